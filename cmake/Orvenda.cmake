@@ -1,0 +1,36 @@
+# Shared helpers for the folders' CMakeLists.
+
+set(ORV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+# orv_add_library(<target> SOURCES ... [LIBS ...])
+# A folder's library; includes are rooted at the repository top.
+function(orv_add_library target)
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} STATIC ${A_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${ORV_WARNINGS})
+  if(A_LIBS)
+    target_link_libraries(${target} PUBLIC ${A_LIBS})
+  endif()
+endfunction()
+
+# orv_add_tests(<name> SOURCES ... [LIBS ...] [GUI])
+# One GoogleTest executable per folder, registered with CTest. GUI tests get a
+# main() that creates a QApplication on the offscreen platform first.
+function(orv_add_tests name)
+  if(NOT ORV_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${ORV_WARNINGS})
+  if(A_GUI)
+    target_link_libraries(${name} PRIVATE ${A_LIBS} orvenda_testmain_gui GTest::gtest)
+  else()
+    target_link_libraries(${name} PRIVATE ${A_LIBS} orvenda_testmain GTest::gtest)
+  endif()
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    TIMEOUT 1800)
+endfunction()

@@ -1,0 +1,245 @@
+#include "platform/base/Text.h"
+
+#include <array>
+#include <cstdint>
+
+namespace orv::platform::base {
+
+namespace {
+
+// Unicode of the WIN1251 bytes 0x80..0xBF; 0xC0..0xFF are U+0410..U+044F.
+const uint16_t kWin1251High[64] = {
+    0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409,
+    0x2039, 0x040A, 0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x0098, 0x2122, 0x0459, 0x203A, 0x045A, 0x045C, 0x045B, 0x045F, 0x00A0,
+    0x040E, 0x045E, 0x0408, 0x00A4, 0x0490, 0x00A6, 0x00A7, 0x0401, 0x00A9, 0x0404, 0x00AB,
+    0x00AC, 0x00AD, 0x00AE, 0x0407, 0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6,
+    0x00B7, 0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,
+};
+
+uint32_t UnicodeUpper(uint32_t u)
+{
+    if (u >= 'a' && u <= 'z')
+        return u - 32;
+    if (u >= 0x0430 && u <= 0x044F)
+        return u - 0x20;
+    if (u >= 0x0450 && u <= 0x045F)
+        return u - 0x50;
+    if (u == 0x0491)
+        return 0x0490;
+    if ((u >= 0xE0 && u <= 0xFE && u != 0xF7))
+        return u - 0x20;
+    return u;
+}
+
+uint32_t UnicodeLower(uint32_t u)
+{
+    if (u >= 'A' && u <= 'Z')
+        return u + 32;
+    if (u >= 0x0410 && u <= 0x042F)
+        return u + 0x20;
+    if (u >= 0x0400 && u <= 0x040F)
+        return u + 0x50;
+    if (u == 0x0490)
+        return 0x0491;
+    if ((u >= 0xC0 && u <= 0xDE && u != 0xD7))
+        return u + 0x20;
+    return u;
+}
+
+struct Tables
+{
+    std::array<uint32_t, 256> toUnicode{};
+    std::array<unsigned char, 256> upper{};
+    std::array<unsigned char, 256> lower{};
+
+    explicit Tables(CodePage cp)
+    {
+        for (int b = 0; b < 256; ++b) {
+            if (cp == CodePage::Win1251)
+                toUnicode[b] = b < 0x80 ? b : b < 0xC0 ? kWin1251High[b - 0x80] : 0x0410 + (b - 0xC0);
+            else
+                toUnicode[b] = b;
+        }
+        for (int b = 0; b < 256; ++b) {
+            upper[b] = lower[b] = static_cast<unsigned char>(b);
+            uint32_t up = UnicodeUpper(toUnicode[b]), lo = UnicodeLower(toUnicode[b]);
+            for (int o = 0; o < 256; ++o) {
+                if (up != toUnicode[b] && toUnicode[o] == up)
+                    upper[b] = static_cast<unsigned char>(o);
+                if (lo != toUnicode[b] && toUnicode[o] == lo)
+                    lower[b] = static_cast<unsigned char>(o);
+            }
+        }
+    }
+
+    int FromUnicode(uint32_t u) const
+    {
+        if (u < 0x80)
+            return static_cast<int>(u);
+        for (int b = 0x80; b < 256; ++b)
+            if (toUnicode[b] == u)
+                return b;
+        return -1;
+    }
+};
+
+const Tables& TablesFor(CodePage cp)
+{
+    static const Tables win1251(CodePage::Win1251);
+    static const Tables latin1(CodePage::Latin1);
+    return cp == CodePage::Win1251 ? win1251 : latin1;
+}
+
+CodePage g_codePage = CodePage::Win1251;
+
+const Tables& Current() { return TablesFor(g_codePage); }
+
+void AppendUtf8(std::string& out, uint32_t u)
+{
+    if (u < 0x80) {
+        out += static_cast<char>(u);
+    } else if (u < 0x800) {
+        out += static_cast<char>(0xC0 | (u >> 6));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (u >> 12));
+        out += static_cast<char>(0x80 | ((u >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (u & 0x3F));
+    }
+}
+
+bool IsBlank(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+} // namespace
+
+void SetCodePage(CodePage codePage) { g_codePage = codePage; }
+CodePage CurrentCodePage() { return g_codePage; }
+
+char UpperChar(char c) { return static_cast<char>(Current().upper[static_cast<unsigned char>(c)]); }
+char LowerChar(char c) { return static_cast<char>(Current().lower[static_cast<unsigned char>(c)]); }
+
+std::string UpperCase(std::string_view s)
+{
+    const auto& t = Current();
+    std::string r(s);
+    for (char& c : r)
+        c = static_cast<char>(t.upper[static_cast<unsigned char>(c)]);
+    return r;
+}
+
+std::string LowerCase(std::string_view s)
+{
+    const auto& t = Current();
+    std::string r(s);
+    for (char& c : r)
+        c = static_cast<char>(t.lower[static_cast<unsigned char>(c)]);
+    return r;
+}
+
+int CompareText(std::string_view a, std::string_view b)
+{
+    const auto& t = Current();
+    size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        int ca = t.upper[static_cast<unsigned char>(a[i])];
+        int cb = t.upper[static_cast<unsigned char>(b[i])];
+        if (ca != cb)
+            return ca - cb;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool SameText(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && CompareText(a, b) == 0;
+}
+
+int CompareStr(std::string_view a, std::string_view b)
+{
+    int r = a.compare(b);
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+std::string ToUtf8(std::string_view singleByte)
+{
+    const auto& t = Current();
+    std::string out;
+    out.reserve(singleByte.size() * 2);
+    for (char c : singleByte)
+        AppendUtf8(out, t.toUnicode[static_cast<unsigned char>(c)]);
+    return out;
+}
+
+std::string FromUtf8(std::string_view utf8)
+{
+    const auto& t = Current();
+    std::string out;
+    out.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        unsigned char c = static_cast<unsigned char>(utf8[i]);
+        uint32_t u = 0;
+        int extra = 0;
+        if (c < 0x80) {
+            u = c;
+        } else if ((c & 0xE0) == 0xC0) {
+            u = c & 0x1F;
+            extra = 1;
+        } else if ((c & 0xF0) == 0xE0) {
+            u = c & 0x0F;
+            extra = 2;
+        } else if ((c & 0xF8) == 0xF0) {
+            u = c & 0x07;
+            extra = 3;
+        } else {
+            out += '?';
+            ++i;
+            continue;
+        }
+        ++i;
+        bool ok = true;
+        for (int k = 0; k < extra; ++k, ++i) {
+            if (i >= utf8.size() || (static_cast<unsigned char>(utf8[i]) & 0xC0) != 0x80) {
+                ok = false;
+                break;
+            }
+            u = (u << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+        }
+        int b = ok ? t.FromUnicode(u) : -1;
+        out += b < 0 ? '?' : static_cast<char>(b);
+    }
+    return out;
+}
+
+std::string TrimLeft(std::string_view s)
+{
+    size_t i = 0;
+    while (i < s.size() && IsBlank(s[i]))
+        ++i;
+    return std::string(s.substr(i));
+}
+
+std::string TrimRight(std::string_view s)
+{
+    size_t n = s.size();
+    while (n > 0 && IsBlank(s[n - 1]))
+        --n;
+    return std::string(s.substr(0, n));
+}
+
+std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+
+std::string ToCrLf(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size() + s.size() / 16);
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '\n' && (i == 0 || s[i - 1] != '\r'))
+            out += '\r';
+        out += s[i];
+    }
+    return out;
+}
+
+} // namespace orv::platform::base

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// Text inside the program is single-byte, in the database code page (WIN1251
+// by default). Case rules and conversion to UTF-8 follow that code page; the
+// edges (Qt, file names) convert.
+
+namespace orv::platform::base {
+
+enum class CodePage { Win1251, Latin1 };
+
+// The code page used by the helpers below; set once from the connection.
+void SetCodePage(CodePage codePage);
+CodePage CurrentCodePage();
+
+char UpperChar(char c);
+char LowerChar(char c);
+std::string UpperCase(std::string_view s);
+std::string LowerCase(std::string_view s);
+
+// Case-insensitive ordering by the upper-cased bytes: <0, 0, >0.
+int CompareText(std::string_view a, std::string_view b);
+bool SameText(std::string_view a, std::string_view b);
+// Byte-wise ordering: <0, 0, >0.
+int CompareStr(std::string_view a, std::string_view b);
+
+std::string ToUtf8(std::string_view singleByte);
+// Characters the code page cannot hold become '?'.
+std::string FromUtf8(std::string_view utf8);
+
+std::string Trim(std::string_view s);
+std::string TrimLeft(std::string_view s);
+std::string TrimRight(std::string_view s);
+
+// Bare LF becomes CR LF; existing CR LF pairs stay as they are.
+std::string ToCrLf(std::string_view s);
+
+// Case-insensitive "less than", a strict weak ordering for sorted containers.
+struct TextLess
+{
+    bool operator()(std::string_view a, std::string_view b) const { return CompareText(a, b) < 0; }
+};
+
+} // namespace orv::platform::base

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test (GUI tests offscreen).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+bash scripts/build.sh -DORV_BUILD_TESTS=ON
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "${ORV_BUILD_DIR:-build}" --output-on-failure -j "$(nproc)"
