@@ -217,3 +217,30 @@ TEST_F(DatabaseTest, CreateWithoutCharacterSetIsRefused)
     }
     EXPECT_FALSE(orv::platform::base::FileExists(Folder().File("nocs.fdb")));
 }
+
+TEST(LifetimeTest, ObjectsMayBeDestroyedInAnyOrder)
+{
+    test::TTempFolder folder;
+    auto db = std::make_unique<TIBDatabase>();
+    test::CreateTestDatabase(*db, folder.File("a.fdb"));
+    auto tr = std::make_unique<TIBTransaction>(db.get());
+    TIBSQL viaTransaction(nullptr, tr.get());
+    TIBSQL viaDatabase(db.get());
+    db->SetDefaultTransaction(tr.get());
+    tr->StartTransaction();
+    viaTransaction.SetSQL("select 1 from rdb$database");
+    viaTransaction.ExecQuery();
+    viaDatabase.SetSQL("select 2 from rdb$database");
+    viaDatabase.ExecQuery();
+
+    tr.reset(); // open results close, the transaction rolls back
+    EXPECT_FALSE(viaTransaction.Open());
+    EXPECT_EQ(viaTransaction.Transaction(), nullptr);
+    EXPECT_EQ(viaDatabase.Transaction(), nullptr);
+    EXPECT_THROW(viaDatabase.ExecQuery(), EIBClientError);
+
+    db.reset();
+    EXPECT_FALSE(viaTransaction.Prepared());
+    EXPECT_EQ(viaDatabase.Database(), nullptr);
+    EXPECT_THROW(viaDatabase.ExecQuery(), EIBClientError);
+}
