@@ -240,9 +240,11 @@ void TIBSQL::Prepare()
         describe(f, out.Get(), i);
         const char* alias = out->getAlias(st.W(), i);
         const char* relation = out->getRelation(st.W(), i);
+        const char* field = out->getField(st.W(), i);
         st.Check();
         f.m_name = alias ? alias : "";
         f.m_relation = relation ? relation : "";
+        f.m_sqlName = field ? field : "";
         f.m_owner = this;
     }
     d.outBuffer.assign(out->getMessageLength(st.W()), 0);

@@ -244,3 +244,51 @@ TEST(LifetimeTest, ObjectsMayBeDestroyedInAnyOrder)
     EXPECT_EQ(viaDatabase.Database(), nullptr);
     EXPECT_THROW(viaDatabase.ExecQuery(), EIBClientError);
 }
+
+namespace {
+
+// A fixture that copies a prepared database file for each test.
+class TemplateDatabaseTest : public DatabaseTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new test::TTempFolder;
+        TIBDatabase db;
+        test::CreateTestDatabase(db, s_folder->File("template.fdb"));
+        TIBTransaction tr(&db);
+        tr.StartTransaction();
+        TIBSQL q(&db, &tr);
+        q.SetSQL("create table FROM_TEMPLATE (ID integer)");
+        q.ExecQuery();
+        tr.Commit();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+    std::string TemplateDatabase() const override { return s_folder->File("template.fdb"); }
+
+    static test::TTempFolder* s_folder;
+};
+
+test::TTempFolder* TemplateDatabaseTest::s_folder = nullptr;
+
+} // namespace
+
+TEST_F(TemplateDatabaseTest, EachTestGetsItsOwnCopy)
+{
+    ExecSQL("insert into FROM_TEMPLATE values (1)");
+    EXPECT_NE(DatabasePath(), TemplateDatabase());
+    TIBDatabase original;
+    original.SetDatabaseName(TemplateDatabase());
+    original.SetUserName("SYSDBA");
+    original.Open();
+    TIBTransaction tr(&original);
+    tr.StartTransaction();
+    TIBSQL q(&original, &tr);
+    q.SetSQL("select count(*) from FROM_TEMPLATE");
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 0);
+}

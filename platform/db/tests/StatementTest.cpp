@@ -114,6 +114,8 @@ TEST_F(StatementTest, EachColumnTypeRoundTrips)
     q.ExecQuery();
     ASSERT_FALSE(q.Eof());
     EXPECT_EQ(q.FieldByName("NAME").AsString(), cyrillic);
+    EXPECT_EQ(q.FieldByName("NAME").RelationName(), "T");
+    EXPECT_EQ(q.FieldByName("NAME").SQLName(), "NAME");
     EXPECT_EQ(q.FieldByName("CODE").AsString(), "\xC0\xC1  ");
     EXPECT_EQ(q.FieldByName("SM").AsInteger(), -32768);
     EXPECT_EQ(q.FieldByName("BI").AsInt64(), 9007199254740993LL);
@@ -241,6 +243,7 @@ TEST_F(StatementTest, PreparedStatementServesLaterTransactions)
     TIBSQL q(&Db(), &Tr());
     q.SetSQL("select count(*) from T where ID > :MIN");
     q.Prepare();
+    EXPECT_NE(q.Plan().find("PLAN"), std::string::npos) << q.Plan();
     q.ParamByName("MIN").SetAsInteger(0);
     Tr().Commit();
     EXPECT_TRUE(q.Prepared());
