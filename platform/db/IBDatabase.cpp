@@ -164,12 +164,7 @@ void TIBDatabase::Open()
         IBClientError("Database name is missing");
     fb::XpbBuilder dpb(Firebird::IXpbBuilder::DPB);
     FillDpb(dpb, m_impl->params, CharacterSet());
-    fb::Status st;
-    Firebird::IProvider* provider = fb::Master()->getDispatcher();
-    Firebird::IAttachment* att = provider->attachDatabase(st.W(), m_impl->path.c_str(), dpb.Length(), dpb.Buffer());
-    provider->release();
-    m_impl->Check(st, "Connect to " + AttachmentText(*this));
-    m_impl->attachment.Reset(att);
+    m_impl->Attach(false, dpb, "Connect to " + AttachmentText(*this));
     try {
         m_impl->dbDialect = DBSQLDialect();
     } catch (...) {
@@ -178,6 +173,17 @@ void TIBDatabase::Open()
     }
     m_impl->sqlDialect = m_impl->dbDialect;
     m_impl->Trace(TTraceFlag::Connect, "Connect to " + AttachmentText(*this));
+}
+
+void TIBDatabase::Impl::Attach(bool create, fb::XpbBuilder& dpb, const std::string& what)
+{
+    fb::Status st;
+    Firebird::IProvider* provider = fb::Master()->getDispatcher();
+    Firebird::IAttachment* att = create ? provider->createDatabase(st.W(), path.c_str(), dpb.Length(), dpb.Buffer())
+                                        : provider->attachDatabase(st.W(), path.c_str(), dpb.Length(), dpb.Buffer());
+    provider->release();
+    Check(st, what);
+    attachment.Reset(att);
 }
 
 void TIBDatabase::Impl::EndWork()
@@ -228,12 +234,7 @@ void TIBDatabase::CreateDatabase(int pageSize, int dialect, const std::string& c
     dpb.Int(isc_dpb_page_size, pageSize);
     dpb.Int(isc_dpb_sql_dialect, dialect);
     dpb.String(isc_dpb_set_db_charset, charset);
-    fb::Status st;
-    Firebird::IProvider* provider = fb::Master()->getDispatcher();
-    Firebird::IAttachment* att = provider->createDatabase(st.W(), m_impl->path.c_str(), dpb.Length(), dpb.Buffer());
-    provider->release();
-    m_impl->Check(st, "Create database " + AttachmentText(*this));
-    m_impl->attachment.Reset(att);
+    m_impl->Attach(true, dpb, "Create database " + AttachmentText(*this));
     m_impl->dbDialect = dialect;
     m_impl->sqlDialect = dialect;
     m_impl->Trace(TTraceFlag::Connect, "Create database " + AttachmentText(*this));

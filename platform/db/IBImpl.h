@@ -36,6 +36,8 @@ struct TIBDatabase::Impl
         if (st.HasWarnings())
             Trace(TTraceFlag::Misc, what + " warning: " + st.WarningText());
     }
+    // Opens (or creates) the database file at path.
+    void Attach(bool create, fb::XpbBuilder& dpb, const std::string& what);
     // Frees the statements and rolls back the transactions before the attachment goes.
     void EndWork();
 };
