@@ -71,6 +71,9 @@ public:
     void SetAsBlob(std::string bytes) { SetAsString(std::move(bytes)); }
     // An exact decimal: 12345 with scale -2 is 123.45.
     void SetAsScaled(std::int64_t value, int scale);
+    // Takes the value (not the description) of another column or parameter,
+    // exactly as held: a field's value goes into a parameter unchanged.
+    void Assign(const TIBXSQLVAR& source);
 
 private:
     friend class TIBSQL;

@@ -282,3 +282,29 @@ TEST_F(StatementTest, TransactionStatementsAreRefused)
     q.ExecQuery();
     EXPECT_EQ(q.Fields(0).AsInteger(), 1);
 }
+
+TEST_F(StatementTest, FieldValuesCopyIntoParametersExactly)
+{
+    Tr().StartTransaction();
+    TIBSQL ins(&Db(), &Tr());
+    ins.SetSQL("insert into T (ID, AMOUNT, MEMO, TS) values (:ID, :AMOUNT, :MEMO, :TS)");
+    ins.ParamByName("ID").SetAsInteger(1);
+    ins.ParamByName("AMOUNT").SetAsScaled(123456789012345601LL, -2);
+    ins.ParamByName("MEMO").SetAsString(std::string(40000, 'x'));
+    ins.ParamByName("TS").SetAsDateTime(45000.5);
+    ins.ExecQuery();
+
+    TIBSQL sel(&Db(), &Tr());
+    sel.SetSQL("select * from T where ID = 1");
+    sel.ExecQuery();
+    ins.ParamByName("ID").SetAsInteger(2);
+    for (const char* name : {"AMOUNT", "MEMO", "TS"})
+        ins.ParamByName(name).Assign(sel.FieldByName(name));
+    sel.Close();
+    ins.ExecQuery();
+
+    sel.SetSQL("select count(*) from T a join T b on a.AMOUNT = b.AMOUNT and a.MEMO = b.MEMO and a.TS = b.TS "
+               "where a.ID = 1 and b.ID = 2");
+    sel.ExecQuery();
+    EXPECT_EQ(sel.Fields(0).AsInteger(), 1);
+}
