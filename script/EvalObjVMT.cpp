@@ -382,6 +382,7 @@ void EvalEngineShutdown()
     Registry().clear();
     Owned().clear();
     EvalClassLoader().reset();
+    ResetSystemFunctions();
 }
 
 } // namespace orv::script

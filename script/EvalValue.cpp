@@ -404,6 +404,14 @@ void EvalOperate(TEvalValue& left, char op, TEvalValue right)
             return;
         }
         UnsupportOp(left, op);
+    case 'A':
+    case 'O':
+    case 'X':
+        // A logical operator names the left operand's kind first: 5 AND .T.
+        // is an unsupported operation on a number.
+        if (left.Type != evLogical)
+            UnsupportOp(left, op);
+        break;
     default: break;
     }
     if (left.Type != right.Type)

@@ -92,6 +92,11 @@ void RegisterSystemFunctions(std::function<void(TEvalObjVMT&)> installer)
     SystemInstallers().push_back(std::move(installer));
 }
 
+void ResetSystemFunctions()
+{
+    SystemInstallers().clear();
+}
+
 TEvalObjVMT* SystemEvalVMT()
 {
     return FindRegisteredClass("SystemEval");

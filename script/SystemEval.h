@@ -59,6 +59,8 @@ public:
 // Adds native functions to "SystemEval" and every descriptor of its class,
 // now and for descriptors made later (the SYSTEM library registers here).
 void RegisterSystemFunctions(std::function<void(TEvalObjVMT&)> installer);
+// Forgets the installers (engine shutdown).
+void ResetSystemFunctions();
 TEvalObjVMT* SystemEvalVMT();
 
 // The object in whose name script text runs.
