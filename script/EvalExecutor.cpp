@@ -439,9 +439,9 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                     IsStatementIf = false;
                     TEvalValue tmp;
                     EvalExpression(s, tmp, s.Skip);
-                    // An IF statement line leaves the result of the last
-                    // expression statement as it was.
-                    if (!IsStatementIf)
+                    // An IF statement line, and any line read without being
+                    // carried out, leaves the result as it was.
+                    if (!IsStatementIf && !s.Skip)
                         result = std::move(tmp);
                     IsStatementIf = false;
                     if (!IsDelim(s, ','))

@@ -9,7 +9,39 @@ void ScriptTest::SetUp()
     EvalEngineShutdown();
     EvalSettings() = TEvalSettings{};
     EvalEngineStart();
+    RegisterTestFunctions();
     eval = std::make_unique<TSystemEval>();
+}
+
+void ScriptTest::RegisterTestFunctions()
+{
+    RegisterSystemFunctions([this](TEvalObjVMT& d) {
+        d.AddMethod("F", [this](TEvalFuncArgs& args, TEvalCallInfo&, TEvalValue& result) {
+            ++fCalls;
+            if (args.Count() > 0)
+                result = args.GetItem(0);
+        });
+        d.AddMethod("NARGS", [](TEvalFuncArgs& args, TEvalCallInfo&, TEvalValue& result) {
+            result = TEvalValue::FromNumber(args.Count());
+        });
+        d.AddMethod("EVAL", [](TEvalFuncArgs& args, TEvalCallInfo& info, TEvalValue& result) {
+            info.Evaluator->EvalBlockArgs(args, info.Obj, info.State, result);
+        });
+        d.AddMethod("ALEN", [](TEvalFuncArgs& args, TEvalCallInfo&, TEvalValue& result) {
+            result = TEvalValue::FromNumber(args.AsArray(0)->Count());
+        });
+        d.AddMethod("FAIL", [](TEvalFuncArgs& args, TEvalCallInfo&, TEvalValue&) {
+            throw platform::base::Exception(args.AsString(0));
+        });
+        d.AddMethod("NEW", [](TEvalFuncArgs& args, TEvalCallInfo& info, TEvalValue& result) {
+            std::shared_ptr<TEvalObject> obj = CreateEvalObject(args.AsString(0));
+            TEvalFuncArgs rest;
+            for (int i = 1; i < args.Count(); ++i)
+                rest.AddValue() = args.GetItem(i);
+            obj->CallConstructor(info.Evaluator, &rest, info.State);
+            result = TEvalValue::FromObject(obj);
+        });
+    });
 }
 
 void ScriptTest::TearDown()

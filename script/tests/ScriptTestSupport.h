@@ -25,7 +25,13 @@ protected:
     // The message of the error that running text raises; "" when none.
     std::string Error(const std::string& text);
 
+    // Test functions: F(x) counts calls and returns x; NARGS(...) the count;
+    // EVAL(block, ...); ALEN(a); FAIL(text) raises a plain error; NEW(class,
+    // ...) creates a script object and runs its constructor.
+    void RegisterTestFunctions();
+
     std::unique_ptr<TSystemEval> eval;
+    int fCalls = 0;
 };
 
 } // namespace orv::script::test
