@@ -71,6 +71,10 @@ void RestorePosition(TEvalState& s, int slot, const TEvalStructRec* r)
     s.Line = p.Line;
     s.Col = p.Col;
     s.Cur = p.Pos;
+    // The statement that jumped is over, even when its line was the last one.
+    s.Tok.Kind = tkDelim;
+    s.Tok.Keyword = 0;
+    s.Tok.Text.assign(1, '\r');
 }
 
 inline bool Complete(const TEvalStructRec* r)

@@ -157,6 +157,11 @@ TEST_F(LanguageTest, WhileLoopFirstAndLaterPasses)
     EXPECT_EQ(Number("i := 0\nn := 0\nWHILE i < 3\ni := i + 1\nn := n + 10\nENDDO\nn"), 30);
     EXPECT_EQ(Number("i := 0\nDO WHILE i < 5\ni := i + 1\nEND\ni"), 5);
     EXPECT_EQ(Number("i := 10\nWHILE i < 3\ni := i + 1\nENDDO\ni"), 10);
+    // a loop whose end is the last line of the text still turns
+    EXPECT_EQ(Number("PUBLIC n := 0\nWHILE n < 4\nn := n + 1\nENDDO"), 4);
+    EXPECT_EQ(Number("n"), 4);
+    EXPECT_EQ(Number("PUBLIC m := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 3\nm := m + i\nENDFOR"), 6);
+    EXPECT_EQ(Number("m"), 6);
 }
 
 TEST_F(LanguageTest, ForLoopRunsInitOnceAndStepLater)
