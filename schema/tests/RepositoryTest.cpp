@@ -56,7 +56,7 @@ TEST_F(RepositoryTest, GetClassIdChoosesTheRowTheCallerSees)
     EXPECT_EQ("1|0|OTHER|2020", call(0));
     ExecSQL("delete from KSN$RPS_OBJ where IsLock = 1");
     EXPECT_EQ("1|0|-|0", call(0));
-    EXPECT_EQ("1|0|-|0", call(2));
+    EXPECT_EQ("1|0|SYSDBA|2020", call(2));
     EXPECT_EQ(0, IntValue("select count(*) from KSN$GETCLASSID(1, 'nosuch', 0)"));
 }
 
