@@ -7,9 +7,10 @@ namespace {
 
 // Users who are not the owner, working through the application and the
 // administration roles.
-class GrantsTest : public SchemaTest
+class GrantsTest : public SchemaTest, public ::testing::WithParamInterface<int>
 {
 protected:
+    int Dialect() const override { return GetParam(); }
     void SetUp() override
     {
         SchemaTest::SetUp();
@@ -18,7 +19,7 @@ protected:
     }
 };
 
-TEST_F(GrantsTest, ApplicationRoleWritesObjectsButNotTheConfiguration)
+TEST_P(GrantsTest, ApplicationRoleWritesObjectsButNotTheConfiguration)
 {
     auto alice = Connect("ALICE", "OVM_PUBLIC");
     // Objects, folders with their groups and name spaces, names, variables.
@@ -50,7 +51,7 @@ TEST_F(GrantsTest, ApplicationRoleWritesObjectsButNotTheConfiguration)
     alice->Close();
 }
 
-TEST_F(GrantsTest, AdministrationRoleChangesTheConfiguration)
+TEST_P(GrantsTest, AdministrationRoleChangesTheConfiguration)
 {
     auto bob = Connect("BOB", "OVM_ADMIN");
     for (const char* sql : {
@@ -68,7 +69,7 @@ TEST_F(GrantsTest, AdministrationRoleChangesTheConfiguration)
     bob->Close();
 }
 
-TEST_F(GrantsTest, FunctionsAreOpenToEveryone)
+TEST_P(GrantsTest, FunctionsAreOpenToEveryone)
 {
     auto alice = Connect("ALICE", "");
     EXPECT_EQ("", TryExec(*alice, "select round(1.255, 2), IIF_INT(null, 1, 2), BIT_AND(6, 3), BIT_OR(null, 4), "
@@ -111,6 +112,9 @@ TEST_F(SchemaTest, StoredFunctionsTreatNullAsZero)
     EXPECT_EQ("1|1", Value("select (select RealID from KSN$OBJ where ID = 500) || '|' || RealID from KSN$OBJ "
                            "where ID = 1"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Dialects, GrantsTest, ::testing::Values(3, 1),
+    [](const ::testing::TestParamInfo<int>& info) { return "Dialect" + std::to_string(info.param); });
 
 } // namespace
 } // namespace orv::schema::test

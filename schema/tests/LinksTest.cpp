@@ -3,9 +3,17 @@
 namespace orv::schema::test {
 namespace {
 
-class LinksTest : public SchemaTest
+// A date column as yyyy-mm-dd in both dialects.
+std::string DateText(const std::string& column)
+{
+    return "(extract(year from " + column + ") || '-' || lpad(extract(month from " + column + "), 2, '0') || '-' || "
+        "lpad(extract(day from " + column + "), 2, '0'))";
+}
+
+class LinksTest : public SchemaTest, public ::testing::WithParamInterface<int>
 {
 protected:
+    int Dialect() const override { return GetParam(); }
     int NewObject(const std::string& title)
     {
         const int id = IntValue("select gen_id(gen_obj, 1) from rdb$database");
@@ -30,13 +38,13 @@ protected:
     // Main rows as "from..to" with dates as yyyy-mm-dd.
     std::vector<std::string> Periods(int type)
     {
-        return Rows("select cast(FROM_DATE as date) || '..' || coalesce(cast(cast(TO_DATE as date) as varchar(10)), "
-                    "'open') from KSN$ASSIGNMENT where CASCADE_ID = 0 and LINK_TYPE = " + std::to_string(type)
+        return Rows("select " + DateText("FROM_DATE") + " || '..' || coalesce(" + DateText("TO_DATE")
+            + ", 'open') from KSN$ASSIGNMENT where CASCADE_ID = 0 and LINK_TYPE = " + std::to_string(type)
             + " order by FROM_DATE");
     }
 };
 
-TEST_F(LinksTest, AutoEndingRatesChainTheirPeriods)
+TEST_P(LinksTest, AutoEndingRatesChainTheirPeriods)
 {
     const int rate = NewLinkType("Rate", false, true);
     EXPECT_EQ("Rate|0|1", Value("select TITLE || '|' || CASCADE_LINK || '|' || AUTO_TERM from KSN$VL_LinkType "
@@ -67,7 +75,7 @@ TEST_F(LinksTest, AutoEndingRatesChainTheirPeriods)
                             + ", 0, '2020-05-01')"));
 }
 
-TEST_F(LinksTest, CascadingLinkCopiesOverlappingAssignments)
+TEST_P(LinksTest, CascadingLinkCopiesOverlappingAssignments)
 {
     const int plain = NewLinkType("Plain", false, false);
     const int cascade = NewLinkType("Cascade", true, false);
@@ -81,15 +89,15 @@ TEST_F(LinksTest, CascadingLinkCopiesOverlappingAssignments)
     Assign(cascade, person, 0, target, "2020-03-01", "'2020-12-01'");
     const int main = IntValue("select ID from KSN$ASSIGNMENT where LINK_TYPE = " + std::to_string(cascade));
     EXPECT_EQ((std::vector<std::string>{std::to_string(plain) + "|" + std::to_string(person) + "|2020-03-01|2020-06-01"}),
-        Rows("select LINK_TYPE || '|' || FROM_OBJ || '|' || cast(FROM_DATE as date) || '|' || "
-             "cast(TO_DATE as date) from KSN$ASSIGNMENT where CASCADE_ID = " + std::to_string(main)));
+        Rows("select LINK_TYPE || '|' || FROM_OBJ || '|' || " + DateText("FROM_DATE") + " || '|' || "
+            + DateText("TO_DATE") + " from KSN$ASSIGNMENT where CASCADE_ID = " + std::to_string(main)));
     EXPECT_EQ(0, IntValue("select count(*) - sum(iif(KSN$INTERNAL = ID, 1, 0)) from KSN$ASSIGNMENT"));
     ExecSQL("delete from KSN$ASSIGNMENT where ID = " + std::to_string(main));
     EXPECT_EQ(0, IntValue("select count(*) from KSN$ASSIGNMENT where CASCADE_ID <> 0"));
     EXPECT_EQ(3, IntValue("select count(*) from KSN$ASSIGNMENT"));
 }
 
-TEST_F(LinksTest, PlainLinksFollowTheirObjects)
+TEST_P(LinksTest, PlainLinksFollowTheirObjects)
 {
     const int type = NewLinkType("Plain", false, false);
     const int a = NewObject("A");
@@ -105,6 +113,9 @@ TEST_F(LinksTest, PlainLinksFollowTheirObjects)
     EXPECT_EQ(0, IntValue("select count(*) from KSN$LinkType"));
     EXPECT_EQ(1, IntValue("select count(*) from KSN$OBJ where ID = " + std::to_string(type)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Dialects, LinksTest, ::testing::Values(3, 1),
+    [](const ::testing::TestParamInfo<int>& info) { return "Dialect" + std::to_string(info.param); });
 
 } // namespace
 } // namespace orv::schema::test

@@ -3,9 +3,10 @@
 namespace orv::schema::test {
 namespace {
 
-class ObjectCoreTest : public SchemaTest
+class ObjectCoreTest : public SchemaTest, public ::testing::WithParamInterface<int>
 {
 protected:
+    int Dialect() const override { return GetParam(); }
     int NewId() { return IntValue("select gen_id(gen_obj, 1) from rdb$database"); }
 
     // An object through the view obj with a base title; returns its id.
@@ -35,7 +36,7 @@ protected:
     }
 };
 
-TEST_F(ObjectCoreTest, FolderInShortcutLandsInRealFolder)
+TEST_P(ObjectCoreTest, FolderInShortcutLandsInRealFolder)
 {
     const int real = NewObject(0, true, "Real");
     const int shortcut = NewObject(0, true, "Shortcut", real);
@@ -49,7 +50,7 @@ TEST_F(ObjectCoreTest, FolderInShortcutLandsInRealFolder)
     EXPECT_EQ(child, IntValue("select NameSpace from KSN$GROUP where ID = " + std::to_string(child)));
 }
 
-TEST_F(ObjectCoreTest, NewFolderInheritsFromOrdinaryParentOnly)
+TEST_P(ObjectCoreTest, NewFolderInheritsFromOrdinaryParentOnly)
 {
     const int view = NewRootView("ACCOUNT", "{V1}");
     ExecSQL("insert into KSN$TABLEVIEW_CLASS (ID, ViewID, ItemPos, ClassMode, Name, ClassGUID) values (null, "
@@ -92,7 +93,7 @@ TEST_F(ObjectCoreTest, NewFolderInheritsFromOrdinaryParentOnly)
                                     + std::to_string(plugChild))[0]);
 }
 
-TEST_F(ObjectCoreTest, DeletingAnObjectRemovesShortcutsItemsAndLogsIt)
+TEST_P(ObjectCoreTest, DeletingAnObjectRemovesShortcutsItemsAndLogsIt)
 {
     const int folder = NewObject(0, true, "Folder");
     const int doc = NewObject(folder, false, "Document");
@@ -127,7 +128,7 @@ TEST_F(ObjectCoreTest, DeletingAnObjectRemovesShortcutsItemsAndLogsIt)
     EXPECT_EQ(0, IntValue("select count(*) from KSN$ObjNameGroup where GID = " + std::to_string(sub)));
 }
 
-TEST_F(ObjectCoreTest, ReadOnlyFolderCannotBeDeleted)
+TEST_P(ObjectCoreTest, ReadOnlyFolderCannotBeDeleted)
 {
     const int folder = NewObject(0, true, "Locked");
     ExecSQL("update KSN$GROUP set Flags = 2 where ID = " + std::to_string(folder));
@@ -137,7 +138,7 @@ TEST_F(ObjectCoreTest, ReadOnlyFolderCannotBeDeleted)
     EXPECT_EQ(1, IntValue("select count(*) from KSN$GROUP where ID = " + std::to_string(folder)));
 }
 
-TEST_F(ObjectCoreTest, NamesLiveInNameSpacesAndMoveWithTheObject)
+TEST_P(ObjectCoreTest, NamesLiveInNameSpacesAndMoveWithTheObject)
 {
     const int f1 = NewObject(0, true, "F1");
     const int f2 = NewObject(0, true, "F2");
@@ -169,7 +170,7 @@ TEST_F(ObjectCoreTest, NamesLiveInNameSpacesAndMoveWithTheObject)
     EXPECT_EQ("TOP|", Rows("select NAME, NAMEGROUP from KSN$NAME where ID = " + std::to_string(a))[0]);
 }
 
-TEST_F(ObjectCoreTest, MovingAFolderMovesTheChildCounts)
+TEST_P(ObjectCoreTest, MovingAFolderMovesTheChildCounts)
 {
     const int f1 = NewObject(0, true, "F1");
     const int f2 = NewObject(0, true, "F2");
@@ -180,7 +181,7 @@ TEST_F(ObjectCoreTest, MovingAFolderMovesTheChildCounts)
     EXPECT_EQ(1, ChildCount(f2));
 }
 
-TEST_F(ObjectCoreTest, UpdatesStampUserAndTimeUnlessGiven)
+TEST_P(ObjectCoreTest, UpdatesStampUserAndTimeUnlessGiven)
 {
     const int doc = NewObject(0, false, "Doc");
     ExecSQL("update KSN$OBJ set UsName = 'SOMEONE', UsDate = '2001-02-03' where ID = " + std::to_string(doc));
@@ -191,7 +192,7 @@ TEST_F(ObjectCoreTest, UpdatesStampUserAndTimeUnlessGiven)
                                 + std::to_string(doc)));
 }
 
-TEST_F(ObjectCoreTest, DocumentsShowTheBaseTitleUnlessTheFolderAsks)
+TEST_P(ObjectCoreTest, DocumentsShowTheBaseTitleUnlessTheFolderAsks)
 {
     const int langFolder = SysFolder("LANGUAGE");
     ExecSQL("insert into vl_language (ID, GID, LANG_CODE, TITLE, IB_CP_NAME, WIN_CP_NAME, LANGID) values (0, "
@@ -221,6 +222,9 @@ TEST_F(ObjectCoreTest, DocumentsShowTheBaseTitleUnlessTheFolderAsks)
     EXPECT_EQ("EN", Value("select LANG_CODE from vl_language where ID = " + std::to_string(eng)
                           + " and LANGID = 0"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Dialects, ObjectCoreTest, ::testing::Values(3, 1),
+    [](const ::testing::TestParamInfo<int>& info) { return "Dialect" + std::to_string(info.param); });
 
 } // namespace
 } // namespace orv::schema::test

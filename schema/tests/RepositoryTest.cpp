@@ -3,9 +3,10 @@
 namespace orv::schema::test {
 namespace {
 
-class RepositoryTest : public SchemaTest
+class RepositoryTest : public SchemaTest, public ::testing::WithParamInterface<int>
 {
 protected:
+    int Dialect() const override { return GetParam(); }
     // A class row of repository 1.
     void AddClass(int id, const std::string& name, const std::string& parent, int isLock = 0, int history = 0,
         const std::string& user = "SYSDBA")
@@ -16,7 +17,7 @@ protected:
     }
 };
 
-TEST_F(RepositoryTest, DuplicateClassNamesAreRefusedAcrossRepositories)
+TEST_P(RepositoryTest, DuplicateClassNamesAreRefusedAcrossRepositories)
 {
     AddClass(1, "Alpha", "object");
     EXPECT_EQ("OBJECT", Value("select ParentName from KSN$RPS_OBJ where ID = 1"));
@@ -38,7 +39,7 @@ TEST_F(RepositoryTest, DuplicateClassNamesAreRefusedAcrossRepositories)
     EXPECT_NE("", ExecError("insert into KSN$RPS (ID, Name) values (0, 'Main')"));
 }
 
-TEST_F(RepositoryTest, GetClassIdChoosesTheRowTheCallerSees)
+TEST_P(RepositoryTest, GetClassIdChoosesTheRowTheCallerSees)
 {
     AddClass(1, "Alpha", "OBJECT");
     AddClass(1, "Alpha", "OBJECT", 1, 0, "SYSDBA");
@@ -60,7 +61,7 @@ TEST_F(RepositoryTest, GetClassIdChoosesTheRowTheCallerSees)
     EXPECT_EQ(0, IntValue("select count(*) from KSN$GETCLASSID(1, 'nosuch', 0)"));
 }
 
-TEST_F(RepositoryTest, ClassTreeAndRoot)
+TEST_P(RepositoryTest, ClassTreeAndRoot)
 {
     AddClass(1, "Base", "");
     AddClass(2, "Mid", "Base");
@@ -80,7 +81,7 @@ TEST_F(RepositoryTest, ClassTreeAndRoot)
     EXPECT_NE("", Value("select RootClass from KSN$CLASSROOT('leaf1', 1)"));
 }
 
-TEST_F(RepositoryTest, ItemsAndMembersAreNumberedAndUpperCased)
+TEST_P(RepositoryTest, ItemsAndMembersAreNumberedAndUpperCased)
 {
     ExecSQL("insert into KSN$RPS_PROJ (RpsID, ID, Name, GID) values (1, 10, 'Proj', 0)");
     EXPECT_NE("", ExecError("insert into KSN$RPS_PROJ (RpsID, ID, Name, GID) values (1, 11, 'PROJ', 0)"));
@@ -100,6 +101,9 @@ TEST_F(RepositoryTest, ItemsAndMembersAreNumberedAndUpperCased)
     ExecSQL("delete from KSN$RPS_OBJ where ID = 1");
     EXPECT_EQ(0, IntValue("select count(*) from KSN$RPS_FUNC"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Dialects, RepositoryTest, ::testing::Values(3, 1),
+    [](const ::testing::TestParamInfo<int>& info) { return "Dialect" + std::to_string(info.param); });
 
 } // namespace
 } // namespace orv::schema::test

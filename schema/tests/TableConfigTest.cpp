@@ -5,9 +5,10 @@
 namespace orv::schema::test {
 namespace {
 
-class TableConfigTest : public SchemaTest
+class TableConfigTest : public SchemaTest, public ::testing::WithParamInterface<int>
 {
 protected:
+    int Dialect() const override { return GetParam(); }
     void Register(const std::string& table, const std::string& extra = "", const std::string& values = "")
     {
         ExecSQL("insert into KSN$TABLE (TableName" + extra + ") values ('" + table + "'" + values + ")");
@@ -19,7 +20,7 @@ protected:
     }
 };
 
-TEST_F(TableConfigTest, MastersListTheirDetailTablesTransitively)
+TEST_P(TableConfigTest, MastersListTheirDetailTablesTransitively)
 {
     for (const char* t : {"TA", "TB", "TC", "TX"})
         Register(t);
@@ -40,7 +41,7 @@ TEST_F(TableConfigTest, MastersListTheirDetailTablesTransitively)
     EXPECT_EQ((std::vector<std::string>{"M1:TX", "M2:TA", "M2:TB", "M2:TC"}), List());
 }
 
-TEST_F(TableConfigTest, ViewClassesTakeTheNextFreePosition)
+TEST_P(TableConfigTest, ViewClassesTakeTheNextFreePosition)
 {
     ExecSQL("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, ViewGUID) values (500, 0, 'ACCOUNT', 'g')");
     for (const char* pos : {"1", "1", "null", "2"})
@@ -51,7 +52,7 @@ TEST_F(TableConfigTest, ViewClassesTakeTheNextFreePosition)
         Rows("select ClassMode || ItemPos from KSN$TABLEVIEW_CLASS where ViewID = 500 order by 1"));
 }
 
-TEST_F(TableConfigTest, DeletingARootViewTakesItsTreeAlong)
+TEST_P(TableConfigTest, DeletingARootViewTakesItsTreeAlong)
 {
     ExecSQL("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, ViewGUID) values (600, 0, 'ACCOUNT', 'r')");
     ExecSQL("insert into obj (ID, FG, LINKTO, GID, TITLE) values (0, 1, 0, 0, 'F')");
@@ -79,7 +80,7 @@ TEST_F(TableConfigTest, DeletingARootViewTakesItsTreeAlong)
     EXPECT_EQ(0, IntValue("select count(*) from KSN$SRT"));
 }
 
-TEST_F(TableConfigTest, TableTestReportsMissingRoleColumns)
+TEST_P(TableConfigTest, TableTestReportsMissingRoleColumns)
 {
     ExecSQL("create table DOCOK (ID integer, GID integer, DDATE date)");
     ExecSQL("create table DOCBAD (ID integer, GID integer)");
@@ -115,7 +116,7 @@ TEST_F(TableConfigTest, TableTestReportsMissingRoleColumns)
     }
 }
 
-TEST_F(TableConfigTest, FieldsAndFilterItemsThroughTheirViews)
+TEST_P(TableConfigTest, FieldsAndFilterItemsThroughTheirViews)
 {
     ExecSQL("insert into KSN$TABLE (TableName) values ('DOC')");
     ExecSQL("insert into KSN$VL_FIELDS (ID, TITLE, TableName, FieldName, FieldMode, LangID) "
@@ -144,6 +145,9 @@ TEST_F(TableConfigTest, FieldsAndFilterItemsThroughTheirViews)
     EXPECT_EQ((std::vector<std::string>{"OTHER"}), Rows("select UpVarName from KSN$VAR where OwnerID = 700"));
     EXPECT_EQ(0, IntValue("select count(*) from KSN$TRANSLATE_SYS where ID = " + std::to_string(item)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Dialects, TableConfigTest, ::testing::Values(3, 1),
+    [](const ::testing::TestParamInfo<int>& info) { return "Dialect" + std::to_string(info.param); });
 
 } // namespace
 } // namespace orv::schema::test

@@ -3,9 +3,10 @@
 namespace orv::schema::test {
 namespace {
 
-class VariablesTest : public SchemaTest
+class VariablesTest : public SchemaTest, public ::testing::WithParamInterface<int>
 {
 protected:
+    int Dialect() const override { return GetParam(); }
     void SetVar(const std::string& owner, const std::string& key, const std::string& name, int obj,
         const std::string& data, int number)
     {
@@ -24,7 +25,7 @@ protected:
     }
 };
 
-TEST_F(VariablesTest, SetVarWritesArraysAndDeletesOnEmptyValue)
+TEST_P(VariablesTest, SetVarWritesArraysAndDeletesOnEmptyValue)
 {
     SetVar("100", "0", "Arr", 0, "'a'", 0);
     SetVar("100", "0", "ARR", 0, "'b'", 1);
@@ -45,7 +46,7 @@ TEST_F(VariablesTest, SetVarWritesArraysAndDeletesOnEmptyValue)
     EXPECT_EQ((std::vector<std::string>{"|0"}), Rows("select xData, ObjID from KSN$VAR where OwnerID = 100"));
 }
 
-TEST_F(VariablesTest, GetVarFallsBackToEveryUserThenToTheDefaultOwner)
+TEST_P(VariablesTest, GetVarFallsBackToEveryUserThenToTheDefaultOwner)
 {
     const std::string me = std::to_string(UserId("SYSDBA"));
     const std::string guest = std::to_string(UserId("GUEST"));
@@ -65,7 +66,7 @@ TEST_F(VariablesTest, GetVarFallsBackToEveryUserThenToTheDefaultOwner)
     EXPECT_EQ((std::vector<std::string>{"0|0|C|all|0"}), GetVar("200", guest, "v", "0"));
 }
 
-TEST_F(VariablesTest, DeletingARegistryKeyKeepsItsSubKeys)
+TEST_P(VariablesTest, DeletingARegistryKeyKeepsItsSubKeys)
 {
     ExecSQL("insert into KSN$RegTree (ID, GID, Name) values (1000, 0, 'Top')");
     ExecSQL("insert into KSN$RegTree (ID, GID, Name) values (1001, 1000, 'Sub')");
@@ -78,7 +79,7 @@ TEST_F(VariablesTest, DeletingARegistryKeyKeepsItsSubKeys)
     EXPECT_EQ("SUB", Value("select UpName from KSN$RegTree where ID = 1001"));
 }
 
-TEST_F(VariablesTest, NewUsersGetHomeFolderMenuAndObject)
+TEST_P(VariablesTest, NewUsersGetHomeFolderMenuAndObject)
 {
     const int users = IntValue("select GID from KSN$USER where Name = 'GUEST'");
     const int homeRoot = IntValue("select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID "
@@ -106,6 +107,9 @@ TEST_F(VariablesTest, NewUsersGetHomeFolderMenuAndObject)
     ExecSQL("update KSN$USER set Name = 'carol' where Name = 'ALICE'");
     EXPECT_EQ("CAROL", Value("select Title from KSN$TRANSLATE where LANGID = 0 and OBJID = " + std::to_string(home)));
 }
+
+INSTANTIATE_TEST_SUITE_P(Dialects, VariablesTest, ::testing::Values(3, 1),
+    [](const ::testing::TestParamInfo<int>& info) { return "Dialect" + std::to_string(info.param); });
 
 } // namespace
 } // namespace orv::schema::test
