@@ -248,17 +248,6 @@ create table KSN$ObjFlag (
   constraint PK_KSN$ObjFlag primary key (ID)
 );
 
-/* Registered in the table dictionary as hidden tables. */
-update or insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$CNG_TYPE', 1) matching (TableName);
-update or insert into KSN$TABLE (TableName, HIDE_TABLE) values ('CNG', 1) matching (TableName);
-update or insert into KSN$TABLE (TableName, HIDE_TABLE) values ('ACCOUNT', 1) matching (TableName);
-update or insert into KSN$TABLE (TableName, HIDE_TABLE) values ('DATERANGE', 1) matching (TableName);
-update or insert into KSN$TABLE (TableName, HIDE_TABLE) values ('DETAIL', 1) matching (TableName);
-update or insert into KSN$TABLE (TableName, HIDE_TABLE) values ('TRO', 1) matching (TableName);
-update or insert into KSN$TABLE (TableName, HIDE_TABLE) values ('TRN', 1) matching (TableName);
-update or insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$TRN', 1) matching (TableName);
-update or insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$TABLERULE', 1) matching (TableName);
-update or insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$OBJFLAG', 1) matching (TableName);
 !commit;
 
 grant all on CNG to %%ROLE%;

@@ -29,7 +29,6 @@ from KSN$REFLECTION r
   left join KSN$TRANSLATE t on t.OBJID = r.ID and t.LANGID = l.ID
   left join KSN$ObjName n on n.ObjID = r.ID and n.GroupID = r.GID;
 
-update or insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$SUMTRN', 1) matching (TableName);
 !commit;
 
 grant select on KSN$SumTRN to %%ROLE%;
