@@ -1,5 +1,5 @@
 /* Server-side helper functions. They are stored functions, so the server needs
-   no external library; a NULL argument counts as 0 throughout. */
+   no external library. A NULL argument counts as 0 throughout. */
 set term ^ ;
 
 /* Must not call the built-in round: this function shadows it. */
