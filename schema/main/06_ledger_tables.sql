@@ -79,7 +79,7 @@ create table DateRange (
 );
 
 /* Paths are stored innermost first: a level-k row holds the level-k object
-   in Obj1; vo1..vo3 give the same path outer first. */
+   in Obj1, vo1..vo3 give the same path outer first. */
 create table Detail (
   xDate KSN$DM_DATE not null,
   ACCN KSN$DM_ID not null,
@@ -124,7 +124,7 @@ create table TRO (
 );
 
 /* trn_level is the first balance level that a link entry (IsAuto bit 2)
-   touches; the levels above it are skipped on both sides. Only a link within
+   touches, the levels above it are skipped on both sides. Only a link within
    one account may skip anything, and only the levels at which both sides hit
    the same row and so cancel: the total, then each level whose objects agree
    on both sides. A consignment moved inside one path differs on the deepest
@@ -167,7 +167,7 @@ create table TRN (
 );
 create index TRN_Date on TRN (xDate);
 
-/* Entry deltas per document waiting to be merged into TRN; no keys, the
+/* Entry deltas per document waiting to be merged into TRN, no keys, the
    same entry may be staged several times and its deltas add up. */
 create table KSN$TRN (
   ObjID KSN$DM_ID not null,

@@ -14,7 +14,7 @@ from KSN$CURRENCY c
   left join KSN$TRANSLATE t on t.OBJID = c.ID and t.LANGID = l.ID
   left join KSN$ObjName n on n.ObjID = c.ID and n.GroupID = c.GID;
 
-/* Main rows of time-bounded links read as currency rates; a single-table
+/* Main rows of time-bounded links read as currency rates, a single-table
    view, so the server writes it directly. */
 create view vt_currencyrate (ID, Rate_Type, FROM_CURRENCY, TO_CURRENCY, RATE, FROM_DATE,
   TO_DATE, LIMIT_OBJ) as
