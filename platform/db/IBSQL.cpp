@@ -221,7 +221,6 @@ void TIBSQL::Prepare()
         v.m_charSet = static_cast<int>(meta->getCharSet(st.W(), i));
         v.m_nullable = meta->isNullable(st.W(), i);
         st.Check();
-        (void)i;
     };
     for (unsigned i = 0; i < inCount; ++i) {
         // A repeated name takes the description of its first place.
@@ -348,6 +347,9 @@ void TIBSQL::ExecQuery()
     tr->CheckInTransaction();
     Close();
     Prepare();
+    // Ending the transaction behind its object would leave a dead handle.
+    if (d.type == TIBSQLTypes::StartTransaction || d.type == TIBSQLTypes::Commit || d.type == TIBSQLTypes::Rollback)
+        IBClientError("Transactions are started and ended through the transaction object, not by SQL");
     TIBDatabase::Impl& dbi = *Database()->m_impl;
     Firebird::IAttachment* att = dbi.attachment.Get();
     Firebird::ITransaction* tra = tr->m_impl->transaction.Get();

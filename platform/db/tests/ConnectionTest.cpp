@@ -175,3 +175,45 @@ TEST_F(DatabaseTest, CreateRefusesAnExistingFileAndDropRemovesIt)
     EXPECT_FALSE(other.Connected());
     EXPECT_FALSE(orv::platform::base::FileExists(Folder().File("second.fdb")));
 }
+
+TEST_F(DatabaseTest, ParamsLinesDriveTheConnection)
+{
+    TIBDatabase second;
+    second.SetDatabaseName(DatabasePath());
+    second.Params().SetText("isc_dpb_lc_ctype=NONE\nuser_name=SYSDBA");
+    EXPECT_EQ(second.CharacterSet(), "NONE");
+    EXPECT_EQ(second.UserName(), "SYSDBA");
+    second.Open();
+    EXPECT_EQ(Db().AttachmentCount(), 2);
+    EXPECT_EQ(second.UserNames().size(), 2u);
+
+    TIBTransaction tr(&second);
+    tr.StartTransaction();
+    TIBSQL q(&second, &tr);
+    q.SetSQL("select trim(c.rdb$character_set_name) from mon$attachments a join rdb$character_sets c "
+             "on c.rdb$character_set_id = a.mon$character_set_id where a.mon$attachment_id = current_connection");
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsString(), "NONE");
+    tr.Commit();
+    second.Close();
+    EXPECT_EQ(Db().AttachmentCount(), 1);
+
+    second.Params().Add("no_such_option=1");
+    EXPECT_THROW(second.Open(), EIBClientError);
+    EXPECT_FALSE(second.Connected());
+}
+
+TEST_F(DatabaseTest, CreateWithoutCharacterSetIsRefused)
+{
+    TIBDatabase other;
+    other.SetUserName("SYSDBA");
+    other.SetDatabaseName(Folder().File("nocs.fdb"));
+    EXPECT_THROW(other.CreateDatabase(8192, 3, ""), EIBClientError);
+    try {
+        other.CreateDatabase(8192, 3, "NO_SUCH_SET");
+        FAIL();
+    } catch (const EIBError& e) {
+        EXPECT_NE(e.Message().find("NO_SUCH_SET"), std::string::npos) << e.Message();
+    }
+    EXPECT_FALSE(orv::platform::base::FileExists(Folder().File("nocs.fdb")));
+}

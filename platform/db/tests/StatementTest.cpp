@@ -251,3 +251,31 @@ TEST_F(StatementTest, PreparedStatementServesLaterTransactions)
     q.ExecQuery();
     EXPECT_EQ(q.Fields(0).AsInteger(), 1);
 }
+
+TEST_F(StatementTest, PositionalParametersWithParamCheckOff)
+{
+    Tr().StartTransaction();
+    TIBSQL q(&Db(), &Tr());
+    q.SetParamCheck(false);
+    q.SetSQL("insert into T (ID, NAME) values (?, ?)");
+    q.Prepare();
+    ASSERT_EQ(q.ParamCount(), 2);
+    q.Params(0).SetAsInteger(3);
+    q.Params(1).SetAsString("three");
+    q.ExecQuery();
+    q.SetSQL("select NAME from T where ID = 3");
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsString(), "three");
+}
+
+TEST_F(StatementTest, TransactionStatementsAreRefused)
+{
+    Tr().StartTransaction();
+    TIBSQL q(&Db(), &Tr());
+    q.SetSQL("commit");
+    EXPECT_THROW(q.ExecQuery(), EIBClientError);
+    EXPECT_TRUE(Tr().InTransaction());
+    q.SetSQL("select 1 from rdb$database");
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+}
