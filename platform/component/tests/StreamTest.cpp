@@ -82,10 +82,10 @@ std::unique_ptr<TTestComponent> MakeRichRoot()
 
     auto* panel = AddNode(root.get(), "pnTop", nullptr, 1);
     AddNode(root.get(), "pnBottom", nullptr, 2);
-    auto* inner2 = AddNode(root.get(), "lbSecond", panel, 4);
-    auto* inner1 = AddNode(root.get(), "lbFirst", panel, 3);
-    AddNode(root.get(), "lbDeep", inner2, 5);
-    (void)inner1;
+    AddNode(root.get(), "lbFirst", panel, 3);
+    auto* second = AddNode(root.get(), "lbSecond", panel, 4);
+    panel->SetChildOrder(second, 0); // parent order now differs from owner order
+    AddNode(root.get(), "lbDeep", second, 5);
     return root;
 }
 
@@ -118,7 +118,7 @@ TEST_F(StreamTest, RichRootLoadsBackEqual)
     std::string binary = WriteComponentBinary(root.get());
     for (const std::string& data : {binary, ObjectBinaryToText(binary), WrapResource("Report", binary)}) {
         SCOPED_TRACE(data.substr(0, 20));
-        TReadResult r = ReadComponent(data, nullptr, {true});
+        TReadResult r = ReadComponent(data, nullptr, TReadOptions::Strict());
         std::unique_ptr<TComponent> copy(r.root);
         ASSERT_NE(copy, nullptr);
         EXPECT_TRUE(r.errors.empty());
@@ -158,7 +158,7 @@ TEST_F(StreamTest, LoadedRunsAfterReferencesAreResolved)
     std::vector<std::string> log;
     auto target = std::make_unique<TTestComponent>(nullptr);
     target->log = &log;
-    ReadComponent(binary, target.get(), {true});
+    ReadComponent(binary, target.get(), TReadOptions::Strict());
     auto* a = static_cast<TTestComponent*>(target->FindComponent("edA"));
     EXPECT_EQ(a->loadedCalls, 1);
     EXPECT_EQ(log.front(), "loaded fmMain buddy=edB");
@@ -177,7 +177,7 @@ TEST_F(StreamTest, DefaultValuesAndEmptyCaptionsAreNotWritten)
     c.Captions()->Add();
     c.Captions()->Add();
     ReadComponent("object Plain: TTestComponent\r\n  CaptionTranslate = <\r\n    item\r\n      Language = 'RUS'\r\n    end>\r\nend\r\n",
-                  &c, {true});
+                  &c, TReadOptions::Strict());
     ASSERT_EQ(c.Captions()->Count(), 1);
     EXPECT_EQ(static_cast<TCaptionItem*>(c.Captions()->Items(0))->Language(), "RUS");
 }
@@ -189,7 +189,7 @@ std::unique_ptr<TTestComponent> Build(const std::vector<std::string>& designs)
 {
     auto root = std::make_unique<TTestComponent>(nullptr);
     for (const auto& d : designs)
-        ReadComponent(d, root.get(), {true});
+        ReadComponent(d, root.get(), TReadOptions::Strict());
     return root;
 }
 
@@ -314,7 +314,7 @@ TEST_F(StreamTest, TolerantReadingSkipsWhatItCannotUseStrictRaises)
     {
         auto root = std::make_unique<TTestComponent>(nullptr);
         Add(root.get(), "edExisting");
-        EXPECT_THROW(ReadComponent(text, root.get(), {true}), Exception);
+        EXPECT_THROW(ReadComponent(text, root.get(), TReadOptions::Strict()), Exception);
         EXPECT_EQ(Names(root.get()), std::vector<std::string>{"edExisting"});
         EXPECT_FALSE(root->HasState(csLoading | csReading));
     }
@@ -322,7 +322,7 @@ TEST_F(StreamTest, TolerantReadingSkipsWhatItCannotUseStrictRaises)
     const std::string lateError = "object Form: TTestComponent\r\n  object a: TTestComponent\r\n  end\r\n"
                                   "  object b: TTestComponent\r\n    Count = 'x'\r\n  end\r\nend\r\n";
     auto root = std::make_unique<TTestComponent>(nullptr);
-    EXPECT_THROW(ReadComponent(lateError, root.get(), {true}), Exception);
+    EXPECT_THROW(ReadComponent(lateError, root.get(), TReadOptions::Strict()), Exception);
     EXPECT_EQ(root->ComponentCount(), 0);
 }
 
@@ -332,7 +332,7 @@ void ExpectHandled(const std::string& data)
 {
     auto root = std::make_unique<TTestComponent>(nullptr);
     try {
-        ReadComponent(data, root.get(), {true});
+        ReadComponent(data, root.get(), TReadOptions::Strict());
     } catch (const Exception&) {
     }
     auto tolerant = std::make_unique<TTestComponent>(nullptr);
@@ -357,7 +357,7 @@ TEST_F(StreamTest, TruncatedStreamsFailClearlyInStrictMode)
         for (size_t n = 0; n < complete; n += (data == &text ? 7 : 1)) {
             std::string cut = data->substr(0, n);
             auto target = std::make_unique<TTestComponent>(nullptr);
-            EXPECT_THROW(ReadComponent(cut, target.get(), {true}), Exception) << n;
+            EXPECT_THROW(ReadComponent(cut, target.get(), TReadOptions::Strict()), Exception) << n;
             ExpectHandled(cut);
         }
     }
@@ -395,5 +395,5 @@ TEST_F(StreamTest, CorruptedAndRandomStreamsNeverCrash)
     }
     // Deep nesting is refused instead of exhausting the stack.
     std::string deep = "object a: TTestComponent\r\n  Lines.Strings = " + std::string(100000, '(') + "\r\nend\r\n";
-    EXPECT_THROW(ReadComponent(deep, nullptr, {true}), Exception);
+    EXPECT_THROW(ReadComponent(deep, nullptr, TReadOptions::Strict()), Exception);
 }
