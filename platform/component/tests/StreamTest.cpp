@@ -397,3 +397,24 @@ TEST_F(StreamTest, CorruptedAndRandomStreamsNeverCrash)
     std::string deep = "object a: TTestComponent\r\n  Lines.Strings = " + std::string(100000, '(') + "\r\nend\r\n";
     EXPECT_THROW(ReadComponent(deep, nullptr, TReadOptions::Strict()), Exception);
 }
+
+TEST_F(StreamTest, HandlersNamedInStreamsAreBoundThroughTheReader)
+{
+    const std::string text = "object Form: TTestComponent\r\n  object btOK: TTestComponent\r\n"
+                             "    OnClick = btOKClick\r\n  end\r\nend\r\n";
+    int calls = 0;
+    TReadOptions options = TReadOptions::Strict();
+    options.findMethod = [&](TMethod& m) {
+        if (m.Name == "btOKClick")
+            m.Handler = TNotifyEvent::Handler([&](TObject*) { ++calls; });
+    };
+    auto root = std::make_unique<TTestComponent>(nullptr);
+    root->SetDesigning(true);
+    ReadComponent(text, root.get(), options);
+    auto* button = static_cast<TTestComponent*>(root->FindComponent("btOK"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->HasState(csDesigning));
+    button->OnClick(button);
+    EXPECT_EQ(calls, 1);
+    EXPECT_NE(WriteComponentText(root.get()).find("    OnClick = btOKClick\r\n"), std::string::npos);
+}
