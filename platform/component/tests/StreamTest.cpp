@@ -58,7 +58,7 @@ std::unique_ptr<TTestComponent> MakeRichRoot()
     root->SetTableName("KSN$OBJ");
     root->Font()->SetName("Courier New");
     root->Font()->SetStyle(0b0101);
-    root->Lines()->SetText("first\r\n\r\n'third'");
+    root->Lines()->SetText("first\r\n\r\n'third'\r\n" + std::string(100, 'y'));
     root->OnClick.Set(nullptr, "fmMainClick");
     auto* cap = static_cast<TCaptionItem*>(root->Captions()->Add());
     cap->SetLanguage("ENG");
