@@ -55,7 +55,15 @@ void DatabaseError(const std::string& message)
     throw EDatabaseError(message);
 }
 
-TDataSet::TDataSet() : m_fieldDefs(*this) {}
+ORV_IMPLEMENT_CLASS(TDataSet, component::TComponent)
+
+void TDataSet::DeclareProperties(component::TPropertyTable<TDataSet>& p)
+{
+    p.Bool("AutoCalcFields", &TDataSet::AutoCalcFields, &TDataSet::SetAutoCalcFields).Default(true);
+    p.Bool("CachedUpdates", &TDataSet::CachedUpdates, &TDataSet::SetCachedUpdates).Default(false);
+}
+
+TDataSet::TDataSet(component::TComponent* owner) : TComponent(owner), m_fieldDefs(*this) {}
 
 TDataSet::~TDataSet()
 {

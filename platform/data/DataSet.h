@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Variant.h"
+#include "platform/component/Component.h"
 #include "platform/data/DataTypes.h"
 #include "platform/data/FieldDefs.h"
 
@@ -18,16 +19,15 @@ using base::TVariant;
 // fields), the cursor, the edit buffer, bookmarks, locate, calculated fields,
 // cached updates and the notifications to data sources; a subclass delivers
 // the field definitions and rows and writes changes.
-class TDataSet
+class TDataSet : public component::TComponent
 {
+    ORV_CLASS(TDataSet, component::TComponent)
+
 public:
-    TDataSet();
-    virtual ~TDataSet();
+    explicit TDataSet(component::TComponent* owner = nullptr);
+    ~TDataSet() override;
     TDataSet(const TDataSet&) = delete;
     TDataSet& operator=(const TDataSet&) = delete;
-
-    const std::string& Name() const { return m_name; }
-    void SetName(const std::string& name) { m_name = name; }
 
     // --- State, open and close
     TDataSetState State() const { return m_state; }
@@ -198,7 +198,6 @@ private:
     void AddDataSource(TDataSource* source);
     void RemoveDataSource(TDataSource* source);
 
-    std::string m_name;
     TDataSetState m_state = TDataSetState::dsInactive;
     TFieldDefs m_fieldDefs;
     std::vector<TField*> m_fields;

@@ -10,7 +10,16 @@ namespace orv::platform::data {
 
 // --- Data source ----------------------------------------------------------------
 
-TDataSource::TDataSource() = default;
+ORV_IMPLEMENT_CLASS(TDataSource, component::TComponent)
+
+void TDataSource::DeclareProperties(component::TPropertyTable<TDataSource>& p)
+{
+    p.Bool("AutoEdit", &TDataSource::AutoEdit, &TDataSource::SetAutoEdit).Default(true);
+    p.Object("DataSet", &TDataSource::DataSet, &TDataSource::SetDataSet);
+    p.Bool("Enabled", &TDataSource::Enabled, &TDataSource::SetEnabled).Default(true);
+}
+
+TDataSource::TDataSource(component::TComponent* owner) : TComponent(owner) {}
 
 TDataSource::~TDataSource()
 {

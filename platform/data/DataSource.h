@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/component/Component.h"
 #include "platform/data/DataTypes.h"
 
 #include <string>
@@ -11,16 +12,15 @@ class TDataLink;
 
 // Connects a data set to data-aware controls: forwards the data set's
 // notifications to its links and to its own OnDataChange / OnStateChange.
-class TDataSource
+class TDataSource : public component::TComponent
 {
+    ORV_CLASS(TDataSource, component::TComponent)
+
 public:
-    TDataSource();
-    virtual ~TDataSource();
+    explicit TDataSource(component::TComponent* owner = nullptr);
+    ~TDataSource() override;
     TDataSource(const TDataSource&) = delete;
     TDataSource& operator=(const TDataSource&) = delete;
-
-    const std::string& Name() const { return m_name; }
-    void SetName(const std::string& name) { m_name = name; }
 
     TDataSet* DataSet() const { return m_dataSet; }
     void SetDataSet(TDataSet* dataSet);
@@ -47,7 +47,6 @@ private:
     void RemoveLink(TDataLink* link);
     void Notify(TDataEvent event, TField* field);
 
-    std::string m_name;
     TDataSet* m_dataSet = nullptr;
     bool m_enabled = true;
     bool m_autoEdit = true;

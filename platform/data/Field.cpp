@@ -6,7 +6,23 @@
 
 namespace orv::platform::data {
 
-TField::TField(TFieldType dataType) : m_dataType(dataType) {}
+ORV_IMPLEMENT_CLASS(TField, component::TComponent)
+
+void TField::DeclareProperties(component::TPropertyTable<TField>& p)
+{
+    p.Bool("Calculated", &TField::Calculated, &TField::SetCalculated).Default(false);
+    p.String("DisplayFormat", &TField::DisplayFormat, &TField::SetDisplayFormat);
+    p.String("DisplayLabel", [](const TField& f) { return f.m_displayLabel; }, &TField::SetDisplayLabel);
+    p.Integer("DisplayWidth", [](const TField& f) { return f.m_displayWidth; }, &TField::SetDisplayWidth).Default(0);
+    p.String("EditFormat", &TField::EditFormat, &TField::SetEditFormat);
+    p.String("FieldName", &TField::FieldName, &TField::SetFieldName);
+    p.Bool("ReadOnly", &TField::ReadOnly, &TField::SetReadOnly).Default(false);
+    p.Bool("Required", &TField::Required, &TField::SetRequired).Default(false);
+    p.Integer("Size", &TField::Size, &TField::SetSize).Default(0);
+    p.Bool("Visible", &TField::Visible, &TField::SetVisible).Default(true);
+}
+
+TField::TField(component::TComponent* owner, TFieldType dataType) : TComponent(owner), m_dataType(dataType) {}
 
 TField::~TField()
 {

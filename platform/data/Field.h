@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Variant.h"
+#include "platform/component/Component.h"
 #include "platform/data/DataTypes.h"
 
 #include <string>
@@ -14,11 +15,13 @@ using base::TVariant;
 // One column of a data set: a data field bound to a column of the data set's
 // rows, or a calculated field whose value OnCalcFields supplies. The value is
 // read from, and written to, the data set's active row.
-class TField
+class TField : public component::TComponent
 {
+    ORV_CLASS(TField, component::TComponent)
+
 public:
-    explicit TField(TFieldType dataType);
-    virtual ~TField();
+    TField(component::TComponent* owner, TFieldType dataType);
+    ~TField() override;
     TField(const TField&) = delete;
     TField& operator=(const TField&) = delete;
 
@@ -30,6 +33,7 @@ public:
     void SetFieldName(const std::string& name);
     TFieldKind FieldKind() const { return m_fieldKind; }
     void SetFieldKind(TFieldKind kind);
+    void SetCalculated(bool value) { SetFieldKind(value ? TFieldKind::fkCalculated : TFieldKind::fkData); }
     bool Calculated() const { return m_fieldKind == TFieldKind::fkCalculated; }
     TFieldType DataType() const { return m_dataType; }
     // Characters of a string field, digits after the point of a BCD field.
@@ -97,6 +101,7 @@ public:
     virtual TVariant ConvertValue(const TVariant& value) const;
 
 protected:
+    void SetDataType(TFieldType type) { m_dataType = type; }
     virtual int DefaultDisplayWidth() const;
     // Parses typed text into the field's kind (empty text is NULL).
     virtual TVariant ParseText(const std::string& text) const;

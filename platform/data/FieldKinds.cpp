@@ -2,6 +2,8 @@
 
 #include "platform/base/FormatText.h"
 #include "platform/base/Text.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/PropertyTable.h"
 
 #include <cmath>
 
@@ -33,13 +35,61 @@ const char* FieldTypeName(TFieldType type)
     return "Unknown";
 }
 
+ORV_IMPLEMENT_CLASS(TStringField, TField)
+ORV_IMPLEMENT_CLASS(TIntegerField, TField)
+ORV_IMPLEMENT_CLASS(TSmallintField, TIntegerField)
+ORV_IMPLEMENT_CLASS(TLargeintField, TIntegerField)
+ORV_IMPLEMENT_CLASS(TFloatField, TField)
+ORV_IMPLEMENT_CLASS(TBCDField, TField)
+ORV_IMPLEMENT_CLASS(TDateTimeField, TField)
+ORV_IMPLEMENT_CLASS(TDateField, TDateTimeField)
+ORV_IMPLEMENT_CLASS(TTimeField, TDateTimeField)
+ORV_IMPLEMENT_CLASS(TBooleanField, TField)
+ORV_IMPLEMENT_CLASS(TBlobField, TField)
+ORV_IMPLEMENT_CLASS(TMemoField, TBlobField)
+
+void TStringField::DeclareProperties(component::TPropertyTable<TStringField>& p)
+{
+    p.Bool("FixedChar", &TStringField::FixedChar, &TStringField::SetFixedChar).Default(false);
+}
+void TIntegerField::DeclareProperties(component::TPropertyTable<TIntegerField>&) {}
+void TSmallintField::DeclareProperties(component::TPropertyTable<TSmallintField>&) {}
+void TLargeintField::DeclareProperties(component::TPropertyTable<TLargeintField>&) {}
+void TFloatField::DeclareProperties(component::TPropertyTable<TFloatField>& p)
+{
+    p.Integer("Precision", &TFloatField::Precision, &TFloatField::SetPrecision).Default(15);
+}
+void TBCDField::DeclareProperties(component::TPropertyTable<TBCDField>& p)
+{
+    p.Integer("Precision", &TBCDField::Precision, &TBCDField::SetPrecision).Default(18);
+}
+void TDateTimeField::DeclareProperties(component::TPropertyTable<TDateTimeField>&) {}
+void TDateField::DeclareProperties(component::TPropertyTable<TDateField>&) {}
+void TTimeField::DeclareProperties(component::TPropertyTable<TTimeField>&) {}
+void TBooleanField::DeclareProperties(component::TPropertyTable<TBooleanField>&) {}
+void TBlobField::DeclareProperties(component::TPropertyTable<TBlobField>&) {}
+void TMemoField::DeclareProperties(component::TPropertyTable<TMemoField>&) {}
+
+void RegisterFieldClasses()
+{
+    for (const component::TClassInfo* c :
+         {TStringField::StaticClass(), TIntegerField::StaticClass(), TSmallintField::StaticClass(),
+          TLargeintField::StaticClass(), TFloatField::StaticClass(), TBCDField::StaticClass(),
+          TDateTimeField::StaticClass(), TDateField::StaticClass(), TTimeField::StaticClass(),
+          TBooleanField::StaticClass(), TBlobField::StaticClass(), TMemoField::StaticClass()})
+        component::RegisterClass(c);
+}
+
 std::unique_ptr<TField> CreateField(TFieldType type, int size)
 {
     std::unique_ptr<TField> f;
     switch (type) {
     case TFieldType::ftString:
     case TFieldType::ftWideString: f = std::make_unique<TStringField>(); break;
-    case TFieldType::ftFixedChar: f = std::make_unique<TStringField>(true); break;
+    case TFieldType::ftFixedChar:
+        f = std::make_unique<TStringField>();
+        static_cast<TStringField*>(f.get())->SetFixedChar(true);
+        break;
     case TFieldType::ftSmallint: f = std::make_unique<TSmallintField>(); break;
     case TFieldType::ftInteger:
     case TFieldType::ftWord: f = std::make_unique<TIntegerField>(); break;

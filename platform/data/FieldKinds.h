@@ -11,10 +11,12 @@ namespace orv::platform::data {
 // CHAR and VARCHAR, text in the connection's single-byte character set.
 class TStringField : public TField
 {
+    ORV_CLASS(TStringField, TField)
+
 public:
-    explicit TStringField(bool fixedChar = false)
-        : TField(fixedChar ? TFieldType::ftFixedChar : TFieldType::ftString) { SetSize(20); }
+    explicit TStringField(component::TComponent* owner = nullptr) : TField(owner, TFieldType::ftString) { SetSize(20); }
     bool FixedChar() const { return DataType() == TFieldType::ftFixedChar; }
+    void SetFixedChar(bool fixed) { SetDataType(fixed ? TFieldType::ftFixedChar : TFieldType::ftString); }
     TVariant ConvertValue(const TVariant& value) const override;
 
 protected:
@@ -25,13 +27,15 @@ protected:
 // SMALLINT, INTEGER and (scale 0) BIGINT.
 class TIntegerField : public TField
 {
+    ORV_CLASS(TIntegerField, TField)
+
 public:
-    TIntegerField() : TIntegerField(TFieldType::ftInteger) {}
+    explicit TIntegerField(component::TComponent* owner = nullptr) : TField(owner, TFieldType::ftInteger) {}
     TVariant ConvertValue(const TVariant& value) const override;
     std::string FormatValue(const TVariant& value, bool display) const override;
 
 protected:
-    explicit TIntegerField(TFieldType type) : TField(type) {}
+    TIntegerField(component::TComponent* owner, TFieldType type) : TField(owner, type) {}
     int DefaultDisplayWidth() const override { return 11; }
     virtual std::int64_t MinValue() const { return -2147483647LL - 1; }
     virtual std::int64_t MaxValue() const { return 2147483647LL; }
@@ -39,8 +43,10 @@ protected:
 
 class TSmallintField : public TIntegerField
 {
+    ORV_CLASS(TSmallintField, TIntegerField)
+
 public:
-    TSmallintField() : TIntegerField(TFieldType::ftSmallint) {}
+    explicit TSmallintField(component::TComponent* owner = nullptr) : TIntegerField(owner, TFieldType::ftSmallint) {}
 
 protected:
     int DefaultDisplayWidth() const override { return 6; }
@@ -50,8 +56,10 @@ protected:
 
 class TLargeintField : public TIntegerField
 {
+    ORV_CLASS(TLargeintField, TIntegerField)
+
 public:
-    TLargeintField() : TIntegerField(TFieldType::ftLargeint) {}
+    explicit TLargeintField(component::TComponent* owner = nullptr) : TIntegerField(owner, TFieldType::ftLargeint) {}
 
 protected:
     int DefaultDisplayWidth() const override { return 15; }
@@ -62,8 +70,10 @@ protected:
 // DOUBLE PRECISION and FLOAT.
 class TFloatField : public TField
 {
+    ORV_CLASS(TFloatField, TField)
+
 public:
-    TFloatField() : TField(TFieldType::ftFloat) {}
+    explicit TFloatField(component::TComponent* owner = nullptr) : TField(owner, TFieldType::ftFloat) {}
     int Precision() const { return m_precision; }
     void SetPrecision(int precision) { m_precision = precision; }
     TVariant ConvertValue(const TVariant& value) const override;
@@ -79,8 +89,10 @@ private:
 // NUMERIC and DECIMAL with a scale: an exact scaled number, Size digits after the point.
 class TBCDField : public TField
 {
+    ORV_CLASS(TBCDField, TField)
+
 public:
-    TBCDField() : TField(TFieldType::ftBCD) { SetSize(4); }
+    explicit TBCDField(component::TComponent* owner = nullptr) : TField(owner, TFieldType::ftBCD) { SetSize(4); }
     int Precision() const { return m_precision; }
     void SetPrecision(int precision) { m_precision = precision; }
     TVariant ConvertValue(const TVariant& value) const override;
@@ -96,21 +108,25 @@ private:
 // DATE, TIME and TIMESTAMP.
 class TDateTimeField : public TField
 {
+    ORV_CLASS(TDateTimeField, TField)
+
 public:
-    TDateTimeField() : TField(TFieldType::ftDateTime) {}
+    explicit TDateTimeField(component::TComponent* owner = nullptr) : TField(owner, TFieldType::ftDateTime) {}
     TVariant ConvertValue(const TVariant& value) const override;
     std::string FormatValue(const TVariant& value, bool display) const override;
 
 protected:
-    explicit TDateTimeField(TFieldType type) : TField(type) {}
+    TDateTimeField(component::TComponent* owner, TFieldType type) : TField(owner, type) {}
     int DefaultDisplayWidth() const override { return 19; }
     TVariant ParseText(const std::string& text) const override;
 };
 
 class TDateField : public TDateTimeField
 {
+    ORV_CLASS(TDateField, TDateTimeField)
+
 public:
-    TDateField() : TDateTimeField(TFieldType::ftDate) {}
+    explicit TDateField(component::TComponent* owner = nullptr) : TDateTimeField(owner, TFieldType::ftDate) {}
 
 protected:
     int DefaultDisplayWidth() const override { return 10; }
@@ -118,8 +134,10 @@ protected:
 
 class TTimeField : public TDateTimeField
 {
+    ORV_CLASS(TTimeField, TDateTimeField)
+
 public:
-    TTimeField() : TDateTimeField(TFieldType::ftTime) {}
+    explicit TTimeField(component::TComponent* owner = nullptr) : TDateTimeField(owner, TFieldType::ftTime) {}
 
 protected:
     int DefaultDisplayWidth() const override { return 8; }
@@ -129,8 +147,10 @@ protected:
 // BOOLEAN.
 class TBooleanField : public TField
 {
+    ORV_CLASS(TBooleanField, TField)
+
 public:
-    TBooleanField() : TField(TFieldType::ftBoolean) {}
+    explicit TBooleanField(component::TComponent* owner = nullptr) : TField(owner, TFieldType::ftBoolean) {}
     TVariant ConvertValue(const TVariant& value) const override;
 
 protected:
@@ -141,24 +161,31 @@ protected:
 // BLOB: binary (TBlobField) or text (TMemoField, sub-type 1).
 class TBlobField : public TField
 {
+    ORV_CLASS(TBlobField, TField)
+
 public:
-    TBlobField() : TField(TFieldType::ftBlob) {}
+    explicit TBlobField(component::TComponent* owner = nullptr) : TField(owner, TFieldType::ftBlob) {}
     TVariant ConvertValue(const TVariant& value) const override;
     std::string FormatValue(const TVariant& value, bool display) const override;
 
 protected:
-    explicit TBlobField(TFieldType type) : TField(type) {}
+    TBlobField(component::TComponent* owner, TFieldType type) : TField(owner, type) {}
     int DefaultDisplayWidth() const override { return 10; }
     TVariant ParseText(const std::string& text) const override;
 };
 
 class TMemoField : public TBlobField
 {
+    ORV_CLASS(TMemoField, TBlobField)
+
 public:
-    TMemoField() : TBlobField(TFieldType::ftMemo) {}
+    explicit TMemoField(component::TComponent* owner = nullptr) : TBlobField(owner, TFieldType::ftMemo) {}
 };
 
 // A new field of the kind that holds values of the given type.
 std::unique_ptr<TField> CreateField(TFieldType type, int size = 0);
+
+// Makes the field classes known to the class registry (designs and streams create them by name).
+void RegisterFieldClasses();
 
 } // namespace orv::platform::data
