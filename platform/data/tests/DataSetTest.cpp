@@ -1,3 +1,5 @@
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/PropAccess.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/FieldKinds.h"
 #include "platform/data/tests/MemoryDataSet.h"
@@ -559,4 +561,60 @@ TEST(FieldKinds, ValuesConvertToTheFieldsKind)
     EXPECT_EQ(x.Value().Type(), orv::platform::base::TVarType::Bytes);
     EXPECT_EQ(x.AsString(), std::string("\0\xFF", 2));
     EXPECT_TRUE(x.IsBlob());
+}
+
+TEST(DataComponents, FieldsHeldByAFormAndPublishedProperties)
+{
+    using namespace orv::platform::component;
+    RegisterFieldClasses();
+    Table table = MakeTable(3);
+    auto form = std::make_unique<TComponent>(nullptr);
+    auto* ds = new TMemoryDataSet(Defs(), &table);
+    auto* source = new TDataSource(form.get());
+    SetObjectProp(*source, "DataSet", ds);
+    EXPECT_EQ(source->DataSet(), ds);
+
+    // Fields made by the form's stream: created by class name, owned by the form.
+    const TClassInfo* cls = FindClass("TIntegerField");
+    ASSERT_NE(cls, nullptr);
+    auto* id = static_cast<TField*>(cls->CreateInstance(form.get()));
+    id->SetName("tbID");
+    SetStrProp(*id, "FieldName", "ID");
+    SetStrProp(*id, "DisplayLabel", "Number");
+    SetOrdProp(*id, "DisplayWidth", 7);
+    id->SetDataSet(ds);
+    auto* calc = new TStringField(form.get());
+    SetStrProp(*calc, "FieldName", "LABEL");
+    SetOrdProp(*calc, "Calculated", 1);
+    calc->SetDataSet(ds);
+    ds->OnCalcFields = [](TDataSet* d) { d->FieldByName("LABEL").SetAsString("#" + d->FieldByName("ID").AsString()); };
+    ds->Open();
+    EXPECT_EQ(ds->FieldCount(), 2); // persistent fields only
+    EXPECT_EQ(id->DisplayLabel(), "Number");
+    EXPECT_EQ(id->DisplayWidth(), 7);
+    EXPECT_EQ(calc->AsString(), "#1");
+    EXPECT_EQ(form->FindComponent("tbID"), id);
+
+    // The data set goes first: the form's fields stay, detached.
+    delete ds;
+    EXPECT_EQ(id->DataSet(), nullptr);
+    EXPECT_EQ(source->DataSet(), nullptr);
+    EXPECT_THROW(id->AsInteger(), EDatabaseError);
+    form.reset(); // frees the fields and the source without touching the data set
+}
+
+TEST(DataComponents, AFieldFreedByItsOwnerLeavesTheDataSet)
+{
+    Table table = MakeTable(2);
+    TMemoryDataSet ds(Defs(), &table);
+    {
+        orv::platform::component::TComponent form(nullptr);
+        auto* name = new TStringField(&form);
+        name->SetFieldName("NAME");
+        name->SetDataSet(&ds);
+        EXPECT_EQ(ds.FieldCount(), 1);
+    }
+    EXPECT_EQ(ds.FieldCount(), 0);
+    ds.Open();
+    EXPECT_EQ(ds.FieldCount(), 4); // back to fields made from the columns
 }
