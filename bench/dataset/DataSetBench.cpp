@@ -58,8 +58,16 @@ Database& Db()
 double g_plainRate = 0;
 double g_dataSetRate = 0;
 
-void Report(benchmark::State& state, std::int64_t rows, double seconds, double& rate)
+// Runs scan (which returns the rows it read) per iteration; reports rows per second.
+template <class Scan> void TimedScans(benchmark::State& state, double& rate, Scan scan)
 {
+    std::int64_t rows = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        rows += scan();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     state.SetItemsProcessed(rows);
     state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
     rate = seconds > 0 ? static_cast<double>(rows) / seconds : 0;
@@ -68,10 +76,8 @@ void Report(benchmark::State& state, std::int64_t rows, double seconds, double& 
 void BM_PlainFetch(benchmark::State& state)
 {
     Database& d = Db();
-    std::int64_t rows = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+    TimedScans(state, g_plainRate, [&d] {
+        std::int64_t rows = 0;
         d.tr.StartTransaction();
         db::TIBSQL q(&d.db, &d.tr);
         q.SetSQL(kSelect);
@@ -85,18 +91,15 @@ void BM_PlainFetch(benchmark::State& state)
         }
         q.Close();
         d.tr.Commit();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    Report(state, rows, seconds, g_plainRate);
+        return rows;
+    });
 }
 
 void BM_DataSetScan(benchmark::State& state)
 {
     Database& d = Db();
-    std::int64_t rows = 0;
-    double seconds = 0;
-    for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
+    TimedScans(state, g_dataSetRate, [&d] {
+        std::int64_t rows = 0;
         data::TIBDataSet ds;
         ds.SetDatabase(&d.db);
         ds.SelectSQL().SetText(kSelect);
@@ -110,9 +113,8 @@ void BM_DataSetScan(benchmark::State& state)
             ++rows;
         }
         ds.Close();
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    }
-    Report(state, rows, seconds, g_dataSetRate);
+        return rows;
+    });
 }
 
 // Opening shows the first row without reading the rest.

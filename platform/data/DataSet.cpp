@@ -649,10 +649,15 @@ void TDataSet::Post()
         row.calc = m_edit->calc;
         row.calcValid = m_edit->calcValid && !changedBySource;
     }
+    EndEdit(AfterPost);
+}
+
+void TDataSet::EndEdit(const TDataSetNotifyEvent& after)
+{
     m_edit.reset();
     SetState(TDataSetState::dsBrowse);
     DataEvent(TDataEvent::deDataSetChange);
-    Fire(AfterPost);
+    Fire(after);
 }
 
 void TDataSet::Cancel()
@@ -668,10 +673,7 @@ void TDataSet::Cancel()
         m_bof = m_insertBof || m_rows.empty();
         m_eof = m_insertEof || m_rows.empty();
     }
-    m_edit.reset();
-    SetState(TDataSetState::dsBrowse);
-    DataEvent(TDataEvent::deDataSetChange);
-    Fire(AfterCancel);
+    EndEdit(AfterCancel);
 }
 
 void TDataSet::Delete()
@@ -703,15 +705,12 @@ void TDataSet::Delete()
         InternalApply(TUpdateKind::ukDelete, values, row.data);
     }
     m_rows.erase(m_rows.begin() + m_cur);
-    m_edit.reset();
     bool wasLast = !EnsureRow(m_cur);
     if (wasLast)
         m_cur = static_cast<int>(m_rows.size()) - 1;
     m_bof = m_rows.empty();
     m_eof = m_rows.empty() || wasLast;
-    SetState(TDataSetState::dsBrowse);
-    DataEvent(TDataEvent::deDataSetChange);
-    Fire(AfterDelete);
+    EndEdit(AfterDelete);
 }
 
 void TDataSet::CheckBrowseMode()
@@ -953,26 +952,25 @@ void TDataSet::CancelUpdates()
     if (IsEditing(m_state))
         Cancel();
     TBookmark current = GetBookmark();
+    auto restore = [](Row& r) {
+        r.data = std::move(r.original);
+        r.original.clear();
+        r.status = TUpdateStatus::usUnmodified;
+        r.calcValid = false;
+    };
     for (size_t i = 0; i < m_rows.size();) {
         Row& r = *m_rows[i];
         if (r.status == TUpdateStatus::usInserted) {
             m_rows.erase(m_rows.begin() + i);
             continue;
         }
-        if (r.status == TUpdateStatus::usModified) {
-            r.data = std::move(r.original);
-            r.original.clear();
-            r.status = TUpdateStatus::usUnmodified;
-            r.calcValid = false;
-        }
+        if (r.status == TUpdateStatus::usModified)
+            restore(r);
         ++i;
     }
     for (auto it = m_deleted.rbegin(); it != m_deleted.rend(); ++it) {
         Row& r = **it;
-        r.data = std::move(r.original);
-        r.original.clear();
-        r.status = TUpdateStatus::usUnmodified;
-        r.calcValid = false;
+        restore(r);
         int at = std::min<int>(r.deletedAt, static_cast<int>(m_rows.size()));
         m_rows.insert(m_rows.begin() + at, std::move(*it));
     }

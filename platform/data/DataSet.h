@@ -183,6 +183,8 @@ private:
     bool EnsureRow(int index);
     void MoveTo(int index);
     void BeginInsert(bool append);
+    // Leaves edit or insert mode after a post, cancel or delete.
+    void EndEdit(const TDataSetNotifyEvent& after);
     void SetState(TDataSetState state);
     Row* CurrentRow() const;
     const Row* ActiveRow() const;

@@ -229,7 +229,9 @@ TEST_F(IBDataSetTest, CommitRetainingKeepsThePosition)
     for (int i = 100; i < 200; ++i)
         ExecSQL("insert into GOODS values (" + std::to_string(i) + ", 'N', 0, 1)");
     ds->Open();
+    EXPECT_EQ(ds->RecordCount(), 1); // rows are read as the cursor needs them
     ds->MoveBy(50);
+    EXPECT_EQ(ds->RecordCount(), 51);
     ds->Edit();
     F("NAME").SetAsString("edited");
     ds->Post();
