@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -72,5 +73,12 @@ struct TStreamObject
 
     bool operator==(const TStreamObject& other) const;
 };
+
+// Names the text form can spell: identifiers, dotted when allowed
+// ("Font.Name", "Page1.Memo1").
+bool IsStreamIdent(std::string_view name, bool dotted);
+// Words with a meaning of their own in the text form (object, end, True ...),
+// which cannot be property names or identifier values.
+bool IsReservedStreamWord(std::string_view word);
 
 } // namespace orv::platform::component

@@ -1,0 +1,196 @@
+#include "script/EvalVariables.h"
+
+#include "script/EvalClassLoader.h"
+#include "script/EvalObjVMT.h"
+
+namespace orv::script {
+
+void TEvalVariable::Assign(const TEvalVariable& source)
+{
+    SetName(source.Name());
+    ReadOnly = source.ReadOnly;
+}
+
+void TEvalVariable::StoreValue(TEvalValue& cell, TEvalValue& value, bool owned)
+{
+    if (ReadOnly)
+        throw E_Eval(Fmt(msg::ReadOnly, Name()));
+    if (cell.Type == evByRef) {
+        // The cell refers to another variable: the write goes through to it.
+        std::shared_ptr<TEvalVariable> target = std::static_pointer_cast<TEvalVariable>(cell.Shared);
+        if (!target)
+            return;
+        if (cell.RefKind == 1) {
+            target->SetValue(nullptr, cell.Native, value, owned);
+        } else {
+            auto* obj = dynamic_cast<TCustomEvalObject*>(cell.Native);
+            target->SetValue(obj, obj ? obj->Instance() : nullptr, value, owned);
+        }
+        return;
+    }
+    if (value.Type == evByRef) {
+        TEvalValue resolved = value;
+        EvalDeref(resolved);
+        cell = std::move(resolved);
+    } else if (owned) {
+        cell = std::move(value);
+    } else {
+        cell = value;
+    }
+}
+
+void TVariable::SetValue(TCustomEvalObject*, TNativeObject*, TEvalValue& value, bool owned)
+{
+    StoreValue(m_value, value, owned);
+}
+
+void TVariable::GetValue(TCustomEvalObject*, TNativeObject*, TEvalValue& result)
+{
+    result = m_value;
+}
+
+void TObjectVariable::Assign(const TEvalVariable& source)
+{
+    TEvalVariable::Assign(source);
+    if (auto* s = dynamic_cast<const TObjectVariable*>(&source))
+        InitialValue = s->InitialValue;
+}
+
+TEvalValue* TObjectVariable::CellOf(TCustomEvalObject* obj, TNativeObject* instance)
+{
+    if (!obj)
+        obj = dynamic_cast<TCustomEvalObject*>(instance);
+    if (!obj || Slot >= obj->ObjectValues.Count())
+        return nullptr;
+    return &obj->ObjectValues.Raw(Slot);
+}
+
+void TObjectVariable::SetValue(TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& value, bool owned)
+{
+    TEvalValue* cell = CellOf(obj, instance);
+    if (!cell)
+        throw E_Eval(Fmt(msg::UnknownVariable, Name()));
+    StoreValue(*cell, value, owned);
+}
+
+void TObjectVariable::GetValue(TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& result)
+{
+    TEvalValue* cell = CellOf(obj, instance);
+    if (!cell)
+        throw E_Eval(Fmt(msg::UnknownVariable, Name()));
+    result = *cell;
+}
+
+void TEvalCommonProperty::Assign(const TEvalVariable& source)
+{
+    TEvalVariable::Assign(source);
+    if (auto* s = dynamic_cast<const TEvalCommonProperty*>(&source)) {
+        Get = s->Get;
+        Set = s->Set;
+    }
+}
+
+void TEvalCommonProperty::SetValue(TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& value, bool owned)
+{
+    if (!Set)
+        throw E_Eval(Fmt(msg::ReadOnly, Name()));
+    Set(obj, instance, value);
+    if (owned)
+        value = TEvalValue();
+}
+
+void TEvalCommonProperty::GetValue(TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& result)
+{
+    if (!Get)
+        throw E_Eval(msg::CannotExtract);
+    result = TEvalValue();
+    Get(obj, instance, result);
+}
+
+// A property item that needs a native instance but is reached without one
+// (a script procedure runs with only its script object) uses the script
+// object's native instance.
+static TNativeObject* InstanceOf(TCustomEvalObject* obj, TNativeObject* instance)
+{
+    return instance ? instance : obj ? obj->Instance() : nullptr;
+}
+
+template <class T, uint16_t Code>
+void TEvalTypedProperty<T, Code>::GetValue(TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& result)
+{
+    if (!Get)
+        throw E_Eval(msg::CannotExtract);
+    T v = Get(InstanceOf(obj, instance));
+    if constexpr (Code == evNumber)
+        result = TEvalValue::FromNumber(v);
+    else if constexpr (Code == evLogical)
+        result = TEvalValue::FromBool(v);
+    else if constexpr (Code == evString)
+        result = TEvalValue::FromString(v);
+    else if constexpr (Code == evDate)
+        result = TEvalValue::FromDate(v);
+    else
+        result = v ? TEvalValue::FromObjectRef(v, FindObjVMT(v)) : TEvalValue();
+}
+
+template <class T, uint16_t Code>
+void TEvalTypedProperty<T, Code>::SetValue(TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& value,
+                                           bool owned)
+{
+    EvalDeref(value);
+    if (!Set || value.Type != Code)
+        throw E_Eval(msg::CannotReplace);
+    TNativeObject* inst = InstanceOf(obj, instance);
+    if constexpr (Code == evNumber)
+        Set(inst, int(EvalRound(value.Number)));
+    else if constexpr (Code == evLogical)
+        Set(inst, value.Logical != 0);
+    else if constexpr (Code == evString)
+        Set(inst, value.Text);
+    else if constexpr (Code == evDate)
+        Set(inst, value.Number);
+    else
+        Set(inst, value.Native);
+    if (owned)
+        value = TEvalValue();
+}
+
+template class TEvalTypedProperty<int, evNumber>;
+template class TEvalTypedProperty<bool, evLogical>;
+template class TEvalTypedProperty<std::string, evString>;
+template class TEvalTypedProperty<double, evDate>;
+template class TEvalTypedProperty<TNativeObject*, evObjectRef>;
+
+bool TObjectVariables::Declare(const std::string& name, std::shared_ptr<TEvalVariable> item)
+{
+    bool isNew = true;
+    if (TEvalVariable* old = Find(name)) {
+        if (old->ReadOnly)
+            throw E_Eval(Fmt(msg::ReadOnly, old->Name()));
+        Delete(IndexOf(old));
+        isNew = false;
+    }
+    item->SetName(name);
+    if (auto* ov = dynamic_cast<TObjectVariable*>(item.get()))
+        ov->Slot = SlotCount++;
+    Add(std::move(item));
+    return isNew;
+}
+
+TVariable* TObjectVariables::AddVariable(const std::string& name)
+{
+    auto var = std::make_shared<TVariable>();
+    Declare(name, var);
+    return var.get();
+}
+
+TVariable* TObjectVariables::AddObjectRef(const std::string& name, TNativeObject* obj)
+{
+    TVariable* var = AddVariable(name);
+    if (obj)
+        if (TEvalObjVMT* vmt = FindObjVMT(obj))
+            var->Cell() = TEvalValue::FromObjectRef(obj, vmt);
+    return var;
+}
+
+} // namespace orv::script
