@@ -201,9 +201,12 @@ TEST_F(StreamTest, ThreeLevelChainStoresDifferencesAndRebuildsExactly)
     auto base = std::make_unique<TTestComponent>(nullptr);
     base->SetName("Base");
     base->SetCount(1);
-    Add(base.get(), "edCode")->SetCaption("Code");
+    auto* code = Add(base.get(), "edCode");
+    code->SetCaption("Code");
     Add(base.get(), "edName")->SetCaption("Name");
-    static_cast<TTestItem*>(base->Items()->Add())->SetCaption("ID");
+    auto* idColumn = static_cast<TTestItem*>(base->Items()->Add());
+    idColumn->SetCaption("ID");
+    idColumn->SetLink(code);
     AddNode(base.get(), "pnMain", nullptr, 1);
     std::string level1 = WriteComponentRes("AbstractFrame", base.get());
 
@@ -219,7 +222,7 @@ TEST_F(StreamTest, ThreeLevelChainStoresDifferencesAndRebuildsExactly)
     EXPECT_EQ(level2Text.rfind("inherited Middle: TTestComponent", 0), 0u) << level2Text;
     EXPECT_NE(level2Text.find("Caption = 'Title'"), std::string::npos);
     EXPECT_EQ(level2Text.find("'Code'"), std::string::npos) << "unchanged values are not repeated";
-    EXPECT_EQ(level2Text.find("'ID'"), std::string::npos);
+    EXPECT_EQ(level2Text.find("Items"), std::string::npos) << "an unchanged collection is not repeated";
     EXPECT_NE(level2Text.find("object edNotes: TTestComponent"), std::string::npos);
     EXPECT_NE(level2Text.find("Buddy = edCode"), std::string::npos);
 
