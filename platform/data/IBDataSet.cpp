@@ -180,11 +180,13 @@ TParams& TIBDataSet::Params()
 
 std::vector<std::string> TIBDataSet::ParamNames()
 {
-    TIBSQL& s = *m_statements[kSelect];
+    // A statement of its own reads the names, so an open cursor is left alone.
+    if (!m_paramNames)
+        m_paramNames = std::make_unique<TIBSQL>();
     std::string text = m_sql[kSelect].Text();
-    if (s.SQL() != text)
-        s.SetSQL(text);
-    return s.ParamNames();
+    if (m_paramNames->SQL() != text)
+        m_paramNames->SetSQL(text);
+    return m_paramNames->ParamNames();
 }
 
 void TIBDataSet::InternalInitFieldDefs()

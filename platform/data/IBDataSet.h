@@ -95,6 +95,7 @@ private:
     base::TStringList m_sql[kStatementCount];
     std::unique_ptr<db::TIBSQL> m_statements[kStatementCount];
     std::unique_ptr<db::TIBSQL> m_savepoint;
+    std::unique_ptr<db::TIBSQL> m_paramNames;
     std::vector<Column> m_columns;
     TParams m_params;
     bool m_fetchNext = false;

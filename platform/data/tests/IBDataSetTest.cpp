@@ -221,6 +221,15 @@ TEST_F(IBDataSetTest, SelectParametersStayAcrossReopen)
     ds->ParamByName("FROM_ID").SetAsInteger(0);
     ds->Open();
     EXPECT_EQ(F("ID").AsInteger(), 3);
+
+    // New text while open counts from the next open; the cursor reads on.
+    ds->ParamByName("GID").SetAsInteger(1);
+    ds->Close();
+    ds->Open();
+    ds->SelectSQL().SetText("select ID, NAME, AMOUNT, GID from GOODS where ID = :ONLY_ID");
+    EXPECT_EQ(ds->ParamNames(), std::vector<std::string>{"ONLY_ID"});
+    ds->Next();
+    EXPECT_EQ(F("ID").AsInteger(), 2);
     EXPECT_THROW(ds->ParamByName("NOPE"), EDatabaseError);
 }
 
