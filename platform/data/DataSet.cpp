@@ -124,7 +124,19 @@ void TDataSet::DoClose()
 {
     m_edit.reset();
     m_modified = false;
-    InternalClose();
+    // The data set ends up closed even when the source fails to close.
+    try {
+        InternalClose();
+    } catch (...) {
+        ClearBuffers();
+        throw;
+    }
+    ClearBuffers();
+}
+
+void TDataSet::ClearBuffers()
+{
+    m_edit.reset();
     m_rows.clear();
     m_deleted.clear();
     m_cur = -1;

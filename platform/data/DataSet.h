@@ -177,6 +177,7 @@ private:
 
     void DoOpen();
     void DoClose();
+    void ClearBuffers();
     void BindFields();
     void UnbindFields();
     bool FetchRow();
