@@ -42,6 +42,8 @@ std::unique_ptr<TField> TFieldDefs::NewField(int index) const
     f->SetRequired(def.Required);
     if (auto* bcd = dynamic_cast<TBCDField*>(f.get()))
         bcd->SetPrecision(def.Precision);
+    else if (auto* real = dynamic_cast<TFloatField*>(f.get()); real && def.Precision > 0)
+        real->SetPrecision(def.Precision);
     return f;
 }
 

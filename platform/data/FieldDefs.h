@@ -15,7 +15,7 @@ struct TFieldDef
     std::string Name;
     TFieldType DataType = TFieldType::ftUnknown;
     int Size = 0;      // characters, or digits after the point of a scaled number
-    int Precision = 0; // digits of a scaled number
+    int Precision = 0; // digits of a scaled number; decimals of a float (0: its default)
     bool Required = false;
 };
 

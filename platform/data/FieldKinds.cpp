@@ -6,6 +6,7 @@
 #include "platform/component/PropertyTable.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace orv::platform::data {
 
@@ -180,7 +181,18 @@ TVariant TFloatField::ConvertValue(const TVariant& value) const
 std::string TFloatField::FormatValue(const TVariant& value, bool display) const
 {
     const std::string& format = NumericFormat(*this, display);
-    return format.empty() ? FloatToStr(value.AsDouble()) : FormatFloat(format, value.AsDouble());
+    if (!format.empty())
+        return FormatFloat(format, value.AsDouble());
+    if (m_precision <= 0 || m_precision >= 15)
+        return FloatToStr(value.AsDouble());
+    // Precision counts significant digits, as in the general number form.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*g", m_precision, value.AsDouble());
+    std::string text = buf;
+    for (char& c : text)
+        if (c == '.')
+            c = DecimalSeparator();
+    return text;
 }
 
 // --- Scaled numbers ------------------------------------------------------------------

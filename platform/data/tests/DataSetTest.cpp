@@ -272,6 +272,9 @@ TEST_F(DataSetTest, FieldPropertiesAndEvents)
     EXPECT_TRUE(price.IsNull());
     EXPECT_THROW(ds.FieldByName("ID").SetText("1x"), EDatabaseError);
     EXPECT_THROW(ds.FieldByName("QTY").SetText("abc"), EDatabaseError);
+    ds.FieldByName("QTY").SetAsFloat(2.0 / 3);
+    static_cast<TFloatField&>(ds.FieldByName("QTY")).SetPrecision(3);
+    EXPECT_EQ(ds.FieldByName("QTY").DisplayText(), "0.667");
     ds.Cancel();
     EXPECT_THROW(name.SetAsString("browse"), EDatabaseError);
 }
