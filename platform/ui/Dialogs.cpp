@@ -5,6 +5,7 @@
 #include "platform/ui/QtBridge.h"
 
 #include <QApplication>
+#include <memory>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QFontDialog>
@@ -22,8 +23,7 @@ struct Answer
     bool ok = true;
     int result = 0;
     std::string text;
-    TFont font;
-    bool hasFont = false;
+    std::shared_ptr<TFont> font;
     TColor color = clBlack;
 };
 
@@ -190,14 +190,14 @@ int TDialogService::MessageBox(const std::string& text, const std::string& capti
     case MB_ICONINFORMATION: type = mtInformation; break;
     }
     std::string saved = S().caption;
-    S().caption = caption;
+    S().caption = caption.empty() ? saved : caption;
     TModalResult r;
     try {
         // The box's own caption replaces the type's.
-        TDialogRecord rec{TDialogKind::Message, caption, text};
-        r = type == mtCustom ? MessageDlg(text, mtCustom, buttons) : MessageDlg(text, type, buttons);
-        S().shown.back().caption = rec.caption;
+        r = MessageDlg(text, type, buttons);
+        S().shown.back().caption = S().caption;
     } catch (...) {
+        S().shown.back().caption = S().caption;
         S().caption = saved;
         throw;
     }
@@ -241,8 +241,8 @@ bool TDialogService::ChooseFont(TFont& font)
     S().shown.push_back(rec);
     Answer a;
     if (TakeAnswer(TDialogKind::Font, a)) {
-        if (a.ok && a.hasFont)
-            font.Assign(a.font);
+        if (a.ok && a.font)
+            font.Assign(*a.font);
         return a.ok;
     }
     if (Unattended())
@@ -305,8 +305,8 @@ void TDialogService::AnswerFont(bool ok, const TFont* font)
     a.kind = TDialogKind::Font;
     a.ok = ok;
     if (font) {
-        a.font.Assign(*font);
-        a.hasFont = true;
+        a.font = std::make_shared<TFont>();
+        a.font->Assign(*font);
     }
     S().answers.push_back(a);
 }

@@ -6,7 +6,93 @@
 #include <QApplication>
 #include <QPalette>
 
+using namespace orv::platform::component;
+
 namespace orv::platform::ui {
+
+const TTypeInfo* FontStylesType()
+{
+    static const TTypeInfo* t =
+        NewSetType("TFontStyles", NewEnumType("TFontStyle", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}));
+    return t;
+}
+
+const TTypeInfo* PenStyleType()
+{
+    static const TTypeInfo* t = NewEnumType(
+        "TPenStyle", {"psSolid", "psDash", "psDot", "psDashDot", "psDashDotDot", "psClear", "psInsideFrame"});
+    return t;
+}
+
+const TTypeInfo* PenModeType()
+{
+    static const TTypeInfo* t =
+        NewEnumType("TPenMode", {"pmBlack", "pmWhite", "pmNop", "pmNot", "pmCopy", "pmNotCopy", "pmMergePenNot",
+                                 "pmMaskPenNot", "pmMergeNotPen", "pmMaskNotPen", "pmMerge", "pmNotMerge", "pmMask",
+                                 "pmNotMask", "pmXor", "pmNotXor"});
+    return t;
+}
+
+const TTypeInfo* BrushStyleType()
+{
+    static const TTypeInfo* t = NewEnumType("TBrushStyle", {"bsSolid", "bsClear", "bsHorizontal", "bsVertical",
+                                                            "bsFDiagonal", "bsBDiagonal", "bsCross", "bsDiagCross"});
+    return t;
+}
+
+ORV_IMPLEMENT_CLASS(TGraphicsObject, TPersistent)
+ORV_IMPLEMENT_CLASS(TFont, TGraphicsObject)
+ORV_IMPLEMENT_CLASS(TPen, TGraphicsObject)
+ORV_IMPLEMENT_CLASS(TBrush, TGraphicsObject)
+
+void TGraphicsObject::DeclareProperties(TPropertyTable<TGraphicsObject>&) {}
+
+void TFont::DeclareProperties(TPropertyTable<TFont>& p)
+{
+    p.Integer("Charset", &TFont::Charset, &TFont::SetCharset).Default(int64_t(1));
+    p.Integer("Color", &TFont::Color, &TFont::SetColor, types::TColor()).Default(int64_t(clWindowText));
+    p.Integer("Height", &TFont::Height, &TFont::SetHeight).NoDefault();
+    p.String("Name", &TFont::Name, &TFont::SetName).NoDefault();
+    p.Set("Style", FontStylesType(), &TFont::Style, &TFont::SetStyle).Default(int64_t(0));
+}
+
+void TPen::DeclareProperties(TPropertyTable<TPen>& p)
+{
+    p.Integer("Color", &TPen::Color, &TPen::SetColor, types::TColor()).Default(int64_t(clBlack));
+    p.Enum("Mode", PenModeType(), &TPen::Mode, &TPen::SetMode).Default(int64_t(pmCopy));
+    p.Enum("Style", PenStyleType(), &TPen::Style, &TPen::SetStyle).Default(int64_t(psSolid));
+    p.Integer("Width", &TPen::Width, &TPen::SetWidth).Default(int64_t(1));
+}
+
+void TBrush::DeclareProperties(TPropertyTable<TBrush>& p)
+{
+    p.Integer("Color", &TBrush::Color, &TBrush::SetColor, types::TColor()).Default(int64_t(clWhite));
+    p.Enum("Style", BrushStyleType(), &TBrush::Style, &TBrush::SetStyle).Default(int64_t(bsSolid));
+}
+
+void TFont::Assign(const TPersistent* source)
+{
+    if (auto* f = ObjectAs<TFont>(source))
+        Assign(*f);
+    else
+        TGraphicsObject::Assign(source);
+}
+
+void TPen::Assign(const TPersistent* source)
+{
+    if (auto* p = ObjectAs<TPen>(source))
+        Assign(*p);
+    else
+        TGraphicsObject::Assign(source);
+}
+
+void TBrush::Assign(const TPersistent* source)
+{
+    if (auto* b = ObjectAs<TBrush>(source))
+        Assign(*b);
+    else
+        TGraphicsObject::Assign(source);
+}
 
 QColor ToQColor(TColor color)
 {

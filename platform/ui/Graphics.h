@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/component/Persistent.h"
 #include "platform/ui/Types.h"
 
 #include <functional>
@@ -10,6 +11,11 @@
 // so a control repaints or re-applies its font.
 
 namespace orv::platform::ui {
+
+const component::TTypeInfo* FontStylesType();
+const component::TTypeInfo* PenStyleType();
+const component::TTypeInfo* PenModeType();
+const component::TTypeInfo* BrushStyleType();
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
 using TFontStyles = unsigned; // bit (1 << TFontStyle)
@@ -22,10 +28,12 @@ enum TBrushStyle { bsSolid, bsClear, bsHorizontal, bsVertical, bsFDiagonal, bsBD
 
 class TBitmap;
 
-class TGraphicsObject
+class TGraphicsObject : public component::TPersistent
 {
+    ORV_CLASS(TGraphicsObject, component::TPersistent)
+
 public:
-    virtual ~TGraphicsObject() = default;
+    TGraphicsObject() = default;
     std::function<void()> OnChange;
 
 protected:
@@ -38,7 +46,11 @@ protected:
 
 class TFont : public TGraphicsObject
 {
+    ORV_CLASS(TFont, TGraphicsObject)
+
 public:
+    TFont() = default;
+    void Assign(const component::TPersistent* source) override;
     const std::string& Name() const { return m_name; }
     void SetName(const std::string& name);
     // Height in pixels; negative values give the character height without
@@ -72,7 +84,11 @@ private:
 
 class TPen : public TGraphicsObject
 {
+    ORV_CLASS(TPen, TGraphicsObject)
+
 public:
+    TPen() = default;
+    void Assign(const component::TPersistent* source) override;
     TColor Color() const { return m_color; }
     void SetColor(TColor color);
     int Width() const { return m_width; }
@@ -92,7 +108,10 @@ private:
 
 class TBrush : public TGraphicsObject
 {
+    ORV_CLASS(TBrush, TGraphicsObject)
+
 public:
+    void Assign(const component::TPersistent* source) override;
     TBrush();
     ~TBrush() override;
     TColor Color() const { return m_color; }

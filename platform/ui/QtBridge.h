@@ -33,3 +33,15 @@ inline QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.
 inline TRect FromQRect(const QRect& r) { return Bounds(r.x(), r.y(), r.width(), r.height()); }
 
 } // namespace orv::platform::ui
+
+#include <Qt>
+
+namespace orv::platform::ui {
+
+// Qt key to the virtual key code stored designs and handlers use; 0 when
+// the key has none.
+int VirtualKeyFromQt(int qtKey);
+int QtKeyFromVirtual(int vk);
+unsigned ShiftFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
+
+} // namespace orv::platform::ui

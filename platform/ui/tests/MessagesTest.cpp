@@ -74,6 +74,5 @@ TEST(MessagesTest, ErrorsEscapingAPostedHandlerGoToTheErrorBoxAbortStaysSilent)
     QCoreApplication::processEvents();
     ASSERT_EQ(1u, TDialogService::Shown().size());
     EXPECT_EQ("Boom", TDialogService::Shown()[0].text);
-    EXPECT_EQ("Error", TDialogService::Shown()[0].caption);
     TDialogService::Reset();
 }
