@@ -57,7 +57,7 @@ private:
         case QEvent::MouseMove: {
             auto* me = static_cast<QMouseEvent*>(e);
             QPoint p = me->position().toPoint();
-            m_control->OnMouseMove(m_control, ShiftFromQt(me->modifiers(), me->buttons()), p.x(), p.y());
+            m_control->DoMouseMove(ShiftFromQt(me->modifiers(), me->buttons()), p.x(), p.y());
             return false;
         }
         case QEvent::ContextMenu: {
@@ -76,7 +76,7 @@ private:
         }
         case QEvent::Move:
         case QEvent::Resize:
-            if (w->isWindow()) {
+            if (w->isWindow() || m_control->ExternallyPlaced()) {
                 QRect g = w->geometry();
                 m_control->WidgetGeometryChanged(g.x(), g.y(), g.width(), g.height());
             }
@@ -290,7 +290,7 @@ void TControl::WidgetGeometryChanged(int left, int top, int width, int height)
 
 void TControl::ApplyGeometry()
 {
-    if (!m_widget)
+    if (!m_widget || ExternallyPlaced())
         return;
     if (m_widget->isWindow()) {
         m_widget->move(m_left, m_top);
@@ -615,6 +615,11 @@ void TControl::DoMouseDown(TMouseButton button, TShiftState shift, int x, int y)
 void TControl::DoMouseUp(TMouseButton button, TShiftState shift, int x, int y)
 {
     OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::DoMouseMove(TShiftState shift, int x, int y)
+{
+    OnMouseMove(this, shift, x, y);
 }
 
 void TControl::DoDblClick()

@@ -135,6 +135,8 @@ public:
     // Bounds set by the parent's layout: the anchor origin stays.
     void PlaceByLayout(const TRect& r);
     TLayoutItem& LayoutItem() { return m_layout; }
+    // Placed by a Qt container (tab sheets): the widget's geometry is the truth.
+    virtual bool ExternallyPlaced() const { return false; }
     // Called by the action the control is linked to when it changes.
     virtual void ActionChanged();
 
@@ -162,6 +164,7 @@ protected:
     virtual void DoMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     virtual void DoMouseUp(TMouseButton button, TShiftState shift, int x, int y);
     virtual void DoDblClick();
+    virtual void DoMouseMove(TShiftState shift, int x, int y);
     virtual bool DoKeyDown(int& key, TShiftState shift) { return false; }
     virtual void DoContextPopup(int x, int y);
     // A top-level window moved or resized by the user.

@@ -165,6 +165,7 @@ void TWinControl::Realign()
         for (size_t i = 0; i < placed.size(); ++i)
             if (placed[i]->Visible())
                 placed[i]->PlaceByLayout(items[i].Bounds);
+        AfterRealign();
     } catch (...) {
         m_aligning = false;
         throw;

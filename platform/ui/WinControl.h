@@ -53,6 +53,8 @@ protected:
     friend class TControl;
     virtual void InsertControl(TControl* control);
     virtual void RemoveControl(TControl* control);
+    // After the children were laid out (scroll ranges follow them).
+    virtual void AfterRealign() {}
     // Children the page-like parents place themselves.
     virtual bool LaysOut(const TControl* control) const { return true; }
     void Resized() override;
