@@ -1,0 +1,2 @@
+# Libraries of orvenda_core and its tests, one line per need.
+list(APPEND ORV_CORE_LIBS orvenda_platform_base)
