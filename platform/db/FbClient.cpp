@@ -31,10 +31,11 @@ void Status::Check()
         RaiseStatus(m_status);
 }
 
-std::string StatusText(Firebird::IStatus* status)
+namespace {
+
+std::string VectorText(const ISC_STATUS* vector)
 {
     std::string text;
-    const ISC_STATUS* vector = status->getErrors();
     char line[1024];
     while (fb_interpret(line, sizeof line, &vector) > 0) {
         if (!text.empty())
@@ -42,6 +43,18 @@ std::string StatusText(Firebird::IStatus* status)
         text += line;
     }
     return text;
+}
+
+} // namespace
+
+std::string StatusText(Firebird::IStatus* status)
+{
+    return VectorText(status->getErrors());
+}
+
+std::string Status::WarningText()
+{
+    return HasWarnings() ? VectorText(m_status->getWarnings()) : std::string();
 }
 
 void RaiseStatus(Firebird::IStatus* status)

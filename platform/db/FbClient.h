@@ -27,6 +27,9 @@ public:
     // The wrapper that client calls take: `att->detach(st.W())`.
     Firebird::CheckStatusWrapper* W() { return &m_wrapper; }
     bool Failed() const { return (m_wrapper.getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
+    bool HasWarnings() const { return (m_wrapper.getState() & Firebird::IStatus::STATE_WARNINGS) != 0; }
+    // Warnings (dialect 1 notes and the like) are never errors; they go to the monitor.
+    std::string WarningText();
     // Throws EIBError when the last call failed; warnings are not errors.
     void Check();
     void Reset() { m_wrapper.init(); }

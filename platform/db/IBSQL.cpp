@@ -178,6 +178,8 @@ void TIBSQL::Prepare()
     tr->CheckInTransaction();
     if (base::Trim(m_impl->serverSQL).empty())
         IBClientError("Empty SQL statement");
+    // From here the database knows the statement, so it can free it on Close.
+    SetDatabase(db);
     Impl& d = *m_impl;
     TIBDatabase::Impl& dbi = *db->m_impl;
     dbi.Trace(TTraceFlag::Prepare, "Prepare: " + MonitorSQLText(d.sql));
@@ -189,6 +191,8 @@ void TIBSQL::Prepare()
         dbi.Trace(TTraceFlag::Error, "Prepare failed: " + fb::StatusText(st.Raw()));
         st.Check();
     }
+    if (st.HasWarnings())
+        dbi.Trace(TTraceFlag::Misc, "Warning: " + st.WarningText());
     fb::StatementHandle handle(stmt);
     d.dialect = dbi.sqlDialect;
     d.type = TypeFromServer(stmt->getType(st.W()));
@@ -452,7 +456,7 @@ void TIBSQL::ExecQuery()
             *nullFlag = 0;
             switch (type) {
             case SQL_INT64: {
-                ISC_INT64 v = p.m_kind == TIBXSQLVAR::Kind::Boolean ? p.m_int : p.m_int;
+                ISC_INT64 v = p.m_int; // Integer scaled as described, or Boolean 0/1
                 std::memcpy(data, &v, sizeof v);
                 break;
             }
@@ -508,6 +512,8 @@ void TIBSQL::ExecQuery()
         dbi.Trace(TTraceFlag::Error, "Execute failed: " + fb::StatusText(st.Raw()));
         st.Check();
     }
+    if (st.HasWarnings())
+        dbi.Trace(TTraceFlag::Misc, "Warning: " + st.WarningText());
     if (outMeta) {
         // EXECUTE PROCEDURE and RETURNING give one row into the fields.
         DecodeRow();

@@ -1,5 +1,6 @@
 #include "platform/db/testing/DatabaseFixture.h"
 
+#include "platform/base/Stream.h"
 #include "platform/db/IBError.h"
 #include "platform/db/IBSQLMonitor.h"
 
@@ -133,7 +134,17 @@ TEST_F(DatabaseTest, MonitorSeesEventsButNoPassword)
 TEST_F(Dialect1DatabaseTest, DateHoldsTimeAndNumericIsDouble)
 {
     EXPECT_EQ(Db().DBSQLDialect(), 1);
+    // DATE in dialect 1 draws a server warning, which must not fail the statement.
+    std::vector<std::string> warnings;
+    int id = AddSQLMonitor([&](const TSQLMonitorEvent& e) {
+        if (e.Flag == TTraceFlag::Misc)
+            warnings.push_back(e.Text);
+    });
+    Db().SetTraceFlags(AllTraceFlags);
     ExecSQL("create table T (ID integer, DT date, AMOUNT numeric(15,2))");
+    RemoveSQLMonitor(id);
+    EXPECT_FALSE(warnings.empty());
+
     Tr().StartTransaction();
     TIBSQL q(&Db());
     q.SetSQL("insert into T values (:ID, :DT, :AMOUNT)");
@@ -148,4 +159,19 @@ TEST_F(Dialect1DatabaseTest, DateHoldsTimeAndNumericIsDouble)
     EXPECT_DOUBLE_EQ(q.FieldByName("DT").AsDateTime(), 45000.75);
     EXPECT_EQ(q.FieldByName("AMOUNT").SQLType(), SQLDouble);
     EXPECT_DOUBLE_EQ(q.FieldByName("AMOUNT").AsDouble(), 12.34);
+}
+
+TEST_F(DatabaseTest, CreateRefusesAnExistingFileAndDropRemovesIt)
+{
+    TIBDatabase other;
+    other.SetUserName("SYSDBA");
+    other.SetDatabaseName(DatabasePath());
+    EXPECT_THROW(other.CreateDatabase(), EIBError);
+    EXPECT_FALSE(other.Connected());
+
+    test::CreateTestDatabase(other, Folder().File("second.fdb"), 1);
+    EXPECT_EQ(other.DBSQLDialect(), 1);
+    other.DropDatabase();
+    EXPECT_FALSE(other.Connected());
+    EXPECT_FALSE(orv::platform::base::FileExists(Folder().File("second.fdb")));
 }

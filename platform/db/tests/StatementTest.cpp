@@ -207,3 +207,47 @@ TEST_F(StatementTest, ExecuteProcedureFillsFields)
     q.ExecQuery();
     EXPECT_EQ(q.FieldByName("S").AsInteger(), 5);
 }
+
+TEST_F(StatementTest, DatesAgreeWithTheServerOnBothSidesOfDayZero)
+{
+    const struct
+    {
+        int y, mo, d, h, mi, s, ms;
+        const char* serverText;
+    } cases[] = {
+        {1899, 12, 30, 0, 0, 0, 0, "1899-12-30 00:00:00.0000"},
+        {1858, 11, 17, 12, 0, 0, 0, "1858-11-17 12:00:00.0000"},
+        {1850, 6, 15, 6, 30, 0, 0, "1850-06-15 06:30:00.0000"},
+        {2099, 12, 31, 23, 59, 59, 999, "2099-12-31 23:59:59.9990"},
+    };
+    Tr().StartTransaction();
+    TIBSQL q(&Db(), &Tr());
+    q.SetSQL("select cast(cast(:TS as timestamp) as varchar(30)), cast(:TS as timestamp) from rdb$database");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.serverText);
+        base::TDateTime date = base::EncodeDate(c.y, c.mo, c.d);
+        base::TDateTime time = base::EncodeTime(c.h, c.mi, c.s, c.ms);
+        base::TDateTime value = date < 0 ? date - time : date + time;
+        q.ParamByName("TS").SetAsDateTime(value);
+        q.ExecQuery();
+        EXPECT_EQ(q.Fields(0).AsString(), c.serverText);
+        EXPECT_NEAR(q.Fields(1).AsDateTime(), value, 1e-9);
+    }
+}
+
+TEST_F(StatementTest, PreparedStatementServesLaterTransactions)
+{
+    Tr().StartTransaction();
+    TIBSQL q(&Db(), &Tr());
+    q.SetSQL("select count(*) from T where ID > :MIN");
+    q.Prepare();
+    q.ParamByName("MIN").SetAsInteger(0);
+    Tr().Commit();
+    EXPECT_TRUE(q.Prepared());
+    EXPECT_THROW(q.ExecQuery(), EIBClientError);
+
+    ExecSQL("insert into T (ID) values (5)");
+    Tr().StartTransaction();
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+}
