@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace orv::platform::component {
+
+struct TStreamProperty;
+
+// One value of a component stream, the same in the binary and the text form:
+// the two forms are two spellings of this tree.
+struct TStreamValue
+{
+    enum class Type : uint8_t { Null, List, Int, Float, String, Ident, False, True, Binary, Set, Nil, Collection };
+
+    Type type = Type::Null;
+    int64_t intValue = 0;
+    double floatValue = 0;
+    // String, Ident and Binary data.
+    std::string text;
+    // Set member names.
+    std::vector<std::string> names;
+    // List elements.
+    std::vector<TStreamValue> list;
+    // Collection items, each a list of properties.
+    std::vector<std::vector<TStreamProperty>> items;
+
+    static TStreamValue Int(int64_t v) { TStreamValue r; r.type = Type::Int; r.intValue = v; return r; }
+    static TStreamValue Float(double v) { TStreamValue r; r.type = Type::Float; r.floatValue = v; return r; }
+    static TStreamValue String(std::string v) { TStreamValue r; r.type = Type::String; r.text = std::move(v); return r; }
+    static TStreamValue Ident(std::string v) { TStreamValue r; r.type = Type::Ident; r.text = std::move(v); return r; }
+    static TStreamValue Bool(bool v) { TStreamValue r; r.type = v ? Type::True : Type::False; return r; }
+    static TStreamValue Binary(std::string v) { TStreamValue r; r.type = Type::Binary; r.text = std::move(v); return r; }
+    static TStreamValue Nil() { TStreamValue r; r.type = Type::Nil; return r; }
+    static TStreamValue SetOf(std::vector<std::string> v) { TStreamValue r; r.type = Type::Set; r.names = std::move(v); return r; }
+    static TStreamValue ListOf(std::vector<TStreamValue> v) { TStreamValue r; r.type = Type::List; r.list = std::move(v); return r; }
+    static TStreamValue CollectionOf(std::vector<std::vector<TStreamProperty>> v)
+    {
+        TStreamValue r;
+        r.type = Type::Collection;
+        r.items = std::move(v);
+        return r;
+    }
+
+    bool operator==(const TStreamValue& other) const;
+    bool operator!=(const TStreamValue& other) const { return !(*this == other); }
+};
+
+// A property as streamed: a dotted name ("Font.Name") and its value.
+struct TStreamProperty
+{
+    std::string name;
+    TStreamValue value;
+
+    bool operator==(const TStreamProperty& other) const { return name == other.name && value == other.value; }
+};
+
+// One component record: the component's class and name, its properties and
+// its children. Inherited records update a component an ancestor stream made.
+struct TStreamObject
+{
+    bool isInherited = false;
+    bool isInline = false;
+    // Position among the parent's children, -1 when not given.
+    int position = -1;
+    std::string className;
+    std::string name;
+    std::vector<TStreamProperty> properties;
+    std::vector<TStreamObject> children;
+
+    bool operator==(const TStreamObject& other) const;
+};
+
+} // namespace orv::platform::component
