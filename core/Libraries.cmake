@@ -2,3 +2,4 @@
 list(APPEND ORV_CORE_LIBS orvenda_platform_base)
 list(APPEND ORV_CORE_LIBS orvenda_platform_db)
 list(APPEND ORV_CORE_TEST_LIBS orvenda_platform_db_testing)
+list(APPEND ORV_CORE_TEST_LIBS orvenda_schema_testing)
