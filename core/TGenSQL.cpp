@@ -356,15 +356,22 @@ void TGenSQL::GetUpdateSQL(const std::string& tableName, std::string& sql)
 
     std::vector<std::string> taken;
     std::string set;
-    for (const auto& f : m_fields) {
-        if (LenientSource(f->TableAlias) != tableName || HasKey(keys, f->Expr) || Contains(taken, f->Expr) ||
-            IsComputed(tableName, f->Expr))
-            continue;
-        if (!taken.empty())
-            set += ",";
-        taken.push_back(f->Expr);
-        set += std::string(CrLf) + "  " + f->Expr + "=:" + (f->AsAlias.empty() ? "NEW_" + f->Expr : f->AsAlias);
-    }
+    auto setList = [&](bool withKeys) {
+        for (const auto& f : m_fields) {
+            if (LenientSource(f->TableAlias) != tableName || (!withKeys && HasKey(keys, f->Expr)) ||
+                Contains(taken, f->Expr) || IsComputed(tableName, f->Expr))
+                continue;
+            if (!taken.empty())
+                set += ",";
+            taken.push_back(f->Expr);
+            set += std::string(CrLf) + "  " + f->Expr + "=:" + (f->AsAlias.empty() ? "NEW_" + f->Expr : f->AsAlias);
+        }
+    };
+    setList(false);
+    // A table whose every column is a key would get an empty set list, which
+    // the server refuses: an edit of such a row can only change its keys.
+    if (taken.empty())
+        setList(true);
 
     TGenKeys whereKeys;
     GetKeyFields(tableName, whereKeys);

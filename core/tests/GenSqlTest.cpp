@@ -229,3 +229,12 @@ TEST_F(GenSqlTest, AddingTwiceUpdatesInPlace)
     EXPECT_TRUE(gen.Fields().empty() && gen.Tables().empty() && gen.Wheres().empty() && gen.OrderBy().empty());
     EXPECT_FALSE(gen.Distinct || gen.AllKeys);
 }
+
+TEST_F(GenSqlTest, TableOfKeysOnlyUpdatesItsKeys)
+{
+    gen.AddTable("ACC", "A", 0);
+    gen.AddField("ID", "A", "ID", 1);
+    std::string sql;
+    gen.GetUpdateSQL("ACC", sql);
+    EXPECT_EQ(sql, "update ACC set \r\n  ID=:ID\r\nwhere \r\n     ID=:OLD_ID");
+}

@@ -147,12 +147,16 @@ TEST_F(TableSetTest, EveryGeneratedStatementPreparesForEveryRegisteredTable)
     TIBTransaction tr(session->DB.get());
     tr.StartTransaction();
     TIBSQL check(session->DB.get(), &tr);
-    int prepared = 0, keyless = 0;
+    int prepared = 0;
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         TTableConf* conf = Set().FindTable(name);
+        if (!conf) {
+            EXPECT_EQ(name, ""); // the placeholder row of masters without a table
+            continue;
+        }
         if (conf->FieldCount() == 0)
-            continue; // a registered name without a relation (placeholder masters)
+            continue; // registered, but the relation is not in this schema
         TGenSQL gen(&Set());
         gen.AddTableFields(name, "T");
         gen.AddWhere("1=1", "");
@@ -170,8 +174,10 @@ TEST_F(TableSetTest, EveryGeneratedStatementPreparesForEveryRegisteredTable)
         if (!conf->NotBaseTable) {
             gen.GetInsertSQL(name, sql);
             texts.push_back(sql);
-            if (keys.empty()) {
-                ++keyless;
+            bool dictionaryKey = false;
+            for (int i = 0; i < conf->FieldCount(); ++i)
+                dictionaryKey = dictionaryKey || conf->Field(i)->IsKey;
+            if (keys.empty() && !dictionaryKey) {
                 EXPECT_THROW(gen.GetUpdateSQL(name, sql), Exception);
                 EXPECT_THROW(gen.GetDeleteSQL(name, sql), Exception);
             } else {
