@@ -4,12 +4,15 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/base/ZStream.h"
+#include "platform/component/PropAccess.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 
 using namespace orv::platform::base;
+using namespace orv::platform::component;
 
 namespace orv::core {
 
@@ -210,11 +213,114 @@ TXMLNode* TXMLNode::NextSibling() const
     return nullptr;
 }
 
-void TXMLNode::WriteAttributes(std::string& text) const {}
+ORV_IMPLEMENT_CLASS(TXMLNode, TPersistent)
 
-std::string TXMLNode::GetAttribute(const std::string& name) const { return {}; }
+void TXMLNode::DeclareProperties(TPropertyTable<TXMLNode>&) {}
 
-bool TXMLNode::SetAttribute(const std::string& name, const std::string& value) { return false; }
+namespace {
+
+bool IsDateTime(const TPropInfo& p) { return p.PropType()->Is(types::TDateTime()); }
+
+int64_t StrToInt64(const std::string& s)
+{
+    int64_t v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        throw Exception("'" + s + "' is not a valid integer value");
+    return v;
+}
+
+double StrToFloat(const std::string& s)
+{
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        throw Exception("'" + s + "' is not a valid floating point value");
+    return v;
+}
+
+// Property names in order without regard to ASCII case; a prefix first.
+bool NameLess(const TPropInfo* a, const TPropInfo* b)
+{
+    const std::string& x = a->Name();
+    const std::string& y = b->Name();
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char c, char d) {
+        auto up = [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; };
+        return static_cast<unsigned char>(up(c)) < static_cast<unsigned char>(up(d));
+    });
+}
+
+} // namespace
+
+std::string XMLFloatToStr(double value)
+{
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
+void TXMLNode::WriteAttributes(std::string& text) const
+{
+    std::vector<const TPropInfo*> props = GetPropList(ClassType());
+    std::stable_sort(props.begin(), props.end(), NameLess);
+    for (const TPropInfo* p : props) {
+        if (p->Kind() == TTypeKind::Method)
+            continue;
+        const std::string value = GetAttribute(p->Name());
+        if (value.empty())
+            continue;
+        CheckName(p->Name(), "attribute");
+        text += ' ';
+        text += p->Name();
+        text += "=\"";
+        text += XMLEscape(value);
+        text += '"';
+    }
+}
+
+std::string TXMLNode::GetAttribute(const std::string& name) const
+{
+    const TPropInfo* p = GetPropInfo(*this, name);
+    if (!p || !p->CanRead())
+        return {};
+    switch (p->Kind()) {
+    case TTypeKind::Integer:
+    case TTypeKind::Int64:
+        return std::to_string(GetOrdProp(*this, name));
+    case TTypeKind::Enumeration:
+        return GetEnumProp(*this, name);
+    case TTypeKind::Float:
+        return IsDateTime(*p) ? XMLDateTimeToStr(GetFloatProp(*this, name)) : XMLFloatToStr(GetFloatProp(*this, name));
+    case TTypeKind::String:
+        return GetStrProp(*this, name);
+    default:
+        return {};
+    }
+}
+
+bool TXMLNode::SetAttribute(const std::string& name, const std::string& value)
+{
+    const TPropInfo* p = GetPropInfo(*this, name);
+    if (!p || !p->CanWrite())
+        return false;
+    switch (p->Kind()) {
+    case TTypeKind::Integer:
+    case TTypeKind::Int64:
+        SetOrdProp(*this, name, StrToInt64(value));
+        return true;
+    case TTypeKind::Enumeration:
+        SetEnumProp(*this, name, value);
+        return true;
+    case TTypeKind::Float:
+        SetFloatProp(*this, name, IsDateTime(*p) ? XMLStrToDateTime(value) : StrToFloat(value));
+        return true;
+    case TTypeKind::String:
+        SetStrProp(*this, name, value);
+        return true;
+    default:
+        return false;
+    }
+}
 
 void TXMLNode::CopyChildrenTo(TXMLNode* copy) const
 {
@@ -226,6 +332,16 @@ TXMLNode* TXMLNode::CopyTo(TXMLNode* newParent) const
 {
     TXMLNode* copy = XMLAddChild(newParent, GetTagName());
     CopyChildrenTo(copy);
+    const std::string text = GetText();
+    if (!text.empty())
+        copy->SetText(text);
+    for (const TPropInfo* p : GetPropList(ClassType())) {
+        if (p->Kind() == TTypeKind::Method || !p->CanRead())
+            continue;
+        const std::string value = GetAttribute(p->Name());
+        if (!value.empty() || p->Kind() == TTypeKind::String)
+            copy->SetAttribute(p->Name(), value);
+    }
     return copy;
 }
 
@@ -286,7 +402,6 @@ void TXMLAttrNode::WriteAttributes(std::string& text) const
 TXMLNode* TXMLAttrNode::CopyTo(TXMLNode* newParent) const
 {
     TXMLNode* copy = TXMLNode::CopyTo(newParent);
-    copy->SetText(m_text);
     for (const auto& a : m_attributes)
         copy->SetAttribute(a->Name(), a->Value());
     return copy;
@@ -328,6 +443,15 @@ TXMLAttribute* TXMLAttrNode::FindAttribute(const std::string& name)
 void TXMLNodeClasses::RegisterNodeClass(const std::string& tag, TXMLNodeFactory factory)
 {
     m_classes.emplace_back(tag, std::move(factory));
+}
+
+void TXMLNodeClasses::RegisterNodeClass(const std::string& tag, const TClassInfo* nodeClass)
+{
+    if (!nodeClass || !nodeClass->InheritsFrom(TXMLNode::StaticClass()) || !nodeClass->CanCreate())
+        throw Exception("Class cannot make XML elements for tag \"" + tag + "\"");
+    RegisterNodeClass(tag, [nodeClass](const std::string&) {
+        return std::unique_ptr<TXMLNode>(static_cast<TXMLNode*>(nodeClass->CreateInstance()));
+    });
 }
 
 const TXMLNodeFactory* TXMLNodeClasses::Find(const std::string& tag) const

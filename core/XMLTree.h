@@ -2,6 +2,7 @@
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Stream.h"
+#include "platform/component/Persistent.h"
 
 #include <functional>
 #include <memory>
@@ -18,14 +19,16 @@ namespace orv::core {
 class TXMLTree;
 
 // An element. A node owns its children; a child is freed through its parent
-// (Free) or by the owner of a parentless node.
-class TXMLNode
+// (Free) or by the owner of a parentless node. A typed element class derives
+// from it, gives its tag by GetTagName and publishes its fields as
+// properties: those are its attributes.
+class TXMLNode : public platform::component::TPersistent
 {
+    ORV_CLASS(TXMLNode, platform::component::TPersistent)
+
 public:
     TXMLNode() = default;
-    virtual ~TXMLNode();
-    TXMLNode(const TXMLNode&) = delete;
-    TXMLNode& operator=(const TXMLNode&) = delete;
+    ~TXMLNode() override;
 
     // Adopts node (appended unless it is already a child); returns it.
     virtual TXMLNode* AddChildNode(std::unique_ptr<TXMLNode> node);
@@ -139,6 +142,8 @@ class TXMLNodeClasses
 {
 public:
     void RegisterNodeClass(const std::string& tag, TXMLNodeFactory factory);
+    // A typed element class (derived from TXMLNode, default-constructible).
+    void RegisterNodeClass(const std::string& tag, const platform::component::TClassInfo* nodeClass);
     // nullptr when no class is registered for tag.
     const TXMLNodeFactory* Find(const std::string& tag) const;
     void Clear() { m_classes.clear(); }
@@ -159,6 +164,8 @@ std::string XMLEscape(const std::string& s);
 std::string XMLUnescape(const std::string& s);
 
 std::string XMLDateTimeToStr(platform::base::TDateTime value);
+// The shortest text that reads back as the same double, with '.'.
+std::string XMLFloatToStr(double value);
 platform::base::TDateTime XMLStrToDateTime(const std::string& s);
 
 // Packs the whole stream (zlib, Base64, lines of 80) into children "m" of a

@@ -392,3 +392,121 @@ TEST(XmlTree, FilesCarryTheDeclaration)
     std::remove(file.c_str());
     EXPECT_THROW(back.LoadFromFile(file), Exception);
 }
+
+namespace {
+
+enum TKind { kPlain, kSpecial };
+
+const orv::platform::component::TTypeInfo* KindType()
+{
+    static const auto* t = orv::platform::component::NewEnumType("TXmlTestKind", {"kPlain", "kSpecial"});
+    return t;
+}
+
+// A typed element: its published properties are its attributes.
+class TPersonNode : public TXMLNode
+{
+    ORV_CLASS(TPersonNode, TXMLNode)
+
+public:
+    std::string GetTagName() const override { return "PERSON"; }
+
+    std::string Name;
+    int Age = 0;
+    TDateTime Born = 0;
+    double Weight = 0;
+    int Kind = kPlain;
+    bool Active = false;
+    int64_t Big = 0;
+    std::string alpha;
+};
+
+ORV_IMPLEMENT_CLASS(TPersonNode, TXMLNode)
+
+void TPersonNode::DeclareProperties(orv::platform::component::TPropertyTable<TPersonNode>& p)
+{
+    p.String("Name", [](const TPersonNode& n) { return n.Name; }, [](TPersonNode& n, const std::string& v) { n.Name = v; });
+    p.Integer("Age", [](const TPersonNode& n) { return n.Age; }, [](TPersonNode& n, int v) { n.Age = v; });
+    p.DateTime("Born", [](const TPersonNode& n) { return n.Born; }, [](TPersonNode& n, double v) { n.Born = v; });
+    p.Float("Weight", [](const TPersonNode& n) { return n.Weight; }, [](TPersonNode& n, double v) { n.Weight = v; });
+    p.Enum("Kind", KindType(), [](const TPersonNode& n) { return n.Kind; }, [](TPersonNode& n, int v) { n.Kind = v; });
+    p.Bool("Active", [](const TPersonNode& n) { return n.Active; }, [](TPersonNode& n, bool v) { n.Active = v; });
+    p.Int64("Big", [](const TPersonNode& n) { return n.Big; }, [](TPersonNode& n, int64_t v) { n.Big = v; });
+    p.String("alpha", [](const TPersonNode& n) { return n.alpha; }, [](TPersonNode& n, const std::string& v) { n.alpha = v; });
+}
+
+struct RegisteredPerson
+{
+    RegisteredPerson() { XMLNodeClasses().RegisterNodeClass("PERSON", TPersonNode::StaticClass()); }
+    ~RegisteredPerson() { XMLNodeClasses().Clear(); }
+};
+
+} // namespace
+
+TEST(XmlTree, TypedElementWritesItsPublishedPropertiesByName)
+{
+    TXMLTree tree;
+    auto* p = tree.Add<TPersonNode>();
+    p->Name = "A \"quoted\" <name>";
+    p->Age = -3;
+    p->Weight = 0.1;
+    p->Big = 9007199254740993LL;
+    p->alpha = "x";
+    EXPECT_EQ(Save(tree), Decl + "<PERSON Active=\"False\" Age=\"-3\" alpha=\"x\" Big=\"9007199254740993\" "
+                                 "Kind=\"kPlain\" Name=\"A &#x22;quoted&#x22; &#x3C;name&#x3E;\" Weight=\"0.1\" />\r\n");
+    p->Born = EncodeDate(2001, 2, 3) + EncodeTime(4, 5, 6, 0);
+    EXPECT_EQ(p->GetAttribute("Born"), "20010203T04:05:06");
+    EXPECT_EQ(p->GetAttribute("Missing"), "");
+    EXPECT_FALSE(p->SetAttribute("Missing", "1"));
+}
+
+TEST(XmlTree, TypedElementsRoundTripThroughTheirRegisteredClass)
+{
+    RegisteredPerson registered;
+    TXMLTree tree;
+    auto* p = tree.Add<TPersonNode>();
+    p->Name = "\xC8\xE2\xE0\xED";
+    p->Age = 42;
+    p->Born = EncodeDate(1999, 12, 31) + EncodeTime(23, 59, 58, 0);
+    p->Weight = 1.0 / 3;
+    p->Kind = kSpecial;
+    p->Active = true;
+    p->Big = -5;
+    XMLAddChild(p, "note")->SetText("child");
+
+    TXMLTree back;
+    back.LoadFromString(Save(tree));
+    auto* q = dynamic_cast<TPersonNode*>(back.GetChild(0));
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(q->Name, p->Name);
+    EXPECT_EQ(q->Age, 42);
+    EXPECT_EQ(q->Born, p->Born);
+    EXPECT_EQ(q->Weight, p->Weight);
+    EXPECT_EQ(q->Kind, kSpecial);
+    EXPECT_TRUE(q->Active);
+    EXPECT_EQ(q->Big, -5);
+    EXPECT_EQ(q->GetChild(0)->GetText(), "child");
+    EXPECT_EQ(Save(back), Save(tree));
+
+    TXMLTree copyTree;
+    auto* c = dynamic_cast<TPersonNode*>(q->CopyTo(&copyTree));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Save(copyTree), Save(tree));
+}
+
+TEST(XmlTree, TypedElementReadsLenientlyAndRefusesBadValues)
+{
+    RegisteredPerson registered;
+    TXMLTree tree;
+    tree.LoadFromString("<person Unknown=\"1\" Born=\"36526.5\" Age=\"7\" />");
+    auto* p = dynamic_cast<TPersonNode*>(tree.GetChild(0));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->Born, 36526.5);
+    EXPECT_EQ(p->Age, 7);
+    for (const char* bad : {"<PERSON Age=\"x\" />", "<PERSON Age=\"1.5\" />", "<PERSON Weight=\"1,5\" />",
+                            "<PERSON Born=\"2001-02-03\" />", "<PERSON Kind=\"kNone\" />"}) {
+        SCOPED_TRACE(bad);
+        TXMLTree t;
+        EXPECT_THROW(t.LoadFromString(bad), Exception);
+    }
+}
