@@ -10,6 +10,7 @@
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBError.h"
 #include "platform/db/IBSQL.h"
+#include "platform/db/IBSQLMonitor.h"
 #include "platform/db/IBTransaction.h"
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include <cstdio>
 
 using namespace orv::platform::base;
+using namespace orv::platform::component;
 using namespace orv::platform::db;
 
 namespace orv::core {
@@ -83,6 +85,17 @@ std::string DrCrText(double value)
     return {};
 }
 
+ORV_IMPLEMENT_CLASS(TEvalLanguage, TPersistent)
+
+void TEvalLanguage::DeclareProperties(TPropertyTable<TEvalLanguage>& p)
+{
+    p.Integer("ID", &TEvalLanguage::ID, nullptr);
+    p.String("ShortName", [](const TEvalLanguage& l) { return l.ShortName(); }, nullptr);
+    p.Integer("DefaultLangID", &TEvalLanguage::DefaultLangID, nullptr);
+    p.String("DefaultLangName", [](const TEvalLanguage& l) { return l.DefaultLangName(); }, nullptr);
+    p.String("CurLang", [](const TEvalLanguage& l) { return const_cast<TEvalLanguage&>(l).CurLang(); }, nullptr);
+}
+
 const std::string& TEvalLanguage::CurLang()
 {
     if (!m_curLangSet) {
@@ -104,6 +117,7 @@ Tdm::Tdm()
     DB = std::make_unique<TIBDatabase>();
     DB->SetName("DB");
     DB->SetSQLDialect(1);
+    DB->SetTraceFlags(AllTraceFlags); // every event goes to the SQL monitor
     trRead = std::make_unique<TIBTransaction>(DB.get());
     trRead->SetName("trRead");
     for (const char* p : {"read_committed", "rec_version", "read", "nowait"})

@@ -2,6 +2,7 @@
 
 #include "platform/base/DateTime.h"
 #include "platform/base/StringList.h"
+#include "platform/component/Persistent.h"
 
 #include <cstdint>
 #include <functional>
@@ -26,9 +27,12 @@ class TTableConf;
 // Names with an object id each, as lists of titles and their objects.
 using TNameIdList = std::vector<std::pair<std::string, int>>;
 
-// The user's and the database's languages of the session.
-class TEvalLanguage
+// The user's and the database's languages of the session; scripts read its
+// published properties, all read-only.
+class TEvalLanguage : public platform::component::TPersistent
 {
+    ORV_CLASS(TEvalLanguage, platform::component::TPersistent)
+
 public:
     int ID() const { return m_id; }
     const std::string& ShortName() const { return m_shortName; }

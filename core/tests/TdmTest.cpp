@@ -1,6 +1,7 @@
 #include "core/Tdm.h"
 
 #include "platform/base/Exception.h"
+#include "platform/component/PropAccess.h"
 #include "platform/db/IBError.h"
 #include "platform/db/testing/DatabaseFixture.h"
 
@@ -43,7 +44,10 @@ TEST(Tdm, CurLangIsFixedAtItsFirstReading)
 
     TEvalLanguage other;
     other.SetDefaultLangName("DEU");
-    EXPECT_EQ(other.CurLang(), "DEU");
+    other.SetID(7);
+    EXPECT_EQ(orv::platform::component::GetStrProp(other, "CurLang"), "DEU");
+    EXPECT_EQ(orv::platform::component::GetOrdProp(other, "ID"), 7);
+    EXPECT_THROW(orv::platform::component::SetOrdProp(other, "ID", 8), Exception);
 }
 
 TEST(Tdm, GeneratorNamesMustBeIdentifiers)
