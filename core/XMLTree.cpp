@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 using namespace orv::platform::base;
 using namespace orv::platform::component;
@@ -207,10 +208,21 @@ TXMLNode* TXMLNode::NextSibling() const
     if (!m_parent)
         return nullptr;
     const auto& list = m_parent->m_children;
-    for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].get() == this)
-            return i + 1 < list.size() ? list[i + 1].get() : nullptr;
-    return nullptr;
+    // Walking a long child list sibling by sibling stays linear: the place
+    // found last time is tried first.
+    size_t i = m_siblingHint;
+    if (i >= list.size() || list[i].get() != this) {
+        i = 0;
+        while (i < list.size() && list[i].get() != this)
+            ++i;
+        if (i == list.size())
+            return nullptr;
+        m_siblingHint = i;
+    }
+    if (i + 1 >= list.size())
+        return nullptr;
+    list[i + 1]->m_siblingHint = i + 1;
+    return list[i + 1].get();
 }
 
 ORV_IMPLEMENT_CLASS(TXMLNode, TPersistent)
@@ -625,7 +637,15 @@ std::string TXMLTree::SaveToString() const
 void TXMLTree::SaveToFile(const std::string& fileName) const
 {
     const std::string text = SaveToString();
-    WriteStringToFile(fileName, text);
+    // A failed write must not leave a half file in place of a good one.
+    const std::string temp = fileName + ".tmp";
+    WriteStringToFile(temp, text);
+    std::error_code ec;
+    std::filesystem::rename(temp, fileName, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        throw Exception("Cannot write file " + fileName);
+    }
 }
 
 void TXMLTree::LoadFromFile(const std::string& fileName)
@@ -635,11 +655,7 @@ void TXMLTree::LoadFromFile(const std::string& fileName)
 
 namespace {
 
-struct Token
-{
-    char kind; // 'T' text, 'C' CDATA, 'O' open, 'E' empty element, 'X' close
-    std::string value;
-};
+using Token = TXMLTree::Token;
 
 std::string BlankLineBreaks(const std::string& s)
 {
@@ -768,7 +784,16 @@ void TXMLTree::LoadFromString(const std::string& content)
         text = next == std::string::npos ? std::string() : text.substr(next);
     }
 
-    const std::vector<Token> tokens = Tokenize(text);
+    try {
+        Parse(Tokenize(text));
+    } catch (...) {
+        Clear(); // no half-read document
+        throw;
+    }
+}
+
+void TXMLTree::Parse(const std::vector<Token>& tokens)
+{
     TXMLNode* current = this;
     for (const Token& t : tokens) {
         switch (t.kind) {

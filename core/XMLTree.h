@@ -78,6 +78,7 @@ protected:
 private:
     TXMLNode* m_parent = nullptr;
     std::vector<std::unique_ptr<TXMLNode>> m_children;
+    mutable size_t m_siblingHint = 0;
 };
 
 class TXMLAttribute
@@ -133,6 +134,15 @@ public:
     // The file content without the file.
     std::string SaveToString() const;
     void LoadFromString(const std::string& content);
+
+    struct Token
+    {
+        char kind; // 'T' text, 'C' CDATA, 'O' open, 'E' empty element, 'X' close
+        std::string value;
+    };
+
+private:
+    void Parse(const std::vector<Token>& tokens);
 };
 
 using TXMLNodeFactory = std::function<std::unique_ptr<TXMLNode>(const std::string& tag)>;

@@ -178,6 +178,7 @@ TEST(XmlTree, BadInputGivesAClearError)
         } catch (const Exception& e) {
             EXPECT_EQ(e.Message(), c.message);
         }
+        EXPECT_EQ(tree.GetChildCount(), 0); // neither the old nor a half-read document
     }
 }
 
@@ -267,6 +268,20 @@ TEST(XmlTree, TreeOperations)
 
     a->GetChild(0)->Free();
     EXPECT_EQ(a->GetChildCount(), 1);
+
+    TXMLNode* list = XMLAddChild(&tree, "List");
+    std::vector<TXMLNode*> items;
+    for (int i = 0; i < 5; ++i)
+        items.push_back(XMLAddChild(list, "I"));
+    EXPECT_EQ(items[1]->NextSibling(), items[2]);
+    items[0]->Free(); // the places of the others move
+    EXPECT_EQ(items[1]->NextSibling(), items[2]);
+    EXPECT_EQ(items[3]->NextSibling(), items[4]);
+    EXPECT_EQ(items[4]->NextSibling(), nullptr);
+    int walked = 0;
+    for (TXMLNode* n = list->GetChild(0); n; n = n->NextSibling())
+        ++walked;
+    EXPECT_EQ(walked, 4);
     std::unique_ptr<TXMLNode> taken = tree.RemoveChildNode(copyTarget);
     EXPECT_EQ(taken->Parent(), nullptr);
     EXPECT_EQ(copy->Parent(), taken.get());
