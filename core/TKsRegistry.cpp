@@ -1,5 +1,7 @@
 #include "core/TKsRegistry.h"
 
+#include "core/CloseGuard.h"
+
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/db/IBSQL.h"
@@ -9,39 +11,6 @@ using namespace orv::platform::base;
 using namespace orv::platform::db;
 
 namespace orv::core {
-
-namespace {
-
-struct CloseGuard
-{
-    TIBSQL& q;
-    ~CloseGuard()
-    {
-        if (q.Open())
-            q.Close();
-    }
-};
-
-// Starts the transaction unless the caller runs one; commits only what it
-// started and rolls that back when the work fails.
-template <class Work>
-void InWriteTransaction(TIBTransaction& tr, Work work)
-{
-    const bool own = !tr.InTransaction();
-    if (own)
-        tr.StartTransaction();
-    try {
-        work();
-        if (own)
-            tr.Commit();
-    } catch (...) {
-        if (own && tr.InTransaction())
-            tr.Rollback();
-        throw;
-    }
-}
-
-} // namespace
 
 std::string TAbsRegistry::ReadString(const std::string& name)
 {

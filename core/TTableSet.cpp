@@ -1,5 +1,7 @@
 #include "core/TTableSet.h"
 
+#include "core/CloseGuard.h"
+
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/db/IBSQL.h"
@@ -8,22 +10,6 @@ using namespace orv::platform::base;
 using namespace orv::platform::db;
 
 namespace orv::core {
-
-namespace {
-
-// Closes the shared statement on every way out, so a failed load does not
-// leave a cursor open on the read transaction.
-struct CloseGuard
-{
-    TIBSQL& q;
-    ~CloseGuard()
-    {
-        if (q.Open())
-            q.Close();
-    }
-};
-
-} // namespace
 
 bool TKsDicField::IsSystemField() const
 {

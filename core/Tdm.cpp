@@ -1,5 +1,6 @@
 #include "core/Tdm.h"
 
+#include "core/CloseGuard.h"
 #include "core/TKsRegistry.h"
 #include "core/TTableSet.h"
 
@@ -27,16 +28,6 @@ Tdm* dm = nullptr;
 
 namespace {
 
-// Closes a shared statement on every way out of a method.
-struct CloseGuard
-{
-    TIBSQL& q;
-    ~CloseGuard()
-    {
-        if (q.Open())
-            q.Close();
-    }
-};
 
 // Right-aligned in width, thousands separated, with decimals.
 std::string FormatNumber(double value, int decimals)
@@ -212,17 +203,11 @@ void Tdm::ReadSession()
 
     if (m_dbGUID.empty()) {
         const std::string guid = NewGuidString();
-        trWrite->StartTransaction();
-        try {
+        InWriteTransaction(*trWrite, [&] {
             qeWrite->SetSQL("update KSN$DATABASE set DBGUID=:DBGUID");
             qeWrite->ParamByName("DBGUID").SetAsString(guid);
             qeWrite->ExecQuery();
-            trWrite->Commit();
-        } catch (...) {
-            if (trWrite->InTransaction())
-                trWrite->Rollback();
-            throw;
-        }
+        });
         m_dbGUID = guid;
     }
 
