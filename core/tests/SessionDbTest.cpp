@@ -215,6 +215,7 @@ TEST_F(SessionDbTest, MetadataLists)
     EXPECT_EQ(session->FieldTypeName(conf, "ID"), "INTEGER");
     EXPECT_EQ(session->FieldTypeName(conf, "Id"), "");
     EXPECT_EQ(session->FieldTypeName(conf, "NAME"), "VARCHAR");
+    EXPECT_EQ(session->FieldTypeName(session->TableSet().FindTable("KSN$DATABASE"), "INSTDATE"), "TIMESTAMP");
 }
 
 TEST_F(SessionDbTest, PeriodicCommitRefreshesTheReadSnapshot)
@@ -246,4 +247,20 @@ TEST_F(SessionDbTest, SharedRegistriesOpenTheirKeysOnce)
     EXPECT_NE(designer.CurrentKey(), windows.CurrentKey());
     EXPECT_EQ(designer.ReadString("Main"), "");
     EXPECT_EQ(windows.ReadString("Main"), "10\\20\\300\\400\\0");
+}
+
+class SessionDialect1Test : public SessionTest
+{
+protected:
+    int Dialect() const override { return 1; }
+};
+
+TEST_F(SessionDialect1Test, ConnectTakesTheDatabasesDialect)
+{
+    session->Connect();
+    EXPECT_EQ(session->DB->SQLDialect(), 1);
+    EXPECT_NE(session->UserID(), 0);
+    TTableConf* conf = session->TableSet().FindTable("KSN$DATABASE");
+    EXPECT_EQ(conf->FieldByName("INSTDATE")->FieldType, 35);
+    EXPECT_EQ(session->FieldTypeName(conf, "INSTDATE"), "DATE");
 }

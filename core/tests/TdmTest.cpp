@@ -62,6 +62,25 @@ TEST(Tdm, GeneratorNamesMustBeIdentifiers)
     EXPECT_THROW(session.GenId("gen_obj,1) x from RDB$DATABASE --"), Exception);
 }
 
+TEST(Tdm, CurrentLedgerChangesOnlyToOneTheCalendarLists)
+{
+    Tdm session;
+    session.SetReflection(3);
+    EXPECT_EQ(session.ReflectionId(), 0);
+    std::vector<int> offered;
+    session.OnSelectReflection = [&](int id) {
+        offered.push_back(id);
+        return id == 3;
+    };
+    session.SetReflection(4);
+    EXPECT_EQ(session.ReflectionId(), 0);
+    session.SetReflection(3);
+    EXPECT_EQ(session.ReflectionId(), 3);
+    session.SetReflection(9);
+    EXPECT_EQ(session.ReflectionId(), 3);
+    EXPECT_EQ(offered, (std::vector<int>{4, 3, 9}));
+}
+
 namespace {
 
 // A plain database without the system's schema.
