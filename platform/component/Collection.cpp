@@ -10,11 +10,9 @@ namespace orv::platform::component {
 
 using base::Exception;
 
-ORV_IMPLEMENT_CLASS(TCollectionItem, TPersistent)
-ORV_IMPLEMENT_CLASS(TCollection, TPersistent)
+ORV_IMPLEMENT_CLASS_NO_PROPS(TCollectionItem, TPersistent)
+ORV_IMPLEMENT_CLASS_NO_PROPS(TCollection, TPersistent)
 
-void TCollectionItem::DeclareProperties(TPropertyTable<TCollectionItem>&) {}
-void TCollection::DeclareProperties(TPropertyTable<TCollection>&) {}
 
 TCollectionItem::~TCollectionItem() = default;
 

@@ -102,6 +102,19 @@ TEST(PropertyAccess, ReadsAndWritesEveryKindByName)
     EXPECT_EQ(c.Align(), alTop);
 }
 
+TEST(PropertyAccess, NumbersConvertToIntegersRoundingHalvesToEven)
+{
+    TTestComponent c(nullptr);
+    struct Case { double in; int out; } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.4999, 2}, {7.0, 7}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.in);
+        SetPropValue(c, "Count", k.in);
+        EXPECT_EQ(c.Count(), k.out);
+    }
+    SetPropValue(c, "Ratio", 3); // and integers into floats
+    EXPECT_EQ(c.Ratio(), 3.0);
+}
+
 TEST(PropertyAccess, BadValuesRaiseAndWriteNothing)
 {
     TTestComponent c(nullptr);
