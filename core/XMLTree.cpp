@@ -4,6 +4,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/base/ZStream.h"
+#include "platform/component/ComponentStream.h"
 #include "platform/component/PropAccess.h"
 
 #include <algorithm>
@@ -548,6 +549,42 @@ TDateTime XMLStrToDateTime(const std::string& s)
 
 // ------------------------------------------------------- streams and texts
 
+namespace {
+
+// "d" lines: decimal byte values, each followed by one non-digit character.
+std::string DecimalBytes(const std::string& s)
+{
+    std::string bytes;
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t j = i;
+        int v = 0;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9' && j - i < 4)
+            v = v * 10 + (s[j++] - '0');
+        if (j == i || v > 255 || (j < s.size() && s[j] >= '0' && s[j] <= '9'))
+            throw Exception("'" + s.substr(i, j - i + 1) + "' is not a valid byte value");
+        bytes += static_cast<char>(v);
+        i = j + 1; // the separator
+    }
+    return bytes;
+}
+
+// The class of the root in a component stream's text form ("object
+// Name: TClass"), which names its resource.
+std::string StreamClassName(const std::string& text)
+{
+    std::string first = Trim(text.substr(0, text.find_first_of("\r\n")));
+    size_t blank = first.find(' ');
+    std::string rest = blank == std::string::npos ? std::string() : Trim(first.substr(blank + 1));
+    size_t colon = rest.find(':');
+    if (colon != std::string::npos)
+        rest = Trim(rest.substr(colon + 1));
+    size_t end = rest.find_first_of(" [");
+    return rest.substr(0, end);
+}
+
+} // namespace
+
 TXMLNode* XMLWriteStream(TXMLNode* parent, const std::string& tag, TStream& stream)
 {
     stream.SetPosition(0);
@@ -579,8 +616,15 @@ void XMLReadStream(const TXMLNode* node, TStream& stream)
         stream.WriteString(ZDecompress(Base64Decode(packed)));
         return;
     }
-    if (hasD)
-        throw Exception("Component stream data in \"d\" form cannot be read");
+    if (hasD) {
+        std::string text;
+        for (int i = 0; i < node->GetChildCount(); ++i) {
+            const TXMLNode* c = node->GetChild(i);
+            if (c->GetTagName() == "d")
+                text += DecimalBytes(c->GetText());
+        }
+        stream.WriteString(ObjectTextToResource(text, UpperCase(StreamClassName(text))));
+    }
 }
 
 TXMLNode* XMLWriteText(TXMLNode* parent, const std::string& tag, TStream& stream)

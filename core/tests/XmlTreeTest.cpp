@@ -2,6 +2,7 @@
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
+#include "platform/component/ComponentStream.h"
 
 #include <gtest/gtest.h>
 
@@ -523,5 +524,30 @@ TEST(XmlTree, TypedElementReadsLenientlyAndRefusesBadValues)
         SCOPED_TRACE(bad);
         TXMLTree t;
         EXPECT_THROW(t.LoadFromString(bad), Exception);
+    }
+}
+
+TEST(XmlTree, DecimalByteLinesHoldAComponentText)
+{
+    const std::string text = "object Frame1: TKsFrame\r\n  Left = 10\r\n  Caption = 'A'\r\nend\r\n";
+    std::string line1, line2;
+    for (size_t i = 0; i < text.size(); ++i)
+        (i < 20 ? line1 : line2) += std::to_string(static_cast<unsigned char>(text[i])) + (i % 2 ? "," : " ");
+    TXMLTree tree;
+    TXMLNode* data = XMLAddChild(&tree, "DATA");
+    XMLAddChild(data, "d")->SetText(line1);
+    XMLAddChild(data, "d")->SetText(line2);
+    TMemoryStream out;
+    XMLReadStream(data, out);
+    EXPECT_EQ(orv::platform::component::FormDataKind(out.Data()), orv::platform::component::TFormDataKind::Resource);
+    EXPECT_EQ(orv::platform::component::ObjectResourceToText(out.Data()), text);
+    EXPECT_NE(out.Data().find("TKSFRAME"), std::string::npos);
+
+    for (const char* bad : {"65,,66", ",65", "256", "65 x66", "1234"}) {
+        SCOPED_TRACE(bad);
+        TXMLTree t;
+        XMLAddChild(XMLAddChild(&t, "DATA"), "d")->SetText(bad);
+        TMemoryStream o;
+        EXPECT_THROW(XMLReadStream(t.GetChild(0), o), Exception);
     }
 }
