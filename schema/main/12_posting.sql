@@ -489,6 +489,13 @@ end^
 set term ; ^
 !commit;
 
+/* The procedures report their own texts through EX_MODI: they, not the
+   users, hold the right to raise it. */
+grant usage on exception EX_MODI to procedure KSN$CheckBalance;
+grant usage on exception EX_MODI to procedure KSN$TestObject;
+grant usage on exception EX_MODI to procedure KSN$UPDATE_TRO;
+grant usage on exception EX_MODI to procedure KSN$ApplyBalance;
+grant usage on exception EX_MODI to procedure KSN$ChangeBalance;
 grant all on TRO to procedure KSN$UPDATE_TRO;
 grant all on Detail to procedure KSN$UPDATE_DETAIL;
 grant execute on procedure KSN$UPDATE_TRO to procedure KSN$ApplyBalance;
