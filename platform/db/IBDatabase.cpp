@@ -164,15 +164,7 @@ void TIBDatabase::Open()
         IBClientError("Database name is missing");
     fb::XpbBuilder dpb(Firebird::IXpbBuilder::DPB);
     FillDpb(dpb, m_impl->params, CharacterSet());
-    fb::Status st;
-    Firebird::IProvider* provider = fb::Master()->getDispatcher();
-    Firebird::IAttachment* att = provider->attachDatabase(st.W(), m_impl->path.c_str(), dpb.Length(), dpb.Buffer());
-    provider->release();
-    if (st.Failed()) {
-        m_impl->Trace(TTraceFlag::Error, "Connect to " + AttachmentText(*this) + " failed: " + fb::StatusText(st.Raw()));
-        st.Check();
-    }
-    m_impl->attachment.Reset(att);
+    m_impl->Attach(false, dpb, "Connect to " + AttachmentText(*this));
     try {
         m_impl->dbDialect = DBSQLDialect();
     } catch (...) {
@@ -183,22 +175,37 @@ void TIBDatabase::Open()
     m_impl->Trace(TTraceFlag::Connect, "Connect to " + AttachmentText(*this));
 }
 
+void TIBDatabase::Impl::Attach(bool create, fb::XpbBuilder& dpb, const std::string& what)
+{
+    fb::Status st;
+    Firebird::IProvider* provider = fb::Master()->getDispatcher();
+    Firebird::IAttachment* att = create ? provider->createDatabase(st.W(), path.c_str(), dpb.Length(), dpb.Buffer())
+                                        : provider->attachDatabase(st.W(), path.c_str(), dpb.Length(), dpb.Buffer());
+    provider->release();
+    Check(st, what);
+    attachment.Reset(att);
+}
+
+void TIBDatabase::Impl::EndWork()
+{
+    for (TIBSQL* s : std::vector<TIBSQL*>(statements))
+        s->Unprepare();
+    for (TIBTransaction* t : transactions)
+        if (t->InTransaction())
+            t->Rollback();
+}
+
 void TIBDatabase::Close()
 {
     if (!Connected())
         return;
-    for (TIBSQL* s : std::vector<TIBSQL*>(m_impl->statements))
-        s->Unprepare();
-    for (TIBTransaction* t : m_impl->transactions)
-        if (t->InTransaction())
-            t->Rollback();
+    m_impl->EndWork();
     fb::Status st;
     m_impl->attachment->detach(st.W());
     if (st.Failed()) {
         // The engine refused; drop our end anyway so the object is reusable.
         m_impl->attachment.Reset();
-        m_impl->Trace(TTraceFlag::Error, "Disconnect: " + fb::StatusText(st.Raw()));
-        st.Check();
+        m_impl->Check(st, "Disconnect");
     }
     m_impl->attachment.Forget();
     m_impl->dbDialect = 0;
@@ -227,12 +234,7 @@ void TIBDatabase::CreateDatabase(int pageSize, int dialect, const std::string& c
     dpb.Int(isc_dpb_page_size, pageSize);
     dpb.Int(isc_dpb_sql_dialect, dialect);
     dpb.String(isc_dpb_set_db_charset, charset);
-    fb::Status st;
-    Firebird::IProvider* provider = fb::Master()->getDispatcher();
-    Firebird::IAttachment* att = provider->createDatabase(st.W(), m_impl->path.c_str(), dpb.Length(), dpb.Buffer());
-    provider->release();
-    st.Check();
-    m_impl->attachment.Reset(att);
+    m_impl->Attach(true, dpb, "Create database " + AttachmentText(*this));
     m_impl->dbDialect = dialect;
     m_impl->sqlDialect = dialect;
     m_impl->Trace(TTraceFlag::Connect, "Create database " + AttachmentText(*this));
@@ -241,14 +243,10 @@ void TIBDatabase::CreateDatabase(int pageSize, int dialect, const std::string& c
 void TIBDatabase::DropDatabase()
 {
     CheckActive();
-    for (TIBSQL* s : std::vector<TIBSQL*>(m_impl->statements))
-        s->Unprepare();
-    for (TIBTransaction* t : m_impl->transactions)
-        if (t->InTransaction())
-            t->Rollback();
+    m_impl->EndWork();
     fb::Status st;
     m_impl->attachment->dropDatabase(st.W());
-    st.Check();
+    m_impl->Check(st, "Drop database");
     m_impl->attachment.Forget();
     m_impl->dbDialect = 0;
     m_impl->Trace(TTraceFlag::Connect, "Drop database " + m_impl->path);
