@@ -116,7 +116,7 @@ TEST(ClassRegistry, FindsByNameCreatesAndKnowsAncestry)
     EXPECT_EQ(cls->Parent(), TComponent::StaticClass());
 
     auto owner = std::make_unique<TComponent>(nullptr);
-    TObject* obj = cls->CreateInstance(owner.get());
+    TObject* obj = CreateObject("TTestComponent", owner.get());
     EXPECT_TRUE(obj->IsExactly(TTestComponent::StaticClass()));
     EXPECT_FALSE(obj->IsExactly(TComponent::StaticClass()));
     EXPECT_EQ(obj->ClassName(), "TTestComponent");
