@@ -324,6 +324,12 @@ TEST_F(StreamTest, TolerantReadingSkipsWhatItCannotUseStrictRaises)
     auto root = std::make_unique<TTestComponent>(nullptr);
     EXPECT_THROW(ReadComponent(lateError, root.get(), TReadOptions::Strict()), Exception);
     EXPECT_EQ(root->ComponentCount(), 0);
+    // A reference that cannot be resolved leaves the good ones unset too.
+    const std::string badReference = "object Form: TTestComponent\r\n  Buddy = edB\r\n"
+                                     "  object edB: TTestComponent\r\n    Buddy = edNowhere\r\n  end\r\nend\r\n";
+    EXPECT_THROW(ReadComponent(badReference, root.get(), TReadOptions::Strict()), Exception);
+    EXPECT_EQ(root->Buddy(), nullptr);
+    EXPECT_EQ(root->ComponentCount(), 0);
 }
 
 namespace {
