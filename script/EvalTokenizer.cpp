@@ -280,10 +280,9 @@ std::string TEvalState::Where() const
 
 TEvalRunStruct& TEvalState::RunOf(const TEvalStructRec* rec)
 {
-    for (auto& r : RunStructs)
-        if (r.Rec == rec)
-            return r;
-    return RunStructs.emplace_back(TEvalRunStruct{rec, false, false});
+    if (size_t(rec->Id) >= RunStructs.size())
+        RunStructs.resize(size_t(rec->Id) + 16);
+    return RunStructs[size_t(rec->Id)];
 }
 
 TPrivateVariables& TEvalState::EnsurePrivates()
