@@ -1,5 +1,7 @@
 #include "platform/component/StreamValue.h"
 
+#include "platform/base/Text.h"
+
 #include <cstring>
 
 namespace orv::platform::component {
@@ -34,6 +36,33 @@ bool TStreamObject::operator==(const TStreamObject& other) const
     return isInherited == other.isInherited && isInline == other.isInline && position == other.position &&
            className == other.className && name == other.name && properties == other.properties &&
            children == other.children;
+}
+
+bool IsStreamIdent(std::string_view name, bool dotted)
+{
+    if (name.empty())
+        return false;
+    bool atStart = true;
+    for (char c : name) {
+        bool alpha = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
+        bool digit = c >= '0' && c <= '9';
+        if (c == '.' && dotted && !atStart) {
+            atStart = true;
+            continue;
+        }
+        if (atStart ? !alpha : !(alpha || digit))
+            return false;
+        atStart = false;
+    }
+    return !atStart;
+}
+
+bool IsReservedStreamWord(std::string_view word)
+{
+    for (const char* w : {"object", "inherited", "inline", "end", "item", "True", "False", "nil"})
+        if (base::SameText(word, w))
+            return true;
+    return false;
 }
 
 } // namespace orv::platform::component

@@ -1,7 +1,10 @@
 #include "platform/component/tests/TestClasses.h"
 
 #include "platform/component/ClassRegistry.h"
+#include "platform/component/Filer.h"
 #include "platform/component/PropAccess.h"
+#include "platform/component/Reader.h"
+#include "platform/component/Writer.h"
 
 #include <algorithm>
 
@@ -131,6 +134,9 @@ void TTestComponent::Loaded()
 void TTestComponent::DefineProperties(TFiler& filer)
 {
     TComponent::DefineProperties(filer);
+    filer.DefineProperty(
+        "CaptionTranslate", [this](TReader& reader, const TStreamValue& value) { reader.ReadCollection(*Captions(), value); },
+        [this](TWriter& writer) { return writer.CollectionValue(*m_captions); }, HasCaptions());
 }
 
 void TTestComponent::Notification(TComponent* component, TOperation operation)
