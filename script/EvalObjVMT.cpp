@@ -177,6 +177,29 @@ TObjectVariable* TEvalObjVMT::AddObjectVariable(const std::string& name)
     return v.get();
 }
 
+void TEvalObjVMT::ReadMember(TNativeObject* instance, int index, TEvalValue& result)
+{
+    if (EngineValueMembers) {
+        GetMemberValue(instance, index, result);
+        return;
+    }
+    TVariant v;
+    GetMemberVariant(instance, index, v);
+    VariantToEval(v, result);
+}
+
+void TEvalObjVMT::WriteMember(TNativeObject* instance, int index, const TEvalValue& value)
+{
+    TEvalValue copy = value;
+    if (EngineValueMembers) {
+        SetMemberValue(instance, index, copy);
+        return;
+    }
+    TVariant v;
+    EvalToVariant(copy, true, v);
+    SetMemberVariant(instance, index, v);
+}
+
 platform::base::TMemoryStream* TEvalObjVMT::GetFormData()
 {
     if (FormData)
