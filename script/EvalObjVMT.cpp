@@ -3,6 +3,7 @@
 #include "script/EvalClassLoader.h"
 #include "script/SystemEval.h"
 #include "platform/base/Text.h"
+#include "platform/component/ComponentStream.h"
 #include "platform/component/PropAccess.h"
 
 #include <algorithm>
@@ -205,6 +206,20 @@ platform::base::TMemoryStream* TEvalObjVMT::GetFormData()
     if (FormData)
         FormData->Seek(0, platform::base::SeekOrigin::Begin);
     return FormData.get();
+}
+
+platform::component::TComponent* TEvalObjVMT::ReadForm(platform::component::TComponent* root)
+{
+    if (Parent)
+        Parent->ReadForm(root);
+    if (platform::base::TMemoryStream* stream = GetFormData()) {
+        std::string data(size_t(stream->Size()), '\0');
+        stream->Read(data.data(), int64_t(data.size()));
+        stream->Seek(0, platform::base::SeekOrigin::Begin);
+        if (!data.empty())
+            platform::component::ReadComponent(data, root);
+    }
+    return root;
 }
 
 void TEvalObjVMT::CopyScriptMembers(const TEvalObjVMT& from)

@@ -11,6 +11,10 @@
 #include <typeinfo>
 #include <vector>
 
+namespace orv::platform::component {
+class TComponent;
+}
+
 namespace orv::script {
 
 class TSystemEval;
@@ -146,6 +150,8 @@ public:
     TObjectVariable* AddObjectVariable(const std::string& name);
     TEvalVariable* FindProperty(const std::string& name) { return Properties.Find(name); }
     platform::base::TMemoryStream* GetFormData();
+    // Reads the class's design into root, the parent's design first.
+    platform::component::TComponent* ReadForm(platform::component::TComponent* root);
 
     // A registered descriptor for a script class derived from this one.
     TEvalObjVMT* Clone(const std::string& name);
