@@ -68,10 +68,13 @@ void TEvalObjVMT::AddMembers()
     });
     AddMethod("Free", [](TEvalFuncArgs&, TEvalCallInfo& info, TEvalValue& result) {
         result = TEvalValue();
-        if (auto* obj = dynamic_cast<TEvalObject*>(info.Obj))
+        if (auto* obj = dynamic_cast<TEvalObject*>(info.Obj)) {
             obj->Free();
-        // Without a script object the native instance belongs to its owner
-        // (a component, a form); freeing it here would free it twice.
+        } else if (info.Instance && !dynamic_cast<TCustomEvalObject*>(info.Instance)) {
+            // A plain native object is freed (a component leaves its owner);
+            // script objects and evaluators live by their references instead.
+            delete info.Instance;
+        }
     });
     AddCommonProperty("SELF", [](TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& result) {
         if (auto* o = dynamic_cast<TEvalObject*>(obj))
