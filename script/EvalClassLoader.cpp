@@ -164,9 +164,9 @@ TEvalObjVMT* FindExactEvalClass(TNativeObject* obj)
 {
     if (!obj)
         return nullptr;
-    const std::type_info& t = typeid(*obj);
+    const TEvalNativeClass* cls = obj->ClassType();
     for (TEvalObjVMT* d : EvalRegistry())
-        if (d->NativeClass && d->NativeClass->Type && *d->NativeClass->Type == t)
+        if (d->NativeClass == cls)
             return d;
     return nullptr;
 }
@@ -182,18 +182,17 @@ TEvalObjVMT* FindObjVMT(TNativeObject* obj)
     }
     TEvalObjVMT* kept = nullptr;
     for (TEvalObjVMT* r : EvalRegistry()) {
-        if (!r->NativeClass || !r->NativeClass->IsInstance || !r->NativeClass->IsInstance(obj))
+        if (!r->NativeClass || !obj->InheritsFrom(r->NativeClass))
             continue;
-        if (!kept || (r->NativeClass != kept->NativeClass && r->NativeClass->InheritsFrom(kept->NativeClass)))
-            kept = r;
-        else if (r->NativeClass == kept->NativeClass)
-            kept = r;  // among equals the oldest wins; the registry runs newest first
+        if (!kept || r->NativeClass == kept->NativeClass || r->NativeClass->InheritsFrom(kept->NativeClass))
+            kept = r;  // the most derived wins; among equals the oldest (the registry runs newest first)
     }
     if (!kept)
         return nullptr;
-    // Without a description of the object's exact class the nearest
-    // registered ancestor serves it directly.
-    return kept;
+    TEvalObjVMT* d = kept->Clone("");
+    d->NativeClass = obj->ClassType();
+    d->ImportPublishedProperties();
+    return d;
 }
 
 void TMemoryClassLoader::AddClass(const std::string& name, const std::string& parentName,

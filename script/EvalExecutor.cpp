@@ -426,7 +426,11 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
             NextToken(s);
             if (AtEnd(s))
                 break;
-            auto now = std::chrono::steady_clock::now();
+            // The clock is read every few statements: the poll is due only
+            // every half second.
+            auto now = (++s.PollCount & 31) == 0 || s.PollClock == std::chrono::steady_clock::time_point{}
+                           ? std::chrono::steady_clock::now()
+                           : s.PollClock;
             if (s.PollClock == std::chrono::steady_clock::time_point{})
                 s.PollClock = now;
             bool debug = s.Step && !s.Skip && Debugger;

@@ -3,6 +3,7 @@
 #include "script/EvalClassLoader.h"
 #include "script/SystemEval.h"
 #include "platform/base/Text.h"
+#include "platform/component/PropAccess.h"
 
 #include <algorithm>
 
@@ -25,6 +26,12 @@ std::vector<std::unique_ptr<TEvalObjVMT>>& Owned()
     return owned;
 }
 
+std::vector<std::unique_ptr<TEvalMethod>>& Binders()
+{
+    static std::vector<std::unique_ptr<TEvalMethod>> binders;
+    return binders;
+}
+
 std::string MemberKey(const std::string& name)
 {
     return UpperCase(name.substr(0, 31));
@@ -32,18 +39,12 @@ std::string MemberKey(const std::string& name)
 
 } // namespace
 
-bool TEvalNativeClass::InheritsFrom(const TEvalNativeClass* other) const
-{
-    for (const TEvalNativeClass* c = this; c; c = c->Parent)
-        if (c == other)
-            return true;
-    return false;
-}
-
-const TEvalNativeClass* RootNativeClass()
-{
-    return NativeClassOf<TNativeObject>("TObject", nullptr);
-}
+ORV_IMPLEMENT_CLASS(TCustomEvalObject, TNativeObject)
+void TCustomEvalObject::DeclareProperties(platform::component::TPropertyTable<TCustomEvalObject>&) {}
+ORV_IMPLEMENT_CLASS(TEvalObject, TCustomEvalObject)
+void TEvalObject::DeclareProperties(platform::component::TPropertyTable<TEvalObject>&) {}
+ORV_IMPLEMENT_CLASS(TPrivateVariables, TNativeObject)
+void TPrivateVariables::DeclareProperties(platform::component::TPropertyTable<TPrivateVariables>&) {}
 
 TEvalObjVMT::TEvalObjVMT(const std::string& name, const TEvalNativeClass* nativeClass,
                          TEvalInstanceFactory instanceClass)
@@ -196,6 +197,9 @@ void TEvalObjVMT::CopyScriptMembers(const TEvalObjVMT& from)
         Members[key] = std::move(copy);
     }
     Constructor = from.Constructor;
+    // A derived class keeps its parent's event procedures until it replaces them.
+    Events = from.Events;
+    HasEvents = from.HasEvents;
 }
 
 TEvalObjVMT* TEvalObjVMT::Clone(const std::string& name)
@@ -277,6 +281,7 @@ TNativeObject* TEvalObject::GetInstance(TSystemEval* eval, TEvalFuncArgs* args, 
     if (!m_instance && Vmt && !Ended) {
         TNativeObject* inst = Vmt->CreateInstance(eval, this, args, state);
         m_instance.reset(inst);
+        HookEvents();
     }
     return m_instance.get();
 }
@@ -305,7 +310,7 @@ void TEvalObject::Free()
 }
 
 TPrivateVariablesVMT::TPrivateVariablesVMT(const std::string& name)
-    : TEvalObjVMT(name, NativeClassOf<TPrivateVariables>("TPrivateVariables", RootNativeClass()))
+    : TEvalObjVMT(name, TPrivateVariables::StaticClass())
 {
     EngineValueMembers = true;
 }
@@ -371,7 +376,7 @@ void EvalEngineStart()
 {
     if (FindRegisteredClass("Object"))
         return;
-    TEvalObjVMT::Create<TEvalObjVMT>("Object", RootNativeClass(),
+    TEvalObjVMT::Create<TEvalObjVMT>("Object", TNativeObject::StaticClass(),
                                      [](TEvalObjVMT* d) { return TEvalObject::Create(d); });
     TEvalObjVMT::Create<TSystemEvalVMT>("SystemEval");
     TEvalObjVMT::Create<TPrivateVariablesVMT>();
@@ -381,8 +386,110 @@ void EvalEngineShutdown()
 {
     Registry().clear();
     Owned().clear();
+    Binders().clear();
+    MainEvaluator() = nullptr;
     EvalClassLoader().reset();
     ResetSystemFunctions();
+}
+
+} // namespace orv::script
+
+namespace orv::script {
+
+void TEvalObjVMT::ImportPublishedProperties()
+{
+    PropertiesImported = true;
+    if (!NativeClass)
+        return;
+    using platform::component::TTypeKind;
+    for (const platform::component::TPropInfo* info : NativeClass->Properties()) {
+        TTypeKind k = info->Kind();
+        if (k != TTypeKind::Integer && k != TTypeKind::Enumeration && k != TTypeKind::Float &&
+            k != TTypeKind::String && k != TTypeKind::Class)
+            continue;
+        // No check for a declared item of the same name: both stay.
+        auto item = std::make_shared<TEvalVCLProperty>();
+        item->Info = info;
+        item->SetName(info->Name());
+        Properties.Add(item);
+    }
+}
+
+TEvalMethod* RegisterEvalMethod(const platform::component::TTypeInfo* eventType, TEvalMethod::Maker maker)
+{
+    auto b = std::make_unique<TEvalMethod>();
+    b->EventType = eventType;
+    b->MakeHandler = std::move(maker);
+    Binders().insert(Binders().begin(), std::move(b));
+    return Binders().front().get();
+}
+
+TEvalMethod* FindEvalMethod(const platform::component::TTypeInfo* eventType)
+{
+    for (auto& b : Binders())
+        if (b->EventType == eventType)
+            return b.get();
+    return nullptr;
+}
+
+TEvalObject* GetEventObject(const void* data)
+{
+    return static_cast<TEvalObject*>(const_cast<void*>(data));
+}
+
+TSystemEval*& MainEvaluator()
+{
+    static TSystemEval* eval = nullptr;
+    return eval;
+}
+
+void RunEventProcedure(const std::weak_ptr<TEvalObject>& obj, const std::shared_ptr<TEvalMember>& member)
+{
+    std::shared_ptr<TEvalObject> o = obj.lock();
+    TSystemEval* eval = MainEvaluator();
+    if (!o || o->Ended || !eval)
+        return;
+    TEvalValue result;
+    eval->CallScript(*member, nullptr, o.get(), o->EventState, result);
+}
+
+void TEvalObject::HookEvents()
+{
+    if (m_eventsHooked || !Vmt || Vmt->Events.empty())
+        return;
+    m_eventsHooked = true;
+    for (auto& [key, member] : Vmt->Events) {
+        if (member->Kind != mkScript)
+            continue;
+        size_t dot = key.find('.');
+        std::string objName = dot == std::string::npos ? std::string() : key.substr(0, dot);
+        std::string eventName = dot == std::string::npos ? key : key.substr(dot + 1);
+        TNativeObject* target = nullptr;
+        if (objName == "~") {
+            target = Instance();
+        } else if (Vmt->EngineValueMembers) {
+            int i = Vmt->IndexOfMember(Instance(), objName);
+            if (i >= 0) {
+                TEvalValue v;
+                Vmt->GetMemberValue(Instance(), i, v);
+                if (v.Type == evObjectRef)
+                    target = v.Native;
+            }
+        }
+        if (!target)
+            continue;
+        const platform::component::TPropInfo* prop = platform::component::GetPropInfo(*target, eventName);
+        if (!prop || prop->Kind() != platform::component::TTypeKind::Method)
+            continue;
+        TEvalMethod* binder = FindEvalMethod(prop->PropType());
+        if (!binder)
+            continue;
+        platform::component::TMethod m;
+        m.Name = key;
+        m.Handler = binder->MakeHandler(weak_from_this(), member);
+        m.Data = this;
+        platform::component::SetPropValue(*target, *prop, platform::component::TPropValue(m));
+    }
 }
 
 } // namespace orv::script

@@ -3,6 +3,7 @@
 #include "script/EvalVariables.h"
 #include "platform/base/Stream.h"
 
+#include <any>
 #include <functional>
 #include <map>
 #include <memory>
@@ -70,24 +71,8 @@ struct TEvalMember
     int Index = 0;                         // indexed members
 };
 
-// The native class a descriptor exposes: identity and the test for instances.
-struct TEvalNativeClass
-{
-    std::string Name;
-    const TEvalNativeClass* Parent = nullptr;
-    const std::type_info* Type = nullptr;
-    bool (*IsInstance)(const TNativeObject*) = nullptr;
-    bool InheritsFrom(const TEvalNativeClass* other) const;
-};
-
-template <class T>
-const TEvalNativeClass* NativeClassOf(const char* name, const TEvalNativeClass* parent)
-{
-    static const TEvalNativeClass cls{name, parent, &typeid(T),
-                                      [](const TNativeObject* o) { return dynamic_cast<const T*>(o) != nullptr; }};
-    return &cls;
-}
-const TEvalNativeClass* RootNativeClass();
+// The native class a descriptor exposes.
+using TEvalNativeClass = platform::component::TClassInfo;
 
 using TEvalInstanceFactory = std::shared_ptr<TEvalObject> (*)(TEvalObjVMT*);
 
@@ -127,7 +112,7 @@ public:
     // Adds the native members of this class; overrides call the base first.
     virtual void AddMembers();
 
-    virtual void ImportPublishedProperties() { PropertiesImported = true; }
+    virtual void ImportPublishedProperties();
     virtual TNativeObject* CreateInstance(TSystemEval* eval, TEvalObject* obj, TEvalFuncArgs* args, TEvalState* state)
     {
         return nullptr;
@@ -162,6 +147,8 @@ public:
 // Base of script objects and evaluators.
 class TCustomEvalObject : public TNativeObject
 {
+    ORV_CLASS(TCustomEvalObject, TNativeObject)
+
 public:
     explicit TCustomEvalObject(TEvalObjVMT* vmt);
     TEvalObjVMT* Vmt = nullptr;
@@ -180,6 +167,8 @@ protected:
 // A script object, shared by the values that hold it.
 class TEvalObject : public TCustomEvalObject, public std::enable_shared_from_this<TEvalObject>
 {
+    ORV_CLASS(TEvalObject, TCustomEvalObject)
+
 public:
     explicit TEvalObject(TEvalObjVMT* vmt);
     ~TEvalObject() override;
@@ -201,9 +190,14 @@ public:
                     TEvalValue& result);
     // Ends the object early, with its native instance.
     void Free();
+    // Binds the class's event procedures to the events of its native
+    // instance and of the components that are its members.
+    void HookEvents();
+    bool EventsHooked() const { return m_eventsHooked; }
 
 private:
     std::unique_ptr<TNativeObject> m_instance;
+    bool m_eventsHooked = false;
 };
 
 // The script class "Variables": the variables of a set are its members.
@@ -216,6 +210,36 @@ public:
     void SetMemberValue(TNativeObject* instance, int index, TEvalValue& value) override;
     void GetMemberValue(TNativeObject* instance, int index, TEvalValue& result) override;
 };
+
+// An event binder: makes the handler that runs a script procedure for one
+// native event type.
+class TEvalMethod
+{
+public:
+    using Maker = std::function<std::any(std::weak_ptr<TEvalObject>, std::shared_ptr<TEvalMember>)>;
+    const platform::component::TTypeInfo* EventType = nullptr;
+    Maker MakeHandler;
+};
+
+TEvalMethod* RegisterEvalMethod(const platform::component::TTypeInfo* eventType, TEvalMethod::Maker maker);
+TEvalMethod* FindEvalMethod(const platform::component::TTypeInfo* eventType);
+// The script object behind an installed event handler's data.
+TEvalObject* GetEventObject(const void* data);
+// The evaluator in which bound events run.
+TSystemEval*& MainEvaluator();
+// Runs an event procedure for its script object.
+void RunEventProcedure(const std::weak_ptr<TEvalObject>& obj, const std::shared_ptr<TEvalMember>& member);
+
+// A binder for an event holder type E (TEvent<Args...>): the handler ignores
+// the event's arguments, as the notify handler ignores its sender.
+template <class E>
+TEvalMethod* RegisterEventBinder(const platform::component::TTypeInfo* eventType)
+{
+    return RegisterEvalMethod(eventType, [](std::weak_ptr<TEvalObject> obj, std::shared_ptr<TEvalMember> member) {
+        typename E::Handler h = [obj, member](auto&&...) { RunEventProcedure(obj, member); };
+        return std::any(h);
+    });
+}
 
 // The descriptor registry, newest first.
 const std::vector<TEvalObjVMT*>& EvalRegistry();

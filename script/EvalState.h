@@ -64,6 +64,7 @@ struct TEvalState
     bool Skip = false;
     bool Stop = false;
     std::chrono::steady_clock::time_point PollClock{};
+    unsigned PollCount = 0;
     std::vector<TEvalRunStruct> RunStructs;
     // Sets created by this run that it frees at its end.
     std::unique_ptr<TPrivateVariables> OwnPrivates;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Exception.h"
+#include "platform/component/Object.h"
 
 #include <cstdint>
 #include <memory>
@@ -8,12 +9,8 @@
 
 namespace orv::script {
 
-// Native objects that scripts can reach derive from this root.
-class TNativeObject
-{
-public:
-    virtual ~TNativeObject() = default;
-};
+// Native objects that scripts reach: the component model's root class.
+using TNativeObject = platform::component::TObject;
 
 class TEvalObject;
 class TEvalArray;

@@ -2,6 +2,7 @@
 
 #include "script/EvalClassLoader.h"
 #include "script/EvalObjVMT.h"
+#include "platform/component/PropAccess.h"
 
 namespace orv::script {
 
@@ -160,6 +161,94 @@ template class TEvalTypedProperty<bool, evLogical>;
 template class TEvalTypedProperty<std::string, evString>;
 template class TEvalTypedProperty<double, evDate>;
 template class TEvalTypedProperty<TNativeObject*, evObjectRef>;
+
+void TEvalVCLProperty::Assign(const TEvalVariable& source)
+{
+    TEvalVariable::Assign(source);
+    if (auto* s = dynamic_cast<const TEvalVCLProperty*>(&source))
+        Info = s->Info;
+}
+
+namespace {
+
+using platform::component::TTypeKind;
+
+// The engine kind that a published property reads as and accepts.
+uint16_t KindOf(const platform::component::TPropInfo& info)
+{
+    const platform::component::TTypeInfo* type = info.PropType();
+    switch (info.Kind()) {
+    case TTypeKind::Integer:
+    case TTypeKind::Int64: return evNumber;
+    case TTypeKind::Enumeration: return type->BaseType()->IsBoolean() ? evLogical : evString;
+    case TTypeKind::Float: return type->Is(platform::component::types::TDateTime()) ? evDate : evNumber;
+    case TTypeKind::String:
+    case TTypeKind::Char: return evString;
+    case TTypeKind::Class: return evObjectRef;
+    default: return evNull;
+    }
+}
+
+} // namespace
+
+void TEvalVCLProperty::GetValue(TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& result)
+{
+    TNativeObject* inst = InstanceOf(obj, instance);
+    if (!inst || !Info)
+        throw E_Eval(Fmt(msg::UnknownVariable, Name()));
+    if (!Info->CanRead())
+        throw E_Eval(msg::CannotExtract);
+    platform::component::TPropValue v = platform::component::GetPropValue(*inst, *Info);
+    switch (KindOf(*Info)) {
+    case evNumber:
+        result = TEvalValue::FromNumber(Info->Kind() == TTypeKind::Float ? v.AsFloat() : double(v.AsInt64()));
+        break;
+    case evLogical: result = TEvalValue::FromBool(v.AsInt64() != 0); break;
+    case evDate: result = TEvalValue::FromDate(v.AsFloat()); break;
+    case evString:
+        result = TEvalValue::FromString(Info->Kind() == TTypeKind::Enumeration ? Info->PropType()->EnumName(v.AsInt64())
+                                                                               : v.AsString());
+        break;
+    case evObjectRef: {
+        TNativeObject* o = v.AsObject();
+        result = o ? TEvalValue::FromObjectRef(o, FindObjVMT(o)) : TEvalValue();
+        break;
+    }
+    default: result = TEvalValue(); break;
+    }
+}
+
+void TEvalVCLProperty::SetValue(TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& value, bool owned)
+{
+    TNativeObject* inst = InstanceOf(obj, instance);
+    if (!inst || !Info)
+        throw E_Eval(Fmt(msg::UnknownVariable, Name()));
+    EvalDeref(value);
+    uint16_t kind = KindOf(*Info);
+    if (kind == evObjectRef) {
+        // Writing an object property has no effect: the value is accepted and released.
+        if (owned)
+            value = TEvalValue();
+        return;
+    }
+    if (value.Type != kind)
+        throw E_Eval(Fmt(msg::ExpectedFound, EvalTypeName(kind), EvalTypeName(value.Type)));
+    if (!Info->CanWrite())
+        throw E_Eval(Fmt(msg::ReadOnly, Name()));
+    platform::component::TPropValue v;
+    switch (kind) {
+    case evNumber:
+        v = Info->Kind() == TTypeKind::Float ? platform::component::TPropValue(value.Number)
+                                             : platform::component::TPropValue(int64_t(EvalRound(value.Number)));
+        break;
+    case evLogical: v = platform::component::TPropValue(value.Logical != 0); break;
+    case evDate: v = platform::component::TPropValue(value.Number); break;
+    default: v = platform::component::TPropValue(value.Text); break;
+    }
+    platform::component::SetPropValue(*inst, *Info, v);
+    if (owned)
+        value = TEvalValue();
+}
 
 bool TObjectVariables::Declare(const std::string& name, std::shared_ptr<TEvalVariable> item)
 {

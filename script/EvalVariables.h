@@ -100,6 +100,19 @@ using TEvalStringProperty = TEvalTypedProperty<std::string, evString>;
 using TEvalDateTimeProperty = TEvalTypedProperty<double, evDate>;
 using TEvalObjectProperty = TEvalTypedProperty<TNativeObject*, evObjectRef>;
 
+// A published property of a native class, read and written on the native
+// instance through the component model's property information.
+class TEvalVCLProperty : public TEvalVariable
+{
+public:
+    const platform::component::TPropInfo* Info = nullptr;
+
+    std::shared_ptr<TEvalVariable> NewSame() const override { return std::make_shared<TEvalVCLProperty>(); }
+    void Assign(const TEvalVariable& source) override;
+    void SetValue(TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& value, bool owned) override;
+    void GetValue(TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& result) override;
+};
+
 // A named set of variable items; object variables take slots.
 class TObjectVariables : public TNameCollection
 {
@@ -118,6 +131,8 @@ public:
 // A free-standing set of plain variables, reachable from scripts as "Variables".
 class TPrivateVariables : public TObjectVariables, public TNativeObject
 {
+    ORV_CLASS(TPrivateVariables, TNativeObject)
+
 public:
     TVariable* FindVar(const std::string& name) { return static_cast<TVariable*>(FindByName(name)); }
 };

@@ -9,6 +9,9 @@ namespace orv::script {
 
 using platform::base::Exception;
 
+ORV_IMPLEMENT_CLASS(TSystemEval, TCustomEvalObject)
+void TSystemEval::DeclareProperties(platform::component::TPropertyTable<TSystemEval>&) {}
+
 namespace {
 
 std::vector<std::function<void(TEvalObjVMT&)>>& SystemInstallers()
@@ -25,7 +28,7 @@ TSystemEval* AsEval(TNativeObject* instance)
 } // namespace
 
 TSystemEvalVMT::TSystemEvalVMT(const std::string& name)
-    : TEvalObjVMT(name, NativeClassOf<TSystemEval>("TSystemEval", RootNativeClass()))
+    : TEvalObjVMT(name, TSystemEval::StaticClass())
 {
     EngineValueMembers = true;
 }
@@ -161,10 +164,8 @@ TNativeObject* TSystemEval::GetObjectVariable(const std::string& name, TEvalStat
     v->GetValue(obj, obj ? obj->Instance() : nullptr, value);
     if (value.Type != evObjectRef)
         throw Exception(Fmt(msg::NotObject, name));
-    if (expectedClass && !(expectedClass->IsInstance && expectedClass->IsInstance(value.Native))) {
-        std::string found = value.Vmt && value.Vmt->NativeClass ? value.Vmt->NativeClass->Name : "TObject";
-        throw E_Eval(Fmt(msg::ExpectedFound, expectedClass->Name, found));
-    }
+    if (expectedClass && value.Native && !value.Native->InheritsFrom(expectedClass))
+        throw E_Eval(Fmt(msg::ExpectedFound, expectedClass->Name(), value.Native->ClassName()));
     return value.Native;
 }
 

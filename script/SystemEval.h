@@ -66,6 +66,8 @@ TEvalObjVMT* SystemEvalVMT();
 // The object in whose name script text runs.
 class TSystemEval : public TCustomEvalObject
 {
+    ORV_CLASS(TSystemEval, TCustomEvalObject)
+
 public:
     explicit TSystemEval(TEvalObjVMT* vmt = nullptr, TSystemEval* parent = nullptr);
     ~TSystemEval() override;

@@ -147,19 +147,21 @@ TEST_F(ClassTest, DuplicateNamesAndMembers)
     EXPECT_THROW(d->CallMethod(eval.get(), "Walk", args, nullptr, nullptr, nullptr, result), E_Eval);
 }
 
-namespace {
-
-struct Gadget : TNativeObject
+class Gadget : public TNativeObject
 {
+    ORV_CLASS(Gadget, TNativeObject)
+
+public:
     int width = 0;
     std::string title = "t";
 };
 
-} // namespace
+ORV_IMPLEMENT_CLASS(Gadget, TNativeObject)
+void Gadget::DeclareProperties(platform::component::TPropertyTable<Gadget>&) {}
 
 TEST_F(ClassTest, TypedPropertiesOfNativeClasses)
 {
-    TEvalObjVMT* d = TEvalObjVMT::Create<TEvalObjVMT>("Gadget", NativeClassOf<Gadget>("TGadget", RootNativeClass()));
+    TEvalObjVMT* d = TEvalObjVMT::Create<TEvalObjVMT>("Gadget", Gadget::StaticClass());
     d->AddIntegerProperty("Width", [](TNativeObject* o) { return static_cast<Gadget*>(o)->width; },
                           [](TNativeObject* o, int v) { static_cast<Gadget*>(o)->width = v; });
     d->AddStringProperty("Title", [](TNativeObject* o) { return static_cast<Gadget*>(o)->title; });

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         // Whatever was read writes and reads back strictly.
         std::string again = WriteComponentBinary(root.get());
         auto copy = std::make_unique<test::TTestComponent>(nullptr);
-        ReadComponent(again, copy.get(), {true});
+        ReadComponent(again, copy.get(), TReadOptions::Strict());
         Check(WriteComponentBinary(copy.get()) == again);
     }
     return 0;
