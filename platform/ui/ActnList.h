@@ -87,6 +87,7 @@ public:
     void UpdateActions();
 
     void GetChildren(const component::TGetChildProc& proc, component::TComponent* root) override;
+    component::TComponent* GetChildOwner() override { return Owner() ? Owner() : this; }
     void Notification(component::TComponent* component, component::TOperation operation) override;
 
 private:

@@ -98,8 +98,9 @@ void TCustomForm::DeclareProperties(TPropertyTable<TCustomForm>& p)
     static const TTypeInfo* windowState = NewEnumType("TWindowState", {"wsNormal", "wsMinimized", "wsMaximized"});
     static const TTypeInfo* formStyle = NewEnumType("TFormStyle", {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"});
     p.String("Caption", &TCustomForm::Caption, &TCustomForm::SetCaption, types::TCaption());
-    p.Integer("ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth);
-    p.Integer("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight);
+    // Width and Height are what streams keep; the client size follows them.
+    p.Integer("ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth).Stored(false);
+    p.Integer("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight).Stored(false);
     p.Enum("BorderStyle", borderStyle, &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
         .Default(int64_t(bsSizeable));
     p.Enum("Position", position, &TCustomForm::Position, &TCustomForm::SetPosition).Default(int64_t(poDesigned));

@@ -92,6 +92,7 @@ public:
     void SetVisible(bool visible) override;
     void Notification(component::TComponent* component, component::TOperation operation) override;
     void Loaded() override;
+    component::TComponent* GetChildOwner() override { return this; }
     // Places the menu bar and the client area after a size change.
     void LayoutFrame();
 
