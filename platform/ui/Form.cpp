@@ -38,7 +38,9 @@ protected:
     }
     void changeEvent(QEvent* e) override
     {
-        if (e->type() == QEvent::ActivationChange) {
+        // Offscreen, activation is what the program does; the platform's
+        // own reports arrive late and are ignored.
+        if (e->type() == QEvent::ActivationChange && !TDialogService::Unattended()) {
             Guarded([this] {
                 if (isActiveWindow())
                     Screen().SetActiveForm(m_form);
@@ -485,6 +487,8 @@ void TCustomForm::CloseModal()
     DoClose(action);
     if (action == caNone)
         m_modalResult = mrNone;
+    else if (action == caFree)
+        m_releaseAfterModal = true;
 }
 
 TModalResult TCustomForm::ShowModal()
@@ -543,6 +547,10 @@ TModalResult TCustomForm::ShowModal()
         throw;
     }
     restore();
+    if (m_releaseAfterModal) {
+        m_releaseAfterModal = false;
+        Release();
+    }
     return m_modalResult;
 }
 

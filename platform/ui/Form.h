@@ -128,6 +128,7 @@ private:
     bool m_active = false;
     bool m_created = false;
     bool m_shownOnce = false;
+    bool m_releaseAfterModal = false;
     TRect m_normalBounds;
 };
 
