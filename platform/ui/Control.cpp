@@ -511,15 +511,8 @@ void TControl::SetPopupMenu(TPopupMenu* menu)
 
 void TControl::SetAction(TAction* action)
 {
-    if (action == m_action)
-        return;
-    if (m_action)
-        m_action->RemoveClient(this);
-    m_action = action;
-    if (m_action) {
-        m_action->AddClient(this);
+    if (TAction::Link(this, m_action, action))
         ActionChanged();
-    }
 }
 
 void TControl::ActionChanged()
