@@ -149,7 +149,7 @@ TStreamObject TWriter::WriteComponent(TComponent* component, const TComponent* a
 {
     TStreamObject rec;
     rec.isInherited = ancestor != nullptr;
-    rec.isInline = component->HasState(csInline);
+    rec.isInline = !ancestor && component->HasState(csInline);
     rec.className = component->ClassName();
     rec.name = component->Name();
     WriteProperties(*component, ancestor, std::string(), rec.properties, 0);

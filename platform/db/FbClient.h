@@ -48,7 +48,7 @@ std::string StatusText(Firebird::IStatus* status);
 // Owns one reference-counted client interface. Finish ends the object on the
 // server (detach, rollback, free, close, cancel); when that fails or there is
 // nothing to end, the reference is just released.
-template <class T, void (*Finish)(T*, Firebird::CheckStatusWrapper*)>
+template <class T, class Finish>
 class Handle
 {
 public:
@@ -76,8 +76,8 @@ public:
     {
         if (m_p) {
             Status st;
-            if constexpr (Finish != nullptr) {
-                Finish(m_p, st.W());
+            if constexpr (Finish::Ends) {
+                Finish::End(m_p, st.W());
                 if (st.Failed())
                     m_p->release();
             } else {
@@ -93,18 +93,45 @@ private:
     T* m_p = nullptr;
 };
 
-inline void DetachAttachment(Firebird::IAttachment* p, Firebird::CheckStatusWrapper* st) { p->detach(st); }
-inline void RollbackTransaction(Firebird::ITransaction* p, Firebird::CheckStatusWrapper* st) { p->rollback(st); }
-inline void FreeStatement(Firebird::IStatement* p, Firebird::CheckStatusWrapper* st) { p->free(st); }
-inline void CloseResultSet(Firebird::IResultSet* p, Firebird::CheckStatusWrapper* st) { p->close(st); }
-inline void CancelBlob(Firebird::IBlob* p, Firebird::CheckStatusWrapper* st) { p->cancel(st); }
+// Finishing policies: End is the call that closes the object on the server.
+struct DetachAttachment
+{
+    static constexpr bool Ends = true;
+    static void End(Firebird::IAttachment* p, Firebird::CheckStatusWrapper* st) { p->detach(st); }
+};
+struct RollbackTransaction
+{
+    static constexpr bool Ends = true;
+    static void End(Firebird::ITransaction* p, Firebird::CheckStatusWrapper* st) { p->rollback(st); }
+};
+struct FreeStatement
+{
+    static constexpr bool Ends = true;
+    static void End(Firebird::IStatement* p, Firebird::CheckStatusWrapper* st) { p->free(st); }
+};
+struct CloseResultSet
+{
+    static constexpr bool Ends = true;
+    static void End(Firebird::IResultSet* p, Firebird::CheckStatusWrapper* st) { p->close(st); }
+};
+struct CancelBlob
+{
+    static constexpr bool Ends = true;
+    static void End(Firebird::IBlob* p, Firebird::CheckStatusWrapper* st) { p->cancel(st); }
+};
+struct ReleaseOnly
+{
+    static constexpr bool Ends = false;
+    template <class T>
+    static void End(T*, Firebird::CheckStatusWrapper*) {}
+};
 
 using AttachmentHandle = Handle<Firebird::IAttachment, DetachAttachment>;
 using TransactionHandle = Handle<Firebird::ITransaction, RollbackTransaction>;
 using StatementHandle = Handle<Firebird::IStatement, FreeStatement>;
 using ResultSetHandle = Handle<Firebird::IResultSet, CloseResultSet>;
 using BlobHandle = Handle<Firebird::IBlob, CancelBlob>;
-using MetadataHandle = Handle<Firebird::IMessageMetadata, nullptr>;
+using MetadataHandle = Handle<Firebird::IMessageMetadata, ReleaseOnly>;
 
 // Parameter-block builder (DPB, TPB, BPB) disposed on scope exit.
 class XpbBuilder

@@ -40,20 +40,54 @@ void TIBDatabase::SetDatabaseName(std::string path)
 TStringList& TIBDatabase::Params() { return m_impl->params; }
 const TStringList& TIBDatabase::Params() const { return m_impl->params; }
 
-std::string TIBDatabase::UserName() const { return m_impl->params.Value("user_name"); }
-void TIBDatabase::SetUserName(const std::string& user) { m_impl->params.SetValue("user_name", user); }
-std::string TIBDatabase::Password() const { return m_impl->params.Value("password"); }
-void TIBDatabase::SetPassword(const std::string& password) { m_impl->params.SetValue("password", password); }
-std::string TIBDatabase::RoleName() const { return m_impl->params.Value("sql_role_name"); }
-void TIBDatabase::SetRoleName(const std::string& role) { m_impl->params.SetValue("sql_role_name", role); }
+namespace {
+
+// Parameter names may carry the "isc_dpb_" prefix; both spellings are one name.
+std::string ParamName(std::string_view line)
+{
+    std::string name = base::LowerCase(base::Trim(line));
+    return name.starts_with("isc_dpb_") ? name.substr(8) : name;
+}
+
+int FindParam(const TStringList& params, std::string_view name)
+{
+    for (int i = 0; i < params.Count(); ++i)
+        if (ParamName(params.Name(i)) == name)
+            return i;
+    return -1;
+}
+
+std::string GetParam(const TStringList& params, std::string_view name)
+{
+    int i = FindParam(params, name);
+    return i < 0 ? std::string() : params.ValueFromIndex(i);
+}
+
+void SetParam(TStringList& params, std::string_view name, const std::string& value)
+{
+    int i = FindParam(params, name);
+    if (i >= 0)
+        params.Delete(i);
+    if (!value.empty())
+        params.Add(std::string(name) + "=" + value);
+}
+
+} // namespace
+
+std::string TIBDatabase::UserName() const { return GetParam(m_impl->params, "user_name"); }
+void TIBDatabase::SetUserName(const std::string& user) { SetParam(m_impl->params, "user_name", user); }
+std::string TIBDatabase::Password() const { return GetParam(m_impl->params, "password"); }
+void TIBDatabase::SetPassword(const std::string& password) { SetParam(m_impl->params, "password", password); }
+std::string TIBDatabase::RoleName() const { return GetParam(m_impl->params, "sql_role_name"); }
+void TIBDatabase::SetRoleName(const std::string& role) { SetParam(m_impl->params, "sql_role_name", role); }
 
 std::string TIBDatabase::CharacterSet() const
 {
-    std::string cs = m_impl->params.Value("lc_ctype");
+    std::string cs = GetParam(m_impl->params, "lc_ctype");
     return cs.empty() ? std::string("WIN1251") : cs;
 }
 
-void TIBDatabase::SetCharacterSet(const std::string& charset) { m_impl->params.SetValue("lc_ctype", charset); }
+void TIBDatabase::SetCharacterSet(const std::string& charset) { SetParam(m_impl->params, "lc_ctype", charset); }
 
 int TIBDatabase::SQLDialect() const { return m_impl->sqlDialect; }
 
@@ -94,12 +128,10 @@ namespace {
 void FillDpb(fb::XpbBuilder& dpb, const TStringList& params, const std::string& charset)
 {
     for (int i = 0; i < params.Count(); ++i) {
-        std::string name = base::LowerCase(base::Trim(params.Name(i)));
+        std::string name = ParamName(params.Name(i));
         std::string value = params.ValueFromIndex(i);
         if (name.empty())
             continue;
-        if (name.starts_with("isc_dpb_"))
-            name = name.substr(8);
         if (name == "user_name" || name == "user")
             dpb.String(isc_dpb_user_name, value);
         else if (name == "password")
@@ -132,15 +164,7 @@ void TIBDatabase::Open()
         IBClientError("Database name is missing");
     fb::XpbBuilder dpb(Firebird::IXpbBuilder::DPB);
     FillDpb(dpb, m_impl->params, CharacterSet());
-    fb::Status st;
-    Firebird::IProvider* provider = fb::Master()->getDispatcher();
-    Firebird::IAttachment* att = provider->attachDatabase(st.W(), m_impl->path.c_str(), dpb.Length(), dpb.Buffer());
-    provider->release();
-    if (st.Failed()) {
-        m_impl->Trace(TTraceFlag::Error, "Connect to " + AttachmentText(*this) + " failed: " + fb::StatusText(st.Raw()));
-        st.Check();
-    }
-    m_impl->attachment.Reset(att);
+    m_impl->Attach(false, dpb, "Connect to " + AttachmentText(*this));
     try {
         m_impl->dbDialect = DBSQLDialect();
     } catch (...) {
@@ -151,22 +175,37 @@ void TIBDatabase::Open()
     m_impl->Trace(TTraceFlag::Connect, "Connect to " + AttachmentText(*this));
 }
 
+void TIBDatabase::Impl::Attach(bool create, fb::XpbBuilder& dpb, const std::string& what)
+{
+    fb::Status st;
+    Firebird::IProvider* provider = fb::Master()->getDispatcher();
+    Firebird::IAttachment* att = create ? provider->createDatabase(st.W(), path.c_str(), dpb.Length(), dpb.Buffer())
+                                        : provider->attachDatabase(st.W(), path.c_str(), dpb.Length(), dpb.Buffer());
+    provider->release();
+    Check(st, what);
+    attachment.Reset(att);
+}
+
+void TIBDatabase::Impl::EndWork()
+{
+    for (TIBSQL* s : std::vector<TIBSQL*>(statements))
+        s->Unprepare();
+    for (TIBTransaction* t : transactions)
+        if (t->InTransaction())
+            t->Rollback();
+}
+
 void TIBDatabase::Close()
 {
     if (!Connected())
         return;
-    for (TIBSQL* s : std::vector<TIBSQL*>(m_impl->statements))
-        s->Unprepare();
-    for (TIBTransaction* t : m_impl->transactions)
-        if (t->InTransaction())
-            t->Rollback();
+    m_impl->EndWork();
     fb::Status st;
     m_impl->attachment->detach(st.W());
     if (st.Failed()) {
         // The engine refused; drop our end anyway so the object is reusable.
         m_impl->attachment.Reset();
-        m_impl->Trace(TTraceFlag::Error, "Disconnect: " + fb::StatusText(st.Raw()));
-        st.Check();
+        m_impl->Check(st, "Disconnect");
     }
     m_impl->attachment.Forget();
     m_impl->dbDialect = 0;
@@ -187,18 +226,15 @@ void TIBDatabase::CreateDatabase(int pageSize, int dialect, const std::string& c
         IBClientError("Database name is missing");
     if (dialect != 1 && dialect != 3)
         IBClientError("SQL dialect must be 1 or 3");
+    // The engine would quietly make a database without a character set.
+    if (base::Trim(charset).empty())
+        IBClientError("Character set of the new database is missing");
     fb::XpbBuilder dpb(Firebird::IXpbBuilder::DPB);
-    FillDpb(dpb, m_impl->params, charset.empty() ? CharacterSet() : charset);
+    FillDpb(dpb, m_impl->params, charset);
     dpb.Int(isc_dpb_page_size, pageSize);
     dpb.Int(isc_dpb_sql_dialect, dialect);
-    if (!charset.empty())
-        dpb.String(isc_dpb_set_db_charset, charset);
-    fb::Status st;
-    Firebird::IProvider* provider = fb::Master()->getDispatcher();
-    Firebird::IAttachment* att = provider->createDatabase(st.W(), m_impl->path.c_str(), dpb.Length(), dpb.Buffer());
-    provider->release();
-    st.Check();
-    m_impl->attachment.Reset(att);
+    dpb.String(isc_dpb_set_db_charset, charset);
+    m_impl->Attach(true, dpb, "Create database " + AttachmentText(*this));
     m_impl->dbDialect = dialect;
     m_impl->sqlDialect = dialect;
     m_impl->Trace(TTraceFlag::Connect, "Create database " + AttachmentText(*this));
@@ -207,14 +243,10 @@ void TIBDatabase::CreateDatabase(int pageSize, int dialect, const std::string& c
 void TIBDatabase::DropDatabase()
 {
     CheckActive();
-    for (TIBSQL* s : std::vector<TIBSQL*>(m_impl->statements))
-        s->Unprepare();
-    for (TIBTransaction* t : m_impl->transactions)
-        if (t->InTransaction())
-            t->Rollback();
+    m_impl->EndWork();
     fb::Status st;
     m_impl->attachment->dropDatabase(st.W());
-    st.Check();
+    m_impl->Check(st, "Drop database");
     m_impl->attachment.Forget();
     m_impl->dbDialect = 0;
     m_impl->Trace(TTraceFlag::Connect, "Drop database " + m_impl->path);

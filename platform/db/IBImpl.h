@@ -26,6 +26,20 @@ struct TIBDatabase::Impl
     std::vector<TIBSQL*> statements;           // name this database as theirs
 
     void Trace(TTraceFlag flag, const std::string& text) const { ReportSQLEvent(traceFlags, flag, name, text); }
+    // Reports warnings to the monitor; on failure reports the error and throws it.
+    void Check(fb::Status& st, const std::string& what) const
+    {
+        if (st.Failed()) {
+            Trace(TTraceFlag::Error, what + " failed: " + fb::StatusText(st.Raw()));
+            st.Check();
+        }
+        if (st.HasWarnings())
+            Trace(TTraceFlag::Misc, what + " warning: " + st.WarningText());
+    }
+    // Opens (or creates) the database file at path.
+    void Attach(bool create, fb::XpbBuilder& dpb, const std::string& what);
+    // Frees the statements and rolls back the transactions before the attachment goes.
+    void EndWork();
 };
 
 struct TIBTransaction::Impl
@@ -41,6 +55,12 @@ struct TIBTransaction::Impl
     {
         if (database)
             ReportSQLEvent(database->m_impl->traceFlags, flag, name, text);
+    }
+    void Check(fb::Status& st, const std::string& what) const
+    {
+        if (database)
+            database->m_impl->Check(st, what);
+        st.Check();
     }
 };
 

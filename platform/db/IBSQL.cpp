@@ -187,12 +187,7 @@ void TIBSQL::Prepare()
     Firebird::IStatement* stmt = dbi.attachment->prepare(st.W(), tr->m_impl->transaction.Get(), 0, d.serverSQL.c_str(),
                                                           static_cast<unsigned>(dbi.sqlDialect),
                                                           Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    if (st.Failed()) {
-        dbi.Trace(TTraceFlag::Error, "Prepare failed: " + fb::StatusText(st.Raw()));
-        st.Check();
-    }
-    if (st.HasWarnings())
-        dbi.Trace(TTraceFlag::Misc, "Warning: " + st.WarningText());
+    dbi.Check(st, "Prepare");
     fb::StatementHandle handle(stmt);
     d.dialect = dbi.sqlDialect;
     d.type = TypeFromServer(stmt->getType(st.W()));
@@ -221,7 +216,6 @@ void TIBSQL::Prepare()
         v.m_charSet = static_cast<int>(meta->getCharSet(st.W(), i));
         v.m_nullable = meta->isNullable(st.W(), i);
         st.Check();
-        (void)i;
     };
     for (unsigned i = 0; i < inCount; ++i) {
         // A repeated name takes the description of its first place.
@@ -241,9 +235,11 @@ void TIBSQL::Prepare()
         describe(f, out.Get(), i);
         const char* alias = out->getAlias(st.W(), i);
         const char* relation = out->getRelation(st.W(), i);
+        const char* field = out->getField(st.W(), i);
         st.Check();
         f.m_name = alias ? alias : "";
         f.m_relation = relation ? relation : "";
+        f.m_sqlName = field ? field : "";
         f.m_owner = this;
     }
     d.outBuffer.assign(out->getMessageLength(st.W()), 0);
@@ -348,6 +344,9 @@ void TIBSQL::ExecQuery()
     tr->CheckInTransaction();
     Close();
     Prepare();
+    // Ending the transaction behind its object would leave a dead handle.
+    if (d.type == TIBSQLTypes::StartTransaction || d.type == TIBSQLTypes::Commit || d.type == TIBSQLTypes::Rollback)
+        IBClientError("Transactions are started and ended through the transaction object, not by SQL");
     TIBDatabase::Impl& dbi = *Database()->m_impl;
     Firebird::IAttachment* att = dbi.attachment.Get();
     Firebird::ITransaction* tra = tr->m_impl->transaction.Get();
@@ -493,10 +492,7 @@ void TIBSQL::ExecQuery()
     if (d.type == TIBSQLTypes::Select || d.type == TIBSQLTypes::SelectForUpdate) {
         Firebird::IResultSet* rs = d.statement->openCursor(st.W(), tra, inMeta.Get(), inBuffer.empty() ? nullptr : inBuffer.data(),
                                                            outMeta, 0);
-        if (st.Failed()) {
-            dbi.Trace(TTraceFlag::Error, "Execute failed: " + fb::StatusText(st.Raw()));
-            st.Check();
-        }
+        dbi.Check(st, "Execute");
         d.cursor.Reset(rs);
         d.cursorTransaction = tr;
         AddOnce(tr->m_impl->cursors, this);
@@ -508,12 +504,7 @@ void TIBSQL::ExecQuery()
     }
     d.statement->execute(st.W(), tra, inMeta.Get(), inBuffer.empty() ? nullptr : inBuffer.data(), outMeta,
                          outMeta ? d.outBuffer.data() : nullptr);
-    if (st.Failed()) {
-        dbi.Trace(TTraceFlag::Error, "Execute failed: " + fb::StatusText(st.Raw()));
-        st.Check();
-    }
-    if (st.HasWarnings())
-        dbi.Trace(TTraceFlag::Misc, "Warning: " + st.WarningText());
+    dbi.Check(st, "Execute");
     if (outMeta) {
         // EXECUTE PROCEDURE and RETURNING give one row into the fields.
         DecodeRow();
@@ -628,10 +619,7 @@ bool TIBSQL::Next()
         return false;
     fb::Status st;
     int rc = d.cursor->fetchNext(st.W(), d.outBuffer.data());
-    if (st.Failed()) {
-        Database()->m_impl->Trace(TTraceFlag::Error, "Fetch failed: " + fb::StatusText(st.Raw()));
-        st.Check();
-    }
+    Database()->m_impl->Check(st, "Fetch");
     d.bof = false;
     if (rc == Firebird::IStatus::RESULT_NO_DATA) {
         d.eof = true;

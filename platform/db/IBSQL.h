@@ -75,21 +75,25 @@ public:
     bool Next();
     // No current row: before the first execution, after the last row, closed.
     bool Eof() const;
+    // On the first row of the result (or nothing fetched yet).
     bool Bof() const;
     // A select result is open.
     bool Open() const;
     // Closes the result; the statement stays prepared.
     void Close();
-    // Rows inserted, updated or deleted by the last execution.
+    // Rows inserted, updated or deleted by the last execution; -1 when not prepared.
     int RowsAffected();
 
+    // Columns are known after Prepare; their values are NULL without a current row.
     int FieldCount();
     TIBXSQLVAR& Fields(int index);
     // -1 when there is no such column.
     int FieldIndex(const std::string& name);
     TIBXSQLVAR& FieldByName(const std::string& name);
 
-    // Parameters are known without preparing; their names are upper-cased.
+    // With ParamCheck on, parameters are known from the text without preparing
+    // and their names are upper-cased; with it off they come from the server
+    // at Prepare and have no names. New SQL text makes earlier references invalid.
     int ParamCount();
     TIBXSQLVAR& Params(int index);
     int ParamIndex(const std::string& name);

@@ -119,7 +119,7 @@ void TIBTransaction::StartTransaction()
     FillTpb(tpb, m_impl->params);
     fb::Status st;
     Firebird::ITransaction* tra = m_impl->database->m_impl->attachment->startTransaction(st.W(), tpb.Length(), tpb.Buffer());
-    st.Check();
+    m_impl->Check(st, "Start transaction");
     m_impl->transaction.Reset(tra);
     m_impl->Trace(TTraceFlag::Transaction, "Start transaction");
 }
@@ -131,10 +131,7 @@ void TIBTransaction::Commit()
         s->Close();
     fb::Status st;
     m_impl->transaction->commit(st.W());
-    if (st.Failed()) {
-        m_impl->Trace(TTraceFlag::Error, "Commit: " + fb::StatusText(st.Raw()));
-        st.Check();
-    }
+    m_impl->Check(st, "Commit");
     m_impl->transaction.Forget();
     m_impl->Trace(TTraceFlag::Transaction, "Commit");
 }
@@ -149,8 +146,7 @@ void TIBTransaction::Rollback()
     if (st.Failed()) {
         // A rollback that fails leaves nothing usable: drop the handle.
         m_impl->transaction.Reset();
-        m_impl->Trace(TTraceFlag::Error, "Rollback: " + fb::StatusText(st.Raw()));
-        st.Check();
+        m_impl->Check(st, "Rollback");
     }
     m_impl->transaction.Forget();
     m_impl->Trace(TTraceFlag::Transaction, "Rollback");
@@ -161,7 +157,7 @@ void TIBTransaction::CommitRetaining()
     CheckInTransaction();
     fb::Status st;
     m_impl->transaction->commitRetaining(st.W());
-    st.Check();
+    m_impl->Check(st, "Commit retaining");
     m_impl->Trace(TTraceFlag::Transaction, "Commit retaining");
 }
 
@@ -170,7 +166,7 @@ void TIBTransaction::RollbackRetaining()
     CheckInTransaction();
     fb::Status st;
     m_impl->transaction->rollbackRetaining(st.W());
-    st.Check();
+    m_impl->Check(st, "Rollback retaining");
     m_impl->Trace(TTraceFlag::Transaction, "Rollback retaining");
 }
 

@@ -350,6 +350,18 @@ void TIBXSQLVAR::SetAsBoolean(bool value)
     m_int = value ? 1 : 0;
 }
 
+void TIBXSQLVAR::Assign(const TIBXSQLVAR& source)
+{
+    if (&source == this)
+        return;
+    source.LoadBlob();
+    m_kind = source.m_kind;
+    m_int = source.m_int;
+    m_valueScale = source.m_valueScale;
+    m_double = source.m_double;
+    m_text = source.m_text;
+}
+
 void TIBXSQLVAR::SetAsScaled(std::int64_t value, int scale)
 {
     Clear();

@@ -37,8 +37,9 @@ class TIBXSQLVAR
 public:
     // Column alias, or parameter name upper-cased ("" for a '?' parameter).
     const std::string& Name() const { return m_name; }
-    // The table a column comes from, "" for expressions and parameters.
+    // The table a column comes from and its name there; "" for expressions and parameters.
     const std::string& RelationName() const { return m_relation; }
+    const std::string& SQLName() const { return m_sqlName; }
     int SQLType() const { return m_sqlType; }
     int SQLSubtype() const { return m_subType; }
     // Decimal scale, 0 or negative (-2 for NUMERIC(18,2)).
@@ -70,6 +71,9 @@ public:
     void SetAsBlob(std::string bytes) { SetAsString(std::move(bytes)); }
     // An exact decimal: 12345 with scale -2 is 123.45.
     void SetAsScaled(std::int64_t value, int scale);
+    // Takes the value (not the description) of another column or parameter,
+    // exactly as held: a field's value goes into a parameter unchanged.
+    void Assign(const TIBXSQLVAR& source);
 
 private:
     friend class TIBSQL;
@@ -79,6 +83,7 @@ private:
 
     std::string m_name;
     std::string m_relation;
+    std::string m_sqlName;
     int m_sqlType = SQLNull;
     int m_subType = 0;
     int m_scale = 0;

@@ -249,6 +249,11 @@ grant select on KSN$TABLESTYLE to %%ROLE%;
 grant select on KSN$FIELDS to %%ROLE%;
 grant select on KSN$TableTree to %%ROLE%;
 grant select on KSN$TableList to %%ROLE%;
+/* Ids are also taken by the programs themselves. */
+grant usage on generator KSN$GEN_SYSTEM to %%ROLE%;
+grant usage on generator gen_obj to %%ROLE%;
+grant usage on generator KSN$gen_ObjNOTE to %%ROLE%;
+grant usage on generator KSN$GEN_RPL to %%ROLE%;
 grant all on KSN$TABLE to %%ADMIN%;
 grant all on KSN$TableMaster to %%ADMIN%;
 grant all on KSN$TABLESTYLE to %%ADMIN%;

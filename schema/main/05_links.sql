@@ -55,4 +55,5 @@ create index IDX1_KSN$ASSIGNMENT_CASCADE_ID on KSN$ASSIGNMENT (CASCADE_ID);
 grant all on KSN$LinkType to %%ROLE%;
 grant all on KSN$LINK to %%ROLE%;
 grant all on KSN$ASSIGNMENT to %%ROLE%;
+grant usage on generator ksn$gen_link to %%ROLE%;
 !commit;

@@ -217,6 +217,9 @@ grant all on KSN$RPS_FUNC to %%ROLE%;
 grant execute on procedure KSN$GETCLASSID to %%ROLE%;
 grant execute on procedure KSN$ClassTree to %%ROLE%;
 grant execute on procedure KSN$CLASSROOT to %%ROLE%;
+/* Ids are also taken by the programs themselves. */
+grant usage on generator KSN$GEN_RPS to %%ROLE%;
+grant usage on generator KSN$GEN_RPS_PROJ to %%ROLE%;
 
 insert into KSN$RPS (ID, Name) values (0, 'MAIN');
 !commit;

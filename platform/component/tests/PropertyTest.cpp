@@ -100,6 +100,11 @@ TEST(PropertyAccess, ReadsAndWritesEveryKindByName)
     EXPECT_EQ(GetObjectProp(c, "Font"), c.Font());
     SetOrdProp(c, "Align", 1);
     EXPECT_EQ(c.Align(), alTop);
+    // A code-page letter above 127 reads back as its code and writes again.
+    c.SetLetter('\xE9');
+    EXPECT_EQ(GetOrdProp(c, "Letter"), 0xE9);
+    SetPropValue(c, "Letter", GetPropValue(c, "Letter"));
+    EXPECT_EQ(c.Letter(), '\xE9');
 }
 
 TEST(PropertyAccess, NumbersConvertToIntegersRoundingHalvesToEven)

@@ -58,7 +58,7 @@ std::unique_ptr<TTestComponent> MakeRichRoot()
     root->SetTableName("KSN$OBJ");
     root->Font()->SetName("Courier New");
     root->Font()->SetStyle(0b0101);
-    root->Lines()->SetText("first\r\n\r\n'third'");
+    root->Lines()->SetText("first\r\n\r\n'third'\r\n" + std::string(100, 'y'));
     root->OnClick.Set(nullptr, "fmMainClick");
     auto* cap = static_cast<TCaptionItem*>(root->Captions()->Add());
     cap->SetLanguage("ENG");
@@ -417,4 +417,28 @@ TEST_F(StreamTest, HandlersNamedInStreamsAreBoundThroughTheReader)
     button->OnClick(button);
     EXPECT_EQ(calls, 1);
     EXPECT_NE(WriteComponentText(root.get()).find("    OnClick = btOKClick\r\n"), std::string::npos);
+}
+
+TEST_F(StreamTest, InlineRecordsAreNeverInheritedOnes)
+{
+    // An inline frame read from the ancestor is updated by an inherited record.
+    auto base = std::make_unique<TTestComponent>(nullptr);
+    Add(base.get(), "frEmbedded")->SetInline(true);
+    std::string level1 = WriteComponentText(base.get());
+    EXPECT_NE(level1.find("  inline frEmbedded: TTestComponent"), std::string::npos) << level1;
+    auto derived = Build({level1});
+    auto* frame = static_cast<TTestComponent*>(derived->FindComponent("frEmbedded"));
+    ASSERT_TRUE(frame && frame->HasState(csInline));
+    frame->SetCount(9);
+    auto ancestor = Build({level1});
+    std::string level2 = WriteComponentText(derived.get(), ancestor.get());
+    EXPECT_NE(level2.find("  inherited frEmbedded: TTestComponent"), std::string::npos) << level2;
+    // A binary record claiming both cannot be spelled as text and is refused.
+    TStreamObject both;
+    both.className = "TTestComponent";
+    both.isInherited = both.isInline = true;
+    EXPECT_THROW(EncodeBinary(both), Exception);
+    std::string bytes = EncodeBinary(TStreamObject{false, false, -1, "TTestComponent", "", {}, {}});
+    bytes[4] = static_cast<char>(0xF3);
+    EXPECT_THROW(DecodeBinary(bytes, true), Exception);
 }

@@ -38,7 +38,16 @@ void DatabaseTest::SetUp()
     m_path = m_folder->File("test.fdb");
     m_db = std::make_unique<TIBDatabase>();
     m_db->SetName("DB");
-    CreateTestDatabase(*m_db, m_path, Dialect());
+    std::string from = TemplateDatabase();
+    if (from.empty()) {
+        CreateTestDatabase(*m_db, m_path, Dialect());
+    } else {
+        std::filesystem::copy_file(from, m_path);
+        m_db->SetDatabaseName(m_path);
+        m_db->SetUserName("SYSDBA");
+        m_db->SetCharacterSet("WIN1251");
+        m_db->Open();
+    }
     m_tr = std::make_unique<TIBTransaction>(m_db.get());
     m_tr->SetName("trTest");
     m_db->SetDefaultTransaction(m_tr.get());

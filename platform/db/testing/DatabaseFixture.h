@@ -38,6 +38,9 @@ class DatabaseTest : public ::testing::Test
 protected:
     // Dialect of the database created for each test.
     virtual int Dialect() const { return 3; }
+    // A database file to copy for each test instead of creating an empty one
+    // (a schema built once per test executable); "" creates an empty database.
+    virtual std::string TemplateDatabase() const { return {}; }
 
     void SetUp() override;
     void TearDown() override;

@@ -175,3 +175,120 @@ TEST_F(DatabaseTest, CreateRefusesAnExistingFileAndDropRemovesIt)
     EXPECT_FALSE(other.Connected());
     EXPECT_FALSE(orv::platform::base::FileExists(Folder().File("second.fdb")));
 }
+
+TEST_F(DatabaseTest, ParamsLinesDriveTheConnection)
+{
+    TIBDatabase second;
+    second.SetDatabaseName(DatabasePath());
+    second.Params().SetText("isc_dpb_lc_ctype=NONE\nuser_name=SYSDBA");
+    EXPECT_EQ(second.CharacterSet(), "NONE");
+    EXPECT_EQ(second.UserName(), "SYSDBA");
+    second.Open();
+    EXPECT_EQ(Db().AttachmentCount(), 2);
+    EXPECT_EQ(second.UserNames().size(), 2u);
+
+    TIBTransaction tr(&second);
+    tr.StartTransaction();
+    TIBSQL q(&second, &tr);
+    q.SetSQL("select trim(c.rdb$character_set_name) from mon$attachments a join rdb$character_sets c "
+             "on c.rdb$character_set_id = a.mon$character_set_id where a.mon$attachment_id = current_connection");
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsString(), "NONE");
+    tr.Commit();
+    second.Close();
+    EXPECT_EQ(Db().AttachmentCount(), 1);
+
+    second.Params().Add("no_such_option=1");
+    EXPECT_THROW(second.Open(), EIBClientError);
+    EXPECT_FALSE(second.Connected());
+}
+
+TEST_F(DatabaseTest, CreateWithoutCharacterSetIsRefused)
+{
+    TIBDatabase other;
+    other.SetUserName("SYSDBA");
+    other.SetDatabaseName(Folder().File("nocs.fdb"));
+    EXPECT_THROW(other.CreateDatabase(8192, 3, ""), EIBClientError);
+    try {
+        other.CreateDatabase(8192, 3, "NO_SUCH_SET");
+        FAIL();
+    } catch (const EIBError& e) {
+        EXPECT_NE(e.Message().find("NO_SUCH_SET"), std::string::npos) << e.Message();
+    }
+    EXPECT_FALSE(orv::platform::base::FileExists(Folder().File("nocs.fdb")));
+}
+
+TEST(LifetimeTest, ObjectsMayBeDestroyedInAnyOrder)
+{
+    test::TTempFolder folder;
+    auto db = std::make_unique<TIBDatabase>();
+    test::CreateTestDatabase(*db, folder.File("a.fdb"));
+    auto tr = std::make_unique<TIBTransaction>(db.get());
+    TIBSQL viaTransaction(nullptr, tr.get());
+    TIBSQL viaDatabase(db.get());
+    db->SetDefaultTransaction(tr.get());
+    tr->StartTransaction();
+    viaTransaction.SetSQL("select 1 from rdb$database");
+    viaTransaction.ExecQuery();
+    viaDatabase.SetSQL("select 2 from rdb$database");
+    viaDatabase.ExecQuery();
+
+    tr.reset(); // open results close, the transaction rolls back
+    EXPECT_FALSE(viaTransaction.Open());
+    EXPECT_EQ(viaTransaction.Transaction(), nullptr);
+    EXPECT_EQ(viaDatabase.Transaction(), nullptr);
+    EXPECT_THROW(viaDatabase.ExecQuery(), EIBClientError);
+
+    db.reset();
+    EXPECT_FALSE(viaTransaction.Prepared());
+    EXPECT_EQ(viaDatabase.Database(), nullptr);
+    EXPECT_THROW(viaDatabase.ExecQuery(), EIBClientError);
+}
+
+namespace {
+
+// A fixture that copies a prepared database file for each test.
+class TemplateDatabaseTest : public DatabaseTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s_folder = new test::TTempFolder;
+        TIBDatabase db;
+        test::CreateTestDatabase(db, s_folder->File("template.fdb"));
+        TIBTransaction tr(&db);
+        tr.StartTransaction();
+        TIBSQL q(&db, &tr);
+        q.SetSQL("create table FROM_TEMPLATE (ID integer)");
+        q.ExecQuery();
+        tr.Commit();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_folder;
+        s_folder = nullptr;
+    }
+    std::string TemplateDatabase() const override { return s_folder->File("template.fdb"); }
+
+    static test::TTempFolder* s_folder;
+};
+
+test::TTempFolder* TemplateDatabaseTest::s_folder = nullptr;
+
+} // namespace
+
+TEST_F(TemplateDatabaseTest, EachTestGetsItsOwnCopy)
+{
+    ExecSQL("insert into FROM_TEMPLATE values (1)");
+    EXPECT_NE(DatabasePath(), TemplateDatabase());
+    TIBDatabase original;
+    original.SetDatabaseName(TemplateDatabase());
+    original.SetUserName("SYSDBA");
+    original.Open();
+    TIBTransaction tr(&original);
+    tr.StartTransaction();
+    TIBSQL q(&original, &tr);
+    q.SetSQL("select count(*) from FROM_TEMPLATE");
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 0);
+}

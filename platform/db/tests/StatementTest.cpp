@@ -114,6 +114,8 @@ TEST_F(StatementTest, EachColumnTypeRoundTrips)
     q.ExecQuery();
     ASSERT_FALSE(q.Eof());
     EXPECT_EQ(q.FieldByName("NAME").AsString(), cyrillic);
+    EXPECT_EQ(q.FieldByName("NAME").RelationName(), "T");
+    EXPECT_EQ(q.FieldByName("NAME").SQLName(), "NAME");
     EXPECT_EQ(q.FieldByName("CODE").AsString(), "\xC0\xC1  ");
     EXPECT_EQ(q.FieldByName("SM").AsInteger(), -32768);
     EXPECT_EQ(q.FieldByName("BI").AsInt64(), 9007199254740993LL);
@@ -241,6 +243,7 @@ TEST_F(StatementTest, PreparedStatementServesLaterTransactions)
     TIBSQL q(&Db(), &Tr());
     q.SetSQL("select count(*) from T where ID > :MIN");
     q.Prepare();
+    EXPECT_NE(q.Plan().find("PLAN"), std::string::npos) << q.Plan();
     q.ParamByName("MIN").SetAsInteger(0);
     Tr().Commit();
     EXPECT_TRUE(q.Prepared());
@@ -250,4 +253,58 @@ TEST_F(StatementTest, PreparedStatementServesLaterTransactions)
     Tr().StartTransaction();
     q.ExecQuery();
     EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+}
+
+TEST_F(StatementTest, PositionalParametersWithParamCheckOff)
+{
+    Tr().StartTransaction();
+    TIBSQL q(&Db(), &Tr());
+    q.SetParamCheck(false);
+    q.SetSQL("insert into T (ID, NAME) values (?, ?)");
+    q.Prepare();
+    ASSERT_EQ(q.ParamCount(), 2);
+    q.Params(0).SetAsInteger(3);
+    q.Params(1).SetAsString("three");
+    q.ExecQuery();
+    q.SetSQL("select NAME from T where ID = 3");
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsString(), "three");
+}
+
+TEST_F(StatementTest, TransactionStatementsAreRefused)
+{
+    Tr().StartTransaction();
+    TIBSQL q(&Db(), &Tr());
+    q.SetSQL("commit");
+    EXPECT_THROW(q.ExecQuery(), EIBClientError);
+    EXPECT_TRUE(Tr().InTransaction());
+    q.SetSQL("select 1 from rdb$database");
+    q.ExecQuery();
+    EXPECT_EQ(q.Fields(0).AsInteger(), 1);
+}
+
+TEST_F(StatementTest, FieldValuesCopyIntoParametersExactly)
+{
+    Tr().StartTransaction();
+    TIBSQL ins(&Db(), &Tr());
+    ins.SetSQL("insert into T (ID, AMOUNT, MEMO, TS) values (:ID, :AMOUNT, :MEMO, :TS)");
+    ins.ParamByName("ID").SetAsInteger(1);
+    ins.ParamByName("AMOUNT").SetAsScaled(123456789012345601LL, -2);
+    ins.ParamByName("MEMO").SetAsString(std::string(40000, 'x'));
+    ins.ParamByName("TS").SetAsDateTime(45000.5);
+    ins.ExecQuery();
+
+    TIBSQL sel(&Db(), &Tr());
+    sel.SetSQL("select * from T where ID = 1");
+    sel.ExecQuery();
+    ins.ParamByName("ID").SetAsInteger(2);
+    for (const char* name : {"AMOUNT", "MEMO", "TS"})
+        ins.ParamByName(name).Assign(sel.FieldByName(name));
+    sel.Close();
+    ins.ExecQuery();
+
+    sel.SetSQL("select count(*) from T a join T b on a.AMOUNT = b.AMOUNT and a.MEMO = b.MEMO and a.TS = b.TS "
+               "where a.ID = 1 and b.ID = 2");
+    sel.ExecQuery();
+    EXPECT_EQ(sel.Fields(0).AsInteger(), 1);
 }
