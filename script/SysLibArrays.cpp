@@ -52,18 +52,16 @@ TEvalValue RunBlock(Info& info, const TEvalValue& block, const TEvalValue& x, co
     return result;
 }
 
-std::shared_ptr<TEvalArray> MakeArray(Args& a, int dim, int64_t& made)
+std::shared_ptr<TEvalArray> MakeArray(Args& a, int dim)
 {
     auto arr = NewArray();
     if (dim >= a.Count())
         return arr;
     int n = IntArg(a, dim);
-    made += n;
-    CheckArrayLength(made);
     for (int i = 0; i < n; ++i) {
         TEvalValue& v = arr->AddValue();
         if (dim + 1 < a.Count())
-            v = TEvalValue::FromArray(MakeArray(a, dim + 1, made));
+            v = TEvalValue::FromArray(MakeArray(a, dim + 1));
     }
     return arr;
 }
@@ -72,6 +70,32 @@ struct TCloner
 {
     std::vector<std::pair<TEvalArray*, std::shared_ptr<TEvalArray>>> path;
     int64_t made = 0;
+    std::unordered_map<TEvalArray*, int64_t> sizes;
+    std::vector<TEvalArray*> sizePath;
+
+    // The elements a copy makes, counted before copying: arrays shared in
+    // many places are copied once per place, which can grow without bound.
+    int64_t CopySize(TEvalArray* src)
+    {
+        if (std::find(sizePath.begin(), sizePath.end(), src) != sizePath.end())
+            return 0;
+        auto known = sizes.find(src);
+        if (known != sizes.end())
+            return known->second;
+        if (int(sizePath.size()) >= MaxCloneDepth)
+            throw E_Eval(msg::TooDeep);
+        sizePath.push_back(src);
+        int64_t n = src->Count();
+        for (int i = 0; i < src->Count() && n <= MaxArrayElements; ++i) {
+            const TEvalValue& e = src->Raw(i);
+            if (e.Type == evArray)
+                n += CopySize(e.Array());
+        }
+        sizePath.pop_back();
+        n = std::min(n, MaxArrayElements + 1);
+        sizes[src] = n;
+        return n;
+    }
 
     std::shared_ptr<TEvalArray> Clone(const std::shared_ptr<TEvalArray>& src)
     {
@@ -276,20 +300,25 @@ TEvalValue DeepCopy(const TEvalValue& v)
     if (v.Type != evArray)
         return v;
     TCloner cloner;
+    CheckArrayLength(cloner.CopySize(v.Array()));
     return TEvalValue::FromArray(cloner.Clone(v.ArrayPtr()));
 }
 
 void AddArrayFunctions(TEvalObjVMT& d)
 {
     d.AddMethod("ARRAY", [](Args& a, Info&, Value& r) {
-        // Every dimension is checked before anything is made.
+        // Every dimension and the whole size are checked before anything
+        // is made.
+        int64_t level = 1, total = 0;
         for (int i = 0; i < a.Count(); ++i) {
             int n = IntArg(a, i);
             if (n < 0 || n > MaxDimension)
                 throw E_Eval(Fmt(msg::ArrayRange, std::to_string(n)));
+            level = std::min(level * n, MaxArrayElements + 1);
+            total = std::min(total + level, MaxArrayElements + 1);
         }
-        int64_t made = 0;
-        r = Value::FromArray(MakeArray(a, 0, made));
+        CheckArrayLength(total);
+        r = Value::FromArray(MakeArray(a, 0));
     });
     d.AddMethod("AADD", [](Args& a, Info&, Value& r) {
         auto arr = ArrayArg(a, 0);
