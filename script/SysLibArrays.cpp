@@ -41,6 +41,25 @@ TRange RangeOf(Args& a, int len, int startArg, int countArg, int defCount)
     return r;
 }
 
+// The first argument of ASCAN, ASORT, AEVAL and AFILL.
+std::shared_ptr<TEvalArray> ListArg(Args& a, const char* name)
+{
+    if (a.ArgType(0) != evArray)
+        ArgumentsError(name);
+    return a.GetItem(0).ArrayPtr();
+}
+
+// Runs f on each position of the range that the array still has; f returns
+// false to stop.
+template <class F>
+void EachInRange(TEvalArray& arr, const TRange& range, F f)
+{
+    int done = 0;
+    for (int i = range.Start; done < range.Count && i < arr.Count(); ++i, ++done)
+        if (!f(i))
+            return;
+}
+
 TEvalValue RunBlock(Info& info, const TEvalValue& block, const TEvalValue& x, const TEvalValue& y)
 {
     Args blockArgs;
@@ -187,12 +206,8 @@ void AScan(Args& a, Info& info, Value& r)
     if (x.Type != evString && x.Type != evCodeBlock && x.Type != evNumber && x.Type != evLogical &&
         x.Type != evDate)
         return;
-    if (a.ArgType(0) != evArray)
-        ArgumentsError("ASCAN");
-    auto arr = a.GetItem(0).ArrayPtr();
-    TRange range = RangeOf(a, arr->Count(), 2, 3, arr->Count());
-    int done = 0;
-    for (int i = range.Start; done < range.Count && i < arr->Count(); ++i, ++done) {
+    auto arr = ListArg(a, "ASCAN");
+    EachInRange(*arr, RangeOf(a, arr->Count(), 2, 3, arr->Count()), [&](int i) {
         bool match;
         if (x.Type == evCodeBlock) {
             TEvalValue res = RunBlock(info, x, arr->Raw(i), TEvalValue::FromNumber(i));
@@ -200,21 +215,18 @@ void AScan(Args& a, Info& info, Value& r)
         } else {
             match = ScanMatch(arr->Raw(i), x);
         }
-        if (match) {
+        if (match)
             r = Value::FromNumber(i + 1);
-            return;
-        }
-    }
+        return !match;
+    });
 }
 
 void ASort(Args& a, Info& info, Value& r)
 {
-    if (a.ArgType(0) != evArray)
-        ArgumentsError("ASORT");
+    auto arr = ListArg(a, "ASORT");
     uint16_t blockType = a.ArgType(3);
     if (blockType != evNull && blockType != evCodeBlock)
         ArgumentsError("ASORT");
-    auto arr = a.GetItem(0).ArrayPtr();
     TRange range = RangeOf(a, arr->Count(), 1, 2, arr->Count());
     range.Count = std::min(range.Count, arr->Count() - range.Start);
     if (range.Empty())
@@ -234,39 +246,39 @@ void ASort(Args& a, Info& info, Value& r)
     r = Value::FromArray(arr);
 }
 
+// AEVAL and AFILL: f on each element of the range of arguments 2 and 3; the
+// result becomes the array when the range is not empty.
+template <class F>
+void OverRange(Args& a, const char* name, Value& r, F f)
+{
+    auto arr = ListArg(a, name);
+    TRange range = RangeOf(a, arr->Count(), 2, 3, arr->Count());
+    if (range.Empty())
+        return;
+    EachInRange(*arr, range, [&](int i) {
+        f(*arr, i);
+        return true;
+    });
+    r = Value::FromArray(arr);
+}
+
 void AEval(Args& a, Info& info, Value& r)
 {
     r = Value::FromNumber(0);
     if (a.Count() < 2 || a.ArgType(1) != evCodeBlock)
         return;
-    if (a.ArgType(0) != evArray)
-        ArgumentsError("AEVAL");
-    auto arr = a.GetItem(0).ArrayPtr();
     TEvalValue block = a.GetItem(1);
-    TRange range = RangeOf(a, arr->Count(), 2, 3, arr->Count());
-    if (range.Empty())
-        return;
-    int done = 0;
-    for (int i = range.Start; done < range.Count && i < arr->Count(); ++i, ++done)
-        RunBlock(info, block, arr->Raw(i), TEvalValue::FromNumber(i + 1));
-    r = Value::FromArray(arr);
+    OverRange(a, "AEVAL", r, [&](TEvalArray& arr, int i) {
+        RunBlock(info, block, arr.Raw(i), TEvalValue::FromNumber(i + 1));
+    });
 }
 
 void AFill(Args& a, Info&, Value& r)
 {
     if (a.Count() < 2)
         return;
-    if (a.ArgType(0) != evArray)
-        ArgumentsError("AFILL");
-    auto arr = a.GetItem(0).ArrayPtr();
     TEvalValue v = a.GetItem(1);
-    TRange range = RangeOf(a, arr->Count(), 2, 3, arr->Count());
-    if (range.Empty())
-        return;
-    int done = 0;
-    for (int i = range.Start; done < range.Count && i < arr->Count(); ++i, ++done)
-        arr->Raw(i) = v;
-    r = Value::FromArray(arr);
+    OverRange(a, "AFILL", r, [&](TEvalArray& arr, int i) { arr.Raw(i) = v; });
 }
 
 void ACopy(Args& a, Info&, Value&)

@@ -1,6 +1,8 @@
 // EMPTY, VALTYPE and TYPE called from script text.
 #include "script/tests/SysLibTest.h"
 
+#include "platform/base/Text.h"
+
 namespace orv::script::test {
 
 #define ARGS(f) "!Error in function arguments \"" f "\"\n"
@@ -81,6 +83,40 @@ TEST_F(SysLibTest, TypeOfTheCallingObjectsMembers)
         {"o.Probe('Nothing')", "'U'"},
         {"TYPE('Qty')", "'U'"},
     });
+}
+
+} // namespace orv::script::test
+
+namespace orv::script::test {
+
+// Every name of the library is a function of the evaluator's class, and of
+// evaluator classes made after the library was registered.
+TEST_F(SysLibTest, TheWholeVocabularyIsRegistered)
+{
+    const char* names[] = {
+        "LOWER", "RAT", "ISALPHA", "ISLOWER", "ISUPPER", "LOG", "SQRT", "STRTRAN", "CREATE", "LEN", "UPPER",
+        "ISDIGIT", "EMPTY", "VAL", "CHR", "ASC", "STR", "STRZERO", "ROUND", "SUBSTR", "ALLTRIM", "RTRIM", "LTRIM",
+        "LEFT", "RIGHT", "PADR", "PADL", "PADC", "SPACE", "AT", "DATE", "SECONDS", "SECTOTIME", "TIME", "DTOS",
+        "DTOC", "CTOD", "YEAR", "MONTH", "DAY", "EVAL", "ARRAY", "AADD", "ADEL", "AINS", "ASIZE", "ACLONE", "ACOPY",
+        "ASCAN", "ASORT", "AEVAL", "AFILL", "ATAIL", "TYPE", "VALTYPE", "MAX", "MIN", "FILE", "FERASE",
+        "REPLICATE", "ALTD", "MOD", "INT", "ABS", "MSGBOX", "PARAMSTR", "FileExists", "FileDir", "FileDrive",
+        "FileExt", "FileName", "FilePath", "RalativePath", "ShortPathName", "ExtractShortPathName",
+        "ExtractFileDir", "ExtractFileDrive", "ExtractFileExt", "ExtractFileName", "ExtractFilePath",
+        "ExtractRalativePath",
+    };
+    TEvalObjVMT* later = TEvalObjVMT::Create<TSystemEvalVMT>("AppEval");
+    for (const char* name : names) {
+        SCOPED_TRACE(name);
+        std::string key = platform::base::UpperCase(name);
+        EXPECT_NE(SystemEvalVMT()->FindMember(key), nullptr);
+        EXPECT_NE(later->FindMember(key), nullptr);
+    }
+    TSystemEval appEval(later);
+    TEvalSource source;
+    source.Text = "LEN(PADL('x', 3))";
+    TEvalValue result;
+    appEval.Execute(source, nullptr, result);
+    EXPECT_EQ(result.Number, 3);
 }
 
 } // namespace orv::script::test
