@@ -318,7 +318,7 @@ TEvalValue DeepCopy(const TEvalValue& v)
 
 void AddArrayFunctions(TEvalObjVMT& d)
 {
-    d.AddMethod("ARRAY", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "ARRAY", [](Args& a, Info&, Value& r) {
         // Every dimension and the whole size are checked before anything
         // is made.
         int64_t level = 1, total = 0;
@@ -332,14 +332,14 @@ void AddArrayFunctions(TEvalObjVMT& d)
         CheckArrayLength(total);
         r = Value::FromArray(MakeArray(a, 0));
     });
-    d.AddMethod("AADD", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "AADD", [](Args& a, Info&, Value& r) {
         auto arr = ArrayArg(a, 0);
         CheckArrayLength(int64_t(arr->Count()) + 1);
         TEvalValue v = ArgValue(a, 1);
         arr->AddValue() = v;
         r = std::move(v);
     });
-    d.AddMethod("ADEL", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "ADEL", [](Args& a, Info&, Value& r) {
         auto arr = ArrayArg(a, 0);
         int pos = IntArg(a, 1);
         if (pos < 1 || pos > arr->Count())
@@ -349,7 +349,7 @@ void AddArrayFunctions(TEvalObjVMT& d)
         v.emplace_back();
         r = Value::FromArray(arr);
     });
-    d.AddMethod("AINS", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "AINS", [](Args& a, Info&, Value& r) {
         auto arr = ArrayArg(a, 0);
         if (a.Count() < 2)
             return;
@@ -361,7 +361,7 @@ void AddArrayFunctions(TEvalObjVMT& d)
         v.emplace(v.begin() + (pos - 1));
         r = Value::FromArray(arr);
     });
-    d.AddMethod("ASIZE", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "ASIZE", [](Args& a, Info&, Value& r) {
         auto arr = ArrayArg(a, 0);
         if (a.Count() < 2)
             return;
@@ -372,16 +372,16 @@ void AddArrayFunctions(TEvalObjVMT& d)
         arr->Values().resize(size_t(n));
         r = Value::FromArray(arr);
     });
-    d.AddMethod("ACLONE", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "ACLONE", [](Args& a, Info&, Value& r) {
         const TEvalValue& v = ArgValue(a, 0);
         r = v.Type == evArray ? DeepCopy(v) : Value::FromArray(NewArray());
     });
-    d.AddMethod("ACOPY", ACopy);
-    d.AddMethod("ASCAN", AScan);
-    d.AddMethod("ASORT", ASort);
-    d.AddMethod("AEVAL", AEval);
-    d.AddMethod("AFILL", AFill);
-    d.AddMethod("ATAIL", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "ACOPY", ACopy);
+    AddFunction(d, "ASCAN", AScan);
+    AddFunction(d, "ASORT", ASort);
+    AddFunction(d, "AEVAL", AEval);
+    AddFunction(d, "AFILL", AFill);
+    AddFunction(d, "ATAIL", [](Args& a, Info&, Value& r) {
         auto arr = ArrayArg(a, 0);
         if (arr->Count() > 0)
             r = arr->Raw(arr->Count() - 1);
