@@ -33,6 +33,7 @@ struct TEvalStructRec
     enum : uint8_t { fSlot1 = 1, fSlot2 = 2, fHasElse = 32, fInlineIf = 64, fComplete = 128 };
     uint8_t Kind = 0;
     uint8_t Flags = 0;
+    int Id = 0;  // position of the run's own flags for this record
     int Position = 0;
     TEvalSavedPos Slot[2];
     TEvalStructRec* Parent = nullptr;
@@ -46,7 +47,12 @@ struct TEvalSource
     std::string Text;
     std::vector<std::unique_ptr<TEvalStructRec>> Root;
     std::shared_ptr<TEvalMember> Inherited;
-    void FreeStructRecs() { Root.clear(); }
+    int StructCount = 0;
+    void FreeStructRecs()
+    {
+        Root.clear();
+        StructCount = 0;
+    }
 };
 
 struct TEvalCallInfo

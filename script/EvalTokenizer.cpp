@@ -13,40 +13,47 @@ struct CharClasses
     bool delim[256] = {};
     bool identStart[256] = {};
     bool op[256] = {};
-    CharClasses()
+    constexpr CharClasses()
     {
-        for (unsigned char c : std::string("\b\n\r !#$%()*+,-./:;<=>[]^{|}"))
-            delim[c] = true;
+        for (const char* p = "\b\n\r !#$%()*+,-./:;<=>[]^{|}"; *p; ++p)
+            delim[static_cast<unsigned char>(*p)] = true;
         for (int c = 'A'; c <= 'Z'; ++c)
             identStart[c] = identStart[c + 32] = true;
         identStart[unsigned('_')] = true;
-        for (unsigned char c : std::string("!#$*+-/<=>"))
-            op[c] = true;
+        for (const char* p = "!#$*+-/<=>"; *p; ++p)
+            op[static_cast<unsigned char>(*p)] = true;
     }
 };
 
-const CharClasses& Classes()
+constexpr CharClasses classes;
+
+inline const CharClasses& Classes()
 {
-    static const CharClasses classes;
     return classes;
 }
 
 struct Keyword
 {
     const char* word;
+    size_t len;
     uint8_t code;
 };
 
 const Keyword keywords[] = {
-    {"AND", kwAnd}, {"DO", kwDo}, {"ELSE", kwElse}, {"END", kwEnd}, {"ENDDO", kwEndDo}, {"ENDFOR", kwEndFor},
-    {"ENDIF", kwEndIf}, {"EXIT", kwExit}, {"FALSE", kwFalse}, {"FOR", kwFor}, {"IF", kwIf},
-    {"INHERITED", kwInherited}, {"LOCAL", kwLocal}, {"NIL", kwNil}, {"NOT", kwNot}, {"NULL", kwNil},
-    {"OR", kwOr}, {"PRIVATE", kwPrivate}, {"PUBLIC", kwPublic}, {"RETURN", kwReturn}, {"STEP", kwStep},
-    {"TO", kwTo}, {"TRUE", kwTrue}, {"WHILE", kwWhile}, {"XOR", kwXor},
+    {"AND", 3, kwAnd}, {"DO", 2, kwDo}, {"ELSE", 4, kwElse}, {"END", 3, kwEnd}, {"ENDDO", 5, kwEndDo},
+    {"ENDFOR", 6, kwEndFor}, {"ENDIF", 5, kwEndIf}, {"EXIT", 4, kwExit}, {"FALSE", 5, kwFalse},
+    {"FOR", 3, kwFor}, {"IF", 2, kwIf}, {"INHERITED", 9, kwInherited}, {"LOCAL", 5, kwLocal},
+    {"NIL", 3, kwNil}, {"NOT", 3, kwNot}, {"NULL", 4, kwNil}, {"OR", 2, kwOr}, {"PRIVATE", 7, kwPrivate},
+    {"PUBLIC", 6, kwPublic}, {"RETURN", 6, kwReturn}, {"STEP", 4, kwStep}, {"TO", 2, kwTo},
+    {"TRUE", 4, kwTrue}, {"WHILE", 5, kwWhile}, {"XOR", 3, kwXor},
 };
 
 inline char Upper(char c)
 {
+    if (c >= 'a' && c <= 'z')
+        return char(c - 32);
+    if (static_cast<unsigned char>(c) < 128)
+        return c;
     return platform::base::UpperChar(c);
 }
 
@@ -60,7 +67,7 @@ uint8_t KeywordCode(const char* word, size_t len)
     if (len < 2 || len > 9)
         return 0;
     for (const Keyword& k : keywords)
-        if (k.word[0] == word[0] && std::strlen(k.word) == len && std::memcmp(k.word, word, len) == 0)
+        if (k.len == len && k.word[0] == word[0] && std::memcmp(k.word, word, len) == 0)
             return k.code;
     return 0;
 }
@@ -273,10 +280,9 @@ std::string TEvalState::Where() const
 
 TEvalRunStruct& TEvalState::RunOf(const TEvalStructRec* rec)
 {
-    for (auto& r : RunStructs)
-        if (r.Rec == rec)
-            return r;
-    return RunStructs.emplace_back(TEvalRunStruct{rec, false, false});
+    if (size_t(rec->Id) >= RunStructs.size())
+        RunStructs.resize(size_t(rec->Id) + 16);
+    return RunStructs[size_t(rec->Id)];
 }
 
 TPrivateVariables& TEvalState::EnsurePrivates()

@@ -127,6 +127,8 @@ public:
 
     void Object(const TStreamObject& o)
     {
+        if (o.isInherited && o.isInline)
+            throw Exception("Invalid component record: inherited and inline at once");
         uint8_t flags = (o.isInherited ? fInherited : 0) | (o.isInline ? fInline : 0) | (o.position >= 0 ? fPosition : 0);
         Byte(tObject | flags);
         if (o.position >= 0)
@@ -297,6 +299,10 @@ public:
             Fail("object record expected");
         o.isInherited = tag & fInherited;
         o.isInline = tag & fInline;
+        // An inherited record updates a component the ancestor already made
+        // inline; the text form has one keyword for either.
+        if (o.isInherited && o.isInline)
+            Fail("inherited and inline at once");
         if (tag & fPosition) {
             uint64_t pos = Unsigned();
             if (pos > INT32_MAX)

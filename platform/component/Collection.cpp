@@ -10,13 +10,16 @@ namespace orv::platform::component {
 
 using base::Exception;
 
-ORV_IMPLEMENT_CLASS(TCollectionItem, TPersistent)
-ORV_IMPLEMENT_CLASS(TCollection, TPersistent)
+ORV_IMPLEMENT_CLASS_NO_PROPS(TCollectionItem, TPersistent)
+ORV_IMPLEMENT_CLASS_NO_PROPS(TCollection, TPersistent)
 
-void TCollectionItem::DeclareProperties(TPropertyTable<TCollectionItem>&) {}
-void TCollection::DeclareProperties(TPropertyTable<TCollection>&) {}
 
-TCollectionItem::~TCollectionItem() = default;
+TCollectionItem::~TCollectionItem()
+{
+    // Freed directly rather than through Delete: leave the collection.
+    if (m_collection)
+        m_collection->Detach(this);
+}
 
 int TCollectionItem::Index() const
 {
@@ -76,8 +79,22 @@ TCollection::TCollection(const TClassInfo* itemClass, TPersistent* owner) : m_it
 TCollection::~TCollection()
 {
     ++m_updateCount;
-    while (!m_items.empty())
-        m_items.pop_back();
+    for (auto& item : m_items)
+        item->m_collection = nullptr;
+    m_items.clear();
+}
+
+void TCollection::Detach(TCollectionItem* item)
+{
+    for (auto it = m_items.begin(); it != m_items.end(); ++it)
+        if (it->get() == item) {
+            Deleting(item);
+            it->release();
+            m_items.erase(it);
+            item->m_collection = nullptr;
+            Changed(nullptr);
+            return;
+        }
 }
 
 TCollectionItem* TCollection::Items(int index) const
@@ -189,6 +206,8 @@ void TCollection::Deleting(TCollectionItem*) {}
 void TCollection::Assign(const TPersistent* source)
 {
     auto* other = ObjectAs<TCollection>(source);
+    if (other == this)
+        return;
     if (!other) {
         TPersistent::Assign(source);
         return;

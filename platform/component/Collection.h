@@ -88,6 +88,7 @@ protected:
 private:
     friend class TCollectionItem;
     void Changed(TCollectionItem* item);
+    void Detach(TCollectionItem* item);
     TCollectionItem* CreateItem();
 
     const TClassInfo* m_itemClass;

@@ -38,6 +38,11 @@ private:
         return &info;                                                                       \
     }
 
+// For a class that publishes nothing of its own.
+#define ORV_IMPLEMENT_CLASS_NO_PROPS(Class, Parent)                                         \
+    ORV_IMPLEMENT_CLASS(Class, Parent)                                                      \
+    void Class::DeclareProperties(::orv::platform::component::TPropertyTable<Class>&) {}
+
 // The root of the classes that carry run-time class information.
 class TObject
 {

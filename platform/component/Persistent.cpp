@@ -4,9 +4,8 @@
 
 namespace orv::platform::component {
 
-ORV_IMPLEMENT_CLASS(TPersistent, TObject)
+ORV_IMPLEMENT_CLASS_NO_PROPS(TPersistent, TObject)
 
-void TPersistent::DeclareProperties(TPropertyTable<TPersistent>&) {}
 
 void TPersistent::Assign(const TPersistent* source)
 {

@@ -42,6 +42,8 @@ TPropValue ToValue(const R& r)
 {
     if constexpr (std::is_same_v<R, bool>)
         return TPropValue(r);
+    else if constexpr (std::is_same_v<R, char>)
+        return TPropValue(static_cast<int64_t>(static_cast<unsigned char>(r))); // single-byte text: 0..255
     else if constexpr (std::is_enum_v<R> || std::is_integral_v<R>)
         return TPropValue(static_cast<int64_t>(r));
     else if constexpr (std::is_floating_point_v<R>)

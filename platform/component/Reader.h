@@ -26,6 +26,13 @@ struct TReadOptions
     // Binds an event handler named in the stream; without it the event keeps
     // only the name.
     std::function<void(TMethod& method)> findMethod;
+
+    static TReadOptions Strict()
+    {
+        TReadOptions o;
+        o.strict = true;
+        return o;
+    }
 };
 
 // Applies a stream record to components: into an existing root (components

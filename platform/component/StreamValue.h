@@ -28,22 +28,16 @@ struct TStreamValue
     // Collection items, each a list of properties.
     std::vector<std::vector<TStreamProperty>> items;
 
-    static TStreamValue Int(int64_t v) { TStreamValue r; r.type = Type::Int; r.intValue = v; return r; }
-    static TStreamValue Float(double v) { TStreamValue r; r.type = Type::Float; r.floatValue = v; return r; }
-    static TStreamValue String(std::string v) { TStreamValue r; r.type = Type::String; r.text = std::move(v); return r; }
-    static TStreamValue Ident(std::string v) { TStreamValue r; r.type = Type::Ident; r.text = std::move(v); return r; }
-    static TStreamValue Bool(bool v) { TStreamValue r; r.type = v ? Type::True : Type::False; return r; }
-    static TStreamValue Binary(std::string v) { TStreamValue r; r.type = Type::Binary; r.text = std::move(v); return r; }
-    static TStreamValue Nil() { TStreamValue r; r.type = Type::Nil; return r; }
-    static TStreamValue SetOf(std::vector<std::string> v) { TStreamValue r; r.type = Type::Set; r.names = std::move(v); return r; }
-    static TStreamValue ListOf(std::vector<TStreamValue> v) { TStreamValue r; r.type = Type::List; r.list = std::move(v); return r; }
-    static TStreamValue CollectionOf(std::vector<std::vector<TStreamProperty>> v)
-    {
-        TStreamValue r;
-        r.type = Type::Collection;
-        r.items = std::move(v);
-        return r;
-    }
+    static TStreamValue Int(int64_t v);
+    static TStreamValue Float(double v);
+    static TStreamValue String(std::string v);
+    static TStreamValue Ident(std::string v);
+    static TStreamValue Bool(bool v);
+    static TStreamValue Binary(std::string v);
+    static TStreamValue Nil();
+    static TStreamValue SetOf(std::vector<std::string> v);
+    static TStreamValue ListOf(std::vector<TStreamValue> v);
+    static TStreamValue CollectionOf(std::vector<std::vector<TStreamProperty>> v);
 
     bool operator==(const TStreamValue& other) const;
     bool operator!=(const TStreamValue& other) const { return !(*this == other); }
@@ -57,6 +51,41 @@ struct TStreamProperty
 
     bool operator==(const TStreamProperty& other) const { return name == other.name && value == other.value; }
 };
+
+inline TStreamValue TStreamValue::Int(int64_t v)
+{ TStreamValue r; r.type = Type::Int; r.intValue = v; return r; }
+
+inline TStreamValue TStreamValue::Float(double v)
+{ TStreamValue r; r.type = Type::Float; r.floatValue = v; return r; }
+
+inline TStreamValue TStreamValue::String(std::string v)
+{ TStreamValue r; r.type = Type::String; r.text = std::move(v); return r; }
+
+inline TStreamValue TStreamValue::Ident(std::string v)
+{ TStreamValue r; r.type = Type::Ident; r.text = std::move(v); return r; }
+
+inline TStreamValue TStreamValue::Bool(bool v)
+{ TStreamValue r; r.type = v ? Type::True : Type::False; return r; }
+
+inline TStreamValue TStreamValue::Binary(std::string v)
+{ TStreamValue r; r.type = Type::Binary; r.text = std::move(v); return r; }
+
+inline TStreamValue TStreamValue::Nil()
+{ TStreamValue r; r.type = Type::Nil; return r; }
+
+inline TStreamValue TStreamValue::SetOf(std::vector<std::string> v)
+{ TStreamValue r; r.type = Type::Set; r.names = std::move(v); return r; }
+
+inline TStreamValue TStreamValue::ListOf(std::vector<TStreamValue> v)
+{ TStreamValue r; r.type = Type::List; r.list = std::move(v); return r; }
+
+inline TStreamValue TStreamValue::CollectionOf(std::vector<std::vector<TStreamProperty>> v)
+{
+        TStreamValue r;
+        r.type = Type::Collection;
+        r.items = std::move(v);
+        return r;
+    }
 
 // One component record: the component's class and name, its properties and
 // its children. Inherited records update a component an ancestor stream made.

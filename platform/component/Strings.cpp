@@ -4,9 +4,8 @@
 
 namespace orv::platform::component {
 
-ORV_IMPLEMENT_CLASS(TStrings, TPersistent)
+ORV_IMPLEMENT_CLASS_NO_PROPS(TStrings, TPersistent)
 
-void TStrings::DeclareProperties(TPropertyTable<TStrings>&) {}
 
 void TStrings::SetText(std::string_view text)
 {

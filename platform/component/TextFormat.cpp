@@ -92,13 +92,21 @@ public:
                 Line(0, head + Quote(v.text));
                 break;
             }
-            head.pop_back(); // no blank at the line's end
-            Line(0, head);
+            // After "Name =" the parts go on lines of their own; a list
+            // element starts on its own line.
+            bool bare = head.find_first_not_of(' ') == std::string::npos;
+            if (!bare) {
+                head.pop_back();
+                Line(0, head);
+            }
             for (size_t i = 0; i < v.text.size(); i += kStringChunk) {
                 std::string part = Quote(std::string_view(v.text).substr(i, kStringChunk));
                 if (i + kStringChunk < v.text.size())
                     part += " +";
-                Line(indent + 1, part);
+                if (bare && i == 0)
+                    Line(0, head + part);
+                else
+                    Line(indent + 1, part);
             }
             break;
         }

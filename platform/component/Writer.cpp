@@ -34,9 +34,26 @@ std::vector<TComponent*> ChildrenOf(const TComponent* c, const TComponent* root)
 
 TWriter::TWriter(TComponent* root, const TComponent* ancestor) : m_root(root), m_ancestor(ancestor) {}
 
+template <class F>
+auto TWriter::AncestorSide(F f) -> decltype(f())
+{
+    // References in the ancestor's values are named relative to its root.
+    const TComponent* saved = m_refRoot;
+    m_refRoot = m_ancestorRoot;
+    try {
+        auto r = f();
+        m_refRoot = saved;
+        return r;
+    } catch (...) {
+        m_refRoot = saved;
+        throw;
+    }
+}
+
 TStreamObject TWriter::WriteRoot()
 {
     m_ancestorRoot = m_ancestor;
+    m_refRoot = m_root;
     m_root->SetStateFlags(csWriting);
     try {
         TStreamObject r = WriteComponent(m_root, m_ancestor, m_ancestor);
@@ -132,7 +149,7 @@ TStreamObject TWriter::WriteComponent(TComponent* component, const TComponent* a
 {
     TStreamObject rec;
     rec.isInherited = ancestor != nullptr;
-    rec.isInline = component->HasState(csInline);
+    rec.isInline = !ancestor && component->HasState(csInline);
     rec.className = component->ClassName();
     rec.name = component->Name();
     WriteProperties(*component, ancestor, std::string(), rec.properties, 0);
@@ -205,7 +222,7 @@ void TWriter::WriteProperties(const TObject& obj, const TObject* ancestor, const
             if (auto* coll = ObjectAs<TCollection>(sub)) {
                 TStreamValue v = CollectionValue(*coll);
                 if (auto* ancestorColl = ObjectAs<TCollection>(ancestorSub)) {
-                    if (v == CollectionValue(*ancestorColl))
+                    if (v == AncestorSide([&] { return CollectionValue(*ancestorColl); }))
                         continue;
                 } else if (coll->Count() == 0) {
                     continue;
@@ -218,7 +235,7 @@ void TWriter::WriteProperties(const TObject& obj, const TObject* ancestor, const
             continue;
         }
         TStreamValue v;
-        if (!ValueOf(obj, *prop, m_root, v))
+        if (!ValueOf(obj, *prop, m_refRoot, v))
             continue;
         if (ancestor) {
             TStreamValue a;
@@ -232,12 +249,13 @@ void TWriter::WriteProperties(const TObject& obj, const TObject* ancestor, const
     // Extra stored properties, skipped where the ancestor has the same value.
     std::vector<std::pair<std::string, TStreamValue>> theirs;
     if (ancestor)
-        theirs = DefinedValues(*ancestor, nullptr);
-    for (auto& [name, value] : DefinedValues(obj, ancestor)) {
+        theirs = AncestorSide([&] { return DefinedValues(*ancestor, nullptr); });
+    for (auto& defined : DefinedValues(obj, ancestor)) {
+        const std::string& name = defined.first;
         auto it = std::find_if(theirs.begin(), theirs.end(), [&](const auto& t) { return t.first == name; });
-        if (it != theirs.end() && it->second == value)
+        if (it != theirs.end() && it->second == defined.second)
             continue;
-        out.push_back({prefix + name, std::move(value)});
+        out.push_back({prefix + name, std::move(defined.second)});
     }
 }
 

@@ -39,7 +39,11 @@ private:
     static bool ValueOf(const TObject& obj, const TPropInfo& prop, const TComponent* root, TStreamValue& value);
     std::vector<std::pair<std::string, TStreamValue>> DefinedValues(const TObject& obj, const TObject* ancestor);
 
+    template <class F>
+    auto AncestorSide(F f) -> decltype(f());
+
     TComponent* m_root;
+    const TComponent* m_refRoot = nullptr;
     const TComponent* m_ancestor;
     const TComponent* m_ancestorRoot = nullptr;
     // Collects DefineProperty values while a DefineProperties call runs.

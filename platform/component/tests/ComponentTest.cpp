@@ -150,6 +150,19 @@ TEST(Collection, ItemIdsStayWithItemsWhenMovedAndDeleted)
     EXPECT_THROW(TCollection(TTestComponent::StaticClass()), Exception);
 }
 
+TEST(Collection, AnItemFreedDirectlyLeavesItsCollection)
+{
+    TCollection c(TTestItem::StaticClass());
+    c.Add();
+    TCollectionItem* second = c.Add();
+    c.Add();
+    delete second;
+    ASSERT_EQ(c.Count(), 2);
+    EXPECT_EQ(c.Items(1)->ID(), 2);
+    c.Assign(&c); // assigning itself keeps the items
+    EXPECT_EQ(c.Count(), 2);
+}
+
 TEST(Collection, AssignCopiesItemsWithNestedCollections)
 {
     TCollection a(TTestItem::StaticClass());

@@ -100,6 +100,24 @@ TEST(PropertyAccess, ReadsAndWritesEveryKindByName)
     EXPECT_EQ(GetObjectProp(c, "Font"), c.Font());
     SetOrdProp(c, "Align", 1);
     EXPECT_EQ(c.Align(), alTop);
+    // A code-page letter above 127 reads back as its code and writes again.
+    c.SetLetter('\xE9');
+    EXPECT_EQ(GetOrdProp(c, "Letter"), 0xE9);
+    SetPropValue(c, "Letter", GetPropValue(c, "Letter"));
+    EXPECT_EQ(c.Letter(), '\xE9');
+}
+
+TEST(PropertyAccess, NumbersConvertToIntegersRoundingHalvesToEven)
+{
+    TTestComponent c(nullptr);
+    struct Case { double in; int out; } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.4999, 2}, {7.0, 7}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.in);
+        SetPropValue(c, "Count", k.in);
+        EXPECT_EQ(c.Count(), k.out);
+    }
+    SetPropValue(c, "Ratio", 3); // and integers into floats
+    EXPECT_EQ(c.Ratio(), 3.0);
 }
 
 TEST(PropertyAccess, BadValuesRaiseAndWriteNothing)

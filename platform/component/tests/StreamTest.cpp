@@ -58,7 +58,7 @@ std::unique_ptr<TTestComponent> MakeRichRoot()
     root->SetTableName("KSN$OBJ");
     root->Font()->SetName("Courier New");
     root->Font()->SetStyle(0b0101);
-    root->Lines()->SetText("first\r\n\r\n'third'");
+    root->Lines()->SetText("first\r\n\r\n'third'\r\n" + std::string(100, 'y'));
     root->OnClick.Set(nullptr, "fmMainClick");
     auto* cap = static_cast<TCaptionItem*>(root->Captions()->Add());
     cap->SetLanguage("ENG");
@@ -82,10 +82,10 @@ std::unique_ptr<TTestComponent> MakeRichRoot()
 
     auto* panel = AddNode(root.get(), "pnTop", nullptr, 1);
     AddNode(root.get(), "pnBottom", nullptr, 2);
-    auto* inner2 = AddNode(root.get(), "lbSecond", panel, 4);
-    auto* inner1 = AddNode(root.get(), "lbFirst", panel, 3);
-    AddNode(root.get(), "lbDeep", inner2, 5);
-    (void)inner1;
+    AddNode(root.get(), "lbFirst", panel, 3);
+    auto* second = AddNode(root.get(), "lbSecond", panel, 4);
+    panel->SetChildOrder(second, 0); // parent order now differs from owner order
+    AddNode(root.get(), "lbDeep", second, 5);
     return root;
 }
 
@@ -118,7 +118,7 @@ TEST_F(StreamTest, RichRootLoadsBackEqual)
     std::string binary = WriteComponentBinary(root.get());
     for (const std::string& data : {binary, ObjectBinaryToText(binary), WrapResource("Report", binary)}) {
         SCOPED_TRACE(data.substr(0, 20));
-        TReadResult r = ReadComponent(data, nullptr, {true});
+        TReadResult r = ReadComponent(data, nullptr, TReadOptions::Strict());
         std::unique_ptr<TComponent> copy(r.root);
         ASSERT_NE(copy, nullptr);
         EXPECT_TRUE(r.errors.empty());
@@ -158,7 +158,7 @@ TEST_F(StreamTest, LoadedRunsAfterReferencesAreResolved)
     std::vector<std::string> log;
     auto target = std::make_unique<TTestComponent>(nullptr);
     target->log = &log;
-    ReadComponent(binary, target.get(), {true});
+    ReadComponent(binary, target.get(), TReadOptions::Strict());
     auto* a = static_cast<TTestComponent*>(target->FindComponent("edA"));
     EXPECT_EQ(a->loadedCalls, 1);
     EXPECT_EQ(log.front(), "loaded fmMain buddy=edB");
@@ -177,7 +177,7 @@ TEST_F(StreamTest, DefaultValuesAndEmptyCaptionsAreNotWritten)
     c.Captions()->Add();
     c.Captions()->Add();
     ReadComponent("object Plain: TTestComponent\r\n  CaptionTranslate = <\r\n    item\r\n      Language = 'RUS'\r\n    end>\r\nend\r\n",
-                  &c, {true});
+                  &c, TReadOptions::Strict());
     ASSERT_EQ(c.Captions()->Count(), 1);
     EXPECT_EQ(static_cast<TCaptionItem*>(c.Captions()->Items(0))->Language(), "RUS");
 }
@@ -189,7 +189,7 @@ std::unique_ptr<TTestComponent> Build(const std::vector<std::string>& designs)
 {
     auto root = std::make_unique<TTestComponent>(nullptr);
     for (const auto& d : designs)
-        ReadComponent(d, root.get(), {true});
+        ReadComponent(d, root.get(), TReadOptions::Strict());
     return root;
 }
 
@@ -201,9 +201,12 @@ TEST_F(StreamTest, ThreeLevelChainStoresDifferencesAndRebuildsExactly)
     auto base = std::make_unique<TTestComponent>(nullptr);
     base->SetName("Base");
     base->SetCount(1);
-    Add(base.get(), "edCode")->SetCaption("Code");
+    auto* code = Add(base.get(), "edCode");
+    code->SetCaption("Code");
     Add(base.get(), "edName")->SetCaption("Name");
-    static_cast<TTestItem*>(base->Items()->Add())->SetCaption("ID");
+    auto* idColumn = static_cast<TTestItem*>(base->Items()->Add());
+    idColumn->SetCaption("ID");
+    idColumn->SetLink(code);
     AddNode(base.get(), "pnMain", nullptr, 1);
     std::string level1 = WriteComponentRes("AbstractFrame", base.get());
 
@@ -219,7 +222,7 @@ TEST_F(StreamTest, ThreeLevelChainStoresDifferencesAndRebuildsExactly)
     EXPECT_EQ(level2Text.rfind("inherited Middle: TTestComponent", 0), 0u) << level2Text;
     EXPECT_NE(level2Text.find("Caption = 'Title'"), std::string::npos);
     EXPECT_EQ(level2Text.find("'Code'"), std::string::npos) << "unchanged values are not repeated";
-    EXPECT_EQ(level2Text.find("'ID'"), std::string::npos);
+    EXPECT_EQ(level2Text.find("Items"), std::string::npos) << "an unchanged collection is not repeated";
     EXPECT_NE(level2Text.find("object edNotes: TTestComponent"), std::string::npos);
     EXPECT_NE(level2Text.find("Buddy = edCode"), std::string::npos);
 
@@ -311,7 +314,7 @@ TEST_F(StreamTest, TolerantReadingSkipsWhatItCannotUseStrictRaises)
     {
         auto root = std::make_unique<TTestComponent>(nullptr);
         Add(root.get(), "edExisting");
-        EXPECT_THROW(ReadComponent(text, root.get(), {true}), Exception);
+        EXPECT_THROW(ReadComponent(text, root.get(), TReadOptions::Strict()), Exception);
         EXPECT_EQ(Names(root.get()), std::vector<std::string>{"edExisting"});
         EXPECT_FALSE(root->HasState(csLoading | csReading));
     }
@@ -319,7 +322,7 @@ TEST_F(StreamTest, TolerantReadingSkipsWhatItCannotUseStrictRaises)
     const std::string lateError = "object Form: TTestComponent\r\n  object a: TTestComponent\r\n  end\r\n"
                                   "  object b: TTestComponent\r\n    Count = 'x'\r\n  end\r\nend\r\n";
     auto root = std::make_unique<TTestComponent>(nullptr);
-    EXPECT_THROW(ReadComponent(lateError, root.get(), {true}), Exception);
+    EXPECT_THROW(ReadComponent(lateError, root.get(), TReadOptions::Strict()), Exception);
     EXPECT_EQ(root->ComponentCount(), 0);
 }
 
@@ -329,7 +332,7 @@ void ExpectHandled(const std::string& data)
 {
     auto root = std::make_unique<TTestComponent>(nullptr);
     try {
-        ReadComponent(data, root.get(), {true});
+        ReadComponent(data, root.get(), TReadOptions::Strict());
     } catch (const Exception&) {
     }
     auto tolerant = std::make_unique<TTestComponent>(nullptr);
@@ -354,7 +357,7 @@ TEST_F(StreamTest, TruncatedStreamsFailClearlyInStrictMode)
         for (size_t n = 0; n < complete; n += (data == &text ? 7 : 1)) {
             std::string cut = data->substr(0, n);
             auto target = std::make_unique<TTestComponent>(nullptr);
-            EXPECT_THROW(ReadComponent(cut, target.get(), {true}), Exception) << n;
+            EXPECT_THROW(ReadComponent(cut, target.get(), TReadOptions::Strict()), Exception) << n;
             ExpectHandled(cut);
         }
     }
@@ -392,5 +395,50 @@ TEST_F(StreamTest, CorruptedAndRandomStreamsNeverCrash)
     }
     // Deep nesting is refused instead of exhausting the stack.
     std::string deep = "object a: TTestComponent\r\n  Lines.Strings = " + std::string(100000, '(') + "\r\nend\r\n";
-    EXPECT_THROW(ReadComponent(deep, nullptr, {true}), Exception);
+    EXPECT_THROW(ReadComponent(deep, nullptr, TReadOptions::Strict()), Exception);
+}
+
+TEST_F(StreamTest, HandlersNamedInStreamsAreBoundThroughTheReader)
+{
+    const std::string text = "object Form: TTestComponent\r\n  object btOK: TTestComponent\r\n"
+                             "    OnClick = btOKClick\r\n  end\r\nend\r\n";
+    int calls = 0;
+    TReadOptions options = TReadOptions::Strict();
+    options.findMethod = [&](TMethod& m) {
+        if (m.Name == "btOKClick")
+            m.Handler = TNotifyEvent::Handler([&](TObject*) { ++calls; });
+    };
+    auto root = std::make_unique<TTestComponent>(nullptr);
+    root->SetDesigning(true);
+    ReadComponent(text, root.get(), options);
+    auto* button = static_cast<TTestComponent*>(root->FindComponent("btOK"));
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->HasState(csDesigning));
+    button->OnClick(button);
+    EXPECT_EQ(calls, 1);
+    EXPECT_NE(WriteComponentText(root.get()).find("    OnClick = btOKClick\r\n"), std::string::npos);
+}
+
+TEST_F(StreamTest, InlineRecordsAreNeverInheritedOnes)
+{
+    // An inline frame read from the ancestor is updated by an inherited record.
+    auto base = std::make_unique<TTestComponent>(nullptr);
+    Add(base.get(), "frEmbedded")->SetInline(true);
+    std::string level1 = WriteComponentText(base.get());
+    EXPECT_NE(level1.find("  inline frEmbedded: TTestComponent"), std::string::npos) << level1;
+    auto derived = Build({level1});
+    auto* frame = static_cast<TTestComponent*>(derived->FindComponent("frEmbedded"));
+    ASSERT_TRUE(frame && frame->HasState(csInline));
+    frame->SetCount(9);
+    auto ancestor = Build({level1});
+    std::string level2 = WriteComponentText(derived.get(), ancestor.get());
+    EXPECT_NE(level2.find("  inherited frEmbedded: TTestComponent"), std::string::npos) << level2;
+    // A binary record claiming both cannot be spelled as text and is refused.
+    TStreamObject both;
+    both.className = "TTestComponent";
+    both.isInherited = both.isInline = true;
+    EXPECT_THROW(EncodeBinary(both), Exception);
+    std::string bytes = EncodeBinary(TStreamObject{false, false, -1, "TTestComponent", "", {}, {}});
+    bytes[4] = static_cast<char>(0xF3);
+    EXPECT_THROW(DecodeBinary(bytes, true), Exception);
 }

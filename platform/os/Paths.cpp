@@ -1,0 +1,137 @@
+#include "platform/os/Paths.h"
+
+#include "platform/base/Exception.h"
+#include "platform/base/Text.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace orv::platform::base;
+
+namespace orv::platform::os {
+
+std::string NativePath(std::string_view path)
+{
+    std::string s(path);
+    for (char& c : s)
+        if (c == '\\')
+            c = '/';
+    return ToUtf8(s);
+}
+
+std::string FromNativePath(std::string_view nativePath)
+{
+    return FromUtf8(nativePath);
+}
+
+bool IsPathDelimiter(char c)
+{
+    return c == '\\' || c == '/';
+}
+
+static size_t NamePos(std::string_view fileName)
+{
+    size_t i = fileName.size();
+    while (i > 0 && !IsPathDelimiter(fileName[i - 1]) && fileName[i - 1] != ':')
+        --i;
+    return i;
+}
+
+std::string ExtractFilePath(std::string_view fileName)
+{
+    return std::string(fileName.substr(0, NamePos(fileName)));
+}
+
+std::string ExtractFileName(std::string_view fileName)
+{
+    return std::string(fileName.substr(NamePos(fileName)));
+}
+
+std::string ExtractFileExt(std::string_view fileName)
+{
+    size_t start = NamePos(fileName);
+    size_t dot = fileName.rfind('.');
+    if (dot == std::string_view::npos || dot < start)
+        return {};
+    return std::string(fileName.substr(dot));
+}
+
+std::string ChangeFileExt(std::string_view fileName, std::string_view ext)
+{
+    size_t start = NamePos(fileName);
+    size_t dot = fileName.rfind('.');
+    std::string base(dot == std::string_view::npos || dot < start ? fileName : fileName.substr(0, dot));
+    return base + std::string(ext);
+}
+
+std::string IncludeTrailingBackslash(std::string_view path)
+{
+    std::string s(path);
+    if (s.empty() || !IsPathDelimiter(s.back()))
+        s += '\\';
+    return s;
+}
+
+bool IsAbsolutePath(std::string_view path)
+{
+    if (!path.empty() && IsPathDelimiter(path[0]))
+        return true;
+    return path.size() >= 3 && path[1] == ':' && IsPathDelimiter(path[2]);
+}
+
+std::string ProgramFolder()
+{
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n <= 0)
+        return CurrentFolder();
+    std::string exe(buf, static_cast<size_t>(n));
+    return FromNativePath(exe.substr(0, exe.rfind('/') + 1));
+}
+
+std::string CurrentFolder()
+{
+    char buf[4096];
+    if (!getcwd(buf, sizeof(buf)))
+        return "./";
+    std::string s = FromNativePath(buf);
+    if (s.empty() || s.back() != '/')
+        s += '/';
+    return s;
+}
+
+std::string UserConfigFolder()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && *xdg)
+        return xdg;
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.config";
+}
+
+bool PathExists(std::string_view path)
+{
+    struct stat st;
+    return stat(NativePath(path).c_str(), &st) == 0;
+}
+
+void ForceDirectories(const std::string& nativePath)
+{
+    if (nativePath.empty())
+        return;
+    std::string part;
+    size_t pos = 0;
+    while (pos != std::string::npos) {
+        pos = nativePath.find('/', pos + 1);
+        part = nativePath.substr(0, pos);
+        if (part.empty())
+            continue;
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            throw Exception("Cannot create folder \"" + FromNativePath(part) + "\". " + std::strerror(errno));
+    }
+}
+
+} // namespace orv::platform::os

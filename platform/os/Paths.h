@@ -1,0 +1,41 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// File names inside the program are single-byte texts that may use '\' as the
+// folder separator (stored settings and scripts do). These helpers accept
+// both separators and turn such a name into one the file system takes.
+
+namespace orv::platform::os {
+
+// '\' becomes '/', and the text is converted to UTF-8 for the file system.
+std::string NativePath(std::string_view path);
+// The reverse for names read from the file system: UTF-8 to single-byte.
+std::string FromNativePath(std::string_view nativePath);
+
+bool IsPathDelimiter(char c);
+// Folder part including the trailing separator; empty when there is none.
+std::string ExtractFilePath(std::string_view fileName);
+std::string ExtractFileName(std::string_view fileName);
+// Extension including the point; empty when there is none.
+std::string ExtractFileExt(std::string_view fileName);
+std::string ChangeFileExt(std::string_view fileName, std::string_view ext);
+// Appends '\' unless the path already ends with a separator.
+std::string IncludeTrailingBackslash(std::string_view path);
+// True for names with a folder part that starts at the root ("/x", "\x", "c:\x").
+bool IsAbsolutePath(std::string_view path);
+
+// Folder of the running program, with a trailing separator (single-byte).
+std::string ProgramFolder();
+// Current working folder, with a trailing separator (single-byte).
+std::string CurrentFolder();
+// The user's configuration folder (XDG_CONFIG_HOME or ~/.config), native.
+std::string UserConfigFolder();
+
+// FileExists for names in the program's convention.
+bool PathExists(std::string_view path);
+// Creates the folder and its parents (native path); throws on failure.
+void ForceDirectories(const std::string& nativePath);
+
+} // namespace orv::platform::os

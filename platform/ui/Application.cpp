@@ -1,0 +1,110 @@
+#include "platform/ui/Application.h"
+
+#include "platform/base/Exception.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Shell.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/QtBridge.h"
+
+#include <QApplication>
+#include <QEventLoop>
+
+using namespace orv::platform::component;
+
+namespace orv::platform::ui {
+
+ORV_IMPLEMENT_CLASS(TApplication, TComponent)
+
+void TApplication::DeclareProperties(TPropertyTable<TApplication>&) {}
+
+TApplication& Application()
+{
+    static TApplication* app = [] {
+        auto* a = new TApplication(nullptr);
+        SetExceptionHandler([a](const std::exception& e) { a->HandleException(e); });
+        return a;
+    }();
+    return *app;
+}
+
+TApplication::TApplication(TComponent* owner) : TComponent(owner) {}
+
+TApplication::~TApplication() = default;
+
+void TApplication::SetTitle(const std::string& title)
+{
+    m_title = title;
+    SetDialogCaption(title);
+    if (qApp)
+        QApplication::setApplicationDisplayName(QStr(title));
+}
+
+std::string TApplication::ExeName() const
+{
+    std::string exe = os::ProgramFolder();
+    char buf[4096];
+    ssize_t n = readlink("/proc/self/exe", buf, sizeof(buf) - 1);
+    if (n > 0)
+        return os::FromNativePath(std::string(buf, static_cast<size_t>(n)));
+    return exe;
+}
+
+void TApplication::AddCreatedForm(TCustomForm* form)
+{
+    if (!m_mainForm)
+        m_mainForm = form;
+    form->DoCreate();
+}
+
+void TApplication::Run()
+{
+    if (m_mainForm && !m_mainForm->Visible())
+        m_mainForm->Show();
+    QEventLoop loop;
+    while (!m_terminated && (!m_mainForm || m_mainForm->Visible()))
+        loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+void TApplication::Terminate()
+{
+    m_terminated = true;
+}
+
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+void TApplication::HandleException(const std::exception& e)
+{
+    if (dynamic_cast<const base::EAbort*>(&e))
+        return;
+    if (OnException.Assigned())
+        OnException(this, e);
+    else
+        ShowException(e);
+}
+
+void TApplication::ShowException(const std::exception& e)
+{
+    TDialogService::MessageBox(e.what(), m_title, MB_OK | MB_ICONERROR);
+}
+
+int TApplication::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    return TDialogService::MessageBox(text, caption, flags);
+}
+
+bool TApplication::HelpContents()
+{
+    return Guarded([this] { os::ShowHelpContents(m_helpFile); });
+}
+
+bool TApplication::HelpKeyword(const std::string& keyword)
+{
+    return Guarded([&] { os::ShowHelpKeyword(m_helpFile, keyword); });
+}
+
+} // namespace orv::platform::ui

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "platform/component/Component.h"
+#include "platform/component/Event.h"
+
+#include <exception>
+#include <string>
+
+namespace orv::platform::ui {
+
+class TCustomForm;
+
+using TExceptionEvent = component::TEvent<component::TObject*, const std::exception&>;
+
+// The running program: its title, help file and main form, the message
+// loop, and the one handler for errors that escape an event handler.
+class TApplication : public component::TComponent
+{
+    ORV_CLASS(TApplication, component::TComponent)
+
+public:
+    explicit TApplication(component::TComponent* owner);
+    ~TApplication() override;
+
+    const std::string& Title() const { return m_title; }
+    void SetTitle(const std::string& title);
+    const std::string& HelpFile() const { return m_helpFile; }
+    void SetHelpFile(const std::string& fileName) { m_helpFile = fileName; }
+    // Folder + name of the running program (single-byte, '/' separators).
+    std::string ExeName() const;
+
+    TCustomForm* MainForm() const { return m_mainForm; }
+    void SetMainForm(TCustomForm* form) { m_mainForm = form; }
+    // Creates a form owned by the application; the first becomes the main
+    // form. OnCreate runs before it is returned.
+    template <class T> T* CreateForm()
+    {
+        auto* form = new T(this);
+        AddCreatedForm(form);
+        return form;
+    }
+
+    // Runs the message loop until Terminate (or the main form closes).
+    void Run();
+    void Terminate();
+    bool Terminated() const { return m_terminated; }
+    // Handles the window events that are waiting, then returns.
+    void ProcessMessages();
+
+    // Shows an error box with e's message; nothing for the silent abort.
+    // OnException, when set, replaces the box.
+    void HandleException(const std::exception& e);
+    void ShowException(const std::exception& e);
+    int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
+
+    // Opens the help file's contents; an error box says why when it cannot.
+    bool HelpContents();
+    bool HelpKeyword(const std::string& keyword);
+
+    TExceptionEvent OnException;
+    component::TNotifyEvent OnHint;
+
+private:
+    void AddCreatedForm(TCustomForm* form);
+
+    std::string m_title;
+    std::string m_helpFile;
+    TCustomForm* m_mainForm = nullptr;
+    bool m_terminated = false;
+};
+
+// The program's application object, created on first use.
+TApplication& Application();
+
+} // namespace orv::platform::ui

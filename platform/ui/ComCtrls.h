@@ -1,0 +1,129 @@
+#pragma once
+
+#include "platform/base/DateTime.h"
+#include "platform/component/Collection.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/WinControl.h"
+
+namespace orv::platform::ui {
+
+class TStatusBar;
+
+class TStatusPanel : public component::TCollectionItem
+{
+    ORV_CLASS(TStatusPanel, component::TCollectionItem)
+
+public:
+    TStatusPanel() = default;
+    const std::string& Text() const { return m_text; }
+    void SetText(const std::string& v);
+    int Width() const { return m_width; }
+    void SetWidth(int v);
+    TAlignment Alignment() const { return m_alignment; }
+    void SetAlignment(TAlignment v);
+    std::string DisplayName() const override { return m_text; }
+
+private:
+    std::string m_text;
+    int m_width = 50;
+    TAlignment m_alignment = taLeftJustify;
+};
+
+class TStatusPanels : public component::TCollection
+{
+    ORV_CLASS(TStatusPanels, component::TCollection)
+
+public:
+    explicit TStatusPanels(TStatusBar* owner = nullptr);
+    TStatusPanel* Add() { return static_cast<TStatusPanel*>(TCollection::Add()); }
+    TStatusPanel* Items(int index) const { return static_cast<TStatusPanel*>(TCollection::Items(index)); }
+
+protected:
+    void Update(component::TCollectionItem* item) override;
+
+private:
+    TStatusBar* m_bar;
+};
+
+// Panels of text at the bottom of a window; SimplePanel shows one text.
+class TStatusBar : public TWinControl
+{
+    ORV_CLASS(TStatusBar, TWinControl)
+
+public:
+    explicit TStatusBar(component::TComponent* owner);
+    ~TStatusBar() override;
+
+    TStatusPanels* Panels() const { return m_panels.get(); }
+    void SetPanels(TStatusPanels* panels);
+    bool SimplePanel() const { return m_simplePanel; }
+    void SetSimplePanel(bool v);
+    const std::string& SimpleText() const { return m_simpleText; }
+    void SetSimpleText(const std::string& v);
+
+private:
+    std::unique_ptr<TStatusPanels> m_panels;
+    bool m_simplePanel = false;
+    std::string m_simpleText;
+};
+
+class TProgressBar : public TWinControl
+{
+    ORV_CLASS(TProgressBar, TWinControl)
+
+public:
+    explicit TProgressBar(component::TComponent* owner);
+
+    int Min() const { return m_min; }
+    void SetMin(int v);
+    int Max() const { return m_max; }
+    void SetMax(int v);
+    int Position() const { return m_position; }
+    void SetPosition(int v);
+    int Step() const { return m_step; }
+    void SetStep(int v) { m_step = v; }
+    void StepIt() { SetPosition(m_position + m_step); }
+    void StepBy(int delta) { SetPosition(m_position + delta); }
+
+private:
+    void Apply();
+    int m_min = 0;
+    int m_max = 100;
+    int m_position = 0;
+    int m_step = 10;
+};
+
+enum TDateTimeKind { dtkDate, dtkTime };
+
+// A date (or time) field. Date 0 stands for no date: the field shows empty
+// and the user can clear it with Delete.
+class TDateTimePicker : public TWinControl
+{
+    ORV_CLASS(TDateTimePicker, TWinControl)
+
+public:
+    explicit TDateTimePicker(component::TComponent* owner);
+
+    base::TDateTime DateTime() const { return m_value; }
+    void SetDateTime(base::TDateTime v);
+    base::TDateTime Date() const;
+    void SetDate(base::TDateTime v);
+    base::TDateTime Time() const;
+    void SetTime(base::TDateTime v);
+    bool IsEmpty() const { return m_value == 0; }
+    TDateTimeKind Kind() const { return m_kind; }
+    void SetKind(TDateTimeKind v);
+
+    component::TNotifyEvent OnChange;
+
+protected:
+    bool DoKeyDown(int& key, TShiftState shift) override;
+
+private:
+    void Apply();
+    base::TDateTime m_value = 0;
+    TDateTimeKind m_kind = dtkDate;
+    bool m_updating = false;
+};
+
+} // namespace orv::platform::ui

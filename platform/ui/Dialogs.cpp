@@ -1,0 +1,339 @@
+#include "platform/ui/Dialogs.h"
+
+#include "platform/base/Exception.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/QtBridge.h"
+
+#include <QApplication>
+#include <memory>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace orv::platform::ui {
+
+namespace {
+
+struct Answer
+{
+    TDialogKind kind = TDialogKind::Message;
+    bool ok = true;
+    int result = 0;
+    std::string text;
+    std::shared_ptr<TFont> font;
+    TColor color = clBlack;
+};
+
+struct State
+{
+    std::deque<Answer> answers;
+    std::vector<TDialogRecord> shown;
+    std::string caption;
+};
+
+State& S()
+{
+    static State s;
+    return s;
+}
+
+bool IsFileKind(TDialogKind k)
+{
+    return k == TDialogKind::OpenFile || k == TDialogKind::SaveFile;
+}
+
+// The first queued answer of the kind; file answers serve both file kinds.
+bool TakeAnswer(TDialogKind kind, Answer& out)
+{
+    auto& q = S().answers;
+    for (auto it = q.begin(); it != q.end(); ++it) {
+        if (it->kind == kind || (IsFileKind(it->kind) && IsFileKind(kind))) {
+            out = *it;
+            q.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+[[noreturn]] void NoAnswer(const TDialogRecord& r)
+{
+    throw base::Exception("No answer is prepared for the dialog \"" + r.caption + "\": " + r.text);
+}
+
+std::string TypeCaption(TMsgDlgType type)
+{
+    switch (type) {
+    case mtWarning: return "Warning";
+    case mtError: return "Error";
+    case mtInformation: return "Information";
+    case mtConfirmation: return "Confirm";
+    default: return S().caption;
+    }
+}
+
+QString QtFilter(const std::string& filter)
+{
+    QStringList parts = QStr(filter).split('|');
+    QStringList out;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        QString pattern = parts[i + 1];
+        pattern.replace(';', ' ');
+        out << parts[i] + " (" + pattern + ")";
+    }
+    return out.join(";;");
+}
+
+bool FileDialog(TFileDialogOptions o, std::string& fileName, bool save)
+{
+    TDialogRecord rec{save ? TDialogKind::SaveFile : TDialogKind::OpenFile, o.title, fileName};
+    S().shown.push_back(rec);
+    Answer a;
+    if (TakeAnswer(rec.kind, a)) {
+        if (a.ok)
+            fileName = a.text;
+        return a.ok;
+    }
+    if (TDialogService::Unattended())
+        NoAnswer(rec);
+    QString dir = QStr(os::NativePath(o.initialDir.empty() ? fileName : o.initialDir + "/" + fileName));
+    QString chosen = save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), QStr(o.title), dir,
+                                                         QtFilter(o.filter))
+                          : QFileDialog::getOpenFileName(QApplication::activeWindow(), QStr(o.title), dir,
+                                                         QtFilter(o.filter));
+    if (chosen.isEmpty())
+        return false;
+    fileName = FromQStr(chosen);
+    if (save && !o.defaultExt.empty() && os::ExtractFileExt(fileName).empty())
+        fileName += "." + o.defaultExt;
+    return true;
+}
+
+} // namespace
+
+void SetDialogCaption(std::string caption)
+{
+    S().caption = std::move(caption);
+}
+
+const std::string& DialogCaption()
+{
+    return S().caption;
+}
+
+bool TDialogService::Unattended()
+{
+    QString p = QGuiApplication::platformName();
+    return p == "offscreen" || p == "minimal" || !qApp;
+}
+
+TModalResult TDialogService::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
+{
+    TDialogRecord rec{TDialogKind::Message, TypeCaption(type), text};
+    S().shown.push_back(rec);
+    Answer a;
+    if (TakeAnswer(TDialogKind::Message, a))
+        return a.result;
+    if (Unattended()) {
+        if (buttons == Btn(mbOK))
+            return mrOk;
+        NoAnswer(rec);
+    }
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QStr(rec.caption));
+    box.setText(QStr(text));
+    switch (type) {
+    case mtWarning: box.setIcon(QMessageBox::Warning); break;
+    case mtError: box.setIcon(QMessageBox::Critical); break;
+    case mtInformation: box.setIcon(QMessageBox::Information); break;
+    case mtConfirmation: box.setIcon(QMessageBox::Question); break;
+    default: break;
+    }
+    struct B
+    {
+        TMsgDlgBtn btn;
+        QMessageBox::StandardButton q;
+        TModalResult result;
+    } map[] = {{mbYes, QMessageBox::Yes, mrYes},           {mbNo, QMessageBox::No, mrNo},
+               {mbOK, QMessageBox::Ok, mrOk},              {mbCancel, QMessageBox::Cancel, mrCancel},
+               {mbAbort, QMessageBox::Abort, mrAbort},     {mbRetry, QMessageBox::Retry, mrRetry},
+               {mbIgnore, QMessageBox::Ignore, mrIgnore},  {mbAll, QMessageBox::YesToAll, mrAll},
+               {mbNoToAll, QMessageBox::NoToAll, mrNoToAll}, {mbYesToAll, QMessageBox::YesToAll, mrYesToAll}};
+    for (const auto& b : map)
+        if (buttons & Btn(b.btn))
+            box.addButton(b.q);
+    int r = box.exec();
+    for (const auto& b : map)
+        if (r == b.q)
+            return b.result;
+    return mrCancel;
+}
+
+int TDialogService::MessageBox(const std::string& text, const std::string& caption, unsigned flags)
+{
+    TMsgDlgButtons buttons = Btn(mbOK);
+    switch (flags & 0xF) {
+    case MB_OKCANCEL: buttons = mbOKCancel; break;
+    case MB_ABORTRETRYIGNORE: buttons = Btn(mbAbort) | Btn(mbRetry) | Btn(mbIgnore); break;
+    case MB_YESNOCANCEL: buttons = mbYesNoCancel; break;
+    case MB_YESNO: buttons = mbYesNo; break;
+    case MB_RETRYCANCEL: buttons = Btn(mbRetry) | Btn(mbCancel); break;
+    }
+    TMsgDlgType type = mtCustom;
+    switch (flags & 0xF0) {
+    case MB_ICONERROR: type = mtError; break;
+    case MB_ICONQUESTION: type = mtConfirmation; break;
+    case MB_ICONWARNING: type = mtWarning; break;
+    case MB_ICONINFORMATION: type = mtInformation; break;
+    }
+    std::string saved = S().caption;
+    S().caption = caption.empty() ? saved : caption;
+    TModalResult r;
+    try {
+        // The box's own caption replaces the type's.
+        r = MessageDlg(text, type, buttons);
+        S().shown.back().caption = S().caption;
+    } catch (...) {
+        S().shown.back().caption = S().caption;
+        S().caption = saved;
+        throw;
+    }
+    S().caption = saved;
+    return r; // the modal results equal the box's button ids
+}
+
+bool TDialogService::InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
+{
+    TDialogRecord rec{TDialogKind::Input, caption, prompt};
+    S().shown.push_back(rec);
+    Answer a;
+    if (TakeAnswer(TDialogKind::Input, a)) {
+        if (a.ok)
+            value = a.text;
+        return a.ok;
+    }
+    if (Unattended())
+        NoAnswer(rec);
+    bool ok = false;
+    QString r = QInputDialog::getText(QApplication::activeWindow(), QStr(caption), QStr(prompt), QLineEdit::Normal,
+                                      QStr(value), &ok);
+    if (ok)
+        value = FromQStr(r);
+    return ok;
+}
+
+bool TDialogService::OpenFile(TFileDialogOptions options, std::string& fileName)
+{
+    return FileDialog(std::move(options), fileName, false);
+}
+
+bool TDialogService::SaveFile(TFileDialogOptions options, std::string& fileName)
+{
+    return FileDialog(std::move(options), fileName, true);
+}
+
+bool TDialogService::ChooseFont(TFont& font)
+{
+    TDialogRecord rec{TDialogKind::Font, "Font", font.Name()};
+    S().shown.push_back(rec);
+    Answer a;
+    if (TakeAnswer(TDialogKind::Font, a)) {
+        if (a.ok && a.font)
+            font.Assign(*a.font);
+        return a.ok;
+    }
+    if (Unattended())
+        NoAnswer(rec);
+    bool ok = false;
+    QFont f = QFontDialog::getFont(&ok, ToQFont(font), QApplication::activeWindow());
+    if (ok)
+        FromQFont(f, font);
+    return ok;
+}
+
+bool TDialogService::ChooseColor(TColor& color)
+{
+    TDialogRecord rec{TDialogKind::Color, "Color", std::to_string(color)};
+    S().shown.push_back(rec);
+    Answer a;
+    if (TakeAnswer(TDialogKind::Color, a)) {
+        if (a.ok)
+            color = a.color;
+        return a.ok;
+    }
+    if (Unattended())
+        NoAnswer(rec);
+    QColor c = QColorDialog::getColor(ToQColor(color), QApplication::activeWindow());
+    if (!c.isValid())
+        return false;
+    color = FromQColor(c);
+    return true;
+}
+
+void TDialogService::AnswerMessage(TModalResult result)
+{
+    Answer a;
+    a.kind = TDialogKind::Message;
+    a.result = result;
+    S().answers.push_back(a);
+}
+
+void TDialogService::AnswerInput(bool ok, std::string value)
+{
+    Answer a;
+    a.kind = TDialogKind::Input;
+    a.ok = ok;
+    a.text = std::move(value);
+    S().answers.push_back(a);
+}
+
+void TDialogService::AnswerFile(bool ok, std::string fileName)
+{
+    Answer a;
+    a.kind = TDialogKind::OpenFile;
+    a.ok = ok;
+    a.text = std::move(fileName);
+    S().answers.push_back(a);
+}
+
+void TDialogService::AnswerFont(bool ok, const TFont* font)
+{
+    Answer a;
+    a.kind = TDialogKind::Font;
+    a.ok = ok;
+    if (font) {
+        a.font = std::make_shared<TFont>();
+        a.font->Assign(*font);
+    }
+    S().answers.push_back(a);
+}
+
+void TDialogService::AnswerColor(bool ok, TColor color)
+{
+    Answer a;
+    a.kind = TDialogKind::Color;
+    a.ok = ok;
+    a.color = color;
+    S().answers.push_back(a);
+}
+
+const std::vector<TDialogRecord>& TDialogService::Shown()
+{
+    return S().shown;
+}
+
+int TDialogService::PendingAnswers()
+{
+    return static_cast<int>(S().answers.size());
+}
+
+void TDialogService::Reset()
+{
+    S().answers.clear();
+    S().shown.clear();
+}
+
+} // namespace orv::platform::ui

@@ -1,0 +1,222 @@
+#include "platform/ui/Edits.h"
+
+#include "platform/component/Object.h"
+#include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/QtBridge.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+using namespace orv::platform::component;
+
+namespace orv::platform::ui {
+
+ORV_IMPLEMENT_CLASS(TEdit, TWinControl)
+ORV_IMPLEMENT_CLASS(TMaskEdit, TEdit)
+ORV_IMPLEMENT_CLASS(TMemo, TWinControl)
+
+void TEdit::DeclareProperties(TPropertyTable<TEdit>& p)
+{
+    p.String("Text", &TEdit::Text, &TEdit::SetText, types::TCaption());
+    p.Bool("ReadOnly", &TEdit::ReadOnly, &TEdit::SetReadOnly).Default(false);
+    p.Integer("MaxLength", &TEdit::MaxLength, &TEdit::SetMaxLength).Default(int64_t(0));
+    p.Char("PasswordChar", &TEdit::PasswordChar, &TEdit::SetPasswordChar).Default(int64_t(0));
+    p.Event("OnChange", types::TNotifyEvent(), &TEdit::OnChange);
+}
+
+TEdit::TEdit(TComponent* owner) : TWinControl(owner)
+{
+    auto* w = new QLineEdit();
+    SetWidget(w);
+    SetTabStop(true);
+    SetColor(clWindow);
+    SetBounds(0, 0, 121, 21);
+    QObject::connect(w, &QLineEdit::textChanged, [this](const QString&) {
+        if (m_inSetText)
+            return;
+        Guarded([this] {
+            m_text = GetText();
+            Perform(CM_TEXTCHANGED);
+            OnChange(this);
+        });
+    });
+}
+
+std::string TEdit::GetText() const
+{
+    return FromQStr(static_cast<QLineEdit*>(Widget())->text());
+}
+
+void TEdit::TextChanged()
+{
+    static_cast<QLineEdit*>(Widget())->setText(QStr(m_text));
+    if (!HasState(csLoading))
+        OnChange(this);
+}
+
+void TEdit::SetReadOnly(bool v)
+{
+    m_readOnly = v;
+    static_cast<QLineEdit*>(Widget())->setReadOnly(v);
+}
+
+void TEdit::SetMaxLength(int v)
+{
+    m_maxLength = v;
+    static_cast<QLineEdit*>(Widget())->setMaxLength(v > 0 ? v : 32767);
+}
+
+void TEdit::SetPasswordChar(char c)
+{
+    m_passwordChar = c;
+    static_cast<QLineEdit*>(Widget())->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void TEdit::SelectAll()
+{
+    static_cast<QLineEdit*>(Widget())->selectAll();
+}
+
+void TMaskEdit::DeclareProperties(TPropertyTable<TMaskEdit>& p)
+{
+    p.String("EditMask", &TMaskEdit::EditMask, &TMaskEdit::SetEditMask);
+}
+
+TMaskEdit::TMaskEdit(TComponent* owner) : TEdit(owner) {}
+
+void TMaskEdit::SetEditMask(const std::string& mask)
+{
+    m_editMask = mask;
+    // "<body>;<keep literals>;<blank>" -> Qt's "<body>;<blank>".
+    std::string body = mask.substr(0, mask.find(';'));
+    m_blank = '_';
+    size_t last = mask.rfind(';');
+    if (last != std::string::npos && mask.find(';') != last && last + 1 < mask.size())
+        m_blank = mask[last + 1];
+    std::string qmask;
+    for (char c : body) {
+        if (c == '!' || c == '>' || c == '<')
+            continue;
+        if (c == '/')
+            qmask += DateSeparator;
+        else if (c == ':' || c == '.')
+            qmask += std::string("\\") + c;
+        else
+            qmask += c;
+    }
+    auto* w = static_cast<QLineEdit*>(Widget());
+    w->setInputMask(body.empty() ? QString() : QStr(qmask + ";" + m_blank));
+}
+
+std::string TMaskEdit::GetText() const
+{
+    auto* w = static_cast<QLineEdit*>(Widget());
+    if (m_editMask.empty())
+        return TEdit::GetText();
+    std::string text = FromQStr(w->displayText());
+    for (char& c : text)
+        if (c == m_blank)
+            c = ' ';
+    return text;
+}
+
+void TMaskEdit::TextChanged()
+{
+    std::string t = m_text;
+    for (char& c : t)
+        if (c == ' ')
+            c = m_blank;
+    static_cast<QLineEdit*>(Widget())->setText(QStr(t));
+    if (!HasState(csLoading))
+        OnChange(this);
+}
+
+void TMemo::DeclareProperties(TPropertyTable<TMemo>& p)
+{
+    static const TTypeInfo* scroll = NewEnumType("TScrollStyle", {"ssNone", "ssHorizontal", "ssVertical", "ssBoth"});
+    p.Object("Lines", [](const TMemo& m) { return m.Lines(); }, &TMemo::SetLines);
+    p.Bool("ReadOnly", &TMemo::ReadOnly, &TMemo::SetReadOnly).Default(false);
+    p.Bool("WordWrap", &TMemo::WordWrap, &TMemo::SetWordWrap).Default(true);
+    p.Enum("ScrollBars", scroll, &TMemo::ScrollBars, &TMemo::SetScrollBars).Default(int64_t(ssNone));
+    p.Event("OnChange", types::TNotifyEvent(), &TMemo::OnChange);
+}
+
+TMemo::TMemo(TComponent* owner) : TWinControl(owner), m_lines(std::make_unique<TStrings>())
+{
+    auto* w = new QPlainTextEdit();
+    SetWidget(w);
+    SetTabStop(true);
+    SetColor(clWindow);
+    SetBounds(0, 0, 185, 89);
+    m_lines->OnChange.Set([this](TObject*) { LinesChanged(); });
+    QObject::connect(w, &QPlainTextEdit::textChanged, [this] {
+        if (m_updating)
+            return;
+        Guarded([this] {
+            m_updating = true;
+            m_lines->SetText(GetText());
+            m_updating = false;
+            OnChange(this);
+        });
+    });
+}
+
+TMemo::~TMemo()
+{
+    m_lines->OnChange.Clear();
+}
+
+void TMemo::SetLines(TStrings* lines)
+{
+    if (lines && lines != m_lines.get())
+        m_lines->Assign(lines);
+}
+
+void TMemo::LinesChanged()
+{
+    if (m_updating)
+        return;
+    m_updating = true;
+    std::string text = m_lines->Text();
+    // The last line break belongs to the list, not to the text shown.
+    if (text.size() >= 2 && text.compare(text.size() - 2, 2, "\r\n") == 0)
+        text.resize(text.size() - 2);
+    static_cast<QPlainTextEdit*>(Widget())->setPlainText(QStr(text));
+    m_updating = false;
+    if (!HasState(csLoading))
+        OnChange(this);
+}
+
+std::string TMemo::GetText() const
+{
+    std::string s = FromQStr(static_cast<QPlainTextEdit*>(Widget())->toPlainText());
+    return base::ToCrLf(s);
+}
+
+void TMemo::TextChanged()
+{
+    m_lines->SetText(m_text);
+}
+
+void TMemo::SetReadOnly(bool v)
+{
+    m_readOnly = v;
+    static_cast<QPlainTextEdit*>(Widget())->setReadOnly(v);
+}
+
+void TMemo::SetWordWrap(bool v)
+{
+    m_wordWrap = v;
+    static_cast<QPlainTextEdit*>(Widget())->setLineWrapMode(v ? QPlainTextEdit::WidgetWidth
+                                                              : QPlainTextEdit::NoWrap);
+}
+
+void TMemo::SetScrollBars(TScrollStyle v)
+{
+    m_scrollBars = v;
+    auto* w = static_cast<QPlainTextEdit*>(Widget());
+    w->setHorizontalScrollBarPolicy(v == ssHorizontal || v == ssBoth ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+    w->setVerticalScrollBarPolicy(v == ssVertical || v == ssBoth ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAsNeeded);
+}
+
+} // namespace orv::platform::ui

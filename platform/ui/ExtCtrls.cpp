@@ -1,0 +1,266 @@
+#include "platform/ui/ExtCtrls.h"
+
+#include "platform/base/Exception.h"
+#include "platform/base/Text.h"
+#include "platform/component/Filer.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Bitmap.h"
+#include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/Jpeg.h"
+#include "platform/ui/PaintWidget.h"
+#include "platform/ui/QtBridge.h"
+
+#include <QImage>
+#include <QTimer>
+
+using namespace orv::platform::component;
+
+namespace orv::platform::ui {
+
+ORV_IMPLEMENT_CLASS(TPicture, TPersistent)
+ORV_IMPLEMENT_CLASS(TImage, TControl)
+ORV_IMPLEMENT_CLASS(TPaintBox, TControl)
+ORV_IMPLEMENT_CLASS(TTimer, TComponent)
+
+// --- TPicture ---
+
+void TPicture::DeclareProperties(TPropertyTable<TPicture>&) {}
+
+TPicture::TPicture() = default;
+TPicture::~TPicture() = default;
+
+void TPicture::SetGraphic(std::unique_ptr<TGraphic> graphic)
+{
+    m_graphic = std::move(graphic);
+    Changed();
+}
+
+TBitmap* TPicture::Bitmap()
+{
+    auto* b = dynamic_cast<TBitmap*>(m_graphic.get());
+    if (!b) {
+        auto bmp = std::make_unique<TBitmap>();
+        if (m_graphic)
+            bmp->Assign(*m_graphic);
+        b = bmp.get();
+        m_graphic = std::move(bmp);
+        Changed();
+    }
+    return b;
+}
+
+void TPicture::LoadFromFile(const std::string& fileName)
+{
+    std::string ext = base::UpperCase(os::ExtractFileExt(fileName));
+    std::unique_ptr<TGraphic> g;
+    if (ext == ".JPG" || ext == ".JPEG")
+        g = std::make_unique<TJPEGImage>();
+    else if (ext == ".BMP" || ext == ".PNG")
+        g = std::make_unique<TBitmap>();
+    else
+        throw base::Exception("Unknown picture file extension (" + ext + ")");
+    g->LoadFromFile(fileName);
+    SetGraphic(std::move(g));
+}
+
+void TPicture::SaveToFile(const std::string& fileName) const
+{
+    if (m_graphic)
+        m_graphic->SaveToFile(fileName);
+}
+
+void TPicture::Assign(const TPersistent* source)
+{
+    auto* src = ObjectAs<TPicture>(source);
+    if (!src) {
+        TPersistent::Assign(source);
+        return;
+    }
+    if (!src->m_graphic) {
+        SetGraphic(nullptr);
+        return;
+    }
+    base::TMemoryStream m;
+    src->m_graphic->SaveToStream(m);
+    m.SetPosition(0);
+    std::unique_ptr<TGraphic> g;
+    if (dynamic_cast<TJPEGImage*>(src->m_graphic.get()))
+        g = std::make_unique<TJPEGImage>();
+    else
+        g = std::make_unique<TBitmap>();
+    if (m.Size() > 0)
+        g->LoadFromStream(m);
+    SetGraphic(std::move(g));
+}
+
+void TPicture::DefineProperties(TFiler& filer)
+{
+    // "Data": the graphic's class name, a zero byte, then its stream.
+    filer.DefineProperty(
+        "Data",
+        [this](TReader&, const TStreamValue& v) {
+            if (v.type != TStreamValue::Type::Binary)
+                throw base::Exception("Invalid property value");
+            size_t zero = v.text.find('\0');
+            if (zero == std::string::npos)
+                throw base::Exception("Invalid picture data");
+            std::string cls = v.text.substr(0, zero);
+            std::unique_ptr<TGraphic> g;
+            if (cls == "TJPEGImage")
+                g = std::make_unique<TJPEGImage>();
+            else if (cls == "TBitmap")
+                g = std::make_unique<TBitmap>();
+            else
+                throw base::Exception("Unknown picture format " + cls);
+            base::TMemoryStream m(v.text.substr(zero + 1));
+            g->LoadFromStream(m);
+            SetGraphic(std::move(g));
+        },
+        [this](TWriter&) {
+            base::TMemoryStream m;
+            m_graphic->SaveToStream(m);
+            std::string cls = dynamic_cast<TJPEGImage*>(m_graphic.get()) ? "TJPEGImage" : "TBitmap";
+            return TStreamValue::Binary(cls + std::string(1, '\0') + m.Data());
+        },
+        m_graphic && !m_graphic->Empty());
+}
+
+// --- TImage ---
+
+void TImage::DeclareProperties(TPropertyTable<TImage>& p)
+{
+    p.Bool("Center", &TImage::Center, &TImage::SetCenter).Default(false);
+    p.Object("Picture", [](const TImage& i) { return i.Picture(); }, &TImage::SetPicture).NoDefault();
+    p.Bool("Proportional", &TImage::Proportional, &TImage::SetProportional).Default(false);
+    p.Bool("Stretch", &TImage::Stretch, &TImage::SetStretch).Default(false);
+    p.Bool("Transparent", &TImage::Transparent, &TImage::SetTransparent).Default(false);
+}
+
+TImage::TImage(TComponent* owner) : TControl(owner), m_picture(std::make_unique<TPicture>())
+{
+    auto* w = new TPaintWidget();
+    w->paint = [this, w](QPainter& p) {
+        TGraphic* g = m_picture->Graphic();
+        const QImage* img = g ? g->Pixels() : nullptr;
+        if (!img)
+            return;
+        QRect target(0, 0, img->width(), img->height());
+        if (m_stretch) {
+            target = w->rect();
+            if (m_proportional) {
+                QSize s = img->size().scaled(w->size(), Qt::KeepAspectRatio);
+                target = QRect(0, 0, s.width(), s.height());
+            }
+        }
+        if (m_center)
+            target.moveCenter(w->rect().center());
+        p.drawImage(target, *img);
+    };
+    SetWidget(w);
+    SetBounds(0, 0, 105, 105);
+    m_picture->OnChange = [this] { Invalidate(); };
+}
+
+TImage::~TImage()
+{
+    m_picture->OnChange = nullptr;
+}
+
+void TImage::SetPicture(TPicture* picture)
+{
+    if (picture && picture != m_picture.get())
+        m_picture->Assign(picture);
+}
+
+void TImage::SetStretch(bool v)
+{
+    m_stretch = v;
+    Invalidate();
+}
+
+void TImage::SetCenter(bool v)
+{
+    m_center = v;
+    Invalidate();
+}
+
+void TImage::SetProportional(bool v)
+{
+    m_proportional = v;
+    Invalidate();
+}
+
+void TImage::SetTransparent(bool v)
+{
+    m_transparent = v;
+    Invalidate();
+}
+
+// --- TPaintBox ---
+
+void TPaintBox::DeclareProperties(TPropertyTable<TPaintBox>& p)
+{
+    p.Event("OnPaint", types::TNotifyEvent(), &TPaintBox::OnPaint);
+}
+
+TPaintBox::TPaintBox(TComponent* owner) : TControl(owner)
+{
+    auto* w = new TPaintWidget();
+    w->paint = [this, w](QPainter& p) {
+        m_canvas.AttachPainter(&p, Bounds(0, 0, w->width(), w->height()));
+        m_canvas.Font().Assign(*Font());
+        Guarded([this] { OnPaint(this); });
+        m_canvas.Detach();
+    };
+    SetWidget(w);
+    SetBounds(0, 0, 105, 105);
+}
+
+TPaintBox::~TPaintBox() = default;
+
+// --- TTimer ---
+
+void TTimer::DeclareProperties(TPropertyTable<TTimer>& p)
+{
+    p.Bool("Enabled", &TTimer::Enabled, &TTimer::SetEnabled).Default(true);
+    p.Integer("Interval", &TTimer::Interval, &TTimer::SetInterval).Default(int64_t(1000));
+    p.Event("OnTimer", types::TNotifyEvent(), &TTimer::OnTimer);
+}
+
+TTimer::TTimer(TComponent* owner) : TComponent(owner), m_timer(std::make_unique<QTimer>())
+{
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this] { Guarded([this] { OnTimer(this); }); });
+    Restart();
+}
+
+TTimer::~TTimer()
+{
+    m_timer->stop();
+}
+
+void TTimer::Restart()
+{
+    m_timer->stop();
+    if (m_enabled && m_interval > 0 && !HasState(csLoading))
+        m_timer->start(m_interval);
+}
+
+void TTimer::SetEnabled(bool v)
+{
+    m_enabled = v;
+    Restart();
+}
+
+void TTimer::SetInterval(int v)
+{
+    m_interval = v;
+    Restart();
+}
+
+void TTimer::Loaded()
+{
+    TComponent::Loaded();
+    Restart();
+}
+
+} // namespace orv::platform::ui

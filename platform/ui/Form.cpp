@@ -1,0 +1,563 @@
+#include "platform/ui/Form.h"
+
+#include "platform/base/Exception.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/QtBridge.h"
+#include "platform/ui/Screen.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QMenuBar>
+#include <QScreen>
+#include <QWidget>
+#include <deque>
+
+using namespace orv::platform::component;
+
+namespace orv::platform::ui {
+
+constexpr unsigned CM_RELEASE = CM_BASE + 33;
+
+// The top-level window: the window system's close button and activation
+// changes reach the form through it.
+class TFormWidget : public QWidget
+{
+public:
+    explicit TFormWidget(TCustomForm* form) : QWidget(nullptr, Qt::Window), m_form(form) {}
+
+protected:
+    void closeEvent(QCloseEvent* e) override
+    {
+        e->ignore();
+        Guarded([this] { m_form->SystemClose(); });
+    }
+    void changeEvent(QEvent* e) override
+    {
+        if (e->type() == QEvent::ActivationChange) {
+            Guarded([this] {
+                if (isActiveWindow())
+                    Screen().SetActiveForm(m_form);
+                else if (Screen().ActiveForm() == m_form)
+                    Screen().SetActiveForm(nullptr);
+            });
+        }
+        QWidget::changeEvent(e);
+    }
+
+private:
+    TCustomForm* m_form;
+};
+
+namespace {
+
+// The offscreen platform cannot raise windows and says so each time.
+void RaiseWindow(QWidget* w)
+{
+    if (!TDialogService::Unattended())
+        w->raise();
+    w->activateWindow();
+}
+
+std::deque<std::function<void(TCustomForm&)>>& ModalAnswers()
+{
+    static std::deque<std::function<void(TCustomForm&)>> q;
+    return q;
+}
+
+} // namespace
+
+const TTypeInfo* CloseEventType()
+{
+    static const TTypeInfo* t = NewEventType<TCloseEvent>("TCloseEvent");
+    return t;
+}
+
+const TTypeInfo* CloseQueryEventType()
+{
+    static const TTypeInfo* t = NewEventType<TCloseQueryEvent>("TCloseQueryEvent");
+    return t;
+}
+
+ORV_IMPLEMENT_CLASS(TCustomForm, TWinControl)
+ORV_IMPLEMENT_CLASS(TForm, TCustomForm)
+
+void TForm::DeclareProperties(TPropertyTable<TForm>&) {}
+
+void TCustomForm::DeclareProperties(TPropertyTable<TCustomForm>& p)
+{
+    static const TTypeInfo* borderStyle = NewEnumType(
+        "TFormBorderStyle", {"bsNone", "bsSingle", "bsSizeable", "bsDialog", "bsToolWindow", "bsSizeToolWin"});
+    static const TTypeInfo* position =
+        NewEnumType("TPosition", {"poDesigned", "poDefault", "poDefaultPosOnly", "poDefaultSizeOnly", "poScreenCenter",
+                                  "poDesktopCenter", "poMainFormCenter", "poOwnerFormCenter"});
+    static const TTypeInfo* windowState = NewEnumType("TWindowState", {"wsNormal", "wsMinimized", "wsMaximized"});
+    static const TTypeInfo* formStyle = NewEnumType("TFormStyle", {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"});
+    p.String("Caption", &TCustomForm::Caption, &TCustomForm::SetCaption, types::TCaption());
+    p.Integer("ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth);
+    p.Integer("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight);
+    p.Enum("BorderStyle", borderStyle, &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
+        .Default(int64_t(bsSizeable));
+    p.Enum("Position", position, &TCustomForm::Position, &TCustomForm::SetPosition).Default(int64_t(poDesigned));
+    p.Enum("WindowState", windowState, &TCustomForm::WindowState, &TCustomForm::SetWindowState)
+        .Default(int64_t(wsNormal));
+    p.Enum("FormStyle", formStyle, &TCustomForm::FormStyle, &TCustomForm::SetFormStyle).Default(int64_t(fsNormal));
+    p.Bool("KeyPreview", &TCustomForm::KeyPreview, &TCustomForm::SetKeyPreview).Default(false);
+    p.Object("ActiveControl", &TCustomForm::ActiveControl, &TCustomForm::SetActiveControl);
+    p.Object("Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
+    p.Event("OnCreate", types::TNotifyEvent(), &TCustomForm::OnCreate);
+    p.Event("OnDestroy", types::TNotifyEvent(), &TCustomForm::OnDestroy);
+    p.Event("OnShow", types::TNotifyEvent(), &TCustomForm::OnShow);
+    p.Event("OnHide", types::TNotifyEvent(), &TCustomForm::OnHide);
+    p.Event("OnActivate", types::TNotifyEvent(), &TCustomForm::OnActivate);
+    p.Event("OnDeactivate", types::TNotifyEvent(), &TCustomForm::OnDeactivate);
+    p.Event("OnClose", CloseEventType(), &TCustomForm::OnClose);
+    p.Event("OnCloseQuery", CloseQueryEventType(), &TCustomForm::OnCloseQuery);
+}
+
+TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner)
+{
+    auto* frame = new TFormWidget(this);
+    m_client = new QWidget(frame);
+    SetWidget(frame);
+    // A form starts hidden; its Visible turns true only when shown.
+    TControl::SetVisible(false);
+    SetBounds(0, 0, 320, 240);
+    Screen().AddForm(this);
+}
+
+TCustomForm::~TCustomForm()
+{
+    Destroying();
+    if (m_created)
+        Guarded([this] { OnDestroy(this); });
+    Screen().RemoveForm(this);
+    if (Application().MainForm() == this)
+        Application().SetMainForm(nullptr);
+    if (m_menu && m_menu->MenuBar())
+        m_menu->MenuBar()->setParent(nullptr);
+}
+
+void TCustomForm::DoCreate()
+{
+    m_created = true;
+    OnCreate(this);
+}
+
+QWidget* TCustomForm::ClientWidget() const
+{
+    return m_client;
+}
+
+void TCustomForm::LayoutFrame()
+{
+    int menuHeight = 0;
+    if (m_menu && m_menu->MenuBar()) {
+        QMenuBar* bar = m_menu->MenuBar();
+        menuHeight = bar->sizeHint().height();
+        bar->setGeometry(0, 0, Width(), menuHeight);
+    }
+    m_client->setGeometry(0, menuHeight, Width(), std::max(0, Height() - menuHeight));
+}
+
+int TCustomForm::ClientWidth() const
+{
+    return Width();
+}
+
+int TCustomForm::ClientHeight() const
+{
+    int menuHeight = m_menu && m_menu->MenuBar() ? m_menu->MenuBar()->sizeHint().height() : 0;
+    return std::max(0, Height() - menuHeight);
+}
+
+void TCustomForm::Resized()
+{
+    LayoutFrame();
+    TWinControl::Resized();
+}
+
+void TCustomForm::WidgetGeometryChanged(int left, int top, int width, int height)
+{
+    TWinControl::WidgetGeometryChanged(left, top, width, height);
+    LayoutFrame();
+}
+
+void TCustomForm::Loaded()
+{
+    TWinControl::Loaded();
+    LayoutFrame();
+}
+
+void TCustomForm::TextChanged()
+{
+    Widget()->setWindowTitle(QStr(m_text));
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle v)
+{
+    m_borderStyle = v;
+    Qt::WindowFlags f = Qt::Window;
+    switch (v) {
+    case bsNone: f |= Qt::FramelessWindowHint; break;
+    case bsDialog: f = Qt::Dialog; break;
+    case bsToolWindow:
+    case bsSizeToolWin: f = Qt::Tool; break;
+    default: break;
+    }
+    bool visible = Widget()->isVisible();
+    Widget()->setWindowFlags(f);
+    if (visible)
+        Widget()->show();
+}
+
+TWindowState TCustomForm::WindowState() const
+{
+    return m_windowState;
+}
+
+void TCustomForm::SetWindowState(TWindowState v)
+{
+    if (v == m_windowState)
+        return;
+    if (m_windowState == wsNormal)
+        m_normalBounds = BoundsRect();
+    m_windowState = v;
+    if (!Widget()->isVisible())
+        return;
+    switch (v) {
+    case wsMaximized: Widget()->showMaximized(); break;
+    case wsMinimized: Widget()->showMinimized(); break;
+    case wsNormal:
+        Widget()->showNormal();
+        SetBounds(m_normalBounds.Left, m_normalBounds.Top, m_normalBounds.Width(), m_normalBounds.Height());
+        break;
+    }
+}
+
+TRect TCustomForm::NormalBounds() const
+{
+    return m_windowState == wsNormal ? BoundsRect() : m_normalBounds;
+}
+
+void TCustomForm::SetFormStyle(TFormStyle v)
+{
+    m_formStyle = v;
+    if (v == fsStayOnTop)
+        Widget()->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+TWinControl* TCustomForm::ActiveControl() const
+{
+    return m_activeControl;
+}
+
+void TCustomForm::SetActiveControl(TWinControl* control)
+{
+    if (m_activeControl)
+        m_activeControl->RemoveFreeNotification(this);
+    m_activeControl = control;
+    if (control) {
+        control->FreeNotification(this);
+        if (Widget()->isVisible() && control->CanFocus())
+            control->SetFocus();
+    }
+}
+
+void TCustomForm::SetMenu(TMainMenu* menu)
+{
+    if (m_menu) {
+        m_menu->RemoveFreeNotification(this);
+        if (m_menu->MenuBar())
+            m_menu->MenuBar()->setParent(nullptr);
+    }
+    m_menu = menu;
+    if (m_menu) {
+        m_menu->FreeNotification(this);
+        QMenuBar* bar = m_menu->MenuBar();
+        bar->setParent(Widget());
+        bar->show();
+    }
+    LayoutFrame();
+    Realign();
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation)
+{
+    TWinControl::Notification(component, operation);
+    if (operation != opRemove)
+        return;
+    if (component == m_activeControl)
+        m_activeControl = nullptr;
+    if (component == m_menu) {
+        m_menu = nullptr;
+        LayoutFrame();
+    }
+}
+
+void TCustomForm::ApplyPosition()
+{
+    TRect area = Bounds(0, 0, Screen().Width(), Screen().Height());
+    TCustomForm* over = nullptr;
+    if (m_position == poMainFormCenter)
+        over = Application().MainForm();
+    else if (m_position == poOwnerFormCenter)
+        over = ObjectAs<TCustomForm>(Owner());
+    if (over && over != this)
+        area = over->BoundsRect();
+    else if (m_position != poScreenCenter && m_position != poDesktopCenter && m_position != poMainFormCenter &&
+             m_position != poOwnerFormCenter)
+        return;
+    SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(), Height());
+}
+
+void TCustomForm::SetVisible(bool visible)
+{
+    if (visible == Visible()) {
+        if (visible)
+            RaiseWindow(Widget());
+        return;
+    }
+    if (visible) {
+        if (!m_shownOnce) {
+            m_shownOnce = true;
+            CreateWnd();
+            ApplyPosition();
+        }
+        TControl::SetVisible(true);
+        DoShow();
+        LayoutFrame();
+        Realign();
+        switch (m_windowState) {
+        case wsMaximized: Widget()->showMaximized(); break;
+        case wsMinimized: Widget()->showMinimized(); break;
+        default: Widget()->show(); break;
+        }
+        RaiseWindow(Widget());
+        // The window system may activate later or not at all (offscreen):
+        // the form that is shown becomes the active one now.
+        if (Enabled())
+            Screen().SetActiveForm(this);
+        if (m_activeControl && m_activeControl->CanFocus())
+            m_activeControl->SetFocus();
+    } else {
+        TControl::SetVisible(false);
+        if (Screen().ActiveForm() == this)
+            Screen().SetActiveForm(nullptr);
+        DoHide();
+    }
+}
+
+void TCustomForm::Show()
+{
+    SetVisible(true);
+    BringToFront();
+}
+
+void TCustomForm::BringToFront()
+{
+    if (!Widget()->isVisible())
+        return;
+    RaiseWindow(Widget());
+    if (Enabled())
+        Screen().SetActiveForm(this);
+}
+
+void TCustomForm::DoShow()
+{
+    OnShow(this);
+}
+
+void TCustomForm::DoHide()
+{
+    OnHide(this);
+}
+
+void TCustomForm::DoClose(TCloseAction& action)
+{
+    OnClose(this, action);
+}
+
+bool TCustomForm::CloseQuery()
+{
+    bool canClose = true;
+    OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TCustomForm::Activate()
+{
+    m_active = true;
+    OnActivate(this);
+}
+
+void TCustomForm::Deactivate()
+{
+    m_active = false;
+    OnDeactivate(this);
+}
+
+void TCustomForm::Close()
+{
+    if (m_modal) {
+        m_modalResult = mrCancel;
+        return;
+    }
+    if (!CloseQuery())
+        return;
+    TCloseAction action = m_formStyle == fsMDIChild ? caMinimize : caHide;
+    DoClose(action);
+    if (action == caNone)
+        return;
+    if (Application().MainForm() == this) {
+        Application().Terminate();
+        Hide();
+        return;
+    }
+    switch (action) {
+    case caHide: Hide(); break;
+    case caMinimize: SetWindowState(wsMinimized); break;
+    case caFree:
+        Hide();
+        Release();
+        break;
+    default: break;
+    }
+}
+
+void TCustomForm::SystemClose()
+{
+    Close();
+}
+
+void TCustomForm::Release()
+{
+    PostMessage(Handle(), CM_RELEASE);
+}
+
+void TCustomForm::DefaultHandler(TMessage& message)
+{
+    if (message.Msg == CM_RELEASE) {
+        delete this;
+        return;
+    }
+    TWinControl::DefaultHandler(message);
+}
+
+bool TCustomForm::DoKeyDown(int& key, TShiftState shift)
+{
+    if (TWinControl::DoKeyDown(key, shift))
+        return true;
+    if (shift != 0 || (key != VK_RETURN && key != VK_ESCAPE))
+        return false;
+    // Enter presses the default button and Esc the cancel button.
+    std::function<TButton*(TWinControl*)> find = [&](TWinControl* w) -> TButton* {
+        for (TControl* c : w->ControlList()) {
+            if (auto* b = ObjectAs<TButton>(c))
+                if ((key == VK_RETURN ? b->Default() : b->Cancel()) && b->Visible() && b->Enabled())
+                    return b;
+            if (auto* cw = ObjectAs<TWinControl>(c))
+                if (TButton* b = find(cw))
+                    return b;
+        }
+        return nullptr;
+    };
+    if (TButton* b = find(this)) {
+        b->Click();
+        key = 0;
+        return true;
+    }
+    return false;
+}
+
+void TCustomForm::CloseModal()
+{
+    TCloseAction action = caHide;
+    if (!CloseQuery()) {
+        m_modalResult = mrNone;
+        return;
+    }
+    DoClose(action);
+    if (action == caNone)
+        m_modalResult = mrNone;
+}
+
+TModalResult TCustomForm::ShowModal()
+{
+    if (Visible() || !Enabled() || m_modal)
+        throw base::Exception("Cannot make a visible window modal");
+    TCustomForm* previous = Screen().ActiveForm();
+    std::vector<TCustomForm*> disabled;
+    for (TCustomForm* f : Screen().FormList())
+        if (f != this && f->Enabled()) {
+            f->SetEnabled(false);
+            disabled.push_back(f);
+        }
+    m_modal = true;
+    m_modalResult = mrNone;
+    auto restore = [&] {
+        for (TCustomForm* f : disabled)
+            if (std::find(Screen().FormList().begin(), Screen().FormList().end(), f) != Screen().FormList().end())
+                f->SetEnabled(true);
+        m_modal = false;
+        Hide();
+        if (previous && std::find(Screen().FormList().begin(), Screen().FormList().end(), previous) !=
+                            Screen().FormList().end() && previous->Visible())
+            Screen().SetActiveForm(previous);
+    };
+    try {
+        Show();
+        if (TDialogService::Unattended()) {
+            if (!ModalAnswers().empty()) {
+                auto answer = std::move(ModalAnswers().front());
+                ModalAnswers().pop_front();
+                answer(*this);
+            }
+            QCoreApplication::processEvents();
+            if (m_modalResult != mrNone)
+                CloseModal();
+            if (m_modalResult == mrNone)
+                throw base::Exception("No answer closed the window \"" + Caption() + "\"");
+        } else {
+            QEventLoop loop;
+            while (true) {
+                if (m_modalResult != mrNone) {
+                    CloseModal();
+                    if (m_modalResult != mrNone)
+                        break;
+                }
+                if (Application().Terminated()) {
+                    m_modalResult = mrCancel;
+                    break;
+                }
+                loop.processEvents(QEventLoop::WaitForMoreEvents);
+            }
+        }
+    } catch (...) {
+        restore();
+        throw;
+    }
+    restore();
+    return m_modalResult;
+}
+
+void TCustomForm::AnswerModal(std::function<void(TCustomForm&)> handler)
+{
+    ModalAnswers().push_back(std::move(handler));
+}
+
+int TCustomForm::PendingModalAnswers()
+{
+    return static_cast<int>(ModalAnswers().size());
+}
+
+void TCustomForm::ResetModalAnswers()
+{
+    ModalAnswers().clear();
+}
+
+} // namespace orv::platform::ui

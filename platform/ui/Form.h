@@ -1,0 +1,144 @@
+#pragma once
+
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/WinControl.h"
+
+#include <functional>
+
+namespace orv::platform::ui {
+
+class TMainMenu;
+
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
+                 poMainFormCenter, poOwnerFormCenter };
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+using TCloseEvent = component::TEvent<component::TObject*, TCloseAction&>;
+using TCloseQueryEvent = component::TEvent<component::TObject*, bool&>;
+
+// A top-level window: caption, border, placement, a main menu, modal runs
+// with a modal result, closing with a close query and a close action, and
+// the creation, showing, activation and destruction events.
+class TCustomForm : public TWinControl
+{
+    ORV_CLASS(TCustomForm, TWinControl)
+
+public:
+    explicit TCustomForm(component::TComponent* owner);
+    ~TCustomForm() override;
+
+    TFormBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TFormBorderStyle v);
+    TPosition Position() const { return m_position; }
+    void SetPosition(TPosition v) { m_position = v; }
+    TWindowState WindowState() const;
+    void SetWindowState(TWindowState v);
+    TFormStyle FormStyle() const { return m_formStyle; }
+    void SetFormStyle(TFormStyle v);
+    bool KeyPreview() const { return m_keyPreview; }
+    void SetKeyPreview(bool v) { m_keyPreview = v; }
+    TWinControl* ActiveControl() const;
+    void SetActiveControl(TWinControl* control);
+    TMainMenu* Menu() const { return m_menu; }
+    void SetMenu(TMainMenu* menu);
+    TModalResult ModalResult() const { return m_modalResult; }
+    void SetModalResult(TModalResult r) { m_modalResult = r; }
+    bool Modal() const { return m_modal; }
+    // The rectangle the window has when it is not maximized.
+    TRect NormalBounds() const;
+
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+
+    void Show();
+    void Hide() { SetVisible(false); }
+    virtual TModalResult ShowModal();
+    // Asks the close query, then acts on the close action.
+    void Close();
+    // Frees the form once the current event is handled.
+    void Release();
+    bool CloseQuery();
+    void BringToFront();
+    bool Active() const { return m_active; }
+
+    // Called by the screen when the form gains or loses activation.
+    virtual void Activate();
+    virtual void Deactivate();
+    // Runs OnCreate; the application and the stream loader call it once the
+    // form is complete.
+    void DoCreate();
+
+    component::TNotifyEvent OnCreate;
+    component::TNotifyEvent OnDestroy;
+    component::TNotifyEvent OnShow;
+    component::TNotifyEvent OnHide;
+    component::TNotifyEvent OnActivate;
+    component::TNotifyEvent OnDeactivate;
+    TCloseEvent OnClose;
+    TCloseQueryEvent OnCloseQuery;
+
+    // Tests act on a form that is shown modally: the next queued handler is
+    // run once the form is up. Where no person can answer, a modal form that
+    // is still open afterwards is closed and raises an error, so no test
+    // ever waits.
+    static void AnswerModal(std::function<void(TCustomForm& form)> handler);
+    static int PendingModalAnswers();
+    static void ResetModalAnswers();
+
+    QWidget* ClientWidget() const override;
+    void SetVisible(bool visible) override;
+    void Notification(component::TComponent* component, component::TOperation operation) override;
+    void Loaded() override;
+    // Places the menu bar and the client area after a size change.
+    void LayoutFrame();
+
+protected:
+    virtual void DoShow();
+    virtual void DoHide();
+    virtual void DoClose(TCloseAction& action);
+    // Before the window first appears (where an MDI child would attach).
+    virtual void CreateWnd() {}
+    void TextChanged() override;
+    void Resized() override;
+    bool DoKeyDown(int& key, TShiftState shift) override;
+    void DefaultHandler(TMessage& message) override;
+    void WidgetGeometryChanged(int left, int top, int width, int height) override;
+
+private:
+    friend class TFormWidget;
+    void ApplyPosition();
+    void CloseModal();
+    // The window system's close button.
+    void SystemClose();
+
+    QWidget* m_client = nullptr;
+    TFormBorderStyle m_borderStyle = bsSizeable;
+    TPosition m_position = poDesigned;
+    TWindowState m_windowState = wsNormal;
+    TFormStyle m_formStyle = fsNormal;
+    bool m_keyPreview = false;
+    TWinControl* m_activeControl = nullptr;
+    TMainMenu* m_menu = nullptr;
+    TModalResult m_modalResult = mrNone;
+    bool m_modal = false;
+    bool m_active = false;
+    bool m_created = false;
+    bool m_shownOnce = false;
+    TRect m_normalBounds;
+};
+
+class TForm : public TCustomForm
+{
+    ORV_CLASS(TForm, TCustomForm)
+
+public:
+    explicit TForm(component::TComponent* owner) : TCustomForm(owner) {}
+};
+
+const component::TTypeInfo* CloseEventType();
+const component::TTypeInfo* CloseQueryEventType();
+
+} // namespace orv::platform::ui

@@ -1,0 +1,332 @@
+#include "platform/ui/ListView.h"
+
+#include "platform/base/Exception.h"
+#include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/ImgList.h"
+#include "platform/ui/QtBridge.h"
+
+#include <QHeaderView>
+#include <QIcon>
+#include <QPixmap>
+#include <QTreeWidget>
+
+using namespace orv::platform::component;
+
+namespace orv::platform::ui {
+
+ORV_IMPLEMENT_CLASS(TListColumn, TCollectionItem)
+ORV_IMPLEMENT_CLASS(TListColumns, TCollection)
+ORV_IMPLEMENT_CLASS(TListView, TWinControl)
+
+void TListColumn::DeclareProperties(TPropertyTable<TListColumn>& p)
+{
+    p.Enum("Alignment", AlignmentType(), &TListColumn::Alignment, &TListColumn::SetAlignment)
+        .Default(int64_t(taLeftJustify));
+    p.String("Caption", &TListColumn::Caption, &TListColumn::SetCaption, types::TCaption());
+    p.Integer("Width", &TListColumn::Width, &TListColumn::SetWidth).Default(int64_t(50));
+}
+
+void TListColumn::SetCaption(const std::string& v)
+{
+    m_caption = v;
+    Changed(false);
+}
+
+void TListColumn::SetWidth(int v)
+{
+    m_width = v;
+    Changed(false);
+}
+
+void TListColumn::SetAlignment(TAlignment v)
+{
+    m_alignment = v;
+    Changed(false);
+}
+
+void TListColumns::DeclareProperties(TPropertyTable<TListColumns>&) {}
+
+TListColumns::TListColumns(TListView* owner) : TCollection(TListColumn::StaticClass(), owner), m_view(owner) {}
+
+void TListColumns::Update(TCollectionItem*)
+{
+    if (m_view)
+        m_view->UpdateColumns();
+}
+
+// --- TListItem ---
+
+TListItem::TListItem(TListView* owner) : m_owner(owner), m_item(new QTreeWidgetItem())
+{
+    m_item->setData(0, Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(this)));
+}
+
+TListItem::~TListItem()
+{
+    delete m_item;
+}
+
+void TListItem::Update()
+{
+    m_item->setText(0, QStr(m_caption));
+    for (int i = 0; i < m_subItems.Count(); ++i)
+        m_item->setText(i + 1, QStr(m_subItems[i]));
+    for (int i = m_subItems.Count() + 1; i < m_item->columnCount(); ++i)
+        m_item->setText(i, QString());
+    TCustomImageList* images = m_owner->SmallImages();
+    if (images && m_imageIndex >= 0 && m_imageIndex < images->Count())
+        m_item->setIcon(0, QIcon(images->Pixmap(m_imageIndex)));
+    else
+        m_item->setIcon(0, QIcon());
+}
+
+void TListItem::SetCaption(const std::string& v)
+{
+    m_caption = v;
+    Update();
+}
+
+void TListItem::SetSubItem(int index, const std::string& text)
+{
+    while (m_subItems.Count() <= index)
+        m_subItems.Add("");
+    m_subItems[index] = text;
+    Update();
+}
+
+void TListItem::AddSubItem(const std::string& text)
+{
+    m_subItems.Add(text);
+    Update();
+}
+
+void TListItem::SetImageIndex(int v)
+{
+    m_imageIndex = v;
+    Update();
+}
+
+bool TListItem::Selected() const
+{
+    return m_item->isSelected();
+}
+
+void TListItem::SetSelected(bool v)
+{
+    if (v && !m_owner->MultiSelect())
+        m_owner->List()->setCurrentItem(m_item);
+    m_item->setSelected(v);
+}
+
+int TListItem::Index() const
+{
+    return m_owner->Items().IndexOf(this);
+}
+
+void TListItem::Delete()
+{
+    m_owner->Items().Delete(Index());
+}
+
+// --- TListItems ---
+
+TListItem* TListItems::Add()
+{
+    return Insert(Count());
+}
+
+TListItem* TListItems::Insert(int index)
+{
+    if (index < 0 || index > Count())
+        throw base::Exception("List index out of bounds (" + std::to_string(index) + ")");
+    auto item = std::unique_ptr<TListItem>(new TListItem(m_owner));
+    TListItem* i = item.get();
+    m_items.insert(m_items.begin() + index, std::move(item));
+    m_owner->List()->insertTopLevelItem(index, i->m_item);
+    return i;
+}
+
+void TListItems::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        throw base::Exception("List index out of bounds (" + std::to_string(index) + ")");
+    std::unique_ptr<TListItem> gone = std::move(m_items[static_cast<size_t>(index)]);
+    m_items.erase(m_items.begin() + index);
+}
+
+void TListItems::Clear()
+{
+    while (!m_items.empty())
+        m_items.pop_back();
+}
+
+void TListItems::BeginUpdate()
+{
+    m_owner->List()->setUpdatesEnabled(false);
+}
+
+void TListItems::EndUpdate()
+{
+    m_owner->List()->setUpdatesEnabled(true);
+}
+
+int TListItems::IndexOf(const TListItem* item) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i].get() == item)
+            return static_cast<int>(i);
+    return -1;
+}
+
+// --- TListView ---
+
+static const TTypeInfo* SelectItemEventType()
+{
+    static const TTypeInfo* t = NewEventType<TLVSelectItemEvent>("TLVSelectItemEvent");
+    return t;
+}
+
+static const TTypeInfo* ColumnClickEventType()
+{
+    static const TTypeInfo* t = NewEventType<TLVColumnClickEvent>("TLVColumnClickEvent");
+    return t;
+}
+
+void TListView::DeclareProperties(TPropertyTable<TListView>& p)
+{
+    static const TTypeInfo* viewStyle = NewEnumType("TViewStyle", {"vsIcon", "vsSmallIcon", "vsList", "vsReport"});
+    p.Object("Columns", [](const TListView& v) { return v.Columns(); }, &TListView::SetColumns);
+    p.Bool("MultiSelect", &TListView::MultiSelect, &TListView::SetMultiSelect).Default(false);
+    p.Bool("ReadOnly", &TListView::ReadOnly, &TListView::SetReadOnly).Default(false);
+    p.Bool("RowSelect", &TListView::RowSelect, &TListView::SetRowSelect).Default(false);
+    p.Object("SmallImages", &TListView::SmallImages, &TListView::SetSmallImages);
+    p.Enum("ViewStyle", viewStyle, &TListView::ViewStyle, &TListView::SetViewStyle).Default(int64_t(vsIcon));
+    p.Event("OnSelectItem", SelectItemEventType(), &TListView::OnSelectItem);
+    p.Event("OnColumnClick", ColumnClickEventType(), &TListView::OnColumnClick);
+}
+
+TListView::TListView(TComponent* owner)
+    : TWinControl(owner), m_columns(std::make_unique<TListColumns>(this)), m_items(new TListItems(this))
+{
+    auto* w = new QTreeWidget();
+    w->setRootIsDecorated(false);
+    w->setHeaderHidden(true);
+    w->setColumnCount(1);
+    SetWidget(w);
+    SetTabStop(true);
+    SetColor(clWindow);
+    SetBounds(0, 0, 250, 150);
+    QObject::connect(w, &QTreeWidget::itemSelectionChanged, [this, w] {
+        if (m_updating)
+            return;
+        Guarded([&] {
+            for (auto& item : m_items->m_items)
+                if (item->m_item->isSelected() && item->m_item == w->currentItem())
+                    OnSelectItem(this, item.get(), true);
+        });
+    });
+    QObject::connect(w, &QTreeWidget::itemDoubleClicked, [this](QTreeWidgetItem*, int) {
+        Guarded([this] { DoDblClick(); });
+    });
+    QObject::connect(w, &QTreeWidget::itemClicked, [this](QTreeWidgetItem*, int) { Guarded([this] { Click(); }); });
+    QObject::connect(w->header(), &QHeaderView::sectionClicked, [this](int section) {
+        Guarded([&] {
+            if (section < m_columns->Count())
+                OnColumnClick(this, m_columns->Items(section));
+        });
+    });
+}
+
+TListView::~TListView()
+{
+    Destroying();
+    m_updating = true;
+    m_items->Clear();
+}
+
+QTreeWidget* TListView::List() const
+{
+    return static_cast<QTreeWidget*>(Widget());
+}
+
+TListItem* TListView::ItemOf(QTreeWidgetItem* item) const
+{
+    return item ? reinterpret_cast<TListItem*>(item->data(0, Qt::UserRole).value<quintptr>()) : nullptr;
+}
+
+void TListView::SetColumns(TListColumns* columns)
+{
+    if (columns && columns != m_columns.get())
+        m_columns->Assign(columns);
+}
+
+void TListView::UpdateColumns()
+{
+    QTreeWidget* w = List();
+    int n = std::max(1, m_columns->Count());
+    w->setColumnCount(n);
+    QStringList labels;
+    for (int i = 0; i < m_columns->Count(); ++i) {
+        labels << QStr(m_columns->Items(i)->Caption());
+        w->setColumnWidth(i, m_columns->Items(i)->Width());
+    }
+    w->setHeaderLabels(labels);
+    w->setHeaderHidden(m_viewStyle != vsReport);
+}
+
+void TListView::SetViewStyle(TViewStyle v)
+{
+    m_viewStyle = v;
+    UpdateColumns();
+}
+
+TListItem* TListView::Selected() const
+{
+    QTreeWidgetItem* cur = List()->currentItem();
+    return cur && cur->isSelected() ? ItemOf(cur) : nullptr;
+}
+
+void TListView::SetSelected(TListItem* item)
+{
+    if (item)
+        item->SetSelected(true);
+    else
+        List()->clearSelection();
+}
+
+int TListView::ItemIndex() const
+{
+    TListItem* s = Selected();
+    return s ? s->Index() : -1;
+}
+
+void TListView::SetItemIndex(int index)
+{
+    SetSelected(index >= 0 && index < m_items->Count() ? m_items->Item(index) : nullptr);
+}
+
+void TListView::SetMultiSelect(bool v)
+{
+    m_multiSelect = v;
+    List()->setSelectionMode(v ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+void TListView::SetSmallImages(TCustomImageList* images)
+{
+    if (m_smallImages)
+        m_smallImages->RemoveFreeNotification(this);
+    m_smallImages = images;
+    if (images)
+        images->FreeNotification(this);
+    for (auto& i : m_items->m_items)
+        i->Update();
+}
+
+void TListView::Notification(TComponent* component, TOperation operation)
+{
+    TWinControl::Notification(component, operation);
+    if (operation == opRemove && component == m_smallImages)
+        m_smallImages = nullptr;
+}
+
+} // namespace orv::platform::ui

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "platform/component/Strings.h"
+#include "platform/ui/WinControl.h"
+
+#include <memory>
+#include <vector>
+
+class QRadioButton;
+
+namespace orv::platform::ui {
+
+enum TComboBoxStyle { csDropDown, csSimple, csDropDownList };
+
+// A drop-down list; with csDropDown the text can also be typed.
+class TComboBox : public TWinControl
+{
+    ORV_CLASS(TComboBox, TWinControl)
+
+public:
+    explicit TComboBox(component::TComponent* owner);
+    ~TComboBox() override;
+
+    component::TStrings* Items() const { return m_items.get(); }
+    void SetItems(component::TStrings* items);
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    TComboBoxStyle Style() const { return m_style; }
+    void SetStyle(TComboBoxStyle style);
+    int DropDownCount() const { return m_dropDownCount; }
+    void SetDropDownCount(int v);
+
+    component::TNotifyEvent OnChange;
+
+protected:
+    std::string GetText() const override;
+    void TextChanged() override;
+
+private:
+    void ItemsChanged();
+
+    std::unique_ptr<component::TStrings> m_items;
+    TComboBoxStyle m_style = csDropDown;
+    int m_dropDownCount = 8;
+    bool m_updating = false;
+};
+
+// A list of lines to pick from; Selected tells the picked lines.
+class TListBox : public TWinControl
+{
+    ORV_CLASS(TListBox, TWinControl)
+
+public:
+    explicit TListBox(component::TComponent* owner);
+    ~TListBox() override;
+
+    component::TStrings* Items() const { return m_items.get(); }
+    void SetItems(component::TStrings* items);
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    bool MultiSelect() const { return m_multiSelect; }
+    void SetMultiSelect(bool v);
+    bool Sorted() const { return m_sorted; }
+    void SetSorted(bool v);
+    bool Selected(int index) const;
+    void SetSelected(int index, bool v);
+    int SelCount() const;
+
+private:
+    void ItemsChanged();
+
+    std::unique_ptr<component::TStrings> m_items;
+    bool m_multiSelect = false;
+    bool m_sorted = false;
+    bool m_updating = false;
+};
+
+// A framed group of radio buttons made from Items; ItemIndex is the checked one.
+class TRadioGroup : public TWinControl
+{
+    ORV_CLASS(TRadioGroup, TWinControl)
+
+public:
+    explicit TRadioGroup(component::TComponent* owner);
+    ~TRadioGroup() override;
+
+    component::TStrings* Items() const { return m_items.get(); }
+    void SetItems(component::TStrings* items);
+    int ItemIndex() const { return m_itemIndex; }
+    void SetItemIndex(int index);
+    int Columns() const { return m_columns; }
+    void SetColumns(int v);
+
+protected:
+    void TextChanged() override;
+    void Resized() override;
+
+private:
+    void Rebuild();
+    void ArrangeButtons();
+
+    std::unique_ptr<component::TStrings> m_items;
+    int m_itemIndex = -1;
+    int m_columns = 1;
+    std::vector<QRadioButton*> m_buttons;
+};
+
+} // namespace orv::platform::ui

@@ -1,0 +1,359 @@
+#include "platform/ui/PageControl.h"
+
+#include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/ImgList.h"
+#include "platform/ui/QtBridge.h"
+
+#include <QIcon>
+#include <QPixmap>
+#include <QTabBar>
+#include <QTabWidget>
+#include <algorithm>
+
+using namespace orv::platform::component;
+
+namespace orv::platform::ui {
+
+ORV_IMPLEMENT_CLASS(TTabSheet, TWinControl)
+ORV_IMPLEMENT_CLASS(TPageControl, TWinControl)
+ORV_IMPLEMENT_CLASS(TTabControl, TWinControl)
+
+static const TTypeInfo* TabChangingEventType()
+{
+    static const TTypeInfo* t = NewEventType<TTabChangingEvent>("TTabChangingEvent");
+    return t;
+}
+
+// --- TTabSheet ---
+
+void TTabSheet::DeclareProperties(TPropertyTable<TTabSheet>& p)
+{
+    p.String("Caption", &TTabSheet::Caption, &TTabSheet::SetCaption, types::TCaption());
+    p.Integer("ImageIndex", &TTabSheet::ImageIndex, &TTabSheet::SetImageIndex).Default(int64_t(-1));
+    p.Bool("TabVisible", &TTabSheet::TabVisible, &TTabSheet::SetTabVisible).Default(true);
+    // Pages keep their places through the stream order, not these.
+    p.Integer("PageIndex", &TTabSheet::PageIndex, &TTabSheet::SetPageIndex).Stored(false);
+}
+
+TTabSheet::TTabSheet(TComponent* owner) : TWinControl(owner)
+{
+    SetWidget(new QWidget());
+}
+
+TPageControl* TTabSheet::PageControl() const
+{
+    return ObjectAs<TPageControl>(Parent());
+}
+
+void TTabSheet::SetPageControl(TPageControl* pageControl)
+{
+    SetParent(pageControl);
+}
+
+int TTabSheet::PageIndex() const
+{
+    TPageControl* pc = PageControl();
+    if (!pc)
+        return -1;
+    auto it = std::find(pc->m_pages.begin(), pc->m_pages.end(), this);
+    return static_cast<int>(it - pc->m_pages.begin());
+}
+
+void TTabSheet::SetPageIndex(int index)
+{
+    if (TPageControl* pc = PageControl())
+        pc->MovePage(this, index);
+}
+
+void TTabSheet::SetTabVisible(bool v)
+{
+    m_tabVisible = v;
+    if (TPageControl* pc = PageControl())
+        pc->UpdateTab(this);
+}
+
+void TTabSheet::SetImageIndex(int v)
+{
+    m_imageIndex = v;
+    if (TPageControl* pc = PageControl())
+        pc->UpdateTab(this);
+}
+
+void TTabSheet::TextChanged()
+{
+    if (TPageControl* pc = PageControl())
+        pc->UpdateTab(this);
+}
+
+// --- TPageControl ---
+
+void TPageControl::DeclareProperties(TPropertyTable<TPageControl>& p)
+{
+    p.Object("ActivePage", &TPageControl::ActivePage, &TPageControl::SetActivePage);
+    p.Object("Images", &TPageControl::Images, &TPageControl::SetImages);
+    p.Event("OnChange", types::TNotifyEvent(), &TPageControl::OnChange);
+    p.Event("OnChanging", TabChangingEventType(), &TPageControl::OnChanging);
+}
+
+TPageControl::TPageControl(TComponent* owner) : TWinControl(owner)
+{
+    auto* w = new QTabWidget();
+    SetWidget(w);
+    SetTabStop(true);
+    SetBounds(0, 0, 289, 193);
+    QObject::connect(w, &QTabWidget::currentChanged, [this, w](int index) {
+        if (m_updating)
+            return;
+        Guarded([&] {
+            bool allow = true;
+            OnChanging(this, allow);
+            if (!allow) {
+                m_updating = true;
+                w->setCurrentIndex(m_lastIndex);
+                m_updating = false;
+                return;
+            }
+            m_lastIndex = index;
+            OnChange(this);
+        });
+    });
+}
+
+void TPageControl::InsertControl(TControl* control)
+{
+    TWinControl::InsertControl(control);
+    auto* sheet = ObjectAs<TTabSheet>(control);
+    if (!sheet)
+        return;
+    m_pages.push_back(sheet);
+    auto* w = static_cast<QTabWidget*>(Widget());
+    m_updating = true;
+    w->addTab(sheet->Widget(), QStr(sheet->Caption()));
+    if (m_lastIndex < 0)
+        m_lastIndex = w->currentIndex();
+    m_updating = false;
+    UpdateTab(sheet);
+}
+
+void TPageControl::RemoveControl(TControl* control)
+{
+    auto* sheet = ObjectAs<TTabSheet>(control);
+    if (sheet) {
+        auto* w = static_cast<QTabWidget*>(Widget());
+        m_updating = true;
+        int i = w->indexOf(sheet->Widget());
+        if (i >= 0)
+            w->removeTab(i);
+        m_pages.erase(std::remove(m_pages.begin(), m_pages.end(), sheet), m_pages.end());
+        m_lastIndex = w->currentIndex();
+        m_updating = false;
+    }
+    TWinControl::RemoveControl(control);
+}
+
+bool TPageControl::LaysOut(const TControl* control) const
+{
+    return !ObjectAs<TTabSheet>(control);
+}
+
+void TPageControl::UpdateTab(TTabSheet* sheet)
+{
+    auto* w = static_cast<QTabWidget*>(Widget());
+    int i = w->indexOf(sheet->Widget());
+    if (i < 0)
+        return;
+    w->setTabText(i, QStr(sheet->Caption()));
+    w->setTabVisible(i, sheet->TabVisible());
+    if (m_images && sheet->ImageIndex() >= 0 && sheet->ImageIndex() < m_images->Count())
+        w->setTabIcon(i, QIcon(m_images->Pixmap(sheet->ImageIndex())));
+    else
+        w->setTabIcon(i, QIcon());
+}
+
+void TPageControl::MovePage(TTabSheet* sheet, int index)
+{
+    auto it = std::find(m_pages.begin(), m_pages.end(), sheet);
+    if (it == m_pages.end())
+        return;
+    index = std::clamp(index, 0, PageCount() - 1);
+    m_pages.erase(it);
+    m_pages.insert(m_pages.begin() + index, sheet);
+    auto* w = static_cast<QTabWidget*>(Widget());
+    m_updating = true;
+    TTabSheet* active = ActivePage();
+    int from = w->indexOf(sheet->Widget());
+    w->tabBar()->moveTab(from, index);
+    if (active)
+        w->setCurrentWidget(active->Widget());
+    m_lastIndex = w->currentIndex();
+    m_updating = false;
+}
+
+TTabSheet* TPageControl::ActivePage() const
+{
+    auto* w = static_cast<QTabWidget*>(Widget());
+    QWidget* cur = w->currentWidget();
+    for (TTabSheet* s : m_pages)
+        if (s->Widget() == cur)
+            return s;
+    return nullptr;
+}
+
+void TPageControl::SetActivePage(TTabSheet* page)
+{
+    if (HasState(csLoading)) {
+        m_pendingActive = page;
+        return;
+    }
+    if (page && page->PageControl() != this)
+        return;
+    auto* w = static_cast<QTabWidget*>(Widget());
+    m_updating = true;
+    if (page)
+        w->setCurrentWidget(page->Widget());
+    m_lastIndex = w->currentIndex();
+    m_updating = false;
+}
+
+int TPageControl::ActivePageIndex() const
+{
+    TTabSheet* p = ActivePage();
+    return p ? p->PageIndex() : -1;
+}
+
+void TPageControl::SetActivePageIndex(int index)
+{
+    SetActivePage(index >= 0 && index < PageCount() ? Pages(index) : nullptr);
+}
+
+void TPageControl::SelectNextPage(bool forward)
+{
+    if (m_pages.empty())
+        return;
+    int n = PageCount();
+    int i = ActivePageIndex();
+    for (int k = 1; k <= n; ++k) {
+        int j = ((i + (forward ? k : -k)) % n + n) % n;
+        if (Pages(j)->TabVisible()) {
+            auto* w = static_cast<QTabWidget*>(Widget());
+            w->setCurrentWidget(Pages(j)->Widget()); // runs the change events
+            return;
+        }
+    }
+}
+
+void TPageControl::SetImages(TCustomImageList* images)
+{
+    if (m_images)
+        m_images->RemoveFreeNotification(this);
+    m_images = images;
+    if (images)
+        images->FreeNotification(this);
+    for (TTabSheet* s : m_pages)
+        UpdateTab(s);
+}
+
+void TPageControl::Notification(TComponent* component, TOperation operation)
+{
+    TWinControl::Notification(component, operation);
+    if (operation == opRemove && component == m_images)
+        m_images = nullptr;
+    if (operation == opRemove && component == m_pendingActive)
+        m_pendingActive = nullptr;
+}
+
+void TPageControl::Loaded()
+{
+    TWinControl::Loaded();
+    if (m_pendingActive) {
+        SetActivePage(m_pendingActive);
+        m_pendingActive = nullptr;
+    }
+}
+
+// --- TTabControl ---
+
+void TTabControl::DeclareProperties(TPropertyTable<TTabControl>& p)
+{
+    p.Object("Tabs", [](const TTabControl& c) { return c.Tabs(); }, &TTabControl::SetTabs);
+    p.Integer("TabIndex", &TTabControl::TabIndex, &TTabControl::SetTabIndex).Default(int64_t(-1));
+    p.Event("OnChange", types::TNotifyEvent(), &TTabControl::OnChange);
+    p.Event("OnChanging", TabChangingEventType(), &TTabControl::OnChanging);
+}
+
+TTabControl::TTabControl(TComponent* owner) : TWinControl(owner), m_tabs(std::make_unique<TStrings>())
+{
+    auto* w = new QWidget();
+    m_bar = new QTabBar(w);
+    SetWidget(w);
+    SetBounds(0, 0, 289, 193);
+    m_tabs->OnChange.Set([this](TObject*) { TabsChanged(); });
+    QObject::connect(m_bar, &QTabBar::currentChanged, [this](int index) {
+        if (m_updating)
+            return;
+        Guarded([&] {
+            bool allow = true;
+            OnChanging(this, allow);
+            if (!allow) {
+                m_updating = true;
+                m_bar->setCurrentIndex(m_lastIndex);
+                m_updating = false;
+                return;
+            }
+            m_lastIndex = index;
+            OnChange(this);
+        });
+    });
+}
+
+TTabControl::~TTabControl()
+{
+    m_tabs->OnChange.Clear();
+}
+
+void TTabControl::SetTabs(TStrings* tabs)
+{
+    if (tabs && tabs != m_tabs.get())
+        m_tabs->Assign(tabs);
+}
+
+void TTabControl::TabsChanged()
+{
+    m_updating = true;
+    int keep = m_bar->currentIndex();
+    while (m_bar->count() > 0)
+        m_bar->removeTab(0);
+    for (const auto& t : m_tabs->List().Items())
+        m_bar->addTab(QStr(t));
+    m_bar->setCurrentIndex(keep < m_bar->count() ? keep : m_bar->count() - 1);
+    m_lastIndex = m_bar->currentIndex();
+    m_updating = false;
+    Resized();
+}
+
+int TTabControl::TabIndex() const
+{
+    return m_bar->currentIndex();
+}
+
+void TTabControl::SetTabIndex(int index)
+{
+    m_updating = true;
+    m_bar->setCurrentIndex(index >= 0 && index < m_bar->count() ? index : -1);
+    m_lastIndex = m_bar->currentIndex();
+    m_updating = false;
+}
+
+TRect TTabControl::AlignRect() const
+{
+    int top = m_bar->sizeHint().height();
+    return Rect(2, top + 2, std::max(2, Width() - 2), std::max(top + 2, Height() - 2));
+}
+
+void TTabControl::Resized()
+{
+    m_bar->setGeometry(0, 0, Width(), m_bar->sizeHint().height());
+    TWinControl::Resized();
+}
+
+} // namespace orv::platform::ui

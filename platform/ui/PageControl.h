@@ -1,0 +1,114 @@
+#pragma once
+
+#include "platform/component/Strings.h"
+#include "platform/ui/WinControl.h"
+
+#include <memory>
+
+class QTabBar;
+
+namespace orv::platform::ui {
+
+class TPageControl;
+class TCustomImageList;
+
+using TTabChangingEvent = component::TEvent<component::TObject*, bool&>;
+
+// One page of a page control; its caption is the tab's text.
+class TTabSheet : public TWinControl
+{
+    ORV_CLASS(TTabSheet, TWinControl)
+
+public:
+    explicit TTabSheet(component::TComponent* owner);
+
+    TPageControl* PageControl() const;
+    void SetPageControl(TPageControl* pageControl) ;
+    int PageIndex() const;
+    void SetPageIndex(int index);
+    bool TabVisible() const { return m_tabVisible; }
+    void SetTabVisible(bool v);
+    int ImageIndex() const { return m_imageIndex; }
+    void SetImageIndex(int v);
+    bool ExternallyPlaced() const override { return true; }
+
+protected:
+    void TextChanged() override;
+
+private:
+    bool m_tabVisible = true;
+    int m_imageIndex = -1;
+};
+
+// Pages with tabs; only the active page shows.
+class TPageControl : public TWinControl
+{
+    ORV_CLASS(TPageControl, TWinControl)
+
+public:
+    explicit TPageControl(component::TComponent* owner);
+
+    int PageCount() const { return static_cast<int>(m_pages.size()); }
+    TTabSheet* Pages(int index) const { return m_pages.at(static_cast<size_t>(index)); }
+    TTabSheet* ActivePage() const;
+    void SetActivePage(TTabSheet* page);
+    int ActivePageIndex() const;
+    void SetActivePageIndex(int index);
+    TCustomImageList* Images() const { return m_images; }
+    void SetImages(TCustomImageList* images);
+    void SelectNextPage(bool forward);
+
+    component::TNotifyEvent OnChange;
+    TTabChangingEvent OnChanging;
+
+    void Notification(component::TComponent* component, component::TOperation operation) override;
+    void Loaded() override;
+
+protected:
+    friend class TTabSheet;
+    void InsertControl(TControl* control) override;
+    void RemoveControl(TControl* control) override;
+    bool LaysOut(const TControl* control) const override;
+    void UpdateTab(TTabSheet* sheet);
+    void MovePage(TTabSheet* sheet, int index);
+
+private:
+    std::vector<TTabSheet*> m_pages;
+    TCustomImageList* m_images = nullptr;
+    TTabSheet* m_pendingActive = nullptr;
+    bool m_updating = false;
+    int m_lastIndex = -1;
+};
+
+// A row of tabs above a client area, without pages: the program shows what
+// the selected tab stands for.
+class TTabControl : public TWinControl
+{
+    ORV_CLASS(TTabControl, TWinControl)
+
+public:
+    explicit TTabControl(component::TComponent* owner);
+    ~TTabControl() override;
+
+    component::TStrings* Tabs() const { return m_tabs.get(); }
+    void SetTabs(component::TStrings* tabs);
+    int TabIndex() const;
+    void SetTabIndex(int index);
+    TRect AlignRect() const override;
+
+    component::TNotifyEvent OnChange;
+    TTabChangingEvent OnChanging;
+
+protected:
+    void Resized() override;
+
+private:
+    void TabsChanged();
+
+    std::unique_ptr<component::TStrings> m_tabs;
+    QTabBar* m_bar;
+    bool m_updating = false;
+    int m_lastIndex = -1;
+};
+
+} // namespace orv::platform::ui

@@ -1,0 +1,47 @@
+#pragma once
+
+// Conversions at the Qt edge. Included by platform/ui sources only: code
+// above the layer never sees Qt types.
+
+#include "platform/base/Text.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/Types.h"
+
+#include <QColor>
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+namespace orv::platform::ui {
+
+inline QString QStr(std::string_view s)
+{
+    return QString::fromStdString(base::ToUtf8(s));
+}
+
+inline std::string FromQStr(const QString& s)
+{
+    return base::FromUtf8(s.toStdString());
+}
+
+QColor ToQColor(TColor color);
+TColor FromQColor(const QColor& color);
+QFont ToQFont(const TFont& font);
+void FromQFont(const QFont& qfont, TFont& font);
+
+inline QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+inline TRect FromQRect(const QRect& r) { return Bounds(r.x(), r.y(), r.width(), r.height()); }
+
+} // namespace orv::platform::ui
+
+#include <Qt>
+
+namespace orv::platform::ui {
+
+// Qt key to the virtual key code stored designs and handlers use; 0 when
+// the key has none.
+int VirtualKeyFromQt(int qtKey);
+int QtKeyFromVirtual(int vk);
+unsigned ShiftFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
+
+} // namespace orv::platform::ui

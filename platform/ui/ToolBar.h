@@ -1,0 +1,85 @@
+#pragma once
+
+#include "platform/ui/WinControl.h"
+
+namespace orv::platform::ui {
+
+class TCustomImageList;
+class TPopupMenu;
+class TToolBar;
+
+enum TToolButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };
+
+class TToolButton : public TControl
+{
+    ORV_CLASS(TToolButton, TControl)
+
+public:
+    explicit TToolButton(component::TComponent* owner);
+
+    TToolButtonStyle Style() const { return m_style; }
+    void SetStyle(TToolButtonStyle v);
+    int ImageIndex() const { return m_imageIndex; }
+    void SetImageIndex(int v);
+    bool Down() const { return m_down; }
+    void SetDown(bool v);
+    bool Grouped() const { return m_grouped; }
+    void SetGrouped(bool v) { m_grouped = v; }
+    TPopupMenu* DropdownMenu() const { return m_dropdownMenu; }
+    void SetDropdownMenu(TPopupMenu* menu);
+    TToolBar* ToolBar() const;
+    void Click() override;
+    void ActionChanged() override;
+    void UpdateLook();
+
+    void Notification(component::TComponent* component, component::TOperation operation) override;
+
+protected:
+    void TextChanged() override;
+    void EnabledChanged() override;
+
+private:
+    TToolButtonStyle m_style = tbsButton;
+    int m_imageIndex = -1;
+    bool m_down = false;
+    bool m_grouped = false;
+    bool m_updating = false;
+    TPopupMenu* m_dropdownMenu = nullptr;
+};
+
+// A row of tool buttons placed left to right in creation order.
+class TToolBar : public TWinControl
+{
+    ORV_CLASS(TToolBar, TWinControl)
+
+public:
+    explicit TToolBar(component::TComponent* owner);
+
+    int ButtonWidth() const { return m_buttonWidth; }
+    void SetButtonWidth(int v);
+    int ButtonHeight() const { return m_buttonHeight; }
+    void SetButtonHeight(int v);
+    bool ShowCaptions() const { return m_showCaptions; }
+    void SetShowCaptions(bool v);
+    bool Flat() const { return m_flat; }
+    void SetFlat(bool v) { m_flat = v; }
+    TCustomImageList* Images() const { return m_images; }
+    void SetImages(TCustomImageList* images);
+    int ButtonCount() const;
+    TToolButton* Buttons(int index) const;
+
+    void Notification(component::TComponent* component, component::TOperation operation) override;
+
+protected:
+    bool LaysOut(const TControl* control) const override;
+    void AfterRealign() override;
+
+private:
+    int m_buttonWidth = 23;
+    int m_buttonHeight = 22;
+    bool m_showCaptions = false;
+    bool m_flat = true;
+    TCustomImageList* m_images = nullptr;
+};
+
+} // namespace orv::platform::ui

@@ -1,0 +1,297 @@
+#include "platform/base/DateTime.h"
+#include "platform/component/PropAccess.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ToolBar.h"
+#include "platform/ui/TreeView.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTimeEdit>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+using namespace orv::platform::ui;
+using namespace orv::platform::component;
+
+namespace {
+
+template <class W> W* Q(TControl* c)
+{
+    return static_cast<W*>(c->Widget());
+}
+
+std::string S(const QString& s)
+{
+    return s.toStdString();
+}
+
+} // namespace
+
+TEST(ControlsTest, PublishedPropertiesSetByNameChangeTheWidget)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    struct Case
+    {
+        const char* name;
+        std::function<TControl*(TForm*)> make;
+        const char* property;
+        TPropValue value;
+        std::function<std::string(TControl*)> shown;
+        std::string want;
+    } cases[] = {
+        {"label caption", [](TForm* f) { return new TLabel(f); }, "Caption", "&Total", [](TControl* c) { return S(Q<QLabel>(c)->text()); }, "Total"},
+        {"button caption", [](TForm* f) { return new TButton(f); }, "Caption", "&OK", [](TControl* c) { return S(Q<QPushButton>(c)->text()); }, "&OK"},
+        {"edit text", [](TForm* f) { return new TEdit(f); }, "Text", "abc", [](TControl* c) { return S(Q<QLineEdit>(c)->text()); }, "abc"},
+        {"edit read-only", [](TForm* f) { return new TEdit(f); }, "ReadOnly", true, [](TControl* c) { return std::to_string(Q<QLineEdit>(c)->isReadOnly()); }, "1"},
+        {"edit password char", [](TForm* f) { return new TEdit(f); }, "PasswordChar", int64_t('*'), [](TControl* c) { return std::to_string(Q<QLineEdit>(c)->echoMode() == QLineEdit::Password); }, "1"},
+        {"check box by state name", [](TForm* f) { return new TCheckBox(f); }, "State", "cbChecked", [](TControl* c) { return std::to_string(Q<QCheckBox>(c)->isChecked()); }, "1"},
+        {"memo lines", [](TForm* f) { auto* m = new TMemo(f); m->Lines()->SetText("a\r\nb\r\n"); return m; }, "WordWrap", false, [](TControl* c) { return S(Q<QPlainTextEdit>(c)->toPlainText()); }, "a\nb"},
+        {"group box caption", [](TForm* f) { return new TGroupBox(f); }, "Caption", " Totals ", [](TControl* c) { return S(Q<QGroupBox>(c)->title()); }, " Totals "},
+        {"progress position", [](TForm* f) { return new TProgressBar(f); }, "Position", 40, [](TControl* c) { return std::to_string(Q<QProgressBar>(c)->value()); }, "40"},
+        {"progress beyond max is clamped", [](TForm* f) { return new TProgressBar(f); }, "Position", 400, [](TControl* c) { return std::to_string(Q<QProgressBar>(c)->value()); }, "100"},
+        {"combo items index", [](TForm* f) { auto* b = new TComboBox(f); b->Items()->SetText("x\r\ny\r\n"); return b; }, "ItemIndex", 1, [](TControl* c) { return S(Q<QComboBox>(c)->currentText()); }, "y"},
+        {"left", [](TForm* f) { return new TPanel(f); }, "Left", 17, [](TControl* c) { return std::to_string(c->Widget()->x()); }, "17"},
+        {"width", [](TForm* f) { return new TPanel(f); }, "Width", 77, [](TControl* c) { return std::to_string(c->Widget()->width()); }, "77"},
+        {"visible", [](TForm* f) { return new TEdit(f); }, "Visible", false, [](TControl* c) { return std::to_string(c->Widget()->isHidden()); }, "1"},
+        {"enabled", [](TForm* f) { return new TEdit(f); }, "Enabled", false, [](TControl* c) { return std::to_string(c->Widget()->isEnabled()); }, "0"},
+        {"hint up to the bar", [](TForm* f) { return new TButton(f); }, "Hint", "Save|Saves the document", [](TControl* c) { return S(c->Widget()->toolTip()); }, "Save"},
+        {"color by name", [](TForm* f) { return new TPanel(f); }, "Color", "clRed", [](TControl* c) { return S(c->Widget()->palette().color(QPalette::Window).name()); }, "#ff0000"},
+        {"date", [](TForm* f) { return new TDateTimePicker(f); }, "Date", orv::platform::base::EncodeDate(2004, 2, 29), [](TControl* c) { return S(Q<QDateTimeEdit>(c)->date().toString("yyyy-MM-dd")); }, "2004-02-29"},
+        {"empty date shows nothing", [](TForm* f) { auto* d = new TDateTimePicker(f); d->SetDate(38000); return d; }, "Date", 0.0, [](TControl* c) { return S(Q<QDateTimeEdit>(c)->text()); }, " "},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TControl* control = c.make(form.get());
+        control->SetParent(form.get());
+        SetPropValue(*control, c.property, c.value);
+        EXPECT_EQ(c.want, c.shown(control));
+        EXPECT_TRUE(GetPropValue(*control, c.property) == GetPropValue(*control, c.property));
+    }
+}
+
+TEST(ControlsTest, FontSubObjectAndParentFont)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(panel);
+    auto* font = static_cast<TFont*>(GetObjectProp(*form, "Font"));
+    SetPropValue(*font, "Height", -20);
+    SetSetProp(*font, "Style", "[fsBold]");
+    EXPECT_TRUE(edit->ParentFont());
+    EXPECT_EQ(20, edit->Widget()->font().pixelSize());
+    EXPECT_TRUE(edit->Widget()->font().bold());
+    edit->Font()->SetHeight(-9); // its own font now
+    EXPECT_FALSE(edit->ParentFont());
+    form->Font()->SetHeight(-30);
+    EXPECT_EQ(9, edit->Widget()->font().pixelSize());
+    EXPECT_EQ(30, panel->Widget()->font().pixelSize());
+}
+
+TEST(ControlsTest, AlignedAndAnchoredChildrenFollowTheForm)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 400, 300);
+    auto* top = new TPanel(form.get());
+    top->SetParent(form.get());
+    top->SetHeight(40);
+    top->SetAlign(alTop);
+    auto* status = new TStatusBar(form.get());
+    status->SetParent(form.get());
+    auto* client = new TPanel(form.get());
+    client->SetParent(form.get());
+    client->SetAlign(alClient);
+    client->SetBevelOuter(bvNone);
+    auto* ok = new TButton(client);
+    ok->SetParent(client);
+    ok->SetBounds(300, 200, 75, 25);
+    ok->SetAnchors(Anchor(akRight) | Anchor(akBottom));
+    int statusH = status->Height();
+    EXPECT_EQ(Bounds(0, 0, 400, 40), top->BoundsRect());
+    EXPECT_EQ(Bounds(0, 300 - statusH, 400, statusH), status->BoundsRect());
+    EXPECT_EQ(Bounds(0, 40, 400, 300 - 40 - statusH), client->BoundsRect());
+    form->SetBounds(0, 0, 500, 350);
+    EXPECT_EQ(Bounds(0, 350 - statusH, 500, statusH), status->BoundsRect());
+    EXPECT_EQ(Bounds(400, 250, 75, 25), ok->BoundsRect());
+    EXPECT_EQ(QRect(400, 250, 75, 25), ok->Widget()->geometry());
+    top->SetVisible(false);
+    EXPECT_EQ(0, client->Top());
+}
+
+TEST(ControlsTest, TreeViewAddsChildrenOnDemand)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* tree = new TTreeView(form.get());
+    tree->SetParent(form.get());
+    int asked = 0;
+    int data = 42;
+    tree->OnExpanding.Set([&](TObject*, TTreeNode* node, bool& allow) {
+        ++asked;
+        if (node->Count() == 0)
+            tree->Items().AddChildObject(node, "child", &data);
+        allow = true;
+    });
+    std::vector<std::string> changes;
+    tree->OnChange.Set([&](TObject*, TTreeNode* n) { changes.push_back(n ? n->Text() : "-"); });
+    TTreeNode* root = tree->Items().AddChild(nullptr, "root");
+    root->SetHasChildren(true);
+    EXPECT_EQ(0, root->Count());
+    root->Expand();
+    ASSERT_EQ(1, root->Count());
+    EXPECT_EQ(&data, root->Item(0)->Data());
+    EXPECT_EQ(1, root->Item(0)->Level());
+    root->Collapse();
+    root->Expand();
+    EXPECT_EQ(2, asked);
+    EXPECT_EQ(1, root->Count());
+    tree->SetSelected(root->Item(0));
+    EXPECT_EQ(root->Item(0), tree->Selected());
+    EXPECT_EQ(std::vector<std::string>{"child"}, changes);
+    root->DeleteChildren();
+    EXPECT_EQ(1, tree->Items().Count());
+    EXPECT_EQ(1, Q<QTreeWidget>(tree)->topLevelItemCount());
+}
+
+TEST(ControlsTest, MenusInsertAtPositionAndActionsReachEveryClient)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* menu = new TMainMenu(form.get());
+    form->SetMenu(menu);
+    auto* file = new TMenuItem(form.get());
+    file->SetCaption("&File");
+    menu->Items()->Add(file);
+    auto* a = new TMenuItem(form.get());
+    a->SetCaption("&Open");
+    auto* b = new TMenuItem(form.get());
+    b->SetCaption("E&xit");
+    file->Add(a);
+    file->Add(b);
+    auto* line = new TMenuItem(form.get());
+    line->SetCaption("-");
+    file->Insert(1, line);
+    EXPECT_EQ(1, file->IndexOf(line));
+    EXPECT_EQ(b, file->Find("exit"));
+    QList<QAction*> shown = file->SubMenu()->actions();
+    ASSERT_EQ(3, shown.size());
+    EXPECT_TRUE(shown[1]->isSeparator());
+    EXPECT_EQ("E&xit", S(shown[2]->text()));
+    EXPECT_THROW(file->Insert(9, new TMenuItem(nullptr)), orv::platform::base::Exception);
+
+    int before = 0;
+    file->OnClick.Set([&](TObject*) { ++before; });
+    emit file->SubMenu()->aboutToShow();
+    EXPECT_EQ(1, before);
+
+    auto* save = new TAction(form.get());
+    save->SetCaption("&Save");
+    save->SetShortCut(TextToShortCut("Ctrl+S"));
+    int ran = 0;
+    save->OnExecute.Set([&](TObject*) { ++ran; });
+    a->SetAction(save);
+    auto* bar = new TToolBar(form.get());
+    bar->SetParent(form.get());
+    auto* tb = new TToolButton(form.get());
+    tb->SetParent(bar);
+    tb->SetAction(save);
+    save->SetEnabled(false);
+    EXPECT_FALSE(a->QtAction()->isEnabled());
+    EXPECT_FALSE(tb->Widget()->isEnabled());
+    save->SetEnabled(true);
+    EXPECT_EQ("Ctrl+S", ShortCutToText(a->ShortCut()));
+    a->QtAction()->trigger();
+    Q<QToolButton>(tb)->click();
+    EXPECT_EQ(2, ran);
+    delete save;
+    EXPECT_EQ(nullptr, a->Action());
+    EXPECT_EQ(nullptr, tb->Action());
+}
+
+TEST(ControlsTest, ShortCutTexts)
+{
+    struct Case
+    {
+        const char* text;
+        int key;
+        unsigned shift;
+    } cases[] = {{"Ctrl+S", 'S', 1u << ssCtrl}, {"F5", VK_F1 + 4, 0}, {"Shift+Del", VK_DELETE, 1u << ssShift},
+                 {"Alt+F4", VK_F1 + 3, 1u << ssAlt}, {"Shift+Ctrl+Enter", VK_RETURN, (1u << ssShift) | (1u << ssCtrl)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ShortCut(c.key, c.shift), TextToShortCut(c.text));
+        EXPECT_EQ(c.text, ShortCutToText(ShortCut(c.key, c.shift)));
+    }
+    EXPECT_EQ(0, TextToShortCut("Ctrl+"));
+}
+
+TEST(ControlsTest, PageControlChangeCanBeRefused)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* pc = new TPageControl(form.get());
+    pc->SetParent(form.get());
+    auto* p1 = new TTabSheet(form.get());
+    p1->SetPageControl(pc);
+    p1->SetCaption("One");
+    auto* p2 = new TTabSheet(form.get());
+    p2->SetPageControl(pc);
+    p2->SetCaption("Two");
+    EXPECT_EQ("Two", S(Q<QTabWidget>(pc)->tabText(1)));
+    bool allow = false;
+    int changed = 0;
+    pc->OnChanging.Set([&](TObject*, bool& a) { a = allow; });
+    pc->OnChange.Set([&](TObject*) { ++changed; });
+    pc->SelectNextPage(true);
+    EXPECT_EQ(p1, pc->ActivePage());
+    allow = true;
+    pc->SelectNextPage(true);
+    EXPECT_EQ(p2, pc->ActivePage());
+    EXPECT_EQ(1, changed);
+    p2->SetPageIndex(0);
+    EXPECT_EQ(0, p2->PageIndex());
+    EXPECT_EQ("Two", S(Q<QTabWidget>(pc)->tabText(0)));
+    EXPECT_EQ(p2, pc->ActivePage());
+}
+
+TEST(ControlsTest, TimerTicksThroughTheEventLoop)
+{
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.OnTimer.Set([&](TObject*) {
+        if (++ticks == 2)
+            timer.SetEnabled(false);
+    });
+    timer.SetInterval(5);
+    QElapsedTimer clock;
+    clock.start();
+    while (ticks < 2 && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(2, ticks);
+    EXPECT_FALSE(timer.Enabled());
+}

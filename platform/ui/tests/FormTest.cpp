@@ -1,0 +1,138 @@
+#include "platform/base/Exception.h"
+#include "platform/component/PropAccess.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Screen.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orv::platform::ui;
+using orv::platform::base::Exception;
+using orv::platform::component::TObject;
+
+class FormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TDialogService::Reset();
+        TCustomForm::ResetModalAnswers();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(0, TDialogService::PendingAnswers());
+        EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
+        TDialogService::Reset();
+    }
+};
+
+TEST_F(FormTest, ModalRunEndsWithTheButtonsModalResultAndReenablesOthers)
+{
+    auto other = std::make_unique<TForm>(nullptr);
+    other->Show();
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* ok = new TButton(form.get());
+    ok->SetParent(form.get());
+    ok->SetModalResult(mrOk);
+    std::vector<std::string> log;
+    form->OnShow.Set([&](TObject*) { log.push_back("show"); });
+    form->OnClose.Set([&](TObject*, TCloseAction& a) { log.push_back("close " + std::to_string(a)); });
+    form->OnHide.Set([&](TObject*) { log.push_back("hide"); });
+    TCustomForm::AnswerModal([&](TCustomForm& f) {
+        EXPECT_FALSE(other->Enabled());
+        EXPECT_TRUE(f.Modal());
+        EXPECT_EQ(&f, Screen().ActiveForm());
+        static_cast<QPushButton*>(ok->Widget())->click(); // as the user would
+    });
+    EXPECT_EQ(mrOk, form->ShowModal());
+    EXPECT_TRUE(other->Enabled());
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(other.get(), Screen().ActiveForm());
+    std::vector<std::string> want = {"show", "close 1", "hide"};
+    EXPECT_EQ(want, log);
+}
+
+TEST_F(FormTest, CloseQueryCanRefuseAndCloseActionDecides)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    bool allow = false;
+    form->OnCloseQuery.Set([&](TObject*, bool& can) { can = allow; });
+    form->Show();
+    form->Close();
+    EXPECT_TRUE(form->Visible());
+    allow = true;
+    form->OnClose.Set([](TObject*, TCloseAction& a) { a = caNone; });
+    form->Close();
+    EXPECT_TRUE(form->Visible());
+    form->OnClose.Set([](TObject*, TCloseAction& a) { a = caHide; });
+    form->Close();
+    EXPECT_FALSE(form->Visible());
+
+    // caFree frees the form after the current event.
+    auto* freed = new TForm(nullptr);
+    bool destroyed = false;
+    freed->DoCreate();
+    freed->OnDestroy.Set([&](TObject*) { destroyed = true; });
+    freed->OnClose.Set([](TObject*, TCloseAction& a) { a = caFree; });
+    freed->Show();
+    freed->Close();
+    EXPECT_FALSE(destroyed);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(destroyed);
+}
+
+TEST_F(FormTest, UnansweredModalFormRaisesInsteadOfWaiting)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetCaption("Lonely");
+    EXPECT_THROW(form->ShowModal(), Exception);
+    EXPECT_FALSE(form->Visible());
+    EXPECT_FALSE(form->Modal());
+}
+
+TEST_F(FormTest, EnterAndEscPressDefaultAndCancelButtons)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    auto* ok = new TButton(form.get());
+    ok->SetParent(form.get());
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    auto* cancel = new TButton(form.get());
+    cancel->SetParent(form.get());
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    for (auto [key, want] : {std::pair{Qt::Key_Return, mrOk}, {Qt::Key_Escape, mrCancel}}) {
+        TCustomForm::AnswerModal([&, key = key](TCustomForm&) {
+            // The field does not take these keys: they travel up to the form.
+            QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit->Widget(), &press);
+        });
+        EXPECT_EQ(want, form->ShowModal());
+    }
+}
+
+TEST_F(FormTest, ErrorInAnEventHandlerShowsTheErrorBoxAbortShowsNothing)
+{
+    Application().SetTitle("Orvenda");
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* b = new TButton(form.get());
+    b->SetParent(form.get());
+    form->Show();
+    b->OnClick.Set([](TObject*) { throw Exception("Cannot post"); });
+    static_cast<QPushButton*>(b->Widget())->click();
+    ASSERT_EQ(1u, TDialogService::Shown().size());
+    EXPECT_EQ("Cannot post", TDialogService::Shown()[0].text);
+    EXPECT_EQ("Orvenda", TDialogService::Shown()[0].caption);
+    b->OnClick.Set([](TObject*) { orv::platform::base::Abort(); });
+    static_cast<QPushButton*>(b->Widget())->click();
+    EXPECT_EQ(1u, TDialogService::Shown().size());
+}
