@@ -1,6 +1,5 @@
 // The reading procedures: the object tree, and balances and turnovers.
 
-#include "schema/testing/SchemaFixture.h"
 #include "schema/tests/LedgerTest.h"
 
 #include <gtest/gtest.h>
@@ -8,16 +7,12 @@
 namespace orv::schema::test {
 namespace {
 
-class LedgerReadingTest : public SchemaTest, public ::testing::WithParamInterface<int>
+class LedgerReadingTest : public LedgerDialectTest
 {
 protected:
-    int Dialect() const override { return GetParam(); }
     void SetUp() override
     {
-        {
-            TMemoryTempFolders memory;
-            SchemaTest::SetUp();
-        }
+        LedgerDialectTest::SetUp();
         m_s = std::make_unique<TLedgerSession>(Db());
     }
     void TearDown() override
@@ -181,7 +176,7 @@ TEST_P(LedgerReadingTest, BalancesAndTurnoversReadFromSnapshotsAndDays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, LedgerReadingTest, ::testing::Values(3, 1),
-    [](const ::testing::TestParamInfo<int>& info) { return "Dialect" + std::to_string(info.param); });
+    DialectName);
 
 } // namespace
 } // namespace orv::schema::test

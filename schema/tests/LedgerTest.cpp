@@ -33,6 +33,17 @@ TMemoryTempFolders::~TMemoryTempFolders()
         unsetenv("TMPDIR");
 }
 
+void LedgerDialectTest::SetUp()
+{
+    TMemoryTempFolders memory;
+    SchemaTest::SetUp();
+}
+
+std::string DialectName(const ::testing::TestParamInfo<int>& info)
+{
+    return "Dialect" + std::to_string(info.param);
+}
+
 int DayOf(int year, int month, int day)
 {
     return static_cast<int>(std::lround(base::EncodeDate(year, month, day)));

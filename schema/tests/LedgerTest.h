@@ -4,6 +4,8 @@
 // positional parameters over one connection, and a small chart of accounts
 // (ledger, object folders, accounts with analytic levels, consignments).
 
+#include "schema/testing/SchemaFixture.h"
+
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
@@ -133,5 +135,17 @@ int NewLedger(TLedgerSession& s, int currency, const std::string& title);
 // Creates an account; its object is made by the account's trigger.
 int NewAccount(TLedgerSession& s, int ledger, int folder, const std::string& name, const int gids[3], int flags,
     int cngKind /* -1: none */);
+
+// A full database of the dialect the test is instantiated with, on the
+// memory file system when there is one.
+class LedgerDialectTest : public SchemaTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    int Dialect() const override { return GetParam(); }
+    void SetUp() override;
+};
+
+// "Dialect3" and "Dialect1" as the names of instantiated tests.
+std::string DialectName(const ::testing::TestParamInfo<int>& info);
 
 } // namespace orv::schema::test

@@ -1,7 +1,6 @@
 // The ledger triggers and posting procedures on their main paths and the
 // edge cases that matter, in both dialects.
 
-#include "schema/testing/SchemaFixture.h"
 #include "schema/tests/LedgerTest.h"
 
 #include <gtest/gtest.h>
@@ -11,16 +10,12 @@
 namespace orv::schema::test {
 namespace {
 
-class LedgerTriggersTest : public SchemaTest, public ::testing::WithParamInterface<int>
+class LedgerTriggersTest : public LedgerDialectTest
 {
 protected:
-    int Dialect() const override { return GetParam(); }
     void SetUp() override
     {
-        {
-            TMemoryTempFolders memory;
-            SchemaTest::SetUp();
-        }
+        LedgerDialectTest::SetUp();
         m_s = std::make_unique<TLedgerSession>(Db());
         c = BuildChart(*m_s);
     }
@@ -379,7 +374,7 @@ TEST_P(LedgerTriggersTest, UndoReversesAutomaticEntriesButNotLinkedOnes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, LedgerTriggersTest, ::testing::Values(3, 1),
-    [](const ::testing::TestParamInfo<int>& info) { return "Dialect" + std::to_string(info.param); });
+    DialectName);
 
 // Dialect 1 keeps a time of day in DATE: the ledger cuts it off and rounds
 // posted sums to cents.

@@ -4,7 +4,6 @@
 // their parents, and the reading procedures agree. A step the schema refuses
 // leaves every table as it was.
 
-#include "schema/testing/SchemaFixture.h"
 #include "schema/tests/LedgerModel.h"
 #include "schema/tests/LedgerTest.h"
 
@@ -729,16 +728,8 @@ std::string TPostingDriver::CheckReading()
     return {};
 }
 
-class PostingRandomTest : public SchemaTest, public ::testing::WithParamInterface<int>
+class PostingRandomTest : public LedgerDialectTest
 {
-protected:
-    int Dialect() const override { return GetParam(); }
-
-    void SetUp() override
-    {
-        TMemoryTempFolders memory;
-        SchemaTest::SetUp();
-    }
 };
 
 TEST_P(PostingRandomTest, RandomStepsKeepTurnoversAndSnapshotsEqualToTheEntries)
@@ -758,7 +749,7 @@ TEST_P(PostingRandomTest, RandomStepsKeepTurnoversAndSnapshotsEqualToTheEntries)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, PostingRandomTest, ::testing::Values(3, 1),
-    [](const ::testing::TestParamInfo<int>& info) { return "Dialect" + std::to_string(info.param); });
+    DialectName);
 
 } // namespace
 } // namespace orv::schema::test

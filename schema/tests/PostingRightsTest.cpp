@@ -2,7 +2,6 @@
 // create ledgers through the schema's procedures and triggers, but cannot
 // write balances, turnovers or snapshot dates themselves.
 
-#include "schema/testing/SchemaFixture.h"
 #include "schema/tests/LedgerTest.h"
 
 #include <gtest/gtest.h>
@@ -10,15 +9,8 @@
 namespace orv::schema::test {
 namespace {
 
-class PostingRightsTest : public SchemaTest, public ::testing::WithParamInterface<int>
+class PostingRightsTest : public LedgerDialectTest
 {
-protected:
-    int Dialect() const override { return GetParam(); }
-    void SetUp() override
-    {
-        TMemoryTempFolders memory;
-        SchemaTest::SetUp();
-    }
 };
 
 TEST_P(PostingRightsTest, ApplicationRolePostsThroughTheSchemaButCannotWriteBalances)
@@ -104,7 +96,7 @@ TEST_P(PostingRightsTest, AdministrationRoleCreatesAccounts)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, PostingRightsTest, ::testing::Values(3, 1),
-    [](const ::testing::TestParamInfo<int>& info) { return "Dialect" + std::to_string(info.param); });
+    DialectName);
 
 } // namespace
 } // namespace orv::schema::test
