@@ -1,0 +1,96 @@
+/* The registered tables, the masters and views of replicated databases,
+   users and languages, the seeded users and the language folder. */
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$DATABASE', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$GROUP', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$OBJ', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$TABLE', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$IMAGE', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$TABLEMASTER', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$TABLESTYLE', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$FIELDS', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$OBJNOTE', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$OBJDELETED', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$OBJNAMEGROUP', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$OBJNAME', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$TABLETREE', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$TABLELIST', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$FILTER', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$TABLEVIEW', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$TABLEVIEW_CLASS', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$TABLELINK', 1);
+/* The ledger tables. */
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$CNG_TYPE', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('CNG', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('ACCOUNT', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('DATERANGE', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('DETAIL', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('TRO', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('TRN', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$TRN', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$TABLERULE', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$OBJFLAG', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE, FIELD_ID, FIELD_GID) values ('KSN$LANGUAGE', 1, 'ID', 'GID');
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$TRANSLATE', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$TRANSLATE_SYS', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$SRT', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$FILTER_ITEM', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$REGTREE', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$VAR', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$RPL_OBJ', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$SUMTRN', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$RPS', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$RPS_PROJ', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$RPS_OBJ', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$RPS_ITEM', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE) values ('KSN$RPS_FUNC', 1);
+insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE) values ('VL_OBJ', 1, 'KSN$OBJ');
+insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE) values ('V_OBJ', 1, 'KSN$OBJ');
+insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE) values ('OBJ', 1, 'KSN$OBJ');
+insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE) values ('KSN$VL_FIELDS', 1, 'KSN$FIELDS');
+insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE) values ('KSN$VL_TABLEVIEW_CLASS', 1, 'KSN$TABLEVIEW_CLASS');
+insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE) values ('KSN$NAME', 1, 'KSN$OBJNAME');
+insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE) values ('KSN$VL_FILTER_ITEM', 1, 'KSN$FILTER_ITEM');
+insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE) values ('VL_LANGUAGE', 0, 'KSN$LANGUAGE');
+
+/* Replicated databases. */
+insert into KSN$TABLE (TableName, HIDE_TABLE, FIELD_ID, FIELD_GID) values ('KSN$RPL_DATABASE', 0, 'ID', 'GID');
+insert into KSN$TableMaster (NAME, TableName) values ('LINKDATABASE', 'KSN$RPL_DATABASE');
+insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID)
+  values (0, 0, 'LINKDATABASE', 'KSN$RPL_DATABASE', '{FE4CA944-B14E-11D5-A87F-BAFA5866E2B0}');
+update KSN$GROUP set ViewID = (select ViewID from KSN$TABLEVIEW where ViewGUID = '{FE4CA944-B14E-11D5-A87F-BAFA5866E2B0}')
+  where ID = (select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
+    where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LINKDATABASE');
+
+/* Users. */
+insert into KSN$TABLE (TableName, HIDE_TABLE, FIELD_ID, FIELD_GID, TRIGGER_POS, DEF_GROUP)
+  select 'KSN$USER', 0, 'ID', 'GID', 10, n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
+    where g.GID = 0 and g.Name = 'SYS' and n.Name = 'USER';
+insert into KSN$TableMaster (NAME, Title, TableName) values ('USER', 'System Users', 'KSN$USER');
+insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID)
+  values (0, 0, 'USER', 'KSN$USER', '{43E99544-929D-11D5-A87F-C958BF76817B}');
+update KSN$GROUP set ViewID = (select ViewID from KSN$TABLEVIEW where ViewGUID = '{43E99544-929D-11D5-A87F-C958BF76817B}')
+  where ID = (select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
+    where g.GID = 0 and g.Name = 'SYS' and n.Name = 'USER');
+insert into KSN$USER (ID, GID, Name)
+  select 0, n.ObjID, USER from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
+    where g.GID = 0 and g.Name = 'SYS' and n.Name = 'USER';
+insert into KSN$USER (ID, GID, Name)
+  select 0, n.ObjID, 'GUEST' from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
+    where g.GID = 0 and g.Name = 'SYS' and n.Name = 'USER' and upper(USER) <> 'GUEST';
+
+/* Languages: the folder's title takes the id the folder has just been given. */
+insert into KSN$TableMaster (NAME, Title, TableName) values ('LANGUAGE', 'Language', 'KSN$LANGUAGE');
+insert into KSN$OBJ (ID, FG, LinkTo, GID)
+  select 0, 1, 0, n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
+    where g.GID = 0 and g.Name = 'SYS' and n.Name = 'REFERENCE_DATA';
+insert into KSN$TRANSLATE (OBJID, LANGID, Title) values (%%select max(ID) from KSN$OBJ%, 0, 'Language');
+insert into KSN$ObjName (ObjID, Name, GroupID)
+  select %%select max(ID) from KSN$OBJ%, 'LANGUAGE', ID from KSN$ObjNameGroup where GID = 0 and Name = 'SYS';
+insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID)
+  values (0, 0, 'LANGUAGE', 'VL_LANGUAGE', '{BED7FBC7-8B83-11D5-A87F-444553540000}');
+update KSN$GROUP set ViewID = (select ViewID from KSN$TABLEVIEW where ViewGUID = '{BED7FBC7-8B83-11D5-A87F-444553540000}')
+  where ID = (select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
+    where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LANGUAGE');
+
+update KSN$OBJ set UsDate = '1900-01-01';
+!commit;

@@ -1,0 +1,155 @@
+// Full scans of 10^5 rows: the data set against the access layer's plain
+// fetch, in the same run, and opening the data set (which reads one row).
+
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/db/IBDatabase.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+#include "platform/db/testing/DatabaseFixture.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+
+using namespace orv::platform;
+
+namespace {
+
+constexpr int kRows = 100000;
+const char* kSelect = "select ID, NAME, AMOUNT, QTY, XDATE from BENCH_ROWS order by ID";
+
+struct Database
+{
+    db::test::TTempFolder folder;
+    db::TIBDatabase db;
+    db::TIBTransaction tr{&db};
+
+    Database()
+    {
+        db::test::CreateTestDatabase(db, folder.File("bench.fdb"));
+        Exec("create table BENCH_ROWS (ID integer not null primary key, NAME varchar(40), "
+             "AMOUNT numeric(18,2), QTY double precision, XDATE date)");
+        Exec("execute block as declare i integer = 0; begin while (i < " + std::to_string(kRows)
+             + ") do begin insert into BENCH_ROWS values (:i, 'row number ' || :i, :i * 1.25, :i / 3.0, "
+               "dateadd(mod(:i, 3650) day to date '2015-01-01')); i = i + 1; end end");
+        tr.Params().SetText("read_committed\nrec_version\nnowait");
+    }
+    void Exec(const std::string& sql)
+    {
+        db::TIBTransaction t(&db);
+        db::TIBSQL q(&db, &t);
+        q.SetParamCheck(false);
+        q.SetSQL(sql);
+        t.StartTransaction();
+        q.ExecQuery();
+        t.Commit();
+    }
+};
+
+Database& Db()
+{
+    static Database database;
+    return database;
+}
+
+double g_plainRate = 0;
+double g_dataSetRate = 0;
+
+// Runs scan (which returns the rows it read) per iteration; reports rows per second.
+template <class Scan> void TimedScans(benchmark::State& state, double& rate, Scan scan)
+{
+    std::int64_t rows = 0;
+    double seconds = 0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        rows += scan();
+        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.SetItemsProcessed(rows);
+    state.counters["rows/s"] = benchmark::Counter(static_cast<double>(rows), benchmark::Counter::kIsRate);
+    rate = seconds > 0 ? static_cast<double>(rows) / seconds : 0;
+}
+
+void BM_PlainFetch(benchmark::State& state)
+{
+    Database& d = Db();
+    TimedScans(state, g_plainRate, [&d] {
+        std::int64_t rows = 0;
+        d.tr.StartTransaction();
+        db::TIBSQL q(&d.db, &d.tr);
+        q.SetSQL(kSelect);
+        for (q.ExecQuery(); !q.Eof(); q.Next()) {
+            benchmark::DoNotOptimize(q.Fields(0).AsInteger());
+            benchmark::DoNotOptimize(q.Fields(1).AsString());
+            benchmark::DoNotOptimize(q.Fields(2).AsScaled(-2));
+            benchmark::DoNotOptimize(q.Fields(3).AsDouble());
+            benchmark::DoNotOptimize(q.Fields(4).AsDateTime());
+            ++rows;
+        }
+        q.Close();
+        d.tr.Commit();
+        return rows;
+    });
+}
+
+void BM_DataSetScan(benchmark::State& state)
+{
+    Database& d = Db();
+    TimedScans(state, g_dataSetRate, [&d] {
+        std::int64_t rows = 0;
+        data::TIBDataSet ds;
+        ds.SetDatabase(&d.db);
+        ds.SelectSQL().SetText(kSelect);
+        ds.Open();
+        data::TField* f[5];
+        for (int i = 0; i < 5; ++i)
+            f[i] = ds.Fields(i);
+        for (; !ds.Eof(); ds.Next()) {
+            for (data::TField* field : f)
+                benchmark::DoNotOptimize(field->Value());
+            ++rows;
+        }
+        ds.Close();
+        return rows;
+    });
+}
+
+// Opening shows the first row without reading the rest.
+void BM_DataSetOpen(benchmark::State& state)
+{
+    Database& d = Db();
+    int buffered = 0;
+    for (auto _ : state) {
+        data::TIBDataSet ds;
+        ds.SetDatabase(&d.db);
+        ds.SelectSQL().SetText(kSelect);
+        ds.Open();
+        benchmark::DoNotOptimize(ds.Fields(1)->AsString());
+        buffered = ds.RecordCount();
+        ds.Close();
+    }
+    state.counters["rows read"] = buffered;
+}
+
+} // namespace
+
+BENCHMARK(BM_PlainFetch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DataSetScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DataSetOpen)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    Db();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (g_plainRate > 0 && g_dataSetRate > 0)
+        std::printf("Full scan of %d rows: data set %.0f rows/s, plain fetch %.0f rows/s, ratio %.2f\n", kRows,
+                    g_dataSetRate, g_plainRate, g_dataSetRate / g_plainRate);
+    return 0;
+}

@@ -1,0 +1,862 @@
+#include "core/XMLTree.h"
+
+#include "platform/base/Base64.h"
+#include "platform/base/Exception.h"
+#include "platform/base/Text.h"
+#include "platform/base/ZStream.h"
+#include "platform/component/ComponentStream.h"
+#include "platform/component/PropAccess.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+using namespace orv::platform::base;
+using namespace orv::platform::component;
+
+namespace orv::core {
+
+const char* const XMLDeclaration = "<?xml version=\"1.0\" encoding=\"windows-1251\"?>";
+
+namespace {
+
+const char* const CrLf = "\r\n";
+
+bool IsSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
+
+std::string TrimSpace(const std::string& s, bool left, bool right)
+{
+    size_t b = 0, e = s.size();
+    if (left)
+        while (b < e && IsSpace(s[b]))
+            ++b;
+    if (right)
+        while (e > b && IsSpace(s[e - 1]))
+            --e;
+    return s.substr(b, e - b);
+}
+
+void AppendReference(std::string& out, unsigned char c)
+{
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "&#x%02X;", c);
+    out += buf;
+}
+
+bool NeedsReference(char c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || c == '"' || c == '&' || c == '<' || c == '>';
+}
+
+// Element text: the reader trims blanks and control characters at both ends,
+// so those are written as references too; everything else as attributes.
+std::string EscapeText(const std::string& s)
+{
+    size_t b = 0, e = s.size();
+    while (b < e && IsSpace(s[b]))
+        ++b;
+    while (e > b && IsSpace(s[e - 1]))
+        --e;
+    std::string out;
+    out.reserve(s.size() + 16);
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (i < b || i >= e || NeedsReference(s[i]))
+            AppendReference(out, static_cast<unsigned char>(s[i]));
+        else
+            out += s[i];
+    }
+    return out;
+}
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// A tag or attribute name the reader would not give back as written.
+void CheckName(const std::string& name, const char* what)
+{
+    bool bad = name.empty() || name.front() == '/' || name.back() == '/';
+    for (char c : name)
+        if (IsSpace(c) || c == '<' || c == '>' || c == '"' || c == '=' || c == '&')
+            bad = true;
+    if (!bad && name.size() >= 8 && UpperCase(name.substr(0, 8)) == "![CDATA[")
+        bad = true;
+    if (bad)
+        throw Exception(std::string("Invalid XML ") + what + " name \"" + name + "\"");
+}
+
+} // namespace
+
+std::string XMLEscape(const std::string& s)
+{
+    std::string out;
+    out.reserve(s.size() + 16);
+    for (char c : s) {
+        if (NeedsReference(c))
+            AppendReference(out, static_cast<unsigned char>(c));
+        else
+            out += c;
+    }
+    return out;
+}
+
+std::string XMLUnescape(const std::string& s)
+{
+    std::string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] == '&' && i + 5 < s.size() && s[i + 1] == '#' && s[i + 2] == 'x') {
+            int hi = HexDigit(s[i + 3]), lo = HexDigit(s[i + 4]);
+            if (hi < 0 || lo < 0)
+                throw Exception("'" + s.substr(i + 3, 2) + "' is not a valid hexadecimal character reference");
+            out += static_cast<char>(hi * 16 + lo);
+            i += 6;
+        } else {
+            out += s[i++];
+        }
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------- TXMLNode
+
+TXMLNode::~TXMLNode() { Clear(); }
+
+TXMLNode* TXMLNode::AddChildNode(std::unique_ptr<TXMLNode> node)
+{
+    TXMLNode* raw = node.get();
+    if (!raw)
+        return nullptr;
+    if (raw->m_parent && raw->m_parent != this) {
+        // Still owned elsewhere: the caller handed over a node it did not own.
+        throw Exception("XML node already has a parent");
+    }
+    raw->m_parent = this;
+    for (const auto& c : m_children)
+        if (c.get() == raw) {
+            (void)node.release();
+            return raw;
+        }
+    m_children.push_back(std::move(node));
+    return raw;
+}
+
+std::unique_ptr<TXMLNode> TXMLNode::RemoveChildNode(TXMLNode* node)
+{
+    auto it = std::find_if(m_children.begin(), m_children.end(), [node](const auto& c) { return c.get() == node; });
+    if (it == m_children.end())
+        return nullptr;
+    std::unique_ptr<TXMLNode> owned = std::move(*it);
+    m_children.erase(it);
+    owned->m_parent = nullptr;
+    return owned;
+}
+
+void TXMLNode::Free()
+{
+    if (m_parent)
+        m_parent->RemoveChildNode(this); // the returned owner frees this node
+}
+
+void TXMLNode::Clear()
+{
+    std::vector<std::unique_ptr<TXMLNode>> children = std::move(m_children);
+    m_children.clear();
+    for (auto& c : children)
+        c->m_parent = nullptr;
+}
+
+void TXMLNode::SetParent(TXMLNode* newParent)
+{
+    if (newParent == m_parent)
+        return;
+    if (!m_parent)
+        throw Exception("A parentless XML node cannot be moved; add it with AddChildNode");
+    std::unique_ptr<TXMLNode> owned = m_parent->RemoveChildNode(this);
+    if (newParent)
+        newParent->AddChildNode(std::move(owned));
+}
+
+TXMLNode* TXMLNode::GetChild(int index) const
+{
+    if (m_children.empty())
+        throw Exception("Nodes list is Empty");
+    if (index < 0 || index >= GetChildCount())
+        throw Exception("List index out of bounds (" + std::to_string(index) + ")");
+    return m_children[static_cast<size_t>(index)].get();
+}
+
+TXMLNode* TXMLNode::FindChild(const std::string& tag) const
+{
+    for (const auto& c : m_children)
+        if (tag.empty() || SameText(c->GetTagName(), tag))
+            return c.get();
+    return nullptr;
+}
+
+TXMLNode* TXMLNode::NextSibling() const
+{
+    if (!m_parent)
+        return nullptr;
+    const auto& list = m_parent->m_children;
+    // Walking a long child list sibling by sibling stays linear: the place
+    // found last time is tried first.
+    size_t i = m_siblingHint;
+    if (i >= list.size() || list[i].get() != this) {
+        i = 0;
+        while (i < list.size() && list[i].get() != this)
+            ++i;
+        if (i == list.size())
+            return nullptr;
+        m_siblingHint = i;
+    }
+    if (i + 1 >= list.size())
+        return nullptr;
+    list[i + 1]->m_siblingHint = i + 1;
+    return list[i + 1].get();
+}
+
+ORV_IMPLEMENT_CLASS(TXMLNode, TPersistent)
+
+void TXMLNode::DeclareProperties(TPropertyTable<TXMLNode>&) {}
+
+namespace {
+
+bool IsDateTime(const TPropInfo& p) { return p.PropType()->Is(types::TDateTime()); }
+
+int64_t StrToInt64(const std::string& s)
+{
+    int64_t v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        throw Exception("'" + s + "' is not a valid integer value");
+    return v;
+}
+
+double StrToFloat(const std::string& s)
+{
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+        throw Exception("'" + s + "' is not a valid floating point value");
+    return v;
+}
+
+// Property names in order without regard to ASCII case; a prefix first.
+bool NameLess(const TPropInfo* a, const TPropInfo* b)
+{
+    const std::string& x = a->Name();
+    const std::string& y = b->Name();
+    return std::lexicographical_compare(x.begin(), x.end(), y.begin(), y.end(), [](char c, char d) {
+        auto up = [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch; };
+        return static_cast<unsigned char>(up(c)) < static_cast<unsigned char>(up(d));
+    });
+}
+
+} // namespace
+
+std::string XMLFloatToStr(double value)
+{
+    char buf[64];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+}
+
+void TXMLNode::WriteAttributes(std::string& text) const
+{
+    std::vector<const TPropInfo*> props = GetPropList(ClassType());
+    std::stable_sort(props.begin(), props.end(), NameLess);
+    for (const TPropInfo* p : props) {
+        if (p->Kind() == TTypeKind::Method)
+            continue;
+        const std::string value = GetAttribute(p->Name());
+        if (value.empty())
+            continue;
+        CheckName(p->Name(), "attribute");
+        text += ' ';
+        text += p->Name();
+        text += "=\"";
+        text += XMLEscape(value);
+        text += '"';
+    }
+}
+
+std::string TXMLNode::GetAttribute(const std::string& name) const
+{
+    const TPropInfo* p = GetPropInfo(*this, name);
+    if (!p || !p->CanRead())
+        return {};
+    switch (p->Kind()) {
+    case TTypeKind::Integer:
+    case TTypeKind::Int64:
+        return std::to_string(GetOrdProp(*this, name));
+    case TTypeKind::Enumeration:
+        return GetEnumProp(*this, name);
+    case TTypeKind::Float:
+        return IsDateTime(*p) ? XMLDateTimeToStr(GetFloatProp(*this, name)) : XMLFloatToStr(GetFloatProp(*this, name));
+    case TTypeKind::String:
+        return GetStrProp(*this, name);
+    default:
+        return {};
+    }
+}
+
+bool TXMLNode::SetAttribute(const std::string& name, const std::string& value)
+{
+    const TPropInfo* p = GetPropInfo(*this, name);
+    if (!p || !p->CanWrite())
+        return false;
+    switch (p->Kind()) {
+    case TTypeKind::Integer:
+    case TTypeKind::Int64:
+        SetOrdProp(*this, name, StrToInt64(value));
+        return true;
+    case TTypeKind::Enumeration:
+        SetEnumProp(*this, name, value);
+        return true;
+    case TTypeKind::Float:
+        SetFloatProp(*this, name, IsDateTime(*p) ? XMLStrToDateTime(value) : StrToFloat(value));
+        return true;
+    case TTypeKind::String:
+        SetStrProp(*this, name, value);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TXMLNode::CopyChildrenTo(TXMLNode* copy) const
+{
+    for (const auto& c : m_children)
+        c->CopyTo(copy);
+}
+
+TXMLNode* TXMLNode::CopyTo(TXMLNode* newParent) const
+{
+    TXMLNode* copy = XMLAddChild(newParent, GetTagName());
+    CopyChildrenTo(copy);
+    const std::string text = GetText();
+    if (!text.empty())
+        copy->SetText(text);
+    for (const TPropInfo* p : GetPropList(ClassType())) {
+        if (p->Kind() == TTypeKind::Method || !p->CanRead())
+            continue;
+        const std::string value = GetAttribute(p->Name());
+        if (!value.empty() || p->Kind() == TTypeKind::String)
+            copy->SetAttribute(p->Name(), value);
+    }
+    return copy;
+}
+
+void TXMLNode::Render(int level, std::string& text) const
+{
+    const std::string tag = GetTagName();
+    CheckName(tag, "tag");
+    const std::string indent(static_cast<size_t>(level) * 2, ' ');
+    const std::string body = GetText();
+    const bool hasChildren = !m_children.empty();
+
+    text += indent;
+    text += '<';
+    text += tag;
+    WriteAttributes(text);
+    if (!hasChildren && body.empty()) {
+        text += " />";
+        text += CrLf;
+        return;
+    }
+    text += '>';
+    if (hasChildren)
+        text += CrLf;
+    if (!body.empty()) {
+        if (hasChildren) {
+            text += indent;
+            text += "  ";
+            text += EscapeText(body);
+            text += CrLf;
+        } else {
+            text += EscapeText(body);
+        }
+    }
+    for (const auto& c : m_children)
+        c->Render(level + 1, text);
+    if (hasChildren)
+        text += indent;
+    text += "</";
+    text += tag;
+    text += '>';
+    text += CrLf;
+}
+
+// ------------------------------------------------------------ TXMLAttrNode
+
+void TXMLAttrNode::WriteAttributes(std::string& text) const
+{
+    for (const auto& a : m_attributes) {
+        CheckName(a->Name(), "attribute");
+        text += ' ';
+        text += a->Name();
+        text += "=\"";
+        text += XMLEscape(a->Value());
+        text += '"';
+    }
+}
+
+TXMLNode* TXMLAttrNode::CopyTo(TXMLNode* newParent) const
+{
+    TXMLNode* copy = TXMLNode::CopyTo(newParent);
+    for (const auto& a : m_attributes)
+        copy->SetAttribute(a->Name(), a->Value());
+    return copy;
+}
+
+std::string TXMLAttrNode::GetAttribute(const std::string& name) const
+{
+    for (const auto& a : m_attributes)
+        if (a->Name() == name)
+            return a->Value();
+    return {};
+}
+
+bool TXMLAttrNode::SetAttribute(const std::string& name, const std::string& value)
+{
+    if (TXMLAttribute* a = FindAttribute(name))
+        a->SetValue(value);
+    else
+        AddAttribute(name, value);
+    return true;
+}
+
+TXMLAttribute* TXMLAttrNode::AddAttribute(const std::string& name, const std::string& value)
+{
+    m_attributes.push_back(std::make_unique<TXMLAttribute>(name, value));
+    return m_attributes.back().get();
+}
+
+TXMLAttribute* TXMLAttrNode::FindAttribute(const std::string& name)
+{
+    for (const auto& a : m_attributes)
+        if (a->Name() == name)
+            return a.get();
+    return nullptr;
+}
+
+// ---------------------------------------------------------- TXMLNodeClasses
+
+void TXMLNodeClasses::RegisterNodeClass(const std::string& tag, TXMLNodeFactory factory)
+{
+    m_classes.emplace_back(tag, std::move(factory));
+}
+
+void TXMLNodeClasses::RegisterNodeClass(const std::string& tag, const TClassInfo* nodeClass)
+{
+    if (!nodeClass || !nodeClass->InheritsFrom(TXMLNode::StaticClass()) || !nodeClass->CanCreate())
+        throw Exception("Class cannot make XML elements for tag \"" + tag + "\"");
+    RegisterNodeClass(tag, [nodeClass](const std::string&) {
+        return std::unique_ptr<TXMLNode>(static_cast<TXMLNode*>(nodeClass->CreateInstance()));
+    });
+}
+
+const TXMLNodeFactory* TXMLNodeClasses::Find(const std::string& tag) const
+{
+    for (const auto& [name, factory] : m_classes)
+        if (SameText(name, tag))
+            return &factory;
+    return nullptr;
+}
+
+TXMLNodeClasses& XMLNodeClasses()
+{
+    static TXMLNodeClasses classes;
+    return classes;
+}
+
+TXMLNode* XMLAddChild(TXMLNode* parent, const std::string& tag)
+{
+    if (!parent)
+        throw Exception("XMLAddChild needs a parent node");
+    if (const TXMLNodeFactory* factory = XMLNodeClasses().Find(tag))
+        if (std::unique_ptr<TXMLNode> node = (*factory)(tag))
+            return parent->AddChildNode(std::move(node));
+    for (TXMLNode* p = parent; p; p = p->Parent())
+        if (auto* tree = dynamic_cast<TXMLTree*>(p))
+            if (std::unique_ptr<TXMLNode> node = tree->CreateChildNode(tag, parent))
+                return parent->AddChildNode(std::move(node));
+    return parent->AddChildNode(std::make_unique<TXMLAttrNode>(tag));
+}
+
+// -------------------------------------------------------------- date-time
+
+std::string XMLDateTimeToStr(TDateTime value)
+{
+    if (value == 0)
+        return {};
+    DateParts d = DecodeDate(value);
+    TimeParts t = DecodeTime(value);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d:%02d:%02d", d.year, d.month, d.day, t.hour, t.minute,
+                  t.second);
+    return buf;
+}
+
+namespace {
+
+int DigitsAt(const std::string& s, size_t pos, size_t count)
+{
+    if (pos + count > s.size())
+        throw Exception("'" + s + "' is not a valid date and time");
+    int v = 0;
+    for (size_t i = pos; i < pos + count; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            throw Exception("'" + s + "' is not a valid date and time");
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+} // namespace
+
+TDateTime XMLStrToDateTime(const std::string& s)
+{
+    if (s.empty())
+        return 0;
+    if (s.size() >= 9 && s[8] == 'T') {
+        int year = DigitsAt(s, 0, 4), month = DigitsAt(s, 4, 2), day = DigitsAt(s, 6, 2);
+        int hour = DigitsAt(s, 9, 2), minute = DigitsAt(s, 12, 2), second = DigitsAt(s, 15, 2);
+        if (!IsValidDate(year, month, day) || !IsValidTime(hour, minute, second, 0))
+            throw Exception("'" + s + "' is not a valid date and time");
+        TDateTime date = EncodeDate(year, month, day);
+        TDateTime time = EncodeTime(hour, minute, second, 0);
+        return date < 0 ? date - time : date + time;
+    }
+    const char* begin = s.c_str();
+    char* end = nullptr;
+    double v = std::strtod(begin, &end);
+    if (end == begin || *end != '\0')
+        throw Exception("'" + s + "' is not a valid floating point value");
+    return v;
+}
+
+// ------------------------------------------------------- streams and texts
+
+namespace {
+
+// "d" lines: decimal byte values, each followed by one non-digit character.
+std::string DecimalBytes(const std::string& s)
+{
+    std::string bytes;
+    size_t i = 0;
+    while (i < s.size()) {
+        size_t j = i;
+        int v = 0;
+        while (j < s.size() && s[j] >= '0' && s[j] <= '9' && j - i < 4)
+            v = v * 10 + (s[j++] - '0');
+        if (j == i || v > 255 || (j < s.size() && s[j] >= '0' && s[j] <= '9'))
+            throw Exception("'" + s.substr(i, j - i + 1) + "' is not a valid byte value");
+        bytes += static_cast<char>(v);
+        i = j + 1; // the separator
+    }
+    return bytes;
+}
+
+// The class of the root in a component stream's text form ("object
+// Name: TClass"), which names its resource.
+std::string StreamClassName(const std::string& text)
+{
+    std::string first = Trim(text.substr(0, text.find_first_of("\r\n")));
+    size_t blank = first.find(' ');
+    std::string rest = blank == std::string::npos ? std::string() : Trim(first.substr(blank + 1));
+    size_t colon = rest.find(':');
+    if (colon != std::string::npos)
+        rest = Trim(rest.substr(colon + 1));
+    size_t end = rest.find_first_of(" [");
+    return rest.substr(0, end);
+}
+
+} // namespace
+
+TXMLNode* XMLWriteStream(TXMLNode* parent, const std::string& tag, TStream& stream)
+{
+    stream.SetPosition(0);
+    std::string data = stream.ReadAll();
+    if (data.empty())
+        return nullptr;
+    const std::string packed = Base64Encode(ZCompress(data, ZLevel::Max));
+    TXMLNode* node = XMLAddChild(parent, tag);
+    for (size_t p = 0; p < packed.size(); p += 80)
+        XMLAddChild(node, "m")->SetText(packed.substr(p, 80));
+    return node;
+}
+
+void XMLReadStream(const TXMLNode* node, TStream& stream)
+{
+    std::string packed;
+    bool hasM = false, hasD = false;
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+        const TXMLNode* c = node->GetChild(i);
+        const std::string tag = c->GetTagName();
+        if (tag == "m") {
+            hasM = true;
+            packed += c->GetText();
+        } else if (tag == "d") {
+            hasD = true;
+        }
+    }
+    if (hasM) {
+        stream.WriteString(ZDecompress(Base64Decode(packed)));
+        return;
+    }
+    if (hasD) {
+        std::string text;
+        for (int i = 0; i < node->GetChildCount(); ++i) {
+            const TXMLNode* c = node->GetChild(i);
+            if (c->GetTagName() == "d")
+                text += DecimalBytes(c->GetText());
+        }
+        stream.WriteString(ObjectTextToResource(text, UpperCase(StreamClassName(text))));
+    }
+}
+
+TXMLNode* XMLWriteText(TXMLNode* parent, const std::string& tag, TStream& stream)
+{
+    stream.SetPosition(0);
+    const std::string data = stream.ReadAll();
+    TXMLNode* node = XMLAddChild(parent, tag);
+    std::string line;
+    // CR, LF and CR LF each end a line; TABs stay in the line (the element
+    // text writes them as references), so the text reads back unchanged.
+    for (size_t i = 0; i < data.size(); ++i) {
+        char c = data[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\n' && i > 0 && data[i - 1] == '\r')
+                continue;
+            XMLAddChild(node, "t")->SetText(line);
+            line.clear();
+        } else {
+            line += c;
+        }
+    }
+    if (!line.empty())
+        XMLAddChild(node, "t")->SetText(line);
+    return node;
+}
+
+std::string XMLReadText(const TXMLNode* node, const std::string& tag)
+{
+    const TXMLNode* textNode = node->FindChild(tag);
+    if (!textNode)
+        return {};
+    std::string s;
+    for (int i = 0; i < textNode->GetChildCount(); ++i) {
+        const TXMLNode* c = textNode->GetChild(i);
+        if (c->GetTagName() == "t") {
+            s += c->GetText();
+            s += CrLf;
+        }
+    }
+    return s;
+}
+
+// ----------------------------------------------------------------- TXMLTree
+
+std::string TXMLTree::SaveToString() const
+{
+    std::string text = XMLDeclaration;
+    text += CrLf;
+    for (int i = 0; i < GetChildCount(); ++i)
+        GetChild(i)->Render(0, text);
+    return text;
+}
+
+void TXMLTree::SaveToFile(const std::string& fileName) const
+{
+    const std::string text = SaveToString();
+    // A failed write must not leave a half file in place of a good one.
+    const std::string temp = fileName + ".tmp";
+    WriteStringToFile(temp, text);
+    std::error_code ec;
+    std::filesystem::rename(temp, fileName, ec);
+    if (ec) {
+        std::filesystem::remove(temp, ec);
+        throw Exception("Cannot write file " + fileName);
+    }
+}
+
+void TXMLTree::LoadFromFile(const std::string& fileName)
+{
+    LoadFromString(ReadFileToString(fileName));
+}
+
+namespace {
+
+using Token = TXMLTree::Token;
+
+std::string BlankLineBreaks(const std::string& s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (c == '\r' && i + 1 < s.size() && s[i + 1] == '\n') {
+            out += ' ';
+            ++i;
+        } else if (c == '\r' || c == '\n' || c == '\t') {
+            out += ' ';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<Token> Tokenize(const std::string& s)
+{
+    std::vector<Token> tokens;
+    size_t i = 0;
+    while (i < s.size()) {
+        if (s[i] != '<') {
+            size_t j = s.find('<', i);
+            if (j == std::string::npos)
+                j = s.size();
+            std::string raw = s.substr(i, j - i);
+            // A text that starts on a new line is laid out by the writer:
+            // the line break and indent in front of it are not part of it.
+            bool layout = !raw.empty() && (raw[0] == '\r' || raw[0] == '\n');
+            std::string text = TrimSpace(raw, layout, true);
+            if (!text.empty())
+                tokens.push_back({'T', BlankLineBreaks(text)});
+            i = j;
+            continue;
+        }
+        if (s.size() - i >= 9 && UpperCase(s.substr(i, 9)) == "<![CDATA[") {
+            size_t end = s.find("]]>", i + 9);
+            if (end == std::string::npos)
+                throw Exception("Unterminated CDATA section in XML text");
+            std::string content;
+            for (size_t k = i + 9; k < end; ++k) {
+                if (s[k] == '\r' && k + 1 < end && s[k + 1] == '\n') {
+                    content += "\\n ";
+                    ++k;
+                } else if (s[k] == '\t') {
+                    content += "\\t ";
+                } else {
+                    content += s[k];
+                }
+            }
+            tokens.push_back({'C', content});
+            i = end + 3;
+            continue;
+        }
+        size_t close = s.find('>', i + 1);
+        if (close == std::string::npos) {
+            ++i; // a '<' that never closes is skipped
+            continue;
+        }
+        std::string tag = Trim(BlankLineBreaks(s.substr(i + 1, close - i - 1)));
+        i = close + 1;
+        if (!tag.empty() && tag.front() == '/')
+            tokens.push_back({'X', tag.substr(1)});
+        else if (!tag.empty() && tag.back() == '/')
+            tokens.push_back({'E', TrimRight(tag.substr(0, tag.size() - 1))});
+        else
+            tokens.push_back({'O', tag});
+    }
+    return tokens;
+}
+
+TXMLNode* MakeElement(TXMLNode* parent, const std::string& tagText)
+{
+    size_t blank = tagText.find(' ');
+    if (blank == std::string::npos)
+        return XMLAddChild(parent, tagText);
+    TXMLNode* node = XMLAddChild(parent, tagText.substr(0, blank));
+    size_t p = blank;
+    for (;;) {
+        size_t eq = tagText.find('=', p);
+        if (eq == std::string::npos)
+            break;
+        size_t q1 = tagText.find('"', eq + 1);
+        if (q1 == std::string::npos)
+            break;
+        size_t q2 = tagText.find('"', q1 + 1);
+        if (q2 == std::string::npos)
+            break;
+        std::string name = Trim(tagText.substr(p, eq - p));
+        node->SetAttribute(name, XMLUnescape(tagText.substr(q1 + 1, q2 - q1 - 1)));
+        p = q2 + 1;
+    }
+    return node;
+}
+
+const std::string Utf8Bom = "\xEF\xBB\xBF";
+
+} // namespace
+
+void TXMLTree::LoadFromString(const std::string& content)
+{
+    Clear();
+    ClearAttributes();
+
+    std::string text = content;
+    if (text.compare(0, Utf8Bom.size(), Utf8Bom) == 0) {
+        // A file saved by an editor as UTF-8: read it in the code page, or
+        // refuse rather than lose characters the code page cannot hold.
+        std::string body = text.substr(Utf8Bom.size());
+        std::string converted = FromUtf8(body);
+        if (ToUtf8(converted) != body)
+            throw Exception("The XML file holds characters that the code page cannot represent");
+        text = converted;
+    }
+    size_t firstEnd = text.find_first_of("\r\n");
+    std::string firstLine = text.substr(0, firstEnd);
+    if (firstLine == XMLDeclaration) {
+        size_t next = firstEnd;
+        if (next != std::string::npos && text[next] == '\r')
+            ++next;
+        if (next != std::string::npos && next < text.size() && text[next] == '\n')
+            ++next;
+        text = next == std::string::npos ? std::string() : text.substr(next);
+    }
+
+    try {
+        Parse(Tokenize(text));
+    } catch (...) {
+        Clear(); // no half-read document
+        throw;
+    }
+}
+
+void TXMLTree::Parse(const std::vector<Token>& tokens)
+{
+    TXMLNode* current = this;
+    for (const Token& t : tokens) {
+        switch (t.kind) {
+        case 'O':
+            current = MakeElement(current, t.value);
+            break;
+        case 'E':
+            MakeElement(current, t.value);
+            break;
+        case 'X':
+            if (current == this)
+                throw Exception("Unexpected closing tag </" + t.value + "> in XML text");
+            current = current->Parent();
+            break;
+        default:
+            current->SetText(XMLUnescape(t.value));
+            break;
+        }
+    }
+}
+
+} // namespace orv::core

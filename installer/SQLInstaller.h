@@ -1,0 +1,103 @@
+#pragma once
+
+#include "platform/base/Stream.h"
+#include "platform/base/StringList.h"
+
+#include <memory>
+#include <string>
+
+namespace orv::platform::db {
+class TIBDatabase;
+class TIBTransaction;
+class TIBSQL;
+}
+
+namespace orv::installer {
+
+// Runs an installation script against an open connection. A script is one
+// byte stream of statements ended by the terminator (';' unless changed by
+// SET TERM) or a NUL byte, with the directives !commit, !connect and !exit
+// and "%%NAME%" placeholders expanded from the installation settings.
+// Statements marked with the ROLE or ADMIN placeholder go once per role.
+class TSQLInstaller
+{
+public:
+    TSQLInstaller();
+    ~TSQLInstaller();
+    TSQLInstaller(const TSQLInstaller&) = delete;
+    TSQLInstaller& operator=(const TSQLInstaller&) = delete;
+
+    // Not owned. The statement object should have parameter parsing off.
+    void SetConnection(platform::db::TIBDatabase* database, platform::db::TIBTransaction* transaction,
+        platform::db::TIBSQL* sql);
+
+    // Takes the stream as the source, freeing the previous one; null just frees it.
+    void SetStream(std::unique_ptr<platform::base::TStream> stream);
+    // A ".sql" file is copied whole; any other file is a list of script files.
+    void Load(const std::string& fileName);
+
+    // Comma- or blank-separated role names; each must be a plain identifier.
+    void SetApplicationRoles(const std::string& text);
+    void SetAdministrationRoles(const std::string& text);
+    const platform::base::TStringList& ApplicationRoles() const { return m_applicationRoles; }
+    const platform::base::TStringList& AdministrationRoles() const { return m_administrationRoles; }
+
+    int Dialect() const { return m_dialect; }
+    void SetDialect(int dialect);
+    const std::string& Collation() const { return m_collation; }
+    // Empty for none, else an identifier.
+    void SetCollation(const std::string& collation);
+    // Column types are SQL type texts chosen by the installation.
+    const std::string& AmountType() const { return m_amountType; }
+    void SetAmountType(std::string type) { m_amountType = std::move(type); }
+    const std::string& QuantityType() const { return m_quantityType; }
+    void SetQuantityType(std::string type) { m_quantityType = std::move(type); }
+
+    // Runs from the current position to the end or to !exit. A refused
+    // statement leaves it and the server's message in errorText and the
+    // error propagates; nothing is committed or rolled back for it.
+    void Run(std::string& errorText);
+
+    // The next statement ready to execute; empty at the end of the script.
+    std::string ReadStatement(std::string& errorText);
+
+private:
+    // One statement's raw bytes up to the terminator or a NUL.
+    std::string ReadRaw();
+    std::string Expand(const std::string& statement, std::string& errorText);
+    std::string SelectValue(const std::string& query, std::string& errorText);
+    bool ReadByte(char& c);
+    void StartTransaction();
+
+    platform::db::TIBDatabase* m_database = nullptr;
+    platform::db::TIBTransaction* m_transaction = nullptr;
+    platform::db::TIBSQL* m_sql = nullptr;
+
+    std::unique_ptr<platform::base::TStream> m_source;
+    std::string m_buffer;
+    size_t m_bufferPos = 0;
+    bool m_ended = true;
+
+    char m_terminator = ';';
+    platform::base::TStringList m_applicationRoles;
+    platform::base::TStringList m_administrationRoles;
+    int m_dialect = 3;
+    std::string m_collation;
+    std::string m_amountType;
+    std::string m_quantityType;
+
+    std::string m_lastStatement;
+    int m_applicationCount = 0;
+    int m_administrationCount = 0;
+    bool m_metRole = false;
+    bool m_metAdmin = false;
+};
+
+// A new GUID in registry form, e.g. "{0F1E...}".
+std::string NewGUIDText();
+
+// True for a plain SQL identifier: a letter, then letters, digits, '_' or '$',
+// at most 31 characters.
+bool IsPlainIdentifier(const std::string& name);
+
+} // namespace orv::installer

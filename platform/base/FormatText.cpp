@@ -1,0 +1,251 @@
+#include "platform/base/FormatText.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace orv::platform::base {
+
+namespace {
+
+char g_decimalSeparator = '.';
+
+std::string TwoDigits(int v)
+{
+    char s[8];
+    std::snprintf(s, sizeof s, "%02d", v);
+    return s;
+}
+
+std::vector<std::string> SplitSections(std::string_view format)
+{
+    std::vector<std::string> sections(1);
+    char quote = 0;
+    for (char c : format) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == ';') {
+            sections.emplace_back();
+            continue;
+        }
+        sections.back() += c;
+    }
+    return sections;
+}
+
+// One section applied to a non-negative value.
+std::string FormatSection(const std::string& section, double value)
+{
+    int minInt = 0, minDec = 0, maxDec = 0;
+    bool thousands = false, seenPoint = false, anyDigit = false;
+    std::string prefix, suffix;
+    char quote = 0;
+    for (char c : section) {
+        if (quote) {
+            if (c == quote)
+                quote = 0;
+            else
+                (anyDigit ? suffix : prefix) += c;
+            continue;
+        }
+        switch (c) {
+        case '"':
+        case '\'':
+            quote = c;
+            break;
+        case '0':
+        case '#':
+            if (!suffix.empty()) // digits after literal text: keep the text in place
+                prefix += suffix, suffix.clear();
+            anyDigit = true;
+            if (seenPoint) {
+                ++maxDec;
+                if (c == '0')
+                    minDec = maxDec;
+            } else if (c == '0') {
+                ++minInt;
+            }
+            break;
+        case '.':
+            seenPoint = true; // a later point adds nothing
+            break;
+        case ',':
+            if (!seenPoint)
+                thousands = true;
+            break;
+        default:
+            (anyDigit ? suffix : prefix) += c;
+        }
+    }
+    if (!anyDigit)
+        return prefix + suffix;
+
+    char buf[400];
+    std::snprintf(buf, sizeof buf, "%.*f", maxDec, value);
+    std::string digits = buf;
+    std::string intPart = digits, decPart;
+    auto point = digits.find('.');
+    if (point != std::string::npos) {
+        intPart = digits.substr(0, point);
+        decPart = digits.substr(point + 1);
+    }
+    while (static_cast<int>(decPart.size()) > minDec && decPart.back() == '0')
+        decPart.pop_back();
+    if (intPart == "0" && minInt == 0)
+        intPart.clear();
+    while (static_cast<int>(intPart.size()) < minInt)
+        intPart.insert(intPart.begin(), '0');
+    if (thousands && intPart.size() > 3) {
+        std::string grouped;
+        int n = static_cast<int>(intPart.size());
+        for (int i = 0; i < n; ++i) {
+            if (i > 0 && (n - i) % 3 == 0)
+                grouped += ' ';
+            grouped += intPart[i];
+        }
+        intPart = grouped;
+    }
+    std::string result = prefix + intPart;
+    if (!decPart.empty())
+        result += g_decimalSeparator + decPart;
+    return result + suffix;
+}
+
+bool ReadInt(std::string_view text, size_t& pos, int& value, int maxDigits)
+{
+    size_t start = pos;
+    value = 0;
+    while (pos < text.size() && std::isdigit(static_cast<unsigned char>(text[pos]))
+           && static_cast<int>(pos - start) < maxDigits)
+        value = value * 10 + (text[pos++] - '0');
+    return pos > start;
+}
+
+} // namespace
+
+char DecimalSeparator()
+{
+    return g_decimalSeparator;
+}
+
+void SetDecimalSeparator(char separator)
+{
+    g_decimalSeparator = separator;
+}
+
+std::string FloatToStr(double value)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", value);
+    std::string s = buf;
+    for (char& c : s)
+        if (c == '.')
+            c = g_decimalSeparator;
+    return s;
+}
+
+bool TryStrToFloat(std::string_view text, double& value)
+{
+    std::string s;
+    for (char c : text)
+        s += (c == g_decimalSeparator) ? '.' : c;
+    size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
+    if (b == std::string::npos)
+        return false;
+    s = s.substr(b, e - b + 1);
+    char* end = nullptr;
+    double v = std::strtod(s.c_str(), &end);
+    if (end != s.c_str() + s.size() || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+std::string FormatFloat(std::string_view format, double value)
+{
+    if (format.empty())
+        return FloatToStr(value);
+    auto sections = SplitSections(format);
+    if (value < 0) {
+        if (sections.size() > 1 && !sections[1].empty())
+            return FormatSection(sections[1], -value);
+        std::string s = FormatSection(sections[0], -value);
+        // A value that rounds to zero shows no sign.
+        return s.find_first_of("123456789") == std::string::npos ? s : "-" + s;
+    }
+    if (value == 0 && sections.size() > 2 && !sections[2].empty())
+        return FormatSection(sections[2], value);
+    return FormatSection(sections[0], value);
+}
+
+std::string DateToStr(TDateTime value)
+{
+    DateParts d = DecodeDate(value);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%02d.%02d.%04d", d.day, d.month, d.year);
+    return buf;
+}
+
+std::string TimeToStr(TDateTime value)
+{
+    TimeParts t = DecodeTime(value);
+    return TwoDigits(t.hour) + ":" + TwoDigits(t.minute) + ":" + TwoDigits(t.second);
+}
+
+std::string DateTimeToStr(TDateTime value)
+{
+    TimeParts t = DecodeTime(value);
+    if (t.hour == 0 && t.minute == 0 && t.second == 0 && t.msec == 0)
+        return DateToStr(value);
+    return DateToStr(value) + " " + TimeToStr(value);
+}
+
+bool TryStrToDateTime(std::string_view text, TDateTime& value)
+{
+    size_t pos = 0;
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    int day = 0, month = 0, year = 0;
+    if (!ReadInt(text, pos, day, 2) || pos >= text.size() || (text[pos] != '.' && text[pos] != '/'))
+        return false;
+    ++pos;
+    if (!ReadInt(text, pos, month, 2) || pos >= text.size() || (text[pos] != '.' && text[pos] != '/'))
+        return false;
+    ++pos;
+    size_t yearStart = pos;
+    if (!ReadInt(text, pos, year, 4))
+        return false;
+    if (pos - yearStart <= 2)
+        year += year < 50 ? 2000 : 1900;
+    TDateTime date = 0;
+    if (!TryEncodeDate(year, month, day, date))
+        return false;
+    while (pos < text.size() && text[pos] == ' ')
+        ++pos;
+    int hour = 0, minute = 0, second = 0;
+    if (pos < text.size()) {
+        if (!ReadInt(text, pos, hour, 2) || pos >= text.size() || text[pos] != ':')
+            return false;
+        ++pos;
+        if (!ReadInt(text, pos, minute, 2))
+            return false;
+        if (pos < text.size() && text[pos] == ':') {
+            ++pos;
+            if (!ReadInt(text, pos, second, 2))
+                return false;
+        }
+        while (pos < text.size() && text[pos] == ' ')
+            ++pos;
+        if (pos != text.size() || !IsValidTime(hour, minute, second, 0))
+            return false;
+    }
+    value = date + EncodeTime(hour, minute, second, 0);
+    return true;
+}
+
+} // namespace orv::platform::base

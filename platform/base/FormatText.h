@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/base/DateTime.h"
+
+#include <string>
+#include <string_view>
+
+// Number and date texts of fields and values: the short forms the program
+// shows by default and the display formats of numeric fields ("0.00").
+
+namespace orv::platform::base {
+
+// The decimal separator of numbers shown and read ('.' unless set).
+char DecimalSeparator();
+void SetDecimalSeparator(char separator);
+
+// Up to 15 significant digits, no exponent for ordinary magnitudes: 1.5, 100, 0.1.
+std::string FloatToStr(double value);
+// Accepts either '.' or the decimal separator, surrounding blanks, a sign and an exponent.
+bool TryStrToFloat(std::string_view text, double& value);
+
+// Display format of numbers: up to three sections "positive;negative;zero";
+// '0' a digit always shown, '#' a digit shown when significant, the first '.'
+// the decimal point (later ones add nothing), ',' thousands grouping, text in
+// quotes and any other character literal. The negative section shows the
+// absolute value; without it the sign is prefixed.
+std::string FormatFloat(std::string_view format, double value);
+
+// "dd.mm.yyyy", "hh:nn:ss" and both joined by a blank (the time left out when zero).
+std::string DateToStr(TDateTime value);
+std::string TimeToStr(TDateTime value);
+std::string DateTimeToStr(TDateTime value);
+// Reads "d.m.yyyy" with an optional "h:n[:s]" after a blank; two-digit years are 20xx below 50.
+bool TryStrToDateTime(std::string_view text, TDateTime& value);
+
+} // namespace orv::platform::base

@@ -1,0 +1,93 @@
+#include "platform/base/Exception.h"
+#include "platform/base/FormatText.h"
+#include "platform/base/Variant.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv::platform::base;
+
+TEST(Variant, ScaledNumbersStayExact)
+{
+    TBcd b;
+    ASSERT_TRUE(TBcd::TryParse("-1234.5", b));
+    EXPECT_EQ(b.Value, -12345);
+    EXPECT_EQ(b.Scale, 1);
+    EXPECT_EQ(b.Rescaled(3).ToString(), "-1234.500");
+    EXPECT_EQ((TBcd{125, 2}).Rescaled(1).ToString(), "1.3");   // half away from zero
+    EXPECT_EQ((TBcd{-125, 2}).Rescaled(1).ToString(), "-1.3");
+    EXPECT_EQ((TBcd{5, 4}).ToString(), "0.0005");
+    EXPECT_EQ(TBcd::FromDouble(0.1 + 0.2, 2).Value, 30);
+    EXPECT_THROW((TBcd{INT64_MAX, 0}).Rescaled(2), Exception);
+    EXPECT_FALSE(TBcd::TryParse("1.2.3", b));
+    EXPECT_FALSE(TBcd::TryParse("", b));
+    EXPECT_FALSE(TBcd::TryParse("99999999999999999999", b));
+    EXPECT_EQ((TBcd{100, 2}).Compare(TBcd{1, 0}), 0);
+    EXPECT_EQ(TVariant(TBcd{123450, 4}).AsString(), "12.345");
+}
+
+TEST(Variant, ConversionsAndErrors)
+{
+    EXPECT_TRUE(TVariant::Null().IsNull());
+    EXPECT_EQ(TVariant::Null().AsString(), "");
+    EXPECT_THROW(TVariant::Null().AsInteger(), Exception);
+    EXPECT_EQ(TVariant("42").AsInteger(), 42);
+    EXPECT_THROW(TVariant("4.5").AsInteger(), Exception);
+    EXPECT_THROW(TVariant("abc").AsDouble(), Exception);
+    EXPECT_EQ(TVariant(std::int64_t(1) << 40).AsDouble(), 1099511627776.0);
+    EXPECT_THROW(TVariant(std::int64_t(1) << 40).AsInteger(), Exception);
+    EXPECT_DOUBLE_EQ(TVariant(TBcd{-250, 2}).AsDouble(), -2.5);
+    EXPECT_EQ(TVariant(2.5).AsString(), "2.5");
+    EXPECT_TRUE(TVariant("true").AsBoolean());
+    EXPECT_EQ(TVariant::Date(EncodeDate(2024, 2, 29) + EncodeTime(13, 5, 0, 0)).AsString(),
+              "29.02.2024 13:05:00");
+    EXPECT_EQ(TVariant::Bytes(std::string("\0\1", 2)).AsString().size(), 2u);
+    EXPECT_EQ(TVariant::Currency(TBcd{15, 1}).AsBcd().Value, 15000);
+}
+
+TEST(Variant, CompareAcrossKinds)
+{
+    EXPECT_EQ(VarCompare(TVariant(5), TVariant(std::int64_t(5))), 0);
+    EXPECT_EQ(VarCompare(TVariant(TBcd{500, 2}), TVariant(5)), 0);
+    EXPECT_LT(VarCompare(TVariant(4.99), TVariant(TBcd{500, 2})), 0);
+    EXPECT_LT(VarCompare(TVariant::Null(), TVariant(0)), 0);
+    EXPECT_EQ(VarCompare(TVariant("abc"), TVariant("ABC"), true), 0);
+    EXPECT_NE(VarCompare(TVariant("abc"), TVariant("ABC"), false), 0);
+}
+
+TEST(FormatText, DisplayFormats)
+{
+    struct Case
+    {
+        const char* format;
+        double value;
+        const char* text;
+    } cases[] = {
+        {"0.00", 1234.5, "1234.50"},
+        {"0.00", -0.001, "0.00"},
+        {"0.000", 2.0 / 3, "0.667"},
+        {"0.", 12.6, "13"},
+        {"0.00.;-0.00.", 1234.5, "1234.50"},
+        {"0.00.;-0.00.", -1234.5, "-1234.50"},
+        {"#.##", 0.5, ".5"},
+        {"#,##0.00", 1234567.891, "1 234 567.89"},
+        {"0.00;(0.00);zero", 0, "zero"},
+        {"0.00 'rub'", 3, "3.00 rub"},
+        {"", 0.25, "0.25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format);
+        EXPECT_EQ(FormatFloat(c.format, c.value), c.text);
+    }
+}
+
+TEST(FormatText, DatesReadBack)
+{
+    TDateTime d = 0;
+    ASSERT_TRUE(TryStrToDateTime("1.2.2023 10:20", d));
+    EXPECT_EQ(DateTimeToStr(d), "01.02.2023 10:20:00");
+    ASSERT_TRUE(TryStrToDateTime("31.12.99", d));
+    EXPECT_EQ(DateToStr(d), "31.12.1999");
+    EXPECT_FALSE(TryStrToDateTime("31.02.2023", d));
+    EXPECT_FALSE(TryStrToDateTime("1.1.2023 25:00", d));
+    EXPECT_FALSE(TryStrToDateTime("x", d));
+}

@@ -1,0 +1,623 @@
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/PropAccess.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/FieldKinds.h"
+#include "platform/data/tests/MemoryDataSet.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv::platform::data;
+using namespace orv::platform::data::testing;
+using orv::platform::base::EncodeDate;
+using orv::platform::base::Exception;
+
+namespace {
+
+std::vector<TFieldDef> Defs()
+{
+    return {{"ID", TFieldType::ftInteger, 0, 0, true},
+            {"NAME", TFieldType::ftString, 20, 0, false},
+            {"PRICE", TFieldType::ftBCD, 2, 15, false},
+            {"QTY", TFieldType::ftFloat, 0, 0, false}};
+}
+
+Table MakeTable(int rows)
+{
+    Table t;
+    for (int i = 1; i <= rows; ++i)
+        t.push_back({TVariant(i), TVariant("name" + std::to_string(i)), TVariant(TBcd{i * 100 + 50, 2}),
+                     TVariant(i * 1.5)});
+    return t;
+}
+
+class DataSetTest : public ::testing::Test
+{
+protected:
+    Table table = MakeTable(5);
+    TMemoryDataSet ds{Defs(), &table};
+    std::vector<std::string> log;
+
+    void LogEvents()
+    {
+        auto add = [this](const char* name) { return [this, name](TDataSet*) { log.push_back(name); }; };
+        ds.BeforeOpen = add("BeforeOpen");
+        ds.AfterOpen = add("AfterOpen");
+        ds.BeforeClose = add("BeforeClose");
+        ds.AfterClose = add("AfterClose");
+        ds.BeforeInsert = add("BeforeInsert");
+        ds.AfterInsert = add("AfterInsert");
+        ds.BeforeEdit = add("BeforeEdit");
+        ds.AfterEdit = add("AfterEdit");
+        ds.BeforePost = add("BeforePost");
+        ds.AfterPost = add("AfterPost");
+        ds.BeforeCancel = add("BeforeCancel");
+        ds.AfterCancel = add("AfterCancel");
+        ds.BeforeDelete = add("BeforeDelete");
+        ds.AfterDelete = add("AfterDelete");
+        ds.OnNewRecord = [this](TDataSet* d) {
+            log.push_back(d->State() == TDataSetState::dsInsert ? "OnNewRecord(insert)" : "OnNewRecord");
+        };
+    }
+    int Id() { return ds.FieldByName("ID").AsInteger(); }
+};
+
+} // namespace
+
+TEST_F(DataSetTest, CursorMovesAndFetchesOnDemand)
+{
+    ds.Open();
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_FALSE(ds.Eof());
+    EXPECT_EQ(ds.Fetched, 1);
+    EXPECT_EQ(ds.RecordCount(), 1);
+    EXPECT_EQ(ds.FieldCount(), 4);
+    EXPECT_EQ(Id(), 1);
+    ds.Next();
+    EXPECT_FALSE(ds.Bof());
+    EXPECT_EQ(Id(), 2);
+    EXPECT_EQ(ds.Fetched, 2);
+    EXPECT_EQ(ds.MoveBy(10), 3);
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(ds.RecNo(), 5);
+    ds.Next();
+    EXPECT_EQ(Id(), 5);
+    EXPECT_EQ(ds.MoveBy(-2), -2);
+    EXPECT_FALSE(ds.Eof());
+    EXPECT_EQ(Id(), 3);
+    ds.Prior();
+    ds.Prior();
+    ds.Prior();
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_EQ(Id(), 1);
+    ds.Last();
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(ds.RecordCount(), 5);
+    ds.SetRecNo(2);
+    EXPECT_EQ(Id(), 2);
+    ds.Close();
+    EXPECT_EQ(ds.FieldCount(), 0); // default fields go with the data set's closing
+    EXPECT_THROW(ds.Next(), EDatabaseError);
+}
+
+TEST_F(DataSetTest, EmptyDataSet)
+{
+    table.clear();
+    ds.Open();
+    EXPECT_TRUE(ds.IsEmpty());
+    EXPECT_TRUE(ds.Bof());
+    EXPECT_TRUE(ds.Eof());
+    EXPECT_EQ(ds.RecNo(), 0);
+    EXPECT_TRUE(ds.FieldByName("ID").IsNull());
+    EXPECT_EQ(ds.FieldByName("ID").AsInteger(), 0);
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "");
+    EXPECT_THROW(ds.Delete(), EDatabaseError);
+    ds.Edit(); // an empty data set inserts instead
+    EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
+}
+
+TEST_F(DataSetTest, EditPostAndCancelWriteOnlyWhatWasPosted)
+{
+    ds.Open();
+    ds.Next();
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("changed");
+    EXPECT_TRUE(ds.Modified());
+    EXPECT_EQ(table[1][1].AsString(), "name2"); // nothing written before post
+    ds.Post();
+    EXPECT_EQ(table[1][1].AsString(), "changed");
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("dropped");
+    ds.Cancel();
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "changed");
+    EXPECT_EQ(table[1][1].AsString(), "changed");
+
+    ds.Insert();
+    EXPECT_EQ(ds.RecNo(), 2); // the new row stands at the cursor
+    ds.FieldByName("ID").SetAsInteger(10);
+    ds.Post();
+    ASSERT_EQ(table.size(), 6u);
+    EXPECT_EQ(table[5][0].AsInteger(), 10);
+    EXPECT_EQ(ds.RecordCount(), 3);
+
+    ds.Append();
+    ds.FieldByName("ID").SetAsInteger(11);
+    ds.Post();
+    EXPECT_EQ(ds.RecNo(), 7);
+    ds.Prior();
+    EXPECT_EQ(Id(), 5);
+
+    ds.First();
+    ds.Delete();
+    EXPECT_EQ(Id(), 10);
+    EXPECT_EQ(table.size(), 6u);
+    EXPECT_EQ(table[0][0].AsInteger(), 2);
+}
+
+TEST_F(DataSetTest, FailedPostStaysInEditState)
+{
+    ds.Open();
+    ds.FailOnKey = TVariant(1);
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("x");
+    EXPECT_THROW(ds.Post(), EDatabaseError);
+    EXPECT_EQ(ds.State(), TDataSetState::dsEdit);
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "x");
+    ds.Cancel();
+    EXPECT_EQ(table[0][1].AsString(), "name1");
+
+    ds.Insert();
+    EXPECT_THROW(ds.Post(), EDatabaseError); // ID is required
+    EXPECT_EQ(ds.Writes, 1);
+    ds.Cancel();
+    EXPECT_EQ(Id(), 1);
+    EXPECT_EQ(ds.RecordCount(), 1);
+}
+
+TEST_F(DataSetTest, EventsFireInOrder)
+{
+    LogEvents();
+    ds.Open();
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("a");
+    ds.Post();
+    ds.Insert();
+    ds.Cancel();
+    ds.Delete();
+    ds.Edit();
+    ds.Next(); // unmodified edit: cancelled when the cursor leaves
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("b");
+    ds.Next(); // modified: posted
+    ds.Close();
+    std::vector<std::string> expected = {
+        "BeforeOpen", "AfterOpen", "BeforeEdit", "AfterEdit", "BeforePost", "AfterPost",
+        "BeforeInsert", "OnNewRecord(insert)", "AfterInsert", "BeforeCancel", "AfterCancel",
+        "BeforeDelete", "AfterDelete", "BeforeEdit", "AfterEdit", "BeforeCancel", "AfterCancel",
+        "BeforeEdit", "AfterEdit", "BeforePost", "AfterPost", "BeforeClose", "AfterClose"};
+    EXPECT_EQ(log, expected);
+    EXPECT_EQ(table[1][1].AsString(), "b");
+}
+
+TEST_F(DataSetTest, NewRecordAndBeforePostFillValues)
+{
+    ds.Open();
+    ds.OnNewRecord = [](TDataSet* d) { d->FieldByName("NAME").SetAsString("default"); };
+    ds.BeforePost = [](TDataSet* d) {
+        if (d->State() == TDataSetState::dsInsert && d->FieldByName("ID").IsNull())
+            d->FieldByName("ID").SetAsInteger(99);
+    };
+    ds.Insert();
+    EXPECT_FALSE(ds.Modified()); // values of OnNewRecord are not the user's changes
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "default");
+    ds.FieldByName("QTY").SetAsFloat(1);
+    ds.Post();
+    EXPECT_EQ(table.back()[0].AsInteger(), 99);
+    EXPECT_EQ(table.back()[1].AsString(), "default");
+
+    // A failing OnNewRecord leaves no half-made row behind.
+    ds.OnNewRecord = [](TDataSet*) { throw EDatabaseError("no"); };
+    int count = ds.RecordCount();
+    EXPECT_THROW(ds.Insert(), EDatabaseError);
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+    EXPECT_EQ(ds.RecordCount(), count);
+}
+
+TEST_F(DataSetTest, FieldPropertiesAndEvents)
+{
+    ds.Open();
+    TField& name = ds.FieldByName("name");
+    EXPECT_EQ(name.DisplayLabel(), "NAME");
+    EXPECT_EQ(name.DisplayWidth(), 20);
+    EXPECT_EQ(name.Index(), 1);
+    name.SetIndex(0);
+    EXPECT_EQ(ds.Fields(0), &name);
+    EXPECT_EQ(name.FieldNo(), 2);
+
+    name.SetReadOnly(true);
+    ds.Edit();
+    EXPECT_THROW(name.SetAsString("x"), EDatabaseError);
+    name.SetReadOnly(false);
+
+    std::vector<std::string> seen;
+    name.OnValidate = [&](TField* f) {
+        seen.push_back("validate " + f->AsString());
+        if (f->AsString() == "bad")
+            throw EDatabaseError("bad value");
+    };
+    name.OnChange = [&](TField* f) { seen.push_back("change " + f->AsString()); };
+    name.SetAsString("good");
+    EXPECT_THROW(name.SetAsString("bad"), EDatabaseError);
+    EXPECT_EQ(name.AsString(), "good");
+    EXPECT_EQ(seen, (std::vector<std::string>{"validate good", "change good", "validate bad"}));
+
+    name.OnSetText = [](TField* f, const std::string& text) { f->SetAsString("[" + text + "]"); };
+    name.OnGetText = [](TField* f, std::string& text, bool display) {
+        if (display)
+            text = "<" + text + ">";
+    };
+    name.SetText("t");
+    EXPECT_EQ(name.AsString(), "[t]");
+    EXPECT_EQ(name.Text(), "[t]");
+    EXPECT_EQ(name.DisplayText(), "<[t]>");
+
+    TField& price = ds.FieldByName("PRICE");
+    price.SetDisplayFormat("0.000");
+    price.SetText("12.3456");
+    EXPECT_EQ(price.AsBCD().Value, 1235); // kept with the field's two decimals
+    EXPECT_EQ(price.DisplayText(), "12.350");
+    price.SetText("");
+    EXPECT_TRUE(price.IsNull());
+    EXPECT_THROW(ds.FieldByName("ID").SetText("1x"), EDatabaseError);
+    EXPECT_THROW(ds.FieldByName("QTY").SetText("abc"), EDatabaseError);
+    ds.FieldByName("QTY").SetAsFloat(2.0 / 3);
+    static_cast<TFloatField&>(ds.FieldByName("QTY")).SetPrecision(3);
+    EXPECT_EQ(ds.FieldByName("QTY").DisplayText(), "0.667");
+    ds.Cancel();
+    EXPECT_THROW(name.SetAsString("browse"), EDatabaseError);
+}
+
+TEST_F(DataSetTest, CalculatedFieldsAreWritableOnlyWhereTheyShouldBe)
+{
+    auto total = std::make_unique<TFloatField>();
+    total->SetFieldName("TOTAL");
+    total->SetFieldKind(TFieldKind::fkCalculated);
+    TField* totalField = ds.AddField(std::move(total));
+    int calcs = 0;
+    ds.OnCalcFields = [&](TDataSet* d) {
+        ++calcs;
+        EXPECT_EQ(d->State(), TDataSetState::dsCalcFields);
+        EXPECT_THROW(d->FieldByName("QTY").SetAsFloat(0), EDatabaseError);
+        d->FieldByName("TOTAL").SetAsFloat(d->FieldByName("PRICE").AsFloat() * d->FieldByName("QTY").AsFloat());
+    };
+    ds.Open();
+    EXPECT_EQ(ds.FieldCount(), 5); // columns, then the calculated field
+    EXPECT_EQ(ds.Fields(4), totalField);
+    EXPECT_EQ(calcs, 0); // calculated when first read
+    EXPECT_DOUBLE_EQ(totalField->AsFloat(), 1.5 * 1.5);
+    EXPECT_DOUBLE_EQ(totalField->AsFloat(), 1.5 * 1.5);
+    EXPECT_EQ(calcs, 1);
+    EXPECT_THROW(totalField->SetAsFloat(1), EDatabaseError); // browse
+
+    ds.Edit();
+    ds.FieldByName("QTY").SetAsFloat(2);
+    EXPECT_DOUBLE_EQ(totalField->AsFloat(), 3.0); // recalculated on the change
+    totalField->SetAsFloat(7); // editable while editing
+    ds.Post();
+    EXPECT_DOUBLE_EQ(totalField->AsFloat(), 7.0); // the edited value survives the post
+    ds.Close();
+    EXPECT_EQ(ds.FieldCount(), 1); // the calculated field stays, defaults went
+    ds.ClearFields();
+    EXPECT_EQ(ds.FieldCount(), 0);
+}
+
+TEST_F(DataSetTest, FieldsMadeFromDefinitionsBeforeOpen)
+{
+    ds.FieldDefs().Update();
+    ds.FieldDefs().Add("PRICE1", TFieldType::ftFloat);
+    ds.CreateFields();
+    ds.FieldByName("PRICE1").SetFieldKind(TFieldKind::fkCalculated);
+    ds.OnCalcFields = [](TDataSet* d) { d->FieldByName("PRICE1").SetAsFloat(d->FieldByName("ID").AsInteger() * 10); };
+    ds.Open();
+    EXPECT_FALSE(ds.DefaultFields());
+    EXPECT_EQ(ds.FieldCount(), 5);
+    EXPECT_EQ(ds.FieldByName("PRICE1").AsInteger(), 10);
+    ds.Close();
+    EXPECT_EQ(ds.FieldCount(), 5); // persistent fields stay
+
+    auto stray = std::make_unique<TIntegerField>();
+    stray->SetFieldName("NOPE");
+    ds.AddField(std::move(stray));
+    EXPECT_THROW(ds.Open(), EDatabaseError);
+    EXPECT_FALSE(ds.Active());
+}
+
+TEST_F(DataSetTest, BookmarksAndLocate)
+{
+    table = MakeTable(50);
+    ds.Open();
+    EXPECT_TRUE(ds.Locate("NAME", TVariant("NAME30"), {true, false}));
+    EXPECT_EQ(Id(), 30);
+    EXPECT_EQ(ds.Fetched, 30); // read only as far as needed
+    TBookmark mark = ds.GetBookmark();
+    EXPECT_FALSE(ds.Locate("NAME", TVariant("NAME30"))); // case matters by default
+    EXPECT_EQ(Id(), 30);                                 // not found: the cursor stays
+    EXPECT_TRUE(ds.Locate("ID;PRICE", {TVariant(7), TVariant(7.5)}));
+    EXPECT_EQ(Id(), 7);
+    EXPECT_TRUE(ds.Locate("NAME", TVariant("name4"), {false, true}));
+    EXPECT_EQ(Id(), 4);
+    EXPECT_THROW(ds.Locate("ID;NAME", {TVariant(1)}), EDatabaseError);
+    EXPECT_THROW(ds.Locate("NOSUCH", TVariant(1)), EDatabaseError);
+
+    ds.GotoBookmark(mark);
+    EXPECT_EQ(Id(), 30);
+    table[29][1] = TVariant("fresh");
+    ds.Refresh();
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "fresh");
+    EXPECT_EQ(ds.GetBookmark(), mark);
+    ds.First();
+    ds.GotoBookmark(mark);
+    EXPECT_EQ(Id(), 30);
+    EXPECT_TRUE(ds.Locate("NAME", TVariant("fresh")));
+
+    // A row gone from the source leaves the buffer on refresh.
+    table.erase(table.begin() + 29);
+    ds.Refresh();
+    EXPECT_EQ(Id(), 31);
+    EXPECT_FALSE(ds.BookmarkValid(mark));
+    EXPECT_THROW(ds.GotoBookmark(mark), EDatabaseError);
+}
+
+TEST_F(DataSetTest, RowScopeReadsOtherRowsWithoutMoving)
+{
+    ds.Open();
+    ds.FetchAll();
+    {
+        TDataSet::TRowScope scope(ds, 3);
+        EXPECT_EQ(Id(), 4);
+        EXPECT_THROW(ds.FieldByName("ID").SetAsInteger(1), EDatabaseError);
+    }
+    EXPECT_EQ(Id(), 1);
+    EXPECT_THROW(TDataSet::TRowScope(ds, 99), EDatabaseError);
+}
+
+namespace {
+
+class TestLink : public TFieldDataLink
+{
+public:
+    std::vector<std::string>* log = nullptr;
+
+protected:
+    void DataSetScrolled() override
+    {
+        log->push_back("scrolled");
+        TFieldDataLink::DataSetScrolled();
+    }
+};
+
+} // namespace
+
+TEST_F(DataSetTest, DataSourceAndLinksFollowTheDataSet)
+{
+    TDataSource source;
+    source.SetDataSet(&ds);
+    std::vector<std::string> events;
+    source.OnStateChange = [&](TDataSource* s) { events.push_back("state " + std::to_string(int(s->State()))); };
+    source.OnDataChange = [&](TDataSource*, TField* f) { events.push_back(f ? "data " + f->FieldName() : "data"); };
+
+    TestLink link;
+    link.log = &events;
+    std::string controlText;
+    link.OnDataChange = [&](TDataSource*) {
+        controlText = link.Field() ? link.Field()->AsString() : "";
+    };
+    link.OnUpdateData = [&](TDataSource*) { link.Field()->SetAsString(controlText); };
+    link.SetFieldName("NAME");
+    link.SetDataSource(&source);
+
+    ds.Open();
+    EXPECT_EQ(controlText, "name1");
+    EXPECT_EQ(events, (std::vector<std::string>{"state 1", "data"}));
+    events.clear();
+
+    ds.Next();
+    EXPECT_EQ(controlText, "name2");
+    EXPECT_EQ(events, (std::vector<std::string>{"scrolled", "data"}));
+
+    // The user types: the link puts the data set into edit mode, and Post
+    // writes the control's value before posting.
+    EXPECT_TRUE(link.Edit());
+    controlText = "typed";
+    link.Modified();
+    ds.Post();
+    EXPECT_EQ(table[1][1].AsString(), "typed");
+
+    events.clear();
+    ds.DisableControls();
+    ds.First();
+    ds.Next();
+    ds.Next();
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(controlText, "typed"); // the control is not told while disabled
+    ds.EnableControls();
+    EXPECT_EQ(controlText, "name3");
+    EXPECT_EQ(events, (std::vector<std::string>{"data"}));
+
+    source.SetAutoEdit(false);
+    EXPECT_FALSE(link.Edit());
+    ds.Close();
+    EXPECT_EQ(link.Field(), nullptr);
+    EXPECT_FALSE(link.Active());
+}
+
+TEST_F(DataSetTest, CachedUpdatesApplyAllOrNothing)
+{
+    ds.Open();
+    EXPECT_THROW(ds.SetCachedUpdates(true), EDatabaseError); // only while closed
+    ds.Close();
+    ds.SetCachedUpdates(true);
+    ds.Open();
+    Table before = table;
+
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("edited");
+    ds.Post();
+    EXPECT_EQ(ds.UpdateStatus(), TUpdateStatus::usModified);
+    ds.Next();
+    ds.Delete();
+    ds.Append();
+    ds.FieldByName("ID").SetAsInteger(20);
+    ds.Post();
+    EXPECT_EQ(ds.UpdateStatus(), TUpdateStatus::usInserted);
+    ds.Append();
+    ds.FieldByName("ID").SetAsInteger(21);
+    ds.Post();
+    ds.Delete(); // an inserted row deleted again leaves nothing to apply
+    EXPECT_TRUE(ds.UpdatesPending());
+    EXPECT_EQ(table, before);
+    EXPECT_EQ(ds.Writes, 0);
+
+    // The server refuses the last change: nothing stays written, all stays pending.
+    ds.FailOnKey = TVariant(20);
+    EXPECT_THROW(ds.ApplyUpdates(), EDatabaseError);
+    EXPECT_EQ(table, before);
+    EXPECT_TRUE(ds.UpdatesPending());
+
+    ds.FailOnKey = TVariant::Null();
+    ds.ApplyUpdates();
+    EXPECT_FALSE(ds.UpdatesPending());
+    ASSERT_EQ(table.size(), 5u);
+    EXPECT_EQ(table[0][1].AsString(), "edited");
+    EXPECT_EQ(table[1][0].AsInteger(), 3);
+    EXPECT_EQ(table[4][0].AsInteger(), 20);
+
+    // Cancelling puts the buffer back as the source has it.
+    ds.First();
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("again");
+    ds.Post();
+    ds.Delete();
+    ds.Insert();
+    ds.FieldByName("ID").SetAsInteger(30);
+    ds.Post();
+    ds.CancelUpdates();
+    EXPECT_FALSE(ds.UpdatesPending());
+    ds.First();
+    EXPECT_EQ(ds.FieldByName("NAME").AsString(), "edited");
+    EXPECT_EQ(ds.RecordCount(), 5);
+    EXPECT_FALSE(ds.Locate("ID", TVariant(30)));
+}
+
+TEST_F(DataSetTest, ReadOnlyDataSetRefusesChanges)
+{
+    ds.ReadOnlySet = true;
+    ds.Open();
+    EXPECT_THROW(ds.Edit(), EDatabaseError);
+    EXPECT_THROW(ds.Insert(), EDatabaseError);
+    EXPECT_THROW(ds.Delete(), EDatabaseError);
+    EXPECT_EQ(ds.State(), TDataSetState::dsBrowse);
+}
+
+TEST(FieldKinds, ValuesConvertToTheFieldsKind)
+{
+    Table table;
+    TMemoryDataSet ds({{"S", TFieldType::ftSmallint},
+                       {"L", TFieldType::ftLargeint},
+                       {"D", TFieldType::ftDate},
+                       {"T", TFieldType::ftTime},
+                       {"B", TFieldType::ftBoolean},
+                       {"M", TFieldType::ftMemo},
+                       {"X", TFieldType::ftBlob}},
+                      &table);
+    ds.Open();
+    ds.Insert();
+    TField& s = ds.FieldByName("S");
+    EXPECT_THROW(s.SetAsInteger(40000), EDatabaseError);
+    s.SetAsFloat(12.6);
+    EXPECT_EQ(s.Value().Type(), orv::platform::base::TVarType::Smallint);
+    EXPECT_EQ(s.AsInteger(), 13);
+    TField& l = ds.FieldByName("L");
+    l.SetAsString("9007199254740993");
+    EXPECT_EQ(l.AsLargeInt(), 9007199254740993LL);
+    EXPECT_EQ(l.Value().Type(), orv::platform::base::TVarType::Int64);
+    TField& d = ds.FieldByName("D");
+    d.SetAsDateTime(EncodeDate(2024, 3, 1) + 0.5);
+    EXPECT_EQ(d.AsDateTime(), EncodeDate(2024, 3, 1));
+    EXPECT_EQ(d.Text(), "01.03.2024");
+    TField& t = ds.FieldByName("T");
+    t.SetText("10:30");
+    EXPECT_EQ(t.Text(), "10:30:00");
+    TField& b = ds.FieldByName("B");
+    b.SetText("y");
+    EXPECT_TRUE(b.AsBoolean());
+    EXPECT_THROW(b.SetText("maybe"), EDatabaseError);
+    TField& m = ds.FieldByName("M");
+    EXPECT_EQ(m.DisplayText(), "(Memo)");
+    m.SetAsString("text");
+    EXPECT_EQ(m.DisplayText(), "(MEMO)");
+    EXPECT_EQ(m.Text(), "text");
+    TField& x = ds.FieldByName("X");
+    x.SetAsString(std::string("\0\xFF", 2));
+    EXPECT_EQ(x.Value().Type(), orv::platform::base::TVarType::Bytes);
+    EXPECT_EQ(x.AsString(), std::string("\0\xFF", 2));
+    EXPECT_TRUE(x.IsBlob());
+}
+
+TEST(DataComponents, FieldsHeldByAFormAndPublishedProperties)
+{
+    using namespace orv::platform::component;
+    RegisterFieldClasses();
+    Table table = MakeTable(3);
+    auto form = std::make_unique<TComponent>(nullptr);
+    auto* ds = new TMemoryDataSet(Defs(), &table);
+    auto* source = new TDataSource(form.get());
+    SetObjectProp(*source, "DataSet", ds);
+    EXPECT_EQ(source->DataSet(), ds);
+
+    // Fields made by the form's stream: created by class name, owned by the form.
+    const TClassInfo* cls = FindClass("TIntegerField");
+    ASSERT_NE(cls, nullptr);
+    auto* id = static_cast<TField*>(cls->CreateInstance(form.get()));
+    id->SetName("tbID");
+    SetStrProp(*id, "FieldName", "ID");
+    SetStrProp(*id, "DisplayLabel", "Number");
+    SetOrdProp(*id, "DisplayWidth", 7);
+    id->SetDataSet(ds);
+    auto* calc = new TStringField(form.get());
+    SetStrProp(*calc, "FieldName", "LABEL");
+    SetOrdProp(*calc, "Calculated", 1);
+    calc->SetDataSet(ds);
+    ds->OnCalcFields = [](TDataSet* d) { d->FieldByName("LABEL").SetAsString("#" + d->FieldByName("ID").AsString()); };
+    ds->Open();
+    EXPECT_EQ(ds->FieldCount(), 2); // persistent fields only
+    EXPECT_EQ(id->DisplayLabel(), "Number");
+    EXPECT_EQ(id->DisplayWidth(), 7);
+    EXPECT_EQ(calc->AsString(), "#1");
+    EXPECT_EQ(form->FindComponent("tbID"), id);
+
+    // The data set goes first: the form's fields stay, detached.
+    delete ds;
+    EXPECT_EQ(id->DataSet(), nullptr);
+    EXPECT_EQ(source->DataSet(), nullptr);
+    EXPECT_THROW(id->AsInteger(), EDatabaseError);
+    form.reset(); // frees the fields and the source without touching the data set
+}
+
+TEST(DataComponents, AFieldFreedByItsOwnerLeavesTheDataSet)
+{
+    Table table = MakeTable(2);
+    TMemoryDataSet ds(Defs(), &table);
+    {
+        orv::platform::component::TComponent form(nullptr);
+        auto* name = new TStringField(&form);
+        name->SetFieldName("NAME");
+        name->SetDataSet(&ds);
+        EXPECT_EQ(ds.FieldCount(), 1);
+    }
+    EXPECT_EQ(ds.FieldCount(), 0);
+    ds.Open();
+    EXPECT_EQ(ds.FieldCount(), 4); // back to fields made from the columns
+}

@@ -1,0 +1,109 @@
+#pragma once
+
+#include "script/EvalValue.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::script {
+
+class TNameCollection;
+
+// An item with a name that its collection finds quickly, ignoring case.
+class TNameCollectionItem : public std::enable_shared_from_this<TNameCollectionItem>
+{
+public:
+    virtual ~TNameCollectionItem();
+    const std::string& Name() const { return m_name; }
+    void SetName(const std::string& name);
+    // Copies the name onto another named item.
+    virtual void AssignTo(TNameCollectionItem& target) const { target.SetName(m_name); }
+    std::string DisplayName() const { return m_name; }
+    TNameCollection* Collection() const { return m_collection; }
+
+private:
+    friend class TNameCollection;
+    std::string m_name;
+    TNameCollection* m_collection = nullptr;
+};
+
+// Items are shared: a reference to a variable keeps it alive after the
+// collection drops or replaces it.
+class TNameCollection
+{
+public:
+    virtual ~TNameCollection();
+    int Count() const { return int(m_items.size()); }
+    TNameCollectionItem* Item(int i) const { return m_items[i].get(); }
+    const std::shared_ptr<TNameCollectionItem>& ItemPtr(int i) const { return m_items[i]; }
+    int IndexOf(const TNameCollectionItem* item) const;
+    void Add(std::shared_ptr<TNameCollectionItem> item);
+    void Delete(int index);
+    void Clear();
+    TNameCollectionItem* FindByName(const std::string& name);
+    std::shared_ptr<TNameCollectionItem> FindPtrByName(const std::string& name);
+    void InvalidateIndex() { m_indexValid = false; }
+
+private:
+    void RebuildIndex();
+    std::vector<std::shared_ptr<TNameCollectionItem>> m_items;
+    std::vector<int> m_index;
+    bool m_indexValid = false;
+};
+
+// A list of owned values.
+class TVariableValueList
+{
+public:
+    virtual ~TVariableValueList() = default;
+    int Count() const { return int(m_values.size()); }
+    TEvalValue& AddValue() { return m_values.emplace_back(); }
+    void AddMoved(TEvalValue&& v) { m_values.push_back(std::move(v)); }
+    virtual TEvalValue& GetItem(int index);
+    TEvalValue& Items(int index) { return GetItem(index); }
+    TEvalValue& Raw(int index) { return m_values.at(index); }
+    virtual void Clear() { m_values.clear(); }
+    std::vector<TEvalValue>& Values() { return m_values; }
+
+protected:
+    std::vector<TEvalValue> m_values;
+};
+
+// Typed access with the engine's type-mismatch error.
+class TAbsVariableArray : public TVariableValueList
+{
+public:
+    virtual int DisplayIndex(int index) const = 0;
+    uint16_t ArgType(int index);
+    void CheckArg(int index, uint16_t expected);
+    void CheckType(int index, uint16_t actual, uint16_t expected) const;
+    int AsInteger(int index);
+    double AsFloat(int index);
+    std::string AsString(int index);
+    double AsDate(int index);
+    bool AsBoolean(int index);
+    std::shared_ptr<TEvalArray> AsArray(int index);
+    TNativeObject* AsObject(int index);
+
+private:
+    TEvalValue& Checked(int index, uint16_t expected);
+};
+
+// Argument list of a call; a by-reference argument to a plain variable reads
+// as that variable's own cell.
+class TEvalFuncArgs : public TAbsVariableArray
+{
+public:
+    int DisplayIndex(int index) const override { return index; }
+    TEvalValue& GetItem(int index) override;
+};
+
+// Script array, shared by reference between values.
+class TEvalArray : public TAbsVariableArray
+{
+public:
+    int DisplayIndex(int index) const override { return index + 1; }
+};
+
+} // namespace orv::script

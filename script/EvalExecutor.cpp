@@ -1,0 +1,482 @@
+// The statement executor: text runs line by line from its source; control
+// structures are learnt while walking them and later passes jump.
+#include "script/SystemEval.h"
+
+namespace orv::script {
+
+using platform::base::Exception;
+
+TEvalDebugger* EvalDebuggerHook = nullptr;
+bool EvalNoBreakPoll = false;
+TEvalPollKeys EvalPollKeys = nullptr;
+
+namespace {
+
+enum : uint8_t { skIf = 8, skWhile = 11, skFor = 12 };
+
+inline bool IsDelim(const TEvalState& s, char c)
+{
+    return s.Tok.Kind == tkDelim && s.Tok.Text[0] == c;
+}
+
+inline bool AtEnd(const TEvalState& s)
+{
+    return s.Tok.Kind == tkNone && s.Text[s.Cur] == 0;
+}
+
+inline bool IsKeyword(const TEvalState& s, uint8_t kw)
+{
+    return s.Tok.Kind == tkKeyword && s.Tok.Keyword == kw;
+}
+
+TEvalStructRec* EnterStruct(TEvalState& s, uint8_t kind)
+{
+    auto& list = s.CurStruct ? s.CurStruct->Children : s.Source->Root;
+    for (auto& r : list)
+        if (r->Position == s.TokenPos) {
+            s.CurStruct = r.get();
+            return r.get();
+        }
+    auto rec = std::make_unique<TEvalStructRec>();
+    rec->Kind = kind;
+    rec->Position = s.TokenPos;
+    rec->Parent = s.CurStruct;
+    s.CurStruct = rec.get();
+    list.push_back(std::move(rec));
+    return s.CurStruct;
+}
+
+void SavePosition(TEvalState& s)
+{
+    TEvalStructRec* r = s.CurStruct;
+    if (r->Flags & TEvalStructRec::fComplete)
+        return;
+    int slot;
+    if (!(r->Flags & TEvalStructRec::fSlot1)) {
+        slot = 0;
+        r->Flags |= TEvalStructRec::fSlot1;
+    } else if (!(r->Flags & TEvalStructRec::fSlot2)) {
+        slot = 1;
+        r->Flags |= TEvalStructRec::fSlot2;
+    } else {
+        throw Exception(msg::MacroStackFull);
+    }
+    r->Slot[slot] = {s.TokenPos, s.Line, s.Col};
+}
+
+void RestorePosition(TEvalState& s, int slot, const TEvalStructRec* r)
+{
+    const TEvalSavedPos& p = r->Slot[slot];
+    s.TokenPos = p.Pos;
+    s.Line = p.Line;
+    s.Col = p.Col;
+    s.Cur = p.Pos;
+    // The statement that jumped is over, even when its line was the last one.
+    s.Tok.Kind = tkDelim;
+    s.Tok.Keyword = 0;
+    s.Tok.Text.assign(1, '\r');
+}
+
+inline bool Complete(const TEvalStructRec* r)
+{
+    return (r->Flags & TEvalStructRec::fComplete) != 0;
+}
+
+inline void Close(TEvalState& s)
+{
+    s.CurStruct = s.CurStruct->Parent;
+}
+
+bool Logical(TEvalValue& v)
+{
+    EvalDeref(v);
+    return v.Type == evLogical;
+}
+
+} // namespace
+
+void TSystemEval::ParseIf(TEvalState& s, TEvalValue& value, bool skip, bool& statementForm)
+{
+    TEvalStructRec* rec = EnterStruct(s, skIf);
+    NextToken(s);
+    if (!Complete(rec) && s.Tok.Kind == tkLParen) {
+        TEvalToken tok = s.Tok;
+        int tokenPos = s.TokenPos, line = s.Line, col = s.Col, cur = s.Cur;
+        TEvalStructRec* curStruct = s.CurStruct;
+        NextToken(s);
+        TEvalValue ignored;
+        EvalExpression(s, ignored, true);
+        if (IsDelim(s, ','))
+            rec->Flags |= TEvalStructRec::fInlineIf;
+        s.Tok = std::move(tok);
+        s.TokenPos = tokenPos, s.Line = line, s.Col = col, s.Cur = cur;
+        s.CurStruct = curStruct;
+    }
+    if (rec->Flags & TEvalStructRec::fInlineIf) {
+        NextToken(s);
+        TEvalValue cond;
+        EvalExpression(s, cond, skip);
+        if (!IsDelim(s, ','))
+            Fail(s, Fmt(msg::ExpectedFound, ",", s.Tok.Text));
+        NextToken(s);
+        bool c = false;
+        if (skip) {
+            TEvalValue ignored;
+            EvalExpression(s, ignored, true);
+        } else {
+            if (!Logical(cond))
+                Fail(s, msg::LogicExpected);
+            c = cond.Logical != 0;
+            TEvalValue a;
+            EvalExpression(s, a, !c);
+            if (c)
+                value = std::move(a);
+        }
+        if (IsDelim(s, ',')) {
+            NextToken(s);
+            TEvalValue b;
+            EvalExpression(s, b, skip || c);
+            if (!skip && !c)
+                value = std::move(b);
+        } else if (!IsDelim(s, ')')) {
+            Fail(s, Fmt(msg::ExpectedFound, ")", s.Tok.Text));
+        }
+        NextToken(s, true, true);
+        rec->Flags |= TEvalStructRec::fComplete;
+        if (s.CurStruct == rec)
+            Close(s);
+        return;
+    }
+    statementForm = true;
+    s.RunOf(rec).SavedSkip = s.Skip;
+    TEvalValue cond;
+    EvalExpression(s, cond, s.Skip);
+    if (!IsDelim(s, '\r'))
+        Fail(s, msg::CannotInterprete);
+    if (!s.Skip) {
+        if (!Logical(cond))
+            Fail(s, msg::LogicExpected);
+        if (!cond.Logical && Complete(rec)) {
+            RestorePosition(s, 0, rec);
+            if (!(rec->Flags & TEvalStructRec::fHasElse))
+                Close(s);
+        } else {
+            s.Skip = !cond.Logical;
+        }
+    }
+}
+
+void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
+{
+    uint8_t kw = s.Tok.Keyword;
+    switch (kw) {
+    case kwNil:
+        result = TEvalValue();
+        NextToken(s);
+        return;
+    case kwElse:
+    case kwEndIf:
+    case kwEndDo:
+    case kwEndFor:
+    case kwEnd: {
+        TEvalStructRec* rec = s.CurStruct;
+        if (!rec)
+            Fail(s, msg::MacroEmpty);
+        if (kw == kwEnd)
+            kw = rec->Kind == skIf ? kwEndIf : rec->Kind == skWhile ? kwEndDo : rec->Kind == skFor ? kwEndFor : 0;
+        if (!kw)
+            Fail(s, msg::Internal);
+        if ((kw == kwElse || kw == kwEndIf) && rec->Kind != skIf)
+            Fail(s, Fmt(msg::Expected, "IF"));
+        if (kw == kwEndDo && rec->Kind != skWhile)
+            Fail(s, Fmt(msg::Expected, "WHILE LOOP"));
+        if (kw == kwEndFor && rec->Kind != skFor)
+            Fail(s, Fmt(msg::Expected, "END OF FOR"));
+        bool savedSkip = s.RunOf(rec).SavedSkip;
+        if (kw == kwElse) {
+            if (!Complete(rec)) {
+                if (!savedSkip)
+                    s.Skip = !s.Skip;
+                AdvancePosition(s, s.Cur);
+                rec->Flags |= TEvalStructRec::fHasElse;
+                SavePosition(s);
+            } else {
+                RestorePosition(s, 1, rec);
+                s.Skip = savedSkip;
+                Close(s);
+            }
+            NextToken(s);
+        } else if (kw == kwEndIf) {
+            AdvancePosition(s, s.Cur);
+            if (!Complete(rec)) {
+                if (!(rec->Flags & TEvalStructRec::fHasElse))
+                    SavePosition(s);
+                SavePosition(s);
+                rec->Flags |= TEvalStructRec::fComplete;
+            }
+            s.Skip = savedSkip;
+            Close(s);
+            NextToken(s);
+        } else {
+            AdvancePosition(s, s.Cur);
+            SavePosition(s);
+            rec->Flags |= TEvalStructRec::fComplete;
+            NextToken(s);
+            if (!s.Skip)
+                RestorePosition(s, 0, rec);
+            s.Skip = savedSkip;
+            Close(s);
+        }
+        return;
+    }
+    case kwDo:
+    case kwWhile: {
+        TEvalStructRec* rec = EnterStruct(s, skWhile);
+        SavePosition(s);
+        if (kw == kwDo) {
+            NextToken(s);
+            if (!IsKeyword(s, kwWhile))
+                Fail(s, Fmt(msg::Expected, "WHILE"));
+        }
+        s.RunOf(rec).SavedSkip = s.Skip;
+        NextToken(s);
+        TEvalValue cond;
+        EvalExpression(s, cond, s.Skip);
+        if (!s.Skip) {
+            if (!Logical(cond))
+                Fail(s, msg::LogicExpected);
+            if (!Complete(rec)) {
+                s.Skip = !cond.Logical;
+            } else if (!cond.Logical) {
+                RestorePosition(s, 1, rec);
+                Close(s);
+            }
+        }
+        return;
+    }
+    case kwFor: {
+        TEvalStructRec* rec = EnterStruct(s, skFor);
+        SavePosition(s);
+        s.RunOf(rec).SavedSkip = s.Skip;
+        NextToken(s);
+        TEvalValue v;
+        EvalExpression(s, v, s.Skip || s.RunOf(rec).ForInit);
+        if (!IsKeyword(s, kwStep))
+            Fail(s, Fmt(msg::Expected, "STEP"));
+        NextToken(s);
+        EvalExpression(s, v, s.Skip || !s.RunOf(rec).ForInit);
+        if (!IsKeyword(s, kwWhile))
+            Fail(s, Fmt(msg::Expected, "WHILE"));
+        s.RunOf(rec).ForInit = true;
+        NextToken(s);
+        TEvalValue cond;
+        EvalExpression(s, cond, s.Skip);
+        if (!s.Skip) {
+            if (!Logical(cond))
+                Fail(s, msg::LogicExpected);
+            if (!cond.Logical)
+                s.RunOf(rec).ForInit = false;
+            if (!Complete(rec)) {
+                s.Skip = !cond.Logical;
+            } else if (!cond.Logical) {
+                RestorePosition(s, 1, rec);
+                Close(s);
+            }
+        } else {
+            s.RunOf(rec).ForInit = false;
+        }
+        return;
+    }
+    case kwPublic:
+    case kwPrivate:
+    case kwLocal:
+        do {
+            NextToken(s);
+            if (s.Tok.Kind != tkName && s.Tok.Kind != tkAssign)
+                Fail(s, Fmt(msg::Expected, "variable name"));
+            std::shared_ptr<TVariable> var;
+            if (!s.Skip) {
+                const std::string& name = s.Tok.Text;
+                var = std::make_shared<TVariable>();
+                if (kw == kwPublic) {
+                    Variables.Declare(name, var);
+                } else {
+                    TPrivateVariables& set = kw == kwPrivate ? s.EnsurePrivates() : s.EnsureLocals();
+                    if (set.Find(name))
+                        Fail(s, Fmt(msg::AlreadyDeclared, name));
+                    set.Declare(name, var);
+                }
+            }
+            bool assign = s.Tok.Kind == tkAssign;
+            NextToken(s);
+            if (assign) {
+                TEvalValue v;
+                EvalExpression(s, v, s.Skip);
+                if (var)
+                    var->SetValue(nullptr, nullptr, v, true);
+            }
+        } while (IsDelim(s, ','));
+        return;
+    case kwReturn: {
+        bool allComplete = true;
+        for (TEvalStructRec* r = s.CurStruct; r; r = r->Parent) {
+            if (!Complete(r))
+                allComplete = false;
+            if (!s.Skip)
+                s.RunOf(r).SavedSkip = true;
+        }
+        bool wasSkip = s.Skip;
+        if (allComplete && !s.Skip)
+            s.Stop = true;
+        NextToken(s);
+        if (!AtEnd(s) && !IsDelim(s, '\r')) {
+            if (s.Skip) {
+                TEvalValue ignored;
+                EvalExpression(s, ignored, true);
+            } else {
+                result = TEvalValue();
+                EvalExpression(s, result, false);
+            }
+        }
+        // A bare RETURN inside a structure met for the first time also ends
+        // the run: the rest of the text is read without being carried out.
+        if (!allComplete && !wasSkip)
+            s.Skip = true;
+        return;
+    }
+    case kwExit: {
+        if (s.Skip) {
+            NextToken(s);
+            return;
+        }
+        TEvalStructRec* loop = s.CurStruct;
+        for (; loop && loop->Kind == skIf; loop = loop->Parent)
+            s.RunOf(loop).SavedSkip = true;
+        if (!loop)
+            Fail(s, msg::CycleNotFound);
+        NextToken(s);
+        s.RunOf(loop).ForInit = false;
+        if (Complete(loop)) {
+            RestorePosition(s, 1, loop);
+            s.CurStruct = loop->Parent;
+        } else {
+            s.Skip = true;
+        }
+        return;
+    }
+    case kwInherited: {
+        NextToken(s);
+        if (!s.Skip && s.Source->Inherited) {
+            TEvalFuncArgs args;
+            CallMember(result, s.Source->Inherited, args, s.Obj, s.Instance, s.Vmt, &s);
+        }
+        return;
+    }
+    default: Fail(s, msg::CannotInterprete);
+    }
+}
+
+void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& result)
+{
+    ErrorPositioned = false;
+    result = TEvalValue();
+    TEvalState s;
+    s.Eval = this;
+    s.Source = &source;
+    s.Text = source.Text.c_str();
+    if (frame) {
+        s.Parent = frame->ParentState;
+        s.Privates = frame->Privates;
+        s.Locals = frame->Locals;
+        if (!frame->Obj && !frame->Instance && frame->ParentState) {
+            s.Obj = frame->ParentState->Obj;
+            s.Instance = frame->ParentState->Instance;
+            s.Vmt = frame->ParentState->Vmt;
+        } else {
+            s.Obj = frame->Obj;
+            s.Instance = frame->Instance;
+            s.Vmt = frame->Vmt;
+        }
+        bool debuggerStep = Debugger && Debugger->GetStepMode();
+        s.Step = s.Parent ? (s.Parent->Step || debuggerStep) : (StepRequest || debuggerStep);
+    }
+    if (Debugger)
+        Debugger->SetStepMode(false);
+    struct Finish
+    {
+        TSystemEval& e;
+        TEvalState& s;
+        TEvalFrame* frame;
+        ~Finish()
+        {
+            if (frame && s.Parent && s.Step)
+                s.Parent->Step = true;
+            if (e.Debugger && e.Debugger->IsActive())
+                e.Debugger->HideDebugger();
+            if (!s.Parent)
+                e.TopLevelDone();
+        }
+    } finish{*this, s, frame};
+    try {
+        TDepthGuard guard(*this, s);
+        if (!s.Text[0])
+            return;
+        while (!s.Stop) {
+            SkipBlanks(s.Text, s.Cur);
+            NextToken(s);
+            if (AtEnd(s))
+                break;
+            // The clock is read every few statements: the poll is due only
+            // every half second.
+            auto now = (++s.PollCount & 31) == 0 || s.PollClock == std::chrono::steady_clock::time_point{}
+                           ? std::chrono::steady_clock::now()
+                           : s.PollClock;
+            if (s.PollClock == std::chrono::steady_clock::time_point{})
+                s.PollClock = now;
+            bool debug = s.Step && !s.Skip && Debugger;
+            if (s.Tok.Kind == tkKeyword && s.Tok.Keyword != kwIf) {
+                if (debug)
+                    Debugger->DebugStatement(this, &s, std::string());
+                RunStatement(s, result);
+            } else if (IsDelim(s, '\r')) {
+                // an empty line
+            } else {
+                if (debug)
+                    Debugger->DebugStatement(this, &s, std::string());
+                for (;;) {
+                    IsStatementIf = false;
+                    TEvalValue tmp;
+                    EvalExpression(s, tmp, s.Skip);
+                    // An IF statement line, and any line read without being
+                    // carried out, leaves the result as it was.
+                    if (!IsStatementIf && !s.Skip)
+                        result = std::move(tmp);
+                    IsStatementIf = false;
+                    if (!IsDelim(s, ','))
+                        break;
+                    NextToken(s);
+                }
+            }
+            if (now - s.PollClock > std::chrono::milliseconds(500)) {
+                s.PollClock = {};
+                if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
+                    Fail(s, msg::Terminated);
+            }
+            if (AtEnd(s))
+                break;
+            if (IsDelim(s, '\r')) {
+                if (s.Text[s.Cur] == '\n')
+                    ++s.Cur;
+            } else {
+                Fail(s, msg::CannotInterprete);
+            }
+        }
+    } catch (platform::base::Exception& e) {
+        result = TEvalValue();
+        if (EvalNoBreakPoll && Debugger)
+            Debugger->DebugStatement(this, &s, e.Message());
+        throw;
+    }
+}
+
+} // namespace orv::script

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "script/EvalObjVMT.h"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace orv::script {
+
+// Token kinds of the tokenizer.
+enum : uint8_t {
+    tkNone = 0, tkDelim = 1, tkOperator = 2, tkLParen = 3, tkNumber = 4, tkLogical = 5, tkKeyword = 6,
+    tkString = 7, tkBlockStart = 8, tkName = 9, tkCall = 10, tkAssign = 11, tkArrow = 12, tkMember = 13,
+    tkMethod = 14, tkMemberAssign = 15, tkIndex = 16, tkArrayStart = 17, tkRef = 18,
+};
+
+// Keyword codes.
+enum : uint8_t {
+    kwTrue = 1, kwFalse, kwOr, kwAnd, kwXor, kwNot, kwNil, kwIf, kwElse, kwDo, kwWhile, kwFor, kwTo, kwStep,
+    kwEnd, kwEndDo, kwEndIf, kwEndFor, kwPublic, kwPrivate, kwLocal, kwReturn, kwExit, kwInherited,
+};
+
+inline constexpr int MaxTokenText = 400;
+inline constexpr int MaxNameLength = 31;
+
+struct TEvalToken
+{
+    uint8_t Kind = tkNone;
+    uint8_t Keyword = 0;
+    std::string Text;
+};
+
+// Flags of a structure record that belong to one run, not to the text.
+struct TEvalRunStruct
+{
+    const TEvalStructRec* Rec;
+    bool ForInit;
+    bool SavedSkip;
+};
+
+// One run of the executor.
+struct TEvalState
+{
+    TEvalToken Tok;
+    int TokenPos = 0;
+    TCustomEvalObject* Obj = nullptr;
+    TNativeObject* Instance = nullptr;
+    TEvalObjVMT* Vmt = nullptr;
+    TPrivateVariables* Privates = nullptr;
+    TPrivateVariables* Locals = nullptr;
+    bool Step = false;
+    int Line = 0;
+    int Col = 0;
+    TEvalState* Parent = nullptr;
+
+    // Run bookkeeping.
+    TSystemEval* Eval = nullptr;
+    TEvalSource* Source = nullptr;
+    const char* Text = "";
+    int Cur = 0;
+    TEvalStructRec* CurStruct = nullptr;
+    bool Skip = false;
+    bool Stop = false;
+    std::chrono::steady_clock::time_point PollClock{};
+    unsigned PollCount = 0;
+    std::vector<TEvalRunStruct> RunStructs;
+    // Sets created by this run that it frees at its end.
+    std::unique_ptr<TPrivateVariables> OwnPrivates;
+    std::unique_ptr<TPrivateVariables> OwnLocals;
+
+    TEvalRunStruct& RunOf(const TEvalStructRec* rec);
+    TPrivateVariables& EnsurePrivates();
+    TPrivateVariables& EnsureLocals();
+    // The error position text of the current token.
+    std::string Where() const;
+};
+
+// Tokenizer.
+void NextToken(TEvalState& state, bool checkKeywords = true, bool bracketIsIndex = false);
+void SkipBlanks(const char* text, int& cur);
+void AdvancePosition(TEvalState& state, int newPos);
+// The keyword code of an upper-cased word, 0 when it is none.
+uint8_t KeywordCode(const char* word, size_t len);
+bool IsDelimiter(unsigned char c);
+bool IsIdentStart(unsigned char c);
+
+} // namespace orv::script

@@ -1,0 +1,307 @@
+#include "script/EvalState.h"
+
+#include "platform/base/Text.h"
+
+#include <cstring>
+
+namespace orv::script {
+
+namespace {
+
+struct CharClasses
+{
+    bool delim[256] = {};
+    bool identStart[256] = {};
+    bool op[256] = {};
+    constexpr CharClasses()
+    {
+        for (const char* p = "\b\n\r !#$%()*+,-./:;<=>[]^{|}"; *p; ++p)
+            delim[static_cast<unsigned char>(*p)] = true;
+        for (int c = 'A'; c <= 'Z'; ++c)
+            identStart[c] = identStart[c + 32] = true;
+        identStart[unsigned('_')] = true;
+        for (const char* p = "!#$*+-/<=>"; *p; ++p)
+            op[static_cast<unsigned char>(*p)] = true;
+    }
+};
+
+constexpr CharClasses classes;
+
+inline const CharClasses& Classes()
+{
+    return classes;
+}
+
+struct Keyword
+{
+    const char* word;
+    size_t len;
+    uint8_t code;
+};
+
+const Keyword keywords[] = {
+    {"AND", 3, kwAnd}, {"DO", 2, kwDo}, {"ELSE", 4, kwElse}, {"END", 3, kwEnd}, {"ENDDO", 5, kwEndDo},
+    {"ENDFOR", 6, kwEndFor}, {"ENDIF", 5, kwEndIf}, {"EXIT", 4, kwExit}, {"FALSE", 5, kwFalse},
+    {"FOR", 3, kwFor}, {"IF", 2, kwIf}, {"INHERITED", 9, kwInherited}, {"LOCAL", 5, kwLocal},
+    {"NIL", 3, kwNil}, {"NOT", 3, kwNot}, {"NULL", 4, kwNil}, {"OR", 2, kwOr}, {"PRIVATE", 7, kwPrivate},
+    {"PUBLIC", 6, kwPublic}, {"RETURN", 6, kwReturn}, {"STEP", 4, kwStep}, {"TO", 2, kwTo},
+    {"TRUE", 4, kwTrue}, {"WHILE", 5, kwWhile}, {"XOR", 3, kwXor},
+};
+
+inline char Upper(char c)
+{
+    if (c >= 'a' && c <= 'z')
+        return char(c - 32);
+    if (static_cast<unsigned char>(c) < 128)
+        return c;
+    return platform::base::UpperChar(c);
+}
+
+} // namespace
+
+bool IsDelimiter(unsigned char c) { return Classes().delim[c]; }
+bool IsIdentStart(unsigned char c) { return Classes().identStart[c]; }
+
+uint8_t KeywordCode(const char* word, size_t len)
+{
+    if (len < 2 || len > 9)
+        return 0;
+    for (const Keyword& k : keywords)
+        if (k.len == len && k.word[0] == word[0] && std::memcmp(k.word, word, len) == 0)
+            return k.code;
+    return 0;
+}
+
+void SkipBlanks(const char* text, int& cur)
+{
+    for (;;) {
+        while (text[cur] == ' ')
+            ++cur;
+        if (text[cur] == '/' && text[cur + 1] == '/') {
+            while (text[cur] && text[cur] != '\r')
+                ++cur;
+            continue;
+        }
+        return;
+    }
+}
+
+void AdvancePosition(TEvalState& state, int newPos)
+{
+    const char* t = state.Text;
+    for (int i = state.TokenPos; i < newPos; ++i) {
+        char c = t[i];
+        if (c == '\r') {
+            ++state.Line;
+            state.Col = 0;
+        } else if (c == '\n' && i > 0 && t[i - 1] == '\r') {
+            // the LF of a CR LF pair
+        } else {
+            ++state.Col;
+        }
+    }
+    state.TokenPos = newPos;
+}
+
+// Reads a word up to the next delimiter, keeping the first 31 characters
+// upper-cased.
+static void ReadWord(const char* t, int& cur, std::string& out)
+{
+    out.clear();
+    const CharClasses& cc = Classes();
+    while (t[cur] && !cc.delim[static_cast<unsigned char>(t[cur])]) {
+        if (out.size() < size_t(MaxNameLength))
+            out += Upper(t[cur]);
+        ++cur;
+    }
+}
+
+void NextToken(TEvalState& s, bool checkKeywords, bool bracketIsIndex)
+{
+    const char* t = s.Text;
+    int cur = s.Cur;
+    TEvalToken& tok = s.Tok;
+    tok.Kind = tkNone;
+    tok.Keyword = 0;
+    tok.Text.clear();
+
+    if (t[cur] == ';') {
+        int p = cur + 1;
+        SkipBlanks(t, p);
+        if (t[p] == '\r') {
+            ++p;
+            if (t[p] == '\n')
+                ++p;
+            SkipBlanks(t, p);
+            cur = p;
+        }
+    }
+    AdvancePosition(s, cur);
+
+    const CharClasses& cc = Classes();
+    unsigned char c = static_cast<unsigned char>(t[cur]);
+    if (c == '@') {
+        tok.Kind = tkRef;
+        ++cur;
+    } else if (c == '{') {
+        if (t[cur + 1] == '|') {
+            tok.Kind = tkBlockStart;
+            cur += 2;
+        } else {
+            tok.Kind = tkArrayStart;
+            tok.Text = "{";
+            ++cur;
+        }
+    } else if (c == '.' && cc.identStart[static_cast<unsigned char>(t[cur + 1])]) {
+        int p = cur + 1;
+        std::string word;
+        ReadWord(t, p, word);
+        uint8_t kw = KeywordCode(word.data(), word.size());
+        if (kw >= kwOr && kw <= kwNot && t[p] == '.') {
+            tok.Kind = tkOperator;
+            tok.Keyword = kw;
+            tok.Text = word;
+            cur = p + 1;
+        } else if (kw) {
+            s.Cur = cur;
+            SkipBlanks(t, s.Cur);
+            return;
+        } else if (word.size() == 1 && std::strchr("TFYN", word[0]) && t[p] == '.') {
+            tok.Kind = tkLogical;
+            tok.Text = word;
+            cur = p + 1;
+        } else {
+            tok.Text = word;
+            SkipBlanks(t, p);
+            if (t[p] == ':' && t[p + 1] == '=') {
+                tok.Kind = tkMemberAssign;
+                p += 2;
+            } else if (t[p] == '(') {
+                tok.Kind = tkMethod;
+                ++p;
+            } else {
+                tok.Kind = tkMember;
+            }
+            cur = p;
+        }
+    } else if (c == '[' && bracketIsIndex) {
+        tok.Kind = tkIndex;
+        ++cur;
+    } else if (c == '"' || c == '\'' || c == '[') {
+        char closer = c == '[' ? ']' : char(c);
+        int p = cur + 1;
+        while (t[p] && t[p] != closer && t[p] != '\r' && t[p] != '\n' && p - cur - 1 <= MaxTokenText)
+            ++p;
+        if (t[p] == closer && p - cur - 1 <= MaxTokenText) {
+            tok.Kind = tkString;
+            tok.Text.assign(t + cur + 1, p - cur - 1);
+            cur = p + 1;
+        }
+    } else if (c == '(') {
+        tok.Kind = tkLParen;
+        tok.Text = "(";
+        ++cur;
+    } else if (cc.op[c]) {
+        tok.Kind = tkOperator;
+        char n = t[cur + 1];
+        if (c == '-' && n == '>') {
+            tok.Kind = tkArrow;
+            cur += 2;
+        } else {
+            char o = char(c);
+            int len = 1;
+            if (c == '!') {
+                o = 'N';
+            } else if (c == '<' && n == '=') {
+                o = 'B', len = 2;
+            } else if (c == '<' && n == '>') {
+                o = '#', len = 2;
+            } else if (c == '=' && n == '=') {
+                o = 'Q', len = 2;
+            } else if (c == '>' && n == '<') {
+                o = '#', len = 2;
+            } else if (c == '>' && n == '=') {
+                o = 'C', len = 2;
+            }
+            tok.Text.assign(1, o);
+            cur += len;
+        }
+    } else if (c && cc.delim[c]) {
+        tok.Kind = tkDelim;
+        tok.Text.assign(1, char(c));
+        ++cur;
+    } else if (c >= '0' && c <= '9') {
+        int p = cur;
+        while ((t[p] >= '0' && t[p] <= '9') || t[p] == '.') {
+            if (tok.Text.size() < size_t(MaxTokenText))
+                tok.Text += t[p] == '.' ? EvalSettings().DecimalSeparator : t[p];
+            ++p;
+        }
+        if (t[p - 1] == '.') {
+            --p;
+            if (!tok.Text.empty())
+                tok.Text.pop_back();
+        }
+        tok.Kind = tkNumber;
+        cur = p;
+    } else if (cc.identStart[c]) {
+        ReadWord(t, cur, tok.Text);
+        SkipBlanks(t, cur);
+        uint8_t kw = checkKeywords ? KeywordCode(tok.Text.data(), tok.Text.size()) : 0;
+        if (kw) {
+            tok.Keyword = kw;
+            if (kw == kwTrue || kw == kwFalse) {
+                tok.Kind = tkLogical;
+            } else if (kw >= kwOr && kw <= kwNot) {
+                tok.Kind = tkOperator;
+            } else {
+                tok.Kind = tkKeyword;
+                tok.Text.clear();
+            }
+        } else if (t[cur] == ':' && t[cur + 1] == '=') {
+            tok.Kind = tkAssign;
+            cur += 2;
+        } else if (t[cur] == '(') {
+            tok.Kind = tkCall;
+            ++cur;
+        } else {
+            tok.Kind = tkName;
+        }
+    }
+    if (tok.Kind != tkNone)
+        SkipBlanks(t, cur);
+    s.Cur = cur;
+}
+
+std::string TEvalState::Where() const
+{
+    return PositionText(Line + 1, Col + 1);
+}
+
+TEvalRunStruct& TEvalState::RunOf(const TEvalStructRec* rec)
+{
+    for (auto& r : RunStructs)
+        if (r.Rec == rec)
+            return r;
+    return RunStructs.emplace_back(TEvalRunStruct{rec, false, false});
+}
+
+TPrivateVariables& TEvalState::EnsurePrivates()
+{
+    if (!Privates) {
+        OwnPrivates = std::make_unique<TPrivateVariables>();
+        Privates = OwnPrivates.get();
+    }
+    return *Privates;
+}
+
+TPrivateVariables& TEvalState::EnsureLocals()
+{
+    if (!Locals) {
+        OwnLocals = std::make_unique<TPrivateVariables>();
+        Locals = OwnLocals.get();
+    }
+    return *Locals;
+}
+
+} // namespace orv::script

@@ -1,0 +1,476 @@
+#include "script/EvalValue.h"
+
+#include "script/EvalCollections.h"
+#include "script/EvalObjVMT.h"
+#include "script/EvalVariables.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/Text.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <langinfo.h>
+#include <locale>
+#include <clocale>
+
+namespace orv::script {
+
+using platform::base::Exception;
+
+TEvalValue TEvalValue::FromObject(std::shared_ptr<TEvalObject> o)
+{
+    TEvalValue v;
+    v.Type = evObject;
+    v.Shared = std::move(o);
+    return v;
+}
+
+TEvalValue TEvalValue::FromArray(std::shared_ptr<TEvalArray> a)
+{
+    TEvalValue v;
+    v.Type = evArray;
+    v.Shared = std::move(a);
+    return v;
+}
+
+TEvalValue TEvalValue::FromBlock(std::string text)
+{
+    TEvalValue v;
+    v.Type = evCodeBlock;
+    auto block = std::make_shared<TEvalCodeBlock>();
+    block->Text = std::move(text);
+    v.Shared = std::move(block);
+    return v;
+}
+
+TEvalValue TEvalValue::FromObjectRef(TNativeObject* obj, TEvalObjVMT* vmt)
+{
+    TEvalValue v;
+    v.Type = evObjectRef;
+    v.Native = obj;
+    v.Vmt = vmt;
+    return v;
+}
+
+TEvalValue TEvalValue::FromReference(std::shared_ptr<TEvalVariable> item, uint16_t refKind, TNativeObject* context)
+{
+    TEvalValue v;
+    v.Type = evByRef;
+    v.Shared = std::move(item);
+    v.RefKind = refKind;
+    v.Native = context;
+    return v;
+}
+
+TEvalObject* TEvalValue::Object() const { return static_cast<TEvalObject*>(Shared.get()); }
+TEvalArray* TEvalValue::Array() const { return static_cast<TEvalArray*>(Shared.get()); }
+std::shared_ptr<TEvalObject> TEvalValue::ObjectPtr() const { return std::static_pointer_cast<TEvalObject>(Shared); }
+std::shared_ptr<TEvalArray> TEvalValue::ArrayPtr() const { return std::static_pointer_cast<TEvalArray>(Shared); }
+
+TEvalSettings& EvalSettings()
+{
+    static TEvalSettings settings;
+    return settings;
+}
+
+void EvalSettingsFromLocale()
+{
+    TEvalSettings& s = EvalSettings();
+    locale_t loc = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+    if (!loc)
+        return;
+    const char* dp = nl_langinfo_l(RADIXCHAR, loc);
+    if (dp && dp[0] && !dp[1])
+        s.DecimalSeparator = dp[0];
+    if (const char* fmt = nl_langinfo_l(D_FMT, loc)) {
+        std::string out;
+        for (const char* p = fmt; *p; ++p) {
+            if (*p != '%' || !p[1]) {
+                out += *p;
+                continue;
+            }
+            ++p;
+            switch (*p) {
+            case 'd': out += "dd"; break;
+            case 'e': out += "d"; break;
+            case 'm': out += "mm"; break;
+            case 'Y': out += "yyyy"; break;
+            case 'y': out += "yy"; break;
+            case 'D': out += "mm/dd/yy"; break;
+            case 'F': out += "yyyy-mm-dd"; break;
+            default: out.clear(); p = fmt + std::strlen(fmt) - 1; break;
+            }
+        }
+        if (!out.empty())
+            s.ShortDateFormat = out;
+    }
+    freelocale(loc);
+}
+
+std::string Fmt(const char* pattern, const std::string& a, const std::string& b, const std::string& c)
+{
+    const std::string* args[] = {&a, &b, &c};
+    int next = 0;
+    std::string out;
+    for (const char* p = pattern; *p; ++p) {
+        if (*p == '%' && (p[1] == 's' || p[1] == 'd') && next < 3) {
+            out += *args[next++];
+            ++p;
+        } else {
+            out += *p;
+        }
+    }
+    return out;
+}
+
+std::string PositionText(int line, int col)
+{
+    return "\rLine " + std::to_string(line) + "\rCol  " + std::to_string(col);
+}
+
+void EvalClear(TEvalValue& v)
+{
+    v = TEvalValue();
+}
+
+void EvalCopy(const TEvalValue& source, TEvalValue& dest)
+{
+    dest = source;
+}
+
+void EvalDeref(TEvalValue& v)
+{
+    if (!(v.Type & evByRef))
+        return;
+    TEvalVariable* item = v.RefItem();
+    TEvalValue result;
+    if (item) {
+        if (v.RefKind == 1) {
+            item->GetValue(nullptr, v.Native, result);
+        } else {
+            auto* obj = dynamic_cast<TEvalObject*>(v.Native);
+            item->GetValue(obj, obj ? obj->Instance() : nullptr, result);
+        }
+    }
+    v = std::move(result);
+}
+
+bool EvalIsEmpty(const TEvalValue& v)
+{
+    switch (v.Type) {
+    case evNull: return true;
+    case evNumber:
+    case evDate: return v.Number == 0;
+    case evLogical: return v.Logical == 0;
+    case evString: return v.Text.find_first_not_of(' ') == std::string::npos;
+    default: return false;
+    }
+}
+
+std::string EvalTypeName(uint16_t typeCode)
+{
+    std::string prefix;
+    if (typeCode & evByRef) {
+        prefix = "varByRef:";
+        typeCode &= ~evByRef;
+    }
+    const char* name = "UNKNOWN";
+    switch (typeCode) {
+    case evNumber: name = "Double"; break;
+    case evDate: name = "Date"; break;
+    case evDispatch: name = "Dispatch"; break;
+    case evLogical: name = "Boolean"; break;
+    case evObject: name = "Object"; break;
+    case evCodeBlock: name = "CodeBlock"; break;
+    case evObjectRef: name = "Object ref"; break;
+    case evString: name = "String"; break;
+    case evArray: name = "Array"; break;
+    default: break;
+    }
+    return prefix + name;
+}
+
+std::string EvalTypeLetter(const TEvalValue& v)
+{
+    switch (v.Type) {
+    case evNumber: return "N";
+    case evDate: return "D";
+    case evDispatch: return "I";
+    case evLogical: return "L";
+    case evObject: return "O";
+    case evCodeBlock: return "B";
+    case evObjectRef: return "V";
+    case evString: return "C";
+    case evArray: return "A";
+    case evByRef: {
+        TEvalValue d = v;
+        EvalDeref(d);
+        return d.Type == evByRef ? "U" : EvalTypeLetter(d);
+    }
+    default: return "U";
+    }
+}
+
+std::string EvalNumberToText(double d)
+{
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.15g", d);
+    std::string s = buf;
+    if (s == "-0")
+        s = "0";
+    for (char& c : s)
+        if (c == '.')
+            c = EvalSettings().DecimalSeparator;
+    return s;
+}
+
+std::string EvalDateToText(double d)
+{
+    platform::base::DateParts parts = platform::base::DecodeDate(d);
+    const std::string& f = EvalSettings().ShortDateFormat;
+    std::string out;
+    for (size_t i = 0; i < f.size();) {
+        auto run = [&](char c) {
+            size_t n = 0;
+            while (i + n < f.size() && (f[i + n] == c || f[i + n] == c - 32))
+                ++n;
+            return n;
+        };
+        char c = f[i];
+        char lc = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
+        char buf[16];
+        if (lc == 'd' || lc == 'm' || lc == 'y') {
+            size_t n = run(lc);
+            int value = lc == 'd' ? parts.day : lc == 'm' ? parts.month : parts.year;
+            if (lc == 'y' && n <= 2)
+                std::snprintf(buf, sizeof buf, "%02d", value % 100);
+            else if (lc == 'y')
+                std::snprintf(buf, sizeof buf, "%04d", value);
+            else
+                std::snprintf(buf, sizeof buf, n >= 2 ? "%02d" : "%d", value);
+            out += buf;
+            i += n;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+std::string EvalToDisplay(const TEvalValue& v)
+{
+    switch (v.Type) {
+    case evNumber: return EvalNumberToText(v.Number);
+    case evDate: return EvalDateToText(v.Number);
+    case evDispatch: return "$DISPATCH";
+    case evLogical: return v.Logical ? ".T." : ".F.";
+    case evObject: return "$OBJECT";
+    case evCodeBlock: return "$CODE:" + v.Block()->Text;
+    case evObjectRef: return "$OBJECT REF";
+    case evString: return v.Text;
+    case evArray: return "$ARRAY(" + std::to_string(v.Array()->Count()) + ")";
+    case evByRef: return "$REFERENCE";
+    default: return "NULL";
+    }
+}
+
+int EvalCompareStrings(const std::string& left, const std::string& right)
+{
+    if (right.empty())
+        return 0;
+    if (left.empty())
+        return -1;
+    std::string_view l(left);
+    if (right.size() < left.size())
+        l = l.substr(0, right.size());
+    int r = platform::base::CompareStr(l, right);
+    return r < 0 ? -1 : r > 0 ? 1 : 0;
+}
+
+static std::string OpName(char op)
+{
+    switch (op) {
+    case 'Q': return "==";
+    case 'C': return ">=";
+    case 'B': return "<=";
+    case 'A': return "AND";
+    case 'O': return "OR";
+    case 'X': return "XOR";
+    default: return std::string(1, op);
+    }
+}
+
+[[noreturn]] static void UnsupportedTypes(const TEvalValue& l, const TEvalValue& r)
+{
+    throw Exception(Fmt(msg::UnsupportedTypes, EvalTypeName(l.Type), EvalTypeName(r.Type)));
+}
+
+[[noreturn]] static void UnsupportOp(const TEvalValue& l, char op)
+{
+    throw Exception(Fmt(msg::UnsupportOperation, EvalTypeName(l.Type), OpName(op)));
+}
+
+static const void* Identity(const TEvalValue& v)
+{
+    return v.Type == evObjectRef ? static_cast<const void*>(v.Native) : v.Shared.get();
+}
+
+static bool EqualValues(const TEvalValue& l, char op, const TEvalValue& r)
+{
+    if (l.Type == evNull || r.Type == evNull)
+        return l.Type == evNull && r.Type == evNull;
+    if (l.Type != r.Type)
+        UnsupportedTypes(l, r);
+    switch (l.Type) {
+    case evNumber:
+    case evDate: return l.Number == r.Number;
+    case evLogical: return (l.Logical != 0) == (r.Logical != 0);
+    case evObject:
+    case evObjectRef:
+    case evArray: return Identity(l) == Identity(r);
+    case evString:
+        if (op == 'Q') {
+            if (l.Text.empty() || r.Text.empty())
+                return l.Text.empty() && r.Text.empty();
+            return platform::base::CompareStr(l.Text, r.Text) == 0;
+        }
+        return EvalCompareStrings(l.Text, r.Text) == 0;
+    default: UnsupportOp(l, op);
+    }
+}
+
+bool EvalCompare(TEvalValue left, char op, TEvalValue right)
+{
+    EvalDeref(left);
+    EvalDeref(right);
+    switch (op) {
+    case '=':
+    case 'Q': return EqualValues(left, op, right);
+    case '#': return !EqualValues(left, '#', right);
+    default: break;
+    }
+    if (left.Type != right.Type)
+        UnsupportedTypes(left, right);
+    bool less = op == '<' || op == 'C';
+    int c;
+    if (left.Type == evNumber || left.Type == evDate)
+        c = left.Number < right.Number ? -1 : left.Number > right.Number ? 1 : 0;
+    else if (left.Type == evString)
+        c = EvalCompareStrings(left.Text, right.Text);
+    else
+        UnsupportOp(left, op);
+    bool r = less ? c == -1 : c == 1;
+    return (op == 'C' || op == 'B') ? !r : r;
+}
+
+void EvalOperate(TEvalValue& left, char op, TEvalValue right)
+{
+    EvalDeref(left);
+    EvalDeref(right);
+    switch (op) {
+    case '+':
+        if (left.Type == evNumber || left.Type == evString) {
+            if (left.Type != right.Type)
+                UnsupportedTypes(left, right);
+            if (left.Type == evNumber)
+                left.Number += right.Number;
+            else
+                left.Text += right.Text;
+            return;
+        }
+        if (left.Type == evDate) {
+            if (right.Type != evNumber)
+                UnsupportedTypes(left, right);
+            left.Number += right.Number;
+            return;
+        }
+        UnsupportOp(left, op);
+    case '-':
+        if (left.Type == evNumber) {
+            if (right.Type != evNumber)
+                UnsupportedTypes(left, right);
+            left.Number -= right.Number;
+            return;
+        }
+        if (left.Type == evDate) {
+            if (right.Type == evNumber) {
+                left.Number -= right.Number;
+            } else if (right.Type == evDate) {
+                left = TEvalValue::FromNumber(left.Number - right.Number);
+            } else {
+                UnsupportedTypes(left, right);
+            }
+            return;
+        }
+        UnsupportOp(left, op);
+    case 'A':
+    case 'O':
+    case 'X':
+        // A logical operator names the left operand's kind first: 5 AND .T.
+        // is an unsupported operation on a number.
+        if (left.Type != evLogical)
+            UnsupportOp(left, op);
+        break;
+    default: break;
+    }
+    if (left.Type != right.Type)
+        UnsupportedTypes(left, right);
+    switch (op) {
+    case '*':
+        if (left.Type != evNumber)
+            UnsupportOp(left, op);
+        left.Number *= right.Number;
+        return;
+    case '/':
+        if (left.Type != evNumber)
+            UnsupportOp(left, op);
+        left.Number = right.Number == 0 ? 0 : left.Number / right.Number;
+        return;
+    case 'A':
+    case 'O':
+    case 'X': {
+        if (left.Type != evLogical)
+            UnsupportOp(left, op);
+        bool a = left.Logical != 0, b = right.Logical != 0;
+        bool r = op == 'A' ? (a && b) : op == 'O' ? (a || b) : (a != b);
+        left.Logical = r ? -1 : 0;
+        return;
+    }
+    case '$': {
+        if (left.Type != evString)
+            UnsupportOp(left, op);
+        bool found = !left.Text.empty() && right.Text.find(left.Text) != std::string::npos;
+        left = TEvalValue::FromBool(found);
+        return;
+    }
+    default: UnsupportOp(left, op);
+    }
+}
+
+void EvalMonadic(TEvalValue& value, char op)
+{
+    EvalDeref(value);
+    if (op == '+')
+        return;
+    if (op == '-') {
+        if (value.Type != evNumber)
+            UnsupportOp(value, '-');
+        value.Number = -value.Number;
+        return;
+    }
+    if (op == 'N') {
+        if (value.Type != evLogical)
+            UnsupportOp(value, 'N');
+        value.Logical = value.Logical ? 0 : -1;
+        return;
+    }
+    throw E_Eval(Fmt(msg::UnknownMonadic, std::string(1, op)));
+}
+
+double EvalRound(double d)
+{
+    return std::nearbyint(d);
+}
+
+} // namespace orv::script

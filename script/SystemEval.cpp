@@ -1,0 +1,356 @@
+#include "script/SystemEval.h"
+
+#include "script/EvalClassLoader.h"
+#include "platform/base/Text.h"
+
+#include <cstring>
+
+namespace orv::script {
+
+using platform::base::Exception;
+
+ORV_IMPLEMENT_CLASS(TSystemEval, TCustomEvalObject)
+void TSystemEval::DeclareProperties(platform::component::TPropertyTable<TSystemEval>&) {}
+
+namespace {
+
+std::vector<std::function<void(TEvalObjVMT&)>>& SystemInstallers()
+{
+    static std::vector<std::function<void(TEvalObjVMT&)>> installers;
+    return installers;
+}
+
+TSystemEval* AsEval(TNativeObject* instance)
+{
+    return dynamic_cast<TSystemEval*>(instance);
+}
+
+} // namespace
+
+TSystemEvalVMT::TSystemEvalVMT(const std::string& name)
+    : TEvalObjVMT(name, TSystemEval::StaticClass())
+{
+    EngineValueMembers = true;
+}
+
+std::unique_ptr<TEvalObjVMT> TSystemEvalVMT::NewSame(const std::string& name) const
+{
+    return std::make_unique<TSystemEvalVMT>(name);
+}
+
+void TSystemEvalVMT::AddMembers()
+{
+    TEvalObjVMT::AddMembers();
+    Properties.AddVariable("SYSTEM");
+    for (auto& install : SystemInstallers())
+        install(*this);
+}
+
+TEvalMember* TSystemEvalVMT::AddIndexedMember(const std::string& name, int index)
+{
+    TEvalMember* m = TEvalObjVMT::AddIndexedMember(name, index);
+    m->Kind = mkEvalIndexed;
+    return m;
+}
+
+int TSystemEvalVMT::IndexOfMember(TNativeObject* instance, const std::string& name)
+{
+    int passed = 0;
+    for (TSystemEval* e = AsEval(instance); e; e = e->ParentEval) {
+        if (TEvalVariable* v = e->Variables.Find(name))
+            return passed + e->Variables.IndexOf(v);
+        passed += e->Variables.Count();
+    }
+    return -1;
+}
+
+void TSystemEvalVMT::SetMemberValue(TNativeObject* instance, int index, TEvalValue& value)
+{
+    for (TSystemEval* e = AsEval(instance); e; e = e->ParentEval) {
+        if (index < e->Variables.Count()) {
+            TEvalValue copy = value;
+            e->Variables.Var(index)->SetValue(e, e, copy, true);
+            return;
+        }
+        index -= e->Variables.Count();
+    }
+}
+
+void TSystemEvalVMT::GetMemberValue(TNativeObject* instance, int index, TEvalValue& result)
+{
+    for (TSystemEval* e = AsEval(instance); e; e = e->ParentEval) {
+        if (index < e->Variables.Count()) {
+            e->Variables.Var(index)->GetValue(e, e, result);
+            return;
+        }
+        index -= e->Variables.Count();
+    }
+}
+
+void RegisterSystemFunctions(std::function<void(TEvalObjVMT&)> installer)
+{
+    for (TEvalObjVMT* d : EvalRegistry())
+        if (dynamic_cast<TSystemEvalVMT*>(d))
+            installer(*d);
+    SystemInstallers().push_back(std::move(installer));
+}
+
+void ResetSystemFunctions()
+{
+    SystemInstallers().clear();
+}
+
+TEvalObjVMT* SystemEvalVMT()
+{
+    return FindRegisteredClass("SystemEval");
+}
+
+TSystemEval::TSystemEval(TEvalObjVMT* vmt, TSystemEval* parent)
+    : TCustomEvalObject(vmt ? vmt : SystemEvalVMT()), ParentEval(parent), Debugger(EvalDebuggerHook)
+{
+    if (Vmt)
+        for (int i = 0; i < Vmt->Properties.Count(); ++i) {
+            TEvalVariable* src = Vmt->Properties.Var(i);
+            auto item = src->NewSame();
+            item->Assign(*src);
+            Variables.Add(item);
+        }
+    if (Variables.Find("SYSTEM"))
+        SetObjectVariable("SYSTEM", this);
+}
+
+TSystemEval::~TSystemEval()
+{
+    Children.clear();
+}
+
+TSystemEval* TSystemEval::AddChild(TEvalObjVMT* vmt)
+{
+    Children.push_back(std::make_unique<TSystemEval>(vmt, this));
+    return Children.back().get();
+}
+
+void TSystemEval::DeclareObject(const std::string& name, TNativeObject* obj)
+{
+    Variables.AddObjectRef(name, obj);
+}
+
+TEvalVariable* TSystemEval::FindVariable(const std::string& name, TEvalState* state, TCustomEvalObject* obj)
+{
+    if (state) {
+        if (state->Locals)
+            if (TEvalVariable* v = state->Locals->Find(name))
+                return v;
+        for (TEvalState* st = state; st; st = st->Parent)
+            if (st->Privates)
+                if (TEvalVariable* v = st->Privates->Find(name))
+                    return v;
+    }
+    if (obj)
+        if (TEvalVariable* v = obj->FindProperty(name))
+            return v;
+    if (TEvalVariable* v = Variables.Find(name))
+        return v;
+    return ParentEval ? ParentEval->FindVariable(name, nullptr, nullptr) : nullptr;
+}
+
+TNativeObject* TSystemEval::GetObjectVariable(const std::string& name, TEvalState* state, TCustomEvalObject* obj,
+                                              const TEvalNativeClass* expectedClass)
+{
+    TEvalVariable* v = FindVariable(name, state, obj);
+    if (!v)
+        return nullptr;
+    TEvalValue value;
+    v->GetValue(obj, obj ? obj->Instance() : nullptr, value);
+    if (value.Type != evObjectRef)
+        throw Exception(Fmt(msg::NotObject, name));
+    if (expectedClass && value.Native && !value.Native->InheritsFrom(expectedClass))
+        throw E_Eval(Fmt(msg::ExpectedFound, expectedClass->Name(), value.Native->ClassName()));
+    return value.Native;
+}
+
+void TSystemEval::CallMember(TEvalValue& result, std::shared_ptr<TEvalMember> member, TEvalFuncArgs& args,
+                             TCustomEvalObject* obj, TNativeObject* instance, TEvalObjVMT* vmt, TEvalState* state)
+{
+    result = TEvalValue();
+    switch (member->Kind) {
+    case mkScript: CallScript(*member, &args, obj, state, result); break;
+    case mkNative: {
+        TEvalCallInfo info;
+        info.Evaluator = this;
+        info.Obj = obj;
+        info.Instance = instance ? instance : obj ? obj->Instance() : nullptr;
+        info.Vmt = instance ? vmt : obj ? obj->Vmt : nullptr;
+        info.State = state;
+        member->Proc(args, info, result);
+        break;
+    }
+    case mkIndexed:
+        if (auto* o = dynamic_cast<TEvalObject*>(obj))
+            o->CallIndexedMember(this, member->Index, args, state, result);
+        break;
+    case mkEvalIndexed: CallIndexedMember(member->Index, args, obj, state, result); break;
+    default: break;
+    }
+}
+
+void TSystemEval::CallScript(const TEvalMember& member, TEvalFuncArgs* args, TCustomEvalObject* obj,
+                             TEvalState* state, TEvalValue& result)
+{
+    std::shared_ptr<TEvalSource> source = member.Source;
+    TEvalFrame frame;
+    frame.Obj = obj;
+    frame.ParentState = state;
+    std::unique_ptr<TPrivateVariables> privates, locals;
+    BindParameters(member.ArgText, frame.Privates, privates, frame.Locals, locals, args, 0);
+    Execute(*source, &frame, result);
+}
+
+int TSystemEval::BindParameters(const std::string& text, TPrivateVariables*& privates,
+                                std::unique_ptr<TPrivateVariables>& ownPrivates, TPrivateVariables*& locals,
+                                std::unique_ptr<TPrivateVariables>& ownLocals, TEvalFuncArgs* args, int argOffset)
+{
+    const char* t = text.c_str();
+    int pos = 0;
+    if (!t[0])
+        return 0;
+    bool toPrivate = false;
+    int n = 0;
+    while (t[pos] && t[pos] != '\r' && t[pos] != '\n' && t[pos] != '|') {
+        std::string word;
+        while (t[pos] && !std::strchr("\n\r ,|", t[pos])) {
+            if (word.size() < size_t(MaxNameLength))
+                word += platform::base::UpperChar(t[pos]);
+            ++pos;
+        }
+        if (!word.empty()) {
+            uint8_t kw = KeywordCode(word.data(), word.size());
+            if (kw == kwPublic) {
+                toPrivate = true;
+            } else if (kw == kwLocal) {
+                toPrivate = false;
+            } else if (kw) {
+                throw Exception(Fmt(msg::Expected, "variable name"));
+            } else {
+                TPrivateVariables*& set = toPrivate ? privates : locals;
+                if (!set) {
+                    auto& own = toPrivate ? ownPrivates : ownLocals;
+                    own = std::make_unique<TPrivateVariables>();
+                    set = own.get();
+                }
+                auto var = std::make_shared<TVariable>();
+                set->Declare(word, var);
+                int a = n + argOffset;
+                if (args && a < args->Count())
+                    var->Cell() = args->Raw(a);
+                ++n;
+            }
+        } else if (t[pos] && !std::strchr("\n\r ,|", t[pos])) {
+            ++pos;
+        }
+        SkipBlanks(t, pos);
+        if (t[pos] == ',')
+            ++pos;
+        SkipBlanks(t, pos);
+    }
+    if (t[pos] == '|')
+        ++pos;
+    return pos;
+}
+
+void TSystemEval::EvalBlock(const TEvalValue& block, TEvalFuncArgs* args, TCustomEvalObject* obj,
+                            TNativeObject* instance, TEvalObjVMT* vmt, TEvalState* parentState, TEvalValue& result,
+                            int argOffset)
+{
+    if (block.Type != evCodeBlock)
+        throw Exception(Fmt(msg::ExpectedFound, "CodeBlock", EvalTypeName(block.Type)));
+    auto keep = std::static_pointer_cast<TEvalCodeBlock>(block.Shared);
+    TEvalFrame frame;
+    frame.Obj = obj;
+    frame.Instance = instance;
+    frame.Vmt = vmt;
+    frame.ParentState = parentState;
+    std::unique_ptr<TPrivateVariables> privates, locals;
+    int bodyPos = BindParameters(keep->Text, frame.Privates, privates, frame.Locals, locals, args, argOffset);
+    result = TEvalValue();
+    TEvalSource source;
+    source.Text = keep->Text.substr(size_t(bodyPos));
+    Execute(source, &frame, result);
+}
+
+void TSystemEval::EvalBlockArgs(TEvalFuncArgs& args, TCustomEvalObject* context, TEvalState* parentState,
+                                TEvalValue& result)
+{
+    if (args.Count() < 1)
+        throw Exception(Fmt(msg::Expected, "CodeBlock"));
+    TEvalValue& block = args.GetItem(0);
+    if (block.Type != evCodeBlock)
+        throw Exception(Fmt(msg::ExpectedFound, "CodeBlock", EvalTypeName(block.Type)));
+    TEvalValue keep = block;
+    TCustomEvalObject* saved = parentState ? parentState->Obj : nullptr;
+    if (parentState)
+        parentState->Obj = context;
+    struct Restore
+    {
+        TEvalState* s;
+        TCustomEvalObject* o;
+        ~Restore()
+        {
+            if (s)
+                s->Obj = o;
+        }
+    } restore{parentState, saved};
+    EvalBlock(keep, &args, nullptr, nullptr, nullptr, parentState, result, 1);
+}
+
+void TSystemEval::EvaluateValue(const std::string& text, TCustomEvalObject* context, TEvalState* parentState,
+                                TEvalValue& result)
+{
+    TEvalSource source;
+    source.Text = text;
+    TEvalFrame frame;
+    frame.Obj = context;
+    frame.ParentState = parentState;
+    Execute(source, &frame, result);
+}
+
+void TSystemEval::ExecuteText(const std::string& text, TCustomEvalObject* context, TEvalState* parentState,
+                              TEvalValue& result)
+{
+    TEvalSource source;
+    source.Text = text;
+    TEvalFrame frame;
+    frame.ParentState = parentState;
+    TCustomEvalObject* saved = parentState ? parentState->Obj : nullptr;
+    if (parentState)
+        parentState->Obj = context;
+    struct Restore
+    {
+        TEvalState* s;
+        TCustomEvalObject* o;
+        ~Restore()
+        {
+            if (s)
+                s->Obj = o;
+        }
+    } restore{parentState, saved};
+    if (!parentState)
+        frame.Obj = context;
+    Execute(source, &frame, result);
+}
+
+void EvaluateText(TSystemEval& eval, const std::string& text, TNativeObject* selfObj, std::string& display)
+{
+    TEvalSource source;
+    source.Text = text;
+    TEvalFrame frame;
+    if (selfObj) {
+        frame.Instance = selfObj;
+        frame.Vmt = FindObjVMT(selfObj);
+    }
+    TEvalValue result;
+    eval.Execute(source, &frame, result);
+    display = EvalToDisplay(result);
+}
+
+} // namespace orv::script

@@ -1,0 +1,163 @@
+#pragma once
+
+#include "script/EvalState.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::script {
+
+class TSystemEval;
+
+// The call context a run receives.
+struct TEvalFrame
+{
+    TCustomEvalObject* Obj = nullptr;
+    TNativeObject* Instance = nullptr;
+    TEvalObjVMT* Vmt = nullptr;
+    TEvalState* ParentState = nullptr;
+    TPrivateVariables* Privates = nullptr;
+    TPrivateVariables* Locals = nullptr;
+};
+
+// The script debugger as the engine sees it.
+class TEvalDebugger
+{
+public:
+    virtual ~TEvalDebugger() = default;
+    virtual bool IsActive() = 0;
+    virtual bool GetStepMode() = 0;
+    virtual void SetStepMode(bool step) = 0;
+    virtual void DebugStatement(TSystemEval* eval, TEvalState* state, const std::string& message) = 0;
+    virtual void HideDebugger() = 0;
+};
+
+// The debugger in force for evaluators made from now on.
+extern TEvalDebugger* EvalDebuggerHook;
+// Host switch: no keyboard poll, and failing statements stop in the debugger.
+extern bool EvalNoBreakPoll;
+// The keyboard poll of the host: sets step and returns true for a break
+// request. None in headless use.
+using TEvalPollKeys = bool (*)(TEvalState& state);
+extern TEvalPollKeys EvalPollKeys;
+
+// The descriptor "SystemEval": the evaluator's variables are its dynamic members.
+class TSystemEvalVMT : public TEvalObjVMT
+{
+public:
+    explicit TSystemEvalVMT(const std::string& name = "SystemEval");
+    std::unique_ptr<TEvalObjVMT> NewSame(const std::string& name) const override;
+    void AddMembers() override;
+    TEvalMember* AddIndexedMember(const std::string& name, int index) override;
+    int IndexOfMember(TNativeObject* instance, const std::string& name) override;
+    void SetMemberValue(TNativeObject* instance, int index, TEvalValue& value) override;
+    void GetMemberValue(TNativeObject* instance, int index, TEvalValue& result) override;
+};
+
+// Adds native functions to "SystemEval" and every descriptor of its class,
+// now and for descriptors made later (the SYSTEM library registers here).
+void RegisterSystemFunctions(std::function<void(TEvalObjVMT&)> installer);
+// Forgets the installers (engine shutdown).
+void ResetSystemFunctions();
+TEvalObjVMT* SystemEvalVMT();
+
+// The object in whose name script text runs.
+class TSystemEval : public TCustomEvalObject
+{
+    ORV_CLASS(TSystemEval, TCustomEvalObject)
+
+public:
+    explicit TSystemEval(TEvalObjVMT* vmt = nullptr, TSystemEval* parent = nullptr);
+    ~TSystemEval() override;
+    // A child evaluator, freed with this one.
+    TSystemEval* AddChild(TEvalObjVMT* vmt = nullptr);
+
+    TObjectVariables Variables;
+    TSystemEval* ParentEval = nullptr;
+    std::vector<std::unique_ptr<TSystemEval>> Children;
+    bool ErrorPositioned = false;
+    bool StepRequest = false;
+    TEvalDebugger* Debugger = nullptr;
+
+    TEvalVariable* FindProperty(const std::string& name) override { return Variables.Find(name); }
+    void DeclareObject(const std::string& name, TNativeObject* obj);
+    TEvalVariable* FindVariable(const std::string& name, TEvalState* state, TCustomEvalObject* obj);
+    TNativeObject* GetObjectVariable(const std::string& name, TEvalState* state, TCustomEvalObject* obj,
+                                     const TEvalNativeClass* expectedClass = nullptr);
+
+    // Running script text.
+    void Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& result);
+    void EvaluateValue(const std::string& text, TCustomEvalObject* context, TEvalState* parentState,
+                       TEvalValue& result);
+    void ExecuteText(const std::string& text, TCustomEvalObject* context, TEvalState* parentState,
+                     TEvalValue& result);
+    void EvalBlock(const TEvalValue& block, TEvalFuncArgs* args, TCustomEvalObject* obj, TNativeObject* instance,
+                   TEvalObjVMT* vmt, TEvalState* parentState, TEvalValue& result, int argOffset = 0);
+    void EvalBlockArgs(TEvalFuncArgs& args, TCustomEvalObject* context, TEvalState* parentState,
+                       TEvalValue& result);
+
+    // Calls.
+    void CallMember(TEvalValue& result, std::shared_ptr<TEvalMember> member, TEvalFuncArgs& args,
+                    TCustomEvalObject* obj, TNativeObject* instance, TEvalObjVMT* vmt, TEvalState* state);
+    void CallScript(const TEvalMember& member, TEvalFuncArgs* args, TCustomEvalObject* obj, TEvalState* state,
+                    TEvalValue& result);
+    static int BindParameters(const std::string& text, TPrivateVariables*& privates,
+                              std::unique_ptr<TPrivateVariables>& ownPrivates, TPrivateVariables*& locals,
+                              std::unique_ptr<TPrivateVariables>& ownLocals, TEvalFuncArgs* args, int argOffset);
+
+    virtual void CallIndexedMember(int index, TEvalFuncArgs& args, TCustomEvalObject* obj, TEvalState* state,
+                                   TEvalValue& result)
+    {
+    }
+    virtual void TopLevelDone() {}
+
+    // Expression parser (one pass over the tokens, no tree).
+    void EvalExpression(TEvalState& s, TEvalValue& result, bool skip);
+
+private:
+    friend class TStatementRunner;
+    void ParseExpression(TEvalState& s, int minLevel, TEvalValue& left, bool skip);
+    void ParsePrimary(TEvalState& s, TEvalValue& value, bool skip);
+    void ParsePostfix(TEvalState& s, TEvalValue& value, bool skip);
+    bool NextListItem(TEvalState& s, char closer, bool& first);
+    std::unique_ptr<TEvalFuncArgs> ParseArguments(TEvalState& s, bool skip);
+    void ParseCodeBlock(TEvalState& s, TEvalValue& value);
+    void ParseArrayLiteral(TEvalState& s, TEvalValue& value, bool skip);
+    void ParseReference(TEvalState& s, TEvalValue& value, bool skip);
+    void ParseIndex(TEvalState& s, TEvalValue& value, bool skip);
+    void ParseMember(TEvalState& s, TEvalValue& value, bool skip);
+    void ParseArrow(TEvalState& s, TEvalValue& value, bool skip);
+    void ReadName(TEvalState& s, TEvalValue& value);
+    void AssignName(TEvalState& s, TEvalValue& value, bool skip);
+    void CallFunction(TEvalState& s, TEvalValue& value, bool skip);
+    bool CallObjectMethod(TEvalState& s, TCustomEvalObject* obj, TNativeObject* instance, TEvalObjVMT* vmt,
+                          const std::string& name, TEvalValue& result, bool bareName);
+    void CallLabelled(TEvalState& s, const std::string& name, bool bareName, const std::function<void()>& call);
+    // The IF keyword inside an expression: inline IF or IF statement.
+    void ParseIf(TEvalState& s, TEvalValue& value, bool skip, bool& statementForm);
+    void RunStatement(TEvalState& s, TEvalValue& result);
+
+public:
+    [[noreturn]] void Fail(TEvalState& s, const std::string& message);
+    bool IsStatementIf = false;
+
+private:
+    char* m_stackBase = nullptr;
+    int m_depth = 0;
+    friend struct TDepthGuard;
+};
+
+// Guards the native stack against runaway nesting of expressions and calls.
+struct TDepthGuard
+{
+    TDepthGuard(TSystemEval& eval, TEvalState& s);
+    ~TDepthGuard();
+    TSystemEval& e;
+};
+
+// Runs text for the command window: the display text of its result.
+void EvaluateText(TSystemEval& eval, const std::string& text, TNativeObject* selfObj, std::string& display);
+
+} // namespace orv::script

@@ -1,0 +1,63 @@
+// libFuzzer target: the tokenizer over arbitrary text, then a run of the text
+// as a script. Every input must end normally or with an engine error.
+#include "script/EvalClassLoader.h"
+#include "script/SystemEval.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+using namespace orv::script;
+
+namespace {
+
+// Ends runs that go on for more than half a second (endless loops).
+bool BreakAtPoll(TEvalState&)
+{
+    return true;
+}
+
+TSystemEval& Evaluator()
+{
+    static std::unique_ptr<TSystemEval> eval = [] {
+        EvalEngineStart();
+        RegisterSystemFunctions([](TEvalObjVMT& d) {
+            d.AddMethod("EVAL", [](TEvalFuncArgs& args, TEvalCallInfo& info, TEvalValue& result) {
+                info.Evaluator->EvalBlockArgs(args, info.Obj, info.State, result);
+            });
+        });
+        EvalPollKeys = BreakAtPoll;
+        return std::make_unique<TSystemEval>();
+    }();
+    return *eval;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    std::string text(reinterpret_cast<const char*>(data), size);
+    text = text.c_str();  // script text ends at its first NUL
+
+    TEvalState s;
+    s.Text = text.c_str();
+    for (int guard = 0; s.Text[s.Cur] && guard < 100000; ++guard) {
+        NextToken(s, guard % 2 == 0, guard % 3 == 0);
+        if (s.Tok.Kind == tkNone && s.Text[s.Cur])
+            ++s.Cur;
+    }
+
+    TSystemEval& eval = Evaluator();
+    TEvalSource source;
+    source.Text = text;
+    TEvalValue result;
+    try {
+        eval.Execute(source, nullptr, result);
+        (void)EvalToDisplay(result);
+    } catch (const orv::platform::base::Exception&) {
+    }
+    // PUBLIC declarations would pile up across inputs.
+    eval.Variables.Clear();
+    return 0;
+}

@@ -1,0 +1,154 @@
+// Name lookup, calls, parameter binding, PUBLIC and parent evaluators, and
+// the error texts of calls.
+#include "script/tests/ScriptTestSupport.h"
+
+namespace orv::script::test {
+
+class ScopeTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        loader = std::make_shared<TMemoryClassLoader>();
+        EvalClassLoader() = loader;
+        loader->AddClass("SysLib", "SystemEval");
+        Proc("SETX", "", "X := 5\nRETURN READX()");
+        Proc("READX", "", "RETURN X");
+        Proc("WRITEX", "", "X := X + 1");
+        Proc("READL", "", "RETURN L");
+        Proc("TWO", "a, b", "RETURN IF(b = NIL, 'nil', b)");
+        Proc("PUB", "a, PUBLIC b, LOCAL c", "RETURN SEEB()");
+        Proc("SEEB", "", "RETURN b");
+        Proc("BADPARAMS", "a, PRIVATE b", "RETURN a");
+        Proc("INC", "r", "r := r + 1");
+        Proc("COPYREF", "r", "y := r\nr := 10\nRETURN y");
+        Proc("P", "", "x := 1\ny := x + 'a'");
+        Proc("Q", "", "\nRETURN P()");
+        Proc("COUNT", "n",
+             "LOCAL i, s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 3\nIF n > 0\ns := s + COUNT(n - 1)\nENDIF\n"
+             "s := s + 1\nENDFOR\nRETURN s");
+        Proc("DEEP", "n", "RETURN IF(n > 0, DEEP(n - 1), X)");
+        Proc("FOREVER", "n", "RETURN FOREVER(n + 1)");
+        eval = std::make_unique<TSystemEval>(FindEvalClass("SysLib"));
+    }
+    void Proc(const char* name, const char* args, const char* text)
+    {
+        loader->AddProcedure("SysLib", name, args, text);
+    }
+    std::shared_ptr<TMemoryClassLoader> loader;
+};
+
+TEST_F(ScopeTest, UndeclaredAssignmentMakesAPrivateOfTheProcedure)
+{
+    EXPECT_EQ(Number("SETX()"), 5);
+    EXPECT_EQ(Error("SETX()\nX"), "Unknown variable \"X\"\rLine 2\rCol  1");
+    EXPECT_EQ(Number("PRIVATE X := 1\nWRITEX()\nX"), 2);
+}
+
+TEST_F(ScopeTest, LocalsStayWithTheirRunPrivatesAreSeenByCallees)
+{
+    EXPECT_EQ(Error("LOCAL L := 1\nREADL()"), "READL(2)\nUnknown variable \"L\"\rLine 1\rCol  8");
+    EXPECT_EQ(Number("PRIVATE L := 1\nREADL()"), 1);
+    EXPECT_EQ(Number("X := 3\nREADX()"), 3);
+}
+
+TEST_F(ScopeTest, ParameterBinding)
+{
+    EXPECT_EQ(Display("TWO(1)"), "nil");
+    EXPECT_EQ(Number("TWO(1, 2, 3)"), 2);
+    EXPECT_EQ(Number("PUB(1, 2, 3)"), 2);
+    EXPECT_EQ(Error("BADPARAMS(1)"), "Error in function arguments \"BADPARAMS\"\nExpected \"variable name\"\rLine 1\rCol  13");
+}
+
+TEST_F(ScopeTest, ReferencesWriteThroughToTheirVariable)
+{
+    EXPECT_EQ(Number("PRIVATE a := 1\nINC(@a)\nINC(@a)\na"), 3);
+    EXPECT_EQ(Number("a := 1\nCOPYREF(@a)"), 1);
+    EXPECT_EQ(Number("a := 1\nCOPYREF(@a)\na"), 10);
+    EXPECT_EQ(Error("INC(@nothing)"), "Unknown variable \"NOTHING\"\rLine 1\rCol  6");
+    EXPECT_EQ(Error("INC(@1)"), "Expected \"Variable\"\rLine 1\rCol  6");
+    // a reference keeps its variable alive after it is redeclared
+    EXPECT_EQ(Number("PUBLIC g := 1\nr := @g\nPUBLIC g := 5\nr"), 1);
+}
+
+TEST_F(ScopeTest, ErrorsCarryTheCallingChain)
+{
+    std::string text = std::string(11, '\n') + "P()";
+    EXPECT_EQ(Error(text), "P(12)\nUnsupported types \"Double\" and \"String\"\rLine 2\rCol  13");
+    EXPECT_EQ(Error("\nQ()"), "Q(2)\nP(2)\nUnsupported types \"Double\" and \"String\"\rLine 2\rCol  13");
+    EXPECT_EQ(Error("FAIL('boom')"), "Error in function arguments \"FAIL\"\nboom\rLine 1\rCol  13");
+    EXPECT_EQ(Error("x := 1\nNOSUCH(x)"), "Unknown function \"NOSUCH\"\rLine 2\rCol  1");
+    EXPECT_EQ(Error("y := z + 1"), "Unknown variable \"Z\"\rLine 1\rCol  6");
+}
+
+TEST_F(ScopeTest, RecursionInsideALoopKeepsTheCallersLoop)
+{
+    EXPECT_EQ(Number("COUNT(0)"), 3);
+    EXPECT_EQ(Number("COUNT(1)"), 12);
+    EXPECT_EQ(Number("COUNT(2)"), 39);
+    EXPECT_EQ(Number("COUNT(2)"), 39);
+}
+
+TEST_F(ScopeTest, DeepPrivateLookupAndRunawayRecursion)
+{
+    EXPECT_EQ(Number("PRIVATE X := 42\nDEEP(50)"), 42);
+    std::string err = Error("FOREVER(0)");
+    EXPECT_NE(err.find("Nesting too deep"), std::string::npos) << err.substr(0, 200);
+}
+
+TEST_F(ScopeTest, PublicVariablesAndTheParentEvaluator)
+{
+    Run("PUBLIC P1 := 'parent'");
+    TSystemEval* child = eval->AddChild();
+    TEvalSource src;
+    src.Text = "PUBLIC C1 := 'child'\r\nP1 + '/' + SYSTEM->P1 + '/' + SYSTEM['C1']";
+    TEvalValue result;
+    child->Execute(src, nullptr, result);
+    EXPECT_EQ(EvalToDisplay(result), "parent/parent/child");
+    EXPECT_EQ(Error("C1"), "Unknown variable \"C1\"\rLine 1\rCol  1");
+    // a child assigning a parent's PUBLIC changes it
+    TEvalSource src2;
+    src2.Text = "P1 := 'changed'";
+    child->Execute(src2, nullptr, result);
+    EXPECT_EQ(Display("P1"), "changed");
+    EXPECT_EQ(Error("SYSTEM->NOPE"), "Field not found \"NOPE\"\rLine 1\rCol  9");
+}
+
+TEST_F(ScopeTest, ReadOnlyEvaluatorVariables)
+{
+    TPrivateVariables form;
+    eval->DeclareObject("MAINFORM", &form);
+    eval->Variables.Find("MAINFORM")->ReadOnly = true;
+    EXPECT_EQ(Error("PUBLIC MAINFORM"), "Variable \"MAINFORM\"\n for read only");
+    EXPECT_EQ(Error("MAINFORM := 1"), "Variable \"MAINFORM\"\n for read only");
+    EXPECT_EQ(Display("PUBLIC OTHER := 1\nPUBLIC OTHER\nOTHER"), "NULL");
+}
+
+TEST_F(ScopeTest, ExecuteTextSeesTheCallersPrivates)
+{
+    eval->Vmt->AddMethod("RUNTEXT", [](TEvalFuncArgs& args, TEvalCallInfo& info, TEvalValue& result) {
+        info.Evaluator->ExecuteText(args.AsString(0), info.Obj, info.State, result);
+    });
+    EXPECT_EQ(Number("PRIVATE v := 20\nRUNTEXT('v + 1')"), 21);
+}
+
+TEST_F(ScopeTest, VariableSetsAreObjectsWithDynamicMembers)
+{
+    TPrivateVariables set;
+    set.AddVariable("A")->Cell() = TEvalValue::FromNumber(1);
+    eval->DeclareObject("V", &set);
+    EXPECT_EQ(Number("V->A"), 1);
+    EXPECT_EQ(Number("V->A := 5, V->A"), 5);
+    EXPECT_EQ(Number("V['A'] := 6"), 6);
+    EXPECT_EQ(Number("V[1]"), 6);
+    EXPECT_EQ(Number("V->(A * 2)"), 12);
+    EXPECT_EQ(Error("V->NOPE"), "Field not found \"NOPE\"\rLine 1\rCol  4");
+    EXPECT_EQ(Error("V['NOPE']"), "Field not found \"NOPE\"\rLine 1\rCol  9");
+    EXPECT_EQ(Error("V->5"), "Error operation with object\rLine 1\rCol  4");
+    EXPECT_EQ(Error("x := 1, x->A"), "Variable \"\" is not object\rLine 1\rCol  10");
+    EXPECT_EQ(Error("V.NOPE"), "Unknown variable \"NOPE\"\rLine 1\rCol  2");
+    EXPECT_EQ(Display("V.ClassName()"), "Variables");
+}
+
+} // namespace orv::script::test

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "script/EvalClassLoader.h"
+#include "script/SystemEval.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace orv::script::test {
+
+// A clean engine with one evaluator; settings pinned.
+class ScriptTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Runs text (LF line ends become CR LF) and returns the result.
+    TEvalValue Run(const std::string& text);
+    std::string Display(const std::string& text) { return EvalToDisplay(Run(text)); }
+    double Number(const std::string& text);
+    bool Bool(const std::string& text);
+    // The message of the error that running text raises; "" when none.
+    std::string Error(const std::string& text);
+
+    // Test functions: F(x) counts calls and returns x; NARGS(...) the count;
+    // EVAL(block, ...); ALEN(a); FAIL(text) raises a plain error; NEW(class,
+    // ...) creates a script object and runs its constructor.
+    void RegisterTestFunctions();
+
+    std::unique_ptr<TSystemEval> eval;
+    int fCalls = 0;
+};
+
+} // namespace orv::script::test
