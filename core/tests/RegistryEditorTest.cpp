@@ -20,16 +20,13 @@ protected:
     {
         SessionTest::SetUp();
         session->Connect();
-        TKsRegistry writer(*session);
-        writer.SetUser(session->UserName(), session->UserID());
-        writer.OpenKey("\\Window Size\\Inner", true);
-        writer.OpenKey("..", false);
-        writer.WriteString("Main", "1\\2\\3\\4\\0");
-        writer.WriteString("Other", "x");
+        std::unique_ptr<TKsRegistry> writer = NewUserRegistry();
+        writer->OpenKey("\\Window Size\\Inner", true);
+        writer->OpenKey("..", false);
+        writer->WriteString("Main", "1\\2\\3\\4\\0");
+        writer->WriteString("Other", "x");
         editor = std::make_unique<TfmRegistryEditor>(nullptr);
-        auto registry = std::make_unique<TKsRegistry>(*session);
-        registry->SetUser(session->UserName(), session->UserID());
-        editor->Setup(std::move(registry), session->Users());
+        editor->Setup(NewUserRegistry(), session->Users());
     }
     void TearDown() override
     {
