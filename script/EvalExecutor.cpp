@@ -2,6 +2,8 @@
 // structures are learnt while walking them and later passes jump.
 #include "script/SystemEval.h"
 
+#include <algorithm>
+
 namespace orv::script {
 
 using platform::base::Exception;
@@ -31,18 +33,21 @@ inline bool IsKeyword(const TEvalState& s, uint8_t kw)
 
 TEvalStructRec* EnterStruct(TEvalState& s, uint8_t kind)
 {
+    // Siblings are kept in text order, so a record is found by halving.
     auto& list = s.CurStruct ? s.CurStruct->Children : s.Source->Root;
-    for (auto& r : list)
-        if (r->Position == s.TokenPos) {
-            s.CurStruct = r.get();
-            return r.get();
-        }
+    auto it = std::lower_bound(list.begin(), list.end(), s.TokenPos,
+                               [](const std::unique_ptr<TEvalStructRec>& r, int pos) { return r->Position < pos; });
+    if (it != list.end() && (*it)->Position == s.TokenPos) {
+        s.CurStruct = it->get();
+        return it->get();
+    }
     auto rec = std::make_unique<TEvalStructRec>();
     rec->Kind = kind;
     rec->Position = s.TokenPos;
     rec->Parent = s.CurStruct;
+    rec->Id = s.Source->StructCount++;
     s.CurStruct = rec.get();
-    list.push_back(std::move(rec));
+    list.insert(it, std::move(rec));
     return s.CurStruct;
 }
 

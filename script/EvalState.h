@@ -35,9 +35,8 @@ struct TEvalToken
 // Flags of a structure record that belong to one run, not to the text.
 struct TEvalRunStruct
 {
-    const TEvalStructRec* Rec;
-    bool ForInit;
-    bool SavedSkip;
+    bool ForInit = false;
+    bool SavedSkip = false;
 };
 
 // One run of the executor.
@@ -65,7 +64,7 @@ struct TEvalState
     bool Stop = false;
     std::chrono::steady_clock::time_point PollClock{};
     unsigned PollCount = 0;
-    std::vector<TEvalRunStruct> RunStructs;
+    std::vector<TEvalRunStruct> RunStructs;  // by record id
     // Sets created by this run that it frees at its end.
     std::unique_ptr<TPrivateVariables> OwnPrivates;
     std::unique_ptr<TPrivateVariables> OwnLocals;

@@ -242,8 +242,13 @@ void NextToken(TEvalState& s, bool checkKeywords, bool bracketIsIndex)
             if (!tok.Text.empty())
                 tok.Text.pop_back();
         }
-        tok.Kind = tkNumber;
-        cur = p;
+        // A literal longer than a token can hold is not read at all.
+        if (p - cur > MaxTokenText) {
+            tok.Text.clear();
+        } else {
+            tok.Kind = tkNumber;
+            cur = p;
+        }
     } else if (cc.identStart[c]) {
         ReadWord(t, cur, tok.Text);
         SkipBlanks(t, cur);
@@ -280,10 +285,9 @@ std::string TEvalState::Where() const
 
 TEvalRunStruct& TEvalState::RunOf(const TEvalStructRec* rec)
 {
-    for (auto& r : RunStructs)
-        if (r.Rec == rec)
-            return r;
-    return RunStructs.emplace_back(TEvalRunStruct{rec, false, false});
+    if (size_t(rec->Id) >= RunStructs.size())
+        RunStructs.resize(size_t(rec->Id) + 16);
+    return RunStructs[size_t(rec->Id)];
 }
 
 TPrivateVariables& TEvalState::EnsurePrivates()

@@ -303,6 +303,17 @@ void TSystemEval::EvalBlockArgs(TEvalFuncArgs& args, TCustomEvalObject* context,
     EvalBlock(keep, &args, nullptr, nullptr, nullptr, parentState, result, 1);
 }
 
+void TSystemEval::Evaluate(const std::string& text, TCustomEvalObject* context, TEvalState* parentState,
+                           bool discard, TVariant& v)
+{
+    TEvalValue result;
+    EvaluateValue(text, context, parentState, result);
+    if (discard)
+        v = TVariant::Null();
+    else
+        EvalToVariant(result, true, v);
+}
+
 void TSystemEval::EvaluateValue(const std::string& text, TCustomEvalObject* context, TEvalState* parentState,
                                 TEvalValue& result)
 {

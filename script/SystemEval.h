@@ -89,6 +89,9 @@ public:
 
     // Running script text.
     void Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& result);
+    // Runs text; V receives the result as a variant, or Null when Discard.
+    void Evaluate(const std::string& text, TCustomEvalObject* context, TEvalState* parentState, bool discard,
+                  TVariant& v);
     void EvaluateValue(const std::string& text, TCustomEvalObject* context, TEvalState* parentState,
                        TEvalValue& result);
     void ExecuteText(const std::string& text, TCustomEvalObject* context, TEvalState* parentState,

@@ -251,6 +251,7 @@ create table KSN$ObjFlag (
 !commit;
 
 grant all on CNG to %%ROLE%;
+grant usage on generator KSN$gen_CNG to %%ROLE%;
 grant all on KSN$CURRENCY to %%ROLE%;
 grant all on KSN$REFLECTION to %%ROLE%;
 grant all on TRN to %%ROLE%;

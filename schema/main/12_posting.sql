@@ -15,6 +15,9 @@ declare variable vGID2 integer;
 declare variable vGID3 integer;
 declare variable vCngType integer;
 declare variable vFlags integer;
+declare variable vLevel smallint;
+declare variable vObj integer;
+declare variable vText varchar(60);
 begin
   select a.RID, a.Name, a.GID1, a.GID2, a.GID3, a.CNG, coalesce(a.Flags, 0)
     from ACCOUNT a where a.ID = :iAccount
@@ -32,37 +35,33 @@ begin
   end
 
   oObj1 = 0;
-  if (coalesce(vGID1, 0) <> 0) then
-  begin
-    oObj1 = coalesce(iObj1, 0);
-    if (oObj1 = 0) then
-    begin
-      if (bin_and(vFlags, 4) = 0) then
-        exception EX_MODI 'Unassigned level 1 detail of Account ' || vName;
-      oObj1 = 1;
-    end
-  end
   oObj2 = 0;
-  if (coalesce(vGID2, 0) <> 0) then
-  begin
-    oObj2 = coalesce(iObj2, 0);
-    if (oObj2 = 0) then
-    begin
-      if (bin_and(vFlags, 8) = 0) then
-        exception EX_MODI 'Unassigned level 2 detail of Account  ' || vName;
-      oObj2 = 1;
-    end
-  end
   oObj3 = 0;
-  if (coalesce(vGID3, 0) <> 0) then
+  vLevel = 1;
+  while (vLevel <= 3) do
   begin
-    oObj3 = coalesce(iObj3, 0);
-    if (oObj3 = 0) then
+    vObj = 0;
+    if (decode(vLevel, 1, coalesce(vGID1, 0), 2, coalesce(vGID2, 0), coalesce(vGID3, 0)) <> 0) then
     begin
-      if (bin_and(vFlags, 16) = 0) then
-        exception EX_MODI 'Unassigned level 3 detail of Account ' || vName;
-      oObj3 = 1;
+      vObj = coalesce(decode(vLevel, 1, iObj1, 2, iObj2, iObj3), 0);
+      if (vObj = 0) then
+      begin
+        /* Flags 4, 8 and 16 let levels 1, 2 and 3 stay empty: object 1.
+           The level-2 text has always carried a second blank. */
+        if (bin_and(vFlags, decode(vLevel, 1, 4, 2, 8, 16)) = 0) then
+        begin
+          vText = 'Unassigned level ' || vLevel || ' detail of Account ';
+          if (vLevel = 2) then
+            vText = vText || ' ';
+          exception EX_MODI vText || vName;
+        end
+        vObj = 1;
+      end
     end
+    if (vLevel = 1) then oObj1 = vObj;
+    else if (vLevel = 2) then oObj2 = vObj;
+    else oObj3 = vObj;
+    vLevel = vLevel + 1;
   end
   suspend;
 end^
@@ -489,6 +488,13 @@ end^
 set term ; ^
 !commit;
 
+/* The procedures report their own texts through EX_MODI: they, not the
+   users, hold the right to raise it. */
+grant usage on exception EX_MODI to procedure KSN$CheckBalance;
+grant usage on exception EX_MODI to procedure KSN$TestObject;
+grant usage on exception EX_MODI to procedure KSN$UPDATE_TRO;
+grant usage on exception EX_MODI to procedure KSN$ApplyBalance;
+grant usage on exception EX_MODI to procedure KSN$ChangeBalance;
 grant all on TRO to procedure KSN$UPDATE_TRO;
 grant all on Detail to procedure KSN$UPDATE_DETAIL;
 grant execute on procedure KSN$UPDATE_TRO to procedure KSN$ApplyBalance;

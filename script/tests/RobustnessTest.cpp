@@ -102,6 +102,8 @@ TEST_F(RobustnessTest, RandomAndMutatedScripts)
 
 TEST_F(RobustnessTest, DeeplyNestedScripts)
 {
+    // nothing here loops: no time limit, so a slow machine cannot break a run
+    EvalPollKeys = nullptr;
     const int depth = 100000;
     struct
     {
@@ -142,6 +144,11 @@ TEST_F(RobustnessTest, DeeplyNestedScripts)
     for (int i = 0; i < 20000; ++i)
         ifs += "ENDIF\r\n";
     EXPECT_TRUE(RunsOrFails(ifs));
+    // and as many structures one after another
+    std::string seq;
+    for (int i = 0; i < 20000; ++i)
+        seq += "IF .F.\r\nENDIF\r\n";
+    EXPECT_TRUE(RunsOrFails(seq));
 }
 
 TEST_F(RobustnessTest, EndlessLoopsAreBrokenByThePoll)

@@ -190,4 +190,47 @@ TEST_F(ValueTest, CopiesShareArraysAndDuplicateStrings)
     EXPECT_EQ(b.Array()->Count(), 1);
 }
 
+TEST_F(ValueTest, VariantConversions)
+{
+    using platform::base::TVarType;
+    TVariant v;
+    TEvalValue d = TEvalValue::FromDate(0);
+    EvalToVariant(d, false, v);
+    EXPECT_TRUE(v.IsNull());
+    TEvalValue n = TEvalValue::FromNumber(2.5);
+    EvalToVariant(n, true, v);
+    EXPECT_EQ(v.Type(), TVarType::Double);
+    EXPECT_EQ(n.Type, evNull);
+    TEvalValue b = TEvalValue::FromBool(true);
+    EvalToVariant(b, false, v);
+    EXPECT_TRUE(v.AsBoolean());
+    TEvalValue a = TEvalValue::FromArray(std::make_shared<TEvalArray>());
+    try {
+        EvalToVariant(a, true, v);
+        FAIL();
+    } catch (const platform::base::Exception& e) {
+        EXPECT_EQ(e.Message(), "Cannot transform the type \"Array\"");
+    }
+    EXPECT_EQ(a.Type, evNull);
+
+    TEvalValue r;
+    VariantToEval(TVariant::Date(0), r);
+    EXPECT_EQ(r.Type, evNull);
+    VariantToEval(TVariant(true), r);
+    EXPECT_EQ(r.Type, evLogical);
+    EXPECT_EQ(r.Logical, 1);
+    VariantToEval(TVariant(std::string()), r);
+    EXPECT_EQ(r.Type, evString);
+    EXPECT_TRUE(r.Text.empty());
+    VariantToEval(TVariant::Smallint(3), r);
+    EXPECT_EQ(r.Number, 3);
+    r = TEvalValue::FromNumber(1);
+    EXPECT_THROW(VariantToEval(TVariant::Bytes("x"), r), platform::base::Exception);
+    EXPECT_EQ(r.Number, 1);
+    EXPECT_EQ(VariantTypeName(17), "Byte");
+    EXPECT_EQ(VariantTypeName(0x2011), "Array");
+    EXPECT_EQ(VariantTypeName(0x4000 | 3), "ByRef");
+    EXPECT_EQ(VariantTypeName(99), "UNKNOWN");
+}
+
 } // namespace orv::script::test
