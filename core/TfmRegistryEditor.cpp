@@ -19,7 +19,7 @@ using namespace orv::platform::ui;
 
 namespace orv::core {
 
-ORV_IMPLEMENT_CLASS_NO_PROPS(TfmRegistryEditor, TForm)
+ORV_IMPLEMENT_CLASS_NO_PROPS(TfmRegistryEditor, TfmT2Def)
 
 namespace {
 
@@ -29,7 +29,7 @@ const char* const Placeholder = "TEMP";
 
 } // namespace
 
-TfmRegistryEditor::TfmRegistryEditor(TComponent* owner) : TForm(owner)
+TfmRegistryEditor::TfmRegistryEditor(TComponent* owner) : TfmT2Def(owner)
 {
     SetCaption("Registry Editor");
     cbUser = new TComboBox(this);

@@ -2,7 +2,7 @@
 
 #include "core/Tdm.h"
 
-#include "platform/ui/Form.h"
+#include "core/TfmT2Def.h"
 
 #include <memory>
 #include <string>
@@ -22,11 +22,11 @@ namespace orv::core {
 class TKsRegistry;
 class TSystemUsers;
 
-// Lists the key tree of the settings registry and the values of a key for
+// A base form that lists the key tree of the settings registry and the values of a key for
 // one user; a value can be deleted.
-class TfmRegistryEditor : public platform::ui::TForm
+class TfmRegistryEditor : public TfmT2Def
 {
-    ORV_CLASS(TfmRegistryEditor, platform::ui::TForm)
+    ORV_CLASS(TfmRegistryEditor, TfmT2Def)
 
 public:
     explicit TfmRegistryEditor(platform::component::TComponent* owner);
