@@ -13,6 +13,9 @@
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBSQLMonitor.h"
 #include "platform/db/IBTransaction.h"
+#include "platform/os/Locale.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/ImgList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -95,7 +98,7 @@ const std::string& TEvalLanguage::CurLang()
         else if (!m_defaultLangName.empty())
             m_curLang = m_defaultLangName;
         else
-            m_curLang = UpperCase(LocaleLanguage ? LocaleLanguage() : std::string("ENU"));
+            m_curLang = UpperCase(LocaleLanguage ? LocaleLanguage() : platform::os::DefaultLanguageAbbreviation());
         m_curLangSet = true;
     }
     return m_curLang;
@@ -127,12 +130,19 @@ Tdm::Tdm()
     qeWrite->SetName("qeWrite");
     m_tableSet = std::make_unique<TTableSet>(qeRead.get(), [this] { return m_lang.ID(); });
     m_readCursors = {qeRead.get(), qeGenID.get()};
+    tmCommit = std::make_unique<platform::ui::TTimer>(nullptr);
+    tmCommit->SetName("tmCommit");
+    tmCommit->SetInterval(CommitInterval);
+    tmCommit->OnTimer.Set([this](TObject*) { tmCommitTimer(); });
+    ilMain = std::make_unique<platform::ui::TImageList>(nullptr);
+    ilMain->SetName("ilMain");
     if (!dm)
         dm = this;
 }
 
 Tdm::~Tdm()
 {
+    tmCommit.reset();
     m_windowSizeRegistry.reset();
     m_designerRegistry.reset();
     m_registry.reset();
@@ -152,7 +162,8 @@ void Tdm::SetHelpFile()
     std::string folder = ProgramFolder;
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
-    std::string lang = UpperCase(m_lang.LocaleLanguage ? m_lang.LocaleLanguage() : std::string("ENU"));
+    std::string lang =
+        UpperCase(m_lang.LocaleLanguage ? m_lang.LocaleLanguage() : platform::os::DefaultLanguageAbbreviation());
     m_helpFile = folder + "help/ovm_" + lang + ".hlp";
     if (!FileExists(m_helpFile))
         m_helpFile = folder + "help/ovm_eng.hlp";

@@ -17,6 +17,11 @@ class TIBTransaction;
 class TIBSQL;
 } // namespace orv::platform::db
 
+namespace orv::platform::ui {
+class TTimer;
+class TImageList;
+} // namespace orv::platform::ui
+
 namespace orv::core {
 
 class TKsRegistry;
@@ -46,7 +51,8 @@ public:
     void SetShortName(const std::string& s) { m_shortName = s; }
     void SetDefaultLangID(int id) { m_defaultLangID = id; }
     void SetDefaultLangName(const std::string& s) { m_defaultLangName = s; }
-    // Gives the locale's abbreviation ("ENU", "RUS", ...).
+    // Gives the locale's abbreviation ("ENU", "RUS", ...); the user's
+    // locale unless replaced.
     std::function<std::string()> LocaleLanguage;
 
 private:
@@ -83,6 +89,10 @@ public:
     std::unique_ptr<platform::db::TIBSQL> qeGenID;
     std::unique_ptr<platform::db::TIBSQL> qeRead;
     std::unique_ptr<platform::db::TIBSQL> qeWrite;
+    // Runs tmCommitTimer every CommitInterval.
+    std::unique_ptr<platform::ui::TTimer> tmCommit;
+    // The system's small object, group and tree images.
+    std::unique_ptr<platform::ui::TImageList> ilMain;
 
     // Asks for the connection parameters (the login dialog); false cancels.
     // Without it DB is opened with the parameters it holds.

@@ -18,8 +18,7 @@ protected:
     {
         SessionTest::SetUp();
         session->Connect();
-        reg = std::make_unique<TKsRegistry>(*session);
-        reg->SetUser(session->UserName(), session->UserID());
+        reg = NewUserRegistry();
     }
     void TearDown() override
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/TKsRegistry.h"
 #include "core/Tdm.h"
 
 #include "schema/testing/SchemaFixture.h"
@@ -32,6 +33,13 @@ protected:
         s->DB->SetDatabaseName(DatabasePath());
         s->DB->SetUserName(user);
         return s;
+    }
+    // A registry of the connected session's user, at the root.
+    std::unique_ptr<TKsRegistry> NewUserRegistry()
+    {
+        auto r = std::make_unique<TKsRegistry>(*session);
+        r->SetUser(session->UserName(), session->UserID());
+        return r;
     }
     void Exec(const std::string& sql) { ExecSQL(sql); }
     std::string Scalar(const std::string& sql) { return Value(sql); }

@@ -4,6 +4,7 @@
 #include "platform/component/PropAccess.h"
 #include "platform/db/IBError.h"
 #include "platform/db/testing/DatabaseFixture.h"
+#include "platform/ui/ExtCtrls.h"
 
 #include <gtest/gtest.h>
 
@@ -175,7 +176,10 @@ TEST_F(TdmPlainDatabase, PeriodicCommitWaitsForNewSqlAndClosedCursors)
     EXPECT_TRUE(session->ReadSQLChanged());
     q.Close();
 
-    session->tmCommitTimer();
+    // The module's timer runs it once a minute.
+    EXPECT_EQ(session->tmCommit->Interval(), 60000);
+    EXPECT_TRUE(session->tmCommit->Enabled());
+    session->tmCommit->OnTimer(session->tmCommit.get());
     EXPECT_FALSE(session->ReadSQLChanged());
     EXPECT_TRUE(session->trRead->InTransaction());
 }

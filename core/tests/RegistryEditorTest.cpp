@@ -1,0 +1,84 @@
+#include "core/tests/SessionFixture.h"
+
+#include "core/TKsRegistry.h"
+#include "core/TfmRegistryEditor.h"
+
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/TreeView.h"
+
+using namespace orv::core;
+using namespace orv::core::test;
+using namespace orv::platform::ui;
+
+class RegistryEditorTest : public SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        session->Connect();
+        std::unique_ptr<TKsRegistry> writer = NewUserRegistry();
+        writer->OpenKey("\\Window Size\\Inner", true);
+        writer->OpenKey("..", false);
+        writer->WriteString("Main", "1\\2\\3\\4\\0");
+        writer->WriteString("Other", "x");
+        editor = std::make_unique<TfmRegistryEditor>(nullptr);
+        editor->Setup(NewUserRegistry(), session->Users());
+    }
+    void TearDown() override
+    {
+        editor.reset();
+        SessionTest::TearDown();
+    }
+    std::unique_ptr<TfmRegistryEditor> editor;
+};
+
+TEST_F(RegistryEditorTest, BrowsesKeysAndValuesAndDeletes)
+{
+    EXPECT_EQ(editor->Caption(), "Registry Editor");
+    ASSERT_EQ(editor->cbUser->Items()->Count(), 1);
+    EXPECT_EQ(editor->cbUser->Items()->List()[0], "SYSDBA");
+
+    TTreeNode* root = editor->tvKeys->Items().Root(0);
+    EXPECT_EQ(root->Text(), "Root");
+    ASSERT_EQ(root->Count(), 1);
+    EXPECT_EQ(root->Item(0)->Text(), "TEMP");
+    root->Expand();
+    ASSERT_EQ(root->Count(), 1);
+    TTreeNode* key = root->Item(0);
+    EXPECT_EQ(key->Text(), "Window Size");
+    key->Expand();
+    ASSERT_EQ(key->Count(), 1);
+    EXPECT_EQ(key->Item(0)->Text(), "Inner");
+
+    editor->tvKeys->SetSelected(key);
+    EXPECT_EQ(editor->sbPath->SimpleText(), "Root\\Window Size");
+    ASSERT_EQ(editor->lvValues->Items().Count(), 2);
+    TListItem* first = editor->lvValues->Items().Item(0);
+    EXPECT_EQ(first->SubItems().CommaText(), "Main,C,1\\2\\3\\4\\0");
+
+    // No: nothing happens; Yes: the value is gone from the database too.
+    editor->lvValues->SetSelected(first);
+    TDialogService::AnswerMessage(mrNo);
+    editor->DeleteSelectedValue();
+    EXPECT_EQ(editor->lvValues->Items().Count(), 2);
+    TDialogService::AnswerMessage(mrYes);
+    editor->DeleteSelectedValue();
+    EXPECT_EQ(editor->lvValues->Items().Count(), 1);
+    EXPECT_EQ(ScalarInt("select count(*) from KSN$VAR where UpVarName = 'MAIN'"), 0);
+    EXPECT_EQ(ScalarInt("select count(*) from KSN$VAR where UpVarName = 'OTHER'"), 1);
+
+    // Another user sees the values stored for that user only.
+    editor->SelectUser(0);
+    EXPECT_EQ(editor->lvValues->Items().Count(), 1);
+
+    // The tree reports collapsing through its event.
+    bool allow = false;
+    editor->tvKeys->OnCollapsing(editor->tvKeys, key, allow);
+    EXPECT_TRUE(allow);
+    ASSERT_EQ(key->Count(), 1);
+    EXPECT_EQ(key->Item(0)->Text(), "TEMP");
+}
