@@ -14,10 +14,6 @@ namespace orv::script::syslib {
 
 namespace {
 
-using Args = TEvalFuncArgs;
-using Info = TEvalCallInfo;
-using Value = TEvalValue;
-
 using platform::os::IsPathDelimiter;
 using platform::os::NativePath;
 

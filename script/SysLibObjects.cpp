@@ -12,9 +12,6 @@ namespace orv::script::syslib {
 
 namespace {
 
-using Args = TEvalFuncArgs;
-using Info = TEvalCallInfo;
-using Value = TEvalValue;
 using platform::component::TComponent;
 using platform::component::TOperation;
 

@@ -5,10 +5,6 @@ namespace orv::script::syslib {
 
 namespace {
 
-using Args = TEvalFuncArgs;
-using Info = TEvalCallInfo;
-using Value = TEvalValue;
-
 std::string Letter(TEvalValue v)
 {
     EvalDeref(v);
