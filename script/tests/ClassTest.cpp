@@ -171,11 +171,7 @@ TEST_F(ClassTest, TypedPropertiesOfNativeClasses)
     });
     Gadget g;
     eval->DeclareObject("G", &g);
-    struct
-    {
-        const char* text;
-        const char* expected;
-    } cases[] = {
+    const TextCase cases[] = {
         {"G.Width := 2.5, G.Width", "2"},
         {"G.Width := 3.5, G.Width", "4"},
         {"G.Width := -2.5, G.Width", "-2"},
@@ -187,16 +183,7 @@ TEST_F(ClassTest, TypedPropertiesOfNativeClasses)
         {"G.ClassName()", "Gadget"},
         {"G.SELF = G", ".T."},
     };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::string got;
-        try {
-            got = Display(c.text);
-        } catch (const platform::base::Exception& e) {
-            got = e.Message();
-        }
-        EXPECT_EQ(got, c.expected);
-    }
+    CheckCases(cases);
 }
 
 TEST_F(ClassTest, TypeMismatchOfArguments)
