@@ -2,6 +2,7 @@
 
 #include "script/SystemEval.h"
 #include "platform/base/Text.h"
+#include "platform/component/ComponentStream.h"
 
 #include <algorithm>
 #include <set>
@@ -235,9 +236,12 @@ class TRowCursor : public TDataLoader
 {
 public:
     explicit TRowCursor(std::vector<TMemoryClassLoader::Row> rows) : m_rows(std::move(rows)) {}
-    void ReadStream(const std::string& field, platform::base::TStream& stream, bool) override
+    void ReadStream(const std::string& field, platform::base::TStream& stream, bool convert) override
     {
         std::string s = ReadString(field);
+        // The engine asks for the binary form: a stored text design is converted.
+        if (convert && platform::component::FormDataKind(s) == platform::component::TFormDataKind::Text)
+            s = platform::component::ObjectTextToBinary(s);
         if (!s.empty())
             stream.Write(s.data(), int64_t(s.size()));
     }

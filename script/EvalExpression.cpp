@@ -351,10 +351,9 @@ void TSystemEval::ParseIndex(TEvalState& s, TEvalValue& value, bool skip)
         NextToken(s, true, true);
         if (TakeAssign(s)) {
             EvalExpression(s, value, false);
-            TEvalValue copy = value;
-            vmt->SetMemberValue(inst, i, copy);
+            vmt->WriteMember(inst, i, value);
         } else {
-            vmt->GetMemberValue(inst, i, value);
+            vmt->ReadMember(inst, i, value);
         }
         return;
     }
@@ -493,7 +492,7 @@ void TSystemEval::ParseArrow(TEvalState& s, TEvalValue& value, bool skip)
     if (!assign) {
         TEvalValue result;
         if (!skip)
-            vmt->GetMemberValue(inst, i, result);
+            vmt->ReadMember(inst, i, result);
         value = std::move(result);
         NextToken(s, true, true);
         return;
@@ -502,8 +501,7 @@ void TSystemEval::ParseArrow(TEvalState& s, TEvalValue& value, bool skip)
     TEvalValue result;
     EvalExpression(s, result, skip);
     if (!skip) {
-        TEvalValue copy = result;
-        vmt->SetMemberValue(inst, i, copy);
+        vmt->WriteMember(inst, i, result);
     }
     value = std::move(result);
 }
@@ -525,7 +523,7 @@ void TSystemEval::ReadName(TEvalState& s, TEvalValue& value)
         }
         int i = d->IndexOfMember(inst, name);
         if (i >= 0) {
-            d->GetMemberValue(inst, i, value);
+            d->ReadMember(inst, i, value);
             return;
         }
     }
@@ -571,7 +569,7 @@ void TSystemEval::AssignName(TEvalState& s, TEvalValue& value, bool skip)
     if (target) {
         target->SetValue(obj, inst, copy, true);
     } else if (member >= 0) {
-        d->SetMemberValue(dInst, member, copy);
+        d->WriteMember(dInst, member, copy);
     } else {
         auto var = std::make_shared<TVariable>();
         s.EnsurePrivates().Declare(name, var);

@@ -3,6 +3,7 @@
 #include "script/EvalClassLoader.h"
 #include "script/SystemEval.h"
 #include "platform/base/Text.h"
+#include "platform/component/ComponentStream.h"
 #include "platform/component/PropAccess.h"
 
 #include <algorithm>
@@ -67,10 +68,13 @@ void TEvalObjVMT::AddMembers()
     });
     AddMethod("Free", [](TEvalFuncArgs&, TEvalCallInfo& info, TEvalValue& result) {
         result = TEvalValue();
-        if (auto* obj = dynamic_cast<TEvalObject*>(info.Obj))
+        if (auto* obj = dynamic_cast<TEvalObject*>(info.Obj)) {
             obj->Free();
-        // Without a script object the native instance belongs to its owner
-        // (a component, a form); freeing it here would free it twice.
+        } else if (info.Instance && !dynamic_cast<TCustomEvalObject*>(info.Instance)) {
+            // A plain native object is freed (a component leaves its owner);
+            // script objects and evaluators live by their references instead.
+            delete info.Instance;
+        }
     });
     AddCommonProperty("SELF", [](TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& result) {
         if (auto* o = dynamic_cast<TEvalObject*>(obj))
@@ -177,11 +181,48 @@ TObjectVariable* TEvalObjVMT::AddObjectVariable(const std::string& name)
     return v.get();
 }
 
+void TEvalObjVMT::ReadMember(TNativeObject* instance, int index, TEvalValue& result)
+{
+    if (EngineValueMembers) {
+        GetMemberValue(instance, index, result);
+        return;
+    }
+    TVariant v;
+    GetMemberVariant(instance, index, v);
+    VariantToEval(v, result);
+}
+
+void TEvalObjVMT::WriteMember(TNativeObject* instance, int index, const TEvalValue& value)
+{
+    TEvalValue copy = value;
+    if (EngineValueMembers) {
+        SetMemberValue(instance, index, copy);
+        return;
+    }
+    TVariant v;
+    EvalToVariant(copy, true, v);
+    SetMemberVariant(instance, index, v);
+}
+
 platform::base::TMemoryStream* TEvalObjVMT::GetFormData()
 {
     if (FormData)
         FormData->Seek(0, platform::base::SeekOrigin::Begin);
     return FormData.get();
+}
+
+platform::component::TComponent* TEvalObjVMT::ReadForm(platform::component::TComponent* root)
+{
+    if (Parent)
+        Parent->ReadForm(root);
+    if (platform::base::TMemoryStream* stream = GetFormData()) {
+        std::string data(size_t(stream->Size()), '\0');
+        stream->Read(data.data(), int64_t(data.size()));
+        stream->Seek(0, platform::base::SeekOrigin::Begin);
+        if (!data.empty())
+            platform::component::ReadComponent(data, root);
+    }
+    return root;
 }
 
 void TEvalObjVMT::CopyScriptMembers(const TEvalObjVMT& from)

@@ -11,6 +11,10 @@
 #include <typeinfo>
 #include <vector>
 
+namespace orv::platform::component {
+class TComponent;
+}
+
 namespace orv::script {
 
 class TSystemEval;
@@ -125,8 +129,14 @@ public:
     }
     virtual TEvalMember* AddIndexedMember(const std::string& name, int index);
     virtual int IndexOfMember(TNativeObject* instance, const std::string& name) { return -1; }
+    virtual void SetMemberVariant(TNativeObject* instance, int index, const TVariant& value) {}
+    virtual void GetMemberVariant(TNativeObject* instance, int index, TVariant& result) {}
     virtual void SetMemberValue(TNativeObject* instance, int index, TEvalValue& value) {}
     virtual void GetMemberValue(TNativeObject* instance, int index, TEvalValue& result) {}
+    // A dynamic member read or written as an engine value, through the
+    // variant form when this class's members are not engine values.
+    void ReadMember(TNativeObject* instance, int index, TEvalValue& result);
+    void WriteMember(TNativeObject* instance, int index, const TEvalValue& value);
 
     TEvalMember* AddMethod(const std::string& name, TEvalNativeProc proc);
     // Name: upper-cased, at most 31 characters, as the tokenizer gives it.
@@ -140,6 +150,8 @@ public:
     TObjectVariable* AddObjectVariable(const std::string& name);
     TEvalVariable* FindProperty(const std::string& name) { return Properties.Find(name); }
     platform::base::TMemoryStream* GetFormData();
+    // Reads the class's design into root, the parent's design first.
+    platform::component::TComponent* ReadForm(platform::component::TComponent* root);
 
     // A registered descriptor for a script class derived from this one.
     TEvalObjVMT* Clone(const std::string& name);

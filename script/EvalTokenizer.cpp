@@ -242,8 +242,13 @@ void NextToken(TEvalState& s, bool checkKeywords, bool bracketIsIndex)
             if (!tok.Text.empty())
                 tok.Text.pop_back();
         }
-        tok.Kind = tkNumber;
-        cur = p;
+        // A literal longer than a token can hold is not read at all.
+        if (p - cur > MaxTokenText) {
+            tok.Text.clear();
+        } else {
+            tok.Kind = tkNumber;
+            cur = p;
+        }
     } else if (cc.identStart[c]) {
         ReadWord(t, cur, tok.Text);
         SkipBlanks(t, cur);

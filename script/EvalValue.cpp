@@ -128,6 +128,74 @@ std::string PositionText(int line, int col)
     return "\rLine " + std::to_string(line) + "\rCol  " + std::to_string(col);
 }
 
+std::string VariantTypeName(unsigned t)
+{
+    switch (t) {
+    case 0: return "Empty";
+    case 1: return "Null";
+    case 2: return "Smallint";
+    case 3: return "Integer";
+    case 4: return "Single";
+    case 5: return "Double";
+    case 6: return "Currency";
+    case 7: return "Date";
+    case 8: return "OleStr";
+    case 9: return "Dispatch";
+    case 10: return "Error";
+    case 11: return "Boolean";
+    case 12: return "Variant";
+    case 13: return "Unknown";
+    case 17: return "Byte";
+    case 256: return "String";
+    default: return (t & evArray) ? "Array" : (t & evByRef) ? "ByRef" : "UNKNOWN";
+    }
+}
+
+void EvalToVariant(TEvalValue& value, bool clearSource, TVariant& v)
+{
+    TEvalValue tmp = value;
+    if (clearSource)
+        value = TEvalValue();
+    EvalDeref(tmp);
+    switch (tmp.Type) {
+    case evNumber: v = TVariant(tmp.Number); break;
+    case evDate: v = tmp.Number == 0 ? TVariant::Null() : TVariant::Date(tmp.Number); break;
+    case evNull: v = TVariant::Null(); break;
+    case evLogical: v = TVariant(tmp.Logical != 0); break;
+    case evString: v = TVariant(tmp.Text); break;
+    default: throw Exception(Fmt(msg::CannotTransform, EvalTypeName(tmp.Type)));
+    }
+}
+
+void VariantToEval(const TVariant& v, TEvalValue& value)
+{
+    using platform::base::TVarType;
+    switch (v.Type()) {
+    case TVarType::Empty:
+    case TVarType::Null: value = TEvalValue(); break;
+    case TVarType::Smallint:
+    case TVarType::Integer:
+    case TVarType::Double:
+    case TVarType::Currency:
+    case TVarType::Int64:
+    case TVarType::Bcd: value = TEvalValue::FromNumber(v.AsDouble()); break;
+    case TVarType::Date: {
+        double d = v.AsDateTime();
+        value = d == 0 ? TEvalValue() : TEvalValue::FromDate(d);
+        break;
+    }
+    case TVarType::Boolean: {
+        TEvalValue b;
+        b.Type = evLogical;
+        b.Logical = v.AsBoolean() ? 1 : 0;
+        value = std::move(b);
+        break;
+    }
+    case TVarType::String: value = TEvalValue::FromString(v.AsString()); break;
+    default: throw Exception(Fmt(msg::CannotTransform, VariantTypeName(unsigned(v.Type()))));
+    }
+}
+
 void EvalClear(TEvalValue& v)
 {
     v = TEvalValue();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Exception.h"
+#include "platform/base/Variant.h"
 #include "platform/component/Object.h"
 
 #include <cstdint>
@@ -89,6 +90,14 @@ struct TEvalSettings
 TEvalSettings& EvalSettings();
 // Takes the decimal separator and short date format from the system locale.
 void EvalSettingsFromLocale();
+
+using platform::base::TVariant;
+
+// Conversions to and from the variant that fields and parameters exchange.
+// ClearSource releases the value in every case, also before an error.
+void EvalToVariant(TEvalValue& value, bool clearSource, TVariant& v);
+void VariantToEval(const TVariant& v, TEvalValue& value);
+std::string VariantTypeName(unsigned variantType);
 
 void EvalClear(TEvalValue& v);
 void EvalCopy(const TEvalValue& source, TEvalValue& dest);

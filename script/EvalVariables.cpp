@@ -50,6 +50,19 @@ void TVariable::GetValue(TCustomEvalObject*, TNativeObject*, TEvalValue& result)
     result = m_value;
 }
 
+void TVariable::GetAsVariant(TVariant& v)
+{
+    TEvalValue copy = m_value;
+    EvalToVariant(copy, true, v);
+}
+
+void TVariable::SetAsVariant(const TVariant& v)
+{
+    TEvalValue value;
+    VariantToEval(v, value);
+    SetValue(nullptr, nullptr, value, true);
+}
+
 void TObjectVariable::Assign(const TEvalVariable& source)
 {
     TEvalVariable::Assign(source);

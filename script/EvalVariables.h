@@ -35,6 +35,8 @@ public:
     void SetValue(TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& value, bool owned) override;
     void GetValue(TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& result) override;
     TEvalValue& Cell() { return m_value; }
+    void GetAsVariant(TVariant& v);
+    void SetAsVariant(const TVariant& v);
 
 private:
     TEvalValue m_value;

@@ -89,6 +89,9 @@ public:
 
     // Running script text.
     void Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& result);
+    // Runs text; V receives the result as a variant, or Null when Discard.
+    void Evaluate(const std::string& text, TCustomEvalObject* context, TEvalState* parentState, bool discard,
+                  TVariant& v);
     void EvaluateValue(const std::string& text, TCustomEvalObject* context, TEvalState* parentState,
                        TEvalValue& result);
     void ExecuteText(const std::string& text, TCustomEvalObject* context, TEvalState* parentState,
@@ -138,6 +141,8 @@ private:
     // The IF keyword inside an expression: inline IF or IF statement.
     void ParseIf(TEvalState& s, TEvalValue& value, bool skip, bool& statementForm);
     void RunStatement(TEvalState& s, TEvalValue& result);
+    // The condition of a loop: true when the body runs this turn.
+    bool LoopCondition(TEvalState& s, TEvalStructRec* rec);
 
 public:
     [[noreturn]] void Fail(TEvalState& s, const std::string& message);

@@ -4,6 +4,7 @@
 
 #include "platform/base/DateTime.h"
 #include "platform/component/Component.h"
+#include "platform/component/ComponentStream.h"
 
 namespace orv::script::test {
 
@@ -122,11 +123,7 @@ TEST_F(BindingTest, PublishedPropertiesReadAndWrite)
     eval->DeclareObject("W", &w);
     eval->DeclareObject("O", &other);
     eval->Variables.AddVariable("DAY")->Cell() = TEvalValue::FromDate(w.when);
-    struct
-    {
-        const char* text;
-        const char* expected;
-    } cases[] = {
+    const TextCase cases[] = {
         {"W.Width := 2.5, W.Width", "2"},
         {"W.Width := 3.5, W.Width", "4"},
         {"W.Visible", ".T."},
@@ -144,16 +141,7 @@ TEST_F(BindingTest, PublishedPropertiesReadAndWrite)
         {"W.ClassName()", ""},
         {"W.OnClick", "Unknown variable \"ONCLICK\"\rLine 1\rCol  2"},
     };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::string got;
-        try {
-            got = Display(c.text);
-        } catch (const platform::base::Exception& e) {
-            got = e.Message();
-        }
-        EXPECT_EQ(got, c.expected);
-    }
+    CheckCases(cases);
     EXPECT_EQ(w.width, 4);
     EXPECT_EQ(w.align, 2);
     w.buddy = &other;
@@ -197,6 +185,39 @@ TEST_F(BindingTest, ClassesWithoutEventsGetNoBindings)
     auto* form = static_cast<TWidget*>(obj->GetInstance(eval.get(), nullptr, nullptr));
     EXPECT_FALSE(form->OnClick.Assigned());
     EXPECT_FALSE(obj->EventsHooked());
+}
+
+TEST_F(BindingTest, DesignsAreReadParentFirst)
+{
+    TEvalObjVMT::Create<TTestFormVMT>();
+    TWidget parentDesign(nullptr), childDesign(nullptr);
+    parentDesign.width = 7;
+    parentDesign.caption = "designed";
+    childDesign.width = 7;
+    childDesign.caption = "child";
+    loader->AddClass("DesignedForm", "TestForm", platform::component::WriteComponentText(&parentDesign));
+    loader->AddClass("DesignedChild", "DesignedForm",
+                     platform::component::WriteComponentText(&childDesign, &parentDesign));
+    loader->AddClass("Undesigned", "DesignedForm");
+    TEvalObjVMT* child = FindEvalClass("DesignedChild");
+    ASSERT_NE(child->GetFormData(), nullptr);
+    EXPECT_EQ(FindEvalClass("Undesigned")->GetFormData(), nullptr);
+    TWidget root(nullptr);
+    child->ReadForm(&root);
+    EXPECT_EQ(root.width, 7);
+    EXPECT_EQ(root.caption, "child");
+}
+
+TEST_F(BindingTest, FreeOnANativeObjectFreesIt)
+{
+    TWidget owner(nullptr);
+    auto* child = new TWidget(&owner);
+    eval->DeclareObject("C", child);
+    Run("C.Free()");
+    EXPECT_EQ(owner.ComponentCount(), 0);
+    // the evaluator itself is not freed through its SYSTEM variable
+    Run("SYSTEM.Free()");
+    EXPECT_EQ(Number("1 + 1"), 2);
 }
 
 TEST_F(BindingTest, ObjectVariablesOfNativeClass)

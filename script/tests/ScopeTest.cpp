@@ -2,6 +2,8 @@
 // the error texts of calls.
 #include "script/tests/ScriptTestSupport.h"
 
+#include "platform/base/Text.h"
+
 namespace orv::script::test {
 
 class ScopeTest : public ScriptTest
@@ -125,6 +127,18 @@ TEST_F(ScopeTest, ReadOnlyEvaluatorVariables)
     EXPECT_EQ(Display("PUBLIC OTHER := 1\nPUBLIC OTHER\nOTHER"), "NULL");
 }
 
+TEST_F(ScopeTest, EvaluateGivesAVariant)
+{
+    TVariant v;
+    eval->Evaluate("PRIVATE a := 2\r\na * 21", nullptr, nullptr, false, v);
+    EXPECT_EQ(v.AsDouble(), 42);
+    eval->Evaluate("1", nullptr, nullptr, true, v);
+    EXPECT_TRUE(v.IsNull());
+    std::string display;
+    EvaluateText(*eval, "{1, 2}", nullptr, display);
+    EXPECT_EQ(display, "$ARRAY(2)");
+}
+
 TEST_F(ScopeTest, ExecuteTextSeesTheCallersPrivates)
 {
     eval->Vmt->AddMethod("RUNTEXT", [](TEvalFuncArgs& args, TEvalCallInfo& info, TEvalValue& result) {
@@ -149,6 +163,54 @@ TEST_F(ScopeTest, VariableSetsAreObjectsWithDynamicMembers)
     EXPECT_EQ(Error("x := 1, x->A"), "Variable \"\" is not object\rLine 1\rCol  10");
     EXPECT_EQ(Error("V.NOPE"), "Unknown variable \"NOPE\"\rLine 1\rCol  2");
     EXPECT_EQ(Display("V.ClassName()"), "Variables");
+}
+
+namespace {
+
+// A record whose fields are dynamic members exchanged as variants, as the
+// fields of a data set are.
+class TRecord : public TNativeObject
+{
+public:
+    std::vector<std::pair<std::string, TVariant>> fields;
+};
+
+class TRecordVMT : public TEvalObjVMT
+{
+public:
+    TRecordVMT() : TEvalObjVMT("Record") {}
+    int IndexOfMember(TNativeObject* instance, const std::string& name) override
+    {
+        auto* r = dynamic_cast<TRecord*>(instance);
+        for (size_t i = 0; r && i < r->fields.size(); ++i)
+            if (platform::base::SameText(r->fields[i].first, name))
+                return int(i);
+        return -1;
+    }
+    void GetMemberVariant(TNativeObject* instance, int index, TVariant& v) override
+    {
+        v = static_cast<TRecord*>(instance)->fields[size_t(index)].second;
+    }
+    void SetMemberVariant(TNativeObject* instance, int index, const TVariant& v) override
+    {
+        static_cast<TRecord*>(instance)->fields[size_t(index)].second = v;
+    }
+};
+
+} // namespace
+
+TEST_F(ScopeTest, DynamicMembersAsVariantsAndKeywordNames)
+{
+    TRecordVMT* vmt = TEvalObjVMT::Create<TRecordVMT>();
+    TRecord rec;
+    rec.fields = {{"DO", TVariant(3)}, {"NAME", TVariant("x")}};
+    eval->Variables.AddVariable("R")->Cell() = TEvalValue::FromObjectRef(&rec, vmt);
+    EXPECT_EQ(Number("R->DO"), 3);
+    EXPECT_EQ(Display("R->NAME := 'y', R->NAME"), "y");
+    EXPECT_EQ(rec.fields[1].second.AsString(), "y");
+    EXPECT_EQ(Error("R->DO := {}"), "Cannot transform the type \"Array\"");
+    // inside '->(...)' names are the record's fields first
+    EXPECT_EQ(Display("R->(NAME + '!')"), "y!");
 }
 
 } // namespace orv::script::test

@@ -93,6 +93,8 @@ TEST(TokenizerTest, LiteralAndNameLimits)
     std::string s401 = "'" + std::string(401, 'a') + "'";
     EXPECT_EQ(Tokens(s400).size(), 1u);
     EXPECT_TRUE(Tokens(s401).empty());
+    EXPECT_EQ(Tokens(std::string(400, '7')).size(), 1u);
+    EXPECT_TRUE(Tokens(std::string(401, '7')).empty());
     std::string longName(40, 'n');
     EXPECT_EQ(Tokens(longName)[0].text, std::string(31, 'N'));
 }

@@ -5,16 +5,6 @@
 
 namespace orv::script::test {
 
-namespace {
-
-struct Case
-{
-    const char* text;
-    const char* expected;  // display text of the result, or the error message
-};
-
-} // namespace
-
 class ValueTest : public ScriptTest
 {
 protected:
@@ -27,24 +17,11 @@ protected:
         TVariable* b = eval->Variables.AddVariable("B");
         b->Cell() = TEvalValue::FromBlock("x| x");
     }
-    void Check(const Case* cases, size_t n)
-    {
-        for (size_t i = 0; i < n; ++i) {
-            SCOPED_TRACE(cases[i].text);
-            std::string got;
-            try {
-                got = Display(cases[i].text);
-            } catch (const platform::base::Exception& e) {
-                got = e.Message();
-            }
-            EXPECT_EQ(got, cases[i].expected);
-        }
-    }
 };
 
 TEST_F(ValueTest, StringComparisonFollowsXBaseRules)
 {
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"'abc' = 'ab'", ".T."},
         {"'ab' = 'abc'", ".F."},
         {"'abc' == 'ab'", ".F."},
@@ -61,12 +38,12 @@ TEST_F(ValueTest, StringComparisonFollowsXBaseRules)
         {"'abc' >= 'ab'", ".T."},
         {"'abc' > 'ab'", ".F."},
     };
-    Check(cases, std::size(cases));
+    CheckCases(cases);
 }
 
 TEST_F(ValueTest, EqualityNeedsEqualKindsExceptNull)
 {
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"x := NIL = NIL", ".T."},
         {"x := NIL == NULL", ".T."},
         {"x := NIL = 0", ".F."},
@@ -82,12 +59,12 @@ TEST_F(ValueTest, EqualityNeedsEqualKindsExceptNull)
         {"D = D", ".T."},
         {"D < D + 1", ".T."},
     };
-    Check(cases, std::size(cases));
+    CheckCases(cases);
 }
 
 TEST_F(ValueTest, ArithmeticByKind)
 {
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"10 / 0", "0"},
         {"10 / 4", "2.5"},
         {"10 / 'a'", "Unsupported types \"Double\" and \"String\"\rLine 1\rCol  9"},
@@ -117,17 +94,17 @@ TEST_F(ValueTest, ArithmeticByKind)
         {"0.1 + 0.2", "0.3"},
         {"1 / 3", "0.333333333333333"},
     };
-    Check(cases, std::size(cases));
+    CheckCases(cases);
 }
 
 TEST_F(ValueTest, DisplayTexts)
 {
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"NIL", "NULL"}, {".T.", ".T."}, {"FALSE", ".F."}, {"{1, 2, 3}", "$ARRAY(3)"}, {"{}", "$ARRAY(0)"},
         {"{|a, b| a + b}", "$CODE:a, b| a + b"}, {"{| a | a }", "$CODE:a | a "}, {"'txt'", "txt"},
         {"12345678901234567", "1.23456789012346e+16"}, {"-0", "0"},
     };
-    Check(cases, std::size(cases));
+    CheckCases(cases);
 }
 
 TEST_F(ValueTest, DecimalSeparatorIsAnEngineSetting)
@@ -188,6 +165,49 @@ TEST_F(ValueTest, CopiesShareArraysAndDuplicateStrings)
     EvalClear(a);
     EXPECT_EQ(a.Type, evNull);
     EXPECT_EQ(b.Array()->Count(), 1);
+}
+
+TEST_F(ValueTest, VariantConversions)
+{
+    using platform::base::TVarType;
+    TVariant v;
+    TEvalValue d = TEvalValue::FromDate(0);
+    EvalToVariant(d, false, v);
+    EXPECT_TRUE(v.IsNull());
+    TEvalValue n = TEvalValue::FromNumber(2.5);
+    EvalToVariant(n, true, v);
+    EXPECT_EQ(v.Type(), TVarType::Double);
+    EXPECT_EQ(n.Type, evNull);
+    TEvalValue b = TEvalValue::FromBool(true);
+    EvalToVariant(b, false, v);
+    EXPECT_TRUE(v.AsBoolean());
+    TEvalValue a = TEvalValue::FromArray(std::make_shared<TEvalArray>());
+    try {
+        EvalToVariant(a, true, v);
+        FAIL();
+    } catch (const platform::base::Exception& e) {
+        EXPECT_EQ(e.Message(), "Cannot transform the type \"Array\"");
+    }
+    EXPECT_EQ(a.Type, evNull);
+
+    TEvalValue r;
+    VariantToEval(TVariant::Date(0), r);
+    EXPECT_EQ(r.Type, evNull);
+    VariantToEval(TVariant(true), r);
+    EXPECT_EQ(r.Type, evLogical);
+    EXPECT_EQ(r.Logical, 1);
+    VariantToEval(TVariant(std::string()), r);
+    EXPECT_EQ(r.Type, evString);
+    EXPECT_TRUE(r.Text.empty());
+    VariantToEval(TVariant::Smallint(3), r);
+    EXPECT_EQ(r.Number, 3);
+    r = TEvalValue::FromNumber(1);
+    EXPECT_THROW(VariantToEval(TVariant::Bytes("x"), r), platform::base::Exception);
+    EXPECT_EQ(r.Number, 1);
+    EXPECT_EQ(VariantTypeName(17), "Byte");
+    EXPECT_EQ(VariantTypeName(0x2011), "Array");
+    EXPECT_EQ(VariantTypeName(0x4000 | 3), "ByRef");
+    EXPECT_EQ(VariantTypeName(99), "UNKNOWN");
 }
 
 } // namespace orv::script::test
