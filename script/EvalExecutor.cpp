@@ -171,6 +171,23 @@ void TSystemEval::ParseIf(TEvalState& s, TEvalValue& value, bool skip, bool& sta
     }
 }
 
+bool TSystemEval::LoopCondition(TEvalState& s, TEvalStructRec* rec)
+{
+    TEvalValue cond;
+    EvalExpression(s, cond, s.Skip);
+    if (s.Skip)
+        return false;
+    if (!Logical(cond))
+        Fail(s, msg::LogicExpected);
+    if (!Complete(rec)) {
+        s.Skip = !cond.Logical;
+    } else if (!cond.Logical) {
+        RestorePosition(s, 1, rec);
+        Close(s);
+    }
+    return cond.Logical != 0;
+}
+
 void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
 {
     uint8_t kw = s.Tok.Keyword;
@@ -245,18 +262,7 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
         }
         s.RunOf(rec).SavedSkip = s.Skip;
         NextToken(s);
-        TEvalValue cond;
-        EvalExpression(s, cond, s.Skip);
-        if (!s.Skip) {
-            if (!Logical(cond))
-                Fail(s, msg::LogicExpected);
-            if (!Complete(rec)) {
-                s.Skip = !cond.Logical;
-            } else if (!cond.Logical) {
-                RestorePosition(s, 1, rec);
-                Close(s);
-            }
-        }
+        LoopCondition(s, rec);
         return;
     }
     case kwFor: {
@@ -274,22 +280,8 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
             Fail(s, Fmt(msg::Expected, "WHILE"));
         s.RunOf(rec).ForInit = true;
         NextToken(s);
-        TEvalValue cond;
-        EvalExpression(s, cond, s.Skip);
-        if (!s.Skip) {
-            if (!Logical(cond))
-                Fail(s, msg::LogicExpected);
-            if (!cond.Logical)
-                s.RunOf(rec).ForInit = false;
-            if (!Complete(rec)) {
-                s.Skip = !cond.Logical;
-            } else if (!cond.Logical) {
-                RestorePosition(s, 1, rec);
-                Close(s);
-            }
-        } else {
+        if (!LoopCondition(s, rec))
             s.RunOf(rec).ForInit = false;
-        }
         return;
     }
     case kwPublic:

@@ -15,6 +15,11 @@ void RegisterSysLib();
 
 namespace syslib {
 
+// The three parameters every function receives.
+using Args = TEvalFuncArgs;
+using Info = TEvalCallInfo;
+using Value = TEvalValue;
+
 // The groups; RegisterSysLib installs them all.
 void AddStringFunctions(TEvalObjVMT& d);
 void AddNumberFunctions(TEvalObjVMT& d);

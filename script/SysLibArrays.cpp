@@ -14,10 +14,6 @@ namespace orv::script::syslib {
 
 namespace {
 
-using Args = TEvalFuncArgs;
-using Info = TEvalCallInfo;
-using Value = TEvalValue;
-
 constexpr int MaxDimension = 65535;
 constexpr int MaxCloneDepth = 10000;
 

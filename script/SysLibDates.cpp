@@ -13,10 +13,6 @@ namespace base = platform::base;
 
 namespace {
 
-using Args = TEvalFuncArgs;
-using Info = TEvalCallInfo;
-using Value = TEvalValue;
-
 constexpr double FirstDay = -693593;  // 0001-01-01
 constexpr double LastDay = 2958465;   // 9999-12-31
 constexpr const char* DateRange = "Date out of range";

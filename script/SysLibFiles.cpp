@@ -3,7 +3,7 @@
 // become '/' (in UTF-8) when a name reaches the file system.
 #include "script/SysLib.h"
 
-#include "platform/base/Text.h"
+#include "platform/os/Paths.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,69 +14,43 @@ namespace orv::script::syslib {
 
 namespace {
 
-using Args = TEvalFuncArgs;
-using Info = TEvalCallInfo;
-using Value = TEvalValue;
-
-bool IsSeparator(char c)
-{
-    return c == '\\' || c == '/';
-}
+using platform::os::IsPathDelimiter;
+using platform::os::NativePath;
 
 bool IsDelimiter(char c)
 {
-    return IsSeparator(c) || c == ':';
-}
-
-std::string SystemPath(const std::string& name)
-{
-    std::string p = platform::base::ToUtf8(name);
-    for (char& c : p)
-        if (c == '\\')
-            c = '/';
-    return p;
+    return IsPathDelimiter(c) || c == ':';
 }
 
 bool IsFile(const std::string& name)
 {
     struct stat st {};
-    return !name.empty() && ::stat(SystemPath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Position after the last '\', '/' or ':'; 0 when there is none.
-size_t NameStart(const std::string& s)
-{
-    for (size_t i = s.size(); i > 0; --i)
-        if (IsDelimiter(s[i - 1]))
-            return i;
-    return 0;
+    return !name.empty() && ::stat(NativePath(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 std::string FilePath(const std::string& s)
 {
-    return s.substr(0, NameStart(s));
+    return platform::os::ExtractFilePath(s);
 }
 
 std::string FileName(const std::string& s)
 {
-    return s.substr(NameStart(s));
+    return platform::os::ExtractFileName(s);
 }
 
 // The folder without its trailing separator, except for a root ("C:\",
 // "\") whose separator is the folder.
 std::string FileDir(const std::string& s)
 {
-    size_t n = NameStart(s);
-    if (n > 1 && IsSeparator(s[n - 1]) && !IsDelimiter(s[n - 2]))
+    size_t n = FilePath(s).size();
+    if (n > 1 && IsPathDelimiter(s[n - 1]) && !IsDelimiter(s[n - 2]))
         --n;
     return s.substr(0, n);
 }
 
 std::string FileExt(const std::string& s)
 {
-    size_t start = NameStart(s);
-    size_t dot = s.rfind('.');
-    return dot == std::string::npos || dot < start ? std::string() : s.substr(dot);
+    return platform::os::ExtractFileExt(s);
 }
 
 // "X:" of a name with a drive letter, the server and share of a name that
@@ -85,11 +59,11 @@ std::string FileDrive(const std::string& s)
 {
     if (s.size() >= 2 && s[1] == ':')
         return s.substr(0, 2);
-    if (s.size() >= 2 && IsSeparator(s[0]) && IsSeparator(s[1])) {
+    if (s.size() >= 2 && IsPathDelimiter(s[0]) && IsPathDelimiter(s[1])) {
         size_t i = 2;
         int parts = 0;
         while (i < s.size()) {
-            if (IsSeparator(s[i]) && ++parts == 2)
+            if (IsPathDelimiter(s[i]) && ++parts == 2)
                 break;
             ++i;
         }
@@ -103,7 +77,7 @@ std::vector<std::string> Folders(const std::string& path)
     std::vector<std::string> out;
     std::string cur;
     for (char c : path) {
-        if (IsSeparator(c)) {
+        if (IsPathDelimiter(c)) {
             if (!cur.empty())
                 out.push_back(cur);
             cur.clear();
@@ -159,7 +133,7 @@ void AddFileFunctions(TEvalObjVMT& d)
     AddFunction(d, "FileExists", [](Args& a, Info&, Value& r) { r = Value::FromBool(IsFile(StrArg(a, 0))); });
     AddFunction(d, "FERASE", [](Args& a, Info&, Value& r) {
         const std::string& name = StrArg(a, 0);
-        r = Value::FromBool(IsFile(name) && ::unlink(SystemPath(name).c_str()) == 0);
+        r = Value::FromBool(IsFile(name) && ::unlink(NativePath(name).c_str()) == 0);
     });
     AddPathFunction(d, "Dir", FileDir);
     AddPathFunction(d, "Drive", FileDrive);
@@ -175,9 +149,7 @@ void AddFileFunctions(TEvalObjVMT& d)
     // There are no short names here: an existing path is its own short form.
     auto shortName = [](Args& a, Info&, Value& r) {
         const std::string& name = StrArg(a, 0);
-        struct stat st {};
-        bool exists = !name.empty() && ::stat(SystemPath(name).c_str(), &st) == 0;
-        r = Value::FromString(exists ? name : std::string());
+        r = Value::FromString(!name.empty() && platform::os::PathExists(name) ? name : std::string());
     };
     AddFunction(d, "ShortPathName", shortName);
     AddFunction(d, "ExtractShortPathName", shortName);

@@ -7,10 +7,6 @@ namespace orv::script::syslib {
 
 namespace {
 
-using Args = TEvalFuncArgs;
-using Info = TEvalCallInfo;
-using Value = TEvalValue;
-
 constexpr const char* InvalidFloat = "Invalid floating point operation";
 constexpr const char* DivisionByZero = "Division by zero";
 

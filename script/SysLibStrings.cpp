@@ -14,10 +14,6 @@ using platform::base::UpperCase;
 
 namespace {
 
-using Args = TEvalFuncArgs;
-using Info = TEvalCallInfo;
-using Value = TEvalValue;
-
 std::string Copy(const std::string& s, int64_t pos, int64_t count)
 {
     if (pos < 1 || pos > int64_t(s.size()) || count <= 0)

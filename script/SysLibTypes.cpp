@@ -5,14 +5,24 @@ namespace orv::script::syslib {
 
 namespace {
 
-using Args = TEvalFuncArgs;
-using Info = TEvalCallInfo;
-using Value = TEvalValue;
-
 std::string Letter(TEvalValue v)
 {
     EvalDeref(v);
     return EvalTypeLetter(v);
+}
+
+// Members exchanged as variants: the numeric kinds (our exact scaled
+// numbers among them) are numbers.
+std::string VariantLetter(const TVariant& v)
+{
+    if (v.IsNumeric())
+        return "N";
+    switch (v.Type()) {
+    case platform::base::TVarType::Date: return "D";
+    case platform::base::TVarType::String: return "C";
+    case platform::base::TVarType::Boolean: return "L";
+    default: return "U";
+    }
 }
 
 // The letter of what text names: a variable the caller sees, else a
@@ -49,6 +59,11 @@ std::string TypeOf(const std::string& text, Info& info)
             int index = vmt->IndexOfMember(inst, name);
             if (index < 0)
                 return "U";
+            if (!vmt->EngineValueMembers) {
+                TVariant v;
+                vmt->GetMemberVariant(inst, index, v);
+                return VariantLetter(v);
+            }
             vmt->GetMemberValue(inst, index, value);
         }
         EvalDeref(value);

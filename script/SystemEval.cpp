@@ -20,6 +20,28 @@ std::vector<std::function<void(TEvalObjVMT&)>>& SystemInstallers()
     return installers;
 }
 
+// While text runs for a caller, the caller's state speaks for context.
+class TContextSwap
+{
+public:
+    TContextSwap(TEvalState* state, TCustomEvalObject* context) : m_state(state)
+    {
+        if (m_state) {
+            m_saved = m_state->Obj;
+            m_state->Obj = context;
+        }
+    }
+    ~TContextSwap()
+    {
+        if (m_state)
+            m_state->Obj = m_saved;
+    }
+
+private:
+    TEvalState* m_state;
+    TCustomEvalObject* m_saved = nullptr;
+};
+
 TSystemEval* AsEval(TNativeObject* instance)
 {
     return dynamic_cast<TSystemEval*>(instance);
@@ -287,19 +309,7 @@ void TSystemEval::EvalBlockArgs(TEvalFuncArgs& args, TCustomEvalObject* context,
     if (block.Type != evCodeBlock)
         throw Exception(Fmt(msg::ExpectedFound, "CodeBlock", EvalTypeName(block.Type)));
     TEvalValue keep = block;
-    TCustomEvalObject* saved = parentState ? parentState->Obj : nullptr;
-    if (parentState)
-        parentState->Obj = context;
-    struct Restore
-    {
-        TEvalState* s;
-        TCustomEvalObject* o;
-        ~Restore()
-        {
-            if (s)
-                s->Obj = o;
-        }
-    } restore{parentState, saved};
+    TContextSwap swap(parentState, context);
     EvalBlock(keep, &args, nullptr, nullptr, nullptr, parentState, result, 1);
 }
 
@@ -332,19 +342,7 @@ void TSystemEval::ExecuteText(const std::string& text, TCustomEvalObject* contex
     source.Text = text;
     TEvalFrame frame;
     frame.ParentState = parentState;
-    TCustomEvalObject* saved = parentState ? parentState->Obj : nullptr;
-    if (parentState)
-        parentState->Obj = context;
-    struct Restore
-    {
-        TEvalState* s;
-        TCustomEvalObject* o;
-        ~Restore()
-        {
-            if (s)
-                s->Obj = o;
-        }
-    } restore{parentState, saved};
+    TContextSwap swap(parentState, context);
     if (!parentState)
         frame.Obj = context;
     Execute(source, &frame, result);

@@ -141,6 +141,8 @@ private:
     // The IF keyword inside an expression: inline IF or IF statement.
     void ParseIf(TEvalState& s, TEvalValue& value, bool skip, bool& statementForm);
     void RunStatement(TEvalState& s, TEvalValue& result);
+    // The condition of a loop: true when the body runs this turn.
+    bool LoopCondition(TEvalState& s, TEvalStructRec* rec);
 
 public:
     [[noreturn]] void Fail(TEvalState& s, const std::string& message);

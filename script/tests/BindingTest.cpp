@@ -123,11 +123,7 @@ TEST_F(BindingTest, PublishedPropertiesReadAndWrite)
     eval->DeclareObject("W", &w);
     eval->DeclareObject("O", &other);
     eval->Variables.AddVariable("DAY")->Cell() = TEvalValue::FromDate(w.when);
-    struct
-    {
-        const char* text;
-        const char* expected;
-    } cases[] = {
+    const TextCase cases[] = {
         {"W.Width := 2.5, W.Width", "2"},
         {"W.Width := 3.5, W.Width", "4"},
         {"W.Visible", ".T."},
@@ -145,16 +141,7 @@ TEST_F(BindingTest, PublishedPropertiesReadAndWrite)
         {"W.ClassName()", ""},
         {"W.OnClick", "Unknown variable \"ONCLICK\"\rLine 1\rCol  2"},
     };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::string got;
-        try {
-            got = Display(c.text);
-        } catch (const platform::base::Exception& e) {
-            got = e.Message();
-        }
-        EXPECT_EQ(got, c.expected);
-    }
+    CheckCases(cases);
     EXPECT_EQ(w.width, 4);
     EXPECT_EQ(w.align, 2);
     w.buddy = &other;

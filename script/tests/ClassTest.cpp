@@ -29,6 +29,7 @@ protected:
         loader->AddProcedure("Top", "Inherited_Call", "", "RETURN 'middle>base'");
         loader->AddProcedure("Top", "Me", "", "RETURN SELF");
         loader->AddProcedure("Top", "Name", "", "RETURN ClassName()");
+        loader->AddProcedure("Base", "Broken", "", "RETURN 1 + 'a'");
     }
     std::shared_ptr<TMemoryClassLoader> loader;
 };
@@ -76,6 +77,17 @@ TEST_F(ClassTest, OverridesAndInherited)
     loader->AddClass("Counter", "Base");
     loader->AddProcedure("Counter", "Reset", "", "Count := 5\nINHERITED\nRETURN Count + 100");
     EXPECT_EQ(Number("o := NEW('Counter')\no.Reset()"), 100);
+}
+
+TEST_F(ClassTest, ErrorsOfMethodsCarryTheirNames)
+{
+    EXPECT_EQ(Error("o := NEW('Top')\no.Broken()"),
+              "BROKEN(2)\nUnsupported types \"Double\" and \"String\"\rLine 1\rCol  15");
+    loader->AddClass("Late", "Object");
+    FindEvalClass("Late")->AddMethod("Boom", [](TEvalFuncArgs&, TEvalCallInfo&, TEvalValue&) {
+        throw platform::base::Exception("bang");
+    });
+    EXPECT_EQ(Error("o := NEW('Late')\no.Boom()"), "Error in object function \"BOOM\"\nbang\rLine 2\rCol  9");
 }
 
 TEST_F(ClassTest, ReloadAfterAChange)
@@ -171,11 +183,7 @@ TEST_F(ClassTest, TypedPropertiesOfNativeClasses)
     });
     Gadget g;
     eval->DeclareObject("G", &g);
-    struct
-    {
-        const char* text;
-        const char* expected;
-    } cases[] = {
+    const TextCase cases[] = {
         {"G.Width := 2.5, G.Width", "2"},
         {"G.Width := 3.5, G.Width", "4"},
         {"G.Width := -2.5, G.Width", "-2"},
@@ -187,16 +195,7 @@ TEST_F(ClassTest, TypedPropertiesOfNativeClasses)
         {"G.ClassName()", "Gadget"},
         {"G.SELF = G", ".T."},
     };
-    for (auto& c : cases) {
-        SCOPED_TRACE(c.text);
-        std::string got;
-        try {
-            got = Display(c.text);
-        } catch (const platform::base::Exception& e) {
-            got = e.Message();
-        }
-        EXPECT_EQ(got, c.expected);
-    }
+    CheckCases(cases);
 }
 
 TEST_F(ClassTest, TypeMismatchOfArguments)

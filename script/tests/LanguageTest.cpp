@@ -4,37 +4,13 @@
 
 namespace orv::script::test {
 
-namespace {
-
-struct Case
-{
-    const char* text;
-    const char* expected;  // display text of the result or the error message
-};
-
-} // namespace
-
 class LanguageTest : public ScriptTest
 {
-protected:
-    void Check(const Case* cases, size_t n)
-    {
-        for (size_t i = 0; i < n; ++i) {
-            SCOPED_TRACE(cases[i].text);
-            std::string got;
-            try {
-                got = Display(cases[i].text);
-            } catch (const platform::base::Exception& e) {
-                got = e.Message();
-            }
-            EXPECT_EQ(got, cases[i].expected);
-        }
-    }
 };
 
 TEST_F(LanguageTest, OperatorPrecedence)
 {
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"1 + 2 * 3", "7"},
         {"(1 + 2) * 3", "9"},
         {"10 - 4 - 3", "3"},
@@ -50,7 +26,7 @@ TEST_F(LanguageTest, OperatorPrecedence)
         {"NOT .T. OR .T.", ".T."},
         {"1 + 1 ! 2", "Unknown operation \"N\"\rLine 1\rCol  7"},
     };
-    Check(cases, std::size(cases));
+    CheckCases(cases);
 }
 
 TEST_F(LanguageTest, ShortCircuitCallsNothing)
@@ -76,7 +52,7 @@ TEST_F(LanguageTest, AssignmentsChain)
 TEST_F(LanguageTest, ArraysAndIndexing)
 {
     Run("PUBLIC x := {10, 20, 30}");
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"x[1]", "10"},
         {"x[1.5]", "20"},
         {"x[2.5]", "20"},
@@ -96,7 +72,7 @@ TEST_F(LanguageTest, ArraysAndIndexing)
         {"x[]", "$ARRAY(3)"},
         {"x[1, , 2]", "Expected \"]\", but is found \",\"\rLine 1\rCol  6"},
     };
-    Check(cases, std::size(cases));
+    CheckCases(cases);
 }
 
 TEST_F(LanguageTest, EmptyArgumentListClosesWithoutIndex)
@@ -118,7 +94,7 @@ TEST_F(LanguageTest, ArraysAreSharedByReference)
 
 TEST_F(LanguageTest, CodeBlocks)
 {
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"EVAL({|a, b| a + b}, 2, 3)", "5"},
         {"EVAL({|| 1, 2, 3})", "3"},
         {"EVAL({|a| IF(a > 1, 'big', 'small')}, 5)", "big"},
@@ -127,7 +103,7 @@ TEST_F(LanguageTest, CodeBlocks)
         {"EVAL({|1| 1})", "Expected \"Variable\"\rLine 1\rCol  8"},
         {"b := {|x| x * 2}, EVAL(b, EVAL(b, 3))", "12"},
     };
-    Check(cases, std::size(cases));
+    CheckCases(cases);
 }
 
 TEST_F(LanguageTest, CodeBlocksDoNotSeeTheCreatorsLocals)
@@ -139,7 +115,7 @@ TEST_F(LanguageTest, CodeBlocksDoNotSeeTheCreatorsLocals)
 
 TEST_F(LanguageTest, InlineIf)
 {
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"IF(.T., 1, 2)", "1"},
         {"IF(.F., 1, 2)", "2"},
         {"IF(.F., 1)", "NULL"},
@@ -148,7 +124,7 @@ TEST_F(LanguageTest, InlineIf)
         {"IF(.T. 1)", "Expected \")\"\rLine 1\rCol  8"},
         {"x := IF(IF(.F., .F., .T.), 'y', 'n')", "y"},
     };
-    Check(cases, std::size(cases));
+    CheckCases(cases);
     EXPECT_EQ(fCalls, 2);
 }
 
@@ -222,7 +198,7 @@ TEST_F(LanguageTest, Declarations)
 
 TEST_F(LanguageTest, StructureErrors)
 {
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"ELSE", "Macro empty\rLine 1\rCol  1"},
         {"ENDIF", "Macro empty\rLine 1\rCol  1"},
         {"END", "Macro empty\rLine 1\rCol  1"},
@@ -239,7 +215,7 @@ TEST_F(LanguageTest, StructureErrors)
         {"IF .T. x", "Cannot interprete\rLine 1\rCol  8"},
         {"x := 1 2", "Cannot interprete\rLine 1\rCol  8"},
     };
-    Check(cases, std::size(cases));
+    CheckCases(cases);
 }
 
 } // namespace orv::script::test

@@ -127,6 +127,18 @@ TEST_F(ScopeTest, ReadOnlyEvaluatorVariables)
     EXPECT_EQ(Display("PUBLIC OTHER := 1\nPUBLIC OTHER\nOTHER"), "NULL");
 }
 
+TEST_F(ScopeTest, EvaluateGivesAVariant)
+{
+    TVariant v;
+    eval->Evaluate("PRIVATE a := 2\r\na * 21", nullptr, nullptr, false, v);
+    EXPECT_EQ(v.AsDouble(), 42);
+    eval->Evaluate("1", nullptr, nullptr, true, v);
+    EXPECT_TRUE(v.IsNull());
+    std::string display;
+    EvaluateText(*eval, "{1, 2}", nullptr, display);
+    EXPECT_EQ(display, "$ARRAY(2)");
+}
+
 TEST_F(ScopeTest, ExecuteTextSeesTheCallersPrivates)
 {
     eval->Vmt->AddMethod("RUNTEXT", [](TEvalFuncArgs& args, TEvalCallInfo& info, TEvalValue& result) {

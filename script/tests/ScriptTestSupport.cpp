@@ -13,6 +13,23 @@ void ScriptTest::SetUp()
     eval = std::make_unique<TSystemEval>();
 }
 
+std::string ScriptTest::Outcome(const std::string& text)
+{
+    try {
+        return Display(text);
+    } catch (const platform::base::Exception& e) {
+        return e.Message();
+    }
+}
+
+void ScriptTest::CheckCases(const TextCase* cases, size_t n)
+{
+    for (size_t i = 0; i < n; ++i) {
+        SCOPED_TRACE(cases[i].text);
+        EXPECT_EQ(Outcome(cases[i].text), cases[i].expected);
+    }
+}
+
 void ScriptTest::RegisterTestFunctions()
 {
     RegisterSystemFunctions([this](TEvalObjVMT& d) {

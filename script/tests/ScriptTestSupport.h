@@ -10,6 +10,14 @@
 
 namespace orv::script::test {
 
+// A script and what running it gives: the display text of its result, or
+// the message of the error it raises.
+struct TextCase
+{
+    const char* text;
+    const char* expected;
+};
+
 // A clean engine with one evaluator; settings pinned.
 class ScriptTest : public ::testing::Test
 {
@@ -24,6 +32,14 @@ protected:
     bool Bool(const std::string& text);
     // The message of the error that running text raises; "" when none.
     std::string Error(const std::string& text);
+    // The display text of the result, or the error message.
+    std::string Outcome(const std::string& text);
+    void CheckCases(const TextCase* cases, size_t n);
+    template <size_t N>
+    void CheckCases(const TextCase (&cases)[N])
+    {
+        CheckCases(cases, N);
+    }
 
     // Test functions: F(x) counts calls and returns x; NARGS(...) the count;
     // EVAL(block, ...); ALEN(a); FAIL(text) raises a plain error; NEW(class,

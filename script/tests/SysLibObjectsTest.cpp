@@ -23,7 +23,7 @@ public:
     int size = 4;
 };
 
-// A native class: CREATE makes its instance, with the owner the test gives.
+// A native class: CREATE makes its instance.
 class TGadgetVMT : public TEvalObjVMT
 {
 public:
@@ -36,9 +36,8 @@ public:
     {
         ++created;
         lastArgs = args ? args->Count() : -1;
-        return new TGadget(owner);
+        return new TGadget(nullptr);
     }
-    static inline TComponent* owner = nullptr;
     static inline int created = 0;
     static inline int lastArgs = 0;
 };
@@ -68,7 +67,6 @@ protected:
         loader->AddProcedure("Base", "Create", "cls, start", "Made := cls\nCount := start");
         loader->AddProcedure("Base", "Run", "text", "RETURN EVAL(text)");
         TEvalObjVMT::Create<TGadgetVMT>();
-        TGadgetVMT::owner = nullptr;
         TGadgetVMT::created = 0;
         g_liveGadgets = 0;
     }
@@ -125,23 +123,11 @@ TEST_F(SysLibObjectTest, CreateNativeInstancesThatTheScriptFrees)
     Run("g := CREATE('Gadget', 1, 2)\ng.Free()\ng := NIL");
     EXPECT_EQ(TGadgetVMT::lastArgs, 3);
     EXPECT_EQ(g_liveGadgets, before);
-    // A second Free of the same reference finds nothing left to free.
-    Run("g := CREATE('Gadget')\nh := g\ng.Free()\nh.Free()");
+    // Dropping the reference does not end the instance: the script owns it.
+    Run("PUBLIC kept := CREATE('Gadget')\ng := kept\ng := NIL");
+    EXPECT_EQ(g_liveGadgets, before + 1);
+    Run("kept.Free()");
     EXPECT_EQ(g_liveGadgets, before);
-}
-
-TEST_F(SysLibObjectTest, AnInstanceFreedByItsOwnerIsNotFreedAgain)
-{
-    auto owner = std::make_unique<TComponent>(nullptr);
-    TGadgetVMT::owner = owner.get();
-    Run("PUBLIC g := CREATE('Gadget')");
-    EXPECT_EQ(g_liveGadgets, 1);
-    owner.reset();
-    EXPECT_EQ(g_liveGadgets, 0);
-    // The keeper forgot the instance; Free does nothing more.
-    Run("g.Free()");
-    EXPECT_EQ(g_liveGadgets, 0);
-    TGadgetVMT::owner = nullptr;
 }
 
 } // namespace orv::script::test

@@ -1,10 +1,13 @@
 #include "script/tests/SysLibTest.h"
 
+#include "script/SysLibMessages.h"
+
 namespace orv::script::test {
 
 void SysLibTest::SetUp()
 {
     ScriptTest::SetUp();
+    SetSysMessageBox(nullptr);
     RegisterSysLib();
 }
 

@@ -2,6 +2,7 @@
 #include "script/tests/SysLibTest.h"
 
 #include "platform/base/Text.h"
+#include "platform/component/Component.h"
 
 namespace orv::script::test {
 
@@ -57,6 +58,62 @@ TEST_F(SysLibTest, TypeOfNamedValues)
         {"TYPE('(n)')", "'UE'"},
         {"TYPE(5)", ARGS("TYPE") "Expected \"String\", but is found \"Double\".\nindex \"0\""},
     });
+}
+
+namespace {
+
+// A native class whose members travel as variants, as a data set's fields do.
+class TRowVMT : public TEvalObjVMT
+{
+public:
+    explicit TRowVMT(const std::string& name = "Row")
+        : TEvalObjVMT(name, platform::component::TComponent::StaticClass())
+    {
+    }
+    std::unique_ptr<TEvalObjVMT> NewSame(const std::string& name) const override
+    {
+        return std::make_unique<TRowVMT>(name);
+    }
+    TNativeObject* CreateInstance(TSystemEval*, TEvalObject*, TEvalFuncArgs*, TEvalState*) override
+    {
+        return new platform::component::TComponent(nullptr);
+    }
+    const std::vector<std::pair<std::string, TVariant>> fields = {
+        {"QTY", TVariant(3)},
+        {"PRICE", TVariant(platform::base::TBcd{1250, 2})},
+        {"NAME", TVariant("x")},
+        {"WHEN", TVariant::Date(1)},
+        {"FLAG", TVariant(true)},
+        {"EMPTYONE", TVariant::Null()},
+        {"BLOB", TVariant::Bytes("ab")},
+    };
+    int IndexOfMember(TNativeObject*, const std::string& name) override
+    {
+        for (size_t i = 0; i < fields.size(); ++i)
+            if (fields[i].first == platform::base::UpperCase(name))
+                return int(i);
+        return -1;
+    }
+    void GetMemberVariant(TNativeObject*, int index, TVariant& result) override { result = fields[size_t(index)].second; }
+};
+
+} // namespace
+
+TEST_F(SysLibTest, TypeOfVariantMembers)
+{
+    TEvalObjVMT::Create<TRowVMT>();
+    Run("PUBLIC r := CREATE('Row')");
+    Check({
+        {"r->(TYPE('Qty'))", "'N'"},
+        {"r->(TYPE('Price'))", "'N'"},
+        {"r->(TYPE('Name'))", "'C'"},
+        {"r->(TYPE('When'))", "'D'"},
+        {"r->(TYPE('Flag'))", "'L'"},
+        {"r->(TYPE('EmptyOne'))", "'U'"},
+        {"r->(TYPE('Blob'))", "'U'"},
+        {"r->(TYPE('Missing'))", "'U'"},
+    });
+    Run("r.Free()");
 }
 
 // Inside a method the calling object's variables and members count, and

@@ -5,16 +5,6 @@
 
 namespace orv::script::test {
 
-namespace {
-
-struct Case
-{
-    const char* text;
-    const char* expected;  // display text of the result, or the error message
-};
-
-} // namespace
-
 class ValueTest : public ScriptTest
 {
 protected:
@@ -27,24 +17,11 @@ protected:
         TVariable* b = eval->Variables.AddVariable("B");
         b->Cell() = TEvalValue::FromBlock("x| x");
     }
-    void Check(const Case* cases, size_t n)
-    {
-        for (size_t i = 0; i < n; ++i) {
-            SCOPED_TRACE(cases[i].text);
-            std::string got;
-            try {
-                got = Display(cases[i].text);
-            } catch (const platform::base::Exception& e) {
-                got = e.Message();
-            }
-            EXPECT_EQ(got, cases[i].expected);
-        }
-    }
 };
 
 TEST_F(ValueTest, StringComparisonFollowsXBaseRules)
 {
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"'abc' = 'ab'", ".T."},
         {"'ab' = 'abc'", ".F."},
         {"'abc' == 'ab'", ".F."},
@@ -61,12 +38,12 @@ TEST_F(ValueTest, StringComparisonFollowsXBaseRules)
         {"'abc' >= 'ab'", ".T."},
         {"'abc' > 'ab'", ".F."},
     };
-    Check(cases, std::size(cases));
+    CheckCases(cases);
 }
 
 TEST_F(ValueTest, EqualityNeedsEqualKindsExceptNull)
 {
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"x := NIL = NIL", ".T."},
         {"x := NIL == NULL", ".T."},
         {"x := NIL = 0", ".F."},
@@ -82,12 +59,12 @@ TEST_F(ValueTest, EqualityNeedsEqualKindsExceptNull)
         {"D = D", ".T."},
         {"D < D + 1", ".T."},
     };
-    Check(cases, std::size(cases));
+    CheckCases(cases);
 }
 
 TEST_F(ValueTest, ArithmeticByKind)
 {
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"10 / 0", "0"},
         {"10 / 4", "2.5"},
         {"10 / 'a'", "Unsupported types \"Double\" and \"String\"\rLine 1\rCol  9"},
@@ -117,17 +94,17 @@ TEST_F(ValueTest, ArithmeticByKind)
         {"0.1 + 0.2", "0.3"},
         {"1 / 3", "0.333333333333333"},
     };
-    Check(cases, std::size(cases));
+    CheckCases(cases);
 }
 
 TEST_F(ValueTest, DisplayTexts)
 {
-    const Case cases[] = {
+    const TextCase cases[] = {
         {"NIL", "NULL"}, {".T.", ".T."}, {"FALSE", ".F."}, {"{1, 2, 3}", "$ARRAY(3)"}, {"{}", "$ARRAY(0)"},
         {"{|a, b| a + b}", "$CODE:a, b| a + b"}, {"{| a | a }", "$CODE:a | a "}, {"'txt'", "txt"},
         {"12345678901234567", "1.23456789012346e+16"}, {"-0", "0"},
     };
-    Check(cases, std::size(cases));
+    CheckCases(cases);
 }
 
 TEST_F(ValueTest, DecimalSeparatorIsAnEngineSetting)
