@@ -78,9 +78,13 @@ DateParts DecodeDate(TDateTime value)
 {
     // The integral part is the day, also before 1899-12-30 (-1.25 is
     // 1899-12-29 06:00), as day numbers are stored.
+    // Out-of-range day numbers (years outside 1..9999, NaN) decode to zeros
+    // rather than overflowing the conversion below.
+    if (!(value > -kDateDelta - 1.0 && value < 2958466.0))
+        return DateParts{0, 0, 0};
     long long t = static_cast<long long>(std::trunc(value)) + kDateDelta;
     DateParts r;
-    if (t <= 0) {
+    if (t <= 0 || t > 3652059) {
         r.year = 0;
         r.month = 0;
         r.day = 0;
@@ -123,6 +127,8 @@ DateParts DecodeDate(TDateTime value)
 
 TimeParts DecodeTime(TDateTime value)
 {
+    if (!std::isfinite(value))
+        return TimeParts{};
     double frac = std::fabs(value - std::trunc(value));
     long long ms = std::llround(frac * kMsecPerDay);
     if (ms >= static_cast<long long>(kMsecPerDay))

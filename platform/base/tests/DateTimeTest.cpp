@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace orv::platform::base;
 
 TEST(DateTime, DayNumbersMatchTheStoredEpoch)
@@ -42,6 +44,10 @@ TEST(DateTime, TimeRoundTripsToTheMillisecond)
 
 TEST(DateTime, InvalidPartsAreRefused)
 {
+    for (double v : {1e300, -1e300, 2958466.0, -693595.0, std::nan("")}) {
+        DateParts p = DecodeDate(v);
+        EXPECT_EQ(p.year, 0) << v;
+    }
     EXPECT_THROW(EncodeDate(2023, 2, 29), Exception);
     EXPECT_THROW(EncodeDate(2023, 13, 1), Exception);
     EXPECT_THROW(EncodeTime(24, 0, 0, 0), Exception);
