@@ -12,6 +12,15 @@ using namespace orv::platform::base;
 
 namespace orv::core {
 
+#ifndef ORV_PRODUCT_VERSION
+#define ORV_PRODUCT_VERSION "1.0.0.0"
+#endif
+
+std::string ProductVersion()
+{
+    return ORV_PRODUCT_VERSION;
+}
+
 double SafeDiv(double a, double b)
 {
     return b == 0 ? 0 : a / b;

@@ -48,6 +48,10 @@ bool FindInSortedList(const List& list, Compare compare, const Key& key, int& in
     return found;
 }
 
+// The program's product version ("1.0.0.0"), as the About box and the
+// splash show it.
+std::string ProductVersion();
+
 // The standard string-to-integer conversion: optional blanks and sign,
 // decimal or hexadecimal ("$1F", "0x1F"); raises the conversion error.
 int StrToInt(std::string_view s);

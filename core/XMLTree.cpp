@@ -170,10 +170,17 @@ void TXMLNode::Free()
 
 void TXMLNode::Clear()
 {
-    std::vector<std::unique_ptr<TXMLNode>> children = std::move(m_children);
+    // Without recursion: a deep tree must not exhaust the stack.
+    std::vector<std::unique_ptr<TXMLNode>> pending = std::move(m_children);
     m_children.clear();
-    for (auto& c : children)
-        c->m_parent = nullptr;
+    while (!pending.empty()) {
+        std::unique_ptr<TXMLNode> node = std::move(pending.back());
+        pending.pop_back();
+        node->m_parent = nullptr;
+        for (auto& c : node->m_children)
+            pending.push_back(std::move(c));
+        node->m_children.clear();
+    }
 }
 
 void TXMLNode::SetParent(TXMLNode* newParent)
@@ -838,10 +845,16 @@ void TXMLTree::LoadFromString(const std::string& content)
 
 void TXMLTree::Parse(const std::vector<Token>& tokens)
 {
+    // Deeper nesting than any file of the system has is taken for damage;
+    // it would also exhaust the stack of the recursive writer.
+    const int maxDepth = 10000;
+    int depth = 0;
     TXMLNode* current = this;
     for (const Token& t : tokens) {
         switch (t.kind) {
         case 'O':
+            if (++depth > maxDepth)
+                throw Exception("XML elements are nested too deeply");
             current = MakeElement(current, t.value);
             break;
         case 'E':
@@ -851,6 +864,7 @@ void TXMLTree::Parse(const std::vector<Token>& tokens)
             if (current == this)
                 throw Exception("Unexpected closing tag </" + t.value + "> in XML text");
             current = current->Parent();
+            --depth;
             break;
         default:
             current->SetText(XMLUnescape(t.value));

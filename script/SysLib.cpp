@@ -1,6 +1,8 @@
 #include "script/SysLib.h"
 
 #include <climits>
+#include <new>
+#include <stdexcept>
 
 namespace orv::script {
 
@@ -19,6 +21,19 @@ void RegisterSysLib()
 }
 
 namespace syslib {
+
+void AddFunction(TEvalObjVMT& d, const std::string& name, TEvalNativeProc proc)
+{
+    d.AddMethod(name, [proc = std::move(proc)](TEvalFuncArgs& a, TEvalCallInfo& info, TEvalValue& r) {
+        try {
+            proc(a, info, r);
+        } catch (const std::bad_alloc&) {
+            throw E_Eval(OutOfMemory);
+        } catch (const std::length_error&) {
+            throw E_Eval(OutOfMemory);
+        }
+    });
+}
 
 int IntArg(TEvalFuncArgs& args, int n)
 {

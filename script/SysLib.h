@@ -25,6 +25,10 @@ void AddFileFunctions(TEvalObjVMT& d);
 void AddObjectFunctions(TEvalObjVMT& d);
 void AddMessageFunctions(TEvalObjVMT& d);
 
+// Adds one function; memory the machine cannot give becomes a script error
+// like the sizes the functions refuse themselves.
+void AddFunction(TEvalObjVMT& d, const std::string& name, TEvalNativeProc proc);
+
 // Sizes a script may ask for; beyond them the allocation cannot succeed on
 // any machine the program runs on, and the script gets an error instead of
 // the process running out of memory.

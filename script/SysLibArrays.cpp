@@ -41,6 +41,25 @@ TRange RangeOf(Args& a, int len, int startArg, int countArg, int defCount)
     return r;
 }
 
+// The first argument of ASCAN, ASORT, AEVAL and AFILL.
+std::shared_ptr<TEvalArray> ListArg(Args& a, const char* name)
+{
+    if (a.ArgType(0) != evArray)
+        ArgumentsError(name);
+    return a.GetItem(0).ArrayPtr();
+}
+
+// Runs f on each position of the range that the array still has; f returns
+// false to stop.
+template <class F>
+void EachInRange(TEvalArray& arr, const TRange& range, F f)
+{
+    int done = 0;
+    for (int i = range.Start; done < range.Count && i < arr.Count(); ++i, ++done)
+        if (!f(i))
+            return;
+}
+
 TEvalValue RunBlock(Info& info, const TEvalValue& block, const TEvalValue& x, const TEvalValue& y)
 {
     Args blockArgs;
@@ -52,18 +71,16 @@ TEvalValue RunBlock(Info& info, const TEvalValue& block, const TEvalValue& x, co
     return result;
 }
 
-std::shared_ptr<TEvalArray> MakeArray(Args& a, int dim, int64_t& made)
+std::shared_ptr<TEvalArray> MakeArray(Args& a, int dim)
 {
     auto arr = NewArray();
     if (dim >= a.Count())
         return arr;
     int n = IntArg(a, dim);
-    made += n;
-    CheckArrayLength(made);
     for (int i = 0; i < n; ++i) {
         TEvalValue& v = arr->AddValue();
         if (dim + 1 < a.Count())
-            v = TEvalValue::FromArray(MakeArray(a, dim + 1, made));
+            v = TEvalValue::FromArray(MakeArray(a, dim + 1));
     }
     return arr;
 }
@@ -72,6 +89,32 @@ struct TCloner
 {
     std::vector<std::pair<TEvalArray*, std::shared_ptr<TEvalArray>>> path;
     int64_t made = 0;
+    std::unordered_map<TEvalArray*, int64_t> sizes;
+    std::vector<TEvalArray*> sizePath;
+
+    // The elements a copy makes, counted before copying: arrays shared in
+    // many places are copied once per place, which can grow without bound.
+    int64_t CopySize(TEvalArray* src)
+    {
+        if (std::find(sizePath.begin(), sizePath.end(), src) != sizePath.end())
+            return 0;
+        auto known = sizes.find(src);
+        if (known != sizes.end())
+            return known->second;
+        if (int(sizePath.size()) >= MaxCloneDepth)
+            throw E_Eval(msg::TooDeep);
+        sizePath.push_back(src);
+        int64_t n = src->Count();
+        for (int i = 0; i < src->Count() && n <= MaxArrayElements; ++i) {
+            const TEvalValue& e = src->Raw(i);
+            if (e.Type == evArray)
+                n += CopySize(e.Array());
+        }
+        sizePath.pop_back();
+        n = std::min(n, MaxArrayElements + 1);
+        sizes[src] = n;
+        return n;
+    }
 
     std::shared_ptr<TEvalArray> Clone(const std::shared_ptr<TEvalArray>& src)
     {
@@ -163,12 +206,8 @@ void AScan(Args& a, Info& info, Value& r)
     if (x.Type != evString && x.Type != evCodeBlock && x.Type != evNumber && x.Type != evLogical &&
         x.Type != evDate)
         return;
-    if (a.ArgType(0) != evArray)
-        ArgumentsError("ASCAN");
-    auto arr = a.GetItem(0).ArrayPtr();
-    TRange range = RangeOf(a, arr->Count(), 2, 3, arr->Count());
-    int done = 0;
-    for (int i = range.Start; done < range.Count && i < arr->Count(); ++i, ++done) {
+    auto arr = ListArg(a, "ASCAN");
+    EachInRange(*arr, RangeOf(a, arr->Count(), 2, 3, arr->Count()), [&](int i) {
         bool match;
         if (x.Type == evCodeBlock) {
             TEvalValue res = RunBlock(info, x, arr->Raw(i), TEvalValue::FromNumber(i));
@@ -176,21 +215,18 @@ void AScan(Args& a, Info& info, Value& r)
         } else {
             match = ScanMatch(arr->Raw(i), x);
         }
-        if (match) {
+        if (match)
             r = Value::FromNumber(i + 1);
-            return;
-        }
-    }
+        return !match;
+    });
 }
 
 void ASort(Args& a, Info& info, Value& r)
 {
-    if (a.ArgType(0) != evArray)
-        ArgumentsError("ASORT");
+    auto arr = ListArg(a, "ASORT");
     uint16_t blockType = a.ArgType(3);
     if (blockType != evNull && blockType != evCodeBlock)
         ArgumentsError("ASORT");
-    auto arr = a.GetItem(0).ArrayPtr();
     TRange range = RangeOf(a, arr->Count(), 1, 2, arr->Count());
     range.Count = std::min(range.Count, arr->Count() - range.Start);
     if (range.Empty())
@@ -210,39 +246,39 @@ void ASort(Args& a, Info& info, Value& r)
     r = Value::FromArray(arr);
 }
 
+// AEVAL and AFILL: f on each element of the range of arguments 2 and 3; the
+// result becomes the array when the range is not empty.
+template <class F>
+void OverRange(Args& a, const char* name, Value& r, F f)
+{
+    auto arr = ListArg(a, name);
+    TRange range = RangeOf(a, arr->Count(), 2, 3, arr->Count());
+    if (range.Empty())
+        return;
+    EachInRange(*arr, range, [&](int i) {
+        f(*arr, i);
+        return true;
+    });
+    r = Value::FromArray(arr);
+}
+
 void AEval(Args& a, Info& info, Value& r)
 {
     r = Value::FromNumber(0);
     if (a.Count() < 2 || a.ArgType(1) != evCodeBlock)
         return;
-    if (a.ArgType(0) != evArray)
-        ArgumentsError("AEVAL");
-    auto arr = a.GetItem(0).ArrayPtr();
     TEvalValue block = a.GetItem(1);
-    TRange range = RangeOf(a, arr->Count(), 2, 3, arr->Count());
-    if (range.Empty())
-        return;
-    int done = 0;
-    for (int i = range.Start; done < range.Count && i < arr->Count(); ++i, ++done)
-        RunBlock(info, block, arr->Raw(i), TEvalValue::FromNumber(i + 1));
-    r = Value::FromArray(arr);
+    OverRange(a, "AEVAL", r, [&](TEvalArray& arr, int i) {
+        RunBlock(info, block, arr.Raw(i), TEvalValue::FromNumber(i + 1));
+    });
 }
 
 void AFill(Args& a, Info&, Value& r)
 {
     if (a.Count() < 2)
         return;
-    if (a.ArgType(0) != evArray)
-        ArgumentsError("AFILL");
-    auto arr = a.GetItem(0).ArrayPtr();
     TEvalValue v = a.GetItem(1);
-    TRange range = RangeOf(a, arr->Count(), 2, 3, arr->Count());
-    if (range.Empty())
-        return;
-    int done = 0;
-    for (int i = range.Start; done < range.Count && i < arr->Count(); ++i, ++done)
-        arr->Raw(i) = v;
-    r = Value::FromArray(arr);
+    OverRange(a, "AFILL", r, [&](TEvalArray& arr, int i) { arr.Raw(i) = v; });
 }
 
 void ACopy(Args& a, Info&, Value&)
@@ -276,29 +312,34 @@ TEvalValue DeepCopy(const TEvalValue& v)
     if (v.Type != evArray)
         return v;
     TCloner cloner;
+    CheckArrayLength(cloner.CopySize(v.Array()));
     return TEvalValue::FromArray(cloner.Clone(v.ArrayPtr()));
 }
 
 void AddArrayFunctions(TEvalObjVMT& d)
 {
-    d.AddMethod("ARRAY", [](Args& a, Info&, Value& r) {
-        // Every dimension is checked before anything is made.
+    AddFunction(d, "ARRAY", [](Args& a, Info&, Value& r) {
+        // Every dimension and the whole size are checked before anything
+        // is made.
+        int64_t level = 1, total = 0;
         for (int i = 0; i < a.Count(); ++i) {
             int n = IntArg(a, i);
             if (n < 0 || n > MaxDimension)
                 throw E_Eval(Fmt(msg::ArrayRange, std::to_string(n)));
+            level = std::min(level * n, MaxArrayElements + 1);
+            total = std::min(total + level, MaxArrayElements + 1);
         }
-        int64_t made = 0;
-        r = Value::FromArray(MakeArray(a, 0, made));
+        CheckArrayLength(total);
+        r = Value::FromArray(MakeArray(a, 0));
     });
-    d.AddMethod("AADD", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "AADD", [](Args& a, Info&, Value& r) {
         auto arr = ArrayArg(a, 0);
         CheckArrayLength(int64_t(arr->Count()) + 1);
         TEvalValue v = ArgValue(a, 1);
         arr->AddValue() = v;
         r = std::move(v);
     });
-    d.AddMethod("ADEL", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "ADEL", [](Args& a, Info&, Value& r) {
         auto arr = ArrayArg(a, 0);
         int pos = IntArg(a, 1);
         if (pos < 1 || pos > arr->Count())
@@ -308,7 +349,7 @@ void AddArrayFunctions(TEvalObjVMT& d)
         v.emplace_back();
         r = Value::FromArray(arr);
     });
-    d.AddMethod("AINS", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "AINS", [](Args& a, Info&, Value& r) {
         auto arr = ArrayArg(a, 0);
         if (a.Count() < 2)
             return;
@@ -320,7 +361,7 @@ void AddArrayFunctions(TEvalObjVMT& d)
         v.emplace(v.begin() + (pos - 1));
         r = Value::FromArray(arr);
     });
-    d.AddMethod("ASIZE", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "ASIZE", [](Args& a, Info&, Value& r) {
         auto arr = ArrayArg(a, 0);
         if (a.Count() < 2)
             return;
@@ -331,16 +372,16 @@ void AddArrayFunctions(TEvalObjVMT& d)
         arr->Values().resize(size_t(n));
         r = Value::FromArray(arr);
     });
-    d.AddMethod("ACLONE", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "ACLONE", [](Args& a, Info&, Value& r) {
         const TEvalValue& v = ArgValue(a, 0);
         r = v.Type == evArray ? DeepCopy(v) : Value::FromArray(NewArray());
     });
-    d.AddMethod("ACOPY", ACopy);
-    d.AddMethod("ASCAN", AScan);
-    d.AddMethod("ASORT", ASort);
-    d.AddMethod("AEVAL", AEval);
-    d.AddMethod("AFILL", AFill);
-    d.AddMethod("ATAIL", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "ACOPY", ACopy);
+    AddFunction(d, "ASCAN", AScan);
+    AddFunction(d, "ASORT", ASort);
+    AddFunction(d, "AEVAL", AEval);
+    AddFunction(d, "AFILL", AFill);
+    AddFunction(d, "ATAIL", [](Args& a, Info&, Value& r) {
         auto arr = ArrayArg(a, 0);
         if (arr->Count() > 0)
             r = arr->Raw(arr->Count() - 1);

@@ -131,19 +131,19 @@ double ParseDate(const std::string& s)
 
 void AddDateFunctions(TEvalObjVMT& d)
 {
-    d.AddMethod("DATE", [](Args&, Info&, Value& r) { r = Value::FromDate(base::Today()); });
-    d.AddMethod("TIME", [](Args&, Info&, Value& r) { r = Value::FromString(TimeText(base::Now())); });
-    d.AddMethod("SECONDS", [](Args&, Info&, Value& r) {
+    AddFunction(d, "DATE", [](Args&, Info&, Value& r) { r = Value::FromDate(base::Today()); });
+    AddFunction(d, "TIME", [](Args&, Info&, Value& r) { r = Value::FromString(TimeText(base::Now())); });
+    AddFunction(d, "SECONDS", [](Args&, Info&, Value& r) {
         double now = base::Now();
         r = Value::FromNumber(std::trunc((now - std::trunc(now)) * 86400));
     });
-    d.AddMethod("SECTOTIME", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "SECTOTIME", [](Args& a, Info&, Value& r) {
         double t = FloatArg(a, 0) / 86400;
         if (!std::isfinite(t))
             throw E_Eval(DateRange);
         r = Value::FromString(TimeText(t));
     });
-    d.AddMethod("DTOS", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "DTOS", [](Args& a, Info&, Value& r) {
         double v = DateArg(a, 0);
         if (v == 0) {
             r = Value::FromString(std::string(8, ' '));
@@ -154,7 +154,7 @@ void AddDateFunctions(TEvalObjVMT& d)
         std::snprintf(buf, sizeof buf, "%04d%02d%02d", p.year, p.month, p.day);
         r = Value::FromString(buf);
     });
-    d.AddMethod("DTOC", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "DTOC", [](Args& a, Info&, Value& r) {
         double v = DateArg(a, 0);
         if (v == 0) {
             r = Value::FromString(EmptyDateText);
@@ -163,13 +163,13 @@ void AddDateFunctions(TEvalObjVMT& d)
         Parts(v);
         r = Value::FromString(EvalDateToText(v));
     });
-    d.AddMethod("CTOD", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "CTOD", [](Args& a, Info&, Value& r) {
         const std::string& s = StrArg(a, 0);
         r = Value::FromDate(base::Trim(s).empty() ? 0 : ParseDate(s));
     });
-    d.AddMethod("YEAR", [](Args& a, Info&, Value& r) { r = Value::FromNumber(Parts(DateArg(a, 0)).year); });
-    d.AddMethod("MONTH", [](Args& a, Info&, Value& r) { r = Value::FromNumber(Parts(DateArg(a, 0)).month); });
-    d.AddMethod("DAY", [](Args& a, Info&, Value& r) { r = Value::FromNumber(Parts(DateArg(a, 0)).day); });
+    AddFunction(d, "YEAR", [](Args& a, Info&, Value& r) { r = Value::FromNumber(Parts(DateArg(a, 0)).year); });
+    AddFunction(d, "MONTH", [](Args& a, Info&, Value& r) { r = Value::FromNumber(Parts(DateArg(a, 0)).month); });
+    AddFunction(d, "DAY", [](Args& a, Info&, Value& r) { r = Value::FromNumber(Parts(DateArg(a, 0)).day); });
 }
 
 } // namespace orv::script::syslib

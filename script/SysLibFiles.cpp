@@ -144,20 +144,20 @@ using TPathFunction = std::string (*)(const std::string&);
 void AddPathFunction(TEvalObjVMT& d, const char* name, TPathFunction f)
 {
     auto proc = [f](Args& a, Info&, Value& r) { r = Value::FromString(f(StrArg(a, 0))); };
-    d.AddMethod(std::string("File") + name, proc);
-    d.AddMethod(std::string("ExtractFile") + name, proc);
+    AddFunction(d, std::string("File") + name, proc);
+    AddFunction(d, std::string("ExtractFile") + name, proc);
 }
 
 } // namespace
 
 void AddFileFunctions(TEvalObjVMT& d)
 {
-    d.AddMethod("FILE", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "FILE", [](Args& a, Info&, Value& r) {
         const TEvalValue& v = ArgValue(a, 0);
         r = Value::FromBool(v.Type == evString && IsFile(v.Text));
     });
-    d.AddMethod("FileExists", [](Args& a, Info&, Value& r) { r = Value::FromBool(IsFile(StrArg(a, 0))); });
-    d.AddMethod("FERASE", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "FileExists", [](Args& a, Info&, Value& r) { r = Value::FromBool(IsFile(StrArg(a, 0))); });
+    AddFunction(d, "FERASE", [](Args& a, Info&, Value& r) {
         const std::string& name = StrArg(a, 0);
         r = Value::FromBool(IsFile(name) && ::unlink(SystemPath(name).c_str()) == 0);
     });
@@ -170,8 +170,8 @@ void AddFileFunctions(TEvalObjVMT& d)
         const std::string& base = StrArg(a, 0);
         r = Value::FromString(RelativePath(base, StrArg(a, 1)));
     };
-    d.AddMethod("RalativePath", relative);
-    d.AddMethod("ExtractRalativePath", relative);
+    AddFunction(d, "RalativePath", relative);
+    AddFunction(d, "ExtractRalativePath", relative);
     // There are no short names here: an existing path is its own short form.
     auto shortName = [](Args& a, Info&, Value& r) {
         const std::string& name = StrArg(a, 0);
@@ -179,8 +179,8 @@ void AddFileFunctions(TEvalObjVMT& d)
         bool exists = !name.empty() && ::stat(SystemPath(name).c_str(), &st) == 0;
         r = Value::FromString(exists ? name : std::string());
     };
-    d.AddMethod("ShortPathName", shortName);
-    d.AddMethod("ExtractShortPathName", shortName);
+    AddFunction(d, "ShortPathName", shortName);
+    AddFunction(d, "ExtractShortPathName", shortName);
 }
 
 } // namespace orv::script::syslib

@@ -67,7 +67,7 @@ namespace syslib {
 
 void AddMessageFunctions(TEvalObjVMT& d)
 {
-    d.AddMethod("MSGBOX", [](TEvalFuncArgs& a, TEvalCallInfo&, TEvalValue&) {
+    AddFunction(d, "MSGBOX", [](TEvalFuncArgs& a, TEvalCallInfo&, TEvalValue&) {
         std::string text = StrArg(a, 0);
         std::string path = SysParamStr(0);
         std::string caption = a.ArgType(1) == evNull ? path.substr(path.find_last_of('/') + 1) : StrArg(a, 1);
@@ -76,10 +76,10 @@ void AddMessageFunctions(TEvalObjVMT& d)
         else
             std::cerr << caption << ": " << text << std::endl;
     });
-    d.AddMethod("PARAMSTR", [](TEvalFuncArgs& a, TEvalCallInfo&, TEvalValue& r) {
+    AddFunction(d, "PARAMSTR", [](TEvalFuncArgs& a, TEvalCallInfo&, TEvalValue& r) {
         r = TEvalValue::FromString(SysParamStr(IntArg(a, 0)));
     });
-    d.AddMethod("ALTD", [](TEvalFuncArgs&, TEvalCallInfo& info, TEvalValue&) {
+    AddFunction(d, "ALTD", [](TEvalFuncArgs&, TEvalCallInfo& info, TEvalValue&) {
         if (info.State)
             info.State->Step = true;
     });

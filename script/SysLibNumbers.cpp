@@ -45,13 +45,13 @@ void Extreme(Args& a, char op, Value& r)
 
 void AddNumberFunctions(TEvalObjVMT& d)
 {
-    d.AddMethod("ROUND", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "ROUND", [](Args& a, Info&, Value& r) {
         double x = FloatArg(a, 0);
         r = Value::FromNumber(RoundTo(x, OptIntArg(a, 1, 0)));
     });
-    d.AddMethod("INT", [](Args& a, Info&, Value& r) { r = Value::FromNumber(std::trunc(FloatArg(a, 0))); });
-    d.AddMethod("ABS", [](Args& a, Info&, Value& r) { r = Value::FromNumber(std::fabs(FloatArg(a, 0))); });
-    d.AddMethod("MOD", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "INT", [](Args& a, Info&, Value& r) { r = Value::FromNumber(std::trunc(FloatArg(a, 0))); });
+    AddFunction(d, "ABS", [](Args& a, Info&, Value& r) { r = Value::FromNumber(std::fabs(FloatArg(a, 0))); });
+    AddFunction(d, "MOD", [](Args& a, Info&, Value& r) {
         int x = IntArg(a, 0);
         int y = IntArg(a, 1);
         if (y == 0)
@@ -59,20 +59,20 @@ void AddNumberFunctions(TEvalObjVMT& d)
         // INT_MIN % -1 traps on the processor; the remainder is 0 anyway.
         r = Value::FromNumber(y == -1 ? 0 : x % y);
     });
-    d.AddMethod("LOG", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "LOG", [](Args& a, Info&, Value& r) {
         double x = FloatArg(a, 0);
         if (!(x > 0))
             throw platform::base::Exception(InvalidFloat);
         r = Value::FromNumber(std::log(x));
     });
-    d.AddMethod("SQRT", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "SQRT", [](Args& a, Info&, Value& r) {
         double x = FloatArg(a, 0);
         if (!(x >= 0))
             throw platform::base::Exception(InvalidFloat);
         r = Value::FromNumber(std::sqrt(x));
     });
-    d.AddMethod("MAX", [](Args& a, Info&, Value& r) { Extreme(a, '>', r); });
-    d.AddMethod("MIN", [](Args& a, Info&, Value& r) { Extreme(a, '<', r); });
+    AddFunction(d, "MAX", [](Args& a, Info&, Value& r) { Extreme(a, '>', r); });
+    AddFunction(d, "MIN", [](Args& a, Info&, Value& r) { Extreme(a, '<', r); });
 }
 
 } // namespace orv::script::syslib

@@ -119,13 +119,13 @@ void Create(Args& a, Info& info, Value& r)
 
 void AddObjectFunctions(TEvalObjVMT& d)
 {
-    d.AddMethod("EVAL", [](Args& a, Info& info, Value& r) {
+    AddFunction(d, "EVAL", [](Args& a, Info& info, Value& r) {
         if (a.ArgType(0) == evString)
             info.Evaluator->ExecuteText(a.GetItem(0).Text, info.Obj, info.State, r);
         else
             info.Evaluator->EvalBlockArgs(a, info.Obj, info.State, r);
     });
-    d.AddMethod("CREATE", Create);
+    AddFunction(d, "CREATE", Create);
 }
 
 } // namespace orv::script::syslib

@@ -170,7 +170,7 @@ std::string PadOf(Args& a, Pad side)
 
 void AddStringFunctions(TEvalObjVMT& d)
 {
-    d.AddMethod("LEN", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "LEN", [](Args& a, Info&, Value& r) {
         const TEvalValue& v = ArgValue(a, 0);
         if (v.Type == evString)
             r = Value::FromNumber(double(v.Text.size()));
@@ -179,38 +179,38 @@ void AddStringFunctions(TEvalObjVMT& d)
         else
             ArgumentsError("LEN");
     });
-    d.AddMethod("UPPER", [](Args& a, Info&, Value& r) { r = Value::FromString(UpperCase(StrArg(a, 0))); });
-    d.AddMethod("LOWER", [](Args& a, Info&, Value& r) { r = Value::FromString(LowerCase(StrArg(a, 0))); });
-    d.AddMethod("ISUPPER", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "UPPER", [](Args& a, Info&, Value& r) { r = Value::FromString(UpperCase(StrArg(a, 0))); });
+    AddFunction(d, "LOWER", [](Args& a, Info&, Value& r) { r = Value::FromString(LowerCase(StrArg(a, 0))); });
+    AddFunction(d, "ISUPPER", [](Args& a, Info&, Value& r) {
         const std::string& s = StrArg(a, 0);
         r = Value::FromBool(UpperCase(s) == s);
     });
-    d.AddMethod("ISLOWER", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "ISLOWER", [](Args& a, Info&, Value& r) {
         const std::string& s = StrArg(a, 0);
         r = Value::FromBool(LowerCase(s) == s);
     });
-    d.AddMethod("ISALPHA", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "ISALPHA", [](Args& a, Info&, Value& r) {
         const std::string& s = StrArg(a, 0);
         char c = s.empty() ? 0 : s[0];
         r = Value::FromBool((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_');
     });
-    d.AddMethod("ISDIGIT", [](Args& a, Info&, Value& r) { r = Value::FromBool(IsNumberText(StrArg(a, 0))); });
-    d.AddMethod("VAL", [](Args& a, Info&, Value& r) { r = Value::FromNumber(ValOf(StrArg(a, 0))); });
-    d.AddMethod("CHR", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "ISDIGIT", [](Args& a, Info&, Value& r) { r = Value::FromBool(IsNumberText(StrArg(a, 0))); });
+    AddFunction(d, "VAL", [](Args& a, Info&, Value& r) { r = Value::FromNumber(ValOf(StrArg(a, 0))); });
+    AddFunction(d, "CHR", [](Args& a, Info&, Value& r) {
         char c = char(unsigned(IntArg(a, 0)) & 0xFF);
         r = Value::FromString(c ? std::string(1, c) : std::string());
     });
-    d.AddMethod("ASC", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "ASC", [](Args& a, Info&, Value& r) {
         const std::string& s = StrArg(a, 0);
         r = Value::FromNumber(s.empty() ? 0 : static_cast<unsigned char>(s[0]));
     });
-    d.AddMethod("STR", [](Args& a, Info&, Value& r) { r = Value::FromString(StrOf(a, false)); });
-    d.AddMethod("STRZERO", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "STR", [](Args& a, Info&, Value& r) { r = Value::FromString(StrOf(a, false)); });
+    AddFunction(d, "STRZERO", [](Args& a, Info&, Value& r) {
         std::string t = StrOf(a, true);
         ZeroFill(t);
         r = Value::FromString(std::move(t));
     });
-    d.AddMethod("SUBSTR", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "SUBSTR", [](Args& a, Info&, Value& r) {
         const std::string& s = StrArg(a, 0);
         int64_t len = int64_t(s.size());
         int64_t start = IntArg(a, 1);
@@ -222,22 +222,22 @@ void AddStringFunctions(TEvalObjVMT& d)
         }
         r = Value::FromString(Copy(s, start, count));
     });
-    d.AddMethod("ALLTRIM", [](Args& a, Info&, Value& r) { r = Value::FromString(platform::base::Trim(StrArg(a, 0))); });
-    d.AddMethod("LTRIM", [](Args& a, Info&, Value& r) { r = Value::FromString(platform::base::TrimLeft(StrArg(a, 0))); });
-    d.AddMethod("RTRIM", [](Args& a, Info&, Value& r) { r = Value::FromString(platform::base::TrimRight(StrArg(a, 0))); });
-    d.AddMethod("LEFT", [](Args& a, Info&, Value& r) { r = Value::FromString(Copy(StrArg(a, 0), 1, IntArg(a, 1))); });
-    d.AddMethod("RIGHT", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "ALLTRIM", [](Args& a, Info&, Value& r) { r = Value::FromString(platform::base::Trim(StrArg(a, 0))); });
+    AddFunction(d, "LTRIM", [](Args& a, Info&, Value& r) { r = Value::FromString(platform::base::TrimLeft(StrArg(a, 0))); });
+    AddFunction(d, "RTRIM", [](Args& a, Info&, Value& r) { r = Value::FromString(platform::base::TrimRight(StrArg(a, 0))); });
+    AddFunction(d, "LEFT", [](Args& a, Info&, Value& r) { r = Value::FromString(Copy(StrArg(a, 0), 1, IntArg(a, 1))); });
+    AddFunction(d, "RIGHT", [](Args& a, Info&, Value& r) {
         const std::string& s = StrArg(a, 0);
         int64_t n = IntArg(a, 1);
         int64_t pos = std::max<int64_t>(int64_t(s.size()) - n + 1, 1);
         r = Value::FromString(n <= 0 ? std::string() : Copy(s, pos, n));
     });
-    d.AddMethod("SPACE", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "SPACE", [](Args& a, Info&, Value& r) {
         int n = IntArg(a, 0);
         CheckStringLength(n);
         r = Value::FromString(n > 0 ? std::string(size_t(n), ' ') : std::string());
     });
-    d.AddMethod("REPLICATE", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "REPLICATE", [](Args& a, Info&, Value& r) {
         const std::string& s = StrArg(a, 0);
         int64_t total = int64_t(s.size()) * IntArg(a, 1);
         r = Value::FromString({});
@@ -248,18 +248,18 @@ void AddStringFunctions(TEvalObjVMT& d)
         while (int64_t(r.Text.size()) < total)
             r.Text += s;
     });
-    d.AddMethod("PADR", [](Args& a, Info&, Value& r) { r = Value::FromString(PadOf(a, Pad::Right)); });
-    d.AddMethod("PADL", [](Args& a, Info&, Value& r) { r = Value::FromString(PadOf(a, Pad::Left)); });
-    d.AddMethod("PADC", [](Args& a, Info&, Value& r) { r = Value::FromString(PadOf(a, Pad::Center)); });
-    d.AddMethod("AT", [](Args& a, Info&, Value& r) {
+    AddFunction(d, "PADR", [](Args& a, Info&, Value& r) { r = Value::FromString(PadOf(a, Pad::Right)); });
+    AddFunction(d, "PADL", [](Args& a, Info&, Value& r) { r = Value::FromString(PadOf(a, Pad::Left)); });
+    AddFunction(d, "PADC", [](Args& a, Info&, Value& r) { r = Value::FromString(PadOf(a, Pad::Center)); });
+    AddFunction(d, "AT", [](Args& a, Info&, Value& r) {
         const std::string& search = StrArg(a, 0);
         const std::string& s = StrArg(a, 1);
         size_t pos = search.empty() ? std::string::npos : s.find(search);
         r = Value::FromNumber(pos == std::string::npos ? 0 : double(pos + 1));
     });
     // Part of the vocabulary without an effect yet: the result stays NIL.
-    d.AddMethod("RAT", [](Args&, Info&, Value&) {});
-    d.AddMethod("STRTRAN", [](Args&, Info&, Value&) {});
+    AddFunction(d, "RAT", [](Args&, Info&, Value&) {});
+    AddFunction(d, "STRTRAN", [](Args&, Info&, Value&) {});
 }
 
 } // namespace orv::script::syslib

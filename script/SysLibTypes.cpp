@@ -75,9 +75,9 @@ std::string TypeOf(const std::string& text, Info& info)
 
 void AddTypeFunctions(TEvalObjVMT& d)
 {
-    d.AddMethod("EMPTY", [](Args& a, Info&, Value& r) { r = Value::FromBool(EvalIsEmpty(ArgValue(a, 0))); });
-    d.AddMethod("VALTYPE", [](Args& a, Info&, Value& r) { r = Value::FromString(Letter(ArgValue(a, 0))); });
-    d.AddMethod("TYPE", [](Args& a, Info& info, Value& r) { r = Value::FromString(TypeOf(StrArg(a, 0), info)); });
+    AddFunction(d, "EMPTY", [](Args& a, Info&, Value& r) { r = Value::FromBool(EvalIsEmpty(ArgValue(a, 0))); });
+    AddFunction(d, "VALTYPE", [](Args& a, Info&, Value& r) { r = Value::FromString(Letter(ArgValue(a, 0))); });
+    AddFunction(d, "TYPE", [](Args& a, Info& info, Value& r) { r = Value::FromString(TypeOf(StrArg(a, 0), info)); });
 }
 
 } // namespace orv::script::syslib

@@ -134,11 +134,31 @@ void BM_DataSetOpen(benchmark::State& state)
     state.counters["rows read"] = buffered;
 }
 
+// Scrolling a screenful reads that many rows and no more.
+void BM_DataSetScrollPage(benchmark::State& state)
+{
+    Database& d = Db();
+    int buffered = 0;
+    for (auto _ : state) {
+        data::TIBDataSet ds;
+        ds.SetDatabase(&d.db);
+        ds.SelectSQL().SetText(kSelect);
+        ds.Open();
+        for (int i = 0; i < 40; ++i)
+            ds.Next();
+        benchmark::DoNotOptimize(ds.Fields(1)->AsString());
+        buffered = ds.RecordCount();
+        ds.Close();
+    }
+    state.counters["rows read"] = buffered;
+}
+
 } // namespace
 
 BENCHMARK(BM_PlainFetch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DataSetScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DataSetOpen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DataSetScrollPage)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -166,6 +166,13 @@ TEST(XmlTree, BadInputGivesAClearError)
         {"unterminated cdata", "<A><![CDATA[abc", "Unterminated CDATA section in XML text"},
         {"bad reference", "<A>&#xQ1;</A>", "'Q1' is not a valid hexadecimal character reference"},
         {"bad reference in attribute", "<A X=\"&#x1G;\" />", "'1G' is not a valid hexadecimal character reference"},
+        {"nesting beyond any real file", std::string(3 * 20000, ' ').replace(0, 0, [] {
+             std::string s;
+             for (int i = 0; i < 20000; ++i)
+                 s += "<a>";
+             return s;
+         }()),
+         "XML elements are nested too deeply"},
         {"utf-8 outside the code page", "\xEF\xBB\xBF<A>\xE4\xB8\xAD</A>",
          "The XML file holds characters that the code page cannot represent"},
     };
@@ -288,6 +295,12 @@ TEST(XmlTree, TreeOperations)
     EXPECT_EQ(copy->Parent(), taken.get());
     tree.Clear();
     EXPECT_EQ(tree.GetChildCount(), 0);
+
+    // Freeing a deep chain does not recurse.
+    TXMLNode* deep = &tree;
+    for (int i = 0; i < 200000; ++i)
+        deep = deep->Add<TXMLAttrNode>("d");
+    tree.Clear();
 }
 
 TEST(XmlTree, RegisteredClassIsUsedForItsTagInAnyCase)

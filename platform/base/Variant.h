@@ -85,8 +85,10 @@ private:
     [[noreturn]] void ConversionError(TVarType to) const;
 
     TVarType m_type = TVarType::Empty;
-    std::int64_t m_int = 0;
-    double m_double = 0;
+    union {
+        std::int64_t m_int = 0; // integers, booleans, scaled numbers
+        double m_double;        // doubles and dates
+    };
     int m_scale = 0;
     std::string m_text;
 };

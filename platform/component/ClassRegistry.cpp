@@ -83,6 +83,11 @@ std::vector<const TClassInfo*> RegisteredClasses()
     return r.classes;
 }
 
+TObject* CreateObject(std::string_view className, TComponent* owner)
+{
+    return FindClass(className)->CreateInstance(owner);
+}
+
 void RegisterComponentClasses()
 {
     RegisterClasses({TPersistent::StaticClass(), TComponent::StaticClass(), TCollection::StaticClass(),

@@ -21,6 +21,9 @@ const TClassInfo* GetClass(std::string_view name);
 // As GetClass, but raises "Class %s not found".
 const TClassInfo* FindClass(std::string_view name);
 std::vector<const TClassInfo*> RegisteredClasses();
+// An instance of a registered class by name; a component gets owner. Raises
+// for unknown and abstract classes.
+TObject* CreateObject(std::string_view className, TComponent* owner = nullptr);
 
 // Registers the classes of this library (TComponent, TCollection, TStrings ...).
 void RegisterComponentClasses();

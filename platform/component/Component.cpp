@@ -121,9 +121,10 @@ void TComponent::InsertComponent(TComponent* component)
 {
     if (!component || component->m_owner == this)
         return;
+    // Checked before it leaves its old owner, so a refused move leaves it there.
+    ValidateRename(component, std::string(), component->m_name);
     if (component->m_owner)
         component->m_owner->RemoveComponent(component);
-    ValidateRename(component, std::string(), component->m_name);
     Insert(component);
     Notification(component, opInsert);
 }

@@ -422,16 +422,27 @@ void TReader::ResolveFixups()
 {
     std::vector<Fixup> fixups = std::move(m_fixups);
     m_fixups.clear();
+    // Every reference is looked up and checked before any is set, so a
+    // strict read that fails here has set none of them.
+    std::vector<TComponent*> targets;
     for (const auto& f : fixups) {
         TComponent* target = FindReference(f.reference);
+        const TClassInfo* cls = f.prop->PropType()->ClassRef();
         if (!target) {
             Error("Unresolved reference to " + f.reference + " in property " + f.prop->Name());
-            continue;
+        } else if (cls && !target->InheritsFrom(cls)) {
+            Error("Error setting " + f.prop->Name() + " to " + f.reference + ": Invalid property value");
+            target = nullptr;
         }
+        targets.push_back(target);
+    }
+    for (size_t i = 0; i < fixups.size(); ++i) {
+        if (!targets[i])
+            continue;
         try {
-            SetPropValue(*f.target, *f.prop, TPropValue(static_cast<TObject*>(target)));
+            SetPropValue(*fixups[i].target, *fixups[i].prop, TPropValue(static_cast<TObject*>(targets[i])));
         } catch (const Exception& e) {
-            Error("Error setting " + f.prop->Name() + " to " + f.reference + ": " + e.Message());
+            Error("Error setting " + fixups[i].prop->Name() + " to " + fixups[i].reference + ": " + e.Message());
         }
     }
 }

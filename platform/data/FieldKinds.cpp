@@ -2,7 +2,6 @@
 
 #include "platform/base/FormatText.h"
 #include "platform/base/Text.h"
-#include "platform/component/ClassRegistry.h"
 #include "platform/component/PropertyTable.h"
 
 #include <cmath>
@@ -70,16 +69,6 @@ void TTimeField::DeclareProperties(component::TPropertyTable<TTimeField>&) {}
 void TBooleanField::DeclareProperties(component::TPropertyTable<TBooleanField>&) {}
 void TBlobField::DeclareProperties(component::TPropertyTable<TBlobField>&) {}
 void TMemoField::DeclareProperties(component::TPropertyTable<TMemoField>&) {}
-
-void RegisterFieldClasses()
-{
-    for (const component::TClassInfo* c :
-         {TStringField::StaticClass(), TIntegerField::StaticClass(), TSmallintField::StaticClass(),
-          TLargeintField::StaticClass(), TFloatField::StaticClass(), TBCDField::StaticClass(),
-          TDateTimeField::StaticClass(), TDateField::StaticClass(), TTimeField::StaticClass(),
-          TBooleanField::StaticClass(), TBlobField::StaticClass(), TMemoField::StaticClass()})
-        component::RegisterClass(c);
-}
 
 std::unique_ptr<TField> CreateField(TFieldType type, int size)
 {

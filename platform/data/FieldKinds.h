@@ -185,7 +185,4 @@ public:
 // A new field of the kind that holds values of the given type.
 std::unique_ptr<TField> CreateField(TFieldType type, int size = 0);
 
-// Makes the field classes known to the class registry (designs and streams create them by name).
-void RegisterFieldClasses();
-
 } // namespace orv::platform::data

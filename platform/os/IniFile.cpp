@@ -53,18 +53,9 @@ void TIniFile::Load() const
     std::string native = NativePath(m_fileName);
     if (!FileExists(native))
         return;
-    std::string text = ReadFileToString(native);
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        m_lines.push_back(std::move(line));
-        start = end + 1;
-    }
+    TStringList lines;
+    lines.SetText(ReadFileToString(native));
+    m_lines = lines.Items();
 }
 
 void TIniFile::Save() const

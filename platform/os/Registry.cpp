@@ -162,15 +162,10 @@ TRegistry::Tree TRegistry::Load() const
                          std::to_string(line) + ")");
     };
     Key* key = nullptr;
-    int lineNo = 0;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(start, end - start);
-        start = end + 1;
-        ++lineNo;
+    TStringList lines;
+    lines.SetText(text);
+    for (int lineNo = 1; lineNo <= lines.Count(); ++lineNo) {
+        const std::string& line = lines[lineNo - 1];
         if (lineNo == 1) {
             if (line != kHeader)
                 throw damaged(lineNo);

@@ -100,6 +100,18 @@ bool TAction::Update()
     return true;
 }
 
+bool TAction::Link(TComponent* client, TAction*& slot, TAction* action)
+{
+    if (action == slot)
+        return false;
+    if (slot)
+        slot->RemoveClient(client);
+    slot = action;
+    if (slot)
+        slot->AddClient(client);
+    return slot != nullptr;
+}
+
 void TAction::AddClient(TComponent* client)
 {
     if (std::find(m_clients.begin(), m_clients.end(), client) == m_clients.end())

@@ -48,6 +48,8 @@ public:
     component::TNotifyEvent OnExecute;
     component::TNotifyEvent OnUpdate;
 
+    // Moves client's link (held in slot) to action; True when it changed.
+    static bool Link(component::TComponent* client, TAction*& slot, TAction* action);
     // Linked clients (controls, menu items).
     void AddClient(component::TComponent* client);
     void RemoveClient(component::TComponent* client);
@@ -87,6 +89,7 @@ public:
     void UpdateActions();
 
     void GetChildren(const component::TGetChildProc& proc, component::TComponent* root) override;
+    component::TComponent* GetChildOwner() override { return Owner() ? Owner() : this; }
     void Notification(component::TComponent* component, component::TOperation operation) override;
 
 private:

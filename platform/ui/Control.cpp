@@ -2,6 +2,7 @@
 
 #include "platform/component/PropAccess.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
@@ -76,7 +77,10 @@ private:
         }
         case QEvent::Move:
         case QEvent::Resize:
-            if (w->isWindow() || m_control->ExternallyPlaced()) {
+            // Windows follow what the user does to them; where nobody can
+            // (offscreen) the platform's late geometry reports are ignored.
+            if ((w->isWindow() && e->spontaneous() && !TDialogService::Unattended()) ||
+                m_control->ExternallyPlaced()) {
                 QRect g = w->geometry();
                 m_control->WidgetGeometryChanged(g.x(), g.y(), g.width(), g.height());
             }
@@ -507,15 +511,8 @@ void TControl::SetPopupMenu(TPopupMenu* menu)
 
 void TControl::SetAction(TAction* action)
 {
-    if (action == m_action)
-        return;
-    if (m_action)
-        m_action->RemoveClient(this);
-    m_action = action;
-    if (m_action) {
-        m_action->AddClient(this);
+    if (TAction::Link(this, m_action, action))
         ActionChanged();
-    }
 }
 
 void TControl::ActionChanged()

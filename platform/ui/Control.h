@@ -144,6 +144,8 @@ public:
     component::TComponent* GetParentComponent() const override;
     void SetParentComponent(component::TComponent* parent) override;
     void Loaded() override;
+    // Components read as children of a control belong to the stream's root.
+    component::TComponent* GetChildOwner() override { return Owner() ? Owner() : this; }
     void Notification(component::TComponent* component, component::TOperation operation) override;
 
 protected:

@@ -38,7 +38,9 @@ protected:
     }
     void changeEvent(QEvent* e) override
     {
-        if (e->type() == QEvent::ActivationChange) {
+        // Offscreen, activation is what the program does; the platform's
+        // own reports arrive late and are ignored.
+        if (e->type() == QEvent::ActivationChange && !TDialogService::Unattended()) {
             Guarded([this] {
                 if (isActiveWindow())
                     Screen().SetActiveForm(m_form);
@@ -98,8 +100,9 @@ void TCustomForm::DeclareProperties(TPropertyTable<TCustomForm>& p)
     static const TTypeInfo* windowState = NewEnumType("TWindowState", {"wsNormal", "wsMinimized", "wsMaximized"});
     static const TTypeInfo* formStyle = NewEnumType("TFormStyle", {"fsNormal", "fsMDIChild", "fsMDIForm", "fsStayOnTop"});
     p.String("Caption", &TCustomForm::Caption, &TCustomForm::SetCaption, types::TCaption());
-    p.Integer("ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth);
-    p.Integer("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight);
+    // Width and Height are what streams keep; the client size follows them.
+    p.Integer("ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth).Stored(false);
+    p.Integer("ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight).Stored(false);
     p.Enum("BorderStyle", borderStyle, &TCustomForm::BorderStyle, &TCustomForm::SetBorderStyle)
         .Default(int64_t(bsSizeable));
     p.Enum("Position", position, &TCustomForm::Position, &TCustomForm::SetPosition).Default(int64_t(poDesigned));
@@ -484,6 +487,8 @@ void TCustomForm::CloseModal()
     DoClose(action);
     if (action == caNone)
         m_modalResult = mrNone;
+    else if (action == caFree)
+        m_releaseAfterModal = true;
 }
 
 TModalResult TCustomForm::ShowModal()
@@ -542,6 +547,10 @@ TModalResult TCustomForm::ShowModal()
         throw;
     }
     restore();
+    if (m_releaseAfterModal) {
+        m_releaseAfterModal = false;
+        Release();
+    }
     return m_modalResult;
 }
 

@@ -92,6 +92,7 @@ public:
     void SetVisible(bool visible) override;
     void Notification(component::TComponent* component, component::TOperation operation) override;
     void Loaded() override;
+    component::TComponent* GetChildOwner() override { return this; }
     // Places the menu bar and the client area after a size change.
     void LayoutFrame();
 
@@ -127,6 +128,7 @@ private:
     bool m_active = false;
     bool m_created = false;
     bool m_shownOnce = false;
+    bool m_releaseAfterModal = false;
     TRect m_normalBounds;
 };
 

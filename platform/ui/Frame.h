@@ -12,6 +12,7 @@ class TFrame : public TWinControl
 
 public:
     explicit TFrame(component::TComponent* owner);
+    component::TComponent* GetChildOwner() override { return this; }
 };
 
 } // namespace orv::platform::ui

@@ -46,7 +46,18 @@ void TLabel::TextChanged()
         }
         shown += m_text[i];
     }
-    w->setText(QStr(shown));
+    // CR, LF or CR LF each break the line.
+    std::string lines;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        if (shown[i] == '\r') {
+            lines += '\n';
+            if (i + 1 < shown.size() && shown[i + 1] == '\n')
+                ++i;
+        } else {
+            lines += shown[i];
+        }
+    }
+    w->setText(QStr(lines));
     AdjustSize();
 }
 

@@ -233,15 +233,8 @@ void TMenuItem::SetImageIndex(int v)
 
 void TMenuItem::SetAction(TAction* action)
 {
-    if (action == m_action)
-        return;
-    if (m_action)
-        m_action->RemoveClient(this);
-    m_action = action;
-    if (m_action) {
-        m_action->AddClient(this);
+    if (TAction::Link(this, m_action, action))
         ActionChanged();
-    }
 }
 
 void TMenuItem::ActionChanged()

@@ -86,6 +86,7 @@ public:
     QAction* QtAction() const { return m_qaction; }
     QMenu* SubMenu() const { return m_submenu; }
     bool HasParent() const override;
+    component::TComponent* GetChildOwner() override { return Owner() ? Owner() : this; }
     component::TComponent* GetParentComponent() const override;
     void SetParentComponent(component::TComponent* parent) override;
     void GetChildren(const component::TGetChildProc& proc, component::TComponent* root) override;
@@ -133,6 +134,7 @@ public:
     void GetChildren(const component::TGetChildProc& proc, component::TComponent* root) override;
     void SetChildOrder(component::TComponent* child, int order) override;
     void Notification(component::TComponent* component, component::TOperation operation) override;
+    component::TComponent* GetChildOwner() override { return Owner() ? Owner() : this; }
 
     // Platform side: the widget that shows the top-level items.
     virtual QWidget* MenuWidget() const = 0;

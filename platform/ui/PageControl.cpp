@@ -9,6 +9,7 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <algorithm>
+#include <functional>
 
 using namespace orv::platform::component;
 
@@ -22,6 +23,26 @@ static const TTypeInfo* TabChangingEventType()
 {
     static const TTypeInfo* t = NewEventType<TTabChangingEvent>("TTabChangingEvent");
     return t;
+}
+
+// Asks OnChanging; a refusal puts the previous tab back without events.
+static void TabChanged(TControl* sender, int index, int& lastIndex, bool& updating, TTabChangingEvent& changing,
+                       TNotifyEvent& change, const std::function<void(int)>& select)
+{
+    if (updating)
+        return;
+    Guarded([&] {
+        bool allow = true;
+        changing(sender, allow);
+        if (!allow) {
+            updating = true;
+            select(lastIndex);
+            updating = false;
+            return;
+        }
+        lastIndex = index;
+        change(sender);
+    });
 }
 
 // --- TTabSheet ---
@@ -102,20 +123,7 @@ TPageControl::TPageControl(TComponent* owner) : TWinControl(owner)
     SetTabStop(true);
     SetBounds(0, 0, 289, 193);
     QObject::connect(w, &QTabWidget::currentChanged, [this, w](int index) {
-        if (m_updating)
-            return;
-        Guarded([&] {
-            bool allow = true;
-            OnChanging(this, allow);
-            if (!allow) {
-                m_updating = true;
-                w->setCurrentIndex(m_lastIndex);
-                m_updating = false;
-                return;
-            }
-            m_lastIndex = index;
-            OnChange(this);
-        });
+        TabChanged(this, index, m_lastIndex, m_updating, OnChanging, OnChange, [w](int i) { w->setCurrentIndex(i); });
     });
 }
 
@@ -289,20 +297,8 @@ TTabControl::TTabControl(TComponent* owner) : TWinControl(owner), m_tabs(std::ma
     SetBounds(0, 0, 289, 193);
     m_tabs->OnChange.Set([this](TObject*) { TabsChanged(); });
     QObject::connect(m_bar, &QTabBar::currentChanged, [this](int index) {
-        if (m_updating)
-            return;
-        Guarded([&] {
-            bool allow = true;
-            OnChanging(this, allow);
-            if (!allow) {
-                m_updating = true;
-                m_bar->setCurrentIndex(m_lastIndex);
-                m_updating = false;
-                return;
-            }
-            m_lastIndex = index;
-            OnChange(this);
-        });
+        TabChanged(this, index, m_lastIndex, m_updating, OnChanging, OnChange,
+                   [this](int i) { m_bar->setCurrentIndex(i); });
     });
 }
 

@@ -35,9 +35,9 @@ end^
 create procedure GET_SEARCH_PATH (IN_OBJECT integer, IN_GROUP integer)
 returns (POS integer, OBJID integer, FROMLINK integer)
 as
-declare variable Parent integer;
 declare variable LinkTo integer;
-declare variable Shortcut integer;
+declare variable Via integer;
+declare variable ViaShortcut integer;
 declare variable Found smallint;
 begin
   if (IN_OBJECT = IN_GROUP) then
@@ -53,30 +53,17 @@ begin
   if (coalesce(IN_OBJECT, 0) = 0) then
     exit;
 
-  Found = 0;
-  Parent = null;
-  select GID from KSN$OBJ where ID = :IN_OBJECT into :Parent;
-  if (Parent is not null) then
-    for select POS, OBJID, FROMLINK from GET_SEARCH_PATH(:Parent, :IN_GROUP)
-      into :POS, :OBJID, :FROMLINK do
-    begin
-      POS = POS + 1;
-      Found = 1;
-      suspend;
-    end
-  if (Found = 1) then
+  /* The parent first, then each shortcut to the object in turn: the first
+     of them from which the group is reached gives the path. */
+  for select c.Via, c.FromShortcut from (
+      select o.GID as Via, 0 as FromShortcut, 0 as Ord from KSN$OBJ o where o.ID = :IN_OBJECT
+      union all
+      select s.ID, 1, 1 from KSN$OBJ s where s.LinkTo = :IN_OBJECT and s.ID <> :IN_OBJECT) c
+    order by c.Ord
+    into :Via, :ViaShortcut do
   begin
-    POS = 0;
-    OBJID = IN_OBJECT;
-    FROMLINK = 0;
-    suspend;
-    exit;
-  end
-
-  for select ID from KSN$OBJ where LinkTo = :IN_OBJECT and ID <> :IN_OBJECT
-    into :Shortcut do
-  begin
-    for select POS, OBJID, FROMLINK from GET_SEARCH_PATH(:Shortcut, :IN_GROUP)
+    Found = 0;
+    for select POS, OBJID, FROMLINK from GET_SEARCH_PATH(:Via, :IN_GROUP)
       into :POS, :OBJID, :FROMLINK do
     begin
       POS = POS + 1;
@@ -87,7 +74,7 @@ begin
     begin
       POS = 0;
       OBJID = IN_OBJECT;
-      FROMLINK = 1;
+      FROMLINK = ViaShortcut;
       suspend;
       exit;
     end

@@ -15,6 +15,9 @@ declare variable vGID2 integer;
 declare variable vGID3 integer;
 declare variable vCngType integer;
 declare variable vFlags integer;
+declare variable vLevel smallint;
+declare variable vObj integer;
+declare variable vText varchar(60);
 begin
   select a.RID, a.Name, a.GID1, a.GID2, a.GID3, a.CNG, coalesce(a.Flags, 0)
     from ACCOUNT a where a.ID = :iAccount
@@ -32,37 +35,33 @@ begin
   end
 
   oObj1 = 0;
-  if (coalesce(vGID1, 0) <> 0) then
-  begin
-    oObj1 = coalesce(iObj1, 0);
-    if (oObj1 = 0) then
-    begin
-      if (bin_and(vFlags, 4) = 0) then
-        exception EX_MODI 'Unassigned level 1 detail of Account ' || vName;
-      oObj1 = 1;
-    end
-  end
   oObj2 = 0;
-  if (coalesce(vGID2, 0) <> 0) then
-  begin
-    oObj2 = coalesce(iObj2, 0);
-    if (oObj2 = 0) then
-    begin
-      if (bin_and(vFlags, 8) = 0) then
-        exception EX_MODI 'Unassigned level 2 detail of Account  ' || vName;
-      oObj2 = 1;
-    end
-  end
   oObj3 = 0;
-  if (coalesce(vGID3, 0) <> 0) then
+  vLevel = 1;
+  while (vLevel <= 3) do
   begin
-    oObj3 = coalesce(iObj3, 0);
-    if (oObj3 = 0) then
+    vObj = 0;
+    if (decode(vLevel, 1, coalesce(vGID1, 0), 2, coalesce(vGID2, 0), coalesce(vGID3, 0)) <> 0) then
     begin
-      if (bin_and(vFlags, 16) = 0) then
-        exception EX_MODI 'Unassigned level 3 detail of Account ' || vName;
-      oObj3 = 1;
+      vObj = coalesce(decode(vLevel, 1, iObj1, 2, iObj2, iObj3), 0);
+      if (vObj = 0) then
+      begin
+        /* Flags 4, 8 and 16 let levels 1, 2 and 3 stay empty: object 1.
+           The level-2 text has always carried a second blank. */
+        if (bin_and(vFlags, decode(vLevel, 1, 4, 2, 8, 16)) = 0) then
+        begin
+          vText = 'Unassigned level ' || vLevel || ' detail of Account ';
+          if (vLevel = 2) then
+            vText = vText || ' ';
+          exception EX_MODI vText || vName;
+        end
+        vObj = 1;
+      end
     end
+    if (vLevel = 1) then oObj1 = vObj;
+    else if (vLevel = 2) then oObj2 = vObj;
+    else oObj3 = vObj;
+    vLevel = vLevel + 1;
   end
   suspend;
 end^
@@ -122,70 +121,55 @@ begin
       and t.Obj2 = :iObj2 and t.Obj3 = :iObj3
     into :vFound, :vSrt, :vDebit, :vCredit, :vQD1, :vQC1, :vQD2, :vQC2;
 
-  if (vFound = 1) then
+  /* A new account-total row takes the closed-period interval that holds its
+     date: the account's own folder row names the class, else its parent
+     folder's, and only intervals of that class count. */
+  if (vFound = 0 and vIsTotal = 1) then
   begin
-    if (vSrt is not null and vIsTotal = 1) then
-      if (exists (select 1 from KSN$SRT s
-          where s.SRT$ID = :vSrt and s.OBJECT_TYPE = 2 and upper(s.KSN$USER) = upper(current_user)
-            and bin_and(s.KSN$PRIVILEGE, 1) <> 0)) then
-      begin
-        select a.Name from ACCOUNT a where a.ID = :iACCN into :vName;
-        exception EX_MODI 'Access denied on Account "' || vName || '"';
-      end
-
-    if (vDebit = 0 and vCredit = 0 and vQD1 = 0 and vQC1 = 0 and vQD2 = 0 and vQC2 = 0 and not exists (
-        select 1 from TRN e where e.xDate = :iDate and (
-          (:iLevel = 0 and (e.DR = :iACCN or e.CR = :iACCN))
-          or (:iLevel = 1 and ((e.DR = :iACCN and e.OD1 = :iObj1 and e.CD = :iCng)
-                            or (e.CR = :iACCN and e.OC1 = :iObj1 and e.CC = :iCng)))
-          or (:iLevel = 2 and ((e.DR = :iACCN and e.OD1 = :iObj2 and e.OD2 = :iObj1 and e.CD = :iCng)
-                            or (e.CR = :iACCN and e.OC1 = :iObj2 and e.OC2 = :iObj1 and e.CC = :iCng)))
-          or (:iLevel = 3 and ((e.DR = :iACCN and e.OD1 = :iObj3 and e.OD2 = :iObj2 and e.OD3 = :iObj1 and e.CD = :iCng)
-                            or (e.CR = :iACCN and e.OC1 = :iObj3 and e.OC2 = :iObj2 and e.OC3 = :iObj1 and e.CC = :iCng)))))) then
-      delete from TRO t
-        where t.Obj1 = :iObj1 and t.xDate = :iDate and t.ACCN = :iACCN and t.CNG = :iCng
-          and t.Obj2 = :iObj2 and t.Obj3 = :iObj3;
-    else
-      update TRO t set t.Debit = :vDebit, t.Credit = :vCredit, t.QD1 = :vQD1, t.QC1 = :vQC1,
-          t.QD2 = :vQD2, t.QC2 = :vQC2
-        where t.Obj1 = :iObj1 and t.xDate = :iDate and t.ACCN = :iACCN and t.CNG = :iCng
-          and t.Obj2 = :iObj2 and t.Obj3 = :iObj3;
+    select coalesce(nullif(g.SRT$CLASS, 0), nullif(p.SRT$CLASS, 0))
+      from ACCOUNT a
+        left join KSN$GROUP g on g.ID = a.ID
+        left join KSN$GROUP p on p.ID = a.GID
+      where a.ID = :iACCN
+      into :vClass;
+    if (vClass is not null) then
+      select first 1 d.SRT$ID from KSN$SRT$DATE d
+        where d.SRT$CLASS = :vClass
+          and (d.FROM_DATE <= :iDate or d.FROM_DATE is null)
+          and (d.TO_DATE > :iDate or d.TO_DATE is null)
+        order by d.SRT$ID
+        into :vSrt;
   end
-  else
+
+  if (vSrt is not null and vIsTotal = 1 and exists (select 1 from KSN$SRT s
+      where s.SRT$ID = :vSrt and s.OBJECT_TYPE = 2 and upper(s.KSN$USER) = upper(current_user)
+        and bin_and(s.KSN$PRIVILEGE, 1) <> 0)) then
   begin
-    vSrt = null;
-    if (vIsTotal = 1) then
-    begin
-      /* The account's own folder row names the closed-period class; an
-         account without one takes its parent folder's. Only intervals of
-         that class count. */
-      select coalesce(nullif(g.SRT$CLASS, 0), nullif(p.SRT$CLASS, 0))
-        from ACCOUNT a
-          left join KSN$GROUP g on g.ID = a.ID
-          left join KSN$GROUP p on p.ID = a.GID
-        where a.ID = :iACCN
-        into :vClass;
-      if (vClass is not null) then
-      begin
-        select first 1 d.SRT$ID from KSN$SRT$DATE d
-          where d.SRT$CLASS = :vClass
-            and (d.FROM_DATE <= :iDate or d.FROM_DATE is null)
-            and (d.TO_DATE > :iDate or d.TO_DATE is null)
-          order by d.SRT$ID
-          into :vSrt;
-        if (vSrt is not null and exists (select 1 from KSN$SRT s
-            where s.SRT$ID = :vSrt and s.OBJECT_TYPE = 2 and upper(s.KSN$USER) = upper(current_user)
-              and bin_and(s.KSN$PRIVILEGE, 1) <> 0)) then
-        begin
-          select a.Name from ACCOUNT a where a.ID = :iACCN into :vName;
-          exception EX_MODI 'Access denied on Account "' || vName || '"';
-        end
-      end
-    end
+    select a.Name from ACCOUNT a where a.ID = :iACCN into :vName;
+    exception EX_MODI 'Access denied on Account "' || vName || '"';
+  end
+
+  if (vFound = 0) then
     insert into TRO (xDate, ACCN, Obj1, CNG, Obj2, Obj3, Debit, QD1, QD2, Credit, QC1, QC2, SRT$DATE)
       values (:iDate, :iACCN, :iObj1, :iCng, :iObj2, :iObj3, :DDebit, :DQD1, :DQD2,
         :DCredit, :DQC1, :DQC2, :vSrt);
-  end
+  else if (vDebit = 0 and vCredit = 0 and vQD1 = 0 and vQC1 = 0 and vQD2 = 0 and vQC2 = 0 and not exists (
+      select 1 from TRN e where e.xDate = :iDate and (
+        (:iLevel = 0 and (e.DR = :iACCN or e.CR = :iACCN))
+        or (:iLevel = 1 and ((e.DR = :iACCN and e.OD1 = :iObj1 and e.CD = :iCng)
+                          or (e.CR = :iACCN and e.OC1 = :iObj1 and e.CC = :iCng)))
+        or (:iLevel = 2 and ((e.DR = :iACCN and e.OD1 = :iObj2 and e.OD2 = :iObj1 and e.CD = :iCng)
+                          or (e.CR = :iACCN and e.OC1 = :iObj2 and e.OC2 = :iObj1 and e.CC = :iCng)))
+        or (:iLevel = 3 and ((e.DR = :iACCN and e.OD1 = :iObj3 and e.OD2 = :iObj2 and e.OD3 = :iObj1 and e.CD = :iCng)
+                          or (e.CR = :iACCN and e.OC1 = :iObj3 and e.OC2 = :iObj2 and e.OC3 = :iObj1 and e.CC = :iCng)))))) then
+    delete from TRO t
+      where t.Obj1 = :iObj1 and t.xDate = :iDate and t.ACCN = :iACCN and t.CNG = :iCng
+        and t.Obj2 = :iObj2 and t.Obj3 = :iObj3;
+  else
+    update TRO t set t.Debit = :vDebit, t.Credit = :vCredit, t.QD1 = :vQD1, t.QC1 = :vQC1,
+        t.QD2 = :vQD2, t.QC2 = :vQC2
+      where t.Obj1 = :iObj1 and t.xDate = :iDate and t.ACCN = :iACCN and t.CNG = :iCng
+        and t.Obj2 = :iObj2 and t.Obj3 = :iObj3;
 end^
 
 create procedure KSN$UPDATE_DETAIL (iDate KSN$DM_DATE, iACCN integer, DSUM KSN$DM_AMOUNT,
@@ -489,6 +473,13 @@ end^
 set term ; ^
 !commit;
 
+/* The procedures report their own texts through EX_MODI: they, not the
+   users, hold the right to raise it. */
+grant usage on exception EX_MODI to procedure KSN$CheckBalance;
+grant usage on exception EX_MODI to procedure KSN$TestObject;
+grant usage on exception EX_MODI to procedure KSN$UPDATE_TRO;
+grant usage on exception EX_MODI to procedure KSN$ApplyBalance;
+grant usage on exception EX_MODI to procedure KSN$ChangeBalance;
 grant all on TRO to procedure KSN$UPDATE_TRO;
 grant all on Detail to procedure KSN$UPDATE_DETAIL;
 grant execute on procedure KSN$UPDATE_TRO to procedure KSN$ApplyBalance;

@@ -51,6 +51,7 @@ end^
 
 create trigger KSN$$NOBJ$BD for KSN$OBJ active before delete position 0 as
 begin
+  delete from TRN where ObjID = old.ID;
   delete from KSN$OBJ where LinkTo = old.ID and ID <> old.ID;
   if (old.FG = 1 and old.ID <> old.GID) then
     update KSN$GROUP set ChildCount = coalesce(ChildCount, 0) - 1 where ID = old.GID;
@@ -62,6 +63,7 @@ begin
     select old.ID, old.FG, old.GID, old.xDate, Title from KSN$TRANSLATE
       where OBJID = old.ID and LANGID = 0;
   delete from KSN$RPS_ITEM where ObjStyle = 'O' and ObjID = old.ID;
+  delete from KSN$ObjFlag where ID = old.ID;
 end^
 
 create trigger KSN$$GROUP$BI for KSN$GROUP active before insert position 0 as
@@ -447,6 +449,18 @@ end^
 create trigger KSN$$VL_TABLEVIEW_CLASS$AD for KSN$VL_TABLEVIEW_CLASS active after delete position 0 as
 begin
   delete from KSN$TABLEVIEW_CLASS where ID = old.ID;
+end^
+
+/* An update that sets the date keeps it; one that clears it keeps the old one. */
+create trigger KSN$$TABLERULE$BU for KSN$TABLERULE active before update position 0 as
+begin
+  if (new.UsDate is not distinct from old.UsDate) then
+  begin
+    new.UsName = USER;
+    new.UsDate = current_timestamp;
+  end
+  else if (new.UsDate is null) then
+    new.UsDate = old.UsDate;
 end^
 
 create trigger KSN$$TABLELINK$BI for KSN$TABLELINK active before insert position 0 as

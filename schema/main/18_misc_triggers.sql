@@ -189,6 +189,7 @@ begin
   if (new.ID is null or new.ID = 0) then
     new.ID = gen_id(gen_obj, 1);
   insert into KSN$OBJ (ID, FG, LinkTo, GID) values (new.ID, 0, 0, new.GID);
+  execute procedure KSN$ApplyTRN new.ID;
 end^
 
 create trigger KSN$$RPL_GENERATOR$BI for KSN$RPL_GENERATOR active before insert position 0 as

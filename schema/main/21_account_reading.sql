@@ -163,24 +163,15 @@ returns (Obj integer, Cng integer, xSum KSN$DM_AMOUNT, Qty1 KSN$DM_QTY, Qty2 KSN
   Debit KSN$DM_AMOUNT, QD1 KSN$DM_QTY, QD2 KSN$DM_QTY,
   Credit KSN$DM_AMOUNT, QC1 KSN$DM_QTY, QC2 KSN$DM_QTY)
 as
-declare variable vRID integer;
 declare variable vMax integer;
-declare variable vSnap KSN$DM_DATE;
 declare variable p1 integer;
 declare variable p2 integer;
 declare variable p3 integer;
-declare variable vDR KSN$DM_AMOUNT;
-declare variable vQD1 KSN$DM_QTY;
-declare variable vQD2 KSN$DM_QTY;
-declare variable vCR KSN$DM_AMOUNT;
-declare variable vQC1 KSN$DM_QTY;
-declare variable vQC2 KSN$DM_QTY;
 begin
-  select a.RID, a.MaxLevel from ACCOUNT a where a.ID = :Account into :vRID, :vMax;
+  select a.MaxLevel from ACCOUNT a where a.ID = :Account into :vMax;
   OBJ1 = iif(vMax > 0, coalesce(OBJ1, 0), 0);
   OBJ2 = iif(vMax > 1 and OBJ1 <> 0, coalesce(OBJ2, 0), 0);
   OBJ3 = iif(vMax > 2 and OBJ2 <> 0, coalesce(OBJ3, 0), 0);
-  vSnap = (select max(r.xDate) from DateRange r where r.RID = :vRID and r.xDate <= :FirstDate);
 
   for select u.Obj, u.Cng from GetUsedObjects(:Account, :FirstDate, :LastDate, :OBJ1, :OBJ2, :OBJ3) u
     into :Obj, :Cng do
@@ -196,19 +187,8 @@ begin
       p1 = Obj; p2 = OBJ1; p3 = OBJ2;
     end
 
-    xSum = 0; Qty1 = 0; Qty2 = 0;
-    select d.xSum, d.Qty1, d.Qty2 from Detail d
-      where d.Obj1 = :p1 and d.xDate = :vSnap and d.ACCN = :Account and d.CNG = :Cng
-        and d.Obj2 = :p2 and d.Obj3 = :p3
-      into :xSum, :Qty1, :Qty2;
-    if (FirstDate > vSnap) then
-    begin
-      execute procedure GetTurnOver :Account, :vSnap, :FirstDate - 1, :p1, :p2, :p3, :Cng
-        returning_values :vDR, :vQD1, :vQD2, :vCR, :vQC1, :vQC2;
-      xSum = xSum + vDR - vCR;
-      Qty1 = Qty1 + vQD1 - vQC1;
-      Qty2 = Qty2 + vQD2 - vQC2;
-    end
+    execute procedure GetDetailAmount :Account, :FirstDate, :p1, :p2, :p3, :Cng
+      returning_values :xSum, :Qty1, :Qty2;
     execute procedure GetTurnOver :Account, :FirstDate, :LastDate, :p1, :p2, :p3, :Cng
       returning_values :Debit, :QD1, :QD2, :Credit, :QC1, :QC2;
     if (xSum <> 0 or Qty1 <> 0 or Qty2 <> 0 or Debit <> 0 or QD1 <> 0 or QD2 <> 0

@@ -21,4 +21,8 @@ create domain KSN$DM_I_PWD as varchar (32);
 
 create exception EX_MODI 'modify it';
 create exception KSN$EX_READONLY 'Read Only.';
+/* The server checks the use of an exception even when a procedure or a
+   trigger raises it for the user. */
+grant usage on exception EX_MODI to public;
+grant usage on exception KSN$EX_READONLY to public;
 !commit;

@@ -1,5 +1,6 @@
 /* The class repository: repositories, projects, class versions and their members. */
 create exception EX$$RPS_DuplicateClass 'Duplicate Class Name';
+grant usage on exception EX$$RPS_DuplicateClass to public;
 create generator KSN$GEN_RPS;
 create generator KSN$GEN_RPS_PROJ;
 

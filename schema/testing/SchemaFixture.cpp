@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 
 namespace orv::schema::test {
 
@@ -65,90 +66,81 @@ void SchemaTest::TearDown()
     m_folder.reset();
 }
 
-std::string TryExec(TIBDatabase& db, const std::string& sql)
+namespace {
+
+using TCells = std::vector<std::optional<std::string>>;
+
+// Runs one statement in a transaction of its own, reads the rows of a
+// select, and commits (or rolls back when asked to).
+std::vector<TCells> RunStatement(TIBDatabase& db, const std::string& sql, bool commit = true)
 {
     TIBTransaction tr(&db);
     TIBSQL q(&db, &tr);
     q.SetParamCheck(false);
     q.SetSQL(sql);
     tr.StartTransaction();
-    try {
-        q.ExecQuery();
-        q.Close();
+    q.ExecQuery();
+    std::vector<TCells> rows;
+    const auto type = q.SQLType();
+    if (type == TIBSQLTypes::Select || type == TIBSQLTypes::SelectForUpdate) {
+        for (; !q.Eof(); q.Next()) {
+            TCells row;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                row.push_back(q.Fields(i).IsNull() ? std::nullopt : std::optional(q.Fields(i).AsString()));
+            rows.push_back(std::move(row));
+        }
+    }
+    q.Close();
+    if (commit)
         tr.Commit();
-    } catch (const Exception& e) {
+    else
         tr.Rollback();
+    return rows;
+}
+
+std::string ErrorOf(TIBDatabase& db, const std::string& sql, bool commit)
+{
+    try {
+        RunStatement(db, sql, commit);
+    } catch (const Exception& e) {
         return e.Message().empty() ? "error" : e.Message();
     }
     return {};
+}
+
+} // namespace
+
+std::string TryExec(TIBDatabase& db, const std::string& sql)
+{
+    return ErrorOf(db, sql, true);
 }
 
 void SchemaTest::ExecSQL(const std::string& sql)
 {
-    TIBTransaction tr(m_db.get());
-    TIBSQL q(m_db.get(), &tr);
-    q.SetParamCheck(false);
-    q.SetSQL(sql);
-    tr.StartTransaction();
-    q.ExecQuery();
-    q.Close();
-    tr.Commit();
+    RunStatement(*m_db, sql);
 }
 
 std::string SchemaTest::ExecError(const std::string& sql)
 {
-    TIBTransaction tr(m_db.get());
-    TIBSQL q(m_db.get(), &tr);
-    q.SetParamCheck(false);
-    q.SetSQL(sql);
-    tr.StartTransaction();
-    try {
-        q.ExecQuery();
-        q.Close();
-    } catch (const Exception& e) {
-        tr.Rollback();
-        return e.Message().empty() ? "error" : e.Message();
-    }
-    tr.Rollback();
-    return {};
+    return ErrorOf(*m_db, sql, false);
 }
 
 std::vector<std::string> SchemaTest::Rows(const std::string& sql)
 {
-    TIBTransaction tr(m_db.get());
-    TIBSQL q(m_db.get(), &tr);
-    q.SetParamCheck(false);
-    q.SetSQL(sql);
-    tr.StartTransaction();
-    q.ExecQuery();
-    std::vector<std::string> rows;
-    while (!q.Eof()) {
-        std::string row;
-        for (int i = 0; i < q.FieldCount(); ++i) {
-            if (i > 0)
-                row += '|';
-            row += q.Fields(i).IsNull() ? "<null>" : q.Fields(i).AsString();
-        }
-        rows.push_back(row);
-        q.Next();
+    std::vector<std::string> out;
+    for (const TCells& row : RunStatement(*m_db, sql)) {
+        std::string line;
+        for (size_t i = 0; i < row.size(); ++i)
+            line += (i > 0 ? "|" : "") + row[i].value_or("<null>");
+        out.push_back(line);
     }
-    q.Close();
-    tr.Commit();
-    return rows;
+    return out;
 }
 
 std::string SchemaTest::Value(const std::string& sql)
 {
-    TIBTransaction tr(m_db.get());
-    TIBSQL q(m_db.get(), &tr);
-    q.SetParamCheck(false);
-    q.SetSQL(sql);
-    tr.StartTransaction();
-    q.ExecQuery();
-    std::string value = q.Eof() ? std::string() : q.Fields(0).AsString();
-    q.Close();
-    tr.Commit();
-    return value;
+    const auto rows = RunStatement(*m_db, sql);
+    return rows.empty() || rows[0].empty() ? std::string() : rows[0][0].value_or("");
 }
 
 int SchemaTest::IntValue(const std::string& sql)

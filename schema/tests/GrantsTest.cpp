@@ -36,6 +36,32 @@ TEST_P(GrantsTest, ApplicationRoleWritesObjectsButNotTheConfiguration)
     EXPECT_EQ("", TryExec(*alice, "delete from KSN$TABLEVIEW where ViewID = 900"));
     EXPECT_EQ(0, IntValue("select count(*) from KSN$SRT"));
 
+    // The flows that reach further through the schema's triggers.
+    const std::string lang = "(select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID "
+                             "where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LANGUAGE')";
+    for (const std::string& sql : std::vector<std::string>{
+             "insert into vl_language (ID, GID, LANG_CODE, TITLE, LANGID) values (0, " + lang + ", 'DEU', 'Deutsch', 0)",
+             "insert into KSN$RPL_DATABASE (ID, GID, Title, DBGUID) values (0, " + lang + ", 'Branch', '{B}')",
+             "insert into KSN$VL_TABLEVIEW_CLASS (ID, TITLE, ViewID, ItemPos, ClassMode, ClassGUID, LangID) "
+             "select null, 'c', ViewID, 1, 'G', 'c', 0 from KSN$TABLEVIEW where ViewGUID = "
+             "'{43E99544-929D-11D5-A87F-C958BF76817B}'",
+             "delete from KSN$OBJ where ID = (select max(ID) from KSN$OBJ where FG = 0 and GID = "
+                 + std::to_string(folder) + ")",
+             "delete from KSN$OBJ where ID = " + std::to_string(folder),
+         }) {
+        SCOPED_TRACE(sql);
+        EXPECT_EQ("", TryExec(*alice, sql));
+    }
+    EXPECT_EQ(2, IntValue("select count(*) from KSN$ObjDeleted where UsName = 'ALICE'"));
+
+    // The schema's own errors reach her with their texts.
+    ExecSQL("update KSN$GROUP set Flags = 2 where ID = " + std::to_string(IntValue("select max(ID) from KSN$GROUP")));
+    EXPECT_NE(std::string::npos, TryExec(*alice, "delete from KSN$OBJ where ID = (select max(ID) from KSN$GROUP)")
+                                     .find("Read Only."));
+    EXPECT_EQ("", TryExec(*alice, "insert into KSN$RPS_OBJ (RpsID, ID, History, Name, IsLock) values (1, 1, 0, 'C', 0)"));
+    EXPECT_NE(std::string::npos, TryExec(*alice, "insert into KSN$RPS_OBJ (RpsID, ID, History, Name, IsLock) "
+                                                 "values (1, 2, 0, 'c', 0)").find("Duplicate Class Name"));
+
     for (const char* sql : {
              "insert into KSN$TABLE (TableName) values ('X')",
              "insert into KSN$TableMaster (NAME, TableName) values ('X', '')",

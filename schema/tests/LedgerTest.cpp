@@ -4,10 +4,45 @@
 #include "platform/db/IBError.h"
 
 #include <cmath>
+#include <cstdlib>
+
+#include <unistd.h>
 
 using namespace orv::platform;
 
 namespace orv::schema::test {
+
+TMemoryTempFolders::TMemoryTempFolders()
+{
+    if (access("/dev/shm", W_OK) != 0)
+        return;
+    const char* old = std::getenv("TMPDIR");
+    m_had = old != nullptr;
+    m_saved = old ? old : "";
+    setenv("TMPDIR", "/dev/shm", 1);
+    m_set = true;
+}
+
+TMemoryTempFolders::~TMemoryTempFolders()
+{
+    if (!m_set)
+        return;
+    if (m_had)
+        setenv("TMPDIR", m_saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+}
+
+void LedgerDialectTest::SetUp()
+{
+    TMemoryTempFolders memory;
+    SchemaTest::SetUp();
+}
+
+std::string DialectName(const ::testing::TestParamInfo<int>& info)
+{
+    return "Dialect" + std::to_string(info.param);
+}
 
 int DayOf(int year, int month, int day)
 {
@@ -46,7 +81,7 @@ db::TIBSQL& TLedgerSession::Prepared(const std::string& sql, const std::vector<P
         case P::Kind::Null: v.Clear(); break;
         case P::Kind::Int: v.SetAsInt64(p.value); break;
         case P::Kind::Scaled: v.SetAsScaled(p.value, p.scale); break;
-        case P::Kind::Date: v.SetAsDateTime(static_cast<double>(p.value)); break;
+        case P::Kind::Date: v.SetAsDateTime(p.real); break;
         case P::Kind::Str: v.SetAsString(p.text); break;
         }
     }

@@ -4,6 +4,8 @@
 // positional parameters over one connection, and a small chart of accounts
 // (ledger, object folders, accounts with analytic levels, consignments).
 
+#include "schema/testing/SchemaFixture.h"
+
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
@@ -25,13 +27,33 @@ struct P
     std::int64_t value = 0;
     int scale = 0;
     std::string text;
+    double real = 0;
 };
 inline P Null() { return {}; }
 inline P Int(std::int64_t v) { return {P::Kind::Int, v, 0, {}}; }
-inline P Cents(std::int64_t v) { return {P::Kind::Scaled, v, -2, {}}; }
-inline P Milli(std::int64_t v) { return {P::Kind::Scaled, v, -3, {}}; }
-inline P Day(int day) { return {P::Kind::Date, day, 0, {}}; }
+inline P Cents(long long v) { return {P::Kind::Scaled, v, -2, {}}; }
+inline P Milli(long long v) { return {P::Kind::Scaled, v, -3, {}}; }
+inline P Day(int day) { return {P::Kind::Date, 0, 0, {}, static_cast<double>(day)}; }
+// A day number with a time of day as its fraction.
+inline P DayTime(double day) { return {P::Kind::Date, 0, 0, {}, day}; }
 inline P Str(std::string s) { return {P::Kind::Str, 0, 0, std::move(s)}; }
+
+// While it lives, new temporary folders go to the memory file system when
+// the machine has one: ledger tests commit often, and each commit of a
+// database on disk waits for the disk.
+class TMemoryTempFolders
+{
+public:
+    TMemoryTempFolders();
+    ~TMemoryTempFolders();
+    TMemoryTempFolders(const TMemoryTempFolders&) = delete;
+    TMemoryTempFolders& operator=(const TMemoryTempFolders&) = delete;
+
+private:
+    bool m_set = false;
+    bool m_had = false;
+    std::string m_saved;
+};
 
 // A day number of a calendar date.
 int DayOf(int year, int month, int day);
@@ -68,8 +90,8 @@ private:
     std::map<std::string, std::unique_ptr<platform::db::TIBSQL>> m_statements;
 };
 
-inline std::int64_t Cents(double v) { return static_cast<std::int64_t>(v * 100 + (v < 0 ? -0.5 : 0.5)); }
-inline std::int64_t Milli(double v) { return static_cast<std::int64_t>(v * 1000 + (v < 0 ? -0.5 : 0.5)); }
+inline std::int64_t AsCents(double v) { return static_cast<std::int64_t>(v * 100 + (v < 0 ? -0.5 : 0.5)); }
+inline std::int64_t AsMilli(double v) { return static_cast<std::int64_t>(v * 1000 + (v < 0 ? -0.5 : 0.5)); }
 inline int Id(double v) { return static_cast<int>(v + (v < 0 ? -0.5 : 0.5)); }
 
 // Account flags.
@@ -113,5 +135,17 @@ int NewLedger(TLedgerSession& s, int currency, const std::string& title);
 // Creates an account; its object is made by the account's trigger.
 int NewAccount(TLedgerSession& s, int ledger, int folder, const std::string& name, const int gids[3], int flags,
     int cngKind /* -1: none */);
+
+// A full database of the dialect the test is instantiated with, on the
+// memory file system when there is one.
+class LedgerDialectTest : public SchemaTest, public ::testing::WithParamInterface<int>
+{
+protected:
+    int Dialect() const override { return GetParam(); }
+    void SetUp() override;
+};
+
+// "Dialect3" and "Dialect1" as the names of instantiated tests.
+std::string DialectName(const ::testing::TestParamInfo<int>& info);
 
 } // namespace orv::schema::test

@@ -4,7 +4,6 @@
 // their parents, and the reading procedures agree. A step the schema refuses
 // leaves every table as it was.
 
-#include "schema/testing/SchemaFixture.h"
 #include "schema/tests/LedgerModel.h"
 #include "schema/tests/LedgerTest.h"
 
@@ -13,11 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <random>
 #include <sstream>
-
-#include <unistd.h>
 
 namespace orv::schema::test {
 namespace {
@@ -540,7 +536,7 @@ std::string TPostingDriver::Check()
     for (const Row& r : m_s.Rows(Unordered(kStateQueries[0]))) {
         TEntryKey k{Id(r[0]), Id(r[1]), Id(r[2]), Id(r[3]), {Id(r[4]), Id(r[5]), Id(r[6])}, Id(r[7]), Id(r[8]),
             {Id(r[9]), Id(r[10]), Id(r[11])}, Id(r[12])};
-        stored[k] = {Milli(r[13]), Milli(r[14]), Milli(r[15]), Milli(r[16]), Cents(r[17])};
+        stored[k] = {AsMilli(r[13]), AsMilli(r[14]), AsMilli(r[15]), AsMilli(r[16]), AsCents(r[17])};
         if (Id(r[18]) != m_c.ledger)
             return "an entry has another ledger";
         if (Id(r[19]) != EntryLevel(k))
@@ -556,7 +552,7 @@ std::string TPostingDriver::Check()
     TLedgerModel::TTurnovers tro;
     for (const Row& r : m_s.Rows(Unordered(kStateQueries[1]))) {
         TRowKey k{Id(r[1]), Id(r[2]), Id(r[3]), Id(r[4]), Id(r[5])};
-        tro[{Id(r[0]), k}] = {Cents(r[6]), Milli(r[7]), Milli(r[8]), Cents(r[9]), Milli(r[10]), Milli(r[11])};
+        tro[{Id(r[0]), k}] = {AsCents(r[6]), AsMilli(r[7]), AsMilli(r[8]), AsCents(r[9]), AsMilli(r[10]), AsMilli(r[11])};
     }
     for (const auto& [k, v] : tro) {
         auto e = expected.find(k);
@@ -577,7 +573,7 @@ std::string TPostingDriver::Check()
     std::map<int, std::map<TRowKey, TSums3>> detail;
     for (const Row& r : m_s.Rows(Unordered(kStateQueries[2]))) {
         TRowKey k{Id(r[1]), Id(r[2]), Id(r[3]), Id(r[4]), Id(r[5])};
-        TSums3 v{Cents(r[6]), Milli(r[7]), Milli(r[8])};
+        TSums3 v{AsCents(r[6]), AsMilli(r[7]), AsMilli(r[8])};
         if (k.Level() > 0 && IsZero(v))
             return "a level snapshot row stayed at zero: " + Describe(k);
         detail[Id(r[0])][k] = v;
@@ -675,7 +671,7 @@ std::string TPostingDriver::CheckReading()
     std::vector<Row> amount = m_s.Rows("select xSum, Qty1, Qty2 from GetDetailAmount(?, ?, ?, ?, ?, ?)",
         {Int(a.id), Day(date), Int(key.o1), Int(key.o2), Int(key.o3), Int(key.cng)});
     TSums3 want = balances.count(key) ? balances[key] : TSums3{};
-    if (amount.size() != 1 || TSums3{Cents(amount[0][0]), Milli(amount[0][1]), Milli(amount[0][2])} != want)
+    if (amount.size() != 1 || TSums3{AsCents(amount[0][0]), AsMilli(amount[0][1]), AsMilli(amount[0][2])} != want)
         return "GetDetailAmount of " + Describe(key) + " at day " + std::to_string(date) + " differs";
 
     int from = RandomDate();
@@ -689,7 +685,7 @@ std::string TPostingDriver::CheckReading()
     std::vector<Row> t = m_s.Rows("select DR, QD1, QD2, CR, QC1, QC2 from GetTurnOver(?, ?, ?, ?, ?, ?, ?)",
         {Int(a.id), Day(from), Day(to), Int(key.o1), Int(key.o2), Int(key.o3), Int(key.cng)});
     if (t.size() != 1 ||
-        TSums6{Cents(t[0][0]), Milli(t[0][1]), Milli(t[0][2]), Cents(t[0][3]), Milli(t[0][4]), Milli(t[0][5])} != sum)
+        TSums6{AsCents(t[0][0]), AsMilli(t[0][1]), AsMilli(t[0][2]), AsCents(t[0][3]), AsMilli(t[0][4]), AsMilli(t[0][5])} != sum)
         return "GetTurnOver of " + Describe(key) + " differs";
 
     // Account details below a path of depth 0..levels-1 (given innermost first).
@@ -724,36 +720,16 @@ std::string TPostingDriver::CheckReading()
     for (const Row& r : m_s.Rows("select Obj, Cng, xSum, Qty1, Qty2, Debit, QD1, QD2, Credit, QC1, QC2 "
                                  "from GetAccountDetails(?, ?, ?, ?, ?, ?) order by 1, 2",
              {Int(a.id), Day(from), Day(to), Int(given[0]), Int(given[1]), Int(given[2])}))
-        haveRows.push_back({Id(r[0]), Id(r[1]), Cents(r[2]), Milli(r[3]), Milli(r[4]), Cents(r[5]), Milli(r[6]),
-            Milli(r[7]), Cents(r[8]), Milli(r[9]), Milli(r[10])});
+        haveRows.push_back({Id(r[0]), Id(r[1]), AsCents(r[2]), AsMilli(r[3]), AsMilli(r[4]), AsCents(r[5]), AsMilli(r[6]),
+            AsMilli(r[7]), AsCents(r[8]), AsMilli(r[9]), AsMilli(r[10])});
     if (haveRows != wantRows)
         return "GetAccountDetails of account " + a.name + " below depth " + std::to_string(depth) + " differs (" +
             std::to_string(haveRows.size()) + " rows, expected " + std::to_string(wantRows.size()) + ")";
     return {};
 }
 
-class PostingRandomTest : public SchemaTest, public ::testing::WithParamInterface<int>
+class PostingRandomTest : public LedgerDialectTest
 {
-protected:
-    int Dialect() const override { return GetParam(); }
-
-    // Every step commits, and a commit waits for the disk: the throwaway
-    // database goes to memory when the machine has a memory file system.
-    void SetUp() override
-    {
-        const char* old = std::getenv("TMPDIR");
-        std::string saved = old ? old : "";
-        bool memory = access("/dev/shm", W_OK) == 0;
-        if (memory)
-            setenv("TMPDIR", "/dev/shm", 1);
-        SchemaTest::SetUp();
-        if (memory) {
-            if (old)
-                setenv("TMPDIR", saved.c_str(), 1);
-            else
-                unsetenv("TMPDIR");
-        }
-    }
 };
 
 TEST_P(PostingRandomTest, RandomStepsKeepTurnoversAndSnapshotsEqualToTheEntries)
@@ -773,7 +749,7 @@ TEST_P(PostingRandomTest, RandomStepsKeepTurnoversAndSnapshotsEqualToTheEntries)
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, PostingRandomTest, ::testing::Values(3, 1),
-    [](const ::testing::TestParamInfo<int>& info) { return "Dialect" + std::to_string(info.param); });
+    DialectName);
 
 } // namespace
 } // namespace orv::schema::test

@@ -13,7 +13,8 @@ const std::set<std::string> Tables = {
     "KSN$TABLEVIEW", "KSN$TABLEVIEW_CLASS", "KSN$TABLELINK", "KSN$LINKTYPE", "KSN$LINK", "KSN$ASSIGNMENT",
     "KSN$LANGUAGE", "KSN$TRANSLATE", "KSN$TRANSLATE_SYS", "KSN$USER", "KSN$SRT", "KSN$SRT$DATE",
     "KSN$FILTER_ITEM", "KSN$REGTREE", "KSN$VAR", "KSN$RPL_DATABASE", "KSN$RPL_GENERATOR", "KSN$RPL_OBJ",
-    "KSN$REPORT", "KSN$REPORT_STORED"};
+    "KSN$REPORT", "KSN$REPORT_STORED", "KSN$CNG_TYPE", "CNG", "KSN$CURRENCY", "KSN$REFLECTION",
+    "ACCOUNT", "DATERANGE", "DETAIL", "TRO", "TRN", "KSN$TRN", "KSN$TABLERULE", "KSN$OBJFLAG"};
 // Made by the ledger part of the schema.
 const std::set<std::string> LedgerTables = {"KSN$CNG_TYPE", "CNG", "KSN$CURRENCY", "KSN$REFLECTION", "ACCOUNT",
     "DATERANGE", "DETAIL", "TRO", "TRN", "KSN$TRN", "KSN$TABLERULE", "KSN$OBJFLAG"};
@@ -48,7 +49,7 @@ const std::set<std::string> Triggers = {
     "KSN$VL_LINKTYPE$AI", "KSN$VL_LINKTYPE$AU", "KSN$VL_LINKTYPE$AD", "KSN$KSN$RPL_DATABASE$BI",
     "KSN$$RPL_GENERATOR$BI", "KSN$$RPL_GENERATOR$BU", "KSN$$VL_REPORT$AI", "KSN$$VL_REPORT$AU",
     "KSN$$VL_REPORT$AD",
-    "KSN$$VAR$BI", "KSN$$VAR$BU", "KSN$$REGTREE$BI", "KSN$$REGTREE$BU", "KSN$$REGTREE$BD", "KSN$$USER$BI",
+    "KSN$$TABLERULE$BU", "KSN$$VAR$BI", "KSN$$VAR$BU", "KSN$$REGTREE$BI", "KSN$$REGTREE$BU", "KSN$$REGTREE$BD", "KSN$$USER$BI",
     "KSN$KSN$USER$BI", "KSN$$USER$AI", "KSN$$USER$BU"};
 
 std::set<std::string> Names(const std::vector<std::string>& rows)
@@ -185,6 +186,9 @@ TEST_F(SchemaTest, SeedRowsOfAFreshDatabase)
     EXPECT_EQ(53, IntValue("select count(*) from KSN$TABLE"));
     EXPECT_EQ("KSN$OBJ", Value("select SOURCE_TABLE from KSN$TABLE where TableName = 'V_OBJ'"));
     EXPECT_EQ(0, IntValue("select count(*) from KSN$OBJ where UsDate <> '1900-01-01'"));
+    // Every registered name but the empty one is a table or view of the database.
+    EXPECT_EQ(std::vector<std::string>{}, Rows("select TableName from KSN$TABLE t where TableName <> '' and not exists "
+                                               "(select 1 from rdb$relations r where r.rdb$relation_name = t.TableName)"));
 }
 
 } // namespace

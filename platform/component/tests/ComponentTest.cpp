@@ -59,6 +59,7 @@ TEST(Component, NamesAreIdentifiersUniqueWithinOwnerIgnoringCase)
     auto* c = new TTestComponent(other.get());
     c->SetName("Button2");
     EXPECT_THROW(root->InsertComponent(c), Exception);
+    EXPECT_EQ(c->Owner(), other.get());
 }
 
 TEST(Component, FreeNotificationClearsReferencesAcrossOwners)
@@ -115,7 +116,7 @@ TEST(ClassRegistry, FindsByNameCreatesAndKnowsAncestry)
     EXPECT_EQ(cls->Parent(), TComponent::StaticClass());
 
     auto owner = std::make_unique<TComponent>(nullptr);
-    TObject* obj = cls->CreateInstance(owner.get());
+    TObject* obj = CreateObject("TTestComponent", owner.get());
     EXPECT_TRUE(obj->IsExactly(TTestComponent::StaticClass()));
     EXPECT_FALSE(obj->IsExactly(TComponent::StaticClass()));
     EXPECT_EQ(obj->ClassName(), "TTestComponent");
@@ -147,7 +148,7 @@ TEST(Collection, ItemIdsStayWithItemsWhenMovedAndDeleted)
     EXPECT_EQ(c.FindItemID(0), nullptr);
     EXPECT_EQ(c.Add()->ID(), 4);
     EXPECT_EQ(c.FindItemID(2)->Index(), 2);
-    EXPECT_THROW(TCollection(TTestComponent::StaticClass()), Exception);
+    EXPECT_THROW(TCollection{TTestComponent::StaticClass()}, Exception);
 }
 
 TEST(Collection, AnItemFreedDirectlyLeavesItsCollection)

@@ -324,6 +324,13 @@ TEST_F(StreamTest, TolerantReadingSkipsWhatItCannotUseStrictRaises)
     auto root = std::make_unique<TTestComponent>(nullptr);
     EXPECT_THROW(ReadComponent(lateError, root.get(), TReadOptions::Strict()), Exception);
     EXPECT_EQ(root->ComponentCount(), 0);
+    // A reference that cannot be resolved leaves the good ones unset too.
+    const std::string badReference = "object Form: TTestComponent\r\n  Items = <\r\n    item\r\n      Link = edB\r\n"
+                                     "    end>\r\n  object edB: TTestComponent\r\n    Buddy = edNowhere\r\n  end\r\nend\r\n";
+    EXPECT_THROW(ReadComponent(badReference, root.get(), TReadOptions::Strict()), Exception);
+    ASSERT_EQ(root->Items()->Count(), 1);
+    EXPECT_EQ(static_cast<TTestItem*>(root->Items()->Items(0))->Link(), nullptr);
+    EXPECT_EQ(root->ComponentCount(), 0);
 }
 
 namespace {

@@ -1,5 +1,6 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/PropAccess.h"
+#include "platform/data/DataClasses.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/FieldKinds.h"
 #include "platform/data/tests/MemoryDataSet.h"
@@ -569,7 +570,7 @@ TEST(FieldKinds, ValuesConvertToTheFieldsKind)
 TEST(DataComponents, FieldsHeldByAFormAndPublishedProperties)
 {
     using namespace orv::platform::component;
-    RegisterFieldClasses();
+    RegisterDataClasses();
     Table table = MakeTable(3);
     auto form = std::make_unique<TComponent>(nullptr);
     auto* ds = new TMemoryDataSet(Defs(), &table);
@@ -578,6 +579,7 @@ TEST(DataComponents, FieldsHeldByAFormAndPublishedProperties)
     EXPECT_EQ(source->DataSet(), ds);
 
     // Fields made by the form's stream: created by class name, owned by the form.
+    ASSERT_NE(FindClass("TIBDataSet"), nullptr);
     const TClassInfo* cls = FindClass("TIntegerField");
     ASSERT_NE(cls, nullptr);
     auto* id = static_cast<TField*>(cls->CreateInstance(form.get()));

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/ui/Form.h"
+
+#include <exception>
+#include <string>
+
+namespace orv::platform::ui {
+class TButton;
+class TImage;
+class TMemo;
+}
+
+namespace orv::core {
+
+// The statements of a data set as the SQL error dialog looks at them.
+struct TSQLStatementState
+{
+    std::string text;
+    bool prepared = false;
+};
+
+struct TDataSetStatements
+{
+    TSQLStatementState select;
+    TSQLStatementState refresh;
+    TSQLStatementState insert;
+    TSQLStatementState modify;
+    TSQLStatementState deleteSql;
+};
+
+// Shows a failing statement of a data set beside the database's error.
+class TfmExceptionSQL : public platform::ui::TForm
+{
+    ORV_CLASS(TfmExceptionSQL, platform::ui::TForm)
+
+public:
+    explicit TfmExceptionSQL(platform::component::TComponent* owner);
+
+    platform::ui::TImage* imIcon;
+    platform::ui::TMemo* meError;
+    platform::ui::TMemo* meSQL;
+    platform::ui::TButton* btOK;
+
+    // Modal; the dialog is freed afterwards.
+    static void ShowError(const std::exception& e, const TDataSetStatements& dataSet);
+    // Fills the dialog as ShowError does, without showing it.
+    void Prepare(const std::exception& e, const TDataSetStatements& dataSet);
+};
+
+} // namespace orv::core

@@ -1,0 +1,271 @@
+#include "core/TFormsControl.h"
+#include "core/TfmMultiMain.h"
+#include "core/TfmT2Def.h"
+#include "platform/base/Exception.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Screen.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace orv::core;
+using namespace orv::platform::ui;
+using namespace orv::platform::component;
+using orv::platform::base::TDateTime;
+
+namespace orv::core::test {
+
+class TfmSample : public TfmT2Def
+{
+    ORV_CLASS(TfmSample, TfmT2Def)
+
+public:
+    explicit TfmSample(TComponent* owner) : TfmT2Def(owner) {}
+    int closeHandlerRuns = 0;
+
+protected:
+    void DoClose(TCloseAction& action) override
+    {
+        TfmT2Def::DoClose(action);
+    }
+};
+
+class TfmSampleChild : public TfmSample
+{
+    ORV_CLASS(TfmSampleChild, TfmSample)
+
+public:
+    explicit TfmSampleChild(TComponent* owner) : TfmSample(owner) {}
+};
+
+ORV_IMPLEMENT_CLASS(TfmSample, TfmT2Def)
+ORV_IMPLEMENT_CLASS(TfmSampleChild, TfmSample)
+void TfmSample::DeclareProperties(TPropertyTable<TfmSample>&) {}
+void TfmSampleChild::DeclareProperties(TPropertyTable<TfmSampleChild>&) {}
+
+class RecordingFormsControl : public TFormsControl
+{
+public:
+    std::vector<std::string> log;
+    void FormShown(TfmT2Def* f) override { log.push_back("shown " + f->Caption()); }
+    void FormHidden(TfmT2Def* f) override { log.push_back("hidden " + f->Caption()); }
+    void CaptionChanged(TfmT2Def* f) override { log.push_back("caption " + f->Caption()); }
+    void FormActivated(TfmT2Def* f) override { log.push_back("activated " + f->Caption()); }
+};
+
+} // namespace orv::core::test
+
+using namespace orv::core::test;
+
+class BaseFormTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { registry = std::make_unique<RecordingFormsControl>(); }
+    void TearDown() override
+    {
+        for (TfmT2Def* f : std::vector<TfmT2Def*>(registry->Forms()))
+            delete f;
+        QCoreApplication::processEvents();
+        registry.reset();
+        EXPECT_EQ(nullptr, FormsControl());
+    }
+    // Closes the form and lets a deferred free happen.
+    static void CloseNow(TCustomForm* f)
+    {
+        f->Close();
+        QCoreApplication::processEvents();
+    }
+    int CountOf(const TClassInfo* cls) const
+    {
+        int n = 0;
+        for (TfmT2Def* f : registry->Forms())
+            n += f->ClassType() == cls;
+        return n;
+    }
+    std::unique_ptr<RecordingFormsControl> registry;
+};
+
+TEST_F(BaseFormTest, SecondWindowOfAClassIsFreedWhileTheSpareStays)
+{
+    auto* a = registry->FindOrCreateForm<TfmSample>();
+    EXPECT_TRUE(a->MadeByRegistry());
+    EXPECT_EQ(&Application(), a->Owner());
+    a->Show();
+    auto* b = registry->FindOrCreateForm<TfmSample>();
+    EXPECT_NE(a, b);
+    b->Show();
+    CloseNow(a);
+    EXPECT_EQ(2, CountOf(TfmSample::StaticClass()));
+    EXPECT_FALSE(a->Visible());
+    CloseNow(b);
+    ASSERT_EQ(1, CountOf(TfmSample::StaticClass()));
+    EXPECT_EQ(a, registry->Forms()[0]);
+    EXPECT_EQ(a, registry->FindOrCreateForm<TfmSample>());
+}
+
+TEST_F(BaseFormTest, ClassAndSubclassNeverShareSpares)
+{
+    auto* base = registry->FindOrCreateForm<TfmSample>();
+    base->Show();
+    CloseNow(base);
+    auto* sub = registry->FindOrCreateForm<TfmSampleChild>();
+    EXPECT_NE(static_cast<TfmT2Def*>(base), sub);
+    sub->Show();
+    CloseNow(sub);
+    EXPECT_EQ(2u, registry->Forms().size());
+    EXPECT_EQ(base, registry->FindOrCreateForm<TfmSample>());
+    // A window made directly is not a spare.
+    auto direct = std::make_unique<TfmSampleChild>(nullptr);
+    EXPECT_EQ(sub, registry->FindOrCreateForm<TfmSampleChild>());
+    // Disabled windows are not handed out.
+    base->SetEnabled(false);
+    auto* fresh = registry->FindOrCreateForm<TfmSample>();
+    EXPECT_NE(base, fresh);
+}
+
+TEST_F(BaseFormTest, CallerIsDisabledWhileOpenAndRestoredOnClose)
+{
+    struct Case
+    {
+        const char* name;
+        bool keepHidden;
+        bool minimized;
+    } cases[] = {{"shown again", false, false}, {"kept hidden", true, false}, {"restored from minimized", false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto caller = std::make_unique<TfmSample>(nullptr);
+        caller->SetCaption("caller");
+        caller->Show();
+        if (c.minimized)
+            caller->SetWindowState(wsMinimized);
+        auto* f = registry->FindOrCreateForm<TfmSampleChild>();
+        f->SetKeepCallerHidden(c.keepHidden);
+        if (c.keepHidden)
+            caller->Hide();
+        registry->log.clear();
+        f->SetCallerForm(caller.get());
+        EXPECT_FALSE(caller->Enabled());
+        if (!c.keepHidden)
+            EXPECT_EQ(std::vector<std::string>{"hidden caller"}, registry->log);
+        f->Show();
+        CloseNow(f);
+        EXPECT_TRUE(caller->Enabled());
+        EXPECT_EQ(!c.keepHidden, caller->Visible());
+        EXPECT_EQ(wsNormal, caller->WindowState());
+        EXPECT_EQ(nullptr, f->CallerForm());
+    }
+}
+
+TEST_F(BaseFormTest, PlacementIsFiveBackslashFields)
+{
+    auto* f = registry->FindOrCreateForm<TfmSample>();
+    f->SetBounds(1, 2, 30, 40);
+    f->Show();
+    registry->ApplyFormPlacement(f, "10\\20\\300\\200\\0");
+    EXPECT_EQ(Bounds(10, 20, 300, 200), f->BoundsRect());
+    EXPECT_FALSE(f->PlacementChanged());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(f->PlacementChanged());
+    f->SetLeft(11); // as a move by the user
+    EXPECT_TRUE(f->PlacementChanged());
+    EXPECT_EQ("11\\20\\300\\200\\0", registry->GetFormPlacement(f));
+
+    registry->ApplyFormPlacement(f, "");
+    EXPECT_EQ(Bounds(11, 20, 300, 200), f->BoundsRect());
+    registry->ApplyFormPlacement(f, "\\\\\\250");
+    EXPECT_EQ(Bounds(11, 20, 300, 250), f->BoundsRect());
+    EXPECT_THROW(registry->ApplyFormPlacement(f, "x\\1"), orv::platform::base::Exception);
+
+    registry->ApplyFormPlacement(f, "10\\20\\300\\200\\1");
+    QCoreApplication::processEvents();
+    EXPECT_EQ(wsMaximized, f->WindowState());
+    EXPECT_FALSE(f->PlacementChanged());
+    EXPECT_EQ("10\\20\\300\\200\\1", registry->GetFormPlacement(f));
+}
+
+TEST_F(BaseFormTest, ActiveDateNeedsTheDateField)
+{
+    auto* f = registry->FindOrCreateForm<TfmSample>();
+    auto* edit = new TMaskEdit(f);
+    edit->SetParent(f);
+    int ledger = 7;
+    TDateTime date = 123;
+    EXPECT_FALSE(f->GetActiveDate(date, ledger));
+    EXPECT_FALSE(f->SetActiveDate(1, 38000));
+    f->SetActiveControl(edit);
+    EXPECT_FALSE(f->GetActiveDate(date, ledger)); // no mask yet
+    edit->SetEditMask("!99/99/9999;1;_");
+    EXPECT_EQ("  .  .    ", edit->Text());
+    EXPECT_FALSE(f->GetActiveDate(date, ledger));
+    EXPECT_EQ(123, date);
+    EXPECT_TRUE(f->SetActiveDate(1, orv::platform::base::EncodeDate(2004, 2, 29)));
+    EXPECT_EQ("29.02.2004", edit->Text());
+    EXPECT_TRUE(f->GetActiveDate(date, ledger));
+    EXPECT_EQ(orv::platform::base::EncodeDate(2004, 2, 29), date);
+    EXPECT_EQ(7, ledger);
+}
+
+TEST_F(BaseFormTest, RegistryHearsShowingCaptionsActivationAndModalRuns)
+{
+    auto* main = registry->FindOrCreateForm<TfmSample>();
+    main->SetCaption("main");
+    main->Show();
+    EXPECT_EQ(main, registry->ActiveForm());
+    main->SetCaption("Main");
+    auto* dialog = registry->FindOrCreateForm<TfmSampleChild>();
+    dialog->SetCaption("dialog");
+    TCustomForm::AnswerModal([&](TCustomForm& f) {
+        EXPECT_EQ(&f, registry->ActiveForm());
+        f.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(mrOk, dialog->ShowModal());
+    EXPECT_EQ(main, registry->ActiveForm());
+    std::vector<std::string> want = {"shown main",   "activated main", "caption Main",   "hidden Main",
+                                     "shown dialog", "activated dialog", "shown Main", "hidden dialog",
+                                     "activated Main"};
+    EXPECT_EQ(want, registry->log);
+}
+
+TEST_F(BaseFormTest, MultiMainTellsItsChildrenAboutActivation)
+{
+    auto* main = registry->FindOrCreateForm<TfmMultiMain>();
+    main->Show();
+    struct Child : TForm
+    {
+        using TForm::TForm;
+        std::vector<std::pair<unsigned, WPARAM>> got;
+        void WndProc(TMessage& m) override
+        {
+            if (m.Msg >= 2050 && m.Msg <= 2051)
+                got.emplace_back(m.Msg, m.WParam);
+            TForm::WndProc(m);
+        }
+    };
+    auto* child = new Child(nullptr);
+    main->Children().push_back(child);
+    main->Activate();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(1u, child->got.size());
+    EXPECT_EQ(2050u, child->got[0].first);
+    EXPECT_EQ(main->Handle(), child->got[0].second);
+
+    auto other = std::make_unique<TfmSample>(nullptr);
+    other->Show(); // main loses activation to a window that is not its child
+    QCoreApplication::processEvents(); // 2052 to itself
+    QCoreApplication::processEvents(); // 2051 to the children
+    ASSERT_EQ(2u, child->got.size());
+    EXPECT_EQ(2051u, child->got[1].first);
+
+    SendMessage(main->Handle(), TfmMultiMain::WM_OWNER_PLACEMENT);
+    EXPECT_TRUE(main->PlacementChanged());
+    SendMessage(main->Handle(), TfmMultiMain::WM_DETACH_CHILD, child->Handle());
+    EXPECT_TRUE(main->Children().empty());
+    main->Children().push_back(child);
+    main->AfterFindOrCreate(); // frees the attached windows
+    EXPECT_TRUE(main->Children().empty());
+}

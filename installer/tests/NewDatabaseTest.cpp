@@ -1,0 +1,113 @@
+#include "installer/NewDatabase.h"
+
+#include "platform/base/Exception.h"
+#include "platform/base/Stream.h"
+#include "platform/db/IBDatabase.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+#include "platform/db/testing/DatabaseFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace orv::installer {
+namespace {
+
+using namespace orv::platform::base;
+using namespace orv::platform::db;
+
+std::string Query(const std::string& path, const std::string& sql)
+{
+    TIBDatabase db;
+    db.SetDatabaseName(path);
+    db.SetUserName("SYSDBA");
+    db.Open();
+    TIBTransaction tr(&db);
+    TIBSQL q(&db, &tr);
+    tr.StartTransaction();
+    q.SetSQL(sql);
+    q.ExecQuery();
+    std::string out;
+    while (!q.Eof()) {
+        if (!out.empty())
+            out += ',';
+        out += q.Fields(0).AsString();
+        q.Next();
+    }
+    q.Close();
+    tr.Commit();
+    db.Close();
+    return out;
+}
+
+TEST(NewDatabase, SettingsReachRolesAndTypes)
+{
+    platform::db::test::TTempFolder folder;
+    TNewDatabaseSettings settings;
+    settings.Path = folder.File("d1.fdb");
+    settings.UserName = "SYSDBA";
+    settings.Dialect = 1;
+    settings.ApplicationRoles = "APP_ONE APP_TWO";
+    settings.AdministrationRoles = "ADM";
+    CreateNewDatabase(settings);
+
+    EXPECT_EQ("1", Query(settings.Path, "select mon$sql_dialect from mon$database"));
+    EXPECT_EQ("ADM,APP_ONE,APP_TWO", Query(settings.Path, "select trim(rdb$role_name) from rdb$roles "
+                                                          "where rdb$role_name not starting with 'RDB$' order by 1"));
+    // Default amount type of dialect 1: double precision (field type 27).
+    EXPECT_EQ("27", Query(settings.Path, "select rdb$field_type from rdb$fields where rdb$field_name = 'KSN$DM_AMOUNT'"));
+    EXPECT_EQ("1", Query(settings.Path, "select count(*) from rdb$user_privileges where rdb$user = 'ADM' "
+                                        "and rdb$relation_name = 'KSN$TABLE' and rdb$privilege = 'I'"));
+    EXPECT_EQ("1", Query(settings.Path, "select count(*) from rdb$user_privileges where rdb$user = 'APP_ONE' "
+                                        "and rdb$relation_name = 'KSN$OBJ' and rdb$privilege = 'I'"));
+}
+
+TEST(NewDatabase, CollationReachesTitlesAndAccountNames)
+{
+    platform::db::test::TTempFolder folder;
+    TNewDatabaseSettings settings;
+    settings.Path = folder.File("c3.fdb");
+    settings.UserName = "SYSDBA";
+    settings.Collation = "PXW_CYRL";
+    CreateNewDatabase(settings);
+
+    const std::string collationOf =
+        "select trim(c.rdb$collation_name) from rdb$relation_fields f "
+        "join rdb$collations c on c.rdb$collation_id = coalesce(f.rdb$collation_id, 0) "
+        "and c.rdb$character_set_id = 52 "
+        "where f.rdb$relation_name = 'ACCOUNT' and f.rdb$field_name = 'NAME'";
+    EXPECT_EQ("PXW_CYRL", Query(settings.Path, collationOf));
+}
+
+TEST(NewDatabase, BadSettingsLeaveNoFileAndExistingFilesAlone)
+{
+    platform::db::test::TTempFolder folder;
+    TNewDatabaseSettings settings;
+    settings.Path = folder.File("bad.fdb");
+    settings.UserName = "SYSDBA";
+    for (const auto& [roles, admin] : {std::pair<std::string, std::string>{"", "ADM"}, {"APP", ""},
+             {"APP; drop", "ADM"}}) {
+        SCOPED_TRACE(roles + "/" + admin);
+        settings.ApplicationRoles = roles;
+        settings.AdministrationRoles = admin;
+        EXPECT_THROW(CreateNewDatabase(settings), Exception);
+        EXPECT_FALSE(FileExists(settings.Path));
+    }
+    settings.ApplicationRoles = "APP";
+    settings.AdministrationRoles = "ADM";
+    settings.AmountType = "no such type";
+    try {
+        CreateNewDatabase(settings);
+        ADD_FAILURE() << "a refused statement must fail the creation";
+    } catch (const Exception& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("create domain KSN$DM_AMOUNT")) << e.what();
+    }
+    EXPECT_FALSE(FileExists(settings.Path));
+
+    WriteStringToFile(settings.Path, "keep me");
+    settings.AmountType.clear();
+    EXPECT_THROW(CreateNewDatabase(settings), Exception);
+    EXPECT_EQ("keep me", ReadFileToString(settings.Path));
+}
+
+} // namespace
+} // namespace orv::installer
