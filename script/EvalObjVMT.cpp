@@ -68,13 +68,11 @@ void TEvalObjVMT::AddMembers()
     });
     AddMethod("Free", [](TEvalFuncArgs&, TEvalCallInfo& info, TEvalValue& result) {
         result = TEvalValue();
-        if (auto* obj = dynamic_cast<TEvalObject*>(info.Obj)) {
+        if (auto* obj = dynamic_cast<TEvalObject*>(info.Obj))
             obj->Free();
-        } else if (info.Instance && !dynamic_cast<TCustomEvalObject*>(info.Instance)) {
-            // A plain native object is freed (a component leaves its owner);
-            // script objects and evaluators live by their references instead.
-            delete info.Instance;
-        }
+        // A bare native instance is not freed here: object references do not
+        // own what they point to, and whoever made the instance (its owner,
+        // or SYSTEM's CREATE, which wraps this member) frees it exactly once.
     });
     AddCommonProperty("SELF", [](TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& result) {
         if (auto* o = dynamic_cast<TEvalObject*>(obj))

@@ -69,13 +69,21 @@ std::shared_ptr<TEvalArray> TEvalValue::ArrayPtr() const { return std::static_po
 
 TEvalSettings& EvalSettings()
 {
-    static TEvalSettings settings;
+    static TEvalSettings settings = [] {
+        TEvalSettings s;
+        EvalSettingsFromLocale(s);
+        return s;
+    }();
     return settings;
 }
 
 void EvalSettingsFromLocale()
 {
-    TEvalSettings& s = EvalSettings();
+    EvalSettingsFromLocale(EvalSettings());
+}
+
+void EvalSettingsFromLocale(TEvalSettings& s)
+{
     locale_t loc = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
     if (!loc)
         return;

@@ -87,9 +87,11 @@ struct TEvalSettings
     char DecimalSeparator = '.';
     std::string ShortDateFormat = "dd.mm.yyyy";
 };
+// The settings in force: the system locale's until changed.
 TEvalSettings& EvalSettings();
 // Takes the decimal separator and short date format from the system locale.
 void EvalSettingsFromLocale();
+void EvalSettingsFromLocale(TEvalSettings& settings);
 
 using platform::base::TVariant;
 

@@ -317,7 +317,8 @@ void TSystemEval::Evaluate(const std::string& text, TCustomEvalObject* context, 
                            bool discard, TVariant& v)
 {
     TEvalValue result;
-    EvaluateValue(text, context, parentState, result);
+    // Formulas come from stored data and editors, which may carry bare LF.
+    EvaluateValue(platform::base::ToCrLf(text), context, parentState, result);
     if (discard)
         v = TVariant::Null();
     else
@@ -351,7 +352,7 @@ void TSystemEval::ExecuteText(const std::string& text, TCustomEvalObject* contex
 void EvaluateText(TSystemEval& eval, const std::string& text, TNativeObject* selfObj, std::string& display)
 {
     TEvalSource source;
-    source.Text = text;
+    source.Text = platform::base::ToCrLf(text);
     TEvalFrame frame;
     if (selfObj) {
         frame.Instance = selfObj;

@@ -208,14 +208,13 @@ TEST_F(BindingTest, DesignsAreReadParentFirst)
     EXPECT_EQ(root.caption, "child");
 }
 
-TEST_F(BindingTest, FreeOnANativeObjectFreesIt)
+TEST_F(BindingTest, FreeThroughAReferenceLeavesTheOwnersObject)
 {
     TWidget owner(nullptr);
     auto* child = new TWidget(&owner);
     eval->DeclareObject("C", child);
-    Run("C.Free()");
-    EXPECT_EQ(owner.ComponentCount(), 0);
-    // the evaluator itself is not freed through its SYSTEM variable
+    Run("C.Free()\nC.Free()");
+    EXPECT_EQ(owner.ComponentCount(), 1);
     Run("SYSTEM.Free()");
     EXPECT_EQ(Number("1 + 1"), 2);
 }
