@@ -1,5 +1,7 @@
 #include "script/EvalObjVMT.h"
 
+#include <unordered_set>
+
 #include "script/EvalClassLoader.h"
 #include "script/SystemEval.h"
 #include "platform/base/Text.h"
@@ -70,9 +72,8 @@ void TEvalObjVMT::AddMembers()
         result = TEvalValue();
         if (auto* obj = dynamic_cast<TEvalObject*>(info.Obj))
             obj->Free();
-        // A bare native instance is not freed here: object references do not
-        // own what they point to, and whoever made the instance (its owner,
-        // or SYSTEM's CREATE, which wraps this member) frees it exactly once.
+        else if (info.Instance && ReleaseScriptInstance(info.Instance))
+            delete info.Instance;
     });
     AddCommonProperty("SELF", [](TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& result) {
         if (auto* o = dynamic_cast<TEvalObject*>(obj))
@@ -82,6 +83,25 @@ void TEvalObjVMT::AddMembers()
         else
             result = TEvalValue();
     });
+}
+
+namespace {
+std::unordered_set<TNativeObject*>& ScriptInstances()
+{
+    static std::unordered_set<TNativeObject*> instances;
+    return instances;
+}
+} // namespace
+
+void AdoptScriptInstance(TNativeObject* instance)
+{
+    if (instance)
+        ScriptInstances().insert(instance);
+}
+
+bool ReleaseScriptInstance(TNativeObject* instance)
+{
+    return ScriptInstances().erase(instance) != 0;
 }
 
 TEvalObjVMT* TEvalObjVMT::Register(std::unique_ptr<TEvalObjVMT> d)

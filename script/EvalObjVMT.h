@@ -259,6 +259,13 @@ TEvalMethod* RegisterEventBinder(const platform::component::TTypeInfo* eventType
     });
 }
 
+// Native instances that SYSTEM's CREATE made belong to the script, which ends
+// each once with "Free". Instances made elsewhere belong to their owner, so a
+// "Free" through a reference to them, or a second "Free", frees nothing.
+void AdoptScriptInstance(TNativeObject* instance);
+// True, and the instance is no longer the script's, when it was adopted.
+bool ReleaseScriptInstance(TNativeObject* instance);
+
 // The descriptor registry, newest first.
 const std::vector<TEvalObjVMT*>& EvalRegistry();
 TEvalObjVMT* FindRegisteredClass(const std::string& name);

@@ -16,6 +16,7 @@ void Create(Args& a, Info& info, Value& r)
         if (!vmt->PropertiesImported)
             vmt->ImportPublishedProperties();
         // From here the script owns the instance and ends it with its Free.
+        AdoptScriptInstance(inst.get());
         r = Value::FromObjectRef(inst.release(), vmt);
         return;
     }

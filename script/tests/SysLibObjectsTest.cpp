@@ -128,6 +128,9 @@ TEST_F(SysLibObjectTest, CreateNativeInstancesThatTheScriptFrees)
     EXPECT_EQ(g_liveGadgets, before + 1);
     Run("kept.Free()");
     EXPECT_EQ(g_liveGadgets, before);
+    // A second reference to a freed instance frees nothing again.
+    Run("g := CREATE('Gadget')\nh := g\ng.Free()\nh.Free()");
+    EXPECT_EQ(g_liveGadgets, before);
 }
 
 } // namespace orv::script::test
