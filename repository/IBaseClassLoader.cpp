@@ -197,14 +197,32 @@ void TIBaseClassLoader::SaveFormData(const std::string& name, base::TStream* for
     });
 }
 
+void TIBaseClassLoader::ClearMembers(int objID, const std::string& kinds)
+{
+    auto remove = Query("delete from KSN$RPS_FUNC where RPSID=:RPSID and OBJID=:OBJID and IsLock=1 and "
+                        "History=0 and IsProp in (" + kinds + ")");
+    remove->ParamByName("OBJID").SetAsInteger(objID);
+    remove->ExecQuery();
+}
+
+void TIBaseClassLoader::AddValueMember(int objID, int isProp, const std::string& varName, const std::string& name,
+                                       int objValue)
+{
+    auto insert = Query("insert into KSN$RPS_FUNC (RPSID,OBJID,IsLock,History,VarName,Name,ObjValue,IsProp)"
+                        "values(:RPSID,:OBJID,1,0,:VarName,:Name,:ObjValue,:IsProp)");
+    insert->ParamByName("OBJID").SetAsInteger(objID);
+    insert->ParamByName("ISPROP").SetAsInteger(isProp);
+    insert->ParamByName("VARNAME").SetAsString(varName);
+    insert->ParamByName("NAME").SetAsString(name);
+    insert->ParamByName("OBJVALUE").SetAsInteger(objValue);
+    insert->ExecQuery();
+}
+
 void TIBaseClassLoader::SaveFunctions(const std::string& name, const TClassItems& items)
 {
     m_store.Write([&] {
         const int id = OwnWorkingCopy(name);
-        auto remove = Query("delete from KSN$RPS_FUNC where RPSID=:RPSID and OBJID=:OBJID and IsLock=1 and "
-                            "History=0 and IsProp in (0,2)");
-        remove->ParamByName("OBJID").SetAsInteger(id);
-        remove->ExecQuery();
+        ClearMembers(id, "0,2");
         auto insert = Query("insert into KSN$RPS_FUNC (RPSID,OBJID,IsLock,History,VarName,Name,xText,xArgs,IsProp)"
                             "values(:RPSID,:OBJID,1,0,:VarName,:Name,:xText,:xArgs,0)");
         for (const TClassFunction& f : items.Functions) {
@@ -215,15 +233,8 @@ void TIBaseClassLoader::SaveFunctions(const std::string& name, const TClassItems
             insert->ParamByName("XARGS").SetAsBlob(base::ToCrLf(f.Args));
             insert->ExecQuery();
         }
-        auto variable = Query("insert into KSN$RPS_FUNC (RPSID,OBJID,IsLock,History,VarName,Name,ObjValue,IsProp)"
-                              "values(:RPSID,:OBJID,1,0,:VarName,:Name,:ObjValue,2)");
-        for (const TClassVariable& v : items.Variables) {
-            variable->ParamByName("OBJID").SetAsInteger(id);
-            variable->ParamByName("VARNAME").SetAsString(v.Name);
-            variable->ParamByName("NAME").SetAsString("");
-            variable->ParamByName("OBJVALUE").SetAsInteger(v.ObjID);
-            variable->ExecQuery();
-        }
+        for (const TClassVariable& v : items.Variables)
+            AddValueMember(id, 2, v.Name, "", v.ObjID);
     });
 }
 
@@ -231,21 +242,13 @@ void TIBaseClassLoader::SaveProperties(const std::string& name, const std::vecto
 {
     m_store.Write([&] {
         const int id = OwnWorkingCopy(name);
-        auto remove = Query("delete from KSN$RPS_FUNC where RPSID=:RPSID and OBJID=:OBJID and IsLock=1 and "
-                            "History=0 and IsProp=1");
-        remove->ParamByName("OBJID").SetAsInteger(id);
-        remove->ExecQuery();
-        auto insert = Query("insert into KSN$RPS_FUNC (RPSID,OBJID,IsLock,History,VarName,Name,ObjValue,IsProp)"
-                            "values(:RPSID,:OBJID,1,0,:VarName,:Name,:ObjValue,1)");
+        ClearMembers(id, "1");
         for (const TPropertyValue& p : items) {
+            // "Component:Property"; without a colon the whole entry is the property.
             const auto colon = p.Entry.find(':');
             const std::string varName = colon == std::string::npos ? std::string() : p.Entry.substr(0, colon);
             const std::string propName = colon == std::string::npos ? p.Entry : p.Entry.substr(colon + 1);
-            insert->ParamByName("OBJID").SetAsInteger(id);
-            insert->ParamByName("VARNAME").SetAsString(varName);
-            insert->ParamByName("NAME").SetAsString(propName.substr(0, 31));
-            insert->ParamByName("OBJVALUE").SetAsInteger(p.ObjID);
-            insert->ExecQuery();
+            AddValueMember(id, 1, varName, propName.substr(0, 31), p.ObjID);
         }
     });
 }

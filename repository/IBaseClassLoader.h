@@ -45,6 +45,9 @@ private:
     std::unique_ptr<platform::db::TIBSQL> Query(const std::string& sql);
     // The connected user's working copy of the class: its id, or an error.
     int OwnWorkingCopy(const std::string& name);
+    // Members of the working copy objID: kinds is a list of IsProp values.
+    void ClearMembers(int objID, const std::string& kinds);
+    void AddValueMember(int objID, int isProp, const std::string& varName, const std::string& name, int objValue);
 
     TIBaseRPSLoader& m_store;
     int m_rpsID;

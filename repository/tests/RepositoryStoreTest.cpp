@@ -7,8 +7,11 @@
 #include "platform/component/ComponentStream.h"
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBTransaction.h"
+#include "platform/ui/Application.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 namespace orv::repository::test {
 namespace {
@@ -291,7 +294,12 @@ TEST_F(RepositoryStoreTest, TheIdleTimerCommitsTheStoreTransaction)
     ReadRows(rps->GetChildClasses(""), {"NAME"});
     EXPECT_TRUE(store->IdleTimerEnabled());
     EXPECT_TRUE(store->Transaction().InTransaction());
-    store->IdleCommit();
+    // A second after the last operation the message loop commits.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (store->Transaction().InTransaction() && std::chrono::steady_clock::now() < until) {
+        platform::ui::Application().ProcessMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_FALSE(store->IdleTimerEnabled());
     EXPECT_FALSE(store->Transaction().InTransaction());
 }
