@@ -61,6 +61,23 @@ TEST(NewDatabase, SettingsReachRolesAndTypes)
                                         "and rdb$relation_name = 'KSN$OBJ' and rdb$privilege = 'I'"));
 }
 
+TEST(NewDatabase, CollationReachesTitlesAndAccountNames)
+{
+    platform::db::test::TTempFolder folder;
+    TNewDatabaseSettings settings;
+    settings.Path = folder.File("c3.fdb");
+    settings.UserName = "SYSDBA";
+    settings.Collation = "PXW_CYRL";
+    CreateNewDatabase(settings);
+
+    const std::string collationOf =
+        "select trim(c.rdb$collation_name) from rdb$relation_fields f "
+        "join rdb$collations c on c.rdb$collation_id = coalesce(f.rdb$collation_id, 0) "
+        "and c.rdb$character_set_id = 52 "
+        "where f.rdb$relation_name = 'ACCOUNT' and f.rdb$field_name = 'NAME'";
+    EXPECT_EQ("PXW_CYRL", Query(settings.Path, collationOf));
+}
+
 TEST(NewDatabase, BadSettingsLeaveNoFileAndExistingFilesAlone)
 {
     platform::db::test::TTempFolder folder;

@@ -140,6 +140,8 @@ void FillDpb(fb::XpbBuilder& dpb, const TStringList& params, const std::string& 
             dpb.String(isc_dpb_sql_role_name, value);
         else if (name == "lc_ctype")
             continue; // below
+        else if (name == "force_write")
+            dpb.Int(isc_dpb_force_write, value == "0" ? 0 : 1);
         else
             IBClientError("Unknown connection parameter \"" + params.Name(i) + "\"");
     }

@@ -121,70 +121,55 @@ begin
       and t.Obj2 = :iObj2 and t.Obj3 = :iObj3
     into :vFound, :vSrt, :vDebit, :vCredit, :vQD1, :vQC1, :vQD2, :vQC2;
 
-  if (vFound = 1) then
+  /* A new account-total row takes the closed-period interval that holds its
+     date: the account's own folder row names the class, else its parent
+     folder's, and only intervals of that class count. */
+  if (vFound = 0 and vIsTotal = 1) then
   begin
-    if (vSrt is not null and vIsTotal = 1) then
-      if (exists (select 1 from KSN$SRT s
-          where s.SRT$ID = :vSrt and s.OBJECT_TYPE = 2 and upper(s.KSN$USER) = upper(current_user)
-            and bin_and(s.KSN$PRIVILEGE, 1) <> 0)) then
-      begin
-        select a.Name from ACCOUNT a where a.ID = :iACCN into :vName;
-        exception EX_MODI 'Access denied on Account "' || vName || '"';
-      end
-
-    if (vDebit = 0 and vCredit = 0 and vQD1 = 0 and vQC1 = 0 and vQD2 = 0 and vQC2 = 0 and not exists (
-        select 1 from TRN e where e.xDate = :iDate and (
-          (:iLevel = 0 and (e.DR = :iACCN or e.CR = :iACCN))
-          or (:iLevel = 1 and ((e.DR = :iACCN and e.OD1 = :iObj1 and e.CD = :iCng)
-                            or (e.CR = :iACCN and e.OC1 = :iObj1 and e.CC = :iCng)))
-          or (:iLevel = 2 and ((e.DR = :iACCN and e.OD1 = :iObj2 and e.OD2 = :iObj1 and e.CD = :iCng)
-                            or (e.CR = :iACCN and e.OC1 = :iObj2 and e.OC2 = :iObj1 and e.CC = :iCng)))
-          or (:iLevel = 3 and ((e.DR = :iACCN and e.OD1 = :iObj3 and e.OD2 = :iObj2 and e.OD3 = :iObj1 and e.CD = :iCng)
-                            or (e.CR = :iACCN and e.OC1 = :iObj3 and e.OC2 = :iObj2 and e.OC3 = :iObj1 and e.CC = :iCng)))))) then
-      delete from TRO t
-        where t.Obj1 = :iObj1 and t.xDate = :iDate and t.ACCN = :iACCN and t.CNG = :iCng
-          and t.Obj2 = :iObj2 and t.Obj3 = :iObj3;
-    else
-      update TRO t set t.Debit = :vDebit, t.Credit = :vCredit, t.QD1 = :vQD1, t.QC1 = :vQC1,
-          t.QD2 = :vQD2, t.QC2 = :vQC2
-        where t.Obj1 = :iObj1 and t.xDate = :iDate and t.ACCN = :iACCN and t.CNG = :iCng
-          and t.Obj2 = :iObj2 and t.Obj3 = :iObj3;
+    select coalesce(nullif(g.SRT$CLASS, 0), nullif(p.SRT$CLASS, 0))
+      from ACCOUNT a
+        left join KSN$GROUP g on g.ID = a.ID
+        left join KSN$GROUP p on p.ID = a.GID
+      where a.ID = :iACCN
+      into :vClass;
+    if (vClass is not null) then
+      select first 1 d.SRT$ID from KSN$SRT$DATE d
+        where d.SRT$CLASS = :vClass
+          and (d.FROM_DATE <= :iDate or d.FROM_DATE is null)
+          and (d.TO_DATE > :iDate or d.TO_DATE is null)
+        order by d.SRT$ID
+        into :vSrt;
   end
-  else
+
+  if (vSrt is not null and vIsTotal = 1 and exists (select 1 from KSN$SRT s
+      where s.SRT$ID = :vSrt and s.OBJECT_TYPE = 2 and upper(s.KSN$USER) = upper(current_user)
+        and bin_and(s.KSN$PRIVILEGE, 1) <> 0)) then
   begin
-    vSrt = null;
-    if (vIsTotal = 1) then
-    begin
-      /* The account's own folder row names the closed-period class; an
-         account without one takes its parent folder's. Only intervals of
-         that class count. */
-      select coalesce(nullif(g.SRT$CLASS, 0), nullif(p.SRT$CLASS, 0))
-        from ACCOUNT a
-          left join KSN$GROUP g on g.ID = a.ID
-          left join KSN$GROUP p on p.ID = a.GID
-        where a.ID = :iACCN
-        into :vClass;
-      if (vClass is not null) then
-      begin
-        select first 1 d.SRT$ID from KSN$SRT$DATE d
-          where d.SRT$CLASS = :vClass
-            and (d.FROM_DATE <= :iDate or d.FROM_DATE is null)
-            and (d.TO_DATE > :iDate or d.TO_DATE is null)
-          order by d.SRT$ID
-          into :vSrt;
-        if (vSrt is not null and exists (select 1 from KSN$SRT s
-            where s.SRT$ID = :vSrt and s.OBJECT_TYPE = 2 and upper(s.KSN$USER) = upper(current_user)
-              and bin_and(s.KSN$PRIVILEGE, 1) <> 0)) then
-        begin
-          select a.Name from ACCOUNT a where a.ID = :iACCN into :vName;
-          exception EX_MODI 'Access denied on Account "' || vName || '"';
-        end
-      end
-    end
+    select a.Name from ACCOUNT a where a.ID = :iACCN into :vName;
+    exception EX_MODI 'Access denied on Account "' || vName || '"';
+  end
+
+  if (vFound = 0) then
     insert into TRO (xDate, ACCN, Obj1, CNG, Obj2, Obj3, Debit, QD1, QD2, Credit, QC1, QC2, SRT$DATE)
       values (:iDate, :iACCN, :iObj1, :iCng, :iObj2, :iObj3, :DDebit, :DQD1, :DQD2,
         :DCredit, :DQC1, :DQC2, :vSrt);
-  end
+  else if (vDebit = 0 and vCredit = 0 and vQD1 = 0 and vQC1 = 0 and vQD2 = 0 and vQC2 = 0 and not exists (
+      select 1 from TRN e where e.xDate = :iDate and (
+        (:iLevel = 0 and (e.DR = :iACCN or e.CR = :iACCN))
+        or (:iLevel = 1 and ((e.DR = :iACCN and e.OD1 = :iObj1 and e.CD = :iCng)
+                          or (e.CR = :iACCN and e.OC1 = :iObj1 and e.CC = :iCng)))
+        or (:iLevel = 2 and ((e.DR = :iACCN and e.OD1 = :iObj2 and e.OD2 = :iObj1 and e.CD = :iCng)
+                          or (e.CR = :iACCN and e.OC1 = :iObj2 and e.OC2 = :iObj1 and e.CC = :iCng)))
+        or (:iLevel = 3 and ((e.DR = :iACCN and e.OD1 = :iObj3 and e.OD2 = :iObj2 and e.OD3 = :iObj1 and e.CD = :iCng)
+                          or (e.CR = :iACCN and e.OC1 = :iObj3 and e.OC2 = :iObj2 and e.OC3 = :iObj1 and e.CC = :iCng)))))) then
+    delete from TRO t
+      where t.Obj1 = :iObj1 and t.xDate = :iDate and t.ACCN = :iACCN and t.CNG = :iCng
+        and t.Obj2 = :iObj2 and t.Obj3 = :iObj3;
+  else
+    update TRO t set t.Debit = :vDebit, t.Credit = :vCredit, t.QD1 = :vQD1, t.QC1 = :vQC1,
+        t.QD2 = :vQD2, t.QC2 = :vQC2
+      where t.Obj1 = :iObj1 and t.xDate = :iDate and t.ACCN = :iACCN and t.CNG = :iCng
+        and t.Obj2 = :iObj2 and t.Obj3 = :iObj3;
 end^
 
 create procedure KSN$UPDATE_DETAIL (iDate KSN$DM_DATE, iACCN integer, DSUM KSN$DM_AMOUNT,

@@ -39,6 +39,7 @@ const std::string& SchemaTemplate(int dialect)
     settings.UserName = "SYSDBA";
     settings.Dialect = dialect;
     installer::CreateNewDatabase(settings);
+    platform::db::test::DisableForcedWrites(settings.Path);
     return t.paths[dialect] = settings.Path;
 }
 

@@ -198,3 +198,63 @@ TEST(PropertyAccess, EnumerationNamesOutOfRangeShowTheLast)
     EXPECT_THROW(StringToSet(FontStylesType(), "[fsBold,,fsItalic]"), Exception);
     EXPECT_EQ(types::TColor()->IntToIdent(0xFFFFFF), "clWhite");
 }
+
+namespace {
+
+class TShapeBase : public TPersistent
+{
+    ORV_CLASS(TShapeBase, TPersistent)
+
+public:
+    TShapeBase() = default;
+    int Left() const { return m_left; }
+    void SetLeft(int v) { m_left = v; }
+    const std::string& Hint() const { return m_hint; }
+    void SetHint(const std::string& v) { m_hint = v; }
+    int Width() const { return m_width; }
+    void SetWidth(int v) { m_width = v; }
+
+private:
+    int m_left = 0;
+    std::string m_hint;
+    int m_width = 0;
+};
+
+class TShape : public TShapeBase
+{
+    ORV_CLASS(TShape, TShapeBase)
+
+public:
+    TShape() = default;
+};
+
+ORV_IMPLEMENT_CLASS(TShapeBase, TPersistent)
+ORV_IMPLEMENT_CLASS(TShape, TShapeBase)
+
+void TShapeBase::DeclareProperties(TPropertyTable<TShapeBase>& p)
+{
+    p.Integer("Left", &TShapeBase::Left, &TShapeBase::SetLeft);
+    p.String("Hint", &TShapeBase::Hint, &TShapeBase::SetHint).Unpublished();
+    p.Integer("Width", &TShapeBase::Width, &TShapeBase::SetWidth).Default(0);
+}
+
+void TShape::DeclareProperties(TPropertyTable<TShape>& p)
+{
+    // A new default for Left keeps its place; Hint becomes published here.
+    p.Integer("Left", &TShape::Left, &TShape::SetLeft).Default(10);
+    p.Publish("Hint");
+}
+
+} // namespace
+
+TEST(PropertyInfo, DescendantsRedeclareInPlaceAndPublishWhatAncestorsHid)
+{
+    EXPECT_EQ(Names(TShapeBase::StaticClass()->Properties()), (std::vector<std::string>{"Left", "Width"}));
+    EXPECT_EQ(Names(TShape::StaticClass()->Properties()), (std::vector<std::string>{"Left", "Width", "Hint"}));
+    EXPECT_EQ(TShape::StaticClass()->FindProperty("Left")->DefaultValue(), std::optional<TPropValue>(10));
+    EXPECT_FALSE(TShapeBase::StaticClass()->FindProperty("Left")->DefaultValue().has_value());
+    EXPECT_EQ(TShapeBase::StaticClass()->FindProperty("Hint"), nullptr);
+    TShape s;
+    SetStrProp(s, "Hint", "tip");
+    EXPECT_EQ(s.Hint(), "tip");
+}

@@ -29,7 +29,19 @@ void CreateTestDatabase(TIBDatabase& db, const std::string& path, int dialect)
     if (db.UserName().empty())
         db.SetUserName("SYSDBA");
     db.SetCharacterSet("WIN1251");
+    db.Params().Add("force_write=0");
     db.CreateDatabase(8192, dialect, "WIN1251");
+    db.Params().Delete(db.Params().IndexOfName("force_write"));
+}
+
+void DisableForcedWrites(const std::string& path)
+{
+    TIBDatabase db;
+    db.SetDatabaseName(path);
+    db.SetUserName("SYSDBA");
+    db.Params().Add("force_write=0");
+    db.Open();
+    db.Close();
 }
 
 void DatabaseTest::SetUp()

@@ -30,6 +30,9 @@ private:
 // Creates an empty WIN1251 database with page size 8192 at path and leaves
 // db connected to it. The embedded engine needs a user name but no password.
 void CreateTestDatabase(TIBDatabase& db, const std::string& path, int dialect = 3);
+// Test databases are thrown away, so they need not wait for the disk on every
+// commit; copies of a file keep its setting.
+void DisableForcedWrites(const std::string& path);
 
 // Each test gets a fresh embedded database file in its own temporary folder,
 // connected as Db(), with Tr() a read-write transaction not yet started.
