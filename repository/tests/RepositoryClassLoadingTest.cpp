@@ -73,11 +73,20 @@ TEST_F(RepositoryClassLoadingTest, AClassChainRunsAndAChangeRunsAfterCommitAndRe
     EXPECT_EQ("1", Run("o := NEW('StoreChild')\nRETURN o.Count"));
     ASSERT_NE(nullptr, FindRegisteredClass("StoreBase"));
 
-    // A working copy of the connected user is what he runs, once reloaded.
+    // The holder of a working copy runs it once reloaded; undoing brings the
+    // published version back.
     rps->CheckOut("StoreChild", "", 0);
     child.Functions[0].Text = "RETURN 'changed>' + Label()";
     rps->SaveFunctions("StoreChild", child);
     EXPECT_EQ("child>base", Run("o := NEW('StoreChild')\nRETURN o.Describe()"));
+    ReloadEvalClass("StoreChild");
+    EXPECT_EQ("changed>base", Run("o := NEW('StoreChild')\nRETURN o.Describe()"));
+    rps->UndoCheckOut("StoreChild");
+    ReloadEvalClass("StoreChild");
+    EXPECT_EQ("child>base", Run("o := NEW('StoreChild')\nRETURN o.Describe()"));
+
+    rps->CheckOut("StoreChild", "", 0);
+    rps->SaveFunctions("StoreChild", child);
     rps->CheckIn("StoreChild", "changed", 0);
     rps->Commit();
     ReloadEvalClass("StoreChild");

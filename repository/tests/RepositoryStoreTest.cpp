@@ -218,6 +218,30 @@ TEST_F(RepositoryStoreTest, AFailedStepLeavesTheRepositoryAsItWas)
     }
 }
 
+TEST_F(RepositoryStoreTest, CheckOutOnBehalfKeepsNameDateAndCyrillicNames)
+{
+    // Class names in the single-byte code page compare upper-cased there too.
+    const std::string lower = "\xEA\xEB\xE0\xF1\xF1";
+    const std::string upper = "\xCA\xCB\xC0\xD1\xD1";
+    rps->CreateClass(lower, "Object");
+    TMemoryStream design(kDesignText);
+    rps->SaveFormData(upper, &design, "");
+    rps->CheckIn(upper, "", 0);
+    const auto date = EncodeDate(2023, 5, 6);
+    rps->CheckOut(upper, "IMPORTER", date);
+    auto locks = rps->GetLockList("IMPORTER");
+    ASSERT_FALSE(locks->Eof());
+    EXPECT_EQ(lower, locks->ReadString("NAME"));
+    EXPECT_DOUBLE_EQ(date, locks->ReadFloat("USDATE"));
+    locks->Close();
+    // Unconverted, the cursor hands out the stored text form as it is.
+    auto row = rps->ReadClass(lower, 2, 1);
+    TMemoryStream raw;
+    row->ReadStream("FORMDATA", raw, false);
+    row->Close();
+    EXPECT_EQ(kDesignText, raw.Data());
+}
+
 TEST_F(RepositoryStoreTest, CommittingADeletedClassIsRefused)
 {
     Publish(*rps, "Gone", "Object", "RETURN 1");
