@@ -1,5 +1,6 @@
 # Libraries of orvenda_core and its tests, one line per need.
 list(APPEND ORV_CORE_LIBS orvenda_platform_base)
+list(APPEND ORV_CORE_LIBS orvenda_platform_ui)
 list(APPEND ORV_CORE_LIBS orvenda_platform_db)
 list(APPEND ORV_CORE_TEST_LIBS orvenda_platform_db_testing)
 list(APPEND ORV_CORE_TEST_LIBS orvenda_schema_testing)

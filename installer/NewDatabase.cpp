@@ -89,9 +89,13 @@ void CreateNewDatabase(const TNewDatabaseSettings& settings)
             throw;
         }
     } catch (...) {
-        if (tr.InTransaction())
-            tr.Rollback();
-        db.DropDatabase();
+        // Leave no half-made database behind; the first error is the one to report.
+        try {
+            if (tr.InTransaction())
+                tr.Rollback();
+            db.DropDatabase();
+        } catch (const Exception&) {
+        }
         throw;
     }
     db.Close();

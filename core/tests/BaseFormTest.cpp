@@ -150,8 +150,9 @@ TEST_F(BaseFormTest, CallerIsDisabledWhileOpenAndRestoredOnClose)
         registry->log.clear();
         f->SetCallerForm(caller.get());
         EXPECT_FALSE(caller->Enabled());
-        if (!c.keepHidden)
+        if (!c.keepHidden) {
             EXPECT_EQ(std::vector<std::string>{"hidden caller"}, registry->log);
+        }
         f->Show();
         CloseNow(f);
         EXPECT_TRUE(caller->Enabled());

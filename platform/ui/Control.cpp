@@ -133,7 +133,40 @@ const TTypeInfo* KeyPressEventType()
     return t;
 }
 
+ORV_IMPLEMENT_CLASS(TSizeConstraints, TPersistent)
 ORV_IMPLEMENT_CLASS(TControl, TComponent)
+
+void TSizeConstraints::DeclareProperties(TPropertyTable<TSizeConstraints>& p)
+{
+    p.Integer("MaxHeight", &TSizeConstraints::MaxHeight, &TSizeConstraints::SetMaxHeight).Default(int64_t(0));
+    p.Integer("MaxWidth", &TSizeConstraints::MaxWidth, &TSizeConstraints::SetMaxWidth).Default(int64_t(0));
+    p.Integer("MinHeight", &TSizeConstraints::MinHeight, &TSizeConstraints::SetMinHeight).Default(int64_t(0));
+    p.Integer("MinWidth", &TSizeConstraints::MinWidth, &TSizeConstraints::SetMinWidth).Default(int64_t(0));
+}
+
+void TSizeConstraints::Apply(int& width, int& height) const
+{
+    if (m_maxWidth > 0)
+        width = std::min(width, m_maxWidth);
+    if (m_maxHeight > 0)
+        height = std::min(height, m_maxHeight);
+    width = std::max(width, m_minWidth);
+    height = std::max(height, m_minHeight);
+}
+
+void TSizeConstraints::Assign(const TPersistent* source)
+{
+    auto* c = ObjectAs<TSizeConstraints>(source);
+    if (!c) {
+        TPersistent::Assign(source);
+        return;
+    }
+    m_minWidth = c->m_minWidth;
+    m_minHeight = c->m_minHeight;
+    m_maxWidth = c->m_maxWidth;
+    m_maxHeight = c->m_maxHeight;
+    Changed();
+}
 
 void TControl::DeclareProperties(TPropertyTable<TControl>& p)
 {
@@ -154,6 +187,7 @@ void TControl::DeclareProperties(TPropertyTable<TControl>& p)
     p.Bool("ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
     p.String("Hint", &TControl::Hint, &TControl::SetHint);
     p.Bool("ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(false);
+    p.Object("Constraints", [](const TControl& c) { return c.Constraints(); }, &TControl::SetConstraints).NoDefault();
     p.Integer("Cursor", &TControl::Cursor, &TControl::SetCursor, types::TCursor()).Default(int64_t(crDefault));
     p.Object("PopupMenu", &TControl::PopupMenu, &TControl::SetPopupMenu);
     p.Event("OnClick", types::TNotifyEvent(), &TControl::OnClick);
@@ -164,8 +198,10 @@ void TControl::DeclareProperties(TPropertyTable<TControl>& p)
     p.Event("OnMouseMove", MouseMoveEventType(), &TControl::OnMouseMove);
 }
 
-TControl::TControl(TComponent* owner) : TComponent(owner), m_font(std::make_unique<TFont>())
+TControl::TControl(TComponent* owner)
+    : TComponent(owner), m_font(std::make_unique<TFont>()), m_constraints(std::make_unique<TSizeConstraints>())
 {
+    m_constraints->OnChange = [this] { SetBounds(m_left, m_top, m_width, m_height); };
     m_width = 0;
     m_height = 0;
     m_font->OnChange = [this] {
@@ -221,8 +257,15 @@ void TControl::SetParentComponent(TComponent* parent)
         SetParent(w);
 }
 
+void TControl::SetConstraints(TSizeConstraints* c)
+{
+    if (c && c != m_constraints.get())
+        m_constraints->Assign(c);
+}
+
 void TControl::SetBounds(int left, int top, int width, int height)
 {
+    m_constraints->Apply(width, height);
     width = std::max(0, width);
     height = std::max(0, height);
     bool moved = left != m_left || top != m_top;
@@ -245,8 +288,13 @@ void TControl::SetBounds(int left, int top, int width, int height)
         m_parent->Realign();
 }
 
-void TControl::PlaceByLayout(const TRect& r)
+void TControl::PlaceByLayout(const TRect& given)
 {
+    TRect r = given;
+    int w = r.Width(), h = r.Height();
+    m_constraints->Apply(w, h);
+    r.Right = r.Left + w;
+    r.Bottom = r.Top + h;
     bool moved = r.Left != m_left || r.Top != m_top;
     bool sized = r.Width() != m_width || r.Height() != m_height;
     if (!moved && !sized)
@@ -276,6 +324,7 @@ void TControl::UpdateAnchorOrigin()
 
 void TControl::WidgetGeometryChanged(int left, int top, int width, int height)
 {
+    m_constraints->Apply(width, height);
     bool moved = left != m_left || top != m_top;
     bool sized = width != m_width || height != m_height;
     if (!moved && !sized)

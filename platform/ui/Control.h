@@ -7,6 +7,7 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/Types.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -39,6 +40,35 @@ constexpr int VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_ESCAPE = 27, VK_SPACE 
               VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45,
               VK_DELETE = 46, VK_F1 = 112;
 
+// Limits of a control's size; 0 means no limit.
+class TSizeConstraints : public component::TPersistent
+{
+    ORV_CLASS(TSizeConstraints, component::TPersistent)
+
+public:
+    TSizeConstraints() = default;
+    int MinWidth() const { return m_minWidth; }
+    void SetMinWidth(int v) { m_minWidth = v; Changed(); }
+    int MinHeight() const { return m_minHeight; }
+    void SetMinHeight(int v) { m_minHeight = v; Changed(); }
+    int MaxWidth() const { return m_maxWidth; }
+    void SetMaxWidth(int v) { m_maxWidth = v; Changed(); }
+    int MaxHeight() const { return m_maxHeight; }
+    void SetMaxHeight(int v) { m_maxHeight = v; Changed(); }
+    void Apply(int& width, int& height) const;
+    void Assign(const component::TPersistent* source) override;
+
+    std::function<void()> OnChange;
+
+private:
+    void Changed()
+    {
+        if (OnChange)
+            OnChange();
+    }
+    int m_minWidth = 0, m_minHeight = 0, m_maxWidth = 0, m_maxHeight = 0;
+};
+
 // A visible element: a component with a position inside its parent, an
 // alignment, anchors, a font and colour, and mouse and key events. Every
 // control owns one widget; its Left/Top/Width/Height are the truth and the
@@ -70,6 +100,9 @@ public:
     void SetClientWidth(int v) { SetWidth(m_width - ClientWidth() + v); }
     void SetClientHeight(int v) { SetHeight(m_height - ClientHeight() + v); }
     TRect ClientRect() const { return Rect(0, 0, ClientWidth(), ClientHeight()); }
+
+    TSizeConstraints* Constraints() const { return m_constraints.get(); }
+    void SetConstraints(TSizeConstraints* c);
 
     TAlign Align() const { return m_align; }
     void SetAlign(TAlign align);
@@ -193,6 +226,7 @@ private:
     bool m_visible = true;
     bool m_enabled = true;
     std::unique_ptr<TFont> m_font;
+    std::unique_ptr<TSizeConstraints> m_constraints;
     bool m_parentFont = true;
     TColor m_color = clBtnFace;
     bool m_parentColor = false;

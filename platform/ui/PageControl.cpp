@@ -284,6 +284,8 @@ void TPageControl::Loaded()
 void TTabControl::DeclareProperties(TPropertyTable<TTabControl>& p)
 {
     p.Object("Tabs", [](const TTabControl& c) { return c.Tabs(); }, &TTabControl::SetTabs);
+    static const TTypeInfo* style = NewEnumType("TTabStyle", {"tsTabs", "tsButtons", "tsFlatButtons"});
+    p.Enum("Style", style, &TTabControl::Style, &TTabControl::SetStyle).Default(int64_t(tsTabs));
     p.Integer("TabIndex", &TTabControl::TabIndex, &TTabControl::SetTabIndex).Default(int64_t(-1));
     p.Event("OnChange", types::TNotifyEvent(), &TTabControl::OnChange);
     p.Event("OnChanging", TabChangingEventType(), &TTabControl::OnChanging);
@@ -324,6 +326,15 @@ void TTabControl::TabsChanged()
     m_bar->setCurrentIndex(keep < m_bar->count() ? keep : m_bar->count() - 1);
     m_lastIndex = m_bar->currentIndex();
     m_updating = false;
+    Resized();
+}
+
+void TTabControl::SetStyle(TTabStyle v)
+{
+    m_style = v;
+    // Button tabs draw without the page frame under them.
+    m_bar->setDocumentMode(v != tsTabs);
+    m_bar->setDrawBase(v == tsTabs);
     Resized();
 }
 

@@ -80,6 +80,8 @@ private:
     int m_lastIndex = -1;
 };
 
+enum TTabStyle { tsTabs, tsButtons, tsFlatButtons };
+
 // A row of tabs above a client area, without pages: the program shows what
 // the selected tab stands for.
 class TTabControl : public TWinControl
@@ -94,6 +96,10 @@ public:
     void SetTabs(component::TStrings* tabs);
     int TabIndex() const;
     void SetTabIndex(int index);
+    TTabStyle Style() const { return m_style; }
+    void SetStyle(TTabStyle v);
+    // The area under the tabs, in the control's coordinates.
+    TRect DisplayRect() const { return AlignRect(); }
     TRect AlignRect() const override;
 
     component::TNotifyEvent OnChange;
@@ -107,6 +113,7 @@ private:
 
     std::unique_ptr<component::TStrings> m_tabs;
     QTabBar* m_bar;
+    TTabStyle m_style = tsTabs;
     bool m_updating = false;
     int m_lastIndex = -1;
 };

@@ -3,9 +3,12 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Edits.h"
+#include "platform/os/Shell.h"
+#include "platform/ui/Containers.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Screen.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPushButton>
@@ -135,4 +138,66 @@ TEST_F(FormTest, ErrorInAnEventHandlerShowsTheErrorBoxAbortShowsNothing)
     b->OnClick.Set([](TObject*) { orv::platform::base::Abort(); });
     static_cast<QPushButton*>(b->Widget())->click();
     EXPECT_EQ(1u, TDialogService::Shown().size());
+}
+
+TEST_F(FormTest, LifeEventsInOrderAndActivationMovesBetweenForms)
+{
+    std::vector<std::string> log;
+    auto attach = [&](TForm* f, const std::string& n) {
+        f->OnCreate.Set([&log, n](TObject*) { log.push_back("create " + n); });
+        f->OnShow.Set([&log, n](TObject*) { log.push_back("show " + n); });
+        f->OnActivate.Set([&log, n](TObject*) { log.push_back("activate " + n); });
+        f->OnDeactivate.Set([&log, n](TObject*) { log.push_back("deactivate " + n); });
+        f->OnDestroy.Set([&log, n](TObject*) { log.push_back("destroy " + n); });
+    };
+    auto a = std::make_unique<TForm>(nullptr);
+    auto b = std::make_unique<TForm>(nullptr);
+    attach(a.get(), "a");
+    attach(b.get(), "b");
+    a->DoCreate();
+    a->Show();
+    b->Show();
+    EXPECT_EQ(b.get(), Screen().ActiveForm());
+    EXPECT_EQ(b.get(), Screen().Forms(0)); // activation order: most recent first
+    a->BringToFront();
+    a.reset();
+    std::vector<std::string> want = {"create a",     "show a",       "activate a", "show b",  "deactivate a",
+                                     "activate b",   "deactivate b", "activate a", "destroy a"};
+    EXPECT_EQ(want, log);
+    EXPECT_EQ(nullptr, Screen().ActiveForm());
+}
+
+TEST_F(FormTest, ScreenCursorHelpFileAndPlacement)
+{
+    Screen().SetCursor(crHourGlass);
+    EXPECT_EQ(Qt::WaitCursor, QApplication::overrideCursor()->shape());
+    Screen().SetCursor(crDefault);
+    EXPECT_EQ(nullptr, QApplication::overrideCursor());
+
+    Application().SetHelpFile("/nonexistent/help/ovm_rus.hlp");
+    EXPECT_FALSE(Application().HelpContents());
+    ASSERT_EQ(1u, TDialogService::Shown().size());
+    EXPECT_NE(std::string::npos, TDialogService::Shown()[0].text.find("ovm_rus.hlp"));
+
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 200, 100);
+    form->SetPosition(poScreenCenter);
+    form->Constraints()->SetMinHeight(150);
+    EXPECT_EQ(150, form->Height());
+    form->Show();
+    EXPECT_EQ((Screen().Width() - 200) / 2, form->Left());
+    EXPECT_EQ((Screen().Height() - 150) / 2, form->Top());
+}
+
+TEST_F(FormTest, ScrollBoxGrowsWithItsChildren)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* box = new TScrollBox(form.get());
+    box->SetParent(form.get());
+    box->SetBounds(0, 0, 100, 100);
+    auto* far = new TPanel(form.get());
+    far->SetParent(box);
+    far->SetBounds(300, 400, 50, 50);
+    EXPECT_EQ(350, box->ClientWidget()->width());
+    EXPECT_EQ(450, box->ClientWidget()->height());
 }
