@@ -47,7 +47,7 @@ create table KSN$REFLECTION (
 
 create table ACCOUNT (
   ID KSN$DM_ID not null,
-  Name varchar (20) %%COLLATE% not null,
+  Name varchar (20) not null %%COLLATE%,
   RID KSN$DM_ID not null,
   GID KSN$DM_ID not null,
   CNG KSN$DM_ID,
