@@ -259,13 +259,19 @@ void TInstallFlow::CreateDatabase()
     m_db->SetPassword(m_settings.Password);
     m_db->CreateDatabase(4096, m_settings.Dialect, m_settings.CharacterSet);
     m_db->Close();
-    OpenConnection();
+    m_createdHere = true;
+    try {
+        OpenConnection();
+    } catch (...) {
+        m_createdHere = false;
+        throw;
+    }
     AfterConnection();
-    RunInstallation(true);
 }
 
 bool TInstallFlow::Connect()
 {
+    m_createdHere = false;
     OpenConnection();
     AfterConnection();
     const int dialect = m_db->DBSQLDialect() == 3 ? 3 : 1;
@@ -290,11 +296,8 @@ bool TInstallFlow::HasMonopolAccess() const
 
 void TInstallFlow::Install()
 {
-    RunInstallation(false);
-}
-
-void TInstallFlow::RunInstallation(bool createdHere)
-{
+    const bool createdHere = m_createdHere;
+    m_createdHere = false;
     m_succeeded = false;
     m_log.clear();
     m_runner.SetAmountType(m_settings.AmountType);
@@ -331,7 +334,8 @@ void TInstallFlow::RunInstallation(bool createdHere)
         } else {
             m_log += "\r\nThe installation stopped here; what was committed before this point stays in the database.";
         }
-        throw;
+        // The error box tells the same as the log: statement, message, outcome.
+        throw Exception(m_log);
     }
 }
 

@@ -110,8 +110,8 @@ public:
 
     TMissingField MissingField() const;
 
-    // Creates the database; on success it is connected and the installation
-    // has run. A failed installation removes the new database again.
+    // Creates the database and connects to it; the installation that follows
+    // removes it again when it fails.
     void CreateDatabase();
     // Connects to an existing database; returns True when it is empty so
     // that the schema can be installed.
@@ -120,7 +120,7 @@ public:
     // True when no other attachment uses the database.
     bool HasMonopolAccess() const;
     // Installs into the connected database; errors propagate with the log
-    // telling what failed and what was left done.
+    // telling the failing statement and what was left in the database.
     void Install();
 
     const std::string& Log() const { return m_log; }
@@ -135,7 +135,6 @@ private:
     void ReadLanguages(const std::string& localeAbbreviation);
     void OpenConnection();
     void AfterConnection();
-    void RunInstallation(bool createdHere);
     void CreateRoles();
     void RunScripts();
     void WriteRecord();
@@ -153,6 +152,7 @@ private:
     TSQLInstaller m_runner;
     std::string m_log;
     bool m_succeeded = false;
+    bool m_createdHere = false;
 };
 
 // The version written into the installation record and the window caption.

@@ -32,6 +32,7 @@ TEST_F(InstallFlowTest, BuiltinScriptsInstallRecordRolesQueueAndRegistry)
     s.CharacterSet = "WIN1251";
     s.ApplicationRoles = "OVM_PUBLIC, OVM_ADMIN, public";
     flow.CreateDatabase();
+    flow.Install();
 
     EXPECT_TRUE(flow.Succeeded());
     EXPECT_NE(std::string::npos, flow.Log().find("used existing role OVM_ADMIN\r\n"));
@@ -95,6 +96,7 @@ TEST_F(InstallFlowTest, ScriptFilesWithPackageAndTwoLanguages)
     EXPECT_FALSE(s.Languages[2].Translate);
 
     flow.CreateDatabase();
+    flow.Install();
     EXPECT_TRUE(flow.Succeeded()) << flow.Log();
     flow.Database().Close();
     const std::string path = s.DatabasePath;
@@ -120,7 +122,8 @@ TEST_F(InstallFlowTest, BrokenStatementIsLoggedAndNewDatabaseRemoved)
     auto& s = flow.Settings();
     s.Title = "t";
     s.CharacterSet = "WIN1251";
-    EXPECT_THROW(flow.CreateDatabase(), Exception);
+    flow.CreateDatabase();
+    EXPECT_THROW(flow.Install(), Exception);
     EXPECT_FALSE(flow.Succeeded());
     EXPECT_EQ(0u, flow.Log().find("create tabel BROKEN (ID integer)\r\n")) << flow.Log();
     EXPECT_NE(std::string::npos, flow.Log().find("Token unknown"));
@@ -191,6 +194,7 @@ TEST_F(InstallFlowTest, ConnectingToInstalledDatabaseOffersNoInstall)
     first.Settings().Dialect = 1;
     first.SetDialect(1);
     first.CreateDatabase();
+    first.Install();
     first.Database().Close();
 
     TInstallFlow flow(Folder().Path());
