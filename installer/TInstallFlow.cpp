@@ -309,6 +309,9 @@ void TInstallFlow::Install()
         m_runner.SetDialect(m_settings.Dialect);
         m_runner.SetConnection(m_db.get(), m_tr.get(), m_sql.get());
 
+        // Refused before anything is changed: marked statements would fail later.
+        if (SplitNames(m_settings.AdministrationRoles, false).Empty())
+            throw Exception("No administration role is set");
         CreateRoles();
         RunScripts();
         WriteRecord();
@@ -460,12 +463,15 @@ void TInstallFlow::AddLanguages()
     q.SetSQL("select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID "
              "where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LANGUAGE'");
     q.ExecQuery();
-    if (q.Eof()) {
-        q.Close();
+    const bool missing = q.Eof();
+    const std::int64_t folder = missing ? 0 : q.Fields(0).AsInt64();
+    q.Close();
+    if (missing) {
+        for (const TLanguageItem& language : m_settings.Languages)
+            if (language.Translate)
+                throw Exception("The languages folder is missing; no language was added");
         return;
     }
-    const std::int64_t folder = q.Fields(0).AsInt64();
-    q.Close();
     for (const TLanguageItem& language : m_settings.Languages) {
         if (!language.Translate)
             continue;
