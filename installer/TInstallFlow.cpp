@@ -221,7 +221,7 @@ bool TInstallFlow::Connected() const
     return m_db->Connected();
 }
 
-void TInstallFlow::OpenConnection()
+void TInstallFlow::PrepareConnection()
 {
     if (m_db->Connected())
         m_db->Close();
@@ -231,6 +231,11 @@ void TInstallFlow::OpenConnection()
     m_db->SetCharacterSet(m_settings.CharacterSet);
     m_db->SetUserName(m_settings.UserName);
     m_db->SetPassword(m_settings.Password);
+}
+
+void TInstallFlow::OpenConnection()
+{
+    PrepareConnection();
     m_db->Open();
 }
 
@@ -251,12 +256,7 @@ void TInstallFlow::AfterConnection()
 
 void TInstallFlow::CreateDatabase()
 {
-    if (m_db->Connected())
-        m_db->Close();
-    m_db->SetDatabaseName(m_settings.DatabasePath);
-    m_db->Params().Clear();
-    m_db->SetUserName(m_settings.UserName);
-    m_db->SetPassword(m_settings.Password);
+    PrepareConnection();
     m_db->CreateDatabase(4096, m_settings.Dialect, m_settings.CharacterSet);
     m_db->Close();
     m_createdHere = true;

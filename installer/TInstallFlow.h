@@ -133,6 +133,7 @@ private:
     void ReadPresets(const std::string& fileName, bool withDatabase);
     void ReadPackages();
     void ReadLanguages(const std::string& localeAbbreviation);
+    void PrepareConnection();
     void OpenConnection();
     void AfterConnection();
     void CreateRoles();

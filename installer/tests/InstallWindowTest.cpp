@@ -110,6 +110,18 @@ TEST_F(InstallWindowTest, StartLaysOutFieldsPagesAndDefaults)
     EXPECT_TRUE(f.clPackages->Checked(0));
 }
 
+TEST_F(InstallWindowTest, HelpSaysWhenItsFileIsMissing)
+{
+    WriteFile("DataBase/Languages.ini", "[RUS]\r\nIB_CP_NAME=WIN1251\r\n");
+    TfmInstall& f = Open("RUS");
+    int key = VK_F1;
+    f.OnKeyDown(&f, key, {});
+    ASSERT_FALSE(TDialogService::Shown().empty());
+    const std::string text = TDialogService::Shown().back().text;
+    EXPECT_EQ(0u, text.find("Cannot open the help file")) << text;
+    EXPECT_NE(std::string::npos, text.find("install_rus.hlp")) << text;
+}
+
 TEST_F(InstallWindowTest, RequiredFieldsAndFailedCreateSwitchPages)
 {
     TfmInstall& f = Open();
