@@ -1,6 +1,11 @@
 #include "core/TfmAbout.h"
 
 #include "core/KsHelpers.h"
+#include "core/Tdm.h"
+#include "platform/db/IBDatabase.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+#include "platform/db/IBXSQLVar.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
@@ -90,6 +95,30 @@ TfmAbout::TfmAbout(TComponent* owner) : TForm(owner)
     btClose->SetModalResult(mrCancel);
     btClose->SetBounds(277, y + 4, 75, 25);
     SetHeight(y + 40);
+}
+
+TAboutInfo ReadAboutInfo(Tdm& dm)
+{
+    TAboutInfo info;
+    platform::db::TIBSQL& q = *dm.qeRead;
+    if (!dm.trRead->InTransaction())
+        dm.trRead->StartTransaction();
+    q.SetSQL("select * from KSN$DATABASE");
+    q.ExecQuery();
+    try {
+        if (!q.Eof()) {
+            info.contact = q.FieldByName("INSTALLER").AsString();
+            info.phone = q.FieldByName("INSTPHONE").AsString();
+            info.email = q.FieldByName("INSTEMAIL").AsString();
+            info.databaseVersion = q.FieldByName("VERSION").AsString();
+        }
+    } catch (...) {
+        q.Close();
+        throw;
+    }
+    q.Close();
+    info.databaseFile = dm.DB->DatabaseName();
+    return info;
 }
 
 void TfmAbout::Fill(const TAboutInfo& info)

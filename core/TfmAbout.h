@@ -28,6 +28,11 @@ struct TAboutInfo
     std::string web;
 };
 
+class Tdm;
+
+// The installation record and the connection of a connected session.
+TAboutInfo ReadAboutInfo(Tdm& dm);
+
 class TfmAbout : public platform::ui::TForm
 {
     ORV_CLASS(TfmAbout, platform::ui::TForm)

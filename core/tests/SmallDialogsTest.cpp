@@ -1,5 +1,6 @@
 #include "core/TfmAbout.h"
 #include "core/TfmExceptionSQL.h"
+#include "core/tests/SessionFixture.h"
 #include "platform/base/Exception.h"
 #include "platform/os/Shell.h"
 #include "platform/base/Text.h"
@@ -71,4 +72,21 @@ TEST(SmallDialogsTest, AboutBoxOpensMailAndWebThroughTheShell)
     orv::platform::os::SetShellOpenHandler(nullptr);
     std::vector<std::string> want = {"mailto:support@example.org", "https://example.org"};
     EXPECT_EQ(want, opened);
+}
+
+class AboutDbTest : public orv::core::test::SessionTest
+{
+};
+
+TEST_F(AboutDbTest, AboutReadsTheInstallationRecord)
+{
+    Exec("update KSN$DATABASE set INSTALLER = 'Ivanov', INSTPHONE = '+7 495', INSTEMAIL = 'iv@example.org'");
+    session->Connect();
+    TAboutInfo info = ReadAboutInfo(*session);
+    EXPECT_EQ("Ivanov", info.contact);
+    EXPECT_EQ("+7 495", info.phone);
+    EXPECT_EQ("iv@example.org", info.email);
+    EXPECT_EQ("0.95", info.databaseVersion);
+    EXPECT_EQ(DatabasePath(), info.databaseFile);
+    EXPECT_FALSE(session->qeRead->Open());
 }

@@ -1,4 +1,5 @@
 #include "platform/ui/ActnList.h"
+#include "platform/ui/ComponentReference.h"
 
 #include "platform/ui/Control.h"
 #include "platform/ui/ImgList.h"
@@ -149,11 +150,7 @@ TActionList::~TActionList()
 
 void TActionList::SetImages(TCustomImageList* images)
 {
-    if (m_images)
-        m_images->RemoveFreeNotification(this);
-    m_images = images;
-    if (images)
-        images->FreeNotification(this);
+    SetComponentReference(this, m_images, images);
 }
 
 void TActionList::UpdateActions()

@@ -1,4 +1,5 @@
 #include "platform/ui/Control.h"
+#include "platform/ui/ComponentReference.h"
 
 #include "platform/component/PropAccess.h"
 #include "platform/ui/ActnList.h"
@@ -551,11 +552,7 @@ void TControl::SetCursor(TCursor cursor)
 
 void TControl::SetPopupMenu(TPopupMenu* menu)
 {
-    if (m_popupMenu)
-        m_popupMenu->RemoveFreeNotification(this);
-    m_popupMenu = menu;
-    if (menu)
-        menu->FreeNotification(this);
+    SetComponentReference(this, m_popupMenu, menu);
 }
 
 void TControl::SetAction(TAction* action)

@@ -1,4 +1,5 @@
 #include "platform/ui/Label.h"
+#include "platform/ui/ComponentReference.h"
 
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/WinControl.h"
@@ -115,11 +116,7 @@ void TLabel::SetTransparent(bool v)
 
 void TLabel::SetFocusControl(TWinControl* control)
 {
-    if (m_focusControl)
-        m_focusControl->RemoveFreeNotification(this);
-    m_focusControl = control;
-    if (control)
-        control->FreeNotification(this);
+    SetComponentReference(this, m_focusControl, control);
 }
 
 void TLabel::Notification(TComponent* component, TOperation operation)

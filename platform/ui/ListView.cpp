@@ -1,4 +1,5 @@
 #include "platform/ui/ListView.h"
+#include "platform/ui/ComponentReference.h"
 
 #include "platform/base/Exception.h"
 #include "platform/ui/ExceptionGuard.h"
@@ -313,11 +314,7 @@ void TListView::SetMultiSelect(bool v)
 
 void TListView::SetSmallImages(TCustomImageList* images)
 {
-    if (m_smallImages)
-        m_smallImages->RemoveFreeNotification(this);
-    m_smallImages = images;
-    if (images)
-        images->FreeNotification(this);
+    SetComponentReference(this, m_smallImages, images);
     for (auto& i : m_items->m_items)
         i->Update();
 }

@@ -1,4 +1,5 @@
 #include "platform/ui/Menus.h"
+#include "platform/ui/ComponentReference.h"
 
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
@@ -414,11 +415,7 @@ TMenu::~TMenu()
 
 void TMenu::SetImages(TCustomImageList* images)
 {
-    if (m_images)
-        m_images->RemoveFreeNotification(this);
-    m_images = images;
-    if (images)
-        images->FreeNotification(this);
+    SetComponentReference(this, m_images, images);
     std::function<void(TMenuItem*)> refresh = [&](TMenuItem* item) {
         for (int i = 0; i < item->Count(); ++i) {
             item->Items(i)->UpdateAction();

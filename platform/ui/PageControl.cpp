@@ -1,4 +1,5 @@
 #include "platform/ui/PageControl.h"
+#include "platform/ui/ComponentReference.h"
 
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/ImgList.h"
@@ -252,11 +253,7 @@ void TPageControl::SelectNextPage(bool forward)
 
 void TPageControl::SetImages(TCustomImageList* images)
 {
-    if (m_images)
-        m_images->RemoveFreeNotification(this);
-    m_images = images;
-    if (images)
-        images->FreeNotification(this);
+    SetComponentReference(this, m_images, images);
     for (TTabSheet* s : m_pages)
         UpdateTab(s);
 }

@@ -1,4 +1,5 @@
 #include "platform/ui/ToolBar.h"
+#include "platform/ui/ComponentReference.h"
 
 #include "platform/ui/ActnList.h"
 #include "platform/ui/ExceptionGuard.h"
@@ -104,11 +105,7 @@ void TToolButton::SetDown(bool v)
 
 void TToolButton::SetDropdownMenu(TPopupMenu* menu)
 {
-    if (m_dropdownMenu)
-        m_dropdownMenu->RemoveFreeNotification(this);
-    m_dropdownMenu = menu;
-    if (menu)
-        menu->FreeNotification(this);
+    SetComponentReference(this, m_dropdownMenu, menu);
     auto* w = static_cast<QToolButton*>(Widget());
     w->setMenu(menu ? static_cast<QMenu*>(menu->MenuWidget()) : nullptr);
     w->setPopupMode(menu ? QToolButton::MenuButtonPopup : QToolButton::DelayedPopup);
@@ -222,11 +219,7 @@ void TToolBar::SetShowCaptions(bool v)
 
 void TToolBar::SetImages(TCustomImageList* images)
 {
-    if (m_images)
-        m_images->RemoveFreeNotification(this);
-    m_images = images;
-    if (images)
-        images->FreeNotification(this);
+    SetComponentReference(this, m_images, images);
     for (TControl* c : ControlList())
         if (auto* b = ObjectAs<TToolButton>(c))
             b->UpdateLook();

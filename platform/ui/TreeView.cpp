@@ -1,4 +1,5 @@
 #include "platform/ui/TreeView.h"
+#include "platform/ui/ComponentReference.h"
 
 #include "platform/base/Exception.h"
 #include "platform/ui/ExceptionGuard.h"
@@ -393,11 +394,7 @@ void TTreeView::SetSelected(TTreeNode* node)
 
 void TTreeView::SetImages(TCustomImageList* images)
 {
-    if (m_images)
-        m_images->RemoveFreeNotification(this);
-    m_images = images;
-    if (images)
-        images->FreeNotification(this);
+    SetComponentReference(this, m_images, images);
     for (TTreeNode* n : m_nodes->AllNodes())
         n->UpdateIcon();
 }

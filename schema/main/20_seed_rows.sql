@@ -52,45 +52,54 @@ insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE) values ('KSN$NAME', 
 insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE) values ('KSN$VL_FILTER_ITEM', 1, 'KSN$FILTER_ITEM');
 insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE) values ('VL_LANGUAGE', 0, 'KSN$LANGUAGE');
 
-/* Replicated databases. */
+/* Replicated databases and users are shown through root views of their own. */
 insert into KSN$TABLE (TableName, HIDE_TABLE, FIELD_ID, FIELD_GID) values ('KSN$RPL_DATABASE', 0, 'ID', 'GID');
-insert into KSN$TableMaster (NAME, TableName) values ('LINKDATABASE', 'KSN$RPL_DATABASE');
-insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID)
-  values (0, 0, 'LINKDATABASE', 'KSN$RPL_DATABASE', '{FE4CA944-B14E-11D5-A87F-BAFA5866E2B0}');
-update KSN$GROUP set ViewID = (select ViewID from KSN$TABLEVIEW where ViewGUID = '{FE4CA944-B14E-11D5-A87F-BAFA5866E2B0}')
-  where ID = (select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
-    where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LINKDATABASE');
-
-/* Users. */
 insert into KSN$TABLE (TableName, HIDE_TABLE, FIELD_ID, FIELD_GID, TRIGGER_POS, DEF_GROUP)
   select 'KSN$USER', 0, 'ID', 'GID', 10, n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
     where g.GID = 0 and g.Name = 'SYS' and n.Name = 'USER';
-insert into KSN$TableMaster (NAME, Title, TableName) values ('USER', 'System Users', 'KSN$USER');
-insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID)
-  values (0, 0, 'USER', 'KSN$USER', '{43E99544-929D-11D5-A87F-C958BF76817B}');
-update KSN$GROUP set ViewID = (select ViewID from KSN$TABLEVIEW where ViewGUID = '{43E99544-929D-11D5-A87F-C958BF76817B}')
-  where ID = (select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
-    where g.GID = 0 and g.Name = 'SYS' and n.Name = 'USER');
-insert into KSN$USER (ID, GID, Name)
-  select 0, n.ObjID, USER from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
-    where g.GID = 0 and g.Name = 'SYS' and n.Name = 'USER';
-insert into KSN$USER (ID, GID, Name)
-  select 0, n.ObjID, 'GUEST' from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
-    where g.GID = 0 and g.Name = 'SYS' and n.Name = 'USER' and upper(USER) <> 'GUEST';
 
 /* Languages: the folder's title takes the id the folder has just been given. */
-insert into KSN$TableMaster (NAME, Title, TableName) values ('LANGUAGE', 'Language', 'KSN$LANGUAGE');
 insert into KSN$OBJ (ID, FG, LinkTo, GID)
   select 0, 1, 0, n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
     where g.GID = 0 and g.Name = 'SYS' and n.Name = 'REFERENCE_DATA';
 insert into KSN$TRANSLATE (OBJID, LANGID, Title) values (%%select max(ID) from KSN$OBJ%, 0, 'Language');
 insert into KSN$ObjName (ObjID, Name, GroupID)
   select %%select max(ID) from KSN$OBJ%, 'LANGUAGE', ID from KSN$ObjNameGroup where GID = 0 and Name = 'SYS';
-insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID)
-  values (0, 0, 'LANGUAGE', 'VL_LANGUAGE', '{BED7FBC7-8B83-11D5-A87F-444553540000}');
-update KSN$GROUP set ViewID = (select ViewID from KSN$TABLEVIEW where ViewGUID = '{BED7FBC7-8B83-11D5-A87F-444553540000}')
-  where ID = (select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
-    where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LANGUAGE');
+
+set term ^ ;
+execute block as
+  /* A master on its table, a root view of it with a fixed GUID, and the
+     system folder that shows the view. */
+  declare procedure ShowRootView (Master varchar(31), Title varchar(100), MasterTable varchar(31),
+    ViewTable varchar(31), ViewGUID varchar(40), FolderName varchar(31))
+  as
+  declare variable ViewID integer;
+  begin
+    insert into KSN$TableMaster (NAME, Title, TableName) values (:Master, :Title, :MasterTable);
+    ViewID = gen_id(KSN$GEN_SYSTEM, 1);
+    insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID)
+      values (:ViewID, 0, :Master, :ViewTable, :ViewGUID);
+    update KSN$GROUP set ViewID = :ViewID
+      where ID = (select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
+        where g.GID = 0 and g.Name = 'SYS' and n.Name = :FolderName);
+  end
+begin
+  execute procedure ShowRootView 'LINKDATABASE', null, 'KSN$RPL_DATABASE', 'KSN$RPL_DATABASE',
+    '{FE4CA944-B14E-11D5-A87F-BAFA5866E2B0}', 'LINKDATABASE';
+  execute procedure ShowRootView 'USER', 'System Users', 'KSN$USER', 'KSN$USER',
+    '{43E99544-929D-11D5-A87F-C958BF76817B}', 'USER';
+  execute procedure ShowRootView 'LANGUAGE', 'Language', 'KSN$LANGUAGE', 'VL_LANGUAGE',
+    '{BED7FBC7-8B83-11D5-A87F-444553540000}', 'LANGUAGE';
+end^
+set term ; ^
+
+/* The installing user and GUEST. */
+insert into KSN$USER (ID, GID, Name)
+  select 0, n.ObjID, USER from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
+    where g.GID = 0 and g.Name = 'SYS' and n.Name = 'USER';
+insert into KSN$USER (ID, GID, Name)
+  select 0, n.ObjID, 'GUEST' from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
+    where g.GID = 0 and g.Name = 'SYS' and n.Name = 'USER' and upper(USER) <> 'GUEST';
 
 update KSN$OBJ set UsDate = '1900-01-01';
 !commit;
