@@ -355,8 +355,7 @@ void TInstallFlow::CreateRoles()
         // The name becomes part of the statement, so it must be a plain identifier.
         if (!IsPlainIdentifier(name))
             throw Exception("Invalid role name: " + name);
-        if (!m_tr->InTransaction())
-            m_tr->StartTransaction();
+        StartWrite();
         q.SetParamCheck(true);
         q.SetSQL("select count(*) from RDB$ROLES where RDB$ROLE_NAME=:ROLE_NAME");
         q.ParamByName("ROLE_NAME").SetAsString(UpperCase(name));
@@ -376,37 +375,45 @@ void TInstallFlow::CreateRoles()
 void TInstallFlow::RunScripts()
 {
     m_sql->SetParamCheck(false);
-    auto run = [&] {
-        std::string errorText;
-        try {
-            m_runner.Run(errorText);
-        } catch (const Exception&) {
-            m_log = errorText;
-            throw;
-        }
-    };
     if (m_settings.FromFiles) {
         m_runner.Load(File("ib_sql\\domain.sql"));
-        run();
+        RunSource();
         m_runner.Load(File("ib_sql\\rps.sql"));
-        run();
+        RunSource();
         m_runner.Load(File("ib_sql\\sql.lnk"));
-        run();
+        RunSource();
     } else {
         m_runner.SetStream(OpenBuiltinScript(TBuiltinScript::RPS_SQL_TEXT));
-        run();
+        RunSource();
         m_runner.SetStream(OpenBuiltinScript(TBuiltinScript::KESTRIN_SQL_TEXT));
-        run();
+        RunSource();
     }
     m_runner.SetStream(nullptr);
     if (m_tr->InTransaction())
         m_tr->Commit();
 }
 
-void TInstallFlow::WriteRecord()
+void TInstallFlow::RunSource()
+{
+    std::string errorText;
+    try {
+        m_runner.Run(errorText);
+    } catch (const Exception&) {
+        // The failing statement and the server's message.
+        m_log = errorText;
+        throw;
+    }
+}
+
+void TInstallFlow::StartWrite()
 {
     if (!m_tr->InTransaction())
         m_tr->StartTransaction();
+}
+
+void TInstallFlow::WriteRecord()
+{
+    StartWrite();
     TIBSQL q(m_db.get(), m_tr.get());
     q.SetSQL("update KSN$DATABASE set TITLE=:TITLE, INSTALLER=:INSTALLER, INSTPHONE=:INSTPHONE, "
              "INSTEMAIL=:INSTEMAIL, INSTDATE=:INSTDATE, InstVersion=:InstVersion, DBGUID=:DBGUID");
@@ -424,8 +431,7 @@ void TInstallFlow::WriteRecord()
 void TInstallFlow::WriteQueue()
 {
     auto queue = [&](int number, const std::string& file) {
-        if (!m_tr->InTransaction())
-            m_tr->StartTransaction();
+        StartWrite();
         TIBSQL q(m_db.get(), m_tr.get());
         q.SetSQL("insert into KSN$VAR (OwnerID, KeyID, VarName, xType, Number, xData) "
                  "values (0, 0, 'Install_XML_Data', 'C', :NUM, :XDATA)");
@@ -441,13 +447,7 @@ void TInstallFlow::WriteQueue()
         if (PathExists(File("DataBase\\" + package.SQLFile))) {
             m_sql->SetParamCheck(false);
             m_runner.Load(File("DataBase\\" + package.SQLFile));
-            std::string errorText;
-            try {
-                m_runner.Run(errorText);
-            } catch (const Exception&) {
-                m_log = errorText;
-                throw;
-            }
+            RunSource();
             m_runner.SetStream(nullptr);
         }
         if (PathExists(File("DataBase\\" + package.XMLFile)))
@@ -457,8 +457,7 @@ void TInstallFlow::WriteQueue()
 
 void TInstallFlow::AddLanguages()
 {
-    if (!m_tr->InTransaction())
-        m_tr->StartTransaction();
+    StartWrite();
     TIBSQL q(m_db.get(), m_tr.get());
     q.SetSQL("select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID "
              "where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LANGUAGE'");

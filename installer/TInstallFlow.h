@@ -138,6 +138,9 @@ private:
     void AfterConnection();
     void CreateRoles();
     void RunScripts();
+    // Runs the runner's source; a failure leaves the statement and message in the log.
+    void RunSource();
+    void StartWrite();
     void WriteRecord();
     void WriteQueue();
     void AddLanguages();
