@@ -78,7 +78,14 @@ TfmInstall::TfmInstall(TComponent* owner, const std::string& folder, const std::
         SetActiveControl(btCreate);
 }
 
-TfmInstall::~TfmInstall() = default;
+TfmInstall::~TfmInstall()
+{
+    // The flow goes before the controls; no late change may reach it.
+    cbDialect->OnChange.Clear();
+    cbConnect->OnChange.Clear();
+    clPackages->OnClickCheck = nullptr;
+    clTranslation->OnClickCheck = nullptr;
+}
 
 int TfmInstall::PageHelpContext(const TTabSheet* page)
 {
