@@ -1,0 +1,497 @@
+#include "installer/TInstallFlow.h"
+
+#include "installer/BuiltinScripts.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/Exception.h"
+#include "platform/base/Text.h"
+#include "platform/db/IBDatabase.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+#include "platform/os/IniFile.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Registry.h"
+
+namespace orv::installer {
+
+using namespace orv::platform::base;
+using namespace orv::platform::db;
+using namespace orv::platform::os;
+
+namespace {
+
+const char* const RegistryKey = "\\SOFTWARE\\Orvenda";
+
+// Comma- or blank-separated names, trimmed, empties dropped.
+TStringList SplitNames(const std::string& text, bool upper)
+{
+    TStringList raw;
+    raw.SetCommaText(text);
+    TStringList out;
+    for (const std::string& item : raw.Items()) {
+        std::string name = Trim(item);
+        if (!name.empty())
+            out.Add(upper ? UpperCase(name) : name);
+    }
+    return out;
+}
+
+} // namespace
+
+std::string InstallerProductVersion()
+{
+    return "0.95";
+}
+
+TInstallFlow::TInstallFlow(std::string folder)
+    : m_folder(folder.empty() || IsPathDelimiter(folder.back()) ? folder : folder + "/"), m_productVersion(InstallerProductVersion()),
+      m_db(std::make_unique<TIBDatabase>()), m_tr(std::make_unique<TIBTransaction>(m_db.get())),
+      m_sql(std::make_unique<TIBSQL>(m_db.get(), m_tr.get()))
+{
+    m_db->SetDefaultTransaction(m_tr.get());
+    m_sql->SetParamCheck(false);
+    m_settings.DatabasePath = m_folder + "orvenda.fdb";
+    SetDialect(3);
+}
+
+TInstallFlow::~TInstallFlow()
+{
+    m_runner.SetStream(nullptr);
+    if (m_tr->InTransaction())
+        m_tr->Rollback();
+    if (m_db->Connected())
+        m_db->Close();
+}
+
+std::string TInstallFlow::File(const std::string& relative) const
+{
+    // The engine and the runner take names of the file system.
+    return NativePath(m_folder + relative);
+}
+
+void TInstallFlow::ReadSettings(const std::string& localeAbbreviation)
+{
+    {
+        TRegistry reg;
+        reg.OpenKey(RegistryKey, true);
+        const std::string user = reg.ReadString("User Name");
+        if (!user.empty())
+            m_settings.UserName = user;
+        m_settings.RecentDatabases.SetText(reg.ReadString("DataBases"));
+    }
+    // The presets file read is the one whose presence was tested.
+    if (PathExists(File("server.ini")))
+        ReadPresets(File("server.ini"), true);
+    else if (!m_settings.RecentDatabases.Empty())
+        m_settings.DatabasePath = m_settings.RecentDatabases[0];
+    if (PathExists(File("user.ini")))
+        ReadPresets(File("user.ini"), false);
+
+    m_settings.ScriptFilesPresent = PathExists(File("ib_sql\\sql.lnk"));
+    m_settings.FromFiles = m_settings.ScriptFilesPresent;
+
+    if (PathExists(File("DataBase\\Reg.ini"))) {
+        TIniFile reg(File("DataBase\\Reg.ini"));
+        m_settings.Title = reg.ReadString("DataBase", "Title", m_settings.Title).substr(0, 40);
+        m_settings.Guid = reg.ReadString("DataBase", "GUID", "");
+    }
+    if (PathExists(File("DataBase\\Packages.ini")))
+        ReadPackages();
+    if (PathExists(File("DataBase\\Languages.ini")))
+        ReadLanguages(localeAbbreviation);
+}
+
+void TInstallFlow::ReadPresets(const std::string& fileName, bool withDatabase)
+{
+    TIniFile ini(fileName);
+    auto apply = [&](const char* section, std::string& value, bool& enabled) {
+        value = ini.ReadString(section, "Value", value);
+        enabled = ini.ReadBool(section, "Enabled", enabled);
+    };
+    if (withDatabase)
+        apply("Database", m_settings.DatabasePath, m_settings.PathEnabled);
+    apply("User", m_settings.UserName, m_settings.UserEnabled);
+    apply("Password", m_settings.Password, m_settings.PasswordEnabled);
+}
+
+void TInstallFlow::ReadPackages()
+{
+    TIniFile ini(File("DataBase\\Packages.ini"));
+    const TStringList sections = ini.ReadSections();
+    for (const std::string& section : sections.Items()) {
+        TPackageItem item;
+        item.Name = UpperCase(section);
+        item.Required = SplitNames(ini.ReadString(section, "Required", ""), true);
+        item.Languages = SplitNames(ini.ReadString(section, "Languages", ""), true);
+        item.Caption = ini.ReadString(section, "Caption", section);
+        item.Checked = SameText(ini.ReadString(section, "Checked", "TRUE"), "TRUE");
+        item.SQLFile = ini.ReadString(section, "SQL File", item.Name + ".sql");
+        item.XMLFile = ini.ReadString(section, "XML File", item.Name + ".xml");
+        m_settings.Packages.push_back(std::move(item));
+    }
+}
+
+void TInstallFlow::ReadLanguages(const std::string& localeAbbreviation)
+{
+    const std::string locale = UpperCase(localeAbbreviation);
+    m_helpFile = locale == "RUS" ? "help\\install_rus.hlp" : "help\\install_eng.hlp";
+    TIniFile ini(File("DataBase\\Languages.ini"));
+    const TStringList sections = ini.ReadSections();
+    for (const std::string& code : sections.Items()) {
+        TLanguageItem item;
+        item.Code = code;
+        item.IBCharSet = ini.ReadString(code, "IB_CP_NAME", "");
+        item.WinCharSet = ini.ReadString(code, "WIN_CP_NAME", "");
+        item.Collation = ini.ReadString(code, "COLLATION", "");
+        item.Title = ini.ReadString(code, "TITLE", "");
+        item.Translate = SameText(code, "ENG") || SameText(code, locale);
+        m_settings.Languages.push_back(std::move(item));
+    }
+    for (TPackageItem& package : m_settings.Packages) {
+        if (!package.Checked || package.Languages.Empty())
+            continue;
+        package.Checked = false;
+        for (const TLanguageItem& language : m_settings.Languages)
+            if (language.Translate && package.Languages.IndexOf(language.Code) >= 0)
+                package.Checked = true;
+    }
+    int connect = -1;
+    for (size_t i = 0; i < m_settings.Languages.size() && connect < 0; ++i)
+        if (SameText(m_settings.Languages[i].Code, locale))
+            connect = static_cast<int>(i);
+    for (size_t i = 0; i < m_settings.Languages.size() && connect < 0; ++i)
+        if (SameText(m_settings.Languages[i].Code, "ENG"))
+            connect = static_cast<int>(i);
+    if (connect >= 0)
+        SetConnectLanguage(connect);
+}
+
+void TInstallFlow::SetDialect(int dialect)
+{
+    m_settings.Dialect = dialect == 3 ? 3 : 1;
+    if (m_settings.Dialect == 1) {
+        m_settings.AmountType = "double precision";
+        m_settings.QuantityType = "double precision";
+        m_settings.TypesEnabled = false;
+    } else {
+        m_settings.AmountType = "numeric(18,2)";
+        m_settings.QuantityType = "numeric(18,3)";
+        m_settings.TypesEnabled = true;
+    }
+}
+
+void TInstallFlow::SetConnectLanguage(int index)
+{
+    m_settings.ConnectLanguage = index;
+    if (index < 0 || index >= static_cast<int>(m_settings.Languages.size()))
+        return;
+    const TLanguageItem& language = m_settings.Languages[static_cast<size_t>(index)];
+    m_settings.CharacterSet = language.IBCharSet;
+    m_settings.Collation = language.Collation;
+}
+
+void TInstallFlow::SetPackageChecked(int index, bool checked)
+{
+    auto& packages = m_settings.Packages;
+    packages.at(static_cast<size_t>(index)).Checked = checked;
+    for (TPackageItem& package : packages) {
+        if (!package.Checked)
+            continue;
+        for (TPackageItem& other : packages)
+            if (package.Required.IndexOf(other.Name) >= 0)
+                other.Checked = true;
+    }
+}
+
+void TInstallFlow::SetLanguageTranslate(int index, bool translate)
+{
+    m_settings.Languages.at(static_cast<size_t>(index)).Translate = translate;
+}
+
+TMissingField TInstallFlow::MissingField() const
+{
+    if (Trim(m_settings.ApplicationRoles).empty())
+        return TMissingField::ApplicationRoles;
+    if (Trim(m_settings.Title).empty())
+        return TMissingField::Title;
+    return TMissingField::None;
+}
+
+bool TInstallFlow::Connected() const
+{
+    return m_db->Connected();
+}
+
+void TInstallFlow::PrepareConnection()
+{
+    if (m_db->Connected())
+        m_db->Close();
+    m_db->SetDatabaseName(m_settings.DatabasePath);
+    // Values go into the connection block, never into SQL text.
+    m_db->Params().Clear();
+    m_db->SetCharacterSet(m_settings.CharacterSet);
+    m_db->SetUserName(m_settings.UserName);
+    m_db->SetPassword(m_settings.Password);
+}
+
+void TInstallFlow::OpenConnection()
+{
+    PrepareConnection();
+    m_db->Open();
+}
+
+void TInstallFlow::AfterConnection()
+{
+    TRegistry reg;
+    reg.OpenKey(RegistryKey, true);
+    reg.WriteString("User Name", m_settings.UserName);
+    TStringList& recent = m_settings.RecentDatabases;
+    const int at = recent.IndexOf(m_settings.DatabasePath, true);
+    if (at != 0) {
+        if (at > 0)
+            recent.Delete(at);
+        recent.Insert(0, m_settings.DatabasePath);
+        reg.WriteString("DataBases", recent.Text());
+    }
+}
+
+void TInstallFlow::CreateDatabase()
+{
+    PrepareConnection();
+    m_db->CreateDatabase(4096, m_settings.Dialect, m_settings.CharacterSet);
+    m_db->Close();
+    m_createdHere = true;
+    try {
+        OpenConnection();
+    } catch (...) {
+        m_createdHere = false;
+        throw;
+    }
+    AfterConnection();
+}
+
+bool TInstallFlow::Connect()
+{
+    m_createdHere = false;
+    OpenConnection();
+    AfterConnection();
+    const int dialect = m_db->DBSQLDialect() == 3 ? 3 : 1;
+    m_db->SetSQLDialect(dialect);
+    SetDialect(dialect);
+    m_settings.DialectEnabled = false;
+
+    m_tr->StartTransaction();
+    TIBSQL q(m_db.get(), m_tr.get());
+    q.SetSQL("select RDB$RELATION_NAME from RDB$RELATIONS where RDB$RELATION_NAME='KSN$DATABASE'");
+    q.ExecQuery();
+    const bool empty = q.Eof();
+    q.Close();
+    m_tr->Commit();
+    return empty;
+}
+
+bool TInstallFlow::HasMonopolAccess() const
+{
+    return m_db->AttachmentCount() < 2;
+}
+
+void TInstallFlow::Install()
+{
+    const bool createdHere = m_createdHere;
+    m_createdHere = false;
+    m_succeeded = false;
+    m_log.clear();
+    m_runner.SetAmountType(m_settings.AmountType);
+    m_runner.SetQuantityType(m_settings.QuantityType);
+    try {
+        m_runner.SetCollation(m_settings.Collation);
+        m_runner.SetApplicationRoles(m_settings.ApplicationRoles);
+        m_runner.SetAdministrationRoles(m_settings.AdministrationRoles);
+        m_runner.SetDialect(m_settings.Dialect);
+        m_runner.SetConnection(m_db.get(), m_tr.get(), m_sql.get());
+
+        // Refused before anything is changed: marked statements would fail later.
+        if (SplitNames(m_settings.AdministrationRoles, false).Empty())
+            throw Exception("No administration role is set");
+        CreateRoles();
+        RunScripts();
+        WriteRecord();
+        WriteQueue();
+        AddLanguages();
+        // Also commits the queue rows.
+        m_tr->Commit();
+        m_log += "Database is successfully created.";
+        m_succeeded = true;
+    } catch (const Exception& e) {
+        m_runner.SetStream(nullptr);
+        if (m_tr->InTransaction())
+            m_tr->Rollback();
+        if (m_log.empty() || m_log.find(e.what()) == std::string::npos)
+            m_log += "\r\n" + std::string(e.what());
+        if (createdHere) {
+            try {
+                m_db->DropDatabase();
+                m_log += "\r\nThe new database was removed.";
+            } catch (const Exception& drop) {
+                m_log += "\r\nThe new database could not be removed: " + std::string(drop.what());
+            }
+        } else {
+            m_log += "\r\nThe installation stopped here; what was committed before this point stays in the database.";
+        }
+        // The error box tells the same as the log: statement, message, outcome.
+        throw Exception(m_log);
+    }
+}
+
+void TInstallFlow::CreateRoles()
+{
+    TStringList names = SplitNames(m_settings.ApplicationRoles, false);
+    const TStringList administration = SplitNames(m_settings.AdministrationRoles, false);
+    for (const std::string& name : administration.Items())
+        names.Add(name);
+    TIBSQL q(m_db.get(), m_tr.get());
+    for (const std::string& name : names.Items()) {
+        if (SameText(name, "PUBLIC"))
+            continue;
+        // The name becomes part of the statement, so it must be a plain identifier.
+        if (!IsPlainIdentifier(name))
+            throw Exception("Invalid role name: " + name);
+        StartWrite();
+        q.SetParamCheck(true);
+        q.SetSQL("select count(*) from RDB$ROLES where RDB$ROLE_NAME=:ROLE_NAME");
+        q.ParamByName("ROLE_NAME").SetAsString(UpperCase(name));
+        q.ExecQuery();
+        const bool exists = q.Fields(0).AsInteger() != 0;
+        q.Close();
+        if (exists) {
+            m_log += "used existing role " + name + "\r\n";
+        } else {
+            q.SetSQL("create role " + name);
+            q.ExecQuery();
+        }
+        m_tr->Commit();
+    }
+}
+
+void TInstallFlow::RunScripts()
+{
+    m_sql->SetParamCheck(false);
+    if (m_settings.FromFiles) {
+        m_runner.Load(File("ib_sql\\domain.sql"));
+        RunSource();
+        m_runner.Load(File("ib_sql\\rps.sql"));
+        RunSource();
+        m_runner.Load(File("ib_sql\\sql.lnk"));
+        RunSource();
+    } else {
+        m_runner.SetStream(OpenBuiltinScript(TBuiltinScript::RPS_SQL_TEXT));
+        RunSource();
+        m_runner.SetStream(OpenBuiltinScript(TBuiltinScript::KESTRIN_SQL_TEXT));
+        RunSource();
+    }
+    m_runner.SetStream(nullptr);
+    if (m_tr->InTransaction())
+        m_tr->Commit();
+}
+
+void TInstallFlow::RunSource()
+{
+    std::string errorText;
+    try {
+        m_runner.Run(errorText);
+    } catch (const Exception&) {
+        // The failing statement and the server's message.
+        m_log = errorText;
+        throw;
+    }
+}
+
+void TInstallFlow::StartWrite()
+{
+    if (!m_tr->InTransaction())
+        m_tr->StartTransaction();
+}
+
+void TInstallFlow::WriteRecord()
+{
+    StartWrite();
+    TIBSQL q(m_db.get(), m_tr.get());
+    q.SetSQL("update KSN$DATABASE set TITLE=:TITLE, INSTALLER=:INSTALLER, INSTPHONE=:INSTPHONE, "
+             "INSTEMAIL=:INSTEMAIL, INSTDATE=:INSTDATE, InstVersion=:InstVersion, DBGUID=:DBGUID");
+    q.ParamByName("TITLE").SetAsString(m_settings.Title);
+    q.ParamByName("INSTALLER").SetAsString(m_settings.Contact);
+    q.ParamByName("INSTPHONE").SetAsString(m_settings.Phone);
+    q.ParamByName("INSTEMAIL").SetAsString(m_settings.EMail);
+    q.ParamByName("INSTDATE").SetAsDateTime(Now());
+    q.ParamByName("InstVersion").SetAsString(m_productVersion);
+    q.ParamByName("DBGUID").SetAsString(m_settings.Guid);
+    q.ExecQuery();
+    m_tr->Commit();
+}
+
+void TInstallFlow::WriteQueue()
+{
+    auto queue = [&](int number, const std::string& file) {
+        StartWrite();
+        TIBSQL q(m_db.get(), m_tr.get());
+        q.SetSQL("insert into KSN$VAR (OwnerID, KeyID, VarName, xType, Number, xData) "
+                 "values (0, 0, 'Install_XML_Data', 'C', :NUM, :XDATA)");
+        q.ParamByName("NUM").SetAsInteger(number);
+        q.ParamByName("XDATA").SetAsString(file);
+        q.ExecQuery();
+    };
+    queue(0, "Default.xml");
+    for (size_t i = 0; i < m_settings.Packages.size(); ++i) {
+        const TPackageItem& package = m_settings.Packages[i];
+        if (!package.Checked)
+            continue;
+        if (PathExists(File("DataBase\\" + package.SQLFile))) {
+            m_sql->SetParamCheck(false);
+            m_runner.Load(File("DataBase\\" + package.SQLFile));
+            RunSource();
+            m_runner.SetStream(nullptr);
+        }
+        if (PathExists(File("DataBase\\" + package.XMLFile)))
+            queue(static_cast<int>(i) + 1, package.XMLFile);
+    }
+}
+
+void TInstallFlow::AddLanguages()
+{
+    StartWrite();
+    TIBSQL q(m_db.get(), m_tr.get());
+    q.SetSQL("select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID "
+             "where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LANGUAGE'");
+    q.ExecQuery();
+    const bool missing = q.Eof();
+    const std::int64_t folder = missing ? 0 : q.Fields(0).AsInt64();
+    q.Close();
+    if (missing) {
+        for (const TLanguageItem& language : m_settings.Languages)
+            if (language.Translate)
+                throw Exception("The languages folder is missing; no language was added");
+        return;
+    }
+    for (const TLanguageItem& language : m_settings.Languages) {
+        if (!language.Translate)
+            continue;
+        q.SetSQL("select gen_id ( gen_obj, 1 ) ID from RDB$DATABASE");
+        q.ExecQuery();
+        const std::int64_t id = q.Fields(0).AsInt64();
+        q.Close();
+        q.SetSQL("insert into VL_LANGUAGE ( ID, GID, LANG_CODE, IB_CP_NAME, WIN_CP_NAME, TITLE, LANGID ) "
+                 "values ( :ID, :GID, :LANG_CODE, :IB_CP_NAME, :WIN_CP_NAME, :TITLE, 0 )");
+        q.ParamByName("ID").SetAsInt64(id);
+        q.ParamByName("GID").SetAsInt64(folder);
+        q.ParamByName("LANG_CODE").SetAsString(language.Code);
+        q.ParamByName("IB_CP_NAME").SetAsString(language.IBCharSet);
+        q.ParamByName("WIN_CP_NAME").SetAsString(language.WinCharSet);
+        q.ParamByName("TITLE").SetAsString(language.Title);
+        q.ExecQuery();
+    }
+    q.SetSQL("insert into KSN$TRANSLATE ( OBJID, LANGID, TITLE ) select O.ID, L.ID, O.TITLE "
+             "from obj o, ksn$language l, ksn$user u where O.ID=u.user_home and not exists"
+             "(select * from KSN$TRANSLATE where OBJID=O.ID and LANGID=l.ID)");
+    q.ExecQuery();
+}
+
+} // namespace orv::installer

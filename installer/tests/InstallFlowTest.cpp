@@ -1,0 +1,257 @@
+#include "installer/tests/InstallTestSupport.h"
+
+#include "installer/TInstallFlow.h"
+#include "platform/base/Exception.h"
+#include "platform/base/Stream.h"
+#include "platform/db/IBDatabase.h"
+#include "platform/os/Registry.h"
+
+#include <gtest/gtest.h>
+
+namespace orv::installer::test {
+namespace {
+
+using namespace orv::platform::base;
+using namespace orv::platform::db;
+
+class InstallFlowTest : public InstallFolderTest
+{
+};
+
+TEST_F(InstallFlowTest, BuiltinScriptsInstallRecordRolesQueueAndRegistry)
+{
+    TInstallFlow flow(Folder().Path());
+    flow.ReadSettings("ENU");
+    auto& s = flow.Settings();
+    EXPECT_EQ(Folder().Path() + "/orvenda.fdb", s.DatabasePath);
+    EXPECT_FALSE(s.ScriptFilesPresent);
+    s.Title = "Books of test";
+    s.Contact = "Ann";
+    s.Phone = "12-34";
+    s.EMail = "ann@example.org";
+    s.CharacterSet = "WIN1251";
+    s.ApplicationRoles = "OVM_PUBLIC, OVM_ADMIN, public";
+    flow.CreateDatabase();
+    flow.Install();
+
+    EXPECT_TRUE(flow.Succeeded());
+    EXPECT_NE(std::string::npos, flow.Log().find("used existing role OVM_ADMIN\r\n"));
+    EXPECT_NE(std::string::npos, flow.Log().find("Database is successfully created."));
+    flow.Database().Close();
+
+    const std::string path = s.DatabasePath;
+    EXPECT_EQ("Books of test|Ann|12-34|ann@example.org|0.95|",
+        Query(path, "select TITLE || '|' || INSTALLER || '|' || INSTPHONE || '|' || INSTEMAIL || '|' || "
+                    "InstVersion || '|' || coalesce(DBGUID, '') from KSN$DATABASE"));
+    EXPECT_EQ("OVM_ADMIN,OVM_PUBLIC", Query(path, "select trim(rdb$role_name) from rdb$roles "
+                                                  "where rdb$role_name not starting with 'RDB$' order by 1"));
+    EXPECT_NE("0", Query(path, "select count(*) from rdb$user_privileges where rdb$user = 'OVM_PUBLIC'"));
+    EXPECT_EQ("0:Default.xml", Query(path, "select Number || ':' || xData from KSN$VAR "
+                                           "where VarName = 'Install_XML_Data' order by Number"));
+    EXPECT_EQ("4096", Query(path, "select mon$page_size from mon$database"));
+
+    platform::os::TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\Orvenda", false));
+    EXPECT_EQ("SYSDBA", reg.ReadString("User Name"));
+    EXPECT_EQ(path + "\r\n", reg.ReadString("DataBases"));
+}
+
+TEST_F(InstallFlowTest, ScriptFilesWithPackageAndTwoLanguages)
+{
+    WriteScriptFiles("");
+    WriteFile("DataBase/Reg.ini", "[DataBase]\r\nTitle=Shop books\r\nGUID={11111111-2222-3333-4444-555555555555}\r\n");
+    WriteFile("DataBase/Packages.ini",
+        "[Base]\r\nCaption=Base data\r\n"
+        "[Extra]\r\nChecked=false\r\n"
+        "[Shop]\r\nRequired=Base\r\nLanguages=RUS\r\nSQL File=shop_tables.sql\r\n"
+        "[German]\r\nLanguages=DEU\r\n");
+    WriteFile("DataBase/Languages.ini",
+        "[ENG]\r\nIB_CP_NAME=WIN1252\r\nWIN_CP_NAME=1252\r\nCOLLATION=PXW_INTL\r\nTITLE=English\r\n"
+        "[RUS]\r\nIB_CP_NAME=WIN1251\r\nWIN_CP_NAME=1251\r\nCOLLATION=PXW_CYRL\r\nTITLE=Russian\r\n"
+        "[DEU]\r\nIB_CP_NAME=WIN1252\r\nWIN_CP_NAME=1252\r\nCOLLATION=PXW_INTL\r\nTITLE=German\r\n");
+    WriteFile("DataBase/shop_tables.sql", "create table SHOP_T (ID integer);\r\ninsert into SHOP_T values (7);\r\n");
+    WriteFile("DataBase/BASE.xml", "<x/>");
+    WriteFile("DataBase/EXTRA.xml", "<x/>");
+    WriteFile("DataBase/SHOP.xml", "<x/>");
+    WriteFile("DataBase/GERMAN.xml", "<x/>");
+
+    TInstallFlow flow(Folder().Path());
+    flow.ReadSettings("RUS");
+    auto& s = flow.Settings();
+    EXPECT_TRUE(s.ScriptFilesPresent);
+    EXPECT_TRUE(s.FromFiles);
+    EXPECT_EQ("Shop books", s.Title);
+    EXPECT_EQ("help\\install_rus.hlp", flow.HelpFile());
+    ASSERT_EQ(4u, s.Packages.size());
+    EXPECT_EQ("SHOP", s.Packages[2].Name);
+    EXPECT_EQ("Base data", s.Packages[0].Caption);
+    EXPECT_EQ("EXTRA.sql", s.Packages[1].SQLFile);
+    // Meant for a language that is not ticked: starts unticked.
+    EXPECT_FALSE(s.Packages[3].Checked);
+    EXPECT_EQ(1, s.ConnectLanguage);
+    EXPECT_EQ("WIN1251", s.CharacterSet);
+    EXPECT_EQ("PXW_CYRL", s.Collation);
+    EXPECT_TRUE(s.Languages[0].Translate);
+    EXPECT_TRUE(s.Languages[1].Translate);
+    EXPECT_FALSE(s.Languages[2].Translate);
+
+    flow.CreateDatabase();
+    flow.Install();
+    EXPECT_TRUE(flow.Succeeded()) << flow.Log();
+    flow.Database().Close();
+    const std::string path = s.DatabasePath;
+    EXPECT_EQ("{11111111-2222-3333-4444-555555555555}", Query(path, "select DBGUID from KSN$DATABASE"));
+    EXPECT_EQ("7", Query(path, "select ID from SHOP_T"));
+    // Default names follow the upper-cased section. Extra is unticked and German has no ticked language: gaps at 2 and 4.
+    EXPECT_EQ("0:Default.xml,1:BASE.xml,3:SHOP.xml",
+        Query(path, "select Number || ':' || xData from KSN$VAR where OwnerID = 0 and KeyID = 0 "
+                    "and VarName = 'Install_XML_Data' and xType = 'C' order by Number"));
+    EXPECT_EQ("ENG:English:WIN1252,RUS:Russian:WIN1251",
+        Query(path, "select LANG_CODE || ':' || TITLE || ':' || IB_CP_NAME from VL_LANGUAGE "
+                    "where LANGID = 0 and ID <> 0 order by LANG_CODE"));
+    // Every user's home folder has a title in every language.
+    EXPECT_EQ("0", Query(path, "select count(*) from KSN$USER u cross join KSN$LANGUAGE l where not exists "
+                               "(select * from KSN$TRANSLATE t where t.OBJID = u.USER_HOME and t.LANGID = l.ID)"));
+}
+
+TEST_F(InstallFlowTest, BrokenStatementIsLoggedAndNewDatabaseRemoved)
+{
+    WriteScriptFiles("create table FIRST_OK (ID integer);\r\ncreate tabel BROKEN (ID integer);\r\n");
+    TInstallFlow flow(Folder().Path());
+    flow.ReadSettings("ENU");
+    auto& s = flow.Settings();
+    s.Title = "t";
+    s.CharacterSet = "WIN1251";
+    flow.CreateDatabase();
+    EXPECT_THROW(flow.Install(), Exception);
+    EXPECT_FALSE(flow.Succeeded());
+    EXPECT_EQ(0u, flow.Log().find("create tabel BROKEN (ID integer)\r\n")) << flow.Log();
+    EXPECT_NE(std::string::npos, flow.Log().find("Token unknown"));
+    EXPECT_NE(std::string::npos, flow.Log().find("The new database was removed."));
+    EXPECT_EQ(std::string::npos, flow.Log().find("successfully"));
+    EXPECT_FALSE(FileExists(s.DatabasePath));
+}
+
+TEST_F(InstallFlowTest, FailureInExistingDatabaseKeepsItAndSaysSo)
+{
+    WriteScriptFiles("create table FIRST_OK (ID integer);\r\ncreate tabel BROKEN (ID integer);\r\n");
+    const std::string path = Folder().File("existing.fdb");
+    CreateEmptyDatabase(path);
+    TInstallFlow flow(Folder().Path());
+    flow.ReadSettings("ENU");
+    auto& s = flow.Settings();
+    s.DatabasePath = path;
+    s.Title = "t";
+    ASSERT_TRUE(flow.Connect());
+    EXPECT_FALSE(s.DialectEnabled);
+    ASSERT_TRUE(flow.HasMonopolAccess());
+    EXPECT_THROW(flow.Install(), Exception);
+    EXPECT_NE(std::string::npos, flow.Log().find("stopped")) << flow.Log();
+    EXPECT_EQ(std::string::npos, flow.Log().find("successfully"));
+    flow.Database().Close();
+    EXPECT_EQ("0", Query(path, "select count(*) from FIRST_OK"));
+}
+
+TEST_F(InstallFlowTest, SecondConnectionDeniesMonopolAccess)
+{
+    const std::string path = Folder().File("shared.fdb");
+    CreateEmptyDatabase(path);
+    TInstallFlow flow(Folder().Path());
+    flow.Settings().DatabasePath = path;
+    ASSERT_TRUE(flow.Connect());
+    EXPECT_TRUE(flow.HasMonopolAccess());
+    {
+        TIBDatabase other;
+        other.SetDatabaseName(path);
+        other.SetUserName("SYSDBA");
+        other.Open();
+        EXPECT_FALSE(flow.HasMonopolAccess());
+    }
+    EXPECT_TRUE(flow.HasMonopolAccess());
+}
+
+TEST_F(InstallFlowTest, RoleNamesMustBeIdentifiers)
+{
+    const std::string path = Folder().File("roles.fdb");
+    CreateEmptyDatabase(path);
+    TInstallFlow flow(Folder().Path());
+    auto& s = flow.Settings();
+    s.DatabasePath = path;
+    s.Title = "t";
+    ASSERT_TRUE(flow.Connect());
+    s.ApplicationRoles = "OVM_PUBLIC, \"X\";DROP";
+    EXPECT_THROW(flow.Install(), Exception);
+    EXPECT_FALSE(flow.Succeeded());
+    flow.Database().Close();
+    EXPECT_EQ("", Query(path, "select trim(rdb$role_name) from rdb$roles where rdb$role_name not starting with 'RDB$'"));
+}
+
+TEST_F(InstallFlowTest, ConnectingToInstalledDatabaseOffersNoInstall)
+{
+    TInstallFlow first(Folder().Path());
+    first.Settings().Title = "t";
+    first.Settings().CharacterSet = "WIN1251";
+    first.Settings().Dialect = 1;
+    first.SetDialect(1);
+    first.CreateDatabase();
+    first.Install();
+    first.Database().Close();
+
+    TInstallFlow flow(Folder().Path());
+    flow.ReadSettings("ENU");
+    // The recent list brings the path back.
+    EXPECT_EQ(first.Settings().DatabasePath, flow.Settings().DatabasePath);
+    EXPECT_FALSE(flow.Connect());
+    EXPECT_EQ(1, flow.Settings().Dialect);
+    EXPECT_EQ("double precision", flow.Settings().AmountType);
+    EXPECT_FALSE(flow.Settings().TypesEnabled);
+}
+
+TEST_F(InstallFlowTest, PresetsAndRecentList)
+{
+    WriteFile("server.ini", "[Database]\r\nValue=srv:/data/a.fdb\r\nEnabled=0\r\n[User]\r\nValue=BOSS\r\n");
+    WriteFile("user.ini", "[User]\r\nValue=CLERK\r\n[Password]\r\nValue=pw\r\nEnabled=0\r\n");
+    {
+        platform::os::TRegistry reg;
+        reg.OpenKey("\\SOFTWARE\\Orvenda", true);
+        reg.WriteString("User Name", "LAST");
+        reg.WriteString("DataBases", "/x/one.fdb\r\n/x/two.fdb\r\n");
+    }
+    TInstallFlow flow(Folder().Path());
+    flow.ReadSettings("ENU");
+    const auto& s = flow.Settings();
+    EXPECT_EQ("srv:/data/a.fdb", s.DatabasePath);
+    EXPECT_FALSE(s.PathEnabled);
+    EXPECT_EQ("CLERK", s.UserName);
+    EXPECT_EQ("pw", s.Password);
+    EXPECT_FALSE(s.PasswordEnabled);
+    EXPECT_TRUE(s.UserEnabled);
+    EXPECT_EQ(2, s.RecentDatabases.Count());
+    EXPECT_EQ("", flow.HelpFile());
+}
+
+TEST_F(InstallFlowTest, PackageRuleTicksRequiredButNeverUnticks)
+{
+    WriteFile("DataBase/Packages.ini", "[A]\r\nRequired=C\r\nChecked=false\r\n[B]\r\nChecked=false\r\n"
+                                       "[C]\r\nRequired=b\r\nChecked=false\r\n[D]\r\nChecked=false\r\n");
+    TInstallFlow flow(Folder().Path());
+    flow.ReadSettings("ENU");
+    auto checked = [&] {
+        std::string out;
+        for (const auto& p : flow.Settings().Packages)
+            out += p.Checked ? '1' : '0';
+        return out;
+    };
+    EXPECT_EQ("0000", checked());
+    flow.SetPackageChecked(0, true);
+    // One pass in list order: A ticks C, and C (later in the list) ticks B.
+    EXPECT_EQ("1110", checked());
+    flow.SetPackageChecked(0, false);
+    EXPECT_EQ("0110", checked());
+    EXPECT_EQ(TMissingField::Title, flow.MissingField());
+    flow.Settings().ApplicationRoles = " ";
+    EXPECT_EQ(TMissingField::ApplicationRoles, flow.MissingField());
+}
+
+} // namespace
+} // namespace orv::installer::test

@@ -1,0 +1,204 @@
+#include "installer/tests/InstallTestSupport.h"
+
+#include "installer/TfmInstall.h"
+#include "platform/base/Exception.h"
+#include "platform/base/Stream.h"
+#include "platform/component/Strings.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/PageControl.h"
+
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+
+namespace orv::installer::test {
+namespace {
+
+using namespace orv::platform::base;
+using namespace orv::platform::ui;
+
+class InstallWindowTest : public InstallFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        InstallFolderTest::SetUp();
+        TDialogService::Reset();
+    }
+    void TearDown() override
+    {
+        m_form.reset();
+        TDialogService::Reset();
+        InstallFolderTest::TearDown();
+    }
+    TfmInstall& Open(const std::string& locale = "ENU")
+    {
+        m_form = std::make_unique<TfmInstall>(nullptr, Folder().Path(), locale);
+        m_form->Show();
+        return *m_form;
+    }
+    // As the user picks an item: the control's change event follows.
+    static void Pick(TComboBox* box, int index) { static_cast<QComboBox*>(box->Widget())->setCurrentIndex(index); }
+    static bool Shown(const std::string& text)
+    {
+        for (const TDialogRecord& r : TDialogService::Shown())
+            if (r.text == text)
+                return true;
+        return false;
+    }
+
+    std::unique_ptr<TfmInstall> m_form;
+};
+
+TEST_F(InstallWindowTest, StartLaysOutFieldsPagesAndDefaults)
+{
+    WriteFile("DataBase/Languages.ini", "[ENG]\r\nIB_CP_NAME=WIN1252\r\nCOLLATION=PXW_INTL\r\n"
+                                        "[RUS]\r\nIB_CP_NAME=WIN1251\r\nCOLLATION=PXW_CYRL\r\n");
+    WriteFile("DataBase/Packages.ini", "[Base]\r\n[Shop]\r\nRequired=Base\r\nChecked=false\r\n");
+    TfmInstall& f = Open();
+    EXPECT_EQ("Orvenda Installer v 0.95", f.Caption());
+    EXPECT_EQ(101, f.HelpContext());
+    const char* captions[] = {"DB", "Dialect", "Packages", "Security", "Language", "Location", "SQL Out"};
+    const int contexts[] = {104, 105, 107, 109, 106, 0, 108};
+    ASSERT_EQ(7, f.pcMain->PageCount());
+    for (int i = 0; i < 7; ++i) {
+        SCOPED_TRACE(captions[i]);
+        EXPECT_EQ(captions[i], f.pcMain->Pages(i)->Caption());
+        EXPECT_EQ(contexts[i], TfmInstall::PageHelpContext(f.pcMain->Pages(i)));
+    }
+    EXPECT_FALSE(f.tsLocation->TabVisible());
+    EXPECT_EQ(f.tsDB, f.pcMain->ActivePage());
+    EXPECT_TRUE(f.btCreate->Default());
+    EXPECT_TRUE(f.btCreate->Enabled());
+    EXPECT_TRUE(f.btConnect->Enabled());
+    EXPECT_FALSE(f.btInstall->Enabled());
+    EXPECT_EQ('*', f.edPassword->PasswordChar());
+    EXPECT_EQ(40, f.edTitle->MaxLength());
+    EXPECT_EQ("SYSDBA", f.edUser->Text());
+    // The user is known and the password is not: the password is asked first.
+    EXPECT_EQ(f.edPassword, f.ActiveControl());
+    EXPECT_EQ("OVM_PUBLIC, OVM_ADMIN", f.edAppRoles->Text());
+    EXPECT_EQ("OVM_ADMIN", f.edAdminRoles->Text());
+    EXPECT_EQ("help\\install_eng.hlp", f.Flow().HelpFile());
+
+    // Dialect rule.
+    EXPECT_EQ("3", f.cbDialect->Text());
+    EXPECT_EQ("numeric(18,2)", f.cbAmount->Text());
+    EXPECT_TRUE(f.cbAmount->Enabled());
+    Pick(f.cbDialect, 0);
+    EXPECT_EQ("double precision", f.cbAmount->Text());
+    EXPECT_EQ("double precision", f.cbQuantity->Text());
+    EXPECT_FALSE(f.cbQuantity->Enabled());
+    Pick(f.cbDialect, 1);
+    EXPECT_EQ("numeric(18,3)", f.cbQuantity->Text());
+
+    // Language rule.
+    EXPECT_EQ("ENG", f.cbConnect->Text());
+    EXPECT_EQ("WIN1252", f.edCharSet->Text());
+    Pick(f.cbConnect, 1);
+    EXPECT_EQ("WIN1251", f.edCharSet->Text());
+    EXPECT_EQ("PXW_CYRL", f.edCollation->Text());
+
+    // Package rule through the check list.
+    ASSERT_EQ(2, f.clPackages->Count());
+    f.clPackages->Item(0)->SetChecked(false);
+    EXPECT_FALSE(f.clPackages->Checked(0));
+    f.clPackages->Item(1)->SetChecked(true);
+    EXPECT_TRUE(f.clPackages->Checked(0));
+}
+
+TEST_F(InstallWindowTest, HelpSaysWhenItsFileIsMissing)
+{
+    WriteFile("DataBase/Languages.ini", "[RUS]\r\nIB_CP_NAME=WIN1251\r\n");
+    TfmInstall& f = Open("RUS");
+    int key = VK_F1;
+    f.OnKeyDown(&f, key, {});
+    ASSERT_FALSE(TDialogService::Shown().empty());
+    const std::string text = TDialogService::Shown().back().text;
+    EXPECT_EQ(0u, text.find("Cannot open the help file")) << text;
+    EXPECT_NE(std::string::npos, text.find("install_rus.hlp")) << text;
+}
+
+TEST_F(InstallWindowTest, RequiredFieldsAndFailedCreateSwitchPages)
+{
+    TfmInstall& f = Open();
+    const std::string path = Folder().File("new.fdb");
+    f.cbDatabase->SetText(path);
+    f.edAppRoles->SetText(" ");
+    f.btCreate->Click();
+    EXPECT_EQ(f.tsSecurity, f.pcMain->ActivePage());
+    EXPECT_EQ(f.edAppRoles, f.ActiveControl());
+    f.edAppRoles->SetText("OVM_PUBLIC");
+    f.btConnect->Click();
+    EXPECT_EQ(f.tsDB, f.pcMain->ActivePage());
+    EXPECT_EQ(f.edTitle, f.ActiveControl());
+    EXPECT_FALSE(FileExists(path));
+
+    // No character set: the creation is refused and the dialect page shows.
+    f.edTitle->SetText("Books");
+    f.pcMain->SetActivePage(f.tsSecurity);
+    EXPECT_THROW(f.btCreate->Click(), Exception);
+    EXPECT_EQ(f.tsDialect, f.pcMain->ActivePage());
+    EXPECT_FALSE(FileExists(path));
+    EXPECT_TRUE(f.btCreate->Enabled());
+}
+
+TEST_F(InstallWindowTest, CreateInstallsAndShowsTheLog)
+{
+    TfmInstall& f = Open();
+    const std::string path = Folder().File("books.fdb");
+    f.cbDatabase->SetText(path);
+    f.edTitle->SetText("Books");
+    f.edContact->SetText("Ann");
+    f.edCharSet->SetText("WIN1251");
+    f.btCreate->Click();
+    EXPECT_EQ(f.tsSQLOut, f.pcMain->ActivePage());
+    EXPECT_NE(std::string::npos, f.meLog->Text().find("Database is successfully created.")) << f.meLog->Text();
+    EXPECT_FALSE(f.btCreate->Enabled());
+    EXPECT_FALSE(f.btConnect->Enabled());
+    EXPECT_FALSE(f.btInstall->Enabled());
+    EXPECT_EQ(path, f.cbDatabase->Items()->List()[0]);
+    f.Flow().Database().Close();
+    EXPECT_EQ("Books:Ann", Query(path, "select TITLE || ':' || INSTALLER from KSN$DATABASE"));
+}
+
+TEST_F(InstallWindowTest, ConnectMonopolAccessAndFailedInstall)
+{
+    WriteScriptFiles("create table FIRST_OK (ID integer);\r\ncreate tabel BROKEN (ID integer);\r\n");
+    const std::string path = Folder().File("empty.fdb");
+    CreateEmptyDatabase(path);
+    TfmInstall& f = Open();
+    EXPECT_TRUE(f.tsLocation->TabVisible());
+    EXPECT_EQ(0, f.rgSource->ItemIndex());
+    f.cbDatabase->SetText(path);
+    f.edTitle->SetText("Books");
+    f.btConnect->Click();
+    EXPECT_TRUE(f.btInstall->Enabled());
+    EXPECT_FALSE(f.btConnect->Enabled());
+    EXPECT_FALSE(f.btCreate->Enabled());
+    EXPECT_FALSE(f.cbDialect->Enabled());
+    EXPECT_EQ("3", f.cbDialect->Text());
+
+    {
+        platform::db::TIBDatabase other;
+        other.SetDatabaseName(path);
+        other.SetUserName("SYSDBA");
+        other.Open();
+        f.btInstall->Click();
+        EXPECT_TRUE(Shown("Need monopol access"));
+        EXPECT_TRUE(f.btInstall->Enabled());
+        EXPECT_NE(f.tsSQLOut, f.pcMain->ActivePage());
+    }
+
+    EXPECT_THROW(f.btInstall->Click(), Exception);
+    EXPECT_EQ(f.tsSQLOut, f.pcMain->ActivePage());
+    EXPECT_EQ(0u, f.meLog->Text().find("create tabel BROKEN")) << f.meLog->Text();
+    EXPECT_EQ(std::string::npos, f.meLog->Text().find("successfully"));
+    EXPECT_FALSE(f.btInstall->Enabled());
+}
+
+} // namespace
+} // namespace orv::installer::test
