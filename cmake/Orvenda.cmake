@@ -34,3 +34,26 @@ function(orv_add_tests name)
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     TIMEOUT 1800)
 endfunction()
+
+# orv_add_fuzz_target(<name> LIBRARY <instrumented lib> SOURCES ...)
+# A libFuzzer target, only with -DORV_BUILD_FUZZ=ON and clang, in a build
+# folder of its own:
+#   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DORV_BUILD_FUZZ=ON
+#   build-fuzz/<folder>/<name> corpus/ -max_total_time=600
+function(orv_add_fuzz_target name)
+  if(NOT ORV_BUILD_FUZZ)
+    return()
+  endif()
+  if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    message(FATAL_ERROR "ORV_BUILD_FUZZ needs clang (libFuzzer)")
+  endif()
+  cmake_parse_arguments(A "" "LIBRARY" "SOURCES" ${ARGN})
+  set(flags -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  target_compile_options(${A_LIBRARY} PRIVATE ${flags} -fsanitize=fuzzer-no-link)
+  # Whatever links the instrumented library needs the sanitizer runtimes.
+  target_link_options(${A_LIBRARY} INTERFACE ${flags})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE ${flags} -fsanitize=fuzzer)
+  target_link_options(${name} PRIVATE ${flags} -fsanitize=fuzzer)
+  target_link_libraries(${name} PRIVATE ${A_LIBRARY})
+endfunction()

@@ -1,5 +1,7 @@
 #include "core/Tdm.h"
 
+#include "platform/db/SQLIdentifier.h"
+
 #include "core/CloseGuard.h"
 #include "core/TKsRegistry.h"
 #include "core/TTableSet.h"
@@ -55,17 +57,6 @@ std::string FormatNumber(double value, int decimals)
 }
 
 } // namespace
-
-bool IsSqlIdentifier(const std::string& name)
-{
-    if (name.empty() || name.size() > 63)
-        return false;
-    auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    if (!isLetter(name[0]))
-        return false;
-    return std::all_of(name.begin(), name.end(),
-                       [&](char c) { return isLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '$'; });
-}
 
 std::string FormatAmount(double value) { return FormatNumber(value, 2); }
 std::string FormatQty(double value) { return FormatNumber(value, 3); }
@@ -275,7 +266,7 @@ void Tdm::ReadUser(const char* whereName)
 
 int Tdm::GenId(const std::string& generatorName)
 {
-    if (!IsSqlIdentifier(generatorName))
+    if (!platform::db::IsPlainIdentifier(generatorName))
         throw Exception("Invalid generator name \"" + generatorName + "\"");
     TIBSQL& q = *qeGenID;
     CloseGuard guard{q};

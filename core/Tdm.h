@@ -200,8 +200,5 @@ private:
 // The session's one instance, set while a Tdm exists.
 extern Tdm* dm;
 
-// A plain identifier (letters, digits, '_' and '$', not starting with a
-// digit) that may be written into SQL text.
-bool IsSqlIdentifier(const std::string& name);
 
 } // namespace orv::core

@@ -20,23 +20,29 @@ void CreateMissingRoles(TIBDatabase& db, TIBTransaction& tr, const TStringList& 
     TIBSQL sql(&db, &tr);
     for (const std::string& role : roles.Items()) {
         tr.StartTransaction();
-        sql.SetSQL("select count(*) from rdb$roles where rdb$role_name = :NAME");
-        sql.ParamByName("NAME").SetAsString(UpperCase(role));
-        sql.ExecQuery();
-        const bool exists = sql.Fields(0).AsInteger() > 0;
-        sql.Close();
-        tr.Commit();
-        if (exists)
-            continue;
-        tr.StartTransaction();
-        // The runner has checked the role as an identifier.
-        sql.SetSQL("create role " + role);
-        sql.ExecQuery();
+        CreateRoleIfMissing(sql, role);
         tr.Commit();
     }
 }
 
 } // namespace
+
+bool CreateRoleIfMissing(TIBSQL& sql, const std::string& role)
+{
+    if (!IsPlainIdentifier(role))
+        throw Exception("Invalid role name: " + role);
+    sql.SetParamCheck(true);
+    sql.SetSQL("select count(*) from rdb$roles where rdb$role_name = :NAME");
+    sql.ParamByName("NAME").SetAsString(UpperCase(role));
+    sql.ExecQuery();
+    const bool exists = sql.Fields(0).AsInteger() > 0;
+    sql.Close();
+    if (exists)
+        return false;
+    sql.SetSQL("create role " + role);
+    sql.ExecQuery();
+    return true;
+}
 
 void CreateNewDatabase(const TNewDatabaseSettings& settings)
 {

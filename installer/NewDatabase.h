@@ -2,6 +2,10 @@
 
 #include <string>
 
+namespace orv::platform::db {
+class TIBSQL;
+}
+
 namespace orv::installer {
 
 // What a new database is created with. Empty column types take the
@@ -26,5 +30,11 @@ struct TNewDatabaseSettings
 // are missing and runs the repository and the main schema scripts. On
 // failure the half-made file is dropped and the error names the statement.
 void CreateNewDatabase(const TNewDatabaseSettings& settings);
+
+// Creates the role unless the database has it already, in sql's transaction,
+// which the caller starts and commits. The name becomes part of the
+// statement, so anything but a plain identifier is refused. Returns false
+// when the role existed.
+bool CreateRoleIfMissing(platform::db::TIBSQL& sql, const std::string& role);
 
 } // namespace orv::installer

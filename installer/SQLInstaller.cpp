@@ -39,19 +39,6 @@ std::string NewGUIDText()
     return NewGuidString();
 }
 
-bool IsPlainIdentifier(const std::string& name)
-{
-    if (name.empty() || name.size() > 31)
-        return false;
-    auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
-    if (!letter(name[0]))
-        return false;
-    for (char c : name)
-        if (!letter(c) && !(c >= '0' && c <= '9') && c != '_' && c != '$')
-            return false;
-    return true;
-}
-
 TSQLInstaller::TSQLInstaller() = default;
 TSQLInstaller::~TSQLInstaller() = default;
 

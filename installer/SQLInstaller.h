@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/db/SQLIdentifier.h"
+
 #include "platform/base/Stream.h"
 #include "platform/base/StringList.h"
 
@@ -96,8 +98,6 @@ private:
 // A new GUID in registry form, e.g. "{0F1E...}".
 std::string NewGUIDText();
 
-// True for a plain SQL identifier: a letter, then letters, digits, '_' or '$',
-// at most 31 characters.
-bool IsPlainIdentifier(const std::string& name);
+using platform::db::IsPlainIdentifier;
 
 } // namespace orv::installer

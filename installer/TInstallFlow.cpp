@@ -1,6 +1,7 @@
 #include "installer/TInstallFlow.h"
 
 #include "installer/BuiltinScripts.h"
+#include "installer/NewDatabase.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
@@ -352,22 +353,16 @@ void TInstallFlow::CreateRoles()
     for (const std::string& name : names.Items()) {
         if (SameText(name, "PUBLIC"))
             continue;
-        // The name becomes part of the statement, so it must be a plain identifier.
+        // A bad name stops before any role is made.
         if (!IsPlainIdentifier(name))
             throw Exception("Invalid role name: " + name);
+    }
+    for (const std::string& name : names.Items()) {
+        if (SameText(name, "PUBLIC"))
+            continue;
         StartWrite();
-        q.SetParamCheck(true);
-        q.SetSQL("select count(*) from RDB$ROLES where RDB$ROLE_NAME=:ROLE_NAME");
-        q.ParamByName("ROLE_NAME").SetAsString(UpperCase(name));
-        q.ExecQuery();
-        const bool exists = q.Fields(0).AsInteger() != 0;
-        q.Close();
-        if (exists) {
+        if (!CreateRoleIfMissing(q, name))
             m_log += "used existing role " + name + "\r\n";
-        } else {
-            q.SetSQL("create role " + name);
-            q.ExecQuery();
-        }
         m_tr->Commit();
     }
 }

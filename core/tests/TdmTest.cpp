@@ -1,4 +1,5 @@
 #include "core/Tdm.h"
+#include "platform/db/SQLIdentifier.h"
 
 #include "platform/base/Exception.h"
 #include "platform/component/PropAccess.h"
@@ -55,10 +56,10 @@ TEST(Tdm, GeneratorNamesMustBeIdentifiers)
 {
     for (const char* bad : {"", "1gen", "gen_obj,1) from RDB$DATABASE; --", "a b", "\"quoted\""}) {
         SCOPED_TRACE(bad);
-        EXPECT_FALSE(IsSqlIdentifier(bad));
+        EXPECT_FALSE(orv::platform::db::IsPlainIdentifier(bad));
     }
     for (const char* good : {"gen_obj", "KSN$GEN_SYSTEM", "G1"})
-        EXPECT_TRUE(IsSqlIdentifier(good));
+        EXPECT_TRUE(orv::platform::db::IsPlainIdentifier(good));
     Tdm session;
     EXPECT_THROW(session.GenId("gen_obj,1) x from RDB$DATABASE --"), Exception);
 }
