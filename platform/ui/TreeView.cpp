@@ -128,7 +128,11 @@ void TTreeNode::Expand(bool recurse)
 
 void TTreeNode::Collapse(bool recurse)
 {
-    m_item->setExpanded(false);
+    if (Expanded() && m_owner->CanCollapse(this)) {
+        m_owner->m_expanding = true;
+        m_item->setExpanded(false);
+        m_owner->m_expanding = false;
+    }
     if (recurse)
         for (auto& c : m_children)
             c->Collapse(true);
@@ -349,6 +353,19 @@ TTreeView::TTreeView(TComponent* owner) : TWinControl(owner), m_nodes(new TTreeN
             OnExpanded(this, node);
         });
     });
+    // The user's collapse reaches us after the fact: a refused one is undone.
+    QObject::connect(w, &QTreeWidget::itemCollapsed, [this](QTreeWidgetItem* item) {
+        if (m_expanding)
+            return;
+        Guarded([&] {
+            TTreeNode* node = NodeOf(item);
+            if (node && !CanCollapse(node)) {
+                m_expanding = true;
+                item->setExpanded(true);
+                m_expanding = false;
+            }
+        });
+    });
     QObject::connect(w, &QTreeWidget::itemDoubleClicked, [this](QTreeWidgetItem*, int) {
         Guarded([this] { DoDblClick(); });
     });
@@ -366,6 +383,13 @@ bool TTreeView::CanExpand(TTreeNode* node)
 {
     bool allow = true;
     OnExpanding(this, node, allow);
+    return allow;
+}
+
+bool TTreeView::CanCollapse(TTreeNode* node)
+{
+    bool allow = true;
+    OnCollapsing(this, node, allow);
     return allow;
 }
 

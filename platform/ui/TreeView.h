@@ -159,6 +159,7 @@ private:
     friend class TTreeNode;
     friend class TTreeNodes;
     bool CanExpand(TTreeNode* node);
+    bool CanCollapse(TTreeNode* node);
 
     std::unique_ptr<TTreeNodes> m_nodes;
     TCustomImageList* m_images = nullptr;

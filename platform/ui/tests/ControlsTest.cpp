@@ -180,6 +180,32 @@ TEST(ControlsTest, TreeViewAddsChildrenOnDemand)
     EXPECT_EQ(1, Q<QTreeWidget>(tree)->topLevelItemCount());
 }
 
+TEST(ControlsTest, TreeViewCollapseCanBeRefused)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* tree = new TTreeView(form.get());
+    tree->SetParent(form.get());
+    TTreeNode* root = tree->Items().AddChild(nullptr, "root");
+    tree->Items().AddChild(root, "child");
+    root->Expand();
+    bool allowCollapse = false;
+    int asked = 0;
+    tree->OnCollapsing.Set([&](TObject*, TTreeNode* node, bool& allow) {
+        ++asked;
+        EXPECT_EQ(root, node);
+        allow = allowCollapse;
+    });
+    root->Collapse();
+    EXPECT_TRUE(root->Expanded());
+    // As the user collapses it through the widget.
+    Q<QTreeWidget>(tree)->collapseItem(Q<QTreeWidget>(tree)->topLevelItem(0));
+    EXPECT_TRUE(root->Expanded());
+    allowCollapse = true;
+    root->Collapse();
+    EXPECT_FALSE(root->Expanded());
+    EXPECT_EQ(3, asked);
+}
+
 TEST(ControlsTest, MenusInsertAtPositionAndActionsReachEveryClient)
 {
     auto form = std::make_unique<TForm>(nullptr);
