@@ -96,6 +96,15 @@ TEST_P(PostingScenarioTest, DocumentsAndLinesPostTheirRules)
          {"update DOC set FLAGS = 0 where NUM = 3"},
          {"D2|2-1|CASH|-|REV|G1|0|0|5000", "D2|2-1|COGS|-|STOCK|G1|0|4000|4000", "D3|2-3|CASH|-|REV|G1|0|0|12000",
           "D3|2-3|COGS|-|CASH|-|0|0|1200"}},
+        {"a line held back by its own flags",
+         {"insert into DOCSERV (DOCID, AMOUNT, FLAGS) values ({D2}, 9, 2)"},
+         {"D2|2-1|CASH|-|REV|G1|0|0|5000", "D2|2-1|COGS|-|STOCK|G1|0|4000|4000", "D3|2-3|CASH|-|REV|G1|0|0|12000",
+          "D3|2-3|COGS|-|CASH|-|0|0|1200"},
+         true},
+        {"changing the held line posts its document",
+         {"update DOCSERV set AMOUNT = 11 where DOCID = {D2}"},
+         {"D2|2-1|CASH|-|REV|G1|0|0|5000", "D2|2-1|COGS|-|STOCK|G1|0|4000|4000", "D2|2-1|SERVACC|G2|CASH|-|0|0|1100",
+          "D3|2-3|CASH|-|REV|G1|0|0|12000", "D3|2-3|COGS|-|CASH|-|0|0|1200"}},
     };
 
     for (const TStep& step : steps) {
@@ -114,7 +123,7 @@ TEST_P(PostingScenarioTest, DocumentsAndLinesPostTheirRules)
     // Only the bit of value 1 is kept in the flags column.
     EXPECT_EQ(0, IntValue("select count(*) from DOC where FLAGS <> 0"));
     // The deleted document took its lines and its object along.
-    EXPECT_EQ(0, IntValue("select count(*) from DOCSERV"));
+    EXPECT_EQ(0, IntValue("select count(*) from DOCSERV where DOCID not in (select ID from DOC)"));
     EXPECT_EQ(0, IntValue("select count(*) from KSN$OBJ where ID not in (select ID from DOC) and ID in "
                           "(select ObjID from KSN$TRANSLATE where Title starting with 'Doc ')"));
 }
