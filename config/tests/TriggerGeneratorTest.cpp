@@ -195,6 +195,19 @@ TEST_P(TriggerGeneratorTest, GoldenTextsOfItemNumbersAndLongNames)
     EXPECT_EQ(1, IntValue("select FLAGS from A_TABLE_NAME_LONGER_THAN_24"));
 }
 
+TEST_P(TriggerGeneratorTest, PercentSignsInsideQuotesStayText)
+{
+    ExecSQL("create table PCT (ID integer, GID integer, A varchar(20), B integer)");
+    ExecSQL("insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID, CalcText) values ('PCT', 'ID', 'GID', "
+            "'%A = ''5% of '' || %B || ''%''')");
+    const std::string bi = Text("PCT", TTriggerKind::BI);
+    EXPECT_NE(std::string::npos, bi.find("\r\nnew.A = '5% of ' || new.B || '%'\r\n")) << bi;
+    ExecSQL("update KSN$TABLE set CalcText = '%A = ''5% of '' || %B;' where TableName = 'PCT'");
+    Rebuild("PCT");
+    ExecSQL("insert into PCT (GID, B) values (0, 3)");
+    EXPECT_EQ("5% of 3", Value("select A from PCT"));
+}
+
 TEST_P(TriggerGeneratorTest, RebuildingTwiceGivesTheSameSource)
 {
     BuildSales();
