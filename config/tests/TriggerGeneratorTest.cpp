@@ -208,6 +208,32 @@ TEST_P(TriggerGeneratorTest, PercentSignsInsideQuotesStayText)
     EXPECT_EQ("5% of 3", Value("select A from PCT"));
 }
 
+TEST_P(TriggerGeneratorTest, ReferencesShareOneVariableWhateverTheirCase)
+{
+    BuildSales();
+    ExecSQL(Sub("insert into KSN$TableRule (GID, TableName, NumRule, Is_Disable, xDate, xSum, ID_DR, ID_CR, QD1) "
+                "values ({F}, 'DOCLINE', 2, 0, 'Doc.DDate', '%QTY', {STOCK}, {COGS}, 'doc.num')"));
+    TIBTransaction tr(&Db());
+    tr.StartTransaction();
+    TIBSQL query(&Db(), &tr);
+    core::TTableSet dictionary(&query, [] { return 0; });
+    TTriggerGenerator generator(tr, dictionary.FindTable("DOCLINE"));
+    generator.CheckNotView();
+    generator.LoadDefinition();
+    const std::string bi = generator.BuildBeforeInsert();
+    const std::string bu = generator.BuildBeforeUpdate();
+    ASSERT_EQ(2u, generator.References().size());
+    EXPECT_EQ("KSN$VAR$0", generator.References()[0].Variable);
+    EXPECT_EQ("NUM", generator.References()[1].Field);
+    // Declared last to first, fetched from the document in the same order.
+    EXPECT_NE(std::string::npos, bu.find("declare variable KSN$VAR$1 type of column DOC.NUM;\r\n"
+                                         "declare variable KSN$VAR$0 type of column DOC.DDATE;\r\n"));
+    EXPECT_NE(std::string::npos, bu.find("  select NUM,DDATE,GID from DOC where ID=old.DOCID\r\n"
+                                         "    into :KSN$VAR$1,:KSN$VAR$0,:KSN$VAR$GROUP;\r\n"));
+    EXPECT_NE(std::string::npos, bi.find("(new.DOCID,1,:KSN$VAR$0,new.QTY,")) << bi;
+    tr.Rollback();
+}
+
 TEST_P(TriggerGeneratorTest, RebuildingTwiceGivesTheSameSource)
 {
     BuildSales();
