@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 using namespace orv::platform::component;
@@ -248,6 +249,56 @@ TEST_F(StreamTest, ThreeLevelChainStoresDifferencesAndRebuildsExactly)
     EXPECT_EQ(static_cast<TTestComponent*>(rebuilt->FindComponent("edNotes"))->Buddy(), rebuilt->FindComponent("edCode"));
     // Writing the rebuilt root against its ancestor gives the same differences.
     EXPECT_EQ(WriteComponentRes("AbstractFrame", rebuilt.get(), derivedAncestor.get()), level3);
+}
+
+TEST_F(StreamTest, DefinedPropertyChangedInADescendantIsWritten)
+{
+    // Values the ancestor's design gives through custom-streamed properties.
+    auto base = std::make_unique<TTestComponent>(nullptr);
+    base->SetName("Base");
+    auto* caption = static_cast<TCaptionItem*>(base->Captions()->Add());
+    caption->SetLanguage("RUS");
+    caption->SetCaption("Sum");
+    Add(base.get(), "meNotes")->Lines()->SetText("first\r\nsecond\r\n");
+    const std::string level1 = WriteComponentText(base.get());
+
+    const struct
+    {
+        const char* name;
+        const char* property;
+        std::function<void(TTestComponent& root)> change;
+    } cases[] = {
+        {"collection item changed", "CaptionTranslate",
+         [](TTestComponent& root) {
+             static_cast<TCaptionItem*>(root.Captions()->Items(0))->SetCaption("Amount");
+         }},
+        {"collection item added", "CaptionTranslate",
+         [](TTestComponent& root) { static_cast<TCaptionItem*>(root.Captions()->Add())->SetLanguage("ENG"); }},
+        {"collection emptied", "CaptionTranslate", [](TTestComponent& root) { root.Captions()->Clear(); }},
+        {"lines of a child changed", "Lines.Strings",
+         [](TTestComponent& root) {
+             static_cast<TTestComponent*>(root.FindComponent("meNotes"))->Lines()->SetText("first\r\n");
+         }},
+        {"lines of a child emptied", "Lines.Strings",
+         [](TTestComponent& root) { static_cast<TTestComponent*>(root.FindComponent("meNotes"))->Lines()->Clear(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto derived = Build({level1});
+        c.change(*derived);
+        auto ancestor = Build({level1});
+        const std::string level2 = WriteComponentText(derived.get(), ancestor.get());
+        EXPECT_NE(level2.find(c.property), std::string::npos) << level2;
+        for (const std::string& form : {level2, ObjectTextToBinary(level2)}) {
+            auto rebuilt = Build({level1, form});
+            EXPECT_EQ(WriteComponentText(rebuilt.get()), WriteComponentText(derived.get()));
+        }
+    }
+    // Unchanged, they are left to the ancestor.
+    auto same = Build({level1});
+    auto ancestor = Build({level1});
+    EXPECT_EQ(WriteComponentText(same.get(), ancestor.get()),
+              "inherited Base: TTestComponent\r\n  inherited meNotes: TTestComponent\r\n  end\r\nend\r\n");
 }
 
 TEST_F(StreamTest, FirstByteTellsTheStoredForms)
