@@ -1,5 +1,6 @@
 #include "platform/component/ComponentStream.h"
 #include "platform/component/PropAccess.h"
+#include "platform/component/StreamFormat.h"
 #include "platform/component/tests/TestClasses.h"
 
 #include "platform/base/Exception.h"
@@ -499,4 +500,37 @@ TEST_F(StreamTest, InlineRecordsAreNeverInheritedOnes)
     std::string bytes = EncodeBinary(TStreamObject{false, false, -1, "TTestComponent", "", {}, {}});
     bytes[4] = static_cast<char>(0xF3);
     EXPECT_THROW(DecodeBinary(bytes, true), Exception);
+}
+
+TEST_F(StreamTest, TextBinaryDataReadsHexOfEitherCaseOrFails)
+{
+    const struct
+    {
+        const char* name;
+        const char* value;
+        bool valid;
+        std::string bytes;
+    } cases[] = {
+        {"upper case", "{0AFF7e}", true, "\x0A\xFF\x7E"},
+        {"lower case", "{0aff7e}", true, "\x0A\xFF\x7E"},
+        {"lines and blanks between digit pairs", "{\r\n      0a1B\r\n      c2 d3}", true, "\x0A\x1B\xC2\xD3"},
+        {"empty", "{}", true, ""},
+        {"a letter past f", "{0g}", false, ""},
+        {"an odd count of digits", "{abc}", false, ""},
+        {"a sign", "{-1}", false, ""},
+        {"no closing brace", "{0a", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text =
+            std::string("object Form: TTestComponent\r\n  Data = ") + c.value + "\r\nend\r\n";
+        if (!c.valid) {
+            EXPECT_THROW(DecodeText(text, true), Exception);
+            continue;
+        }
+        TParseResult r = DecodeText(text, true);
+        ASSERT_EQ(r.root.properties.size(), 1u);
+        EXPECT_EQ(r.root.properties[0].value.type, TStreamValue::Type::Binary);
+        EXPECT_EQ(r.root.properties[0].value.text, c.bytes);
+    }
 }
