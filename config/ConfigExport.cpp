@@ -46,7 +46,7 @@ void ExportTableTree(TIBTransaction& transaction, const std::string& parentName,
             t->SetStr("NAME", q.S("TABLENAME"));
             t->SetStr("REFOBJ", q.S("FIELD_REFOBJ"));
             t->SetStr("NOTES", q.S("NOTES"));
-            t->SetInt("FLAGS", q.I("FLAGS"));
+            t->SetIntOrAbsent("FLAGS", q.IsNull("FLAGS"), q.I("FLAGS"));
             if (tableList)
                 tableList->insert(q.S("TABLENAME"));
         }
@@ -93,8 +93,7 @@ void ExportViews(TIBTransaction& transaction, const std::string& masterName, TXM
             v->SetStr("NAME", q.S("VIEWNAME"));
             v->SetStr("TABLE", q.S("TABLENAME"));
             v->SetStr("GUID", q.S("VIEWGUID"));
-            if (!q.IsNull("VIEWPOS"))
-                v->SetInt("VIEWPOS", q.I("VIEWPOS"));
+            v->SetIntOrAbsent("VIEWPOS", q.IsNull("VIEWPOS"), q.I("VIEWPOS"));
             v->SetStr("LINKVIEW", q.S("LINKVIEW"));
             v->SetStr("REFOBJ", q.S("FIELD_REFOBJ"));
             v->SetStr("STYLE", q.S("STYLENAME"));
@@ -173,7 +172,7 @@ void TConfigExporter::ExportTableMaster(const std::string& masterName)
         master->SetStr("TITLE", q.S("TITLE"));
         tableName = Trim(q.S("TABLENAME"));
         master->SetStr("TABLENAME", q.S("TABLENAME"));
-        master->SetInt("FLAGS", q.I("FLAGS"));
+        master->SetIntOrAbsent("FLAGS", q.IsNull("FLAGS"), q.I("FLAGS"));
         master->SetStr("NOTES", q.S("NOTES"));
     }
     std::set<std::string> tableNames;
@@ -214,7 +213,7 @@ void TConfigExporter::ExportTableRules(TXMLNode* node, const std::string& tableN
             r->SetInt("NUMRULE", q.I("NUMRULE"));
             for (const auto& t : texts)
                 r->SetStr(t[0], q.S(t[1]));
-            r->SetInt("Is_Disable", q.I("IS_DISABLE"));
+            r->SetIntOrAbsent("Is_Disable", q.IsNull("IS_DISABLE"), q.I("IS_DISABLE"));
             r->SetDateTime("DATE", q.DT("USDATE"));
             for (int i = 0; i < 9; ++i)
                 r->Ids[i] = q.I(TXMLTABLERULE::IdNames[i]);
@@ -244,8 +243,8 @@ void TConfigExporter::ExportTablesConfig(const std::set<std::string>& tableNames
             TExchangeQuery q(m_transaction, "select * from KSN$TABLE where TABLENAME=:TABLENAME");
             q.Str("TABLENAME", name);
             if (q.Open()) {
-                conf->SetInt("HIDE_TABLE", q.I("HIDE_TABLE"));
-                conf->SetInt("TABLEFLAGS", q.I("FLAGS"));
+                conf->SetIntOrAbsent("HIDE_TABLE", q.IsNull("HIDE_TABLE"), q.I("HIDE_TABLE"));
+                conf->SetIntOrAbsent("TABLEFLAGS", q.IsNull("FLAGS"), q.I("FLAGS"));
                 static const char* const roles[][2] = {
                     {"ID", "FIELD_ID"},         {"GID", "FIELD_GID"},       {"FLAGS", "FIELD_FLAGS"},
                     {"DATE", "FIELD_DATE"},     {"NUMBER", "FIELD_NUMBER"}, {"ITEMID", "FIELD_ITEMID"},
@@ -253,8 +252,7 @@ void TConfigExporter::ExportTablesConfig(const std::set<std::string>& tableNames
                     {"ITEM_GENERATOR", "ITEM_GENERATOR"}, {"NOTES", "NOTES"}, {"SOURCE_TABLE", "SOURCE_TABLE"}};
                 for (const auto& r : roles)
                     conf->SetStr(r[0], q.S(r[1]));
-                if (!q.IsNull("TRIGGER_POS"))
-                    conf->SetInt("TRIGGER_POS", q.I("TRIGGER_POS"));
+                conf->SetIntOrAbsent("TRIGGER_POS", q.IsNull("TRIGGER_POS"), q.I("TRIGGER_POS"));
                 defGroup = q.I("DEF_GROUP");
             }
         }
@@ -271,10 +269,10 @@ void TConfigExporter::ExportTablesConfig(const std::set<std::string>& tableNames
                 f->SetStr("FIELDMODE", q.S("FIELDMODE"));
                 if (!q.IsNull("NUMBER"))
                     f->SetStr("NUMBER", std::to_string(q.I("NUMBER")));
-                f->SetInt("LEN", q.I("FIELDLEN"));
-                f->SetInt("DEC", q.I("FIELDDEC"));
+                f->SetIntOrAbsent("LEN", q.IsNull("FIELDLEN"), q.I("FIELDLEN"));
+                f->SetIntOrAbsent("DEC", q.IsNull("FIELDDEC"), q.I("FIELDDEC"));
                 f->SetStr("XTYPE", q.S("XTYPE"));
-                f->SetInt("FLAGS", q.I("FLAGS"));
+                f->SetIntOrAbsent("FLAGS", q.IsNull("FLAGS"), q.I("FLAGS"));
                 f->SetStr("NAME_SPACE", q.S("NAME_SPACE"));
                 fields.push_back({f, {q.I("ID"), q.I("GID")}});
             }
@@ -321,10 +319,9 @@ void TConfigExporter::ExportFilters(const std::set<int>& filterIds, std::set<std
             for (q.Open(); !q.Eof(); q.Next()) {
                 auto* item = static_cast<TXMLFILTERITEM*>(core::XMLAddChild(filter, "FILTER_ITEM"));
                 item->RowId = q.I("ID");
-                if (!q.IsNull("VARPOSITION"))
-                    item->SetInt("VARPOSITION", q.I("VARPOSITION"));
+                item->SetIntOrAbsent("VARPOSITION", q.IsNull("VARPOSITION"), q.I("VARPOSITION"));
                 item->SetStr("SOURCENAME", q.S("SOURCENAME"));
-                item->SetInt("FLAGS", q.I("FLAGS"));
+                item->SetIntOrAbsent("FLAGS", q.IsNull("FLAGS"), q.I("FLAGS"));
                 item->SetStr("VARTYPE", q.S("VARTYPE"));
                 item->SetStr("XOPERATOR", q.S("XOPERATOR"));
                 item->SetStr("FIELDNAME", q.S("FIELDNAME"));

@@ -325,6 +325,10 @@ void TXMLExchangeNode::SetStr(const char* name, const std::string& value)
 }
 
 void TXMLExchangeNode::SetInt(const char* name, int64_t value) { SetStr(name, std::to_string(value)); }
+void TXMLExchangeNode::SetIntOrAbsent(const char* name, bool isNull, int64_t value)
+{
+    SetStr(name, isNull ? std::string() : std::to_string(value));
+}
 void TXMLExchangeNode::SetBool(const char* name, bool value) { SetStr(name, value ? "True" : "False"); }
 void TXMLExchangeNode::SetDateTime(const char* name, double value)
 {

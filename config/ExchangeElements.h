@@ -71,6 +71,8 @@ public:
     double Double(const char* name) const;
     void SetStr(const char* name, const std::string& value);
     void SetInt(const char* name, int64_t value);
+    // Absent for NULL.
+    void SetIntOrAbsent(const char* name, bool isNull, int64_t value);
     void SetBool(const char* name, bool value);
     void SetDateTime(const char* name, double value);
     void SetDouble(const char* name, double value);
@@ -95,6 +97,9 @@ public:
     // not looked up yet).
     int LocalGeneratorId = 0;
     bool GeneratorLookedUp = false;
+    // The database of this file under a generator other than the objects'
+    // one: its ids cannot be told from local ones, so they map to nothing.
+    bool OwnGUIDClash = false;
 };
 
 class TXMLID : public TXMLExchangeNode

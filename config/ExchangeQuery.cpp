@@ -40,6 +40,11 @@ TExchangeQuery& TExchangeQuery::IntOrNull(const char* param, int value)
     return value == 0 ? Null(param) : Int(param, value);
 }
 
+TExchangeQuery& TExchangeQuery::IntText(const char* param, const std::string& text)
+{
+    return text.empty() ? Null(param) : Int(param, std::stoi(text));
+}
+
 TExchangeQuery& TExchangeQuery::Null(const char* param)
 {
     m_sql.ParamByName(param).Clear();

@@ -24,6 +24,8 @@ public:
     TExchangeQuery& Int(const char* param, int value);
     // NULL for 0.
     TExchangeQuery& IntOrNull(const char* param, int value);
+    // NULL for an absent (empty) integer attribute text.
+    TExchangeQuery& IntText(const char* param, const std::string& text);
     TExchangeQuery& Null(const char* param);
     TExchangeQuery& DateTimeOrNull(const char* param, double value);
 

@@ -55,6 +55,12 @@ void TImportRun::AddTouchedTable(const std::string& tableName)
         m_touched.push_back(name);
 }
 
+void TImportRun::TableConfChanged(const std::string& tableName)
+{
+    if (std::find(m_changedConfs.begin(), m_changedConfs.end(), tableName) == m_changedConfs.end())
+        m_changedConfs.push_back(tableName);
+}
+
 void TImportRun::ChangeTriggerText(const std::string& where, const std::string& oldText, const std::string& newText)
 {
     if (oldText == newText)
@@ -279,6 +285,7 @@ void TDataFile::ImportData(TIBDatabase& db, const TImportOptions& options, bool 
 
     TIBTransaction tr(&db);
     tr.StartTransaction();
+    std::vector<std::string> changedConfs;
     try {
         const TExchangeLanguages languages = ReadExchangeLanguages(tr);
         TdmImp imp(tr, m_databaseSection, languages, [this](const std::string& text) { LogWarning(text); });
@@ -287,12 +294,16 @@ void TDataFile::ImportData(TIBDatabase& db, const TImportOptions& options, bool 
         // The new configuration and its triggers land together or not at all.
         for (const std::string& table : run.TouchedTables())
             RebuildTableTriggers(table, tr);
+        changedConfs = run.ChangedTableConfs();
         tr.Commit();
     } catch (...) {
         if (tr.InTransaction())
             tr.Rollback();
         throw;
     }
+    if (OnTableConfChanged)
+        for (const std::string& table : changedConfs)
+            OnTableConfChanged(table);
 }
 
 } // namespace orv::config

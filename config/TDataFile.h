@@ -54,6 +54,10 @@ public:
     // A table whose generated triggers are rebuilt before the import commits.
     void AddTouchedTable(const std::string& tableName);
     const std::vector<std::string>& TouchedTables() const { return m_touched; }
+    // A table whose dictionary entry the import changed; the session reloads
+    // it once the import has committed.
+    void TableConfChanged(const std::string& tableName);
+    const std::vector<std::string>& ChangedTableConfs() const { return m_changedConfs; }
 
     // A trigger-bearing text that the file changes: refused without the
     // trust switch, logged with it.
@@ -68,6 +72,7 @@ private:
     TdmImp& m_imp;
     TImportOptions m_options;
     std::vector<std::string> m_touched;
+    std::vector<std::string> m_changedConfs;
 };
 
 using TSectionHandler = std::function<void(TImportRun& run, const std::string& sectionName, core::TXMLNode* section)>;
@@ -108,6 +113,9 @@ public:
 
     // Receives every log line (the window's memo, a test's list).
     TLogHandler OnLog;
+    // Called after a committed import for each table whose dictionary entry
+    // changed (the session's table dictionary reloads it).
+    std::function<void(const std::string& tableName)> OnTableConfChanged;
 
     // Empties the document and loads fileName; a missing file starts a new
     // document with an empty "DATABASE" section.

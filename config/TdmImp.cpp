@@ -77,7 +77,14 @@ TXMLDB* TdmImp::FindDatabase(int number)
         }
     if (!found)
         throw Exception("DataBase " + std::to_string(number) + " ID not found.");
-    if (!found->GeneratorLookedUp && found->LocalGeneratorId == 0 && found->Str("GUID") != m_ownGUID) {
+    const bool own = !m_ownGUID.empty() && found->Str("GUID") == m_ownGUID;
+    if (!found->GeneratorLookedUp && own && found->Str("GENERATOR") != "GEN_OBJ") {
+        found->OwnGUIDClash = true;
+        if (m_warning)
+            m_warning("DataBase " + std::to_string(number) + " of the data file (generator " +
+                      found->Str("GENERATOR") + ") has the GUID of this database; its references are not mapped.");
+    }
+    if (!found->GeneratorLookedUp && found->LocalGeneratorId == 0 && !own) {
         TExchangeQuery q(m_transaction, "select G.ID from KSN$RPL_DATABASE D, KSN$RPL_GENERATOR G where "
                                         "G.DB=D.ID and D.DBGUID=:GUID and G.NAME=:NAME");
         q.Str("GUID", found->Str("GUID")).Str("NAME", found->Str("GENERATOR"));
@@ -99,6 +106,8 @@ int TdmImp::LocalObjectId(const std::string& ref)
     if (number == 0 || id == 0)
         return 0;
     TXMLDB* db = FindDatabase(number);
+    if (db->OwnGUIDClash)
+        return 0;
     if (!m_ownGUID.empty() && db->Str("GUID") == m_ownGUID) {
         TExchangeQuery q(m_transaction, "select ID from KSN$OBJ where ID=:ID");
         q.Int("ID", id);
@@ -131,7 +140,7 @@ bool TdmImp::FindLocalObject(TXMLObject* obj)
     for (TXMLNode* n : identities) {
         auto* ident = static_cast<TXMLID*>(n);
         TXMLDB* db = FindDatabase(ident->DbValue());
-        if (m_ownGUID.empty() || db->Str("GUID") != m_ownGUID)
+        if (m_ownGUID.empty() || db->Str("GUID") != m_ownGUID || db->OwnGUIDClash)
             continue;
         TExchangeQuery q(m_transaction, "select RealID from KSN$OBJ where ID=:ID");
         q.Int("ID", ident->IdValue());
@@ -300,11 +309,11 @@ void TdmImp::ImportTableFields(TXMLTABLECONF* tableConf, const std::string& tabl
             .Str("FIELDNAME", Trim(field->Str("NAME")))
             .Str("FIELDMODE", field->Str("FIELDMODE"))
             .IntOrNull("NUMBER", field->Int("NUMBER"))
-            .Int("FIELDLEN", field->Int("LEN"))
-            .Int("FIELDDEC", field->Int("DEC"))
+            .IntText("FIELDLEN", field->Str("LEN"))
+            .IntText("FIELDDEC", field->Str("DEC"))
             .Int("GID", field->Str("GID").empty() ? 0 : 1)
             .StrOrNull("XTYPE", field->Str("XTYPE"))
-            .Int("FLAGS", field->Int("FLAGS"))
+            .IntText("FLAGS", field->Str("FLAGS"))
             .StrOrNull("NAME_SPACE", field->Str("NAME_SPACE"));
         q.Exec();
         have.insert(key);
