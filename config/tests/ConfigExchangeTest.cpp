@@ -331,6 +331,75 @@ TEST_P(ConfigExchangeTest, ARuleWhoseGroupDoesNotMapIsReported)
     EXPECT_EQ(RawState(), before);
 }
 
+TEST_P(ConfigExchangeTest, ExportingAgainReplacesAMastersElements)
+{
+    BuildSource();
+    ExecSQL("insert into KSN$TABLEVIEW_CLASS (ID, ViewID, ItemPos, ClassMode, ClassGUID) values (961, 901, 2, 'E', "
+            "'{class-2}')");
+    TDataFile file;
+    file.OpenDataText("<xml />");
+    TIBTransaction tr(&Db());
+    tr.StartTransaction();
+    TConfigExporter exporter(file, tr);
+    for (const char* master : {"SALES", "PURCH", "SALES"})
+        exporter.ExportTableMaster(master);
+    tr.Commit();
+
+    auto names = [](TXMLNode* section, const char* tag, const char* attribute) {
+        std::vector<std::string> out;
+        for (TXMLNode* n : ChildrenTagged(section, tag))
+            out.push_back(n->GetAttribute(attribute));
+        return out;
+    };
+    EXPECT_EQ(names(file.FindSection("Tables Tree"), "MASTER", "NAME"), (std::vector<std::string>{"SALES", "PURCH"}));
+    std::vector<std::string> tables = names(file.FindSection("Tables Config"), "TABLECONF", "NAME");
+    std::sort(tables.begin(), tables.end());
+    EXPECT_EQ(tables, (std::vector<std::string>{"DOC", "DOCLINE", "DOCSERV", "PURCH"}));
+    EXPECT_EQ(names(file.FindSection("Filter"), "FILTER", "FILTERGUID"), (std::vector<std::string>{"{filter-1}"}));
+
+    const std::string text = file.SaveToString();
+    const int own = file.DatabaseNumber(SourceGUID, "GEN_OBJ", "Source");
+    EXPECT_EQ(own, 1);
+    // A linked view has neither sub-views nor classes; a class without a name has no NAME.
+    EXPECT_NE(text.find(R"(<VIEW NAME="Sales here" GUID="{purch-link}" LINKVIEW="{sales}" />)"), std::string::npos);
+    EXPECT_NE(text.find(R"(<VIEW_CLASS POS="2" MODE="E" GUID="{class-2}" />)"), std::string::npos);
+    // Object ids travel as references; per-user values with their user and piece.
+    EXPECT_NE(text.find(Sub(R"(GID="1.{F}" XDATE="%DDATE" XSUM="%AMOUNT" ID_DR="1.{CASH}")")), std::string::npos);
+    EXPECT_NE(text.find(Sub(R"(<VAR VARNAME="Amount" XDATA="and the rest" XTYPE="C" KEYID="1.{U1}" NUMBER="1" />)")),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(Sub(R"(<VAR VARNAME="Folder" XDATA="1.{G1}" XTYPE="O" />)")), std::string::npos);
+}
+
+TEST_P(ConfigExchangeTest, AnExistingConfigurationKeepsItsOwnValues)
+{
+    BuildSource();
+    const std::string text = Export();
+    OpenTarget();
+    const char* local[] = {
+        "insert into KSN$TABLE (TableName, HIDE_TABLE, FLAGS, FIELD_ID, TRIGGER_POS, DEF_GROUP) values "
+        "('DOC', 1, 7, 'ID', 20, {F})",
+        "insert into KSN$TableMaster (NAME, TableName) values ('SALES', 'DOC')",
+        "insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID, ViewName, ViewPos) values "
+        "(5000, 0, 'SALES', 'DOC', '{sales}', 'Local name', 9)",
+        "insert into KSN$FILTER (ID, TableName, FilterGUID) values (5001, 'DOC', '{filter-1}')",
+        "insert into KSN$FILTER_ITEM (ID, FilterID, SourceName, FieldName) values (5002, 5001, 'AMOUNT', 'X')",
+    };
+    for (const char* sql : local)
+        ExecSQL(Sub(sql));
+    std::vector<std::string> log;
+    Import(text, true, &log);
+    EXPECT_EQ(Value("select HIDE_TABLE || '|' || FLAGS || '|' || TRIGGER_POS || '|' || DEF_GROUP || '|' || FIELD_ID "
+                    "|| '|' || FIELD_DATE || '|' || CALCTEXT from KSN$TABLE where TableName = 'DOC'"),
+              Sub("1|7|20|{F}|ID|DDATE|VBONUS = %AMOUNT / 10;"));
+    EXPECT_TRUE(std::find(log.begin(), log.end(), "Trigger text DOC.FIELD_DATE: \"\" -> \"DDATE\"") != log.end());
+    EXPECT_EQ(Rows("select ViewName || '|' || ViewPos from KSN$TABLEVIEW where ViewGUID = '{sales}'"),
+              (std::vector<std::string>{"Local name|9"}));
+    EXPECT_EQ(Value("select ParentView from KSN$TABLEVIEW where ViewGUID = '{sales-lines}'"), "5000");
+    EXPECT_EQ(Rows("select SourceName || '|' || FieldName from KSN$FILTER_ITEM where FilterID = 5001 order by 1"),
+              (std::vector<std::string>{"AMOUNT|X", "Folder|GID"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialects, ConfigExchangeTest, ::testing::Values(3, 1), DialectName);
 
 } // namespace
