@@ -74,6 +74,9 @@ TNativeObject* TKSControlVMT::CreateInstance(TSystemEval* eval, TEvalObject* obj
 {
     if (!NativeClass || !NativeClass->CanCreate())
         return nullptr;
+    // Script objects of designed classes reach the native properties too.
+    if (!PropertiesImported)
+        ImportPublishedProperties();
     if (obj && obj->Vmt == this) {
         // The script object frees its window itself: no owner and no parent
         // may free it first.

@@ -24,7 +24,7 @@ void TScriptHost::Stop()
     StopApplicationScript();
 }
 
-TEvalValue TScriptHost::Run(const std::string& text)
+TEvalValue TScriptHost::Script(const std::string& text)
 {
     TEvalValue result;
     eval->ExecuteText(platform::base::ToCrLf(text), nullptr, nullptr, result);
@@ -36,7 +36,9 @@ std::string TScriptHost::Outcome(const std::string& text)
     try {
         return Display(text);
     } catch (const platform::base::Exception& e) {
-        return e.Message();
+        // Where in the text the error arose is the engine's business.
+        std::string m = e.Message();
+        return m.substr(0, m.find("\rLine "));
     }
 }
 

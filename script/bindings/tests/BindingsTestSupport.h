@@ -25,9 +25,10 @@ public:
     void Start();
     void Stop();
 
-    TEvalValue Run(const std::string& text);
-    std::string Display(const std::string& text) { return EvalToDisplay(Run(text)); }
-    // The display text of the result, or the message of the error.
+    TEvalValue Script(const std::string& text);
+    std::string Display(const std::string& text) { return EvalToDisplay(Script(text)); }
+    // The display text of the result, or the message of the error without
+    // its position.
     std::string Outcome(const std::string& text);
     void CheckCases(const TextCase* cases, size_t n);
 
