@@ -94,6 +94,22 @@ TEST_F(DataBindingTest, ParametersAndStatementTransaction)
               "Error in function arguments \"CREATE\"\nExpected \"TKsTransaction\", but is found \"TForm\"");
 }
 
+TEST_F(DataBindingTest, StatementOwnedThroughOwnerGoesWithIt)
+{
+    auto owner = std::make_unique<platform::component::TComponent>(nullptr);
+    eval->DeclareObject("_OWNER", owner.get());
+    TEvalValue q = Script("Q := CREATE('SQL')");
+    ASSERT_EQ(q.Type, evObjectRef);
+    auto* statement = static_cast<TKsSQL*>(q.Native);
+    EXPECT_EQ(statement->Owner(), owner.get());
+    EXPECT_EQ(&statement->Transaction()->Transaction(), session->trUSER.get());
+    owner.reset();
+    // the script's reference no longer owns anything
+    eval->DeclareObject("Q", nullptr);
+    eval->Variables.Find("Q")->SetValue(nullptr, nullptr, q, false);
+    EXPECT_EQ(Display("Q.Free()"), "NULL");
+}
+
 TEST_F(DataBindingTest, TransactionCommitsAndRollsBack)
 {
     const char* insert = "Q := CREATE('SQL'), Q.Text := 'insert into T_SCRIPT (ID, NAME) values (:ID, :NAME)', "
