@@ -283,6 +283,14 @@ void TDataFile::ImportData(TIBDatabase& db, const TImportOptions& options, bool 
         ~TRestore() { flag = old; }
     } restore{m_processMessages, oldFlag};
 
+    // Look-ups of an earlier import of this document may be out of date.
+    if (m_databaseSection)
+        for (int i = 0; i < m_databaseSection->GetChildCount(); ++i)
+            if (auto* known = dynamic_cast<TXMLDB*>(m_databaseSection->GetChild(i)); known && !known->LocalGeneratorId) {
+                known->GeneratorLookedUp = false;
+                known->OwnGUIDClash = false;
+            }
+
     TIBTransaction tr(&db);
     tr.StartTransaction();
     std::vector<std::string> changedConfs;
