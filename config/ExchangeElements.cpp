@@ -461,8 +461,10 @@ void RegisterExchangeElements()
 
 TXML_ID_List& XMLObjectIdentities()
 {
-    static TXML_ID_List list;
-    return list;
+    // Never freed: identities of documents that live in other static objects
+    // leave the list when those are destroyed, whatever the order.
+    static TXML_ID_List* const list = new TXML_ID_List;
+    return *list;
 }
 
 void TXML_ID_List::Add(TXMLID* id)

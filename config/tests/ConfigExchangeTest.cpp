@@ -400,6 +400,35 @@ TEST_P(ConfigExchangeTest, AnExistingConfigurationKeepsItsOwnValues)
               (std::vector<std::string>{"AMOUNT|X", "Folder|GID"}));
 }
 
+TEST_P(ConfigExchangeTest, AChangedRuleIsUpdatedInPlace)
+{
+    BuildSource();
+    const std::string text = Export();
+    OpenTarget();
+    Import(text, true);
+    std::string changed = text;
+    const std::string from = R"(XDATE="%DDATE" XSUM="%AMOUNT")";
+    ASSERT_NE(changed.find(from), std::string::npos);
+    changed.replace(changed.find(from), from.size(), R"(XDATE="%DDATE" XSUM="%AMOUNT * 2")");
+
+    const std::vector<std::string> before = RawState();
+    EXPECT_THROW(Import(changed, false), Exception);
+    EXPECT_EQ(RawState(), before);
+
+    std::vector<std::string> log;
+    Import(changed, true, &log);
+    EXPECT_EQ(Rows("select xSum from KSN$TABLERULE where TableName = 'DOC' and NumRule = 1"),
+              (std::vector<std::string>{"%AMOUNT * 2"}));
+    EXPECT_TRUE(std::find(log.begin(), log.end(),
+                          "Trigger text Posting rule 1 of table DOC XSUM: \"%AMOUNT\" -> \"%AMOUNT * 2\"") !=
+                log.end())
+        << ::testing::PrintToString(log);
+    // The document's triggers post the new amount.
+    EXPECT_GT(IntValue("select count(*) from RDB$TRIGGERS where RDB$RELATION_NAME = 'DOC' and RDB$TRIGGER_SOURCE "
+                       "containing 'new.AMOUNT * 2'"),
+              0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialects, ConfigExchangeTest, ::testing::Values(3, 1), DialectName);
 
 } // namespace
