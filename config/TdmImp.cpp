@@ -4,6 +4,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
+#include "platform/os/Locale.h"
 
 #include <algorithm>
 #include <set>
@@ -23,7 +24,7 @@ void ReadDatabaseIdentity(TIBTransaction& transaction, std::string& guid, std::s
     }
 }
 
-TExchangeLanguages ReadExchangeLanguages(TIBTransaction& transaction, const std::string& fallbackCode)
+TExchangeLanguages ReadExchangeLanguages(TIBTransaction& transaction)
 {
     TExchangeLanguages out;
     {
@@ -39,7 +40,7 @@ TExchangeLanguages ReadExchangeLanguages(TIBTransaction& transaction, const std:
     if (d.Open())
         out.DefaultCode = Trim(d.S("LANG_CODE"));
     if (out.DefaultCode.empty())
-        out.DefaultCode = UpperCase(fallbackCode);
+        out.DefaultCode = UpperCase(platform::os::DefaultLanguageAbbreviation());
     return out;
 }
 

@@ -71,9 +71,9 @@ private:
 };
 
 // The exchange languages of a database: codes from VL_LANGUAGE; the default
-// code is the database's default language code, else fallbackCode.
-TExchangeLanguages ReadExchangeLanguages(platform::db::TIBTransaction& transaction,
-                                         const std::string& fallbackCode = "ENG");
+// code is the database's default language code, else the user's locale's
+// three-letter language abbreviation.
+TExchangeLanguages ReadExchangeLanguages(platform::db::TIBTransaction& transaction);
 
 // The GUID and title of the database (KSN$DATABASE).
 void ReadDatabaseIdentity(platform::db::TIBTransaction& transaction, std::string& guid, std::string& title);

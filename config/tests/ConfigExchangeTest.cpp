@@ -149,7 +149,8 @@ protected:
                     std::to_string(m_ids.at(name)) + ", 0, " + std::to_string(id) + ")");
     }
 
-    void Import(const std::string& text, bool trust, std::vector<std::string>* log = nullptr)
+    void Import(const std::string& text, bool trust, std::vector<std::string>* log = nullptr,
+                std::vector<std::string>* changedConfs = nullptr)
     {
         TSectionRegistry registry;
         RegisterConfigSections(registry);
@@ -166,6 +167,10 @@ protected:
         file.OnLog = [log](const std::string& line, bool) {
             if (log)
                 log->push_back(line);
+        };
+        file.OnTableConfChanged = [changedConfs](const std::string& table) {
+            if (changedConfs)
+                changedConfs->push_back(table);
         };
         file.OpenDataText(text);
         TImportOptions options;
@@ -269,9 +274,11 @@ TEST_P(ConfigExchangeTest, AConfigurationArrivesWholeAndPostsAsAtHome)
     const std::vector<std::string> source = NaturalKeys();
 
     OpenTarget();
-    std::vector<std::string> log;
-    Import(text, true, &log);
+    std::vector<std::string> log, confs;
+    Import(text, true, &log, &confs);
     EXPECT_EQ(NaturalKeys(), source);
+    std::sort(confs.begin(), confs.end());
+    EXPECT_EQ(confs, (std::vector<std::string>{"DOC", "DOCLINE", "DOCSERV", "PURCH"}));
     // Every trigger text the file brought in is in the log.
     const auto logged = [&log](const std::string& part) {
         return std::any_of(log.begin(), log.end(), [&part](const std::string& l) { return l.find(part) != l.npos; });
@@ -281,8 +288,10 @@ TEST_P(ConfigExchangeTest, AConfigurationArrivesWholeAndPostsAsAtHome)
 
     // The same file again changes nothing, and needs no trust for that.
     const std::vector<std::string> before = RawState();
-    Import(text, false);
+    confs.clear();
+    Import(text, false, nullptr, &confs);
     EXPECT_EQ(RawState(), before);
+    EXPECT_EQ(confs, std::vector<std::string>{});
 
     RunPostingScenario();
 }
