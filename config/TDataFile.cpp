@@ -273,15 +273,23 @@ void TDataFile::ImportData(TIBDatabase& db, const TImportOptions& options, bool 
 {
     if (!m_sectionRoot)
         throw Exception("No data file is open.");
+    if (m_importing)
+        throw Exception("An import of this data file is already running.");
     m_warningLogged = false;
+    m_importing = true;
     const bool oldFlag = m_processMessages;
     m_processMessages = processMessages;
     struct TRestore
     {
         bool& flag;
         bool old;
-        ~TRestore() { flag = old; }
-    } restore{m_processMessages, oldFlag};
+        bool& importing;
+        ~TRestore()
+        {
+            flag = old;
+            importing = false;
+        }
+    } restore{m_processMessages, oldFlag, m_importing};
 
     // Look-ups of an earlier import of this document may be out of date.
     if (m_databaseSection)

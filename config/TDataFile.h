@@ -145,7 +145,9 @@ public:
 
     // Runs the passes over the document in one transaction of its own on
     // db, rebuilds the triggers of the touched tables inside it and commits.
-    // Any failure rolls everything back and propagates.
+    // Any failure rolls everything back and propagates. A second import
+    // while one runs (from a log callback that lets messages through) is
+    // refused.
     void ImportData(platform::db::TIBDatabase& db, const TImportOptions& options = {}, bool processMessages = false,
                     TSectionRegistry& registry = RegisteredSections());
 
@@ -166,6 +168,7 @@ private:
     bool m_fileNameLogged = false;
     bool m_warningLogged = false;
     bool m_processMessages = true;
+    bool m_importing = false;
 };
 
 } // namespace orv::config

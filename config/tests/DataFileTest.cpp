@@ -302,8 +302,9 @@ TEST_F(SectionPassTest, AFailingHandlerRollsBackEveryPass)
                  "(-5, 0, 'PASS_ONE', 'PASS_ONE', 0, 'x')");
         q.ExecQuery();
     });
-    registry.Register("B", 2, [](TImportRun& run, const std::string&, TXMLNode*) {
+    registry.Register("B", 2, [this, &registry](TImportRun& run, const std::string&, TXMLNode*) {
         run.LogWarning("about to fail");
+        EXPECT_THROW(run.File().ImportData(Db(), {}, false, registry), Exception);
         throw Exception("second pass failed");
     });
     std::vector<std::string> log;
