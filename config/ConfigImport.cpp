@@ -148,6 +148,15 @@ void ImportViewClass(TImportRun& run, TXMLVIEW_CLASS* cls, int viewId, const std
         if (q.Open())
             id = q.I("ID");
     }
+    if (id == 0) {
+        // The row's own key: a class without GUID and name is still found
+        // again instead of failing on the key.
+        TExchangeQuery q(tr, "select ID from KSN$TABLEVIEW_CLASS where ViewID=:ViewID and ClassMode=:ClassMode and "
+                             "ItemPos=:ItemPos");
+        q.Int("VIEWID", viewId).Str("CLASSMODE", cls->Str("MODE")).Int("ITEMPOS", cls->Int("POS"));
+        if (q.Open())
+            id = q.I("ID");
+    }
     int filterId = 0;
     if (!cls->Str("FILTERGUID").empty()) {
         TExchangeQuery q(tr, "select ID from KSN$FILTER where FILTERGUID=:FILTERGUID");
