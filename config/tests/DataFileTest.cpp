@@ -101,7 +101,7 @@ TEST(ExchangeElements, ValuesTravelInFixedForms)
 TEST(ExchangeElements, EveryControlByteIsEscapedAndComesBack)
 {
     std::string value;
-    for (int c = 1; c < 0x20; ++c)
+    for (int c = 0; c < 0x20; ++c)
         value += static_cast<char>(c);
     value += "\x7F \"&<>' \xFF";
     TDataFile file;
@@ -116,7 +116,7 @@ TEST(ExchangeElements, EveryControlByteIsEscapedAndComesBack)
         const auto u = static_cast<unsigned char>(c);
         EXPECT_TRUE((u >= 0x20 && u != 0x7F) || c == '\r' || c == '\n') << static_cast<int>(u);
     }
-    EXPECT_NE(text.find("&#x01;&#x02;"), std::string::npos);
+    EXPECT_NE(text.find("&#x00;&#x01;&#x02;"), std::string::npos);
     EXPECT_NE(text.find("&#x7F;"), std::string::npos);
 
     TDataFile back;
