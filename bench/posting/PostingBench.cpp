@@ -20,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -113,20 +114,34 @@ public:
         });
     }
 
-    // Inserts the same rows into a plain table; returns the seconds it took.
+    // Inserts the same rows into a plain table, kPlainRuns times into
+    // fresh ones; returns the seconds of the fastest. A run lasts a fraction
+    // of the posting's time, so one run alone would follow the machine's
+    // other load too closely.
     double Insert(const std::vector<TEntry>& entries)
     {
-        db::TIBSQL insert(&m_db, m_tr.get());
-        insert.SetSQL("insert into BENCH_TRN (ObjID, xDate, IsAuto, DR, OD1, OD2, CR, OC1, OC2, QD1, QC1, xSum) "
-                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        return Timed([&] {
-            for (size_t i = 0; i < entries.size(); ++i) {
-                Bind(insert, m_docs[i / kEntriesPerDocument], entries[i]);
-                insert.ExecQuery();
-                if ((i + 1) % (kEntriesPerDocument * kDocumentsPerCommit) == 0)
-                    Commit();
-            }
-        });
+        constexpr int kPlainRuns = 3;
+        double best = 0;
+        for (int run = 0; run < kPlainRuns; ++run) {
+            const std::string table = "BENCH_TRN" + std::to_string(run);
+            Exec("create table " + table + " (ObjID integer not null, xDate date not null, "
+                 "IsAuto smallint not null, DR integer not null, OD1 integer, OD2 integer, CR integer not null, "
+                 "OC1 integer, OC2 integer, QD1 numeric(18,3), QC1 numeric(18,3), xSum numeric(18,2))");
+            Commit();
+            db::TIBSQL insert(&m_db, m_tr.get());
+            insert.SetSQL("insert into " + table + " (ObjID, xDate, IsAuto, DR, OD1, OD2, CR, OC1, OC2, QD1, "
+                          "QC1, xSum) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            double seconds = Timed([&] {
+                for (size_t i = 0; i < entries.size(); ++i) {
+                    Bind(insert, m_docs[i / kEntriesPerDocument], entries[i]);
+                    insert.ExecQuery();
+                    if ((i + 1) % (kEntriesPerDocument * kDocumentsPerCommit) == 0)
+                        Commit();
+                }
+            });
+            best = run == 0 ? seconds : std::min(best, seconds);
+        }
+        return best;
     }
 
     // count entries dated over days days from first.
@@ -266,9 +281,6 @@ private:
         for (int month = 1; month <= 12; ++month)
             Exec("insert into DateRange (xDate, RID) values ('2026-" + std::to_string(month) + "-01', " +
                 std::to_string(m_ledger) + ")");
-        Exec("create table BENCH_TRN (ObjID integer not null, xDate date not null, IsAuto smallint not null, "
-             "DR integer not null, OD1 integer, OD2 integer, CR integer not null, OC1 integer, OC2 integer, "
-             "QD1 numeric(18,3), QC1 numeric(18,3), xSum numeric(18,2))");
     }
 
     std::string m_folder;
@@ -362,7 +374,8 @@ void Print(const char* title, const TCase& c)
     std::printf("\n%s: %d entries\n", title, c.entries);
     std::printf("  posted through staging and KSN$ApplyTRN: %10.0f entries/s (%.1f s)\n", c.entries / c.posting,
         c.posting);
-    std::printf("  plain inserts into a table without triggers: %10.0f entries/s (%.1f s)\n", c.entries / c.plain,
+    std::printf("  plain inserts into a table without triggers (fastest of 3): %10.0f entries/s (%.1f s)\n",
+        c.entries / c.plain,
         c.plain);
     std::printf("  ratio (posted / plain): 1/%.1f\n", c.posting / c.plain);
 }

@@ -43,9 +43,6 @@ declare variable vGID2 integer;
 declare variable vGID3 integer;
 declare variable vCngType integer;
 declare variable vFlags integer;
-declare variable vLevel smallint;
-declare variable vObj integer;
-declare variable vText varchar(60);
 begin
   select a.RID, a.Name, a.GID1, a.GID2, a.GID3, a.CNG, coalesce(a.Flags, 0)
     from ACCOUNT a where a.ID = :iAccount
@@ -62,34 +59,41 @@ begin
       exception EX_MODI 'Unsupported Consignment type in Account "' || vName || '"';
   end
 
+  /* Flags 4, 8 and 16 let levels 1, 2 and 3 stay empty: object 1. The
+     level-2 text has always carried a second blank. Written out level by
+     level: every entry is staged through here twice. */
   oObj1 = 0;
   oObj2 = 0;
   oObj3 = 0;
-  vLevel = 1;
-  while (vLevel <= 3) do
+  if (coalesce(vGID1, 0) <> 0) then
   begin
-    vObj = 0;
-    if (decode(vLevel, 1, coalesce(vGID1, 0), 2, coalesce(vGID2, 0), coalesce(vGID3, 0)) <> 0) then
+    oObj1 = coalesce(iObj1, 0);
+    if (oObj1 = 0) then
     begin
-      vObj = coalesce(decode(vLevel, 1, iObj1, 2, iObj2, iObj3), 0);
-      if (vObj = 0) then
-      begin
-        /* Flags 4, 8 and 16 let levels 1, 2 and 3 stay empty: object 1.
-           The level-2 text has always carried a second blank. */
-        if (bin_and(vFlags, decode(vLevel, 1, 4, 2, 8, 16)) = 0) then
-        begin
-          vText = 'Unassigned level ' || vLevel || ' detail of Account ';
-          if (vLevel = 2) then
-            vText = vText || ' ';
-          exception EX_MODI vText || vName;
-        end
-        vObj = 1;
-      end
+      if (bin_and(vFlags, 4) = 0) then
+        exception EX_MODI 'Unassigned level 1 detail of Account ' || vName;
+      oObj1 = 1;
     end
-    if (vLevel = 1) then oObj1 = vObj;
-    else if (vLevel = 2) then oObj2 = vObj;
-    else oObj3 = vObj;
-    vLevel = vLevel + 1;
+  end
+  if (coalesce(vGID2, 0) <> 0) then
+  begin
+    oObj2 = coalesce(iObj2, 0);
+    if (oObj2 = 0) then
+    begin
+      if (bin_and(vFlags, 8) = 0) then
+        exception EX_MODI 'Unassigned level 2 detail of Account  ' || vName;
+      oObj2 = 1;
+    end
+  end
+  if (coalesce(vGID3, 0) <> 0) then
+  begin
+    oObj3 = coalesce(iObj3, 0);
+    if (oObj3 = 0) then
+    begin
+      if (bin_and(vFlags, 16) = 0) then
+        exception EX_MODI 'Unassigned level 3 detail of Account ' || vName;
+      oObj3 = 1;
+    end
   end
   suspend;
 end^
@@ -487,7 +491,7 @@ declare variable vCng integer;
 
 /* One side of an entry, as KSN$ApplyBalance applies it at balance level 0:
    the objects checked, then the turnovers of the total and of levels 3, 2
-   and 1. A turnover row that is new or comes to 0 goes through
+   and 1. A total row that is new, or any row that comes to 0, goes through
    KSN$UPDATE_TRO itself. With iSnap 1 the side's snapshot delta is added
    to the document's net in KSN$TRN_NET. */
 declare procedure ApplySide (iObjID integer, iSign smallint, iDate KSN$DM_DATE, iRID integer,
@@ -556,9 +560,20 @@ begin
           and not (t.Debit + :vDebit = 0 and t.Credit + :vCredit = 0 and t.QD1 + :vQD1 = 0
             and t.QC1 + :vQC1 = 0 and t.QD2 + :vQD2 = 0 and t.QC2 + :vQC2 = 0)
         returning t.SRT$DATE into :vSrt;
-      if (row_count = 0) then
+      if (row_count = 0 and vLevel = 0) then
         execute procedure KSN$UPDATE_TRO :vLevel, :iDate, :iAccount, :vDebit, :vCredit,
           :vQD1, :vQC1, :vQD2, :vQC2, :vT1, :vT2, :vT3, :vTC;
+      else if (row_count = 0) then
+      begin
+        /* A new level row, as KSN$UPDATE_TRO inserts it; a present one that
+           comes to 0 goes through KSN$UPDATE_TRO. */
+        insert into TRO (xDate, ACCN, Obj1, CNG, Obj2, Obj3, Debit, QD1, QD2, Credit, QC1, QC2, SRT$DATE)
+          values (:iDate, :iAccount, :vT1, :vTC, :vT2, :vT3, :vDebit, :vQD1, :vQD2,
+            :vCredit, :vQC1, :vQC2, null);
+        when gdscode unique_key_violation do
+          execute procedure KSN$UPDATE_TRO :vLevel, :iDate, :iAccount, :vDebit, :vCredit,
+            :vQD1, :vQC1, :vQD2, :vQC2, :vT1, :vT2, :vT3, :vTC;
+      end
       else if (vLevel = 0 and vSrt is not null and exists (select 1 from KSN$SRT s
           where s.SRT$ID = :vSrt and s.OBJECT_TYPE = 2 and upper(s.KSN$USER) = upper(current_user)
             and bin_and(s.KSN$PRIVILEGE, 1) <> 0)) then
