@@ -4,6 +4,8 @@
 // on the scanning thread's processor clock, so that other work on a shared
 // machine weighs on neither side.
 
+#include "platform/data/DataLink.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/db/IBDatabase.h"
@@ -82,10 +84,27 @@ std::int64_t PlainScan(Database& d)
     return rows;
 }
 
-std::int64_t DataSetScan(Database& d)
+// A link that counts the scrolls it is told of, as a grid would follow them.
+class TScrollCounter : public data::TDataLink
+{
+public:
+    int scrolls = 0;
+
+protected:
+    void DataSetScrolled() override { ++scrolls; }
+};
+
+// With linked set, a data source and a link follow the scan, as behind a grid.
+std::int64_t DataSetScan(Database& d, bool linked = false)
 {
     std::int64_t rows = 0;
     data::TIBDataSet ds;
+    data::TDataSource source;
+    TScrollCounter link;
+    if (linked) {
+        source.SetDataSet(&ds);
+        link.SetDataSource(&source);
+    }
     ds.SetDatabase(&d.db);
     ds.SelectSQL().SetText(kSelect);
     ds.Open();
@@ -126,6 +145,11 @@ void BM_PlainFetch(benchmark::State& state)
 void BM_DataSetScan(benchmark::State& state)
 {
     TimedScans(state, [] { return DataSetScan(Db()); });
+}
+
+void BM_DataSetScanLinked(benchmark::State& state)
+{
+    TimedScans(state, [] { return DataSetScan(Db(), true); });
 }
 
 // The ratio: plain fetch and data set scans taking turns, the fastest of each.
@@ -188,6 +212,7 @@ void BM_DataSetScrollPage(benchmark::State& state)
 
 BENCHMARK(BM_PlainFetch)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_DataSetScan)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DataSetScanLinked)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ScanRatio)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DataSetOpen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DataSetScrollPage)->Unit(benchmark::kMillisecond);
