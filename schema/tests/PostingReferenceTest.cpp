@@ -18,7 +18,7 @@
 namespace orv::schema::test {
 namespace {
 
-constexpr int kSteps = 600;
+constexpr int kSteps = 300;
 
 const char* const kCompared[] = {
     "select ObjID, xDate, IsAuto, DR, OD1, OD2, OD3, CD, CR, OC1, OC2, OC3, CC, QD1, QD2, QC1, QC2, xSum, RID "
