@@ -398,6 +398,32 @@ TEST_P(PostingReferenceTest, DocumentsThatCancelOrCarryNoAmountLeaveTheSameRows)
     EXPECT_EQ(twin.refused, 0);
 }
 
+// The netted merge runs with its own rights: a user of the application role
+// holds none on turnovers and snapshots, and a refusal would only send every
+// document down the row by row merge, unseen but slow.
+TEST_P(PostingReferenceTest, ApplicationRoleMergesWithTheProcedureRights)
+{
+    TChart c;
+    {
+        TLedgerSession owner(Db());
+        c = BuildChart(owner);
+        owner.Exec("insert into DateRange (xDate, RID) values ('2026-06-01', ?)", {Int(c.ledger)});
+        owner.Commit();
+    }
+    ExecSQL("grant OVM_PUBLIC to CLERK");
+    // Only to call it directly here; the role reaches it through KSN$ApplyTRNX.
+    ExecSQL("grant execute on procedure KSN$MERGE_TRN to CLERK");
+    std::unique_ptr<platform::db::TIBDatabase> clerkDb = Connect("CLERK", "OVM_PUBLIC");
+    TLedgerSession s(*clerkDb);
+    int doc = s.NewObject(c.docFolder, false);
+    s.Exec("insert into KSN$TRN (ObjID, xDate, IsAuto, DR, OD1, OD2, OD3, CR, OC1, xSum) values (?, ?, 1, ?, ?, ?, ?, ?, "
+           "?, 250)",
+        {Int(doc), Day(DayOf(2026, 1, 15)), Int(c.accounts[3].id), Int(c.objects[0][0]), Int(c.objects[1][0]),
+            Int(c.objects[2][0]), Int(c.accounts[1].id), Int(c.objects[0][1])});
+    EXPECT_EQ(s.Error("execute procedure KSN$MERGE_TRN ?", {Int(doc)}), "");
+    EXPECT_EQ(s.Value("select count(*) from Detail where xDate = '2026-06-01'"), 6);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialects, PostingReferenceTest, ::testing::Values(3, 1), DialectName);
 
 } // namespace
