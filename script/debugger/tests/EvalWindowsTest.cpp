@@ -1,0 +1,116 @@
+// The command window and the debugger window on the offscreen platform.
+#include "platform/editor/SourceEdit.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Menus.h"
+#include "script/debugger/TfmEvalDebugger.h"
+#include "script/debugger/TfmEvalText.h"
+#include "script/tests/ScriptTestSupport.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+namespace orv::script::test {
+namespace {
+
+using namespace orv::platform::ui;
+
+// Pictures of the windows for a person to look at, beside the test binary.
+void SaveShot(TControl* control, const char* file)
+{
+    Application().ProcessMessages();
+    EXPECT_TRUE(control->Widget()->grab().save(file));
+}
+
+class EvalWindowsTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        TDialogService::Reset();
+        EvalHistory().Clear();
+        StartEvalDebugger();
+        debugger = CreateEvalDebugger(nullptr);
+        eval = std::make_unique<TSystemEval>();
+    }
+    void TearDown() override
+    {
+        while (!TfmEvalText::OpenWindows().empty())
+            delete TfmEvalText::OpenWindows().front();
+        delete debugger;
+        StopEvalDebugger();
+        TDialogService::Reset();
+        ScriptTest::TearDown();
+    }
+    TfmEvalDebugger* debugger = nullptr;
+};
+
+TEST_F(EvalWindowsTest, CommandWindowRunsTextKeepsHistoryAndListsResults)
+{
+    TfmEvalText* w = ShowEvalText(eval.get());
+    EXPECT_EQ(w, ShowEvalText(eval.get()));
+    EXPECT_FALSE(w->btEvalPrev->Enabled());
+    w->mmEvalText->SetText("a := 6\n");
+    w->mmEvalText->SetCaretXY(1, 2);
+    w->mmEvalText->SetSelText("\ta * 7");
+    // Ctrl+Enter runs the text.
+    EXPECT_TRUE(w->ShortCutCommand(VK_RETURN, 1u << ssCtrl));
+    w->Eval();
+    EXPECT_EQ(1, EvalHistory().Count());
+    ASSERT_EQ(2, w->liEvalResults->Items()->Count());
+    EXPECT_EQ("42", w->liEvalResults->Items()->List()[1]);
+    EXPECT_EQ(1, w->liEvalResults->ItemIndex());
+    EXPECT_TRUE(w->btEvalPrev->Enabled());
+    EXPECT_FALSE(w->imEvalNext->Enabled());
+
+    w->mmEvalText->SetText("");
+    w->Prev();
+    EXPECT_EQ("a := 6\r\n   a * 7", w->mmEvalText->Text());
+    EXPECT_FALSE(w->btEvalPrev->Enabled());
+    w->DelAll();
+    EXPECT_EQ(0, w->liEvalResults->Items()->Count());
+    w->SetBounds(0, 0, 520, 360);
+    SaveShot(w, "eval_window.png");
+}
+
+TEST_F(EvalWindowsTest, StepFromTheCommandWindowStopsInTheDebuggerWindow)
+{
+    TfmEvalText* w = ShowEvalText(eval.get());
+    w->mmEvalText->SetText("a := 1\nb := a + 1\nRETURN b * 10");
+    std::vector<std::string> seen;
+    TfmEvalDebugger::AnswerStop([&](TfmEvalDebugger& d) {
+        seen.push_back(d.edCurLine->Text());
+        EXPECT_TRUE(d.Visible());
+        EXPECT_FALSE(w->Enabled());
+        d.ShortCutCommand(VK_F1 + 7, 0);
+    });
+    TfmEvalDebugger::AnswerStop([&](TfmEvalDebugger& d) {
+        seen.push_back(d.edCurLine->Text());
+        TDialogService::AnswerInput(true, "a + 100");
+        d.imAddPoint->Click();
+        ASSERT_EQ(1, d.lvPoints->Items().Count());
+        EXPECT_EQ("101", d.lvPoints->Items().Item(0)->SubItems()[1]);
+        d.ShortCutCommand('S', 1u << ssCtrl);
+        EXPECT_TRUE(d.liStack->Visible());
+        EXPECT_EQ("1", d.liStack->Items()->List()[0]);
+        EXPECT_EQ(std::string(1, TEvalDebugSession::CurrentMark) + " b := a + 1", d.liEvalText->Items()->List()[1]);
+        d.SetBounds(0, 0, 640, 420);
+        SaveShot(&d, "debugger_window.png");
+        d.ShortCutCommand(VK_ESCAPE, 0);
+    });
+    w->StepRun();
+    EXPECT_EQ((std::vector<std::string>{"a := 1", "b := a + 1"}), seen);
+    EXPECT_EQ("20", w->liEvalResults->Items()->List()[0]);
+    EXPECT_FALSE(debugger->Visible());
+    EXPECT_TRUE(w->Enabled());
+    EXPECT_FALSE(eval->StepRequest);
+    EXPECT_EQ(0, TfmEvalDebugger::PendingStopAnswers());
+}
+
+} // namespace
+} // namespace orv::script::test
