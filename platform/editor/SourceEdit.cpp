@@ -8,6 +8,8 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
+#include <QPalette>
+#include <QStyle>
 #include <QPlainTextEdit>
 #include <QSyntaxHighlighter>
 #include <QTextBlock>
@@ -178,6 +180,31 @@ protected:
             return;
         }
         QPlainTextEdit::insertFromMimeData(source);
+    }
+
+    void paintEvent(QPaintEvent* e) override
+    {
+        QPlainTextEdit::paintEvent(e);
+        if (hasFocus() || !m_owner->KeepCaretVisible())
+            return;
+        QPainter p(viewport());
+        QRect r = cursorRect();
+        const int x = r.left() - 3;
+        const int y = r.bottom() + 1;
+        const QPoint arrow[3] = {QPoint(x, y + 6), QPoint(x + 10, y + 6), QPoint(x + 5, y)};
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::black);
+        p.drawPolygon(arrow, 3);
+    }
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QPlainTextEdit::focusInEvent(e);
+        viewport()->update();
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        QPlainTextEdit::focusOutEvent(e);
+        viewport()->update();
     }
 
     void resizeEvent(QResizeEvent* e) override
@@ -421,6 +448,26 @@ void TSourceEdit::SetSelText(const std::string& text)
 void TSourceEdit::SelectAll()
 {
     m_impl->editor->selectAll();
+}
+
+std::string TSourceEdit::WordAtCaret() const
+{
+    QTextCursor c = m_impl->editor->textCursor();
+    if (!c.hasSelection())
+        c.select(QTextCursor::WordUnderCursor);
+    return FromQStr(c.selectedText());
+}
+
+void TSourceEdit::SetKeepCaretVisible(bool v)
+{
+    m_keepCaretVisible = v;
+    QPalette pal = m_impl->editor->palette();
+    const QPalette base = m_impl->editor->style()->standardPalette();
+    for (QPalette::ColorRole role : {QPalette::Highlight, QPalette::HighlightedText})
+        pal.setColor(QPalette::Inactive, role,
+                     v ? pal.color(QPalette::Active, role) : base.color(QPalette::Inactive, role));
+    m_impl->editor->setPalette(pal);
+    m_impl->editor->viewport()->update();
 }
 
 int TSourceEdit::BookmarkLine(int number) const

@@ -62,6 +62,13 @@ public:
     // Replaces the selection as typing would (tabs become blanks).
     void SetSelText(const std::string& text);
     void SelectAll();
+    // The selected text, or else the word at the caret (for keyword help).
+    std::string WordAtCaret() const;
+    // Keeps the selection shown and marks the caret with a small arrow
+    // below its line while the focus is elsewhere, so an insertion point
+    // stays visible while the user works in other controls.
+    bool KeepCaretVisible() const { return m_keepCaretVisible; }
+    void SetKeepCaretVisible(bool v);
 
     // Bookmarks: the line (from 0) they sit on, -1 when not set. They move
     // with the text when lines are inserted or removed above them.
@@ -102,6 +109,7 @@ private:
     bool m_wordWrap = false;
     int m_tabWidth = 3;
     int m_markedLine = -1;
+    bool m_keepCaretVisible = false;
     bool m_updating = false;
 };
 

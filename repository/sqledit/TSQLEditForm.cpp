@@ -9,6 +9,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Lists.h"
 
+#include <algorithm>
+
 using namespace orv::platform;
 using namespace orv::platform::ui;
 using namespace orv::platform::component;
@@ -142,12 +144,20 @@ TSQLEditForm::TSQLEditForm(TComponent* owner, TableNamesCallback tableNames, Fie
     spLeft->SetAlign(alLeft);
     spLeft->SetWidth(4);
     spLeft->SetMinSize(100);
-    spLeft->OnMoved.Set([this](TObject*) { lbSQL->SetLeft(SQLMemo->Left()); });
+    // The lists keep room for their buttons and the memo its width.
+    spFields->OnMoved.Set([this](TObject*) {
+        pnTables->SetHeight(std::clamp(pnTables->Height(), 45, std::max(45, pnLeft->Height() - 66)));
+    });
+    spLeft->OnMoved.Set([this](TObject*) {
+        pnLeft->SetWidth(std::clamp(pnLeft->Width(), 101, std::max(101, ClientWidth() - 101)));
+        lbSQL->SetLeft(SQLMemo->Left());
+    });
 
     SQLMemo = new editor::TSourceEdit(this);
     SQLMemo->SetParent(this);
     SQLMemo->SetAlign(alClient);
     SQLMemo->SetHighlighter(&m_highlighter);
+    SQLMemo->SetKeepCaretVisible(true);
     lbTables->SetFocusControl(TableList);
     lbSQL->SetFocusControl(SQLMemo);
     lbFields->SetFocusControl(FieldList);

@@ -235,6 +235,11 @@ void TfmEvalDebugger::Refresh()
     if (m_session.CurrentLine() >= 0)
         liEvalText->SetItemIndex(m_session.CurrentLine());
     edCurLine->SetText(m_session.CurrentLineText());
+    if (m_session.Waiting()) {
+        edCurLine->SetSelStart(m_session.CurrentColumn());
+        if (Visible() && edCurLine->CanFocus())
+            edCurLine->SetFocus();
+    }
 
     const auto& watches = m_session.Watches();
     int selected = lvPoints->ItemIndex();

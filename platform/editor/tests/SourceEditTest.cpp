@@ -130,6 +130,16 @@ TEST_F(SourceEditTest, SearchAndReplace)
     EXPECT_EQ("Alpha beta alpha", ed->Text());
 }
 
+TEST_F(SourceEditTest, WordAtCaretOrTheSelection)
+{
+    ed->SetText("x := SUBSTR(a, 1)");
+    ed->SetCaretXY(8, 1);
+    EXPECT_EQ("SUBSTR", ed->WordAtCaret());
+    ed->SetSelStart(0);
+    ed->SetSelLength(6);
+    EXPECT_EQ("x := S", ed->WordAtCaret());
+}
+
 TEST_F(SourceEditTest, StatusFollowsCaretAndModifiedFlag)
 {
     int status = 0;

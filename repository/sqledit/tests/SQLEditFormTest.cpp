@@ -3,6 +3,8 @@
 #include "platform/base/Exception.h"
 #include "platform/editor/SourceEdit.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Lists.h"
 #include "repository/sqledit/SQLEditCatalog.h"
@@ -103,6 +105,22 @@ TEST(SQLEditFormTest, InsertionAtTheCaret)
     form.FieldList->SetItemIndex(-1);
     form.AddFields();
     EXPECT_EQ("x", form.SQLText());
+}
+
+TEST(SQLEditFormTest, SplittersKeepRoomForListsAndMemo)
+{
+    TSQLEditForm form(nullptr, nullptr, nullptr);
+    form.Show();
+    form.spLeft->MoveBy(-500);
+    EXPECT_EQ(101, form.pnLeft->Width());
+    EXPECT_EQ(form.SQLMemo->Left(), form.lbSQL->Left());
+    form.spLeft->MoveBy(2000);
+    EXPECT_EQ(form.ClientWidth() - 101, form.pnLeft->Width());
+    form.spFields->MoveBy(-500);
+    EXPECT_EQ(45, form.pnTables->Height());
+    form.spFields->MoveBy(2000);
+    EXPECT_EQ(form.pnLeft->Height() - 66, form.pnTables->Height());
+    form.Hide();
 }
 
 class SQLEditDatabaseTest : public schema::test::SchemaTest

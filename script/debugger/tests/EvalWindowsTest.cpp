@@ -6,6 +6,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/Menus.h"
 #include "script/debugger/TfmEvalDebugger.h"
 #include "script/debugger/TfmEvalText.h"
@@ -109,6 +110,84 @@ TEST_F(EvalWindowsTest, StepFromTheCommandWindowStopsInTheDebuggerWindow)
     EXPECT_FALSE(debugger->Visible());
     EXPECT_TRUE(w->Enabled());
     EXPECT_FALSE(eval->StepRequest);
+    EXPECT_EQ(0, TfmEvalDebugger::PendingStopAnswers());
+}
+
+TEST_F(EvalWindowsTest, WatchCommandsFindAndTheCurrentColumn)
+{
+    std::vector<std::string> notFound;
+    auto savedFind = EvalFindService();
+    EvalFindService().NotFound = [&](const std::string& text) { notFound.push_back(text); };
+    for (int i = 0; i < 3; ++i)
+        TfmEvalDebugger::AnswerStop([](TfmEvalDebugger& d) { d.Session().Step(); });
+    TfmEvalDebugger::AnswerStop([&](TfmEvalDebugger& d) {
+        // The caret stands at the statement's column.
+        EXPECT_EQ("   c := 3", d.edCurLine->Text());
+        EXPECT_EQ(3, d.edCurLine->SelStart());
+        EXPECT_FALSE(d.ShortCutCommand(VK_DELETE, 0)) << "Del needs a selected watch";
+        TDialogService::AnswerInput(true, "c");
+        d.ShortCutCommand(VK_INSERT, 0);
+        TDialogService::AnswerInput(true, "a + b");
+        d.imAddPoint->Click();
+        d.lvPoints->SetItemIndex(0);
+        TDialogService::AnswerInput(true, "");
+        d.ShortCutCommand(VK_RETURN, 0);
+        EXPECT_EQ("c", d.lvPoints->Items().Item(0)->Caption());
+        TDialogService::AnswerInput(true, "c * 2");
+        d.ShortCutCommand(VK_RETURN, 0);
+        ASSERT_EQ(2, d.lvPoints->Items().Count());
+        // c is assigned by this statement: not yet known.
+        EXPECT_EQ("", d.lvPoints->Items().Item(0)->SubItems()[0]);
+        EXPECT_EQ("3", d.lvPoints->Items().Item(1)->SubItems()[1]);
+        d.lvPoints->SetItemIndex(1);
+        EXPECT_TRUE(d.ShortCutCommand(VK_DELETE, 0));
+        EXPECT_EQ(1, d.lvPoints->Items().Count());
+
+        TDialogService::AnswerInput(true, " B :=");
+        d.ShortCutCommand('F', 1u << ssCtrl);
+        EXPECT_EQ(1, d.liEvalText->ItemIndex());
+        d.ShortCutCommand('L', 1u << ssCtrl);
+        EXPECT_EQ(5, d.liEvalText->ItemIndex());
+        d.ShortCutCommand('L', 1u << ssCtrl);
+        EXPECT_EQ((std::vector<std::string>{" B :="}), notFound);
+        d.ShortCutCommand(VK_ESCAPE, 0);
+    });
+    eval->StepRequest = true;
+    std::string display;
+    EvaluateText(*eval, "a := 1\r\nb := 2\r\nIF .T.\r\n   c := 3\r\nENDIF\r\nb := a + c", nullptr, display);
+    eval->StepRequest = false;
+    EvalFindService() = savedFind;
+}
+
+TEST_F(EvalWindowsTest, ScriptRunFromAMessageDuringAStopDoesNotEndIt)
+{
+    // As a timer's or a posted message's handler would, dispatched by the
+    // stop's wait.
+    int runs = 0;
+    std::string nestedResult;
+    TMessageTarget target;
+    target.SetMessageHandler(WM_USER + 1, [&](TMessage&) {
+        ++runs;
+        EvaluateText(*eval, "t := 5\r\nt + 1", nullptr, nestedResult);
+    });
+    TfmEvalDebugger::AnswerStop([&](TfmEvalDebugger& d) {
+        ASSERT_TRUE(PostMessage(target.Handle(), WM_USER + 1));
+        Application().ProcessMessages();
+        EXPECT_EQ(1, runs);
+        EXPECT_EQ("6", nestedResult);
+        EXPECT_TRUE(d.Visible());
+        EXPECT_TRUE(d.Session().Waiting());
+        d.ShortCutCommand(VK_F1 + 7, 0);
+    });
+    TfmEvalDebugger::AnswerStop([](TfmEvalDebugger& d) {
+        EXPECT_EQ("y := x + 1", d.edCurLine->Text());
+        d.ShortCutCommand(VK_ESCAPE, 0);
+    });
+    eval->StepRequest = true;
+    std::string display;
+    EvaluateText(*eval, "x := 1\r\ny := x + 1\r\ny", nullptr, display);
+    eval->StepRequest = false;
+    EXPECT_EQ("2", display);
     EXPECT_EQ(0, TfmEvalDebugger::PendingStopAnswers());
 }
 
