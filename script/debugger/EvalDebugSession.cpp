@@ -13,14 +13,16 @@ bool TEvalDebugSession::IsActive()
     return m_view && m_view->ViewShown() && !m_busy && !m_waiting;
 }
 
+// A run started during a stop (a watch, a message handler) neither takes
+// nor clears the step-into request the user made.
 bool TEvalDebugSession::GetStepMode()
 {
-    return !m_waiting && m_stepInto;
+    return !m_waiting && !m_busy && m_stepInto;
 }
 
 void TEvalDebugSession::SetStepMode(bool step)
 {
-    if (!m_waiting)
+    if (!m_waiting && !m_busy)
         m_stepInto = step;
 }
 

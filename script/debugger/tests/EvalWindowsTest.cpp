@@ -113,6 +113,19 @@ TEST_F(EvalWindowsTest, StepFromTheCommandWindowStopsInTheDebuggerWindow)
     EXPECT_EQ(0, TfmEvalDebugger::PendingStopAnswers());
 }
 
+TEST_F(EvalWindowsTest, WithoutTheWindowTheHookLetsRunsGoOn)
+{
+    delete debugger;
+    debugger = nullptr;
+    EXPECT_EQ(nullptr, fmEvalDebugger);
+    ASSERT_NE(nullptr, eval->Debugger);
+    eval->StepRequest = true;
+    std::string display;
+    EvaluateText(*eval, "a := 2\r\na * 3", nullptr, display);
+    eval->StepRequest = false;
+    EXPECT_EQ("6", display);
+}
+
 TEST_F(EvalWindowsTest, WatchCommandsFindAndTheCurrentColumn)
 {
     std::vector<std::string> notFound;
