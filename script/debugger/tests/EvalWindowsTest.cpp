@@ -73,10 +73,13 @@ TEST_F(EvalWindowsTest, CommandWindowRunsTextKeepsHistoryAndListsResults)
     w->Prev();
     EXPECT_EQ("a := 6\r\n   a * 7", w->mmEvalText->Text());
     EXPECT_FALSE(w->btEvalPrev->Enabled());
-    w->DelAll();
-    EXPECT_EQ(0, w->liEvalResults->Items()->Count());
+    w->mmEvalText->SetText("// the answer\na := 6\nIF a > 1\n   s := 'six times seven'\nENDIF\nRETURN a * 7");
+    w->Eval();
+    EXPECT_EQ("42", w->liEvalResults->Items()->List()[2]);
     w->SetBounds(0, 0, 520, 360);
     SaveShot(w, "eval_window.png");
+    w->DelAll();
+    EXPECT_EQ(0, w->liEvalResults->Items()->Count());
 }
 
 TEST_F(EvalWindowsTest, StepFromTheCommandWindowStopsInTheDebuggerWindow)
