@@ -2,21 +2,11 @@
 
 #include "script/EvalState.h"
 
-#include <cstdint>
-#include <string>
-#include <vector>
-
 namespace orv::script {
 
-// The tokenizer's keyword table as it stands, for tools that read script
-// text without running it (colouring): one source for both.
-struct TEvalKeywordEntry
-{
-    std::string Word;
-    uint8_t Code = 0;
-};
-const std::vector<TEvalKeywordEntry>& EvalKeywordTable();
-// The characters that start an operator token.
+// The characters that start an operator token; with IsDelimiter,
+// IsIdentStart and KeywordCode the tokenizer's own tables for tools that
+// read script text without running it (colouring).
 bool IsOperatorChar(unsigned char c);
 
 } // namespace orv::script

@@ -314,17 +314,6 @@ TPrivateVariables& TEvalState::EnsureLocals()
 
 namespace orv::script {
 
-const std::vector<TEvalKeywordEntry>& EvalKeywordTable()
-{
-    static const std::vector<TEvalKeywordEntry> table = [] {
-        std::vector<TEvalKeywordEntry> t;
-        for (const Keyword& k : keywords)
-            t.push_back({k.word, k.code});
-        return t;
-    }();
-    return table;
-}
-
 bool IsOperatorChar(unsigned char c) { return Classes().op[c]; }
 
 } // namespace orv::script

@@ -47,7 +47,8 @@ void TSynSQLHighlighter::ScanLine(const std::string& line, int& state, std::vect
     if (state == InBlockComment) {
         size_t close = line.find("*/");
         int end = close == std::string::npos ? n : static_cast<int>(close) + 2;
-        add(0, end, TSynAttr::Comment);
+        if (end > 0)
+            add(0, end, TSynAttr::Comment);
         if (close == std::string::npos)
             return;
         state = 0;

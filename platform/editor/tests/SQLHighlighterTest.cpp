@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace orv::platform::editor {
 namespace {
 
@@ -50,6 +52,28 @@ TEST(SQLHighlighterTest, BlockCommentsSpanLines)
     EXPECT_EQ("k:select c:/* one", Show("select /* one", lines[0]));
     EXPECT_EQ("c:two", Show("two", lines[1]));
     EXPECT_EQ("c:three */ k:from", Show("three */ from T", lines[2]));
+}
+
+TEST(SQLHighlighterTest, SpansStayInsideTheLineOnAnyBytes)
+{
+    TSynSQLHighlighter h;
+    std::mt19937 random(7);
+    const std::string alphabet = "ab1.'\"-*/ \t(),";
+    int state = 0;
+    for (int n = 0; n < 2000; ++n) {
+        std::string line;
+        for (int len = static_cast<int>(random() % 40); len > 0; --len)
+            line += random() % 4 ? alphabet[random() % alphabet.size()] : char(random() % 256);
+        std::vector<TSynSpan> spans;
+        h.ScanLine(line, state, spans);
+        int end = 0;
+        for (const TSynSpan& s : spans) {
+            ASSERT_GE(s.Start, end) << line;
+            ASSERT_GT(s.Length, 0) << line;
+            end = s.Start + s.Length;
+        }
+        ASSERT_LE(end, static_cast<int>(line.size())) << line;
+    }
 }
 
 } // namespace

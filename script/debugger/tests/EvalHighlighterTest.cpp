@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 namespace orv::script {
 namespace {
 
@@ -70,6 +72,28 @@ TEST(EvalHighlighterTest, FollowsTheTokenizerOnTrickyLines)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.spans, Show(c.text));
+    }
+}
+
+TEST(EvalHighlighterTest, SpansStayInsideTheLineOnAnyBytes)
+{
+    TEvalHighlighter h;
+    std::mt19937 random(19);
+    const std::string alphabet = "ab1.'\"[]{}()|;:=-><@/ \t&*,\xbb\x01";
+    for (int n = 0; n < 2000; ++n) {
+        std::string line;
+        for (int len = static_cast<int>(random() % 40); len > 0; --len)
+            line += random() % 4 ? alphabet[random() % alphabet.size()] : char(random() % 256);
+        int state = static_cast<int>(random() % 4);
+        std::vector<TSynSpan> spans;
+        h.ScanLine(line, state, spans);
+        int end = 0;
+        for (const TSynSpan& s : spans) {
+            ASSERT_GE(s.Start, end) << line;
+            ASSERT_GT(s.Length, 0) << line;
+            end = s.Start + s.Length;
+        }
+        ASSERT_LE(end, static_cast<int>(line.size())) << line;
     }
 }
 
