@@ -26,6 +26,9 @@ TfmEvalDebugger* fmEvalDebugger = nullptr;
 
 namespace {
 
+constexpr int VK_F7 = VK_F1 + 6;
+constexpr int VK_F8 = VK_F1 + 7;
+
 std::deque<std::function<void(TfmEvalDebugger&)>>& StopAnswers()
 {
     static std::deque<std::function<void(TfmEvalDebugger&)>> answers;
@@ -78,8 +81,8 @@ TfmEvalDebugger::TfmEvalDebugger(TComponent* owner) : TForm(owner), m_session(th
     FindNext1 = item("FindNext1", "Find Next", ShortCut('L', 1u << ssCtrl), [this] { FindNextClick(); });
     imStack = item("imStack", "Stack", ShortCut('S', 1u << ssCtrl), [this] { StackClick(); });
     imRun = item("imRun", "Run", ShortCut(VK_ESCAPE, 0), [this] { m_session.Run(); });
-    StepIN1 = item("StepIN1", "Step IN", ShortCut(VK_F1 + 6, 0), [this] { m_session.StepIn(); });
-    imStep = item("imStep", "Step", ShortCut(VK_F1 + 7, 0), [this] { m_session.Step(); });
+    StepIN1 = item("StepIN1", "Step IN", ShortCut(VK_F7, 0), [this] { m_session.StepIn(); });
+    imStep = item("imStep", "Step", ShortCut(VK_F8, 0), [this] { m_session.Step(); });
     ppPoints->OnPopup.Set([this](TObject*) { PopupOpening(); });
     SetPopupMenu(ppPoints);
 

@@ -116,6 +116,26 @@ TEST_F(EvalWindowsTest, StepFromTheCommandWindowStopsInTheDebuggerWindow)
     EXPECT_EQ(0, TfmEvalDebugger::PendingStopAnswers());
 }
 
+TEST_F(EvalWindowsTest, ClosingTheWindowEndsTheStopAndReenablesTheOthers)
+{
+    TfmEvalText* w = ShowEvalText(eval.get());
+    w->mmEvalText->SetText("a := 1\nb := 2\na + b");
+    TfmEvalDebugger::AnswerStop([&](TfmEvalDebugger& d) {
+        EXPECT_FALSE(w->Enabled());
+        d.Close();
+        EXPECT_FALSE(d.Visible());
+        EXPECT_TRUE(w->Enabled());
+    });
+    // The run still steps: its next statement stops again.
+    TfmEvalDebugger::AnswerStop([](TfmEvalDebugger& d) {
+        EXPECT_EQ("b := 2", d.edCurLine->Text());
+        d.imRun->Click();
+    });
+    w->StepRun();
+    EXPECT_EQ("3", w->liEvalResults->Items()->List()[0]);
+    EXPECT_EQ(0, TfmEvalDebugger::PendingStopAnswers());
+}
+
 TEST_F(EvalWindowsTest, WithoutTheWindowTheHookLetsRunsGoOn)
 {
     delete debugger;
