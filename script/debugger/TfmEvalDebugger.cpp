@@ -47,7 +47,9 @@ TEvalFindService& EvalFindService()
 {
     static TEvalFindService service{
         [](std::string& text) { return TDialogService::InputQuery("Find", "Text to find", text); },
-        [](const std::string& text) { TDialogService::ShowMessage("Search string '" + text + "' not found"); },
+        [](const std::string& text) {
+            TDialogService::MessageDlg("String not found\r" + text, mtInformation, Btn(mbOK));
+        },
     };
     return service;
 }

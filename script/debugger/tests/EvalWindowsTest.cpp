@@ -186,6 +186,10 @@ TEST_F(EvalWindowsTest, WatchCommandsFindAndTheCurrentColumn)
         EXPECT_EQ(5, d.liEvalText->ItemIndex());
         d.ShortCutCommand('L', 1u << ssCtrl);
         EXPECT_EQ((std::vector<std::string>{" B :="}), notFound);
+        EvalFindService().NotFound = savedFind.NotFound;
+        d.ShortCutCommand('L', 1u << ssCtrl);
+        ASSERT_FALSE(TDialogService::Shown().empty());
+        EXPECT_EQ("String not found\r B :=", TDialogService::Shown().back().text);
         d.ShortCutCommand(VK_ESCAPE, 0);
     });
     eval->StepRequest = true;
