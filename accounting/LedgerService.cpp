@@ -12,6 +12,9 @@ using namespace orv::platform;
 namespace orv::accounting {
 namespace {
 
+// Conflicts with another transaction's change of the same row.
+constexpr long kDeadlock = 335544336, kLockConflict = 335544345, kUpdateConflict = 335544451;
+
 std::int64_t Cents(double v) { return std::llround(v * 100); }
 std::int64_t Milli(double v) { return std::llround(v * 1000); }
 
@@ -102,7 +105,10 @@ void LockShown(TWrite& w, const TEntry& shown)
             q->Fields(1).AsScaled(-3) == Milli(shown.dr.qty2) && q->Fields(2).AsScaled(-3) == Milli(shown.cr.qty1) &&
             q->Fields(3).AsScaled(-3) == Milli(shown.cr.qty2) && q->Fields(4).AsScaled(-2) == Cents(shown.sum);
         q->Close();
-    } catch (const db::EIBError&) {
+    } catch (const db::EIBError& e) {
+        long code = e.IBErrorCode();
+        if (code != kDeadlock && code != kLockConflict && code != kUpdateConflict)
+            throw;
         throw ELedgerError(kEntryChanged);
     }
     if (!same)
@@ -231,106 +237,6 @@ void TLedgerService::ChangeBalance(int account, const int obj[3], int cng, const
     q->ExecQuery();
     q->Close();
     w.Commit();
-}
-
-void TCalendarChoice::LoadLedgers(db::TIBDatabase& database, int langId)
-{
-    db::TIBTransaction tr(&database);
-    tr.Params().Add("read");
-    tr.Params().Add("read_committed");
-    tr.Params().Add("rec_version");
-    tr.Params().Add("nowait");
-    tr.StartTransaction();
-    db::TIBSQL q(&database, &tr);
-    q.SetSQL("select ID, TITLE from VL_REFLECTION where LangID=" + std::to_string(langId) + " order by TITLE");
-    q.ExecQuery();
-    while (!q.Eof()) {
-        AddLedger(q.Fields(1).AsString(), static_cast<int>(q.Fields(0).AsInt64()));
-        q.Next();
-    }
-    q.Close();
-    tr.Commit();
-}
-
-int TCalendarChoice::GetSelectedLedger() const
-{
-    if (m_selected < 0 || m_selected >= static_cast<int>(m_ledgers.size()))
-        return 0;
-    return m_ledgers[static_cast<size_t>(m_selected)].second;
-}
-
-std::string TCalendarChoice::GetLedgerTitle(int id) const
-{
-    for (const auto& [title, ledger] : m_ledgers)
-        if (ledger == id)
-            return title;
-    return {};
-}
-
-bool TCalendarChoice::SelectLedger(int id)
-{
-    for (size_t i = 0; i < m_ledgers.size(); ++i)
-        if (m_ledgers[i].second == id) {
-            m_selected = static_cast<int>(i);
-            return true;
-        }
-    return false;
-}
-
-std::pair<int, double> TCalendarChoice::Confirm(int currentLedger, double calendarDate) const
-{
-    int selected = GetSelectedLedger();
-    bool listed = false;
-    for (const auto& l : m_ledgers)
-        listed = listed || (selected != 0 && l.second == selected);
-    return {listed ? selected : currentLedger, calendarDate};
-}
-
-TListQuery BuildTransactionQuery(const TListSpec& spec, const ITransactionFilter* filter, int langId)
-{
-    auto title = [&](const std::string& expr, const std::string& alias) {
-        return "(select TITLE from V_OBJ where ID=" + expr + " and LangID=" + std::to_string(langId) + ") " + alias;
-    };
-    TListQuery r;
-    std::string& s = r.sql;
-    s = "select B.XDATE, B.XSUM, B.ISAUTO,";
-    if (spec.mode != TListMode::Document)
-        s += " B.ObjID,";
-    s += "(select name from account where id=b.dr) dr_name, B.DR," + title("B.OD1", "ODV1") + ",B.OD1," +
-        title("B.OD2", "ODV2") + ",B.OD2," + title("B.OD3", "ODV3") + ",B.OD3," + "B.CD,B.QD1, B.QD2," +
-        "(select name from account where id=b.cr) cr_name, B.CR," + title("B.OC1", "OCV1") + ",B.OC1," +
-        title("B.OC2", "OCV2") + ",B.OC2," + title("B.OC3", "OCV3") + ",B.OC3," + "B.CC,B.QC1,B.QC2" +
-        " from TRN B where";
-    if (spec.mode == TListMode::Document) {
-        s += " B.ObjID=" + std::to_string(spec.id);
-    } else {
-        std::string prefix = spec.mode == TListMode::Debit ? "OD" : "OC";
-        s += (spec.mode == TListMode::Debit ? " B.DR=" : " B.CR=") + std::to_string(spec.id);
-        // A level is considered only below a chosen outer level.
-        bool outer = true;
-        for (int level = 1; level <= 3; ++level) {
-            int o = spec.obj[level - 1];
-            if (o == 0 && filter)
-                o = filter->LevelObject(level);
-            if (o == 0) {
-                outer = false;
-                continue;
-            }
-            if (!outer) {
-                if (r.note.empty())
-                    r.note = "Detail Level " + std::to_string(level) + " is ignored: choose Detail Level " +
-                        std::to_string(level - 1) + " first.";
-                continue;
-            }
-            s += " and " + prefix + std::to_string(level) + "=" + std::to_string(o);
-        }
-    }
-    if (spec.fromDate)
-        s += " and xDate >= :FROM_DATE";
-    if (spec.toDate)
-        s += " and xDate <= :TO_DATE";
-    s += " order by B.xDate, B.DR, B.CR";
-    return r;
 }
 
 } // namespace orv::accounting

@@ -1,7 +1,7 @@
 #pragma once
 
-// The ledger services behind the transaction editor, the transaction list,
-// the balance editor and the system calendar, free of any window so they can
+// The ledger services behind the transaction editor, the transaction list
+// and the balance editor, free of any window so they can
 // be driven and checked against a real database.
 //
 // Entries are never written to TRN directly except for the list's delete:
@@ -13,8 +13,6 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
 namespace orv::platform::db {
 class TIBDatabase;
@@ -98,63 +96,5 @@ public:
 private:
     platform::db::TIBDatabase& m_db;
 };
-
-// What the calendar offers and confirms: the ledgers listed at start-up and
-// the choice of a work date and current ledger.
-class TCalendarChoice
-{
-public:
-    void AddLedger(const std::string& title, int id) { m_ledgers.emplace_back(title, id); }
-    // Lists the ledgers of the database in the given language, by title.
-    void LoadLedgers(platform::db::TIBDatabase& db, int langId);
-    const std::vector<std::pair<std::string, int>>& Ledgers() const { return m_ledgers; }
-
-    // -1 selects nothing.
-    void Select(int index) { m_selected = index; }
-    int SelectedIndex() const { return m_selected; }
-    // The id of the selected ledger, 0 when nothing is selected.
-    int GetSelectedLedger() const;
-    // The title of the first ledger carrying id, "" when none does.
-    std::string GetLedgerTitle(int id) const;
-    // Selects the ledger's entry when the list holds it; false otherwise.
-    bool SelectLedger(int id);
-
-    // The work ledger and date after OK: the selected ledger when the list
-    // holds one, else the current ledger is kept.
-    std::pair<int, double> Confirm(int currentLedger, double calendarDate) const;
-
-private:
-    std::vector<std::pair<std::string, int>> m_ledgers;
-    int m_selected = -1;
-};
-
-// The list's filter screen: the level objects it holds (0 for none). Until
-// the filter-parameter screen exists the list runs without one.
-class ITransactionFilter
-{
-public:
-    virtual ~ITransactionFilter() = default;
-    virtual int LevelObject(int level) const = 0;
-};
-
-enum class TListMode { Document, Debit, Credit };
-
-struct TListQuery
-{
-    std::string sql;
-    // A note for the filter when a level filter is ignored, else "".
-    std::string note;
-};
-
-// The select statement of the transaction list. objectTitle(expr) gives the
-// session's title subselect of an object id expression.
-struct TListSpec
-{
-    TListMode mode = TListMode::Document;
-    int id = 0;                         // document or account
-    int obj[3] = {0, 0, 0};             // fixed path of the account
-    bool fromDate = false, toDate = false;
-};
-TListQuery BuildTransactionQuery(const TListSpec& spec, const ITransactionFilter* filter, int langId);
 
 } // namespace orv::accounting

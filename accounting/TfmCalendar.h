@@ -4,7 +4,7 @@
 // and the current ledger. Created once at start-up and hidden, not freed, on
 // close.
 
-#include "accounting/LedgerService.h"
+#include "accounting/TCalendarChoice.h"
 #include "platform/base/DateTime.h"
 #include "platform/ui/Form.h"
 

@@ -3,6 +3,8 @@
 // values, two connections on one entry, and the calendar's choice.
 
 #include "accounting/LedgerService.h"
+#include "accounting/TCalendarChoice.h"
+#include "accounting/TransactionQuery.h"
 
 #include "schema/tests/LedgerInvariants.h"
 #include "schema/tests/LedgerTest.h"
