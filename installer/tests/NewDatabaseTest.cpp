@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdlib>
+
 namespace orv::installer {
 namespace {
 
@@ -107,6 +112,76 @@ TEST(NewDatabase, BadSettingsLeaveNoFileAndExistingFilesAlone)
     settings.AmountType.clear();
     EXPECT_THROW(CreateNewDatabase(settings), Exception);
     EXPECT_EQ("keep me", ReadFileToString(settings.Path));
+}
+
+
+// Runs orv_newdb on path under a file size limit in KiB (0: none), as a full
+// disk does to it; with the limit's signal left on, the limit kills it
+// half-way instead. Returns the exit status, or 128 + the signal.
+int RunNewDb(const std::string& path, int limitKiB = 0, bool killed = false)
+{
+    std::string command = "bash -c '";
+    if (limitKiB > 0)
+        command += std::string(killed ? "" : "trap \"\" XFSZ; ") + "ulimit -f " + std::to_string(limitKiB) + "; ";
+    command += "exec \"" ORV_NEWDB "\" \"" + path + "\"' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+TEST(NewDatabase, FailedCreationLeavesNoFileAtAnyPoint)
+{
+    platform::db::test::TTempFolder folder;
+    TNewDatabaseSettings settings;
+    settings.UserName = "SYSDBA";
+    // A statement refused half-way through the main script.
+    settings.Path = folder.File("collate.fdb");
+    settings.Collation = "NO_SUCH_COLLATION";
+    EXPECT_THROW(CreateNewDatabase(settings), Exception);
+    EXPECT_FALSE(FileExists(settings.Path));
+    // The disk fills up in the repository script and in the main script.
+    for (int limit : {2048, 4096}) {
+        SCOPED_TRACE(limit);
+        const std::string path = folder.File("full" + std::to_string(limit) + ".fdb");
+        EXPECT_EQ(1, RunNewDb(path, limit));
+        EXPECT_FALSE(FileExists(path));
+    }
+}
+
+TEST(NewDatabase, OnlyARecordedInstallationCountsAsInstalled)
+{
+    platform::db::test::TTempFolder folder;
+    EXPECT_EQ(TDatabaseState::Missing, CheckInstalledDatabase(folder.File("none.fdb")).State);
+
+    const std::string junk = folder.File("junk.fdb");
+    WriteStringToFile(junk, "not a database");
+    EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(junk).State);
+
+    const std::string empty = folder.File("empty.fdb");
+    {
+        TIBDatabase db;
+        platform::db::test::CreateTestDatabase(db, empty);
+    }
+    const TDatabaseCheck emptyCheck = CheckInstalledDatabase(empty);
+    EXPECT_EQ(TDatabaseState::Incomplete, emptyCheck.State);
+    EXPECT_FALSE(emptyCheck.Reason.empty());
+
+    // Killed half-way through the main script, as the size limit's signal does.
+    const std::string killed = folder.File("killed.fdb");
+    EXPECT_EQ(128 + SIGXFSZ, RunNewDb(killed, 4096, true));
+    ASSERT_TRUE(FileExists(killed));
+    EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(killed).State);
+    // The run command's second try reports the leftover and leaves it be.
+    EXPECT_EQ(3, RunNewDb(killed));
+    EXPECT_TRUE(FileExists(killed));
+    EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(killed).State);
+
+    const std::string full = folder.File("full.fdb");
+    EXPECT_EQ(0, RunNewDb(full));
+    EXPECT_TRUE(IsInstalledDatabase(full));
+    EXPECT_EQ(0, RunNewDb(full));
+    EXPECT_EQ("1", Query(full, "select count(*) from KSN$DATABASE where INSTDATE is not null"));
 }
 
 } // namespace
