@@ -1,5 +1,7 @@
 #include "core/XMLTree.h"
 
+#include "platform/os/AtomicFile.h"
+
 #include "platform/base/Base64.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
@@ -687,16 +689,8 @@ std::string TXMLTree::SaveToString() const
 
 void TXMLTree::SaveToFile(const std::string& fileName) const
 {
-    const std::string text = SaveToString();
-    // A failed write must not leave a half file in place of a good one.
-    const std::string temp = fileName + ".tmp";
-    WriteStringToFile(temp, text);
-    std::error_code ec;
-    std::filesystem::rename(temp, fileName, ec);
-    if (ec) {
-        std::filesystem::remove(temp, ec);
-        throw Exception("Cannot write file " + fileName);
-    }
+    // A failed write (a full disk, no right to the folder) keeps the old file.
+    platform::os::WriteFileAtomically(fileName, SaveToString());
 }
 
 void TXMLTree::LoadFromFile(const std::string& fileName)
