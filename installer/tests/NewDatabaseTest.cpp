@@ -99,17 +99,17 @@ TEST(NewDatabase, BadSettingsLeaveNoFileAndExistingFilesAlone)
     }
     settings.ApplicationRoles = "APP";
     settings.AdministrationRoles = "ADM";
-    settings.AmountType = "no such type";
+    settings.Collation = "NO_SUCH_COLLATION";
     try {
         CreateNewDatabase(settings);
         ADD_FAILURE() << "a refused statement must fail the creation";
     } catch (const Exception& e) {
-        EXPECT_NE(std::string::npos, std::string(e.what()).find("create domain KSN$DM_AMOUNT")) << e.what();
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("COLLATE NO_SUCH_COLLATION")) << e.what();
     }
     EXPECT_FALSE(FileExists(settings.Path));
 
     WriteStringToFile(settings.Path, "keep me");
-    settings.AmountType.clear();
+    settings.Collation.clear();
     EXPECT_THROW(CreateNewDatabase(settings), Exception);
     EXPECT_EQ("keep me", ReadFileToString(settings.Path));
 }

@@ -114,14 +114,15 @@ bool StartsQuoted(const std::string& s, size_t pos)
 
 } // namespace
 
-std::string MonitorSQLText(const std::string& sql)
+namespace {
+
+// Where the quoted values after the word PASSWORD (and an optional '=',
+// blanks or comments) stand; literals and comments are stepped over whole,
+// so a quote inside them cannot hide a password.
+std::vector<std::pair<size_t, size_t>> PasswordSpans(const std::string& sql)
 {
-    // Literals and comments are stepped over whole, so a quote inside them
-    // cannot hide a password; after the word PASSWORD (and an optional '=',
-    // blanks or comments) the quoted text is replaced by a fixed mask that
-    // shows not even its length.
-    std::string out;
-    size_t copied = 0, pos = 0;
+    std::vector<std::pair<size_t, size_t>> spans;
+    size_t pos = 0;
     while (pos < sql.size()) {
         const size_t at = SkipBlanksAndComments(sql, pos);
         if (at != pos) {
@@ -148,13 +149,47 @@ std::string MonitorSQLText(const std::string& sql)
             value = SkipBlanksAndComments(sql, value + 1);
         if (!StartsQuoted(sql, value))
             continue;
-        const size_t end = QuotedEnd(sql, value);
-        out.append(sql, copied, value - copied);
+        pos = QuotedEnd(sql, value);
+        spans.emplace_back(value, pos);
+    }
+    return spans;
+}
+
+void ReplaceAll(std::string& text, const std::string& what, const std::string& with)
+{
+    if (what.empty())
+        return;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + with.size()))
+        text.replace(at, what.size(), with);
+}
+
+} // namespace
+
+std::string MonitorSQLText(const std::string& sql)
+{
+    // A fixed mask: not even the length of the password shows.
+    std::string out;
+    size_t copied = 0;
+    for (const auto& [begin, end] : PasswordSpans(sql)) {
+        out.append(sql, copied, begin - copied);
         out += "'***'";
         copied = end;
-        pos = end;
     }
     out.append(sql, copied, std::string::npos);
+    return out;
+}
+
+std::string MaskSQLError(const std::string& sql, const std::string& message)
+{
+    // The server quotes the token it stumbled on, which can be the password.
+    std::string out = message;
+    for (const auto& [begin, end] : PasswordSpans(sql)) {
+        const std::string literal = sql.substr(begin, end - begin);
+        ReplaceAll(out, literal, "'***'");
+        const size_t open = literal[0] == '\'' || literal[0] == '"' ? 1 : 3;
+        if (literal.size() >= open + 5)
+            ReplaceAll(out, literal.substr(open, literal.size() - open - (open == 1 ? 1 : 2)), "***");
+    }
     return out;
 }
 
