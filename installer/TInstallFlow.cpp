@@ -252,6 +252,12 @@ void TInstallFlow::AfterConnection()
 
 void TInstallFlow::CreateDatabase()
 {
+    // Typed in the window and put into DDL: refused before any file is made.
+    if (!IsColumnDataType(m_settings.AmountType))
+        throw Exception("Invalid amount type \"" + m_settings.AmountType + "\": a data type such as NUMERIC(18,2) is expected");
+    if (!IsColumnDataType(m_settings.QuantityType))
+        throw Exception("Invalid quantity type \"" + m_settings.QuantityType +
+                        "\": a data type such as NUMERIC(18,3) is expected");
     PrepareConnection();
     m_db->CreateDatabase(4096, m_settings.Dialect, m_settings.CharacterSet);
     m_db->Close();

@@ -6,12 +6,14 @@
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 #include "platform/db/testing/DatabaseFixture.h"
+#include "platform/os/tests/FaultyDisk.h"
 
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstdlib>
 
 namespace orv::installer {
@@ -147,6 +149,19 @@ TEST(NewDatabase, FailedCreationLeavesNoFileAtAnyPoint)
         EXPECT_EQ(1, RunNewDb(path, limit));
         EXPECT_FALSE(FileExists(path));
     }
+}
+
+TEST(NewDatabase, CreationOnAFullFileSystemLeavesNoFile)
+{
+    platform::db::test::TTempFolder folder;
+    const std::string small = folder.File("small");
+    std::filesystem::create_directory(small);
+    platform::os::test::TSmallFileSystem fs(small, "3m");
+    if (!fs.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string path = small + "/full.fdb";
+    EXPECT_EQ(1, RunNewDb(path));
+    EXPECT_FALSE(FileExists(path));
 }
 
 TEST(NewDatabase, OnlyARecordedInstallationCountsAsInstalled)
