@@ -283,6 +283,8 @@ std::string TSQLInstaller::ReadRaw()
     // not end the statement; a NUL (the end of a listed file) always does.
     enum class In { Code, Quote, DoubleQuote, LineComment, BlockComment } in = In::Code;
     std::string statement;
+    // The byte before, while it can still start or end a comment marker.
+    char previous = '\0';
     char c;
     while (ReadByte(c)) {
         if (c == 0)
@@ -291,8 +293,8 @@ std::string TSQLInstaller::ReadRaw()
             break;
         if (statement.empty() && (c == '\r' || c == '\n'))
             continue;
-        const char previous = statement.empty() ? '\0' : statement.back();
         statement += c;
+        char next = c;
         switch (in) {
         case In::Code:
             if (c == '\'')
@@ -303,25 +305,33 @@ std::string TSQLInstaller::ReadRaw()
                 in = In::LineComment;
             else if (c == '*' && previous == '/')
                 in = In::BlockComment;
+            if (in != In::Code)
+                next = '\0';
             break;
         case In::Quote:
             // A doubled quote closes and reopens: the same state results.
             if (c == '\'')
                 in = In::Code;
+            next = '\0';
             break;
         case In::DoubleQuote:
             if (c == '"')
                 in = In::Code;
+            next = '\0';
             break;
         case In::LineComment:
             if (c == '\n')
                 in = In::Code;
+            next = '\0';
             break;
         case In::BlockComment:
-            if (c == '/' && previous == '*' && statement.size() >= 3)
+            if (c == '/' && previous == '*') {
                 in = In::Code;
+                next = '\0';
+            }
             break;
         }
+        previous = next;
     }
     return statement;
 }

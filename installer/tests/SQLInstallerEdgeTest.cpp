@@ -46,6 +46,7 @@ TEST(SQLInstallerEdges, TerminatorsDirectivesAndBlanks)
          {"insert into t values ('it''s; ok')", "x"}},
         {"terminator inside a quoted name", "select \"a;b\" from t;x;", {"select \"a;b\" from t", "x"}},
         {"terminator inside comments", "-- a; b\r\nselect 1 /* ; */;x;", {"-- a; b\r\nselect 1 /* ; */", "x"}},
+        {"comment markers share no character", "a /*/ ; */;c;", {"a /*/ ; */", "c"}},
         {"set term with two blanks", "set term  ^ ;a^b^", {"a", "b"}},
         {"set term across a line break", "set\r\nterm\t^ ;a^", {"a"}},
         {"set term after a comment", "/* switch */ set term ^ ;a^", {"a"}},
