@@ -275,10 +275,12 @@ bool TRegistry::OpenKey(std::string_view key, bool canCreate)
         // Read again under the lock: another process may have written since.
         TWriteLock lock;
         tree = Load();
-        // Parents exist implicitly as prefixes; the key itself is recorded.
-        Key& k = tree[up];
-        k.path = path;
-        Save(tree);
+        if (!tree.count(up)) {
+            // Parents exist implicitly as prefixes; the key itself is recorded.
+            Key& k = tree[up];
+            k.path = path;
+            Save(tree);
+        }
     }
     m_currentPath = tree[up].path;
     m_readOnly = false;
