@@ -88,7 +88,7 @@ int HexDigit(char c)
 // A tag or attribute name the reader would not give back as written.
 void CheckName(const std::string& name, const char* what)
 {
-    bool bad = name.empty() || name.front() == '/' || name.back() == '/';
+    bool bad = name.empty() || name.front() == '/' || name.back() == '/' || name.front() == '?' || name.front() == '!';
     for (char c : name)
         if (IsSpace(c) || c == '<' || c == '>' || c == '"' || c == '=' || c == '&')
             bad = true;
@@ -966,7 +966,9 @@ void TXMLTree::Parse(const std::string& s)
         size_t nameEnd = 0;
         while (nameEnd < body.size() && !IsNameBreak(body[nameEnd]))
             ++nameEnd;
-        if (nameEnd == 0 || (nameEnd < body.size() && !IsSpace(body[nameEnd])))
+        // A name starting '?' or '!' would be written back as an instruction
+        // or a declaration.
+        if (nameEnd == 0 || (nameEnd < body.size() && !IsSpace(body[nameEnd])) || body[0] == '?' || body[0] == '!')
             Malformed("invalid tag <" + tag + ">", s, i);
         const std::string name = body.substr(0, nameEnd);
         const auto attributes = ReadAttributes(body, nameEnd, s, i);

@@ -175,6 +175,7 @@ TEST(XmlTree, BadInputGivesAClearError)
         {"unterminated comment", "<A><!-- abc</A>", "Invalid XML text at line 1: a comment is not closed"},
         {"unquoted attribute", "<A X=1 Y=\"2\"/>", "Invalid XML text at line 1: the value of attribute X is not quoted"},
         {"attribute without value", "<A X Y=\"2\"/>", "Invalid XML text at line 1: attribute X has no value"},
+        {"element name of an instruction", "<A>< ?  /></A>", "Invalid XML text at line 1: invalid tag <?  />"},
         {"repeated attribute", "<A X=\"1\" X=\"2\"/>", "Invalid XML text at line 1: attribute X is repeated"},
         {"document type with declarations", "<!DOCTYPE A [<!ENTITY e \"x\">]><A/>",
          "Invalid XML text at line 1: a document type with declarations is not supported"},
