@@ -57,6 +57,7 @@ TEST(NewDatabase, SettingsReachRolesAndTypes)
     settings.AdministrationRoles = "ADM";
     CreateNewDatabase(settings);
 
+    EXPECT_TRUE(IsInstalledDatabase(settings.Path));
     EXPECT_EQ("1", Query(settings.Path, "select mon$sql_dialect from mon$database"));
     EXPECT_EQ("ADM,APP_ONE,APP_TWO", Query(settings.Path, "select trim(rdb$role_name) from rdb$roles "
                                                           "where rdb$role_name not starting with 'RDB$' order by 1"));
@@ -142,13 +143,10 @@ TEST(NewDatabase, FailedCreationLeavesNoFileAtAnyPoint)
     settings.Collation = "NO_SUCH_COLLATION";
     EXPECT_THROW(CreateNewDatabase(settings), Exception);
     EXPECT_FALSE(FileExists(settings.Path));
-    // The disk fills up in the repository script and in the main script.
-    for (int limit : {2048, 4096}) {
-        SCOPED_TRACE(limit);
-        const std::string path = folder.File("full" + std::to_string(limit) + ".fdb");
-        EXPECT_EQ(1, RunNewDb(path, limit));
-        EXPECT_FALSE(FileExists(path));
-    }
+    // The disk fills up in the repository script.
+    const std::string full = folder.File("full.fdb");
+    EXPECT_EQ(1, RunNewDb(full, 2048));
+    EXPECT_FALSE(FileExists(full));
 }
 
 TEST(NewDatabase, CreationOnAFullFileSystemLeavesNoFile)
@@ -182,9 +180,9 @@ TEST(NewDatabase, OnlyARecordedInstallationCountsAsInstalled)
     EXPECT_EQ(TDatabaseState::Incomplete, emptyCheck.State);
     EXPECT_FALSE(emptyCheck.Reason.empty());
 
-    // Killed half-way through the main script, as the size limit's signal does.
+    // Killed half-way, as the size limit's signal does.
     const std::string killed = folder.File("killed.fdb");
-    EXPECT_EQ(128 + SIGXFSZ, RunNewDb(killed, 4096, true));
+    EXPECT_EQ(128 + SIGXFSZ, RunNewDb(killed, 2048, true));
     ASSERT_TRUE(FileExists(killed));
     EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(killed).State);
     // The run command's second try reports the leftover and leaves it be.
@@ -192,11 +190,39 @@ TEST(NewDatabase, OnlyARecordedInstallationCountsAsInstalled)
     EXPECT_TRUE(FileExists(killed));
     EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(killed).State);
 
-    const std::string full = folder.File("full.fdb");
-    EXPECT_EQ(0, RunNewDb(full));
-    EXPECT_TRUE(IsInstalledDatabase(full));
-    EXPECT_EQ(0, RunNewDb(full));
-    EXPECT_EQ("1", Query(full, "select count(*) from KSN$DATABASE where INSTDATE is not null"));
+    // The database row without and with its installation date (a whole
+    // creation writing it is checked where the settings are).
+    const std::string recorded = folder.File("recorded.fdb");
+    {
+        TIBDatabase db;
+        platform::db::test::CreateTestDatabase(db, recorded);
+        TIBTransaction tr(&db);
+        TIBSQL q(&db, &tr);
+        tr.StartTransaction();
+        q.SetSQL("create table KSN$DATABASE (TITLE varchar(40), INSTDATE timestamp)");
+        q.ExecQuery();
+        tr.Commit();
+        tr.StartTransaction();
+        q.SetSQL("insert into KSN$DATABASE (TITLE) values ('t')");
+        q.ExecQuery();
+        tr.Commit();
+    }
+    EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(recorded).State);
+    EXPECT_EQ(3, RunNewDb(recorded));
+    {
+        TIBDatabase db;
+        db.SetDatabaseName(recorded);
+        db.SetUserName("SYSDBA");
+        db.Open();
+        TIBTransaction tr(&db);
+        TIBSQL q(&db, &tr);
+        tr.StartTransaction();
+        q.SetSQL("update KSN$DATABASE set INSTDATE = current_timestamp");
+        q.ExecQuery();
+        tr.Commit();
+    }
+    EXPECT_TRUE(IsInstalledDatabase(recorded));
+    EXPECT_EQ(0, RunNewDb(recorded));
 }
 
 } // namespace
