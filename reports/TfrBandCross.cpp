@@ -133,12 +133,16 @@ void TfrBand::DrawCross()
         e.PageNo++;
         if (e.PageNo >= r->EMFPages.Count()) {
             r->EMFPages.Add(p);
+            // The continuation page gets its header at the top; the row goes on at its own y.
             int curY = p->CurY;
             p->ShowBandByType(btOverlay);
             TfrBand* ph = p->Bands[btPageHeader];
-            if (ph && !(startPage == 0 && !(ph->Flags & flBandOnFirstPage)))
+            if (ph && !(startPage == 0 && !(ph->Flags & flBandOnFirstPage))) {
+                p->CurY = p->TopMargin();
                 ph->Draw();
+            }
             p->CurY = curY;
+            e.CurBand = saved;
             r->ProgressStep(e.PageNo + 1);
         }
         if (header && header->Visible && (header->Flags & flBandRepeatHeader)) {

@@ -12,6 +12,7 @@
 #include "platform/base/Exception.h"
 
 #include <algorithm>
+#include <map>
 
 namespace orv::reports {
 
@@ -28,6 +29,18 @@ public:
     TDesignRestore(TfrReport& report, bool doublePass) : m_report(report), m_doublePass(doublePass)
     {
         report.SaveDesign(m_design);
+        // Handlers bound to events (script procedures) are found again by name.
+        auto keep = [this](platform::component::TObject& obj) {
+            for (const auto* prop : obj.ClassType()->Properties())
+                if (prop->Kind() == platform::component::TTypeKind::Method && prop->CanRead()) {
+                    auto m = prop->GetterFn()(obj).AsMethod();
+                    if (!m.Name.empty() && m.Handler.has_value())
+                        m_handlers[m.Name] = m;
+                }
+        };
+        keep(report);
+        for (auto* c : report.ComponentList())
+            keep(*c);
     }
     ~TDesignRestore()
     {
@@ -36,7 +49,11 @@ public:
             m_report.Pages[i]->DoneReport();
         m_report.Pages.Clear();
         m_design.SetPosition(0);
-        m_report.LoadDesign(m_design);
+        m_report.LoadDesign(m_design, [this](platform::component::TMethod& m) {
+            auto it = m_handlers.find(m.Name);
+            if (it != m_handlers.end())
+                m = it->second;
+        });
         e.DocMode = 1;
         m_report.DoublePass = m_doublePass;
         m_report.FinalPass = false;
@@ -50,6 +67,7 @@ private:
     TfrReport& m_report;
     bool m_doublePass;
     TMemoryStream m_design;
+    std::map<std::string, platform::component::TMethod> m_handlers;
 };
 
 class TAfterPrepare
@@ -336,15 +354,14 @@ void TfrPage::BuildPage()
             ShowBandByType(btOverlay);
             ShowBandByType(btNone);
         }
-        ColPos = CurY;
         int before = r->EMFPages.Count();
         ShowBandByType(btReportTitle);
         if (r->EMFPages.Count() == before) {
             if (TfrBand* h = Bands[btPageHeader]; h && (h->Flags & flBandOnFirstPage))
                 ShowBand(h);
+            ColPos = CurY;
             ShowBandByType(btColumnHeader);
         }
-        ColPos = CurY;
     }
     DoLoop(1);
     if (!SubReportMode) {

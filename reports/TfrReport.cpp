@@ -582,11 +582,13 @@ void TfrReport::SaveDesign(TStream& s, TfrReport* ancestor)
     s.WriteString(WriteComponentRes("Report", this, ancestor));
 }
 
-void TfrReport::LoadDesign(TStream& s)
+void TfrReport::LoadDesign(TStream& s, const std::function<void(TMethod&)>& findMethod)
 {
     frEngine().DocMode = 0;
     std::string data = s.ReadAll();
-    ReadComponent(data, this, TReadOptions::Strict());
+    TReadOptions options = TReadOptions::Strict();
+    options.findMethod = findMethod;
+    ReadComponent(data, this, options);
     ReapplyPaper();
 }
 

@@ -6,6 +6,7 @@
 #include "platform/base/Variant.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -288,7 +289,8 @@ public:
     // Page numbers text: "1,3-5", "2-"; odd/even: 0 all, 1 odd, 2 even.
     std::vector<int> PrintPageList(const std::string& pages) const;
     void SaveDesign(TStream& s, TfrReport* ancestor = nullptr);
-    void LoadDesign(TStream& s);
+    // findMethod binds event handlers named in the stream.
+    void LoadDesign(TStream& s, const std::function<void(platform::component::TMethod&)>& findMethod = {});
     void SavePrepared(TStream& s) { EMFPages.SaveToStream(s); }
     void LoadPrepared(TStream& s);
     void SavePreparedFile(const std::string& fileName);
