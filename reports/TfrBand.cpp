@@ -18,8 +18,6 @@ namespace orv::reports {
 using platform::base::Exception;
 using platform::component::ObjectAs;
 
-void ReportCalcError(const std::exception& error);
-
 TfrBand::TfrBand(int kind, TfrPage* page) : Parent(page), Typ(kind) {}
 TfrBand::~TfrBand() = default;
 

@@ -3,6 +3,7 @@
 #include "reports/TfrReport.h"
 #include "reports/TfrBandView.h"
 
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,6 +71,12 @@ private:
     void DrawObject(TfrView* view, int dxOffset = 0);
     bool m_advanced = false;
 };
+
+// Refuses records that nothing but a stop request could end when the user
+// has no Cancel to give.
+void CheckCanEnd(TfrDataset& ds, TfrBand* band);
+// Records the error of a failed calculation as the report's error and stops it.
+void ReportCalcError(const std::exception& error);
 
 // The data band whose records field names in expressions refer to.
 TfrBand* CurrentDataBand();

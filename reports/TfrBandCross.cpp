@@ -118,7 +118,6 @@ void TfrBand::DrawCross()
                 try {
                     v->WritePrepared(r->EMFPages.StreamOf(e.PageNo));
                 } catch (const std::exception& error) {
-                    void ReportCalcError(const std::exception&);
                     ReportCalcError(error);
                 }
                 v->x = sx;
@@ -159,6 +158,7 @@ void TfrBand::DrawCross()
     if (data && data->Visible && data->DataSet) {
         if (cx < 0)
             cx = data->x;
+        CheckCanEnd(*data->DataSet, data);
         // Under an empty master the cross-tab has no columns.
         data->DataSet->First();
         int records = 0;

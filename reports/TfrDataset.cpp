@@ -62,11 +62,11 @@ bool TfrDataset::BaseEof(bool& decided)
     if (!View)
         return false;
     if (View->GetEOF.Assigned()) {
-        // A handler that yields no value leaves false: the records go on.
-        bool eof = false;
+        // A handler that yields no value ends the records: otherwise nothing would.
+        std::optional<bool> eof;
         View->GetEOF(eof);
         decided = true;
-        return eof;
+        return eof.value_or(true);
     }
     if (View->RangeEnd == reCount) {
         decided = true;

@@ -201,8 +201,9 @@ TVariant TfrReport::Aggregate(int code, const std::string& arg1, const std::stri
     if (!cur->AggrBand)
         return TVariant(0.0);
     TVariant v = cur->AggrBand->Values.GetValue(MakeKey(cur->Name, code, expr, extra));
+    // MIN and MAX of no record are an empty text: printable and joinable.
     if (v.IsNull())
-        return code == agMIN || code == agMAX ? TVariant::Null() : TVariant(0.0);
+        return code == agMIN || code == agMAX ? TVariant(std::string()) : TVariant(0.0);
     if (code == agAVG)
         return TVariant(cur->AggrBand->Count ? v.AsDouble() / cur->AggrBand->Count : 0.0);
     return TVariant(v.AsDouble());

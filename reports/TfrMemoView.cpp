@@ -330,9 +330,9 @@ void TfrMemoView::ApplyHighlight(TfrFont& savedFont, int32_t& savedFill)
     savedFont.Assign(&Font);
     savedFill = FillColor;
     if (GetHighlight.Assigned()) {
-        bool on = false;
+        std::optional<bool> on;
         GetHighlight(on);
-        if (on) {
+        if (on.value_or(false)) {
             Font.Style = Highlight.FontStyle;
             Font.Color = Highlight.FontColor;
             FillColor = Highlight.FillColor;

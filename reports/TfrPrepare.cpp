@@ -471,6 +471,15 @@ void TfrPage::ShowPending()
         ShowBand(b);
 }
 
+void CheckCanEnd(TfrDataset& ds, TfrBand* band)
+{
+    // Records that nothing but a stop request ends need a Cancel button.
+    TfrReport* r = band->Parent->Report();
+    if (!ds.CanEnd() && !(r->ShowProgress && ReportUI().CanCancel()))
+        throw Exception("Data band \"" + band->Name +
+                        "\" has no end: give it SQL, a GetEOF handler or a record count");
+}
+
 void TfrPage::DoLoop(int level)
 {
     static const int dataKinds[] = {btMasterData, btDetailData, btSubDetailData};
@@ -483,6 +492,7 @@ void TfrPage::DoLoop(int level)
         if (!b->DataSet)
             continue;
         TfrDataset& ds = *b->DataSet;
+        CheckCanEnd(ds, b);
         ds.First();
         if (SubReportMode) {
             Actions.push_back({1, b});

@@ -6,6 +6,7 @@
 #include "platform/base/Stream.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace orv::reports {
@@ -29,9 +30,9 @@ inline constexpr int32_t clWhite = 0xFFFFFF;
 // Flag bit shared by every view.
 inline constexpr uint16_t flStretched = 1;
 
-// A handler that answers a Boolean (GetEOF, GetHighlight): it sets its
-// argument; an unbound event leaves it as the caller set it.
-using TKestrinBooleanEvent = platform::component::TEvent<bool&>;
+// A handler that answers a Boolean (GetEOF, GetHighlight); a handler that
+// yields no value leaves the answer empty and each caller decides.
+using TKestrinBooleanEvent = platform::component::TEvent<std::optional<bool>&>;
 // A group condition: the handler reads and sets the text.
 using TStringConditionEvent = platform::component::TEvent<std::string&>;
 const platform::component::TTypeInfo* KestrinBooleanEventType();
