@@ -145,8 +145,8 @@ TEST_F(ExpressionTest, MinAndMaxOverNoRecordsAreEmpty)
         AddMemo(p, "T", 100, 32, 100, 16, f)->Format = "0.00";
         ASSERT_TRUE(r->Prepare()) << UI().LastError;
         std::string dump = Dump(*r);
-        EXPECT_NE(dump.find("0,42 100x16 []"), std::string::npos) << dump;
-        EXPECT_EQ(dump.find("100,42 100x16 "), std::string::npos) << dump;
+        EXPECT_NE(dump.find("0,12 100x16 []"), std::string::npos) << dump;
+        EXPECT_EQ(dump.find("100,12 100x16 "), std::string::npos) << dump;
     }
 }
 
