@@ -354,6 +354,30 @@ TEvalObjVMT* FindReportVMT(const platform::component::TObject* obj)
     return nullptr;
 }
 
+// A Boolean event bound to a script procedure: a logical result answers, no
+// result leaves the answer empty, anything else is an error.
+static void RegisterBooleanEventBinder()
+{
+    RegisterEvalMethod(KestrinBooleanEventType(), [](std::weak_ptr<TEvalObject> obj,
+                                                     std::shared_ptr<TEvalMember> member) {
+        TKestrinBooleanEvent::Handler h = [obj, member](std::optional<bool>& answer) {
+            auto o = obj.lock();
+            if (!o || !member->Source)
+                return;
+            TEvalFrame frame;
+            frame.Obj = o.get();
+            TEvalValue result;
+            Evaluator()->Execute(*member->Source, &frame, result);
+            EvalDeref(result);
+            if (result.Type == evLogical)
+                answer = result.AsBool();
+            else if (result.Type != evNull)
+                throw E_Eval(Fmt(msg::ExpectedFound, "Boolean", EvalTypeName(result.Type)));
+        };
+        return std::any(h);
+    });
+}
+
 void RegisterReportScriptClasses()
 {
     using K = TfrViewVMT;
@@ -397,6 +421,7 @@ void RegisterReportScriptClasses()
     };
     for (const auto& b : bands)
         TEvalObjVMT::Create<TfrViewVMT>(b.name, b.cls, b.data ? K::vkDataBand : K::vkView);
+    RegisterBooleanEventBinder();
 
     // Group conditions: the procedure reads and sets the variable "Condition".
     RegisterEvalMethod(StringConditionEventType(), [](std::weak_ptr<TEvalObject> obj,

@@ -139,9 +139,16 @@ bool TfrReport::Prepare()
         BeforePrepare();
         {
             TAfterPrepare after(*this);
-            OnBeginDoc();
-            result = RunPasses();
-            OnEndDoc();
+            // Whatever fails while the pages are built (SQL, a data source's
+            // event, a script) is the report's calculation error.
+            try {
+                OnBeginDoc();
+                result = RunPasses();
+                OnEndDoc();
+            } catch (const std::exception& error) {
+                ReportCalcError(error);
+                result = false;
+            }
         }
         error = e.ErrorFlag;
         errorText = e.ErrorText;

@@ -96,6 +96,12 @@ bool TMemoryDataset::FieldValue(const std::string& name, TVariant& value)
 
 void ReportTest::SetUp()
 {
+    StartEngine();
+    DataSourceClass() = [this](TfrDataBandView* view) { return std::make_unique<TMemoryDataset>(view, &tables); };
+}
+
+void ReportTest::StartEngine()
+{
     script::EvalEngineShutdown();
     script::EvalSettings() = script::TEvalSettings{};
     script::EvalEngineStart();
@@ -106,12 +112,16 @@ void ReportTest::SetUp()
     SetReportUI(std::make_unique<TfrHeadlessUI>());
     frEngine() = TfrEngineState{};
     frObjectCounter() = 0;
-    DataSourceClass() = [this](TfrDataBandView* view) { return std::make_unique<TMemoryDataset>(view, &tables); };
 }
 
-void ReportTest::TearDown()
+void ReportTest::TearDown() { StopEngine(); }
+
+void ReportTest::StopEngine()
 {
     DataSourceClass() = nullptr;
+    ReportClass() = nullptr;
+    BandSQLGenerator() = nullptr;
+    script::MainEvaluator() = nullptr;
     DoneReportScript();
     script::EvalEngineShutdown();
 }

@@ -50,16 +50,20 @@ private:
 // printer and a headless UI; tables for the memory data source.
 class ReportTest : public ::testing::Test
 {
+public:
+    static void StartEngine();
+    static void StopEngine();
+    static TfrHeadlessUI& UI();
+    static std::unique_ptr<TfrReport> NewReport();
+    static TfrPage* AddPage(TfrReport& r);
+    static TfrBandView* AddBand(TfrPage* page, int kind, const std::string& name, int top, int height);
+    static TfrMemoView* AddMemo(TfrPage* page, const std::string& name, int x, int y, int w, int h,
+                                const std::string& formula);
+
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    TfrHeadlessUI& UI();
-    std::unique_ptr<TfrReport> NewReport();
-    TfrPage* AddPage(TfrReport& r);
-    TfrBandView* AddBand(TfrPage* page, int kind, const std::string& name, int top, int height);
-    TfrMemoView* AddMemo(TfrPage* page, const std::string& name, int x, int y, int w, int h,
-                         const std::string& formula);
     // One line per prepared page and per object on it.
     static std::string Dump(TfrReport& r);
 

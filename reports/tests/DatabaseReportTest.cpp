@@ -1,0 +1,1 @@
+#include "reports/tests/ReportTestSupport.h"
