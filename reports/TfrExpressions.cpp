@@ -289,7 +289,9 @@ void TfrBand::DoAggregate()
             if (hasPrev && expr == prevExpr) {
                 v = prevValue;
             } else {
-                v = r->EvaluateScript(expr);
+                // A field of the band comes first, as in every other expression.
+                if (!DataSet || !DataSet->FieldValue(expr, v))
+                    v = r->EvaluateScript(expr);
                 prevExpr = expr;
                 prevValue = v;
                 hasPrev = true;

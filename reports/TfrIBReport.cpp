@@ -1,6 +1,7 @@
 #include "reports/TfrIBReport.h"
 
 #include "reports/ReportScript.h"
+#include "reports/TfrBand.h"
 #include "reports/TfrBandView.h"
 #include "reports/TfrMemoView.h"
 

@@ -59,13 +59,13 @@ public:
     static TfrBandView* AddBand(TfrPage* page, int kind, const std::string& name, int top, int height);
     static TfrMemoView* AddMemo(TfrPage* page, const std::string& name, int x, int y, int w, int h,
                                 const std::string& formula);
+    // One line per prepared page and per object on it.
+    static std::string Dump(TfrReport& r);
 
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    // One line per prepared page and per object on it.
-    static std::string Dump(TfrReport& r);
 
     std::map<std::string, TTable> tables;
 };
