@@ -1,6 +1,7 @@
 #include "reports/tests/ReportTestSupport.h"
 
 #include "reports/ReportGates.h"
+#include "reports/TfrPdfExport.h"
 #include "reports/TfrIBReport.h"
 
 #include "core/TTableSet.h"
@@ -14,6 +15,25 @@ namespace orv::reports::test {
 using platform::base::TVariant;
 
 namespace {
+
+// Output of a command (the poppler tools check our PDF files).
+std::string Command(const std::string& cmd)
+{
+    std::string out;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f)
+        return out;
+    char buf[256];
+    while (fgets(buf, sizeof buf, f))
+        out += buf;
+    pclose(f);
+    // Runs of blanks become one: the tools align their columns.
+    std::string squeezed;
+    for (char c : out)
+        if (!(c == ' ' && !squeezed.empty() && squeezed.back() == ' '))
+            squeezed += c;
+    return squeezed;
+}
 
 // The roles of a registered table as the configuration would give them.
 class TDocConf : public core::TTableConf
@@ -108,6 +128,19 @@ TEST_F(DatabaseReportTest, BandSQLRunsOnTheReportsOwnTransaction)
                                     "  0 100,52 100x16 30.75\n");
     // The outermost preparation committed its transaction.
     EXPECT_FALSE(r->Transaction().InTransaction());
+
+    // Written to PDF headless, read back by the poppler tools.
+    r->Title = "Documents";
+    std::string pdf = DatabasePath() + ".pdf";
+    SavePreparedPdf(*r, pdf);
+    std::string info = Command("pdfinfo '" + pdf + "' 2>&1");
+    EXPECT_NE(info.find("Pages: 1"), std::string::npos) << info;
+    EXPECT_NE(info.find("Title: Documents"), std::string::npos) << info;
+    EXPECT_NE(info.find("595.28 x 841.89 pts (A4)"), std::string::npos) << info;
+    std::string text = Command("pdftotext -layout '" + pdf + "' - 2>&1");
+    EXPECT_NE(text.find("D-1"), std::string::npos) << text;
+    EXPECT_NE(text.find("20.25"), std::string::npos) << text;
+    EXPECT_NE(text.find("30.75"), std::string::npos) << text;
 }
 
 TEST_F(DatabaseReportTest, GeneratedSQLTakesTheCallersConditions)
