@@ -107,18 +107,20 @@ TEST_F(ScriptClassTest, GetEOFDecidesThePlainDataSource)
     master->RangeEndCount = 2;
     ASSERT_TRUE(report->Prepare()) << UI().LastError;
     EXPECT_EQ(Dump(*report), "page 1\n  0 0,12 200x16 1\n  0 0,32 200x16 2\n");
+    // Preparing reads the design back: views are new objects afterwards.
+    auto band = [&] { return static_cast<TfrDataBandView*>(report->FindView("MasterData1")); };
     // The handler alone decides: a count no longer ends the records.
-    BindBoolean(master->GetEOF, "MasterData1.GetEOF", "Line > 3");
+    BindBoolean(band()->GetEOF, "MasterData1.GetEOF", "Line > 3");
     ASSERT_TRUE(report->Prepare()) << UI().LastError;
     // Line is still 3 when the end is asked after the third record.
     EXPECT_EQ(Dump(*report), "page 1\n  0 0,12 200x16 1\n  0 0,32 200x16 2\n  0 0,52 200x16 3\n");
     // A handler that yields nothing ends the records.
-    BindBoolean(master->GetEOF, "MasterData1.GetEOF", "NIL");
+    BindBoolean(band()->GetEOF, "MasterData1.GetEOF", "NIL");
     ASSERT_TRUE(report->Prepare());
     EXPECT_EQ(report->EMFPages.Count(), 1);
     EXPECT_EQ(Dump(*report), "page 1\n");
     // A number is an error naming both types.
-    BindBoolean(master->GetEOF, "MasterData1.GetEOF", "1");
+    BindBoolean(band()->GetEOF, "MasterData1.GetEOF", "1");
     EXPECT_FALSE(report->Prepare());
     EXPECT_NE(UI().LastError.find("Expected \"Boolean\", but is found \"Double\""), std::string::npos)
         << UI().LastError;
