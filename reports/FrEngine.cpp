@@ -84,6 +84,8 @@ void InitBandTypeNames()
                    "Cross footer",     "Child",           "None"};
 }
 
+void DoneReportEngine() {}
+
 const std::string& BandTypeName(int kind)
 {
     static const std::string empty;

@@ -121,6 +121,8 @@ TfrEngineState& frEngine();
 
 // Band-kind names shown by the designer.
 void InitBandTypeNames();
+// The main window calls it when it closes; the engine keeps nothing to free.
+void DoneReportEngine();
 const std::string& BandTypeName(int kind);
 
 } // namespace orv::reports
