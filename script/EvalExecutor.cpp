@@ -3,6 +3,8 @@
 #include "script/SystemEval.h"
 
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 namespace orv::script {
 
@@ -473,6 +475,14 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
         if (EvalNoBreakPoll && Debugger)
             Debugger->DebugStatement(this, &s, e.Message());
         throw;
+    } catch (const std::bad_alloc&) {
+        // Memory the machine cannot give is the script's error, like the
+        // sizes the engine refuses itself.
+        result = TEvalValue();
+        Fail(s, msg::OutOfMemory);
+    } catch (const std::length_error&) {
+        result = TEvalValue();
+        Fail(s, msg::OutOfMemory);
     }
 }
 

@@ -328,7 +328,10 @@ TEvalObject::TEvalObject(TEvalObjVMT* vmt) : TCustomEvalObject(vmt ? vmt : Objec
     FillObjectValues();
 }
 
-TEvalObject::~TEvalObject() = default;
+TEvalObject::~TEvalObject()
+{
+    ReleaseNestedValues(ObjectValues.Values());
+}
 
 std::shared_ptr<TEvalObject> TEvalObject::Create(TEvalObjVMT* vmt)
 {
@@ -392,8 +395,7 @@ void TPrivateVariablesVMT::SetMemberValue(TNativeObject* instance, int index, TE
 {
     auto* set = dynamic_cast<TPrivateVariables*>(instance);
     if (set && index >= 0 && index < set->Count()) {
-        TEvalValue copy = value;
-        set->Var(index)->SetValue(nullptr, nullptr, copy, true);
+        set->Var(index)->SetValue(nullptr, nullptr, value, true);
     }
 }
 

@@ -131,6 +131,7 @@ public:
     virtual int IndexOfMember(TNativeObject* instance, const std::string& name) { return -1; }
     virtual void SetMemberVariant(TNativeObject* instance, int index, const TVariant& value) {}
     virtual void GetMemberVariant(TNativeObject* instance, int index, TVariant& result) {}
+    // May take the value over: WriteMember hands it its own copy.
     virtual void SetMemberValue(TNativeObject* instance, int index, TEvalValue& value) {}
     virtual void GetMemberValue(TNativeObject* instance, int index, TEvalValue& result) {}
     // A dynamic member read or written as an engine value, through the

@@ -90,8 +90,7 @@ void TSystemEvalVMT::SetMemberValue(TNativeObject* instance, int index, TEvalVal
 {
     for (TSystemEval* e = AsEval(instance); e; e = e->ParentEval) {
         if (index < e->Variables.Count()) {
-            TEvalValue copy = value;
-            e->Variables.Var(index)->SetValue(e, e, copy, true);
+            e->Variables.Var(index)->SetValue(e, e, value, true);
             return;
         }
         index -= e->Variables.Count();
