@@ -152,7 +152,7 @@ void TSystemEval::ParsePrimary(TEvalState& s, TEvalValue& value, bool skip)
         break;
     case tkNumber:
         if (!skip)
-            value = TEvalValue::FromNumber(ToNumber(s.Tok.Text));
+            value = TEvalValue::FromNumber(s.Tok.HasNumber ? s.Tok.Number : ToNumber(s.Tok.Text));
         NextToken(s);
         break;
     case tkString:

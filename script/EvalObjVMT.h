@@ -46,16 +46,23 @@ struct TEvalStructRec
 
 // What a run reads: the text, its structure cache and the member that this
 // procedure replaced in its class.
+struct TEvalSourceCache;
+
+// The text stays what a run reads; the caches only remember what reading it
+// gave. Whoever changes Text afterwards calls FreeStructRecs.
 struct TEvalSource
 {
     std::string Text;
     std::vector<std::unique_ptr<TEvalStructRec>> Root;
     std::shared_ptr<TEvalMember> Inherited;
     int StructCount = 0;
+    // Tokens and compiled expressions of this text, made as runs reach them.
+    std::shared_ptr<TEvalSourceCache> Cache;
     void FreeStructRecs()
     {
         Root.clear();
         StructCount = 0;
+        Cache.reset();
     }
 };
 

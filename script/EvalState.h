@@ -29,6 +29,9 @@ struct TEvalToken
 {
     uint8_t Kind = tkNone;
     uint8_t Keyword = 0;
+    // A number token's value, when the token came from the cache.
+    bool HasNumber = false;
+    double Number = 0;
     std::string Text;
 };
 

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "script/EvalState.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::script {
+
+struct TEvalExpr
+{
+};
+
+// One token as the tokenizer read it at a position: what NextToken leaves in
+// the state, so a later read of the same position copies it.
+struct TCachedToken
+{
+    uint8_t Kind = tkNone;
+    uint8_t Keyword = 0;
+    bool HasNumber = false;
+    double Number = 0;
+    int TokenPos = 0;
+    int Line = 0;
+    int Col = 0;
+    int End = 0;
+    std::string Text;
+};
+
+// What reading one source gave, by position. Made lazily by the runs that
+// reach a position and thrown away with the source; a change of the decimal
+// separator, which changes number tokens, empties it.
+struct TEvalSourceCache
+{
+    char DecimalSeparator = '.';
+    // Token index + 1 by position, one table per tokenizer mode.
+    std::vector<int32_t> TokenAt[4];
+    std::vector<TCachedToken> Tokens;
+    // Compiled expressions by the position of their first token; the
+    // refusal marker where the expression is left to the token reader.
+    std::vector<TEvalExpr*> ExprAt;
+    std::vector<std::unique_ptr<TEvalExpr>> Exprs;
+
+    ~TEvalSourceCache();
+};
+
+// The cache of a run's source, made on first use; none for text read
+// without a source.
+TEvalSourceCache* SourceCache(TEvalState& s);
+
+} // namespace orv::script
