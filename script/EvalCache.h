@@ -45,6 +45,25 @@ struct TEvalSourceCache
     ~TEvalSourceCache();
 };
 
+// A parameter line as read once: the names in order, each bound as a
+// PRIVATE (after PUBLIC) or a LOCAL, and where the body of a block starts.
+struct TEvalParams
+{
+    std::string Text;
+    std::vector<std::pair<std::string, bool>> Names;
+    // A keyword other than PUBLIC or LOCAL: binding fails after the names
+    // before it, as reading the line did.
+    bool Fails = false;
+    int BodyPos = 0;
+};
+
+std::shared_ptr<const TEvalParams> ReadParams(const std::string& text);
+// Declares the parameters in the sets (made when first needed) with the
+// arguments from argOffset on.
+void BindParams(const TEvalParams& params, TPrivateVariables*& privates,
+                std::unique_ptr<TPrivateVariables>& ownPrivates, TPrivateVariables*& locals,
+                std::unique_ptr<TPrivateVariables>& ownLocals, TEvalFuncArgs* args, int argOffset);
+
 // The cache of a run's source, made on first use; none for text read
 // without a source.
 TEvalSourceCache* SourceCache(TEvalState& s);

@@ -83,6 +83,8 @@ struct TEvalMember
 {
     uint16_t Kind = 0;
     std::string ArgText;
+    // ArgText as read on the first call; read again when ArgText changed.
+    std::shared_ptr<const TEvalParams> Params;
     std::shared_ptr<TEvalSource> Source;   // script procedures
     TEvalNativeProc Proc;                  // native procedures
     int Index = 0;                         // indexed members

@@ -41,10 +41,16 @@ public:
     using Exception::Exception;
 };
 
+struct TEvalParams;
+struct TEvalSource;
+
 // Code-block buffer: the block's text (parameter line, '|', body), shared.
+// Its parameter line and body are read once, on the first call.
 struct TEvalCodeBlock
 {
     std::string Text;
+    std::shared_ptr<const TEvalParams> Params;
+    std::shared_ptr<TEvalSource> Body;
 };
 
 // One script value. Copying a value is the engine's EvalCopy (objects, arrays
