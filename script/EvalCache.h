@@ -9,9 +9,9 @@
 
 namespace orv::script {
 
-struct TEvalExpr
-{
-};
+class TSystemEval;
+// A compiled expression (EvalCompile.cpp).
+struct TEvalExpr;
 
 // One token as the tokenizer read it at a position: what NextToken leaves in
 // the state, so a later read of the same position copies it.
@@ -42,6 +42,7 @@ struct TEvalSourceCache
     std::vector<TEvalExpr*> ExprAt;
     std::vector<std::unique_ptr<TEvalExpr>> Exprs;
 
+    TEvalSourceCache();
     ~TEvalSourceCache();
 };
 
@@ -63,6 +64,28 @@ std::shared_ptr<const TEvalParams> ReadParams(const std::string& text);
 void BindParams(const TEvalParams& params, TPrivateVariables*& privates,
                 std::unique_ptr<TPrivateVariables>& ownPrivates, TPrivateVariables*& locals,
                 std::unique_ptr<TPrivateVariables>& ownLocals, TEvalFuncArgs* args, int argOffset);
+
+// Marks a call's parameter sets unannounced when the call ends, before
+// they are freed.
+struct TQuietSets
+{
+    std::unique_ptr<TPrivateVariables>& a;
+    std::unique_ptr<TPrivateVariables>& b;
+    ~TQuietSets()
+    {
+        if (a)
+            a->Unannounced = true;
+        if (b)
+            b->Unannounced = true;
+    }
+};
+
+// Evaluates the expression that starts at the state's token from its
+// compiled form, compiling it on its first evaluation that is not skipped,
+// and leaves the state after it as the token reader would. False when the
+// expression is left to the token reader (not compiled yet in skip mode, or
+// a form the compiler does not take, such as one with a syntax error).
+bool RunCompiled(TSystemEval& eval, TEvalState& s, TEvalValue& result, bool skip);
 
 // The cache of a run's source, made on first use; none for text read
 // without a source.

@@ -23,6 +23,8 @@ void TNameCollectionItem::SetName(const std::string& name)
 }
 
 uint64_t detail::bindingEpoch = 1;
+uint64_t detail::memberEpoch = 1;
+uint64_t detail::stateSerial = 0;
 
 TNameCollection::~TNameCollection()
 {
@@ -51,7 +53,8 @@ void TNameCollection::Add(std::shared_ptr<TNameCollectionItem> item)
         });
         m_index.insert(at, int(m_items.size()) - 1);
     }
-    BumpBindingEpoch();
+    if (!Unannounced)
+        BumpBindingEpoch();
 }
 
 void TNameCollection::Delete(int index)
@@ -64,7 +67,8 @@ void TNameCollection::Delete(int index)
             if (i > index)
                 --i;
     }
-    BumpBindingEpoch();
+    if (!Unannounced)
+        BumpBindingEpoch();
 }
 
 void TNameCollection::Clear()
@@ -75,7 +79,7 @@ void TNameCollection::Clear()
     m_items.clear();
     m_index.clear();
     m_indexValid = true;
-    if (had)
+    if (had && !Unannounced)
         BumpBindingEpoch();
 }
 

@@ -15,6 +15,8 @@ class TNameCollection;
 // remembered under an older epoch are looked up again.
 namespace detail {
 extern uint64_t bindingEpoch;
+extern uint64_t memberEpoch;
+extern uint64_t stateSerial;
 }
 inline uint64_t EvalBindingEpoch()
 {
@@ -23,6 +25,16 @@ inline uint64_t EvalBindingEpoch()
 inline void BumpBindingEpoch()
 {
     ++detail::bindingEpoch;
+}
+// The same for the procedure maps of the classes (Members), which change
+// far more rarely than variables.
+inline uint64_t EvalMemberEpoch()
+{
+    return detail::memberEpoch;
+}
+inline void BumpMemberEpoch()
+{
+    ++detail::memberEpoch;
 }
 
 // An item with a name that its collection finds quickly, ignoring case.
@@ -59,6 +71,10 @@ public:
     TNameCollectionItem* FindByName(const std::string& name);
     std::shared_ptr<TNameCollectionItem> FindPtrByName(const std::string& name);
     void InvalidateIndex() { m_indexValid = false; }
+    // A set that no running frame can see yet or any more (a call's
+    // parameters before its run, its sets after): its changes leave the
+    // remembered lookups of other frames valid.
+    bool Unannounced = false;
 
 private:
     void RebuildIndex();

@@ -399,6 +399,11 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
         bool debuggerStep = Debugger && Debugger->GetStepMode();
         s.Step = s.Parent ? (s.Parent->Step || debuggerStep) : (StepRequest || debuggerStep);
     }
+    // From now on the frame's sets are seen by this run.
+    if (s.Privates)
+        s.Privates->Unannounced = false;
+    if (s.Locals)
+        s.Locals->Unannounced = false;
     if (Debugger)
         Debugger->SetStepMode(false);
     struct Finish

@@ -2,6 +2,7 @@
 // same text without computing anything.
 #include "script/SystemEval.h"
 
+#include "script/EvalCache.h"
 #include "script/EvalClassLoader.h"
 
 #include <cmath>
@@ -79,6 +80,8 @@ void TSystemEval::Fail(TEvalState& s, const std::string& message)
 
 void TSystemEval::EvalExpression(TEvalState& s, TEvalValue& result, bool skip)
 {
+    if (s.Source && RunCompiled(*this, s, result, skip))
+        return;
     TDepthGuard guard(*this, s);
     ParsePrimary(s, result, skip);
     ParseExpression(s, 0, result, skip);
@@ -469,14 +472,21 @@ void TSystemEval::ParseArrow(TEvalState& s, TEvalValue& value, bool skip)
                 s.Instance = inst;
                 s.Vmt = vmt;
             }
+            // Names inside mean the target's members: remembered lookups
+            // are made again, inside and after.
             struct Restore
             {
                 TEvalState& s;
                 TCustomEvalObject* o;
                 TNativeObject* i;
                 TEvalObjVMT* d;
-                ~Restore() { s.Obj = o, s.Instance = i, s.Vmt = d; }
+                ~Restore()
+                {
+                    s.Obj = o, s.Instance = i, s.Vmt = d;
+                    BumpBindingEpoch();
+                }
             } restore{s, o, i, d};
+            BumpBindingEpoch();
             EvalExpression(s, result, skip);
         }
         if (!IsDelim(s, ')'))

@@ -120,6 +120,7 @@ TEvalObjVMT* TEvalObjVMT::Register(std::unique_ptr<TEvalObjVMT> d)
 
 TEvalMember* TEvalObjVMT::AddMethod(const std::string& name, TEvalNativeProc proc)
 {
+    BumpMemberEpoch();
     auto& slot = Members[MemberKey(name)];
     if (!slot)
         slot = std::make_shared<TEvalMember>();
@@ -131,6 +132,7 @@ TEvalMember* TEvalObjVMT::AddMethod(const std::string& name, TEvalNativeProc pro
 
 TEvalMember* TEvalObjVMT::AddIndexedMember(const std::string& name, int index)
 {
+    BumpMemberEpoch();
     auto& slot = Members[MemberKey(name)];
     if (!slot)
         slot = std::make_shared<TEvalMember>();
@@ -245,6 +247,7 @@ platform::component::TComponent* TEvalObjVMT::ReadForm(platform::component::TCom
 
 void TEvalObjVMT::CopyScriptMembers(const TEvalObjVMT& from)
 {
+    BumpMemberEpoch();
     for (auto& [key, m] : from.Members) {
         if (m->Kind != mkScript)
             continue;
@@ -422,6 +425,8 @@ TEvalObjVMT* FindRegisteredClass(const std::string& name)
 
 void UnregisterEvalClass(TEvalObjVMT* d)
 {
+    BumpMemberEpoch();
+    BumpBindingEpoch();
     auto& r = Registry();
     r.erase(std::remove(r.begin(), r.end(), d), r.end());
     auto& o = Owned();
@@ -445,6 +450,8 @@ void EvalEngineStart()
 
 void EvalEngineShutdown()
 {
+    BumpMemberEpoch();
+    BumpBindingEpoch();
     Registry().clear();
     Owned().clear();
     Binders().clear();

@@ -45,6 +45,8 @@ struct TEvalRunStruct
 // One run of the executor.
 struct TEvalState
 {
+    // Unique among all runs: lookups a run remembers are its own.
+    uint64_t Serial = ++detail::stateSerial;
     TEvalToken Tok;
     int TokenPos = 0;
     TCustomEvalObject* Obj = nullptr;
@@ -72,6 +74,7 @@ struct TEvalState
     std::unique_ptr<TPrivateVariables> OwnPrivates;
     std::unique_ptr<TPrivateVariables> OwnLocals;
 
+    ~TEvalState();
     TEvalRunStruct& RunOf(const TEvalStructRec* rec);
     TPrivateVariables& EnsurePrivates();
     TPrivateVariables& EnsureLocals();

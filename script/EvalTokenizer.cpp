@@ -280,8 +280,6 @@ static void ReadToken(TEvalState& s, bool checkKeywords, bool bracketIsIndex)
     s.Cur = cur;
 }
 
-TEvalSourceCache::~TEvalSourceCache() = default;
-
 TEvalSourceCache* SourceCache(TEvalState& s)
 {
     TEvalSource* source = s.Source;
@@ -356,6 +354,15 @@ void NextToken(TEvalState& s, bool checkKeywords, bool bracketIsIndex)
 std::string TEvalState::Where() const
 {
     return PositionText(Line + 1, Col + 1);
+}
+
+// The run's own sets go with it; no other run could see them.
+TEvalState::~TEvalState()
+{
+    if (OwnPrivates)
+        OwnPrivates->Unannounced = true;
+    if (OwnLocals)
+        OwnLocals->Unannounced = true;
 }
 
 TEvalRunStruct& TEvalState::RunOf(const TEvalStructRec* rec)

@@ -30,12 +30,15 @@ public:
         if (m_state) {
             m_saved = m_state->Obj;
             m_state->Obj = context;
+            BumpBindingEpoch();
         }
     }
     ~TContextSwap()
     {
-        if (m_state)
+        if (m_state) {
             m_state->Obj = m_saved;
+            BumpBindingEpoch();
+        }
     }
 
 private:
@@ -224,6 +227,7 @@ void TSystemEval::CallScript(const TEvalMember& member, TEvalFuncArgs* args, TCu
     frame.Obj = obj;
     frame.ParentState = state;
     std::unique_ptr<TPrivateVariables> privates, locals;
+    TQuietSets quiet{privates, locals};
     if (!member.Params || member.Params->Text != member.ArgText)
         const_cast<TEvalMember&>(member).Params = ReadParams(member.ArgText);
     std::shared_ptr<const TEvalParams> params = member.Params;
@@ -283,6 +287,7 @@ void BindParams(const TEvalParams& params, TPrivateVariables*& privates,
         if (!set) {
             auto& own = toPrivate ? ownPrivates : ownLocals;
             own = std::make_unique<TPrivateVariables>();
+            own->Unannounced = true;
             set = own.get();
         }
         auto var = std::make_shared<TVariable>();
@@ -318,6 +323,7 @@ void TSystemEval::EvalBlock(const TEvalValue& block, TEvalFuncArgs* args, TCusto
     frame.Vmt = vmt;
     frame.ParentState = parentState;
     std::unique_ptr<TPrivateVariables> privates, locals;
+    TQuietSets quiet{privates, locals};
     // The block keeps its parameter line and body as first read, with the
     // body's caches, so calling it again reads nothing anew.
     if (!keep->Params || keep->Params->Text != keep->Text) {
