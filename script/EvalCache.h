@@ -86,6 +86,8 @@ struct TQuietSets
 // expression is left to the token reader (not compiled yet in skip mode, or
 // a form the compiler does not take, such as one with a syntax error).
 bool RunCompiled(TSystemEval& eval, TEvalState& s, TEvalValue& result, bool skip);
+// Leaves every expression to the token reader (tests compare both forms).
+extern bool EvalNoCompile;
 
 // The cache of a run's source, made on first use; none for text read
 // without a source.

@@ -1158,10 +1158,12 @@ TEvalExpr* Compile(TSystemEval& e, TEvalState& s)
 
 } // namespace
 
+bool EvalNoCompile = false;
+
 bool RunCompiled(TSystemEval& eval, TEvalState& s, TEvalValue& result, bool skip)
 {
     TEvalSourceCache* cache = SourceCache(s);
-    if (!cache)
+    if (!cache || EvalNoCompile)
         return false;
     if (cache->ExprAt.empty())
         cache->ExprAt.assign(s.Source->Text.size() + 1, nullptr);
