@@ -65,18 +65,20 @@ void BindParams(const TEvalParams& params, TPrivateVariables*& privates,
                 std::unique_ptr<TPrivateVariables>& ownPrivates, TPrivateVariables*& locals,
                 std::unique_ptr<TPrivateVariables>& ownLocals, TEvalFuncArgs* args, int argOffset);
 
-// Marks a call's parameter sets unannounced when the call ends, before
-// they are freed.
+// An empty, unannounced variable set for a frame, and its return when the
+// frame ends (emptied without announcing: no other run could see it).
+std::unique_ptr<TPrivateVariables> TakeFrameSet();
+void ReturnFrameSet(std::unique_ptr<TPrivateVariables>& set);
+
+// Returns a call's parameter sets when the call ends.
 struct TQuietSets
 {
     std::unique_ptr<TPrivateVariables>& a;
     std::unique_ptr<TPrivateVariables>& b;
     ~TQuietSets()
     {
-        if (a)
-            a->Unannounced = true;
-        if (b)
-            b->Unannounced = true;
+        ReturnFrameSet(a);
+        ReturnFrameSet(b);
     }
 };
 

@@ -399,6 +399,10 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
         bool debuggerStep = Debugger && Debugger->GetStepMode();
         s.Step = s.Parent ? (s.Parent->Step || debuggerStep) : (StepRequest || debuggerStep);
     }
+    // A called run polls on its caller's clock: reading the clock for
+    // every call would cost more than the call.
+    if (s.Parent)
+        s.PollClock = s.Parent->PollClock;
     // From now on the frame's sets are seen by this run.
     if (s.Privates)
         s.Privates->Unannounced = false;

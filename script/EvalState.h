@@ -69,7 +69,10 @@ struct TEvalState
     bool Stop = false;
     std::chrono::steady_clock::time_point PollClock{};
     unsigned PollCount = 0;
-    std::vector<TEvalRunStruct> RunStructs;  // by record id
+    // By record id; the first ones in the state itself, as most texts
+    // have few structures and a call should not allocate for them.
+    TEvalRunStruct SmallRunStructs[32];
+    std::vector<TEvalRunStruct> RunStructs;
     // Sets created by this run that it frees at its end.
     std::unique_ptr<TPrivateVariables> OwnPrivates;
     std::unique_ptr<TPrivateVariables> OwnLocals;

@@ -285,8 +285,9 @@ TEvalSourceCache* SourceCache(TEvalState& s)
     TEvalSource* source = s.Source;
     if (!source || s.Text != source->Text.c_str())
         return nullptr;
-    char sep = EvalSettings().DecimalSeparator;
-    if (!source->Cache || source->Cache->DecimalSeparator != sep) {
+    static const TEvalSettings& settings = EvalSettings();
+    char sep = settings.DecimalSeparator;
+    if (!source->Cache || source->Cache->DecimalSeparator != sep) [[unlikely]] {
         source->Cache = std::make_shared<TEvalSourceCache>();
         source->Cache->DecimalSeparator = sep;
     }
@@ -359,23 +360,26 @@ std::string TEvalState::Where() const
 // The run's own sets go with it; no other run could see them.
 TEvalState::~TEvalState()
 {
-    if (OwnPrivates)
-        OwnPrivates->Unannounced = true;
-    if (OwnLocals)
-        OwnLocals->Unannounced = true;
+    ReturnFrameSet(OwnPrivates);
+    ReturnFrameSet(OwnLocals);
 }
 
 TEvalRunStruct& TEvalState::RunOf(const TEvalStructRec* rec)
 {
-    if (size_t(rec->Id) >= RunStructs.size())
-        RunStructs.resize(size_t(rec->Id) + 16);
-    return RunStructs[size_t(rec->Id)];
+    size_t id = size_t(rec->Id);
+    if (id < std::size(SmallRunStructs))
+        return SmallRunStructs[id];
+    id -= std::size(SmallRunStructs);
+    if (id >= RunStructs.size())
+        RunStructs.resize(id + 16);
+    return RunStructs[id];
 }
 
 TPrivateVariables& TEvalState::EnsurePrivates()
 {
     if (!Privates) {
-        OwnPrivates = std::make_unique<TPrivateVariables>();
+        OwnPrivates = TakeFrameSet();
+        OwnPrivates->Unannounced = false;
         Privates = OwnPrivates.get();
     }
     return *Privates;
@@ -384,10 +388,49 @@ TPrivateVariables& TEvalState::EnsurePrivates()
 TPrivateVariables& TEvalState::EnsureLocals()
 {
     if (!Locals) {
-        OwnLocals = std::make_unique<TPrivateVariables>();
+        OwnLocals = TakeFrameSet();
+        OwnLocals->Unannounced = false;
         Locals = OwnLocals.get();
     }
     return *Locals;
+}
+
+namespace {
+
+// Sets of ended frames, emptied, for the next calls: a call would otherwise
+// allocate a set and its lists each time.
+std::vector<std::unique_ptr<TPrivateVariables>>& FramePool()
+{
+    // never freed: the sets must not outlive the class registry at exit
+    static auto* pool = new std::vector<std::unique_ptr<TPrivateVariables>>;
+    return *pool;
+}
+
+} // namespace
+
+std::unique_ptr<TPrivateVariables> TakeFrameSet()
+{
+    auto& pool = FramePool();
+    if (pool.empty()) {
+        auto set = std::make_unique<TPrivateVariables>();
+        set->Unannounced = true;
+        return set;
+    }
+    std::unique_ptr<TPrivateVariables> set = std::move(pool.back());
+    pool.pop_back();
+    return set;
+}
+
+void ReturnFrameSet(std::unique_ptr<TPrivateVariables>& set)
+{
+    if (!set)
+        return;
+    set->Unannounced = true;
+    set->Clear();
+    set->SlotCount = 0;
+    if (FramePool().size() < 64)
+        FramePool().push_back(std::move(set));
+    set.reset();
 }
 
 } // namespace orv::script

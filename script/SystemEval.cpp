@@ -286,8 +286,7 @@ void BindParams(const TEvalParams& params, TPrivateVariables*& privates,
         TPrivateVariables*& set = toPrivate ? privates : locals;
         if (!set) {
             auto& own = toPrivate ? ownPrivates : ownLocals;
-            own = std::make_unique<TPrivateVariables>();
-            own->Unannounced = true;
+            own = TakeFrameSet();
             set = own.get();
         }
         auto var = std::make_shared<TVariable>();
