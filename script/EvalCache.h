@@ -41,6 +41,16 @@ struct TEvalSourceCache
     // refusal marker where the expression is left to the token reader.
     std::vector<TEvalExpr*> ExprAt;
     std::vector<std::unique_ptr<TEvalExpr>> Exprs;
+    // Lines that are one compiled expression ending the line or the text,
+    // by the position where the executor starts reading them.
+    struct TLine
+    {
+        TEvalExpr* Expr = nullptr;
+        int NextCur = 0;
+        bool EndsText = false;
+    };
+    std::vector<int32_t> LineAt;
+    std::vector<TLine> Lines;
 
     TEvalSourceCache();
     ~TEvalSourceCache();
@@ -88,6 +98,13 @@ struct TQuietSets
 // expression is left to the token reader (not compiled yet in skip mode, or
 // a form the compiler does not take, such as one with a syntax error).
 bool RunCompiled(TSystemEval& eval, TEvalState& s, TEvalValue& result, bool skip);
+// The compiled expression whose first token, read as the state's current
+// token (kind, keyword, end), starts at pos; none when it is not compiled.
+TEvalExpr* CompiledAt(TEvalSourceCache& cache, int pos, const TEvalToken& first, int firstEnd);
+// Evaluates a compiled expression (not when skipped) and leaves the state
+// after it.
+void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip);
+
 // Leaves every expression to the token reader (tests compare both forms).
 extern bool EvalNoCompile;
 

@@ -1184,12 +1184,28 @@ bool RunCompiled(TSystemEval& eval, TEvalState& s, TEvalValue& result, bool skip
     }
     if (x->FirstKind != s.Tok.Kind || x->FirstKeyword != s.Tok.Keyword || x->FirstEnd != s.Cur)
         return false;
+    RunExpr(eval, s, *x, result, skip);
+    return true;
+}
+
+TEvalExpr* CompiledAt(TEvalSourceCache& cache, int pos, const TEvalToken& first, int firstEnd)
+{
+    if (EvalNoCompile || size_t(pos) >= cache.ExprAt.size())
+        return nullptr;
+    TEvalExpr* x = cache.ExprAt[size_t(pos)];
+    if (!x || x == Refused() || x->FirstKind != first.Kind || x->FirstKeyword != first.Keyword ||
+        x->FirstEnd != firstEnd)
+        return nullptr;
+    return x;
+}
+
+void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip)
+{
     if (!skip) {
         result = TEvalValue();
-        x->Root->Eval(eval, s, result);
+        x.Root->Eval(eval, s, result);
     }
-    LeaveAfter(s, *x);
-    return true;
+    LeaveAfter(s, x);
 }
 
 } // namespace orv::script

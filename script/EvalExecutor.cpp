@@ -2,6 +2,8 @@
 // structures are learnt while walking them and later passes jump.
 #include "script/SystemEval.h"
 
+#include "script/EvalCache.h"
+
 #include <algorithm>
 #include <new>
 #include <stdexcept>
@@ -430,6 +432,38 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
         if (!s.Text[0])
             return;
         while (!s.Stop) {
+            // fetched each line: a changed decimal separator replaces it
+            TEvalSourceCache* cache = SourceCache(s);
+            int lineStart = s.Cur;
+            // A line that is one compiled expression runs without reading
+            // its first token again (the debugger sees every line read).
+            if (cache && !(s.Step && Debugger) && size_t(lineStart) < cache->LineAt.size())
+                if (int32_t index = cache->LineAt[size_t(lineStart)]) {
+                    const TEvalSourceCache::TLine line = cache->Lines[size_t(index - 1)];
+                    auto now = (++s.PollCount & 31) == 0 || s.PollClock == std::chrono::steady_clock::time_point{}
+                                   ? std::chrono::steady_clock::now()
+                                   : s.PollClock;
+                    if (s.PollClock == std::chrono::steady_clock::time_point{})
+                        s.PollClock = now;
+                    IsStatementIf = false;
+                    if (s.Skip) {
+                        TEvalValue ignored;
+                        RunExpr(*this, s, *line.Expr, ignored, true);
+                    } else {
+                        TEvalValue tmp;
+                        RunExpr(*this, s, *line.Expr, tmp, false);
+                        result = std::move(tmp);
+                    }
+                    if (now - s.PollClock > std::chrono::milliseconds(500)) {
+                        s.PollClock = {};
+                        if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
+                            Fail(s, msg::Terminated);
+                    }
+                    if (line.EndsText)
+                        break;
+                    s.Cur = line.NextCur;
+                    continue;
+                }
             SkipBlanks(s.Text, s.Cur);
             NextToken(s);
             if (AtEnd(s))
@@ -442,6 +476,9 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
             if (s.PollClock == std::chrono::steady_clock::time_point{})
                 s.PollClock = now;
             bool debug = s.Step && !s.Skip && Debugger;
+            bool oneExpression = false;
+            int firstPos = s.TokenPos, firstEnd = s.Cur;
+            TEvalToken first;
             if (s.Tok.Kind == tkKeyword && s.Tok.Keyword != kwIf) {
                 if (debug)
                     Debugger->DebugStatement(this, &s, std::string());
@@ -451,6 +488,9 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
             } else {
                 if (debug)
                     Debugger->DebugStatement(this, &s, std::string());
+                first.Kind = s.Tok.Kind;
+                first.Keyword = s.Tok.Keyword;
+                oneExpression = true;
                 for (;;) {
                     IsStatementIf = false;
                     TEvalValue tmp;
@@ -462,9 +502,21 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                     IsStatementIf = false;
                     if (!IsDelim(s, ','))
                         break;
+                    oneExpression = false;
                     NextToken(s);
                 }
             }
+            cache = SourceCache(s);
+            if (oneExpression && cache && (AtEnd(s) || IsDelim(s, '\r')))
+                if (TEvalExpr* x = CompiledAt(*cache, firstPos, first, firstEnd)) {
+                    if (cache->LineAt.empty())
+                        cache->LineAt.assign(s.Source->Text.size() + 1, 0);
+                    TEvalSourceCache::TLine& line = cache->Lines.emplace_back();
+                    line.Expr = x;
+                    line.EndsText = AtEnd(s);
+                    line.NextCur = s.Cur + (!line.EndsText && s.Text[s.Cur] == '\n' ? 1 : 0);
+                    cache->LineAt[size_t(lineStart)] = int32_t(cache->Lines.size());
+                }
             if (now - s.PollClock > std::chrono::milliseconds(500)) {
                 s.PollClock = {};
                 if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
