@@ -243,7 +243,25 @@ struct TAssign : TEvalNode
     std::string Name;
     PNode Rhs;
     TBinding B;
+    // "name := name + pure": the text is appended in the variable instead
+    // of copying the whole string out and back.
+    TEvalNode* Append = nullptr;
     TAssign() { Pure = false; }
+
+    bool AppendInPlace(TSystemEval& e, TEvalState& s, TEvalValue& out)
+    {
+        TEvalValue right;
+        Append->Eval(e, s, right);
+        EvalDeref(right);
+        TEvalValue& cell = *B.Cell;
+        // anything else takes the general path, errors included
+        if (right.Type != evString || !B.Valid(s) || cell.Type != evString ||
+            int64_t(cell.Text.size()) + int64_t(right.Text.size()) > EvalMaxStringLength)
+            return false;
+        cell.Text += right.Text;
+        out = cell;
+        return true;
+    }
 
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
@@ -289,6 +307,9 @@ struct TAssign : TEvalNode
                 return;
             }
         }
+        if (target && Append && !target->ReadOnly && B.Valid(s) && B.Var == target && B.Cell &&
+            B.Cell->Type == evString && AppendInPlace(e, s, out))
+            return;
         Rhs->Eval(e, s, out);
         if (target && !keep && EvalBindingEpoch() != epoch) {
             // Only a native getter could have changed names: look again.
@@ -847,6 +868,10 @@ private:
             a->Name = m_s.Tok.Text;
             Next();
             a->Rhs = Expression();
+            if (auto* plus = dynamic_cast<TBinary*>(a->Rhs.get()))
+                if (auto* left = dynamic_cast<TName*>(plus->Left.get()))
+                    if (plus->Op == '+' && left->Name == a->Name && plus->Right->Pure)
+                        a->Append = plus->Right.get();
             value = std::move(a);
             break;
         }

@@ -197,6 +197,11 @@ TEST_F(CacheTest, CompiledAndReadFormsAgree)
         "x := 'abc'\nRETURN x[1]",
         "o := SYSTEM\nRETURN o.SELF = o",
         "RETURN ++1",
+        "s := 'ab'\ns := s + s\nRETURN s + '|' + (s := s + 'c')",
+        "s := 'ab'\ns := s + 1",
+        "s := 'ab'\ns := s + F('x')\nRETURN s",
+        "n := 1\nn := n + 'x'",
+        "PUBLIC p := 'a'\np := p + p\nRETURN p",
     };
     auto outcome = [&](const char* text) {
         std::string r;
