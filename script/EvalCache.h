@@ -43,11 +43,17 @@ struct TEvalSourceCache
     std::vector<std::unique_ptr<TEvalExpr>> Exprs;
     // Lines that are one compiled expression ending the line or the text,
     // by the position where the executor starts reading them.
+    enum : uint8_t { lnExpr, lnLoopEnd, lnFor, lnWhile };
     struct TLine
     {
+        uint8_t Kind = lnExpr;
+        uint8_t Keyword = 0;
         TEvalExpr* Expr = nullptr;
         int NextCur = 0;
         bool EndsText = false;
+        // loop heads: the record and the parts (FOR: init, step, condition)
+        TEvalStructRec* Rec = nullptr;
+        TEvalExpr* Part[3] = {};
     };
     std::vector<int32_t> LineAt;
     std::vector<TLine> Lines;
@@ -108,8 +114,18 @@ void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result,
 // Leaves every expression to the token reader (tests compare both forms).
 extern bool EvalNoCompile;
 
+TEvalSourceCache* NewSourceCache(TEvalState& s);
+
 // The cache of a run's source, made on first use; none for text read
 // without a source.
-TEvalSourceCache* SourceCache(TEvalState& s);
+inline TEvalSourceCache* SourceCache(TEvalState& s)
+{
+    static const TEvalSettings& settings = EvalSettings();
+    TEvalSource* source = s.Source;
+    if (source && source->Cache && source->Cache->DecimalSeparator == settings.DecimalSeparator &&
+        s.Text == source->Text.c_str()) [[likely]]
+        return source->Cache.get();
+    return NewSourceCache(s);
+}
 
 } // namespace orv::script

@@ -67,6 +67,30 @@ struct TRefuse
 {
 };
 
+// A number into a value that holds nothing else, without building and
+// moving a whole value.
+inline void SetNumber(TEvalValue& v, double d)
+{
+    if ((v.Type == evNumber || v.Type == evNull) && !v.Shared && v.Text.empty()) {
+        v.Type = evNumber;
+        v.Number = d;
+        v.Logical = 0;
+    } else {
+        v = TEvalValue::FromNumber(d);
+    }
+}
+
+inline void SetBool(TEvalValue& v, bool b)
+{
+    if ((v.Type == evLogical || v.Type == evNumber || v.Type == evNull) && !v.Shared && v.Text.empty()) {
+        v.Type = evLogical;
+        v.Logical = b ? -1 : 0;
+        v.Number = 0;
+    } else {
+        v = TEvalValue::FromBool(b);
+    }
+}
+
 // Changes of what names mean inside "->(...)" and around a caller's context
 // swap: remembered lookups are made again.
 struct TContextGuard
@@ -303,7 +327,7 @@ struct TAssign : TEvalNode
             double n;
             if (Rhs->Number(e, s, n) && EvalBindingEpoch() == epoch) {
                 B.Cell->Number = n;
-                out = TEvalValue::FromNumber(n);
+                SetNumber(out, n);
                 return;
             }
         }
@@ -421,17 +445,17 @@ struct TBinary : TEvalNode
     bool Arith(double a, double b, TEvalValue& out)
     {
         switch (Op) {
-        case '+': out = TEvalValue::FromNumber(a + b); return true;
-        case '-': out = TEvalValue::FromNumber(a - b); return true;
-        case '*': out = TEvalValue::FromNumber(a * b); return true;
-        case '/': out = TEvalValue::FromNumber(b == 0 ? 0 : a / b); return true;
+        case '+': SetNumber(out, a + b); return true;
+        case '-': SetNumber(out, a - b); return true;
+        case '*': SetNumber(out, a * b); return true;
+        case '/': SetNumber(out, b == 0 ? 0 : a / b); return true;
         case '=':
-        case 'Q': out = TEvalValue::FromBool(a == b); return true;
-        case '#': out = TEvalValue::FromBool(!(a == b)); return true;
-        case '<': out = TEvalValue::FromBool(a < b); return true;
-        case '>': out = TEvalValue::FromBool(a > b); return true;
-        case 'B': out = TEvalValue::FromBool(!(a > b)); return true;
-        case 'C': out = TEvalValue::FromBool(!(a < b)); return true;
+        case 'Q': SetBool(out, a == b); return true;
+        case '#': SetBool(out, !(a == b)); return true;
+        case '<': SetBool(out, a < b); return true;
+        case '>': SetBool(out, a > b); return true;
+        case 'B': SetBool(out, !(a > b)); return true;
+        case 'C': SetBool(out, !(a < b)); return true;
         default: return false;
         }
     }

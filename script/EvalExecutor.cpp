@@ -102,6 +102,27 @@ bool Logical(TEvalValue& v)
     return v.Type == evLogical;
 }
 
+// Where the executor began reading the statement that RunStatement runs.
+int statementStart = 0;
+
+// The compiled expression at the state's current token, if any.
+TEvalExpr* PartAt(TEvalState& s)
+{
+    TEvalSourceCache* cache = SourceCache(s);
+    return cache ? CompiledAt(*cache, s.TokenPos, s.Tok, s.Cur) : nullptr;
+}
+
+void RecordLine(TEvalState& s, int lineStart, const TEvalSourceCache::TLine& line)
+{
+    TEvalSourceCache* cache = SourceCache(s);
+    if (!cache)
+        return;
+    if (cache->LineAt.empty())
+        cache->LineAt.assign(s.Source->Text.size() + 1, 0);
+    cache->Lines.push_back(line);
+    cache->LineAt[size_t(lineStart)] = int32_t(cache->Lines.size());
+}
+
 } // namespace
 
 void TSystemEval::ParseIf(TEvalState& s, TEvalValue& value, bool skip, bool& statementForm)
@@ -195,6 +216,7 @@ bool TSystemEval::LoopCondition(TEvalState& s, TEvalStructRec* rec)
 void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
 {
     uint8_t kw = s.Tok.Keyword;
+    int lineStart = statementStart;
     switch (kw) {
     case kwNil:
         result = TEvalValue();
@@ -248,8 +270,13 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
             SavePosition(s);
             rec->Flags |= TEvalStructRec::fComplete;
             NextToken(s);
-            if (!s.Skip)
+            if (!s.Skip) {
                 RestorePosition(s, 0, rec);
+                TEvalSourceCache::TLine line;
+                line.Kind = TEvalSourceCache::lnLoopEnd;
+                line.Keyword = kw;
+                RecordLine(s, lineStart, line);
+            }
             s.Skip = savedSkip;
             Close(s);
         }
@@ -266,7 +293,16 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
         }
         s.RunOf(rec).SavedSkip = s.Skip;
         NextToken(s);
+        TEvalExpr* cond = PartAt(s);
+        bool wasComplete = Complete(rec), skipped = s.Skip;
         LoopCondition(s, rec);
+        if (wasComplete && !skipped && cond) {
+            TEvalSourceCache::TLine line;
+            line.Kind = TEvalSourceCache::lnWhile;
+            line.Rec = rec;
+            line.Part[0] = cond;
+            RecordLine(s, lineStart, line);
+        }
         return;
     }
     case kwFor: {
@@ -274,18 +310,30 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
         SavePosition(s);
         s.RunOf(rec).SavedSkip = s.Skip;
         NextToken(s);
+        TEvalExpr* part[3];
+        part[0] = PartAt(s);
         TEvalValue v;
         EvalExpression(s, v, s.Skip || s.RunOf(rec).ForInit);
         if (!IsKeyword(s, kwStep))
             Fail(s, Fmt(msg::Expected, "STEP"));
         NextToken(s);
+        part[1] = PartAt(s);
         EvalExpression(s, v, s.Skip || !s.RunOf(rec).ForInit);
         if (!IsKeyword(s, kwWhile))
             Fail(s, Fmt(msg::Expected, "WHILE"));
         s.RunOf(rec).ForInit = true;
         NextToken(s);
+        part[2] = PartAt(s);
+        bool wasComplete = Complete(rec), skipped = s.Skip;
         if (!LoopCondition(s, rec))
             s.RunOf(rec).ForInit = false;
+        if (wasComplete && !skipped && part[0] && part[1] && part[2]) {
+            TEvalSourceCache::TLine line;
+            line.Kind = TEvalSourceCache::lnFor;
+            line.Rec = rec;
+            std::copy(part, part + 3, line.Part);
+            RecordLine(s, lineStart, line);
+        }
         return;
     }
     case kwPublic:
@@ -377,6 +425,68 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
     }
 }
 
+// A loop head or end met before, run from what its first complete pass
+// left: the same steps as reading it, without the reading. False, with
+// nothing done, where the line must be read (skipping, or the structure is
+// not the one the line closes or opens here).
+bool TSystemEval::RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line)
+{
+    if (s.Skip)
+        return false;
+    TEvalStructRec* rec = line.Kind == TEvalSourceCache::lnLoopEnd ? s.CurStruct : line.Rec;
+    if (!rec || !Complete(rec))
+        return false;
+    auto now = (++s.PollCount & 31) == 0 || s.PollClock == std::chrono::steady_clock::time_point{}
+                   ? std::chrono::steady_clock::now()
+                   : s.PollClock;
+    if (s.PollClock == std::chrono::steady_clock::time_point{})
+        s.PollClock = now;
+    if (line.Kind == TEvalSourceCache::lnLoopEnd) {
+        uint8_t kind = line.Keyword == kwEndFor ? uint8_t(skFor) : line.Keyword == kwEndDo ? uint8_t(skWhile) : rec->Kind;
+        if (rec->Kind != kind || (kind != skFor && kind != skWhile))
+            return false;
+        bool savedSkip = s.RunOf(rec).SavedSkip;
+        RestorePosition(s, 0, rec);
+        s.Skip = savedSkip;
+        Close(s);
+    } else {
+        if (rec->Parent != s.CurStruct)
+            return false;
+        s.CurStruct = rec;
+        TEvalRunStruct& run = s.RunOf(rec);
+        run.SavedSkip = false;
+        TEvalValue v;
+        if (line.Kind == TEvalSourceCache::lnFor) {
+            RunExpr(*this, s, *line.Part[run.ForInit ? 1 : 0], v, false);
+            run.ForInit = true;
+        }
+        TEvalExpr& condition = *line.Part[line.Kind == TEvalSourceCache::lnFor ? 2 : 0];
+        RunExpr(*this, s, condition, v, false);
+        if (!Logical(v))
+            Fail(s, msg::LogicExpected);
+        if (!v.Logical) {
+            RestorePosition(s, 1, rec);
+            Close(s);
+            if (line.Kind == TEvalSourceCache::lnFor)
+                s.RunOf(rec).ForInit = false;
+        }
+    }
+    if (now - s.PollClock > std::chrono::milliseconds(500)) {
+        s.PollClock = {};
+        if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
+            Fail(s, msg::Terminated);
+    }
+    if (AtEnd(s))
+        s.Stop = true;
+    else if (IsDelim(s, '\r')) {
+        if (s.Text[s.Cur] == '\n')
+            ++s.Cur;
+    } else {
+        Fail(s, msg::CannotInterprete);
+    }
+    return true;
+}
+
 void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& result)
 {
     ErrorPositioned = false;
@@ -440,6 +550,10 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
             if (cache && !(s.Step && Debugger) && size_t(lineStart) < cache->LineAt.size())
                 if (int32_t index = cache->LineAt[size_t(lineStart)]) {
                     const TEvalSourceCache::TLine line = cache->Lines[size_t(index - 1)];
+                    if (line.Kind != TEvalSourceCache::lnExpr) {
+                        if (RunLoopLine(s, line))
+                            continue;
+                    } else {
                     auto now = (++s.PollCount & 31) == 0 || s.PollClock == std::chrono::steady_clock::time_point{}
                                    ? std::chrono::steady_clock::now()
                                    : s.PollClock;
@@ -463,7 +577,9 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                         break;
                     s.Cur = line.NextCur;
                     continue;
+                    }
                 }
+            statementStart = lineStart;
             SkipBlanks(s.Text, s.Cur);
             NextToken(s);
             if (AtEnd(s))

@@ -280,17 +280,13 @@ static void ReadToken(TEvalState& s, bool checkKeywords, bool bracketIsIndex)
     s.Cur = cur;
 }
 
-TEvalSourceCache* SourceCache(TEvalState& s)
+TEvalSourceCache* NewSourceCache(TEvalState& s)
 {
     TEvalSource* source = s.Source;
     if (!source || s.Text != source->Text.c_str())
         return nullptr;
-    static const TEvalSettings& settings = EvalSettings();
-    char sep = settings.DecimalSeparator;
-    if (!source->Cache || source->Cache->DecimalSeparator != sep) [[unlikely]] {
-        source->Cache = std::make_shared<TEvalSourceCache>();
-        source->Cache->DecimalSeparator = sep;
-    }
+    source->Cache = std::make_shared<TEvalSourceCache>();
+    source->Cache->DecimalSeparator = EvalSettings().DecimalSeparator;
     return source->Cache.get();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "script/EvalState.h"
+#include "script/EvalCache.h"
 
 #include <functional>
 #include <memory>
@@ -143,6 +143,7 @@ private:
     void RunStatement(TEvalState& s, TEvalValue& result);
     // The condition of a loop: true when the body runs this turn.
     bool LoopCondition(TEvalState& s, TEvalStructRec* rec);
+    bool RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line);
 
 public:
     [[noreturn]] void Fail(TEvalState& s, const std::string& message);
