@@ -290,7 +290,13 @@ void BindParams(const TEvalParams& params, TPrivateVariables*& privates,
             set = own.get();
         }
         auto var = std::make_shared<TVariable>();
-        set->Declare(word, var);
+        // a repeated name replaces the first, as a declaration does
+        if (set->Find(word)) {
+            set->Declare(word, var);
+        } else {
+            var->SetName(word);
+            set->Add(var);
+        }
         int a = n + argOffset;
         if (args && a < args->Count())
             var->Cell() = args->Raw(a);
