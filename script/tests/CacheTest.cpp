@@ -202,6 +202,19 @@ TEST_F(CacheTest, CompiledAndReadFormsAgree)
         "s := 'ab'\ns := s + F('x')\nRETURN s",
         "n := 1\nn := n + 'x'",
         "PUBLIC p := 'a'\np := p + p\nRETURN p",
+        // loops whose heads and ends are run from the caches after the first pass
+        "r := ''\nFOR i := 1 STEP i := i + 1 WHILE i <= 3\nFOR j := 1 STEP j := j + 1 WHILE j <= 3\n"
+        "IF j = 2\nEXIT\nENDIF\nr := r + 'x'\nEND\nr := r + '|'\nENDFOR\nRETURN r",
+        "i := 0\nDO WHILE i < 5\ni := i + 1\nIF i = 2\nLOOP := 1\nELSE\nr := i\nENDIF\nENDDO\nRETURN r",
+        "i := 0\nWHILE i < 4\ni := i + 1\nIF i = 3\nRETURN i * 10\nENDIF\nEND\nRETURN 0",
+        "i := 0\nWHILE IF(i < 3, .T., 5)\ni := i + 1\nENDDO",
+        "FOR i := 1 STEP i := i + 1 WHILE IF(i < 3, .T., 'no')\nENDFOR",
+        "FOR i := 1 STEP i := i + 'a' WHILE i < 3\nENDFOR",
+        "n := 0\nFOR k := 1 STEP k := k + 1 WHILE k <= 3\nFOR i := 1 STEP i := i + 1 WHILE i <= k\nn := n + i\n"
+        "ENDFOR\nENDFOR\nRETURN n",
+        "i := 0\nWHILE i < 3\ni := i + 1\nENDFOR",
+        "FOR i := 1 STEP i := i + 1 WHILE i <= 2\nENDDO",
+        "i := 0\nWHILE i < 2\ni := i + 1\nIF .F.\nWHILE .T.\nENDDO\nENDIF\nENDDO\nRETURN i",
     };
     auto outcome = [&](const char* text) {
         std::string r;
