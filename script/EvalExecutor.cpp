@@ -564,9 +564,8 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                         TEvalValue ignored;
                         RunExpr(*this, s, *line.Expr, ignored, true);
                     } else {
-                        TEvalValue tmp;
-                        RunExpr(*this, s, *line.Expr, tmp, false);
-                        result = std::move(tmp);
+                        // straight into the result: an error clears it anyway
+                        RunExpr(*this, s, *line.Expr, result, false);
                     }
                     if (now - s.PollClock > std::chrono::milliseconds(500)) {
                         s.PollClock = {};
