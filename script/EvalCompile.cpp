@@ -336,13 +336,20 @@ struct TAssign : TEvalNode
             return;
         Rhs->Eval(e, s, out);
         if (target && !keep && EvalBindingEpoch() != epoch) {
-            // Only a native getter could have changed names: look again.
+            // Only a native getter could have changed names while the value
+            // was read, and the target found before may be gone: look again.
             B.Kind = bnNone;
-            TEvalValue copy = out;
-            TEvalVariable* again = e.FindVariable(Name, &s, nullptr);
-            if (again)
-                again->SetValue(nullptr, &e, copy, true);
-            return;
+            target = nullptr;
+            member = -1;
+            global = false;
+            if (s.Locals)
+                target = s.Locals->Find(Name);
+            if (!target && d && !(target = d->FindProperty(Name)))
+                member = d->IndexOfMember(dInst, Name);
+            if (!target && member < 0) {
+                target = e.FindVariable(Name, &s, nullptr);
+                global = true;
+            }
         }
         if (target) {
             TEvalValue copy = out;
