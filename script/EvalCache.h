@@ -108,8 +108,8 @@ bool RunCompiled(TSystemEval& eval, TEvalState& s, TEvalValue& result, bool skip
 // token (kind, keyword, end), starts at pos; none when it is not compiled.
 TEvalExpr* CompiledAt(TEvalSourceCache& cache, int pos, const TEvalToken& first, int firstEnd);
 // Evaluates a compiled expression (not when skipped) and leaves the state
-// after it.
-void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip);
+// after it, unless the caller reads on from elsewhere anyway.
+void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip, bool leave = true);
 
 // Leaves every expression to the token reader (tests compare both forms).
 extern bool EvalNoCompile;

@@ -1255,13 +1255,15 @@ TEvalExpr* CompiledAt(TEvalSourceCache& cache, int pos, const TEvalToken& first,
     return x;
 }
 
-void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip)
+void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip, bool leave)
 {
     if (!skip) {
-        result = TEvalValue();
+        if (result.Type != evNull || result.Shared || !result.Text.empty())
+            result = TEvalValue();
         x.Root->Eval(eval, s, result);
     }
-    LeaveAfter(s, x);
+    if (leave)
+        LeaveAfter(s, x);
 }
 
 } // namespace orv::script

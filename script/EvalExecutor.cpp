@@ -457,7 +457,8 @@ bool TSystemEval::RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line
         run.SavedSkip = false;
         TEvalValue v;
         if (line.Kind == TEvalSourceCache::lnFor) {
-            RunExpr(*this, s, *line.Part[run.ForInit ? 1 : 0], v, false);
+            // the condition's end is where the head leaves the reader
+            RunExpr(*this, s, *line.Part[run.ForInit ? 1 : 0], v, false, false);
             run.ForInit = true;
         }
         TEvalExpr& condition = *line.Part[line.Kind == TEvalSourceCache::lnFor ? 2 : 0];
