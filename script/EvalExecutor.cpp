@@ -128,6 +128,7 @@ void RecordLine(TEvalState& s, int lineStart, const TEvalSourceCache::TLine& lin
 void TSystemEval::ParseIf(TEvalState& s, TEvalValue& value, bool skip, bool& statementForm)
 {
     TEvalStructRec* rec = EnterStruct(s, skIf);
+    bool wasComplete = Complete(rec);
     NextToken(s);
     if (!Complete(rec) && s.Tok.Kind == tkLParen) {
         TEvalToken tok = s.Tok;
@@ -180,9 +181,16 @@ void TSystemEval::ParseIf(TEvalState& s, TEvalValue& value, bool skip, bool& sta
     statementForm = true;
     s.RunOf(rec).SavedSkip = s.Skip;
     TEvalValue cond;
+    TEvalExpr* condExpr = PartAt(s);
+    bool skipped = s.Skip;
     EvalExpression(s, cond, s.Skip);
     if (!IsDelim(s, '\r'))
         Fail(s, msg::CannotInterprete);
+    // what the executor needs to run this line from the cache next time
+    m_ifRec = rec;
+    m_ifCond = condExpr;
+    m_ifSource = s.Source;
+    m_ifCacheable = wasComplete && !skipped && condExpr;
     if (!s.Skip) {
         if (!Logical(cond))
             Fail(s, msg::LogicExpected);
@@ -436,22 +444,37 @@ bool TSystemEval::RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line
     TEvalStructRec* rec = line.Kind == TEvalSourceCache::lnLoopEnd ? s.CurStruct : line.Rec;
     if (!rec || !Complete(rec))
         return false;
+    if (line.Kind == TEvalSourceCache::lnLoopEnd) {
+        uint8_t kind = line.Keyword == kwEndFor ? uint8_t(skFor) : line.Keyword == kwEndDo ? uint8_t(skWhile) : rec->Kind;
+        if (rec->Kind != kind || (kind != skFor && kind != skWhile))
+            return false;
+    } else if (rec->Parent != s.CurStruct) {
+        return false;
+    }
     auto now = (++s.PollCount & 31) == 0 || s.PollClock == std::chrono::steady_clock::time_point{}
                    ? std::chrono::steady_clock::now()
                    : s.PollClock;
     if (s.PollClock == std::chrono::steady_clock::time_point{})
         s.PollClock = now;
-    if (line.Kind == TEvalSourceCache::lnLoopEnd) {
-        uint8_t kind = line.Keyword == kwEndFor ? uint8_t(skFor) : line.Keyword == kwEndDo ? uint8_t(skWhile) : rec->Kind;
-        if (rec->Kind != kind || (kind != skFor && kind != skWhile))
-            return false;
+    if (line.Kind == TEvalSourceCache::lnIf) {
+        s.CurStruct = rec;
+        s.RunOf(rec).SavedSkip = false;
+        TEvalValue v;
+        RunExpr(*this, s, *line.Part[0], v, false);
+        if (!Logical(v))
+            Fail(s, msg::LogicExpected);
+        if (!v.Logical) {
+            RestorePosition(s, 0, rec);
+            if (!(rec->Flags & TEvalStructRec::fHasElse))
+                Close(s);
+        }
+        IsStatementIf = false;
+    } else if (line.Kind == TEvalSourceCache::lnLoopEnd) {
         bool savedSkip = s.RunOf(rec).SavedSkip;
         RestorePosition(s, 0, rec);
         s.Skip = savedSkip;
         Close(s);
     } else {
-        if (rec->Parent != s.CurStruct)
-            return false;
         s.CurStruct = rec;
         TEvalRunStruct& run = s.RunOf(rec);
         run.SavedSkip = false;
@@ -607,10 +630,19 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                 first.Kind = s.Tok.Kind;
                 first.Keyword = s.Tok.Keyword;
                 oneExpression = true;
+                m_ifCacheable = false;
                 for (;;) {
                     IsStatementIf = false;
                     TEvalValue tmp;
                     EvalExpression(s, tmp, s.Skip);
+                    if (IsStatementIf && oneExpression && m_ifCacheable && m_ifSource == s.Source &&
+                        m_ifRec->Position == firstPos && IsDelim(s, '\r')) {
+                        TEvalSourceCache::TLine line;
+                        line.Kind = TEvalSourceCache::lnIf;
+                        line.Rec = m_ifRec;
+                        line.Part[0] = m_ifCond;
+                        RecordLine(s, lineStart, line);
+                    }
                     // An IF statement line, and any line read without being
                     // carried out, leaves the result as it was.
                     if (!IsStatementIf && !s.Skip)

@@ -152,6 +152,11 @@ public:
 private:
     char* m_stackBase = nullptr;
     int m_depth = 0;
+    // The last IF statement read, for the executor's line cache.
+    TEvalStructRec* m_ifRec = nullptr;
+    TEvalExpr* m_ifCond = nullptr;
+    const TEvalSource* m_ifSource = nullptr;
+    bool m_ifCacheable = false;
     friend struct TDepthGuard;
 };
 

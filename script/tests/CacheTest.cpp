@@ -215,6 +215,15 @@ TEST_F(CacheTest, CompiledAndReadFormsAgree)
         "i := 0\nWHILE i < 3\ni := i + 1\nENDFOR",
         "FOR i := 1 STEP i := i + 1 WHILE i <= 2\nENDDO",
         "i := 0\nWHILE i < 2\ni := i + 1\nIF .F.\nWHILE .T.\nENDDO\nENDIF\nENDDO\nRETURN i",
+        // IF statements met again
+        "r := ''\nFOR i := 1 STEP i := i + 1 WHILE i <= 4\nIF i = 2 .OR. i = 4\nr := r + 'e'\nELSE\nr := r + 'o'\nENDIF\n"
+        "IF i > 2\nIF i = 3\nr := r + '3'\nEND\nELSE\nr := r + '-'\nEND\nENDFOR\nRETURN r",
+        "r := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 3\nIF i = 2\nr := r + 10\nENDIF\nr := r + 1\nENDFOR\nRETURN r",
+        "FOR i := 1 STEP i := i + 1 WHILE i <= 3\nIF IF(i < 3, .T., 1)\nENDIF\nENDFOR",
+        "FOR i := 1 STEP i := i + 1 WHILE i <= 3\nIF i > 1\nRETURN i\nENDIF\nENDFOR",
+        "r := ''\nFOR i := 1 STEP i := i + 1 WHILE i <= 3\nIF i = 1\nr := r + 'a'\nELSE\nIF i = 2\nr := r + 'b'\n"
+        "ELSE\nr := r + 'c'\nENDIF\nENDIF\nENDFOR\nRETURN r",
+        "x := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 2\ny := IF x\nENDFOR",
     };
     auto outcome = [&](const char* text) {
         std::string r;
