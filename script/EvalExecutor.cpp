@@ -391,8 +391,15 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
                 TEvalValue ignored;
                 EvalExpression(s, ignored, true);
             } else {
+                TEvalExpr* value = PartAt(s);
                 result = TEvalValue();
                 EvalExpression(s, result, false);
+                if (value && (AtEnd(s) || IsDelim(s, '\r'))) {
+                    TEvalSourceCache::TLine line;
+                    line.Kind = TEvalSourceCache::lnReturn;
+                    line.Part[0] = value;
+                    RecordLine(s, lineStart, line);
+                }
             }
         }
         // A bare RETURN inside a structure met for the first time also ends
@@ -433,18 +440,20 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
     }
 }
 
-// A loop head or end met before, run from what its first complete pass
-// left: the same steps as reading it, without the reading. False, with
+// A loop head or end, an IF or a RETURN met before, run from what reading
+// it left: the same steps as reading it, without the reading. False, with
 // nothing done, where the line must be read (skipping, or the structure is
 // not the one the line closes or opens here).
-bool TSystemEval::RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line)
+bool TSystemEval::RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line, TEvalValue& result)
 {
     if (s.Skip)
         return false;
     TEvalStructRec* rec = line.Kind == TEvalSourceCache::lnLoopEnd ? s.CurStruct : line.Rec;
-    if (!rec || !Complete(rec))
+    if (line.Kind == TEvalSourceCache::lnReturn) {
+        // no structure of its own
+    } else if (!rec || !Complete(rec)) {
         return false;
-    if (line.Kind == TEvalSourceCache::lnLoopEnd) {
+    } else if (line.Kind == TEvalSourceCache::lnLoopEnd) {
         uint8_t kind = line.Keyword == kwEndFor ? uint8_t(skFor) : line.Keyword == kwEndDo ? uint8_t(skWhile) : rec->Kind;
         if (rec->Kind != kind || (kind != skFor && kind != skWhile))
             return false;
@@ -456,7 +465,19 @@ bool TSystemEval::RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line
                    : s.PollClock;
     if (s.PollClock == std::chrono::steady_clock::time_point{})
         s.PollClock = now;
-    if (line.Kind == TEvalSourceCache::lnIf) {
+    if (line.Kind == TEvalSourceCache::lnReturn) {
+        bool allComplete = true;
+        for (TEvalStructRec* r = s.CurStruct; r; r = r->Parent) {
+            if (!Complete(r))
+                allComplete = false;
+            s.RunOf(r).SavedSkip = true;
+        }
+        if (allComplete)
+            s.Stop = true;
+        RunExpr(*this, s, *line.Part[0], result, false);
+        if (!allComplete)
+            s.Skip = true;
+    } else if (line.Kind == TEvalSourceCache::lnIf) {
         s.CurStruct = rec;
         s.RunOf(rec).SavedSkip = false;
         TEvalValue v;
@@ -571,11 +592,11 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
             int lineStart = s.Cur;
             // A line that is one compiled expression runs without reading
             // its first token again (the debugger sees every line read).
-            if (cache && !(s.Step && Debugger) && size_t(lineStart) < cache->LineAt.size())
+            if (cache && !(s.Step && Debugger) && !EvalNoCompile && size_t(lineStart) < cache->LineAt.size())
                 if (int32_t index = cache->LineAt[size_t(lineStart)]) {
                     const TEvalSourceCache::TLine line = cache->Lines[size_t(index - 1)];
                     if (line.Kind != TEvalSourceCache::lnExpr) {
-                        if (RunLoopLine(s, line))
+                        if (RunLoopLine(s, line, result))
                             continue;
                     } else {
                     auto now = (++s.PollCount & 31) == 0 || s.PollClock == std::chrono::steady_clock::time_point{}

@@ -143,7 +143,7 @@ private:
     void RunStatement(TEvalState& s, TEvalValue& result);
     // The condition of a loop: true when the body runs this turn.
     bool LoopCondition(TEvalState& s, TEvalStructRec* rec);
-    bool RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line);
+    bool RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line, TEvalValue& result);
 
 public:
     [[noreturn]] void Fail(TEvalState& s, const std::string& message);

@@ -22,6 +22,8 @@ protected:
              "a := ''\nFOR i := 1 STEP i := i + 1 WHILE i <= 4\nIF i = 3\nRELOAD()\nENDIF\na := a + VER()\nENDFOR\n"
              "RETURN a");
         Proc("READX", "", "RETURN X");
+        Proc("FIBP", "n", "IF n < 2\nRETURN n\nENDIF\nRETURN FIBP(n - 1) + FIBP(n - 2)");
+        Proc("EARLY", "n", "IF n > 0\nRETURN 'early' + IF(n > 1, 'er', '')\nENDIF\nx := 'late'\nRETURN x");
         RegisterSystemFunctions([this](TEvalObjVMT& d) {
             d.AddMethod("RELOAD", [this](TEvalFuncArgs&, TEvalCallInfo&, TEvalValue&) {
                 loader->ClearMembers("SysLib");
@@ -224,6 +226,10 @@ TEST_F(CacheTest, CompiledAndReadFormsAgree)
         "r := ''\nFOR i := 1 STEP i := i + 1 WHILE i <= 3\nIF i = 1\nr := r + 'a'\nELSE\nIF i = 2\nr := r + 'b'\n"
         "ELSE\nr := r + 'c'\nENDIF\nENDIF\nENDFOR\nRETURN r",
         "x := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 2\ny := IF x\nENDFOR",
+        // RETURN lines met again, in complete and first-time structures
+        "RETURN FIBP(10)",
+        "RETURN EARLY(1) + EARLY(0) + EARLY(2) + EARLY(0) + EARLY(1)",
+        "RETURN EARLY(0) + EARLY(1)",
     };
     auto outcome = [&](const char* text) {
         std::string r;
