@@ -54,6 +54,11 @@ struct TEvalSourceCache
         // loop heads: the record and the parts (FOR: init, step, condition)
         TEvalStructRec* Rec = nullptr;
         TEvalExpr* Part[3] = {};
+        // the statement's first token, where the reader stands for errors
+        // that carry no position of their own
+        int TokenPos = 0;
+        int Line = 0;
+        int Col = 0;
     };
     std::vector<int32_t> LineAt;
     std::vector<TLine> Lines;

@@ -112,11 +112,14 @@ TEvalExpr* PartAt(TEvalState& s)
     return cache ? CompiledAt(*cache, s.TokenPos, s.Tok, s.Cur) : nullptr;
 }
 
-void RecordLine(TEvalState& s, int lineStart, const TEvalSourceCache::TLine& line)
+void RecordLine(TEvalState& s, int lineStart, TEvalSourceCache::TLine line, int tokenPos, int lineNo, int col)
 {
     TEvalSourceCache* cache = SourceCache(s);
     if (!cache)
         return;
+    line.TokenPos = tokenPos;
+    line.Line = lineNo;
+    line.Col = col;
     if (cache->LineAt.empty())
         cache->LineAt.assign(s.Source->Text.size() + 1, 0);
     cache->Lines.push_back(line);
@@ -225,6 +228,7 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
 {
     uint8_t kw = s.Tok.Keyword;
     int lineStart = statementStart;
+    int firstPos = s.TokenPos, firstLine = s.Line, firstCol = s.Col;
     switch (kw) {
     case kwNil:
         result = TEvalValue();
@@ -283,7 +287,7 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
                 TEvalSourceCache::TLine line;
                 line.Kind = TEvalSourceCache::lnLoopEnd;
                 line.Keyword = kw;
-                RecordLine(s, lineStart, line);
+                RecordLine(s, lineStart, line, firstPos, firstLine, firstCol);
             }
             s.Skip = savedSkip;
             Close(s);
@@ -309,7 +313,7 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
             line.Kind = TEvalSourceCache::lnWhile;
             line.Rec = rec;
             line.Part[0] = cond;
-            RecordLine(s, lineStart, line);
+            RecordLine(s, lineStart, line, firstPos, firstLine, firstCol);
         }
         return;
     }
@@ -340,7 +344,7 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
             line.Kind = TEvalSourceCache::lnFor;
             line.Rec = rec;
             std::copy(part, part + 3, line.Part);
-            RecordLine(s, lineStart, line);
+            RecordLine(s, lineStart, line, firstPos, firstLine, firstCol);
         }
         return;
     }
@@ -398,7 +402,7 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
                     TEvalSourceCache::TLine line;
                     line.Kind = TEvalSourceCache::lnReturn;
                     line.Part[0] = value;
-                    RecordLine(s, lineStart, line);
+                    RecordLine(s, lineStart, line, firstPos, firstLine, firstCol);
                 }
             }
         }
@@ -595,6 +599,9 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
             if (cache && !(s.Step && Debugger) && !EvalNoCompile && size_t(lineStart) < cache->LineAt.size())
                 if (int32_t index = cache->LineAt[size_t(lineStart)]) {
                     const TEvalSourceCache::TLine line = cache->Lines[size_t(index - 1)];
+                    s.TokenPos = line.TokenPos;
+                    s.Line = line.Line;
+                    s.Col = line.Col;
                     if (line.Kind != TEvalSourceCache::lnExpr) {
                         if (RunLoopLine(s, line, result))
                             continue;
@@ -637,7 +644,7 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                 s.PollClock = now;
             bool debug = s.Step && !s.Skip && Debugger;
             bool oneExpression = false;
-            int firstPos = s.TokenPos, firstEnd = s.Cur;
+            int firstPos = s.TokenPos, firstEnd = s.Cur, firstLine = s.Line, firstCol = s.Col;
             TEvalToken first;
             if (s.Tok.Kind == tkKeyword && s.Tok.Keyword != kwIf) {
                 if (debug)
@@ -662,7 +669,7 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                         line.Kind = TEvalSourceCache::lnIf;
                         line.Rec = m_ifRec;
                         line.Part[0] = m_ifCond;
-                        RecordLine(s, lineStart, line);
+                        RecordLine(s, lineStart, line, firstPos, firstLine, firstCol);
                     }
                     // An IF statement line, and any line read without being
                     // carried out, leaves the result as it was.
@@ -682,6 +689,9 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                         cache->LineAt.assign(s.Source->Text.size() + 1, 0);
                     TEvalSourceCache::TLine& line = cache->Lines.emplace_back();
                     line.Expr = x;
+                    line.TokenPos = firstPos;
+                    line.Line = firstLine;
+                    line.Col = firstCol;
                     line.EndsText = AtEnd(s);
                     line.NextCur = s.Cur + (!line.EndsText && s.Text[s.Cur] == '\n' ? 1 : 0);
                     cache->LineAt[size_t(lineStart)] = int32_t(cache->Lines.size());

@@ -430,3 +430,11 @@ void ReturnFrameSet(std::unique_ptr<TPrivateVariables>& set)
 }
 
 } // namespace orv::script
+
+#include "script/EvalKeywords.h"
+
+namespace orv::script {
+
+bool IsOperatorChar(unsigned char c) { return Classes().op[c]; }
+
+} // namespace orv::script
