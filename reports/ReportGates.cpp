@@ -2,6 +2,7 @@
 
 #include "reports/ReportScript.h"
 #include "reports/TfrIBReport.h"
+#include "platform/component/ClassRegistry.h"
 
 
 namespace orv::reports {
@@ -34,6 +35,9 @@ const std::vector<TDesignerFactoryEntry>& DesignerFactories() { return Entries()
 
 void RegisterReportGates()
 {
+    // The database report is the root class of stored "Report" designs, so
+    // reading one back (also the design restore after Prepare) needs it.
+    platform::component::RegisterClasses({TfrIBReport::StaticClass()});
     Entries() = {
         {"SysFrameEdit", 1, nullptr},
         {"Report", 2, [](platform::component::TComponent* owner) -> platform::component::TComponent* {
