@@ -87,6 +87,8 @@ bool StartOvm(const TOvmOptions& options)
 
 void StopOvm()
 {
+    if (fmMain)
+        delete fmMain->Splash();
     delete fmMain;
     Session().reset();
     delete fmMainWait;

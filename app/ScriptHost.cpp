@@ -23,7 +23,15 @@ namespace {
 class TMainEvaluator : public IMainEvaluator
 {
 public:
-    explicit TMainEvaluator(std::unique_ptr<TSystemEval> eval) : m_eval(std::move(eval)) {}
+    explicit TMainEvaluator(std::unique_ptr<TSystemEval> eval) : m_eval(std::move(eval))
+    {
+        script::MainEvaluator() = m_eval.get();
+    }
+    ~TMainEvaluator() override
+    {
+        if (script::MainEvaluator() == m_eval.get())
+            script::MainEvaluator() = nullptr;
+    }
     void CallConstructor() override { m_eval->CallConstructor(m_eval.get(), nullptr, nullptr); }
     TSystemEval* Eval() const { return m_eval.get(); }
 
@@ -69,7 +77,8 @@ public:
                                                         TObject* language, TObject* mainForm,
                                                         std::function<bool(const std::string&)> importFile) override
     {
-        TEvalObjVMT* vmt = FindEvalClass(className);
+        // The engine's own evaluator class is not a registry entry.
+        TEvalObjVMT* vmt = className == "SystemEval" ? SystemEvalVMT() : FindEvalClass(className);
         auto eval = std::make_unique<TSystemEval>(vmt);
         // The transaction has no script class yet: the variable is declared
         // (scripts test it) and holds nothing until its binding exists.
@@ -108,6 +117,7 @@ void RegisterServices()
     static bool registered = false;
     if (!registered) {
         platform::ui::RegisterUiClasses();
+        EvalEngineStart();
         RegisterSysLib();
         registered = true;
     }
