@@ -12,6 +12,7 @@ class TIBTransaction;
 }
 namespace orv::platform::component {
 class TObject;
+class TComponent;
 }
 
 namespace orv::core {
@@ -30,6 +31,9 @@ class IReportHooks
 {
 public:
     virtual ~IReportHooks() = default;
+    // The designer component of the main window (owned by it), with its
+    // default settings.
+    virtual platform::component::TComponent* CreateDesignerComponent(platform::component::TComponent* owner) = 0;
     virtual void InitBandTypeNames() = 0;
     virtual void InitReportDesigner() = 0;
     virtual void SetReportTableSet(TTableSet* tableSet) = 0;

@@ -37,6 +37,7 @@ using orv::platform::db::TIBSQL;
 namespace orv::core {
 
 TfmMain* fmMain = nullptr;
+TDesignerMenuItems DesignerMenuItems;
 
 ORV_IMPLEMENT_CLASS_NO_PROPS(TfmMain, TForm)
 
@@ -147,6 +148,9 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner)
     Constraints()->SetMinHeight(stripHeight);
     Constraints()->SetMaxHeight(stripHeight);
 
+    DesignerMenuItems = {miToggle, miInspector};
+    if (IReportHooks* reports = ShellServices().Reports.get())
+        frDesigner = reports->CreateDesignerComponent(this);
     m_formsControl = std::make_unique<TOrvendaFormsControl>(tcWin);
     SetMessageHandler(WM_FINISH_STARTUP, [this](TMessage&) { FinishStartUp(); });
     DataFolder = platform::os::CurrentFolder();
@@ -156,6 +160,8 @@ TfmMain::~TfmMain()
 {
     m_mainEvaluator.reset();
     m_formsControl.reset();
+    if (DesignerMenuItems.ToggleFormUnit == miToggle)
+        DesignerMenuItems = {};
     if (fmMain == this)
         fmMain = nullptr;
 }

@@ -74,6 +74,10 @@ public:
     platform::ui::TMenuItem* miHelpContents;
     platform::ui::TMenuItem* miAbout;
 
+    // The report designer component, one per program, made by the report
+    // hooks when they are there.
+    platform::component::TComponent* frDesigner = nullptr;
+
     bool Started() const { return m_started; }
     IMainEvaluator* MainEvaluator() const { return m_mainEvaluator.get(); }
     TOrvendaFormsControl* Forms() const { return m_formsControl.get(); }
@@ -133,5 +137,13 @@ private:
 
 // The program's main window while it exists.
 extern TfmMain* fmMain;
+
+// The two Tools items the class editor shows, hides, enables and disables.
+struct TDesignerMenuItems
+{
+    platform::ui::TMenuItem* ToggleFormUnit = nullptr;
+    platform::ui::TMenuItem* ObjectInspector = nullptr;
+};
+extern TDesignerMenuItems DesignerMenuItems;
 
 } // namespace orv::core

@@ -17,6 +17,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -305,4 +306,91 @@ TEST_F(InstallQueueTest, WithoutADataManagerTheQueueWaits)
     // Scripts cannot import either, and say why.
     EXPECT_FALSE(fmMain->ScriptImport(Folder() + "/no-such.xml"));
     EXPECT_THROW(fmMain->ScriptImport(Folder() + "/DataBase/Default.xml"), platform::base::Exception);
+}
+
+// ------------------------------------------------------------ service slots
+
+namespace {
+
+// Report hooks and a calendar that note their calls.
+class TNotingReports : public IReportHooks
+{
+public:
+    explicit TNotingReports(std::vector<std::string>* log) : m_log(log) {}
+    platform::component::TComponent* CreateDesignerComponent(platform::component::TComponent* owner) override
+    {
+        m_log->push_back("designer component");
+        auto* component = new platform::component::TComponent(owner);
+        component->SetName("frDesigner");
+        return component;
+    }
+    void InitBandTypeNames() override { m_log->push_back("band names"); }
+    void InitReportDesigner() override { m_log->push_back("report designer"); }
+    void SetReportTableSet(TTableSet* tableSet) override
+    {
+        m_log->push_back(tableSet == &dm->TableSet() ? "table set" : "other table set");
+    }
+    void SetReportDatabase(platform::db::TIBDatabase* database) override
+    {
+        m_log->push_back(database == dm->DB.get() ? "database" : "other database");
+    }
+    void DoneReportDesigner() override { m_log->push_back("done designer"); }
+    void DoneReportEngine() override { m_log->push_back("done engine"); }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+class TNotingCalendar : public ICalendar
+{
+public:
+    explicit TNotingCalendar(std::vector<std::string>* log) : m_log(log) {}
+    void AddLedger(const std::string& title, int id) override
+    {
+        m_log->push_back("ledger " + title);
+        m_ids.push_back(id);
+    }
+    bool SelectLedger(int id) override
+    {
+        m_log->push_back("select " + std::to_string(id));
+        return std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end();
+    }
+    platform::base::TDateTime Date() override { return 0; }
+    void SetDate(platform::base::TDateTime) override {}
+    bool Execute() override { return false; }
+    int SelectedLedger() override { return 0; }
+
+private:
+    std::vector<std::string>* m_log;
+    std::vector<int> m_ids;
+};
+
+} // namespace
+
+TEST_F(OvmStartUpTest, FirstShowCallsTheRegisteredSubsystemsInOrder)
+{
+    std::vector<std::string> log;
+    ShellServices().Reports = std::make_unique<TNotingReports>(&log);
+    ShellServices().Calendar = std::make_unique<TNotingCalendar>(&log);
+    StartAndShow();
+    ASSERT_GE(log.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 5),
+              (std::vector<std::string>{"designer component", "band names", "report designer", "table set",
+                                        "database"}));
+    ASSERT_NE(fmMain->frDesigner, nullptr);
+    EXPECT_EQ(fmMain->frDesigner->Owner(), fmMain);
+    EXPECT_EQ(DesignerMenuItems.ToggleFormUnit, fmMain->miToggle);
+
+    // Every ledger of the session language reaches the calendar; the first
+    // by title is current.
+    const int ledgers = std::stoi(Value("select count(*) from VL_REFLECTION where LangID = " +
+                                        std::to_string(dm->Lang().ID())));
+    int added = 0;
+    for (const std::string& line : log)
+        added += line.rfind("ledger ", 0) == 0;
+    EXPECT_EQ(added, ledgers);
+    if (ledgers > 0)
+        EXPECT_NE(dm->ReflectionId(), 0);
+    else
+        EXPECT_EQ(dm->ReflectionId(), 0);
 }
