@@ -92,7 +92,7 @@ void StopOvm()
     delete fmMain;
     Session().reset();
     delete fmMainWait;
-    ResetShellServices();
+    UnregisterServices();
     SetPasswordStore(nullptr);
 }
 

@@ -5,7 +5,7 @@
 #include "script/EvalCollections.h"
 #include "script/EvalValue.h"
 #include "script/EvalVariables.h"
-#include "script/SysLib.h"
+#include "script/bindings/KestrinEval.h"
 #include "script/SystemEval.h"
 
 #include "platform/base/Exception.h"
@@ -23,20 +23,16 @@ namespace {
 class TMainEvaluator : public IMainEvaluator
 {
 public:
-    explicit TMainEvaluator(std::unique_ptr<TSystemEval> eval) : m_eval(std::move(eval))
-    {
-        script::MainEvaluator() = m_eval.get();
-    }
+    explicit TMainEvaluator(std::unique_ptr<TKestrinEval> eval) : m_eval(std::move(eval)) {}
     ~TMainEvaluator() override
     {
         if (script::MainEvaluator() == m_eval.get())
             script::MainEvaluator() = nullptr;
     }
     void CallConstructor() override { m_eval->CallConstructor(m_eval.get(), nullptr, nullptr); }
-    TSystemEval* Eval() const { return m_eval.get(); }
 
 private:
-    std::unique_ptr<TSystemEval> m_eval;
+    std::unique_ptr<TKestrinEval> m_eval;
 };
 
 class TScriptHost : public core::IScriptHost
@@ -77,23 +73,16 @@ public:
                                                         TObject* language, TObject* mainForm,
                                                         std::function<bool(const std::string&)> importFile) override
     {
-        // The engine's own evaluator class is not a registry entry.
-        TEvalObjVMT* vmt = className == "SystemEval" ? SystemEvalVMT() : FindEvalClass(className);
-        auto eval = std::make_unique<TSystemEval>(vmt);
-        // The transaction has no script class yet: the variable is declared
-        // (scripts test it) and holds nothing until its binding exists.
-        static_cast<void>(transaction);
-        const std::pair<const char*, TObject*> declared[] = {
-            {"_TRANSACTION", nullptr}, {"LANGUAGE", language}, {"MAINFORM", mainForm}};
-        for (const auto& [name, object] : declared) {
-            eval->DeclareObject(name, object);
-            if (TEvalVariable* v = eval->Variables.Find(name))
-                v->ReadOnly = true;
-        }
-        vmt->AddMethod("Import", [importFile](TEvalFuncArgs& args, TEvalCallInfo&, TEvalValue& result) {
-            result = TEvalValue::FromBool(importFile(args.Count() > 0 ? args.AsString(0) : std::string()));
-        });
-        return std::make_unique<TMainEvaluator>(std::move(eval));
+        if (className.empty() && !FindRegisteredClass("SysLib"))
+            // Stands in for the repository's class until the data files
+            // that bring it are imported: the application's own library.
+            FindEvalClass("KestrinSysLib")->Clone("SysLib");
+        TMainEvaluatorSetup setup;
+        setup.UserTransaction = transaction;
+        setup.Language = language;
+        setup.MainForm = mainForm;
+        setup.Import = std::move(importFile);
+        return std::make_unique<TMainEvaluator>(script::CreateMainEvaluator(setup));
     }
 
     void CreateDebugger() override {}
@@ -117,11 +106,16 @@ void RegisterServices()
     static bool registered = false;
     if (!registered) {
         platform::ui::RegisterUiClasses();
-        EvalEngineStart();
-        RegisterSysLib();
         registered = true;
     }
+    StartApplicationScript();
     core::ShellServices().Script = NewScriptHost();
+}
+
+void UnregisterServices()
+{
+    core::ResetShellServices();
+    StopApplicationScript();
 }
 
 } // namespace orv::app

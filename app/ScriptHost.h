@@ -10,5 +10,7 @@ std::unique_ptr<core::IScriptHost> NewScriptHost();
 // Everything the program block wires in before it connects: the window
 // classes, the SYSTEM library and the services that are built.
 void RegisterServices();
+// Empties the slots and stops the script engine (the program's end).
+void UnregisterServices();
 
 } // namespace orv::app

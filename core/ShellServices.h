@@ -63,7 +63,8 @@ public:
     virtual void SetHostSwitch() = 0;
     // The script class "SysLib" with "_TRANSACTION", "LANGUAGE" and
     // "MAINFORM" declared read-only and the method "Import" added, which
-    // calls importFile. Raises when the class is missing.
+    // calls importFile. Raises when the class is missing. An empty name asks
+    // for the application's own evaluator class in its place.
     virtual std::unique_ptr<IMainEvaluator> CreateMainEvaluator(
         const std::string& className, platform::db::TIBTransaction* transaction, platform::component::TObject* language,
         platform::component::TObject* mainForm, std::function<bool(const std::string&)> importFile) = 0;

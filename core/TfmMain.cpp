@@ -434,8 +434,8 @@ void TfmMain::CreateMainEvaluator()
     if (!ShellServices().DataManager && !script->ClassExists(className)) {
         // Its class comes with the queued data files; until they can be
         // imported the engine's own evaluator class stands in.
-        Note("the script class \"SysLib\" is not in the repository yet: the main evaluator starts without it");
-        className = "SystemEval";
+        Note("the script class \"SysLib\" is not in the repository yet: a stand-in class takes its place");
+        className.clear();
     }
     m_mainEvaluator = script->CreateMainEvaluator(className, dm->trUSER.get(), &dm->Lang(), this,
                                                   [this](const std::string& name) { return ScriptImport(name); });

@@ -291,8 +291,9 @@ TEST_F(InstallQueueTest, FailedOrUnsafeEntriesStayQueued)
         EXPECT_EQ(Queued(), std::string(c.file) + "|Default.xml.later");
         const bool opened = std::string(c.file) == "broken.xml";
         EXPECT_EQ(Opened().size(), opened ? 2u : 1u);
-        if (opened)
+        if (opened) {
             EXPECT_EQ(log.back(), "close");
+        }
     }
 }
 
