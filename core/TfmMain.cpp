@@ -27,6 +27,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <exception>
 
 using namespace orv::platform::base;
 using namespace orv::platform::ui;
@@ -63,11 +64,24 @@ bool StaysInFolder(const std::string& name)
     return true;
 }
 
-// Runs the finishing steps of the start-up however the steps before end.
+// Runs a closing step however the steps before it end. While an error is
+// already on its way, that error is the one reported, so a second one from
+// the closing step is dropped.
 template <class F> struct Finally
 {
     F f;
-    ~Finally() { f(); }
+    int pending = std::uncaught_exceptions();
+    ~Finally() noexcept(false)
+    {
+        if (std::uncaught_exceptions() == pending) {
+            f();
+            return;
+        }
+        try {
+            f();
+        } catch (...) {
+        }
+    }
 };
 template <class F> Finally(F) -> Finally<F>;
 
