@@ -395,3 +395,68 @@ TEST_F(OvmStartUpTest, FirstShowCallsTheRegisteredSubsystemsInOrder)
     else
         EXPECT_EQ(dm->ReflectionId(), 0);
 }
+
+TEST_F(OvmStartUpTest, UntitledDatabaseKeepsThePlainCaption)
+{
+    Exec("update KSN$DATABASE set TITLE = null");
+    StartAndShow();
+    EXPECT_EQ(fmMain->Caption(), "Orvenda");
+}
+
+TEST_F(OvmStartUpTest, MinimizeAllHidesWindowsThatWaitForAChild)
+{
+    StartAndShow();
+    auto* waiting = Application().CreateForm<TWorkWindow>();
+    auto* free = Application().CreateForm<TWorkWindow>();
+    waiting->Show();
+    free->Show();
+    waiting->SetEnabled(false);
+    fmMain->MinimizeAll();
+    EXPECT_FALSE(waiting->Visible());
+    EXPECT_EQ(free->WindowState(), wsMinimized);
+    // The next window is the first enabled, visible one: restored and shown.
+    fmMain->NextWindow();
+    EXPECT_EQ(free->WindowState(), wsNormal);
+    delete waiting;
+    delete free;
+}
+
+namespace {
+
+// A calendar whose modal run answers OK with a fixed ledger and date.
+class TAnsweringCalendar : public ICalendar
+{
+public:
+    void AddLedger(const std::string&, int) override {}
+    bool SelectLedger(int) override { return true; }
+    platform::base::TDateTime Date() override { return m_date; }
+    void SetDate(platform::base::TDateTime date) override { m_date = date; }
+    bool Execute() override
+    {
+        m_date = 45000;
+        return Ok;
+    }
+    int SelectedLedger() override { return 77; }
+    bool Ok = true;
+
+private:
+    platform::base::TDateTime m_date = 0;
+};
+
+} // namespace
+
+TEST_F(OvmStartUpTest, CalendarSetsTheWorkDateAndLedgerOnOk)
+{
+    auto calendar = std::make_unique<TAnsweringCalendar>();
+    TAnsweringCalendar* answer = calendar.get();
+    ShellServices().Calendar = std::move(calendar);
+    StartAndShow();
+    answer->Ok = false;
+    const platform::base::TDateTime today = dm->WorkDate();
+    fmMain->CalendarClick();
+    EXPECT_EQ(dm->WorkDate(), today);
+    answer->Ok = true;
+    fmMain->CalendarClick();
+    EXPECT_EQ(dm->WorkDate(), 45000);
+    EXPECT_EQ(dm->ReflectionId(), 77);
+}
