@@ -11,7 +11,7 @@ bash scripts/setup.sh
 build_dir=${ORV_BUILD_DIR:-build}
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${ORV_BUILD_TYPE:-RelWithDebInfo} -DORV_BUILD_TESTS=OFF
 cmake --build "$build_dir" -j "$(nproc)" --target orv_install ovm orv_setupdb
-bin=$repo/$build_dir
+case $build_dir in /*) bin=$build_dir ;; *) bin=$repo/$build_dir ;; esac
 data_dir=${ORV_DATA_DIR:-$HOME/.local/share/orvenda}
 mkdir -p "$data_dir"
 data_dir=$(cd "$data_dir" && pwd)
