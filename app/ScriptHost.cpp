@@ -6,10 +6,12 @@
 #include "script/EvalValue.h"
 #include "script/EvalVariables.h"
 #include "script/bindings/KestrinEval.h"
+#include "script/debugger/TfmEvalDebugger.h"
+#include "script/debugger/TfmEvalText.h"
 #include "script/SystemEval.h"
 
 #include "platform/base/Exception.h"
-#include "platform/ui/Dialogs.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Registration.h"
 
 namespace orv::app {
@@ -30,6 +32,7 @@ public:
             script::MainEvaluator() = nullptr;
     }
     void CallConstructor() override { m_eval->CallConstructor(m_eval.get(), nullptr, nullptr); }
+    TKestrinEval* Eval() const { return m_eval.get(); }
 
 private:
     std::unique_ptr<TKestrinEval> m_eval;
@@ -85,12 +88,18 @@ public:
         return std::make_unique<TMainEvaluator>(script::CreateMainEvaluator(setup));
     }
 
-    void CreateDebugger() override {}
-
-    void ShowCommandWindow(IMainEvaluator*) override
+    // Before the main evaluator is made, so that it takes the debugger.
+    void CreateDebugger() override
     {
-        platform::ui::TDialogService::MessageDlg("The command window is not available in this build.",
-                                                 platform::ui::mtInformation, platform::ui::Btn(platform::ui::mbOK));
+        if (!fmEvalDebugger)
+            CreateEvalDebugger(&platform::ui::Application());
+        StartEvalDebugger();
+    }
+
+    void ShowCommandWindow(IMainEvaluator* evaluator) override
+    {
+        auto* main = static_cast<TMainEvaluator*>(evaluator);
+        ShowEvalText(main ? main->Eval() : script::MainEvaluator());
     }
 
 private:
@@ -115,6 +124,8 @@ void RegisterServices()
 void UnregisterServices()
 {
     core::ResetShellServices();
+    StopEvalDebugger();
+    delete fmEvalDebugger;
     StopApplicationScript();
 }
 

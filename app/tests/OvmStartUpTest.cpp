@@ -5,6 +5,8 @@
 #include "core/TfmLogin.h"
 #include "core/TfmMain.h"
 #include "core/TfmT2Def.h"
+#include "script/debugger/TfmEvalDebugger.h"
+#include "script/debugger/TfmEvalText.h"
 
 #include "platform/base/Exception.h"
 #include "platform/component/Strings.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Screen.h"
 
 #include <QPixmap>
 #include <QWidget>
@@ -459,4 +462,18 @@ TEST_F(OvmStartUpTest, CalendarSetsTheWorkDateAndLedgerOnOk)
     fmMain->CalendarClick();
     EXPECT_EQ(dm->WorkDate(), 45000);
     EXPECT_EQ(dm->ReflectionId(), 77);
+}
+
+TEST_F(OvmStartUpTest, CommandWindowRunsOnTheMainEvaluator)
+{
+    StartAndShow();
+    EXPECT_NE(script::fmEvalDebugger, nullptr);
+    fmMain->miCommandWindow->Click();
+    script::TfmEvalText* window = nullptr;
+    for (TCustomForm* form : Screen().FormList())
+        if (auto* text = dynamic_cast<script::TfmEvalText*>(form))
+            window = text;
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Visible());
+    delete window;
 }
