@@ -156,8 +156,10 @@ TEST_F(OvmStartUpTest, CancelledLoginEndsSilently)
 TEST_F(OvmStartUpTest, ProgramCheckRunsHeadlessAndExitsCleanly)
 {
     // The program itself: log in, run the start-up, close the main window.
-    const std::string command = std::string("QT_QPA_PLATFORM=offscreen '") + ORV_OVM_PROGRAM + "' --check '" +
-                                DatabasePath() + "' > check.log 2>&1";
+    // The program keeps its registry under the configuration folder: the
+    // test's own, not the user's.
+    const std::string command = "XDG_CONFIG_HOME='" + Folder() + "/config' QT_QPA_PLATFORM=offscreen '" +
+                                ORV_OVM_PROGRAM + "' --check '" + DatabasePath() + "' > check.log 2>&1";
     EXPECT_EQ(std::system(command.c_str()), 0);
     std::FILE* log = std::fopen("check.log", "r");
     ASSERT_NE(log, nullptr);
