@@ -155,9 +155,10 @@ void Tdm::SetHelpFile()
         folder += '/';
     std::string lang =
         UpperCase(m_lang.LocaleLanguage ? m_lang.LocaleLanguage() : platform::os::DefaultLanguageAbbreviation());
-    m_helpFile = folder + "help/ovm_" + lang + ".hlp";
+    // The help pages are HTML, which every desktop can show.
+    m_helpFile = folder + "help/ovm_" + LowerCase(lang) + ".html";
     if (!FileExists(m_helpFile))
-        m_helpFile = folder + "help/ovm_eng.hlp";
+        m_helpFile = folder + "help/ovm_eng.html";
 }
 
 void Tdm::Connect()
@@ -413,7 +414,10 @@ std::string Tdm::FieldTypeName(TTableConf* table, const std::string& fieldName)
     case 10: return "FLOAT";
     case 11: return "D_FLOAT";
     case 12: return "DATE";
+    case 13: return "TIME";
     case 14: return "CHAR";
+    case 16: return "BIGINT"; // also the storage of dialect 3 amounts and quantities
+    case 23: return "BOOLEAN";
     case 27: return "DOUBLE";
     case 35: return DB->SQLDialect() > 1 ? "TIMESTAMP" : "DATE";
     case 37: return "VARCHAR";

@@ -36,6 +36,39 @@ TStringList SplitNames(const std::string& text, bool upper)
     return out;
 }
 
+// The data files are single-byte text in the database code page; a file
+// saved as Unicode would show garbled captions and store them so.
+void CheckSingleByte(const std::string& nativeFile, const std::string& name)
+{
+    const std::string text = ReadFileToString(nativeFile);
+    const auto byte = [&](size_t i) { return static_cast<unsigned char>(text[i]); };
+    bool bom = text.size() >= 2 && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF));
+    bom = bom || (text.size() >= 3 && byte(0) == 0xEF && byte(1) == 0xBB && byte(2) == 0xBF);
+    // UTF-8: every byte above 127 sits in a well-formed multi-byte sequence.
+    // Single-byte Cyrillic text almost never does (its letters follow each
+    // other, and a letter is no continuation byte).
+    bool multiByte = false, wellFormed = true;
+    for (size_t i = 0; i < text.size() && wellFormed; ++i) {
+        const unsigned char c = byte(i);
+        if (c < 0x80)
+            continue;
+        const int extra = c >= 0xC2 && c <= 0xDF ? 1 : c >= 0xE0 && c <= 0xEF ? 2 : c >= 0xF0 && c <= 0xF4 ? 3 : -1;
+        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) {
+            wellFormed = false;
+            break;
+        }
+        for (int k = 1; k <= extra; ++k)
+            if ((byte(i + k) & 0xC0) != 0x80)
+                wellFormed = false;
+        multiByte = true;
+        i += static_cast<size_t>(extra);
+    }
+    if (bom || (multiByte && wellFormed))
+        throw Exception("\"" + name + "\" is " + (bom ? "Unicode text with a byte order mark" : "UTF-8 text") +
+                        ", not single-byte text in the database code page (WIN1251). Save it in that code "
+                        "page (Windows-1251) and start again.");
+}
+
 } // namespace
 
 TInstallFlow::TInstallFlow(std::string folder)
@@ -85,6 +118,9 @@ void TInstallFlow::ReadSettings(const std::string& localeAbbreviation)
     m_settings.ScriptFilesPresent = PathExists(File("ib_sql\\sql.lnk"));
     m_settings.FromFiles = m_settings.ScriptFilesPresent;
 
+    for (const char* name : {"DataBase\\Reg.ini", "DataBase\\Packages.ini", "DataBase\\Languages.ini"})
+        if (PathExists(File(name)))
+            CheckSingleByte(File(name), name);
     if (PathExists(File("DataBase\\Reg.ini"))) {
         TIniFile reg(File("DataBase\\Reg.ini"));
         m_settings.Title = reg.ReadString("DataBase", "Title", m_settings.Title).substr(0, 40);
@@ -129,7 +165,7 @@ void TInstallFlow::ReadPackages()
 void TInstallFlow::ReadLanguages(const std::string& localeAbbreviation)
 {
     const std::string locale = UpperCase(localeAbbreviation);
-    m_helpFile = locale == "RUS" ? "help\\install_rus.hlp" : "help\\install_eng.hlp";
+    m_helpFile = locale == "RUS" ? "help/install_rus.html" : "help/install_eng.html";
     TIniFile ini(File("DataBase\\Languages.ini"));
     const TStringList sections = ini.ReadSections();
     for (const std::string& code : sections.Items()) {
@@ -212,6 +248,32 @@ TMissingField TInstallFlow::MissingField() const
     return TMissingField::None;
 }
 
+TCreateFault TInstallFlow::CreateFault() const
+{
+    if (Trim(m_settings.CharacterSet).empty())
+        return TCreateFault::CharacterSet;
+    // A path without a host is a file of the embedded engine.
+    const std::string& path = m_settings.DatabasePath;
+    if (path.find(':') == std::string::npos && PathExists(path))
+        return TCreateFault::ExistingFile;
+    return TCreateFault::None;
+}
+
+std::string TInstallFlow::CreateFaultText(TCreateFault fault) const
+{
+    switch (fault) {
+    case TCreateFault::CharacterSet:
+        return "Character set of the new database is missing: choose the language for connecting on the "
+               "Language page (the list comes from DataBase\\Languages.ini)";
+    case TCreateFault::ExistingFile:
+        return "A file already exists at " + m_settings.DatabasePath +
+               "; choose another path, or press Connect to install into an existing empty database";
+    case TCreateFault::None:
+        break;
+    }
+    return {};
+}
+
 bool TInstallFlow::Connected() const
 {
     return m_db->Connected();
@@ -252,6 +314,8 @@ void TInstallFlow::AfterConnection()
 
 void TInstallFlow::CreateDatabase()
 {
+    if (const TCreateFault fault = CreateFault(); fault != TCreateFault::None)
+        throw Exception(CreateFaultText(fault));
     // Typed in the window and put into DDL: refused before any file is made.
     if (!IsColumnDataType(m_settings.AmountType))
         throw Exception("Invalid amount type \"" + m_settings.AmountType + "\": a data type such as NUMERIC(18,2) is expected");

@@ -79,6 +79,11 @@ struct TInstallSettings
 // A required field that is empty, in the order they are checked.
 enum class TMissingField { None, ApplicationRoles, Title };
 
+// What stops "Create" before the server is asked, and so which field is at
+// fault: no character set (the Language page), or a file already at the
+// path of an embedded database (the database path).
+enum class TCreateFault { None, CharacterSet, ExistingFile };
+
 // The installation: presets from the ini files and the registry, creating or
 // connecting to a database, and installing the schema, the packages, the
 // installation record, the install queue and the languages into it. All file
@@ -94,7 +99,7 @@ public:
     TInstallSettings& Settings() { return m_settings; }
     const std::string& Folder() const { return m_folder; }
     const std::string& ProductVersion() const { return m_productVersion; }
-    // "help\install_rus.hlp" or "help\install_eng.hlp"; empty without languages.
+    // "help/install_rus.html" or "help/install_eng.html"; empty without languages.
     const std::string& HelpFile() const { return m_helpFile; }
 
     // Registry values, presets, script files, database title, packages and
@@ -110,6 +115,8 @@ public:
     void SetLanguageTranslate(int index, bool translate);
 
     TMissingField MissingField() const;
+    TCreateFault CreateFault() const;
+    std::string CreateFaultText(TCreateFault fault) const;
 
     // Creates the database and connects to it; the installation that follows
     // removes it again when it fails.

@@ -3,6 +3,8 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/component/Strings.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Shell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
@@ -97,13 +99,32 @@ int TfmInstall::PageHelpContext(const TTabSheet* page)
     return 0;
 }
 
+void TfmInstall::ShowPageHelp()
+{
+    const std::string file = Application().HelpFile();
+    if (file.empty() || !platform::os::PathExists(file)) {
+        TDialogService::MessageDlg(file.empty() ? std::string("There is no help: DataBase/Languages.ini is missing.")
+                                                : "The help file \"" + file + "\" is missing.",
+                                   mtInformation, Btn(mbOK));
+        return;
+    }
+    const int context = PageHelpContext(pcMain->ActivePage());
+    if (context == 0) {
+        Application().HelpContents();
+        return;
+    }
+    // The help pages are HTML with an anchor per help context.
+    if (!platform::os::ShellOpen("file://" + platform::os::NativePath(file) + "#" + std::to_string(context)))
+        TDialogService::MessageDlg("The help file \"" + file + "\" cannot be shown.", mtInformation, Btn(mbOK));
+}
+
 void TfmInstall::CreateControls()
 {
     SetBounds(100, 100, 520, 400);
     SetKeyPreview(true);
-    OnKeyDown.Set([](TObject*, int& key, TShiftState) {
+    OnKeyDown.Set([this](TObject*, int& key, TShiftState) {
         if (key == VK_F1)
-            Application().HelpContents();
+            ShowPageHelp();
     });
 
     pnTop = Make<TPanel>(this, this, 0, 0, 520, 92);
@@ -312,6 +333,19 @@ void TfmInstall::CreateClick()
 {
     if (!RequiredFields())
         return;
+    // Faults found before the server is asked show the page of their field.
+    switch (m_flow->CreateFault()) {
+    case TCreateFault::CharacterSet:
+        pcMain->SetActivePage(tsLanguage);
+        SetActiveControl(cbConnect);
+        throw Exception(m_flow->CreateFaultText(TCreateFault::CharacterSet));
+    case TCreateFault::ExistingFile:
+        pcMain->SetActivePage(tsDB);
+        SetActiveControl(cbDatabase);
+        throw Exception(m_flow->CreateFaultText(TCreateFault::ExistingFile));
+    case TCreateFault::None:
+        break;
+    }
     try {
         m_flow->CreateDatabase();
     } catch (...) {
@@ -331,6 +365,10 @@ void TfmInstall::ConnectClick()
     ApplyDialect();
     btInstall->SetEnabled(empty);
     RecentListChanged();
+    if (!empty)
+        TDialogService::MessageDlg("The database " + m_flow->Settings().DatabasePath +
+                                       " is already installed: there is nothing to install into it.",
+                                   mtInformation, Btn(mbOK));
 }
 
 void TfmInstall::InstallClick()

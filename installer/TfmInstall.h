@@ -35,6 +35,9 @@ public:
     TInstallFlow& Flow() { return *m_flow; }
     // Help context of a page; 0 for none.
     static int PageHelpContext(const platform::ui::TTabSheet* page);
+    // F1: the help page at the active page's context; a plain message when
+    // there is no help file.
+    void ShowPageHelp();
     int HelpContext() const { return 101; }
 
     platform::ui::TPanel* pnTop;

@@ -1,21 +1,34 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the installer on the embedded
-# engine. Without a display it creates the default database directly instead.
+# Installs what is missing, builds, prepares the data folder and runs the
+# system on the embedded engine: the installer `install` while no database
+# exists, then the administration program `ovm` on it. Without a display it
+# creates the database through the installer's flow and checks that `ovm`
+# starts on it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+repo=$PWD
 bash scripts/setup.sh
-bash scripts/build.sh -DORV_BUILD_TESTS=OFF
 build_dir=${ORV_BUILD_DIR:-build}
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${ORV_BUILD_TYPE:-RelWithDebInfo} -DORV_BUILD_TESTS=OFF
+cmake --build "$build_dir" -j "$(nproc)" --target orv_install ovm orv_setupdb
+case $build_dir in /*) bin=$build_dir ;; *) bin=$repo/$build_dir ;; esac
 data_dir=${ORV_DATA_DIR:-$HOME/.local/share/orvenda}
 mkdir -p "$data_dir"
+data_dir=$(cd "$data_dir" && pwd)
 
-if [ -x "$build_dir/installer/install" ] && { [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; }; then
-  cd "$data_dir"
-  exec "$OLDPWD/$build_dir/installer/install"
-fi
+# The files the installer and ovm read; a file the user changed is kept.
+mkdir -p "$data_dir/DataBase" "$data_dir/help"
+cp -n "$repo"/data/DataBase/*.ini "$data_dir/DataBase/"
+cp -n "$repo"/data/help/* "$data_dir/help/"
 
 db="$data_dir/orvenda.fdb"
-if [ -x "$build_dir/installer/orv_newdb" ]; then
-  exec "$build_dir/installer/orv_newdb" "$db"
+cd "$data_dir"
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  if ! "$bin/app/orv_setupdb" --installed "$db"; then
+    "$bin/installer/install" || true
+  fi
+  exec "$bin/app/ovm"
 fi
-exec "$build_dir/platform/db/orv_createdb" "$db"
+
+"$bin/app/orv_setupdb" "$data_dir" "$db"
+exec "$bin/app/ovm" --check "$db"

@@ -218,6 +218,22 @@ TEST_F(SessionDbTest, MetadataLists)
     EXPECT_EQ(session->FieldTypeName(session->TableSet().FindTable("KSN$DATABASE"), "INSTDATE"), "TIMESTAMP");
 }
 
+TEST_F(SessionDbTest, FieldTypeNameKnowsTheWideAndNewTypes)
+{
+    Exec("create table T_TYPES (B boolean, T time, N numeric(18,2), I bigint)");
+    Exec("insert into KSN$TABLE (TableName) values ('T_TYPES')");
+    session->Connect();
+    TTableConf* conf = session->TableSet().FindTable("T_TYPES");
+    const std::pair<const char*, const char*> cases[] = {
+        {"B", "BOOLEAN"}, {"T", "TIME"}, {"N", "BIGINT"}, {"I", "BIGINT"}};
+    for (auto [field, name] : cases) {
+        SCOPED_TRACE(field);
+        EXPECT_EQ(session->FieldTypeName(conf, field), name);
+    }
+    // Amounts of a dialect 3 database are stored as BIGINT.
+    EXPECT_EQ(session->FieldTypeName(session->TableSet().FindTable("DETAIL"), "XSUM"), "BIGINT");
+}
+
 TEST_F(SessionDbTest, PeriodicCommitRefreshesTheReadSnapshot)
 {
     session->Connect();

@@ -81,7 +81,7 @@ TEST_F(InstallFlowTest, ScriptFilesWithPackageAndTwoLanguages)
     EXPECT_TRUE(s.ScriptFilesPresent);
     EXPECT_TRUE(s.FromFiles);
     EXPECT_EQ("Shop books", s.Title);
-    EXPECT_EQ("help\\install_rus.hlp", flow.HelpFile());
+    EXPECT_EQ("help/install_rus.html", flow.HelpFile());
     ASSERT_EQ(4u, s.Packages.size());
     EXPECT_EQ("SHOP", s.Packages[2].Name);
     EXPECT_EQ("Base data", s.Packages[0].Caption);
@@ -267,6 +267,62 @@ TEST_F(InstallFlowTest, PackageRuleTicksRequiredButNeverUnticks)
     EXPECT_EQ(TMissingField::Title, flow.MissingField());
     flow.Settings().ApplicationRoles = " ";
     EXPECT_EQ(TMissingField::ApplicationRoles, flow.MissingField());
+}
+
+TEST_F(InstallFlowTest, DataFilesMustBeSingleByte)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"WIN1251 Cyrillic", "[RUS]\r\nTITLE=\xD0\xF3\xF1\xF1\xEA\xE8\xE9\r\n", false},
+        {"plain ASCII", "[ENG]\r\nTITLE=English\r\n", false},
+        {"UTF-8", "[RUS]\r\nTITLE=\xD0\xA0\xD1\x83\xD1\x81\r\n", true},
+        {"UTF-8 with a BOM", "\xEF\xBB\xBF[ENG]\r\nTITLE=English\r\n", true},
+        {"UTF-16", std::string("\xFF\xFE[\0E\0", 8), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("DataBase/Languages.ini", c.bytes);
+        TInstallFlow flow(Folder().Path());
+        if (!c.refused) {
+            EXPECT_NO_THROW(flow.ReadSettings("ENU"));
+            continue;
+        }
+        try {
+            flow.ReadSettings("ENU");
+            ADD_FAILURE() << "accepted";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find("DataBase\\Languages.ini")) << e.what();
+            EXPECT_NE(std::string::npos, std::string(e.what()).find("WIN1251")) << e.what();
+        }
+    }
+}
+
+TEST_F(InstallFlowTest, CreateRefusesAnExistingFileOrNoCharacterSet)
+{
+    TInstallFlow flow(Folder().Path());
+    flow.ReadSettings("ENU");
+    auto& s = flow.Settings();
+    s.Title = "Books";
+    s.DatabasePath = Folder().File("taken.fdb");
+    EXPECT_EQ(TCreateFault::CharacterSet, flow.CreateFault());
+    s.CharacterSet = "WIN1251";
+    WriteFile("taken.fdb", "keep me");
+    EXPECT_EQ(TCreateFault::ExistingFile, flow.CreateFault());
+    try {
+        flow.CreateDatabase();
+        ADD_FAILURE() << "created over a file";
+    } catch (const Exception& e) {
+        EXPECT_EQ(0u, std::string(e.what()).find("A file already exists at " + s.DatabasePath)) << e.what();
+    }
+    EXPECT_EQ("keep me", ReadFileToString(s.DatabasePath));
+    // A server path is the server's business.
+    s.DatabasePath = "localhost:" + s.DatabasePath;
+    EXPECT_EQ(TCreateFault::None, flow.CreateFault());
 }
 
 } // namespace

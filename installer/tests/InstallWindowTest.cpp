@@ -82,7 +82,7 @@ TEST_F(InstallWindowTest, StartLaysOutFieldsPagesAndDefaults)
     EXPECT_EQ(f.edPassword, f.ActiveControl());
     EXPECT_EQ("OVM_PUBLIC, OVM_ADMIN", f.edAppRoles->Text());
     EXPECT_EQ("OVM_ADMIN", f.edAdminRoles->Text());
-    EXPECT_EQ("help\\install_eng.hlp", f.Flow().HelpFile());
+    EXPECT_EQ("help/install_eng.html", f.Flow().HelpFile());
 
     // Dialect rule.
     EXPECT_EQ("3", f.cbDialect->Text());
@@ -118,8 +118,8 @@ TEST_F(InstallWindowTest, HelpSaysWhenItsFileIsMissing)
     f.OnKeyDown(&f, key, {});
     ASSERT_FALSE(TDialogService::Shown().empty());
     const std::string text = TDialogService::Shown().back().text;
-    EXPECT_EQ(0u, text.find("Cannot open the help file")) << text;
-    EXPECT_NE(std::string::npos, text.find("install_rus.hlp")) << text;
+    EXPECT_EQ(0u, text.find("The help file")) << text;
+    EXPECT_NE(std::string::npos, text.find("help/install_rus.html")) << text;
 }
 
 TEST_F(InstallWindowTest, RequiredFieldsAndFailedCreateSwitchPages)
@@ -137,13 +137,27 @@ TEST_F(InstallWindowTest, RequiredFieldsAndFailedCreateSwitchPages)
     EXPECT_EQ(f.edTitle, f.ActiveControl());
     EXPECT_FALSE(FileExists(path));
 
-    // No character set: the creation is refused and the dialect page shows.
+    // No character set: the creation is refused and the language page,
+    // where the character set is chosen, shows.
     f.edTitle->SetText("Books");
     f.pcMain->SetActivePage(f.tsSecurity);
     EXPECT_THROW(f.btCreate->Click(), Exception);
-    EXPECT_EQ(f.tsDialect, f.pcMain->ActivePage());
+    EXPECT_EQ(f.tsLanguage, f.pcMain->ActivePage());
     EXPECT_FALSE(FileExists(path));
     EXPECT_TRUE(f.btCreate->Enabled());
+
+    // A file at the path: a plain message, the path's page, the file kept.
+    WriteFile("new.fdb", "not a database");
+    f.edCharSet->SetText("WIN1251");
+    f.pcMain->SetActivePage(f.tsSecurity);
+    try {
+        f.btCreate->Click();
+        ADD_FAILURE() << "created over a file";
+    } catch (const Exception& e) {
+        EXPECT_EQ(0u, std::string(e.what()).find("A file already exists at " + path)) << e.what();
+    }
+    EXPECT_EQ(f.tsDB, f.pcMain->ActivePage());
+    EXPECT_EQ("not a database", ReadFileToString(path));
 }
 
 TEST_F(InstallWindowTest, CreateInstallsAndShowsTheLog)
@@ -163,6 +177,14 @@ TEST_F(InstallWindowTest, CreateInstallsAndShowsTheLog)
     EXPECT_EQ(path, f.cbDatabase->Items()->List()[0]);
     f.Flow().Database().Close();
     EXPECT_EQ("Books:Ann", Query(path, "select TITLE || ':' || INSTALLER from KSN$DATABASE"));
+
+    // Connecting to it again says that it is installed.
+    TfmInstall& again = Open();
+    again.cbDatabase->SetText(path);
+    again.edTitle->SetText("Books");
+    again.btConnect->Click();
+    EXPECT_FALSE(again.btInstall->Enabled());
+    EXPECT_TRUE(Shown("The database " + path + " is already installed: there is nothing to install into it."));
 }
 
 TEST_F(InstallWindowTest, ConnectMonopolAccessAndFailedInstall)

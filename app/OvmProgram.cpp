@@ -1,0 +1,158 @@
+#include "app/OvmProgram.h"
+
+#include "app/KeyringStore.h"
+#include "app/ScriptHost.h"
+
+#include "core/ShellServices.h"
+#include "core/Tdm.h"
+#include "core/TfmImageWait.h"
+#include "core/TfmLogin.h"
+#include "core/TfmMain.h"
+#include "core/TfmMainWait.h"
+
+#include "platform/base/Exception.h"
+#include "platform/db/IBDatabase.h"
+#include "platform/os/Paths.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/Menus.h"
+
+#include <QApplication>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace orv::app {
+
+using namespace orv::core;
+using namespace orv::platform::ui;
+
+namespace {
+
+std::unique_ptr<Tdm>& Session()
+{
+    static std::unique_ptr<Tdm> session;
+    return session;
+}
+
+} // namespace
+
+bool StartOvm(const TOvmOptions& options)
+{
+    Application().SetTitle("Orvenda");
+    RegisterServices();
+    if (!options.Check)
+        SetPasswordStore(NewKeyringStore());
+
+    fmMain = Application().CreateForm<TfmMain>();
+    fmMain->DataFolder = options.DataFolder;
+    fmMainWait = Application().CreateForm<TfmMainWait>();
+    Session() = std::make_unique<Tdm>();
+    Tdm& session = *Session();
+    session.ProgramFolder = options.DataFolder;
+    auto* splash = Application().CreateForm<TfmImageWait>();
+    fmMain->SetSplash(splash);
+    splash->Show();
+    fmMainWait->SetRelayWindow(splash->Handle());
+    fmMainWait->BeginText("Connecting...");
+
+    session.OnLogin = [options](platform::db::TIBDatabase& db) {
+        if (options.Check)
+            TCustomForm::AnswerModal([options](TCustomForm& form) {
+                auto& login = static_cast<TfmLogin&>(form);
+                if (!options.CheckDatabase.empty())
+                    login.edPath->SetText(options.CheckDatabase);
+                login.btOK->Click();
+            });
+        const bool ok = TfmLogin::Execute(db);
+        if (options.Check)
+            TCustomForm::ResetModalAnswers();
+        return ok;
+    };
+    try {
+        session.Connect();
+    } catch (...) {
+        fmMainWait->EndWait();
+        throw;
+    }
+    Application().SetHelpFile(session.HelpFile());
+    if (IScriptHost* script = ShellServices().Script.get())
+        script->CreateDebugger();
+    return true;
+}
+
+void StopOvm()
+{
+    if (fmMain)
+        delete fmMain->Splash();
+    delete fmMain;
+    Session().reset();
+    delete fmMainWait;
+    UnregisterServices();
+    SetPasswordStore(nullptr);
+}
+
+int OvmMain(int argc, char** argv)
+{
+    TOvmOptions options;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--check") == 0) {
+            options.Check = true;
+            if (i + 1 < argc && argv[i + 1][0] != '-')
+                options.CheckDatabase = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: ovm [--check [database]]\n");
+            return 2;
+        }
+    }
+    if (options.Check && !std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    options.DataFolder = platform::os::CurrentFolder();
+
+    int failures = 0;
+    if (options.Check)
+        SetExceptionHandler([&failures](const std::exception& e) {
+            if (dynamic_cast<const platform::base::EAbort*>(&e))
+                return;
+            ++failures;
+            std::fprintf(stderr, "ovm: %s\n", e.what());
+        });
+    try {
+        if (!StartOvm(options))
+            return 0;
+    } catch (const platform::base::EAbort&) {
+        // A cancelled login ends the program without a word.
+        StopOvm();
+        return 0;
+    } catch (const std::exception& e) {
+        if (options.Check)
+            std::fprintf(stderr, "ovm: %s\n", e.what());
+        else
+            TDialogService::MessageBox(e.what(), Application().Title(), MB_OK | MB_ICONERROR);
+        StopOvm();
+        return 1;
+    }
+
+    if (options.Check) {
+        Guarded([] { fmMain->Show(); });
+        Application().ProcessMessages();
+        std::printf("ovm: logged in as %s to \"%s\"; caption \"%s\"; %d user menu item(s)\n",
+                    dm->UserName().c_str(), dm->DB->DatabaseName().c_str(), fmMain->Caption().c_str(),
+                    fmMain->MainMenu->Items()->Count() - 4);
+        const bool started = fmMain->Started() && !fmMain->Splash() && failures == 0;
+        std::printf("ovm: start-up check %s\n", started ? "passed" : "failed");
+        fmMain->Close();
+        StopOvm();
+        return started ? 0 : 1;
+    }
+    Application().Run();
+    StopOvm();
+    return 0;
+}
+
+} // namespace orv::app

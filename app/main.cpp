@@ -1,0 +1,9 @@
+// The administration program: logs in to a database of the system and
+// opens the main window on it. Presets and data files are read from the
+// current folder.
+#include "app/OvmProgram.h"
+
+int main(int argc, char** argv)
+{
+    return orv::app::OvmMain(argc, argv);
+}

@@ -1,0 +1,481 @@
+#include "app/tests/OvmTestSupport.h"
+
+#include "core/ShellServices.h"
+#include "core/Tdm.h"
+#include "core/TfmLogin.h"
+#include "core/TfmMain.h"
+#include "core/TfmT2Def.h"
+#include "script/debugger/TfmEvalDebugger.h"
+#include "script/debugger/TfmEvalText.h"
+
+#include "platform/base/Exception.h"
+#include "platform/component/Strings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Screen.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace orv;
+using namespace orv::app::test;
+using namespace orv::core;
+using namespace orv::platform::ui;
+
+namespace {
+
+class OvmStartUpTest : public OvmTest
+{
+protected:
+    // A folder under parent, titled title; returns its id.
+    int AddFolder(int parent, const std::string& title)
+    {
+        const int id = std::stoi(Value("select gen_id(gen_obj, 1) from RDB$DATABASE"));
+        const std::string sid = std::to_string(id);
+        Exec("insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + sid + ", 1, 0, " + std::to_string(parent) + ")");
+        Exec("execute procedure KSN$UPDATE_TRANSLATE " + sid + ", 0, '" + title + "'");
+        return id;
+    }
+    static std::vector<std::string> Captions(TMenuItem* item)
+    {
+        std::vector<std::string> captions;
+        for (int i = 0; i < item->Count(); ++i)
+            captions.push_back(item->Items(i)->Caption());
+        return captions;
+    }
+};
+
+class TWorkWindow : public TfmT2Def
+{
+    ORV_CLASS(TWorkWindow, TfmT2Def)
+
+public:
+    explicit TWorkWindow(platform::component::TComponent* owner) : TfmT2Def(owner) { SetCaption("Work window"); }
+};
+ORV_IMPLEMENT_CLASS_NO_PROPS(TWorkWindow, TfmT2Def)
+
+} // namespace
+
+TEST_F(OvmStartUpTest, StartsOnAnInstalledDatabaseAndBuildsTheUserMenu)
+{
+    const int menu = AddFolder(0, "User menu");
+    const int b = AddFolder(menu, "B");
+    AddFolder(menu, "A");
+    AddFolder(menu, "C");
+    AddFolder(b, "B1");
+    Exec("update KSN$USER set USER_MENU = " + std::to_string(menu) + " where Name = 'SYSDBA'");
+
+    StartAndShow();
+    ASSERT_NE(fmMain, nullptr);
+    EXPECT_TRUE(fmMain->Started());
+    EXPECT_EQ(fmMain->Splash(), nullptr);
+    EXPECT_EQ(fmMain->Caption(), "Orvenda \\ Orvenda");
+    EXPECT_EQ(TDialogService::Shown().size(), 0u) << TDialogService::Shown()[0].text;
+    EXPECT_NE(dm->DBGUID(), ""); // made at the first login
+    EXPECT_NE(dm->WorkDate(), 0);
+
+    // The user's folders stand in front of "&Info", by title, one level ahead.
+    const std::vector<std::string> top = Captions(fmMain->MainMenu->Items());
+    ASSERT_GE(top.size(), 4u);
+    EXPECT_EQ(std::vector<std::string>(top.begin(), top.begin() + 4),
+              (std::vector<std::string>{"A", "B", "C", "&Info"}));
+    TMenuItem* itemB = fmMain->MainMenu->Items()->Items(1);
+    EXPECT_EQ(Captions(itemB), std::vector<std::string>{"B1"});
+    // Opening a folder reads it afresh, without duplicates.
+    AddFolder(b, "B0");
+    fmMain->UserMenuClick(itemB);
+    EXPECT_EQ(Captions(itemB), (std::vector<std::string>{"B0", "B1"}));
+    fmMain->UserMenuClick(itemB);
+    EXPECT_EQ(Captions(itemB), (std::vector<std::string>{"B0", "B1"}));
+
+    EXPECT_TRUE(fmMain->miExplorer->Enabled());
+    EXPECT_EQ(fmMain->miHome->Enabled(), dm->UserHomeId() != 0);
+    EXPECT_TRUE(fmMain->miTableAssistant->Enabled());
+    EXPECT_TRUE(fmMain->miRegistry->Enabled()); // SYSDBA administers
+    EXPECT_FALSE(fmMain->miToggle->Visible());
+
+    // A second showing does nothing.
+    fmMain->Hide();
+    fmMain->Show();
+    Application().ProcessMessages();
+    EXPECT_EQ(Captions(fmMain->MainMenu->Items()).size(), top.size());
+
+    QPixmap shot = fmMain->Widget()->grab();
+    const char* out = std::getenv("ORV_ARTIFACT_DIR");
+    EXPECT_TRUE(shot.save(QString::fromStdString(std::string(out ? out : ORV_ARTIFACT_DEFAULT) + "/ovm-main-window.png")));
+}
+
+TEST_F(OvmStartUpTest, WindowMenuListsAndRaisesOpenBaseForms)
+{
+    StartAndShow();
+    auto* window = Application().CreateForm<TWorkWindow>();
+    window->Show();
+    TTabControl* tabs = fmMain->tcWin;
+    ASSERT_EQ(tabs->Tabs()->Count(), 1);
+    EXPECT_EQ(tabs->Tabs()->List()[0], "Work window");
+
+    fmMain->imWindow->Click(); // the menu opens
+    ASSERT_EQ(fmMain->imWindow->Count(), 4);
+    EXPECT_EQ(fmMain->imWindow->Items(2)->Caption(), "-");
+    EXPECT_EQ(fmMain->imWindow->Items(3)->Caption(), "Work window");
+    EXPECT_TRUE(fmMain->miMinimizeAll->Enabled());
+    window->SetWindowState(wsMinimized);
+    fmMain->imWindow->Items(3)->Click();
+    EXPECT_EQ(window->WindowState(), wsNormal);
+    EXPECT_TRUE(window->Visible());
+
+    window->SetCaption("Renamed");
+    EXPECT_EQ(tabs->Tabs()->List()[0], "Renamed");
+    window->Close();
+    EXPECT_EQ(tabs->Tabs()->Count(), 0);
+    fmMain->imWindow->Click();
+    EXPECT_EQ(fmMain->imWindow->Count(), 2);
+    EXPECT_FALSE(fmMain->miMinimizeAll->Enabled());
+    delete window;
+}
+
+TEST_F(OvmStartUpTest, CancelledLoginEndsSilently)
+{
+    TCustomForm::AnswerModal([](TCustomForm& form) { static_cast<TfmLogin&>(form).btCancel->Click(); });
+    app::TOvmOptions options;
+    options.DataFolder = Folder();
+    EXPECT_THROW(app::StartOvm(options), platform::base::EAbort);
+    EXPECT_EQ(TDialogService::Shown().size(), 0u);
+    app::StopOvm();
+}
+
+TEST_F(OvmStartUpTest, ProgramCheckRunsHeadlessAndExitsCleanly)
+{
+    // The program itself: log in, run the start-up, close the main window.
+    // The program keeps its registry under the configuration folder: the
+    // test's own, not the user's.
+    const std::string command = "XDG_CONFIG_HOME='" + Folder() + "/config' QT_QPA_PLATFORM=offscreen '" +
+                                ORV_OVM_PROGRAM + "' --check '" + DatabasePath() + "' > check.log 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::FILE* log = std::fopen("check.log", "r");
+    ASSERT_NE(log, nullptr);
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), log));
+    std::fclose(log);
+    EXPECT_NE(text.find("start-up check passed"), std::string::npos) << text;
+    EXPECT_NE(text.find("queued data file(s) stay queued"), std::string::npos) << text;
+}
+
+// ------------------------------------------------------------ install queue
+
+namespace {
+
+// A data manager that records what it is asked to do; a file whose name
+// holds "broken" fails half-way through its import.
+class TRecordingDataManager : public IDataManager
+{
+public:
+    std::vector<std::string>* Log;
+    explicit TRecordingDataManager(std::vector<std::string>* log) : Log(log) {}
+    void RegisterSection(const std::string& name, int pass, TSectionHandler) override
+    {
+        Log->push_back("section " + name + " " + std::to_string(pass));
+    }
+    void OpenDataFile(const std::string& path) override
+    {
+        m_path = path;
+        Log->push_back("open " + path.substr(path.rfind('\\') + 1));
+    }
+    bool ImportData(bool processMessages) override
+    {
+        if (m_path.find("broken") != std::string::npos)
+            throw platform::base::Exception("The data file is damaged");
+        Log->push_back(processMessages ? "import (script)" : "import");
+        return false;
+    }
+    void CloseDataFile() override { Log->push_back("close"); }
+    bool WindowExists() override { return false; }
+    void ShowWindow() override {}
+
+private:
+    std::string m_path;
+};
+
+} // namespace
+
+class InstallQueueTest : public OvmStartUpTest
+{
+protected:
+    void Queue(int number, const std::string& name)
+    {
+        std::string quoted;
+        for (char c : name)
+            quoted += c == '\'' ? std::string("''") : std::string(1, c);
+        Exec("insert into KSN$VAR (OwnerID, KeyID, VarName, xType, Number, xData) values (0, 0, "
+             "'Install_XML_Data', 'C', " + std::to_string(number) + ", '" + quoted + "')");
+    }
+    std::string Queued()
+    {
+        return Value("select list(xData, '|') from (select xData from KSN$VAR where VarName = "
+                     "'Install_XML_Data' order by Number)");
+    }
+    void Start()
+    {
+        ShellServices().DataManager = std::make_unique<TRecordingDataManager>(&log);
+        StartAndShow();
+    }
+    std::vector<std::string> Opened() const
+    {
+        std::vector<std::string> opened;
+        for (const std::string& line : log)
+            if (line.rfind("open ", 0) == 0)
+                opened.push_back(line.substr(5));
+        return opened;
+    }
+    std::vector<std::string> log;
+};
+
+TEST_F(InstallQueueTest, QueuedFilesAreImportedOnceAndTheirRowsDeleted)
+{
+    // The installer queued "Default.xml" as number 0.
+    Queue(2, "O'Brien.xml");
+    WriteFile("DataBase/Default.xml", "<x/>");
+    WriteFile("DataBase/O'Brien.xml", "<x/>");
+    Start();
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"Default.xml", "O'Brien.xml"}));
+    EXPECT_EQ(Queued(), "");
+    // The sections were registered before the import, in their pass order.
+    ASSERT_GE(log.size(), 9u);
+    EXPECT_EQ(log[0], "section Tables Config 17");
+    EXPECT_EQ(log[8], "section PROJECT 65");
+
+    // A later start finds nothing queued.
+    fmMain->ImportInstallData();
+    EXPECT_EQ(Opened().size(), 2u);
+}
+
+TEST_F(InstallQueueTest, FailedOrUnsafeEntriesStayQueued)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"import fails half-way", "broken.xml", "The data file is damaged"},
+        {"file missing", "absent.xml", "Unable to open file"},
+        {"name leaves the folder", "../secret.xml", "leaves the DataBase folder"},
+        {"absolute name", "/etc/secret.xml", "leaves the DataBase folder"},
+    };
+    WriteFile("DataBase/Default.xml", "<x/>");
+    WriteFile("DataBase/broken.xml", "<x/>");
+    WriteFile("secret.xml", "<x/>");
+    Exec("delete from KSN$VAR where VarName = 'Install_XML_Data'");
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("delete from KSN$VAR where VarName = 'Install_XML_Data'");
+        Queue(0, "Default.xml");
+        Queue(1, c.file);
+        Queue(2, "Default.xml.later");
+        dm->trRead->Commit();
+        dm->trRead->StartTransaction();
+        log.clear();
+        try {
+            fmMain->ImportInstallData();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::base::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+        // What came before the failure is done and gone; the rest waits.
+        EXPECT_EQ(Queued(), std::string(c.file) + "|Default.xml.later");
+        const bool opened = std::string(c.file) == "broken.xml";
+        EXPECT_EQ(Opened().size(), opened ? 2u : 1u);
+        if (opened) {
+            EXPECT_EQ(log.back(), "close");
+        }
+    }
+}
+
+TEST_F(InstallQueueTest, WithoutADataManagerTheQueueWaits)
+{
+    WriteFile("DataBase/Default.xml", "<x/>");
+    StartAndShow();
+    EXPECT_EQ(Queued(), "Default.xml");
+    ASSERT_FALSE(fmMain->StartUpNotes().empty());
+    EXPECT_NE(fmMain->StartUpNotes()[0].find("data manager is not available"), std::string::npos);
+    // Scripts cannot import either, and say why.
+    EXPECT_FALSE(fmMain->ScriptImport(Folder() + "/no-such.xml"));
+    EXPECT_THROW(fmMain->ScriptImport(Folder() + "/DataBase/Default.xml"), platform::base::Exception);
+}
+
+// ------------------------------------------------------------ service slots
+
+namespace {
+
+// Report hooks and a calendar that note their calls.
+class TNotingReports : public IReportHooks
+{
+public:
+    explicit TNotingReports(std::vector<std::string>* log) : m_log(log) {}
+    platform::component::TComponent* CreateDesignerComponent(platform::component::TComponent* owner) override
+    {
+        m_log->push_back("designer component");
+        auto* component = new platform::component::TComponent(owner);
+        component->SetName("frDesigner");
+        return component;
+    }
+    void InitBandTypeNames() override { m_log->push_back("band names"); }
+    void InitReportDesigner() override { m_log->push_back("report designer"); }
+    void SetReportTableSet(TTableSet* tableSet) override
+    {
+        m_log->push_back(tableSet == &dm->TableSet() ? "table set" : "other table set");
+    }
+    void SetReportDatabase(platform::db::TIBDatabase* database) override
+    {
+        m_log->push_back(database == dm->DB.get() ? "database" : "other database");
+    }
+    void DoneReportDesigner() override { m_log->push_back("done designer"); }
+    void DoneReportEngine() override { m_log->push_back("done engine"); }
+
+private:
+    std::vector<std::string>* m_log;
+};
+
+class TNotingCalendar : public ICalendar
+{
+public:
+    explicit TNotingCalendar(std::vector<std::string>* log) : m_log(log) {}
+    void AddLedger(const std::string& title, int id) override
+    {
+        m_log->push_back("ledger " + title);
+        m_ids.push_back(id);
+    }
+    bool SelectLedger(int id) override
+    {
+        m_log->push_back("select " + std::to_string(id));
+        return std::find(m_ids.begin(), m_ids.end(), id) != m_ids.end();
+    }
+    platform::base::TDateTime Date() override { return 0; }
+    void SetDate(platform::base::TDateTime) override {}
+    bool Execute() override { return false; }
+    int SelectedLedger() override { return 0; }
+
+private:
+    std::vector<std::string>* m_log;
+    std::vector<int> m_ids;
+};
+
+} // namespace
+
+TEST_F(OvmStartUpTest, FirstShowCallsTheRegisteredSubsystemsInOrder)
+{
+    std::vector<std::string> log;
+    ShellServices().Reports = std::make_unique<TNotingReports>(&log);
+    ShellServices().Calendar = std::make_unique<TNotingCalendar>(&log);
+    StartAndShow();
+    ASSERT_GE(log.size(), 5u);
+    EXPECT_EQ(std::vector<std::string>(log.begin(), log.begin() + 5),
+              (std::vector<std::string>{"designer component", "band names", "report designer", "table set",
+                                        "database"}));
+    ASSERT_NE(fmMain->frDesigner, nullptr);
+    EXPECT_EQ(fmMain->frDesigner->Owner(), fmMain);
+    EXPECT_EQ(DesignerMenuItems.ToggleFormUnit, fmMain->miToggle);
+
+    // Every ledger of the session language reaches the calendar; the first
+    // by title is current.
+    const int ledgers = std::stoi(Value("select count(*) from VL_REFLECTION where LangID = " +
+                                        std::to_string(dm->Lang().ID())));
+    int added = 0;
+    for (const std::string& line : log)
+        added += line.rfind("ledger ", 0) == 0;
+    EXPECT_EQ(added, ledgers);
+    if (ledgers > 0)
+        EXPECT_NE(dm->ReflectionId(), 0);
+    else
+        EXPECT_EQ(dm->ReflectionId(), 0);
+}
+
+TEST_F(OvmStartUpTest, UntitledDatabaseKeepsThePlainCaption)
+{
+    Exec("update KSN$DATABASE set TITLE = null");
+    StartAndShow();
+    EXPECT_EQ(fmMain->Caption(), "Orvenda");
+}
+
+TEST_F(OvmStartUpTest, MinimizeAllHidesWindowsThatWaitForAChild)
+{
+    StartAndShow();
+    auto* waiting = Application().CreateForm<TWorkWindow>();
+    auto* free = Application().CreateForm<TWorkWindow>();
+    waiting->Show();
+    free->Show();
+    waiting->SetEnabled(false);
+    fmMain->MinimizeAll();
+    EXPECT_FALSE(waiting->Visible());
+    EXPECT_EQ(free->WindowState(), wsMinimized);
+    // The next window is the first enabled, visible one: restored and shown.
+    fmMain->NextWindow();
+    EXPECT_EQ(free->WindowState(), wsNormal);
+    delete waiting;
+    delete free;
+}
+
+namespace {
+
+// A calendar whose modal run answers OK with a fixed ledger and date.
+class TAnsweringCalendar : public ICalendar
+{
+public:
+    void AddLedger(const std::string&, int) override {}
+    bool SelectLedger(int) override { return true; }
+    platform::base::TDateTime Date() override { return m_date; }
+    void SetDate(platform::base::TDateTime date) override { m_date = date; }
+    bool Execute() override
+    {
+        m_date = 45000;
+        return Ok;
+    }
+    int SelectedLedger() override { return 77; }
+    bool Ok = true;
+
+private:
+    platform::base::TDateTime m_date = 0;
+};
+
+} // namespace
+
+TEST_F(OvmStartUpTest, CalendarSetsTheWorkDateAndLedgerOnOk)
+{
+    auto calendar = std::make_unique<TAnsweringCalendar>();
+    TAnsweringCalendar* answer = calendar.get();
+    ShellServices().Calendar = std::move(calendar);
+    StartAndShow();
+    answer->Ok = false;
+    const platform::base::TDateTime today = dm->WorkDate();
+    fmMain->CalendarClick();
+    EXPECT_EQ(dm->WorkDate(), today);
+    answer->Ok = true;
+    fmMain->CalendarClick();
+    EXPECT_EQ(dm->WorkDate(), 45000);
+    EXPECT_EQ(dm->ReflectionId(), 77);
+}
+
+TEST_F(OvmStartUpTest, CommandWindowRunsOnTheMainEvaluator)
+{
+    StartAndShow();
+    EXPECT_NE(script::fmEvalDebugger, nullptr);
+    fmMain->miCommandWindow->Click();
+    script::TfmEvalText* window = nullptr;
+    for (TCustomForm* form : Screen().FormList())
+        if (auto* text = dynamic_cast<script::TfmEvalText*>(form))
+            window = text;
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->Visible());
+    delete window;
+}

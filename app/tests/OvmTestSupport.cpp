@@ -1,0 +1,144 @@
+#include "app/tests/OvmTestSupport.h"
+
+#include "core/TfmLogin.h"
+#include "core/TfmMain.h"
+
+#include "installer/TInstallFlow.h"
+#include "platform/base/Stream.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Registry.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/Lists.h"
+
+#include <cstdlib>
+
+namespace orv::app::test {
+
+using namespace orv::platform;
+namespace fs = std::filesystem;
+
+std::string SourceFile(const std::string& relative)
+{
+    if (const char* dir = std::getenv("ORV_SOURCE_DIR"))
+        return std::string(dir) + "/" + relative;
+    const std::string self = __FILE__;
+    return self.substr(0, self.rfind("app/tests/")) + relative;
+}
+
+namespace {
+
+void CopyDataFolder(const std::string& to)
+{
+    fs::copy(SourceFile("data"), to, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+}
+
+} // namespace
+
+const std::string& InstalledTemplate()
+{
+    static db::test::TTempFolder* folder = nullptr;
+    static std::string path;
+    if (!folder) {
+        folder = new db::test::TTempFolder(); // kept for the whole run
+        CopyDataFolder(folder->Path());
+        os::SetRegistryFileName(folder->File("registry"));
+        installer::TInstallFlow flow(folder->Path());
+        flow.ReadSettings("ENU");
+        flow.CreateDatabase();
+        flow.Install();
+        flow.Database().Close();
+        os::SetRegistryFileName("");
+        path = flow.Settings().DatabasePath;
+        db::test::DisableForcedWrites(path);
+    }
+    return path;
+}
+
+void OvmTest::SetUp()
+{
+    const std::string& source = InstalledTemplate();
+    m_folder = std::make_unique<db::test::TTempFolder>();
+    CopyDataFolder(Folder());
+    m_path = m_folder->File("orvenda.fdb");
+    fs::copy_file(source, m_path);
+    os::SetRegistryFileName(m_folder->File("registry"));
+    m_previous = fs::current_path();
+    fs::current_path(Folder());
+    core::TfmLogin::Warning() = [](const std::string&) {};
+    ui::TDialogService::Reset();
+    ui::TCustomForm::ResetModalAnswers();
+}
+
+void OvmTest::TearDown()
+{
+    if (m_started)
+        StopOvm();
+    ui::TCustomForm::ResetModalAnswers();
+    ui::TDialogService::Reset();
+    fs::current_path(m_previous);
+    os::SetRegistryFileName("");
+    m_folder.reset();
+}
+
+void OvmTest::WriteFile(const std::string& relative, const std::string& text)
+{
+    const std::string path = m_folder->File(relative);
+    os::ForceDirectories(os::ExtractFilePath(path));
+    base::WriteStringToFile(path, text);
+}
+
+void OvmTest::Exec(const std::string& sql)
+{
+    db::TIBDatabase database;
+    database.SetDatabaseName(m_path);
+    database.SetUserName("SYSDBA");
+    database.Open();
+    db::TIBTransaction tr(&database);
+    db::TIBSQL q(&database, &tr);
+    q.SetParamCheck(false);
+    q.SetSQL(sql);
+    tr.StartTransaction();
+    q.ExecQuery();
+    tr.Commit();
+}
+
+std::string OvmTest::Value(const std::string& sql)
+{
+    db::TIBDatabase database;
+    database.SetDatabaseName(m_path);
+    database.SetUserName("SYSDBA");
+    database.Open();
+    db::TIBTransaction tr(&database);
+    db::TIBSQL q(&database, &tr);
+    q.SetSQL(sql);
+    tr.StartTransaction();
+    q.ExecQuery();
+    std::string value = q.Eof() || q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();
+    q.Close();
+    tr.Commit();
+    return value;
+}
+
+void OvmTest::StartAndShow()
+{
+    ui::TCustomForm::AnswerModal([this](ui::TCustomForm& form) {
+        auto& login = static_cast<core::TfmLogin&>(form);
+        login.edPath->SetText(m_path);
+        login.edName->SetText("SYSDBA");
+        login.btOK->Click();
+    });
+    TOvmOptions options;
+    options.DataFolder = os::CurrentFolder();
+    m_started = true;
+    ASSERT_TRUE(StartOvm(options));
+    // As from the message loop: an error of the first show goes to the
+    // application's handler.
+    ui::Guarded([] { core::fmMain->Show(); });
+    ui::Application().ProcessMessages();
+}
+
+} // namespace orv::app::test

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "app/OvmProgram.h"
+
+#include "platform/db/IBDatabase.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+#include "platform/db/testing/DatabaseFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace orv::app::test {
+
+// The repository's file, found from the test's source folder.
+std::string SourceFile(const std::string& relative);
+
+// A database made by the installer's flow with the repository's data
+// folder (languages, title, install queue), once per test executable.
+const std::string& InstalledTemplate();
+
+// Each test works in a data folder of its own (the current folder, with the
+// shipped DataBase files and a copy of the installed database) and a
+// registry of its own.
+class OvmTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    const std::string& Folder() const { return m_folder->Path(); }
+    const std::string& DatabasePath() const { return m_path; }
+    void WriteFile(const std::string& relative, const std::string& text);
+    // Runs one statement on the test's database in a transaction of its own.
+    void Exec(const std::string& sql);
+    std::string Value(const std::string& sql);
+    // Starts ovm as the program block does, the login answered with this
+    // test's database; the main window is shown and its posted start-up
+    // step handled.
+    void StartAndShow();
+
+private:
+    std::unique_ptr<platform::db::test::TTempFolder> m_folder;
+    std::string m_path;
+    std::filesystem::path m_previous;
+    bool m_started = false;
+};
+
+} // namespace orv::app::test

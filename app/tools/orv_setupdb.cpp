@@ -1,0 +1,110 @@
+// Creates a database without a window, through the installer's own flow
+// (the same presets, page size, installation record, languages and install
+// queue as pressing "Create" with the window's defaults):
+//   orv_setupdb <data folder> [database path]
+// An existing complete database is left alone; any other existing file is
+// refused.
+//   orv_setupdb --installed <database path>
+// Exits with 0 when the path holds a complete database, 1 otherwise.
+#include "installer/TInstallFlow.h"
+
+#include "platform/base/Exception.h"
+#include "platform/db/IBDatabase.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+#include "platform/os/Locale.h"
+#include "platform/os/Paths.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+using namespace orv;
+
+namespace {
+
+// A database of this system is complete once its installation record is
+// written: the last step of the installation besides the languages.
+bool IsInstalledDatabase(const installer::TInstallSettings& s)
+{
+    platform::db::TIBDatabase db;
+    db.SetDatabaseName(s.DatabasePath);
+    db.SetUserName(s.UserName);
+    db.SetPassword(s.Password);
+    try {
+        db.Open();
+        platform::db::TIBTransaction tr(&db);
+        tr.StartTransaction();
+        platform::db::TIBSQL q(&db, &tr);
+        q.SetSQL("select INSTDATE from KSN$DATABASE");
+        q.ExecQuery();
+        const bool installed = !q.Eof() && !q.Fields(0).IsNull();
+        q.Close();
+        tr.Commit();
+        db.Close();
+        return installed;
+    } catch (const platform::base::Exception&) {
+        return false;
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2 || argc > 3) {
+        std::fprintf(stderr, "usage: orv_setupdb <data folder> [database path]\n"
+                             "       orv_setupdb --installed <database path>\n");
+        return 2;
+    }
+    if (std::strcmp(argv[1], "--installed") == 0) {
+        if (argc != 3)
+            return 2;
+        installer::TInstallSettings s;
+        s.DatabasePath = argv[2];
+        if (const char* user = std::getenv("ISC_USER"); user && *user)
+            s.UserName = user;
+        if (const char* password = std::getenv("ISC_PASSWORD"))
+            s.Password = password;
+        return platform::os::PathExists(s.DatabasePath) && IsInstalledDatabase(s) ? 0 : 1;
+    }
+    try {
+        // The recent-database list keeps the path as given: make it whole.
+        installer::TInstallFlow flow(std::filesystem::absolute(argv[1]).string());
+        flow.ReadSettings(platform::os::DefaultLanguageAbbreviation());
+        installer::TInstallSettings& s = flow.Settings();
+        if (argc == 3)
+            s.DatabasePath = argv[2];
+        if (const char* user = std::getenv("ISC_USER"); user && *user)
+            s.UserName = user;
+        if (const char* password = std::getenv("ISC_PASSWORD"))
+            s.Password = password;
+        if (platform::os::PathExists(s.DatabasePath)) {
+            if (IsInstalledDatabase(s)) {
+                std::printf("%s is an installed database; nothing to do\n", s.DatabasePath.c_str());
+                return 0;
+            }
+            std::fprintf(stderr, "orv_setupdb: A file already exists at %s and it is not a complete database; "
+                                 "move it away or name another path\n",
+                         s.DatabasePath.c_str());
+            return 1;
+        }
+        switch (flow.MissingField()) {
+        case installer::TMissingField::ApplicationRoles:
+            throw platform::base::Exception("No application role is set");
+        case installer::TMissingField::Title:
+            throw platform::base::Exception("No database title is set (DataBase\\Reg.ini, key Title)");
+        case installer::TMissingField::None:
+            break;
+        }
+        flow.CreateDatabase();
+        flow.Install();
+        std::printf("created %s\n%s\n", s.DatabasePath.c_str(), flow.Log().c_str());
+    } catch (const platform::base::Exception& e) {
+        std::fprintf(stderr, "orv_setupdb: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,323 @@
+#include "core/TfmLogin.h"
+
+#include "core/tests/SessionFixture.h"
+
+#include "platform/base/Exception.h"
+#include "platform/base/Stream.h"
+#include "platform/db/IBDatabase.h"
+#include "platform/db/testing/DatabaseFixture.h"
+#include "platform/os/Paths.h"
+#include "platform/os/Registry.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Lists.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace orv::core;
+using namespace orv::platform;
+using orv::platform::db::TIBDatabase;
+using orv::platform::db::test::TTempFolder;
+
+namespace {
+
+// A working folder (the login reads user.ini from the current folder) and a
+// registry of its own.
+class LoginFolder
+{
+public:
+    LoginFolder() : m_previous(std::filesystem::current_path())
+    {
+        os::SetRegistryFileName(m_folder.File("registry"));
+        std::filesystem::current_path(m_folder.Path());
+        TfmLogin::Warning() = [this](const std::string& text) { Warnings.push_back(text); };
+    }
+    ~LoginFolder()
+    {
+        std::filesystem::current_path(m_previous);
+        os::SetRegistryFileName("");
+        TfmLogin::Warning() = [](const std::string&) {};
+        SetPasswordStore(nullptr);
+    }
+    void Write(const std::string& name, const std::string& text) { base::WriteStringToFile(m_folder.File(name), text); }
+    static void SetRegistry(const std::string& name, const std::string& value)
+    {
+        os::TRegistry reg;
+        reg.OpenKey(TfmLogin::RegistryKey, true);
+        reg.WriteString(name, value);
+    }
+    static std::string Registry(const std::string& name)
+    {
+        os::TRegistry reg;
+        reg.OpenKey(TfmLogin::RegistryKey, true);
+        return reg.ReadString(name);
+    }
+    std::vector<std::string> Warnings;
+
+private:
+    TTempFolder m_folder;
+    std::filesystem::path m_previous;
+};
+
+// A protected store in memory.
+class MemoryStore : public IPasswordStore
+{
+public:
+    explicit MemoryStore(std::string* kept) : m_kept(kept) {}
+    std::string Read() override { return *m_kept; }
+    void Write(const std::string& password) override { *m_kept = password; }
+    void Remove() override { m_kept->clear(); }
+
+private:
+    std::string* m_kept;
+};
+
+struct PresetCase
+{
+    const char* name;
+    const char* registryUser;
+    const char* registryPaths;
+    const char* serverIni; // "" for no file
+    const char* userIni;
+    const char* path;
+    const char* user;
+    const char* password;
+    const char* role;
+    const char* visible; // one letter per row: 1 visible, 0 hidden
+    const char* enabled;
+    int focusRow; // -1: none, a silent login
+};
+
+const PresetCase PresetCases[] = {
+    {"registry only", "ANNA", "/db/a.fdb\r\n/db/b.fdb\r\n", "", "", "/db/a.fdb", "ANNA", "", "", "11111", "11111",
+     TfmLogin::rowPassword},
+    {"empty registry focuses the user", "", "", "", "", "", "", "", "", "11111", "11111", TfmLogin::rowUser},
+    {"user ini replaces the recent path", "ANNA", "/db/a.fdb\r\n", "", "[DataBase]\r\nValue=/db/c.fdb\r\n",
+     "/db/c.fdb", "ANNA", "", "", "11111", "11111", TfmLogin::rowPassword},
+    {"user file overrides the shared one", "", "", "[User]\r\nValue=SHARED\r\n[SQLRole]\r\nValue=R_SHARED\r\n",
+     "[User]\r\nValue=OWN\r\n", "", "OWN", "", "R_SHARED", "11111", "11111", TfmLogin::rowPassword},
+    {"FOR_ALL names the shared file", "", "", "[User]\r\nValue=NOT_READ\r\n",
+     "[COMMON]\r\nFOR_ALL=team.ini\r\n", "", "TEAM", "", "", "11111", "11111", TfmLogin::rowPassword},
+    {"empty FOR_ALL reads no shared file", "ANNA", "", "[User]\r\nValue=NOT_READ\r\n", "[COMMON]\r\nFOR_ALL=\r\n",
+     "", "ANNA", "", "", "11111", "11111", TfmLogin::rowPassword},
+    {"hidden password row", "ANNA", "", "", "[Password]\r\nVisible=0\r\n", "", "ANNA", "", "", "11011", "11111",
+     TfmLogin::rowDataBase},
+    {"a word is not a Boolean", "ANNA", "", "", "[Password]\r\nVisible=no\r\nEnabled=2\r\n", "", "ANNA", "", "",
+     "11111", "11111", TfmLogin::rowPassword},
+    {"disabled rows are skipped by the focus", "ANNA", "", "",
+     "[DataBase]\r\nEnabled=0\r\n[Password]\r\nEnabled=0\r\n", "", "ANNA", "", "", "11111", "01011",
+     TfmLogin::rowUser},
+    {"password in the shared file is ignored", "ANNA", "", "[Password]\r\nValue=secret\r\n", "[COMMON]\r\n", "",
+     "ANNA", "", "",
+     "11111", "11111", TfmLogin::rowPassword},
+    {"password in the user file is taken", "ANNA", "", "", "[Password]\r\nValue=mine\r\n", "", "ANNA", "mine", "",
+     "11111", "11111", TfmLogin::rowDataBase},
+    {"no usable row means a silent login", "ANNA", "/db/a.fdb\r\n", "",
+     "[Password]\r\nValue=pw\r\nEnabled=0\r\n[DataBase]\r\nEnabled=0\r\n[User]\r\nEnabled=0\r\n"
+     "[SQLRole]\r\nVisible=0\r\n[CharSet]\r\nVisible=0\r\n",
+     "/db/a.fdb", "ANNA", "pw", "", "11100", "00011", -1},
+};
+
+} // namespace
+
+TEST(Login, PresetsFromRegistryAndIniFiles)
+{
+    // The designed layout, without presets.
+    int designedHeight, designedButtonsTop, firstTop, step;
+    {
+        LoginFolder folder;
+        TIBDatabase db;
+        TfmLogin full(nullptr, db);
+        designedHeight = full.ClientHeight();
+        designedButtonsTop = full.btOK->Top();
+        firstTop = full.Row(TfmLogin::rowDataBase).Field->Top();
+        step = full.Row(TfmLogin::rowUser).Field->Top() - firstTop;
+    }
+    for (const PresetCase& c : PresetCases) {
+        SCOPED_TRACE(c.name);
+        LoginFolder folder;
+        if (*c.registryUser)
+            LoginFolder::SetRegistry("User Name", c.registryUser);
+        if (*c.registryPaths)
+            LoginFolder::SetRegistry("DataBases", c.registryPaths);
+        if (*c.serverIni)
+            folder.Write("Server.ini", c.serverIni);
+        if (*c.userIni)
+            folder.Write("user.ini", c.userIni);
+        folder.Write("team.ini", "[User]\r\nValue=TEAM\r\n");
+
+        TIBDatabase db;
+        TfmLogin login(nullptr, db);
+        EXPECT_EQ(login.edPath->Text(), c.path);
+        EXPECT_EQ(login.edName->Text(), c.user);
+        EXPECT_EQ(login.edSQLRole->Text(), c.role);
+        EXPECT_EQ(login.edPassword->Text(), c.password);
+        int hidden = 0;
+        for (int row = 0; row < TfmLogin::RowCount; ++row) {
+            SCOPED_TRACE(row);
+            const auto& r = login.Row(static_cast<TfmLogin::TRow>(row));
+            EXPECT_EQ(r.Field->Visible(), c.visible[row] == '1');
+            EXPECT_EQ(r.Label->Visible(), c.visible[row] == '1');
+            EXPECT_EQ(r.Field->Enabled(), c.enabled[row] == '1');
+            EXPECT_EQ(r.Label->Enabled(), c.enabled[row] == '1');
+            hidden += c.visible[row] == '0';
+        }
+        const ui::TWinControl* focus =
+            c.focusRow < 0 ? nullptr : login.Row(static_cast<TfmLogin::TRow>(c.focusRow)).Field;
+        EXPECT_EQ(login.FocusField(), focus);
+
+        // Visible rows stand one step apart; hidden rows take no space.
+        EXPECT_EQ(login.ClientHeight(), designedHeight - hidden * step);
+        EXPECT_EQ(login.btOK->Top(), designedButtonsTop - hidden * step);
+        int expectedTop = firstTop;
+        for (int row = 0; row < TfmLogin::RowCount; ++row) {
+            const auto& r = login.Row(static_cast<TfmLogin::TRow>(row));
+            if (!r.Field->Visible())
+                continue;
+            EXPECT_EQ(r.Field->Top(), expectedTop);
+            EXPECT_EQ(r.Label->Top(), expectedTop + 2);
+            expectedTop += step;
+        }
+        const bool sharedPassword = std::string(c.serverIni).find("[Password]") != std::string::npos;
+        EXPECT_EQ(folder.Warnings.size(), sharedPassword ? 1u : 0u);
+    }
+}
+
+class LoginDbTest : public test::SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        folder = std::make_unique<LoginFolder>();
+    }
+    void TearDown() override
+    {
+        folder.reset();
+        SessionTest::TearDown();
+    }
+    std::unique_ptr<LoginFolder> folder;
+};
+
+TEST_F(LoginDbTest, OkConnectsAndMovesThePathToTheTop)
+{
+    LoginFolder::SetRegistry("DataBases", "/db/one.fdb\r\n/db/two.fdb\r\n" + DatabasePath() + "\r\n");
+    LoginFolder::SetRegistry("User Name", "SYSDBA");
+    TIBDatabase db;
+    {
+        TfmLogin login(nullptr, db);
+        login.edPath->SetText(DatabasePath());
+        login.OkClick();
+        EXPECT_EQ(login.ModalResult(), ui::mrOk);
+    }
+    EXPECT_TRUE(db.Connected());
+    // Empty role and character set add no line for them.
+    EXPECT_EQ(db.Params().IndexOfName("lc_ctype"), -1);
+    EXPECT_EQ(db.Params().IndexOfName("sql_role_name"), -1);
+    EXPECT_EQ(LoginFolder::Registry("DataBases"), DatabasePath() + "\r\n/db/one.fdb\r\n/db/two.fdb\r\n");
+    EXPECT_EQ(LoginFolder::Registry("User Name"), "SYSDBA");
+    db.Close();
+
+    // Paths differ when their letters' case does.
+    std::string upper = DatabasePath();
+    for (char& ch : upper)
+        ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    TfmLogin again(nullptr, db);
+    again.edPath->SetText(upper);
+    EXPECT_THROW(again.OkClick(), base::Exception);
+    EXPECT_EQ(LoginFolder::Registry("DataBases"), DatabasePath() + "\r\n/db/one.fdb\r\n/db/two.fdb\r\n");
+}
+
+TEST_F(LoginDbTest, RoleAndCharacterSetBecomeConnectionLines)
+{
+    LoginFolder::SetRegistry("User Name", "SYSDBA");
+    TIBDatabase db;
+    TfmLogin login(nullptr, db);
+    login.edPath->SetText(DatabasePath());
+    login.edCharSet->SetText("WIN1251");
+    login.edSQLRole->SetText("OVM_ADMIN");
+    login.OkClick();
+    EXPECT_EQ(db.Params().ValueFromIndex(db.Params().IndexOfName("lc_ctype")), "WIN1251");
+    EXPECT_EQ(db.Params().ValueFromIndex(db.Params().IndexOfName("sql_role_name")), "OVM_ADMIN");
+    db.Close();
+}
+
+TEST_F(LoginDbTest, SilentLoginConnectsWithoutShowingTheDialog)
+{
+    LoginFolder::SetRegistry("User Name", "SYSDBA");
+    folder->Write("user.ini", "[DataBase]\r\nValue=" + DatabasePath() +
+                                  "\r\nVisible=0\r\n[User]\r\nEnabled=0\r\n[Password]\r\nVisible=0\r\n"
+                                  "[SQLRole]\r\nVisible=0\r\n[CharSet]\r\nVisible=0\r\n");
+    TIBDatabase db;
+    ui::TCustomForm::ResetModalAnswers();
+    EXPECT_TRUE(TfmLogin::Execute(db));
+    EXPECT_TRUE(db.Connected());
+    db.Close();
+}
+
+TEST_F(LoginDbTest, CancelAndFailedConnectWriteNothing)
+{
+    TIBDatabase db;
+    ui::TCustomForm::AnswerModal([](ui::TCustomForm& form) { static_cast<TfmLogin&>(form).btCancel->Click(); });
+    EXPECT_FALSE(TfmLogin::Execute(db));
+    EXPECT_FALSE(db.Connected());
+
+    TfmLogin login(nullptr, db);
+    login.edPath->SetText(DatabasePath() + ".missing");
+    login.edName->SetText("SYSDBA");
+    EXPECT_THROW(login.OkClick(), base::Exception);
+    EXPECT_EQ(login.ModalResult(), ui::mrNone);
+    EXPECT_EQ(LoginFolder::Registry("User Name"), "");
+    EXPECT_EQ(LoginFolder::Registry("DataBases"), "");
+}
+
+TEST_F(LoginDbTest, PasswordIsKeptOnlyInAProtectedStore)
+{
+    LoginFolder::SetRegistry("User Name", "SYSDBA");
+    LoginFolder::SetRegistry("User Password", "clear-text");
+    {
+        // Without a store the box is off and hidden, and no password is read.
+        TIBDatabase db;
+        TfmLogin login(nullptr, db);
+        EXPECT_FALSE(login.cbSavePass->Visible());
+        EXPECT_FALSE(login.cbSavePass->Checked());
+        EXPECT_EQ(login.edPassword->Text(), "");
+        login.edPath->SetText(DatabasePath());
+        login.edPassword->SetText("typed");
+        login.OkClick();
+        db.Close();
+        os::TRegistry reg;
+        reg.OpenKey(TfmLogin::RegistryKey, false);
+        EXPECT_FALSE(reg.ValueExists("User Password"));
+    }
+    std::string kept = "from-keyring";
+    SetPasswordStore(std::make_unique<MemoryStore>(&kept));
+    {
+        TIBDatabase db;
+        TfmLogin login(nullptr, db);
+        EXPECT_TRUE(login.cbSavePass->Visible());
+        EXPECT_TRUE(login.cbSavePass->Checked());
+        EXPECT_EQ(login.edPassword->Text(), "from-keyring");
+        login.edPath->SetText(DatabasePath());
+        login.edPassword->SetText("changed");
+        login.OkClick();
+        db.Close();
+        EXPECT_EQ(kept, "changed");
+    }
+    {
+        TIBDatabase db;
+        TfmLogin login(nullptr, db);
+        login.cbSavePass->SetChecked(false);
+        login.edPath->SetText(DatabasePath());
+        login.OkClick();
+        db.Close();
+        EXPECT_EQ(kept, "");
+    }
+    EXPECT_EQ(LoginFolder::Registry("User Password"), "");
+}
