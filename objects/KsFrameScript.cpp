@@ -2,6 +2,7 @@
 
 #include "objects/TfrGroupFrame.h"
 #include "objects/TGridTreeLoader.h"
+#include "objects/TfrGroupPlug.h"
 
 #include "script/EvalCollections.h"
 #include "script/EvalObjVMT.h"
@@ -69,6 +70,7 @@ void TKsShortcutVMT::AddMembers()
 void RegisterFrameScriptClasses()
 {
     TEvalObjVMT::Create<TKsAbstObjectVMT>("SysFrame");
+    TEvalObjVMT::Create<TKsGroupPlugVMT>("SysFramePlug");
     TEvalObjVMT::Create<TKsShortcutVMT>("SysShortcut");
 }
 

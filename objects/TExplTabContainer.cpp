@@ -82,7 +82,7 @@ void TExplTabContainer::BuildTabs(char mode)
     }
     for (TClassConfiguration* c : m_tabObjects)
         if (!c->Frame)
-            if (script::TEvalObjVMT* vmt = script::LoadEvalClass(c->ClassName); CreatesWithTabs(vmt))
+            if (script::TEvalObjVMT* vmt = script::FindEvalClass(c->ClassName); CreatesWithTabs(vmt))
                 SharedConf->CreateFrame(vmt, c, this);
 }
 
@@ -97,7 +97,7 @@ void TExplTabContainer::SelectFrame()
         SharedConf->CurrentView = conf->View;
         conf->View->CurrentClass = conf;
     }
-    auto* vmt = dynamic_cast<TKsAbstObjectVMT*>(script::LoadEvalClass(conf->ClassName));
+    auto* vmt = dynamic_cast<TKsAbstObjectVMT*>(script::FindEvalClass(conf->ClassName));
     if (!vmt)
         throw base::Exception("Invalid class typecast");
     if (!conf->Frame) {
