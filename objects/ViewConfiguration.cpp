@@ -123,6 +123,21 @@ int TSharedConf::CurrentFilterID() const
 
 void TSharedConf::SetMainDataSet(data::TDataSet* dataSet) { MainDataSet = dataSet; }
 
+void TSharedConf::AddQueryField(const std::string& fieldName)
+{
+    core::TTableConf& t = *TableConf;
+    const bool key = fieldName == t.IDField() || fieldName == t.ItemIDField() || (!RefObjField.empty() && fieldName == RefObjField);
+    Query->AddField(fieldName, "M", "", key ? 1 : 0);
+    // Without designed actions every field's action item takes the folder
+    // its values come from, and its position, from the dictionary.
+    for (int i = 0; i < t.FieldCount(); ++i)
+        if (core::TKsDicField* f = t.GetField(i); f->Name == fieldName && f->GID != 0) {
+            Query->AddField(core::dm->ObjTitleSelect("M." + fieldName, "KSN$TITLE$FIELD" + std::to_string(i)), "",
+                            "", 0);
+            break;
+        }
+}
+
 namespace {
 
 std::string Str(db::TIBSQL& q, const char* name) { return q.FieldByName(name).AsString(); }

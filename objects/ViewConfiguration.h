@@ -145,6 +145,10 @@ public:
     int CurrentFilterID() const;
     void SetMainDataSet(platform::data::TDataSet* dataSet);
     void MoveToTrash(std::unique_ptr<TClassConfiguration> item);
+    // Adds a column of the shown table to the shared query, as a key when
+    // it is the id, item-id or folder-link column; an object reference adds
+    // its title in the user's language under the alias "KSN$TITLE$FIELD" + n.
+    void AddQueryField(const std::string& fieldName);
 
 private:
     bool FrameHeld(TfrGroupFrame* frame) const;
