@@ -1,5 +1,6 @@
 #include "objects/ViewConfiguration.h"
 
+#include "objects/KsContainers.h"
 #include "objects/TExplTabContainer.h"
 #include "objects/TfrGroupFrame.h"
 
@@ -13,6 +14,7 @@
 #include "platform/ui/PageControl.h"
 #include "script/EvalObjVMT.h"
 #include "script/EvalVariables.h"
+#include "script/EvalClassLoader.h"
 #include "script/SystemEval.h"
 
 #include <algorithm>
@@ -65,7 +67,8 @@ TClassConfiguration* TViewConfiguration::FindClass(int viewClassID) const
 
 // -------------------------------------------------------------- TSharedConf
 
-TSharedConf::TSharedConf() : SharedVars(std::make_shared<script::TPrivateVariables>())
+TSharedConf::TSharedConf()
+    : SharedVars(std::make_shared<script::TPrivateVariables>()), Actions(std::make_unique<TActionsContainer>(nullptr))
 {
     if (core::dm) {
         Query = std::make_unique<core::TGenSQL>(&core::dm->TableSet());
@@ -76,10 +79,7 @@ TSharedConf::TSharedConf() : SharedVars(std::make_shared<script::TPrivateVariabl
 
 TSharedConf::~TSharedConf()
 {
-    if (ActionsObject) {
-        ActionsObject->Free();
-        ActionsObject.reset();
-    }
+    DropActionsObject();
     // Frames still configured go with the views; no script object keeps a
     // pointer to one.
     std::vector<TfrGroupFrame*> frames;
@@ -126,16 +126,54 @@ void TSharedConf::SetMainDataSet(data::TDataSet* dataSet) { MainDataSet = dataSe
 void TSharedConf::AddQueryField(const std::string& fieldName)
 {
     core::TTableConf& t = *TableConf;
-    const bool key = fieldName == t.IDField() || fieldName == t.ItemIDField() || (!RefObjField.empty() && fieldName == RefObjField);
+    const bool key = fieldName == t.IDField() || fieldName == t.ItemIDField() ||
+                     (!RefObjField.empty() && fieldName == RefObjField);
     Query->AddField(fieldName, "M", "", key ? 1 : 0);
-    // Without designed actions every field's action item takes the folder
-    // its values come from, and its position, from the dictionary.
-    for (int i = 0; i < t.FieldCount(); ++i)
-        if (core::TKsDicField* f = t.GetField(i); f->Name == fieldName && f->GID != 0) {
-            Query->AddField(core::dm->ObjTitleSelect("M." + fieldName, "KSN$TITLE$FIELD" + std::to_string(i)), "",
-                            "", 0);
+    if (TActionsCollectionItem* item = Actions->FindAction(fieldName); item && item->LimitGroup != 0)
+        Query->AddField(core::dm->ObjTitleSelect("M." + fieldName, item->TitleField), "", "", 0);
+}
+
+void TSharedConf::DropActionsObject()
+{
+    if (!ActionsObject)
+        return;
+    std::shared_ptr<script::TEvalObject> obj = std::move(ActionsObject);
+    obj->Free();
+}
+
+void TSharedConf::PrepareActions()
+{
+    Actions->ResetActions();
+    DropActionsObject();
+    if (CurrentView) {
+        TViewConfiguration* shown = ViewByID(CurrentView->ViewID);
+        for (int i = 0; i < shown->Count(); ++i) {
+            TClassConfiguration* c = shown->Items(i);
+            if (c->ClassMode != cmActions || c->ClassName.empty())
+                continue;
+            script::TEvalObjVMT* vmt = script::FindEvalClass(c->ClassName);
+            vmt->ReadForm(Actions.get());
             break;
         }
+    }
+    if (!TableConf)
+        return;
+    for (int i = 0; i < TableConf->FieldCount(); ++i) {
+        core::TKsDicField* f = TableConf->GetField(i);
+        TActionsCollectionItem* item = Actions->FindAction(f->Name);
+        if (!item)
+            item = Actions->AddAction(f->Name);
+        item->StyleDropDown = f->HasFlag(1);
+        item->LimitGroup = f->GID;
+        item->NameSpace = f->NameSpace;
+        item->DecimalPlaces = f->FieldDec;
+        item->DicField = f;
+        if (item->LimitGroup != 0)
+            item->TitleField = "KSN$TITLE$FIELD" + std::to_string(item->Index());
+    }
+    if (!RefObjField.empty())
+        if (TActionsCollectionItem* item = Actions->FindAction(RefObjField))
+            item->ReadOnly = true;
 }
 
 namespace {

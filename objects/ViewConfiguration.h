@@ -24,6 +24,7 @@ class TPrivateVariables;
 
 namespace orv::objects {
 
+class TActionsContainer;
 class TExplTabContainer;
 class TfrGroupFrame;
 class TSharedConf;
@@ -128,6 +129,7 @@ public:
     std::unique_ptr<platform::db::TIBSQL> SQL;
     int ViewGroupID = 0;
     int OpenedObjectID = 0;
+    std::unique_ptr<TActionsContainer> Actions;
     std::shared_ptr<script::TEvalObject> ActionsObject;
 
     // Reads the views and view classes of a folder (or, in edit mode, the
@@ -144,6 +146,9 @@ public:
     TViewConfiguration* ViewByID(int viewID) const;
     int CurrentFilterID() const;
     void SetMainDataSet(platform::data::TDataSet* dataSet);
+    // Sets up the shown view's actions: the designed actions class, then one
+    // item per table field with what the dictionary says of it.
+    void PrepareActions();
     void MoveToTrash(std::unique_ptr<TClassConfiguration> item);
     // Adds a column of the shown table to the shared query, as a key when
     // it is the id, item-id or folder-link column; an object reference adds
@@ -151,6 +156,7 @@ public:
     void AddQueryField(const std::string& fieldName);
 
 private:
+    void DropActionsObject();
     bool FrameHeld(TfrGroupFrame* frame) const;
 };
 

@@ -3,6 +3,8 @@
 #include "objects/ViewConfiguration.h"
 #include "objects/tests/ObjectsFixture.h"
 
+#include "objects/KsContainers.h"
+
 #include "core/TGenSQL.h"
 #include "core/TTableSet.h"
 #include "core/Tdm.h"
@@ -44,6 +46,7 @@ protected:
         conf.TableConf = session->TableSet().FindTable(table.empty() ? "VL_OBJ" : table);
         conf.RefObjField = refObj;
         conf.DefaultGroup = defaultGroup;
+        conf.PrepareActions();
         TGroupInfo info;
         info.Flags = flags;
         BuildGridQuery(conf, info, {});
@@ -100,6 +103,26 @@ TEST_F(GridQueryTest, NamedTablesListTheirColumnsAndReferenceTitles)
     EXPECT_FALSE(allKeys) << "the item id is the key";
     Select("PARTS_LINE", 0, "", 0, &allKeys);
     EXPECT_FALSE(allKeys);
+}
+
+TEST_F(GridQueryTest, ActionsTakeTheDictionaryAndFixTheLinkField)
+{
+    TSharedConf conf;
+    conf.ShownTableName = "PARTS_DOC";
+    conf.TableConf = session->TableSet().FindTable("PARTS_DOC");
+    conf.RefObjField = "NUMBER";
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        conf.PrepareActions();
+        EXPECT_EQ(conf.TableConf->FieldCount(), conf.Actions->ActionCount()) << "one item per field";
+        TActionsCollectionItem* supplier = conf.Actions->ActionByName("SUPPLIER");
+        EXPECT_EQ(suppliers, supplier->LimitGroup);
+        EXPECT_EQ("KSN$TITLE$FIELD" + std::to_string(supplier->Index()), supplier->TitleField);
+        EXPECT_EQ(conf.TableConf->FindField("SUPPLIER"), supplier->DicField);
+        EXPECT_TRUE(conf.Actions->ActionByName("NUMBER")->ReadOnly) << "the folder fixes it";
+        EXPECT_FALSE(conf.Actions->ActionByName("PRICE")->ReadOnly);
+        EXPECT_EQ("", conf.Actions->ActionByName("PRICE")->TitleField);
+    }
 }
 
 } // namespace
