@@ -1,4 +1,5 @@
 #include "objects/KsFrameScript.h"
+#include "objects/ObjectLayer.h"
 #include "objects/TExplTabContainer.h"
 #include "objects/TfrGroupPlug.h"
 #include "objects/ViewConfiguration.h"
@@ -7,6 +8,7 @@
 #include "core/Tdm.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/PageControl.h"
+#include "script/bindings/KsClassBindings.h"
 #include "script/bindings/tests/BindingsTestSupport.h"
 
 #include <QApplication>
@@ -32,7 +34,7 @@ protected:
         Exec("update KSN$GROUP set ViewID = " + std::to_string(view) + " where ID = " + std::to_string(folder));
         ObjectsTest::Start();
         TScriptHost::Start();
-        RegisterFrameScriptClasses();
+        RegisterObjectLayer();
         form = std::make_unique<platform::ui::TForm>(nullptr);
         tabs = new platform::ui::TTabControl(form.get());
         tabs->SetParent(form.get());
@@ -163,6 +165,28 @@ TEST_F(TabContainerTest, TwoTabsAreShownAndSelectionFollowsTheLastClass)
     } catch (const platform::base::Exception& e) {
         EXPECT_STREQ("Invalid class typecast", e.what());
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(TabContainerTest, ShortcutRunsItsScriptProcedure)
+{
+    loader->AddClass("MyCommand", "SysShortcut");
+    loader->AddProcedure("MyCommand", "RUN", "ARG", "OUT.Text := INTTOSTR(ARG * 2)");
+    script::TKsStringList out;
+    eval->DeclareObject("OUT", &out);
+    std::shared_ptr<script::TEvalObject> plain = script::CreateEvalObject("SysShortcut");
+    auto* base = dynamic_cast<TKsShortcut*>(plain.get());
+    ASSERT_NE(nullptr, base);
+    EXPECT_NO_THROW(base->Run(script::TEvalValue::FromNumber(1))) << "the native RUN does nothing";
+
+    std::shared_ptr<script::TEvalObject> cmd = script::CreateEvalObject("MyCommand");
+    auto* shortcut = dynamic_cast<TKsShortcut*>(cmd.get());
+    ASSERT_NE(nullptr, shortcut);
+    shortcut->Run(script::TEvalValue::FromNumber(21));
+    EXPECT_EQ(0u, out.Text().find("42")) << out.Text();
 }
 
 } // namespace
