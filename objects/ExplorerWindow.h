@@ -10,6 +10,8 @@ class TForm;
 
 namespace orv::objects {
 
+class TExplTabContainer;
+
 // What frames and loaders ask of the explorer window that shows them. The
 // explorer implements it; any other window is "not an explorer".
 class IExplorerWindow
@@ -24,6 +26,11 @@ public:
     virtual void EnableFolderItems(bool enabled) = 0;
     // The folder menu's "&Open".
     virtual void ShowOpenItem(bool shown) = 0;
+    // The side pane with the edit views of the current object.
+    virtual void ShowLeftPane(bool shown) = 0;
+    virtual TExplTabContainer* LeftContainer() = 0;
+    // The window's size and splitters are to be saved.
+    virtual void PlacementChanged() = 0;
 };
 
 IExplorerWindow* AsExplorer(platform::ui::TForm* form);

@@ -241,6 +241,36 @@ void TExplTabContainer::SetEnabled(bool value)
     }
 }
 
+void TExplTabContainer::SetQuickView(bool shown)
+{
+    if (shown == QuickView)
+        return;
+    QuickView = shown;
+    IExplorerWindow* e = AsExplorer(Form);
+    if (shown) {
+        if (e) {
+            e->ShowLeftPane(true);
+            Detail = e->LeftContainer();
+        }
+        if (Detail) {
+            Detail->BuildTabs(Detail->Mode);
+            Detail->SelectFrame();
+            Detail->PrepareFrame();
+            Detail->ActivateFrame();
+            Detail->LinkFrames(SharedConf->LinkSource);
+            Detail->ShowFrames();
+        }
+    } else {
+        if (Detail)
+            Detail->CloseFrames();
+        if (e)
+            e->ShowLeftPane(false);
+        Detail = nullptr;
+    }
+    if (e)
+        e->PlacementChanged();
+}
+
 void TExplTabContainer::GetFieldValue(int index, base::TVariant& value)
 {
     if (CurrentFrame)

@@ -63,6 +63,8 @@ public:
     void LoadTitles();
     void PostFocus();
     void SetEnabled(bool value);
+    // Shows or hides the detail container (the explorer's side pane).
+    void SetQuickView(bool shown);
     bool IsEnabled() const { return !(Flags & cfClosed); }
     void GetFieldValue(int index, platform::base::TVariant& value);
     int FindFieldIndex(const std::string& name);

@@ -1,3 +1,4 @@
+#include "objects/ExplorerWindow.h"
 #include "objects/KsFrameScript.h"
 #include "objects/ObjectLayer.h"
 #include "objects/TExplTabContainer.h"
@@ -187,6 +188,68 @@ TEST_F(TabContainerTest, ShortcutRunsItsScriptProcedure)
     ASSERT_NE(nullptr, shortcut);
     shortcut->Run(script::TEvalValue::FromNumber(21));
     EXPECT_EQ(0u, out.Text().find("42")) << out.Text();
+}
+
+} // namespace
+
+namespace {
+
+// An explorer as the containers see it.
+class TTestExplorer : public platform::ui::TForm, public IExplorerWindow
+{
+public:
+    TTestExplorer() : platform::ui::TForm(nullptr) {}
+    platform::base::TDateTime CurrentDate() const override { return 45000; }
+    int CurrentLedger() const override { return 3; }
+    bool EditMode() const override { return editMode; }
+    void SetEditMode(bool value) override { editMode = value; }
+    void EnableFolderItems(bool) override {}
+    void ShowOpenItem(bool) override {}
+    void ShowLeftPane(bool shown) override { leftPane = shown; }
+    TExplTabContainer* LeftContainer() override { return left; }
+    void PlacementChanged() override { ++placementChanges; }
+    bool editMode = false, leftPane = true;
+    int placementChanges = 0;
+    TExplTabContainer* left = nullptr;
+};
+
+TEST_F(TabContainerTest, QuickViewShowsTheEditViewsBeside)
+{
+    loader->AddClass("MyPlug", "SysFramePlug");
+    loader->AddClass("MyCard", "SysFramePlug");
+    AddClass('G', "List", "MyPlug");
+    AddClass('E', "Card", "MyCard");
+    TTestExplorer explorer;
+    auto* leftTabs = new platform::ui::TTabControl(&explorer);
+    leftTabs->SetParent(&explorer);
+    TSharedConf shared;
+    TExplTabContainer main(&explorer, &shared), left(&explorer, &shared);
+    main.TabControl = tabs;
+    left.TabControl = leftTabs;
+    left.Mode = 'E';
+    explorer.left = &left;
+    shared.LoadViews(folder);
+    main.BuildTabs('G');
+    main.SelectFrame();
+    EXPECT_EQ(45000, main.CurrentFrame->GetCurrentDate());
+    EXPECT_EQ(3, main.CurrentFrame->GetCurrentLedger());
+    main.SetEditMode(true);
+    EXPECT_TRUE(main.GetEditMode());
+
+    main.SetQuickView(true); // already on: nothing happens
+    EXPECT_EQ(0, explorer.placementChanges);
+    main.SetQuickView(false);
+    EXPECT_FALSE(explorer.leftPane);
+    EXPECT_EQ(nullptr, main.Detail);
+    main.SetQuickView(true);
+    EXPECT_TRUE(explorer.leftPane);
+    ASSERT_EQ(&left, main.Detail);
+    ASSERT_NE(nullptr, left.CurrentFrame);
+    EXPECT_EQ("MyCard", left.LastClassName);
+    EXPECT_TRUE(left.CurrentFrame->Activated());
+    EXPECT_EQ(2, explorer.placementChanges);
+    main.CloseFrames();
+    left.CloseFrames();
 }
 
 } // namespace
