@@ -1,0 +1,23 @@
+#include "objects/ExplorerWindow.h"
+
+#include "platform/ui/Form.h"
+
+#include <utility>
+
+namespace orv::objects {
+
+namespace {
+TObjectDetailOpener g_detailOpener;
+}
+
+IExplorerWindow* AsExplorer(platform::ui::TForm* form) { return dynamic_cast<IExplorerWindow*>(form); }
+
+void SetObjectDetailOpener(TObjectDetailOpener opener) { g_detailOpener = std::move(opener); }
+
+void OpenObjectDetail(platform::ui::TForm* caller, int ledgerID, platform::base::TDateTime date, int objectID)
+{
+    if (g_detailOpener)
+        g_detailOpener(caller, ledgerID, date, objectID);
+}
+
+} // namespace orv::objects

@@ -1,0 +1,93 @@
+#include "objects/TfrGroupFrame.h"
+
+#include "objects/ExplorerWindow.h"
+#include "objects/TExplTabContainer.h"
+#include "objects/ViewConfiguration.h"
+
+#include "platform/base/Exception.h"
+#include "platform/component/PropertyTable.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Messages.h"
+#include "script/EvalVariables.h"
+
+#include <memory>
+
+namespace orv::objects {
+
+using namespace orv::platform;
+
+ORV_IMPLEMENT_CLASS(TfrGroupFrame, ui::TFrame)
+
+void TfrGroupFrame::DeclareProperties(component::TPropertyTable<TfrGroupFrame>&) {}
+
+TfrGroupFrame::TfrGroupFrame(component::TComponent* owner) : ui::TFrame(owner)
+{
+    // The container posts this after activating the frame, so that focusing
+    // waits until the current message is handled.
+    SetMessageHandler(ui::WM_USER + 1, [this](ui::TMessage&) { FocusContent(); });
+}
+
+TfrGroupFrame::~TfrGroupFrame() = default;
+
+void TfrGroupFrame::ShowFrame()
+{
+    SetVisible(true);
+    UpdateQuickView(ViewContainer && ViewContainer->Detail);
+}
+
+void TfrGroupFrame::HideFrame() { SetVisible(false); }
+
+void TfrGroupFrame::Deactivate()
+{
+    LinkData(nullptr);
+    FrameFlags &= ~ffActivated;
+}
+
+namespace {
+
+void SetIntVariable(script::TObjectVariables& vars, const std::string& name, int value)
+{
+    auto* v = dynamic_cast<script::TVariable*>(vars.Find(name));
+    if (!v)
+        v = vars.AddVariable(name);
+    if (v) {
+        script::TEvalValue n = script::TEvalValue::FromNumber(value);
+        v->SetValue(nullptr, nullptr, n, false);
+    }
+}
+
+} // namespace
+
+void TfrGroupFrame::SetVariables(script::TObjectVariables& vars)
+{
+    if (const int id = GetCurrentID())
+        SetIntVariable(vars, "ID", id);
+    if (const int gid = GetGroupID())
+        SetIntVariable(vars, "GID", gid);
+}
+
+base::TDateTime TfrGroupFrame::GetCurrentDate()
+{
+    if (ViewContainer)
+        if (IExplorerWindow* e = AsExplorer(ViewContainer->Form))
+            return e->CurrentDate();
+    return 0;
+}
+
+int TfrGroupFrame::GetCurrentLedger()
+{
+    if (ViewContainer)
+        if (IExplorerWindow* e = AsExplorer(ViewContainer->Form))
+            return e->CurrentLedger();
+    return 0;
+}
+
+int TfrGroupFrame::GetGroupID() const { return SharedConf ? SharedConf->ViewGroupID : 0; }
+
+void TfrGroupFrame::CheckAutoFields() const
+{
+    if (!FieldsAutoCreation)
+        throw base::Exception("Fields list not autocreation mode.");
+}
+
+} // namespace orv::objects

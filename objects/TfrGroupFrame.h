@@ -1,0 +1,121 @@
+#pragma once
+
+#include "platform/base/DateTime.h"
+#include "platform/base/Variant.h"
+#include "platform/ui/Frame.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace orv::platform::data {
+class TDataSource;
+}
+namespace orv::platform::ui {
+class TForm;
+}
+namespace orv::script {
+class TEvalObject;
+class TObjectVariables;
+} // namespace orv::script
+
+namespace orv::objects {
+
+class TExplTabContainer;
+class TSharedConf;
+
+// Bits of the command mask a frame answers to the explorer's tool buttons:
+// a "visible" bit shows a button, an "enabled" bit enables it.
+namespace cmd {
+enum : int32_t {
+    PrintVisible = 1 << 0,
+    InsertVisible = 1 << 1,
+    EditVisible = 1 << 2,
+    DeleteVisible = 1 << 3,
+    TransactionsVisible = 1 << 4,
+    BalanceVisible = 1 << 5,
+    PrintEnabled = 1 << 6,
+    InsertEnabled = 1 << 7,
+    EditEnabled = 1 << 8,
+    DeleteEnabled = 1 << 9,
+    TransactionsEnabled = 1 << 10,
+    BalanceEnabled = 1 << 11,
+    RunVisible = 1 << 12,
+    RunEnabled = 1 << 13,
+    FindVisible = 1 << 14,
+    NextVisible = 1 << 15,
+    PriorVisible = 1 << 16,
+    FilterVisible = 1 << 17,
+    FindEnabled = 1 << 18,
+    NextEnabled = 1 << 19,
+    PriorEnabled = 1 << 20,
+    FilterEnabled = 1 << 21,
+    // Every button but Filter.
+    Default = 0x1DFFFF,
+};
+} // namespace cmd
+
+// The base of every view that shows a folder's content or edits an object.
+// Its virtual operations are the contract with the explorer; each keeps the
+// base behaviour where a frame does not override it.
+class TfrGroupFrame : public platform::ui::TFrame
+{
+    ORV_CLASS(TfrGroupFrame, platform::ui::TFrame)
+
+public:
+    explicit TfrGroupFrame(platform::component::TComponent* owner);
+    ~TfrGroupFrame() override;
+
+    enum : uint8_t { ffActivated = 1 };
+    uint8_t FrameFlags = 0;
+    // The script class has no stored form: the frame builds its own fields.
+    bool FieldsAutoCreation = false;
+    TExplTabContainer* ViewContainer = nullptr;
+    TSharedConf* SharedConf = nullptr;
+    script::TEvalObject* ScriptObject = nullptr;
+    // Keeps the script object alive while the frame is in use; the object
+    // owns the frame, so releasing the frame breaks this cycle.
+    std::shared_ptr<script::TEvalObject> ScriptHolder;
+    platform::ui::TForm* OwnerForm = nullptr;
+
+    bool Activated() const { return FrameFlags & ffActivated; }
+
+    virtual void LinkData(platform::data::TDataSource* dataSource) {}
+    virtual void PrepareFields() {}
+    virtual int FindFieldIndex(const std::string& name) { return -1; }
+    virtual void SetFieldValue(int index, const platform::base::TVariant& value) {}
+    virtual void GetFieldValue(int index, platform::base::TVariant& value) {}
+    virtual void FocusContent() {}
+    virtual void ShowFrame();
+    virtual void HideFrame();
+    virtual void UpdateQuickView(bool available) {}
+    virtual void PrepareData() {}
+    virtual void Activate() {}
+    virtual void Deactivate();
+    virtual void SetReadOnly(bool value) {}
+    virtual void RefreshData() {}
+    virtual int GetCurrentID() = 0;
+    virtual int32_t GetAllowedActions() { return cmd::Default; }
+    virtual bool Print() { return false; }
+    virtual void InsertObject() {}
+    virtual void EditObject() {}
+    virtual void DeleteObject(bool confirm) {}
+    virtual void ShowBalance() {}
+    virtual void ShowTransactions() {}
+    virtual void Find() {}
+    virtual void FindNext() {}
+    virtual void FindPrior() {}
+    virtual void ShowFilter() {}
+    virtual void LoadTitles() {}
+    virtual void SetVariables(script::TObjectVariables& vars);
+    virtual void SetWorkDate(int ledgerID, platform::base::TDateTime date) {}
+    virtual void GetWorkDate(platform::base::TDateTime& date, int& ledgerID) {}
+    virtual platform::base::TDateTime GetCurrentDate();
+    virtual int GetCurrentLedger();
+
+    // The folder whose views are shown; 0 without a shared view state.
+    int GetGroupID() const;
+    void CheckAutoFields() const;
+};
+
+} // namespace orv::objects
