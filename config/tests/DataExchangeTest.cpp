@@ -1,0 +1,217 @@
+// Objects travel between two databases through a data file: their rows,
+// titles, names and identities; a second import changes nothing; the way
+// back links instead of creating; a change on both sides is a conflict.
+
+#include "config/DataExchange.h"
+#include "config/ExchangeQuery.h"
+#include "config/tests/SalesFixture.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace orv::config::test {
+namespace {
+
+using orv::platform::db::TIBDatabase;
+using orv::platform::db::TIBTransaction;
+
+class DataExchangeTest : public SalesTest
+{
+protected:
+    void SetUp() override
+    {
+        SalesTest::SetUp();
+        RegisterDataSections(m_registry);
+        ExecSQL("update KSN$DATABASE set DBGUID = '{A}', TITLE = 'A'");
+        m_a = Prepare();
+        m_targetFolder = std::make_unique<platform::db::test::TTempFolder>();
+        const std::string path = m_targetFolder->File("b.fdb");
+        std::filesystem::copy_file(schema::test::SchemaTemplate(Dialect()), path);
+        m_target = std::make_unique<TIBDatabase>();
+        m_target->SetDatabaseName(path);
+        m_target->SetUserName("SYSDBA");
+        m_target->SetCharacterSet("WIN1251");
+        m_target->Open();
+        UseDatabase(m_target.get());
+        ExecSQL("update KSN$DATABASE set DBGUID = '{B}', TITLE = 'B'");
+        // Other ids here than in A.
+        for (int i = 0; i < 7; ++i)
+            NewObject(0, false);
+        m_b = Prepare();
+        UseDatabase(nullptr);
+    }
+    void TearDown() override
+    {
+        UseDatabase(nullptr);
+        if (m_target && m_target->Connected())
+            m_target->Close();
+        m_target.reset();
+        m_targetFolder.reset();
+        SalesTest::TearDown();
+    }
+
+    struct TSide
+    {
+        int Folder = 0;
+    };
+
+    // A table of goods shown by the folder F, found in both databases by its
+    // name in the name group TEST.
+    TSide Prepare()
+    {
+        ExecSQL("create table ITEMS (ID integer not null, GID integer, NAME varchar(40), NOTE varchar(40), "
+                "AMOUNT numeric(18,2), RATE double precision, STAMP timestamp, PIC blob sub_type 0, "
+                "QTY integer default 0 not null)");
+        ExecSQL("insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID) values ('ITEMS', 'ID', 'GID')");
+        ExecSQL("insert into KSN$TableMaster (NAME, TableName) values ('GOODS', 'ITEMS')");
+        ExecSQL("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID) values "
+                "(910, 0, 'GOODS', 'ITEMS', '{goods}')");
+        TSide side;
+        side.Folder = NewObject(0, true);
+        ExecSQL("update KSN$GROUP set ViewID = 910 where ID = " + std::to_string(side.Folder));
+        const int group = IntValue("select gen_id(gen_obj, 1) from rdb$database");
+        ExecSQL("insert into KSN$OBJNAMEGROUP (ID, NAME, GID) values (" + std::to_string(group) + ", 'TEST', 0)");
+        ExecSQL("insert into KSN$OBJNAME (ObjID, NAME, GROUPID) values (" + std::to_string(side.Folder) + ", 'F', " +
+                std::to_string(group) + ")");
+        return side;
+    }
+
+    int NewItem(const std::string& name, const std::string& values)
+    {
+        const int id = NewObject(m_a.Folder, false);
+        ExecSQL("insert into ITEMS (ID, GID, NAME, NOTE, AMOUNT, RATE, STAMP) values (" + std::to_string(id) + ", " +
+                std::to_string(m_a.Folder) + ", '" + name + "', " + values + ")");
+        ExecSQL("insert into KSN$TRANSLATE (ObjID, LangID, Title) values (" + std::to_string(id) + ", 0, 'Title " +
+                name + "')");
+        return id;
+    }
+
+    std::string Export(TIBDatabase& db, const std::vector<int>& ids)
+    {
+        TDataFile file;
+        file.OpenDataText("");
+        TIBTransaction tr(&db);
+        tr.StartTransaction();
+        TDataExporter exporter(file, tr);
+        for (int id : ids)
+            exporter.ExportObject(id);
+        tr.Commit();
+        return file.SaveToString();
+    }
+
+    std::vector<std::string> Import(TIBDatabase& db, const std::string& text)
+    {
+        TDataFile file;
+        std::vector<std::string> log;
+        file.OnLog = [&log](const std::string& line, bool) { log.push_back(line); };
+        file.OpenDataText(text);
+        file.ImportData(db, {}, false, m_registry);
+        return log;
+    }
+
+    std::vector<std::string> Items()
+    {
+        auto rows = Rows("select I.NAME, I.NOTE, I.AMOUNT, I.RATE, I.STAMP, I.PIC, I.QTY, O.USNAME, "
+                         "(select TITLE from KSN$TRANSLATE where ObjID=O.ID and LangID=0), "
+                         "(select NAME from KSN$OBJNAMEGROUP where ID=O.GID) from ITEMS I join KSN$OBJ O on "
+                         "O.ID=I.ID and O.GID=I.GID");
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    TSectionRegistry m_registry;
+    TSide m_a, m_b;
+    std::unique_ptr<platform::db::test::TTempFolder> m_targetFolder;
+    std::unique_ptr<TIBDatabase> m_target;
+};
+
+TEST_P(DataExchangeTest, ObjectsTravelAndComeBackLinked)
+{
+    const int i1 = NewItem("a", "null, 12345678901234.56, 0.1, '2026-01-02 03:04:05.6789'");
+    const int i2 = NewItem("b", "'', -0.01, 1e300, null");
+    std::string bytes;
+    for (int c = 0; c < 256; ++c)
+        bytes += static_cast<char>(c);
+    {
+        TIBTransaction tr(&Db());
+        tr.StartTransaction();
+        TExchangeQuery q(tr, "update ITEMS set PIC=:PIC where ID=:ID");
+        q.Sql().ParamByName("PIC").SetAsBlob(bytes);
+        q.Int("ID", i1).Exec();
+        tr.Commit();
+    }
+    const auto source = Items();
+    ASSERT_EQ(2u, source.size());
+    EXPECT_NE(std::string::npos, source[0].find("|<null>|12345678901234.56|")) << source[0];
+    EXPECT_NE(std::string::npos, source[1].find("b||-0.01|")) << source[1];
+
+    const std::string file = Export(Db(), {i1, i2});
+    EXPECT_EQ(std::string::npos, file.find("NOTE=\"\" AMOUNT=\"12345678901234.56\"")) << "NULL written as empty";
+
+    Import(*m_target, file);
+    UseDatabase(m_target.get());
+    EXPECT_EQ(source, Items());
+    EXPECT_EQ(bytes, Value("select PIC from ITEMS where NAME='a'"));
+    EXPECT_EQ("0", Value("select count(*) from ITEMS where NOTE is null and NAME='b'"));
+    // The two items and the folder found by name are linked to A.
+    EXPECT_EQ(3, IntValue("select count(*) from KSN$RPL_OBJ"));
+    const int objects = IntValue("select count(*) from KSN$OBJ");
+
+    // A second import finds everything and changes nothing.
+    const auto log = Import(*m_target, file);
+    EXPECT_EQ(source, Items());
+    EXPECT_EQ(objects, IntValue("select count(*) from KSN$OBJ"));
+    EXPECT_EQ(3, IntValue("select count(*) from KSN$RPL_OBJ"));
+    EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) { return l.find("arning") != l.npos; }));
+
+    // Back to A: nothing is created, B's identities link to A's objects.
+    const std::vector<int> inB = {IntValue("select ID from ITEMS where NAME='a'"),
+                                  IntValue("select ID from ITEMS where NAME='b'")};
+    const std::string back = Export(*m_target, inB);
+    UseDatabase(nullptr);
+    // Only B's own database row is new in A.
+    const char* const plainObjects = "select count(*) from KSN$OBJ where ID not in (select ID from KSN$RPL_DATABASE)";
+    const int objectsA = IntValue(plainObjects);
+    Import(Db(), back);
+    EXPECT_EQ(objectsA, IntValue(plainObjects));
+    EXPECT_EQ("B", Value("select TITLE from KSN$RPL_DATABASE"));
+    EXPECT_EQ(source, Items());
+    EXPECT_EQ(std::to_string(i1), Value("select OBJID from KSN$RPL_OBJ where DBOBJID=" + std::to_string(inB[0])));
+}
+
+TEST_P(DataExchangeTest, ChangesOnBothSidesConflictAndNewerOnesUpdate)
+{
+    const int i1 = NewItem("a", "'x', 1, 1, null");
+    const int i2 = NewItem("b", "'y', 2, 2, null");
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-01 10:00:00' where ID in (" + std::to_string(i1) + ", " +
+            std::to_string(i2) + ")");
+    Import(*m_target, Export(Db(), {i1, i2}));
+
+    // a changed in both databases, b only in A.
+    ExecSQL("update ITEMS set NOTE='from A' where ID in (" + std::to_string(i1) + ", " + std::to_string(i2) + ")");
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-03 10:00:00' where ID in (" + std::to_string(i1) + ", " +
+            std::to_string(i2) + ")");
+    UseDatabase(m_target.get());
+    ExecSQL("update ITEMS set NOTE='from B', RATE=9 where NAME='a'");
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-02 10:00:00' where ID=(select ID from ITEMS where NAME='a')");
+    // A column the sender does not know stays as it is.
+    ExecSQL("alter table ITEMS add EXTRA integer");
+    ExecSQL("update ITEMS set EXTRA=7 where NAME='b'");
+    UseDatabase(nullptr);
+
+    const auto log = Import(*m_target, Export(Db(), {i1, i2}));
+    UseDatabase(m_target.get());
+    const int localA = IntValue("select ID from ITEMS where NAME='a'");
+    EXPECT_EQ(1, std::count_if(log.begin(), log.end(), [&](const std::string& l) {
+                  return l.find("Object Version conflict in ID:" + std::to_string(localA) + " TITLE:Title a") !=
+                         l.npos;
+              }));
+    EXPECT_EQ((std::vector<std::string>{"a|from B|9", "b|from A|7"}),
+              Rows("select NAME, NOTE, cast(RATE as integer) from ITEMS where NAME='a' union all "
+                   "select NAME, NOTE, EXTRA from ITEMS where NAME='b'"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, DataExchangeTest, ::testing::Values(3), DialectName);
+
+} // namespace
+} // namespace orv::config::test
