@@ -199,6 +199,7 @@ double DateTimeFromText(const std::string& text)
 struct TDataExporter::TImpl
 {
     TImpl(TDataFile& f, TIBTransaction& t) : file(f), tr(t), tables(t) {}
+    TExportLimitation limitation;
     TDataFile& file;
     TIBTransaction& tr;
     TTableCache tables;
@@ -380,31 +381,81 @@ struct TDataExporter::TImpl
         if (!q.Open())
             return;
         TXMLNode* row = XMLAddChild(obj, "DATA");
-        std::vector<std::pair<std::string, int>> refs;
+        std::vector<std::pair<TXMLNode*, std::pair<std::string, int>>> refs;
+        WriteColumns(q, *table, {}, row, refs);
+        q.Close();
+
+        // Detail rows of the first level of the master's tree.
+        std::vector<std::pair<std::string, std::string>> details;
+        {
+            TExchangeQuery t(tr, "select TableName, FIELD_REFOBJ from KSN$TableTree where ParentName=:T "
+                                 "order by TableName");
+            t.Str("T", table->Name);
+            for (bool r = t.Open(); r && !t.Eof(); t.Next())
+                details.emplace_back(Trimmed(t.S("TABLENAME")), Trimmed(t.S("FIELD_REFOBJ")));
+        }
+        std::vector<int> detailObjects;
+        for (const auto& [name, refobj] : details) {
+            const TTableInfo* d = tables.Find(name);
+            if (!d || refobj.empty())
+                continue;
+            std::string where = cat.Quote(cat.Column(d->Name, refobj)) + "=:OBJID";
+            for (const TExportLimitationRec& l : limitation)
+                if (l.TableName == name) {
+                    CheckExpressionText(l.Condition, "Export condition of " + name);
+                    where += " and (" + l.Condition + ")";
+                }
+            if (!d->IdColumn.empty()) {
+                TExchangeQuery dq(tr, "select " + cat.Quote(cat.Column(d->Name, d->IdColumn)) + " from " +
+                                          cat.Quote(d->Name) + " where " + where);
+                dq.Int("OBJID", id);
+                for (bool r = dq.Open(); r && !dq.Eof(); dq.Next())
+                    detailObjects.push_back(dq.Sql().Fields(0).AsInteger());
+                continue;
+            }
+            TExchangeQuery dq(tr, "select * from " + cat.Quote(d->Name) + " where " + where);
+            dq.Int("OBJID", id);
+            TXMLNode* dataTable = nullptr;
+            for (bool r = dq.Open(); r && !dq.Eof(); dq.Next()) {
+                if (!dataTable) {
+                    dataTable = row->AddChildNode(std::make_unique<TXMLDATA_TABLE>());
+                    static_cast<TXMLDATA_TABLE*>(dataTable)->SetStr("TABLENAME", d->Name);
+                }
+                WriteColumns(dq, *d, refobj, XMLAddChild(dataTable, "DATA"), refs);
+            }
+        }
+        for (const auto& [node, ref] : refs)
+            node->SetAttribute(ref.first, ref.second ? Ref(ref.second) : std::string());
+        for (int objectId : detailObjects)
+            Ref(objectId);
+    }
+
+    // A row's columns as attributes; NULL leaves the attribute out.
+    void WriteColumns(TExchangeQuery& q, const TTableInfo& table, const std::string& refobj, TXMLNode* row,
+                      std::vector<std::pair<TXMLNode*, std::pair<std::string, int>>>& refs)
+    {
         for (int i = 0; i < q.Sql().FieldCount(); ++i) {
             const TIBXSQLVAR& v = q.Sql().Fields(i);
             const std::string name = Trimmed(v.Name());
-            if (name == table->IdColumn || name == table->GroupColumn || name == table->ItemIdColumn)
+            if (name == table.IdColumn || name == table.GroupColumn || name == table.ItemIdColumn || name == refobj)
                 continue;
-            const TTableInfo::TColumn* c = table->Find(name);
+            const TTableInfo::TColumn* c = table.Find(name);
             std::string text;
             if (!ColumnText(v, c, text))
-                continue; // NULL: the attribute is left out
+                continue;
             if (c && c->ObjectRef) {
-                refs.emplace_back(name, v.AsInteger());
-            } else if (c && c->Filter) {
+                refs.push_back({row, {name, v.AsInteger()}});
+                continue;
+            }
+            if (c && c->Filter) {
                 if (v.AsInteger() == 0)
                     continue;
                 TExchangeQuery f(tr, "select FILTERGUID from KSN$FILTER where ID=:ID");
                 f.Int("ID", v.AsInteger());
-                row->SetAttribute(name, f.Open() ? Trimmed(f.S("FILTERGUID")) : std::string());
-                continue;
+                text = f.Open() ? Trimmed(f.S("FILTERGUID")) : std::string();
             }
             row->SetAttribute(name, text);
         }
-        q.Close();
-        for (const auto& [name, value] : refs)
-            row->SetAttribute(name, value ? Ref(value) : std::string());
     }
 
     void ExportNames(TXMLObject* obj, int id)
@@ -472,7 +523,11 @@ TDataExporter::TDataExporter(TDataFile& file, TIBTransaction& transaction)
 
 TDataExporter::~TDataExporter() = default;
 
-std::string TDataExporter::ExportObject(int id) { return m_impl->Export(id); }
+std::string TDataExporter::ExportObject(int id, const TExportLimitation& limitation)
+{
+    m_impl->limitation = limitation;
+    return m_impl->Export(id);
+}
 
 std::string TDataExporter::ObjectRef(int id)
 {
@@ -591,6 +646,14 @@ public:
                 u.DateTimeOrNull("USDATE", o->DateTime("USDATE")).StrOrNull("USNAME", o->Str("USNAME"));
                 u.Int("ID", o->LocalId).Exec();
             }
+        }
+        if (!m_droppedDetails.empty()) {
+            std::string titles;
+            for (TXMLNode* item : m_droppedDetails)
+                titles += "\n  " + static_cast<TXMLDATA_TABLE*>(item)->Str("TABLENAME") + " of " +
+                          ObjectTitle(static_cast<TXMLObject*>(item->Parent()->Parent()));
+            m_run.LogWarning("Warning : " + std::to_string(m_droppedDetails.size()) +
+                             " detail table(s) are not detail tables of the local master:" + titles);
         }
         LogFailed("Warning : Data not inserted.", "insert ", toInsert);
         LogFailed("Warning : Data not updated.", "update ", toUpdate);
@@ -752,14 +815,182 @@ private:
     {
         bool progress = false;
         for (size_t i = 0; i < list.size();) {
-            if (WriteRow(list[i], insert)) {
+            TXMLNode* item = list[i];
+            if (dynamic_cast<TXMLDATA_TABLE*>(item) ? WriteDetail(static_cast<TXMLDATA_TABLE*>(item))
+                                                    : WriteRow(item, insert)) {
                 list.erase(list.begin() + static_cast<long>(i));
+                // A written row brings its detail rows.
+                if (!dynamic_cast<TXMLDATA_TABLE*>(item))
+                    for (TXMLNode* d : ChildrenTagged(item, "DATA_TABLE"))
+                        list.push_back(d);
                 progress = true;
             } else {
                 ++i;
             }
         }
         return progress;
+    }
+
+    using TValues = std::vector<std::pair<const TTableInfo::TColumn*, std::string>>;
+
+    void Bind(TExchangeQuery& q, const TValues& values)
+    {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const std::string p = "V" + std::to_string(i);
+            const TTableInfo::TColumn& c = *values[i].first;
+            const std::string& text = values[i].second;
+            TIBXSQLVAR& param = q.Sql().ParamByName(p);
+            if (c.ObjectRef) {
+                const int id = m_run.Imp().LocalObjectId(text);
+                if (!id && !text.empty())
+                    throw Exception("object " + text + " of the data file has no local object");
+                if (!id && !c.NotNull)
+                    param.Clear();
+                else
+                    param.SetAsInteger(id);
+            } else if (c.Filter) {
+                TExchangeQuery f(m_tr, "select ID from ksn$filter where FILTERGUID=:G");
+                f.Str("G", text);
+                param.SetAsInteger(f.Open() ? f.I("ID") : 0);
+            } else if (IsDateType(c.Type)) {
+                param.SetAsDateTime(DateTimeFromText(text));
+            } else if (c.Type == TypeDouble || c.Type == TypeFloat) {
+                char* end = nullptr;
+                const double d = std::strtod(text.c_str(), &end);
+                if (text.empty() || *end)
+                    throw Exception("'" + text + "' is not a valid floating point value");
+                param.SetAsDouble(d);
+            } else {
+                param.SetAsString(text);
+            }
+        }
+    }
+
+    // The row's attributes that name columns here, and for an insert the
+    // empty values of NOT NULL columns it lacks (a date has none).
+    TValues Values(core::TXMLAttrNode* attrs, const TTableInfo& table, bool insert, const std::set<std::string>& skip)
+    {
+        TValues values;
+        for (int i = 0; i < attrs->AttributeCount(); ++i) {
+            const std::string& name = attrs->Attribute(i).Name();
+            const TTableInfo::TColumn* c = table.Find(name);
+            if (!c || skip.count(name))
+                continue; // unknown here: the column is not touched
+            values.emplace_back(c, attrs->Attribute(i).Value());
+        }
+        if (insert)
+            for (const TTableInfo::TColumn& c : table.Columns) {
+                if (!c.NotNull || skip.count(c.Name) ||
+                    std::any_of(values.begin(), values.end(), [&](const auto& v) { return v.first == &c; }))
+                    continue;
+                if (IsDateType(c.Type))
+                    throw Exception("column " + c.Name + " has no value");
+                if (IsIntegerType(c.Type))
+                    values.emplace_back(&c, "0");
+                else if (c.Type == TypeChar || c.Type == TypeVarchar)
+                    values.emplace_back(&c, "");
+            }
+        return values;
+    }
+
+    // Texts of a local detail row as an export writes them, without object
+    // references.
+    std::map<std::string, std::string> LocalRow(TExchangeQuery& q, const TTableInfo& d, const std::string& refobj)
+    {
+        std::map<std::string, std::string> row;
+        for (int i = 0; i < q.Sql().FieldCount(); ++i) {
+            const TIBXSQLVAR& v = q.Sql().Fields(i);
+            const std::string name = Trimmed(v.Name());
+            const TTableInfo::TColumn* c = d.Find(name);
+            if (!c || c->ObjectRef || c->Filter || name == d.IdColumn || name == d.GroupColumn ||
+                name == d.ItemIdColumn || name == refobj)
+                continue;
+            std::string text;
+            if (ColumnText(v, c, text))
+                row[name] = text;
+        }
+        return row;
+    }
+
+    bool WriteDetail(TXMLDATA_TABLE* item)
+    {
+        auto* o = dynamic_cast<TXMLObject*>(item->Parent() ? item->Parent()->Parent() : nullptr);
+        if (!o)
+            return true;
+        const TTableInfo* table = m_tables.Find(MasterTableOf(m_tr, MasterOfObject(m_tr, o->GroupLocalId())));
+        const std::string name = item->Str("TABLENAME");
+        std::string refobj;
+        if (table) {
+            TExchangeQuery t(m_tr, "select FIELD_REFOBJ from KSN$TableTree where TableName=:D and ParentName=:T");
+            t.Str("D", name).Str("T", table->Name);
+            if (t.Open())
+                refobj = Trimmed(t.S("FIELD_REFOBJ"));
+        }
+        const TTableInfo* d = m_tables.Find(name);
+        if (!d || refobj.empty()) {
+            m_droppedDetails.push_back(item);
+            return true;
+        }
+        if (!d->IdColumn.empty())
+            return true; // its rows are objects and travel as objects
+        TSQLCatalogue& cat = m_tables.Catalogue();
+        const std::string refColumn = cat.Column(d->Name, refobj);
+        const std::vector<TXMLNode*> incoming = ChildrenTagged(item, "DATA");
+        if (!item->LocalRowsRead) {
+            // Rows already here pair with incoming ones and are not added again.
+            TExchangeQuery q(m_tr, "select * from " + cat.Quote(d->Name) + " where " + cat.Quote(refColumn) +
+                                       "=:OBJID");
+            q.Int("OBJID", o->LocalId);
+            std::vector<std::map<std::string, std::string>> local;
+            for (bool r = q.Open(); r && !q.Eof(); q.Next())
+                local.push_back(LocalRow(q, *d, refColumn));
+            for (size_t i = local.size(); i-- > 0;)
+                for (TXMLNode* in : incoming) {
+                    if (std::find(item->Handled.begin(), item->Handled.end(), in) != item->Handled.end())
+                        continue;
+                    bool same = true;
+                    for (const auto& [column, text] : local[i])
+                        if (column != d->ItemIdColumn) {
+                            auto* attrs = static_cast<core::TXMLAttrNode*>(in);
+                            if (core::TXMLAttribute* a = attrs->FindAttribute(column); a && a->Value() != text)
+                                same = false;
+                        }
+                    if (same) {
+                        item->Handled.push_back(in);
+                        break;
+                    }
+                }
+            item->LocalRowsRead = true;
+        }
+        bool all = true;
+        for (TXMLNode* in : incoming) {
+            if (std::find(item->Handled.begin(), item->Handled.end(), in) != item->Handled.end())
+                continue;
+            try {
+                auto* attrs = dynamic_cast<core::TXMLAttrNode*>(in);
+                if (!attrs)
+                    continue;
+                TValues values = Values(attrs, *d, true, {refColumn, d->ItemIdColumn, d->GroupColumn});
+                std::string names = cat.Quote(refColumn), params = ":P0";
+                for (size_t i = 0; i < values.size(); ++i) {
+                    names += ", " + cat.Quote(values[i].first->Name);
+                    params += ", :V" + std::to_string(i);
+                }
+                TExchangeQuery q(m_tr, "insert into " + cat.Quote(d->Name) + " (" + names + ") values (" + params +
+                                           ")");
+                q.Int("P0", o->LocalId);
+                Bind(q, values);
+                q.Exec();
+                item->Handled.push_back(in);
+                m_stats[d->Name].Inserted++;
+                m_errors.erase(in);
+            } catch (const std::exception& e) {
+                m_errors[in] = d->Name + ":" + e.what();
+                m_errors[item] = m_errors[in];
+                all = false;
+            }
+        }
+        return all;
     }
 
     bool WriteRow(TXMLNode* row, bool insert)
@@ -774,28 +1005,9 @@ private:
             return false;
         }
         TSQLCatalogue& cat = m_tables.Catalogue();
-        std::vector<std::string> columns;
-        std::vector<std::pair<const TTableInfo::TColumn*, std::string>> values;
-        for (int i = 0; i < attrs->AttributeCount(); ++i) {
-            const std::string& name = attrs->Attribute(i).Name();
-            const TTableInfo::TColumn* c = table->Find(name);
-            if (!c || name == table->IdColumn || name == table->GroupColumn)
-                continue; // unknown here: the column is not touched
-            values.emplace_back(c, attrs->Attribute(i).Value());
-        }
+        TValues values;
         try {
-            if (insert)
-                for (const TTableInfo::TColumn& c : table->Columns) {
-                    if (!c.NotNull || c.Name == table->IdColumn || c.Name == table->GroupColumn ||
-                        std::any_of(values.begin(), values.end(), [&](const auto& v) { return v.first == &c; }))
-                        continue;
-                    if (IsDateType(c.Type))
-                        throw Exception("column " + c.Name + " has no value");
-                    if (IsIntegerType(c.Type))
-                        values.emplace_back(&c, "0");
-                    else if (c.Type == TypeChar || c.Type == TypeVarchar)
-                        values.emplace_back(&c, "");
-                }
+            values = Values(attrs, *table, insert, {table->IdColumn, table->GroupColumn});
             std::string sql;
             const std::string idCol = cat.Quote(table->IdColumn);
             if (insert) {
@@ -823,35 +1035,7 @@ private:
             q.Int("P0", o->LocalId);
             if (!table->GroupColumn.empty())
                 q.Int("PG", o->GroupLocalId());
-            for (size_t i = 0; i < values.size(); ++i) {
-                const std::string p = "V" + std::to_string(i);
-                const TTableInfo::TColumn& c = *values[i].first;
-                const std::string& text = values[i].second;
-                TIBXSQLVAR& param = q.Sql().ParamByName(p);
-                if (c.ObjectRef) {
-                    const int id = m_run.Imp().LocalObjectId(text);
-                    if (!id && !text.empty() && !c.NotNull)
-                        throw Exception("object " + text + " of the data file has no local object");
-                    if (!id && !c.NotNull)
-                        param.Clear();
-                    else
-                        param.SetAsInteger(id);
-                } else if (c.Filter) {
-                    TExchangeQuery f(m_tr, "select ID from ksn$filter where FILTERGUID=:G");
-                    f.Str("G", text);
-                    param.SetAsInteger(f.Open() ? f.I("ID") : 0);
-                } else if (IsDateType(c.Type)) {
-                    param.SetAsDateTime(DateTimeFromText(text));
-                } else if (c.Type == TypeDouble || c.Type == TypeFloat) {
-                    char* end = nullptr;
-                    const double d = std::strtod(text.c_str(), &end);
-                    if (text.empty() || *end)
-                        throw Exception("'" + text + "' is not a valid floating point value");
-                    param.SetAsDouble(d);
-                } else {
-                    param.SetAsString(text);
-                }
-            }
+            Bind(q, values);
             q.Exec();
         } catch (const std::exception& e) {
             m_errors[row] = table->Name + ":" + e.what();
@@ -919,6 +1103,7 @@ private:
     std::vector<TXMLObject*> m_new, m_updated;
     std::map<TXMLNode*, std::string> m_errors;
     std::map<std::string, TStat> m_stats;
+    std::vector<TXMLNode*> m_droppedDetails;
 };
 
 } // namespace

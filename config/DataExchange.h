@@ -31,7 +31,7 @@ public:
 
     // Exports object id (with its parents alone) and returns its reference
     // ("" for 0).
-    std::string ExportObject(int id);
+    std::string ExportObject(int id, const TExportLimitation& limitation = {});
     // The reference of an object, exporting it alone when not in the file.
     std::string ObjectRef(int id);
     int OwnNumber();

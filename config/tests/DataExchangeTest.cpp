@@ -64,6 +64,10 @@ protected:
                 "QTY integer default 0 not null)");
         ExecSQL("insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID) values ('ITEMS', 'ID', 'GID')");
         ExecSQL("insert into KSN$TableMaster (NAME, TableName) values ('GOODS', 'ITEMS')");
+        ExecSQL("create table ITEMLINES (ITEMID integer, LINENO integer, QTY numeric(15,3), NOTE varchar(20))");
+        ExecSQL("insert into KSN$TABLE (TableName, FIELD_ITEMID) values ('ITEMLINES', 'LINENO')");
+        ExecSQL("insert into KSN$TableTree (TableName, ParentName, FIELD_REFOBJ) values ('ITEMLINES', 'ITEMS', "
+                "'ITEMID')");
         ExecSQL("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID) values "
                 "(910, 0, 'GOODS', 'ITEMS', '{goods}')");
         TSide side;
@@ -109,6 +113,15 @@ protected:
         return log;
     }
 
+    // Lines as a multiset, without their numbers.
+    std::vector<std::string> Lines()
+    {
+        auto rows = Rows("select T.TITLE, L.QTY, L.NOTE from ITEMLINES L join KSN$TRANSLATE T on T.ObjID=L.ITEMID "
+                         "and T.LangID=0");
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
     std::vector<std::string> Items()
     {
         auto rows = Rows("select I.NAME, I.NOTE, I.AMOUNT, I.RATE, I.STAMP, I.PIC, I.QTY, O.USNAME, "
@@ -140,7 +153,10 @@ TEST_P(DataExchangeTest, ObjectsTravelAndComeBackLinked)
         q.Int("ID", i1).Exec();
         tr.Commit();
     }
+    for (const char* line : {"1, 2.5, 'x'", "2, 2.5, 'x'", "3, null, null"})
+        ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) values (" + std::to_string(i1) + ", " + line + ")");
     const auto source = Items();
+    const auto lines = Lines();
     ASSERT_EQ(2u, source.size());
     EXPECT_NE(std::string::npos, source[0].find("|<null>|12345678901234.56|")) << source[0];
     EXPECT_NE(std::string::npos, source[1].find("b||-0.01|")) << source[1];
@@ -151,6 +167,7 @@ TEST_P(DataExchangeTest, ObjectsTravelAndComeBackLinked)
     Import(*m_target, file);
     UseDatabase(m_target.get());
     EXPECT_EQ(source, Items());
+    EXPECT_EQ(lines, Lines());
     EXPECT_EQ(bytes, Value("select PIC from ITEMS where NAME='a'"));
     EXPECT_EQ("0", Value("select count(*) from ITEMS where NOTE is null and NAME='b'"));
     // The two items and the folder found by name are linked to A.
@@ -160,6 +177,7 @@ TEST_P(DataExchangeTest, ObjectsTravelAndComeBackLinked)
     // A second import finds everything and changes nothing.
     const auto log = Import(*m_target, file);
     EXPECT_EQ(source, Items());
+    EXPECT_EQ(lines, Lines());
     EXPECT_EQ(objects, IntValue("select count(*) from KSN$OBJ"));
     EXPECT_EQ(3, IntValue("select count(*) from KSN$RPL_OBJ"));
     EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) { return l.find("arning") != l.npos; }));
@@ -198,6 +216,12 @@ TEST_P(DataExchangeTest, ChangesOnBothSidesConflictAndNewerOnesUpdate)
     ExecSQL("alter table ITEMS add EXTRA integer");
     ExecSQL("update ITEMS set EXTRA=7 where NAME='b'");
     UseDatabase(nullptr);
+    // A changed detail row arrives beside the old one; unchanged ones pair.
+    ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY) values (" + std::to_string(i2) + ", 1, 1)");
+    ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY) values (" + std::to_string(i2) + ", 2, 2)");
+    Import(*m_target, Export(Db(), {i2}));
+    ExecSQL("update ITEMLINES set QTY=3 where QTY=2");
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-04 10:00:00' where ID=" + std::to_string(i2));
 
     const auto log = Import(*m_target, Export(Db(), {i1, i2}));
     UseDatabase(m_target.get());
@@ -209,6 +233,8 @@ TEST_P(DataExchangeTest, ChangesOnBothSidesConflictAndNewerOnesUpdate)
     EXPECT_EQ((std::vector<std::string>{"a|from B|9", "b|from A|7"}),
               Rows("select NAME, NOTE, cast(RATE as integer) from ITEMS where NAME='a' union all "
                    "select NAME, NOTE, EXTRA from ITEMS where NAME='b'"));
+    EXPECT_EQ((std::vector<std::string>{"Title b|1.000|<null>", "Title b|2.000|<null>", "Title b|3.000|<null>"}),
+              Lines());
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, DataExchangeTest, ::testing::Values(3), DialectName);
