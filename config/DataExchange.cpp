@@ -200,6 +200,8 @@ struct TDataExporter::TImpl
 {
     TImpl(TDataFile& f, TIBTransaction& t) : file(f), tr(t), tables(t) {}
     TExportLimitation limitation;
+    int targetDb = 0;
+    std::string targetGUID;
     TDataFile& file;
     TIBTransaction& tr;
     TTableCache tables;
@@ -266,6 +268,61 @@ struct TDataExporter::TImpl
     {
         for (TXMLNode* child : ChildrenTagged(node, tag))
             child->Free();
+    }
+
+    std::string Export(int id, bool withObjects, bool withGroups)
+    {
+        const std::string ref = Export(id);
+        if (!withObjects && !withGroups)
+            return ref;
+        TExchangeQuery q(tr, "select ID, FG from KSN$OBJ where GID=:G and ID<>:G order by ID");
+        q.Int("G", id);
+        std::vector<std::pair<int, bool>> content;
+        for (bool r = q.Open(); r && !q.Eof(); q.Next())
+            content.emplace_back(q.I("ID"), q.I("FG") != 0);
+        q.Close();
+        for (const auto& [child, isGroup] : content) {
+            if (isGroup ? !withGroups : !withObjects)
+                continue;
+            if (!isGroup && targetDb && UpToDateAtTarget(child))
+                continue;
+            if (isGroup)
+                Export(child, withObjects, withGroups);
+            else
+                Export(child);
+        }
+        return ref;
+    }
+
+    // The target has the object's present version already.
+    bool UpToDateAtTarget(int id)
+    {
+        TExchangeQuery q(tr, "select count(*) from KSN$RPL_OBJ L join KSN$RPL_GENERATOR G on G.ID=L.DBGEN "
+                             "join KSN$OBJ O on O.ID=L.OBJID where L.OBJID=:ID and G.DB=:DB and L.DBDATE>=O.USDATE");
+        q.Int("ID", id).Int("DB", targetDb);
+        return q.Open() && q.Sql().Fields(0).AsInteger() > 0;
+    }
+
+    void ExportGroupDefinition(TXMLObject* obj, int id)
+    {
+        TExchangeQuery q(tr, "select G.CALCTEXT, G.OBJTEXT, G.FLAGS, G.GROUP_MASTER, V.VIEWGUID, V.MASTERNAME, "
+                             "(select NAME from KSN$OBJNAMEGROUP where ID=G.NAMESPACE and ID<>G.ID) NAMESPACE, "
+                             "(select STYLENAME from KSN$TABLESTYLE where ID=G.STYLEID) STYLE, "
+                             "(select TABLENAME from KSN$TABLEMASTER where NAME=V.MASTERNAME) TABLENAME "
+                             "from KSN$GROUP G left outer join KSN$TABLEVIEW V on G.VIEWID=V.VIEWID where G.ID=:ID");
+        q.Int("ID", id);
+        if (!q.Open())
+            return;
+        auto* g = AddChild<TXMLObjectGroup>(obj);
+        g->SetStr("CALCTEXT", q.S("CALCTEXT"));
+        g->SetStr("OBJTEXT", q.S("OBJTEXT"));
+        g->SetIntOrAbsent("FLAGS", q.IsNull("FLAGS"), q.I("FLAGS"));
+        g->SetStr("VIEW", Trimmed(q.S("VIEWGUID")));
+        g->SetStr("TABLENAME", Trimmed(q.S("TABLENAME")));
+        g->SetStr("MASTER", Trimmed(q.S("MASTERNAME")));
+        g->SetStr("GROUP_MASTER", Trimmed(q.S("GROUP_MASTER")));
+        g->SetStr("NAMESPACE", Trimmed(q.S("NAMESPACE")));
+        g->SetStr("STYLE", Trimmed(q.S("STYLE")));
     }
 
     std::string Export(int id)
@@ -361,7 +418,9 @@ struct TDataExporter::TImpl
         if (linkTo)
             obj->SetStr("LINKTO", Ref(linkTo));
 
-        if (!folder)
+        if (folder)
+            ExportGroupDefinition(obj, id);
+        else
             ExportDataRow(obj, id, gid);
         ExportNames(obj, id);
         ExportTitles(obj, id);
@@ -523,11 +582,29 @@ TDataExporter::TDataExporter(TDataFile& file, TIBTransaction& transaction)
 
 TDataExporter::~TDataExporter() = default;
 
-std::string TDataExporter::ExportObject(int id, const TExportLimitation& limitation)
+std::string TDataExporter::ExportObject(int id, bool withObjects, bool withGroups,
+                                        const TExportLimitation& limitation)
 {
     m_impl->limitation = limitation;
-    return m_impl->Export(id);
+    return m_impl->Export(id, withObjects, withGroups);
 }
+
+void TDataExporter::SetTargetDatabase(const std::string& guid)
+{
+    if (guid.empty()) {
+        m_impl->targetDb = 0;
+        m_impl->targetGUID.clear();
+        return;
+    }
+    TExchangeQuery q(m_impl->tr, "select ID from KSN$RPL_DATABASE where DBGUID=:G");
+    q.Str("G", guid);
+    if (!q.Open())
+        throw Exception("DataBase not found.");
+    m_impl->targetDb = q.I("ID");
+    m_impl->targetGUID = guid;
+}
+
+const std::string& TDataExporter::TargetDatabase() const { return m_impl->targetGUID; }
 
 std::string TDataExporter::ObjectRef(int id)
 {
@@ -690,6 +767,7 @@ private:
                     Existing(o);
                 } else if (!o->Str("GID").empty()) {
                     o->LocalId = m_run.Imp().InsertObject(o);
+                    ImportGroupDefinition(o);
                     ImportNames(o);
                     m_run.Imp().ImportObjectTranslations(o);
                     LinkNew(o);
@@ -776,8 +854,69 @@ private:
         for (auto [id, db] : foreign)
             if (!m_run.Imp().InsertLink(o, id, db))
                 m_run.Imp().UpdateLink(o, id, db);
-        if (newer && !conflict)
+        if (newer && !conflict) {
             m_updated.push_back(o);
+            TExchangeQuery q(m_tr, "select count(*) from KSN$OBJ where FG=0 and GID=:ID");
+            q.Int("ID", o->LocalId);
+            if (o->Bool("FG") && q.Open() && q.Sql().Fields(0).AsInteger() == 0)
+                ImportGroupDefinition(o);
+        }
+    }
+
+    void ImportGroupDefinition(TXMLObject* o)
+    {
+        auto* g = dynamic_cast<TXMLObjectGroup*>(o->FindChild("OBJECT_GROUP"));
+        if (!g || g->Parent() != o)
+            return;
+        const std::string master = g->Str("MASTER");
+        int view = 0;
+        if (!g->Str("VIEW").empty() && !master.empty()) {
+            TExchangeQuery v(m_tr, "select ViewID from KSN$TABLEVIEW where VIEWGUID=:G and MASTERNAME=:M and "
+                                   "ParentView=0");
+            v.Str("G", g->Str("VIEW")).Str("M", master);
+            if (v.Open()) {
+                view = v.I("VIEWID");
+            } else {
+                v.Close();
+                TExchangeQuery first(m_tr, "select ViewID from KSN$TABLEVIEW where MASTERNAME=:M and ParentView=0 "
+                                           "order by ViewID");
+                first.Str("M", master);
+                if (first.Open())
+                    view = first.I("VIEWID");
+            }
+        }
+        int nameSpace = o->LocalId;
+        if (!g->Str("NAMESPACE").empty()) {
+            TExchangeQuery n(m_tr, "select ID from KSN$OBJNAMEGROUP where NAME=:N and GID=0");
+            n.Str("N", g->Str("NAMESPACE"));
+            if (n.Open()) {
+                nameSpace = n.I("ID");
+            } else {
+                n.Close();
+                nameSpace = m_run.Imp().NewObjectId();
+                TExchangeQuery ins(m_tr, "insert into KSN$OBJNAMEGROUP (ID, NAME, GID ) values (:ID, :NAME, 0 )");
+                ins.Int("ID", nameSpace).Str("NAME", g->Str("NAMESPACE")).Exec();
+            }
+        }
+        const int style = view ? m_run.Imp().StyleId(g->Str("STYLE"), master) : 0;
+        TExchangeQuery u(m_tr, "update KSN$GROUP set ViewID=:ViewID, CALCTEXT=:CALCTEXT, OBJTEXT=:OBJTEXT, "
+                               "STYLEID=:STYLEID, FLAGS=:FLAGS, GROUP_MASTER=:GROUP_MASTER, NAMESPACE=:NAMESPACE "
+                               "where ID=:ID");
+        const std::string calc = g->Str("CALCTEXT"), objText = g->Str("OBJTEXT");
+        // Calculation and title texts end up in generated triggers.
+        TExchangeQuery old(m_tr, "select CALCTEXT, OBJTEXT from KSN$GROUP where ID=:ID");
+        old.Int("ID", o->LocalId);
+        if (old.Open()) {
+            if (old.S("CALCTEXT") != calc)
+                m_run.ChangeTriggerText("CALCTEXT of folder " + std::to_string(o->LocalId), old.S("CALCTEXT"), calc);
+            if (old.S("OBJTEXT") != objText)
+                m_run.ChangeTriggerText("OBJTEXT of folder " + std::to_string(o->LocalId), old.S("OBJTEXT"), objText);
+        }
+        old.Close();
+        u.IntOrNull("ViewID", view).StrOrNull("CALCTEXT", calc).StrOrNull("OBJTEXT", objText);
+        u.IntOrNull("STYLEID", style).IntText("FLAGS", g->GetAttribute("FLAGS"));
+        u.StrOrNull("GROUP_MASTER", g->Str("GROUP_MASTER")).Int("NAMESPACE", nameSpace).Int("ID", o->LocalId);
+        u.Exec();
     }
 
     void ImportNames(TXMLObject* o)

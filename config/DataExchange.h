@@ -31,7 +31,14 @@ public:
 
     // Exports object id (with its parents alone) and returns its reference
     // ("" for 0).
-    std::string ExportObject(int id, const TExportLimitation& limitation = {});
+    // With a folder, withObjects adds its plain objects and withGroups its
+    // sub-folders, each with its own content.
+    std::string ExportObject(int id, bool withObjects = false, bool withGroups = false,
+                             const TExportLimitation& limitation = {});
+    // The database whose up-to-date objects a folder's content leaves out;
+    // "" for none. A GUID of no linked database raises "DataBase not found.".
+    void SetTargetDatabase(const std::string& guid);
+    const std::string& TargetDatabase() const;
     // The reference of an object, exporting it alone when not in the file.
     std::string ObjectRef(int id);
     int OwnNumber();

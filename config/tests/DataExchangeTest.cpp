@@ -237,6 +237,36 @@ TEST_P(DataExchangeTest, ChangesOnBothSidesConflictAndNewerOnesUpdate)
               Lines());
 }
 
+TEST_P(DataExchangeTest, FolderContentTravelsWithSubFolders)
+{
+    NewItem("a", "'x', 1, 1, null");
+    const int sub = NewObject(m_a.Folder, true);
+    ExecSQL("update KSN$GROUP set ViewID = 910, FLAGS = 3 where ID = " + std::to_string(sub));
+    ExecSQL("insert into KSN$TRANSLATE (ObjID, LangID, Title) values (" + std::to_string(sub) + ", 0, 'Sub')");
+    const int inSub = NewObject(sub, false);
+    ExecSQL("insert into ITEMS (ID, GID, NAME) values (" + std::to_string(inSub) + ", " + std::to_string(sub) +
+            ", 'c')");
+    const std::string onlyFolder = Export(Db(), {m_a.Folder});
+    EXPECT_EQ(std::string::npos, onlyFolder.find("NAME=\"c\""));
+
+    TDataFile file;
+    file.OpenDataText("");
+    {
+        TIBTransaction tr(&Db());
+        tr.StartTransaction();
+        TDataExporter exporter(file, tr);
+        exporter.ExportObject(m_a.Folder, true, true);
+        EXPECT_THROW(exporter.SetTargetDatabase("{nowhere}"), std::exception);
+        tr.Commit();
+    }
+    Import(*m_target, file.SaveToString());
+    UseDatabase(m_target.get());
+    EXPECT_EQ((std::vector<std::string>{"a", "c"}), Rows("select NAME from ITEMS order by NAME"));
+    EXPECT_EQ("910|3|Sub", Value("select G.ViewID || '|' || G.FLAGS || '|' || T.TITLE from KSN$GROUP G join "
+                                 "KSN$TRANSLATE T on T.ObjID=G.ID and T.LangID=0 join KSN$OBJ O on O.ID=G.ID where "
+                                 "O.GID=" + std::to_string(m_b.Folder)));
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialects, DataExchangeTest, ::testing::Values(3), DialectName);
 
 } // namespace
