@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <map>
 #include <set>
+#include <unordered_map>
 
 namespace orv::config {
 
@@ -242,11 +243,13 @@ struct TDataExporter::TImpl
         return number;
     }
 
+    // Elements written by this export, by local id.
+    std::unordered_map<int, TXMLObject*> written;
+
     TXMLObject* ElementOf(int id)
     {
-        for (int i = 0; i < objects->GetChildCount(); ++i)
-            if (auto* o = dynamic_cast<TXMLObject*>(objects->GetChild(i)); o && o->LocalId == id)
-                return o;
+        if (auto it = written.find(id); it != written.end())
+            return it->second;
         return FindObjectIdentity(Own(), id, RootOf(objects));
     }
 
@@ -355,6 +358,7 @@ struct TDataExporter::TImpl
             obj = AddChild<TXMLObject>(objects);
         }
         obj->LocalId = id;
+        written[id] = obj;
         obj->SetBool("FG", folder);
         obj->SetStr("NUMBER", q.S("NUMBER"));
         obj->SetDateTime("USDATE", q.DT("USDATE"));
@@ -401,8 +405,11 @@ struct TDataExporter::TImpl
                     identity = i;
             if (!identity) {
                 // The same object exported earlier under its foreign identity.
-                if (TXMLObject* other = FindObjectIdentity(l.Number, l.Id, RootOf(objects)); other && other != obj)
+                if (TXMLObject* other = FindObjectIdentity(l.Number, l.Id, RootOf(objects)); other && other != obj) {
+                    if (auto it = written.find(other->LocalId); it != written.end() && it->second == other)
+                        written.erase(it);
                     other->Free();
+                }
                 identity = AddChild<TXMLID>(obj);
                 identity->SetInt("DB", l.Number);
                 identity->SetInt("ID", l.Id);
