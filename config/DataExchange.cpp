@@ -739,6 +739,8 @@ public:
             m_run.LogWarning("Warning : " + std::to_string(m_droppedDetails.size()) +
                              " detail table(s) are not detail tables of the local master:" + titles);
         }
+        LogObjects(" account(s) not inserted: accounts do not travel yet:", m_accountsNotInserted);
+        LogObjects(" account(s) changed there not updated: accounts do not travel yet:", m_accountsNotUpdated);
         LogFailed("Warning : Data not inserted.", "insert ", toInsert);
         LogFailed("Warning : Data not updated.", "update ", toUpdate);
 
@@ -772,6 +774,8 @@ private:
                 if (m_run.Imp().FindLocalObject(o)) {
                     ImportNames(o);
                     Existing(o);
+                } else if (!o->Str("GID").empty() && IsAccount(o)) {
+                    m_accountsNotInserted.push_back(o);
                 } else if (!o->Str("GID").empty()) {
                     o->LocalId = m_run.Imp().InsertObject(o);
                     ImportGroupDefinition(o);
@@ -861,13 +865,36 @@ private:
         for (auto [id, db] : foreign)
             if (!m_run.Imp().InsertLink(o, id, db))
                 m_run.Imp().UpdateLink(o, id, db);
-        if (newer && !conflict) {
+        if (newer && !conflict && IsAccount(o)) {
+            m_accountsNotUpdated.push_back(o);
+        } else if (newer && !conflict) {
             m_updated.push_back(o);
             TExchangeQuery q(m_tr, "select count(*) from KSN$OBJ where FG=0 and GID=:ID");
             q.Int("ID", o->LocalId);
             if (o->Bool("FG") && q.Open() && q.Sql().Fields(0).AsInteger() == 0)
                 ImportGroupDefinition(o);
         }
+    }
+
+    // An object of an account folder: its account row does not travel.
+    static bool IsAccount(TXMLObject* o)
+    {
+        try {
+            TXMLNode* def = o->GroupDefinition();
+            return def && def->GetAttribute("GROUP_MASTER") == "ACCOUNT";
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    void LogObjects(const std::string& headline, const std::vector<TXMLObject*>& objects)
+    {
+        if (objects.empty())
+            return;
+        std::string titles;
+        for (TXMLObject* o : objects)
+            titles += "\n  " + TranslationTitle(o, m_run.Imp().Languages(), ObjectTitle(o));
+        m_run.LogWarning("Warning : " + std::to_string(objects.size()) + headline + titles);
     }
 
     void ImportGroupDefinition(TXMLObject* o)
@@ -1250,6 +1277,7 @@ private:
     std::map<TXMLNode*, std::string> m_errors;
     std::map<std::string, TStat> m_stats;
     std::vector<TXMLNode*> m_droppedDetails;
+    std::vector<TXMLObject*> m_accountsNotInserted, m_accountsNotUpdated;
 };
 
 } // namespace

@@ -267,6 +267,35 @@ TEST_P(DataExchangeTest, FolderContentTravelsWithSubFolders)
                                  "O.GID=" + std::to_string(m_b.Folder)));
 }
 
+// What cannot be placed or does not travel yet is reported with counts and
+// titles, and the import says that warnings occurred.
+TEST_P(DataExchangeTest, WhatIsNotImportedIsReported)
+{
+    const std::string file = R"(<xml><DATA_SECTION NAME="DATABASE">)"
+                             R"(<DB ID="1" GUID="{C}" GENERATOR="GEN_OBJ" /></DATA_SECTION>)"
+                             R"(<DATA_SECTION NAME="OBJECT">)"
+                             R"(<OBJ GID="1.5"><ID ID="6" DB="1" TITLE="Orphan" /></OBJ>)"
+                             R"(<OBJ FG="True"><ID ID="7" DB="1" TITLE="Chart" /><OBJECT_NAME VALUE="F" SPACE="TEST" />)"
+                             R"(<OBJECT_GROUP GROUP_MASTER="ACCOUNT" /></OBJ>)"
+                             R"(<OBJ GID="1.7"><ID ID="8" DB="1" TITLE="Cash" /></OBJ>)"
+                             R"(</DATA_SECTION></xml>)";
+    const int objects = IntValue("select count(*) from KSN$OBJ where ID not in (select ID from KSN$RPL_DATABASE)");
+    TDataFile in;
+    std::vector<std::string> log;
+    in.OnLog = [&log](const std::string& line, bool) { log.push_back(line); };
+    in.OpenDataText(file);
+    in.ImportData(Db(), {}, false, m_registry);
+    EXPECT_TRUE(in.WarningLogged());
+    std::string all;
+    for (const std::string& line : log)
+        all += line + "\n";
+    EXPECT_NE(std::string::npos, all.find("Warning : 1 object(s) could not be placed (no parent here):\n  Orphan"))
+        << all;
+    EXPECT_NE(std::string::npos, all.find("Warning : 1 account(s) not inserted: accounts do not travel yet:\n  Cash"))
+        << all;
+    EXPECT_EQ(objects, IntValue("select count(*) from KSN$OBJ where ID not in (select ID from KSN$RPL_DATABASE)"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialects, DataExchangeTest, ::testing::Values(3), DialectName);
 
 } // namespace
