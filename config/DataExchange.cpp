@@ -248,10 +248,21 @@ struct TDataExporter::TImpl
 
     TXMLObject* ElementOf(int id)
     {
-        if (auto it = written.find(id); it != written.end())
-            return it->second;
-        return FindObjectIdentity(Own(), id, RootOf(objects));
+        if (!indexed) {
+            // Elements of the file as it was opened, once: looking each new
+            // object up in the identity list would sort it after every add.
+            indexed = true;
+            const int own = Own();
+            for (int i = 0; i < objects->GetChildCount(); ++i)
+                if (auto* o = dynamic_cast<TXMLObject*>(objects->GetChild(i)))
+                    for (TXMLNode* child : ChildrenTagged(o, "ID"))
+                        if (auto* ident = static_cast<TXMLID*>(child); ident->DbValue() == own)
+                            written.emplace(ident->IdValue(), o);
+        }
+        auto it = written.find(id);
+        return it != written.end() ? it->second : nullptr;
     }
+    bool indexed = false;
 
     std::string Ref(int id)
     {
@@ -406,8 +417,7 @@ struct TDataExporter::TImpl
             if (!identity) {
                 // The same object exported earlier under its foreign identity.
                 if (TXMLObject* other = FindObjectIdentity(l.Number, l.Id, RootOf(objects)); other && other != obj) {
-                    if (auto it = written.find(other->LocalId); it != written.end() && it->second == other)
-                        written.erase(it);
+                    std::erase_if(written, [other](const auto& entry) { return entry.second == other; });
                     other->Free();
                 }
                 identity = AddChild<TXMLID>(obj);
