@@ -80,6 +80,7 @@ TEvalObjVMT* LoadEvalClass(const std::string& name)
 
 void LoadClassMembers(TEvalObjVMT* d)
 {
+    BumpMemberEpoch();
     std::shared_ptr<IEvalClassLoader> loader = EvalClassLoader();
     if (!loader)
         return;
@@ -145,6 +146,8 @@ void ReloadEvalClass(const std::string& name)
     cursor->Close();
     cursor.reset();
     d->Events.clear();
+    BumpMemberEpoch();
+    BumpBindingEpoch();
     for (auto it = d->Members.begin(); it != d->Members.end();)
         if (it->second->Kind == mkScript)
             it = d->Members.erase(it);

@@ -16,9 +16,15 @@ TNameCollectionItem::~TNameCollectionItem() = default;
 void TNameCollectionItem::SetName(const std::string& name)
 {
     m_name = name;
-    if (m_collection)
+    if (m_collection) {
         m_collection->InvalidateIndex();
+        BumpBindingEpoch();
+    }
 }
+
+uint64_t detail::bindingEpoch = 1;
+uint64_t detail::memberEpoch = 1;
+uint64_t detail::stateSerial = 0;
 
 TNameCollection::~TNameCollection()
 {
@@ -37,23 +43,44 @@ void TNameCollection::Add(std::shared_ptr<TNameCollectionItem> item)
 {
     item->m_collection = this;
     m_items.push_back(std::move(item));
-    m_indexValid = false;
+    // The index stays sorted as names come: rebuilding it on every new name
+    // made declaring many names quadratic. Equal names go after their
+    // equals, as the stable sort of a rebuild would place them.
+    if (m_indexValid) {
+        const std::string& name = m_items.back()->Name();
+        auto at = std::upper_bound(m_index.begin(), m_index.end(), name, [this](const std::string& n, int i) {
+            return CompareText(n, m_items[i]->Name()) < 0;
+        });
+        m_index.insert(at, int(m_items.size()) - 1);
+    }
+    if (!Unannounced)
+        BumpBindingEpoch();
 }
 
 void TNameCollection::Delete(int index)
 {
     m_items[index]->m_collection = nullptr;
     m_items.erase(m_items.begin() + index);
-    m_indexValid = false;
+    if (m_indexValid) {
+        m_index.erase(std::find(m_index.begin(), m_index.end(), index));
+        for (int& i : m_index)
+            if (i > index)
+                --i;
+    }
+    if (!Unannounced)
+        BumpBindingEpoch();
 }
 
 void TNameCollection::Clear()
 {
     for (auto& item : m_items)
         item->m_collection = nullptr;
+    bool had = !m_items.empty();
     m_items.clear();
     m_index.clear();
-    m_indexValid = false;
+    m_indexValid = true;
+    if (had && !Unannounced)
+        BumpBindingEpoch();
 }
 
 // Ordering and search both ignore case, so the sort is a strict weak ordering
@@ -135,7 +162,7 @@ TEvalValue& TAbsVariableArray::Checked(int index, uint16_t expected)
     return v;
 }
 
-int TAbsVariableArray::AsInteger(int index) { return int(EvalRound(Checked(index, evNumber).Number)); }
+int TAbsVariableArray::AsInteger(int index) { return EvalRoundInt(Checked(index, evNumber).Number); }
 double TAbsVariableArray::AsFloat(int index) { return Checked(index, evNumber).Number; }
 std::string TAbsVariableArray::AsString(int index) { return Checked(index, evString).Text; }
 double TAbsVariableArray::AsDate(int index) { return Checked(index, evDate).Number; }
@@ -151,6 +178,39 @@ TNativeObject* TAbsVariableArray::AsObject(int index)
         return v.Object()->Instance();
     CheckType(index, v.Type, evObjectRef);
     return v.Native;
+}
+
+namespace {
+
+// Moves out every array or object that only these values hold, so freeing
+// them later frees nothing below them.
+void TakeSoleHolders(std::vector<TEvalValue>& values, std::vector<std::pair<uint16_t, std::shared_ptr<void>>>& work)
+{
+    for (TEvalValue& v : values)
+        if ((v.Type == evArray || v.Type == evObject) && v.Shared && v.Shared.use_count() == 1)
+            work.emplace_back(v.Type, std::move(v.Shared));
+}
+
+} // namespace
+
+void ReleaseNestedValues(std::vector<TEvalValue>& values)
+{
+    std::vector<std::pair<uint16_t, std::shared_ptr<void>>> work;
+    TakeSoleHolders(values, work);
+    while (!work.empty()) {
+        auto [type, held] = std::move(work.back());
+        work.pop_back();
+        if (type == evArray)
+            TakeSoleHolders(static_cast<TEvalArray*>(held.get())->Values(), work);
+        else
+            TakeSoleHolders(static_cast<TEvalObject*>(held.get())->ObjectValues.Values(), work);
+        // held is freed here with nothing nested left in it
+    }
+}
+
+TEvalArray::~TEvalArray()
+{
+    ReleaseNestedValues(m_values);
 }
 
 TEvalValue& TEvalFuncArgs::GetItem(int index)

@@ -10,6 +10,33 @@ namespace orv::script {
 
 class TNameCollection;
 
+// Changes whenever what a name can mean may have changed: a name set gains,
+// loses or renames an item, a frame ends, a class is reloaded. Lookups
+// remembered under an older epoch are looked up again.
+namespace detail {
+extern uint64_t bindingEpoch;
+extern uint64_t memberEpoch;
+extern uint64_t stateSerial;
+}
+inline uint64_t EvalBindingEpoch()
+{
+    return detail::bindingEpoch;
+}
+inline void BumpBindingEpoch()
+{
+    ++detail::bindingEpoch;
+}
+// The same for the procedure maps of the classes (Members), which change
+// far more rarely than variables.
+inline uint64_t EvalMemberEpoch()
+{
+    return detail::memberEpoch;
+}
+inline void BumpMemberEpoch()
+{
+    ++detail::memberEpoch;
+}
+
 // An item with a name that its collection finds quickly, ignoring case.
 class TNameCollectionItem : public std::enable_shared_from_this<TNameCollectionItem>
 {
@@ -44,12 +71,16 @@ public:
     TNameCollectionItem* FindByName(const std::string& name);
     std::shared_ptr<TNameCollectionItem> FindPtrByName(const std::string& name);
     void InvalidateIndex() { m_indexValid = false; }
+    // A set that no running frame can see yet or any more (a call's
+    // parameters before its run, its sets after): its changes leave the
+    // remembered lookups of other frames valid.
+    bool Unannounced = false;
 
 private:
     void RebuildIndex();
     std::vector<std::shared_ptr<TNameCollectionItem>> m_items;
     std::vector<int> m_index;
-    bool m_indexValid = false;
+    bool m_indexValid = true;
 };
 
 // A list of owned values.
@@ -103,7 +134,12 @@ public:
 class TEvalArray : public TAbsVariableArray
 {
 public:
+    ~TEvalArray() override;
     int DisplayIndex(int index) const override { return index + 1; }
 };
+
+// Empties values whose arrays and objects nest deeply without recursing once
+// per level: the native stack would not hold a chain of many thousand levels.
+void ReleaseNestedValues(std::vector<TEvalValue>& values);
 
 } // namespace orv::script

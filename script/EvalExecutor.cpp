@@ -2,7 +2,11 @@
 // structures are learnt while walking them and later passes jump.
 #include "script/SystemEval.h"
 
+#include "script/EvalCache.h"
+
 #include <algorithm>
+#include <new>
+#include <stdexcept>
 
 namespace orv::script {
 
@@ -98,11 +102,36 @@ bool Logical(TEvalValue& v)
     return v.Type == evLogical;
 }
 
+// Where the executor began reading the statement that RunStatement runs.
+int statementStart = 0;
+
+// The compiled expression at the state's current token, if any.
+TEvalExpr* PartAt(TEvalState& s)
+{
+    TEvalSourceCache* cache = SourceCache(s);
+    return cache ? CompiledAt(*cache, s.TokenPos, s.Tok, s.Cur) : nullptr;
+}
+
+void RecordLine(TEvalState& s, int lineStart, TEvalSourceCache::TLine line, int tokenPos, int lineNo, int col)
+{
+    TEvalSourceCache* cache = SourceCache(s);
+    if (!cache)
+        return;
+    line.TokenPos = tokenPos;
+    line.Line = lineNo;
+    line.Col = col;
+    if (cache->LineAt.empty())
+        cache->LineAt.assign(s.Source->Text.size() + 1, 0);
+    cache->Lines.push_back(line);
+    cache->LineAt[size_t(lineStart)] = int32_t(cache->Lines.size());
+}
+
 } // namespace
 
 void TSystemEval::ParseIf(TEvalState& s, TEvalValue& value, bool skip, bool& statementForm)
 {
     TEvalStructRec* rec = EnterStruct(s, skIf);
+    bool wasComplete = Complete(rec);
     NextToken(s);
     if (!Complete(rec) && s.Tok.Kind == tkLParen) {
         TEvalToken tok = s.Tok;
@@ -155,9 +184,16 @@ void TSystemEval::ParseIf(TEvalState& s, TEvalValue& value, bool skip, bool& sta
     statementForm = true;
     s.RunOf(rec).SavedSkip = s.Skip;
     TEvalValue cond;
+    TEvalExpr* condExpr = PartAt(s);
+    bool skipped = s.Skip;
     EvalExpression(s, cond, s.Skip);
     if (!IsDelim(s, '\r'))
         Fail(s, msg::CannotInterprete);
+    // what the executor needs to run this line from the cache next time
+    m_ifRec = rec;
+    m_ifCond = condExpr;
+    m_ifSource = s.Source;
+    m_ifCacheable = wasComplete && !skipped && condExpr;
     if (!s.Skip) {
         if (!Logical(cond))
             Fail(s, msg::LogicExpected);
@@ -191,6 +227,8 @@ bool TSystemEval::LoopCondition(TEvalState& s, TEvalStructRec* rec)
 void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
 {
     uint8_t kw = s.Tok.Keyword;
+    int lineStart = statementStart;
+    int firstPos = s.TokenPos, firstLine = s.Line, firstCol = s.Col;
     switch (kw) {
     case kwNil:
         result = TEvalValue();
@@ -244,8 +282,13 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
             SavePosition(s);
             rec->Flags |= TEvalStructRec::fComplete;
             NextToken(s);
-            if (!s.Skip)
+            if (!s.Skip) {
                 RestorePosition(s, 0, rec);
+                TEvalSourceCache::TLine line;
+                line.Kind = TEvalSourceCache::lnLoopEnd;
+                line.Keyword = kw;
+                RecordLine(s, lineStart, line, firstPos, firstLine, firstCol);
+            }
             s.Skip = savedSkip;
             Close(s);
         }
@@ -262,7 +305,16 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
         }
         s.RunOf(rec).SavedSkip = s.Skip;
         NextToken(s);
+        TEvalExpr* cond = PartAt(s);
+        bool wasComplete = Complete(rec), skipped = s.Skip;
         LoopCondition(s, rec);
+        if (wasComplete && !skipped && cond) {
+            TEvalSourceCache::TLine line;
+            line.Kind = TEvalSourceCache::lnWhile;
+            line.Rec = rec;
+            line.Part[0] = cond;
+            RecordLine(s, lineStart, line, firstPos, firstLine, firstCol);
+        }
         return;
     }
     case kwFor: {
@@ -270,18 +322,30 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
         SavePosition(s);
         s.RunOf(rec).SavedSkip = s.Skip;
         NextToken(s);
+        TEvalExpr* part[3];
+        part[0] = PartAt(s);
         TEvalValue v;
         EvalExpression(s, v, s.Skip || s.RunOf(rec).ForInit);
         if (!IsKeyword(s, kwStep))
             Fail(s, Fmt(msg::Expected, "STEP"));
         NextToken(s);
+        part[1] = PartAt(s);
         EvalExpression(s, v, s.Skip || !s.RunOf(rec).ForInit);
         if (!IsKeyword(s, kwWhile))
             Fail(s, Fmt(msg::Expected, "WHILE"));
         s.RunOf(rec).ForInit = true;
         NextToken(s);
+        part[2] = PartAt(s);
+        bool wasComplete = Complete(rec), skipped = s.Skip;
         if (!LoopCondition(s, rec))
             s.RunOf(rec).ForInit = false;
+        if (wasComplete && !skipped && part[0] && part[1] && part[2]) {
+            TEvalSourceCache::TLine line;
+            line.Kind = TEvalSourceCache::lnFor;
+            line.Rec = rec;
+            std::copy(part, part + 3, line.Part);
+            RecordLine(s, lineStart, line, firstPos, firstLine, firstCol);
+        }
         return;
     }
     case kwPublic:
@@ -331,8 +395,15 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
                 TEvalValue ignored;
                 EvalExpression(s, ignored, true);
             } else {
+                TEvalExpr* value = PartAt(s);
                 result = TEvalValue();
                 EvalExpression(s, result, false);
+                if (value && (AtEnd(s) || IsDelim(s, '\r'))) {
+                    TEvalSourceCache::TLine line;
+                    line.Kind = TEvalSourceCache::lnReturn;
+                    line.Part[0] = value;
+                    RecordLine(s, lineStart, line, firstPos, firstLine, firstCol);
+                }
             }
         }
         // A bare RETURN inside a structure met for the first time also ends
@@ -373,6 +444,98 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
     }
 }
 
+// A loop head or end, an IF or a RETURN met before, run from what reading
+// it left: the same steps as reading it, without the reading. False, with
+// nothing done, where the line must be read (skipping, or the structure is
+// not the one the line closes or opens here).
+bool TSystemEval::RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line, TEvalValue& result)
+{
+    if (s.Skip)
+        return false;
+    TEvalStructRec* rec = line.Kind == TEvalSourceCache::lnLoopEnd ? s.CurStruct : line.Rec;
+    if (line.Kind == TEvalSourceCache::lnReturn) {
+        // no structure of its own
+    } else if (!rec || !Complete(rec)) {
+        return false;
+    } else if (line.Kind == TEvalSourceCache::lnLoopEnd) {
+        uint8_t kind = line.Keyword == kwEndFor ? uint8_t(skFor) : line.Keyword == kwEndDo ? uint8_t(skWhile) : rec->Kind;
+        if (rec->Kind != kind || (kind != skFor && kind != skWhile))
+            return false;
+    } else if (rec->Parent != s.CurStruct) {
+        return false;
+    }
+    auto now = (++s.PollCount & 31) == 0 || s.PollClock == std::chrono::steady_clock::time_point{}
+                   ? std::chrono::steady_clock::now()
+                   : s.PollClock;
+    if (s.PollClock == std::chrono::steady_clock::time_point{})
+        s.PollClock = now;
+    if (line.Kind == TEvalSourceCache::lnReturn) {
+        bool allComplete = true;
+        for (TEvalStructRec* r = s.CurStruct; r; r = r->Parent) {
+            if (!Complete(r))
+                allComplete = false;
+            s.RunOf(r).SavedSkip = true;
+        }
+        if (allComplete)
+            s.Stop = true;
+        RunExpr(*this, s, *line.Part[0], result, false);
+        if (!allComplete)
+            s.Skip = true;
+    } else if (line.Kind == TEvalSourceCache::lnIf) {
+        s.CurStruct = rec;
+        s.RunOf(rec).SavedSkip = false;
+        TEvalValue v;
+        RunExpr(*this, s, *line.Part[0], v, false);
+        if (!Logical(v))
+            Fail(s, msg::LogicExpected);
+        if (!v.Logical) {
+            RestorePosition(s, 0, rec);
+            if (!(rec->Flags & TEvalStructRec::fHasElse))
+                Close(s);
+        }
+        IsStatementIf = false;
+    } else if (line.Kind == TEvalSourceCache::lnLoopEnd) {
+        bool savedSkip = s.RunOf(rec).SavedSkip;
+        RestorePosition(s, 0, rec);
+        s.Skip = savedSkip;
+        Close(s);
+    } else {
+        s.CurStruct = rec;
+        TEvalRunStruct& run = s.RunOf(rec);
+        run.SavedSkip = false;
+        TEvalValue v;
+        if (line.Kind == TEvalSourceCache::lnFor) {
+            // the condition's end is where the head leaves the reader
+            RunExpr(*this, s, *line.Part[run.ForInit ? 1 : 0], v, false, false);
+            run.ForInit = true;
+        }
+        TEvalExpr& condition = *line.Part[line.Kind == TEvalSourceCache::lnFor ? 2 : 0];
+        RunExpr(*this, s, condition, v, false);
+        if (!Logical(v))
+            Fail(s, msg::LogicExpected);
+        if (!v.Logical) {
+            RestorePosition(s, 1, rec);
+            Close(s);
+            if (line.Kind == TEvalSourceCache::lnFor)
+                s.RunOf(rec).ForInit = false;
+        }
+    }
+    if (now - s.PollClock > std::chrono::milliseconds(500)) {
+        s.PollClock = {};
+        if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
+            Fail(s, msg::Terminated);
+    }
+    if (AtEnd(s))
+        s.Stop = true;
+    else if (IsDelim(s, '\r')) {
+        if (s.Text[s.Cur] == '\n')
+            ++s.Cur;
+    } else {
+        Fail(s, msg::CannotInterprete);
+    }
+    return true;
+}
+
 void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& result)
 {
     ErrorPositioned = false;
@@ -397,6 +560,15 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
         bool debuggerStep = Debugger && Debugger->GetStepMode();
         s.Step = s.Parent ? (s.Parent->Step || debuggerStep) : (StepRequest || debuggerStep);
     }
+    // A called run polls on its caller's clock: reading the clock for
+    // every call would cost more than the call.
+    if (s.Parent)
+        s.PollClock = s.Parent->PollClock;
+    // From now on the frame's sets are seen by this run.
+    if (s.Privates)
+        s.Privates->Unannounced = false;
+    if (s.Locals)
+        s.Locals->Unannounced = false;
     if (Debugger)
         Debugger->SetStepMode(false);
     struct Finish
@@ -419,6 +591,46 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
         if (!s.Text[0])
             return;
         while (!s.Stop) {
+            // fetched each line: a changed decimal separator replaces it
+            TEvalSourceCache* cache = SourceCache(s);
+            int lineStart = s.Cur;
+            // A line that is one compiled expression runs without reading
+            // its first token again (the debugger sees every line read).
+            if (cache && !(s.Step && Debugger) && !EvalNoCompile && size_t(lineStart) < cache->LineAt.size())
+                if (int32_t index = cache->LineAt[size_t(lineStart)]) {
+                    const TEvalSourceCache::TLine line = cache->Lines[size_t(index - 1)];
+                    s.TokenPos = line.TokenPos;
+                    s.Line = line.Line;
+                    s.Col = line.Col;
+                    if (line.Kind != TEvalSourceCache::lnExpr) {
+                        if (RunLoopLine(s, line, result))
+                            continue;
+                    } else {
+                    auto now = (++s.PollCount & 31) == 0 || s.PollClock == std::chrono::steady_clock::time_point{}
+                                   ? std::chrono::steady_clock::now()
+                                   : s.PollClock;
+                    if (s.PollClock == std::chrono::steady_clock::time_point{})
+                        s.PollClock = now;
+                    IsStatementIf = false;
+                    if (s.Skip) {
+                        TEvalValue ignored;
+                        RunExpr(*this, s, *line.Expr, ignored, true);
+                    } else {
+                        // straight into the result: an error clears it anyway
+                        RunExpr(*this, s, *line.Expr, result, false);
+                    }
+                    if (now - s.PollClock > std::chrono::milliseconds(500)) {
+                        s.PollClock = {};
+                        if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
+                            Fail(s, msg::Terminated);
+                    }
+                    if (line.EndsText)
+                        break;
+                    s.Cur = line.NextCur;
+                    continue;
+                    }
+                }
+            statementStart = lineStart;
             SkipBlanks(s.Text, s.Cur);
             NextToken(s);
             if (AtEnd(s))
@@ -431,6 +643,9 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
             if (s.PollClock == std::chrono::steady_clock::time_point{})
                 s.PollClock = now;
             bool debug = s.Step && !s.Skip && Debugger;
+            bool oneExpression = false;
+            int firstPos = s.TokenPos, firstEnd = s.Cur, firstLine = s.Line, firstCol = s.Col;
+            TEvalToken first;
             if (s.Tok.Kind == tkKeyword && s.Tok.Keyword != kwIf) {
                 if (debug)
                     Debugger->DebugStatement(this, &s, std::string());
@@ -440,10 +655,22 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
             } else {
                 if (debug)
                     Debugger->DebugStatement(this, &s, std::string());
+                first.Kind = s.Tok.Kind;
+                first.Keyword = s.Tok.Keyword;
+                oneExpression = true;
+                m_ifCacheable = false;
                 for (;;) {
                     IsStatementIf = false;
                     TEvalValue tmp;
                     EvalExpression(s, tmp, s.Skip);
+                    if (IsStatementIf && oneExpression && m_ifCacheable && m_ifSource == s.Source &&
+                        m_ifRec->Position == firstPos && IsDelim(s, '\r')) {
+                        TEvalSourceCache::TLine line;
+                        line.Kind = TEvalSourceCache::lnIf;
+                        line.Rec = m_ifRec;
+                        line.Part[0] = m_ifCond;
+                        RecordLine(s, lineStart, line, firstPos, firstLine, firstCol);
+                    }
                     // An IF statement line, and any line read without being
                     // carried out, leaves the result as it was.
                     if (!IsStatementIf && !s.Skip)
@@ -451,9 +678,24 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                     IsStatementIf = false;
                     if (!IsDelim(s, ','))
                         break;
+                    oneExpression = false;
                     NextToken(s);
                 }
             }
+            cache = SourceCache(s);
+            if (oneExpression && cache && (AtEnd(s) || IsDelim(s, '\r')))
+                if (TEvalExpr* x = CompiledAt(*cache, firstPos, first, firstEnd)) {
+                    if (cache->LineAt.empty())
+                        cache->LineAt.assign(s.Source->Text.size() + 1, 0);
+                    TEvalSourceCache::TLine& line = cache->Lines.emplace_back();
+                    line.Expr = x;
+                    line.TokenPos = firstPos;
+                    line.Line = firstLine;
+                    line.Col = firstCol;
+                    line.EndsText = AtEnd(s);
+                    line.NextCur = s.Cur + (!line.EndsText && s.Text[s.Cur] == '\n' ? 1 : 0);
+                    cache->LineAt[size_t(lineStart)] = int32_t(cache->Lines.size());
+                }
             if (now - s.PollClock > std::chrono::milliseconds(500)) {
                 s.PollClock = {};
                 if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
@@ -473,6 +715,14 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
         if (EvalNoBreakPoll && Debugger)
             Debugger->DebugStatement(this, &s, e.Message());
         throw;
+    } catch (const std::bad_alloc&) {
+        // Memory the machine cannot give is the script's error, like the
+        // sizes the engine refuses itself.
+        result = TEvalValue();
+        Fail(s, msg::OutOfMemory);
+    } catch (const std::length_error&) {
+        result = TEvalValue();
+        Fail(s, msg::OutOfMemory);
     }
 }
 

@@ -2,8 +2,10 @@
 // same text without computing anything.
 #include "script/SystemEval.h"
 
+#include "script/EvalCache.h"
 #include "script/EvalClassLoader.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace orv::script {
@@ -78,6 +80,8 @@ void TSystemEval::Fail(TEvalState& s, const std::string& message)
 
 void TSystemEval::EvalExpression(TEvalState& s, TEvalValue& result, bool skip)
 {
+    if (s.Source && RunCompiled(*this, s, result, skip))
+        return;
     TDepthGuard guard(*this, s);
     ParsePrimary(s, result, skip);
     ParseExpression(s, 0, result, skip);
@@ -151,7 +155,7 @@ void TSystemEval::ParsePrimary(TEvalState& s, TEvalValue& value, bool skip)
         break;
     case tkNumber:
         if (!skip)
-            value = TEvalValue::FromNumber(ToNumber(s.Tok.Text));
+            value = TEvalValue::FromNumber(s.Tok.HasNumber ? s.Tok.Number : ToNumber(s.Tok.Text));
         NextToken(s);
         break;
     case tkString:
@@ -345,7 +349,9 @@ void TSystemEval::ParseIndex(TEvalState& s, TEvalValue& value, bool skip)
             Fail(s, Fmt(msg::ExpectedFound, "]", s.Tok.Text));
         TEvalObjVMT* vmt = target.Type == evObject ? target.Object()->Vmt : target.Vmt;
         TNativeObject* inst = target.Type == evObject ? target.Object()->Instance() : target.Native;
-        int i = idx.Type == evString ? vmt->IndexOfMember(inst, idx.Text) : int(EvalRound(idx.Number)) - 1;
+        int i = idx.Type == evString ? vmt->IndexOfMember(inst, idx.Text) : EvalRoundInt(idx.Number) - 1;
+        if (idx.Type == evNumber && !std::isfinite(idx.Number))
+            i = -1;
         if (i < 0)
             Fail(s, Fmt(msg::FieldNotFound, idx.Type == evString ? idx.Text : std::string()));
         NextToken(s, true, true);
@@ -374,7 +380,9 @@ void TSystemEval::ParseIndex(TEvalState& s, TEvalValue& value, bool skip)
         if (idx.Type != evNumber)
             Fail(s, Fmt(msg::ExpectedFound, "Double", EvalTypeName(idx.Type)));
         double r = EvalRound(idx.Number);
-        if (r < 1 || r > value.Array()->Count())
+        // NaN fails every comparison, so the test is written to let only a
+        // number inside the range through.
+        if (!(r >= 1 && r <= value.Array()->Count()))
             Fail(s, Fmt(msg::ArrayRange, EvalNumberToText(r)));
         last = value.ArrayPtr();
         lastIndex = int(r) - 1;
@@ -464,14 +472,21 @@ void TSystemEval::ParseArrow(TEvalState& s, TEvalValue& value, bool skip)
                 s.Instance = inst;
                 s.Vmt = vmt;
             }
+            // Names inside mean the target's members: remembered lookups
+            // are made again, inside and after.
             struct Restore
             {
                 TEvalState& s;
                 TCustomEvalObject* o;
                 TNativeObject* i;
                 TEvalObjVMT* d;
-                ~Restore() { s.Obj = o, s.Instance = i, s.Vmt = d; }
+                ~Restore()
+                {
+                    s.Obj = o, s.Instance = i, s.Vmt = d;
+                    BumpBindingEpoch();
+                }
             } restore{s, o, i, d};
+            BumpBindingEpoch();
             EvalExpression(s, result, skip);
         }
         if (!IsDelim(s, ')'))
@@ -565,14 +580,15 @@ void TSystemEval::AssignName(TEvalState& s, TEvalValue& value, bool skip)
         keep = target->shared_from_this();
     NextToken(s);
     EvalExpression(s, value, false);
-    TEvalValue copy = value;
     if (target) {
+        TEvalValue copy = value;
         target->SetValue(obj, inst, copy, true);
     } else if (member >= 0) {
-        d->WriteMember(dInst, member, copy);
+        d->WriteMember(dInst, member, value);
     } else {
         auto var = std::make_shared<TVariable>();
         s.EnsurePrivates().Declare(name, var);
+        TEvalValue copy = value;
         var->SetValue(nullptr, nullptr, copy, true);
     }
 }

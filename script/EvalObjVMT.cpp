@@ -120,6 +120,7 @@ TEvalObjVMT* TEvalObjVMT::Register(std::unique_ptr<TEvalObjVMT> d)
 
 TEvalMember* TEvalObjVMT::AddMethod(const std::string& name, TEvalNativeProc proc)
 {
+    BumpMemberEpoch();
     auto& slot = Members[MemberKey(name)];
     if (!slot)
         slot = std::make_shared<TEvalMember>();
@@ -131,6 +132,7 @@ TEvalMember* TEvalObjVMT::AddMethod(const std::string& name, TEvalNativeProc pro
 
 TEvalMember* TEvalObjVMT::AddIndexedMember(const std::string& name, int index)
 {
+    BumpMemberEpoch();
     auto& slot = Members[MemberKey(name)];
     if (!slot)
         slot = std::make_shared<TEvalMember>();
@@ -245,6 +247,7 @@ platform::component::TComponent* TEvalObjVMT::ReadForm(platform::component::TCom
 
 void TEvalObjVMT::CopyScriptMembers(const TEvalObjVMT& from)
 {
+    BumpMemberEpoch();
     for (auto& [key, m] : from.Members) {
         if (m->Kind != mkScript)
             continue;
@@ -328,7 +331,10 @@ TEvalObject::TEvalObject(TEvalObjVMT* vmt) : TCustomEvalObject(vmt ? vmt : Objec
     FillObjectValues();
 }
 
-TEvalObject::~TEvalObject() = default;
+TEvalObject::~TEvalObject()
+{
+    ReleaseNestedValues(ObjectValues.Values());
+}
 
 std::shared_ptr<TEvalObject> TEvalObject::Create(TEvalObjVMT* vmt)
 {
@@ -392,8 +398,7 @@ void TPrivateVariablesVMT::SetMemberValue(TNativeObject* instance, int index, TE
 {
     auto* set = dynamic_cast<TPrivateVariables*>(instance);
     if (set && index >= 0 && index < set->Count()) {
-        TEvalValue copy = value;
-        set->Var(index)->SetValue(nullptr, nullptr, copy, true);
+        set->Var(index)->SetValue(nullptr, nullptr, value, true);
     }
 }
 
@@ -420,6 +425,8 @@ TEvalObjVMT* FindRegisteredClass(const std::string& name)
 
 void UnregisterEvalClass(TEvalObjVMT* d)
 {
+    BumpMemberEpoch();
+    BumpBindingEpoch();
     auto& r = Registry();
     r.erase(std::remove(r.begin(), r.end(), d), r.end());
     auto& o = Owned();
@@ -443,6 +450,8 @@ void EvalEngineStart()
 
 void EvalEngineShutdown()
 {
+    BumpMemberEpoch();
+    BumpBindingEpoch();
     Registry().clear();
     Owned().clear();
     Binders().clear();

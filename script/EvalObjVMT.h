@@ -46,16 +46,23 @@ struct TEvalStructRec
 
 // What a run reads: the text, its structure cache and the member that this
 // procedure replaced in its class.
+struct TEvalSourceCache;
+
+// The text stays what a run reads; the caches only remember what reading it
+// gave. Whoever changes Text afterwards calls FreeStructRecs.
 struct TEvalSource
 {
     std::string Text;
     std::vector<std::unique_ptr<TEvalStructRec>> Root;
     std::shared_ptr<TEvalMember> Inherited;
     int StructCount = 0;
+    // Tokens and compiled expressions of this text, made as runs reach them.
+    std::shared_ptr<TEvalSourceCache> Cache;
     void FreeStructRecs()
     {
         Root.clear();
         StructCount = 0;
+        Cache.reset();
     }
 };
 
@@ -76,6 +83,8 @@ struct TEvalMember
 {
     uint16_t Kind = 0;
     std::string ArgText;
+    // ArgText as read on the first call; read again when ArgText changed.
+    std::shared_ptr<const TEvalParams> Params;
     std::shared_ptr<TEvalSource> Source;   // script procedures
     TEvalNativeProc Proc;                  // native procedures
     int Index = 0;                         // indexed members
@@ -131,6 +140,7 @@ public:
     virtual int IndexOfMember(TNativeObject* instance, const std::string& name) { return -1; }
     virtual void SetMemberVariant(TNativeObject* instance, int index, const TVariant& value) {}
     virtual void GetMemberVariant(TNativeObject* instance, int index, TVariant& result) {}
+    // May take the value over: WriteMember hands it its own copy.
     virtual void SetMemberValue(TNativeObject* instance, int index, TEvalValue& value) {}
     virtual void GetMemberValue(TNativeObject* instance, int index, TEvalValue& result) {}
     // A dynamic member read or written as an engine value, through the

@@ -29,6 +29,9 @@ struct TEvalToken
 {
     uint8_t Kind = tkNone;
     uint8_t Keyword = 0;
+    // A number token's value, when the token came from the cache.
+    bool HasNumber = false;
+    double Number = 0;
     std::string Text;
 };
 
@@ -42,6 +45,8 @@ struct TEvalRunStruct
 // One run of the executor.
 struct TEvalState
 {
+    // Unique among all runs: lookups a run remembers are its own.
+    uint64_t Serial = ++detail::stateSerial;
     TEvalToken Tok;
     int TokenPos = 0;
     TCustomEvalObject* Obj = nullptr;
@@ -64,11 +69,15 @@ struct TEvalState
     bool Stop = false;
     std::chrono::steady_clock::time_point PollClock{};
     unsigned PollCount = 0;
-    std::vector<TEvalRunStruct> RunStructs;  // by record id
+    // By record id; the first ones in the state itself, as most texts
+    // have few structures and a call should not allocate for them.
+    TEvalRunStruct SmallRunStructs[32];
+    std::vector<TEvalRunStruct> RunStructs;
     // Sets created by this run that it frees at its end.
     std::unique_ptr<TPrivateVariables> OwnPrivates;
     std::unique_ptr<TPrivateVariables> OwnLocals;
 
+    ~TEvalState();
     TEvalRunStruct& RunOf(const TEvalStructRec* rec);
     TPrivateVariables& EnsurePrivates();
     TPrivateVariables& EnsureLocals();

@@ -1,7 +1,8 @@
-#include "script/EvalState.h"
+#include "script/EvalCache.h"
 
 #include "platform/base/Text.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace orv::script {
@@ -116,13 +117,14 @@ static void ReadWord(const char* t, int& cur, std::string& out)
     }
 }
 
-void NextToken(TEvalState& s, bool checkKeywords, bool bracketIsIndex)
+static void ReadToken(TEvalState& s, bool checkKeywords, bool bracketIsIndex)
 {
     const char* t = s.Text;
     int cur = s.Cur;
     TEvalToken& tok = s.Tok;
     tok.Kind = tkNone;
     tok.Keyword = 0;
+    tok.HasNumber = false;
     tok.Text.clear();
 
     if (t[cur] == ';') {
@@ -278,22 +280,102 @@ void NextToken(TEvalState& s, bool checkKeywords, bool bracketIsIndex)
     s.Cur = cur;
 }
 
+TEvalSourceCache* NewSourceCache(TEvalState& s)
+{
+    TEvalSource* source = s.Source;
+    if (!source || s.Text != source->Text.c_str())
+        return nullptr;
+    source->Cache = std::make_shared<TEvalSourceCache>();
+    source->Cache->DecimalSeparator = EvalSettings().DecimalSeparator;
+    return source->Cache.get();
+}
+
+// A number token's value as the parser converts it; false where the
+// conversion fails, which the parser then reports when it reaches the token.
+static bool NumberValue(const std::string& text, char sep, double& value)
+{
+    std::string t = text;
+    int seps = 0;
+    for (char& c : t)
+        if (c == sep) {
+            c = '.';
+            ++seps;
+        }
+    if (seps > 1 || t.empty())
+        return false;
+    value = std::strtod(t.c_str(), nullptr);
+    return true;
+}
+
+void NextToken(TEvalState& s, bool checkKeywords, bool bracketIsIndex)
+{
+    TEvalSourceCache* cache = SourceCache(s);
+    if (!cache) {
+        ReadToken(s, checkKeywords, bracketIsIndex);
+        return;
+    }
+    std::vector<int32_t>& table = cache->TokenAt[(checkKeywords ? 1 : 0) | (bracketIsIndex ? 2 : 0)];
+    if (table.empty())
+        table.assign(s.Source->Text.size() + 1, 0);
+    int start = s.Cur;
+    if (int32_t slot = table[size_t(start)]) {
+        const TCachedToken& c = cache->Tokens[size_t(slot - 1)];
+        TEvalToken& tok = s.Tok;
+        tok.Kind = c.Kind;
+        tok.Keyword = c.Keyword;
+        tok.HasNumber = c.HasNumber;
+        tok.Number = c.Number;
+        tok.Text = c.Text;
+        s.TokenPos = c.TokenPos;
+        s.Line = c.Line;
+        s.Col = c.Col;
+        s.Cur = c.End;
+        return;
+    }
+    ReadToken(s, checkKeywords, bracketIsIndex);
+    TCachedToken& c = cache->Tokens.emplace_back();
+    c.Kind = s.Tok.Kind;
+    c.Keyword = s.Tok.Keyword;
+    c.Text = s.Tok.Text;
+    if (c.Kind == tkNumber)
+        c.HasNumber = NumberValue(c.Text, cache->DecimalSeparator, c.Number);
+    c.TokenPos = s.TokenPos;
+    c.Line = s.Line;
+    c.Col = s.Col;
+    c.End = s.Cur;
+    table[size_t(start)] = int32_t(cache->Tokens.size());
+    s.Tok.HasNumber = c.HasNumber;
+    s.Tok.Number = c.Number;
+}
+
 std::string TEvalState::Where() const
 {
     return PositionText(Line + 1, Col + 1);
 }
 
+// The run's own sets go with it; no other run could see them.
+TEvalState::~TEvalState()
+{
+    ReturnFrameSet(OwnPrivates);
+    ReturnFrameSet(OwnLocals);
+}
+
 TEvalRunStruct& TEvalState::RunOf(const TEvalStructRec* rec)
 {
-    if (size_t(rec->Id) >= RunStructs.size())
-        RunStructs.resize(size_t(rec->Id) + 16);
-    return RunStructs[size_t(rec->Id)];
+    size_t id = size_t(rec->Id);
+    if (id < std::size(SmallRunStructs))
+        return SmallRunStructs[id];
+    id -= std::size(SmallRunStructs);
+    if (id >= RunStructs.size())
+        RunStructs.resize(id + 16);
+    return RunStructs[id];
 }
 
 TPrivateVariables& TEvalState::EnsurePrivates()
 {
     if (!Privates) {
-        OwnPrivates = std::make_unique<TPrivateVariables>();
+        OwnPrivates = TakeFrameSet();
+        OwnPrivates->Unannounced = false;
         Privates = OwnPrivates.get();
     }
     return *Privates;
@@ -302,10 +384,49 @@ TPrivateVariables& TEvalState::EnsurePrivates()
 TPrivateVariables& TEvalState::EnsureLocals()
 {
     if (!Locals) {
-        OwnLocals = std::make_unique<TPrivateVariables>();
+        OwnLocals = TakeFrameSet();
+        OwnLocals->Unannounced = false;
         Locals = OwnLocals.get();
     }
     return *Locals;
+}
+
+namespace {
+
+// Sets of ended frames, emptied, for the next calls: a call would otherwise
+// allocate a set and its lists each time.
+std::vector<std::unique_ptr<TPrivateVariables>>& FramePool()
+{
+    // never freed: the sets must not outlive the class registry at exit
+    static auto* pool = new std::vector<std::unique_ptr<TPrivateVariables>>;
+    return *pool;
+}
+
+} // namespace
+
+std::unique_ptr<TPrivateVariables> TakeFrameSet()
+{
+    auto& pool = FramePool();
+    if (pool.empty()) {
+        auto set = std::make_unique<TPrivateVariables>();
+        set->Unannounced = true;
+        return set;
+    }
+    std::unique_ptr<TPrivateVariables> set = std::move(pool.back());
+    pool.pop_back();
+    return set;
+}
+
+void ReturnFrameSet(std::unique_ptr<TPrivateVariables>& set)
+{
+    if (!set)
+        return;
+    set->Unannounced = true;
+    set->Clear();
+    set->SlotCount = 0;
+    if (FramePool().size() < 64)
+        FramePool().push_back(std::move(set));
+    set.reset();
 }
 
 } // namespace orv::script

@@ -449,10 +449,13 @@ void EvalOperate(TEvalValue& left, char op, TEvalValue right)
         if (left.Type == evNumber || left.Type == evString) {
             if (left.Type != right.Type)
                 UnsupportedTypes(left, right);
-            if (left.Type == evNumber)
+            if (left.Type == evNumber) {
                 left.Number += right.Number;
-            else
+            } else {
+                if (int64_t(left.Text.size()) + int64_t(right.Text.size()) > EvalMaxStringLength)
+                    throw Exception(msg::OutOfMemory);
                 left.Text += right.Text;
+            }
             return;
         }
         if (left.Type == evDate) {
@@ -547,6 +550,18 @@ void EvalMonadic(TEvalValue& value, char op)
 double EvalRound(double d)
 {
     return std::nearbyint(d);
+}
+
+int EvalRoundInt(double d)
+{
+    double r = std::nearbyint(d);
+    if (!(r == r))
+        return 0;
+    if (r >= 2147483647.0)
+        return 2147483647;
+    if (r <= -2147483648.0)
+        return -2147483647 - 1;
+    return int(r);
 }
 
 } // namespace orv::script

@@ -41,10 +41,16 @@ public:
     using Exception::Exception;
 };
 
+struct TEvalParams;
+struct TEvalSource;
+
 // Code-block buffer: the block's text (parameter line, '|', body), shared.
+// Its parameter line and body are read once, on the first call.
 struct TEvalCodeBlock
 {
     std::string Text;
+    std::shared_ptr<const TEvalParams> Params;
+    std::shared_ptr<TEvalSource> Body;
 };
 
 // One script value. Copying a value is the engine's EvalCopy (objects, arrays
@@ -121,6 +127,13 @@ void EvalOperate(TEvalValue& left, char op, TEvalValue right);
 void EvalMonadic(TEvalValue& value, char op);
 // Rounds halves to the even neighbour, as the engine does for indexes.
 double EvalRound(double d);
+// Rounded and held to the int range; NaN gives 0 (a plain cast of NaN or of
+// an infinity is undefined).
+int EvalRoundInt(double d);
+
+// The longest string a script may build; past it the engine raises
+// "Out of memory" instead of the process running out of it.
+inline constexpr int64_t EvalMaxStringLength = int64_t(1) << 27;
 
 // Message texts of the engine.
 namespace msg {
@@ -156,6 +169,7 @@ inline constexpr const char* ClassNotFound = "Class not found ";
 inline constexpr const char* DuplicateClass = " Duplicate class name ";
 // Our own guard against runaway nesting and recursion.
 inline constexpr const char* TooDeep = "Nesting too deep";
+inline constexpr const char* OutOfMemory = "Out of memory";
 } // namespace msg
 
 // Fills %s/%d placeholders in order.

@@ -156,7 +156,7 @@ void TEvalTypedProperty<T, Code>::SetValue(TCustomEvalObject* obj, TNativeObject
         throw E_Eval(msg::CannotReplace);
     TNativeObject* inst = InstanceOf(obj, instance);
     if constexpr (Code == evNumber)
-        Set(inst, int(EvalRound(value.Number)));
+        Set(inst, EvalRoundInt(value.Number));
     else if constexpr (Code == evLogical)
         Set(inst, value.Logical != 0);
     else if constexpr (Code == evString)

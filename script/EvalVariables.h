@@ -22,6 +22,9 @@ public:
     // Owned: the item takes the value over; otherwise the caller keeps it.
     virtual void SetValue(TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& value, bool owned) = 0;
     virtual void GetValue(TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& result) = 0;
+    // The value cell itself where reading and writing it is all the item
+    // does (a plain variable), for the engine's number fast path.
+    virtual TEvalValue* PlainCell() { return nullptr; }
 
 protected:
     void StoreValue(TEvalValue& cell, TEvalValue& value, bool owned);
@@ -35,6 +38,7 @@ public:
     void SetValue(TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& value, bool owned) override;
     void GetValue(TCustomEvalObject* obj, TNativeObject* instance, TEvalValue& result) override;
     TEvalValue& Cell() { return m_value; }
+    TEvalValue* PlainCell() override { return &m_value; }
     void GetAsVariant(TVariant& v);
     void SetAsVariant(const TVariant& v);
 

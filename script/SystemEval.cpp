@@ -1,5 +1,6 @@
 #include "script/SystemEval.h"
 
+#include "script/EvalCache.h"
 #include "script/EvalClassLoader.h"
 #include "platform/base/Text.h"
 
@@ -29,12 +30,15 @@ public:
         if (m_state) {
             m_saved = m_state->Obj;
             m_state->Obj = context;
+            BumpBindingEpoch();
         }
     }
     ~TContextSwap()
     {
-        if (m_state)
+        if (m_state) {
             m_state->Obj = m_saved;
+            BumpBindingEpoch();
+        }
     }
 
 private:
@@ -90,8 +94,7 @@ void TSystemEvalVMT::SetMemberValue(TNativeObject* instance, int index, TEvalVal
 {
     for (TSystemEval* e = AsEval(instance); e; e = e->ParentEval) {
         if (index < e->Variables.Count()) {
-            TEvalValue copy = value;
-            e->Variables.Var(index)->SetValue(e, e, copy, true);
+            e->Variables.Var(index)->SetValue(e, e, value, true);
             return;
         }
         index -= e->Variables.Count();
@@ -224,20 +227,23 @@ void TSystemEval::CallScript(const TEvalMember& member, TEvalFuncArgs* args, TCu
     frame.Obj = obj;
     frame.ParentState = state;
     std::unique_ptr<TPrivateVariables> privates, locals;
-    BindParameters(member.ArgText, frame.Privates, privates, frame.Locals, locals, args, 0);
+    TQuietSets quiet{privates, locals};
+    if (!member.Params || member.Params->Text != member.ArgText)
+        const_cast<TEvalMember&>(member).Params = ReadParams(member.ArgText);
+    std::shared_ptr<const TEvalParams> params = member.Params;
+    BindParams(*params, frame.Privates, privates, frame.Locals, locals, args, 0);
     Execute(*source, &frame, result);
 }
 
-int TSystemEval::BindParameters(const std::string& text, TPrivateVariables*& privates,
-                                std::unique_ptr<TPrivateVariables>& ownPrivates, TPrivateVariables*& locals,
-                                std::unique_ptr<TPrivateVariables>& ownLocals, TEvalFuncArgs* args, int argOffset)
+std::shared_ptr<const TEvalParams> ReadParams(const std::string& text)
 {
+    auto params = std::make_shared<TEvalParams>();
+    params->Text = text;
     const char* t = text.c_str();
     int pos = 0;
     if (!t[0])
-        return 0;
+        return params;
     bool toPrivate = false;
-    int n = 0;
     while (t[pos] && t[pos] != '\r' && t[pos] != '\n' && t[pos] != '|') {
         std::string word;
         while (t[pos] && !std::strchr("\n\r ,|", t[pos])) {
@@ -252,20 +258,10 @@ int TSystemEval::BindParameters(const std::string& text, TPrivateVariables*& pri
             } else if (kw == kwLocal) {
                 toPrivate = false;
             } else if (kw) {
-                throw Exception(Fmt(msg::Expected, "variable name"));
+                params->Fails = true;
+                return params;
             } else {
-                TPrivateVariables*& set = toPrivate ? privates : locals;
-                if (!set) {
-                    auto& own = toPrivate ? ownPrivates : ownLocals;
-                    own = std::make_unique<TPrivateVariables>();
-                    set = own.get();
-                }
-                auto var = std::make_shared<TVariable>();
-                set->Declare(word, var);
-                int a = n + argOffset;
-                if (args && a < args->Count())
-                    var->Cell() = args->Raw(a);
-                ++n;
+                params->Names.emplace_back(word, toPrivate);
             }
         } else if (t[pos] && !std::strchr("\n\r ,|", t[pos])) {
             ++pos;
@@ -277,7 +273,46 @@ int TSystemEval::BindParameters(const std::string& text, TPrivateVariables*& pri
     }
     if (t[pos] == '|')
         ++pos;
-    return pos;
+    params->BodyPos = pos;
+    return params;
+}
+
+void BindParams(const TEvalParams& params, TPrivateVariables*& privates,
+                std::unique_ptr<TPrivateVariables>& ownPrivates, TPrivateVariables*& locals,
+                std::unique_ptr<TPrivateVariables>& ownLocals, TEvalFuncArgs* args, int argOffset)
+{
+    int n = 0;
+    for (const auto& [word, toPrivate] : params.Names) {
+        TPrivateVariables*& set = toPrivate ? privates : locals;
+        if (!set) {
+            auto& own = toPrivate ? ownPrivates : ownLocals;
+            own = TakeFrameSet();
+            set = own.get();
+        }
+        auto var = std::make_shared<TVariable>();
+        // a repeated name replaces the first, as a declaration does
+        if (set->Find(word)) {
+            set->Declare(word, var);
+        } else {
+            var->SetName(word);
+            set->Add(var);
+        }
+        int a = n + argOffset;
+        if (args && a < args->Count())
+            var->Cell() = args->Raw(a);
+        ++n;
+    }
+    if (params.Fails)
+        throw Exception(Fmt(msg::Expected, "variable name"));
+}
+
+int TSystemEval::BindParameters(const std::string& text, TPrivateVariables*& privates,
+                                std::unique_ptr<TPrivateVariables>& ownPrivates, TPrivateVariables*& locals,
+                                std::unique_ptr<TPrivateVariables>& ownLocals, TEvalFuncArgs* args, int argOffset)
+{
+    std::shared_ptr<const TEvalParams> params = ReadParams(text);
+    BindParams(*params, privates, ownPrivates, locals, ownLocals, args, argOffset);
+    return params->BodyPos;
 }
 
 void TSystemEval::EvalBlock(const TEvalValue& block, TEvalFuncArgs* args, TCustomEvalObject* obj,
@@ -293,11 +328,19 @@ void TSystemEval::EvalBlock(const TEvalValue& block, TEvalFuncArgs* args, TCusto
     frame.Vmt = vmt;
     frame.ParentState = parentState;
     std::unique_ptr<TPrivateVariables> privates, locals;
-    int bodyPos = BindParameters(keep->Text, frame.Privates, privates, frame.Locals, locals, args, argOffset);
+    TQuietSets quiet{privates, locals};
+    // The block keeps its parameter line and body as first read, with the
+    // body's caches, so calling it again reads nothing anew.
+    if (!keep->Params || keep->Params->Text != keep->Text) {
+        keep->Params = ReadParams(keep->Text);
+        keep->Body = std::make_shared<TEvalSource>();
+        keep->Body->Text = keep->Text.substr(size_t(keep->Params->BodyPos));
+    }
+    std::shared_ptr<const TEvalParams> params = keep->Params;
+    std::shared_ptr<TEvalSource> body = keep->Body;
+    BindParams(*params, frame.Privates, privates, frame.Locals, locals, args, argOffset);
     result = TEvalValue();
-    TEvalSource source;
-    source.Text = keep->Text.substr(size_t(bodyPos));
-    Execute(source, &frame, result);
+    Execute(*body, &frame, result);
 }
 
 void TSystemEval::EvalBlockArgs(TEvalFuncArgs& args, TCustomEvalObject* context, TEvalState* parentState,

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "script/EvalCache.h"
 #include "script/EvalDebugger.h"
-#include "script/EvalState.h"
 
 #include <functional>
 #include <memory>
@@ -132,6 +132,7 @@ private:
     void RunStatement(TEvalState& s, TEvalValue& result);
     // The condition of a loop: true when the body runs this turn.
     bool LoopCondition(TEvalState& s, TEvalStructRec* rec);
+    bool RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line, TEvalValue& result);
 
 public:
     [[noreturn]] void Fail(TEvalState& s, const std::string& message);
@@ -140,6 +141,11 @@ public:
 private:
     char* m_stackBase = nullptr;
     int m_depth = 0;
+    // The last IF statement read, for the executor's line cache.
+    TEvalStructRec* m_ifRec = nullptr;
+    TEvalExpr* m_ifCond = nullptr;
+    const TEvalSource* m_ifSource = nullptr;
+    bool m_ifCacheable = false;
     friend struct TDepthGuard;
 };
 

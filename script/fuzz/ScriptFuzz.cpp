@@ -1,5 +1,6 @@
-// libFuzzer target: the tokenizer over arbitrary text, then a run of the text
-// as a script. Every input must end normally or with an engine error.
+// libFuzzer target: the tokenizer over arbitrary text, then two runs of the
+// text as a script, the second over what the first left in the source's
+// caches. Every input must end normally or with an engine error.
 #include "script/EvalClassLoader.h"
 #include "script/SystemEval.h"
 
@@ -51,11 +52,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TSystemEval& eval = Evaluator();
     TEvalSource source;
     source.Text = text;
-    TEvalValue result;
-    try {
-        eval.Execute(source, nullptr, result);
-        (void)EvalToDisplay(result);
-    } catch (const orv::platform::base::Exception&) {
+    for (int run = 0; run < 2; ++run) {
+        TEvalValue result;
+        try {
+            eval.Execute(source, nullptr, result);
+            (void)EvalToDisplay(result);
+        } catch (const orv::platform::base::Exception&) {
+        }
     }
     // PUBLIC declarations would pile up across inputs.
     eval.Variables.Clear();

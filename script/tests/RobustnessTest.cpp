@@ -158,3 +158,59 @@ TEST_F(RobustnessTest, EndlessLoopsAreBrokenByThePoll)
 }
 
 } // namespace orv::script::test
+
+namespace orv::script::test {
+
+// Scripts written to break the engine rather than to compute: each ends in
+// a result or an engine error, and the process goes on.
+TEST_F(RobustnessTest, HostileScriptsEndInAnEngineError)
+{
+    EvalPollKeys = nullptr;
+    // freeing a chain of 200,000 nested arrays, first by replacing the
+    // variable, then with the run's own variables
+    EXPECT_EQ(Display("a := {}\nFOR i := 1 STEP i := i + 1 WHILE i <= 200000\na := {a}\nENDFOR\n"
+                      "a := 0\nb := {}\nFOR i := 1 STEP i := i + 1 WHILE i <= 200000\nb := {b}\nENDFOR\nRETURN i"),
+              "200001");
+
+    // an infinity and a NaN as array and object index
+    const std::string inf = "x := 10\nFOR i := 1 STEP i := i + 1 WHILE i <= 12\nx := x * x\nENDFOR\n";
+    TPrivateVariables set;
+    set.AddVariable("A");
+    eval->DeclareObject("V", &set);
+    for (const char* index : {"x", "x - x", "-x"}) {
+        SCOPED_TRACE(index);
+        EXPECT_EQ(Error(inf + "a := {1, 2}\nRETURN a[" + index + "]").substr(0, 20), "Exit of array range ");
+        EXPECT_EQ(Error(inf + "a := {1, 2}\na[" + index + "] := 5").substr(0, 20), "Exit of array range ");
+        EXPECT_EQ(Error(inf + "RETURN V[" + index + "]").substr(0, 15), "Field not found");
+    }
+
+    // string concatenation past the engine's string limit
+    std::string err = Error("s := 'x'\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s + s\nENDFOR");
+    EXPECT_EQ(err, "Out of memory" + PositionText(3, 11));
+}
+
+TEST_F(RobustnessTest, ManyNamesStayFoundInAnyOrder)
+{
+    // the name index is kept sorted as names come and go
+    TObjectVariables set;
+    std::mt19937 rng(7);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3000; ++i)
+        names.push_back((rng() % 2 ? "n" : "N") + std::to_string(rng() % 100000) + "_" + std::to_string(i));
+    for (const std::string& n : names)
+        set.AddVariable(n);
+    for (size_t i = 0; i < names.size(); i += 3)
+        set.Delete(set.IndexOf(set.Find(names[i])));
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::string upper = platform::base::UpperCase(names[i]);
+        TEvalVariable* v = set.Find(upper);
+        if (i % 3 == 0) {
+            EXPECT_EQ(v, nullptr) << names[i];
+        } else {
+            ASSERT_NE(v, nullptr) << names[i];
+            EXPECT_EQ(v->Name(), names[i]);
+        }
+    }
+}
+
+} // namespace orv::script::test

@@ -1,0 +1,136 @@
+#pragma once
+
+#include "script/EvalState.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::script {
+
+class TSystemEval;
+// A compiled expression (EvalCompile.cpp).
+struct TEvalExpr;
+
+// One token as the tokenizer read it at a position: what NextToken leaves in
+// the state, so a later read of the same position copies it.
+struct TCachedToken
+{
+    uint8_t Kind = tkNone;
+    uint8_t Keyword = 0;
+    bool HasNumber = false;
+    double Number = 0;
+    int TokenPos = 0;
+    int Line = 0;
+    int Col = 0;
+    int End = 0;
+    std::string Text;
+};
+
+// What reading one source gave, by position. Made lazily by the runs that
+// reach a position and thrown away with the source; a change of the decimal
+// separator, which changes number tokens, empties it.
+struct TEvalSourceCache
+{
+    char DecimalSeparator = '.';
+    // Token index + 1 by position, one table per tokenizer mode.
+    std::vector<int32_t> TokenAt[4];
+    std::vector<TCachedToken> Tokens;
+    // Compiled expressions by the position of their first token; the
+    // refusal marker where the expression is left to the token reader.
+    std::vector<TEvalExpr*> ExprAt;
+    std::vector<std::unique_ptr<TEvalExpr>> Exprs;
+    // Lines that are one compiled expression ending the line or the text,
+    // by the position where the executor starts reading them.
+    enum : uint8_t { lnExpr, lnLoopEnd, lnFor, lnWhile, lnIf, lnReturn };
+    struct TLine
+    {
+        uint8_t Kind = lnExpr;
+        uint8_t Keyword = 0;
+        TEvalExpr* Expr = nullptr;
+        int NextCur = 0;
+        bool EndsText = false;
+        // loop heads: the record and the parts (FOR: init, step, condition)
+        TEvalStructRec* Rec = nullptr;
+        TEvalExpr* Part[3] = {};
+        // the statement's first token, where the reader stands for errors
+        // that carry no position of their own
+        int TokenPos = 0;
+        int Line = 0;
+        int Col = 0;
+    };
+    std::vector<int32_t> LineAt;
+    std::vector<TLine> Lines;
+
+    TEvalSourceCache();
+    ~TEvalSourceCache();
+};
+
+// A parameter line as read once: the names in order, each bound as a
+// PRIVATE (after PUBLIC) or a LOCAL, and where the body of a block starts.
+struct TEvalParams
+{
+    std::string Text;
+    std::vector<std::pair<std::string, bool>> Names;
+    // A keyword other than PUBLIC or LOCAL: binding fails after the names
+    // before it, as reading the line did.
+    bool Fails = false;
+    int BodyPos = 0;
+};
+
+std::shared_ptr<const TEvalParams> ReadParams(const std::string& text);
+// Declares the parameters in the sets (made when first needed) with the
+// arguments from argOffset on.
+void BindParams(const TEvalParams& params, TPrivateVariables*& privates,
+                std::unique_ptr<TPrivateVariables>& ownPrivates, TPrivateVariables*& locals,
+                std::unique_ptr<TPrivateVariables>& ownLocals, TEvalFuncArgs* args, int argOffset);
+
+// An empty, unannounced variable set for a frame, and its return when the
+// frame ends (emptied without announcing: no other run could see it).
+std::unique_ptr<TPrivateVariables> TakeFrameSet();
+void ReturnFrameSet(std::unique_ptr<TPrivateVariables>& set);
+
+// Returns a call's parameter sets when the call ends.
+struct TQuietSets
+{
+    std::unique_ptr<TPrivateVariables>& a;
+    std::unique_ptr<TPrivateVariables>& b;
+    ~TQuietSets()
+    {
+        ReturnFrameSet(a);
+        ReturnFrameSet(b);
+    }
+};
+
+// Evaluates the expression that starts at the state's token from its
+// compiled form, compiling it on its first evaluation that is not skipped,
+// and leaves the state after it as the token reader would. False when the
+// expression is left to the token reader (not compiled yet in skip mode, or
+// a form the compiler does not take, such as one with a syntax error).
+bool RunCompiled(TSystemEval& eval, TEvalState& s, TEvalValue& result, bool skip);
+// The compiled expression whose first token, read as the state's current
+// token (kind, keyword, end), starts at pos; none when it is not compiled.
+TEvalExpr* CompiledAt(TEvalSourceCache& cache, int pos, const TEvalToken& first, int firstEnd);
+// Evaluates a compiled expression (not when skipped) and leaves the state
+// after it, unless the caller reads on from elsewhere anyway.
+void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip, bool leave = true);
+
+// Leaves every expression to the token reader (tests compare both forms).
+extern bool EvalNoCompile;
+
+TEvalSourceCache* NewSourceCache(TEvalState& s);
+
+// The cache of a run's source, made on first use; none for text read
+// without a source.
+inline TEvalSourceCache* SourceCache(TEvalState& s)
+{
+    static const TEvalSettings& settings = EvalSettings();
+    TEvalSource* source = s.Source;
+    if (source && source->Cache && source->Cache->DecimalSeparator == settings.DecimalSeparator &&
+        s.Text == source->Text.c_str()) [[likely]]
+        return source->Cache.get();
+    return NewSourceCache(s);
+}
+
+} // namespace orv::script

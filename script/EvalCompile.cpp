@@ -1,0 +1,1269 @@
+// Expressions compiled once into trees. The compiler reads the tokens
+// exactly as the token reader does and refuses any form it does not take
+// (the reader then handles it, errors included), so a compiled tree does
+// what reading its text did: the same values, side effects in the same
+// order, the same errors at the same line and column.
+#include "script/EvalCache.h"
+
+#include "script/SystemEval.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace orv::script {
+
+using platform::base::Exception;
+
+namespace {
+
+// Where the token reader stood when a step could fail or call out.
+struct TPos
+{
+    int TokenPos = 0;
+    int Line = 0;
+    int Col = 0;
+};
+
+TPos PosOf(const TEvalState& s)
+{
+    return {s.TokenPos, s.Line, s.Col};
+}
+
+inline void MoveTo(TEvalState& s, const TPos& p)
+{
+    s.TokenPos = p.TokenPos;
+    s.Line = p.Line;
+    s.Col = p.Col;
+}
+
+[[noreturn]] void FailAt(TSystemEval& e, TEvalState& s, const TPos& p, const std::string& message)
+{
+    MoveTo(s, p);
+    e.Fail(s, message);
+}
+
+inline bool IsDelim(const TEvalState& s, char c)
+{
+    return s.Tok.Kind == tkDelim && s.Tok.Text[0] == c;
+}
+
+int Level(char op)
+{
+    switch (op) {
+    case 'A': case 'O': case 'X': return 0;
+    case '=': case 'Q': case '#': case '<': case '>': case 'B': case 'C': case '$': return 1;
+    case '+': case '-': return 2;
+    case '*': case '/': return 3;
+    default: return -1;
+    }
+}
+
+bool IsComparison(char op)
+{
+    return Level(op) == 1 && op != '$';
+}
+
+struct TRefuse
+{
+};
+
+// A number into a value that holds nothing else, without building and
+// moving a whole value.
+inline void SetNumber(TEvalValue& v, double d)
+{
+    if ((v.Type == evNumber || v.Type == evNull) && !v.Shared && v.Text.empty()) {
+        v.Type = evNumber;
+        v.Number = d;
+        v.Logical = 0;
+    } else {
+        v = TEvalValue::FromNumber(d);
+    }
+}
+
+inline void SetBool(TEvalValue& v, bool b)
+{
+    if ((v.Type == evLogical || v.Type == evNumber || v.Type == evNull) && !v.Shared && v.Text.empty()) {
+        v.Type = evLogical;
+        v.Logical = b ? -1 : 0;
+        v.Number = 0;
+    } else {
+        v = TEvalValue::FromBool(b);
+    }
+}
+
+// Changes of what names mean inside "->(...)" and around a caller's context
+// swap: remembered lookups are made again.
+struct TContextGuard
+{
+    TEvalState& s;
+    TCustomEvalObject* o;
+    TNativeObject* i;
+    TEvalObjVMT* d;
+    ~TContextGuard()
+    {
+        s.Obj = o, s.Instance = i, s.Vmt = d;
+        BumpBindingEpoch();
+    }
+};
+
+} // namespace
+
+struct TEvalNode
+{
+    virtual ~TEvalNode() = default;
+    virtual void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) = 0;
+    // A plain number without making a value: constants, numeric variables
+    // and arithmetic over them. False when the general path must run.
+    virtual bool Number(TSystemEval&, TEvalState&, double&) { return false; }
+    // Nothing in it calls out or writes: evaluating it cannot free or
+    // redeclare a variable.
+    bool Pure = true;
+};
+
+// Trees are evaluated recursively, so a long chain ("1+1+...") that the
+// reader walks in a loop stays with the reader.
+inline constexpr int MaxTreeHeight = 256;
+
+namespace {
+
+using PNode = std::unique_ptr<TEvalNode>;
+
+struct TConst : TEvalNode
+{
+    TEvalValue V;
+    void Eval(TSystemEval&, TEvalState&, TEvalValue& out) override { out = V; }
+    bool Number(TSystemEval&, TEvalState&, double& d) override
+    {
+        if (V.Type != evNumber)
+            return false;
+        d = V.Number;
+        return true;
+    }
+};
+
+// A number literal the conversion refuses: an error only when evaluated.
+struct TBadNumber : TEvalNode
+{
+    std::string Text;
+    void Eval(TSystemEval&, TEvalState&, TEvalValue&) override
+    {
+        throw Exception("'" + Text + "' is not a valid floating point value");
+    }
+};
+
+struct TBlockConst : TEvalNode
+{
+    std::shared_ptr<TEvalCodeBlock> Block;
+    void Eval(TSystemEval&, TEvalState&, TEvalValue& out) override
+    {
+        out = TEvalValue();
+        out.Type = evCodeBlock;
+        out.Shared = Block;
+    }
+};
+
+// A remembered name lookup, valid for one run while nothing declared,
+// removed or renamed a name anywhere.
+enum : uint8_t { bnNone, bnLocal, bnProperty, bnGlobal };
+
+struct TBinding
+{
+    uint64_t Epoch = 0;
+    uint64_t Serial = 0;
+    TEvalVariable* Var = nullptr;
+    TEvalValue* Cell = nullptr;
+    uint8_t Kind = bnNone;
+    bool Valid(const TEvalState& s) const { return Epoch == EvalBindingEpoch() && Serial == s.Serial; }
+    void Set(const TEvalState& s, TEvalVariable* v, uint8_t kind)
+    {
+        Epoch = EvalBindingEpoch();
+        Serial = s.Serial;
+        Var = v;
+        Cell = v->PlainCell();
+        Kind = kind;
+    }
+};
+
+inline TEvalObjVMT* ClassOf(const TEvalState& s)
+{
+    return s.Obj ? s.Obj->Vmt : s.Vmt;
+}
+
+inline TNativeObject* InstanceOf(const TEvalState& s)
+{
+    return s.Obj ? s.Obj->Instance() : s.Instance;
+}
+
+struct TName : TEvalNode
+{
+    std::string Name;
+    TPos Pos;
+    TBinding B;
+
+    // LOCAL, property, dynamic member, then the caller chain and PUBLIC, as
+    // the reader looks; a dynamic member is asked every time.
+    void Resolve(TSystemEval& e, TEvalState& s)
+    {
+        B.Kind = bnNone;
+        if (s.Locals)
+            if (TEvalVariable* v = s.Locals->Find(Name)) {
+                B.Set(s, v, bnLocal);
+                return;
+            }
+        if (TEvalObjVMT* d = ClassOf(s)) {
+            if (TEvalVariable* v = d->FindProperty(Name)) {
+                B.Set(s, v, bnProperty);
+                return;
+            }
+            if (d->IndexOfMember(InstanceOf(s), Name) >= 0)
+                return;
+        }
+        if (TEvalVariable* v = e.FindVariable(Name, &s, nullptr))
+            B.Set(s, v, bnGlobal);
+    }
+
+    void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
+    {
+        if (!B.Valid(s))
+            Resolve(e, s);
+        switch (B.Kind) {
+        case bnLocal:
+        case bnProperty: B.Var->GetValue(s.Obj, s.Instance, out); return;
+        case bnGlobal:
+            if (TEvalObjVMT* d = ClassOf(s)) {
+                int i = d->IndexOfMember(InstanceOf(s), Name);
+                if (i >= 0) {
+                    d->ReadMember(InstanceOf(s), i, out);
+                    return;
+                }
+            }
+            B.Var->GetValue(&e, &e, out);
+            return;
+        default: break;
+        }
+        if (TEvalObjVMT* d = ClassOf(s)) {
+            int i = d->IndexOfMember(InstanceOf(s), Name);
+            if (i >= 0) {
+                d->ReadMember(InstanceOf(s), i, out);
+                return;
+            }
+        }
+        FailAt(e, s, Pos, Fmt(msg::UnknownVariable, Name));
+    }
+
+    bool Number(TSystemEval& e, TEvalState& s, double& d) override
+    {
+        if (!B.Valid(s))
+            Resolve(e, s);
+        if (!B.Cell || B.Cell->Type != evNumber || (B.Kind != bnLocal && !(B.Kind == bnGlobal && !ClassOf(s))))
+            return false;
+        d = B.Cell->Number;
+        return true;
+    }
+};
+
+struct TAssign : TEvalNode
+{
+    std::string Name;
+    PNode Rhs;
+    TBinding B;
+    // "name := name + pure": the text is appended in the variable instead
+    // of copying the whole string out and back.
+    TEvalNode* Append = nullptr;
+    TAssign() { Pure = false; }
+
+    bool AppendInPlace(TSystemEval& e, TEvalState& s, TEvalValue& out)
+    {
+        TEvalValue right;
+        Append->Eval(e, s, right);
+        EvalDeref(right);
+        TEvalValue& cell = *B.Cell;
+        // anything else takes the general path, errors included
+        if (right.Type != evString || !B.Valid(s) || cell.Type != evString ||
+            int64_t(cell.Text.size()) + int64_t(right.Text.size()) > EvalMaxStringLength)
+            return false;
+        cell.Text += right.Text;
+        out = cell;
+        return true;
+    }
+
+    void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
+    {
+        TEvalObjVMT* d = ClassOf(s);
+        TNativeObject* dInst = InstanceOf(s);
+        TEvalVariable* target = nullptr;
+        int member = -1;
+        bool global = false;
+        if (B.Valid(s) && B.Kind != bnNone) {
+            target = B.Var;
+            global = B.Kind == bnGlobal;
+            if (global && d && (member = d->IndexOfMember(dInst, Name)) >= 0)
+                target = nullptr;
+        } else {
+            B.Kind = bnNone;
+            if (s.Locals && (target = s.Locals->Find(Name)))
+                B.Set(s, target, bnLocal);
+            if (!target && d) {
+                if ((target = d->FindProperty(Name)))
+                    B.Set(s, target, bnProperty);
+                else
+                    member = d->IndexOfMember(dInst, Name);
+            }
+            if (!target && member < 0) {
+                target = e.FindVariable(Name, &s, nullptr);
+                global = true;
+                if (target)
+                    B.Set(s, target, bnGlobal);
+            }
+        }
+        // The target is found before the value is computed. A value that
+        // calls out may redeclare names: the target is then held.
+        std::shared_ptr<TNameCollectionItem> keep;
+        if (target && !Rhs->Pure)
+            keep = target->shared_from_this();
+        uint64_t epoch = EvalBindingEpoch();
+        if (target && Rhs->Pure && !target->ReadOnly && B.Valid(s) && B.Var == target && B.Cell &&
+            B.Cell->Type == evNumber) {
+            double n;
+            if (Rhs->Number(e, s, n) && EvalBindingEpoch() == epoch) {
+                B.Cell->Number = n;
+                SetNumber(out, n);
+                return;
+            }
+        }
+        if (target && Append && !target->ReadOnly && B.Valid(s) && B.Var == target && B.Cell &&
+            B.Cell->Type == evString && AppendInPlace(e, s, out))
+            return;
+        Rhs->Eval(e, s, out);
+        if (target && !keep && EvalBindingEpoch() != epoch) {
+            // Only a native getter could have changed names while the value
+            // was read, and the target found before may be gone: look again.
+            B.Kind = bnNone;
+            target = nullptr;
+            member = -1;
+            global = false;
+            if (s.Locals)
+                target = s.Locals->Find(Name);
+            if (!target && d && !(target = d->FindProperty(Name)))
+                member = d->IndexOfMember(dInst, Name);
+            if (!target && member < 0) {
+                target = e.FindVariable(Name, &s, nullptr);
+                global = true;
+            }
+        }
+        if (target) {
+            TEvalValue copy = out;
+            if (global)
+                target->SetValue(nullptr, &e, copy, true);
+            else
+                target->SetValue(s.Obj, s.Instance, copy, true);
+        } else if (member >= 0) {
+            d->WriteMember(dInst, member, out);
+        } else {
+            auto var = std::make_shared<TVariable>();
+            s.EnsurePrivates().Declare(Name, var);
+            TEvalValue copy = out;
+            var->SetValue(nullptr, nullptr, copy, true);
+        }
+    }
+};
+
+struct TRef : TEvalNode
+{
+    std::string Name;
+    TPos Pos;
+    void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
+    {
+        TEvalVariable* var = e.FindVariable(Name, &s, nullptr);
+        if (!var)
+            FailAt(e, s, Pos, Fmt(msg::UnknownVariable, Name));
+        out = TEvalValue::FromReference(std::static_pointer_cast<TEvalVariable>(var->shared_from_this()));
+    }
+};
+
+struct TMonadic : TEvalNode
+{
+    char Op = 0;
+    PNode Operand;
+    TPos After;
+    void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
+    {
+        Operand->Eval(e, s, out);
+        if (Op != '-' && Op != '+' && Op != 'N')
+            FailAt(e, s, After, Fmt(msg::UnknownMonadic, std::string(1, Op)));
+        try {
+            EvalMonadic(out, Op);
+        } catch (E_Eval&) {
+            throw;
+        } catch (Exception& ex) {
+            FailAt(e, s, After, ex.Message());
+        }
+    }
+    bool Number(TSystemEval& e, TEvalState& s, double& d) override
+    {
+        if ((Op != '-' && Op != '+') || !Operand->Number(e, s, d))
+            return false;
+        if (Op == '-')
+            d = -d;
+        return true;
+    }
+};
+
+struct TBinary : TEvalNode
+{
+    char Op = 0;
+    PNode Left, Right;
+    TPos After;
+
+    void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
+    {
+        double a, b;
+        if (Pure && Left->Number(e, s, a) && Right->Number(e, s, b) && Arith(a, b, out))
+            return;
+        Left->Eval(e, s, out);
+        if (out.Type == evLogical && ((Op == 'A' && !out.Logical) || (Op == 'O' && out.Logical)))
+            return;
+        TEvalValue right;
+        Right->Eval(e, s, right);
+        if (IsComparison(Op)) {
+            try {
+                bool r = EvalCompare(std::move(out), Op, std::move(right));
+                out = TEvalValue::FromBool(r);
+            } catch (E_Eval&) {
+                throw;
+            } catch (Exception& ex) {
+                MoveTo(s, After);
+                e.ErrorPositioned = true;
+                ex.SetMessage(ex.Message() + s.Where());
+                throw;
+            }
+        } else {
+            try {
+                EvalOperate(out, Op, std::move(right));
+            } catch (E_Eval&) {
+                throw;
+            } catch (Exception& ex) {
+                FailAt(e, s, After, ex.Message());
+            }
+        }
+    }
+
+    // Numbers on both sides: the operator's result without general values.
+    bool Arith(double a, double b, TEvalValue& out)
+    {
+        switch (Op) {
+        case '+': SetNumber(out, a + b); return true;
+        case '-': SetNumber(out, a - b); return true;
+        case '*': SetNumber(out, a * b); return true;
+        case '/': SetNumber(out, b == 0 ? 0 : a / b); return true;
+        case '=':
+        case 'Q': SetBool(out, a == b); return true;
+        case '#': SetBool(out, !(a == b)); return true;
+        case '<': SetBool(out, a < b); return true;
+        case '>': SetBool(out, a > b); return true;
+        case 'B': SetBool(out, !(a > b)); return true;
+        case 'C': SetBool(out, !(a < b)); return true;
+        default: return false;
+        }
+    }
+
+    bool Number(TSystemEval& e, TEvalState& s, double& d) override
+    {
+        if (Op != '+' && Op != '-' && Op != '*' && Op != '/')
+            return false;
+        double a, b;
+        if (!Left->Number(e, s, a) || !Right->Number(e, s, b))
+            return false;
+        switch (Op) {
+        case '+': d = a + b; break;
+        case '-': d = a - b; break;
+        case '*': d = a * b; break;
+        default: d = b == 0 ? 0 : a / b; break;
+        }
+        return true;
+    }
+};
+
+// Calls made from the text: errors from inside are labelled with the name.
+void CallLabelled(TSystemEval& e, TEvalState& s, const std::string& name, bool bareName,
+                  const std::shared_ptr<TEvalMember>& member, TEvalFuncArgs& args, TCustomEvalObject* obj,
+                  TNativeObject* instance, TEvalObjVMT* vmt, TEvalValue& result)
+{
+    try {
+        e.CallMember(result, member, args, obj, instance, vmt, &s);
+    } catch (platform::base::EAbort&) {
+        throw;
+    } catch (Exception& ex) {
+        if (e.ErrorPositioned) {
+            ex.SetMessage(name + "(" + std::to_string(s.Line + 1) + ")\n" + ex.Message());
+        } else {
+            ex.SetMessage(Fmt(bareName ? msg::ErrorInFunctionArgs : msg::ErrorInObjectFunction, name) + ex.Message() +
+                          s.Where());
+            e.ErrorPositioned = true;
+        }
+        throw;
+    }
+}
+
+// An argument list; a missing argument (",,") is NIL.
+struct TArgs
+{
+    std::vector<PNode> Items;
+    void Eval(TSystemEval& e, TEvalState& s, TEvalFuncArgs& args)
+    {
+        for (PNode& item : Items) {
+            if (!item) {
+                args.AddValue();
+                continue;
+            }
+            TEvalValue v;
+            item->Eval(e, s, v);
+            args.AddMoved(std::move(v));
+        }
+    }
+};
+
+struct TCall : TEvalNode
+{
+    std::string Name;
+    TArgs Args;
+    TPos Pos, After;
+    // The member found for a class pair while no class changed its members.
+    uint64_t Epoch = 0;
+    TEvalObjVMT* Cls = nullptr;
+    TEvalObjVMT* Own = nullptr;
+    std::shared_ptr<TEvalMember> Member;
+    TCall() { Pure = false; }
+
+    void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
+    {
+        TEvalObjVMT* cls = (s.Obj || s.Vmt) ? ClassOf(s) : nullptr;
+        if (Epoch != EvalMemberEpoch() || Cls != cls || Own != e.Vmt) {
+            Member = cls ? cls->FindMember(Name) : nullptr;
+            if (!Member && e.Vmt) {
+                auto it = e.Vmt->Members.find(Name);
+                if (it != e.Vmt->Members.end())
+                    Member = it->second;
+            }
+            Epoch = EvalMemberEpoch();
+            Cls = cls;
+            Own = e.Vmt;
+        }
+        if (!Member)
+            FailAt(e, s, Pos, Fmt(msg::UnknownFunction, Name));
+        std::shared_ptr<TEvalMember> member = Member;
+        TEvalFuncArgs args;
+        Args.Eval(e, s, args);
+        MoveTo(s, After);
+        out = TEvalValue();
+        CallLabelled(e, s, Name, true, member, args, s.Obj, s.Instance, s.Vmt, out);
+    }
+};
+
+struct TArrayLit : TEvalNode
+{
+    std::vector<PNode> Items;
+    void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
+    {
+        auto arr = std::make_shared<TEvalArray>();
+        for (PNode& item : Items) {
+            TEvalValue v;
+            if (item)
+                item->Eval(e, s, v);
+            arr->AddMoved(std::move(v));
+        }
+        out = TEvalValue::FromArray(std::move(arr));
+    }
+};
+
+bool Logical(TEvalValue& v)
+{
+    EvalDeref(v);
+    return v.Type == evLogical;
+}
+
+struct TInlineIf : TEvalNode
+{
+    PNode Cond, A, B;
+    TPos AfterComma;
+    void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
+    {
+        TEvalValue cond;
+        Cond->Eval(e, s, cond);
+        if (!Logical(cond))
+            FailAt(e, s, AfterComma, msg::LogicExpected);
+        out = TEvalValue();
+        if (cond.Logical)
+            A->Eval(e, s, out);
+        else if (B)
+            B->Eval(e, s, out);
+        e.IsStatementIf = false;
+    }
+};
+
+// "[...]" after a value: array elements, or a member of an object by name
+// or number.
+struct TIndex : TEvalNode
+{
+    PNode Base;
+    std::vector<PNode> Index;
+    std::vector<TPos> After;  // after each index
+    std::string SecondText;   // the token after the first index
+    PNode Rhs;
+
+    void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
+    {
+        Base->Eval(e, s, out);
+        EvalDeref(out);
+        if (out.Type == evObject || out.Type == evObjectRef) {
+            TEvalValue target = std::move(out);
+            TEvalValue idx;
+            Index[0]->Eval(e, s, idx);
+            EvalDeref(idx);
+            if (idx.Type != evString && idx.Type != evNumber)
+                FailAt(e, s, After[0], Fmt(msg::ExpectedFound, "String", EvalTypeName(idx.Type)));
+            if (Index.size() != 1)
+                FailAt(e, s, After[0], Fmt(msg::ExpectedFound, "]", SecondText));
+            TEvalObjVMT* vmt = target.Type == evObject ? target.Object()->Vmt : target.Vmt;
+            TNativeObject* inst = target.Type == evObject ? target.Object()->Instance() : target.Native;
+            int i = idx.Type == evString ? vmt->IndexOfMember(inst, idx.Text) : EvalRoundInt(idx.Number) - 1;
+            if (idx.Type == evNumber && !std::isfinite(idx.Number))
+                i = -1;
+            if (i < 0)
+                FailAt(e, s, After[0], Fmt(msg::FieldNotFound, idx.Type == evString ? idx.Text : std::string()));
+            out = TEvalValue();
+            if (Rhs) {
+                Rhs->Eval(e, s, out);
+                vmt->WriteMember(inst, i, out);
+            } else {
+                vmt->ReadMember(inst, i, out);
+            }
+            return;
+        }
+        std::shared_ptr<TEvalArray> last;
+        int lastIndex = 0;
+        for (size_t k = 0; k < Index.size(); ++k) {
+            TEvalValue idx;
+            Index[k]->Eval(e, s, idx);
+            EvalDeref(out);
+            if (out.Type != evArray)
+                FailAt(e, s, After[k], Fmt(msg::ExpectedFound, "Array or Object", EvalTypeName(out.Type)));
+            EvalDeref(idx);
+            if (idx.Type != evNumber)
+                FailAt(e, s, After[k], Fmt(msg::ExpectedFound, "Double", EvalTypeName(idx.Type)));
+            double r = EvalRound(idx.Number);
+            if (!(r >= 1 && r <= out.Array()->Count()))
+                FailAt(e, s, After[k], Fmt(msg::ArrayRange, EvalNumberToText(r)));
+            last = out.ArrayPtr();
+            lastIndex = int(r) - 1;
+            out = last->Raw(lastIndex);
+        }
+        if (Rhs) {
+            Rhs->Eval(e, s, out);
+            if (last && lastIndex < last->Count())
+                last->Raw(lastIndex) = out;
+        }
+    }
+};
+
+struct TMemberNode : TEvalNode
+{
+    PNode Base;
+    uint8_t Kind = tkMember;
+    std::string Name;
+    TPos Pos, After;
+    TArgs Args;
+    PNode Rhs;
+
+    void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
+    {
+        Base->Eval(e, s, out);
+        EvalDeref(out);
+        if (out.Type != evObject && out.Type != evObjectRef)
+            FailAt(e, s, Pos, Fmt(msg::Expected, "Object"));
+        TEvalValue target = std::move(out);
+        out = TEvalValue();
+        TEvalObject* obj = target.Type == evObject ? target.Object() : nullptr;
+        TEvalObjVMT* vmt = obj ? obj->Vmt : target.Vmt;
+        TNativeObject* inst = obj ? obj->Instance() : target.Native;
+        if (Kind == tkMethod) {
+            TEvalObjVMT* cls = obj ? obj->Vmt : vmt;
+            std::shared_ptr<TEvalMember> member = cls ? cls->FindMember(Name) : nullptr;
+            if (!member)
+                FailAt(e, s, Pos, Fmt(msg::UnknownFunction, Name));
+            TEvalFuncArgs args;
+            Args.Eval(e, s, args);
+            MoveTo(s, After);
+            TEvalValue result;
+            CallLabelled(e, s, Name, false, member, args, obj, inst, vmt, result);
+            out = std::move(result);
+            return;
+        }
+        TEvalVariable* prop = vmt ? vmt->FindProperty(Name) : nullptr;
+        if (!prop)
+            FailAt(e, s, Pos, Fmt(msg::UnknownVariable, Name));
+        auto keep = prop->shared_from_this();
+        if (Kind == tkMember) {
+            prop->GetValue(obj, inst, out);
+            return;
+        }
+        Rhs->Eval(e, s, out);
+        TEvalValue copy = out;
+        prop->SetValue(obj, inst, copy, true);
+    }
+};
+
+struct TArrow : TEvalNode
+{
+    PNode Base;
+    TPos Pos;
+    PNode Inner;  // "->(...)"
+    std::string Name;
+    TPos NamePos;
+    PNode Rhs;
+
+    void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
+    {
+        Base->Eval(e, s, out);
+        EvalDeref(out);
+        if (out.Type != evObject && out.Type != evObjectRef)
+            FailAt(e, s, Pos, Fmt(msg::NotObject, ""));
+        TEvalValue target = std::move(out);
+        out = TEvalValue();
+        TEvalObject* obj = target.Type == evObject ? target.Object() : nullptr;
+        TEvalObjVMT* vmt = obj ? obj->Vmt : target.Vmt;
+        TNativeObject* inst = obj ? obj->Instance() : target.Native;
+        if (Inner) {
+            TEvalValue result;
+            {
+                TContextGuard restore{s, s.Obj, s.Instance, s.Vmt};
+                s.Obj = obj;
+                s.Instance = inst;
+                s.Vmt = vmt;
+                BumpBindingEpoch();
+                Inner->Eval(e, s, result);
+            }
+            out = std::move(result);
+            return;
+        }
+        int i = vmt ? vmt->IndexOfMember(inst, Name) : -1;
+        if (i < 0)
+            FailAt(e, s, NamePos, Fmt(msg::FieldNotFound, Name));
+        if (!Rhs) {
+            vmt->ReadMember(inst, i, out);
+            return;
+        }
+        Rhs->Eval(e, s, out);
+        vmt->WriteMember(inst, i, out);
+    }
+};
+
+// The compiler: the token reader's grammar, building nodes instead of
+// computing. It runs on the live state's token fields, which the caller
+// puts back afterwards.
+class TCompiler
+{
+public:
+    TCompiler(TSystemEval& e, TEvalState& s) : m_e(e), m_s(s) {}
+
+    PNode Expression()
+    {
+        if (++m_depth > 100)
+            throw TRefuse();
+        PNode left = Primary();
+        left = Binary(0, std::move(left));
+        --m_depth;
+        return left;
+    }
+
+private:
+    TSystemEval& m_e;
+    TEvalState& m_s;
+    int m_depth = 0;
+    int m_chain = 0;
+
+    void Next(bool checkKeywords = true, bool bracketIsIndex = false) { NextToken(m_s, checkKeywords, bracketIsIndex); }
+
+    static bool Pure(const PNode& n) { return !n || n->Pure; }
+
+    PNode Binary(int minLevel, PNode left)
+    {
+        for (;;) {
+            if (m_s.Tok.Kind != tkOperator)
+                return left;
+            char op = m_s.Tok.Text[0];
+            int level = Level(op);
+            if (level < 0)
+                throw TRefuse();
+            if (level < minLevel)
+                return left;
+            if (level > minLevel) {
+                left = Binary(level, std::move(left));
+                continue;
+            }
+            Next();
+            PNode right = Primary();
+            right = Binary(minLevel + 1, std::move(right));
+            if (++m_chain > MaxTreeHeight)
+                throw TRefuse();
+            auto node = std::make_unique<TBinary>();
+            node->Op = op;
+            node->Pure = left->Pure && right->Pure;
+            node->Left = std::move(left);
+            node->Right = std::move(right);
+            node->After = PosOf(m_s);
+            left = std::move(node);
+        }
+    }
+
+    PNode Primary()
+    {
+        if (++m_depth > 100)
+            throw TRefuse();
+        char prefix = 0;
+        if (m_s.Tok.Kind == tkOperator) {
+            prefix = m_s.Tok.Text[0];
+            Next();
+        }
+        PNode value;
+        bool postfix = false;
+        switch (m_s.Tok.Kind) {
+        case tkLParen:
+            Next();
+            value = Expression();
+            if (!IsDelim(m_s, ')'))
+                throw TRefuse();
+            Next();
+            postfix = true;
+            break;
+        case tkNumber: {
+            if (m_s.Tok.HasNumber) {
+                auto c = std::make_unique<TConst>();
+                c->V = TEvalValue::FromNumber(m_s.Tok.Number);
+                value = std::move(c);
+            } else {
+                auto c = std::make_unique<TBadNumber>();
+                c->Text = m_s.Tok.Text;
+                value = std::move(c);
+            }
+            Next();
+            break;
+        }
+        case tkString: {
+            auto c = std::make_unique<TConst>();
+            c->V = TEvalValue::FromString(m_s.Tok.Text);
+            value = std::move(c);
+            Next();
+            break;
+        }
+        case tkLogical: {
+            auto c = std::make_unique<TConst>();
+            c->V = TEvalValue::FromBool(m_s.Tok.Text[0] == 'T' || m_s.Tok.Text[0] == 'Y');
+            value = std::move(c);
+            Next();
+            break;
+        }
+        case tkKeyword:
+            if (m_s.Tok.Keyword == kwNil) {
+                value = std::make_unique<TConst>();
+                Next();
+            } else if (m_s.Tok.Keyword == kwIf) {
+                value = InlineIf();
+            } else {
+                value = std::make_unique<TConst>();
+            }
+            break;
+        case tkBlockStart: value = CodeBlock(); break;
+        case tkArrayStart: value = ArrayLiteral(); break;
+        case tkName: {
+            auto n = std::make_unique<TName>();
+            n->Name = m_s.Tok.Text;
+            n->Pos = PosOf(m_s);
+            value = std::move(n);
+            Next(true, true);
+            postfix = true;
+            break;
+        }
+        case tkCall: {
+            auto c = std::make_unique<TCall>();
+            c->Name = m_s.Tok.Text;
+            c->Pos = PosOf(m_s);
+            Arguments(c->Args);
+            c->After = PosOf(m_s);
+            value = std::move(c);
+            postfix = true;
+            break;
+        }
+        case tkAssign: {
+            auto a = std::make_unique<TAssign>();
+            a->Name = m_s.Tok.Text;
+            Next();
+            a->Rhs = Expression();
+            if (auto* plus = dynamic_cast<TBinary*>(a->Rhs.get()))
+                if (auto* left = dynamic_cast<TName*>(plus->Left.get()))
+                    if (plus->Op == '+' && left->Name == a->Name && plus->Right->Pure)
+                        a->Append = plus->Right.get();
+            value = std::move(a);
+            break;
+        }
+        case tkRef: {
+            Next();
+            if (m_s.Tok.Kind != tkName)
+                throw TRefuse();
+            auto r = std::make_unique<TRef>();
+            r->Name = m_s.Tok.Text;
+            r->Pos = PosOf(m_s);
+            value = std::move(r);
+            Next(true, true);
+            postfix = true;
+            break;
+        }
+        default: throw TRefuse();
+        }
+        if (postfix)
+            value = Postfix(std::move(value));
+        if (prefix) {
+            auto m = std::make_unique<TMonadic>();
+            m->Op = prefix;
+            m->Pure = value->Pure;
+            m->Operand = std::move(value);
+            m->After = PosOf(m_s);
+            value = std::move(m);
+        }
+        --m_depth;
+        return value;
+    }
+
+    PNode Postfix(PNode value)
+    {
+        for (;;) {
+            if (++m_chain > MaxTreeHeight)
+                throw TRefuse();
+            switch (m_s.Tok.Kind) {
+            case tkIndex: value = Index(std::move(value)); break;
+            case tkMember:
+            case tkMethod:
+            case tkMemberAssign: value = Member(std::move(value)); break;
+            case tkArrow: value = Arrow(std::move(value)); break;
+            default: return value;
+            }
+        }
+    }
+
+    // As the reader's list walk: false at the closer.
+    bool NextListItem(char closer, bool& first)
+    {
+        if (IsDelim(m_s, closer)) {
+            Next(true, true);
+            return false;
+        }
+        if (m_s.Tok.Kind == tkNone)
+            throw TRefuse();
+        if (m_s.Tok.Kind == tkDelim && m_s.Tok.Text[0] != ',')
+            throw TRefuse();
+        Next();
+        if (first && IsDelim(m_s, closer)) {
+            Next(true, false);
+            return false;
+        }
+        first = false;
+        return true;
+    }
+
+    void Arguments(TArgs& args)
+    {
+        bool first = true;
+        while (NextListItem(')', first)) {
+            if (m_s.Tok.Kind == tkDelim) {
+                args.Items.emplace_back();
+                continue;
+            }
+            args.Items.push_back(Expression());
+        }
+    }
+
+    bool TakeAssign()
+    {
+        if (m_s.Tok.Kind == tkDelim && m_s.Tok.Text[0] == ':' && m_s.Text[m_s.Cur] == '=') {
+            ++m_s.Cur;
+            SkipBlanks(m_s.Text, m_s.Cur);
+            Next();
+            return true;
+        }
+        return false;
+    }
+
+    PNode Index(PNode base)
+    {
+        auto node = std::make_unique<TIndex>();
+        node->Pure = base->Pure;
+        node->Base = std::move(base);
+        bool first = true;
+        while (NextListItem(']', first)) {
+            if (m_s.Tok.Kind == tkDelim)
+                throw TRefuse();
+            node->Index.push_back(Expression());
+            node->Pure = node->Pure && node->Index.back()->Pure;
+            node->After.push_back(PosOf(m_s));
+            if (node->Index.size() == 1)
+                node->SecondText = m_s.Tok.Text;
+        }
+        // "[]" reads differently for objects and arrays
+        if (node->Index.empty())
+            throw TRefuse();
+        if (TakeAssign()) {
+            node->Rhs = Expression();
+            node->Pure = false;
+        }
+        return node;
+    }
+
+    PNode Member(PNode base)
+    {
+        auto node = std::make_unique<TMemberNode>();
+        node->Pure = false;
+        node->Base = std::move(base);
+        node->Kind = m_s.Tok.Kind;
+        node->Name = m_s.Tok.Text;
+        node->Pos = PosOf(m_s);
+        if (node->Kind == tkMethod) {
+            Arguments(node->Args);
+            node->After = PosOf(m_s);
+        } else {
+            Next(true, node->Kind == tkMember);
+            if (node->Kind == tkMemberAssign)
+                node->Rhs = Expression();
+        }
+        return node;
+    }
+
+    PNode Arrow(PNode base)
+    {
+        auto node = std::make_unique<TArrow>();
+        node->Pure = false;
+        node->Base = std::move(base);
+        node->Pos = PosOf(m_s);
+        Next(false, false);
+        if (m_s.Tok.Kind == tkLParen) {
+            Next();
+            node->Inner = Expression();
+            if (!IsDelim(m_s, ')'))
+                throw TRefuse();
+            Next();
+            return node;
+        }
+        if (m_s.Tok.Kind != tkName && m_s.Tok.Kind != tkAssign)
+            throw TRefuse();
+        bool assign = m_s.Tok.Kind == tkAssign;
+        node->Name = m_s.Tok.Text;
+        node->NamePos = PosOf(m_s);
+        if (!assign) {
+            Next(true, true);
+            return node;
+        }
+        Next();
+        node->Rhs = Expression();
+        return node;
+    }
+
+    PNode InlineIf()
+    {
+        // Only the inline form: "IF(" condition "," ...; the statement IF
+        // stays with the reader.
+        Next();
+        if (m_s.Tok.Kind != tkLParen)
+            throw TRefuse();
+        Next();
+        auto node = std::make_unique<TInlineIf>();
+        node->Cond = Expression();
+        if (!IsDelim(m_s, ','))
+            throw TRefuse();
+        Next();
+        node->AfterComma = PosOf(m_s);
+        node->A = Expression();
+        if (IsDelim(m_s, ',')) {
+            Next();
+            node->B = Expression();
+        } else if (!IsDelim(m_s, ')')) {
+            throw TRefuse();
+        }
+        Next(true, true);
+        node->Pure = node->Cond->Pure && node->A->Pure && Pure(node->B);
+        return node;
+    }
+
+    PNode ArrayLiteral()
+    {
+        auto node = std::make_unique<TArrayLit>();
+        bool first = true;
+        while (NextListItem('}', first)) {
+            if (m_s.Tok.Kind != tkDelim) {
+                node->Items.push_back(Expression());
+                node->Pure = node->Pure && node->Items.back()->Pure;
+            } else {
+                node->Items.emplace_back();
+            }
+        }
+        return node;
+    }
+
+    PNode CodeBlock()
+    {
+        int start = m_s.Cur;
+        bool first = true;
+        while (NextListItem('|', first)) {
+            if (m_s.Tok.Kind == tkKeyword && (m_s.Tok.Keyword == kwLocal || m_s.Tok.Keyword == kwPublic))
+                Next();
+            if (m_s.Tok.Kind != tkName)
+                throw TRefuse();
+            Next();
+        }
+        for (;;) {
+            if (IsDelim(m_s, '}'))
+                break;
+            if (m_s.Tok.Kind == tkNone)
+                throw TRefuse();
+            Expression();
+            if (IsDelim(m_s, ',')) {
+                Next();
+                continue;
+            }
+            if (!IsDelim(m_s, '}'))
+                throw TRefuse();
+        }
+        int end = m_s.TokenPos;
+        auto node = std::make_unique<TBlockConst>();
+        node->Block = std::make_shared<TEvalCodeBlock>();
+        node->Block->Text = std::string(m_s.Text + start, m_s.Text + (end > start ? end : start));
+        Next(true, true);
+        return node;
+    }
+};
+
+} // namespace
+
+struct TEvalExpr
+{
+    PNode Root;
+    // The first token, which keys the expression with its position.
+    uint8_t FirstKind = 0;
+    uint8_t FirstKeyword = 0;
+    int FirstEnd = 0;
+    // Where the token reader stands after the expression.
+    TEvalToken EndTok;
+    TPos End;
+    int EndCur = 0;
+};
+
+TEvalSourceCache::TEvalSourceCache() = default;
+TEvalSourceCache::~TEvalSourceCache() = default;
+
+namespace {
+
+TEvalExpr* Refused()
+{
+    static TEvalExpr marker;
+    return &marker;
+}
+
+void LeaveAfter(TEvalState& s, const TEvalExpr& x)
+{
+    s.Tok.Kind = x.EndTok.Kind;
+    s.Tok.Keyword = x.EndTok.Keyword;
+    s.Tok.HasNumber = x.EndTok.HasNumber;
+    s.Tok.Number = x.EndTok.Number;
+    s.Tok.Text = x.EndTok.Text;
+    MoveTo(s, x.End);
+    s.Cur = x.EndCur;
+}
+
+TEvalExpr* Compile(TSystemEval& e, TEvalState& s)
+{
+    // The compiler reads ahead on the state's token fields; they are put
+    // back whatever it decides.
+    TEvalToken tok = s.Tok;
+    TPos pos = PosOf(s);
+    int cur = s.Cur;
+    auto x = std::make_unique<TEvalExpr>();
+    x->FirstKind = s.Tok.Kind;
+    x->FirstKeyword = s.Tok.Keyword;
+    x->FirstEnd = s.Cur;
+    try {
+        TCompiler c(e, s);
+        x->Root = c.Expression();
+        x->EndTok = s.Tok;
+        x->End = PosOf(s);
+        x->EndCur = s.Cur;
+    } catch (const TRefuse&) {
+        x.reset();
+    } catch (...) {
+        s.Tok = std::move(tok);
+        MoveTo(s, pos);
+        s.Cur = cur;
+        throw;
+    }
+    s.Tok = std::move(tok);
+    MoveTo(s, pos);
+    s.Cur = cur;
+    if (!x)
+        return nullptr;
+    TEvalSourceCache* cache = SourceCache(s);
+    cache->Exprs.push_back(std::move(x));
+    return cache->Exprs.back().get();
+}
+
+} // namespace
+
+bool EvalNoCompile = false;
+
+bool RunCompiled(TSystemEval& eval, TEvalState& s, TEvalValue& result, bool skip)
+{
+    TEvalSourceCache* cache = SourceCache(s);
+    if (!cache || EvalNoCompile)
+        return false;
+    if (cache->ExprAt.empty())
+        cache->ExprAt.assign(s.Source->Text.size() + 1, nullptr);
+    TEvalExpr* x = cache->ExprAt[size_t(s.TokenPos)];
+    if (x == Refused())
+        return false;
+    if (!x) {
+        if (skip)
+            return false;
+        x = Compile(eval, s);
+        // compiling may have replaced the cache (it reads tokens)
+        cache = SourceCache(s);
+        if (cache->ExprAt.empty())
+            cache->ExprAt.assign(s.Source->Text.size() + 1, nullptr);
+        cache->ExprAt[size_t(s.TokenPos)] = x ? x : Refused();
+        if (!x)
+            return false;
+    }
+    if (x->FirstKind != s.Tok.Kind || x->FirstKeyword != s.Tok.Keyword || x->FirstEnd != s.Cur)
+        return false;
+    RunExpr(eval, s, *x, result, skip);
+    return true;
+}
+
+TEvalExpr* CompiledAt(TEvalSourceCache& cache, int pos, const TEvalToken& first, int firstEnd)
+{
+    if (EvalNoCompile || size_t(pos) >= cache.ExprAt.size())
+        return nullptr;
+    TEvalExpr* x = cache.ExprAt[size_t(pos)];
+    if (!x || x == Refused() || x->FirstKind != first.Kind || x->FirstKeyword != first.Keyword ||
+        x->FirstEnd != firstEnd)
+        return nullptr;
+    return x;
+}
+
+void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip, bool leave)
+{
+    if (!skip) {
+        if (result.Type != evNull || result.Shared || !result.Text.empty())
+            result = TEvalValue();
+        x.Root->Eval(eval, s, result);
+    }
+    if (leave)
+        LeaveAfter(s, x);
+}
+
+} // namespace orv::script

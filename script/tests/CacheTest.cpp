@@ -1,0 +1,263 @@
+// What the engine remembers between passes over a text: tokens, compiled
+// expressions, name and member lookups. Each case changes what the text
+// means between two passes and checks that the second pass sees it.
+#include "script/tests/ScriptTestSupport.h"
+
+#include "script/EvalCache.h"
+#include "platform/base/Text.h"
+
+namespace orv::script::test {
+
+class CacheTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        loader = std::make_shared<TMemoryClassLoader>();
+        EvalClassLoader() = loader;
+        loader->AddClass("SysLib", "SystemEval");
+        Proc("VER", "", "RETURN 'o'");
+        Proc("RUN", "",
+             "a := ''\nFOR i := 1 STEP i := i + 1 WHILE i <= 4\nIF i = 3\nRELOAD()\nENDIF\na := a + VER()\nENDFOR\n"
+             "RETURN a");
+        Proc("READX", "", "RETURN X");
+        Proc("FIBP", "n", "IF n < 2\nRETURN n\nENDIF\nRETURN FIBP(n - 1) + FIBP(n - 2)");
+        Proc("EARLY", "n", "IF n > 0\nRETURN 'early' + IF(n > 1, 'er', '')\nENDIF\nx := 'late'\nRETURN x");
+        RegisterSystemFunctions([this](TEvalObjVMT& d) {
+            d.AddMethod("RELOAD", [this](TEvalFuncArgs&, TEvalCallInfo&, TEvalValue&) {
+                loader->ClearMembers("SysLib");
+                Proc("VER", "", "RETURN 'n'");
+                Proc("RUN", "", "RETURN 'new run'");
+                Proc("READX", "", "RETURN X");
+                ReloadEvalClass("SysLib");
+            });
+            // Runs text in the caller's context, as SYSTEM's EVAL does with a string.
+            d.AddMethod("MACRO", [](TEvalFuncArgs& args, TEvalCallInfo& info, TEvalValue& result) {
+                info.Evaluator->ExecuteText(args.AsString(0), info.Obj, info.State, result);
+            });
+        });
+        eval = std::make_unique<TSystemEval>(FindEvalClass("SysLib"));
+    }
+    void Proc(const char* name, const char* args, const char* text)
+    {
+        loader->AddProcedure("SysLib", name, args, text);
+    }
+    std::shared_ptr<TMemoryClassLoader> loader;
+};
+
+TEST_F(CacheTest, ClassReloadedWhileItsProcedureRuns)
+{
+    // the running procedure goes on with the text it started with; calls
+    // after the reload reach the new members
+    EXPECT_EQ(Display("RUN()"), "oonn");
+    EXPECT_EQ(Display("RUN()"), "new run");
+}
+
+TEST_F(CacheTest, MacroChangesWhatANameMeansBetweenPasses)
+{
+    // each pass replaces the PUBLIC variable that the loop reads and writes
+    EXPECT_EQ(Display("PUBLIC v := 'a'\nr := ''\nFOR i := 1 STEP i := i + 1 WHILE i <= 3\nr := r + v\n"
+                      "v := v + '!'\nMACRO(IF(i = 1, 'PUBLIC v := [b]', 'PUBLIC v := [c]'))\nENDFOR\nRETURN r + v"),
+              "abcc");
+    // a name that was no variable in the first pass becomes one
+    EXPECT_EQ(Display("r := ''\nFOR i := 1 STEP i := i + 1 WHILE i <= 2\nr := r + IF(i = 1, '-', w)\n"
+                      "MACRO('PUBLIC w := [w]')\nENDFOR\nRETURN r"),
+              "-w");
+}
+
+TEST_F(CacheTest, PrivateDeclaredByACallerAfterTheFirstLookup)
+{
+    EXPECT_EQ(Display("PUBLIC X := 'pub'\nr := ''\nFOR i := 1 STEP i := i + 1 WHILE i <= 2\nr := r + READX() + X\n"
+                      "IF i = 1\nPRIVATE X := 'priv'\nENDIF\nENDFOR\nRETURN r"),
+              "pubpubprivpriv");
+    // a LOCAL shadows what the same line read before
+    EXPECT_EQ(Display("X := 1\nr := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 2\nr := r * 10 + X\n"
+                      "IF i = 1\nLOCAL X := 7\nENDIF\nENDFOR\nRETURN r"),
+              "17");
+}
+
+TEST_F(CacheTest, DecimalSeparatorChangedBetweenTwoEvaluationsOfOneSource)
+{
+    TEvalSource source;
+    source.Text = platform::base::ToCrLf("y := 2.5 * 2\nRETURN IF(y = 5, 1.2.3, 0)");
+    auto message = [&] {
+        TEvalValue result;
+        try {
+            eval->Execute(source, nullptr, result);
+        } catch (const platform::base::Exception& e) {
+            return e.Message();
+        }
+        return EvalToDisplay(result);
+    };
+    EXPECT_EQ(message(), "'1.2.3' is not a valid floating point value");
+    EvalSettings().DecimalSeparator = ',';
+    EXPECT_EQ(message(), "'1,2,3' is not a valid floating point value");
+    EvalSettings().DecimalSeparator = '.';
+    EXPECT_EQ(message(), "'1.2.3' is not a valid floating point value");
+}
+
+TEST_F(CacheTest, ErrorInTheSecondPassOfALoopHasItsLineAndColumn)
+{
+    // the same error on the first pass gives the text to expect
+    const char* loop = "a := {%s}\nFOR i := 1 STEP i := i + 1 WHILE i <= 2\n  y := (a[i] + 1) * 2\nENDFOR";
+    auto with = [&](const char* items) {
+        std::string text = loop;
+        text.replace(text.find("%s"), 2, items);
+        return Error(text);
+    };
+    std::string first = with("'x', 'x'");
+    EXPECT_EQ(first, "Unsupported types \"String\" and \"Double\"" + PositionText(3, 17));
+    EXPECT_EQ(with("1, 'x'"), first);
+    EXPECT_EQ(with("1, 2, 3"), "");
+
+    struct
+    {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"FOR i := 1 STEP i := i + 1 WHILE i <= 2\ny := IF(i = 1, 1, zz)\nENDFOR",
+         "Unknown variable \"ZZ\"\rLine 2\rCol  19"},
+        {"a := {1}\nFOR i := 1 STEP i := i + 1 WHILE i <= 2\ny := a[i]\nENDFOR", "Exit of array range \"2\"\rLine 3\rCol  9"},
+        {"FOR i := 1 STEP i := i + 1 WHILE i <= 2\ny := F(i, IF(i = 2, FAIL('no'), 0))\nENDFOR",
+         "Error in function arguments \"FAIL\"\nno\rLine 2\rCol  31"},
+        {"FOR i := 1 STEP i := i + 1 WHILE i <= 2\nIF IF(i = 1, .T., 5)\nENDIF\nENDFOR", "Logic expression are expected\rLine 2\rCol  21"},
+        {"FOR i := 1 STEP i := i + 1 WHILE i <= 2\ny := IF(i = 1, 0, NOSUCH(1))\nENDFOR",
+         "Unknown function \"NOSUCH\"\rLine 2\rCol  19"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Error(c.text), c.expected);
+        EvalNoCompile = true;
+        EXPECT_EQ(Error(c.text), c.expected);
+        EvalNoCompile = false;
+    }
+}
+
+} // namespace orv::script::test
+
+namespace orv::script::test {
+
+// Compiled expressions against the token reader: every script gives the
+// same result or the same error text either way, over two passes.
+TEST_F(CacheTest, CompiledAndReadFormsAgree)
+{
+    TPrivateVariables set;
+    set.AddVariable("A");
+    eval->DeclareObject("V", &set);
+    const char* scripts[] = {
+        "RETURN 1 + 2 * 3 - 4 / 2 = 5 .AND. !(2 < 1) .OR. 1 > 2",
+        "RETURN 'ab' $ 'xaby' .AND. 'a' < 'b' .AND. 'abc' = 'ab' .AND. !('abc' == 'ab')",
+        "RETURN -(2 + 3) * -1 + +4",
+        "RETURN *5",
+        "RETURN 5 .AND. .T.",
+        "RETURN .F. .AND. F(1) .OR. .T. .OR. F(2)",
+        "x := y := 3\nRETURN x + y",
+        "a := {1, {2, 3}, , 'x'}\nRETURN a[2, 2] + a[2][1] + ALEN(a)",
+        "a := {1, 2}\na[2] := 7\nRETURN a[2]",
+        "a := {1, 2}\nRETURN a[3]",
+        "a := {1, 2}\nRETURN a['x']",
+        "a := 5\nRETURN a[1]",
+        "RETURN V['A']",
+        "RETURN V[1, 2]",
+        "RETURN V->A",
+        "V->A := 9\nRETURN V->A + V->(A * 2)",
+        "RETURN V->B",
+        "RETURN V.Nope",
+        "RETURN V.ClassName()",
+        "RETURN 5.Nope",
+        "RETURN 5->B",
+        "b := {|x, y| x * y}\nRETURN EVAL(b, 6, 7)",
+        "RETURN EVAL({|x| IF(x > 1, 'big', 'small')}, 2)",
+        "x := 1\nr := @x\nRETURN r",
+        "RETURN @nosuch",
+        "RETURN IF(.T., 1)",
+        "RETURN IF(1, 2, 3)",
+        "RETURN IF(.F., 1) = NIL",
+        "RETURN F(, 2, )",
+        "RETURN NARGS(1, , 3)",
+        "RETURN NARGS()",
+        "RETURN 1.2.3",
+        "RETURN IF(.F., 1.2.3, 4)",
+        "RETURN 1 +",
+        "RETURN (1 + 2",
+        "RETURN F(1",
+        "RETURN {1, 2",
+        "RETURN 1 N 2",
+        "RETURN NIL",
+        "RETURN ELSE",
+        "s := ''\nFOR i := 1 STEP i := i + 1 WHILE i <= 3\ns := s + 'x'\nENDFOR\nRETURN s",
+        "s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 3\ns := s + i * 2 - 1 / 2\nENDFOR\nRETURN s",
+        "RETURN NEW('Nope')",
+        "RETURN FAIL('x') + 1",
+        "RETURN 1 + FAIL('x')",
+        "RETURN 'a' + 1",
+        "RETURN 1 < 'a'",
+        "RETURN {1} = {1}",
+        "RETURN SYSTEM->CLASSNAME()",
+        "PUBLIC q := 1\nRETURN SYSTEM->Q + SYSTEM->(q + 1)",
+        "x := 'abc'\nRETURN x[1]",
+        "o := SYSTEM\nRETURN o.SELF = o",
+        "RETURN ++1",
+        "s := 'ab'\ns := s + s\nRETURN s + '|' + (s := s + 'c')",
+        "s := 'ab'\ns := s + 1",
+        "s := 'ab'\ns := s + F('x')\nRETURN s",
+        "n := 1\nn := n + 'x'",
+        "PUBLIC p := 'a'\np := p + p\nRETURN p",
+        // loops whose heads and ends are run from the caches after the first pass
+        "r := ''\nFOR i := 1 STEP i := i + 1 WHILE i <= 3\nFOR j := 1 STEP j := j + 1 WHILE j <= 3\n"
+        "IF j = 2\nEXIT\nENDIF\nr := r + 'x'\nEND\nr := r + '|'\nENDFOR\nRETURN r",
+        "i := 0\nDO WHILE i < 5\ni := i + 1\nIF i = 2\nLOOP := 1\nELSE\nr := i\nENDIF\nENDDO\nRETURN r",
+        "i := 0\nWHILE i < 4\ni := i + 1\nIF i = 3\nRETURN i * 10\nENDIF\nEND\nRETURN 0",
+        "i := 0\nWHILE IF(i < 3, .T., 5)\ni := i + 1\nENDDO",
+        "FOR i := 1 STEP i := i + 1 WHILE IF(i < 3, .T., 'no')\nENDFOR",
+        "FOR i := 1 STEP i := i + 'a' WHILE i < 3\nENDFOR",
+        "n := 0\nFOR k := 1 STEP k := k + 1 WHILE k <= 3\nFOR i := 1 STEP i := i + 1 WHILE i <= k\nn := n + i\n"
+        "ENDFOR\nENDFOR\nRETURN n",
+        "i := 0\nWHILE i < 3\ni := i + 1\nENDFOR",
+        "FOR i := 1 STEP i := i + 1 WHILE i <= 2\nENDDO",
+        "i := 0\nWHILE i < 2\ni := i + 1\nIF .F.\nWHILE .T.\nENDDO\nENDIF\nENDDO\nRETURN i",
+        // IF statements met again
+        "r := ''\nFOR i := 1 STEP i := i + 1 WHILE i <= 4\nIF i = 2 .OR. i = 4\nr := r + 'e'\nELSE\nr := r + 'o'\nENDIF\n"
+        "IF i > 2\nIF i = 3\nr := r + '3'\nEND\nELSE\nr := r + '-'\nEND\nENDFOR\nRETURN r",
+        "r := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 3\nIF i = 2\nr := r + 10\nENDIF\nr := r + 1\nENDFOR\nRETURN r",
+        "FOR i := 1 STEP i := i + 1 WHILE i <= 3\nIF IF(i < 3, .T., 1)\nENDIF\nENDFOR",
+        "FOR i := 1 STEP i := i + 1 WHILE i <= 3\nIF i > 1\nRETURN i\nENDIF\nENDFOR",
+        "r := ''\nFOR i := 1 STEP i := i + 1 WHILE i <= 3\nIF i = 1\nr := r + 'a'\nELSE\nIF i = 2\nr := r + 'b'\n"
+        "ELSE\nr := r + 'c'\nENDIF\nENDIF\nENDFOR\nRETURN r",
+        "x := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 2\ny := IF x\nENDFOR",
+        // RETURN lines met again, in complete and first-time structures
+        "RETURN FIBP(10)",
+        "RETURN EARLY(1) + EARLY(0) + EARLY(2) + EARLY(0) + EARLY(1)",
+        "RETURN EARLY(0) + EARLY(1)",
+    };
+    auto outcome = [&](const char* text) {
+        std::string r;
+        for (int pass = 0; pass < 2; ++pass) {
+            TEvalSource source;
+            source.Text = platform::base::ToCrLf(std::string(text) + "\nRETURN 0");
+            for (int run = 0; run < 2; ++run) {
+                TEvalValue result;
+                try {
+                    eval->Execute(source, nullptr, result);
+                    r += "=" + EvalToDisplay(result) + ";";
+                } catch (const platform::base::Exception& e) {
+                    r += "!" + e.Message() + ";";
+                }
+            }
+            eval->Variables.Clear();
+            eval->DeclareObject("V", &set);
+        }
+        return r;
+    };
+    for (const char* text : scripts) {
+        SCOPED_TRACE(text);
+        EvalNoCompile = true;
+        std::string read = outcome(text);
+        EvalNoCompile = false;
+        std::string compiled = outcome(text);
+        EXPECT_EQ(compiled, read);
+    }
+}
+
+} // namespace orv::script::test
