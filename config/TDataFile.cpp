@@ -302,6 +302,7 @@ void TDataFile::ImportData(TIBDatabase& db, const TImportOptions& options, bool 
     TIBTransaction tr(&db);
     tr.StartTransaction();
     std::vector<std::string> changedConfs;
+    std::vector<std::function<void()>> afterCommit;
     try {
         const TExchangeLanguages languages = ReadExchangeLanguages(tr);
         TdmImp imp(tr, m_databaseSection, languages, [this](const std::string& text) { LogWarning(text); });
@@ -311,12 +312,15 @@ void TDataFile::ImportData(TIBDatabase& db, const TImportOptions& options, bool 
         for (const std::string& table : run.TouchedTables())
             RebuildTableTriggers(table, tr);
         changedConfs = run.ChangedTableConfs();
+        afterCommit = run.AfterCommitActions();
         tr.Commit();
     } catch (...) {
         if (tr.InTransaction())
             tr.Rollback();
         throw;
     }
+    for (const auto& action : afterCommit)
+        action();
     if (OnTableConfChanged)
         for (const std::string& table : changedConfs)
             OnTableConfChanged(table);

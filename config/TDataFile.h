@@ -65,6 +65,9 @@ public:
 
     void Log(const std::string& text);
     void LogWarning(const std::string& text);
+    // Run once the import has committed (reports of what stayed).
+    void AfterCommit(std::function<void()> action) { m_afterCommit.push_back(std::move(action)); }
+    const std::vector<std::function<void()>>& AfterCommitActions() const { return m_afterCommit; }
 
 private:
     TDataFile& m_file;
@@ -73,6 +76,7 @@ private:
     TImportOptions m_options;
     std::vector<std::string> m_touched;
     std::vector<std::string> m_changedConfs;
+    std::vector<std::function<void()>> m_afterCommit;
 };
 
 using TSectionHandler = std::function<void(TImportRun& run, const std::string& sectionName, core::TXMLNode* section)>;

@@ -1,0 +1,1306 @@
+// Export and import of objects with their identities, titles, names, ledger
+// entries and data rows.
+#include "config/DataExchange.h"
+
+#include "config/ExchangeQuery.h"
+#include "config/SQLTextCheck.h"
+#include "config/TdmImp.h"
+
+#include "platform/base/Exception.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+namespace orv::config {
+
+using core::TXMLNode;
+using platform::base::Exception;
+using platform::db::TIBSQL;
+using platform::db::TIBTransaction;
+using platform::db::TIBXSQLVAR;
+
+namespace {
+
+constexpr int TypeDate = 12, TypeTime = 13, TypeTimestamp = 35;
+constexpr int TypeFloat = 10, TypeDouble = 27;
+constexpr int TypeSmallint = 7, TypeInteger = 8, TypeBigint = 16;
+constexpr int TypeChar = 14, TypeVarchar = 37;
+
+bool IsDateType(int t) { return t == TypeDate || t == TypeTime || t == TypeTimestamp; }
+bool IsIntegerType(int t) { return t == TypeSmallint || t == TypeInteger || t == TypeBigint; }
+
+std::string Trimmed(std::string s)
+{
+    while (!s.empty() && s.back() == ' ')
+        s.pop_back();
+    return s;
+}
+
+// A table of objects' rows as the catalogue and the configuration describe it.
+struct TTableInfo
+{
+    struct TColumn
+    {
+        std::string Name;
+        int Type = 0;
+        int Scale = 0;
+        bool NotNull = false;
+        bool ObjectRef = false; // refers to objects of a group
+        bool Filter = false;    // a filter id that travels as its GUID
+    };
+    std::string Name, IdColumn, GroupColumn, ItemIdColumn;
+    std::vector<TColumn> Columns;
+    const TColumn* Find(const std::string& name) const
+    {
+        for (const TColumn& c : Columns)
+            if (c.Name == name)
+                return &c;
+        return nullptr;
+    }
+};
+
+// Tables are read once per export or import; their names and columns come
+// from the catalogue, so nothing from a file reaches SQL text.
+class TTableCache
+{
+public:
+    explicit TTableCache(TIBTransaction& tr) : m_tr(tr), m_catalogue(tr) {}
+    TSQLCatalogue& Catalogue() { return m_catalogue; }
+
+    const TTableInfo* Find(const std::string& name)
+    {
+        if (name.empty())
+            return nullptr;
+        auto it = m_tables.find(name);
+        if (it != m_tables.end())
+            return it->second.get();
+        std::unique_ptr<TTableInfo> info;
+        const std::string relation = m_catalogue.FindRelation(name);
+        if (!relation.empty()) {
+            info = std::make_unique<TTableInfo>();
+            info->Name = relation;
+            TExchangeQuery roles(m_tr, "select FIELD_ID, FIELD_GID, FIELD_ITEMID from KSN$TABLE where TABLENAME=:T");
+            roles.Str("T", relation);
+            if (roles.Open()) {
+                info->IdColumn = Trimmed(roles.S("FIELD_ID"));
+                info->GroupColumn = Trimmed(roles.S("FIELD_GID"));
+                info->ItemIdColumn = Trimmed(roles.S("FIELD_ITEMID"));
+            }
+            TExchangeQuery cols(m_tr,
+                                "select R.RDB$FIELD_NAME NAME, F.RDB$FIELD_TYPE FTYPE, F.RDB$FIELD_SCALE FSCALE, "
+                                "coalesce(R.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) NN, N.GID NGID, "
+                                "R.RDB$FIELD_SOURCE DOMAIN_NAME, iif(F.RDB$COMPUTED_BLR is null, 0, 1) COMPUTED "
+                                "from RDB$RELATION_FIELDS R join RDB$FIELDS F on F.RDB$FIELD_NAME=R.RDB$FIELD_SOURCE "
+                                "left outer join KSN$FIELDS N on N.TABLENAME=R.RDB$RELATION_NAME and "
+                                "N.FIELDNAME=R.RDB$FIELD_NAME where R.RDB$RELATION_NAME=:T "
+                                "order by R.RDB$FIELD_POSITION");
+            cols.Str("T", relation);
+            for (bool row = cols.Open(); row && !cols.Eof(); cols.Next()) {
+                if (cols.I("COMPUTED"))
+                    continue;
+                TTableInfo::TColumn c;
+                c.Name = Trimmed(cols.S("NAME"));
+                c.Type = cols.I("FTYPE");
+                c.Scale = cols.I("FSCALE");
+                c.NotNull = cols.I("NN") != 0;
+                c.ObjectRef = cols.I("NGID") != 0;
+                c.Filter = Trimmed(cols.S("DOMAIN_NAME")) == "KSN$DM_FILTER_ID";
+                info->Columns.push_back(c);
+            }
+        }
+        return (m_tables[name] = std::move(info)).get();
+    }
+
+private:
+    TIBTransaction& m_tr;
+    TSQLCatalogue m_catalogue;
+    std::map<std::string, std::unique_ptr<TTableInfo>> m_tables;
+};
+
+// The text of a column value; false for NULL.
+bool ColumnText(const TIBXSQLVAR& v, const TTableInfo::TColumn* c, std::string& text)
+{
+    if (v.IsNull())
+        return false;
+    const int type = c ? c->Type : 0;
+    if (IsDateType(type)) {
+        text = DateTimeText(v.AsDateTime());
+    } else if (type == TypeDouble || type == TypeFloat) {
+        char buffer[40];
+        std::snprintf(buffer, sizeof buffer, "%.17g", v.AsDouble());
+        text = buffer;
+    } else {
+        text = v.AsString();
+    }
+    return true;
+}
+
+std::string MasterTableOf(TIBTransaction& tr, const std::string& master)
+{
+    if (master.empty())
+        return {};
+    TExchangeQuery q(tr, "select TABLENAME from KSN$TABLEMASTER where NAME=:N");
+    q.Str("N", master);
+    return q.Open() ? Trimmed(q.S("TABLENAME")) : std::string();
+}
+
+// The master of the view that shows folder or object id.
+std::string MasterOfObject(TIBTransaction& tr, int id)
+{
+    TExchangeQuery q(tr, "select V.MASTERNAME from KSN$OBJ O left outer join KSN$GetObjView(O.ID) G on 1=1 "
+                         "left outer join KSN$TableView V on V.ViewID=G.ViewID where O.ID=:ID");
+    q.Int("ID", id);
+    return q.Open() ? Trimmed(q.S("MASTERNAME")) : std::string();
+}
+
+} // namespace
+
+std::string DateTimeText(double value)
+{
+    // Ten-thousandths of a second, the server's own precision.
+    const long long ticks = std::llround(value * 864000000.0);
+    long long seconds = ticks / 10000, fraction = ticks % 10000;
+    if (fraction < 0) {
+        fraction += 10000;
+        --seconds;
+    }
+    std::string text = core::XMLDateTimeToStr(static_cast<double>(seconds) / 86400.0);
+    if (fraction) {
+        char buffer[8];
+        std::snprintf(buffer, sizeof buffer, ".%04lld", fraction);
+        text += buffer;
+    }
+    return text;
+}
+
+double DateTimeFromText(const std::string& text)
+{
+    const size_t dot = text.size() > 17 && text[8] == 'T' ? text.find('.', 17) : std::string::npos;
+    if (dot == std::string::npos)
+        return core::XMLStrToDateTime(text);
+    const std::string digits = text.substr(dot + 1);
+    if (digits.empty() || digits.size() > 4 || digits.find_first_not_of("0123456789") != std::string::npos)
+        throw Exception("'" + text + "' is not a valid date and time");
+    int fraction = std::stoi(digits);
+    for (size_t i = digits.size(); i < 4; ++i)
+        fraction *= 10;
+    const double base = core::XMLStrToDateTime(text.substr(0, dot));
+    return base + (base < 0 ? -1 : 1) * fraction / 864000000.0;
+}
+
+// ------------------------------------------------------------------ export
+
+struct TDataExporter::TImpl
+{
+    TImpl(TDataFile& f, TIBTransaction& t) : file(f), tr(t), tables(t) {}
+    TExportLimitation limitation;
+    int targetDb = 0;
+    std::string targetGUID;
+    TDataFile& file;
+    TIBTransaction& tr;
+    TTableCache tables;
+    std::string ownGUID, ownTitle;
+    int ownNumber = 0;
+    TXMLNode* objects = nullptr;
+    TExchangeLanguages languages;
+    bool languagesRead = false;
+
+    int Own()
+    {
+        if (!ownNumber) {
+            ReadDatabaseIdentity(tr, ownGUID, ownTitle);
+            ownNumber = file.DatabaseNumber(ownGUID, "GEN_OBJ", ownTitle);
+        }
+        return ownNumber;
+    }
+
+    // The DB element of a local generator id.
+    int NumberOfGenerator(int generator)
+    {
+        TXMLNode* section = file.DatabaseSection();
+        for (int i = 0; section && i < section->GetChildCount(); ++i)
+            if (auto* db = dynamic_cast<TXMLDB*>(section->GetChild(i)); db && db->LocalGeneratorId == generator)
+                return db->Int("ID");
+        TExchangeQuery q(tr, "select D.DBGUID, D.TITLE, G.NAME from KSN$RPL_DATABASE D, KSN$RPL_GENERATOR G "
+                             "where G.DB=D.ID and G.ID=:ID");
+        q.Int("ID", generator);
+        if (!q.Open())
+            throw Exception("Replication generator " + std::to_string(generator) + " not found.");
+        const int number = file.DatabaseNumber(Trimmed(q.S("DBGUID")), Trimmed(q.S("NAME")), q.S("TITLE"));
+        section = file.DatabaseSection();
+        for (int i = 0; section && i < section->GetChildCount(); ++i)
+            if (auto* db = dynamic_cast<TXMLDB*>(section->GetChild(i)); db && db->Int("ID") == number) {
+                db->LocalGeneratorId = generator;
+                db->GeneratorLookedUp = true;
+            }
+        return number;
+    }
+
+    // Elements written by this export, by local id.
+    std::unordered_map<int, TXMLObject*> written;
+
+    TXMLObject* ElementOf(int id)
+    {
+        if (!indexed) {
+            // Elements of the file as it was opened, once: looking each new
+            // object up in the identity list would sort it after every add.
+            indexed = true;
+            const int own = Own();
+            for (int i = 0; i < objects->GetChildCount(); ++i)
+                if (auto* o = dynamic_cast<TXMLObject*>(objects->GetChild(i)))
+                    for (TXMLNode* child : ChildrenTagged(o, "ID"))
+                        if (auto* ident = static_cast<TXMLID*>(child); ident->DbValue() == own)
+                            written.emplace(ident->IdValue(), o);
+        }
+        auto it = written.find(id);
+        return it != written.end() ? it->second : nullptr;
+    }
+    bool indexed = false;
+
+    std::string Ref(int id)
+    {
+        if (!id)
+            return {};
+        if (ElementOf(id))
+            return MakeObjectRef(Own(), id);
+        return Export(id);
+    }
+
+    template <class T> T* AddChild(TXMLNode* parent)
+    {
+        return static_cast<T*>(parent->AddChildNode(std::make_unique<T>()));
+    }
+
+    void RemoveChildren(TXMLNode* node, const std::string& tag)
+    {
+        for (TXMLNode* child : ChildrenTagged(node, tag))
+            child->Free();
+    }
+
+    std::string Export(int id, bool withObjects, bool withGroups)
+    {
+        const std::string ref = Export(id);
+        if (!withObjects && !withGroups)
+            return ref;
+        TExchangeQuery q(tr, "select ID, FG from KSN$OBJ where GID=:G and ID<>:G order by ID");
+        q.Int("G", id);
+        std::vector<std::pair<int, bool>> content;
+        for (bool r = q.Open(); r && !q.Eof(); q.Next())
+            content.emplace_back(q.I("ID"), q.I("FG") != 0);
+        q.Close();
+        for (const auto& [child, isGroup] : content) {
+            if (isGroup ? !withGroups : !withObjects)
+                continue;
+            if (!isGroup && targetDb && UpToDateAtTarget(child))
+                continue;
+            if (isGroup)
+                Export(child, withObjects, withGroups);
+            else
+                Export(child);
+        }
+        return ref;
+    }
+
+    // The target has the object's present version already.
+    bool UpToDateAtTarget(int id)
+    {
+        TExchangeQuery q(tr, "select count(*) from KSN$RPL_OBJ L join KSN$RPL_GENERATOR G on G.ID=L.DBGEN "
+                             "join KSN$OBJ O on O.ID=L.OBJID where L.OBJID=:ID and G.DB=:DB and L.DBDATE>=O.USDATE");
+        q.Int("ID", id).Int("DB", targetDb);
+        return q.Open() && q.Sql().Fields(0).AsInteger() > 0;
+    }
+
+    void ExportGroupDefinition(TXMLObject* obj, int id)
+    {
+        TExchangeQuery q(tr, "select G.CALCTEXT, G.OBJTEXT, G.FLAGS, G.GROUP_MASTER, V.VIEWGUID, V.MASTERNAME, "
+                             "(select NAME from KSN$OBJNAMEGROUP where ID=G.NAMESPACE and ID<>G.ID) NAMESPACE, "
+                             "(select STYLENAME from KSN$TABLESTYLE where ID=G.STYLEID) STYLE, "
+                             "(select TABLENAME from KSN$TABLEMASTER where NAME=V.MASTERNAME) TABLENAME "
+                             "from KSN$GROUP G left outer join KSN$TABLEVIEW V on G.VIEWID=V.VIEWID where G.ID=:ID");
+        q.Int("ID", id);
+        if (!q.Open())
+            return;
+        auto* g = AddChild<TXMLObjectGroup>(obj);
+        g->SetStr("CALCTEXT", q.S("CALCTEXT"));
+        g->SetStr("OBJTEXT", q.S("OBJTEXT"));
+        g->SetIntOrAbsent("FLAGS", q.IsNull("FLAGS"), q.I("FLAGS"));
+        g->SetStr("VIEW", Trimmed(q.S("VIEWGUID")));
+        g->SetStr("TABLENAME", Trimmed(q.S("TABLENAME")));
+        g->SetStr("MASTER", Trimmed(q.S("MASTERNAME")));
+        g->SetStr("GROUP_MASTER", Trimmed(q.S("GROUP_MASTER")));
+        g->SetStr("NAMESPACE", Trimmed(q.S("NAMESPACE")));
+        g->SetStr("STYLE", Trimmed(q.S("STYLE")));
+    }
+
+    std::string Export(int id)
+    {
+        if (!id)
+            return {};
+        if (!objects)
+            objects = file.GetSection("OBJECT");
+        if (!languagesRead) {
+            languages = ReadExchangeLanguages(tr);
+            languagesRead = true;
+        }
+        const int own = Own();
+
+        TExchangeQuery q(tr, "select O.ID, O.GID, O.FG, O.LINKTO, O.NUMBER, O.XDATE, O.USNAME, O.USDATE, "
+                             "(select TITLE from KSN$TRANSLATE where ObjID=O.ID and LangID=0) TITLE "
+                             "from KSN$OBJ O where O.ID=:ID");
+        q.Int("ID", id);
+        if (!q.Open())
+            throw Exception("Object " + std::to_string(id) + " not found.");
+        const int gid = q.I("GID"), linkTo = q.I("LINKTO");
+        const bool folder = q.I("FG") != 0;
+
+        TXMLObject* obj = ElementOf(id);
+        if (obj) {
+            for (int i = obj->GetChildCount() - 1; i >= 0; --i)
+                if (!dynamic_cast<TXMLID*>(obj->GetChild(i)))
+                    obj->GetChild(i)->Free();
+        } else {
+            obj = AddChild<TXMLObject>(objects);
+        }
+        obj->LocalId = id;
+        written[id] = obj;
+        obj->SetBool("FG", folder);
+        obj->SetStr("NUMBER", q.S("NUMBER"));
+        obj->SetDateTime("USDATE", q.DT("USDATE"));
+        obj->SetDateTime("DATE", q.DT("XDATE"));
+        obj->SetStr("USNAME", Trimmed(q.S("USNAME")));
+        TXMLID* self = nullptr;
+        for (TXMLNode* child : ChildrenTagged(obj, "ID"))
+            if (auto* i = static_cast<TXMLID*>(child); i->DbValue() == own && i->IdValue() == id)
+                self = i;
+        if (!self) {
+            self = AddChild<TXMLID>(obj);
+            self->SetInt("ID", id);
+            self->SetInt("DB", own);
+        }
+        self->SetStr("TITLE", q.S("TITLE"));
+        self->SetStr("USER", Trimmed(q.S("USNAME")));
+        self->SetDateTime("DATE", q.DT("USDATE"));
+        q.Close();
+
+        // Identities the object has in other databases.
+        TExchangeQuery links(tr, "select DBOBJID, DBTITLE, DBUSER, DBDATE, DBGEN from KSN$RPL_OBJ where OBJID=:ID "
+                                 "order by DBGEN, DBOBJID");
+        links.Int("ID", id);
+        struct TLink
+        {
+            int Number, Id;
+            std::string Title, User;
+            double Date;
+        };
+        std::vector<TLink> found;
+        for (bool row = links.Open(); row && !links.Eof(); links.Next())
+            found.push_back({0, links.I("DBOBJID"), links.S("DBTITLE"), Trimmed(links.S("DBUSER")), links.DT("DBDATE")});
+        {
+            TExchangeQuery gens(tr, "select DBGEN from KSN$RPL_OBJ where OBJID=:ID order by DBGEN, DBOBJID");
+            gens.Int("ID", id);
+            size_t i = 0;
+            for (bool row = gens.Open(); row && !gens.Eof(); gens.Next())
+                found[i++].Number = NumberOfGenerator(gens.I("DBGEN"));
+        }
+        for (const TLink& l : found) {
+            TXMLID* identity = nullptr;
+            for (TXMLNode* child : ChildrenTagged(obj, "ID"))
+                if (auto* i = static_cast<TXMLID*>(child); i->DbValue() == l.Number && i->IdValue() == l.Id)
+                    identity = i;
+            if (!identity) {
+                // The same object exported earlier under its foreign identity.
+                if (TXMLObject* other = FindObjectIdentity(l.Number, l.Id, RootOf(objects)); other && other != obj) {
+                    std::erase_if(written, [other](const auto& entry) { return entry.second == other; });
+                    other->Free();
+                }
+                identity = AddChild<TXMLID>(obj);
+                identity->SetInt("DB", l.Number);
+                identity->SetInt("ID", l.Id);
+            }
+            identity->SetStr("TITLE", l.Title);
+            identity->SetStr("USER", l.User);
+            identity->SetDateTime("DATE", l.Date);
+        }
+
+        // Parents and link targets follow by reference.
+        if (gid)
+            obj->SetStr("GID", Ref(gid));
+        if (linkTo)
+            obj->SetStr("LINKTO", Ref(linkTo));
+
+        if (folder)
+            ExportGroupDefinition(obj, id);
+        else
+            ExportDataRow(obj, id, gid);
+        ExportNames(obj, id);
+        ExportTitles(obj, id);
+        ExportEntries(obj, id);
+        return MakeObjectRef(own, id);
+    }
+
+    void ExportDataRow(TXMLObject* obj, int id, int gid)
+    {
+        const TTableInfo* table = tables.Find(MasterTableOf(tr, MasterOfObject(tr, gid)));
+        if (!table || table->IdColumn.empty())
+            return;
+        TSQLCatalogue& cat = tables.Catalogue();
+        TExchangeQuery q(tr, "select * from " + cat.Quote(table->Name) + " where " +
+                                 cat.Quote(cat.Column(table->Name, table->IdColumn)) + "=:ID");
+        q.Int("ID", id);
+        if (!q.Open())
+            return;
+        TXMLNode* row = XMLAddChild(obj, "DATA");
+        std::vector<std::pair<TXMLNode*, std::pair<std::string, int>>> refs;
+        WriteColumns(q, *table, {}, row, refs);
+        q.Close();
+
+        // Detail rows of the first level of the master's tree.
+        std::vector<std::pair<std::string, std::string>> details;
+        {
+            TExchangeQuery t(tr, "select TableName, FIELD_REFOBJ from KSN$TableTree where ParentName=:T "
+                                 "order by TableName");
+            t.Str("T", table->Name);
+            for (bool r = t.Open(); r && !t.Eof(); t.Next())
+                details.emplace_back(Trimmed(t.S("TABLENAME")), Trimmed(t.S("FIELD_REFOBJ")));
+        }
+        std::vector<int> detailObjects;
+        for (const auto& [name, refobj] : details) {
+            const TTableInfo* d = tables.Find(name);
+            if (!d || refobj.empty())
+                continue;
+            std::string where = cat.Quote(cat.Column(d->Name, refobj)) + "=:OBJID";
+            for (const TExportLimitationRec& l : limitation)
+                if (l.TableName == name) {
+                    CheckExpressionText(l.Condition, "Export condition of " + name);
+                    where += " and (" + l.Condition + ")";
+                }
+            if (!d->IdColumn.empty()) {
+                TExchangeQuery dq(tr, "select " + cat.Quote(cat.Column(d->Name, d->IdColumn)) + " from " +
+                                          cat.Quote(d->Name) + " where " + where);
+                dq.Int("OBJID", id);
+                for (bool r = dq.Open(); r && !dq.Eof(); dq.Next())
+                    detailObjects.push_back(dq.Sql().Fields(0).AsInteger());
+                continue;
+            }
+            TExchangeQuery dq(tr, "select * from " + cat.Quote(d->Name) + " where " + where);
+            dq.Int("OBJID", id);
+            TXMLNode* dataTable = nullptr;
+            for (bool r = dq.Open(); r && !dq.Eof(); dq.Next()) {
+                if (!dataTable) {
+                    dataTable = row->AddChildNode(std::make_unique<TXMLDATA_TABLE>());
+                    static_cast<TXMLDATA_TABLE*>(dataTable)->SetStr("TABLENAME", d->Name);
+                }
+                WriteColumns(dq, *d, refobj, XMLAddChild(dataTable, "DATA"), refs);
+            }
+        }
+        for (const auto& [node, ref] : refs)
+            node->SetAttribute(ref.first, ref.second ? Ref(ref.second) : std::string());
+        for (int objectId : detailObjects)
+            Ref(objectId);
+    }
+
+    // A row's columns as attributes; NULL leaves the attribute out.
+    void WriteColumns(TExchangeQuery& q, const TTableInfo& table, const std::string& refobj, TXMLNode* row,
+                      std::vector<std::pair<TXMLNode*, std::pair<std::string, int>>>& refs)
+    {
+        for (int i = 0; i < q.Sql().FieldCount(); ++i) {
+            const TIBXSQLVAR& v = q.Sql().Fields(i);
+            const std::string name = Trimmed(v.Name());
+            if (name == table.IdColumn || name == table.GroupColumn || name == table.ItemIdColumn || name == refobj)
+                continue;
+            const TTableInfo::TColumn* c = table.Find(name);
+            std::string text;
+            if (!ColumnText(v, c, text))
+                continue;
+            if (c && c->ObjectRef) {
+                refs.push_back({row, {name, v.AsInteger()}});
+                continue;
+            }
+            if (c && c->Filter) {
+                if (v.AsInteger() == 0)
+                    continue;
+                TExchangeQuery f(tr, "select FILTERGUID from KSN$FILTER where ID=:ID");
+                f.Int("ID", v.AsInteger());
+                text = f.Open() ? Trimmed(f.S("FILTERGUID")) : std::string();
+            }
+            row->SetAttribute(name, text);
+        }
+    }
+
+    void ExportNames(TXMLObject* obj, int id)
+    {
+        RemoveChildren(obj, "OBJECT_NAME");
+        TExchangeQuery q(tr, "select N.NAME, N.USNAME, N.USDATE, G.NAME as GROUPNAME, G.GID from KSN$OBJNAME N, "
+                             "KSN$OBJNAMEGROUP G where N.GROUPID=G.ID and N.OBJID=:ID order by G.NAME, N.NAME");
+        q.Int("ID", id);
+        for (bool row = q.Open(); row && !q.Eof(); q.Next()) {
+            auto* n = AddChild<TXMLOBJECTNAME>(obj);
+            n->SetStr("SPACE", q.I("GID") ? std::string("local") : Trimmed(q.S("GROUPNAME")));
+            n->SetStr("VALUE", q.S("NAME"));
+            n->SetStr("USER", Trimmed(q.S("USNAME")));
+            n->SetDateTime("DATE", q.DT("USDATE"));
+        }
+    }
+
+    void ExportTitles(TXMLObject* obj, int id)
+    {
+        RemoveChildren(obj, "TRANSLATE");
+        std::map<int, std::string> codes;
+        for (const auto& [code, langId] : languages.Ids)
+            codes[langId] = code;
+        TExchangeQuery q(tr, "select LANGID, TITLE from KSN$TRANSLATE where OBJID=:ID order by LANGID");
+        q.Int("ID", id);
+        for (bool row = q.Open(); row && !q.Eof(); q.Next()) {
+            auto it = codes.find(q.I("LANGID"));
+            if (it == codes.end())
+                continue;
+            auto* t = AddChild<TXMLTranslate>(obj);
+            t->SetStr("LANG", it->second);
+            t->SetStr("TITLE", q.S("TITLE"));
+        }
+    }
+
+    void ExportEntries(TXMLObject* obj, int id)
+    {
+        RemoveChildren(obj, "TRANSACTION");
+        TExchangeQuery q(tr, "select IsAuto, xDate, xSum, DR, OD1, OD2, OD3, CR, OC1, OC2, OC3, QD1, QD2, QC1, QC2 "
+                             "from TRN where (IsAuto=0 or IsAuto=2) and OBJID=:ID order by xDate, DR, CR, xSum");
+        q.Int("ID", id);
+        static const char* const refs[] = {"DR", "OD1", "OD2", "OD3", "CR", "OC1", "OC2", "OC3"};
+        std::vector<TXMLTRANSACTION*> rows;
+        for (bool row = q.Open(); row && !q.Eof(); q.Next()) {
+            auto* t = AddChild<TXMLTRANSACTION>(obj);
+            t->SetInt("ISAUTO", q.I("ISAUTO"));
+            t->SetDateTime("XDATE", q.DT("XDATE"));
+            for (const char* f : {"XSUM", "QD1", "QD2", "QC1", "QC2"})
+                t->SetAttribute(f, q.Sql().FieldByName(f).AsString());
+            for (int i = 0; i < 8; ++i)
+                t->Ids[i] = q.I(refs[i]);
+            rows.push_back(t);
+        }
+        q.Close();
+        for (TXMLTRANSACTION* t : rows)
+            for (int i = 0; i < 8; ++i)
+                t->SetStr(refs[i], t->Ids[i] > 1 ? Ref(t->Ids[i]) : std::string());
+    }
+};
+
+TDataExporter::TDataExporter(TDataFile& file, TIBTransaction& transaction)
+    : m_impl(std::make_unique<TImpl>(file, transaction))
+{
+}
+
+TDataExporter::~TDataExporter() = default;
+
+std::string TDataExporter::ExportObject(int id, bool withObjects, bool withGroups,
+                                        const TExportLimitation& limitation)
+{
+    m_impl->limitation = limitation;
+    return m_impl->Export(id, withObjects, withGroups);
+}
+
+void TDataExporter::SetTargetDatabase(const std::string& guid)
+{
+    if (guid.empty()) {
+        m_impl->targetDb = 0;
+        m_impl->targetGUID.clear();
+        return;
+    }
+    TExchangeQuery q(m_impl->tr, "select ID from KSN$RPL_DATABASE where DBGUID=:G");
+    q.Str("G", guid);
+    if (!q.Open())
+        throw Exception("DataBase not found.");
+    m_impl->targetDb = q.I("ID");
+    m_impl->targetGUID = guid;
+}
+
+const std::string& TDataExporter::TargetDatabase() const { return m_impl->targetGUID; }
+
+std::string TDataExporter::ObjectRef(int id)
+{
+    if (!m_impl->objects)
+        m_impl->objects = m_impl->file.GetSection("OBJECT");
+    return m_impl->Ref(id);
+}
+
+int TDataExporter::OwnNumber() { return m_impl->Own(); }
+
+// ------------------------------------------------------------------ import
+
+void ImportDatabases(TImportRun& run, const std::string&, TXMLNode* section)
+{
+    TIBTransaction& tr = run.Transaction();
+    run.Imp().SetDatabaseSection(section);
+    const std::string& own = run.Imp().OwnGUID();
+    for (int i = 0; i < section->GetChildCount(); ++i) {
+        auto* db = dynamic_cast<TXMLDB*>(section->GetChild(i));
+        if (!db || db->Str("GUID") == own)
+            continue;
+        int dbId = 0, generator = 0;
+        TExchangeQuery find(tr, "select ID from KSN$RPL_DATABASE where DBGUID=:GUID");
+        find.Str("GUID", db->Str("GUID"));
+        if (find.Open()) {
+            dbId = find.I("ID");
+            find.Close();
+            TExchangeQuery gen(tr, "select ID from KSN$RPL_GENERATOR where NAME=:NAME and DB=:DB");
+            gen.Str("NAME", db->Str("GENERATOR")).Int("DB", dbId);
+            if (gen.Open())
+                generator = gen.I("ID");
+        } else {
+            find.Close();
+            dbId = run.Imp().NewObjectId();
+            // Filed under the system folder LINKDATABASE: the name is looked
+            // up in its own name group.
+            TExchangeQuery ins(tr, "insert into KSN$RPL_DATABASE ( ID, DBGUID, TITLE, GID ) values ( :ID, :DBGUID, "
+                                   ":TITLE, (select N.ObjID from KSN$OBJNAME N join KSN$OBJNAMEGROUP G on "
+                                   "N.GROUPID=G.ID where G.Name='SYS' and N.NAME='LINKDATABASE') )");
+            ins.Int("ID", dbId).Str("DBGUID", db->Str("GUID")).Str("TITLE", db->Str("TITLE"));
+            ins.Exec();
+        }
+        if (!generator) {
+            TExchangeQuery next(tr, "select gen_id( KSN$GEN_RPL, 1 ) from RDB$DATABASE");
+            next.Open();
+            generator = next.Sql().Fields(0).AsInteger();
+            next.Close();
+            TExchangeQuery ins(tr, "insert into KSN$RPL_GENERATOR ( DB, ID, NAME ) values (:DB, :ID, :NAME )");
+            ins.Int("DB", dbId).Int("ID", generator).Str("NAME", db->Str("GENERATOR"));
+            ins.Exec();
+        }
+        db->LocalGeneratorId = generator;
+        db->GeneratorLookedUp = true;
+    }
+}
+
+namespace {
+
+// Later by more than a second.
+bool Later(double a, double b) { return a - b > 1.0 / 86400.0; }
+
+struct TStat
+{
+    int Inserted = 0, Updated = 0, Deleted = 0;
+};
+
+class TObjectImport
+{
+public:
+    TObjectImport(TImportRun& run, TXMLNode* section) : m_run(run), m_tr(run.Transaction()), m_section(section),
+                                                         m_tables(run.Transaction())
+    {
+    }
+
+    void Run()
+    {
+        std::vector<TXMLObject*> pending, withLink;
+        for (int i = 0; i < m_section->GetChildCount(); ++i)
+            if (auto* o = dynamic_cast<TXMLObject*>(m_section->GetChild(i))) {
+                o->LocalId = 0;
+                (o->Str("LINKTO").empty() ? pending : withLink).push_back(o);
+            }
+        Resolve(pending);
+        pending.insert(pending.end(), withLink.begin(), withLink.end());
+        Resolve(pending);
+        if (!pending.empty()) {
+            std::string titles;
+            for (TXMLObject* o : pending)
+                titles += "\n  " + TranslationTitle(o, m_run.Imp().Languages(), ObjectTitle(o));
+            m_run.LogWarning("Warning : " + std::to_string(pending.size()) +
+                             " object(s) could not be placed (no parent here):" + titles);
+        }
+
+        std::vector<TXMLNode*> toInsert, toUpdate;
+        for (TXMLObject* o : m_new)
+            for (TXMLNode* d : ChildrenTagged(o, "DATA"))
+                toInsert.push_back(d);
+        for (TXMLObject* o : m_updated) {
+            m_run.Imp().ImportObjectTranslations(o);
+            TExchangeQuery u(m_tr, "update KSN$OBJ set NUMBER=:NUMBER, XDATE=:XDATE where ID=:ID");
+            u.StrOrNull("NUMBER", o->Str("NUMBER")).DateTimeOrNull("XDATE", o->DateTime("DATE")).Int("ID", o->LocalId);
+            u.Exec();
+            for (TXMLNode* d : ChildrenTagged(o, "DATA"))
+                toUpdate.push_back(d);
+        }
+        for (bool progress = true; progress;) {
+            progress = false;
+            progress |= WriteRows(toInsert, true);
+            progress |= WriteRows(toUpdate, false);
+        }
+        for (std::vector<TXMLObject*>* list : {&m_new, &m_updated}) {
+            for (TXMLObject* o : *list)
+                ImportEntries(o);
+            for (TXMLObject* o : *list) {
+                TExchangeQuery u(m_tr, "update KSN$OBJ set USDATE=:USDATE, USNAME=:USNAME where ID=:ID");
+                u.DateTimeOrNull("USDATE", o->DateTime("USDATE")).StrOrNull("USNAME", o->Str("USNAME"));
+                u.Int("ID", o->LocalId).Exec();
+            }
+        }
+        if (!m_droppedDetails.empty()) {
+            std::string titles;
+            for (TXMLNode* item : m_droppedDetails)
+                titles += "\n  " + static_cast<TXMLDATA_TABLE*>(item)->Str("TABLENAME") + " of " +
+                          ObjectTitle(static_cast<TXMLObject*>(item->Parent()->Parent()));
+            m_run.LogWarning("Warning : " + std::to_string(m_droppedDetails.size()) +
+                             " detail table(s) are not detail tables of the local master:" + titles);
+        }
+        LogObjects(" account(s) not inserted: accounts do not travel yet:", m_accountsNotInserted);
+        LogObjects(" account(s) changed there not updated: accounts do not travel yet:", m_accountsNotUpdated);
+        LogFailed("Warning : Data not inserted.", "insert ", toInsert);
+        LogFailed("Warning : Data not updated.", "update ", toUpdate);
+
+        // Counted rows stay only when the import commits.
+        m_run.AfterCommit([stats = m_stats, &file = m_run.File()] {
+            if (stats.empty())
+                return;
+            file.Log("Insert\tUpdate\tDelete\tTable");
+            for (const auto& [table, s] : stats)
+                file.Log(std::to_string(s.Inserted) + "\t" + std::to_string(s.Updated) + "\t" +
+                         std::to_string(s.Deleted) + "\t" + table);
+        });
+    }
+
+private:
+    std::string ObjectTitle(TXMLObject* o)
+    {
+        for (TXMLNode* child : ChildrenTagged(o, "ID"))
+            return static_cast<TXMLID*>(child)->Str("TITLE");
+        return {};
+    }
+
+    void Resolve(std::vector<TXMLObject*>& pending)
+    {
+        for (bool removed = true; removed;) {
+            removed = false;
+            for (size_t i = pending.size(); i-- > 0;) {
+                TXMLObject* o = pending[i];
+                if (!o->Str("GID").empty() && m_run.Imp().LocalObjectId(o->Str("GID")) == 0)
+                    continue;
+                if (m_run.Imp().FindLocalObject(o)) {
+                    ImportNames(o);
+                    Existing(o);
+                } else if (!o->Str("GID").empty() && IsAccount(o)) {
+                    m_accountsNotInserted.push_back(o);
+                } else if (!o->Str("GID").empty()) {
+                    o->LocalId = m_run.Imp().InsertObject(o);
+                    ImportGroupDefinition(o);
+                    ImportNames(o);
+                    m_run.Imp().ImportObjectTranslations(o);
+                    LinkNew(o);
+                    m_new.push_back(o);
+                } else {
+                    continue;
+                }
+                pending.erase(pending.begin() + static_cast<long>(i));
+                removed = true;
+            }
+        }
+    }
+
+    std::vector<std::pair<TXMLID*, TXMLDB*>> ForeignIdentities(TXMLObject* o)
+    {
+        std::vector<std::pair<TXMLID*, TXMLDB*>> result;
+        for (TXMLNode* child : ChildrenTagged(o, "ID")) {
+            auto* id = static_cast<TXMLID*>(child);
+            TXMLDB* db = m_run.Imp().FindDatabase(id->DbValue());
+            if (db->Str("GUID") == m_run.Imp().OwnGUID() || !db->LocalGeneratorId)
+                continue;
+            result.emplace_back(id, db);
+        }
+        return result;
+    }
+
+    void LinkNew(TXMLObject* o)
+    {
+        for (auto [id, db] : ForeignIdentities(o)) {
+            if (m_run.Imp().InsertLink(o, id, db))
+                continue;
+            TExchangeQuery q(m_tr, "select DBDATE from KSN$RPL_OBJ where DBGEN=:DBGEN and DBOBJID=:DBOBJID");
+            q.Int("DBGEN", db->LocalGeneratorId).Int("DBOBJID", id->IdValue());
+            if (q.Open() && Later(id->DateTime("DATE"), q.DT("DBDATE"))) {
+                q.Close();
+                m_run.Imp().UpdateLink(o, id, db);
+            }
+        }
+    }
+
+    // The version rule: a newer object is updated unless it also changed
+    // here since the last exchange with the sender.
+    void Existing(TXMLObject* o)
+    {
+        double local = 0;
+        {
+            TExchangeQuery q(m_tr, "select USDATE from KSN$OBJ where ID=:ID");
+            q.Int("ID", o->LocalId);
+            if (q.Open())
+                local = q.DT("USDATE");
+        }
+        const bool newer = Later(o->DateTime("USDATE"), local);
+        auto foreign = ForeignIdentities(o);
+        bool conflict = false;
+        struct TLink
+        {
+            double Date;
+            int ObjId, Gen;
+        };
+        std::vector<TLink> links;
+        {
+            TExchangeQuery q(m_tr, "select DBDATE, DBOBJID, DBGEN from KSN$RPL_OBJ where ObjID=:ID");
+            q.Int("ID", o->LocalId);
+            for (bool row = q.Open(); row && !q.Eof(); q.Next())
+                links.push_back({q.DT("DBDATE"), q.I("DBOBJID"), q.I("DBGEN")});
+        }
+        for (const TLink& l : links) {
+            auto it = std::find_if(foreign.begin(), foreign.end(), [&](const auto& f) {
+                return f.first->IdValue() == l.ObjId && f.second->LocalGeneratorId == l.Gen;
+            });
+            if (it == foreign.end())
+                continue;
+            const double remote = it->first->DateTime("DATE");
+            if (Later(local, l.Date) && Later(remote, l.Date) && std::fabs(remote - local) > 1.0 / 86400.0) {
+                if (!conflict)
+                    m_run.LogWarning("Object Version conflict in ID:" + std::to_string(o->LocalId) + " TITLE:" +
+                                     TranslationTitle(o, m_run.Imp().Languages(), ObjectTitle(o)));
+                conflict = true;
+            } else if (Later(remote, l.Date)) {
+                m_run.Imp().UpdateLink(o, it->first, it->second);
+            }
+            foreign.erase(it);
+        }
+        for (auto [id, db] : foreign)
+            if (!m_run.Imp().InsertLink(o, id, db))
+                m_run.Imp().UpdateLink(o, id, db);
+        if (newer && !conflict && IsAccount(o)) {
+            m_accountsNotUpdated.push_back(o);
+        } else if (newer && !conflict) {
+            m_updated.push_back(o);
+            TExchangeQuery q(m_tr, "select count(*) from KSN$OBJ where FG=0 and GID=:ID");
+            q.Int("ID", o->LocalId);
+            if (o->Bool("FG") && q.Open() && q.Sql().Fields(0).AsInteger() == 0)
+                ImportGroupDefinition(o);
+        }
+    }
+
+    // An object of an account folder: its account row does not travel.
+    static bool IsAccount(TXMLObject* o)
+    {
+        try {
+            TXMLNode* def = o->GroupDefinition();
+            return def && def->GetAttribute("GROUP_MASTER") == "ACCOUNT";
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    void LogObjects(const std::string& headline, const std::vector<TXMLObject*>& objects)
+    {
+        if (objects.empty())
+            return;
+        std::string titles;
+        for (TXMLObject* o : objects)
+            titles += "\n  " + TranslationTitle(o, m_run.Imp().Languages(), ObjectTitle(o));
+        m_run.LogWarning("Warning : " + std::to_string(objects.size()) + headline + titles);
+    }
+
+    void ImportGroupDefinition(TXMLObject* o)
+    {
+        auto* g = dynamic_cast<TXMLObjectGroup*>(o->FindChild("OBJECT_GROUP"));
+        if (!g || g->Parent() != o)
+            return;
+        const std::string master = g->Str("MASTER");
+        int view = 0;
+        if (!g->Str("VIEW").empty() && !master.empty()) {
+            TExchangeQuery v(m_tr, "select ViewID from KSN$TABLEVIEW where VIEWGUID=:G and MASTERNAME=:M and "
+                                   "ParentView=0");
+            v.Str("G", g->Str("VIEW")).Str("M", master);
+            if (v.Open()) {
+                view = v.I("VIEWID");
+            } else {
+                v.Close();
+                TExchangeQuery first(m_tr, "select ViewID from KSN$TABLEVIEW where MASTERNAME=:M and ParentView=0 "
+                                           "order by ViewID");
+                first.Str("M", master);
+                if (first.Open())
+                    view = first.I("VIEWID");
+            }
+        }
+        int nameSpace = o->LocalId;
+        if (!g->Str("NAMESPACE").empty()) {
+            TExchangeQuery n(m_tr, "select ID from KSN$OBJNAMEGROUP where NAME=:N and GID=0");
+            n.Str("N", g->Str("NAMESPACE"));
+            if (n.Open()) {
+                nameSpace = n.I("ID");
+            } else {
+                n.Close();
+                nameSpace = m_run.Imp().NewObjectId();
+                TExchangeQuery ins(m_tr, "insert into KSN$OBJNAMEGROUP (ID, NAME, GID ) values (:ID, :NAME, 0 )");
+                ins.Int("ID", nameSpace).Str("NAME", g->Str("NAMESPACE")).Exec();
+            }
+        }
+        const int style = view ? m_run.Imp().StyleId(g->Str("STYLE"), master) : 0;
+        TExchangeQuery u(m_tr, "update KSN$GROUP set ViewID=:ViewID, CALCTEXT=:CALCTEXT, OBJTEXT=:OBJTEXT, "
+                               "STYLEID=:STYLEID, FLAGS=:FLAGS, GROUP_MASTER=:GROUP_MASTER, NAMESPACE=:NAMESPACE "
+                               "where ID=:ID");
+        const std::string calc = g->Str("CALCTEXT"), objText = g->Str("OBJTEXT");
+        // Calculation and title texts end up in generated triggers.
+        TExchangeQuery old(m_tr, "select CALCTEXT, OBJTEXT from KSN$GROUP where ID=:ID");
+        old.Int("ID", o->LocalId);
+        if (old.Open()) {
+            if (old.S("CALCTEXT") != calc)
+                m_run.ChangeTriggerText("CALCTEXT of folder " + std::to_string(o->LocalId), old.S("CALCTEXT"), calc);
+            if (old.S("OBJTEXT") != objText)
+                m_run.ChangeTriggerText("OBJTEXT of folder " + std::to_string(o->LocalId), old.S("OBJTEXT"), objText);
+        }
+        old.Close();
+        u.IntOrNull("ViewID", view).StrOrNull("CALCTEXT", calc).StrOrNull("OBJTEXT", objText);
+        u.IntOrNull("STYLEID", style).IntText("FLAGS", g->GetAttribute("FLAGS"));
+        u.StrOrNull("GROUP_MASTER", g->Str("GROUP_MASTER")).Int("NAMESPACE", nameSpace).Int("ID", o->LocalId);
+        u.Exec();
+    }
+
+    void ImportNames(TXMLObject* o)
+    {
+        for (TXMLNode* child : ChildrenTagged(o, "OBJECT_NAME")) {
+            auto* n = static_cast<TXMLOBJECTNAME*>(child);
+            const bool local = n->Str("SPACE") == "local";
+            TExchangeQuery q(m_tr, "select G.ID, count( N.OBJID ) XCOUNT from KSN$OBJNAMEGROUP G left outer join "
+                                   "KSN$OBJNAME N on N.GroupID=G.ID and N.NAME=:NAME where G.NAME=:GRP and "
+                                   "G.GID=:GID group by G.ID");
+            q.Str("NAME", n->Str("VALUE"));
+            if (local)
+                q.Str("GRP", "");
+            else
+                q.Str("GRP", n->Str("SPACE"));
+            q.Int("GID", local ? o->GroupLocalId() : 0);
+            int group = 0, count = 0;
+            if (q.Open()) {
+                group = q.I("ID");
+                count = q.I("XCOUNT");
+            }
+            q.Close();
+            if (count || !group)
+                continue;
+            TExchangeQuery ins(m_tr, "insert into KSN$OBJNAME ( ObjID, NAME, GROUPID, USNAME, USDATE ) values "
+                                     "(:ObjID,:NAME,:GROUPID,:USNAME,:USDATE )");
+            ins.Int("ObjID", o->LocalId).Str("NAME", n->Str("VALUE")).Int("GROUPID", group);
+            ins.StrOrNull("USNAME", n->Str("USER")).DateTimeOrNull("USDATE", n->DateTime("DATE"));
+            ins.Exec();
+        }
+    }
+
+    // One pass over a list; true when a row was written.
+    bool WriteRows(std::vector<TXMLNode*>& list, bool insert)
+    {
+        bool progress = false;
+        for (size_t i = 0; i < list.size();) {
+            TXMLNode* item = list[i];
+            if (dynamic_cast<TXMLDATA_TABLE*>(item) ? WriteDetail(static_cast<TXMLDATA_TABLE*>(item))
+                                                    : WriteRow(item, insert)) {
+                list.erase(list.begin() + static_cast<long>(i));
+                // A written row brings its detail rows.
+                if (!dynamic_cast<TXMLDATA_TABLE*>(item))
+                    for (TXMLNode* d : ChildrenTagged(item, "DATA_TABLE"))
+                        list.push_back(d);
+                progress = true;
+            } else {
+                ++i;
+            }
+        }
+        return progress;
+    }
+
+    using TValues = std::vector<std::pair<const TTableInfo::TColumn*, std::string>>;
+
+    void Bind(TExchangeQuery& q, const TValues& values)
+    {
+        for (size_t i = 0; i < values.size(); ++i) {
+            const std::string p = "V" + std::to_string(i);
+            const TTableInfo::TColumn& c = *values[i].first;
+            const std::string& text = values[i].second;
+            TIBXSQLVAR& param = q.Sql().ParamByName(p);
+            if (c.ObjectRef) {
+                const int id = m_run.Imp().LocalObjectId(text);
+                if (!id && !text.empty())
+                    throw Exception("object " + text + " of the data file has no local object");
+                if (!id && !c.NotNull)
+                    param.Clear();
+                else
+                    param.SetAsInteger(id);
+            } else if (c.Filter) {
+                TExchangeQuery f(m_tr, "select ID from ksn$filter where FILTERGUID=:G");
+                f.Str("G", text);
+                param.SetAsInteger(f.Open() ? f.I("ID") : 0);
+            } else if (IsDateType(c.Type)) {
+                param.SetAsDateTime(DateTimeFromText(text));
+            } else if (c.Type == TypeDouble || c.Type == TypeFloat) {
+                char* end = nullptr;
+                const double d = std::strtod(text.c_str(), &end);
+                if (text.empty() || *end)
+                    throw Exception("'" + text + "' is not a valid floating point value");
+                param.SetAsDouble(d);
+            } else {
+                param.SetAsString(text);
+            }
+        }
+    }
+
+    // The row's attributes that name columns here, and for an insert the
+    // empty values of NOT NULL columns it lacks (a date has none).
+    TValues Values(core::TXMLAttrNode* attrs, const TTableInfo& table, bool insert, const std::set<std::string>& skip)
+    {
+        TValues values;
+        for (int i = 0; i < attrs->AttributeCount(); ++i) {
+            const std::string& name = attrs->Attribute(i).Name();
+            const TTableInfo::TColumn* c = table.Find(name);
+            if (!c || skip.count(name))
+                continue; // unknown here: the column is not touched
+            values.emplace_back(c, attrs->Attribute(i).Value());
+        }
+        if (insert)
+            for (const TTableInfo::TColumn& c : table.Columns) {
+                if (!c.NotNull || skip.count(c.Name) ||
+                    std::any_of(values.begin(), values.end(), [&](const auto& v) { return v.first == &c; }))
+                    continue;
+                if (IsDateType(c.Type))
+                    throw Exception("column " + c.Name + " has no value");
+                if (IsIntegerType(c.Type))
+                    values.emplace_back(&c, "0");
+                else if (c.Type == TypeChar || c.Type == TypeVarchar)
+                    values.emplace_back(&c, "");
+            }
+        return values;
+    }
+
+    // Texts of a local detail row as an export writes them, without object
+    // references.
+    std::map<std::string, std::string> LocalRow(TExchangeQuery& q, const TTableInfo& d, const std::string& refobj)
+    {
+        std::map<std::string, std::string> row;
+        for (int i = 0; i < q.Sql().FieldCount(); ++i) {
+            const TIBXSQLVAR& v = q.Sql().Fields(i);
+            const std::string name = Trimmed(v.Name());
+            const TTableInfo::TColumn* c = d.Find(name);
+            if (!c || c->ObjectRef || c->Filter || name == d.IdColumn || name == d.GroupColumn ||
+                name == d.ItemIdColumn || name == refobj)
+                continue;
+            std::string text;
+            if (ColumnText(v, c, text))
+                row[name] = text;
+        }
+        return row;
+    }
+
+    bool WriteDetail(TXMLDATA_TABLE* item)
+    {
+        auto* o = dynamic_cast<TXMLObject*>(item->Parent() ? item->Parent()->Parent() : nullptr);
+        if (!o)
+            return true;
+        const TTableInfo* table = m_tables.Find(MasterTableOf(m_tr, MasterOfObject(m_tr, o->GroupLocalId())));
+        const std::string name = item->Str("TABLENAME");
+        std::string refobj;
+        if (table) {
+            TExchangeQuery t(m_tr, "select FIELD_REFOBJ from KSN$TableTree where TableName=:D and ParentName=:T");
+            t.Str("D", name).Str("T", table->Name);
+            if (t.Open())
+                refobj = Trimmed(t.S("FIELD_REFOBJ"));
+        }
+        const TTableInfo* d = m_tables.Find(name);
+        if (!d || refobj.empty()) {
+            m_droppedDetails.push_back(item);
+            return true;
+        }
+        if (!d->IdColumn.empty())
+            return true; // its rows are objects and travel as objects
+        TSQLCatalogue& cat = m_tables.Catalogue();
+        const std::string refColumn = cat.Column(d->Name, refobj);
+        const std::vector<TXMLNode*> incoming = ChildrenTagged(item, "DATA");
+        if (!item->LocalRowsRead) {
+            // Rows already here pair with incoming ones and are not added again.
+            TExchangeQuery q(m_tr, "select * from " + cat.Quote(d->Name) + " where " + cat.Quote(refColumn) +
+                                       "=:OBJID");
+            q.Int("OBJID", o->LocalId);
+            std::vector<std::map<std::string, std::string>> local;
+            for (bool r = q.Open(); r && !q.Eof(); q.Next())
+                local.push_back(LocalRow(q, *d, refColumn));
+            for (size_t i = local.size(); i-- > 0;)
+                for (TXMLNode* in : incoming) {
+                    if (std::find(item->Handled.begin(), item->Handled.end(), in) != item->Handled.end())
+                        continue;
+                    bool same = true;
+                    for (const auto& [column, text] : local[i])
+                        if (column != d->ItemIdColumn) {
+                            auto* attrs = static_cast<core::TXMLAttrNode*>(in);
+                            if (core::TXMLAttribute* a = attrs->FindAttribute(column); a && a->Value() != text)
+                                same = false;
+                        }
+                    if (same) {
+                        item->Handled.push_back(in);
+                        break;
+                    }
+                }
+            item->LocalRowsRead = true;
+        }
+        bool all = true;
+        for (TXMLNode* in : incoming) {
+            if (std::find(item->Handled.begin(), item->Handled.end(), in) != item->Handled.end())
+                continue;
+            try {
+                auto* attrs = dynamic_cast<core::TXMLAttrNode*>(in);
+                if (!attrs)
+                    continue;
+                TValues values = Values(attrs, *d, true, {refColumn, d->ItemIdColumn, d->GroupColumn});
+                std::string names = cat.Quote(refColumn), params = ":P0";
+                for (size_t i = 0; i < values.size(); ++i) {
+                    names += ", " + cat.Quote(values[i].first->Name);
+                    params += ", :V" + std::to_string(i);
+                }
+                TExchangeQuery q(m_tr, "insert into " + cat.Quote(d->Name) + " (" + names + ") values (" + params +
+                                           ")");
+                q.Int("P0", o->LocalId);
+                Bind(q, values);
+                q.Exec();
+                item->Handled.push_back(in);
+                m_stats[d->Name].Inserted++;
+                m_errors.erase(in);
+            } catch (const std::exception& e) {
+                m_errors[in] = d->Name + ":" + e.what();
+                m_errors[item] = m_errors[in];
+                all = false;
+            }
+        }
+        return all;
+    }
+
+    bool WriteRow(TXMLNode* row, bool insert)
+    {
+        auto* o = dynamic_cast<TXMLObject*>(row->Parent());
+        auto* attrs = dynamic_cast<core::TXMLAttrNode*>(row);
+        if (!o || !attrs)
+            return true;
+        const TTableInfo* table = m_tables.Find(MasterTableOf(m_tr, MasterOfObject(m_tr, o->GroupLocalId())));
+        if (!table || table->IdColumn.empty()) {
+            m_errors[row] = "no table of objects for the folder here";
+            return false;
+        }
+        TSQLCatalogue& cat = m_tables.Catalogue();
+        TValues values;
+        try {
+            values = Values(attrs, *table, insert, {table->IdColumn, table->GroupColumn});
+            std::string sql;
+            const std::string idCol = cat.Quote(table->IdColumn);
+            if (insert) {
+                std::string names = idCol, params = ":P0";
+                if (!table->GroupColumn.empty()) {
+                    names += ", " + cat.Quote(table->GroupColumn);
+                    params += ", :PG";
+                }
+                for (size_t i = 0; i < values.size(); ++i) {
+                    names += ", " + cat.Quote(values[i].first->Name);
+                    params += ", :V" + std::to_string(i);
+                }
+                sql = "insert into " + cat.Quote(table->Name) + " (" + names + ") values (" + params + ")";
+            } else {
+                std::string sets;
+                if (!table->GroupColumn.empty())
+                    sets = cat.Quote(table->GroupColumn) + "=:PG";
+                for (size_t i = 0; i < values.size(); ++i)
+                    sets += (sets.empty() ? "" : ", ") + cat.Quote(values[i].first->Name) + "=:V" + std::to_string(i);
+                if (sets.empty())
+                    return true;
+                sql = "update " + cat.Quote(table->Name) + " set " + sets + " where " + idCol + "=:P0";
+            }
+            TExchangeQuery q(m_tr, sql);
+            q.Int("P0", o->LocalId);
+            if (!table->GroupColumn.empty())
+                q.Int("PG", o->GroupLocalId());
+            Bind(q, values);
+            q.Exec();
+        } catch (const std::exception& e) {
+            m_errors[row] = table->Name + ":" + e.what();
+            return false;
+        }
+        m_errors.erase(row);
+        TStat& s = m_stats[table->Name];
+        (insert ? s.Inserted : s.Updated)++;
+        return true;
+    }
+
+    void LogFailed(const std::string& headline, const std::string& prefix, const std::vector<TXMLNode*>& rows)
+    {
+        if (rows.empty())
+            return;
+        m_run.LogWarning(headline + " " + std::to_string(rows.size()) + " row(s)");
+        for (TXMLNode* row : rows) {
+            m_run.LogWarning(prefix + m_errors[row]);
+            std::string text;
+            row->Render(0, text);
+            m_run.LogWarning(text);
+        }
+    }
+
+    void ImportEntries(TXMLObject* o)
+    {
+        const std::string id = std::to_string(o->LocalId);
+        try {
+            TExchangeQuery(m_tr, "insert into KSN$TRN ( ObjID, IsAuto, xDate, xSum, DR, OD1, OD2, OD3, CR, OC1, OC2, "
+                                 "OC3, QD1,QD2,QC1,QC2 ) select ObjID, IsAuto, xDate, -xSum, DR, OD1, OD2, OD3, CR, "
+                                 "OC1, OC2, OC3, -QD1,-QD2,-QC1,-QC2 from TRN where ObjID=" +
+                                     id + " and (IsAuto=0 or IsAuto=2)")
+                .Exec();
+            static const char* const refs[] = {"DR", "OD1", "OD2", "OD3", "CR", "OC1", "OC2", "OC3"};
+            for (TXMLNode* child : ChildrenTagged(o, "TRANSACTION")) {
+                auto* t = static_cast<TXMLTRANSACTION*>(child);
+                TExchangeQuery q(m_tr, "insert into KSN$TRN( ObjID, IsAuto, xDate, xSum, DR, OD1, OD2, OD3, CR, OC1, "
+                                       "OC2, OC3, QD1, QD2, QC1, QC2 ) values (:ObjID,:IsAuto,:xDate,:xSum,:DR,:OD1,"
+                                       ":OD2,:OD3,:CR,:OC1,:OC2,:OC3,:QD1,:QD2,:QC1,:QC2 )");
+                q.Int("ObjID", o->LocalId).Int("IsAuto", t->Int("ISAUTO"));
+                q.Sql().ParamByName("XDATE").SetAsDateTime(t->DateTime("XDATE"));
+                for (const char* f : {"XSUM", "QD1", "QD2", "QC1", "QC2"})
+                    q.Sql().ParamByName(f).SetAsString(t->GetAttribute(f).empty() ? "0" : t->GetAttribute(f));
+                for (const char* r : refs) {
+                    const std::string ref = t->Str(r);
+                    const int local = m_run.Imp().LocalObjectId(ref);
+                    if (!local && !ref.empty())
+                        throw Exception("Entry of object " + id + ": object " + ref +
+                                        " of the data file has no local object.");
+                    q.Int(r, local);
+                }
+                q.Exec();
+            }
+            TExchangeQuery(m_tr, "execute procedure KSN$APPLYTRN(" + id + ")").Exec();
+        } catch (...) {
+            TExchangeQuery(m_tr, "delete from KSN$TRN where OBJID=" + id).Exec();
+            throw;
+        }
+    }
+
+    TImportRun& m_run;
+    TIBTransaction& m_tr;
+    TXMLNode* m_section;
+    TTableCache m_tables;
+    std::vector<TXMLObject*> m_new, m_updated;
+    std::map<TXMLNode*, std::string> m_errors;
+    std::map<std::string, TStat> m_stats;
+    std::vector<TXMLNode*> m_droppedDetails;
+    std::vector<TXMLObject*> m_accountsNotInserted, m_accountsNotUpdated;
+};
+
+} // namespace
+
+void ImportObjects(TImportRun& run, const std::string&, TXMLNode* section)
+{
+    TObjectImport(run, section).Run();
+}
+
+void RegisterDataSections(TSectionRegistry& registry)
+{
+    registry.Register("DATABASE", 0, ImportDatabases);
+    registry.Register("OBJECT", 50, ImportObjects);
+}
+
+} // namespace orv::config

@@ -1,0 +1,48 @@
+#pragma once
+// The data manager's operations without its window: one open data file,
+// exports into it, imports from it and the target of incremental exports.
+// The window, scripts and the start-up import use it.
+#include "config/DataExchange.h"
+
+#include <string>
+#include <vector>
+
+namespace orv::platform::db {
+class TIBDatabase;
+}
+
+namespace orv::config {
+
+class TDataManager
+{
+public:
+    explicit TDataManager(platform::db::TIBDatabase& db, TSectionRegistry& registry = RegisteredSections());
+
+    TDataFile& File() { return m_file; }
+
+    void OpenDataFile(const std::string& fileName);
+    // True when a file is open.
+    bool EnsureDataFile() const { return m_file.IsOpen(); }
+    void SaveDataFile();
+    // Also forgets the target database.
+    void CloseDataFile();
+    // Exports object id (a folder with the content asked for) into the open
+    // file in a read transaction of its own; returns its reference.
+    std::string ExportData(int id, const TExportLimitation& limitation = {}, bool withObjects = true,
+                           bool withGroups = true);
+    // True when the import committed without warnings; an error rolls the
+    // import back and propagates.
+    bool ImportData(const TImportOptions& options = {}, bool processMessages = false);
+    const std::string& TargetDatabase() const { return m_targetGUID; }
+    void SetTargetDatabase(const std::string& guid);
+
+private:
+    void RequireFile() const;
+
+    platform::db::TIBDatabase& m_db;
+    TSectionRegistry& m_registry;
+    TDataFile m_file;
+    std::string m_targetGUID;
+};
+
+} // namespace orv::config

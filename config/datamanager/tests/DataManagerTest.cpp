@@ -1,0 +1,113 @@
+// The data manager window imports a file with its log shown and saves it;
+// the script class "DataManager" exports and imports through it.
+#include "config/datamanager/DataManagerScript.h"
+#include "config/datamanager/TfmDataMan.h"
+
+#include "script/bindings/tests/BindingsTestSupport.h"
+#include "script/bindings/KsDbComponents.h"
+
+#include "core/Tdm.h"
+#include "platform/component/Strings.h"
+#include "platform/db/testing/DatabaseFixture.h"
+#include "platform/ui/Edits.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace orv::config::test {
+namespace {
+
+class DataManagerTest : public script::test::SessionBindingsTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionBindingsTest::SetUp();
+        InstallDataManagerScript(*session->DB);
+        Exec("create table ITEMS (ID integer not null, GID integer, NAME varchar(40))");
+        Exec("insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID) values ('ITEMS', 'ID', 'GID')");
+        Exec("insert into KSN$TableMaster (NAME, TableName) values ('GOODS', 'ITEMS')");
+        Exec("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID) values "
+             "(910, 0, 'GOODS', 'ITEMS', '{goods}')");
+        m_folder = NewObject(0, true);
+        Exec("update KSN$GROUP set ViewID = 910 where ID = " + std::to_string(m_folder));
+        m_item = NewObject(m_folder, false);
+        Exec("insert into ITEMS (ID, GID, NAME) values (" + std::to_string(m_item) + ", " + std::to_string(m_folder) +
+             ", 'a')");
+    }
+    void TearDown() override
+    {
+        UninstallDataManagerScript();
+        SessionBindingsTest::TearDown();
+    }
+    int NewObject(int gid, bool folder)
+    {
+        const int id = std::stoi(Scalar("select gen_id(gen_obj, 1) from rdb$database"));
+        Exec("insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + std::to_string(id) + (folder ? ", 1, 0, " : ", 0, 0, ") +
+             std::to_string(gid) + ")");
+        return id;
+    }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    platform::db::test::TTempFolder m_folderOnDisk;
+    int m_folder = 0, m_item = 0;
+};
+
+TEST_F(DataManagerTest, ScriptExportsAndImportsThroughTheWindow)
+{
+    const std::string path = m_folderOnDisk.File("out.xml");
+    EXPECT_EQ(Display("DATAMANAGER.InitFile('" + path + "')"), ".T.");
+    EXPECT_EQ(Display("DATAMANAGER.InitFile()"), ".T.");
+    const std::string ref = Display("DATAMANAGER.ExportData(" + std::to_string(m_folder) + ")");
+    EXPECT_EQ(ref.substr(ref.find('.')), "." + std::to_string(m_folder));
+    Display("DATAMANAGER.SaveFile()");
+    EXPECT_NE(Read(path).find("NAME=\"a\""), std::string::npos);
+    EXPECT_NE(Outcome("DATAMANAGER.LimitDB := '{nowhere}'").find("DataBase not found."), std::string::npos);
+
+    // The same file back into its own database changes nothing.
+    const std::string objects = Scalar("select count(*) from KSN$OBJ");
+    Display("DATAMANAGER.ImportData()");
+    EXPECT_EQ(objects, Scalar("select count(*) from KSN$OBJ"));
+    ASSERT_NE(DataManagerWindow(), nullptr);
+    EXPECT_EQ(DataManagerWindow()->Manager().File().FileName(), path);
+}
+
+TEST_F(DataManagerTest, WindowOpensImportsWithItsLogAndSaves)
+{
+    const std::string path = m_folderOnDisk.File("data.xml");
+    {
+        TfmDataMan window(nullptr, *session->DB);
+        window.OpenFile(path);
+        window.Manager().ExportData(m_folder);
+        window.Save();
+    }
+    // A row that cannot be written: the log shows it and the result says so.
+    std::string text = Read(path);
+    const std::string name = "NAME=\"a\"";
+    text.replace(text.find(name), name.size(), "NAME=\"" + std::string(50, 'x') + "\"");
+    Exec("update KSN$OBJ set USDATE='2020-01-01' where ID=" + std::to_string(m_item));
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+    }
+    TfmDataMan window(nullptr, *session->DB);
+    window.Show();
+    window.OpenFile(path);
+    EXPECT_FALSE(window.Import());
+    const std::string log = window.Log()->Lines()->Text();
+    EXPECT_NE(log.find("Warning : Data not updated. 1 row(s)"), std::string::npos) << log;
+    EXPECT_NE(log.find("update ITEMS:"), std::string::npos) << log;
+    EXPECT_EQ("a", Scalar("select NAME from ITEMS"));
+    window.Save();
+    EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+} // namespace
+} // namespace orv::config::test

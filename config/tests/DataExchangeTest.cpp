@@ -1,0 +1,302 @@
+// Objects travel between two databases through a data file: their rows,
+// titles, names and identities; a second import changes nothing; the way
+// back links instead of creating; a change on both sides is a conflict.
+
+#include "config/DataExchange.h"
+#include "config/ExchangeQuery.h"
+#include "config/tests/SalesFixture.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace orv::config::test {
+namespace {
+
+using orv::platform::db::TIBDatabase;
+using orv::platform::db::TIBTransaction;
+
+class DataExchangeTest : public SalesTest
+{
+protected:
+    void SetUp() override
+    {
+        SalesTest::SetUp();
+        RegisterDataSections(m_registry);
+        ExecSQL("update KSN$DATABASE set DBGUID = '{A}', TITLE = 'A'");
+        m_a = Prepare();
+        m_targetFolder = std::make_unique<platform::db::test::TTempFolder>();
+        const std::string path = m_targetFolder->File("b.fdb");
+        std::filesystem::copy_file(schema::test::SchemaTemplate(Dialect()), path);
+        m_target = std::make_unique<TIBDatabase>();
+        m_target->SetDatabaseName(path);
+        m_target->SetUserName("SYSDBA");
+        m_target->SetCharacterSet("WIN1251");
+        m_target->Open();
+        UseDatabase(m_target.get());
+        ExecSQL("update KSN$DATABASE set DBGUID = '{B}', TITLE = 'B'");
+        // Other ids here than in A.
+        for (int i = 0; i < 7; ++i)
+            NewObject(0, false);
+        m_b = Prepare();
+        UseDatabase(nullptr);
+    }
+    void TearDown() override
+    {
+        UseDatabase(nullptr);
+        if (m_target && m_target->Connected())
+            m_target->Close();
+        m_target.reset();
+        m_targetFolder.reset();
+        SalesTest::TearDown();
+    }
+
+    struct TSide
+    {
+        int Folder = 0;
+    };
+
+    // A table of goods shown by the folder F, found in both databases by its
+    // name in the name group TEST.
+    TSide Prepare()
+    {
+        ExecSQL("create table ITEMS (ID integer not null, GID integer, NAME varchar(40), NOTE varchar(40), "
+                "AMOUNT numeric(18,2), RATE double precision, STAMP timestamp, PIC blob sub_type 0, "
+                "QTY integer default 0 not null)");
+        ExecSQL("insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID) values ('ITEMS', 'ID', 'GID')");
+        ExecSQL("insert into KSN$TableMaster (NAME, TableName) values ('GOODS', 'ITEMS')");
+        ExecSQL("create table ITEMLINES (ITEMID integer, LINENO integer, QTY numeric(15,3), NOTE varchar(20))");
+        ExecSQL("insert into KSN$TABLE (TableName, FIELD_ITEMID) values ('ITEMLINES', 'LINENO')");
+        ExecSQL("insert into KSN$TableTree (TableName, ParentName, FIELD_REFOBJ) values ('ITEMLINES', 'ITEMS', "
+                "'ITEMID')");
+        ExecSQL("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID) values "
+                "(910, 0, 'GOODS', 'ITEMS', '{goods}')");
+        TSide side;
+        side.Folder = NewObject(0, true);
+        ExecSQL("update KSN$GROUP set ViewID = 910 where ID = " + std::to_string(side.Folder));
+        const int group = IntValue("select gen_id(gen_obj, 1) from rdb$database");
+        ExecSQL("insert into KSN$OBJNAMEGROUP (ID, NAME, GID) values (" + std::to_string(group) + ", 'TEST', 0)");
+        ExecSQL("insert into KSN$OBJNAME (ObjID, NAME, GROUPID) values (" + std::to_string(side.Folder) + ", 'F', " +
+                std::to_string(group) + ")");
+        return side;
+    }
+
+    int NewItem(const std::string& name, const std::string& values)
+    {
+        const int id = NewObject(m_a.Folder, false);
+        ExecSQL("insert into ITEMS (ID, GID, NAME, NOTE, AMOUNT, RATE, STAMP) values (" + std::to_string(id) + ", " +
+                std::to_string(m_a.Folder) + ", '" + name + "', " + values + ")");
+        ExecSQL("insert into KSN$TRANSLATE (ObjID, LangID, Title) values (" + std::to_string(id) + ", 0, 'Title " +
+                name + "')");
+        return id;
+    }
+
+    std::string Export(TIBDatabase& db, const std::vector<int>& ids)
+    {
+        TDataFile file;
+        file.OpenDataText("");
+        TIBTransaction tr(&db);
+        tr.StartTransaction();
+        TDataExporter exporter(file, tr);
+        for (int id : ids)
+            exporter.ExportObject(id);
+        tr.Commit();
+        return file.SaveToString();
+    }
+
+    std::vector<std::string> Import(TIBDatabase& db, const std::string& text)
+    {
+        TDataFile file;
+        std::vector<std::string> log;
+        file.OnLog = [&log](const std::string& line, bool) { log.push_back(line); };
+        file.OpenDataText(text);
+        file.ImportData(db, {}, false, m_registry);
+        return log;
+    }
+
+    // Lines as a multiset, without their numbers.
+    std::vector<std::string> Lines()
+    {
+        auto rows = Rows("select T.TITLE, L.QTY, L.NOTE from ITEMLINES L join KSN$TRANSLATE T on T.ObjID=L.ITEMID "
+                         "and T.LangID=0");
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    std::vector<std::string> Items()
+    {
+        auto rows = Rows("select I.NAME, I.NOTE, I.AMOUNT, I.RATE, I.STAMP, I.PIC, I.QTY, O.USNAME, "
+                         "(select TITLE from KSN$TRANSLATE where ObjID=O.ID and LangID=0), "
+                         "(select NAME from KSN$OBJNAMEGROUP where ID=O.GID) from ITEMS I join KSN$OBJ O on "
+                         "O.ID=I.ID and O.GID=I.GID");
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+
+    TSectionRegistry m_registry;
+    TSide m_a, m_b;
+    std::unique_ptr<platform::db::test::TTempFolder> m_targetFolder;
+    std::unique_ptr<TIBDatabase> m_target;
+};
+
+TEST_P(DataExchangeTest, ObjectsTravelAndComeBackLinked)
+{
+    const int i1 = NewItem("a", "null, 12345678901234.56, 0.1, '2026-01-02 03:04:05.6789'");
+    const int i2 = NewItem("b", "'', -0.01, 1e300, null");
+    std::string bytes;
+    for (int c = 0; c < 256; ++c)
+        bytes += static_cast<char>(c);
+    {
+        TIBTransaction tr(&Db());
+        tr.StartTransaction();
+        TExchangeQuery q(tr, "update ITEMS set PIC=:PIC where ID=:ID");
+        q.Sql().ParamByName("PIC").SetAsBlob(bytes);
+        q.Int("ID", i1).Exec();
+        tr.Commit();
+    }
+    for (const char* line : {"1, 2.5, 'x'", "2, 2.5, 'x'", "3, null, null"})
+        ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) values (" + std::to_string(i1) + ", " + line + ")");
+    const auto source = Items();
+    const auto lines = Lines();
+    ASSERT_EQ(2u, source.size());
+    EXPECT_NE(std::string::npos, source[0].find("|<null>|12345678901234.56|")) << source[0];
+    EXPECT_NE(std::string::npos, source[1].find("b||-0.01|")) << source[1];
+
+    const std::string file = Export(Db(), {i1, i2});
+    EXPECT_EQ(std::string::npos, file.find("NOTE=\"\" AMOUNT=\"12345678901234.56\"")) << "NULL written as empty";
+
+    Import(*m_target, file);
+    UseDatabase(m_target.get());
+    EXPECT_EQ(source, Items());
+    EXPECT_EQ(lines, Lines());
+    EXPECT_EQ(bytes, Value("select PIC from ITEMS where NAME='a'"));
+    EXPECT_EQ("0", Value("select count(*) from ITEMS where NOTE is null and NAME='b'"));
+    // The two items and the folder found by name are linked to A.
+    EXPECT_EQ(3, IntValue("select count(*) from KSN$RPL_OBJ"));
+    const int objects = IntValue("select count(*) from KSN$OBJ");
+
+    // A second import finds everything and changes nothing.
+    const auto log = Import(*m_target, file);
+    EXPECT_EQ(source, Items());
+    EXPECT_EQ(lines, Lines());
+    EXPECT_EQ(objects, IntValue("select count(*) from KSN$OBJ"));
+    EXPECT_EQ(3, IntValue("select count(*) from KSN$RPL_OBJ"));
+    EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) { return l.find("arning") != l.npos; }));
+
+    // Back to A: nothing is created, B's identities link to A's objects.
+    const std::vector<int> inB = {IntValue("select ID from ITEMS where NAME='a'"),
+                                  IntValue("select ID from ITEMS where NAME='b'")};
+    const std::string back = Export(*m_target, inB);
+    UseDatabase(nullptr);
+    // Only B's own database row is new in A.
+    const char* const plainObjects = "select count(*) from KSN$OBJ where ID not in (select ID from KSN$RPL_DATABASE)";
+    const int objectsA = IntValue(plainObjects);
+    Import(Db(), back);
+    EXPECT_EQ(objectsA, IntValue(plainObjects));
+    EXPECT_EQ("B", Value("select TITLE from KSN$RPL_DATABASE"));
+    EXPECT_EQ(source, Items());
+    EXPECT_EQ(std::to_string(i1), Value("select OBJID from KSN$RPL_OBJ where DBOBJID=" + std::to_string(inB[0])));
+}
+
+TEST_P(DataExchangeTest, ChangesOnBothSidesConflictAndNewerOnesUpdate)
+{
+    const int i1 = NewItem("a", "'x', 1, 1, null");
+    const int i2 = NewItem("b", "'y', 2, 2, null");
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-01 10:00:00' where ID in (" + std::to_string(i1) + ", " +
+            std::to_string(i2) + ")");
+    Import(*m_target, Export(Db(), {i1, i2}));
+
+    // a changed in both databases, b only in A.
+    ExecSQL("update ITEMS set NOTE='from A' where ID in (" + std::to_string(i1) + ", " + std::to_string(i2) + ")");
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-03 10:00:00' where ID in (" + std::to_string(i1) + ", " +
+            std::to_string(i2) + ")");
+    UseDatabase(m_target.get());
+    ExecSQL("update ITEMS set NOTE='from B', RATE=9 where NAME='a'");
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-02 10:00:00' where ID=(select ID from ITEMS where NAME='a')");
+    // A column the sender does not know stays as it is.
+    ExecSQL("alter table ITEMS add EXTRA integer");
+    ExecSQL("update ITEMS set EXTRA=7 where NAME='b'");
+    UseDatabase(nullptr);
+    // A changed detail row arrives beside the old one; unchanged ones pair.
+    ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY) values (" + std::to_string(i2) + ", 1, 1)");
+    ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY) values (" + std::to_string(i2) + ", 2, 2)");
+    Import(*m_target, Export(Db(), {i2}));
+    ExecSQL("update ITEMLINES set QTY=3 where QTY=2");
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-04 10:00:00' where ID=" + std::to_string(i2));
+
+    const auto log = Import(*m_target, Export(Db(), {i1, i2}));
+    UseDatabase(m_target.get());
+    const int localA = IntValue("select ID from ITEMS where NAME='a'");
+    EXPECT_EQ(1, std::count_if(log.begin(), log.end(), [&](const std::string& l) {
+                  return l.find("Object Version conflict in ID:" + std::to_string(localA) + " TITLE:Title a") !=
+                         l.npos;
+              }));
+    EXPECT_EQ((std::vector<std::string>{"a|from B|9", "b|from A|7"}),
+              Rows("select NAME, NOTE, cast(RATE as integer) from ITEMS where NAME='a' union all "
+                   "select NAME, NOTE, EXTRA from ITEMS where NAME='b'"));
+    EXPECT_EQ((std::vector<std::string>{"Title b|1.000|<null>", "Title b|2.000|<null>", "Title b|3.000|<null>"}),
+              Lines());
+}
+
+TEST_P(DataExchangeTest, FolderContentTravelsWithSubFolders)
+{
+    NewItem("a", "'x', 1, 1, null");
+    const int sub = NewObject(m_a.Folder, true);
+    ExecSQL("update KSN$GROUP set ViewID = 910, FLAGS = 3 where ID = " + std::to_string(sub));
+    ExecSQL("insert into KSN$TRANSLATE (ObjID, LangID, Title) values (" + std::to_string(sub) + ", 0, 'Sub')");
+    const int inSub = NewObject(sub, false);
+    ExecSQL("insert into ITEMS (ID, GID, NAME) values (" + std::to_string(inSub) + ", " + std::to_string(sub) +
+            ", 'c')");
+    const std::string onlyFolder = Export(Db(), {m_a.Folder});
+    EXPECT_EQ(std::string::npos, onlyFolder.find("NAME=\"c\""));
+
+    TDataFile file;
+    file.OpenDataText("");
+    {
+        TIBTransaction tr(&Db());
+        tr.StartTransaction();
+        TDataExporter exporter(file, tr);
+        exporter.ExportObject(m_a.Folder, true, true);
+        EXPECT_THROW(exporter.SetTargetDatabase("{nowhere}"), std::exception);
+        tr.Commit();
+    }
+    Import(*m_target, file.SaveToString());
+    UseDatabase(m_target.get());
+    EXPECT_EQ((std::vector<std::string>{"a", "c"}), Rows("select NAME from ITEMS order by NAME"));
+    EXPECT_EQ("910|3|Sub", Value("select G.ViewID || '|' || G.FLAGS || '|' || T.TITLE from KSN$GROUP G join "
+                                 "KSN$TRANSLATE T on T.ObjID=G.ID and T.LangID=0 join KSN$OBJ O on O.ID=G.ID where "
+                                 "O.GID=" + std::to_string(m_b.Folder)));
+}
+
+// What cannot be placed or does not travel yet is reported with counts and
+// titles, and the import says that warnings occurred.
+TEST_P(DataExchangeTest, WhatIsNotImportedIsReported)
+{
+    const std::string file = R"(<xml><DATA_SECTION NAME="DATABASE">)"
+                             R"(<DB ID="1" GUID="{C}" GENERATOR="GEN_OBJ" /></DATA_SECTION>)"
+                             R"(<DATA_SECTION NAME="OBJECT">)"
+                             R"(<OBJ GID="1.5"><ID ID="6" DB="1" TITLE="Orphan" /></OBJ>)"
+                             R"(<OBJ FG="True"><ID ID="7" DB="1" TITLE="Chart" /><OBJECT_NAME VALUE="F" SPACE="TEST" />)"
+                             R"(<OBJECT_GROUP GROUP_MASTER="ACCOUNT" /></OBJ>)"
+                             R"(<OBJ GID="1.7"><ID ID="8" DB="1" TITLE="Cash" /></OBJ>)"
+                             R"(</DATA_SECTION></xml>)";
+    const int objects = IntValue("select count(*) from KSN$OBJ where ID not in (select ID from KSN$RPL_DATABASE)");
+    TDataFile in;
+    std::vector<std::string> log;
+    in.OnLog = [&log](const std::string& line, bool) { log.push_back(line); };
+    in.OpenDataText(file);
+    in.ImportData(Db(), {}, false, m_registry);
+    EXPECT_TRUE(in.WarningLogged());
+    std::string all;
+    for (const std::string& line : log)
+        all += line + "\n";
+    EXPECT_NE(std::string::npos, all.find("Warning : 1 object(s) could not be placed (no parent here):\n  Orphan"))
+        << all;
+    EXPECT_NE(std::string::npos, all.find("Warning : 1 account(s) not inserted: accounts do not travel yet:\n  Cash"))
+        << all;
+    EXPECT_EQ(objects, IntValue("select count(*) from KSN$OBJ where ID not in (select ID from KSN$RPL_DATABASE)"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, DataExchangeTest, ::testing::Values(3), DialectName);
+
+} // namespace
+} // namespace orv::config::test
