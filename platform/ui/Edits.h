@@ -24,6 +24,8 @@ public:
     void SelectAll();
 
     component::TNotifyEvent OnChange;
+    // Runs OnChange; data-aware subclasses add their own reaction.
+    virtual void Change() { OnChange(this); }
 
 protected:
     std::string GetText() const override;
@@ -78,6 +80,8 @@ public:
     void SetScrollBars(TScrollStyle v);
 
     component::TNotifyEvent OnChange;
+    // Runs OnChange; data-aware subclasses add their own reaction.
+    virtual void Change() { OnChange(this); }
 
 protected:
     std::string GetText() const override;
