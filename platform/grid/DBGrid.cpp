@@ -159,6 +159,14 @@ TDBGrid::TDBGrid(TComponent* owner)
 TDBGrid::~TDBGrid()
 {
     m_link->SetDataSource(nullptr);
+    // The widgets outlive this object's members (the control frees them
+    // last): nothing of theirs may call back into the grid from here on.
+    m_view->removeEventFilter(m_viewFilter);
+    m_view->viewport()->removeEventFilter(m_viewFilter);
+    m_view->setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
+    m_footer->hide();
 }
 
 data::TDataSource* TDBGrid::DataSource() const
