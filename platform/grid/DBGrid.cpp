@@ -1,6 +1,7 @@
 #include "platform/grid/DBGrid.h"
 
 #include "platform/base/FormatText.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/data/DataLink.h"
 #include "platform/data/DataSet.h"
@@ -571,6 +572,11 @@ void TDBGrid::TitleClick(TColumn* column, bool ctrl)
     m_rebuilding = false;
     m_model->TitlesChanged();
     OnSortMarkingChanged(this);
+}
+
+void RegisterGridClasses()
+{
+    RegisterClasses({TDBGrid::StaticClass(), TDBGridColumns::StaticClass(), TColumn::StaticClass()});
 }
 
 } // namespace orv::platform::grid

@@ -168,4 +168,7 @@ private:
     std::set<data::TBookmark> m_selected;
 };
 
+// Registers the grid and its column classes, so streams create them by name.
+void RegisterGridClasses();
+
 } // namespace orv::platform::grid

@@ -1,11 +1,15 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentStream.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 #include "platform/db/testing/DatabaseFixture.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Registration.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -339,4 +343,41 @@ TEST_F(DBGridTest, TitleClicksMarkSingleAndMultiColumnSorts)
     EXPECT_EQ(smDown, price->SortMarker());
     EXPECT_EQ(4, changes);
     EXPECT_EQ(1, ds->RecNo()) << "the grid does not reorder rows itself";
+}
+
+TEST_F(DBGridTest, ExplicitColumnsReplaceTheFieldColumnsAndTravelInStreams)
+{
+    ui::RegisterUiClasses();
+    RegisterGridClasses();
+    TColumn* name = grid->Columns()->Add();
+    name->SetFieldName("NAME");
+    name->SetCaption("Goods");
+    name->SetWidth(20);
+    TColumn* flag = grid->Columns()->Add();
+    flag->SetFieldName("FLAG");
+    flag->SetYesNo(true);
+    flag->SetButtonStyle(ebsDropDown);
+    ASSERT_EQ(2, grid->VisibleColumnCount());
+    EXPECT_EQ("Goods", Model()->headerData(0, Qt::Horizontal).toString().toStdString());
+    EXPECT_EQ("FLAG", Model()->headerData(1, Qt::Horizontal).toString().toStdString()) << "the field's label";
+    EXPECT_EQ("Yes", Cell(0, "FLAG"));
+
+    auto owner = std::make_unique<ui::TForm>(nullptr);
+    owner->SetName("fmGoods");
+    auto* stored = new TDBGrid(owner.get());
+    stored->SetName("grGoods");
+    stored->SetParent(owner.get());
+    stored->SetColumns(grid->Columns());
+    stored->SetOptions(grid->Options() | GridOpt(dgMultiSelect));
+    const std::string text = component::WriteComponentText(owner.get());
+    auto copy = std::make_unique<ui::TForm>(nullptr);
+    component::ReadComponent(text, copy.get());
+    auto* read = dynamic_cast<TDBGrid*>(copy->FindComponent("grGoods"));
+    ASSERT_NE(nullptr, read);
+    ASSERT_EQ(2, read->Columns()->Count());
+    EXPECT_EQ("Goods", read->Columns()->Items(0)->Caption());
+    EXPECT_EQ(20, read->Columns()->Items(0)->Width());
+    EXPECT_TRUE(read->Columns()->Items(1)->YesNo());
+    EXPECT_EQ(ebsDropDown, read->Columns()->Items(1)->ButtonStyle());
+    EXPECT_TRUE(read->HasOption(dgMultiSelect));
 }
