@@ -38,14 +38,20 @@ function(orv_folder_include_dir var)
   set(${var} ${_root} PARENT_SCOPE)
 endfunction()
 
-# orv_add_tests(<name> SOURCES ... [LIBS ...] [GUI])
+# Libraries that give a test executable its database fixtures.
+set(ORV_DATABASE_TEST_LIBS orvenda_platform_db_testing orvenda_schema_testing)
+
+# orv_add_tests(<name> SOURCES ... [LIBS ...] [GUI] [TIMEOUT <seconds>])
 # One GoogleTest executable per folder, registered with CTest. GUI tests get a
 # main() that creates a QApplication on the offscreen platform first.
+# A test's timeout overrides `ctest --timeout`, so it is kept short enough
+# that a hang frees CI soon: a minute, five where the tests create
+# databases, or TIMEOUT for an executable that needs another.
 function(orv_add_tests name)
   if(NOT ORV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "GUI" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${ORV_WARNINGS})
   if(A_GUI)
@@ -53,10 +59,18 @@ function(orv_add_tests name)
   else()
     target_link_libraries(${name} PRIVATE ${A_LIBS} orvenda_testmain GTest::gtest)
   endif()
+  if(NOT A_TIMEOUT)
+    set(A_TIMEOUT 60)
+    foreach(lib IN LISTS A_LIBS)
+      if(lib IN_LIST ORV_DATABASE_TEST_LIBS)
+        set(A_TIMEOUT 300)
+      endif()
+    endforeach()
+  endif()
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-    TIMEOUT 1800)
+    TIMEOUT ${A_TIMEOUT})
 endfunction()
 
 # orv_add_fuzz_target(<name> LIBRARY <instrumented lib> SOURCES ...)

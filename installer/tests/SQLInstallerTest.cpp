@@ -215,6 +215,14 @@ TEST_F(SQLInstallerRunTest, DirectiveWithTrailingBlankIsSentAsSql)
     EXPECT_EQ(0u, errorText.find("!commit \r\n"));
 }
 
+TEST_F(SQLInstallerRunTest, EveryRunStartsWithTheStandardTerminator)
+{
+    // The first script leaves its own terminator in force at its end.
+    Run("set term ^ ;\r\ncreate table t (a integer)^\r\n");
+    Run("insert into t values (1);\r\ninsert into t values (2);\r\n!commit;");
+    EXPECT_EQ(2, Count("select count(*) from t"));
+}
+
 TEST_F(SQLInstallerRunTest, ConnectDirectiveReopens)
 {
     Run("create table t (a integer);\r\n!connect;\r\ninsert into t values (1);\r\n!commit;");

@@ -27,7 +27,8 @@ public:
 
     // Declares an extra property: read is called with its value when a stream
     // holds it; write gives its value and is called only when hasData. A
-    // writer skips a value equal to the ancestor's.
+    // writer skips a value equal to the ancestor's, so hasData must also be
+    // true when only the Ancestor() has data: an emptied value is a change.
     virtual void DefineProperty(const std::string& name, TDefinedPropertyReader read, TDefinedPropertyWriter write,
                                 bool hasData) = 0;
 

@@ -48,6 +48,9 @@ void TStrings::Assign(const TPersistent* source)
 
 void TStrings::DefineProperties(TFiler& filer)
 {
+    // An empty list is written where the ancestor has lines: a descendant that
+    // cleared them would otherwise get the ancestor's lines back on loading.
+    const auto* ancestor = ObjectAs<TStrings>(filer.Ancestor());
     filer.DefineProperty(
         "Strings",
         [this](TReader&, const TStreamValue& value) {
@@ -67,7 +70,7 @@ void TStrings::DefineProperties(TFiler& filer)
                 lines.push_back(TStreamValue::String(s));
             return TStreamValue::ListOf(std::move(lines));
         },
-        m_list.Count() > 0);
+        m_list.Count() > 0 || (ancestor && ancestor->m_list.Count() > 0));
 }
 
 } // namespace orv::platform::component

@@ -1,11 +1,13 @@
 #include "platform/component/ComponentStream.h"
 #include "platform/component/PropAccess.h"
+#include "platform/component/StreamFormat.h"
 #include "platform/component/tests/TestClasses.h"
 
 #include "platform/base/Exception.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 using namespace orv::platform::component;
@@ -250,6 +252,56 @@ TEST_F(StreamTest, ThreeLevelChainStoresDifferencesAndRebuildsExactly)
     EXPECT_EQ(WriteComponentRes("AbstractFrame", rebuilt.get(), derivedAncestor.get()), level3);
 }
 
+TEST_F(StreamTest, DefinedPropertyChangedInADescendantIsWritten)
+{
+    // Values the ancestor's design gives through custom-streamed properties.
+    auto base = std::make_unique<TTestComponent>(nullptr);
+    base->SetName("Base");
+    auto* caption = static_cast<TCaptionItem*>(base->Captions()->Add());
+    caption->SetLanguage("RUS");
+    caption->SetCaption("Sum");
+    Add(base.get(), "meNotes")->Lines()->SetText("first\r\nsecond\r\n");
+    const std::string level1 = WriteComponentText(base.get());
+
+    const struct
+    {
+        const char* name;
+        const char* property;
+        std::function<void(TTestComponent& root)> change;
+    } cases[] = {
+        {"collection item changed", "CaptionTranslate",
+         [](TTestComponent& root) {
+             static_cast<TCaptionItem*>(root.Captions()->Items(0))->SetCaption("Amount");
+         }},
+        {"collection item added", "CaptionTranslate",
+         [](TTestComponent& root) { static_cast<TCaptionItem*>(root.Captions()->Add())->SetLanguage("ENG"); }},
+        {"collection emptied", "CaptionTranslate", [](TTestComponent& root) { root.Captions()->Clear(); }},
+        {"lines of a child changed", "Lines.Strings",
+         [](TTestComponent& root) {
+             static_cast<TTestComponent*>(root.FindComponent("meNotes"))->Lines()->SetText("first\r\n");
+         }},
+        {"lines of a child emptied", "Lines.Strings",
+         [](TTestComponent& root) { static_cast<TTestComponent*>(root.FindComponent("meNotes"))->Lines()->Clear(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto derived = Build({level1});
+        c.change(*derived);
+        auto ancestor = Build({level1});
+        const std::string level2 = WriteComponentText(derived.get(), ancestor.get());
+        EXPECT_NE(level2.find(c.property), std::string::npos) << level2;
+        for (const std::string& form : {level2, ObjectTextToBinary(level2)}) {
+            auto rebuilt = Build({level1, form});
+            EXPECT_EQ(WriteComponentText(rebuilt.get()), WriteComponentText(derived.get()));
+        }
+    }
+    // Unchanged, they are left to the ancestor.
+    auto same = Build({level1});
+    auto ancestor = Build({level1});
+    EXPECT_EQ(WriteComponentText(same.get(), ancestor.get()),
+              "inherited Base: TTestComponent\r\n  inherited meNotes: TTestComponent\r\n  end\r\nend\r\n");
+}
+
 TEST_F(StreamTest, FirstByteTellsTheStoredForms)
 {
     auto root = MakeRichRoot();
@@ -448,4 +500,37 @@ TEST_F(StreamTest, InlineRecordsAreNeverInheritedOnes)
     std::string bytes = EncodeBinary(TStreamObject{false, false, -1, "TTestComponent", "", {}, {}});
     bytes[4] = static_cast<char>(0xF3);
     EXPECT_THROW(DecodeBinary(bytes, true), Exception);
+}
+
+TEST_F(StreamTest, TextBinaryDataReadsHexOfEitherCaseOrFails)
+{
+    const struct
+    {
+        const char* name;
+        const char* value;
+        bool valid;
+        std::string bytes;
+    } cases[] = {
+        {"upper case", "{0AFF7e}", true, "\x0A\xFF\x7E"},
+        {"lower case", "{0aff7e}", true, "\x0A\xFF\x7E"},
+        {"lines and blanks between digit pairs", "{\r\n      0a1B\r\n      c2 d3}", true, "\x0A\x1B\xC2\xD3"},
+        {"empty", "{}", true, ""},
+        {"a letter past f", "{0g}", false, ""},
+        {"an odd count of digits", "{abc}", false, ""},
+        {"a sign", "{-1}", false, ""},
+        {"no closing brace", "{0a", false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text =
+            std::string("object Form: TTestComponent\r\n  Data = ") + c.value + "\r\nend\r\n";
+        if (!c.valid) {
+            EXPECT_THROW(DecodeText(text, true), Exception);
+            continue;
+        }
+        TParseResult r = DecodeText(text, true);
+        ASSERT_EQ(r.root.properties.size(), 1u);
+        EXPECT_EQ(r.root.properties[0].value.type, TStreamValue::Type::Binary);
+        EXPECT_EQ(r.root.properties[0].value.text, c.bytes);
+    }
 }

@@ -134,9 +134,12 @@ void TTestComponent::Loaded()
 void TTestComponent::DefineProperties(TFiler& filer)
 {
     TComponent::DefineProperties(filer);
+    // Written also when empty if the ancestor has items, or emptying them in a descendant would be lost.
+    const auto* ancestor = ObjectAs<TTestComponent>(filer.Ancestor());
     filer.DefineProperty(
         "CaptionTranslate", [this](TReader& reader, const TStreamValue& value) { reader.ReadCollection(*Captions(), value); },
-        [this](TWriter& writer) { return writer.CollectionValue(*m_captions); }, HasCaptions());
+        [this](TWriter& writer) { return writer.CollectionValue(*Captions()); },
+        HasCaptions() || (ancestor && ancestor->HasCaptions()));
 }
 
 void TTestComponent::Notification(TComponent* component, TOperation operation)

@@ -5,6 +5,8 @@
 #include "platform/db/IBError.h"
 #include "platform/db/testing/DatabaseFixture.h"
 
+#include <functional>
+
 using namespace orv::platform;
 using namespace orv::platform::data;
 using db::TIBSQL;
@@ -399,4 +401,92 @@ TEST_F(IBDataSetTest, FieldsAddedBeforeOpenWithCalculatedOnes)
     ds->FieldDefs().Clear();
     ds->Open();
     EXPECT_EQ(ds->FindField("PRICE1"), nullptr);
+}
+
+TEST_F(IBDataSetTest, RowChangedTwiceKeepsTheFetchedValuesAsItsOriginal)
+{
+    // The first change moves the key, so a later change must still find the
+    // row by the key the database holds and cancelling must bring it back.
+    ds->SetCachedUpdates(true);
+    ds->Open();
+    auto changeTwice = [&] {
+        ds->First();
+        ds->Edit();
+        F("ID").SetAsInteger(11);
+        ds->Post();
+        ds->Edit();
+        F("NAME").SetAsString("second");
+        ds->Post();
+    };
+    changeTwice();
+    ds->CancelUpdates();
+    ds->First();
+    EXPECT_EQ(F("ID").AsInteger(), 1);
+    EXPECT_EQ(F("NAME").AsString(), "ONE");
+
+    changeTwice();
+    ds->ApplyUpdates();
+    ds->Close();
+    Tr().Commit();
+    EXPECT_EQ(Committed(), "2:TWO:2.50 3:THREE:3.50 11:SECOND:1.50 ");
+
+    // A changed row deleted afterwards is deleted by its fetched key too.
+    Tr().StartTransaction();
+    ds->Open();
+    ds->Edit();
+    F("ID").SetAsInteger(12);
+    ds->Post();
+    ds->Delete();
+    ds->ApplyUpdates();
+    ds->Close();
+    Tr().Commit();
+    EXPECT_EQ(Committed(), "3:THREE:3.50 11:SECOND:1.50 ");
+}
+
+TEST_F(IBDataSetTest, CachedChangesApplyInTheOrderTheyWereMade)
+{
+    // Applied in row order, each of these would hit the primary key.
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        std::string committed;
+    } cases[] = {
+        {"a deleted key inserted again",
+         [&] {
+             ds->Delete();
+             ds->Append();
+             F("ID").SetAsInteger(1);
+             F("NAME").SetAsString("again");
+             F("GID").SetAsInteger(1);
+             ds->Post();
+         },
+         "1:AGAIN: 2:TWO:2.50 3:THREE:3.50 "},
+        {"a freed key taken by a row inserted above",
+         [&] {
+             ds->Last();
+             ds->Edit();
+             F("ID").SetAsInteger(5);
+             ds->Post();
+             ds->First();
+             ds->Insert();
+             F("ID").SetAsInteger(2);
+             F("NAME").SetAsString("new");
+             F("GID").SetAsInteger(1);
+             ds->Post();
+         },
+         "1:ONE:1.50 2:NEW: 3:THREE:3.50 5:TWO:2.50 "},
+    };
+    ds->SetCachedUpdates(true);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ds->Open();
+        c.change();
+        ds->ApplyUpdates();
+        EXPECT_FALSE(ds->UpdatesPending());
+        EXPECT_EQ(Contents(Tr()), c.committed);
+        ds->Close();
+        Tr().Rollback();
+        Tr().StartTransaction();
+    }
 }

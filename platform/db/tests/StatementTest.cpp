@@ -255,20 +255,34 @@ TEST_F(StatementTest, PreparedStatementServesLaterTransactions)
     EXPECT_EQ(q.Fields(0).AsInteger(), 1);
 }
 
-TEST_F(StatementTest, PositionalParametersWithParamCheckOff)
+TEST_F(StatementTest, QuestionMarksAreSeparateParametersWithParamCheckOnOrOff)
 {
     Tr().StartTransaction();
+    for (const bool check : {true, false}) {
+        SCOPED_TRACE(check ? "ParamCheck on" : "ParamCheck off");
+        const int id = check ? 3 : 4;
+        TIBSQL q(&Db(), &Tr());
+        q.SetParamCheck(check);
+        q.SetSQL("insert into T (ID, NAME) values (?, ?)");
+        q.Prepare();
+        ASSERT_EQ(q.ParamCount(), 2);
+        q.Params(0).SetAsInteger(id);
+        q.Params(1).SetAsString("three");
+        q.ExecQuery();
+        q.SetSQL("select NAME from T where ID = " + std::to_string(id));
+        q.ExecQuery();
+        EXPECT_EQ(q.Fields(0).AsString(), "three");
+    }
+    // Beside a named parameter, each marker still stands alone.
     TIBSQL q(&Db(), &Tr());
-    q.SetParamCheck(false);
-    q.SetSQL("insert into T (ID, NAME) values (?, ?)");
-    q.Prepare();
-    ASSERT_EQ(q.ParamCount(), 2);
+    q.SetSQL("select count(*) from T where ID = ? or ID = :ID or NAME = ?");
+    ASSERT_EQ(q.ParamCount(), 3);
     q.Params(0).SetAsInteger(3);
-    q.Params(1).SetAsString("three");
+    q.ParamByName("ID").SetAsInteger(4);
+    q.Params(2).SetAsString("none");
+    EXPECT_EQ(q.Params(1).AsInteger(), 4);
     q.ExecQuery();
-    q.SetSQL("select NAME from T where ID = 3");
-    q.ExecQuery();
-    EXPECT_EQ(q.Fields(0).AsString(), "three");
+    EXPECT_EQ(q.Fields(0).AsInteger(), 2);
 }
 
 TEST_F(StatementTest, TransactionStatementsAreRefused)
