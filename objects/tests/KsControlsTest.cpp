@@ -288,3 +288,61 @@ TEST_F(KsControlsTest, NumberDateAndTextEditsShowAndWriteTheirFields)
     EXPECT_EQ("washer", Stored("NOTE"));
     EXPECT_EQ("12.50", price.Text());
 }
+
+TEST_F(KsControlsTest, EditButtonGoesToTheActionItemThenThePickerOrTheList)
+{
+    struct Action : IKsComboAction
+    {
+        bool readOnly = false;
+        int downs = 0, afterEdits = 0;
+        void DoButtonDown(TKsComboEdit*, bool& handled) override
+        {
+            ++downs;
+            handled = readOnly;
+        }
+        void DoActiveAfterEdit() override { ++afterEdits; }
+    } action;
+    int pickerRoot = -1, pickerCurrent = -1;
+    TPickCallback pick;
+    SetObjectPicker([&](ui::TCustomForm*, const std::string& field, const TPickCallback& cb, int root, int current) {
+        EXPECT_EQ("OBJ", field);
+        pickerRoot = root;
+        pickerCurrent = current;
+        pick = cb;
+    });
+
+    TKsComboEdit combo(nullptr);
+    combo.SetFieldName("OBJ");
+    combo.SetLimitGroup(folder);
+    combo.SetActionItem(&action);
+    combo.SetObjectID(nut);
+    EXPECT_TRUE(combo.DropDownRequested()) << "the drop-down style opens its list";
+
+    combo.SetStyleDropDown(false);
+    action.readOnly = true;
+    EXPECT_FALSE(combo.DropDownRequested());
+    EXPECT_EQ(-1, pickerRoot) << "a read-only item never opens the picker";
+
+    action.readOnly = false;
+    EXPECT_FALSE(combo.DropDownRequested()) << "the ellipsis style opens the picker instead of a list";
+    EXPECT_EQ(folder, pickerRoot);
+    EXPECT_EQ(nut, pickerCurrent);
+    int changedTo = 0;
+    component::TObject* changedFrom = nullptr;
+    combo.OnObjectChanged.Set([&](component::TObject*, component::TObject* src, int id, std::string) {
+        changedFrom = src;
+        changedTo = id;
+    });
+    component::TComponent explorer(nullptr);
+    pick(&explorer, bolt, "OBJ");
+    EXPECT_EQ("Bolt", combo.Text());
+    EXPECT_EQ(bolt, changedTo);
+    EXPECT_EQ(&explorer, changedFrom);
+    EXPECT_EQ(1, action.afterEdits);
+    EXPECT_EQ(3, action.downs);
+
+    combo.SetReadOnly(true);
+    EXPECT_FALSE(combo.DropDownRequested());
+    EXPECT_EQ(3, action.downs) << "a read-only combo asks nobody";
+    SetObjectPicker({});
+}
