@@ -381,3 +381,61 @@ TEST_F(DBGridTest, ExplicitColumnsReplaceTheFieldColumnsAndTravelInStreams)
     EXPECT_EQ(ebsDropDown, read->Columns()->Items(1)->ButtonStyle());
     EXPECT_TRUE(read->HasOption(dgMultiSelect));
 }
+
+TEST_F(DBGridTest, BlobTextIsEditedThroughTheButtonUnlessAHandlerTakesIt)
+{
+    ExecSQL("create table NOTES (ID integer not null primary key, BODY blob sub_type text)");
+    ExecSQL("insert into NOTES values (1, 'first line')");
+    db::TIBTransaction notesTr(&Db()); // the fixture's snapshot predates the table
+    data::TIBDataSet notes;
+    notes.SetDatabase(&Db());
+    notes.SetTransaction(&notesTr);
+    notes.SelectSQL().SetText("select ID, BODY from NOTES");
+    notes.ModifySQL().SetText("update NOTES set BODY = :BODY where ID = :OLD_ID");
+    data::TDataSource notesSource;
+    notesSource.SetDataSet(&notes);
+    TDBGrid g(nullptr);
+    TColumn* body = g.Columns()->Add();
+    body->SetFieldName("BODY");
+    body->SetButtonStyle(ebsEllipsis);
+    g.SetDataSource(&notesSource);
+    notes.Open();
+
+    bool takeOver = true;
+    int presses = 0;
+    body->OnEditButtonDown.Set([&](component::TObject*, bool& handled) {
+        ++presses;
+        handled = takeOver;
+    });
+    g.EditButtonDown(body);
+    EXPECT_EQ(1, presses);
+    EXPECT_TRUE(ui::TDialogService::Shown().empty()) << "the handler took the press";
+
+    takeOver = false;
+    ui::TDialogService::AnswerInput(true, "first line\r\nsecond line");
+    g.EditButtonDown(body);
+    EXPECT_EQ(data::TDataSetState::dsEdit, notes.State());
+    notes.Post();
+    db::TIBSQL q(&Db(), &notesTr);
+    q.SetSQL("select BODY from NOTES where ID = 1");
+    q.ExecQuery();
+    EXPECT_EQ("first line\r\nsecond line", q.Fields(0).AsString());
+}
+
+TEST_F(DBGridTest, DoubleClickAndFocusReachTheProgram)
+{
+    int doubles = 0, enters = 0;
+    grid->OnDblClick.Set([&](component::TObject*) { ++doubles; });
+    grid->OnEnter.Set([&](component::TObject*) { ++enters; });
+    View()->clearFocus();
+    QApplication::processEvents();
+    View()->setFocus();
+    QApplication::processEvents();
+    const QRect cell = View()->visualRect(Model()->index(2, 1));
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QApplication::processEvents();
+    QTest::mouseDClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(1, doubles);
+    EXPECT_EQ(3, ds->RecNo()) << "the clicked row is current";
+    EXPECT_GE(enters, 1);
+}
