@@ -177,8 +177,3 @@ private:
 };
 
 } // namespace orv::objects
-
-namespace orv::objects {
-// Registers the controls with the class registry, so streams create them.
-void RegisterKsControls();
-} // namespace orv::objects

@@ -2,6 +2,7 @@
 
 #include "platform/base/FormatText.h"
 #include "platform/base/Text.h"
+#include "platform/component/ClassRegistry.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -286,12 +287,6 @@ void TCustomDBMemo::SaveToField()
     if (data::TField* f = Field())
         f->SetAsString(Text());
 }
-
-} // namespace orv::objects
-
-#include "platform/component/ClassRegistry.h"
-
-namespace orv::objects {
 
 void RegisterKsControls()
 {

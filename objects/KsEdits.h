@@ -141,4 +141,7 @@ public:
     explicit TKsMemo(platform::component::TComponent* owner) : TCustomDBMemo(owner) {}
 };
 
+// Registers all the controls with the class registry, so streams create them.
+void RegisterKsControls();
+
 } // namespace orv::objects
