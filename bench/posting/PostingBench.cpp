@@ -1,9 +1,13 @@
 // Entries per second posted the system's way (staged in KSN$TRN, merged by
-// KSN$ApplyTRN, turnovers and monthly snapshots kept by the triggers)
-// against plain inserts of the same rows into a table without triggers, in
-// one run on one fresh embedded database. Prints both rates and their ratio.
+// KSN$ApplyTRN, turnovers and monthly snapshots kept up to date) against
+// plain inserts of the same rows into a table without triggers, in one run
+// on one fresh embedded database per case. Prints both rates and their
+// ratio for entries dated among the snapshot dates and for entries dated
+// after the last one, and what an entry costs once 1,000 and 10,000
+// entries are posted.
 //
-// ORV_BENCH_ENTRIES overrides the number of entries (default 100000). The
+// ORV_BENCH_ENTRIES overrides the number of entries among the snapshots
+// (default 100000; a quarter of it are dated after the last snapshot). The
 // database lives under TMPDIR (else /tmp); with forced writes each commit
 // waits for the disk, so a memory file system there measures the schema's
 // own work.
@@ -16,11 +20,13 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -80,14 +86,17 @@ public:
         std::filesystem::remove_all(m_folder, ec);
     }
 
-    // Stages and posts every document; returns the seconds it took.
-    double Post(const std::vector<TEntry>& entries)
+    // Stages and posts every document; returns the seconds it took. When
+    // given, at[i] receives the seconds from the start until the document
+    // holding entry i was posted.
+    double Post(const std::vector<TEntry>& entries, std::map<size_t, double>* at = nullptr)
     {
         db::TIBSQL stage(&m_db, m_tr.get());
         stage.SetSQL("insert into KSN$TRN (ObjID, xDate, IsAuto, DR, OD1, OD2, CR, OC1, OC2, QD1, QC1, xSum) "
                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
         db::TIBSQL apply(&m_db, m_tr.get());
         apply.SetSQL("execute procedure KSN$ApplyTRN ?");
+        auto start = std::chrono::steady_clock::now();
         return Timed([&] {
             for (size_t i = 0; i < entries.size(); ++i) {
                 int doc = m_docs[i / kEntriesPerDocument];
@@ -99,36 +108,52 @@ public:
                     if ((i / kEntriesPerDocument + 1) % kDocumentsPerCommit == 0)
                         Commit();
                 }
+                if (at && at->count(i))
+                    (*at)[i] = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
             }
         });
     }
 
-    // Inserts the same rows into a plain table; returns the seconds it took.
+    // Inserts the same rows into a plain table, kPlainRuns times into
+    // fresh ones; returns the seconds of the fastest. A run lasts a fraction
+    // of the posting's time, so one run alone would follow the machine's
+    // other load too closely.
     double Insert(const std::vector<TEntry>& entries)
     {
-        db::TIBSQL insert(&m_db, m_tr.get());
-        insert.SetSQL("insert into BENCH_TRN (ObjID, xDate, IsAuto, DR, OD1, OD2, CR, OC1, OC2, QD1, QC1, xSum) "
-                      "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        return Timed([&] {
-            for (size_t i = 0; i < entries.size(); ++i) {
-                Bind(insert, m_docs[i / kEntriesPerDocument], entries[i]);
-                insert.ExecQuery();
-                if ((i + 1) % (kEntriesPerDocument * kDocumentsPerCommit) == 0)
-                    Commit();
-            }
-        });
+        constexpr int kPlainRuns = 3;
+        double best = 0;
+        for (int run = 0; run < kPlainRuns; ++run) {
+            const std::string table = "BENCH_TRN" + std::to_string(run);
+            Exec("create table " + table + " (ObjID integer not null, xDate date not null, "
+                 "IsAuto smallint not null, DR integer not null, OD1 integer, OD2 integer, CR integer not null, "
+                 "OC1 integer, OC2 integer, QD1 numeric(18,3), QC1 numeric(18,3), xSum numeric(18,2))");
+            Commit();
+            db::TIBSQL insert(&m_db, m_tr.get());
+            insert.SetSQL("insert into " + table + " (ObjID, xDate, IsAuto, DR, OD1, OD2, CR, OC1, OC2, QD1, "
+                          "QC1, xSum) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+            double seconds = Timed([&] {
+                for (size_t i = 0; i < entries.size(); ++i) {
+                    Bind(insert, m_docs[i / kEntriesPerDocument], entries[i]);
+                    insert.ExecQuery();
+                    if ((i + 1) % (kEntriesPerDocument * kDocumentsPerCommit) == 0)
+                        Commit();
+                }
+            });
+            best = run == 0 ? seconds : std::min(best, seconds);
+        }
+        return best;
     }
 
-    std::vector<TEntry> Entries(int count)
+    // count entries dated over days days from first.
+    std::vector<TEntry> Entries(int count, int first, int days)
     {
         std::mt19937 rng(20261214u);
         auto pick = [&](const std::vector<int>& v) { return v[std::uniform_int_distribution<size_t>(0, v.size() - 1)(rng)]; };
         auto cents = [&](int lo, int hi) { return static_cast<std::int64_t>(std::uniform_int_distribution<int>(lo, hi)(rng)); };
         std::vector<TEntry> entries;
         entries.reserve(static_cast<size_t>(count));
-        const int first = Day(2026, 1, 1);
         while (static_cast<int>(entries.size()) < count) {
-            int date = first + std::uniform_int_distribution<int>(0, 364)(rng);
+            int date = first + std::uniform_int_distribution<int>(0, days - 1)(rng);
             int good = pick(m_goods), store = pick(m_stores), customer = pick(m_customers), supplier = pick(m_suppliers);
             std::int64_t qty = 1000 * cents(1, 20), cost = cents(100, 50000), price = cost + cents(0, 20000);
             // Purchase, sale, cost of the sale, payment.
@@ -151,9 +176,9 @@ public:
         return entries;
     }
 
-private:
     static int Day(int y, int m, int d) { return static_cast<int>(std::lround(base::EncodeDate(y, m, d))); }
 
+private:
     // Commits the work so far and goes on in a new transaction.
     void Commit()
     {
@@ -256,9 +281,6 @@ private:
         for (int month = 1; month <= 12; ++month)
             Exec("insert into DateRange (xDate, RID) values ('2026-" + std::to_string(month) + "-01', " +
                 std::to_string(m_ledger) + ")");
-        Exec("create table BENCH_TRN (ObjID integer not null, xDate date not null, IsAuto smallint not null, "
-             "DR integer not null, OD1 integer, OD2 integer, CR integer not null, OC1 integer, OC2 integer, "
-             "QD1 numeric(18,3), QC1 numeric(18,3), xSum numeric(18,2))");
     }
 
     std::string m_folder;
@@ -269,11 +291,21 @@ private:
     std::vector<int> m_money, m_goods, m_stores, m_customers, m_suppliers, m_docs;
 };
 
-struct TResults
+struct TCase
 {
     double posting = 0;
     double plain = 0;
     int entries = 0;
+};
+
+struct TResults
+{
+    TCase among;
+    TCase after;
+    // Seconds per entry for the thousand entries after the first 1,000 and
+    // after the first 10,000.
+    double at1000 = 0;
+    double at10000 = 0;
 };
 
 TResults& Results()
@@ -289,22 +321,64 @@ int EntryCount()
     return n > 0 ? n : 100000;
 }
 
-void BM_PostingAgainstPlainInserts(benchmark::State& state)
+void Report(benchmark::State& state, const TCase& c)
+{
+    state.SetIterationTime(c.posting + c.plain);
+    state.counters["posted_per_s"] = c.entries / c.posting;
+    state.counters["plain_per_s"] = c.entries / c.plain;
+    state.counters["ratio"] = c.posting / c.plain;
+}
+
+// A year of documents among monthly snapshot dates.
+void BM_PostingAmongSnapshots(benchmark::State& state)
 {
     for (auto _ : state) {
         TBenchLedger ledger;
-        std::vector<TEntry> entries = ledger.Entries(EntryCount());
+        std::vector<TEntry> entries = ledger.Entries(EntryCount(), TBenchLedger::Day(2026, 1, 1), 365);
         TResults& r = Results();
-        r.entries = static_cast<int>(entries.size());
-        r.plain = ledger.Insert(entries);
-        r.posting = ledger.Post(entries);
-        state.SetIterationTime(r.posting + r.plain);
-        state.counters["posted_per_s"] = r.entries / r.posting;
-        state.counters["plain_per_s"] = r.entries / r.plain;
-        state.counters["ratio"] = r.posting / r.plain;
+        r.among.entries = static_cast<int>(entries.size());
+        r.among.plain = ledger.Insert(entries);
+        std::map<size_t, double> at;
+        for (size_t i : {999u, 1999u, 9999u, 10999u})
+            if (i < entries.size())
+                at[i] = 0;
+        r.among.posting = ledger.Post(entries, &at);
+        if (entries.size() > 10999) {
+            r.at1000 = (at[1999] - at[999]) / 1000;
+            r.at10000 = (at[10999] - at[9999]) / 1000;
+        }
+        Report(state, r.among);
     }
 }
-BENCHMARK(BM_PostingAgainstPlainInserts)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_PostingAmongSnapshots)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+// Documents of the last month, after its snapshot date.
+void BM_PostingAfterLastSnapshot(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TBenchLedger ledger;
+        std::vector<TEntry> entries = ledger.Entries(EntryCount() / 4, TBenchLedger::Day(2026, 12, 1), 31);
+        TResults& r = Results();
+        r.after.entries = static_cast<int>(entries.size());
+        r.after.plain = ledger.Insert(entries);
+        r.after.posting = ledger.Post(entries);
+        Report(state, r.after);
+    }
+}
+BENCHMARK(BM_PostingAfterLastSnapshot)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void Print(const char* title, const TCase& c)
+{
+    if (c.entries <= 0 || c.posting <= 0 || c.plain <= 0)
+        return;
+    std::printf("\n%s: %d entries\n", title, c.entries);
+    std::printf("  posted through staging and KSN$ApplyTRN: %10.0f entries/s (%.1f s)\n", c.entries / c.posting,
+        c.posting);
+    std::printf("  plain inserts into a table without triggers (fastest of 3): %10.0f entries/s (%.1f s)\n",
+        c.entries / c.plain,
+        c.plain);
+    std::printf("  ratio (posted / plain): 1/%.1f\n", c.posting / c.plain);
+}
 
 } // namespace
 
@@ -314,13 +388,10 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     const TResults& r = Results();
-    if (r.entries > 0 && r.posting > 0 && r.plain > 0) {
-        std::printf("\n%d entries\n", r.entries);
-        std::printf("posted through staging and KSN$ApplyTRN: %10.0f entries/s (%.1f s)\n", r.entries / r.posting,
-            r.posting);
-        std::printf("plain inserts into a table without triggers: %10.0f entries/s (%.1f s)\n", r.entries / r.plain,
-            r.plain);
-        std::printf("ratio (plain / posted): %.1f\n", r.posting / r.plain);
-    }
+    Print("Among the snapshot dates", r.among);
+    Print("After the last snapshot date", r.after);
+    if (r.at1000 > 0)
+        std::printf("\nposting cost per entry at 1,000 prior entries: %.0f us, at 10,000: %.0f us\n", r.at1000 * 1e6,
+            r.at10000 * 1e6);
     return 0;
 }

@@ -852,6 +852,13 @@ void TDataSet::DataEvent(TDataEvent event, TField* field)
         m_pendingChange = true;
         return;
     }
+    // Sources may come and go while they are told, so the list is walked in
+    // a copy; a single one, as behind one grid, is told without the copy,
+    // which would cost an allocation for every row scrolled.
+    if (m_dataSources.size() == 1) {
+        m_dataSources.front()->DataEvent(event, field);
+        return;
+    }
     for (TDataSource* source : std::vector<TDataSource*>(m_dataSources))
         source->DataEvent(event, field);
 }

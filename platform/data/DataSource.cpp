@@ -75,6 +75,11 @@ void TDataSource::Notify(TDataEvent event, TField* field)
 {
     if (m_state == TDataSetState::dsInactive)
         return;
+    // As in the data set: a copy only where another link could be told.
+    if (m_links.size() == 1) {
+        m_links.front()->DataEvent(event, field);
+        return;
+    }
     for (TDataLink* link : std::vector<TDataLink*>(m_links))
         link->DataEvent(event, field);
 }

@@ -2,6 +2,34 @@
    into posted entries, reversing automatic entries, and keeping turnovers
    and balance snapshots in step, level by level. Paths in TRO and Detail
    are stored innermost first. */
+
+/* Names the document that KSN$ApplyTRNX is merging while it keeps the
+   turnovers and snapshots itself: the entry triggers leave that document's
+   rows alone. A table rather than a context variable, so that only the
+   procedure can set it and a failed statement takes it back. */
+create global temporary table KSN$TRN_MERGE (
+  ObjID KSN$DM_ID not null,
+  constraint PK_KSN$TRN_MERGE primary key (ObjID)
+) on commit delete rows;
+
+/* A document's snapshot deltas netted per row and entry date while
+   KSN$ApplyTRNX merges it. */
+create global temporary table KSN$TRN_NET (
+  ObjID KSN$DM_ID not null,
+  ACCN KSN$DM_ID not null,
+  Obj1 KSN$DM_ID not null,
+  Obj2 KSN$DM_ID not null,
+  Obj3 KSN$DM_ID not null,
+  CNG KSN$DM_ID not null,
+  xDate KSN$DM_DATE not null,
+  RID KSN$DM_ID not null,
+  xSum KSN$DM_AMOUNT not null,
+  Qty1 KSN$DM_QTY not null,
+  Qty2 KSN$DM_QTY not null,
+  constraint PK_KSN$TRN_NET primary key (ObjID, ACCN, Obj1, Obj2, Obj3, CNG, xDate)
+) on commit delete rows;
+!commit;
+
 set term ^ ;
 
 create procedure KSN$CheckBalance (iAccount integer, iObj1 integer, iObj2 integer,
@@ -15,9 +43,6 @@ declare variable vGID2 integer;
 declare variable vGID3 integer;
 declare variable vCngType integer;
 declare variable vFlags integer;
-declare variable vLevel smallint;
-declare variable vObj integer;
-declare variable vText varchar(60);
 begin
   select a.RID, a.Name, a.GID1, a.GID2, a.GID3, a.CNG, coalesce(a.Flags, 0)
     from ACCOUNT a where a.ID = :iAccount
@@ -34,34 +59,41 @@ begin
       exception EX_MODI 'Unsupported Consignment type in Account "' || vName || '"';
   end
 
+  /* Flags 4, 8 and 16 let levels 1, 2 and 3 stay empty: object 1. The
+     level-2 text has always carried a second blank. Written out level by
+     level: every entry is staged through here twice. */
   oObj1 = 0;
   oObj2 = 0;
   oObj3 = 0;
-  vLevel = 1;
-  while (vLevel <= 3) do
+  if (coalesce(vGID1, 0) <> 0) then
   begin
-    vObj = 0;
-    if (decode(vLevel, 1, coalesce(vGID1, 0), 2, coalesce(vGID2, 0), coalesce(vGID3, 0)) <> 0) then
+    oObj1 = coalesce(iObj1, 0);
+    if (oObj1 = 0) then
     begin
-      vObj = coalesce(decode(vLevel, 1, iObj1, 2, iObj2, iObj3), 0);
-      if (vObj = 0) then
-      begin
-        /* Flags 4, 8 and 16 let levels 1, 2 and 3 stay empty: object 1.
-           The level-2 text has always carried a second blank. */
-        if (bin_and(vFlags, decode(vLevel, 1, 4, 2, 8, 16)) = 0) then
-        begin
-          vText = 'Unassigned level ' || vLevel || ' detail of Account ';
-          if (vLevel = 2) then
-            vText = vText || ' ';
-          exception EX_MODI vText || vName;
-        end
-        vObj = 1;
-      end
+      if (bin_and(vFlags, 4) = 0) then
+        exception EX_MODI 'Unassigned level 1 detail of Account ' || vName;
+      oObj1 = 1;
     end
-    if (vLevel = 1) then oObj1 = vObj;
-    else if (vLevel = 2) then oObj2 = vObj;
-    else oObj3 = vObj;
-    vLevel = vLevel + 1;
+  end
+  if (coalesce(vGID2, 0) <> 0) then
+  begin
+    oObj2 = coalesce(iObj2, 0);
+    if (oObj2 = 0) then
+    begin
+      if (bin_and(vFlags, 8) = 0) then
+        exception EX_MODI 'Unassigned level 2 detail of Account  ' || vName;
+      oObj2 = 1;
+    end
+  end
+  if (coalesce(vGID3, 0) <> 0) then
+  begin
+    oObj3 = coalesce(iObj3, 0);
+    if (oObj3 = 0) then
+    begin
+      if (bin_and(vFlags, 16) = 0) then
+        exception EX_MODI 'Unassigned level 3 detail of Account ' || vName;
+      oObj3 = 1;
+    end
   end
   suspend;
 end^
@@ -213,6 +245,40 @@ begin
   end
 end^
 
+/* Adds one delta to a snapshot row at every snapshot date of the ledger
+   after iDate, the snapshot dates driving one statement. Each row follows
+   KSN$UPDATE_DETAIL: a level row that reaches 0 goes, a total row stays.
+   iNet 1 is for a document's net delta, which touches the rows without
+   being one delta itself: a missing level row is then not written for a
+   net 0, and a net 0 changes no present row. */
+create procedure KSN$MERGE_DETAIL (iDate KSN$DM_DATE, iRID integer, iACCN integer,
+  DSUM KSN$DM_AMOUNT, DQty1 KSN$DM_QTY, DQty2 KSN$DM_QTY, iObj1 integer, iObj2 integer,
+  iObj3 integer, iCng integer, iNet smallint)
+as
+declare variable vTotal smallint;
+declare variable vZero smallint;
+begin
+  DSUM = coalesce(DSUM, 0);
+  DQty1 = coalesce(DQty1, 0);
+  DQty2 = coalesce(DQty2, 0);
+  if (coalesce(iRID, 0) = 0) then
+    select a.RID from ACCOUNT a where a.ID = :iACCN into :iRID;
+  vTotal = iif(iObj1 = 0 and iObj2 = 0 and iObj3 = 0 and iCng = 0, 1, 0);
+  vZero = iif(DSUM = 0 and DQty1 = 0 and DQty2 = 0, 1, 0);
+  merge into Detail d
+    using (select r.xDate from DateRange r where r.RID = :iRID and r.xDate > :iDate) r
+    on d.Obj1 = :iObj1 and d.xDate = r.xDate and d.ACCN = :iACCN and d.CNG = :iCng
+      and d.Obj2 = :iObj2 and d.Obj3 = :iObj3
+    when matched and :vTotal = 0 and d.xSum + :DSUM = 0 and d.Qty1 + :DQty1 = 0
+        and d.Qty2 + :DQty2 = 0 then
+      delete
+    when matched and (:iNet = 0 or :vZero = 0) then
+      update set xSum = d.xSum + :DSUM, Qty1 = d.Qty1 + :DQty1, Qty2 = d.Qty2 + :DQty2
+    when not matched and (:iNet = 0 or :vZero = 0 or :vTotal = 1) then
+      insert (xDate, ACCN, RID, Obj1, CNG, Obj2, Obj3, xSum, Qty1, Qty2)
+        values (r.xDate, :iACCN, :iRID, :iObj1, :iCng, :iObj2, :iObj3, :DSUM, :DQty1, :DQty2);
+end^
+
 create procedure KSN$ApplyBalance (iSIGN smallint, BalanceLevel smallint, iDate KSN$DM_DATE,
   iAccount integer, iRID integer, iObj1 integer, iObj2 integer, iObj3 integer, iCng integer,
   iQty1 KSN$DM_QTY, iQty2 KSN$DM_QTY, iSum KSN$DM_AMOUNT)
@@ -233,7 +299,6 @@ declare variable vFG smallint;
 declare variable vLinkTo integer;
 declare variable vName varchar(20);
 declare variable vTitle varchar(100);
-declare variable vSnap KSN$DM_DATE;
 begin
   BalanceLevel = coalesce(BalanceLevel, 0);
   iObj1 = coalesce(iObj1, 0);
@@ -293,26 +358,24 @@ begin
     execute procedure KSN$UPDATE_TRO 1, :iDate, :iAccount, :vDebit, :vCredit,
       :vQD1, :vQC1, :vQD2, :vQC2, :iObj1, 0, 0, :vCng1;
 
-  /* Snapshots after the entry's date carry its balance: debit minus credit. */
-  vDebit = vDebit - vCredit;
-  vQD1 = vQD1 - vQC1;
-  vQD2 = vQD2 - vQC2;
-  for select r.xDate from DateRange r
-    where r.RID = :iRID and r.xDate > :iDate
-    order by r.xDate
-    into :vSnap do
+  /* Snapshots after the entry's date carry its balance: debit minus credit.
+     Each level's rows at all later dates take one statement. */
+  if (exists (select 1 from DateRange r where r.RID = :iRID and r.xDate > :iDate)) then
   begin
+    vDebit = vDebit - vCredit;
+    vQD1 = vQD1 - vQC1;
+    vQD2 = vQD2 - vQC2;
     if (BalanceLevel < 1) then
-      execute procedure KSN$UPDATE_DETAIL :vSnap, :iAccount, :vDebit, :vQD1, :vQD2, 0, 0, 0, 0, :iRID;
+      execute procedure KSN$MERGE_DETAIL :iDate, :iRID, :iAccount, :vDebit, :vQD1, :vQD2, 0, 0, 0, 0, 0;
     if (iObj3 <> 0 and BalanceLevel < 4) then
-      execute procedure KSN$UPDATE_DETAIL :vSnap, :iAccount, :vDebit, :vQD1, :vQD2,
-        :iObj3, :iObj2, :iObj1, :vCng3, :iRID;
+      execute procedure KSN$MERGE_DETAIL :iDate, :iRID, :iAccount, :vDebit, :vQD1, :vQD2,
+        :iObj3, :iObj2, :iObj1, :vCng3, 0;
     if (iObj2 <> 0 and BalanceLevel < 3) then
-      execute procedure KSN$UPDATE_DETAIL :vSnap, :iAccount, :vDebit, :vQD1, :vQD2,
-        :iObj2, :iObj1, 0, :vCng2, :iRID;
+      execute procedure KSN$MERGE_DETAIL :iDate, :iRID, :iAccount, :vDebit, :vQD1, :vQD2,
+        :iObj2, :iObj1, 0, :vCng2, 0;
     if (iObj1 <> 0 and BalanceLevel < 2) then
-      execute procedure KSN$UPDATE_DETAIL :vSnap, :iAccount, :vDebit, :vQD1, :vQD2,
-        :iObj1, 0, 0, :vCng1, :iRID;
+      execute procedure KSN$MERGE_DETAIL :iDate, :iRID, :iAccount, :vDebit, :vQD1, :vQD2,
+        :iObj1, 0, 0, :vCng1, 0;
   end
 end^
 
@@ -369,6 +432,294 @@ begin
   end
 end^
 
+/* The merge of KSN$ApplyTRNX, keeping turnovers and snapshots itself
+   rather than through the row triggers of TRN, which would write them entry
+   by entry and a snapshot row at every later date for each entry. Here the
+   turnovers are written in the triggers' own order, and the snapshot deltas
+   are netted over the whole document in KSN$TRN_NET and written once per
+   row, so every row comes out as the triggers would leave it. What it
+   cannot vouch for (an entry side of amount 0 before a later snapshot, whose
+   delta of 0 the triggers write differently; an object that would be
+   refused; a closed period the user may not post to; a link entry, which
+   skips levels) it refuses by raising: being one statement, it then leaves
+   nothing behind, and KSN$ApplyTRNX merges that document row by row through
+   the triggers, which also raise any error in their own order. */
+create procedure KSN$MERGE_TRN (iObjID integer)
+returns (cnt_insert integer, cnt_update integer, cnt_delete integer)
+as
+declare variable vDate KSN$DM_DATE;
+declare variable vRID integer;
+declare variable vIsAuto smallint;
+declare variable vDR integer;
+declare variable vOD1 integer;
+declare variable vOD2 integer;
+declare variable vOD3 integer;
+declare variable vCD integer;
+declare variable vQD1 KSN$DM_QTY;
+declare variable vQD2 KSN$DM_QTY;
+declare variable vCR integer;
+declare variable vOC1 integer;
+declare variable vOC2 integer;
+declare variable vOC3 integer;
+declare variable vCC integer;
+declare variable vQC1 KSN$DM_QTY;
+declare variable vQC2 KSN$DM_QTY;
+declare variable vSum KSN$DM_AMOUNT;
+declare variable vFound smallint;
+declare variable nQD1 KSN$DM_QTY;
+declare variable nQD2 KSN$DM_QTY;
+declare variable nQC1 KSN$DM_QTY;
+declare variable nQC2 KSN$DM_QTY;
+declare variable nSum KSN$DM_AMOUNT;
+declare variable vNewSum KSN$DM_AMOUNT;
+declare variable oRID integer;
+declare variable oQD1 KSN$DM_QTY;
+declare variable oQD2 KSN$DM_QTY;
+declare variable oQC1 KSN$DM_QTY;
+declare variable oQC2 KSN$DM_QTY;
+declare variable oSum KSN$DM_AMOUNT;
+declare variable vLedger integer;
+declare variable vLastRID integer;
+declare variable vLastSnap KSN$DM_DATE;
+declare variable vLock smallint;
+declare variable vSnap smallint;
+declare variable vACCN integer;
+declare variable vObj1 integer;
+declare variable vObj2 integer;
+declare variable vObj3 integer;
+declare variable vCng integer;
+
+/* One side of an entry, as KSN$ApplyBalance applies it at balance level 0:
+   the objects checked, then the turnovers of the total and of levels 3, 2
+   and 1. A total row that is new, or any row that comes to 0, goes through
+   KSN$UPDATE_TRO itself. With iSnap 1 the side's snapshot delta is added
+   to the document's net in KSN$TRN_NET. */
+declare procedure ApplySide (iObjID integer, iSign smallint, iDate KSN$DM_DATE, iRID integer,
+  iAccount integer, iObj1 integer, iObj2 integer, iObj3 integer, iCng integer,
+  iQty1 KSN$DM_QTY, iQty2 KSN$DM_QTY, iSum KSN$DM_AMOUNT, iSnap smallint)
+as
+declare variable vDebit KSN$DM_AMOUNT;
+declare variable vCredit KSN$DM_AMOUNT;
+declare variable vQD1 KSN$DM_QTY;
+declare variable vQD2 KSN$DM_QTY;
+declare variable vQC1 KSN$DM_QTY;
+declare variable vQC2 KSN$DM_QTY;
+declare variable vDelta KSN$DM_AMOUNT;
+declare variable vDelta1 KSN$DM_QTY;
+declare variable vDelta2 KSN$DM_QTY;
+declare variable vCngLevel smallint;
+declare variable vStep smallint;
+declare variable vLevel smallint;
+declare variable vObj integer;
+declare variable vFG smallint;
+declare variable vLinkTo integer;
+declare variable vT1 integer;
+declare variable vT2 integer;
+declare variable vT3 integer;
+declare variable vTC integer;
+declare variable vSrt integer;
+begin
+  vDebit = 0; vCredit = 0; vQD1 = 0; vQD2 = 0; vQC1 = 0; vQC2 = 0;
+  if (iSign > 0) then
+  begin
+    vDebit = iSum; vQD1 = iQty1; vQD2 = iQty2;
+  end
+  else
+  begin
+    vCredit = iSum; vQC1 = iQty1; vQC2 = iQty2;
+  end
+  vDelta = vDebit - vCredit;
+  vDelta1 = vQD1 - vQC1;
+  vDelta2 = vQD2 - vQC2;
+  vCngLevel = iif(iObj3 <> 0, 3, iif(iObj2 <> 0, 2, 1));
+  vStep = 0;
+  while (vStep < 4) do
+  begin
+    /* The total, then levels 3, 2 and 1. */
+    vLevel = decode(vStep, 0, 0, 1, 3, 2, 2, 1);
+    vObj = decode(vLevel, 0, 0, 1, iObj1, 2, iObj2, iObj3);
+    if (vLevel = 0 or vObj <> 0) then
+    begin
+      if (vObj <> 0) then
+      begin
+        vFG = null;
+        vLinkTo = null;
+        select o.FG, o.LinkTo from KSN$OBJ o where o.ID = :vObj into :vFG, :vLinkTo;
+        if (coalesce(vLinkTo, 0) <> 0 or vFG = 1) then
+          exception EX_MODI 'Refused object';
+      end
+      vT1 = vObj;
+      vT2 = decode(vLevel, 0, 0, 1, 0, 2, iObj1, iObj2);
+      vT3 = iif(vLevel = 3, iObj1, 0);
+      vTC = iif(vLevel = vCngLevel, iCng, 0);
+      vSrt = null;
+      update TRO t set t.Debit = t.Debit + :vDebit, t.Credit = t.Credit + :vCredit,
+          t.QD1 = t.QD1 + :vQD1, t.QC1 = t.QC1 + :vQC1, t.QD2 = t.QD2 + :vQD2, t.QC2 = t.QC2 + :vQC2
+        where t.Obj1 = :vT1 and t.xDate = :iDate and t.ACCN = :iAccount and t.CNG = :vTC
+          and t.Obj2 = :vT2 and t.Obj3 = :vT3
+          and not (t.Debit + :vDebit = 0 and t.Credit + :vCredit = 0 and t.QD1 + :vQD1 = 0
+            and t.QC1 + :vQC1 = 0 and t.QD2 + :vQD2 = 0 and t.QC2 + :vQC2 = 0)
+        returning t.SRT$DATE into :vSrt;
+      if (row_count = 0 and vLevel = 0) then
+        execute procedure KSN$UPDATE_TRO :vLevel, :iDate, :iAccount, :vDebit, :vCredit,
+          :vQD1, :vQC1, :vQD2, :vQC2, :vT1, :vT2, :vT3, :vTC;
+      else if (row_count = 0) then
+      begin
+        /* A new level row, as KSN$UPDATE_TRO inserts it; a present one that
+           comes to 0 goes through KSN$UPDATE_TRO. */
+        insert into TRO (xDate, ACCN, Obj1, CNG, Obj2, Obj3, Debit, QD1, QD2, Credit, QC1, QC2, SRT$DATE)
+          values (:iDate, :iAccount, :vT1, :vTC, :vT2, :vT3, :vDebit, :vQD1, :vQD2,
+            :vCredit, :vQC1, :vQC2, null);
+        when gdscode unique_key_violation do
+          execute procedure KSN$UPDATE_TRO :vLevel, :iDate, :iAccount, :vDebit, :vCredit,
+            :vQD1, :vQC1, :vQD2, :vQC2, :vT1, :vT2, :vT3, :vTC;
+      end
+      else if (vLevel = 0 and vSrt is not null and exists (select 1 from KSN$SRT s
+          where s.SRT$ID = :vSrt and s.OBJECT_TYPE = 2 and upper(s.KSN$USER) = upper(current_user)
+            and bin_and(s.KSN$PRIVILEGE, 1) <> 0)) then
+        exception EX_MODI 'Closed period';
+
+      if (iSnap = 1) then
+      begin
+        update KSN$TRN_NET n set n.xSum = n.xSum + :vDelta, n.Qty1 = n.Qty1 + :vDelta1,
+            n.Qty2 = n.Qty2 + :vDelta2
+          where n.ObjID = :iObjID and n.ACCN = :iAccount and n.Obj1 = :vT1 and n.Obj2 = :vT2
+            and n.Obj3 = :vT3 and n.CNG = :vTC and n.xDate = :iDate;
+        if (row_count = 0) then
+          insert into KSN$TRN_NET (ObjID, ACCN, Obj1, Obj2, Obj3, CNG, xDate, RID, xSum, Qty1, Qty2)
+            values (:iObjID, :iAccount, :vT1, :vT2, :vT3, :vTC, :iDate, :iRID, :vDelta, :vDelta1, :vDelta2);
+      end
+    end
+    vStep = vStep + 1;
+  end
+end
+
+begin
+  cnt_insert = 0;
+  cnt_update = 0;
+  cnt_delete = 0;
+  insert into KSN$TRN_MERGE (ObjID) values (:iObjID);
+
+  /* Entries in the order of the row by row merge, each applied where its
+     triggers would apply it: before an insert or update of the entry, after
+     its delete; new values, then old. */
+  vLastRID = null;
+  for select s.xDate, s.RID, s.IsAuto, s.DR, s.OD1, s.OD2, s.OD3, s.CD,
+      coalesce(s.QD1, 0), coalesce(s.QD2, 0), s.CR, s.OC1, s.OC2, s.OC3, s.CC,
+      coalesce(s.QC1, 0), coalesce(s.QC2, 0), coalesce(s.xSum, 0)
+    from KSN$SumTRN s where s.ObjID = :iObjID
+    into :vDate, :vRID, :vIsAuto, :vDR, :vOD1, :vOD2, :vOD3, :vCD, :vQD1, :vQD2,
+      :vCR, :vOC1, :vOC2, :vOC3, :vCC, :vQC1, :vQC2, :vSum do
+  begin
+    if (not (vQD1 = 0 and vQD2 = 0 and vQC1 = 0 and vQC2 = 0 and vSum = 0)) then
+    begin
+      if (bin_and(vIsAuto, 2) <> 0) then
+        exception EX_MODI 'Link entry';
+      vFound = 0;
+      oRID = null;
+      select 1, e.RID, e.QD1, e.QD2, e.QC1, e.QC2, e.xSum
+        from TRN e
+        where e.ObjID = :iObjID and e.xDate = :vDate and e.IsAuto = :vIsAuto
+          and e.DR = :vDR and e.OD1 = :vOD1 and e.CD = :vCD and e.OD2 = :vOD2 and e.OD3 = :vOD3
+          and e.CR = :vCR and e.OC1 = :vOC1 and e.CC = :vCC and e.OC2 = :vOC2 and e.OC3 = :vOC3
+        into :vFound, :oRID, :oQD1, :oQD2, :oQC1, :oQC2, :oSum;
+
+      /* The triggers apply an entry when its ledger is not locked; its
+         snapshots only change when a snapshot date follows it. */
+      vLedger = iif(vFound = 1, oRID, vRID);
+      if (vLedger is distinct from vLastRID) then
+      begin
+        vLastRID = vLedger;
+        vLock = null;
+        vLastSnap = null;
+        select r.LOCK_ACCN, (select max(d.xDate) from DateRange d where d.RID = r.ID)
+          from KSN$REFLECTION r where r.ID = :vLedger
+          into :vLock, :vLastSnap;
+      end
+      vSnap = iif(vLastSnap > vDate, 1, 0);
+
+      if (vFound = 0) then
+      begin
+        if (vLock = 0) then
+        begin
+          vNewSum = vSum;
+          %%D1vNewSum = round(vNewSum, 2);%
+          if (vSnap = 1 and vNewSum = 0) then
+            exception EX_MODI 'Side of amount 0';
+          execute procedure ApplySide :iObjID, 1, :vDate, :vLedger, :vDR, :vOD1, :vOD2, :vOD3, :vCD,
+            :vQD1, :vQD2, :vNewSum, :vSnap;
+          execute procedure ApplySide :iObjID, -1, :vDate, :vLedger, :vCR, :vOC1, :vOC2, :vOC3, :vCC,
+            :vQC1, :vQC2, :vNewSum, :vSnap;
+        end
+        /* Bit 4: the staging trigger has normalised the entry already. */
+        insert into TRN (ObjID, xDate, RID, IsAuto, DR, OD1, OD2, OD3, CD, QD1, QD2,
+            CR, OC1, OC2, OC3, CC, QC1, QC2, xSum)
+          values (:iObjID, :vDate, :vRID, :vIsAuto + 4, :vDR, :vOD1, :vOD2, :vOD3, :vCD,
+            :vQD1, :vQD2, :vCR, :vOC1, :vOC2, :vOC3, :vCC, :vQC1, :vQC2, :vSum);
+        cnt_insert = cnt_insert + 1;
+      end
+      else
+      begin
+        nQD1 = oQD1 + vQD1;
+        nQD2 = oQD2 + vQD2;
+        nQC1 = oQC1 + vQC1;
+        nQC2 = oQC2 + vQC2;
+        nSum = oSum + vSum;
+        if (vLock = 0 and vSnap = 1 and oSum = 0) then
+          exception EX_MODI 'Side of amount 0';
+        if (nQD1 = 0 and nQD2 = 0 and nQC1 = 0 and nQC2 = 0 and nSum = 0) then
+        begin
+          delete from TRN e
+            where e.ObjID = :iObjID and e.xDate = :vDate and e.IsAuto = :vIsAuto
+              and e.DR = :vDR and e.OD1 = :vOD1 and e.CD = :vCD and e.OD2 = :vOD2 and e.OD3 = :vOD3
+              and e.CR = :vCR and e.OC1 = :vOC1 and e.CC = :vCC and e.OC2 = :vOC2 and e.OC3 = :vOC3;
+          if (vLock = 0) then
+          begin
+            execute procedure ApplySide :iObjID, 1, :vDate, :vLedger, :vDR, :vOD1, :vOD2, :vOD3, :vCD,
+              -:oQD1, -:oQD2, -:oSum, :vSnap;
+            execute procedure ApplySide :iObjID, -1, :vDate, :vLedger, :vCR, :vOC1, :vOC2, :vOC3, :vCC,
+              -:oQC1, -:oQC2, -:oSum, :vSnap;
+          end
+          cnt_delete = cnt_delete + 1;
+        end
+        else
+        begin
+          if (vLock = 0) then
+          begin
+            vNewSum = nSum;
+            %%D1vNewSum = round(vNewSum, 2);%
+            if (vSnap = 1 and vNewSum = 0) then
+              exception EX_MODI 'Side of amount 0';
+            execute procedure ApplySide :iObjID, 1, :vDate, :vLedger, :vDR, :vOD1, :vOD2, :vOD3, :vCD,
+              :nQD1, :nQD2, :vNewSum, :vSnap;
+            execute procedure ApplySide :iObjID, -1, :vDate, :vLedger, :vCR, :vOC1, :vOC2, :vOC3, :vCC,
+              :nQC1, :nQC2, :vNewSum, :vSnap;
+            execute procedure ApplySide :iObjID, 1, :vDate, :vLedger, :vDR, :vOD1, :vOD2, :vOD3, :vCD,
+              -:oQD1, -:oQD2, -:oSum, :vSnap;
+            execute procedure ApplySide :iObjID, -1, :vDate, :vLedger, :vCR, :vOC1, :vOC2, :vOC3, :vCC,
+              -:oQC1, -:oQC2, -:oSum, :vSnap;
+          end
+          update TRN e set e.QD1 = :nQD1, e.QD2 = :nQD2, e.QC1 = :nQC1, e.QC2 = :nQC2,
+              e.xSum = :nSum, e.IsAuto = e.IsAuto + 4
+            where e.ObjID = :iObjID and e.xDate = :vDate and e.IsAuto = :vIsAuto
+              and e.DR = :vDR and e.OD1 = :vOD1 and e.CD = :vCD and e.OD2 = :vOD2 and e.OD3 = :vOD3
+              and e.CR = :vCR and e.OC1 = :vOC1 and e.CC = :vCC and e.OC2 = :vOC2 and e.OC3 = :vOC3;
+          cnt_update = cnt_update + 1;
+        end
+      end
+    end
+  end
+
+  /* Snapshots: each row's net delta of the document, once. */
+  for select n.RID, n.xDate, n.ACCN, n.Obj1, n.Obj2, n.Obj3, n.CNG, n.xSum, n.Qty1, n.Qty2
+    from KSN$TRN_NET n where n.ObjID = :iObjID
+    into :vRID, :vDate, :vACCN, :vObj1, :vObj2, :vObj3, :vCng, :vSum, :vQD1, :vQD2 do
+    execute procedure KSN$MERGE_DETAIL :vDate, :vRID, :vACCN, :vSum, :vQD1, :vQD2,
+      :vObj1, :vObj2, :vObj3, :vCng, 1;
+  delete from KSN$TRN_NET n where n.ObjID = :iObjID;
+  delete from KSN$TRN_MERGE m where m.ObjID = :iObjID;
+end^
+
 create procedure KSN$ApplyTRNX (iObjID integer)
 returns (cnt_insert integer, cnt_update integer, cnt_delete integer)
 as
@@ -396,51 +747,65 @@ declare variable nQD2 KSN$DM_QTY;
 declare variable nQC1 KSN$DM_QTY;
 declare variable nQC2 KSN$DM_QTY;
 declare variable nSum KSN$DM_AMOUNT;
+declare variable vMerged smallint;
 begin
-  cnt_insert = 0;
-  cnt_update = 0;
-  cnt_delete = 0;
-  for select s.xDate, s.RID, s.IsAuto, s.DR, s.OD1, s.OD2, s.OD3, s.CD,
-      coalesce(s.QD1, 0), coalesce(s.QD2, 0), s.CR, s.OC1, s.OC2, s.OC3, s.CC,
-      coalesce(s.QC1, 0), coalesce(s.QC2, 0), coalesce(s.xSum, 0)
-    from KSN$SumTRN s where s.ObjID = :iObjID
-    into :vDate, :vRID, :vIsAuto, :vDR, :vOD1, :vOD2, :vOD3, :vCD, :vQD1, :vQD2,
-      :vCR, :vOC1, :vOC2, :vOC3, :vCC, :vQC1, :vQC2, :vSum do
+  /* A refused merge has undone its own work, being one statement. */
+  vMerged = 0;
   begin
-    if (not (vQD1 = 0 and vQD2 = 0 and vQC1 = 0 and vQC2 = 0 and vSum = 0)) then
+    execute procedure KSN$MERGE_TRN :iObjID returning_values :cnt_insert, :cnt_update, :cnt_delete;
+    vMerged = 1;
+    when any do
+      vMerged = 0;
+  end
+
+  if (vMerged = 0) then
+  begin
+    /* Row by row: the triggers apply each entry as it is written. */
+    cnt_insert = 0;
+    cnt_update = 0;
+    cnt_delete = 0;
+    for select s.xDate, s.RID, s.IsAuto, s.DR, s.OD1, s.OD2, s.OD3, s.CD,
+        coalesce(s.QD1, 0), coalesce(s.QD2, 0), s.CR, s.OC1, s.OC2, s.OC3, s.CC,
+        coalesce(s.QC1, 0), coalesce(s.QC2, 0), coalesce(s.xSum, 0)
+      from KSN$SumTRN s where s.ObjID = :iObjID
+      into :vDate, :vRID, :vIsAuto, :vDR, :vOD1, :vOD2, :vOD3, :vCD, :vQD1, :vQD2,
+        :vCR, :vOC1, :vOC2, :vOC3, :vCC, :vQC1, :vQC2, :vSum do
     begin
-      vFound = 0;
-      select 1, e.QD1 + :vQD1, e.QD2 + :vQD2, e.QC1 + :vQC1, e.QC2 + :vQC2, e.xSum + :vSum
-        from TRN e
-        where e.ObjID = :iObjID and e.xDate = :vDate and e.IsAuto = :vIsAuto
-          and e.DR = :vDR and e.OD1 = :vOD1 and e.CD = :vCD and e.OD2 = :vOD2 and e.OD3 = :vOD3
-          and e.CR = :vCR and e.OC1 = :vOC1 and e.CC = :vCC and e.OC2 = :vOC2 and e.OC3 = :vOC3
-        into :vFound, :nQD1, :nQD2, :nQC1, :nQC2, :nSum;
-      if (vFound = 0) then
+      if (not (vQD1 = 0 and vQD2 = 0 and vQC1 = 0 and vQC2 = 0 and vSum = 0)) then
       begin
-        /* Bit 4: the staging trigger has normalised the entry already. */
-        insert into TRN (ObjID, xDate, RID, IsAuto, DR, OD1, OD2, OD3, CD, QD1, QD2,
-            CR, OC1, OC2, OC3, CC, QC1, QC2, xSum)
-          values (:iObjID, :vDate, :vRID, :vIsAuto + 4, :vDR, :vOD1, :vOD2, :vOD3, :vCD,
-            :vQD1, :vQD2, :vCR, :vOC1, :vOC2, :vOC3, :vCC, :vQC1, :vQC2, :vSum);
-        cnt_insert = cnt_insert + 1;
-      end
-      else if (nQD1 = 0 and nQD2 = 0 and nQC1 = 0 and nQC2 = 0 and nSum = 0) then
-      begin
-        delete from TRN e
+        vFound = 0;
+        select 1, e.QD1 + :vQD1, e.QD2 + :vQD2, e.QC1 + :vQC1, e.QC2 + :vQC2, e.xSum + :vSum
+          from TRN e
           where e.ObjID = :iObjID and e.xDate = :vDate and e.IsAuto = :vIsAuto
             and e.DR = :vDR and e.OD1 = :vOD1 and e.CD = :vCD and e.OD2 = :vOD2 and e.OD3 = :vOD3
-            and e.CR = :vCR and e.OC1 = :vOC1 and e.CC = :vCC and e.OC2 = :vOC2 and e.OC3 = :vOC3;
-        cnt_delete = cnt_delete + 1;
-      end
-      else
-      begin
-        update TRN e set e.QD1 = :nQD1, e.QD2 = :nQD2, e.QC1 = :nQC1, e.QC2 = :nQC2,
-            e.xSum = :nSum, e.IsAuto = e.IsAuto + 4
-          where e.ObjID = :iObjID and e.xDate = :vDate and e.IsAuto = :vIsAuto
-            and e.DR = :vDR and e.OD1 = :vOD1 and e.CD = :vCD and e.OD2 = :vOD2 and e.OD3 = :vOD3
-            and e.CR = :vCR and e.OC1 = :vOC1 and e.CC = :vCC and e.OC2 = :vOC2 and e.OC3 = :vOC3;
-        cnt_update = cnt_update + 1;
+            and e.CR = :vCR and e.OC1 = :vOC1 and e.CC = :vCC and e.OC2 = :vOC2 and e.OC3 = :vOC3
+          into :vFound, :nQD1, :nQD2, :nQC1, :nQC2, :nSum;
+        if (vFound = 0) then
+        begin
+          /* Bit 4: the staging trigger has normalised the entry already. */
+          insert into TRN (ObjID, xDate, RID, IsAuto, DR, OD1, OD2, OD3, CD, QD1, QD2,
+              CR, OC1, OC2, OC3, CC, QC1, QC2, xSum)
+            values (:iObjID, :vDate, :vRID, :vIsAuto + 4, :vDR, :vOD1, :vOD2, :vOD3, :vCD,
+              :vQD1, :vQD2, :vCR, :vOC1, :vOC2, :vOC3, :vCC, :vQC1, :vQC2, :vSum);
+          cnt_insert = cnt_insert + 1;
+        end
+        else if (nQD1 = 0 and nQD2 = 0 and nQC1 = 0 and nQC2 = 0 and nSum = 0) then
+        begin
+          delete from TRN e
+            where e.ObjID = :iObjID and e.xDate = :vDate and e.IsAuto = :vIsAuto
+              and e.DR = :vDR and e.OD1 = :vOD1 and e.CD = :vCD and e.OD2 = :vOD2 and e.OD3 = :vOD3
+              and e.CR = :vCR and e.OC1 = :vOC1 and e.CC = :vCC and e.OC2 = :vOC2 and e.OC3 = :vOC3;
+          cnt_delete = cnt_delete + 1;
+        end
+        else
+        begin
+          update TRN e set e.QD1 = :nQD1, e.QD2 = :nQD2, e.QC1 = :nQC1, e.QC2 = :nQC2,
+              e.xSum = :nSum, e.IsAuto = e.IsAuto + 4
+            where e.ObjID = :iObjID and e.xDate = :vDate and e.IsAuto = :vIsAuto
+              and e.DR = :vDR and e.OD1 = :vOD1 and e.CD = :vCD and e.OD2 = :vOD2 and e.OD3 = :vOD3
+              and e.CR = :vCR and e.OC1 = :vOC1 and e.CC = :vCC and e.OC2 = :vOC2 and e.OC3 = :vOC3;
+          cnt_update = cnt_update + 1;
+        end
       end
     end
   end
@@ -480,8 +845,18 @@ grant usage on exception EX_MODI to procedure KSN$TestObject;
 grant usage on exception EX_MODI to procedure KSN$UPDATE_TRO;
 grant usage on exception EX_MODI to procedure KSN$ApplyBalance;
 grant usage on exception EX_MODI to procedure KSN$ChangeBalance;
+grant usage on exception EX_MODI to procedure KSN$MERGE_TRN;
 grant all on TRO to procedure KSN$UPDATE_TRO;
 grant all on Detail to procedure KSN$UPDATE_DETAIL;
+grant all on Detail to procedure KSN$MERGE_DETAIL;
+grant all on TRO to procedure KSN$MERGE_TRN;
+grant select on KSN$SRT to procedure KSN$MERGE_TRN;
+grant all on KSN$TRN_MERGE to procedure KSN$MERGE_TRN;
+grant all on KSN$TRN_NET to procedure KSN$MERGE_TRN;
+grant execute on procedure KSN$UPDATE_TRO to procedure KSN$MERGE_TRN;
+grant execute on procedure KSN$MERGE_DETAIL to procedure KSN$MERGE_TRN;
+grant execute on procedure KSN$MERGE_TRN to procedure KSN$ApplyTRNX;
+grant execute on procedure KSN$MERGE_DETAIL to procedure KSN$ApplyBalance;
 grant execute on procedure KSN$UPDATE_TRO to procedure KSN$ApplyBalance;
 grant execute on procedure KSN$UPDATE_DETAIL to procedure KSN$ApplyBalance;
 grant execute on procedure KSN$UPDATE_DETAIL to procedure KSN$ChangeBalance;

@@ -103,14 +103,17 @@ end^
 
 /* Bit 4 of IsAuto marks an entry merged from staging, which is normalised
    already. The dialect 1 trigger at position 5 cuts the date and rounds the
-   sum before these apply the entry. */
+   sum before these apply the entry. While KSN$ApplyTRNX merges a document
+   (KSN$TRN_MERGE names it) the procedure applies that document's entries
+   itself. */
 create trigger KSN$$TRN$BI for TRN active before insert position 10
 as
 declare variable vLock smallint;
 declare variable vLevel smallint;
 begin
   vLock = null;
-  select r.LOCK_ACCN from KSN$REFLECTION r where r.ID = new.RID into :vLock;
+  if (not exists (select 1 from KSN$TRN_MERGE m where m.ObjID = new.ObjID)) then
+    select r.LOCK_ACCN from KSN$REFLECTION r where r.ID = new.RID into :vLock;
   if (vLock = 0) then
   begin
     if (bin_and(new.IsAuto, 4) = 0) then
@@ -134,9 +137,12 @@ create trigger KSN$$TRN$BU for TRN active before update position 10
 as
 declare variable vLock smallint;
 declare variable vLevel smallint;
+declare variable vMerging smallint;
 begin
   vLock = null;
-  select r.LOCK_ACCN from KSN$REFLECTION r where r.ID = new.RID into :vLock;
+  vMerging = iif(exists (select 1 from KSN$TRN_MERGE m where m.ObjID = new.ObjID), 1, 0);
+  if (vMerging = 0) then
+    select r.LOCK_ACCN from KSN$REFLECTION r where r.ID = new.RID into :vLock;
   if (vLock = 0) then
   begin
     if (bin_and(new.IsAuto, 4) = 0) then
@@ -153,7 +159,8 @@ begin
       new.OC1, new.OC2, new.OC3, new.CC, new.QC1, new.QC2, new.xSum;
   end
   vLock = null;
-  select r.LOCK_ACCN from KSN$REFLECTION r where r.ID = old.RID into :vLock;
+  if (vMerging = 0) then
+    select r.LOCK_ACCN from KSN$REFLECTION r where r.ID = old.RID into :vLock;
   if (vLock = 0) then
   begin
     vLevel = coalesce(old.trn_level, 0);
@@ -171,7 +178,8 @@ declare variable vLock smallint;
 declare variable vLevel smallint;
 begin
   vLock = null;
-  select r.LOCK_ACCN from KSN$REFLECTION r where r.ID = old.RID into :vLock;
+  if (not exists (select 1 from KSN$TRN_MERGE m where m.ObjID = old.ObjID)) then
+    select r.LOCK_ACCN from KSN$REFLECTION r where r.ID = old.RID into :vLock;
   if (vLock = 0) then
   begin
     vLevel = coalesce(old.trn_level, 0);
@@ -347,6 +355,9 @@ grant execute on procedure KSN$CheckBalance to trigger KSN$$TRN$BU;
 grant execute on procedure KSN$ApplyBalance to trigger KSN$$TRN$BI;
 grant execute on procedure KSN$ApplyBalance to trigger KSN$$TRN$BU;
 grant execute on procedure KSN$ApplyBalance to trigger KSN$$TRN$AD;
+grant select on KSN$TRN_MERGE to trigger KSN$$TRN$BI;
+grant select on KSN$TRN_MERGE to trigger KSN$$TRN$BU;
+grant select on KSN$TRN_MERGE to trigger KSN$$TRN$AD;
 /* Creating a ledger adds its first snapshot date, and a snapshot date
    writes its neighbour and its balances: users hold no write access to
    these tables, the triggers do. */
