@@ -394,7 +394,15 @@ void TDBGrid::LinkScrolled()
 {
     if (!m_keepSelection)
         ClearSelection();
-    SyncRows(false);
+    // A cursor move changes the indicator of two rows, nothing else.
+    ++m_syncing;
+    m_model->Sync(false, false);
+    --m_syncing;
+    data::TDataSet* ds = DataSet();
+    const int now = ds && ds->Active() ? ds->CurrentIndex() : -1;
+    m_model->RowChanged(m_indicatorRow);
+    m_model->RowChanged(now);
+    m_indicatorRow = now;
     SyncCurrent();
 }
 
@@ -416,6 +424,7 @@ void TDBGrid::SyncRows(bool reset)
 void TDBGrid::SyncCurrent()
 {
     data::TDataSet* ds = DataSet();
+    m_indicatorRow = ds && ds->Active() ? ds->CurrentIndex() : -1;
     if (!ds || !ds->Active() || ds->CurrentIndex() < 0 || VisibleColumnCount() == 0)
         return;
     const QModelIndex c = m_view->currentIndex();

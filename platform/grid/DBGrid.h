@@ -164,6 +164,7 @@ private:
     bool m_sortMarking = false;
     int m_footerRows = 0;
     int m_syncing = 0;
+    int m_indicatorRow = -1;
     bool m_keepSelection = false;
     std::set<data::TBookmark> m_selected;
 };

@@ -259,7 +259,7 @@ void TGridModel::fetchMore(const QModelIndex& parent)
     Sync(false);
 }
 
-void TGridModel::Sync(bool reset)
+void TGridModel::Sync(bool reset, bool repaint)
 {
     data::TDataSet* ds = m_grid.DataSet();
     const int columns = m_grid.VisibleColumnCount();
@@ -288,7 +288,8 @@ void TGridModel::Sync(bool reset)
         m_rows = rows;
         endRemoveRows();
     }
-    RowsRepainted();
+    if (repaint)
+        RowsRepainted();
 }
 
 void TGridModel::RowChanged(int row)

@@ -29,7 +29,8 @@ public:
     void fetchMore(const QModelIndex& parent) override;
 
     // Follows the data set's row count (reset: columns or content changed).
-    void Sync(bool reset);
+    // repaint: every row may show other values (not for a mere cursor move).
+    void Sync(bool reset, bool repaint = true);
     void RowChanged(int row);
     void RowsRepainted();
     void TitlesChanged();
