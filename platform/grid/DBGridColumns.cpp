@@ -169,7 +169,7 @@ std::string TColumn::CellText(const data::TField& field) const
     if (field.IsNull())
         return std::string();
     if (m_yesNo)
-        return field.AsInteger() != 0 ? YesText() : NoText();
+        return field.AsInteger() == 1 ? YesText() : NoText();
     if (PicksIds()) {
         const int id = field.AsInteger();
         for (size_t i = 0; i < m_pickIds.size() && i < static_cast<size_t>(m_pickList.Count()); ++i)
@@ -182,10 +182,7 @@ std::string TColumn::CellText(const data::TField& field) const
 void TColumn::SetCellText(data::TField& field, const std::string& text) const
 {
     if (m_yesNo) {
-        if (base::Trim(text).empty())
-            field.Clear();
-        else
-            field.SetAsInteger(ParseYes(text) ? 1 : 0);
+        field.SetAsInteger(ParseYes(text) ? 1 : 0);
         return;
     }
     if (PicksIds()) {

@@ -62,8 +62,8 @@ public:
     void AddPick(const std::string& text, int id);
     bool PicksIds() const { return !m_pickIds.empty(); }
 
-    // A smallint column of the boolean domain shows "Yes"/"No" and takes
-    // "Yes" or "Y" (any case) as 1, anything else as 0.
+    // A smallint column of the boolean domain shows "Yes" for 1 and "No"
+    // otherwise, and takes "Yes" or "Y" (any case) as 1, anything else as 0.
     bool YesNo() const { return m_yesNo; }
     void SetYesNo(bool v);
 

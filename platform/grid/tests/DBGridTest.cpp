@@ -252,6 +252,7 @@ TEST_F(DBGridTest, YesNoColumnRoundTrips)
         const char* shown;
     } cases[] = {
         {"No", "0", "No"}, {"yes", "1", "Yes"}, {"N", "0", "No"}, {"y", "1", "Yes"}, {"maybe", "0", "No"},
+        {" Y ", "1", "Yes"}, {"", "0", "No"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
