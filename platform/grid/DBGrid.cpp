@@ -534,9 +534,13 @@ bool TDBGrid::GridKey(int key, ui::TShiftState shift)
     case ui::VK_DOWN: {
         if (shift != 0 || !editable || !Allows(alopAppend))
             return false;
-        const bool last = ds->CurrentIndex() + 1 >= ds->RecordCount() && (ds->AllFetched() || ds->FetchMore(1) == 0);
-        if (!last)
+        if (ds->CurrentIndex() + 1 < ds->RecordCount())
             return false;
+        if (!ds->AllFetched() && ds->FetchMore(1) > 0) {
+            // Not the last row after all: the view gets the row to move to.
+            SyncRows(false);
+            return false;
+        }
         // An untouched new row is not followed by another.
         if (ds->State() == data::TDataSetState::dsInsert && !ds->Modified())
             return true;

@@ -202,6 +202,14 @@ TEST_F(DBGridTest, CtrlDelDeletesOnlyWhenConfirmed)
 
 TEST_F(DBGridTest, DownOnTheLastRowAppendsAndEscDropsTheNewRow)
 {
+    // The last row read so far is not the last row: Down reads on.
+    ASSERT_FALSE(ds->AllFetched());
+    View()->setCurrentIndex(Model()->index(Model()->rowCount() - 1, 0));
+    const int buffered = ds->RecNo();
+    Key(Qt::Key_Down);
+    EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State());
+    EXPECT_EQ(buffered + 1, ds->RecNo());
+
     ds->Last();
     const int rows = Model()->rowCount();
     Key(Qt::Key_Down);
