@@ -88,7 +88,7 @@ void TKsFieldControl::ForgetSource(TComponent* component)
 
 void TKsEdit::DeclareProperties(TPropertyTable<TKsEdit>& p)
 {
-    p.String("EditMask", [](const TKsEdit&) { return std::string(); }, nullptr).Stored(false);
+    p.String("EditMask", &TKsEdit::EditMask, &TKsEdit::SetEditMask).Stored(false);
     p.String("FieldName", &TKsEdit::FieldName, &TKsEdit::SetFieldName);
     p.Bool("TabStop", &TKsEdit::TabStop, &TKsEdit::SetTabStop).Default(true);
 }

@@ -54,6 +54,10 @@ class TKsEdit : public platform::ui::TEdit, public TKsFieldControl
 public:
     explicit TKsEdit(platform::component::TComponent* owner);
 
+    // Kept for designs that carry one; never written, and the text is not masked.
+    const std::string& EditMask() const { return m_editMask; }
+    void SetEditMask(const std::string& v) { m_editMask = v; }
+
     // A second change notification after OnChange, for the filter screen.
     platform::component::TNotifyEvent ChangeEvent;
 
@@ -63,6 +67,9 @@ public:
 protected:
     void LoadFromField() override;
     void SaveToField() override;
+
+private:
+    std::string m_editMask;
 };
 
 // A number edit. Shown with DisplayFormat (sections "positive;negative;zero",
