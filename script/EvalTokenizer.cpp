@@ -309,3 +309,11 @@ TPrivateVariables& TEvalState::EnsureLocals()
 }
 
 } // namespace orv::script
+
+#include "script/EvalKeywords.h"
+
+namespace orv::script {
+
+bool IsOperatorChar(unsigned char c) { return Classes().op[c]; }
+
+} // namespace orv::script

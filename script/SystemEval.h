@@ -1,5 +1,6 @@
 #pragma once
 
+#include "script/EvalDebugger.h"
 #include "script/EvalState.h"
 
 #include <functional>
@@ -20,18 +21,6 @@ struct TEvalFrame
     TEvalState* ParentState = nullptr;
     TPrivateVariables* Privates = nullptr;
     TPrivateVariables* Locals = nullptr;
-};
-
-// The script debugger as the engine sees it.
-class TEvalDebugger
-{
-public:
-    virtual ~TEvalDebugger() = default;
-    virtual bool IsActive() = 0;
-    virtual bool GetStepMode() = 0;
-    virtual void SetStepMode(bool step) = 0;
-    virtual void DebugStatement(TSystemEval* eval, TEvalState* state, const std::string& message) = 0;
-    virtual void HideDebugger() = 0;
 };
 
 // The debugger in force for evaluators made from now on.

@@ -15,6 +15,18 @@ using namespace orv::platform::db;
 
 namespace orv::config::test {
 
+namespace {
+
+struct TStep
+{
+    const char* name;
+    std::vector<std::string> sql;
+    std::vector<std::string> entries; // DOC|DATE|DR|OD1|CR|OC1|QD1|QC1|SUM
+    bool held = false;                // entries stay staged
+};
+
+} // namespace
+
 std::string DialectName(const ::testing::TestParamInfo<int>& info)
 {
     return "Dialect" + std::to_string(info.param);
@@ -33,7 +45,71 @@ int SalesTest::NewObject(int gid, bool folder)
     return id;
 }
 
+namespace {
+
+// Runs one statement in a transaction of its own and commits; rows of a
+// select go to row().
+template <class Row>
+void RunOn(TIBDatabase& db, const std::string& sql, Row row)
+{
+    TIBTransaction tr(&db);
+    TIBSQL q(&db, &tr);
+    q.SetParamCheck(false);
+    q.SetSQL(sql);
+    tr.StartTransaction();
+    q.ExecQuery();
+    const auto type = q.SQLType();
+    if (type == TIBSQLTypes::Select || type == TIBSQLTypes::SelectForUpdate)
+        for (; !q.Eof(); q.Next())
+            row(q);
+    q.Close();
+    tr.Commit();
+}
+
+} // namespace
+
+void SalesTest::ExecSQL(const std::string& sql)
+{
+    RunOn(Current(), sql, [](TIBSQL&) {});
+}
+
+std::vector<std::string> SalesTest::Rows(const std::string& sql)
+{
+    std::vector<std::string> out;
+    RunOn(Current(), sql, [&out](TIBSQL& q) {
+        std::string line;
+        for (int i = 0; i < q.FieldCount(); ++i)
+            line += (i > 0 ? "|" : "") + (q.Fields(i).IsNull() ? std::string("<null>") : q.Fields(i).AsString());
+        out.push_back(line);
+    });
+    return out;
+}
+
+std::string SalesTest::Value(const std::string& sql)
+{
+    std::string value;
+    bool first = true;
+    RunOn(Current(), sql, [&](TIBSQL& q) {
+        if (first && !q.Fields(0).IsNull())
+            value = q.Fields(0).AsString();
+        first = false;
+    });
+    return value;
+}
+
+int SalesTest::IntValue(const std::string& sql)
+{
+    const std::string v = Value(sql);
+    return v.empty() ? 0 : std::stoi(v);
+}
+
 void SalesTest::BuildSales()
+{
+    BuildObjects();
+    BuildConfiguration();
+}
+
+void SalesTest::BuildObjects()
 {
     ExecSQL("create table DOC (ID integer, GID integer, FLAGS integer default 0, DDATE date, NUM integer, "
             "AMOUNT numeric(15,2))");
@@ -64,8 +140,11 @@ void SalesTest::BuildSales()
     }
     // A balance snapshot between the documents' dates.
     ExecSQL("insert into DateRange (xDate, RID) values ('11-JAN-2026', " + std::to_string(m_ledger) + ")");
+    m_ids["F"] = NewObject(0, true);
+}
 
-    // Configuration.
+void SalesTest::BuildConfiguration()
+{
     ExecSQL("insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID, FIELD_FLAGS, FIELD_DATE, FIELD_NUMBER, "
             "CalcText, ObjText) values ('DOC', 'ID', 'GID', 'FLAGS', 'DDATE', 'NUM', 'VBONUS = %AMOUNT / 10;', "
             "'''Doc '' || %NUM')");
@@ -77,7 +156,6 @@ void SalesTest::BuildSales()
     ExecSQL("insert into KSN$TableTree (TableName, ParentName, FIELD_REFOBJ) values ('DOCSERV', 'DOC', 'DOCID')");
     ExecSQL("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID) values "
             "(900, 0, 'SALES', 'DOC', '{sales}')");
-    m_ids["F"] = NewObject(0, true);
     ExecSQL(Sub("update KSN$GROUP set ViewID = 900 where ID = {F}"));
     ExecSQL("insert into KSN$FIELDS (ID, TableName, FieldName, FieldMode, xType, FieldLen, GID) values "
             "(null, 'DOC', 'VBONUS', 'V', 'numeric(15,2)', 0, 0)");
@@ -107,7 +185,7 @@ void SalesTest::BuildSales()
 
 void SalesTest::Rebuild(const std::string& table)
 {
-    TIBTransaction tr(&Db());
+    TIBTransaction tr(&Current());
     tr.StartTransaction();
     RebuildTableTriggers(table, tr);
     tr.Commit();
@@ -296,6 +374,114 @@ std::string SalesTest::LedgerMismatch()
             result += "balances at " + snap + ": want " + describe(wantB) + "have " + describe(haveB) + "; ";
     }
     return result;
+}
+
+// Documents posting themselves through their generated triggers: each step
+// changes rows, and the posted entries are compared with rows written by
+// hand. After every step the staging table and the document flags are empty
+// (unless the step holds entries back) and the ledger's turnovers and
+// balance snapshots agree with the posted entries.
+void SalesTest::RunPostingScenario()
+{
+    const std::vector<std::string> linesAt12 = {
+        "D1|1-12|COGS|-|STOCK|G1|0|3000|3000",
+        "D1|1-12|COGS|-|STOCK|G2|0|2000|1000",
+        "D1|1-12|SERVACC|G2|CASH|-|0|0|700",
+    };
+    auto with = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const std::vector<std::string> linesAfterChange = {
+        "D1|1-12|COGS|-|STOCK|G1|0|4000|4000",
+        "D1|1-12|COGS|-|STOCK|G2|0|2000|1000",
+        "D1|1-12|SERVACC|G2|CASH|-|0|0|700",
+    };
+    const std::vector<std::string> at300 =
+        with({"D1|1-12|CASH|-|REV|G1|0|0|30000", "D1|1-12|COGS|-|CASH|-|0|0|3000"}, linesAfterChange);
+    const std::vector<std::string> d2 = {"D2|2-1|CASH|-|REV|G1|0|0|5000"};
+
+    const TStep steps[] = {
+        {"insert a document",
+         {"insert into DOC (GID, DDATE, NUM, AMOUNT) values ({F}, '10-JAN-2026', 1, 150)"},
+         {"D1|1-10|CASH|-|REV|G1|0|0|15000", "D1|1-10|COGS|-|CASH|-|0|0|1500"}},
+        {"add lines",
+         {"insert into DOCLINE (DOCID, GOOD, QTY, PRICE) values ({D1}, {G1}, 3, 10)",
+          "insert into DOCLINE (DOCID, GOOD, QTY, PRICE) values ({D1}, {G2}, 2, 5)",
+          "insert into DOCSERV (DOCID, AMOUNT) values ({D1}, 7)"},
+         {"D1|1-10|CASH|-|REV|G1|0|0|15000", "D1|1-10|COGS|-|CASH|-|0|0|1500",
+          "D1|1-10|COGS|-|STOCK|G1|0|3000|3000", "D1|1-10|COGS|-|STOCK|G2|0|2000|1000",
+          "D1|1-10|SERVACC|G2|CASH|-|0|0|700"}},
+        {"change the document's amount and date",
+         {"update DOC set AMOUNT = 200, DDATE = '12-JAN-2026' where NUM = 1"},
+         with({"D1|1-12|CASH|-|REV|G1|0|0|20000", "D1|1-12|COGS|-|CASH|-|0|0|2000"}, linesAt12)},
+        {"change a line",
+         {"update DOCLINE set QTY = 4 where GOOD = {G1}"},
+         with({"D1|1-12|CASH|-|REV|G1|0|0|20000", "D1|1-12|COGS|-|CASH|-|0|0|2000"}, linesAfterChange)},
+        {"flags 2 stage without posting",
+         {"update DOC set FLAGS = 2, AMOUNT = 300 where NUM = 1"},
+         with({"D1|1-12|CASH|-|REV|G1|0|0|20000", "D1|1-12|COGS|-|CASH|-|0|0|2000"}, linesAfterChange),
+         true},
+        {"flags 0 posts once", {"update DOC set FLAGS = 0 where NUM = 1"}, at300},
+        {"flags 1 holds the document and its lines", {"update DOC set FLAGS = 1 where NUM = 1"}, {}},
+        {"flags 0 again", {"update DOC set FLAGS = 0 where NUM = 1"}, at300},
+        {"RuleValid false",
+         {"update DOC set AMOUNT = 80 where NUM = 1"},
+         with({"D1|1-12|CASH|-|REV|G1|0|0|8000"}, linesAfterChange)},
+        {"delete a line",
+         {"delete from DOCLINE where GOOD = {G2}"},
+         {"D1|1-12|CASH|-|REV|G1|0|0|8000", "D1|1-12|COGS|-|STOCK|G1|0|4000|4000",
+          "D1|1-12|SERVACC|G2|CASH|-|0|0|700"}},
+        {"a second document with its own id",
+         {"insert into DOC (ID, GID, DDATE, NUM, AMOUNT) values (gen_id(gen_obj, 1), {F}, '01-FEB-2026', 2, 50)"},
+         with({"D1|1-12|CASH|-|REV|G1|0|0|8000", "D1|1-12|COGS|-|STOCK|G1|0|4000|4000",
+               "D1|1-12|SERVACC|G2|CASH|-|0|0|700"},
+              d2)},
+        {"move a line to another document",
+         {"update DOCLINE set DOCID = {D2} where GOOD = {G1}"},
+         {"D1|1-12|CASH|-|REV|G1|0|0|8000", "D1|1-12|SERVACC|G2|CASH|-|0|0|700", "D2|2-1|CASH|-|REV|G1|0|0|5000",
+          "D2|2-1|COGS|-|STOCK|G1|0|4000|4000"}},
+        {"delete the document",
+         {"delete from DOC where NUM = 1"},
+         {"D2|2-1|CASH|-|REV|G1|0|0|5000", "D2|2-1|COGS|-|STOCK|G1|0|4000|4000"}},
+        {"insert a document held back by flags 2",
+         {"insert into DOC (GID, DDATE, NUM, AMOUNT, FLAGS) values ({F}, '03-FEB-2026', 3, 120, 2)"},
+         {"D2|2-1|CASH|-|REV|G1|0|0|5000", "D2|2-1|COGS|-|STOCK|G1|0|4000|4000"},
+         true},
+        {"release it",
+         {"update DOC set FLAGS = 0 where NUM = 3"},
+         {"D2|2-1|CASH|-|REV|G1|0|0|5000", "D2|2-1|COGS|-|STOCK|G1|0|4000|4000", "D3|2-3|CASH|-|REV|G1|0|0|12000",
+          "D3|2-3|COGS|-|CASH|-|0|0|1200"}},
+        {"a line held back by its own flags",
+         {"insert into DOCSERV (DOCID, AMOUNT, FLAGS) values ({D2}, 9, 2)"},
+         {"D2|2-1|CASH|-|REV|G1|0|0|5000", "D2|2-1|COGS|-|STOCK|G1|0|4000|4000", "D3|2-3|CASH|-|REV|G1|0|0|12000",
+          "D3|2-3|COGS|-|CASH|-|0|0|1200"},
+         true},
+        {"changing the held line posts its document",
+         {"update DOCSERV set AMOUNT = 11 where DOCID = {D2}"},
+         {"D2|2-1|CASH|-|REV|G1|0|0|5000", "D2|2-1|COGS|-|STOCK|G1|0|4000|4000", "D2|2-1|SERVACC|G2|CASH|-|0|0|1100",
+          "D3|2-3|CASH|-|REV|G1|0|0|12000", "D3|2-3|COGS|-|CASH|-|0|0|1200"}},
+    };
+
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        for (const std::string& sql : step.sql)
+            ExecSQL(Sub(sql));
+        std::vector<std::string> expected = step.entries;
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, Entries());
+        EXPECT_EQ(step.held, IntValue("select count(*) from KSN$TRN") > 0);
+        EXPECT_EQ(0, IntValue("select count(*) from KSN$ObjFlag"));
+        EXPECT_EQ("", LedgerMismatch());
+        if (HasFailure())
+            break;
+    }
+    // Only the bit of value 1 is kept in the flags column.
+    EXPECT_EQ(0, IntValue("select count(*) from DOC where FLAGS <> 0"));
+    // The deleted document took its lines and its object along.
+    EXPECT_EQ(0, IntValue("select count(*) from DOCSERV where DOCID not in (select ID from DOC)"));
+    EXPECT_EQ(0, IntValue("select count(*) from KSN$OBJ where ID not in (select ID from DOC) and ID in "
+                          "(select ObjID from KSN$TRANSLATE where Title starting with 'Doc ')"));
 }
 
 } // namespace orv::config::test

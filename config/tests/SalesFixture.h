@@ -24,6 +24,21 @@ protected:
 
     // Builds the tables, the configuration and the chart; commits.
     void BuildSales();
+    // The tables, the ledger, goods, accounts and the folder F.
+    void BuildObjects();
+    // KSN$TABLE rows, the master, its tree and view, fields and rules.
+    void BuildConfiguration();
+    // Posts documents through the generated triggers step by step and
+    // compares the entries with rows written by hand.
+    void RunPostingScenario();
+
+    // The database the helpers below work on: Db() unless another is set.
+    void UseDatabase(platform::db::TIBDatabase* db) { m_current = db; }
+    platform::db::TIBDatabase& Current() { return m_current ? *m_current : Db(); }
+    void ExecSQL(const std::string& sql);
+    std::string Value(const std::string& sql);
+    int IntValue(const std::string& sql);
+    std::vector<std::string> Rows(const std::string& sql);
     // Rebuilds the triggers of a table in a transaction of its own and
     // commits.
     void Rebuild(const std::string& table);
@@ -44,6 +59,7 @@ protected:
 
     std::map<std::string, int> m_ids;
     int m_ledger = 0;
+    platform::db::TIBDatabase* m_current = nullptr;
 };
 
 std::string DialectName(const ::testing::TestParamInfo<int>& info);

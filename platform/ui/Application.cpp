@@ -80,6 +80,12 @@ void TApplication::ProcessMessages()
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void TApplication::HandleMessage()
+{
+    QEventLoop loop;
+    loop.processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 void TApplication::HandleException(const std::exception& e)
 {
     if (dynamic_cast<const base::EAbort*>(&e))

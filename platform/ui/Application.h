@@ -46,6 +46,9 @@ public:
     bool Terminated() const { return m_terminated; }
     // Handles the window events that are waiting, then returns.
     void ProcessMessages();
+    // Waits for the next window event and handles it: one turn of a wait
+    // loop that must not spin.
+    void HandleMessage();
 
     // Shows an error box with e's message; nothing for the silent abort.
     // OnException, when set, replaces the box.

@@ -77,6 +77,19 @@ void TEdit::SelectAll()
     static_cast<QLineEdit*>(Widget())->selectAll();
 }
 
+int TEdit::SelStart() const
+{
+    auto* w = static_cast<QLineEdit*>(Widget());
+    return w->hasSelectedText() ? w->selectionStart() : w->cursorPosition();
+}
+
+void TEdit::SetSelStart(int position)
+{
+    auto* w = static_cast<QLineEdit*>(Widget());
+    w->deselect();
+    w->setCursorPosition(position);
+}
+
 void TMaskEdit::DeclareProperties(TPropertyTable<TMaskEdit>& p)
 {
     p.String("EditMask", &TMaskEdit::EditMask, &TMaskEdit::SetEditMask);

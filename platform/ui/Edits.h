@@ -22,6 +22,9 @@ public:
     char PasswordChar() const { return m_passwordChar; }
     void SetPasswordChar(char c);
     void SelectAll();
+    // The caret position in characters (no selection).
+    int SelStart() const;
+    void SetSelStart(int position);
 
     component::TNotifyEvent OnChange;
     // Runs OnChange; data-aware subclasses add their own reaction.

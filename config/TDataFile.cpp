@@ -1,0 +1,325 @@
+#include "config/TDataFile.h"
+
+#include "config/TTriggerGenerator.h"
+#include "config/TdmImp.h"
+
+#include "platform/base/Exception.h"
+#include "platform/base/Text.h"
+#include "platform/db/IBDatabase.h"
+#include "platform/db/IBTransaction.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+
+using namespace orv::platform::base;
+using namespace orv::platform::db;
+using orv::core::TXMLNode;
+
+namespace orv::config {
+
+namespace {
+
+const char* const SectionTag = "DATA_SECTION";
+// "Unknown section " in the system's code page.
+const char* const UnknownSection = "\xCD\xE5\xE8\xE7\xE2\xE5\xF1\xF2\xED\xE0\xFF \xF1\xE5\xEA\xF6\xE8\xFF ";
+
+std::string AsciiUpper(std::string s)
+{
+    for (char& c : s)
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 32);
+    return s;
+}
+
+} // namespace
+
+std::unique_ptr<TXMLNode> TDataDocument::CreateChildNode(const std::string& tag, TXMLNode*)
+{
+    if (std::unique_ptr<TXMLNode> typed = CreateExchangeElement(tag))
+        return typed;
+    return std::make_unique<TXMLExchangeAttrNode>(tag);
+}
+
+// ------------------------------------------------------------- TImportRun
+
+TImportRun::TImportRun(TDataFile& file, TIBTransaction& transaction, TdmImp& imp, const TImportOptions& options)
+    : m_file(file), m_transaction(transaction), m_imp(imp), m_options(options)
+{
+}
+
+void TImportRun::AddTouchedTable(const std::string& tableName)
+{
+    const std::string name = UpperCase(Trim(tableName));
+    if (!name.empty() && std::find(m_touched.begin(), m_touched.end(), name) == m_touched.end())
+        m_touched.push_back(name);
+}
+
+void TImportRun::TableConfChanged(const std::string& tableName)
+{
+    if (std::find(m_changedConfs.begin(), m_changedConfs.end(), tableName) == m_changedConfs.end())
+        m_changedConfs.push_back(tableName);
+}
+
+void TImportRun::ChangeTriggerText(const std::string& where, const std::string& oldText, const std::string& newText)
+{
+    if (oldText == newText)
+        return;
+    if (!m_options.TrustConfiguration)
+        throw Exception("The data file changes " + where +
+                        ", a text of generated triggers; import it as a trusted configuration to apply it.");
+    m_file.Log("Trigger text " + where + ": \"" + oldText + "\" -> \"" + newText + "\"");
+}
+
+void TImportRun::Log(const std::string& text) { m_file.Log(text); }
+void TImportRun::LogWarning(const std::string& text) { m_file.LogWarning(text); }
+
+// -------------------------------------------------------- section registry
+
+void TSectionRegistry::Register(const std::string& name, int order, TSectionHandler handler)
+{
+    if (order < 0)
+        throw Exception("Section pass orders are not negative: " + name);
+    m_records.insert(m_records.begin(), TRegisteredSectionRec{AsciiUpper(name), order, std::move(handler)});
+}
+
+TSectionRegistry& RegisteredSections()
+{
+    static TSectionRegistry registry;
+    return registry;
+}
+
+void RegisterSection(const std::string& name, int order, TSectionHandler handler)
+{
+    RegisteredSections().Register(name, order, std::move(handler));
+}
+
+// --------------------------------------------------------------- TDataFile
+
+TDataFile::TDataFile() : m_document(std::make_unique<TDataDocument>()) {}
+TDataFile::~TDataFile() = default;
+
+void TDataFile::Reset()
+{
+    m_sectionRoot = nullptr;
+    m_databaseSection = nullptr;
+    m_document = std::make_unique<TDataDocument>();
+    m_fileNameLogged = false;
+}
+
+void TDataFile::ChooseSectionRoot()
+{
+    TXMLNode* first = m_document->GetChildCount() ? m_document->GetChild(0) : nullptr;
+    m_sectionRoot = first && first->GetTagName() == "xml" ? first : m_document.get();
+}
+
+void TDataFile::CheckIdentities()
+{
+    const std::vector<std::string> twice = XMLObjectIdentities().Duplicates(m_document.get());
+    if (twice.empty())
+        return;
+    std::string list;
+    for (const std::string& ref : twice)
+        list += (list.empty() ? "" : ", ") + ref;
+    throw Exception("The data file names an object twice: " + list);
+}
+
+void TDataFile::OpenDataFile(const std::string& fileName)
+{
+    Reset();
+    try {
+        if (std::filesystem::exists(std::filesystem::u8path(fileName))) {
+            m_document->LoadFromFile(fileName);
+            ChooseSectionRoot();
+            CheckIdentities();
+        } else {
+            m_sectionRoot = core::XMLAddChild(m_document.get(), "xml");
+        }
+        m_databaseSection = GetSection("DATABASE");
+    } catch (...) {
+        Reset();
+        throw;
+    }
+    m_fileName = fileName;
+}
+
+void TDataFile::OpenDataText(const std::string& content)
+{
+    Reset();
+    try {
+        m_document->LoadFromString(content);
+        ChooseSectionRoot();
+        CheckIdentities();
+        m_databaseSection = GetSection("DATABASE");
+    } catch (...) {
+        Reset();
+        throw;
+    }
+    m_fileName.clear();
+}
+
+void TDataFile::SaveDataFile()
+{
+    if (m_fileName.empty())
+        throw Exception("No data file is open.");
+    m_document->SaveToFile(m_fileName);
+}
+
+std::string TDataFile::SaveToString() const { return m_document->SaveToString(); }
+
+void TDataFile::CloseDataFile()
+{
+    Reset();
+    m_fileName.clear();
+}
+
+TXMLNode* TDataFile::FindSection(const std::string& name) const
+{
+    if (!m_sectionRoot)
+        return nullptr;
+    const std::string wanted = UpperCase(name);
+    for (TXMLNode* s : ChildrenTagged(m_sectionRoot, SectionTag))
+        if (UpperCase(s->GetAttribute("NAME")) == wanted)
+            return s;
+    return nullptr;
+}
+
+TXMLNode* TDataFile::GetSection(const std::string& name)
+{
+    if (!m_sectionRoot)
+        throw Exception("No data file is open.");
+    TXMLNode* section = FindSection(name);
+    if (section)
+        section->ClearAttributes();
+    else
+        section = core::XMLAddChild(m_sectionRoot, SectionTag);
+    section->SetAttribute("NAME", name);
+    return section;
+}
+
+int TDataFile::DatabaseNumber(const std::string& dbGUID, const std::string& generatorName, const std::string& title)
+{
+    TXMLNode* section = m_databaseSection ? m_databaseSection : (m_databaseSection = GetSection("DATABASE"));
+    std::set<int> used;
+    for (int i = 0; i < section->GetChildCount(); ++i) {
+        auto* db = dynamic_cast<TXMLDB*>(section->GetChild(i));
+        if (!db)
+            continue;
+        if (db->Str("GUID") == dbGUID && db->Str("GENERATOR") == generatorName)
+            return db->Int("ID");
+        used.insert(db->Int("ID"));
+    }
+    int number = 1;
+    while (used.count(number))
+        ++number;
+    auto* db = static_cast<TXMLDB*>(core::XMLAddChild(section, "DB"));
+    db->SetInt("ID", number);
+    db->SetStr("GUID", dbGUID);
+    db->SetStr("TITLE", title);
+    db->SetStr("GENERATOR", generatorName);
+    return number;
+}
+
+void TDataFile::Log(const std::string& text, bool processMessages)
+{
+    if (!OnLog)
+        return;
+    if (!m_fileNameLogged) {
+        m_fileNameLogged = true;
+        OnLog("File " + m_fileName, false);
+    }
+    OnLog(text, processMessages && m_processMessages);
+}
+
+void TDataFile::LogWarning(const std::string& text, bool processMessages)
+{
+    m_warningLogged = true;
+    Log(text, processMessages);
+}
+
+void TDataFile::RunPasses(TImportRun& run, TSectionRegistry& registry)
+{
+    int current = 0;
+    int next = -1;
+    while (current != next) {
+        current = next;
+        for (TXMLNode* section : ChildrenTagged(m_sectionRoot, SectionTag)) {
+            const std::string name = section->GetAttribute("NAME");
+            const std::string upper = AsciiUpper(name);
+            bool found = false;
+            const TRegisteredSectionRec* handler = nullptr;
+            for (const TRegisteredSectionRec& rec : registry.Records()) {
+                if (upper == rec.Name) {
+                    found = true;
+                    if (rec.Order == current) {
+                        handler = &rec;
+                        break;
+                    }
+                }
+                const int o = rec.Order;
+                if ((o > current && o < next) || (current == next && o > next) || next < 0)
+                    next = o;
+            }
+            if (!found)
+                throw Exception(UnknownSection + name);
+            if (handler)
+                handler->Handler(run, name, section);
+        }
+    }
+}
+
+void TDataFile::ImportData(TIBDatabase& db, const TImportOptions& options, bool processMessages,
+                           TSectionRegistry& registry)
+{
+    if (!m_sectionRoot)
+        throw Exception("No data file is open.");
+    if (m_importing)
+        throw Exception("An import of this data file is already running.");
+    m_warningLogged = false;
+    m_importing = true;
+    const bool oldFlag = m_processMessages;
+    m_processMessages = processMessages;
+    struct TRestore
+    {
+        bool& flag;
+        bool old;
+        bool& importing;
+        ~TRestore()
+        {
+            flag = old;
+            importing = false;
+        }
+    } restore{m_processMessages, oldFlag, m_importing};
+
+    // Look-ups of an earlier import of this document may be out of date.
+    if (m_databaseSection)
+        for (int i = 0; i < m_databaseSection->GetChildCount(); ++i)
+            if (auto* known = dynamic_cast<TXMLDB*>(m_databaseSection->GetChild(i)); known && !known->LocalGeneratorId) {
+                known->GeneratorLookedUp = false;
+                known->OwnGUIDClash = false;
+            }
+
+    TIBTransaction tr(&db);
+    tr.StartTransaction();
+    std::vector<std::string> changedConfs;
+    try {
+        const TExchangeLanguages languages = ReadExchangeLanguages(tr);
+        TdmImp imp(tr, m_databaseSection, languages, [this](const std::string& text) { LogWarning(text); });
+        TImportRun run(*this, tr, imp, options);
+        RunPasses(run, registry);
+        // The new configuration and its triggers land together or not at all.
+        for (const std::string& table : run.TouchedTables())
+            RebuildTableTriggers(table, tr);
+        changedConfs = run.ChangedTableConfs();
+        tr.Commit();
+    } catch (...) {
+        if (tr.InTransaction())
+            tr.Rollback();
+        throw;
+    }
+    if (OnTableConfChanged)
+        for (const std::string& table : changedConfs)
+            OnTableConfChanged(table);
+}
+
+} // namespace orv::config

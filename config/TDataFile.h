@@ -1,0 +1,174 @@
+#pragma once
+
+// The XML data file: an in-memory document whose sections (DATA_SECTION
+// elements under the root "xml") are filled by exporters and read by the
+// section handlers in numbered passes. Headless: the data manager window,
+// the start-up import and scripts drive it and show its log.
+
+#include "config/ExchangeElements.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::platform::db {
+class TIBDatabase;
+class TIBTransaction;
+} // namespace orv::platform::db
+
+namespace orv::config {
+
+class TDataFile;
+class TdmImp;
+
+// A document whose elements are the exchange classes.
+class TDataDocument : public core::TXMLTree
+{
+public:
+    std::unique_ptr<core::TXMLNode> CreateChildNode(const std::string& tag, core::TXMLNode* parent) override;
+};
+
+struct TImportOptions
+{
+    // Texts that end up in generated triggers (posting rules, calculation and
+    // title texts, role columns) are changed only with this switch on; each
+    // changed text is logged. On for the installer's queue, off for the
+    // window and scripts.
+    bool TrustConfiguration = false;
+};
+
+// One running import: its transaction, its id mapping and what the passes
+// leave for the end.
+class TImportRun
+{
+public:
+    TImportRun(TDataFile& file, platform::db::TIBTransaction& transaction, TdmImp& imp,
+               const TImportOptions& options);
+
+    TDataFile& File() { return m_file; }
+    platform::db::TIBTransaction& Transaction() { return m_transaction; }
+    TdmImp& Imp() { return m_imp; }
+    const TImportOptions& Options() const { return m_options; }
+
+    // A table whose generated triggers are rebuilt before the import commits.
+    void AddTouchedTable(const std::string& tableName);
+    const std::vector<std::string>& TouchedTables() const { return m_touched; }
+    // A table whose dictionary entry the import changed; the session reloads
+    // it once the import has committed.
+    void TableConfChanged(const std::string& tableName);
+    const std::vector<std::string>& ChangedTableConfs() const { return m_changedConfs; }
+
+    // A trigger-bearing text that the file changes: refused without the
+    // trust switch, logged with it.
+    void ChangeTriggerText(const std::string& where, const std::string& oldText, const std::string& newText);
+
+    void Log(const std::string& text);
+    void LogWarning(const std::string& text);
+
+private:
+    TDataFile& m_file;
+    platform::db::TIBTransaction& m_transaction;
+    TdmImp& m_imp;
+    TImportOptions m_options;
+    std::vector<std::string> m_touched;
+    std::vector<std::string> m_changedConfs;
+};
+
+using TSectionHandler = std::function<void(TImportRun& run, const std::string& sectionName, core::TXMLNode* section)>;
+
+struct TRegisteredSectionRec
+{
+    std::string Name; // upper-cased with the ASCII rule
+    int Order;
+    TSectionHandler Handler;
+};
+
+// Section handlers by name and pass. A new record goes to the head; records
+// are never removed.
+class TSectionRegistry
+{
+public:
+    void Register(const std::string& name, int order, TSectionHandler handler);
+    // Most recent first.
+    const std::vector<TRegisteredSectionRec>& Records() const { return m_records; }
+
+private:
+    std::vector<TRegisteredSectionRec> m_records;
+};
+
+// The program's registry.
+TSectionRegistry& RegisteredSections();
+void RegisterSection(const std::string& name, int order, TSectionHandler handler);
+
+class TDataFile
+{
+public:
+    using TLogHandler = std::function<void(const std::string& line, bool processMessages)>;
+
+    TDataFile();
+    ~TDataFile();
+    TDataFile(const TDataFile&) = delete;
+    TDataFile& operator=(const TDataFile&) = delete;
+
+    // Receives every log line (the window's memo, a test's list).
+    TLogHandler OnLog;
+    // Called after a committed import for each table whose dictionary entry
+    // changed (the session's table dictionary reloads it).
+    std::function<void(const std::string& tableName)> OnTableConfChanged;
+
+    // Empties the document and loads fileName; a missing file starts a new
+    // document with an empty "DATABASE" section.
+    void OpenDataFile(const std::string& fileName);
+    // The same from a text (no file name).
+    void OpenDataText(const std::string& content);
+    void SaveDataFile();
+    std::string SaveToString() const;
+    void CloseDataFile();
+    bool IsOpen() const { return m_sectionRoot != nullptr; }
+
+    const std::string& FileName() const { return m_fileName; }
+    TDataDocument& Document() { return *m_document; }
+    core::TXMLNode* SectionRoot() const { return m_sectionRoot; }
+    core::TXMLNode* DatabaseSection() const { return m_databaseSection; }
+
+    // The section of that name (compared without regard to case): an
+    // existing one keeps its children and gets NAME set to name again; a
+    // missing one is added at the end.
+    core::TXMLNode* GetSection(const std::string& name);
+    // The section, or nullptr; nothing is changed.
+    core::TXMLNode* FindSection(const std::string& name) const;
+
+    // The number of the DB element for this database and generator, added
+    // with the smallest free number when missing.
+    int DatabaseNumber(const std::string& dbGUID, const std::string& generatorName, const std::string& title);
+
+    // Runs the passes over the document in one transaction of its own on
+    // db, rebuilds the triggers of the touched tables inside it and commits.
+    // Any failure rolls everything back and propagates. A second import
+    // while one runs (from a log callback that lets messages through) is
+    // refused.
+    void ImportData(platform::db::TIBDatabase& db, const TImportOptions& options = {}, bool processMessages = false,
+                    TSectionRegistry& registry = RegisteredSections());
+
+    void Log(const std::string& text, bool processMessages = false);
+    void LogWarning(const std::string& text, bool processMessages = false);
+    bool WarningLogged() const { return m_warningLogged; }
+
+private:
+    void Reset();
+    void ChooseSectionRoot();
+    void CheckIdentities();
+    void RunPasses(TImportRun& run, TSectionRegistry& registry);
+
+    std::unique_ptr<TDataDocument> m_document;
+    core::TXMLNode* m_sectionRoot = nullptr;
+    core::TXMLNode* m_databaseSection = nullptr;
+    std::string m_fileName;
+    bool m_fileNameLogged = false;
+    bool m_warningLogged = false;
+    bool m_processMessages = true;
+    bool m_importing = false;
+};
+
+} // namespace orv::config

@@ -1,0 +1,444 @@
+// A configuration travels from one database to another through a data
+// file: exported from the sales database with a second master, views, view
+// classes, a filter with per-user values and posting rules, and imported
+// into a database that has the tables and objects but no configuration.
+
+#include "config/ConfigExport.h"
+#include "config/ConfigImport.h"
+#include "config/tests/SalesFixture.h"
+
+#include "platform/base/Exception.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <set>
+#include <sstream>
+
+namespace orv::config::test {
+namespace {
+
+using orv::core::TXMLNode;
+using orv::platform::base::Exception;
+using orv::platform::db::TIBDatabase;
+using orv::platform::db::TIBSQL;
+using orv::platform::db::TIBTransaction;
+
+const char* const SourceGUID = "{A0000000-0000-0000-0000-00000000000A}";
+const char* const TargetGUID = "{B0000000-0000-0000-0000-00000000000B}";
+const char* const Tables = "('DOC', 'DOCLINE', 'DOCSERV', 'PURCH')";
+
+class ConfigExchangeTest : public SalesTest
+{
+protected:
+    void TearDown() override
+    {
+        UseDatabase(nullptr);
+        if (m_target && m_target->Connected())
+            m_target->Close();
+        m_target.reset();
+        m_targetFolder.reset();
+        SalesTest::TearDown();
+    }
+
+    void BuildSource()
+    {
+        BuildSales();
+        m_ids["U1"] = NewObject(0, false);
+        ExecSQL(std::string("update KSN$DATABASE set DBGUID = '") + SourceGUID + "', TITLE = 'Source'");
+        const char* extras[] = {
+            // Ids written into rule texts cannot be mapped: the account is named instead.
+            "update KSN$TableRule set DR = '(select ID from ACCOUNT where Name = ''COGS'')' where TableName = 'DOC' "
+            "and NumRule = 3",
+            // A second master with its own table and rule, and a view linked to the first master's view.
+            "create table PURCH (ID integer, GID integer, FLAGS integer default 0, PDATE date, "
+            "AMOUNT numeric(15,2))",
+            "insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID, FIELD_FLAGS, FIELD_DATE, Notes) values "
+            "('PURCH', 'ID', 'GID', 'FLAGS', 'PDATE', 'Purchases of goods')",
+            "insert into KSN$TableMaster (NAME, Title, TableName, Flags) values ('PURCH', 'Purchases', 'PURCH', 4)",
+            "insert into KSN$TableRule (GID, TableName, NumRule, Is_Disable, RuleDesc, xDate, xSum, ID_DR, ID_CR) "
+            "values ({F}, 'PURCH', 1, 0, 'Stock from cash', '%PDATE', '%AMOUNT', {STOCK}, {CASH})",
+            "insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID, ViewName) values "
+            "(910, 0, 'PURCH', 'PURCH', '{purch}', 'Purchases')",
+            "insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, LinkToView, ViewGUID, ViewName) values "
+            "(911, 910, 'PURCH', 900, '{purch-link}', 'Sales here')",
+            // Sub-views of the sales view: one with style, default group and class; one without GUID.
+            "insert into KSN$TABLESTYLE (MASTERNAME, ID, STYLENAME) values ('SALES', 950, 'Wide')",
+            "insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID, ViewName, ViewPos, "
+            "StyleID, DEFAULT_GROUP, FIELD_REFOBJ) values (901, 900, 'SALES', 'DOCLINE', '{sales-lines}', "
+            "'Lines', 1, 950, {F}, 'DOCID')",
+            "insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewName, ViewPos, ViewGUID) "
+            "values (902, 900, 'SALES', 'DOCSERV', 'Plain', 2, '{plain}')",
+            "insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, Title) values ('KSN$TABLEVIEW', 901, 0, "
+            "'Document lines')",
+            // A filter with items and values of every user and of one user, one of them longer than a piece.
+            "insert into KSN$FILTER (ID, TableName, FilterGUID) values (970, 'DOC', '{filter-1}')",
+            "insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, Title, Extra1) values ('KSN$FILTER', 970, 0, "
+            "'Document filter', 'TDocFilter')",
+            "insert into KSN$FILTER_ITEM (ID, FilterID, VarPosition, SourceName, VarType, xOperator, FieldName, "
+            "TableAlias, FLAGS) values (971, 970, 1, 'Amount', 'N', '>=', 'AMOUNT', 'D', 2)",
+            "insert into KSN$FILTER_ITEM (ID, FilterID, VarPosition, SourceName, VarType, xOperator, FieldName, "
+            "TableAlias, GID) values (972, 970, 2, 'Folder', 'O', '=', 'GID', 'D', {F})",
+            "insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, Title) values ('KSN$FILTER_ITEM', 972, 0, "
+            "'Folder')",
+            "insert into KSN$VAR (OwnerID, KeyID, VarName, UpVarName, Number, xType, xData, ObjID) values "
+            "(970, 0, 'Amount', 'AMOUNT', 0, 'N', '100', 0)",
+            "insert into KSN$VAR (OwnerID, KeyID, VarName, UpVarName, Number, xType, xData, ObjID) values "
+            "(970, {U1}, 'Amount', 'AMOUNT', 0, 'C', '1234567890123456789012345678901234567890', 0)",
+            "insert into KSN$VAR (OwnerID, KeyID, VarName, UpVarName, Number, xType, xData, ObjID) values "
+            "(970, {U1}, 'Amount', 'AMOUNT', 1, 'C', 'and the rest', 0)",
+            "insert into KSN$VAR (OwnerID, KeyID, VarName, UpVarName, Number, xType, xData, ObjID) values "
+            "(970, 0, 'Folder', 'FOLDER', 0, 'O', '', {G1})",
+            // A class of the lines view that uses the filter.
+            "insert into KSN$TABLEVIEW_CLASS (ID, ViewID, ItemPos, ClassMode, Name, STYLEID, FilterID, ClassGUID) "
+            "values (960, 901, 1, 'E', 'LineForm', 950, 970, '{class-1}')",
+            "insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, Title, Extra1) values ('KSN$TABLEVIEW_CLASS', "
+            "960, 0, 'Line form', 'TLineForm')",
+        };
+        for (const char* sql : extras)
+            ExecSQL(Sub(sql));
+        for (const char* table : {"DOC", "DOCLINE", "DOCSERV", "PURCH"})
+            Rebuild(table);
+    }
+
+    std::string Export(std::set<std::string>* classes = nullptr)
+    {
+        TDataFile file;
+        platform::db::test::TTempFolder folder;
+        file.OpenDataFile(folder.File("export.xml"));
+        TIBTransaction tr(&Db());
+        tr.StartTransaction();
+        TConfigExporter exporter(file, tr);
+        exporter.OnExportClass = [classes](const std::string& name) {
+            if (classes)
+                classes->insert(name);
+        };
+        exporter.ExportTableMaster("SALES");
+        exporter.ExportTableMaster("PURCH");
+        tr.Commit();
+        return file.SaveToString();
+    }
+
+    // A fresh database with the tables and the objects (under other ids),
+    // linked to the source's objects as an object import leaves them.
+    void OpenTarget()
+    {
+        m_sourceIds = m_ids;
+        m_targetFolder = std::make_unique<platform::db::test::TTempFolder>();
+        const std::string path = m_targetFolder->File("target.fdb");
+        std::filesystem::copy_file(schema::test::SchemaTemplate(Dialect()), path);
+        m_target = std::make_unique<TIBDatabase>();
+        m_target->SetDatabaseName(path);
+        m_target->SetUserName("SYSDBA");
+        m_target->SetCharacterSet("WIN1251");
+        m_target->Open();
+        UseDatabase(m_target.get());
+        m_ids.clear();
+        for (int i = 0; i < 5; ++i)
+            NewObject(0, false);
+        BuildObjects();
+        ExecSQL("create table PURCH (ID integer, GID integer, FLAGS integer default 0, PDATE date, "
+                "AMOUNT numeric(15,2))");
+        m_ids["U1"] = NewObject(0, false);
+        ExecSQL(std::string("update KSN$DATABASE set DBGUID = '") + TargetGUID + "', TITLE = 'Target'");
+        ExecSQL(std::string("insert into KSN$RPL_DATABASE (ID, GID, Title, DBGUID) values (null, 0, 'Source', '") +
+                SourceGUID + "')");
+        const int db = IntValue("select ID from KSN$RPL_DATABASE");
+        ExecSQL("insert into KSN$RPL_GENERATOR (DB, ID, NAME) values (" + std::to_string(db) + ", 500, 'GEN_OBJ')");
+        for (const auto& [name, id] : m_sourceIds)
+            ExecSQL("insert into KSN$RPL_OBJ (DBGEN, OBJID, OBJGROUP, DBOBJID) values (500, " +
+                    std::to_string(m_ids.at(name)) + ", 0, " + std::to_string(id) + ")");
+    }
+
+    void Import(const std::string& text, bool trust, std::vector<std::string>* log = nullptr,
+                std::vector<std::string>* changedConfs = nullptr)
+    {
+        TSectionRegistry registry;
+        RegisterConfigSections(registry);
+        registry.Register("DATABASE", 0, [](TImportRun&, const std::string&, TXMLNode*) {});
+        // The folder's definition (its view) comes with the folder in the
+        // objects' pass, between the two configuration passes.
+        registry.Register("Tables Tree", 50, [this](TImportRun& run, const std::string&, TXMLNode*) {
+            TIBSQL q(run.Transaction().DefaultDatabase(), &run.Transaction());
+            q.SetSQL(Sub("update KSN$GROUP set ViewID = (select ViewID from KSN$TABLEVIEW where ViewGUID = "
+                         "'{sales}') where ID = {F}"));
+            q.ExecQuery();
+        });
+        TDataFile file;
+        file.OnLog = [log](const std::string& line, bool) {
+            if (log)
+                log->push_back(line);
+        };
+        file.OnTableConfChanged = [changedConfs](const std::string& table) {
+            if (changedConfs)
+                changedConfs->push_back(table);
+        };
+        file.OpenDataText(text);
+        TImportOptions options;
+        options.TrustConfiguration = trust;
+        file.ImportData(Current(), options, false, registry);
+    }
+
+    // The configuration with object ids replaced by names and row ids by
+    // natural keys, sorted.
+    std::vector<std::string> NaturalKeys()
+    {
+        std::map<std::string, std::string> names{{"0", "0"}, {"<null>", "-"}};
+        for (const auto& [name, id] : m_ids)
+            names[std::to_string(id)] = name;
+        const std::string in = Tables;
+        const std::pair<std::string, std::vector<int>> queries[] = {
+            {"select TableName, HIDE_TABLE, FLAGS, FIELD_ID, FIELD_GID, FIELD_FLAGS, FIELD_DATE, FIELD_NUMBER, "
+             "FIELD_ITEMID, FIELD_LANGID, ITEM_GENERATOR, TRIGGER_POS, CalcText, ObjText, Notes, SOURCE_TABLE, "
+             "DEF_GROUP from KSN$TABLE where TableName in " + in, {16}},
+            {"select TableName, FieldName, FieldMode, Number, FieldLen, FieldDec, xType, FLAGS, Name_Space, GID "
+             "from KSN$FIELDS where TableName in " + in, {9}},
+            {"select NAME, TITLE, TableName, FLAGS, Notes from KSN$TABLEMASTER where NAME in ('SALES', 'PURCH')", {}},
+            {"select TableName, ParentName, FIELD_REFOBJ, FLAGS, Notes from KSN$TABLETREE where ParentName in " + in,
+             {}},
+            {"select MASTERNAME, STYLENAME from KSN$TABLESTYLE where MASTERNAME in ('SALES', 'PURCH')", {}},
+            {"select v.MasterName, coalesce((select ViewName from KSN$TABLEVIEW where ViewID = v.ParentView), '-'), "
+             "v.ViewName, v.ViewPos, v.TableName, v.FIELD_REFOBJ, iif(v.ViewName = 'Plain', '', v.ViewGUID), "
+             "(select ViewGUID from KSN$TABLEVIEW where ViewID = v.LinkToView), "
+             "(select STYLENAME from KSN$TABLESTYLE where ID = v.StyleID), v.DEFAULT_GROUP, "
+             "(select Title from KSN$TRANSLATE_SYS where ID = v.ViewID and LANGID = 0) "
+             "from KSN$TABLEVIEW v where v.MasterName in ('SALES', 'PURCH')", {9}},
+            {"select v.ViewGUID, c.ItemPos, c.ClassMode, c.Name, c.ClassGUID, f.FilterGUID, s.STYLENAME, t.Title, "
+             "t.Extra1 from KSN$TABLEVIEW_CLASS c join KSN$TABLEVIEW v on v.ViewID = c.ViewID left join KSN$FILTER f "
+             "on f.ID = c.FilterID left join KSN$TABLESTYLE s on s.ID = c.StyleID left join KSN$TRANSLATE_SYS t on "
+             "t.ID = c.ID and t.LANGID = 0", {}},
+            {"select f.FilterGUID, f.TableName, t.Title, t.Extra1 from KSN$FILTER f left join KSN$TRANSLATE_SYS t "
+             "on t.ID = f.ID where f.TableName in " + in, {}},
+            {"select f.FilterGUID, i.VarPosition, i.SourceName, i.FLAGS, i.VarType, i.xOperator, i.FieldName, "
+             "i.TableAlias, i.GID, t.Title from KSN$FILTER_ITEM i join KSN$FILTER f on f.ID = i.FilterID left join "
+             "KSN$TRANSLATE_SYS t on t.ID = i.ID", {8}},
+            {"select f.FilterGUID, v.KeyID, v.VarName, v.Number, v.xType, v.xData, v.ObjID from KSN$VAR v join "
+             "KSN$FILTER f on f.ID = v.OwnerID", {1, 6}},
+            {"select TableName, NumRule, GID, Is_Disable, RuleDesc, RuleValid, xDate, xSum, DR, ID_DR, OD1, ID_OD1, "
+             "CR, ID_CR, OC1, ID_OC1, QC1 from KSN$TABLERULE where TableName in " + in, {2, 9, 11, 13, 15}},
+        };
+        std::vector<std::string> out;
+        for (const auto& [sql, idColumns] : queries)
+            for (const std::string& row : Rows(sql)) {
+                std::vector<std::string> cells;
+                std::stringstream ss(row);
+                for (std::string cell; std::getline(ss, cell, '|');)
+                    cells.push_back(cell);
+                std::string line;
+                for (size_t i = 0; i < cells.size(); ++i) {
+                    std::string cell = cells[i];
+                    if (std::find(idColumns.begin(), idColumns.end(), static_cast<int>(i)) != idColumns.end()) {
+                        const auto n = names.find(cell);
+                        cell = n == names.end() ? "#" + cell : n->second;
+                    }
+                    line += (i ? "|" : "") + cell;
+                }
+                out.push_back(line);
+            }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    // Every row of the configuration tables and the generated triggers, ids
+    // and dates included.
+    std::vector<std::string> RawState()
+    {
+        std::vector<std::string> out;
+        for (const char* sql :
+             {"select * from KSN$TABLE order by TableName", "select * from KSN$FIELDS order by ID",
+              "select * from KSN$TABLEMASTER order by NAME", "select * from KSN$TABLETREE order by 1, 2",
+              "select * from KSN$TABLESTYLE order by ID", "select * from KSN$TABLEVIEW order by ViewID",
+              "select * from KSN$TABLEVIEW_CLASS order by ID", "select * from KSN$FILTER order by ID",
+              "select * from KSN$FILTER_ITEM order by ID", "select * from KSN$VAR order by 1, 2, 4, 6",
+              "select * from KSN$TABLERULE order by 1, 2, 3", "select * from KSN$TRANSLATE_SYS order by 2, 3",
+              "select RDB$TRIGGER_NAME, RDB$TRIGGER_SOURCE from RDB$TRIGGERS where RDB$SYSTEM_FLAG = 0 order by 1"})
+            for (const std::string& row : Rows(sql))
+                out.push_back(row);
+        return out;
+    }
+
+    std::map<std::string, int> m_sourceIds;
+    std::unique_ptr<platform::db::test::TTempFolder> m_targetFolder;
+    std::unique_ptr<TIBDatabase> m_target;
+};
+
+TEST_P(ConfigExchangeTest, AConfigurationArrivesWholeAndPostsAsAtHome)
+{
+    BuildSource();
+    std::set<std::string> classes;
+    std::string text = Export(&classes);
+    // Files of older exporters carry views without GUID.
+    const std::string guid = " GUID=\"{plain}\"";
+    ASSERT_NE(text.find(guid), std::string::npos);
+    text.erase(text.find(guid), guid.size());
+    EXPECT_EQ(classes, (std::set<std::string>{"TDOCFILTER", "TLineForm"}));
+    const std::vector<std::string> source = NaturalKeys();
+
+    OpenTarget();
+    std::vector<std::string> log, confs;
+    Import(text, true, &log, &confs);
+    EXPECT_EQ(NaturalKeys(), source);
+    std::sort(confs.begin(), confs.end());
+    EXPECT_EQ(confs, (std::vector<std::string>{"DOC", "DOCLINE", "DOCSERV", "PURCH"}));
+    // Every trigger text the file brought in is in the log.
+    const auto logged = [&log](const std::string& part) {
+        return std::any_of(log.begin(), log.end(), [&part](const std::string& l) { return l.find(part) != l.npos; });
+    };
+    EXPECT_TRUE(logged("DOC.CALCTEXT")) << ::testing::PrintToString(log);
+    EXPECT_TRUE(logged("Posting rule 3 of table DOC RuleValid"));
+
+    // The same file again changes nothing, and needs no trust for that.
+    const std::vector<std::string> before = RawState();
+    confs.clear();
+    Import(text, false, nullptr, &confs);
+    EXPECT_EQ(RawState(), before);
+    EXPECT_EQ(confs, std::vector<std::string>{});
+
+    RunPostingScenario();
+}
+
+TEST_P(ConfigExchangeTest, TriggerTextsNeedTheTrustSwitch)
+{
+    BuildSource();
+    const std::string text = Export();
+    OpenTarget();
+    const std::vector<std::string> before = RawState();
+    try {
+        Import(text, false);
+        FAIL() << "imported";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find("trusted configuration"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(RawState(), before);
+}
+
+TEST_P(ConfigExchangeTest, ARuleThatDoesNotCompileRollsTheWholeImportBack)
+{
+    BuildSource();
+    std::string text = Export();
+    const std::string rule = "XSUM=\"%AMOUNT\" ID_DR";
+    ASSERT_NE(text.find(rule), std::string::npos);
+    text.replace(text.find(rule), rule.size(), "XSUM=\"NO_SUCH_FUNCTION(%AMOUNT)\" ID_DR");
+    OpenTarget();
+    const std::vector<std::string> before = RawState();
+    EXPECT_THROW(Import(text, true), Exception);
+    EXPECT_EQ(RawState(), before);
+}
+
+TEST_P(ConfigExchangeTest, ARuleWhoseGroupDoesNotMapIsReported)
+{
+    BuildSource();
+    const std::string text = Export();
+    OpenTarget();
+    ExecSQL("delete from KSN$RPL_OBJ where OBJID = " + std::to_string(m_ids.at("F")));
+    const std::vector<std::string> before = RawState();
+    try {
+        Import(text, true);
+        FAIL() << "imported";
+    } catch (const Exception& e) {
+        EXPECT_EQ(e.Message().rfind("Posting rule 1 of table DOCLINE, group: object ", 0), 0u) << e.Message();
+    }
+    EXPECT_EQ(RawState(), before);
+}
+
+TEST_P(ConfigExchangeTest, ExportingAgainReplacesAMastersElements)
+{
+    BuildSource();
+    ExecSQL("insert into KSN$TABLEVIEW_CLASS (ID, ViewID, ItemPos, ClassMode, ClassGUID) values (961, 901, 2, 'E', "
+            "'{class-2}')");
+    TDataFile file;
+    file.OpenDataText("<xml />");
+    TIBTransaction tr(&Db());
+    tr.StartTransaction();
+    TConfigExporter exporter(file, tr);
+    for (const char* master : {"SALES", "PURCH", "SALES"})
+        exporter.ExportTableMaster(master);
+    tr.Commit();
+
+    auto names = [](TXMLNode* section, const char* tag, const char* attribute) {
+        std::vector<std::string> out;
+        for (TXMLNode* n : ChildrenTagged(section, tag))
+            out.push_back(n->GetAttribute(attribute));
+        return out;
+    };
+    EXPECT_EQ(names(file.FindSection("Tables Tree"), "MASTER", "NAME"), (std::vector<std::string>{"SALES", "PURCH"}));
+    std::vector<std::string> tables = names(file.FindSection("Tables Config"), "TABLECONF", "NAME");
+    std::sort(tables.begin(), tables.end());
+    EXPECT_EQ(tables, (std::vector<std::string>{"DOC", "DOCLINE", "DOCSERV", "PURCH"}));
+    EXPECT_EQ(names(file.FindSection("Filter"), "FILTER", "FILTERGUID"), (std::vector<std::string>{"{filter-1}"}));
+
+    const std::string text = file.SaveToString();
+    const int own = file.DatabaseNumber(SourceGUID, "GEN_OBJ", "Source");
+    EXPECT_EQ(own, 1);
+    // A linked view has neither sub-views nor classes; a class without a name has no NAME.
+    EXPECT_NE(text.find(R"(<VIEW NAME="Sales here" GUID="{purch-link}" LINKVIEW="{sales}" />)"), std::string::npos);
+    EXPECT_NE(text.find(R"(<VIEW_CLASS POS="2" MODE="E" GUID="{class-2}" />)"), std::string::npos);
+    // Object ids travel as references; per-user values with their user and piece.
+    EXPECT_NE(text.find(Sub(R"(GID="1.{F}" XDATE="%DDATE" XSUM="%AMOUNT" ID_DR="1.{CASH}")")), std::string::npos);
+    EXPECT_NE(text.find(Sub(R"(<VAR VARNAME="Amount" XDATA="and the rest" XTYPE="C" KEYID="1.{U1}" NUMBER="1" />)")),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find(Sub(R"(<VAR VARNAME="Folder" XDATA="1.{G1}" XTYPE="O" />)")), std::string::npos);
+}
+
+TEST_P(ConfigExchangeTest, AnExistingConfigurationKeepsItsOwnValues)
+{
+    BuildSource();
+    const std::string text = Export();
+    OpenTarget();
+    const char* local[] = {
+        "insert into KSN$TABLE (TableName, HIDE_TABLE, FLAGS, FIELD_ID, TRIGGER_POS, DEF_GROUP) values "
+        "('DOC', 1, 7, 'ID', 20, {F})",
+        "insert into KSN$TableMaster (NAME, TableName) values ('SALES', 'DOC')",
+        "insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID, ViewName, ViewPos) values "
+        "(5000, 0, 'SALES', 'DOC', '{sales}', 'Local name', 9)",
+        "insert into KSN$FILTER (ID, TableName, FilterGUID) values (5001, 'DOC', '{filter-1}')",
+        "insert into KSN$FILTER_ITEM (ID, FilterID, SourceName, FieldName) values (5002, 5001, 'AMOUNT', 'X')",
+    };
+    for (const char* sql : local)
+        ExecSQL(Sub(sql));
+    std::vector<std::string> log;
+    Import(text, true, &log);
+    EXPECT_EQ(Value("select HIDE_TABLE || '|' || FLAGS || '|' || TRIGGER_POS || '|' || DEF_GROUP || '|' || FIELD_ID "
+                    "|| '|' || FIELD_DATE || '|' || CALCTEXT from KSN$TABLE where TableName = 'DOC'"),
+              Sub("1|7|20|{F}|ID|DDATE|VBONUS = %AMOUNT / 10;"));
+    EXPECT_TRUE(std::find(log.begin(), log.end(), "Trigger text DOC.FIELD_DATE: \"\" -> \"DDATE\"") != log.end());
+    EXPECT_EQ(Rows("select ViewName || '|' || ViewPos from KSN$TABLEVIEW where ViewGUID = '{sales}'"),
+              (std::vector<std::string>{"Local name|9"}));
+    EXPECT_EQ(Value("select ParentView from KSN$TABLEVIEW where ViewGUID = '{sales-lines}'"), "5000");
+    EXPECT_EQ(Rows("select SourceName || '|' || FieldName from KSN$FILTER_ITEM where FilterID = 5001 order by 1"),
+              (std::vector<std::string>{"AMOUNT|X", "Folder|GID"}));
+}
+
+TEST_P(ConfigExchangeTest, AChangedRuleIsUpdatedInPlace)
+{
+    BuildSource();
+    const std::string text = Export();
+    OpenTarget();
+    Import(text, true);
+    std::string changed = text;
+    const std::string from = R"(XDATE="%DDATE" XSUM="%AMOUNT")";
+    ASSERT_NE(changed.find(from), std::string::npos);
+    changed.replace(changed.find(from), from.size(), R"(XDATE="%DDATE" XSUM="%AMOUNT * 2")");
+
+    const std::vector<std::string> before = RawState();
+    EXPECT_THROW(Import(changed, false), Exception);
+    EXPECT_EQ(RawState(), before);
+
+    std::vector<std::string> log;
+    Import(changed, true, &log);
+    EXPECT_EQ(Rows("select xSum from KSN$TABLERULE where TableName = 'DOC' and NumRule = 1"),
+              (std::vector<std::string>{"%AMOUNT * 2"}));
+    EXPECT_TRUE(std::find(log.begin(), log.end(),
+                          "Trigger text Posting rule 1 of table DOC XSUM: \"%AMOUNT\" -> \"%AMOUNT * 2\"") !=
+                log.end())
+        << ::testing::PrintToString(log);
+    // The document's triggers post the new amount.
+    EXPECT_GT(IntValue("select count(*) from RDB$TRIGGERS where RDB$RELATION_NAME = 'DOC' and RDB$TRIGGER_SOURCE "
+                       "containing 'new.AMOUNT * 2'"),
+              0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, ConfigExchangeTest, ::testing::Values(3, 1), DialectName);
+
+} // namespace
+} // namespace orv::config::test
