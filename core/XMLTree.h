@@ -7,12 +7,15 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The system's own small XML tree: it reads what it writes (elements,
-// attributes in double quotes, text, "&#xHH;" references) plus CDATA, and
-// treats anything else leniently. Files are single-byte, declared as
-// windows-1251.
+// attributes in double quotes, text, "&#xHH;" references) plus CDATA,
+// comments, processing instructions and single-quoted attributes, and refuses
+// a text that is not well-formed (a missing or mismatched closing tag, an
+// unquoted or repeated attribute). Files are single-byte, declared as
+// windows-1251; a file declared or marked as UTF-8 is converted.
 
 namespace orv::core {
 
@@ -104,7 +107,11 @@ public:
     TXMLNode* CopyTo(TXMLNode* newParent) const override;
     std::string GetText() const override { return m_text; }
     void SetText(const std::string& s) override { m_text = s; }
-    void ClearAttributes() override { m_attributes.clear(); }
+    void ClearAttributes() override
+    {
+        m_index.clear();
+        m_attributes.clear();
+    }
     std::string GetAttribute(const std::string& name) const override;
     bool SetAttribute(const std::string& name, const std::string& value) override;
     std::string GetTagName() const override { return m_tag; }
@@ -120,6 +127,8 @@ private:
     std::string m_tag;
     std::string m_text;
     std::vector<std::unique_ptr<TXMLAttribute>> m_attributes;
+    // The first attribute of each name, so that lookups stay constant-time.
+    std::unordered_map<std::string, TXMLAttribute*> m_index;
 };
 
 // The document: its children are the top-level elements.
@@ -135,14 +144,11 @@ public:
     std::string SaveToString() const;
     void LoadFromString(const std::string& content);
 
-    struct Token
-    {
-        char kind; // 'T' text, 'C' CDATA, 'O' open, 'E' empty element, 'X' close
-        std::string value;
-    };
-
 private:
-    void Parse(const std::vector<Token>& tokens);
+    // Reads elements, attributes, text and CDATA into this document in one
+    // pass; comments, processing instructions and a document type without an
+    // internal subset are skipped; anything not well-formed raises.
+    void Parse(const std::string& text);
 };
 
 using TXMLNodeFactory = std::function<std::unique_ptr<TXMLNode>(const std::string& tag)>;

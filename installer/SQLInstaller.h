@@ -49,11 +49,12 @@ public:
     const std::string& Collation() const { return m_collation; }
     // Empty for none, else an identifier.
     void SetCollation(const std::string& collation);
-    // Column types are SQL type texts chosen by the installation.
+    // Column types go into the schema's DDL as they stand, so only a data
+    // type is taken (IsColumnDataType); anything else raises.
     const std::string& AmountType() const { return m_amountType; }
-    void SetAmountType(std::string type) { m_amountType = std::move(type); }
+    void SetAmountType(std::string type);
     const std::string& QuantityType() const { return m_quantityType; }
-    void SetQuantityType(std::string type) { m_quantityType = std::move(type); }
+    void SetQuantityType(std::string type);
 
     // Runs from the current position to the end or to !exit. A refused
     // statement leaves it and the server's message in errorText and the
@@ -94,6 +95,12 @@ private:
     bool m_metRole = false;
     bool m_metAdmin = false;
 };
+
+// A numeric data type as a domain takes it: SMALLINT, INTEGER, BIGINT, FLOAT,
+// DOUBLE PRECISION, or NUMERIC / DECIMAL with an optional (precision) or
+// (precision, scale), precision 1 to 18 and scale up to the precision;
+// any letter case and blanks between the parts.
+bool IsColumnDataType(const std::string& type);
 
 // A new GUID in registry form, e.g. "{0F1E...}".
 std::string NewGUIDText();

@@ -38,11 +38,6 @@ TStringList SplitNames(const std::string& text, bool upper)
 
 } // namespace
 
-std::string InstallerProductVersion()
-{
-    return "0.95";
-}
-
 TInstallFlow::TInstallFlow(std::string folder)
     : m_folder(folder.empty() || IsPathDelimiter(folder.back()) ? folder : folder + "/"), m_productVersion(InstallerProductVersion()),
       m_db(std::make_unique<TIBDatabase>()), m_tr(std::make_unique<TIBTransaction>(m_db.get())),
@@ -257,6 +252,12 @@ void TInstallFlow::AfterConnection()
 
 void TInstallFlow::CreateDatabase()
 {
+    // Typed in the window and put into DDL: refused before any file is made.
+    if (!IsColumnDataType(m_settings.AmountType))
+        throw Exception("Invalid amount type \"" + m_settings.AmountType + "\": a data type such as NUMERIC(18,2) is expected");
+    if (!IsColumnDataType(m_settings.QuantityType))
+        throw Exception("Invalid quantity type \"" + m_settings.QuantityType +
+                        "\": a data type such as NUMERIC(18,3) is expected");
     PrepareConnection();
     m_db->CreateDatabase(4096, m_settings.Dialect, m_settings.CharacterSet);
     m_db->Close();
@@ -301,9 +302,11 @@ void TInstallFlow::Install()
     m_createdHere = false;
     m_succeeded = false;
     m_log.clear();
-    m_runner.SetAmountType(m_settings.AmountType);
-    m_runner.SetQuantityType(m_settings.QuantityType);
+    // Whatever way the installation leaves, a database made for it goes again.
+    TNewDatabaseGuard guard(*m_db, m_tr.get(), createdHere);
     try {
+        m_runner.SetAmountType(m_settings.AmountType);
+        m_runner.SetQuantityType(m_settings.QuantityType);
         m_runner.SetCollation(m_settings.Collation);
         m_runner.SetApplicationRoles(m_settings.ApplicationRoles);
         m_runner.SetAdministrationRoles(m_settings.AdministrationRoles);
@@ -315,27 +318,32 @@ void TInstallFlow::Install()
             throw Exception("No administration role is set");
         CreateRoles();
         RunScripts();
-        WriteRecord();
         WriteQueue();
         AddLanguages();
-        // Also commits the queue rows.
+        // The record goes last and commits with the queue and the languages:
+        // a database holding it is complete.
+        WriteRecord();
         m_tr->Commit();
+        guard.Release();
         m_log += "Database is successfully created.";
         m_succeeded = true;
     } catch (const Exception& e) {
         m_runner.SetStream(nullptr);
-        if (m_tr->InTransaction())
-            m_tr->Rollback();
         if (m_log.empty() || m_log.find(e.what()) == std::string::npos)
             m_log += "\r\n" + std::string(e.what());
         if (createdHere) {
-            try {
-                m_db->DropDatabase();
+            const std::string why = guard.Drop();
+            if (why.empty())
                 m_log += "\r\nThe new database was removed.";
-            } catch (const Exception& drop) {
-                m_log += "\r\nThe new database could not be removed: " + std::string(drop.what());
-            }
+            else
+                m_log += "\r\nThe new database could not be removed: " + why;
         } else {
+            try {
+                if (m_tr->InTransaction())
+                    m_tr->Rollback();
+            } catch (const Exception& rollback) {
+                m_log += "\r\nThe rollback failed: " + std::string(rollback.what());
+            }
             m_log += "\r\nThe installation stopped here; what was committed before this point stays in the database.";
         }
         // The error box tells the same as the log: statement, message, outcome.
@@ -410,17 +418,13 @@ void TInstallFlow::WriteRecord()
 {
     StartWrite();
     TIBSQL q(m_db.get(), m_tr.get());
-    q.SetSQL("update KSN$DATABASE set TITLE=:TITLE, INSTALLER=:INSTALLER, INSTPHONE=:INSTPHONE, "
-             "INSTEMAIL=:INSTEMAIL, INSTDATE=:INSTDATE, InstVersion=:InstVersion, DBGUID=:DBGUID");
-    q.ParamByName("TITLE").SetAsString(m_settings.Title);
-    q.ParamByName("INSTALLER").SetAsString(m_settings.Contact);
-    q.ParamByName("INSTPHONE").SetAsString(m_settings.Phone);
-    q.ParamByName("INSTEMAIL").SetAsString(m_settings.EMail);
-    q.ParamByName("INSTDATE").SetAsDateTime(Now());
-    q.ParamByName("InstVersion").SetAsString(m_productVersion);
-    q.ParamByName("DBGUID").SetAsString(m_settings.Guid);
-    q.ExecQuery();
-    m_tr->Commit();
+    TInstallationRecord record;
+    record.Title = m_settings.Title;
+    record.Installer = m_settings.Contact;
+    record.Phone = m_settings.Phone;
+    record.EMail = m_settings.EMail;
+    record.Guid = m_settings.Guid;
+    WriteInstallationRecord(q, record);
 }
 
 void TInstallFlow::WriteQueue()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "installer/NewDatabase.h"
 #include "installer/SQLInstaller.h"
 #include "platform/base/StringList.h"
 
@@ -158,8 +159,5 @@ private:
     bool m_succeeded = false;
     bool m_createdHere = false;
 };
-
-// The version written into the installation record and the window caption.
-std::string InstallerProductVersion();
 
 } // namespace orv::installer

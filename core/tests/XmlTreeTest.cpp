@@ -3,9 +3,11 @@
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
 #include "platform/component/ComponentStream.h"
+#include "platform/os/tests/FaultyDisk.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <random>
 
 using namespace orv::core;
@@ -133,14 +135,14 @@ TEST(XmlTree, LenientReading)
     } cases[] = {
         {"nothing at all", "", ""},
         {"declaration only", Decl, ""},
-        {"closing tag matched by position", "<A><B>x</C>y</D>", "[A|y[B|x]]"},
-        {"unclosed elements stay open", "<A><B>", "[A|[B|]]"},
-        {"other first line becomes an element", "<?xml version=\"1.0\"?>\r\n<A />",
-         "[?xml version=1.0|[A|]]"},
+        {"xml declaration of another form", "<?xml version=\"1.0\"?>\r\n<A />", "[A|]"},
+        {"utf-8 declaration converts the text", "<?xml version='1.0' encoding='UTF-8'?><A X=\"\xD0\x96\"/>",
+         "[A X=\xC6|]"},
         {"later text replaces earlier", "<A>one<B/>two</A>", "[A|two[B|]]"},
         {"cdata with line breaks", "<A><![CDATA[a\r\nb\tc &#x41;]]></A>", "[A|a\\n b\\t c A]"},
-        {"lt without gt is skipped", "<A>x</A><", "[A|x]"},
-        {"attribute without quotes is dropped", "<A X=1 Y=\"2\">", "[A X=2|]"},
+        {"comments, instructions and document type are skipped",
+         "<!DOCTYPE A><!-- <B/> --><A><?pi x?><C/><!----></A>", "[A|[C|]]"},
+        {"single-quoted attribute and '>' inside a value", "<A X='1' Y=\"a>b\"/>", "[A X=1 Y=a>b|]"},
         {"line breaks inside a tag", "<A\r\n\tX=\"1\"\r\n/>", "[A X=1|]"},
         {"text at document level is ignored", "hello<A/>", "[A|]"},
         {"leading blank of a leaf text is kept", "<A> x</A>", "[A| x]"},
@@ -161,9 +163,24 @@ TEST(XmlTree, BadInputGivesAClearError)
         std::string input;
         std::string message;
     } cases[] = {
-        {"surplus closing tag", "<A></A></A>", "Unexpected closing tag </A> in XML text"},
-        {"closing tag first", "</B>", "Unexpected closing tag </B> in XML text"},
-        {"unterminated cdata", "<A><![CDATA[abc", "Unterminated CDATA section in XML text"},
+        {"surplus closing tag", "<A></A></A>",
+         "Invalid XML text at line 1: closing tag </A> without an open element"},
+        {"closing tag first", "</B>", "Invalid XML text at line 1: closing tag </B> without an open element"},
+        {"mismatched closing tag", "<A><B>x</C>y</A>",
+         "Invalid XML text at line 1: closing tag </C> does not match <B>"},
+        {"truncated file", "<A>\r\n  <B X=\"1\" />\r\n  <C>",
+         "Invalid XML text at line 3: the text ends inside element <C>"},
+        {"cut inside a tag", "<A>x</A><B X=\"1", "Invalid XML text at line 1: a tag is not closed by '>'"},
+        {"unterminated cdata", "<A><![CDATA[abc", "Invalid XML text at line 1: a CDATA section is not closed"},
+        {"unterminated comment", "<A><!-- abc</A>", "Invalid XML text at line 1: a comment is not closed"},
+        {"unquoted attribute", "<A X=1 Y=\"2\"/>", "Invalid XML text at line 1: the value of attribute X is not quoted"},
+        {"attribute without value", "<A X Y=\"2\"/>", "Invalid XML text at line 1: attribute X has no value"},
+        {"element name of an instruction", "<A>< ?  /></A>", "Invalid XML text at line 1: invalid tag <?  />"},
+        {"repeated attribute", "<A X=\"1\" X=\"2\"/>", "Invalid XML text at line 1: attribute X is repeated"},
+        {"document type with declarations", "<!DOCTYPE A [<!ENTITY e \"x\">]><A/>",
+         "Invalid XML text at line 1: a document type with declarations is not supported"},
+        {"other encoding", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><A/>",
+         "The XML encoding \"UTF-16\" is not supported"},
         {"bad reference", "<A>&#xQ1;</A>", "'Q1' is not a valid hexadecimal character reference"},
         {"bad reference in attribute", "<A X=\"&#x1G;\" />", "'1G' is not a valid hexadecimal character reference"},
         {"nesting beyond any real file", std::string(3 * 20000, ' ').replace(0, 0, [] {
@@ -420,6 +437,65 @@ TEST(XmlTree, FilesCarryTheDeclaration)
     EXPECT_EQ(Dump(back), "[A|\xC0\xC1]");
     std::remove(file.c_str());
     EXPECT_THROW(back.LoadFromFile(file), Exception);
+}
+
+TEST(XmlTree, FailedSaveKeepsTheOldFile)
+{
+    const std::string folder = ::testing::TempDir() + "/xmltree_save";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const std::string file = folder + "/doc.xml";
+    TXMLTree small;
+    XMLAddChild(&small, "A")->SetText("old");
+    small.SaveToFile(file);
+    const std::string old = ReadFileToString(file);
+    TXMLTree big;
+    XMLAddChild(&big, "A")->SetText(std::string(1 << 20, 'x'));
+    {
+        // As on a full disk: the write fails part-way.
+        orv::platform::os::test::TFileSizeLimit limit(64 * 1024);
+        EXPECT_THROW(big.SaveToFile(file), Exception);
+    }
+    EXPECT_EQ(old, ReadFileToString(file));
+    // No temporary file is left beside it.
+    EXPECT_EQ(1, std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()));
+    std::filesystem::remove_all(folder);
+}
+
+// Inputs that once took minutes; each reads in well under a second.
+TEST(XmlTree, LargeInputsReadInLinearTime)
+{
+    {
+        std::string text = "<L>";
+        for (int i = 0; i < 200000; ++i)
+            text += "<e/>";
+        text += "</L>";
+        TXMLTree tree;
+        tree.LoadFromString(text);
+        ASSERT_EQ(1, tree.GetChildCount());
+        EXPECT_EQ(200000, tree.GetChild(0)->GetChildCount());
+    }
+    {
+        std::string text = "<A";
+        for (int i = 0; i < 200000; ++i)
+            text += " a" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+        text += "/>";
+        TXMLTree tree;
+        tree.LoadFromString(text);
+        auto* a = Attr(tree.GetChild(0));
+        ASSERT_EQ(200000, a->AttributeCount());
+        EXPECT_EQ("199999", a->GetAttribute("a199999"));
+    }
+    {
+        TXMLTree tree;
+        TXMLNode* list = XMLAddChild(&tree, "L");
+        for (int i = 0; i < 200000; ++i)
+            list->AddChildNode(std::make_unique<TXMLAttrNode>("e"));
+        EXPECT_EQ(200000, list->GetChildCount());
+        // Adding a child again keeps one entry.
+        list->AddChildNode(std::unique_ptr<TXMLNode>(list->GetChild(7)));
+        EXPECT_EQ(200000, list->GetChildCount());
+    }
 }
 
 namespace {

@@ -132,6 +132,22 @@ TEST_F(InstallFlowTest, BrokenStatementIsLoggedAndNewDatabaseRemoved)
     EXPECT_FALSE(FileExists(s.DatabasePath));
 }
 
+TEST_F(InstallFlowTest, BadColumnTypeIsRefusedBeforeAnyFileIsMade)
+{
+    TInstallFlow flow(Folder().Path());
+    flow.ReadSettings("ENU");
+    auto& s = flow.Settings();
+    s.Title = "t";
+    s.CharacterSet = "WIN1251";
+    s.AmountType = "numeric(18,2) %%SUM%";
+    EXPECT_THROW(flow.CreateDatabase(), Exception);
+    EXPECT_FALSE(FileExists(s.DatabasePath));
+    s.AmountType = "numeric(18,2)";
+    s.QuantityType = "numeric(18,3); drop table KSN$OBJ";
+    EXPECT_THROW(flow.CreateDatabase(), Exception);
+    EXPECT_FALSE(FileExists(s.DatabasePath));
+}
+
 TEST_F(InstallFlowTest, FailureInExistingDatabaseKeepsItAndSaysSo)
 {
     WriteScriptFiles("create table FIRST_OK (ID integer);\r\ncreate tabel BROKEN (ID integer);\r\n");

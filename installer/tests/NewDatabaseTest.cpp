@@ -6,8 +6,15 @@
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 #include "platform/db/testing/DatabaseFixture.h"
+#include "platform/os/tests/FaultyDisk.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <csignal>
+#include <filesystem>
+#include <cstdlib>
 
 namespace orv::installer {
 namespace {
@@ -50,6 +57,7 @@ TEST(NewDatabase, SettingsReachRolesAndTypes)
     settings.AdministrationRoles = "ADM";
     CreateNewDatabase(settings);
 
+    EXPECT_TRUE(IsInstalledDatabase(settings.Path));
     EXPECT_EQ("1", Query(settings.Path, "select mon$sql_dialect from mon$database"));
     EXPECT_EQ("ADM,APP_ONE,APP_TWO", Query(settings.Path, "select trim(rdb$role_name) from rdb$roles "
                                                           "where rdb$role_name not starting with 'RDB$' order by 1"));
@@ -94,19 +102,127 @@ TEST(NewDatabase, BadSettingsLeaveNoFileAndExistingFilesAlone)
     }
     settings.ApplicationRoles = "APP";
     settings.AdministrationRoles = "ADM";
-    settings.AmountType = "no such type";
+    settings.Collation = "NO_SUCH_COLLATION";
     try {
         CreateNewDatabase(settings);
         ADD_FAILURE() << "a refused statement must fail the creation";
     } catch (const Exception& e) {
-        EXPECT_NE(std::string::npos, std::string(e.what()).find("create domain KSN$DM_AMOUNT")) << e.what();
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("COLLATE NO_SUCH_COLLATION")) << e.what();
     }
     EXPECT_FALSE(FileExists(settings.Path));
 
     WriteStringToFile(settings.Path, "keep me");
-    settings.AmountType.clear();
+    settings.Collation.clear();
     EXPECT_THROW(CreateNewDatabase(settings), Exception);
     EXPECT_EQ("keep me", ReadFileToString(settings.Path));
+}
+
+
+// Runs orv_newdb on path under a file size limit in KiB (0: none), as a full
+// disk does to it; with the limit's signal left on, the limit kills it
+// half-way instead. Returns the exit status, or 128 + the signal.
+int RunNewDb(const std::string& path, int limitKiB = 0, bool killed = false)
+{
+    std::string command = "bash -c '";
+    if (limitKiB > 0)
+        command += std::string(killed ? "" : "trap \"\" XFSZ; ") + "ulimit -f " + std::to_string(limitKiB) + "; ";
+    command += "exec \"" ORV_NEWDB "\" \"" + path + "\"' >/dev/null 2>&1";
+    const int status = std::system(command.c_str());
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : -1;
+}
+
+TEST(NewDatabase, FailedCreationLeavesNoFileAtAnyPoint)
+{
+    platform::db::test::TTempFolder folder;
+    TNewDatabaseSettings settings;
+    settings.UserName = "SYSDBA";
+    // A statement refused half-way through the main script.
+    settings.Path = folder.File("collate.fdb");
+    settings.Collation = "NO_SUCH_COLLATION";
+    EXPECT_THROW(CreateNewDatabase(settings), Exception);
+    EXPECT_FALSE(FileExists(settings.Path));
+    // The disk fills up in the repository script.
+    const std::string full = folder.File("full.fdb");
+    EXPECT_EQ(1, RunNewDb(full, 2048));
+    EXPECT_FALSE(FileExists(full));
+}
+
+TEST(NewDatabase, CreationOnAFullFileSystemLeavesNoFile)
+{
+    platform::db::test::TTempFolder folder;
+    const std::string small = folder.File("small");
+    std::filesystem::create_directory(small);
+    platform::os::test::TSmallFileSystem fs(small, "3m");
+    if (!fs.Mounted())
+        GTEST_SKIP() << "no tmpfs can be mounted here";
+    const std::string path = small + "/full.fdb";
+    EXPECT_EQ(1, RunNewDb(path));
+    EXPECT_FALSE(FileExists(path));
+}
+
+TEST(NewDatabase, OnlyARecordedInstallationCountsAsInstalled)
+{
+    platform::db::test::TTempFolder folder;
+    EXPECT_EQ(TDatabaseState::Missing, CheckInstalledDatabase(folder.File("none.fdb")).State);
+
+    const std::string junk = folder.File("junk.fdb");
+    WriteStringToFile(junk, "not a database");
+    EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(junk).State);
+
+    const std::string empty = folder.File("empty.fdb");
+    {
+        TIBDatabase db;
+        platform::db::test::CreateTestDatabase(db, empty);
+    }
+    const TDatabaseCheck emptyCheck = CheckInstalledDatabase(empty);
+    EXPECT_EQ(TDatabaseState::Incomplete, emptyCheck.State);
+    EXPECT_FALSE(emptyCheck.Reason.empty());
+
+    // Killed half-way, as the size limit's signal does.
+    const std::string killed = folder.File("killed.fdb");
+    EXPECT_EQ(128 + SIGXFSZ, RunNewDb(killed, 2048, true));
+    ASSERT_TRUE(FileExists(killed));
+    EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(killed).State);
+    // The run command's second try reports the leftover and leaves it be.
+    EXPECT_EQ(3, RunNewDb(killed));
+    EXPECT_TRUE(FileExists(killed));
+    EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(killed).State);
+
+    // The database row without and with its installation date (a whole
+    // creation writing it is checked where the settings are).
+    const std::string recorded = folder.File("recorded.fdb");
+    {
+        TIBDatabase db;
+        platform::db::test::CreateTestDatabase(db, recorded);
+        TIBTransaction tr(&db);
+        TIBSQL q(&db, &tr);
+        tr.StartTransaction();
+        q.SetSQL("create table KSN$DATABASE (TITLE varchar(40), INSTDATE timestamp)");
+        q.ExecQuery();
+        tr.Commit();
+        tr.StartTransaction();
+        q.SetSQL("insert into KSN$DATABASE (TITLE) values ('t')");
+        q.ExecQuery();
+        tr.Commit();
+    }
+    EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(recorded).State);
+    EXPECT_EQ(3, RunNewDb(recorded));
+    {
+        TIBDatabase db;
+        db.SetDatabaseName(recorded);
+        db.SetUserName("SYSDBA");
+        db.Open();
+        TIBTransaction tr(&db);
+        TIBSQL q(&db, &tr);
+        tr.StartTransaction();
+        q.SetSQL("update KSN$DATABASE set INSTDATE = current_timestamp");
+        q.ExecQuery();
+        tr.Commit();
+    }
+    EXPECT_TRUE(IsInstalledDatabase(recorded));
+    EXPECT_EQ(0, RunNewDb(recorded));
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST(SQLInstallerRead, StatementsAndPlaceholders)
         {"set term changes and restores the terminator",
          "set term ^ ;\r\ncreate x as begin y; end^\r\nset term ; ^\r\nz;", 3, "",
          {"create x as begin y; end", "z"}},
-        {"set term inside a comment still counts", "/* SET TERM # */;a#b#", 3, "", {"a", "b"}},
+        {"set term inside a comment does not count", "/* SET TERM # */;a#b#", 3, "", {"a#b#"}},
         {"D1 text under dialect 3 leaves an empty statement", "%%D1 create trigger t%;x;", 3, "", {"x"}},
         {"D1 text under dialect 1", "%%D1 create trigger t%;x;", 1, "", {" create trigger t", "x"}},
         {"D1 line inside a statement", "a %%D1b%c;", 1, "", {"a bc"}},

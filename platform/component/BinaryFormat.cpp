@@ -333,8 +333,46 @@ bool IsBinaryForm(std::string_view data)
     return data.substr(0, 4) == kMagic;
 }
 
+namespace {
+
+bool ValueDepthFits(const TStreamValue& v, int depth)
+{
+    if (depth > kMaxStreamDepth)
+        return false;
+    for (const auto& e : v.list)
+        if (!ValueDepthFits(e, depth + 1))
+            return false;
+    for (const auto& item : v.items)
+        for (const auto& p : item)
+            if (!ValueDepthFits(p.value, depth + 1))
+                return false;
+    return true;
+}
+
+bool ObjectDepthFits(const TStreamObject& o, int depth)
+{
+    if (depth > kMaxStreamDepth)
+        return false;
+    for (const auto& p : o.properties)
+        if (!ValueDepthFits(p.value, depth + 1))
+            return false;
+    for (const auto& c : o.children)
+        if (!ObjectDepthFits(c, depth + 1))
+            return false;
+    return true;
+}
+
+} // namespace
+
+bool StreamDepthFits(const TStreamObject& root)
+{
+    return ObjectDepthFits(root, 0);
+}
+
 std::string EncodeBinary(const TStreamObject& root)
 {
+    if (!StreamDepthFits(root))
+        throw Exception("Component stream nested too deep to write");
     Encoder e;
     e.out = kMagic;
     e.Object(root);

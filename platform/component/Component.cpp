@@ -92,10 +92,8 @@ TComponent* TComponent::FindComponent(std::string_view name) const
 {
     if (name.empty())
         return nullptr;
-    for (TComponent* c : m_components)
-        if (SameText(c->m_name, name))
-            return c;
-    return nullptr;
+    auto it = m_names.find(base::UpperCase(name));
+    return it == m_names.end() ? nullptr : it->second;
 }
 
 void TComponent::SetName(const std::string& name)
@@ -108,7 +106,11 @@ void TComponent::SetName(const std::string& name)
         m_owner->ValidateRename(this, m_name, name);
     else
         ValidateRename(nullptr, m_name, name);
+    if (m_owner)
+        m_owner->UnindexName(this);
     m_name = name;
+    if (m_owner)
+        m_owner->IndexName(this);
 }
 
 void TComponent::ValidateRename(TComponent* component, const std::string& currentName, const std::string& newName)
@@ -141,12 +143,32 @@ void TComponent::Insert(TComponent* component)
 {
     m_components.push_back(component);
     component->m_owner = this;
+    IndexName(component);
 }
 
 void TComponent::Remove(TComponent* component)
 {
-    m_components.erase(std::remove(m_components.begin(), m_components.end(), component), m_components.end());
+    // From the back: freeing all owned components removes the last each time.
+    auto it = std::find(m_components.rbegin(), m_components.rend(), component);
+    if (it != m_components.rend())
+        m_components.erase(std::next(it).base());
+    UnindexName(component);
     component->m_owner = nullptr;
+}
+
+void TComponent::IndexName(TComponent* component)
+{
+    if (!component->m_name.empty())
+        m_names.emplace(base::UpperCase(component->m_name), component);
+}
+
+void TComponent::UnindexName(TComponent* component)
+{
+    if (component->m_name.empty())
+        return;
+    auto it = m_names.find(base::UpperCase(component->m_name));
+    if (it != m_names.end() && it->second == component)
+        m_names.erase(it);
 }
 
 void TComponent::DestroyComponents()
@@ -180,13 +202,19 @@ void TComponent::RemoveFreeNotification(TComponent* component)
 
 void TComponent::Notification(TComponent* component, TOperation operation)
 {
-    if (operation == opRemove && component)
+    if (operation != opRemove)
+        return;
+    if (component)
         RemoveFreeNotification(component);
-    // A copy: a handler may free or insert components.
-    std::vector<TComponent*> owned = m_components;
-    for (auto it = owned.rbegin(); it != owned.rend(); ++it)
-        if (std::find(m_components.begin(), m_components.end(), *it) != m_components.end())
-            (*it)->Notification(component, operation);
+    // By index from the last: a handler may free or insert components, and
+    // the index is pulled back within the list after each call.
+    size_t i = m_components.size();
+    while (i > 0) {
+        --i;
+        m_components[i]->Notification(component, operation);
+        if (i > m_components.size())
+            i = m_components.size();
+    }
 }
 
 void TComponent::SetDesigning(bool value, bool setChildren)

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace orv::platform::component {
@@ -105,8 +106,10 @@ public:
     void SetStateFlags(TComponentState flags) { m_state |= flags; }
     void ClearStateFlags(TComponentState flags) { m_state &= ~flags; }
 
-    // Sent for component insertions and removals in the ownership tree and to
-    // free-notification partners; the default forwards to owned components.
+    // Sent to the owner for each insertion and removal of an owned component,
+    // and to free-notification partners. The default passes removals on to
+    // every owned component (so siblings drop references to what goes);
+    // insertions reach the owner alone, so adding n components stays linear.
     virtual void Notification(TComponent* component, TOperation operation);
 
 protected:
@@ -117,12 +120,17 @@ protected:
 private:
     void Insert(TComponent* component);
     void Remove(TComponent* component);
+    void IndexName(TComponent* component);
+    void UnindexName(TComponent* component);
     void NotifyRemoved(TComponent* component);
 
     std::string m_name;
     int m_tag = 0;
     TComponent* m_owner = nullptr;
     std::vector<TComponent*> m_components;
+    // Owned components by upper-cased name, for FindComponent and the
+    // duplicate check of every insert and rename.
+    std::unordered_map<std::string, TComponent*> m_names;
     std::vector<TComponent*> m_freeNotifies;
     TComponentState m_state = 0;
     TComponentStyle m_style = csInheritable;

@@ -62,6 +62,10 @@ TComponent* TReader::ReadRoot(const TStreamObject& record, TComponent* root, TCo
             throw Exception("Class " + record.className + " is not a component class");
         m_root = static_cast<TComponent*>(cls->CreateInstance(rootOwner));
         m_created.push_back(m_root);
+    } else if (!GetClass(record.className)) {
+        // Read into a given root, the stream's class is not used, but a
+        // class no one registered means the stream is not one of ours.
+        Error("Class " + record.className + " not found");
     }
     try {
         BeginLoading(m_root);

@@ -41,5 +41,10 @@ bool IsResourceForm(std::string_view data);
 // Nesting deeper than this (records, lists, collections) is refused: streams
 // come from the database and files and must not exhaust the stack.
 constexpr int kMaxStreamDepth = 64;
+// The one measure both forms read with: the root record is at depth 0, a
+// child record and a property value one deeper than their record, a list
+// element and a collection item's value one deeper than their value. The
+// writers refuse a tree the readers would refuse, so what is written reads back.
+bool StreamDepthFits(const TStreamObject& root);
 
 } // namespace orv::platform::component

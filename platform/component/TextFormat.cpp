@@ -344,8 +344,10 @@ private:
                     Fail("\"item\" expected");
                 Next();
                 v.items.emplace_back();
+                // Counted as the binary form counts: an item's values sit
+                // one below the collection.
                 while (!IsWord("end")) {
-                    auto p = Property(depth + 1);
+                    auto p = Property(depth);
                     v.items.back().push_back(std::move(p));
                 }
                 Next();
@@ -531,6 +533,8 @@ private:
 
 std::string EncodeText(const TStreamObject& root)
 {
+    if (!StreamDepthFits(root))
+        throw Exception("Component stream nested too deep to write");
     TextWriter w;
     w.Object(0, root);
     return std::move(w.out);

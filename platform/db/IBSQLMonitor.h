@@ -42,6 +42,9 @@ void RemoveSQLMonitor(int id);
 // The text of a statement as monitors see it: passwords written into
 // statements (CREATE USER ... PASSWORD '...') are masked.
 std::string MonitorSQLText(const std::string& sql);
+// A server's message about sql with the passwords written in sql masked too
+// (a syntax error quotes the token it stopped at).
+std::string MaskSQLError(const std::string& sql, const std::string& message);
 
 // Reports one event to every monitor (used by this layer).
 void ReportSQLEvent(TTraceFlags enabled, TTraceFlag flag, const std::string& objectName, const std::string& text);

@@ -1,13 +1,16 @@
 #include "platform/os/IniFile.h"
 
+#include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Text.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Paths.h"
 
 #include <cerrno>
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <unordered_set>
 
 using namespace orv::platform::base;
 
@@ -43,6 +46,27 @@ bool SplitKeyLine(const std::string& line, std::string& key, std::string& value)
     return true;
 }
 
+bool HasLineBreak(std::string_view s)
+{
+    return s.find_first_of("\r\n") != std::string_view::npos;
+}
+
+// What a write puts into a line must read back as that line alone: a line
+// break would start a new section or key, a ']' would end the section name,
+// an '=' would end the key, and a key starting '[' or ';' would read as a
+// section or a comment.
+void CheckWritable(std::string_view section, std::string_view ident, std::string_view value)
+{
+    const std::string s = Trim(section);
+    if (HasLineBreak(section) || s.find(']') != std::string::npos)
+        throw base::Exception("Invalid ini file section name \"" + std::string(section) + "\"");
+    const std::string k = Trim(ident);
+    if (k.empty() || HasLineBreak(ident) || k.find('=') != std::string::npos || k[0] == '[' || k[0] == ';')
+        throw base::Exception("Invalid ini file key name \"" + std::string(ident) + "\"");
+    if (HasLineBreak(value))
+        throw base::Exception("Invalid ini file value for \"" + k + "\": it holds a line break");
+}
+
 } // namespace
 
 TIniFile::TIniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
@@ -63,7 +87,8 @@ void TIniFile::Save() const
     std::string text;
     for (const auto& l : m_lines)
         text += l + "\r\n";
-    WriteStringToFile(NativePath(m_fileName), text);
+    // Never written in place: an error half-way would cut the file short.
+    WriteFileAtomically(NativePath(m_fileName), text);
 }
 
 int TIniFile::FindSection(std::string_view section) const
@@ -145,6 +170,7 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view ident, bool d
 
 void TIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value)
 {
+    CheckWritable(section, ident, value);
     Load();
     std::string line = Trim(ident) + "=" + std::string(value);
     int s = FindSection(section);
@@ -193,8 +219,9 @@ TStringList TIniFile::ReadSections() const
     Load();
     TStringList list;
     std::string name;
+    std::unordered_set<std::string> seen;
     for (const auto& l : m_lines)
-        if (IsSectionLine(l, &name) && list.IndexOf(name) < 0)
+        if (IsSectionLine(l, &name) && seen.insert(UpperCase(name)).second)
             list.Add(name);
     return list;
 }
@@ -216,12 +243,11 @@ TStringList TIniFile::ReadSectionValues(std::string_view section) const
     if (s < 0)
         return list;
     std::string key, value;
-    TStringList seen;
+    std::unordered_set<std::string> seen;
     int end = SectionEnd(s);
     for (int i = s + 1; i < end; ++i) {
-        if (!SplitKeyLine(m_lines[i], key, value) || seen.IndexOf(key) >= 0)
+        if (!SplitKeyLine(m_lines[i], key, value) || !seen.insert(UpperCase(key)).second)
             continue;
-        seen.Add(key);
         list.Add(key + "=" + value);
     }
     return list;

@@ -3,6 +3,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Text.h"
+#include "platform/os/AtomicFile.h"
 #include "platform/os/Paths.h"
 
 #include <cerrno>
@@ -23,7 +24,11 @@ namespace orv::platform::os {
 namespace {
 
 std::string g_registryFile;
-const char* const kHeader = "ORVENDA REGISTRY 1";
+// Version 2 ends with kTrailer, so a file cut short at a line end is seen as
+// damaged; version 1 files (no trailer) are still read and are rewritten as 2.
+const char* const kHeaderV1 = "ORVENDA REGISTRY 1";
+const char* const kHeader = "ORVENDA REGISTRY 2";
+const char* const kTrailer = "END";
 
 // Splits a key path into its parts, ignoring empty ones ("\A\\B\" is A, B).
 std::vector<std::string> SplitKey(std::string_view path)
@@ -164,11 +169,20 @@ TRegistry::Tree TRegistry::Load() const
     Key* key = nullptr;
     TStringList lines;
     lines.SetText(text);
+    bool withTrailer = false;
+    bool ended = false;
     for (int lineNo = 1; lineNo <= lines.Count(); ++lineNo) {
         const std::string& line = lines[lineNo - 1];
         if (lineNo == 1) {
-            if (line != kHeader)
+            withTrailer = line == kHeader;
+            if (!withTrailer && line != kHeaderV1)
                 throw damaged(lineNo);
+            continue;
+        }
+        if (ended)
+            throw damaged(lineNo);
+        if (withTrailer && line == kTrailer) {
+            ended = true;
             continue;
         }
         if (line.empty())
@@ -211,6 +225,8 @@ TRegistry::Tree TRegistry::Load() const
         }
         key->values[UpperCase(v.name)] = std::move(v);
     }
+    if (withTrailer && !ended)
+        throw damaged(lines.Count() + 1);
     return tree;
 }
 
@@ -229,23 +245,24 @@ void TRegistry::Save(const Tree& tree) const
             text += "\n";
         }
     }
+    text += std::string(kTrailer) + "\n";
+    // Renamed into place whole: a failed write leaves the old file.
+    WriteFileAtomically(RegistryFileName(), text);
+}
+
+namespace {
+
+// The registry file's name, its folder made first (the lock file lives there).
+std::string RegistryFileInFolder()
+{
     std::string file = RegistryFileName();
     ForceDirectories(file.substr(0, file.rfind('/')));
-    // Written beside and renamed over, so a failed write leaves the old file.
-    std::string tmp = file + ".tmp";
-    int fd = open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    bool ok = fd >= 0;
-    if (ok) {
-        ok = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-        ok = (fsync(fd) == 0) && ok;
-        ok = (close(fd) == 0) && ok;
-    }
-    if (!ok || std::rename(tmp.c_str(), file.c_str()) != 0) {
-        std::string err = std::strerror(errno);
-        unlink(tmp.c_str());
-        throw Exception("Cannot write the registry file \"" + FromNativePath(file) + "\". " + err);
-    }
+    return file;
 }
+
+} // namespace
+
+TRegistry::TWriteLock::TWriteLock() : TFileLock(RegistryFileInFolder()) {}
 
 bool TRegistry::OpenKey(std::string_view key, bool canCreate)
 {
@@ -255,10 +272,15 @@ bool TRegistry::OpenKey(std::string_view key, bool canCreate)
     if (!tree.count(up)) {
         if (!canCreate)
             return false;
-        // Parents exist implicitly as prefixes; the key itself is recorded.
-        Key& k = tree[up];
-        k.path = path;
-        Save(tree);
+        // Read again under the lock: another process may have written since.
+        TWriteLock lock;
+        tree = Load();
+        if (!tree.count(up)) {
+            // Parents exist implicitly as prefixes; the key itself is recorded.
+            Key& k = tree[up];
+            k.path = path;
+            Save(tree);
+        }
     }
     m_currentPath = tree[up].path;
     m_readOnly = false;
@@ -311,6 +333,7 @@ bool TRegistry::DeleteKey(std::string_view key)
     std::string up = UpperCase(FullPath(key));
     if (up == "\\")
         return false;
+    TWriteLock lock;
     Tree tree = Load();
     bool found = false;
     std::string prefix = up + "\\";
@@ -329,6 +352,7 @@ bool TRegistry::DeleteKey(std::string_view key)
 
 bool TRegistry::DeleteValue(std::string_view name)
 {
+    TWriteLock lock;
     Tree tree = Load();
     auto k = tree.find(UpperCase(m_currentPath));
     if (k == tree.end() || !k->second.values.erase(UpperCase(name)))
@@ -405,6 +429,7 @@ void TRegistry::Write(std::string_view name, TRegDataType type, std::string data
 {
     if (m_readOnly)
         throw Exception("Failed to set data for '" + std::string(name) + "'");
+    TWriteLock lock;
     Tree tree = Load();
     Key& key = tree[UpperCase(m_currentPath)];
     key.path = m_currentPath;

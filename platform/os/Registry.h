@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/StringList.h"
+#include "platform/os/AtomicFile.h"
 
 #include <map>
 #include <string>
@@ -9,8 +10,10 @@
 // The current user's registry: a tree of keys holding named values, kept in
 // one file under the user's configuration folder. Key paths use '\'; names of
 // keys and values compare without regard to case. Every call reads the file
-// afresh and every write rewrites it whole (through a temporary file), so two
-// registry objects in one process, or two programs, see each other's values.
+// afresh and every write rewrites it whole (through a temporary file renamed
+// over it), under a lock between processes for the read-modify-write, so two
+// registry objects in one process, or two programs, see each other's values
+// and lose none of each other's writes.
 
 namespace orv::platform::os {
 
@@ -66,6 +69,12 @@ private:
         std::map<std::string, Value> values; // by upper-cased name
     };
     using Tree = std::map<std::string, Key>; // by upper-cased full path
+
+    // Held from a writer's read of the file to its rewrite.
+    struct TWriteLock : TFileLock
+    {
+        TWriteLock();
+    };
 
     std::string FullPath(std::string_view key) const;
     Tree Load() const;

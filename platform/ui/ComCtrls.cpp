@@ -4,6 +4,7 @@
 #include "platform/ui/PaintWidget.h"
 #include "platform/ui/QtBridge.h"
 
+#include <QCalendarWidget>
 #include <QDateTimeEdit>
 #include <QProgressBar>
 #include <cmath>
@@ -18,6 +19,7 @@ ORV_IMPLEMENT_CLASS(TStatusPanels, TCollection)
 ORV_IMPLEMENT_CLASS(TStatusBar, TWinControl)
 ORV_IMPLEMENT_CLASS(TProgressBar, TWinControl)
 ORV_IMPLEMENT_CLASS(TDateTimePicker, TWinControl)
+ORV_IMPLEMENT_CLASS(TMonthCalendar, TWinControl)
 
 // --- status bar ---
 
@@ -272,6 +274,67 @@ bool TDateTimePicker::DoKeyDown(int& key, TShiftState shift)
         return true;
     }
     return false;
+}
+
+// --- month calendar ---
+
+void TMonthCalendar::DeclareProperties(TPropertyTable<TMonthCalendar>& p)
+{
+    p.DateTime("Date", &TMonthCalendar::Date, &TMonthCalendar::SetDate);
+    p.Event("OnChange", types::TNotifyEvent(), &TMonthCalendar::OnChange);
+}
+
+TMonthCalendar::TMonthCalendar(TComponent* owner) : TWinControl(owner)
+{
+    auto* w = new QCalendarWidget();
+    w->setFirstDayOfWeek(Qt::Sunday);
+    w->setGridVisible(true);
+    SetWidget(w);
+    SetTabStop(true);
+    SetColor(clWindow);
+    SetBounds(0, 0, 220, 160);
+    m_value = std::floor(FromQDateTime(QDateTime(w->selectedDate(), QTime(0, 0))));
+    QObject::connect(w, &QCalendarWidget::selectionChanged, [this, w] {
+        if (m_updating)
+            return;
+        Guarded([&] {
+            m_value = FromQDateTime(QDateTime(w->selectedDate(), QTime(0, 0)));
+            OnChange(this);
+        });
+    });
+    QObject::connect(w, &QCalendarWidget::currentPageChanged, [this, w](int year, int month) {
+        if (m_updating)
+            return;
+        // Paging the grid moves the date with it, as the month shown is the
+        // month chosen.
+        Guarded([&] {
+            QDate d = w->selectedDate();
+            QDate moved(year, month, std::min(d.day(), QDate(year, month, 1).daysInMonth()));
+            if (moved != d)
+                SetDate(FromQDateTime(QDateTime(moved, QTime(0, 0))));
+        });
+    });
+}
+
+void TMonthCalendar::SetDate(TDateTime v)
+{
+    v = std::floor(v);
+    if (v == m_value)
+        return;
+    m_value = v;
+    auto* w = static_cast<QCalendarWidget*>(Widget());
+    m_updating = true;
+    QDate d = ToQDateTime(v).date();
+    w->setSelectedDate(d);
+    w->setCurrentPage(d.year(), d.month());
+    m_updating = false;
+    if (!HasState(csLoading))
+        OnChange(this);
+}
+
+void TMonthCalendar::AddMonths(int months)
+{
+    SetDate(FromQDateTime(QDateTime(ToQDateTime(m_value).date().addMonths(months), QTime(0, 0))));
 }
 
 } // namespace orv::platform::ui

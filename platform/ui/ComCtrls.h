@@ -126,4 +126,25 @@ private:
     bool m_updating = false;
 };
 
+// A month grid from which a day is picked. It keeps the date it is given
+// and does not move to today by itself.
+class TMonthCalendar : public TWinControl
+{
+    ORV_CLASS(TMonthCalendar, TWinControl)
+
+public:
+    explicit TMonthCalendar(component::TComponent* owner);
+
+    base::TDateTime Date() const { return m_value; }
+    void SetDate(base::TDateTime v);
+    // Moves the date by whole months, keeping the day where the month has it.
+    void AddMonths(int months);
+
+    component::TNotifyEvent OnChange;
+
+private:
+    base::TDateTime m_value = 0;
+    bool m_updating = false;
+};
+
 } // namespace orv::platform::ui

@@ -67,8 +67,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size)
         } catch (const Exception&) {
             continue;
         }
-        // Whatever was read writes and reads back strictly.
-        std::string again = WriteComponentBinary(root.get());
+        // Whatever was read writes and reads back strictly, unless the
+        // writer refuses it (nested deeper than a reader takes).
+        std::string again;
+        try {
+            again = WriteComponentBinary(root.get());
+        } catch (const Exception&) {
+            continue;
+        }
         auto copy = std::make_unique<test::TTestComponent>(nullptr);
         ReadComponent(again, copy.get(), TReadOptions::Strict());
         Check(WriteComponentBinary(copy.get()) == again);

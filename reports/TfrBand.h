@@ -1,0 +1,87 @@
+#pragma once
+
+#include "reports/TfrReport.h"
+#include "reports/TfrBandView.h"
+
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::reports {
+
+class TfrDataset;
+
+// A band at preparation time: built from its band view, chained with the
+// bands of its kind, holding the views that lie on it.
+class TfrBand
+{
+public:
+    TfrBand(int kind, TfrPage* page);
+    ~TfrBand();
+
+    TfrPage* Parent;
+    TfrBandView* View = nullptr;
+    uint16_t Flags = 0;
+    TfrBand *Next = nullptr, *Prev = nullptr;
+    TfrBand *FirstGroup = nullptr, *LastGroup = nullptr;
+    TfrBand *NextGroup = nullptr, *PrevGroup = nullptr;
+    TfrBand* Child = nullptr;
+    TfrBand* AggrBand = nullptr;
+    TfrBand *HeaderBand = nullptr, *FooterBand = nullptr, *DataBand = nullptr, *LastBand = nullptr;
+    int Positions[2] = {0, 0}; // line within the group, line overall
+    platform::base::TVariant GroupValue;
+    bool GroupValueSet = false;
+    TfrVariables Values;
+    int Count = 0;
+    bool IsRepeat = false;
+    int CalculatedHeight = -1;
+    int CurColumn = 1, SaveXAdjust = 0;
+    int MaxCrossRecords = 0;
+    TStringConditionEvent* OnGetCondition = nullptr;
+    int x = 0, y = 0, dx = 0, dy = 0, maxdy = 0;
+    int Typ;
+    std::string Name;
+    bool Visible = true;
+    std::vector<TfrView*> Objects;
+    std::unique_ptr<TfrDataset> DataSet;
+    bool PrintIfSubsetEmpty = false, NewPageAfter = false, Stretched = false, Breaked = false,
+         PrintChildIfInvisible = false;
+    std::vector<TfrView*> CrossCells; // views of this band that lie on a cross band
+
+    bool HasCross() const;
+    // Shows the band; true when it did not fit.
+    bool Draw();
+    void DoDraw();
+    int CalcHeight();
+    int StretchHeight();
+    void DoAggregate();
+    void ResetAggregates();
+    std::string GroupCondition();
+    // The band's own line counter, or its chain's first band's for a band
+    // without records.
+    int LineNo(int which) const;
+
+private:
+    void DrawObjects();
+    void DrawBreaked();
+    void DrawCross();
+    bool DrawSubReports(size_t from);
+    bool CheckPageBreak(int top, int height, bool pageBreak);
+    void DrawObject(TfrView* view, int dxOffset = 0);
+    bool m_advanced = false;
+};
+
+// Refuses records that nothing but a stop request could end when the user
+// has no Cancel to give.
+void CheckCanEnd(TfrDataset& ds, TfrBand* band);
+// Records the error of a failed calculation as the report's error and stops it.
+void ReportCalcError(const std::exception& error);
+
+// The data band whose records field names in expressions refer to.
+TfrBand* CurrentDataBand();
+// A counted data source for a name that starts with a digit 1-9.
+void MakeCountedDataSource(const std::string& name, std::unique_ptr<TfrDataset>& source, bool& created,
+                           TfrBand* band);
+
+} // namespace orv::reports

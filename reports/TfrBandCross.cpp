@@ -1,0 +1,189 @@
+// Sub-reports placed side by side on a band, and cross-tab cells.
+
+#include "reports/TfrBand.h"
+
+#include "reports/FrEngine.h"
+#include "reports/TfrDataset.h"
+
+#include <algorithm>
+
+namespace orv::reports {
+
+using platform::component::ObjectAs;
+
+bool TfrBand::DrawSubReports(size_t from)
+{
+    auto& e = frEngine();
+    TfrPage* p = Parent;
+    TfrReport* r = p->Report();
+    struct TRun
+    {
+        TfrSubReportView* View;
+        TfrPage* Page;
+        bool Done = false;
+    };
+    std::vector<TRun> runs;
+    for (size_t i = from; i < Objects.size(); ++i)
+        if (auto* sub = ObjectAs<TfrSubReportView>(Objects[i]);
+            sub && sub->Visible && sub->SubPage >= 0 && sub->SubPage < r->Pages.Count())
+            runs.push_back({sub, r->Pages[sub->SubPage]});
+    int bandBottom = y + maxdy;
+    // Record each sub-report's band actions.
+    for (auto& run : runs) {
+        TfrPage* sp = run.Page;
+        sp->UseMargins = false;
+        sp->Columns = 1;
+        sp->CurColumn = 0;
+        sp->Actions.clear();
+        sp->ActionPos = 0;
+        sp->SubReportMode = true;
+        e.CurPage = sp;
+        sp->BuildPage();
+        sp->SubReportMode = false;
+    }
+    int maxBottom = bandBottom;
+    bool first = true;
+    while (!r->Terminated) {
+        bool allDone = true;
+        for (auto& run : runs) {
+            if (run.Done)
+                continue;
+            TfrPage* sp = run.Page;
+            e.CurPage = sp;
+            sp->CurY = first ? y + run.View->y : p->CurY;
+            sp->CurBottomY = p->CurBottomY;
+            sp->XAdjust = p->XAdjust - p->LeftMargin() + run.View->x;
+            while (sp->ActionPos < int(sp->Actions.size()) && !r->Terminated) {
+                auto action = sp->Actions[size_t(sp->ActionPos)];
+                TfrBand* b = action.Band;
+                if (action.Kind == 0) {
+                    if (b->Draw())
+                        break;
+                } else if (action.Kind == 1) {
+                    b->DataSet->First();
+                    b->Positions[0] = 1;
+                } else {
+                    b->DataSet->Next();
+                    sp->CurrentRecord++;
+                    b->Positions[0]++;
+                    b->Positions[1]++;
+                }
+                sp->ActionPos++;
+            }
+            if (sp->ActionPos >= int(sp->Actions.size())) {
+                run.Done = true;
+                maxBottom = std::max(maxBottom, sp->CurY);
+            } else {
+                allDone = false;
+            }
+        }
+        e.CurPage = p;
+        e.CurBand = this;
+        if (allDone)
+            break;
+        first = false;
+        maxBottom = 0;
+        p->NewPage();
+    }
+    for (auto& run : runs)
+        run.Page->Actions.clear();
+    e.CurPage = p;
+    p->CurY = std::max(maxBottom, first ? bandBottom : p->CurY);
+    return true;
+}
+
+void TfrBand::DrawCross()
+{
+    auto& e = frEngine();
+    TfrPage* p = Parent;
+    TfrReport* r = p->Report();
+    int startPage = e.PageNo;
+    int left = p->LeftMargin(), right = p->RightMargin();
+    e.CrossColumn = 1;
+    TfrBand* header = p->Bands[btCrossHeader];
+    TfrBand* data = p->Bands[btCrossData];
+    TfrBand* footer = p->Bands[btCrossFooter];
+    TfrBand* saved = e.CurBand;
+    auto cell = [&](TfrBand* cb, int cx) {
+        cb->Positions[0] = Positions[0];
+        cb->Positions[1] = Positions[1];
+        if (cb->Typ == btCrossData)
+            cb->AggrBand = cb->AggrBand ? cb->AggrBand : this;
+        for (TfrView* v : CrossCells)
+            if (v->Parent == cb && !e.FirstPass) {
+                e.CurBand = cb;
+                int sx = v->x, sy = v->y;
+                v->x = cx + sx;
+                v->y = sy + y;
+                try {
+                    v->WritePrepared(r->EMFPages.StreamOf(e.PageNo));
+                } catch (const std::exception& error) {
+                    ReportCalcError(error);
+                }
+                v->x = sx;
+                v->y = sy;
+            }
+        e.CurBand = saved;
+    };
+    auto continuation = [&](int& cx, int width) {
+        if (cx + width <= right)
+            return;
+        cx = left;
+        e.PageNo++;
+        if (e.PageNo >= r->EMFPages.Count()) {
+            r->EMFPages.Add(p);
+            // The continuation page gets its header at the top; the row goes on at its own y.
+            int curY = p->CurY;
+            p->ShowBandByType(btOverlay);
+            TfrBand* ph = p->Bands[btPageHeader];
+            if (ph && !(startPage == 0 && !(ph->Flags & flBandOnFirstPage))) {
+                p->CurY = p->TopMargin();
+                ph->Draw();
+            }
+            p->CurY = curY;
+            e.CurBand = saved;
+            r->ProgressStep(e.PageNo + 1);
+        }
+        if (header && header->Visible && (header->Flags & flBandRepeatHeader)) {
+            cell(header, cx);
+            cx += header->dx;
+        }
+    };
+    int cx = -1;
+    if (header && header->Visible) {
+        cx = header->x;
+        cell(header, cx);
+        cx += header->dx;
+    }
+    if (data && data->Visible && data->DataSet) {
+        if (cx < 0)
+            cx = data->x;
+        CheckCanEnd(*data->DataSet, data);
+        // Under an empty master the cross-tab has no columns.
+        data->DataSet->First();
+        int records = 0;
+        while (!data->DataSet->Eof() && !r->Terminated) {
+            e.CurView = data->View;
+            continuation(cx, data->dx);
+            cell(data, cx);
+            data->DoAggregate();
+            if (Typ == btMasterData || Typ == btDetailData || Typ == btSubDetailData)
+                DoAggregate();
+            cx += data->dx;
+            e.CrossColumn++;
+            records++;
+            data->DataSet->Next();
+        }
+        data->MaxCrossRecords = std::max(data->MaxCrossRecords, records);
+    }
+    if (footer && footer->Visible) {
+        if (cx < 0)
+            cx = footer->x;
+        continuation(cx, footer->dx);
+        cell(footer, cx);
+        footer->ResetAggregates();
+    }
+    e.PageNo = startPage;
+}
+
+} // namespace orv::reports

@@ -1,0 +1,103 @@
+#include "reports/TfrDataset.h"
+
+#include "reports/TfrBandView.h"
+#include "reports/TfrReport.h"
+
+#include <algorithm>
+
+namespace orv::reports {
+
+using platform::component::ObjectAs;
+
+TfrDataset::TfrDataset(TfrDataBandView* view) : View(view)
+{
+    if (view && view->ParentPage)
+        m_report = view->ParentPage->Report();
+    if (m_report)
+        m_report->DataSources.push_back(this);
+}
+
+TfrDataset::~TfrDataset()
+{
+    if (m_report)
+        std::erase(m_report->DataSources, this);
+}
+
+void TfrDataset::Open(script::TPrivateVariables*, const std::string&)
+{
+    if (View)
+        View->BeforeOpen(View);
+}
+
+void TfrDataset::First()
+{
+    RecNo = 0;
+    if (View) {
+        View->OnFirst(View);
+        View->OnCalcFields(View);
+    }
+}
+
+void TfrDataset::Next()
+{
+    RecNo++;
+    if (View) {
+        View->OnNext(View);
+        View->OnCalcFields(View);
+    }
+}
+
+void TfrDataset::Prior()
+{
+    RecNo--;
+    if (View) {
+        View->OnPrior(View);
+        View->OnCalcFields(View);
+    }
+}
+
+bool TfrDataset::BaseEof(bool& decided)
+{
+    decided = false;
+    if (!View)
+        return false;
+    if (View->GetEOF.Assigned()) {
+        // A handler that yields no value ends the records: otherwise nothing would.
+        std::optional<bool> eof;
+        View->GetEOF(eof);
+        decided = true;
+        return eof.value_or(true);
+    }
+    if (View->RangeEnd == reCount) {
+        decided = true;
+        return RecNo >= View->RangeEndCount;
+    }
+    return false;
+}
+
+bool TfrDataset::Eof()
+{
+    bool decided;
+    return BaseEof(decided);
+}
+
+bool TfrDataset::FieldValue(const std::string&, platform::base::TVariant&) { return false; }
+
+bool TfrDataset::CanEnd() const
+{
+    return View && (View->GetEOF.Assigned() || View->RangeEnd == reCount);
+}
+
+TfrDataSourceFactory& DataSourceClass()
+{
+    static TfrDataSourceFactory factory;
+    return factory;
+}
+
+TfrBandSQLGenerator& BandSQLGenerator()
+{
+    static TfrBandSQLGenerator generator;
+    return generator;
+}
+
+} // namespace orv::reports

@@ -1,0 +1,213 @@
+#include "reports/TfrIBReport.h"
+
+#include "reports/ReportScript.h"
+#include "reports/TfrBand.h"
+#include "reports/TfrBandView.h"
+#include "reports/TfrMemoView.h"
+
+#include "core/TGenSQL.h"
+#include "core/TTableSet.h"
+#include "platform/base/Exception.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/db/IBTransaction.h"
+#include "script/EvalVariables.h"
+
+namespace orv::reports {
+
+using platform::base::Exception;
+using platform::base::TVariant;
+
+platform::db::TIBDatabase*& ReportDatabase()
+{
+    static platform::db::TIBDatabase* db = nullptr;
+    return db;
+}
+
+core::TTableSet*& ReportTableSet()
+{
+    static core::TTableSet* set = nullptr;
+    return set;
+}
+
+std::function<std::string(const std::string&)>& ReportTitleSelect()
+{
+    static std::function<std::string(const std::string&)> fn;
+    return fn;
+}
+
+ORV_IMPLEMENT_CLASS_NO_PROPS(TfrIBReport, TfrReport)
+
+TfrIBReport::TfrIBReport(TComponent* owner)
+    : TfrReport(owner), m_transaction(std::make_unique<platform::db::TIBTransaction>(ReportDatabase()))
+{}
+
+TfrIBReport::~TfrIBReport()
+{
+    // Data sources read on the transaction: they go with the pages first.
+    EMFPages.Clear();
+    Pages.Clear();
+    if (m_transaction->InTransaction())
+        m_transaction->Rollback();
+}
+
+static bool HasVariable(script::TPrivateVariables* vars, const std::string& name)
+{
+    return vars && vars->FindVar(name);
+}
+
+void TfrIBReport::AdjustBandSQL(core::TGenSQL* builder, TfrDataBandView* view)
+{
+    core::TTableSet* set = ReportTableSet();
+    core::TTableConf* conf = set ? set->FindTable(view->TableName) : nullptr;
+    std::string prefix = view->TableAlias.empty() ? std::string() : view->TableAlias + ".";
+    if (conf) {
+        struct TCondition
+        {
+            int bit;
+            std::string field, op, variable;
+        };
+        const TCondition conditions[] = {
+            {afObject, conf->IDField(), "=:ID", "ID"},
+            {afGroup, conf->GIDField(), "=:GID", "GID"},
+            {afFromDate, conf->DateField(), ">=:FROM_DATE", "FROM_DATE"},
+            {afToDate, conf->DateField(), "<(:TO_DATE+1)", "TO_DATE"},
+        };
+        for (const auto& c : conditions)
+            if ((view->ExplorerFilter & c.bit) && !c.field.empty() && HasVariable(Variables, c.variable))
+                builder->AddWhere(prefix + c.field + c.op, view->TableAlias);
+    }
+    if (OnBandSQL)
+        OnBandSQL(this, builder);
+}
+
+void TfrIBReport::BeforePrepare()
+{
+    TfrReport::BeforePrepare();
+    if (m_depth == 0 && !m_transaction->InTransaction())
+        m_transaction->StartTransaction();
+    ++m_depth;
+}
+
+void TfrIBReport::AfterPrepare()
+{
+    --m_depth;
+    if (m_depth == 0 && m_transaction->InTransaction())
+        m_transaction->Commit();
+    TfrReport::AfterPrepare();
+}
+
+// ---- generated band SQL
+
+std::string GenerateBandSQL(TfrDataBandView* view)
+{
+    core::TTableSet* set = ReportTableSet();
+    if (!set)
+        throw Exception("No table dictionary for generated band SQL");
+    core::TGenSQL gen(set);
+    gen.AddTable(view->TableName, view->TableAlias, 0);
+    if (view->Parent)
+        for (TfrView* v : view->Parent->Objects) {
+            auto* m = platform::component::ObjectAs<TfrMemoView>(v);
+            if (!m || m->FieldText.empty())
+                continue;
+            if (m->FieldText[0] != '%') {
+                gen.AddField(m->FieldText, m->TableAlias, m->FieldAlias, 0);
+            } else {
+                std::string id = m->FieldText.substr(1);
+                if (!m->TableAlias.empty())
+                    id = m->TableAlias + "." + id;
+                if (!ReportTitleSelect())
+                    throw Exception("No session for object titles");
+                gen.AddField(ReportTitleSelect()(id), std::string(), m->FieldAlias, 0);
+            }
+        }
+    if (TfrReport* r = frEngine().CurReport)
+        r->AdjustBandSQL(&gen, view);
+    std::string sql;
+    gen.GetSelectSQL(sql);
+    return sql;
+}
+
+// ---- the database data source
+
+TfrDataset_IBDATASET::TfrDataset_IBDATASET(TfrDataBandView* view) : TfrDataset(view) {}
+TfrDataset_IBDATASET::~TfrDataset_IBDATASET() = default;
+
+platform::data::TDataSet* TfrDataset_IBDATASET::DataSet() { return m_dataSet.get(); }
+
+void TfrDataset_IBDATASET::Open(script::TPrivateVariables* variables, const std::string& sql)
+{
+    if (!m_dataSet && !sql.empty()) {
+        auto* report = dynamic_cast<TfrIBReport*>(m_report);
+        if (!report)
+            throw Exception("A database data source needs a database report");
+        m_dataSet = std::make_unique<platform::data::TIBDataSet>();
+        m_dataSet->SetDatabase(ReportDatabase());
+        m_dataSet->SetTransaction(&report->Transaction());
+    }
+    if (!sql.empty()) {
+        m_dataSet->Close();
+        m_dataSet->SelectSQL().SetText(sql);
+        if (variables)
+            for (const std::string& name : m_dataSet->ParamNames())
+                if (script::TVariable* var = variables->FindVar(name)) {
+                    TVariant v;
+                    var->GetAsVariant(v);
+                    m_dataSet->ParamByName(name).SetValue(v);
+                }
+    }
+    TfrDataset::Open(variables, sql);
+    if (m_dataSet)
+        m_dataSet->Open();
+}
+
+void TfrDataset_IBDATASET::Close()
+{
+    if (m_dataSet)
+        m_dataSet->Close();
+}
+
+void TfrDataset_IBDATASET::First()
+{
+    if (m_dataSet) {
+        if (!m_dataSet->Active())
+            m_dataSet->Open();
+        m_dataSet->First();
+    }
+    TfrDataset::First();
+}
+
+void TfrDataset_IBDATASET::Next()
+{
+    if (m_dataSet)
+        m_dataSet->Next();
+    TfrDataset::Next();
+}
+
+void TfrDataset_IBDATASET::Prior()
+{
+    if (m_dataSet)
+        m_dataSet->Prior();
+    TfrDataset::Prior();
+}
+
+bool TfrDataset_IBDATASET::Eof()
+{
+    bool decided;
+    bool eof = BaseEof(decided);
+    if (decided)
+        return eof;
+    return m_dataSet ? m_dataSet->Eof() : false;
+}
+
+bool TfrDataset_IBDATASET::FieldValue(const std::string& name, TVariant& value)
+{
+    platform::data::TField* f = m_dataSet ? m_dataSet->FindField(name) : nullptr;
+    if (!f)
+        return false;
+    value = f->Value();
+    return true;
+}
+
+} // namespace orv::reports

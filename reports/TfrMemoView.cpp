@@ -1,0 +1,415 @@
+#include "reports/TfrMemoView.h"
+
+#include "reports/FrEngine.h"
+#include "reports/FrStream.h"
+#include "reports/TfrBand.h"
+#include "reports/TfrReport.h"
+
+#include "platform/base/Text.h"
+
+#include <cmath>
+
+namespace orv::reports {
+
+using namespace platform::component;
+using platform::base::TStringList;
+
+static const TTypeInfo* FontStyleSetType()
+{
+    // Ordinals are the record's style bits: 1 italic, 2 bold, 4 underline, 8 strike-out.
+    static const TTypeInfo* t =
+        NewSetType("TFontStyles", NewEnumType("TFontStyle", {"fsItalic", "fsBold", "fsUnderline", "fsStrikeOut"}));
+    return t;
+}
+
+ORV_IMPLEMENT_CLASS(TfrFont, TPersistent)
+
+void TfrFont::DeclareProperties(TPropertyTable<TfrFont>& p)
+{
+    p.Integer("Charset", [](const TfrFont& f) { return f.Charset; }, [](TfrFont& f, int c) { f.Charset = c; })
+        .Default(1);
+    p.Integer("Color", [](const TfrFont& f) { return f.Color; }, [](TfrFont& f, int c) { f.Color = c; },
+              types::TColor())
+        .Default(clBlack);
+    p.String("Name", [](const TfrFont& f) { return f.Name; }, [](TfrFont& f, std::string n) { f.Name = n; })
+        .Default("Arial");
+    p.Integer("Size", [](const TfrFont& f) { return f.Size; }, [](TfrFont& f, int s) { f.Size = s; }).Default(10);
+    p.Set("Style", FontStyleSetType(), [](const TfrFont& f) { return int(f.Style); },
+          [](TfrFont& f, int s) { f.Style = uint16_t(s); })
+        .Default(0);
+}
+
+void TfrFont::Assign(const TPersistent* source)
+{
+    if (auto* f = ObjectAs<TfrFont>(source)) {
+        Name = f->Name;
+        Size = f->Size;
+        Style = f->Style;
+        Color = f->Color;
+        Charset = f->Charset;
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
+ORV_IMPLEMENT_CLASS(TfrHighlightAttr, TPersistent)
+
+void TfrHighlightAttr::DeclareProperties(TPropertyTable<TfrHighlightAttr>& p)
+{
+    p.Set("FontStyle", FontStyleSetType(), [](const TfrHighlightAttr& h) { return int(h.FontStyle); },
+          [](TfrHighlightAttr& h, int s) { h.FontStyle = uint16_t(s); })
+        .Default(2);
+    p.Integer("FontColor", [](const TfrHighlightAttr& h) { return h.FontColor; },
+              [](TfrHighlightAttr& h, int c) { h.FontColor = c; }, types::TColor())
+        .Default(clBlack);
+    p.Integer("FillColor", [](const TfrHighlightAttr& h) { return h.FillColor; },
+              [](TfrHighlightAttr& h, int c) { h.FillColor = c; }, types::TColor())
+        .Default(clWhite);
+}
+
+ORV_IMPLEMENT_CLASS(TfrMemoView, TfrStretcheable)
+
+template <class T>
+static void FlagProperty(TPropertyTable<T>& p, const char* name, uint16_t bit, bool dflt)
+{
+    p.Bool(name, [bit](const T& v) { return v.GetFlag(bit); }, [bit](T& v, bool b) { v.SetFlag(bit, b); })
+        .Default(dflt);
+}
+
+void TfrMemoView::DeclareProperties(TPropertyTable<TfrMemoView>& p)
+{
+    p.Integer("FillColor", [](const TfrMemoView& v) { return v.FillColor; },
+              [](TfrMemoView& v, int c) { v.FillColor = c; }, types::TColor())
+        .Default(clNone);
+    FlagProperty(p, "Stretched", flStretched, true);
+    FlagProperty(p, "WordWrap", flWordWrap, true);
+    FlagProperty(p, "WordBreak", flWordBreak, false);
+    FlagProperty(p, "AutoWidth", flAutoWidth, false);
+    FlagProperty(p, "TextOnly", flTextOnly, false);
+    FlagProperty(p, "Suppress", flSuppress, false);
+    FlagProperty(p, "HideZeros", flHideZeros, true);
+    FlagProperty(p, "Underlines", flUnderlines, false);
+    FlagProperty(p, "RTLReading", flRTLReading, false);
+    p.Integer("FrameColor", [](const TfrMemoView& v) { return v.FrameColor; },
+              [](TfrMemoView& v, int c) { v.FrameColor = c; }, types::TColor())
+        .Default(clBlack);
+    p.Integer("FrameType", [](const TfrMemoView& v) { return int(v.FrameType); },
+              [](TfrMemoView& v, int t) { v.FrameType = uint16_t(t); });
+    p.Enum("BandAlign", BandAlignType(), [](const TfrMemoView& v) { return v.BandAlign; },
+           [](TfrMemoView& v, TfrBandAlign a) { v.BandAlign = a; })
+        .Default(0);
+    p.Object("Font", [](const TfrMemoView& v) { return const_cast<TfrFont*>(&v.Font); },
+             [](TfrMemoView& v, TfrFont* f) {
+                 if (f)
+                     v.Font.Assign(f);
+             });
+    p.Object("FormulaText", [](const TfrMemoView& v) { return const_cast<TStrings*>(&v.Memo); },
+             [](TfrMemoView& v, TStrings* s) { v.SetFormulaText(s ? s->List() : TStringList()); });
+    p.String("FieldText", [](const TfrMemoView& v) { return v.FieldText; },
+             [](TfrMemoView& v, std::string s) { v.FieldText = s; });
+    p.String("FieldAlias", [](const TfrMemoView& v) { return v.FieldAlias; },
+             [](TfrMemoView& v, std::string s) { v.FieldAlias = s; });
+    p.String("TableAlias", [](const TfrMemoView& v) { return v.TableAlias; },
+             [](TfrMemoView& v, std::string s) { v.TableAlias = s; });
+    p.Object("Highlight", [](const TfrMemoView& v) { return const_cast<TfrHighlightAttr*>(&v.Highlight); });
+    p.Event("GetHighlight", KestrinBooleanEventType(), &TfrMemoView::GetHighlight);
+    p.String("Format", [](const TfrMemoView& v) { return v.Format; },
+             [](TfrMemoView& v, std::string s) { v.Format = s; });
+    p.Integer("LineSpacing", [](const TfrMemoView& v) { return v.LineSpacing; },
+              [](TfrMemoView& v, int s) { v.LineSpacing = s; })
+        .Default(2);
+    p.Integer("CharSpacing", [](const TfrMemoView& v) { return v.CharSpacing; },
+              [](TfrMemoView& v, int s) { v.CharSpacing = s; })
+        .Default(0);
+    p.Integer("Alignment", [](const TfrMemoView& v) { return v.Alignment; },
+              [](TfrMemoView& v, int a) { v.Alignment = a; });
+}
+
+TfrMemoView::TfrMemoView(TComponent* owner) : TfrStretcheable(owner)
+{
+    Typ = gtMemo;
+    Flags = flStretched | flWordWrap | flHideZeros;
+}
+
+static std::string SingleLine(const TStringList& l) { return l.Count() == 1 ? l[0] : std::string(); }
+
+void TfrMemoView::SetFormulaText(const TStringList& lines)
+{
+    std::string oldLine = SingleLine(Memo.List());
+    Memo.List() = lines;
+    if (HasState(csLoading) || HasState(csReading))
+        return;
+    std::string newLine = SingleLine(lines);
+    if (FieldText == oldLine)
+        FieldText = newLine;
+    if (FieldAlias == oldLine)
+        FieldAlias = newLine;
+}
+
+void TfrMemoView::SaveToStream(TStream& s)
+{
+    TfrView::SaveToStream(s);
+    WriteFrString(s, Font.Name);
+    WriteI32(s, Font.Size);
+    WriteU16(s, Font.Style);
+    WriteI32(s, Font.Color);
+    WriteI32(s, Alignment);
+    WriteU16(s, uint16_t(Font.Charset));
+    WriteI32(s, LineSpacing);
+    WriteI32(s, CharSpacing);
+}
+
+void TfrMemoView::LoadFromStream(TStream& s)
+{
+    TfrView::LoadFromStream(s);
+    Font.Name = ReadFrString(s);
+    Font.Size = ReadI32(s);
+    Font.Style = ReadU16(s);
+    Font.Color = ReadI32(s);
+    Alignment = ReadI32(s);
+    uint16_t charset = ReadU16(s);
+    Font.Charset = frVersion() < 23 ? 1 : (charset & 0xFF);
+    if (frVersion() >= 24) {
+        LineSpacing = ReadI32(s);
+        CharSpacing = ReadI32(s);
+    }
+    // Text read from a record keeps the lines it was stored in.
+    SetFlag(flWordWrap, false);
+}
+
+void TfrMemoView::PrepareText()
+{
+    if (Memo.Count() == 0 || GetFlag(flTextOnly)) {
+        Memo1.List() = Memo.List();
+        return;
+    }
+    TfrReport* report = frEngine().CurReport;
+    std::string formula = Memo.Count() == 1 ? Memo.List()[0] : Memo.List().Text();
+    std::string text = report ? report->ExpressionValue(formula) : formula;
+    Memo1.List().SetText(text);
+    if (!text.empty() && (text.back() == '\n'))
+        Memo1.List().Add("");
+    if (text.empty())
+        Memo1.List().Clear();
+}
+
+bool TfrMemoView::Fits(const std::string& s, int width)
+{
+    int w = ReportTextMetrics().TextWidth(Font, s) + CharSpacing * int(s.size());
+    return w <= width;
+}
+
+std::vector<int> HyphenPositions(const std::string& word)
+{
+    std::vector<int> points;
+    std::string w = platform::base::UpperCase(word);
+    int n = int(w.size());
+    if (n < 4)
+        return points;
+    // Windows-1251 capitals.
+    auto vowel = [](unsigned char c) {
+        return c == 0xA8 || c == 0xC0 || c == 0xC5 || c == 0xC8 || c == 0xCE || c == 0xD3 || c == 0xDB ||
+               c == 0xDD || c == 0xDE || c == 0xDF;
+    };
+    auto sign = [](unsigned char c) { return c == 0xDA || c == 0xDC; };
+    for (int i = 2; i <= n - 2; ++i) {
+        unsigned char a = w[i - 1], b = w[i], c = i + 1 <= n - 1 ? w[i + 1] : 0;
+        bool cv = i + 1 <= n - 1 && vowel(c);
+        if ((vowel(a) && vowel(b)) || (vowel(a) && !vowel(b) && cv) || (!vowel(a) && !vowel(b) && !sign(b) && cv))
+            points.push_back(i);
+    }
+    return points;
+}
+
+void TfrMemoView::WrapLine(const std::string& s, int width)
+{
+    auto& out = frEngine().WorkLines;
+    const std::string pe(1, '\1');
+    if (s.find_first_of("\r\n") == std::string::npos && (s.size() < 2 || Fits(s, width))) {
+        out.Add(s + pe);
+        return;
+    }
+    size_t start = 0, cur = 0;
+    bool spaceSeen = false;
+    size_t lastSpace = 0;
+    while (cur < s.size()) {
+        char ch = s[cur];
+        if (ch == '\r' || ch == '\n') {
+            out.Add(s.substr(start, cur - start) + pe);
+            while (cur < s.size() && (s[cur] == '\r' || s[cur] == '\n'))
+                ++cur;
+            start = cur;
+            spaceSeen = false;
+            continue;
+        }
+        if (ch == ' ') {
+            spaceSeen = true;
+            lastSpace = cur;
+            ++cur;
+            continue;
+        }
+        if (Fits(s.substr(start, cur - start + 1), width)) {
+            ++cur;
+            continue;
+        }
+        bool broken = false;
+        if (GetFlag(flWordBreak)) {
+            size_t wordStart = spaceSeen ? lastSpace + 1 : start;
+            size_t wordEnd = s.find_first_of(" ,-.", cur);
+            if (wordEnd == std::string::npos)
+                wordEnd = s.size();
+            size_t chosen = 0;
+            for (int p : HyphenPositions(s.substr(wordStart, wordEnd - wordStart))) {
+                size_t point = wordStart + size_t(p);
+                if (point > start && Fits(s.substr(start, point - start) + "-", width))
+                    chosen = point;
+            }
+            if (chosen) {
+                out.Add(s.substr(start, chosen - start) + "-");
+                start = cur = chosen;
+                broken = true;
+            }
+        }
+        if (!broken) {
+            if (spaceSeen) {
+                out.Add(s.substr(start, lastSpace - start));
+                start = lastSpace + 1;
+            } else {
+                if (cur == start)
+                    ++cur; // a character wider than the line still takes one line
+                out.Add(s.substr(start, cur - start));
+                start = cur;
+            }
+        }
+        spaceSeen = false;
+        if (cur < start)
+            cur = start;
+    }
+    if (start < s.size())
+        out.Add(s.substr(start) + pe);
+}
+
+void TfrMemoView::WrapText()
+{
+    auto& e = frEngine();
+    e.WorkLines.Clear();
+    TfrTextMetrics& m = ReportTextMetrics();
+    int fontHeight = m.FontHeight(Font);
+    bool rotated = (Alignment & 4) != 0;
+    int width = (rotated ? dy - 2 * GapY : dx - 2 * GapX);
+    LineHeight = LineSpacing + fontHeight;
+    const TStringList& text = Memo1.List();
+    bool wrapped = text.Text().find('\1') != std::string::npos;
+    if (e.DocMode == 0 && text.Count() == 1 && !text[0].empty() && text[0][0] == '[' && !Fits(text[0], width)) {
+        e.WorkLines.Add(text[0]);
+    } else {
+        for (const auto& line : text.Items()) {
+            if (wrapped)
+                e.WorkLines.Add(line);
+            else if (GetFlag(flWordWrap))
+                WrapLine(line, width);
+            else
+                e.WorkLines.Add(line + '\1');
+        }
+    }
+    e.TextHeight = e.WorkLines.Count() * LineHeight + 2 * GapY;
+}
+
+int TfrMemoView::MeasureWidth(const TStringList& text)
+{
+    int w = 0;
+    for (auto line : text.Items()) {
+        std::erase(line, '\1');
+        w = std::max(w, ReportTextMetrics().TextWidth(Font, line) + CharSpacing * int(line.size()));
+    }
+    return int(std::lround(w + FrameWidth + 2 * GapX + 1));
+}
+
+void TfrMemoView::ApplyHighlight(TfrFont& savedFont, int32_t& savedFill)
+{
+    savedFont.Assign(&Font);
+    savedFill = FillColor;
+    if (GetHighlight.Assigned()) {
+        std::optional<bool> on;
+        GetHighlight(on);
+        if (on.value_or(false)) {
+            Font.Style = Highlight.FontStyle;
+            Font.Color = Highlight.FontColor;
+            FillColor = Highlight.FillColor;
+        }
+    }
+}
+
+int TfrMemoView::MeasureHeight()
+{
+    StretchState = 1;
+    PrepareDraw();
+    if (!Visible)
+        return 0;
+    PrepareText();
+    if (Memo1.Count() == 0)
+        return 0;
+    TfrFont savedFont;
+    int32_t savedFill;
+    ApplyHighlight(savedFont, savedFill);
+    WrapText();
+    Memo1.List() = frEngine().WorkLines;
+    Font.Assign(&savedFont);
+    FillColor = savedFill;
+    return frEngine().TextHeight;
+}
+
+void TfrMemoView::WritePrepared(TStream& s)
+{
+    PrepareDraw();
+    if (StretchState == 0)
+        PrepareText();
+    // State 1: the text measured just before; state 2: the rest kept from the last part.
+    if (!Visible) {
+        StretchState = 0;
+        return;
+    }
+    if (StretchState == 0 && Memo1.Count() > 0) {
+        WrapText();
+        Memo1.List() = frEngine().WorkLines;
+    }
+    TfrFont savedFont;
+    int32_t savedFill;
+    ApplyHighlight(savedFont, savedFill);
+    TStringList rest;
+    if (StretchState == 2) {
+        // Only the lines that fit the view's height go to this part.
+        int fontHeight = ReportTextMetrics().FontHeight(Font);
+        int step = fontHeight + LineSpacing;
+        int fit = step > 0 ? std::max(0, (dy - 2 * GapY) / step) : Memo1.Count();
+        TStringList all = Memo1.List();
+        TStringList part;
+        for (int i = 0; i < all.Count(); ++i)
+            (i < fit ? part : rest).Add(all[i]);
+        if (part.Text().find('\1') == std::string::npos)
+            part.Add("\1");
+        Memo1.List() = part;
+    }
+    int sy = y, sdx = dx;
+    TfrBandAlign savedAlign = BandAlign;
+    ApplyBandAlignOutput();
+    if (BandAlign == baWidth)
+        BandAlign = baNone;
+    std::string value = Memo1.List().Text();
+    if (!(GetFlag(flSuppress) && value == LastValue)) {
+        WriteU8(s, Typ);
+        SaveToStream(s);
+        if (GetFlag(flSuppress))
+            LastValue = value;
+    }
+    y = sy;
+    dx = sdx;
+    BandAlign = savedAlign;
+    if (StretchState == 2)
+        Memo1.List() = rest;
+    Font.Assign(&savedFont);
+    FillColor = savedFill;
+    StretchState = 0;
+}
+
+} // namespace orv::reports

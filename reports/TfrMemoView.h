@@ -1,0 +1,91 @@
+#pragma once
+
+#include "reports/TfrView.h"
+
+namespace orv::reports {
+
+// The font of a memo: style bits as stored in records (1 italic, 2 bold,
+// 4 underline, 8 strike-out).
+class TfrFont : public platform::component::TPersistent
+{
+    ORV_CLASS(TfrFont, platform::component::TPersistent)
+
+public:
+    TfrFont() = default;
+    std::string Name = "Arial";
+    int Size = 10;
+    uint16_t Style = 0;
+    int32_t Color = clBlack;
+    int Charset = 1;
+
+    void Assign(const TPersistent* source) override;
+};
+
+class TfrHighlightAttr : public platform::component::TPersistent
+{
+    ORV_CLASS(TfrHighlightAttr, platform::component::TPersistent)
+
+public:
+    TfrHighlightAttr() = default;
+    uint16_t FontStyle = 2; // bold
+    int32_t FontColor = clBlack;
+    int32_t FillColor = clWhite;
+};
+
+// The text object: its formula is evaluated, formatted, wrapped to its width
+// and written into prepared pages.
+class TfrMemoView : public TfrStretcheable
+{
+    ORV_CLASS(TfrMemoView, TfrStretcheable)
+
+public:
+    enum : uint16_t {
+        flWordWrap = 2,
+        flWordBreak = 4,
+        flAutoWidth = 8,
+        flTextOnly = 16,
+        flSuppress = 32,
+        flHideZeros = 64,
+        flUnderlines = 128,
+        flRTLReading = 256,
+    };
+    explicit TfrMemoView(TComponent* owner);
+
+    TfrHighlightAttr Highlight;
+    TKestrinBooleanEvent GetHighlight;
+    int Alignment = 0;
+    TfrFont Font;
+    std::string LastValue;
+    bool Wrapped = false;
+    std::string FieldText, FieldAlias, TableAlias;
+    int LineHeight = 0;
+    int LineSpacing = 2;
+    int CharSpacing = 0;
+
+    // Writing keeps FieldText and FieldAlias in step with a one-line formula.
+    void SetFormulaText(const platform::base::TStringList& lines);
+
+    void LoadFromStream(TStream& s) override;
+    void SaveToStream(TStream& s) override;
+    void WritePrepared(TStream& s) override;
+    int MeasureHeight() override;
+    int MinimalHeight() override { return LineHeight; }
+    int RemainingHeight() override { return Memo1.Count() * LineHeight; }
+
+    // Evaluates the formula into the prepared text.
+    void PrepareText();
+    // Wraps the prepared text into the engine's work lines; sets the text
+    // height and the line height.
+    void WrapText();
+    int MeasureWidth(const platform::base::TStringList& text);
+
+private:
+    void ApplyHighlight(TfrFont& savedFont, int32_t& savedFill);
+    void WrapLine(const std::string& s, int width);
+    bool Fits(const std::string& s, int width);
+};
+
+// Hyphenation points of a Cyrillic word (positions after which it may break).
+std::vector<int> HyphenPositions(const std::string& word);
+
+} // namespace orv::reports

@@ -1,0 +1,189 @@
+#pragma once
+
+#include "platform/component/Component.h"
+#include "platform/component/Event.h"
+#include "platform/component/Strings.h"
+#include "platform/base/Stream.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace orv::reports {
+
+using platform::base::TStream;
+using platform::component::TComponent;
+using platform::component::TStrings;
+
+class TfrPage;
+class TfrBand;
+
+// Kind codes of views, stored in every object record of a prepared page.
+enum : uint8_t { gtMemo = 0, gtPicture = 1, gtBand = 2, gtSubReport = 3, gtLine = 4, gtAddIn = 10 };
+
+enum TfrBandAlign { baNone, baLeft, baRight, baCenter, baWidth, baBottom, baTop };
+
+inline constexpr int32_t clNone = 0x1FFFFFFF;
+inline constexpr int32_t clBlack = 0;
+inline constexpr int32_t clWhite = 0xFFFFFF;
+
+// Flag bit shared by every view.
+inline constexpr uint16_t flStretched = 1;
+
+// A handler that answers a Boolean (GetEOF, GetHighlight); a handler that
+// yields no value leaves the answer empty and each caller decides.
+using TKestrinBooleanEvent = platform::component::TEvent<std::optional<bool>&>;
+// A group condition: the handler reads and sets the text.
+using TStringConditionEvent = platform::component::TEvent<std::string&>;
+const platform::component::TTypeInfo* KestrinBooleanEventType();
+const platform::component::TTypeInfo* StringConditionEventType();
+const platform::component::TTypeInfo* BandAlignType();
+
+// The base of every object on a report page: position in report pixels,
+// frame, fill, flags, and the source text (design) and prepared text
+// (output). Views are owned by the report; their page keeps them listed.
+class TfrView : public TComponent
+{
+    ORV_CLASS(TfrView, TComponent)
+
+public:
+    explicit TfrView(TComponent* owner);
+    ~TfrView() override;
+
+    int32_t FrameColor = clBlack;
+    int32_t FillColor = clNone;
+    uint16_t FrameType = 0;
+    float FrameWidth = 1.0f;
+    std::string Format;
+    TfrBandAlign BandAlign = baNone;
+    TfrBand* Parent = nullptr; // the run-time band of a band view, or the band a view lies on
+    TfrPage* ParentPage = nullptr;
+    TStrings Memo;  // source text
+    TStrings Memo1; // prepared text
+    uint8_t Typ = gtAddIn;
+    int ID = 0;
+    int x = 0, y = 0, dx = 0, dy = 0;
+    uint16_t Flags = flStretched;
+    uint16_t FrameStyle = 0;
+    bool Visible = true;
+    int GapX = 2, GapY = 1;
+
+    bool GetFlag(uint16_t bit) const { return (Flags & bit) != 0; }
+    void SetFlag(uint16_t bit, bool on) { Flags = on ? (Flags | bit) : (Flags & ~bit); }
+    void SetBounds(int left, int top, int width, int height);
+
+    // The view record (prepared pages, copies).
+    virtual void LoadFromStream(TStream& s);
+    virtual void SaveToStream(TStream& s);
+    // Output into a prepared page's objects stream: kind, class, record.
+    virtual void WritePrepared(TStream& s);
+    virtual void AssignView(TfrView* from);
+    // Called by the band machinery before a view is output.
+    void PrepareDraw();
+
+    bool HasParent() const override { return true; }
+    TComponent* GetParentComponent() const override;
+    void SetParentComponent(TComponent* parent) override;
+
+protected:
+    void ApplyBandAlignOutput();
+};
+
+// A view whose height can follow its content and be split over pages.
+class TfrStretcheable : public TfrView
+{
+    ORV_CLASS(TfrStretcheable, TfrView)
+
+public:
+    explicit TfrStretcheable(TComponent* owner) : TfrView(owner) {}
+
+    uint8_t StretchState = 0; // 0 whole, 1 measured, 2 partial output
+    virtual int MeasureHeight() = 0;
+    virtual int MinimalHeight() = 0;
+    virtual int RemainingHeight() = 0;
+};
+
+// A horizontal or vertical line drawn with the frame settings.
+class TfrLineView : public TfrStretcheable
+{
+    ORV_CLASS(TfrLineView, TfrStretcheable)
+
+public:
+    explicit TfrLineView(TComponent* owner);
+    int MeasureHeight() override;
+    int MinimalHeight() override { return 1; }
+    int RemainingHeight() override { return m_remaining; }
+    void WritePrepared(TStream& s) override;
+
+private:
+    int m_remaining = 0;
+};
+
+// The image of a picture view: the kind code of its record and the bytes the
+// image stores itself as (a BMP or JPEG file, a metafile, an icon).
+class TfrPicture : public platform::component::TPersistent
+{
+    ORV_CLASS(TfrPicture, platform::component::TPersistent)
+
+public:
+    enum Kind : uint8_t { pkNone = 0, pkBitmap = 1, pkMetafile = 2, pkIcon = 3, pkJpeg = 4 };
+    TfrPicture() = default;
+
+    uint8_t ImageKind = pkNone;
+    std::string Data;
+
+    bool Empty() const { return ImageKind == pkNone || Data.empty(); }
+    void Clear();
+    // Takes a file, its kind told from its first bytes; unknown data raises.
+    void LoadFromFile(const std::string& fileName);
+    void LoadFromBytes(std::string bytes);
+    // Natural size in pixels (bitmaps and JPEG files); 0 when unknown.
+    int Width() const;
+    int Height() const;
+    // Drawing layers call this first: a metafile cannot be shown here.
+    void CheckShowable() const;
+
+    void Assign(const TPersistent* source) override;
+    void DefineProperties(platform::component::TFiler& filer) override;
+};
+
+class TfrPictureView : public TfrView
+{
+    ORV_CLASS(TfrPictureView, TfrView)
+
+public:
+    enum : uint16_t { flPictCenter = 2, flPictRatio = 4 };
+    enum TfrPictureType { btBMP, btJPG, btWMF, btICO };
+    explicit TfrPictureView(TComponent* owner);
+
+    TfrPicture Picture;
+    TfrPictureType BlobType = btBMP;
+
+    void LoadFromStream(TStream& s) override;
+    void SaveToStream(TStream& s) override;
+};
+
+// Shows another page of the report in place of itself.
+class TfrSubReportView : public TfrView
+{
+    ORV_CLASS(TfrSubReportView, TfrView)
+
+public:
+    explicit TfrSubReportView(TComponent* owner);
+    int SubPage = 0;
+
+    void LoadFromStream(TStream& s) override;
+    void SaveToStream(TStream& s) override;
+    void AssignView(TfrView* from) override;
+    void GetChildren(const platform::component::TGetChildProc& proc, TComponent* root) override;
+    TComponent* GetChildOwner() override { return Owner(); }
+};
+
+// Views by kind code (prepared pages, copies) and the object numbers they take.
+TfrView* CreateViewByKind(uint8_t kind, const std::string& className, TComponent* owner);
+int& frObjectCounter();
+
+// Registers the view, band view and page classes for component streaming.
+void RegisterReportClasses();
+
+} // namespace orv::reports

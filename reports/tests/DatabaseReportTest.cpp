@@ -1,0 +1,216 @@
+#include "reports/tests/ReportTestSupport.h"
+
+#include "reports/ReportGates.h"
+#include "reports/TfrPdfExport.h"
+#include "reports/TfrIBReport.h"
+
+#include "core/TTableSet.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+#include "schema/testing/SchemaFixture.h"
+#include "script/EvalVariables.h"
+
+namespace orv::reports::test {
+
+using platform::base::TVariant;
+
+namespace {
+
+// Output of a command (the poppler tools check our PDF files).
+std::string Command(const std::string& cmd)
+{
+    std::string out;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f)
+        return out;
+    char buf[256];
+    while (fgets(buf, sizeof buf, f))
+        out += buf;
+    pclose(f);
+    // Runs of blanks become one: the tools align their columns.
+    std::string squeezed;
+    for (char c : out)
+        if (!(c == ' ' && !squeezed.empty() && squeezed.back() == ' '))
+            squeezed += c;
+    return squeezed;
+}
+
+// The roles of a registered table as the configuration would give them.
+class TDocConf : public core::TTableConf
+{
+public:
+    using TTableConf::TTableConf;
+    std::string IDField() override { return "ID"; }
+    std::string GIDField() override { return "GID"; }
+    std::string FlagsField() override { return ""; }
+    std::string DateField() override { return "DDATE"; }
+    std::string NumberField() override { return "NUMBER"; }
+    std::string ItemIDField() override { return ""; }
+    std::string LangIDField() override { return ""; }
+    std::string SourceTable() override { return ""; }
+    std::string ItemGenerator() override { return ""; }
+};
+
+} // namespace
+
+class DatabaseReportTest : public schema::test::SchemaTest
+{
+protected:
+    void SetUp() override
+    {
+        SchemaTest::SetUp();
+        ReportTest::StartEngine();
+        RegisterReportGates();
+        ReportDatabase() = &Db();
+        ExecSQL("create table RDOC (ID integer not null primary key, GID integer, NUMBER varchar(20), DDATE date, "
+                "CLIENT integer, AMOUNT numeric(18,2))");
+        ExecSQL("create table RCLIENT (ID integer not null primary key, NAME varchar(30))");
+        ExecSQL("insert into RCLIENT values (7, 'Acme')");
+        ExecSQL("insert into RCLIENT values (8, 'Bolt')");
+        ExecSQL("insert into RDOC values (1, 10, 'D-1', '2024-01-05', 7, 10.50)");
+        ExecSQL("insert into RDOC values (2, 10, 'D-2', '2024-01-31', 8, 20.25)");
+        ExecSQL("insert into RDOC values (3, 11, 'D-3', '2024-02-01', 7, 5.00)");
+        query = std::make_unique<platform::db::TIBSQL>(&Db());
+        tableSet = std::make_unique<core::TTableSet>(query.get(), [] { return 0; });
+        tableSet->AddTable(std::make_unique<TDocConf>(tableSet.get(), "RDOC"));
+        ReportTableSet() = tableSet.get();
+        ReportTitleSelect() = [](const std::string& id) { return "(select NAME from RCLIENT where ID=" + id + ") "; };
+        variables = std::make_unique<script::TPrivateVariables>();
+    }
+
+    void TearDown() override
+    {
+        ReportTitleSelect() = nullptr;
+        ReportTableSet() = nullptr;
+        ReportDatabase() = nullptr;
+        ReportTest::StopEngine();
+        tableSet.reset();
+        query.reset();
+        SchemaTest::TearDown();
+    }
+
+    std::unique_ptr<TfrIBReport> NewReport()
+    {
+        auto r = std::make_unique<TfrIBReport>(nullptr);
+        r->SetName("DocReport");
+        r->ShowProgress = false;
+        r->Variables = variables.get();
+        return r;
+    }
+
+    void SetVariable(const std::string& name, const TVariant& value)
+    {
+        variables->AddVariable(name)->SetAsVariant(value);
+    }
+
+    std::unique_ptr<platform::db::TIBSQL> query;
+    std::unique_ptr<core::TTableSet> tableSet;
+    std::unique_ptr<script::TPrivateVariables> variables;
+};
+
+TEST_F(DatabaseReportTest, BandSQLRunsOnTheReportsOwnTransaction)
+{
+    auto r = NewReport();
+    TfrPage* p = ReportTest::AddPage(*r);
+    ReportTest::AddBand(p, btMasterData, "MasterData1", 0, 20)->Memo.List().Add(
+        "select NUMBER, AMOUNT from RDOC where GID = :GID order by ID");
+    ReportTest::AddMemo(p, "Num", 0, 2, 100, 16, "NUMBER");
+    ReportTest::AddMemo(p, "Amount", 100, 2, 100, 16, "AMOUNT")->Format = "0.00";
+    ReportTest::AddBand(p, btMasterFooter, "Footer", 30, 20);
+    ReportTest::AddMemo(p, "Total", 100, 32, 100, 16, "SUM(\"AMOUNT\")")->Format = "0.00";
+    SetVariable("GID", TVariant(10));
+    ASSERT_TRUE(r->Prepare()) << ReportTest::UI().LastError;
+    EXPECT_EQ(ReportTest::Dump(*r), "page 1\n"
+                                    "  0 0,12 100x16 D-1\n"
+                                    "  0 100,12 100x16 10.50\n"
+                                    "  0 0,32 100x16 D-2\n"
+                                    "  0 100,32 100x16 20.25\n"
+                                    "  0 100,52 100x16 30.75\n");
+    // The outermost preparation committed its transaction.
+    EXPECT_FALSE(r->Transaction().InTransaction());
+
+    // Written to PDF headless, read back by the poppler tools.
+    r->Title = "Documents";
+    std::string pdf = DatabasePath() + ".pdf";
+    SavePreparedPdf(*r, pdf);
+    std::string info = Command("pdfinfo '" + pdf + "' 2>&1");
+    EXPECT_NE(info.find("Pages: 1"), std::string::npos) << info;
+    EXPECT_NE(info.find("Title: Documents"), std::string::npos) << info;
+    EXPECT_NE(info.find("595.28 x 841.89 pts (A4)"), std::string::npos) << info;
+    std::string text = Command("pdftotext -layout '" + pdf + "' - 2>&1");
+    EXPECT_NE(text.find("D-1"), std::string::npos) << text;
+    EXPECT_NE(text.find("20.25"), std::string::npos) << text;
+    EXPECT_NE(text.find("30.75"), std::string::npos) << text;
+}
+
+TEST_F(DatabaseReportTest, GeneratedSQLTakesTheCallersConditions)
+{
+    std::string generated;
+    auto generator = BandSQLGenerator();
+    BandSQLGenerator() = [&](TfrDataBandView* v) { return generated = generator(v); };
+    auto build = [&](TfrReport& r) {
+        TfrPage* p = ReportTest::AddPage(r);
+        auto* band = static_cast<TfrDataBandView*>(ReportTest::AddBand(p, btMasterData, "MasterData1", 0, 20));
+        band->TableName = "RDOC";
+        band->AutoCreateSQL = true;
+        band->ExplorerFilter = afObject | afToDate;
+        TfrMemoView* num = ReportTest::AddMemo(p, "Num", 0, 2, 100, 16, "NUM");
+        num->FieldText = "NUMBER";
+        num->FieldAlias = "NUM";
+        num->TableAlias = "M";
+        TfrMemoView* client = ReportTest::AddMemo(p, "Client", 100, 2, 100, 16, "CLIENTNAME");
+        client->FieldText = "%CLIENT";
+        client->FieldAlias = "CLIENTNAME";
+        client->TableAlias = "M";
+    };
+    SetVariable("ID", TVariant(2));
+    SetVariable("TO_DATE", TVariant::Date(platform::base::EncodeDate(2024, 1, 31)));
+    auto r = NewReport();
+    build(*r);
+    ASSERT_TRUE(r->Prepare()) << ReportTest::UI().LastError;
+    EXPECT_NE(generated.find("M.ID=:ID"), std::string::npos) << generated;
+    EXPECT_NE(generated.find("M.DDATE<(:TO_DATE+1)"), std::string::npos) << generated;
+    EXPECT_NE(generated.find("(select NAME from RCLIENT where ID=M.CLIENT)"), std::string::npos) << generated;
+    EXPECT_EQ(ReportTest::Dump(*r), "page 1\n  0 0,12 100x16 D-2\n  0 100,12 100x16 Bolt\n");
+    // Without the variable ID there is no id condition; the whole last day counts.
+    variables = std::make_unique<script::TPrivateVariables>();
+    SetVariable("TO_DATE", TVariant::Date(platform::base::EncodeDate(2024, 1, 31)));
+    auto r2 = NewReport();
+    build(*r2);
+    ASSERT_TRUE(r2->Prepare()) << ReportTest::UI().LastError;
+    EXPECT_EQ(generated.find(":ID"), std::string::npos) << generated;
+    EXPECT_EQ(ReportTest::Dump(*r2), "page 1\n"
+                                     "  0 0,12 100x16 D-1\n  0 100,12 100x16 Acme\n"
+                                     "  0 0,32 100x16 D-2\n  0 100,32 100x16 Bolt\n");
+}
+
+TEST_F(DatabaseReportTest, SQLErrorIsTheReportsErrorAndTheDesignComesBack)
+{
+    auto r = NewReport();
+    TfrPage* p = ReportTest::AddPage(*r);
+    ReportTest::AddBand(p, btMasterData, "MasterData1", 0, 20)->Memo.List().Add("select NOSUCH from RDOC");
+    ReportTest::AddMemo(p, "Num", 0, 2, 100, 16, "NUMBER");
+    EXPECT_FALSE(r->Prepare());
+    EXPECT_NE(ReportTest::UI().LastError.find("NOSUCH"), std::string::npos) << ReportTest::UI().LastError;
+    EXPECT_EQ(r->EMFPages.Count(), 0);
+    EXPECT_FALSE(r->Transaction().InTransaction());
+    ASSERT_EQ(r->Pages.Count(), 1);
+    auto* band = r->FindView("MasterData1");
+    ASSERT_TRUE(band);
+    EXPECT_EQ(band->Memo.List()[0], "select NOSUCH from RDOC");
+    band->Memo.List()[0] = "select NUMBER from RDOC order by ID";
+    ASSERT_TRUE(r->Prepare()) << ReportTest::UI().LastError;
+    EXPECT_EQ(r->EMFPages.Count(), 1);
+}
+
+TEST_F(DatabaseReportTest, GatesRegisterTheFourDesignersInOrder)
+{
+    std::vector<std::string> seen;
+    SetDesignerRegistrar([&](const TDesignerFactoryEntry& e) { seen.push_back(e.ClassName + ":" + std::to_string(e.Kind)); });
+    EXPECT_EQ(seen, (std::vector<std::string>{"SysFrameEdit:1", "Report:2", "SYSFRAMEGRID:3", "SysAction:4"}));
+    std::unique_ptr<platform::component::TComponent> designed(DesignerFactories()[1].Create(nullptr));
+    EXPECT_TRUE(platform::component::ObjectAs<TfrIBReport>(designed.get()));
+    SetDesignerRegistrar(nullptr);
+}
+
+} // namespace orv::reports::test

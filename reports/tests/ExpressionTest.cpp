@@ -1,0 +1,202 @@
+#include "reports/tests/ReportTestSupport.h"
+
+#include "platform/base/Exception.h"
+
+namespace orv::reports::test {
+
+using platform::base::TVariant;
+
+// One master band over VALS (groups A, B) with a group footer, a master
+// footer and a memo under test.
+class ExpressionTest : public ReportTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        TTable vals{{"GRP", "V", "I", "D", "S"}, {}};
+        double v[] = {5, 3, 7, -2, -8};
+        const char* g[] = {"A", "A", "A", "B", "B"};
+        for (int i = 0; i < 5; ++i)
+            vals.Rows.push_back({TVariant(g[i]), TVariant(v[i]), TVariant(0), TVariant::Date(45000.5), TVariant("s")});
+        tables["VALS"] = vals;
+        tables["EMPTY"] = TTable{{"GRP", "V"}, {}};
+    }
+
+    // Texts the memo in the given band kind prints, in order.
+    std::vector<std::string> Texts(const std::string& formula, int kind, const std::string& table = "VALS",
+                                   const std::string& format = {}, bool masterVisible = true)
+    {
+        auto r = NewReport();
+        TfrPage* p = AddPage(*r);
+        auto* gh = static_cast<TfrGroupHeaderBandView*>(AddBand(p, btGroupHeader, "GroupHeader", 0, 20));
+        gh->OnGetCondition.Set(
+            [](std::string& c) {
+                TVariant v;
+                CurrentDataBand()->DataSet->FieldValue("GRP", v);
+                c = v.AsString();
+            },
+            "GroupHeader.OnGetCondition");
+        TfrBandView* master = AddBand(p, btMasterData, "Master", 30, 20);
+        master->Memo.List().Add(table);
+        master->Visible = masterVisible;
+        AddBand(p, btGroupFooter, "GroupFooter", 60, 20);
+        AddBand(p, btMasterFooter, "MasterFooter", 90, 20);
+        int top = kind == btMasterData ? 30 : kind == btGroupFooter ? 60 : kind == btMasterFooter ? 90 : 0;
+        TfrMemoView* m = AddMemo(p, "Probe", 0, top + 2, 300, 16, formula);
+        m->Format = format;
+        lastResult = r->Prepare();
+        lastError = UI().LastError;
+        std::vector<std::string> out;
+        for (int i = 0; i < r->EMFPages.Count(); ++i)
+            for (TfrView* v : r->EMFPages.ObjectsToPage(i)->Objects) {
+                std::string t = v->Memo.List().Count() ? v->Memo.List()[0] : std::string();
+                std::erase(t, '\1');
+                out.push_back(t);
+            }
+        return out;
+    }
+
+    bool lastResult = false;
+    std::string lastError;
+};
+
+TEST_F(ExpressionTest, NamesResolveFieldsFirstThenTheScriptEngine)
+{
+    EXPECT_EQ(Texts("GRP", btMasterData), (std::vector<std::string>{"A", "A", "A", "B", "B"}));
+    EXPECT_EQ(Texts("GRP + \"!\"", btMasterData)[0], "A!");
+    EXPECT_EQ(Texts("Line", btMasterData), (std::vector<std::string>{"1", "2", "3", "1", "2"}));
+    EXPECT_EQ(Texts("LineThrough", btMasterData), (std::vector<std::string>{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(Texts("UPPER(\"x\") + LTRIM(STR(Page))", btMasterData)[0], "X1");
+    // FreeSpace: the page bottom (1059) less the current y of the band (30).
+    EXPECT_EQ(Texts("FreeSpace", btMasterData)[0], "1029");
+}
+
+TEST_F(ExpressionTest, UnknownNameIsAnUndefinedSymbol)
+{
+    EXPECT_TRUE(Texts("NOSUCH", btMasterData).empty());
+    EXPECT_FALSE(lastResult);
+    EXPECT_NE(lastError.find("Undefined symbol \"NOSUCH\""), std::string::npos) << lastError;
+    EXPECT_NE(lastError.find("Object: Probe"), std::string::npos);
+    // Inside a larger expression the engine reports it in its own words.
+    Texts("NOSUCH + 1", btMasterData);
+    EXPECT_NE(lastError.find("Unknown variable"), std::string::npos) << lastError;
+}
+
+TEST_F(ExpressionTest, FormatsAndHideZeros)
+{
+    struct Case
+    {
+        const char* formula;
+        const char* format;
+        const char* expected;
+    } cases[] = {
+        {"1234.5", "#,##0.00", "1 234.50"}, // the platform groups thousands with a blank
+        {"1234.5", "", "1234.5"},
+        {"0.0", "", ""},            // a computed zero is hidden
+        {"I", "", "0"},             // an integer zero from a field is not
+        {"D", "dd.mm.yyyy", "15.03.2023"},
+        {"D", "", "15.03.2023 12:00:00"},
+        {"S", "0.00", "s"},
+        {"NIL", "0.00", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        auto texts = Texts(c.formula, btMasterData, "VALS", c.format);
+        ASSERT_FALSE(texts.empty()) << lastError;
+        EXPECT_EQ(texts[0], c.expected);
+    }
+}
+
+TEST_F(ExpressionTest, AggregatesResetWithTheirFooters)
+{
+    struct Case
+    {
+        const char* formula;
+        int kind;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"SUM(\"V\")", btGroupFooter, {"15", "-10"}},
+        {"AVG(\"V\")", btGroupFooter, {"5", "-5"}},
+        {"MIN(\"V\")", btGroupFooter, {"3", "-8"}},
+        {"MAX(\"V\")", btGroupFooter, {"7", "-2"}},       // only negatives: the largest of them
+        {"COUNT()", btGroupFooter, {"3", "2"}},
+        {"SUM(\"V\")", btMasterFooter, {"5"}},             // since the master footer was last shown
+        {"SUM(\"V\", \"Master\")", btMasterFooter, {"5"}},
+        {"SUM(\"V\", \"Other\")", btMasterFooter, {""}},   // another band: nothing applies (0 is hidden)
+        {"MAX(\"V * 2\")", btMasterFooter, {"14"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.formula);
+        EXPECT_EQ(Texts(c.formula, c.kind), c.expected) << lastError;
+    }
+}
+
+TEST_F(ExpressionTest, MinAndMaxOverNoRecordsAreEmpty)
+{
+    // The master footer of an empty source is not shown; a summary is.
+    for (const char* f : {"MIN(\"V\")", "MAX(\"V\")"}) {
+        SCOPED_TRACE(f);
+        auto r = NewReport();
+        TfrPage* p = AddPage(*r);
+        AddBand(p, btMasterData, "Master", 0, 20)->Memo.List().Add("EMPTY");
+        AddBand(p, btReportSummary, "Summary", 30, 20);
+        AddMemo(p, "S", 0, 32, 100, 16, std::string("\"[\" + ") + f + " + \"]\"");
+        AddMemo(p, "T", 100, 32, 100, 16, f)->Format = "0.00";
+        ASSERT_TRUE(r->Prepare()) << UI().LastError;
+        std::string dump = Dump(*r);
+        EXPECT_NE(dump.find("0,12 100x16 []"), std::string::npos) << dump;
+        EXPECT_EQ(dump.find("100,12 100x16 "), std::string::npos) << dump;
+    }
+}
+
+TEST_F(ExpressionTest, CountOfAnInvisibleBandNeedsTheExtraArgument)
+{
+    EXPECT_EQ(Texts("COUNT(\"\", \"1\")", btMasterFooter, "VALS", "", false), (std::vector<std::string>{"5"}));
+    EXPECT_EQ(Texts("COUNT()", btMasterFooter, "VALS", "", false), (std::vector<std::string>{""}));
+}
+
+TEST_F(ExpressionTest, TotalPagesIsKnownOnEveryPageOfADoublePass)
+{
+    auto r = NewReport();
+    r->DoublePass = true;
+    r->ShowProgress = true;
+    TfrPage* p = AddPage(*r);
+    TfrBandView* b = AddBand(p, btMasterData, "Master", 0, 20);
+    b->Memo.List().Add("VALS");
+    b->SetFlag(flBandNewPageAfter, true);
+    AddMemo(p, "M", 0, 2, 200, 16, "LTRIM(STR(Page)) + \" of \" + LTRIM(STR(TotalPages))");
+    ASSERT_TRUE(r->Prepare());
+    ASSERT_EQ(r->EMFPages.Count(), 5);
+    EXPECT_NE(Dump(*r).find("1 of 5"), std::string::npos);
+    EXPECT_NE(Dump(*r).find("5 of 5"), std::string::npos);
+    const auto& log = UI().Log;
+    EXPECT_GE(log.IndexOf("progress Report preparing | Performing 1st pass:  1"), 0);
+    EXPECT_GE(log.IndexOf("label Processing page:  2 from 5"), 0);
+}
+
+TEST_F(ExpressionTest, PageListsForPrinting)
+{
+    auto r = NewReport();
+    for (int i = 0; i < 5; ++i)
+        r->EMFPages.Add(AddPage(*r));
+    EXPECT_EQ(r->PrintPageList("1,3-5"), (std::vector<int>{1, 3, 4, 5}));
+    EXPECT_EQ(r->PrintPageList(" 2- "), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(r->PrintPageList("5-3"), (std::vector<int>{}));
+    EXPECT_EQ(r->PrintPageList(""), (std::vector<int>{}));
+    EXPECT_THROW(r->PrintPageList("1,x"), platform::base::Exception);
+}
+
+TEST_F(ExpressionTest, VariablesCompareNamesWithoutCase)
+{
+    TfrVariables v;
+    v.SetValue("Total", TVariant(1));
+    v.SetValue("TOTAL", TVariant(2));
+    EXPECT_EQ(v.Count(), 1);
+    EXPECT_EQ(v.GetValue("total").AsInteger(), 2);
+    EXPECT_TRUE(v.GetValue("none").IsNull());
+    EXPECT_EQ(v.GetValueByIndex(5).AsInteger(), 0);
+    EXPECT_EQ(v.Names(5), "");
+}
+
+} // namespace orv::reports::test

@@ -1,0 +1,557 @@
+#include "reports/tests/ReportTestSupport.h"
+
+#include "platform/base/Exception.h"
+
+#include <iostream>
+
+namespace orv::reports::test {
+
+using platform::base::TVariant;
+
+class PrepareTest : public ReportTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        TTable customers{{"ID", "NAME", "CITY"}, {}};
+        const char* names[] = {"Ann", "Bob", "Cid", "Dan", "Eve"};
+        const char* cities[] = {"Oslo", "Oslo", "Rome", "Rome", "Rome"};
+        for (int i = 0; i < 5; ++i)
+            customers.Rows.push_back({TVariant(i + 1), TVariant(names[i]), TVariant(cities[i])});
+        tables["CUSTOMERS"] = customers;
+        TTable orders{{"CUST", "AMOUNT"}, {}};
+        int amounts[][2] = {{1, 10}, {1, 20}, {2, 5}, {4, 7}, {4, 8}, {4, 9}};
+        for (auto& a : amounts)
+            orders.Rows.push_back({TVariant(a[0]), TVariant(double(a[1]))});
+        tables["ORDERS"] = orders;
+        TTable many{{"N"}, {}};
+        for (int i = 1; i <= 60; ++i)
+            many.Rows.push_back({TVariant(i)});
+        tables["MANY"] = many;
+        TTable months{{"MONTH"}, {}};
+        for (int i = 1; i <= 9; ++i)
+            months.Rows.push_back({TVariant("M" + std::to_string(i))});
+        tables["MONTHS"] = months;
+    }
+
+    TfrBandView* Data(TfrPage* p, int kind, const std::string& name, int top, int height, const std::string& sql)
+    {
+        TfrBandView* b = AddBand(p, kind, name, top, height);
+        b->Memo.List().Add(sql);
+        return b;
+    }
+
+    std::string Run(TfrReport& r)
+    {
+        EXPECT_TRUE(r.Prepare());
+        return Dump(r);
+    }
+};
+
+// Each report of the catalogue is built by one function; the dumps list one
+// line per prepared page and per object (kind, position, size, text).
+struct TCatalogueCase
+{
+    const char* name;
+    void (*build)(PrepareTest& t, TfrReport& r);
+    const char* expected;
+};
+
+class CatalogueTest : public PrepareTest, public ::testing::WithParamInterface<TCatalogueCase>
+{
+public:
+    using PrepareTest::AddBand;
+    using PrepareTest::AddMemo;
+    using PrepareTest::AddPage;
+    using PrepareTest::Data;
+};
+
+#define T static_cast<CatalogueTest&>(t)
+
+static void TitleHeaderFooter(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = T.AddPage(r);
+    T.AddBand(p, btReportTitle, "Title", 0, 30);
+    T.AddMemo(p, "T1", 0, 5, 200, 20, "\"Customers\"");
+    T.AddBand(p, btPageHeader, "Header", 40, 20);
+    T.AddMemo(p, "H1", 0, 42, 100, 16, "\"Name\"");
+    T.Data(p, btMasterData, "Master", 70, 20, "CUSTOMERS");
+    T.AddMemo(p, "M1", 0, 72, 100, 16, "NAME");
+    T.AddMemo(p, "M2", 100, 72, 100, 16, "Line");
+    T.AddBand(p, btMasterFooter, "Footer", 100, 20);
+    T.AddMemo(p, "F1", 0, 102, 100, 16, "COUNT()");
+    T.AddBand(p, btPageFooter, "PageFooter", 130, 20);
+    T.AddMemo(p, "P1", 0, 132, 100, 16, "\"Page \" + LTRIM(STR(Page))");
+    T.AddBand(p, btReportSummary, "Summary", 160, 20);
+    T.AddMemo(p, "S1", 0, 162, 200, 16, "\"End\"");
+}
+
+static void Groups(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = T.AddPage(r);
+    auto* gh = static_cast<TfrGroupHeaderBandView*>(T.AddBand(p, btGroupHeader, "GroupCity", 0, 20));
+    gh->OnGetCondition.Set(
+        [](std::string& c) {
+            TVariant v;
+            CurrentDataBand()->DataSet->FieldValue("CITY", v);
+            c = v.AsString();
+        },
+        "GroupCity.OnGetCondition");
+    T.AddMemo(p, "G1", 0, 2, 100, 16, "CITY");
+    T.Data(p, btMasterData, "Master", 30, 20, "CUSTOMERS");
+    T.AddMemo(p, "M1", 20, 32, 100, 16, "NAME");
+    T.AddMemo(p, "M2", 120, 32, 60, 16, "Line");
+    T.AddBand(p, btGroupFooter, "GroupFooter", 60, 20);
+    T.AddMemo(p, "GF1", 0, 62, 100, 16, "COUNT()");
+    T.AddMemo(p, "GF2", 100, 62, 100, 16, "SUM(\"ID\")");
+}
+
+static void MasterDetail(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = T.AddPage(r);
+    T.Data(p, btMasterData, "Master", 0, 20, "CUSTOMERS");
+    T.AddMemo(p, "M1", 0, 2, 100, 16, "NAME");
+    T.AddBand(p, btDetailHeader, "DetailHeader", 30, 20);
+    T.AddMemo(p, "DH", 20, 32, 100, 16, "\"Orders\"");
+    T.Data(p, btDetailData, "Detail", 60, 20, "ORDERS/CUST=ID");
+    T.AddMemo(p, "D1", 20, 62, 100, 16, "AMOUNT");
+    T.AddBand(p, btDetailFooter, "DetailFooter", 90, 20);
+    T.AddMemo(p, "DF", 20, 92, 100, 16, "SUM(\"AMOUNT\")");
+    T.AddBand(p, btMasterFooter, "MasterFooter", 120, 20);
+    T.AddMemo(p, "MF", 0, 122, 100, 16, "SUM(\"AMOUNT\", \"Detail\")");
+}
+
+static void PrintIfDetailEmpty(PrepareTest& t, TfrReport& r)
+{
+    MasterDetail(t, r);
+    r.Pages[0]->FindObject("Master")->SetFlag(flBandPrintIfSubsetEmpty, true);
+}
+
+static void PageBreaks(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = T.AddPage(r);
+    p->pgMargins = {0, 0, 0, 700};
+    T.AddBand(p, btPageHeader, "Header", 0, 20);
+    T.AddMemo(p, "H1", 0, 2, 100, 16, "\"Numbers\"");
+    T.Data(p, btMasterData, "Master", 30, 40, "MANY");
+    T.AddMemo(p, "M1", 0, 32, 100, 16, "N");
+    T.AddBand(p, btPageFooter, "PageFooter", 80, 20);
+    T.AddMemo(p, "P1", 0, 82, 100, 16, "Page");
+}
+
+static void ForceNewPage(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = T.AddPage(r);
+    T.Data(p, btMasterData, "Master", 0, 20, "CUSTOMERS");
+    T.AddMemo(p, "M1", 0, 2, 100, 16, "NAME");
+    p->FindObject("Master")->SetFlag(flBandNewPageAfter, true);
+    r.Pages[0]->FindObject("Master")->Visible = true;
+    T.AddBand(p, btReportSummary, "Summary", 40, 20);
+    T.AddMemo(p, "S1", 0, 42, 100, 16, "\"Done\"");
+}
+
+static void DoublePassTotal(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = T.AddPage(r);
+    r.DoublePass = true;
+    T.Data(p, btMasterData, "Master", 0, 20, "CUSTOMERS");
+    T.AddMemo(p, "M1", 0, 2, 100, 16, "NAME");
+    p->FindObject("Master")->SetFlag(flBandNewPageAfter, true);
+    T.AddBand(p, btPageFooter, "PageFooter", 40, 20);
+    T.AddMemo(p, "P1", 0, 42, 200, 16, "LTRIM(STR(Page)) + \"/\" + LTRIM(STR(TotalPages))");
+}
+
+static void PageColumns(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = T.AddPage(r);
+    p->Columns = 2;
+    p->ColumnGap = 20;
+    p->pgMargins = {0, 0, 0, 980};
+    T.AddBand(p, btColumnHeader, "ColHeader", 0, 20);
+    T.AddMemo(p, "CH", 0, 2, 100, 16, "\"Col\"");
+    T.Data(p, btMasterData, "Master", 30, 20, "CUSTOMERS");
+    T.AddMemo(p, "M1", 0, 32, 100, 16, "NAME");
+}
+
+static void BandColumns(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = T.AddPage(r);
+    TfrBandView* b = T.Data(p, btMasterData, "Master", 0, 20, "CUSTOMERS");
+    b->Columns = 3;
+    b->ColumnWidth = 150;
+    b->ColumnGap = 10;
+    T.AddMemo(p, "M1", 0, 2, 100, 16, "NAME");
+    T.AddBand(p, btReportSummary, "Summary", 30, 20);
+    T.AddMemo(p, "S1", 0, 32, 100, 16, "\"End\"");
+}
+
+static void BreakedBand(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = T.AddPage(r);
+    p->pgMargins = {0, 0, 0, 990};
+    T.AddBand(p, btPageFooter, "PageFooter", 200, 10);
+    T.AddMemo(p, "P1", 0, 200, 50, 10, "Page");
+    TfrBandView* b = T.AddBand(p, btReportTitle, "Title", 0, 20);
+    b->SetFlag(flBandStretched | flBandBreaked, true);
+    TfrMemoView* m = T.AddMemo(p, "Long", 0, 0, 60, 20, "\"aaaa bbbb cccc dddd eeee ffff gggg hhhh iiii\"");
+    m->LineSpacing = 0;
+    m->Font.Size = 12;
+}
+
+static void SubReports(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = T.AddPage(r);
+    TfrPage* left = T.AddPage(r);
+    TfrPage* right = T.AddPage(r);
+    T.AddBand(p, btReportTitle, "Title", 0, 30);
+    auto place = [&](const char* name, int x, int page) {
+        auto* sub = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", &r));
+        sub->SetName(name);
+        sub->SetBounds(x, 5, 200, 20);
+        sub->SubPage = page;
+        sub->SetParentComponent(p);
+    };
+    place("SubLeft", 0, 1);
+    place("SubRight", 300, 2);
+    T.AddBand(p, btReportSummary, "Summary", 40, 20);
+    T.AddMemo(p, "S1", 0, 42, 100, 16, "\"After\"");
+    T.Data(left, btMasterData, "LeftData", 0, 20, "CUSTOMERS");
+    T.AddMemo(left, "L1", 0, 2, 100, 16, "NAME");
+    T.Data(right, btMasterData, "RightData", 0, 20, "ORDERS");
+    T.AddMemo(right, "R1", 0, 2, 100, 16, "AMOUNT");
+}
+
+static void CrossTab(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = T.AddPage(r);
+    T.AddBand(p, btPageHeader, "Header", 0, 20);
+    T.AddMemo(p, "H1", 0, 2, 60, 16, "\"Name\"");
+    T.Data(p, btMasterData, "Master", 30, 20, "CUSTOMERS");
+    T.AddMemo(p, "M1", 0, 32, 60, 16, "NAME");
+    TfrBandView* cross = T.Data(p, btCrossData, "Cross", 0, 0, "MONTHS");
+    cross->SetBounds(100, 0, 80, 200);
+    T.AddMemo(p, "C1", 110, 32, 60, 16, "MONTH");
+}
+
+static void PrintToPrevPage(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p1 = T.AddPage(r);
+    T.AddBand(p1, btReportTitle, "Title1", 0, 20);
+    T.AddMemo(p1, "A", 0, 2, 100, 16, "\"First\"");
+    TfrPage* p2 = T.AddPage(r);
+    p2->PrintToPrevPage = true;
+    T.AddBand(p2, btReportTitle, "Title2", 0, 20);
+    T.AddMemo(p2, "B", 0, 2, 100, 16, "\"Second\"");
+}
+
+#undef T
+
+TEST_P(CatalogueTest, GivesItsGoldenPages)
+{
+    auto r = NewReport();
+    GetParam().build(*this, *r);
+    std::string first = Run(*r);
+    EXPECT_EQ(first, GetParam().expected);
+    // The design is back as it was: a second preparation gives the same pages.
+    EXPECT_EQ(Run(*r), first);
+}
+
+const TCatalogueCase kCatalogue[] = {
+    {"TitleHeaderFooter", TitleHeaderFooter,
+     "page 1\n"
+     "  0 0,15 200x20 Customers\n"
+     "  0 0,42 100x16 Name\n"
+     "  0 0,62 100x16 Ann\n"
+     "  0 100,62 100x16 1\n"
+     "  0 0,82 100x16 Bob\n"
+     "  0 100,82 100x16 2\n"
+     "  0 0,102 100x16 Cid\n"
+     "  0 100,102 100x16 3\n"
+     "  0 0,122 100x16 Dan\n"
+     "  0 100,122 100x16 4\n"
+     "  0 0,142 100x16 Eve\n"
+     "  0 100,142 100x16 5\n"
+     "  0 0,162 100x16 5\n"
+     "  0 0,182 200x16 End\n"
+     "  0 0,1041 100x16 Page 1\n"},
+    {"Groups", Groups,
+     "page 1\n"
+     "  0 0,12 100x16 Oslo\n"
+     "  0 20,32 100x16 Ann\n"
+     "  0 120,32 60x16 1\n"
+     "  0 20,52 100x16 Bob\n"
+     "  0 120,52 60x16 2\n"
+     "  0 0,72 100x16 2\n"
+     "  0 100,72 100x16 3\n"
+     "  0 0,92 100x16 Rome\n"
+     "  0 20,112 100x16 Cid\n"
+     "  0 120,112 60x16 1\n"
+     "  0 20,132 100x16 Dan\n"
+     "  0 120,132 60x16 2\n"
+     "  0 20,152 100x16 Eve\n"
+     "  0 120,152 60x16 3\n"
+     "  0 0,172 100x16 3\n"
+     "  0 100,172 100x16 12\n"},
+    {"MasterDetail", MasterDetail,
+     "page 1\n"
+     "  0 0,12 100x16 Ann\n"
+     "  0 20,32 100x16 Orders\n"
+     "  0 20,52 100x16 10\n"
+     "  0 20,72 100x16 20\n"
+     "  0 20,92 100x16 30\n"
+     "  0 0,112 100x16 Bob\n"
+     "  0 20,132 100x16 Orders\n"
+     "  0 20,152 100x16 5\n"
+     "  0 20,172 100x16 5\n"
+     "  0 0,192 100x16 Dan\n"
+     "  0 20,212 100x16 Orders\n"
+     "  0 20,232 100x16 7\n"
+     "  0 20,252 100x16 8\n"
+     "  0 20,272 100x16 9\n"
+     "  0 20,292 100x16 24\n"
+     "  0 0,312 100x16 59\n"},
+    {"PrintIfDetailEmpty", PrintIfDetailEmpty,
+     "page 1\n"
+     "  0 0,12 100x16 Ann\n"
+     "  0 20,32 100x16 Orders\n"
+     "  0 20,52 100x16 10\n"
+     "  0 20,72 100x16 20\n"
+     "  0 20,92 100x16 30\n"
+     "  0 0,112 100x16 Bob\n"
+     "  0 20,132 100x16 Orders\n"
+     "  0 20,152 100x16 5\n"
+     "  0 20,172 100x16 5\n"
+     "  0 0,192 100x16 Cid\n"
+     "  0 0,212 100x16 Dan\n"
+     "  0 20,232 100x16 Orders\n"
+     "  0 20,252 100x16 7\n"
+     "  0 20,272 100x16 8\n"
+     "  0 20,292 100x16 9\n"
+     "  0 20,312 100x16 24\n"
+     "  0 0,332 100x16 Eve\n"
+     "  0 0,352 100x16 59\n"},
+    {"PageBreaks", PageBreaks,
+     "page 1\n"
+     "  0 0,12 100x16 Numbers\n"
+     "  0 0,32 100x16 1\n"
+     "  0 0,72 100x16 2\n"
+     "  0 0,112 100x16 3\n"
+     "  0 0,152 100x16 4\n"
+     "  0 0,192 100x16 5\n"
+     "  0 0,232 100x16 6\n"
+     "  0 0,272 100x16 7\n"
+     "  0 0,351 100x16 1\n"
+     "page 2\n"
+     "  0 0,12 100x16 Numbers\n"
+     "  0 0,32 100x16 8\n"
+     "  0 0,72 100x16 9\n"
+     "  0 0,112 100x16 10\n"
+     "  0 0,152 100x16 11\n"
+     "  0 0,192 100x16 12\n"
+     "  0 0,232 100x16 13\n"
+     "  0 0,272 100x16 14\n"
+     "  0 0,351 100x16 2\n"
+     "page 3\n"
+     "  0 0,12 100x16 Numbers\n"
+     "  0 0,32 100x16 15\n"
+     "  0 0,72 100x16 16\n"
+     "  0 0,112 100x16 17\n"
+     "  0 0,152 100x16 18\n"
+     "  0 0,192 100x16 19\n"
+     "  0 0,232 100x16 20\n"
+     "  0 0,272 100x16 21\n"
+     "  0 0,351 100x16 3\n"
+     "page 4\n"
+     "  0 0,12 100x16 Numbers\n"
+     "  0 0,32 100x16 22\n"
+     "  0 0,72 100x16 23\n"
+     "  0 0,112 100x16 24\n"
+     "  0 0,152 100x16 25\n"
+     "  0 0,192 100x16 26\n"
+     "  0 0,232 100x16 27\n"
+     "  0 0,272 100x16 28\n"
+     "  0 0,351 100x16 4\n"
+     "page 5\n"
+     "  0 0,12 100x16 Numbers\n"
+     "  0 0,32 100x16 29\n"
+     "  0 0,72 100x16 30\n"
+     "  0 0,112 100x16 31\n"
+     "  0 0,152 100x16 32\n"
+     "  0 0,192 100x16 33\n"
+     "  0 0,232 100x16 34\n"
+     "  0 0,272 100x16 35\n"
+     "  0 0,351 100x16 5\n"
+     "page 6\n"
+     "  0 0,12 100x16 Numbers\n"
+     "  0 0,32 100x16 36\n"
+     "  0 0,72 100x16 37\n"
+     "  0 0,112 100x16 38\n"
+     "  0 0,152 100x16 39\n"
+     "  0 0,192 100x16 40\n"
+     "  0 0,232 100x16 41\n"
+     "  0 0,272 100x16 42\n"
+     "  0 0,351 100x16 6\n"
+     "page 7\n"
+     "  0 0,12 100x16 Numbers\n"
+     "  0 0,32 100x16 43\n"
+     "  0 0,72 100x16 44\n"
+     "  0 0,112 100x16 45\n"
+     "  0 0,152 100x16 46\n"
+     "  0 0,192 100x16 47\n"
+     "  0 0,232 100x16 48\n"
+     "  0 0,272 100x16 49\n"
+     "  0 0,351 100x16 7\n"
+     "page 8\n"
+     "  0 0,12 100x16 Numbers\n"
+     "  0 0,32 100x16 50\n"
+     "  0 0,72 100x16 51\n"
+     "  0 0,112 100x16 52\n"
+     "  0 0,152 100x16 53\n"
+     "  0 0,192 100x16 54\n"
+     "  0 0,232 100x16 55\n"
+     "  0 0,272 100x16 56\n"
+     "  0 0,351 100x16 8\n"
+     "page 9\n"
+     "  0 0,12 100x16 Numbers\n"
+     "  0 0,32 100x16 57\n"
+     "  0 0,72 100x16 58\n"
+     "  0 0,112 100x16 59\n"
+     "  0 0,152 100x16 60\n"
+     "  0 0,351 100x16 9\n"},
+    {"ForceNewPage", ForceNewPage,
+     "page 1\n"
+     "  0 0,12 100x16 Ann\n"
+     "page 2\n"
+     "  0 0,12 100x16 Bob\n"
+     "page 3\n"
+     "  0 0,12 100x16 Cid\n"
+     "page 4\n"
+     "  0 0,12 100x16 Dan\n"
+     "page 5\n"
+     "  0 0,12 100x16 Eve\n"
+     "  0 0,32 100x16 Done\n"},
+    {"DoublePassTotal", DoublePassTotal,
+     "page 1\n"
+     "  0 0,12 100x16 Ann\n"
+     "  0 0,1041 200x16 1/5\n"
+     "page 2\n"
+     "  0 0,12 100x16 Bob\n"
+     "  0 0,1041 200x16 2/5\n"
+     "page 3\n"
+     "  0 0,12 100x16 Cid\n"
+     "  0 0,1041 200x16 3/5\n"
+     "page 4\n"
+     "  0 0,12 100x16 Dan\n"
+     "  0 0,1041 200x16 4/5\n"
+     "page 5\n"
+     "  0 0,12 100x16 Eve\n"
+     "  0 0,1041 200x16 5/5\n"},
+    {"PageColumns", PageColumns,
+     "page 1\n"
+     "  0 0,12 100x16 Col\n"
+     "  0 0,32 100x16 Ann\n"
+     "  0 0,52 100x16 Bob\n"
+     "  0 378,12 100x16 Col\n"
+     "  0 378,32 100x16 Cid\n"
+     "  0 378,52 100x16 Dan\n"
+     "page 2\n"
+     "  0 0,12 100x16 Col\n"
+     "  0 0,32 100x16 Eve\n"},
+    {"BandColumns", BandColumns,
+     "page 1\n"
+     "  0 0,12 100x16 Ann\n"
+     "  0 160,12 100x16 Bob\n"
+     "  0 320,12 100x16 Cid\n"
+     "  0 0,32 100x16 Dan\n"
+     "  0 160,32 100x16 Eve\n"
+     "  0 0,52 100x16 End\n"},
+    {"BreakedBand", BreakedBand,
+     "page 1\n"
+     "  0 0,10 60x58 aaaa|bbbb|cccc|\n"
+     "  0 0,69 50x10 1\n"
+     "page 2\n"
+     "  0 0,10 60x57 dddd|eeee|ffff|\n"
+     "  0 0,69 50x10 2\n"
+     "page 3\n"
+     "  0 0,10 60x51 gggg|hhhh|iiii\n"
+     "  0 0,69 50x10 3\n"},
+    {"SubReports", SubReports,
+     "page 1\n"
+     "  0 0,17 100x16 Ann\n"
+     "  0 0,37 100x16 Bob\n"
+     "  0 0,57 100x16 Cid\n"
+     "  0 0,77 100x16 Dan\n"
+     "  0 0,97 100x16 Eve\n"
+     "  0 300,17 100x16 10\n"
+     "  0 300,37 100x16 20\n"
+     "  0 300,57 100x16 5\n"
+     "  0 300,77 100x16 7\n"
+     "  0 300,97 100x16 8\n"
+     "  0 300,117 100x16 9\n"
+     "  0 0,137 100x16 After\n"},
+    {"CrossTab", CrossTab,
+     "page 1\n"
+     "  0 0,12 60x16 Name\n"
+     "  0 0,32 60x16 Ann\n"
+     "  0 110,32 60x16 M1\n"
+     "  0 190,32 60x16 M2\n"
+     "  0 270,32 60x16 M3\n"
+     "  0 350,32 60x16 M4\n"
+     "  0 430,32 60x16 M5\n"
+     "  0 510,32 60x16 M6\n"
+     "  0 590,32 60x16 M7\n"
+     "  0 670,32 60x16 M8\n"
+     "  0 0,52 60x16 Bob\n"
+     "  0 110,52 60x16 M1\n"
+     "  0 190,52 60x16 M2\n"
+     "  0 270,52 60x16 M3\n"
+     "  0 350,52 60x16 M4\n"
+     "  0 430,52 60x16 M5\n"
+     "  0 510,52 60x16 M6\n"
+     "  0 590,52 60x16 M7\n"
+     "  0 670,52 60x16 M8\n"
+     "  0 0,72 60x16 Cid\n"
+     "  0 110,72 60x16 M1\n"
+     "  0 190,72 60x16 M2\n"
+     "  0 270,72 60x16 M3\n"
+     "  0 350,72 60x16 M4\n"
+     "  0 430,72 60x16 M5\n"
+     "  0 510,72 60x16 M6\n"
+     "  0 590,72 60x16 M7\n"
+     "  0 670,72 60x16 M8\n"
+     "  0 0,92 60x16 Dan\n"
+     "  0 110,92 60x16 M1\n"
+     "  0 190,92 60x16 M2\n"
+     "  0 270,92 60x16 M3\n"
+     "  0 350,92 60x16 M4\n"
+     "  0 430,92 60x16 M5\n"
+     "  0 510,92 60x16 M6\n"
+     "  0 590,92 60x16 M7\n"
+     "  0 670,92 60x16 M8\n"
+     "  0 0,112 60x16 Eve\n"
+     "  0 110,112 60x16 M1\n"
+     "  0 190,112 60x16 M2\n"
+     "  0 270,112 60x16 M3\n"
+     "  0 350,112 60x16 M4\n"
+     "  0 430,112 60x16 M5\n"
+     "  0 510,112 60x16 M6\n"
+     "  0 590,112 60x16 M7\n"
+     "  0 670,112 60x16 M8\n"
+     "page 2\n"
+     "  0 0,12 60x16 Name\n"
+     "  0 20,32 60x16 M9\n"
+     "  0 20,52 60x16 M9\n"
+     "  0 20,72 60x16 M9\n"
+     "  0 20,92 60x16 M9\n"
+     "  0 20,112 60x16 M9\n"},
+    {"PrintToPrevPage", PrintToPrevPage,
+     "page 1\n"
+     "  0 0,12 100x16 First\n"
+     "  0 0,32 100x16 Second\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueTest, ::testing::ValuesIn(kCatalogue),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace orv::reports::test

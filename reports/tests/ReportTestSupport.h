@@ -1,0 +1,75 @@
+#pragma once
+
+#include "reports/ReportScript.h"
+#include "reports/TfrBand.h"
+#include "reports/TfrBandView.h"
+#include "reports/TfrDataset.h"
+#include "reports/TfrMemoView.h"
+#include "reports/TfrReport.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::reports::test {
+
+// Rows of an in-memory table: column names and values.
+struct TTable
+{
+    std::vector<std::string> Columns;
+    std::vector<std::vector<platform::base::TVariant>> Rows;
+};
+
+// A data source over named in-memory tables: the band's SQL text names the
+// table. A table name followed by "/COL=MASTERCOL" keeps the rows whose COL
+// equals the master band's current MASTERCOL.
+class TMemoryDataset : public TfrDataset
+{
+public:
+    TMemoryDataset(TfrDataBandView* view, std::map<std::string, TTable>* tables);
+    void Open(script::TPrivateVariables* variables, const std::string& sql) override;
+    void First() override;
+    void Next() override;
+    void Prior() override;
+    bool Eof() override;
+    bool FieldValue(const std::string& name, platform::base::TVariant& value) override;
+    bool CanEnd() const override { return true; }
+
+private:
+    void Filter();
+    std::map<std::string, TTable>* m_tables;
+    std::string m_table, m_column, m_masterColumn;
+    std::vector<size_t> m_rows;
+    int m_pos = 0;
+};
+
+// Engine started, fixed text metrics (7 pixels per character), the fake A4
+// printer and a headless UI; tables for the memory data source.
+class ReportTest : public ::testing::Test
+{
+public:
+    static void StartEngine();
+    static void StopEngine();
+    static TfrHeadlessUI& UI();
+    static std::unique_ptr<TfrReport> NewReport();
+    static TfrPage* AddPage(TfrReport& r);
+    static TfrBandView* AddBand(TfrPage* page, int kind, const std::string& name, int top, int height);
+    static TfrMemoView* AddMemo(TfrPage* page, const std::string& name, int x, int y, int w, int h,
+                                const std::string& formula);
+    // One line per prepared page and per object on it.
+    static std::string Dump(TfrReport& r);
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+
+    std::map<std::string, TTable> tables;
+};
+
+std::string Bytes(const std::string& data);
+
+} // namespace orv::reports::test

@@ -1,0 +1,194 @@
+#include "reports/tests/ReportTestSupport.h"
+
+#include "platform/base/Exception.h"
+#include "script/SystemEval.h"
+
+namespace orv::reports::test {
+
+using platform::base::TVariant;
+using namespace script;
+
+// A report made by the script class "Report", run in a main evaluator.
+class ScriptClassTest : public ReportTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        eval = std::make_unique<TSystemEval>();
+        MainEvaluator() = eval.get();
+        TTable t{{"N", "NAME"}, {}};
+        for (int i = 1; i <= 3; ++i)
+            t.Rows.push_back({TVariant(i), TVariant("n" + std::to_string(i))});
+        tables["T"] = t;
+        obj = TEvalObject::Create(FindRegisteredClass("Report"));
+        report = ObjectAs<TfrReport>(obj->GetInstance(eval.get(), nullptr, nullptr));
+        report->ShowProgress = false;
+        page = AddPage(*report);
+        master = static_cast<TfrDataBandView*>(AddBand(page, btMasterData, "MasterData1", 0, 20));
+        master->Memo.List().Add("T");
+        memo = AddMemo(page, "Memo1", 0, 2, 200, 16, "NAME");
+    }
+    void TearDown() override
+    {
+        obj.reset();
+        eval.reset();
+        ReportTest::TearDown();
+    }
+
+    template <class T>
+    static T* ObjectAs(TNativeObject* o)
+    {
+        return platform::component::ObjectAs<T>(o);
+    }
+
+    // A script procedure bound to a Boolean event of the report's views.
+    void BindBoolean(TKestrinBooleanEvent& event, const std::string& name, const std::string& text)
+    {
+        auto member = std::make_shared<TEvalMember>();
+        member->Kind = mkScript;
+        member->Source = std::make_shared<TEvalSource>();
+        member->Source->Text = text;
+        platform::component::TMethod m;
+        m.Name = name;
+        m.Handler = FindEvalMethod(KestrinBooleanEventType())->MakeHandler(obj, member);
+        event.FromMethod(m);
+    }
+
+    TEvalValue Run(const std::string& text)
+    {
+        TEvalValue result;
+        eval->EvaluateValue(text, obj.get(), nullptr, result);
+        return result;
+    }
+
+    std::unique_ptr<TSystemEval> eval;
+    std::shared_ptr<TEvalObject> obj;
+    TfrReport* report = nullptr;
+    TfrPage* page = nullptr;
+    TfrDataBandView* master = nullptr;
+    TfrMemoView* memo = nullptr;
+};
+
+TEST_F(ScriptClassTest, ComponentsAreMembersWithTheirDescriptors)
+{
+    TEvalValue v = Run("MEMO1");
+    ASSERT_EQ(v.Type, evObjectRef);
+    EXPECT_EQ(v.Vmt->Name, "frMemo");
+    EXPECT_EQ(Run("MasterData1").Vmt->Name, "frMasterDataBand");
+    EXPECT_EQ(Run("Page1").Vmt->Name, "frPage");
+    // Show and Hide set Visible and give nothing back.
+    EXPECT_EQ(Run("Memo1.Hide()").Type, evNull);
+    EXPECT_FALSE(memo->Visible);
+    Run("Memo1.Show()");
+    EXPECT_TRUE(memo->Visible);
+    // Published properties are script properties.
+    Run("Memo1.Left := 33");
+    EXPECT_EQ(memo->x, 33);
+    EXPECT_THROW(Run("Memo1 := 1"), platform::base::Exception);
+}
+
+TEST_F(ScriptClassTest, PictureLoadFromMissingFileClears)
+{
+    auto* pic = static_cast<TfrPictureView*>(CreateViewByKind(gtPicture, "", report));
+    pic->SetName("Picture1");
+    pic->SetParentComponent(page);
+    pic->Picture.LoadFromBytes("BM" + std::string(60, '\0'));
+    Run("Picture1.func_LoadFromFile(\"/no/such/file.bmp\")");
+    EXPECT_TRUE(pic->Picture.Empty());
+}
+
+TEST_F(ScriptClassTest, GetEOFDecidesThePlainDataSource)
+{
+    // No SQL: the band's own events and GetEOF drive it.
+    master->Memo.List().Clear();
+    memo->Memo.List()[0] = "Line";
+    master->RangeEnd = reCount;
+    master->RangeEndCount = 2;
+    ASSERT_TRUE(report->Prepare()) << UI().LastError;
+    EXPECT_EQ(Dump(*report), "page 1\n  0 0,12 200x16 1\n  0 0,32 200x16 2\n");
+    // Preparing reads the design back: views are new objects afterwards.
+    auto band = [&] { return static_cast<TfrDataBandView*>(report->FindView("MasterData1")); };
+    // The handler alone decides: a count no longer ends the records.
+    BindBoolean(band()->GetEOF, "MasterData1.GetEOF", "Line > 3");
+    ASSERT_TRUE(report->Prepare()) << UI().LastError;
+    // Line is still 3 when the end is asked after the third record.
+    EXPECT_EQ(Dump(*report), "page 1\n  0 0,12 200x16 1\n  0 0,32 200x16 2\n  0 0,52 200x16 3\n");
+    // A handler that yields nothing ends the records.
+    BindBoolean(band()->GetEOF, "MasterData1.GetEOF", "NIL");
+    ASSERT_TRUE(report->Prepare());
+    EXPECT_EQ(report->EMFPages.Count(), 1);
+    EXPECT_EQ(Dump(*report), "page 1\n");
+    // A number is an error naming both types.
+    BindBoolean(band()->GetEOF, "MasterData1.GetEOF", "1");
+    EXPECT_FALSE(report->Prepare());
+    EXPECT_NE(UI().LastError.find("Expected \"Boolean\", but is found \"Double\""), std::string::npos)
+        << UI().LastError;
+}
+
+TEST_F(ScriptClassTest, EndlessDataSourceNeedsACancel)
+{
+    master->Memo.List().Clear();
+    EXPECT_FALSE(report->Prepare());
+    EXPECT_NE(UI().LastError.find("Data band \"MasterData1\" has no end: give it SQL, a GetEOF handler or a record count"),
+              std::string::npos)
+        << UI().LastError;
+    EXPECT_EQ(report->EMFPages.Count(), 0);
+    // The design is back after the error.
+    EXPECT_EQ(report->Pages.Count(), 1);
+    EXPECT_TRUE(report->FindView("Memo1"));
+    // With a Cancel button it runs until the user cancels.
+    report->ShowProgress = true;
+    static_cast<TfrBandView*>(report->FindView("MasterData1"))->SetFlag(flBandNewPageAfter, true);
+    UI().CancelAfterSteps = 4;
+    EXPECT_FALSE(report->Prepare());
+    EXPECT_GT(UI().Steps, UI().CancelAfterSteps);
+    EXPECT_GT(report->EMFPages.Count(), 1);
+}
+
+TEST_F(ScriptClassTest, ShowBandFindsABandWhateverTheCase)
+{
+    // ShowBand finds a band whatever the case of its name.
+    AddBand(page, btReportSummary, "Summary1", 50, 20);
+    AddMemo(page, "S", 0, 52, 100, 16, "\"sum\"")->SetFlag(flStretched, false);
+    static_cast<TfrBandView*>(report->FindView("Summary1"))->Visible = false;
+    memo->Memo.List()[0] = "IF(Line = 3, ShowBand(\"summary1\"), \"\")";
+    ASSERT_TRUE(report->Prepare()) << UI().LastError;
+    EXPECT_EQ(Dump(*report), "page 1\n  0 0,12 200x16\n  0 0,32 200x16\n  0 0,52 200x16\n");
+}
+
+TEST_F(ScriptClassTest, ProgressStepIsNotReenteredAndAClosedReportIsFreedAfterwards)
+{
+    report->ShowProgress = true;
+    UI().CancelAfterSteps = 1000;
+    int nested = 0;
+    std::string refused;
+    UI().OnMessages = [&] {
+        ++nested;
+        report->ProgressStep(99); // re-entry: ignored
+        try {
+            report->Prepare();
+        } catch (const platform::base::Exception& e) {
+            refused = e.Message();
+        }
+    };
+    ASSERT_TRUE(report->Prepare());
+    EXPECT_EQ(refused, "The report is being prepared");
+    EXPECT_EQ(UI().Steps, nested);
+    // Closing the report while its step processes messages frees it only after.
+    auto* doomed = new TfrReport(nullptr);
+    doomed->ShowProgress = true;
+    TfrPage* p = AddPage(*doomed);
+    AddBand(p, btReportTitle, "T", 0, 20);
+    bool freedInside = false;
+    UI().OnMessages = [&] {
+        if (!freedInside) {
+            freedInside = true;
+            doomed->Release();
+        }
+    };
+    EXPECT_FALSE(doomed->Prepare());
+    UI().OnMessages = nullptr;
+}
+
+} // namespace orv::reports::test

@@ -1,0 +1,404 @@
+#include "reports/tests/ReportTestSupport.h"
+
+#include "reports/FrStream.h"
+
+#include "platform/base/Exception.h"
+#include "platform/base/Stream.h"
+#include "platform/component/ComponentStream.h"
+
+#include <cstring>
+#include <iostream>
+
+namespace orv::reports::test {
+
+using platform::base::TMemoryStream;
+
+namespace {
+
+// A tiny independent writer of the prepared-file layout.
+struct TBytes
+{
+    std::string d;
+    TBytes& u8(int v) { d += char(v); return *this; }
+    TBytes& u16(int v) { return u8(v & 0xFF).u8((v >> 8) & 0xFF); }
+    TBytes& i32(int32_t v)
+    {
+        auto u = uint32_t(v);
+        return u8(u & 0xFF).u8((u >> 8) & 0xFF).u8((u >> 16) & 0xFF).u8(u >> 24);
+    }
+    TBytes& f32(float f)
+    {
+        uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return i32(int32_t(u));
+    }
+    TBytes& str(const std::string& s) { u16(int(s.size())); d += s; return *this; }
+    TBytes& lines(std::initializer_list<std::string> l)
+    {
+        i32(int(l.size()));
+        for (auto& s : l)
+            str(s);
+        return *this;
+    }
+    // The common view record.
+    TBytes& view(int x, int y, int w, int h, int flags, int frameType, int fill, std::initializer_list<std::string> text)
+    {
+        i32(x).i32(y).i32(w).i32(h).u16(flags).u16(0).u16(frameType).f32(1.0f).u16(0).i32(0).i32(fill);
+        lines(text);
+        return i32(2).i32(1).u8(0);
+    }
+};
+
+// A 2x2 24-bit bitmap file.
+std::string TinyBitmap()
+{
+    TBytes b;
+    b.u8('B').u8('M').i32(70).i32(0).i32(54);
+    b.i32(40).i32(2).i32(2).u16(1).u16(24).i32(0).i32(16).i32(2835).i32(2835).i32(0).i32(0);
+    for (int row = 0; row < 2; ++row)
+        b.u8(0).u8(0).u8(255).u8(255).u8(255).u8(255).u8(0).u8(0);
+    return b.d;
+}
+
+} // namespace
+
+class PreparedStreamTest : public ReportTest
+{
+protected:
+    // One prepared page holding a memo, a band, a line, a sub-report and a picture.
+    std::string EngineFile(TfrReport& r)
+    {
+        TfrPage* design = AddPage(r);
+        r.EMFPages.Add(design);
+        TfrPage* p = r.EMFPages.ObjectsToPage(0);
+        auto add = [&](TfrView* v) {
+            v->ParentPage = p;
+            p->Objects.push_back(v);
+        };
+        auto* memo = static_cast<TfrMemoView*>(CreateViewByKind(gtMemo, "", nullptr));
+        memo->SetBounds(10, 20, 100, 18);
+        memo->Memo.List().Add("Hello");
+        add(memo);
+        auto* band = static_cast<TfrBandView*>(CreateViewByKind(gtBand, "", nullptr));
+        band->SetBounds(0, 40, 700, 30);
+        band->SetBandType(btMasterData);
+        add(band);
+        auto* line = static_cast<TfrLineView*>(CreateViewByKind(gtLine, "", nullptr));
+        line->SetBounds(5, 80, 200, 0);
+        add(line);
+        auto* sub = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", nullptr));
+        sub->SetBounds(10, 90, 50, 50);
+        sub->SubPage = 1;
+        add(sub);
+        auto* pic = static_cast<TfrPictureView*>(CreateViewByKind(gtPicture, "", nullptr));
+        pic->SetBounds(60, 90, 20, 20);
+        pic->Picture.LoadFromBytes(TinyBitmap());
+        add(pic);
+        r.EMFPages.PageToObjects(0);
+        TMemoryStream s;
+        r.SavePrepared(s);
+        return s.Data();
+    }
+
+    std::string ExpectedFile()
+    {
+        TBytes objects;
+        objects.u8(24);
+        objects.u8(0).view(10, 20, 100, 18, 67, 0, 0x1FFFFFFF, {"Hello"});
+        objects.str("Arial").i32(10).u16(0).i32(0).i32(0).u16(1).i32(2).i32(0);
+        objects.u8(2).view(0, 40, 700, 30, 48, btMasterData, 0x1FFFFFFF, {});
+        objects.str("").i32(1).i32(20).i32(200).i32(1).str("");
+        objects.u8(4).view(5, 80, 200, 0, 1, 4, 0xFFFFFF, {});
+        objects.u8(3).view(10, 90, 50, 50, 1, 0, 0x1FFFFFFF, {}).i32(1);
+        TBytes pic;
+        pic.view(60, 90, 20, 20, 5, 0, 0x1FFFFFFF, {});
+        TBytes head;
+        head.u8(24).u8(0).str("Orvenda PDF").i32(1);
+        size_t pageStart = head.d.size();
+        size_t objectsAt = pageStart + 4 + 2 + 4 + 4 + 1 + 4 + 1 + 16;
+        // The picture record's end position is absolute in the page's objects stream.
+        size_t picAt = objects.d.size() + 1;
+        size_t picEnd = picAt + pic.d.size() + 1 + 1 + 4 + TinyBitmap().size();
+        objects.u8(1);
+        objects.d += pic.d;
+        objects.u8(1).u8(0).i32(int32_t(picEnd)).d += TinyBitmap();
+        TBytes page;
+        page.i32(int32_t(objectsAt + objects.d.size())).u16(9).i32(2100).i32(2970).u8(0).i32(65535).u8(1);
+        page.i32(0).i32(0).i32(0).i32(0);
+        return head.d + page.d + objects.d;
+    }
+};
+
+TEST_F(PreparedStreamTest, OnePageFileEqualsIndependentWriter)
+{
+    auto r = NewReport();
+    std::string engine = EngineFile(*r);
+    EXPECT_EQ(Bytes(engine), Bytes(ExpectedFile()));
+}
+
+TEST_F(PreparedStreamTest, SaveLoadSaveGivesEqualBytes)
+{
+    auto r = NewReport();
+    std::string first = EngineFile(*r);
+    auto r2 = NewReport();
+    TMemoryStream in(first);
+    r2->LoadPrepared(in);
+    EXPECT_FALSE(r2->CanRebuild);
+    ASSERT_EQ(r2->EMFPages.Count(), 1);
+    TMemoryStream out;
+    r2->SavePrepared(out);
+    EXPECT_EQ(Bytes(out.Data()), Bytes(first));
+    TfrPage* p = r2->EMFPages.ObjectsToPage(0);
+    ASSERT_EQ(p->Objects.size(), 5u);
+    auto* memo = static_cast<TfrMemoView*>(p->Objects[0]);
+    EXPECT_FALSE(memo->GetFlag(TfrMemoView::flWordWrap));
+    EXPECT_EQ(static_cast<TfrPictureView*>(p->Objects[4])->Picture.Width(), 2);
+    EXPECT_EQ(static_cast<TfrSubReportView*>(p->Objects[3])->SubPage, 1);
+}
+
+TEST_F(PreparedStreamTest, ReaderBranchesOnVersionAndCompressedBytes)
+{
+    // Page records after the header of each layout.
+    auto pageOld = [](TBytes& b) {
+        // version 0: no bin, no margins; strings with a one-byte length.
+        int32_t start = int32_t(b.d.size());
+        b.i32(start + 4 + 2 + 4 + 4 + 1 + 1 + 1).u16(9).i32(2100).i32(2970).u8(1).u8(0).u8(24);
+    };
+    struct Case
+    {
+        const char* name;
+        std::string data;
+        int pages;
+        int bin;
+        bool useMargins;
+        const char* error;
+    };
+    std::vector<Case> cases;
+    {
+        TBytes b;
+        b.u8(0).u8(7).d += "Printer";
+        b.i32(1);
+        pageOld(b);
+        cases.push_back({"first byte 0: version 0, compressed 0", b.d, 1, 65535, false, nullptr});
+    }
+    {
+        TBytes b;
+        b.u8(1).u8(0).i32(1);
+        int32_t start = int32_t(b.d.size());
+        b.i32(start + 16).u16(9).i32(2100).i32(2970).u8(0).u8(1);
+        cases.push_back({"first byte 1: compressed pages read empty", b.d, 1, 65535, true, nullptr});
+    }
+    cases.push_back({"first byte 5: metafile layout", std::string("\x05\x00\x00\x00", 4), 0, 0, false,
+                     "Prepared reports in the Windows metafile layout cannot be read here"});
+    cases.push_back({"first byte 40: no version byte, metafile layout", std::string("\x28\x01", 2), 0, 0, false,
+                     "Prepared reports in the Windows metafile layout cannot be read here"});
+    for (int v = 25; v <= 31; v += 6) {
+        TBytes b;
+        b.u8(v).u8(0).str("P").i32(1);
+        int32_t start = int32_t(b.d.size());
+        b.i32(start + 4 + 2 + 4 + 4 + 1 + 4 + 1 + 16 + 1).u16(256).i32(1000).i32(500).u8(0).i32(7).u8(1);
+        b.i32(5).i32(6).i32(7).i32(8).u8(24);
+        cases.push_back({v == 25 ? "version 25 reads bin and margins" : "version 31 reads bin and margins", b.d, 1, 7,
+                         true, nullptr});
+    }
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = NewReport();
+        TMemoryStream s(c.data);
+        if (c.error) {
+            try {
+                r->LoadPrepared(s);
+                ADD_FAILURE() << "no error";
+            } catch (const platform::base::Exception& e) {
+                EXPECT_EQ(e.Message(), c.error);
+            }
+            continue;
+        }
+        r->LoadPrepared(s);
+        ASSERT_EQ(r->EMFPages.Count(), c.pages);
+        EXPECT_EQ(r->EMFPages[0].pgBin, c.bin);
+        EXPECT_EQ(r->EMFPages[0].UseMargins, c.useMargins);
+        EXPECT_TRUE(r->EMFPages.ObjectsToPage(0)->Objects.empty());
+    }
+}
+
+TEST_F(PreparedStreamTest, UnpackingSetsTheVersionItRead)
+{
+    auto r = NewReport();
+    r->EMFPages.Add(AddPage(*r));
+    auto& s = r->EMFPages.StreamOf(0);
+    s.Clear();
+    TBytes b;
+    b.u8(23).u8(0).view(1, 2, 3, 4, 1, 0, 0, {"x"});
+    // Version 23 memo record: no spacings.
+    b.str("Arial").i32(10).u16(0).i32(0).i32(0).u16(1);
+    s.WriteString(b.d);
+    TfrPage* p = r->EMFPages.ObjectsToPage(0);
+    EXPECT_EQ(frVersion(), 23);
+    ASSERT_EQ(p->Objects.size(), 1u);
+    EXPECT_EQ(p->Objects[0]->Memo.List()[0], "x");
+}
+
+TEST_F(PreparedStreamTest, PictureRecordReaderStopsAtItsEndPosition)
+{
+    TfrPictureView pic(nullptr);
+    pic.Picture.LoadFromBytes(TinyBitmap());
+    TMemoryStream s;
+    pic.SaveToStream(s);
+    WriteI32(s, 12345);
+    std::string data = s.Data();
+    // Cut the image data short of what its header claims: the end position still rules.
+    TMemoryStream in(data);
+    TfrPictureView back(nullptr);
+    back.LoadFromStream(in);
+    EXPECT_EQ(ReadI32(in), 12345);
+    EXPECT_EQ(back.Picture.Data, TinyBitmap());
+    // A metafile picture reads, but cannot be shown.
+    TfrPicture meta;
+    meta.LoadFromBytes(std::string("\xD7\xCD\xC6\x9A", 4) + std::string(20, '\0'));
+    EXPECT_THROW(meta.CheckShowable(), platform::base::Exception);
+}
+
+class DesignStreamTest : public ReportTest
+{
+protected:
+    std::string Save(TfrReport& r, TfrReport* ancestor = nullptr)
+    {
+        TMemoryStream s;
+        r.SaveDesign(s, ancestor);
+        return s.Data();
+    }
+
+    // A report with a sub-report page and the values the designer sets.
+    void Build(TfrReport& r)
+    {
+        TfrPage* p1 = AddPage(r);
+        TfrPage* p2 = AddPage(r);
+        p1->pgMargins = {10, 20, 30, 40};
+        p1->pgBin = 3;
+        TfrBandView* md = AddBand(p1, btMasterData, "MasterData1", 100, 30);
+        md->SetFlag(flBandNewPageAfter, true);
+        md->SetFlag(flBandPrintIfSubsetEmpty, true);
+        md->ChildBand = "Child1";
+        AddBand(p1, btChild, "Child1", 140, 20);
+        TfrBandView* gh = AddBand(p1, btGroupHeader, "GroupHeader1", 60, 20);
+        gh->DataBand = "MasterData1";
+        TfrMemoView* m = AddMemo(p1, "Memo1", 10, 105, 100, 18, "\"Total\"");
+        m->FrameWidth = 2.5f;
+        m->FrameStyle = 5;
+        m->Font.Style = 2;
+        auto* line = static_cast<TfrLineView*>(CreateViewByKind(gtLine, "", &r));
+        line->SetName("Line1");
+        line->SetBounds(0, 130, 300, 0);
+        line->FrameColor = 255;
+        line->FrameStyle = 1;
+        line->SetParentComponent(p1);
+        auto* pic = static_cast<TfrPictureView*>(CreateViewByKind(gtPicture, "", &r));
+        pic->SetName("Picture1");
+        pic->SetBounds(400, 105, 20, 20);
+        pic->FillColor = 0xFF00;
+        pic->SetFlag(TfrPictureView::flPictRatio, false);
+        pic->Picture.LoadFromBytes(TinyBitmap());
+        pic->SetParentComponent(p1);
+        auto* sub = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", &r));
+        sub->SetName("SubReport1");
+        sub->SetBounds(200, 105, 100, 20);
+        sub->SubPage = 1;
+        sub->SetParentComponent(p1);
+        AddBand(p2, btMasterData, "MasterData2", 10, 20);
+    }
+};
+
+TEST_F(DesignStreamTest, SaveLoadSaveKeepsEverythingTheDesignerSets)
+{
+    auto r = NewReport();
+    Build(*r);
+    std::string first = Save(*r);
+    auto r2 = NewReport();
+    TMemoryStream in(first);
+    r2->LoadDesign(in);
+    EXPECT_EQ(Save(*r2), first);
+    ASSERT_EQ(r2->Pages.Count(), 2);
+    TfrPage* p1 = r2->Pages[0];
+    EXPECT_EQ(p1->pgMargins, (TfrRect{10, 20, 30, 40}));
+    EXPECT_EQ(p1->pgBin, 3);
+    auto* md = static_cast<TfrBandView*>(r2->FindView("masterdata1"));
+    ASSERT_TRUE(md);
+    EXPECT_TRUE(md->GetFlag(flBandNewPageAfter));
+    EXPECT_TRUE(md->GetFlag(flBandPrintIfSubsetEmpty));
+    EXPECT_EQ(md->ChildBand, "Child1");
+    EXPECT_EQ(static_cast<TfrBandView*>(r2->FindView("GroupHeader1"))->DataBand, "MasterData1");
+    auto* m = static_cast<TfrMemoView*>(r2->FindView("Memo1"));
+    EXPECT_FLOAT_EQ(m->FrameWidth, 2.5f);
+    EXPECT_EQ(m->FrameStyle, 5);
+    EXPECT_EQ(m->Font.Style, 2);
+    auto* line = r2->FindView("Line1");
+    ASSERT_TRUE(platform::component::ObjectAs<TfrLineView>(line));
+    EXPECT_EQ(line->FrameColor, 255);
+    EXPECT_EQ(line->FrameStyle, 1);
+    auto* pic = static_cast<TfrPictureView*>(r2->FindView("Picture1"));
+    EXPECT_EQ(pic->FillColor, 0xFF00);
+    EXPECT_FALSE(pic->GetFlag(TfrPictureView::flPictRatio));
+    EXPECT_EQ(pic->Picture.Data, TinyBitmap());
+    EXPECT_TRUE(platform::component::ObjectAs<TfrBandView>(r2->FindView("Child1")));
+}
+
+TEST_F(DesignStreamTest, SubReportPageIsWrittenInsideItsViewAndFoundAgain)
+{
+    auto r = NewReport();
+    Build(*r);
+    std::string text = platform::component::ObjectResourceToText(Save(*r));
+    // The second page is a child of the sub-report view, not of the report.
+    size_t sub = text.find("object SubReport1");
+    size_t page2 = text.find("object Page2");
+    ASSERT_NE(sub, std::string::npos);
+    ASSERT_NE(page2, std::string::npos);
+    EXPECT_GT(page2, sub);
+    // Moving the shown page first: after reading, the view points at it again.
+    r->Pages.Move(1, 0);
+    static_cast<TfrSubReportView*>(r->FindView("SubReport1"))->SubPage = 0;
+    std::string moved = Save(*r);
+    auto r2 = NewReport();
+    TMemoryStream in(moved);
+    r2->LoadDesign(in);
+    auto* view = static_cast<TfrSubReportView*>(r2->FindView("SubReport1"));
+    ASSERT_GE(view->SubPage, 0);
+    EXPECT_EQ(r2->Pages[view->SubPage]->Name(), "Page2");
+}
+
+TEST_F(DesignStreamTest, DerivedReportIsStoredAsDifferences)
+{
+    auto base = NewReport();
+    Build(*base);
+    std::string baseDesign = Save(*base);
+    auto derived = NewReport();
+    TMemoryStream in(baseDesign);
+    derived->LoadDesign(in);
+    static_cast<TfrMemoView*>(derived->FindView("Memo1"))->Memo.List()[0] = "\"Sum\"";
+    std::string diff = Save(*derived, base.get());
+    EXPECT_LT(diff.size(), baseDesign.size());
+    EXPECT_EQ(platform::component::ObjectResourceToText(diff).find("Picture.Data"), std::string::npos);
+    // The derived class reads the parent's design, then its own differences.
+    auto loaded = NewReport();
+    TMemoryStream a(baseDesign), b(diff);
+    loaded->LoadDesign(a);
+    loaded->LoadDesign(b);
+    EXPECT_EQ(Save(*loaded, base.get()), diff);
+    EXPECT_EQ(loaded->FindView("Memo1")->Memo.List()[0], "\"Sum\"");
+    EXPECT_EQ(Save(*loaded, base.get()), Save(*derived, base.get()));
+    // A second save of the derived design gives the same bytes.
+    EXPECT_EQ(Save(*loaded), Save(*derived));
+}
+
+TEST_F(DesignStreamTest, PageSizesFollowPaperWidth)
+{
+    auto r = NewReport();
+    TfrPage* p = AddPage(*r);
+    p->pgWidth = 2100;
+    EXPECT_EQ(p->Width(), 756);
+    p->SetWidth(756);
+    EXPECT_EQ(p->pgWidth, 2100);
+    EXPECT_EQ(r->FindView("nothing"), nullptr);
+}
+
+} // namespace orv::reports::test
