@@ -2,16 +2,40 @@
 
 set(ORV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
-# orv_add_library(<target> SOURCES ... [LIBS ...])
-# A folder's library; includes are rooted at the repository top.
+# orv_add_library(<target> SOURCES ... [LIBS ...] [PRIVATE_LIBS ...])
+# A folder's library. LIBS are the libraries its headers expose (linked
+# PUBLIC); PRIVATE_LIBS those only its sources use, so their headers do not
+# reach the folders above. Includes stay rooted at the repository top
+# ("platform/db/IBSQL.h"), but the include path holds only this folder, and
+# the folders of what it links publicly: an include of a folder above, or of
+# Qt in a library that does not link Qt, does not compile.
 function(orv_add_library target)
-  cmake_parse_arguments(A "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LIBS;PRIVATE_LIBS" ${ARGN})
   add_library(${target} STATIC ${A_SOURCES})
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
+  orv_folder_include_dir(_inc)
+  target_include_directories(${target} PUBLIC ${_inc})
   target_compile_options(${target} PRIVATE ${ORV_WARNINGS})
   if(A_LIBS)
     target_link_libraries(${target} PUBLIC ${A_LIBS})
   endif()
+  if(A_PRIVATE_LIBS)
+    target_link_libraries(${target} PRIVATE ${A_PRIVATE_LIBS})
+  endif()
+endfunction()
+
+# orv_folder_include_dir(<var>)
+# A directory in the build tree that holds nothing but a link to the current
+# source folder at its path from the repository top.
+function(orv_folder_include_dir var)
+  file(RELATIVE_PATH _rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" _key "${_rel}")
+  set(_root ${PROJECT_BINARY_DIR}/orv_include/${_key})
+  if(NOT EXISTS ${_root}/${_rel})
+    get_filename_component(_parent ${_root}/${_rel} DIRECTORY)
+    file(MAKE_DIRECTORY ${_parent})
+    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${_root}/${_rel} SYMBOLIC)
+  endif()
+  set(${var} ${_root} PARENT_SCOPE)
 endfunction()
 
 # Libraries that give a test executable its database fixtures.

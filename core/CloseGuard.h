@@ -2,6 +2,7 @@
 
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
+#include "platform/db/WriteGuard.h"
 
 namespace orv::core {
 
@@ -17,23 +18,7 @@ struct CloseGuard
     }
 };
 
-// Runs work in tr: starts it unless the caller runs one, commits only what
-// it started and rolls that back when the work fails.
-template <class Work>
-void InWriteTransaction(platform::db::TIBTransaction& tr, Work work)
-{
-    const bool own = !tr.InTransaction();
-    if (own)
-        tr.StartTransaction();
-    try {
-        work();
-        if (own)
-            tr.Commit();
-    } catch (...) {
-        if (own && tr.InTransaction())
-            tr.Rollback();
-        throw;
-    }
-}
+// Writes of the session go through the database layer's one guard.
+using platform::db::InWriteTransaction;
 
 } // namespace orv::core

@@ -16,6 +16,7 @@
 #include "platform/db/IBSQLMonitor.h"
 #include "platform/db/IBTransaction.h"
 #include "platform/os/Locale.h"
+#include "platform/os/Timer.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ImgList.h"
 
@@ -121,7 +122,7 @@ Tdm::Tdm()
     qeWrite->SetName("qeWrite");
     m_tableSet = std::make_unique<TTableSet>(qeRead.get(), [this] { return m_lang.ID(); });
     m_readCursors = {qeRead.get(), qeGenID.get()};
-    tmCommit = std::make_unique<platform::ui::TTimer>(nullptr);
+    tmCommit = std::make_unique<platform::os::TTimer>(nullptr);
     tmCommit->SetName("tmCommit");
     tmCommit->SetInterval(CommitInterval);
     tmCommit->OnTimer.Set([this](TObject*) { tmCommitTimer(); });

@@ -17,8 +17,11 @@ class TIBTransaction;
 class TIBSQL;
 } // namespace orv::platform::db
 
-namespace orv::platform::ui {
+namespace orv::platform::os {
 class TTimer;
+} // namespace orv::platform::os
+
+namespace orv::platform::ui {
 class TImageList;
 } // namespace orv::platform::ui
 
@@ -90,7 +93,7 @@ public:
     std::unique_ptr<platform::db::TIBSQL> qeRead;
     std::unique_ptr<platform::db::TIBSQL> qeWrite;
     // Runs tmCommitTimer every CommitInterval.
-    std::unique_ptr<platform::ui::TTimer> tmCommit;
+    std::unique_ptr<platform::os::TTimer> tmCommit;
     // The system's small object, group and tree images.
     std::unique_ptr<platform::ui::TImageList> ilMain;
 

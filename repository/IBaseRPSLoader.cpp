@@ -3,7 +3,8 @@
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
-#include "platform/ui/ExtCtrls.h"
+#include "platform/db/WriteGuard.h"
+#include "platform/os/Timer.h"
 #include "repository/IBXDataLoader.h"
 #include "repository/IBaseClassLoader.h"
 
@@ -19,7 +20,7 @@ TIBaseRPSLoader*& RPSLoader()
 
 TIBaseRPSLoader::TIBaseRPSLoader(db::TIBDatabase* database) : m_database(database)
 {
-    m_idleTimer = std::make_unique<ui::TTimer>(nullptr);
+    m_idleTimer = std::make_unique<os::TTimer>(nullptr);
     m_idleTimer->SetInterval(1000);
     m_idleTimer->OnTimer.Set([this](component::TObject*) { IdleCommit(); });
     m_transaction = std::make_unique<db::TIBTransaction>(database);
@@ -88,17 +89,13 @@ std::unique_ptr<script::TDataLoader> TIBaseRPSLoader::Open(std::unique_ptr<db::T
 
 void TIBaseRPSLoader::Write(const std::function<void()>& work)
 {
-    const bool started = !m_transaction->InTransaction();
-    if (started)
+    db::WriteGuard guard(*m_transaction);
+    if (guard.Started())
         StartWork();
-    try {
-        work();
-        if (started)
-            Commit();
-    } catch (...) {
-        Rollback();
-        throw;
-    }
+    work();
+    guard.Commit();
+    if (guard.Started())
+        m_idleTimer->SetEnabled(false);
 }
 
 std::unique_ptr<script::TDataLoader> TIBaseRPSLoader::ListRepositories()

@@ -11,7 +11,7 @@ class TIBDatabase;
 class TIBSQL;
 class TIBTransaction;
 }
-namespace orv::platform::ui {
+namespace orv::platform::os {
 class TTimer;
 }
 
@@ -42,6 +42,7 @@ public:
     // What the idle timer does when it fires.
     void IdleCommit();
     bool IdleTimerEnabled() const;
+    platform::os::TTimer& IdleTimer() { return *m_idleTimer; }
 
     platform::db::TIBTransaction& Transaction() { return *m_transaction; }
     // A statement on the store's transaction.
@@ -49,13 +50,14 @@ public:
     // Runs a select and hands its open result out as a cursor.
     std::unique_ptr<script::TDataLoader> Open(std::unique_ptr<platform::db::TIBSQL> query);
     // Runs work as one writing operation: the transaction is started when it
-    // is not active and then committed only here; any error rolls it back.
+    // is not active and then committed only here; an error rolls back the
+    // operation's own work and leaves a caller's earlier work to the caller.
     void Write(const std::function<void()>& work);
 
 private:
     platform::db::TIBDatabase* m_database;
     std::unique_ptr<platform::db::TIBTransaction> m_transaction;
-    std::unique_ptr<platform::ui::TTimer> m_idleTimer;
+    std::unique_ptr<platform::os::TTimer> m_idleTimer;
     std::string m_curUser;
 };
 

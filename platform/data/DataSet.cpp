@@ -752,6 +752,13 @@ TBookmark TDataSet::GetBookmark() const
     return row ? row->id : 0;
 }
 
+TBookmark TDataSet::BookmarkAt(int index) const
+{
+    if (!Active() || index < 0 || index >= static_cast<int>(m_rows.size()))
+        return 0;
+    return m_rows[index]->id;
+}
+
 bool TDataSet::BookmarkValid(TBookmark bookmark) const
 {
     if (!Active() || bookmark == 0)

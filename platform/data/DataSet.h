@@ -92,6 +92,8 @@ public:
 
     // --- Bookmarks and locate
     TBookmark GetBookmark() const;
+    // The bookmark of the buffered row at the 0-based index; 0 for none.
+    TBookmark BookmarkAt(int index) const;
     void GotoBookmark(TBookmark bookmark);
     bool BookmarkValid(TBookmark bookmark) const;
     // KeyFields: names separated by ';'. Moves to the first row that matches.

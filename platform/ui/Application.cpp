@@ -1,5 +1,7 @@
 #include "platform/ui/Application.h"
 
+#include "platform/os/Timer.h"
+
 #include "platform/base/Exception.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Shell.h"
@@ -24,6 +26,7 @@ TApplication& Application()
     static TApplication* app = [] {
         auto* a = new TApplication(nullptr);
         SetExceptionHandler([a](const std::exception& e) { a->HandleException(e); });
+        os::SetTimerErrorHandler([](const std::exception& e) { HandleException(e); });
         return a;
     }();
     return *app;

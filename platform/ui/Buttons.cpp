@@ -43,6 +43,11 @@ void TButton::SetDefault(bool v)
     static_cast<QPushButton*>(Widget())->setDefault(v);
 }
 
+void TButton::ShowAsDefault(bool v)
+{
+    static_cast<QPushButton*>(Widget())->setDefault(v);
+}
+
 void TButton::TextChanged()
 {
     static_cast<QPushButton*>(Widget())->setText(QStr(m_text));

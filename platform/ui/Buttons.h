@@ -22,6 +22,11 @@ public:
     bool Cancel() const { return m_cancel; }
     void SetCancel(bool v) { m_cancel = v; }
     void Click() override;
+    // Whether Enter on the form presses this button; the default button
+    // unless a subclass keeps its own rule.
+    virtual bool AnswersEnter() const { return m_default; }
+    // The default button's look, without changing Default.
+    void ShowAsDefault(bool v);
 
 protected:
     void TextChanged() override;

@@ -76,6 +76,10 @@ private:
                 return true;
             return false;
         }
+        case QEvent::FocusIn:
+            if (auto* wc = ObjectAs<TWinControl>(m_control))
+                NotifyFocusChange(wc);
+            return false;
         case QEvent::Move:
         case QEvent::Resize:
             // Windows follow what the user does to them; where nobody can

@@ -37,7 +37,7 @@ TEdit::TEdit(TComponent* owner) : TWinControl(owner)
         Guarded([this] {
             m_text = GetText();
             Perform(CM_TEXTCHANGED);
-            OnChange(this);
+            Change();
         });
     });
 }
@@ -51,7 +51,7 @@ void TEdit::TextChanged()
 {
     static_cast<QLineEdit*>(Widget())->setText(QStr(m_text));
     if (!HasState(csLoading))
-        OnChange(this);
+        Change();
 }
 
 void TEdit::SetReadOnly(bool v)
@@ -141,7 +141,7 @@ void TMaskEdit::TextChanged()
             c = m_blank;
     static_cast<QLineEdit*>(Widget())->setText(QStr(t));
     if (!HasState(csLoading))
-        OnChange(this);
+        Change();
 }
 
 void TMemo::DeclareProperties(TPropertyTable<TMemo>& p)
@@ -169,7 +169,7 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner), m_lines(std::make_unique<T
             m_updating = true;
             m_lines->SetText(GetText());
             m_updating = false;
-            OnChange(this);
+            Change();
         });
     });
 }
@@ -197,7 +197,7 @@ void TMemo::LinesChanged()
     static_cast<QPlainTextEdit*>(Widget())->setPlainText(QStr(text));
     m_updating = false;
     if (!HasState(csLoading))
-        OnChange(this);
+        Change();
 }
 
 std::string TMemo::GetText() const

@@ -27,6 +27,8 @@ public:
     void SetSelStart(int position);
 
     component::TNotifyEvent OnChange;
+    // Runs OnChange; data-aware subclasses add their own reaction.
+    virtual void Change() { OnChange(this); }
 
 protected:
     std::string GetText() const override;
@@ -81,6 +83,8 @@ public:
     void SetScrollBars(TScrollStyle v);
 
     component::TNotifyEvent OnChange;
+    // Runs OnChange; data-aware subclasses add their own reaction.
+    virtual void Change() { OnChange(this); }
 
 protected:
     std::string GetText() const override;

@@ -11,7 +11,6 @@
 #include "platform/ui/QtBridge.h"
 
 #include <QImage>
-#include <QTimer>
 
 using namespace orv::platform::component;
 
@@ -20,7 +19,6 @@ namespace orv::platform::ui {
 ORV_IMPLEMENT_CLASS(TPicture, TPersistent)
 ORV_IMPLEMENT_CLASS(TImage, TControl)
 ORV_IMPLEMENT_CLASS(TPaintBox, TControl)
-ORV_IMPLEMENT_CLASS(TTimer, TComponent)
 
 // --- TPicture ---
 
@@ -217,50 +215,5 @@ TPaintBox::TPaintBox(TComponent* owner) : TControl(owner)
 }
 
 TPaintBox::~TPaintBox() = default;
-
-// --- TTimer ---
-
-void TTimer::DeclareProperties(TPropertyTable<TTimer>& p)
-{
-    p.Bool("Enabled", &TTimer::Enabled, &TTimer::SetEnabled).Default(true);
-    p.Integer("Interval", &TTimer::Interval, &TTimer::SetInterval).Default(int64_t(1000));
-    p.Event("OnTimer", types::TNotifyEvent(), &TTimer::OnTimer);
-}
-
-TTimer::TTimer(TComponent* owner) : TComponent(owner), m_timer(std::make_unique<QTimer>())
-{
-    QObject::connect(m_timer.get(), &QTimer::timeout, [this] { Guarded([this] { OnTimer(this); }); });
-    Restart();
-}
-
-TTimer::~TTimer()
-{
-    m_timer->stop();
-}
-
-void TTimer::Restart()
-{
-    m_timer->stop();
-    if (m_enabled && m_interval > 0 && !HasState(csLoading))
-        m_timer->start(m_interval);
-}
-
-void TTimer::SetEnabled(bool v)
-{
-    m_enabled = v;
-    Restart();
-}
-
-void TTimer::SetInterval(int v)
-{
-    m_interval = v;
-    Restart();
-}
-
-void TTimer::Loaded()
-{
-    TComponent::Loaded();
-    Restart();
-}
 
 } // namespace orv::platform::ui

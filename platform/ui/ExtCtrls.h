@@ -4,11 +4,11 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Graphic.h"
+#include "platform/os/Timer.h"
 
 #include <functional>
 #include <memory>
 
-class QTimer;
 
 namespace orv::platform::ui {
 
@@ -90,28 +90,7 @@ private:
     TCanvas m_canvas;
 };
 
-// Calls OnTimer every Interval milliseconds while enabled.
-class TTimer : public component::TComponent
-{
-    ORV_CLASS(TTimer, component::TComponent)
-
-public:
-    explicit TTimer(component::TComponent* owner);
-    ~TTimer() override;
-
-    bool Enabled() const { return m_enabled; }
-    void SetEnabled(bool v);
-    int Interval() const { return m_interval; }
-    void SetInterval(int v);
-    component::TNotifyEvent OnTimer;
-
-    void Loaded() override;
-
-private:
-    void Restart();
-    std::unique_ptr<QTimer> m_timer;
-    bool m_enabled = true;
-    int m_interval = 1000;
-};
+// The timer lives below the window layer; window code keeps its old name.
+using os::TTimer;
 
 } // namespace orv::platform::ui

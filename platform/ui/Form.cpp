@@ -461,7 +461,7 @@ bool TCustomForm::DoKeyDown(int& key, TShiftState shift)
     std::function<TButton*(TWinControl*)> find = [&](TWinControl* w) -> TButton* {
         for (TControl* c : w->ControlList()) {
             if (auto* b = ObjectAs<TButton>(c))
-                if ((key == VK_RETURN ? b->Default() : b->Cancel()) && b->Visible() && b->Enabled())
+                if ((key == VK_RETURN ? b->AnswersEnter() : b->Cancel()) && b->Visible() && b->Enabled())
                     return b;
             if (auto* cw = ObjectAs<TWinControl>(c))
                 if (TButton* b = find(cw))

@@ -42,9 +42,30 @@ void TComboBox::DeclareProperties(TPropertyTable<TComboBox>& p)
     p.Event("OnChange", types::TNotifyEvent(), &TComboBox::OnChange);
 }
 
+namespace {
+
+class TComboWidget : public QComboBox
+{
+public:
+    explicit TComboWidget(TComboBox* owner) : m_owner(owner) {}
+
+    void showPopup() override
+    {
+        bool open = true;
+        Guarded([&] { open = m_owner->DropDownRequested(); });
+        if (open)
+            QComboBox::showPopup();
+    }
+
+private:
+    TComboBox* m_owner;
+};
+
+} // namespace
+
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), m_items(std::make_unique<TStrings>())
 {
-    auto* w = new QComboBox();
+    auto* w = new TComboWidget(this);
     w->setEditable(true);
     w->setInsertPolicy(QComboBox::NoInsert);
     SetWidget(w);
@@ -56,14 +77,14 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), m_items(std::make_
         if (!m_updating)
             Guarded([this] {
                 m_text = GetText();
-                OnChange(this);
+                Change();
             });
     });
     QObject::connect(w, &QComboBox::editTextChanged, [this](const QString&) {
         if (!m_updating && !m_inSetText)
             Guarded([this] {
                 m_text = GetText();
-                OnChange(this);
+                Change();
             });
     });
 }

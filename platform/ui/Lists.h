@@ -31,6 +31,12 @@ public:
     void SetDropDownCount(int v);
 
     component::TNotifyEvent OnChange;
+    // Runs OnChange; data-aware subclasses add their own reaction.
+    virtual void Change() { OnChange(this); }
+
+    // The user asked for the list (its button or the keyboard); false keeps
+    // it closed, for combos that offer something else instead.
+    virtual bool DropDownRequested() { return true; }
 
 protected:
     std::string GetText() const override;

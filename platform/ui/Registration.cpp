@@ -1,6 +1,8 @@
 #include "platform/ui/Registration.h"
 
 #include "platform/component/ClassRegistry.h"
+#include "platform/os/Timer.h"
+#include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
@@ -23,6 +25,7 @@ namespace orv::platform::ui {
 
 void RegisterUiClasses()
 {
+    os::SetTimerErrorHandler([](const std::exception& e) { HandleException(e); });
     component::RegisterComponentClasses();
     component::RegisterClasses({
         TFont::StaticClass(),        TPen::StaticClass(),          TBrush::StaticClass(),

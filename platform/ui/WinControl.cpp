@@ -218,4 +218,35 @@ void TWinControl::SetChildOrder(TComponent* child, int order)
     m_controls.insert(m_controls.begin() + order, c);
 }
 
+namespace {
+
+std::vector<std::pair<int, TFocusListener>>& FocusListeners()
+{
+    static std::vector<std::pair<int, TFocusListener>> listeners;
+    return listeners;
+}
+
+} // namespace
+
+int AddFocusListener(TFocusListener listener)
+{
+    static int nextId = 0;
+    FocusListeners().emplace_back(++nextId, std::move(listener));
+    return nextId;
+}
+
+void RemoveFocusListener(int id)
+{
+    auto& l = FocusListeners();
+    l.erase(std::remove_if(l.begin(), l.end(), [id](const auto& p) { return p.first == id; }), l.end());
+}
+
+void NotifyFocusChange(TWinControl* focused)
+{
+    // A copy: a listener may remove itself.
+    const auto listeners = FocusListeners();
+    for (const auto& p : listeners)
+        p.second(focused);
+}
+
 } // namespace orv::platform::ui

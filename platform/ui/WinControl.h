@@ -2,6 +2,7 @@
 
 #include "platform/ui/Control.h"
 
+#include <functional>
 #include <vector>
 
 namespace orv::platform::ui {
@@ -67,5 +68,12 @@ private:
     int m_alignDisabled = 0;
     bool m_aligning = false;
 };
+
+// Listeners hear which control took the focus (the window system's focus
+// change), e.g. buttons that follow the focus with their default look.
+using TFocusListener = std::function<void(TWinControl* focused)>;
+int AddFocusListener(TFocusListener listener);
+void RemoveFocusListener(int id);
+void NotifyFocusChange(TWinControl* focused);
 
 } // namespace orv::platform::ui

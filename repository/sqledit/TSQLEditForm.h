@@ -20,6 +20,8 @@ class TLabel;
 class TListBox;
 class TPanel;
 class TSplitter;
+}
+namespace orv::platform::os {
 class TTimer;
 }
 
@@ -107,7 +109,7 @@ private:
     FieldNamesCallback m_fieldNames;
     platform::editor::TSynSQLHighlighter m_highlighter;
     std::unique_ptr<TPopulateThread> m_thread;
-    platform::ui::TTimer* m_pickup = nullptr;
+    platform::os::TTimer* m_pickup = nullptr;
     std::mutex m_mutex;
     platform::base::TStringList m_loadedTables;
     platform::base::TStringList m_loadedFields;

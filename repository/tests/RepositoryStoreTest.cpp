@@ -7,11 +7,9 @@
 #include "platform/component/ComponentStream.h"
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBTransaction.h"
-#include "platform/ui/Application.h"
+#include "platform/os/Timer.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace orv::repository::test {
 namespace {
@@ -200,12 +198,6 @@ TEST_F(RepositoryStoreTest, AFailedStepLeavesTheRepositoryAsItWas)
     const Case cases[] = {
         {"rename onto a current class", [&] { rps->RenameClass("Alpha", "BETA", true); }, "Duplicate Class Name"},
         {"create a current name", [&] { rps->CreateClass("alpha", "Object"); }, "Duplicate Class Name"},
-        {"work of the caller rolls back too", [&] {
-             rps->StartTransaction();
-             rps->CheckOut("Beta", "", 0);
-             rps->CreateClass("Gamma", "Object");
-             rps->CreateClass("Gamma", "Object");
-         }, "Duplicate Class Name"},
         {"members of a class that is not current", [&] { rps->SaveFunctions("Nothing", {}); },
          "is not checked out"},
     };
@@ -216,6 +208,20 @@ TEST_F(RepositoryStoreTest, AFailedStepLeavesTheRepositoryAsItWas)
         EXPECT_EQ(before, Rows("select ID, History, IsLock, Name, UsName from KSN$RPS_OBJ order by 1, 2, 3"));
         EXPECT_EQ(gen, Value("select ObjGen from KSN$RPS where ID = 1"));
     }
+}
+
+TEST_F(RepositoryStoreTest, AFailedWriteInTheCallersTransactionLeavesTheCallersWork)
+{
+    const auto before = Rows("select ID, History, IsLock, Name, UsName from KSN$RPS_OBJ order by 1, 2, 3");
+    rps->StartTransaction();
+    rps->CreateClass("Gamma", "Object");
+    EXPECT_NE(std::string::npos, ErrorOf([&] { rps->CreateClass("gamma", "Object"); }).find("Duplicate Class Name"));
+    // The caller's class is still there, uncommitted, for the caller to end.
+    EXPECT_TRUE(store->Transaction().InTransaction());
+    const auto names = ReadRows(rps->GetChildClasses(""), {"NAME"});
+    EXPECT_EQ(1, std::count(names.begin(), names.end(), "Gamma"));
+    rps->Rollback();
+    EXPECT_EQ(before, Rows("select ID, History, IsLock, Name, UsName from KSN$RPS_OBJ order by 1, 2, 3"));
 }
 
 TEST_F(RepositoryStoreTest, CheckOutOnBehalfKeepsNameDateAndCyrillicNames)
@@ -318,12 +324,9 @@ TEST_F(RepositoryStoreTest, TheIdleTimerCommitsTheStoreTransaction)
     ReadRows(rps->GetChildClasses(""), {"NAME"});
     EXPECT_TRUE(store->IdleTimerEnabled());
     EXPECT_TRUE(store->Transaction().InTransaction());
-    // A second after the last operation the message loop commits.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (store->Transaction().InTransaction() && std::chrono::steady_clock::now() < until) {
-        platform::ui::Application().ProcessMessages();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+    // A second after the last operation the timer commits.
+    EXPECT_EQ(1000, store->IdleTimer().Interval());
+    store->IdleTimer().Expire();
     EXPECT_FALSE(store->IdleTimerEnabled());
     EXPECT_FALSE(store->Transaction().InTransaction());
 }

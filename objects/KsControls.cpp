@@ -1,0 +1,293 @@
+#include "objects/KsControls.h"
+
+#include "core/CloseGuard.h"
+#include "core/Tdm.h"
+#include "platform/component/PropertyTable.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBXSQLVar.h"
+
+using namespace orv::platform;
+using namespace orv::platform::component;
+
+namespace orv::objects {
+
+ORV_IMPLEMENT_CLASS(TKsLabel, ui::TLabel)
+ORV_IMPLEMENT_CLASS(TKsButton, ui::TButton)
+ORV_IMPLEMENT_CLASS(TKsComboEdit, ui::TComboBox)
+
+namespace {
+
+TObjectPicker& Picker()
+{
+    static TObjectPicker picker;
+    return picker;
+}
+
+} // namespace
+
+void SetObjectPicker(TObjectPicker picker)
+{
+    Picker() = std::move(picker);
+}
+
+// --- TKsLabel ---
+
+void TKsLabel::DeclareProperties(TPropertyTable<TKsLabel>& p)
+{
+    p.String("Caption", &TKsLabel::Caption, &TKsLabel::SetCaption, types::KS_CAPTION_TRANSLATE());
+}
+
+TKsLabel::TKsLabel(TComponent* owner) : TLabel(owner) {}
+
+TKsLabel::~TKsLabel() = default;
+
+TCaptionCollection* TKsLabel::GetCaptions()
+{
+    if (!m_captions)
+        m_captions = std::make_unique<TCaptionCollection>(this);
+    return m_captions.get();
+}
+
+void TKsLabel::SetLanguage(const std::string& language)
+{
+    if (!m_captions)
+        return;
+    if (TCaptionCollectionItem* item = m_captions->Find(language))
+        SetCaption(item->Caption());
+}
+
+void TKsLabel::DefineProperties(TFiler& filer)
+{
+    TLabel::DefineProperties(filer);
+    DefineCaptionTranslate(filer, *this, m_captions.get());
+}
+
+// --- TKsButton ---
+
+void TKsButton::DeclareProperties(TPropertyTable<TKsButton>&) {}
+
+TKsButton::TKsButton(TComponent* owner) : TButton(owner)
+{
+    m_listener = ui::AddFocusListener([this](ui::TWinControl* focused) { FocusChanged(focused); });
+}
+
+TKsButton::~TKsButton()
+{
+    ui::RemoveFocusListener(m_listener);
+}
+
+void TKsButton::FocusChanged(ui::TWinControl* focused)
+{
+    if (!focused || focused->ParentForm() != ParentForm())
+        return;
+    if (ObjectAs<ui::TButton>(focused) || ObjectAs<TKsComboEdit>(focused))
+        m_active = focused == this;
+    else
+        m_active = Default();
+    ShowAsDefault(*m_active);
+}
+
+// --- TKsComboEdit ---
+
+void TKsComboEdit::DeclareProperties(TPropertyTable<TKsComboEdit>& p)
+{
+    p.Bool("StyleDropDown", &TKsComboEdit::StyleDropDown, &TKsComboEdit::SetStyleDropDown).Default(true);
+    p.Object("AutoLabel", &TKsComboEdit::AutoLabel, &TKsComboEdit::SetAutoLabel);
+    p.String("FieldName", &TKsComboEdit::FieldName, &TKsComboEdit::SetFieldName);
+    p.Integer("NameSpace", &TKsComboEdit::NameSpace, &TKsComboEdit::SetNameSpace, types::KS_OBJECT_NAME_SPACE())
+        .Default(int64_t(0));
+    p.Integer("LimitGroup", &TKsComboEdit::LimitGroup, &TKsComboEdit::SetLimitGroup, types::KS_OBJECT_ID())
+        .Default(int64_t(0));
+    p.Bool("TabStop", &TKsComboEdit::TabStop, &TKsComboEdit::SetTabStop).Default(true);
+}
+
+TKsComboEdit::TKsComboEdit(TComponent* owner) : TComboBox(owner)
+{
+    m_link.OnDataChange = [this](data::TDataSource*) {
+        if (!m_typing)
+            DataChanged();
+    };
+    m_link.OnUpdateData = [this](data::TDataSource*) { UpdateData(); };
+}
+
+TKsComboEdit::~TKsComboEdit()
+{
+    m_link.OnDataChange = nullptr;
+    m_link.OnUpdateData = nullptr;
+    m_link.SetDataSource(nullptr);
+}
+
+void TKsComboEdit::SetDataSource(data::TDataSource* source)
+{
+    if (m_link.DataSource())
+        m_link.DataSource()->RemoveFreeNotification(this);
+    m_link.SetDataSource(source);
+    if (source)
+        source->FreeNotification(this);
+    DataChanged();
+}
+
+void TKsComboEdit::SetDisplayField(const std::string& fieldName)
+{
+    m_link.SetFieldName(fieldName);
+    DataChanged();
+}
+
+void TKsComboEdit::SetAutoLabel(TKsLabel* label)
+{
+    if (m_autoLabel)
+        m_autoLabel->RemoveFreeNotification(this);
+    m_autoLabel = label;
+    if (label)
+        label->FreeNotification(this);
+}
+
+void TKsComboEdit::Notification(TComponent* component, TOperation operation)
+{
+    TComboBox::Notification(component, operation);
+    if (operation != opRemove)
+        return;
+    if (component == m_autoLabel)
+        m_autoLabel = nullptr;
+    if (m_link.DataSource() && component == m_link.DataSource())
+        m_link.SetDataSource(nullptr);
+}
+
+void TKsComboEdit::RefreshList()
+{
+    m_loading = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_loading};
+    Items()->Clear();
+    m_itemIds.clear();
+    if (!m_styleDropDown || !core::dm)
+        return;
+    core::TNameIdList titles;
+    core::dm->GetChildTitles(m_limitGroup, titles);
+    base::TStringList lines;
+    for (const auto& [title, id] : titles) {
+        lines.Add(title);
+        m_itemIds.push_back(id);
+    }
+    Items()->SetList(lines);
+}
+
+void TKsComboEdit::SetObjectID(int id)
+{
+    if (m_limitGroup < 0)
+        return;
+    int realId = 0;
+    std::string title;
+    if (id != 0) {
+        db::TIBSQL& q = *core::dm->qeRead;
+        core::CloseGuard guard{q};
+        q.SetSQL("select " + core::dm->ObjTitleSelect("O.ID", "TITLE") + ",O.RealID from ksn$obj O where O.ID = " +
+                 std::to_string(id));
+        q.ExecQuery();
+        if (!q.Eof()) {
+            realId = q.FieldByName("REALID").AsInteger();
+            title = q.FieldByName("TITLE").AsString();
+        }
+        q.Close();
+    }
+    m_currentID = realId;
+    data::TDataSet* ds = m_link.DataSet();
+    if (ds) {
+        m_link.Edit();
+        ds->FieldByName(m_fieldName).SetAsInteger(realId);
+        if (data::TField* display = m_link.Field())
+            display->SetAsString(title);
+        return;
+    }
+    m_loading = true;
+    SetText(title);
+    m_loading = false;
+}
+
+void TKsComboEdit::UpdateData()
+{
+    if (m_styleDropDown) {
+        const int index = ItemIndex();
+        SetObjectID(index >= 0 && index < static_cast<int>(m_itemIds.size()) ? m_itemIds[index] : 0);
+    } else if (Text().empty()) {
+        SetObjectID(0);
+    }
+    OnObjectChanged(this, nullptr, m_currentID, m_fieldName);
+    // The base then writes its text into its own field.
+    if (data::TField* display = m_link.Field())
+        if (m_link.Editing() && display->AsString() != Text())
+            display->SetAsString(Text());
+}
+
+void TKsComboEdit::Change()
+{
+    TComboBox::Change();
+    if (m_loading || !m_link.Field())
+        return;
+    // The record going into edit mode must not reload the choice just made.
+    m_typing = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_typing};
+    if (m_link.Edit())
+        m_link.Modified();
+}
+
+void TKsComboEdit::DataChanged()
+{
+    m_loading = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_loading};
+    data::TField* display = m_link.Field();
+    SetText(display ? display->AsString() : std::string());
+    data::TDataSet* ds = m_link.DataSet();
+    if (ds && ds->Active())
+        if (data::TField* f = ds->FindField(m_fieldName))
+            m_currentID = f->AsInteger();
+}
+
+bool TKsComboEdit::DropDownRequested()
+{
+    if (m_readOnly)
+        return false;
+    bool handled = false;
+    if (m_actionItem) {
+        m_actionItem->DoButtonDown(this, handled);
+        if (handled)
+            return false;
+    }
+    if (m_styleDropDown)
+        return true;
+    OpenPicker();
+    return false;
+}
+
+void TKsComboEdit::OpenPicker()
+{
+    if (m_readOnly || !Picker())
+        return;
+    Picker()(m_callerForm, m_fieldName,
+             [this](TObject* source, int id, const std::string& fieldName) { Picked(source, id, fieldName); },
+             m_limitGroup, m_currentID);
+}
+
+void TKsComboEdit::Picked(TObject* source, int id, const std::string& fieldName)
+{
+    SetObjectID(id);
+    OnObjectChanged(this, source, id, fieldName);
+    if (m_actionItem)
+        m_actionItem->DoActiveAfterEdit();
+}
+
+} // namespace orv::objects

@@ -1,0 +1,595 @@
+#include "platform/grid/DBGrid.h"
+
+#include "platform/base/FormatText.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/PropertyTable.h"
+#include "platform/data/DataLink.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/grid/GridModel.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/QtBridge.h"
+
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QVBoxLayout>
+
+using namespace orv::platform::component;
+
+namespace orv::platform::grid {
+
+ORV_IMPLEMENT_CLASS(TDBGrid, ui::TWinControl)
+
+// --- the data link ---
+
+class TGridDataLink : public data::TDataLink
+{
+public:
+    explicit TGridDataLink(TDBGrid& grid) : m_grid(grid) {}
+
+protected:
+    void ActiveChanged() override { m_grid.LinkActiveChanged(); }
+    void EditingChanged() override { m_grid.LinkEditingChanged(); }
+    void RecordChanged(data::TField*) override { m_grid.LinkRecordChanged(); }
+    void DataSetChanged() override { m_grid.LinkDataChanged(); }
+    void DataSetScrolled() override { m_grid.LinkScrolled(); }
+    void LayoutChanged() override { m_grid.LinkActiveChanged(); }
+
+private:
+    TDBGrid& m_grid;
+};
+
+namespace {
+
+const TTypeInfo* OptionsType()
+{
+    static const TTypeInfo* t = NewSetType(
+        "TDBGridOptions",
+        NewEnumType("TDBGridOption", {"dgEditing", "dgTitles", "dgIndicator", "dgColumnResize", "dgColLines",
+                                      "dgRowLines", "dgTabs", "dgConfirmDelete", "dgMultiSelect",
+                                      "dgAlwaysShowSelection"}));
+    return t;
+}
+
+const TTypeInfo* AllowedOperationsType()
+{
+    static const TTypeInfo* t = NewSetType(
+        "TAllowedOperations", NewEnumType("TAllowedOperation", {"alopInsert", "alopUpdate", "alopDelete", "alopAppend"}));
+    return t;
+}
+
+const TTypeInfo* CellReadOnlyEventType()
+{
+    static const TTypeInfo* t = NewEventType<TCellReadOnlyEvent>("TCellReadOnlyEvent");
+    return t;
+}
+
+const TTypeInfo* ColumnEventType()
+{
+    static const TTypeInfo* t = NewEventType<TColumnEvent>("TColumnEvent");
+    return t;
+}
+
+bool IsEditing(data::TDataSetState s)
+{
+    return s == data::TDataSetState::dsEdit || s == data::TDataSetState::dsInsert;
+}
+
+bool IsNumeric(const data::TField* f)
+{
+    switch (f ? f->DataType() : data::TFieldType::ftUnknown) {
+    case data::TFieldType::ftFloat:
+    case data::TFieldType::ftCurrency:
+    case data::TFieldType::ftBCD:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+void TDBGrid::DeclareProperties(TPropertyTable<TDBGrid>& p)
+{
+    p.Set("AllowedOperations", AllowedOperationsType(), &TDBGrid::AllowedOperations, &TDBGrid::SetAllowedOperations)
+        .Default(int64_t(AllOperations));
+    p.Object("Columns", [](const TDBGrid& g) { return g.Columns(); }, &TDBGrid::SetColumns);
+    p.Object("DataSource", &TDBGrid::DataSource, &TDBGrid::SetDataSource);
+    p.Integer("FooterRowCount", &TDBGrid::FooterRowCount, &TDBGrid::SetFooterRowCount).Default(int64_t(0));
+    p.Set("Options", OptionsType(), &TDBGrid::Options, &TDBGrid::SetOptions).Default(int64_t(DefaultGridOptions));
+    p.Bool("ReadOnly", &TDBGrid::ReadOnly, &TDBGrid::SetReadOnly).Default(false);
+    p.Bool("SortMarking", &TDBGrid::SortMarking, &TDBGrid::SetSortMarking).Default(false);
+    p.Bool("TabStop", &TDBGrid::TabStop, &TDBGrid::SetTabStop).Default(true);
+    p.Event("OnCellReadOnly", CellReadOnlyEventType(), &TDBGrid::OnCellReadOnly);
+    p.Event("OnSortMarkingChanged", types::TNotifyEvent(), &TDBGrid::OnSortMarkingChanged);
+    p.Event("OnTitleClick", ColumnEventType(), &TDBGrid::OnTitleClick);
+}
+
+TDBGrid::TDBGrid(TComponent* owner)
+    : TWinControl(owner), m_columns(std::make_unique<TDBGridColumns>(this)),
+      m_fieldColumns(std::make_unique<TDBGridColumns>(this)), m_link(std::make_unique<TGridDataLink>(*this))
+{
+    auto* box = new QWidget();
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_view = new QTableView(box);
+    m_model = new TGridModel(*this, m_view);
+    m_view->setModel(m_model);
+    m_view->setItemDelegate(new TGridDelegate(*this, m_view));
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
+                            QAbstractItemView::SelectedClicked);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() + 6);
+    m_view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_view->horizontalHeader()->setHighlightSections(false);
+    layout->addWidget(m_view);
+    m_footer = new TGridFooter(*this, box);
+    layout->addWidget(m_footer);
+    m_footer->hide();
+    SetWidget(box);
+    m_viewFilter = InstallViewFilter(*this, m_view);
+    SetTabStop(true);
+    SetBounds(0, 0, 320, 120);
+
+    QObject::connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged,
+                     [this](const QModelIndex& current, const QModelIndex&) {
+                         if (current.isValid())
+                             ui::Guarded([&] { ViewCurrentChanged(current.row(), current.column()); });
+                     });
+    QObject::connect(m_view, &QAbstractItemView::doubleClicked, [this](const QModelIndex&) {
+        ui::Guarded([this] { OnDblClick(this); });
+    });
+    QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, [this](int section) {
+        ui::Guarded([&] {
+            if (section >= 0 && section < VisibleColumnCount())
+                TitleClick(VisibleColumn(section),
+                           (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0);
+        });
+    });
+    QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionResized,
+                     [this](int, int, int) { m_footer->update(); });
+    QObject::connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, [this](int) { m_footer->update(); });
+    ApplyOptions();
+}
+
+TDBGrid::~TDBGrid()
+{
+    m_link->SetDataSource(nullptr);
+    // The widgets outlive this object's members (the control frees them
+    // last): nothing of theirs may call back into the grid from here on.
+    m_view->removeEventFilter(m_viewFilter);
+    m_view->viewport()->removeEventFilter(m_viewFilter);
+    m_view->setModel(nullptr);
+    delete m_model;
+    m_model = nullptr;
+    m_footer->hide();
+}
+
+data::TDataSource* TDBGrid::DataSource() const
+{
+    return m_link->DataSource();
+}
+
+void TDBGrid::SetDataSource(data::TDataSource* source)
+{
+    if (source == m_link->DataSource())
+        return;
+    if (m_link->DataSource())
+        m_link->DataSource()->RemoveFreeNotification(this);
+    m_link->SetDataSource(source);
+    if (source)
+        source->FreeNotification(this);
+    LinkActiveChanged();
+}
+
+void TDBGrid::Notification(TComponent* component, TOperation operation)
+{
+    TWinControl::Notification(component, operation);
+    if (operation == opRemove && component == m_link->DataSource()) {
+        m_link->SetDataSource(nullptr);
+        LinkActiveChanged();
+    }
+}
+
+data::TDataSet* TDBGrid::DataSet() const
+{
+    return m_link->DataSet();
+}
+
+void TDBGrid::SetColumns(TDBGridColumns* columns)
+{
+    m_columns->Assign(columns);
+}
+
+void TDBGrid::SetOptions(TDBGridOptions options)
+{
+    m_options = options;
+    ApplyOptions();
+}
+
+void TDBGrid::SetReadOnly(bool v)
+{
+    m_readOnly = v;
+}
+
+void TDBGrid::SetFooterRowCount(int v)
+{
+    m_footerRows = v > 0 ? 1 : 0;
+    m_footer->setVisible(m_footerRows > 0);
+}
+
+void TDBGrid::ApplyOptions()
+{
+    m_view->horizontalHeader()->setVisible(HasOption(dgTitles));
+    m_view->verticalHeader()->setVisible(HasOption(dgIndicator));
+    m_view->setShowGrid(HasOption(dgColLines) || HasOption(dgRowLines));
+    m_view->horizontalHeader()->setSectionResizeMode(HasOption(dgColumnResize) ? QHeaderView::Interactive
+                                                                                : QHeaderView::Fixed);
+    m_view->setTabKeyNavigation(HasOption(dgTabs));
+}
+
+// --- columns ---
+
+void TDBGrid::ColumnsChanged()
+{
+    if (m_rebuilding)
+        return;
+    RebuildColumns();
+    SyncRows(true);
+}
+
+void TDBGrid::FooterChanged()
+{
+    m_footer->update();
+}
+
+void TDBGrid::RebuildFieldColumns()
+{
+    // Kept while the fields stay, so a program may set up these columns.
+    data::TDataSet* ds = DataSet();
+    std::vector<std::string> names;
+    if (ds && ds->Active())
+        for (data::TField* f : ds->FieldList())
+            if (f->Visible())
+                names.push_back(f->FieldName());
+    bool same = static_cast<int>(names.size()) == m_fieldColumns->Count();
+    for (size_t i = 0; same && i < names.size(); ++i)
+        same = m_fieldColumns->Items(static_cast<int>(i))->FieldName() == names[i];
+    if (same)
+        return;
+    m_rebuilding = true;
+    m_fieldColumns->BeginUpdate();
+    m_fieldColumns->Clear();
+    for (const std::string& name : names)
+        m_fieldColumns->Add()->SetFieldName(name);
+    m_fieldColumns->EndUpdate();
+    m_rebuilding = false;
+}
+
+void TDBGrid::RebuildColumns()
+{
+    m_rebuilding = true;
+    m_visible.clear();
+    TDBGridColumns* source = m_columns->Count() > 0 ? m_columns.get() : m_fieldColumns.get();
+    for (int i = 0; i < source->Count(); ++i)
+        if (source->Items(i)->Visible())
+            m_visible.push_back(source->Items(i));
+    m_rebuilding = false;
+}
+
+void TDBGrid::ApplyWidths()
+{
+    const int charWidth = m_view->fontMetrics().averageCharWidth();
+    for (int i = 0; i < VisibleColumnCount(); ++i)
+        m_view->setColumnWidth(i, VisibleColumn(i)->Width() * charWidth + 8);
+}
+
+int TDBGrid::SelectedIndex() const
+{
+    const QModelIndex c = m_view->currentIndex();
+    return c.isValid() ? c.column() : (VisibleColumnCount() > 0 ? 0 : -1);
+}
+
+void TDBGrid::SetSelectedIndex(int index)
+{
+    if (index < 0 || index >= VisibleColumnCount())
+        return;
+    const QModelIndex c = m_view->currentIndex();
+    const int row = c.isValid() ? c.row() : (DataSet() ? DataSet()->CurrentIndex() : -1);
+    if (row < 0)
+        return;
+    ++m_syncing;
+    m_view->setCurrentIndex(m_model->index(row, index));
+    --m_syncing;
+}
+
+TColumn* TDBGrid::SelectedColumn() const
+{
+    const int i = SelectedIndex();
+    return i >= 0 && i < VisibleColumnCount() ? VisibleColumn(i) : nullptr;
+}
+
+data::TField* TDBGrid::SelectedField() const
+{
+    TColumn* c = SelectedColumn();
+    return c ? c->Field() : nullptr;
+}
+
+// --- multi-select ---
+
+std::vector<data::TBookmark> TDBGrid::SelectedRows() const
+{
+    return std::vector<data::TBookmark>(m_selected.begin(), m_selected.end());
+}
+
+void TDBGrid::SelectCurrentRow(bool select)
+{
+    data::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || ds->IsEmpty() || !HasOption(dgMultiSelect))
+        return;
+    const data::TBookmark b = ds->GetBookmark();
+    if (select)
+        m_selected.insert(b);
+    else
+        m_selected.erase(b);
+    m_model->RowsRepainted();
+}
+
+void TDBGrid::ToggleRowSelection(int row, int column)
+{
+    if (!HasOption(dgMultiSelect))
+        return;
+    m_keepSelection = true;
+    struct Reset
+    {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_keepSelection};
+    m_view->setCurrentIndex(m_model->index(row, column));
+    data::TDataSet* ds = DataSet();
+    if (ds && ds->Active() && ds->CurrentIndex() == row)
+        SelectCurrentRow(!RowSelected(ds->GetBookmark()));
+}
+
+void TDBGrid::ClearSelection()
+{
+    if (m_selected.empty())
+        return;
+    m_selected.clear();
+    m_model->RowsRepainted();
+}
+
+// --- data link events ---
+
+void TDBGrid::LinkActiveChanged()
+{
+    m_selected.clear();
+    RebuildFieldColumns();
+    RebuildColumns();
+    SyncRows(true);
+    ApplyWidths();
+    SyncCurrent();
+}
+
+void TDBGrid::LinkDataChanged()
+{
+    SyncRows(false);
+    SyncCurrent();
+}
+
+void TDBGrid::LinkRecordChanged()
+{
+    data::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active())
+        return;
+    m_model->RowChanged(ds->CurrentIndex());
+}
+
+void TDBGrid::LinkScrolled()
+{
+    if (!m_keepSelection)
+        ClearSelection();
+    // A cursor move changes the indicator of two rows, nothing else.
+    ++m_syncing;
+    m_model->Sync(false, false);
+    --m_syncing;
+    data::TDataSet* ds = DataSet();
+    const int now = ds && ds->Active() ? ds->CurrentIndex() : -1;
+    m_model->RowChanged(m_indicatorRow);
+    m_model->RowChanged(now);
+    m_indicatorRow = now;
+    SyncCurrent();
+}
+
+void TDBGrid::LinkEditingChanged()
+{
+    SyncRows(false);
+    data::TDataSet* ds = DataSet();
+    if (ds && ds->Active())
+        m_model->RowChanged(ds->CurrentIndex());
+}
+
+void TDBGrid::SyncRows(bool reset)
+{
+    ++m_syncing;
+    m_model->Sync(reset);
+    --m_syncing;
+}
+
+void TDBGrid::SyncCurrent()
+{
+    data::TDataSet* ds = DataSet();
+    m_indicatorRow = ds && ds->Active() ? ds->CurrentIndex() : -1;
+    if (!ds || !ds->Active() || ds->CurrentIndex() < 0 || VisibleColumnCount() == 0)
+        return;
+    const QModelIndex c = m_view->currentIndex();
+    const int col = c.isValid() ? c.column() : 0;
+    if (c.isValid() && c.row() == ds->CurrentIndex())
+        return;
+    ++m_syncing;
+    m_view->setCurrentIndex(m_model->index(ds->CurrentIndex(), col));
+    --m_syncing;
+}
+
+void TDBGrid::ViewCurrentChanged(int row, int)
+{
+    if (m_syncing)
+        return;
+    data::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || row == ds->CurrentIndex())
+        return;
+    try {
+        // Moving posts the record left behind; a failed post keeps the cursor.
+        ds->MoveBy(row - ds->CurrentIndex());
+    } catch (...) {
+        SyncCurrent();
+        throw;
+    }
+    SyncCurrent();
+}
+
+// --- editing ---
+
+bool TDBGrid::CanEditCell(TColumn* column)
+{
+    data::TDataSet* ds = DataSet();
+    data::TField* f = column ? column->Field() : nullptr;
+    if (!ds || !f || !ds->Active() || !HasOption(dgEditing) || m_readOnly || column->ReadOnly() || f->ReadOnly()
+        || f->Calculated() || m_link->ReadOnly() || !ds->CanModify())
+        return false;
+    const bool inserting = ds->State() == data::TDataSetState::dsInsert;
+    bool readOnly = !inserting && !Allows(alopUpdate);
+    if (!inserting && ds->IsEmpty())
+        readOnly = !Allows(alopInsert) && !Allows(alopAppend);
+    OnCellReadOnly(this, column, readOnly);
+    return !readOnly;
+}
+
+void TDBGrid::SetCellText(TColumn* column, const std::string& text)
+{
+    if (!CanEditCell(column))
+        data::DatabaseError("Field '" + column->FieldName() + "' cannot be modified");
+    data::TField* f = column->Field();
+    if (column->CellText(*f) == text && !IsEditing(DataSet()->State()))
+        return;
+    if (!m_link->Edit())
+        return;
+    column->SetCellText(*f, text);
+}
+
+void TDBGrid::EditButtonDown(TColumn* column)
+{
+    if (!column)
+        return;
+    bool handled = false;
+    column->OnEditButtonDown(column, handled);
+    if (handled)
+        return;
+    data::TField* f = column->Field();
+    // A text blob is edited in a box of its own: the cell shows one line.
+    if (f && f->IsBlob() && column->ButtonStyle() == ebsEllipsis) {
+        std::string text = f->AsString();
+        if (ui::TDialogService::InputQuery(column->Caption(), column->Caption(), text) && CanEditCell(column)
+            && m_link->Edit())
+            f->SetAsString(text);
+    }
+}
+
+bool TDBGrid::ConfirmDelete()
+{
+    if (!HasOption(dgConfirmDelete))
+        return true;
+    return ui::TDialogService::MessageDlg("Delete record?", ui::mtConfirmation, ui::mbOKCancel) == ui::mrOk;
+}
+
+bool TDBGrid::GridKey(int key, ui::TShiftState shift)
+{
+    data::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active())
+        return false;
+    const bool ctrl = (shift & (1u << ui::ssCtrl)) != 0;
+    const bool editable = HasOption(dgEditing) && !m_readOnly && ds->CanModify();
+    switch (key) {
+    case ui::VK_ESCAPE:
+        if (!IsEditing(ds->State()))
+            return false;
+        ds->Cancel();
+        return true;
+    case ui::VK_DELETE:
+        if (!ctrl)
+            return false;
+        if (editable && Allows(alopDelete) && !ds->IsEmpty() && ConfirmDelete())
+            ds->Delete();
+        return true;
+    case ui::VK_INSERT:
+        if (shift != 0 || !editable || !Allows(alopInsert))
+            return false;
+        ds->Insert();
+        return true;
+    case ui::VK_DOWN: {
+        if (shift != 0 || !editable || !Allows(alopAppend))
+            return false;
+        if (ds->CurrentIndex() + 1 < ds->RecordCount())
+            return false;
+        if (!ds->AllFetched() && ds->FetchMore(1) > 0) {
+            // Not the last row after all: the view gets the row to move to.
+            SyncRows(false);
+            return false;
+        }
+        // An untouched new row is not followed by another.
+        if (ds->State() == data::TDataSetState::dsInsert && !ds->Modified())
+            return true;
+        ds->Append();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+char TDBGrid::TranslateKey(TColumn* column, char key) const
+{
+    if ((key == '.' || key == ',') && column && IsNumeric(column->Field()))
+        return base::DecimalSeparator();
+    return key;
+}
+
+// --- titles and sort markers ---
+
+void TDBGrid::TitleClick(TColumn* column, bool ctrl)
+{
+    OnTitleClick(this, column);
+    if (!m_sortMarking || !column)
+        return;
+    const TSortMarker next = column->SortMarker() == smUp ? smDown : smUp;
+    std::vector<TColumn*> marked;
+    for (int i = 0; i < VisibleColumnCount(); ++i)
+        if (VisibleColumn(i) != column && VisibleColumn(i)->SortMarker() != smNone)
+            marked.push_back(VisibleColumn(i));
+    m_rebuilding = true;
+    if (!ctrl) {
+        for (TColumn* c : marked) {
+            c->SetSortMarker(smNone);
+            c->SetSortIndex(0);
+        }
+        column->SetSortIndex(1);
+    } else if (column->SortMarker() == smNone) {
+        column->SetSortIndex(static_cast<int>(marked.size()) + 1);
+    }
+    column->SetSortMarker(next);
+    m_rebuilding = false;
+    m_model->TitlesChanged();
+    OnSortMarkingChanged(this);
+}
+
+void RegisterGridClasses()
+{
+    RegisterClasses({TDBGrid::StaticClass(), TDBGridColumns::StaticClass(), TColumn::StaticClass()});
+}
+
+} // namespace orv::platform::grid

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "platform/data/DataTypes.h"
+#include "platform/grid/DBGridColumns.h"
+#include "platform/ui/WinControl.h"
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class QObject;
+class QTableView;
+class QWidget;
+
+namespace orv::platform::grid {
+
+class TGridModel;
+class TGridDataLink;
+class TGridFooter;
+
+// Options of the grid, bits of Options(); designs store the bit numbers.
+enum TDBGridOption {
+    dgEditing = 0,
+    dgTitles = 1,
+    dgIndicator = 2,
+    dgColumnResize = 3,
+    dgColLines = 4,
+    dgRowLines = 5,
+    dgTabs = 6,
+    dgConfirmDelete = 7,
+    dgMultiSelect = 8,
+    dgAlwaysShowSelection = 9,
+};
+using TDBGridOptions = unsigned;
+constexpr TDBGridOptions GridOpt(TDBGridOption o) { return 1u << o; }
+constexpr TDBGridOptions DefaultGridOptions = GridOpt(dgEditing) | GridOpt(dgTitles) | GridOpt(dgIndicator) |
+                                              GridOpt(dgColumnResize) | GridOpt(dgColLines) |
+                                              GridOpt(dgRowLines) | GridOpt(dgTabs) | GridOpt(dgConfirmDelete);
+
+// What the user may do to the rows from the grid.
+enum TAllowedOperation { alopInsert = 0, alopUpdate = 1, alopDelete = 2, alopAppend = 3 };
+using TAllowedOperations = unsigned;
+constexpr TAllowedOperations AllOperations = 0xF;
+
+// Sender, the column, and ReadOnly (in: what the grid decided; out: the answer).
+using TCellReadOnlyEvent = component::TEvent<component::TObject*, TColumn*, bool&>;
+using TColumnEvent = component::TEvent<component::TObject*, TColumn*>;
+
+// A grid over a data source: one row per buffered record, fetched when the
+// view scrolls to them; the current row is the data set's cursor and moves
+// with it both ways. Typing edits the current record, leaving the row posts
+// it, Esc cancels, Insert inserts, Down on the last row appends and Ctrl+Del
+// deletes after asking. Columns are the explicit ones, or one per visible
+// field in field order.
+//
+// Sort markers: a title click with SortMarking on turns the clicked column's
+// marker up, then down, then up again and clears the others; Ctrl+click adds
+// the column to a multi-column sort instead (or turns its marker). The grid
+// does not reorder rows itself: OnSortMarkingChanged tells the program, which
+// opens its query again in the marked order.
+class TDBGrid : public ui::TWinControl
+{
+    ORV_CLASS(TDBGrid, ui::TWinControl)
+
+public:
+    explicit TDBGrid(component::TComponent* owner);
+    ~TDBGrid() override;
+
+    data::TDataSource* DataSource() const;
+    void SetDataSource(data::TDataSource* source);
+    data::TDataSet* DataSet() const;
+
+    TDBGridColumns* Columns() const { return m_columns.get(); }
+    void SetColumns(TDBGridColumns* columns);
+    // The columns shown, in order.
+    int VisibleColumnCount() const { return static_cast<int>(m_visible.size()); }
+    TColumn* VisibleColumn(int index) const { return m_visible.at(static_cast<size_t>(index)); }
+
+    TDBGridOptions Options() const { return m_options; }
+    void SetOptions(TDBGridOptions options);
+    bool HasOption(TDBGridOption o) const { return (m_options & GridOpt(o)) != 0; }
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool v);
+    TAllowedOperations AllowedOperations() const { return m_allowed; }
+    void SetAllowedOperations(TAllowedOperations v) { m_allowed = v; }
+    bool Allows(TAllowedOperation op) const { return (m_allowed & (1u << op)) != 0; }
+    bool SortMarking() const { return m_sortMarking; }
+    void SetSortMarking(bool v) { m_sortMarking = v; }
+    // 0 or 1: the footer row under the data rows.
+    int FooterRowCount() const { return m_footerRows; }
+    void SetFooterRowCount(int v);
+
+    // The current column, as an index among the visible columns.
+    int SelectedIndex() const;
+    void SetSelectedIndex(int index);
+    TColumn* SelectedColumn() const;
+    data::TField* SelectedField() const;
+
+    // Rows picked with Ctrl+click (dgMultiSelect); moving the cursor
+    // otherwise clears them.
+    std::vector<data::TBookmark> SelectedRows() const;
+    bool RowSelected(data::TBookmark bookmark) const { return m_selected.count(bookmark) != 0; }
+    void SelectCurrentRow(bool select);
+    void ClearSelection();
+    // Ctrl+click: the row becomes current and its selection turns over.
+    void ToggleRowSelection(int row, int column);
+
+    // True when the user may change the cell of the column in the current row.
+    bool CanEditCell(TColumn* column);
+    // The current cell takes text as if typed and confirmed.
+    void SetCellText(TColumn* column, const std::string& text);
+    // The edit button of the current cell was pressed.
+    void EditButtonDown(TColumn* column);
+    // Title click, with Ctrl for a multi-column sort.
+    void TitleClick(TColumn* column, bool ctrl);
+
+    TCellReadOnlyEvent OnCellReadOnly;
+    TColumnEvent OnTitleClick;
+    component::TNotifyEvent OnSortMarkingChanged;
+
+    void Notification(component::TComponent* component, component::TOperation operation) override;
+
+    // Platform side.
+    QTableView* View() const { return m_view; }
+    QObject* ViewFilter() const { return m_viewFilter; }
+    void ColumnsChanged();
+    void FooterChanged();
+
+    // Keys the grid handles itself; true when consumed.
+    bool GridKey(int key, ui::TShiftState shift);
+    // The decimal separator for '.' and ',' typed into a numeric cell.
+    char TranslateKey(TColumn* column, char key) const;
+
+private:
+    friend class TGridDataLink;
+    friend class TGridModel;
+    void LinkActiveChanged();
+    void LinkDataChanged();
+    void LinkRecordChanged();
+    void LinkScrolled();
+    void LinkEditingChanged();
+    void RebuildColumns();
+    void RebuildFieldColumns();
+    void SyncRows(bool reset);
+    void SyncCurrent();
+    void ViewCurrentChanged(int row, int column);
+    void ApplyOptions();
+    void ApplyWidths();
+    bool ConfirmDelete();
+
+    std::unique_ptr<TDBGridColumns> m_columns;
+    std::unique_ptr<TDBGridColumns> m_fieldColumns; // one per field, when Columns is empty
+    bool m_rebuilding = false;
+    std::vector<TColumn*> m_visible;
+    std::unique_ptr<TGridDataLink> m_link;
+    TGridModel* m_model = nullptr;
+    QTableView* m_view = nullptr;
+    TGridFooter* m_footer = nullptr;
+    QObject* m_viewFilter = nullptr;
+    TDBGridOptions m_options = DefaultGridOptions;
+    TAllowedOperations m_allowed = AllOperations;
+    bool m_readOnly = false;
+    bool m_sortMarking = false;
+    int m_footerRows = 0;
+    int m_syncing = 0;
+    int m_indicatorRow = -1;
+    bool m_keepSelection = false;
+    std::set<data::TBookmark> m_selected;
+};
+
+// Registers the grid and its column classes, so streams create them by name.
+void RegisterGridClasses();
+
+} // namespace orv::platform::grid

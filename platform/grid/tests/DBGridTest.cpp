@@ -1,0 +1,450 @@
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentStream.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+#include "platform/db/testing/DatabaseFixture.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Registration.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace orv::platform;
+using namespace orv::platform::grid;
+
+namespace {
+
+class DBGridTest : public db::test::DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        DatabaseTest::SetUp();
+        ExecSQL("create table GOODS (ID integer not null primary key, NAME varchar(40), "
+                "PRICE numeric(18,2), GID integer, FLAG smallint)");
+        ExecSQL("execute block as declare i integer = 1; begin "
+                "while (i <= 3000) do begin "
+                "insert into GOODS values (:i, 'ITEM ' || :i, :i * 1.5, mod(:i, 2) + 1, mod(:i, 2)); i = i + 1; "
+                "end end");
+        ui::TDialogService::Reset();
+        ds = std::make_unique<data::TIBDataSet>();
+        ds->SetDatabase(&Db());
+        ds->SetTransaction(&Tr());
+        ds->SelectSQL().SetText("select ID, NAME, PRICE, GID, FLAG from GOODS order by ID");
+        ds->RefreshSQL().SetText("select ID, NAME, PRICE, GID, FLAG from GOODS where ID = :ID");
+        ds->InsertSQL().SetText(
+            "insert into GOODS (ID, NAME, PRICE, GID, FLAG) values (:ID, :NAME, :PRICE, :GID, :FLAG)");
+        ds->ModifySQL().SetText(
+            "update GOODS set NAME = :NAME, PRICE = :PRICE, GID = :GID, FLAG = :FLAG where ID = :OLD_ID");
+        ds->DeleteSQL().SetText("delete from GOODS where ID = :OLD_ID");
+        source = std::make_unique<data::TDataSource>();
+        source->SetDataSet(ds.get());
+        grid = std::make_unique<TDBGrid>(nullptr);
+        grid->SetBounds(0, 0, 500, 300);
+        grid->SetDataSource(source.get());
+        ds->Open();
+        grid->Widget()->show();
+        QApplication::processEvents();
+        View()->setFocus();
+    }
+
+    void TearDown() override
+    {
+        grid.reset();
+        source.reset();
+        ds.reset();
+        ui::TDialogService::Reset();
+        DatabaseTest::TearDown();
+    }
+
+    QTableView* View() { return grid->View(); }
+    QAbstractItemModel* Model() { return View()->model(); }
+    TColumn* Column(const char* field)
+    {
+        for (int i = 0; i < grid->VisibleColumnCount(); ++i)
+            if (grid->VisibleColumn(i)->FieldName() == field)
+                return grid->VisibleColumn(i);
+        return nullptr;
+    }
+    void Select(const char* field)
+    {
+        for (int i = 0; i < grid->VisibleColumnCount(); ++i)
+            if (grid->VisibleColumn(i)->FieldName() == field)
+                grid->SetSelectedIndex(i);
+        QApplication::processEvents();
+    }
+    // Keys go where the user's would: into the open cell editor, else the view.
+    QWidget* KeyTarget()
+    {
+        for (auto* w : View()->viewport()->findChildren<QWidget*>())
+            if (w->isVisible() && (qobject_cast<QLineEdit*>(w) || qobject_cast<QComboBox*>(w)))
+                return w;
+        return View();
+    }
+    // The editor commits through a queued call, as the event loop would run it.
+    void Type(const std::string& text)
+    {
+        for (char c : text) {
+            QTest::keyClick(KeyTarget(), c);
+            QApplication::processEvents();
+        }
+    }
+    void Key(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier)
+    {
+        QTest::keyClick(KeyTarget(), key, mods);
+        QApplication::processEvents();
+    }
+    std::string Stored(const std::string& column, int id)
+    {
+        db::TIBSQL q(&Db(), &Tr());
+        q.SetSQL("select " + column + " from GOODS where ID = " + std::to_string(id));
+        q.ExecQuery();
+        return q.Eof() ? "<none>" : q.Fields(0).AsString();
+    }
+    std::string Cell(int row, const char* field)
+    {
+        for (int i = 0; i < grid->VisibleColumnCount(); ++i)
+            if (grid->VisibleColumn(i)->FieldName() == field)
+                return Model()->index(row, i).data().toString().toStdString();
+        return "<no column>";
+    }
+
+    std::unique_ptr<data::TIBDataSet> ds;
+    std::unique_ptr<data::TDataSource> source;
+    std::unique_ptr<TDBGrid> grid;
+};
+
+} // namespace
+
+TEST_F(DBGridTest, RowsAreFetchedAsTheViewScrollsAndTheCursorFollowsBothWays)
+{
+    EXPECT_EQ(5, grid->VisibleColumnCount()) << "one column per visible field";
+    EXPECT_EQ("NAME", grid->VisibleColumn(1)->Caption());
+    const int first = Model()->rowCount();
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, 3000) << "rows read before they are needed";
+    EXPECT_FALSE(ds->AllFetched());
+
+    int steps = 0;
+    while (Model()->canFetchMore(QModelIndex()) && steps++ < 100) {
+        View()->scrollToBottom();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(3000, Model()->rowCount());
+    EXPECT_EQ("ITEM 3000", Cell(2999, "NAME"));
+
+    ds->SetRecNo(1500);
+    EXPECT_EQ(1499, View()->currentIndex().row());
+    View()->setCurrentIndex(Model()->index(20, 1));
+    EXPECT_EQ(21, ds->RecNo());
+    EXPECT_EQ("ITEM 21", ds->FieldByName("NAME").AsString());
+}
+
+TEST_F(DBGridTest, TypingEditsAndLeavingTheRowPostsToTheDatabase)
+{
+    Select("NAME");
+    Type("Bolt");
+    EXPECT_NE(View(), KeyTarget()) << "typing opens the cell editor";
+    Key(Qt::Key_Return);
+    EXPECT_EQ(data::TDataSetState::dsEdit, ds->State());
+    EXPECT_EQ("ITEM 1", Stored("NAME", 1)) << "nothing written before the row is left";
+    Key(Qt::Key_Down);
+    EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State());
+    EXPECT_EQ(2, ds->RecNo());
+    EXPECT_EQ("Bolt", Stored("NAME", 1));
+}
+
+TEST_F(DBGridTest, EscCancelsTheRecord)
+{
+    Select("NAME");
+    Type("Nut");
+    Key(Qt::Key_Return);
+    ASSERT_EQ(data::TDataSetState::dsEdit, ds->State());
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State());
+    EXPECT_EQ("ITEM 1", Cell(0, "NAME"));
+    Key(Qt::Key_Down);
+    EXPECT_EQ("ITEM 1", Stored("NAME", 1));
+}
+
+TEST_F(DBGridTest, CtrlDelDeletesOnlyWhenConfirmed)
+{
+    const struct
+    {
+        const char* what;
+        ui::TModalResult answer;
+        const char* stored;
+    } cases[] = {
+        {"declined", ui::mrCancel, "ITEM 1"},
+        {"confirmed", ui::mrOk, "<none>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui::TDialogService::AnswerMessage(c.answer);
+        Key(Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(0, ui::TDialogService::PendingAnswers()) << "the grid asked";
+        EXPECT_EQ(c.stored, Stored("NAME", 1));
+    }
+    EXPECT_EQ("ITEM 2", Cell(0, "NAME"));
+}
+
+TEST_F(DBGridTest, DownOnTheLastRowAppendsAndEscDropsTheNewRow)
+{
+    // The last row read so far is not the last row: Down reads on.
+    ASSERT_FALSE(ds->AllFetched());
+    View()->setCurrentIndex(Model()->index(Model()->rowCount() - 1, 0));
+    const int buffered = ds->RecNo();
+    Key(Qt::Key_Down);
+    EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State());
+    EXPECT_EQ(buffered + 1, ds->RecNo());
+
+    ds->Last();
+    const int rows = Model()->rowCount();
+    Key(Qt::Key_Down);
+    EXPECT_EQ(data::TDataSetState::dsInsert, ds->State());
+    EXPECT_EQ(rows + 1, Model()->rowCount());
+    Key(Qt::Key_Down);
+    EXPECT_EQ(rows + 1, Model()->rowCount()) << "no second row after an untouched new one";
+    Key(Qt::Key_Escape);
+    EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State());
+    EXPECT_EQ(rows, Model()->rowCount());
+
+    grid->SetAllowedOperations(AllOperations & ~(1u << alopAppend));
+    Key(Qt::Key_Down);
+    EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State());
+}
+
+TEST_F(DBGridTest, PickListShowsTheTextAndWritesTheObjectId)
+{
+    TColumn* gid = Column("GID");
+    gid->AddPick("Tools", 1);
+    gid->AddPick("Parts", 2);
+    EXPECT_EQ("Parts", Cell(0, "GID")) << "row 1 holds GID 2";
+    EXPECT_EQ("Tools", Cell(1, "GID"));
+
+    Select("GID");
+    Key(Qt::Key_F2);
+    auto* combo = qobject_cast<QComboBox*>(KeyTarget());
+    ASSERT_NE(nullptr, combo);
+    EXPECT_EQ(2, combo->count());
+    EXPECT_EQ("Parts", combo->currentText().toStdString());
+    combo->setCurrentIndex(0);
+    Key(Qt::Key_Return);
+    ds->Post();
+    EXPECT_EQ("1", Stored("GID", 1));
+    EXPECT_EQ("Tools", Cell(0, "GID"));
+}
+
+TEST_F(DBGridTest, YesNoColumnRoundTrips)
+{
+    TColumn* flag = Column("FLAG");
+    flag->SetYesNo(true);
+    EXPECT_EQ("Yes", Cell(0, "FLAG"));
+    EXPECT_EQ("No", Cell(1, "FLAG"));
+    const struct
+    {
+        const char* typed;
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        {"No", "0", "No"}, {"yes", "1", "Yes"}, {"N", "0", "No"}, {"y", "1", "Yes"}, {"maybe", "0", "No"},
+        {" Y ", "1", "Yes"}, {"", "0", "No"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        grid->SetCellText(flag, c.typed);
+        ds->Post();
+        EXPECT_EQ(c.stored, Stored("FLAG", 1));
+        EXPECT_EQ(c.shown, Cell(0, "FLAG"));
+    }
+}
+
+TEST_F(DBGridTest, ReadOnlyRulesKeepCellsFromEditing)
+{
+    TColumn* name = Column("NAME");
+    EXPECT_TRUE(grid->CanEditCell(name));
+    grid->OnCellReadOnly.Set([](component::TObject*, TColumn* c, bool& ro) { ro = c->FieldName() == "NAME"; });
+    EXPECT_FALSE(grid->CanEditCell(name));
+    EXPECT_TRUE(grid->CanEditCell(Column("PRICE")));
+    grid->OnCellReadOnly = {};
+    grid->SetAllowedOperations(AllOperations & ~(1u << alopUpdate));
+    EXPECT_FALSE(grid->CanEditCell(name));
+    grid->SetAllowedOperations(AllOperations);
+    grid->SetReadOnly(true);
+    EXPECT_FALSE(grid->CanEditCell(name));
+    Select("NAME");
+    Type("x");
+    EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State());
+}
+
+TEST_F(DBGridTest, DecimalKeysBecomeTheSeparatorInNumericCells)
+{
+    Select("PRICE");
+    Type("2,5");
+    auto* editor = qobject_cast<QLineEdit*>(KeyTarget());
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ("2.5", editor->text().toStdString());
+    Key(Qt::Key_Return);
+    ds->Post();
+    EXPECT_EQ("2.50", Stored("PRICE", 1));
+}
+
+TEST_F(DBGridTest, FooterShowsWhatTheProgramSets)
+{
+    grid->SetFooterRowCount(1);
+    Column("PRICE")->SetFooterText("4500.00");
+    QApplication::processEvents();
+    EXPECT_EQ("4500.00", Column("PRICE")->FooterText());
+    auto* footer = grid->Widget()->findChildren<QWidget*>().last();
+    EXPECT_TRUE(footer->isVisible());
+    grid->SetFooterRowCount(0);
+    EXPECT_FALSE(footer->isVisible());
+}
+
+TEST_F(DBGridTest, MultiSelectGivesBookmarksUntilTheCursorMoves)
+{
+    grid->SetOptions(grid->Options() | GridOpt(dgMultiSelect));
+    ds->SetRecNo(2);
+    const data::TBookmark second = ds->GetBookmark();
+    ds->SetRecNo(4);
+    const data::TBookmark fourth = ds->GetBookmark();
+
+    for (int row : {1, 3}) {
+        const QRect cell = View()->visualRect(Model()->index(row, 0));
+        QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::ControlModifier, cell.center());
+    }
+    EXPECT_EQ((std::vector<data::TBookmark>{second, fourth}), grid->SelectedRows());
+    EXPECT_EQ(4, ds->RecNo());
+    ds->Prior();
+    EXPECT_TRUE(grid->SelectedRows().empty());
+}
+
+TEST_F(DBGridTest, TitleClicksMarkSingleAndMultiColumnSorts)
+{
+    grid->SetSortMarking(true);
+    int changes = 0;
+    grid->OnSortMarkingChanged.Set([&](component::TObject*) { ++changes; });
+    TColumn* name = Column("NAME");
+    TColumn* price = Column("PRICE");
+    grid->TitleClick(name, false);
+    EXPECT_EQ(smUp, name->SortMarker());
+    grid->TitleClick(name, false);
+    EXPECT_EQ(smDown, name->SortMarker());
+    grid->TitleClick(price, true);
+    EXPECT_EQ(smDown, name->SortMarker());
+    EXPECT_EQ(smUp, price->SortMarker());
+    EXPECT_EQ(2, price->SortIndex());
+    EXPECT_NE(std::string::npos, Model()->headerData(2, Qt::Horizontal).toString().toStdString().find("2"));
+    grid->TitleClick(price, false);
+    EXPECT_EQ(smNone, name->SortMarker());
+    EXPECT_EQ(smDown, price->SortMarker());
+    EXPECT_EQ(4, changes);
+    EXPECT_EQ(1, ds->RecNo()) << "the grid does not reorder rows itself";
+}
+
+TEST_F(DBGridTest, ExplicitColumnsReplaceTheFieldColumnsAndTravelInStreams)
+{
+    ui::RegisterUiClasses();
+    RegisterGridClasses();
+    TColumn* name = grid->Columns()->Add();
+    name->SetFieldName("NAME");
+    name->SetCaption("Goods");
+    name->SetWidth(20);
+    TColumn* flag = grid->Columns()->Add();
+    flag->SetFieldName("FLAG");
+    flag->SetYesNo(true);
+    flag->SetButtonStyle(ebsDropDown);
+    ASSERT_EQ(2, grid->VisibleColumnCount());
+    EXPECT_EQ("Goods", Model()->headerData(0, Qt::Horizontal).toString().toStdString());
+    EXPECT_EQ("FLAG", Model()->headerData(1, Qt::Horizontal).toString().toStdString()) << "the field's label";
+    EXPECT_EQ("Yes", Cell(0, "FLAG"));
+
+    auto owner = std::make_unique<ui::TForm>(nullptr);
+    owner->SetName("fmGoods");
+    auto* stored = new TDBGrid(owner.get());
+    stored->SetName("grGoods");
+    stored->SetParent(owner.get());
+    stored->SetColumns(grid->Columns());
+    stored->SetOptions(grid->Options() | GridOpt(dgMultiSelect));
+    const std::string text = component::WriteComponentText(owner.get());
+    auto copy = std::make_unique<ui::TForm>(nullptr);
+    component::ReadComponent(text, copy.get());
+    auto* read = dynamic_cast<TDBGrid*>(copy->FindComponent("grGoods"));
+    ASSERT_NE(nullptr, read);
+    ASSERT_EQ(2, read->Columns()->Count());
+    EXPECT_EQ("Goods", read->Columns()->Items(0)->Caption());
+    EXPECT_EQ(20, read->Columns()->Items(0)->Width());
+    EXPECT_TRUE(read->Columns()->Items(1)->YesNo());
+    EXPECT_EQ(ebsDropDown, read->Columns()->Items(1)->ButtonStyle());
+    EXPECT_TRUE(read->HasOption(dgMultiSelect));
+}
+
+TEST_F(DBGridTest, BlobTextIsEditedThroughTheButtonUnlessAHandlerTakesIt)
+{
+    ExecSQL("create table NOTES (ID integer not null primary key, BODY blob sub_type text)");
+    ExecSQL("insert into NOTES values (1, 'first line')");
+    db::TIBTransaction notesTr(&Db()); // the fixture's snapshot predates the table
+    data::TIBDataSet notes;
+    notes.SetDatabase(&Db());
+    notes.SetTransaction(&notesTr);
+    notes.SelectSQL().SetText("select ID, BODY from NOTES");
+    notes.ModifySQL().SetText("update NOTES set BODY = :BODY where ID = :OLD_ID");
+    data::TDataSource notesSource;
+    notesSource.SetDataSet(&notes);
+    TDBGrid g(nullptr);
+    TColumn* body = g.Columns()->Add();
+    body->SetFieldName("BODY");
+    body->SetButtonStyle(ebsEllipsis);
+    g.SetDataSource(&notesSource);
+    notes.Open();
+
+    bool takeOver = true;
+    int presses = 0;
+    body->OnEditButtonDown.Set([&](component::TObject*, bool& handled) {
+        ++presses;
+        handled = takeOver;
+    });
+    g.EditButtonDown(body);
+    EXPECT_EQ(1, presses);
+    EXPECT_TRUE(ui::TDialogService::Shown().empty()) << "the handler took the press";
+
+    takeOver = false;
+    ui::TDialogService::AnswerInput(true, "first line\r\nsecond line");
+    g.EditButtonDown(body);
+    EXPECT_EQ(data::TDataSetState::dsEdit, notes.State());
+    notes.Post();
+    db::TIBSQL q(&Db(), &notesTr);
+    q.SetSQL("select BODY from NOTES where ID = 1");
+    q.ExecQuery();
+    EXPECT_EQ("first line\r\nsecond line", q.Fields(0).AsString());
+}
+
+TEST_F(DBGridTest, DoubleClickAndFocusReachTheProgram)
+{
+    int doubles = 0, enters = 0;
+    grid->OnDblClick.Set([&](component::TObject*) { ++doubles; });
+    grid->OnEnter.Set([&](component::TObject*) { ++enters; });
+    View()->clearFocus();
+    QApplication::processEvents();
+    View()->setFocus();
+    QApplication::processEvents();
+    const QRect cell = View()->visualRect(Model()->index(2, 1));
+    QTest::mouseClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QApplication::processEvents();
+    QTest::mouseDClick(View()->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    EXPECT_EQ(1, doubles);
+    EXPECT_EQ(3, ds->RecNo()) << "the clicked row is current";
+    EXPECT_GE(enters, 1);
+}
