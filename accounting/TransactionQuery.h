@@ -24,7 +24,7 @@ struct TListQuery
     std::string note;
 };
 
-struct TListSpec
+struct TListRequest
 {
     TListMode mode = TListMode::Document;
     int id = 0;             // document or account
@@ -33,6 +33,6 @@ struct TListSpec
 };
 
 // The list's select statement; titles in the given language.
-TListQuery BuildTransactionQuery(const TListSpec& spec, const ITransactionFilter* filter, int langId);
+TListQuery BuildTransactionQuery(const TListRequest& request, const ITransactionFilter* filter, int langId);
 
 } // namespace orv::accounting

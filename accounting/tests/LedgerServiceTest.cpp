@@ -332,15 +332,15 @@ TEST(TransactionQuery, ModesPathsAndPeriods)
         {TListMode::Debit, {0, 0, 0}, {0, 0, 0}, true, true, {">= :FROM_DATE and xDate <= :TO_DATE order"}, {}, false},
     };
     for (const TCase& c : cases) {
-        TListSpec spec;
-        spec.mode = c.mode;
-        spec.id = 7;
-        std::copy(std::begin(c.fixed), std::end(c.fixed), spec.obj);
-        spec.fromDate = c.from;
-        spec.toDate = c.to;
+        TListRequest request;
+        request.mode = c.mode;
+        request.id = 7;
+        std::copy(std::begin(c.fixed), std::end(c.fixed), request.obj);
+        request.fromDate = c.from;
+        request.toDate = c.to;
         TFixedFilter filter;
         std::copy(std::begin(c.filtered), std::end(c.filtered), filter.obj);
-        TListQuery q = BuildTransactionQuery(spec, &filter, 0);
+        TListQuery q = BuildTransactionQuery(request, &filter, 0);
         for (const std::string& h : c.has)
             EXPECT_NE(q.sql.find(h), std::string::npos) << h << " in " << q.sql;
         for (const std::string& h : c.hasNot)
@@ -348,10 +348,10 @@ TEST(TransactionQuery, ModesPathsAndPeriods)
         EXPECT_EQ(!q.note.empty(), c.note) << q.sql;
     }
     // Without a filter screen the list runs on its fixed path alone.
-    TListSpec spec;
-    spec.mode = TListMode::Debit;
-    spec.id = 7;
-    EXPECT_NE(BuildTransactionQuery(spec, nullptr, 0).sql.find(" B.DR=7 order by B.xDate, B.DR, B.CR"),
+    TListRequest request;
+    request.mode = TListMode::Debit;
+    request.id = 7;
+    EXPECT_NE(BuildTransactionQuery(request, nullptr, 0).sql.find(" B.DR=7 order by B.xDate, B.DR, B.CR"),
         std::string::npos);
 }
 
