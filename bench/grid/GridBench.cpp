@@ -9,6 +9,7 @@
 #include "platform/db/IBTransaction.h"
 #include "platform/db/testing/DatabaseFixture.h"
 #include "platform/grid/DBGrid.h"
+#include "../BenchRows.h"
 
 #include <QAbstractTableModel>
 #include <QApplication>
@@ -30,42 +31,10 @@ using namespace orv::platform;
 
 namespace {
 
-constexpr int kRows = 100000;
-const char* kSelect = "select ID, NAME, AMOUNT, QTY, XDATE from BENCH_ROWS order by ID";
-
-struct Database
-{
-    db::test::TTempFolder folder;
-    db::TIBDatabase db;
-    db::TIBTransaction tr{&db};
-
-    Database()
-    {
-        db::test::CreateTestDatabase(db, folder.File("bench.fdb"));
-        Exec("create table BENCH_ROWS (ID integer not null primary key, NAME varchar(40), "
-             "AMOUNT numeric(18,2), QTY double precision, XDATE date)");
-        Exec("execute block as declare i integer = 0; begin while (i < " + std::to_string(kRows) +
-             ") do begin insert into BENCH_ROWS values (:i, 'row number ' || :i, :i * 1.25, :i / 3.0, "
-             "dateadd(mod(:i, 3650) day to date '2015-01-01')); i = i + 1; end end");
-        tr.Params().SetText("read_committed\nrec_version\nnowait");
-    }
-    void Exec(const std::string& sql)
-    {
-        db::TIBTransaction t(&db);
-        db::TIBSQL q(&db, &t);
-        q.SetParamCheck(false);
-        q.SetSQL(sql);
-        t.StartTransaction();
-        q.ExecQuery();
-        t.Commit();
-    }
-};
-
-Database& Db()
-{
-    static Database database;
-    return database;
-}
+using orv::bench::Database;
+using orv::bench::kRows;
+using orv::bench::kSelect;
+using orv::bench::Db;
 
 // Heap in use: both contenders run in one process, so resident size would
 // mostly show what the first one left to the allocator.
