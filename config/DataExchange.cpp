@@ -337,6 +337,65 @@ struct TDataExporter::TImpl
         g->SetStr("GROUP_MASTER", Trimmed(q.S("GROUP_MASTER")));
         g->SetStr("NAMESPACE", Trimmed(q.S("NAMESPACE")));
         g->SetStr("STYLE", Trimmed(q.S("STYLE")));
+        const std::string groupMaster = Trimmed(q.S("GROUP_MASTER"));
+        q.Close();
+
+        if (groupMaster == "ACCOUNT")
+            ExportAccount(obj, id);
+        ExportClassVariables(g, id);
+    }
+
+    // The account row of an account folder (the accounts root has none).
+    void ExportAccount(TXMLObject* obj, int id)
+    {
+        TExchangeQuery a(tr, "select A.NAME, A.RID, A.LEVELFIELDS, A.FLAGS, A.GID1, A.GID2, A.GID3 from Account A "
+                             "join KSN$OBJ O on O.ID=A.ID where O.GID<>0 and A.ID=:ID");
+        a.Int("ID", id);
+        if (!a.Open())
+            return;
+        const std::string name = Trimmed(a.S("NAME"));
+        const int flags = a.I("FLAGS"), fields = a.I("LEVELFIELDS");
+        const int refs[4] = {a.I("RID"), a.I("GID1"), a.I("GID2"), a.I("GID3")};
+        a.Close();
+        auto* acc = AddChild<TXMLACCOUNT>(obj);
+        acc->SetStr("NAME", name);
+        acc->SetInt("Flags", flags);
+        acc->SetInt("Fields", fields);
+        const char* names[4] = {"RID", "GID1", "GID2", "GID3"};
+        for (int i = 0; i < 4; ++i)
+            acc->SetStr(names[i], Ref(refs[i]));
+    }
+
+    // Variables the folder's view classes keep for it; object values travel
+    // as references.
+    void ExportClassVariables(TXMLObjectGroup* g, int id)
+    {
+        TExchangeQuery v(tr, "select C.ClassGUID, V.VarName, V.xType, V.xData, V.ObjID from ksn$tablelink L, "
+                             "ksn$tableview_class C, ksn$var V where V.OwnerID=L.ID and V.KeyID=0 and "
+                             "L.ViewClassID=C.ID and L.OBJGROUPID=:ID order by C.ClassGUID, V.VarName");
+        v.Int("ID", id);
+        std::vector<TXMLVAR*> objectVars;
+        for (bool row = v.Open(); row && !v.Eof(); v.Next()) {
+            const std::string guid = Trimmed(v.S("CLASSGUID"));
+            TXMLNode* cls = nullptr;
+            for (TXMLNode* child : ChildrenTagged(g, "GROUP_CLASS"))
+                if (child->GetAttribute("CLASS_GUID") == guid)
+                    cls = child;
+            if (!cls) {
+                cls = AddChild<TXMLGROUP_CLASS>(g);
+                cls->SetAttribute("CLASS_GUID", guid);
+            }
+            auto* var = AddChild<TXMLVAR>(cls);
+            var->SetStr("VARNAME", Trimmed(v.S("VARNAME")));
+            var->SetStr("XTYPE", Trimmed(v.S("XTYPE")));
+            var->SetStr("XDATA", v.S("XDATA"));
+            var->ObjId = v.I("OBJID");
+            if (var->Str("XTYPE") == "O")
+                objectVars.push_back(var);
+        }
+        v.Close();
+        for (TXMLVAR* var : objectVars)
+            var->SetStr("XDATA", Ref(var->ObjId));
     }
 
     std::string Export(int id)
@@ -715,10 +774,22 @@ public:
                              " object(s) could not be placed (no parent here):" + titles);
         }
 
+        for (TXMLObject* o : m_groupDefinitions)
+            ImportClassVariables(o);
+
         std::vector<TXMLNode*> toInsert, toUpdate;
         for (TXMLObject* o : m_new)
-            for (TXMLNode* d : ChildrenTagged(o, "DATA"))
-                toInsert.push_back(d);
+            if (!IsAccount(o))
+                for (TXMLNode* d : ChildrenTagged(o, "DATA"))
+                    toInsert.push_back(d);
+        // Changed accounts take their number, date and titles; their account
+        // rows, data and entries stay as they are here.
+        for (TXMLObject* o : m_accountsNotUpdated) {
+            m_run.Imp().ImportObjectTranslations(o);
+            TExchangeQuery u(m_tr, "update KSN$OBJ set NUMBER=:NUMBER, XDATE=:XDATE where ID=:ID");
+            u.StrOrNull("NUMBER", o->Str("NUMBER")).DateTimeOrNull("XDATE", o->DateTime("DATE")).Int("ID", o->LocalId);
+            u.Exec();
+        }
         for (TXMLObject* o : m_updated) {
             m_run.Imp().ImportObjectTranslations(o);
             TExchangeQuery u(m_tr, "update KSN$OBJ set NUMBER=:NUMBER, XDATE=:XDATE where ID=:ID");
@@ -727,8 +798,16 @@ public:
             for (TXMLNode* d : ChildrenTagged(o, "DATA"))
                 toUpdate.push_back(d);
         }
+        std::vector<TXMLObject*> accounts = m_accounts;
         for (bool progress = true; progress;) {
             progress = false;
+            for (size_t i = 0; i < accounts.size();)
+                if (InsertAccount(accounts[i])) {
+                    accounts.erase(accounts.begin() + static_cast<long>(i));
+                    progress = true;
+                } else {
+                    ++i;
+                }
             progress |= WriteRows(toInsert, true);
             progress |= WriteRows(toUpdate, false);
         }
@@ -749,8 +828,13 @@ public:
             m_run.LogWarning("Warning : " + std::to_string(m_droppedDetails.size()) +
                              " detail table(s) are not detail tables of the local master:" + titles);
         }
-        LogObjects(" account(s) not inserted: accounts do not travel yet:", m_accountsNotInserted);
-        LogObjects(" account(s) changed there not updated: accounts do not travel yet:", m_accountsNotUpdated);
+        LogObjects(" account(s) not inserted:", accounts);
+        LogObjects(" new account(s) under an account that keeps its own balances here (not its first "
+                   "sub-account):",
+                   m_accountsUnderRoot);
+        LogObjects(" account(s) changed there: their account rows, data and entries are not updated:",
+                   m_accountsNotUpdated);
+        LogObjects(" class variable(s) not inserted, of the folders:", m_failedVariables);
         LogFailed("Warning : Data not inserted.", "insert ", toInsert);
         LogFailed("Warning : Data not updated.", "update ", toUpdate);
 
@@ -784,8 +868,6 @@ private:
                 if (m_run.Imp().FindLocalObject(o)) {
                     ImportNames(o);
                     Existing(o);
-                } else if (!o->Str("GID").empty() && IsAccount(o)) {
-                    m_accountsNotInserted.push_back(o);
                 } else if (!o->Str("GID").empty()) {
                     o->LocalId = m_run.Imp().InsertObject(o);
                     ImportGroupDefinition(o);
@@ -793,6 +875,8 @@ private:
                     m_run.Imp().ImportObjectTranslations(o);
                     LinkNew(o);
                     m_new.push_back(o);
+                    if (IsAccount(o) && o->Bool("FG"))
+                        m_accounts.push_back(o);
                 } else {
                     continue;
                 }
@@ -961,6 +1045,117 @@ private:
         u.IntOrNull("STYLEID", style).IntText("FLAGS", g->GetAttribute("FLAGS"));
         u.StrOrNull("GROUP_MASTER", g->Str("GROUP_MASTER")).Int("NAMESPACE", nameSpace).Int("ID", o->LocalId);
         u.Exec();
+        if (std::find(m_groupDefinitions.begin(), m_groupDefinitions.end(), o) == m_groupDefinitions.end())
+            m_groupDefinitions.push_back(o);
+    }
+
+    // The folder's class variables: a variable the folder has already keeps
+    // its local value; any other insert that fails is reported.
+    void ImportClassVariables(TXMLObject* o)
+    {
+        auto* g = dynamic_cast<TXMLObjectGroup*>(o->FindChild("OBJECT_GROUP"));
+        if (!g || g->Parent() != o)
+            return;
+        bool failed = false;
+        for (TXMLNode* cls : ChildrenTagged(g, "GROUP_CLASS")) {
+            TExchangeQuery l(m_tr, "select L.ID from ksn$tablelink L, ksn$tableview_class C where L.ViewID = "
+                                   "C.ViewID and L.ViewClassID = C.ID and L.ObjGroupID = :G and C.ClassGUID=:GUID");
+            l.Int("G", o->LocalId).Str("GUID", cls->GetAttribute("CLASS_GUID"));
+            const bool linked = l.Open();
+            const int link = linked ? l.I("ID") : 0;
+            l.Close();
+            for (TXMLNode* child : ChildrenTagged(cls, "VAR")) {
+                auto* var = static_cast<TXMLVAR*>(child);
+                if (!linked) {
+                    failed = true;
+                    continue;
+                }
+                TExchangeQuery has(m_tr, "select count(*) from ksn$var where OwnerID=:L and KeyID=0 and "
+                                         "VarName=:VARNAME");
+                has.Int("L", link).Str("VARNAME", var->Str("VARNAME"));
+                const bool exists = has.Open() && has.Sql().Fields(0).AsInteger() > 0;
+                has.Close();
+                if (exists)
+                    continue;
+                const bool isObject = var->Str("XTYPE") == "O";
+                const int objId = isObject ? m_run.Imp().LocalObjectId(var->Str("XDATA")) : 0;
+                if (isObject && !var->Str("XDATA").empty() && !objId) {
+                    failed = true;
+                    continue;
+                }
+                TExchangeQuery ins(m_tr, "insert into ksn$var ( OwnerID, KeyID, xType, VarName, Number, xData, "
+                                         "ObjID ) values ( :L, 0, :XTYPE, :VARNAME, 0, :XDATA, :OBJID )");
+                ins.Int("L", link).Str("XTYPE", var->Str("XTYPE")).Str("VARNAME", var->Str("VARNAME"));
+                ins.StrOrNull("XDATA", isObject ? std::string() : var->Str("XDATA")).Int("OBJID", objId);
+                try {
+                    ins.Exec();
+                } catch (const platform::base::Exception&) {
+                    failed = true; // reported with the folder's title below
+                }
+            }
+        }
+        if (failed)
+            m_failedVariables.push_back(o);
+    }
+
+    // The account row of a new account object; false when it cannot be
+    // written yet (tried again in the next pass).
+    bool InsertAccount(TXMLObject* o)
+    {
+        auto* acc = static_cast<TXMLACCOUNT*>(o->AccountDefinition());
+        TXMLObject* parent = o->ParentObject();
+        const int parentId = o->GroupLocalId();
+        const int gid = parentId;
+        bool takeOver = false, underRoot = false;
+        if (parent && parent->GroupLocalId() != 0) {
+            TExchangeQuery n(m_tr, "select count(*) from ACCOUNT where GID=:G");
+            n.Int("G", parentId);
+            const int siblings = n.Open() ? n.Sql().Fields(0).AsInteger() : 0;
+            n.Close();
+            auto* parentAcc = static_cast<TXMLACCOUNT*>(parent->AccountDefinition());
+            if (parentAcc->Inserted || siblings > 0) {
+                takeOver = siblings == 0;
+            } else {
+                // An existing leaf account here: it keeps its balances and
+                // the database keeps the new account in its object's folder.
+                underRoot = true;
+            }
+        }
+        int levels[3];
+        const char* names[3] = {"GID1", "GID2", "GID3"};
+        for (int i = 0; i < 3; ++i) {
+            levels[i] = m_run.Imp().LocalObjectId(acc->Str(names[i]));
+            // Levels are used from the first on, without gaps.
+            if (i > 0 && levels[i - 1] == 0)
+                levels[i] = 0;
+        }
+        const int ledger = m_run.Imp().LocalObjectId(acc->Str("RID"));
+        if (!ledger)
+            return false;
+        TExchangeQuery ins(m_tr, "insert into Account ( NAME, RID, ID, GID, Flags, GID1, GID2, GID3, LEVELFIELDS ) "
+                                 "values ( :Name, :RID, :ID, :GID, :Flags, :GID1, :GID2, :GID3, :LEVELFIELDS )");
+        ins.Str("Name", acc->Str("NAME")).Int("RID", ledger).Int("ID", o->LocalId).Int("GID", gid);
+        ins.IntText("Flags", acc->GetAttribute("Flags")).Int("GID1", levels[0]).Int("GID2", levels[1]);
+        ins.Int("GID3", levels[2]).IntText("LEVELFIELDS", acc->GetAttribute("Fields"));
+        try {
+            ins.Exec();
+        } catch (const platform::base::Exception&) {
+            return false; // a later pass may find what it needs
+        }
+        if (takeOver) {
+            // A first sub-account takes over its parent's balances.
+            TExchangeQuery m(m_tr, "update DETAIL set ACCN=:NEW where ACCN=:OLD");
+            m.Int("NEW", o->LocalId).Int("OLD", parentId).Exec();
+        } else {
+            TExchangeQuery z(m_tr, "insert into DETAIL (xDate, ACCN, RID, OBJ1, CNG, OBJ2, OBJ3, xSum, QTY1, QTY2 ) "
+                                   "select xDate, :ACC, RID, 0, 0, 0, 0, 0, 0, 0 from DateRange where RID=:RID");
+            z.Int("ACC", o->LocalId).Int("RID", ledger).Exec();
+        }
+        if (underRoot)
+            m_accountsUnderRoot.push_back(o);
+        else
+            acc->Inserted = true;
+        return true;
     }
 
     void ImportNames(TXMLObject* o)
@@ -1287,7 +1482,8 @@ private:
     std::map<TXMLNode*, std::string> m_errors;
     std::map<std::string, TStat> m_stats;
     std::vector<TXMLNode*> m_droppedDetails;
-    std::vector<TXMLObject*> m_accountsNotInserted, m_accountsNotUpdated;
+    std::vector<TXMLObject*> m_accounts, m_accountsUnderRoot, m_accountsNotUpdated, m_failedVariables;
+    std::vector<TXMLObject*> m_groupDefinitions;
 };
 
 } // namespace
