@@ -2,6 +2,8 @@
 // entries and data rows.
 #include "config/DataExchange.h"
 
+#include "config/ConfigExport.h"
+
 #include "config/ExchangeQuery.h"
 #include "config/SQLTextCheck.h"
 #include "config/TdmImp.h"
@@ -54,6 +56,7 @@ struct TTableInfo
         bool NotNull = false;
         bool ObjectRef = false; // refers to objects of a group
         bool Filter = false;    // a filter id that travels as its GUID
+        bool ClassName = false; // names a script class, which travels too
     };
     std::string Name, IdColumn, GroupColumn, ItemIdColumn;
     std::vector<TColumn> Columns;
@@ -112,6 +115,7 @@ public:
                 c.NotNull = cols.I("NN") != 0;
                 c.ObjectRef = cols.I("NGID") != 0;
                 c.Filter = Trimmed(cols.S("DOMAIN_NAME")) == "KSN$DM_FILTER_ID";
+                c.ClassName = Trimmed(cols.S("DOMAIN_NAME")) == "KSN$DM_CLASS";
                 info->Columns.push_back(c);
             }
         }
@@ -211,6 +215,10 @@ struct TDataExporter::TImpl
     TXMLNode* objects = nullptr;
     TExchangeLanguages languages;
     bool languagesRead = false;
+    // What the exported rows name: their filters and script classes follow
+    // the objects into the file.
+    std::set<int> filterIds;
+    std::set<std::string> classNames;
 
     int Own()
     {
@@ -588,7 +596,11 @@ struct TDataExporter::TImpl
                 TExchangeQuery f(tr, "select FILTERGUID from KSN$FILTER where ID=:ID");
                 f.Int("ID", v.AsInteger());
                 text = f.Open() ? Trimmed(f.S("FILTERGUID")) : std::string();
+                if (!text.empty())
+                    filterIds.insert(v.AsInteger());
             }
+            if (c && c->ClassName && !Trimmed(text).empty())
+                classNames.insert(Trimmed(text));
             row->SetAttribute(name, text);
         }
     }
@@ -662,7 +674,16 @@ std::string TDataExporter::ExportObject(int id, bool withObjects, bool withGroup
                                         const TExportLimitation& limitation)
 {
     m_impl->limitation = limitation;
-    return m_impl->Export(id, withObjects, withGroups);
+    m_impl->filterIds.clear();
+    m_impl->classNames.clear();
+    const std::string ref = m_impl->Export(id, withObjects, withGroups);
+    TConfigExporter config(m_impl->file, m_impl->tr);
+    config.OnObjectRef = [this](int objectId) { return m_impl->Ref(objectId); };
+    config.OnExportClass = OnExportClass;
+    std::set<std::string> classes = m_impl->classNames;
+    config.ExportFilters(m_impl->filterIds, classes);
+    config.ExportClassList(classes);
+    return ref;
 }
 
 void TDataExporter::SetTargetDatabase(const std::string& guid)
@@ -875,7 +896,7 @@ private:
                     m_run.Imp().ImportObjectTranslations(o);
                     LinkNew(o);
                     m_new.push_back(o);
-                    if (IsAccount(o) && o->Bool("FG"))
+                    if (IsAccount(o))
                         m_accounts.push_back(o);
                 } else {
                     continue;
@@ -1086,7 +1107,7 @@ private:
                 TExchangeQuery ins(m_tr, "insert into ksn$var ( OwnerID, KeyID, xType, VarName, Number, xData, "
                                          "ObjID ) values ( :L, 0, :XTYPE, :VARNAME, 0, :XDATA, :OBJID )");
                 ins.Int("L", link).Str("XTYPE", var->Str("XTYPE")).Str("VARNAME", var->Str("VARNAME"));
-                ins.StrOrNull("XDATA", isObject ? std::string() : var->Str("XDATA")).Int("OBJID", objId);
+                ins.Str("XDATA", isObject ? std::string() : var->Str("XDATA")).Int("OBJID", objId);
                 try {
                     ins.Exec();
                 } catch (const platform::base::Exception&) {

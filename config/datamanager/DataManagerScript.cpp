@@ -32,6 +32,8 @@ public:
                 if (core::dm)
                     core::dm->ResetTableConf(table);
             };
+            TDataManager& manager = m_window->Manager();
+            manager.OnExportClass = [&manager](const std::string& name) { ExportRepositoryClass(manager, name); };
         }
         return *m_window;
     }

@@ -1,5 +1,6 @@
 #include "config/datamanager/RepositorySection.h"
 
+#include "config/TDataManager.h"
 #include "config/TdmImp.h"
 
 #include "core/XMLTree.h"
@@ -108,6 +109,74 @@ void ImportRepositorySection(TImportRun& run, const std::string&, core::TXMLNode
         if (ready == work.end() || !ImportClass(run, *store, *ready))
             throw Exception("Cannot build class tree.");
         work.erase(ready);
+    }
+}
+
+void ExportRepositoryClass(TDataManager& manager, const std::string& className)
+{
+    auto store = std::dynamic_pointer_cast<repository::IDesignClassLoader>(script::EvalClassLoader());
+    if (!store)
+        return;
+    core::TXMLNode* section = manager.File().GetSection("Repository");
+    std::string name = Upper(className);
+    // Ancestors follow their heir until a name that is no repository class.
+    for (int depth = 0; !name.empty() && depth < 64; ++depth) {
+        auto cursor = store->ReadClass(name, 0, 13);
+        if (cursor->Eof()) {
+            cursor->Close();
+            return;
+        }
+        for (int i = section->GetChildCount() - 1; i >= 0; --i)
+            if (core::TXMLNode* old = section->GetChild(i);
+                Upper(old->GetTagName()) == "CLASS" && Upper(old->GetAttribute("NAME")) == name)
+                old->Free();
+        core::TXMLNode* element = core::XMLAddChild(section, "CLASS");
+        element->SetAttribute("NAME", cursor->ReadString("NAME"));
+        const std::string parent = cursor->ReadString("PARENTNAME");
+        element->SetAttribute("PARENT", parent);
+        platform::base::TMemoryStream design;
+        cursor->ReadStream("FORMDATA", design, true);
+        design.Seek(0, platform::base::SeekOrigin::Begin);
+        core::XMLWriteStream(element, "DATA", design);
+        platform::base::TMemoryStream notes;
+        cursor->ReadStream("OBJNOTES", notes, false);
+        cursor->Close();
+        if (notes.Size() > 0) {
+            notes.Seek(0, platform::base::SeekOrigin::Begin);
+            core::XMLWriteText(element, "NOTES", notes);
+        }
+
+        std::vector<std::pair<core::TXMLNode*, int>> objects;
+        auto members = store->ReadMembers(name, 0, 6);
+        for (; !members->Eof(); members->Next()) {
+            const int kind = members->ReadInteger("ISPROP");
+            const int objValue = members->ReadInteger("OBJVALUE");
+            if (kind == 0) {
+                core::TXMLNode* fn = core::XMLAddChild(element, "FUNCTION");
+                fn->SetAttribute("NAME", members->ReadString("NAME"));
+                if (const std::string var = members->ReadString("VARNAME"); !var.empty())
+                    fn->SetAttribute("VARNAME", var);
+                fn->SetAttribute("ARGUMENTS", members->ReadString("XARGS"));
+                platform::base::TMemoryStream text;
+                members->ReadStream("XTEXT", text, false);
+                text.Seek(0, platform::base::SeekOrigin::Begin);
+                core::XMLWriteText(fn, "Text", text);
+            } else if (kind == 1 && objValue) {
+                core::TXMLNode* p = core::XMLAddChild(element, "OBJECT_PROPERTY");
+                p->SetAttribute("NAME", members->ReadString("NAME"));
+                p->SetAttribute("VARNAME", members->ReadString("VARNAME"));
+                objects.emplace_back(p, objValue);
+            } else if (kind == 2) {
+                core::TXMLNode* v = core::XMLAddChild(element, "OBJECT_VARIABLE");
+                v->SetAttribute("VARNAME", members->ReadString("VARNAME"));
+                if (objValue)
+                    objects.emplace_back(v, objValue);
+            }
+        }
+        members->Close();
+        for (const auto& [node, id] : objects)
+            node->SetAttribute("OBJVALUE", manager.ExportData(id, {}, false, false));
+        name = Upper(parent);
     }
 }
 

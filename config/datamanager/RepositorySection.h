@@ -8,4 +8,10 @@ namespace orv::config {
 
 void ImportRepositorySection(TImportRun& run, const std::string& sectionName, core::TXMLNode* section);
 
+class TDataManager;
+// Writes the class (and its repository ancestors after it) into the open
+// file's "Repository" section, replacing earlier elements of the same
+// classes; objects its members name are exported alone through manager.
+void ExportRepositoryClass(TDataManager& manager, const std::string& className);
+
 } // namespace orv::config
