@@ -9,7 +9,10 @@
 #include "core/Tdm.h"
 #include "platform/component/Strings.h"
 #include "platform/db/testing/DatabaseFixture.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/ToolBar.h"
 
 #include <filesystem>
 #include <fstream>
@@ -107,6 +110,72 @@ TEST_F(DataManagerTest, WindowOpensImportsWithItsLogAndSaves)
     EXPECT_EQ("a", Scalar("select NAME from ITEMS"));
     window.Save();
     EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(DataManagerTest, ButtonsOpenSaveCloseAndImport)
+{
+    using platform::ui::TDialogService;
+    TDialogService::Reset();
+    TfmDataMan window(nullptr, *session->DB);
+    window.Show();
+    EXPECT_EQ(window.Caption(), "Data Manager");
+    EXPECT_FALSE(window.btImport->Enabled());
+    EXPECT_FALSE(window.btSave->Enabled());
+    EXPECT_FALSE(window.btConnect->Enabled());
+
+    // Open with a name that does not exist yet, then Save: a new, empty file.
+    const std::string path = m_folderOnDisk.File("new.xml");
+    TDialogService::AnswerFile(true, path);
+    window.btOpen->Click();
+    EXPECT_EQ(window.edFileName->Text(), path);
+    EXPECT_TRUE(window.btImport->Enabled());
+    window.Manager().ExportData(m_folder);
+    window.btSave->Click();
+    EXPECT_NE(Read(path).find("NAME=\"a\""), std::string::npos);
+
+    // Close: the box is empty, its list offers the closed file, and the
+    // file operations wait for the next one.
+    window.btClose->Click();
+    EXPECT_EQ(window.edFileName->Text(), "");
+    EXPECT_EQ(window.edFileName->Items()->Text(), path + "\r\n");
+    EXPECT_FALSE(window.btImport->Enabled());
+    EXPECT_FALSE(window.btSave->Enabled());
+
+    // A cancelled Open leaves no file open, so no export is made.
+    TDialogService::AnswerFile(false);
+    EXPECT_FALSE(window.EnsureDataFile());
+
+    // Import from the button shows the file's log in the window.
+    const std::string orphan = m_folderOnDisk.File("orphan.xml");
+    {
+        std::ofstream out(orphan, std::ios::binary);
+        out << "<xml><DATA_SECTION NAME=\"DATABASE\"><DB ID=\"1\" GUID=\"{C}\" GENERATOR=\"GEN_OBJ\" />"
+               "</DATA_SECTION><DATA_SECTION NAME=\"OBJECT\"><OBJ GID=\"1.5\"><ID ID=\"6\" DB=\"1\" "
+               "TITLE=\"Orphan\" /></OBJ></DATA_SECTION></xml>";
+    }
+    TDialogService::AnswerFile(true, orphan);
+    window.btOpen->Click();
+    const size_t shown = TDialogService::Shown().size();
+    window.btImport->Click();
+    EXPECT_EQ(TDialogService::Shown().size(), shown); // no error box
+    const std::string log = window.Log()->Lines()->Text();
+    EXPECT_NE(log.find("File " + orphan), std::string::npos) << log;
+    EXPECT_NE(log.find("could not be placed (no parent here):"), std::string::npos) << log;
+    EXPECT_NE(log.find("  Orphan"), std::string::npos) << log;
+}
+
+TEST_F(DataManagerTest, ScriptImportOfABadFileChangesNothing)
+{
+    // The script class reaches the same window; a failed import leaves the
+    // stored rows as they were.
+    const std::string path = m_folderOnDisk.File("bad.xml");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "<xml><DATA_SECTION NAME=\"NO SUCH SECTION\" /></xml>";
+    }
+    EXPECT_EQ(Display("DATAMANAGER.InitFile('" + path + "')"), ".T.");
+    EXPECT_NE(Outcome("DATAMANAGER.ImportData()").find("NO SUCH SECTION"), std::string::npos);
+    EXPECT_EQ("a", Scalar("select NAME from ITEMS"));
 }
 
 } // namespace
