@@ -1,7 +1,10 @@
 // The data manager window imports a file with its log shown and saves it;
 // the script class "DataManager" exports and imports through it.
 #include "config/datamanager/DataManagerScript.h"
+#include "config/datamanager/RepositorySection.h"
 #include "config/datamanager/TfmDataMan.h"
+
+#include "repository/IBaseRPSLoader.h"
 
 #include "script/bindings/tests/BindingsTestSupport.h"
 #include "script/bindings/KsDbComponents.h"
@@ -176,6 +179,68 @@ TEST_F(DataManagerTest, ScriptImportOfABadFileChangesNothing)
     EXPECT_EQ(Display("DATAMANAGER.InitFile('" + path + "')"), ".T.");
     EXPECT_NE(Outcome("DATAMANAGER.ImportData()").find("NO SUCH SECTION"), std::string::npos);
     EXPECT_EQ("a", Scalar("select NAME from ITEMS"));
+}
+
+// Script classes travel in the "Repository" section: exported with their
+// ancestors, imported ancestors first, a class held by somebody is refused.
+TEST_F(DataManagerTest, ClassesTravelThroughTheRepositorySection)
+{
+    repository::TIBaseRPSLoader store(session->DB.get());
+    std::shared_ptr<repository::IDesignClassLoader> main = store.OpenRepository("MAIN", 0);
+    ASSERT_TRUE(main);
+    std::shared_ptr<script::IEvalClassLoader> previous = script::EvalClassLoader();
+    script::EvalClassLoader() = main;
+    struct TRestore
+    {
+        std::shared_ptr<script::IEvalClassLoader> loader;
+        ~TRestore() { script::EvalClassLoader() = loader; }
+    } restore{previous};
+    auto make = [&](const std::string& name, const std::string& parent, const std::string& text) {
+        main->CreateClass(name, parent);
+        repository::TClassItems items;
+        items.Functions.push_back({"", "Hello", text, "A, B"});
+        main->SaveFunctions(name, items);
+        main->CheckIn(name, "", 0);
+    };
+    make("TBASE", "KESTRINSYSLIB", "return 1");
+    make("TCHILD", "TBASE", "return 2");
+    auto functionText = [&](const std::string& name) {
+        auto cursor = main->ReadMembers(name, 0, 1);
+        std::string text = cursor->Eof() ? std::string() : cursor->ReadString("XTEXT");
+        cursor->Close();
+        return text;
+    };
+
+    TSectionRegistry registry;
+    registry.Register("REPOSITORY", 64, ImportRepositorySection);
+    TfmDataMan window(nullptr, *session->DB, registry);
+    const std::string path = m_folderOnDisk.File("classes.xml");
+    window.OpenFile(path);
+    ExportRepositoryClass(window.Manager(), "tchild");
+    ExportRepositoryClass(window.Manager(), "TCHILD"); // once per class
+    window.Save();
+    const std::string text = Read(path);
+    EXPECT_LT(text.find("NAME=\"TCHILD\""), text.find("NAME=\"TBASE\"")) << text;
+    EXPECT_EQ(text.find("NAME=\"TCHILD\""), text.rfind("NAME=\"TCHILD\"")) << text;
+
+    // Changed here, then imported: the file's version comes back.
+    main->CheckOut("TBASE", "SYSDBA", 0);
+    repository::TClassItems changed;
+    changed.Functions.push_back({"", "Hello", "return 9", ""});
+    main->SaveFunctions("TBASE", changed);
+    main->CheckIn("TBASE", "", 0);
+    ASSERT_NE(functionText("TBASE").find("9"), std::string::npos);
+    window.OpenFile(path);
+    EXPECT_TRUE(window.Import({}, false));
+    EXPECT_NE(functionText("TBASE").find("return 1"), std::string::npos) << functionText("TBASE");
+    EXPECT_NE(window.Log()->Lines()->Text().find("Class replaced TBASE"), std::string::npos);
+
+    // A class somebody holds stops the section.
+    main->CheckOut("TCHILD", "SYSDBA", 0);
+    window.OpenFile(path);
+    EXPECT_THROW(window.Import({}, false), platform::base::Exception);
+    EXPECT_NE(window.Log()->Lines()->Text().find("Class TCHILD is locked"), std::string::npos);
+    main->UndoCheckOut("TCHILD");
 }
 
 } // namespace
