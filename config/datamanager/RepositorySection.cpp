@@ -23,6 +23,7 @@ struct TImportClass
 {
     std::string Name, ParentName, Notes, Design;
     repository::TClassItems Items;
+    std::vector<repository::TPropertyValue> Props;
 };
 
 std::string Upper(const std::string& s) { return platform::base::UpperCase(s); }
@@ -38,6 +39,9 @@ TImportClass ReadClassNode(TImportRun& run, core::TXMLNode* node)
         if (tag == "FUNCTION") {
             c.Items.Functions.push_back({child->GetAttribute("VARNAME"), child->GetAttribute("NAME"),
                                          core::XMLReadText(child, "TEXT"), child->GetAttribute("ARGUMENTS")});
+        } else if (tag == "OBJECT_PROPERTY") {
+            c.Props.push_back({child->GetAttribute("VARNAME") + ":" + child->GetAttribute("NAME"),
+                               run.Imp().LocalObjectId(child->GetAttribute("OBJVALUE"))});
         } else if (tag == "OBJECT_VARIABLE") {
             c.Items.Variables.push_back({child->GetAttribute("VARNAME"),
                                          run.Imp().LocalObjectId(child->GetAttribute("OBJVALUE"))});
@@ -78,6 +82,7 @@ bool ImportClass(TImportRun& run, repository::IDesignClassLoader& store, const T
         platform::base::TMemoryStream design(c.Design);
         store.SaveFormData(c.Name, c.Design.empty() ? nullptr : &design, c.Notes);
         store.SaveFunctions(c.Name, c.Items);
+        store.SaveProperties(c.Name, c.Props);
         store.CheckIn(c.Name, "Source Imported.", 0);
         store.Commit();
     } catch (...) {

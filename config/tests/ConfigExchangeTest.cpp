@@ -482,6 +482,8 @@ TEST_P(ConfigExchangeTest, DocumentsTravelAndTheTargetPostsThemAgain)
     for (size_t i = 0; i < targetParents.size(); ++i)
         ExecSQL("insert into KSN$RPL_OBJ (DBGEN, OBJID, OBJGROUP, DBOBJID) values (500, " + targetParents[i] +
                 ", 0, " + sourceParents[i] + ")");
+    // As an exchange leaves them: each link dated with what it took over.
+    ExecSQL("update KSN$RPL_OBJ set DBDATE = (select USDATE from KSN$OBJ where ID = OBJID)");
     Import(config, true);
     auto importDocuments = [&] {
         TSectionRegistry registry;
