@@ -1,6 +1,7 @@
 #include "accounting/TfmTransactions.h"
 
 #include "accounting/TfmEdBusiness.h"
+#include "core/CloseGuard.h"
 #include "core/ShellServices.h"
 #include "core/TFormsControl.h"
 #include "core/Tdm.h"
@@ -228,7 +229,7 @@ void TfmTransactions::DoShow()
     std::string caption = std::string("Transactions of") + " ";
     if (mode == TListMode::Document) {
         db::TIBSQL& q = *core::dm->qeRead;
-        q.Close();
+        core::CloseGuard guard{q};
         q.SetSQL("select xDate, Title from v_obj where ID=" + std::to_string(DocumentID) +
                  " and LangID=" + std::to_string(core::dm->Lang().ID()));
         q.ExecQuery();
@@ -236,7 +237,6 @@ void TfmTransactions::DoShow()
             caption += q.FieldByName("TITLE").AsString();
             DocumentDate = q.FieldByName("XDATE").IsNull() ? 0 : q.FieldByName("XDATE").AsDateTime();
         }
-        q.Close();
     } else {
         std::string name;
         core::dm->GetAccountName(mode == TListMode::Debit ? DebitAccount : CreditAccount, name);
