@@ -4,6 +4,7 @@
 // balance set through the balance editor.
 
 #include "accounting/LedgerService.h"
+#include "accounting/TAccountTreeLoader.h"
 #include "accounting/TfmEdBusiness.h"
 #include "accounting/TfmEditDetail.h"
 #include "accounting/TfmTransactions.h"
@@ -18,6 +19,9 @@
 #include "platform/base/Exception.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
@@ -481,6 +485,110 @@ TEST_F(AccountingWindowsTest, AccountListsShowOneSideAndOfferNoEditing)
     list->imFilter->Click();
     EXPECT_EQ(list->tb->RecordCount(), 2);
     EXPECT_EQ(list->FilterNote(), "Detail Level 2 is ignored: choose Detail Level 1 first.");
+}
+
+TEST_F(AccountingWindowsTest, AccountTreeListsTheLedgersAccountsByName)
+{
+    ASSERT_NE(session->AccountRootId(), 0);
+    TAccountTreeLoader& loader = *AccountTreeLoaderInstance();
+    auto children = [&](int parent, int ledger) {
+        std::vector<std::string> texts;
+        platform::db::TIBTransaction tr(session->DB.get());
+        tr.StartTransaction();
+        platform::db::TIBSQL q(session->DB.get(), &tr);
+        loader.PrepareChildQuery(q, parent, ledger, 0);
+        q.ExecQuery();
+        for (; !q.Eof(); q.Next()) {
+            for (const char* column : {"ID", "CHILDCOUNT", "REALID", "GROUP_MASTER", "FLAGS"})
+                EXPECT_NO_THROW(q.FieldByName(column)) << column;
+            std::string text;
+            loader.GetNodeText(q, text, q.FieldByName("ID").AsInteger());
+            texts.push_back(text);
+        }
+        q.Close();
+        tr.Commit();
+        return texts;
+    };
+    EXPECT_EQ(children(chart.accFolder, chart.ledger), (std::vector<std::string>{"A0,A0", "A1,A1", "A2,A2", "A3,A3"}));
+    EXPECT_TRUE(children(chart.accFolder, chart.ledger + 100000).empty());
+
+    // The account items of the explorer's menu follow the selection.
+    platform::ui::TForm explorer(nullptr);
+    auto* detail = new platform::ui::TMenuItem(&explorer);
+    detail->SetName("imAccDetail");
+    auto* shortcut = new platform::ui::TMenuItem(&explorer);
+    shortcut->SetName("imShorcut");
+    shortcut->SetEnabled(false);
+    objects::TGroupInfo info;
+    info.ID = Account(1);
+    loader.UpdateMenu(&explorer, false, info);
+    EXPECT_FALSE(detail->Visible());
+    EXPECT_FALSE(shortcut->Enabled());
+    loader.UpdateMenu(&explorer, true, info);
+    EXPECT_TRUE(detail->Visible());
+    EXPECT_TRUE(detail->Enabled());
+    EXPECT_TRUE(shortcut->Enabled());
+}
+
+TEST_F(AccountingWindowsTest, DeletingAnAccountFoldsAnOnlySubAccountIntoItsParent)
+{
+    int parent = 0, child = 0, second = 0;
+    {
+        TLedgerSession s(Db());
+        const int none[3] = {0, 0, 0};
+        parent = NewAccount(s, chart.ledger, chart.accFolder, "P", none, 0, -1);
+        child = NewAccount(s, chart.ledger, parent, "P1", none, 0, -1);
+        const int holder = NewAccount(s, chart.ledger, chart.accFolder, "Q", none, 0, -1);
+        second = NewAccount(s, chart.ledger, holder, "Q1", none, 0, -1);
+        NewAccount(s, chart.ledger, holder, "Q2", none, 0, -1);
+        s.Commit();
+    }
+    auto exists = [&](int id) {
+        TLedgerSession s(Db());
+        return Id(s.Value("select count(*) from ACCOUNT where ID = ?", {Int(id)})) == 1;
+    };
+    auto gid = [&](int id) {
+        TLedgerSession s(Db());
+        return Id(s.Value("select GID from ACCOUNT where ID = ?", {Int(id)}));
+    };
+    TAccountTreeLoader& loader = *AccountTreeLoaderInstance();
+    int out = 0;
+
+    EXPECT_FALSE(loader.DeleteNode(out, session->AccountRootId()));
+    try {
+        loader.DeleteNode(out, parent);
+        ADD_FAILURE() << "an account with sub-accounts was deleted";
+    } catch (const platform::base::Exception& e) {
+        EXPECT_EQ(e.Message(), "Sub accounts Exists");
+    }
+    EXPECT_TRUE(exists(parent));
+
+    TDialogService::AnswerMessage(platform::ui::mrNo);
+    EXPECT_FALSE(loader.DeleteNode(out, child));
+    EXPECT_EQ(TDialogService::Shown().back().text, "Delete Account\nP1,");
+    EXPECT_TRUE(exists(child));
+
+    // One of several sub-accounts goes alone.
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    out = 0;
+    EXPECT_TRUE(loader.DeleteNode(out, second));
+    EXPECT_FALSE(exists(second));
+    EXPECT_EQ(out, 0);
+
+    // The only sub-account takes its parent's place.
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    EXPECT_TRUE(loader.DeleteNode(out, child));
+    EXPECT_FALSE(exists(parent));
+    EXPECT_TRUE(exists(child));
+    EXPECT_EQ(gid(child), chart.accFolder);
+    EXPECT_EQ(out, child);
+
+    // Below a plain folder an account is just deleted.
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    out = 0;
+    EXPECT_TRUE(loader.DeleteNode(out, Account(0)));
+    EXPECT_FALSE(exists(Account(0)));
+    EXPECT_EQ(out, 0);
 }
 
 } // namespace
