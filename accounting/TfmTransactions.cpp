@@ -277,6 +277,8 @@ void TfmTransactions::OpenQuery()
     request.toDate = ToDate != 0;
     TListQuery query = BuildTransactionQuery(request, m_filter.get(), core::dm->Lang().ID());
     m_filterNote = query.note;
+    if (m_filter)
+        m_filter->SetNote(m_filterNote);
     tb->SelectSQL().SetText(query.sql);
     if (request.fromDate)
         tb->ParamByName("FROM_DATE").SetAsDateTime(FromDate);

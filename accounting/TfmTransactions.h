@@ -38,6 +38,9 @@ class ITransactionFilterScreen : public ITransactionFilter
 public:
     virtual bool Execute(platform::ui::TCustomForm* caller, double& fromDate, double& toDate,
                          const int fixedObj[3]) = 0;
+    // What the list did not apply of the screen's values, "" when it applied
+    // them all; the screen shows it to the user.
+    virtual void SetNote(const std::string& note) = 0;
 };
 // Makes a list's filter screen; without one the lists run unfiltered and
 // offer no Filter command.

@@ -242,8 +242,12 @@ TEST_F(AccountingWindowsTest, EditorRefusalsKeepTheWindowOpenAndWriteNothing)
     };
     TEntry none;
     none.date = DayOf(2026, 5, 4);
+    TEntry vanishedLink = automatic;
+    vanishedLink.isAuto = EntryLink;
     const TCase cases[] = {
         {"an automatic entry", automatic, [](TfmEdBusiness&) {}, kAutomatedEntry},
+        {"a link entry deleted meanwhile", vanishedLink,
+         [](TfmEdBusiness& e) { EXPECT_EQ(e.cbBus->ItemIndex(), 1); }, kEntryChanged},
         {"a level the account requires left empty", none,
          [this](TfmEdBusiness& e) {
              Pick(e.dr->ceAccount, Account(0));
@@ -267,6 +271,7 @@ TEST_F(AccountingWindowsTest, EditorRefusalsKeepTheWindowOpenAndWriteNothing)
         bool notified = false;
         editor->OnOk = [&](TfmEdBusiness*) { notified = true; };
         editor->Show();
+        EXPECT_EQ(editor->cbAdd->ItemIndex(), c.old.dr.account != 0 ? 1 : 0);
         c.input(*editor);
         try {
             editor->Save();
@@ -415,6 +420,8 @@ public:
         fromDate = from;
         return true;
     }
+    void SetNote(const std::string& text) override { note = text; }
+    std::string note;
     int objects[3] = {0, 0, 0};
     double from = 0;
     int fixed = -1;
@@ -479,12 +486,12 @@ TEST_F(AccountingWindowsTest, AccountListsShowOneSideAndOfferNoEditing)
     list->imFilter->Click();
     EXPECT_EQ(answer->fixed, 0);
     EXPECT_EQ(list->tb->RecordCount(), 1);
-    EXPECT_EQ(list->FilterNote(), "");
+    EXPECT_EQ(answer->note, "");
     answer->objects[0] = 0;
     answer->objects[1] = Obj(2, 0);
     list->imFilter->Click();
     EXPECT_EQ(list->tb->RecordCount(), 2);
-    EXPECT_EQ(list->FilterNote(), "Detail Level 2 is ignored: choose Detail Level 1 first.");
+    EXPECT_EQ(answer->note, "Detail Level 2 is ignored: choose Detail Level 1 first.");
 }
 
 TEST_F(AccountingWindowsTest, AccountTreeListsTheLedgersAccountsByName)
