@@ -77,18 +77,8 @@ TfmTransactions::TfmTransactions(TComponent* owner) : TfmT2Def(owner)
     ppMain->OnPopup.Set([this](TObject*) { PopupMenu(); });
     auto item = [this](TMenuItem* parent, const char* name, const char* caption, const char* key,
                        std::function<void()> click) {
-        auto* m = new TMenuItem(this);
-        m->SetName(name);
-        m->SetCaption(caption);
-        if (*key)
-            m->SetShortCut(TextToShortCut(key));
-        if (click)
-            m->OnClick.Set([click](TObject*) { click(); });
-        if (parent)
-            parent->Add(m);
-        else
-            ppMain->Items()->Add(m);
-        return m;
+        return NewMenuItem(this, parent ? parent : ppMain->Items(), name, caption, *key ? TextToShortCut(key) : 0,
+                           click ? std::move(click) : [] {});
     };
     imObjectDetail = item(nullptr, "imObjectDetail", "Object Detail", "Shift+Enter", [this] { ObjectDetailClick(); });
     imSearch = item(nullptr, "imSearch", "&Search", "", nullptr);
