@@ -144,6 +144,8 @@ void TfmEdBusiness::DoShow()
 
 void TfmEdBusiness::Save()
 {
+    if (cbAdd->ItemIndex() != AddInsert && (OldEntry.isAuto & EntryAutomatic))
+        throw ELedgerError(kAutomatedEntry);
     TEntry entry;
     entry.doc = ObjID;
     entry.date = edDate->Date();
@@ -154,8 +156,6 @@ void TfmEdBusiness::Save()
     TEntry old = OldEntry;
     old.doc = ObjID;
     const bool edit = cbAdd->ItemIndex() != AddInsert && old.dr.account != 0 && old.cr.account != 0;
-    if (cbAdd->ItemIndex() != AddInsert && (old.isAuto & EntryAutomatic))
-        throw ELedgerError(kAutomatedEntry);
     TLedgerService service(*core::dm->DB);
     service.SaveEntry(entry, edit ? &old : nullptr);
     // Closing first lets the notification open the editor again.

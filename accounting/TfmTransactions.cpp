@@ -159,9 +159,13 @@ TfmTransactions::TfmTransactions(TComponent* owner) : TfmT2Def(owner)
 
 TfmTransactions::~TfmTransactions()
 {
-    // The data set's cursor goes before its transaction.
+    // The data set goes before its transaction, which is a member and so
+    // would go before the components the form owns.
+    DataSource1->OnDataChange = nullptr;
     if (tb->Active())
         tb->Close();
+    delete tb;
+    tb = nullptr;
     if (tr->InTransaction())
         tr->Commit();
 }

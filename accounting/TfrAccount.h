@@ -61,7 +61,7 @@ protected:
     objects::TKsComboEdit* NewPicker(const char* name, int top);
 
     static constexpr int kRowHeight = 23;
-    static constexpr int kPickerLeft = 88;
+    static constexpr int kPickerLeft = 102;
 
 private:
     platform::ui::TCustomForm* m_pickerOwner = nullptr;
