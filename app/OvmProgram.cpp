@@ -3,8 +3,8 @@
 #include "app/KeyringStore.h"
 #include "app/ScriptHost.h"
 
+#include "accounting/AccountingServices.h"
 #include "config/datamanager/DataManagerScript.h"
-
 #include "core/ShellServices.h"
 #include "core/Tdm.h"
 #include "core/TfmImageWait.h"
@@ -47,6 +47,7 @@ bool StartOvm(const TOvmOptions& options)
 {
     Application().SetTitle("Orvenda");
     RegisterServices();
+    accounting::RegisterAccounting();
     if (!options.Check)
         SetPasswordStore(NewKeyringStore());
 
@@ -82,6 +83,8 @@ bool StartOvm(const TOvmOptions& options)
         throw;
     }
     Application().SetHelpFile(session.HelpFile());
+    // Before the main window's first showing, which lists the ledgers in it.
+    accounting::CreateCalendar();
     // The data manager before the first show: it imports the installer's
     // queue there, and scripts reach it as the class "DataManager".
     if (!options.WithoutDataManager) {
@@ -106,6 +109,8 @@ void StopOvm()
     if (ShellServices().DataManager)
         ShellServices().DataManager.reset();
     config::UninstallDataManagerScript();
+    accounting::DestroyCalendar();
+    accounting::UnregisterAccounting();
     Session().reset();
     delete fmMainWait;
     UnregisterServices();
