@@ -204,6 +204,43 @@ double DateTimeFromText(const std::string& text)
 struct TDataExporter::TImpl
 {
     TImpl(TDataFile& f, TIBTransaction& t) : file(f), tr(t), tables(t) {}
+
+    // Prepared statements kept for the whole export: every object runs the
+    // same dozen; a statement in use is lent out, so nested exports get
+    // their own.
+    std::unordered_map<std::string, std::vector<std::unique_ptr<TExchangeQuery>>> pool;
+    // The table of a folder's master, by folder.
+    std::unordered_map<int, std::string> masterTables;
+    class TPooled
+    {
+    public:
+        TPooled(std::vector<std::unique_ptr<TExchangeQuery>>& home, std::unique_ptr<TExchangeQuery> q)
+            : m_home(home), m_q(std::move(q))
+        {
+        }
+        TPooled(const TPooled&) = delete;
+        TPooled& operator=(const TPooled&) = delete;
+        ~TPooled()
+        {
+            m_q->Close();
+            m_home.push_back(std::move(m_q));
+        }
+        TExchangeQuery* operator->() { return m_q.get(); }
+        TExchangeQuery& operator*() { return *m_q; }
+
+    private:
+        std::vector<std::unique_ptr<TExchangeQuery>>& m_home;
+        std::unique_ptr<TExchangeQuery> m_q;
+    };
+    TPooled Pool(const std::string& sql)
+    {
+        auto& free = pool[sql];
+        if (free.empty())
+            return TPooled(free, std::make_unique<TExchangeQuery>(tr, sql));
+        std::unique_ptr<TExchangeQuery> q = std::move(free.back());
+        free.pop_back();
+        return TPooled(free, std::move(q));
+    }
     TExportLimitation limitation;
     int targetDb = 0;
     std::string targetGUID;
@@ -236,12 +273,12 @@ struct TDataExporter::TImpl
         for (int i = 0; section && i < section->GetChildCount(); ++i)
             if (auto* db = dynamic_cast<TXMLDB*>(section->GetChild(i)); db && db->LocalGeneratorId == generator)
                 return db->Int("ID");
-        TExchangeQuery q(tr, "select D.DBGUID, D.TITLE, G.NAME from KSN$RPL_DATABASE D, KSN$RPL_GENERATOR G "
+        TPooled q = Pool("select D.DBGUID, D.TITLE, G.NAME from KSN$RPL_DATABASE D, KSN$RPL_GENERATOR G "
                              "where G.DB=D.ID and G.ID=:ID");
-        q.Int("ID", generator);
-        if (!q.Open())
+        q->Int("ID", generator);
+        if (!q->Open())
             throw Exception("Replication generator " + std::to_string(generator) + " not found.");
-        const int number = file.DatabaseNumber(Trimmed(q.S("DBGUID")), Trimmed(q.S("NAME")), q.S("TITLE"));
+        const int number = file.DatabaseNumber(Trimmed(q->S("DBGUID")), Trimmed(q->S("NAME")), q->S("TITLE"));
         section = file.DatabaseSection();
         for (int i = 0; section && i < section->GetChildCount(); ++i)
             if (auto* db = dynamic_cast<TXMLDB*>(section->GetChild(i)); db && db->Int("ID") == number) {
@@ -297,12 +334,12 @@ struct TDataExporter::TImpl
         const std::string ref = Export(id);
         if (!withObjects && !withGroups)
             return ref;
-        TExchangeQuery q(tr, "select ID, FG from KSN$OBJ where GID=:G and ID<>:G order by ID");
-        q.Int("G", id);
+        TPooled q = Pool("select ID, FG from KSN$OBJ where GID=:G and ID<>:G order by ID");
+        q->Int("G", id);
         std::vector<std::pair<int, bool>> content;
-        for (bool r = q.Open(); r && !q.Eof(); q.Next())
-            content.emplace_back(q.I("ID"), q.I("FG") != 0);
-        q.Close();
+        for (bool r = q->Open(); r && !q->Eof(); q->Next())
+            content.emplace_back(q->I("ID"), q->I("FG") != 0);
+        q->Close();
         for (const auto& [child, isGroup] : content) {
             if (isGroup ? !withGroups : !withObjects)
                 continue;
@@ -319,34 +356,34 @@ struct TDataExporter::TImpl
     // The target has the object's present version already.
     bool UpToDateAtTarget(int id)
     {
-        TExchangeQuery q(tr, "select count(*) from KSN$RPL_OBJ L join KSN$RPL_GENERATOR G on G.ID=L.DBGEN "
+        TPooled q = Pool("select count(*) from KSN$RPL_OBJ L join KSN$RPL_GENERATOR G on G.ID=L.DBGEN "
                              "join KSN$OBJ O on O.ID=L.OBJID where L.OBJID=:ID and G.DB=:DB and L.DBDATE>=O.USDATE");
-        q.Int("ID", id).Int("DB", targetDb);
-        return q.Open() && q.Sql().Fields(0).AsInteger() > 0;
+        q->Int("ID", id).Int("DB", targetDb);
+        return q->Open() && q->Sql().Fields(0).AsInteger() > 0;
     }
 
     void ExportGroupDefinition(TXMLObject* obj, int id)
     {
-        TExchangeQuery q(tr, "select G.CALCTEXT, G.OBJTEXT, G.FLAGS, G.GROUP_MASTER, V.VIEWGUID, V.MASTERNAME, "
+        TPooled q = Pool("select G.CALCTEXT, G.OBJTEXT, G.FLAGS, G.GROUP_MASTER, V.VIEWGUID, V.MASTERNAME, "
                              "(select NAME from KSN$OBJNAMEGROUP where ID=G.NAMESPACE and ID<>G.ID) NAMESPACE, "
                              "(select STYLENAME from KSN$TABLESTYLE where ID=G.STYLEID) STYLE, "
                              "(select TABLENAME from KSN$TABLEMASTER where NAME=V.MASTERNAME) TABLENAME "
                              "from KSN$GROUP G left outer join KSN$TABLEVIEW V on G.VIEWID=V.VIEWID where G.ID=:ID");
-        q.Int("ID", id);
-        if (!q.Open())
+        q->Int("ID", id);
+        if (!q->Open())
             return;
         auto* g = AddChild<TXMLObjectGroup>(obj);
-        g->SetStr("CALCTEXT", q.S("CALCTEXT"));
-        g->SetStr("OBJTEXT", q.S("OBJTEXT"));
-        g->SetIntOrAbsent("FLAGS", q.IsNull("FLAGS"), q.I("FLAGS"));
-        g->SetStr("VIEW", Trimmed(q.S("VIEWGUID")));
-        g->SetStr("TABLENAME", Trimmed(q.S("TABLENAME")));
-        g->SetStr("MASTER", Trimmed(q.S("MASTERNAME")));
-        g->SetStr("GROUP_MASTER", Trimmed(q.S("GROUP_MASTER")));
-        g->SetStr("NAMESPACE", Trimmed(q.S("NAMESPACE")));
-        g->SetStr("STYLE", Trimmed(q.S("STYLE")));
-        const std::string groupMaster = Trimmed(q.S("GROUP_MASTER"));
-        q.Close();
+        g->SetStr("CALCTEXT", q->S("CALCTEXT"));
+        g->SetStr("OBJTEXT", q->S("OBJTEXT"));
+        g->SetIntOrAbsent("FLAGS", q->IsNull("FLAGS"), q->I("FLAGS"));
+        g->SetStr("VIEW", Trimmed(q->S("VIEWGUID")));
+        g->SetStr("TABLENAME", Trimmed(q->S("TABLENAME")));
+        g->SetStr("MASTER", Trimmed(q->S("MASTERNAME")));
+        g->SetStr("GROUP_MASTER", Trimmed(q->S("GROUP_MASTER")));
+        g->SetStr("NAMESPACE", Trimmed(q->S("NAMESPACE")));
+        g->SetStr("STYLE", Trimmed(q->S("STYLE")));
+        const std::string groupMaster = Trimmed(q->S("GROUP_MASTER"));
+        q->Close();
 
         if (groupMaster == "ACCOUNT")
             ExportAccount(obj, id);
@@ -356,15 +393,15 @@ struct TDataExporter::TImpl
     // The account row of an account folder (the accounts root has none).
     void ExportAccount(TXMLObject* obj, int id)
     {
-        TExchangeQuery a(tr, "select A.NAME, A.RID, A.LEVELFIELDS, A.FLAGS, A.GID1, A.GID2, A.GID3 from Account A "
+        TPooled a = Pool("select A.NAME, A.RID, A.LEVELFIELDS, A.FLAGS, A.GID1, A.GID2, A.GID3 from Account A "
                              "join KSN$OBJ O on O.ID=A.ID where O.GID<>0 and A.ID=:ID");
-        a.Int("ID", id);
-        if (!a.Open())
+        a->Int("ID", id);
+        if (!a->Open())
             return;
-        const std::string name = Trimmed(a.S("NAME"));
-        const int flags = a.I("FLAGS"), fields = a.I("LEVELFIELDS");
-        const int refs[4] = {a.I("RID"), a.I("GID1"), a.I("GID2"), a.I("GID3")};
-        a.Close();
+        const std::string name = Trimmed(a->S("NAME"));
+        const int flags = a->I("FLAGS"), fields = a->I("LEVELFIELDS");
+        const int refs[4] = {a->I("RID"), a->I("GID1"), a->I("GID2"), a->I("GID3")};
+        a->Close();
         auto* acc = AddChild<TXMLACCOUNT>(obj);
         acc->SetStr("NAME", name);
         acc->SetInt("Flags", flags);
@@ -378,13 +415,13 @@ struct TDataExporter::TImpl
     // as references.
     void ExportClassVariables(TXMLObjectGroup* g, int id)
     {
-        TExchangeQuery v(tr, "select C.ClassGUID, V.VarName, V.xType, V.xData, V.ObjID from ksn$tablelink L, "
+        TPooled v = Pool("select C.ClassGUID, V.VarName, V.xType, V.xData, V.ObjID from ksn$tablelink L, "
                              "ksn$tableview_class C, ksn$var V where V.OwnerID=L.ID and V.KeyID=0 and "
                              "L.ViewClassID=C.ID and L.OBJGROUPID=:ID order by C.ClassGUID, V.VarName");
-        v.Int("ID", id);
+        v->Int("ID", id);
         std::vector<TXMLVAR*> objectVars;
-        for (bool row = v.Open(); row && !v.Eof(); v.Next()) {
-            const std::string guid = Trimmed(v.S("CLASSGUID"));
+        for (bool row = v->Open(); row && !v->Eof(); v->Next()) {
+            const std::string guid = Trimmed(v->S("CLASSGUID"));
             TXMLNode* cls = nullptr;
             for (TXMLNode* child : ChildrenTagged(g, "GROUP_CLASS"))
                 if (child->GetAttribute("CLASS_GUID") == guid)
@@ -394,14 +431,14 @@ struct TDataExporter::TImpl
                 cls->SetAttribute("CLASS_GUID", guid);
             }
             auto* var = AddChild<TXMLVAR>(cls);
-            var->SetStr("VARNAME", Trimmed(v.S("VARNAME")));
-            var->SetStr("XTYPE", Trimmed(v.S("XTYPE")));
-            var->SetStr("XDATA", v.S("XDATA"));
-            var->ObjId = v.I("OBJID");
+            var->SetStr("VARNAME", Trimmed(v->S("VARNAME")));
+            var->SetStr("XTYPE", Trimmed(v->S("XTYPE")));
+            var->SetStr("XDATA", v->S("XDATA"));
+            var->ObjId = v->I("OBJID");
             if (var->Str("XTYPE") == "O")
                 objectVars.push_back(var);
         }
-        v.Close();
+        v->Close();
         for (TXMLVAR* var : objectVars)
             var->SetStr("XDATA", Ref(var->ObjId));
     }
@@ -418,14 +455,14 @@ struct TDataExporter::TImpl
         }
         const int own = Own();
 
-        TExchangeQuery q(tr, "select O.ID, O.GID, O.FG, O.LINKTO, O.NUMBER, O.XDATE, O.USNAME, O.USDATE, "
+        TPooled q = Pool("select O.ID, O.GID, O.FG, O.LINKTO, O.NUMBER, O.XDATE, O.USNAME, O.USDATE, "
                              "(select TITLE from KSN$TRANSLATE where ObjID=O.ID and LangID=0) TITLE "
                              "from KSN$OBJ O where O.ID=:ID");
-        q.Int("ID", id);
-        if (!q.Open())
+        q->Int("ID", id);
+        if (!q->Open())
             throw Exception("Object " + std::to_string(id) + " not found.");
-        const int gid = q.I("GID"), linkTo = q.I("LINKTO");
-        const bool folder = q.I("FG") != 0;
+        const int gid = q->I("GID"), linkTo = q->I("LINKTO");
+        const bool folder = q->I("FG") != 0;
 
         TXMLObject* obj = ElementOf(id);
         if (obj) {
@@ -438,10 +475,10 @@ struct TDataExporter::TImpl
         obj->LocalId = id;
         written[id] = obj;
         obj->SetBool("FG", folder);
-        obj->SetStr("NUMBER", q.S("NUMBER"));
-        obj->SetDateTime("USDATE", q.DT("USDATE"));
-        obj->SetDateTime("DATE", q.DT("XDATE"));
-        obj->SetStr("USNAME", Trimmed(q.S("USNAME")));
+        obj->SetStr("NUMBER", q->S("NUMBER"));
+        obj->SetDateTime("USDATE", q->DT("USDATE"));
+        obj->SetDateTime("DATE", q->DT("XDATE"));
+        obj->SetStr("USNAME", Trimmed(q->S("USNAME")));
         TXMLID* self = nullptr;
         for (TXMLNode* child : ChildrenTagged(obj, "ID"))
             if (auto* i = static_cast<TXMLID*>(child); i->DbValue() == own && i->IdValue() == id)
@@ -451,15 +488,15 @@ struct TDataExporter::TImpl
             self->SetInt("ID", id);
             self->SetInt("DB", own);
         }
-        self->SetStr("TITLE", q.S("TITLE"));
-        self->SetStr("USER", Trimmed(q.S("USNAME")));
-        self->SetDateTime("DATE", q.DT("USDATE"));
-        q.Close();
+        self->SetStr("TITLE", q->S("TITLE"));
+        self->SetStr("USER", Trimmed(q->S("USNAME")));
+        self->SetDateTime("DATE", q->DT("USDATE"));
+        q->Close();
 
         // Identities the object has in other databases.
-        TExchangeQuery links(tr, "select DBOBJID, DBTITLE, DBUSER, DBDATE, DBGEN from KSN$RPL_OBJ where OBJID=:ID "
+        TPooled links = Pool("select DBOBJID, DBTITLE, DBUSER, DBDATE, DBGEN from KSN$RPL_OBJ where OBJID=:ID "
                                  "order by DBGEN, DBOBJID");
-        links.Int("ID", id);
+        links->Int("ID", id);
         struct TLink
         {
             int Number, Id;
@@ -467,14 +504,14 @@ struct TDataExporter::TImpl
             double Date;
         };
         std::vector<TLink> found;
-        for (bool row = links.Open(); row && !links.Eof(); links.Next())
-            found.push_back({0, links.I("DBOBJID"), links.S("DBTITLE"), Trimmed(links.S("DBUSER")), links.DT("DBDATE")});
+        for (bool row = links->Open(); row && !links->Eof(); links->Next())
+            found.push_back({0, links->I("DBOBJID"), links->S("DBTITLE"), Trimmed(links->S("DBUSER")), links->DT("DBDATE")});
         {
-            TExchangeQuery gens(tr, "select DBGEN from KSN$RPL_OBJ where OBJID=:ID order by DBGEN, DBOBJID");
-            gens.Int("ID", id);
+            TPooled gens = Pool("select DBGEN from KSN$RPL_OBJ where OBJID=:ID order by DBGEN, DBOBJID");
+            gens->Int("ID", id);
             size_t i = 0;
-            for (bool row = gens.Open(); row && !gens.Eof(); gens.Next())
-                found[i++].Number = NumberOfGenerator(gens.I("DBGEN"));
+            for (bool row = gens->Open(); row && !gens->Eof(); gens->Next())
+                found[i++].Number = NumberOfGenerator(gens->I("DBGEN"));
         }
         for (const TLink& l : found) {
             TXMLID* identity = nullptr;
@@ -514,28 +551,31 @@ struct TDataExporter::TImpl
 
     void ExportDataRow(TXMLObject* obj, int id, int gid)
     {
-        const TTableInfo* table = tables.Find(MasterTableOf(tr, MasterOfObject(tr, gid)));
+        auto master = masterTables.find(gid);
+        if (master == masterTables.end())
+            master = masterTables.emplace(gid, MasterTableOf(tr, MasterOfObject(tr, gid))).first;
+        const TTableInfo* table = tables.Find(master->second);
         if (!table || table->IdColumn.empty())
             return;
         TSQLCatalogue& cat = tables.Catalogue();
-        TExchangeQuery q(tr, "select * from " + cat.Quote(table->Name) + " where " +
+        TPooled q = Pool("select * from " + cat.Quote(table->Name) + " where " +
                                  cat.Quote(cat.Column(table->Name, table->IdColumn)) + "=:ID");
-        q.Int("ID", id);
-        if (!q.Open())
+        q->Int("ID", id);
+        if (!q->Open())
             return;
         TXMLNode* row = XMLAddChild(obj, "DATA");
         std::vector<std::pair<TXMLNode*, std::pair<std::string, int>>> refs;
-        WriteColumns(q, *table, {}, row, refs);
-        q.Close();
+        WriteColumns(*q, *table, {}, row, refs);
+        q->Close();
 
         // Detail rows of the first level of the master's tree.
         std::vector<std::pair<std::string, std::string>> details;
         {
-            TExchangeQuery t(tr, "select TableName, FIELD_REFOBJ from KSN$TableTree where ParentName=:T "
+            TPooled t = Pool("select TableName, FIELD_REFOBJ from KSN$TableTree where ParentName=:T "
                                  "order by TableName");
-            t.Str("T", table->Name);
-            for (bool r = t.Open(); r && !t.Eof(); t.Next())
-                details.emplace_back(Trimmed(t.S("TABLENAME")), Trimmed(t.S("FIELD_REFOBJ")));
+            t->Str("T", table->Name);
+            for (bool r = t->Open(); r && !t->Eof(); t->Next())
+                details.emplace_back(Trimmed(t->S("TABLENAME")), Trimmed(t->S("FIELD_REFOBJ")));
         }
         std::vector<int> detailObjects;
         for (const auto& [name, refobj] : details) {
@@ -549,22 +589,22 @@ struct TDataExporter::TImpl
                     where += " and (" + l.Condition + ")";
                 }
             if (!d->IdColumn.empty()) {
-                TExchangeQuery dq(tr, "select " + cat.Quote(cat.Column(d->Name, d->IdColumn)) + " from " +
+                TPooled dq = Pool("select " + cat.Quote(cat.Column(d->Name, d->IdColumn)) + " from " +
                                           cat.Quote(d->Name) + " where " + where);
-                dq.Int("OBJID", id);
-                for (bool r = dq.Open(); r && !dq.Eof(); dq.Next())
-                    detailObjects.push_back(dq.Sql().Fields(0).AsInteger());
+                dq->Int("OBJID", id);
+                for (bool r = dq->Open(); r && !dq->Eof(); dq->Next())
+                    detailObjects.push_back(dq->Sql().Fields(0).AsInteger());
                 continue;
             }
-            TExchangeQuery dq(tr, "select * from " + cat.Quote(d->Name) + " where " + where);
-            dq.Int("OBJID", id);
+            TPooled dq = Pool("select * from " + cat.Quote(d->Name) + " where " + where);
+            dq->Int("OBJID", id);
             TXMLNode* dataTable = nullptr;
-            for (bool r = dq.Open(); r && !dq.Eof(); dq.Next()) {
+            for (bool r = dq->Open(); r && !dq->Eof(); dq->Next()) {
                 if (!dataTable) {
                     dataTable = row->AddChildNode(std::make_unique<TXMLDATA_TABLE>());
                     static_cast<TXMLDATA_TABLE*>(dataTable)->SetStr("TABLENAME", d->Name);
                 }
-                WriteColumns(dq, *d, refobj, XMLAddChild(dataTable, "DATA"), refs);
+                WriteColumns(*dq, *d, refobj, XMLAddChild(dataTable, "DATA"), refs);
             }
         }
         for (const auto& [node, ref] : refs)
@@ -593,9 +633,9 @@ struct TDataExporter::TImpl
             if (c && c->Filter) {
                 if (v.AsInteger() == 0)
                     continue;
-                TExchangeQuery f(tr, "select FILTERGUID from KSN$FILTER where ID=:ID");
-                f.Int("ID", v.AsInteger());
-                text = f.Open() ? Trimmed(f.S("FILTERGUID")) : std::string();
+                TPooled f = Pool("select FILTERGUID from KSN$FILTER where ID=:ID");
+                f->Int("ID", v.AsInteger());
+                text = f->Open() ? Trimmed(f->S("FILTERGUID")) : std::string();
                 if (!text.empty())
                     filterIds.insert(v.AsInteger());
             }
@@ -608,15 +648,15 @@ struct TDataExporter::TImpl
     void ExportNames(TXMLObject* obj, int id)
     {
         RemoveChildren(obj, "OBJECT_NAME");
-        TExchangeQuery q(tr, "select N.NAME, N.USNAME, N.USDATE, G.NAME as GROUPNAME, G.GID from KSN$OBJNAME N, "
+        TPooled q = Pool("select N.NAME, N.USNAME, N.USDATE, G.NAME as GROUPNAME, G.GID from KSN$OBJNAME N, "
                              "KSN$OBJNAMEGROUP G where N.GROUPID=G.ID and N.OBJID=:ID order by G.NAME, N.NAME");
-        q.Int("ID", id);
-        for (bool row = q.Open(); row && !q.Eof(); q.Next()) {
+        q->Int("ID", id);
+        for (bool row = q->Open(); row && !q->Eof(); q->Next()) {
             auto* n = AddChild<TXMLOBJECTNAME>(obj);
-            n->SetStr("SPACE", q.I("GID") ? std::string("local") : Trimmed(q.S("GROUPNAME")));
-            n->SetStr("VALUE", q.S("NAME"));
-            n->SetStr("USER", Trimmed(q.S("USNAME")));
-            n->SetDateTime("DATE", q.DT("USDATE"));
+            n->SetStr("SPACE", q->I("GID") ? std::string("local") : Trimmed(q->S("GROUPNAME")));
+            n->SetStr("VALUE", q->S("NAME"));
+            n->SetStr("USER", Trimmed(q->S("USNAME")));
+            n->SetDateTime("DATE", q->DT("USDATE"));
         }
     }
 
@@ -626,37 +666,37 @@ struct TDataExporter::TImpl
         std::map<int, std::string> codes;
         for (const auto& [code, langId] : languages.Ids)
             codes[langId] = code;
-        TExchangeQuery q(tr, "select LANGID, TITLE from KSN$TRANSLATE where OBJID=:ID order by LANGID");
-        q.Int("ID", id);
-        for (bool row = q.Open(); row && !q.Eof(); q.Next()) {
-            auto it = codes.find(q.I("LANGID"));
+        TPooled q = Pool("select LANGID, TITLE from KSN$TRANSLATE where OBJID=:ID order by LANGID");
+        q->Int("ID", id);
+        for (bool row = q->Open(); row && !q->Eof(); q->Next()) {
+            auto it = codes.find(q->I("LANGID"));
             if (it == codes.end())
                 continue;
             auto* t = AddChild<TXMLTranslate>(obj);
             t->SetStr("LANG", it->second);
-            t->SetStr("TITLE", q.S("TITLE"));
+            t->SetStr("TITLE", q->S("TITLE"));
         }
     }
 
     void ExportEntries(TXMLObject* obj, int id)
     {
         RemoveChildren(obj, "TRANSACTION");
-        TExchangeQuery q(tr, "select IsAuto, xDate, xSum, DR, OD1, OD2, OD3, CR, OC1, OC2, OC3, QD1, QD2, QC1, QC2 "
+        TPooled q = Pool("select IsAuto, xDate, xSum, DR, OD1, OD2, OD3, CR, OC1, OC2, OC3, QD1, QD2, QC1, QC2 "
                              "from TRN where (IsAuto=0 or IsAuto=2) and OBJID=:ID order by xDate, DR, CR, xSum");
-        q.Int("ID", id);
+        q->Int("ID", id);
         static const char* const refs[] = {"DR", "OD1", "OD2", "OD3", "CR", "OC1", "OC2", "OC3"};
         std::vector<TXMLTRANSACTION*> rows;
-        for (bool row = q.Open(); row && !q.Eof(); q.Next()) {
+        for (bool row = q->Open(); row && !q->Eof(); q->Next()) {
             auto* t = AddChild<TXMLTRANSACTION>(obj);
-            t->SetInt("ISAUTO", q.I("ISAUTO"));
-            t->SetDateTime("XDATE", q.DT("XDATE"));
+            t->SetInt("ISAUTO", q->I("ISAUTO"));
+            t->SetDateTime("XDATE", q->DT("XDATE"));
             for (const char* f : {"XSUM", "QD1", "QD2", "QC1", "QC2"})
-                t->SetAttribute(f, q.Sql().FieldByName(f).AsString());
+                t->SetAttribute(f, q->Sql().FieldByName(f).AsString());
             for (int i = 0; i < 8; ++i)
-                t->Ids[i] = q.I(refs[i]);
+                t->Ids[i] = q->I(refs[i]);
             rows.push_back(t);
         }
-        q.Close();
+        q->Close();
         for (TXMLTRANSACTION* t : rows)
             for (int i = 0; i < 8; ++i)
                 t->SetStr(refs[i], t->Ids[i] > 1 ? Ref(t->Ids[i]) : std::string());
