@@ -205,48 +205,17 @@ struct TDataExporter::TImpl
 {
     TImpl(TDataFile& f, TIBTransaction& t) : file(f), tr(t), tables(t) {}
 
-    // Prepared statements kept for the whole export: every object runs the
-    // same dozen; a statement in use is lent out, so nested exports get
-    // their own.
-    std::unordered_map<std::string, std::vector<std::unique_ptr<TExchangeQuery>>> pool;
-    // The table of a folder's master, by folder.
-    std::unordered_map<int, std::string> masterTables;
-    class TPooled
-    {
-    public:
-        TPooled(std::vector<std::unique_ptr<TExchangeQuery>>& home, std::unique_ptr<TExchangeQuery> q)
-            : m_home(home), m_q(std::move(q))
-        {
-        }
-        TPooled(const TPooled&) = delete;
-        TPooled& operator=(const TPooled&) = delete;
-        ~TPooled()
-        {
-            m_q->Close();
-            m_home.push_back(std::move(m_q));
-        }
-        TExchangeQuery* operator->() { return m_q.get(); }
-        TExchangeQuery& operator*() { return *m_q; }
-
-    private:
-        std::vector<std::unique_ptr<TExchangeQuery>>& m_home;
-        std::unique_ptr<TExchangeQuery> m_q;
-    };
-    TPooled Pool(const std::string& sql)
-    {
-        auto& free = pool[sql];
-        if (free.empty())
-            return TPooled(free, std::make_unique<TExchangeQuery>(tr, sql));
-        std::unique_ptr<TExchangeQuery> q = std::move(free.back());
-        free.pop_back();
-        return TPooled(free, std::move(q));
-    }
     TExportLimitation limitation;
     int targetDb = 0;
     std::string targetGUID;
     TDataFile& file;
     TIBTransaction& tr;
     TTableCache tables;
+    TQueryPool pool{tr};
+    using TPooled = TQueryPool::TLease;
+    TPooled Pool(const std::string& sql) { return pool.Get(sql); }
+    // The table of a folder's master, by folder.
+    std::unordered_map<int, std::string> masterTables;
     std::string ownGUID, ownTitle;
     int ownNumber = 0;
     TXMLNode* objects = nullptr;
@@ -812,7 +781,7 @@ class TObjectImport
 {
 public:
     TObjectImport(TImportRun& run, TXMLNode* section) : m_run(run), m_tr(run.Transaction()), m_section(section),
-                                                         m_tables(run.Transaction())
+                                                         m_tables(run.Transaction()), m_pool(run.Transaction())
     {
     }
 
@@ -847,15 +816,15 @@ public:
         // rows, data and entries stay as they are here.
         for (TXMLObject* o : m_accountsNotUpdated) {
             m_run.Imp().ImportObjectTranslations(o);
-            TExchangeQuery u(m_tr, "update KSN$OBJ set NUMBER=:NUMBER, XDATE=:XDATE where ID=:ID");
-            u.StrOrNull("NUMBER", o->Str("NUMBER")).DateTimeOrNull("XDATE", o->DateTime("DATE")).Int("ID", o->LocalId);
-            u.Exec();
+            TPooled u = m_pool.Get("update KSN$OBJ set NUMBER=:NUMBER, XDATE=:XDATE where ID=:ID");
+            u->StrOrNull("NUMBER", o->Str("NUMBER")).DateTimeOrNull("XDATE", o->DateTime("DATE")).Int("ID", o->LocalId);
+            u->Exec();
         }
         for (TXMLObject* o : m_updated) {
             m_run.Imp().ImportObjectTranslations(o);
-            TExchangeQuery u(m_tr, "update KSN$OBJ set NUMBER=:NUMBER, XDATE=:XDATE where ID=:ID");
-            u.StrOrNull("NUMBER", o->Str("NUMBER")).DateTimeOrNull("XDATE", o->DateTime("DATE")).Int("ID", o->LocalId);
-            u.Exec();
+            TPooled u = m_pool.Get("update KSN$OBJ set NUMBER=:NUMBER, XDATE=:XDATE where ID=:ID");
+            u->StrOrNull("NUMBER", o->Str("NUMBER")).DateTimeOrNull("XDATE", o->DateTime("DATE")).Int("ID", o->LocalId);
+            u->Exec();
             for (TXMLNode* d : ChildrenTagged(o, "DATA"))
                 toUpdate.push_back(d);
         }
@@ -876,9 +845,9 @@ public:
             for (TXMLObject* o : *list)
                 ImportEntries(o);
             for (TXMLObject* o : *list) {
-                TExchangeQuery u(m_tr, "update KSN$OBJ set USDATE=:USDATE, USNAME=:USNAME where ID=:ID");
-                u.DateTimeOrNull("USDATE", o->DateTime("USDATE")).StrOrNull("USNAME", o->Str("USNAME"));
-                u.Int("ID", o->LocalId).Exec();
+                TPooled u = m_pool.Get("update KSN$OBJ set USDATE=:USDATE, USNAME=:USNAME where ID=:ID");
+                u->DateTimeOrNull("USDATE", o->DateTime("USDATE")).StrOrNull("USNAME", o->Str("USNAME"));
+                u->Int("ID", o->LocalId).Exec();
             }
         }
         if (!m_droppedDetails.empty()) {
@@ -965,10 +934,10 @@ private:
         for (auto [id, db] : ForeignIdentities(o)) {
             if (m_run.Imp().InsertLink(o, id, db))
                 continue;
-            TExchangeQuery q(m_tr, "select DBDATE from KSN$RPL_OBJ where DBGEN=:DBGEN and DBOBJID=:DBOBJID");
-            q.Int("DBGEN", db->LocalGeneratorId).Int("DBOBJID", id->IdValue());
-            if (q.Open() && Later(id->DateTime("DATE"), q.DT("DBDATE"))) {
-                q.Close();
+            TPooled q = m_pool.Get("select DBDATE from KSN$RPL_OBJ where DBGEN=:DBGEN and DBOBJID=:DBOBJID");
+            q->Int("DBGEN", db->LocalGeneratorId).Int("DBOBJID", id->IdValue());
+            if (q->Open() && Later(id->DateTime("DATE"), q->DT("DBDATE"))) {
+                q->Close();
                 m_run.Imp().UpdateLink(o, id, db);
             }
         }
@@ -980,10 +949,10 @@ private:
     {
         double local = 0;
         {
-            TExchangeQuery q(m_tr, "select USDATE from KSN$OBJ where ID=:ID");
-            q.Int("ID", o->LocalId);
-            if (q.Open())
-                local = q.DT("USDATE");
+            TPooled q = m_pool.Get("select USDATE from KSN$OBJ where ID=:ID");
+            q->Int("ID", o->LocalId);
+            if (q->Open())
+                local = q->DT("USDATE");
         }
         const bool newer = Later(o->DateTime("USDATE"), local);
         auto foreign = ForeignIdentities(o);
@@ -995,10 +964,10 @@ private:
         };
         std::vector<TLink> links;
         {
-            TExchangeQuery q(m_tr, "select DBDATE, DBOBJID, DBGEN from KSN$RPL_OBJ where ObjID=:ID");
-            q.Int("ID", o->LocalId);
-            for (bool row = q.Open(); row && !q.Eof(); q.Next())
-                links.push_back({q.DT("DBDATE"), q.I("DBOBJID"), q.I("DBGEN")});
+            TPooled q = m_pool.Get("select DBDATE, DBOBJID, DBGEN from KSN$RPL_OBJ where ObjID=:ID");
+            q->Int("ID", o->LocalId);
+            for (bool row = q->Open(); row && !q->Eof(); q->Next())
+                links.push_back({q->DT("DBDATE"), q->I("DBOBJID"), q->I("DBGEN")});
         }
         for (const TLink& l : links) {
             auto it = std::find_if(foreign.begin(), foreign.end(), [&](const auto& f) {
@@ -1024,9 +993,9 @@ private:
             m_accountsNotUpdated.push_back(o);
         } else if (newer && !conflict) {
             m_updated.push_back(o);
-            TExchangeQuery q(m_tr, "select count(*) from KSN$OBJ where FG=0 and GID=:ID");
-            q.Int("ID", o->LocalId);
-            if (o->Bool("FG") && q.Open() && q.Sql().Fields(0).AsInteger() == 0)
+            TPooled q = m_pool.Get("select count(*) from KSN$OBJ where FG=0 and GID=:ID");
+            q->Int("ID", o->LocalId);
+            if (o->Bool("FG") && q->Open() && q->Sql().Fields(0).AsInteger() == 0)
                 ImportGroupDefinition(o);
         }
     }
@@ -1060,52 +1029,52 @@ private:
         const std::string master = g->Str("MASTER");
         int view = 0;
         if (!g->Str("VIEW").empty() && !master.empty()) {
-            TExchangeQuery v(m_tr, "select ViewID from KSN$TABLEVIEW where VIEWGUID=:G and MASTERNAME=:M and "
+            TPooled v = m_pool.Get("select ViewID from KSN$TABLEVIEW where VIEWGUID=:G and MASTERNAME=:M and "
                                    "ParentView=0");
-            v.Str("G", g->Str("VIEW")).Str("M", master);
-            if (v.Open()) {
-                view = v.I("VIEWID");
+            v->Str("G", g->Str("VIEW")).Str("M", master);
+            if (v->Open()) {
+                view = v->I("VIEWID");
             } else {
-                v.Close();
-                TExchangeQuery first(m_tr, "select ViewID from KSN$TABLEVIEW where MASTERNAME=:M and ParentView=0 "
+                v->Close();
+                TPooled first = m_pool.Get("select ViewID from KSN$TABLEVIEW where MASTERNAME=:M and ParentView=0 "
                                            "order by ViewID");
-                first.Str("M", master);
-                if (first.Open())
-                    view = first.I("VIEWID");
+                first->Str("M", master);
+                if (first->Open())
+                    view = first->I("VIEWID");
             }
         }
         int nameSpace = o->LocalId;
         if (!g->Str("NAMESPACE").empty()) {
-            TExchangeQuery n(m_tr, "select ID from KSN$OBJNAMEGROUP where NAME=:N and GID=0");
-            n.Str("N", g->Str("NAMESPACE"));
-            if (n.Open()) {
-                nameSpace = n.I("ID");
+            TPooled n = m_pool.Get("select ID from KSN$OBJNAMEGROUP where NAME=:N and GID=0");
+            n->Str("N", g->Str("NAMESPACE"));
+            if (n->Open()) {
+                nameSpace = n->I("ID");
             } else {
-                n.Close();
+                n->Close();
                 nameSpace = m_run.Imp().NewObjectId();
-                TExchangeQuery ins(m_tr, "insert into KSN$OBJNAMEGROUP (ID, NAME, GID ) values (:ID, :NAME, 0 )");
-                ins.Int("ID", nameSpace).Str("NAME", g->Str("NAMESPACE")).Exec();
+                TPooled ins = m_pool.Get("insert into KSN$OBJNAMEGROUP (ID, NAME, GID ) values (:ID, :NAME, 0 )");
+                ins->Int("ID", nameSpace).Str("NAME", g->Str("NAMESPACE")).Exec();
             }
         }
         const int style = view ? m_run.Imp().StyleId(g->Str("STYLE"), master) : 0;
-        TExchangeQuery u(m_tr, "update KSN$GROUP set ViewID=:ViewID, CALCTEXT=:CALCTEXT, OBJTEXT=:OBJTEXT, "
+        TPooled u = m_pool.Get("update KSN$GROUP set ViewID=:ViewID, CALCTEXT=:CALCTEXT, OBJTEXT=:OBJTEXT, "
                                "STYLEID=:STYLEID, FLAGS=:FLAGS, GROUP_MASTER=:GROUP_MASTER, NAMESPACE=:NAMESPACE "
                                "where ID=:ID");
         const std::string calc = g->Str("CALCTEXT"), objText = g->Str("OBJTEXT");
         // Calculation and title texts end up in generated triggers.
-        TExchangeQuery old(m_tr, "select CALCTEXT, OBJTEXT from KSN$GROUP where ID=:ID");
-        old.Int("ID", o->LocalId);
-        if (old.Open()) {
-            if (old.S("CALCTEXT") != calc)
-                m_run.ChangeTriggerText("CALCTEXT of folder " + std::to_string(o->LocalId), old.S("CALCTEXT"), calc);
-            if (old.S("OBJTEXT") != objText)
-                m_run.ChangeTriggerText("OBJTEXT of folder " + std::to_string(o->LocalId), old.S("OBJTEXT"), objText);
+        TPooled old = m_pool.Get("select CALCTEXT, OBJTEXT from KSN$GROUP where ID=:ID");
+        old->Int("ID", o->LocalId);
+        if (old->Open()) {
+            if (old->S("CALCTEXT") != calc)
+                m_run.ChangeTriggerText("CALCTEXT of folder " + std::to_string(o->LocalId), old->S("CALCTEXT"), calc);
+            if (old->S("OBJTEXT") != objText)
+                m_run.ChangeTriggerText("OBJTEXT of folder " + std::to_string(o->LocalId), old->S("OBJTEXT"), objText);
         }
-        old.Close();
-        u.IntOrNull("ViewID", view).StrOrNull("CALCTEXT", calc).StrOrNull("OBJTEXT", objText);
-        u.IntOrNull("STYLEID", style).IntText("FLAGS", g->GetAttribute("FLAGS"));
-        u.StrOrNull("GROUP_MASTER", g->Str("GROUP_MASTER")).Int("NAMESPACE", nameSpace).Int("ID", o->LocalId);
-        u.Exec();
+        old->Close();
+        u->IntOrNull("ViewID", view).StrOrNull("CALCTEXT", calc).StrOrNull("OBJTEXT", objText);
+        u->IntOrNull("STYLEID", style).IntText("FLAGS", g->GetAttribute("FLAGS"));
+        u->StrOrNull("GROUP_MASTER", g->Str("GROUP_MASTER")).Int("NAMESPACE", nameSpace).Int("ID", o->LocalId);
+        u->Exec();
         if (std::find(m_groupDefinitions.begin(), m_groupDefinitions.end(), o) == m_groupDefinitions.end())
             m_groupDefinitions.push_back(o);
     }
@@ -1119,23 +1088,23 @@ private:
             return;
         bool failed = false;
         for (TXMLNode* cls : ChildrenTagged(g, "GROUP_CLASS")) {
-            TExchangeQuery l(m_tr, "select L.ID from ksn$tablelink L, ksn$tableview_class C where L.ViewID = "
+            TPooled l = m_pool.Get("select L.ID from ksn$tablelink L, ksn$tableview_class C where L.ViewID = "
                                    "C.ViewID and L.ViewClassID = C.ID and L.ObjGroupID = :G and C.ClassGUID=:GUID");
-            l.Int("G", o->LocalId).Str("GUID", cls->GetAttribute("CLASS_GUID"));
-            const bool linked = l.Open();
-            const int link = linked ? l.I("ID") : 0;
-            l.Close();
+            l->Int("G", o->LocalId).Str("GUID", cls->GetAttribute("CLASS_GUID"));
+            const bool linked = l->Open();
+            const int link = linked ? l->I("ID") : 0;
+            l->Close();
             for (TXMLNode* child : ChildrenTagged(cls, "VAR")) {
                 auto* var = static_cast<TXMLVAR*>(child);
                 if (!linked) {
                     failed = true;
                     continue;
                 }
-                TExchangeQuery has(m_tr, "select count(*) from ksn$var where OwnerID=:L and KeyID=0 and "
+                TPooled has = m_pool.Get("select count(*) from ksn$var where OwnerID=:L and KeyID=0 and "
                                          "VarName=:VARNAME");
-                has.Int("L", link).Str("VARNAME", var->Str("VARNAME"));
-                const bool exists = has.Open() && has.Sql().Fields(0).AsInteger() > 0;
-                has.Close();
+                has->Int("L", link).Str("VARNAME", var->Str("VARNAME"));
+                const bool exists = has->Open() && has->Sql().Fields(0).AsInteger() > 0;
+                has->Close();
                 if (exists)
                     continue;
                 const bool isObject = var->Str("XTYPE") == "O";
@@ -1144,12 +1113,12 @@ private:
                     failed = true;
                     continue;
                 }
-                TExchangeQuery ins(m_tr, "insert into ksn$var ( OwnerID, KeyID, xType, VarName, Number, xData, "
+                TPooled ins = m_pool.Get("insert into ksn$var ( OwnerID, KeyID, xType, VarName, Number, xData, "
                                          "ObjID ) values ( :L, 0, :XTYPE, :VARNAME, 0, :XDATA, :OBJID )");
-                ins.Int("L", link).Str("XTYPE", var->Str("XTYPE")).Str("VARNAME", var->Str("VARNAME"));
-                ins.Str("XDATA", isObject ? std::string() : var->Str("XDATA")).Int("OBJID", objId);
+                ins->Int("L", link).Str("XTYPE", var->Str("XTYPE")).Str("VARNAME", var->Str("VARNAME"));
+                ins->Str("XDATA", isObject ? std::string() : var->Str("XDATA")).Int("OBJID", objId);
                 try {
-                    ins.Exec();
+                    ins->Exec();
                 } catch (const platform::base::Exception&) {
                     failed = true; // reported with the folder's title below
                 }
@@ -1169,10 +1138,10 @@ private:
         const int gid = parentId;
         bool takeOver = false, underRoot = false;
         if (parent && parent->GroupLocalId() != 0) {
-            TExchangeQuery n(m_tr, "select count(*) from ACCOUNT where GID=:G");
-            n.Int("G", parentId);
-            const int siblings = n.Open() ? n.Sql().Fields(0).AsInteger() : 0;
-            n.Close();
+            TPooled n = m_pool.Get("select count(*) from ACCOUNT where GID=:G");
+            n->Int("G", parentId);
+            const int siblings = n->Open() ? n->Sql().Fields(0).AsInteger() : 0;
+            n->Close();
             auto* parentAcc = static_cast<TXMLACCOUNT*>(parent->AccountDefinition());
             if (parentAcc->Inserted || siblings > 0) {
                 takeOver = siblings == 0;
@@ -1193,24 +1162,24 @@ private:
         const int ledger = m_run.Imp().LocalObjectId(acc->Str("RID"));
         if (!ledger)
             return false;
-        TExchangeQuery ins(m_tr, "insert into Account ( NAME, RID, ID, GID, Flags, GID1, GID2, GID3, LEVELFIELDS ) "
+        TPooled ins = m_pool.Get("insert into Account ( NAME, RID, ID, GID, Flags, GID1, GID2, GID3, LEVELFIELDS ) "
                                  "values ( :Name, :RID, :ID, :GID, :Flags, :GID1, :GID2, :GID3, :LEVELFIELDS )");
-        ins.Str("Name", acc->Str("NAME")).Int("RID", ledger).Int("ID", o->LocalId).Int("GID", gid);
-        ins.IntText("Flags", acc->GetAttribute("Flags")).Int("GID1", levels[0]).Int("GID2", levels[1]);
-        ins.Int("GID3", levels[2]).IntText("LEVELFIELDS", acc->GetAttribute("Fields"));
+        ins->Str("Name", acc->Str("NAME")).Int("RID", ledger).Int("ID", o->LocalId).Int("GID", gid);
+        ins->IntText("Flags", acc->GetAttribute("Flags")).Int("GID1", levels[0]).Int("GID2", levels[1]);
+        ins->Int("GID3", levels[2]).IntText("LEVELFIELDS", acc->GetAttribute("Fields"));
         try {
-            ins.Exec();
+            ins->Exec();
         } catch (const platform::base::Exception&) {
             return false; // a later pass may find what it needs
         }
         if (takeOver) {
             // A first sub-account takes over its parent's balances.
-            TExchangeQuery m(m_tr, "update DETAIL set ACCN=:NEW where ACCN=:OLD");
-            m.Int("NEW", o->LocalId).Int("OLD", parentId).Exec();
+            TPooled m = m_pool.Get("update DETAIL set ACCN=:NEW where ACCN=:OLD");
+            m->Int("NEW", o->LocalId).Int("OLD", parentId).Exec();
         } else {
-            TExchangeQuery z(m_tr, "insert into DETAIL (xDate, ACCN, RID, OBJ1, CNG, OBJ2, OBJ3, xSum, QTY1, QTY2 ) "
+            TPooled z = m_pool.Get("insert into DETAIL (xDate, ACCN, RID, OBJ1, CNG, OBJ2, OBJ3, xSum, QTY1, QTY2 ) "
                                    "select xDate, :ACC, RID, 0, 0, 0, 0, 0, 0, 0 from DateRange where RID=:RID");
-            z.Int("ACC", o->LocalId).Int("RID", ledger).Exec();
+            z->Int("ACC", o->LocalId).Int("RID", ledger).Exec();
         }
         if (underRoot)
             m_accountsUnderRoot.push_back(o);
@@ -1224,28 +1193,28 @@ private:
         for (TXMLNode* child : ChildrenTagged(o, "OBJECT_NAME")) {
             auto* n = static_cast<TXMLOBJECTNAME*>(child);
             const bool local = n->Str("SPACE") == "local";
-            TExchangeQuery q(m_tr, "select G.ID, count( N.OBJID ) XCOUNT from KSN$OBJNAMEGROUP G left outer join "
+            TPooled q = m_pool.Get("select G.ID, count( N.OBJID ) XCOUNT from KSN$OBJNAMEGROUP G left outer join "
                                    "KSN$OBJNAME N on N.GroupID=G.ID and N.NAME=:NAME where G.NAME=:GRP and "
                                    "G.GID=:GID group by G.ID");
-            q.Str("NAME", n->Str("VALUE"));
+            q->Str("NAME", n->Str("VALUE"));
             if (local)
-                q.Str("GRP", "");
+                q->Str("GRP", "");
             else
-                q.Str("GRP", n->Str("SPACE"));
-            q.Int("GID", local ? o->GroupLocalId() : 0);
+                q->Str("GRP", n->Str("SPACE"));
+            q->Int("GID", local ? o->GroupLocalId() : 0);
             int group = 0, count = 0;
-            if (q.Open()) {
-                group = q.I("ID");
-                count = q.I("XCOUNT");
+            if (q->Open()) {
+                group = q->I("ID");
+                count = q->I("XCOUNT");
             }
-            q.Close();
+            q->Close();
             if (count || !group)
                 continue;
-            TExchangeQuery ins(m_tr, "insert into KSN$OBJNAME ( ObjID, NAME, GROUPID, USNAME, USDATE ) values "
+            TPooled ins = m_pool.Get("insert into KSN$OBJNAME ( ObjID, NAME, GROUPID, USNAME, USDATE ) values "
                                      "(:ObjID,:NAME,:GROUPID,:USNAME,:USDATE )");
-            ins.Int("ObjID", o->LocalId).Str("NAME", n->Str("VALUE")).Int("GROUPID", group);
-            ins.StrOrNull("USNAME", n->Str("USER")).DateTimeOrNull("USDATE", n->DateTime("DATE"));
-            ins.Exec();
+            ins->Int("ObjID", o->LocalId).Str("NAME", n->Str("VALUE")).Int("GROUPID", group);
+            ins->StrOrNull("USNAME", n->Str("USER")).DateTimeOrNull("USDATE", n->DateTime("DATE"));
+            ins->Exec();
         }
     }
 
@@ -1288,9 +1257,9 @@ private:
                 else
                     param.SetAsInteger(id);
             } else if (c.Filter) {
-                TExchangeQuery f(m_tr, "select ID from ksn$filter where FILTERGUID=:G");
-                f.Str("G", text);
-                param.SetAsInteger(f.Open() ? f.I("ID") : 0);
+                TPooled f = m_pool.Get("select ID from ksn$filter where FILTERGUID=:G");
+                f->Str("G", text);
+                param.SetAsInteger(f->Open() ? f->I("ID") : 0);
             } else if (IsDateType(c.Type)) {
                 param.SetAsDateTime(DateTimeFromText(text));
             } else if (c.Type == TypeDouble || c.Type == TypeFloat) {
@@ -1360,10 +1329,10 @@ private:
         const std::string name = item->Str("TABLENAME");
         std::string refobj;
         if (table) {
-            TExchangeQuery t(m_tr, "select FIELD_REFOBJ from KSN$TableTree where TableName=:D and ParentName=:T");
-            t.Str("D", name).Str("T", table->Name);
-            if (t.Open())
-                refobj = Trimmed(t.S("FIELD_REFOBJ"));
+            TPooled t = m_pool.Get("select FIELD_REFOBJ from KSN$TableTree where TableName=:D and ParentName=:T");
+            t->Str("D", name).Str("T", table->Name);
+            if (t->Open())
+                refobj = Trimmed(t->S("FIELD_REFOBJ"));
         }
         const TTableInfo* d = m_tables.Find(name);
         if (!d || refobj.empty()) {
@@ -1377,12 +1346,12 @@ private:
         const std::vector<TXMLNode*> incoming = ChildrenTagged(item, "DATA");
         if (!item->LocalRowsRead) {
             // Rows already here pair with incoming ones and are not added again.
-            TExchangeQuery q(m_tr, "select * from " + cat.Quote(d->Name) + " where " + cat.Quote(refColumn) +
+            TPooled q = m_pool.Get("select * from " + cat.Quote(d->Name) + " where " + cat.Quote(refColumn) +
                                        "=:OBJID");
-            q.Int("OBJID", o->LocalId);
+            q->Int("OBJID", o->LocalId);
             std::vector<std::map<std::string, std::string>> local;
-            for (bool r = q.Open(); r && !q.Eof(); q.Next())
-                local.push_back(LocalRow(q, *d, refColumn));
+            for (bool r = q->Open(); r && !q->Eof(); q->Next())
+                local.push_back(LocalRow(*q, *d, refColumn));
             for (size_t i = local.size(); i-- > 0;)
                 for (TXMLNode* in : incoming) {
                     if (std::find(item->Handled.begin(), item->Handled.end(), in) != item->Handled.end())
@@ -1415,11 +1384,11 @@ private:
                     names += ", " + cat.Quote(values[i].first->Name);
                     params += ", :V" + std::to_string(i);
                 }
-                TExchangeQuery q(m_tr, "insert into " + cat.Quote(d->Name) + " (" + names + ") values (" + params +
+                TPooled q = m_pool.Get("insert into " + cat.Quote(d->Name) + " (" + names + ") values (" + params +
                                            ")");
-                q.Int("P0", o->LocalId);
-                Bind(q, values);
-                q.Exec();
+                q->Int("P0", o->LocalId);
+                Bind(*q, values);
+                q->Exec();
                 item->Handled.push_back(in);
                 m_stats[d->Name].Inserted++;
                 m_errors.erase(in);
@@ -1470,12 +1439,12 @@ private:
                     return true;
                 sql = "update " + cat.Quote(table->Name) + " set " + sets + " where " + idCol + "=:P0";
             }
-            TExchangeQuery q(m_tr, sql);
-            q.Int("P0", o->LocalId);
+            TPooled q = m_pool.Get(sql);
+            q->Int("P0", o->LocalId);
             if (!table->GroupColumn.empty())
-                q.Int("PG", o->GroupLocalId());
-            Bind(q, values);
-            q.Exec();
+                q->Int("PG", o->GroupLocalId());
+            Bind(*q, values);
+            q->Exec();
         } catch (const std::exception& e) {
             m_errors[row] = table->Name + ":" + e.what();
             return false;
@@ -1511,22 +1480,22 @@ private:
             static const char* const refs[] = {"DR", "OD1", "OD2", "OD3", "CR", "OC1", "OC2", "OC3"};
             for (TXMLNode* child : ChildrenTagged(o, "TRANSACTION")) {
                 auto* t = static_cast<TXMLTRANSACTION*>(child);
-                TExchangeQuery q(m_tr, "insert into KSN$TRN( ObjID, IsAuto, xDate, xSum, DR, OD1, OD2, OD3, CR, OC1, "
+                TPooled q = m_pool.Get("insert into KSN$TRN( ObjID, IsAuto, xDate, xSum, DR, OD1, OD2, OD3, CR, OC1, "
                                        "OC2, OC3, QD1, QD2, QC1, QC2 ) values (:ObjID,:IsAuto,:xDate,:xSum,:DR,:OD1,"
                                        ":OD2,:OD3,:CR,:OC1,:OC2,:OC3,:QD1,:QD2,:QC1,:QC2 )");
-                q.Int("ObjID", o->LocalId).Int("IsAuto", t->Int("ISAUTO"));
-                q.Sql().ParamByName("XDATE").SetAsDateTime(t->DateTime("XDATE"));
+                q->Int("ObjID", o->LocalId).Int("IsAuto", t->Int("ISAUTO"));
+                q->Sql().ParamByName("XDATE").SetAsDateTime(t->DateTime("XDATE"));
                 for (const char* f : {"XSUM", "QD1", "QD2", "QC1", "QC2"})
-                    q.Sql().ParamByName(f).SetAsString(t->GetAttribute(f).empty() ? "0" : t->GetAttribute(f));
+                    q->Sql().ParamByName(f).SetAsString(t->GetAttribute(f).empty() ? "0" : t->GetAttribute(f));
                 for (const char* r : refs) {
                     const std::string ref = t->Str(r);
                     const int local = m_run.Imp().LocalObjectId(ref);
                     if (!local && !ref.empty())
                         throw Exception("Entry of object " + id + ": object " + ref +
                                         " of the data file has no local object.");
-                    q.Int(r, local);
+                    q->Int(r, local);
                 }
-                q.Exec();
+                q->Exec();
             }
             TExchangeQuery(m_tr, "execute procedure KSN$APPLYTRN(" + id + ")").Exec();
         } catch (...) {
@@ -1539,6 +1508,8 @@ private:
     TIBTransaction& m_tr;
     TXMLNode* m_section;
     TTableCache m_tables;
+    using TPooled = TQueryPool::TLease;
+    TQueryPool m_pool;
     std::vector<TXMLObject*> m_new, m_updated;
     std::map<TXMLNode*, std::string> m_errors;
     std::map<std::string, TStat> m_stats;
