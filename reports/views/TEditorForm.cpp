@@ -84,7 +84,7 @@ namespace {
 int RunEditor(TStringList& lines)
 {
     auto form = std::make_unique<TEditorForm>(nullptr);
-    form->M1->Lines()->List() = lines;
+    form->M1->Lines()->SetList(lines);
     int result = form->ShowModal();
     if (result == mrOk)
         lines = form->M1->Lines()->List();
