@@ -67,6 +67,17 @@ void TfrHighlightAttr::DeclareProperties(TPropertyTable<TfrHighlightAttr>& p)
         .Default(clWhite);
 }
 
+void TfrHighlightAttr::Assign(const TPersistent* source)
+{
+    if (auto* h = ObjectAs<TfrHighlightAttr>(source)) {
+        FontStyle = h->FontStyle;
+        FontColor = h->FontColor;
+        FillColor = h->FillColor;
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
 ORV_IMPLEMENT_CLASS(TfrMemoView, TfrStretcheable)
 
 template <class T>

@@ -30,6 +30,8 @@ public:
     uint16_t FontStyle = 2; // bold
     int32_t FontColor = clBlack;
     int32_t FillColor = clWhite;
+
+    void Assign(const TPersistent* source) override;
 };
 
 // The text object: its formula is evaluated, formatted, wrapped to its width

@@ -198,6 +198,8 @@ void TfrView::AssignView(TfrView* from)
     m.SetPosition(0);
     LoadFromStream(m);
     frVersion() = saved;
+    if (frEngine().DocMode == 0)
+        CopyDesignAttributes(this, from);
 }
 
 // ---- TfrStretcheable, TfrLineView

@@ -179,6 +179,10 @@ public:
     TComponent* GetChildOwner() override { return Owner(); }
 };
 
+// In design mode a copy made by AssignView also takes what the view record
+// leaves out (TfrViewCopy.cpp).
+void CopyDesignAttributes(TfrView* to, const TfrView* from);
+
 // Views by kind code (prepared pages, copies) and the object numbers they take.
 TfrView* CreateViewByKind(uint8_t kind, const std::string& className, TComponent* owner);
 int& frObjectCounter();

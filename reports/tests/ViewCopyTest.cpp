@@ -1,0 +1,73 @@
+#include "reports/tests/ReportTestSupport.h"
+
+namespace orv::reports::test {
+
+class ViewCopyTest : public ReportTest
+{
+protected:
+    std::unique_ptr<TfrMemoView> Source()
+    {
+        auto m = std::make_unique<TfrMemoView>(nullptr);
+        m->SetName("Amount");
+        m->SetBounds(10, 20, 100, 30);
+        m->Memo.List().Add("[SUM]");
+        m->Memo1.List().Add("42");
+        m->Visible = false;
+        m->Format = "N2";
+        m->FieldText = "AMOUNT";
+        m->FrameWidth = 2;
+        m->Highlight.FontColor = 0xFF;
+        m->GetHighlight.Set([](std::optional<bool>& on) { on = true; }, "AmountHighlight");
+        return m;
+    }
+};
+
+TEST_F(ViewCopyTest, DesignCopyCarriesSourceTextAndEveryAttribute)
+{
+    frEngine().DocMode = 0;
+    auto from = Source();
+    TfrMemoView copy(nullptr);
+    copy.AssignView(from.get());
+    EXPECT_EQ(copy.Name(), "Amount");
+    EXPECT_EQ(copy.Memo.List().Text(), "[SUM]\r\n");
+    EXPECT_TRUE(copy.GetFlag(TfrMemoView::flWordWrap));
+    EXPECT_FALSE(copy.Visible);
+    EXPECT_EQ(copy.Format, "N2");
+    EXPECT_EQ(copy.FieldText, "AMOUNT");
+    EXPECT_EQ(copy.FrameWidth, 2.0f);
+    EXPECT_EQ(copy.dy, 30);
+    EXPECT_EQ(copy.Highlight.FontColor, 0xFF);
+    EXPECT_TRUE(copy.GetHighlight.Assigned());
+    EXPECT_EQ(copy.GetHighlight.Name(), "AmountHighlight");
+}
+
+TEST_F(ViewCopyTest, OutputCopyIsThePreparedRecord)
+{
+    frEngine().DocMode = 1;
+    auto from = Source();
+    TfrMemoView copy(nullptr);
+    copy.AssignView(from.get());
+    EXPECT_EQ(copy.Memo.List().Text(), "42\r\n");
+    EXPECT_FALSE(copy.GetFlag(TfrMemoView::flWordWrap));
+    EXPECT_TRUE(copy.Visible);
+    EXPECT_EQ(copy.Format, "");
+    EXPECT_FALSE(copy.GetHighlight.Assigned());
+}
+
+TEST_F(ViewCopyTest, DesignCopyOfABandKeepsWhatOnlyTheRecordCarries)
+{
+    frEngine().DocMode = 0;
+    TfrMasterDataBandView from(nullptr);
+    from.SetName("Master");
+    from.SetFlag(flBandNewPageAfter, true);
+    from.ChildBand = "Child1";
+    from.Memo.List().Add("CUSTOMERS");
+    TfrMasterDataBandView copy(nullptr);
+    copy.AssignView(&from);
+    EXPECT_TRUE(copy.GetFlag(flBandNewPageAfter));
+    EXPECT_EQ(copy.ChildBand, "Child1");
+    EXPECT_EQ(copy.Memo.List().Text(), "CUSTOMERS\r\n");
+    EXPECT_EQ(copy.BandType(), btMasterData);
+}
+
+} // namespace orv::reports::test
