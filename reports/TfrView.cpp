@@ -72,6 +72,7 @@ TfrView::TfrView(TComponent* owner) : TComponent(owner) {}
 
 TfrView::~TfrView()
 {
+    SetSelected(false);
     if (ParentPage) {
         auto& list = ParentPage->Objects;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());

@@ -71,6 +71,9 @@ public:
     bool GetFlag(uint16_t bit) const { return (Flags & bit) != 0; }
     void SetFlag(uint16_t bit, bool on) { Flags = on ? (Flags | bit) : (Flags & ~bit); }
     void SetBounds(int left, int top, int width, int height);
+    // Membership of the designer's selection (TfrViewDesign.cpp).
+    bool IsSelected() const;
+    void SetSelected(bool selected);
 
     // The view record (prepared pages, copies).
     virtual void LoadFromStream(TStream& s);
@@ -180,7 +183,7 @@ public:
 };
 
 // In design mode a copy made by AssignView also takes what the view record
-// leaves out (TfrViewCopy.cpp).
+// leaves out (TfrViewDesign.cpp).
 void CopyDesignAttributes(TfrView* to, const TfrView* from);
 
 // Views by kind code (prepared pages, copies) and the object numbers they take.

@@ -3,6 +3,8 @@
 
 #include "platform/component/PropAccess.h"
 
+#include <algorithm>
+
 namespace orv::reports {
 
 // A designer's copy (clipboard, undo) is the same object again: the record
@@ -17,6 +19,22 @@ void CopyDesignAttributes(TfrView* to, const TfrView* from)
     to->Flags = from->Flags;
     to->Visible = from->Visible;
     to->Format = from->Format;
+}
+
+bool TfrView::IsSelected() const
+{
+    const auto& s = frEngine().Selection;
+    return std::find(s.begin(), s.end(), this) != s.end();
+}
+
+void TfrView::SetSelected(bool selected)
+{
+    auto& s = frEngine().Selection;
+    auto at = std::find(s.begin(), s.end(), this);
+    if (selected && at == s.end())
+        s.push_back(this);
+    else if (!selected && at != s.end())
+        s.erase(at);
 }
 
 } // namespace orv::reports
