@@ -8,6 +8,8 @@
 #include "platform/print/PrintCanvas.h"
 #include "reports/TfrView.h"
 
+#include <vector>
+
 namespace orv::reports {
 
 class TfrMemoView;
@@ -76,5 +78,14 @@ void DrawPreparedPage(TfrPage& page, platform::print::TPrintCanvas& canvas, doub
 
 // Band titles are drawn outside the bands (a designer option).
 bool& frShowBandTitles();
+
+} // namespace orv::reports
+
+namespace orv::reports {
+
+// The area a view covers on the design surface, its frame included; a wide
+// region (for the selection) is 10 pixels larger on every side. Band views
+// with titles add the title tab.
+std::vector<TfrDrawRect> GetClipRegion(TfrView& view, bool wide);
 
 } // namespace orv::reports

@@ -296,3 +296,79 @@ TEST_F(ViewDrawTest, ScaledDrawingScalesGeometryAndFont)
 }
 
 } // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+TEST_F(ViewDrawTest, ClipRegionTakesInTheFrame)
+{
+    struct Case
+    {
+        const char* name;
+        uint16_t frameType, style;
+        float width;
+        bool wide;
+        TfrDrawRect rect;
+    } cases[] = {
+        {"no frame", 0, 0, 3, false, {10, 10, 111, 31}},
+        {"single, width 3", 15, 0, 3, false, {8, 8, 112, 32}},
+        {"single, left side only", 4, 0, 3, false, {8, 10, 111, 31}},
+        {"double, width 1", 15, 5, 1, false, {8, 8, 112, 32}},
+        {"wide", 0, 0, 1, true, {0, 0, 121, 41}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto v = Make<TfrMemoView>(10, 10, 100, 20);
+        v->FrameType = c.frameType;
+        v->FrameStyle = c.style;
+        v->FrameWidth = c.width;
+        auto region = GetClipRegion(*v, c.wide);
+        ASSERT_EQ(region.size(), 1u);
+        EXPECT_EQ(region[0].Left, c.rect.Left);
+        EXPECT_EQ(region[0].Top, c.rect.Top);
+        EXPECT_EQ(region[0].Right, c.rect.Right);
+        EXPECT_EQ(region[0].Bottom, c.rect.Bottom);
+    }
+    auto line = Make<TfrLineView>(10, 10, 100, 0);
+    line->FrameWidth = 3;
+    auto r = GetClipRegion(*line, false);
+    EXPECT_EQ(r[0].Top, 9);
+    EXPECT_EQ(r[0].Bottom, 12);
+    EXPECT_EQ(r[0].Left, 10);
+}
+
+} // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+TEST_F(ViewDrawTest, DesignDrawsBandsWithTitleTabsAndSubReportsAsBoxes)
+{
+    frEngine().DocMode = 0;
+    InstallReportViews();
+    auto r = NewReport();
+    TfrPage* p = AddPage(*r);
+    TfrBandView* band = AddBand(p, btMasterData, "Data", 40, 30);
+    TPrintImage img(900, 100);
+    Draw(*band, img);
+    EXPECT_EQ(band->x, 0);
+    EXPECT_EQ(band->dx, p->PrnInfo.Pgw);
+    EXPECT_EQ(img.Pixel(90, 25), 0xC0C0C0); // the title tab above the band
+    EXPECT_EQ(img.Pixel(300, 22), kWhite);  // beside the tab: the page
+    int patterned = 0;
+    for (int y = 52; y < 60; ++y)
+        for (int x = 200; x < 208; ++x)
+            patterned += img.Pixel(x, y) != kWhite;
+    EXPECT_GT(patterned, 0); // a dotted fill, not a solid one
+    EXPECT_LT(patterned, 64);
+
+    auto sub = std::make_unique<TfrSubReportView>(nullptr);
+    sub->SetName("SubReport1");
+    sub->SetBounds(10, 10, 120, 40);
+    TPrintImage box(150, 60, kGray);
+    Draw(*sub, box);
+    EXPECT_EQ(box.Pixel(10, 30), kBlack);
+    EXPECT_EQ(box.Pixel(130, 30), kBlack);
+    EXPECT_EQ(box.Pixel(100, 40), kWhite);
+    EXPECT_EQ(box.Pixel(140, 30), kGray);
+}
+
+} // namespace orv::reports::test
