@@ -75,6 +75,7 @@ struct TPreviewWindow::Impl
     QSpinBox* pageBox = nullptr;
     QLabel* ofLabel = nullptr;
     QLineEdit* findEdit = nullptr;
+    std::vector<std::pair<unsigned, QWidget*>> buttons;
     TCloseFilter filter;
     TPreviewZoomMode mode = pzmPercent;
     double percent = 100;
@@ -107,17 +108,20 @@ void TPreviewWindow::Impl::Build()
     v->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
     v->addLayout(bar);
-    auto button = [&](const char* text, std::function<void()> f) {
+    auto button = [&](const char* text, std::function<void()> f, unsigned bit = 0) {
         auto* b = new QToolButton(window.get());
         b->setText(text);
         QObject::connect(b, &QToolButton::clicked, [f] { f(); });
         bar->addWidget(b);
+        if (bit)
+            buttons.push_back({bit, b});
         return b;
     };
     zoomBox = new QComboBox(window.get());
     zoomBox->addItems({"Page width", "Whole page", "Two pages", "50%", "75%", "100%", "150%", "200%"});
     zoomBox->setCurrentIndex(5);
     bar->addWidget(zoomBox);
+    buttons.push_back({pvZoom, zoomBox});
     QObject::connect(zoomBox, &QComboBox::activated, [this](int i) {
         static const double percents[] = {50, 75, 100, 150, 200};
         if (i == 0)
@@ -144,6 +148,7 @@ void TPreviewWindow::Impl::Build()
     findEdit = new QLineEdit(window.get());
     findEdit->setPlaceholderText("Find");
     bar->addWidget(findEdit);
+    buttons.push_back({pvFind, findEdit});
     QObject::connect(findEdit, &QLineEdit::returnPressed, [this] {
         std::string text = base::FromUtf8(findEdit->text().toStdString());
         if (text == findText)
@@ -151,10 +156,10 @@ void TPreviewWindow::Impl::Build()
         else
             self->Find(text);
     });
-    button("Open", [this] { self->OpenFile(); });
-    button("Save", [this] { self->SaveFile(); });
-    button("Print", [this] { self->Print(); });
-    button("Close", [this] { self->Close(); });
+    button("Open", [this] { self->OpenFile(); }, pvLoad);
+    button("Save", [this] { self->SaveFile(); }, pvSave);
+    button("Print", [this] { self->Print(); }, pvPrint);
+    button("Close", [this] { self->Close(); }, pvExit);
     bar->addStretch();
 
     scroll = new QScrollArea(window.get());
@@ -310,6 +315,20 @@ TPreviewWindow::~TPreviewWindow()
 }
 
 void TPreviewWindow::SetCaption(const std::string& caption) { m->window->setWindowTitle(ToQ(caption)); }
+
+void TPreviewWindow::SetButtons(unsigned buttons)
+{
+    for (auto& [bit, widget] : m->buttons)
+        widget->setVisible((buttons & bit) != 0);
+}
+
+bool TPreviewWindow::ButtonVisible(unsigned button) const
+{
+    for (auto& [bit, widget] : m->buttons)
+        if (bit == button)
+            return !widget->isHidden();
+    return false;
+}
 std::string TPreviewWindow::Caption() const { return base::FromUtf8(m->window->windowTitle().toStdString()); }
 
 void TPreviewWindow::Show()

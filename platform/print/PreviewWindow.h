@@ -37,6 +37,9 @@ public:
 
 enum TPreviewZoomMode { pzmPercent, pzmPageWidth, pzmOnePage, pzmTwoPages };
 
+// Tool-bar buttons, by bit as reports store them.
+enum : unsigned { pvZoom = 1, pvLoad = 2, pvSave = 4, pvPrint = 8, pvFind = 16, pvHelp = 32, pvExit = 64 };
+
 class TPreviewWindow
 {
 public:
@@ -44,6 +47,9 @@ public:
     ~TPreviewWindow();
 
     void SetCaption(const std::string& caption);
+    // Shows the tool-bar buttons whose bits are set.
+    void SetButtons(unsigned buttons);
+    bool ButtonVisible(unsigned button) const;
     std::string Caption() const;
     void Show();
     // Runs until the window is closed.

@@ -270,6 +270,7 @@ void TfrWindowsUI::ShowPreview(TfrReport& report, const std::string& caption)
         h = new TfrPreviewHolder(&report);
     h->Window = std::make_unique<TPreviewWindow>(std::make_shared<TfrReportPreviewSource>(report));
     h->Window->SetCaption(caption);
+    h->Window->SetButtons(unsigned(report.PreviewButtons));
     switch (report.InitialZoom) {
     case pzPageWidth: h->Window->SetZoomMode(pzmPageWidth); break;
     case pzOnePage: h->Window->SetZoomMode(pzmOnePage); break;

@@ -181,6 +181,13 @@ TEST_F(PreviewPrintTest, PreviewZoomsNavigatesFindsSavesAndLoads)
     TPreviewWindow* w = ReportPreview(*report);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->Caption(), "Preview - Sales");
+    EXPECT_TRUE(w->ButtonVisible(pvPrint));
+    report->PreviewButtons = 0x7F & ~pvPrint & ~pvLoad;
+    report->ShowPrepared();
+    w = ReportPreview(*report);
+    EXPECT_FALSE(w->ButtonVisible(pvPrint));
+    EXPECT_FALSE(w->ButtonVisible(pvLoad));
+    EXPECT_TRUE(w->ButtonVisible(pvSave));
     EXPECT_EQ(w->ZoomMode(), pzmPageWidth);
     w->Resize(900, 700);
     double pageWidth = w->Zoom();
