@@ -157,6 +157,8 @@ void TfrView::PrepareDraw()
         break;
     default: break;
     }
+    if (frEngine().DocMode == 0)
+        ApplyDesignBandAlign(left, right);
 }
 
 void TfrView::ApplyBandAlignOutput()

@@ -88,8 +88,13 @@ public:
     TComponent* GetParentComponent() const override;
     void SetParentComponent(TComponent* parent) override;
 
+    // The band view of the current page under the view's top left corner
+    // (the last one in page order); null when none (TfrViewDesign.cpp).
+    class TfrBandView* FindBandAt() const;
+
 protected:
     void ApplyBandAlignOutput();
+    void ApplyDesignBandAlign(int left, int right);
 };
 
 // A view whose height can follow its content and be split over pages.

@@ -1,4 +1,6 @@
 #include "reports/FrEngine.h"
+#include "reports/TfrBandView.h"
+#include "reports/TfrReport.h"
 #include "reports/TfrView.h"
 
 #include "platform/component/PropAccess.h"
@@ -19,6 +21,46 @@ void CopyDesignAttributes(TfrView* to, const TfrView* from)
     to->Flags = from->Flags;
     to->Visible = from->Visible;
     to->Format = from->Format;
+}
+
+TfrBandView* TfrView::FindBandAt() const
+{
+    TfrPage* page = frEngine().CurPage;
+    if (!page)
+        return nullptr;
+    TfrBandView* found = nullptr;
+    for (TfrView* v : page->Objects)
+        if (auto* b = platform::component::ObjectAs<TfrBandView>(v))
+            if (x >= b->x && x <= b->x + b->dx && y >= b->y && y <= b->y + b->dy)
+                found = b;
+    return found;
+}
+
+// In the designer a view follows the band it lies on: its width for a cross
+// band, its top or bottom edge.
+void TfrView::ApplyDesignBandAlign(int left, int right)
+{
+    TfrBandView* band = BandAlign == baWidth || BandAlign == baBottom || BandAlign == baTop ? FindBandAt() : nullptr;
+    switch (BandAlign) {
+    case baWidth:
+        if (band && band->BandType() >= btCrossHeader && band->BandType() <= btCrossFooter) {
+            x = band->x;
+            dx = band->dx;
+        } else {
+            x = left;
+            dx = right - left;
+        }
+        break;
+    case baBottom:
+        if (band)
+            y = band->y + band->dy - dy;
+        break;
+    case baTop:
+        if (band)
+            y = band->y;
+        break;
+    default: break;
+    }
 }
 
 bool TfrView::IsSelected() const

@@ -71,3 +71,45 @@ TEST_F(ViewCopyTest, DesignCopyOfABandKeepsWhatOnlyTheRecordCarries)
 }
 
 } // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+TEST_F(ViewCopyTest, BandAlignInTheDesignerFollowsTheBandUnderTheView)
+{
+    auto r = NewReport();
+    TfrPage* p = AddPage(*r);
+    TfrBandView* band = AddBand(p, btMasterData, "Data", 50, 40);
+    band->x = 0;
+    band->dx = 700;
+    TfrBandView* cross = AddBand(p, btCrossData, "Cross", 0, 0);
+    cross->SetBounds(300, 0, 80, 1000);
+    struct Case
+    {
+        const char* name;
+        TfrBandAlign align;
+        int x, y;
+        int wantX, wantY, wantW;
+    } cases[] = {
+        {"top", baTop, 30, 60, 30, 50, 50},
+        {"bottom", baBottom, 30, 60, 30, 80, 50},
+        {"no band under it", baBottom, 30, 200, 30, 200, 50},
+        {"width of the page", baWidth, 30, 60, p->LeftMargin(), 60, p->RightMargin() - p->LeftMargin()},
+        {"width of a cross band", baWidth, 310, 60, 300, 60, 80},
+    };
+    frEngine().DocMode = 0;
+    frEngine().CurPage = p;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrMemoView* m = AddMemo(p, std::string("M") + c.name[0] + std::to_string(c.x) + std::to_string(c.y),
+                                 c.x, c.y, 50, 10, "1");
+        m->BandAlign = c.align;
+        m->PrepareDraw();
+        EXPECT_EQ(m->x, c.wantX);
+        EXPECT_EQ(m->y, c.wantY);
+        EXPECT_EQ(m->dx, c.wantW);
+        delete m;
+    }
+    frEngine().CurPage = nullptr;
+}
+
+} // namespace orv::reports::test
