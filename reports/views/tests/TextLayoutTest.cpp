@@ -129,6 +129,31 @@ TEST_F(TextLayoutTest, SplitMemoMeasuresWholeAndRemainingHeight)
     EXPECT_EQ(Show(m->Memo1.List()), "[qrst|]");
 }
 
+TEST_F(TextLayoutTest, SplitMemoPrintsTheLinesThatEndInsideItsDrawingRectangle)
+{
+    struct Case
+    {
+        int height;
+        uint16_t frameType;
+        float frameWidth;
+        int printed;
+    } cases[] = {{30, 0, 1, 1}, {31, 0, 1, 2}, {31, 2, 3, 1}, {46, 0, 1, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.height);
+        auto m = std::make_unique<TfrMemoView>(nullptr);
+        m->SetBounds(0, 0, 4 + 7 * 9, c.height);
+        m->FrameType = c.frameType;
+        m->FrameWidth = c.frameWidth;
+        m->SetFlag(TfrMemoView::flTextOnly, true);
+        m->Memo.List().SetText("abcd efgh ijkl mnop qrst");
+        m->MeasureHeight();
+        m->StretchState = 2;
+        platform::base::TMemoryStream s;
+        m->WritePrepared(s);
+        EXPECT_EQ(m->RemainingHeight(), (3 - c.printed) * 15);
+    }
+}
+
 // Output of the lines on a canvas with real fonts.
 class TextOutputTest : public ReportTest
 {
