@@ -1,5 +1,6 @@
 #include "reports/views/FrReportViews.h"
 
+#include "reports/FrStream.h"
 #include "reports/TfrMemoView.h"
 #include "reports/views/FrViewDraw.h"
 
@@ -152,8 +153,21 @@ void TfrReportPreviewSource::PageSize(int index, int& width, int& height)
     height = info.Pgh > 0 ? info.Pgh : Mm10ToReport(m_report.EMFPages[index].pgHeight);
 }
 
+namespace {
+
+// Unpacking a page sets the engine's stream version to the page's; the
+// preview paints while a report may be writing pages, so it is put back.
+struct TKeepVersion
+{
+    uint8_t saved = frVersion();
+    ~TKeepVersion() { frVersion() = saved; }
+};
+
+} // namespace
+
 void TfrReportPreviewSource::DrawPage(int index, TPrintCanvas& canvas, int x, int y, double scale)
 {
+    TKeepVersion keep;
     TfrEMFPage& rec = m_report.EMFPages[index];
     TfrPage* page = m_report.EMFPages.ObjectsToPage(index);
     DrawPreparedPage(*page, canvas, scale, x, y);
@@ -163,6 +177,7 @@ void TfrReportPreviewSource::DrawPage(int index, TPrintCanvas& canvas, int x, in
 std::vector<TPreviewRect> TfrReportPreviewSource::Find(int index, const std::string& text, bool matchCase)
 {
     std::vector<TPreviewRect> found;
+    TKeepVersion keep;
     TfrEMFPage& rec = m_report.EMFPages[index];
     TfrPage* page = m_report.EMFPages.ObjectsToPage(index);
     std::string needle = matchCase ? text : platform::base::UpperCase(text);
