@@ -76,6 +76,27 @@ private:
     int m_pages = 0;
 };
 
+// The windows' UI that records the progress window and presses its Cancel
+// once the second page begins.
+class TRecordingUI : public TfrWindowsUI
+{
+public:
+    void ProgressBegin(const std::string& caption, const std::string& label) override
+    {
+        TfrWindowsUI::ProgressBegin(caption, label);
+        Log.push_back(Progress().Caption() + " | " + Progress().Label());
+    }
+    void ProgressLabel(const std::string& label) override
+    {
+        TfrWindowsUI::ProgressLabel(label);
+        Log.push_back(Progress().Label());
+        if (CancelAt == label)
+            Progress().ClickCancel();
+    }
+    std::vector<std::string> Log;
+    std::string CancelAt;
+};
+
 } // namespace
 
 class PreviewPrintTest : public ReportTest
@@ -101,10 +122,11 @@ protected:
         ReportTest::TearDown();
     }
 
-    void BuildReport()
+    void BuildReport(bool progress = false)
     {
         report = NewReport();
         report->Title = "Sales";
+        report->ShowProgress = progress;
         TfrPage* p = AddPage(*report);
         AddBand(p, btPageHeader, "Header", 0, 40);
         TfrMemoView* title = AddMemo(p, "Title", 20, 5, 400, 30, FromUtf8("Отчёт о продажах"));
@@ -309,6 +331,23 @@ TEST_F(PreviewPrintTest, CancelInTheProgressWindowAbortsThePrinterJob)
     EXPECT_TRUE(fake->Jobs[0].Aborted);
     // The page begun when Cancel was pressed is finished, then the job stops.
     EXPECT_EQ(fake->Jobs[0].Pages.size(), 3u);
+}
+
+TEST_F(PreviewPrintTest, PreparationRunsInTheProgressWindowAndItsCancelStopsIt)
+{
+    auto owned = std::make_unique<TRecordingUI>();
+    TRecordingUI* ui = owned.get();
+    SetReportUI(std::move(owned));
+    BuildReport(true);
+    ASSERT_GE(ui->Log.size(), 3u);
+    EXPECT_EQ(ui->Log[0], "Report preparing - Sales | Processing page:  1");
+    EXPECT_EQ(ui->Log[1], "Processing page:  1");
+    EXPECT_EQ(ui->Log[2], "Processing page:  2");
+    EXPECT_FALSE(ui->Progress().Visible());
+    ui->Log.clear();
+    ui->CancelAt = "Processing page:  2";
+    EXPECT_FALSE(report->Prepare());
+    EXPECT_EQ(ui->Log.back(), "Processing page:  2");
 }
 
 TEST_F(PreviewPrintTest, ChangePrinterKeepsTheOldOneWhenTheNewIsNotValid)
