@@ -70,6 +70,8 @@ public:
     void LoadFromStream(TStream& s) override;
     void SaveToStream(TStream& s) override;
     void WritePrepared(TStream& s) override;
+    // The prepared text takes the field's value (TfrViewDesign.cpp).
+    void LoadFromField(platform::data::TField* field) override;
     int MeasureHeight() override;
     int MinimalHeight() override { return LineHeight; }
     int RemainingHeight() override { return Memo1.Count() * LineHeight; }

@@ -9,6 +9,10 @@
 #include <optional>
 #include <string>
 
+namespace orv::platform::data {
+class TField;
+}
+
 namespace orv::reports {
 
 using platform::base::TStream;
@@ -81,6 +85,8 @@ public:
     // Output into a prepared page's objects stream: kind, class, record.
     virtual void WritePrepared(TStream& s);
     virtual void AssignView(TfrView* from);
+    // Takes the content from a database field (TfrViewDesign.cpp).
+    virtual void LoadFromField(platform::data::TField* field) {}
     // Called by the band machinery before a view is output.
     void PrepareDraw();
 
@@ -169,6 +175,8 @@ public:
 
     void LoadFromStream(TStream& s) override;
     void SaveToStream(TStream& s) override;
+    // An image of the kind BlobType names; a null field clears the picture.
+    void LoadFromField(platform::data::TField* field) override;
 };
 
 // Shows another page of the report in place of itself.

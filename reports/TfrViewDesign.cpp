@@ -1,9 +1,11 @@
 #include "reports/FrEngine.h"
 #include "reports/TfrBandView.h"
+#include "reports/TfrMemoView.h"
 #include "reports/TfrReport.h"
 #include "reports/TfrView.h"
 
 #include "platform/component/PropAccess.h"
+#include "platform/data/Field.h"
 
 #include <algorithm>
 
@@ -61,6 +63,19 @@ void TfrView::ApplyDesignBandAlign(int left, int right)
         break;
     default: break;
     }
+}
+
+void TfrMemoView::LoadFromField(platform::data::TField* field) { Memo1.List().SetText(field->AsString()); }
+
+void TfrPictureView::LoadFromField(platform::data::TField* field)
+{
+    static const uint8_t kinds[] = {TfrPicture::pkBitmap, TfrPicture::pkJpeg, TfrPicture::pkMetafile,
+                                    TfrPicture::pkIcon};
+    Picture.Clear();
+    if (field->IsNull())
+        return;
+    Picture.ImageKind = kinds[BlobType];
+    Picture.Data = field->AsString();
 }
 
 bool TfrView::IsSelected() const

@@ -113,3 +113,31 @@ TEST_F(ViewCopyTest, BandAlignInTheDesignerFollowsTheBandUnderTheView)
 }
 
 } // namespace orv::reports::test
+
+#include "platform/data/tests/MemoryDataSet.h"
+
+namespace orv::reports::test {
+
+TEST_F(ViewCopyTest, ViewsTakeTheirContentFromDatabaseFields)
+{
+    using namespace platform::data;
+    testing::Table table{{TVariant(1), TVariant("one\r\ntwo"), TVariant(std::string("\xFF\xD8jpeg"))},
+                         {TVariant(2), TVariant::Null(), TVariant::Null()}};
+    testing::TMemoryDataSet ds(
+        {{"ID", TFieldType::ftInteger}, {"NOTE", TFieldType::ftMemo}, {"IMG", TFieldType::ftBlob}}, &table);
+    ds.Open();
+    TfrMemoView memo(nullptr);
+    memo.LoadFromField(&ds.FieldByName("NOTE"));
+    EXPECT_EQ(memo.Memo1.List().Text(), "one\r\ntwo\r\n");
+    TfrPictureView picture(nullptr);
+    picture.BlobType = TfrPictureView::btJPG;
+    picture.LoadFromField(&ds.FieldByName("IMG"));
+    EXPECT_EQ(picture.Picture.ImageKind, TfrPicture::pkJpeg);
+    EXPECT_EQ(picture.Picture.Data, "\xFF\xD8jpeg");
+    ds.Next();
+    picture.LoadFromField(&ds.FieldByName("IMG"));
+    EXPECT_TRUE(picture.Picture.Empty());
+    EXPECT_EQ(picture.Picture.ImageKind, TfrPicture::pkNone);
+}
+
+} // namespace orv::reports::test
