@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QEventLoop>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -50,6 +51,8 @@ class TCloseFilter : public QObject
 {
 public:
     std::function<void()> onClose, onResize;
+    // True when the key was taken.
+    std::function<bool(int key, Qt::KeyboardModifiers modifiers)> onKey;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
@@ -58,6 +61,10 @@ protected:
             onClose();
         if (e->type() == QEvent::Resize && onResize)
             onResize();
+        if (e->type() == QEvent::KeyPress && onKey) {
+            auto* k = static_cast<QKeyEvent*>(e);
+            return onKey(k->key(), k->modifiers());
+        }
         return false;
     }
 };
@@ -173,7 +180,21 @@ void TPreviewWindow::Impl::Build()
         if (mode != pzmPercent)
             Layout();
     };
+    // Page keys page, F3 finds again, Escape closes; the scroll area would
+    // otherwise only scroll.
+    filter.onKey = [this](int key, Qt::KeyboardModifiers) {
+        switch (key) {
+        case Qt::Key_PageDown: self->Next(); return true;
+        case Qt::Key_PageUp: self->Prior(); return true;
+        case Qt::Key_Home: self->First(); return true;
+        case Qt::Key_End: self->Last(); return true;
+        case Qt::Key_F3: self->FindNext(); return true;
+        case Qt::Key_Escape: self->Close(); return true;
+        default: return false;
+        }
+    };
     window->installEventFilter(&filter);
+    scroll->installEventFilter(&filter);
     window->resize(800, 600);
 }
 
@@ -310,8 +331,11 @@ TPreviewWindow::TPreviewWindow(std::shared_ptr<TPreviewSource> source) : m(std::
 TPreviewWindow::~TPreviewWindow()
 {
     m->filter.onClose = nullptr;
-    if (m->window)
+    m->filter.onKey = nullptr;
+    if (m->window) {
         m->window->removeEventFilter(&m->filter);
+        m->scroll->removeEventFilter(&m->filter);
+    }
 }
 
 void TPreviewWindow::SetCaption(const std::string& caption) { m->window->setWindowTitle(ToQ(caption)); }
@@ -449,6 +473,12 @@ void TPreviewWindow::Reload()
     m->foundPage = -1;
     m->page = 0;
     m->Layout();
+}
+
+void TPreviewWindow::PressKey(int qtKey)
+{
+    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
+    QApplication::sendEvent(m->scroll, &press);
 }
 
 void TPreviewWindow::SavePng(const std::string& fileName)

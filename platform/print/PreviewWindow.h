@@ -87,6 +87,9 @@ public:
     // Pages were changed by the source (loaded, rebuilt).
     void Reload();
 
+    // A key pressed in the window (Qt key code), as a person would.
+    void PressKey(int qtKey);
+
     // A picture of the window as shown.
     void SavePng(const std::string& fileName);
 

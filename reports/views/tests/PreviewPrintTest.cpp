@@ -231,6 +231,14 @@ TEST_F(PreviewPrintTest, PreviewZoomsNavigatesFindsSavesAndLoads)
     EXPECT_EQ(w->PageNo(), pages);
     w->First();
     EXPECT_EQ(w->PageNo(), 1);
+    w->PressKey(Qt::Key_PageDown);
+    EXPECT_EQ(w->PageNo(), 2);
+    w->PressKey(Qt::Key_End);
+    EXPECT_EQ(w->PageNo(), pages);
+    w->PressKey(Qt::Key_PageUp);
+    EXPECT_EQ(w->PageNo(), pages - 1);
+    w->PressKey(Qt::Key_Home);
+    EXPECT_EQ(w->PageNo(), 1);
 
     // The last row is on the last page; finding it goes there and marks it.
     ASSERT_TRUE(w->Find(FromUtf8("строка 70")));
@@ -259,6 +267,10 @@ TEST_F(PreviewPrintTest, PreviewZoomsNavigatesFindsSavesAndLoads)
     w->OpenFile();
     EXPECT_EQ(w->PageCount(), pages);
     EXPECT_TRUE(w->Find(FromUtf8("Отчёт")));
+    w->Show();
+    EXPECT_TRUE(w->Visible());
+    w->PressKey(Qt::Key_Escape);
+    EXPECT_FALSE(w->Visible());
 }
 
 TEST_F(PreviewPrintTest, PrintDialogPagesReachThePrinter)
