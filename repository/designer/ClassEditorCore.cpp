@@ -253,8 +253,10 @@ void TClassEditorCore::SaveClassToRepository(TMyObjText* objText)
         // Without a designer the stored object-id values stay too.
         if (designer) {
             std::vector<TPropertyValue> props;
-            for (const TObjectIDProp& p : TCustomSysDesigner::GetObjectIDProps(designer))
+            for (const TObjectIDProp& p : TCustomSysDesigner::GetObjectIDProps(designer)) {
+                CheckObjectIDKey(p.Key);
                 props.push_back({p.Key, p.ObjID});
+            }
             repository.SaveProperties(objText->Name, props);
         }
         write.Commit();

@@ -1,5 +1,6 @@
 #include "repository/designer/SysDesigner.h"
 
+#include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/component/Collection.h"
 #include "platform/component/PropAccess.h"
@@ -72,6 +73,16 @@ void WalkDesign(IKestrinClassInterface* designer,
 }
 
 } // namespace
+
+void CheckObjectIDKey(const std::string& key)
+{
+    constexpr size_t memberNameLength = 31;
+    const auto colon = key.find(':');
+    const size_t component = colon == std::string::npos ? 0 : colon;
+    const size_t property = colon == std::string::npos ? key.size() : key.size() - colon - 1;
+    if (component > memberNameLength || property > memberNameLength)
+        throw base::Exception("The object-id key " + key + " is longer than the repository can store");
+}
 
 TCustomSysDesigner* SysDesigner()
 {

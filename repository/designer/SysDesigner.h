@@ -58,6 +58,11 @@ public:
     static void SetObjectIDProps(IKestrinClassInterface* designer, const std::vector<TObjectIDProp>& list);
 };
 
+// The stored form of an object-id key: the component name and the property
+// path each fit the member columns, or the key is refused (cut short it
+// would never match again).
+void CheckObjectIDKey(const std::string& key);
+
 // The program's one hub; set by whoever creates the class editor.
 TCustomSysDesigner* SysDesigner();
 void SetSysDesigner(std::unique_ptr<TCustomSysDesigner> hub);
