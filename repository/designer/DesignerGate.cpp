@@ -108,6 +108,10 @@ void TComponentDesigner::LoadFromStream(std::string_view stream, TComponent* roo
 {
     // Tolerant: a design stays readable after its classes changed; what was
     // skipped is noted so that it does not vanish unseen at the next save.
+    if (LoadHook) {
+        LoadHook(root, stream);
+        return;
+    }
     component::TReadResult result = component::ReadComponent(stream, root, component::TReadOptions{});
     const std::string who = m_ownerObject ? m_ownerObject->Name : (root ? root->Name() : std::string());
     for (const std::string& e : result.errors)
@@ -118,6 +122,8 @@ std::string TComponentDesigner::SaveToStream(const TComponent* ancestor)
 {
     if (!m_root)
         return {};
+    if (SaveHook)
+        return SaveHook(m_root, ancestor);
     return component::WriteComponentRes(kFormResourceName, m_root, ancestor);
 }
 
@@ -155,6 +161,16 @@ IKestrinClassInterface* TDesignerFactory::CreateDesigner(TComponent* owner) cons
     return m_creator ? m_creator(owner) : nullptr;
 }
 
+TDesignerCreator AdaptComponentCreator(std::function<TComponent*(TComponent*)> make)
+{
+    return [make = std::move(make)](TComponent* owner) -> IKestrinClassInterface* {
+        TComponent* root = make(nullptr);
+        if (auto* designer = dynamic_cast<IKestrinClassInterface*>(root))
+            return designer;
+        return new TComponentDesigner(owner, root);
+    };
+}
+
 TDesignerFactory* RegisterDesignerFactory(const std::string& className, int kind, TDesignerCreator creator)
 {
     if (TDesignerFactory* existing = FindRegisteredFactory(className)) {
@@ -188,32 +204,25 @@ void ClearDesignerFactories()
     Factories().clear();
 }
 
-namespace {
-
 using script::TEvalObjVMT;
 
-bool IsNativeDescriptor(const TEvalObjVMT* d)
+bool IsProgramClass(const TEvalObjVMT* d)
 {
     return d->Parent == nullptr;
 }
 
-// The descriptor one step up: a repository clone's parent descriptor, or
-// for a program class the program class of its native class's nearest
-// ancestor that has one.
-TEvalObjVMT* ParentDescriptor(const TEvalObjVMT* d)
+TEvalObjVMT* ParentClassDescriptor(const TEvalObjVMT* d)
 {
-    if (!IsNativeDescriptor(d))
+    if (!IsProgramClass(d))
         return d->Parent;
     if (!d->NativeClass)
         return nullptr;
     for (const component::TClassInfo* cls = d->NativeClass->Parent(); cls; cls = cls->Parent())
         for (TEvalObjVMT* e : script::EvalRegistry())
-            if (IsNativeDescriptor(e) && e->NativeClass == cls)
+            if (IsProgramClass(e) && e->NativeClass == cls)
                 return e;
     return nullptr;
 }
-
-} // namespace
 
 TDesignerFactory* FindDesignerFactory(script::IEvalClassLoader* loader, const std::string& className)
 {
@@ -228,7 +237,7 @@ TDesignerFactory* FindDesignerFactory(script::IEvalClassLoader* loader, const st
         for (TEvalObjVMT* d : script::EvalRegistry()) {
             if (UpperCase(d->Name) != name)
                 continue;
-            if (TEvalObjVMT* e = ParentDescriptor(d)) {
+            if (TEvalObjVMT* e = ParentClassDescriptor(d)) {
                 next = UpperCase(e->Name);
                 break;
             }

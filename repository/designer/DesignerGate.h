@@ -13,6 +13,7 @@
 
 namespace orv::script {
 class IEvalClassLoader;
+class TEvalObjVMT;
 }
 
 namespace orv::repository::designer {
@@ -84,6 +85,12 @@ public:
     // the inspector: the class is then saved or asked about on closing.
     void DesignChanged();
 
+    // A root whose class keeps its design in a format of its own (the
+    // report) reads and writes it through these instead.
+    std::function<void(platform::component::TComponent* root, std::string_view stream)> LoadHook;
+    std::function<std::string(platform::component::TComponent* root, const platform::component::TComponent* ancestor)>
+        SaveHook;
+
     // Refuses (with the system's message) deleting or renaming a component
     // that the ancestor design brings: a difference stream cannot say so.
     void CheckOwnComponent(platform::component::TComponent* component) const;
@@ -115,12 +122,22 @@ private:
     TDesignerCreator m_creator;
 };
 
+// A factory's creator over a maker of root components: the root is
+// designed by a TComponentDesigner, or is a designer itself.
+TDesignerCreator AdaptComponentCreator(std::function<platform::component::TComponent*(platform::component::TComponent*)> make);
+
 // The newest registration first. Registering a name again keeps its place
 // and takes the new kind, and the new creator when one is given.
 TDesignerFactory* RegisterDesignerFactory(const std::string& className, int kind, TDesignerCreator creator = {});
 const std::vector<std::unique_ptr<TDesignerFactory>>& DesignerFactoryList();
 TDesignerFactory* FindRegisteredFactory(const std::string& className);
 void ClearDesignerFactories();
+
+// The script class one step up: a repository class's parent, or for a
+// program class the program class of its native class's nearest ancestor.
+script::TEvalObjVMT* ParentClassDescriptor(const script::TEvalObjVMT* d);
+// A program class (not one made for a repository class).
+bool IsProgramClass(const script::TEvalObjVMT* d);
 
 // The factory that designs a class: its own name, then its ancestors through
 // the engine's class descriptors and the repository, up to "OBJECT".
