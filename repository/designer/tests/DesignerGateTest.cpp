@@ -244,3 +244,56 @@ TEST_F(DesignerGateTest, NewProceduresAndVariablesRefuseEmptyAndTakenNames)
 
 } // namespace
 } // namespace orv::repository::designer::test
+
+namespace orv::repository::designer::test {
+namespace {
+
+TEST_F(DesignerGateTest, DesignEditsMarkTheClassAndInheritedComponentsStayPut)
+{
+    rps->CreateClass("Parent", "SysFrameGrid");
+    rps->CreateClass("Kid", "Parent");
+    store->Commit();
+    TMyObjText* parent = editor->OpenClass(rps, "Parent", false);
+    AddControl(parent->Designer(), "Edit1");
+    editor->SaveClass(false, parent);
+    TMyObjText* kid = editor->OpenClass(rps, "Kid", false);
+    auto* designer = dynamic_cast<TComponentDesigner*>(kid->Designer());
+    ASSERT_NE(nullptr, designer);
+    TTestControl* own = AddControl(designer, "Edit2");
+
+    // Any edit on the canvas or in the inspector marks the class.
+    EXPECT_FALSE(kid->Modified);
+    designer->DesignChanged();
+    EXPECT_TRUE(kid->Modified);
+
+    // A difference stream cannot say that an inherited component went.
+    EXPECT_NO_THROW(designer->CheckOwnComponent(own));
+    try {
+        designer->CheckOwnComponent(Control(designer, "Edit1"));
+        ADD_FAILURE() << "no error";
+    } catch (const platform::base::Exception& e) {
+        EXPECT_EQ("Component Edit1 is inherited from the parent class: delete or rename it there", e.Message());
+    }
+}
+
+TEST_F(DesignerGateTest, WhatTheTolerantReaderSkipsIsLogged)
+{
+    std::vector<std::string> log;
+    SetDesignLog([&](const std::string& line) { log.push_back(line); });
+    Define("Skips", "SysFrameGrid", {}, true);
+    const std::string design = "object AbstractFrame: TTestFrame\r\n  Color = 5\r\n  Vanished = 1\r\n"
+                               "  object Edit1: TTestControl\r\n    Width = 7\r\n  end\r\nend\r\n";
+    platform::base::TMemoryStream form(design);
+    rps->SaveFormData("Skips", &form, "");
+    store->Commit();
+    TMyObjText* obj = editor->OpenClass(rps, "Skips", false);
+    SetDesignLog(nullptr);
+    ASSERT_NE(nullptr, obj);
+    EXPECT_EQ(7, Control(obj->Designer(), "Edit1")->Width());
+    ASSERT_EQ(1u, log.size());
+    EXPECT_NE(std::string::npos, log[0].find("Vanished")) << log[0];
+    EXPECT_EQ(0u, log[0].find("Design of SKIPS: ")) << log[0];
+}
+
+} // namespace
+} // namespace orv::repository::designer::test
