@@ -135,6 +135,36 @@ TfmOvEditor::TfmOvEditor(TComponent* owner)
     acNewProc = action("New Procedure", [this] { NewProcedure(); });
     acDeleteProc = action("Delete Procedure", [this] { DeleteProcedure(tvProcs->Selected()); });
     acSave = action("Save", [this] { Save(); });
+    acNewProc->SetShortCut(ShortCut(VK_INSERT, 1u << ssCtrl));
+    acDeleteProc->SetShortCut(ShortCut(VK_DELETE, 1u << ssCtrl));
+    acSave->SetShortCut(ShortCut('S', 1u << ssCtrl));
+    // The source editor's popup: the procedure commands and the bookmarks.
+    auto* ppEditor = new TPopupMenu(this);
+    for (TAction* a : {acNewProc, acDeleteProc, acSave}) {
+        auto* item = new TMenuItem(this);
+        item->SetAction(a);
+        ppEditor->Items()->Add(item);
+    }
+    auto* toggle = new TMenuItem(this);
+    toggle->SetCaption("Toggle bookmarks");
+    auto* go = new TMenuItem(this);
+    go->SetCaption("Go to bookmarks");
+    for (int n = 0; n <= 9; ++n) {
+        auto* set = action(("Bookmark " + std::to_string(n)).c_str(),
+                           [this, n] { seText->SetBookmark(n, seText->CaretXY().Y - 1); });
+        set->SetShortCut(ShortCut('0' + n, (1u << ssCtrl) | (1u << ssShift)));
+        auto* item = new TMenuItem(this);
+        item->SetAction(set);
+        toggle->Add(item);
+        auto* jump = action(("Bookmark " + std::to_string(n)).c_str(), [this, n] { seText->GotoBookmark(n); });
+        jump->SetShortCut(ShortCut('0' + n, 1u << ssCtrl));
+        item = new TMenuItem(this);
+        item->SetAction(jump);
+        go->Add(item);
+    }
+    ppEditor->Items()->Add(toggle);
+    ppEditor->Items()->Add(go);
+    seText->SetPopupMenu(ppEditor);
     ppTree = new TPopupMenu(this);
     for (TAction* a : {acNewProc, acDeleteProc, acSave}) {
         auto* item = new TMenuItem(this);
