@@ -1,6 +1,9 @@
 #include "app/tests/OvmTestSupport.h"
 
 #include "core/ShellServices.h"
+#include "core/TKsRegistry.h"
+#include "core/Tdm.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/TreeView.h"
 #include "reports/ReportGates.h"
@@ -32,6 +35,15 @@ TEST_F(DesignerHostTest, TheShellOpensTheSystemDesignerAndTheReportGatesReachThe
     EXPECT_TRUE(fmOvProjExpl()->Visible());
     EXPECT_EQ("Object", fmOvProjExpl()->tvMain->Items().Root(0)->Text());
     EXPECT_EQ("MAIN", fmOvProjExpl()->cbxRPS->Text());
+    // The placement with the class page's width is kept per user.
+    fmOvProjExpl()->pcMain->SetWidth(250);
+    fmOvProjExpl()->Close();
+    EXPECT_FALSE(fmOvProjExpl()->Visible());
+    const std::string placement = core::dm->DesignerRegistry().ReadString("Designer Explorer");
+    EXPECT_NE(std::string::npos, placement.find("\\250\\")) << placement;
+    fmOvProjExpl()->pcMain->SetWidth(300);
+    services.Designer->ShowDesigner();
+    EXPECT_EQ(250, fmOvProjExpl()->pcMain->Width());
 
     // The report gates' factories arrive in the gateway; the report's own
     // design stream goes through its designer and back.

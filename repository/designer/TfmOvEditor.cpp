@@ -1,5 +1,9 @@
 #include "repository/designer/TfmOvEditor.h"
 
+#include "core/TFormsControl.h"
+#include "core/TKsRegistry.h"
+#include "core/Tdm.h"
+#include "core/TfmMain.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/editor/SourceEdit.h"
@@ -551,13 +555,33 @@ void TfmOvEditor::EditorStatusChanged()
 
 // ------------------------------------------------------------------ window
 
+namespace {
+
+void ShowDesignerMenuItems(bool on)
+{
+    for (TMenuItem* item : {core::DesignerMenuItems.ToggleFormUnit, core::DesignerMenuItems.ObjectInspector})
+        if (item) {
+            item->SetVisible(on);
+            item->SetEnabled(on);
+        }
+}
+
+} // namespace
+
 void TfmOvEditor::DoShow()
 {
     TForm::DoShow();
+    ShowDesignerMenuItems(true);
+    if (core::dm && core::FormsControl()) {
+        const std::string placement = core::dm->DesignerRegistry().ReadString("Source Editor");
+        if (!placement.empty())
+            core::FormsControl()->ApplyFormPlacement(this, placement);
+    }
 }
 
 void TfmOvEditor::DoHide()
 {
+    ShowDesignerMenuItems(false);
     TForm::DoHide();
 }
 
@@ -568,6 +592,8 @@ void TfmOvEditor::DoClose(TCloseAction& action)
         return;
     }
     action = caHide;
+    if (core::dm && core::FormsControl() && Visible())
+        core::dm->DesignerRegistry().WriteString("Source Editor", core::FormsControl()->GetFormPlacement(this));
     TForm::DoClose(action);
 }
 

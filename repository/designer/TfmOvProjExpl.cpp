@@ -1,6 +1,8 @@
 #include "repository/designer/TfmOvProjExpl.h"
 
 #include "core/ShellServices.h"
+#include "core/TFormsControl.h"
+#include "core/TKsRegistry.h"
 #include "core/Tdm.h"
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
@@ -798,11 +800,41 @@ void TfmOvProjExpl::DoShow()
 {
     TForm::DoShow();
     RefreshLockList();
+    // The placement, then the widths of the class page and the lock list's
+    // panel, kept per user.
+    if (!core::dm || !core::FormsControl())
+        return;
+    const std::string placement = core::dm->DesignerRegistry().ReadString("Designer Explorer");
+    if (placement.empty())
+        return;
+    core::FormsControl()->ApplyFormPlacement(this, placement);
+    std::vector<std::string> fields(1);
+    for (char c : placement) {
+        if (c == '\\')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    auto size = [&](size_t index, int current) {
+        if (fields.size() <= index || fields[index].empty())
+            return current;
+        try {
+            return std::stoi(fields[index]);
+        } catch (const std::exception&) {
+            throw Exception("Invalid window placement \"" + placement + "\"");
+        }
+    };
+    pcMain->SetWidth(size(5, pcMain->Width()));
+    pnBottom->SetHeight(size(6, pnBottom->Height()));
 }
 
 void TfmOvProjExpl::DoClose(TCloseAction& action)
 {
     action = caHide;
+    if (core::dm && core::FormsControl() && Visible())
+        core::dm->DesignerRegistry().WriteString(
+            "Designer Explorer", core::FormsControl()->GetFormPlacement(this) + "\\" +
+                                     std::to_string(pcMain->Width()) + "\\" + std::to_string(pnBottom->Height()));
     TForm::DoClose(action);
 }
 
