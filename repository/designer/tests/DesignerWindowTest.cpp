@@ -357,3 +357,56 @@ TEST_F(DesignerWindowTest, ClassesAndProjectsAreAddedRenamedAndDropped)
 
 } // namespace
 } // namespace orv::repository::designer::test
+
+namespace orv::repository::designer::test {
+namespace {
+
+using namespace orv::platform::ui;
+
+TEST(DesignDialogsTest, NameDialogModesResetAndCommitKeys)
+{
+    TCustomForm::ResetModalAnswers();
+    TfmOvDlgName dialog(nullptr);
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfmOvDlgName&>(f);
+        EXPECT_TRUE(d.ProjectMode());
+        EXPECT_TRUE(d.cbTop->Visible());
+        EXPECT_FALSE(d.cbTop->Enabled());
+        EXPECT_EQ("Project", d.cbTop->Text());
+        EXPECT_EQ(2, d.cbTop->Items()->Count());
+        d.edName->SetText("Reports");
+        d.btOK->Click();
+    });
+    EXPECT_TRUE(dialog.ExecuteProject("Insert Project", ""));
+    EXPECT_EQ("Reports", dialog.Name());
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfmOvDlgName&>(f);
+        EXPECT_FALSE(d.ProjectMode()) << "hiding resets the mode";
+        EXPECT_FALSE(d.cbTop->Visible());
+        EXPECT_EQ("Old", d.edName->Text());
+        d.btCancel->Click();
+    });
+    EXPECT_FALSE(dialog.Execute("Rename", "Old"));
+
+    // Ctrl+Enter closes the commit dialog with OK, Esc with Cancel; a
+    // shifted Esc does nothing.
+    const struct
+    {
+        int key;
+        TShiftState shift;
+        TModalResult result;
+    } keys[] = {{VK_RETURN, 1u << ssCtrl, mrOk}, {VK_ESCAPE, 0, mrCancel}, {VK_ESCAPE, 1u << ssShift, mrNone},
+                {VK_RETURN, 0, mrNone}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        TfmOvCommitDlg commit(nullptr);
+        int key = k.key;
+        commit.OnKeyDown(&commit, key, k.shift);
+        EXPECT_EQ(k.result, commit.ModalResult());
+        EXPECT_EQ(k.result == mrNone ? k.key : 0, key);
+    }
+    EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
+}
+
+} // namespace
+} // namespace orv::repository::designer::test
