@@ -9,6 +9,7 @@
 #include "reports/ReportGates.h"
 #include "reports/TfrReport.h"
 #include "repository/designer/DesignerGate.h"
+#include "repository/designer/DesignerService.h"
 #include "repository/designer/TfmOvProjExpl.h"
 
 using namespace orv;
@@ -30,7 +31,14 @@ TEST_F(DesignerHostTest, TheShellOpensTheSystemDesignerAndTheReportGatesReachThe
     EXPECT_TRUE(services.SectionTarget("REPOSITORY"));
     EXPECT_TRUE(services.SectionTarget("PROJECT"));
 
+    int extended = 0;
+    RegisterSystemDesignerExtension([&](TfmOvProjExpl& window) {
+        ++extended;
+        EXPECT_NE(nullptr, window.pcMain);
+    });
     services.Designer->ShowDesigner();
+    ClearSystemDesignerExtensions();
+    EXPECT_EQ(1, extended);
     ASSERT_NE(nullptr, fmOvProjExpl());
     EXPECT_TRUE(fmOvProjExpl()->Visible());
     EXPECT_EQ("Object", fmOvProjExpl()->tvMain->Items().Root(0)->Text());

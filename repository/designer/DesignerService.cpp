@@ -9,6 +9,8 @@
 #include "repository/designer/TfmOvProjExpl.h"
 #include "script/EvalClassLoader.h"
 
+#include <vector>
+
 namespace orv::repository::designer {
 
 using namespace orv::platform;
@@ -45,6 +47,12 @@ std::shared_ptr<IDesignClassLoader> MainRepository()
     return main;
 }
 
+std::vector<TSystemDesignerExtension>& Extensions()
+{
+    static std::vector<TSystemDesignerExtension> extensions;
+    return extensions;
+}
+
 class TDesignerService : public core::IDesigner
 {
 public:
@@ -63,8 +71,11 @@ public:
 
     void ShowDesigner() override
     {
-        if (!fmOvProjExpl())
-            new TfmOvProjExpl(nullptr);
+        if (!fmOvProjExpl()) {
+            auto* window = new TfmOvProjExpl(nullptr);
+            for (const TSystemDesignerExtension& extend : Extensions())
+                extend(*window);
+        }
         if (!fmOvEditor())
             fmOvEditor() = new TfmOvEditor(nullptr);
         fmOvProjExpl()->Show();
@@ -82,6 +93,16 @@ public:
 };
 
 } // namespace
+
+void RegisterSystemDesignerExtension(TSystemDesignerExtension extension)
+{
+    Extensions().push_back(std::move(extension));
+}
+
+void ClearSystemDesignerExtensions()
+{
+    Extensions().clear();
+}
 
 std::unique_ptr<core::IDesigner> NewDesignerService()
 {
