@@ -8,6 +8,7 @@
 #include "platform/base/Text.h"
 #include "platform/editor/SourceEdit.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Dialogs.h"
@@ -166,6 +167,13 @@ TfmOvEditor::TfmOvEditor(TComponent* owner)
         item->SetAction(jump);
         go->Add(item);
     }
+    // Language help for the word at the caret (or the selection).
+    auto* help = action("Help", [this] { Application().HelpKeyword(seText->WordAtCaret()); });
+    help->SetShortCut(ShortCut(VK_F1, 0));
+    help->SetVisible(false);
+    auto* helpItem = new TMenuItem(this);
+    helpItem->SetAction(help);
+    ppEditor->Items()->Add(helpItem);
     ppEditor->Items()->Add(toggle);
     ppEditor->Items()->Add(go);
     seText->SetPopupMenu(ppEditor);
