@@ -210,6 +210,10 @@ TfmOvEditor::~TfmOvEditor()
         fmOvEditor() = nullptr;
     m_filling = true;
     tvProcs->Items().Clear();
+    // Containers may outlive this window as someone's parents.
+    for (const std::shared_ptr<TClassContainer>& c : ClassContainerList())
+        if (auto obj = std::dynamic_pointer_cast<TMyObjText>(c))
+            obj->OnChanged = nullptr;
     m_core.reset();
 }
 
