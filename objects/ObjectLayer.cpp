@@ -3,17 +3,20 @@
 #include "objects/KsContainerScript.h"
 #include "objects/KsContainers.h"
 #include "objects/KsFrameScript.h"
+#include "objects/TfrGridObject.h"
 #include "objects/TfrGroupPlug.h"
 
 #include "platform/component/ClassRegistry.h"
+#include "script/EvalObjVMT.h"
 
 namespace orv::objects {
 
 void RegisterObjectLayer()
 {
     platform::component::RegisterClasses({TfrGroupPlug::StaticClass(), TFieldsContainer::StaticClass(),
-                                          TActionsContainer::StaticClass()});
+                                          TActionsContainer::StaticClass(), TfrGridObject::StaticClass()});
     RegisterFrameScriptClasses();
+    script::TEvalObjVMT::Create<TGridObjectVMT>("SysFrameGrid");
     RegisterContainerScriptClasses();
 }
 
