@@ -3,6 +3,7 @@
 #include "objects/KsContainerScript.h"
 #include "objects/KsContainers.h"
 #include "objects/KsFrameScript.h"
+#include "objects/TfrGridDefault.h"
 #include "objects/TfrGridObject.h"
 #include "objects/TfrGroupPlug.h"
 
@@ -14,9 +15,14 @@ namespace orv::objects {
 void RegisterObjectLayer()
 {
     platform::component::RegisterClasses({TfrGroupPlug::StaticClass(), TFieldsContainer::StaticClass(),
-                                          TActionsContainer::StaticClass(), TfrGridObject::StaticClass()});
+                                          TActionsContainer::StaticClass(), TfrGridObject::StaticClass(),
+                                          TfrGridDefault::StaticClass(), TfrGridReportAdmin::StaticClass(),
+                                          TfrGridReport::StaticClass()});
     RegisterFrameScriptClasses();
     script::TEvalObjVMT::Create<TGridObjectVMT>("SysFrameGrid");
+    script::TEvalObjVMT::Create<TGridDefaultVMT>("SysFrameObject");
+    script::TEvalObjVMT::Create<TGridReportAdminVMT>("SysFrameReportAdmin");
+    script::TEvalObjVMT::Create<TGridReportVMT>("SysFrameReport");
     RegisterContainerScriptClasses();
 }
 

@@ -57,6 +57,13 @@ std::map<const TField*, std::vector<int>>& PickIds()
 
 int LangID() { return core::dm->Lang().ID(); }
 
+std::string WithAlias(std::string sql, const std::string& head, const std::string& alias)
+{
+    if (sql.compare(0, head.size(), head) == 0)
+        sql.insert(head.size(), alias);
+    return sql;
+}
+
 } // namespace
 
 void MonthRange(base::TDateTime date, base::TDateTime& first, base::TDateTime& last)
@@ -230,10 +237,12 @@ void TfrGridObject::PrepareData()
     tb->RefreshSQL().SetText(sql);
     s.Query->GetInsertSQL(t.Name, sql);
     tb->InsertSQL().SetText(sql);
+    // The folder's conditions come along qualified by the select's alias:
+    // the statements name the table by it too.
     s.Query->GetUpdateSQL(t.Name, sql);
-    tb->ModifySQL().SetText(sql);
+    tb->ModifySQL().SetText(WithAlias(sql, "update " + t.Name + " ", "M "));
     s.Query->GetDeleteSQL(t.Name, sql);
-    tb->DeleteSQL().SetText(sql);
+    tb->DeleteSQL().SetText(WithAlias(sql, "delete from " + t.Name + " ", "M "));
 
     if (!s.Transaction->InTransaction())
         s.Transaction->StartTransaction();

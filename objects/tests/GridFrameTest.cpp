@@ -1,3 +1,5 @@
+#include "objects/FrameServices.h"
+#include "objects/TfrGridDefault.h"
 #include "objects/TfrGridObject.h"
 #include "objects/tests/ViewHostFixture.h"
 
@@ -59,6 +61,11 @@ TEST_F(GridFrameTest, DefaultViewInsertsAnObjectIntoTheFolder)
     ASSERT_NE(0, id);
     EXPECT_EQ(folder, ScalarInt("select GID from KSN$OBJ where ID = " + std::to_string(id)));
     EXPECT_EQ("Nut", Scalar("select TITLE from OBJ where ID = " + std::to_string(id)));
+
+    g->tb->Edit();
+    g->tb->FieldByName("TITLE").SetAsString("Hex nut");
+    g->tb->Post();
+    EXPECT_EQ("Hex nut", Scalar("select TITLE from OBJ where ID = " + std::to_string(id)));
 
     // Reopening keeps the row and commits the view's transaction.
     g->DoReopen(false, false);
@@ -133,6 +140,112 @@ TEST_F(GridFrameTest, NamedTableHidesRolesAndFormatsColumns)
     EXPECT_TRUE(tb.FieldByName("SUPPLIER").IsNull());
     EXPECT_TRUE(tb.FieldByName(supplier->TitleField).IsNull());
     tb.Cancel();
+}
+
+} // namespace
+
+namespace {
+
+using orv::platform::ui::TDialogService;
+
+class DefaultGridTest : public GridFrameTest
+{
+protected:
+    void OpenDocs()
+    {
+        const int view = NewView("PARTS_DOC");
+        folder = NewFolder("Docs", view);
+        for (int flags : {0, 1, 2, 3, 16}) {
+            const int id = NewObject(0, false, "doc");
+            Exec("insert into PARTS_DOC (ID, GID, NUMBER, FLAGS) values (" + std::to_string(id) + ", " +
+                 std::to_string(folder) + ", " + std::to_string(flags) + ", " + std::to_string(flags) + ")");
+        }
+        Start();
+        Open(folder);
+        g = dynamic_cast<TfrGridDefault*>(main->CurrentFrame);
+        ASSERT_NE(nullptr, g) << "a view without classes gets the default grid";
+    }
+    int Rows() { return ScalarInt("select count(*) from PARTS_DOC where GID = " + std::to_string(folder)); }
+    int folder = 0;
+    TfrGridDefault* g = nullptr;
+};
+
+TEST_F(DefaultGridTest, RecalcKeepsTheUsersHoldBits)
+{
+    OpenDocs();
+    // Every row selected: NUMBER carries the flags each row started with.
+    for (int row = 0; row < 5; ++row)
+        g->Grid->ToggleRowSelection(row, 0);
+    ASSERT_EQ(5u, g->Grid->SelectedRows().size());
+    g->Recalc();
+    const struct
+    {
+        int before, after;
+    } cases[] = {{0, 12}, {1, 13}, {2, 14}, {3, 15}, {16, 12}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before);
+        EXPECT_EQ(c.after, ScalarInt("select FLAGS from PARTS_DOC where NUMBER = " + std::to_string(c.before)));
+    }
+}
+
+TEST_F(DefaultGridTest, DeleteFollowsTheViewAndAsks)
+{
+    OpenDocs();
+    ASSERT_EQ(5, Rows());
+    // Not allowed by the view, or a read-only picker: nothing asked, nothing gone.
+    conf->Actions->AllowedOperations = 1 << alopInsert | 1 << alopUpdate;
+    g->DeleteObject(true);
+    conf->Actions->AllowedOperations = AllOperations;
+    main->ReadOnly = true;
+    g->DeleteObject(false);
+    main->ReadOnly = false;
+    EXPECT_TRUE(TDialogService::Shown().empty());
+    EXPECT_EQ(5, Rows());
+
+    TDialogService::AnswerMessage(platform::ui::mrNo);
+    g->DeleteObject(true);
+    EXPECT_EQ(5, Rows());
+    ASSERT_EQ(1u, TDialogService::Shown().size());
+    EXPECT_EQ("Delete current record", TDialogService::Shown()[0].text);
+
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    g->DeleteObject(true);
+    EXPECT_EQ(4, Rows());
+    g->DeleteObject(false);
+    EXPECT_EQ(3, Rows()) << "without confirmation nothing is asked";
+    EXPECT_EQ(2u, TDialogService::Shown().size());
+}
+
+TEST_F(DefaultGridTest, ReportListPrintsOnlyARowButAlwaysAnswersPrint)
+{
+    Exec("create table PARTS_REPORTS (ID integer not null primary key, GID integer, TITLE varchar(40), "
+         "FILTERID integer, PRINTCLASS varchar(40))");
+    Exec("insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID) values ('PARTS_REPORTS', 'ID', 'GID')");
+    const int view = NewView("PARTS_REPORTS");
+    AddClass(view, 'G', "Reports", "SysFrameReport");
+    folder = NewFolder("Reports", view);
+    Start();
+    Open(folder);
+    auto* r = dynamic_cast<TfrGridReport*>(main->CurrentFrame);
+    ASSERT_NE(nullptr, r);
+    std::vector<std::string> printed;
+    FrameServices().PrintReport = [&](TfrGroupFrame*, const std::string& caption, int filter,
+                                      const std::string& printClass, platform::base::TDateTime) {
+        printed.push_back(caption + ":" + std::to_string(filter) + ":" + printClass);
+    };
+    EXPECT_TRUE(r->Print());
+    EXPECT_TRUE(printed.empty());
+    EXPECT_EQ(0x4F, r->GetAllowedActions());
+    EXPECT_TRUE(r->Grid->ReadOnly());
+
+    const int id = NewObject(0, false, "rep");
+    Exec("insert into PARTS_REPORTS values (" + std::to_string(id) + ", " + std::to_string(folder) +
+         ", 'Stock', 9, 'Sheet')");
+    r->RefreshData();
+    EXPECT_FALSE(r->tb->FieldByName("FILTERID").Visible());
+    EXPECT_TRUE(r->Print());
+    EXPECT_EQ(std::vector<std::string>{"Stock:9:Sheet"}, printed);
+    FrameServices().PrintReport = nullptr;
 }
 
 } // namespace
