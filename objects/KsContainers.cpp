@@ -237,6 +237,17 @@ void TActionsCollectionItem::DoValidate(TObject*)
         OnValidate(this);
 }
 
+void TActionsCollectionItem::DoButtonDown(TKsComboEdit* combo, bool& handled)
+{
+    DoButtonDown(static_cast<TObject*>(combo), handled);
+}
+
+void TActionsCollectionItem::DoActiveAfterEdit()
+{
+    if (TActionsContainer* c = Container())
+        c->DoActiveAfterEdit();
+}
+
 void TActionsCollectionItem::DoSetText(data::TField* sender, const std::string& text)
 {
     TActionsContainer* c = Container();

@@ -4,6 +4,7 @@
 #include "platform/component/Component.h"
 #include "platform/component/Event.h"
 #include "objects/CaptionCollection.h"
+#include "objects/KsControls.h"
 
 #include <cstdint>
 #include <string>
@@ -124,8 +125,9 @@ enum TActionAllowedOperation : uint8_t { alopInsert, alopUpdate, alopDelete };
 using TActionAllowedOperations = uint8_t; // bit (1 << operation)
 constexpr TActionAllowedOperations AllOperations = 0x7;
 
-// How one data field is edited in a view.
-class TActionsCollectionItem : public TContainerItem
+// How one data field is edited in a view; an object combo of the field
+// hands its edit button and picks to it.
+class TActionsCollectionItem : public TContainerItem, public IKsComboAction
 {
     ORV_CLASS(TActionsCollectionItem, TContainerItem)
 
@@ -155,6 +157,8 @@ public:
     std::string DisplayName() const override { return FieldName().empty() ? "Action" : FieldName(); }
 
     void DoButtonDown(platform::component::TObject* sender, bool& handled);
+    void DoButtonDown(TKsComboEdit* combo, bool& handled) override;
+    void DoActiveAfterEdit() override;
     void DoValidate(platform::component::TObject* sender);
     void DoSetText(platform::data::TField* sender, const std::string& text);
     void DoChange(platform::component::TObject* sender);

@@ -3,6 +3,8 @@
 #include "objects/KsContainerScript.h"
 #include "objects/KsContainers.h"
 #include "objects/KsFrameScript.h"
+#include "objects/KsEdits.h"
+#include "objects/TSysFrameEdit.h"
 #include "objects/TfrGridDefault.h"
 #include "objects/TfrGridObject.h"
 #include "objects/TfrGroupPlug.h"
@@ -17,12 +19,14 @@ void RegisterObjectLayer()
     platform::component::RegisterClasses({TfrGroupPlug::StaticClass(), TFieldsContainer::StaticClass(),
                                           TActionsContainer::StaticClass(), TfrGridObject::StaticClass(),
                                           TfrGridDefault::StaticClass(), TfrGridReportAdmin::StaticClass(),
-                                          TfrGridReport::StaticClass()});
+                                          TfrGridReport::StaticClass(), TSysFrameEdit::StaticClass()});
+    RegisterKsControls();
     RegisterFrameScriptClasses();
     script::TEvalObjVMT::Create<TGridObjectVMT>("SysFrameGrid");
     script::TEvalObjVMT::Create<TGridDefaultVMT>("SysFrameObject");
     script::TEvalObjVMT::Create<TGridReportAdminVMT>("SysFrameReportAdmin");
     script::TEvalObjVMT::Create<TGridReportVMT>("SysFrameReport");
+    script::TEvalObjVMT::Create<TSysFrameEditVMT>("SysFrameEdit");
     RegisterContainerScriptClasses();
 }
 
