@@ -21,6 +21,7 @@ class TKsDicField;
 
 namespace orv::objects {
 
+class TFilterVariable;
 class TKsContainer;
 
 // An item named by its field; names compare without regard to case.
@@ -152,6 +153,8 @@ public:
     core::TKsDicField* DicField = nullptr;
     std::string TitleField;
     bool InChange = false;
+    // The filter variable that fixes this field in the rows shown, or null.
+    TFilterVariable* FilterVariable = nullptr;
 
     TActionsContainer* Container() const;
     std::string DisplayName() const override { return FieldName().empty() ? "Action" : FieldName(); }

@@ -1,6 +1,7 @@
 #include "objects/TfrGridObject.h"
 
 #include "objects/ExplorerWindow.h"
+#include "objects/FilterVariables.h"
 #include "objects/FrameServices.h"
 #include "objects/GridQuery.h"
 #include "objects/GroupCache.h"
@@ -690,6 +691,14 @@ void TfrGridObject::SetupField(bool direct, TField* f, TActionsCollectionItem* i
 {
     TSharedConf& s = *SharedConf;
     // A filter that fixes the field hides it: the variable is the item's.
+    item->FilterVariable = nullptr;
+    if (s.FilterVariables)
+        for (int i = 0; i < s.FilterVariables->Count(); ++i)
+            if (auto* v = dynamic_cast<TFilterVariable*>(s.FilterVariables->Var(i));
+                v && v->FixesField() && base::SameText(v->FieldName, f->FieldName())) {
+                item->FilterVariable = v;
+                f->SetVisible(false);
+            }
     f->OnValidate = [item](TField*) { item->DoValidate(item); };
     f->OnChange = [item](TField*) { item->DoChange(item); };
     f->OnSetText = [item](TField* field, const std::string& text) { item->DoSetText(field, text); };
@@ -736,7 +745,6 @@ void TfrGridObject::SetupField(bool direct, TField* f, TActionsCollectionItem* i
         else if (item->DicField && item->DicField->FieldLen > 0)
             f->SetDisplayWidth(item->DicField->FieldLen);
     }
-    (void)s;
 }
 
 void TfrGridObject::tbBeforeInsert()
