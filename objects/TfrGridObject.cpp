@@ -100,49 +100,41 @@ TfrGridObject::TfrGridObject(component::TComponent* owner) : TfrGroupFrame(owner
 
     ppObject = new ui::TPopupMenu(this);
     ppObject->SetName("ppObject");
+    using ui::TextToShortCut;
     TMenuItem* root = ppObject->Items();
-    miDetail = AddItem(root, "Detail", ui::TextToShortCut("Shift+Enter"));
-    miDetail->OnClick.Set([this](component::TObject*) { DetailClick(); });
-    miSearch = AddItem(root, "&Search");
-    miFilter = AddItem(miSearch, "Filter...", ui::TextToShortCut("F4"));
-    miFilter->OnClick.Set([this](component::TObject*) { FilterClick(); });
-    miFind = AddItem(miSearch, "Find...", ui::TextToShortCut("Ctrl+F"));
-    miFind->OnClick.Set([this](component::TObject*) { SearchDataSet(true, *tb, Grid, 0); });
-    miSearchAgain = AddItem(miSearch, "Search Again", ui::TextToShortCut("F3"));
-    miSearchAgain->OnClick.Set([this](component::TObject*) { SearchDataSet(false, *tb, Grid, 0); });
-    miTools = AddItem(root, "&Tools");
-    miTools->OnClick.Set([this](component::TObject*) { ToolsPopup(); });
-    miRefresh = AddItem(miTools, "Refresh", ui::TextToShortCut("F5"));
-    miRefresh->OnClick.Set([this](component::TObject*) { Reopen(tb->CachedUpdates()); });
-    miCachedUpdates = AddItem(miTools, "Cached Updates");
-    miCachedUpdates->OnClick.Set([this](component::TObject*) { Reopen(!tb->CachedUpdates()); });
-    miApplyUpdates = AddItem(miTools, "Apply Updates");
-    miApplyUpdates->OnClick.Set([this](component::TObject*) {
+    miDetail = AddItem(root, "miDetail", "Detail", TextToShortCut("Shift+Enter"), [this] { DetailClick(); });
+    miSearch = AddItem(root, "miSearch", "&Search");
+    miFilter = AddItem(miSearch, "miFilter", "Filter...", TextToShortCut("F4"), [this] { FilterClick(); });
+    miFind = AddItem(miSearch, "miFind", "Find...", TextToShortCut("Ctrl+F"),
+                     [this] { SearchDataSet(true, *tb, Grid, 0); });
+    miSearchAgain = AddItem(miSearch, "miSearchAgain", "Search Again", TextToShortCut("F3"),
+                            [this] { SearchDataSet(false, *tb, Grid, 0); });
+    miTools = AddItem(root, "miTools", "&Tools", 0, [this] { ToolsPopup(); });
+    miRefresh = AddItem(miTools, "miRefresh", "Refresh", TextToShortCut("F5"), [this] { Reopen(tb->CachedUpdates()); });
+    miCachedUpdates =
+        AddItem(miTools, "miCachedUpdates", "Cached Updates", 0, [this] { Reopen(!tb->CachedUpdates()); });
+    miApplyUpdates = AddItem(miTools, "miApplyUpdates", "Apply Updates", 0, [this] {
         tb->ApplyUpdates();
         DoReopen(tb->CachedUpdates(), false);
     });
-    miCancelUpdates = AddItem(miTools, "Cancel Updates");
-    miCancelUpdates->OnClick.Set([this](component::TObject*) { DoReopen(tb->CachedUpdates(), true); });
-    miExport = AddItem(miTools, "Export...");
-    miExport->OnClick.Set([this](component::TObject*) { ExportObjects(); });
-    miView = AddItem(root, "&View");
-    miQuickView = AddItem(miView, "Quick view", ui::TextToShortCut("Ctrl+Q"));
-    miQuickView->OnClick.Set([this](component::TObject*) {
+    miCancelUpdates =
+        AddItem(miTools, "miCancelUpdates", "Cancel Updates", 0, [this] { DoReopen(tb->CachedUpdates(), true); });
+    miExport = AddItem(miTools, "miExport", "Export...", 0, [this] { ExportObjects(); });
+    miView = AddItem(root, "miView", "&View");
+    miQuickView = AddItem(miView, "miQuickView", "Quick view", TextToShortCut("Ctrl+Q"), [this] {
         if (!ViewContainer)
             return;
         ViewContainer->SetQuickView(!miQuickView->Checked());
         miQuickView->SetChecked(ViewContainer->QuickView);
     });
-    miToolBar = AddItem(miView, "Tool bar");
+    miToolBar = AddItem(miView, "miToolBar", "Tool bar", 0, [this] { ToolBarClick(); });
     miToolBar->SetChecked(true);
-    miToolBar->OnClick.Set([this](component::TObject*) { ToolBarClick(); });
-    miCut = AddItem(root, "&Cut");
+    miCut = AddItem(root, "miCut", "&Cut");
     miCut->SetEnabled(false);
-    miPaste = AddItem(root, "&Paste");
+    miPaste = AddItem(root, "miPaste", "&Paste");
     miPaste->SetEnabled(false);
-    miDelete = AddItem(root, "&Delete");
-    miProperties = AddItem(root, "P&roperties", ui::TextToShortCut("Alt+Enter"));
-    miProperties->OnClick.Set([this](component::TObject*) {
+    miDelete = AddItem(root, "miDelete", "&Delete");
+    miProperties = AddItem(root, "miProperties", "P&roperties", TextToShortCut("Alt+Enter"), [this] {
         if (const int id = CurrentObjectID(); id != 0 && FrameServices().ShowProperties)
             FrameServices().ShowProperties(OwnerForm, id);
     });
@@ -172,14 +164,12 @@ TfrGridObject::~TfrGridObject()
         SharedConf->SetMainDataSet(nullptr);
 }
 
-TMenuItem* TfrGridObject::AddItem(TMenuItem* parent, const std::string& caption, int shortCut)
+TMenuItem* TfrGridObject::AddItem(TMenuItem* parent, const std::string& name, const std::string& caption,
+                                  int shortCut, std::function<void()> action)
 {
-    auto* item = new TMenuItem(this);
-    item->SetCaption(caption);
-    if (shortCut)
-        item->SetShortCut(shortCut);
-    parent->Add(item);
-    return item;
+    if (!action)
+        action = [] {};
+    return ui::NewMenuItem(this, parent, name, caption, shortCut, std::move(action));
 }
 
 IExplorerWindow* TfrGridObject::Explorer() const

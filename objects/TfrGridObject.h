@@ -3,6 +3,7 @@
 #include "objects/KsFrameScript.h"
 #include "objects/TfrGroupFrame.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -107,8 +108,9 @@ public:
 protected:
     // The folder's cache record (flags), or a neutral one.
     const TGroupInfo& GroupInfo();
-    platform::ui::TMenuItem* AddItem(platform::ui::TMenuItem* parent, const std::string& caption,
-                                     int shortCut = 0);
+    platform::ui::TMenuItem* AddItem(platform::ui::TMenuItem* parent, const std::string& name,
+                                     const std::string& caption, int shortCut = 0,
+                                     std::function<void()> action = {});
     IExplorerWindow* Explorer() const;
     bool InExplorer() const { return Explorer() != nullptr; }
     std::string IDField() const;
