@@ -58,6 +58,23 @@ std::map<const TField*, std::vector<int>>& PickIds()
 
 int LangID() { return core::dm->Lang().ID(); }
 
+// The program writes the fields the user may not: the folder's link and
+// the row's keys.
+void SetFixed(TField* field, const base::TVariant& value)
+{
+    if (!field)
+        return;
+    const bool readOnly = field->ReadOnly();
+    field->SetReadOnly(false);
+    struct Restore
+    {
+        TField* f;
+        bool readOnly;
+        ~Restore() { f->SetReadOnly(readOnly); }
+    } restore{field, readOnly};
+    field->SetValue(value);
+}
+
 std::string WithAlias(std::string sql, const std::string& head, const std::string& alias)
 {
     if (sql.compare(0, head.size(), head) == 0)
@@ -766,8 +783,7 @@ void TfrGridObject::tbNewRecord()
         ~End() { a.EndUpdate(); }
     } end{a};
     if (!s.RefObjField.empty())
-        if (TField* f = tb->FindField(s.RefObjField))
-            f->SetAsInteger(ViewContainer ? ViewContainer->EditObjectID : 0);
+        SetFixed(tb->FindField(s.RefObjField), base::TVariant(ViewContainer ? ViewContainer->EditObjectID : 0));
     if (IExplorerWindow* e = Explorer())
         e->InitNewRecord(tb);
     if (a.OnNewRecord)
@@ -781,27 +797,19 @@ void TfrGridObject::tbBeforePost(TDataSet*)
     TSharedConf& s = *SharedConf;
     core::TTableConf& t = *s.TableConf;
     auto field = [&](const std::string& name) { return name.empty() ? nullptr : tb->FindField(name); };
-    if (TField* f = field(t.LangIDField()))
-        f->SetAsInteger(LangID());
+    using base::TVariant;
+    SetFixed(field(t.LangIDField()), TVariant(LangID()));
     const int editObjectID = ViewContainer ? ViewContainer->EditObjectID : 0;
     if (IsObjectTable) {
         if (NewRowID == 0)
             NewRowID = core::dm->NewObjectId();
-        if (TField* f = field(t.IDField()))
-            f->SetAsInteger(NewRowID);
+        SetFixed(field(t.IDField()), TVariant(NewRowID));
         TField* gid = field(t.GIDField());
         if (s.RefObjField.empty()) {
-            if (gid)
-                gid->SetAsInteger(GetGroupID());
+            SetFixed(gid, TVariant(GetGroupID()));
         } else {
-            if (TField* r = field(s.RefObjField))
-                r->SetAsInteger(editObjectID);
-            if (gid) {
-                if (s.DefaultGroup != 0)
-                    gid->SetAsInteger(s.DefaultGroup);
-                else
-                    gid->Clear();
-            }
+            SetFixed(field(s.RefObjField), TVariant(editObjectID));
+            SetFixed(gid, s.DefaultGroup != 0 ? TVariant(s.DefaultGroup) : TVariant::Null());
         }
     } else if (NewRowID == 0 && !t.ItemIDField().empty()) {
         if (!t.ItemGenerator().empty()) {
@@ -811,15 +819,16 @@ void TfrGridObject::tbBeforePost(TDataSet*)
             if (!q.Transaction()->InTransaction())
                 q.Transaction()->StartTransaction();
             core::CloseGuard guard{q};
-            q.SetSQL("update KSN$OBJ set DetailGen=DetailGen+1 where ID=" + std::to_string(editObjectID));
+            // Objects made through the object views carry no DetailGen yet:
+            // counting from NULL would number every row 0.
+            q.SetSQL("update KSN$OBJ set DetailGen=coalesce(DetailGen,0)+1 where ID=" + std::to_string(editObjectID));
             q.ExecQuery();
             q.Close();
             q.SetSQL("select DetailGen from KSN$OBJ where ID=" + std::to_string(editObjectID));
             q.ExecQuery();
             NewRowID = q.Eof() ? 0 : q.FieldByName("DETAILGEN").AsInteger();
         }
-        if (TField* f = field(t.ItemIDField()))
-            f->SetAsInteger(NewRowID);
+        SetFixed(field(t.ItemIDField()), TVariant(NewRowID));
     }
 }
 

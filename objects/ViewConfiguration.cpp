@@ -148,6 +148,19 @@ void TSharedConf::AddQueryField(const std::string& fieldName)
         Query->AddField(core::dm->ObjTitleSelect("M." + fieldName, item->TitleField), "", "", 0);
 }
 
+void TSharedConf::EnterEditState()
+{
+    if (!MainDataSet)
+        return;
+    const data::TDataSetState state = MainDataSet->State();
+    if (state == data::TDataSetState::dsInsert || state == data::TDataSetState::dsEdit)
+        return;
+    if (InsertMode)
+        MainDataSet->Insert();
+    else
+        MainDataSet->Edit();
+}
+
 void TSharedConf::DropActionsObject()
 {
     if (!ActionsObject)

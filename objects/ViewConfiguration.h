@@ -151,6 +151,11 @@ public:
     TViewConfiguration* ViewByID(int viewID) const;
     int CurrentFilterID() const;
     void SetMainDataSet(platform::data::TDataSet* dataSet);
+    // Puts the main data set into insert (InsertMode) or edit state for an
+    // editing explorer. A data set already inserting or editing is left as
+    // it is, so a record the caller has just inserted is not inserted again
+    // and its new-record events run once.
+    void EnterEditState();
     // Sets up the shown view's actions: the designed actions class, then one
     // item per table field with what the dictionary says of it.
     void PrepareActions();

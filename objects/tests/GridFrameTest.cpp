@@ -249,3 +249,97 @@ TEST_F(DefaultGridTest, ReportListPrintsOnlyARowButAlwaysAnswersPrint)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridFrameTest, SymbolicNamesResolveInTheItemsNameSpace)
+{
+    const int suppliers = NewObject(0, true, "Suppliers");
+    const int acme = NewObject(suppliers, false, "Acme");
+    const int space = ScalarInt("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
+    Exec("insert into KSN$ObjNameGroup (ID, Name, GID) values (" + std::to_string(space) + ", 'SUPP', 0)");
+    Exec("insert into KSN$ObjName (ObjID, Name, GroupID) values (" + std::to_string(acme) + ", 'ACME', " +
+         std::to_string(space) + ")");
+    Exec("insert into KSN$FIELDS (ID, TABLENAME, FIELDNAME, FieldMode, Number, GID, NAME_SPACE) values "
+         "(gen_id(KSN$GEN_SYSTEM, 1), 'PARTS_DOC', 'SUPPLIER', 'F', 1, " +
+         std::to_string(suppliers) + ", 'SUPP')");
+    const int view = NewView("PARTS_DOC");
+    const int folder = NewFolder("Docs", view);
+    Start();
+    Open(folder);
+    TfrGridObject* g = Grid();
+    ASSERT_NE(nullptr, g);
+    TActionsCollectionItem* supplier = conf->Actions->ActionByName("SUPPLIER");
+    platform::data::TField& title = g->tb->FieldByName(supplier->TitleField);
+    g->tb->Insert();
+    try {
+        title.SetText("nobody");
+        FAIL() << "no error";
+    } catch (const platform::base::Exception& e) {
+        EXPECT_STREQ("nobody\r\nNot found in\r\nSUPP", e.what());
+    }
+    EXPECT_TRUE(g->tb->FieldByName("SUPPLIER").IsNull());
+    title.SetText("acme");
+    EXPECT_EQ(acme, g->tb->FieldByName("SUPPLIER").AsInteger());
+    EXPECT_EQ("Acme", title.AsString());
+    title.SetText("");
+    EXPECT_TRUE(g->tb->FieldByName("SUPPLIER").IsNull());
+    g->tb->Cancel();
+}
+
+TEST_F(GridFrameTest, DetailRowsTakeTheirNumbersFromTheOwner)
+{
+    Exec("create table PARTS_LINE (DOC integer not null, POS integer not null, QTY integer, "
+         "constraint PK_PARTS_LINE primary key (DOC, POS))");
+    Exec("insert into KSN$TABLE (TableName, FIELD_ITEMID) values ('PARTS_LINE', 'POS')");
+    const int view = NewView("PARTS_LINE", 0, "DOC");
+    const int folder = NewFolder("Lines", view);
+    const int doc = NewObject(folder, false, "Order 1");
+    Start();
+    main->EditObjectID = doc;
+    Open(folder);
+    TfrGridObject* g = Grid();
+    ASSERT_NE(nullptr, g);
+    EXPECT_FALSE(g->IsObjectTable);
+    for (int qty : {5, 7}) {
+        g->tb->Append();
+        EXPECT_EQ(doc, g->tb->FieldByName("DOC").AsInteger()) << "the new row belongs to the object";
+        g->tb->FieldByName("QTY").SetAsInteger(qty);
+        g->tb->Post();
+    }
+    EXPECT_EQ(2, ScalarInt("select DetailGen from KSN$OBJ where ID = " + std::to_string(doc)));
+    EXPECT_EQ("1,2", Scalar("select list(POS, ',') from (select POS from PARTS_LINE where DOC = " +
+                            std::to_string(doc) + " order by POS)"));
+    EXPECT_EQ(doc, g->CurrentObjectID()) << "rows of a detail table stand for their owner";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GridFrameTest, EditStateIsEnteredOnceForANewRecord)
+{
+    const int view = NewView("");
+    const int folder = NewFolder("Parts", view);
+    NewObject(folder, false, "Bolt");
+    Start();
+    Open(folder);
+    TfrGridObject* g = Grid();
+    ASSERT_NE(nullptr, g);
+    int newRecords = 0;
+    conf->Actions->OnNewRecord.Set([&](platform::component::TObject*) { ++newRecords; });
+    // The caller inserts, then the view switch asks again: one new record.
+    conf->InsertMode = true;
+    g->tb->Insert();
+    conf->EnterEditState();
+    EXPECT_EQ(1, newRecords);
+    EXPECT_EQ(platform::data::TDataSetState::dsInsert, g->tb->State());
+    g->tb->Cancel();
+    conf->InsertMode = false;
+    conf->EnterEditState();
+    EXPECT_EQ(platform::data::TDataSetState::dsEdit, g->tb->State());
+    EXPECT_EQ(1, newRecords);
+    g->tb->Cancel();
+}
+
+} // namespace
