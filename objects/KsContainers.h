@@ -11,7 +11,8 @@
 
 namespace orv::platform::component {
 class TStrings;
-}
+class TTypeInfo;
+} // namespace orv::platform::component
 namespace orv::platform::data {
 class TField;
 }
@@ -121,6 +122,9 @@ class TActionsCollectionItem;
 
 using TKsOnButtonDown = platform::component::TEvent<platform::component::TObject*, bool&>;
 using TKsOnLookupLoad = platform::component::TEvent<platform::component::TObject*, platform::component::TStrings*>;
+// The run-time types of the two events, for the script event binders.
+const platform::component::TTypeInfo* OnButtonDownType();
+const platform::component::TTypeInfo* OnLookupLoadType();
 
 enum TActionAllowedOperation : uint8_t { alopInsert, alopUpdate, alopDelete };
 using TActionAllowedOperations = uint8_t; // bit (1 << operation)

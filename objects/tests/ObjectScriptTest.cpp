@@ -5,6 +5,8 @@
 #include "objects/TfrGridObject.h"
 #include "objects/tests/ViewHostFixture.h"
 
+#include "platform/component/ComponentStream.h"
+#include "platform/component/Strings.h"
 #include "platform/data/Field.h"
 #include "script/EvalObjVMT.h"
 #include "script/SystemEval.h"
@@ -158,6 +160,34 @@ TEST(FilterVariableTest, ValueAndControlFollowEachOtherOnce)
     EXPECT_EQ(script::evNull, obj->Cell().Type) << "id 0 is no object";
     obj->ObjectPicked(nullptr, nullptr, 9, "X");
     EXPECT_EQ(9, obj->Cell().Number);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectScriptTest, ItemEventsSeeHandledAndTheLookupList)
+{
+    Prepare("SysFrameGrid");
+    AddClass(view, 'A', "", "MyActions");
+    Start();
+    TActionsContainer design(nullptr);
+    design.SetName("MyActions");
+    design.AddAction("TITLE");
+    loader->AddClass("MyActions", "SysAction", platform::component::WriteComponentBinary(&design));
+    loader->AddProcedure("MyActions", "OnButtonDown", "", "Handled := .T.", "TITLE");
+    loader->AddProcedure("MyActions", "OnLookupLoad", "", "List.Add('Acme')", "TITLE");
+    Open(folder);
+    TActionsCollectionItem* title = conf->Actions->ActionByName("TITLE");
+    ASSERT_TRUE(title->OnButtonDown.Assigned());
+    bool handled = false;
+    title->DoButtonDown(title, handled);
+    EXPECT_TRUE(handled);
+    platform::component::TStrings list;
+    ASSERT_TRUE(title->OnLookupLoad.Assigned());
+    title->OnLookupLoad(title, &list);
+    EXPECT_EQ(1, list.Count());
+    EXPECT_EQ("Acme", list.List()[0]);
 }
 
 } // namespace
