@@ -4,7 +4,9 @@
 #include "objects/tests/ViewHostFixture.h"
 
 #include "objects/KsContainers.h"
+#include "objects/KsControls.h"
 
+#include "platform/component/ComponentStream.h"
 #include "platform/data/Field.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/db/IBTransaction.h"
@@ -340,6 +342,136 @@ TEST_F(GridFrameTest, EditStateIsEnteredOnceForANewRecord)
     EXPECT_EQ(platform::data::TDataSetState::dsEdit, g->tb->State());
     EXPECT_EQ(1, newRecords);
     g->tb->Cancel();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GridFrameTest, DesignedGridShowsItsColumnsAndCalculatedItems)
+{
+    const int suppliers = NewObject(0, true, "Suppliers");
+    Exec("insert into KSN$FIELDS (ID, TABLENAME, FIELDNAME, FieldMode, Number, GID) values "
+         "(gen_id(KSN$GEN_SYSTEM, 1), 'PARTS_DOC', 'SUPPLIER', 'F', 1, " +
+         std::to_string(suppliers) + ")");
+    const int view = NewView("PARTS_DOC");
+    AddClass(view, 'G', "Designed", "MyGrid");
+    AddClass(view, 'A', "", "MyActions");
+    const int folder = NewFolder("Docs", view);
+    const int id = NewObject(0, false, "doc");
+    Exec("insert into PARTS_DOC (ID, GID, NOTE, PRICE) values (" + std::to_string(id) + ", " +
+         std::to_string(folder) + ", 'first', 2.5)");
+    Start();
+    TFieldsContainer columns(nullptr);
+    columns.SetName("FieldsContainer");
+    for (const char* name : {"NOTE", "TOTAL", "SUPPLIER"}) {
+        auto* c = static_cast<TFieldsCollectionItem*>(columns.Fields()->Add());
+        c->SetFieldName(name);
+    }
+    columns.FindField("NOTE")->SetCaption("Remark");
+    TActionsContainer actions(nullptr);
+    actions.SetName("MyActions");
+    TActionsCollectionItem* total = actions.AddAction("TOTAL");
+    total->Calculated = true;
+    total->DataType = 7;
+    total->DecimalPlaces = 2;
+    loader->AddClass("MyGrid", "SysFrameGrid", platform::component::WriteComponentBinary(&columns));
+    loader->AddClass("MyActions", "SysAction", platform::component::WriteComponentBinary(&actions));
+    loader->AddProcedure("MyActions", "OnCalcFields", "", "FIELD->TOTAL := FIELD->PRICE * 2", "~");
+    Open(folder);
+    TfrGridObject* g = Grid();
+    ASSERT_NE(nullptr, g);
+    EXPECT_FALSE(g->FieldsAutoCreation);
+    platform::data::TDataSet& tb = *g->tb;
+    ASSERT_TRUE(tb.Active());
+    EXPECT_EQ("Remark", tb.FieldByName("NOTE").DisplayLabel());
+    EXPECT_EQ(0, tb.FieldByName("NOTE").Index()) << "designed order";
+    platform::data::TField& calc = tb.FieldByName("TOTAL");
+    EXPECT_TRUE(calc.Calculated());
+    EXPECT_DOUBLE_EQ(5.0, calc.AsFloat());
+    EXPECT_TRUE(tb.FieldByName(conf->Actions->ActionByName("SUPPLIER")->TitleField).Visible());
+    for (const char* hidden : {"XDATE", "NUMBER", "PRICE", "ID"}) {
+        SCOPED_TRACE(hidden);
+        EXPECT_FALSE(tb.FieldByName(hidden).Visible());
+    }
+    EXPECT_EQ(std::string::npos, g->tb->SelectSQL().Text().find("TOTAL")) << "a calculated item is not read";
+}
+
+TEST_F(GridFrameTest, ReopenAsksBeforeDroppingCachedChanges)
+{
+    const int view = NewView("");
+    const int folder = NewFolder("Parts", view);
+    const int bolt = NewObject(folder, false, "Bolt");
+    Start();
+    Open(folder);
+    TfrGridObject* g = Grid();
+    ASSERT_NE(nullptr, g);
+    g->Reopen(true);
+    ASSERT_TRUE(g->tb->CachedUpdates());
+    auto rename = [&](const char* title) {
+        g->tb->Edit();
+        g->tb->FieldByName("TITLE").SetAsString(title);
+        g->tb->Post();
+    };
+    const std::string stored = "select TITLE from OBJ where ID = " + std::to_string(bolt);
+    rename("Cancelled");
+    platform::ui::TDialogService::AnswerMessage(platform::ui::mrCancel);
+    EXPECT_THROW(g->Reopen(false), platform::base::EAbort);
+    EXPECT_TRUE(g->tb->CachedUpdates()) << "nothing changed";
+    platform::ui::TDialogService::AnswerMessage(platform::ui::mrNo);
+    g->Reopen(true);
+    EXPECT_EQ("Bolt", Scalar(stored));
+    EXPECT_EQ("Bolt", g->tb->FieldByName("TITLE").AsString());
+    rename("Kept");
+    platform::ui::TDialogService::AnswerMessage(platform::ui::mrYes);
+    g->Reopen(false);
+    EXPECT_FALSE(g->tb->CachedUpdates());
+    EXPECT_EQ("Kept", Scalar(stored));
+    EXPECT_EQ(bolt, g->GetCurrentID());
+}
+
+TEST_F(GridFrameTest, EditButtonOfAReferencePicksThroughTheItem)
+{
+    const int suppliers = NewObject(0, true, "Suppliers");
+    const int acme = NewObject(suppliers, false, "Acme");
+    Exec("insert into KSN$FIELDS (ID, TABLENAME, FIELDNAME, FieldMode, Number, GID) values "
+         "(gen_id(KSN$GEN_SYSTEM, 1), 'PARTS_DOC', 'SUPPLIER', 'F', 1, " +
+         std::to_string(suppliers) + ")");
+    const int view = NewView("PARTS_DOC");
+    const int folder = NewFolder("Docs", view);
+    Start();
+    int asked = 0;
+    SetObjectPicker([&](platform::ui::TCustomForm*, const std::string& field, const TPickCallback& pick, int root,
+                        int) {
+        ++asked;
+        EXPECT_EQ("SUPPLIER", field);
+        EXPECT_EQ(suppliers, root);
+        pick(nullptr, acme, field);
+    });
+    Open(folder);
+    TfrGridObject* g = Grid();
+    ASSERT_NE(nullptr, g);
+    TActionsCollectionItem* item = conf->Actions->ActionByName("SUPPLIER");
+    int afterEdit = 0;
+    item->AfterEdit.Set([&](platform::component::TObject*) { ++afterEdit; });
+    platform::grid::TColumn* column = nullptr;
+    for (int i = 0; i < g->Grid->Columns()->Count(); ++i)
+        if (g->Grid->Columns()->Items(i)->FieldName() == item->TitleField)
+            column = g->Grid->Columns()->Items(i);
+    ASSERT_NE(nullptr, column);
+    EXPECT_EQ(platform::grid::ebsEllipsis, column->ButtonStyle());
+    g->Grid->EditButtonDown(column);
+    EXPECT_EQ(1, asked);
+    EXPECT_EQ(platform::data::TDataSetState::dsInsert, g->tb->State()) << "an empty grid inserts";
+    EXPECT_EQ(acme, g->tb->FieldByName("SUPPLIER").AsInteger());
+    EXPECT_EQ("Acme", g->tb->FieldByName(item->TitleField).AsString());
+    EXPECT_EQ(1, afterEdit);
+    // A read-only item opens nothing.
+    item->ReadOnly = true;
+    g->Grid->EditButtonDown(column);
+    EXPECT_EQ(1, asked);
+    g->tb->Cancel();
+    SetObjectPicker(nullptr);
 }
 
 } // namespace
