@@ -49,13 +49,6 @@ namespace {
 
 constexpr const char* TitleAliasPrefix = "KSN$TITLE$FIELD";
 
-// The pick ids of drop-down reference columns, by title field.
-std::map<const TField*, std::vector<int>>& PickIds()
-{
-    static std::map<const TField*, std::vector<int>> ids;
-    return ids;
-}
-
 int LangID() { return core::dm->Lang().ID(); }
 
 // The program writes the fields the user may not: the folder's link and
@@ -175,8 +168,6 @@ TfrGridObject::TfrGridObject(component::TComponent* owner) : TfrGroupFrame(owner
 
 TfrGridObject::~TfrGridObject()
 {
-    for (int i = 0; i < tb->FieldCount(); ++i)
-        PickIds().erase(tb->Fields(i));
     if (SharedConf && SharedConf->MainDataSet == tb)
         SharedConf->SetMainDataSet(nullptr);
 }
@@ -586,8 +577,7 @@ void TfrGridObject::tbBeforeOpen()
 
 void TfrGridObject::tbAfterClose()
 {
-    for (int i = 0; i < tb->FieldCount(); ++i)
-        PickIds().erase(tb->Fields(i));
+    m_pickIds.clear();
     if (!FieldsAutoCreation)
         tb->ClearFields();
 }
@@ -668,7 +658,7 @@ void TfrGridObject::tbAfterOpen(TDataSet*)
         if (item && item->LimitGroup != 0) {
             if (item->StyleDropDown) {
                 col->SetButtonStyle(grid::ebsDropDown);
-                std::vector<int>& ids = PickIds()[f];
+                std::vector<int>& ids = m_pickIds[f->FieldName()];
                 ids.clear();
                 if (item->OnLookupLoad) {
                     col->PickList().Add(" ");
@@ -887,7 +877,7 @@ void TfrGridObject::DropDownText(TField* field, const std::string& text, TAction
         return;
     }
     grid::TColumn* col = ColumnOf(field->FieldName());
-    const std::vector<int>& ids = PickIds()[field];
+    const std::vector<int>& ids = m_pickIds[field->FieldName()];
     int id = 0;
     if (col) {
         const int index = col->PickList().IndexOf(text);
@@ -957,6 +947,9 @@ void TfrGridObject::EditButtonDown(grid::TColumn* column, bool& handled)
     if (n < 0 || n >= a.ActionCount())
         return;
     TActionsCollectionItem* item = a.GetAction(n);
+    // A drop-down column opens its list itself.
+    if (item->StyleDropDown)
+        return;
     handled = true;
     if (item->ReadOnly)
         return;

@@ -4,8 +4,10 @@
 #include "objects/TfrGroupFrame.h"
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orv::platform::data {
 class TDataSet;
@@ -138,6 +140,9 @@ private:
     void DropDownText(platform::data::TField* field, const std::string& text, TActionsCollectionItem* item);
     void SymbolicText(platform::data::TField* field, const std::string& text, TActionsCollectionItem* item);
     platform::grid::TColumn* ColumnOf(const std::string& fieldName) const;
+
+    // The object ids of the drop-down reference columns' entries, by title field.
+    std::map<std::string, std::vector<int>> m_pickIds;
 };
 
 // "SysFrameGrid": a designed class's stored form is read into the frame's

@@ -126,6 +126,21 @@ TEST_F(GridFrameTest, NamedTableHidesRolesAndFormatsColumns)
     EXPECT_EQ("0.000", tb.FieldByName("PRICE").DisplayFormat());
 
     // The drop-down lists the folder's objects; the shortcut stores its target.
+    platform::grid::TColumn* column = nullptr;
+    for (int i = 0; i < g->Grid->Columns()->Count(); ++i)
+        if (g->Grid->Columns()->Items(i)->FieldName() == supplier->TitleField)
+            column = g->Grid->Columns()->Items(i);
+    ASSERT_NE(nullptr, column);
+    EXPECT_EQ(platform::grid::ebsDropDown, column->ButtonStyle());
+    EXPECT_EQ(2, column->PickList().Count());
+    int asked = 0;
+    SetObjectPicker([&](platform::ui::TCustomForm*, const std::string&, const TPickCallback&, int, int) { ++asked; });
+    bool handled = false;
+    g->EditButtonDown(column, handled);
+    EXPECT_FALSE(handled) << "the column drops its list itself";
+    EXPECT_EQ(0, asked);
+    SetObjectPicker(nullptr);
+    tb.Cancel();
     tb.Insert();
     tb.FieldByName(supplier->TitleField).SetText("Acme link");
     EXPECT_EQ(acme, tb.FieldByName("SUPPLIER").AsInteger());
