@@ -191,3 +191,32 @@ TEST_F(ObjectScriptTest, ItemEventsSeeHandledAndTheLookupList)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ObjectScriptTest, ObjectVariablePicksItsListEntryOrAsksTheCombo)
+{
+    const int group = NewObject(0, true, "Suppliers");
+    const int acme = NewObject(group, false, "Acme");
+    const int bolt = NewObject(group, false, "Bolt Co");
+    const int other = NewObject(0, false, "Elsewhere");
+    Start();
+    TFilterVariables vars;
+    TFilterVariable* v = vars.AddFilterVariable("S");
+    v->VarType = "O";
+    auto* combo = new TKsComboEdit(form.get());
+    combo->SetLimitGroup(group);
+    combo->RefreshList();
+    ASSERT_EQ(2u, combo->ItemIds().size());
+    v->Control = combo;
+    script::TEvalValue value = script::TEvalValue::FromNumber(bolt + 0.2);
+    v->SetValue(nullptr, nullptr, value, false);
+    EXPECT_EQ(bolt, combo->ItemIds()[static_cast<size_t>(combo->ItemIndex())]) << "the rounded id's entry";
+    value = script::TEvalValue::FromNumber(other);
+    v->SetValue(nullptr, nullptr, value, false);
+    EXPECT_EQ(other, combo->CurrentID()) << "not listed: the combo looks it up";
+    EXPECT_EQ("Elsewhere", combo->Text());
+    (void)acme;
+}
+
+} // namespace
