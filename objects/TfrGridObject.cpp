@@ -386,7 +386,9 @@ void TfrGridObject::FindPrior() { SearchDataSet(false, *tb, Grid, 2); }
 
 void TfrGridObject::LoadTitles()
 {
-    if (!SharedConf || !tb->Active())
+    // Titles are written into the record being edited; a browsed row keeps
+    // the titles its select read.
+    if (!SharedConf || !tb->Active() || !data::IsEditing(tb->State()))
         return;
     TActionsContainer& a = *SharedConf->Actions;
     for (int i = 0; i < a.ActionCount(); ++i) {

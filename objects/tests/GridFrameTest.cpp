@@ -481,6 +481,9 @@ TEST_F(GridFrameTest, EditButtonOfAReferencePicksThroughTheItem)
     EXPECT_EQ(acme, g->tb->FieldByName("SUPPLIER").AsInteger());
     EXPECT_EQ("Acme", g->tb->FieldByName(item->TitleField).AsString());
     EXPECT_EQ(1, afterEdit);
+    g->tb->FieldByName(item->TitleField).Clear();
+    g->LoadTitles();
+    EXPECT_EQ("Acme", g->tb->FieldByName(item->TitleField).AsString()) << "titles read again";
     // A read-only item opens nothing.
     item->ReadOnly = true;
     g->Grid->EditButtonDown(column);
