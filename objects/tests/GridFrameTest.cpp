@@ -1,3 +1,4 @@
+#include "objects/ExplorerWindow.h"
 #include "objects/FrameServices.h"
 #include "objects/TfrGridDefault.h"
 #include "objects/TfrGridObject.h"
@@ -9,6 +10,7 @@
 #include "platform/component/ComponentStream.h"
 #include "platform/data/Field.h"
 #include "platform/grid/DBGrid.h"
+#include "platform/ui/Menus.h"
 #include "platform/db/IBTransaction.h"
 #include "script/bindings/KsDbComponents.h"
 
@@ -490,6 +492,48 @@ TEST_F(GridFrameTest, EditButtonOfAReferencePicksThroughTheItem)
     EXPECT_EQ(1, asked);
     g->tb->Cancel();
     SetObjectPicker(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DefaultGridTest, MenuCommandsReachTheirWindowsWithTheCurrentObject)
+{
+    OpenDocs();
+    std::vector<std::string> calls;
+    auto log = [&](const std::string& what, int id) { calls.push_back(what + ":" + std::to_string(id)); };
+    TFrameServices& sv = FrameServices();
+    sv.ShowProperties = [&](platform::ui::TCustomForm*, int id) { log("properties", id); };
+    sv.ShowTransactions = [&](platform::ui::TCustomForm*, int id) { log("entries", id); };
+    sv.HasDataFile = [] { return true; };
+    sv.BeginExport = [&] { log("begin", 0); };
+    sv.ExportObject = [&](int id) { log("export", id); };
+    sv.EndExport = [&] { log("end", 0); };
+    SetObjectDetailOpener([&](platform::ui::TForm*, int, platform::base::TDateTime, int id) { log("balance", id); });
+    g->tb->First();
+    const int first = g->GetCurrentID();
+    g->miProperties->Click();
+    g->ShowTransactions();
+    g->ShowBalance();
+    g->miExport->Click();
+    EXPECT_EQ((std::vector<std::string>{"properties:" + std::to_string(first), "entries:" + std::to_string(first),
+                                        "balance:" + std::to_string(first), "begin:0",
+                                        "export:" + std::to_string(first), "end:0"}),
+              calls);
+
+    // Selected rows go out in one batch, and the cursor comes back.
+    calls.clear();
+    g->Grid->ToggleRowSelection(1, 0);
+    g->Grid->ToggleRowSelection(3, 0);
+    const int here = g->GetCurrentID();
+    g->miExport->Click();
+    EXPECT_EQ(4u, calls.size());
+    EXPECT_EQ("begin:0", calls.front());
+    EXPECT_EQ("end:0", calls.back());
+    EXPECT_EQ(here, g->GetCurrentID());
+    sv = TFrameServices{};
+    SetObjectDetailOpener(nullptr);
 }
 
 } // namespace
