@@ -537,3 +537,28 @@ TEST_F(DefaultGridTest, MenuCommandsReachTheirWindowsWithTheCurrentObject)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridFrameTest, DateRangeFolderShowsTheExplorersMonth)
+{
+    const int view = NewView("");
+    const int folder = NewFolder("Journal", view, 0x01 | 0x08);
+    const char* dates[] = {"2026-03-01", "2026-03-31", "2026-04-01", "2026-02-28"};
+    for (const char* d : dates) {
+        const int id = NewObject(folder, false, d);
+        Exec("update KSN$OBJ set XDATE = '" + std::string(d) + "' where ID = " + std::to_string(id));
+    }
+    Start();
+    form->date = platform::base::EncodeDate(2026, 3, 15);
+    Open(folder);
+    TfrGridObject* g = Grid();
+    ASSERT_NE(nullptr, g);
+    EXPECT_EQ(2, g->tb->RecordCount()) << "March only";
+    EXPECT_EQ("Date", g->tb->FieldByName("XDATE").DisplayLabel());
+    g->SetWorkDate(1, platform::base::EncodeDate(2026, 4, 2));
+    EXPECT_EQ(1, g->tb->RecordCount());
+    EXPECT_EQ("2026-04-01", g->tb->FieldByName("TITLE").AsString());
+}
+
+} // namespace
