@@ -37,6 +37,16 @@ public:
     void ShowLeftPane(bool) override {}
     TExplTabContainer* LeftContainer() override { return left; }
     void PlacementChanged() override {}
+    void RequestFilterReload() override { calls += "reload;"; }
+    void ViewSwitch() override { calls += "switch;"; }
+    bool PickerVisible() const override { return picking; }
+    bool ClickPickOK() override
+    {
+        calls += "ok;";
+        return true;
+    }
+    std::string calls;
+    bool picking = false;
     platform::base::TDateTime date = 0;
     bool editMode = false;
     TExplTabContainer* left = nullptr;
