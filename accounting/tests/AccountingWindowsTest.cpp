@@ -537,7 +537,7 @@ TEST_F(AccountingWindowsTest, AccountTreeListsTheLedgersAccountsByName)
     EXPECT_TRUE(shortcut->Enabled());
 }
 
-TEST_F(AccountingWindowsTest, DeletingAnAccountFoldsAnOnlySubAccountIntoItsParent)
+TEST_F(AccountingWindowsTest, DeletingAnAccountDeletesOnlyTheAccountNamed)
 {
     int parent = 0, child = 0, second = 0;
     {
@@ -582,13 +582,15 @@ TEST_F(AccountingWindowsTest, DeletingAnAccountFoldsAnOnlySubAccountIntoItsParen
     EXPECT_FALSE(exists(second));
     EXPECT_EQ(out, 0);
 
-    // The only sub-account takes its parent's place.
+    // The only sub-account is what the confirmation named: it goes, its
+    // parent stays where it was.
     TDialogService::AnswerMessage(platform::ui::mrYes);
+    out = 0;
     EXPECT_TRUE(loader.DeleteNode(out, child));
-    EXPECT_FALSE(exists(parent));
-    EXPECT_TRUE(exists(child));
-    EXPECT_EQ(gid(child), chart.accFolder);
-    EXPECT_EQ(out, child);
+    EXPECT_TRUE(exists(parent));
+    EXPECT_FALSE(exists(child));
+    EXPECT_EQ(gid(parent), chart.accFolder);
+    EXPECT_EQ(out, 0);
 
     // Below a plain folder an account is just deleted.
     TDialogService::AnswerMessage(platform::ui::mrYes);
