@@ -1,6 +1,7 @@
 #include "accounting/AccountingServices.h"
 
 #include "accounting/TAccountTreeLoader.h"
+#include "accounting/TfmAccountProp.h"
 #include "accounting/TfmCalendar.h"
 #include "core/ShellServices.h"
 #include "objects/GroupCache.h"
@@ -30,11 +31,13 @@ public:
 void RegisterAccounting()
 {
     objects::RegisterAccountTreeLoader(AccountTreeLoaderInstance());
+    RegisterAccountPropDialog();
 }
 
 void UnregisterAccounting()
 {
     objects::RegisterAccountTreeLoader(nullptr);
+    SetAccountPropDialog({});
 }
 
 void CreateCalendar()

@@ -5,6 +5,7 @@
 
 #include "accounting/LedgerService.h"
 #include "accounting/TAccountTreeLoader.h"
+#include "accounting/TfmAccountProp.h"
 #include "accounting/TfmEdBusiness.h"
 #include "accounting/TfmEditDetail.h"
 #include "accounting/TfmTransactions.h"
@@ -29,6 +30,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/PageControl.h"
 
 #include <gtest/gtest.h>
 
@@ -598,6 +601,88 @@ TEST_F(AccountingWindowsTest, DeletingAnAccountDeletesOnlyTheAccountNamed)
     EXPECT_TRUE(loader.DeleteNode(out, Account(0)));
     EXPECT_FALSE(exists(Account(0)));
     EXPECT_EQ(out, 0);
+}
+
+TEST_F(AccountingWindowsTest, PropertiesDialogCreatesAnAccountWithTwoLevels)
+{
+    auto* dialog = new TfmAccountProp(nullptr);
+    dialog->InitNew(chart.accFolder, chart.ledger);
+    dialog->Show();
+    EXPECT_EQ(dialog->pc->ActivePage(), dialog->ts[0]);
+    EXPECT_TRUE(dialog->tsAmount->TabVisible());
+    EXPECT_FALSE(dialog->ts[1]->TabVisible());
+    EXPECT_FALSE(dialog->cbQty1->Enabled());
+
+    dialog->edName->SetText("S1");
+    dialog->edTitle->SetText("Stock");
+    dialog->cbt[0]->SetChecked(true);
+    // A used level without a type blocks OK: its page shows, nothing is written.
+    dialog->btOK->Click();
+    EXPECT_TRUE(dialog->Visible());
+    EXPECT_EQ(dialog->pc->ActivePage(), dialog->ts[0]);
+    Pick(dialog->cbType[0], chart.levelFolder[0]);
+    dialog->cbn[0]->SetChecked(true);
+    EXPECT_TRUE(dialog->ts[1]->TabVisible());
+    EXPECT_TRUE(dialog->tsGeneral->TabVisible());
+    EXPECT_FALSE(dialog->tsAmount->TabVisible());
+    dialog->cbt[1]->SetChecked(true);
+    Pick(dialog->cbType[1], chart.levelFolder[1]);
+    dialog->cbsTitle[1]->SetChecked(false);
+    dialog->cbsNumber[1]->SetChecked(true);
+    dialog->cbQty1->SetChecked(true);
+    // The move-to pickers are for existing accounts only.
+    EXPECT_FALSE(dialog->edObj[0]->Enabled());
+    dialog->pc->SetActivePage(dialog->ts[1]);
+    Shot(*dialog, "account-properties.png");
+    dialog->btOK->Click();
+    EXPECT_FALSE(dialog->Visible());
+    const int id = dialog->NewAccount();
+    ASSERT_NE(id, 0);
+    {
+        TLedgerSession s(Db());
+        EXPECT_EQ(s.Rows("select GID, GID1, GID2, GID3, Flags, LevelFields from ACCOUNT where ID = ?", {Int(id)}),
+            (std::vector<Row>{{double(chart.accFolder), double(chart.levelFolder[0]), double(chart.levelFolder[1]), 0,
+                double(1 | 8), double(0x6 | (0xC << 4))}}));
+        EXPECT_EQ(s.Text("select NAME from ACCOUNT where ID = ?", {Int(id)}), "S1");
+    }
+    delete dialog;
+
+    // Editing it: unchecking level 1 takes level 2, the quantities and the
+    // level pages with it; Cancel writes nothing.
+    dialog = new TfmAccountProp(nullptr);
+    bool isLink = true;
+    ASSERT_TRUE(dialog->LoadAccount(id, isLink));
+    EXPECT_FALSE(isLink);
+    dialog->Show();
+    EXPECT_EQ(dialog->edName->Text(), "S1");
+    EXPECT_TRUE(dialog->cbt[1]->Checked());
+    EXPECT_FALSE(dialog->cbType[0]->Enabled());
+    EXPECT_TRUE(dialog->cbQty1->Checked());
+    dialog->cbt[0]->SetChecked(false);
+    EXPECT_FALSE(dialog->cbt[1]->Checked());
+    EXPECT_FALSE(dialog->cbQty1->Checked());
+    EXPECT_FALSE(dialog->ts[1]->TabVisible());
+    EXPECT_TRUE(dialog->tsAmount->TabVisible());
+    dialog->btCancel->Click();
+    delete dialog;
+
+    // Making the optional level 2 required needs a move-to object.
+    dialog = new TfmAccountProp(nullptr);
+    ASSERT_TRUE(dialog->LoadAccount(id, isLink));
+    dialog->Show();
+    dialog->cbn[1]->SetChecked(true);
+    EXPECT_TRUE(dialog->edObj[1]->Enabled());
+    dialog->btOK->Click();
+    EXPECT_TRUE(dialog->Visible());
+    EXPECT_EQ(dialog->pc->ActivePage(), dialog->ts[1]);
+    Pick(dialog->edObj[1], Obj(2, 0));
+    dialog->btOK->Click();
+    EXPECT_FALSE(dialog->Visible());
+    {
+        TLedgerSession s(Db());
+        EXPECT_EQ(s.Value("select Flags from ACCOUNT where ID = ?", {Int(id)}), 1);
+    }
+    delete dialog;
 }
 
 } // namespace
