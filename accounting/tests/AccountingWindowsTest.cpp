@@ -6,6 +6,7 @@
 #include "accounting/LedgerService.h"
 #include "accounting/TAccountTreeLoader.h"
 #include "accounting/TfmAccountProp.h"
+#include "accounting/TfrAccountFrame.h"
 #include "accounting/TfmEdBusiness.h"
 #include "accounting/TfmEditDetail.h"
 #include "accounting/TfmTransactions.h"
@@ -38,6 +39,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include <array>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -683,6 +685,79 @@ TEST_F(AccountingWindowsTest, PropertiesDialogCreatesAnAccountWithTwoLevels)
         EXPECT_EQ(s.Value("select Flags from ACCOUNT where ID = ?", {Int(id)}), 1);
     }
     delete dialog;
+}
+
+TEST_F(AccountingWindowsTest, AccountPageSumsTheSubAccountsOfItsLedger)
+{
+    int parent = 0, sub1 = 0, sub2 = 0, foreign = 0;
+    {
+        TLedgerSession s(Db());
+        const int none[3] = {0, 0, 0};
+        parent = NewAccount(s, chart.ledger, chart.accFolder, "P", none, 0, -1);
+        sub1 = NewAccount(s, chart.ledger, parent, "P1", none, 0, -1);
+        sub2 = NewAccount(s, chart.ledger, parent, "P2", none, 0, -1);
+        // An account of another ledger filed under the same parent.
+        const int other = NewLedger(s, chart.currency, "Other ledger");
+        foreign = NewAccount(s, other, parent, "X1", none, 0, -1);
+        s.Exec("execute procedure KSN$UPDATE_TRANSLATE ?, 0, ?", {Int(parent), Str("Parent account")});
+        s.Commit();
+    }
+    TLedgerService ledger(*session->DB);
+    const int none[3] = {0, 0, 0};
+    ledger.ChangeBalance(sub1, none, 0, {100, 0, 0}, {});
+    ledger.ChangeBalance(foreign, none, 0, {5000, 0, 0}, {});
+    TEntry e;
+    e.doc = doc;
+    e.date = DayOf(2026, 5, 12);
+    e.dr = {sub2, {0, 0, 0}, 0, 0, 0};
+    e.cr = {sub1, {0, 0, 0}, 0, 0, 0};
+    e.sum = 30;
+    ledger.SaveEntry(e);
+
+    auto* form = new platform::ui::TForm(nullptr);
+    form->SetBounds(0, 0, 480, 280);
+    auto* page = new TfrAccountFrame(form);
+    page->SetParent(form);
+    page->SetAlign(platform::ui::alClient);
+    page->Folder = parent;
+    form->Show();
+    page->LoadAccount(DayOf(2026, 5, 20));
+    EXPECT_EQ(page->edAccName->Text(), "P");
+    EXPECT_EQ(page->edTitle->Text(), "Parent account");
+    EXPECT_EQ(page->edSaldo->Text(), "100.00");
+    EXPECT_EQ(page->edDebet->Text(), "30.00");
+    EXPECT_EQ(page->edKredit->Text(), "30.00");
+    EXPECT_EQ(page->edItogo->Text(), "100.00");
+    EXPECT_EQ(page->lb1->Caption(), "Dr");
+    EXPECT_NE(page->grSaldo->Caption().find("Start"), std::string::npos);
+    Shot(*form, "account-page.png");
+
+    // A leaf account shows its own balance.
+    page->Folder = sub1;
+    page->LoadAccount(DayOf(2026, 5, 20));
+    EXPECT_EQ(page->edSaldo->Text(), "100.00");
+    EXPECT_EQ(page->edKredit->Text(), "30.00");
+    EXPECT_EQ(page->edItogo->Text(), "70.00");
+
+    // The balance box stays between 226 and 400 wide and 134 high.
+    for (const auto& [w, h, bw, bh] : std::vector<std::array<int, 4>>{{900, 600, 400, 0}, {100, 80, 226, 134}}) {
+        page->SetAlign(platform::ui::alNone);
+        page->SetBounds(0, 0, w, h);
+        page->LayOut();
+        EXPECT_EQ(page->grSaldo->Width(), bw);
+        if (bh)
+            EXPECT_EQ(page->grSaldo->Height(), bh);
+    }
+
+    // The accounts root and a folder that is no account show no page.
+    page->Folder = session->AccountRootId();
+    page->ShowFrame();
+    EXPECT_FALSE(page->Visible());
+    page->Folder = chart.accFolder;
+    page->SetVisible(true);
+    page->LoadAccount(DayOf(2026, 5, 20));
+    EXPECT_FALSE(page->Visible());
+    delete form;
 }
 
 } // namespace
