@@ -151,25 +151,12 @@ void TAccountDetailQuery::BuildAccountStatement(db::TIBSQL& lookup, int langId, 
         order;
 }
 
-void TAccountDetailQuery::SetParams(db::TIBSQL& q) const
+void TAccountDetailQuery::InnerPath(int inner[3]) const
 {
-    q.ParamByName("FirstDate").SetAsDateTime(FirstDate());
-    q.ParamByName("LastDate").SetAsDateTime(LastDate());
-    if (ObjectMode()) {
-        q.ParamByName("OBJ").SetAsInteger(Obj[0]);
-        q.ParamByName("RID").SetAsInteger(RID);
-        q.ParamByName("AfterDate").SetAsDateTime(LastDate() + 1);
-        return;
-    }
-    q.ParamByName("ACCN").SetAsInteger(ACCN);
-    // Innermost first.
     const int depth = Obj[2] ? 3 : Obj[1] ? 2 : Obj[0] ? 1 : 0;
-    int inner[3] = {0, 0, 0};
+    inner[0] = inner[1] = inner[2] = 0;
     for (int k = 0; k < depth; ++k)
         inner[k] = Obj[depth - 1 - k];
-    q.ParamByName("OBJ1").SetAsInteger(inner[0]);
-    q.ParamByName("OBJ2").SetAsInteger(inner[1]);
-    q.ParamByName("OBJ3").SetAsInteger(inner[2]);
 }
 
 bool TAccountDetailQuery::RowPath(const TDetailRow* row, int& account, int path[3]) const

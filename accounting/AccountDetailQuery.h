@@ -51,8 +51,28 @@ public:
     void Build(platform::db::TIBSQL& lookup, int langId, bool firstOpen);
     std::string Caption;
     std::string Statement;
-    // Sets the statement's parameters (month bounds, account, path).
-    void SetParams(platform::db::TIBSQL& q) const;
+    // Sets the statement's parameters (month bounds, account, path) on a
+    // statement or a data set.
+    template <class Q>
+    void SetParams(Q& q) const
+    {
+        q.ParamByName("FirstDate").SetAsDateTime(FirstDate());
+        q.ParamByName("LastDate").SetAsDateTime(LastDate());
+        if (ObjectMode()) {
+            q.ParamByName("OBJ").SetAsInteger(Obj[0]);
+            q.ParamByName("RID").SetAsInteger(RID);
+            q.ParamByName("AfterDate").SetAsDateTime(LastDate() + 1);
+            return;
+        }
+        int inner[3];
+        InnerPath(inner);
+        q.ParamByName("ACCN").SetAsInteger(ACCN);
+        q.ParamByName("OBJ1").SetAsInteger(inner[0]);
+        q.ParamByName("OBJ2").SetAsInteger(inner[1]);
+        q.ParamByName("OBJ3").SetAsInteger(inner[2]);
+    }
+    // The fixed path innermost first, as the balance tables key it.
+    void InnerPath(int inner[3]) const;
 
     // The account and outer-first path of a row; false on an empty list.
     bool RowPath(const TDetailRow* row, int& account, int path[3]) const;

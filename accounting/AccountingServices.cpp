@@ -3,6 +3,8 @@
 #include "accounting/TAccountTreeLoader.h"
 #include "accounting/TfmAccountProp.h"
 #include "accounting/TfmCalendar.h"
+#include "accounting/TfmDetail.h"
+#include "objects/ExplorerWindow.h"
 #include "core/ShellServices.h"
 #include "objects/GroupCache.h"
 #include "platform/ui/Application.h"
@@ -32,12 +34,14 @@ void RegisterAccounting()
 {
     objects::RegisterAccountTreeLoader(AccountTreeLoaderInstance());
     RegisterAccountPropDialog();
+    RegisterDetailWindow();
 }
 
 void UnregisterAccounting()
 {
     objects::RegisterAccountTreeLoader(nullptr);
     SetAccountPropDialog({});
+    objects::SetObjectDetailOpener(nullptr);
 }
 
 void CreateCalendar()

@@ -7,6 +7,10 @@
 #include "accounting/TAccountTreeLoader.h"
 #include "accounting/TfmAccountProp.h"
 #include "accounting/TfrAccountFrame.h"
+#include "accounting/TfmDetail.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGridColumns.h"
+#include "platform/os/Timer.h"
 #include "accounting/TfmEdBusiness.h"
 #include "accounting/TfmEditDetail.h"
 #include "accounting/TfmTransactions.h"
@@ -758,6 +762,86 @@ TEST_F(AccountingWindowsTest, AccountPageSumsTheSubAccountsOfItsLedger)
     page->LoadAccount(DayOf(2026, 5, 20));
     EXPECT_FALSE(page->Visible());
     delete form;
+}
+
+TEST_F(AccountingWindowsTest, DetailWindowListsSumsAndDrillsDown)
+{
+    // A3 (levels 1-3): two level-1 objects with entries in May.
+    TLedgerService ledger(*session->DB);
+    auto post = [&](int o1, int o2, int o3, double sum) {
+        TEntry e;
+        e.doc = doc;
+        e.date = DayOf(2026, 5, 12);
+        e.dr = {Account(3), {o1, o2, o3}, 0, 1, 0};
+        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
+        e.sum = sum;
+        ledger.SaveEntry(e);
+    };
+    {
+        // Level fields unset: Title and Date on every level.
+        TLedgerSession s(Db());
+        s.Exec("update ACCOUNT set LevelFields = null where ID = ?", {Int(Account(3))});
+        s.Commit();
+    }
+    post(Obj(1, 0), Obj(2, 0), Obj(3, 0), 100);
+    post(Obj(1, 0), Obj(2, 1), Obj(3, 1), 20);
+    post(Obj(1, 1), Obj(2, 0), Obj(3, 0), 5);
+
+    TfmDetail* w = TfmDetail::ShowAccountDetail(nullptr, Account(3), 0, 0, 0, DayOf(2026, 5, 20));
+    TfrAccountDetail& f = *w->AccDetail;
+    EXPECT_TRUE(f.Visible());
+    EXPECT_EQ(w->Caption(), "A3,,,");
+    EXPECT_EQ(f.tb->RecordCount(), 2);
+    std::string footer;
+    for (int i = 0; i < f.Grid->VisibleColumnCount(); ++i)
+        if (f.Grid->VisibleColumn(i)->FieldName() == "CUR_SUM")
+            footer = f.Grid->VisibleColumn(i)->FooterText();
+    EXPECT_EQ(footer, "125.00");
+    EXPECT_TRUE(f.tb->FindField("CUR_QTY1")->Visible());
+    EXPECT_FALSE(f.tb->FindField("OBJ")->Visible());
+
+    // The summary of the first level-1 object.
+    ASSERT_TRUE(f.tb->Locate("OBJ", platform::base::TVariant(Obj(1, 0))));
+    f.imMoreInfo->Click();
+    EXPECT_TRUE(f.pnDetail->Visible());
+    EXPECT_TRUE(f.SummaryTimer->Enabled());
+    f.ReadSummary();
+    EXPECT_FALSE(f.SummaryTimer->Enabled());
+    EXPECT_EQ(f.pnSum->Caption(), "0.00");
+    EXPECT_EQ(f.pnDebit->Caption(), "120.00");
+    EXPECT_EQ(f.pnQD1->Caption(), "2.000");
+    EXPECT_EQ(f.pnPD1->Caption(), "60.00");
+    Shot(*w, "account-detail.png");
+
+    // Drill-down: a second window one level deeper, then the deepest level.
+    f.UpdateMenu();
+    ASSERT_TRUE(f.imDetail->Enabled());
+    f.imDetail->Click();
+    auto* deeper = dynamic_cast<TfmDetail*>(forms->Forms().back());
+    ASSERT_NE(deeper, nullptr);
+    ASSERT_NE(deeper, w);
+    EXPECT_EQ(deeper->AccDetail->Query.Obj[0], Obj(1, 0));
+    EXPECT_EQ(deeper->AccDetail->tb->RecordCount(), 2);
+    ASSERT_TRUE(deeper->AccDetail->tb->Locate("OBJ", platform::base::TVariant(Obj(2, 1))));
+    deeper->AccDetail->UpdateMenu();
+    deeper->AccDetail->imDetail->Click();
+    auto* deepest = dynamic_cast<TfmDetail*>(forms->Forms().back());
+    ASSERT_NE(deepest, deeper);
+    EXPECT_EQ(deepest->AccDetail->tb->RecordCount(), 1);
+    EXPECT_EQ(deepest->AccDetail->tb->FieldByName("CUR_SUM").AsFloat(), 20);
+    deepest->AccDetail->UpdateMenu();
+    EXPECT_FALSE(deepest->AccDetail->imDetail->Enabled());
+    int account = 0, path[3];
+    ASSERT_TRUE(deepest->AccDetail->RowPath(account, path));
+    EXPECT_EQ(path[0], Obj(1, 0));
+    EXPECT_EQ(path[1], Obj(2, 1));
+    EXPECT_EQ(path[2], Obj(3, 1));
+
+    // Object mode: the level-1 object over the accounts using it.
+    TfmDetail* o = TfmDetail::ShowObjectDetail(nullptr, chart.ledger, Obj(1, 1), DayOf(2026, 5, 20));
+    EXPECT_EQ(o->AccDetail->tb->RecordCount(), 1);
+    EXPECT_EQ(o->AccDetail->tb->FieldByName("CUR_SUM").AsFloat(), 5);
+    EXPECT_NE(o->Caption().find("Detail of"), std::string::npos);
 }
 
 } // namespace
