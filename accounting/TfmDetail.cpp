@@ -570,6 +570,23 @@ void TfmDetail::DoHide()
     TfmT2Def::DoHide();
 }
 
+bool TfmDetail::GetActiveDate(base::TDateTime& date, int& ledgerId)
+{
+    if (TfmT2Def::GetActiveDate(date, ledgerId))
+        return true;
+    AccDetail->GetWorkDate(date, ledgerId);
+    return true;
+}
+
+bool TfmDetail::SetActiveDate(int ledgerId, base::TDateTime date)
+{
+    if (TfmT2Def::SetActiveDate(ledgerId, date))
+        return true;
+    AccDetail->SetWorkDate(ledgerId, date);
+    lbDate->SetCaption(base::DateToStr(date));
+    return true;
+}
+
 void RegisterDetailWindow()
 {
     objects::SetObjectDetailOpener([](TForm* caller, int ledgerID, base::TDateTime date, int objectID) {

@@ -149,6 +149,10 @@ public:
     static TfmDetail* ShowObjectDetail(platform::ui::TCustomForm* caller, int ledgerId, int objectId, double date);
 
     void AfterFindOrCreate() override;
+    // Without a date edit in focus the calendar's date and ledger go to the
+    // frame, which reads the list again.
+    bool GetActiveDate(platform::base::TDateTime& date, int& ledgerId) override;
+    bool SetActiveDate(int ledgerId, platform::base::TDateTime date) override;
 
 protected:
     void DoShow() override;

@@ -837,6 +837,13 @@ TEST_F(AccountingWindowsTest, DetailWindowListsSumsAndDrillsDown)
     EXPECT_EQ(path[1], Obj(2, 1));
     EXPECT_EQ(path[2], Obj(3, 1));
 
+    // The calendar's new date reaches the window: June has no turnover, so
+    // the rows are May's closing balances.
+    ASSERT_TRUE(w->SetActiveDate(chart.ledger, DayOf(2026, 6, 3)));
+    EXPECT_EQ(f.Query.Date, DayOf(2026, 6, 3));
+    EXPECT_EQ(f.tb->RecordCount(), 2);
+    EXPECT_EQ(f.tb->FieldByName("OBJ").AsInteger(), Obj(1, 0));
+
     // Object mode: the level-1 object over the accounts using it.
     TfmDetail* o = TfmDetail::ShowObjectDetail(nullptr, chart.ledger, Obj(1, 1), DayOf(2026, 5, 20));
     EXPECT_EQ(o->AccDetail->tb->RecordCount(), 1);
