@@ -5,6 +5,7 @@
 #include "core/TFormsControl.h"
 #include "core/Tdm.h"
 #include "objects/ExplorerWindow.h"
+#include "objects/TExplTabContainer.h"
 #include "objects/TfmFindLine.h"
 #include "platform/base/FormatText.h"
 #include "platform/component/PropertyTable.h"
@@ -190,6 +191,21 @@ TfrAccountDetail::~TfrAccountDetail()
     tb = nullptr;
     if (tr->InTransaction())
         tr->Commit();
+}
+
+void TfrAccountDetail::Activate()
+{
+    ClearPath();
+    HostForm = ViewContainer ? ViewContainer->Form : nullptr;
+    Query.ACCN = GetGroupID();
+    Query.Date = TfrGroupFrame::GetCurrentDate();
+    OpenDetail(true);
+}
+
+void TfrAccountDetail::Deactivate()
+{
+    TfrGroupFrame::Deactivate();
+    CloseDetail();
 }
 
 void TfrAccountDetail::ClearPath()

@@ -98,6 +98,9 @@ public:
     void UpdateMenu();
     void DetailClick();
 
+    // In the explorer: the folder's account for the explorer's date.
+    void Activate() override;
+    void Deactivate() override;
     int GetCurrentID() override { return Query.ACCN; }
     int32_t GetAllowedActions() override { return 0x1FC9F7; }
     void RefreshData() override;
