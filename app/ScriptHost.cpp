@@ -1,6 +1,7 @@
 #include "app/ScriptHost.h"
 
 #include "app/DesignerHost.h"
+#include "app/ReportHost.h"
 
 #include "repository/IBaseRPSLoader.h"
 #include "script/EvalClassLoader.h"
@@ -122,6 +123,7 @@ void RegisterServices()
     StartApplicationScript();
     core::ShellServices().Script = NewScriptHost();
     RegisterDesignerServices();
+    RegisterReportServices();
 }
 
 void UnregisterServices()

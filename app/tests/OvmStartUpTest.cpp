@@ -10,6 +10,8 @@
 #include "core/TfmLogin.h"
 #include "core/TfmMain.h"
 #include "core/TfmT2Def.h"
+#include "reports/ReportScript.h"
+#include "reports/TfrIBReport.h"
 #include "script/debugger/TfmEvalDebugger.h"
 #include "script/debugger/TfmEvalText.h"
 
@@ -131,6 +133,20 @@ TEST_F(OvmStartUpTest, StartUpRegistersTheAccountViews)
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(page->NativeClass, accounting::TfrAccountFrame::StaticClass());
     EXPECT_EQ(detail->NativeClass, accounting::TfrAccountDetail::StaticClass());
+}
+
+// The report engine is plugged in: stored "Report" designs are database
+// reports on the session's database, and the script class exists.
+TEST_F(OvmStartUpTest, StartUpPlugsInTheReportEngine)
+{
+    StartAndShow();
+    ASSERT_NE(fmMain, nullptr);
+    EXPECT_NE(ShellServices().Reports, nullptr);
+    EXPECT_EQ(reports::ReportDatabase(), dm->DB.get());
+    EXPECT_EQ(reports::ReportTableSet(), &dm->TableSet());
+    EXPECT_NE(script::FindEvalClass("Report"), nullptr);
+    std::unique_ptr<reports::TfrReport> report(reports::ReportClass()());
+    EXPECT_NE(dynamic_cast<reports::TfrIBReport*>(report.get()), nullptr);
 }
 
 TEST_F(OvmStartUpTest, WindowMenuListsAndRaisesOpenBaseForms)
