@@ -164,6 +164,7 @@ void TfmExplorer::ViewSwitch()
     TViewConfiguration* V = S.CurrentView;
 
     bool viewChanged = false;
+    bool selected = false;
     const bool firstShow = S.ShownViewID < 0;
     if (!V || V->ViewID != S.ShownViewID || V->StyleID != S.ShownStyleID || A.SelectPending) {
         viewChanged = true;
@@ -177,6 +178,14 @@ void TfmExplorer::ViewSwitch()
             b->SetVisible(false);
             b->SetEnabled(false);
         }
+        // A freshly loaded folder has no current view until its selected
+        // tab names one.
+        if (!V && !A.TabObjects().empty()) {
+            A.SelectFrame();
+            FitFrame(A);
+            V = S.CurrentView;
+            selected = V != nullptr;
+        }
         if (!V) {
             if (D)
                 D->CloseFrames();
@@ -186,10 +195,12 @@ void TfmExplorer::ViewSwitch()
             return;
         }
     }
-    if (viewChanged || firstShow) {
+    if ((viewChanged || firstShow) && !selected) {
         A.SelectFrame();
         FitFrame(A);
         V = S.CurrentView;
+    }
+    if (viewChanged || firstShow) {
         if (D)
             D->BuildTabs(cmEdit);
     }
@@ -421,7 +432,8 @@ TfmExplorer* OpenEditor(TfmExplorer& self)
     editor->SetCallerForm(&self);
     try {
         editor->SetActiveDate(self.CurrentLedger(), self.CurrentDate());
-        editor->OpenObject(self.SharedConf->ViewGroupID);
+        // The shown folder: the view state's group id names its parent.
+        editor->OpenObject(self.SharedConf->OpenedObjectID);
         editor->ShowLeftPaneOnly();
         editor->ActiveContainer->Detail = editor->LeftContainer();
         editor->MainContainer->BuildTabs(cmGrid);
