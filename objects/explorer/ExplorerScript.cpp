@@ -54,6 +54,9 @@ TKSExplorerVMT::TKSExplorerVMT(const std::string& name, const TEvalNativeClass* 
                                TEvalInstanceFactory instanceClass)
     : TKSFormVMT(name, nativeClass ? nativeClass : TfmExplorer::StaticClass(), instanceClass)
 {
+    // The explorer's dynamic members are the current record's fields, not
+    // its controls.
+    EngineValueMembers = false;
 }
 
 std::unique_ptr<TEvalObjVMT> TKSExplorerVMT::NewSame(const std::string& name) const
@@ -148,7 +151,7 @@ void TKSExplorerVMT::AddMembers()
     AddMethod("Show", [](TEvalFuncArgs&, TEvalCallInfo& info, TEvalValue& result) {
         TfmExplorer& e = ExplorerOf(info);
         result = TEvalValue::FromBool(e.Visible());
-        if (e.SharedConf->CurrentView) {
+        if (!e.SharedConf->Views.empty()) {
             e.RequestShow();
             if (!e.EditMode())
                 e.RequestFilterReload();

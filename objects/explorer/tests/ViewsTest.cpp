@@ -228,3 +228,39 @@ TEST_F(ExplorerViewsTest, NewRecordsGetFalseBooleans)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExplorerViewsTest, ScriptOpensAFolderEditsAFieldPostsAndReadsBack)
+{
+    Start();
+    eval->Variables.AddVariable("E");
+    eval->Variables.AddVariable("X2");
+    Script("E := CREATE('Explorer')");
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } before[] = {
+        {"E.EOF()", ".T."},
+        {"E.BOF()", ".T."},
+        {"E.IsEmpty()", ".T."},
+    };
+    for (const auto& c : before) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.expected, Display(c.text)) << "no main data set yet";
+    }
+    Script("E.OpenObj(" + std::to_string(folder) + ")");
+    EXPECT_EQ(".F.", Display("E.Show()")) << "it was hidden";
+    EXPECT_EQ(".F.", Display("E.IsEmpty()"));
+    EXPECT_EQ("Bolt", Display("E->TITLE"));
+    Script("X2 := E.Edit(), X2->TITLE := 'Hex bolt', X2.Post()");
+    EXPECT_EQ("Hex bolt", Display("E->TITLE"));
+    EXPECT_EQ("Hex bolt", Scalar("select TITLE from obj where ID=" + std::to_string(bolt)));
+    // The default grid deletes without asking when no argument is given.
+    Script("E.Delete()");
+    EXPECT_EQ(0, ScalarInt("select count(*) from KSN$OBJ where ID=" + std::to_string(bolt)));
+    EXPECT_EQ("NULL", Outcome("E.Print('NO SUCH REPORT')"));
+}
+
+} // namespace
