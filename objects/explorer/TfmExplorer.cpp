@@ -74,7 +74,6 @@ void TfmExplorer::DeclareProperties(component::TPropertyTable<TfmExplorer>&) {}
 
 TfmExplorer::TfmExplorer(component::TComponent* owner) : core::TfmMultiMain(owner)
 {
-    SetName("fmExplorer");
     SetCaption("Explorer");
     SetBounds(0, 0, 780, 520);
     SetKeyPreview(true);
@@ -129,6 +128,14 @@ TfmExplorer::TfmExplorer(component::TComponent* owner) : core::TfmMultiMain(owne
 TfmExplorer::~TfmExplorer()
 {
     timer->SetEnabled(false);
+    // Controls going with the window must not call back into it.
+    for (TTabControl* strip : {tbcView, tbcLeft}) {
+        strip->OnChange.Set(nullptr);
+        strip->OnChanging.Set(nullptr);
+    }
+    tvMain->OnChange.Set(nullptr);
+    tvMain->OnDeletion.Set(nullptr);
+    tvMain->OnExit.Set(nullptr);
     ppTemp->Items()->Clear();
     if (MainContainer)
         MainContainer->CloseFrames();

@@ -57,7 +57,6 @@ void TfmObjectProperty::DeclareProperties(component::TPropertyTable<TfmObjectPro
 
 TfmObjectProperty::TfmObjectProperty(component::TComponent* owner) : core::TfmT2Def(owner)
 {
-    SetName("fmObjectProperty");
     SetCaption("Object properties");
     SetBounds(0, 0, 460, 420);
     m_firstCaption = Caption();
@@ -72,6 +71,9 @@ TfmObjectProperty::TfmObjectProperty(component::TComponent* owner) : core::TfmT2
 
 TfmObjectProperty::~TfmObjectProperty()
 {
+    // Pages removed while the window goes must not reach this window.
+    pcMain->OnChange.Set(nullptr);
+    tvTables->OnChange.Set(nullptr);
     Windows().erase(std::remove(Windows().begin(), Windows().end(), this), Windows().end());
     for (TGridPage* page : {&Notes, &DateRange, &Names, &Variables, &DBLink})
         if (page->Data)
@@ -304,6 +306,12 @@ void TfmObjectProperty::BuildControls()
     DBLink.Data->BeforeDelete = [](data::TDataSet*) {
         if (!Confirm("Delete the link to the object of the other database?"))
             base::Abort();
+    };
+    // A new note takes its id when it is kept.
+    Notes.Data->BeforePost = [](data::TDataSet* ds) {
+        data::TField& f = ds->FieldByName("NOTEID");
+        if (f.IsNull())
+            f.SetAsInteger(core::dm->GenId("KSN$GEN_OBJNOTE"));
     };
     Names.Data->BeforePost = [](data::TDataSet* ds) {
         data::TField& f = ds->FieldByName("OBJNAME");
@@ -678,7 +686,7 @@ void TfmObjectProperty::ShowPage(TTabSheet* page)
         setSQL(d.SelectSQL(), "select NOTETEXT, USNAME, USDATE, NOTEID from KSN$OBJNOTE where ObjID=" +
                                   std::to_string(ownID) + " order by USDATE desc");
         setSQL(d.InsertSQL(), "insert into KSN$OBJNOTE (ObjID, NoteID, NoteText) values (" + std::to_string(ownID) +
-                                  ", gen_id(KSN$GEN_OBJNOTE, 1), :NOTETEXT)");
+                                  ", :NOTEID, :NOTETEXT)");
         setSQL(d.ModifySQL(), "update KSN$OBJNOTE set NoteText=:NOTETEXT where NoteID=:OLD_NOTEID");
         setSQL(d.DeleteSQL(), "delete from KSN$OBJNOTE where NoteID=:OLD_NOTEID");
         OpenGridPage(Notes);
