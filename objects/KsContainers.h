@@ -3,6 +3,8 @@
 #include "platform/component/Collection.h"
 #include "platform/component/Component.h"
 #include "platform/component/Event.h"
+#include "objects/CaptionCollection.h"
+#include "objects/KsControls.h"
 
 #include <cstdint>
 #include <string>
@@ -68,22 +70,30 @@ protected:
     TContainerCollection* m_items = nullptr;
 };
 
-// One grid column.
-class TFieldsCollectionItem : public TContainerItem
+// One grid column, with its title per language.
+class TFieldsCollectionItem : public TContainerItem, public ICaptionTranslate
 {
     ORV_CLASS(TFieldsCollectionItem, TContainerItem)
 
 public:
-    TFieldsCollectionItem() = default;
+    TFieldsCollectionItem();
+    ~TFieldsCollectionItem() override;
     const std::string& Caption() const { return m_caption; }
     void SetCaption(const std::string& v) { m_caption = v; }
     int DisplayWidth() const { return m_displayWidth; }
     void SetDisplayWidth(int v) { m_displayWidth = v; }
     std::string DisplayName() const override { return FieldName().empty() ? "Field" : FieldName(); }
 
+    TCaptionCollection* GetCaptions() override;
+    // The field container.
+    platform::component::TComponent* GetCaptionOwner() override;
+    void SetLanguage(const std::string& language) override;
+    void DefineProperties(platform::component::TFiler& filer) override;
+
 private:
     std::string m_caption;
     int m_displayWidth = 0;
+    std::unique_ptr<TCaptionCollection> m_captions;
 };
 
 class TFieldsContainer : public TKsContainer
@@ -96,6 +106,8 @@ public:
     TContainerCollection* Fields() const { return m_fields.get(); }
     void SetFields(TContainerCollection* v);
     TFieldsCollectionItem* FindField(const std::string& name) const;
+    // Every column takes its caption in that language, where it has one.
+    void SetLanguage(const std::string& language);
     void InitItem(platform::component::TCollectionItem* item, const std::string& tableName,
                   const std::string& fieldName) override;
 
@@ -113,8 +125,9 @@ enum TActionAllowedOperation : uint8_t { alopInsert, alopUpdate, alopDelete };
 using TActionAllowedOperations = uint8_t; // bit (1 << operation)
 constexpr TActionAllowedOperations AllOperations = 0x7;
 
-// How one data field is edited in a view.
-class TActionsCollectionItem : public TContainerItem
+// How one data field is edited in a view; an object combo of the field
+// hands its edit button and picks to it.
+class TActionsCollectionItem : public TContainerItem, public IKsComboAction
 {
     ORV_CLASS(TActionsCollectionItem, TContainerItem)
 
@@ -144,6 +157,8 @@ public:
     std::string DisplayName() const override { return FieldName().empty() ? "Action" : FieldName(); }
 
     void DoButtonDown(platform::component::TObject* sender, bool& handled);
+    void DoButtonDown(TKsComboEdit* combo, bool& handled) override;
+    void DoActiveAfterEdit() override;
     void DoValidate(platform::component::TObject* sender);
     void DoSetText(platform::data::TField* sender, const std::string& text);
     void DoChange(platform::component::TObject* sender);

@@ -213,6 +213,7 @@ void TSharedConf::LoadViews(int objectID)
                  ",(select T.FIELD_REFOBJ from KSN$TableList L, KSN$TableTree T"
                  " where V.MasterName=L.MasterName and V.TableName=T.TableName and T.ParentName=L.TableName) "
                  "FIELD_REFOBJ"
+                 ",G.RealID, G.FG"
                  " from KSN$GetObjView(" +
                  id +
                  ") G"
@@ -249,7 +250,9 @@ void TSharedConf::LoadViews(int objectID)
             }
         }
         if (EditViewID == 0) {
-            ViewGroupID = Int(q, "GID");
+            // The procedure's GID is the object's parent; a folder (or a
+            // shortcut to one) shows its own content.
+            ViewGroupID = Int(q, "FG") == 1 ? Int(q, "REALID") : Int(q, "GID");
             view->RealViewID = viewID;
             view->StyleID = Int(q, "STYLEID");
         } else {

@@ -28,7 +28,7 @@ TEST(KsContainersTest, ButtonDownOnReadOnlyItemsAndChangeReentry)
     supplier->OnButtonDown.Set([](component::TObject*, bool& handled) { handled = true; });
 
     bool handled = false;
-    supplier->DoButtonDown(nullptr, handled);
+    supplier->DoButtonDown(supplier, handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(supplier, actions.ActiveItem);
     actions.DoActiveAfterEdit();
@@ -36,7 +36,7 @@ TEST(KsContainersTest, ButtonDownOnReadOnlyItemsAndChangeReentry)
 
     supplier->ReadOnly = true;
     handled = false;
-    supplier->DoButtonDown(nullptr, handled);
+    supplier->DoButtonDown(supplier, handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(nullptr, actions.ActiveItem);
     actions.DoActiveAfterEdit();
