@@ -90,10 +90,10 @@ void TKSExplorerVMT::AddMembers()
     dataSetFlag("BOF", [](platform::data::TDataSet& ds) { return ds.Bof(); });
     dataSetFlag("IsEmpty", [](platform::data::TDataSet& ds) { return ds.IsEmpty(); });
     AddMethod("Insert", [](TEvalFuncArgs&, TEvalCallInfo& info, TEvalValue& result) {
-        result = RefTo(ExplorerOf(info).InsertRecord());
+        result = RefTo(ExplorerOf(info).OpenInsertRecord());
     });
     AddMethod("Edit", [](TEvalFuncArgs&, TEvalCallInfo& info, TEvalValue& result) {
-        result = RefTo(ExplorerOf(info).EditRecord());
+        result = RefTo(ExplorerOf(info).OpenEditRecord());
     });
     AddMethod("Post", [](TEvalFuncArgs&, TEvalCallInfo& info, TEvalValue& result) {
         result = TEvalValue();

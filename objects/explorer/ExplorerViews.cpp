@@ -471,9 +471,9 @@ TfmExplorer* EditOrInsert(TfmExplorer& self, bool insert)
 
 } // namespace
 
-TfmExplorer* TfmExplorer::EditRecord() { return EditOrInsert(*this, false); }
+TfmExplorer* TfmExplorer::OpenEditRecord() { return EditOrInsert(*this, false); }
 
-TfmExplorer* TfmExplorer::InsertRecord() { return EditOrInsert(*this, true); }
+TfmExplorer* TfmExplorer::OpenInsertRecord() { return EditOrInsert(*this, true); }
 
 void TfmExplorer::PostEdit()
 {
@@ -495,9 +495,9 @@ void TfmExplorer::CancelEdit()
         MainContainer->PostFocus();
 }
 
-void TfmExplorer::InitNewRecord()
+void TfmExplorer::InitNewRecord(data::TDataSet* dataSet)
 {
-    data::TDataSet* ds = SharedConf->MainDataSet;
+    data::TDataSet* ds = dataSet ? dataSet : SharedConf->MainDataSet;
     if (!ds)
         return;
     if (core::TTableConf* t = SharedConf->TableConf)

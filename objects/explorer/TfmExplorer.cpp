@@ -478,6 +478,26 @@ void TfmExplorer::PickOKClick()
     PostMessage(Handle(), WM_CLOSE);
 }
 
+void TfmExplorer::SetPickSource(TfrGroupFrame* frame) { PickSource = frame; }
+
+bool TfmExplorer::PickerVisible() const { return pnRButton->Visible(); }
+
+bool TfmExplorer::ClickPickOK()
+{
+    if (!pnRButton->Visible() || !btROK->Enabled())
+        return false;
+    PickOKClick();
+    return true;
+}
+
+bool TfmExplorer::ToolBarVisible() const { return ToolsScroll->Visible(); }
+
+void TfmExplorer::SetToolBarVisible(bool visible)
+{
+    ToolsScroll->SetVisible(visible && MainContainer->IsEnabled());
+    NotePlacementChanged();
+}
+
 // ---------------------------------------------------------- date and ledger
 
 bool TfmExplorer::SetActiveDate(int ledgerId, base::TDateTime date)

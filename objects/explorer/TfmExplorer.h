@@ -189,19 +189,28 @@ public:
     void SetCurrentDate(platform::base::TDateTime date);
     void OpenObject(int id);
     void SetEditView(int editViewID, int editStyleID, platform::data::TDataSet* masterDataSet);
-    TfmExplorer* EditRecord();
-    TfmExplorer* InsertRecord();
+    void EditRecord() override { OpenEditRecord(); }
+    void InsertRecord() override { OpenInsertRecord(); }
+    // The explorer that edits the record, which may be this one.
+    TfmExplorer* OpenEditRecord();
+    TfmExplorer* OpenInsertRecord();
     void PostEdit();
     void CancelEdit();
     void DeleteCurrent(bool confirm);
-    void ViewSwitch();
-    void SetPickSource(platform::component::TObject* control) { PickSource = control; }
-    void InitNewRecord();
+    void ViewSwitch() override;
+    void SetPickSource(TfrGroupFrame* frame) override;
+    // Defaults of a record just inserted into the main data set.
+    void InitNewRecord(platform::data::TDataSet* dataSet) override;
+    bool PickerVisible() const override;
+    bool ClickPickOK() override;
+    bool ToolBarVisible() const override;
+    void SetToolBarVisible(bool visible) override;
+    void ClickPrint() override { PrintClick(); }
     int FindFieldIndex(const std::string& name);
     void GetFieldValue(int index, platform::base::TVariant& value);
     void SetFieldValue(int index, const platform::base::TVariant& value);
     void RequestShow() { ShowPending = true; }
-    void RequestFilterReload() { FilterReloadPending = true; }
+    void RequestFilterReload() override { FilterReloadPending = true; }
     void SetTransaction(platform::db::TIBTransaction* transaction);
     void AfterEdit();
     platform::db::TIBSQL& SQL();

@@ -35,7 +35,7 @@ TfrTestGrid::TfrTestGrid(component::TComponent* owner) : TfrGroupFrame(owner)
         ds->FieldByName("GID").SetAsInteger(SharedConf->OpenedObjectID);
         ds->FieldByName("LANGID").SetAsInteger(core::dm->Lang().ID());
         if (auto* e = dynamic_cast<TfmExplorer*>(OwnerForm))
-            e->InitNewRecord();
+            e->InitNewRecord(ds);
     };
     Data->AfterPost = [this](data::TDataSet*) { SharedConf->Transaction->CommitRetaining(); };
     Data->AfterDelete = [this](data::TDataSet*) { SharedConf->Transaction->CommitRetaining(); };
@@ -111,8 +111,8 @@ void TfrTestGrid::DeleteObject(bool)
 
 void RegisterTestFrames()
 {
-    script::TEvalObjVMT::Create<TKsAbstObjectVMT>("SysFrameObject", TfrTestGrid::StaticClass());
-    script::TEvalObjVMT::Create<TKsAbstObjectVMT>("SysFrameEdit", TfrTestEdit::StaticClass());
+    script::TEvalObjVMT::Create<TKsAbstObjectVMT>("TestGrid", TfrTestGrid::StaticClass());
+    script::TEvalObjVMT::Create<TKsAbstObjectVMT>("TestEdit", TfrTestEdit::StaticClass());
 }
 
 } // namespace orv::objects::test

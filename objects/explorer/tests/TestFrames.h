@@ -49,7 +49,7 @@ public:
     int GetCurrentID() override { return 0; }
 };
 
-// Registers "SysFrameObject" and "SysFrameEdit" over the two test frames.
+// Registers "TestGrid" and "TestEdit" over the two test frames.
 void RegisterTestFrames();
 
 } // namespace orv::objects::test

@@ -56,6 +56,12 @@ protected:
              "('KSN$TABLEVIEW_CLASS', " +
              std::to_string(id) + ", 0, '" + title + "', '" + className + "')");
     }
+    // Views over the test frames instead of the system's grid and edit frame.
+    void UseTestFrames(int toView = 0)
+    {
+        AddClass('G', "Parts", "TestGrid", toView);
+        AddClass('E', "Card", "TestEdit", toView);
+    }
     // The explorer at the root with the folder selected and opened.
     TfmExplorer* Browse()
     {
@@ -75,6 +81,7 @@ protected:
 
 TEST_F(ExplorerViewsTest, SelectingAFolderOpensItsDefaultViewOnce)
 {
+    UseTestFrames();
     Start();
     TfmExplorer* e = Browse();
     EXPECT_FALSE(e->timer->Enabled());
@@ -102,16 +109,17 @@ TEST_F(ExplorerViewsTest, SelectingAFolderOpensItsDefaultViewOnce)
 
 TEST_F(ExplorerViewsTest, TabsSwitchWithCtrlTabAndWrapAround)
 {
-    AddClass('G', "First", "SysFrameObject");
+    AddClass('G', "First", "TestGrid");
     AddClass('G', "Second", "OtherGrid");
+    AddClass('E', "Card", "TestEdit");
     Start();
-    loader->AddClass("OtherGrid", "SysFrameObject");
+    loader->AddClass("OtherGrid", "TestGrid");
     TfmExplorer* e = Browse();
     ASSERT_TRUE(e->tbcView->Visible());
     ASSERT_EQ(2, e->tbcView->Tabs()->Count());
     TfrTestGrid* first = Grid(e);
     ASSERT_NE(nullptr, first);
-    EXPECT_EQ("SysFrameObject", e->MainContainer->LastClassName);
+    EXPECT_EQ("TestGrid", e->MainContainer->LastClassName);
 
     int key = platform::ui::VK_TAB;
     e->tvMain->SetFocus();
@@ -158,7 +166,8 @@ TEST_F(ExplorerViewsTest, AnObjectOpensWithItsEditViewsBesideTheGrid)
     const int card = ScalarInt("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
     Exec("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, ViewGUID) values (" + std::to_string(card) +
          ", " + std::to_string(view) + ", 'PARTS', '{' || uuid_to_char(gen_uuid()) || '}')");
-    AddClass('E', "Card", "SysFrameEdit", card);
+    UseTestFrames(card);
+    UseTestFrames();
     Start();
     TfmExplorer* e = OpenObjectInExplorer(bolt, nullptr);
     EXPECT_TRUE(e->Visible());
@@ -174,10 +183,11 @@ TEST_F(ExplorerViewsTest, AnObjectOpensWithItsEditViewsBesideTheGrid)
 
 TEST_F(ExplorerViewsTest, InsertEditAndDeleteThroughTheEditingExplorer)
 {
+    UseTestFrames();
     Start();
     TfmExplorer* e = OpenObjectInExplorer(folder, nullptr);
     ASSERT_NE(nullptr, Grid(e));
-    TfmExplorer* editor = e->InsertRecord();
+    TfmExplorer* editor = e->OpenInsertRecord();
     ASSERT_EQ(e, editor) << "a visible explorer with a side pane edits in place";
     EXPECT_TRUE(e->EditMode());
     EXPECT_TRUE(e->InsertMode());
@@ -217,6 +227,7 @@ TEST_F(ExplorerViewsTest, FieldAccessWithoutAnOpenContainerFails)
 
 TEST_F(ExplorerViewsTest, NewRecordsGetFalseBooleans)
 {
+    UseTestFrames();
     Start();
     TfmExplorer* e = OpenObjectInExplorer(folder, nullptr);
     e->InsertRecord();
@@ -233,6 +244,7 @@ namespace {
 
 TEST_F(ExplorerViewsTest, ScriptOpensAFolderEditsAFieldPostsAndReadsBack)
 {
+    UseTestFrames();
     Start();
     eval->Variables.AddVariable("E");
     eval->Variables.AddVariable("X2");
