@@ -1,5 +1,7 @@
 #include "app/ScriptHost.h"
 
+#include "objects/ObjectLayer.h"
+#include "objects/explorer/Explorer.h"
 #include "repository/IBaseRPSLoader.h"
 #include "script/EvalClassLoader.h"
 #include "script/EvalCollections.h"
@@ -119,6 +121,10 @@ void RegisterServices()
     }
     StartApplicationScript();
     core::ShellServices().Script = NewScriptHost();
+    // The object layer's frames and the explorer, reached from the main
+    // window's explorer service.
+    objects::RegisterObjectLayer();
+    objects::RegisterExplorer();
 }
 
 void UnregisterServices()
