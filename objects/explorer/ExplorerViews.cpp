@@ -284,9 +284,12 @@ void TfmExplorer::ViewSwitch()
         D->PostFocus();
     }
     if (EditMode() && S.MainDataSet) {
-        if (S.InsertMode)
+        // InsertRecord has put the data set into its state already; a second
+        // Insert would run the new-record events and their SQL twice.
+        const data::TDataSetState state = S.MainDataSet->State();
+        if (S.InsertMode && state != data::TDataSetState::dsInsert)
             S.MainDataSet->Insert();
-        else
+        else if (!S.InsertMode && state != data::TDataSetState::dsEdit && state != data::TDataSetState::dsInsert)
             S.MainDataSet->Edit();
     }
     S.ReleaseOrphanFrames();

@@ -31,6 +31,7 @@ TfrTestGrid::TfrTestGrid(component::TComponent* owner) : TfrGroupFrame(owner)
     Source = new data::TDataSource(this);
     Source->SetDataSet(Data);
     Data->OnNewRecord = [this](data::TDataSet* ds) {
+        ++NewRecords;
         ds->FieldByName("ID").SetAsInteger(core::dm->NewObjectId());
         ds->FieldByName("GID").SetAsInteger(SharedConf->OpenedObjectID);
         ds->FieldByName("LANGID").SetAsInteger(core::dm->Lang().ID());

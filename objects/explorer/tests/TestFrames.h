@@ -24,6 +24,7 @@ public:
     platform::data::TDataSource* Source;
     int Activations = 0;
     int Deactivations = 0;
+    int NewRecords = 0;
 
     void PrepareFields() override;
     void PrepareData() override;

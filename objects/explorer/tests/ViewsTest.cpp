@@ -225,12 +225,13 @@ TEST_F(ExplorerViewsTest, FieldAccessWithoutAnOpenContainerFails)
     EXPECT_THROW(e->FindFieldIndex("TITLE"), platform::base::Exception);
 }
 
-TEST_F(ExplorerViewsTest, NewRecordsGetFalseBooleans)
+TEST_F(ExplorerViewsTest, ANewRecordIsInsertedOnceWithItsDefaults)
 {
     UseTestFrames();
     Start();
     TfmExplorer* e = OpenObjectInExplorer(folder, nullptr);
     e->InsertRecord();
+    EXPECT_EQ(1, Grid(e)->NewRecords) << "the view switch does not insert again";
     platform::data::TDataSet* ds = e->SharedConf->MainDataSet;
     ASSERT_NE(nullptr, ds);
     EXPECT_EQ(folder, ds->FieldByName("GID").AsInteger());
