@@ -443,6 +443,9 @@ TfmExplorer* OpenEditor(TfmExplorer& self)
         editor->SetEditMode(true);
         editor->SetLayoutKey("EDIT " + std::to_string(self.SharedConf->ShownRealViewID));
         editor->LoadLayout();
+        // The editor was made hidden: its switch shows it with its frames.
+        editor->RequestShow();
+        editor->LeftContainer()->ShowPending = true;
         editor->SharedConf->SetMainDataSet(self.SharedConf->MainDataSet);
         editor->SharedConf->LinkSource = self.SharedConf->LinkSource;
     } catch (...) {
