@@ -119,6 +119,14 @@ TfmExplorer::TfmExplorer(component::TComponent* owner) : core::TfmMultiMain(owne
         }
     });
     tvMain->OnEnter.Set([this](component::TObject*) { PickSource = tvMain; });
+    tvMain->SetDragNodes(true);
+    tvMain->OnDragOver.Set(
+        [this](component::TObject*, TTreeNode* dragged, TTreeNode* target, bool& accept) {
+            accept = DragOverNode(dragged, target);
+        });
+    tvMain->OnDragDrop.Set([this](component::TObject*, TTreeNode* dragged, TTreeNode* target) {
+        DropNode(dragged, target);
+    });
     tvMain->OnExit.Set([this](component::TObject*) {
         if (Visible() && tvMain->Visible() && timer->Enabled())
             TimerStep();
@@ -136,6 +144,8 @@ TfmExplorer::~TfmExplorer()
     tvMain->OnChange.Set(nullptr);
     tvMain->OnDeletion.Set(nullptr);
     tvMain->OnExit.Set(nullptr);
+    tvMain->OnDragOver.Set(nullptr);
+    tvMain->OnDragDrop.Set(nullptr);
     ppTemp->Items()->Clear();
     if (MainContainer)
         MainContainer->CloseFrames();
