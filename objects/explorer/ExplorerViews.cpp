@@ -120,7 +120,7 @@ void TfmExplorer::OpenObject(int id)
         q.ExecQuery();
         if (q.Eof()) {
             // Callers match the text; the log says what it really means.
-            std::fprintf(stderr, "explorer: object %d: its folder %d has no view to edit it with\n", id, folder);
+            std::fprintf(stderr, "ovm: explorer: object %d: its folder %d has no view to edit it with\n", id, folder);
             throw base::Exception("Access denied.");
         }
         const int link = q.FieldByName("LINKTOVIEW").AsInteger();

@@ -36,6 +36,9 @@ using namespace orv::platform::ui;
 
 namespace {
 
+TTableRulesOpener g_rulesOpener;
+TTableRepositoryOpener g_repositoryOpener;
+
 std::vector<TfmObjectProperty*>& Windows()
 {
     static std::vector<TfmObjectProperty*> windows;
@@ -50,6 +53,12 @@ bool Confirm(const std::string& text) { return TDialogService::MessageDlg(text, 
 } // namespace
 
 const std::vector<TfmObjectProperty*>& OpenPropertyWindows() { return Windows(); }
+
+void SetTableWindowOpeners(TTableRulesOpener rules, TTableRepositoryOpener repository)
+{
+    g_rulesOpener = std::move(rules);
+    g_repositoryOpener = std::move(repository);
+}
 
 ORV_IMPLEMENT_CLASS(TfmObjectProperty, core::TfmT2Def)
 
@@ -250,6 +259,20 @@ void TfmObjectProperty::BuildControls()
     btRepository->SetCaption("Repository");
     btRepository->SetBounds(320, 140, 95, 25);
     btRepository->SetEnabled(false);
+    btTransactions->OnClick.Set([this](component::TObject*) {
+        if (TTreeNode* n = tvTables->Selected()) {
+            if (!g_rulesOpener)
+                throw base::Exception("The table configuration is not available.");
+            g_rulesOpener(m_linkTo != 0 ? m_linkTo : m_id, n->Text());
+        }
+    });
+    btRepository->OnClick.Set([this](component::TObject*) {
+        if (TTreeNode* n = tvTables->Selected()) {
+            if (!g_repositoryOpener)
+                throw base::Exception("The table configuration is not available.");
+            g_repositoryOpener(n->Text());
+        }
+    });
 
     // Grid pages
     Notes = MakeGridPage("Notes", "Notes");

@@ -3,6 +3,7 @@
 #include "core/TfmT2Def.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -159,6 +160,13 @@ private:
     platform::ui::TTabSheet* m_lastPage = nullptr;
     bool m_loading = false;
 };
+
+// The table configuration's windows behind "Transactions" (the posting
+// rules of a folder's table) and "Repository" (a table's fields); the
+// table configuration part fills them.
+using TTableRulesOpener = std::function<void(int folderID, const std::string& tableName)>;
+using TTableRepositoryOpener = std::function<void(const std::string& tableName)>;
+void SetTableWindowOpeners(TTableRulesOpener rules, TTableRepositoryOpener repository);
 
 // Every open properties window, for ShowObjectProperties.
 const std::vector<TfmObjectProperty*>& OpenPropertyWindows();
