@@ -4,6 +4,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Containers.h"
 #include "platform/ui/TreeView.h"
 
 #include <gtest/gtest.h>
@@ -160,6 +161,53 @@ TEST_F(ExplorerTreeTest, LocateWalksThePathAndSelectsTheFolder)
     e->LocateObject(doc, 0);
     ASSERT_NE(nullptr, e->tvMain->Selected());
     EXPECT_EQ(low, TfmExplorer::NodeID(e->tvMain->Selected()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerTreeTest, PickerOKTakesTheTreeNodeOrAPositiveRowOnly)
+{
+    std::vector<std::pair<std::string, int>> picked;
+    TfmExplorer* p = SelectObjectForField(nullptr, "SUPPLIER", low, 0,
+                                          [&](const std::string& field, int id) { picked.emplace_back(field, id); });
+    EXPECT_TRUE(p->PickerVisible());
+    EXPECT_EQ("FLD$SUPPLIER", p->LayoutKey);
+    ASSERT_NE(nullptr, p->tvMain->Selected()) << "positioned on the object";
+    EXPECT_EQ(low, TfmExplorer::NodeID(p->tvMain->Selected()));
+    // The grid had the focus last and shows no object: nothing is picked.
+    p->PickSource = nullptr;
+    EXPECT_TRUE(p->ClickPickOK());
+    EXPECT_TRUE(picked.empty());
+    p->PickSource = p->tvMain;
+    EXPECT_TRUE(p->ClickPickOK());
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"SUPPLIER", low}}), picked);
+}
+
+TEST_F(ExplorerTreeTest, LayoutValuesFillMissingFieldsWithDefaults)
+{
+    const struct
+    {
+        const char* what;
+        const char* value;
+        int leftWidth;
+        bool toolBar;
+    } cases[] = {
+        {"placement only", "10\\10\\600\\400\\0", 245, true},
+        {"all eight fields", "10\\10\\600\\400\\0\\300\\1\\0", 300, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        session->WindowSizeRegistry().WriteString("TEST LAYOUT", c.value);
+        TfmExplorer* x = NewExplorer();
+        x->SetLayoutKey("TEST LAYOUT");
+        x->LoadLayout();
+        EXPECT_EQ(c.leftWidth, x->pnLeft->Width());
+        EXPECT_EQ(c.toolBar, x->ToolBarVisible());
+        EXPECT_EQ(600, x->Width());
+        delete x;
+    }
 }
 
 } // namespace
