@@ -4,6 +4,9 @@
 #include "app/ScriptHost.h"
 
 #include "accounting/AccountingServices.h"
+#include "accounting/TfmCalendar.h"
+#include "accounting/TfmTransactions.h"
+#include "objects/explorer/TfmExplorer.h"
 #include "core/ShellServices.h"
 #include "core/Tdm.h"
 #include "core/TfmImageWait.h"
@@ -40,6 +43,31 @@ std::unique_ptr<Tdm>& Session()
     return session;
 }
 
+// The explorer's folder menu opens the account transaction lists, and its
+// date label names the calendar's ledger.
+void ConnectExplorerToAccounting()
+{
+    objects::SetTransactionsOpener([](TForm* caller, int account, bool debit, platform::base::TDateTime from,
+                                      platform::base::TDateTime to) {
+        if (debit)
+            accounting::TfmTransactions::ShowDebitTransactions(caller, account, 0, 0, 0, from, to);
+        else
+            accounting::TfmTransactions::ShowCreditTransactions(caller, account, 0, 0, 0, from, to);
+    });
+    objects::SetLedgerTitleSource([](int ledger) {
+        std::string title;
+        if (accounting::fmCalendar)
+            accounting::fmCalendar->GetLedgerTitle(ledger, title);
+        return title;
+    });
+}
+
+void DisconnectExplorer()
+{
+    objects::SetTransactionsOpener(nullptr);
+    objects::SetLedgerTitleSource(nullptr);
+}
+
 } // namespace
 
 bool StartOvm(const TOvmOptions& options)
@@ -47,6 +75,7 @@ bool StartOvm(const TOvmOptions& options)
     Application().SetTitle("Orvenda");
     RegisterServices();
     accounting::RegisterAccounting();
+    ConnectExplorerToAccounting();
     if (!options.Check)
         SetPasswordStore(NewKeyringStore());
 
@@ -96,6 +125,7 @@ void StopOvm()
     delete fmMain;
     accounting::DestroyCalendar();
     accounting::UnregisterAccounting();
+    DisconnectExplorer();
     Session().reset();
     delete fmMainWait;
     UnregisterServices();

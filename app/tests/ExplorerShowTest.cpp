@@ -20,6 +20,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TreeView.h"
 
@@ -110,6 +111,8 @@ TEST_F(ExplorerShowTest, BrowsesEditsTranslatesAndDeletesAnObject)
     e->tvMain->SetSelected(Node(e, parts));
     e->timer->Expire();
     EXPECT_EQ("Explorer - Parts", e->Caption());
+    if (core::dm->ReflectionId() != 0)
+        EXPECT_GT(e->lbDATE->Caption().find("\r\n"), 0u) << "the date label names the ledger";
     ASSERT_NE(nullptr, dynamic_cast<TfrGridDefault*>(e->MainContainer->CurrentFrame));
     ASSERT_TRUE(e->tbcView->Visible());
     EXPECT_TRUE(e->btInsert->Visible());
