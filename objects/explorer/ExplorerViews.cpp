@@ -417,6 +417,17 @@ bool TfmExplorer::DoKeyDown(int& key, TShiftState shift)
             key = 0;
         return true;
     }
+    // The shortcuts the tool buttons' hints name.
+    constexpr int keyF = 'F', keyP = 'P', keyF4 = VK_F1 + 3;
+    TButton* button = mods == ctrl && key == keyP ? btPrint
+                      : mods == ctrl && key == keyF ? btFind
+                      : mods == 0 && key == keyF4   ? btFilter
+                                                    : nullptr;
+    if (button && button->Visible() && button->Enabled()) {
+        key = 0;
+        button->Click();
+        return true;
+    }
     return core::TfmMultiMain::DoKeyDown(key, shift);
 }
 
