@@ -49,6 +49,10 @@ void TfrTestGrid::PrepareFields()
 
 void TfrTestGrid::PrepareData()
 {
+    // As the system's grid: the data set is the view's main one from here
+    // on, so the filter screen can set its parameters before it opens.
+    if (SharedConf->MainDataSet && SharedConf->MainDataSet != Data)
+        return;
     std::string sql;
     SharedConf->Query->GetSelectSQL(sql);
     Data->Close();
@@ -62,6 +66,7 @@ void TfrTestGrid::PrepareData()
     Data->ModifySQL().Add("update VL_OBJ set TITLE=:TITLE, GID=:GID, FG=0, LANGID=:LANGID where ID=:OLD_ID");
     Data->DeleteSQL().Clear();
     Data->DeleteSQL().Add("delete from VL_OBJ where ID=:OLD_ID");
+    SharedConf->SetMainDataSet(Data);
 }
 
 void TfrTestGrid::Activate()
@@ -71,9 +76,10 @@ void TfrTestGrid::Activate()
         SharedConf->Transaction->StartTransaction();
     Data->ParamByName("LANGID").SetAsInteger(core::dm->Lang().ID());
     Data->ParamByName("GID").SetAsInteger(SharedConf->OpenedObjectID);
-    Data->Open();
-    SharedConf->SetMainDataSet(Data);
-    SharedConf->LinkSource = Source;
+    if (SharedConf->MainDataSet == Data) {
+        Data->Open();
+        SharedConf->LinkSource = Source;
+    }
 }
 
 void TfrTestGrid::Deactivate()

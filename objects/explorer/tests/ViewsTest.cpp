@@ -277,3 +277,90 @@ TEST_F(ExplorerViewsTest, ScriptOpensAFolderEditsAFieldPostsAndReadsBack)
 }
 
 } // namespace
+
+namespace {
+
+// The reports part's filter screen as the explorer sees it, scripted.
+class TFakeFilterScreen : public IExplorerFilterScreen
+{
+public:
+    struct Log
+    {
+        bool needsInput = false;
+        int loads = 0, shows = 0, applied = 0, params = 0;
+        std::function<void()> ok;
+    };
+    explicit TFakeFilterScreen(Log& log) : m_log(log) {}
+    void Clear() override {}
+    bool LoadFilter(const TClassConfiguration&, int, TSharedConf&, platform::base::TDateTime) override
+    {
+        ++m_log.loads;
+        return m_log.needsInput;
+    }
+    void ShowFor(TfmExplorer*, const std::string&, std::function<void()> onOk, std::function<void(bool)>) override
+    {
+        ++m_log.shows;
+        m_log.ok = std::move(onOk);
+    }
+    void ApplyToQuery(TSharedConf&) override { ++m_log.applied; }
+    void SetParams(platform::data::TDataSet&) override { ++m_log.params; }
+    script::TPrivateVariables* Variables() override { return nullptr; }
+    std::vector<std::pair<std::string, platform::base::TVariant>> EqualValues() override { return {}; }
+    void RunReport(TfmExplorer*, const TClassConfiguration&) override {}
+
+private:
+    Log& m_log;
+};
+
+class ExplorerFilterTest : public ExplorerViewsTest
+{
+protected:
+    void SetUp() override
+    {
+        ExplorerViewsTest::SetUp();
+        Exec("insert into KSN$FILTER (ID, FilterGUID) values (501, '{00000000-0000-0000-0000-000000000501}')");
+        AddClass('G', "Filtered", "TestGrid");
+        Exec("update KSN$TABLEVIEW_CLASS set FilterID = 501 where ClassMode = 'G'");
+        AddClass('E', "Card", "TestEdit");
+        SetFilterScreenMaker([this] { return std::make_unique<TFakeFilterScreen>(log); });
+    }
+    void TearDown() override
+    {
+        SetFilterScreenMaker(nullptr);
+        ExplorerViewsTest::TearDown();
+    }
+    TFakeFilterScreen::Log log;
+};
+
+TEST_F(ExplorerFilterTest, AFilterWithoutInputIsAppliedWithoutItsScreen)
+{
+    Start();
+    TfmExplorer* e = Browse();
+    EXPECT_EQ(1, log.loads);
+    EXPECT_EQ(0, log.shows);
+    EXPECT_EQ(1, log.applied);
+    EXPECT_EQ(1, log.params) << "the main data set gets the filter's parameters";
+    ASSERT_NE(nullptr, Grid(e));
+    EXPECT_EQ(1, Grid(e)->Activations);
+}
+
+TEST_F(ExplorerFilterTest, AFilterAskingForInputWaitsForItsOK)
+{
+    log.needsInput = true;
+    Start();
+    TfmExplorer* e = Browse();
+    EXPECT_EQ(1, log.shows);
+    EXPECT_EQ(0, log.applied) << "the switch stops until the screen is confirmed";
+    TfrTestGrid* g = Grid(e);
+    ASSERT_NE(nullptr, g);
+    EXPECT_EQ(0, g->Activations);
+    EXPECT_FALSE(g->Visible());
+    ASSERT_TRUE(log.ok);
+    log.needsInput = false;
+    log.ok();
+    EXPECT_EQ(1, log.applied);
+    EXPECT_EQ(1, g->Activations);
+    EXPECT_TRUE(g->Visible());
+}
+
+} // namespace
