@@ -289,6 +289,7 @@ public:
         bool needsInput = false;
         int loads = 0, shows = 0, applied = 0, params = 0;
         std::function<void()> ok;
+        std::vector<std::pair<std::string, platform::base::TVariant>> equal;
     };
     explicit TFakeFilterScreen(Log& log) : m_log(log) {}
     void Clear() override {}
@@ -305,7 +306,7 @@ public:
     void ApplyToQuery(TSharedConf&) override { ++m_log.applied; }
     void SetParams(platform::data::TDataSet&) override { ++m_log.params; }
     script::TPrivateVariables* Variables() override { return nullptr; }
-    std::vector<std::pair<std::string, platform::base::TVariant>> EqualValues() override { return {}; }
+    std::vector<std::pair<std::string, platform::base::TVariant>> EqualValues() override { return m_log.equal; }
     void RunReport(TfmExplorer*, const TClassConfiguration&) override {}
 
 private:
@@ -361,6 +362,24 @@ TEST_F(ExplorerFilterTest, AFilterAskingForInputWaitsForItsOK)
     EXPECT_EQ(1, log.applied);
     EXPECT_EQ(1, g->Activations);
     EXPECT_TRUE(g->Visible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerFilterTest, ANewRecordTakesTheFiltersEqualValues)
+{
+    // The folder lists numbers, so the grid has the column.
+    Exec("update KSN$GROUP set Flags = 16 where ID = " + std::to_string(folder));
+    log.equal = {{"NUMBER", platform::base::TVariant(7)}, {"NO_SUCH_FIELD", platform::base::TVariant(1)}};
+    Start();
+    TfmExplorer* e = OpenObjectInExplorer(folder, nullptr);
+    e->InsertRecord();
+    platform::data::TDataSet* ds = e->SharedConf->MainDataSet;
+    ASSERT_NE(nullptr, ds);
+    EXPECT_EQ(7, ds->FieldByName("NUMBER").AsInteger());
+    e->CancelEdit();
 }
 
 } // namespace
