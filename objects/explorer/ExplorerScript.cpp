@@ -135,7 +135,7 @@ void TKSExplorerVMT::AddMembers()
             return;
         std::vector<int> ids;
         for (int i = 0; i < view->Count(); ++i)
-            if (TClassConfiguration* c = view->Items(i); c->ClassMode == cmPrint && c->Name == name)
+            if (TClassConfiguration* c = view->Items(i); c->ClassMode == cmPrint && platform::base::SameText(c->Name, name))
                 ids.push_back(c->ViewClassID);
         for (int id : ids)
             if (TClassConfiguration* c = view->FindClass(id))
