@@ -5,6 +5,7 @@
 #include "objects/explorer/TranslateScroll.h"
 
 #include "core/Tdm.h"
+#include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
@@ -208,6 +209,44 @@ TEST_F(PropertiesTest, SystemTitlesLabelTheDefaultLanguageAndSkipTheCurrentOne)
     t.Clear();
     EXPECT_EQ(0, t.RowCount());
     EXPECT_FALSE(t.Loaded_());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PropertiesTest, AnAccountsDateRangeAsksBeforeAddingASnapshotDate)
+{
+    const int currency = NewObject(0, false, "Currency");
+    Exec("insert into KSN$CURRENCY (ID, GID) values (" + std::to_string(currency) + ", 0)");
+    const int ledger = NewObject(0, false, "Ledger");
+    Exec("insert into KSN$REFLECTION (ID, GID, Currency) values (" + std::to_string(ledger) + ", 0, " +
+         std::to_string(currency) + ")");
+    const int chart = NewObject(0, true, "Chart");
+    const int account = ScalarInt("select gen_id(gen_obj, 1) from rdb$database");
+    Exec("insert into ACCOUNT (ID, Name, RID, GID, GID1, GID2, GID3, Flags, LevelFields) values (" +
+         std::to_string(account) + ", '10', " + std::to_string(ledger) + ", " + std::to_string(chart) +
+         ", 0, 0, 0, 0, 0)");
+    Exec("update KSN$GROUP set GROUP_MASTER='ACCOUNT' where ID in (" + std::to_string(chart) + ", " +
+         std::to_string(account) + ")");
+    Start();
+    TfmObjectProperty* w = Open(account);
+    EXPECT_EQ(ledger, w->LedgerID());
+    ASSERT_TRUE(w->DateRange.Sheet->TabVisible());
+    EXPECT_FALSE(w->cbMaster->Enabled());
+    EXPECT_FALSE(w->cbTranslate->Enabled());
+    w->ShowPage(w->DateRange.Sheet);
+    platform::data::TIBDataSet& d = *w->DateRange.Data;
+    const std::string count = "select count(*) from DateRange where RID=" + std::to_string(ledger);
+    const int before = ScalarInt(count);
+    d.Insert();
+    d.FieldByName("XDATE").SetAsDateTime(platform::base::EncodeDate(2026, 1, 1));
+    TDialogService::AnswerMessage(platform::ui::mrNo);
+    EXPECT_THROW(d.Post(), platform::base::EAbort);
+    EXPECT_EQ(before, ScalarInt(count));
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    d.Post();
+    EXPECT_EQ(before + 1, ScalarInt(count));
 }
 
 } // namespace
