@@ -24,8 +24,6 @@ ORV_IMPLEMENT_CLASS(TFieldsContainer, TKsContainer)
 ORV_IMPLEMENT_CLASS(TActionsCollectionItem, TContainerItem)
 ORV_IMPLEMENT_CLASS(TActionsContainer, TKsContainer)
 
-namespace {
-
 const TTypeInfo* OnButtonDownType()
 {
     static const TTypeInfo* t = NewEventType<TKsOnButtonDown>("TKsOnButtonDown");
@@ -37,6 +35,8 @@ const TTypeInfo* OnLookupLoadType()
     static const TTypeInfo* t = NewEventType<TKsOnLookupLoad>("TKsOnLookupLoad");
     return t;
 }
+
+namespace {
 
 const TTypeInfo* AllowedOperationsType()
 {

@@ -11,7 +11,8 @@
 
 namespace orv::platform::component {
 class TStrings;
-}
+class TTypeInfo;
+} // namespace orv::platform::component
 namespace orv::platform::data {
 class TField;
 }
@@ -21,6 +22,7 @@ class TKsDicField;
 
 namespace orv::objects {
 
+class TFilterVariable;
 class TKsContainer;
 
 // An item named by its field; names compare without regard to case.
@@ -120,6 +122,9 @@ class TActionsCollectionItem;
 
 using TKsOnButtonDown = platform::component::TEvent<platform::component::TObject*, bool&>;
 using TKsOnLookupLoad = platform::component::TEvent<platform::component::TObject*, platform::component::TStrings*>;
+// The run-time types of the two events, for the script event binders.
+const platform::component::TTypeInfo* OnButtonDownType();
+const platform::component::TTypeInfo* OnLookupLoadType();
 
 enum TActionAllowedOperation : uint8_t { alopInsert, alopUpdate, alopDelete };
 using TActionAllowedOperations = uint8_t; // bit (1 << operation)
@@ -152,6 +157,8 @@ public:
     core::TKsDicField* DicField = nullptr;
     std::string TitleField;
     bool InChange = false;
+    // The filter variable that fixes this field in the rows shown, or null.
+    TFilterVariable* FilterVariable = nullptr;
 
     TActionsContainer* Container() const;
     std::string DisplayName() const override { return FieldName().empty() ? "Action" : FieldName(); }

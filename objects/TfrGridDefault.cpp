@@ -102,25 +102,22 @@ std::string Identifier(const std::string& name)
 
 TfrGridDefault::TfrGridDefault(component::TComponent* owner) : TfrGridObject(owner)
 {
+    using ui::TextToShortCut;
     TMenuItem* root = ppObject->Items();
-    AddItem(root, "-");
-    miBalance = AddItem(root, "Balance", ui::TextToShortCut("Ctrl+1"));
-    miBalance->OnClick.Set([this](component::TObject*) {
+    AddItem(root, "miSeparator", "-");
+    miBalance = AddItem(root, "miBalance", "Balance", TextToShortCut("Ctrl+1"), [this] {
         if (const int id = CurrentObjectID())
             OpenObjectDetail(dynamic_cast<ui::TForm*>(ParentForm()), GetCurrentLedger(), GetCurrentDate(), id);
     });
-    miTransactions = AddItem(root, "Transactions", ui::TextToShortCut("Ctrl+2"));
-    miTransactions->OnClick.Set([this](component::TObject*) {
+    miTransactions = AddItem(root, "miTransactions", "Transactions", TextToShortCut("Ctrl+2"), [this] {
         if (const int id = CurrentObjectID(); id != 0 && FrameServices().ShowTransactions)
             FrameServices().ShowTransactions(ParentForm(), id);
     });
-    miPrint = AddItem(root, "&Print", ui::TextToShortCut("Ctrl+P"));
-    miPrint->OnClick.Set([this](component::TObject*) {
+    miPrint = AddItem(root, "miPrint", "&Print", TextToShortCut("Ctrl+P"), [this] {
         if (IExplorerWindow* e = Explorer())
             e->ClickPrint();
     });
-    miRecalc = AddItem(miTools, "Recalc");
-    miRecalc->OnClick.Set([this](component::TObject*) { Recalc(); });
+    miRecalc = AddItem(miTools, "miRecalc", "Recalc", 0, [this] { Recalc(); });
     miDelete->OnClick.Set([this](component::TObject*) { DeleteObject(true); });
 }
 
@@ -208,9 +205,9 @@ void TfrGridDefault::RecalcObject(int objectID)
 
 TfrGridReportAdmin::TfrGridReportAdmin(component::TComponent* owner) : TfrGridObject(owner)
 {
-    miPrintReport = AddItem(ppObject->Items(), "Print report", ui::TextToShortCut("Ctrl+P"));
+    miPrintReport = AddItem(ppObject->Items(), "miPrintReport", "Print report", ui::TextToShortCut("Ctrl+P"),
+                            [this] { Print(); });
     miPrintReport->SetDefault(true);
-    miPrintReport->OnClick.Set([this](component::TObject*) { Print(); });
     miFilter->SetVisible(false);
     Grid->OnDblClick.Set([this](component::TObject*) { Print(); });
 }

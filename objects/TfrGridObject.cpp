@@ -1,6 +1,7 @@
 #include "objects/TfrGridObject.h"
 
 #include "objects/ExplorerWindow.h"
+#include "objects/FilterVariables.h"
 #include "objects/FrameServices.h"
 #include "objects/GridQuery.h"
 #include "objects/GroupCache.h"
@@ -48,14 +49,24 @@ namespace {
 
 constexpr const char* TitleAliasPrefix = "KSN$TITLE$FIELD";
 
-// The pick ids of drop-down reference columns, by title field.
-std::map<const TField*, std::vector<int>>& PickIds()
-{
-    static std::map<const TField*, std::vector<int>> ids;
-    return ids;
-}
-
 int LangID() { return core::dm->Lang().ID(); }
+
+// The program writes the fields the user may not: the folder's link and
+// the row's keys.
+void SetFixed(TField* field, const base::TVariant& value)
+{
+    if (!field)
+        return;
+    const bool readOnly = field->ReadOnly();
+    field->SetReadOnly(false);
+    struct Restore
+    {
+        TField* f;
+        bool readOnly;
+        ~Restore() { f->SetReadOnly(readOnly); }
+    } restore{field, readOnly};
+    field->SetValue(value);
+}
 
 std::string WithAlias(std::string sql, const std::string& head, const std::string& alias)
 {
@@ -99,49 +110,41 @@ TfrGridObject::TfrGridObject(component::TComponent* owner) : TfrGroupFrame(owner
 
     ppObject = new ui::TPopupMenu(this);
     ppObject->SetName("ppObject");
+    using ui::TextToShortCut;
     TMenuItem* root = ppObject->Items();
-    miDetail = AddItem(root, "Detail", ui::TextToShortCut("Shift+Enter"));
-    miDetail->OnClick.Set([this](component::TObject*) { DetailClick(); });
-    miSearch = AddItem(root, "&Search");
-    miFilter = AddItem(miSearch, "Filter...", ui::TextToShortCut("F4"));
-    miFilter->OnClick.Set([this](component::TObject*) { FilterClick(); });
-    miFind = AddItem(miSearch, "Find...", ui::TextToShortCut("Ctrl+F"));
-    miFind->OnClick.Set([this](component::TObject*) { SearchDataSet(true, *tb, Grid, 0); });
-    miSearchAgain = AddItem(miSearch, "Search Again", ui::TextToShortCut("F3"));
-    miSearchAgain->OnClick.Set([this](component::TObject*) { SearchDataSet(false, *tb, Grid, 0); });
-    miTools = AddItem(root, "&Tools");
-    miTools->OnClick.Set([this](component::TObject*) { ToolsPopup(); });
-    miRefresh = AddItem(miTools, "Refresh", ui::TextToShortCut("F5"));
-    miRefresh->OnClick.Set([this](component::TObject*) { Reopen(tb->CachedUpdates()); });
-    miCachedUpdates = AddItem(miTools, "Cached Updates");
-    miCachedUpdates->OnClick.Set([this](component::TObject*) { Reopen(!tb->CachedUpdates()); });
-    miApplyUpdates = AddItem(miTools, "Apply Updates");
-    miApplyUpdates->OnClick.Set([this](component::TObject*) {
+    miDetail = AddItem(root, "miDetail", "Detail", TextToShortCut("Shift+Enter"), [this] { DetailClick(); });
+    miSearch = AddItem(root, "miSearch", "&Search");
+    miFilter = AddItem(miSearch, "miFilter", "Filter...", TextToShortCut("F4"), [this] { FilterClick(); });
+    miFind = AddItem(miSearch, "miFind", "Find...", TextToShortCut("Ctrl+F"),
+                     [this] { SearchDataSet(true, *tb, Grid, 0); });
+    miSearchAgain = AddItem(miSearch, "miSearchAgain", "Search Again", TextToShortCut("F3"),
+                            [this] { SearchDataSet(false, *tb, Grid, 0); });
+    miTools = AddItem(root, "miTools", "&Tools", 0, [this] { ToolsPopup(); });
+    miRefresh = AddItem(miTools, "miRefresh", "Refresh", TextToShortCut("F5"), [this] { Reopen(tb->CachedUpdates()); });
+    miCachedUpdates =
+        AddItem(miTools, "miCachedUpdates", "Cached Updates", 0, [this] { Reopen(!tb->CachedUpdates()); });
+    miApplyUpdates = AddItem(miTools, "miApplyUpdates", "Apply Updates", 0, [this] {
         tb->ApplyUpdates();
         DoReopen(tb->CachedUpdates(), false);
     });
-    miCancelUpdates = AddItem(miTools, "Cancel Updates");
-    miCancelUpdates->OnClick.Set([this](component::TObject*) { DoReopen(tb->CachedUpdates(), true); });
-    miExport = AddItem(miTools, "Export...");
-    miExport->OnClick.Set([this](component::TObject*) { ExportObjects(); });
-    miView = AddItem(root, "&View");
-    miQuickView = AddItem(miView, "Quick view", ui::TextToShortCut("Ctrl+Q"));
-    miQuickView->OnClick.Set([this](component::TObject*) {
+    miCancelUpdates =
+        AddItem(miTools, "miCancelUpdates", "Cancel Updates", 0, [this] { DoReopen(tb->CachedUpdates(), true); });
+    miExport = AddItem(miTools, "miExport", "Export...", 0, [this] { ExportObjects(); });
+    miView = AddItem(root, "miView", "&View");
+    miQuickView = AddItem(miView, "miQuickView", "Quick view", TextToShortCut("Ctrl+Q"), [this] {
         if (!ViewContainer)
             return;
         ViewContainer->SetQuickView(!miQuickView->Checked());
         miQuickView->SetChecked(ViewContainer->QuickView);
     });
-    miToolBar = AddItem(miView, "Tool bar");
+    miToolBar = AddItem(miView, "miToolBar", "Tool bar", 0, [this] { ToolBarClick(); });
     miToolBar->SetChecked(true);
-    miToolBar->OnClick.Set([this](component::TObject*) { ToolBarClick(); });
-    miCut = AddItem(root, "&Cut");
+    miCut = AddItem(root, "miCut", "&Cut");
     miCut->SetEnabled(false);
-    miPaste = AddItem(root, "&Paste");
+    miPaste = AddItem(root, "miPaste", "&Paste");
     miPaste->SetEnabled(false);
-    miDelete = AddItem(root, "&Delete");
-    miProperties = AddItem(root, "P&roperties", ui::TextToShortCut("Alt+Enter"));
-    miProperties->OnClick.Set([this](component::TObject*) {
+    miDelete = AddItem(root, "miDelete", "&Delete");
+    miProperties = AddItem(root, "miProperties", "P&roperties", TextToShortCut("Alt+Enter"), [this] {
         if (const int id = CurrentObjectID(); id != 0 && FrameServices().ShowProperties)
             FrameServices().ShowProperties(OwnerForm, id);
     });
@@ -165,20 +168,16 @@ TfrGridObject::TfrGridObject(component::TComponent* owner) : TfrGroupFrame(owner
 
 TfrGridObject::~TfrGridObject()
 {
-    for (int i = 0; i < tb->FieldCount(); ++i)
-        PickIds().erase(tb->Fields(i));
     if (SharedConf && SharedConf->MainDataSet == tb)
         SharedConf->SetMainDataSet(nullptr);
 }
 
-TMenuItem* TfrGridObject::AddItem(TMenuItem* parent, const std::string& caption, int shortCut)
+TMenuItem* TfrGridObject::AddItem(TMenuItem* parent, const std::string& name, const std::string& caption,
+                                  int shortCut, std::function<void()> action)
 {
-    auto* item = new TMenuItem(this);
-    item->SetCaption(caption);
-    if (shortCut)
-        item->SetShortCut(shortCut);
-    parent->Add(item);
-    return item;
+    if (!action)
+        action = [] {};
+    return ui::NewMenuItem(this, parent, name, caption, shortCut, std::move(action));
 }
 
 IExplorerWindow* TfrGridObject::Explorer() const
@@ -387,7 +386,9 @@ void TfrGridObject::FindPrior() { SearchDataSet(false, *tb, Grid, 2); }
 
 void TfrGridObject::LoadTitles()
 {
-    if (!SharedConf || !tb->Active())
+    // Titles are written into the record being edited; a browsed row keeps
+    // the titles its select read.
+    if (!SharedConf || !tb->Active() || !data::IsEditing(tb->State()))
         return;
     TActionsContainer& a = *SharedConf->Actions;
     for (int i = 0; i < a.ActionCount(); ++i) {
@@ -578,8 +579,7 @@ void TfrGridObject::tbBeforeOpen()
 
 void TfrGridObject::tbAfterClose()
 {
-    for (int i = 0; i < tb->FieldCount(); ++i)
-        PickIds().erase(tb->Fields(i));
+    m_pickIds.clear();
     if (!FieldsAutoCreation)
         tb->ClearFields();
 }
@@ -660,7 +660,7 @@ void TfrGridObject::tbAfterOpen(TDataSet*)
         if (item && item->LimitGroup != 0) {
             if (item->StyleDropDown) {
                 col->SetButtonStyle(grid::ebsDropDown);
-                std::vector<int>& ids = PickIds()[f];
+                std::vector<int>& ids = m_pickIds[f->FieldName()];
                 ids.clear();
                 if (item->OnLookupLoad) {
                     col->PickList().Add(" ");
@@ -690,6 +690,14 @@ void TfrGridObject::SetupField(bool direct, TField* f, TActionsCollectionItem* i
 {
     TSharedConf& s = *SharedConf;
     // A filter that fixes the field hides it: the variable is the item's.
+    item->FilterVariable = nullptr;
+    if (s.FilterVariables)
+        for (int i = 0; i < s.FilterVariables->Count(); ++i)
+            if (auto* v = dynamic_cast<TFilterVariable*>(s.FilterVariables->Var(i));
+                v && v->FixesField() && base::SameText(v->FieldName, f->FieldName())) {
+                item->FilterVariable = v;
+                f->SetVisible(false);
+            }
     f->OnValidate = [item](TField*) { item->DoValidate(item); };
     f->OnChange = [item](TField*) { item->DoChange(item); };
     f->OnSetText = [item](TField* field, const std::string& text) { item->DoSetText(field, text); };
@@ -736,7 +744,6 @@ void TfrGridObject::SetupField(bool direct, TField* f, TActionsCollectionItem* i
         else if (item->DicField && item->DicField->FieldLen > 0)
             f->SetDisplayWidth(item->DicField->FieldLen);
     }
-    (void)s;
 }
 
 void TfrGridObject::tbBeforeInsert()
@@ -768,8 +775,7 @@ void TfrGridObject::tbNewRecord()
         ~End() { a.EndUpdate(); }
     } end{a};
     if (!s.RefObjField.empty())
-        if (TField* f = tb->FindField(s.RefObjField))
-            f->SetAsInteger(ViewContainer ? ViewContainer->EditObjectID : 0);
+        SetFixed(tb->FindField(s.RefObjField), base::TVariant(ViewContainer ? ViewContainer->EditObjectID : 0));
     if (IExplorerWindow* e = Explorer())
         e->InitNewRecord(tb);
     if (a.OnNewRecord)
@@ -783,27 +789,19 @@ void TfrGridObject::tbBeforePost(TDataSet*)
     TSharedConf& s = *SharedConf;
     core::TTableConf& t = *s.TableConf;
     auto field = [&](const std::string& name) { return name.empty() ? nullptr : tb->FindField(name); };
-    if (TField* f = field(t.LangIDField()))
-        f->SetAsInteger(LangID());
+    using base::TVariant;
+    SetFixed(field(t.LangIDField()), TVariant(LangID()));
     const int editObjectID = ViewContainer ? ViewContainer->EditObjectID : 0;
     if (IsObjectTable) {
         if (NewRowID == 0)
             NewRowID = core::dm->NewObjectId();
-        if (TField* f = field(t.IDField()))
-            f->SetAsInteger(NewRowID);
+        SetFixed(field(t.IDField()), TVariant(NewRowID));
         TField* gid = field(t.GIDField());
         if (s.RefObjField.empty()) {
-            if (gid)
-                gid->SetAsInteger(GetGroupID());
+            SetFixed(gid, TVariant(GetGroupID()));
         } else {
-            if (TField* r = field(s.RefObjField))
-                r->SetAsInteger(editObjectID);
-            if (gid) {
-                if (s.DefaultGroup != 0)
-                    gid->SetAsInteger(s.DefaultGroup);
-                else
-                    gid->Clear();
-            }
+            SetFixed(field(s.RefObjField), TVariant(editObjectID));
+            SetFixed(gid, s.DefaultGroup != 0 ? TVariant(s.DefaultGroup) : TVariant::Null());
         }
     } else if (NewRowID == 0 && !t.ItemIDField().empty()) {
         if (!t.ItemGenerator().empty()) {
@@ -813,15 +811,16 @@ void TfrGridObject::tbBeforePost(TDataSet*)
             if (!q.Transaction()->InTransaction())
                 q.Transaction()->StartTransaction();
             core::CloseGuard guard{q};
-            q.SetSQL("update KSN$OBJ set DetailGen=DetailGen+1 where ID=" + std::to_string(editObjectID));
+            // Objects made through the object views carry no DetailGen yet:
+            // counting from NULL would number every row 0.
+            q.SetSQL("update KSN$OBJ set DetailGen=coalesce(DetailGen,0)+1 where ID=" + std::to_string(editObjectID));
             q.ExecQuery();
             q.Close();
             q.SetSQL("select DetailGen from KSN$OBJ where ID=" + std::to_string(editObjectID));
             q.ExecQuery();
             NewRowID = q.Eof() ? 0 : q.FieldByName("DETAILGEN").AsInteger();
         }
-        if (TField* f = field(t.ItemIDField()))
-            f->SetAsInteger(NewRowID);
+        SetFixed(field(t.ItemIDField()), TVariant(NewRowID));
     }
 }
 
@@ -880,7 +879,7 @@ void TfrGridObject::DropDownText(TField* field, const std::string& text, TAction
         return;
     }
     grid::TColumn* col = ColumnOf(field->FieldName());
-    const std::vector<int>& ids = PickIds()[field];
+    const std::vector<int>& ids = m_pickIds[field->FieldName()];
     int id = 0;
     if (col) {
         const int index = col->PickList().IndexOf(text);
@@ -950,6 +949,9 @@ void TfrGridObject::EditButtonDown(grid::TColumn* column, bool& handled)
     if (n < 0 || n >= a.ActionCount())
         return;
     TActionsCollectionItem* item = a.GetAction(n);
+    // A drop-down column opens its list itself.
+    if (item->StyleDropDown)
+        return;
     handled = true;
     if (item->ReadOnly)
         return;

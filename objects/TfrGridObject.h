@@ -3,8 +3,11 @@
 #include "objects/KsFrameScript.h"
 #include "objects/TfrGroupFrame.h"
 
+#include <functional>
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace orv::platform::data {
 class TDataSet;
@@ -107,8 +110,9 @@ public:
 protected:
     // The folder's cache record (flags), or a neutral one.
     const TGroupInfo& GroupInfo();
-    platform::ui::TMenuItem* AddItem(platform::ui::TMenuItem* parent, const std::string& caption,
-                                     int shortCut = 0);
+    platform::ui::TMenuItem* AddItem(platform::ui::TMenuItem* parent, const std::string& name,
+                                     const std::string& caption, int shortCut = 0,
+                                     std::function<void()> action = {});
     IExplorerWindow* Explorer() const;
     bool InExplorer() const { return Explorer() != nullptr; }
     std::string IDField() const;
@@ -136,6 +140,9 @@ private:
     void DropDownText(platform::data::TField* field, const std::string& text, TActionsCollectionItem* item);
     void SymbolicText(platform::data::TField* field, const std::string& text, TActionsCollectionItem* item);
     platform::grid::TColumn* ColumnOf(const std::string& fieldName) const;
+
+    // The object ids of the drop-down reference columns' entries, by title field.
+    std::map<std::string, std::vector<int>> m_pickIds;
 };
 
 // "SysFrameGrid": a designed class's stored form is read into the frame's

@@ -1,5 +1,6 @@
 #include "objects/explorer/Explorer.h"
 
+#include "objects/FrameServices.h"
 #include "objects/KsControls.h"
 #include "objects/explorer/TfmExplorer.h"
 
@@ -88,12 +89,34 @@ TfmExplorer* SelectObjectForField(ui::TCustomForm* callerForm, const std::string
 void RegisterExplorer()
 {
     RegisterExplorerScriptClass();
+    InstallExplorerServices();
+}
+
+void InstallExplorerServices()
+{
     SetObjectPicker([](ui::TCustomForm* caller, const std::string& fieldName, const TPickCallback& pick,
                        int rootGroup, int currentId) {
         SelectObjectForField(caller, fieldName, currentId, rootGroup,
                              [pick](const std::string& tag, int id) { pick(nullptr, id, tag); });
     });
     core::ShellServices().Explorer = std::make_unique<TExplorerService>();
+    // The grids' "Detail" and "Properties".
+    FrameServices().OpenDetail = [](ui::TCustomForm* caller, int realViewID, int styleID,
+                                    platform::data::TDataSet* master, int objectID) {
+        TfmExplorer* e = NewExplorer();
+        e->SetEditView(realViewID, styleID, master);
+        try {
+            e->RequestShow();
+            e->OpenObject(objectID);
+            e->ViewSwitch();
+            e->SetCallerForm(caller);
+        } catch (...) {
+            e->SetCallerForm(nullptr);
+            e->Close();
+            throw;
+        }
+    };
+    FrameServices().ShowProperties = [](ui::TCustomForm*, int objectID) { ShowObjectProperties(objectID); };
 }
 
 } // namespace orv::objects

@@ -33,5 +33,7 @@ void RegisterExplorerScriptClass();
 // The script class, the object pickers of the own controls and the main
 // window's explorer service; run once the script bindings are registered.
 void RegisterExplorer();
+// The pickers, the main window's explorer slot and the frames' slots alone.
+void InstallExplorerServices();
 
 } // namespace orv::objects

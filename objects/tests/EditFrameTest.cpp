@@ -5,6 +5,7 @@
 #include "objects/TfrGridObject.h"
 #include "objects/tests/ViewHostFixture.h"
 
+#include "platform/component/ComponentStream.h"
 #include "platform/data/Field.h"
 #include "script/bindings/KsDbComponents.h"
 
@@ -183,6 +184,57 @@ TEST_F(EditFrameTest, TableFieldsGetRowsByTheirType)
     ControlOf<TKsEdit>(*e, "NAME")->SetText("Card");
     g->tb->Post();
     EXPECT_EQ(1, ScalarInt("select ACTIVE from PARTS_CARD where NAME = 'Card'"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditFrameTest, DesignedFrameBindsItsControlsByFieldName)
+{
+    Exec("create table PARTS_NOTE (ID integer not null primary key, GID integer, NOTE varchar(30))");
+    Exec("insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID) values ('PARTS_NOTE', 'ID', 'GID')");
+    const int view = NewView("PARTS_NOTE");
+    AddClass(view, 'E', "Card", "MyCard");
+    const int folder = NewFolder("Notes", view);
+    Start();
+    {
+        platform::ui::TForm host(nullptr);
+        TSysFrameEdit design(nullptr);
+        design.SetName("MyCard");
+        auto* label = new TKsLabel(&design);
+        label->SetName("lbNote");
+        label->SetParent(&design);
+        label->SetCaption("Note");
+        TCaptionCollectionItem* own = label->Captions()->Add();
+        own->SetLanguage(session->Lang().CurLang());
+        own->SetCaption("Remark");
+        auto* edit = new TKsEdit(&design);
+        edit->SetName("edNote");
+        edit->SetParent(&design);
+        edit->SetFieldName("NOTE");
+        loader->AddClass("MyCard", "SysFrameEdit", platform::component::WriteComponentBinary(&design));
+    }
+    Open(folder, true);
+    TSysFrameEdit* e = Edit();
+    ASSERT_NE(nullptr, e);
+    EXPECT_FALSE(e->FieldsAutoCreation);
+    auto* label = dynamic_cast<TKsLabel*>(e->FindComponent("lbNote"));
+    auto* note = dynamic_cast<TKsEdit*>(e->FindComponent("edNote"));
+    ASSERT_NE(nullptr, label);
+    ASSERT_NE(nullptr, note);
+    EXPECT_EQ("Remark", label->Caption()) << "the session's language";
+    EXPECT_EQ(Grid()->dsMain, note->DataLink().DataSource());
+    EXPECT_EQ("NOTE", note->DataLink().FieldName());
+    EXPECT_THROW(e->AddEdit("More", "MORE", 5), platform::base::Exception);
+
+    Grid()->tb->Insert();
+    note->SetText("designed");
+    Grid()->tb->Post();
+    EXPECT_EQ(1, ScalarInt("select count(*) from PARTS_NOTE where NOTE = 'designed' and GID = " +
+                           std::to_string(folder)));
+    left->DeactivateFrames();
+    EXPECT_EQ(nullptr, note->DataLink().DataSource()) << "unbound, not freed";
 }
 
 } // namespace

@@ -194,3 +194,39 @@ TEST_F(KsContainersDbTest, SetTextRunsCalcFieldsOnlyAfterTheOutermostChange)
 }
 
 } // namespace
+
+namespace {
+
+TEST(FieldCaptionsTest, ColumnsTakeTheirLanguageAndKeepCaptionsInStreams)
+{
+    using namespace orv::objects;
+    component::RegisterClasses({TFieldsContainer::StaticClass(), TCaptionCollection::StaticClass(),
+                                TCaptionCollectionItem::StaticClass()});
+    TFieldsContainer grid(nullptr);
+    grid.SetName("Grid1");
+    auto* price = static_cast<TFieldsCollectionItem*>(grid.Fields()->Add());
+    price->SetFieldName("PRICE");
+    price->SetCaption("Price");
+    auto* plain = static_cast<TFieldsCollectionItem*>(grid.Fields()->Add());
+    plain->SetFieldName("NOTE");
+    plain->SetCaption("Note");
+    EXPECT_EQ(&grid, price->GetCaptionOwner());
+    TCaptionCollectionItem* ger = price->GetCaptions()->Add();
+    ger->SetLanguage("GER");
+    ger->SetCaption("Preis");
+
+    const std::string data = component::WriteComponentBinary(&grid);
+    const std::string text = component::ObjectBinaryToText(data);
+    EXPECT_EQ(text.find("CaptionTranslate"), text.rfind("CaptionTranslate")) << "only the column with captions";
+    EXPECT_NE(std::string::npos, text.find("CaptionTranslate"));
+
+    TFieldsContainer copy(nullptr);
+    component::ReadComponent(data, &copy);
+    copy.SetLanguage("ger");
+    EXPECT_EQ("Preis", copy.FindField("PRICE")->Caption());
+    EXPECT_EQ("Note", copy.FindField("NOTE")->Caption()) << "no caption in that language keeps it";
+    copy.SetLanguage("FRA");
+    EXPECT_EQ("Preis", copy.FindField("PRICE")->Caption());
+}
+
+} // namespace

@@ -1,9 +1,11 @@
 #include "objects/explorer/tests/ExplorerFixture.h"
 #include "objects/explorer/tests/TestFrames.h"
 
+#include "objects/FrameServices.h"
 #include "objects/TExplTabContainer.h"
 #include "objects/ViewConfiguration.h"
 
+#include "core/ShellServices.h"
 #include "core/Tdm.h"
 #include "platform/base/Exception.h"
 #include "platform/data/Field.h"
@@ -380,6 +382,33 @@ TEST_F(ExplorerFilterTest, ANewRecordTakesTheFiltersEqualValues)
     ASSERT_NE(nullptr, ds);
     EXPECT_EQ(7, ds->FieldByName("NUMBER").AsInteger());
     e->CancelEdit();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerViewsTest, TheGridsDetailOpensTheRowWithTheGivenEditView)
+{
+    const int card = ScalarInt("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
+    Exec("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, ViewGUID) values (" + std::to_string(card) +
+         ", " + std::to_string(view) + ", 'PARTS', '{' || uuid_to_char(gen_uuid()) || '}')");
+    UseTestFrames(card);
+    UseTestFrames();
+    Start();
+    InstallExplorerServices();
+    ASSERT_TRUE(FrameServices().OpenDetail);
+    FrameServices().OpenDetail(nullptr, view, 0, nullptr, nut);
+    TfmExplorer* e = nullptr;
+    for (core::TfmT2Def* f : forms->Forms())
+        if (auto* x = dynamic_cast<TfmExplorer*>(f); x && x->Visible())
+            e = x;
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(view, e->SharedConf->EditViewID) << "the view given, not looked up";
+    EXPECT_EQ(nut, e->MainContainer->EditObjectID);
+    EXPECT_NE(nullptr, dynamic_cast<TfrTestEdit*>(e->LeftContainer()->CurrentFrame));
+    FrameServices() = TFrameServices();
+    core::ResetShellServices();
 }
 
 } // namespace
