@@ -6,6 +6,7 @@
 #include "accounting/AccountingServices.h"
 #include "accounting/TfmCalendar.h"
 #include "accounting/TfmTransactions.h"
+#include "objects/FrameServices.h"
 #include "objects/explorer/TfmExplorer.h"
 #include "core/ShellServices.h"
 #include "core/Tdm.h"
@@ -43,8 +44,8 @@ std::unique_ptr<Tdm>& Session()
     return session;
 }
 
-// The explorer's folder menu opens the account transaction lists, and its
-// date label names the calendar's ledger.
+// The explorer's folder menu and the grids open the transaction lists, and
+// the explorer's date label names the calendar's ledger.
 void ConnectExplorerToAccounting()
 {
     objects::SetTransactionsOpener([](TForm* caller, int account, bool debit, platform::base::TDateTime from,
@@ -54,6 +55,9 @@ void ConnectExplorerToAccounting()
         else
             accounting::TfmTransactions::ShowCreditTransactions(caller, account, 0, 0, 0, from, to);
     });
+    objects::FrameServices().ShowTransactions = [](TCustomForm* caller, int document) {
+        accounting::TfmTransactions::ShowDocumentTransactions(caller, document);
+    };
     objects::SetLedgerTitleSource([](int ledger) {
         std::string title;
         if (accounting::fmCalendar)
@@ -66,6 +70,7 @@ void DisconnectExplorer()
 {
     objects::SetTransactionsOpener(nullptr);
     objects::SetLedgerTitleSource(nullptr);
+    objects::FrameServices().ShowTransactions = nullptr;
 }
 
 } // namespace
