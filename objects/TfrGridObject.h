@@ -68,6 +68,9 @@ public:
     platform::ui::TMenuItem* miDelete;
     platform::ui::TMenuItem* miProperties;
 
+    // The alias of a reference's title column, followed by the item's index.
+    static constexpr const char* TitleAliasPrefix = "KSN$TITLE$FIELD";
+
     // The table has an id column: its rows are objects.
     bool IsObjectTable = false;
     // The id reserved for the row being inserted; 0 when none.

@@ -537,3 +537,70 @@ TEST_F(DefaultGridTest, MenuCommandsReachTheirWindowsWithTheCurrentObject)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(GridFrameTest, DateRangeFolderShowsTheExplorersMonth)
+{
+    const int view = NewView("");
+    const int folder = NewFolder("Journal", view, 0x01 | 0x08);
+    const char* dates[] = {"2026-03-01", "2026-03-31", "2026-04-01", "2026-02-28"};
+    for (const char* d : dates) {
+        const int id = NewObject(folder, false, d);
+        Exec("update KSN$OBJ set XDATE = '" + std::string(d) + "' where ID = " + std::to_string(id));
+    }
+    Start();
+    form->date = platform::base::EncodeDate(2026, 3, 15);
+    Open(folder);
+    TfrGridObject* g = Grid();
+    ASSERT_NE(nullptr, g);
+    EXPECT_EQ(2, g->tb->RecordCount()) << "March only";
+    EXPECT_EQ("Date", g->tb->FieldByName("XDATE").DisplayLabel());
+    g->SetWorkDate(1, platform::base::EncodeDate(2026, 4, 2));
+    EXPECT_EQ(1, g->tb->RecordCount());
+    EXPECT_EQ("2026-04-01", g->tb->FieldByName("TITLE").AsString());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GridFrameTest, DoubleClickPicksOrOpensTheDetailAndFilterComesBackToTheRow)
+{
+    const int view = NewView("");
+    NewView("", view); // a child view: objects have details
+    const int folder = NewFolder("Parts", view);
+    NewObject(folder, false, "Bolt");
+    const int nut = NewObject(folder, false, "Nut");
+    Start();
+    std::vector<int> details;
+    FrameServices().OpenDetail = [&](platform::ui::TCustomForm*, int realView, int, platform::data::TDataSet* master,
+                                     int id) {
+        EXPECT_EQ(view, realView);
+        EXPECT_NE(nullptr, master);
+        details.push_back(id);
+    };
+    Open(folder);
+    TfrGridObject* g = Grid();
+    ASSERT_NE(nullptr, g);
+    ASSERT_TRUE(g->tb->Locate("ID", platform::base::TVariant(nut)));
+    g->Grid->OnDblClick(g->Grid);
+    EXPECT_EQ(std::vector<int>{nut}, details);
+    form->picking = true;
+    g->Grid->OnDblClick(g->Grid);
+    EXPECT_EQ("ok;", form->calls) << "a picker takes the row instead";
+    EXPECT_EQ(1u, details.size());
+
+    // "Filter..." asks the explorer again and remembers the row for the
+    // next activation, which finds it.
+    form->calls.clear();
+    g->miFilter->Click();
+    EXPECT_EQ("reload;switch;", form->calls);
+    EXPECT_EQ(nut, conf->LocateObjectID);
+    Switch();
+    EXPECT_EQ(nut, Grid()->GetCurrentID());
+    EXPECT_EQ(0, conf->LocateObjectID);
+    FrameServices().OpenDetail = nullptr;
+}
+
+} // namespace

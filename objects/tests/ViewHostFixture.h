@@ -1,5 +1,6 @@
 #pragma once
 
+#include "objects/ExplorerWindow.h"
 #include "objects/ObjectLayer.h"
 #include "objects/TExplTabContainer.h"
 #include "objects/TfrGroupFrame.h"
@@ -22,6 +23,35 @@
 
 namespace orv::objects::test {
 
+// The window the containers live in, as far as frames ask an explorer.
+class TTestExplorerForm : public platform::ui::TForm, public IExplorerWindow
+{
+public:
+    TTestExplorerForm() : platform::ui::TForm(nullptr) {}
+    platform::base::TDateTime CurrentDate() const override { return date; }
+    int CurrentLedger() const override { return 1; }
+    bool EditMode() const override { return editMode; }
+    void SetEditMode(bool value) override { editMode = value; }
+    void EnableFolderItems(bool) override {}
+    void ShowOpenItem(bool) override {}
+    void ShowLeftPane(bool) override {}
+    TExplTabContainer* LeftContainer() override { return left; }
+    void PlacementChanged() override {}
+    void RequestFilterReload() override { calls += "reload;"; }
+    void ViewSwitch() override { calls += "switch;"; }
+    bool PickerVisible() const override { return picking; }
+    bool ClickPickOK() override
+    {
+        calls += "ok;";
+        return true;
+    }
+    std::string calls;
+    bool picking = false;
+    platform::base::TDateTime date = 0;
+    bool editMode = false;
+    TExplTabContainer* left = nullptr;
+};
+
 // A window with the two view containers of an explorer (folder views on the
 // main strip, the object's edit views beside it) over one view state, and
 // the steps of a view switch in the order the explorer runs them.
@@ -39,7 +69,7 @@ protected:
         ObjectsTest::Start();
         TScriptHost::Start();
         RegisterObjectLayer();
-        form = std::make_unique<platform::ui::TForm>(nullptr);
+        form = std::make_unique<TTestExplorerForm>();
         form->SetBounds(0, 0, 640, 480);
         auto* mainPanel = new platform::ui::TPanel(form.get());
         mainPanel->SetParent(form.get());
@@ -57,6 +87,7 @@ protected:
         left = std::make_unique<TExplTabContainer>(form.get(), conf.get());
         left->TabControl = leftTabs;
         left->Mode = 'E';
+        form->left = left.get();
     }
     void TearDown() override
     {
@@ -147,7 +178,7 @@ protected:
         conf->ReleaseOrphanFrames();
     }
 
-    std::unique_ptr<platform::ui::TForm> form;
+    std::unique_ptr<TTestExplorerForm> form;
     platform::ui::TTabControl* mainTabs = nullptr;
     platform::ui::TTabControl* leftTabs = nullptr;
     std::unique_ptr<TSharedConf> conf;
