@@ -313,6 +313,33 @@ void TfmObjectProperty::BuildControls()
     Translate->SetAlign(alClient);
     DBLink = MakeGridPage("DBLink", "DB Link");
 
+    // The columns each grid page shows; the others stay hidden.
+    auto column = [](TGridPage& page, const char* field, const char* caption, int width, bool readOnly) {
+        grid::TColumn* c = page.Grid->Columns()->Add();
+        c->SetFieldName(field);
+        if (*caption)
+            c->SetCaption(caption);
+        if (width)
+            c->SetWidth(width);
+        c->SetReadOnly(readOnly);
+    };
+    column(Notes, "USNAME", "Author", 0, true);
+    column(DateRange, "XDATE", "Date", 0, false);
+    column(DateRange, "USDATE", "Create date", 0, true);
+    column(DateRange, "USNAME", "User", 0, true);
+    column(Names, "GROUPNAME", "Name Group", 0, true);
+    column(Names, "OBJNAME", "Object Name", 0, false);
+    column(Variables, "VARNAME", "", 0, false);
+    column(Variables, "XTYPE", "", 0, false);
+    column(Variables, "XDATA", "", 0, false);
+    column(Variables, "OBJID", "", 0, false);
+    column(Variables, "OBJTITLE", "", 0, true);
+    column(DBLink, "DBOBJID", "ID", 8, true);
+    column(DBLink, "TITLE", "Database name", 20, true);
+    column(DBLink, "DBUSER", "User", 15, true);
+    column(DBLink, "DBDATE", "Date", 0, true);
+    column(DBLink, "DBTITLE", "Object Title", 30, true);
+
     // Each insert and delete on these two pages rebuilds balance snapshots
     // or drops replication bookkeeping: the user confirms it.
     DateRange.Data->BeforePost = [](data::TDataSet* ds) {

@@ -9,6 +9,7 @@
 #include "platform/base/Exception.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
+#include "platform/grid/DBGrid.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Lists.h"
@@ -156,6 +157,7 @@ TEST_F(PropertiesTest, DeletingAReplicationLinkAsksFirst)
     w->ShowPage(w->DBLink.Sheet);
     platform::data::TIBDataSet& d = *w->DBLink.Data;
     ASSERT_FALSE(d.IsEmpty());
+    EXPECT_EQ(5, w->DBLink.Grid->VisibleColumnCount()) << "the generator column stays hidden";
     TDialogService::AnswerMessage(platform::ui::mrNo);
     EXPECT_THROW(d.Delete(), platform::base::EAbort);
     EXPECT_EQ(1, ScalarInt("select count(*) from KSN$RPL_OBJ where OBJID=" + std::to_string(bolt)));
