@@ -412,3 +412,28 @@ TEST_F(ExplorerViewsTest, TheGridsDetailOpensTheRowWithTheGivenEditView)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExplorerViewsTest, AMainTabChangeReactivatesTheSidePaneToo)
+{
+    AddClass('G', "First", "TestGrid");
+    AddClass('G', "Second", "OtherGrid");
+    AddClass('E', "Card", "TestEdit");
+    Start();
+    loader->AddClass("OtherGrid", "TestGrid");
+    TfmExplorer* e = OpenObjectInExplorer(folder, nullptr);
+    auto* edit = dynamic_cast<TfrTestEdit*>(e->LeftContainer()->CurrentFrame);
+    ASSERT_NE(nullptr, edit);
+    ASSERT_EQ(1, edit->Activations);
+    TfrTestGrid* first = Grid(e);
+    e->TabChanging(e->MainContainer.get());
+    e->tbcView->SetTabIndex(1);
+    e->TabChanged(e->MainContainer.get());
+    EXPECT_NE(first, Grid(e));
+    EXPECT_EQ(1, first->Deactivations);
+    EXPECT_EQ(2, edit->Activations) << "deactivated with the main view and activated again";
+    EXPECT_EQ(Grid(e)->Source, edit->Linked) << "linked to the new main view's rows";
+}
+
+} // namespace
