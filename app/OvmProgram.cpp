@@ -6,6 +6,7 @@
 #include "accounting/AccountingServices.h"
 #include "accounting/TfmCalendar.h"
 #include "accounting/TfmTransactions.h"
+#include "config/datamanager/DataManagerScript.h"
 #include "objects/FrameServices.h"
 #include "objects/explorer/TfmExplorer.h"
 #include "core/ShellServices.h"
@@ -118,6 +119,16 @@ bool StartOvm(const TOvmOptions& options)
     Application().SetHelpFile(session.HelpFile());
     // Before the main window's first showing, which lists the ledgers in it.
     accounting::CreateCalendar();
+    // The data manager before the first show: it imports the installer's
+    // queue there, and scripts reach it as the class "DataManager".
+    if (!options.WithoutDataManager) {
+        config::InstallDataManagerScript(*dm->DB);
+        TShellServices& services = ShellServices();
+        if (!services.DataManager)
+            services.DataManager = config::NewShellDataManager();
+        if (!services.SectionTarget)
+            services.SectionTarget = config::DataSectionTarget;
+    }
     if (IScriptHost* script = ShellServices().Script.get())
         script->CreateDebugger();
     return true;
@@ -128,6 +139,10 @@ void StopOvm()
     if (fmMain)
         delete fmMain->Splash();
     delete fmMain;
+    // The data manager's window reads through the session's connection.
+    if (ShellServices().DataManager)
+        ShellServices().DataManager.reset();
+    config::UninstallDataManagerScript();
     accounting::DestroyCalendar();
     accounting::UnregisterAccounting();
     DisconnectExplorer();
