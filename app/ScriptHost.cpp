@@ -1,5 +1,7 @@
 #include "app/ScriptHost.h"
 
+#include "app/DesignerHost.h"
+
 #include "objects/ObjectLayer.h"
 #include "objects/explorer/Explorer.h"
 #include "repository/IBaseRPSLoader.h"
@@ -125,6 +127,7 @@ void RegisterServices()
     // window's explorer service.
     objects::RegisterObjectLayer();
     objects::RegisterExplorer();
+    RegisterDesignerServices();
 }
 
 void UnregisterServices()
