@@ -399,6 +399,8 @@ void TfrDesignerForm::RedrawPage()
     m_surface->HandlesOn = !m_surface->ButtonDown && SelectedCount > 0;
     m_surface->OutlinesOn = false;
     Host->Repaint();
+    if (OnRepaint)
+        OnRepaint();
 }
 
 // ---- insertion

@@ -8,6 +8,7 @@
 #include "reports/TfrView.h"
 
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -148,6 +149,8 @@ public:
     std::vector<std::string> DesignerClipboard;
 
     TfrDesignerPage& Surface() { return *m_surface; }
+    // Called when the surface must be painted again (the window's part).
+    std::function<void()> OnRepaint;
 
     // Showing: undo cleared, not modified, design mode, page 0.
     void Show();

@@ -39,6 +39,7 @@ public:
     bool CtrlAtPress = false;
     bool DragInProgress = false;
     bool FirstChangePending = false;
+    bool PaintingSuspended = false;
     TfrCursor Cursor = crDefault;
 
     // Shapes shown over the page. Drawing one twice takes it away again.
