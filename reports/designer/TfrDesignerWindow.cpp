@@ -2,6 +2,7 @@
 
 #include "reports/FrEngine.h"
 #include "reports/TfrReport.h"
+#include "reports/designer/TfrDesigner.h"
 #include "reports/designer/TfrDesignerPage.h"
 
 #include "platform/ui/Bitmap.h"
@@ -104,6 +105,8 @@ void TfrDesignerWindow::DoShow()
     SetCaption(m_designer->Caption());
     PlaceSurface();
     TForm::DoShow();
+    if (TfrDesigner* component = DesignerComponent())
+        component->OnShow(this);
 }
 
 void TfrDesignerWindow::PlaceSurface()

@@ -638,6 +638,19 @@ TEST_F(DesignerModelTest, ClosingAModifiedDesignAsksToSave)
     }
 }
 
+TEST_F(DesignerModelTest, LeavingTheSurfaceHidesTheInsertionRectangle)
+{
+    Open();
+    form->Tool = toolText;
+    Hover(40, 40);
+    EXPECT_TRUE(S().FeedbackOn);
+    S().MouseLeave();
+    EXPECT_FALSE(S().FeedbackOn);
+    Hover(80, 80);
+    EXPECT_TRUE(S().FeedbackOn);
+    EXPECT_EQ(form->FeedbackRect, (TfrRectI{80, 80, 176, 98}));
+}
+
 TEST_F(DesignerModelTest, DoubleClicksOpenEditorsOrThePageOptions)
 {
     Memo("M", 10, 10, 40, 20);

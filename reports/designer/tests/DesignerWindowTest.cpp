@@ -1,3 +1,4 @@
+#include "reports/designer/TfrDesigner.h"
 #include "reports/designer/TfrDesignerPage.h"
 #include "reports/designer/TfrDesignerWindow.h"
 
@@ -194,6 +195,22 @@ TEST_F(DesignerWindowTest, PageImageShowsGridMarginsTitlesAndHandles)
     auto& shown = window->Image().Compose();
     if (const char* dir = std::getenv("ORV_REPORT_SHOTS"))
         shown.SavePng((std::filesystem::path(dir) / "issue33-designer-page.png").string());
+}
+
+TEST_F(DesignerWindowTest, OneDesignerComponentWhoseOnShowSeesTheWindow)
+{
+    TfrDesigner component(nullptr);
+    try {
+        TfrDesigner second(nullptr);
+        FAIL() << "a second designer component was made";
+    } catch (const platform::base::Exception& e) {
+        EXPECT_STREQ(e.what(), "You already have one TfrDesigner component");
+    }
+    EXPECT_EQ(DesignerComponent(), &component);
+    platform::component::TObject* shown = nullptr;
+    component.OnShow.Set([&](platform::component::TObject* sender) { shown = sender; });
+    OpenWindow();
+    EXPECT_EQ(shown, window);
 }
 
 TEST_F(DesignerWindowTest, PreviewFromTheDesignerKeepsTheDesign)
