@@ -6,6 +6,7 @@
 #include "reports/TfrReport.h"
 #include "reports/designer/TfrDesignerPage.h"
 
+#include "platform/base/Exception.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ClassInfo.h"
 
@@ -203,10 +204,16 @@ void TfrDesignerForm::SelectByName(const std::string& name)
         }
     if (name.rfind("Page", 0) == 0) {
         // A page number outside the report leaves the page as it is.
+        std::string rest = name.substr(4);
         size_t used = 0;
-        int n = std::stoi(name.substr(4), &used);
-        if (used != name.size() - 4)
-            throw std::invalid_argument(name);
+        int n = 0;
+        try {
+            n = std::stoi(rest, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (rest.empty() || used != rest.size())
+            throw platform::base::Exception("'" + rest + "' is not a valid integer value");
         if (n >= 1 && n <= Report->Pages.Count())
             SetCurrentPage(n - 1);
     }

@@ -2,6 +2,7 @@
 #include "reports/designer/TfrDesignerPage.h"
 
 #include "reports/FrEngine.h"
+#include "platform/base/Exception.h"
 #include "reports/tests/ReportTestSupport.h"
 
 namespace orv::reports::designer::test {
@@ -436,6 +437,8 @@ TEST_F(DesignerModelTest, PagesTabsAndSubReports)
     form->SelectByName("Page3");
     EXPECT_EQ(form->CurPageIndex, 2);
     form->SelectByName("Page9");
+    EXPECT_EQ(form->CurPageIndex, 2);
+    EXPECT_THROW(form->SelectByName("PageX"), platform::base::Exception);
     EXPECT_EQ(form->CurPageIndex, 2);
     form->SelectByName("Page1");
     EXPECT_EQ(form->CurPageIndex, 0);
