@@ -4,6 +4,7 @@
 #include "reports/TfrBandView.h"
 #include "reports/TfrMemoView.h"
 #include "reports/TfrReport.h"
+#include "reports/designer/TfrBandTypesForm.h"
 #include "reports/designer/TfrDesignerPage.h"
 
 #include "platform/base/Exception.h"
@@ -46,6 +47,11 @@ std::string TfrDesignerHost::UniqueComponentName(TfrReport* report, const std::s
         if (!report->FindComponent(name))
             return name;
     }
+}
+
+std::optional<int> TfrDesignerHost::ChooseBandKind(const std::vector<bool>& enabled)
+{
+    return designer::ChooseBandKind(enabled);
 }
 
 TfrDesignerForm::TfrDesignerForm(TfrReport* report, TfrDesignerHost* host, bool reportMode,

@@ -74,7 +74,7 @@ public:
     // A name no other component of the report has.
     virtual std::string UniqueComponentName(TfrReport* report, const std::string& baseName);
     // The band-kind dialog: kinds 0..21, enabled[k] whether k may be picked.
-    virtual std::optional<int> ChooseBandKind(const std::vector<bool>& enabled) { return std::nullopt; }
+    virtual std::optional<int> ChooseBandKind(const std::vector<bool>& enabled);
     virtual bool PageOptions(TfrPage* page) { return false; }
     virtual void ShowEditor(TfrView* view) {}
     virtual void EditViewText(TfrView* view) {}

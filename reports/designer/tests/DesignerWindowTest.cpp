@@ -1,3 +1,4 @@
+#include "reports/designer/TfrBandTypesForm.h"
 #include "reports/designer/TfrDesigner.h"
 #include "reports/designer/TfrDesignerPage.h"
 #include "reports/designer/TfrDesignerWindow.h"
@@ -8,6 +9,7 @@
 
 #include "platform/base/Stream.h"
 #include "platform/print/PreviewWindow.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/ExtCtrls.h"
 
 #include <cstdlib>
@@ -211,6 +213,25 @@ TEST_F(DesignerWindowTest, OneDesignerComponentWhoseOnShowSeesTheWindow)
     component.OnShow.Set([&](platform::component::TObject* sender) { shown = sender; });
     OpenWindow();
     EXPECT_EQ(shown, window);
+}
+
+TEST_F(DesignerWindowTest, TheNewBandDialogOffersTheKindsThePageMayTake)
+{
+    std::vector<bool> enabled(22, true);
+    enabled[btReportTitle] = enabled[btPageHeader] = false;
+    using platform::ui::TCustomForm;
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfrBandTypesForm&>(f);
+        EXPECT_EQ(d.Caption(), "New band");
+        EXPECT_FALSE(d.Kinds[btReportTitle]->Enabled());
+        EXPECT_FALSE(d.Kinds[btPageHeader]->Enabled());
+        EXPECT_TRUE(d.Kinds[btReportSummary]->Checked()); // the first allowed
+        d.Kinds[btMasterData]->SetChecked(true);
+        d.bOk->Click();
+    });
+    EXPECT_EQ(ChooseBandKind(enabled), std::optional<int>(btMasterData));
+    TCustomForm::AnswerModal([](TCustomForm& f) { static_cast<TfrBandTypesForm&>(f).bCancel->Click(); });
+    EXPECT_EQ(ChooseBandKind(enabled), std::nullopt);
 }
 
 TEST_F(DesignerWindowTest, PreviewFromTheDesignerKeepsTheDesign)
