@@ -452,10 +452,10 @@ TfrView* TfrDesignerForm::InsertBandView()
     if (sub)
         for (int k : {0, 1, 2, 3, 14, 15, 16, 17})
             enabled[size_t(k)] = false;
-    std::optional<int> kind = Host->ChooseBandKind(enabled);
-    if (!kind || *kind < 0 || *kind >= 22 || !enabled[size_t(*kind)])
+    int kind = Host->ChooseBandKind(enabled).value_or(-1);
+    if (kind < 0 || kind >= 22 || !enabled[size_t(kind)])
         return nullptr;
-    TfrBandView* b = CreateBandViewByKind(*kind, Report);
+    TfrBandView* b = CreateBandViewByKind(kind, Report);
     b->SetParentComponent(Page);
     NameByHub(b, "Band");
     OrderBandsBelow();
