@@ -92,8 +92,13 @@ bool StartOvm(const TOvmOptions& options)
         TShellServices& services = ShellServices();
         if (!services.DataManager)
             services.DataManager = config::NewShellDataManager();
-        if (!services.SectionTarget)
-            services.SectionTarget = config::DataSectionTarget;
+        // Ahead of the targets other subsystems registered (the designer's
+        // repository sections), which stay reachable behind it.
+        services.SectionTarget = [previous = services.SectionTarget](const std::string& target) {
+            if (core::TSectionHandler handler = config::DataSectionTarget(target))
+                return handler;
+            return previous ? previous(target) : core::TSectionHandler();
+        };
     }
     if (IScriptHost* script = ShellServices().Script.get())
         script->CreateDebugger();

@@ -1,6 +1,10 @@
 #include "app/tests/OvmTestSupport.h"
 
 #include "accounting/TfmCalendar.h"
+#include "accounting/TfmDetail.h"
+#include "accounting/TfrAccountFrame.h"
+#include "script/EvalClassLoader.h"
+#include "script/EvalObjVMT.h"
 #include "core/ShellServices.h"
 #include "core/Tdm.h"
 #include "core/TfmLogin.h"
@@ -115,6 +119,18 @@ TEST_F(OvmStartUpTest, StartsOnAnInstalledDatabaseAndBuildsTheUserMenu)
     QPixmap shot = fmMain->Widget()->grab();
     const char* out = std::getenv("ORV_ARTIFACT_DIR");
     EXPECT_TRUE(shot.save(QString::fromStdString(std::string(out ? out : ORV_ARTIFACT_DEFAULT) + "/ovm-main-window.png")));
+}
+
+TEST_F(OvmStartUpTest, StartUpRegistersTheAccountViews)
+{
+    StartAndShow();
+    ASSERT_NE(fmMain, nullptr);
+    script::TEvalObjVMT* page = script::FindEvalClass("SysFrameAccount");
+    script::TEvalObjVMT* detail = script::FindEvalClass("SysFrameAccountDetail");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(page->NativeClass, accounting::TfrAccountFrame::StaticClass());
+    EXPECT_EQ(detail->NativeClass, accounting::TfrAccountDetail::StaticClass());
 }
 
 TEST_F(OvmStartUpTest, WindowMenuListsAndRaisesOpenBaseForms)
