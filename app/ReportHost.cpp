@@ -4,6 +4,7 @@
 #include "reports/FrEngine.h"
 #include "reports/ReportGates.h"
 #include "reports/ReportScript.h"
+#include "reports/designer/TfrDesigner.h"
 #include "reports/TfrIBReport.h"
 #include "reports/views/FrReportViews.h"
 
@@ -16,11 +17,11 @@ namespace {
 class TReportHooks : public core::IReportHooks
 {
 public:
-    // The designer component comes with the report designer; until then the
-    // main window has none.
-    platform::component::TComponent* CreateDesignerComponent(platform::component::TComponent*) override
+    platform::component::TComponent* CreateDesignerComponent(platform::component::TComponent* owner) override
     {
-        return nullptr;
+        auto* designer = new reports::designer::TfrDesigner(owner);
+        designer->SetName("frDesigner");
+        return designer;
     }
     void InitBandTypeNames() override { reports::InitBandTypeNames(); }
     void InitReportDesigner() override {}

@@ -12,6 +12,7 @@
 #include "core/TfmT2Def.h"
 #include "reports/ReportScript.h"
 #include "reports/TfrIBReport.h"
+#include "reports/designer/TfrDesigner.h"
 #include "script/debugger/TfmEvalDebugger.h"
 #include "script/debugger/TfmEvalText.h"
 
@@ -142,6 +143,8 @@ TEST_F(OvmStartUpTest, StartUpPlugsInTheReportEngine)
     StartAndShow();
     ASSERT_NE(fmMain, nullptr);
     EXPECT_NE(ShellServices().Reports, nullptr);
+    EXPECT_EQ(fmMain->frDesigner, reports::designer::DesignerComponent());
+    EXPECT_NE(fmMain->frDesigner, nullptr);
     EXPECT_EQ(reports::ReportDatabase(), dm->DB.get());
     EXPECT_EQ(reports::ReportTableSet(), &dm->TableSet());
     EXPECT_NE(script::FindEvalClass("Report"), nullptr);
