@@ -88,6 +88,23 @@ TEST_F(ScriptClassTest, ComponentsAreMembersWithTheirDescriptors)
     EXPECT_THROW(Run("Memo1 := 1"), platform::base::Exception);
 }
 
+TEST_F(ScriptClassTest, DataBandFieldsAreMembersThroughTheDot)
+{
+    // The band's current record; a property of the band keeps its name
+    // ("Name"), and a source without a data set takes no value.
+    memo->Memo.List()[0] = "MasterData1.N * 10";
+    ASSERT_TRUE(report->Prepare()) << UI().LastError;
+    EXPECT_EQ(Dump(*report), "page 1\n  0 0,12 200x16 10\n  0 0,32 200x16 20\n  0 0,52 200x16 30\n");
+    report->FindView("Memo1")->Memo.List()[0] = "MasterData1.name";
+    ASSERT_TRUE(report->Prepare()) << UI().LastError;
+    EXPECT_NE(Dump(*report).find("200x16 MasterData1\n"), std::string::npos) << Dump(*report);
+    report->FindView("Memo1")->Memo.List()[0] = "MasterData1.N := 5";
+    EXPECT_FALSE(report->Prepare());
+    EXPECT_NE(UI().LastError.find("Variable \"N\"\n for read only"), std::string::npos) << UI().LastError;
+    // Outside preparation the band has no record: no such member.
+    EXPECT_THROW(Run("MasterData1.N"), platform::base::Exception);
+}
+
 TEST_F(ScriptClassTest, PictureLoadFromMissingFileClears)
 {
     auto* pic = static_cast<TfrPictureView*>(CreateViewByKind(gtPicture, "", report));
