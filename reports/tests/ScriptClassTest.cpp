@@ -1,6 +1,7 @@
 #include "reports/tests/ReportTestSupport.h"
 
 #include "platform/base/Exception.h"
+#include "platform/component/ClassRegistry.h"
 #include "script/SystemEval.h"
 
 namespace orv::reports::test {
@@ -206,6 +207,23 @@ TEST_F(ScriptClassTest, ProgressStepIsNotReenteredAndAClosedReportIsFreedAfterwa
     };
     EXPECT_FALSE(doomed->Prepare());
     UI().OnMessages = nullptr;
+}
+
+TEST_F(ScriptClassTest, DesignThatCannotBeReadBackIsAnErrorNotACrash)
+{
+    // The line's class goes away while the pages are built, so the saved
+    // design no longer reads: Prepare reports it and returns.
+    auto* line = CreateViewByKind(gtLine, "", report);
+    line->SetName("Line1");
+    line->SetParentComponent(page);
+    report->ShowProgress = true;
+    UI().CancelAfterSteps = 1000;
+    UI().OnMessages = [] { platform::component::UnRegisterClass(TfrLineView::StaticClass()); };
+    EXPECT_FALSE(report->Prepare());
+    UI().OnMessages = nullptr;
+    platform::component::RegisterClass(TfrLineView::StaticClass());
+    EXPECT_NE(UI().LastError.find("The report design could not be restored: "), std::string::npos) << UI().LastError;
+    EXPECT_EQ(report->EMFPages.Count(), 0);
 }
 
 } // namespace orv::reports::test
