@@ -18,25 +18,6 @@ using platform::base::TVariant;
 
 namespace {
 
-// Output of a command (the poppler tools check our PDF files).
-std::string Command(const std::string& cmd)
-{
-    std::string out;
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f)
-        return out;
-    char buf[256];
-    while (fgets(buf, sizeof buf, f))
-        out += buf;
-    pclose(f);
-    // Runs of blanks become one: the tools align their columns.
-    std::string squeezed;
-    for (char c : out)
-        if (!(c == ' ' && !squeezed.empty() && squeezed.back() == ' '))
-            squeezed += c;
-    return squeezed;
-}
-
 // The roles of a registered table as the configuration would give them.
 class TDocConf : public core::TTableConf
 {
