@@ -272,6 +272,39 @@ int TfrBand::StretchHeight()
         if (auto* st = ObjectAs<TfrStretcheable>(v))
             h = std::max(h, v->y + st->MeasureHeight());
     }
+    if (!HasCross() || Typ == btPageFooter)
+        return h;
+    // Cross cells count too: the header and footer cells once, the data
+    // cells for every column of the cross source.
+    auto& e = frEngine();
+    TfrBand* saved = e.CurBand;
+    auto measure = [&](TfrBand* cb) {
+        e.CurBand = cb;
+        e.CrossRowBand = cb->Typ == btCrossData ? this : nullptr;
+        for (TfrView* v : CrossCells)
+            if (v->Parent == cb)
+                if (auto* st = ObjectAs<TfrStretcheable>(v)) {
+                    h = std::max(h, v->y + st->MeasureHeight());
+                    // Measured for another column: the cell prepares its text again.
+                    st->StretchState = 0;
+                }
+        e.CrossRowBand = nullptr;
+        e.CurBand = saved;
+    };
+    e.CrossColumn = 1;
+    for (int kind : {btCrossHeader, btCrossFooter})
+        if (TfrBand* cb = Parent->Bands[size_t(kind)]; cb && cb->Visible)
+            measure(cb);
+    TfrBand* data = Parent->Bands[btCrossData];
+    if (data && data->Visible && data->DataSet) {
+        CheckCanEnd(*data->DataSet, data);
+        data->DataSet->First();
+        while (!data->DataSet->Eof() && !Parent->Report()->Terminated) {
+            measure(data);
+            e.CrossColumn++;
+            data->DataSet->Next();
+        }
+    }
     return h;
 }
 
@@ -444,12 +477,20 @@ void TfrBand::DoDraw()
     std::vector<std::pair<TfrView*, int>> heights;
     if (Stretched) {
         int sh = StretchHeight();
-        if (sh > dy)
-            for (TfrView* v : Objects)
-                if (v->Parent == this && ObjectAs<TfrStretcheable>(v) && v->GetFlag(flStretched) && v->dy >= 1) {
+        if (sh > dy) {
+            auto stretch = [&](TfrView* v) {
+                if (ObjectAs<TfrStretcheable>(v) && v->GetFlag(flStretched) && v->dy >= 1) {
                     heights.emplace_back(v, v->dy);
                     v->dy = sh - v->y;
                 }
+            };
+            for (TfrView* v : Objects)
+                if (v->Parent == this)
+                    stretch(v);
+            // The cells of a cross-tab row grow with it.
+            for (TfrView* v : CrossCells)
+                stretch(v);
+        }
         maxdy = sh;
     } else {
         maxdy = dy;
