@@ -407,48 +407,61 @@ void TfrBand::DrawBreaked()
     while (!Parent->Report()->Terminated) {
         int free = Parent->CurBottomY - (cf ? cf->dy : 0) - y - 2;
         int maxBottom = 0;
+        // Objects continuing from the previous page first: where one ends
+        // moves what lies below it before that is placed.
         for (auto& o : objs) {
-            if (o.Drawn)
+            if (o.Drawn || !o.Started)
                 continue;
             TfrView* v = o.View;
             auto* st = ObjectAs<TfrStretcheable>(v);
-            if (!o.Started) {
-                if (v->y + v->dy <= free) {
-                    DrawObject(v);
-                    o.Drawn = true;
-                    maxBottom = std::max(maxBottom, v->y + v->dy);
-                } else if (v->y < free) {
-                    if (st && st->MinimalHeight() < free - v->y + 1) {
-                        int sdy = v->dy;
-                        v->dy = free - v->y + 1;
-                        st->StretchState = 2;
-                        DrawObject(v);
-                        v->dy = sdy;
-                        o.Started = true;
-                        maxBottom = free;
-                    } else if (!st) {
-                        v->y = free;
-                    }
-                }
-            } else {
-                int rest = st->RemainingHeight() + 2 * v->GapY + 1;
-                int sdy = v->dy;
-                v->y = 0;
-                v->dy = std::min(rest, free);
-                st->StretchState = 2;
+            int rest = st->RemainingHeight() + 2 * v->GapY + 1;
+            int vy = v->y, vdy = v->dy;
+            v->y = 0;
+            v->dy = std::min(rest, free);
+            st->StretchState = 2;
+            DrawObject(v);
+            maxBottom = std::max(maxBottom, v->dy);
+            if (rest <= free) {
+                o.Drawn = true;
+                // Its last part: what lies below it and across it follows
+                // its real end instead of the stretched one.
+                int shift = v->dy - (vy + vdy);
+                for (auto& below : objs)
+                    if (!below.Drawn && !below.Started && below.View->y > vy &&
+                        below.View->x < v->x + v->dx && v->x < below.View->x + below.View->dx)
+                        below.View->y = std::max(0, below.View->y + shift);
+            }
+            v->y = vy;
+            v->dy = vdy;
+        }
+        for (auto& o : objs) {
+            if (o.Drawn || o.Started)
+                continue;
+            TfrView* v = o.View;
+            auto* st = ObjectAs<TfrStretcheable>(v);
+            if (v->y + v->dy <= free) {
                 DrawObject(v);
-                maxBottom = std::max(maxBottom, v->dy);
-                v->dy = sdy;
-                if (rest <= free)
-                    o.Drawn = true;
+                o.Drawn = true;
+                maxBottom = std::max(maxBottom, v->y + v->dy);
+            } else if (v->y < free) {
+                if (st && st->MinimalHeight() < free - v->y + 1) {
+                    int sdy = v->dy;
+                    v->dy = free - v->y + 1;
+                    st->StretchState = 2;
+                    DrawObject(v);
+                    v->dy = sdy;
+                    o.Started = true;
+                    maxBottom = free;
+                } else if (!st) {
+                    v->y = free;
+                }
             }
         }
         bool left = false;
         for (auto& o : objs)
             if (!o.Drawn) {
                 left = true;
-                if (!o.Started)
-                    o.View->y -= free;
+                o.View->y -= free;
             }
         last = maxBottom;
         if (!left)

@@ -585,3 +585,30 @@ TEST_F(PrepareTest, CrossTabTotalsPerColumnAndRowsAsTallAsTheirCells)
 }
 
 } // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+TEST_F(PrepareTest, BreakedBandMovesWhatLiesBelowAContinuingObject)
+{
+    auto r = NewReport();
+    TfrPage* p = AddPage(*r);
+    p->pgMargins = {0, 0, 0, 990};
+    TfrBandView* b = AddBand(p, btReportTitle, "Title", 0, 150);
+    b->SetFlag(flBandStretched | flBandBreaked, true);
+    TfrMemoView* m = AddMemo(p, "Long", 0, 0, 60, 20, "\"aaaa bbbb cccc dddd eeee ffff\"");
+    m->LineSpacing = 0;
+    m->Font.Size = 12;
+    // Below the text and across it, below it beside it.
+    for (auto [name, x] : {std::pair<const char*, int>{"Sign", 0}, {"Side", 100}}) {
+        TfrMemoView* s = AddMemo(p, name, x, 140, 60, 10, std::string("\"") + name + "\"");
+        s->SetFlag(flStretched, false);
+    }
+    ASSERT_TRUE(r->Prepare()) << UI().LastError;
+    // The text ends on page 2: "Sign" keeps its distance to the memo's end
+    // and comes with it; "Side" stays where the band puts it, on page 3.
+    EXPECT_EQ(Dump(*r), "page 1\n  0 0,10 60x68 aaaa|bbbb|cccc|dddd|\n"
+                        "page 2\n  0 0,10 60x35 eeee|ffff\n  0 0,28 60x10 Sign\n"
+                        "page 3\n  0 100,16 60x10 Side\n");
+}
+
+} // namespace orv::reports::test
