@@ -187,6 +187,17 @@ TEST_F(ExpressionTest, PageListsForPrinting)
     EXPECT_THROW(r->PrintPageList("1,x"), platform::base::Exception);
 }
 
+TEST_F(ExpressionTest, PageNamesForSelectionByName)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"Page1", 0}, {"page12", 11}, {"PageHeader1", -1}, {"PageFooter", -1}, {"Page", -1}, {"Page1x", -1},
+        {"Memo1", -1}, {"Page99999999", -1}};
+    for (auto [name, index] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(TfrReport::PageIndexOfName(name), index);
+    }
+}
+
 TEST_F(ExpressionTest, VariablesCompareNamesWithoutCase)
 {
     TfrVariables v;
