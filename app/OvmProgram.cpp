@@ -3,6 +3,7 @@
 #include "app/KeyringStore.h"
 #include "app/ScriptHost.h"
 
+#include "accounting/AccountingServices.h"
 #include "core/ShellServices.h"
 #include "core/Tdm.h"
 #include "core/TfmImageWait.h"
@@ -45,6 +46,7 @@ bool StartOvm(const TOvmOptions& options)
 {
     Application().SetTitle("Orvenda");
     RegisterServices();
+    accounting::RegisterAccounting();
     if (!options.Check)
         SetPasswordStore(NewKeyringStore());
 
@@ -80,6 +82,8 @@ bool StartOvm(const TOvmOptions& options)
         throw;
     }
     Application().SetHelpFile(session.HelpFile());
+    // Before the main window's first showing, which lists the ledgers in it.
+    accounting::CreateCalendar();
     if (IScriptHost* script = ShellServices().Script.get())
         script->CreateDebugger();
     return true;
@@ -90,6 +94,8 @@ void StopOvm()
     if (fmMain)
         delete fmMain->Splash();
     delete fmMain;
+    accounting::DestroyCalendar();
+    accounting::UnregisterAccounting();
     Session().reset();
     delete fmMainWait;
     UnregisterServices();

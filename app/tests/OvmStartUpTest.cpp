@@ -1,5 +1,6 @@
 #include "app/tests/OvmTestSupport.h"
 
+#include "accounting/TfmCalendar.h"
 #include "core/ShellServices.h"
 #include "core/Tdm.h"
 #include "core/TfmLogin.h"
@@ -12,6 +13,8 @@
 #include "platform/component/Strings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Lists.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
@@ -478,4 +481,42 @@ TEST_F(OvmStartUpTest, CommandWindowRunsOnTheMainEvaluator)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->Visible());
     delete window;
+}
+
+TEST_F(OvmStartUpTest, StartUpCreatesTheCalendarAndListsTheLedgersInIt)
+{
+    auto object = [this](const std::string& title) {
+        const std::string id = Value("select gen_id(gen_obj, 1) from RDB$DATABASE");
+        Exec("insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + id + ", 0, 0, 0)");
+        Exec("execute procedure KSN$UPDATE_TRANSLATE " + id + ", 0, '" + title + "'");
+        return id;
+    };
+    const std::string currency = object("Currency");
+    Exec("insert into KSN$CURRENCY (ID, GID) values (" + currency + ", 0)");
+    for (const char* title : {"Main ledger", "Tax ledger"})
+        Exec("insert into KSN$REFLECTION (ID, GID, Currency) values (" + object(title) + ", 0, " + currency + ")");
+    const int ledgers = std::stoi(Value("select count(*) from VL_REFLECTION"));
+    StartAndShow();
+    ASSERT_NE(accounting::fmCalendar, nullptr);
+    ASSERT_NE(ShellServices().Calendar, nullptr);
+    const int listed = accounting::fmCalendar->liRef->Items()->Count();
+    EXPECT_GT(listed, 0);
+    EXPECT_LE(listed, ledgers);
+    const int current = dm->ReflectionId();
+    EXPECT_NE(current, 0);
+    std::string title;
+    accounting::fmCalendar->GetLedgerTitle(current, title);
+    EXPECT_NE(title, "");
+
+    // OK without a selected ledger applies the date and keeps the ledger.
+    TCustomForm::AnswerModal([](TCustomForm& form) {
+        auto& calendar = static_cast<accounting::TfmCalendar&>(form);
+        calendar.liRef->SetItemIndex(-1);
+        calendar.Calendar->SetDate(46000);
+        calendar.btOK->Click();
+    });
+    fmMain->CalendarClick();
+    EXPECT_EQ(dm->WorkDate(), 46000);
+    EXPECT_EQ(dm->ReflectionId(), current);
+    EXPECT_FALSE(accounting::fmCalendar->Visible());
 }
