@@ -60,8 +60,6 @@ std::string Hex4(unsigned v)
     return buf;
 }
 
-std::vector<uint32_t> CodePoints(const std::string& text);
-
 std::string PdfTextString(const std::string& s)
 {
     bool ascii = true;
@@ -70,7 +68,7 @@ std::string PdfTextString(const std::string& s)
     if (ascii)
         return PdfString(s);
     std::string hex = "<FEFF";
-    for (uint32_t cp : CodePoints(s))
+    for (uint32_t cp : TextCodePoints(s))
         hex += Hex4(cp <= 0xFFFF ? cp : 0xFFFD);
     return hex + ">";
 }
@@ -79,24 +77,6 @@ std::string Rgb(int32_t color)
 {
     auto ch = [&](int shift) { return Num(((color >> shift) & 0xFF) / 255.0); };
     return ch(0) + " " + ch(8) + " " + ch(16);
-}
-
-// The characters of a line of program text (single-byte, in the code page).
-std::vector<uint32_t> CodePoints(const std::string& text)
-{
-    std::string u = platform::base::ToUtf8(text);
-    std::vector<uint32_t> out;
-    for (size_t i = 0; i < u.size();) {
-        uint8_t c = uint8_t(u[i]);
-        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-        uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra && i + size_t(k) < u.size(); ++k)
-            cp = (cp << 6) | (uint8_t(u[i + size_t(k)]) & 0x3F);
-        i += size_t(extra) + 1;
-        if (cp != 1)
-            out.push_back(cp);
-    }
-    return out;
 }
 
 // A stream object, deflated.
@@ -263,7 +243,7 @@ TPdfWriter::TFontUse& TPdfWriter::FontFor(const TfrFont& font)
 
 std::string TPdfWriter::ShowText(TFontUse& use, const std::string& text, double& width, double size)
 {
-    std::vector<uint32_t> chars = CodePoints(text);
+    std::vector<uint32_t> chars = TextCodePoints(text);
     width = 0;
     if (!use.Font) {
         std::string latin;

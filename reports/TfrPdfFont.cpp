@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace orv::reports {
 
@@ -287,6 +288,23 @@ std::string TfrTrueTypeFont::Subset(const std::set<uint16_t>& used) const
     return out;
 }
 
+std::vector<uint32_t> TextCodePoints(const std::string& text)
+{
+    std::string u = platform::base::ToUtf8(text);
+    std::vector<uint32_t> out;
+    for (size_t i = 0; i < u.size();) {
+        uint8_t c = uint8_t(u[i]);
+        int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+        uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
+        for (int k = 1; k <= extra && i + size_t(k) < u.size(); ++k)
+            cp = (cp << 6) | (uint8_t(u[i + size_t(k)]) & 0x3F);
+        i += size_t(extra) + 1;
+        if (cp != 1)
+            out.push_back(cp);
+    }
+    return out;
+}
+
 std::string& PdfFontFolder()
 {
     static std::string folder = "/usr/share/fonts/truetype/dejavu";
@@ -312,6 +330,38 @@ std::string PdfFontFileFor(const TfrFont& font)
     else if (italic)
         suffix = "-" + slant;
     return PdfFontFolder() + "/" + family + suffix + ".ttf";
+}
+
+const TfrTrueTypeFont* TfrFontFileTextMetrics::FontOf(const TfrFont& font)
+{
+    std::string file = PdfFontFileFor(font);
+    auto it = m_fonts.find(file);
+    if (it == m_fonts.end())
+        it = m_fonts.emplace(file, platform::base::FileExists(file) ? std::make_unique<TfrTrueTypeFont>(file) : nullptr)
+                 .first;
+    return it->second.get();
+}
+
+// Points to report pixels: 72 points to the inch, 3.6 pixels to the millimetre.
+static double PointsToPixels(double points) { return points * 25.4 * 3.6 / 72.0; }
+
+int TfrFontFileTextMetrics::TextWidth(const TfrFont& font, const std::string& text)
+{
+    const TfrTrueTypeFont* f = FontOf(font);
+    if (!f)
+        return m_fallback.TextWidth(font, text);
+    int units = 0;
+    for (uint32_t cp : TextCodePoints(text))
+        units += f->Width(f->GlyphOf(cp));
+    return int(std::lround(PointsToPixels(units * font.Size / 1000.0)));
+}
+
+int TfrFontFileTextMetrics::FontHeight(const TfrFont& font)
+{
+    const TfrTrueTypeFont* f = FontOf(font);
+    if (!f)
+        return m_fallback.FontHeight(font);
+    return std::max(1, int(std::lround(PointsToPixels((f->Ascent() - f->Descent()) * font.Size / 1000.0))));
 }
 
 } // namespace orv::reports

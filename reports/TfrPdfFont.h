@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/FrEngine.h"
+
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -54,11 +56,30 @@ private:
     std::map<uint32_t, uint16_t> m_cmap;
 };
 
+// The Unicode characters of program text (single-byte, in the code page);
+// the engine's marker character 1 is dropped.
+std::vector<uint32_t> TextCodePoints(const std::string& text);
+
 // The folder that holds the fonts PDF documents embed; the default is where
 // Debian installs the DejaVu fonts.
 std::string& PdfFontFolder();
 // The font file for a report font: the DejaVu family nearest to its name
 // (sans, serif, mono), in its weight and slant.
 std::string PdfFontFileFor(const TfrFont& font);
+
+// Text metrics from the same font files the PDF documents embed, so that
+// pages laid out headless wrap as they print. Report pixels are 3.6 to the
+// millimetre; a font without its file falls back to the fixed metrics.
+class TfrFontFileTextMetrics : public TfrTextMetrics
+{
+public:
+    int TextWidth(const TfrFont& font, const std::string& text) override;
+    int FontHeight(const TfrFont& font) override;
+
+private:
+    const TfrTrueTypeFont* FontOf(const TfrFont& font);
+    std::map<std::string, std::unique_ptr<TfrTrueTypeFont>> m_fonts;
+    TfrFixedTextMetrics m_fallback;
+};
 
 } // namespace orv::reports

@@ -127,8 +127,16 @@ TEST_F(PdfExportTest, TextOfTheCodePageIsEmbeddedAndReadsBack)
     AddMemo(page, "Ru", 0, 2, 300, 16, "\"\xCF\xF0\xE8\xE2\xE5\xF2, \xEC\xE8\xF0\"");
     AddMemo(page, "Bold", 0, 22, 300, 16, "\"Bold line\"")->Font.Style = 2;
     AddMemo(page, "Mono", 0, 42, 300, 16, "\"Fixed pitch\"")->Font.Name = "Courier New";
+    AddMemo(page, "Right", 0, 62, 300, 16, "\"End\"")->Alignment = 1;
     report->Title = "\xCE\xF2\xF7\xE5\xF2"; // "Отчет"
     std::string file = Write();
+    // Right-aligned text ends at the memo's right edge less its gap, measured
+    // with the embedded font's own widths.
+    std::string boxes = Command("pdftotext -bbox '" + file + "' - 2>&1");
+    size_t word = boxes.find(">End</word>");
+    ASSERT_NE(word, std::string::npos) << boxes;
+    size_t xMax = boxes.rfind("xMax=\"", word);
+    EXPECT_NEAR(std::stod(boxes.substr(xMax + 6)), 298 * 72.0 / 25.4 / 3.6, 1.0) << boxes.substr(xMax, 40);
     std::string text = Command("pdftotext -layout '" + file + "' - 2>&1");
     EXPECT_NE(text.find("Привет, мир"), std::string::npos) << text;
     EXPECT_NE(text.find("Bold line"), std::string::npos) << text;
@@ -145,6 +153,22 @@ TEST_F(PdfExportTest, TextOfTheCodePageIsEmbeddedAndReadsBack)
     EXPECT_EQ(Command("pdftoppm -r 30 -png '" + file + "' '" + (dir / "page").string() + "' 2>&1"), "");
     // Only the glyphs in use travel: far less than the font file itself.
     EXPECT_LT(std::filesystem::file_size(file), std::filesystem::file_size(PdfFontFileFor(TfrFont())) / 4);
+}
+
+TEST_F(PdfExportTest, LayoutCanUseTheEmbeddedFontsWidths)
+{
+    // Narrow letters stay on one line, wide ones wrap, as they will print.
+    SetReportTextMetrics(std::make_unique<TfrFontFileTextMetrics>());
+    AddMemo(page, "Narrow", 0, 2, 100, 16, "\"iiii iiii iiii\"");
+    AddMemo(page, "Wide", 0, 30, 100, 16, "\"WWWW WWWW WWWW\"");
+    ASSERT_TRUE(report->Prepare()) << UI().LastError;
+    std::string pages = Dump(*report);
+    EXPECT_NE(pages.find("100x16 iiii iiii iiii\n"), std::string::npos) << pages;
+    EXPECT_NE(pages.find(" WWWW|WWWW|WWWW\n"), std::string::npos) << pages;
+    // A font with no file measures as the fixed metrics do.
+    PdfFontFolder() = (dir / "none").string();
+    TfrFontFileTextMetrics missing;
+    EXPECT_EQ(missing.TextWidth(TfrFont(), "abc"), TfrFixedTextMetrics().TextWidth(TfrFont(), "abc"));
 }
 
 TEST_F(PdfExportTest, FontFilesMissingOrBroken)
