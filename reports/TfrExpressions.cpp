@@ -145,6 +145,12 @@ void TfrReport::ResolveName(const std::string& text, TVariant& value)
 {
     auto& e = frEngine();
     value = TVariant(0);
+    // A blank text (a memo with an empty line) is nothing to print, not an
+    // undefined symbol.
+    if (Trim(text).find_first_not_of("\r\n\t") == std::string::npos) {
+        value = TVariant(std::string());
+        return;
+    }
     if (platform::base::SameText(text, "VALUE")) {
         value = e.CurValue;
         return;

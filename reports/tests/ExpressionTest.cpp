@@ -81,6 +81,9 @@ TEST_F(ExpressionTest, UnknownNameIsAnUndefinedSymbol)
     // Inside a larger expression the engine reports it in its own words.
     Texts("NOSUCH + 1", btMasterData);
     EXPECT_NE(lastError.find("Unknown variable"), std::string::npos) << lastError;
+    // A blank line is no symbol at all: it prints nothing.
+    Texts("", btMasterData);
+    EXPECT_TRUE(lastResult) << lastError;
 }
 
 TEST_F(ExpressionTest, FormatsAndHideZeros)

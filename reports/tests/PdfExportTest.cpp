@@ -227,7 +227,6 @@ TEST_F(PdfExportTest, FrameStylesDrawTheirDashes)
                             "[7.09 2.36 2.36 2.36 2.36 2.36 ] 0 d"};
     for (int style = 0; style <= 5; ++style) {
         TfrMemoView* m = AddMemo(page, "F" + std::to_string(style), 10, 10 + style * 30, 100, 20, "");
-        m->Memo.List().Clear();
         m->FrameType = 15;
         m->FrameStyle = uint16_t(style);
         m->FrameColor = 0x0000FF;
