@@ -218,10 +218,13 @@ TEST_F(ScriptClassTest, DesignThatCannotBeReadBackIsAnErrorNotACrash)
     line->SetParentComponent(page);
     report->ShowProgress = true;
     UI().CancelAfterSteps = 1000;
+    struct TRegisterAgain
+    {
+        ~TRegisterAgain() { platform::component::RegisterClass(TfrLineView::StaticClass()); }
+    } registerAgain;
     UI().OnMessages = [] { platform::component::UnRegisterClass(TfrLineView::StaticClass()); };
     EXPECT_FALSE(report->Prepare());
     UI().OnMessages = nullptr;
-    platform::component::RegisterClass(TfrLineView::StaticClass());
     EXPECT_NE(UI().LastError.find("The report design could not be restored: "), std::string::npos) << UI().LastError;
     EXPECT_EQ(report->EMFPages.Count(), 0);
 }
