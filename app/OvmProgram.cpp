@@ -4,6 +4,7 @@
 #include "app/ScriptHost.h"
 
 #include "accounting/AccountingServices.h"
+#include "config/datamanager/DataManagerScript.h"
 #include "core/ShellServices.h"
 #include "core/Tdm.h"
 #include "core/TfmImageWait.h"
@@ -84,6 +85,21 @@ bool StartOvm(const TOvmOptions& options)
     Application().SetHelpFile(session.HelpFile());
     // Before the main window's first showing, which lists the ledgers in it.
     accounting::CreateCalendar();
+    // The data manager before the first show: it imports the installer's
+    // queue there, and scripts reach it as the class "DataManager".
+    if (!options.WithoutDataManager) {
+        config::InstallDataManagerScript(*dm->DB);
+        TShellServices& services = ShellServices();
+        if (!services.DataManager)
+            services.DataManager = config::NewShellDataManager();
+        // Ahead of the targets other subsystems registered (the designer's
+        // repository sections), which stay reachable behind it.
+        services.SectionTarget = [previous = services.SectionTarget](const std::string& target) {
+            if (core::TSectionHandler handler = config::DataSectionTarget(target))
+                return handler;
+            return previous ? previous(target) : core::TSectionHandler();
+        };
+    }
     if (IScriptHost* script = ShellServices().Script.get())
         script->CreateDebugger();
     return true;
@@ -94,6 +110,10 @@ void StopOvm()
     if (fmMain)
         delete fmMain->Splash();
     delete fmMain;
+    // The data manager's window reads through the session's connection.
+    if (ShellServices().DataManager)
+        ShellServices().DataManager.reset();
+    config::UninstallDataManagerScript();
     accounting::DestroyCalendar();
     accounting::UnregisterAccounting();
     Session().reset();

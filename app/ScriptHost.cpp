@@ -1,5 +1,7 @@
 #include "app/ScriptHost.h"
 
+#include "app/DesignerHost.h"
+
 #include "repository/IBaseRPSLoader.h"
 #include "script/EvalClassLoader.h"
 #include "script/EvalCollections.h"
@@ -119,6 +121,7 @@ void RegisterServices()
     }
     StartApplicationScript();
     core::ShellServices().Script = NewScriptHost();
+    RegisterDesignerServices();
 }
 
 void UnregisterServices()

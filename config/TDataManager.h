@@ -19,6 +19,7 @@ public:
     explicit TDataManager(platform::db::TIBDatabase& db, TSectionRegistry& registry = RegisteredSections());
 
     TDataFile& File() { return m_file; }
+    platform::db::TIBDatabase& Database() { return m_db; }
 
     void OpenDataFile(const std::string& fileName);
     // True when a file is open.
@@ -34,6 +35,8 @@ public:
     // import back and propagates.
     bool ImportData(const TImportOptions& options = {}, bool processMessages = false);
     const std::string& TargetDatabase() const { return m_targetGUID; }
+    // The class repository's export of a class the exported rows name.
+    std::function<void(const std::string& className)> OnExportClass;
     void SetTargetDatabase(const std::string& guid);
 
 private:

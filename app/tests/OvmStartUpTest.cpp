@@ -1,6 +1,10 @@
 #include "app/tests/OvmTestSupport.h"
 
 #include "accounting/TfmCalendar.h"
+#include "accounting/TfmDetail.h"
+#include "accounting/TfrAccountFrame.h"
+#include "script/EvalClassLoader.h"
+#include "script/EvalObjVMT.h"
 #include "core/ShellServices.h"
 #include "core/Tdm.h"
 #include "core/TfmLogin.h"
@@ -117,6 +121,18 @@ TEST_F(OvmStartUpTest, StartsOnAnInstalledDatabaseAndBuildsTheUserMenu)
     EXPECT_TRUE(shot.save(QString::fromStdString(std::string(out ? out : ORV_ARTIFACT_DEFAULT) + "/ovm-main-window.png")));
 }
 
+TEST_F(OvmStartUpTest, StartUpRegistersTheAccountViews)
+{
+    StartAndShow();
+    ASSERT_NE(fmMain, nullptr);
+    script::TEvalObjVMT* page = script::FindEvalClass("SysFrameAccount");
+    script::TEvalObjVMT* detail = script::FindEvalClass("SysFrameAccountDetail");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(page->NativeClass, accounting::TfrAccountFrame::StaticClass());
+    EXPECT_EQ(detail->NativeClass, accounting::TfrAccountDetail::StaticClass());
+}
+
 TEST_F(OvmStartUpTest, WindowMenuListsAndRaisesOpenBaseForms)
 {
     StartAndShow();
@@ -170,7 +186,9 @@ TEST_F(OvmStartUpTest, ProgramCheckRunsHeadlessAndExitsCleanly)
     text.resize(std::fread(text.data(), 1, text.size(), log));
     std::fclose(log);
     EXPECT_NE(text.find("start-up check passed"), std::string::npos) << text;
-    EXPECT_NE(text.find("queued data file(s) stay queued"), std::string::npos) << text;
+    // The installer's queue went in through the data manager.
+    EXPECT_EQ(text.find("stay queued"), std::string::npos) << text;
+    EXPECT_EQ(Value("select count(*) from KSN$VAR where VarName = 'Install_XML_Data'"), "0");
 }
 
 // ------------------------------------------------------------ install queue
@@ -308,6 +326,7 @@ TEST_F(InstallQueueTest, FailedOrUnsafeEntriesStayQueued)
 TEST_F(InstallQueueTest, WithoutADataManagerTheQueueWaits)
 {
     WriteFile("DataBase/Default.xml", "<x/>");
+    WithoutDataManager = true;
     StartAndShow();
     EXPECT_EQ(Queued(), "Default.xml");
     ASSERT_FALSE(fmMain->StartUpNotes().empty());
@@ -481,6 +500,29 @@ TEST_F(OvmStartUpTest, CommandWindowRunsOnTheMainEvaluator)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->Visible());
     delete window;
+}
+
+// ------------------------------------------------------- shipped first start
+
+TEST_F(OvmStartUpTest, FirstStartImportsTheShippedQueueOnce)
+{
+    // The installer queued the shipped Default.xml; the real data manager
+    // imports it and the main evaluator's class arrives with it.
+    EXPECT_EQ(Value("select list(xData) from KSN$VAR where VarName = 'Install_XML_Data'"), "Default.xml");
+    StartAndShow();
+    EXPECT_EQ(TDialogService::Shown().size(), 0u) << TDialogService::Shown()[0].text;
+    EXPECT_TRUE(fmMain->Started());
+    EXPECT_EQ(Value("select count(*) from KSN$VAR where VarName = 'Install_XML_Data'"), "0");
+    EXPECT_EQ(Value("select count(distinct ID) from KSN$RPS_OBJ where UPPER(NAME) = 'SYSLIB'"), "1");
+    EXPECT_TRUE(fmMain->StartUpNotes().empty());
+    app::StopOvm();
+
+    // A second start imports nothing again.
+    const std::string stamp = Value("select count(*) from KSN$RPS_OBJ");
+    StartAndShow();
+    EXPECT_EQ(TDialogService::Shown().size(), 0u);
+    EXPECT_EQ(Value("select count(*) from KSN$RPS_OBJ"), stamp);
+    EXPECT_EQ(Value("select count(distinct ID) from KSN$RPS_OBJ where UPPER(NAME) = 'SYSLIB'"), "1");
 }
 
 TEST_F(OvmStartUpTest, StartUpCreatesTheCalendarAndListsTheLedgersInIt)

@@ -1,0 +1,128 @@
+#include "config/datamanager/RepositorySection.h"
+
+#include "config/ConfigExport.h"
+#include "config/TDataManager.h"
+#include "config/TdmImp.h"
+
+#include "platform/base/Exception.h"
+#include "platform/db/IBTransaction.h"
+#include "repository/DesignClassLoader.h"
+#include "repository/IBaseRPSLoader.h"
+#include "repository/designer/RepositoryExchange.h"
+#include "script/EvalClassLoader.h"
+
+namespace orv::config {
+
+using platform::base::Exception;
+using repository::designer::IDesignerDataExchange;
+
+namespace {
+
+class TDataManagerExchange : public IDesignerDataExchange
+{
+public:
+    TDataManagerExchange(std::function<TDataManager*()> manager, std::function<TImportRun*()> run)
+        : m_manager(std::move(manager)), m_run(std::move(run))
+    {
+    }
+
+    bool EnsureDataFile() override
+    {
+        TDataManager* manager = m_manager();
+        return manager && manager->EnsureDataFile();
+    }
+    core::TXMLNode* GetSection(const std::string& name) override { return Manager().File().GetSection(name); }
+    std::string ExportObject(int id, bool withObjects, bool withGroups) override
+    {
+        return Manager().ExportData(id, {}, withObjects, withGroups);
+    }
+    int LocalObjectId(const std::string& reference) override
+    {
+        TImportRun* run = m_run();
+        return run ? run->Imp().LocalObjectId(reference) : 0;
+    }
+    void Log(const std::string& line) override
+    {
+        if (TImportRun* run = m_run())
+            run->Log(line);
+    }
+    void LogWarning(const std::string& line) override
+    {
+        if (TImportRun* run = m_run())
+            run->LogWarning(line);
+    }
+    void ExportTableMaster(const std::string& masterName) override
+    {
+        TDataManager& manager = Manager();
+        platform::db::TIBTransaction transaction(&manager.Database());
+        transaction.StartTransaction();
+        try {
+            TConfigExporter(manager.File(), transaction).ExportTableMaster(masterName);
+        } catch (...) {
+            transaction.Rollback();
+            throw;
+        }
+        transaction.Commit();
+    }
+
+private:
+    TDataManager& Manager()
+    {
+        TDataManager* manager = m_manager();
+        if (!manager)
+            throw Exception("The data manager is not available");
+        return *manager;
+    }
+
+    std::function<TDataManager*()> m_manager;
+    std::function<TImportRun*()> m_run;
+};
+
+// Imports and exports go to "MAIN", the script engine's class source.
+std::shared_ptr<repository::IDesignClassLoader> MainRepository()
+{
+    auto main = std::dynamic_pointer_cast<repository::IDesignClassLoader>(script::EvalClassLoader());
+    if (!main || !repository::RPSLoader())
+        throw Exception("The class repository \"MAIN\" is not open.");
+    return main;
+}
+
+TDataManagerExchange RunExchange(TImportRun& run)
+{
+    return TDataManagerExchange([] { return static_cast<TDataManager*>(nullptr); }, [&run] { return &run; });
+}
+
+} // namespace
+
+void ImportRepositorySection(TImportRun& run, const std::string&, core::TXMLNode* section)
+{
+    if (section->GetChildCount() == 0)
+        return;
+    TDataManagerExchange exchange = RunExchange(run);
+    repository::designer::ImportRepositorySection(*repository::RPSLoader(), MainRepository(), section, exchange);
+}
+
+void ImportRepositoryProjects(TImportRun& run, const std::string&, core::TXMLNode* section)
+{
+    if (section->GetChildCount() == 0)
+        return;
+    TDataManagerExchange exchange = RunExchange(run);
+    repository::designer::ImportRepositoryProjects(*repository::RPSLoader(), *MainRepository(), section, exchange);
+}
+
+void ExportRepositoryClass(TDataManager& manager, const std::string& className)
+{
+    auto store = std::dynamic_pointer_cast<repository::IDesignClassLoader>(script::EvalClassLoader());
+    if (!store)
+        return;
+    TDataManagerExchange exchange([&manager] { return &manager; }, [] { return static_cast<TImportRun*>(nullptr); });
+    repository::designer::ExportClass(*store, manager.File().GetSection("Repository"), className, exchange);
+}
+
+std::unique_ptr<IDesignerDataExchange> NewDataManagerExchange(std::function<TDataManager*()> manager,
+                                                              std::function<TImportRun*()> run)
+{
+    return std::make_unique<TDataManagerExchange>(std::move(manager), std::move(run));
+}
+
+} // namespace orv::config
