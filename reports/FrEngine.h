@@ -110,6 +110,11 @@ struct TfrEngineState
     bool ErrorFlag = false;
     std::string ErrorText;
     int CrossColumn = 0;
+    // While a cross data cell is drawn: the band of its row (its aggregates
+    // are kept per column); while aggregates are collected: a cross data
+    // cell is being evaluated, so its aggregates are column templates.
+    TfrBand* CrossRowBand = nullptr;
+    bool AggrCrossTemplate = false;
     // The last formed page's end, for a page that continues on it.
     int PrevY = 0, PrevBottomY = 0;
     bool FooterPrinted = false;

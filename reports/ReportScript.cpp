@@ -298,43 +298,49 @@ void TfrViewVMT::AddMembers()
         });
 }
 
-static platform::data::TField* BandField(TNativeObject* instance, const std::string& name)
+static TfrDataset* BandSource(TNativeObject* instance)
 {
     auto* v = ObjectAs<TfrDataBandView>(instance);
-    if (!v || !v->Parent || !v->Parent->DataSet || !v->Parent->DataSet->DataSet())
-        return nullptr;
-    return v->Parent->DataSet->DataSet()->FindField(name);
+    return v && v->Parent ? v->Parent->DataSet.get() : nullptr;
 }
 
+// A data band's members are the fields of its current record, whatever its
+// source: names are kept in the descriptor, the index is the name's place.
 int TfrViewVMT::IndexOfMember(TNativeObject* instance, const std::string& name)
 {
     if (m_kind != vkDataBand)
         return -1;
-    auto* v = ObjectAs<TfrDataBandView>(instance);
-    platform::data::TField* f = BandField(instance, name);
-    if (!f)
+    TfrDataset* source = BandSource(instance);
+    TVariant probe;
+    if (!source || !source->FieldValue(name, probe))
         return -1;
-    const auto& fields = v->Parent->DataSet->DataSet()->FieldList();
-    return int(std::find(fields.begin(), fields.end(), f) - fields.begin());
+    std::string upper = platform::base::UpperCase(name);
+    auto it = std::find(m_fieldNames.begin(), m_fieldNames.end(), upper);
+    if (it == m_fieldNames.end())
+        it = m_fieldNames.insert(m_fieldNames.end(), upper);
+    return int(it - m_fieldNames.begin());
 }
 
 void TfrViewVMT::GetMemberVariant(TNativeObject* instance, int index, TVariant& result)
 {
-    auto* v = ObjectAs<TfrDataBandView>(instance);
     result = TVariant::Null();
-    if (v && v->Parent && v->Parent->DataSet && v->Parent->DataSet->DataSet())
-        result = v->Parent->DataSet->DataSet()->Fields(index)->Value();
+    TfrDataset* source = BandSource(instance);
+    if (source && index >= 0 && size_t(index) < m_fieldNames.size())
+        source->FieldValue(m_fieldNames[size_t(index)], result);
 }
 
+// Only a source over a data set can take a value; the others are read-only.
 void TfrViewVMT::SetMemberVariant(TNativeObject* instance, int index, const TVariant& value)
 {
-    auto* v = ObjectAs<TfrDataBandView>(instance);
-    if (!v || !v->Parent || !v->Parent->DataSet || !v->Parent->DataSet->DataSet())
-        return;
-    auto* ds = v->Parent->DataSet->DataSet();
+    TfrDataset* source = BandSource(instance);
+    std::string name = index >= 0 && size_t(index) < m_fieldNames.size() ? m_fieldNames[size_t(index)] : std::string();
+    platform::data::TDataSet* ds = source ? source->DataSet() : nullptr;
+    platform::data::TField* f = ds && !name.empty() ? ds->FindField(name) : nullptr;
+    if (!f)
+        throw E_Eval(Fmt(msg::ReadOnly, name));
     if (ds->State() != platform::data::TDataSetState::dsEdit && ds->State() != platform::data::TDataSetState::dsInsert)
         ds->Edit();
-    ds->Fields(index)->SetValue(value);
+    f->SetValue(value);
 }
 
 TfrReportFactory& ReportClass()

@@ -62,6 +62,7 @@ public:
 
 private:
     TKind m_kind;
+    std::vector<std::string> m_fieldNames;
 };
 
 // The class that reports are made of (the database report once the gateway

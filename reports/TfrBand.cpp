@@ -272,6 +272,39 @@ int TfrBand::StretchHeight()
         if (auto* st = ObjectAs<TfrStretcheable>(v))
             h = std::max(h, v->y + st->MeasureHeight());
     }
+    if (!HasCross() || Typ == btPageFooter)
+        return h;
+    // Cross cells count too: the header and footer cells once, the data
+    // cells for every column of the cross source.
+    auto& e = frEngine();
+    TfrBand* saved = e.CurBand;
+    auto measure = [&](TfrBand* cb) {
+        e.CurBand = cb;
+        e.CrossRowBand = cb->Typ == btCrossData ? this : nullptr;
+        for (TfrView* v : CrossCells)
+            if (v->Parent == cb)
+                if (auto* st = ObjectAs<TfrStretcheable>(v)) {
+                    h = std::max(h, v->y + st->MeasureHeight());
+                    // Measured for another column: the cell prepares its text again.
+                    st->StretchState = 0;
+                }
+        e.CrossRowBand = nullptr;
+        e.CurBand = saved;
+    };
+    e.CrossColumn = 1;
+    for (int kind : {btCrossHeader, btCrossFooter})
+        if (TfrBand* cb = Parent->Bands[size_t(kind)]; cb && cb->Visible)
+            measure(cb);
+    TfrBand* data = Parent->Bands[btCrossData];
+    if (data && data->Visible && data->DataSet) {
+        CheckCanEnd(*data->DataSet, data);
+        data->DataSet->First();
+        while (!data->DataSet->Eof() && !Parent->Report()->Terminated) {
+            measure(data);
+            e.CrossColumn++;
+            data->DataSet->Next();
+        }
+    }
     return h;
 }
 
@@ -374,48 +407,61 @@ void TfrBand::DrawBreaked()
     while (!Parent->Report()->Terminated) {
         int free = Parent->CurBottomY - (cf ? cf->dy : 0) - y - 2;
         int maxBottom = 0;
+        // Objects continuing from the previous page first: where one ends
+        // moves what lies below it before that is placed.
         for (auto& o : objs) {
-            if (o.Drawn)
+            if (o.Drawn || !o.Started)
                 continue;
             TfrView* v = o.View;
             auto* st = ObjectAs<TfrStretcheable>(v);
-            if (!o.Started) {
-                if (v->y + v->dy <= free) {
-                    DrawObject(v);
-                    o.Drawn = true;
-                    maxBottom = std::max(maxBottom, v->y + v->dy);
-                } else if (v->y < free) {
-                    if (st && st->MinimalHeight() < free - v->y + 1) {
-                        int sdy = v->dy;
-                        v->dy = free - v->y + 1;
-                        st->StretchState = 2;
-                        DrawObject(v);
-                        v->dy = sdy;
-                        o.Started = true;
-                        maxBottom = free;
-                    } else if (!st) {
-                        v->y = free;
-                    }
-                }
-            } else {
-                int rest = st->RemainingHeight() + 2 * v->GapY + 1;
-                int sdy = v->dy;
-                v->y = 0;
-                v->dy = std::min(rest, free);
-                st->StretchState = 2;
+            int rest = st->RemainingHeight() + 2 * v->GapY + 1;
+            int vy = v->y, vdy = v->dy;
+            v->y = 0;
+            v->dy = std::min(rest, free);
+            st->StretchState = 2;
+            DrawObject(v);
+            maxBottom = std::max(maxBottom, v->dy);
+            if (rest <= free) {
+                o.Drawn = true;
+                // Its last part: what lies below it and across it follows
+                // its real end instead of the stretched one.
+                int shift = v->dy - (vy + vdy);
+                for (auto& below : objs)
+                    if (!below.Drawn && !below.Started && below.View->y > vy &&
+                        below.View->x < v->x + v->dx && v->x < below.View->x + below.View->dx)
+                        below.View->y = std::max(0, below.View->y + shift);
+            }
+            v->y = vy;
+            v->dy = vdy;
+        }
+        for (auto& o : objs) {
+            if (o.Drawn || o.Started)
+                continue;
+            TfrView* v = o.View;
+            auto* st = ObjectAs<TfrStretcheable>(v);
+            if (v->y + v->dy <= free) {
                 DrawObject(v);
-                maxBottom = std::max(maxBottom, v->dy);
-                v->dy = sdy;
-                if (rest <= free)
-                    o.Drawn = true;
+                o.Drawn = true;
+                maxBottom = std::max(maxBottom, v->y + v->dy);
+            } else if (v->y < free) {
+                if (st && st->MinimalHeight() < free - v->y + 1) {
+                    int sdy = v->dy;
+                    v->dy = free - v->y + 1;
+                    st->StretchState = 2;
+                    DrawObject(v);
+                    v->dy = sdy;
+                    o.Started = true;
+                    maxBottom = free;
+                } else if (!st) {
+                    v->y = free;
+                }
             }
         }
         bool left = false;
         for (auto& o : objs)
             if (!o.Drawn) {
                 left = true;
-                if (!o.Started)
-                    o.View->y -= free;
+                o.View->y -= free;
             }
         last = maxBottom;
         if (!left)
@@ -444,12 +490,20 @@ void TfrBand::DoDraw()
     std::vector<std::pair<TfrView*, int>> heights;
     if (Stretched) {
         int sh = StretchHeight();
-        if (sh > dy)
-            for (TfrView* v : Objects)
-                if (v->Parent == this && ObjectAs<TfrStretcheable>(v) && v->GetFlag(flStretched) && v->dy >= 1) {
+        if (sh > dy) {
+            auto stretch = [&](TfrView* v) {
+                if (ObjectAs<TfrStretcheable>(v) && v->GetFlag(flStretched) && v->dy >= 1) {
                     heights.emplace_back(v, v->dy);
                     v->dy = sh - v->y;
                 }
+            };
+            for (TfrView* v : Objects)
+                if (v->Parent == this)
+                    stretch(v);
+            // The cells of a cross-tab row grow with it.
+            for (TfrView* v : CrossCells)
+                stretch(v);
+        }
         maxdy = sh;
     } else {
         maxdy = dy;

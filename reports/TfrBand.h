@@ -55,7 +55,9 @@ public:
     void DoDraw();
     int CalcHeight();
     int StretchHeight();
-    void DoAggregate();
+    // column 0: the band's own aggregates; above 0: those kept for that
+    // cross-tab column (made from the column templates on first use).
+    void DoAggregate(int column = 0);
     void ResetAggregates();
     std::string GroupCondition();
     // The band's own line counter, or its chain's first band's for a band

@@ -112,6 +112,7 @@ void TfrBand::DrawCross()
         for (TfrView* v : CrossCells)
             if (v->Parent == cb && !e.FirstPass) {
                 e.CurBand = cb;
+                e.CrossRowBand = cb->Typ == btCrossData ? this : nullptr;
                 int sx = v->x, sy = v->y;
                 v->x = cx + sx;
                 v->y = sy + y;
@@ -120,6 +121,7 @@ void TfrBand::DrawCross()
                 } catch (const std::exception& error) {
                     ReportCalcError(error);
                 }
+                e.CrossRowBand = nullptr;
                 v->x = sx;
                 v->y = sy;
             }
@@ -168,7 +170,7 @@ void TfrBand::DrawCross()
             cell(data, cx);
             data->DoAggregate();
             if (Typ == btMasterData || Typ == btDetailData || Typ == btSubDetailData)
-                DoAggregate();
+                DoAggregate(e.CrossColumn);
             cx += data->dx;
             e.CrossColumn++;
             records++;

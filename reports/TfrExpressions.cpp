@@ -15,6 +15,7 @@
 
 #include "script/SystemEval.h"
 
+#include <cstdlib>
 #include <cstring>
 
 namespace orv::reports {
@@ -49,6 +50,17 @@ std::vector<std::string> SplitKey(const std::string& key)
 std::string MakeKey(const std::string& band, int code, const std::string& expr, const std::string& extra)
 {
     return band + '\1' + char(code) + '\1' + expr + '\1' + extra + '\1';
+}
+
+// A key of a cross-tab column starts with the column number ("0" for the
+// template the columns are made from); it is taken off here. -1: no column.
+int TakeColumn(std::vector<std::string>& fields)
+{
+    if (fields.size() < 5)
+        return -1;
+    int column = std::atoi(fields[0].c_str());
+    fields.erase(fields.begin());
+    return column;
 }
 
 // MIN and MAX start empty: no record yet gives an empty result.
@@ -133,6 +145,12 @@ void TfrReport::ResolveName(const std::string& text, TVariant& value)
 {
     auto& e = frEngine();
     value = TVariant(0);
+    // A blank text (a memo with an empty line) is nothing to print, not an
+    // undefined symbol.
+    if (Trim(text).find_first_not_of("\r\n\t") == std::string::npos) {
+        value = TVariant(std::string());
+        return;
+    }
     if (platform::base::SameText(text, "VALUE")) {
         value = e.CurValue;
         return;
@@ -194,18 +212,25 @@ TVariant TfrReport::Aggregate(int code, const std::string& arg1, const std::stri
         }
         if (!platform::base::SameText(Trim(bandName), collected->Name))
             return TVariant(0.0);
-        collected->Values.SetValue(MakeKey(cur->Name, code, expr, extra), StartValue(code));
+        std::string key = MakeKey(cur->Name, code, expr, extra);
+        collected->Values.SetValue(e.AggrCrossTemplate ? "0\1" + key : key, StartValue(code));
         cur->AggrBand = collected;
         return TVariant(0.0);
     }
-    if (!cur->AggrBand)
+    // A cross data cell reads its row band's slot of the current column.
+    TfrBand* row = cur->Typ == btCrossData && e.CrossRowBand ? e.CrossRowBand : nullptr;
+    TfrBand* aggr = row ? row->AggrBand : cur->AggrBand;
+    if (!aggr)
         return TVariant(0.0);
-    TVariant v = cur->AggrBand->Values.GetValue(MakeKey(cur->Name, code, expr, extra));
+    std::string key = row ? std::to_string(e.CrossColumn) + '\1' + MakeKey(row->Name, code, expr, extra)
+                          : MakeKey(cur->Name, code, expr, extra);
+    int index = aggr->Values.IndexOf(key);
+    TVariant v = index < 0 ? StartValue(code) : aggr->Values.GetValueByIndex(index);
     // MIN and MAX of no record are an empty text: printable and joinable.
     if (v.IsNull())
         return code == agMIN || code == agMAX ? TVariant(std::string()) : TVariant(0.0);
     if (code == agAVG)
-        return TVariant(cur->AggrBand->Count ? v.AsDouble() / cur->AggrBand->Count : 0.0);
+        return TVariant(aggr->Count ? v.AsDouble() / aggr->Count : 0.0);
     return TVariant(v.AsDouble());
 }
 
@@ -226,9 +251,12 @@ void TfrReport::CollectAggregates(TfrPage* page)
     auto evaluate = [&](TfrBand* band) {
         for (TfrBand* b = band; b; b = b->Child) {
             e.CurBand = b;
+            auto columnCell = [&](TfrView* v) {
+                return b->Typ != btCrossFooter && v->Parent && v->Parent != b && v->Parent->Typ == btCrossData;
+            };
             for (TfrView* v : b->Objects) {
                 auto* m = ObjectAs<TfrMemoView>(v);
-                if (!m || m->Memo.Count() == 0 || m->GetFlag(TfrMemoView::flTextOnly))
+                if (!m || m->Memo.Count() == 0 || m->GetFlag(TfrMemoView::flTextOnly) || columnCell(v))
                     continue;
                 e.CurView = m;
                 // Collection only registers the aggregates a footer uses; what
@@ -238,6 +266,19 @@ void TfrReport::CollectAggregates(TfrPage* page)
                 } catch (const Exception&) {
                 }
             }
+            // Cells of the cross data columns keep their aggregates per column.
+            for (TfrView* v : b->CrossCells) {
+                    auto* m = ObjectAs<TfrMemoView>(v);
+                    if (!m || !columnCell(v) || m->Memo.Count() == 0 || m->GetFlag(TfrMemoView::flTextOnly))
+                        continue;
+                    e.CurView = m;
+                    e.AggrCrossTemplate = true;
+                    try {
+                        ExpressionValue(m->Memo.Count() == 1 ? m->Memo.List()[0] : m->Memo.List().Text());
+                    } catch (const Exception&) {
+                    }
+                    e.AggrCrossTemplate = false;
+                }
             if (b->Child == band)
                 break;
         }
@@ -271,15 +312,27 @@ void TfrReport::CollectAggregates(TfrPage* page)
     }
 }
 
-void TfrBand::DoAggregate()
+void TfrBand::DoAggregate(int column)
 {
     TfrReport* r = Parent->Report();
+    if (column > 0)
+        for (int i = 0, n = Values.Count(); i < n; ++i) {
+            std::string name = Values.Names(i);
+            if (name.compare(0, 2, "0\1") != 0)
+                continue;
+            std::string key = std::to_string(column) + name.substr(1);
+            if (Values.IndexOf(key) < 0) {
+                auto fields = SplitKey(name);
+                Values.SetValue(key, StartValue(fields.size() > 2 && !fields[2].empty() ? fields[2][0] : 0));
+            }
+        }
     std::string prevExpr;
     TVariant prevValue;
     bool hasPrev = false;
     for (int i = 0; i < Values.Count(); ++i) {
         auto fields = SplitKey(Values.Names(i));
-        if (fields.size() < 4)
+        int slotColumn = TakeColumn(fields);
+        if (fields.size() < 4 || slotColumn == 0 || std::max(slotColumn, 0) != column)
             continue;
         int code = fields[1].empty() ? 0 : fields[1][0];
         const std::string& expr = fields[2];
@@ -311,7 +364,8 @@ void TfrBand::DoAggregate()
         }
         Values.SetValueByIndex(i, acc);
     }
-    Count++;
+    if (column == 0)
+        Count++;
 }
 
 void TfrBand::ResetAggregates()
@@ -320,6 +374,7 @@ void TfrBand::ResetAggregates()
         return;
     for (int i = 0; i < AggrBand->Values.Count(); ++i) {
         auto fields = SplitKey(AggrBand->Values.Names(i));
+        TakeColumn(fields);
         if (fields.size() >= 2 && platform::base::SameText(fields[0], Name))
             AggrBand->Values.SetValueByIndex(i, StartValue(fields[1].empty() ? 0 : fields[1][0]));
     }

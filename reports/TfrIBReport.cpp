@@ -12,6 +12,7 @@
 #include "platform/data/IBDataSet.h"
 #include "platform/db/IBTransaction.h"
 #include "script/EvalVariables.h"
+#include "script/bindings/KsDbComponents.h"
 
 namespace orv::reports {
 
@@ -39,7 +40,8 @@ std::function<std::string(const std::string&)>& ReportTitleSelect()
 ORV_IMPLEMENT_CLASS_NO_PROPS(TfrIBReport, TfrReport)
 
 TfrIBReport::TfrIBReport(TComponent* owner)
-    : TfrReport(owner), m_transaction(std::make_unique<platform::db::TIBTransaction>(ReportDatabase()))
+    : TfrReport(owner), m_transaction(std::make_unique<platform::db::TIBTransaction>(ReportDatabase())),
+      m_scriptTransaction(std::make_unique<script::TKsTransaction>(nullptr, m_transaction.get()))
 {}
 
 TfrIBReport::~TfrIBReport()
@@ -84,6 +86,7 @@ void TfrIBReport::AdjustBandSQL(core::TGenSQL* builder, TfrDataBandView* view)
 void TfrIBReport::BeforePrepare()
 {
     TfrReport::BeforePrepare();
+    ScriptObject()->SetObjectVariable("_TRANSACTION", m_scriptTransaction.get());
     if (m_depth == 0 && !m_transaction->InTransaction())
         m_transaction->StartTransaction();
     ++m_depth;

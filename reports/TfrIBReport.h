@@ -13,6 +13,9 @@ class TIBTransaction;
 namespace orv::platform::data {
 class TIBDataSet;
 }
+namespace orv::script {
+class TKsTransaction;
+}
 namespace orv::core {
 class TGenSQL;
 class TTableSet;
@@ -47,6 +50,8 @@ public:
 
 private:
     std::unique_ptr<platform::db::TIBTransaction> m_transaction;
+    // The transaction as scripts see it ("_TRANSACTION").
+    std::unique_ptr<script::TKsTransaction> m_scriptTransaction;
     int m_depth = 0;
 };
 

@@ -42,18 +42,31 @@ public:
         for (auto* c : report.ComponentList())
             keep(*c);
     }
-    ~TDesignRestore()
+    TDesignRestore(const TDesignRestore&) = delete;
+    TDesignRestore& operator=(const TDesignRestore&) = delete;
+
+    // Reading the design back can fail (a class no longer registered, a
+    // script that broke what it reads): the caller reports that, so Restore
+    // returns the error instead of throwing it.
+    bool Restore(std::string& errorText)
     {
+        m_done = true;
         auto& e = frEngine();
-        for (int i = 0; i < m_report.Pages.Count(); ++i)
-            m_report.Pages[i]->DoneReport();
-        m_report.Pages.Clear();
-        m_design.SetPosition(0);
-        m_report.LoadDesign(m_design, [this](platform::component::TMethod& m) {
-            auto it = m_handlers.find(m.Name);
-            if (it != m_handlers.end())
-                m = it->second;
-        });
+        bool ok = true;
+        try {
+            for (int i = 0; i < m_report.Pages.Count(); ++i)
+                m_report.Pages[i]->DoneReport();
+            m_report.Pages.Clear();
+            m_design.SetPosition(0);
+            m_report.LoadDesign(m_design, [this](platform::component::TMethod& m) {
+                auto it = m_handlers.find(m.Name);
+                if (it != m_handlers.end())
+                    m = it->second;
+            });
+        } catch (const std::exception& error) {
+            errorText = std::string("The report design could not be restored: ") + error.what();
+            ok = false;
+        }
         e.DocMode = 1;
         m_report.DoublePass = m_doublePass;
         m_report.FinalPass = false;
@@ -61,6 +74,21 @@ public:
         e.CurBand = nullptr;
         e.CurPage = nullptr;
         e.CurView = nullptr;
+        return ok;
+    }
+    // Only when an error unwinds past the explicit restore; that error is
+    // the one that goes on, a second one here is shown and dropped.
+    ~TDesignRestore()
+    {
+        if (m_done)
+            return;
+        std::string errorText;
+        if (!Restore(errorText)) {
+            try {
+                ReportUI().ShowError("Error", errorText);
+            } catch (...) {
+            }
+        }
     }
 
 private:
@@ -68,6 +96,7 @@ private:
     bool m_doublePass;
     TMemoryStream m_design;
     std::map<std::string, platform::component::TMethod> m_handlers;
+    bool m_done = false;
 };
 
 class TAfterPrepare
@@ -152,6 +181,11 @@ bool TfrReport::Prepare()
         }
         error = e.ErrorFlag;
         errorText = e.ErrorText;
+        std::string restoreError;
+        if (!restore.Restore(restoreError)) {
+            errorText = error ? errorText + "\r" + restoreError : restoreError;
+            error = true;
+        }
     }
     if (error) {
         ReportUI().ShowError("Error", errorText);

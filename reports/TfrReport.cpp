@@ -637,6 +637,19 @@ int TfrReport::ComponentIndexOf(const std::string& name) const
     return -1;
 }
 
+int TfrReport::PageIndexOfName(const std::string& name)
+{
+    if (name.size() < 5 || name.size() > 9 || !platform::base::SameText(name.substr(0, 4), "Page"))
+        return -1;
+    int n = 0;
+    for (size_t i = 4; i < name.size(); ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return -1;
+        n = n * 10 + (name[i] - '0');
+    }
+    return n - 1;
+}
+
 std::vector<int> TfrReport::PrintPageList(const std::string& pagesText) const
 {
     std::vector<int> list;

@@ -286,6 +286,9 @@ public:
     bool Prepare();
     void ShowPrepared();
     void Show();
+    // The page a designer selection by name means: "Page3" is index 2. Any
+    // other name ("PageHeader1", a band's) is -1, not a conversion error.
+    static int PageIndexOfName(const std::string& name);
     // Page numbers text: "1,3-5", "2-"; odd/even: 0 all, 1 odd, 2 even.
     std::vector<int> PrintPageList(const std::string& pages) const;
     void SaveDesign(TStream& s, TfrReport* ancestor = nullptr);

@@ -699,10 +699,10 @@ struct TMemberNode : TEvalNode
             out = std::move(result);
             return;
         }
-        TEvalVariable* prop = vmt ? vmt->FindProperty(Name) : nullptr;
+        auto keep = FindMemberAccess(vmt, inst, Name);
+        TEvalVariable* prop = keep.get();
         if (!prop)
             FailAt(e, s, Pos, Fmt(msg::UnknownVariable, Name));
-        auto keep = prop->shared_from_this();
         if (Kind == tkMember) {
             prop->GetValue(obj, inst, out);
             return;

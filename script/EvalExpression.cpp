@@ -425,10 +425,10 @@ void TSystemEval::ParseMember(TEvalState& s, TEvalValue& value, bool skip)
         value = std::move(result);
         return;
     }
-    TEvalVariable* prop = vmt ? vmt->FindProperty(name) : nullptr;
+    auto keep = FindMemberAccess(vmt, inst, name);
+    TEvalVariable* prop = keep.get();
     if (!prop)
         Fail(s, Fmt(msg::UnknownVariable, name));
-    auto keep = prop->shared_from_this();
     if (kind == tkMember) {
         TEvalValue result;
         prop->GetValue(obj, inst, result);

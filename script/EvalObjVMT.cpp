@@ -336,6 +336,43 @@ TEvalObject::~TEvalObject()
     ReleaseNestedValues(ObjectValues.Values());
 }
 
+namespace {
+
+// A dynamic member seen as a variable, so that member access reads and
+// writes it as it does a property.
+class TDynamicMember : public TEvalVariable
+{
+public:
+    TDynamicMember(TEvalObjVMT* vmt, int index) : m_vmt(vmt), m_index(index) {}
+    std::shared_ptr<TEvalVariable> NewSame() const override { return std::make_shared<TDynamicMember>(m_vmt, m_index); }
+    void SetValue(TCustomEvalObject*, TNativeObject* instance, TEvalValue& value, bool) override
+    {
+        m_vmt->WriteMember(instance, m_index, value);
+    }
+    void GetValue(TCustomEvalObject*, TNativeObject* instance, TEvalValue& result) override
+    {
+        m_vmt->ReadMember(instance, m_index, result);
+    }
+
+private:
+    TEvalObjVMT* m_vmt;
+    int m_index;
+};
+
+} // namespace
+
+std::shared_ptr<TEvalVariable> FindMemberAccess(TEvalObjVMT* vmt, TNativeObject* instance, const std::string& name)
+{
+    if (!vmt)
+        return nullptr;
+    if (TEvalVariable* prop = vmt->FindProperty(name))
+        return std::static_pointer_cast<TEvalVariable>(prop->shared_from_this());
+    int index = instance ? vmt->IndexOfMember(instance, name) : -1;
+    if (index < 0)
+        return nullptr;
+    return std::make_shared<TDynamicMember>(vmt, index);
+}
+
 std::shared_ptr<TEvalObject> TEvalObject::Create(TEvalObjVMT* vmt)
 {
     return std::make_shared<TEvalObject>(vmt);

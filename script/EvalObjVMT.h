@@ -172,6 +172,11 @@ public:
                     TCustomEvalObject* obj, TEvalState* state, TEvalValue& result);
 };
 
+// What "obj.name" reads and writes: the class's property of that name, or
+// else a dynamic member of the instance (a data band's fields, a set's
+// variables); empty when there is neither.
+std::shared_ptr<TEvalVariable> FindMemberAccess(TEvalObjVMT* vmt, TNativeObject* instance, const std::string& name);
+
 // Base of script objects and evaluators.
 class TCustomEvalObject : public TNativeObject
 {

@@ -9,31 +9,14 @@
 #include "platform/db/IBTransaction.h"
 #include "schema/testing/SchemaFixture.h"
 #include "script/EvalVariables.h"
+#include "script/bindings/KsDataBindings.h"
+#include "script/bindings/KsDbComponents.h"
 
 namespace orv::reports::test {
 
 using platform::base::TVariant;
 
 namespace {
-
-// Output of a command (the poppler tools check our PDF files).
-std::string Command(const std::string& cmd)
-{
-    std::string out;
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f)
-        return out;
-    char buf[256];
-    while (fgets(buf, sizeof buf, f))
-        out += buf;
-    pclose(f);
-    // Runs of blanks become one: the tools align their columns.
-    std::string squeezed;
-    for (char c : out)
-        if (!(c == ' ' && !squeezed.empty() && squeezed.back() == ' '))
-            squeezed += c;
-    return squeezed;
-}
 
 // The roles of a registered table as the configuration would give them.
 class TDocConf : public core::TTableConf
@@ -61,6 +44,8 @@ protected:
         SchemaTest::SetUp();
         ReportTest::StartEngine();
         RegisterReportGates();
+        if (!script::FindRegisteredClass("Transaction"))
+            script::RegisterDataBindings();
         ReportDatabase() = &Db();
         ExecSQL("create table RDOC (ID integer not null primary key, GID integer, NUMBER varchar(20), DDATE date, "
                 "CLIENT integer, AMOUNT numeric(18,2))");
@@ -141,6 +126,28 @@ TEST_F(DatabaseReportTest, BandSQLRunsOnTheReportsOwnTransaction)
     EXPECT_NE(text.find("D-1"), std::string::npos) << text;
     EXPECT_NE(text.find("20.25"), std::string::npos) << text;
     EXPECT_NE(text.find("30.75"), std::string::npos) << text;
+}
+
+TEST_F(DatabaseReportTest, ScriptsSeeTheReportsTransactionAndTheBandsFields)
+{
+    auto r = NewReport();
+    TfrPage* p = ReportTest::AddPage(*r);
+    ReportTest::AddBand(p, btReportTitle, "Title", 0, 20);
+    ReportTest::AddMemo(p, "Kind", 0, 2, 200, 16, "_TRANSACTION.ClassName()");
+    ReportTest::AddBand(p, btMasterData, "MasterData1", 30, 20)->Memo.List().Add(
+        "select NUMBER, AMOUNT from RDOC where GID = 10 order by ID");
+    ReportTest::AddMemo(p, "Num", 0, 32, 200, 16, "MasterData1.NUMBER + \"/\" + MasterData1.Name");
+    ASSERT_TRUE(r->Prepare()) << ReportTest::UI().LastError;
+    EXPECT_EQ(ReportTest::Dump(*r), "page 1\n"
+                                    "  0 0,12 200x16 Transaction\n"
+                                    "  0 0,32 200x16 D-1/MasterData1\n"
+                                    "  0 0,52 200x16 D-2/MasterData1\n");
+    // The variable holds the report's own transaction, not a new one.
+    script::TEvalValue v;
+    r->ScriptObject()->FindProperty("_TRANSACTION")->GetValue(r->ScriptObject(), r.get(), v);
+    auto* held = platform::component::ObjectAs<script::TKsTransaction>(v.Native);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(&held->Transaction(), &r->Transaction());
 }
 
 TEST_F(DatabaseReportTest, GeneratedSQLTakesTheCallersConditions)

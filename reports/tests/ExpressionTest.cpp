@@ -81,6 +81,9 @@ TEST_F(ExpressionTest, UnknownNameIsAnUndefinedSymbol)
     // Inside a larger expression the engine reports it in its own words.
     Texts("NOSUCH + 1", btMasterData);
     EXPECT_NE(lastError.find("Unknown variable"), std::string::npos) << lastError;
+    // A blank line is no symbol at all: it prints nothing.
+    Texts("", btMasterData);
+    EXPECT_TRUE(lastResult) << lastError;
 }
 
 TEST_F(ExpressionTest, FormatsAndHideZeros)
@@ -185,6 +188,17 @@ TEST_F(ExpressionTest, PageListsForPrinting)
     EXPECT_EQ(r->PrintPageList("5-3"), (std::vector<int>{}));
     EXPECT_EQ(r->PrintPageList(""), (std::vector<int>{}));
     EXPECT_THROW(r->PrintPageList("1,x"), platform::base::Exception);
+}
+
+TEST_F(ExpressionTest, PageNamesForSelectionByName)
+{
+    const std::pair<const char*, int> cases[] = {
+        {"Page1", 0}, {"page12", 11}, {"PageHeader1", -1}, {"PageFooter", -1}, {"Page", -1}, {"Page1x", -1},
+        {"Memo1", -1}, {"Page99999999", -1}};
+    for (auto [name, index] : cases) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(TfrReport::PageIndexOfName(name), index);
+    }
 }
 
 TEST_F(ExpressionTest, VariablesCompareNamesWithoutCase)

@@ -555,3 +555,60 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueTest, ::testing::ValuesIn(kCatalogu
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+TEST_F(PrepareTest, CrossTabTotalsPerColumnAndRowsAsTallAsTheirCells)
+{
+    tables["QUARTERS"] = TTable{{"Q"}, {{TVariant(1)}, {TVariant(2)}, {TVariant(3)}}};
+    auto r = NewReport();
+    TfrPage* p = AddPage(*r);
+    Data(p, btMasterData, "Master", 30, 20, "CUSTOMERS")->SetFlag(flBandStretched, true);
+    AddMemo(p, "M1", 0, 32, 60, 16, "NAME");
+    Data(p, btCrossData, "Cross", 0, 0, "QUARTERS")->SetBounds(100, 0, 80, 200);
+    // Bob's second quarter wraps to three lines: his whole row grows.
+    AddMemo(p, "C1", 110, 32, 60, 16,
+            "IF(Master.ID = 2, IF(Cross.Q = 2, \"aaaa bbbb cccc\", Master.ID * Cross.Q), Master.ID * Cross.Q)");
+    AddBand(p, btMasterFooter, "Footer", 60, 20);
+    AddMemo(p, "F1", 0, 62, 60, 16, "\"Total\"");
+    AddMemo(p, "F2", 110, 62, 60, 16, "SUM(\"Master.ID * Cross.Q\")");
+    ASSERT_TRUE(r->Prepare()) << UI().LastError;
+    // Each column sums its own cells: 15 x 1, 15 x 2, 15 x 3.
+    EXPECT_EQ(Dump(*r), "page 1\n"
+                        "  0 0,12 60x16 Ann\n  0 110,12 60x16 1\n  0 190,12 60x16 2\n  0 270,12 60x16 3\n"
+                        "  0 0,32 60x47 Bob\n  0 110,32 60x47 2\n  0 190,32 60x47 aaaa|bbbb|cccc\n"
+                        "  0 270,32 60x47 6\n"
+                        "  0 0,81 60x16 Cid\n  0 110,81 60x16 3\n  0 190,81 60x16 6\n  0 270,81 60x16 9\n"
+                        "  0 0,101 60x16 Dan\n  0 110,101 60x16 4\n  0 190,101 60x16 8\n  0 270,101 60x16 12\n"
+                        "  0 0,121 60x16 Eve\n  0 110,121 60x16 5\n  0 190,121 60x16 10\n  0 270,121 60x16 15\n"
+                        "  0 0,141 60x16 Total\n  0 110,141 60x16 15\n  0 190,141 60x16 30\n  0 270,141 60x16 45\n");
+}
+
+} // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+TEST_F(PrepareTest, BreakedBandMovesWhatLiesBelowAContinuingObject)
+{
+    auto r = NewReport();
+    TfrPage* p = AddPage(*r);
+    p->pgMargins = {0, 0, 0, 990};
+    TfrBandView* b = AddBand(p, btReportTitle, "Title", 0, 150);
+    b->SetFlag(flBandStretched | flBandBreaked, true);
+    TfrMemoView* m = AddMemo(p, "Long", 0, 0, 60, 20, "\"aaaa bbbb cccc dddd eeee ffff\"");
+    m->LineSpacing = 0;
+    m->Font.Size = 12;
+    // Below the text and across it, below it beside it.
+    for (auto [name, x] : {std::pair<const char*, int>{"Sign", 0}, {"Side", 100}}) {
+        TfrMemoView* s = AddMemo(p, name, x, 140, 60, 10, std::string("\"") + name + "\"");
+        s->SetFlag(flStretched, false);
+    }
+    ASSERT_TRUE(r->Prepare()) << UI().LastError;
+    // The text ends on page 2: "Sign" keeps its distance to the memo's end
+    // and comes with it; "Side" stays where the band puts it, on page 3.
+    EXPECT_EQ(Dump(*r), "page 1\n  0 0,10 60x68 aaaa|bbbb|cccc|dddd|\n"
+                        "page 2\n  0 0,10 60x35 eeee|ffff\n  0 0,28 60x10 Sign\n"
+                        "page 3\n  0 100,16 60x10 Side\n");
+}
+
+} // namespace orv::reports::test

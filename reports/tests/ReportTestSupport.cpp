@@ -187,6 +187,25 @@ std::string ReportTest::Dump(TfrReport& r)
     return out;
 }
 
+// Output of a command (the poppler tools check our PDF files).
+std::string Command(const std::string& cmd)
+{
+    std::string out;
+    FILE* f = popen(cmd.c_str(), "r");
+    if (!f)
+        return out;
+    char buf[256];
+    while (fgets(buf, sizeof buf, f))
+        out += buf;
+    pclose(f);
+    // Runs of blanks become one: the tools align their columns.
+    std::string squeezed;
+    for (char c : out)
+        if (!(c == ' ' && !squeezed.empty() && squeezed.back() == ' '))
+            squeezed += c;
+    return squeezed;
+}
+
 std::string Bytes(const std::string& data)
 {
     std::string out;

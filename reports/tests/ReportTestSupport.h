@@ -71,5 +71,8 @@ protected:
 };
 
 std::string Bytes(const std::string& data);
+// Output of a command, runs of blanks squeezed to one (the poppler tools
+// check our PDF files).
+std::string Command(const std::string& cmd);
 
 } // namespace orv::reports::test

@@ -1,6 +1,7 @@
 #include "reports/tests/ReportTestSupport.h"
 
 #include "platform/base/Exception.h"
+#include "platform/component/ClassRegistry.h"
 #include "script/SystemEval.h"
 
 namespace orv::reports::test {
@@ -86,6 +87,23 @@ TEST_F(ScriptClassTest, ComponentsAreMembersWithTheirDescriptors)
     Run("Memo1.Left := 33");
     EXPECT_EQ(memo->x, 33);
     EXPECT_THROW(Run("Memo1 := 1"), platform::base::Exception);
+}
+
+TEST_F(ScriptClassTest, DataBandFieldsAreMembersThroughTheDot)
+{
+    // The band's current record; a property of the band keeps its name
+    // ("Name"), and a source without a data set takes no value.
+    memo->Memo.List()[0] = "MasterData1.N * 10";
+    ASSERT_TRUE(report->Prepare()) << UI().LastError;
+    EXPECT_EQ(Dump(*report), "page 1\n  0 0,12 200x16 10\n  0 0,32 200x16 20\n  0 0,52 200x16 30\n");
+    report->FindView("Memo1")->Memo.List()[0] = "MasterData1.name";
+    ASSERT_TRUE(report->Prepare()) << UI().LastError;
+    EXPECT_NE(Dump(*report).find("200x16 MasterData1\n"), std::string::npos) << Dump(*report);
+    report->FindView("Memo1")->Memo.List()[0] = "MasterData1.N := 5";
+    EXPECT_FALSE(report->Prepare());
+    EXPECT_NE(UI().LastError.find("Variable \"N\"\n for read only"), std::string::npos) << UI().LastError;
+    // Outside preparation the band has no record: no such member.
+    EXPECT_THROW(Run("MasterData1.N"), platform::base::Exception);
 }
 
 TEST_F(ScriptClassTest, PictureLoadFromMissingFileClears)
@@ -189,6 +207,26 @@ TEST_F(ScriptClassTest, ProgressStepIsNotReenteredAndAClosedReportIsFreedAfterwa
     };
     EXPECT_FALSE(doomed->Prepare());
     UI().OnMessages = nullptr;
+}
+
+TEST_F(ScriptClassTest, DesignThatCannotBeReadBackIsAnErrorNotACrash)
+{
+    // The line's class goes away while the pages are built, so the saved
+    // design no longer reads: Prepare reports it and returns.
+    auto* line = CreateViewByKind(gtLine, "", report);
+    line->SetName("Line1");
+    line->SetParentComponent(page);
+    report->ShowProgress = true;
+    UI().CancelAfterSteps = 1000;
+    struct TRegisterAgain
+    {
+        ~TRegisterAgain() { platform::component::RegisterClass(TfrLineView::StaticClass()); }
+    } registerAgain;
+    UI().OnMessages = [] { platform::component::UnRegisterClass(TfrLineView::StaticClass()); };
+    EXPECT_FALSE(report->Prepare());
+    UI().OnMessages = nullptr;
+    EXPECT_NE(UI().LastError.find("The report design could not be restored: "), std::string::npos) << UI().LastError;
+    EXPECT_EQ(report->EMFPages.Count(), 0);
 }
 
 } // namespace orv::reports::test

@@ -213,4 +213,24 @@ TEST_F(ScopeTest, DynamicMembersAsVariantsAndKeywordNames)
     EXPECT_EQ(Display("R->(NAME + '!')"), "y!");
 }
 
+TEST_F(ScopeTest, DotReachesDynamicMembersAfterProperties)
+{
+    TRecordVMT* vmt = TEvalObjVMT::Create<TRecordVMT>();
+    vmt->AddStringProperty("TITLE", [](TNativeObject*) { return std::string("property"); });
+    TRecord rec;
+    rec.fields = {{"QTY", TVariant(3)}, {"TITLE", TVariant("field")}};
+    eval->Variables.AddVariable("R")->Cell() = TEvalValue::FromObjectRef(&rec, vmt);
+    EXPECT_EQ(Number("R.QTY"), 3);
+    EXPECT_EQ(Number("R.QTY := R.QTY + 1, R.qty"), 4);
+    EXPECT_EQ(rec.fields[0].second.AsInteger(), 4);
+    // the same member read on every pass of a loop, where expressions are
+    // kept compiled
+    EXPECT_EQ(Number("s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 5\ns := s + R.QTY\nENDFOR\ns"), 20);
+    // a property keeps its name; the field stays reachable through '->'
+    EXPECT_EQ(Display("R.TITLE"), "property");
+    EXPECT_EQ(Display("R->TITLE"), "field");
+    EXPECT_EQ(Error("R.NOPE"), "Unknown variable \"NOPE\"\rLine 1\rCol  2");
+    EXPECT_EQ(Error("R.QTY()"), "Unknown function \"QTY\"\rLine 1\rCol  2");
+}
+
 } // namespace orv::script::test
