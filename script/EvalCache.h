@@ -3,6 +3,7 @@
 #include "script/EvalState.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,7 +62,9 @@ struct TEvalSourceCache
         int Col = 0;
     };
     std::vector<int32_t> LineAt;
-    std::vector<TLine> Lines;
+    // A deque: a line runs from where it is stored while a recursive run of
+    // the same source records more.
+    std::deque<TLine> Lines;
 
     TEvalSourceCache();
     ~TEvalSourceCache();
@@ -90,6 +93,9 @@ void BindParams(const TEvalParams& params, TPrivateVariables*& privates,
 // frame ends (emptied without announcing: no other run could see it).
 std::unique_ptr<TPrivateVariables> TakeFrameSet();
 void ReturnFrameSet(std::unique_ptr<TPrivateVariables>& set);
+
+// A plain variable for a frame, from those that ended frames gave back.
+std::shared_ptr<TVariable> NewFrameVariable();
 
 // Returns a call's parameter sets when the call ends.
 struct TQuietSets

@@ -83,6 +83,19 @@ void TNameCollection::Clear()
         BumpBindingEpoch();
 }
 
+void TNameCollection::TakeItems(std::vector<std::shared_ptr<TNameCollectionItem>>& items)
+{
+    for (auto& item : m_items)
+        item->m_collection = nullptr;
+    bool had = !m_items.empty();
+    items.swap(m_items);
+    m_items.clear();
+    m_index.clear();
+    m_indexValid = true;
+    if (had && !Unannounced)
+        BumpBindingEpoch();
+}
+
 // Ordering and search both ignore case, so the sort is a strict weak ordering
 // consistent with the search.
 void TNameCollection::RebuildIndex()

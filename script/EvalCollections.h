@@ -68,6 +68,8 @@ public:
     void Add(std::shared_ptr<TNameCollectionItem> item);
     void Delete(int index);
     void Clear();
+    // Clear, handing the items over instead of dropping them.
+    void TakeItems(std::vector<std::shared_ptr<TNameCollectionItem>>& items);
     TNameCollectionItem* FindByName(const std::string& name);
     std::shared_ptr<TNameCollectionItem> FindPtrByName(const std::string& name);
     void InvalidateIndex() { m_indexValid = false; }

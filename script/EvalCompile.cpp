@@ -486,11 +486,11 @@ struct TBinary : TEvalNode
 
 // Calls made from the text: errors from inside are labelled with the name.
 void CallLabelled(TSystemEval& e, TEvalState& s, const std::string& name, bool bareName,
-                  const std::shared_ptr<TEvalMember>& member, TEvalFuncArgs& args, TCustomEvalObject* obj,
+                  std::shared_ptr<TEvalMember> member, TEvalFuncArgs& args, TCustomEvalObject* obj,
                   TNativeObject* instance, TEvalObjVMT* vmt, TEvalValue& result)
 {
     try {
-        e.CallMember(result, member, args, obj, instance, vmt, &s);
+        e.CallMember(result, std::move(member), args, obj, instance, vmt, &s);
     } catch (platform::base::EAbort&) {
         throw;
     } catch (Exception& ex) {
@@ -556,7 +556,7 @@ struct TCall : TEvalNode
         Args.Eval(e, s, args);
         MoveTo(s, After);
         out = TEvalValue();
-        CallLabelled(e, s, Name, true, member, args, s.Obj, s.Instance, s.Vmt, out);
+        CallLabelled(e, s, Name, true, std::move(member), args, s.Obj, s.Instance, s.Vmt, out);
     }
 };
 
@@ -695,7 +695,7 @@ struct TMemberNode : TEvalNode
             Args.Eval(e, s, args);
             MoveTo(s, After);
             TEvalValue result;
-            CallLabelled(e, s, Name, false, member, args, obj, inst, vmt, result);
+            CallLabelled(e, s, Name, false, std::move(member), args, obj, inst, vmt, result);
             out = std::move(result);
             return;
         }

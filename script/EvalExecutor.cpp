@@ -358,7 +358,7 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
             std::shared_ptr<TVariable> var;
             if (!s.Skip) {
                 const std::string& name = s.Tok.Text;
-                var = std::make_shared<TVariable>();
+                var = NewFrameVariable();
                 if (kw == kwPublic) {
                     Variables.Declare(name, var);
                 } else {
@@ -590,15 +590,20 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
         TDepthGuard guard(*this, s);
         if (!s.Text[0])
             return;
+        // The cache in use is held: a changed decimal separator replaces
+        // the source's cache while its lines may still be running.
+        std::shared_ptr<TEvalSourceCache> held;
         while (!s.Stop) {
             // fetched each line: a changed decimal separator replaces it
             TEvalSourceCache* cache = SourceCache(s);
+            if (cache && cache != held.get()) [[unlikely]]
+                held = s.Source->Cache;
             int lineStart = s.Cur;
             // A line that is one compiled expression runs without reading
             // its first token again (the debugger sees every line read).
             if (cache && !(s.Step && Debugger) && !EvalNoCompile && size_t(lineStart) < cache->LineAt.size())
                 if (int32_t index = cache->LineAt[size_t(lineStart)]) {
-                    const TEvalSourceCache::TLine line = cache->Lines[size_t(index - 1)];
+                    const TEvalSourceCache::TLine& line = cache->Lines[size_t(index - 1)];
                     s.TokenPos = line.TokenPos;
                     s.Line = line.Line;
                     s.Col = line.Col;

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 namespace orv::script {
 
@@ -417,12 +418,56 @@ std::unique_ptr<TPrivateVariables> TakeFrameSet()
     return set;
 }
 
+namespace {
+
+// Plain variables of ended frames that nothing else held, emptied.
+std::vector<std::shared_ptr<TVariable>>& SpareVariables()
+{
+    static auto* spare = new std::vector<std::shared_ptr<TVariable>>;
+    return *spare;
+}
+
+} // namespace
+
+std::shared_ptr<TVariable> NewFrameVariable()
+{
+    auto& spare = SpareVariables();
+    if (spare.empty())
+        return std::make_shared<TVariable>();
+    std::shared_ptr<TVariable> v = std::move(spare.back());
+    spare.pop_back();
+    return v;
+}
+
 void ReturnFrameSet(std::unique_ptr<TPrivateVariables>& set)
 {
     if (!set)
         return;
     set->Unannounced = true;
-    set->Clear();
+    // The items are dropped in order, as clearing does; a plain variable
+    // that only the set held is emptied and kept for the next frame.
+    static std::vector<std::shared_ptr<TNameCollectionItem>> items;
+    std::vector<std::shared_ptr<TNameCollectionItem>> taken;
+    taken.swap(items);
+    set->TakeItems(taken);
+    for (auto& item : taken) {
+        if (item.use_count() == 1 && typeid(*item) == typeid(TVariable) && SpareVariables().size() < 256) {
+            auto* v = static_cast<TVariable*>(item.get());
+            // emptying may free objects whose ends run scripts
+            TEvalValue old = std::move(v->Cell());
+            v->Cell() = TEvalValue();
+            v->ReadOnly = false;
+            auto keep = std::static_pointer_cast<TVariable>(std::move(item));
+            old = TEvalValue();
+            if (keep.use_count() == 1 && SpareVariables().size() < 256)
+                SpareVariables().push_back(std::move(keep));
+        } else {
+            item.reset();
+        }
+    }
+    taken.clear();
+    if (items.capacity() < taken.capacity())
+        items.swap(taken);
     set->SlotCount = 0;
     if (FramePool().size() < 64)
         FramePool().push_back(std::move(set));

@@ -289,7 +289,7 @@ void BindParams(const TEvalParams& params, TPrivateVariables*& privates,
             own = TakeFrameSet();
             set = own.get();
         }
-        auto var = std::make_shared<TVariable>();
+        std::shared_ptr<TVariable> var = NewFrameVariable();
         // a repeated name replaces the first, as a declaration does
         if (set->Find(word)) {
             set->Declare(word, var);
