@@ -80,14 +80,23 @@ struct TEvalParams
     // before it, as reading the line did.
     bool Fails = false;
     int BodyPos = 0;
+    // Every name once and all of one kind: calls take sets made ready
+    // with the names, and give them back emptied.
+    bool Uniform = false;
+    bool Private = false;
+    uint64_t LayoutId = 0;
+    mutable std::vector<std::unique_ptr<TPrivateVariables>> Ready;
 };
 
 std::shared_ptr<const TEvalParams> ReadParams(const std::string& text);
 // Declares the parameters in the sets (made when first needed) with the
-// arguments from argOffset on.
+// arguments from argOffset on. With ready, a set the parameters need may
+// come from the line's ready sets: the caller then gives it back through
+// TQuietSets while the parameters still live.
 void BindParams(const TEvalParams& params, TPrivateVariables*& privates,
                 std::unique_ptr<TPrivateVariables>& ownPrivates, TPrivateVariables*& locals,
-                std::unique_ptr<TPrivateVariables>& ownLocals, TEvalFuncArgs* args, int argOffset);
+                std::unique_ptr<TPrivateVariables>& ownLocals, TEvalFuncArgs* args, int argOffset,
+                bool ready = false);
 
 // An empty, unannounced variable set for a frame, and its return when the
 // frame ends (emptied without announcing: no other run could see it).
@@ -97,15 +106,20 @@ void ReturnFrameSet(std::unique_ptr<TPrivateVariables>& set);
 // A plain variable for a frame, from those that ended frames gave back.
 std::shared_ptr<TVariable> NewFrameVariable();
 
+// A set made ready for the parameters back to their line, emptied, or to
+// the frame pool when the run changed it or kept a variable of it.
+void ReturnParamSet(const TEvalParams* params, std::unique_ptr<TPrivateVariables>& set);
+
 // Returns a call's parameter sets when the call ends.
 struct TQuietSets
 {
     std::unique_ptr<TPrivateVariables>& a;
     std::unique_ptr<TPrivateVariables>& b;
+    const TEvalParams* params = nullptr;
     ~TQuietSets()
     {
-        ReturnFrameSet(a);
-        ReturnFrameSet(b);
+        ReturnParamSet(params, a);
+        ReturnParamSet(params, b);
     }
 };
 

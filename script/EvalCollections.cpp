@@ -17,6 +17,7 @@ void TNameCollectionItem::SetName(const std::string& name)
 {
     m_name = name;
     if (m_collection) {
+        m_collection->LayoutId = 0;
         m_collection->InvalidateIndex();
         BumpBindingEpoch();
     }
@@ -59,6 +60,7 @@ void TNameCollection::Add(std::shared_ptr<TNameCollectionItem> item)
 
 void TNameCollection::Delete(int index)
 {
+    LayoutId = 0;
     m_items[index]->m_collection = nullptr;
     m_items.erase(m_items.begin() + index);
     if (m_indexValid) {
@@ -73,6 +75,7 @@ void TNameCollection::Delete(int index)
 
 void TNameCollection::Clear()
 {
+    LayoutId = 0;
     for (auto& item : m_items)
         item->m_collection = nullptr;
     bool had = !m_items.empty();
@@ -85,6 +88,7 @@ void TNameCollection::Clear()
 
 void TNameCollection::TakeItems(std::vector<std::shared_ptr<TNameCollectionItem>>& items)
 {
+    LayoutId = 0;
     for (auto& item : m_items)
         item->m_collection = nullptr;
     bool had = !m_items.empty();

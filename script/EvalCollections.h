@@ -77,6 +77,12 @@ public:
     // parameters before its run, its sets after): its changes leave the
     // remembered lookups of other frames valid.
     bool Unannounced = false;
+    // Set by a call that prepared the set from a parameter line: its first
+    // LayoutCount items are that line's names in order, until an item is
+    // deleted or renamed or the set is cleared. Never reused, so a lookup
+    // can remember a position under it.
+    uint64_t LayoutId = 0;
+    int LayoutCount = 0;
 
 private:
     void RebuildIndex();

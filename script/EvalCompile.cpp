@@ -173,6 +173,10 @@ struct TBinding
     TEvalVariable* Var = nullptr;
     TEvalValue* Cell = nullptr;
     uint8_t Kind = bnNone;
+    // A parameter found in a set made ready for its line: its position
+    // there, which other sets of the same line share.
+    uint64_t LayoutId = 0;
+    int LayoutIndex = 0;
     bool Valid(const TEvalState& s) const { return Epoch == EvalBindingEpoch() && Serial == s.Serial; }
     void Set(const TEvalState& s, TEvalVariable* v, uint8_t kind)
     {
@@ -183,6 +187,23 @@ struct TBinding
         Kind = kind;
     }
 };
+
+// The LOCAL of that name, through the remembered parameter position when
+// the run's set was made ready for the same line.
+inline TEvalVariable* FindLocal(TPrivateVariables& locals, const std::string& name, TBinding& b)
+{
+    if (b.LayoutId && locals.LayoutId == b.LayoutId)
+        return locals.Var(b.LayoutIndex);
+    TEvalVariable* v = locals.Find(name);
+    if (v && locals.LayoutId)
+        for (int i = 0; i < locals.LayoutCount; ++i)
+            if (locals.Var(i) == v) {
+                b.LayoutId = locals.LayoutId;
+                b.LayoutIndex = i;
+                break;
+            }
+    return v;
+}
 
 inline TEvalObjVMT* ClassOf(const TEvalState& s)
 {
@@ -206,7 +227,7 @@ struct TName : TEvalNode
     {
         B.Kind = bnNone;
         if (s.Locals)
-            if (TEvalVariable* v = s.Locals->Find(Name)) {
+            if (TEvalVariable* v = FindLocal(*s.Locals, Name, B)) {
                 B.Set(s, v, bnLocal);
                 return;
             }
@@ -301,7 +322,7 @@ struct TAssign : TEvalNode
                 target = nullptr;
         } else {
             B.Kind = bnNone;
-            if (s.Locals && (target = s.Locals->Find(Name)))
+            if (s.Locals && (target = FindLocal(*s.Locals, Name, B)))
                 B.Set(s, target, bnLocal);
             if (!target && d) {
                 if ((target = d->FindProperty(Name)))

@@ -474,6 +474,36 @@ void ReturnFrameSet(std::unique_ptr<TPrivateVariables>& set)
     set.reset();
 }
 
+void ReturnParamSet(const TEvalParams* params, std::unique_ptr<TPrivateVariables>& set)
+{
+    if (!set)
+        return;
+    set->Unannounced = true;
+    bool reusable = params && params->LayoutId && set->LayoutId == params->LayoutId &&
+                    set->Count() == set->LayoutCount && params->Ready.size() < 8;
+    for (int i = 0; reusable && i < set->Count(); ++i) {
+        const auto& item = set->ItemPtr(i);
+        reusable = item.use_count() == 1 && typeid(*item) == typeid(TVariable) &&
+                   !static_cast<TVariable*>(item.get())->ReadOnly;
+    }
+    if (!reusable) {
+        ReturnFrameSet(set);
+        return;
+    }
+    // The values go in order, as dropping the variables would drop them.
+    for (int i = 0; i < set->Count(); ++i) {
+        TEvalValue& cell = static_cast<TVariable*>(set->Var(i))->Cell();
+        TEvalValue old = std::move(cell);
+        cell = TEvalValue();
+    }
+    // freeing a value can run a script: it cannot see this set, but check
+    if (set->LayoutId != params->LayoutId || set->Count() != set->LayoutCount) {
+        ReturnFrameSet(set);
+        return;
+    }
+    params->Ready.push_back(std::move(set));
+}
+
 } // namespace orv::script
 
 #include "script/EvalKeywords.h"
