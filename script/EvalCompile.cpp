@@ -177,6 +177,9 @@ struct TBinding
     // there, which other sets of the same line share.
     uint64_t LayoutId = 0;
     int LayoutIndex = 0;
+    // The class had no dynamic member of the name and answers from name
+    // sets: no need to ask again while the lookup holds.
+    bool NoMember = false;
     bool Valid(const TEvalState& s) const { return Epoch == EvalBindingEpoch() && Serial == s.Serial; }
     void Set(const TEvalState& s, TEvalVariable* v, uint8_t kind)
     {
@@ -226,11 +229,13 @@ struct TName : TEvalNode
     void Resolve(TSystemEval& e, TEvalState& s)
     {
         B.Kind = bnNone;
+        B.NoMember = false;
         if (s.Locals)
             if (TEvalVariable* v = FindLocal(*s.Locals, Name, B)) {
                 B.Set(s, v, bnLocal);
                 return;
             }
+        bool noMember = true;
         if (TEvalObjVMT* d = ClassOf(s)) {
             if (TEvalVariable* v = d->FindProperty(Name)) {
                 B.Set(s, v, bnProperty);
@@ -238,9 +243,12 @@ struct TName : TEvalNode
             }
             if (d->IndexOfMember(InstanceOf(s), Name) >= 0)
                 return;
+            noMember = d->MembersFollowBindings();
         }
-        if (TEvalVariable* v = e.FindVariable(Name, &s, nullptr))
+        if (TEvalVariable* v = e.FindVariable(Name, &s, nullptr)) {
             B.Set(s, v, bnGlobal);
+            B.NoMember = noMember;
+        }
     }
 
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
@@ -251,7 +259,7 @@ struct TName : TEvalNode
         case bnLocal:
         case bnProperty: B.Var->GetValue(s.Obj, s.Instance, out); return;
         case bnGlobal:
-            if (TEvalObjVMT* d = ClassOf(s)) {
+            if (TEvalObjVMT* d = ClassOf(s); d && !B.NoMember) {
                 int i = d->IndexOfMember(InstanceOf(s), Name);
                 if (i >= 0) {
                     d->ReadMember(InstanceOf(s), i, out);
@@ -276,7 +284,8 @@ struct TName : TEvalNode
     {
         if (!B.Valid(s))
             Resolve(e, s);
-        if (!B.Cell || B.Cell->Type != evNumber || (B.Kind != bnLocal && !(B.Kind == bnGlobal && !ClassOf(s))))
+        if (!B.Cell || B.Cell->Type != evNumber ||
+            (B.Kind != bnLocal && !(B.Kind == bnGlobal && (B.NoMember || !ClassOf(s)))))
             return false;
         d = B.Cell->Number;
         return true;
@@ -318,10 +327,11 @@ struct TAssign : TEvalNode
         if (B.Valid(s) && B.Kind != bnNone) {
             target = B.Var;
             global = B.Kind == bnGlobal;
-            if (global && d && (member = d->IndexOfMember(dInst, Name)) >= 0)
+            if (global && d && !B.NoMember && (member = d->IndexOfMember(dInst, Name)) >= 0)
                 target = nullptr;
         } else {
             B.Kind = bnNone;
+            B.NoMember = false;
             if (s.Locals && (target = FindLocal(*s.Locals, Name, B)))
                 B.Set(s, target, bnLocal);
             if (!target && d) {
@@ -333,8 +343,10 @@ struct TAssign : TEvalNode
             if (!target && member < 0) {
                 target = e.FindVariable(Name, &s, nullptr);
                 global = true;
-                if (target)
+                if (target) {
                     B.Set(s, target, bnGlobal);
+                    B.NoMember = !d || d->MembersFollowBindings();
+                }
             }
         }
         // The target is found before the value is computed. A value that
