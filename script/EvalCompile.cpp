@@ -319,6 +319,18 @@ struct TAssign : TEvalNode
 
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
+        // A number into a remembered number variable, as the general path
+        // below would write it.
+        if (Rhs->Pure && B.Valid(s) && B.Kind != bnNone && B.Cell && B.Cell->Type == evNumber &&
+            !B.Var->ReadOnly && !(B.Kind == bnGlobal && !B.NoMember && ClassOf(s))) {
+            double n;
+            uint64_t epoch = EvalBindingEpoch();
+            if (Rhs->Number(e, s, n) && EvalBindingEpoch() == epoch) {
+                B.Cell->Number = n;
+                SetNumber(out, n);
+                return;
+            }
+        }
         TEvalObjVMT* d = ClassOf(s);
         TNativeObject* dInst = InstanceOf(s);
         TEvalVariable* target = nullptr;
@@ -1205,7 +1217,7 @@ void LeaveAfter(TEvalState& s, const TEvalExpr& x)
     s.Tok.Keyword = x.EndTok.Keyword;
     s.Tok.HasNumber = x.EndTok.HasNumber;
     s.Tok.Number = x.EndTok.Number;
-    s.Tok.Text = x.EndTok.Text;
+    SetTokenText(s.Tok.Text, x.EndTok.Text);
     MoveTo(s, x.End);
     s.Cur = x.EndCur;
 }

@@ -83,7 +83,8 @@ void RestorePosition(TEvalState& s, int slot, const TEvalStructRec* r)
     // The statement that jumped is over, even when its line was the last one.
     s.Tok.Kind = tkDelim;
     s.Tok.Keyword = 0;
-    s.Tok.Text.assign(1, '\r');
+    if (s.Tok.Text.size() != 1 || s.Tok.Text[0] != '\r')
+        s.Tok.Text.assign(1, '\r');
 }
 
 inline bool Complete(const TEvalStructRec* r)

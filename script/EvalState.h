@@ -78,12 +78,25 @@ struct TEvalState
     std::unique_ptr<TPrivateVariables> OwnLocals;
 
     ~TEvalState();
-    TEvalRunStruct& RunOf(const TEvalStructRec* rec);
+    TEvalRunStruct& RunOf(const TEvalStructRec* rec)
+    {
+        size_t id = size_t(rec->Id);
+        return id < std::size(SmallRunStructs) ? SmallRunStructs[id] : MoreRunStructs(id);
+    }
+    TEvalRunStruct& MoreRunStructs(size_t id);
     TPrivateVariables& EnsurePrivates();
     TPrivateVariables& EnsureLocals();
     // The error position text of the current token.
     std::string Where() const;
 };
+
+// Sets a token's text, which mostly is what it was already.
+inline void SetTokenText(std::string& to, const std::string& from)
+{
+    if (to.size() == from.size() && (from.empty() || (to[0] == from[0] && to.compare(from) == 0)))
+        return;
+    to = from;
+}
 
 // Tokenizer.
 void NextToken(TEvalState& state, bool checkKeywords = true, bool bracketIsIndex = false);

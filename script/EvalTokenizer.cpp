@@ -361,11 +361,8 @@ TEvalState::~TEvalState()
     ReturnFrameSet(OwnLocals);
 }
 
-TEvalRunStruct& TEvalState::RunOf(const TEvalStructRec* rec)
+TEvalRunStruct& TEvalState::MoreRunStructs(size_t id)
 {
-    size_t id = size_t(rec->Id);
-    if (id < std::size(SmallRunStructs))
-        return SmallRunStructs[id];
     id -= std::size(SmallRunStructs);
     if (id >= RunStructs.size())
         RunStructs.resize(id + 16);
