@@ -44,7 +44,7 @@ struct TEvalSourceCache
     std::vector<std::unique_ptr<TEvalExpr>> Exprs;
     // Lines that are one compiled expression ending the line or the text,
     // by the position where the executor starts reading them.
-    enum : uint8_t { lnExpr, lnLoopEnd, lnFor, lnWhile, lnIf, lnReturn };
+    enum : uint8_t { lnExpr, lnLoopEnd, lnFor, lnWhile, lnIf, lnReturn, lnEmpty };
     struct TLine
     {
         uint8_t Kind = lnExpr;

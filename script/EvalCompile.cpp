@@ -550,6 +550,34 @@ void CallLabelled(TSystemEval& e, TEvalState& s, const std::string& name, bool b
     }
 }
 
+// Argument lists of ended calls, emptied, lent to the next calls: a call
+// would otherwise allocate its list each time.
+std::vector<std::vector<TEvalValue>>& ArgPool()
+{
+    static auto* pool = new std::vector<std::vector<TEvalValue>>;
+    return *pool;
+}
+
+struct TPooledArgs : TEvalFuncArgs
+{
+    TPooledArgs()
+    {
+        auto& pool = ArgPool();
+        if (!pool.empty()) {
+            m_values.swap(pool.back());
+            pool.pop_back();
+        }
+    }
+    ~TPooledArgs() override
+    {
+        // freeing the values may run scripts, which may lend lists too
+        m_values.clear();
+        auto& pool = ArgPool();
+        if (pool.size() < 64 && m_values.capacity() <= 16)
+            pool.push_back(std::move(m_values));
+    }
+};
+
 // An argument list; a missing argument (",,") is NIL.
 struct TArgs
 {
@@ -597,7 +625,7 @@ struct TCall : TEvalNode
         if (!Member)
             FailAt(e, s, Pos, Fmt(msg::UnknownFunction, Name));
         std::shared_ptr<TEvalMember> member = Member;
-        TEvalFuncArgs args;
+        TPooledArgs args;
         Args.Eval(e, s, args);
         MoveTo(s, After);
         out = TEvalValue();
@@ -736,7 +764,7 @@ struct TMemberNode : TEvalNode
             std::shared_ptr<TEvalMember> member = cls ? cls->FindMember(Name) : nullptr;
             if (!member)
                 FailAt(e, s, Pos, Fmt(msg::UnknownFunction, Name));
-            TEvalFuncArgs args;
+            TPooledArgs args;
             Args.Eval(e, s, args);
             MoveTo(s, After);
             TEvalValue result;

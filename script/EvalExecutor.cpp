@@ -608,7 +608,7 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                     s.TokenPos = line.TokenPos;
                     s.Line = line.Line;
                     s.Col = line.Col;
-                    if (line.Kind != TEvalSourceCache::lnExpr) {
+                    if (line.Kind != TEvalSourceCache::lnExpr && line.Kind != TEvalSourceCache::lnEmpty) {
                         if (RunLoopLine(s, line, result))
                             continue;
                     } else {
@@ -617,6 +617,15 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                                    : s.PollClock;
                     if (s.PollClock == std::chrono::steady_clock::time_point{})
                         s.PollClock = now;
+                    if (line.Kind == TEvalSourceCache::lnEmpty) {
+                        // the line end, as reading it leaves the reader
+                        s.Tok.Kind = tkDelim;
+                        s.Tok.Keyword = 0;
+                        s.Tok.HasNumber = false;
+                        s.Tok.Number = 0;
+                        if (s.Tok.Text.size() != 1 || s.Tok.Text[0] != '\r')
+                            s.Tok.Text.assign(1, '\r');
+                    } else {
                     IsStatementIf = false;
                     if (s.Skip) {
                         TEvalValue ignored;
@@ -624,6 +633,7 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                     } else {
                         // straight into the result: an error clears it anyway
                         RunExpr(*this, s, *line.Expr, result, false);
+                    }
                     }
                     if (now - s.PollClock > std::chrono::milliseconds(500)) {
                         s.PollClock = {};
@@ -657,7 +667,11 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                     Debugger->DebugStatement(this, &s, std::string());
                 RunStatement(s, result);
             } else if (IsDelim(s, '\r')) {
-                // an empty line
+                // an empty line, read without the reader next time
+                TEvalSourceCache::TLine line;
+                line.Kind = TEvalSourceCache::lnEmpty;
+                line.NextCur = s.Cur + (s.Text[s.Cur] == '\n' ? 1 : 0);
+                RecordLine(s, lineStart, line, s.TokenPos, s.Line, s.Col);
             } else {
                 if (debug)
                     Debugger->DebugStatement(this, &s, std::string());

@@ -326,7 +326,7 @@ void NextToken(TEvalState& s, bool checkKeywords, bool bracketIsIndex)
         tok.Keyword = c.Keyword;
         tok.HasNumber = c.HasNumber;
         tok.Number = c.Number;
-        tok.Text = c.Text;
+        SetTokenText(tok.Text, c.Text);
         s.TokenPos = c.TokenPos;
         s.Line = c.Line;
         s.Col = c.Col;
@@ -478,10 +478,10 @@ void ReturnParamSet(const TEvalParams* params, std::unique_ptr<TPrivateVariables
     set->Unannounced = true;
     bool reusable = params && params->LayoutId && set->LayoutId == params->LayoutId &&
                     set->Count() == set->LayoutCount && params->Ready.size() < 8;
+    // the layout holds: the items are still the plain variables made
     for (int i = 0; reusable && i < set->Count(); ++i) {
         const auto& item = set->ItemPtr(i);
-        reusable = item.use_count() == 1 && typeid(*item) == typeid(TVariable) &&
-                   !static_cast<TVariable*>(item.get())->ReadOnly;
+        reusable = item.use_count() == 1 && !static_cast<TVariable*>(item.get())->ReadOnly;
     }
     if (!reusable) {
         ReturnFrameSet(set);
@@ -490,8 +490,17 @@ void ReturnParamSet(const TEvalParams* params, std::unique_ptr<TPrivateVariables
     // The values go in order, as dropping the variables would drop them.
     for (int i = 0; i < set->Count(); ++i) {
         TEvalValue& cell = static_cast<TVariable*>(set->Var(i))->Cell();
-        TEvalValue old = std::move(cell);
-        cell = TEvalValue();
+        if (!cell.Shared && cell.Text.empty()) {
+            cell.Type = evNull;
+            cell.Logical = 0;
+            cell.RefKind = 0;
+            cell.Number = 0;
+            cell.Native = nullptr;
+            cell.Vmt = nullptr;
+        } else {
+            TEvalValue old = std::move(cell);
+            cell = TEvalValue();
+        }
     }
     // freeing a value can run a script: it cannot see this set, but check
     if (set->LayoutId != params->LayoutId || set->Count() != set->LayoutCount) {
