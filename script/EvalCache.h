@@ -139,7 +139,10 @@ void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result,
 // Leaves every expression to the token reader (tests compare both forms).
 extern bool EvalNoCompile;
 
+// Makes the source's cache anew. A cache replaced while texts run is kept
+// until no text runs, as their lines may still be running from it.
 TEvalSourceCache* NewSourceCache(TEvalState& s);
+void ReleaseRetiredCaches();
 
 // The cache of a run's source, made on first use; none for text read
 // without a source.

@@ -106,6 +106,9 @@ bool Logical(TEvalValue& v)
 // Where the executor began reading the statement that RunStatement runs.
 int statementStart = 0;
 
+// Runs of any text now under way.
+int runningTexts = 0;
+
 // The compiled expression at the state's current token, if any.
 TEvalExpr* PartAt(TEvalState& s)
 {
@@ -572,6 +575,7 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
         s.Locals->Unannounced = false;
     if (Debugger)
         Debugger->SetStepMode(false);
+    ++runningTexts;
     struct Finish
     {
         TSystemEval& e;
@@ -579,6 +583,9 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
         TEvalFrame* frame;
         ~Finish()
         {
+            // caches replaced while texts ran may go once none runs
+            if (--runningTexts == 0)
+                ReleaseRetiredCaches();
             if (frame && s.Parent && s.Step)
                 s.Parent->Step = true;
             if (e.Debugger && e.Debugger->IsActive())
@@ -591,14 +598,9 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
         TDepthGuard guard(*this, s);
         if (!s.Text[0])
             return;
-        // The cache in use is held: a changed decimal separator replaces
-        // the source's cache while its lines may still be running.
-        std::shared_ptr<TEvalSourceCache> held;
         while (!s.Stop) {
             // fetched each line: a changed decimal separator replaces it
             TEvalSourceCache* cache = SourceCache(s);
-            if (cache && cache != held.get()) [[unlikely]]
-                held = s.Source->Cache;
             int lineStart = s.Cur;
             // A line that is one compiled expression runs without reading
             // its first token again (the debugger sees every line read).

@@ -281,11 +281,31 @@ static void ReadToken(TEvalState& s, bool checkKeywords, bool bracketIsIndex)
     s.Cur = cur;
 }
 
+namespace {
+
+std::vector<std::shared_ptr<TEvalSourceCache>>& RetiredCaches()
+{
+    static auto* retired = new std::vector<std::shared_ptr<TEvalSourceCache>>;
+    return *retired;
+}
+
+} // namespace
+
+void ReleaseRetiredCaches()
+{
+    if (!RetiredCaches().empty()) {
+        std::vector<std::shared_ptr<TEvalSourceCache>> retired;
+        retired.swap(RetiredCaches());
+    }
+}
+
 TEvalSourceCache* NewSourceCache(TEvalState& s)
 {
     TEvalSource* source = s.Source;
     if (!source || s.Text != source->Text.c_str())
         return nullptr;
+    if (source->Cache)
+        RetiredCaches().push_back(std::move(source->Cache));
     source->Cache = std::make_shared<TEvalSourceCache>();
     source->Cache->DecimalSeparator = EvalSettings().DecimalSeparator;
     return source->Cache.get();
