@@ -280,9 +280,10 @@ struct TName : TEvalNode
         FailAt(e, s, Pos, Fmt(msg::UnknownVariable, Name));
     }
 
-    bool Number(TSystemEval& e, TEvalState& s, double& d) override
+    bool Number(TSystemEval& e, TEvalState& s, double& d) override { return NumberOf(e, s, d); }
+    bool NumberOf(TSystemEval& e, TEvalState& s, double& d)
     {
-        if (!B.Valid(s))
+        if (!B.Valid(s)) [[unlikely]]
             Resolve(e, s);
         if (!B.Cell || B.Cell->Type != evNumber ||
             (B.Kind != bnLocal && !(B.Kind == bnGlobal && (B.NoMember || !ClassOf(s)))))
@@ -454,11 +455,57 @@ struct TMonadic : TEvalNode
     }
 };
 
+// Arithmetic over numeric constants and names, flattened once into a list
+// of steps that a single loop computes: a tree would make a virtual call
+// per node on every pass.
+struct TNumStep
+{
+    enum : uint8_t { Const, Name, Add, Sub, Mul, Div, Neg } Kind;
+    double Value = 0;
+    TName* Var = nullptr;
+};
+
+struct TNumProgram
+{
+    std::vector<TNumStep> Steps;
+    static constexpr int MaxDepth = 32;
+
+    // False where a name holds no plain number: the caller takes the tree.
+    bool Run(TSystemEval& e, TEvalState& s, double& result)
+    {
+        double stack[MaxDepth];
+        int top = 0;
+        for (const TNumStep& st : Steps) {
+            switch (st.Kind) {
+            case TNumStep::Const: stack[top++] = st.Value; break;
+            case TNumStep::Name:
+                if (!st.Var->NumberOf(e, s, stack[top]))
+                    return false;
+                ++top;
+                break;
+            case TNumStep::Add: --top; stack[top - 1] += stack[top]; break;
+            case TNumStep::Sub: --top; stack[top - 1] -= stack[top]; break;
+            case TNumStep::Mul: --top; stack[top - 1] *= stack[top]; break;
+            case TNumStep::Div:
+                --top;
+                stack[top - 1] = stack[top] == 0 ? 0 : stack[top - 1] / stack[top];
+                break;
+            case TNumStep::Neg: stack[top - 1] = -stack[top - 1]; break;
+            }
+        }
+        result = stack[0];
+        return true;
+    }
+};
+
 struct TBinary : TEvalNode
 {
     char Op = 0;
     PNode Left, Right;
     TPos After;
+    // Made on the first numeric evaluation; Flat tells whether it could be.
+    std::unique_ptr<TNumProgram> Program;
+    bool Flat = true;
 
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
@@ -493,6 +540,18 @@ struct TBinary : TEvalNode
         }
     }
 
+    void Flatten()
+    {
+        auto program = std::make_unique<TNumProgram>();
+        int depth = 0, most = 0;
+        if (FlattenNode(this, program->Steps, depth, most) && most <= TNumProgram::MaxDepth)
+            Program = std::move(program);
+        else
+            Flat = false;
+    }
+
+    static bool FlattenNode(TEvalNode* n, std::vector<TNumStep>& steps, int& depth, int& most);
+
     // Numbers on both sides: the operator's result without general values.
     bool Arith(double a, double b, TEvalValue& out)
     {
@@ -516,6 +575,12 @@ struct TBinary : TEvalNode
     {
         if (Op != '+' && Op != '-' && Op != '*' && Op != '/')
             return false;
+        if (Flat) {
+            if (!Program)
+                Flatten();
+            if (Program)
+                return Program->Run(e, s, d);
+        }
         double a, b;
         if (!Left->Number(e, s, a) || !Right->Number(e, s, b))
             return false;
@@ -528,6 +593,47 @@ struct TBinary : TEvalNode
         return true;
     }
 };
+
+bool TBinary::FlattenNode(TEvalNode* n, std::vector<TNumStep>& steps, int& depth, int& most)
+{
+    if (auto* c = dynamic_cast<TConst*>(n)) {
+        if (c->V.Type != evNumber)
+            return false;
+        steps.push_back({TNumStep::Const, c->V.Number, nullptr});
+        most = std::max(most, ++depth);
+        return true;
+    }
+    if (auto* name = dynamic_cast<TName*>(n)) {
+        steps.push_back({TNumStep::Name, 0, name});
+        most = std::max(most, ++depth);
+        return true;
+    }
+    if (auto* m = dynamic_cast<TMonadic*>(n)) {
+        if (m->Op != '-' && m->Op != '+')
+            return false;
+        if (!FlattenNode(m->Operand.get(), steps, depth, most))
+            return false;
+        if (m->Op == '-')
+            steps.push_back({TNumStep::Neg, 0, nullptr});
+        return true;
+    }
+    if (auto* b = dynamic_cast<TBinary*>(n)) {
+        uint8_t kind;
+        switch (b->Op) {
+        case '+': kind = TNumStep::Add; break;
+        case '-': kind = TNumStep::Sub; break;
+        case '*': kind = TNumStep::Mul; break;
+        case '/': kind = TNumStep::Div; break;
+        default: return false;
+        }
+        if (!FlattenNode(b->Left.get(), steps, depth, most) || !FlattenNode(b->Right.get(), steps, depth, most))
+            return false;
+        steps.push_back({decltype(TNumStep::Kind)(kind), 0, nullptr});
+        --depth;
+        return true;
+    }
+    return false;
+}
 
 // Calls made from the text: errors from inside are labelled with the name.
 void CallLabelled(TSystemEval& e, TEvalState& s, const std::string& name, bool bareName,
