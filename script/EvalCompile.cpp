@@ -469,10 +469,72 @@ struct TNumProgram
 {
     std::vector<TNumStep> Steps;
     static constexpr int MaxDepth = 32;
+    int Shape = 0;
+
+    void FindShape()
+    {
+        const auto& st = Steps;
+        if (st.size() == 3 && IsLeaf(st[0]) && IsLeaf(st[1]) && IsOp(st[2]))
+            Shape = 1;
+        else if (st.size() == 5 && IsLeaf(st[0]) && IsLeaf(st[1]) && IsLeaf(st[2]) && IsOp(st[3]) && IsOp(st[4]))
+            Shape = 2;
+        else if (st.size() == 5 && IsLeaf(st[0]) && IsLeaf(st[1]) && IsOp(st[2]) && IsLeaf(st[3]) && IsOp(st[4]))
+            Shape = 3;
+    }
+
+    static bool Leaf(const TNumStep& st, TSystemEval& e, TEvalState& s, double& d)
+    {
+        if (st.Kind == TNumStep::Const) {
+            d = st.Value;
+            return true;
+        }
+        return st.Kind == TNumStep::Name && st.Var->NumberOf(e, s, d);
+    }
+    static double Apply(uint8_t op, double a, double b)
+    {
+        switch (op) {
+        case TNumStep::Add: return a + b;
+        case TNumStep::Sub: return a - b;
+        case TNumStep::Mul: return a * b;
+        default: return b == 0 ? 0 : a / b;
+        }
+    }
+    static bool IsLeaf(const TNumStep& st) { return st.Kind == TNumStep::Const || st.Kind == TNumStep::Name; }
+    static bool IsOp(const TNumStep& st) { return st.Kind >= TNumStep::Add && st.Kind <= TNumStep::Div; }
 
     // False where a name holds no plain number: the caller takes the tree.
     bool Run(TSystemEval& e, TEvalState& s, double& result)
     {
+        // the usual shapes without the stack: "a op b", "a op (b op c)",
+        // "(a op b) op c"
+        const TNumStep* st = Steps.data();
+        switch (Shape) {
+        case 1: {
+            double a, b;
+            if (!Leaf(st[0], e, s, a) || !Leaf(st[1], e, s, b))
+                return false;
+            result = Apply(st[2].Kind, a, b);
+            return true;
+        }
+        case 2: {
+            double a, b, c;
+            if (!Leaf(st[0], e, s, a) || !Leaf(st[1], e, s, b) || !Leaf(st[2], e, s, c))
+                return false;
+            result = Apply(st[4].Kind, a, Apply(st[3].Kind, b, c));
+            return true;
+        }
+        case 3: {
+            double a, b, c;
+            if (!Leaf(st[0], e, s, a) || !Leaf(st[1], e, s, b))
+                return false;
+            double ab = Apply(st[2].Kind, a, b);
+            if (!Leaf(st[3], e, s, c))
+                return false;
+            result = Apply(st[4].Kind, ab, c);
+            return true;
+        }
+        default: break;
+        }
         double stack[MaxDepth];
         int top = 0;
         for (const TNumStep& st : Steps) {
@@ -544,8 +606,10 @@ struct TBinary : TEvalNode
     {
         auto program = std::make_unique<TNumProgram>();
         int depth = 0, most = 0;
-        if (FlattenNode(this, program->Steps, depth, most) && most <= TNumProgram::MaxDepth)
+        if (FlattenNode(this, program->Steps, depth, most) && most <= TNumProgram::MaxDepth) {
+            program->FindShape();
             Program = std::move(program);
+        }
         else
             Flat = false;
     }
