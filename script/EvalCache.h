@@ -61,7 +61,7 @@ struct TEvalSourceCache
         int Line = 0;
         int Col = 0;
     };
-    std::vector<int32_t> LineAt;
+    std::vector<TLine*> LineAt;
     // A deque: a line runs from where it is stored while a recursive run of
     // the same source records more.
     std::deque<TLine> Lines;

@@ -1501,8 +1501,7 @@ TEvalExpr* CompiledAt(TEvalSourceCache& cache, int pos, const TEvalToken& first,
 void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip, bool leave)
 {
     if (!skip) {
-        if (result.Type != evNull || result.Shared || !result.Text.empty())
-            result = TEvalValue();
+        ResetValue(result);
         x.Root->Eval(eval, s, result);
     }
     if (leave)

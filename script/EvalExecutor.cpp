@@ -125,9 +125,9 @@ void RecordLine(TEvalState& s, int lineStart, TEvalSourceCache::TLine line, int 
     line.Line = lineNo;
     line.Col = col;
     if (cache->LineAt.empty())
-        cache->LineAt.assign(s.Source->Text.size() + 1, 0);
+        cache->LineAt.assign(s.Source->Text.size() + 1, nullptr);
     cache->Lines.push_back(line);
-    cache->LineAt[size_t(lineStart)] = int32_t(cache->Lines.size());
+    cache->LineAt[size_t(lineStart)] = &cache->Lines.back();
 }
 
 } // namespace
@@ -605,8 +605,8 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
             // A line that is one compiled expression runs without reading
             // its first token again (the debugger sees every line read).
             if (cache && !(s.Step && Debugger) && !EvalNoCompile && size_t(lineStart) < cache->LineAt.size())
-                if (int32_t index = cache->LineAt[size_t(lineStart)]) {
-                    const TEvalSourceCache::TLine& line = cache->Lines[size_t(index - 1)];
+                if (const TEvalSourceCache::TLine* cached = cache->LineAt[size_t(lineStart)]) {
+                    const TEvalSourceCache::TLine& line = *cached;
                     s.TokenPos = line.TokenPos;
                     s.Line = line.Line;
                     s.Col = line.Col;
@@ -708,7 +708,7 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
             if (oneExpression && cache && (AtEnd(s) || IsDelim(s, '\r')))
                 if (TEvalExpr* x = CompiledAt(*cache, firstPos, first, firstEnd)) {
                     if (cache->LineAt.empty())
-                        cache->LineAt.assign(s.Source->Text.size() + 1, 0);
+                        cache->LineAt.assign(s.Source->Text.size() + 1, nullptr);
                     TEvalSourceCache::TLine& line = cache->Lines.emplace_back();
                     line.Expr = x;
                     line.TokenPos = firstPos;
@@ -716,7 +716,7 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                     line.Col = firstCol;
                     line.EndsText = AtEnd(s);
                     line.NextCur = s.Cur + (!line.EndsText && s.Text[s.Cur] == '\n' ? 1 : 0);
-                    cache->LineAt[size_t(lineStart)] = int32_t(cache->Lines.size());
+                    cache->LineAt[size_t(lineStart)] = &line;
                 }
             if (now - s.PollClock > std::chrono::milliseconds(500)) {
                 s.PollClock = {};

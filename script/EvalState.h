@@ -93,9 +93,26 @@ struct TEvalState
 // Sets a token's text, which mostly is what it was already.
 inline void SetTokenText(std::string& to, const std::string& from)
 {
-    if (to.size() == from.size() && (from.empty() || (to[0] == from[0] && to.compare(from) == 0)))
+    size_t n = from.size();
+    if (to.size() == n &&
+        (n == 0 || (to[0] == from[0] && (n == 1 || std::char_traits<char>::compare(to.data() + 1, from.data() + 1, n - 1) == 0))))
         return;
     to = from;
+}
+
+// Empties a value; one that holds no text or shared part is just cleared.
+inline void ResetValue(TEvalValue& v)
+{
+    if (!v.Shared && v.Text.empty()) {
+        v.Type = evNull;
+        v.Logical = 0;
+        v.RefKind = 0;
+        v.Number = 0;
+        v.Native = nullptr;
+        v.Vmt = nullptr;
+    } else {
+        v = TEvalValue();
+    }
 }
 
 // Tokenizer.

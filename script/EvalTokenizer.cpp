@@ -511,12 +511,7 @@ void ReturnParamSet(const TEvalParams* params, std::unique_ptr<TPrivateVariables
     for (int i = 0; i < set->Count(); ++i) {
         TEvalValue& cell = static_cast<TVariable*>(set->Var(i))->Cell();
         if (!cell.Shared && cell.Text.empty()) {
-            cell.Type = evNull;
-            cell.Logical = 0;
-            cell.RefKind = 0;
-            cell.Number = 0;
-            cell.Native = nullptr;
-            cell.Vmt = nullptr;
+            ResetValue(cell);
         } else {
             TEvalValue old = std::move(cell);
             cell = TEvalValue();
