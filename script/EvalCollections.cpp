@@ -5,6 +5,7 @@
 #include "platform/base/Text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace orv::script {
@@ -98,6 +99,24 @@ void TNameCollection::TakeItems(std::vector<std::shared_ptr<TNameCollectionItem>
     m_indexValid = true;
     if (had && !Unannounced)
         BumpBindingEpoch();
+}
+
+void TNameCollection::DropFrom(int count)
+{
+    if (count >= int(m_items.size()))
+        return;
+    std::vector<std::shared_ptr<TNameCollectionItem>> dropped(std::make_move_iterator(m_items.begin() + count),
+                                                              std::make_move_iterator(m_items.end()));
+    m_items.resize(size_t(count));
+    for (auto& item : dropped)
+        item->m_collection = nullptr;
+    if (m_indexValid)
+        m_index.erase(std::remove_if(m_index.begin(), m_index.end(), [count](int i) { return i >= count; }),
+                      m_index.end());
+    if (!Unannounced)
+        BumpBindingEpoch();
+    for (auto& item : dropped)
+        item.reset();
 }
 
 // Ordering and search both ignore case, so the sort is a strict weak ordering

@@ -70,6 +70,8 @@ public:
     void Clear();
     // Clear, handing the items over instead of dropping them.
     void TakeItems(std::vector<std::shared_ptr<TNameCollectionItem>>& items);
+    // Drops the items from count on, in order, keeping the layout.
+    void DropFrom(int count);
     TNameCollectionItem* FindByName(const std::string& name);
     std::shared_ptr<TNameCollectionItem> FindPtrByName(const std::string& name);
     void InvalidateIndex() { m_indexValid = false; }

@@ -497,9 +497,9 @@ void ReturnParamSet(const TEvalParams* params, std::unique_ptr<TPrivateVariables
         return;
     set->Unannounced = true;
     bool reusable = params && params->LayoutId && set->LayoutId == params->LayoutId &&
-                    set->Count() == set->LayoutCount && params->Ready.size() < 8;
-    // the layout holds: the items are still the plain variables made
-    for (int i = 0; reusable && i < set->Count(); ++i) {
+                    set->Count() >= set->LayoutCount && params->Ready.size() < 8;
+    // the layout holds: the first items are still the plain variables made
+    for (int i = 0; reusable && i < set->LayoutCount; ++i) {
         const auto& item = set->ItemPtr(i);
         reusable = item.use_count() == 1 && !static_cast<TVariable*>(item.get())->ReadOnly;
     }
@@ -507,8 +507,9 @@ void ReturnParamSet(const TEvalParams* params, std::unique_ptr<TPrivateVariables
         ReturnFrameSet(set);
         return;
     }
-    // The values go in order, as dropping the variables would drop them.
-    for (int i = 0; i < set->Count(); ++i) {
+    // The values go in order, as dropping the variables would drop them,
+    // then the variables the run declared after the parameters.
+    for (int i = 0; i < set->LayoutCount; ++i) {
         TEvalValue& cell = static_cast<TVariable*>(set->Var(i))->Cell();
         if (!cell.Shared && cell.Text.empty()) {
             ResetValue(cell);
@@ -517,6 +518,7 @@ void ReturnParamSet(const TEvalParams* params, std::unique_ptr<TPrivateVariables
             cell = TEvalValue();
         }
     }
+    set->DropFrom(set->LayoutCount);
     // freeing a value can run a script: it cannot see this set, but check
     if (set->LayoutId != params->LayoutId || set->Count() != set->LayoutCount) {
         ReturnFrameSet(set);
