@@ -772,29 +772,37 @@ struct TCall : TEvalNode
     TArgs Args;
     TPos Pos, After;
     // The member found for a class pair while no class changed its members.
+    // Held weakly: a procedure that calls itself would otherwise keep its
+    // own source, and so itself, alive after its class let it go.
     uint64_t Epoch = 0;
     TEvalObjVMT* Cls = nullptr;
     TEvalObjVMT* Own = nullptr;
-    std::shared_ptr<TEvalMember> Member;
+    std::weak_ptr<TEvalMember> Member;
+    bool Found = false;
     TCall() { Pure = false; }
 
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
         TEvalObjVMT* cls = (s.Obj || s.Vmt) ? ClassOf(s) : nullptr;
-        if (Epoch != EvalMemberEpoch() || Cls != cls || Own != e.Vmt) {
-            Member = cls ? cls->FindMember(Name) : nullptr;
-            if (!Member && e.Vmt) {
+        std::shared_ptr<TEvalMember> member;
+        bool known = Epoch == EvalMemberEpoch() && Cls == cls && Own == e.Vmt;
+        if (known && Found && !(member = Member.lock()))
+            known = false;
+        if (!known) {
+            member = cls ? cls->FindMember(Name) : nullptr;
+            if (!member && e.Vmt) {
                 auto it = e.Vmt->Members.find(Name);
                 if (it != e.Vmt->Members.end())
-                    Member = it->second;
+                    member = it->second;
             }
+            Member = member;
+            Found = member != nullptr;
             Epoch = EvalMemberEpoch();
             Cls = cls;
             Own = e.Vmt;
         }
-        if (!Member)
+        if (!member)
             FailAt(e, s, Pos, Fmt(msg::UnknownFunction, Name));
-        std::shared_ptr<TEvalMember> member = Member;
         TPooledArgs args;
         Args.Eval(e, s, args);
         MoveTo(s, After);

@@ -170,6 +170,20 @@ TEST_F(CacheTest, CallsDoNotShareTheirParameters)
     EXPECT_EQ(Error("RETURN REDECL(1)"), first);
 }
 
+TEST_F(CacheTest, ARecursiveProcedureIsFreedWhenItsClassIsReloaded)
+{
+    // the call inside the procedure remembers its member; that must not
+    // keep the procedure, its source and its caches alive
+    EXPECT_EQ(Display("RETURN FIBP(6)"), "8");
+    std::weak_ptr<TEvalMember> old = FindEvalClass("SysLib")->FindMember("FIBP");
+    ASSERT_FALSE(old.expired());
+    loader->ClearMembers("SysLib");
+    Proc("FIBP", "n", "RETURN n * 2");
+    ReloadEvalClass("SysLib");
+    EXPECT_TRUE(old.expired());
+    EXPECT_EQ(Display("RETURN FIBP(6)"), "12");
+}
+
 TEST_F(CacheTest, PublicDeclaredDuringALoopOverridesAPrivateInTheEvaluatorsContext)
 {
     // in the evaluator's context its PUBLIC variables are members, found
