@@ -3,6 +3,8 @@
 #include "app/KeyringStore.h"
 #include "app/ScriptHost.h"
 
+#include "accounting/AccountingServices.h"
+#include "config/datamanager/DataManagerScript.h"
 #include "core/ShellServices.h"
 #include "core/Tdm.h"
 #include "core/TfmImageWait.h"
@@ -45,6 +47,7 @@ bool StartOvm(const TOvmOptions& options)
 {
     Application().SetTitle("Orvenda");
     RegisterServices();
+    accounting::RegisterAccounting();
     if (!options.Check)
         SetPasswordStore(NewKeyringStore());
 
@@ -80,6 +83,18 @@ bool StartOvm(const TOvmOptions& options)
         throw;
     }
     Application().SetHelpFile(session.HelpFile());
+    // Before the main window's first showing, which lists the ledgers in it.
+    accounting::CreateCalendar();
+    // The data manager before the first show: it imports the installer's
+    // queue there, and scripts reach it as the class "DataManager".
+    if (!options.WithoutDataManager) {
+        config::InstallDataManagerScript(*dm->DB);
+        TShellServices& services = ShellServices();
+        if (!services.DataManager)
+            services.DataManager = config::NewShellDataManager();
+        if (!services.SectionTarget)
+            services.SectionTarget = config::DataSectionTarget;
+    }
     if (IScriptHost* script = ShellServices().Script.get())
         script->CreateDebugger();
     return true;
@@ -90,6 +105,12 @@ void StopOvm()
     if (fmMain)
         delete fmMain->Splash();
     delete fmMain;
+    // The data manager's window reads through the session's connection.
+    if (ShellServices().DataManager)
+        ShellServices().DataManager.reset();
+    config::UninstallDataManagerScript();
+    accounting::DestroyCalendar();
+    accounting::UnregisterAccounting();
     Session().reset();
     delete fmMainWait;
     UnregisterServices();

@@ -15,6 +15,8 @@ struct TOvmOptions
     // steps run, and the program ends with 0 when all of it worked.
     bool Check = false;
     std::string CheckDatabase;
+    // Starts without the data manager (the installer's queue then waits).
+    bool WithoutDataManager = false;
 };
 
 // Creates the first windows and the session, logs in and connects. False

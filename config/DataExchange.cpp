@@ -2,6 +2,8 @@
 // entries and data rows.
 #include "config/DataExchange.h"
 
+#include "config/ConfigExport.h"
+
 #include "config/ExchangeQuery.h"
 #include "config/SQLTextCheck.h"
 #include "config/TdmImp.h"
@@ -54,6 +56,7 @@ struct TTableInfo
         bool NotNull = false;
         bool ObjectRef = false; // refers to objects of a group
         bool Filter = false;    // a filter id that travels as its GUID
+        bool ClassName = false; // names a script class, which travels too
     };
     std::string Name, IdColumn, GroupColumn, ItemIdColumn;
     std::vector<TColumn> Columns;
@@ -112,6 +115,7 @@ public:
                 c.NotNull = cols.I("NN") != 0;
                 c.ObjectRef = cols.I("NGID") != 0;
                 c.Filter = Trimmed(cols.S("DOMAIN_NAME")) == "KSN$DM_FILTER_ID";
+                c.ClassName = Trimmed(cols.S("DOMAIN_NAME")) == "KSN$DM_CLASS";
                 info->Columns.push_back(c);
             }
         }
@@ -200,17 +204,27 @@ double DateTimeFromText(const std::string& text)
 struct TDataExporter::TImpl
 {
     TImpl(TDataFile& f, TIBTransaction& t) : file(f), tr(t), tables(t) {}
+
     TExportLimitation limitation;
     int targetDb = 0;
     std::string targetGUID;
     TDataFile& file;
     TIBTransaction& tr;
     TTableCache tables;
+    TQueryPool pool{tr};
+    using TPooled = TQueryPool::TLease;
+    TPooled Pool(const std::string& sql) { return pool.Get(sql); }
+    // The table of a folder's master, by folder.
+    std::unordered_map<int, std::string> masterTables;
     std::string ownGUID, ownTitle;
     int ownNumber = 0;
     TXMLNode* objects = nullptr;
     TExchangeLanguages languages;
     bool languagesRead = false;
+    // What the exported rows name: their filters and script classes follow
+    // the objects into the file.
+    std::set<int> filterIds;
+    std::set<std::string> classNames;
 
     int Own()
     {
@@ -228,12 +242,12 @@ struct TDataExporter::TImpl
         for (int i = 0; section && i < section->GetChildCount(); ++i)
             if (auto* db = dynamic_cast<TXMLDB*>(section->GetChild(i)); db && db->LocalGeneratorId == generator)
                 return db->Int("ID");
-        TExchangeQuery q(tr, "select D.DBGUID, D.TITLE, G.NAME from KSN$RPL_DATABASE D, KSN$RPL_GENERATOR G "
+        TPooled q = Pool("select D.DBGUID, D.TITLE, G.NAME from KSN$RPL_DATABASE D, KSN$RPL_GENERATOR G "
                              "where G.DB=D.ID and G.ID=:ID");
-        q.Int("ID", generator);
-        if (!q.Open())
+        q->Int("ID", generator);
+        if (!q->Open())
             throw Exception("Replication generator " + std::to_string(generator) + " not found.");
-        const int number = file.DatabaseNumber(Trimmed(q.S("DBGUID")), Trimmed(q.S("NAME")), q.S("TITLE"));
+        const int number = file.DatabaseNumber(Trimmed(q->S("DBGUID")), Trimmed(q->S("NAME")), q->S("TITLE"));
         section = file.DatabaseSection();
         for (int i = 0; section && i < section->GetChildCount(); ++i)
             if (auto* db = dynamic_cast<TXMLDB*>(section->GetChild(i)); db && db->Int("ID") == number) {
@@ -289,12 +303,12 @@ struct TDataExporter::TImpl
         const std::string ref = Export(id);
         if (!withObjects && !withGroups)
             return ref;
-        TExchangeQuery q(tr, "select ID, FG from KSN$OBJ where GID=:G and ID<>:G order by ID");
-        q.Int("G", id);
+        TPooled q = Pool("select ID, FG from KSN$OBJ where GID=:G and ID<>:G order by ID");
+        q->Int("G", id);
         std::vector<std::pair<int, bool>> content;
-        for (bool r = q.Open(); r && !q.Eof(); q.Next())
-            content.emplace_back(q.I("ID"), q.I("FG") != 0);
-        q.Close();
+        for (bool r = q->Open(); r && !q->Eof(); q->Next())
+            content.emplace_back(q->I("ID"), q->I("FG") != 0);
+        q->Close();
         for (const auto& [child, isGroup] : content) {
             if (isGroup ? !withGroups : !withObjects)
                 continue;
@@ -311,32 +325,91 @@ struct TDataExporter::TImpl
     // The target has the object's present version already.
     bool UpToDateAtTarget(int id)
     {
-        TExchangeQuery q(tr, "select count(*) from KSN$RPL_OBJ L join KSN$RPL_GENERATOR G on G.ID=L.DBGEN "
+        TPooled q = Pool("select count(*) from KSN$RPL_OBJ L join KSN$RPL_GENERATOR G on G.ID=L.DBGEN "
                              "join KSN$OBJ O on O.ID=L.OBJID where L.OBJID=:ID and G.DB=:DB and L.DBDATE>=O.USDATE");
-        q.Int("ID", id).Int("DB", targetDb);
-        return q.Open() && q.Sql().Fields(0).AsInteger() > 0;
+        q->Int("ID", id).Int("DB", targetDb);
+        return q->Open() && q->Sql().Fields(0).AsInteger() > 0;
     }
 
     void ExportGroupDefinition(TXMLObject* obj, int id)
     {
-        TExchangeQuery q(tr, "select G.CALCTEXT, G.OBJTEXT, G.FLAGS, G.GROUP_MASTER, V.VIEWGUID, V.MASTERNAME, "
+        TPooled q = Pool("select G.CALCTEXT, G.OBJTEXT, G.FLAGS, G.GROUP_MASTER, V.VIEWGUID, V.MASTERNAME, "
                              "(select NAME from KSN$OBJNAMEGROUP where ID=G.NAMESPACE and ID<>G.ID) NAMESPACE, "
                              "(select STYLENAME from KSN$TABLESTYLE where ID=G.STYLEID) STYLE, "
                              "(select TABLENAME from KSN$TABLEMASTER where NAME=V.MASTERNAME) TABLENAME "
                              "from KSN$GROUP G left outer join KSN$TABLEVIEW V on G.VIEWID=V.VIEWID where G.ID=:ID");
-        q.Int("ID", id);
-        if (!q.Open())
+        q->Int("ID", id);
+        if (!q->Open())
             return;
         auto* g = AddChild<TXMLObjectGroup>(obj);
-        g->SetStr("CALCTEXT", q.S("CALCTEXT"));
-        g->SetStr("OBJTEXT", q.S("OBJTEXT"));
-        g->SetIntOrAbsent("FLAGS", q.IsNull("FLAGS"), q.I("FLAGS"));
-        g->SetStr("VIEW", Trimmed(q.S("VIEWGUID")));
-        g->SetStr("TABLENAME", Trimmed(q.S("TABLENAME")));
-        g->SetStr("MASTER", Trimmed(q.S("MASTERNAME")));
-        g->SetStr("GROUP_MASTER", Trimmed(q.S("GROUP_MASTER")));
-        g->SetStr("NAMESPACE", Trimmed(q.S("NAMESPACE")));
-        g->SetStr("STYLE", Trimmed(q.S("STYLE")));
+        g->SetStr("CALCTEXT", q->S("CALCTEXT"));
+        g->SetStr("OBJTEXT", q->S("OBJTEXT"));
+        g->SetIntOrAbsent("FLAGS", q->IsNull("FLAGS"), q->I("FLAGS"));
+        g->SetStr("VIEW", Trimmed(q->S("VIEWGUID")));
+        g->SetStr("TABLENAME", Trimmed(q->S("TABLENAME")));
+        g->SetStr("MASTER", Trimmed(q->S("MASTERNAME")));
+        g->SetStr("GROUP_MASTER", Trimmed(q->S("GROUP_MASTER")));
+        g->SetStr("NAMESPACE", Trimmed(q->S("NAMESPACE")));
+        g->SetStr("STYLE", Trimmed(q->S("STYLE")));
+        const std::string groupMaster = Trimmed(q->S("GROUP_MASTER"));
+        q->Close();
+
+        if (groupMaster == "ACCOUNT")
+            ExportAccount(obj, id);
+        ExportClassVariables(g, id);
+    }
+
+    // The account row of an account folder (the accounts root has none).
+    void ExportAccount(TXMLObject* obj, int id)
+    {
+        TPooled a = Pool("select A.NAME, A.RID, A.LEVELFIELDS, A.FLAGS, A.GID1, A.GID2, A.GID3 from Account A "
+                             "join KSN$OBJ O on O.ID=A.ID where O.GID<>0 and A.ID=:ID");
+        a->Int("ID", id);
+        if (!a->Open())
+            return;
+        const std::string name = Trimmed(a->S("NAME"));
+        const int flags = a->I("FLAGS"), fields = a->I("LEVELFIELDS");
+        const int refs[4] = {a->I("RID"), a->I("GID1"), a->I("GID2"), a->I("GID3")};
+        a->Close();
+        auto* acc = AddChild<TXMLACCOUNT>(obj);
+        acc->SetStr("NAME", name);
+        acc->SetInt("Flags", flags);
+        acc->SetInt("Fields", fields);
+        const char* names[4] = {"RID", "GID1", "GID2", "GID3"};
+        for (int i = 0; i < 4; ++i)
+            acc->SetStr(names[i], Ref(refs[i]));
+    }
+
+    // Variables the folder's view classes keep for it; object values travel
+    // as references.
+    void ExportClassVariables(TXMLObjectGroup* g, int id)
+    {
+        TPooled v = Pool("select C.ClassGUID, V.VarName, V.xType, V.xData, V.ObjID from ksn$tablelink L, "
+                             "ksn$tableview_class C, ksn$var V where V.OwnerID=L.ID and V.KeyID=0 and "
+                             "L.ViewClassID=C.ID and L.OBJGROUPID=:ID order by C.ClassGUID, V.VarName");
+        v->Int("ID", id);
+        std::vector<TXMLVAR*> objectVars;
+        for (bool row = v->Open(); row && !v->Eof(); v->Next()) {
+            const std::string guid = Trimmed(v->S("CLASSGUID"));
+            TXMLNode* cls = nullptr;
+            for (TXMLNode* child : ChildrenTagged(g, "GROUP_CLASS"))
+                if (child->GetAttribute("CLASS_GUID") == guid)
+                    cls = child;
+            if (!cls) {
+                cls = AddChild<TXMLGROUP_CLASS>(g);
+                cls->SetAttribute("CLASS_GUID", guid);
+            }
+            auto* var = AddChild<TXMLVAR>(cls);
+            var->SetStr("VARNAME", Trimmed(v->S("VARNAME")));
+            var->SetStr("XTYPE", Trimmed(v->S("XTYPE")));
+            var->SetStr("XDATA", v->S("XDATA"));
+            var->ObjId = v->I("OBJID");
+            if (var->Str("XTYPE") == "O")
+                objectVars.push_back(var);
+        }
+        v->Close();
+        for (TXMLVAR* var : objectVars)
+            var->SetStr("XDATA", Ref(var->ObjId));
     }
 
     std::string Export(int id)
@@ -351,14 +424,14 @@ struct TDataExporter::TImpl
         }
         const int own = Own();
 
-        TExchangeQuery q(tr, "select O.ID, O.GID, O.FG, O.LINKTO, O.NUMBER, O.XDATE, O.USNAME, O.USDATE, "
+        TPooled q = Pool("select O.ID, O.GID, O.FG, O.LINKTO, O.NUMBER, O.XDATE, O.USNAME, O.USDATE, "
                              "(select TITLE from KSN$TRANSLATE where ObjID=O.ID and LangID=0) TITLE "
                              "from KSN$OBJ O where O.ID=:ID");
-        q.Int("ID", id);
-        if (!q.Open())
+        q->Int("ID", id);
+        if (!q->Open())
             throw Exception("Object " + std::to_string(id) + " not found.");
-        const int gid = q.I("GID"), linkTo = q.I("LINKTO");
-        const bool folder = q.I("FG") != 0;
+        const int gid = q->I("GID"), linkTo = q->I("LINKTO");
+        const bool folder = q->I("FG") != 0;
 
         TXMLObject* obj = ElementOf(id);
         if (obj) {
@@ -371,10 +444,10 @@ struct TDataExporter::TImpl
         obj->LocalId = id;
         written[id] = obj;
         obj->SetBool("FG", folder);
-        obj->SetStr("NUMBER", q.S("NUMBER"));
-        obj->SetDateTime("USDATE", q.DT("USDATE"));
-        obj->SetDateTime("DATE", q.DT("XDATE"));
-        obj->SetStr("USNAME", Trimmed(q.S("USNAME")));
+        obj->SetStr("NUMBER", q->S("NUMBER"));
+        obj->SetDateTime("USDATE", q->DT("USDATE"));
+        obj->SetDateTime("DATE", q->DT("XDATE"));
+        obj->SetStr("USNAME", Trimmed(q->S("USNAME")));
         TXMLID* self = nullptr;
         for (TXMLNode* child : ChildrenTagged(obj, "ID"))
             if (auto* i = static_cast<TXMLID*>(child); i->DbValue() == own && i->IdValue() == id)
@@ -384,15 +457,15 @@ struct TDataExporter::TImpl
             self->SetInt("ID", id);
             self->SetInt("DB", own);
         }
-        self->SetStr("TITLE", q.S("TITLE"));
-        self->SetStr("USER", Trimmed(q.S("USNAME")));
-        self->SetDateTime("DATE", q.DT("USDATE"));
-        q.Close();
+        self->SetStr("TITLE", q->S("TITLE"));
+        self->SetStr("USER", Trimmed(q->S("USNAME")));
+        self->SetDateTime("DATE", q->DT("USDATE"));
+        q->Close();
 
         // Identities the object has in other databases.
-        TExchangeQuery links(tr, "select DBOBJID, DBTITLE, DBUSER, DBDATE, DBGEN from KSN$RPL_OBJ where OBJID=:ID "
+        TPooled links = Pool("select DBOBJID, DBTITLE, DBUSER, DBDATE, DBGEN from KSN$RPL_OBJ where OBJID=:ID "
                                  "order by DBGEN, DBOBJID");
-        links.Int("ID", id);
+        links->Int("ID", id);
         struct TLink
         {
             int Number, Id;
@@ -400,14 +473,14 @@ struct TDataExporter::TImpl
             double Date;
         };
         std::vector<TLink> found;
-        for (bool row = links.Open(); row && !links.Eof(); links.Next())
-            found.push_back({0, links.I("DBOBJID"), links.S("DBTITLE"), Trimmed(links.S("DBUSER")), links.DT("DBDATE")});
+        for (bool row = links->Open(); row && !links->Eof(); links->Next())
+            found.push_back({0, links->I("DBOBJID"), links->S("DBTITLE"), Trimmed(links->S("DBUSER")), links->DT("DBDATE")});
         {
-            TExchangeQuery gens(tr, "select DBGEN from KSN$RPL_OBJ where OBJID=:ID order by DBGEN, DBOBJID");
-            gens.Int("ID", id);
+            TPooled gens = Pool("select DBGEN from KSN$RPL_OBJ where OBJID=:ID order by DBGEN, DBOBJID");
+            gens->Int("ID", id);
             size_t i = 0;
-            for (bool row = gens.Open(); row && !gens.Eof(); gens.Next())
-                found[i++].Number = NumberOfGenerator(gens.I("DBGEN"));
+            for (bool row = gens->Open(); row && !gens->Eof(); gens->Next())
+                found[i++].Number = NumberOfGenerator(gens->I("DBGEN"));
         }
         for (const TLink& l : found) {
             TXMLID* identity = nullptr;
@@ -447,28 +520,31 @@ struct TDataExporter::TImpl
 
     void ExportDataRow(TXMLObject* obj, int id, int gid)
     {
-        const TTableInfo* table = tables.Find(MasterTableOf(tr, MasterOfObject(tr, gid)));
+        auto master = masterTables.find(gid);
+        if (master == masterTables.end())
+            master = masterTables.emplace(gid, MasterTableOf(tr, MasterOfObject(tr, gid))).first;
+        const TTableInfo* table = tables.Find(master->second);
         if (!table || table->IdColumn.empty())
             return;
         TSQLCatalogue& cat = tables.Catalogue();
-        TExchangeQuery q(tr, "select * from " + cat.Quote(table->Name) + " where " +
+        TPooled q = Pool("select * from " + cat.Quote(table->Name) + " where " +
                                  cat.Quote(cat.Column(table->Name, table->IdColumn)) + "=:ID");
-        q.Int("ID", id);
-        if (!q.Open())
+        q->Int("ID", id);
+        if (!q->Open())
             return;
         TXMLNode* row = XMLAddChild(obj, "DATA");
         std::vector<std::pair<TXMLNode*, std::pair<std::string, int>>> refs;
-        WriteColumns(q, *table, {}, row, refs);
-        q.Close();
+        WriteColumns(*q, *table, {}, row, refs);
+        q->Close();
 
         // Detail rows of the first level of the master's tree.
         std::vector<std::pair<std::string, std::string>> details;
         {
-            TExchangeQuery t(tr, "select TableName, FIELD_REFOBJ from KSN$TableTree where ParentName=:T "
+            TPooled t = Pool("select TableName, FIELD_REFOBJ from KSN$TableTree where ParentName=:T "
                                  "order by TableName");
-            t.Str("T", table->Name);
-            for (bool r = t.Open(); r && !t.Eof(); t.Next())
-                details.emplace_back(Trimmed(t.S("TABLENAME")), Trimmed(t.S("FIELD_REFOBJ")));
+            t->Str("T", table->Name);
+            for (bool r = t->Open(); r && !t->Eof(); t->Next())
+                details.emplace_back(Trimmed(t->S("TABLENAME")), Trimmed(t->S("FIELD_REFOBJ")));
         }
         std::vector<int> detailObjects;
         for (const auto& [name, refobj] : details) {
@@ -482,22 +558,22 @@ struct TDataExporter::TImpl
                     where += " and (" + l.Condition + ")";
                 }
             if (!d->IdColumn.empty()) {
-                TExchangeQuery dq(tr, "select " + cat.Quote(cat.Column(d->Name, d->IdColumn)) + " from " +
+                TPooled dq = Pool("select " + cat.Quote(cat.Column(d->Name, d->IdColumn)) + " from " +
                                           cat.Quote(d->Name) + " where " + where);
-                dq.Int("OBJID", id);
-                for (bool r = dq.Open(); r && !dq.Eof(); dq.Next())
-                    detailObjects.push_back(dq.Sql().Fields(0).AsInteger());
+                dq->Int("OBJID", id);
+                for (bool r = dq->Open(); r && !dq->Eof(); dq->Next())
+                    detailObjects.push_back(dq->Sql().Fields(0).AsInteger());
                 continue;
             }
-            TExchangeQuery dq(tr, "select * from " + cat.Quote(d->Name) + " where " + where);
-            dq.Int("OBJID", id);
+            TPooled dq = Pool("select * from " + cat.Quote(d->Name) + " where " + where);
+            dq->Int("OBJID", id);
             TXMLNode* dataTable = nullptr;
-            for (bool r = dq.Open(); r && !dq.Eof(); dq.Next()) {
+            for (bool r = dq->Open(); r && !dq->Eof(); dq->Next()) {
                 if (!dataTable) {
                     dataTable = row->AddChildNode(std::make_unique<TXMLDATA_TABLE>());
                     static_cast<TXMLDATA_TABLE*>(dataTable)->SetStr("TABLENAME", d->Name);
                 }
-                WriteColumns(dq, *d, refobj, XMLAddChild(dataTable, "DATA"), refs);
+                WriteColumns(*dq, *d, refobj, XMLAddChild(dataTable, "DATA"), refs);
             }
         }
         for (const auto& [node, ref] : refs)
@@ -526,10 +602,14 @@ struct TDataExporter::TImpl
             if (c && c->Filter) {
                 if (v.AsInteger() == 0)
                     continue;
-                TExchangeQuery f(tr, "select FILTERGUID from KSN$FILTER where ID=:ID");
-                f.Int("ID", v.AsInteger());
-                text = f.Open() ? Trimmed(f.S("FILTERGUID")) : std::string();
+                TPooled f = Pool("select FILTERGUID from KSN$FILTER where ID=:ID");
+                f->Int("ID", v.AsInteger());
+                text = f->Open() ? Trimmed(f->S("FILTERGUID")) : std::string();
+                if (!text.empty())
+                    filterIds.insert(v.AsInteger());
             }
+            if (c && c->ClassName && !Trimmed(text).empty())
+                classNames.insert(Trimmed(text));
             row->SetAttribute(name, text);
         }
     }
@@ -537,15 +617,15 @@ struct TDataExporter::TImpl
     void ExportNames(TXMLObject* obj, int id)
     {
         RemoveChildren(obj, "OBJECT_NAME");
-        TExchangeQuery q(tr, "select N.NAME, N.USNAME, N.USDATE, G.NAME as GROUPNAME, G.GID from KSN$OBJNAME N, "
+        TPooled q = Pool("select N.NAME, N.USNAME, N.USDATE, G.NAME as GROUPNAME, G.GID from KSN$OBJNAME N, "
                              "KSN$OBJNAMEGROUP G where N.GROUPID=G.ID and N.OBJID=:ID order by G.NAME, N.NAME");
-        q.Int("ID", id);
-        for (bool row = q.Open(); row && !q.Eof(); q.Next()) {
+        q->Int("ID", id);
+        for (bool row = q->Open(); row && !q->Eof(); q->Next()) {
             auto* n = AddChild<TXMLOBJECTNAME>(obj);
-            n->SetStr("SPACE", q.I("GID") ? std::string("local") : Trimmed(q.S("GROUPNAME")));
-            n->SetStr("VALUE", q.S("NAME"));
-            n->SetStr("USER", Trimmed(q.S("USNAME")));
-            n->SetDateTime("DATE", q.DT("USDATE"));
+            n->SetStr("SPACE", q->I("GID") ? std::string("local") : Trimmed(q->S("GROUPNAME")));
+            n->SetStr("VALUE", q->S("NAME"));
+            n->SetStr("USER", Trimmed(q->S("USNAME")));
+            n->SetDateTime("DATE", q->DT("USDATE"));
         }
     }
 
@@ -555,37 +635,37 @@ struct TDataExporter::TImpl
         std::map<int, std::string> codes;
         for (const auto& [code, langId] : languages.Ids)
             codes[langId] = code;
-        TExchangeQuery q(tr, "select LANGID, TITLE from KSN$TRANSLATE where OBJID=:ID order by LANGID");
-        q.Int("ID", id);
-        for (bool row = q.Open(); row && !q.Eof(); q.Next()) {
-            auto it = codes.find(q.I("LANGID"));
+        TPooled q = Pool("select LANGID, TITLE from KSN$TRANSLATE where OBJID=:ID order by LANGID");
+        q->Int("ID", id);
+        for (bool row = q->Open(); row && !q->Eof(); q->Next()) {
+            auto it = codes.find(q->I("LANGID"));
             if (it == codes.end())
                 continue;
             auto* t = AddChild<TXMLTranslate>(obj);
             t->SetStr("LANG", it->second);
-            t->SetStr("TITLE", q.S("TITLE"));
+            t->SetStr("TITLE", q->S("TITLE"));
         }
     }
 
     void ExportEntries(TXMLObject* obj, int id)
     {
         RemoveChildren(obj, "TRANSACTION");
-        TExchangeQuery q(tr, "select IsAuto, xDate, xSum, DR, OD1, OD2, OD3, CR, OC1, OC2, OC3, QD1, QD2, QC1, QC2 "
+        TPooled q = Pool("select IsAuto, xDate, xSum, DR, OD1, OD2, OD3, CR, OC1, OC2, OC3, QD1, QD2, QC1, QC2 "
                              "from TRN where (IsAuto=0 or IsAuto=2) and OBJID=:ID order by xDate, DR, CR, xSum");
-        q.Int("ID", id);
+        q->Int("ID", id);
         static const char* const refs[] = {"DR", "OD1", "OD2", "OD3", "CR", "OC1", "OC2", "OC3"};
         std::vector<TXMLTRANSACTION*> rows;
-        for (bool row = q.Open(); row && !q.Eof(); q.Next()) {
+        for (bool row = q->Open(); row && !q->Eof(); q->Next()) {
             auto* t = AddChild<TXMLTRANSACTION>(obj);
-            t->SetInt("ISAUTO", q.I("ISAUTO"));
-            t->SetDateTime("XDATE", q.DT("XDATE"));
+            t->SetInt("ISAUTO", q->I("ISAUTO"));
+            t->SetDateTime("XDATE", q->DT("XDATE"));
             for (const char* f : {"XSUM", "QD1", "QD2", "QC1", "QC2"})
-                t->SetAttribute(f, q.Sql().FieldByName(f).AsString());
+                t->SetAttribute(f, q->Sql().FieldByName(f).AsString());
             for (int i = 0; i < 8; ++i)
-                t->Ids[i] = q.I(refs[i]);
+                t->Ids[i] = q->I(refs[i]);
             rows.push_back(t);
         }
-        q.Close();
+        q->Close();
         for (TXMLTRANSACTION* t : rows)
             for (int i = 0; i < 8; ++i)
                 t->SetStr(refs[i], t->Ids[i] > 1 ? Ref(t->Ids[i]) : std::string());
@@ -603,7 +683,16 @@ std::string TDataExporter::ExportObject(int id, bool withObjects, bool withGroup
                                         const TExportLimitation& limitation)
 {
     m_impl->limitation = limitation;
-    return m_impl->Export(id, withObjects, withGroups);
+    m_impl->filterIds.clear();
+    m_impl->classNames.clear();
+    const std::string ref = m_impl->Export(id, withObjects, withGroups);
+    TConfigExporter config(m_impl->file, m_impl->tr);
+    config.OnObjectRef = [this](int objectId) { return m_impl->Ref(objectId); };
+    config.OnExportClass = OnExportClass;
+    std::set<std::string> classes = m_impl->classNames;
+    config.ExportFilters(m_impl->filterIds, classes);
+    config.ExportClassList(classes);
+    return ref;
 }
 
 void TDataExporter::SetTargetDatabase(const std::string& guid)
@@ -692,7 +781,7 @@ class TObjectImport
 {
 public:
     TObjectImport(TImportRun& run, TXMLNode* section) : m_run(run), m_tr(run.Transaction()), m_section(section),
-                                                         m_tables(run.Transaction())
+                                                         m_tables(run.Transaction()), m_pool(run.Transaction())
     {
     }
 
@@ -715,20 +804,40 @@ public:
                              " object(s) could not be placed (no parent here):" + titles);
         }
 
+        for (TXMLObject* o : m_groupDefinitions)
+            ImportClassVariables(o);
+
         std::vector<TXMLNode*> toInsert, toUpdate;
         for (TXMLObject* o : m_new)
-            for (TXMLNode* d : ChildrenTagged(o, "DATA"))
-                toInsert.push_back(d);
+            if (!IsAccount(o))
+                for (TXMLNode* d : ChildrenTagged(o, "DATA"))
+                    toInsert.push_back(d);
+        // Changed accounts take their number, date and titles; their account
+        // rows, data and entries stay as they are here.
+        for (TXMLObject* o : m_accountsNotUpdated) {
+            m_run.Imp().ImportObjectTranslations(o);
+            TPooled u = m_pool.Get("update KSN$OBJ set NUMBER=:NUMBER, XDATE=:XDATE where ID=:ID");
+            u->StrOrNull("NUMBER", o->Str("NUMBER")).DateTimeOrNull("XDATE", o->DateTime("DATE")).Int("ID", o->LocalId);
+            u->Exec();
+        }
         for (TXMLObject* o : m_updated) {
             m_run.Imp().ImportObjectTranslations(o);
-            TExchangeQuery u(m_tr, "update KSN$OBJ set NUMBER=:NUMBER, XDATE=:XDATE where ID=:ID");
-            u.StrOrNull("NUMBER", o->Str("NUMBER")).DateTimeOrNull("XDATE", o->DateTime("DATE")).Int("ID", o->LocalId);
-            u.Exec();
+            TPooled u = m_pool.Get("update KSN$OBJ set NUMBER=:NUMBER, XDATE=:XDATE where ID=:ID");
+            u->StrOrNull("NUMBER", o->Str("NUMBER")).DateTimeOrNull("XDATE", o->DateTime("DATE")).Int("ID", o->LocalId);
+            u->Exec();
             for (TXMLNode* d : ChildrenTagged(o, "DATA"))
                 toUpdate.push_back(d);
         }
+        std::vector<TXMLObject*> accounts = m_accounts;
         for (bool progress = true; progress;) {
             progress = false;
+            for (size_t i = 0; i < accounts.size();)
+                if (InsertAccount(accounts[i])) {
+                    accounts.erase(accounts.begin() + static_cast<long>(i));
+                    progress = true;
+                } else {
+                    ++i;
+                }
             progress |= WriteRows(toInsert, true);
             progress |= WriteRows(toUpdate, false);
         }
@@ -736,9 +845,9 @@ public:
             for (TXMLObject* o : *list)
                 ImportEntries(o);
             for (TXMLObject* o : *list) {
-                TExchangeQuery u(m_tr, "update KSN$OBJ set USDATE=:USDATE, USNAME=:USNAME where ID=:ID");
-                u.DateTimeOrNull("USDATE", o->DateTime("USDATE")).StrOrNull("USNAME", o->Str("USNAME"));
-                u.Int("ID", o->LocalId).Exec();
+                TPooled u = m_pool.Get("update KSN$OBJ set USDATE=:USDATE, USNAME=:USNAME where ID=:ID");
+                u->DateTimeOrNull("USDATE", o->DateTime("USDATE")).StrOrNull("USNAME", o->Str("USNAME"));
+                u->Int("ID", o->LocalId).Exec();
             }
         }
         if (!m_droppedDetails.empty()) {
@@ -749,8 +858,13 @@ public:
             m_run.LogWarning("Warning : " + std::to_string(m_droppedDetails.size()) +
                              " detail table(s) are not detail tables of the local master:" + titles);
         }
-        LogObjects(" account(s) not inserted: accounts do not travel yet:", m_accountsNotInserted);
-        LogObjects(" account(s) changed there not updated: accounts do not travel yet:", m_accountsNotUpdated);
+        LogObjects(" account(s) not inserted:", accounts);
+        LogObjects(" new account(s) under an account that keeps its own balances here (not its first "
+                   "sub-account):",
+                   m_accountsUnderRoot);
+        LogObjects(" account(s) changed there: their account rows, data and entries are not updated:",
+                   m_accountsNotUpdated);
+        LogObjects(" class variable(s) not inserted, of the folders:", m_failedVariables);
         LogFailed("Warning : Data not inserted.", "insert ", toInsert);
         LogFailed("Warning : Data not updated.", "update ", toUpdate);
 
@@ -784,8 +898,6 @@ private:
                 if (m_run.Imp().FindLocalObject(o)) {
                     ImportNames(o);
                     Existing(o);
-                } else if (!o->Str("GID").empty() && IsAccount(o)) {
-                    m_accountsNotInserted.push_back(o);
                 } else if (!o->Str("GID").empty()) {
                     o->LocalId = m_run.Imp().InsertObject(o);
                     ImportGroupDefinition(o);
@@ -793,6 +905,8 @@ private:
                     m_run.Imp().ImportObjectTranslations(o);
                     LinkNew(o);
                     m_new.push_back(o);
+                    if (IsAccount(o))
+                        m_accounts.push_back(o);
                 } else {
                     continue;
                 }
@@ -820,10 +934,10 @@ private:
         for (auto [id, db] : ForeignIdentities(o)) {
             if (m_run.Imp().InsertLink(o, id, db))
                 continue;
-            TExchangeQuery q(m_tr, "select DBDATE from KSN$RPL_OBJ where DBGEN=:DBGEN and DBOBJID=:DBOBJID");
-            q.Int("DBGEN", db->LocalGeneratorId).Int("DBOBJID", id->IdValue());
-            if (q.Open() && Later(id->DateTime("DATE"), q.DT("DBDATE"))) {
-                q.Close();
+            TPooled q = m_pool.Get("select DBDATE from KSN$RPL_OBJ where DBGEN=:DBGEN and DBOBJID=:DBOBJID");
+            q->Int("DBGEN", db->LocalGeneratorId).Int("DBOBJID", id->IdValue());
+            if (q->Open() && Later(id->DateTime("DATE"), q->DT("DBDATE"))) {
+                q->Close();
                 m_run.Imp().UpdateLink(o, id, db);
             }
         }
@@ -835,10 +949,10 @@ private:
     {
         double local = 0;
         {
-            TExchangeQuery q(m_tr, "select USDATE from KSN$OBJ where ID=:ID");
-            q.Int("ID", o->LocalId);
-            if (q.Open())
-                local = q.DT("USDATE");
+            TPooled q = m_pool.Get("select USDATE from KSN$OBJ where ID=:ID");
+            q->Int("ID", o->LocalId);
+            if (q->Open())
+                local = q->DT("USDATE");
         }
         const bool newer = Later(o->DateTime("USDATE"), local);
         auto foreign = ForeignIdentities(o);
@@ -850,10 +964,10 @@ private:
         };
         std::vector<TLink> links;
         {
-            TExchangeQuery q(m_tr, "select DBDATE, DBOBJID, DBGEN from KSN$RPL_OBJ where ObjID=:ID");
-            q.Int("ID", o->LocalId);
-            for (bool row = q.Open(); row && !q.Eof(); q.Next())
-                links.push_back({q.DT("DBDATE"), q.I("DBOBJID"), q.I("DBGEN")});
+            TPooled q = m_pool.Get("select DBDATE, DBOBJID, DBGEN from KSN$RPL_OBJ where ObjID=:ID");
+            q->Int("ID", o->LocalId);
+            for (bool row = q->Open(); row && !q->Eof(); q->Next())
+                links.push_back({q->DT("DBDATE"), q->I("DBOBJID"), q->I("DBGEN")});
         }
         for (const TLink& l : links) {
             auto it = std::find_if(foreign.begin(), foreign.end(), [&](const auto& f) {
@@ -879,9 +993,9 @@ private:
             m_accountsNotUpdated.push_back(o);
         } else if (newer && !conflict) {
             m_updated.push_back(o);
-            TExchangeQuery q(m_tr, "select count(*) from KSN$OBJ where FG=0 and GID=:ID");
-            q.Int("ID", o->LocalId);
-            if (o->Bool("FG") && q.Open() && q.Sql().Fields(0).AsInteger() == 0)
+            TPooled q = m_pool.Get("select count(*) from KSN$OBJ where FG=0 and GID=:ID");
+            q->Int("ID", o->LocalId);
+            if (o->Bool("FG") && q->Open() && q->Sql().Fields(0).AsInteger() == 0)
                 ImportGroupDefinition(o);
         }
     }
@@ -915,52 +1029,163 @@ private:
         const std::string master = g->Str("MASTER");
         int view = 0;
         if (!g->Str("VIEW").empty() && !master.empty()) {
-            TExchangeQuery v(m_tr, "select ViewID from KSN$TABLEVIEW where VIEWGUID=:G and MASTERNAME=:M and "
+            TPooled v = m_pool.Get("select ViewID from KSN$TABLEVIEW where VIEWGUID=:G and MASTERNAME=:M and "
                                    "ParentView=0");
-            v.Str("G", g->Str("VIEW")).Str("M", master);
-            if (v.Open()) {
-                view = v.I("VIEWID");
+            v->Str("G", g->Str("VIEW")).Str("M", master);
+            if (v->Open()) {
+                view = v->I("VIEWID");
             } else {
-                v.Close();
-                TExchangeQuery first(m_tr, "select ViewID from KSN$TABLEVIEW where MASTERNAME=:M and ParentView=0 "
+                v->Close();
+                TPooled first = m_pool.Get("select ViewID from KSN$TABLEVIEW where MASTERNAME=:M and ParentView=0 "
                                            "order by ViewID");
-                first.Str("M", master);
-                if (first.Open())
-                    view = first.I("VIEWID");
+                first->Str("M", master);
+                if (first->Open())
+                    view = first->I("VIEWID");
             }
         }
         int nameSpace = o->LocalId;
         if (!g->Str("NAMESPACE").empty()) {
-            TExchangeQuery n(m_tr, "select ID from KSN$OBJNAMEGROUP where NAME=:N and GID=0");
-            n.Str("N", g->Str("NAMESPACE"));
-            if (n.Open()) {
-                nameSpace = n.I("ID");
+            TPooled n = m_pool.Get("select ID from KSN$OBJNAMEGROUP where NAME=:N and GID=0");
+            n->Str("N", g->Str("NAMESPACE"));
+            if (n->Open()) {
+                nameSpace = n->I("ID");
             } else {
-                n.Close();
+                n->Close();
                 nameSpace = m_run.Imp().NewObjectId();
-                TExchangeQuery ins(m_tr, "insert into KSN$OBJNAMEGROUP (ID, NAME, GID ) values (:ID, :NAME, 0 )");
-                ins.Int("ID", nameSpace).Str("NAME", g->Str("NAMESPACE")).Exec();
+                TPooled ins = m_pool.Get("insert into KSN$OBJNAMEGROUP (ID, NAME, GID ) values (:ID, :NAME, 0 )");
+                ins->Int("ID", nameSpace).Str("NAME", g->Str("NAMESPACE")).Exec();
             }
         }
         const int style = view ? m_run.Imp().StyleId(g->Str("STYLE"), master) : 0;
-        TExchangeQuery u(m_tr, "update KSN$GROUP set ViewID=:ViewID, CALCTEXT=:CALCTEXT, OBJTEXT=:OBJTEXT, "
+        TPooled u = m_pool.Get("update KSN$GROUP set ViewID=:ViewID, CALCTEXT=:CALCTEXT, OBJTEXT=:OBJTEXT, "
                                "STYLEID=:STYLEID, FLAGS=:FLAGS, GROUP_MASTER=:GROUP_MASTER, NAMESPACE=:NAMESPACE "
                                "where ID=:ID");
         const std::string calc = g->Str("CALCTEXT"), objText = g->Str("OBJTEXT");
         // Calculation and title texts end up in generated triggers.
-        TExchangeQuery old(m_tr, "select CALCTEXT, OBJTEXT from KSN$GROUP where ID=:ID");
-        old.Int("ID", o->LocalId);
-        if (old.Open()) {
-            if (old.S("CALCTEXT") != calc)
-                m_run.ChangeTriggerText("CALCTEXT of folder " + std::to_string(o->LocalId), old.S("CALCTEXT"), calc);
-            if (old.S("OBJTEXT") != objText)
-                m_run.ChangeTriggerText("OBJTEXT of folder " + std::to_string(o->LocalId), old.S("OBJTEXT"), objText);
+        TPooled old = m_pool.Get("select CALCTEXT, OBJTEXT from KSN$GROUP where ID=:ID");
+        old->Int("ID", o->LocalId);
+        if (old->Open()) {
+            if (old->S("CALCTEXT") != calc)
+                m_run.ChangeTriggerText("CALCTEXT of folder " + std::to_string(o->LocalId), old->S("CALCTEXT"), calc);
+            if (old->S("OBJTEXT") != objText)
+                m_run.ChangeTriggerText("OBJTEXT of folder " + std::to_string(o->LocalId), old->S("OBJTEXT"), objText);
         }
-        old.Close();
-        u.IntOrNull("ViewID", view).StrOrNull("CALCTEXT", calc).StrOrNull("OBJTEXT", objText);
-        u.IntOrNull("STYLEID", style).IntText("FLAGS", g->GetAttribute("FLAGS"));
-        u.StrOrNull("GROUP_MASTER", g->Str("GROUP_MASTER")).Int("NAMESPACE", nameSpace).Int("ID", o->LocalId);
-        u.Exec();
+        old->Close();
+        u->IntOrNull("ViewID", view).StrOrNull("CALCTEXT", calc).StrOrNull("OBJTEXT", objText);
+        u->IntOrNull("STYLEID", style).IntText("FLAGS", g->GetAttribute("FLAGS"));
+        u->StrOrNull("GROUP_MASTER", g->Str("GROUP_MASTER")).Int("NAMESPACE", nameSpace).Int("ID", o->LocalId);
+        u->Exec();
+        if (std::find(m_groupDefinitions.begin(), m_groupDefinitions.end(), o) == m_groupDefinitions.end())
+            m_groupDefinitions.push_back(o);
+    }
+
+    // The folder's class variables: a variable the folder has already keeps
+    // its local value; any other insert that fails is reported.
+    void ImportClassVariables(TXMLObject* o)
+    {
+        auto* g = dynamic_cast<TXMLObjectGroup*>(o->FindChild("OBJECT_GROUP"));
+        if (!g || g->Parent() != o)
+            return;
+        bool failed = false;
+        for (TXMLNode* cls : ChildrenTagged(g, "GROUP_CLASS")) {
+            TPooled l = m_pool.Get("select L.ID from ksn$tablelink L, ksn$tableview_class C where L.ViewID = "
+                                   "C.ViewID and L.ViewClassID = C.ID and L.ObjGroupID = :G and C.ClassGUID=:GUID");
+            l->Int("G", o->LocalId).Str("GUID", cls->GetAttribute("CLASS_GUID"));
+            const bool linked = l->Open();
+            const int link = linked ? l->I("ID") : 0;
+            l->Close();
+            for (TXMLNode* child : ChildrenTagged(cls, "VAR")) {
+                auto* var = static_cast<TXMLVAR*>(child);
+                if (!linked) {
+                    failed = true;
+                    continue;
+                }
+                TPooled has = m_pool.Get("select count(*) from ksn$var where OwnerID=:L and KeyID=0 and "
+                                         "VarName=:VARNAME");
+                has->Int("L", link).Str("VARNAME", var->Str("VARNAME"));
+                const bool exists = has->Open() && has->Sql().Fields(0).AsInteger() > 0;
+                has->Close();
+                if (exists)
+                    continue;
+                const bool isObject = var->Str("XTYPE") == "O";
+                const int objId = isObject ? m_run.Imp().LocalObjectId(var->Str("XDATA")) : 0;
+                if (isObject && !var->Str("XDATA").empty() && !objId) {
+                    failed = true;
+                    continue;
+                }
+                TPooled ins = m_pool.Get("insert into ksn$var ( OwnerID, KeyID, xType, VarName, Number, xData, "
+                                         "ObjID ) values ( :L, 0, :XTYPE, :VARNAME, 0, :XDATA, :OBJID )");
+                ins->Int("L", link).Str("XTYPE", var->Str("XTYPE")).Str("VARNAME", var->Str("VARNAME"));
+                ins->Str("XDATA", isObject ? std::string() : var->Str("XDATA")).Int("OBJID", objId);
+                try {
+                    ins->Exec();
+                } catch (const platform::base::Exception&) {
+                    failed = true; // reported with the folder's title below
+                }
+            }
+        }
+        if (failed)
+            m_failedVariables.push_back(o);
+    }
+
+    // The account row of a new account object; false when it cannot be
+    // written yet (tried again in the next pass).
+    bool InsertAccount(TXMLObject* o)
+    {
+        auto* acc = static_cast<TXMLACCOUNT*>(o->AccountDefinition());
+        TXMLObject* parent = o->ParentObject();
+        const int parentId = o->GroupLocalId();
+        const int gid = parentId;
+        bool takeOver = false, underRoot = false;
+        if (parent && parent->GroupLocalId() != 0) {
+            TPooled n = m_pool.Get("select count(*) from ACCOUNT where GID=:G");
+            n->Int("G", parentId);
+            const int siblings = n->Open() ? n->Sql().Fields(0).AsInteger() : 0;
+            n->Close();
+            auto* parentAcc = static_cast<TXMLACCOUNT*>(parent->AccountDefinition());
+            if (parentAcc->Inserted || siblings > 0) {
+                takeOver = siblings == 0;
+            } else {
+                // An existing leaf account here: it keeps its balances and
+                // the database keeps the new account in its object's folder.
+                underRoot = true;
+            }
+        }
+        int levels[3];
+        const char* names[3] = {"GID1", "GID2", "GID3"};
+        for (int i = 0; i < 3; ++i) {
+            levels[i] = m_run.Imp().LocalObjectId(acc->Str(names[i]));
+            // Levels are used from the first on, without gaps.
+            if (i > 0 && levels[i - 1] == 0)
+                levels[i] = 0;
+        }
+        const int ledger = m_run.Imp().LocalObjectId(acc->Str("RID"));
+        if (!ledger)
+            return false;
+        TPooled ins = m_pool.Get("insert into Account ( NAME, RID, ID, GID, Flags, GID1, GID2, GID3, LEVELFIELDS ) "
+                                 "values ( :Name, :RID, :ID, :GID, :Flags, :GID1, :GID2, :GID3, :LEVELFIELDS )");
+        ins->Str("Name", acc->Str("NAME")).Int("RID", ledger).Int("ID", o->LocalId).Int("GID", gid);
+        ins->IntText("Flags", acc->GetAttribute("Flags")).Int("GID1", levels[0]).Int("GID2", levels[1]);
+        ins->Int("GID3", levels[2]).IntText("LEVELFIELDS", acc->GetAttribute("Fields"));
+        try {
+            ins->Exec();
+        } catch (const platform::base::Exception&) {
+            return false; // a later pass may find what it needs
+        }
+        if (takeOver) {
+            // A first sub-account takes over its parent's balances.
+            TPooled m = m_pool.Get("update DETAIL set ACCN=:NEW where ACCN=:OLD");
+            m->Int("NEW", o->LocalId).Int("OLD", parentId).Exec();
+        } else {
+            TPooled z = m_pool.Get("insert into DETAIL (xDate, ACCN, RID, OBJ1, CNG, OBJ2, OBJ3, xSum, QTY1, QTY2 ) "
+                                   "select xDate, :ACC, RID, 0, 0, 0, 0, 0, 0, 0 from DateRange where RID=:RID");
+            z->Int("ACC", o->LocalId).Int("RID", ledger).Exec();
+        }
+        if (underRoot)
+            m_accountsUnderRoot.push_back(o);
+        else
+            acc->Inserted = true;
+        return true;
     }
 
     void ImportNames(TXMLObject* o)
@@ -968,28 +1193,28 @@ private:
         for (TXMLNode* child : ChildrenTagged(o, "OBJECT_NAME")) {
             auto* n = static_cast<TXMLOBJECTNAME*>(child);
             const bool local = n->Str("SPACE") == "local";
-            TExchangeQuery q(m_tr, "select G.ID, count( N.OBJID ) XCOUNT from KSN$OBJNAMEGROUP G left outer join "
+            TPooled q = m_pool.Get("select G.ID, count( N.OBJID ) XCOUNT from KSN$OBJNAMEGROUP G left outer join "
                                    "KSN$OBJNAME N on N.GroupID=G.ID and N.NAME=:NAME where G.NAME=:GRP and "
                                    "G.GID=:GID group by G.ID");
-            q.Str("NAME", n->Str("VALUE"));
+            q->Str("NAME", n->Str("VALUE"));
             if (local)
-                q.Str("GRP", "");
+                q->Str("GRP", "");
             else
-                q.Str("GRP", n->Str("SPACE"));
-            q.Int("GID", local ? o->GroupLocalId() : 0);
+                q->Str("GRP", n->Str("SPACE"));
+            q->Int("GID", local ? o->GroupLocalId() : 0);
             int group = 0, count = 0;
-            if (q.Open()) {
-                group = q.I("ID");
-                count = q.I("XCOUNT");
+            if (q->Open()) {
+                group = q->I("ID");
+                count = q->I("XCOUNT");
             }
-            q.Close();
+            q->Close();
             if (count || !group)
                 continue;
-            TExchangeQuery ins(m_tr, "insert into KSN$OBJNAME ( ObjID, NAME, GROUPID, USNAME, USDATE ) values "
+            TPooled ins = m_pool.Get("insert into KSN$OBJNAME ( ObjID, NAME, GROUPID, USNAME, USDATE ) values "
                                      "(:ObjID,:NAME,:GROUPID,:USNAME,:USDATE )");
-            ins.Int("ObjID", o->LocalId).Str("NAME", n->Str("VALUE")).Int("GROUPID", group);
-            ins.StrOrNull("USNAME", n->Str("USER")).DateTimeOrNull("USDATE", n->DateTime("DATE"));
-            ins.Exec();
+            ins->Int("ObjID", o->LocalId).Str("NAME", n->Str("VALUE")).Int("GROUPID", group);
+            ins->StrOrNull("USNAME", n->Str("USER")).DateTimeOrNull("USDATE", n->DateTime("DATE"));
+            ins->Exec();
         }
     }
 
@@ -1032,9 +1257,9 @@ private:
                 else
                     param.SetAsInteger(id);
             } else if (c.Filter) {
-                TExchangeQuery f(m_tr, "select ID from ksn$filter where FILTERGUID=:G");
-                f.Str("G", text);
-                param.SetAsInteger(f.Open() ? f.I("ID") : 0);
+                TPooled f = m_pool.Get("select ID from ksn$filter where FILTERGUID=:G");
+                f->Str("G", text);
+                param.SetAsInteger(f->Open() ? f->I("ID") : 0);
             } else if (IsDateType(c.Type)) {
                 param.SetAsDateTime(DateTimeFromText(text));
             } else if (c.Type == TypeDouble || c.Type == TypeFloat) {
@@ -1104,10 +1329,10 @@ private:
         const std::string name = item->Str("TABLENAME");
         std::string refobj;
         if (table) {
-            TExchangeQuery t(m_tr, "select FIELD_REFOBJ from KSN$TableTree where TableName=:D and ParentName=:T");
-            t.Str("D", name).Str("T", table->Name);
-            if (t.Open())
-                refobj = Trimmed(t.S("FIELD_REFOBJ"));
+            TPooled t = m_pool.Get("select FIELD_REFOBJ from KSN$TableTree where TableName=:D and ParentName=:T");
+            t->Str("D", name).Str("T", table->Name);
+            if (t->Open())
+                refobj = Trimmed(t->S("FIELD_REFOBJ"));
         }
         const TTableInfo* d = m_tables.Find(name);
         if (!d || refobj.empty()) {
@@ -1121,12 +1346,12 @@ private:
         const std::vector<TXMLNode*> incoming = ChildrenTagged(item, "DATA");
         if (!item->LocalRowsRead) {
             // Rows already here pair with incoming ones and are not added again.
-            TExchangeQuery q(m_tr, "select * from " + cat.Quote(d->Name) + " where " + cat.Quote(refColumn) +
+            TPooled q = m_pool.Get("select * from " + cat.Quote(d->Name) + " where " + cat.Quote(refColumn) +
                                        "=:OBJID");
-            q.Int("OBJID", o->LocalId);
+            q->Int("OBJID", o->LocalId);
             std::vector<std::map<std::string, std::string>> local;
-            for (bool r = q.Open(); r && !q.Eof(); q.Next())
-                local.push_back(LocalRow(q, *d, refColumn));
+            for (bool r = q->Open(); r && !q->Eof(); q->Next())
+                local.push_back(LocalRow(*q, *d, refColumn));
             for (size_t i = local.size(); i-- > 0;)
                 for (TXMLNode* in : incoming) {
                     if (std::find(item->Handled.begin(), item->Handled.end(), in) != item->Handled.end())
@@ -1159,11 +1384,11 @@ private:
                     names += ", " + cat.Quote(values[i].first->Name);
                     params += ", :V" + std::to_string(i);
                 }
-                TExchangeQuery q(m_tr, "insert into " + cat.Quote(d->Name) + " (" + names + ") values (" + params +
+                TPooled q = m_pool.Get("insert into " + cat.Quote(d->Name) + " (" + names + ") values (" + params +
                                            ")");
-                q.Int("P0", o->LocalId);
-                Bind(q, values);
-                q.Exec();
+                q->Int("P0", o->LocalId);
+                Bind(*q, values);
+                q->Exec();
                 item->Handled.push_back(in);
                 m_stats[d->Name].Inserted++;
                 m_errors.erase(in);
@@ -1214,12 +1439,12 @@ private:
                     return true;
                 sql = "update " + cat.Quote(table->Name) + " set " + sets + " where " + idCol + "=:P0";
             }
-            TExchangeQuery q(m_tr, sql);
-            q.Int("P0", o->LocalId);
+            TPooled q = m_pool.Get(sql);
+            q->Int("P0", o->LocalId);
             if (!table->GroupColumn.empty())
-                q.Int("PG", o->GroupLocalId());
-            Bind(q, values);
-            q.Exec();
+                q->Int("PG", o->GroupLocalId());
+            Bind(*q, values);
+            q->Exec();
         } catch (const std::exception& e) {
             m_errors[row] = table->Name + ":" + e.what();
             return false;
@@ -1255,22 +1480,22 @@ private:
             static const char* const refs[] = {"DR", "OD1", "OD2", "OD3", "CR", "OC1", "OC2", "OC3"};
             for (TXMLNode* child : ChildrenTagged(o, "TRANSACTION")) {
                 auto* t = static_cast<TXMLTRANSACTION*>(child);
-                TExchangeQuery q(m_tr, "insert into KSN$TRN( ObjID, IsAuto, xDate, xSum, DR, OD1, OD2, OD3, CR, OC1, "
+                TPooled q = m_pool.Get("insert into KSN$TRN( ObjID, IsAuto, xDate, xSum, DR, OD1, OD2, OD3, CR, OC1, "
                                        "OC2, OC3, QD1, QD2, QC1, QC2 ) values (:ObjID,:IsAuto,:xDate,:xSum,:DR,:OD1,"
                                        ":OD2,:OD3,:CR,:OC1,:OC2,:OC3,:QD1,:QD2,:QC1,:QC2 )");
-                q.Int("ObjID", o->LocalId).Int("IsAuto", t->Int("ISAUTO"));
-                q.Sql().ParamByName("XDATE").SetAsDateTime(t->DateTime("XDATE"));
+                q->Int("ObjID", o->LocalId).Int("IsAuto", t->Int("ISAUTO"));
+                q->Sql().ParamByName("XDATE").SetAsDateTime(t->DateTime("XDATE"));
                 for (const char* f : {"XSUM", "QD1", "QD2", "QC1", "QC2"})
-                    q.Sql().ParamByName(f).SetAsString(t->GetAttribute(f).empty() ? "0" : t->GetAttribute(f));
+                    q->Sql().ParamByName(f).SetAsString(t->GetAttribute(f).empty() ? "0" : t->GetAttribute(f));
                 for (const char* r : refs) {
                     const std::string ref = t->Str(r);
                     const int local = m_run.Imp().LocalObjectId(ref);
                     if (!local && !ref.empty())
                         throw Exception("Entry of object " + id + ": object " + ref +
                                         " of the data file has no local object.");
-                    q.Int(r, local);
+                    q->Int(r, local);
                 }
-                q.Exec();
+                q->Exec();
             }
             TExchangeQuery(m_tr, "execute procedure KSN$APPLYTRN(" + id + ")").Exec();
         } catch (...) {
@@ -1283,11 +1508,14 @@ private:
     TIBTransaction& m_tr;
     TXMLNode* m_section;
     TTableCache m_tables;
+    using TPooled = TQueryPool::TLease;
+    TQueryPool m_pool;
     std::vector<TXMLObject*> m_new, m_updated;
     std::map<TXMLNode*, std::string> m_errors;
     std::map<std::string, TStat> m_stats;
     std::vector<TXMLNode*> m_droppedDetails;
-    std::vector<TXMLObject*> m_accountsNotInserted, m_accountsNotUpdated;
+    std::vector<TXMLObject*> m_accounts, m_accountsUnderRoot, m_accountsNotUpdated, m_failedVariables;
+    std::vector<TXMLObject*> m_groupDefinitions;
 };
 
 } // namespace

@@ -5,6 +5,7 @@
 // manager window and scripts drive it.
 #include "config/TDataFile.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,8 +34,12 @@ public:
     // ("" for 0).
     // With a folder, withObjects adds its plain objects and withGroups its
     // sub-folders, each with its own content.
+    // The filters and script classes the exported rows name follow them into
+    // the file ("Filter" and, through OnExportClass, "Repository").
     std::string ExportObject(int id, bool withObjects = false, bool withGroups = false,
                              const TExportLimitation& limitation = {});
+    // The class repository's export of one class into the file.
+    std::function<void(const std::string& className)> OnExportClass;
     // The database whose up-to-date objects a folder's content leaves out;
     // "" for none. A GUID of no linked database raises "DataBase not found.".
     void SetTargetDatabase(const std::string& guid);

@@ -96,4 +96,14 @@ double TExchangeQuery::DT(const char* column)
     return f.IsNull() ? 0 : f.AsDateTime();
 }
 
+TQueryPool::TLease TQueryPool::Get(const std::string& sql)
+{
+    TFree& free = m_free[sql];
+    if (free.empty())
+        return TLease(free, std::make_unique<TExchangeQuery>(m_transaction, sql));
+    std::unique_ptr<TExchangeQuery> q = std::move(free.back());
+    free.pop_back();
+    return TLease(free, std::move(q));
+}
+
 } // namespace orv::config

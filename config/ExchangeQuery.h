@@ -6,7 +6,10 @@
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 
+#include <memory>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 namespace orv::config {
 
@@ -45,6 +48,40 @@ public:
 
 private:
     platform::db::TIBSQL m_sql;
+};
+
+// Statements kept prepared for a whole export or import, which run the same
+// few per object; preparing them anew each time costs more than running
+// them. A statement in use is lent out, so a nested use gets its own.
+class TQueryPool
+{
+public:
+    using TFree = std::vector<std::unique_ptr<TExchangeQuery>>;
+    class TLease
+    {
+    public:
+        TLease(TFree& home, std::unique_ptr<TExchangeQuery> q) : m_home(home), m_q(std::move(q)) {}
+        TLease(const TLease&) = delete;
+        TLease& operator=(const TLease&) = delete;
+        ~TLease()
+        {
+            m_q->Close();
+            m_home.push_back(std::move(m_q));
+        }
+        TExchangeQuery* operator->() { return m_q.get(); }
+        TExchangeQuery& operator*() { return *m_q; }
+
+    private:
+        TFree& m_home;
+        std::unique_ptr<TExchangeQuery> m_q;
+    };
+
+    explicit TQueryPool(platform::db::TIBTransaction& transaction) : m_transaction(transaction) {}
+    TLease Get(const std::string& sql);
+
+private:
+    platform::db::TIBTransaction& m_transaction;
+    std::unordered_map<std::string, TFree> m_free;
 };
 
 } // namespace orv::config

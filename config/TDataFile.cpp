@@ -7,6 +7,7 @@
 #include "platform/base/Text.h"
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBTransaction.h"
+#include "platform/os/Paths.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -127,9 +128,11 @@ void TDataFile::CheckIdentities()
 void TDataFile::OpenDataFile(const std::string& fileName)
 {
     Reset();
+    // Names from the start-up queue and scripts may use '\\' as separator.
+    const std::string path = platform::os::NativePath(fileName);
     try {
-        if (std::filesystem::exists(std::filesystem::u8path(fileName))) {
-            m_document->LoadFromFile(fileName);
+        if (std::filesystem::exists(std::filesystem::u8path(path))) {
+            m_document->LoadFromFile(path);
             ChooseSectionRoot();
             CheckIdentities();
         } else {
@@ -162,7 +165,7 @@ void TDataFile::SaveDataFile()
 {
     if (m_fileName.empty())
         throw Exception("No data file is open.");
-    m_document->SaveToFile(m_fileName);
+    m_document->SaveToFile(platform::os::NativePath(m_fileName));
 }
 
 std::string TDataFile::SaveToString() const { return m_document->SaveToString(); }

@@ -49,6 +49,7 @@ std::string TDataManager::ExportData(int id, const TExportLimitation& limitation
     try {
         TDataExporter exporter(m_file, tr);
         exporter.SetTargetDatabase(m_targetGUID);
+        exporter.OnExportClass = OnExportClass;
         const std::string ref = exporter.ExportObject(id, withObjects, withGroups, limitation);
         tr.Commit();
         return ref;

@@ -34,6 +34,8 @@ public:
     // import back and propagates.
     bool ImportData(const TImportOptions& options = {}, bool processMessages = false);
     const std::string& TargetDatabase() const { return m_targetGUID; }
+    // The class repository's export of a class the exported rows name.
+    std::function<void(const std::string& className)> OnExportClass;
     void SetTargetDatabase(const std::string& guid);
 
 private:

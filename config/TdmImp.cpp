@@ -46,25 +46,27 @@ TExchangeLanguages ReadExchangeLanguages(TIBTransaction& transaction)
 
 TdmImp::TdmImp(TIBTransaction& transaction, TXMLNode* databaseSection, const TExchangeLanguages& languages,
                TWarning warning)
-    : m_transaction(transaction), m_databaseSection(databaseSection), m_languages(languages),
-      m_warning(std::move(warning))
+    : m_transaction(transaction), m_pool(std::make_unique<TQueryPool>(transaction)),
+      m_databaseSection(databaseSection), m_languages(languages), m_warning(std::move(warning))
 {
     std::string title;
     ReadDatabaseIdentity(transaction, m_ownGUID, title);
 }
 
+TdmImp::~TdmImp() = default;
+
 int TdmImp::NewObjectId()
 {
-    TExchangeQuery q(m_transaction, "select gen_id(gen_obj,1) newid from rdb$database");
-    q.Open();
-    return q.I("NEWID");
+    auto q = m_pool->Get("select gen_id(gen_obj,1) newid from rdb$database");
+    q->Open();
+    return q->I("NEWID");
 }
 
 int TdmImp::NewSystemId()
 {
-    TExchangeQuery q(m_transaction, "select gen_id(KSN$GEN_SYSTEM,1) newid from rdb$database");
-    q.Open();
-    return q.I("NEWID");
+    auto q = m_pool->Get("select gen_id(KSN$GEN_SYSTEM,1) newid from rdb$database");
+    q->Open();
+    return q->I("NEWID");
 }
 
 TXMLDB* TdmImp::FindDatabase(int number)
@@ -86,11 +88,11 @@ TXMLDB* TdmImp::FindDatabase(int number)
                       found->Str("GENERATOR") + ") has the GUID of this database; its references are not mapped.");
     }
     if (!found->GeneratorLookedUp && found->LocalGeneratorId == 0 && !own) {
-        TExchangeQuery q(m_transaction, "select G.ID from KSN$RPL_DATABASE D, KSN$RPL_GENERATOR G where "
+        auto q = m_pool->Get("select G.ID from KSN$RPL_DATABASE D, KSN$RPL_GENERATOR G where "
                                         "G.DB=D.ID and D.DBGUID=:GUID and G.NAME=:NAME");
-        q.Str("GUID", found->Str("GUID")).Str("NAME", found->Str("GENERATOR"));
-        if (q.Open())
-            found->LocalGeneratorId = q.I("ID");
+        q->Str("GUID", found->Str("GUID")).Str("NAME", found->Str("GENERATOR"));
+        if (q->Open())
+            found->LocalGeneratorId = q->I("ID");
     }
     found->GeneratorLookedUp = true;
     return found;
@@ -110,9 +112,9 @@ int TdmImp::LocalObjectId(const std::string& ref)
     if (db->OwnGUIDClash)
         return 0;
     if (!m_ownGUID.empty() && db->Str("GUID") == m_ownGUID) {
-        TExchangeQuery q(m_transaction, "select ID from KSN$OBJ where ID=:ID");
-        q.Int("ID", id);
-        if (q.Open())
+        auto q = m_pool->Get("select ID from KSN$OBJ where ID=:ID");
+        q->Int("ID", id);
+        if (q->Open())
             return id;
         if (m_warning)
             m_warning("Object " + ref + " of this database not found.");
@@ -120,9 +122,9 @@ int TdmImp::LocalObjectId(const std::string& ref)
     }
     if (db->LocalGeneratorId == 0)
         return 0;
-    TExchangeQuery q(m_transaction, "select OBJID from KSN$RPL_OBJ where DBGEN=:DBGEN and DBOBJID=:ID");
-    q.Int("DBGEN", db->LocalGeneratorId).Int("ID", id);
-    return q.Open() ? q.I("OBJID") : 0;
+    auto q = m_pool->Get("select OBJID from KSN$RPL_OBJ where DBGEN=:DBGEN and DBOBJID=:ID");
+    q->Int("DBGEN", db->LocalGeneratorId).Int("ID", id);
+    return q->Open() ? q->I("OBJID") : 0;
 }
 
 namespace {
@@ -143,9 +145,9 @@ bool TdmImp::FindLocalObject(TXMLObject* obj)
         TXMLDB* db = FindDatabase(ident->DbValue());
         if (m_ownGUID.empty() || db->Str("GUID") != m_ownGUID || db->OwnGUIDClash)
             continue;
-        TExchangeQuery q(m_transaction, "select RealID from KSN$OBJ where ID=:ID");
-        q.Int("ID", ident->IdValue());
-        if (q.Open() && LinkKindMatches(obj, ident->IdValue(), q.I("REALID"))) {
+        auto q = m_pool->Get("select RealID from KSN$OBJ where ID=:ID");
+        q->Int("ID", ident->IdValue());
+        if (q->Open() && LinkKindMatches(obj, ident->IdValue(), q->I("REALID"))) {
             obj->LocalId = ident->IdValue();
             return true;
         }
@@ -155,26 +157,26 @@ bool TdmImp::FindLocalObject(TXMLObject* obj)
         TXMLDB* db = FindDatabase(ident->DbValue());
         if (!m_ownGUID.empty() && db->Str("GUID") == m_ownGUID)
             continue;
-        TExchangeQuery q(m_transaction, "select O.RealID, L.ObjID from KSN$RPL_OBJ L, KSN$OBJ O where O.ID=L.ObjID "
+        auto q = m_pool->Get("select O.RealID, L.ObjID from KSN$RPL_OBJ L, KSN$OBJ O where O.ID=L.ObjID "
                                         "and L.DBGEN=:DBGEN and L.DBOBJID=:ID");
-        q.Int("DBGEN", db->LocalGeneratorId).Int("ID", ident->IdValue());
-        if (q.Open() && LinkKindMatches(obj, q.I("OBJID"), q.I("REALID"))) {
-            obj->LocalId = q.I("OBJID");
+        q->Int("DBGEN", db->LocalGeneratorId).Int("ID", ident->IdValue());
+        if (q->Open() && LinkKindMatches(obj, q->I("OBJID"), q->I("REALID"))) {
+            obj->LocalId = q->I("OBJID");
             return true;
         }
     }
     for (TXMLNode* n : ChildrenTagged(obj, "OBJECT_NAME")) {
         auto* name = static_cast<TXMLOBJECTNAME*>(n);
-        TExchangeQuery q(m_transaction,
+        auto q = m_pool->Get(
                          "select O.RealID, N.ObjID from KSN$OBJNAME N, KSN$OBJNAMEGROUP G, KSN$OBJ O where "
                          "O.ID=N.ObjID and N.GROUPID=G.ID and G.NAME=:GROUP and G.GID=:GID and N.NAME=:NAME");
-        q.Str("NAME", name->Str("VALUE"));
+        q->Str("NAME", name->Str("VALUE"));
         if (name->Str("SPACE") != "local")
-            q.Str("GROUP", name->Str("SPACE")).Int("GID", 0);
+            q->Str("GROUP", name->Str("SPACE")).Int("GID", 0);
         else
-            q.Str("GROUP", "").Int("GID", LocalObjectId(obj->Str("GID")));
-        if (q.Open() && LinkKindMatches(obj, q.I("OBJID"), q.I("REALID"))) {
-            obj->LocalId = q.I("OBJID");
+            q->Str("GROUP", "").Int("GID", LocalObjectId(obj->Str("GID")));
+        if (q->Open() && LinkKindMatches(obj, q->I("OBJID"), q->I("REALID"))) {
+            obj->LocalId = q->I("OBJID");
             return true;
         }
     }
@@ -184,15 +186,15 @@ bool TdmImp::FindLocalObject(TXMLObject* obj)
 int TdmImp::InsertObject(TXMLObject* obj)
 {
     const int id = NewObjectId();
-    TExchangeQuery q(m_transaction, "insert into KSN$OBJ ( ID, FG, GID, LINKTO, XDATE, NUMBER ) values "
+    auto q = m_pool->Get("insert into KSN$OBJ ( ID, FG, GID, LINKTO, XDATE, NUMBER ) values "
                                     "(:ID,:FG,:GID,:LINKTO,:XDATE,:NUMBER )");
-    q.Int("ID", id)
+    q->Int("ID", id)
         .Int("FG", obj->Bool("FG") ? 1 : 0)
         .Int("GID", LocalObjectId(obj->Str("GID")))
         .DateTimeOrNull("XDATE", obj->DateTime("DATE"))
         .Int("LINKTO", obj->Str("LINKTO").empty() ? 0 : LocalObjectId(obj->Str("LINKTO")))
         .StrOrNull("NUMBER", obj->Str("NUMBER"));
-    q.Exec();
+    q->Exec();
     return id;
 }
 
@@ -213,26 +215,26 @@ bool TdmImp::InsertLink(TXMLObject* obj, TXMLID* identity, TXMLDB* database)
     // updates it. Checked first instead of swallowing the server's error,
     // which would leave the transaction's work in doubt.
     {
-        TExchangeQuery probe(m_transaction, "select 1 from KSN$RPL_OBJ where DBGEN=:DBGEN and DBOBJID=:DBOBJID");
-        probe.Int("DBGEN", database->LocalGeneratorId).Int("DBOBJID", identity->IdValue());
-        if (probe.Open())
+        auto probe = m_pool->Get("select 1 from KSN$RPL_OBJ where DBGEN=:DBGEN and DBOBJID=:DBOBJID");
+        probe->Int("DBGEN", database->LocalGeneratorId).Int("DBOBJID", identity->IdValue());
+        if (probe->Open())
             return false;
     }
-    TExchangeQuery q(m_transaction, "insert into KSN$RPL_OBJ ( dbgen, objid, objgroup, dbtitle, dbuser, dbdate, "
+    auto q = m_pool->Get("insert into KSN$RPL_OBJ ( dbgen, objid, objgroup, dbtitle, dbuser, dbdate, "
                                     "dbobjid)values (:dbgen,:objid,:objgroup,:dbtitle,:dbuser,:dbdate,:dbobjid)");
-    LinkParams(q, obj, identity, database);
-    q.Exec();
+    LinkParams(*q, obj, identity, database);
+    q->Exec();
     return true;
 }
 
 bool TdmImp::UpdateLink(TXMLObject* obj, TXMLID* identity, TXMLDB* database)
 {
-    TExchangeQuery q(m_transaction, "update KSN$RPL_OBJ set objid=:objid, dbtitle=:dbtitle, dbuser=:dbuser, "
+    auto q = m_pool->Get("update KSN$RPL_OBJ set objid=:objid, dbtitle=:dbtitle, dbuser=:dbuser, "
                                     "dbdate=:dbdate, objgroup=:objgroup, is_send=0 where dbgen=:dbgen and "
                                     "dbobjid=:dbobjid");
-    LinkParams(q, obj, identity, database);
-    q.Exec();
-    return q.RowsAffected() > 0;
+    LinkParams(*q, obj, identity, database);
+    q->Exec();
+    return q->RowsAffected() > 0;
 }
 
 std::vector<TdmImp::TTitle> TdmImp::CountingTitles(const TXMLNode* node) const
@@ -260,9 +262,9 @@ std::vector<TdmImp::TTitle> TdmImp::CountingTitles(const TXMLNode* node) const
 void TdmImp::ImportObjectTranslations(TXMLObject* obj)
 {
     for (const TTitle& t : CountingTitles(obj)) {
-        TExchangeQuery q(m_transaction, "execute procedure KSN$UPDATE_TRANSLATE ( :OBJID, :LANGID, :TITLE)");
-        q.Int("OBJID", obj->LocalId).Int("LANGID", t.LangId).Str("TITLE", t.Title);
-        q.Exec();
+        auto q = m_pool->Get("execute procedure KSN$UPDATE_TRANSLATE ( :OBJID, :LANGID, :TITLE)");
+        q->Int("OBJID", obj->LocalId).Int("LANGID", t.LangId).Str("TITLE", t.Title);
+        q->Exec();
     }
 }
 
@@ -275,11 +277,11 @@ void TdmImp::ImportSysTranslations(const TXMLNode* node, int id, const std::stri
         up.Exec();
         if (up.RowsAffected() > 0)
             continue;
-        TExchangeQuery ins(m_transaction, "insert into KSN$TRANSLATE_SYS ( TABLE_NAME, ID, LANGID, TITLE, EXTRA1 ) "
+        auto ins = m_pool->Get("insert into KSN$TRANSLATE_SYS ( TABLE_NAME, ID, LANGID, TITLE, EXTRA1 ) "
                                           "values (:TABLE_NAME,:ID,:LangID,:TITLE,:EXTRA1)");
-        ins.Str("TABLE_NAME", tableName).Int("ID", id).Int("LANGID", t.LangId).Str("TITLE", t.Title).Str(
+        ins->Str("TABLE_NAME", tableName).Int("ID", id).Int("LANGID", t.LangId).Str("TITLE", t.Title).Str(
             "EXTRA1", t.Extra1);
-        ins.Exec();
+        ins->Exec();
     }
 }
 
@@ -287,10 +289,10 @@ void TdmImp::ImportTableFields(TXMLTABLECONF* tableConf, const std::string& tabl
 {
     std::set<std::string> have;
     {
-        TExchangeQuery q(m_transaction, "select FIELDNAME, FieldMode from KSN$FIELDS where TABLENAME=:TABLENAME");
-        q.Str("TABLENAME", tableName);
-        for (q.Open(); !q.Eof(); q.Next())
-            have.insert(Trim(q.S("FIELDMODE")) + "." + Trim(q.S("FIELDNAME")));
+        auto q = m_pool->Get("select FIELDNAME, FieldMode from KSN$FIELDS where TABLENAME=:TABLENAME");
+        q->Str("TABLENAME", tableName);
+        for (q->Open(); !q->Eof(); q->Next())
+            have.insert(Trim(q->S("FIELDMODE")) + "." + Trim(q->S("FIELDNAME")));
     }
     for (TXMLNode* n : ChildrenTagged(tableConf, "FIELD")) {
         auto* field = static_cast<TXMLFIELD*>(n);
@@ -301,11 +303,11 @@ void TdmImp::ImportTableFields(TXMLTABLECONF* tableConf, const std::string& tabl
         if (have.count(key))
             continue;
         const int id = NewSystemId();
-        TExchangeQuery q(m_transaction,
+        auto q = m_pool->Get(
                          "insert into KSN$FIELDS ( ID, TABLENAME, FIELDNAME, FIELDMODE, NUMBER, FIELDLEN, FIELDDEC, "
                          "GID, XTYPE, FLAGS, NAME_SPACE) values (:ID, :TABLENAME, :FIELDNAME, :FIELDMODE, :NUMBER, "
                          ":FIELDLEN, :FIELDDEC, :GID, :XTYPE,:FLAGS, :NAME_SPACE)");
-        q.Int("ID", id)
+        q->Int("ID", id)
             .Str("TABLENAME", tableName)
             .Str("FIELDNAME", Trim(field->Str("NAME")))
             .Str("FIELDMODE", field->Str("FIELDMODE"))
@@ -316,7 +318,7 @@ void TdmImp::ImportTableFields(TXMLTABLECONF* tableConf, const std::string& tabl
             .StrOrNull("XTYPE", field->Str("XTYPE"))
             .IntText("FLAGS", field->Str("FLAGS"))
             .StrOrNull("NAME_SPACE", field->Str("NAME_SPACE"));
-        q.Exec();
+        q->Exec();
         have.insert(key);
         field->Inserted = true;
         ImportSysTranslations(field, id, "KSN$FIELDS");

@@ -8,6 +8,7 @@
 #include "config/ExchangeElements.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace orv::platform::db {
@@ -25,6 +26,9 @@ public:
     // GUID is read from the database.
     TdmImp(platform::db::TIBTransaction& transaction, core::TXMLNode* databaseSection,
            const TExchangeLanguages& languages, TWarning warning);
+    ~TdmImp();
+    TdmImp(const TdmImp&) = delete;
+    TdmImp& operator=(const TdmImp&) = delete;
 
     platform::db::TIBTransaction& Transaction() { return m_transaction; }
     const std::string& OwnGUID() const { return m_ownGUID; }
@@ -64,6 +68,7 @@ private:
     void LinkParams(class TExchangeQuery& q, TXMLObject* obj, TXMLID* identity, TXMLDB* database);
 
     platform::db::TIBTransaction& m_transaction;
+    std::unique_ptr<class TQueryPool> m_pool;
     core::TXMLNode* m_databaseSection;
     const TExchangeLanguages& m_languages;
     TWarning m_warning;

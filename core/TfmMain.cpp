@@ -608,8 +608,8 @@ bool TfmMain::ScriptImport(const std::string& fileName)
         fmMainWait->SetWaitText("Importing data...");
     manager->OpenDataFile(fileName);
     Finally close{[manager] { manager->CloseDataFile(); }};
-    manager->ImportData(true);
-    return true;
+    // A script is not told of success when the import logged warnings.
+    return !manager->ImportData(true);
 }
 
 // ------------------------------------------------------------- Window menu

@@ -94,7 +94,8 @@ public:
     void FinishStartUp();
     void BuildUserMenu(platform::ui::TMenuItem* parentItem, int groupId, bool recurse);
     void UserMenuClick(platform::ui::TMenuItem* item);
-    // The script method "Import": true when the file existed and was imported.
+    // The script method "Import": true when the file existed and was imported
+    // without warnings.
     bool ScriptImport(const std::string& fileName);
     void WindowMenuOpen();
     void MinimizeAll();

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orv::reports {
 
@@ -115,6 +116,8 @@ struct TfrEngineState
     bool SecondPass = false;
     platform::base::TStringList WorkLines;
     int TextHeight = 0;
+    // The designer's selected views; a view leaves it when it is destroyed.
+    std::vector<TfrView*> Selection;
 };
 
 TfrEngineState& frEngine();

@@ -67,6 +67,17 @@ void TfrHighlightAttr::DeclareProperties(TPropertyTable<TfrHighlightAttr>& p)
         .Default(clWhite);
 }
 
+void TfrHighlightAttr::Assign(const TPersistent* source)
+{
+    if (auto* h = ObjectAs<TfrHighlightAttr>(source)) {
+        FontStyle = h->FontStyle;
+        FontColor = h->FontColor;
+        FillColor = h->FillColor;
+        return;
+    }
+    TPersistent::Assign(source);
+}
+
 ORV_IMPLEMENT_CLASS(TfrMemoView, TfrStretcheable)
 
 template <class T>
@@ -381,7 +392,12 @@ void TfrMemoView::WritePrepared(TStream& s)
         // Only the lines that fit the view's height go to this part.
         int fontHeight = ReportTextMetrics().FontHeight(Font);
         int step = fontHeight + LineSpacing;
-        int fit = step > 0 ? std::max(0, (dy - 2 * GapY) / step) : Memo1.Count();
+        // A line is output while it ends above the bottom of the drawing
+        // rectangle (the bottom frame's inset taken off).
+        int inset = int(std::nearbyint(FrameWidth / 2.0));
+        int bottom = dy - ((FrameType & 2) ? inset : 0);
+        int top = GapY + inset / 2;
+        int fit = step > 0 ? std::max(0, (bottom - top) / step) : Memo1.Count();
         TStringList all = Memo1.List();
         TStringList part;
         for (int i = 0; i < all.Count(); ++i)

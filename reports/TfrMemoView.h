@@ -30,6 +30,8 @@ public:
     uint16_t FontStyle = 2; // bold
     int32_t FontColor = clBlack;
     int32_t FillColor = clWhite;
+
+    void Assign(const TPersistent* source) override;
 };
 
 // The text object: its formula is evaluated, formatted, wrapped to its width
@@ -68,6 +70,8 @@ public:
     void LoadFromStream(TStream& s) override;
     void SaveToStream(TStream& s) override;
     void WritePrepared(TStream& s) override;
+    // The prepared text takes the field's value (TfrViewDesign.cpp).
+    void LoadFromField(platform::data::TField* field) override;
     int MeasureHeight() override;
     int MinimalHeight() override { return LineHeight; }
     int RemainingHeight() override { return Memo1.Count() * LineHeight; }

@@ -321,10 +321,20 @@ public:
     // Called after each page change during the passes.
     void ProgressStep(int pageNo);
 
+    // Printing (TfrPrint.cpp): page numbers text as for PrintPageList, empty
+    // for all; odd/even 0 all, 1 odd, 2 even. False when cancelled.
+    bool PrintPrepared(const std::string& pages, int copies, bool collate, int oddEven = 0);
+    virtual void PrintPages();
+    bool ChangePrinter(int oldIndex, int newIndex);
+
 private:
     bool RunPasses();
     void CollectAggregates(TfrPage* page);
     std::string m_passCaption;
+    std::string m_printPages;
+    int m_printCopies = 1;
+    bool m_printCollate = true;
+    int m_printOddEven = 0;
     bool m_inMessages = false;
     bool m_freeDeferred = false;
     bool m_preparing = false;

@@ -72,6 +72,7 @@ TfrView::TfrView(TComponent* owner) : TComponent(owner) {}
 
 TfrView::~TfrView()
 {
+    SetSelected(false);
     if (ParentPage) {
         auto& list = ParentPage->Objects;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -156,6 +157,8 @@ void TfrView::PrepareDraw()
         break;
     default: break;
     }
+    if (frEngine().DocMode == 0)
+        ApplyDesignBandAlign(left, right);
 }
 
 void TfrView::ApplyBandAlignOutput()
@@ -198,6 +201,8 @@ void TfrView::AssignView(TfrView* from)
     m.SetPosition(0);
     LoadFromStream(m);
     frVersion() = saved;
+    if (frEngine().DocMode == 0)
+        CopyDesignAttributes(this, from);
 }
 
 // ---- TfrStretcheable, TfrLineView

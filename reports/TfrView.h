@@ -9,6 +9,10 @@
 #include <optional>
 #include <string>
 
+namespace orv::platform::data {
+class TField;
+}
+
 namespace orv::reports {
 
 using platform::base::TStream;
@@ -71,6 +75,9 @@ public:
     bool GetFlag(uint16_t bit) const { return (Flags & bit) != 0; }
     void SetFlag(uint16_t bit, bool on) { Flags = on ? (Flags | bit) : (Flags & ~bit); }
     void SetBounds(int left, int top, int width, int height);
+    // Membership of the designer's selection (TfrViewDesign.cpp).
+    bool IsSelected() const;
+    void SetSelected(bool selected);
 
     // The view record (prepared pages, copies).
     virtual void LoadFromStream(TStream& s);
@@ -78,6 +85,8 @@ public:
     // Output into a prepared page's objects stream: kind, class, record.
     virtual void WritePrepared(TStream& s);
     virtual void AssignView(TfrView* from);
+    // Takes the content from a database field (TfrViewDesign.cpp).
+    virtual void LoadFromField(platform::data::TField* field) {}
     // Called by the band machinery before a view is output.
     void PrepareDraw();
 
@@ -85,8 +94,13 @@ public:
     TComponent* GetParentComponent() const override;
     void SetParentComponent(TComponent* parent) override;
 
+    // The band view of the current page under the view's top left corner
+    // (the last one in page order); null when none (TfrViewDesign.cpp).
+    class TfrBandView* FindBandAt() const;
+
 protected:
     void ApplyBandAlignOutput();
+    void ApplyDesignBandAlign(int left, int right);
 };
 
 // A view whose height can follow its content and be split over pages.
@@ -161,6 +175,8 @@ public:
 
     void LoadFromStream(TStream& s) override;
     void SaveToStream(TStream& s) override;
+    // An image of the kind BlobType names; a null field clears the picture.
+    void LoadFromField(platform::data::TField* field) override;
 };
 
 // Shows another page of the report in place of itself.
@@ -178,6 +194,10 @@ public:
     void GetChildren(const platform::component::TGetChildProc& proc, TComponent* root) override;
     TComponent* GetChildOwner() override { return Owner(); }
 };
+
+// In design mode a copy made by AssignView also takes what the view record
+// leaves out (TfrViewDesign.cpp).
+void CopyDesignAttributes(TfrView* to, const TfrView* from);
 
 // Views by kind code (prepared pages, copies) and the object numbers they take.
 TfrView* CreateViewByKind(uint8_t kind, const std::string& className, TComponent* owner);

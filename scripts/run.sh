@@ -18,7 +18,7 @@ data_dir=$(cd "$data_dir" && pwd)
 
 # The files the installer and ovm read; a file the user changed is kept.
 mkdir -p "$data_dir/DataBase" "$data_dir/help"
-cp -n "$repo"/data/DataBase/*.ini "$data_dir/DataBase/"
+cp -n "$repo"/data/DataBase/*.ini "$repo"/data/DataBase/*.xml "$data_dir/DataBase/"
 cp -n "$repo"/data/help/* "$data_dir/help/"
 
 db="$data_dir/orvenda.fdb"

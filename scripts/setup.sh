@@ -8,7 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   firebird3.0-server-core firebird3.0-utils firebird-dev libfbclient2
   qt6-base-dev zlib1g-dev libjpeg62-turbo-dev libsecret-1-dev
-  poppler-utils
+  poppler-utils fonts-liberation2
   lua5.4 liblua5.4-dev
 )
 

@@ -1,5 +1,6 @@
 #include "app/tests/OvmTestSupport.h"
 
+#include "accounting/TfmCalendar.h"
 #include "core/ShellServices.h"
 #include "core/Tdm.h"
 #include "core/TfmLogin.h"
@@ -12,6 +13,8 @@
 #include "platform/component/Strings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Lists.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
@@ -167,7 +170,9 @@ TEST_F(OvmStartUpTest, ProgramCheckRunsHeadlessAndExitsCleanly)
     text.resize(std::fread(text.data(), 1, text.size(), log));
     std::fclose(log);
     EXPECT_NE(text.find("start-up check passed"), std::string::npos) << text;
-    EXPECT_NE(text.find("queued data file(s) stay queued"), std::string::npos) << text;
+    // The installer's queue went in through the data manager.
+    EXPECT_EQ(text.find("stay queued"), std::string::npos) << text;
+    EXPECT_EQ(Value("select count(*) from KSN$VAR where VarName = 'Install_XML_Data'"), "0");
 }
 
 // ------------------------------------------------------------ install queue
@@ -305,6 +310,7 @@ TEST_F(InstallQueueTest, FailedOrUnsafeEntriesStayQueued)
 TEST_F(InstallQueueTest, WithoutADataManagerTheQueueWaits)
 {
     WriteFile("DataBase/Default.xml", "<x/>");
+    WithoutDataManager = true;
     StartAndShow();
     EXPECT_EQ(Queued(), "Default.xml");
     ASSERT_FALSE(fmMain->StartUpNotes().empty());
@@ -478,4 +484,65 @@ TEST_F(OvmStartUpTest, CommandWindowRunsOnTheMainEvaluator)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->Visible());
     delete window;
+}
+
+// ------------------------------------------------------- shipped first start
+
+TEST_F(OvmStartUpTest, FirstStartImportsTheShippedQueueOnce)
+{
+    // The installer queued the shipped Default.xml; the real data manager
+    // imports it and the main evaluator's class arrives with it.
+    EXPECT_EQ(Value("select list(xData) from KSN$VAR where VarName = 'Install_XML_Data'"), "Default.xml");
+    StartAndShow();
+    EXPECT_EQ(TDialogService::Shown().size(), 0u) << TDialogService::Shown()[0].text;
+    EXPECT_TRUE(fmMain->Started());
+    EXPECT_EQ(Value("select count(*) from KSN$VAR where VarName = 'Install_XML_Data'"), "0");
+    EXPECT_EQ(Value("select count(distinct ID) from KSN$RPS_OBJ where UPPER(NAME) = 'SYSLIB'"), "1");
+    EXPECT_TRUE(fmMain->StartUpNotes().empty());
+    app::StopOvm();
+
+    // A second start imports nothing again.
+    const std::string stamp = Value("select count(*) from KSN$RPS_OBJ");
+    StartAndShow();
+    EXPECT_EQ(TDialogService::Shown().size(), 0u);
+    EXPECT_EQ(Value("select count(*) from KSN$RPS_OBJ"), stamp);
+    EXPECT_EQ(Value("select count(distinct ID) from KSN$RPS_OBJ where UPPER(NAME) = 'SYSLIB'"), "1");
+}
+
+TEST_F(OvmStartUpTest, StartUpCreatesTheCalendarAndListsTheLedgersInIt)
+{
+    auto object = [this](const std::string& title) {
+        const std::string id = Value("select gen_id(gen_obj, 1) from RDB$DATABASE");
+        Exec("insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + id + ", 0, 0, 0)");
+        Exec("execute procedure KSN$UPDATE_TRANSLATE " + id + ", 0, '" + title + "'");
+        return id;
+    };
+    const std::string currency = object("Currency");
+    Exec("insert into KSN$CURRENCY (ID, GID) values (" + currency + ", 0)");
+    for (const char* title : {"Main ledger", "Tax ledger"})
+        Exec("insert into KSN$REFLECTION (ID, GID, Currency) values (" + object(title) + ", 0, " + currency + ")");
+    const int ledgers = std::stoi(Value("select count(*) from VL_REFLECTION"));
+    StartAndShow();
+    ASSERT_NE(accounting::fmCalendar, nullptr);
+    ASSERT_NE(ShellServices().Calendar, nullptr);
+    const int listed = accounting::fmCalendar->liRef->Items()->Count();
+    EXPECT_GT(listed, 0);
+    EXPECT_LE(listed, ledgers);
+    const int current = dm->ReflectionId();
+    EXPECT_NE(current, 0);
+    std::string title;
+    accounting::fmCalendar->GetLedgerTitle(current, title);
+    EXPECT_NE(title, "");
+
+    // OK without a selected ledger applies the date and keeps the ledger.
+    TCustomForm::AnswerModal([](TCustomForm& form) {
+        auto& calendar = static_cast<accounting::TfmCalendar&>(form);
+        calendar.liRef->SetItemIndex(-1);
+        calendar.Calendar->SetDate(46000);
+        calendar.btOK->Click();
+    });
+    fmMain->CalendarClick();
+    EXPECT_EQ(dm->WorkDate(), 46000);
+    EXPECT_EQ(dm->ReflectionId(), current);
+    EXPECT_FALSE(accounting::fmCalendar->Visible());
 }

@@ -133,6 +133,7 @@ void OvmTest::StartAndShow()
     });
     TOvmOptions options;
     options.DataFolder = os::CurrentFolder();
+    options.WithoutDataManager = WithoutDataManager;
     m_started = true;
     ASSERT_TRUE(StartOvm(options));
     // As from the message loop: an error of the first show goes to the

@@ -41,6 +41,8 @@ protected:
     // test's database; the main window is shown and its posted start-up
     // step handled.
     void StartAndShow();
+    // Starts without the data manager (the installer's queue waits).
+    bool WithoutDataManager = false;
 
 private:
     std::unique_ptr<platform::db::test::TTempFolder> m_folder;

@@ -6,12 +6,10 @@
 // refused.
 //   orv_setupdb --installed <database path>
 // Exits with 0 when the path holds a complete database, 1 otherwise.
+#include "installer/NewDatabase.h"
 #include "installer/TInstallFlow.h"
 
 #include "platform/base/Exception.h"
-#include "platform/db/IBDatabase.h"
-#include "platform/db/IBSQL.h"
-#include "platform/db/IBTransaction.h"
 #include "platform/os/Locale.h"
 #include "platform/os/Paths.h"
 
@@ -22,35 +20,6 @@
 #include <string>
 
 using namespace orv;
-
-namespace {
-
-// A database of this system is complete once its installation record is
-// written: the last step of the installation besides the languages.
-bool IsInstalledDatabase(const installer::TInstallSettings& s)
-{
-    platform::db::TIBDatabase db;
-    db.SetDatabaseName(s.DatabasePath);
-    db.SetUserName(s.UserName);
-    db.SetPassword(s.Password);
-    try {
-        db.Open();
-        platform::db::TIBTransaction tr(&db);
-        tr.StartTransaction();
-        platform::db::TIBSQL q(&db, &tr);
-        q.SetSQL("select INSTDATE from KSN$DATABASE");
-        q.ExecQuery();
-        const bool installed = !q.Eof() && !q.Fields(0).IsNull();
-        q.Close();
-        tr.Commit();
-        db.Close();
-        return installed;
-    } catch (const platform::base::Exception&) {
-        return false;
-    }
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -68,7 +37,7 @@ int main(int argc, char** argv)
             s.UserName = user;
         if (const char* password = std::getenv("ISC_PASSWORD"))
             s.Password = password;
-        return platform::os::PathExists(s.DatabasePath) && IsInstalledDatabase(s) ? 0 : 1;
+        return platform::os::PathExists(s.DatabasePath) && installer::IsInstalledDatabase(s.DatabasePath, s.UserName, s.Password) ? 0 : 1;
     }
     try {
         // The recent-database list keeps the path as given: make it whole.
@@ -82,7 +51,7 @@ int main(int argc, char** argv)
         if (const char* password = std::getenv("ISC_PASSWORD"))
             s.Password = password;
         if (platform::os::PathExists(s.DatabasePath)) {
-            if (IsInstalledDatabase(s)) {
+            if (installer::IsInstalledDatabase(s.DatabasePath, s.UserName, s.Password)) {
                 std::printf("%s is an installed database; nothing to do\n", s.DatabasePath.c_str());
                 return 0;
             }

@@ -1,56 +1,137 @@
 #include "config/datamanager/DataManagerScript.h"
 
+#include "config/ConfigImport.h"
+#include "config/datamanager/RepositorySection.h"
 #include "config/datamanager/TfmDataMan.h"
 
+#include "core/Tdm.h"
+#include "platform/base/Exception.h"
 #include "script/bindings/KestrinEval.h"
 
 namespace orv::config {
 
 namespace {
 
-class TDataManagerScript : public script::IDataManagerScript
+using platform::base::Exception;
+
+TImportRun* g_currentRun = nullptr;
+
+// The window, made on first use, and the registry it imports with. The
+// registry is the data manager's own, so a second program start in one
+// process does not run its sections twice.
+class TDataManagerHost
 {
 public:
-    explicit TDataManagerScript(platform::db::TIBDatabase& db) : m_db(db) {}
+    explicit TDataManagerHost(platform::db::TIBDatabase& db) : m_db(db) {}
 
     TfmDataMan& Form()
     {
-        if (!m_window)
-            m_window = std::make_unique<TfmDataMan>(nullptr, m_db);
+        if (!m_window) {
+            m_window = std::make_unique<TfmDataMan>(nullptr, m_db, m_registry);
+            m_window->Manager().File().OnTableConfChanged = [](const std::string& table) {
+                if (core::dm)
+                    core::dm->ResetTableConf(table);
+            };
+            TDataManager& manager = m_window->Manager();
+            manager.OnExportClass = [&manager](const std::string& name) { ExportRepositoryClass(manager, name); };
+        }
         return *m_window;
     }
     TfmDataMan* Existing() { return m_window.get(); }
+    TSectionRegistry& Registry() { return m_registry; }
 
-    script::TNativeObject* Window() override { return &Form(); }
+private:
+    platform::db::TIBDatabase& m_db;
+    TSectionRegistry m_registry;
+    std::unique_ptr<TfmDataMan> m_window;
+};
+
+TDataManagerHost* g_host = nullptr;
+
+TDataManagerHost& Host()
+{
+    if (!g_host)
+        throw Exception(script::DataManagerNotAvailable);
+    return *g_host;
+}
+
+class TDataManagerScript : public script::IDataManagerScript
+{
+public:
+    explicit TDataManagerScript(platform::db::TIBDatabase& db) : m_host(db) {}
+
+    TDataManagerHost& Host() { return m_host; }
+
+    script::TNativeObject* Window() override { return &m_host.Form(); }
     std::string ExportData(int id, const std::vector<std::pair<std::string, std::string>>& limits, bool withObjects,
                            bool withGroups) override
     {
         TExportLimitation limitation;
         for (const auto& [table, condition] : limits)
             limitation.push_back({table, condition});
-        return Form().Manager().ExportData(id, limitation, withObjects, withGroups);
+        return m_host.Form().Manager().ExportData(id, limitation, withObjects, withGroups);
     }
-    void OpenDataFile(const std::string& fileName) override { Form().OpenFile(fileName); }
-    bool EnsureDataFile() override { return Form().Manager().EnsureDataFile(); }
-    void SaveDataFile() override { Form().Save(); }
-    void CloseDataFile() override { Form().Manager().CloseDataFile(); }
-    void ImportData() override { Form().Import(); }
-    std::string TargetDatabase() override { return Form().Manager().TargetDatabase(); }
-    void SetTargetDatabase(const std::string& guid) override { Form().Manager().SetTargetDatabase(guid); }
+    void OpenDataFile(const std::string& fileName) override { m_host.Form().OpenFile(fileName); }
+    bool EnsureDataFile() override { return m_host.Form().EnsureDataFile(); }
+    void SaveDataFile() override { m_host.Form().Save(); }
+    void CloseDataFile() override { m_host.Form().CloseFile(); }
+    void ImportData() override { m_host.Form().Import({}, false); }
+    std::string TargetDatabase() override { return m_host.Form().Manager().TargetDatabase(); }
+    void SetTargetDatabase(const std::string& guid) override { m_host.Form().Manager().SetTargetDatabase(guid); }
 
 private:
-    platform::db::TIBDatabase& m_db;
-    std::unique_ptr<TfmDataMan> m_window;
+    TDataManagerHost m_host;
 };
 
-TDataManagerScript* g_host = nullptr;
+class TShellDataManager : public core::IDataManager
+{
+public:
+    void RegisterSection(const std::string& name, int pass, core::TSectionHandler handler) override
+    {
+        Host().Registry().Register(name, pass, [handler](TImportRun& run, const std::string& section,
+                                                         core::TXMLNode* node) {
+            TImportRun* outer = g_currentRun;
+            g_currentRun = &run;
+            try {
+                handler(section, node);
+            } catch (...) {
+                g_currentRun = outer;
+                throw;
+            }
+            g_currentRun = outer;
+        });
+    }
+    void OpenDataFile(const std::string& path) override { Host().Form().OpenFile(path); }
+    bool ImportData(bool processMessages) override
+    {
+        TImportOptions options;
+        // Only the installer's queue imports without processing messages.
+        options.TrustConfiguration = !processMessages;
+        return !Host().Form().Import(options, processMessages);
+    }
+    void CloseDataFile() override { Host().Form().CloseFile(); }
+    bool WindowExists() override { return g_host && g_host->Existing(); }
+    void ShowWindow() override
+    {
+        TfmDataMan& form = Host().Form();
+        if (form.WindowState() == platform::ui::wsMinimized)
+            form.SetWindowState(platform::ui::wsNormal);
+        form.Show();
+    }
+};
+
+// A table configuration handler as the main window's forward calls it.
+core::TSectionHandler InRun(void (*handler)(TImportRun&, const std::string&, core::TXMLNode*))
+{
+    return [handler](const std::string& section, core::TXMLNode* node) { handler(CurrentImportRun(), section, node); };
+}
 
 } // namespace
 
 void InstallDataManagerScript(platform::db::TIBDatabase& db)
 {
     auto host = std::make_unique<TDataManagerScript>(db);
-    g_host = host.get();
+    g_host = &host->Host();
     script::DataManagerScript() = std::move(host);
 }
 
@@ -61,5 +142,39 @@ void UninstallDataManagerScript()
 }
 
 TfmDataMan* DataManagerWindow() { return g_host ? g_host->Existing() : nullptr; }
+
+TSectionRegistry& DataManagerSections() { return Host().Registry(); }
+
+std::unique_ptr<core::IDataManager> NewShellDataManager()
+{
+    Host();
+    return std::make_unique<TShellDataManager>();
+}
+
+core::TSectionHandler DataSectionTarget(const std::string& target)
+{
+    if (target == "ImportTablesConfig")
+        return InRun(ImportTablesConfig);
+    if (target == "ImportFilters")
+        return InRun(ImportFilters);
+    if (target == "ImportTablesTree")
+        return InRun(ImportTablesTree);
+    if (target == "ImportTablesConfigLinks")
+        return InRun(ImportTablesConfigLinks);
+    if (target == "ImportTablesTreeRules")
+        return InRun(ImportTablesTreeRules);
+    if (target == "ImportFilterValues")
+        return InRun(ImportFilterValues);
+    if (target == "REPOSITORY")
+        return InRun(ImportRepositorySection);
+    return {};
+}
+
+TImportRun& CurrentImportRun()
+{
+    if (!g_currentRun)
+        throw Exception("No data file import is running.");
+    return *g_currentRun;
+}
 
 } // namespace orv::config

@@ -1,5 +1,12 @@
 #pragma once
-// Fills the script class "DataManager" in with the data manager window.
+// The one data manager of the program: its window, its section registry and
+// the ways the rest of the system reaches it (the script class "DataManager",
+// the main window's data manager slot and section targets).
+#include "core/ShellServices.h"
+
+#include <memory>
+#include <string>
+
 namespace orv::platform::db {
 class TIBDatabase;
 }
@@ -7,12 +14,27 @@ class TIBDatabase;
 namespace orv::config {
 
 class TfmDataMan;
+class TImportRun;
+class TSectionRegistry;
 
 // From now on scripts reach the data manager of db; its window is made on
 // first use and lives until UninstallDataManagerScript.
 void InstallDataManagerScript(platform::db::TIBDatabase& db);
 void UninstallDataManagerScript();
-// The window, when a script has made it.
+// The window, when it has been made.
 TfmDataMan* DataManagerWindow();
+// The registry the installed data manager imports with.
+TSectionRegistry& DataManagerSections();
+
+// The main window's data manager over the installed one (installed first).
+// Its imports of the installer's queue (without message processing) trust
+// the configuration texts of the file; those from scripts do not.
+std::unique_ptr<core::IDataManager> NewShellDataManager();
+// The handler the main window's section registrations forward to: the
+// table configuration's, and the class repository's for "REPOSITORY".
+core::TSectionHandler DataSectionTarget(const std::string& target);
+// The import whose passes run now (for handlers registered through the main
+// window, which see only the section); raises outside an import.
+TImportRun& CurrentImportRun();
 
 } // namespace orv::config

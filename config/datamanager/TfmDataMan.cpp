@@ -2,35 +2,145 @@
 
 #include "platform/component/Strings.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/DialogComponents.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/ToolBar.h"
 
 namespace orv::config {
 
-TfmDataMan::TfmDataMan(platform::component::TComponent* owner, platform::db::TIBDatabase& db)
-    : platform::ui::TForm(owner), m_manager(std::make_unique<TDataManager>(db))
+using namespace orv::platform::ui;
+
+namespace {
+
+TToolButton* AddButton(TToolBar* bar, const std::string& name, const std::string& hint, int image)
 {
+    auto* button = new TToolButton(bar);
+    button->SetName(name);
+    button->SetParent(bar);
+    button->SetHint(hint);
+    button->SetShowHint(true);
+    button->SetImageIndex(image);
+    return button;
+}
+
+} // namespace
+
+TfmDataMan::TfmDataMan(platform::component::TComponent* owner, platform::db::TIBDatabase& db,
+                       TSectionRegistry& registry)
+    : core::TfmT2Def(owner), m_manager(std::make_unique<TDataManager>(db, registry))
+{
+    SetName("fmDataMan");
     SetCaption("Data Manager");
-    m_log = new platform::ui::TMemo(this);
-    m_log->SetParent(this);
-    m_log->SetAlign(platform::ui::alClient);
+    SetBounds(0, 0, 462, 251);
+    SetPosition(poScreenCenter);
+
+    CoolBar1 = new TPanel(this);
+    CoolBar1->SetName("CoolBar1");
+    CoolBar1->SetParent(this);
+    CoolBar1->SetAlign(alTop);
+    CoolBar1->SetHeight(26);
+    CoolBar1->SetBevelOuter(bvNone);
+    edFileName = new TComboBox(this);
+    edFileName->SetName("edFileName");
+    edFileName->SetParent(CoolBar1);
+    edFileName->SetBounds(0, 2, 311, 21);
+    edFileName->SetEnabled(false);
+    ToolBar1 = new TToolBar(this);
+    ToolBar1->SetName("ToolBar1");
+    ToolBar1->SetParent(CoolBar1);
+    ToolBar1->SetBounds(313, 0, 141, 26);
+    btOpen = AddButton(ToolBar1, "btOpen", "Open Data File", 0);
+    btConnect = AddButton(ToolBar1, "btConnect", "Connect to Data Storage server", 4);
+    btConnect->SetEnabled(false);
+    btClose = AddButton(ToolBar1, "btClose", "Close Data File", 3);
+    btSave = AddButton(ToolBar1, "btSave", "Save Data File", 1);
+    ToolButton2 = AddButton(ToolBar1, "ToolButton2", "", -1);
+    ToolButton2->SetStyle(tbsSeparator);
+    btImport = AddButton(ToolBar1, "btImport", "Import to DataBase", 2);
+
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->SetName("StatusBar1");
+    StatusBar1->SetParent(this);
+    StatusBar1->SetAlign(alBottom);
+    mmLog = new TMemo(this);
+    mmLog->SetName("mmLog");
+    mmLog->SetParent(this);
+    mmLog->SetAlign(alClient);
+    mmLog->SetReadOnly(true);
+    mmLog->SetScrollBars(ssVertical);
+
+    SaveDlg = new TSaveDialog(this);
+    SaveDlg->SetName("SaveDlg");
+    SaveDlg->SetDefaultExt("*.xml");
+    SaveDlg->SetFilter("Data Files (*.xml)|*.xml");
+
+    // Errors of the buttons go to the application's error box; the window
+    // and its document stay as they were.
+    btOpen->OnClick.Set([this](platform::component::TObject*) { Guarded([this] { OpenClick(); }); });
+    btClose->OnClick.Set([this](platform::component::TObject*) { Guarded([this] { CloseFile(); }); });
+    btSave->OnClick.Set([this](platform::component::TObject*) { Guarded([this] { Save(); }); });
+    btImport->OnClick.Set([this](platform::component::TObject*) { Guarded([this] { Import(); }); });
+
     m_manager->File().OnLog = [this](const std::string& line, bool processMessages) {
-        m_log->Lines()->Add(line);
+        mmLog->Lines()->Add(line);
         if (processMessages)
-            platform::ui::Application().ProcessMessages();
+            Application().ProcessMessages();
     };
+    UpdateButtons();
 }
 
 TfmDataMan::~TfmDataMan() = default;
 
-void TfmDataMan::OpenFile(const std::string& fileName)
+void TfmDataMan::UpdateButtons()
 {
-    m_log->Lines()->Clear();
-    m_manager->OpenDataFile(fileName);
-    SetCaption("Data Manager - " + fileName);
+    const bool open = m_manager->EnsureDataFile();
+    btSave->SetEnabled(open);
+    btImport->SetEnabled(open);
+    btClose->SetEnabled(open);
 }
 
-bool TfmDataMan::Import() { return m_manager->ImportData({}, true); }
+void TfmDataMan::OpenFile(const std::string& fileName)
+{
+    mmLog->Lines()->Clear();
+    m_manager->OpenDataFile(fileName);
+    edFileName->SetText(fileName);
+    UpdateButtons();
+}
+
+void TfmDataMan::OpenClick()
+{
+    if (SaveDlg->Execute())
+        OpenFile(SaveDlg->FileName());
+}
+
+bool TfmDataMan::EnsureDataFile()
+{
+    Show();
+    if (!m_manager->EnsureDataFile())
+        OpenClick();
+    return m_manager->EnsureDataFile();
+}
+
+bool TfmDataMan::Import(const TImportOptions& options, bool processMessages)
+{
+    return m_manager->ImportData(options, processMessages);
+}
 
 void TfmDataMan::Save() { m_manager->SaveDataFile(); }
+
+void TfmDataMan::CloseFile()
+{
+    const std::string name = m_manager->File().FileName();
+    m_manager->CloseDataFile();
+    // The drop-down offers the files closed before.
+    if (!name.empty() && edFileName->Items()->List().IndexOf(name, true) < 0)
+        edFileName->Items()->Add(name);
+    edFileName->SetText("");
+    UpdateButtons();
+}
 
 } // namespace orv::config

@@ -1,35 +1,62 @@
 #pragma once
-// The data manager window: the open data file's log, and the file's open,
-// import and save for the user and for scripts.
+// The data manager window: the one open data file with its name, open,
+// close, save and import for the user, and the log of imports and exports.
+// Scripts, the start-up import and the main menu reach the file through it.
 #include "config/TDataManager.h"
 
-#include "platform/ui/Form.h"
+#include "core/TfmT2Def.h"
 
 #include <memory>
 
 namespace orv::platform::ui {
+class TComboBox;
 class TMemo;
-}
+class TPanel;
+class TSaveDialog;
+class TStatusBar;
+class TToolBar;
+class TToolButton;
+} // namespace orv::platform::ui
 
 namespace orv::config {
 
-class TfmDataMan : public platform::ui::TForm
+class TfmDataMan : public core::TfmT2Def
 {
 public:
-    TfmDataMan(platform::component::TComponent* owner, platform::db::TIBDatabase& db);
+    TfmDataMan(platform::component::TComponent* owner, platform::db::TIBDatabase& db,
+               TSectionRegistry& registry = RegisteredSections());
     ~TfmDataMan() override;
 
     TDataManager& Manager() { return *m_manager; }
-    platform::ui::TMemo* Log() const { return m_log; }
+    platform::ui::TMemo* Log() const { return mmLog; }
 
     void OpenFile(const std::string& fileName);
+    // Shows the window; without an open file runs Open. True when a file is
+    // open afterwards.
+    bool EnsureDataFile();
     // Shows every line of the import in the log; false when warnings occurred.
-    bool Import();
+    bool Import(const TImportOptions& options = {}, bool processMessages = true);
     void Save();
+    void CloseFile();
+
+    platform::ui::TPanel* CoolBar1 = nullptr;
+    platform::ui::TComboBox* edFileName = nullptr;
+    platform::ui::TToolBar* ToolBar1 = nullptr;
+    platform::ui::TToolButton* btOpen = nullptr;
+    platform::ui::TToolButton* btConnect = nullptr;
+    platform::ui::TToolButton* btClose = nullptr;
+    platform::ui::TToolButton* btSave = nullptr;
+    platform::ui::TToolButton* ToolButton2 = nullptr;
+    platform::ui::TToolButton* btImport = nullptr;
+    platform::ui::TMemo* mmLog = nullptr;
+    platform::ui::TStatusBar* StatusBar1 = nullptr;
+    platform::ui::TSaveDialog* SaveDlg = nullptr;
 
 private:
+    void OpenClick();
+    void UpdateButtons();
+
     std::unique_ptr<TDataManager> m_manager;
-    platform::ui::TMemo* m_log = nullptr;
 };
 
 } // namespace orv::config

@@ -5,6 +5,7 @@
 
 #include "config/ConfigExport.h"
 #include "config/ConfigImport.h"
+#include "config/DataExchange.h"
 #include "config/tests/SalesFixture.h"
 
 #include "platform/base/Exception.h"
@@ -436,6 +437,74 @@ TEST_P(ConfigExchangeTest, AChangedRuleIsUpdatedInPlace)
     EXPECT_GT(IntValue("select count(*) from RDB$TRIGGERS where RDB$RELATION_NAME = 'DOC' and RDB$TRIGGER_SOURCE "
                        "containing 'new.AMOUNT * 2'"),
               0);
+}
+
+// The configuration first, then the documents: the target's own generated
+// triggers post them again, manual entries travel as they are, and a second
+// import of the documents changes nothing.
+TEST_P(ConfigExchangeTest, DocumentsTravelAndTheTargetPostsThemAgain)
+{
+    BuildSource();
+    for (const char* sql : {
+             "insert into DOC (GID, DDATE, NUM, AMOUNT) values ({F}, '10-JAN-2026', 1, 150)",
+             "insert into DOCLINE (DOCID, GOOD, QTY, PRICE) values ({D1}, {G1}, 3, 10)",
+             "insert into DOCLINE (DOCID, GOOD, QTY, PRICE) values ({D1}, {G2}, 2, 5)",
+             "insert into DOC (GID, DDATE, NUM, AMOUNT) values ({F}, '01-FEB-2026', 2, 50)",
+             "insert into KSN$TRN (ObjID, IsAuto, xDate, xSum, DR, OD1, OD2, OD3, CR, OC1, OC2, OC3, QD1, QD2, QC1, "
+             "QC2) values ({D2}, 0, '2026-02-01', 12.34, {CASH}, 0, 0, 0, {REV}, {G2}, 0, 0, 0, 0, 0, 0)",
+             "execute procedure KSN$APPLYTRN({D2})",
+             // The lines' goods travel as references: their column names a folder.
+             "insert into KSN$FIELDS (ID, TableName, FieldName, FieldMode, xType, FieldLen, GID) values (null, "
+             "'DOCLINE', 'GOOD', 'F', 'integer', 0, (select GID from KSN$OBJ where ID = {G1}))",
+         })
+        ExecSQL(Sub(sql));
+    const std::vector<std::string> entries = Entries();
+    ASSERT_EQ(1, std::count_if(entries.begin(), entries.end(),
+                               [](const std::string& e) { return e.find("IsAuto=0") != e.npos; }));
+    const std::string config = Export();
+    TDataFile data;
+    data.OpenDataText("");
+    {
+        TIBTransaction tr(&Db());
+        tr.StartTransaction();
+        TDataExporter exporter(data, tr);
+        exporter.ExportObject(Id("F"), true, true);
+        tr.Commit();
+    }
+    const std::string documents = data.SaveToString();
+    // The chart and the goods folder are unnamed: link them as the objects.
+    const std::string parents = "select GID from KSN$OBJ where ID in ({CASH}, {G1}) order by ID";
+    const std::vector<std::string> sourceParents = Rows(Sub(parents));
+
+    OpenTarget();
+    const std::vector<std::string> targetParents = Rows(Sub(parents));
+    ASSERT_EQ(2u, targetParents.size());
+    for (size_t i = 0; i < targetParents.size(); ++i)
+        ExecSQL("insert into KSN$RPL_OBJ (DBGEN, OBJID, OBJGROUP, DBOBJID) values (500, " + targetParents[i] +
+                ", 0, " + sourceParents[i] + ")");
+    // As an exchange leaves them: each link dated with what it took over.
+    ExecSQL("update KSN$RPL_OBJ set DBDATE = (select USDATE from KSN$OBJ where ID = OBJID)");
+    Import(config, true);
+    auto importDocuments = [&] {
+        TSectionRegistry registry;
+        RegisterDataSections(registry);
+        TDataFile in;
+        std::vector<std::string> log;
+        in.OnLog = [&log](const std::string& line, bool) { log.push_back(line); };
+        in.OpenDataText(documents);
+        in.ImportData(Current(), {}, false, registry);
+        EXPECT_FALSE(in.WarningLogged()) << ::testing::PrintToString(log);
+    };
+    importDocuments();
+    EXPECT_EQ(entries, Entries());
+    EXPECT_EQ("", LedgerMismatch());
+    const int rows = IntValue("select count(*) from DOCLINE");
+    EXPECT_EQ(2, rows);
+
+    importDocuments();
+    EXPECT_EQ(entries, Entries());
+    EXPECT_EQ(rows, IntValue("select count(*) from DOCLINE"));
+    EXPECT_EQ("", LedgerMismatch());
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, ConfigExchangeTest, ::testing::Values(3, 1), DialectName);

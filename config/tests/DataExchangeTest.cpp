@@ -2,6 +2,7 @@
 // titles, names and identities; a second import changes nothing; the way
 // back links instead of creating; a change on both sides is a conflict.
 
+#include "config/ConfigImport.h"
 #include "config/DataExchange.h"
 #include "config/ExchangeQuery.h"
 #include "config/tests/SalesFixture.h"
@@ -22,6 +23,7 @@ protected:
     {
         SalesTest::SetUp();
         RegisterDataSections(m_registry);
+        RegisterConfigSections(m_registry);
         ExecSQL("update KSN$DATABASE set DBGUID = '{A}', TITLE = 'A'");
         m_a = Prepare();
         m_targetFolder = std::make_unique<platform::db::test::TTempFolder>();
@@ -53,7 +55,35 @@ protected:
     struct TSide
     {
         int Folder = 0;
+        int Ledger = 0;
+        int AccountsRoot = 0;
     };
+
+    int NewAccount(int parent, const std::string& name, int level1, int flags)
+    {
+        const int id = IntValue("select gen_id(gen_obj, 1) from rdb$database");
+        ExecSQL("insert into ACCOUNT (ID, Name, RID, GID, GID1, GID2, GID3, Flags, LevelFields) values (" +
+                std::to_string(id) + ", '" + name + "', " + std::to_string(m_a.Ledger) + ", " + std::to_string(parent) +
+                ", " + std::to_string(level1) + ", 0, 0, " + std::to_string(flags) + ", 5)");
+        ExecSQL("insert into KSN$TRANSLATE (ObjID, LangID, Title) values (" + std::to_string(id) + ", 0, 'Account " +
+                name + "')");
+        return id;
+    }
+    // Accounts with their parent, ledger, flags, level fields and levels.
+    std::vector<std::string> Accounts()
+    {
+        return Rows("select A.NAME, coalesce(P.NAME, '-'), (select NAME from KSN$OBJNAME where ObjID=A.RID), "
+                    "A.Flags, A.LevelFields, coalesce((select NAME from KSN$OBJNAME where ObjID=A.GID1), A.GID1), "
+                    "A.GID2, A.GID3, (select TITLE from KSN$TRANSLATE where ObjID=A.ID and LangID=0) from ACCOUNT A "
+                    "left outer join ACCOUNT P on P.ID=A.GID order by A.NAME");
+    }
+    // Balances by account, date and level-1 object, without empty ones.
+    std::vector<std::string> Balances()
+    {
+        return Rows("select NAME, XDATE, OBJ, sum(XSUM) from (select A.NAME, D.XDATE, coalesce((select TITLE from "
+                    "KSN$TRANSLATE where ObjID=D.OBJ1 and LangID=0), D.OBJ1) OBJ, D.XSUM from DETAIL D join ACCOUNT "
+                    "A on A.ID=D.ACCN) group by NAME, XDATE, OBJ having sum(XSUM) <> 0 order by 1, 2, 3");
+    }
 
     // A table of goods shown by the folder F, found in both databases by its
     // name in the name group TEST.
@@ -77,6 +107,21 @@ protected:
         ExecSQL("insert into KSN$OBJNAMEGROUP (ID, NAME, GID) values (" + std::to_string(group) + ", 'TEST', 0)");
         ExecSQL("insert into KSN$OBJNAME (ObjID, NAME, GROUPID) values (" + std::to_string(side.Folder) + ", 'F', " +
                 std::to_string(group) + ")");
+        // A view class of the goods' view: every folder of the view gets a
+        // link for its variables.
+        ExecSQL("insert into KSN$TABLEVIEW_CLASS (ViewID, ClassMode, ClassGUID, Name) values (910, 'C', '{cls}', "
+                "'GOODSCLASS')");
+        // The ledger, known in both databases by its name, with a balance date.
+        const int currency = NewObject(0, false);
+        ExecSQL("insert into KSN$CURRENCY (ID, GID) values (" + std::to_string(currency) + ", 0)");
+        side.Ledger = NewObject(0, false);
+        ExecSQL("insert into KSN$REFLECTION (ID, GID, Currency) values (" + std::to_string(side.Ledger) + ", 0, " +
+                std::to_string(currency) + ")");
+        ExecSQL("insert into KSN$OBJNAME (ObjID, NAME, GROUPID) values (" + std::to_string(side.Ledger) +
+                ", 'LEDGER', " + std::to_string(group) + ")");
+        ExecSQL("insert into DateRange (xDate, RID) values ('2026-02-01', " + std::to_string(side.Ledger) + ")");
+        side.AccountsRoot = IntValue("select O.ID from KSN$GROUP G join KSN$OBJ O on O.ID=G.ID where "
+                                     "G.GROUP_MASTER='ACCOUNT' and O.GID=0");
         return side;
     }
 
@@ -277,7 +322,8 @@ TEST_P(DataExchangeTest, WhatIsNotImportedIsReported)
                              R"(<OBJ GID="1.5"><ID ID="6" DB="1" TITLE="Orphan" /></OBJ>)"
                              R"(<OBJ FG="True"><ID ID="7" DB="1" TITLE="Chart" /><OBJECT_NAME VALUE="F" SPACE="TEST" />)"
                              R"(<OBJECT_GROUP GROUP_MASTER="ACCOUNT" /></OBJ>)"
-                             R"(<OBJ GID="1.7"><ID ID="8" DB="1" TITLE="Cash" /></OBJ>)"
+                             R"(<OBJ GID="1.7" FG="True"><ID ID="8" DB="1" TITLE="Cash" /><OBJECT_GROUP GROUP_MASTER="ACCOUNT" />)"
+                             R"(<ACCOUNT NAME="50" RID="1.99" /></OBJ>)"
                              R"(</DATA_SECTION></xml>)";
     const int objects = IntValue("select count(*) from KSN$OBJ where ID not in (select ID from KSN$RPL_DATABASE)");
     TDataFile in;
@@ -291,9 +337,95 @@ TEST_P(DataExchangeTest, WhatIsNotImportedIsReported)
         all += line + "\n";
     EXPECT_NE(std::string::npos, all.find("Warning : 1 object(s) could not be placed (no parent here):\n  Orphan"))
         << all;
-    EXPECT_NE(std::string::npos, all.find("Warning : 1 account(s) not inserted: accounts do not travel yet:\n  Cash"))
-        << all;
-    EXPECT_EQ(objects, IntValue("select count(*) from KSN$OBJ where ID not in (select ID from KSN$RPL_DATABASE)"));
+    EXPECT_NE(std::string::npos, all.find("Warning : 1 account(s) not inserted:\n  Cash")) << all;
+    // The account's folder object came in; its account row could not.
+    EXPECT_EQ(objects + 1, IntValue("select count(*) from KSN$OBJ where ID not in (select ID from KSN$RPL_DATABASE)"));
+    EXPECT_EQ("0", Value("select count(*) from ACCOUNT where NAME='50'"));
+}
+
+TEST_P(DataExchangeTest, AccountsTravelWithTheirLevelsAndBalances)
+{
+    const int cash = NewAccount(m_a.AccountsRoot, "50", 0, 32);
+    const int stock = NewAccount(m_a.AccountsRoot, "41", m_a.Folder, 1);
+    const int sub1 = NewAccount(stock, "41.1", m_a.Folder, 1);
+    NewAccount(stock, "41.2", m_a.Folder, 1);
+    const int item = NewItem("a", "'x', 1, 1, null");
+    // A manual entry on the item: the balances follow from it on both sides.
+    ExecSQL("insert into KSN$TRN (ObjID, IsAuto, xDate, xSum, DR, OD1, OD2, OD3, CR, OC1, OC2, OC3, QD1, QD2, QC1, "
+            "QC2) values (" + std::to_string(item) + ", 0, '2026-01-15', 125.50, " + std::to_string(sub1) + ", " +
+            std::to_string(item) + ", 0, 0, " + std::to_string(cash) + ", 0, 0, 0, 2, 0, 0, 0)");
+    ExecSQL("execute procedure KSN$APPLYTRN(" + std::to_string(item) + ")");
+    const auto accounts = Accounts();
+    const auto balances = Balances();
+    ASSERT_EQ(4u, accounts.size());
+    ASSERT_FALSE(balances.empty());
+
+    TDataFile file;
+    file.OpenDataText("");
+    {
+        TIBTransaction tr(&Db());
+        tr.StartTransaction();
+        TDataExporter exporter(file, tr);
+        exporter.ExportObject(m_a.AccountsRoot, true, true);
+        exporter.ExportObject(item);
+        tr.Commit();
+    }
+    const std::string text = file.SaveToString();
+    EXPECT_NE(std::string::npos, text.find("<ACCOUNT NAME=\"41.1\"")) << text;
+
+    const auto log = Import(*m_target, text);
+    UseDatabase(m_target.get());
+    EXPECT_EQ(accounts, Accounts());
+    EXPECT_EQ(balances, Balances());
+    // Every account has its zero balance row at the ledger's date; the
+    // parent's went to its first sub-account.
+    EXPECT_EQ("3", Value("select count(*) from DETAIL where XDATE='2026-02-01' and OBJ1=0"));
+    EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) { return l.find("arning") != l.npos; }));
+
+    // The same file again changes nothing.
+    const int rows = IntValue("select count(*) from DETAIL");
+    Import(*m_target, text);
+    EXPECT_EQ(accounts, Accounts());
+    EXPECT_EQ(balances, Balances());
+    EXPECT_EQ(rows, IntValue("select count(*) from DETAIL"));
+}
+
+TEST_P(DataExchangeTest, ClassVariablesAndFiltersFollowTheirFolder)
+{
+    const int item = NewItem("a", "'x', 1, 1, null");
+    const int sub = NewObject(m_a.Folder, true);
+    ExecSQL("update KSN$GROUP set ViewID = 910 where ID = " + std::to_string(sub));
+    const std::string link = "(select L.ID from KSN$TableLink L join KSN$TABLEVIEW_CLASS C on C.ID=L.ViewClassID "
+                             "where C.ClassGUID='{cls}' and L.ObjGroupID=";
+    ExecSQL("insert into KSN$VAR (OwnerID, KeyID, xType, VarName, Number, xData, ObjID) values (" + link +
+            std::to_string(sub) + "), 0, 'C', 'RATE', 0, '5', 0)");
+    ExecSQL("insert into KSN$VAR (OwnerID, KeyID, xType, VarName, Number, xData, ObjID) values (" + link +
+            std::to_string(sub) + "), 0, 'O', 'HOME', 0, '', " + std::to_string(item) + ")");
+    // A filter named by a row travels in the "Filter" section.
+    ExecSQL("alter table ITEMS add FLT KSN$DM_FILTER_ID");
+    UseDatabase(m_target.get());
+    ExecSQL("alter table ITEMS add FLT KSN$DM_FILTER_ID");
+    UseDatabase(nullptr);
+    ExecSQL("insert into KSN$FILTER (ID, TableName, FilterGUID) values (gen_id(KSN$GEN_SYSTEM, 1), 'ITEMS', '{flt}')");
+    ExecSQL("update ITEMS set FLT=(select ID from KSN$FILTER) where ID=" + std::to_string(item));
+
+    const std::string text = Export(Db(), {sub, item});
+    EXPECT_NE(std::string::npos, text.find("<GROUP_CLASS CLASS_GUID=\"{cls}\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("FILTERGUID=\"{flt}\"")) << text;
+
+    Import(*m_target, text);
+    UseDatabase(m_target.get());
+    const std::string localSub = Value("select O.ID from KSN$OBJ O where O.FG=1 and O.GID=" +
+                                       std::to_string(m_b.Folder));
+    ASSERT_NE("", localSub);
+    EXPECT_EQ((std::vector<std::string>{"HOME||Title a", "RATE|5|<null>"}),
+              Rows("select V.VarName, V.xData, (select TITLE from KSN$TRANSLATE where ObjID=V.ObjID and LangID=0 and "
+                   "V.ObjID<>0) from KSN$VAR V where V.OwnerID=" + link + localSub + ") order by V.VarName"));
+    EXPECT_EQ("{flt}", Value("select F.FilterGUID from ITEMS I join KSN$FILTER F on F.ID=I.FLT"));
+    // Again: the variables are there already and stay as they are.
+    const auto log = Import(*m_target, text);
+    EXPECT_EQ("2", Value("select count(*) from KSN$VAR V where V.OwnerID=" + link + localSub + ")"));
+    EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) { return l.find("arning") != l.npos; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, DataExchangeTest, ::testing::Values(3), DialectName);

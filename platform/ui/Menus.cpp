@@ -483,4 +483,16 @@ void TPopupMenu::Popup(int x, int y)
     m_qmenu->popup(QPoint(x, y));
 }
 
+TMenuItem* NewMenuItem(component::TComponent* owner, TMenuItem* parent, const std::string& name,
+                       const std::string& caption, TShortCut shortCut, std::function<void()> action)
+{
+    auto* item = new TMenuItem(owner);
+    item->SetName(name);
+    item->SetCaption(caption);
+    item->SetShortCut(shortCut);
+    item->OnClick.Set([action = std::move(action)](component::TObject*) { action(); });
+    parent->Add(item);
+    return item;
+}
+
 } // namespace orv::platform::ui

@@ -3,6 +3,7 @@
 #include "platform/component/Component.h"
 #include "platform/component/Event.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -117,6 +118,11 @@ private:
     QAction* m_qaction = nullptr;
     QMenu* m_submenu = nullptr;
 };
+
+// A named command added under parent and owned by owner, for windows that
+// put their menus together in code rather than from a stored design.
+TMenuItem* NewMenuItem(component::TComponent* owner, TMenuItem* parent, const std::string& name,
+                       const std::string& caption, TShortCut shortCut, std::function<void()> action);
 
 // A menu: a tree of items under a root item that is not itself streamed.
 class TMenu : public component::TComponent

@@ -68,13 +68,7 @@ TfmEvalDebugger::TfmEvalDebugger(TComponent* owner) : TForm(owner), m_session(th
     ppPoints = new TPopupMenu(this);
     ppPoints->SetName("ppPoints");
     auto item = [&](const char* name, const char* caption, TShortCut key, std::function<void()> action) {
-        auto* mi = new TMenuItem(this);
-        mi->SetName(name);
-        mi->SetCaption(caption);
-        mi->SetShortCut(key);
-        mi->OnClick.Set([action](TObject*) { action(); });
-        ppPoints->Items()->Add(mi);
-        return mi;
+        return NewMenuItem(this, ppPoints->Items(), name, caption, key, std::move(action));
     };
     imAddPoint = item("imAddPoint", "Add", ShortCut(VK_INSERT, 0), [this] { AddPointClick(); });
     imDelPoint = item("imDelPoint", "Del", ShortCut(VK_DELETE, 0), [this] { DelPointClick(); });

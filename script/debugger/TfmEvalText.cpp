@@ -50,13 +50,7 @@ TfmEvalText::TfmEvalText(TComponent* owner, TSystemEval* evaluator)
     ppText = new TPopupMenu(this);
     ppText->SetName("ppText");
     auto item = [&](const char* name, const char* caption, TShortCut key, std::function<void()> action) {
-        auto* mi = new TMenuItem(this);
-        mi->SetName(name);
-        mi->SetCaption(caption);
-        mi->SetShortCut(key);
-        mi->OnClick.Set([action](TObject*) { action(); });
-        ppText->Items()->Add(mi);
-        return mi;
+        return NewMenuItem(this, ppText->Items(), name, caption, key, std::move(action));
     };
     const unsigned ctrl = 1u << ssCtrl;
     imEval = item("imEval", "Eval", ShortCut(VK_RETURN, ctrl), [this] { Eval(); });

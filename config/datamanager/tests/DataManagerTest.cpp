@@ -1,7 +1,10 @@
 // The data manager window imports a file with its log shown and saves it;
 // the script class "DataManager" exports and imports through it.
 #include "config/datamanager/DataManagerScript.h"
+#include "config/datamanager/RepositorySection.h"
 #include "config/datamanager/TfmDataMan.h"
+
+#include "repository/IBaseRPSLoader.h"
 
 #include "script/bindings/tests/BindingsTestSupport.h"
 #include "script/bindings/KsDbComponents.h"
@@ -9,7 +12,10 @@
 #include "core/Tdm.h"
 #include "platform/component/Strings.h"
 #include "platform/db/testing/DatabaseFixture.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/ToolBar.h"
 
 #include <filesystem>
 #include <fstream>
@@ -107,6 +113,134 @@ TEST_F(DataManagerTest, WindowOpensImportsWithItsLogAndSaves)
     EXPECT_EQ("a", Scalar("select NAME from ITEMS"));
     window.Save();
     EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+TEST_F(DataManagerTest, ButtonsOpenSaveCloseAndImport)
+{
+    using platform::ui::TDialogService;
+    TDialogService::Reset();
+    TfmDataMan window(nullptr, *session->DB);
+    window.Show();
+    EXPECT_EQ(window.Caption(), "Data Manager");
+    EXPECT_FALSE(window.btImport->Enabled());
+    EXPECT_FALSE(window.btSave->Enabled());
+    EXPECT_FALSE(window.btConnect->Enabled());
+
+    // Open with a name that does not exist yet, then Save: a new, empty file.
+    const std::string path = m_folderOnDisk.File("new.xml");
+    TDialogService::AnswerFile(true, path);
+    window.btOpen->Click();
+    EXPECT_EQ(window.edFileName->Text(), path);
+    EXPECT_TRUE(window.btImport->Enabled());
+    window.Manager().ExportData(m_folder);
+    window.btSave->Click();
+    EXPECT_NE(Read(path).find("NAME=\"a\""), std::string::npos);
+
+    // Close: the box is empty, its list offers the closed file, and the
+    // file operations wait for the next one.
+    window.btClose->Click();
+    EXPECT_EQ(window.edFileName->Text(), "");
+    EXPECT_EQ(window.edFileName->Items()->Text(), path + "\r\n");
+    EXPECT_FALSE(window.btImport->Enabled());
+    EXPECT_FALSE(window.btSave->Enabled());
+
+    // A cancelled Open leaves no file open, so no export is made.
+    TDialogService::AnswerFile(false);
+    EXPECT_FALSE(window.EnsureDataFile());
+
+    // Import from the button shows the file's log in the window.
+    const std::string orphan = m_folderOnDisk.File("orphan.xml");
+    {
+        std::ofstream out(orphan, std::ios::binary);
+        out << "<xml><DATA_SECTION NAME=\"DATABASE\"><DB ID=\"1\" GUID=\"{C}\" GENERATOR=\"GEN_OBJ\" />"
+               "</DATA_SECTION><DATA_SECTION NAME=\"OBJECT\"><OBJ GID=\"1.5\"><ID ID=\"6\" DB=\"1\" "
+               "TITLE=\"Orphan\" /></OBJ></DATA_SECTION></xml>";
+    }
+    TDialogService::AnswerFile(true, orphan);
+    window.btOpen->Click();
+    const size_t shown = TDialogService::Shown().size();
+    window.btImport->Click();
+    EXPECT_EQ(TDialogService::Shown().size(), shown); // no error box
+    const std::string log = window.Log()->Lines()->Text();
+    EXPECT_NE(log.find("File " + orphan), std::string::npos) << log;
+    EXPECT_NE(log.find("could not be placed (no parent here):"), std::string::npos) << log;
+    EXPECT_NE(log.find("  Orphan"), std::string::npos) << log;
+}
+
+TEST_F(DataManagerTest, ScriptImportOfABadFileChangesNothing)
+{
+    // The script class reaches the same window; a failed import leaves the
+    // stored rows as they were.
+    const std::string path = m_folderOnDisk.File("bad.xml");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "<xml><DATA_SECTION NAME=\"NO SUCH SECTION\" /></xml>";
+    }
+    EXPECT_EQ(Display("DATAMANAGER.InitFile('" + path + "')"), ".T.");
+    EXPECT_NE(Outcome("DATAMANAGER.ImportData()").find("NO SUCH SECTION"), std::string::npos);
+    EXPECT_EQ("a", Scalar("select NAME from ITEMS"));
+}
+
+// Script classes travel in the "Repository" section: exported with their
+// ancestors, imported ancestors first, a class held by somebody is refused.
+TEST_F(DataManagerTest, ClassesTravelThroughTheRepositorySection)
+{
+    repository::TIBaseRPSLoader store(session->DB.get());
+    std::shared_ptr<repository::IDesignClassLoader> main = store.OpenRepository("MAIN", 0);
+    ASSERT_TRUE(main);
+    std::shared_ptr<script::IEvalClassLoader> previous = script::EvalClassLoader();
+    script::EvalClassLoader() = main;
+    struct TRestore
+    {
+        std::shared_ptr<script::IEvalClassLoader> loader;
+        ~TRestore() { script::EvalClassLoader() = loader; }
+    } restore{previous};
+    auto make = [&](const std::string& name, const std::string& parent, const std::string& text) {
+        main->CreateClass(name, parent);
+        repository::TClassItems items;
+        items.Functions.push_back({"", "Hello", text, "A, B"});
+        main->SaveFunctions(name, items);
+        main->CheckIn(name, "", 0);
+    };
+    make("TBASE", "KESTRINSYSLIB", "return 1");
+    make("TCHILD", "TBASE", "return 2");
+    auto functionText = [&](const std::string& name) {
+        auto cursor = main->ReadMembers(name, 0, 1);
+        std::string text = cursor->Eof() ? std::string() : cursor->ReadString("XTEXT");
+        cursor->Close();
+        return text;
+    };
+
+    TSectionRegistry registry;
+    registry.Register("REPOSITORY", 64, ImportRepositorySection);
+    TfmDataMan window(nullptr, *session->DB, registry);
+    const std::string path = m_folderOnDisk.File("classes.xml");
+    window.OpenFile(path);
+    ExportRepositoryClass(window.Manager(), "tchild");
+    ExportRepositoryClass(window.Manager(), "TCHILD"); // once per class
+    window.Save();
+    const std::string text = Read(path);
+    EXPECT_LT(text.find("NAME=\"TCHILD\""), text.find("NAME=\"TBASE\"")) << text;
+    EXPECT_EQ(text.find("NAME=\"TCHILD\""), text.rfind("NAME=\"TCHILD\"")) << text;
+
+    // Changed here, then imported: the file's version comes back.
+    main->CheckOut("TBASE", "SYSDBA", 0);
+    repository::TClassItems changed;
+    changed.Functions.push_back({"", "Hello", "return 9", ""});
+    main->SaveFunctions("TBASE", changed);
+    main->CheckIn("TBASE", "", 0);
+    ASSERT_NE(functionText("TBASE").find("9"), std::string::npos);
+    window.OpenFile(path);
+    EXPECT_TRUE(window.Import({}, false));
+    EXPECT_NE(functionText("TBASE").find("return 1"), std::string::npos) << functionText("TBASE");
+    EXPECT_NE(window.Log()->Lines()->Text().find("Class replaced TBASE"), std::string::npos);
+
+    // A class somebody holds stops the section.
+    main->CheckOut("TCHILD", "SYSDBA", 0);
+    window.OpenFile(path);
+    EXPECT_THROW(window.Import({}, false), platform::base::Exception);
+    EXPECT_NE(window.Log()->Lines()->Text().find("Class TCHILD is locked"), std::string::npos);
+    main->UndoCheckOut("TCHILD");
 }
 
 } // namespace

@@ -1,0 +1,56 @@
+#pragma once
+
+// The transaction editor: enters a new manual entry of a document or
+// replaces one, through the ledger service's staging and posting.
+
+#include "accounting/LedgerService.h"
+#include "core/TfmT2Def.h"
+
+#include <functional>
+
+namespace orv::platform::ui {
+class TButton;
+class TComboBox;
+class TDateTimePicker;
+class TGroupBox;
+}
+
+namespace orv::accounting {
+
+class TfrAccountSum;
+
+class TfmEdBusiness : public core::TfmT2Def
+{
+    ORV_CLASS(TfmEdBusiness, core::TfmT2Def)
+
+public:
+    explicit TfmEdBusiness(platform::component::TComponent* owner);
+
+    platform::ui::TDateTimePicker* edDate;
+    platform::ui::TComboBox* cbAdd;
+    platform::ui::TComboBox* cbBus;
+    platform::ui::TGroupBox* gbDebit;
+    TfrAccountSum* dr;
+    platform::ui::TGroupBox* gbCredet;
+    TfrAccountSum* cr;
+    platform::ui::TButton* btOK;
+    platform::ui::TButton* btCancel;
+
+    // Called with the editor after a successful save.
+    std::function<void(TfmEdBusiness*)> OnOk;
+    // The document whose entries are edited.
+    int ObjID = 0;
+    // The entry as the opener showed it; both accounts 0 for a new entry,
+    // whose date is the default date.
+    TEntry OldEntry;
+
+    void AfterFindOrCreate() override;
+    // The OK button: saves, closes and notifies; a refusal or a database
+    // error keeps the window open with the user's input.
+    void Save();
+
+protected:
+    void DoShow() override;
+};
+
+} // namespace orv::accounting

@@ -1,0 +1,50 @@
+#pragma once
+
+// The balance editor: sets the balance of an account, or of one analytic
+// path of it, by sending the difference between the typed and the shown
+// values to the ledger's balance change.
+
+#include "core/TfmT2Def.h"
+
+namespace orv::platform::ui {
+class TBevel;
+class TButton;
+}
+
+namespace orv::accounting {
+
+class TfrAccountSum;
+
+class TfmEditDetail : public core::TfmT2Def
+{
+    ORV_CLASS(TfmEditDetail, core::TfmT2Def)
+
+public:
+    explicit TfmEditDetail(platform::component::TComponent* owner);
+
+    TfrAccountSum* fr;
+    platform::ui::TBevel* Bevel1;
+    platform::ui::TButton* btOK;
+    platform::ui::TButton* btCancel;
+
+    // The account and the path objects (outermost first); 0 lets the user
+    // pick it.
+    int Account = 0;
+    int Obj[3] = {0, 0, 0};
+    // The consignment of the row whose balance is edited, 0 for none.
+    int Cng = 0;
+    double OldSum = 0, OldQty1 = 0, OldQty2 = 0;
+    // The day whose closing balance the old values are; when set, the change
+    // is refused if that balance moved meanwhile.
+    double AsOf = 0;
+
+    // The OK button: sends the differences, then closes with OK. An error
+    // keeps the window open with the user's input.
+    void Save();
+
+protected:
+    void DoShow() override;
+    void DoHide() override;
+};
+
+} // namespace orv::accounting

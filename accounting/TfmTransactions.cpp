@@ -1,0 +1,421 @@
+#include "accounting/TfmTransactions.h"
+
+#include "accounting/TfmEdBusiness.h"
+#include "core/CloseGuard.h"
+#include "core/ShellServices.h"
+#include "core/TFormsControl.h"
+#include "core/Tdm.h"
+#include "objects/TfmFindLine.h"
+#include "platform/component/PropertyTable.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/db/IBDatabase.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Menus.h"
+
+using namespace orv::platform;
+using namespace orv::platform::ui;
+using namespace orv::platform::component;
+
+namespace orv::accounting {
+
+ORV_IMPLEMENT_CLASS(TfmTransactions, core::TfmT2Def)
+
+void TfmTransactions::DeclareProperties(TPropertyTable<TfmTransactions>&) {}
+
+namespace {
+
+TTransactionFilterFactory& FilterFactory()
+{
+    static TTransactionFilterFactory factory;
+    return factory;
+}
+
+TfmTransactions* OpenList(TCustomForm* caller, const std::function<void(TfmTransactions&)>& fill)
+{
+    auto* list = core::FormsControl()->FindOrCreateForm<TfmTransactions>();
+    fill(*list);
+    list->Show();
+    list->SetCallerForm(caller);
+    return list;
+}
+
+} // namespace
+
+void SetTransactionFilterFactory(TTransactionFilterFactory factory)
+{
+    FilterFactory() = std::move(factory);
+}
+
+TfmTransactions::TfmTransactions(TComponent* owner) : TfmT2Def(owner)
+{
+    SetPosition(poDefault);
+    SetBounds(0, 0, 720, 420);
+
+    tr = std::make_unique<db::TIBTransaction>(core::dm ? core::dm->DB.get() : nullptr);
+    tr->Params().Add("read_committed");
+    tr->Params().Add("rec_version");
+    tr->Params().Add("nowait");
+    tb = new data::TIBDataSet(this);
+    tb->SetName("tb");
+    if (core::dm)
+        tb->SetDatabase(core::dm->DB.get());
+    tb->SetTransaction(tr.get());
+    DataSource1 = new data::TDataSource(this);
+    DataSource1->SetName("DataSource1");
+    DataSource1->SetDataSet(tb);
+    DataSource1->OnDataChange = [this](data::TDataSource*, data::TField*) { RowChanged(); };
+
+    ppMain = new TPopupMenu(this);
+    ppMain->SetName("ppMain");
+    ppMain->OnPopup.Set([this](TObject*) { PopupMenu(); });
+    auto item = [this](TMenuItem* parent, const char* name, const char* caption, const char* key,
+                       std::function<void()> click) {
+        return NewMenuItem(this, parent ? parent : ppMain->Items(), name, caption, *key ? TextToShortCut(key) : 0,
+                           click ? std::move(click) : [] {});
+    };
+    imObjectDetail = item(nullptr, "imObjectDetail", "Object Detail", "Shift+Enter", [this] { ObjectDetailClick(); });
+    imSearch = item(nullptr, "imSearch", "&Search", "", nullptr);
+    imFilter = item(imSearch, "imFilter", "Filter", "F4", [this] { FilterClick(); });
+    imFind = item(imSearch, "imFind", "Find...", "Ctrl+F", [this] { objects::SearchDataSet(true, *tb, Grid, 0); });
+    imSearchAgain =
+        item(imSearch, "imSearchAgain", "Search Again", "F3", [this] { objects::SearchDataSet(false, *tb, Grid, 0); });
+    imRefresh = item(nullptr, "imRefresh", "Refresh", "F5", [this] { OpenQuery(); });
+    imInsert = item(nullptr, "imInsert", "Insert", "Ins", [this] { InsertClick(); });
+    imEdit = item(nullptr, "imEdit", "Edit", "Enter", [this] { EditClick(); });
+    imDelete = item(nullptr, "imDelete", "Delete", "Ctrl+Del", [this] { DeleteClick(); });
+
+    Panel2 = new TPanel(this);
+    Panel2->SetName("Panel2");
+    Panel2->SetParent(this);
+    Panel2->SetCaption("");
+    Panel2->SetWidth(34);
+    Panel2->SetAlign(alRight);
+    int top = 4;
+    auto button = [&](const char* name, const char* caption, const char* hint, std::function<void()> click) {
+        auto* b = new TButton(this);
+        b->SetName(name);
+        b->SetParent(Panel2);
+        b->SetCaption(caption);
+        b->SetHint(hint);
+        b->SetShowHint(true);
+        b->SetBounds(4, top, 26, 26);
+        top += 28;
+        b->OnClick.Set([click](TObject*) { click(); });
+        return b;
+    };
+    btFind = button("btFind", "?", "Find (Ctrl+F)", [this] { imFind->Click(); });
+    btSearchNext = button("btSearchNext", ">", "Search Next", [this] { objects::SearchDataSet(false, *tb, Grid, 1); });
+    btSearchPrior =
+        button("btSearchPrior", "<", "Search Prior", [this] { objects::SearchDataSet(false, *tb, Grid, 2); });
+    btFilter = button("btFilter", "F", "Transaction Filter (F4)", [this] { imFilter->Click(); });
+    btInsert = button("btInsert", "+", "Insert transaction (Ins)", [this] { imInsert->Click(); });
+    btEdit = button("btEdit", "E", "Edit transaction (Enter)", [this] { imEdit->Click(); });
+    btDelete = button("btDelete", "-", "Delete transaction (Ctrl+Del)", [this] { imDelete->Click(); });
+    for (TButton* b : {btFilter, btInsert, btEdit, btDelete})
+        b->SetEnabled(false);
+
+    Panel1 = new TPanel(this);
+    Panel1->SetName("Panel1");
+    Panel1->SetParent(this);
+    Panel1->SetCaption("");
+    Panel1->SetHeight(50);
+    Panel1->SetAlign(alBottom);
+    auto box = [this](const char* name, int left, int top) {
+        auto* p = new TPanel(this);
+        p->SetName(name);
+        p->SetParent(Panel1);
+        p->SetCaption("");
+        p->SetBevelOuter(bvLowered);
+        p->SetAlignment(taLeftJustify);
+        p->SetBounds(left, top, 226, 21);
+        return p;
+    };
+    pnOD1 = box("pnOD1", 4, 3);
+    pnOD2 = box("pnOD2", 232, 3);
+    pnOD3 = box("pnOD3", 460, 3);
+    pnOC1 = box("pnOC1", 4, 26);
+    pnOC2 = box("pnOC2", 232, 26);
+    pnOC3 = box("pnOC3", 460, 26);
+
+    Grid = new grid::TDBGrid(this);
+    Grid->SetName("Grid");
+    Grid->SetParent(this);
+    Grid->SetAlign(alClient);
+    Grid->SetReadOnly(true);
+    Grid->SetAllowedOperations(0);
+    Grid->SetDataSource(DataSource1);
+    Grid->SetPopupMenu(ppMain);
+
+    if (FilterFactory())
+        m_filter = FilterFactory()();
+}
+
+TfmTransactions::~TfmTransactions()
+{
+    // The data set goes before its transaction, which is a member and so
+    // would go before the components the form owns.
+    DataSource1->OnDataChange = nullptr;
+    if (tb->Active())
+        tb->Close();
+    delete tb;
+    tb = nullptr;
+    if (tr->InTransaction())
+        tr->Commit();
+}
+
+TfmTransactions* TfmTransactions::ShowDocumentTransactions(TCustomForm* caller, int documentId)
+{
+    return OpenList(caller, [&](TfmTransactions& l) { l.DocumentID = documentId; });
+}
+
+TfmTransactions* TfmTransactions::ShowDebitTransactions(TCustomForm* caller, int accountId, int obj1, int obj2,
+                                                        int obj3, double fromDate, double toDate)
+{
+    return OpenList(caller, [&](TfmTransactions& l) {
+        l.DebitAccount = accountId;
+        l.Obj[0] = obj1;
+        l.Obj[1] = obj2;
+        l.Obj[2] = obj3;
+        l.FromDate = fromDate;
+        l.ToDate = toDate;
+    });
+}
+
+TfmTransactions* TfmTransactions::ShowCreditTransactions(TCustomForm* caller, int accountId, int obj1, int obj2,
+                                                         int obj3, double fromDate, double toDate)
+{
+    return OpenList(caller, [&](TfmTransactions& l) {
+        l.CreditAccount = accountId;
+        l.Obj[0] = obj1;
+        l.Obj[1] = obj2;
+        l.Obj[2] = obj3;
+        l.FromDate = fromDate;
+        l.ToDate = toDate;
+    });
+}
+
+void TfmTransactions::AfterFindOrCreate()
+{
+    TfmT2Def::AfterFindOrCreate();
+    DocumentID = DebitAccount = CreditAccount = 0;
+    Obj[0] = Obj[1] = Obj[2] = 0;
+    DocumentDate = FromDate = ToDate = 0;
+}
+
+TListMode TfmTransactions::Mode() const
+{
+    if (DocumentID != 0)
+        return TListMode::Document;
+    return DebitAccount != 0 ? TListMode::Debit : TListMode::Credit;
+}
+
+void TfmTransactions::DoShow()
+{
+    TfmT2Def::DoShow();
+    const TListMode mode = Mode();
+    std::string caption = std::string("Transactions of") + " ";
+    if (mode == TListMode::Document) {
+        db::TIBSQL& q = *core::dm->qeRead;
+        core::CloseGuard guard{q};
+        q.SetSQL("select xDate, Title from v_obj where ID=" + std::to_string(DocumentID) +
+                 " and LangID=" + std::to_string(core::dm->Lang().ID()));
+        q.ExecQuery();
+        if (!q.Eof()) {
+            caption += q.FieldByName("TITLE").AsString();
+            DocumentDate = q.FieldByName("XDATE").IsNull() ? 0 : q.FieldByName("XDATE").AsDateTime();
+        }
+    } else {
+        std::string name;
+        core::dm->GetAccountName(mode == TListMode::Debit ? DebitAccount : CreditAccount, name);
+        caption += std::string(mode == TListMode::Debit ? "Dr" : "Cr") + " " + name;
+    }
+    SetCaption(caption);
+    OpenQuery();
+    const bool accountMode = mode != TListMode::Document;
+    imFilter->SetEnabled(accountMode && m_filter != nullptr);
+    btFilter->SetEnabled(accountMode && m_filter != nullptr);
+    imInsert->SetEnabled(!accountMode);
+    btInsert->SetEnabled(!accountMode);
+}
+
+void TfmTransactions::DoHide()
+{
+    if (tb->Active())
+        tb->Close();
+    if (tr->InTransaction())
+        tr->Commit();
+    TfmT2Def::DoHide();
+}
+
+void TfmTransactions::OpenQuery()
+{
+    tb->Close();
+    if (tr->InTransaction())
+        tr->Commit();
+    tr->StartTransaction();
+    TListRequest request;
+    request.mode = Mode();
+    request.id = request.mode == TListMode::Document ? DocumentID
+                 : request.mode == TListMode::Debit  ? DebitAccount
+                                                     : CreditAccount;
+    for (int n = 0; n < 3; ++n)
+        request.obj[n] = Obj[n];
+    request.fromDate = FromDate != 0;
+    request.toDate = ToDate != 0;
+    TListQuery query = BuildTransactionQuery(request, m_filter.get(), core::dm->Lang().ID());
+    m_filterNote = query.note;
+    if (m_filter)
+        m_filter->SetNote(m_filterNote);
+    tb->SelectSQL().SetText(query.sql);
+    if (request.fromDate)
+        tb->ParamByName("FROM_DATE").SetAsDateTime(FromDate);
+    if (request.toDate)
+        tb->ParamByName("TO_DATE").SetAsDateTime(ToDate);
+    tb->Open();
+    AfterOpen();
+    RowChanged();
+}
+
+void TfmTransactions::AfterOpen()
+{
+    const TListMode mode = Mode();
+    const bool document = mode == TListMode::Document;
+    imEdit->SetEnabled(document && !tb->IsEmpty());
+    btEdit->SetEnabled(document && !tb->IsEmpty());
+    auto hide = [this](const char* name) {
+        if (data::TField* f = tb->FindField(name))
+            f->SetVisible(false);
+    };
+    for (const char* name : {"OBJID", "OD1", "OD2", "OD3", "ODV2", "ODV3", "CD", "QD2", "OC1", "OC2", "OC3", "OCV2",
+                             "OCV3", "CC", "QC2", "DR", "CR", "ISAUTO"})
+        hide(name);
+    auto label = [this](const char* name, const char* text, int width) {
+        if (data::TField* f = tb->FindField(name)) {
+            f->SetDisplayLabel(text);
+            f->SetDisplayWidth(width);
+        }
+    };
+    tb->FieldByName("ODV1").SetDisplayWidth(25);
+    tb->FieldByName("OCV1").SetDisplayWidth(25);
+    label("XDATE", "Date", 10);
+    // On the listed side the fixed levels say nothing: only the first
+    // level left open is shown.
+    auto side = [&](bool listed, const char* nameField, const char* caption, const char* prefix) {
+        if (!listed) {
+            label(nameField, caption, 10);
+            return;
+        }
+        tb->FieldByName(nameField).SetVisible(false);
+        const std::string p = prefix;
+        tb->FieldByName(p + "1").SetVisible(Obj[0] == 0);
+        if (Obj[0] != 0)
+            tb->FieldByName(p + "2").SetVisible(Obj[1] == 0);
+        if (Obj[0] != 0 && Obj[1] != 0)
+            tb->FieldByName(p + "3").SetVisible(Obj[2] == 0);
+    };
+    side(mode == TListMode::Debit, "DR_NAME", "Debit", "ODV");
+    side(mode == TListMode::Credit, "CR_NAME", "Credit", "OCV");
+    label("XSUM", "Amount", 12);
+    tb->FieldByName("XSUM").SetDisplayFormat("0.00");
+    label("QD1", "Dr Qty", 10);
+    label("QC1", "Cr Qty", 10);
+}
+
+void TfmTransactions::RowChanged()
+{
+    const bool rows = tb->Active() && !tb->IsEmpty();
+    auto text = [&](const char* name) { return rows ? tb->FieldByName(name).AsString() : std::string(); };
+    pnOD1->SetCaption(text("ODV1"));
+    pnOD2->SetCaption(text("ODV2"));
+    pnOD3->SetCaption(text("ODV3"));
+    pnOC1->SetCaption(text("OCV1"));
+    pnOC2->SetCaption(text("OCV2"));
+    pnOC3->SetCaption(text("OCV3"));
+    const bool deletable =
+        Mode() == TListMode::Document && rows && (tb->FieldByName("ISAUTO").AsInteger() & EntryAutomatic) == 0;
+    imDelete->SetEnabled(deletable);
+    btDelete->SetEnabled(deletable);
+}
+
+void TfmTransactions::PopupMenu()
+{
+    imObjectDetail->SetEnabled(Mode() != TListMode::Document && tb->Active() && !tb->IsEmpty());
+}
+
+TEntry TfmTransactions::CurrentEntry() const
+{
+    TEntry e;
+    auto i = [this](const char* name) { return tb->FieldByName(name).AsInteger(); };
+    auto d = [this](const char* name) { return tb->FieldByName(name).AsFloat(); };
+    e.doc = Mode() == TListMode::Document ? DocumentID : i("OBJID");
+    e.date = tb->FieldByName("XDATE").AsDateTime();
+    e.isAuto = i("ISAUTO");
+    e.dr = {i("DR"), {i("OD1"), i("OD2"), i("OD3")}, i("CD"), d("QD1"), d("QD2")};
+    e.cr = {i("CR"), {i("OC1"), i("OC2"), i("OC3")}, i("CC"), d("QC1"), d("QC2")};
+    e.sum = d("XSUM");
+    return e;
+}
+
+void TfmTransactions::OpenEditor(const TEntry& old)
+{
+    auto* editor = core::FormsControl()->FindOrCreateForm<TfmEdBusiness>();
+    editor->ObjID = DocumentID;
+    editor->OldEntry = old;
+    editor->OnOk = [this](TfmEdBusiness*) { RefreshList(); };
+    editor->Show();
+    editor->SetCallerForm(this);
+}
+
+void TfmTransactions::InsertClick()
+{
+    if (Mode() != TListMode::Document)
+        return;
+    TEntry old;
+    old.date = DocumentDate != 0 ? DocumentDate : base::Today();
+    OpenEditor(old);
+}
+
+void TfmTransactions::EditClick()
+{
+    if (Mode() != TListMode::Document || !tb->Active() || tb->IsEmpty())
+        return;
+    OpenEditor(CurrentEntry());
+}
+
+void TfmTransactions::DeleteClick()
+{
+    if (Mode() != TListMode::Document || !tb->Active() || tb->IsEmpty())
+        return;
+    if (TDialogService::MessageDlg("Delete current transaction ?", mtConfirmation, mbYesNo) != mrYes)
+        return;
+    // By the entry's whole key, refused when it changed meanwhile, and
+    // checked to hit exactly one row.
+    TLedgerService(*core::dm->DB).DeleteEntry(CurrentEntry());
+    OpenQuery();
+}
+
+void TfmTransactions::FilterClick()
+{
+    if (Mode() == TListMode::Document || !m_filter)
+        return;
+    if (!m_filter->Execute(this, FromDate, ToDate, Obj))
+        return;
+    OpenQuery();
+}
+
+void TfmTransactions::ObjectDetailClick()
+{
+    if (Mode() == TListMode::Document || !tb->Active() || tb->IsEmpty())
+        return;
+    if (core::IExplorer* explorer = core::ShellServices().Explorer.get())
+        explorer->OpenObjectInExplorer(tb->FieldByName("OBJID").AsInteger());
+}
+
+} // namespace orv::accounting

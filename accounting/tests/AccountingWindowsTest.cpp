@@ -1,0 +1,602 @@
+// The accounting windows on the offscreen platform, on a session connected to
+// a fresh database with a small chart of accounts: objects are picked in the
+// entry frames, entries entered, edited and deleted through the list, and a
+// balance set through the balance editor.
+
+#include "accounting/LedgerService.h"
+#include "accounting/TAccountTreeLoader.h"
+#include "accounting/TfmEdBusiness.h"
+#include "accounting/TfmEditDetail.h"
+#include "accounting/TfmTransactions.h"
+#include "accounting/TfrAccount.h"
+
+#include "core/TFormsControl.h"
+#include "core/tests/SessionFixture.h"
+#include "objects/KsControls.h"
+#include "objects/KsEdits.h"
+#include "schema/tests/LedgerTest.h"
+
+#include "platform/base/Exception.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/Menus.h"
+
+#include <gtest/gtest.h>
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdlib>
+#include <deque>
+#include <memory>
+
+namespace orv::accounting {
+namespace {
+
+using namespace orv::schema::test;
+using platform::ui::TDialogService;
+
+class AccountingWindowsTest : public core::test::SessionTest
+{
+protected:
+    void SetUp() override
+    {
+        SessionTest::SetUp();
+        {
+            TLedgerSession s(Db());
+            chart = BuildChart(s);
+            doc = s.NewObject(chart.docFolder, false, "Invoice");
+            other = s.NewObject(chart.docFolder, false, "Receipt");
+            // The pickers show an account by its object's title.
+            for (const TAccountDef& a : chart.accounts)
+                s.Exec("execute procedure KSN$UPDATE_TRANSLATE ?, 0, ?", {Int(a.id), Str(a.name)});
+            s.Commit();
+        }
+        session->Connect();
+        forms = std::make_unique<core::TFormsControl>();
+        // The explorer's picker: hands over the next queued object.
+        objects::SetObjectPicker([this](platform::ui::TCustomForm*, const std::string& field,
+                                        const objects::TPickCallback& pick, int, int) {
+            ASSERT_FALSE(picks.empty());
+            const int id = picks.front();
+            picks.pop_front();
+            pick(nullptr, id, field);
+        });
+        TDialogService::Reset();
+    }
+    void TearDown() override
+    {
+        while (!forms->Forms().empty())
+            delete forms->Forms().back();
+        forms.reset();
+        objects::SetObjectPicker(nullptr);
+        TDialogService::Reset();
+        SessionTest::TearDown();
+    }
+
+    void Pick(objects::TKsComboEdit* picker, int id)
+    {
+        picks.push_back(id);
+        picker->OpenPicker();
+    }
+    int Account(int n) const { return chart.accounts[static_cast<size_t>(n)].id; }
+    int Obj(int level, int n) const { return chart.objects[level - 1][static_cast<size_t>(n)]; }
+    std::vector<Row> Trn()
+    {
+        TLedgerSession s(Db());
+        return s.Rows("select ObjID, IsAuto, DR, OD1, CR, OC1, OC2, OC3, xSum, QD1 from TRN order by ObjID");
+    }
+    static void Shot(platform::ui::TCustomForm& form, const std::string& name)
+    {
+        const char* dir = std::getenv("ORV_ARTIFACT_DIR");
+        const std::string path = std::string(dir ? dir : ".") + "/" + name;
+        EXPECT_TRUE(form.Widget()->grab().save(QString::fromStdString(path)));
+    }
+
+    TChart chart;
+    int doc = 0, other = 0;
+    std::unique_ptr<core::TFormsControl> forms;
+    std::deque<int> picks;
+};
+
+TEST_F(AccountingWindowsTest, EntryIsEnteredEditedAndDeletedThroughTheList)
+{
+    TfmTransactions* list = TfmTransactions::ShowDocumentTransactions(nullptr, doc);
+    EXPECT_EQ(list->Caption(), "Transactions of Invoice");
+    EXPECT_TRUE(list->tb->IsEmpty());
+    EXPECT_TRUE(list->imInsert->Enabled());
+    EXPECT_FALSE(list->imEdit->Enabled());
+    EXPECT_FALSE(list->imDelete->Enabled());
+    EXPECT_FALSE(list->imFilter->Enabled());
+
+    // A new entry: the document has no date, so today's is offered.
+    list->btInsert->Click();
+    auto* editor = static_cast<TfmEdBusiness*>(forms->ActiveForm() ? forms->ActiveForm() : nullptr);
+    for (core::TfmT2Def* f : forms->Forms())
+        if (auto* e = dynamic_cast<TfmEdBusiness*>(f))
+            editor = e;
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(editor->Visible());
+    EXPECT_EQ(editor->CallerForm(), list);
+    EXPECT_FALSE(list->Enabled());
+    EXPECT_EQ(editor->cbAdd->ItemIndex(), 0);
+    EXPECT_EQ(editor->edDate->Date(), platform::base::Today());
+
+    // Debit A1 (level 1, first quantity), credit A3 (three levels).
+    Pick(editor->dr->ceAccount, Account(1));
+    EXPECT_EQ(editor->dr->AccountID(), Account(1));
+    EXPECT_EQ(editor->dr->ceAccount->Text(), "A1");
+    EXPECT_TRUE(editor->dr->ceObj1->Visible());
+    EXPECT_EQ(editor->dr->lb1->Caption(), "Goods");
+    EXPECT_FALSE(editor->dr->ceObj2->Visible());
+    EXPECT_TRUE(editor->dr->edQty1->Visible());
+    EXPECT_FALSE(editor->dr->edQty2->Visible());
+    EXPECT_FALSE(editor->dr->edSum->Visible());
+    Pick(editor->dr->ceObj1, Obj(1, 0));
+    EXPECT_EQ(editor->dr->ceObj1->Text(), "Goods 0");
+    editor->dr->edQty1->SetText("2");
+    Pick(editor->cr->ceAccount, Account(3));
+    EXPECT_TRUE(editor->cr->ceObj3->Visible());
+    Pick(editor->cr->ceObj1, Obj(1, 1));
+    Pick(editor->cr->ceObj2, Obj(2, 0));
+    Pick(editor->cr->ceObj3, Obj(3, 0));
+    editor->cr->edQty1->SetText("2");
+    editor->cr->edSum->SetText("1 234.50");
+    Shot(*editor, "transaction-editor.png");
+    editor->btOK->Click();
+    EXPECT_FALSE(editor->Visible());
+    EXPECT_TRUE(list->Enabled());
+
+    std::vector<Row> trn = Trn();
+    ASSERT_EQ(trn.size(), 1u);
+    EXPECT_EQ(Id(trn[0][2]), Account(1));
+    EXPECT_EQ(Id(trn[0][3]), Obj(1, 0));
+    EXPECT_EQ(Id(trn[0][7]), Obj(3, 0));
+    EXPECT_DOUBLE_EQ(trn[0][8], 1234.5);
+    EXPECT_DOUBLE_EQ(trn[0][9], 2);
+    // The list reopened on the new entry.
+    ASSERT_FALSE(list->tb->IsEmpty());
+    EXPECT_DOUBLE_EQ(list->tb->FieldByName("XSUM").AsFloat(), 1234.5);
+    EXPECT_EQ(list->pnOD1->Caption(), "Goods 0");
+    EXPECT_EQ(list->pnOC3->Caption(), "Lots 0");
+    EXPECT_TRUE(list->imEdit->Enabled());
+    EXPECT_TRUE(list->imDelete->Enabled());
+    EXPECT_FALSE(list->tb->FieldByName("ISAUTO").Visible());
+    EXPECT_EQ(list->tb->FieldByName("DR_NAME").DisplayLabel(), "Debit");
+    Shot(*list, "transaction-list.png");
+
+    // Editing shows the entry and changes it in place.
+    list->imEdit->Click();
+    ASSERT_TRUE(editor->Visible());
+    EXPECT_EQ(editor->cbAdd->ItemIndex(), 1);
+    EXPECT_EQ(editor->cr->GetItem(3), Obj(3, 0));
+    EXPECT_EQ(editor->cr->edSum->Text(), "1 234.50");
+    editor->cr->edSum->SetText("200");
+    editor->btOK->Click();
+    EXPECT_FALSE(editor->Visible());
+    trn = Trn();
+    ASSERT_EQ(trn.size(), 1u);
+    EXPECT_DOUBLE_EQ(trn[0][8], 200);
+    EXPECT_DOUBLE_EQ(list->tb->FieldByName("XSUM").AsFloat(), 200);
+
+    // A change by someone else meanwhile refuses the edit; the editor stays
+    // open with the input.
+    list->imEdit->Click();
+    {
+        TLedgerSession s(Db());
+        s.Exec("update TRN set xSum = 300");
+        s.Commit();
+    }
+    editor->cr->edSum->SetText("250");
+    try {
+        editor->Save();
+        ADD_FAILURE() << "a stale edit was saved";
+    } catch (const ELedgerError& e) {
+        EXPECT_EQ(e.Message(), kEntryChanged);
+    }
+    EXPECT_TRUE(editor->Visible());
+    EXPECT_DOUBLE_EQ(Trn()[0][8], 300);
+    editor->btCancel->Click();
+    EXPECT_FALSE(editor->Visible());
+
+    // Deleting asks first; No keeps the entry, Yes removes it.
+    list->imRefresh->Click();
+    TDialogService::AnswerMessage(platform::ui::mrNo);
+    list->imDelete->Click();
+    EXPECT_EQ(Trn().size(), 1u);
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    list->imDelete->Click();
+    ASSERT_FALSE(TDialogService::Shown().empty());
+    EXPECT_EQ(TDialogService::Shown().back().text, "Delete current transaction ?");
+    EXPECT_TRUE(Trn().empty());
+    EXPECT_TRUE(list->tb->IsEmpty());
+    EXPECT_FALSE(list->imDelete->Enabled());
+}
+
+TEST_F(AccountingWindowsTest, EditorRefusalsKeepTheWindowOpenAndWriteNothing)
+{
+    TLedgerService service(Db());
+    TEntry automatic;
+    automatic.doc = doc;
+    automatic.date = DayOf(2026, 5, 4);
+    automatic.isAuto = EntryAutomatic;
+    automatic.dr = {Account(0), {0, 0, 0}, 0, 0, 0};
+    automatic.cr = {Account(1), {Obj(1, 0), 0, 0}, 0, 0, 0};
+    automatic.sum = 10;
+
+    struct TCase
+    {
+        const char* what;
+        TEntry old;
+        std::function<void(TfmEdBusiness&)> input;
+        const char* message; // nullptr: the schema's own refusal
+    };
+    TEntry none;
+    none.date = DayOf(2026, 5, 4);
+    TEntry vanishedLink = automatic;
+    vanishedLink.isAuto = EntryLink;
+    const TCase cases[] = {
+        {"an automatic entry", automatic, [](TfmEdBusiness&) {}, kAutomatedEntry},
+        {"a link entry deleted meanwhile", vanishedLink,
+         [](TfmEdBusiness& e) { EXPECT_EQ(e.cbBus->ItemIndex(), 1); }, kEntryChanged},
+        {"a level the account requires left empty", none,
+         [this](TfmEdBusiness& e) {
+             Pick(e.dr->ceAccount, Account(0));
+             Pick(e.cr->ceAccount, Account(3));
+             e.cr->edSum->SetText("5");
+         },
+         nullptr},
+        {"an amount that is no number", none,
+         [this](TfmEdBusiness& e) {
+             Pick(e.dr->ceAccount, Account(0));
+             Pick(e.cr->ceAccount, Account(0));
+             e.cr->edSum->SetText("12x");
+         },
+         "'12x' is not a valid number for Amount."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* editor = forms->FindOrCreateForm<TfmEdBusiness>();
+        editor->ObjID = doc;
+        editor->OldEntry = c.old;
+        bool notified = false;
+        editor->OnOk = [&](TfmEdBusiness*) { notified = true; };
+        editor->Show();
+        EXPECT_EQ(editor->cbAdd->ItemIndex(), c.old.dr.account != 0 ? 1 : 0);
+        c.input(*editor);
+        try {
+            editor->Save();
+            ADD_FAILURE() << "saved";
+        } catch (const platform::base::Exception& e) {
+            if (c.message)
+                EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_TRUE(editor->Visible());
+        EXPECT_FALSE(notified);
+        EXPECT_TRUE(Trn().empty());
+        TLedgerSession s(Db());
+        EXPECT_EQ(Id(s.Value("select count(*) from KSN$TRN")), 0);
+        editor->Close();
+    }
+}
+
+TEST_F(AccountingWindowsTest, EntryFramesShowWhatTheAccountUses)
+{
+    auto* host = forms->FindOrCreateForm<TfmEditDetail>();
+    TfrAccountSum& f = *host->fr;
+    struct TCase
+    {
+        const char* what;
+        int account;
+        bool levels[3];
+        bool qty[2];
+    };
+    const TCase cases[] = {
+        {"no levels", Account(0), {false, false, false}, {false, false}},
+        {"level 1 and the first quantity", Account(1), {true, false, false}, {true, false}},
+        {"two levels and both quantities", Account(2), {true, true, false}, {true, true}},
+        {"three levels", Account(3), {true, true, true}, {true, false}},
+        {"no such account", 999999, {false, false, false}, {false, false}},
+        {"no account", 0, {false, false, false}, {false, false}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.SetAccount(c.account);
+        EXPECT_EQ(f.ceObj1->Visible(), c.levels[0]);
+        EXPECT_EQ(f.lb1->Visible(), c.levels[0]);
+        EXPECT_EQ(f.ceObj2->Visible(), c.levels[1]);
+        EXPECT_EQ(f.ceObj3->Visible(), c.levels[2]);
+        EXPECT_EQ(f.edQty1->Visible(), c.qty[0]);
+        EXPECT_EQ(f.edQty2->Visible(), c.qty[1]);
+        EXPECT_TRUE(f.edSum->Visible());
+        EXPECT_FALSE(f.ceCNG->Visible());
+        if (c.account == 0 || c.account == 999999)
+            EXPECT_EQ(f.ceAccount->Text(), "");
+        else
+            EXPECT_EQ(f.ceAccount->Text(), chart.accounts[static_cast<size_t>(&c - cases)].name);
+    }
+
+    // A level keeps its object while its folder stays, and loses it when the
+    // folder changes.
+    f.SetAccount(Account(2));
+    Pick(f.ceObj1, Obj(1, 2));
+    Pick(f.ceObj2, Obj(2, 1));
+    f.SetAccount(Account(3));
+    EXPECT_EQ(f.GetItem(1), Obj(1, 2));
+    EXPECT_EQ(f.GetItem(2), Obj(2, 1));
+    f.SetAccount(Account(0));
+    f.SetAccount(Account(1));
+    EXPECT_EQ(f.GetItem(1), 0);
+    EXPECT_EQ(f.GetItem(2), 0);
+
+    // The consignment goes back as it was given.
+    f.SetItem(4, chart.cng[1]);
+    EXPECT_EQ(f.GetItem(4), chart.cng[1]);
+    f.SetItem(4, 424242);
+    EXPECT_EQ(f.GetItem(4), 424242);
+}
+
+TEST_F(AccountingWindowsTest, BalanceEditorSendsTheDifferenceForTheRowsPath)
+{
+    TLedgerService service(Db());
+    const int path[3] = {Obj(1, 0), Obj(2, 0), 0};
+    const double day = DayOf(2026, 5, 31);
+    auto* editor = forms->FindOrCreateForm<TfmEditDetail>();
+
+    // An opening balance of a row with a consignment: the change lands on
+    // that consignment, not on none.
+    editor->Account = Account(2);
+    editor->Obj[0] = path[0];
+    editor->Obj[1] = path[1];
+    editor->Cng = chart.cng[1];
+    editor->Show();
+    EXPECT_EQ(editor->Caption(), "Account amount changing");
+    EXPECT_TRUE(editor->fr->ceAccount->ReadOnly());
+    EXPECT_TRUE(editor->fr->ceObj1->ReadOnly());
+    editor->fr->edSum->SetText("150");
+    editor->fr->edQty2->SetText("3");
+    Shot(*editor, "balance-editor.png");
+    editor->btOK->Click();
+    EXPECT_EQ(editor->ModalResult(), platform::ui::mrOk);
+    EXPECT_FALSE(editor->Visible());
+    EXPECT_DOUBLE_EQ(service.BalanceAfter(Account(2), path, chart.cng[1], day).sum, 150);
+    EXPECT_DOUBLE_EQ(service.BalanceAfter(Account(2), path, chart.cng[1], day).qty2, 3);
+    EXPECT_DOUBLE_EQ(service.BalanceAfter(Account(2), path, chart.cng[0], day).sum, 0);
+    // Hiding forgets the account and path.
+    EXPECT_EQ(editor->Account, 0);
+    EXPECT_EQ(editor->Obj[0], 0);
+
+    // From 150 to 100 as shown at the month's end; only level 3 is open.
+    editor = forms->FindOrCreateForm<TfmEditDetail>();
+    editor->Account = Account(3);
+    editor->Obj[0] = path[0];
+    editor->Obj[1] = path[1];
+    editor->Show();
+    EXPECT_TRUE(editor->fr->ceObj2->ReadOnly());
+    EXPECT_FALSE(editor->fr->ceObj3->ReadOnly());
+    Pick(editor->fr->ceObj3, Obj(3, 1));
+    editor->fr->edSum->SetText("100");
+    editor->btOK->Click();
+    const int full[3] = {path[0], path[1], Obj(3, 1)};
+    EXPECT_DOUBLE_EQ(service.BalanceAfter(Account(3), full, 0, day).sum, 100);
+
+    // A balance that moved since it was shown is not overwritten.
+    editor = forms->FindOrCreateForm<TfmEditDetail>();
+    editor->Account = Account(3);
+    for (int n = 0; n < 3; ++n)
+        editor->Obj[n] = full[n];
+    editor->OldSum = 90;
+    editor->AsOf = day;
+    editor->Show();
+    editor->fr->edSum->SetText("120");
+    try {
+        editor->Save();
+        ADD_FAILURE() << "a stale balance was changed";
+    } catch (const ELedgerError& e) {
+        EXPECT_EQ(e.Message(), kBalanceChanged);
+    }
+    EXPECT_TRUE(editor->Visible());
+    EXPECT_DOUBLE_EQ(service.BalanceAfter(Account(3), full, 0, day).sum, 100);
+    editor->btCancel->Click();
+}
+
+// A filter screen that answers with fixed level objects.
+class TAnsweringFilter : public ITransactionFilterScreen
+{
+public:
+    int LevelObject(int level) const override { return objects[level - 1]; }
+    bool Execute(platform::ui::TCustomForm*, double& fromDate, double&, const int fixedObj[3]) override
+    {
+        fixed = fixedObj[0];
+        fromDate = from;
+        return true;
+    }
+    void SetNote(const std::string& text) override { note = text; }
+    std::string note;
+    int objects[3] = {0, 0, 0};
+    double from = 0;
+    int fixed = -1;
+};
+
+TEST_F(AccountingWindowsTest, AccountListsShowOneSideAndOfferNoEditing)
+{
+    TLedgerService service(Db());
+    auto entry = [&](int document, int day, int o1, double sum) {
+        TEntry e;
+        e.doc = document;
+        e.date = DayOf(2026, 5, day);
+        e.dr = {Account(1), {o1, 0, 0}, 0, 1, 0};
+        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
+        e.sum = sum;
+        service.SaveEntry(e);
+    };
+    entry(doc, 3, Obj(1, 0), 10);
+    entry(other, 5, Obj(1, 1), 20);
+    entry(other, 20, Obj(1, 0), 40);
+
+    TfmTransactions* list = TfmTransactions::ShowDebitTransactions(nullptr, Account(1), 0, 0, 0, DayOf(2026, 5, 4),
+                                                                   DayOf(2026, 5, 31));
+    EXPECT_EQ(list->Caption(), "Transactions of Dr A1");
+    EXPECT_EQ(list->tb->RecordCount(), 2);
+    EXPECT_FALSE(list->imInsert->Enabled());
+    EXPECT_FALSE(list->imEdit->Enabled());
+    EXPECT_FALSE(list->imDelete->Enabled());
+    // Without a filter screen there is nothing to filter with.
+    EXPECT_FALSE(list->imFilter->Enabled());
+    EXPECT_FALSE(list->tb->FieldByName("DR_NAME").Visible());
+    EXPECT_TRUE(list->tb->FieldByName("ODV1").Visible());
+    EXPECT_EQ(list->tb->FieldByName("CR_NAME").DisplayLabel(), "Credit");
+    list->Close();
+
+    // A fixed level 1 hides its column and narrows the list.
+    list = TfmTransactions::ShowDebitTransactions(nullptr, Account(1), Obj(1, 0), 0, 0, 0, 0);
+    EXPECT_EQ(list->tb->RecordCount(), 2);
+    EXPECT_FALSE(list->tb->FieldByName("ODV1").Visible());
+    EXPECT_TRUE(list->tb->FieldByName("ODV2").Visible());
+    list->Close();
+
+    // The credit side of the same account lists nothing.
+    list = TfmTransactions::ShowCreditTransactions(nullptr, Account(1), 0, 0, 0, 0, 0);
+    EXPECT_EQ(list->Caption(), "Transactions of Cr A1");
+    EXPECT_TRUE(list->tb->IsEmpty());
+    list->Close();
+
+    // With a filter screen: its period and level objects apply, and a level
+    // 2 without level 1 is ignored with a note.
+    auto screen = std::make_unique<TAnsweringFilter>();
+    TAnsweringFilter* answer = screen.get();
+    SetTransactionFilterFactory([&screen] { return std::move(screen); });
+    while (!forms->Forms().empty())
+        delete forms->Forms().back();
+    list = TfmTransactions::ShowDebitTransactions(nullptr, Account(1), 0, 0, 0, 0, 0);
+    SetTransactionFilterFactory(nullptr);
+    EXPECT_TRUE(list->imFilter->Enabled());
+    EXPECT_EQ(list->tb->RecordCount(), 3);
+    answer->objects[0] = Obj(1, 1);
+    answer->from = DayOf(2026, 5, 4);
+    list->imFilter->Click();
+    EXPECT_EQ(answer->fixed, 0);
+    EXPECT_EQ(list->tb->RecordCount(), 1);
+    EXPECT_EQ(answer->note, "");
+    answer->objects[0] = 0;
+    answer->objects[1] = Obj(2, 0);
+    list->imFilter->Click();
+    EXPECT_EQ(list->tb->RecordCount(), 2);
+    EXPECT_EQ(answer->note, "Detail Level 2 is ignored: choose Detail Level 1 first.");
+}
+
+TEST_F(AccountingWindowsTest, AccountTreeListsTheLedgersAccountsByName)
+{
+    ASSERT_NE(session->AccountRootId(), 0);
+    TAccountTreeLoader& loader = *AccountTreeLoaderInstance();
+    auto children = [&](int parent, int ledger) {
+        std::vector<std::string> texts;
+        platform::db::TIBTransaction tr(session->DB.get());
+        tr.StartTransaction();
+        platform::db::TIBSQL q(session->DB.get(), &tr);
+        loader.PrepareChildQuery(q, parent, ledger, 0);
+        q.ExecQuery();
+        for (; !q.Eof(); q.Next()) {
+            for (const char* column : {"ID", "CHILDCOUNT", "REALID", "GROUP_MASTER", "FLAGS"})
+                EXPECT_NO_THROW(q.FieldByName(column)) << column;
+            std::string text;
+            loader.GetNodeText(q, text, q.FieldByName("ID").AsInteger());
+            texts.push_back(text);
+        }
+        q.Close();
+        tr.Commit();
+        return texts;
+    };
+    EXPECT_EQ(children(chart.accFolder, chart.ledger), (std::vector<std::string>{"A0,A0", "A1,A1", "A2,A2", "A3,A3"}));
+    EXPECT_TRUE(children(chart.accFolder, chart.ledger + 100000).empty());
+
+    // The account items of the explorer's menu follow the selection.
+    platform::ui::TForm explorer(nullptr);
+    auto* detail = new platform::ui::TMenuItem(&explorer);
+    detail->SetName("imAccDetail");
+    auto* shortcut = new platform::ui::TMenuItem(&explorer);
+    shortcut->SetName("imShorcut");
+    shortcut->SetEnabled(false);
+    objects::TGroupInfo info;
+    info.ID = Account(1);
+    loader.UpdateMenu(&explorer, false, info);
+    EXPECT_FALSE(detail->Visible());
+    EXPECT_FALSE(shortcut->Enabled());
+    loader.UpdateMenu(&explorer, true, info);
+    EXPECT_TRUE(detail->Visible());
+    EXPECT_TRUE(detail->Enabled());
+    EXPECT_TRUE(shortcut->Enabled());
+}
+
+TEST_F(AccountingWindowsTest, DeletingAnAccountFoldsAnOnlySubAccountIntoItsParent)
+{
+    int parent = 0, child = 0, second = 0;
+    {
+        TLedgerSession s(Db());
+        const int none[3] = {0, 0, 0};
+        parent = NewAccount(s, chart.ledger, chart.accFolder, "P", none, 0, -1);
+        child = NewAccount(s, chart.ledger, parent, "P1", none, 0, -1);
+        const int holder = NewAccount(s, chart.ledger, chart.accFolder, "Q", none, 0, -1);
+        second = NewAccount(s, chart.ledger, holder, "Q1", none, 0, -1);
+        NewAccount(s, chart.ledger, holder, "Q2", none, 0, -1);
+        s.Commit();
+    }
+    auto exists = [&](int id) {
+        TLedgerSession s(Db());
+        return Id(s.Value("select count(*) from ACCOUNT where ID = ?", {Int(id)})) == 1;
+    };
+    auto gid = [&](int id) {
+        TLedgerSession s(Db());
+        return Id(s.Value("select GID from ACCOUNT where ID = ?", {Int(id)}));
+    };
+    TAccountTreeLoader& loader = *AccountTreeLoaderInstance();
+    int out = 0;
+
+    EXPECT_FALSE(loader.DeleteNode(out, session->AccountRootId()));
+    try {
+        loader.DeleteNode(out, parent);
+        ADD_FAILURE() << "an account with sub-accounts was deleted";
+    } catch (const platform::base::Exception& e) {
+        EXPECT_EQ(e.Message(), "Sub accounts Exists");
+    }
+    EXPECT_TRUE(exists(parent));
+
+    TDialogService::AnswerMessage(platform::ui::mrNo);
+    EXPECT_FALSE(loader.DeleteNode(out, child));
+    EXPECT_EQ(TDialogService::Shown().back().text, "Delete Account\nP1,");
+    EXPECT_TRUE(exists(child));
+
+    // One of several sub-accounts goes alone.
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    out = 0;
+    EXPECT_TRUE(loader.DeleteNode(out, second));
+    EXPECT_FALSE(exists(second));
+    EXPECT_EQ(out, 0);
+
+    // The only sub-account takes its parent's place.
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    EXPECT_TRUE(loader.DeleteNode(out, child));
+    EXPECT_FALSE(exists(parent));
+    EXPECT_TRUE(exists(child));
+    EXPECT_EQ(gid(child), chart.accFolder);
+    EXPECT_EQ(out, child);
+
+    // Below a plain folder an account is just deleted.
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    out = 0;
+    EXPECT_TRUE(loader.DeleteNode(out, Account(0)));
+    EXPECT_FALSE(exists(Account(0)));
+    EXPECT_EQ(out, 0);
+}
+
+} // namespace
+} // namespace orv::accounting

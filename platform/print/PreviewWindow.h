@@ -1,0 +1,101 @@
+#pragma once
+
+// The preview of prepared pages: zoom, page navigation, find, open and save
+// of prepared files, print. The pages come from a source the report layer
+// fills; the window only draws them.
+
+#include "platform/print/PrintCanvas.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::platform::print {
+
+struct TPreviewRect
+{
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+class TPreviewSource
+{
+public:
+    virtual ~TPreviewSource() = default;
+    virtual int PageCount() = 0;
+    // Page size in page units (the source's pixels at scale 1).
+    virtual void PageSize(int index, int& width, int& height) = 0;
+    // Draws the page with its top left at (x, y), scaled from page units.
+    virtual void DrawPage(int index, TPrintCanvas& canvas, int x, int y, double scale) = 0;
+    // The places on the page whose text contains the text.
+    virtual std::vector<TPreviewRect> Find(int index, const std::string& text, bool matchCase) = 0;
+    virtual void SaveToFile(const std::string& fileName) = 0;
+    virtual void LoadFromFile(const std::string& fileName) = 0;
+    // The print command: asks for pages and copies, prints; the current page is 1-based.
+    virtual void Print(int currentPage) = 0;
+};
+
+enum TPreviewZoomMode { pzmPercent, pzmPageWidth, pzmOnePage, pzmTwoPages };
+
+// Tool-bar buttons, by bit as reports store them.
+enum : unsigned { pvZoom = 1, pvLoad = 2, pvSave = 4, pvPrint = 8, pvFind = 16, pvHelp = 32, pvExit = 64 };
+
+class TPreviewWindow
+{
+public:
+    explicit TPreviewWindow(std::shared_ptr<TPreviewSource> source);
+    ~TPreviewWindow();
+
+    void SetCaption(const std::string& caption);
+    // Shows the tool-bar buttons whose bits are set.
+    void SetButtons(unsigned buttons);
+    bool ButtonVisible(unsigned button) const;
+    std::string Caption() const;
+    void Show();
+    // Runs until the window is closed.
+    void ShowModal();
+    void Close();
+    bool Visible() const;
+    void Resize(int width, int height);
+    // Called once the window was closed by any means.
+    std::function<void()> OnClose;
+
+    void SetZoomMode(TPreviewZoomMode mode);
+    // Percent; switches to the percent mode.
+    void SetZoom(double percent);
+    TPreviewZoomMode ZoomMode() const;
+    double Zoom() const;
+
+    int PageCount() const;
+    int PageNo() const; // 1-based
+    void GoToPage(int pageNo);
+    void First();
+    void Prior();
+    void Next();
+    void Last();
+
+    // Finds from the current page on; the match is shown and marked. False when
+    // there is none.
+    bool Find(const std::string& text, bool matchCase = false);
+    bool FindNext();
+    bool HasFound(int& page, TPreviewRect& rect) const;
+
+    // Open and save through the file pickers.
+    void OpenFile();
+    void SaveFile();
+    void Print();
+    // Pages were changed by the source (loaded, rebuilt).
+    void Reload();
+
+    // A key pressed in the window (Qt key code), as a person would.
+    void PressKey(int qtKey);
+
+    // A picture of the window as shown.
+    void SavePng(const std::string& fileName);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m;
+};
+
+} // namespace orv::platform::print

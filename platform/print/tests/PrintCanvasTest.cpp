@@ -1,0 +1,105 @@
+#include "platform/print/PrintCanvas.h"
+#include "platform/print/Printer.h"
+
+#include <gtest/gtest.h>
+
+namespace orv::platform::print {
+namespace {
+
+constexpr int32_t kWhite = 0xFFFFFF, kBlack = 0, kRed = 0x0000FF;
+
+TEST(PrintCanvasTest, LinesLeaveOutTheirEndPointAndWidePensAreCentred)
+{
+    TPrintImage img(40, 40);
+    {
+        TPrintCanvas c(img);
+        c.SetPen(kBlack, 1);
+        c.MoveTo(5, 5);
+        c.LineTo(15, 5);
+        c.SetPen(kRed, 3);
+        c.MoveTo(20, 10);
+        c.LineTo(20, 30);
+    }
+    EXPECT_EQ(img.Pixel(5, 5), kBlack);
+    EXPECT_EQ(img.Pixel(14, 5), kBlack);
+    EXPECT_EQ(img.Pixel(15, 5), kWhite);
+    for (int x : {19, 20, 21})
+        EXPECT_EQ(img.Pixel(x, 20), kRed) << x;
+    EXPECT_EQ(img.Pixel(18, 20), kWhite);
+    EXPECT_EQ(img.Pixel(22, 20), kWhite);
+}
+
+TEST(PrintCanvasTest, FontNamesOfDesignsMapToMetricCompatibleFamilies)
+{
+    struct Case
+    {
+        const char* name;
+        const char* family;
+    } cases[] = {{"Arial", "Liberation Sans"},
+                 {"Times New Roman", "Liberation Serif"},
+                 {"courier new", "Liberation Mono"},
+                 {"MS Sans Serif", "Liberation Sans"},
+                 {"DejaVu Sans", "DejaVu Sans"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(MapFontName(c.name), c.family);
+    }
+}
+
+TEST(PrintCanvasTest, CharacterSpacingAndJustificationWidenTheText)
+{
+    TPrintImage img(300, 40);
+    TPrintCanvas c(img);
+    TPrintFont f;
+    f.Height = -13;
+    c.SetFont(f);
+    int plain = c.TextWidth("ab cd");
+    EXPECT_GT(plain, 0);
+    c.SetCharSpacing(2);
+    EXPECT_EQ(c.TextWidth("ab cd"), plain + 10);
+    c.SetCharSpacing(0);
+    // Justification moves the word after the blank right by the extra pixels.
+    auto rightmostInk = [&](TPrintImage& im) {
+        int last = -1;
+        for (int x = 0; x < im.Width(); ++x)
+            for (int y = 0; y < im.Height(); ++y)
+                if (im.Pixel(x, y) != kWhite)
+                    last = x;
+        return last;
+    };
+    TPrintImage a(300, 30), b(300, 30);
+    {
+        TPrintCanvas ca(a), cb(b);
+        ca.SetFont(f);
+        cb.SetFont(f);
+        ca.TextOut(0, 0, "ab cd");
+        cb.SetTextJustification(40, 1);
+        cb.TextOut(0, 0, "ab cd");
+    }
+    EXPECT_EQ(rightmostInk(b) - rightmostInk(a), 40);
+}
+
+TEST(PrintCanvasTest, ImagePrinterKeepsPagesTitleAndCopies)
+{
+    TImagePrintDevice dev("Test", 72);
+    TPaper a4;
+    dev.BeginDoc("Doc", 3, a4);
+    dev.Canvas().SetBrush(kRed);
+    dev.Canvas().FillRect(0, 0, 10, 10);
+    TPaper land = a4;
+    land.Landscape = true;
+    dev.NewPage(land);
+    dev.EndDoc();
+    ASSERT_EQ(dev.Jobs.size(), 1u);
+    auto& job = dev.Jobs[0];
+    EXPECT_EQ(job.Title, "Doc");
+    EXPECT_EQ(job.Copies, 3);
+    ASSERT_EQ(job.Pages.size(), 2u);
+    EXPECT_EQ(job.Pages[0]->Width(), 595);
+    EXPECT_EQ(job.Pages[0]->Height(), 842);
+    EXPECT_EQ(job.Pages[1]->Width(), 842);
+    EXPECT_EQ(job.Pages[0]->Pixel(5, 5), kRed);
+}
+
+} // namespace
+} // namespace orv::platform::print
