@@ -1,7 +1,14 @@
 #include "accounting/AccountingServices.h"
 
 #include "accounting/TAccountTreeLoader.h"
+#include "accounting/TfmAccountProp.h"
 #include "accounting/TfmCalendar.h"
+#include "accounting/TfmDetail.h"
+#include "accounting/TfrAccountFrame.h"
+#include "objects/ExplorerWindow.h"
+#include "objects/KsFrameScript.h"
+#include "platform/component/ClassRegistry.h"
+#include "script/EvalObjVMT.h"
 #include "core/ShellServices.h"
 #include "objects/GroupCache.h"
 #include "platform/ui/Application.h"
@@ -12,6 +19,34 @@ using namespace orv::platform;
 namespace orv::accounting {
 
 namespace {
+
+// "SysFrameAccount" and "SysFrameAccountDetail": the explorer's views of an
+// account folder.
+template <class Frame>
+class TAccountFrameVMT : public objects::TKsAbstObjectVMT
+{
+public:
+    explicit TAccountFrameVMT(const std::string& name, const script::TEvalNativeClass* nativeClass = nullptr,
+                              script::TEvalInstanceFactory instanceClass = nullptr)
+        : TKsAbstObjectVMT(name, nativeClass ? nativeClass : Frame::StaticClass(), instanceClass)
+    {
+    }
+    std::unique_ptr<script::TEvalObjVMT> NewSame(const std::string& name) const override
+    {
+        return std::make_unique<TAccountFrameVMT>(name, NativeClass, InstanceClass);
+    }
+};
+
+void RegisterFrameClasses()
+{
+    component::RegisterClasses({TfrAccountFrame::StaticClass(), TfrAccountDetail::StaticClass()});
+    // The engine keeps its classes until it stops; a second start-up in one
+    // process finds them there.
+    if (!script::FindRegisteredClass("SysFrameAccount"))
+        script::TEvalObjVMT::Create<TAccountFrameVMT<TfrAccountFrame>>("SysFrameAccount");
+    if (!script::FindRegisteredClass("SysFrameAccountDetail"))
+        script::TEvalObjVMT::Create<TAccountFrameVMT<TfrAccountDetail>>("SysFrameAccountDetail");
+}
 
 // The main window's view of the calendar.
 class TCalendarService : public core::ICalendar
@@ -30,11 +65,16 @@ public:
 void RegisterAccounting()
 {
     objects::RegisterAccountTreeLoader(AccountTreeLoaderInstance());
+    RegisterAccountPropDialog();
+    RegisterDetailWindow();
+    RegisterFrameClasses();
 }
 
 void UnregisterAccounting()
 {
     objects::RegisterAccountTreeLoader(nullptr);
+    SetAccountPropDialog({});
+    objects::SetObjectDetailOpener(nullptr);
 }
 
 void CreateCalendar()

@@ -1,5 +1,6 @@
 #include "accounting/TAccountTreeLoader.h"
 
+#include "accounting/AccountService.h"
 #include "core/CloseGuard.h"
 #include "core/Tdm.h"
 #include "objects/TfrGroupFrame.h"
@@ -116,33 +117,10 @@ bool TAccountTreeLoader::DeleteNode(int& parentID, int id)
     if (ui::TDialogService::MessageDlg("Delete Account\n" + name + "," + title, ui::mtConfirmation, ui::mbYesNo) !=
         ui::mrYes)
         return false;
-    core::InWriteTransaction(*s.trWrite, [&] {
-        db::TIBSQL& w = *s.qeWrite;
-        auto run = [&w](const std::string& sql) {
-            w.Close();
-            w.SetSQL(sql);
-            w.ExecQuery();
-        };
-        run("update KSN$OBJ set ID=ID where ID=" + Str(id));
-        run("select COUNT(ID) as C, GID from ACCOUNT where GID=(select GID from ACCOUNT where ID=" + Str(id) +
-            ") group by GID");
-        const int count = w.Eof() ? 0 : w.FieldByName("C").AsInteger();
-        const int parent = w.Eof() ? 0 : w.FieldByName("GID").AsInteger();
-        w.Close();
-        if (count != 1 || parent == s.AccountRootId()) {
-            run("delete from Account where ID=" + Str(id));
-        } else {
-            // The only sub-account takes its parent's place.
-            run("select GID from KSN$OBJ where ID=" + Str(parent));
-            const int grandparent = w.FieldByName("GID").AsInteger();
-            w.Close();
-            run("update Account set GID=" + Str(grandparent) + " where ID=" + Str(id));
-            run("delete from Account where ID=" + Str(parent));
-            parentID = id;
-        }
-        w.Close();
-    });
-    return true;
+    // Only the account the confirmation named goes; a link node or an
+    // account gone meanwhile deletes nothing and says so.
+    (void)parentID;
+    return TAccountService(*s.DB, s.Lang().ID()).Delete(id);
 }
 
 } // namespace orv::accounting

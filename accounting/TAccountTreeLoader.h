@@ -34,8 +34,8 @@ public:
     bool EditNode(platform::ui::TForm* explorer, const objects::TGroupInfo& info, objects::TfrGroupFrame* frame,
                   std::string& text) override;
     // Refuses an account with sub-accounts ("Sub accounts Exists"); asks
-    // first. When the account is its parent's only sub-account below another
-    // account, the parent is folded into it and parentID becomes its id.
+    // first; deletes only the account named. False when nothing was
+    // deleted; parentID is left as it is.
     bool DeleteNode(int& parentID, int id) override;
 };
 

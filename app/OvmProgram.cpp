@@ -4,7 +4,11 @@
 #include "app/ScriptHost.h"
 
 #include "accounting/AccountingServices.h"
+#include "accounting/TfmCalendar.h"
+#include "accounting/TfmTransactions.h"
 #include "config/datamanager/DataManagerScript.h"
+#include "objects/FrameServices.h"
+#include "objects/explorer/TfmExplorer.h"
 #include "core/ShellServices.h"
 #include "core/Tdm.h"
 #include "core/TfmImageWait.h"
@@ -41,6 +45,35 @@ std::unique_ptr<Tdm>& Session()
     return session;
 }
 
+// The explorer's folder menu and the grids open the transaction lists, and
+// the explorer's date label names the calendar's ledger.
+void ConnectExplorerToAccounting()
+{
+    objects::SetTransactionsOpener([](TForm* caller, int account, bool debit, platform::base::TDateTime from,
+                                      platform::base::TDateTime to) {
+        if (debit)
+            accounting::TfmTransactions::ShowDebitTransactions(caller, account, 0, 0, 0, from, to);
+        else
+            accounting::TfmTransactions::ShowCreditTransactions(caller, account, 0, 0, 0, from, to);
+    });
+    objects::FrameServices().ShowTransactions = [](TCustomForm* caller, int document) {
+        accounting::TfmTransactions::ShowDocumentTransactions(caller, document);
+    };
+    objects::SetLedgerTitleSource([](int ledger) {
+        std::string title;
+        if (accounting::fmCalendar)
+            accounting::fmCalendar->GetLedgerTitle(ledger, title);
+        return title;
+    });
+}
+
+void DisconnectExplorer()
+{
+    objects::SetTransactionsOpener(nullptr);
+    objects::SetLedgerTitleSource(nullptr);
+    objects::FrameServices().ShowTransactions = nullptr;
+}
+
 } // namespace
 
 bool StartOvm(const TOvmOptions& options)
@@ -48,6 +81,7 @@ bool StartOvm(const TOvmOptions& options)
     Application().SetTitle("Orvenda");
     RegisterServices();
     accounting::RegisterAccounting();
+    ConnectExplorerToAccounting();
     if (!options.Check)
         SetPasswordStore(NewKeyringStore());
 
@@ -92,8 +126,13 @@ bool StartOvm(const TOvmOptions& options)
         TShellServices& services = ShellServices();
         if (!services.DataManager)
             services.DataManager = config::NewShellDataManager();
-        if (!services.SectionTarget)
-            services.SectionTarget = config::DataSectionTarget;
+        // Ahead of the targets other subsystems registered (the designer's
+        // repository sections), which stay reachable behind it.
+        services.SectionTarget = [previous = services.SectionTarget](const std::string& target) {
+            if (core::TSectionHandler handler = config::DataSectionTarget(target))
+                return handler;
+            return previous ? previous(target) : core::TSectionHandler();
+        };
     }
     if (IScriptHost* script = ShellServices().Script.get())
         script->CreateDebugger();
@@ -111,6 +150,7 @@ void StopOvm()
     config::UninstallDataManagerScript();
     accounting::DestroyCalendar();
     accounting::UnregisterAccounting();
+    DisconnectExplorer();
     Session().reset();
     delete fmMainWait;
     UnregisterServices();

@@ -1,5 +1,10 @@
 #include "app/ScriptHost.h"
 
+#include "app/DesignerHost.h"
+#include "app/ReportHost.h"
+
+#include "objects/ObjectLayer.h"
+#include "objects/explorer/Explorer.h"
 #include "repository/IBaseRPSLoader.h"
 #include "script/EvalClassLoader.h"
 #include "script/EvalCollections.h"
@@ -119,6 +124,12 @@ void RegisterServices()
     }
     StartApplicationScript();
     core::ShellServices().Script = NewScriptHost();
+    // The object layer's frames and the explorer, reached from the main
+    // window's explorer service.
+    objects::RegisterObjectLayer();
+    objects::RegisterExplorer();
+    RegisterDesignerServices();
+    RegisterReportServices();
 }
 
 void UnregisterServices()

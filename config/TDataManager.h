@@ -19,6 +19,7 @@ public:
     explicit TDataManager(platform::db::TIBDatabase& db, TSectionRegistry& registry = RegisteredSections());
 
     TDataFile& File() { return m_file; }
+    platform::db::TIBDatabase& Database() { return m_db; }
 
     void OpenDataFile(const std::string& fileName);
     // True when a file is open.

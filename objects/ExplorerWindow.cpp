@@ -21,3 +21,15 @@ void OpenObjectDetail(platform::ui::TForm* caller, int ledgerID, platform::base:
 }
 
 } // namespace orv::objects
+
+#include "objects/FrameServices.h"
+
+namespace orv::objects {
+
+TFrameServices& FrameServices()
+{
+    static TFrameServices services;
+    return services;
+}
+
+} // namespace orv::objects

@@ -4,6 +4,9 @@
 
 #include <functional>
 
+namespace orv::platform::data {
+class TDataSet;
+}
 namespace orv::platform::ui {
 class TForm;
 }
@@ -11,6 +14,7 @@ class TForm;
 namespace orv::objects {
 
 class TExplTabContainer;
+class TfrGroupFrame;
 
 // What frames and loaders ask of the explorer window that shows them. The
 // explorer implements it; any other window is "not an explorer".
@@ -31,6 +35,26 @@ public:
     virtual TExplTabContainer* LeftContainer() = 0;
     // The window's size and splitters are to be saved.
     virtual void PlacementChanged() = 0;
+
+    // What the grid frames ask; the defaults are those of a window that
+    // offers none of it.
+    // An explorer that edits the current (or a new) record of the main data
+    // set; it is shown.
+    virtual void EditRecord() {}
+    virtual void InsertRecord() {}
+    // A record was just inserted into the main data set.
+    virtual void InitNewRecord(platform::data::TDataSet* dataSet) {}
+    // The filter screen asks again at the next view switch.
+    virtual void RequestFilterReload() {}
+    virtual void ViewSwitch() {}
+    // The picker's OK button: visible while the window picks an object.
+    virtual bool PickerVisible() const { return false; }
+    // Clicks OK when it is enabled; false when it is not.
+    virtual bool ClickPickOK() { return false; }
+    virtual void SetPickSource(TfrGroupFrame* frame) {}
+    virtual bool ToolBarVisible() const { return false; }
+    virtual void SetToolBarVisible(bool visible) {}
+    virtual void ClickPrint() {}
 };
 
 IExplorerWindow* AsExplorer(platform::ui::TForm* form);

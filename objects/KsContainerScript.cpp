@@ -5,6 +5,8 @@
 #include "platform/base/Text.h"
 #include "script/EvalClassLoader.h"
 #include "script/EvalCollections.h"
+#include "script/EvalState.h"
+#include "platform/component/Strings.h"
 #include "script/EvalVariables.h"
 #include "script/SystemEval.h"
 
@@ -110,8 +112,62 @@ void TActionsCollectionItemVMT::AddMembers()
         });
 }
 
+namespace {
+
+// Runs an event procedure of a script object with one extra private
+// variable that the procedure reads and may set; the value it ends with
+// is returned.
+TEvalValue RunWithVariable(const std::weak_ptr<TEvalObject>& obj, const std::shared_ptr<TEvalMember>& member,
+                           const std::string& name, TEvalValue value)
+{
+    std::shared_ptr<TEvalObject> o = obj.lock();
+    TSystemEval* eval = MainEvaluator();
+    if (!o || o->Ended || !eval)
+        return value;
+    auto vars = std::make_unique<TPrivateVariables>();
+    TVariable* v = vars->AddVariable(name);
+    v->SetValue(nullptr, nullptr, value, true);
+    TEvalState state;
+    state.Obj = o.get();
+    state.Instance = o->Instance();
+    state.Vmt = o->Vmt;
+    state.Privates = vars.get();
+    state.Parent = o->EventState;
+    TEvalValue result;
+    eval->CallScript(*member, nullptr, o.get(), &state, result);
+    return v->Cell();
+}
+
+bool AsLogical(const TEvalValue& v)
+{
+    switch (v.Type) {
+    case evLogical: return v.Logical != 0;
+    case evNumber: return v.Number != 0;
+    default: return false;
+    }
+}
+
+void RegisterEventBinders()
+{
+    RegisterEvalMethod(OnButtonDownType(), [](std::weak_ptr<TEvalObject> obj, std::shared_ptr<TEvalMember> member) {
+        TKsOnButtonDown::Handler h = [obj, member](platform::component::TObject*, bool& handled) {
+            handled = AsLogical(RunWithVariable(obj, member, "HANDLED", TEvalValue::FromBool(handled)));
+        };
+        return std::any(h);
+    });
+    RegisterEvalMethod(OnLookupLoadType(), [](std::weak_ptr<TEvalObject> obj, std::shared_ptr<TEvalMember> member) {
+        TKsOnLookupLoad::Handler h = [obj, member](platform::component::TObject*, platform::component::TStrings* list) {
+            RunWithVariable(obj, member, "LIST", TEvalValue::FromObjectRef(list, FindObjVMT(list)));
+        };
+        return std::any(h);
+    });
+}
+
+} // namespace
+
 void RegisterContainerScriptClasses()
 {
+    RegisterEventBinders();
     TEvalObjVMT::Create<TKsContainerVMT>("SysContainer");
     TEvalObjVMT::Create<TActionsContainerVMT>("SysAction");
     TEvalObjVMT::Create<TActionsCollectionItemVMT>("ActionCollectionItem");

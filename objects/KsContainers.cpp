@@ -6,6 +6,7 @@
 #include "core/Tdm.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
+#include "platform/component/Filer.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/component/TypeInfo.h"
 #include "platform/data/Field.h"
@@ -23,8 +24,6 @@ ORV_IMPLEMENT_CLASS(TFieldsContainer, TKsContainer)
 ORV_IMPLEMENT_CLASS(TActionsCollectionItem, TContainerItem)
 ORV_IMPLEMENT_CLASS(TActionsContainer, TKsContainer)
 
-namespace {
-
 const TTypeInfo* OnButtonDownType()
 {
     static const TTypeInfo* t = NewEventType<TKsOnButtonDown>("TKsOnButtonDown");
@@ -36,6 +35,8 @@ const TTypeInfo* OnLookupLoadType()
     static const TTypeInfo* t = NewEventType<TKsOnLookupLoad>("TKsOnLookupLoad");
     return t;
 }
+
+namespace {
 
 const TTypeInfo* AllowedOperationsType()
 {
@@ -121,6 +122,42 @@ void TFieldsCollectionItem::DeclareProperties(TPropertyTable<TFieldsCollectionIt
         .Default(int64_t(0));
 }
 
+TFieldsCollectionItem::TFieldsCollectionItem() = default;
+TFieldsCollectionItem::~TFieldsCollectionItem() = default;
+
+TCaptionCollection* TFieldsCollectionItem::GetCaptions()
+{
+    if (!m_captions)
+        m_captions = std::make_unique<TCaptionCollection>(this);
+    return m_captions.get();
+}
+
+TComponent* TFieldsCollectionItem::GetCaptionOwner()
+{
+    auto* c = dynamic_cast<TContainerCollection*>(Collection());
+    return c ? c->Container() : nullptr;
+}
+
+void TFieldsCollectionItem::SetLanguage(const std::string& language)
+{
+    if (!m_captions)
+        return;
+    if (TCaptionCollectionItem* item = m_captions->Find(language))
+        SetCaption(item->Caption());
+}
+
+void TFieldsCollectionItem::DefineProperties(TFiler& filer)
+{
+    TContainerItem::DefineProperties(filer);
+    DefineCaptionTranslate(filer, *this, m_captions.get());
+}
+
+void TFieldsContainer::SetLanguage(const std::string& language)
+{
+    for (int i = 0; i < m_fields->Count(); ++i)
+        static_cast<TFieldsCollectionItem*>(m_fields->Items(i))->SetLanguage(language);
+}
+
 void TFieldsContainer::DeclareProperties(TPropertyTable<TFieldsContainer>& p)
 {
     p.Object("Fields", &TFieldsContainer::Fields, &TFieldsContainer::SetFields);
@@ -198,6 +235,17 @@ void TActionsCollectionItem::DoValidate(TObject*)
 {
     if (OnValidate)
         OnValidate(this);
+}
+
+void TActionsCollectionItem::DoButtonDown(TKsComboEdit* combo, bool& handled)
+{
+    DoButtonDown(static_cast<TObject*>(combo), handled);
+}
+
+void TActionsCollectionItem::DoActiveAfterEdit()
+{
+    if (TActionsContainer* c = Container())
+        c->DoActiveAfterEdit();
 }
 
 void TActionsCollectionItem::DoSetText(data::TField* sender, const std::string& text)

@@ -3,13 +3,16 @@
 #include "platform/component/Collection.h"
 #include "platform/component/Component.h"
 #include "platform/component/Event.h"
+#include "objects/CaptionCollection.h"
+#include "objects/KsControls.h"
 
 #include <cstdint>
 #include <string>
 
 namespace orv::platform::component {
 class TStrings;
-}
+class TTypeInfo;
+} // namespace orv::platform::component
 namespace orv::platform::data {
 class TField;
 }
@@ -19,6 +22,7 @@ class TKsDicField;
 
 namespace orv::objects {
 
+class TFilterVariable;
 class TKsContainer;
 
 // An item named by its field; names compare without regard to case.
@@ -68,22 +72,30 @@ protected:
     TContainerCollection* m_items = nullptr;
 };
 
-// One grid column.
-class TFieldsCollectionItem : public TContainerItem
+// One grid column, with its title per language.
+class TFieldsCollectionItem : public TContainerItem, public ICaptionTranslate
 {
     ORV_CLASS(TFieldsCollectionItem, TContainerItem)
 
 public:
-    TFieldsCollectionItem() = default;
+    TFieldsCollectionItem();
+    ~TFieldsCollectionItem() override;
     const std::string& Caption() const { return m_caption; }
     void SetCaption(const std::string& v) { m_caption = v; }
     int DisplayWidth() const { return m_displayWidth; }
     void SetDisplayWidth(int v) { m_displayWidth = v; }
     std::string DisplayName() const override { return FieldName().empty() ? "Field" : FieldName(); }
 
+    TCaptionCollection* GetCaptions() override;
+    // The field container.
+    platform::component::TComponent* GetCaptionOwner() override;
+    void SetLanguage(const std::string& language) override;
+    void DefineProperties(platform::component::TFiler& filer) override;
+
 private:
     std::string m_caption;
     int m_displayWidth = 0;
+    std::unique_ptr<TCaptionCollection> m_captions;
 };
 
 class TFieldsContainer : public TKsContainer
@@ -96,6 +108,8 @@ public:
     TContainerCollection* Fields() const { return m_fields.get(); }
     void SetFields(TContainerCollection* v);
     TFieldsCollectionItem* FindField(const std::string& name) const;
+    // Every column takes its caption in that language, where it has one.
+    void SetLanguage(const std::string& language);
     void InitItem(platform::component::TCollectionItem* item, const std::string& tableName,
                   const std::string& fieldName) override;
 
@@ -108,13 +122,17 @@ class TActionsCollectionItem;
 
 using TKsOnButtonDown = platform::component::TEvent<platform::component::TObject*, bool&>;
 using TKsOnLookupLoad = platform::component::TEvent<platform::component::TObject*, platform::component::TStrings*>;
+// The run-time types of the two events, for the script event binders.
+const platform::component::TTypeInfo* OnButtonDownType();
+const platform::component::TTypeInfo* OnLookupLoadType();
 
 enum TActionAllowedOperation : uint8_t { alopInsert, alopUpdate, alopDelete };
 using TActionAllowedOperations = uint8_t; // bit (1 << operation)
 constexpr TActionAllowedOperations AllOperations = 0x7;
 
-// How one data field is edited in a view.
-class TActionsCollectionItem : public TContainerItem
+// How one data field is edited in a view; an object combo of the field
+// hands its edit button and picks to it.
+class TActionsCollectionItem : public TContainerItem, public IKsComboAction
 {
     ORV_CLASS(TActionsCollectionItem, TContainerItem)
 
@@ -139,11 +157,15 @@ public:
     core::TKsDicField* DicField = nullptr;
     std::string TitleField;
     bool InChange = false;
+    // The filter variable that fixes this field in the rows shown, or null.
+    TFilterVariable* FilterVariable = nullptr;
 
     TActionsContainer* Container() const;
     std::string DisplayName() const override { return FieldName().empty() ? "Action" : FieldName(); }
 
     void DoButtonDown(platform::component::TObject* sender, bool& handled);
+    void DoButtonDown(TKsComboEdit* combo, bool& handled) override;
+    void DoActiveAfterEdit() override;
     void DoValidate(platform::component::TObject* sender);
     void DoSetText(platform::data::TField* sender, const std::string& text);
     void DoChange(platform::component::TObject* sender);

@@ -33,6 +33,13 @@ void SetObjectPicker(TObjectPicker picker)
     Picker() = std::move(picker);
 }
 
+void SelectObjectForField(ui::TCustomForm* caller, const std::string& fieldName, int currentId, int rootGroup,
+                          const TPickCallback& pick)
+{
+    if (Picker())
+        Picker()(caller, fieldName, pick, rootGroup, currentId);
+}
+
 // --- TKsLabel ---
 
 void TKsLabel::DeclareProperties(TPropertyTable<TKsLabel>& p)
@@ -97,8 +104,7 @@ void TKsComboEdit::DeclareProperties(TPropertyTable<TKsComboEdit>& p)
     p.Bool("StyleDropDown", &TKsComboEdit::StyleDropDown, &TKsComboEdit::SetStyleDropDown).Default(true);
     p.Object("AutoLabel", &TKsComboEdit::AutoLabel, &TKsComboEdit::SetAutoLabel);
     p.String("FieldName", &TKsComboEdit::FieldName, &TKsComboEdit::SetFieldName);
-    p.Integer("NameSpace", &TKsComboEdit::NameSpace, &TKsComboEdit::SetNameSpace, types::KS_OBJECT_NAME_SPACE())
-        .Default(int64_t(0));
+    p.String("NameSpace", &TKsComboEdit::NameSpace, &TKsComboEdit::SetNameSpace, types::KS_OBJECT_NAME_SPACE());
     p.Integer("LimitGroup", &TKsComboEdit::LimitGroup, &TKsComboEdit::SetLimitGroup, types::KS_OBJECT_ID())
         .Default(int64_t(0));
     p.Bool("TabStop", &TKsComboEdit::TabStop, &TKsComboEdit::SetTabStop).Default(true);

@@ -39,7 +39,8 @@ public:
     // The combo's data field: the column holding the referenced object's title.
     virtual void SetDisplayField(const std::string& fieldName) = 0;
     virtual void SetLimitGroup(int group) = 0;
-    virtual void SetNameSpace(int nameSpace) = 0;
+    // The name group of the referenced objects' names.
+    virtual void SetNameSpace(const std::string& nameSpace) = 0;
     virtual void SetStyleDropDown(bool dropDown) = 0;
 };
 
@@ -65,6 +66,9 @@ using TObjectPicker = std::function<void(platform::ui::TCustomForm* caller, cons
                                          const TPickCallback& pick, int rootGroup, int currentId)>;
 // The explorer sets it when it starts; without one the picker does nothing.
 void SetObjectPicker(TObjectPicker picker);
+// Opens the picker for a field whose objects come from rootGroup.
+void SelectObjectForField(platform::ui::TCustomForm* caller, const std::string& fieldName, int currentId,
+                          int rootGroup, const TPickCallback& pick);
 
 // A label with a caption per language.
 class TKsLabel : public platform::ui::TLabel, public ICaptionTranslate
@@ -125,13 +129,13 @@ public:
     void RefreshList() override;
     void SetDisplayField(const std::string& fieldName) override;
     void SetLimitGroup(int group) override { m_limitGroup = group; }
-    void SetNameSpace(int nameSpace) override { m_nameSpace = nameSpace; }
+    void SetNameSpace(const std::string& nameSpace) override { m_nameSpace = nameSpace; }
     void SetStyleDropDown(bool dropDown) override { m_styleDropDown = dropDown; }
 
     const std::string& FieldName() const { return m_fieldName; }
     void SetFieldName(const std::string& v) { m_fieldName = v; }
     int LimitGroup() const { return m_limitGroup; }
-    int NameSpace() const { return m_nameSpace; }
+    const std::string& NameSpace() const { return m_nameSpace; }
     bool StyleDropDown() const { return m_styleDropDown; }
     TKsLabel* AutoLabel() const { return m_autoLabel; }
     void SetAutoLabel(TKsLabel* label);
@@ -164,7 +168,7 @@ private:
     platform::data::TFieldDataLink m_link;
     std::string m_fieldName;
     int m_limitGroup = 0;
-    int m_nameSpace = 0;
+    std::string m_nameSpace;
     bool m_styleDropDown = true;
     bool m_readOnly = false;
     bool m_loading = false;

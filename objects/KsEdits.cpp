@@ -18,6 +18,7 @@ ORV_IMPLEMENT_CLASS(TKsCurrEdit, ui::TEdit)
 ORV_IMPLEMENT_CLASS(TKsDateEdit, ui::TEdit)
 ORV_IMPLEMENT_CLASS(TCustomDBMemo, ui::TMemo)
 ORV_IMPLEMENT_CLASS_NO_PROPS(TKsMemo, TCustomDBMemo)
+ORV_IMPLEMENT_CLASS(TKsCheckBox, ui::TCheckBox)
 
 namespace {
 
@@ -120,6 +121,41 @@ void TKsEdit::SaveToField()
 {
     if (data::TField* f = Field())
         f->SetText(Text());
+}
+
+// --- TKsCheckBox ---
+
+void TKsCheckBox::DeclareProperties(TPropertyTable<TKsCheckBox>& p)
+{
+    p.String("FieldName", &TKsCheckBox::FieldName, &TKsCheckBox::SetFieldName);
+}
+
+TKsCheckBox::TKsCheckBox(TComponent* owner) : TCheckBox(owner), TKsFieldControl(this) {}
+
+void TKsCheckBox::Click()
+{
+    TCheckBox::Click();
+    UserChanged();
+}
+
+void TKsCheckBox::Notification(TComponent* c, TOperation op)
+{
+    TCheckBox::Notification(c, op);
+    if (op == opRemove)
+        ForgetSource(c);
+}
+
+void TKsCheckBox::LoadFromField()
+{
+    Flag loading(m_loading);
+    data::TField* f = Field();
+    SetChecked(f && !f->IsNull() && f->AsInteger() != 0);
+}
+
+void TKsCheckBox::SaveToField()
+{
+    if (data::TField* f = Field())
+        f->SetAsInteger(Checked() ? 1 : 0);
 }
 
 // --- TKsCurrEdit ---
@@ -292,7 +328,7 @@ void RegisterKsControls()
 {
     RegisterClasses({TKsLabel::StaticClass(), TKsButton::StaticClass(), TKsComboEdit::StaticClass(),
                      TKsEdit::StaticClass(), TKsCurrEdit::StaticClass(), TKsDateEdit::StaticClass(),
-                     TKsMemo::StaticClass(), TCaptionCollection::StaticClass(),
+                     TKsMemo::StaticClass(), TKsCheckBox::StaticClass(), TCaptionCollection::StaticClass(),
                      TCaptionCollectionItem::StaticClass()});
 }
 

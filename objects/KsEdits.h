@@ -3,6 +3,7 @@
 #include "objects/KsControls.h"
 #include "platform/base/DateTime.h"
 #include "platform/data/DataLink.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Edits.h"
 
 #include <string>
@@ -146,6 +147,22 @@ class TKsMemo : public TCustomDBMemo
 
 public:
     explicit TKsMemo(platform::component::TComponent* owner) : TCustomDBMemo(owner) {}
+};
+
+// A check box of a smallint boolean field: checked is 1, unchecked 0.
+class TKsCheckBox : public platform::ui::TCheckBox, public TKsFieldControl
+{
+    ORV_CLASS(TKsCheckBox, platform::ui::TCheckBox)
+
+public:
+    explicit TKsCheckBox(platform::component::TComponent* owner);
+
+    void Click() override;
+    void Notification(platform::component::TComponent* c, platform::component::TOperation op) override;
+
+protected:
+    void LoadFromField() override;
+    void SaveToField() override;
 };
 
 // Registers all the controls with the class registry, so streams create them.

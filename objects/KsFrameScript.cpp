@@ -1,6 +1,8 @@
 #include "objects/KsFrameScript.h"
 
+#include "objects/CaptionCollection.h"
 #include "objects/TfrGroupFrame.h"
+#include "core/Tdm.h"
 #include "objects/TGridTreeLoader.h"
 #include "objects/TfrGroupPlug.h"
 
@@ -32,6 +34,11 @@ TNativeObject* TKsAbstObjectVMT::CreateInstance(TSystemEval* eval, TEvalObject* 
         for (TEvalObjVMT* d = this; d && !designed; d = d->Parent)
             designed = d->GetFormData() && d->GetFormData()->Size() > 0;
         frame->FieldsAutoCreation = !designed;
+        // Designed captions show in the session's language.
+        if (designed && core::dm)
+            for (int i = 0; i < frame->ComponentCount(); ++i)
+                if (auto* t = dynamic_cast<ICaptionTranslate*>(frame->Components(i)))
+                    t->SetLanguage(core::dm->Lang().CurLang());
     }
     return inst;
 }

@@ -1,5 +1,6 @@
 #include "objects/ViewConfiguration.h"
 
+#include "objects/FilterVariables.h"
 #include "objects/KsContainers.h"
 #include "objects/TExplTabContainer.h"
 #include "objects/TfrGroupFrame.h"
@@ -9,6 +10,7 @@
 #include "core/TTableSet.h"
 #include "core/Tdm.h"
 #include "platform/base/Exception.h"
+#include "platform/data/DataSet.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 #include "platform/ui/PageControl.h"
@@ -68,8 +70,10 @@ TClassConfiguration* TViewConfiguration::FindClass(int viewClassID) const
 // -------------------------------------------------------------- TSharedConf
 
 TSharedConf::TSharedConf()
-    : SharedVars(std::make_shared<script::TPrivateVariables>()), Actions(std::make_unique<TActionsContainer>(nullptr))
+    : SharedVars(std::make_shared<script::TPrivateVariables>()),
+      m_ownedActions(std::make_unique<TActionsContainer>(nullptr))
 {
+    Actions = m_ownedActions.get();
     if (core::dm) {
         Query = std::make_unique<core::TGenSQL>(&core::dm->TableSet());
         Transaction = std::make_unique<db::TIBTransaction>(core::dm->DB.get());
@@ -121,7 +125,18 @@ int TSharedConf::CurrentFilterID() const
     return CurrentView && CurrentView->CurrentClass ? CurrentView->CurrentClass->FilterID : 0;
 }
 
-void TSharedConf::SetMainDataSet(data::TDataSet* dataSet) { MainDataSet = dataSet; }
+void TSharedConf::SetMainDataSet(data::TDataSet* dataSet)
+{
+    MainDataSet = dataSet;
+    if (!ActionsObject)
+        return;
+    if (dataSet) {
+        ActionsObject->SetObjectVariable("FIELD", dataSet);
+    } else if (script::TEvalVariable* v = ActionsObject->FindProperty("FIELD")) {
+        script::TEvalValue none;
+        v->SetValue(ActionsObject.get(), ActionsObject->Instance(), none, true);
+    }
+}
 
 void TSharedConf::AddQueryField(const std::string& fieldName)
 {
@@ -133,26 +148,68 @@ void TSharedConf::AddQueryField(const std::string& fieldName)
         Query->AddField(core::dm->ObjTitleSelect("M." + fieldName, item->TitleField), "", "", 0);
 }
 
+void TSharedConf::EnterEditState()
+{
+    if (!MainDataSet)
+        return;
+    const data::TDataSetState state = MainDataSet->State();
+    if (state == data::TDataSetState::dsInsert || state == data::TDataSetState::dsEdit)
+        return;
+    if (InsertMode)
+        MainDataSet->Insert();
+    else
+        MainDataSet->Edit();
+}
+
 void TSharedConf::DropActionsObject()
 {
     if (!ActionsObject)
         return;
+    // The object takes the container it owns along; the view gets a fresh
+    // one, so nothing is left pointing into a freed object.
     std::shared_ptr<script::TEvalObject> obj = std::move(ActionsObject);
+    m_ownedActions = std::make_unique<TActionsContainer>(nullptr);
+    Actions = m_ownedActions.get();
     obj->Free();
+}
+
+void TSharedConf::MakeActionsObject(const std::string& className)
+{
+    script::TEvalObjVMT* vmt = nullptr;
+    try {
+        vmt = script::FindEvalClass(className);
+        if (!vmt->NativeClass || !vmt->NativeClass->InheritsFrom(TActionsContainer::StaticClass()))
+            throw base::Exception("Invalid class typecast");
+    } catch (const base::Exception& e) {
+        throw base::Exception("invalid class \"" + className + "\"\r\n" + e.what());
+    }
+    vmt->ReadForm(Actions);
+    std::shared_ptr<script::TEvalObject> obj = script::TEvalObject::Create(vmt);
+    obj->SetInstance(std::move(m_ownedActions));
+    ActionsObject = std::move(obj);
+    ActionsObject->HookEvents();
 }
 
 void TSharedConf::PrepareActions()
 {
-    Actions->ResetActions();
+    try {
+        DoPrepareActions();
+    } catch (const base::Exception& e) {
+        throw base::Exception(std::string("Load actions classes\r\n") + e.what());
+    }
+}
+
+void TSharedConf::DoPrepareActions()
+{
     DropActionsObject();
+    Actions->ResetActions();
     if (CurrentView) {
         TViewConfiguration* shown = ViewByID(CurrentView->ViewID);
         for (int i = 0; i < shown->Count(); ++i) {
             TClassConfiguration* c = shown->Items(i);
             if (c->ClassMode != cmActions || c->ClassName.empty())
                 continue;
-            script::TEvalObjVMT* vmt = script::FindEvalClass(c->ClassName);
-            vmt->ReadForm(Actions.get());
+            MakeActionsObject(c->ClassName);
             break;
         }
     }
@@ -171,9 +228,15 @@ void TSharedConf::PrepareActions()
         if (item->LimitGroup != 0)
             item->TitleField = "KSN$TITLE$FIELD" + std::to_string(item->Index());
     }
+    // The fields the folder and the filter fix are not edited.
     if (!RefObjField.empty())
         if (TActionsCollectionItem* item = Actions->FindAction(RefObjField))
             item->ReadOnly = true;
+    if (FilterVariables)
+        for (int i = 0; i < FilterVariables->Count(); ++i)
+            if (auto* v = dynamic_cast<TFilterVariable*>(FilterVariables->Var(i)); v && v->FixesField())
+                if (TActionsCollectionItem* item = Actions->FindAction(v->FieldName))
+                    item->ReadOnly = true;
 }
 
 namespace {
@@ -213,6 +276,7 @@ void TSharedConf::LoadViews(int objectID)
                  ",(select T.FIELD_REFOBJ from KSN$TableList L, KSN$TableTree T"
                  " where V.MasterName=L.MasterName and V.TableName=T.TableName and T.ParentName=L.TableName) "
                  "FIELD_REFOBJ"
+                 ",G.RealID, G.FG"
                  " from KSN$GetObjView(" +
                  id +
                  ") G"
@@ -249,7 +313,9 @@ void TSharedConf::LoadViews(int objectID)
             }
         }
         if (EditViewID == 0) {
-            ViewGroupID = Int(q, "GID");
+            // The procedure's GID is the object's parent; a folder (or a
+            // shortcut to one) shows its own content.
+            ViewGroupID = Int(q, "FG") == 1 ? Int(q, "REALID") : Int(q, "GID");
             view->RealViewID = viewID;
             view->StyleID = Int(q, "STYLEID");
         } else {

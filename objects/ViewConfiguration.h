@@ -26,6 +26,7 @@ namespace orv::objects {
 
 class TActionsContainer;
 class TExplTabContainer;
+class TFilterVariables;
 class TfrGroupFrame;
 class TSharedConf;
 class TViewConfiguration;
@@ -129,8 +130,12 @@ public:
     std::unique_ptr<platform::db::TIBSQL> SQL;
     int ViewGroupID = 0;
     int OpenedObjectID = 0;
-    std::unique_ptr<TActionsContainer> Actions;
+    // The view's actions. While the view has an actions object, that
+    // object owns them (a script object owns its native instance).
+    TActionsContainer* Actions = nullptr;
     std::shared_ptr<script::TEvalObject> ActionsObject;
+    // The variables of the explorer's filter screen, while a filter applies.
+    std::shared_ptr<TFilterVariables> FilterVariables;
 
     // Reads the views and view classes of a folder (or, in edit mode, the
     // edit views of an object), keeping the class configurations and frames
@@ -146,6 +151,11 @@ public:
     TViewConfiguration* ViewByID(int viewID) const;
     int CurrentFilterID() const;
     void SetMainDataSet(platform::data::TDataSet* dataSet);
+    // Puts the main data set into insert (InsertMode) or edit state for an
+    // editing explorer. A data set already inserting or editing is left as
+    // it is, so a record the caller has just inserted is not inserted again
+    // and its new-record events run once.
+    void EnterEditState();
     // Sets up the shown view's actions: the designed actions class, then one
     // item per table field with what the dictionary says of it.
     void PrepareActions();
@@ -157,6 +167,9 @@ public:
 
 private:
     void DropActionsObject();
+    void MakeActionsObject(const std::string& className);
+    void DoPrepareActions();
+    std::unique_ptr<TActionsContainer> m_ownedActions;
     bool FrameHeld(TfrGroupFrame* frame) const;
 };
 

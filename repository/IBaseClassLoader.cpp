@@ -7,6 +7,8 @@
 #include "repository/IBaseRPSLoader.h"
 #include "repository/IBXDataLoader.h"
 
+#include <vector>
+
 namespace orv::repository {
 
 using namespace orv::platform;
@@ -135,6 +137,21 @@ void TIBaseClassLoader::DeleteProjectItem(int projID, const std::string& objName
     m_store.Write([&] {
         std::unique_ptr<db::TIBSQL> query;
         if (style == 'P') {
+            // Sub-projects go with their project, deepest first: left behind
+            // they would be unreachable from the tree.
+            std::vector<int> doomed{projID};
+            for (size_t i = 0; i < doomed.size(); ++i) {
+                auto sub = Query("select ID from KSN$RPS_PROJ where RPSID=:RPSID and GID=:GID");
+                sub->ParamByName("GID").SetAsInteger(doomed[i]);
+                for (sub->ExecQuery(); !sub->Eof(); sub->Next())
+                    doomed.push_back(sub->FieldByName("ID").AsInteger());
+                sub->Close();
+            }
+            for (size_t i = doomed.size(); i-- > 1;) {
+                auto del = Query("delete from KSN$RPS_PROJ  where RPSID=:RPSID and ID=:ID");
+                del->ParamByName("ID").SetAsInteger(doomed[i]);
+                del->ExecQuery();
+            }
             query = Query("delete from KSN$RPS_PROJ  where RPSID=:RPSID and ID=:ID");
         } else if (objID >= 0) {
             query = Query("delete from KSN$RPS_ITEM  where PROJID=:ID and ObjID=:ObjID and OBJSTYLE=:STYLE");
@@ -413,8 +430,9 @@ void TIBaseClassLoader::RenameClass(const std::string& oldName, const std::strin
         children->ParamByName("NAME").SetAsString(UpperCase(newName));
         children->ParamByName("OLDNAME").SetAsString(UpperCase(oldName));
         children->ExecQuery();
+        // Class items name the class; they are the class's own repository's.
         auto items = Query("update KSN$RPS_ITEM set ObjName=:NewName\r\n  where UPPER(ObjName)=:OldName and "
-                           "ObjStyle='O'");
+                           "ObjStyle='C' and ProjID in (select ID from KSN$RPS_PROJ where RPSID=:RPSID)");
         items->ParamByName("NEWNAME").SetAsString(newName);
         items->ParamByName("OLDNAME").SetAsString(UpperCase(oldName));
         items->ExecQuery();

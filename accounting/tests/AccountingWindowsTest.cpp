@@ -5,6 +5,12 @@
 
 #include "accounting/LedgerService.h"
 #include "accounting/TAccountTreeLoader.h"
+#include "accounting/TfmAccountProp.h"
+#include "accounting/TfrAccountFrame.h"
+#include "accounting/TfmDetail.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGridColumns.h"
+#include "platform/os/Timer.h"
 #include "accounting/TfmEdBusiness.h"
 #include "accounting/TfmEditDetail.h"
 #include "accounting/TfmTransactions.h"
@@ -29,12 +35,15 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/PageControl.h"
 
 #include <gtest/gtest.h>
 
 #include <QPixmap>
 #include <QWidget>
 
+#include <array>
 #include <cstdlib>
 #include <deque>
 #include <memory>
@@ -537,7 +546,7 @@ TEST_F(AccountingWindowsTest, AccountTreeListsTheLedgersAccountsByName)
     EXPECT_TRUE(shortcut->Enabled());
 }
 
-TEST_F(AccountingWindowsTest, DeletingAnAccountFoldsAnOnlySubAccountIntoItsParent)
+TEST_F(AccountingWindowsTest, DeletingAnAccountDeletesOnlyTheAccountNamed)
 {
     int parent = 0, child = 0, second = 0;
     {
@@ -582,13 +591,15 @@ TEST_F(AccountingWindowsTest, DeletingAnAccountFoldsAnOnlySubAccountIntoItsParen
     EXPECT_FALSE(exists(second));
     EXPECT_EQ(out, 0);
 
-    // The only sub-account takes its parent's place.
+    // The only sub-account is what the confirmation named: it goes, its
+    // parent stays where it was.
     TDialogService::AnswerMessage(platform::ui::mrYes);
+    out = 0;
     EXPECT_TRUE(loader.DeleteNode(out, child));
-    EXPECT_FALSE(exists(parent));
-    EXPECT_TRUE(exists(child));
-    EXPECT_EQ(gid(child), chart.accFolder);
-    EXPECT_EQ(out, child);
+    EXPECT_TRUE(exists(parent));
+    EXPECT_FALSE(exists(child));
+    EXPECT_EQ(gid(parent), chart.accFolder);
+    EXPECT_EQ(out, 0);
 
     // Below a plain folder an account is just deleted.
     TDialogService::AnswerMessage(platform::ui::mrYes);
@@ -596,6 +607,248 @@ TEST_F(AccountingWindowsTest, DeletingAnAccountFoldsAnOnlySubAccountIntoItsParen
     EXPECT_TRUE(loader.DeleteNode(out, Account(0)));
     EXPECT_FALSE(exists(Account(0)));
     EXPECT_EQ(out, 0);
+}
+
+TEST_F(AccountingWindowsTest, PropertiesDialogCreatesAnAccountWithTwoLevels)
+{
+    auto* dialog = new TfmAccountProp(nullptr);
+    dialog->InitNew(chart.accFolder, chart.ledger);
+    dialog->Show();
+    EXPECT_EQ(dialog->pc->ActivePage(), dialog->ts[0]);
+    EXPECT_TRUE(dialog->tsAmount->TabVisible());
+    EXPECT_FALSE(dialog->ts[1]->TabVisible());
+    EXPECT_FALSE(dialog->cbQty1->Enabled());
+
+    dialog->edName->SetText("S1");
+    dialog->edTitle->SetText("Stock");
+    dialog->cbt[0]->SetChecked(true);
+    // A used level without a type blocks OK: its page shows, nothing is written.
+    dialog->btOK->Click();
+    EXPECT_TRUE(dialog->Visible());
+    EXPECT_EQ(dialog->pc->ActivePage(), dialog->ts[0]);
+    Pick(dialog->cbType[0], chart.levelFolder[0]);
+    dialog->cbn[0]->SetChecked(true);
+    EXPECT_TRUE(dialog->ts[1]->TabVisible());
+    EXPECT_TRUE(dialog->tsGeneral->TabVisible());
+    EXPECT_FALSE(dialog->tsAmount->TabVisible());
+    dialog->cbt[1]->SetChecked(true);
+    Pick(dialog->cbType[1], chart.levelFolder[1]);
+    dialog->cbsTitle[1]->SetChecked(false);
+    dialog->cbsNumber[1]->SetChecked(true);
+    dialog->cbQty1->SetChecked(true);
+    // The move-to pickers are for existing accounts only.
+    EXPECT_FALSE(dialog->edObj[0]->Enabled());
+    dialog->pc->SetActivePage(dialog->ts[1]);
+    Shot(*dialog, "account-properties.png");
+    dialog->btOK->Click();
+    EXPECT_FALSE(dialog->Visible());
+    const int id = dialog->NewAccount();
+    ASSERT_NE(id, 0);
+    {
+        TLedgerSession s(Db());
+        EXPECT_EQ(s.Rows("select GID, GID1, GID2, GID3, Flags, LevelFields from ACCOUNT where ID = ?", {Int(id)}),
+            (std::vector<Row>{{double(chart.accFolder), double(chart.levelFolder[0]), double(chart.levelFolder[1]), 0,
+                double(1 | 8), double(0x6 | (0xC << 4))}}));
+        EXPECT_EQ(s.Text("select NAME from ACCOUNT where ID = ?", {Int(id)}), "S1");
+    }
+    delete dialog;
+
+    // Editing it: unchecking level 1 takes level 2, the quantities and the
+    // level pages with it; Cancel writes nothing.
+    dialog = new TfmAccountProp(nullptr);
+    bool isLink = true;
+    ASSERT_TRUE(dialog->LoadAccount(id, isLink));
+    EXPECT_FALSE(isLink);
+    dialog->Show();
+    EXPECT_EQ(dialog->edName->Text(), "S1");
+    EXPECT_TRUE(dialog->cbt[1]->Checked());
+    EXPECT_FALSE(dialog->cbType[0]->Enabled());
+    EXPECT_TRUE(dialog->cbQty1->Checked());
+    dialog->cbt[0]->SetChecked(false);
+    EXPECT_FALSE(dialog->cbt[1]->Checked());
+    EXPECT_FALSE(dialog->cbQty1->Checked());
+    EXPECT_FALSE(dialog->ts[1]->TabVisible());
+    EXPECT_TRUE(dialog->tsAmount->TabVisible());
+    dialog->btCancel->Click();
+    delete dialog;
+
+    // Making the optional level 2 required needs a move-to object.
+    dialog = new TfmAccountProp(nullptr);
+    ASSERT_TRUE(dialog->LoadAccount(id, isLink));
+    dialog->Show();
+    dialog->cbn[1]->SetChecked(true);
+    EXPECT_TRUE(dialog->edObj[1]->Enabled());
+    dialog->btOK->Click();
+    EXPECT_TRUE(dialog->Visible());
+    EXPECT_EQ(dialog->pc->ActivePage(), dialog->ts[1]);
+    Pick(dialog->edObj[1], Obj(2, 0));
+    dialog->btOK->Click();
+    EXPECT_FALSE(dialog->Visible());
+    {
+        TLedgerSession s(Db());
+        EXPECT_EQ(s.Value("select Flags from ACCOUNT where ID = ?", {Int(id)}), 1);
+    }
+    delete dialog;
+}
+
+TEST_F(AccountingWindowsTest, AccountPageSumsTheSubAccountsOfItsLedger)
+{
+    int parent = 0, sub1 = 0, sub2 = 0, foreign = 0;
+    {
+        TLedgerSession s(Db());
+        const int none[3] = {0, 0, 0};
+        parent = NewAccount(s, chart.ledger, chart.accFolder, "P", none, 0, -1);
+        sub1 = NewAccount(s, chart.ledger, parent, "P1", none, 0, -1);
+        sub2 = NewAccount(s, chart.ledger, parent, "P2", none, 0, -1);
+        // An account of another ledger filed under the same parent.
+        const int other = NewLedger(s, chart.currency, "Other ledger");
+        foreign = NewAccount(s, other, parent, "X1", none, 0, -1);
+        s.Exec("execute procedure KSN$UPDATE_TRANSLATE ?, 0, ?", {Int(parent), Str("Parent account")});
+        s.Commit();
+    }
+    TLedgerService ledger(*session->DB);
+    const int none[3] = {0, 0, 0};
+    ledger.ChangeBalance(sub1, none, 0, {100, 0, 0}, {});
+    ledger.ChangeBalance(foreign, none, 0, {5000, 0, 0}, {});
+    TEntry e;
+    e.doc = doc;
+    e.date = DayOf(2026, 5, 12);
+    e.dr = {sub2, {0, 0, 0}, 0, 0, 0};
+    e.cr = {sub1, {0, 0, 0}, 0, 0, 0};
+    e.sum = 30;
+    ledger.SaveEntry(e);
+
+    auto* form = new platform::ui::TForm(nullptr);
+    form->SetBounds(0, 0, 480, 280);
+    auto* page = new TfrAccountFrame(form);
+    page->SetParent(form);
+    page->SetAlign(platform::ui::alClient);
+    page->Folder = parent;
+    form->Show();
+    page->LoadAccount(DayOf(2026, 5, 20));
+    EXPECT_EQ(page->edAccName->Text(), "P");
+    EXPECT_EQ(page->edTitle->Text(), "Parent account");
+    EXPECT_EQ(page->edSaldo->Text(), "100.00");
+    EXPECT_EQ(page->edDebet->Text(), "30.00");
+    EXPECT_EQ(page->edKredit->Text(), "30.00");
+    EXPECT_EQ(page->edItogo->Text(), "100.00");
+    EXPECT_EQ(page->lb1->Caption(), "Dr");
+    EXPECT_NE(page->grSaldo->Caption().find("Start"), std::string::npos);
+    Shot(*form, "account-page.png");
+
+    // A leaf account shows its own balance.
+    page->Folder = sub1;
+    page->LoadAccount(DayOf(2026, 5, 20));
+    EXPECT_EQ(page->edSaldo->Text(), "100.00");
+    EXPECT_EQ(page->edKredit->Text(), "30.00");
+    EXPECT_EQ(page->edItogo->Text(), "70.00");
+
+    // The balance box stays between 226 and 400 wide and 134 high.
+    for (const auto& [w, h, bw, bh] : std::vector<std::array<int, 4>>{{900, 600, 400, 0}, {100, 80, 226, 134}}) {
+        page->SetAlign(platform::ui::alNone);
+        page->SetBounds(0, 0, w, h);
+        page->LayOut();
+        EXPECT_EQ(page->grSaldo->Width(), bw);
+        if (bh)
+            EXPECT_EQ(page->grSaldo->Height(), bh);
+    }
+
+    // The accounts root and a folder that is no account show no page.
+    page->Folder = session->AccountRootId();
+    page->ShowFrame();
+    EXPECT_FALSE(page->Visible());
+    page->Folder = chart.accFolder;
+    page->SetVisible(true);
+    page->LoadAccount(DayOf(2026, 5, 20));
+    EXPECT_FALSE(page->Visible());
+    delete form;
+}
+
+TEST_F(AccountingWindowsTest, DetailWindowListsSumsAndDrillsDown)
+{
+    // A3 (levels 1-3): two level-1 objects with entries in May.
+    TLedgerService ledger(*session->DB);
+    auto post = [&](int o1, int o2, int o3, double sum) {
+        TEntry e;
+        e.doc = doc;
+        e.date = DayOf(2026, 5, 12);
+        e.dr = {Account(3), {o1, o2, o3}, 0, 1, 0};
+        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
+        e.sum = sum;
+        ledger.SaveEntry(e);
+    };
+    {
+        // Level fields unset: Title and Date on every level.
+        TLedgerSession s(Db());
+        s.Exec("update ACCOUNT set LevelFields = null where ID = ?", {Int(Account(3))});
+        s.Commit();
+    }
+    post(Obj(1, 0), Obj(2, 0), Obj(3, 0), 100);
+    post(Obj(1, 0), Obj(2, 1), Obj(3, 1), 20);
+    post(Obj(1, 1), Obj(2, 0), Obj(3, 0), 5);
+
+    TfmDetail* w = TfmDetail::ShowAccountDetail(nullptr, Account(3), 0, 0, 0, DayOf(2026, 5, 20));
+    TfrAccountDetail& f = *w->AccDetail;
+    EXPECT_TRUE(f.Visible());
+    EXPECT_EQ(w->Caption(), "A3,,,");
+    EXPECT_EQ(f.tb->RecordCount(), 2);
+    std::string footer;
+    for (int i = 0; i < f.Grid->VisibleColumnCount(); ++i)
+        if (f.Grid->VisibleColumn(i)->FieldName() == "CUR_SUM")
+            footer = f.Grid->VisibleColumn(i)->FooterText();
+    EXPECT_EQ(footer, "125.00");
+    EXPECT_TRUE(f.tb->FindField("CUR_QTY1")->Visible());
+    EXPECT_FALSE(f.tb->FindField("OBJ")->Visible());
+
+    // The summary of the first level-1 object.
+    ASSERT_TRUE(f.tb->Locate("OBJ", platform::base::TVariant(Obj(1, 0))));
+    f.imMoreInfo->Click();
+    EXPECT_TRUE(f.pnDetail->Visible());
+    EXPECT_TRUE(f.SummaryTimer->Enabled());
+    f.ReadSummary();
+    EXPECT_FALSE(f.SummaryTimer->Enabled());
+    EXPECT_EQ(f.pnSum->Caption(), "0.00");
+    EXPECT_EQ(f.pnDebit->Caption(), "120.00");
+    EXPECT_EQ(f.pnQD1->Caption(), "2.000");
+    EXPECT_EQ(f.pnPD1->Caption(), "60.00");
+    Shot(*w, "account-detail.png");
+
+    // Drill-down: a second window one level deeper, then the deepest level.
+    f.UpdateMenu();
+    ASSERT_TRUE(f.imDetail->Enabled());
+    f.imDetail->Click();
+    auto* deeper = dynamic_cast<TfmDetail*>(forms->Forms().back());
+    ASSERT_NE(deeper, nullptr);
+    ASSERT_NE(deeper, w);
+    EXPECT_EQ(deeper->AccDetail->Query.Obj[0], Obj(1, 0));
+    EXPECT_EQ(deeper->AccDetail->tb->RecordCount(), 2);
+    ASSERT_TRUE(deeper->AccDetail->tb->Locate("OBJ", platform::base::TVariant(Obj(2, 1))));
+    deeper->AccDetail->UpdateMenu();
+    deeper->AccDetail->imDetail->Click();
+    auto* deepest = dynamic_cast<TfmDetail*>(forms->Forms().back());
+    ASSERT_NE(deepest, deeper);
+    EXPECT_EQ(deepest->AccDetail->tb->RecordCount(), 1);
+    EXPECT_EQ(deepest->AccDetail->tb->FieldByName("CUR_SUM").AsFloat(), 20);
+    deepest->AccDetail->UpdateMenu();
+    EXPECT_FALSE(deepest->AccDetail->imDetail->Enabled());
+    int account = 0, path[3];
+    ASSERT_TRUE(deepest->AccDetail->RowPath(account, path));
+    EXPECT_EQ(path[0], Obj(1, 0));
+    EXPECT_EQ(path[1], Obj(2, 1));
+    EXPECT_EQ(path[2], Obj(3, 1));
+
+    // The calendar's new date reaches the window: June has no turnover, so
+    // the rows are May's closing balances.
+    ASSERT_TRUE(w->SetActiveDate(chart.ledger, DayOf(2026, 6, 3)));
+    EXPECT_EQ(f.Query.Date, DayOf(2026, 6, 3));
+    EXPECT_EQ(f.tb->RecordCount(), 2);
+    EXPECT_EQ(f.tb->FieldByName("OBJ").AsInteger(), Obj(1, 0));
+
+    // Object mode: the level-1 object over the accounts using it.
+    TfmDetail* o = TfmDetail::ShowObjectDetail(nullptr, chart.ledger, Obj(1, 1), DayOf(2026, 5, 20));
+    EXPECT_EQ(o->AccDetail->tb->RecordCount(), 1);
+    EXPECT_EQ(o->AccDetail->tb->FieldByName("CUR_SUM").AsFloat(), 5);
+    EXPECT_NE(o->Caption().find("Detail of"), std::string::npos);
 }
 
 } // namespace

@@ -1,9 +1,12 @@
-// The ledger services driven at random on a small chart: entries posted,
-// edited and deleted through the staging, balances changed, snapshot dates
-// added, with stale and refused steps mixed in. After every step the ledger
+// The ledger and account services driven at random on a small chart:
+// entries posted, edited and deleted through the staging, balances changed,
+// snapshot dates added, accounts created, split, deleted and restructured
+// (levels added, removed, made required or optional), with stale and
+// refused steps mixed in. After every step the ledger
 // tables must equal a plain recalculation; a refused step must leave them as
 // they were.
 
+#include "accounting/AccountService.h"
 #include "accounting/LedgerService.h"
 
 #include "schema/tests/LedgerInvariants.h"
@@ -14,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <random>
 
 namespace orv::accounting {
@@ -22,13 +26,99 @@ namespace {
 using namespace orv::schema::test;
 
 constexpr int kSteps = 1000;
+constexpr int kNullObject = 1;
+
+// The level change applied to an outer-first object of one entry side.
+int Rekey(int obj, int code, int target)
+{
+    switch (code) {
+    case LevelMadeRequired: return obj == kNullObject ? target : obj;
+    case LevelAdded: return obj == 0 ? target : obj;
+    case LevelRemoved: return 0;
+    default: return obj;
+    }
+}
+
+// What restructuring an account does, on the model: entries re-keyed and
+// merged, and the opening balance rows moved as the snapshots are.
+void RestructureModel(TLedgerModel& m, int acc, const int code[3], const int target[3])
+{
+    TEntries entries;
+    for (const auto& [key, v] : m.entries) {
+        TEntryKey k = key;
+        for (int i = 0; i < 3; ++i) {
+            if (k.dr == acc)
+                k.od[i] = Rekey(k.od[i], code[i], target[i]);
+            if (k.cr == acc)
+                k.oc[i] = Rekey(k.oc[i], code[i], target[i]);
+        }
+        TEntryValues& e = entries[k];
+        e.qd1 += v.qd1, e.qd2 += v.qd2, e.qc1 += v.qc1, e.qc2 += v.qc2, e.sum += v.sum;
+    }
+    for (auto it = entries.begin(); it != entries.end();)
+        it = it->second.Zero() ? entries.erase(it) : std::next(it);
+    m.entries = entries;
+
+    auto& rows = m.openings;
+    auto add = [&](const TRowKey& k, const TSums3& v, int sign) {
+        TSums3& s = rows[k];
+        for (size_t i = 0; i < 3; ++i)
+            s[i] += sign * v[i];
+    };
+    auto mine = [&](int level) {
+        std::vector<std::pair<TRowKey, TSums3>> r;
+        for (const auto& [k, v] : rows)
+            if (k.acc == acc && k.Level() == level)
+                r.push_back({k, v});
+        return r;
+    };
+    for (int level = 3; level >= 1; --level) {
+        if (code[level - 1] != LevelRemoved)
+            continue;
+        for (const auto& [k, v] : mine(level)) {
+            if (level > 1 && k.cng != 0) {
+                add({acc, k.o2, k.o3, 0, 0}, v, -1);
+                add({acc, k.o2, k.o3, 0, k.cng}, v, 1);
+            }
+            rows.erase(k);
+        }
+    }
+    for (int level = 1; level <= 3; ++level) {
+        if (code[level - 1] != LevelMadeRequired)
+            continue;
+        for (int depth = level; depth <= 3; ++depth)
+            for (const auto& [k, v] : mine(depth)) {
+                int pos = depth - level; // stored innermost first
+                int o[3] = {k.o1, k.o2, k.o3};
+                if (o[pos] != kNullObject)
+                    continue;
+                o[pos] = target[level - 1];
+                rows.erase(k);
+                add({acc, o[0], o[1], o[2], k.cng}, v, 1);
+            }
+    }
+    for (int level = 1; level <= 3; ++level) {
+        if (code[level - 1] != LevelAdded)
+            continue;
+        for (const auto& [k, v] : mine(level - 1)) {
+            add({acc, target[level - 1], k.o1, k.o2, k.cng}, v, 1);
+            if (k.cng != 0) {
+                rows.erase(k);
+                add({acc, k.o1, k.o2, k.o3, 0}, v, 1);
+            }
+        }
+    }
+}
 
 class TServiceDriver
 {
 public:
     TServiceDriver(TLedgerSession& s, const TChart& chart, unsigned seed)
-        : m_s(s), m_c(chart), m_rng(seed), m_service(*s.Transaction().DefaultDatabase())
+        : m_s(s), m_c(chart), m_rng(seed), m_service(*s.Transaction().DefaultDatabase()),
+          m_accounts(*s.Transaction().DefaultDatabase(), Id(s.Value("select min(ID) from KSN$LANGUAGE")))
     {
+        for (int i = 0; i < 4; ++i)
+            m_open.push_back(m_c.accounts[static_cast<size_t>(i)].id);
         m_dates.insert(DayOf(1900, 1, 1));
         for (int i = 0; i < 6; ++i)
             m_docs.push_back(m_s.NewObject(m_c.docFolder, false, "Doc " + std::to_string(i)));
@@ -38,17 +128,23 @@ public:
     }
 
     std::string Step();
-    std::string Check() { return CheckLedgerTables(m_s, m_c, m_model, m_dates); }
+    std::string Check()
+    {
+        std::string r = CheckLedgerTables(m_s, m_c, m_model, m_dates);
+        return r;
+    }
 
     int committed = 0;
     int refused = 0;
+    std::string last;  // the kind of the last step, for a failure's report
+    std::map<std::string, int> done;  // steps that went through, by kind
 
 private:
     int Rand(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(m_rng); }
     bool Chance(double p) { return std::uniform_real_distribution<double>(0, 1)(m_rng) < p; }
-    const TAccountDef& Account(int id) const
+    TAccountDef& Account(int id)
     {
-        for (const TAccountDef& a : m_c.accounts)
+        for (TAccountDef& a : m_c.accounts)
             if (a.id == id)
                 return a;
         throw std::logic_error("no such account");
@@ -62,11 +158,12 @@ private:
     // except that A3's level 3 is left empty when missing is set.
     TEntrySide RandomSide(bool missing)
     {
-        const TAccountDef& a = m_c.accounts[static_cast<size_t>(missing ? 3 : Rand(0, 3))];
+        const TAccountDef& a =
+            missing ? m_c.accounts[3] : Account(m_open[static_cast<size_t>(Rand(0, int(m_open.size()) - 1))]);
         TEntrySide s;
         s.account = a.id;
         for (int k = 0; k < a.levels; ++k)
-            s.obj[k] = RandomObject(k);
+            s.obj[k] = (a.flags & (AccEmpty1 << k)) && Chance(0.2) ? kNullObject : RandomObject(k);
         if (missing)
             s.obj[2] = 0;
         s.cng = a.consignments ? m_c.cng[Rand(0, 1)] : 0;
@@ -162,10 +259,17 @@ private:
     std::string Direct();
     std::string SnapshotDate();
 
+    std::string Restructure();
+    std::string CreateAccount();
+    std::string DeleteAccount();
+
     TLedgerSession& m_s;
-    const TChart& m_c;
+    TChart m_c;
     std::mt19937 m_rng;
     TLedgerService m_service;
+    TAccountService m_accounts;
+    std::vector<int> m_open;      // accounts that entries are posted to
+    std::vector<int> m_created;   // accounts made by the driver
     TLedgerModel m_model;
     std::set<int> m_dates;
     std::vector<int> m_docs;
@@ -174,6 +278,7 @@ private:
 
 std::string TServiceDriver::Post()
 {
+    last = "Post";
     bool missing = Chance(0.1);
     TEntry e = RandomEntry(m_docs[static_cast<size_t>(Rand(0, 5))], missing);
     TLedgerModel next = m_model;
@@ -183,6 +288,7 @@ std::string TServiceDriver::Post()
 
 std::string TServiceDriver::Edit()
 {
+    last = "Edit";
     if (m_model.entries.empty())
         return Post();
     auto [k, v] = RandomPosted();
@@ -213,6 +319,7 @@ std::string TServiceDriver::Edit()
 
 std::string TServiceDriver::Delete()
 {
+    last = "Delete";
     if (m_model.entries.empty())
         return Post();
     auto [k, v] = RandomPosted();
@@ -228,6 +335,7 @@ std::string TServiceDriver::Delete()
 
 std::string TServiceDriver::Balance()
 {
+    last = "Balance";
     TEntrySide side = RandomSide(false);
     const TAccountDef& a = Account(side.account);
     int day = Rand(m_first, m_last);
@@ -256,12 +364,17 @@ std::string TServiceDriver::Balance()
 // Automatic and link entries come from elsewhere: written to TRN directly.
 std::string TServiceDriver::Direct()
 {
+    last = "Direct";
     int isAuto = Chance(0.5) ? EntryAutomatic : EntryLink;
     TEntry e = RandomEntry(m_docs[static_cast<size_t>(Rand(0, 5))], false);
     if (isAuto == EntryLink) {
         // Within A1, from one level-1 object to another.
         const TAccountDef& a = m_c.accounts[1];
+        if (a.levels == 0)
+            return Post();
         e.dr = {a.id, {RandomObject(0), 0, 0}, 0, 0, 0};
+        for (int k = 1; k < a.levels; ++k)
+            e.dr.obj[k] = RandomObject(k);
         e.cr = e.dr;
         while (e.cr.obj[0] == e.dr.obj[0])
             e.cr.obj[0] = RandomObject(0);
@@ -287,6 +400,7 @@ std::string TServiceDriver::Direct()
 
 std::string TServiceDriver::SnapshotDate()
 {
+    last = "SnapshotDate";
     int date = Rand(m_first - 40, m_last);
     if (m_dates.size() >= 6 || m_dates.count(date))
         return Post();
@@ -301,10 +415,217 @@ std::string TServiceDriver::SnapshotDate()
     return failure;
 }
 
+// A level change of A0, A1 or A2 (A3 and A4 keep theirs: the refusal of
+// an empty required level and the closed period rely on them), or of an
+// account the driver made.
+std::string TServiceDriver::Restructure()
+{
+    last = "Restructure";
+    std::vector<int> candidates = {m_c.accounts[0].id, m_c.accounts[1].id, m_c.accounts[2].id};
+    for (int id : m_created)
+        if (std::find(m_open.begin(), m_open.end(), id) != m_open.end())
+            candidates.push_back(id);
+    TAccountDef& a = Account(candidates[static_cast<size_t>(Rand(0, int(candidates.size()) - 1))]);
+    TStoredAccount stored;
+    if (!m_accounts.Load(a.id, stored))
+        return "account " + std::to_string(a.id) + " cannot be loaded";
+    TAccountChoice choice;
+    choice.name = stored.name;
+    choice.title = stored.title;
+    choice.levelFields = stored.levelFields;
+    choice.qty1 = (stored.flags & AccQty1) != 0;
+    choice.qty2 = (stored.flags & AccQty2) != 0;
+    for (int k = 0; k < 3; ++k) {
+        choice.gid[k] = stored.gid[k];
+        choice.required[k] = stored.gid[k] && !(stored.flags & (AccEmpty1 << k));
+    }
+    int target[3] = {0, 0, 0};
+    // Accounts with consignments keep at least one level: consignments
+    // stand on level rows.
+    int minLevels = a.consignments ? 1 : 0;
+    int op = Rand(0, 5);
+    std::string refusal;
+    if (op <= 1 && a.levels < 3) {
+        // Add one level, or two on an account without levels.
+        int add = a.levels == 0 && op == 1 ? 2 : 1;
+        for (int k = a.levels; k < a.levels + add; ++k) {
+            choice.gid[k] = m_c.levelFolder[k];
+            choice.required[k] = Chance(0.5);
+            target[k] = choice.required[k] || Chance(0.7) ? RandomObject(k) : 0;
+        }
+    } else if (op <= 3 && a.levels > minLevels) {
+        int keep = std::max(minLevels, a.levels - Rand(1, 2));
+        for (int k = keep; k < 3; ++k)
+            choice.gid[k] = 0, choice.required[k] = false;
+    } else {
+        // Make a level required, or optional.
+        if (a.levels == 0)
+            return Post();
+        int k = Rand(0, a.levels - 1);
+        choice.required[k] = !choice.required[k];
+        if (choice.required[k]) {
+            if (Chance(0.1))
+                refusal = "No object to move the amounts to";
+            else
+                target[k] = RandomObject(k);
+        }
+    }
+    if (Chance(0.2))
+        choice.title = "Renamed " + std::to_string(Rand(0, 99));
+    int code[3], applied[3];
+    for (int k = 0; k < 3; ++k) {
+        code[k] = LevelChange(stored, choice, k);
+        applied[k] = (code[k] == LevelAdded || code[k] == LevelMadeRequired) ? (target[k] ? target[k] : kNullObject)
+                                                                             : 0;
+    }
+    TLedgerModel next = m_model;
+    RestructureModel(next, a.id, code, applied);
+    std::string failure = Run([&] { m_accounts.Save(stored, choice, target); }, refusal, next);
+    if (!failure.empty() || !refusal.empty())
+        return failure;
+    a.levels = choice.gid[2] ? 3 : choice.gid[1] ? 2 : choice.gid[0] ? 1 : 0;
+    a.flags = choice.Flags();
+    if (Id(m_s.Value("select count(*) from KSN$REFLECTION where LOCK_ACCN <> 0")) != 0)
+        return "a ledger stayed locked";
+    TStoredAccount now;
+    m_accounts.Load(a.id, now);
+    m_s.Commit();
+    if (now.flags != choice.Flags() || now.gid[0] != choice.gid[0] || now.gid[1] != choice.gid[1] ||
+        now.gid[2] != choice.gid[2] || now.title != choice.title)
+        return "the account row was not saved as chosen";
+    return {};
+}
+
+// A new account beside the chart's accounts, or below an account the driver
+// made that has none yet (a split).
+std::string TServiceDriver::CreateAccount()
+{
+    last = "CreateAccount";
+    if (m_created.size() >= 6)
+        return Restructure();
+    TAccountChoice choice;
+    choice.name = "N" + std::to_string(m_created.size());
+    choice.title = "New " + std::to_string(m_created.size());
+    int levels = Rand(0, 2);
+    for (int k = 0; k < levels; ++k) {
+        choice.gid[k] = m_c.levelFolder[k];
+        choice.required[k] = Chance(0.5);
+    }
+    choice.qty1 = Chance(0.5);
+    int parent = m_c.accFolder;
+    std::vector<int> leaves;
+    for (int id : m_created)
+        if (std::find(m_open.begin(), m_open.end(), id) != m_open.end())
+            leaves.push_back(id);
+    bool split = !leaves.empty() && Chance(0.5);
+    if (split)
+        parent = leaves[static_cast<size_t>(Rand(0, int(leaves.size()) - 1))];
+    TLedgerModel next = m_model;
+    int code[3] = {0, 0, 0}, target[3] = {0, 0, 0};
+    TAccountDef def{0, choice.name, levels, 0, false};
+    if (split) {
+        // The account keeps its id and what it holds; levels it had stay as
+        // they were chosen then, new ones take the "NULL" object.
+        const TAccountDef& old = Account(parent);
+        // Quantities already stored stay counted.
+        choice.qty1 = (old.flags & AccQty1) != 0;
+        for (int k = 0; k < 3; ++k) {
+            bool had = k < old.levels, wants = k < levels;
+            code[k] = had == wants ? LevelKept : wants ? LevelAdded : LevelRemoved;
+            target[k] = code[k] == LevelAdded ? kNullObject : 0;
+            if (had && wants && !(old.flags & (AccEmpty1 << k)))
+                choice.required[k] = true;
+            else if (had && wants)
+                choice.required[k] = false;
+        }
+        RestructureModel(next, parent, code, target);
+    }
+    int node = parent;
+    int made = 0;
+    std::string failure = Run([&] { made = m_accounts.Create(node, m_c.ledger, choice); }, "", next);
+    if (!failure.empty())
+        return failure;
+    def.flags = choice.Flags();
+    if (split) {
+        if (made != parent || node == parent)
+            return "a split did not keep the account's id below a new folder";
+        TAccountDef& kept = Account(parent);
+        kept.levels = levels;
+        kept.flags = choice.Flags();
+        kept.name = choice.name;
+        // The folder copy: no levels, no entries.
+        m_c.accounts.push_back({node, "folder", 0, 0, false});
+        m_open.erase(std::find(m_open.begin(), m_open.end(), parent));
+        m_open.push_back(parent);
+        if (Id(m_s.Value("select GID from ACCOUNT where ID = ?", {Int(parent)})) != node)
+            return "the split account is not below its folder";
+        m_s.Commit();
+        return {};
+    }
+    def.id = made;
+    m_c.accounts.push_back(def);
+    m_created.push_back(made);
+    m_open.push_back(made);
+    return {};
+}
+
+// Deleting an account the driver made: refused while entries use it.
+std::string TServiceDriver::DeleteAccount()
+{
+    last = "DeleteAccount";
+    std::vector<int> leaves;
+    for (int id : m_created)
+        if (std::find(m_open.begin(), m_open.end(), id) != m_open.end())
+            leaves.push_back(id);
+    if (leaves.empty())
+        return CreateAccount();
+    int id = leaves[static_cast<size_t>(Rand(0, int(leaves.size()) - 1))];
+    bool used = false;
+    for (const auto& [k, v] : m_model.entries)
+        used = used || k.dr == id || k.cr == id;
+    for (const auto& [k, v] : m_model.openings)
+        used = used || (k.acc == id && !IsZero(v));
+    m_s.Commit();
+    TState before = ReadLedgerState(m_s);
+    m_s.Commit();
+    bool deleted = false;
+    try {
+        deleted = m_accounts.Delete(id);
+    } catch (const platform::base::Exception&) {
+        // Turnover rows left at zero by entries deleted earlier hold an
+        // account as well as entries do.
+        if (ReadLedgerState(m_s) != before)
+            return "a refused account delete changed the ledger tables";
+        m_s.Commit();
+        ++refused;
+        return {};
+    }
+    if (!deleted)
+        return "an account was not deleted and no reason given";
+    if (used)
+        return "an account in use was deleted";
+    ++committed;
+    m_open.erase(std::find(m_open.begin(), m_open.end(), id));
+    m_created.erase(std::find(m_created.begin(), m_created.end(), id));
+    std::erase_if(m_model.openings, [&](const auto& row) { return row.first.acc == id; });
+    if (Id(m_s.Value("select count(*) from Detail where ACCN = ?", {Int(id)})) != 0)
+        return "a deleted account kept balance rows";
+    if (m_accounts.Delete(id))
+        return "a deleted account was deleted again";
+    m_s.Commit();
+    return {};
+}
+
 std::string TServiceDriver::Step()
 {
     bool big = m_model.entries.size() > 50;
     int r = Rand(0, 99);
+    if (r < 6)
+        return Restructure();
+    if (r < 8)
+        return CreateAccount();
+    if (r == 8)
+        return DeleteAccount();
     if (r < (big ? 10 : 35))
         return Post();
     if (r < 60)
@@ -329,13 +650,16 @@ TEST_P(LedgerServiceRandomTest, RandomServiceStepsKeepTheLedgerTablesConsistent)
     TServiceDriver driver(s, chart, 20261214u);
     for (int step = 1; step <= kSteps; ++step) {
         std::string failure = driver.Step();
-        ASSERT_EQ(failure, "") << "step " << step;
+        ASSERT_EQ(failure, "") << "step " << step << " (" << driver.last << ")";
+        ++driver.done[driver.last];
         failure = driver.Check();
         s.Commit();
-        ASSERT_EQ(failure, "") << "after step " << step;
+        ASSERT_EQ(failure, "") << "after step " << step << " (" << driver.last << ")";
     }
     EXPECT_GT(driver.committed, kSteps / 2);
     EXPECT_GT(driver.refused, kSteps / 50);
+    for (const char* kind : {"Restructure", "CreateAccount", "DeleteAccount"})
+        EXPECT_GT(driver.done[kind], 5) << kind;
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, LedgerServiceRandomTest, ::testing::Values(3), DialectName);

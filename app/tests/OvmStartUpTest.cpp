@@ -1,11 +1,17 @@
 #include "app/tests/OvmTestSupport.h"
 
 #include "accounting/TfmCalendar.h"
+#include "accounting/TfmDetail.h"
+#include "accounting/TfrAccountFrame.h"
+#include "script/EvalClassLoader.h"
+#include "script/EvalObjVMT.h"
 #include "core/ShellServices.h"
 #include "core/Tdm.h"
 #include "core/TfmLogin.h"
 #include "core/TfmMain.h"
 #include "core/TfmT2Def.h"
+#include "reports/ReportScript.h"
+#include "reports/TfrIBReport.h"
 #include "script/debugger/TfmEvalDebugger.h"
 #include "script/debugger/TfmEvalText.h"
 
@@ -115,6 +121,32 @@ TEST_F(OvmStartUpTest, StartsOnAnInstalledDatabaseAndBuildsTheUserMenu)
     QPixmap shot = fmMain->Widget()->grab();
     const char* out = std::getenv("ORV_ARTIFACT_DIR");
     EXPECT_TRUE(shot.save(QString::fromStdString(std::string(out ? out : ORV_ARTIFACT_DEFAULT) + "/ovm-main-window.png")));
+}
+
+TEST_F(OvmStartUpTest, StartUpRegistersTheAccountViews)
+{
+    StartAndShow();
+    ASSERT_NE(fmMain, nullptr);
+    script::TEvalObjVMT* page = script::FindEvalClass("SysFrameAccount");
+    script::TEvalObjVMT* detail = script::FindEvalClass("SysFrameAccountDetail");
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(detail, nullptr);
+    EXPECT_EQ(page->NativeClass, accounting::TfrAccountFrame::StaticClass());
+    EXPECT_EQ(detail->NativeClass, accounting::TfrAccountDetail::StaticClass());
+}
+
+// The report engine is plugged in: stored "Report" designs are database
+// reports on the session's database, and the script class exists.
+TEST_F(OvmStartUpTest, StartUpPlugsInTheReportEngine)
+{
+    StartAndShow();
+    ASSERT_NE(fmMain, nullptr);
+    EXPECT_NE(ShellServices().Reports, nullptr);
+    EXPECT_EQ(reports::ReportDatabase(), dm->DB.get());
+    EXPECT_EQ(reports::ReportTableSet(), &dm->TableSet());
+    EXPECT_NE(script::FindEvalClass("Report"), nullptr);
+    std::unique_ptr<reports::TfrReport> report(reports::ReportClass()());
+    EXPECT_NE(dynamic_cast<reports::TfrIBReport*>(report.get()), nullptr);
 }
 
 TEST_F(OvmStartUpTest, WindowMenuListsAndRaisesOpenBaseForms)

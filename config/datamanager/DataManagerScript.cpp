@@ -5,6 +5,7 @@
 #include "config/datamanager/TfmDataMan.h"
 
 #include "core/Tdm.h"
+#include "repository/designer/RepositoryExchange.h"
 #include "platform/base/Exception.h"
 #include "script/bindings/KestrinEval.h"
 
@@ -133,10 +134,14 @@ void InstallDataManagerScript(platform::db::TIBDatabase& db)
     auto host = std::make_unique<TDataManagerScript>(db);
     g_host = &host->Host();
     script::DataManagerScript() = std::move(host);
+    // The System Designer's class and project exports go into this manager's file.
+    repository::designer::DesignerDataExchange() = NewDataManagerExchange(
+        [] { return g_host ? &g_host->Form().Manager() : nullptr; }, [] { return g_currentRun; });
 }
 
 void UninstallDataManagerScript()
 {
+    repository::designer::DesignerDataExchange().reset();
     script::DataManagerScript().reset();
     g_host = nullptr;
 }
@@ -167,6 +172,8 @@ core::TSectionHandler DataSectionTarget(const std::string& target)
         return InRun(ImportFilterValues);
     if (target == "REPOSITORY")
         return InRun(ImportRepositorySection);
+    if (target == "PROJECT")
+        return InRun(ImportRepositoryProjects);
     return {};
 }
 

@@ -103,8 +103,9 @@ TEST_F(FindLineTest, SearchWalksFieldsThenRecordsAndStaysPutWhenNothingMatches)
         EXPECT_EQ(s.where, Where());
         const auto& shown = ui::TDialogService::Shown();
         EXPECT_EQ(s.notFound ? shownBefore + 1 : shownBefore, shown.size());
-        if (s.notFound && !shown.empty())
+        if (s.notFound && !shown.empty()) {
             EXPECT_EQ("String not found\r" + FindLine()->Text(), shown.back().text);
+        }
     }
 }
 

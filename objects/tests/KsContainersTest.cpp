@@ -28,7 +28,7 @@ TEST(KsContainersTest, ButtonDownOnReadOnlyItemsAndChangeReentry)
     supplier->OnButtonDown.Set([](component::TObject*, bool& handled) { handled = true; });
 
     bool handled = false;
-    supplier->DoButtonDown(nullptr, handled);
+    supplier->DoButtonDown(supplier, handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(supplier, actions.ActiveItem);
     actions.DoActiveAfterEdit();
@@ -36,7 +36,7 @@ TEST(KsContainersTest, ButtonDownOnReadOnlyItemsAndChangeReentry)
 
     supplier->ReadOnly = true;
     handled = false;
-    supplier->DoButtonDown(nullptr, handled);
+    supplier->DoButtonDown(supplier, handled);
     EXPECT_TRUE(handled);
     EXPECT_EQ(nullptr, actions.ActiveItem);
     actions.DoActiveAfterEdit();
@@ -191,6 +191,42 @@ TEST_F(KsContainersDbTest, SetTextRunsCalcFieldsOnlyAfterTheOutermostChange)
     price->AfterEdit.Set([](component::TObject*) { throw base::Exception("bad"); });
     EXPECT_THROW(price->DoSetText(&field, "x"), base::Exception);
     EXPECT_EQ(0, actions.UpdateCount);
+}
+
+} // namespace
+
+namespace {
+
+TEST(FieldCaptionsTest, ColumnsTakeTheirLanguageAndKeepCaptionsInStreams)
+{
+    using namespace orv::objects;
+    component::RegisterClasses({TFieldsContainer::StaticClass(), TCaptionCollection::StaticClass(),
+                                TCaptionCollectionItem::StaticClass()});
+    TFieldsContainer grid(nullptr);
+    grid.SetName("Grid1");
+    auto* price = static_cast<TFieldsCollectionItem*>(grid.Fields()->Add());
+    price->SetFieldName("PRICE");
+    price->SetCaption("Price");
+    auto* plain = static_cast<TFieldsCollectionItem*>(grid.Fields()->Add());
+    plain->SetFieldName("NOTE");
+    plain->SetCaption("Note");
+    EXPECT_EQ(&grid, price->GetCaptionOwner());
+    TCaptionCollectionItem* ger = price->GetCaptions()->Add();
+    ger->SetLanguage("GER");
+    ger->SetCaption("Preis");
+
+    const std::string data = component::WriteComponentBinary(&grid);
+    const std::string text = component::ObjectBinaryToText(data);
+    EXPECT_EQ(text.find("CaptionTranslate"), text.rfind("CaptionTranslate")) << "only the column with captions";
+    EXPECT_NE(std::string::npos, text.find("CaptionTranslate"));
+
+    TFieldsContainer copy(nullptr);
+    component::ReadComponent(data, &copy);
+    copy.SetLanguage("ger");
+    EXPECT_EQ("Preis", copy.FindField("PRICE")->Caption());
+    EXPECT_EQ("Note", copy.FindField("NOTE")->Caption()) << "no caption in that language keeps it";
+    copy.SetLanguage("FRA");
+    EXPECT_EQ("Preis", copy.FindField("PRICE")->Caption());
 }
 
 } // namespace

@@ -84,7 +84,7 @@ TEST_F(ViewConfigurationTest, FolderViewsGetTheirClassesAndDefaults)
     EXPECT_EQ(mainView, v.ViewID);
     EXPECT_EQ(mainView, v.RealViewID);
     EXPECT_EQ("Parts view", v.Title);
-    EXPECT_EQ(0, conf.ViewGroupID) << "the GID the view procedure gives: the parent";
+    EXPECT_EQ(folder, conf.ViewGroupID) << "a folder shows its own content, not its parent's";
     EXPECT_EQ((Lines{"G:MyGrid:List", "E:SysFrameEdit:Card", "A:MyActions:"}), Classes(v));
     EXPECT_FALSE(session->qeRead->Open());
 

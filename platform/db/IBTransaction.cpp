@@ -86,14 +86,42 @@ void FillTpb(fb::XpbBuilder& tpb, const base::TStringList& params)
         {"wait", isc_tpb_wait},
         {"nowait", isc_tpb_nowait},
         {"no_auto_undo", isc_tpb_no_auto_undo},
+        {"shared", isc_tpb_shared},
+        {"protected", isc_tpb_protected},
+        {"exclusive", isc_tpb_exclusive},
     };
+    // Table reservations: "lock_write=TABLE" or "lock_read=TABLE", followed
+    // by "shared", "protected" or "exclusive".
+    static const struct
+    {
+        const char* name;
+        unsigned char tag;
+    } tables[] = {{"lock_write", isc_tpb_lock_write}, {"lock_read", isc_tpb_lock_read}};
     for (int i = 0; i < params.Count(); ++i) {
-        std::string word = base::LowerCase(base::Trim(params[i]));
+        std::string given = base::Trim(params[i]);
+        std::string word = base::LowerCase(given);
         if (word.empty())
             continue;
-        if (word.starts_with("isc_tpb_"))
+        if (word.starts_with("isc_tpb_")) {
             word = word.substr(8);
+            given = given.substr(8);
+        }
         bool known = false;
+        if (auto eq = word.find('='); eq != std::string::npos) {
+            for (const auto& t : tables) {
+                if (base::Trim(word.substr(0, eq)) == t.name) {
+                    // Table names keep the case they were given in.
+                    std::string table = base::Trim(given.substr(eq + 1));
+                    if (table.empty())
+                        break;
+                    tpb.String(t.tag, table);
+                    known = true;
+                }
+            }
+            if (!known)
+                IBClientError("Unknown transaction parameter \"" + base::Trim(params[i]) + "\"");
+            continue;
+        }
         for (const auto& w : words) {
             if (word == w.name) {
                 tpb.Tag(w.tag);

@@ -313,6 +313,8 @@ TPrintImage::TPrintImage(int width, int height, int32_t fill)
     m_image->fill(ToColor(fill));
 }
 
+TPrintImage::TPrintImage(const TPrintImage& other) : m_image(std::make_unique<QImage>(*other.m_image)) {}
+
 TPrintImage::~TPrintImage() = default;
 int TPrintImage::Width() const { return m_image->width(); }
 int TPrintImage::Height() const { return m_image->height(); }

@@ -107,6 +107,8 @@ class TPrintImage
 {
 public:
     TPrintImage(int width, int height, int32_t fill = 0xFFFFFF);
+    TPrintImage(const TPrintImage& other);
+    TPrintImage& operator=(const TPrintImage&) = delete;
     ~TPrintImage();
     int Width() const;
     int Height() const;

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QIcon>
 #include <QPixmap>
+#include <QDropEvent>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -307,9 +308,73 @@ void TTreeView::DeclareProperties(TPropertyTable<TTreeView>& p)
     p.Event("OnDeletion", TVChangedType(), &TTreeView::OnDeletion);
 }
 
+namespace {
+
+// The tree widget with its drag and drop handed to the tree view's events.
+class TDragTreeWidget : public QTreeWidget
+{
+public:
+    explicit TDragTreeWidget(TTreeView* view) : m_view(view) {}
+
+protected:
+    TTreeNode* Target(const QPointF& at) const { return m_view->NodeOf(itemAt(at.toPoint())); }
+    bool Accepts(QDropEvent* e) const
+    {
+        TTreeNode* dragged = m_view->Selected();
+        TTreeNode* target = Target(e->position());
+        bool accept = false;
+        if (dragged && target && dragged != target)
+            Guarded([&] { m_view->OnDragOver(m_view, dragged, target, accept); });
+        return accept;
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        if (m_view->DragNodes())
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override
+    {
+        if (m_view->DragNodes() && Accepts(e))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        if (!m_view->DragNodes() || !Accepts(e)) {
+            e->ignore();
+            return;
+        }
+        TTreeNode* dragged = m_view->Selected();
+        TTreeNode* target = Target(e->position());
+        // A copy action keeps Qt from removing the dragged row itself: the
+        // drop handler moves the node.
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        Guarded([&] { m_view->OnDragDrop(m_view, dragged, target); });
+    }
+
+private:
+    TTreeView* m_view;
+};
+
+} // namespace
+
+void TTreeView::SetDragNodes(bool v)
+{
+    m_dragNodes = v;
+    QTreeWidget* w = Tree();
+    w->setDragEnabled(v);
+    w->setAcceptDrops(v);
+    w->viewport()->setAcceptDrops(v);
+    w->setDragDropMode(v ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+}
+
 TTreeView::TTreeView(TComponent* owner) : TWinControl(owner), m_nodes(new TTreeNodes(this))
 {
-    auto* w = new QTreeWidget();
+    auto* w = new TDragTreeWidget(this);
     w->setHeaderHidden(true);
     w->setColumnCount(1);
     SetWidget(w);

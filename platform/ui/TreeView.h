@@ -115,6 +115,9 @@ using TTVChangedEvent = component::TEvent<component::TObject*, TTreeNode*>;
 using TTVChangingEvent = component::TEvent<component::TObject*, TTreeNode*, bool&>;
 using TTVExpandingEvent = component::TEvent<component::TObject*, TTreeNode*, bool&>;
 using TTVExpandedEvent = component::TEvent<component::TObject*, TTreeNode*>;
+// Sender, the dragged node, the node under the cursor, accept.
+using TTVDragOverEvent = component::TEvent<component::TObject*, TTreeNode*, TTreeNode*, bool&>;
+using TTVDragDropEvent = component::TEvent<component::TObject*, TTreeNode*, TTreeNode*>;
 
 class TTreeView : public TWinControl
 {
@@ -141,6 +144,10 @@ public:
     TTreeNode* GetNodeAt(int x, int y) const;
     void FullExpand();
     void FullCollapse();
+    // Nodes dragged inside the tree: OnDragOver decides where one may go,
+    // OnDragDrop moves it (the tree itself moves nothing).
+    bool DragNodes() const { return m_dragNodes; }
+    void SetDragNodes(bool v);
 
     TTVChangedEvent OnChange;
     TTVChangingEvent OnChanging;
@@ -148,6 +155,8 @@ public:
     TTVExpandedEvent OnExpanded;
     TTVExpandingEvent OnCollapsing;
     TTVExpandedEvent OnDeletion;
+    TTVDragOverEvent OnDragOver;
+    TTVDragDropEvent OnDragDrop;
 
     void Notification(component::TComponent* component, component::TOperation operation) override;
 
@@ -167,6 +176,7 @@ private:
     bool m_showRoot = true;
     bool m_hideSelection = true;
     bool m_rowSelect = false;
+    bool m_dragNodes = false;
     bool m_updating = false;
     bool m_expanding = false;
     TTreeNode* m_lastSelected = nullptr;

@@ -35,12 +35,12 @@ TEST_F(RepositoryProjectTest, ProjectsListSubProjectsThenItemsInOrder)
     // A second project of the same name under the same parent is refused.
     EXPECT_ANY_THROW(rps->NewProject("zeta", top));
 
-    // Deleting a project takes its items; its sub-projects stay, unreachable.
+    // Deleting a project takes its items and its sub-projects with theirs.
     rps->DeleteProjectItem(top, "", 'P', 0);
     EXPECT_TRUE(ReadRows(rps->GetProjectContents(0), {"NAME"}).empty());
     store->Commit();
     EXPECT_EQ(0, IntValue("select count(*) from KSN$RPS_ITEM"));
-    EXPECT_EQ(2, IntValue("select count(*) from KSN$RPS_PROJ"));
+    EXPECT_EQ(0, IntValue("select count(*) from KSN$RPS_PROJ"));
 }
 
 TEST_F(RepositoryProjectTest, ClassTreeProceduresFollowTheStoredParents)

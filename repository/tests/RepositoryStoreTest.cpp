@@ -288,7 +288,9 @@ TEST_F(RepositoryStoreTest, RenamesFollowReferencesOnlyWhenAsked)
     rps->RenameClass("Base", "Top", true);
     EXPECT_EQ((std::vector<std::string>{"Child"}), ReadRows(rps->GetChildClasses("top"), {"NAME"}));
     store->Commit();
-    EXPECT_EQ((std::vector<std::string>{"Base|C", "Top|O"}), Rows("select ObjName, ObjStyle from KSN$RPS_ITEM order by 2"));
+    // Class items follow the class; an object item that happens to carry the
+    // name is no reference to it.
+    EXPECT_EQ((std::vector<std::string>{"Top|C", "Base|O"}), Rows("select ObjName, ObjStyle from KSN$RPS_ITEM order by 2"));
     // The old names stay on the old versions.
     EXPECT_EQ((std::vector<std::string>{"1|Base", "2|Base", "3|Root", "4|Base"}),
               Rows("select History, Name from KSN$RPS_OBJ where ID = 2 and History > 0 order by 1"));

@@ -207,4 +207,3 @@ grant execute on procedure GetUsedAccounts to %%ROLE%;
 grant execute on procedure GetDetailAmount to %%ROLE%;
 grant execute on procedure GetAccountDetails to %%ROLE%;
 !commit;
-!exit;

@@ -17,7 +17,8 @@ const std::set<std::string> Tables = {
     "ACCOUNT", "DATERANGE", "DETAIL", "TRO", "TRN", "KSN$TRN", "KSN$TABLERULE", "KSN$OBJFLAG"};
 // Made by the ledger part of the schema.
 const std::set<std::string> LedgerTables = {"KSN$CNG_TYPE", "CNG", "KSN$CURRENCY", "KSN$REFLECTION", "ACCOUNT",
-    "DATERANGE", "DETAIL", "TRO", "TRN", "KSN$TRN", "KSN$TABLERULE", "KSN$OBJFLAG", "KSN$TRN_MERGE", "KSN$TRN_NET"};
+    "DATERANGE", "DETAIL", "TRO", "TRN", "KSN$TRN", "KSN$TABLERULE", "KSN$OBJFLAG", "KSN$TRN_MERGE", "KSN$TRN_NET",
+    "KSN$TRN_REBUILD"};
 const std::set<std::string> Views = {"VL_OBJ", "V_OBJ", "OBJ", "KSN$VL_FIELDS", "KSN$VL_TABLEVIEW_CLASS",
     "KSN$NAME", "KSN$VL_LINKTYPE", "VL_LANGUAGE", "KSN$VL_FILTER_ITEM", "KSN$VL_REPORT"};
 const std::set<std::string> LedgerViews = {"KSN$SUMTRN", "VL_CURRENCY", "VT_CURRENCYRATE", "VL_REFLECTION"};

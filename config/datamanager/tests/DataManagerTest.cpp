@@ -188,13 +188,21 @@ TEST_F(DataManagerTest, ClassesTravelThroughTheRepositorySection)
     repository::TIBaseRPSLoader store(session->DB.get());
     std::shared_ptr<repository::IDesignClassLoader> main = store.OpenRepository("MAIN", 0);
     ASSERT_TRUE(main);
+    // As the program has them once the class repository is open.
     std::shared_ptr<script::IEvalClassLoader> previous = script::EvalClassLoader();
+    repository::TIBaseRPSLoader* previousStore = repository::RPSLoader();
     script::EvalClassLoader() = main;
+    repository::RPSLoader() = &store;
     struct TRestore
     {
         std::shared_ptr<script::IEvalClassLoader> loader;
-        ~TRestore() { script::EvalClassLoader() = loader; }
-    } restore{previous};
+        repository::TIBaseRPSLoader* store;
+        ~TRestore()
+        {
+            script::EvalClassLoader() = loader;
+            repository::RPSLoader() = store;
+        }
+    } restore{previous, previousStore};
     auto make = [&](const std::string& name, const std::string& parent, const std::string& text) {
         main->CreateClass(name, parent);
         repository::TClassItems items;

@@ -15,6 +15,8 @@
 #include "platform/ui/TreeView.h"
 
 #include <QAction>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -178,6 +180,47 @@ TEST(ControlsTest, TreeViewAddsChildrenOnDemand)
     root->DeleteChildren();
     EXPECT_EQ(1, tree->Items().Count());
     EXPECT_EQ(1, Q<QTreeWidget>(tree)->topLevelItemCount());
+}
+
+TEST(ControlsTest, TreeViewDropGoesThroughItsEventsOnly)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* tree = new TTreeView(form.get());
+    tree->SetParent(form.get());
+    form->SetBounds(0, 0, 200, 200);
+    tree->SetBounds(0, 0, 200, 200);
+    form->Show();
+    TTreeNode* a = tree->Items().AddChild(nullptr, "a");
+    TTreeNode* b = tree->Items().AddChild(nullptr, "b");
+    tree->SetSelected(a);
+    bool accept = false;
+    std::vector<std::string> overs, drops;
+    tree->OnDragOver.Set([&](TObject*, TTreeNode* from, TTreeNode* to, bool& ok) {
+        overs.push_back(from->Text() + ">" + to->Text());
+        ok = accept;
+    });
+    tree->OnDragDrop.Set([&](TObject*, TTreeNode* from, TTreeNode* to) { drops.push_back(from->Text() + ">" + to->Text()); });
+    QTreeWidget* w = Q<QTreeWidget>(tree);
+    const QPointF at = w->visualItemRect(b->Item()).center();
+    auto drop = [&] {
+        QMimeData mime;
+        mime.setData("application/x-qabstractitemmodeldatalist", QByteArray());
+        // Qt hands a drop to the widget that accepted the drag's entry.
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->viewport(), &enter);
+        QDropEvent e(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->viewport(), &e);
+        return e.isAccepted();
+    };
+    EXPECT_FALSE(drop()) << "dragging is off by default";
+    EXPECT_TRUE(overs.empty());
+    tree->SetDragNodes(true);
+    EXPECT_FALSE(drop()) << "refused by OnDragOver";
+    EXPECT_TRUE(drops.empty());
+    accept = true;
+    EXPECT_TRUE(drop());
+    EXPECT_EQ(std::vector<std::string>{"a>b"}, drops);
+    EXPECT_EQ(2, tree->Items().Count()) << "the tree moves nothing itself";
 }
 
 TEST(ControlsTest, TreeViewCollapseCanBeRefused)

@@ -1,0 +1,276 @@
+#include "accounting/AccountService.h"
+
+#include "platform/base/Exception.h"
+#include "platform/db/IBDatabase.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+
+#include <memory>
+
+using namespace orv::platform;
+
+namespace orv::accounting {
+namespace {
+
+std::string Str(int v) { return std::to_string(v); }
+
+// One write transaction, rolled back unless committed. With reserve set it
+// holds TRN for protected writing from its start.
+class TWrite
+{
+public:
+    TWrite(db::TIBDatabase& database, bool reserve) : m_db(database), m_tr(&database)
+    {
+        m_tr.Params().Add("write");
+        m_tr.Params().Add("concurrency");
+        m_tr.Params().Add("nowait");
+        if (reserve) {
+            m_tr.Params().Add("lock_write=TRN");
+            m_tr.Params().Add("protected");
+        }
+        m_tr.StartTransaction();
+    }
+    ~TWrite()
+    {
+        if (m_tr.InTransaction()) {
+            try {
+                m_tr.Rollback();
+            } catch (...) {
+            }
+        }
+    }
+    std::unique_ptr<db::TIBSQL> Run(const std::string& sql)
+    {
+        auto q = std::make_unique<db::TIBSQL>(&m_db, &m_tr);
+        q->SetSQL(sql);
+        return q;
+    }
+    void Exec(const std::string& sql)
+    {
+        auto q = Run(sql);
+        q->ExecQuery();
+        q->Close();
+    }
+    int Int(const std::string& sql)
+    {
+        auto q = Run(sql);
+        q->ExecQuery();
+        int v = q->Eof() ? 0 : q->Fields(0).AsInteger();
+        q->Close();
+        return v;
+    }
+    void Title(int id, int lang, const std::string& title)
+    {
+        auto q = Run("execute procedure KSN$UPDATE_TRANSLATE (:OBJID,:LANGID,:TITLE)");
+        q->ParamByName("OBJID").SetAsInteger(id);
+        q->ParamByName("LANGID").SetAsInteger(lang);
+        q->ParamByName("TITLE").SetAsString(title);
+        q->ExecQuery();
+        q->Close();
+    }
+    void Commit() { m_tr.Commit(); }
+
+private:
+    db::TIBDatabase& m_db;
+    db::TIBTransaction m_tr;
+};
+
+constexpr int kEmptyBit[3] = {4, 8, 16};
+
+
+void SetAccountParams(db::TIBSQL& q, const TAccountChoice& c)
+{
+    q.ParamByName("NAME").SetAsString(c.name);
+    q.ParamByName("GID1").SetAsInteger(c.gid[0]);
+    q.ParamByName("GID2").SetAsInteger(c.gid[1]);
+    q.ParamByName("GID3").SetAsInteger(c.gid[2]);
+    q.ParamByName("FLAGS").SetAsInteger(c.Flags());
+    q.ParamByName("LEVELFIELDS").SetAsInteger(c.levelFields);
+}
+
+// Rewrites what is stored for the account when a level changed; false
+// when no level changed.
+bool Restructure(TWrite& w, int account, const int code[3], const int target[3])
+{
+    if (!code[0] && !code[1] && !code[2])
+        return false;
+    auto q = w.Run("execute procedure KSN$RESTRUCTURE_ACCOUNT (:A, :C1, :C2, :C3, :T1, :T2, :T3)");
+    q->ParamByName("A").SetAsInteger(account);
+    q->ParamByName("C1").SetAsInteger(code[0]);
+    q->ParamByName("C2").SetAsInteger(code[1]);
+    q->ParamByName("C3").SetAsInteger(code[2]);
+    q->ParamByName("T1").SetAsInteger(target[0]);
+    q->ParamByName("T2").SetAsInteger(target[1]);
+    q->ParamByName("T3").SetAsInteger(target[2]);
+    q->ExecQuery();
+    q->Close();
+    return true;
+}
+
+} // namespace
+
+int TAccountChoice::Flags() const
+{
+    int f = (qty1 ? 1 : 0) | (qty2 ? 2 : 0);
+    for (int k = 0; k < 3; ++k)
+        if (gid[k] && !required[k])
+            f |= kEmptyBit[k];
+    return f;
+}
+
+int LevelChange(const TStoredAccount& stored, const TAccountChoice& choice, int level)
+{
+    if (choice.gid[level] != stored.gid[level])
+        return stored.gid[level] == 0 ? LevelAdded : LevelRemoved;
+    if (choice.gid[level] && choice.required[level] && (stored.flags & kEmptyBit[level]))
+        return LevelMadeRequired;
+    return LevelKept;
+}
+
+TAccountService::TAccountService(db::TIBDatabase& database, int langId) : m_db(database), m_lang(langId) {}
+
+bool TAccountService::Load(int objectId, TStoredAccount& out)
+{
+    TWrite w(m_db, false);
+    auto q = w.Run("select O.RealID, A.LEVELFIELDS, A.NAME, A.GID1, A.GID2, A.GID3, A.Flags, A.RID, A.GID, "
+                   "(select TITLE from KSN$TRANSLATE where ObjID=A.ID and LangID=" +
+        Str(m_lang) + ") TITLE, (select count(*) from ACCOUNT S where S.GID=A.ID) SUBS from KSN$OBJ O inner join "
+                      "Account A on A.ID=O.RealID where O.ID=" +
+        Str(objectId));
+    q->ExecQuery();
+    if (q->Eof())
+        return false;
+    out = {};
+    out.id = q->FieldByName("RealID").AsInteger();
+    out.levelFields = q->FieldByName("LEVELFIELDS").IsNull() ? kDefaultLevelFields
+                                                             : q->FieldByName("LEVELFIELDS").AsInteger();
+    out.name = q->FieldByName("NAME").AsString();
+    out.gid[0] = q->FieldByName("GID1").AsInteger();
+    out.gid[1] = q->FieldByName("GID2").AsInteger();
+    out.gid[2] = q->FieldByName("GID3").AsInteger();
+    out.flags = q->FieldByName("Flags").AsInteger();
+    out.ledger = q->FieldByName("RID").AsInteger();
+    out.parent = q->FieldByName("GID").AsInteger();
+    out.title = q->FieldByName("TITLE").AsString();
+    out.subAccounts = q->FieldByName("SUBS").AsInteger();
+    out.isLink = out.id != objectId;
+    q->Close();
+    return true;
+}
+
+int TAccountService::Create(int& parent, int ledger, const TAccountChoice& choice)
+{
+    // A split may rewrite the account's entries: decided before the write
+    // transaction starts, which then holds postings off.
+    bool split = false;
+    {
+        TWrite r(m_db, false);
+        split = r.Int("select count(*) from Account where GID=" + Str(parent)) == 0 &&
+            r.Int("select count(*) from Account where ID=" + Str(parent)) != 0;
+    }
+    TWrite w(m_db, split);
+    int account = w.Int("select gen_id(gen_obj, 1) from rdb$database");
+    int siblings = w.Int("select count(*) from Account where GID=" + Str(parent));
+    int parentIsAccount = w.Int("select count(*) from Account where ID=" + Str(parent));
+    if (siblings != 0 || !parentIsAccount) {
+        auto q = w.Run("insert into Account ( NAME, RID, ID, GID, Flags, GID1, GID2, GID3, LEVELFIELDS ) values ( "
+                       ":Name, :RID, :ID, :GID, :Flags, :GID1, :GID2, :GID3, :LEVELFIELDS )");
+        SetAccountParams(*q, choice);
+        q->ParamByName("GID").SetAsInteger(parent);
+        q->ParamByName("RID").SetAsInteger(ledger);
+        q->ParamByName("ID").SetAsInteger(account);
+        q->ExecQuery();
+        q->Close();
+        w.Title(account, m_lang, choice.title);
+        w.Exec("execute procedure KSN$ACCOUNT_TOTALS " + Str(account));
+        w.Commit();
+        return account;
+    }
+    // Split: the copy becomes the folder, the account moves below it and
+    // takes the name, title, levels and flags chosen; what it holds is
+    // rewritten for levels that change.
+    TStoredAccount old;
+    {
+        auto q = w.Run("select GID1, GID2, GID3, Flags from Account where ID=" + Str(parent));
+        q->ExecQuery();
+        old.id = parent;
+        for (int k = 0; k < 3; ++k)
+            old.gid[k] = q->Fields(k).AsInteger();
+        old.flags = q->Fields(3).AsInteger();
+        q->Close();
+    }
+    w.Exec("insert into Account (ID,GID,RID,Name,GID1,GID2,GID3,Flags,LevelFields) select " + Str(account) +
+        ",GID,RID,Name,0,0,0,0," + Str(kDefaultLevelFields) + " from Account where ID=" + Str(parent));
+    w.Exec("insert into ksn$translate (ObjID,LangID,TITLE) select " + Str(account) +
+        ",LangID,TITLE from ksn$translate where ObjID=" + Str(parent));
+    w.Exec("execute procedure KSN$ACCOUNT_TOTALS " + Str(account));
+    // A new account's dialog offers no move-to object: added levels take
+    // the "NULL" object, and a level the account already had stays optional
+    // (a required level cannot hold the "NULL" object its entries carry).
+    int code[3], target[3];
+    TAccountChoice applied = choice;
+    for (int k = 0; k < 3; ++k) {
+        code[k] = LevelChange(old, choice, k);
+        target[k] = code[k] == LevelAdded ? 1 : 0;
+        if (code[k] == LevelMadeRequired) {
+            code[k] = LevelKept;
+            applied.required[k] = false;
+        }
+    }
+    Restructure(w, parent, code, target);
+    auto q = w.Run("update Account set GID=" + Str(account) +
+        ", Name=:Name, GID1=:GID1, GID2=:GID2, GID3=:GID3, Flags=:Flags, LevelFields=:LEVELFIELDS where ID=" +
+        Str(parent));
+    SetAccountParams(*q, applied);
+    q->ExecQuery();
+    q->Close();
+    w.Title(parent, m_lang, choice.title);
+    w.Commit();
+    int created = parent;
+    parent = account;
+    return created;
+}
+
+void TAccountService::Save(const TStoredAccount& stored, const TAccountChoice& choice, const int target[3])
+{
+    int code[3];
+    for (int k = 0; k < 3; ++k)
+        code[k] = LevelChange(stored, choice, k);
+    bool levels = code[0] || code[1] || code[2];
+    bool row = levels || choice.name != stored.name || choice.title != stored.title ||
+        choice.Flags() != stored.flags || choice.levelFields != stored.levelFields;
+    if (!row)
+        return;
+    TWrite w(m_db, levels);
+    int t[3];
+    for (int k = 0; k < 3; ++k)
+        t[k] = code[k] == LevelAdded || code[k] == LevelMadeRequired ? (target[k] ? target[k] : 1) : 0;
+    Restructure(w, stored.id, code, t);
+    auto q = w.Run("update Account set GID1=:GID1, GID2=:GID2, GID3=:GID3, NAME=:NAME, FLAGS=:FLAGS, "
+                   "LevelFields=:LevelFields where ID=" +
+        Str(stored.id));
+    SetAccountParams(*q, choice);
+    q->ExecQuery();
+    q->Close();
+    if (choice.title != stored.title)
+        w.Title(stored.id, m_lang, choice.title);
+    w.Commit();
+}
+
+bool TAccountService::Delete(int id)
+{
+    TWrite w(m_db, false);
+    if (w.Int("select count(*) from KSN$OBJ where GID=" + Str(id)) != 0)
+        throw base::Exception("Sub accounts Exists");
+    w.Exec("update KSN$OBJ set ID=ID where ID=" + Str(id));
+    auto q = w.Run("delete from Account where ID=" + Str(id));
+    q->ExecQuery();
+    const int deleted = q->RowsAffected();
+    q->Close();
+    if (deleted != 1)
+        return false;
+    w.Commit();
+    return true;
+}
+
+} // namespace orv::accounting

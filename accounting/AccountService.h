@@ -1,0 +1,89 @@
+#pragma once
+
+// Creating accounts and changing their properties, free of any window.
+// A change of an account's analytic levels rewrites its entries, balance
+// snapshots and turnovers (KSN$RESTRUCTURE_ACCOUNT) in the same transaction
+// as the account row, with postings held off for its duration: the
+// transaction reserves TRN for protected writing, so a posting from another
+// connection waits or is refused, and an open posting makes the change
+// refused instead.
+
+#include <string>
+
+namespace orv::platform::db {
+class TIBDatabase;
+}
+
+namespace orv::accounting {
+
+// Level change codes.
+enum : int { LevelKept = 0, LevelMadeRequired = 3, LevelAdded = 4, LevelRemoved = 5 };
+
+inline constexpr int kDefaultLevelFields = 1638;
+
+// What the properties dialog holds for an account.
+struct TAccountChoice
+{
+    std::string name, title;
+    int gid[3] = {0, 0, 0};                 // type folder per level, 0 = not used
+    bool required[3] = {false, false, false};
+    bool qty1 = false, qty2 = false;
+    int levelFields = kDefaultLevelFields;
+
+    // ACCOUNT.Flags: quantity bits and the "may be empty" bit of each used
+    // level that is not required.
+    int Flags() const;
+};
+
+// An account as stored.
+struct TStoredAccount
+{
+    int id = 0;          // the real account
+    int ledger = 0;
+    int parent = 0;
+    std::string name, title;
+    int gid[3] = {0, 0, 0};
+    int flags = 0;
+    int levelFields = kDefaultLevelFields;
+    int subAccounts = 0;
+    bool isLink = false; // the object read was a shortcut to the account
+};
+
+// The change code of one level (0-based) from the stored account to the
+// choice.
+int LevelChange(const TStoredAccount& stored, const TAccountChoice& choice, int level);
+
+class TAccountService
+{
+public:
+    TAccountService(platform::db::TIBDatabase& db, int langId);
+
+    // The account behind a tree object; false when there is none.
+    bool Load(int objectId, TStoredAccount& out);
+
+    // Creates an account under parent in the ledger. Beside existing
+    // sub-accounts (or under a folder that is no account) a new account is
+    // inserted; under a leaf account the account is split: a copy with a
+    // new id takes its place as a folder and the account itself, with its
+    // entries and balances, becomes the first sub-account with the chosen
+    // name, title, levels and flags. Returns the new node's account; parent
+    // becomes the node that stands for the parent (the copy after a split).
+    int Create(int& parent, int ledger, const TAccountChoice& choice);
+
+    // Saves an existing account; target[k] is the object that level k's
+    // amounts move to when the level is added or made required (1, the
+    // "NULL" object, when none was chosen). Writes nothing when nothing
+    // changed.
+    void Save(const TStoredAccount& stored, const TAccountChoice& choice, const int target[3]);
+
+    // Deletes the account of a tree node, and only that account. Refused
+    // with "Sub accounts Exists" when anything lies below it; false when
+    // nothing was deleted (a link node, or an account gone meanwhile).
+    bool Delete(int id);
+
+private:
+    platform::db::TIBDatabase& m_db;
+    int m_lang;
+};
+
+} // namespace orv::accounting

@@ -1,0 +1,613 @@
+#include "accounting/TfmDetail.h"
+
+#include "accounting/TfmEditDetail.h"
+#include "accounting/TfmTransactions.h"
+#include "core/TFormsControl.h"
+#include "core/Tdm.h"
+#include "objects/ExplorerWindow.h"
+#include "objects/TExplTabContainer.h"
+#include "objects/TfmFindLine.h"
+#include "platform/base/FormatText.h"
+#include "platform/component/PropertyTable.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/db/IBDatabase.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGridColumns.h"
+#include "platform/os/Timer.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Menus.h"
+
+#include <cmath>
+
+using namespace orv::platform;
+using namespace orv::platform::ui;
+using namespace orv::platform::component;
+
+namespace orv::accounting {
+
+ORV_IMPLEMENT_CLASS(TfrAccountDetail, objects::TfrGroupFrame)
+ORV_IMPLEMENT_CLASS(TfmDetail, core::TfmT2Def)
+
+void TfrAccountDetail::DeclareProperties(TPropertyTable<TfrAccountDetail>&) {}
+void TfmDetail::DeclareProperties(TPropertyTable<TfmDetail>&) {}
+
+namespace {
+
+int IntField(data::TDataSet& ds, const char* name)
+{
+    data::TField* f = ds.FindField(name);
+    return f && !f->IsNull() ? f->AsInteger() : 0;
+}
+
+double FloatField(data::TDataSet& ds, const char* name)
+{
+    data::TField* f = ds.FindField(name);
+    return f && !f->IsNull() ? f->AsFloat() : 0;
+}
+
+std::string AmountText(double v) { return base::FormatFloat("0.00", v); }
+std::string Qty(double v) { return base::FormatFloat("0.000", v); }
+double Div(double a, double b) { return b == 0 ? 0 : a / b; }
+
+} // namespace
+
+TfrAccountDetail::TfrAccountDetail(TComponent* owner) : TfrGroupFrame(owner)
+{
+    SetBounds(0, 0, 560, 360);
+    tr = std::make_unique<db::TIBTransaction>(core::dm ? core::dm->DB.get() : nullptr);
+    tr->Params().Add("read_committed");
+    tr->Params().Add("rec_version");
+    tr->Params().Add("nowait");
+    SQL = std::make_unique<db::TIBSQL>(core::dm ? core::dm->DB.get() : nullptr, tr.get());
+    tb = new data::TIBDataSet(this);
+    tb->SetName("tb");
+    if (core::dm)
+        tb->SetDatabase(core::dm->DB.get());
+    tb->SetTransaction(tr.get());
+    DataSource1 = new data::TDataSource(this);
+    DataSource1->SetName("DataSource1");
+    DataSource1->SetDataSet(tb);
+    DataSource1->OnDataChange = [this](data::TDataSource*, data::TField*) { RowChanged(); };
+
+    PopupMenu1 = new TPopupMenu(this);
+    PopupMenu1->SetName("PopupMenu1");
+    PopupMenu1->OnPopup.Set([this](TObject*) { UpdateMenu(); });
+    auto item = [this](TMenuItem* parent, const char* name, const char* caption, const char* key,
+                       std::function<void()> click) {
+        return NewMenuItem(this, parent ? parent : PopupMenu1->Items(), name, caption,
+                           *key ? TextToShortCut(key) : 0, click ? std::move(click) : [] {});
+    };
+    imDetail = item(nullptr, "imDetail", "Detail", "Enter", [this] { DetailClick(); });
+    item(nullptr, "imPrintDetail", "Print Detail", "Ctrl+P", nullptr);
+    imObjectDetail = item(nullptr, "imObjectDetail", "Object Detail", "Shift+Enter", [this] {
+        TDetailRow row;
+        if (CurrentRow(row) && row.obj != 0)
+            objects::OpenObjectDetail(dynamic_cast<TForm*>(HostForm), Query.RID, Query.Date, row.obj);
+    });
+    auto transactions = [this](bool debit) {
+        int account = 0, path[3] = {0, 0, 0};
+        if (!RowPath(account, path))
+            return;
+        if (debit)
+            TfmTransactions::ShowDebitTransactions(HostForm, account, path[0], path[1], path[2], Query.FirstDate(),
+                                                   Query.LastDate());
+        else
+            TfmTransactions::ShowCreditTransactions(HostForm, account, path[0], path[1], path[2], Query.FirstDate(),
+                                                    Query.LastDate());
+    };
+    imDebit = item(nullptr, "imDebit", "Debit transactions", "Ctrl+2", [transactions] { transactions(true); });
+    imCredit = item(nullptr, "imCredit", "Credit transactions", "Ctrl+3", [transactions] { transactions(false); });
+    TMenuItem* search = item(nullptr, "imSearch", "&Search", "", nullptr);
+    imFilter = item(search, "imFilter", "Filter", "F4", nullptr);
+    imFilter->SetEnabled(false);
+    item(search, "imFind", "Find", "Ctrl+F", [this] { objects::SearchDataSet(true, *tb, Grid, 0); });
+    item(search, "imSearchAgain", "Search Again", "F3", [this] { objects::SearchDataSet(false, *tb, Grid, 0); });
+    imRefresh = item(nullptr, "imRefresh", "Refresh", "F5", [this] { RefreshData(); });
+    TMenuItem* view = item(nullptr, "imView", "View", "", nullptr);
+    imGroup = item(view, "imGroup", "Show \"Group\"", "", [this] { ToggleView(imGroup); });
+    imTitle = item(view, "imTitle", "Show \"Title\"", "", [this] { ToggleView(imTitle); });
+    imDate = item(view, "imDate", "Show \"Date\"", "", [this] { ToggleView(imDate); });
+    imNumber = item(view, "imNumber", "Show \"Number\"", "", [this] { ToggleView(imNumber); });
+    imMoreInfo = item(nullptr, "imMoreInfo", "More detail info", "Space", [this] {
+        imMoreInfo->SetChecked(!imMoreInfo->Checked());
+        pnDetail->SetVisible(imMoreInfo->Checked());
+        ClearSummary();
+        SummaryTimer->SetEnabled(true);
+    });
+    imInsertAmount = item(nullptr, "imInsertAmount", "Insert amount", "Ins", [this] { Amount(false); });
+    imEditAmount = item(nullptr, "imEditAmount", "Edit amount", "", [this] { Amount(true); });
+
+    SummaryTimer = new os::TTimer(this);
+    SummaryTimer->SetInterval(200);
+    SummaryTimer->SetEnabled(false);
+    SummaryTimer->OnTimer.Set([this](TObject*) { ReadSummary(); });
+
+    pnDetail = new TPanel(this);
+    pnDetail->SetName("pnDetail");
+    pnDetail->SetParent(this);
+    pnDetail->SetCaption("");
+    pnDetail->SetHeight(118);
+    pnDetail->SetAlign(alBottom);
+    pnDetail->SetVisible(false);
+    const char* heads[3] = {"Opening balance", "Debit", "Credit"};
+    for (int c = 0; c < 3; ++c) {
+        auto* l = new TLabel(this);
+        l->SetParent(pnDetail);
+        l->SetCaption(heads[c]);
+        l->SetBounds(60 + 150 * c, 2, 140, 17);
+    }
+    const char* rows[5] = {"Amount", "Cost", "Qty", "Cost", "Qty"};
+    TPanel** boxes[5][3] = {{&pnSum, &pnDebit, &pnCredit}, {&pnPS1, &pnPD1, &pnPC1}, {&pnQty1, &pnQD1, &pnQC1},
+        {&pnPS2, &pnPD2, &pnPC2}, {&pnQty2, &pnQD2, &pnQC2}};
+    const char* names[5][3] = {{"pnSum", "pnDebit", "pnCredit"}, {"pnPS1", "pnPD1", "pnPC1"},
+        {"pnQty1", "pnQD1", "pnQC1"}, {"pnPS2", "pnPD2", "pnPC2"}, {"pnQty2", "pnQD2", "pnQC2"}};
+    for (int r = 0; r < 5; ++r) {
+        auto* l = new TLabel(this);
+        l->SetParent(pnDetail);
+        l->SetCaption(rows[r]);
+        l->SetBounds(4, 22 + 19 * r, 54, 17);
+        for (int c = 0; c < 3; ++c) {
+            auto* p = new TPanel(this);
+            p->SetName(names[r][c]);
+            p->SetParent(pnDetail);
+            p->SetCaption("");
+            p->SetBevelOuter(bvLowered);
+            p->SetAlignment(taRightJustify);
+            p->SetBounds(60 + 150 * c, 20 + 19 * r, 146, 18);
+            *boxes[r][c] = p;
+        }
+    }
+
+    Grid = new grid::TDBGrid(this);
+    Grid->SetName("Grid");
+    Grid->SetParent(this);
+    Grid->SetAlign(alClient);
+    Grid->SetReadOnly(true);
+    Grid->SetAllowedOperations(0);
+    Grid->SetFooterRowCount(1);
+    Grid->SetDataSource(DataSource1);
+    Grid->SetPopupMenu(PopupMenu1);
+    Grid->OnDblClick.Set([this](TObject*) {
+        UpdateMenu();
+        if (imDetail->Enabled())
+            DetailClick();
+    });
+    imTitle->SetChecked(true);
+    imDate->SetChecked(true);
+}
+
+TfrAccountDetail::~TfrAccountDetail()
+{
+    DataSource1->OnDataChange = nullptr;
+    if (tb->Active())
+        tb->Close();
+    delete tb;
+    tb = nullptr;
+    if (tr->InTransaction())
+        tr->Commit();
+}
+
+void TfrAccountDetail::Activate()
+{
+    ClearPath();
+    HostForm = ViewContainer ? ViewContainer->Form : nullptr;
+    Query.ACCN = GetGroupID();
+    Query.Date = TfrGroupFrame::GetCurrentDate();
+    OpenDetail(true);
+}
+
+void TfrAccountDetail::Deactivate()
+{
+    TfrGroupFrame::Deactivate();
+    CloseDetail();
+}
+
+void TfrAccountDetail::ClearPath()
+{
+    Query = {};
+}
+
+void TfrAccountDetail::OpenDetail(bool firstOpen)
+{
+    if (tr->InTransaction())
+        tr->Commit();
+    tr->StartTransaction();
+    Query.ShowGroup = imGroup->Checked();
+    Query.ShowTitle = imTitle->Checked();
+    Query.ShowDate = imDate->Checked();
+    Query.ShowNumber = imNumber->Checked();
+    Query.Build(*SQL, core::dm->Lang().ID(), firstOpen);
+    imGroup->SetChecked(Query.ShowGroup);
+    imTitle->SetChecked(Query.ShowTitle);
+    imDate->SetChecked(Query.ShowDate);
+    imNumber->SetChecked(Query.ShowNumber);
+    if (HostForm && !objects::AsExplorer(dynamic_cast<TForm*>(HostForm)))
+        HostForm->SetCaption(Query.Caption);
+    tb->SelectSQL().SetText(Query.Statement);
+    Query.SetParams(*tb);
+    tb->Open();
+    AfterOpen();
+    SetVisible(true);
+    RowChanged();
+}
+
+void TfrAccountDetail::CloseDetail()
+{
+    if (tb->Active())
+        tb->Close();
+    if (tr->InTransaction())
+        tr->Commit();
+}
+
+void TfrAccountDetail::AfterOpen()
+{
+    for (const char* name : {"OBJ", "ACCN", "OBJ2", "OBJ3", "CNG", "ID"})
+        if (data::TField* f = tb->FindField(name))
+            f->SetVisible(false);
+    auto label = [this](const char* name, const char* text, int width, const char* format) {
+        if (data::TField* f = tb->FindField(name)) {
+            f->SetDisplayLabel(text);
+            f->SetDisplayWidth(width);
+            if (*format)
+                f->SetDisplayFormat(format);
+        }
+    };
+    label("OBJ_DATE", "Date", 13, "");
+    label("GRTITLE", "Group", 15, "");
+    label("ACCOUNT", "Account", 10, "");
+    label("TITLE", "Title", 25, "");
+    label("NUMBER", "Number", 10, "");
+    label("TITLE2", "Detail", 20, "");
+    label("TITLE3", "Detail", 20, "");
+    label("CUR_SUM", "Amount", 15, "0.00");
+    label("CUR_QTY1", "Qty", 12, "0.000");
+    label("CUR_QTY2", "Qty 2", 12, "0.000");
+    if (!Query.ObjectMode()) {
+        if (data::TField* f = tb->FindField("CUR_QTY1"))
+            f->SetVisible(Query.Flags & 1);
+        if (data::TField* f = tb->FindField("CUR_QTY2"))
+            f->SetVisible(Query.Flags & 2);
+    }
+    // The footer: the sum of the amounts listed.
+    double total = 0;
+    SQL->Close();
+    SQL->SetSQL("select sum(CUR_SUM) from (" + Query.Statement + ")");
+    Query.SetParams(*SQL);
+    SQL->ExecQuery();
+    if (!SQL->Eof() && !SQL->Fields(0).IsNull())
+        total = SQL->Fields(0).AsDouble();
+    SQL->Close();
+    for (int i = 0; i < Grid->VisibleColumnCount(); ++i) {
+        grid::TColumn* c = Grid->VisibleColumn(i);
+        c->SetFooterText(c->FieldName() == "CUR_SUM" ? AmountText(total) : "");
+    }
+}
+
+bool TfrAccountDetail::CurrentRow(TDetailRow& row) const
+{
+    if (!tb->Active() || tb->IsEmpty())
+        return false;
+    row.accn = IntField(*tb, "ACCN");
+    row.obj = IntField(*tb, "OBJ");
+    row.obj2 = IntField(*tb, "OBJ2");
+    row.obj3 = IntField(*tb, "OBJ3");
+    row.cng = IntField(*tb, "CNG");
+    return true;
+}
+
+bool TfrAccountDetail::RowPath(int& account, int path[3]) const
+{
+    TDetailRow row;
+    if (!CurrentRow(row))
+        return false;
+    return Query.RowPath(&row, account, path);
+}
+
+void TfrAccountDetail::UpdateMenu()
+{
+    TDetailRow row;
+    const bool any = CurrentRow(row);
+    const bool hasObj = any && tb->FindField("OBJ") && row.obj != 0;
+    imObjectDetail->SetEnabled(hasObj);
+    imDetail->SetEnabled(any && Query.CanDrill());
+    for (TMenuItem* i : {imGroup, imTitle, imDate, imNumber})
+        i->SetVisible(!Query.ObjectMode());
+}
+
+void TfrAccountDetail::DetailClick()
+{
+    TDetailRow row;
+    if (!CurrentRow(row))
+        return;
+    int account = 0, path[3] = {0, 0, 0};
+    if (!Query.DrillTarget(*SQL, row, account, path))
+        return;
+    TfmDetail::ShowAccountDetail(HostForm, account, path[0], path[1], path[2], Query.Date);
+}
+
+void TfrAccountDetail::RowChanged()
+{
+    if (!pnDetail || !pnDetail->Visible())
+        return;
+    ClearSummary();
+    SummaryTimer->SetEnabled(false);
+    SummaryTimer->SetEnabled(true);
+}
+
+void TfrAccountDetail::ClearSummary()
+{
+    for (TPanel* p : {pnSum, pnDebit, pnCredit, pnPS1, pnPD1, pnPC1, pnQty1, pnQD1, pnQC1, pnPS2, pnPD2, pnPC2, pnQty2,
+                      pnQD2, pnQC2})
+        p->SetCaption("");
+}
+
+void TfrAccountDetail::ReadSummary()
+{
+    SummaryTimer->SetEnabled(false);
+    TDetailRow row;
+    if (!CurrentRow(row))
+        return;
+    SQL->Close();
+    SQL->SetSQL(TAccountDetailQuery::kSummary);
+    if (!Query.SetSummaryParams(*SQL, row))
+        return;
+    try {
+        SQL->ExecQuery();
+    } catch (...) {
+        SQL->Close();
+        throw;
+    }
+    auto v = [this](int i) { return SQL->Fields(i).IsNull() ? 0.0 : SQL->Fields(i).AsDouble(); };
+    const double sum = v(0), q1 = v(1), q2 = v(2), dr = v(3), qd1 = v(4), qd2 = v(5), cr = v(6), qc1 = v(7),
+                 qc2 = v(8);
+    SQL->Close();
+    pnSum->SetCaption(AmountText(sum));
+    pnDebit->SetCaption(AmountText(dr));
+    pnCredit->SetCaption(AmountText(cr));
+    pnQty1->SetCaption(Qty(q1));
+    pnQD1->SetCaption(Qty(qd1));
+    pnQC1->SetCaption(Qty(qc1));
+    pnQty2->SetCaption(Qty(q2));
+    pnQD2->SetCaption(Qty(qd2));
+    pnQC2->SetCaption(Qty(qc2));
+    pnPS1->SetCaption(AmountText(Div(sum, q1)));
+    pnPD1->SetCaption(AmountText(Div(dr, qd1)));
+    pnPC1->SetCaption(AmountText(Div(cr, qc1)));
+    pnPS2->SetCaption(AmountText(Div(sum, q2)));
+    pnPD2->SetCaption(AmountText(Div(dr, qd2)));
+    pnPC2->SetCaption(AmountText(Div(cr, qc2)));
+}
+
+void TfrAccountDetail::ToggleView(TMenuItem* item)
+{
+    item->SetChecked(!item->Checked());
+    RefreshData();
+}
+
+void TfrAccountDetail::RefreshData()
+{
+    const bool accountMode = !Query.ObjectMode();
+    const int key = tb->Active() && !tb->IsEmpty() ? IntField(*tb, accountMode ? "OBJ" : "ACCN") : 0;
+    CloseDetail();
+    OpenDetail(false);
+    if (key)
+        tb->Locate(accountMode ? "OBJ" : "ACCN", base::TVariant(key));
+}
+
+void TfrAccountDetail::SetWorkDate(int ledgerID, base::TDateTime date)
+{
+    Query.Date = date;
+    Query.RID = ledgerID;
+    if (tb->Active())
+        RefreshData();
+}
+
+void TfrAccountDetail::GetWorkDate(base::TDateTime& date, int& ledgerID)
+{
+    date = Query.Date;
+    ledgerID = Query.RID;
+}
+
+void TfrAccountDetail::InsertObject() { imInsertAmount->Click(); }
+void TfrAccountDetail::EditObject() { imEditAmount->Click(); }
+
+void TfrAccountDetail::ShowBalance()
+{
+    UpdateMenu();
+    if (imDetail->Enabled())
+        imDetail->Click();
+}
+
+void TfrAccountDetail::Amount(bool edit)
+{
+    auto* editor = core::FormsControl()->FindOrCreateForm<TfmEditDetail>();
+    if (edit) {
+        int account = 0, path[3] = {0, 0, 0};
+        if (!RowPath(account, path))
+            return;
+        editor->Account = account;
+        for (int n = 0; n < 3; ++n)
+            editor->Obj[n] = path[n];
+        TDetailRow row;
+        CurrentRow(row);
+        editor->Cng = row.cng;
+        editor->OldSum = FloatField(*tb, "CUR_SUM");
+        editor->OldQty1 = FloatField(*tb, "CUR_QTY1");
+        editor->OldQty2 = FloatField(*tb, "CUR_QTY2");
+        editor->AsOf = Query.LastDate();
+    } else {
+        editor->Account = Query.ACCN;
+        editor->Obj[0] = Query.Obj[0];
+        editor->Obj[1] = Query.Obj[1];
+        editor->Obj[2] = 0;
+    }
+    // A confirmed change shows in the list; the editor's own close
+    // handler keeps running.
+    auto previous = editor->OnClose.GetHandler();
+    editor->OnClose.Set([this, editor, previous](TObject* sender, TCloseAction& action) {
+        if (previous)
+            previous(sender, action);
+        editor->OnClose.Set(previous);
+        if (editor->ModalResult() == mrOk)
+            RefreshData();
+    });
+    editor->Show();
+    editor->SetCallerForm(HostForm);
+}
+
+TfmDetail::TfmDetail(TComponent* owner) : TfmT2Def(owner)
+{
+    SetPosition(poDefault);
+    SetBounds(0, 0, 640, 420);
+    SetKeyPreview(true);
+    Panel1 = new TPanel(this);
+    Panel1->SetName("Panel1");
+    Panel1->SetParent(this);
+    Panel1->SetCaption("");
+    Panel1->SetWidth(34);
+    Panel1->SetAlign(alRight);
+    int top = 4;
+    auto button = [&](TWinControl* parent, const char* name, const char* caption, const char* hint,
+                      std::function<void()> click) {
+        auto* b = new TButton(this);
+        b->SetName(name);
+        b->SetParent(parent);
+        b->SetCaption(caption);
+        b->SetHint(hint);
+        b->SetShowHint(true);
+        b->SetBounds(4, top, 26, 26);
+        top += 28;
+        b->OnClick.Set([click](TObject*) { click(); });
+        return b;
+    };
+    btPrint = button(Panel1, "btPrint", "P", "Print (Ctrl+P)", [] {});
+    btFind = button(Panel1, "btFind", "?", "Find (Ctrl+F)",
+                    [this] { objects::SearchDataSet(true, *AccDetail->tb, AccDetail->Grid, 0); });
+    btSearchNext = button(Panel1, "btSearchNext", ">", "Search Next",
+                          [this] { objects::SearchDataSet(false, *AccDetail->tb, AccDetail->Grid, 1); });
+    btSearchPrior = button(Panel1, "btSearchPrior", "<", "Search Prior",
+                           [this] { objects::SearchDataSet(false, *AccDetail->tb, AccDetail->Grid, 2); });
+    btFilter = button(Panel1, "btFilter", "F", "Detail Filter (F4)", [] {});
+    btFilter->SetEnabled(false);
+    btInsert = button(Panel1, "btInsert", "+", "Insert object", [this] { AccDetail->InsertObject(); });
+    btEdit = button(Panel1, "btEdit", "E", "Modify object", [this] { AccDetail->EditObject(); });
+
+    pnBottom = new TPanel(this);
+    pnBottom->SetName("pnBottom");
+    pnBottom->SetParent(this);
+    pnBottom->SetCaption("");
+    pnBottom->SetHeight(34);
+    pnBottom->SetAlign(alBottom);
+    pnBottom->SetVisible(false);
+    lbDate = new TLabel(this);
+    lbDate->SetName("lbDate");
+    lbDate->SetParent(pnBottom);
+    lbDate->SetBounds(8, 9, 120, 17);
+    btOK = new TButton(this);
+    btOK->SetName("btOK");
+    btOK->SetParent(pnBottom);
+    btOK->SetCaption("&OK");
+    btOK->SetDefault(true);
+    btOK->SetBounds(470, 4, 75, 25);
+    btOK->OnClick.Set([this](TObject*) { Close(); });
+    btCancel = new TButton(this);
+    btCancel->SetName("btCancel");
+    btCancel->SetParent(pnBottom);
+    btCancel->SetCaption("&Cancel");
+    btCancel->SetCancel(true);
+    btCancel->SetBounds(550, 4, 75, 25);
+    btCancel->OnClick.Set([this](TObject*) {
+        SetModalResult(mrCancel);
+        Close();
+    });
+
+    AccDetail = new TfrAccountDetail(this);
+    AccDetail->SetName("AccDetail");
+    AccDetail->SetParent(this);
+    AccDetail->SetAlign(alClient);
+    AccDetail->SetVisible(false);
+    AccDetail->HostForm = this;
+}
+
+TfmDetail* TfmDetail::ShowAccountDetail(TCustomForm* caller, int accountId, int obj1, int obj2, int obj3,
+                                        double date)
+{
+    auto* w = core::FormsControl()->FindOrCreateForm<TfmDetail>();
+    w->AccDetail->Query.ACCN = accountId;
+    w->AccDetail->Query.Obj[0] = obj1;
+    w->AccDetail->Query.Obj[1] = obj2;
+    w->AccDetail->Query.Obj[2] = obj3;
+    w->AccDetail->Query.Date = date;
+    w->Show();
+    w->SetCallerForm(caller);
+    return w;
+}
+
+TfmDetail* TfmDetail::ShowObjectDetail(TCustomForm* caller, int ledgerId, int objectId, double date)
+{
+    auto* w = core::FormsControl()->FindOrCreateForm<TfmDetail>();
+    w->AccDetail->Query.RID = ledgerId;
+    w->AccDetail->Query.Obj[0] = objectId;
+    w->AccDetail->Query.Date = date;
+    w->Show();
+    w->SetCallerForm(caller);
+    return w;
+}
+
+void TfmDetail::AfterFindOrCreate()
+{
+    TfmT2Def::AfterFindOrCreate();
+    AccDetail->ClearPath();
+    pnBottom->SetVisible(false);
+    LocateID = 0;
+}
+
+void TfmDetail::DoShow()
+{
+    TfmT2Def::DoShow();
+    lbDate->SetCaption(base::DateToStr(AccDetail->Query.Date));
+    AccDetail->OpenDetail(true);
+    SetActiveControl(AccDetail->Grid);
+    if (LocateID != 0) {
+        AccDetail->tb->Locate("OBJ", base::TVariant(LocateID));
+        LocateID = 0;
+    }
+}
+
+void TfmDetail::DoHide()
+{
+    AccDetail->CloseDetail();
+    TfmT2Def::DoHide();
+}
+
+bool TfmDetail::GetActiveDate(base::TDateTime& date, int& ledgerId)
+{
+    if (TfmT2Def::GetActiveDate(date, ledgerId))
+        return true;
+    AccDetail->GetWorkDate(date, ledgerId);
+    return true;
+}
+
+bool TfmDetail::SetActiveDate(int ledgerId, base::TDateTime date)
+{
+    if (TfmT2Def::SetActiveDate(ledgerId, date))
+        return true;
+    AccDetail->SetWorkDate(ledgerId, date);
+    lbDate->SetCaption(base::DateToStr(date));
+    return true;
+}
+
+void RegisterDetailWindow()
+{
+    objects::SetObjectDetailOpener([](TForm* caller, int ledgerID, base::TDateTime date, int objectID) {
+        TfmDetail::ShowObjectDetail(caller, ledgerID, objectID, date);
+    });
+}
+
+} // namespace orv::accounting

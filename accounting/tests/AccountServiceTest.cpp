@@ -1,0 +1,258 @@
+// Creating, splitting, changing and deleting accounts case by case, as the
+// administration role; level changes against a posting on another
+// connection.
+
+#include "accounting/AccountService.h"
+#include "accounting/LedgerService.h"
+
+#include "schema/tests/LedgerInvariants.h"
+#include "schema/tests/LedgerTest.h"
+
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+
+#include <gtest/gtest.h>
+
+namespace orv::accounting {
+namespace {
+
+using namespace orv::schema::test;
+
+class AccountServiceTest : public LedgerDialectTest
+{
+protected:
+    void SetUp() override
+    {
+        LedgerDialectTest::SetUp();
+        s = std::make_unique<TLedgerSession>(Db());
+        chart = BuildChart(*s);
+        doc = s->NewObject(chart.docFolder, false, "Invoice");
+        lang = Id(s->Value("select min(ID) from KSN$LANGUAGE"));
+        s->Exec("insert into DateRange (xDate, RID) values (?, ?)", {Day(DayOf(2026, 6, 1)), Int(chart.ledger)});
+        s->Commit();
+        ExecSQL("grant OVM_ADMIN to ADMINA");
+        admin = Connect("ADMINA", "OVM_ADMIN");
+        accounts = std::make_unique<TAccountService>(*admin, lang);
+    }
+    void TearDown() override
+    {
+        accounts.reset();
+        admin.reset();
+        s.reset();
+        LedgerDialectTest::TearDown();
+    }
+    TState State()
+    {
+        s->Commit();
+        TState state = ReadLedgerState(*s);
+        s->Commit();
+        return state;
+    }
+    std::string Refusal(const std::function<void()>& call)
+    {
+        try {
+            call();
+        } catch (const platform::base::Exception& e) {
+            return e.Message().empty() ? "(empty)" : e.Message();
+        }
+        return {};
+    }
+    TEntry Entry(int dr, int od1, int cr, double sum, int day = 10)
+    {
+        TEntry e;
+        e.doc = doc;
+        e.date = DayOf(2026, 5, day);
+        e.dr = {dr, {od1, 0, 0}, 0, 0, 0};
+        e.cr = {cr, {0, 0, 0}, 0, 0, 0};
+        e.sum = sum;
+        return e;
+    }
+    std::vector<Row> Rows(const std::string& sql, const std::vector<P>& params = {})
+    {
+        s->Commit();
+        auto r = s->Rows(sql, params);
+        s->Commit();
+        return r;
+    }
+    int Acc(int i) const { return chart.accounts[static_cast<size_t>(i)].id; }
+
+    std::unique_ptr<TLedgerSession> s;
+    std::unique_ptr<platform::db::TIBDatabase> admin;
+    std::unique_ptr<TAccountService> accounts;
+    TChart chart;
+    int doc = 0, lang = 0;
+};
+
+TEST_P(AccountServiceTest, NewAccountBesideOthersGetsItsRowTitleAndZeroTotals)
+{
+    TAccountChoice c;
+    c.name = "B1";
+    c.title = "Bank";
+    c.gid[0] = chart.levelFolder[0];
+    c.gid[1] = chart.levelFolder[1];
+    c.required[0] = true;
+    c.qty2 = true;
+    c.levelFields = 0x21;
+    int parent = chart.accFolder;
+    int id = accounts->Create(parent, chart.ledger, c);
+    EXPECT_EQ(parent, chart.accFolder);
+    s->Commit();
+    EXPECT_EQ(s->Text("select NAME from ACCOUNT where ID = ?", {Int(id)}), "B1");
+    EXPECT_EQ(Rows("select RID, GID, GID1, GID2, GID3, Flags, LevelFields from ACCOUNT where ID = ?", {Int(id)}),
+        (std::vector<Row>{{double(chart.ledger), double(chart.accFolder), double(chart.levelFolder[0]),
+            double(chart.levelFolder[1]), 0, double(2 | 8), double(0x21)}}));
+    s->Commit();
+    EXPECT_EQ(s->Text("select TITLE from KSN$TRANSLATE where ObjID = ? and LangID = ?", {Int(id), Int(lang)}), "Bank");
+    EXPECT_EQ(Rows("select xDate, xSum from Detail where ACCN = ? order by 1", {Int(id)}),
+        (std::vector<Row>{{double(DayOf(1900, 1, 1)), 0}, {double(DayOf(2026, 6, 1)), 0}}));
+}
+
+TEST_P(AccountServiceTest, FirstSubAccountSplitsALeafAccountKeepingItsEntries)
+{
+    // A0 has no levels and an entry of 40 in May.
+    TLedgerService ledger(Db());
+    ledger.SaveEntry(Entry(Acc(0), 0, Acc(1), 40));
+    TStoredAccount before;
+    ASSERT_TRUE(accounts->Load(Acc(0), before));
+
+    TAccountChoice c;
+    c.name = "A0-1";
+    c.title = "Cash desk";
+    c.gid[0] = chart.levelFolder[0];
+    c.required[0] = true;
+    c.qty1 = true;
+    int node = Acc(0);
+    int made = accounts->Create(node, chart.ledger, c);
+
+    // The account keeps its id below the new folder, with the name, title,
+    // level and flags chosen; its entry got the "NULL" object at the new
+    // level and its balance a level-1 row.
+    EXPECT_EQ(made, Acc(0));
+    ASSERT_NE(node, Acc(0));
+    TStoredAccount sub, folder;
+    ASSERT_TRUE(accounts->Load(made, sub));
+    ASSERT_TRUE(accounts->Load(node, folder));
+    EXPECT_EQ(sub.parent, node);
+    EXPECT_EQ(sub.name, "A0-1");
+    EXPECT_EQ(sub.title, "Cash desk");
+    EXPECT_EQ(sub.gid[0], chart.levelFolder[0]);
+    EXPECT_EQ(sub.flags, 1);
+    EXPECT_EQ(folder.parent, before.parent);
+    EXPECT_EQ(folder.name, before.name);
+    EXPECT_EQ(folder.title, before.title);
+    EXPECT_EQ(folder.gid[0], 0);
+    EXPECT_EQ(folder.flags, 0);
+    EXPECT_EQ(folder.subAccounts, 1);
+    EXPECT_EQ(Rows("select OD1, xSum from TRN where DR = ?", {Int(made)}), (std::vector<Row>{{1, 40}}));
+    EXPECT_EQ(Rows("select Obj1, xSum from Detail where ACCN = ? and xDate = ? order by 1",
+                  {Int(made), Day(DayOf(2026, 6, 1))}),
+        (std::vector<Row>{{0, 40}, {1, 40}}));
+    EXPECT_EQ(Rows("select count(*) from Detail where ACCN = ? and Obj1 = 0", {Int(node)}), (std::vector<Row>{{2}}));
+}
+
+TEST_P(AccountServiceTest, OnlyChangedPropertiesAreWrittenAndLevelsNeedNoOpenPostings)
+{
+    TLedgerService ledger(Db());
+    ledger.SaveEntry(Entry(Acc(0), 0, Acc(1), 40));
+    TStoredAccount a0;
+    ASSERT_TRUE(accounts->Load(Acc(0), a0));
+    TAccountChoice c;
+    c.name = a0.name;
+    c.title = "Renamed";
+    c.levelFields = a0.levelFields;
+    const int none[3] = {0, 0, 0};
+
+    // An open posting on another connection: a new title still saves (no
+    // lock taken), a new level is refused and changes nothing.
+    auto other = Connect("SYSDBA", "");
+    platform::db::TIBTransaction tr(other.get());
+    tr.Params().Add("write");
+    tr.Params().Add("concurrency");
+    tr.Params().Add("nowait");
+    tr.StartTransaction();
+    platform::db::TIBSQL post(other.get(), &tr);
+    post.SetSQL("insert into KSN$TRN (ObjID, xDate, IsAuto, DR, CR, xSum) values (" + std::to_string(doc) +
+        ", '2026-05-20', 0, " + std::to_string(Acc(0)) + ", " + std::to_string(Acc(1)) + ", 5)");
+    post.ExecQuery();
+    post.SetSQL("execute procedure KSN$ApplyTRN " + std::to_string(doc));
+    post.ExecQuery();
+    post.Close();
+
+    accounts->Save(a0, c, none);
+    ASSERT_TRUE(accounts->Load(Acc(0), a0));
+    EXPECT_EQ(a0.title, "Renamed");
+
+    TState before = State();
+    TAccountChoice level = c;
+    level.gid[0] = chart.levelFolder[0];
+    const int target[3] = {chart.objects[0][0], 0, 0};
+    EXPECT_NE(Refusal([&] { accounts->Save(a0, level, target); }), "");
+    EXPECT_EQ(State(), before);
+    tr.Commit();
+
+    // Once the posting is in, the change goes through and moves it too.
+    accounts->Save(a0, level, target);
+    EXPECT_EQ(Rows("select OD1, xSum from TRN where DR = ? order by 2", {Int(Acc(0))}),
+        (std::vector<Row>{{double(chart.objects[0][0]), 5}, {double(chart.objects[0][0]), 40}}));
+    EXPECT_EQ(Rows("select count(*) from KSN$REFLECTION where LOCK_ACCN <> 0"), (std::vector<Row>{{0}}));
+}
+
+TEST_P(AccountServiceTest, PostingWaitsOutARestructuringOnAnotherConnection)
+{
+    TLedgerService ledger(Db());
+    ledger.SaveEntry(Entry(Acc(0), 0, Acc(1), 40));
+    // The restructuring as the service runs it, held open.
+    platform::db::TIBTransaction tr(admin.get());
+    for (const char* p : {"write", "concurrency", "nowait", "lock_write=TRN", "protected"})
+        tr.Params().Add(p);
+    tr.StartTransaction();
+    platform::db::TIBSQL q(admin.get(), &tr);
+    q.SetSQL("execute procedure KSN$RESTRUCTURE_ACCOUNT " + std::to_string(Acc(0)) + ", 4, 0, 0, " +
+        std::to_string(chart.objects[0][1]) + ", 0, 0");
+    q.ExecQuery();
+    q.SetSQL("update ACCOUNT set GID1 = " + std::to_string(chart.levelFolder[0]) + " where ID = " +
+        std::to_string(Acc(0)));
+    q.ExecQuery();
+    q.Close();
+
+    TState before = State();
+    TEntry during = Entry(Acc(1), chart.objects[0][0], Acc(1), 3);
+    during.cr.obj[0] = chart.objects[0][1];
+    EXPECT_NE(Refusal([&] { ledger.SaveEntry(during); }), "");
+    EXPECT_EQ(State(), before);
+    tr.Commit();
+
+    TEntry after = Entry(Acc(0), chart.objects[0][2], Acc(1), 7);
+    after.cr.obj[0] = chart.objects[0][0];
+    ledger.SaveEntry(after);
+    EXPECT_EQ(Rows("select OD1, xSum from TRN where DR = ? order by 2", {Int(Acc(0))}),
+        (std::vector<Row>{{double(chart.objects[0][2]), 7}, {double(chart.objects[0][1]), 40}}));
+    EXPECT_EQ(Rows("select Obj1, xSum from Detail where ACCN = ? and xDate = ? order by 1",
+                  {Int(Acc(0)), Day(DayOf(2026, 6, 1))}),
+        (std::vector<Row>{{0, 47}, {double(chart.objects[0][1]), 40}, {double(chart.objects[0][2]), 7}}));
+}
+
+TEST_P(AccountServiceTest, DeletingReportsWhatItDid)
+{
+    TAccountChoice c;
+    c.name = "X";
+    int parent = chart.accFolder;
+    int id = accounts->Create(parent, chart.ledger, c);
+    EXPECT_EQ(Refusal([&] { accounts->Delete(chart.accFolder); }), "Sub accounts Exists");
+    EXPECT_TRUE(accounts->Delete(id));
+    EXPECT_EQ(Rows("select count(*) from Detail where ACCN = ?", {Int(id)}), (std::vector<Row>{{0}}));
+    // Gone meanwhile, or never an account: nothing deleted, and said so.
+    EXPECT_FALSE(accounts->Delete(id));
+    EXPECT_FALSE(accounts->Delete(doc));
+    // An account with entries stays.
+    TLedgerService ledger(Db());
+    ledger.SaveEntry(Entry(Acc(0), 0, Acc(1), 40));
+    TState before = State();
+    EXPECT_NE(Refusal([&] { accounts->Delete(Acc(0)); }), "");
+    EXPECT_EQ(State(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialects, AccountServiceTest, ::testing::Values(3), DialectName);
+
+} // namespace
+} // namespace orv::accounting

@@ -1,0 +1,52 @@
+#include "app/ReportHost.h"
+
+#include "core/ShellServices.h"
+#include "reports/FrEngine.h"
+#include "reports/ReportGates.h"
+#include "reports/ReportScript.h"
+#include "reports/TfrIBReport.h"
+#include "reports/views/FrReportViews.h"
+
+#include <memory>
+
+namespace orv::app {
+
+namespace {
+
+class TReportHooks : public core::IReportHooks
+{
+public:
+    // The designer component comes with the report designer; until then the
+    // main window has none.
+    platform::component::TComponent* CreateDesignerComponent(platform::component::TComponent*) override
+    {
+        return nullptr;
+    }
+    void InitBandTypeNames() override { reports::InitBandTypeNames(); }
+    void InitReportDesigner() override {}
+    void SetReportTableSet(core::TTableSet* tableSet) override { reports::ReportTableSet() = tableSet; }
+    void SetReportDatabase(platform::db::TIBDatabase* database) override { reports::ReportDatabase() = database; }
+    void DoneReportDesigner() override {}
+    void DoneReportEngine() override
+    {
+        reports::DoneReportEngine();
+        reports::ReportDatabase() = nullptr;
+        reports::ReportTableSet() = nullptr;
+    }
+};
+
+} // namespace
+
+void RegisterReportServices()
+{
+    // After the application's script classes (the report's own derive from
+    // them) and after the designer gateway took its registrar.
+    reports::StartReportEngine();
+    reports::InstallReportViews();
+    reports::RegisterReportGates();
+    // A slot filled beforehand (tests note the calls) is kept.
+    if (!core::ShellServices().Reports)
+        core::ShellServices().Reports = std::make_unique<TReportHooks>();
+}
+
+} // namespace orv::app

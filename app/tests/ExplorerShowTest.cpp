@@ -1,0 +1,195 @@
+#include "app/tests/OvmTestSupport.h"
+
+#include "objects/GroupCache.h"
+#include "objects/TExplTabContainer.h"
+#include "objects/TSysFrameEdit.h"
+#include "objects/TfrGridDefault.h"
+#include "objects/ViewConfiguration.h"
+#include "objects/explorer/Explorer.h"
+#include "objects/explorer/TfmExplorer.h"
+#include "objects/explorer/TfmObjectProperty.h"
+#include "objects/explorer/TranslateScroll.h"
+
+#include "core/TFormsControl.h"
+#include "core/Tdm.h"
+#include "core/TfmMain.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "platform/os/Timer.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/TreeView.h"
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdlib>
+#include <string>
+
+using namespace orv;
+using namespace orv::app::test;
+using namespace orv::objects;
+using platform::ui::TDialogService;
+using platform::ui::TTreeNode;
+
+namespace {
+
+class ExplorerShowTest : public OvmTest
+{
+protected:
+    int AddObject(int parent, bool folder, const std::string& title)
+    {
+        const int id = std::stoi(Value("select gen_id(gen_obj, 1) from RDB$DATABASE"));
+        const std::string sid = std::to_string(id);
+        Exec("insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + sid + ", " + (folder ? "1" : "0") + ", 0, " +
+             std::to_string(parent) + ")");
+        Exec("execute procedure KSN$UPDATE_TRANSLATE " + sid + ", 0, '" + title + "'");
+        return id;
+    }
+    int Int(const std::string& sql) { return std::stoi(Value(sql)); }
+    TfmExplorer* FindExplorer(bool editing)
+    {
+        for (core::TfmT2Def* f : core::FormsControl()->Forms())
+            if (auto* e = dynamic_cast<TfmExplorer*>(f); e && e->Visible() && e->EditMode() == editing)
+                return e;
+        return nullptr;
+    }
+    static TTreeNode* Node(TfmExplorer* e, int id)
+    {
+        for (TTreeNode* n : e->tvMain->Items().AllNodes())
+            if (TfmExplorer::NodeID(n) == id)
+                return n;
+        return nullptr;
+    }
+    static void Shot(platform::ui::TControl* window, const std::string& name)
+    {
+        platform::ui::Application().ProcessMessages();
+        const char* out = std::getenv("ORV_ARTIFACT_DIR");
+        QPixmap shot = window->Widget()->grab();
+        EXPECT_TRUE(shot.save(QString::fromStdString(std::string(out ? out : ORV_ARTIFACT_DEFAULT) + "/" + name)));
+    }
+};
+
+TEST_F(ExplorerShowTest, BrowsesEditsTranslatesAndDeletesAnObject)
+{
+    const int catalogue = AddObject(0, true, "Catalogue");
+    const int parts = AddObject(catalogue, true, "Parts");
+    AddObject(parts, false, "Bolt");
+    AddObject(parts, false, "Nut");
+    // A second main tab on the folder's view.
+    Exec("insert into KSN$TableMaster (NAME, TableName) values ('PARTS', '')");
+    const int view = Int("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
+    Exec("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, ViewGUID) values (" + std::to_string(view) +
+         ", 0, 'PARTS', '{' || uuid_to_char(gen_uuid()) || '}')");
+    Exec("update KSN$GROUP set ViewID = " + std::to_string(view) + " where ID = " + std::to_string(parts));
+    int pos = 0;
+    for (const char* title : {"Objects", "Objects again"}) {
+        const int c = Int("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
+        Exec("insert into KSN$TABLEVIEW_CLASS (ID, ViewID, ItemPos, ClassMode, ClassGUID) values (" +
+             std::to_string(c) + ", " + std::to_string(view) + ", " + std::to_string(++pos) +
+             ", 'G', '{' || uuid_to_char(gen_uuid()) || '}')");
+        Exec("insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, TITLE, EXTRA1) values ('KSN$TABLEVIEW_CLASS', " +
+             std::to_string(c) + ", 0, '" + title + "', 'SysFrameObject')");
+    }
+    // A second language for the titles.
+    Exec("insert into KSN$LANGUAGE (ID, GID) values (0, 0)");
+    const int second = Int("select max(ID) from KSN$LANGUAGE");
+    Exec("execute procedure KSN$UPDATE_TRANSLATE " + std::to_string(second) + ", 0, 'Second language'");
+
+    StartAndShow();
+    ClearGroupCache();
+    core::fmMain->ExplorerClick();
+    TfmExplorer* e = FindExplorer(false);
+    ASSERT_NE(nullptr, e);
+    ASSERT_NE(nullptr, Node(e, catalogue));
+    Node(e, catalogue)->Expand();
+    ASSERT_NE(nullptr, Node(e, parts));
+    e->tvMain->SetSelected(Node(e, parts));
+    e->timer->Expire();
+    EXPECT_EQ("Explorer - Parts", e->Caption());
+    if (core::dm->ReflectionId() != 0)
+        EXPECT_GT(e->lbDATE->Caption().find("\r\n"), 0u) << "the date label names the ledger";
+    ASSERT_NE(nullptr, dynamic_cast<TfrGridDefault*>(e->MainContainer->CurrentFrame));
+    ASSERT_TRUE(e->tbcView->Visible());
+    EXPECT_TRUE(e->btInsert->Visible());
+
+    // Views switch by their tabs and by Ctrl+Tab.
+    e->tvMain->SetFocus();
+    EXPECT_TRUE(e->CycleTabs(true));
+    EXPECT_EQ(1, e->tbcView->TabIndex());
+    EXPECT_TRUE(e->CycleTabs(false));
+    EXPECT_EQ(0, e->tbcView->TabIndex());
+    ASSERT_NE(nullptr, e->SharedConf->MainDataSet);
+    Shot(e, "explorer-view.png");
+
+    // Insert through an editing explorer with the object edit frame.
+    e->btInsert->Click();
+    TfmExplorer* editor = FindExplorer(true);
+    ASSERT_NE(nullptr, editor);
+    EXPECT_NE(nullptr, dynamic_cast<TSysFrameEdit*>(editor->LeftContainer()->CurrentFrame));
+    const int title = editor->FindFieldIndex("TITLE");
+    ASSERT_GE(title, 0);
+    editor->SetFieldValue(title, platform::base::TVariant(std::string("Washer")));
+    editor->PostEdit();
+    const int washer = Int("select coalesce(max(ID), 0) from obj where TITLE='Washer' and GID=" + std::to_string(parts));
+    ASSERT_NE(0, washer);
+
+    // Edit it in the edit frame.
+    platform::data::TDataSet* ds = e->SharedConf->MainDataSet;
+    ds->Refresh();
+    ASSERT_TRUE(ds->Locate("ID", platform::base::TVariant(washer)));
+    e->btEdit->Click();
+    editor = FindExplorer(true);
+    ASSERT_NE(nullptr, editor);
+    editor->SetFieldValue(editor->FindFieldIndex("TITLE"), platform::base::TVariant(std::string("Spring washer")));
+    editor->PostEdit();
+    EXPECT_EQ("Spring washer", Value("select TITLE from obj where ID=" + std::to_string(washer)));
+
+    // Its title in the second language, and a changed property.
+    ShowObjectProperties(washer);
+    TfmObjectProperty* props = nullptr;
+    for (TfmObjectProperty* w : OpenPropertyWindows())
+        if (w->ObjectID() == washer)
+            props = w;
+    ASSERT_NE(nullptr, props);
+    props->pcMain->SetActivePage(props->tsTranslate);
+    props->ShowPage(props->tsTranslate);
+    TObjTranslateScroll& t = *props->Translate;
+    int row = -1;
+    for (int i = 0; i < t.RowCount(); ++i)
+        if (t.Row(i).LangID == second)
+            row = i;
+    ASSERT_GE(row, 0);
+    t.Row(row).Title->SetText("Federring");
+    t.Save();
+    EXPECT_EQ("Federring", Value("select TITLE from KSN$TRANSLATE where ObjID=" + std::to_string(washer) +
+                                 " and LangID=" + std::to_string(second)));
+    Shot(props, "object-properties-translate.png");
+    props->Close();
+
+    ShowObjectProperties(parts);
+    for (TfmObjectProperty* w : OpenPropertyWindows())
+        if (w->ObjectID() == parts)
+            props = w;
+    const int before = Int("select Flags from KSN$GROUP where ID=" + std::to_string(parts));
+    props->cbTranslate->SetChecked(!props->cbTranslate->Checked());
+    props->Apply();
+    EXPECT_EQ(before ^ gf::TranslateItems, Int("select Flags from KSN$GROUP where ID=" + std::to_string(parts)));
+    EXPECT_EQ(before ^ gf::TranslateItems, GetGroupInfo(parts)->Flags & ~gfCacheBits);
+    Shot(props, "object-properties.png");
+    props->Close();
+
+    // And delete it.
+    ds = e->SharedConf->MainDataSet;
+    ASSERT_TRUE(ds->Locate("ID", platform::base::TVariant(washer)));
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    e->btDelete->Click();
+    EXPECT_EQ("0", Value("select count(*) from KSN$OBJ where ID=" + std::to_string(washer)));
+    e->Close();
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+#include "objects/explorer/Explorer.h"
+
+#include "objects/FrameServices.h"
+#include "objects/KsControls.h"
+#include "objects/explorer/TfmExplorer.h"
+
+#include "core/ShellServices.h"
+#include "core/TFormsControl.h"
+#include "platform/base/Exception.h"
+#include "platform/ui/TreeView.h"
+
+namespace orv::objects {
+
+using namespace orv::platform;
+
+namespace {
+
+TfmExplorer* NewExplorer()
+{
+    if (!core::FormsControl())
+        throw base::Exception("No window registry");
+    return core::FormsControl()->FindOrCreateForm<TfmExplorer>();
+}
+
+// The main window's way to the explorer.
+class TExplorerService : public core::IExplorer
+{
+public:
+    void ShowRoot() override { NewExplorer()->ShowRoot(true); }
+    void OpenObjectInExplorer(int id) override { objects::OpenObjectInExplorer(id, nullptr); }
+    void ShowUserHome(int homeId) override
+    {
+        TfmExplorer* e = NewExplorer();
+        e->SetRootGroup(homeId);
+        e->SetCaption("User Home");
+        e->Show();
+    }
+};
+
+} // namespace
+
+TfmExplorer* OpenObjectInExplorer(int id, ui::TCustomForm* callerForm)
+{
+    TfmExplorer* e = NewExplorer();
+    try {
+        e->RequestShow();
+        e->OpenObject(id);
+        e->ViewSwitch();
+        e->SetCallerForm(callerForm);
+    } catch (...) {
+        e->SetCallerForm(nullptr);
+        e->Close();
+        throw;
+    }
+    return e;
+}
+
+TfmExplorer* ExploreObject(int id, ui::TCustomForm* callerForm) { return OpenObjectInExplorer(id, callerForm); }
+
+TfmExplorer* OpenGroupInExplorer(int groupID, ui::TCustomForm* callerForm)
+{
+    TfmExplorer* e = NewExplorer();
+    e->SetRootGroup(groupID);
+    e->SetCallerForm(callerForm);
+    e->Show();
+    if (e->tvMain->Items().RootCount() > 0)
+        e->tvMain->SetSelected(e->tvMain->Items().Root(0));
+    return e;
+}
+
+TfmExplorer* SelectObjectForField(ui::TCustomForm* callerForm, const std::string& fieldName, int objectID,
+                                  int rootGroupID, std::function<void(const std::string&, int)> onPicked)
+{
+    TfmExplorer* e = NewExplorer();
+    e->SetRootGroup(rootGroupID);
+    e->PickTag = fieldName;
+    e->OnPick = [onPicked = std::move(onPicked)](TfmExplorer*, TfmExplorer*, const std::string& tag, int id) {
+        if (onPicked)
+            onPicked(tag, id);
+    };
+    e->SetLayoutKey("FLD$" + fieldName);
+    e->LocateObject(objectID, 0);
+    e->Show();
+    e->tvMain->SetFocus();
+    e->SetCallerForm(callerForm);
+    return e;
+}
+
+void RegisterExplorer()
+{
+    RegisterExplorerScriptClass();
+    InstallExplorerServices();
+}
+
+void InstallExplorerServices()
+{
+    SetObjectPicker([](ui::TCustomForm* caller, const std::string& fieldName, const TPickCallback& pick,
+                       int rootGroup, int currentId) {
+        SelectObjectForField(caller, fieldName, currentId, rootGroup,
+                             [pick](const std::string& tag, int id) { pick(nullptr, id, tag); });
+    });
+    core::ShellServices().Explorer = std::make_unique<TExplorerService>();
+    // The grids' "Detail" and "Properties".
+    FrameServices().OpenDetail = [](ui::TCustomForm* caller, int realViewID, int styleID,
+                                    platform::data::TDataSet* master, int objectID) {
+        TfmExplorer* e = NewExplorer();
+        e->SetEditView(realViewID, styleID, master);
+        try {
+            e->RequestShow();
+            e->OpenObject(objectID);
+            e->ViewSwitch();
+            e->SetCallerForm(caller);
+        } catch (...) {
+            e->SetCallerForm(nullptr);
+            e->Close();
+            throw;
+        }
+    };
+    FrameServices().ShowProperties = [](ui::TCustomForm*, int objectID) { ShowObjectProperties(objectID); };
+}
+
+} // namespace orv::objects

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace orv::platform::ui {
+class TCustomForm;
+}
+
+namespace orv::objects {
+
+class TfmExplorer;
+
+// An explorer from the open-form registry showing a folder or an object;
+// the caller stays disabled while it is open.
+TfmExplorer* OpenObjectInExplorer(int id, platform::ui::TCustomForm* callerForm);
+// The accounting windows' way to the same.
+TfmExplorer* ExploreObject(int id, platform::ui::TCustomForm* callerForm);
+// A folder in an explorer with its tree rooted there.
+TfmExplorer* OpenGroupInExplorer(int groupID, platform::ui::TCustomForm* callerForm);
+// An explorer as an object picker for a field: rooted at rootGroupID,
+// positioned on objectID; onPicked(fieldName, id) runs on OK.
+TfmExplorer* SelectObjectForField(platform::ui::TCustomForm* callerForm, const std::string& fieldName, int objectID,
+                                  int rootGroupID, std::function<void(const std::string&, int)> onPicked);
+// The properties window of an object; an open one is brought forward.
+void ShowObjectProperties(int objectID);
+
+// Declares the explorer as "X" in its views' shared script variables.
+void DeclareExplorerVariable(TfmExplorer& explorer);
+
+// Registers the script class "Explorer" (after the window bindings).
+void RegisterExplorerScriptClass();
+// The script class, the object pickers of the own controls and the main
+// window's explorer service; run once the script bindings are registered.
+void RegisterExplorer();
+// The pickers, the main window's explorer slot and the frames' slots alone.
+void InstallExplorerServices();
+
+} // namespace orv::objects

@@ -1,0 +1,719 @@
+#include "objects/explorer/TfmExplorer.h"
+
+#include "objects/GroupCache.h"
+#include "objects/KsContainers.h"
+#include "objects/KsFrameScript.h"
+#include "objects/explorer/Explorer.h"
+#include "objects/TExplTabContainer.h"
+#include "objects/TfrGroupFrame.h"
+#include "objects/ViewConfiguration.h"
+
+#include "core/KsHelpers.h"
+#include "core/TFormsControl.h"
+#include "core/TKsRegistry.h"
+#include "core/Tdm.h"
+#include "platform/base/Exception.h"
+#include "platform/base/FormatText.h"
+#include "platform/component/PropertyTable.h"
+#include "platform/data/DataSet.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+#include "platform/os/Timer.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/ImgList.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Messages.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/TreeView.h"
+#include "script/EvalClassLoader.h"
+#include "script/EvalObjVMT.h"
+#include "script/EvalValue.h"
+#include "script/EvalVariables.h"
+
+#include <cmath>
+
+namespace orv::objects {
+
+using namespace orv::platform;
+using namespace orv::platform::ui;
+
+namespace {
+
+TFilterScreenMaker g_filterScreenMaker;
+TObjectExporter g_exporter;
+TTransactionsOpener g_transactionsOpener;
+TLedgerTitle g_ledgerTitle;
+
+std::string ShortDate(base::TDateTime date)
+{
+    return base::DateToStr(date);
+}
+
+} // namespace
+
+void SetFilterScreenMaker(TFilterScreenMaker maker) { g_filterScreenMaker = std::move(maker); }
+void SetObjectExporter(TObjectExporter exporter) { g_exporter = std::move(exporter); }
+void SetTransactionsOpener(TTransactionsOpener opener) { g_transactionsOpener = std::move(opener); }
+void SetLedgerTitleSource(TLedgerTitle source) { g_ledgerTitle = std::move(source); }
+
+// The explorer's hooks into other parts, for its sibling files.
+namespace explorer_detail {
+std::unique_ptr<IExplorerFilterScreen> MakeFilterScreen()
+{
+    return g_filterScreenMaker ? g_filterScreenMaker() : nullptr;
+}
+const TObjectExporter& Exporter() { return g_exporter; }
+const TTransactionsOpener& TransactionsOpener() { return g_transactionsOpener; }
+} // namespace explorer_detail
+
+ORV_IMPLEMENT_CLASS(TfmExplorer, core::TfmMultiMain)
+
+void TfmExplorer::DeclareProperties(component::TPropertyTable<TfmExplorer>&) {}
+
+TfmExplorer::TfmExplorer(component::TComponent* owner) : core::TfmMultiMain(owner)
+{
+    SetCaption("Explorer");
+    SetBounds(0, 0, 780, 520);
+    SetKeyPreview(true);
+    BuildControls();
+    BuildFolderMenu();
+
+    SharedConf = std::make_unique<TSharedConf>();
+    if (SharedConf->Transaction) {
+        base::TStringList& p = SharedConf->Transaction->Params();
+        p.Clear();
+        p.Add("read_committed");
+        p.Add("rec_version");
+        p.Add("nowait");
+    }
+    // The explorer is "X" to the scripts of its views.
+    DeclareExplorerVariable(*this);
+    LeftContainer_ = std::make_unique<TExplTabContainer>(this, SharedConf.get());
+    LeftContainer_->TabControl = tbcLeft;
+    LeftContainer_->Mode = cmEdit;
+    MainContainer = std::make_unique<TExplTabContainer>(this, SharedConf.get());
+    MainContainer->TabControl = tbcView;
+    ActiveContainer = MainContainer.get();
+
+    timer = new os::TTimer(this);
+    timer->SetName("timer");
+    timer->SetInterval(200);
+    timer->SetEnabled(false);
+    timer->OnTimer.Set([this](component::TObject*) { TimerStep(); });
+
+    tbcView->OnChanging.Set([this](component::TObject*, bool&) { TabChanging(MainContainer.get()); });
+    tbcView->OnChange.Set([this](component::TObject*) { TabChanged(MainContainer.get()); });
+    tbcLeft->OnChanging.Set([this](component::TObject*, bool&) { TabChanging(LeftContainer_.get()); });
+    tbcLeft->OnChange.Set([this](component::TObject*) { TabChanged(LeftContainer_.get()); });
+
+    tvMain->OnExpanding.Set([this](component::TObject*, TTreeNode* node, bool&) { ExpandNode(node); });
+    tvMain->OnCollapsing.Set([this](component::TObject*, TTreeNode* node, bool&) { CollapseNode(node); });
+    tvMain->OnChange.Set([this](component::TObject*, TTreeNode*) { SelectionChanged(); });
+    tvMain->OnDeletion.Set([this](component::TObject*, TTreeNode* node) {
+        if (node == PopupNode) {
+            if (const TGroupInfo* info = GetGroupInfo(NodeID(node)); info && info->LoaderClass)
+                info->LoaderClass->UpdateMenu(this, false, *info);
+            PopupNode = nullptr;
+        }
+    });
+    tvMain->OnEnter.Set([this](component::TObject*) { PickSource = tvMain; });
+    tvMain->SetDragNodes(true);
+    tvMain->OnDragOver.Set(
+        [this](component::TObject*, TTreeNode* dragged, TTreeNode* target, bool& accept) {
+            accept = DragOverNode(dragged, target);
+        });
+    tvMain->OnDragDrop.Set([this](component::TObject*, TTreeNode* dragged, TTreeNode* target) {
+        DropNode(dragged, target);
+    });
+    tvMain->OnExit.Set([this](component::TObject*) {
+        if (Visible() && tvMain->Visible() && timer->Enabled())
+            TimerStep();
+    });
+}
+
+TfmExplorer::~TfmExplorer()
+{
+    timer->SetEnabled(false);
+    // Controls going with the window must not call back into it.
+    for (TTabControl* strip : {tbcView, tbcLeft}) {
+        strip->OnChange.Set(nullptr);
+        strip->OnChanging.Set(nullptr);
+    }
+    tvMain->OnChange.Set(nullptr);
+    tvMain->OnDeletion.Set(nullptr);
+    tvMain->OnExit.Set(nullptr);
+    tvMain->OnDragOver.Set(nullptr);
+    tvMain->OnDragDrop.Set(nullptr);
+    ppTemp->Items()->Clear();
+    if (MainContainer)
+        MainContainer->CloseFrames();
+    if (LeftContainer_)
+        LeftContainer_->CloseFrames();
+    if (SharedConf)
+        SharedConf->LoadViews(0);
+    FilterScreen.reset();
+    PrintScreen.reset();
+    MainContainer.reset();
+    LeftContainer_.reset();
+    SharedConf.reset();
+}
+
+void TfmExplorer::BuildControls()
+{
+    pnBottom = new TPanel(this);
+    pnBottom->SetName("pnBottom");
+    pnBottom->SetParent(this);
+    pnBottom->SetCaption("");
+    pnBottom->SetHeight(36);
+    pnBottom->SetAlign(alBottom);
+    lbDATE = new TLabel(this);
+    lbDATE->SetName("lbDATE");
+    lbDATE->SetParent(pnBottom);
+    lbDATE->SetBounds(6, 2, 200, 32);
+    lbDATE->SetCaption("");
+
+    auto makeButton = [this](TWinControl* parent, const char* name, const char* caption, int left) {
+        auto* b = new TButton(this);
+        b->SetName(name);
+        b->SetParent(parent);
+        b->SetCaption(caption);
+        b->SetBounds(left, 5, 72, 25);
+        return b;
+    };
+    pnRButton = new TPanel(this);
+    pnRButton->SetName("pnRButton");
+    pnRButton->SetParent(pnBottom);
+    pnRButton->SetCaption("");
+    pnRButton->SetBevelOuter(bvNone);
+    pnRButton->SetWidth(160);
+    pnRButton->SetAlign(alRight);
+    pnRButton->SetVisible(false);
+    btROK = makeButton(pnRButton, "btROK", "&OK", 4);
+    btROK->SetDefault(true);
+    btROK->OnClick.Set([this](component::TObject*) { PickOKClick(); });
+    btRCancel = makeButton(pnRButton, "btRCancel", "&Cancel", 82);
+    btRCancel->SetCancel(true);
+    btRCancel->OnClick.Set([this](component::TObject*) { Close(); });
+
+    pnLButton = new TPanel(this);
+    pnLButton->SetName("pnLButton");
+    pnLButton->SetParent(pnBottom);
+    pnLButton->SetCaption("");
+    pnLButton->SetBevelOuter(bvNone);
+    pnLButton->SetBounds(250, 0, 240, 34);
+    pnLButton->SetVisible(false);
+    btLOK = makeButton(pnLButton, "btLOK", "&OK", 4);
+    btLOK->OnClick.Set([this](component::TObject*) { PostEdit(); });
+    btLCancel = makeButton(pnLButton, "btLCancel", "&Cancel", 82);
+    btLCancel->OnClick.Set([this](component::TObject*) { CancelEdit(); });
+    btLNext = makeButton(pnLButton, "btLNext", ">>", 160);
+    btLNext->OnClick.Set([this](component::TObject*) {
+        if (TWinControl* c = ActiveControl())
+            if (TWinControl* p = c->Parent())
+                for (size_t i = 0, n = p->ControlCount(); i + 1 < n; ++i)
+                    if (p->Controls(static_cast<int>(i)) == c)
+                        if (auto* next = dynamic_cast<TWinControl*>(p->Controls(static_cast<int>(i + 1))))
+                            return next->SetFocus();
+    });
+
+    ToolsScroll = new TPanel(this);
+    ToolsScroll->SetName("ToolsScroll");
+    ToolsScroll->SetParent(this);
+    ToolsScroll->SetCaption("");
+    ToolsScroll->SetBevelOuter(bvNone);
+    ToolsScroll->SetWidth(32);
+    ToolsScroll->SetAlign(alRight);
+    auto tool = [this](const char* name, const char* caption, const char* hint, std::function<void()> action) {
+        auto* b = new TButton(this);
+        b->SetName(name);
+        b->SetParent(ToolsScroll);
+        b->SetCaption(caption);
+        b->SetHint(hint);
+        b->SetShowHint(true);
+        b->SetBounds(3, 3, 26, 26);
+        b->SetVisible(false);
+        b->SetEnabled(false);
+        b->OnClick.Set([action = std::move(action)](component::TObject*) { action(); });
+        return b;
+    };
+    auto onFrame = [this](void (TfrGroupFrame::*op)()) {
+        return [this, op] {
+            if (ActiveContainer && ActiveContainer->CurrentFrame)
+                (ActiveContainer->CurrentFrame->*op)();
+        };
+    };
+    btPrint = tool("btPrint", "P", "Print document (Ctrl+P)", [this] { PrintClick(); });
+    btInsert = tool("btInsert", "+", "Insert object", onFrame(&TfrGroupFrame::InsertObject));
+    btEdit = tool("btEdit", "E", "Modify object", onFrame(&TfrGroupFrame::EditObject));
+    btDelete = tool("btDelete", "-", "Delete object", [this] { DeleteCurrent(true); });
+    btAmnt = tool("btAmnt", "B", "Object balance", onFrame(&TfrGroupFrame::ShowBalance));
+    btTrn = tool("btTrn", "T", "Object transactions", onFrame(&TfrGroupFrame::ShowTransactions));
+    btRunCmd = tool("btRunCmd", "R", "Run command", [this] {
+        FillClassMenu(cmRun);
+        ppTemp->Popup(btRunCmd->Left(), btRunCmd->Top());
+    });
+    btFilter = tool("btFilter", "F", "Object Filter (F4)", onFrame(&TfrGroupFrame::ShowFilter));
+    btFind = tool("btFind", "?", "Find (Ctrl+F)", onFrame(&TfrGroupFrame::Find));
+    btSearchNext = tool("btSearchNext", ">", "Search Next", onFrame(&TfrGroupFrame::FindNext));
+    btSearchPrior = tool("btSearchPrior", "<", "Search Prior", onFrame(&TfrGroupFrame::FindPrior));
+
+    pnLeft = new TPanel(this);
+    pnLeft->SetName("pnLeft");
+    pnLeft->SetParent(this);
+    pnLeft->SetCaption("");
+    pnLeft->SetBevelOuter(bvNone);
+    pnLeft->SetWidth(245);
+    pnLeft->SetAlign(alLeft);
+    pnLeft->OnResize.Set([this](component::TObject*) {
+        NotePlacementChanged();
+        if (EditMode())
+            PlaceEditButtons();
+    });
+    // The side container's edit views share the left pane with the tree.
+    pnLeftView = new TPanel(this);
+    pnLeftView->SetName("pnLeftView");
+    pnLeftView->SetParent(pnLeft);
+    pnLeftView->SetCaption("");
+    pnLeftView->SetBevelOuter(bvNone);
+    pnLeftView->SetHeight(220);
+    pnLeftView->SetAlign(alBottom);
+    pnLeftView->SetVisible(false);
+    tbcLeft = new TTabControl(this);
+    tbcLeft->SetName("tbcLeft");
+    tbcLeft->SetParent(pnLeftView);
+    tbcLeft->SetHeight(23);
+    tbcLeft->SetAlign(alTop);
+    tbcLeft->SetVisible(false);
+    tvMain = new TTreeView(this);
+    tvMain->SetName("tvMain");
+    tvMain->SetParent(pnLeft);
+    tvMain->SetAlign(alClient);
+    tvMain->SetReadOnly(true);
+    tvMain->SetHideSelection(false);
+    tvMain->SetVisible(false);
+    if (core::dm && core::dm->ilMain)
+        tvMain->SetImages(core::dm->ilMain.get());
+
+    Splitter = new TSplitter(this);
+    Splitter->SetName("Splitter");
+    Splitter->SetParent(this);
+    Splitter->SetAlign(alLeft);
+    Splitter->SetLeft(250);
+
+    pnMain = new TPanel(this);
+    pnMain->SetName("pnMain");
+    pnMain->SetParent(this);
+    pnMain->SetCaption("");
+    pnMain->SetBevelOuter(bvNone);
+    pnMain->SetAlign(alClient);
+    tbcView = new TTabControl(this);
+    tbcView->SetName("tbcView");
+    tbcView->SetParent(pnMain);
+    tbcView->SetHeight(23);
+    tbcView->SetAlign(alTop);
+    tbcView->SetVisible(false);
+
+    ppTemp = new TPopupMenu(this);
+    ppTemp->SetName("ppTemp");
+}
+
+// ------------------------------------------------------------ IExplorerWindow
+
+bool TfmExplorer::EditMode() const { return pnLButton->Visible(); }
+
+void TfmExplorer::SetEditMode(bool value)
+{
+    pnLButton->SetVisible(value);
+    if (value)
+        PlaceEditButtons();
+    else
+        SharedConf->InsertMode = false;
+}
+
+void TfmExplorer::PlaceEditButtons()
+{
+    pnLButton->SetLeft(std::max(0, pnLeft->Left() + pnLeft->Width() - pnLButton->Width()));
+}
+
+void TfmExplorer::EnableFolderItems(bool enabled)
+{
+    for (TMenuItem* item : {imProperties, imShorcut, imExport, imEditSub, imDeleteGroup, imAddsub, imNewShortcut})
+        item->SetEnabled(enabled);
+}
+
+void TfmExplorer::ShowOpenItem(bool shown)
+{
+    imOpen->SetVisible(shown);
+    imOpen->SetEnabled(shown);
+}
+
+void TfmExplorer::ShowLeftPane(bool shown)
+{
+    if (shown) {
+        pnLeft->SetVisible(true);
+        Splitter->SetVisible(true);
+        pnLeftView->SetVisible(true);
+        LeftContainer_->SetEnabled(true);
+    } else {
+        LeftContainer_->SetEnabled(false);
+        pnLeftView->SetVisible(false);
+    }
+}
+
+void TfmExplorer::HideLeftPane()
+{
+    LeftContainer_->SetEnabled(false);
+    pnLeft->SetVisible(false);
+    Splitter->SetVisible(false);
+}
+
+void TfmExplorer::ShowLeftPaneOnly()
+{
+    MainContainer->SetEnabled(false);
+    pnMain->SetVisible(false);
+    ToolsScroll->SetVisible(false);
+    Splitter->SetVisible(false);
+    pnLeft->SetAlign(alClient);
+    pnLeft->SetVisible(true);
+    pnLeftView->SetAlign(alClient);
+    pnLeftView->SetVisible(true);
+    tvMain->SetVisible(false);
+}
+
+// ------------------------------------------------------- creation and reuse
+
+void TfmExplorer::AfterFindOrCreate()
+{
+    core::TfmMultiMain::AfterFindOrCreate();
+    Reset();
+    SetEditMode(false);
+    SharedConf->MasterDataSet = nullptr;
+    SharedConf->EditViewID = 0;
+    if (core::dm)
+        SetTransaction(SharedConf->Transaction.get());
+    if (core::dm) {
+        CurrentLedgerID = core::dm->ReflectionId();
+        m_currentDate = core::dm->WorkDate();
+    }
+    LayoutKey.clear();
+    SetCaption("Explorer");
+    ShowPending = false;
+    FilterReloadPending = false;
+}
+
+void TfmExplorer::Reset()
+{
+    timer->SetEnabled(false);
+    tvMain->SetVisible(false);
+    PopupNode = nullptr;
+    tvMain->Items().Clear();
+    SharedConf->LocateObjectID = 0;
+    SharedConf->CurrentView = nullptr;
+    SharedConf->ShownViewID = -1;
+    SharedConf->ShownStyleID = 0;
+    SharedConf->ShownRealViewID = 0;
+    SharedConf->DefaultGroup = 0;
+    SharedConf->ShownFilterID = 0;
+    SharedConf->ShownTableName.clear();
+    SharedConf->RefObjField.clear();
+    SharedConf->LoadViews(0);
+    MainContainer->CloseFrames();
+    LeftContainer_->CloseFrames();
+    SharedConf->SetMainDataSet(nullptr);
+    SharedConf->LinkSource = nullptr;
+    ActiveContainer = MainContainer.get();
+    OnPick = nullptr;
+    PickTag.clear();
+    LayoutKey.clear();
+    LayoutLoaded = false;
+    FilterApplyPending = false;
+    if (FilterScreen)
+        FilterScreen->Clear();
+    pnLeft->SetAlign(alLeft);
+    pnLeft->SetVisible(true);
+    pnLeft->SetWidth(245);
+    pnLeftView->SetAlign(alBottom);
+    pnLeftView->SetVisible(false);
+    Splitter->SetVisible(true);
+    pnMain->SetVisible(true);
+    ToolsScroll->SetVisible(true);
+    pnRButton->SetVisible(false);
+}
+
+void TfmExplorer::SetTransaction(db::TIBTransaction* transaction)
+{
+    // The shared view state owns the explorer's one transaction; another
+    // one handed in replaces it only as the statement's transaction.
+    if (SharedConf->Transaction && SharedConf->Transaction.get() != transaction &&
+        SharedConf->Transaction->InTransaction())
+        SharedConf->Transaction->Rollback();
+    if (SharedConf->SQL)
+        SharedConf->SQL->SetTransaction(transaction);
+}
+
+db::TIBSQL& TfmExplorer::SQL() { return *SharedConf->SQL; }
+
+bool TfmExplorer::InsertMode() const { return SharedConf->InsertMode; }
+
+void TfmExplorer::AfterEdit() { SharedConf->Actions->DoActiveAfterEdit(); }
+
+// ------------------------------------------------------------------- picking
+
+void TfmExplorer::ShowAsPicker(TCustomForm* callerForm,
+                               std::function<void(TfmExplorer*, TfmExplorer*, const std::string&, int)> onPick)
+{
+    SetCallerForm(callerForm);
+    OnPick = std::move(onPick);
+    Show();
+}
+
+void TfmExplorer::PickOKClick()
+{
+    int id = 0;
+    if (PickSource != tvMain) {
+        if (MainContainer->CurrentFrame)
+            id = MainContainer->CurrentFrame->GetCurrentID();
+        if (id <= 0)
+            return;
+    } else {
+        TTreeNode* node = tvMain->Selected();
+        if (!node)
+            return;
+        id = NodeID(node);
+    }
+    if (OnPick)
+        OnPick(this, this, PickTag, id);
+    PostMessage(Handle(), WM_CLOSE);
+}
+
+void TfmExplorer::SetPickSource(TfrGroupFrame* frame) { PickSource = frame; }
+
+bool TfmExplorer::PickerVisible() const { return pnRButton->Visible(); }
+
+bool TfmExplorer::ClickPickOK()
+{
+    if (!pnRButton->Visible() || !btROK->Enabled())
+        return false;
+    PickOKClick();
+    return true;
+}
+
+bool TfmExplorer::ToolBarVisible() const { return ToolsScroll->Visible(); }
+
+void TfmExplorer::SetToolBarVisible(bool visible)
+{
+    ToolsScroll->SetVisible(visible && MainContainer->IsEnabled());
+    NotePlacementChanged();
+}
+
+// ---------------------------------------------------------- date and ledger
+
+bool TfmExplorer::SetActiveDate(int ledgerId, base::TDateTime date)
+{
+    if (core::TfmT2Def::SetActiveDate(ledgerId, date))
+        return true;
+    MainContainer->BroadcastWorkDate(ledgerId, date);
+    LeftContainer_->BroadcastWorkDate(ledgerId, date);
+    m_currentDate = date;
+    CurrentLedgerID = ledgerId;
+    RefreshDateLabel();
+    return false;
+}
+
+void TfmExplorer::SetCurrentDate(base::TDateTime date) { SetActiveDate(CurrentLedgerID, date); }
+
+void TfmExplorer::RefreshDateLabel()
+{
+    const std::string ledger = g_ledgerTitle ? g_ledgerTitle(CurrentLedgerID) : std::string();
+    lbDATE->SetCaption(ledger + "\r\n" + ShortDate(m_currentDate));
+}
+
+// -------------------------------------------------------------------- layout
+
+void TfmExplorer::SetLayoutKey(const std::string& key)
+{
+    LayoutKey = key;
+    LayoutLoaded = false;
+}
+
+void TfmExplorer::LoadLayout()
+{
+    if (LayoutKey.empty())
+        LayoutKey = "DEFAULT";
+    if (LayoutLoaded || !core::dm || !core::FormsControl())
+        return;
+    const std::string value = core::dm->WindowSizeRegistry().ReadString(LayoutKey);
+    if (!value.empty())
+        core::FormsControl()->ApplyFormPlacement(this, value);
+    pnLeft->SetWidth(core::GetPathInt(value, 5, pnLeft->Width()));
+    ToolsScroll->SetVisible(MainContainer->IsEnabled() && core::GetPathInt(value, 7, 1) != 0);
+    m_quickViewFlag = core::GetPathInt(value, 6, 1) != 0;
+    LayoutLoaded = true;
+}
+
+std::string TfmExplorer::LayoutValue()
+{
+    std::string placement = core::FormsControl() ? core::FormsControl()->GetFormPlacement(this) : "0\\0\\0\\0\\0";
+    // The quick-view flag is kept for stored layouts; nothing reads it back
+    // into the views.
+    return placement + "\\" + std::to_string(pnLeft->Width()) + "\\" + (m_quickViewFlag ? "1" : "0") + "\\" +
+           (ToolsScroll->Visible() ? "1" : "0");
+}
+
+void TfmExplorer::DoShow()
+{
+    core::TfmMultiMain::DoShow();
+    if (LayoutKey.empty())
+        LayoutKey = "DEFAULT";
+    LoadLayout();
+    // A later key change or show reads the layout again.
+    LayoutLoaded = false;
+    if (IsPicker()) {
+        pnRButton->SetVisible(true);
+        MainContainer->ReadOnly = true;
+    }
+    RefreshDateLabel();
+    if (tvMain->Visible() && tvMain->Items().RootCount() == 1 && tvMain->Items().Count() == 1) {
+        TTreeNode* root = tvMain->Items().Root(0);
+        root->Expand();
+        if (TTreeNode* first = root->GetFirstChild())
+            tvMain->SetSelected(first);
+    }
+    DoLocate();
+    if (EditMode())
+        PlaceEditButtons();
+}
+
+void TfmExplorer::DoClose(TCloseAction& action)
+{
+    timer->SetEnabled(false);
+    m_quickViewFlag = MainContainer->QuickView;
+    const bool changed = core::TfmT2Def::PlacementChanged() && Visible();
+    const std::string value = changed ? LayoutValue() : std::string();
+    MainContainer->CloseFrames();
+    LeftContainer_->CloseFrames();
+    SharedConf->LoadViews(0);
+    if (changed && core::dm)
+        core::dm->WindowSizeRegistry().WriteString(LayoutKey.empty() ? "DEFAULT" : LayoutKey, value);
+    core::TfmMultiMain::DoClose(action);
+}
+
+// ------------------------------------------------------------- tool buttons
+
+void TfmExplorer::UpdateToolButtons()
+{
+    TfrGroupFrame* frame = ActiveContainer ? ActiveContainer->CurrentFrame : nullptr;
+    const int32_t mask = frame ? frame->GetAllowedActions() : 0;
+    const TActionsContainer& actions = *SharedConf->Actions;
+    struct Row
+    {
+        TButton* button;
+        int32_t visible, enabled;
+        int operation; // -1: no rule of the actions container
+    };
+    const Row rows[] = {
+        {btInsert, cmd::InsertVisible, cmd::InsertEnabled, alopInsert},
+        {btEdit, cmd::EditVisible, cmd::EditEnabled, alopUpdate},
+        {btDelete, cmd::DeleteVisible, cmd::DeleteEnabled, alopDelete},
+        {btPrint, cmd::PrintVisible, cmd::PrintEnabled, -1},
+        {btRunCmd, cmd::RunVisible, cmd::RunEnabled, -1},
+        {btFind, cmd::FindVisible, cmd::FindEnabled, -1},
+        {btSearchNext, cmd::NextVisible, cmd::NextEnabled, -1},
+        {btSearchPrior, cmd::PriorVisible, cmd::PriorEnabled, -1},
+        {btFilter, cmd::FilterVisible, cmd::FilterEnabled, -1},
+        {btAmnt, cmd::BalanceVisible, cmd::BalanceEnabled, -1},
+        {btTrn, cmd::TransactionsVisible, cmd::TransactionsEnabled, -1},
+    };
+    int y = 3;
+    for (const Row& r : rows) {
+        const bool visible = (mask & r.visible) != 0;
+        bool enabled = (mask & r.enabled) != 0;
+        if (r.operation >= 0)
+            enabled = enabled && actions.Allows(static_cast<TActionAllowedOperation>(r.operation));
+        r.button->SetVisible(visible);
+        r.button->SetEnabled(enabled);
+        if (visible) {
+            r.button->SetTop(y);
+            y += r.button->Height();
+        }
+    }
+}
+
+void TfmExplorer::DeleteCurrent(bool confirm)
+{
+    if (ActiveContainer && ActiveContainer->CurrentFrame)
+        ActiveContainer->CurrentFrame->DeleteObject(confirm);
+}
+
+// ------------------------------------------------------ printing and commands
+
+void TfmExplorer::FillClassMenu(char mode)
+{
+    ppTemp->Items()->Clear();
+    TViewConfiguration* view = SharedConf->FindView(SharedConf->ShownViewID);
+    if (!view)
+        return;
+    for (int i = 0; i < view->Count(); ++i) {
+        TClassConfiguration* c = view->Items(i);
+        if (c->ClassMode != mode)
+            continue;
+        auto* item = new TMenuItem(ppTemp);
+        item->SetCaption(c->Title.empty() ? c->Name : c->Title);
+        const int classID = c->ViewClassID;
+        item->OnClick.Set([this, mode, classID](component::TObject*) {
+            TViewConfiguration* v = SharedConf->FindView(SharedConf->ShownViewID);
+            TClassConfiguration* entry = v ? v->FindClass(classID) : nullptr;
+            if (!entry)
+                return;
+            if (mode == cmPrint)
+                RunPrintEntry(*entry);
+            else
+                RunCommandEntry(*entry);
+        });
+        ppTemp->Items()->Add(item);
+    }
+}
+
+void TfmExplorer::PrintClick()
+{
+    if (ActiveContainer && ActiveContainer->CurrentFrame && ActiveContainer->CurrentFrame->Print())
+        return;
+    FillClassMenu(cmPrint);
+    if (ppTemp->Items()->Count() == 1)
+        ppTemp->Items()->Items(0)->Click();
+    else if (ppTemp->Items()->Count() > 1)
+        ppTemp->Popup(btPrint->Left(), btPrint->Top());
+}
+
+void TfmExplorer::RunPrintEntry(const TClassConfiguration& entry)
+{
+    if (!PrintScreen)
+        PrintScreen = explorer_detail::MakeFilterScreen();
+    if (!PrintScreen)
+        throw base::Exception("Reports are not available.");
+    PrintScreen->RunReport(this, entry);
+}
+
+void TfmExplorer::RunCommandEntry(const TClassConfiguration& entry)
+{
+    std::shared_ptr<script::TEvalObject> obj = script::CreateEvalObject(entry.ClassName);
+    auto* shortcut = dynamic_cast<TKsShortcut*>(obj.get());
+    if (!shortcut) {
+        if (obj)
+            obj->Free();
+        throw base::Exception("Invalid class typecast");
+    }
+    // The command sees the view's shared variables as its argument.
+    script::TPrivateVariables* vars = SharedConf->SharedVars.get();
+    const script::TEvalValue arg = script::TEvalValue::FromObjectRef(vars, script::FindObjVMT(vars));
+    struct FreeGuard
+    {
+        script::TEvalObject* o;
+        ~FreeGuard() { o->Free(); }
+    } guard{obj.get()};
+    shortcut->Run(arg);
+}
+
+} // namespace orv::objects

@@ -1,0 +1,831 @@
+#include "objects/explorer/TfmObjectProperty.h"
+
+#include "objects/GroupCache.h"
+#include "objects/explorer/Explorer.h"
+#include "objects/explorer/TranslateScroll.h"
+
+#include "core/CloseGuard.h"
+#include "core/Tdm.h"
+#include "platform/base/Exception.h"
+#include "platform/base/FormatText.h"
+#include "platform/base/Text.h"
+#include "platform/component/PropertyTable.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGridColumns.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/TreeView.h"
+
+#include <algorithm>
+
+namespace orv::objects {
+
+using namespace orv::platform;
+using namespace orv::platform::ui;
+
+namespace {
+
+TTableRulesOpener g_rulesOpener;
+TTableRepositoryOpener g_repositoryOpener;
+
+std::vector<TfmObjectProperty*>& Windows()
+{
+    static std::vector<TfmObjectProperty*> windows;
+    return windows;
+}
+
+std::string Str(db::TIBSQL& q, const char* name) { return q.FieldByName(name).AsString(); }
+int Int(db::TIBSQL& q, const char* name) { return q.FieldByName(name).AsInteger(); }
+
+bool Confirm(const std::string& text) { return TDialogService::MessageDlg(text, mtConfirmation, mbYesNo) == mrYes; }
+
+} // namespace
+
+const std::vector<TfmObjectProperty*>& OpenPropertyWindows() { return Windows(); }
+
+void SetTableWindowOpeners(TTableRulesOpener rules, TTableRepositoryOpener repository)
+{
+    g_rulesOpener = std::move(rules);
+    g_repositoryOpener = std::move(repository);
+}
+
+ORV_IMPLEMENT_CLASS(TfmObjectProperty, core::TfmT2Def)
+
+void TfmObjectProperty::DeclareProperties(component::TPropertyTable<TfmObjectProperty>&) {}
+
+TfmObjectProperty::TfmObjectProperty(component::TComponent* owner) : core::TfmT2Def(owner)
+{
+    SetCaption("Object properties");
+    SetBounds(0, 0, 460, 420);
+    m_firstCaption = Caption();
+    m_transaction = std::make_unique<db::TIBTransaction>(core::dm->DB.get());
+    base::TStringList& p = m_transaction->Params();
+    p.Add("read_committed");
+    p.Add("rec_version");
+    p.Add("nowait");
+    BuildControls();
+    Windows().push_back(this);
+}
+
+TfmObjectProperty::~TfmObjectProperty()
+{
+    // Pages removed while the window goes must not reach this window.
+    pcMain->OnChange.Set(nullptr);
+    tvTables->OnChange.Set(nullptr);
+    Windows().erase(std::remove(Windows().begin(), Windows().end(), this), Windows().end());
+    for (TGridPage* page : {&Notes, &DateRange, &Names, &Variables, &DBLink})
+        if (page->Data)
+            page->Data->Close();
+    if (m_transaction->InTransaction())
+        m_transaction->Commit();
+}
+
+TfmObjectProperty::TGridPage TfmObjectProperty::MakeGridPage(const char* name, const char* caption)
+{
+    TGridPage page;
+    page.Sheet = new TTabSheet(this);
+    page.Sheet->SetName(std::string("ts") + name);
+    page.Sheet->SetPageControl(pcMain);
+    page.Sheet->SetCaption(caption);
+    page.Data = new data::TIBDataSet(this);
+    page.Data->SetName(std::string("tb") + name);
+    page.Data->SetDatabase(core::dm->DB.get());
+    page.Data->SetTransaction(m_transaction.get());
+    // Every post and delete is kept at once; the transaction stays open.
+    page.Data->AfterPost = [this](data::TDataSet*) { m_transaction->CommitRetaining(); };
+    page.Data->AfterDelete = [this](data::TDataSet*) { m_transaction->CommitRetaining(); };
+    page.Source = new data::TDataSource(this);
+    page.Source->SetDataSet(page.Data);
+    page.Grid = new grid::TDBGrid(this);
+    page.Grid->SetName(std::string("gr") + name);
+    page.Grid->SetParent(page.Sheet);
+    page.Grid->SetAlign(alClient);
+    page.Grid->SetDataSource(page.Source);
+    return page;
+}
+
+void TfmObjectProperty::BuildControls()
+{
+    auto* pnButtons = new TPanel(this);
+    pnButtons->SetParent(this);
+    pnButtons->SetCaption("");
+    pnButtons->SetHeight(36);
+    pnButtons->SetAlign(alBottom);
+    auto button = [&](const char* name, const char* caption, int left) {
+        auto* b = new TButton(this);
+        b->SetName(name);
+        b->SetParent(pnButtons);
+        b->SetCaption(caption);
+        b->SetBounds(left, 6, 80, 25);
+        return b;
+    };
+    btOK = button("btOK", "OK", 200);
+    btCancel = button("btCancel", "Cancel", 284);
+    btApply = button("btApply", "Apply", 368);
+    btOK->OnClick.Set([this](component::TObject*) {
+        Apply();
+        Close();
+    });
+    btCancel->OnClick.Set([this](component::TObject*) { Close(); });
+    btApply->OnClick.Set([this](component::TObject*) { Apply(); });
+
+    pcMain = new TPageControl(this);
+    pcMain->SetName("pcMain");
+    pcMain->SetParent(this);
+    pcMain->SetAlign(alClient);
+    pcMain->OnChange.Set([this](component::TObject*) { ShowPage(pcMain->ActivePage()); });
+
+    // Common
+    tsCommon = new TTabSheet(this);
+    tsCommon->SetName("tsCommon");
+    tsCommon->SetPageControl(pcMain);
+    tsCommon->SetCaption("Common");
+    int y = 10;
+    auto row = [&](const char* name, const char* caption, bool readOnly) {
+        auto* l = new TLabel(this);
+        l->SetParent(tsCommon);
+        l->SetCaption(caption);
+        l->SetBounds(10, y + 3, 110, 17);
+        auto* e = new TEdit(this);
+        e->SetName(name);
+        e->SetParent(tsCommon);
+        e->SetBounds(125, y, 300, 21);
+        e->SetReadOnly(readOnly);
+        y += 26;
+        return e;
+    };
+    edCaption = row("edCaption", "Caption", false);
+    edCaption->OnChange.Set([this](component::TObject*) { SetChanged(); });
+    edHardCode = row("edHardCode", "Hard Code", true);
+    edLinkTo = row("edLinkTo", "Link to", true);
+    edModifiedBy = row("edModifiedBy", "Modified by", true);
+    edLastChange = row("edLastChange", "Last Change Date", true);
+    auto* gbItems = new TGroupBox(this);
+    gbItems->SetParent(tsCommon);
+    gbItems->SetCaption("Item attributes");
+    gbItems->SetBounds(10, y + 4, 415, 80);
+    auto check = [&](const char* name, const char* caption, int left, int top) {
+        auto* c = new TCheckBox(this);
+        c->SetName(name);
+        c->SetParent(gbItems);
+        c->SetCaption(caption);
+        c->SetBounds(left, top, 190, 20);
+        c->OnClick.Set([this](component::TObject*) { SetChanged(); });
+        return c;
+    };
+    cbShowDate = check("cbShowDate", "Show date", 10, 20);
+    cbShowNumber = check("cbShowNumber", "Show number", 210, 20);
+    cbDateFilter = check("cbDateFilter", "Date filter", 10, 46);
+    cbTranslate = check("cbTranslate", "Translate items", 210, 46);
+
+    // Security
+    tsSecurity = new TTabSheet(this);
+    tsSecurity->SetName("tsSecurity");
+    tsSecurity->SetPageControl(pcMain);
+    tsSecurity->SetCaption("Security");
+    auto securityRow = [&](const char* caption, int top) {
+        auto* l = new TLabel(this);
+        l->SetParent(tsSecurity);
+        l->SetCaption(caption);
+        l->SetBounds(10, top + 4, 200, 17);
+        auto* b = new TButton(this);
+        b->SetParent(tsSecurity);
+        b->SetCaption("Manage");
+        b->SetBounds(220, top, 80, 25);
+        // Access management is not part of the system yet.
+        b->SetEnabled(false);
+        return b;
+    };
+    btAccess = securityRow("Access permissions", 10);
+    btDateAccess = securityRow("Date interval permissions", 44);
+
+    // Tables
+    tsTables = new TTabSheet(this);
+    tsTables->SetName("tsTables");
+    tsTables->SetPageControl(pcMain);
+    tsTables->SetCaption("Tables");
+    auto combo = [&](const char* name, const char* caption, int top) {
+        auto* l = new TLabel(this);
+        l->SetParent(tsTables);
+        l->SetCaption(caption);
+        l->SetBounds(10, top + 3, 60, 17);
+        auto* c = new TComboBox(this);
+        c->SetName(name);
+        c->SetParent(tsTables);
+        c->SetStyle(csDropDownList);
+        c->SetBounds(75, top, 340, 21);
+        c->OnChange.Set([this](component::TObject*) { SetChanged(); });
+        return c;
+    };
+    cbKind = combo("cbKind", "Kind", 10);
+    cbMaster = combo("cbMaster", "Master", 36);
+    cbMaster->OnChange.Set([this](component::TObject*) {
+        MasterChanged();
+        SetChanged();
+    });
+    cbStyle = combo("cbStyle", "Style", 62);
+    auto* lbTree = new TLabel(this);
+    lbTree->SetParent(tsTables);
+    lbTree->SetCaption("Table Tree");
+    lbTree->SetBounds(10, 92, 100, 17);
+    tvTables = new TTreeView(this);
+    tvTables->SetName("tvTables");
+    tvTables->SetParent(tsTables);
+    tvTables->SetReadOnly(true);
+    tvTables->SetBounds(10, 110, 300, 190);
+    tvTables->OnExpanding.Set([this](component::TObject*, TTreeNode* node, bool&) { ExpandTable(node); });
+    tvTables->OnChange.Set([this](component::TObject*, TTreeNode* node) {
+        btTransactions->SetEnabled(node != nullptr);
+        btRepository->SetEnabled(node != nullptr);
+    });
+    btTransactions = new TButton(this);
+    btTransactions->SetParent(tsTables);
+    btTransactions->SetCaption("Transactions");
+    btTransactions->SetBounds(320, 110, 95, 25);
+    btTransactions->SetEnabled(false);
+    btRepository = new TButton(this);
+    btRepository->SetParent(tsTables);
+    btRepository->SetCaption("Repository");
+    btRepository->SetBounds(320, 140, 95, 25);
+    btRepository->SetEnabled(false);
+    btTransactions->OnClick.Set([this](component::TObject*) {
+        if (TTreeNode* n = tvTables->Selected()) {
+            if (!g_rulesOpener)
+                throw base::Exception("The table configuration is not available.");
+            g_rulesOpener(m_linkTo != 0 ? m_linkTo : m_id, n->Text());
+        }
+    });
+    btRepository->OnClick.Set([this](component::TObject*) {
+        if (TTreeNode* n = tvTables->Selected()) {
+            if (!g_repositoryOpener)
+                throw base::Exception("The table configuration is not available.");
+            g_repositoryOpener(n->Text());
+        }
+    });
+
+    // Grid pages
+    Notes = MakeGridPage("Notes", "Notes");
+    mmNote = new TMemo(this);
+    mmNote->SetName("mmNote");
+    mmNote->SetParent(Notes.Sheet);
+    mmNote->SetHeight(120);
+    mmNote->SetAlign(alBottom);
+    DateRange = MakeGridPage("DateRange", "Date Range");
+    Names = MakeGridPage("Names", "Names");
+    auto* gbNames = new TGroupBox(this);
+    gbNames->SetParent(Names.Sheet);
+    gbNames->SetCaption("Item Grid");
+    gbNames->SetHeight(60);
+    gbNames->SetAlign(alBottom);
+    cbNameSpace = new TComboBox(this);
+    cbNameSpace->SetName("cbNameSpace");
+    cbNameSpace->SetParent(gbNames);
+    cbNameSpace->SetStyle(csDropDownList);
+    cbNameSpace->SetBounds(10, 24, 160, 21);
+    cbNameSpace->OnChange.Set([this](component::TObject*) { SetChanged(); });
+    cbShowNames = new TCheckBox(this);
+    cbShowNames->SetName("cbShowNames");
+    cbShowNames->SetParent(gbNames);
+    cbShowNames->SetCaption("Show object names from the Name Space");
+    cbShowNames->SetBounds(180, 24, 240, 20);
+    cbShowNames->OnClick.Set([this](component::TObject*) {
+        cbNameSpace->SetEnabled(cbShowNames->Checked() && cbShowNames->Enabled());
+        SetChanged();
+    });
+    Variables = MakeGridPage("Variables", "Variables");
+    tsTranslate = new TTabSheet(this);
+    tsTranslate->SetName("tsTranslate");
+    tsTranslate->SetPageControl(pcMain);
+    tsTranslate->SetCaption("Translate");
+    Translate = new TObjTranslateScroll(this);
+    Translate->SetParent(tsTranslate);
+    Translate->SetAlign(alClient);
+    DBLink = MakeGridPage("DBLink", "DB Link");
+
+    // The columns each grid page shows; the others stay hidden.
+    auto column = [](TGridPage& page, const char* field, const char* caption, int width, bool readOnly) {
+        grid::TColumn* c = page.Grid->Columns()->Add();
+        c->SetFieldName(field);
+        if (*caption)
+            c->SetCaption(caption);
+        if (width)
+            c->SetWidth(width);
+        c->SetReadOnly(readOnly);
+    };
+    column(Notes, "USNAME", "Author", 0, true);
+    column(DateRange, "XDATE", "Date", 0, false);
+    column(DateRange, "USDATE", "Create date", 0, true);
+    column(DateRange, "USNAME", "User", 0, true);
+    column(Names, "GROUPNAME", "Name Group", 0, true);
+    column(Names, "OBJNAME", "Object Name", 0, false);
+    column(Variables, "VARNAME", "", 0, false);
+    column(Variables, "XTYPE", "", 0, false);
+    column(Variables, "XDATA", "", 0, false);
+    column(Variables, "OBJID", "", 0, false);
+    column(Variables, "OBJTITLE", "", 0, true);
+    column(DBLink, "DBOBJID", "ID", 8, true);
+    column(DBLink, "TITLE", "Database name", 20, true);
+    column(DBLink, "DBUSER", "User", 15, true);
+    column(DBLink, "DBDATE", "Date", 0, true);
+    column(DBLink, "DBTITLE", "Object Title", 30, true);
+
+    // Each insert and delete on these two pages rebuilds balance snapshots
+    // or drops replication bookkeeping: the user confirms it.
+    DateRange.Data->BeforePost = [](data::TDataSet* ds) {
+        if (ds->State() == data::TDataSetState::dsInsert &&
+            !Confirm("Insert the date " + ds->FieldByName("XDATE").AsString() +
+                     "? The ledger's balance snapshots are built for it."))
+            base::Abort();
+    };
+    DateRange.Data->BeforeDelete = [](data::TDataSet* ds) {
+        if (!Confirm("Delete the date " + ds->FieldByName("XDATE").AsString() +
+                     "? The ledger's balance snapshots for it are dropped."))
+            base::Abort();
+    };
+    DBLink.Data->BeforeDelete = [](data::TDataSet*) {
+        if (!Confirm("Delete the link to the object of the other database?"))
+            base::Abort();
+    };
+    // A new note takes its id when it is kept.
+    Notes.Data->BeforePost = [](data::TDataSet* ds) {
+        data::TField& f = ds->FieldByName("NOTEID");
+        if (f.IsNull())
+            f.SetAsInteger(core::dm->GenId("KSN$GEN_OBJNOTE"));
+    };
+    Names.Data->BeforePost = [](data::TDataSet* ds) {
+        data::TField& f = ds->FieldByName("OBJNAME");
+        f.SetAsString(base::UpperCase(f.AsString()));
+    };
+    Notes.Source->OnDataChange = [this](data::TDataSource*, data::TField* field) {
+        data::TDataSet* ds = Notes.Data;
+        if (!field)
+            mmNote->Lines()->SetText(ds->Active() && !ds->IsEmpty() ? ds->FieldByName("NOTETEXT").AsString() : "");
+    };
+}
+
+void TfmObjectProperty::SetChanged()
+{
+    if (!m_loading)
+        btApply->SetEnabled(true);
+}
+
+// ------------------------------------------------------------------ loading
+
+void TfmObjectProperty::LoadObject(int id)
+{
+    m_loading = true;
+    struct Done
+    {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_loading};
+    core::Tdm& s = *core::dm;
+    const std::string lang = std::to_string(s.Lang().ID());
+    pcMain->SetActivePage(tsCommon);
+    m_id = id;
+    edHardCode->SetText(std::to_string(id));
+    db::TIBSQL& q = *s.qeRead;
+    std::string groupMaster;
+    {
+        core::CloseGuard guard{q};
+        q.SetSQL("select O.GID, O.FG, O.UsName, O.UsDate, O.LinkTo,(select GROUP_MASTER from KSN$GROUP where "
+                 "ID=O.ID) GROUP_MASTER,(select TITLE from KSN$TRANSLATE where ObjID=O.ID and LangID=" +
+                 lang + " ) TITLE,(select TITLE from KSN$TRANSLATE where ObjID=O.LinkTo and LangID=" + lang +
+                 " ) LinkTitle from KSN$OBJ O where O.ID = :ID");
+        q.ParamByName("ID").SetAsInteger(id);
+        q.ExecQuery();
+        if (q.Eof())
+            throw base::Exception("Cannot open. Object " + std::to_string(id) + " not found.");
+        m_title = Str(q, "TITLE");
+        edCaption->SetText(m_title);
+        edModifiedBy->SetText(Str(q, "USNAME"));
+        edLastChange->SetText(base::DateTimeToStr(q.FieldByName("USDATE").AsDateTime()));
+        m_linkTo = Int(q, "LINKTO");
+        edLinkTo->SetText(m_linkTo != 0 ? std::to_string(m_linkTo) + "," + Str(q, "LINKTITLE") : Str(q, "LINKTITLE"));
+        m_isFolder = Int(q, "FG") == 1;
+        m_parent = Int(q, "GID");
+        groupMaster = Str(q, "GROUP_MASTER");
+    }
+    m_group = m_isFolder ? id : m_parent;
+    if (groupMaster == "ACCOUNT") {
+        core::CloseGuard guard{q};
+        q.SetSQL("select RID from Account where ID=" + std::to_string(id));
+        q.ExecQuery();
+        m_ledger = q.Eof() ? 0 : q.Fields(0).AsInteger();
+        DateRange.Sheet->SetTabVisible(m_ledger != 0);
+        cbMaster->SetEnabled(false);
+        for (TCheckBox* c : {cbShowDate, cbShowNumber, cbDateFilter, cbTranslate, cbShowNames})
+            c->SetEnabled(false);
+    } else {
+        m_ledger = 0;
+        DateRange.Sheet->SetTabVisible(false);
+        tsTables->SetTabVisible(m_isFolder);
+        cbMaster->SetEnabled(true);
+        for (TCheckBox* c : {cbShowDate, cbShowNumber, cbDateFilter, cbTranslate, cbShowNames})
+            c->SetEnabled(m_isFolder);
+    }
+    tsTranslate->SetTabVisible(true);
+    Names.Sheet->SetTabVisible(true);
+    {
+        core::CloseGuard guard{q};
+        q.SetSQL("select G.Flags, G.ViewID, G.VarSpace, G.NameSpace, G.StyleID, V.MasterName from KSN$GETOBJVIEW(" +
+                 std::to_string(id) + ") N left outer join KSN$GROUP G on G.ID=" + std::to_string(m_group) +
+                 " left outer join KSN$TABLEVIEW V on N.ViewID=V.ViewID");
+        q.ExecQuery();
+        if (!q.Eof()) {
+            m_flags = Int(q, "FLAGS");
+            m_viewID = Int(q, "VIEWID");
+            m_varSpace = Int(q, "VARSPACE");
+            m_nameSpace = Int(q, "NAMESPACE");
+            m_styleID = Int(q, "STYLEID");
+            m_master = Str(q, "MASTERNAME");
+        }
+    }
+    cbShowDate->SetChecked(m_flags & gf::ShowDate);
+    cbShowNumber->SetChecked(m_flags & gf::ShowNumber);
+    cbDateFilter->SetChecked(m_flags & gf::DateFilter);
+    cbTranslate->SetChecked(m_flags & gf::TranslateItems);
+    cbShowNames->SetChecked(m_flags & gf::ShowNames);
+    m_namesEditable = m_master.empty() || m_master == "OBJ";
+    edCaption->SetReadOnly(!m_isFolder && !m_master.empty());
+    if (cbMaster->Enabled()) {
+        bool enabled = m_isFolder && m_linkTo == 0;
+        if (enabled) {
+            core::CloseGuard guard{q};
+            q.SetSQL("select ID from ksn$obj where FG=0 and GID=" + std::to_string(m_group));
+            q.ExecQuery();
+            enabled = q.Eof();
+        }
+        cbMaster->SetEnabled(enabled);
+    }
+    {
+        core::CloseGuard guard{q};
+        q.SetSQL("select Name, TITLE from KSN$TableMaster order by Name");
+        q.ExecQuery();
+        cbMaster->Items()->Clear();
+        int selected = -1;
+        for (; !q.Eof(); q.Next()) {
+            const std::string name = Str(q, "NAME"), title = Str(q, "TITLE");
+            if (name == m_master)
+                selected = cbMaster->Items()->Count();
+            cbMaster->Items()->Add(title.empty() ? name : name + "," + title);
+        }
+        cbMaster->SetItemIndex(selected);
+    }
+    FillLists();
+    cbKind->SetEnabled(cbKind->Enabled() && m_isFolder);
+    cbStyle->SetEnabled(cbKind->Enabled());
+    tsSecurity->SetTabVisible(m_isFolder);
+    for (TCheckBox* c : {cbShowNumber, cbShowNames, cbShowDate})
+        if (!m_namesEditable)
+            c->SetEnabled(false);
+    FillNameSpaces();
+    SetCaption(edCaption->Text() + " - " + m_firstCaption);
+    btApply->SetEnabled(false);
+}
+
+void TfmObjectProperty::FillLists()
+{
+    core::Tdm& s = *core::dm;
+    const std::string text = cbMaster->Text();
+    const std::string master = text.substr(0, text.find(','));
+    cbKind->Items()->Clear();
+    cbStyle->Items()->Clear();
+    m_kindIDs.clear();
+    m_styleIDs.clear();
+    if (master.empty()) {
+        cbKind->SetEnabled(false);
+        cbStyle->SetEnabled(false);
+        BuildTableTree();
+        return;
+    }
+    if (cbMaster->Enabled() || m_linkTo != 0) {
+        cbKind->Items()->Add("(Empty)");
+        m_kindIDs.push_back(0);
+    }
+    db::TIBSQL& q = *s.qeRead;
+    {
+        core::CloseGuard guard{q};
+        q.SetSQL("select V.ViewID,(select TITLE from KSN$TRANSLATE_SYS where ID=V.ViewID and LangID=" +
+                 std::to_string(s.Lang().ID()) +
+                 ") TITLE from KSN$TABLEVIEW V where V.MasterName=:MasterName and V.ParentView=0 order by 2");
+        q.ParamByName("MasterName").SetAsString(master);
+        q.ExecQuery();
+        for (; !q.Eof(); q.Next()) {
+            m_kindIDs.push_back(Int(q, "VIEWID"));
+            cbKind->Items()->Add(Str(q, "TITLE"));
+        }
+    }
+    cbStyle->Items()->Add("");
+    m_styleIDs.push_back(0);
+    core::TNameIdList styles;
+    s.GetTableStyles(master, styles);
+    for (const auto& [name, sid] : styles) {
+        cbStyle->Items()->Add(name);
+        m_styleIDs.push_back(sid);
+    }
+    cbKind->SetEnabled(true);
+    cbStyle->SetEnabled(true);
+    const auto kind = std::find(m_kindIDs.begin(), m_kindIDs.end(), m_viewID);
+    cbKind->SetItemIndex(kind == m_kindIDs.end() ? -1 : static_cast<int>(kind - m_kindIDs.begin()));
+    const auto style = std::find(m_styleIDs.begin(), m_styleIDs.end(), m_styleID);
+    cbStyle->SetItemIndex(style == m_styleIDs.end() ? -1 : static_cast<int>(style - m_styleIDs.begin()));
+    BuildTableTree();
+}
+
+void TfmObjectProperty::MasterChanged()
+{
+    if (m_loading)
+        return;
+    FillLists();
+    cbKind->SetItemIndex(cbKind->Items()->Count() >= 2 ? 1 : (cbKind->Items()->Count() == 1 ? 0 : -1));
+}
+
+void TfmObjectProperty::BuildTableTree()
+{
+    tvTables->Items().Clear();
+    btTransactions->SetEnabled(false);
+    btRepository->SetEnabled(false);
+    const std::string text = cbMaster->Text();
+    const std::string master = text.substr(0, text.find(','));
+    if (master.empty())
+        return;
+    db::TIBSQL& q = *core::dm->qeRead;
+    TTreeNode* root = nullptr;
+    {
+        core::CloseGuard guard{q};
+        q.SetSQL("select M.TABLENAME, (select P.FLAGS from KSN$TABLETEST(M.TABLENAME) P) as FLAGS from "
+                 "KSN$TABLEMASTER M where M.NAME=:MasterName and M.TableName<>''");
+        q.ParamByName("MasterName").SetAsString(master);
+        q.ExecQuery();
+        if (q.Eof())
+            return;
+        root = tvTables->Items().AddChild(nullptr, Str(q, "TABLENAME"));
+        root->SetImageIndex(Int(q, "FLAGS"));
+        root->SetHasChildren(true);
+    }
+    root->Expand();
+}
+
+void TfmObjectProperty::ExpandTable(TTreeNode* node)
+{
+    node->DeleteChildren();
+    db::TIBSQL& q = *core::dm->qeRead;
+    core::CloseGuard guard{q};
+    q.SetSQL("select TABLENAME, (select P.FLAGS from KSN$TABLETEST(KSN$TABLETREE.TABLENAME) P ) as FLAGS from "
+             "KSN$TABLETREE where ParentName=:ParentName order by TABLENAME");
+    q.ParamByName("ParentName").SetAsString(node->Text());
+    q.ExecQuery();
+    for (; !q.Eof(); q.Next()) {
+        TTreeNode* child = tvTables->Items().AddChild(node, Str(q, "TABLENAME"));
+        child->SetImageIndex(Int(q, "FLAGS"));
+        child->SetHasChildren(true);
+    }
+}
+
+void TfmObjectProperty::FillNameSpaces()
+{
+    cbNameSpace->Items()->Clear();
+    m_nameSpaceIDs.clear();
+    cbNameSpace->Items()->Add("Local Group Name");
+    int local = 0;
+    db::TIBSQL& q = *core::dm->qeRead;
+    {
+        core::CloseGuard guard{q};
+        q.SetSQL("select NameSpace from KSN$GROUP where ID=:ID");
+        q.ParamByName("ID").SetAsInteger(m_group);
+        q.ExecQuery();
+        if (!q.Eof())
+            local = q.Fields(0).AsInteger();
+    }
+    m_nameSpaceIDs.push_back(local);
+    {
+        core::CloseGuard guard{q};
+        q.SetSQL("select ID, Name from KSN$ObjNameGroup where GID=0 and ID<>0 order by Name");
+        q.ExecQuery();
+        for (; !q.Eof(); q.Next()) {
+            m_nameSpaceIDs.push_back(Int(q, "ID"));
+            cbNameSpace->Items()->Add(Str(q, "NAME"));
+        }
+    }
+    int selected = 0;
+    for (size_t i = 1; i < m_nameSpaceIDs.size(); ++i)
+        if (m_nameSpaceIDs[i] == m_nameSpace)
+            selected = static_cast<int>(i);
+    cbNameSpace->SetItemIndex(selected);
+    cbNameSpace->SetEnabled(cbShowNames->Checked() && cbShowNames->Enabled());
+}
+
+int TfmObjectProperty::SelectedNameSpace() const
+{
+    const int i = cbNameSpace->ItemIndex();
+    return i >= 0 && i < static_cast<int>(m_nameSpaceIDs.size()) ? m_nameSpaceIDs[static_cast<size_t>(i)]
+                                                                : m_nameSpace;
+}
+
+int32_t TfmObjectProperty::CheckedFlags() const
+{
+    return (cbShowDate->Checked() ? gf::ShowDate : 0) | (cbShowNumber->Checked() ? gf::ShowNumber : 0) |
+           (cbDateFilter->Checked() ? gf::DateFilter : 0) | (cbTranslate->Checked() ? gf::TranslateItems : 0) |
+           (cbShowNames->Checked() ? gf::ShowNames : 0);
+}
+
+// ------------------------------------------------------------------ applying
+
+void TfmObjectProperty::Apply()
+{
+    core::Tdm& s = *core::dm;
+    const int kind = cbKind->ItemIndex();
+    const int style = cbStyle->ItemIndex();
+    const int viewID = kind >= 0 && kind < static_cast<int>(m_kindIDs.size()) ? m_kindIDs[kind] : 0;
+    const int styleID = style >= 0 && style < static_cast<int>(m_styleIDs.size()) ? m_styleIDs[style] : 0;
+    const int nameSpace = SelectedNameSpace();
+    const int32_t all = gf::ShowDate | gf::ShowNumber | gf::DateFilter | gf::TranslateItems | gf::ShowNames;
+    const int32_t checked = CheckedFlags();
+    // Only the bits the user changed are written; the others stay as read.
+    const int32_t changed = (checked ^ m_flags) & all;
+    if (viewID != m_viewID || styleID != m_styleID || nameSpace != m_nameSpace || changed != 0) {
+        const int32_t flags = (m_flags & ~changed) | (checked & changed);
+        core::InWriteTransaction(*s.trWrite, [&] {
+            db::TIBSQL& w = *s.qeWrite;
+            w.SetSQL("update KSN$GROUP set ViewID=:ViewID, StyleID=:StyleID, Flags=:Flags, NameSpace=:NameSpace "
+                     "where ID=:ID");
+            if (viewID != 0)
+                w.ParamByName("ViewID").SetAsInteger(viewID);
+            else
+                w.ParamByName("ViewID").Clear();
+            if (styleID != 0)
+                w.ParamByName("StyleID").SetAsInteger(styleID);
+            else
+                w.ParamByName("StyleID").Clear();
+            w.ParamByName("Flags").SetAsInteger(flags);
+            w.ParamByName("NameSpace").SetAsInteger(nameSpace);
+            w.ParamByName("ID").SetAsInteger(m_group);
+            w.ExecQuery();
+        });
+        m_flags = flags;
+        const std::string text = cbMaster->Text();
+        m_master = text.substr(0, text.find(','));
+        m_viewID = viewID;
+        m_styleID = styleID;
+        m_nameSpace = nameSpace;
+        RefreshGroupInfo(m_group);
+    }
+    if (edCaption->Text() != m_title) {
+        core::InWriteTransaction(*s.trWrite, [&] {
+            db::TIBSQL& w = *s.qeWrite;
+            w.SetSQL("execute procedure ksn$update_translate( :ID, :LANG, :Title);");
+            w.ParamByName("ID").SetAsInteger(m_id);
+            w.ParamByName("LANG").SetAsInteger(s.Lang().ID());
+            w.ParamByName("Title").SetAsString(edCaption->Text());
+            w.ExecQuery();
+        });
+        m_title = edCaption->Text();
+    }
+    if (viewID == 0 && cbMaster->Enabled()) {
+        m_loading = true;
+        cbMaster->SetItemIndex(-1);
+        m_loading = false;
+        FillLists();
+    }
+    btApply->SetEnabled(false);
+}
+
+// ---------------------------------------------------------------- grid pages
+
+void TfmObjectProperty::CommitPage()
+{
+    if (m_transaction->InTransaction())
+        m_transaction->Commit();
+}
+
+void TfmObjectProperty::OpenGridPage(TGridPage& page)
+{
+    page.Data->Close();
+    CommitPage();
+    m_transaction->StartTransaction();
+    page.Data->Open();
+}
+
+void TfmObjectProperty::ShowPage(TTabSheet* page)
+{
+    // Leaving a grid page keeps what was written there.
+    if (m_lastPage == Notes.Sheet || m_lastPage == Names.Sheet || m_lastPage == DateRange.Sheet)
+        CommitPage();
+    m_lastPage = page;
+    core::Tdm& s = *core::dm;
+    const std::string id = std::to_string(m_id);
+    const int ownID = m_linkTo != 0 ? m_linkTo : m_id;
+    auto setSQL = [](base::TStringList& list, const std::string& text) {
+        list.Clear();
+        list.Add(text);
+    };
+    if (page == Notes.Sheet) {
+        data::TIBDataSet& d = *Notes.Data;
+        setSQL(d.SelectSQL(), "select NOTETEXT, USNAME, USDATE, NOTEID from KSN$OBJNOTE where ObjID=" +
+                                  std::to_string(ownID) + " order by USDATE desc");
+        setSQL(d.InsertSQL(), "insert into KSN$OBJNOTE (ObjID, NoteID, NoteText) values (" + std::to_string(ownID) +
+                                  ", :NOTEID, :NOTETEXT)");
+        setSQL(d.ModifySQL(), "update KSN$OBJNOTE set NoteText=:NOTETEXT where NoteID=:OLD_NOTEID");
+        setSQL(d.DeleteSQL(), "delete from KSN$OBJNOTE where NoteID=:OLD_NOTEID");
+        OpenGridPage(Notes);
+    } else if (page == DateRange.Sheet) {
+        data::TIBDataSet& d = *DateRange.Data;
+        setSQL(d.SelectSQL(), "select XDATE, USDATE, USNAME from DateRange where RID=" + std::to_string(m_ledger) +
+                                  " order by XDATE");
+        setSQL(d.InsertSQL(), "insert into DateRange (xDate, RID) values (:XDATE, " + std::to_string(m_ledger) + ")");
+        setSQL(d.DeleteSQL(),
+               "delete from DateRange where RID=" + std::to_string(m_ledger) + " and xDate=:OLD_XDATE");
+        OpenGridPage(DateRange);
+    } else if (page == Names.Sheet) {
+        data::TIBDataSet& d = *Names.Data;
+        setSQL(d.SelectSQL(),
+               "select 2 XTYPE, G.ID NAMESPACE, G.NAME GROUPNAME, N.NAME OBJNAME from KSN$ObjNameGroup G left "
+               "join KSN$ObjName N on N.GroupID=G.ID and N.ObjID=" +
+                   id +
+                   " where G.GID=0 and G.ID<>0"
+                   " union all select 1, G.ID, 'Local Group Name', N.NAME from KSN$ObjNameGroup G left join "
+                   "KSN$ObjName N on N.GroupID=G.ID and N.ObjID=" +
+                   id + " where G.ID=(select NameSpace from KSN$GROUP where ID=" + std::to_string(m_parent) +
+                   ") order by 1, 3");
+        setSQL(d.ModifySQL(), "execute procedure KSN$UPDATE_OBJNAME(" + id + ", :OBJNAME, :NAMESPACE)");
+        OpenGridPage(Names);
+    } else if (page == Variables.Sheet) {
+        data::TIBDataSet& d = *Variables.Data;
+        const int owner = m_varSpace;
+        const int key = m_isFolder ? 0 : ownID;
+        setSQL(d.SelectSQL(), "select V.OwnerID, V.KeyID, V.VARNAME, V.XTYPE, V.XDATA, V.OBJID, " +
+                                  s.ObjTitleSelect("V.OBJID", "OBJTITLE") +
+                                  " from KSN$VAR V where V.Number=0 and V.OwnerID=" + std::to_string(owner) +
+                                  " and V.KeyID=" + std::to_string(key));
+        setSQL(d.InsertSQL(), "insert into KSN$VAR (OwnerID, KeyID, VarName, xType, xData, ObjID, Number) values (" +
+                                  std::to_string(owner) + ", " + std::to_string(key) +
+                                  ", :VARNAME, :XTYPE, :XDATA, coalesce(:OBJID, 0), 0)");
+        setSQL(d.ModifySQL(), "update KSN$VAR set VarName=:VARNAME, xType=:XTYPE, xData=:XDATA, "
+                              "ObjID=coalesce(:OBJID, 0) where OwnerID=" +
+                                  std::to_string(owner) + " and KeyID=" + std::to_string(key) +
+                                  " and UpVarName=upper(:OLD_VARNAME) and Number=0");
+        setSQL(d.DeleteSQL(), "delete from KSN$VAR where OwnerID=" + std::to_string(owner) +
+                                  " and KeyID=" + std::to_string(key) +
+                                  " and UpVarName=upper(:OLD_VARNAME) and Number=0");
+        OpenGridPage(Variables);
+    } else if (page == DBLink.Sheet) {
+        data::TIBDataSet& d = *DBLink.Data;
+        setSQL(d.SelectSQL(), "select R.DBGEN, R.DBOBJID, D.TITLE, R.DBUSER, R.DBDATE, R.DBTITLE, D.DBGUID from "
+                              "KSN$RPL_OBJ R join KSN$RPL_GENERATOR G on G.ID=R.DBGEN join KSN$RPL_DATABASE D on "
+                              "D.ID=G.DB where R.OBJID=" +
+                                  id);
+        setSQL(d.DeleteSQL(), "delete from KSN$RPL_OBJ where OBJID=" + id +
+                                  " and DBGEN=:OLD_DBGEN and DBOBJID=:OLD_DBOBJID");
+        OpenGridPage(DBLink);
+    } else if (page == tsTranslate) {
+        if (!Translate->Loaded_())
+            Translate->Load(*s.qeRead, *s.qeWrite, s.Lang().ID(), m_id);
+    }
+}
+
+// ------------------------------------------------------------------- closing
+
+void TfmObjectProperty::DoHide()
+{
+    CommitPage();
+    Translate->Clear();
+    core::TfmT2Def::DoHide();
+}
+
+void TfmObjectProperty::DoClose(TCloseAction& action)
+{
+    core::TfmT2Def::DoClose(action);
+    action = caFree;
+}
+
+void ShowObjectProperties(int objectID)
+{
+    for (TfmObjectProperty* w : OpenPropertyWindows())
+        if (w->ObjectID() == objectID) {
+            w->Show();
+            w->BringToFront();
+            return;
+        }
+    auto* w = new TfmObjectProperty(&Application());
+    try {
+        w->LoadObject(objectID);
+    } catch (...) {
+        delete w;
+        throw;
+    }
+    w->Show();
+}
+
+} // namespace orv::objects

@@ -1,0 +1,174 @@
+#pragma once
+
+#include "core/TfmT2Def.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::platform::data {
+class TDataSource;
+class TIBDataSet;
+} // namespace orv::platform::data
+namespace orv::platform::db {
+class TIBTransaction;
+}
+namespace orv::platform::grid {
+class TDBGrid;
+}
+namespace orv::platform::ui {
+class TButton;
+class TCheckBox;
+class TComboBox;
+class TEdit;
+class TGroupBox;
+class TLabel;
+class TMemo;
+class TPageControl;
+class TTabSheet;
+class TTreeNode;
+class TTreeView;
+} // namespace orv::platform::ui
+
+namespace orv::objects {
+
+class TObjTranslateScroll;
+
+// Flag bits of a group behind the dialog's check boxes.
+namespace gf {
+enum : int32_t {
+    DateFilter = 1,
+    ShowDate = 8,
+    ShowNumber = 16,
+    ShowNames = 256,
+    TranslateItems = 512,
+};
+}
+
+// "Object properties": what the database keeps about one object besides its
+// table row.
+class TfmObjectProperty : public core::TfmT2Def
+{
+    ORV_CLASS(TfmObjectProperty, core::TfmT2Def)
+
+public:
+    explicit TfmObjectProperty(platform::component::TComponent* owner);
+    ~TfmObjectProperty() override;
+
+    // One grid page: its data set on the window's transaction.
+    struct TGridPage
+    {
+        platform::ui::TTabSheet* Sheet = nullptr;
+        platform::data::TIBDataSet* Data = nullptr;
+        platform::data::TDataSource* Source = nullptr;
+        platform::grid::TDBGrid* Grid = nullptr;
+    };
+
+    platform::ui::TPageControl* pcMain;
+    platform::ui::TTabSheet* tsCommon;
+    platform::ui::TEdit* edCaption;
+    platform::ui::TEdit* edHardCode;
+    platform::ui::TEdit* edLinkTo;
+    platform::ui::TEdit* edModifiedBy;
+    platform::ui::TEdit* edLastChange;
+    platform::ui::TCheckBox* cbShowDate;
+    platform::ui::TCheckBox* cbShowNumber;
+    platform::ui::TCheckBox* cbDateFilter;
+    platform::ui::TCheckBox* cbTranslate;
+    platform::ui::TTabSheet* tsSecurity;
+    platform::ui::TButton* btAccess;
+    platform::ui::TButton* btDateAccess;
+    platform::ui::TTabSheet* tsTables;
+    platform::ui::TComboBox* cbKind;
+    platform::ui::TComboBox* cbMaster;
+    platform::ui::TComboBox* cbStyle;
+    platform::ui::TTreeView* tvTables;
+    platform::ui::TButton* btTransactions;
+    platform::ui::TButton* btRepository;
+    TGridPage Notes;
+    platform::ui::TMemo* mmNote;
+    TGridPage DateRange;
+    TGridPage Names;
+    platform::ui::TComboBox* cbNameSpace;
+    platform::ui::TCheckBox* cbShowNames;
+    TGridPage Variables;
+    platform::ui::TTabSheet* tsTranslate;
+    TObjTranslateScroll* Translate;
+    TGridPage DBLink;
+    platform::ui::TButton* btOK;
+    platform::ui::TButton* btCancel;
+    platform::ui::TButton* btApply;
+
+    void LoadObject(int id);
+    void Apply();
+    // Refills "Kind" and "Style" for the master chosen in "Master".
+    void MasterChanged();
+    void ShowPage(platform::ui::TTabSheet* page);
+    void ExpandTable(platform::ui::TTreeNode* node);
+
+    int ObjectID() const { return m_id; }
+    bool IsFolder() const { return m_isFolder; }
+    int GroupID() const { return m_group; }
+    int LedgerID() const { return m_ledger; }
+    int LinkTo() const { return m_linkTo; }
+    int32_t GroupFlags() const { return m_flags; }
+    int ViewID() const { return m_viewID; }
+    int StyleID() const { return m_styleID; }
+    const std::string& MasterName() const { return m_master; }
+    // The view and style ids behind the items of "Kind" and "Style".
+    const std::vector<int>& KindIDs() const { return m_kindIDs; }
+    const std::vector<int>& StyleIDs() const { return m_styleIDs; }
+    platform::db::TIBTransaction& Transaction() { return *m_transaction; }
+
+protected:
+    void DoClose(platform::ui::TCloseAction& action) override;
+    void DoHide() override;
+
+private:
+    void BuildControls();
+    TGridPage MakeGridPage(const char* name, const char* caption);
+    void OpenGridPage(TGridPage& page);
+    void CommitPage();
+    void FillLists();
+    void BuildTableTree();
+    void FillNameSpaces();
+    int32_t CheckedFlags() const;
+    void SetChanged();
+    int SelectedNameSpace() const;
+
+    int m_id = 0;
+    bool m_isFolder = false;
+    int m_parent = 0;
+    int m_group = 0;
+    int m_ledger = 0;
+    int m_linkTo = 0;
+    int32_t m_flags = 0;
+    int m_viewID = 0;
+    int m_styleID = 0;
+    int m_varSpace = 0;
+    int m_nameSpace = 0;
+    std::string m_master;
+    std::string m_title;
+    bool m_namesEditable = false;
+    std::string m_firstCaption;
+    std::vector<int> m_kindIDs;
+    std::vector<int> m_styleIDs;
+    std::vector<int> m_nameSpaceIDs;
+    std::unique_ptr<platform::db::TIBTransaction> m_transaction;
+    platform::ui::TTabSheet* m_lastPage = nullptr;
+    bool m_loading = false;
+};
+
+// The table configuration's windows behind "Transactions" (the posting
+// rules of a folder's table) and "Repository" (a table's fields); the
+// table configuration part fills them.
+using TTableRulesOpener = std::function<void(int folderID, const std::string& tableName)>;
+using TTableRepositoryOpener = std::function<void(const std::string& tableName)>;
+void SetTableWindowOpeners(TTableRulesOpener rules, TTableRepositoryOpener repository);
+
+// Every open properties window, for ShowObjectProperties.
+const std::vector<TfmObjectProperty*>& OpenPropertyWindows();
+
+} // namespace orv::objects

@@ -1,0 +1,254 @@
+#include "objects/explorer/tests/ExplorerFixture.h"
+
+#include "objects/GroupCache.h"
+#include "objects/explorer/TfmObjectProperty.h"
+#include "objects/explorer/TranslateScroll.h"
+
+#include "core/Tdm.h"
+#include "platform/base/DateTime.h"
+#include "platform/base/Exception.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/PageControl.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::objects;
+using platform::ui::TDialogService;
+
+namespace {
+
+class PropertiesTest : public test::ExplorerTest
+{
+protected:
+    void SetUp() override
+    {
+        ExplorerTest::SetUp();
+        Exec("insert into KSN$TableMaster (NAME, TableName) values ('PARTS', '')");
+        folder = NewObject(0, true, "Parts");
+        empty = NewObject(0, true, "Empty");
+        bolt = NewObject(folder, false, "Bolt");
+        // A bit the dialog has no box for, to see that it stays.
+        Exec("update KSN$GROUP set Flags = 8 + 4096 where ID = " + std::to_string(folder));
+    }
+    void TearDown() override
+    {
+        for (TfmObjectProperty* w : std::vector<TfmObjectProperty*>(OpenPropertyWindows()))
+            delete w;
+        ExplorerTest::TearDown();
+    }
+    TfmObjectProperty* Open(int id)
+    {
+        ShowObjectProperties(id);
+        for (TfmObjectProperty* w : OpenPropertyWindows())
+            if (w->ObjectID() == id)
+                return w;
+        return nullptr;
+    }
+    int Flags(int id) { return ScalarInt("select Flags from KSN$GROUP where ID=" + std::to_string(id)); }
+
+    int folder = 0, empty = 0, bolt = 0;
+};
+
+TEST_F(PropertiesTest, OpeningTwiceBringsTheOpenWindowForward)
+{
+    Start();
+    TfmObjectProperty* w = Open(folder);
+    ASSERT_NE(nullptr, w);
+    EXPECT_EQ(w, Open(folder));
+    EXPECT_EQ(1u, OpenPropertyWindows().size());
+    EXPECT_EQ("Parts", w->edCaption->Text());
+    EXPECT_EQ(std::to_string(folder), w->edHardCode->Text());
+    EXPECT_EQ("Parts - Object properties", w->Caption());
+    EXPECT_TRUE(w->cbShowDate->Checked());
+    EXPECT_FALSE(w->btApply->Enabled());
+    EXPECT_THROW(ShowObjectProperties(999999), platform::base::Exception);
+    EXPECT_EQ(1u, OpenPropertyWindows().size());
+}
+
+TEST_F(PropertiesTest, MasterStaysFixedOnceAFolderHoldsObjects)
+{
+    Start();
+    EXPECT_FALSE(Open(folder)->cbMaster->Enabled());
+    TfmObjectProperty* w = Open(empty);
+    EXPECT_TRUE(w->cbMaster->Enabled());
+    EXPECT_TRUE(w->tsTables->TabVisible());
+    EXPECT_FALSE(Open(bolt)->tsTables->TabVisible()) << "objects have no tables page";
+    EXPECT_FALSE(Open(bolt)->tsSecurity->TabVisible());
+}
+
+TEST_F(PropertiesTest, ApplyWritesOnlyWhatChanged)
+{
+    Start();
+    TfmObjectProperty* w = Open(folder);
+    ASSERT_EQ(8 | 4096, w->GroupFlags());
+    // Nothing changed: nothing is written, even over a change made meanwhile.
+    Exec("update KSN$GROUP set Flags = 4096 where ID = " + std::to_string(folder));
+    w->Apply();
+    EXPECT_EQ(4096, Flags(folder));
+    Exec("update KSN$GROUP set Flags = 8 + 4096 where ID = " + std::to_string(folder));
+
+    const int32_t cached = GetGroupInfo(folder)->Flags;
+    w->cbTranslate->SetChecked(true);
+    w->Apply();
+    EXPECT_EQ(8 | 4096 | 512, Flags(folder)) << "only the translate bit is added";
+    EXPECT_EQ(cached | 512, GetGroupInfo(folder)->Flags) << "the group cache is refreshed";
+    EXPECT_FALSE(w->btApply->Enabled());
+
+    w->cbShowDate->SetChecked(false);
+    w->edCaption->SetText("Spare parts");
+    EXPECT_TRUE(w->btApply->Enabled());
+    w->Apply();
+    EXPECT_EQ(4096 | 512, Flags(folder));
+    EXPECT_EQ("Spare parts", Scalar("select TITLE from obj where ID=" + std::to_string(folder)));
+}
+
+TEST_F(PropertiesTest, TablesPageListsTheMastersViewsAndTree)
+{
+    const int v = ScalarInt("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
+    Exec("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, ViewGUID) values (" + std::to_string(v) +
+         ", 0, 'PARTS', '{' || uuid_to_char(gen_uuid()) || '}')");
+    Exec("insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, TITLE) values ('KSN$TABLEVIEW', " +
+         std::to_string(v) + ", 0, 'Parts list')");
+    Start();
+    TfmObjectProperty* w = Open(empty);
+    const int parts = w->cbMaster->Items()->List().IndexOf("PARTS");
+    ASSERT_GE(parts, 0);
+    w->cbMaster->SetItemIndex(parts);
+    w->MasterChanged();
+    ASSERT_EQ(2, w->cbKind->Items()->Count());
+    EXPECT_EQ("(Empty)", w->cbKind->Items()->List()[0]);
+    EXPECT_EQ("Parts list", w->cbKind->Items()->List()[1]);
+    EXPECT_EQ(1, w->cbKind->ItemIndex()) << "the first real view";
+    w->Apply();
+    EXPECT_EQ(v, ScalarInt("select ViewID from KSN$GROUP where ID=" + std::to_string(empty)));
+}
+
+TEST_F(PropertiesTest, NotesOfAShortcutBelongToItsTarget)
+{
+    const int link = NewObject(empty, false, "Bolt link", bolt);
+    Start();
+    TfmObjectProperty* w = Open(link);
+    w->pcMain->SetActivePage(w->Notes.Sheet);
+    w->ShowPage(w->Notes.Sheet);
+    platform::data::TIBDataSet& d = *w->Notes.Data;
+    d.Insert();
+    d.FieldByName("NOTETEXT").SetAsString("Check the thread");
+    d.Post();
+    EXPECT_EQ(1, ScalarInt("select count(*) from KSN$OBJNOTE where ObjID=" + std::to_string(bolt)));
+    EXPECT_EQ(0, ScalarInt("select count(*) from KSN$OBJNOTE where ObjID=" + std::to_string(link)));
+}
+
+TEST_F(PropertiesTest, DeletingAReplicationLinkAsksFirst)
+{
+    Exec("insert into KSN$RPL_DATABASE (ID, GID, Title, DBGUID) values (0, 0, 'Branch', "
+         "'{00000000-0000-0000-0000-000000000001}')");
+    const int db = ScalarInt("select max(ID) from KSN$RPL_DATABASE");
+    Exec("insert into KSN$RPL_GENERATOR (DB, ID, NAME) values (" + std::to_string(db) + ", 7, 'GEN_OBJ')");
+    Exec("insert into KSN$RPL_OBJ (DBGEN, OBJID, OBJGROUP, DBOBJID) values (7, " + std::to_string(bolt) + ", " +
+         std::to_string(folder) + ", 55)");
+    Start();
+    TfmObjectProperty* w = Open(bolt);
+    w->ShowPage(w->DBLink.Sheet);
+    platform::data::TIBDataSet& d = *w->DBLink.Data;
+    ASSERT_FALSE(d.IsEmpty());
+    EXPECT_EQ(5, w->DBLink.Grid->VisibleColumnCount()) << "the generator column stays hidden";
+    TDialogService::AnswerMessage(platform::ui::mrNo);
+    EXPECT_THROW(d.Delete(), platform::base::EAbort);
+    EXPECT_EQ(1, ScalarInt("select count(*) from KSN$RPL_OBJ where OBJID=" + std::to_string(bolt)));
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    d.Delete();
+    EXPECT_EQ(0, ScalarInt("select count(*) from KSN$RPL_OBJ where OBJID=" + std::to_string(bolt)));
+}
+
+TEST_F(PropertiesTest, TranslationEditorSavesTheChangedLanguages)
+{
+    Exec("insert into KSN$LANGUAGE (ID, GID) values (0, 0)");
+    const int de = ScalarInt("select max(ID) from KSN$LANGUAGE");
+    Exec("execute procedure KSN$UPDATE_TRANSLATE " + std::to_string(de) + ", 0, 'German'");
+    Start();
+    TfmObjectProperty* w = Open(folder);
+    w->ShowPage(w->tsTranslate);
+    TObjTranslateScroll& t = *w->Translate;
+    ASSERT_TRUE(t.Loaded_());
+    int row = -1;
+    for (int i = 0; i < t.RowCount(); ++i)
+        if (t.Row(i).LangID == de)
+            row = i;
+    ASSERT_GE(row, 0);
+    ASSERT_NE(nullptr, t.SaveButton());
+    EXPECT_FALSE(t.SaveButton()->Enabled());
+    // Typed back unchanged still counts as an edit.
+    const std::string before = t.Row(row).Title->Text();
+    t.Row(row).Title->SetText(before + "x");
+    t.Row(row).Title->SetText(before);
+    EXPECT_TRUE(t.Row(row).Modified);
+    t.Row(row).Title->SetText("Teile");
+    EXPECT_TRUE(t.SaveButton()->Enabled());
+    t.Save();
+    EXPECT_FALSE(t.SaveButton()->Enabled());
+    EXPECT_EQ("Teile", Scalar("select TITLE from KSN$TRANSLATE where ObjID=" + std::to_string(folder) +
+                              " and LangID=" + std::to_string(de)));
+    w->Hide();
+    EXPECT_FALSE(t.Loaded_()) << "hiding the dialog empties the editor";
+}
+
+TEST_F(PropertiesTest, SystemTitlesLabelTheDefaultLanguageAndSkipTheCurrentOne)
+{
+    Start();
+    TSysTranslateScroll t(nullptr);
+    t.LoadTranslations(0, true, "Class");
+    const int current = session->Lang().ID();
+    for (int i = 0; i < t.RowCount(); ++i) {
+        EXPECT_NE(current, t.Row(i).LangID);
+        EXPECT_NE(nullptr, t.Row(i).Extra);
+    }
+    t.Clear();
+    EXPECT_EQ(0, t.RowCount());
+    EXPECT_FALSE(t.Loaded_());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PropertiesTest, AnAccountsDateRangeAsksBeforeAddingASnapshotDate)
+{
+    const int currency = NewObject(0, false, "Currency");
+    Exec("insert into KSN$CURRENCY (ID, GID) values (" + std::to_string(currency) + ", 0)");
+    const int ledger = NewObject(0, false, "Ledger");
+    Exec("insert into KSN$REFLECTION (ID, GID, Currency) values (" + std::to_string(ledger) + ", 0, " +
+         std::to_string(currency) + ")");
+    const int chart = NewObject(0, true, "Chart");
+    const int account = ScalarInt("select gen_id(gen_obj, 1) from rdb$database");
+    Exec("insert into ACCOUNT (ID, Name, RID, GID, GID1, GID2, GID3, Flags, LevelFields) values (" +
+         std::to_string(account) + ", '10', " + std::to_string(ledger) + ", " + std::to_string(chart) +
+         ", 0, 0, 0, 0, 0)");
+    Exec("update KSN$GROUP set GROUP_MASTER='ACCOUNT' where ID in (" + std::to_string(chart) + ", " +
+         std::to_string(account) + ")");
+    Start();
+    TfmObjectProperty* w = Open(account);
+    EXPECT_EQ(ledger, w->LedgerID());
+    ASSERT_TRUE(w->DateRange.Sheet->TabVisible());
+    EXPECT_FALSE(w->cbMaster->Enabled());
+    EXPECT_FALSE(w->cbTranslate->Enabled());
+    w->ShowPage(w->DateRange.Sheet);
+    platform::data::TIBDataSet& d = *w->DateRange.Data;
+    const std::string count = "select count(*) from DateRange where RID=" + std::to_string(ledger);
+    const int before = ScalarInt(count);
+    d.Insert();
+    d.FieldByName("XDATE").SetAsDateTime(platform::base::EncodeDate(2026, 1, 1));
+    TDialogService::AnswerMessage(platform::ui::mrNo);
+    EXPECT_THROW(d.Post(), platform::base::EAbort);
+    EXPECT_EQ(before, ScalarInt(count));
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    d.Post();
+    EXPECT_EQ(before + 1, ScalarInt(count));
+}
+
+} // namespace

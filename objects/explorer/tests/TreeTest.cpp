@@ -1,0 +1,213 @@
+#include "objects/explorer/tests/ExplorerFixture.h"
+
+#include "objects/GroupCache.h"
+
+#include "platform/base/Exception.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/TreeView.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::objects;
+using platform::ui::TTreeNode;
+
+namespace {
+
+class ExplorerTreeTest : public test::ExplorerTest
+{
+protected:
+    void SetUp() override
+    {
+        ExplorerTest::SetUp();
+        top = NewObject(0, true, "Top");
+        mid = NewObject(top, true, "Mid");
+        low = NewObject(mid, true, "Low");
+        other = NewObject(0, true, "Other");
+        Start();
+        e = NewExplorer();
+        e->ShowRoot(true);
+    }
+    TTreeNode* Find(int id)
+    {
+        for (TTreeNode* n : e->tvMain->Items().AllNodes())
+            if (TfmExplorer::NodeID(n) == id)
+                return n;
+        return nullptr;
+    }
+    TTreeNode* Open(int id)
+    {
+        TTreeNode* n = Find(id);
+        if (n && !n->Expanded())
+            n->Expand();
+        return n;
+    }
+
+    int top = 0, mid = 0, low = 0, other = 0;
+    TfmExplorer* e = nullptr;
+};
+
+TEST_F(ExplorerTreeTest, RootExpandsIntoTheFoldersWithTheirChildFlags)
+{
+    ASSERT_EQ(1, e->tvMain->Items().RootCount());
+    TTreeNode* root = e->tvMain->Items().Root(0);
+    EXPECT_EQ("Root", root->Text());
+    EXPECT_TRUE(root->Expanded());
+    TTreeNode* t = Find(top);
+    ASSERT_NE(nullptr, t);
+    EXPECT_TRUE(t->HasChildren());
+    EXPECT_FALSE(Find(other)->HasChildren());
+    // Each expansion reads the children again.
+    Open(top);
+    ASSERT_EQ(1, t->Count());
+    t->Collapse();
+    Exec("insert into obj (ID, FG, GID, TITLE) values (gen_id(gen_obj, 1), 1, " + std::to_string(top) + ", 'Mid2')");
+    t->Expand();
+    EXPECT_EQ(2, t->Count());
+}
+
+TEST_F(ExplorerTreeTest, DropOntoItselfOrADescendantIsRefused)
+{
+    Open(top);
+    Open(mid);
+    TTreeNode* t = Find(top);
+    EXPECT_FALSE(e->DragOverNode(t, t));
+    EXPECT_FALSE(e->DragOverNode(t, Find(mid)));
+    EXPECT_FALSE(e->DragOverNode(t, Find(low)));
+    EXPECT_THROW(e->DropNode(t, Find(low)), platform::base::Exception);
+    EXPECT_EQ(0, ScalarInt("select GID from KSN$OBJ where ID=" + std::to_string(top)));
+    // A shortcut to the descendant stands for it.
+    const int link = NewObject(other, true, "Low link", low);
+    ClearGroupCache();
+    Open(other);
+    EXPECT_FALSE(e->DragOverNode(Find(top), Find(link)));
+    EXPECT_TRUE(e->DragOverNode(Find(low), Find(other)));
+}
+
+TEST_F(ExplorerTreeTest, DropMovesTheFolderAndItsNode)
+{
+    Open(top);
+    Open(mid);
+    TTreeNode* m = Find(mid);
+    TTreeNode* o = Find(other);
+    ASSERT_TRUE(e->DragOverNode(m, o));
+    e->DropNode(m, o);
+    EXPECT_EQ(other, ScalarInt("select GID from KSN$OBJ where ID=" + std::to_string(mid)));
+    EXPECT_EQ(0, Find(top)->Count());
+    TTreeNode* moved = Find(mid);
+    ASSERT_NE(nullptr, moved);
+    EXPECT_EQ(o, moved->Parent());
+    EXPECT_TRUE(moved->HasChildren());
+    moved->Expand();
+    ASSERT_EQ(1, moved->Count());
+    EXPECT_EQ(low, TfmExplorer::NodeID(moved->Item(0)));
+}
+
+TEST_F(ExplorerTreeTest, DropOntoAShortcutGoesToItsRealFolder)
+{
+    const int link = NewObject(top, true, "Other link", other);
+    ClearGroupCache();
+    Open(top);
+    Open(mid);
+    e->DropNode(Find(low), Find(link));
+    EXPECT_EQ(other, ScalarInt("select GID from KSN$OBJ where ID=" + std::to_string(low)));
+}
+
+TEST_F(ExplorerTreeTest, DragBetweenMastersIsRefusedAndAccountFoldersStay)
+{
+    Exec("update KSN$GROUP set GROUP_MASTER='ACCOUNT' where ID in (" + std::to_string(mid) + "," +
+         std::to_string(other) + ")");
+    ClearGroupCache();
+    Open(top);
+    EXPECT_FALSE(e->DragOverNode(Find(mid), Find(top))) << "different masters";
+    ASSERT_TRUE(e->DragOverNode(Find(mid), Find(other)));
+    EXPECT_THROW(e->DropNode(Find(mid), Find(other)), platform::base::Exception);
+    EXPECT_EQ(top, ScalarInt("select GID from KSN$OBJ where ID=" + std::to_string(mid)));
+    EXPECT_NE(nullptr, Find(mid)->Parent() == Find(top) ? Find(mid) : nullptr);
+}
+
+TEST_F(ExplorerTreeTest, ShortcutsAreCreatedCopiedAndDeleted)
+{
+    Open(top);
+    e->tvMain->SetSelected(Find(mid));
+    e->FolderMenuPopup();
+    EXPECT_EQ("Create shortcut", e->imShorcut->Caption());
+    e->ShortcutClick();
+    TTreeNode* copy = e->tvMain->Selected();
+    const int link = TfmExplorer::NodeID(copy);
+    ASSERT_NE(mid, link);
+    EXPECT_EQ(mid, ScalarInt("select LinkTo from KSN$OBJ where ID=" + std::to_string(link)));
+    EXPECT_EQ(top, ScalarInt("select GID from KSN$OBJ where ID=" + std::to_string(link)));
+    EXPECT_EQ("Mid", Scalar("select TITLE from obj where ID=" + std::to_string(link)));
+    e->FolderMenuPopup();
+    EXPECT_EQ("Copy shortcut", e->imShorcut->Caption());
+    // A copy of a shortcut points at the same folder.
+    const int copy2 = e->CreateShortcut(link, std::to_string(other));
+    EXPECT_EQ(mid, ScalarInt("select LinkTo from KSN$OBJ where ID=" + std::to_string(copy2)));
+    EXPECT_THROW(e->CreateShortcut(link, "0 or 1=1"), platform::base::Exception);
+
+    platform::ui::TDialogService::AnswerMessage(platform::ui::mrYes);
+    e->DeleteGroupClick();
+    EXPECT_EQ(0, ScalarInt("select count(*) from KSN$OBJ where ID=" + std::to_string(link)));
+    EXPECT_EQ(nullptr, Find(link));
+    EXPECT_EQ(1, ScalarInt("select count(*) from KSN$OBJ where ID=" + std::to_string(mid)));
+}
+
+TEST_F(ExplorerTreeTest, LocateWalksThePathAndSelectsTheFolder)
+{
+    const int doc = NewObject(low, false, "Doc");
+    e->Show();
+    e->LocateObject(doc, 0);
+    ASSERT_NE(nullptr, e->tvMain->Selected());
+    EXPECT_EQ(low, TfmExplorer::NodeID(e->tvMain->Selected()));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerTreeTest, PickerOKTakesTheTreeNodeOrAPositiveRowOnly)
+{
+    std::vector<std::pair<std::string, int>> picked;
+    TfmExplorer* p = SelectObjectForField(nullptr, "SUPPLIER", low, 0,
+                                          [&](const std::string& field, int id) { picked.emplace_back(field, id); });
+    EXPECT_TRUE(p->PickerVisible());
+    EXPECT_EQ("FLD$SUPPLIER", p->LayoutKey);
+    ASSERT_NE(nullptr, p->tvMain->Selected()) << "positioned on the object";
+    EXPECT_EQ(low, TfmExplorer::NodeID(p->tvMain->Selected()));
+    // The grid had the focus last and shows no object: nothing is picked.
+    p->PickSource = nullptr;
+    EXPECT_TRUE(p->ClickPickOK());
+    EXPECT_TRUE(picked.empty());
+    p->PickSource = p->tvMain;
+    EXPECT_TRUE(p->ClickPickOK());
+    EXPECT_EQ((std::vector<std::pair<std::string, int>>{{"SUPPLIER", low}}), picked);
+}
+
+TEST_F(ExplorerTreeTest, LayoutValuesFillMissingFieldsWithDefaults)
+{
+    const struct
+    {
+        const char* what;
+        const char* value;
+        int leftWidth;
+        bool toolBar;
+    } cases[] = {
+        {"placement only", "10\\10\\600\\400\\0", 245, true},
+        {"all eight fields", "10\\10\\600\\400\\0\\300\\1\\0", 300, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        session->WindowSizeRegistry().WriteString("TEST LAYOUT", c.value);
+        TfmExplorer* x = NewExplorer();
+        x->SetLayoutKey("TEST LAYOUT");
+        x->LoadLayout();
+        EXPECT_EQ(c.leftWidth, x->pnLeft->Width());
+        EXPECT_EQ(c.toolBar, x->ToolBarVisible());
+        EXPECT_EQ(600, x->Width());
+        delete x;
+    }
+}
+
+} // namespace

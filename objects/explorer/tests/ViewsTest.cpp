@@ -1,0 +1,439 @@
+#include "objects/explorer/tests/ExplorerFixture.h"
+#include "objects/explorer/tests/TestFrames.h"
+
+#include "objects/FrameServices.h"
+#include "objects/TExplTabContainer.h"
+#include "objects/ViewConfiguration.h"
+
+#include "core/ShellServices.h"
+#include "core/Tdm.h"
+#include "platform/base/Exception.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/os/Timer.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/TreeView.h"
+
+#include <gtest/gtest.h>
+
+using namespace orv;
+using namespace orv::objects;
+using objects::test::TfrTestEdit;
+using objects::test::TfrTestGrid;
+using platform::ui::TTreeNode;
+
+namespace {
+
+class ExplorerViewsTest : public test::ExplorerTest
+{
+protected:
+    void SetUp() override
+    {
+        ExplorerTest::SetUp();
+        Exec("insert into KSN$TableMaster (NAME, TableName) values ('PARTS', '')");
+        view = ScalarInt("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
+        Exec("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, ViewGUID) values (" + std::to_string(view) +
+             ", 0, 'PARTS', '{' || uuid_to_char(gen_uuid()) || '}')");
+        folder = NewObject(0, true, "Parts");
+        Exec("update KSN$GROUP set ViewID = " + std::to_string(view) + " where ID = " + std::to_string(folder));
+        bolt = NewObject(folder, false, "Bolt");
+        nut = NewObject(folder, false, "Nut");
+        bare = NewObject(0, true, "Bare");
+        loose = NewObject(bare, false, "Loose");
+    }
+    void Start()
+    {
+        ExplorerTest::Start();
+        test::RegisterTestFrames();
+    }
+    void AddClass(char mode, const std::string& title, const std::string& className, int toView = 0)
+    {
+        const int view = toView ? toView : this->view;
+        const int id = ScalarInt("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
+        Exec("insert into KSN$TABLEVIEW_CLASS (ID, ViewID, ItemPos, ClassMode, ClassGUID) values (" +
+             std::to_string(id) + ", " + std::to_string(view) + ", " + std::to_string(id) + ", '" +
+             std::string(1, mode) + "', '{' || uuid_to_char(gen_uuid()) || '}')");
+        Exec("insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, TITLE, EXTRA1) values "
+             "('KSN$TABLEVIEW_CLASS', " +
+             std::to_string(id) + ", 0, '" + title + "', '" + className + "')");
+    }
+    // Views over the test frames instead of the system's grid and edit frame.
+    void UseTestFrames(int toView = 0)
+    {
+        AddClass('G', "Parts", "TestGrid", toView);
+        AddClass('E', "Card", "TestEdit", toView);
+    }
+    // The explorer at the root with the folder selected and opened.
+    TfmExplorer* Browse()
+    {
+        TfmExplorer* e = NewExplorer();
+        e->ShowRoot(true);
+        for (TTreeNode* n : e->tvMain->Items().AllNodes())
+            if (TfmExplorer::NodeID(n) == folder)
+                e->tvMain->SetSelected(n);
+        EXPECT_TRUE(e->timer->Enabled()) << "a selection starts the timer";
+        e->timer->Expire();
+        return e;
+    }
+    TfrTestGrid* Grid(TfmExplorer* e) { return dynamic_cast<TfrTestGrid*>(e->MainContainer->CurrentFrame); }
+
+    int view = 0, folder = 0, bolt = 0, nut = 0, bare = 0, loose = 0;
+};
+
+TEST_F(ExplorerViewsTest, SelectingAFolderOpensItsDefaultViewOnce)
+{
+    UseTestFrames();
+    Start();
+    TfmExplorer* e = Browse();
+    EXPECT_FALSE(e->timer->Enabled());
+    EXPECT_EQ("Explorer - Parts", e->Caption());
+    TfrTestGrid* g = Grid(e);
+    ASSERT_NE(nullptr, g);
+    EXPECT_EQ(1, g->Activations);
+    EXPECT_TRUE(g->Visible());
+    EXPECT_EQ(g->Data, e->SharedConf->MainDataSet);
+    int rows = 0;
+    for (g->Data->First(); !g->Data->Eof(); g->Data->Next())
+        ++rows;
+    EXPECT_EQ(2, rows);
+    EXPECT_TRUE(e->btInsert->Visible());
+    EXPECT_TRUE(e->btInsert->Enabled());
+    EXPECT_FALSE(e->btFilter->Visible());
+    EXPECT_LT(e->btInsert->Top(), e->btEdit->Top());
+
+    // The folder already open is not opened again.
+    e->SelectionChanged();
+    e->TimerStep();
+    EXPECT_EQ(g, Grid(e));
+    EXPECT_EQ(1, g->Activations);
+}
+
+TEST_F(ExplorerViewsTest, TabsSwitchWithCtrlTabAndWrapAround)
+{
+    AddClass('G', "First", "TestGrid");
+    AddClass('G', "Second", "OtherGrid");
+    AddClass('E', "Card", "TestEdit");
+    Start();
+    loader->AddClass("OtherGrid", "TestGrid");
+    TfmExplorer* e = Browse();
+    ASSERT_TRUE(e->tbcView->Visible());
+    ASSERT_EQ(2, e->tbcView->Tabs()->Count());
+    TfrTestGrid* first = Grid(e);
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ("TestGrid", e->MainContainer->LastClassName);
+
+    int key = platform::ui::VK_TAB;
+    e->tvMain->SetFocus();
+    EXPECT_TRUE(e->CycleTabs(true));
+    TfrTestGrid* second = Grid(e);
+    ASSERT_NE(nullptr, second);
+    EXPECT_NE(first, second);
+    EXPECT_EQ("OtherGrid", e->MainContainer->LastClassName);
+    EXPECT_EQ(1, first->Deactivations);
+    EXPECT_FALSE(first->Visible());
+    EXPECT_EQ(1, second->Activations);
+    EXPECT_TRUE(e->CycleTabs(true)) << "wraps to the first tab";
+    EXPECT_EQ(0, e->tbcView->TabIndex());
+    (void)key;
+}
+
+TEST_F(ExplorerViewsTest, OpeningFailsWithTheFixedTexts)
+{
+    Start();
+    const struct
+    {
+        const char* what;
+        int id;
+        std::string message;
+    } cases[] = {
+        {"missing object", 999999, "Cannot open. Object 999999 not found."},
+        {"folder without an edit view", loose, "Access denied."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfmExplorer* e = NewExplorer();
+        try {
+            e->OpenObject(c.id);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::base::Exception& ex) {
+            EXPECT_EQ(c.message, ex.what());
+        }
+    }
+}
+
+TEST_F(ExplorerViewsTest, AnObjectOpensWithItsEditViewsBesideTheGrid)
+{
+    // The edit views of an object are the sub-views of its folder's view.
+    const int card = ScalarInt("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
+    Exec("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, ViewGUID) values (" + std::to_string(card) +
+         ", " + std::to_string(view) + ", 'PARTS', '{' || uuid_to_char(gen_uuid()) || '}')");
+    UseTestFrames(card);
+    UseTestFrames();
+    Start();
+    TfmExplorer* e = OpenObjectInExplorer(bolt, nullptr);
+    EXPECT_TRUE(e->Visible());
+    EXPECT_EQ(view, e->SharedConf->EditViewID);
+    EXPECT_EQ(bolt, e->MainContainer->EditObjectID);
+    EXPECT_EQ("OpenGroup G" + std::to_string(folder) + " V" + std::to_string(view), e->LayoutKey);
+    auto* edit = dynamic_cast<TfrTestEdit*>(e->LeftContainer()->CurrentFrame);
+    ASSERT_NE(nullptr, edit);
+    EXPECT_EQ(1, edit->Activations);
+    ASSERT_NE(nullptr, Grid(e));
+    EXPECT_EQ(Grid(e)->Source, edit->Linked) << "the edit view follows the grid's row";
+}
+
+TEST_F(ExplorerViewsTest, InsertEditAndDeleteThroughTheEditingExplorer)
+{
+    UseTestFrames();
+    Start();
+    TfmExplorer* e = OpenObjectInExplorer(folder, nullptr);
+    ASSERT_NE(nullptr, Grid(e));
+    TfmExplorer* editor = e->OpenInsertRecord();
+    ASSERT_EQ(e, editor) << "a visible explorer with a side pane edits in place";
+    EXPECT_TRUE(e->EditMode());
+    EXPECT_TRUE(e->InsertMode());
+    const int title = e->FindFieldIndex("TITLE");
+    ASSERT_GE(title, 0);
+    e->SetFieldValue(title, platform::base::TVariant(std::string("Washer")));
+    e->PostEdit();
+    EXPECT_FALSE(e->EditMode());
+    const int washer =
+        ScalarInt("select ID from obj where TITLE='Washer' and GID=" + std::to_string(folder));
+    EXPECT_NE(0, washer);
+
+    // Edit the current row and read it back through the field access.
+    platform::data::TDataSet* ds = e->SharedConf->MainDataSet;
+    ASSERT_TRUE(ds->Locate("ID", platform::base::TVariant(washer)));
+    e->EditRecord();
+    e->SetFieldValue(title, platform::base::TVariant(std::string("Spring washer")));
+    e->PostEdit();
+    platform::base::TVariant v;
+    e->GetFieldValue(title, v);
+    EXPECT_EQ("Spring washer", v.AsString());
+    EXPECT_EQ("Spring washer", Scalar("select TITLE from obj where ID=" + std::to_string(washer)));
+
+    e->DeleteCurrent(false);
+    EXPECT_EQ(0, ScalarInt("select count(*) from KSN$OBJ where ID=" + std::to_string(washer)));
+}
+
+TEST_F(ExplorerViewsTest, FieldAccessWithoutAnOpenContainerFails)
+{
+    Start();
+    TfmExplorer* e = NewExplorer();
+    e->MainContainer->SetEnabled(false);
+    e->LeftContainer()->SetEnabled(false);
+    e->ActiveContainer = e->MainContainer.get();
+    EXPECT_THROW(e->FindFieldIndex("TITLE"), platform::base::Exception);
+}
+
+TEST_F(ExplorerViewsTest, ANewRecordIsInsertedOnceWithItsDefaults)
+{
+    UseTestFrames();
+    Start();
+    TfmExplorer* e = OpenObjectInExplorer(folder, nullptr);
+    e->InsertRecord();
+    EXPECT_EQ(1, Grid(e)->NewRecords) << "the view switch does not insert again";
+    platform::data::TDataSet* ds = e->SharedConf->MainDataSet;
+    ASSERT_NE(nullptr, ds);
+    EXPECT_EQ(folder, ds->FieldByName("GID").AsInteger());
+    e->CancelEdit();
+    EXPECT_FALSE(e->EditMode());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerViewsTest, ScriptOpensAFolderEditsAFieldPostsAndReadsBack)
+{
+    UseTestFrames();
+    Start();
+    eval->Variables.AddVariable("E");
+    eval->Variables.AddVariable("X2");
+    Script("E := CREATE('Explorer')");
+    const struct
+    {
+        const char* text;
+        const char* expected;
+    } before[] = {
+        {"E.EOF()", ".T."},
+        {"E.BOF()", ".T."},
+        {"E.IsEmpty()", ".T."},
+    };
+    for (const auto& c : before) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(c.expected, Display(c.text)) << "no main data set yet";
+    }
+    Script("E.OpenObj(" + std::to_string(folder) + ")");
+    EXPECT_EQ(".F.", Display("E.Show()")) << "it was hidden";
+    EXPECT_EQ(".F.", Display("E.IsEmpty()"));
+    EXPECT_EQ("Bolt", Display("E->TITLE"));
+    Script("X2 := E.Edit(), X2->TITLE := 'Hex bolt', X2.Post()");
+    EXPECT_EQ("Hex bolt", Display("E->TITLE"));
+    EXPECT_EQ("Hex bolt", Scalar("select TITLE from obj where ID=" + std::to_string(bolt)));
+    // The default grid deletes without asking when no argument is given.
+    Script("E.Delete()");
+    EXPECT_EQ(0, ScalarInt("select count(*) from KSN$OBJ where ID=" + std::to_string(bolt)));
+    EXPECT_EQ("NULL", Outcome("E.Print('NO SUCH REPORT')"));
+}
+
+} // namespace
+
+namespace {
+
+// The reports part's filter screen as the explorer sees it, scripted.
+class TFakeFilterScreen : public IExplorerFilterScreen
+{
+public:
+    struct Log
+    {
+        bool needsInput = false;
+        int loads = 0, shows = 0, applied = 0, params = 0;
+        std::function<void()> ok;
+        std::vector<std::pair<std::string, platform::base::TVariant>> equal;
+    };
+    explicit TFakeFilterScreen(Log& log) : m_log(log) {}
+    void Clear() override {}
+    bool LoadFilter(const TClassConfiguration&, int, TSharedConf&, platform::base::TDateTime) override
+    {
+        ++m_log.loads;
+        return m_log.needsInput;
+    }
+    void ShowFor(TfmExplorer*, const std::string&, std::function<void()> onOk, std::function<void(bool)>) override
+    {
+        ++m_log.shows;
+        m_log.ok = std::move(onOk);
+    }
+    void ApplyToQuery(TSharedConf&) override { ++m_log.applied; }
+    void SetParams(platform::data::TDataSet&) override { ++m_log.params; }
+    script::TPrivateVariables* Variables() override { return nullptr; }
+    std::vector<std::pair<std::string, platform::base::TVariant>> EqualValues() override { return m_log.equal; }
+    void RunReport(TfmExplorer*, const TClassConfiguration&) override {}
+
+private:
+    Log& m_log;
+};
+
+class ExplorerFilterTest : public ExplorerViewsTest
+{
+protected:
+    void SetUp() override
+    {
+        ExplorerViewsTest::SetUp();
+        Exec("insert into KSN$FILTER (ID, FilterGUID) values (501, '{00000000-0000-0000-0000-000000000501}')");
+        AddClass('G', "Filtered", "TestGrid");
+        Exec("update KSN$TABLEVIEW_CLASS set FilterID = 501 where ClassMode = 'G'");
+        AddClass('E', "Card", "TestEdit");
+        SetFilterScreenMaker([this] { return std::make_unique<TFakeFilterScreen>(log); });
+    }
+    void TearDown() override
+    {
+        SetFilterScreenMaker(nullptr);
+        ExplorerViewsTest::TearDown();
+    }
+    TFakeFilterScreen::Log log;
+};
+
+TEST_F(ExplorerFilterTest, AFilterWithoutInputIsAppliedWithoutItsScreen)
+{
+    Start();
+    TfmExplorer* e = Browse();
+    EXPECT_EQ(1, log.loads);
+    EXPECT_EQ(0, log.shows);
+    EXPECT_EQ(1, log.applied);
+    EXPECT_EQ(1, log.params) << "the main data set gets the filter's parameters";
+    ASSERT_NE(nullptr, Grid(e));
+    EXPECT_EQ(1, Grid(e)->Activations);
+}
+
+TEST_F(ExplorerFilterTest, AFilterAskingForInputWaitsForItsOK)
+{
+    log.needsInput = true;
+    Start();
+    TfmExplorer* e = Browse();
+    EXPECT_EQ(1, log.shows);
+    EXPECT_EQ(0, log.applied) << "the switch stops until the screen is confirmed";
+    TfrTestGrid* g = Grid(e);
+    ASSERT_NE(nullptr, g);
+    EXPECT_EQ(0, g->Activations);
+    EXPECT_FALSE(g->Visible());
+    ASSERT_TRUE(log.ok);
+    log.needsInput = false;
+    log.ok();
+    EXPECT_EQ(1, log.applied);
+    EXPECT_EQ(1, g->Activations);
+    EXPECT_TRUE(g->Visible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerFilterTest, ANewRecordTakesTheFiltersEqualValues)
+{
+    // The folder lists numbers, so the grid has the column.
+    Exec("update KSN$GROUP set Flags = 16 where ID = " + std::to_string(folder));
+    log.equal = {{"NUMBER", platform::base::TVariant(7)}, {"NO_SUCH_FIELD", platform::base::TVariant(1)}};
+    Start();
+    TfmExplorer* e = OpenObjectInExplorer(folder, nullptr);
+    e->InsertRecord();
+    platform::data::TDataSet* ds = e->SharedConf->MainDataSet;
+    ASSERT_NE(nullptr, ds);
+    EXPECT_EQ(7, ds->FieldByName("NUMBER").AsInteger());
+    e->CancelEdit();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerViewsTest, TheGridsDetailOpensTheRowWithTheGivenEditView)
+{
+    const int card = ScalarInt("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
+    Exec("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, ViewGUID) values (" + std::to_string(card) +
+         ", " + std::to_string(view) + ", 'PARTS', '{' || uuid_to_char(gen_uuid()) || '}')");
+    UseTestFrames(card);
+    UseTestFrames();
+    Start();
+    InstallExplorerServices();
+    ASSERT_TRUE(FrameServices().OpenDetail);
+    FrameServices().OpenDetail(nullptr, view, 0, nullptr, nut);
+    TfmExplorer* e = nullptr;
+    for (core::TfmT2Def* f : forms->Forms())
+        if (auto* x = dynamic_cast<TfmExplorer*>(f); x && x->Visible())
+            e = x;
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(view, e->SharedConf->EditViewID) << "the view given, not looked up";
+    EXPECT_EQ(nut, e->MainContainer->EditObjectID);
+    EXPECT_NE(nullptr, dynamic_cast<TfrTestEdit*>(e->LeftContainer()->CurrentFrame));
+    FrameServices() = TFrameServices();
+    core::ResetShellServices();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerViewsTest, AMainTabChangeReactivatesTheSidePaneToo)
+{
+    AddClass('G', "First", "TestGrid");
+    AddClass('G', "Second", "OtherGrid");
+    AddClass('E', "Card", "TestEdit");
+    Start();
+    loader->AddClass("OtherGrid", "TestGrid");
+    TfmExplorer* e = OpenObjectInExplorer(folder, nullptr);
+    auto* edit = dynamic_cast<TfrTestEdit*>(e->LeftContainer()->CurrentFrame);
+    ASSERT_NE(nullptr, edit);
+    ASSERT_EQ(1, edit->Activations);
+    TfrTestGrid* first = Grid(e);
+    e->TabChanging(e->MainContainer.get());
+    e->tbcView->SetTabIndex(1);
+    e->TabChanged(e->MainContainer.get());
+    EXPECT_NE(first, Grid(e));
+    EXPECT_EQ(1, first->Deactivations);
+    EXPECT_EQ(2, edit->Activations) << "deactivated with the main view and activated again";
+    EXPECT_EQ(Grid(e)->Source, edit->Linked) << "linked to the new main view's rows";
+}
+
+} // namespace

@@ -1,0 +1,240 @@
+#include "objects/KsContainers.h"
+#include "objects/KsControls.h"
+#include "objects/KsEdits.h"
+#include "objects/TSysFrameEdit.h"
+#include "objects/TfrGridObject.h"
+#include "objects/tests/ViewHostFixture.h"
+
+#include "platform/component/ComponentStream.h"
+#include "platform/data/Field.h"
+#include "script/bindings/KsDbComponents.h"
+
+#include <QApplication>
+
+using namespace orv;
+using namespace orv::objects;
+using platform::ui::TWinControl;
+
+namespace {
+
+// The controls of an edit frame, by kind and field name.
+template <class T>
+T* ControlOf(TSysFrameEdit& frame, const std::string& field)
+{
+    for (int i = 0; i < frame.ComponentCount(); ++i)
+        if (auto* c = dynamic_cast<T*>(frame.Components(i)); c && c->GetFieldName() == field)
+            return c;
+    return nullptr;
+}
+
+TEST(EditFrameLayoutTest, RowsFollowTheLayoutNumbers)
+{
+    platform::ui::TForm form(nullptr);
+    form.SetBounds(0, 0, 600, 400);
+    auto* frame = new TSysFrameEdit(&form);
+    frame->SetParent(&form);
+    frame->SetBounds(0, 0, 400, 300);
+    frame->FieldsAutoCreation = true;
+
+    frame->BeginLayout(0, 0.4);
+    EXPECT_EQ(24, frame->RowHeight);
+    EXPECT_EQ(154, frame->LabelWidth) << "0.4 x 384 = 153.6";
+    frame->AdvanceRow(0.7);
+    EXPECT_EQ(17, frame->RowPos) << "24 x 0.7 = 16.8";
+
+    frame->BeginLayout(30, 0.4);
+    auto* number = dynamic_cast<TKsCurrEdit*>(frame->AddCurrencyEdit("Amount", "AMOUNT", 12, 2));
+    ASSERT_NE(nullptr, number);
+    EXPECT_EQ(30, number->Height()) << "a number edit fills the row";
+    EXPECT_EQ("0.00.;-0.00.", number->DisplayFormat());
+    EXPECT_EQ(2, number->DecimalPlaces());
+    TKsEdit* edit = frame->AddEdit("Name", "NAME", 10);
+    EXPECT_EQ(23, edit->Height());
+    EXPECT_EQ(30, edit->Top());
+    EXPECT_EQ(154, edit->Left());
+    EXPECT_EQ(60, frame->RowPos);
+    EXPECT_EQ(frame->LabelWidth, edit->Left());
+    EXPECT_LE(edit->Width(), 400 - 154 - 16 - 4);
+    EXPECT_EQ(edit->AutoLabel()->Left() + edit->AutoLabel()->Width(), 3 + 154 - 10) << "right edge kept";
+
+    // A label wider than its column starts at 3 and pushes its control right.
+    TKsEdit* wide = frame->AddEdit(std::string(80, 'W'), "WIDE", 5);
+    EXPECT_EQ(3, wide->AutoLabel()->Left());
+    EXPECT_EQ(400 - 16 - wide->Width() - 4, wide->Left());
+
+    form.Show();
+    EXPECT_EQ(number, frame->FirstControl());
+
+    // Clearing while a control has the focus leaves the form without one.
+    form.SetActiveControl(edit);
+    frame->ClearControls();
+    EXPECT_EQ(nullptr, form.ActiveControl());
+    EXPECT_EQ(nullptr, frame->FirstControl()) << "no tab stops left";
+    EXPECT_EQ(0, frame->ComponentCount());
+    EXPECT_EQ(0, frame->RowPos);
+
+    frame->FieldsAutoCreation = false;
+    try {
+        frame->AddEdit("Name", "NAME", 10);
+        FAIL() << "no error";
+    } catch (const platform::base::Exception& e) {
+        EXPECT_STREQ("Fields list not autocreation mode.", e.what());
+    }
+    EXPECT_EQ(0, frame->ComponentCount());
+}
+
+class EditFrameTest : public test::ViewHostTest
+{
+protected:
+    TSysFrameEdit* Edit() { return dynamic_cast<TSysFrameEdit*>(left->CurrentFrame); }
+    TfrGridObject* Grid() { return dynamic_cast<TfrGridObject*>(main->CurrentFrame); }
+};
+
+TEST_F(EditFrameTest, InsertAndEditThroughTheEditFrameBesideTheGrid)
+{
+    const int view = NewView("");
+    const int folder = NewFolder("Parts", view);
+    Start();
+    Open(folder, true);
+    TfrGridObject* g = Grid();
+    TSysFrameEdit* e = Edit();
+    ASSERT_NE(nullptr, g);
+    ASSERT_NE(nullptr, e);
+    EXPECT_TRUE(e->FieldsAutoCreation);
+    // No date or number flag: one title row of 100 characters.
+    ASSERT_EQ(2, e->ComponentCount()) << "a label and its edit";
+    TKsEdit* title = ControlOf<TKsEdit>(*e, "TITLE");
+    ASSERT_NE(nullptr, title);
+    EXPECT_EQ(100, title->MaxLength());
+    EXPECT_EQ("Title", title->AutoLabel()->Caption());
+    EXPECT_EQ(g->dsMain, title->DataLink().DataSource());
+
+    g->tb->Insert();
+    title->SetText("Washer");
+    g->tb->Post();
+    const int id = g->GetCurrentID();
+    ASSERT_NE(0, id);
+    EXPECT_EQ("Washer", Scalar("select TITLE from OBJ where ID = " + std::to_string(id)));
+    EXPECT_EQ(folder, ScalarInt("select GID from KSN$OBJ where ID = " + std::to_string(id)));
+
+    title->SetText("Spring washer");
+    EXPECT_EQ(platform::data::TDataSetState::dsEdit, g->tb->State());
+    g->tb->Post();
+    EXPECT_EQ("Spring washer", Scalar("select TITLE from OBJ where ID = " + std::to_string(id)));
+
+    // Deactivating removes the rows again.
+    left->DeactivateFrames();
+    EXPECT_EQ(0, e->ComponentCount());
+}
+
+TEST_F(EditFrameTest, TableFieldsGetRowsByTheirType)
+{
+    const int suppliers = NewObject(0, true, "Suppliers");
+    Exec("create table PARTS_CARD (ID integer not null primary key, GID integer, SUPPLIER integer, "
+         "PRICE numeric(9,2), QTY integer, WEIGHT double precision, DUE date, NAME varchar(30), CODE char(10), "
+         "ACTIVE KSN$DM_BOOL, HIDDEN_NOTE varchar(10))");
+    Exec("insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID) values ('PARTS_CARD', 'ID', 'GID')");
+    const struct
+    {
+        const char* field;
+        int number, gid, dec;
+    } dictionary[] = {{"SUPPLIER", 1, suppliers, 0}, {"PRICE", 2, 0, 2}, {"QTY", 3, 0, 0},
+                      {"WEIGHT", 4, 0, 3},          {"DUE", 5, 0, 0},   {"NAME", 6, 0, 0},
+                      {"CODE", 7, 0, 0},            {"ACTIVE", 8, 0, 0}, {"HIDDEN_NOTE", -1, 0, 0}};
+    for (const auto& d : dictionary)
+        Exec("insert into KSN$FIELDS (ID, TABLENAME, FIELDNAME, FieldMode, Number, GID, FieldDEC) values "
+             "(gen_id(KSN$GEN_SYSTEM, 1), 'PARTS_CARD', '" +
+             std::string(d.field) + "', 'F', " + std::to_string(d.number) + ", " + std::to_string(d.gid) + ", " +
+             std::to_string(d.dec) + ")");
+    const int view = NewView("PARTS_CARD");
+    const int folder = NewFolder("Cards", view);
+    Start();
+    Open(folder, true);
+    TSysFrameEdit* e = Edit();
+    ASSERT_NE(nullptr, e);
+    TKsComboEdit* supplier = ControlOf<TKsComboEdit>(*e, "SUPPLIER");
+    ASSERT_NE(nullptr, supplier);
+    EXPECT_EQ(suppliers, supplier->LimitGroup());
+    EXPECT_EQ(conf->Actions->FindAction("SUPPLIER"), supplier->ActionItem());
+    EXPECT_EQ(conf->Actions->FindAction("SUPPLIER")->TitleField, supplier->DataLink().FieldName());
+    const struct
+    {
+        const char* field;
+        int decimals;
+    } numbers[] = {{"PRICE", 2}, {"QTY", 0}, {"WEIGHT", 3}};
+    for (const auto& n : numbers) {
+        SCOPED_TRACE(n.field);
+        TKsCurrEdit* c = ControlOf<TKsCurrEdit>(*e, n.field);
+        ASSERT_NE(nullptr, c);
+        EXPECT_EQ(n.decimals, c->DecimalPlaces());
+    }
+    EXPECT_NE(nullptr, ControlOf<TKsDateEdit>(*e, "DUE"));
+    ASSERT_NE(nullptr, ControlOf<TKsEdit>(*e, "NAME"));
+    EXPECT_EQ(30, ControlOf<TKsEdit>(*e, "NAME")->MaxLength());
+    EXPECT_NE(nullptr, ControlOf<TKsCheckBox>(*e, "ACTIVE")) << "a boolean gets a check row";
+    for (const char* none : {"CODE", "HIDDEN_NOTE", "ID", "GID"}) {
+        SCOPED_TRACE(none);
+        EXPECT_EQ(nullptr, ControlOf<IKsFormControl>(*e, none));
+    }
+
+    // The check box writes 1 and 0 through the grid's record.
+    TfrGridObject* g = Grid();
+    g->tb->Insert();
+    ControlOf<TKsCheckBox>(*e, "ACTIVE")->SetChecked(true);
+    ControlOf<TKsEdit>(*e, "NAME")->SetText("Card");
+    g->tb->Post();
+    EXPECT_EQ(1, ScalarInt("select ACTIVE from PARTS_CARD where NAME = 'Card'"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditFrameTest, DesignedFrameBindsItsControlsByFieldName)
+{
+    Exec("create table PARTS_NOTE (ID integer not null primary key, GID integer, NOTE varchar(30))");
+    Exec("insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID) values ('PARTS_NOTE', 'ID', 'GID')");
+    const int view = NewView("PARTS_NOTE");
+    AddClass(view, 'E', "Card", "MyCard");
+    const int folder = NewFolder("Notes", view);
+    Start();
+    {
+        platform::ui::TForm host(nullptr);
+        TSysFrameEdit design(nullptr);
+        design.SetName("MyCard");
+        auto* label = new TKsLabel(&design);
+        label->SetName("lbNote");
+        label->SetParent(&design);
+        label->SetCaption("Note");
+        TCaptionCollectionItem* own = label->Captions()->Add();
+        own->SetLanguage(session->Lang().CurLang());
+        own->SetCaption("Remark");
+        auto* edit = new TKsEdit(&design);
+        edit->SetName("edNote");
+        edit->SetParent(&design);
+        edit->SetFieldName("NOTE");
+        loader->AddClass("MyCard", "SysFrameEdit", platform::component::WriteComponentBinary(&design));
+    }
+    Open(folder, true);
+    TSysFrameEdit* e = Edit();
+    ASSERT_NE(nullptr, e);
+    EXPECT_FALSE(e->FieldsAutoCreation);
+    auto* label = dynamic_cast<TKsLabel*>(e->FindComponent("lbNote"));
+    auto* note = dynamic_cast<TKsEdit*>(e->FindComponent("edNote"));
+    ASSERT_NE(nullptr, label);
+    ASSERT_NE(nullptr, note);
+    EXPECT_EQ("Remark", label->Caption()) << "the session's language";
+    EXPECT_EQ(Grid()->dsMain, note->DataLink().DataSource());
+    EXPECT_EQ("NOTE", note->DataLink().FieldName());
+    EXPECT_THROW(e->AddEdit("More", "MORE", 5), platform::base::Exception);
+
+    Grid()->tb->Insert();
+    note->SetText("designed");
+    Grid()->tb->Post();
+    EXPECT_EQ(1, ScalarInt("select count(*) from PARTS_NOTE where NOTE = 'designed' and GID = " +
+                           std::to_string(folder)));
+    left->DeactivateFrames();
+    EXPECT_EQ(nullptr, note->DataLink().DataSource()) << "unbound, not freed";
+}
+
+} // namespace

@@ -1,0 +1,602 @@
+#include "reports/designer/TfrDesignerForm.h"
+
+#include "reports/FrEngine.h"
+#include "reports/TfrBandView.h"
+#include "reports/TfrMemoView.h"
+#include "reports/TfrReport.h"
+#include "reports/designer/TfrBandTypesForm.h"
+#include "reports/designer/TfrDesignerPage.h"
+
+#include "platform/base/Exception.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/ClassInfo.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <stdexcept>
+
+namespace orv::reports::designer {
+
+using platform::component::ObjectAs;
+
+void NormalizeRectangle(TfrRectI& r)
+{
+    if (r.Left > r.Right)
+        std::swap(r.Left, r.Right);
+    if (r.Top > r.Bottom)
+        std::swap(r.Top, r.Bottom);
+}
+
+void NormalizeViewSize(TfrView* v)
+{
+    if (v->dx < 0) {
+        v->dx = -v->dx;
+        v->x -= v->dx;
+    }
+    if (v->dy < 0) {
+        v->dy = -v->dy;
+        v->y -= v->dy;
+    }
+}
+
+std::string TfrDesignerHost::UniqueComponentName(TfrReport* report, const std::string& baseName)
+{
+    for (int n = 1;; ++n) {
+        std::string name = baseName + std::to_string(n);
+        if (!report->FindComponent(name))
+            return name;
+    }
+}
+
+std::optional<int> TfrDesignerHost::ChooseBandKind(const std::vector<bool>& enabled)
+{
+    return designer::ChooseBandKind(enabled);
+}
+
+TfrDesignerForm::TfrDesignerForm(TfrReport* report, TfrDesignerHost* host, bool reportMode,
+                                 TfrDesignerOptions options)
+    : Report(report), Host(host), ReportMode(reportMode), Options(options),
+      m_surface(std::make_unique<TfrDesignerPage>(*this))
+{
+}
+
+TfrDesignerForm::~TfrDesignerForm()
+{
+    Unselect();
+    if (frEngine().CurPage == Page)
+        frEngine().CurPage = nullptr;
+}
+
+void TfrDesignerForm::Show()
+{
+    ClearUndoBuffer();
+    ClearRedoBuffer();
+    SetModified(false);
+    frEngine().DocMode = 0;
+    Current.FontName = "Arial";
+    Current.FontSize = 10;
+    SetCurrentPage(0);
+    Unselect();
+    m_surface->ResetState();
+    Tool = toolSelect;
+}
+
+std::string TfrDesignerForm::Caption() const
+{
+    // The repository class holding the report owns it.
+    if (Report->Owner())
+        return Report->Owner()->Name();
+    return Report->Name();
+}
+
+bool TfrDesignerForm::CloseQuery()
+{
+    if (!GetModified())
+        return true;
+    switch (Host->Ask("Save changes?")) {
+    case anYes: Host->Save(); return true;
+    case anNo: return true;
+    default: return false;
+    }
+}
+
+// ---- pages
+
+void TfrDesignerForm::SetCurrentPage(int index)
+{
+    if (Report->Pages.Count() == 0)
+        Report->Pages.Add();
+    index = std::clamp(index, 0, Report->Pages.Count() - 1);
+    CurPageIndex = index;
+    Page = Report->Pages[index];
+    frEngine().CurPage = Page;
+    UpdatePageTabs();
+    ResetSelection();
+    OrderBandsBelow();
+    RedrawPage();
+}
+
+void TfrDesignerForm::UpdatePageTabs()
+{
+    std::vector<std::string> tabs;
+    for (int i = 0; i < Report->Pages.Count(); ++i) {
+        std::string caption = "Page" + std::to_string(i + 1);
+        bool found = false;
+        for (int p = 0; p < Report->Pages.Count() && !found; ++p)
+            for (TfrView* v : Report->Pages[p]->Objects)
+                if (auto* s = ObjectAs<TfrSubReportView>(v); s && s->SubPage == i) {
+                    caption = s->Name();
+                    found = true;
+                    break;
+                }
+        tabs.push_back(caption);
+    }
+    PageTabs = std::move(tabs);
+}
+
+bool TfrDesignerForm::AddPage()
+{
+    TfrPage* page = Report->Pages.Add();
+    NameByHub(page, "Page");
+    if (Host->PageOptions(page)) {
+        SetModified(true);
+        SetCurrentPage(Report->Pages.Count() - 1);
+        return true;
+    }
+    Report->Pages.Delete(Report->Pages.IndexOf(page));
+    SetCurrentPage(CurPageIndex);
+    return false;
+}
+
+void TfrDesignerForm::FixSubReportsAfterDelete(int index)
+{
+    for (int p = 0; p < Report->Pages.Count(); ++p) {
+        auto objects = Report->Pages[p]->Objects;
+        for (TfrView* v : objects)
+            if (auto* s = ObjectAs<TfrSubReportView>(v)) {
+                if (s->SubPage == index)
+                    delete s;
+                else if (s->SubPage > index)
+                    --s->SubPage;
+            }
+    }
+}
+
+void TfrDesignerForm::RemovePage(int index)
+{
+    SetModified(true);
+    if (index >= 0 && index < Report->Pages.Count()) {
+        if (Report->Pages.Count() == 1) {
+            Unselect();
+            Report->Pages[0]->Clear();
+            RedrawPage();
+        } else {
+            Unselect();
+            Report->Pages.Delete(index);
+            FixSubReportsAfterDelete(index);
+            SetCurrentPage(0);
+        }
+    }
+    ClearUndoBuffer();
+    ClearRedoBuffer();
+}
+
+bool TfrDesignerForm::PageUsedBySubReport(int pageIndex) const
+{
+    for (int p = 0; p < Report->Pages.Count(); ++p)
+        for (TfrView* v : Report->Pages[p]->Objects)
+            if (auto* s = ObjectAs<TfrSubReportView>(v); s && s->SubPage == pageIndex)
+                return true;
+    return false;
+}
+
+static bool SameText(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
+void TfrDesignerForm::SelectByName(const std::string& name)
+{
+    for (TfrView* v : PageObjects())
+        if (SameText(v->Name(), name)) {
+            Unselect();
+            Select(v, true);
+            RedrawPage();
+            CollectMultiSelection();
+            return;
+        }
+    if (name.rfind("Page", 0) == 0) {
+        // A page number outside the report leaves the page as it is.
+        std::string rest = name.substr(4);
+        size_t used = 0;
+        int n = 0;
+        try {
+            n = std::stoi(rest, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (rest.empty() || used != rest.size())
+            throw platform::base::Exception("'" + rest + "' is not a valid integer value");
+        if (n >= 1 && n <= Report->Pages.Count())
+            SetCurrentPage(n - 1);
+    }
+}
+
+// ---- options
+
+void TfrDesignerForm::SetGridSize(int value)
+{
+    if (value == Options.GridSize)
+        return;
+    Options.GridSize = value;
+    RedrawPage();
+}
+
+void TfrDesignerForm::SetShowGrid(bool value)
+{
+    if (value == Options.GridShow)
+        return;
+    Options.GridShow = value;
+    RedrawPage();
+}
+
+void TfrDesignerForm::SetGridAlign(bool value) { Options.GridAlign = value; }
+
+double TfrDesignerForm::PixelsToUnits(double pixels) const
+{
+    switch (Units) {
+    case 1: return pixels / 18 * 5;
+    case 2: return pixels / 18 * 5 / 25.4;
+    default: return pixels;
+    }
+}
+
+void TfrDesignerForm::GetDefaultSize(int& w, int& h) const
+{
+    w = Options.GridSize == 18 ? 108 : 96;
+    h = 18;
+    if (Current.FontSize >= 12 && Current.FontSize <= 13)
+        h = 20;
+    else if (Current.FontSize >= 14 && Current.FontSize <= 16)
+        h = 24;
+}
+
+// ---- objects and selection
+
+std::vector<TfrView*>& TfrDesignerForm::PageObjects() const { return Page->Objects; }
+
+int TfrDesignerForm::LastSelectedIndex() const
+{
+    const auto& objects = PageObjects();
+    for (int i = int(objects.size()) - 1; i >= 0; --i)
+        if (objects[size_t(i)]->IsSelected())
+            return i;
+    return int(objects.size()) - 1;
+}
+
+bool TfrDesignerForm::FindSelectedBand(TfrView*& view) const
+{
+    for (TfrView* v : PageObjects())
+        if (v->IsSelected() && v->Typ == gtBand) {
+            view = v;
+            return true;
+        }
+    return false;
+}
+
+bool TfrDesignerForm::BandKindPresent(int kind) const
+{
+    for (TfrView* v : PageObjects())
+        if (auto* b = ObjectAs<TfrBandView>(v); b && b->BandType() == kind)
+            return true;
+    return false;
+}
+
+void TfrDesignerForm::OrderBandsBelow()
+{
+    auto& objects = PageObjects();
+    std::stable_partition(objects.begin(), objects.end(), [](TfrView* v) { return v->Typ == gtBand; });
+    int bands = int(std::count_if(objects.begin(), objects.end(), [](TfrView* v) { return v->Typ == gtBand; }));
+    auto kindOf = [](TfrView* v) { return static_cast<TfrBandView*>(v)->BandType(); };
+    for (int i = 0; i < bands; ++i)
+        if (kindOf(objects[size_t(i)]) == btOverlay) {
+            TfrView* v = objects[size_t(i)];
+            objects.erase(objects.begin() + i);
+            objects.insert(objects.begin(), v);
+            break;
+        }
+    // Cross bands go to the end of the band block, in their list order.
+    std::vector<TfrView*> cross;
+    for (int i = 0; i < bands; ++i)
+        if (int k = kindOf(objects[size_t(i)]); k >= btCrossHeader && k <= btCrossFooter)
+            cross.push_back(objects[size_t(i)]);
+    for (TfrView* v : cross) {
+        auto at = std::find(objects.begin(), objects.end(), v);
+        objects.erase(at);
+        objects.insert(objects.begin() + (bands - 1), v);
+    }
+}
+
+void TfrDesignerForm::CollectMultiSelection()
+{
+    OriginX = OriginY = 10000;
+    RightBottomIndex = -1;
+    MultiRectValid = false;
+    if (SelectedCount <= 1)
+        return;
+    RecordedRect.clear();
+    const auto& objects = PageObjects();
+    int right = 0, bottom = 0;
+    int maxRight = 0, maxBottom = 0;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        TfrView* v = objects[i];
+        if (!v->IsSelected())
+            continue;
+        RecordedRect[v] = {v->x, v->y, v->dx, v->dy};
+        int r = v->x + v->dx, b = v->y + v->dy;
+        if (r > right || (r == right && RightBottomIndex >= 0 && b > bottom) ||
+            (r == right && RightBottomIndex < 0 && b > 0 && r > 0)) {
+            right = r;
+            bottom = b;
+            RightBottomIndex = int(i);
+        }
+        maxRight = std::max(maxRight, r);
+        maxBottom = std::max(maxBottom, b);
+        OriginX = std::min(OriginX, v->x);
+        OriginY = std::min(OriginY, v->y);
+    }
+    if (RightBottomIndex < 0) {
+        // Every right edge at or left of 0: the page's left edge anchors
+        // the bounds, the largest bottom edge their height.
+        right = 0;
+        bottom = maxBottom;
+    }
+    (void)maxRight;
+    FeedbackRect = {OriginX, OriginY, right, bottom};
+    SavedRect = FeedbackRect;
+    MultiRectValid = true;
+}
+
+void TfrDesignerForm::Select(TfrView* v, bool on)
+{
+    if (v->IsSelected() == on)
+        return;
+    v->SetSelected(on);
+    SelectedCount += on ? 1 : -1;
+}
+
+void TfrDesignerForm::Unselect()
+{
+    SelectedCount = 0;
+    frEngine().Selection.clear();
+    FirstPicked = nullptr;
+    RightBottomIndex = -1;
+    MultiRectValid = false;
+}
+
+void TfrDesignerForm::SelectAll()
+{
+    SelectedCount = 0;
+    frEngine().Selection.clear();
+    for (TfrView* v : PageObjects())
+        Select(v, true);
+}
+
+void TfrDesignerForm::CopyToClipboard()
+{
+    DesignerClipboard.clear();
+    for (TfrView* v : PageObjects()) {
+        if (!v->IsSelected())
+            continue;
+        platform::base::TMemoryStream s;
+        uint8_t kind = v->Typ;
+        s.Write(&kind, 1);
+        const std::string& cls = v->ClassName();
+        uint16_t n = uint16_t(cls.size());
+        uint8_t len[2] = {uint8_t(n & 0xFF), uint8_t(n >> 8)};
+        s.Write(len, 2);
+        s.Write(cls.data(), cls.size());
+        uint8_t zero = 0;
+        s.Write(&zero, 1);
+        v->SaveToStream(s);
+        DesignerClipboard.push_back(s.Data());
+    }
+}
+
+void TfrDesignerForm::RedrawPage()
+{
+    ++m_pageVersion;
+    m_surface->HandlesOn = !m_surface->ButtonDown && SelectedCount > 0;
+    m_surface->OutlinesOn = false;
+    Host->Repaint();
+    if (OnRepaint)
+        OnRepaint();
+}
+
+// ---- insertion
+
+void TfrDesignerForm::NameByHub(TComponent* c, const std::string& base)
+{
+    if (c->Name().empty())
+        c->SetName(Host->UniqueComponentName(Report, base));
+}
+
+static std::string BaseNameOf(TfrView* v)
+{
+    std::string cls = v->ClassName(); // "TfrMemoView" -> "Memo"
+    if (cls.rfind("Tfr", 0) == 0)
+        cls = cls.substr(3);
+    if (cls.size() > 4 && cls.compare(cls.size() - 4, 4, "View") == 0)
+        cls.resize(cls.size() - 4);
+    return cls;
+}
+
+TfrView* TfrDesignerForm::CreateViewOfKind(int kind)
+{
+    TfrView* v = CreateViewByKind(uint8_t(kind), "", Report);
+    v->SetParentComponent(Page);
+    NameByHub(v, BaseNameOf(v));
+    return v;
+}
+
+TfrView* TfrDesignerForm::InsertBandView()
+{
+    bool sub = PageUsedBySubReport(CurPageIndex);
+    std::vector<bool> enabled(22, true);
+    for (int k : {0, 1, 2, 3, 13, 14, 15})
+        if (BandKindPresent(k))
+            enabled[size_t(k)] = false;
+    if (sub)
+        for (int k : {0, 1, 2, 3, 14, 15, 16, 17})
+            enabled[size_t(k)] = false;
+    int kind = Host->ChooseBandKind(enabled).value_or(-1);
+    if (kind < 0 || kind >= 22 || !enabled[size_t(kind)])
+        return nullptr;
+    TfrBandView* b = CreateBandViewByKind(kind, Report);
+    b->SetParentComponent(Page);
+    NameByHub(b, "Band");
+    OrderBandsBelow();
+    return b;
+}
+
+TfrView* TfrDesignerForm::InsertSubReportView()
+{
+    auto* s = static_cast<TfrSubReportView*>(CreateViewOfKind(gtSubReport));
+    s->SubPage = Report->Pages.Count();
+    TfrPage* page = Report->Pages.Add();
+    NameByHub(page, "Page");
+    return s;
+}
+
+// ---- undo and redo
+
+std::unique_ptr<TfrView> CopyViewForUndo(TfrView* view)
+{
+    // A design-mode copy takes the record and every published property,
+    // the same attributes the design stream saves.
+    auto* obj = platform::component::CreateObject(view->ClassName(), nullptr);
+    std::unique_ptr<TfrView> copy(static_cast<TfrView*>(obj));
+    auto& e = frEngine();
+    int mode = e.DocMode;
+    e.DocMode = 0;
+    copy->AssignView(view);
+    e.DocMode = mode;
+    copy->ID = view->ID;
+    return copy;
+}
+
+void TfrDesignerForm::AddUndoAction(TfrUndoActionKind action)
+{
+    ClearRedoBuffer();
+    std::vector<std::pair<TfrView*, int>> objects;
+    const auto& list = PageObjects();
+    for (size_t i = 0; i < list.size(); ++i)
+        if (action == acZOrder || list[i]->IsSelected())
+            objects.emplace_back(list[i], int(i));
+    if (objects.empty())
+        SetModified(true);
+    else
+        AddAction(m_undo, action, objects);
+}
+
+void TfrDesignerForm::AddAction(std::deque<TfrUndoEntry>& buffer, TfrUndoActionKind action,
+                                const std::vector<std::pair<TfrView*, int>>& objects)
+{
+    if (buffer.size() >= frMaxUndoEntries)
+        buffer.pop_front();
+    TfrUndoEntry entry;
+    entry.Action = action;
+    entry.Page = CurPageIndex;
+    for (const auto& [v, index] : objects) {
+        TfrUndoRecord rec;
+        rec.ObjectId = v->ID;
+        if (action == acDelete || action == acEdit)
+            rec.Copy = CopyViewForUndo(v);
+        if (action == acZOrder)
+            rec.Self = v;
+        rec.Index = index;
+        entry.Records.push_back(std::move(rec));
+    }
+    buffer.push_back(std::move(entry));
+    SetModified(true);
+}
+
+void TfrDesignerForm::Replay(std::deque<TfrUndoEntry>& buffer, std::deque<TfrUndoEntry>& other)
+{
+    if (buffer.empty() || buffer.back().Page != CurPageIndex)
+        return;
+    TfrUndoEntry entry = std::move(buffer.back());
+    buffer.pop_back();
+    auto& list = PageObjects();
+    auto byId = [&](int id) -> std::pair<TfrView*, int> {
+        int i = Page->FindObjectByID(id);
+        return {i >= 0 ? list[size_t(i)] : nullptr, i};
+    };
+    std::vector<std::pair<TfrView*, int>> inverse;
+    TfrUndoActionKind inverseKind = entry.Action;
+    for (auto& rec : entry.Records) {
+        switch (entry.Action) {
+        case acInsert:
+            if (auto p = byId(rec.ObjectId); p.first)
+                inverse.push_back(p);
+            inverseKind = acDelete;
+            break;
+        case acDelete:
+            inverse.emplace_back(rec.Copy.get(), rec.Index);
+            inverseKind = acInsert;
+            break;
+        case acEdit:
+            if (rec.Index >= 0 && rec.Index < int(list.size()))
+                inverse.emplace_back(list[size_t(rec.Index)], rec.Index);
+            break;
+        case acZOrder:
+            if (auto p = byId(rec.ObjectId); p.first)
+                inverse.push_back(p);
+            break;
+        }
+    }
+    AddAction(other, inverseKind, inverse);
+    // Replaying takes the objects out of the selection first, so none is
+    // freed while still listed.
+    Unselect();
+    for (auto& rec : entry.Records) {
+        switch (entry.Action) {
+        case acInsert:
+            if (auto p = byId(rec.ObjectId); p.first)
+                delete p.first;
+            break;
+        case acDelete: {
+            TfrView* v = rec.Copy.release();
+            Report->InsertComponent(v);
+            v->ParentPage = Page;
+            list.insert(list.begin() + std::clamp(rec.Index, 0, int(list.size())), v);
+            break;
+        }
+        case acEdit:
+            if (rec.Index >= 0 && rec.Index < int(list.size())) {
+                auto& e = frEngine();
+                int mode = e.DocMode;
+                e.DocMode = 0;
+                list[size_t(rec.Index)]->AssignView(rec.Copy.get());
+                e.DocMode = mode;
+            }
+            break;
+        case acZOrder: {
+            TfrView* v = rec.Self ? rec.Self : byId(rec.ObjectId).first;
+            if (!v)
+                break;
+            auto at = std::find(list.begin(), list.end(), v);
+            list.erase(at);
+            list.insert(list.begin() + std::clamp(rec.Index, 0, int(list.size())), v);
+            break;
+        }
+        }
+    }
+    ResetSelection();
+    RedrawPage();
+}
+
+} // namespace orv::reports::designer

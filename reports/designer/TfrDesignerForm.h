@@ -1,0 +1,229 @@
+#pragma once
+
+// The report designer window's model: the report and the page it shows, the
+// selection, the options, page tabs, object insertion helpers and the undo
+// and redo buffers. It holds no widget: the designer widget forwards mouse
+// events to the surface (TfrDesignerPage) and paints what this model says.
+
+#include "reports/TfrView.h"
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace orv::reports {
+class TfrReport;
+class TfrPage;
+} // namespace orv::reports
+
+namespace orv::reports::designer {
+
+class TfrDesignerPage;
+
+struct TfrRectI
+{
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const TfrRectI&) const = default;
+};
+
+// Swaps edges so that Left <= Right and Top <= Bottom.
+void NormalizeRectangle(TfrRectI& r);
+// A negative extent becomes positive, the edge moving by it.
+void NormalizeViewSize(TfrView* v);
+
+// Options read once, when the window is made.
+struct TfrDesignerOptions
+{
+    int GridSize = 8; // 4, 8 or 18
+    bool GridShow = true;
+    bool GridAlign = true;
+    int Selection = 1;    // 0 outlines while dragging, 1 contents
+    int PagePosition = 3; // 3 left, 4 right, 5 centre
+    bool UnlimitedHeight = false;
+    bool EditAfterInsert = false;
+};
+
+// Attributes every inserted object takes.
+struct TfrDrawingAttributes
+{
+    uint16_t FrameType = 0;
+    float FrameWidth = 1.0f;
+    int32_t FrameColor = clBlack;
+    int32_t FillColor = clNone;
+    float LineWidth = 2.0f;
+    std::string FontName = "Arial";
+    int FontSize = 10;
+    int32_t FontColor = clBlack;
+    int FontStyle = 0;
+    int FontCharset = 1;
+    int Alignment = 0;
+};
+
+enum TfrAnswer { anYes, anNo, anCancel };
+
+// What the window needs from outside: the designer hub, dialogs, editors.
+// The defaults answer as nobody would (no band chosen, no dialog accepted).
+class TfrDesignerHost
+{
+public:
+    virtual ~TfrDesignerHost() = default;
+    // A name no other component of the report has.
+    virtual std::string UniqueComponentName(TfrReport* report, const std::string& baseName);
+    // The band-kind dialog: kinds 0..21, enabled[k] whether k may be picked.
+    virtual std::optional<int> ChooseBandKind(const std::vector<bool>& enabled);
+    virtual bool PageOptions(TfrPage* page) { return false; }
+    virtual void ShowEditor(TfrView* view) {}
+    virtual void EditViewText(TfrView* view) {}
+    // The design container's modified flag, kept by the hub.
+    virtual bool GetModified() const { return m_modified; }
+    virtual void SetModified(bool value) { m_modified = value; }
+    // The surface must be painted again.
+    virtual void Repaint() {}
+    // The question asked on close of a modified design, and saving it.
+    virtual TfrAnswer Ask(const std::string& text) { return anCancel; }
+    virtual void Save() {}
+
+private:
+    bool m_modified = false;
+};
+
+enum TfrUndoActionKind : uint8_t { acInsert = 0, acDelete = 1, acEdit = 2, acZOrder = 3 };
+
+// One object of an undo entry.
+struct TfrUndoRecord
+{
+    int ObjectId = 0;
+    std::unique_ptr<TfrView> Copy; // actions 1 and 2
+    TfrView* Self = nullptr;       // action 3 after an undo
+    int Index = -1;
+};
+
+struct TfrUndoEntry
+{
+    TfrUndoActionKind Action = acEdit;
+    int Page = 0;
+    std::vector<TfrUndoRecord> Records;
+};
+
+inline constexpr size_t frMaxUndoEntries = 100;
+
+// Tools of the objects tool bar: the select tool and one per kind.
+enum TfrTool { toolSelect = -1, toolText = gtMemo, toolPicture = gtPicture, toolBand = gtBand,
+               toolSubReport = gtSubReport, toolLine = gtLine };
+
+class TfrDesignerForm
+{
+public:
+    // The options are taken here, once.
+    TfrDesignerForm(TfrReport* report, TfrDesignerHost* host, bool reportMode = true,
+                    TfrDesignerOptions options = {});
+    ~TfrDesignerForm();
+    TfrDesignerForm(const TfrDesignerForm&) = delete;
+    TfrDesignerForm& operator=(const TfrDesignerForm&) = delete;
+
+    TfrReport* Report;
+    TfrDesignerHost* Host;
+    const bool ReportMode;
+    TfrPage* Page = nullptr;
+    int CurPageIndex = 0;
+    TfrDesignerOptions Options;
+    TfrDrawingAttributes Current;
+    int Units = 0; // 0 pixels, 1 millimetres, 2 inches
+    std::vector<std::string> PageTabs;
+    TfrTool Tool = toolSelect;
+    bool RepeatInsert = false;
+
+    // Selection state shared with the surface.
+    int SelectedCount = 0;
+    TfrView* FirstPicked = nullptr;
+    bool MultiRectValid = false;
+    int RightBottomIndex = -1;
+    int OriginX = 10000, OriginY = 10000;
+    TfrRectI FeedbackRect, SavedRect;
+    bool ShowSizes = false;
+    std::map<const TfrView*, TfrRectI> RecordedRect; // left, top, width, height
+    std::vector<std::string> DesignerClipboard;
+
+    TfrDesignerPage& Surface() { return *m_surface; }
+    // Called when the surface must be painted again (the window's part).
+    std::function<void()> OnRepaint;
+
+    // Showing: undo cleared, not modified, design mode, page 0.
+    void Show();
+    std::string Caption() const;
+    // Closing a modified design asks first; False keeps the window open.
+    bool CloseQuery();
+
+    // Pages.
+    void SetCurrentPage(int index);
+    void UpdatePageTabs();
+    bool AddPage();
+    void RemovePage(int index);
+    bool PageUsedBySubReport(int pageIndex) const;
+    void SelectByName(const std::string& name);
+
+    // Option setters.
+    void SetGridSize(int value);
+    void SetShowGrid(bool value);
+    void SetGridAlign(bool value);
+    void SetUnits(int value) { Units = value; }
+    double PixelsToUnits(double pixels) const;
+    void GetDefaultSize(int& w, int& h) const;
+
+    // Objects of the current page and the selection.
+    std::vector<TfrView*>& PageObjects() const;
+    int LastSelectedIndex() const;
+    bool FindSelectedBand(TfrView*& view) const;
+    bool BandKindPresent(int kind) const;
+    void OrderBandsBelow();
+    void CollectMultiSelection();
+    void Unselect();
+    void ResetSelection() { Unselect(); }
+    void SelectAll();
+    void Select(TfrView* v, bool on);
+    void CopyToClipboard();
+
+    // Modified flag of the design container.
+    bool GetModified() const { return Host->GetModified(); }
+    void SetModified(bool value) { Host->SetModified(value); }
+    // The whole page is painted again.
+    void RedrawPage();
+    // Bumped at every change of what the page shows; the widget's cached
+    // page image is made again when it differs.
+    int PageVersion() const { return m_pageVersion; }
+
+    // Undo and redo.
+    void AddUndoAction(TfrUndoActionKind action);
+    void Undo() { Replay(m_undo, m_redo); }
+    void Redo() { Replay(m_redo, m_undo); }
+    void ClearUndoBuffer() { m_undo.clear(); }
+    void ClearRedoBuffer() { m_redo.clear(); }
+    bool CanUndo() const { return !m_undo.empty(); }
+    bool CanRedo() const { return !m_redo.empty(); }
+    size_t UndoCount() const { return m_undo.size(); }
+
+    // Inserting objects (the surface calls these at a release).
+    TfrView* CreateViewOfKind(int kind);
+    TfrView* InsertBandView();
+    TfrView* InsertSubReportView();
+    void NameByHub(TComponent* c, const std::string& base);
+
+private:
+    void AddAction(std::deque<TfrUndoEntry>& buffer, TfrUndoActionKind action,
+                   const std::vector<std::pair<TfrView*, int>>& objects);
+    void Replay(std::deque<TfrUndoEntry>& buffer, std::deque<TfrUndoEntry>& other);
+    void FixSubReportsAfterDelete(int index);
+
+    std::unique_ptr<TfrDesignerPage> m_surface;
+    std::deque<TfrUndoEntry> m_undo, m_redo;
+    int m_pageVersion = 0;
+};
+
+// A separate copy of a view with every attribute and the same object number.
+std::unique_ptr<TfrView> CopyViewForUndo(TfrView* view);
+
+} // namespace orv::reports::designer

@@ -1,0 +1,33 @@
+#pragma once
+
+// Painting the design surface: the page (background, grid, views, margins
+// and columns), kept as an image and made again only when the page changed,
+// and the shapes that follow the mouse, drawn over it at every paint.
+
+#include "platform/print/PrintCanvas.h"
+#include "reports/designer/TfrDesignerForm.h"
+
+namespace orv::reports::designer {
+
+void DrawDesignPage(TfrDesignerForm& form, platform::print::TPrintCanvas& canvas, int width, int height);
+void DrawDesignFeedback(TfrDesignerForm& form, platform::print::TPrintCanvas& canvas);
+
+// The page image and the shapes over it, as the surface shows them.
+class TfrSurfaceImage
+{
+public:
+    explicit TfrSurfaceImage(TfrDesignerForm& form) : m_form(form) {}
+    // The picture of the surface at its current state.
+    platform::print::TPrintImage& Compose();
+    int Width() const;
+    int Height() const;
+    int PageImagesMade() const { return m_made; }
+
+private:
+    TfrDesignerForm& m_form;
+    std::unique_ptr<platform::print::TPrintImage> m_page, m_shown;
+    int m_version = -1;
+    int m_made = 0;
+};
+
+} // namespace orv::reports::designer

@@ -1,0 +1,35 @@
+#pragma once
+
+// The report designer over the designer hub: names come from the class's
+// designer, the modified flag lives in the class container, and saving goes
+// through the hub so the repository stores the class.
+
+#include "reports/designer/TfrDesignerForm.h"
+
+#include <functional>
+
+namespace orv::repository::designer {
+class IKestrinClassInterface;
+}
+
+namespace orv::reports::designer {
+
+class TfrHubDesignerHost : public TfrDesignerHost
+{
+public:
+    explicit TfrHubDesignerHost(repository::designer::IKestrinClassInterface* designer) : m_designer(designer) {}
+
+    std::string UniqueComponentName(TfrReport* report, const std::string& baseName) override;
+    bool GetModified() const override;
+    void SetModified(bool value) override;
+    TfrAnswer Ask(const std::string& text) override;
+    void Save() override;
+
+    // The question box; tests answer it.
+    std::function<TfrAnswer(const std::string&)> Question;
+
+private:
+    repository::designer::IKestrinClassInterface* m_designer;
+};
+
+} // namespace orv::reports::designer

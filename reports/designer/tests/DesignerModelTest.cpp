@@ -1,0 +1,673 @@
+#include "reports/designer/TfrDesignerForm.h"
+#include "reports/designer/TfrDesignerPage.h"
+
+#include "reports/FrEngine.h"
+#include "platform/base/Exception.h"
+#include "reports/tests/ReportTestSupport.h"
+
+namespace orv::reports::designer::test {
+
+using reports::test::ReportTest;
+
+// Answers the window's questions as a test tells it to, and remembers them.
+class TestHost : public TfrDesignerHost
+{
+public:
+    std::optional<int> BandKind;
+    std::vector<bool> LastEnabled;
+    bool AcceptPageOptions = true;
+    int Editors = 0, TextEditors = 0, PageDialogs = 0, Saves = 0;
+    TfrAnswer Answer = anCancel;
+    std::vector<std::string> Questions;
+
+    std::optional<int> ChooseBandKind(const std::vector<bool>& enabled) override
+    {
+        LastEnabled = enabled;
+        return BandKind;
+    }
+    bool PageOptions(TfrPage*) override
+    {
+        ++PageDialogs;
+        return AcceptPageOptions;
+    }
+    void ShowEditor(TfrView*) override { ++Editors; }
+    void EditViewText(TfrView*) override { ++TextEditors; }
+    TfrAnswer Ask(const std::string& text) override
+    {
+        Questions.push_back(text);
+        return Answer;
+    }
+    void Save() override { ++Saves; }
+};
+
+class DesignerModelTest : public ReportTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        report = NewReport();
+        page = AddPage(*report);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        report.reset();
+        ReportTest::TearDown();
+    }
+    TfrDesignerForm& Open(TfrDesignerOptions options = NoGrid())
+    {
+        form = std::make_unique<TfrDesignerForm>(report.get(), &host, true, options);
+        form->Show();
+        return *form;
+    }
+    static TfrDesignerOptions NoGrid()
+    {
+        TfrDesignerOptions o;
+        o.GridAlign = false;
+        return o;
+    }
+    TfrDesignerPage& S() { return form->Surface(); }
+    TfrView* Memo(const std::string& name, int x, int y, int w, int h)
+    {
+        return AddMemo(page, name, x, y, w, h, "");
+    }
+    // A press, moves through the points, and a release at the last one.
+    void Drag(int x0, int y0, std::vector<std::pair<int, int>> path, unsigned shift = 0)
+    {
+        S().PageMouseDown(mbLeft, shift, x0, y0);
+        for (auto [x, y] : path)
+            S().PageMouseMove(shift | ssLeft, x, y);
+        auto [x, y] = path.empty() ? std::pair{x0, y0} : path.back();
+        S().PageMouseUp(mbLeft, shift, x, y);
+    }
+    void Click(int x, int y, unsigned shift = 0) { Drag(x, y, {}, shift); }
+    // Hovering with no button down, as the mouse arrives there.
+    void Hover(int x, int y) { S().PageMouseMove(0, x, y); }
+    std::vector<std::string> Order() const
+    {
+        std::vector<std::string> names;
+        for (TfrView* v : page->Objects)
+            names.push_back(v->Name());
+        return names;
+    }
+
+    TestHost host;
+    std::unique_ptr<TfrReport> report;
+    TfrPage* page = nullptr;
+    std::unique_ptr<TfrDesignerForm> form;
+};
+
+TEST_F(DesignerModelTest, MovesAddUpToWholeGridStepsAndAltInvertsTheGrid)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned shift;
+        std::vector<int> steps; // x positions of the mouse after the press at 50
+        std::vector<int> wantLeft;
+    } cases[] = {
+        {"grid: 3 nothing, 5 moves 4", 0, {53, 55}, {40, 44}},
+        {"alt: 3 then 2 more", ssAlt, {53, 55}, {43, 45}},
+    };
+    TfrDesignerOptions o;
+    o.GridSize = 4;
+    o.GridAlign = true;
+    TfrView* m = Memo("M", 40, 40, 40, 20);
+    Open(o);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        m->x = 40;
+        form->Unselect();
+        S().PageMouseDown(mbLeft, c.shift, 50, 50);
+        for (size_t i = 0; i < c.steps.size(); ++i) {
+            S().PageMouseMove(c.shift | ssLeft, c.steps[i], 50);
+            EXPECT_EQ(m->x, c.wantLeft[i]);
+        }
+        S().PageMouseUp(mbLeft, c.shift, c.steps.back(), 50);
+    }
+}
+
+TEST_F(DesignerModelTest, ClicksAndRubberBandSelect)
+{
+    TfrBandView* band = AddBand(page, btMasterData, "Band1", 100, 100);
+    TfrView* a = Memo("A", 20, 110, 50, 20);
+    TfrView* b = Memo("B", 200, 110, 50, 20);
+    Open();
+    Click(30, 115);
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_EQ(form->SelectedCount, 1);
+    Click(400, 50); // empty page
+    EXPECT_EQ(form->SelectedCount, 0);
+    Drag(10, 70, {{100, 125}}); // touches A and the band: only A
+    EXPECT_TRUE(a->IsSelected());
+    EXPECT_FALSE(band->IsSelected());
+    EXPECT_FALSE(b->IsSelected());
+    Drag(300, 70, {{350, 105}}); // touches only the band
+    EXPECT_TRUE(band->IsSelected());
+    EXPECT_EQ(form->SelectedCount, 1);
+    // A click inside the band but off the memos picks the band; on a memo
+    // the memo, which lies above it.
+    Click(120, 180);
+    EXPECT_TRUE(band->IsSelected());
+    Click(210, 115);
+    EXPECT_TRUE(b->IsSelected());
+    EXPECT_FALSE(band->IsSelected());
+}
+
+TEST_F(DesignerModelTest, ShiftClicksKeepTheFirstPickedViewUntilItLeaves)
+{
+    TfrView* a = Memo("A", 10, 10, 40, 20);
+    TfrView* b = Memo("B", 100, 10, 40, 20);
+    TfrView* c = Memo("C", 200, 10, 40, 20);
+    Open();
+    Click(20, 15, ssShift);
+    Click(110, 15, ssShift);
+    Click(210, 15, ssShift);
+    EXPECT_EQ(form->SelectedCount, 3);
+    EXPECT_EQ(form->FirstPicked, a);
+    Click(20, 15, ssShift);
+    EXPECT_EQ(form->FirstPicked, nullptr);
+    EXPECT_TRUE(b->IsSelected());
+    EXPECT_TRUE(c->IsSelected());
+
+    // A click on a member keeps the selection, and a drag moves all of it.
+    Click(20, 15, ssShift);
+    Drag(115, 15, {{125, 25}});
+    EXPECT_EQ(form->SelectedCount, 3);
+    EXPECT_EQ(a->x, 20);
+    EXPECT_EQ(b->x, 110);
+    EXPECT_EQ(c->y, 20);
+}
+
+TEST_F(DesignerModelTest, ABandDraggedAloneTakesItsContents)
+{
+    TfrBandView* band = AddBand(page, btMasterData, "Band1", 100, 60);
+    TfrView* in = Memo("In", 20, 110, 50, 20);
+    TfrView* out = Memo("Out", 20, 150, 50, 20); // crosses the band's bottom edge
+    Open();
+    Drag(300, 105, {{300, 115}});
+    EXPECT_EQ(band->y, 110);
+    EXPECT_EQ(in->y, 120);
+    EXPECT_EQ(out->y, 150);
+    EXPECT_EQ(form->SelectedCount, 2);
+    // Alone again, with Alt: only the band moves, and on the grid Alt
+    // turns on (8 of the 10 pixels).
+    Click(500, 500);
+    Click(300, 115);
+    Drag(300, 115, {{300, 125}}, ssAlt);
+    EXPECT_EQ(band->y, 118);
+    EXPECT_EQ(in->y, 120);
+}
+
+TEST_F(DesignerModelTest, ResizingPastTheOppositeEdgeTurnsTheViewAround)
+{
+    TfrView* m = Memo("M", 200, 50, 100, 20);
+    Open();
+    Click(250, 60);
+    Hover(300, 60);
+    EXPECT_EQ(S().Cursor, crSizeWE);
+    S().PageMouseDown(mbLeft, 0, 300, 60);
+    S().PageMouseMove(ssLeft, 150, 60);
+    EXPECT_EQ(m->x, 150);
+    EXPECT_EQ(m->dx, 50);
+    EXPECT_EQ(S().ResizeSide, 5);
+    S().PageMouseMove(ssLeft, 140, 60); // the drag goes on at the left edge
+    EXPECT_EQ(m->x, 140);
+    EXPECT_EQ(m->dx, 60);
+    S().PageMouseUp(mbLeft, 0, 140, 60);
+    EXPECT_EQ(S().ResizeSide, 0);
+
+    struct Case
+    {
+        const char* name;
+        int hx, hy, tx, ty;
+        TfrCursor cursor;
+        int x, y, w, h;
+    } cases[] = {
+        {"bottom right", 200, 70, 210, 80, crSizeNWSE, 140, 50, 70, 30},
+        {"top left", 140, 50, 130, 45, crSizeNWSE, 130, 45, 80, 35},
+        {"bottom edge", 170, 80, 170, 85, crSizeNS, 130, 45, 80, 40},
+        {"top right", 210, 45, 215, 40, crSizeNESW, 130, 40, 85, 45},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Hover(c.hx, c.hy);
+        EXPECT_EQ(S().Cursor, c.cursor);
+        Drag(c.hx, c.hy, {{c.tx, c.ty}});
+        EXPECT_EQ((std::vector{m->x, m->y, m->dx, m->dy}), (std::vector{c.x, c.y, c.w, c.h}));
+    }
+}
+
+TEST_F(DesignerModelTest, TheAnchorHandleScalesTheSelection)
+{
+    TfrView* a = Memo("A", 0, 0, 100, 50);
+    TfrView* b = Memo("B", 100, 50, 100, 50);
+    Open();
+    Drag(150, 150, {{-5, -5}}); // rubber band around both... from the right
+    ASSERT_EQ(form->SelectedCount, 2);
+    EXPECT_EQ(form->RightBottomIndex, 1);
+    Hover(200, 100);
+    EXPECT_EQ(S().Cursor, crSizeNWSE);
+    Drag(200, 100, {{300, 150}, {400, 200}});
+    EXPECT_EQ((std::vector{a->x, a->y, a->dx, a->dy}), (std::vector{0, 0, 200, 100}));
+    EXPECT_EQ((std::vector{b->x, b->y, b->dx, b->dy}), (std::vector{200, 100, 200, 100}));
+}
+
+TEST_F(DesignerModelTest, TheSharedEdgeSplitsTwoViews)
+{
+    TfrView* l = Memo("L", 0, 0, 100, 50);
+    TfrView* r = Memo("R", 100, 0, 60, 50);
+    Open();
+    Drag(300, 100, {{50, 20}});
+    ASSERT_EQ(form->SelectedCount, 2);
+    for (int x : {97, 98, 100, 102, 103}) {
+        SCOPED_TRACE(x);
+        Hover(x, 20);
+        EXPECT_EQ(S().Cursor == crHSplit, x >= 98 && x <= 102);
+    }
+    struct Case
+    {
+        int to, lw, rx, rw;
+    } cases[] = {{120, 120, 120, 40}, {160, 120, 120, 40}, {200, 120, 120, 40}, {110, 110, 110, 50}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        int edge = r->x;
+        Hover(edge, 20);
+        ASSERT_EQ(S().Cursor, crHSplit);
+        Drag(edge, 20, {{c.to, 20}});
+        EXPECT_EQ((std::vector{l->dx, r->x, r->dx}), (std::vector{c.lw, c.rx, c.rw}));
+    }
+}
+
+TEST_F(DesignerModelTest, InsertedObjectsTakeTheirDefaultSizes)
+{
+    struct Case
+    {
+        const char* name;
+        TfrTool tool;
+        int grid;
+        int x0, y0, x1, y1;
+        std::optional<int> band;
+        int x, y, w, h;
+    } cases[] = {
+        {"text click", toolText, 8, 35, 21, 35, 21, {}, 32, 16, 96, 18},
+        {"text click, 18 grid", toolText, 18, 40, 40, 40, 40, {}, 36, 36, 108, 18},
+        {"picture of no height", toolPicture, 8, 40, 40, 120, 40, {}, 40, 40, 36, 36},
+        {"text of no height", toolText, 8, 40, 40, 120, 40, {}, 40, 40, 96, 18},
+        {"dragged text", toolText, 8, 16, 16, 100, 60, {}, 16, 16, 80, 40},
+        {"band click", toolBand, 8, 10, 300, 10, 300, btMasterData, 8, 296, -1, 18},
+        {"cross band", toolBand, 8, 0, 300, 0, 300, btCrossData, 0, 296, 40, 18},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->Clear();
+        TfrDesignerOptions o;
+        o.GridSize = c.grid;
+        Open(o);
+        host.BandKind = c.band;
+        form->Tool = c.tool;
+        Hover(c.x0, c.y0);
+        EXPECT_EQ(S().Cursor, crCross);
+        Drag(c.x0, c.y0, {{c.x1, c.y1}});
+        ASSERT_EQ(page->Objects.size(), 1u);
+        TfrView* v = page->Objects[0];
+        int w = c.w < 0 ? page->PrnInfo.Pgw : c.w;
+        EXPECT_EQ((std::vector{v->x, v->y, v->dx, v->dy}), (std::vector{c.x, c.y, w, c.h}));
+        EXPECT_TRUE(v->IsSelected());
+        EXPECT_FALSE(v->Name().empty());
+        EXPECT_EQ(form->Tool, toolSelect);
+        EXPECT_EQ(form->UndoCount(), 1u);
+    }
+}
+
+TEST_F(DesignerModelTest, RepeatInsertKeepsTheToolAndEditAfterInsertOpensTheEditor)
+{
+    TfrDesignerOptions o;
+    o.EditAfterInsert = true;
+    Open(o);
+    form->Tool = toolText;
+    form->RepeatInsert = true;
+    for (int i = 0; i < 3; ++i) {
+        Hover(40, 40 + 40 * i);
+        Click(40, 40 + 40 * i);
+    }
+    EXPECT_EQ(page->Objects.size(), 3u);
+    EXPECT_EQ(form->Tool, toolText);
+    EXPECT_EQ(host.Editors, 3);
+    // A dropped list-box item makes a text object without an editor.
+    bool accept = false;
+    S().PageDragOver(false, 100, 300, accept);
+    EXPECT_FALSE(accept);
+    S().PageDragOver(true, 100, 300, accept);
+    EXPECT_TRUE(accept);
+    S().PageDragDrop(100, 300);
+    EXPECT_EQ(page->Objects.size(), 4u);
+    EXPECT_EQ(host.Editors, 3);
+    EXPECT_EQ(page->Objects.back()->y, 292); // snapped to 296, less 4
+}
+
+TEST_F(DesignerModelTest, LinesStartAtANearCornerOrTheGrid)
+{
+    Memo("Box", 101, 101, 50, 30);
+    struct Case
+    {
+        const char* name;
+        bool align;
+        int x0, y0, x1, y1;
+        int x, y, w, h;
+    } cases[] = {
+        {"leftward, grid off", false, 100, 50, 20, 53, 20, 50, 80, 3},
+        {"corner 5 away", true, 104, 105, 104, 185, 101, 101, 0, 80},
+        {"corner 8 away: grid point", true, 109, 101 + 30 + 8, 109, 300, 112, 136, 0, 160},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrDesignerOptions o;
+        o.GridAlign = c.align;
+        Open(o);
+        form->Tool = toolLine;
+        Hover(c.x0, c.y0);
+        EXPECT_EQ(S().Cursor, crPencil);
+        Drag(c.x0, c.y0, {{c.x1, c.y1}});
+        TfrView* v = page->Objects.back();
+        ASSERT_EQ(v->Typ, gtLine);
+        EXPECT_EQ((std::vector{v->x, v->y, v->dx, v->dy}), (std::vector{c.x, c.y, c.w, c.h}));
+        EXPECT_EQ(form->Tool, toolLine);
+        delete v;
+    }
+}
+
+TEST_F(DesignerModelTest, BandsLieBeneathOtherObjects)
+{
+    Memo("M1", 10, 10, 20, 20);
+    AddBand(page, btMasterData, "Data", 100, 20);
+    AddBand(page, btCrossData, "Cross", 0, 20);
+    AddBand(page, btPageHeader, "Header", 0, 20);
+    AddBand(page, btOverlay, "Overlay", 0, 20);
+    Memo("M2", 10, 10, 20, 20);
+    Open();
+    EXPECT_EQ(Order(), (std::vector<std::string>{"Overlay", "Data", "Header", "Cross", "M1", "M2"}));
+
+    // The band-kind dialog: once-per-page kinds already there are refused.
+    host.BandKind = std::nullopt;
+    EXPECT_EQ(form->InsertBandView(), nullptr);
+    EXPECT_FALSE(host.LastEnabled[btPageHeader]);
+    EXPECT_FALSE(host.LastEnabled[btOverlay]);
+    EXPECT_TRUE(host.LastEnabled[btPageFooter]);
+    EXPECT_TRUE(host.LastEnabled[btGroupHeader]);
+}
+
+TEST_F(DesignerModelTest, PagesTabsAndSubReports)
+{
+    TfrPage* p2 = AddPage(*report);
+    AddPage(*report);
+    Open();
+    form->Tool = toolSubReport;
+    Hover(50, 50);
+    Click(50, 50);
+    ASSERT_EQ(report->Pages.Count(), 4);
+    auto* sub = static_cast<TfrSubReportView*>(page->Objects.back());
+    EXPECT_EQ(sub->SubPage, 3);
+    EXPECT_EQ(form->PageTabs, (std::vector<std::string>{"Page1", "Page2", "Page3", sub->Name()}));
+    EXPECT_EQ(form->Page, page);
+
+    // A sub-report's page offers no title, summary, page or column bands,
+    // no groups.
+    form->SetCurrentPage(3);
+    form->InsertBandView();
+    for (int k : {0, 1, 2, 3, 14, 15, 16, 17})
+        EXPECT_FALSE(host.LastEnabled[size_t(k)]) << k;
+    EXPECT_TRUE(host.LastEnabled[btMasterData]);
+
+    // Removing the second page: the sub-report follows its page down.
+    auto* onP2 = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", report.get()));
+    onP2->SetName("ToPage2");
+    onP2->SubPage = 1;
+    onP2->SetParentComponent(page);
+    form->AddUndoAction(acEdit);
+    form->RemovePage(1);
+    EXPECT_EQ(report->Pages.Count(), 3);
+    EXPECT_EQ(sub->SubPage, 2);
+    EXPECT_EQ(page->FindObject("ToPage2"), nullptr);
+    EXPECT_FALSE(form->CanUndo());
+    EXPECT_EQ(form->CurPageIndex, 0);
+    (void)p2;
+
+    form->SelectByName("Page3");
+    EXPECT_EQ(form->CurPageIndex, 2);
+    form->SelectByName("Page9");
+    EXPECT_EQ(form->CurPageIndex, 2);
+    EXPECT_THROW(form->SelectByName("PageX"), platform::base::Exception);
+    EXPECT_EQ(form->CurPageIndex, 2);
+    form->SelectByName("Page1");
+    EXPECT_EQ(form->CurPageIndex, 0);
+    form->SelectByName(sub->Name());
+    EXPECT_TRUE(sub->IsSelected());
+    EXPECT_EQ(form->SelectedCount, 1);
+
+    // An added page stays only when its dialog is confirmed.
+    host.AcceptPageOptions = false;
+    EXPECT_FALSE(form->AddPage());
+    EXPECT_EQ(report->Pages.Count(), 3);
+    host.AcceptPageOptions = true;
+    EXPECT_TRUE(form->AddPage());
+    EXPECT_EQ(report->Pages.Count(), 4);
+    EXPECT_EQ(form->CurPageIndex, 3);
+
+    // The only page is emptied rather than removed.
+    while (report->Pages.Count() > 1)
+        form->RemovePage(report->Pages.Count() - 1);
+    form->RemovePage(0);
+    EXPECT_EQ(report->Pages.Count(), 1);
+    EXPECT_TRUE(report->Pages[0]->Objects.empty());
+}
+
+TEST_F(DesignerModelTest, UndoKeepsAHundredEntriesOnTheirOwnPage)
+{
+    TfrView* m = Memo("M", 0, 10, 40, 20);
+    TfrPage* p2 = AddPage(*report);
+    Open();
+    Click(5, 15);
+    for (int i = 1; i <= 101; ++i) {
+        form->AddUndoAction(acEdit);
+        m->x = i;
+    }
+    EXPECT_EQ(form->UndoCount(), 100u);
+    while (form->CanUndo())
+        form->Undo();
+    EXPECT_EQ(m->x, 1); // the first change can no longer be undone
+    form->Redo();
+    EXPECT_EQ(m->x, 2);
+
+    // Not on another page.
+    form->SetCurrentPage(1);
+    EXPECT_EQ(form->Page, p2);
+    size_t before = form->UndoCount();
+    form->Undo();
+    EXPECT_EQ(form->UndoCount(), before);
+    form->SetCurrentPage(0);
+    form->Undo();
+    EXPECT_EQ(m->x, 1);
+
+    // A new entry clears redo.
+    EXPECT_TRUE(form->CanRedo());
+    form->Select(m, true);
+    form->AddUndoAction(acEdit);
+    EXPECT_FALSE(form->CanRedo());
+}
+
+TEST_F(DesignerModelTest, UndoRestoresEveryAttributeAndTheStackingOrder)
+{
+    auto* m = static_cast<TfrMemoView*>(Memo("M", 10, 10, 40, 20));
+    Memo("N", 100, 10, 40, 20);
+    Open();
+    form->Select(m, true);
+    form->AddUndoAction(acEdit);
+    m->Format = "N2";
+    m->Visible = false;
+    m->Font.Size = 14;
+    m->Highlight.FontColor = 0xFF;
+    m->FieldText = "AMOUNT";
+    m->SetFlag(TfrMemoView::flWordWrap, false);
+    m->Memo.List().Add("[X]");
+    m->x = 77;
+    form->Undo();
+    EXPECT_EQ(m->Format, "");
+    EXPECT_TRUE(m->Visible);
+    EXPECT_EQ(m->Font.Size, 10);
+    EXPECT_EQ(m->Highlight.FontColor, clBlack);
+    EXPECT_EQ(m->FieldText, "");
+    EXPECT_TRUE(m->GetFlag(TfrMemoView::flWordWrap));
+    EXPECT_EQ(m->Memo.List().Count(), 1);
+    EXPECT_EQ(m->x, 10);
+    form->Redo();
+    EXPECT_EQ(m->Format, "N2");
+    EXPECT_FALSE(m->Visible);
+    EXPECT_EQ(m->x, 77);
+
+    // Stacking order.
+    form->AddUndoAction(acZOrder);
+    std::swap(page->Objects[0], page->Objects[1]);
+    form->Undo();
+    EXPECT_EQ(Order(), (std::vector<std::string>{"M", "N"}));
+    form->Redo();
+    EXPECT_EQ(Order(), (std::vector<std::string>{"N", "M"}));
+
+    // A deletion comes back at its place; redo deletes it again.
+    form->Unselect();
+    form->Select(m, true);
+    form->AddUndoAction(acDelete);
+    delete m;
+    EXPECT_EQ(Order(), (std::vector<std::string>{"N"}));
+    form->Undo();
+    EXPECT_EQ(Order(), (std::vector<std::string>{"N", "M"}));
+    auto* back = static_cast<TfrMemoView*>(page->Objects[1]);
+    EXPECT_EQ(back->Format, "N2");
+    EXPECT_EQ(back->Owner(), report.get());
+    form->Redo();
+    EXPECT_EQ(Order(), (std::vector<std::string>{"N"}));
+}
+
+TEST_F(DesignerModelTest, UndoOfAnInsertionRemovesIt)
+{
+    Open();
+    form->Tool = toolText;
+    Hover(40, 40);
+    Click(40, 40);
+    ASSERT_EQ(page->Objects.size(), 1u);
+    EXPECT_TRUE(host.GetModified());
+    form->Undo();
+    EXPECT_TRUE(page->Objects.empty());
+    form->Redo();
+    EXPECT_EQ(page->Objects.size(), 1u);
+}
+
+TEST_F(DesignerModelTest, AnchorOfViewsLeftOfThePageTakesThePageEdge)
+{
+    Memo("A", -50, 10, 40, 20);
+    Memo("B", -80, 40, 30, 20);
+    Open();
+    form->SelectAll();
+    form->CollectMultiSelection();
+    EXPECT_EQ(form->RightBottomIndex, -1);
+    EXPECT_TRUE(form->MultiRectValid);
+    EXPECT_EQ(form->FeedbackRect, (TfrRectI{-80, 10, 0, 60}));
+}
+
+TEST_F(DesignerModelTest, ClipboardEntriesStartWithTheKindInPageOrder)
+{
+    Memo("A", 10, 200, 40, 20);
+    Memo("B", 10, 300, 40, 20);
+    AddBand(page, btMasterData, "Data", 100, 20);
+    Open();
+    form->SelectAll();
+    form->CopyToClipboard();
+    ASSERT_EQ(form->DesignerClipboard.size(), 3u);
+    EXPECT_EQ(form->DesignerClipboard[0][0], 2);
+    EXPECT_EQ(form->DesignerClipboard[1][0], 0);
+    EXPECT_EQ(form->DesignerClipboard[1].substr(1, 2), std::string("\x0b\x00", 2));
+    EXPECT_EQ(form->DesignerClipboard[1].substr(3, 12), std::string("TfrMemoView\0", 12));
+}
+
+TEST_F(DesignerModelTest, WindowSetUp)
+{
+    TfrDesignerOptions o;
+    o.GridSize = 4;
+    Open(o);
+    form->SetGridSize(18);
+    form->Show(); // options are not read again
+    EXPECT_EQ(form->Options.GridSize, 18);
+    int v = form->PageVersion();
+    form->SetGridSize(18);
+    EXPECT_EQ(form->PageVersion(), v);
+    form->SetGridSize(8);
+    EXPECT_NE(form->PageVersion(), v);
+
+    form->SetUnits(1);
+    EXPECT_DOUBLE_EQ(form->PixelsToUnits(36), 10);
+    form->SetUnits(2);
+    EXPECT_NEAR(form->PixelsToUnits(36), 0.3937, 1e-4);
+
+    int w = page->PrnInfo.Pgw;
+    struct Case
+    {
+        int position, clientWidth, left;
+    } cases[] = {{3, w + 100, 10}, {5, w + 100, 50}, {4, w + 100, 89}, {5, w + 5, 10}};
+    for (const auto& c : cases) {
+        form->Options.PagePosition = c.position;
+        EXPECT_EQ(S().PlacePage(c.clientWidth).Left, c.left) << c.position << " " << c.clientWidth;
+    }
+}
+
+TEST_F(DesignerModelTest, ClosingAModifiedDesignAsksToSave)
+{
+    Open();
+    EXPECT_TRUE(form->CloseQuery());
+    EXPECT_TRUE(host.Questions.empty());
+    struct Case
+    {
+        TfrAnswer answer;
+        bool closes;
+        int saves;
+    } cases[] = {{anCancel, false, 0}, {anNo, true, 0}, {anYes, true, 1}};
+    for (const auto& c : cases) {
+        host.Saves = 0;
+        host.SetModified(true);
+        host.Answer = c.answer;
+        EXPECT_EQ(form->CloseQuery(), c.closes);
+        EXPECT_EQ(host.Saves, c.saves);
+        EXPECT_EQ(host.Questions.back(), "Save changes?");
+    }
+}
+
+TEST_F(DesignerModelTest, LeavingTheSurfaceHidesTheInsertionRectangle)
+{
+    Open();
+    form->Tool = toolText;
+    Hover(40, 40);
+    EXPECT_TRUE(S().FeedbackOn);
+    S().MouseLeave();
+    EXPECT_FALSE(S().FeedbackOn);
+    Hover(80, 80);
+    EXPECT_TRUE(S().FeedbackOn);
+    EXPECT_EQ(form->FeedbackRect, (TfrRectI{80, 80, 176, 98}));
+}
+
+TEST_F(DesignerModelTest, DoubleClicksOpenEditorsOrThePageOptions)
+{
+    Memo("M", 10, 10, 40, 20);
+    Open();
+    S().PageDblClick();
+    EXPECT_EQ(host.PageDialogs, 1);
+    Click(400, 400); // swallowed: it came with the double click
+    Click(20, 15);
+    S().PageDblClick();
+    EXPECT_EQ(host.Editors, 1);
+    S().PageMouseDown(mbLeft, ssCtrl, 20, 15); // swallowed, but Ctrl noted
+    S().PageMouseUp(mbLeft, ssCtrl, 20, 15);
+    S().PageDblClick();
+    EXPECT_EQ(host.TextEditors, 1);
+}
+
+} // namespace orv::reports::designer::test

@@ -1,0 +1,253 @@
+#include "reports/designer/TfrBandTypesForm.h"
+#include "reports/designer/TfrDesigner.h"
+#include "reports/designer/TfrDesignerPage.h"
+#include "reports/designer/TfrDesignerWindow.h"
+
+#include "reports/FrEngine.h"
+#include "reports/tests/ReportTestSupport.h"
+#include "reports/views/FrReportViews.h"
+
+#include "platform/base/Stream.h"
+#include "platform/print/PreviewWindow.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/ExtCtrls.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+
+namespace orv::reports::designer::test {
+
+using platform::ui::TShiftState;
+using reports::test::ReportTest;
+
+namespace {
+
+// Keeps the design where the repository would: saving writes the report's
+// design stream.
+class StoreHost : public TfrDesignerHost
+{
+public:
+    explicit StoreHost(TfrReport*& report) : m_report(report) {}
+    std::optional<int> BandKind = btMasterData;
+    std::string Stored;
+    int Editors = 0;
+
+    std::optional<int> ChooseBandKind(const std::vector<bool>&) override { return BandKind; }
+    void ShowEditor(TfrView*) override { ++Editors; }
+    TfrAnswer Ask(const std::string&) override { return anYes; }
+    void Save() override
+    {
+        platform::base::TMemoryStream s;
+        m_report->SaveDesign(s);
+        Stored = s.Data();
+        SetModified(false);
+    }
+
+private:
+    TfrReport*& m_report;
+};
+
+std::string Describe(TfrReport& r)
+{
+    std::ostringstream out;
+    for (int p = 0; p < r.Pages.Count(); ++p)
+        for (TfrView* v : r.Pages[p]->Objects) {
+            out << p << " " << v->ClassName() << " " << v->Name() << " " << v->x << "," << v->y << "," << v->dx
+                << "," << v->dy << " fill " << v->FillColor << " frame " << v->FrameWidth;
+            if (auto* m = platform::component::ObjectAs<TfrMemoView>(v))
+                out << " font " << m->Font.Name << " " << m->Font.Size;
+            out << "\n";
+        }
+    return out.str();
+}
+
+} // namespace
+
+class DesignerWindowTest : public ReportTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        InstallReportViews();
+        report = NewReport().release();
+        report->SetName("SalesReport");
+        AddPage(*report);
+    }
+    void TearDown() override
+    {
+        delete window;
+        delete report;
+        ReportTest::TearDown();
+    }
+    void OpenWindow()
+    {
+        TfrDesignerOptions o;
+        o.GridSize = 8;
+        window = new TfrDesignerWindow(nullptr, report, &host, o);
+        window->Show();
+    }
+    // The surface's own events, as the platform delivers them.
+    void Down(int x, int y, TShiftState s = 0)
+    {
+        window->Surface->OnMouseDown(window->Surface, platform::ui::mbLeft, s | 1u << platform::ui::ssLeft, x, y);
+    }
+    void Move(int x, int y, TShiftState s = 0)
+    {
+        window->Surface->OnMouseMove(window->Surface, s | 1u << platform::ui::ssLeft, x, y);
+    }
+    void Hover(int x, int y) { window->Surface->OnMouseMove(window->Surface, 0, x, y); }
+    void Up(int x, int y) { window->Surface->OnMouseUp(window->Surface, platform::ui::mbLeft, 0, x, y); }
+    void Drag(int x0, int y0, int x1, int y1)
+    {
+        Down(x0, y0);
+        Move(x1, y1);
+        Up(x1, y1);
+    }
+
+    TfrReport* report = nullptr;
+    StoreHost host{report};
+    TfrDesignerWindow* window = nullptr;
+};
+
+TEST_F(DesignerWindowTest, InsertMoveResizeUndoSaveAndReopen)
+{
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    EXPECT_EQ(window->Caption(), "SalesReport");
+
+    d.Tool = toolBand;
+    Hover(30, 100);
+    Drag(30, 100, 30, 100);
+    d.Tool = toolText;
+    Hover(40, 110);
+    Drag(40, 110, 200, 130);
+    TfrPage* page = report->Pages[0];
+    ASSERT_EQ(page->Objects.size(), 2u);
+    TfrView* band = page->Objects[0];
+    TfrView* memo = page->Objects[1];
+    EXPECT_EQ((std::vector{band->x, band->y, band->dx, band->dy}), (std::vector{24, 96, page->PrnInfo.Pgw, 18}));
+    EXPECT_EQ((std::vector{memo->x, memo->y, memo->dx, memo->dy}), (std::vector{40, 104, 160, 24}));
+
+    // Move the memo by two grid steps, then widen it by its right edge.
+    Hover(100, 110);
+    Down(100, 110);
+    Up(100, 110);
+    Drag(100, 110, 116, 126);
+    EXPECT_EQ((std::vector{memo->x, memo->y}), (std::vector{56, 120}));
+    Hover(216, 132);
+    ASSERT_EQ(d.Surface().Cursor, crSizeWE);
+    Drag(216, 132, 240, 132);
+    EXPECT_EQ(memo->dx, 184);
+    std::string edited = Describe(*report);
+
+    d.Undo();
+    EXPECT_EQ(memo->dx, 160);
+    d.Undo();
+    EXPECT_EQ(memo->x, 40);
+    d.Redo();
+    d.Redo();
+    EXPECT_EQ(Describe(*report), edited);
+    EXPECT_TRUE(host.GetModified());
+
+    EXPECT_TRUE(window->CloseQuery()); // "Save changes?" answered Yes
+    ASSERT_FALSE(host.Stored.empty());
+    EXPECT_FALSE(host.GetModified());
+
+    auto again = NewReport();
+    platform::base::TMemoryStream s(host.Stored);
+    again->LoadDesign(s);
+    EXPECT_EQ(Describe(*again), edited);
+}
+
+TEST_F(DesignerWindowTest, PageImageShowsGridMarginsTitlesAndHandles)
+{
+    TfrPage* page = report->Pages[0];
+    AddBand(page, btMasterData, "MasterData1", 100, 60);
+    TfrView* memo = AddMemo(page, "Memo1", 200, 120, 120, 24, "[NAME]");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    Down(250, 130);
+    Up(250, 130);
+    ASSERT_TRUE(memo->IsSelected());
+
+    auto& img = window->Image().Compose();
+    int made = window->Image().PageImagesMade();
+    // Grid dots every 8 pixels where no object lies, white between them.
+    EXPECT_EQ(img.Pixel(8, 8), 0);
+    EXPECT_EQ(img.Pixel(9, 8), 0xFFFFFF);
+    // The grey margin rectangle.
+    EXPECT_EQ(img.Pixel(page->LeftMargin(), 400), 0x808080);
+    // Handles of the one selected memo: corners and edge midpoints.
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{200, 120}, {320, 144}, {260, 120}, {320, 132}})
+        EXPECT_EQ(img.Pixel(x, y), 0) << x << "," << y;
+
+    // Hovering and a rubber band only change the shapes over the page.
+    Hover(400, 400);
+    Down(500, 500);
+    Move(520, 520);
+    EXPECT_TRUE(d.Surface().FeedbackOn);
+    window->Image().Compose();
+    EXPECT_EQ(window->Image().PageImagesMade(), made);
+    Up(520, 520);
+
+    Down(250, 130);
+    Up(250, 130);
+    auto& shown = window->Image().Compose();
+    if (const char* dir = std::getenv("ORV_REPORT_SHOTS"))
+        shown.SavePng((std::filesystem::path(dir) / "issue33-designer-page.png").string());
+}
+
+TEST_F(DesignerWindowTest, OneDesignerComponentWhoseOnShowSeesTheWindow)
+{
+    TfrDesigner component(nullptr);
+    try {
+        TfrDesigner second(nullptr);
+        FAIL() << "a second designer component was made";
+    } catch (const platform::base::Exception& e) {
+        EXPECT_STREQ(e.what(), "You already have one TfrDesigner component");
+    }
+    EXPECT_EQ(DesignerComponent(), &component);
+    platform::component::TObject* shown = nullptr;
+    component.OnShow.Set([&](platform::component::TObject* sender) { shown = sender; });
+    OpenWindow();
+    EXPECT_EQ(shown, window);
+}
+
+TEST_F(DesignerWindowTest, TheNewBandDialogOffersTheKindsThePageMayTake)
+{
+    std::vector<bool> enabled(22, true);
+    enabled[btReportTitle] = enabled[btPageHeader] = false;
+    using platform::ui::TCustomForm;
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfrBandTypesForm&>(f);
+        EXPECT_EQ(d.Caption(), "New band");
+        EXPECT_FALSE(d.Kinds[btReportTitle]->Enabled());
+        EXPECT_FALSE(d.Kinds[btPageHeader]->Enabled());
+        EXPECT_TRUE(d.Kinds[btReportSummary]->Checked()); // the first allowed
+        d.Kinds[btMasterData]->SetChecked(true);
+        d.bOk->Click();
+    });
+    EXPECT_EQ(ChooseBandKind(enabled), std::optional<int>(btMasterData));
+    TCustomForm::AnswerModal([](TCustomForm& f) { static_cast<TfrBandTypesForm&>(f).bCancel->Click(); });
+    EXPECT_EQ(ChooseBandKind(enabled), std::nullopt);
+}
+
+TEST_F(DesignerWindowTest, PreviewFromTheDesignerKeepsTheDesign)
+{
+    TfrPage* page = report->Pages[0];
+    AddBand(page, btReportTitle, "Title", 20, 30);
+    AddMemo(page, "Memo1", 20, 25, 200, 20, "'Hello'");
+    OpenWindow();
+    std::string before = Describe(*report);
+    report->ModalPreview = true; // nobody closes it here: it must not wait
+    window->Preview();
+    EXPECT_NE(ReportPreview(*report), nullptr);
+    EXPECT_GE(report->EMFPages.Count(), 1) << frEngine().ErrorText;
+    EXPECT_EQ(frEngine().DocMode, 0);
+    EXPECT_EQ(Describe(*report), before);
+    EXPECT_FALSE(window->Designer().Surface().PaintingSuspended);
+}
+
+} // namespace orv::reports::designer::test

@@ -1,0 +1,255 @@
+#include "repository/designer/DesignItems.h"
+
+#include "platform/base/Text.h"
+#include "platform/ui/TreeView.h"
+#include "repository/designer/DesignDialogs.h"
+#include "repository/designer/DesignerGate.h"
+#include "script/EvalObjVMT.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace orv::repository::designer {
+
+using namespace orv::platform;
+using base::UpperCase;
+using component::TObject;
+using ui::TTreeNode;
+using ui::TTreeView;
+
+int ClassImageIndex(int kind, const std::string& holder, const std::string& curUser)
+{
+    if (holder.empty())
+        return 17 + 3 * kind;
+    return (holder == curUser ? 15 : 16) + 3 * kind;
+}
+
+// ------------------------------------------------------------- TDefaultItem
+
+TDefaultItem::TDefaultItem(IDesignMainForm* host, TTreeView* tree, TTreeNode* parentNode, const std::string& text)
+    : m_host(host)
+{
+    if (!tree && parentNode)
+        tree = parentNode->TreeView();
+    m_node = parentNode ? tree->Items().AddChildObject(parentNode, text, this)
+                        : tree->Items().AddObject(nullptr, text, this);
+}
+
+TDefaultItem::~TDefaultItem()
+{
+    if (m_host && m_host->GetCurrentItem() == this)
+        m_host->SetCurrentItem(nullptr, nullptr);
+}
+
+const std::string& TDefaultItem::Name() const
+{
+    static const std::string none;
+    return m_node ? m_node->Text() : none;
+}
+
+void TDefaultItem::UpdateImage()
+{
+    if (!m_node)
+        return;
+    const int image = GetImageIndex();
+    m_node->SetImageIndex(image);
+    m_node->SetSelectedIndex(image);
+    m_node->SetHasChildren(HasChildren());
+}
+
+// --------------------------------------------------------------- TClass_Item
+
+TClass_Item::TClass_Item(IDesignMainForm* host, TTreeView* tree, TTreeNode* parentNode, const std::string& name,
+                         int kind)
+    : TDefaultItem(host, tree, parentNode, name), Kind(kind)
+{
+    UpdateImage();
+}
+
+bool TClass_Item::HeldByMe()
+{
+    return !Holder.empty() && Host() && Holder == Host()->CurUser();
+}
+
+int TClass_Item::GetImageIndex()
+{
+    return ClassImageIndex(Kind, Holder, Host() ? Host()->CurUser() : std::string());
+}
+
+void TClass_Item::EnableActions(TObject* sender, bool enable)
+{
+    IDesignMainForm* host = Host();
+    if (!host)
+        return;
+    const bool free = Holder.empty();
+    bool inProject = false;
+    if (TTreeNode* parent = Node() ? Node()->Parent() : nullptr)
+        inProject = dynamic_cast<TProject_Item*>(static_cast<TDefaultItem*>(parent->Data())) != nullptr;
+    auto show = [&](TDesignCommand c, bool cond) { host->ShowCommand(c, enable, enable && cond); };
+    show(TDesignCommand::AddTo, true);
+    show(TDesignCommand::Rename, free);
+    show(TDesignCommand::Delete, free && (!IsSystem || (host->IsProjectTreeSender(sender) && inProject)));
+    show(TDesignCommand::Open, !IsSystem);
+    show(TDesignCommand::History, !IsSystem);
+    show(TDesignCommand::Export, !IsSystem);
+    show(TDesignCommand::CheckOut, free && !IsSystem);
+    show(TDesignCommand::CheckIn, HeldByMe());
+    show(TDesignCommand::UndoCheckOut, HeldByMe());
+}
+
+void TClass_Item::Expand(TTreeNode* node)
+{
+    IDesignClassLoader* rps = Host() ? Host()->Repository() : nullptr;
+    if (!rps)
+        return;
+    struct TRow
+    {
+        std::string Name, Holder;
+        bool System = false;
+    };
+    std::vector<TRow> rows;
+    {
+        std::unique_ptr<script::TDataLoader> cursor = rps->GetChildClasses(node->Text());
+        for (; !cursor->Eof(); cursor->Next())
+            rows.push_back({cursor->ReadString("NAME"), cursor->ReadString("USNAME")});
+    }
+    if (IsSystem) {
+        const std::string upper = UpperCase(node->Text());
+        script::TEvalObjVMT* found = nullptr;
+        for (script::TEvalObjVMT* d : script::EvalRegistry())
+            if (UpperCase(d->Name) == upper)
+                found = d;
+        if (found)
+            for (script::TEvalObjVMT* d : script::EvalRegistry())
+                if (d != found && IsProgramClass(d) && !d->Name.empty() && ParentClassDescriptor(d) == found)
+                    rows.push_back({d->Name, {}, true});
+    }
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const TRow& a, const TRow& b) { return UpperCase(a.Name) < UpperCase(b.Name); });
+    std::vector<TClass_Item*> children;
+    for (const TRow& r : rows) {
+        auto* item = new TClass_Item(Host(), nullptr, node, r.Name, Kind);
+        item->Holder = r.Holder;
+        item->IsSystem = r.System;
+        children.push_back(item);
+    }
+    // The store's one cursor is read to its end before the lookups read again.
+    for (TClass_Item* item : children) {
+        if (TDesignerFactory* f = FindDesignerFactory(rps, item->Name()))
+            item->Kind = f->Kind();
+        item->UpdateImage();
+    }
+}
+
+void TClass_Item::Insert()
+{
+    IDesignClassLoader* rps = Host() ? Host()->Repository() : nullptr;
+    if (!rps)
+        return;
+    TfmOvDlgName* dialog = fmOvDlgName();
+    if (!dialog->ExecuteWithParent("Insert Class", Name(), ""))
+        return;
+    const std::string name = base::Trim(dialog->Name());
+    if (name.empty())
+        return;
+    rps->CreateClass(name, Name());
+    (new TClass_Item(Host(), nullptr, Node(), name, Kind))->UpdateImage();
+    Host()->RefreshLockList();
+}
+
+// ------------------------------------------------------------- TProject_Item
+
+void TProject_Item::EnableActions(TObject* sender, bool enable)
+{
+    IDesignMainForm* host = Host();
+    if (!host)
+        return;
+    const bool below = Node() && Node()->Level() > 0;
+    host->ShowCommand(TDesignCommand::RenameProject, enable, enable);
+    host->ShowCommand(TDesignCommand::Delete, enable, enable && below);
+    host->ShowCommand(TDesignCommand::Export, enable, enable && below);
+    host->ShowCommand(TDesignCommand::AddTo, enable, enable);
+}
+
+void TProject_Item::Expand(TTreeNode* node)
+{
+    IDesignClassLoader* rps = Host() ? Host()->Repository() : nullptr;
+    if (!rps)
+        return;
+    struct TRow
+    {
+        int ID;
+        std::string Name, Style, RootClass, Holder;
+    };
+    std::vector<TRow> rows;
+    {
+        std::unique_ptr<script::TDataLoader> cursor = rps->GetProjectContents(ProjectID);
+        for (; !cursor->Eof(); cursor->Next())
+            rows.push_back({cursor->ReadInteger("ID"), cursor->ReadString("NAME"), cursor->ReadString("OBJSTYLE"),
+                            cursor->ReadString("ROOTCLASS"), cursor->ReadString("USNAME")});
+    }
+    std::vector<std::pair<TClass_Item*, std::string>> classes;
+    for (const TRow& r : rows) {
+        const char style = r.Style.empty() ? ' ' : r.Style[0];
+        if (style == 'P') {
+            auto* item = new TProject_Item(Host(), nullptr, node, r.Name);
+            item->ProjectID = r.ID;
+            item->UpdateImage();
+        } else if (style == 'C') {
+            auto* item = new TClass_Item(Host(), nullptr, node, r.Name, 0);
+            item->Holder = r.Holder;
+            classes.emplace_back(item, r.RootClass);
+        } else if (style == 'O') {
+            auto* item = new TObject_Item(Host(), nullptr, node, r.Name);
+            item->ObjectID = r.ID;
+            item->UpdateImage();
+        } else if (TProjectItemCreator make = Host()->ProjectItemKind(style)) {
+            make(r.Name, r.ID, node);
+        }
+    }
+    for (auto& [item, root] : classes) {
+        TDesignerFactory* f = root.empty() ? nullptr : FindDesignerFactory(rps, root);
+        item->Kind = f ? f->Kind() : 0;
+        // A class that is no repository class is its own root.
+        item->IsSystem = item->Name() == root;
+        item->UpdateImage();
+    }
+}
+
+void TProject_Item::Insert()
+{
+    IDesignClassLoader* rps = Host() ? Host()->Repository() : nullptr;
+    if (!rps)
+        return;
+    TfmOvDlgName* dialog = fmOvDlgName();
+    if (!dialog->ExecuteProject("Insert Project", ""))
+        return;
+    const std::string name = base::Trim(dialog->Name());
+    if (name.empty())
+        return;
+    const int id = rps->NewProject(name, ProjectID);
+    auto* item = new TProject_Item(Host(), nullptr, Node(), name);
+    item->ProjectID = id;
+    item->UpdateImage();
+}
+
+void TProject_Item::InsertTop(IDesignMainForm* host, TTreeView* projectTree)
+{
+    if (projectTree->Items().RootCount() == 0)
+        return;
+    auto* root = static_cast<TDefaultItem*>(projectTree->Items().Root(0)->Data());
+    if (root)
+        root->Insert();
+}
+
+// -------------------------------------------------------------- TObject_Item
+
+void TObject_Item::EnableActions(TObject* sender, bool enable)
+{
+    if (IDesignMainForm* host = Host()) {
+        host->ShowCommand(TDesignCommand::Delete, enable, enable);
+        host->ShowCommand(TDesignCommand::Explore, enable, enable);
+    }
+}
+
+} // namespace orv::repository::designer

@@ -1,0 +1,612 @@
+#include "repository/designer/TfmOvEditor.h"
+
+#include "core/TFormsControl.h"
+#include "core/TKsRegistry.h"
+#include "core/Tdm.h"
+#include "core/TfmMain.h"
+#include "platform/base/Exception.h"
+#include "platform/base/Text.h"
+#include "platform/editor/SourceEdit.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/TreeView.h"
+#include "script/debugger/EvalHighlighter.h"
+
+#include <cstdio>
+
+namespace orv::repository::designer {
+
+using namespace orv::platform;
+using namespace orv::platform::ui;
+using base::Exception;
+using base::UpperCase;
+using component::TComponent;
+using component::TObject;
+
+namespace {
+
+// The data of the "Variables" node: neither nothing nor a procedure.
+char VariablesSentinelStorage;
+void* const VariablesSentinel = &VariablesSentinelStorage;
+
+bool IsProcData(void* data)
+{
+    return data && data != VariablesSentinel;
+}
+
+} // namespace
+
+TfmOvEditor*& fmOvEditor()
+{
+    static TfmOvEditor* editor = nullptr;
+    return editor;
+}
+
+ORV_IMPLEMENT_CLASS(TfmOvEditor, TForm)
+void TfmOvEditor::DeclareProperties(component::TPropertyTable<TfmOvEditor>&) {}
+
+TfmOvEditor::TfmOvEditor(TComponent* owner)
+    : TForm(owner), m_core(std::make_unique<TClassEditorCore>(this)),
+      m_highlighter(std::make_unique<script::TEvalHighlighter>())
+{
+    SetName("fmOvEditor");
+    SetCaption("Class Editor");
+    SetClientWidth(597);
+    SetClientHeight(416);
+
+    cbClasses = new TComboBox(this);
+    cbClasses->SetParent(this);
+    cbClasses->SetAlign(alTop);
+    cbClasses->SetStyle(csDropDownList);
+    cbClasses->OnChange.Set([this](TObject*) { SelectClass(cbClasses->ItemIndex()); });
+
+    StatusBar = new TStatusBar(this);
+    StatusBar->SetParent(this);
+    StatusBar->SetAlign(alBottom);
+    for (int i = 0; i < 3; ++i)
+        StatusBar->Panels()->Add()->SetWidth(80);
+
+    pnLeft = new TPanel(this);
+    pnLeft->SetParent(this);
+    pnLeft->SetAlign(alLeft);
+    pnLeft->SetWidth(170);
+    pnLeft->SetBevelOuter(bvNone);
+    tvProcs = new TTreeView(this);
+    tvProcs->SetParent(pnLeft);
+    tvProcs->SetAlign(alClient);
+    tvProcs->SetReadOnly(true);
+    tvProcs->SetHideSelection(false);
+    tvProcs->OnChange.Set([this](TObject*, TTreeNode* node) {
+        if (m_filling)
+            return;
+        CommitEditBuffer();
+        ShowProc(node ? node->Data() : nullptr);
+    });
+    spLeft = new TSplitter(this);
+    spLeft->SetParent(this);
+    spLeft->SetAlign(alLeft);
+    spLeft->SetWidth(4);
+
+    pnArgs = new TPanel(this);
+    pnArgs->SetParent(this);
+    pnArgs->SetAlign(alTop);
+    pnArgs->SetHeight(22);
+    pnArgs->SetBevelOuter(bvNone);
+    edArgs = new TEdit(this);
+    edArgs->SetParent(pnArgs);
+    edArgs->SetAlign(alClient);
+    edArgs->SetEnabled(false);
+    edArgs->OnChange.Set([this](TObject*) {
+        if (!m_filling && Current())
+            Current()->SetModified(true);
+    });
+
+    seText = new editor::TSourceEdit(this);
+    seText->SetParent(this);
+    seText->SetAlign(alClient);
+    seText->SetTabWidth(3);
+    seText->SetHighlighter(m_highlighter.get());
+    seText->SetVisible(false);
+    seText->OnStatusChange.Set([this](TObject*) { EditorStatusChanged(); });
+
+    lvVars = new TListView(this);
+    lvVars->SetParent(this);
+    lvVars->SetAlign(alClient);
+    lvVars->SetViewStyle(vsReport);
+    lvVars->SetRowSelect(true);
+    lvVars->SetVisible(false);
+    TListColumn* c = lvVars->Columns()->Add();
+    c->SetCaption("Variable");
+    c->SetWidth(180);
+    c = lvVars->Columns()->Add();
+    c->SetCaption("Value");
+    c->SetWidth(200);
+
+    alMain = new TActionList(this);
+    auto action = [&](const char* caption, std::function<void()> run) {
+        auto* a = new TAction(this);
+        a->SetCaption(caption);
+        a->SetActionList(alMain);
+        a->OnExecute.Set([run](TObject*) { run(); });
+        return a;
+    };
+    acNewProc = action("New Procedure", [this] { NewProcedure(); });
+    acDeleteProc = action("Delete Procedure", [this] { DeleteProcedure(tvProcs->Selected()); });
+    acSave = action("Save", [this] { Save(); });
+    acNewProc->SetShortCut(ShortCut(VK_INSERT, 1u << ssCtrl));
+    acDeleteProc->SetShortCut(ShortCut(VK_DELETE, 1u << ssCtrl));
+    acSave->SetShortCut(ShortCut('S', 1u << ssCtrl));
+    // The source editor's popup: the procedure commands and the bookmarks.
+    auto* ppEditor = new TPopupMenu(this);
+    for (TAction* a : {acNewProc, acDeleteProc, acSave}) {
+        auto* item = new TMenuItem(this);
+        item->SetAction(a);
+        ppEditor->Items()->Add(item);
+    }
+    auto* toggle = new TMenuItem(this);
+    toggle->SetCaption("Toggle bookmarks");
+    auto* go = new TMenuItem(this);
+    go->SetCaption("Go to bookmarks");
+    for (int n = 0; n <= 9; ++n) {
+        auto* set = action(("Bookmark " + std::to_string(n)).c_str(),
+                           [this, n] { seText->SetBookmark(n, seText->CaretXY().Y - 1); });
+        set->SetShortCut(ShortCut('0' + n, (1u << ssCtrl) | (1u << ssShift)));
+        auto* item = new TMenuItem(this);
+        item->SetAction(set);
+        toggle->Add(item);
+        auto* jump = action(("Bookmark " + std::to_string(n)).c_str(), [this, n] { seText->GotoBookmark(n); });
+        jump->SetShortCut(ShortCut('0' + n, 1u << ssCtrl));
+        item = new TMenuItem(this);
+        item->SetAction(jump);
+        go->Add(item);
+    }
+    // Language help for the word at the caret (or the selection).
+    auto* help = action("Help", [this] { Application().HelpKeyword(seText->WordAtCaret()); });
+    help->SetShortCut(ShortCut(VK_F1, 0));
+    help->SetVisible(false);
+    auto* helpItem = new TMenuItem(this);
+    helpItem->SetAction(help);
+    ppEditor->Items()->Add(helpItem);
+    ppEditor->Items()->Add(toggle);
+    ppEditor->Items()->Add(go);
+    seText->SetPopupMenu(ppEditor);
+    ppTree = new TPopupMenu(this);
+    for (TAction* a : {acNewProc, acDeleteProc, acSave}) {
+        auto* item = new TMenuItem(this);
+        item->SetAction(a);
+        ppTree->Items()->Add(item);
+    }
+    ppTree->OnPopup.Set([this](TObject*) {
+        const bool editable = Current() && !Current()->ReadOnly;
+        acNewProc->SetEnabled(editable);
+        acSave->SetEnabled(editable);
+        TTreeNode* node = tvProcs->Selected();
+        acDeleteProc->SetEnabled(editable && node && IsProcData(node->Data()));
+    });
+    tvProcs->SetPopupMenu(ppTree);
+    ppVars = new TPopupMenu(this);
+    for (const auto& [caption, run] : std::vector<std::pair<const char*, std::function<void()>>>{
+             {"New Variable", [this] { NewVariable(); }},
+             {"Edit Variable", [this] { EditVariable(); }},
+             {"Delete Variable", [this] { DeleteVariable(); }}}) {
+        auto* item = new TMenuItem(this);
+        item->SetCaption(caption);
+        item->OnClick.Set([run](TObject*) { run(); });
+        ppVars->Items()->Add(item);
+    }
+    lvVars->SetPopupMenu(ppVars);
+}
+
+TfmOvEditor::~TfmOvEditor()
+{
+    if (fmOvEditor() == this)
+        fmOvEditor() = nullptr;
+    m_filling = true;
+    tvProcs->Items().Clear();
+    // Containers may outlive this window as someone's parents.
+    for (const std::shared_ptr<TClassContainer>& c : ClassContainerList())
+        if (auto obj = std::dynamic_pointer_cast<TMyObjText>(c))
+            obj->OnChanged = nullptr;
+    m_core.reset();
+}
+
+void TfmOvEditor::OpenClass(const std::shared_ptr<IDesignClassLoader>& repository, const std::string& className,
+                            bool readOnly)
+{
+    Show();
+    BringToFront();
+    if (TMyObjText* obj = m_core->OpenClass(repository, className, readOnly))
+        ShowClassDesigner(obj);
+}
+
+void TfmOvEditor::ShowClassDesigner(TMyObjText* objText)
+{
+    if (IKestrinClassInterface* designer = objText->Designer()) {
+        designer->PrepareEditor();
+        designer->Show();
+    }
+    m_core->ShowClass(objText);
+}
+
+void TfmOvEditor::SelectClass(int index)
+{
+    const auto& classes = m_core->Classes();
+    if (index >= 0 && index < static_cast<int>(classes.size()))
+        ShowClassDesigner(classes[static_cast<size_t>(index)].Obj.get());
+}
+
+// -------------------------------------------------------------- procedures
+
+TTreeNode* TfmOvEditor::AddProcNode(TFunctionRec* rec)
+{
+    TTreeNodes& nodes = tvProcs->Items();
+    if (rec->VarName.empty())
+        return nodes.AddObject(nullptr, rec->Name, rec);
+    TTreeNode* group = nullptr;
+    for (int i = 0; i < nodes.RootCount() && !group; ++i) {
+        TTreeNode* n = nodes.Root(i);
+        if (!n->Data() && UpperCase(n->Text()) == UpperCase(rec->VarName))
+            group = n;
+    }
+    if (!group)
+        group = nodes.Add(nullptr, rec->VarName);
+    return nodes.AddChildObject(group, rec->Name, rec);
+}
+
+TTreeNode* TfmOvEditor::FindProcNode(const std::string& name, const std::string& varName)
+{
+    const std::string n = UpperCase(name), v = UpperCase(varName);
+    for (TTreeNode* node : tvProcs->Items().AllNodes()) {
+        if (!IsProcData(node->Data()) || UpperCase(node->Text()) != n)
+            continue;
+        if (v.empty() ? node->Level() == 0 : (node->Level() == 1 && UpperCase(node->Parent()->Text()) == v))
+            return node;
+    }
+    return nullptr;
+}
+
+TTreeNode* TfmOvEditor::NewProc(const std::string& name, const std::string& varName, const std::string& args,
+                                const std::string& text, TComponent* component)
+{
+    TMyObjText* obj = Current();
+    if (!obj)
+        return nullptr;
+    TFunctionRec* rec = m_core->NewProc(obj, name, varName, args, text, component);
+    TTreeNode* node = AddProcNode(rec);
+    UpdateStatus();
+    return node;
+}
+
+void TfmOvEditor::NewProcedure()
+{
+    TMyObjText* obj = Current();
+    if (!obj || obj->ReadOnly)
+        return;
+    std::string name;
+    if (!TDialogService::InputQuery("New procedure", "Name", name))
+        return;
+    try {
+        if (TTreeNode* node = NewProc(name, "", "", "", nullptr))
+            SelectNode(node);
+    } catch (const Exception& e) {
+        TDialogService::MessageDlg(e.Message(), mtError, Btn(mbOK));
+    }
+}
+
+void TfmOvEditor::DeleteProcedure(TTreeNode* node)
+{
+    TMyObjText* obj = Current();
+    if (!obj || obj->ReadOnly || !node || !IsProcData(node->Data()))
+        return;
+    if (TDialogService::MessageDlg("Delete current procedure?", mtConfirmation, mbYesNo) != mrYes)
+        return;
+    auto* rec = static_cast<TFunctionRec*>(node->Data());
+    if (rec == m_currentProc)
+        ShowProc(nullptr);
+    TTreeNode* parent = node->Parent();
+    m_filling = true;
+    node->Delete();
+    if (parent && parent->Count() == 0)
+        parent->Delete();
+    m_filling = false;
+    obj->Functions.Remove(rec);
+    SelectNode(tvProcs->Selected());
+    obj->SetModified(true);
+}
+
+void TfmOvEditor::SelectNode(TTreeNode* node)
+{
+    tvProcs->SetSelected(node);
+    CommitEditBuffer();
+    ShowProc(node ? node->Data() : nullptr);
+}
+
+void TfmOvEditor::ShowProc(void* data)
+{
+    m_filling = true;
+    const bool readOnly = !Current() || Current()->ReadOnly;
+    if (IsProcData(data)) {
+        auto* rec = static_cast<TFunctionRec*>(data);
+        seText->SetText(rec->Text);
+        seText->SetReadOnly(readOnly);
+        seText->SetModified(false);
+        seText->SetVisible(true);
+        edArgs->SetText(rec->Args);
+        edArgs->SetEnabled(!readOnly);
+        lvVars->SetVisible(false);
+    } else {
+        seText->SetText("");
+        seText->SetVisible(false);
+        edArgs->SetText("");
+        edArgs->SetEnabled(false);
+        lvVars->SetVisible(data == VariablesSentinel);
+    }
+    m_currentProc = data;
+    m_filling = false;
+}
+
+void TfmOvEditor::Save()
+{
+    if (Current() && !Current()->ReadOnly)
+        m_core->SaveClass(false, Current());
+}
+
+// --------------------------------------------------------------- variables
+
+void TfmOvEditor::FillVariables(TMyObjText* objText)
+{
+    lvVars->Items().Clear();
+    if (!objText)
+        return;
+    for (const TContainerVariable& v : objText->Variables) {
+        TListItem* item = lvVars->Items().Add();
+        item->SetCaption(v.Name);
+        item->SetData(reinterpret_cast<void*>(static_cast<intptr_t>(v.ObjID)));
+        item->AddSubItem(v.ObjID != 0 ? "#" + std::to_string(v.ObjID) : std::string());
+    }
+}
+
+void TfmOvEditor::NewVariable()
+{
+    TMyObjText* obj = Current();
+    if (!obj || obj->ReadOnly)
+        return;
+    std::string name;
+    if (!TDialogService::InputQuery("New Variable", "Name", name))
+        return;
+    CommitEditBuffer();
+    try {
+        TClassEditorCore::CheckVariableName(obj, name);
+    } catch (const Exception& e) {
+        TDialogService::MessageDlg(e.Message(), mtError, Btn(mbOK));
+        return;
+    }
+    obj->Variables.push_back({base::Trim(name), 0});
+    FillVariables(obj);
+    obj->SetModified(true);
+}
+
+void TfmOvEditor::EditVariable()
+{
+    TMyObjText* obj = Current();
+    TListItem* item = lvVars->Selected();
+    if (!obj || obj->ReadOnly || !item)
+        return;
+    CommitEditBuffer();
+    const int index = item->Index();
+    std::string name = item->Caption();
+    if (!TDialogService::InputQuery("Edit Variable", "Name", name))
+        return;
+    try {
+        TClassEditorCore::CheckVariableName(obj, name, index);
+    } catch (const Exception& e) {
+        TDialogService::MessageDlg(e.Message(), mtError, Btn(mbOK));
+        return;
+    }
+    obj->Variables[static_cast<size_t>(index)].Name = base::Trim(name);
+    FillVariables(obj);
+    obj->SetModified(true);
+}
+
+void TfmOvEditor::DeleteVariable()
+{
+    TMyObjText* obj = Current();
+    TListItem* item = lvVars->Selected();
+    if (!obj || obj->ReadOnly || !item)
+        return;
+    CommitEditBuffer();
+    if (TDialogService::MessageDlg("Delete Variable\r\n" + item->Caption() + "?", mtConfirmation, mbYesNo) != mrYes)
+        return;
+    obj->Variables.erase(obj->Variables.begin() + item->Index());
+    FillVariables(obj);
+    obj->SetModified(true);
+}
+
+void TfmOvEditor::SetVariableValue(const std::string& name, int objectID)
+{
+    TMyObjText* obj = Current();
+    if (!obj)
+        return;
+    for (TContainerVariable& v : obj->Variables)
+        if (v.Name == name) {
+            v.ObjID = objectID;
+            FillVariables(obj);
+            obj->SetModified(true);
+            return;
+        }
+}
+
+// ------------------------------------------------------------ core's view
+
+void TfmOvEditor::CommitEditBuffer()
+{
+    TMyObjText* obj = Current();
+    if (IsProcData(m_currentProc)) {
+        auto* rec = static_cast<TFunctionRec*>(m_currentProc);
+        if (seText->Modified() || edArgs->Text() != rec->Args) {
+            rec->Text = seText->Text();
+            rec->Args = edArgs->Text();
+        }
+    }
+    if (obj && seText->Modified() && !obj->Modified)
+        obj->SetModified(true);
+}
+
+void TfmOvEditor::ClassShown(TMyObjText* objText)
+{
+    m_filling = true;
+    tvProcs->Items().Clear();
+    m_filling = false;
+    ShowProc(nullptr);
+    const auto& classes = m_core->Classes();
+    int index = -1;
+    for (size_t i = 0; i < classes.size(); ++i)
+        if (classes[i].Obj.get() == objText)
+            index = static_cast<int>(i);
+    m_filling = true;
+    cbClasses->SetItemIndex(index);
+    m_filling = false;
+    FillVariables(objText);
+    if (!objText) {
+        UpdateStatus();
+        return;
+    }
+    objText->OnChanged = [this] { UpdateStatus(); };
+    seText->SetReadOnly(objText->ReadOnly);
+    m_filling = true;
+    tvProcs->Items().AddObject(nullptr, "Variables", VariablesSentinel);
+    for (int i = 0; i < objText->Functions.Count(); ++i)
+        AddProcNode(objText->Functions.Items(i));
+    m_filling = false;
+    UpdateStatus();
+}
+
+void TfmOvEditor::ClassListChanged()
+{
+    m_filling = true;
+    cbClasses->Items()->Clear();
+    int index = -1;
+    const auto& classes = m_core->Classes();
+    for (size_t i = 0; i < classes.size(); ++i) {
+        cbClasses->Items()->Add(classes[i].Caption);
+        if (classes[i].Obj.get() == Current())
+            index = static_cast<int>(i);
+    }
+    cbClasses->SetItemIndex(index);
+    m_filling = false;
+}
+
+void TfmOvEditor::AllClassesClosed()
+{
+    if (!m_filling)
+        Hide();
+}
+
+void TfmOvEditor::ProcedureGroupsRenamed(TMyObjText* objText)
+{
+    if (objText != Current())
+        return;
+    CommitEditBuffer();
+    m_currentProc = nullptr;
+    TMyObjText* current = objText;
+    ClassShown(current);
+}
+
+TSaveAnswer TfmOvEditor::AskSave(const std::string& question)
+{
+    switch (TDialogService::MessageDlg(question, mtConfirmation, mbYesNoCancel)) {
+    case mrYes:
+        return TSaveAnswer::Yes;
+    case mrNo:
+        return TSaveAnswer::No;
+    default:
+        return TSaveAnswer::Cancel;
+    }
+}
+
+bool TfmOvEditor::Confirm(const std::string& question)
+{
+    return TDialogService::MessageDlg(question, mtConfirmation, Btn(mbYes) | Btn(mbCancel)) == mrYes;
+}
+
+void TfmOvEditor::ShowError(const std::string& text)
+{
+    TDialogService::MessageDlg(text, mtError, Btn(mbOK));
+}
+
+void TfmOvEditor::UpdateStatus()
+{
+    TMyObjText* obj = Current();
+    StatusBar->Panels()->Items(1)->SetText(obj && obj->Modified ? "Modified" : "");
+    if (obj && seText->Modified() != obj->Modified) {
+        m_filling = true;
+        seText->SetModified(obj->Modified);
+        m_filling = false;
+    }
+}
+
+void TfmOvEditor::EditorStatusChanged()
+{
+    const TPoint caret = seText->CaretXY();
+    char position[32];
+    std::snprintf(position, sizeof position, " %6d:%3d ", caret.Y, caret.X);
+    StatusBar->Panels()->Items(0)->SetText(position);
+    if (!m_filling && Current() && seText->Modified() && !Current()->Modified)
+        Current()->SetModified(true);
+    UpdateStatus();
+    StatusBar->Panels()->Items(2)->SetText(seText->ReadOnly() ? "Read Only"
+                                                              : (seText->InsertMode() ? "Insert" : "Overwrite"));
+}
+
+// ------------------------------------------------------------------ window
+
+namespace {
+
+void ShowDesignerMenuItems(bool on)
+{
+    for (TMenuItem* item : {core::DesignerMenuItems.ToggleFormUnit, core::DesignerMenuItems.ObjectInspector})
+        if (item) {
+            item->SetVisible(on);
+            item->SetEnabled(on);
+        }
+}
+
+} // namespace
+
+void TfmOvEditor::DoShow()
+{
+    TForm::DoShow();
+    ShowDesignerMenuItems(true);
+    if (core::dm && core::FormsControl()) {
+        const std::string placement = core::dm->DesignerRegistry().ReadString("Source Editor");
+        if (!placement.empty())
+            core::FormsControl()->ApplyFormPlacement(this, placement);
+    }
+}
+
+void TfmOvEditor::DoHide()
+{
+    ShowDesignerMenuItems(false);
+    TForm::DoHide();
+}
+
+void TfmOvEditor::DoClose(TCloseAction& action)
+{
+    if (!m_core->CloseAll()) {
+        action = caNone;
+        return;
+    }
+    action = caHide;
+    if (core::dm && core::FormsControl() && Visible())
+        core::dm->DesignerRegistry().WriteString("Source Editor", core::FormsControl()->GetFormPlacement(this));
+    TForm::DoClose(action);
+}
+
+} // namespace orv::repository::designer

@@ -1,0 +1,113 @@
+#pragma once
+// The class editor: the open classes, their procedures in a tree with the
+// source of the chosen one, their object variables, and their designers.
+
+#include "platform/ui/Form.h"
+#include "repository/designer/ClassEditorCore.h"
+
+#include <memory>
+#include <string>
+
+namespace orv::platform::editor {
+class TSourceEdit;
+class TSynHighlighter;
+}
+namespace orv::platform::ui {
+class TAction;
+class TActionList;
+class TComboBox;
+class TEdit;
+class TListView;
+class TMenuItem;
+class TPanel;
+class TPopupMenu;
+class TSplitter;
+class TStatusBar;
+class TTreeNode;
+class TTreeView;
+}
+
+namespace orv::repository::designer {
+
+class TfmOvEditor : public platform::ui::TForm, public IClassEditorView
+{
+    ORV_CLASS(TfmOvEditor, platform::ui::TForm)
+
+public:
+    explicit TfmOvEditor(platform::component::TComponent* owner);
+    ~TfmOvEditor() override;
+
+    platform::ui::TComboBox* cbClasses;
+    platform::ui::TPanel* pnLeft;
+    platform::ui::TTreeView* tvProcs;
+    platform::ui::TSplitter* spLeft;
+    platform::ui::TPanel* pnArgs;
+    platform::ui::TEdit* edArgs;
+    platform::editor::TSourceEdit* seText;
+    platform::ui::TListView* lvVars;
+    platform::ui::TStatusBar* StatusBar;
+    platform::ui::TActionList* alMain;
+    platform::ui::TAction* acNewProc;
+    platform::ui::TAction* acDeleteProc;
+    platform::ui::TAction* acSave;
+    platform::ui::TPopupMenu* ppTree;
+    platform::ui::TPopupMenu* ppVars;
+
+    TClassEditorCore& Core() { return *m_core; }
+
+    void OpenClass(const std::shared_ptr<IDesignClassLoader>& repository, const std::string& className,
+                   bool readOnly);
+    TSaveAnswer SaveClass(bool ask, TMyObjText* objText) { return m_core->SaveClass(ask, objText); }
+    TMyObjText* Current() const { return m_core->Current(); }
+    void SelectClass(int index);
+
+    // "New Procedure": asks for the name.
+    void NewProcedure();
+    // "Delete Procedure" on the node (asks first).
+    void DeleteProcedure(platform::ui::TTreeNode* node);
+    platform::ui::TTreeNode* FindProcNode(const std::string& name, const std::string& varName);
+    platform::ui::TTreeNode* NewProc(const std::string& name, const std::string& varName, const std::string& args,
+                                     const std::string& text, platform::component::TComponent* component);
+    void SelectNode(platform::ui::TTreeNode* node);
+    // "Save" on the current class.
+    void Save();
+    // "New Variable", "Edit Variable", "Delete Variable" (names are asked for).
+    void NewVariable();
+    void EditVariable();
+    void DeleteVariable();
+    // The chosen object of a variable (the explorer's picker calls it).
+    void SetVariableValue(const std::string& name, int objectID);
+
+protected:
+    void DoShow() override;
+    void DoHide() override;
+    void DoClose(platform::ui::TCloseAction& action) override;
+
+private:
+    // IClassEditorView
+    void CommitEditBuffer() override;
+    void ClassShown(TMyObjText* objText) override;
+    void ClassListChanged() override;
+    void AllClassesClosed() override;
+    void ProcedureGroupsRenamed(TMyObjText* objText) override;
+    TSaveAnswer AskSave(const std::string& question) override;
+    bool Confirm(const std::string& question) override;
+    void ShowError(const std::string& text) override;
+
+    void ShowProc(void* data);
+    platform::ui::TTreeNode* AddProcNode(TFunctionRec* rec);
+    void FillVariables(TMyObjText* objText);
+    void UpdateStatus();
+    void EditorStatusChanged();
+    void ShowClassDesigner(TMyObjText* objText);
+
+    std::unique_ptr<TClassEditorCore> m_core;
+    std::unique_ptr<platform::editor::TSynHighlighter> m_highlighter;
+    void* m_currentProc = nullptr;
+    bool m_filling = false;
+};
+
+// The one class editor, nullptr until made.
+TfmOvEditor*& fmOvEditor();
+
+} // namespace orv::repository::designer

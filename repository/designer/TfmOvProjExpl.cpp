@@ -1,0 +1,841 @@
+#include "repository/designer/TfmOvProjExpl.h"
+
+#include "core/ShellServices.h"
+#include "core/TFormsControl.h"
+#include "core/TKsRegistry.h"
+#include "core/Tdm.h"
+#include "platform/base/Exception.h"
+#include "platform/base/FormatText.h"
+#include "platform/base/Text.h"
+#include "platform/os/Timer.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/ImgList.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/TreeView.h"
+#include "repository/IBaseRPSLoader.h"
+#include "repository/designer/DesignDialogs.h"
+#include "repository/designer/DesignerGate.h"
+#include "repository/designer/RepositoryExchange.h"
+#include "repository/designer/SysDesigner.h"
+#include "repository/designer/TfmOvEditor.h"
+
+namespace orv::repository::designer {
+
+using namespace orv::platform;
+using namespace orv::platform::ui;
+using base::EAbort;
+using base::Exception;
+using component::TComponent;
+using component::TObject;
+
+TfmOvProjExpl*& fmOvProjExpl()
+{
+    static TfmOvProjExpl* window = nullptr;
+    return window;
+}
+
+ORV_IMPLEMENT_CLASS(TfmOvProjExpl, TForm)
+void TfmOvProjExpl::DeclareProperties(component::TPropertyTable<TfmOvProjExpl>&) {}
+
+namespace {
+
+TDefaultItem* ItemOf(TTreeNode* node)
+{
+    return node ? static_cast<TDefaultItem*>(node->Data()) : nullptr;
+}
+
+// Runs a hub step; a Cancel there ends the command without a word.
+template <class F>
+bool HubAgrees(F step)
+{
+    try {
+        step();
+        return true;
+    } catch (const EAbort&) {
+        return false;
+    }
+}
+
+} // namespace
+
+TfmOvProjExpl::TfmOvProjExpl(TComponent* owner, TIBaseRPSLoader* store)
+    : TForm(owner), m_store(store ? store : RPSLoader())
+{
+    if (!m_store)
+        throw Exception("The class repository is not open");
+    SetName("fmOvProjExpl");
+    SetCaption("System Designer");
+    SetClientWidth(640);
+    SetClientHeight(460);
+    CreateComponents();
+    RegisterItemKind<TClass_Item>([this](TDefaultItem* item) { ShowClassStatus(item); },
+                                  [this](TDefaultItem* item) { HideClassStatus(item); });
+    if (core::dm && core::dm->ilMain) {
+        tvMain->SetImages(core::dm->ilMain.get());
+        tvProj->SetImages(core::dm->ilMain.get());
+        gdLock->SetSmallImages(core::dm->ilMain.get());
+    }
+    std::vector<std::pair<std::string, int>> repositories;
+    {
+        std::unique_ptr<script::TDataLoader> cursor = m_store->ListRepositories();
+        for (; !cursor->Eof(); cursor->Next())
+            repositories.emplace_back(cursor->ReadString("NAME"), cursor->ReadInteger("ID"));
+    }
+    for (const auto& [name, id] : repositories) {
+        cbxRPS->Items()->Add(name);
+        m_rpsIDs.push_back(id);
+    }
+    if (!repositories.empty()) {
+        SelectRepository(repositories.front().first, repositories.front().second);
+        cbxRPS->SetItemIndex(0);
+    }
+    if (!fmOvProjExpl())
+        fmOvProjExpl() = this;
+}
+
+TfmOvProjExpl::~TfmOvProjExpl()
+{
+    if (fmOvProjExpl() == this)
+        fmOvProjExpl() = nullptr;
+    ClearTrees();
+    m_itemKinds.clear();
+}
+
+TMenuItem* TfmOvProjExpl::MenuItem(TPopupMenu* menu, const std::string& caption, TAction* action)
+{
+    auto* item = new TMenuItem(this);
+    if (action)
+        item->SetAction(action);
+    else
+        item->SetCaption(caption);
+    menu->Items()->Add(item);
+    if (caption == "-")
+        m_separators.push_back(item);
+    return item;
+}
+
+void TfmOvProjExpl::CreateComponents()
+{
+    CoolBar1 = new TPanel(this);
+    CoolBar1->SetParent(this);
+    CoolBar1->SetAlign(alTop);
+    CoolBar1->SetHeight(26);
+    CoolBar1->SetVisible(false);  // nothing shows the repository selector
+    cbxRPS = new TComboBox(this);
+    cbxRPS->SetParent(CoolBar1);
+    cbxRPS->SetStyle(csDropDownList);
+    cbxRPS->SetBounds(2, 2, 200, 21);
+    cbxRPS->OnChange.Set([this](TObject*) {
+        const int i = cbxRPS->ItemIndex();
+        if (i >= 0 && i < static_cast<int>(m_rpsIDs.size()))
+            SelectRepository(cbxRPS->Items()->List()[i], m_rpsIDs[static_cast<size_t>(i)]);
+    });
+    btnAddRps = new TButton(this);
+    btnAddRps->SetParent(CoolBar1);
+    btnAddRps->SetCaption("+");
+    btnAddRps->SetBounds(206, 2, 23, 21);
+    btnAddRps->OnClick.Set([this](TObject*) { AddRepository(); });
+
+    Splitter1 = new TSplitter(this);
+    Splitter1->SetParent(this);
+    Splitter1->SetAlign(alBottom);
+    Splitter1->SetHeight(4);
+
+    pnBottom = new TPanel(this);
+    pnBottom->SetParent(this);
+    pnBottom->SetAlign(alBottom);
+    pnBottom->SetHeight(120);
+    pnBottom->SetBevelOuter(bvNone);
+    gdLock = new TListView(this);
+    gdLock->SetParent(pnBottom);
+    gdLock->SetAlign(alClient);
+    gdLock->SetViewStyle(vsReport);
+    gdLock->SetRowSelect(true);
+    gdLock->SetReadOnly(true);
+    gdLock->SetVisible(false);
+    TListColumn* column = gdLock->Columns()->Add();
+    column->SetCaption("Name");
+    column->SetWidth(300);
+    column = gdLock->Columns()->Add();
+    column->SetCaption("Date");
+    column->SetWidth(150);
+    StatusBar = new TStatusBar(this);
+    StatusBar->SetParent(this);
+    StatusBar->SetAlign(alBottom);
+    for (int i = 0; i < 2; ++i)
+        StatusBar->Panels()->Add()->SetWidth(200);
+
+    pcMain = new TPageControl(this);
+    pcMain->SetParent(this);
+    pcMain->SetAlign(alRight);
+    pcMain->SetWidth(320);
+    tsTree = new TTabSheet(this);
+    tsTree->SetPageControl(pcMain);
+    tsTree->SetCaption("Class tree");
+    tvMain = new TTreeView(this);
+    tvMain->SetParent(tsTree);
+    tvMain->SetAlign(alClient);
+    tvMain->SetReadOnly(true);
+    Splitter2 = new TSplitter(this);
+    Splitter2->SetParent(this);
+    Splitter2->SetAlign(alRight);
+    Splitter2->SetWidth(4);
+    pcLeft = new TPageControl(this);
+    pcLeft->SetParent(this);
+    pcLeft->SetAlign(alClient);
+    tsProject = new TTabSheet(this);
+    tsProject->SetPageControl(pcLeft);
+    tsProject->SetCaption("Project");
+    tvProj = new TTreeView(this);
+    tvProj->SetParent(tsProject);
+    tvProj->SetAlign(alClient);
+    tvProj->SetReadOnly(true);
+    pcMain->SetActivePage(tsTree);
+    pcLeft->SetActivePage(tsProject);
+    // Bottom-aligned controls stack by position: the status bar lowest, the
+    // lock list's panel above it, the splitter above that.
+    StatusBar->SetTop(ClientHeight() + 100);
+    pnBottom->SetTop(ClientHeight() - 140);
+    Splitter1->SetTop(ClientHeight() - 150);
+
+    for (TTreeView* tree : {tvMain, tvProj}) {
+        tree->OnExpanding.Set([this](TObject*, TTreeNode* node, bool&) { ExpandNode(node); });
+        tree->OnCollapsing.Set([this](TObject*, TTreeNode* node, bool&) { CollapseNode(node); });
+        tree->OnDeletion.Set([this](TObject*, TTreeNode* node) {
+            if (node == m_statusNode)
+                m_statusNode = nullptr;
+            if (auto* item = ItemOf(node)) {
+                node->SetData(nullptr);
+                item->Detach();
+                delete item;
+            }
+        });
+        tree->OnChange.Set([this](TObject*, TTreeNode* node) { SetStatus(node); });
+        tree->OnEnter.Set([this, tree](TObject*) { SetStatus(tree->Selected()); });
+        tree->OnExit.Set([this](TObject*) { SetCurrentItem(nullptr, nullptr); });
+    }
+
+    tm = new os::TTimer(this);
+    tm->SetInterval(300);
+    tm->SetEnabled(false);
+    tm->OnTimer.Set([this](TObject*) { ShowPendingStatus(); });
+
+    ActionList1 = new TActionList(this);
+    auto action = [&](const char* caption, TDesignCommand command) {
+        auto* a = new TAction(this);
+        a->SetCaption(caption);
+        a->SetActionList(ActionList1);
+        a->SetVisible(false);
+        a->SetEnabled(false);
+        a->OnExecute.Set([this, command](TObject*) { RunCommand(command); });
+        return a;
+    };
+    acCheckOut = action("Edit", TDesignCommand::CheckOut);
+    acCheckIn = action("Commit", TDesignCommand::CheckIn);
+    acUndoCheckOut = action("Undo Edit", TDesignCommand::UndoCheckOut);
+    acHistory = action("History", TDesignCommand::History);
+    acOpen = action("Open", TDesignCommand::Open);
+    acDelete = action("Delete", TDesignCommand::Delete);
+    acExport = action("Export", TDesignCommand::Export);
+    acAddTo = action("Add to", TDesignCommand::AddTo);
+
+    auto hiddenItem = [&](TPopupMenu* menu, const char* caption, TDesignCommand command) {
+        TMenuItem* item = MenuItem(menu, caption);
+        item->SetVisible(false);
+        item->SetEnabled(false);
+        item->OnClick.Set([this, command](TObject*) { RunCommand(command); });
+        return item;
+    };
+    ppMain = new TPopupMenu(this);
+    MenuItem(ppMain, "", acAddTo);
+    imRename = hiddenItem(ppMain, "Rename", TDesignCommand::Rename);
+    MenuItem(ppMain, "", acDelete);
+    MenuItem(ppMain, "", acOpen);
+    MenuItem(ppMain, "-")->SetVisible(false);
+    for (TAction* a : {acCheckOut, acCheckIn, acUndoCheckOut, acHistory})
+        MenuItem(ppMain, "", a);
+    MenuItem(ppMain, "-")->SetVisible(false);
+    MenuItem(ppMain, "", acExport);
+    tvMain->SetPopupMenu(ppMain);
+    ppMain->OnPopup.Set([this](TObject*) { PopupOn(tvMain, tvMain->Selected()); });
+
+    ppProj = new TPopupMenu(this);
+    imExplore = hiddenItem(ppProj, "Explore", TDesignCommand::Explore);
+    MenuItem(ppProj, "", acAddTo);
+    imRenameProj = hiddenItem(ppProj, "Rename", TDesignCommand::RenameProject);
+    MenuItem(ppProj, "", acDelete);
+    MenuItem(ppProj, "", acOpen);
+    MenuItem(ppProj, "-");
+    for (TAction* a : {acCheckOut, acCheckIn, acUndoCheckOut, acHistory})
+        MenuItem(ppProj, "", a);
+    MenuItem(ppProj, "-");
+    MenuItem(ppProj, "", acExport);
+    tvProj->SetPopupMenu(ppProj);
+    ppProj->OnPopup.Set([this](TObject*) { PopupOn(tvProj, tvProj->Selected()); });
+
+    ppLockList = new TPopupMenu(this);
+    imLC_Open = MenuItem(ppLockList, "Open");
+    MenuItem(ppLockList, "-");
+    imLC_Commit = MenuItem(ppLockList, "Co&mmit");
+    imLC_Undo = MenuItem(ppLockList, "Undo Edit");
+    imLC_History = MenuItem(ppLockList, "&History");
+    MenuItem(ppLockList, "-");
+    imLC_Export = MenuItem(ppLockList, "&Export");
+    for (TMenuItem* item : {imLC_Open, imLC_Commit, imLC_Undo, imLC_History, imLC_Export}) {
+        item->SetEnabled(false);
+        item->OnClick.Set([this, item](TObject*) { LockListCommand(item); });
+    }
+    ppLockList->OnPopup.Set([this](TObject*) {
+        const bool any = gdLock->Selected() != nullptr;
+        for (TMenuItem* item : {imLC_Open, imLC_Commit, imLC_Undo, imLC_History, imLC_Export})
+            item->SetEnabled(any);
+    });
+    gdLock->SetPopupMenu(ppLockList);
+    gdLock->OnDblClick.Set([this](TObject*) { LockListCommand(imLC_Open); });
+}
+
+// ------------------------------------------------------------- host interface
+
+bool TfmOvProjExpl::IsProjectTreeSender(TObject* sender)
+{
+    return sender && sender == static_cast<TObject*>(ppProj);
+}
+
+const std::string& TfmOvProjExpl::CurUser()
+{
+    return m_store->CurUser();
+}
+
+void TfmOvProjExpl::SetCurrentItem(TObject* sender, TDefaultItem* item)
+{
+    if (item == m_currentItem)
+        return;
+    if (m_currentItem)
+        m_currentItem->EnableActions(sender, false);
+    m_currentItem = item;
+    if (item)
+        item->EnableActions(sender, true);
+}
+
+void TfmOvProjExpl::SetStatus(TTreeNode* node)
+{
+    tm->SetEnabled(false);
+    tm->SetEnabled(true);
+    m_statusNode = node;
+    SetStatusText(0, "");
+    if (TItemStatus hide = std::move(m_hideStatus)) {
+        m_hideStatus = nullptr;
+        hide(nullptr);
+    }
+}
+
+void TfmOvProjExpl::ShowPendingStatus()
+{
+    tm->SetEnabled(false);
+    TDefaultItem* item = ItemOf(m_statusNode);
+    if (!item)
+        return;
+    for (const TItemKindRec& kind : m_itemKinds)
+        if (kind.ItemClass == std::type_index(typeid(*item))) {
+            m_hideStatus = kind.HideStatus;
+            if (kind.ShowStatus)
+                kind.ShowStatus(item);
+        }
+}
+
+void TfmOvProjExpl::RegisterItemKind(std::type_index itemClass, TItemStatus showStatus, TItemStatus hideStatus)
+{
+    m_itemKinds.push_back({itemClass, std::move(showStatus), std::move(hideStatus)});
+}
+
+void TfmOvProjExpl::SetStatusText(int panel, const std::string& text)
+{
+    if (panel >= 0 && panel < StatusBar->Panels()->Count())
+        StatusBar->Panels()->Items(panel)->SetText(text);
+}
+
+void TfmOvProjExpl::RegisterProjectItemKind(char style, TProjectItemCreator creator)
+{
+    m_projectKinds[style] = std::move(creator);
+}
+
+TProjectItemCreator TfmOvProjExpl::ProjectItemKind(char style)
+{
+    auto it = m_projectKinds.find(style);
+    return it == m_projectKinds.end() ? TProjectItemCreator() : it->second;
+}
+
+void TfmOvProjExpl::ShowCommand(TDesignCommand command, bool visible, bool enabled)
+{
+    auto set = [&](auto* target) {
+        target->SetVisible(visible);
+        target->SetEnabled(enabled);
+    };
+    switch (command) {
+    case TDesignCommand::AddTo: set(acAddTo); break;
+    case TDesignCommand::Rename: set(imRename); break;
+    case TDesignCommand::RenameProject: set(imRenameProj); break;
+    case TDesignCommand::Delete: set(acDelete); break;
+    case TDesignCommand::Open: set(acOpen); break;
+    case TDesignCommand::History: set(acHistory); break;
+    case TDesignCommand::Export: set(acExport); break;
+    case TDesignCommand::CheckOut: set(acCheckOut); break;
+    case TDesignCommand::CheckIn: set(acCheckIn); break;
+    case TDesignCommand::UndoCheckOut: set(acUndoCheckOut); break;
+    case TDesignCommand::Explore: set(imExplore); break;
+    }
+}
+
+void TfmOvProjExpl::PopupOn(TTreeView* tree, TTreeNode* node)
+{
+    TObject* menu = tree == tvProj ? static_cast<TObject*>(ppProj) : static_cast<TObject*>(ppMain);
+    SetCurrentItem(menu, nullptr);
+    SetCurrentItem(menu, ItemOf(node));
+}
+
+// ------------------------------------------------------------------- trees
+
+void TfmOvProjExpl::ClearTrees()
+{
+    SetCurrentItem(nullptr, nullptr);
+    m_statusNode = nullptr;
+    tvMain->Items().Clear();
+    tvProj->Items().Clear();
+}
+
+void TfmOvProjExpl::SelectRepository(const std::string& name, int id)
+{
+    if (id == m_currentRpsID)
+        return;
+    ClearTrees();
+    m_repository.reset();
+    m_repository = m_store->OpenRepository(name, id);
+    auto* root = new TClass_Item(this, tvMain, nullptr, "Object", 0);
+    root->IsSystem = true;
+    root->UpdateImage();
+    (new TProject_Item(this, tvProj, nullptr, "Project root"))->UpdateImage();
+    m_currentRpsID = id;
+    // The first level of each tree.
+    tvMain->Items().Root(0)->Expand();
+    tvProj->Items().Root(0)->Expand();
+}
+
+void TfmOvProjExpl::AddRepository()
+{
+    TfmOvDlgName* dialog = fmOvDlgName();
+    if (!dialog->Execute("Добавление репозитария", ""))
+        return;
+    const std::string name = base::Trim(dialog->Name());
+    const int id = m_store->CreateRepository(name);
+    if (id <= 0)
+        return;
+    cbxRPS->Items()->Add(name);
+    m_rpsIDs.push_back(id);
+    cbxRPS->SetItemIndex(cbxRPS->Items()->Count() - 1);
+    SelectRepository(name, id);
+}
+
+void TfmOvProjExpl::ExpandNode(TTreeNode* node)
+{
+    TDefaultItem* item = ItemOf(node);
+    if (!item)
+        return;
+    if (node == m_statusNode)
+        m_statusNode = nullptr;
+    node->DeleteChildren();
+    item->Expand(node);
+}
+
+void TfmOvProjExpl::CollapseNode(TTreeNode* node)
+{
+    node->DeleteChildren();
+    node->SetHasChildren(true);
+}
+
+void TfmOvProjExpl::ShowClassStatus(TDefaultItem* item)
+{
+    auto* c = dynamic_cast<TClass_Item*>(item);
+    if (!c)
+        return;
+    SetStatusText(0, c->IsSystem ? "System object" : (!c->Holder.empty() ? "Lock: " + c->Holder : std::string()));
+    gdLock->SetVisible(true);
+}
+
+void TfmOvProjExpl::HideClassStatus(TDefaultItem*)
+{
+    gdLock->SetVisible(false);
+}
+
+// --------------------------------------------------------------- lock list
+
+void TfmOvProjExpl::RefreshLockList()
+{
+    gdLock->Items().Clear();
+    m_lockRoots.clear();
+    if (!m_repository)
+        return;
+    {
+        std::unique_ptr<script::TDataLoader> cursor = m_repository->GetLockList(CurUser());
+        for (; !cursor->Eof(); cursor->Next()) {
+            TListItem* item = gdLock->Items().Add();
+            item->SetCaption(cursor->ReadString("NAME"));
+            item->AddSubItem(base::DateTimeToStr(cursor->ReadFloat("USDATE")));
+            m_lockRoots.push_back(cursor->ReadString("ROOTCLASS"));
+        }
+    }
+    for (int i = 0; i < gdLock->Items().Count(); ++i) {
+        TDesignerFactory* f =
+            m_lockRoots[static_cast<size_t>(i)].empty() ? nullptr : FindDesignerFactory(m_repository.get(), m_lockRoots[static_cast<size_t>(i)]);
+        gdLock->Items().Item(i)->SetImageIndex(ClassImageIndex(f ? f->Kind() : 0, CurUser(), CurUser()));
+    }
+}
+
+std::string TfmOvProjExpl::LockListSelection() const
+{
+    TListItem* item = gdLock->Selected();
+    return item ? item->Caption() : std::string();
+}
+
+void TfmOvProjExpl::LockListCommand(TMenuItem* menuItem)
+{
+    const std::string name = LockListSelection();
+    if (name.empty())
+        return;
+    if (menuItem == imLC_Open)
+        OpenClass(name, false);
+    else if (menuItem == imLC_Commit)
+        CommitClass(name);
+    else if (menuItem == imLC_Undo)
+        UndoEdit(name);
+    else if (menuItem == imLC_History)
+        ShowHistory(name);
+    else if (menuItem == imLC_Export)
+        ExportClasses(*m_repository, name);
+}
+
+void TfmOvProjExpl::UpdateLockOwner(const std::string& name, const std::string& holder)
+{
+    for (TTreeView* tree : {tvMain, tvProj})
+        for (TTreeNode* node : tree->Items().AllNodes())
+            if (auto* c = dynamic_cast<TClass_Item*>(ItemOf(node)); c && node->Text() == name) {
+                c->Holder = holder;
+                c->UpdateImage();
+            }
+    if (m_currentItem)
+        m_currentItem->EnableActions(nullptr, true);
+}
+
+// ------------------------------------------------------------------ commands
+
+void TfmOvProjExpl::CheckOutClass(const std::string& name)
+{
+    if (!HubAgrees([&] {
+            if (TCustomSysDesigner* hub = SysDesigner())
+                hub->CloseClass(m_repository.get(), name);
+        }))
+        return;
+    m_repository->CheckOut(name, CurUser(), 0);
+    UpdateLockOwner(name, CurUser());
+    RefreshLockList();
+}
+
+void TfmOvProjExpl::CommitClass(const std::string& name)
+{
+    TfmOvCommitDlg dialog(nullptr);
+    dialog.SetCaption(name + " " + dialog.Caption());
+    if (dialog.ShowModal() != mrOk)
+        return;
+    const bool keepEdit = dialog.cbKeepEdit->Checked();
+    if (!HubAgrees([&] {
+            if (TCustomSysDesigner* hub = SysDesigner())
+                hub->PrepareCommit(m_repository.get(), name, keepEdit);
+        }))
+        return;
+    m_repository->CheckIn(name, dialog.mmComment->Text(), 0);
+    if (keepEdit)
+        m_repository->CheckOut(name, "", 0);
+    else
+        UpdateLockOwner(name, "");
+    RefreshLockList();
+    // Classes held open as parents follow what was just published.
+    if (TfmOvEditor* editor = fmOvEditor())
+        editor->Core().RefreshClass(m_repository.get(), name);
+}
+
+void TfmOvProjExpl::UndoEdit(const std::string& name)
+{
+    if (!HubAgrees([&] {
+            if (TCustomSysDesigner* hub = SysDesigner())
+                hub->UndoClass(m_repository.get(), name);
+        }))
+        return;
+    if (TDialogService::MessageDlg("All changes will be lost. Undo Edit for\r\n" + name + "?", mtConfirmation,
+                                   Btn(mbYes) | Btn(mbCancel)) != mrYes)
+        return;
+    m_repository->UndoCheckOut(name);
+    UpdateLockOwner(name, "");
+    RefreshLockList();
+    if (TfmOvEditor* editor = fmOvEditor())
+        editor->Core().RefreshClass(m_repository.get(), name);
+}
+
+void TfmOvProjExpl::ShowHistory(const std::string& name)
+{
+    TfmPrHistory dialog(nullptr);
+    dialog.Fill(*m_repository, name);
+    dialog.ShowModal();
+}
+
+void TfmOvProjExpl::OpenClass(const std::string& name, bool readOnly)
+{
+    if (!fmOvEditor())
+        fmOvEditor() = new TfmOvEditor(Owner());
+    fmOvEditor()->OpenClass(m_repository, name, readOnly);
+}
+
+void TfmOvProjExpl::RenameClassDialog(const std::string& name)
+{
+    TfmOvDlgName* dialog = fmOvDlgName();
+    dialog->cbReference->SetVisible(true);
+    dialog->cbReference->SetEnabled(true);
+    if (!dialog->Execute("Change class name", name))
+        return;
+    const std::string newName = base::Trim(dialog->Name());
+    if (newName.empty() || newName == name)
+        return;
+    m_repository->RenameClass(name, newName, dialog->cbReference->Checked());
+    for (TTreeView* tree : {tvMain, tvProj})
+        for (TTreeNode* node : tree->Items().AllNodes())
+            if (dynamic_cast<TClass_Item*>(ItemOf(node)) && node->Text() == name)
+                node->SetText(newName);
+}
+
+void TfmOvProjExpl::RenameProjectDialog()
+{
+    auto* project = dynamic_cast<TProject_Item*>(m_currentItem);
+    if (!project)
+        return;
+    TfmOvDlgName* dialog = fmOvDlgName();
+    if (!dialog->ExecuteProject("Rename", project->Name()))
+        return;
+    const std::string newName = base::Trim(dialog->Name());
+    if (newName.empty())
+        return;
+    m_repository->RenameProject(project->ProjectID, newName);
+    project->Node()->SetText(newName);
+}
+
+void TfmOvProjExpl::DeleteCurrent()
+{
+    if (!m_currentItem)
+        return;
+    if (TDialogService::MessageDlg("Delete item ?", mtWarning, mbYesNo) != mrYes)
+        return;
+    DeleteItem(m_currentItem);
+}
+
+void TfmOvProjExpl::DeleteItem(TDefaultItem* item)
+{
+    TTreeNode* node = item ? item->Node() : nullptr;
+    if (!node)
+        return;
+    const std::string name = node->Text();
+    auto deleteClass = [&] {
+        // Children left without their parent could no longer be loaded.
+        std::vector<std::string> children;
+        {
+            std::unique_ptr<script::TDataLoader> cursor = m_repository->GetChildClasses(name);
+            for (; !cursor->Eof(); cursor->Next())
+                children.push_back(cursor->ReadString("NAME"));
+        }
+        if (!children.empty()) {
+            std::string list;
+            for (const std::string& c : children)
+                list += (list.empty() ? "" : ", ") + c;
+            throw Exception("Class " + name + " cannot be deleted: its child classes " + list + " need it");
+        }
+        m_repository->DeleteClass(name);
+    };
+    if (node->TreeView() == tvMain) {
+        deleteClass();
+        node->Delete();
+        return;
+    }
+    TDefaultItem* parentItem = ItemOf(node->Parent());
+    auto* parentProject = dynamic_cast<TProject_Item*>(parentItem);
+    const int parentID = parentProject ? parentProject->ProjectID : 0;
+    if (auto* project = dynamic_cast<TProject_Item*>(item)) {
+        m_repository->DeleteProjectItem(project->ProjectID, name, 'P', -1);
+    } else if (auto* object = dynamic_cast<TObject_Item*>(item)) {
+        if (!parentProject)
+            return;
+        m_repository->DeleteProjectItem(parentID, name, item->GetKind(), object->ObjectID);
+    } else if (dynamic_cast<TClass_Item*>(item)) {
+        if (parentProject)
+            m_repository->DeleteProjectItem(parentID, name, 'C', -1);
+        else if (dynamic_cast<TClass_Item*>(parentItem))
+            deleteClass();
+        else
+            return;
+    } else if (parentProject && item->GetKind() != ' ') {
+        m_repository->DeleteProjectItem(parentID, name, item->GetKind(), -1);
+    } else {
+        return;
+    }
+    node->Delete();
+}
+
+void TfmOvProjExpl::ExportCurrent()
+{
+    if (auto* c = dynamic_cast<TClass_Item*>(m_currentItem)) {
+        ExportClasses(*m_repository, c->Name());
+    } else if (auto* p = dynamic_cast<TProject_Item*>(m_currentItem)) {
+        IDesignerDataExchange* exchange = DesignerDataExchange().get();
+        if (!exchange)
+            throw Exception("The data manager is not available");
+        if (exchange->EnsureDataFile())
+            ExportProject(*m_store, *m_repository, p->ProjectID, true, *exchange);
+    }
+}
+
+void TfmOvProjExpl::AddTo()
+{
+    if (m_currentItem)
+        m_currentItem->Insert();
+    else
+        TProject_Item::InsertTop(this, tvProj);
+}
+
+void TfmOvProjExpl::Explore()
+{
+    auto* object = dynamic_cast<TObject_Item*>(m_currentItem);
+    core::IExplorer* explorer = core::ShellServices().Explorer.get();
+    if (!object || !explorer)
+        return;
+    explorer->OpenObjectInExplorer(object->ObjectID);
+}
+
+void TfmOvProjExpl::RunCommand(TDesignCommand command)
+{
+    TDefaultItem* item = m_currentItem;
+    const std::string name = item ? item->Name() : std::string();
+    switch (command) {
+    case TDesignCommand::AddTo: AddTo(); break;
+    case TDesignCommand::Rename: RenameClassDialog(name); break;
+    case TDesignCommand::RenameProject: RenameProjectDialog(); break;
+    case TDesignCommand::Delete: DeleteCurrent(); break;
+    case TDesignCommand::Open:
+        if (auto* c = dynamic_cast<TClass_Item*>(item))
+            OpenClass(name, !c->HeldByMe());
+        break;
+    case TDesignCommand::History: ShowHistory(name); break;
+    case TDesignCommand::Export: ExportCurrent(); break;
+    case TDesignCommand::CheckOut: CheckOutClass(name); break;
+    case TDesignCommand::CheckIn: CommitClass(name); break;
+    case TDesignCommand::UndoCheckOut: UndoEdit(name); break;
+    case TDesignCommand::Explore: Explore(); break;
+    }
+}
+
+// ------------------------------------------------------------ drag and drop
+
+bool TfmOvProjExpl::AcceptsDrop(TTreeNode* target) const
+{
+    return dynamic_cast<TProject_Item*>(ItemOf(target)) != nullptr;
+}
+
+void TfmOvProjExpl::AddToProject(TTreeNode* target, const std::string& name, char style, int objectID,
+                                 const std::string& rootClass)
+{
+    auto* project = dynamic_cast<TProject_Item*>(ItemOf(target));
+    if (!project || name.empty() || style == ' ')
+        return;
+    m_repository->AddProjectItem(name, project->ProjectID, style, style == 'O' ? objectID : 0);
+    if (style == 'C') {
+        TDesignerFactory* f = rootClass.empty() ? nullptr : FindDesignerFactory(m_repository.get(), rootClass);
+        auto* item = new TClass_Item(this, nullptr, target, name, f ? f->Kind() : 0);
+        item->Holder = CurUser();
+        item->UpdateImage();
+    } else if (style == 'O') {
+        auto* item = new TObject_Item(this, nullptr, target, name);
+        item->ObjectID = objectID;
+        item->UpdateImage();
+    }
+}
+
+void TfmOvProjExpl::DropLockRow(TTreeNode* target)
+{
+    TListItem* row = gdLock->Selected();
+    if (!row)
+        return;
+    AddToProject(target, row->Caption(), 'C', 0, m_lockRoots.at(static_cast<size_t>(row->Index())));
+}
+
+void TfmOvProjExpl::DropItem(TTreeNode* target, TDefaultItem* item)
+{
+    if (!item)
+        return;
+    const char kind = item->GetKind();
+    if (kind != 'C' && kind != 'M' && kind != 'P')
+        return;
+    AddToProject(target, item->Name(), kind, 0, std::string());
+}
+
+void TfmOvProjExpl::DropObject(TTreeNode* target, TKsObjDragObject& object)
+{
+    AddToProject(target, object.NodeText.substr(0, 31), 'O', object.ObjectID, std::string());
+}
+
+// ------------------------------------------------------------------- window
+
+void TfmOvProjExpl::DoShow()
+{
+    TForm::DoShow();
+    RefreshLockList();
+    // The placement, then the widths of the class page and the lock list's
+    // panel, kept per user.
+    if (!core::dm || !core::FormsControl())
+        return;
+    const std::string placement = core::dm->DesignerRegistry().ReadString("Designer Explorer");
+    if (placement.empty())
+        return;
+    core::FormsControl()->ApplyFormPlacement(this, placement);
+    std::vector<std::string> fields(1);
+    for (char c : placement) {
+        if (c == '\\')
+            fields.emplace_back();
+        else
+            fields.back() += c;
+    }
+    auto size = [&](size_t index, int current) {
+        if (fields.size() <= index || fields[index].empty())
+            return current;
+        try {
+            return std::stoi(fields[index]);
+        } catch (const std::exception&) {
+            throw Exception("Invalid window placement \"" + placement + "\"");
+        }
+    };
+    pcMain->SetWidth(size(5, pcMain->Width()));
+    pnBottom->SetHeight(size(6, pnBottom->Height()));
+}
+
+void TfmOvProjExpl::DoClose(TCloseAction& action)
+{
+    action = caHide;
+    if (core::dm && core::FormsControl() && Visible())
+        core::dm->DesignerRegistry().WriteString(
+            "Designer Explorer", core::FormsControl()->GetFormPlacement(this) + "\\" +
+                                     std::to_string(pcMain->Width()) + "\\" + std::to_string(pnBottom->Height()));
+    TForm::DoClose(action);
+}
+
+} // namespace orv::repository::designer

@@ -1,0 +1,184 @@
+#pragma once
+// The System Designer: the class tree and the project tree of one
+// repository, the user's checked-out classes, and the commands of the
+// repository (check out, commit, undo, history, open, rename, delete,
+// export, add).
+
+#include "platform/ui/Form.h"
+#include "repository/designer/DesignItems.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace orv::platform::os {
+class TTimer;
+}
+namespace orv::platform::ui {
+class TAction;
+class TActionList;
+class TButton;
+class TComboBox;
+class TListView;
+class TMenuItem;
+class TPageControl;
+class TPanel;
+class TPopupMenu;
+class TSplitter;
+class TStatusBar;
+class TTabSheet;
+class TTreeNode;
+class TTreeView;
+}
+
+namespace orv::repository {
+class TIBaseRPSLoader;
+}
+
+namespace orv::repository::designer {
+
+struct TKsObjDragObject;
+
+class TfmOvProjExpl : public platform::ui::TForm, public IDesignMainForm
+{
+    ORV_CLASS(TfmOvProjExpl, platform::ui::TForm)
+
+public:
+    // store: the repository store (the program's RPSLoader when nullptr).
+    explicit TfmOvProjExpl(platform::component::TComponent* owner, TIBaseRPSLoader* store = nullptr);
+    ~TfmOvProjExpl() override;
+
+    platform::ui::TPanel* CoolBar1;
+    platform::ui::TComboBox* cbxRPS;
+    platform::ui::TButton* btnAddRps;
+    platform::ui::TPageControl* pcLeft;
+    platform::ui::TTabSheet* tsProject;
+    platform::ui::TTreeView* tvProj;
+    platform::ui::TPageControl* pcMain;
+    platform::ui::TTabSheet* tsTree;
+    platform::ui::TTreeView* tvMain;
+    platform::ui::TSplitter* Splitter1;
+    platform::ui::TSplitter* Splitter2;
+    platform::ui::TPanel* pnBottom;
+    platform::ui::TListView* gdLock;
+    platform::ui::TStatusBar* StatusBar;
+    platform::os::TTimer* tm;
+    platform::ui::TActionList* ActionList1;
+    platform::ui::TAction* acCheckOut;
+    platform::ui::TAction* acCheckIn;
+    platform::ui::TAction* acUndoCheckOut;
+    platform::ui::TAction* acHistory;
+    platform::ui::TAction* acOpen;
+    platform::ui::TAction* acDelete;
+    platform::ui::TAction* acExport;
+    platform::ui::TAction* acAddTo;
+    platform::ui::TPopupMenu* ppMain;
+    platform::ui::TPopupMenu* ppProj;
+    platform::ui::TPopupMenu* ppLockList;
+    platform::ui::TMenuItem* imRename;
+    platform::ui::TMenuItem* imRenameProj;
+    platform::ui::TMenuItem* imExplore;
+    platform::ui::TMenuItem* imLC_Open;
+    platform::ui::TMenuItem* imLC_Commit;
+    platform::ui::TMenuItem* imLC_Undo;
+    platform::ui::TMenuItem* imLC_History;
+    platform::ui::TMenuItem* imLC_Export;
+
+    // IDesignMainForm
+    TDefaultItem* GetCurrentItem() override { return m_currentItem; }
+    void SetCurrentItem(platform::component::TObject* sender, TDefaultItem* item) override;
+    void SetStatus(platform::ui::TTreeNode* node) override;
+    void RegisterItemKind(std::type_index itemClass, TItemStatus showStatus, TItemStatus hideStatus) override;
+    bool IsDesignMode() override { return true; }
+    IDesignClassLoader* Repository() override { return m_repository.get(); }
+    const std::string& CurUser() override;
+    void RefreshLockList() override;
+    void SetStatusText(int panel, const std::string& text) override;
+    void RegisterProjectItemKind(char style, TProjectItemCreator creator) override;
+    TProjectItemCreator ProjectItemKind(char style) override;
+    void ShowCommand(TDesignCommand command, bool visible, bool enabled) override;
+    bool IsProjectTreeSender(platform::component::TObject* sender) override;
+    platform::ui::TTreeView* ProjectTree() override { return tvProj; }
+    using IDesignMainForm::RegisterItemKind;
+
+    const std::shared_ptr<IDesignClassLoader>& RepositoryPtr() const { return m_repository; }
+    int CurrentRpsID() const { return m_currentRpsID; }
+
+    void SelectRepository(const std::string& name, int id);
+    void AddRepository();
+    void CheckOutClass(const std::string& name);
+    void CommitClass(const std::string& name);
+    void UndoEdit(const std::string& name);
+    void ShowHistory(const std::string& name);
+    void OpenClass(const std::string& name, bool readOnly);
+    void UpdateLockOwner(const std::string& name, const std::string& holder);
+    void RenameClassDialog(const std::string& name);
+    void RenameProjectDialog();
+    // Asks first ("Delete item ?").
+    void DeleteCurrent();
+    void DeleteItem(TDefaultItem* item);
+    void ExportCurrent();
+    void AddTo();
+    void Explore();
+    // What the current item's commands act on.
+    void RunCommand(TDesignCommand command);
+
+    // Drops onto a project node: the lock list's selected row, a tree item,
+    // or an object of the explorer.
+    bool AcceptsDrop(platform::ui::TTreeNode* target) const;
+    void DropLockRow(platform::ui::TTreeNode* target);
+    void DropItem(platform::ui::TTreeNode* target, TDefaultItem* item);
+    void DropObject(platform::ui::TTreeNode* target, TKsObjDragObject& object);
+
+    // The lock list's commands on its selected row.
+    std::string LockListSelection() const;
+    void LockListCommand(platform::ui::TMenuItem* item);
+
+    // The tree's popup opened on node (nullptr: none): the current item is
+    // set as a right click does.
+    void PopupOn(platform::ui::TTreeView* tree, platform::ui::TTreeNode* node);
+    // The status timer's tick.
+    void ShowPendingStatus();
+
+protected:
+    void DoShow() override;
+    void DoClose(platform::ui::TCloseAction& action) override;
+
+private:
+    struct TItemKindRec
+    {
+        std::type_index ItemClass;
+        TItemStatus ShowStatus;
+        TItemStatus HideStatus;
+    };
+
+    void CreateComponents();
+    void ClearTrees();
+    void ExpandNode(platform::ui::TTreeNode* node);
+    void CollapseNode(platform::ui::TTreeNode* node);
+    void AddToProject(platform::ui::TTreeNode* target, const std::string& name, char style, int objectID,
+                      const std::string& rootClass);
+    void ShowClassStatus(TDefaultItem* item);
+    void HideClassStatus(TDefaultItem* item);
+    platform::ui::TMenuItem* MenuItem(platform::ui::TPopupMenu* menu, const std::string& caption,
+                                      platform::ui::TAction* action = nullptr);
+
+    TIBaseRPSLoader* m_store;
+    std::shared_ptr<IDesignClassLoader> m_repository;
+    int m_currentRpsID = 0;
+    std::vector<int> m_rpsIDs;  // beside cbxRPS's entries
+    std::vector<std::string> m_lockRoots;  // beside gdLock's rows
+    TDefaultItem* m_currentItem = nullptr;
+    platform::ui::TTreeNode* m_statusNode = nullptr;
+    TItemStatus m_hideStatus;
+    std::vector<TItemKindRec> m_itemKinds;
+    std::map<char, TProjectItemCreator> m_projectKinds;
+    std::vector<platform::ui::TMenuItem*> m_separators;
+    bool m_closing = false;
+};
+
+// The one System Designer, nullptr until made.
+TfmOvProjExpl*& fmOvProjExpl();
+
+} // namespace orv::repository::designer

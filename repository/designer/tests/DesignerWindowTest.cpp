@@ -1,0 +1,412 @@
+#include "repository/designer/tests/DesignerTestSupport.h"
+
+#include "platform/base/Exception.h"
+#include "platform/editor/SourceEdit.h"
+#include "platform/os/Timer.h"
+#include "platform/ui/ActnList.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/TreeView.h"
+#include "repository/designer/DesignDialogs.h"
+#include "repository/designer/TfmOvEditor.h"
+#include "repository/designer/TfmOvProjExpl.h"
+
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QWidget>
+
+namespace orv::repository::designer::test {
+namespace {
+
+using namespace orv::platform;
+using namespace orv::platform::ui;
+
+class DesignerWindowTest : public DesignerTestBase
+{
+protected:
+    void SetUp() override
+    {
+        DesignerTestBase::SetUp();
+        TDialogService::Reset();
+        TCustomForm::ResetModalAnswers();
+        SetSysDesigner(std::make_unique<TSysDesigner>([] { return fmOvEditor() ? &fmOvEditor()->Core() : nullptr; }));
+        TClassItems items;
+        items.Functions.push_back({"", "Value", "RETURN 1", ""});
+        Define("Base", "Object", items);
+        Define("Child", "Base");
+        Define("Grid1", "SysFrameGrid");
+        Define("Other", "Object", {}, false);
+        const int top = rps->NewProject("Top", 0);
+        rps->NewProject("Sub", top);
+        rps->AddProjectItem("Child", top, 'C', 0);
+        rps->AddProjectItem("Grid1", top, 'C', 0);
+        store->Commit();
+        RPSLoader() = store.get();
+        window = std::make_unique<TfmOvProjExpl>(nullptr, store.get());
+        window->SetBounds(0, 0, 720, 480);
+        window->Show();
+    }
+    void TearDown() override
+    {
+        delete fmOvEditor();
+        window.reset();
+        FreeNameDialog();
+        RPSLoader() = nullptr;
+        EXPECT_EQ(0, TDialogService::PendingAnswers());
+        EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
+        TDialogService::Reset();
+        TCustomForm::ResetModalAnswers();
+        DesignerTestBase::TearDown();
+    }
+    TTreeNode* Find(TTreeView* tree, const std::string& text)
+    {
+        for (TTreeNode* node : tree->Items().AllNodes())
+            if (node->Text() == text)
+                return node;
+        return nullptr;
+    }
+    std::vector<std::string> ChildTexts(TTreeNode* node)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < node->Count(); ++i)
+            out.push_back(node->Item(i)->Text());
+        return out;
+    }
+    std::vector<std::string> LockRows()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < window->gdLock->Items().Count(); ++i)
+            out.push_back(window->gdLock->Items().Item(i)->Caption());
+        return out;
+    }
+    void Commit(const std::string& name, const std::string& comment, bool keepEdit)
+    {
+        TCustomForm::AnswerModal([=](TCustomForm& f) {
+            auto& d = static_cast<TfmOvCommitDlg&>(f);
+            EXPECT_EQ(name + " Commit", d.Caption());
+            d.mmComment->SetText(comment);
+            d.cbKeepEdit->SetChecked(keepEdit);
+            d.btOK->Click();
+        });
+        window->CommitClass(name);
+    }
+    void Shot(QWidget* widget, const char* file)
+    {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(widget->grab().save(file));
+    }
+    std::unique_ptr<TfmOvProjExpl> window;
+};
+
+TEST_F(DesignerWindowTest, TreesLoadOnExpandAndReloadAfterCollapse)
+{
+    TTreeNode* object = window->tvMain->Items().Root(0);
+    EXPECT_EQ("Object", object->Text());
+    ASSERT_NE(nullptr, Find(window->tvMain, "Base"));
+    TTreeNode* base = Find(window->tvMain, "Base");
+    base->Expand();
+    EXPECT_EQ((std::vector<std::string>{"Child"}), ChildTexts(base));
+
+    TTreeNode* root = window->tvProj->Items().Root(0);
+    EXPECT_EQ("Project root", root->Text());
+    EXPECT_EQ((std::vector<std::string>{"Top"}), ChildTexts(root));
+    TTreeNode* top = root->Item(0);
+    top->Expand();
+    EXPECT_EQ((std::vector<std::string>{"Sub", "Child", "Grid1"}), ChildTexts(top));
+    auto* grid = dynamic_cast<TClass_Item*>(static_cast<TDefaultItem*>(Find(window->tvProj, "Grid1")->Data()));
+    ASSERT_NE(nullptr, grid);
+    EXPECT_EQ(3, grid->Kind);
+    EXPECT_EQ(17 + 9, Find(window->tvProj, "Grid1")->ImageIndex());
+
+    // Another user's change shows after collapsing and expanding again.
+    rps->NewProject("Added", top == nullptr ? 0 : static_cast<TProject_Item*>(top->Data())->ProjectID);
+    store->Commit();
+    top->Collapse();
+    top->Expand();
+    EXPECT_EQ((std::vector<std::string>{"Added", "Sub", "Child", "Grid1"}), ChildTexts(top));
+
+    // The status of a class node shows after the timer, with the lock list.
+    window->SetStatus(base);
+    window->tm->Expire();
+    EXPECT_EQ("", window->StatusBar->Panels()->Items(0)->Text());
+    EXPECT_TRUE(window->gdLock->Visible());
+    window->SetStatus(object);
+    EXPECT_FALSE(window->gdLock->Visible());
+    window->tm->Expire();
+    EXPECT_EQ("System object", window->StatusBar->Panels()->Items(0)->Text());
+}
+
+// Which commands a class item enables, by holder and kind.
+TEST_F(DesignerWindowTest, ClassItemEnablesCommandsByHolder)
+{
+    auto other = Attach("OTHERUSER");
+    other.Rps->CheckOut("Other", "", 0);
+    other.Store->Commit();
+    rps->CheckOut("Child", "", 0);
+    store->Commit();
+    window->tvMain->Items().Root(0)->Collapse();
+    window->tvMain->Items().Root(0)->Expand();
+    Find(window->tvMain, "Base")->Expand();
+
+    const struct
+    {
+        const char* node;
+        bool addTo, rename, del, open, checkOut, checkIn;
+    } cases[] = {
+        {"Object", true, true, false, false, false, false},
+        {"Base", true, true, true, true, true, false},
+        {"Child", true, false, false, true, false, true},
+        {"Other", true, false, false, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.node);
+        TTreeNode* node = Find(window->tvMain, c.node);
+        ASSERT_NE(nullptr, node);
+        window->PopupOn(window->tvMain, node);
+        EXPECT_EQ(c.addTo, window->acAddTo->Enabled());
+        EXPECT_EQ(c.rename, window->imRename->Enabled());
+        EXPECT_EQ(c.del, window->acDelete->Enabled());
+        EXPECT_EQ(c.open, window->acOpen->Enabled());
+        EXPECT_EQ(c.open, window->acHistory->Enabled());
+        EXPECT_EQ(c.checkOut, window->acCheckOut->Enabled());
+        EXPECT_EQ(c.checkIn, window->acCheckIn->Enabled());
+        EXPECT_EQ(c.checkIn, window->acUndoCheckOut->Enabled());
+        EXPECT_TRUE(window->acCheckIn->Visible());
+    }
+    EXPECT_EQ(16, Find(window->tvMain, "Other")->ImageIndex());
+    EXPECT_EQ(15, Find(window->tvMain, "Child")->ImageIndex());
+    // Leaving the tree hides the item's commands.
+    window->SetCurrentItem(nullptr, nullptr);
+    EXPECT_FALSE(window->acCheckIn->Visible());
+
+    // Projects: the root cannot be deleted or exported, those below can.
+    TTreeNode* root = window->tvProj->Items().Root(0);
+    window->PopupOn(window->tvProj, root);
+    EXPECT_TRUE(window->imRenameProj->Enabled());
+    EXPECT_FALSE(window->acDelete->Enabled());
+    window->PopupOn(window->tvProj, root->Item(0));
+    EXPECT_TRUE(window->acDelete->Enabled() && window->acExport->Enabled());
+}
+
+TEST_F(DesignerWindowTest, EditCommitHistoryAndUndoThroughTheWindows)
+{
+    window->CheckOutClass("Base");
+    EXPECT_EQ((std::vector<std::string>{"Base"}), LockRows());
+    auto* base = static_cast<TClass_Item*>(Find(window->tvMain, "Base")->Data());
+    EXPECT_EQ("SYSDBA", base->Holder);
+
+    window->OpenClass("Base", false);
+    TfmOvEditor* editor = fmOvEditor();
+    ASSERT_NE(nullptr, editor);
+    EXPECT_TRUE(editor->Visible());
+    ASSERT_NE(nullptr, editor->Current());
+    EXPECT_NE(nullptr, editor->FindProcNode("value", ""));
+
+    // A new procedure, its text typed in the source editor, saved.
+    TDialogService::AnswerInput(true, "Greet");
+    editor->NewProcedure();
+    TTreeNode* greet = editor->FindProcNode("Greet", "");
+    ASSERT_NE(nullptr, greet);
+    EXPECT_EQ(greet, editor->tvProcs->Selected());
+    EXPECT_TRUE(editor->seText->Visible());
+    editor->seText->SetText("x := 'hi'\t\nRETURN x  ");
+    editor->seText->SetModified(true);
+    editor->edArgs->SetText("");
+    EXPECT_TRUE(editor->Current()->Modified);
+    EXPECT_EQ("Modified", editor->StatusBar->Panels()->Items(1)->Text());
+    // Taken names are refused with a message.
+    TDialogService::AnswerInput(true, "greet");
+    editor->NewProcedure();
+    ASSERT_FALSE(TDialogService::Shown().empty());
+    EXPECT_EQ("Procedure greet already exists", TDialogService::Shown().back().text);
+    editor->Save();
+    EXPECT_FALSE(editor->Current()->Modified);
+    store->Commit();
+    EXPECT_EQ("x := 'hi'\t\r\nRETURN x  ", Value("select xText from KSN$RPS_FUNC where Name='Greet' and IsLock=1"));
+    editor->SetBounds(0, 0, 640, 420);
+    Shot(editor->Widget(), "class_editor.png");
+    window->tvProj->Items().Root(0)->Item(0)->Expand();
+    TTreeNode* baseNode = Find(window->tvMain, "Base");
+    baseNode->Expand();
+    window->tvMain->SetSelected(baseNode);
+    window->SetStatus(baseNode);
+    window->tm->Expire();
+    Shot(window->Widget(), "system_designer.png");
+
+    // Commit keeping the class checked out, then commit letting it go.
+    Commit("Base", "first version\r\nmore", true);
+    EXPECT_EQ((std::vector<std::string>{"Base"}), LockRows());
+    EXPECT_EQ("SYSDBA", base->Holder);
+    EXPECT_FALSE(editor->Current()->ReadOnly);
+    editor->seText->SetText("RETURN 2");
+    editor->seText->SetModified(true);
+    TDialogService::AnswerMessage(mrYes);  // "Save changes to BASE?"
+    Commit("Base", "", false);
+    EXPECT_TRUE(LockRows().empty());
+    EXPECT_EQ("", base->Holder);
+    EXPECT_TRUE(editor->Current()->ReadOnly);
+    EXPECT_TRUE(editor->seText->ReadOnly());
+
+    std::vector<std::string> versions;
+    TCustomForm::AnswerModal([&](TCustomForm& f) {
+        auto& h = static_cast<TfmPrHistory&>(f);
+        EXPECT_EQ("History of Base", h.Caption());
+        for (int i = 0; i < h.lvMain->Items().Count(); ++i) {
+            TListItem* item = h.lvMain->Items().Item(i);
+            versions.push_back(item->Caption() + "|" + item->SubItems()[0] + "|" + item->SubItems()[2]);
+        }
+        h.btClose->Click();
+    });
+    window->ShowHistory("Base");
+    ASSERT_EQ(3u, versions.size());
+    EXPECT_EQ("3|SYSDBA|", versions[0]);
+    EXPECT_EQ("2|SYSDBA|first version", versions[1]);
+
+    // Check out again: the open read-only copy closes; undo gives it back.
+    window->CheckOutClass("Base");
+    EXPECT_TRUE(editor->Core().Classes().empty());
+    EXPECT_FALSE(editor->Visible());
+    TDialogService::AnswerMessage(mrCancel);
+    window->UndoEdit("Base");
+    EXPECT_EQ((std::vector<std::string>{"Base"}), LockRows());
+    TDialogService::AnswerMessage(mrYes);
+    window->UndoEdit("Base");
+    EXPECT_TRUE(LockRows().empty());
+    EXPECT_EQ("All changes will be lost. Undo Edit for\r\nBase?", TDialogService::Shown().back().text);
+}
+
+TEST_F(DesignerWindowTest, DeletingRefusesParentsAndTakesSubProjects)
+{
+    TTreeNode* base = Find(window->tvMain, "Base");
+    try {
+        window->DeleteItem(static_cast<TDefaultItem*>(base->Data()));
+        ADD_FAILURE() << "no error";
+    } catch (const base::Exception& e) {
+        EXPECT_EQ("Class Base cannot be deleted: its child classes Child need it", e.Message());
+    }
+    EXPECT_NE(nullptr, Find(window->tvMain, "Base"));
+
+    TTreeNode* top = window->tvProj->Items().Root(0)->Item(0);
+    top->Expand();
+    window->PopupOn(window->tvProj, top);
+    TDialogService::AnswerMessage(mrYes);
+    window->DeleteCurrent();
+    store->Commit();
+    EXPECT_EQ(0, IntValue("select count(*) from KSN$RPS_PROJ"));
+    EXPECT_EQ(0, IntValue("select count(*) from KSN$RPS_ITEM"));
+    EXPECT_EQ(0, window->tvProj->Items().Root(0)->Count());
+    EXPECT_EQ(nullptr, window->GetCurrentItem());
+}
+
+TEST_F(DesignerWindowTest, ClassesAndProjectsAreAddedRenamedAndDropped)
+{
+    TTreeNode* base = Find(window->tvMain, "Base");
+    base->Expand();
+    window->PopupOn(window->tvMain, base);
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfmOvDlgName&>(f);
+        EXPECT_EQ("Insert Class", d.Caption());
+        EXPECT_TRUE(d.cbTop->Visible());
+        EXPECT_EQ("Base", d.cbTop->Text());
+        d.edName->SetText("Fresh");
+        d.btOK->Click();
+    });
+    window->AddTo();
+    EXPECT_EQ((std::vector<std::string>{"Child", "Fresh"}), ChildTexts(base));
+    EXPECT_EQ((std::vector<std::string>{"Fresh"}), LockRows());
+
+    // The rename after it shows no parent box.
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfmOvDlgName&>(f);
+        EXPECT_FALSE(d.cbTop->Visible());
+        EXPECT_TRUE(d.cbReference->Visible());
+        d.edName->SetText("Renamed");
+        d.btOK->Click();
+    });
+    rps->CheckIn("Fresh", "", 0);
+    store->Commit();
+    window->RenameClassDialog("Fresh");
+    EXPECT_NE(nullptr, Find(window->tvMain, "Renamed"));
+
+    // Dropping a class item and the lock list's row on a project.
+    TTreeNode* top = window->tvProj->Items().Root(0)->Item(0);
+    top->Expand();
+    EXPECT_TRUE(window->AcceptsDrop(top));
+    EXPECT_FALSE(window->AcceptsDrop(Find(window->tvProj, "Child")));
+    window->DropItem(top, static_cast<TDefaultItem*>(Find(window->tvMain, "Renamed")->Data()));
+    window->CheckOutClass("Grid1");
+    window->gdLock->SetSelected(window->gdLock->Items().Item(0));
+    window->DropLockRow(top);
+    TKsObjDragObject dragged{1, "An object with a rather long title beyond the limit", false};
+    window->DropObject(top, dragged);
+    store->Commit();
+    EXPECT_EQ((std::vector<std::string>{"Child|C", "Grid1|C", "Renamed|C", "Grid1|C",
+                                        "An object with a rather long ti|O"}),
+              Rows("select ObjName, ObjStyle from KSN$RPS_ITEM I join KSN$RPS_PROJ P on P.ID=I.ProjID where "
+                   "P.Name='Top' order by ItemPos"));
+    auto* dropped = static_cast<TClass_Item*>(top->Item(top->Count() - 2)->Data());
+    EXPECT_EQ(3, dropped->Kind) << "the lock list knows the root class";
+}
+
+} // namespace
+} // namespace orv::repository::designer::test
+
+namespace orv::repository::designer::test {
+namespace {
+
+using namespace orv::platform::ui;
+
+TEST(DesignDialogsTest, NameDialogModesResetAndCommitKeys)
+{
+    TCustomForm::ResetModalAnswers();
+    TfmOvDlgName dialog(nullptr);
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfmOvDlgName&>(f);
+        EXPECT_TRUE(d.ProjectMode());
+        EXPECT_TRUE(d.cbTop->Visible());
+        EXPECT_FALSE(d.cbTop->Enabled());
+        EXPECT_EQ("Project", d.cbTop->Text());
+        EXPECT_EQ(2, d.cbTop->Items()->Count());
+        d.edName->SetText("Reports");
+        d.btOK->Click();
+    });
+    EXPECT_TRUE(dialog.ExecuteProject("Insert Project", ""));
+    EXPECT_EQ("Reports", dialog.Name());
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfmOvDlgName&>(f);
+        EXPECT_FALSE(d.ProjectMode()) << "hiding resets the mode";
+        EXPECT_FALSE(d.cbTop->Visible());
+        EXPECT_EQ("Old", d.edName->Text());
+        d.btCancel->Click();
+    });
+    EXPECT_FALSE(dialog.Execute("Rename", "Old"));
+
+    // Ctrl+Enter closes the commit dialog with OK, Esc with Cancel; a
+    // shifted Esc does nothing.
+    const struct
+    {
+        int key;
+        TShiftState shift;
+        TModalResult result;
+    } keys[] = {{VK_RETURN, 1u << ssCtrl, mrOk}, {VK_ESCAPE, 0, mrCancel}, {VK_ESCAPE, 1u << ssShift, mrNone},
+                {VK_RETURN, 0, mrNone}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.key);
+        TfmOvCommitDlg commit(nullptr);
+        int key = k.key;
+        commit.OnKeyDown(&commit, key, k.shift);
+        EXPECT_EQ(k.result, commit.ModalResult());
+        EXPECT_EQ(k.result == mrNone ? k.key : 0, key);
+    }
+    EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
+}
+
+} // namespace
+} // namespace orv::repository::designer::test

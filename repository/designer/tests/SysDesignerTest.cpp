@@ -1,0 +1,192 @@
+#include "repository/designer/tests/DesignerTestSupport.h"
+
+#include "platform/base/Exception.h"
+
+namespace orv::repository::designer::test {
+namespace {
+
+using platform::base::EAbort;
+
+class SysDesignerTest : public DesignerTestBase
+{
+protected:
+    void SetUp() override
+    {
+        DesignerTestBase::SetUp();
+        TClassItems items;
+        items.Functions.push_back({"", "Value", "RETURN 1", ""});
+        Define("Held", "Object", items, true);
+        store->Commit();
+        obj = editor->OpenClass(rps, "Held", false);
+        ASSERT_NE(nullptr, obj);
+    }
+    void Edit(const std::string& text)
+    {
+        obj->Functions.Items(0)->Text = text;
+        obj->SetModified(true);
+    }
+    std::string Stored() { return Value("select xText from KSN$RPS_FUNC where IsLock=1 and Name='Value'"); }
+    TMyObjText* obj = nullptr;
+};
+
+TEST_F(SysDesignerTest, PrepareCommitSavesOrDropsEditsButNeverStrandsThem)
+{
+    const struct
+    {
+        const char* what;
+        bool modified;
+        TSaveAnswer answer;
+        bool keepEdit;
+        const char* stored;
+        const char* shown;
+        bool readOnly;
+    } cases[] = {
+        {"unmodified, no keep", false, TSaveAnswer::Yes, false, "RETURN 1", "RETURN 1", true},
+        {"saved, keep", true, TSaveAnswer::Yes, true, "RETURN 2", "RETURN 2", false},
+        {"not saved, keep: edits stay editable", true, TSaveAnswer::No, true, "RETURN 1", "RETURN 2", false},
+        {"not saved, no keep: the committed text shows", true, TSaveAnswer::No, false, "RETURN 1", "RETURN 1", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        obj->ReadOnly = false;
+        Edit("RETURN 1");
+        editor->SaveClass(false, obj);
+        if (c.modified) {
+            Edit("RETURN 2");
+            view.SaveAnswers.push_back(c.answer);
+        }
+        SysDesigner()->PrepareCommit(rps.get(), "held", c.keepEdit);
+        EXPECT_TRUE(view.SaveAnswers.empty());
+        store->Commit();
+        EXPECT_EQ(c.stored, Stored());
+        EXPECT_EQ(c.shown, obj->Functions.Items(0)->Text);
+        EXPECT_EQ(c.readOnly, obj->ReadOnly);
+        EXPECT_EQ(!c.readOnly && std::string(c.stored) != c.shown, obj->Modified);
+    }
+    Edit("RETURN 3");
+    obj->ReadOnly = false;
+    view.SaveAnswers.push_back(TSaveAnswer::Cancel);
+    EXPECT_THROW(SysDesigner()->PrepareCommit(rps.get(), "Held", false), EAbort);
+    EXPECT_FALSE(obj->ReadOnly);
+}
+
+TEST_F(SysDesignerTest, CheckOutAndUndoAskBeforeClosingAModifiedClass)
+{
+    // Cancel keeps the class open with its edits.
+    Edit("RETURN 5");
+    view.SaveAnswers.push_back(TSaveAnswer::Cancel);
+    EXPECT_THROW(SysDesigner()->CloseClass(rps.get(), "Held"), EAbort);
+    EXPECT_THROW((view.SaveAnswers.push_back(TSaveAnswer::Cancel), SysDesigner()->UndoClass(rps.get(), "Held")),
+                 EAbort);
+    ASSERT_EQ(1u, editor->Classes().size());
+
+    // Yes saves before closing.
+    view.SaveAnswers.push_back(TSaveAnswer::Yes);
+    SysDesigner()->CloseClass(rps.get(), "HELD");
+    EXPECT_TRUE(editor->Classes().empty());
+    EXPECT_EQ(nullptr, editor->Current());
+    store->Commit();
+    EXPECT_EQ("RETURN 5", Stored());
+
+    // A read-only copy cannot be saved: the user confirms the loss.
+    obj = editor->OpenClass(rps, "Held", true);
+    Edit("RETURN 6");
+    view.ConfirmAnswers.push_back(false);
+    EXPECT_THROW(SysDesigner()->CloseClass(rps.get(), "Held"), EAbort);
+    view.ConfirmAnswers.push_back(true);
+    SysDesigner()->CloseClass(rps.get(), "Held");
+    EXPECT_TRUE(editor->Classes().empty());
+    // Nothing open: nothing asked.
+    SysDesigner()->UndoClass(rps.get(), "Held");
+    EXPECT_TRUE(view.SaveAnswers.empty() && view.ConfirmAnswers.empty());
+}
+
+TEST_F(SysDesignerTest, ReadOnlyClassIsNeverWrittenAndSaveAsksOnlyWhenModified)
+{
+    obj->ReadOnly = true;
+    Edit("RETURN 9");
+    EXPECT_EQ(TSaveAnswer::No, editor->SaveClass(true, obj));
+    EXPECT_EQ((std::vector<std::string>{"Text Read Only"}), view.Errors);
+    EXPECT_THROW(editor->SaveClass(false, obj), platform::base::Exception);
+    store->Commit();
+    EXPECT_EQ("RETURN 1", Stored());
+
+    obj->ReadOnly = false;
+    obj->SetModified(false);
+    EXPECT_EQ(TSaveAnswer::No, editor->SaveClass(true, obj));
+    EXPECT_TRUE(view.Asked.empty());
+    Edit("RETURN 4");
+    view.SaveAnswers.push_back(TSaveAnswer::Yes);
+    EXPECT_EQ(TSaveAnswer::Yes, editor->SaveClass(true, obj));
+    EXPECT_EQ((std::vector<std::string>{"Save changes to HELD?"}), view.Asked);
+}
+
+TEST_F(SysDesignerTest, CloseAllStopsAtCancelAndKeepsEarlierAnswers)
+{
+    Define("Second", "Object", {}, true);
+    Define("Third", "Object", {}, true);
+    store->Commit();
+    TMyObjText* second = editor->OpenClass(rps, "Second", false);
+    TMyObjText* third = editor->OpenClass(rps, "Third", false);
+    for (TMyObjText* o : {obj, second, third})
+        editor->NewProc(o, "Added", "", "", "RETURN 0");
+    view.SaveAnswers = {TSaveAnswer::Yes, TSaveAnswer::Cancel};
+    EXPECT_FALSE(editor->CloseAll());
+    EXPECT_EQ(3u, editor->Classes().size());
+    EXPECT_FALSE(obj->Modified);
+    EXPECT_TRUE(second->Modified && third->Modified);
+    view.SaveAnswers = {TSaveAnswer::No, TSaveAnswer::No};
+    EXPECT_TRUE(editor->CloseAll());
+    EXPECT_TRUE(editor->Classes().empty());
+}
+
+TEST_F(SysDesignerTest, ParentsFollowACommitMadeElsewhere)
+{
+    rps->CreateClass("Base", "SysFrameGrid");
+    rps->CreateClass("Derived", "Base");
+    store->Commit();
+    TMyObjText* derived = editor->OpenClass(rps, "Derived", false);
+    ASSERT_NE(nullptr, derived->Parent);
+    EXPECT_EQ(nullptr, Control(derived->Designer(), "Edit1"));
+
+    // Another editor session changes and commits the parent.
+    {
+        TScriptedView otherView;
+        TClassEditorCore other(&otherView);
+        // The shared container is this session's: the other one reads its own.
+        SetSysDesigner(std::make_unique<TSysDesigner>([&] { return &other; }));
+        auto repo2 = store->OpenRepository("MAIN");
+        TMyObjText* base = other.OpenClass(repo2, "Base", false);
+        ASSERT_NE(derived->Parent.get(), base);
+        AddControl(base->Designer(), "Edit1")->SetWidth(33);
+        other.SaveClass(false, base);
+        repo2->CheckIn("Base", "", 0);
+        SetSysDesigner(std::make_unique<TSysDesigner>([this] { return editor.get(); }));
+    }
+    editor->RefreshClass(rps.get(), "BASE");
+    ASSERT_NE(nullptr, Control(derived->Designer(), "Edit1"));
+    EXPECT_EQ(33, Control(derived->Designer(), "Edit1")->Width());
+}
+
+TEST_F(SysDesignerTest, RenamedComponentsCarryTheirEventProcedures)
+{
+    rps->CreateClass("Form", "SysFrameGrid");
+    store->Commit();
+    TMyObjText* form = editor->OpenClass(rps, "Form", false);
+    TTestControl* button = AddControl(form->Designer(), "Button1");
+    editor->NewProc(form, "OnClick", "Button1", "", "RETURN 1", button);
+    editor->NewProc(form, "OnClick", "Gone", "", "RETURN 2");
+    button->SetName("btOK");
+    SysDesigner()->ComponentsRenamed(form->Designer());
+    EXPECT_EQ("btOK", form->Functions.Items(0)->VarName);
+    EXPECT_EQ("Gone", form->Functions.Items(1)->VarName);
+    EXPECT_EQ(form->Designer(), SysDesigner()->GetCurrentDesigner());
+    SysDesigner()->SaveDesigner(form->Designer());
+    store->Commit();
+    EXPECT_EQ((std::vector<std::string>{"btOK|OnClick", "Gone|OnClick"}),
+              Rows("select VarName, Name from KSN$RPS_FUNC where IsProp=0 and IsLock=1 and ObjID=(select ID from "
+                   "KSN$RPS_OBJ where Name='Form' and IsLock=1) order by UpVarName"));
+}
+
+} // namespace
+} // namespace orv::repository::designer::test
