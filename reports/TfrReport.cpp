@@ -90,8 +90,7 @@ bool PaperSizeOf(int code, int& width, int& height)
     return false;
 }
 
-void TfrFakePrinter::SetPrinterInfo(int& size, int& width, int& height, TPrinterOrientation& orientation, int& bin,
-                                    TfrPrnInfo& info)
+void NormalizePaper(int& size, int& width, int& height, int& bin)
 {
     if (size != 256 && !PaperSizeOf(size, width, height)) {
         size = 9;
@@ -103,6 +102,12 @@ void TfrFakePrinter::SetPrinterInfo(int& size, int& width, int& height, TPrinter
     }
     if ((bin & 0xFFFF) == 0xFFFF)
         bin = 65535;
+}
+
+void TfrFakePrinter::SetPrinterInfo(int& size, int& width, int& height, TPrinterOrientation& orientation, int& bin,
+                                    TfrPrnInfo& info)
+{
+    NormalizePaper(size, width, height, bin);
     int w = orientation == poLandscape ? height : width;
     int h = orientation == poLandscape ? width : height;
     info.Pgw = int(std::lround(w / 10.0 * 18 / 5));

@@ -90,6 +90,9 @@ TfrPrinter& ReportPrinter();
 void SetReportPrinter(std::unique_ptr<TfrPrinter> printer);
 // Paper size in tenths of a millimetre for a paper code; false for custom.
 bool PaperSizeOf(int code, int& width, int& height);
+// An unknown paper code, or a custom size without its measures, becomes A4
+// (code 9); any "default bin" form becomes 65535.
+void NormalizePaper(int& size, int& width, int& height, int& bin);
 
 class TfrPage : public TComponent
 {

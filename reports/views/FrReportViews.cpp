@@ -71,16 +71,7 @@ std::string TfrDevicePrinter::PrinterName() const { return TPrinters::Instance()
 void TfrDevicePrinter::SetPrinterInfo(int& size, int& width, int& height, TPrinterOrientation& orientation, int& bin,
                                       TfrPrnInfo& info)
 {
-    if (size != 256 && !PaperSizeOf(size, width, height)) {
-        size = 9;
-        PaperSizeOf(9, width, height);
-    }
-    if (size == 256 && (width <= 0 || height <= 0)) {
-        size = 9;
-        PaperSizeOf(9, width, height);
-    }
-    if ((bin & 0xFFFF) == 0xFFFF)
-        bin = 65535;
+    NormalizePaper(size, width, height, bin);
     TPrintDevice& device = TPrinters::Instance().Current();
     TPaper paper;
     paper.Width = width;

@@ -36,35 +36,6 @@ std::string ScriptLineEnds(std::string_view text)
     return out;
 }
 
-// The store's transaction for one save: rolled back unless committed.
-class TRepositoryWrite
-{
-public:
-    explicit TRepositoryWrite(IDesignClassLoader& repository) : m_repository(repository)
-    {
-        m_repository.StartTransaction();
-    }
-    ~TRepositoryWrite()
-    {
-        if (m_done)
-            return;
-        try {
-            m_repository.Rollback();
-        } catch (...) {
-            // The first error is the one the caller sees.
-        }
-    }
-    void Commit()
-    {
-        m_repository.Commit();
-        m_done = true;
-    }
-
-private:
-    IDesignClassLoader& m_repository;
-    bool m_done = false;
-};
-
 bool DerivesFrom(const TClassContainer* c, const TClassContainer* ancestor)
 {
     for (const TClassContainer* p = c->Parent.get(); p; p = p->Parent.get())

@@ -15,6 +15,37 @@
 
 namespace orv::repository::designer {
 
+// The store's transaction for one write: rolled back unless committed.
+class TRepositoryWrite
+{
+public:
+    explicit TRepositoryWrite(IDesignClassLoader& repository) : m_repository(repository)
+    {
+        m_repository.StartTransaction();
+    }
+    ~TRepositoryWrite()
+    {
+        if (m_done)
+            return;
+        try {
+            m_repository.Rollback();
+        } catch (...) {
+            // The first error is the one the caller sees.
+        }
+    }
+    TRepositoryWrite(const TRepositoryWrite&) = delete;
+    TRepositoryWrite& operator=(const TRepositoryWrite&) = delete;
+    void Commit()
+    {
+        m_repository.Commit();
+        m_done = true;
+    }
+
+private:
+    IDesignClassLoader& m_repository;
+    bool m_done = false;
+};
+
 // One class open in the class editor, or held as the parent of one.
 class TMyObjText : public TClassContainer
 {

@@ -98,41 +98,12 @@ TImportClass ReadImportClass(TXMLNode* element, IDesignerDataExchange& exchange)
     return ic;
 }
 
-// The store's transaction for one class: rolled back unless committed.
-class TClassImport
-{
-public:
-    explicit TClassImport(IDesignClassLoader& repository) : m_repository(repository)
-    {
-        m_repository.StartTransaction();
-    }
-    ~TClassImport()
-    {
-        if (m_done)
-            return;
-        try {
-            m_repository.Rollback();
-        } catch (...) {
-            // The import's own error is the one that matters.
-        }
-    }
-    void Commit()
-    {
-        m_repository.Commit();
-        m_done = true;
-    }
-
-private:
-    IDesignClassLoader& m_repository;
-    bool m_done = false;
-};
-
 // False when somebody holds the class checked out.
 bool ImportClass(TIBaseRPSLoader& store, const std::shared_ptr<IDesignClassLoader>& repository, TImportClass& ic,
                  IDesignerDataExchange& exchange)
 {
     IDesignClassLoader& rps = *repository;
-    TClassImport import(rps);
+    TRepositoryWrite import(rps);
     {
         std::unique_ptr<script::TDataLoader> cursor = rps.ReadClass(ic.Name, 0, 2);
         const bool exists = !cursor->Eof();
