@@ -1,5 +1,6 @@
 #include "accounting/AccountingServices.h"
 
+#include "accounting/DetailScript.h"
 #include "accounting/TAccountTreeLoader.h"
 #include "accounting/TfmAccountProp.h"
 #include "accounting/TfmCalendar.h"
@@ -46,6 +47,7 @@ void RegisterFrameClasses()
         script::TEvalObjVMT::Create<TAccountFrameVMT<TfrAccountFrame>>("SysFrameAccount");
     if (!script::FindRegisteredClass("SysFrameAccountDetail"))
         script::TEvalObjVMT::Create<TAccountFrameVMT<TfrAccountDetail>>("SysFrameAccountDetail");
+    RegisterDetailScriptClass();
 }
 
 // The main window's view of the calendar.

@@ -9,6 +9,7 @@
 #include "accounting/AccountDetailQuery.h"
 #include "core/TfmT2Def.h"
 #include "objects/TfrGroupFrame.h"
+#include "script/EvalValue.h"
 
 #include <memory>
 
@@ -146,6 +147,8 @@ public:
 
     // The object whose row is selected after the first open.
     int LocateID = 0;
+    // What a script left to run on OK ("OnOk" of the script class).
+    script::TEvalValue OnOkValue;
 
     static TfmDetail* ShowAccountDetail(platform::ui::TCustomForm* caller, int accountId, int obj1, int obj2,
                                         int obj3, double date);

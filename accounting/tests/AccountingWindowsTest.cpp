@@ -3,6 +3,7 @@
 // entry frames, entries entered, edited and deleted through the list, and a
 // balance set through the balance editor.
 
+#include "accounting/DetailScript.h"
 #include "accounting/LedgerService.h"
 #include "accounting/TAccountTreeLoader.h"
 #include "accounting/TfmAccountProp.h"
@@ -21,8 +22,10 @@
 #include "objects/KsControls.h"
 #include "objects/KsEdits.h"
 #include "schema/tests/LedgerTest.h"
+#include "script/bindings/tests/BindingsTestSupport.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/FormatText.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/db/IBSQL.h"
@@ -849,6 +852,88 @@ TEST_F(AccountingWindowsTest, DetailWindowListsSumsAndDrillsDown)
     EXPECT_EQ(o->AccDetail->tb->RecordCount(), 1);
     EXPECT_EQ(o->AccDetail->tb->FieldByName("CUR_SUM").AsFloat(), 5);
     EXPECT_NE(o->Caption().find("Detail of"), std::string::npos);
+}
+
+// The engine for one test; stopped however the test ends.
+struct TDetailScriptHost : script::test::TScriptHost
+{
+    TDetailScriptHost()
+    {
+        Start();
+        RegisterDetailScriptClass();
+    }
+    ~TDetailScriptHost() { Stop(); }
+    void Set(const std::string& name, script::TEvalValue value)
+    {
+        eval->Variables.AddVariable(name)->SetValue(nullptr, nullptr, value, true);
+    }
+};
+
+TEST_F(AccountingWindowsTest, DetailScriptClassSetsItsOwnDateAndReadsRowsOnly)
+{
+    // A3: one level-1 object with 100 in May and 50 more in June.
+    TLedgerService ledger(*session->DB);
+    auto post = [&](double date, double sum) {
+        TEntry e;
+        e.doc = doc;
+        e.date = date;
+        e.dr = {Account(3), {Obj(1, 0), Obj(2, 0), Obj(3, 0)}, 0, 0, 0};
+        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
+        e.sum = sum;
+        ledger.SaveEntry(e);
+    };
+    post(DayOf(2026, 5, 12), 100);
+    post(DayOf(2026, 6, 10), 50);
+    // Another detail window of the same ledger keeps its own date.
+    TfmDetail* other = TfmDetail::ShowAccountDetail(nullptr, Account(3), 0, 0, 0, DayOf(2026, 5, 20));
+
+    TDetailScriptHost host;
+    host.Set("MAY", script::TEvalValue::FromDate(DayOf(2026, 5, 20)));
+    host.Set("JUNE", script::TEvalValue::FromDate(DayOf(2026, 6, 20)));
+    host.Set("ACC", script::TEvalValue::FromNumber(Account(3)));
+    host.eval->Variables.AddVariable("D");
+    host.eval->Variables.AddVariable("A");
+    host.Script("D := CREATE('Detail')\nD.Account := ACC\nD.Date := MAY\nD.Show()");
+    auto* w = dynamic_cast<TfmDetail*>(forms->Forms().back());
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w, other);
+    ASSERT_TRUE(w->AccDetail->tb->Active());
+    ASSERT_TRUE(w->AccDetail->tb->Locate("OBJ", platform::base::TVariant(Obj(1, 0))));
+
+    const std::string obj1 = std::to_string(Obj(1, 0));
+    const script::test::TextCase cases[] = {
+        {"RETURN D.Account = ACC", ".T."},
+        {"RETURN D.Date = MAY .AND. D.Date() = MAY", ".T."},
+        {"RETURN D.Obj1 + D.Obj2 + D.Obj3", "0"},
+        {"RETURN D->OBJ", obj1.c_str()},
+        {"RETURN D->CUR_SUM", "100"},
+        // The method with a date moves the window's date and reads the list
+        // again: June's closing balance.
+        {"RETURN D.Date(JUNE) = JUNE .AND. D.Date = JUNE", ".T."},
+        {"RETURN D->CUR_SUM", "150"},
+        // Rows are read-only; a refused write leaves the row as it was.
+        {"D->CUR_SUM := 1", "Variable \"CUR_SUM\"\n for read only"},
+        {"D->OBJ := 1", "Variable \"OBJ\"\n for read only"},
+        {"RETURN D->CUR_SUM", "150"},
+        // The property sets the date as the method does.
+        {"D.Date := MAY\nRETURN D->CUR_SUM", "100"},
+        // "OnOk" keeps what it was given, apart from the variable.
+        {"A := 'done'\nD.OnOk := A\nA := 'other'\nRETURN D.OnOk", "done"},
+        {"D.OnOk := {|| 6 * 7}\nRETURN EVAL(D.OnOk)", "42"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(host.Outcome(c.text), c.expected);
+    }
+    EXPECT_EQ(w->AccDetail->Query.Date, DayOf(2026, 5, 20));
+    EXPECT_EQ(w->lbDate->Caption(), platform::base::DateToStr(DayOf(2026, 5, 20)));
+    EXPECT_EQ(other->AccDetail->Query.Date, DayOf(2026, 5, 20));
+    host.Script("D.Date(JUNE)");
+    EXPECT_EQ(other->AccDetail->Query.Date, DayOf(2026, 5, 20)) << "only the script's window moves";
+    EXPECT_EQ(other->AccDetail->tb->FieldByName("CUR_SUM").AsFloat(), 100);
+    // Nothing was written to the ledger.
+    TLedgerSession s(Db());
+    EXPECT_EQ(s.Rows("select xSum from TRN").size(), 2u);
 }
 
 } // namespace

@@ -134,6 +134,9 @@ TEST_F(OvmStartUpTest, StartUpRegistersTheAccountViews)
     ASSERT_NE(detail, nullptr);
     EXPECT_EQ(page->NativeClass, accounting::TfrAccountFrame::StaticClass());
     EXPECT_EQ(detail->NativeClass, accounting::TfrAccountDetail::StaticClass());
+    script::TEvalObjVMT* window = script::FindEvalClass("Detail");
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->NativeClass, accounting::TfmDetail::StaticClass());
 }
 
 // The report engine is plugged in: stored "Report" designs are database
