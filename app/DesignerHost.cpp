@@ -26,7 +26,8 @@ class TReportClassDesigner : public TComponentDesigner
 {
 public:
     using TComponentDesigner::TComponentDesigner;
-    ~TReportClassDesigner() override { CloseWindow(); }
+    // The window goes before the report it shows.
+    ~TReportClassDesigner() override { delete m_window; }
 
     void Show() override
     {
@@ -52,27 +53,9 @@ public:
         m_window->BringToFront();
     }
 
-    // A reload replaces the report's pages under the window: the window
-    // is made again over the new design.
-    void LoadFromStream(std::string_view stream, TComponent* root) override
-    {
-        const bool shown = m_window && m_window->Visible();
-        CloseWindow();
-        TComponentDesigner::LoadFromStream(stream, root);
-        if (shown)
-            Show();
-    }
-
     TfrDesignerWindow* Window() const { return m_window; }
 
 private:
-    void CloseWindow()
-    {
-        delete m_window;
-        m_window = nullptr;
-        m_host.reset();
-    }
-
     TfrDesignerWindow* m_window = nullptr;
     std::unique_ptr<TfrHubDesignerHost> m_host;
 };
