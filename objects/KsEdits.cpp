@@ -8,6 +8,8 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 
+#include <algorithm>
+
 using namespace orv::platform;
 using namespace orv::platform::component;
 
@@ -176,8 +178,11 @@ void TKsCurrEdit::SetDisplayFormat(const std::string& v)
 
 double TKsCurrEdit::Value() const
 {
+    // A grouping display format puts blanks between the thousands.
+    std::string text = Text();
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
     double v = 0;
-    base::TryStrToFloat(Text(), v);
+    base::TryStrToFloat(text, v);
     return v;
 }
 

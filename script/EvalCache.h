@@ -3,6 +3,7 @@
 #include "script/EvalState.h"
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +44,7 @@ struct TEvalSourceCache
     std::vector<std::unique_ptr<TEvalExpr>> Exprs;
     // Lines that are one compiled expression ending the line or the text,
     // by the position where the executor starts reading them.
-    enum : uint8_t { lnExpr, lnLoopEnd, lnFor, lnWhile, lnIf, lnReturn };
+    enum : uint8_t { lnExpr, lnLoopEnd, lnFor, lnWhile, lnIf, lnReturn, lnEmpty };
     struct TLine
     {
         uint8_t Kind = lnExpr;
@@ -60,8 +61,10 @@ struct TEvalSourceCache
         int Line = 0;
         int Col = 0;
     };
-    std::vector<int32_t> LineAt;
-    std::vector<TLine> Lines;
+    std::vector<TLine*> LineAt;
+    // A deque: a line runs from where it is stored while a recursive run of
+    // the same source records more.
+    std::deque<TLine> Lines;
 
     TEvalSourceCache();
     ~TEvalSourceCache();
@@ -77,29 +80,46 @@ struct TEvalParams
     // before it, as reading the line did.
     bool Fails = false;
     int BodyPos = 0;
+    // Every name once and all of one kind: calls take sets made ready
+    // with the names, and give them back emptied.
+    bool Uniform = false;
+    bool Private = false;
+    uint64_t LayoutId = 0;
+    mutable std::vector<std::unique_ptr<TPrivateVariables>> Ready;
 };
 
 std::shared_ptr<const TEvalParams> ReadParams(const std::string& text);
 // Declares the parameters in the sets (made when first needed) with the
-// arguments from argOffset on.
+// arguments from argOffset on. With ready, a set the parameters need may
+// come from the line's ready sets: the caller then gives it back through
+// TQuietSets while the parameters still live.
 void BindParams(const TEvalParams& params, TPrivateVariables*& privates,
                 std::unique_ptr<TPrivateVariables>& ownPrivates, TPrivateVariables*& locals,
-                std::unique_ptr<TPrivateVariables>& ownLocals, TEvalFuncArgs* args, int argOffset);
+                std::unique_ptr<TPrivateVariables>& ownLocals, TEvalFuncArgs* args, int argOffset,
+                bool ready = false);
 
 // An empty, unannounced variable set for a frame, and its return when the
 // frame ends (emptied without announcing: no other run could see it).
 std::unique_ptr<TPrivateVariables> TakeFrameSet();
 void ReturnFrameSet(std::unique_ptr<TPrivateVariables>& set);
 
+// A plain variable for a frame, from those that ended frames gave back.
+std::shared_ptr<TVariable> NewFrameVariable();
+
+// A set made ready for the parameters back to their line, emptied, or to
+// the frame pool when the run changed it or kept a variable of it.
+void ReturnParamSet(const TEvalParams* params, std::unique_ptr<TPrivateVariables>& set);
+
 // Returns a call's parameter sets when the call ends.
 struct TQuietSets
 {
     std::unique_ptr<TPrivateVariables>& a;
     std::unique_ptr<TPrivateVariables>& b;
+    const TEvalParams* params = nullptr;
     ~TQuietSets()
     {
-        ReturnFrameSet(a);
-        ReturnFrameSet(b);
+        ReturnParamSet(params, a);
+        ReturnParamSet(params, b);
     }
 };
 
@@ -119,7 +139,10 @@ void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result,
 // Leaves every expression to the token reader (tests compare both forms).
 extern bool EvalNoCompile;
 
+// Makes the source's cache anew. A cache replaced while texts run is kept
+// until no text runs, as their lines may still be running from it.
 TEvalSourceCache* NewSourceCache(TEvalState& s);
+void ReleaseRetiredCaches();
 
 // The cache of a run's source, made on first use; none for text read
 // without a source.

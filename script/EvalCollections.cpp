@@ -5,6 +5,7 @@
 #include "platform/base/Text.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 
 namespace orv::script {
@@ -17,6 +18,7 @@ void TNameCollectionItem::SetName(const std::string& name)
 {
     m_name = name;
     if (m_collection) {
+        m_collection->LayoutId = 0;
         m_collection->InvalidateIndex();
         BumpBindingEpoch();
     }
@@ -59,6 +61,7 @@ void TNameCollection::Add(std::shared_ptr<TNameCollectionItem> item)
 
 void TNameCollection::Delete(int index)
 {
+    LayoutId = 0;
     m_items[index]->m_collection = nullptr;
     m_items.erase(m_items.begin() + index);
     if (m_indexValid) {
@@ -73,6 +76,7 @@ void TNameCollection::Delete(int index)
 
 void TNameCollection::Clear()
 {
+    LayoutId = 0;
     for (auto& item : m_items)
         item->m_collection = nullptr;
     bool had = !m_items.empty();
@@ -81,6 +85,38 @@ void TNameCollection::Clear()
     m_indexValid = true;
     if (had && !Unannounced)
         BumpBindingEpoch();
+}
+
+void TNameCollection::TakeItems(std::vector<std::shared_ptr<TNameCollectionItem>>& items)
+{
+    LayoutId = 0;
+    for (auto& item : m_items)
+        item->m_collection = nullptr;
+    bool had = !m_items.empty();
+    items.swap(m_items);
+    m_items.clear();
+    m_index.clear();
+    m_indexValid = true;
+    if (had && !Unannounced)
+        BumpBindingEpoch();
+}
+
+void TNameCollection::DropFrom(int count)
+{
+    if (count >= int(m_items.size()))
+        return;
+    std::vector<std::shared_ptr<TNameCollectionItem>> dropped(std::make_move_iterator(m_items.begin() + count),
+                                                              std::make_move_iterator(m_items.end()));
+    m_items.resize(size_t(count));
+    for (auto& item : dropped)
+        item->m_collection = nullptr;
+    if (m_indexValid)
+        m_index.erase(std::remove_if(m_index.begin(), m_index.end(), [count](int i) { return i >= count; }),
+                      m_index.end());
+    if (!Unannounced)
+        BumpBindingEpoch();
+    for (auto& item : dropped)
+        item.reset();
 }
 
 // Ordering and search both ignore case, so the sort is a strict weak ordering

@@ -68,6 +68,10 @@ public:
     void Add(std::shared_ptr<TNameCollectionItem> item);
     void Delete(int index);
     void Clear();
+    // Clear, handing the items over instead of dropping them.
+    void TakeItems(std::vector<std::shared_ptr<TNameCollectionItem>>& items);
+    // Drops the items from count on, in order, keeping the layout.
+    void DropFrom(int count);
     TNameCollectionItem* FindByName(const std::string& name);
     std::shared_ptr<TNameCollectionItem> FindPtrByName(const std::string& name);
     void InvalidateIndex() { m_indexValid = false; }
@@ -75,6 +79,12 @@ public:
     // parameters before its run, its sets after): its changes leave the
     // remembered lookups of other frames valid.
     bool Unannounced = false;
+    // Set by a call that prepared the set from a parameter line: its first
+    // LayoutCount items are that line's names in order, until an item is
+    // deleted or renamed or the set is cleared. Never reused, so a lookup
+    // can remember a position under it.
+    uint64_t LayoutId = 0;
+    int LayoutCount = 0;
 
 private:
     void RebuildIndex();

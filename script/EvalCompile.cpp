@@ -173,6 +173,13 @@ struct TBinding
     TEvalVariable* Var = nullptr;
     TEvalValue* Cell = nullptr;
     uint8_t Kind = bnNone;
+    // A parameter found in a set made ready for its line: its position
+    // there, which other sets of the same line share.
+    uint64_t LayoutId = 0;
+    int LayoutIndex = 0;
+    // The class had no dynamic member of the name and answers from name
+    // sets: no need to ask again while the lookup holds.
+    bool NoMember = false;
     bool Valid(const TEvalState& s) const { return Epoch == EvalBindingEpoch() && Serial == s.Serial; }
     void Set(const TEvalState& s, TEvalVariable* v, uint8_t kind)
     {
@@ -183,6 +190,23 @@ struct TBinding
         Kind = kind;
     }
 };
+
+// The LOCAL of that name, through the remembered parameter position when
+// the run's set was made ready for the same line.
+inline TEvalVariable* FindLocal(TPrivateVariables& locals, const std::string& name, TBinding& b)
+{
+    if (b.LayoutId && locals.LayoutId == b.LayoutId)
+        return locals.Var(b.LayoutIndex);
+    TEvalVariable* v = locals.Find(name);
+    if (v && locals.LayoutId)
+        for (int i = 0; i < locals.LayoutCount; ++i)
+            if (locals.Var(i) == v) {
+                b.LayoutId = locals.LayoutId;
+                b.LayoutIndex = i;
+                break;
+            }
+    return v;
+}
 
 inline TEvalObjVMT* ClassOf(const TEvalState& s)
 {
@@ -205,11 +229,13 @@ struct TName : TEvalNode
     void Resolve(TSystemEval& e, TEvalState& s)
     {
         B.Kind = bnNone;
+        B.NoMember = false;
         if (s.Locals)
-            if (TEvalVariable* v = s.Locals->Find(Name)) {
+            if (TEvalVariable* v = FindLocal(*s.Locals, Name, B)) {
                 B.Set(s, v, bnLocal);
                 return;
             }
+        bool noMember = true;
         if (TEvalObjVMT* d = ClassOf(s)) {
             if (TEvalVariable* v = d->FindProperty(Name)) {
                 B.Set(s, v, bnProperty);
@@ -217,9 +243,12 @@ struct TName : TEvalNode
             }
             if (d->IndexOfMember(InstanceOf(s), Name) >= 0)
                 return;
+            noMember = d->MembersFollowBindings();
         }
-        if (TEvalVariable* v = e.FindVariable(Name, &s, nullptr))
+        if (TEvalVariable* v = e.FindVariable(Name, &s, nullptr)) {
             B.Set(s, v, bnGlobal);
+            B.NoMember = noMember;
+        }
     }
 
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
@@ -230,7 +259,7 @@ struct TName : TEvalNode
         case bnLocal:
         case bnProperty: B.Var->GetValue(s.Obj, s.Instance, out); return;
         case bnGlobal:
-            if (TEvalObjVMT* d = ClassOf(s)) {
+            if (TEvalObjVMT* d = ClassOf(s); d && !B.NoMember) {
                 int i = d->IndexOfMember(InstanceOf(s), Name);
                 if (i >= 0) {
                     d->ReadMember(InstanceOf(s), i, out);
@@ -251,11 +280,13 @@ struct TName : TEvalNode
         FailAt(e, s, Pos, Fmt(msg::UnknownVariable, Name));
     }
 
-    bool Number(TSystemEval& e, TEvalState& s, double& d) override
+    bool Number(TSystemEval& e, TEvalState& s, double& d) override { return NumberOf(e, s, d); }
+    bool NumberOf(TSystemEval& e, TEvalState& s, double& d)
     {
-        if (!B.Valid(s))
+        if (!B.Valid(s)) [[unlikely]]
             Resolve(e, s);
-        if (!B.Cell || B.Cell->Type != evNumber || (B.Kind != bnLocal && !(B.Kind == bnGlobal && !ClassOf(s))))
+        if (!B.Cell || B.Cell->Type != evNumber ||
+            (B.Kind != bnLocal && !(B.Kind == bnGlobal && (B.NoMember || !ClassOf(s)))))
             return false;
         d = B.Cell->Number;
         return true;
@@ -289,6 +320,18 @@ struct TAssign : TEvalNode
 
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
+        // A number into a remembered number variable, as the general path
+        // below would write it.
+        if (Rhs->Pure && B.Valid(s) && B.Kind != bnNone && B.Cell && B.Cell->Type == evNumber &&
+            !B.Var->ReadOnly && !(B.Kind == bnGlobal && !B.NoMember && ClassOf(s))) {
+            double n;
+            uint64_t epoch = EvalBindingEpoch();
+            if (Rhs->Number(e, s, n) && EvalBindingEpoch() == epoch) {
+                B.Cell->Number = n;
+                SetNumber(out, n);
+                return;
+            }
+        }
         TEvalObjVMT* d = ClassOf(s);
         TNativeObject* dInst = InstanceOf(s);
         TEvalVariable* target = nullptr;
@@ -297,11 +340,12 @@ struct TAssign : TEvalNode
         if (B.Valid(s) && B.Kind != bnNone) {
             target = B.Var;
             global = B.Kind == bnGlobal;
-            if (global && d && (member = d->IndexOfMember(dInst, Name)) >= 0)
+            if (global && d && !B.NoMember && (member = d->IndexOfMember(dInst, Name)) >= 0)
                 target = nullptr;
         } else {
             B.Kind = bnNone;
-            if (s.Locals && (target = s.Locals->Find(Name)))
+            B.NoMember = false;
+            if (s.Locals && (target = FindLocal(*s.Locals, Name, B)))
                 B.Set(s, target, bnLocal);
             if (!target && d) {
                 if ((target = d->FindProperty(Name)))
@@ -312,8 +356,10 @@ struct TAssign : TEvalNode
             if (!target && member < 0) {
                 target = e.FindVariable(Name, &s, nullptr);
                 global = true;
-                if (target)
+                if (target) {
                     B.Set(s, target, bnGlobal);
+                    B.NoMember = !d || d->MembersFollowBindings();
+                }
             }
         }
         // The target is found before the value is computed. A value that
@@ -409,11 +455,119 @@ struct TMonadic : TEvalNode
     }
 };
 
+// Arithmetic over numeric constants and names, flattened once into a list
+// of steps that a single loop computes: a tree would make a virtual call
+// per node on every pass.
+struct TNumStep
+{
+    enum : uint8_t { Const, Name, Add, Sub, Mul, Div, Neg } Kind;
+    double Value = 0;
+    TName* Var = nullptr;
+};
+
+struct TNumProgram
+{
+    std::vector<TNumStep> Steps;
+    static constexpr int MaxDepth = 32;
+    int Shape = 0;
+
+    void FindShape()
+    {
+        const auto& st = Steps;
+        if (st.size() == 3 && IsLeaf(st[0]) && IsLeaf(st[1]) && IsOp(st[2]))
+            Shape = 1;
+        else if (st.size() == 5 && IsLeaf(st[0]) && IsLeaf(st[1]) && IsLeaf(st[2]) && IsOp(st[3]) && IsOp(st[4]))
+            Shape = 2;
+        else if (st.size() == 5 && IsLeaf(st[0]) && IsLeaf(st[1]) && IsOp(st[2]) && IsLeaf(st[3]) && IsOp(st[4]))
+            Shape = 3;
+    }
+
+    static bool Leaf(const TNumStep& st, TSystemEval& e, TEvalState& s, double& d)
+    {
+        if (st.Kind == TNumStep::Const) {
+            d = st.Value;
+            return true;
+        }
+        return st.Kind == TNumStep::Name && st.Var->NumberOf(e, s, d);
+    }
+    static double Apply(uint8_t op, double a, double b)
+    {
+        switch (op) {
+        case TNumStep::Add: return a + b;
+        case TNumStep::Sub: return a - b;
+        case TNumStep::Mul: return a * b;
+        default: return b == 0 ? 0 : a / b;
+        }
+    }
+    static bool IsLeaf(const TNumStep& st) { return st.Kind == TNumStep::Const || st.Kind == TNumStep::Name; }
+    static bool IsOp(const TNumStep& st) { return st.Kind >= TNumStep::Add && st.Kind <= TNumStep::Div; }
+
+    // False where a name holds no plain number: the caller takes the tree.
+    bool Run(TSystemEval& e, TEvalState& s, double& result)
+    {
+        // the usual shapes without the stack: "a op b", "a op (b op c)",
+        // "(a op b) op c"
+        const TNumStep* st = Steps.data();
+        switch (Shape) {
+        case 1: {
+            double a, b;
+            if (!Leaf(st[0], e, s, a) || !Leaf(st[1], e, s, b))
+                return false;
+            result = Apply(st[2].Kind, a, b);
+            return true;
+        }
+        case 2: {
+            double a, b, c;
+            if (!Leaf(st[0], e, s, a) || !Leaf(st[1], e, s, b) || !Leaf(st[2], e, s, c))
+                return false;
+            result = Apply(st[4].Kind, a, Apply(st[3].Kind, b, c));
+            return true;
+        }
+        case 3: {
+            double a, b, c;
+            if (!Leaf(st[0], e, s, a) || !Leaf(st[1], e, s, b))
+                return false;
+            double ab = Apply(st[2].Kind, a, b);
+            if (!Leaf(st[3], e, s, c))
+                return false;
+            result = Apply(st[4].Kind, ab, c);
+            return true;
+        }
+        default: break;
+        }
+        double stack[MaxDepth];
+        int top = 0;
+        for (const TNumStep& st : Steps) {
+            switch (st.Kind) {
+            case TNumStep::Const: stack[top++] = st.Value; break;
+            case TNumStep::Name:
+                if (!st.Var->NumberOf(e, s, stack[top]))
+                    return false;
+                ++top;
+                break;
+            case TNumStep::Add: --top; stack[top - 1] += stack[top]; break;
+            case TNumStep::Sub: --top; stack[top - 1] -= stack[top]; break;
+            case TNumStep::Mul: --top; stack[top - 1] *= stack[top]; break;
+            case TNumStep::Div:
+                --top;
+                stack[top - 1] = stack[top] == 0 ? 0 : stack[top - 1] / stack[top];
+                break;
+            case TNumStep::Neg: stack[top - 1] = -stack[top - 1]; break;
+            }
+        }
+        result = stack[0];
+        return true;
+    }
+};
+
 struct TBinary : TEvalNode
 {
     char Op = 0;
     PNode Left, Right;
     TPos After;
+    // Made on the first numeric evaluation; Flat tells whether it could be.
+    std::unique_ptr<TNumProgram> Program;
+    bool Flat = true;
 
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
@@ -448,6 +602,20 @@ struct TBinary : TEvalNode
         }
     }
 
+    void Flatten()
+    {
+        auto program = std::make_unique<TNumProgram>();
+        int depth = 0, most = 0;
+        if (FlattenNode(this, program->Steps, depth, most) && most <= TNumProgram::MaxDepth) {
+            program->FindShape();
+            Program = std::move(program);
+        }
+        else
+            Flat = false;
+    }
+
+    static bool FlattenNode(TEvalNode* n, std::vector<TNumStep>& steps, int& depth, int& most);
+
     // Numbers on both sides: the operator's result without general values.
     bool Arith(double a, double b, TEvalValue& out)
     {
@@ -471,6 +639,12 @@ struct TBinary : TEvalNode
     {
         if (Op != '+' && Op != '-' && Op != '*' && Op != '/')
             return false;
+        if (Flat) {
+            if (!Program)
+                Flatten();
+            if (Program)
+                return Program->Run(e, s, d);
+        }
         double a, b;
         if (!Left->Number(e, s, a) || !Right->Number(e, s, b))
             return false;
@@ -484,13 +658,54 @@ struct TBinary : TEvalNode
     }
 };
 
+bool TBinary::FlattenNode(TEvalNode* n, std::vector<TNumStep>& steps, int& depth, int& most)
+{
+    if (auto* c = dynamic_cast<TConst*>(n)) {
+        if (c->V.Type != evNumber)
+            return false;
+        steps.push_back({TNumStep::Const, c->V.Number, nullptr});
+        most = std::max(most, ++depth);
+        return true;
+    }
+    if (auto* name = dynamic_cast<TName*>(n)) {
+        steps.push_back({TNumStep::Name, 0, name});
+        most = std::max(most, ++depth);
+        return true;
+    }
+    if (auto* m = dynamic_cast<TMonadic*>(n)) {
+        if (m->Op != '-' && m->Op != '+')
+            return false;
+        if (!FlattenNode(m->Operand.get(), steps, depth, most))
+            return false;
+        if (m->Op == '-')
+            steps.push_back({TNumStep::Neg, 0, nullptr});
+        return true;
+    }
+    if (auto* b = dynamic_cast<TBinary*>(n)) {
+        uint8_t kind;
+        switch (b->Op) {
+        case '+': kind = TNumStep::Add; break;
+        case '-': kind = TNumStep::Sub; break;
+        case '*': kind = TNumStep::Mul; break;
+        case '/': kind = TNumStep::Div; break;
+        default: return false;
+        }
+        if (!FlattenNode(b->Left.get(), steps, depth, most) || !FlattenNode(b->Right.get(), steps, depth, most))
+            return false;
+        steps.push_back({decltype(TNumStep::Kind)(kind), 0, nullptr});
+        --depth;
+        return true;
+    }
+    return false;
+}
+
 // Calls made from the text: errors from inside are labelled with the name.
 void CallLabelled(TSystemEval& e, TEvalState& s, const std::string& name, bool bareName,
-                  const std::shared_ptr<TEvalMember>& member, TEvalFuncArgs& args, TCustomEvalObject* obj,
+                  std::shared_ptr<TEvalMember> member, TEvalFuncArgs& args, TCustomEvalObject* obj,
                   TNativeObject* instance, TEvalObjVMT* vmt, TEvalValue& result)
 {
     try {
-        e.CallMember(result, member, args, obj, instance, vmt, &s);
+        e.CallMember(result, std::move(member), args, obj, instance, vmt, &s);
     } catch (platform::base::EAbort&) {
         throw;
     } catch (Exception& ex) {
@@ -504,6 +719,34 @@ void CallLabelled(TSystemEval& e, TEvalState& s, const std::string& name, bool b
         throw;
     }
 }
+
+// Argument lists of ended calls, emptied, lent to the next calls: a call
+// would otherwise allocate its list each time.
+std::vector<std::vector<TEvalValue>>& ArgPool()
+{
+    static auto* pool = new std::vector<std::vector<TEvalValue>>;
+    return *pool;
+}
+
+struct TPooledArgs : TEvalFuncArgs
+{
+    TPooledArgs()
+    {
+        auto& pool = ArgPool();
+        if (!pool.empty()) {
+            m_values.swap(pool.back());
+            pool.pop_back();
+        }
+    }
+    ~TPooledArgs() override
+    {
+        // freeing the values may run scripts, which may lend lists too
+        m_values.clear();
+        auto& pool = ArgPool();
+        if (pool.size() < 64 && m_values.capacity() <= 16)
+            pool.push_back(std::move(m_values));
+    }
+};
 
 // An argument list; a missing argument (",,") is NIL.
 struct TArgs
@@ -529,34 +772,42 @@ struct TCall : TEvalNode
     TArgs Args;
     TPos Pos, After;
     // The member found for a class pair while no class changed its members.
+    // Held weakly: a procedure that calls itself would otherwise keep its
+    // own source, and so itself, alive after its class let it go.
     uint64_t Epoch = 0;
     TEvalObjVMT* Cls = nullptr;
     TEvalObjVMT* Own = nullptr;
-    std::shared_ptr<TEvalMember> Member;
+    std::weak_ptr<TEvalMember> Member;
+    bool Found = false;
     TCall() { Pure = false; }
 
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
         TEvalObjVMT* cls = (s.Obj || s.Vmt) ? ClassOf(s) : nullptr;
-        if (Epoch != EvalMemberEpoch() || Cls != cls || Own != e.Vmt) {
-            Member = cls ? cls->FindMember(Name) : nullptr;
-            if (!Member && e.Vmt) {
+        std::shared_ptr<TEvalMember> member;
+        bool known = Epoch == EvalMemberEpoch() && Cls == cls && Own == e.Vmt;
+        if (known && Found && !(member = Member.lock()))
+            known = false;
+        if (!known) {
+            member = cls ? cls->FindMember(Name) : nullptr;
+            if (!member && e.Vmt) {
                 auto it = e.Vmt->Members.find(Name);
                 if (it != e.Vmt->Members.end())
-                    Member = it->second;
+                    member = it->second;
             }
+            Member = member;
+            Found = member != nullptr;
             Epoch = EvalMemberEpoch();
             Cls = cls;
             Own = e.Vmt;
         }
-        if (!Member)
+        if (!member)
             FailAt(e, s, Pos, Fmt(msg::UnknownFunction, Name));
-        std::shared_ptr<TEvalMember> member = Member;
-        TEvalFuncArgs args;
+        TPooledArgs args;
         Args.Eval(e, s, args);
         MoveTo(s, After);
         out = TEvalValue();
-        CallLabelled(e, s, Name, true, member, args, s.Obj, s.Instance, s.Vmt, out);
+        CallLabelled(e, s, Name, true, std::move(member), args, s.Obj, s.Instance, s.Vmt, out);
     }
 };
 
@@ -691,11 +942,11 @@ struct TMemberNode : TEvalNode
             std::shared_ptr<TEvalMember> member = cls ? cls->FindMember(Name) : nullptr;
             if (!member)
                 FailAt(e, s, Pos, Fmt(msg::UnknownFunction, Name));
-            TEvalFuncArgs args;
+            TPooledArgs args;
             Args.Eval(e, s, args);
             MoveTo(s, After);
             TEvalValue result;
-            CallLabelled(e, s, Name, false, member, args, obj, inst, vmt, result);
+            CallLabelled(e, s, Name, false, std::move(member), args, obj, inst, vmt, result);
             out = std::move(result);
             return;
         }
@@ -1172,7 +1423,7 @@ void LeaveAfter(TEvalState& s, const TEvalExpr& x)
     s.Tok.Keyword = x.EndTok.Keyword;
     s.Tok.HasNumber = x.EndTok.HasNumber;
     s.Tok.Number = x.EndTok.Number;
-    s.Tok.Text = x.EndTok.Text;
+    SetTokenText(s.Tok.Text, x.EndTok.Text);
     MoveTo(s, x.End);
     s.Cur = x.EndCur;
 }
@@ -1258,8 +1509,7 @@ TEvalExpr* CompiledAt(TEvalSourceCache& cache, int pos, const TEvalToken& first,
 void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip, bool leave)
 {
     if (!skip) {
-        if (result.Type != evNull || result.Shared || !result.Text.empty())
-            result = TEvalValue();
+        ResetValue(result);
         x.Root->Eval(eval, s, result);
     }
     if (leave)

@@ -83,7 +83,8 @@ void RestorePosition(TEvalState& s, int slot, const TEvalStructRec* r)
     // The statement that jumped is over, even when its line was the last one.
     s.Tok.Kind = tkDelim;
     s.Tok.Keyword = 0;
-    s.Tok.Text.assign(1, '\r');
+    if (s.Tok.Text.size() != 1 || s.Tok.Text[0] != '\r')
+        s.Tok.Text.assign(1, '\r');
 }
 
 inline bool Complete(const TEvalStructRec* r)
@@ -105,6 +106,9 @@ bool Logical(TEvalValue& v)
 // Where the executor began reading the statement that RunStatement runs.
 int statementStart = 0;
 
+// Runs of any text now under way.
+int runningTexts = 0;
+
 // The compiled expression at the state's current token, if any.
 TEvalExpr* PartAt(TEvalState& s)
 {
@@ -121,9 +125,9 @@ void RecordLine(TEvalState& s, int lineStart, TEvalSourceCache::TLine line, int 
     line.Line = lineNo;
     line.Col = col;
     if (cache->LineAt.empty())
-        cache->LineAt.assign(s.Source->Text.size() + 1, 0);
+        cache->LineAt.assign(s.Source->Text.size() + 1, nullptr);
     cache->Lines.push_back(line);
-    cache->LineAt[size_t(lineStart)] = int32_t(cache->Lines.size());
+    cache->LineAt[size_t(lineStart)] = &cache->Lines.back();
 }
 
 } // namespace
@@ -358,7 +362,7 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
             std::shared_ptr<TVariable> var;
             if (!s.Skip) {
                 const std::string& name = s.Tok.Text;
-                var = std::make_shared<TVariable>();
+                var = NewFrameVariable();
                 if (kw == kwPublic) {
                     Variables.Declare(name, var);
                 } else {
@@ -571,6 +575,7 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
         s.Locals->Unannounced = false;
     if (Debugger)
         Debugger->SetStepMode(false);
+    ++runningTexts;
     struct Finish
     {
         TSystemEval& e;
@@ -578,6 +583,9 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
         TEvalFrame* frame;
         ~Finish()
         {
+            // caches replaced while texts ran may go once none runs
+            if (--runningTexts == 0)
+                ReleaseRetiredCaches();
             if (frame && s.Parent && s.Step)
                 s.Parent->Step = true;
             if (e.Debugger && e.Debugger->IsActive())
@@ -597,12 +605,12 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
             // A line that is one compiled expression runs without reading
             // its first token again (the debugger sees every line read).
             if (cache && !(s.Step && Debugger) && !EvalNoCompile && size_t(lineStart) < cache->LineAt.size())
-                if (int32_t index = cache->LineAt[size_t(lineStart)]) {
-                    const TEvalSourceCache::TLine line = cache->Lines[size_t(index - 1)];
+                if (const TEvalSourceCache::TLine* cached = cache->LineAt[size_t(lineStart)]) {
+                    const TEvalSourceCache::TLine& line = *cached;
                     s.TokenPos = line.TokenPos;
                     s.Line = line.Line;
                     s.Col = line.Col;
-                    if (line.Kind != TEvalSourceCache::lnExpr) {
+                    if (line.Kind != TEvalSourceCache::lnExpr && line.Kind != TEvalSourceCache::lnEmpty) {
                         if (RunLoopLine(s, line, result))
                             continue;
                     } else {
@@ -611,6 +619,15 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                                    : s.PollClock;
                     if (s.PollClock == std::chrono::steady_clock::time_point{})
                         s.PollClock = now;
+                    if (line.Kind == TEvalSourceCache::lnEmpty) {
+                        // the line end, as reading it leaves the reader
+                        s.Tok.Kind = tkDelim;
+                        s.Tok.Keyword = 0;
+                        s.Tok.HasNumber = false;
+                        s.Tok.Number = 0;
+                        if (s.Tok.Text.size() != 1 || s.Tok.Text[0] != '\r')
+                            s.Tok.Text.assign(1, '\r');
+                    } else {
                     IsStatementIf = false;
                     if (s.Skip) {
                         TEvalValue ignored;
@@ -618,6 +635,7 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                     } else {
                         // straight into the result: an error clears it anyway
                         RunExpr(*this, s, *line.Expr, result, false);
+                    }
                     }
                     if (now - s.PollClock > std::chrono::milliseconds(500)) {
                         s.PollClock = {};
@@ -651,7 +669,11 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                     Debugger->DebugStatement(this, &s, std::string());
                 RunStatement(s, result);
             } else if (IsDelim(s, '\r')) {
-                // an empty line
+                // an empty line, read without the reader next time
+                TEvalSourceCache::TLine line;
+                line.Kind = TEvalSourceCache::lnEmpty;
+                line.NextCur = s.Cur + (s.Text[s.Cur] == '\n' ? 1 : 0);
+                RecordLine(s, lineStart, line, s.TokenPos, s.Line, s.Col);
             } else {
                 if (debug)
                     Debugger->DebugStatement(this, &s, std::string());
@@ -686,7 +708,7 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
             if (oneExpression && cache && (AtEnd(s) || IsDelim(s, '\r')))
                 if (TEvalExpr* x = CompiledAt(*cache, firstPos, first, firstEnd)) {
                     if (cache->LineAt.empty())
-                        cache->LineAt.assign(s.Source->Text.size() + 1, 0);
+                        cache->LineAt.assign(s.Source->Text.size() + 1, nullptr);
                     TEvalSourceCache::TLine& line = cache->Lines.emplace_back();
                     line.Expr = x;
                     line.TokenPos = firstPos;
@@ -694,7 +716,7 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                     line.Col = firstCol;
                     line.EndsText = AtEnd(s);
                     line.NextCur = s.Cur + (!line.EndsText && s.Text[s.Cur] == '\n' ? 1 : 0);
-                    cache->LineAt[size_t(lineStart)] = int32_t(cache->Lines.size());
+                    cache->LineAt[size_t(lineStart)] = &line;
                 }
             if (now - s.PollClock > std::chrono::milliseconds(500)) {
                 s.PollClock = {};

@@ -138,6 +138,9 @@ public:
     }
     virtual TEvalMember* AddIndexedMember(const std::string& name, int index);
     virtual int IndexOfMember(TNativeObject* instance, const std::string& name) { return -1; }
+    // True where IndexOfMember answers from name sets alone, whose changes
+    // move the binding epoch: a lookup may then remember its answer.
+    virtual bool MembersFollowBindings() const { return typeid(*this) == typeid(TEvalObjVMT); }
     virtual void SetMemberVariant(TNativeObject* instance, int index, const TVariant& value) {}
     virtual void GetMemberVariant(TNativeObject* instance, int index, TVariant& result) {}
     // May take the value over: WriteMember hands it its own copy.
@@ -240,6 +243,7 @@ public:
     explicit TPrivateVariablesVMT(const std::string& name = "Variables");
     std::unique_ptr<TEvalObjVMT> NewSame(const std::string& name) const override;
     int IndexOfMember(TNativeObject* instance, const std::string& name) override;
+    bool MembersFollowBindings() const override { return true; }
     void SetMemberValue(TNativeObject* instance, int index, TEvalValue& value) override;
     void GetMemberValue(TNativeObject* instance, int index, TEvalValue& result) override;
 };

@@ -78,12 +78,42 @@ struct TEvalState
     std::unique_ptr<TPrivateVariables> OwnLocals;
 
     ~TEvalState();
-    TEvalRunStruct& RunOf(const TEvalStructRec* rec);
+    TEvalRunStruct& RunOf(const TEvalStructRec* rec)
+    {
+        size_t id = size_t(rec->Id);
+        return id < std::size(SmallRunStructs) ? SmallRunStructs[id] : MoreRunStructs(id);
+    }
+    TEvalRunStruct& MoreRunStructs(size_t id);
     TPrivateVariables& EnsurePrivates();
     TPrivateVariables& EnsureLocals();
     // The error position text of the current token.
     std::string Where() const;
 };
+
+// Sets a token's text, which mostly is what it was already.
+inline void SetTokenText(std::string& to, const std::string& from)
+{
+    size_t n = from.size();
+    if (to.size() == n &&
+        (n == 0 || (to[0] == from[0] && (n == 1 || std::char_traits<char>::compare(to.data() + 1, from.data() + 1, n - 1) == 0))))
+        return;
+    to = from;
+}
+
+// Empties a value; one that holds no text or shared part is just cleared.
+inline void ResetValue(TEvalValue& v)
+{
+    if (!v.Shared && v.Text.empty()) {
+        v.Type = evNull;
+        v.Logical = 0;
+        v.RefKind = 0;
+        v.Number = 0;
+        v.Native = nullptr;
+        v.Vmt = nullptr;
+    } else {
+        v = TEvalValue();
+    }
+}
 
 // Tokenizer.
 void NextToken(TEvalState& state, bool checkKeywords = true, bool bracketIsIndex = false);

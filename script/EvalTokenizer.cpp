@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <typeinfo>
 
 namespace orv::script {
 
@@ -280,11 +281,31 @@ static void ReadToken(TEvalState& s, bool checkKeywords, bool bracketIsIndex)
     s.Cur = cur;
 }
 
+namespace {
+
+std::vector<std::shared_ptr<TEvalSourceCache>>& RetiredCaches()
+{
+    static auto* retired = new std::vector<std::shared_ptr<TEvalSourceCache>>;
+    return *retired;
+}
+
+} // namespace
+
+void ReleaseRetiredCaches()
+{
+    if (!RetiredCaches().empty()) {
+        std::vector<std::shared_ptr<TEvalSourceCache>> retired;
+        retired.swap(RetiredCaches());
+    }
+}
+
 TEvalSourceCache* NewSourceCache(TEvalState& s)
 {
     TEvalSource* source = s.Source;
     if (!source || s.Text != source->Text.c_str())
         return nullptr;
+    if (source->Cache)
+        RetiredCaches().push_back(std::move(source->Cache));
     source->Cache = std::make_shared<TEvalSourceCache>();
     source->Cache->DecimalSeparator = EvalSettings().DecimalSeparator;
     return source->Cache.get();
@@ -325,7 +346,7 @@ void NextToken(TEvalState& s, bool checkKeywords, bool bracketIsIndex)
         tok.Keyword = c.Keyword;
         tok.HasNumber = c.HasNumber;
         tok.Number = c.Number;
-        tok.Text = c.Text;
+        SetTokenText(tok.Text, c.Text);
         s.TokenPos = c.TokenPos;
         s.Line = c.Line;
         s.Col = c.Col;
@@ -360,11 +381,8 @@ TEvalState::~TEvalState()
     ReturnFrameSet(OwnLocals);
 }
 
-TEvalRunStruct& TEvalState::RunOf(const TEvalStructRec* rec)
+TEvalRunStruct& TEvalState::MoreRunStructs(size_t id)
 {
-    size_t id = size_t(rec->Id);
-    if (id < std::size(SmallRunStructs))
-        return SmallRunStructs[id];
     id -= std::size(SmallRunStructs);
     if (id >= RunStructs.size())
         RunStructs.resize(id + 16);
@@ -417,16 +435,96 @@ std::unique_ptr<TPrivateVariables> TakeFrameSet()
     return set;
 }
 
+namespace {
+
+// Plain variables of ended frames that nothing else held, emptied.
+std::vector<std::shared_ptr<TVariable>>& SpareVariables()
+{
+    static auto* spare = new std::vector<std::shared_ptr<TVariable>>;
+    return *spare;
+}
+
+} // namespace
+
+std::shared_ptr<TVariable> NewFrameVariable()
+{
+    auto& spare = SpareVariables();
+    if (spare.empty())
+        return std::make_shared<TVariable>();
+    std::shared_ptr<TVariable> v = std::move(spare.back());
+    spare.pop_back();
+    return v;
+}
+
 void ReturnFrameSet(std::unique_ptr<TPrivateVariables>& set)
 {
     if (!set)
         return;
     set->Unannounced = true;
-    set->Clear();
+    // The items are dropped in order, as clearing does; a plain variable
+    // that only the set held is emptied and kept for the next frame.
+    static std::vector<std::shared_ptr<TNameCollectionItem>> items;
+    std::vector<std::shared_ptr<TNameCollectionItem>> taken;
+    taken.swap(items);
+    set->TakeItems(taken);
+    for (auto& item : taken) {
+        if (item.use_count() == 1 && typeid(*item) == typeid(TVariable) && SpareVariables().size() < 256) {
+            auto* v = static_cast<TVariable*>(item.get());
+            // emptying may free objects whose ends run scripts
+            TEvalValue old = std::move(v->Cell());
+            v->Cell() = TEvalValue();
+            v->ReadOnly = false;
+            auto keep = std::static_pointer_cast<TVariable>(std::move(item));
+            old = TEvalValue();
+            if (keep.use_count() == 1 && SpareVariables().size() < 256)
+                SpareVariables().push_back(std::move(keep));
+        } else {
+            item.reset();
+        }
+    }
+    taken.clear();
+    if (items.capacity() < taken.capacity())
+        items.swap(taken);
     set->SlotCount = 0;
     if (FramePool().size() < 64)
         FramePool().push_back(std::move(set));
     set.reset();
+}
+
+void ReturnParamSet(const TEvalParams* params, std::unique_ptr<TPrivateVariables>& set)
+{
+    if (!set)
+        return;
+    set->Unannounced = true;
+    bool reusable = params && params->LayoutId && set->LayoutId == params->LayoutId &&
+                    set->Count() >= set->LayoutCount && params->Ready.size() < 8;
+    // the layout holds: the first items are still the plain variables made
+    for (int i = 0; reusable && i < set->LayoutCount; ++i) {
+        const auto& item = set->ItemPtr(i);
+        reusable = item.use_count() == 1 && !static_cast<TVariable*>(item.get())->ReadOnly;
+    }
+    if (!reusable) {
+        ReturnFrameSet(set);
+        return;
+    }
+    // The values go in order, as dropping the variables would drop them,
+    // then the variables the run declared after the parameters.
+    for (int i = 0; i < set->LayoutCount; ++i) {
+        TEvalValue& cell = static_cast<TVariable*>(set->Var(i))->Cell();
+        if (!cell.Shared && cell.Text.empty()) {
+            ResetValue(cell);
+        } else {
+            TEvalValue old = std::move(cell);
+            cell = TEvalValue();
+        }
+    }
+    set->DropFrom(set->LayoutCount);
+    // freeing a value can run a script: it cannot see this set, but check
+    if (set->LayoutId != params->LayoutId || set->Count() != set->LayoutCount) {
+        ReturnFrameSet(set);
+        return;
+    }
+    params->Ready.push_back(std::move(set));
 }
 
 } // namespace orv::script

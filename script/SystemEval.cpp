@@ -226,12 +226,13 @@ void TSystemEval::CallScript(const TEvalMember& member, TEvalFuncArgs* args, TCu
     TEvalFrame frame;
     frame.Obj = obj;
     frame.ParentState = state;
-    std::unique_ptr<TPrivateVariables> privates, locals;
-    TQuietSets quiet{privates, locals};
     if (!member.Params || member.Params->Text != member.ArgText)
         const_cast<TEvalMember&>(member).Params = ReadParams(member.ArgText);
+    // held past the sets, which may go back to it
     std::shared_ptr<const TEvalParams> params = member.Params;
-    BindParams(*params, frame.Privates, privates, frame.Locals, locals, args, 0);
+    std::unique_ptr<TPrivateVariables> privates, locals;
+    TQuietSets quiet{privates, locals, params.get()};
+    BindParams(*params, frame.Privates, privates, frame.Locals, locals, args, 0, true);
     Execute(*source, &frame, result);
 }
 
@@ -274,13 +275,47 @@ std::shared_ptr<const TEvalParams> ReadParams(const std::string& text)
     if (t[pos] == '|')
         ++pos;
     params->BodyPos = pos;
+    params->Uniform = !params->Fails && !params->Names.empty();
+    for (size_t i = 0; i < params->Names.size() && params->Uniform; ++i)
+        for (size_t j = 0; j < i; ++j)
+            if (params->Names[j].first == params->Names[i].first ||
+                params->Names[j].second != params->Names[i].second)
+                params->Uniform = false;
+    if (params->Uniform) {
+        static uint64_t layouts = 0;
+        params->Private = params->Names[0].second;
+        params->LayoutId = ++layouts;
+    }
     return params;
 }
 
 void BindParams(const TEvalParams& params, TPrivateVariables*& privates,
                 std::unique_ptr<TPrivateVariables>& ownPrivates, TPrivateVariables*& locals,
-                std::unique_ptr<TPrivateVariables>& ownLocals, TEvalFuncArgs* args, int argOffset)
+                std::unique_ptr<TPrivateVariables>& ownLocals, TEvalFuncArgs* args, int argOffset, bool ready)
 {
+    if (ready && params.Uniform && !(params.Private ? privates : locals)) {
+        auto& own = params.Private ? ownPrivates : ownLocals;
+        if (!params.Ready.empty()) {
+            own = std::move(params.Ready.back());
+            params.Ready.pop_back();
+        } else {
+            own = TakeFrameSet();
+            for (const auto& name : params.Names) {
+                std::shared_ptr<TVariable> var = NewFrameVariable();
+                var->SetName(name.first);
+                own->Add(var);
+            }
+            own->LayoutId = params.LayoutId;
+            own->LayoutCount = int(params.Names.size());
+        }
+        (params.Private ? privates : locals) = own.get();
+        // ready sets come emptied: a missing argument stays NIL
+        int count = args ? args->Count() : 0;
+        for (int i = 0; i < own->LayoutCount; ++i)
+            if (i + argOffset < count)
+                static_cast<TVariable*>(own->Var(i))->Cell() = args->Raw(i + argOffset);
+        return;
+    }
     int n = 0;
     for (const auto& [word, toPrivate] : params.Names) {
         TPrivateVariables*& set = toPrivate ? privates : locals;
@@ -289,7 +324,7 @@ void BindParams(const TEvalParams& params, TPrivateVariables*& privates,
             own = TakeFrameSet();
             set = own.get();
         }
-        auto var = std::make_shared<TVariable>();
+        std::shared_ptr<TVariable> var = NewFrameVariable();
         // a repeated name replaces the first, as a declaration does
         if (set->Find(word)) {
             set->Declare(word, var);
@@ -327,8 +362,6 @@ void TSystemEval::EvalBlock(const TEvalValue& block, TEvalFuncArgs* args, TCusto
     frame.Instance = instance;
     frame.Vmt = vmt;
     frame.ParentState = parentState;
-    std::unique_ptr<TPrivateVariables> privates, locals;
-    TQuietSets quiet{privates, locals};
     // The block keeps its parameter line and body as first read, with the
     // body's caches, so calling it again reads nothing anew.
     if (!keep->Params || keep->Params->Text != keep->Text) {
@@ -336,9 +369,12 @@ void TSystemEval::EvalBlock(const TEvalValue& block, TEvalFuncArgs* args, TCusto
         keep->Body = std::make_shared<TEvalSource>();
         keep->Body->Text = keep->Text.substr(size_t(keep->Params->BodyPos));
     }
+    // held past the sets, which may go back to it
     std::shared_ptr<const TEvalParams> params = keep->Params;
     std::shared_ptr<TEvalSource> body = keep->Body;
-    BindParams(*params, frame.Privates, privates, frame.Locals, locals, args, argOffset);
+    std::unique_ptr<TPrivateVariables> privates, locals;
+    TQuietSets quiet{privates, locals, params.get()};
+    BindParams(*params, frame.Privates, privates, frame.Locals, locals, args, argOffset, true);
     result = TEvalValue();
     Execute(*body, &frame, result);
 }

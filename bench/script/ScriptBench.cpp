@@ -45,10 +45,13 @@ const char* luaPrelude =
     "return s end\n";
 
 // Merge sort: a block that is not a strict ordering can give a strange order
-// but never reads outside the array.
+// but never reads outside the array. Its buffer is kept between sorts, as
+// Lua's sort works in place: otherwise the allocator hands the pages back
+// and faulting them in again outweighs the block calls measured here.
 void MergeSort(TSystemEval& eval, std::vector<TEvalValue>& v, const TEvalValue& block, TEvalState* state)
 {
-    std::vector<TEvalValue> tmp(v.size());
+    static std::vector<TEvalValue> tmp;
+    tmp.resize(v.size());
     TEvalFuncArgs args;
     args.AddValue();
     args.AddValue();

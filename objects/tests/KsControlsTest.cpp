@@ -258,7 +258,13 @@ TEST_F(KsControlsTest, NumberDateAndTextEditsShowAndWriteTheirFields)
     for (auto [value, shown] : {std::pair{1234.5, "1234.50"}, std::pair{-1234.5, "-1234.50"}}) {
         price.SetValue(value);
         EXPECT_EQ(shown, price.Text());
+        EXPECT_DOUBLE_EQ(value, price.Value());
     }
+    // A grouped format reads back as the amount it shows, not as 0.
+    price.SetDisplayFormat("#,##0.00");
+    price.SetValue(-1234567.25);
+    EXPECT_DOUBLE_EQ(-1234567.25, price.Value()) << price.Text();
+    price.SetDisplayFormat("0.00.;-0.00.");
     price.SetDataSource(source.get());
     price.SetDataField("PRICE");
     EXPECT_EQ("1.50", price.Text());

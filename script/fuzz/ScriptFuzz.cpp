@@ -1,6 +1,7 @@
 // libFuzzer target: the tokenizer over arbitrary text, then two runs of the
 // text as a script, the second over what the first left in the source's
-// caches. Every input must end normally or with an engine error.
+// caches; the text may call a few procedures with parameters. Every input
+// must end normally or with an engine error.
 #include "script/EvalClassLoader.h"
 #include "script/SystemEval.h"
 
@@ -29,7 +30,18 @@ TSystemEval& Evaluator()
             });
         });
         EvalPollKeys = BreakAtPoll;
-        return std::make_unique<TSystemEval>();
+        // Procedures for the input to call: parameters of both kinds, a
+        // block run from inside a call, recursion over one source.
+        auto loader = std::make_shared<TMemoryClassLoader>();
+        loader->AddClass("Fuzz", "SystemEval");
+        loader->AddProcedure("Fuzz", "ID", "a", "RETURN a");
+        loader->AddProcedure("Fuzz", "TWO", "a, b", "LOCAL c := a\r\nRETURN {c, b, a}");
+        loader->AddProcedure("Fuzz", "PUB", "PUBLIC a, b", "RETURN IF(b = NIL, a, PUB(b))");
+        loader->AddProcedure("Fuzz", "RUN", "a, b, c", "RETURN EVAL(a, b, c)");
+        loader->AddProcedure("Fuzz", "DOWN", "n, b",
+                             "IF n > 0\r\nRETURN DOWN(n - 1, b)\r\nENDIF\r\nRETURN EVAL(b, n)");
+        EvalClassLoader() = loader;
+        return std::make_unique<TSystemEval>(FindEvalClass("Fuzz"));
     }();
     return *eval;
 }

@@ -140,6 +140,69 @@ namespace orv::script::test {
 
 // Compiled expressions against the token reader: every script gives the
 // same result or the same error text either way, over two passes.
+TEST_F(CacheTest, CallsDoNotShareTheirParameters)
+{
+    // parameter sets are made once per parameter line and reused; nothing
+    // a call leaves may reach the next one
+    Proc("KEEP", "a", "RETURN @a");
+    Proc("OPT", "a, b", "RETURN IF(b = NIL, 'nil', b)");
+    Proc("REDECL", "a", "LOCAL a := 2\nRETURN a");
+    Proc("DEPTH", "n", "LOCAL d := n * 10\nIF n > 0\nRETURN DEPTH(n - 1) + d\nENDIF\nRETURN d");
+    Proc("PUB", "PUBLIC a", "RETURN READA()");
+    Proc("READA", "", "RETURN a");
+    Proc("SWAP", "b, a", "RETURN a + b");
+    ReloadEvalClass("SysLib");
+    const std::pair<const char*, const char*> cases[] = {
+        {"r1 := KEEP('x')\nr2 := KEEP('y')\nRETURN r1 + r2", "xy"},
+        {"RETURN OPT(1, 'x') + OPT(1) + OPT(1, 'z')", "xnilz"},
+        {"RETURN DEPTH(3)", "60"},
+        {"RETURN PUB(5) + PUB(6)", "11"},
+        {"RETURN SWAP('1', '2') + OPT('a', 'b') + SWAP('3', '4')", "21b43"},
+        {"b := {|x, y| IF(y = NIL, x, x + y)}\nRETURN EVAL(b, 1, 2) + EVAL(b, 3) + EVAL(b, 4, 5)", "15"},
+    };
+    for (const auto& [text, expected] : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Display(text), expected);
+        EXPECT_EQ(Display(text), expected);
+    }
+    std::string first = Error("RETURN REDECL(1)");
+    EXPECT_NE(first.find("A"), std::string::npos) << first;
+    EXPECT_EQ(Error("RETURN REDECL(1)"), first);
+}
+
+TEST_F(CacheTest, ARecursiveProcedureIsFreedWhenItsClassIsReloaded)
+{
+    // the call inside the procedure remembers its member; that must not
+    // keep the procedure, its source and its caches alive
+    EXPECT_EQ(Display("RETURN FIBP(6)"), "8");
+    std::weak_ptr<TEvalMember> old = FindEvalClass("SysLib")->FindMember("FIBP");
+    ASSERT_FALSE(old.expired());
+    loader->ClearMembers("SysLib");
+    Proc("FIBP", "n", "RETURN n * 2");
+    ReloadEvalClass("SysLib");
+    EXPECT_TRUE(old.expired());
+    EXPECT_EQ(Display("RETURN FIBP(6)"), "12");
+}
+
+TEST_F(CacheTest, PublicDeclaredDuringALoopOverridesAPrivateInTheEvaluatorsContext)
+{
+    // in the evaluator's context its PUBLIC variables are members, found
+    // before PRIVATE ones: a lookup made before the declaration is made again
+    const char* text = "PRIVATE X := 1\nr := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 3\nr := r + SYSTEM->(X * 1)\n"
+                       "IF i = 1\nPUBLIC X := 100\nENDIF\nENDFOR\nRETURN r";
+    auto run = [&] {
+        std::string r = Display(text);
+        if (TEvalVariable* x = eval->Variables.Find("X"))
+            eval->Variables.Delete(eval->Variables.IndexOf(x));
+        return r;
+    };
+    EvalNoCompile = true;
+    std::string read = run();
+    EvalNoCompile = false;
+    EXPECT_EQ(run(), read);
+    EXPECT_EQ(read, "201");
+}
+
 TEST_F(CacheTest, CompiledAndReadFormsAgree)
 {
     TPrivateVariables set;
