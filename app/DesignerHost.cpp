@@ -2,8 +2,11 @@
 
 #include "core/ShellServices.h"
 #include "platform/base/Stream.h"
+#include "platform/ui/Dialogs.h"
 #include "reports/ReportGates.h"
 #include "reports/TfrReport.h"
+#include "reports/designer/TfrDesignerWindow.h"
+#include "reports/designer/TfrHubDesignerHost.h"
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/DesignerService.h"
 
@@ -14,14 +17,59 @@ using platform::component::TComponent;
 
 namespace {
 
+using reports::designer::TfrDesignerWindow;
+using reports::designer::TfrHubDesignerHost;
+
+// A report class opened from the repository shows the report designer
+// window; the window asks the hub for names, the modified flag and saving.
+class TReportClassDesigner : public TComponentDesigner
+{
+public:
+    using TComponentDesigner::TComponentDesigner;
+    // The window goes before the report it shows.
+    ~TReportClassDesigner() override { delete m_window; }
+
+    void Show() override
+    {
+        auto* report = dynamic_cast<reports::TfrReport*>(m_root);
+        if (!report)
+            return;
+        // The window's caption is the name of the class owning the report.
+        if (m_ownerObject && Name() != m_ownerObject->Name)
+            SetName(m_ownerObject->Name);
+        if (!m_window) {
+            m_host = std::make_unique<TfrHubDesignerHost>(this);
+            m_host->Question = [](const std::string& text) {
+                using namespace platform::ui;
+                switch (TDialogService::MessageDlg(text, mtConfirmation, mbYesNoCancel)) {
+                case mrYes: return reports::designer::anYes;
+                case mrNo: return reports::designer::anNo;
+                default: return reports::designer::anCancel;
+                }
+            };
+            m_window = new TfrDesignerWindow(nullptr, report, m_host.get());
+        }
+        m_window->Show();
+        m_window->BringToFront();
+    }
+
+    TfrDesignerWindow* Window() const { return m_window; }
+
+private:
+    TfrDesignerWindow* m_window = nullptr;
+    std::unique_ptr<TfrHubDesignerHost> m_host;
+};
+
 // The report keeps its design in a stream of its own; the gateway's
 // designer reads and writes it through the report.
 TDesignerCreator ReportDesignerCreator(reports::TDesignerCreate make)
 {
     return [make = std::move(make)](TComponent* owner) -> IKestrinClassInterface* {
         TComponent* root = make(nullptr);
-        auto* designer = new TComponentDesigner(owner, root);
-        if (dynamic_cast<reports::TfrReport*>(root)) {
+        if (!dynamic_cast<reports::TfrReport*>(root))
+            return new TComponentDesigner(owner, root);
+        auto* designer = new TReportClassDesigner(owner, root);
+        {
             designer->LoadHook = [](TComponent* r, std::string_view data) {
                 platform::base::TMemoryStream s{std::string(data)};
                 static_cast<reports::TfrReport*>(r)->LoadDesign(s);
@@ -38,6 +86,12 @@ TDesignerCreator ReportDesignerCreator(reports::TDesignerCreate make)
 }
 
 } // namespace
+
+reports::designer::TfrDesignerWindow* ReportDesignerWindow(IKestrinClassInterface* designer)
+{
+    auto* report = dynamic_cast<TReportClassDesigner*>(designer);
+    return report ? report->Window() : nullptr;
+}
 
 void RegisterDesignerServices()
 {

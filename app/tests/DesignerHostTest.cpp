@@ -1,5 +1,6 @@
 #include "app/tests/OvmTestSupport.h"
 
+#include "app/DesignerHost.h"
 #include "core/ShellServices.h"
 #include "core/TKsRegistry.h"
 #include "core/Tdm.h"
@@ -10,7 +11,17 @@
 #include "reports/TfrReport.h"
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/DesignerService.h"
+#include "repository/designer/TfmOvEditor.h"
 #include "repository/designer/TfmOvProjExpl.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExtCtrls.h"
+#include "reports/TfrBandView.h"
+#include "reports/designer/TfrBandTypesForm.h"
+#include "reports/designer/TfrDesignerWindow.h"
+#include "reports/views/FrReportViews.h"
+
+#include <sstream>
 
 using namespace orv;
 using namespace orv::app::test;
@@ -21,6 +32,21 @@ namespace {
 class DesignerHostTest : public OvmTest
 {
 };
+
+// What the designer shows of a report: every view with its place and kind.
+std::string Describe(reports::TfrReport& r)
+{
+    std::ostringstream out;
+    for (int p = 0; p < r.Pages.Count(); ++p)
+        for (reports::TfrView* v : r.Pages[p]->Objects) {
+            out << p << " " << v->ClassName() << " " << v->Name() << " " << v->x << "," << v->y << "," << v->dx
+                << "," << v->dy;
+            if (auto* b = platform::component::ObjectAs<reports::TfrBandView>(v))
+                out << " band " << b->BandType();
+            out << "\n";
+        }
+    return out.str();
+}
 
 TEST_F(DesignerHostTest, TheShellOpensTheSystemDesignerAndTheReportGatesReachTheGateway)
 {
@@ -72,6 +98,79 @@ TEST_F(DesignerHostTest, TheShellOpensTheSystemDesignerAndTheReportGatesReachThe
     EXPECT_EQ(stream, second->SaveToStream(nullptr));
     first->Free();
     second->Free();
+    ClearDesignerFactories();
+}
+
+TEST_F(DesignerHostTest, AReportClassFromTheRepositoryIsDesignedSavedThroughTheHubAndReopensEqual)
+{
+    using reports::designer::TfrBandTypesForm;
+    using reports::designer::TfrDesignerWindow;
+    using platform::ui::TCustomForm;
+    using platform::ui::TDialogService;
+    StartAndShow();
+    core::ShellServices().Designer->ShowDesigner();
+    ClearDesignerFactories();
+    reports::RegisterReportGates();
+    ASSERT_NE(nullptr, fmOvProjExpl()->RepositoryPtr());
+    fmOvProjExpl()->RepositoryPtr()->CreateClass("SalesReport", "Report");
+
+    fmOvProjExpl()->OpenClass("SalesReport", false);
+    TMyObjText* obj = fmOvEditor()->Current();
+    ASSERT_NE(nullptr, obj);
+    TfrDesignerWindow* window = app::ReportDesignerWindow(obj->Designer());
+    ASSERT_NE(nullptr, window) << "the report designer window, not the plain designer";
+    EXPECT_TRUE(window->Visible());
+    EXPECT_EQ("SALESREPORT", window->Caption()) << "the class name as the repository keys it";
+    auto* report = static_cast<reports::TfrReport*>(obj->Designer()->GetRoot());
+    EXPECT_EQ(report, window->Designer().Report);
+
+    // A band and a memo inserted through the surface's own events; the
+    // band's kind is picked in the "New band" dialog.
+    auto drag = [&](int x0, int y0, int x1, int y1) {
+        platform::ui::TPaintBox* s = window->Surface;
+        const platform::ui::TShiftState left = 1u << platform::ui::ssLeft;
+        s->OnMouseMove(s, 0, x0, y0);
+        s->OnMouseDown(s, platform::ui::mbLeft, left, x0, y0);
+        s->OnMouseMove(s, left, x1, y1);
+        s->OnMouseUp(s, platform::ui::mbLeft, 0, x1, y1);
+    };
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfrBandTypesForm&>(f);
+        d.Kinds[reports::btMasterData]->SetChecked(true);
+        d.bOk->Click();
+    });
+    window->Designer().Tool = reports::designer::toolBand;
+    drag(30, 100, 30, 100);
+    window->Designer().Tool = reports::designer::toolText;
+    drag(40, 110, 200, 130);
+    ASSERT_EQ(1, report->Pages.Count());
+    ASSERT_EQ(2u, report->Pages[0]->Objects.size());
+    EXPECT_EQ("Memo1", report->Pages[0]->Objects[1]->Name()) << "named through the hub";
+    EXPECT_TRUE(obj->Modified) << "the repository sees the change";
+    const std::string designed = Describe(*report);
+
+    // Closing asks "Save changes?"; Yes saves through the hub into the
+    // repository.
+    TDialogService::Reset();
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    window->Close();
+    EXPECT_FALSE(window->Visible());
+    ASSERT_FALSE(TDialogService::Shown().empty());
+    EXPECT_EQ("Save changes?", TDialogService::Shown().back().text);
+    EXPECT_FALSE(obj->Modified);
+    EXPECT_NE("", Value("select FormData from KSN$RPS_OBJ where UPPER(Name)='SALESREPORT' and History=0 and IsLock=1"));
+
+    // Closed in the editor and opened again: read from the repository.
+    fmOvEditor()->Core().RemoveClass(obj);
+    EXPECT_EQ(nullptr, fmOvEditor()->Current());
+    fmOvProjExpl()->OpenClass("SalesReport", true);
+    TMyObjText* again = fmOvEditor()->Current();
+    ASSERT_NE(nullptr, again);
+    TfrDesignerWindow* reopened = app::ReportDesignerWindow(again->Designer());
+    ASSERT_NE(nullptr, reopened);
+    EXPECT_TRUE(reopened->Visible());
+    EXPECT_EQ(designed, Describe(*reopened->Designer().Report));
+    fmOvEditor()->Core().RemoveClass(again);
     ClearDesignerFactories();
 }
 
