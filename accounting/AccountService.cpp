@@ -1,4 +1,5 @@
 #include "accounting/AccountService.h"
+#include "accounting/LedgerWrite.h"
 
 #include "platform/base/Exception.h"
 #include "platform/db/IBDatabase.h"
@@ -14,37 +15,12 @@ namespace {
 
 std::string Str(int v) { return std::to_string(v); }
 
-// One write transaction, rolled back unless committed. With reserve set it
-// holds TRN for protected writing from its start.
-class TWrite
+// The ledger write with the few statements account changes repeat.
+class TWrite : public TLedgerWrite
 {
 public:
-    TWrite(db::TIBDatabase& database, bool reserve) : m_db(database), m_tr(&database)
-    {
-        m_tr.Params().Add("write");
-        m_tr.Params().Add("concurrency");
-        m_tr.Params().Add("nowait");
-        if (reserve) {
-            m_tr.Params().Add("lock_write=TRN");
-            m_tr.Params().Add("protected");
-        }
-        m_tr.StartTransaction();
-    }
-    ~TWrite()
-    {
-        if (m_tr.InTransaction()) {
-            try {
-                m_tr.Rollback();
-            } catch (...) {
-            }
-        }
-    }
-    std::unique_ptr<db::TIBSQL> Run(const std::string& sql)
-    {
-        auto q = std::make_unique<db::TIBSQL>(&m_db, &m_tr);
-        q->SetSQL(sql);
-        return q;
-    }
+    TWrite(db::TIBDatabase& database, bool reserve) : TLedgerWrite(database, reserve) {}
+    std::unique_ptr<db::TIBSQL> Run(const std::string& sql) { return Statement(sql); }
     void Exec(const std::string& sql)
     {
         auto q = Run(sql);
@@ -68,11 +44,6 @@ public:
         q->ExecQuery();
         q->Close();
     }
-    void Commit() { m_tr.Commit(); }
-
-private:
-    db::TIBDatabase& m_db;
-    db::TIBTransaction m_tr;
 };
 
 constexpr int kEmptyBit[3] = {4, 8, 16};

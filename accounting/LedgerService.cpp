@@ -1,4 +1,5 @@
 #include "accounting/LedgerService.h"
+#include "accounting/LedgerWrite.h"
 
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBError.h"
@@ -26,39 +27,7 @@ const char* const kKey =
     " where ObjID=:ObjID and xDate=:xDate and IsAuto=:IsAuto and DR=:DR and OD1=:OD1 and OD2=:OD2 and OD3=:OD3 "
     "and CD=:CD and CR=:CR and OC1=:OC1 and OC2=:OC2 and OC3=:OC3 and CC=:CC";
 
-// One write transaction: committed by Commit, rolled back when left
-// otherwise (an error on the way).
-class TWrite
-{
-public:
-    explicit TWrite(db::TIBDatabase& database) : m_db(database), m_tr(&database)
-    {
-        m_tr.Params().Add("write");
-        m_tr.Params().Add("concurrency");
-        m_tr.Params().Add("nowait");
-        m_tr.StartTransaction();
-    }
-    ~TWrite()
-    {
-        if (m_tr.InTransaction()) {
-            try {
-                m_tr.Rollback();
-            } catch (...) {
-            }
-        }
-    }
-    std::unique_ptr<db::TIBSQL> Statement(const std::string& sql)
-    {
-        auto q = std::make_unique<db::TIBSQL>(&m_db, &m_tr);
-        q->SetSQL(sql);
-        return q;
-    }
-    void Commit() { m_tr.Commit(); }
-
-private:
-    db::TIBDatabase& m_db;
-    db::TIBTransaction m_tr;
-};
+using TWrite = TLedgerWrite;
 
 void SetKey(db::TIBSQL& q, const TEntry& e)
 {
