@@ -25,7 +25,7 @@ void TSysFrameEdit::DeclareProperties(component::TPropertyTable<TSysFrameEdit>&)
 
 namespace {
 
-// Halves go to the even neighbour, as the layout's numbers are specified.
+// Halves go to the even neighbour, so that stored layouts keep their numbers.
 int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // SQL type codes of the dictionary's columns.
