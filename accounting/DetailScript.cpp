@@ -11,6 +11,8 @@
 #include "script/EvalCollections.h"
 #include "script/EvalValue.h"
 #include "script/SysLib.h"
+#include "script/SystemEval.h"
+#include "script/EvalVariables.h"
 
 namespace orv::accounting {
 
@@ -76,6 +78,28 @@ void TFormDetailVMT::AddMembers()
                 SetDate(w, args.AsDate(0));
         }
         result = TEvalValue::FromDate(w.AccDetail->Query.Date);
+    });
+    AddMethod("RunSelect", [](TEvalFuncArgs&, TEvalCallInfo& info, TEvalValue& result) {
+        TfmDetail& w = DetailOf(info.Instance);
+        EvalClear(w.SelectTarget);
+        // "X" as the calling script sees it: the object OK tells.
+        TEvalVariable* x = info.Evaluator ? info.Evaluator->FindVariable("X", info.State, info.Evaluator) : nullptr;
+        platform::ui::TCustomForm* caller = nullptr;
+        if (x) {
+            TEvalValue v;
+            x->GetValue(info.Evaluator, nullptr, v);
+            EvalDeref(v);
+            if (v.Type == evObject && v.Object()) {
+                caller = ObjectAs<platform::ui::TCustomForm>(v.Object()->Instance());
+                w.SelectTarget = std::move(v);
+            } else if (v.Type == evObjectRef && v.Native && v.Vmt) {
+                caller = ObjectAs<platform::ui::TCustomForm>(v.Native);
+                w.SelectTarget = std::move(v);
+            }
+        }
+        w.ShowSelect();
+        w.SetCallerForm(caller);
+        result = TEvalValue();
     });
     AddDateTimeProperty(
         "Date", [](TNativeObject* inst) { return static_cast<double>(DetailOf(inst).AccDetail->Query.Date); },

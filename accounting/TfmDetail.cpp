@@ -22,6 +22,9 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Menus.h"
+#include "script/EvalCollections.h"
+#include "script/EvalObjVMT.h"
+#include "script/SystemEval.h"
 
 #include <cmath>
 
@@ -84,6 +87,7 @@ TfrAccountDetail::TfrAccountDetail(TComponent* owner) : TfrGroupFrame(owner)
                            *key ? TextToShortCut(key) : 0, click ? std::move(click) : [] {});
     };
     imDetail = item(nullptr, "imDetail", "Detail", "Enter", [this] { DetailClick(); });
+    imDetail->SetDefault(true);
     item(nullptr, "imPrintDetail", "Print Detail", "Ctrl+P", nullptr);
     imObjectDetail = item(nullptr, "imObjectDetail", "Object Detail", "Shift+Enter", [this] {
         TDetailRow row;
@@ -174,6 +178,10 @@ TfrAccountDetail::TfrAccountDetail(TComponent* owner) : TfrGroupFrame(owner)
     Grid->SetDataSource(DataSource1);
     Grid->SetPopupMenu(PopupMenu1);
     Grid->OnDblClick.Set([this](TObject*) {
+        if (auto* w = dynamic_cast<TfmDetail*>(HostForm); w && w->Selecting()) {
+            w->SelectOK();
+            return;
+        }
         UpdateMenu();
         if (imDetail->Enabled())
             DetailClick();
@@ -515,7 +523,7 @@ TfmDetail::TfmDetail(TComponent* owner) : TfmT2Def(owner)
     btOK->SetCaption("&OK");
     btOK->SetDefault(true);
     btOK->SetBounds(470, 4, 75, 25);
-    btOK->OnClick.Set([this](TObject*) { Close(); });
+    btOK->OnClick.Set([this](TObject*) { SelectOK(); });
     btCancel = new TButton(this);
     btCancel->SetName("btCancel");
     btCancel->SetParent(pnBottom);
@@ -564,8 +572,64 @@ void TfmDetail::AfterFindOrCreate()
 {
     TfmT2Def::AfterFindOrCreate();
     AccDetail->ClearPath();
+    if (Selecting()) {
+        AccDetail->imDetail->SetDefault(true);
+        AccDetail->imDetail->SetShortCut(TextToShortCut("Enter"));
+    }
     pnBottom->SetVisible(false);
+    script::EvalClear(OnOkValue);
+    script::EvalClear(SelectTarget);
     LocateID = 0;
+}
+
+bool TfmDetail::Selecting() const { return pnBottom->Visible(); }
+
+void TfmDetail::ShowSelect()
+{
+    pnBottom->SetVisible(true);
+    // Enter and a double click confirm the row instead of drilling down.
+    AccDetail->imDetail->SetDefault(false);
+    AccDetail->imDetail->SetShortCut(0);
+    Show();
+}
+
+void TfmDetail::SelectOK()
+{
+    using namespace script;
+    TSystemEval* eval = MainEvaluator();
+    // The calling script has usually finished by now, so the block and the
+    // target run at the top level of the main evaluator, not in its frame.
+    if (eval && OnOkValue.Type == evCodeBlock) {
+        TEvalValue block, result;
+        EvalCopy(OnOkValue, block);
+        eval->EvalBlock(block, nullptr, nullptr, nullptr, nullptr, nullptr, result);
+    }
+    TEvalValue target;
+    EvalCopy(SelectTarget, target);
+    if (eval && target.Type == evObject && target.Object()) {
+        TEvalObject* obj = target.Object();
+        if (obj->Vmt && obj->Vmt->FindMember("_AFTEREDIT")) {
+            TEvalFuncArgs args;
+            TEvalValue result;
+            obj->CallMethod(eval, "_AFTEREDIT", args, nullptr, result);
+        }
+    } else if (eval && target.Type == evObjectRef && target.Native && target.Vmt) {
+        if (auto member = target.Vmt->FindMember("_AFTEREDIT")) {
+            TEvalFuncArgs args;
+            TEvalValue result;
+            eval->CallMember(result, member, args, nullptr, target.Native, target.Vmt, nullptr);
+        }
+    }
+    Close();
+}
+
+bool TfmDetail::DoKeyDown(int& key, TShiftState shift)
+{
+    if (Selecting() && key == VK_RETURN && shift == 0) {
+        SelectOK();
+        return true;
+    }
+    return TfmT2Def::DoKeyDown(key, shift);
 }
 
 void TfmDetail::DoShow()

@@ -149,6 +149,15 @@ public:
     int LocateID = 0;
     // What a script left to run on OK ("OnOk" of the script class).
     script::TEvalValue OnOkValue;
+    // The script object OK tells ("_AFTEREDIT"): an object value, kept alive
+    // here, or an object reference; NIL when the script gave none.
+    script::TEvalValue SelectTarget;
+
+    // Selection mode: the OK panel shows, Enter and a double click confirm.
+    void ShowSelect();
+    bool Selecting() const;
+    // Runs OnOkValue, tells the target and closes.
+    void SelectOK();
 
     static TfmDetail* ShowAccountDetail(platform::ui::TCustomForm* caller, int accountId, int obj1, int obj2,
                                         int obj3, double date);
@@ -163,6 +172,7 @@ public:
 protected:
     void DoShow() override;
     void DoHide() override;
+    bool DoKeyDown(int& key, platform::ui::TShiftState shift) override;
 };
 
 // Fills the object layer's object-detail slot with the detail window.

@@ -31,6 +31,7 @@
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
@@ -934,6 +935,70 @@ TEST_F(AccountingWindowsTest, DetailScriptClassSetsItsOwnDateAndReadsRowsOnly)
     // Nothing was written to the ledger.
     TLedgerSession s(Db());
     EXPECT_EQ(s.Rows("select xSum from TRN").size(), 2u);
+}
+
+TEST_F(AccountingWindowsTest, DetailSelectionRunsOnOkAndTellsTheTarget)
+{
+    TLedgerService ledger(*session->DB);
+    TEntry e;
+    e.doc = doc;
+    e.date = DayOf(2026, 5, 12);
+    e.dr = {Account(3), {Obj(1, 0), Obj(2, 0), Obj(3, 0)}, 0, 0, 0};
+    e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
+    e.sum = 100;
+    ledger.SaveEntry(e);
+
+    TDetailScriptHost host;
+    host.loader->AddClass("Target", "Object");
+    host.loader->AddProcedure("Target", "_AFTEREDIT", "", "LOG := LOG + 'after;'");
+    host.loader->AddClass("Plain", "Object");
+    host.Set("MAY", script::TEvalValue::FromDate(DayOf(2026, 5, 20)));
+    host.Set("ACC", script::TEvalValue::FromNumber(Account(3)));
+    for (const char* name : {"D", "X", "LOG"})
+        host.eval->Variables.AddVariable(name);
+
+    struct Case
+    {
+        const char* target;   // what X holds when RunSelect runs
+        const char* onOk;
+        const char* log;      // after OK
+    };
+    const Case cases[] = {
+        {"CREATE('Target')", "{|| LOG := LOG + 'ok;' + STR(D->CUR_SUM, 3)}", "ok;100after;"},
+        // A class without "_AFTEREDIT" gets no call; a plain value is no target.
+        {"CREATE('Plain')", "{|| LOG := LOG + 'ok;'}", "ok;"},
+        {"0", "{|| LOG := LOG + 'ok;'}", "ok;"},
+        // Without an OK action only the target hears of it.
+        {"CREATE('Target')", "NIL", "after;"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target + std::string(" / ") + c.onOk);
+        host.Script(std::string("LOG := ''\nX := ") + c.target +
+                    "\nD := CREATE('Detail')\nD.Account := ACC\nD.Date := MAY\nD.OnOk := " + c.onOk +
+                    "\nD.RunSelect()");
+        auto* w = dynamic_cast<TfmDetail*>(forms->Forms().back());
+        ASSERT_NE(w, nullptr);
+        ASSERT_TRUE(w->Visible());
+        EXPECT_TRUE(w->pnBottom->Visible());
+        EXPECT_FALSE(w->AccDetail->imDetail->Default());
+        EXPECT_EQ(w->AccDetail->imDetail->ShortCut(), 0) << "Enter confirms instead of drilling down";
+        ASSERT_TRUE(w->AccDetail->tb->Locate("OBJ", platform::base::TVariant(Obj(1, 0))));
+        EXPECT_EQ(host.Outcome("RETURN LOG"), "") << "nothing runs before OK";
+        w->btOK->Click();
+        EXPECT_EQ(host.Outcome("RETURN LOG"), c.log);
+        EXPECT_FALSE(w->Visible());
+
+        // The window handed out again browses: no panel, Enter drills down,
+        // no OK action left.
+        TfmDetail* again = TfmDetail::ShowAccountDetail(nullptr, Account(3), 0, 0, 0, DayOf(2026, 5, 20));
+        ASSERT_EQ(again, w);
+        EXPECT_FALSE(w->pnBottom->Visible());
+        EXPECT_TRUE(w->AccDetail->imDetail->Default());
+        EXPECT_EQ(w->AccDetail->imDetail->ShortCut(), platform::ui::TextToShortCut("Enter"));
+        EXPECT_EQ(w->OnOkValue.Type, script::evNull);
+        EXPECT_EQ(w->SelectTarget.Type, script::evNull);
+        w->Close();
+    }
 }
 
 } // namespace
