@@ -24,6 +24,7 @@
 #include "platform/ui/Menus.h"
 #include "script/EvalCollections.h"
 #include "script/EvalObjVMT.h"
+#include "script/EvalVariables.h"
 #include "script/SystemEval.h"
 
 #include <cmath>
@@ -420,6 +421,20 @@ void TfrAccountDetail::GetWorkDate(base::TDateTime& date, int& ledgerID)
 {
     date = Query.Date;
     ledgerID = Query.RID;
+}
+
+void TfrAccountDetail::SetVariables(script::TObjectVariables& vars)
+{
+    TfrGroupFrame::SetVariables(vars);
+    for (int level = 0; level < 2; ++level) {
+        const std::string name = "LEVEL" + std::to_string(level + 1);
+        if (Query.Obj[level] == 0 || vars.Find(name))
+            continue;
+        if (script::TVariable* v = vars.AddVariable(name)) {
+            script::TEvalValue n = script::TEvalValue::FromNumber(Query.Obj[level]);
+            v->SetValue(nullptr, nullptr, n, false);
+        }
+    }
 }
 
 void TfrAccountDetail::InsertObject() { imInsertAmount->Click(); }

@@ -105,6 +105,9 @@ public:
     int GetCurrentID() override { return Query.ACCN; }
     int32_t GetAllowedActions() override { return 0x1FC9F7; }
     void RefreshData() override;
+    // Also "LEVEL1" and "LEVEL2", the path's outer objects, unless a script
+    // already declared them.
+    void SetVariables(script::TObjectVariables& vars) override;
     void SetWorkDate(int ledgerID, platform::base::TDateTime date) override;
     void GetWorkDate(platform::base::TDateTime& date, int& ledgerID) override;
     platform::base::TDateTime GetCurrentDate() override { return Query.Date; }

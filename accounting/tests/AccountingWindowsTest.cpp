@@ -1001,5 +1001,27 @@ TEST_F(AccountingWindowsTest, DetailSelectionRunsOnOkAndTellsTheTarget)
     }
 }
 
+TEST_F(AccountingWindowsTest, DetailFrameDeclaresTheOuterLevelsForScripts)
+{
+    TfmDetail* w = TfmDetail::ShowAccountDetail(nullptr, Account(3), Obj(1, 0), Obj(2, 0), 0, DayOf(2026, 5, 20));
+    script::TPrivateVariables vars;
+    w->AccDetail->SetVariables(vars);
+    ASSERT_NE(vars.FindVar("LEVEL1"), nullptr);
+    ASSERT_NE(vars.FindVar("LEVEL2"), nullptr);
+    EXPECT_EQ(vars.FindVar("LEVEL1")->Cell().Number, Obj(1, 0));
+    EXPECT_EQ(vars.FindVar("LEVEL2")->Cell().Number, Obj(2, 0));
+
+    // A variable a script declared keeps its value; an empty level declares nothing.
+    script::TPrivateVariables own;
+    script::TVariable* mine = own.AddVariable("LEVEL1");
+    w->Close();
+    w = TfmDetail::ShowAccountDetail(nullptr, Account(3), Obj(1, 0), 0, 0, DayOf(2026, 5, 20));
+    w->AccDetail->SetVariables(own);
+    EXPECT_EQ(own.FindVar("LEVEL1"), mine);
+    EXPECT_EQ(mine->Cell().Type, script::evNull);
+    EXPECT_EQ(own.Find("LEVEL2"), nullptr);
+    w->Close();
+}
+
 } // namespace
 } // namespace orv::accounting
