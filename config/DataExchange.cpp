@@ -880,6 +880,33 @@ public:
     }
 
 private:
+    // A folder whose master here is not the sender's: its rows still go into
+    // the local master's table, but the user should know, once per folder.
+    void CheckFolderMaster(TXMLObject* o)
+    {
+        const TXMLObject* holder = o->Bool("FG") ? o : o->ParentObject();
+        TXMLNode* def = holder ? holder->FindChild("OBJECT_GROUP") : nullptr;
+        if (!def || holder->LocalId == 0)
+            return;
+        auto found = m_groups.find(holder->LocalId);
+        if (found == m_groups.end()) {
+            TPooled q = m_pool.Get("select (select TITLE from V_OBJ where ID=O.ID and LangID=0) TITLE, V.MASTERNAME "
+                                   "from KSN$OBJ O left outer join KSN$GetObjView(O.ID) P on 1=1 "
+                                   "left outer join KSN$TableView V on P.ViewID=V.ViewID where O.ID=:ID");
+            q->Int("ID", holder->LocalId);
+            if (!q->Open())
+                throw Exception("Group not found (" + std::to_string(holder->LocalId) + ")");
+            found = m_groups.emplace(holder->LocalId, TGroup{Trimmed(q->S("MASTERNAME")), q->S("TITLE")}).first;
+        }
+        TGroup& g = found->second;
+        const std::string sent = def->GetAttribute("MASTER");
+        if (g.Warned || sent == g.Master)
+            return;
+        g.Warned = true;
+        m_run.LogWarning("warning: Group Master was changed \"(" + std::to_string(holder->LocalId) + ")" + g.Title +
+                         "\"," + g.Master + " # " + sent);
+    }
+
     std::string ObjectTitle(TXMLObject* o)
     {
         for (TXMLNode* child : ChildrenTagged(o, "ID"))
@@ -1325,6 +1352,7 @@ private:
         auto* o = dynamic_cast<TXMLObject*>(item->Parent() ? item->Parent()->Parent() : nullptr);
         if (!o)
             return true;
+        CheckFolderMaster(o);
         const TTableInfo* table = m_tables.Find(MasterTableOf(m_tr, MasterOfObject(m_tr, o->GroupLocalId())));
         const std::string name = item->Str("TABLENAME");
         std::string refobj;
@@ -1407,6 +1435,7 @@ private:
         auto* attrs = dynamic_cast<core::TXMLAttrNode*>(row);
         if (!o || !attrs)
             return true;
+        CheckFolderMaster(o);
         const TTableInfo* table = m_tables.Find(MasterTableOf(m_tr, MasterOfObject(m_tr, o->GroupLocalId())));
         if (!table || table->IdColumn.empty()) {
             m_errors[row] = "no table of objects for the folder here";
@@ -1516,6 +1545,12 @@ private:
     std::vector<TXMLNode*> m_droppedDetails;
     std::vector<TXMLObject*> m_accounts, m_accountsUnderRoot, m_accountsNotUpdated, m_failedVariables;
     std::vector<TXMLObject*> m_groupDefinitions;
+    struct TGroup
+    {
+        std::string Master, Title;
+        bool Warned = false;
+    };
+    std::map<int, TGroup> m_groups;
 };
 
 } // namespace

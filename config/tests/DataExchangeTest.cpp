@@ -312,6 +312,27 @@ TEST_P(DataExchangeTest, FolderContentTravelsWithSubFolders)
                                  "O.GID=" + std::to_string(m_b.Folder)));
 }
 
+// A folder whose master here is not the sender's: one warning for the
+// folder, however many rows, and the rows still go into the local table.
+TEST_P(DataExchangeTest, AChangedFolderMasterIsReportedOnce)
+{
+    const int i1 = NewItem("a", "'x', 1, 1, null");
+    const int i2 = NewItem("b", "'y', 2, 2, null");
+    std::string file = Export(Db(), {i1, i2});
+    const std::string sent = "MASTER=\"GOODS\"";
+    const size_t at = file.find(sent);
+    ASSERT_NE(std::string::npos, at) << file;
+    file.replace(at, sent.size(), "MASTER=\"WARES\"");
+
+    UseDatabase(m_target.get());
+    ExecSQL("insert into KSN$TRANSLATE (ObjID, LangID, Title) values (" + std::to_string(m_b.Folder) + ", 0, 'Goods')");
+    const auto log = Import(*m_target, file);
+    const std::string expected =
+        "warning: Group Master was changed \"(" + std::to_string(m_b.Folder) + ")Goods\",GOODS # WARES";
+    EXPECT_EQ(1, std::count(log.begin(), log.end(), expected)) << testing::PrintToString(log);
+    EXPECT_EQ((std::vector<std::string>{"a", "b"}), Rows("select NAME from ITEMS order by NAME"));
+}
+
 // What cannot be placed or does not travel yet is reported with counts and
 // titles, and the import says that warnings occurred.
 TEST_P(DataExchangeTest, WhatIsNotImportedIsReported)
