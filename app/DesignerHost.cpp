@@ -1,6 +1,7 @@
 #include "app/DesignerHost.h"
 
 #include "core/ShellServices.h"
+#include "objects/explorer/Explorer.h"
 #include "platform/base/Stream.h"
 #include "platform/ui/Dialogs.h"
 #include "reports/ReportGates.h"
@@ -9,6 +10,7 @@
 #include "reports/designer/TfrHubDesignerHost.h"
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/DesignerService.h"
+#include "repository/designer/TfmOvEditor.h"
 
 namespace orv::app {
 
@@ -106,6 +108,11 @@ void RegisterDesignerServices()
     reports::SetDesignerRegistrar([](const reports::TDesignerFactoryEntry& e) {
         RegisterDesignerFactory(e.ClassName, e.Kind, e.Create ? ReportDesignerCreator(e.Create) : TDesignerCreator());
     });
+    // The class editor's "Var Value" picks from the whole object tree.
+    VarValuePicker() = [](platform::ui::TCustomForm* caller, const std::string& variable, int currentID,
+                          std::function<void(const std::string&, int)> picked) {
+        objects::SelectObjectForField(caller, variable, currentID, 0, std::move(picked));
+    };
 }
 
 } // namespace orv::app

@@ -2,6 +2,10 @@
 
 #include "app/DesignerHost.h"
 #include "core/ShellServices.h"
+#include "core/TFormsControl.h"
+#include "objects/explorer/TfmExplorer.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/Menus.h"
 #include "core/TKsRegistry.h"
 #include "core/Tdm.h"
 #include "platform/ui/PageControl.h"
@@ -172,6 +176,54 @@ TEST_F(DesignerHostTest, AReportClassFromTheRepositoryIsDesignedSavedThroughTheH
     EXPECT_EQ(designed, Describe(*reopened->Designer().Report));
     fmOvEditor()->Core().RemoveClass(again);
     ClearDesignerFactories();
+}
+
+TEST_F(DesignerHostTest, VarValuePicksTheVariablesObjectInTheExplorer)
+{
+    using platform::ui::TDialogService;
+    StartAndShow();
+    core::ShellServices().Designer->ShowDesigner();
+    fmOvProjExpl()->RepositoryPtr()->CreateClass("Picking", "Object");
+    fmOvProjExpl()->OpenClass("Picking", false);
+    TfmOvEditor* editor = fmOvEditor();
+    TMyObjText* obj = editor->Current();
+    ASSERT_NE(nullptr, obj);
+    ASSERT_FALSE(obj->ReadOnly);
+    TDialogService::AnswerInput(true, "Customer");
+    editor->NewVariable();
+    ASSERT_EQ(1u, obj->Variables.size());
+    editor->lvVars->SetSelected(editor->lvVars->Items().Item(0));
+    editor->ppVars->OnPopup(editor->ppVars);
+    EXPECT_TRUE(editor->imVarValue->Visible()) << "the explorer's picker is set at start-up";
+    ASSERT_TRUE(editor->imVarValue->Enabled());
+    obj->SetModified(false);
+
+    editor->imVarValue->Click();
+    objects::TfmExplorer* picker = nullptr;
+    for (core::TfmT2Def* f : core::FormsControl()->Forms())
+        if (auto* e = dynamic_cast<objects::TfmExplorer*>(f); e && e->Visible() && e->IsPicker())
+            picker = e;
+    ASSERT_NE(nullptr, picker);
+    EXPECT_EQ("FLD$Customer", picker->LayoutKey);
+    EXPECT_FALSE(editor->Enabled()) << "the editor waits for the picker";
+    platform::ui::TTreeNode* chosen = nullptr;
+    for (platform::ui::TTreeNode* n : picker->tvMain->Items().AllNodes())
+        if (objects::TfmExplorer::NodeID(n) > 0) {
+            chosen = n;
+            break;
+        }
+    ASSERT_NE(nullptr, chosen);
+    const int id = objects::TfmExplorer::NodeID(chosen);
+    picker->tvMain->SetSelected(chosen);
+    picker->PickSource = picker->tvMain;
+    EXPECT_TRUE(picker->ClickPickOK());
+
+    EXPECT_EQ(id, obj->Variables[0].ObjID);
+    EXPECT_TRUE(obj->Modified) << "closing asks to save the chosen object";
+    EXPECT_EQ("#" + std::to_string(id), editor->lvVars->Items().Item(0)->SubItems()[0]);
+    // Closing the picker gives the editor back.
+    picker->Close();
+    EXPECT_TRUE(editor->Enabled());
 }
 
 } // namespace

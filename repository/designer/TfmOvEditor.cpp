@@ -195,12 +195,18 @@ TfmOvEditor::TfmOvEditor(TComponent* owner)
     for (const auto& [caption, run] : std::vector<std::pair<const char*, std::function<void()>>>{
              {"New Variable", [this] { NewVariable(); }},
              {"Edit Variable", [this] { EditVariable(); }},
-             {"Delete Variable", [this] { DeleteVariable(); }}}) {
+             {"Delete Variable", [this] { DeleteVariable(); }},
+             {"Var Value", [this] { VarValue(); }}}) {
         auto* item = new TMenuItem(this);
         item->SetCaption(caption);
         item->OnClick.Set([run](TObject*) { run(); });
         ppVars->Items()->Add(item);
     }
+    imVarValue = ppVars->Items()->Items(ppVars->Items()->Count() - 1);
+    ppVars->OnPopup.Set([this](TObject*) {
+        imVarValue->SetVisible(static_cast<bool>(VarValuePicker()));
+        imVarValue->SetEnabled(Current() && !Current()->ReadOnly && lvVars->Selected());
+    });
     lvVars->SetPopupMenu(ppVars);
 }
 
@@ -360,6 +366,12 @@ void TfmOvEditor::Save()
 
 // --------------------------------------------------------------- variables
 
+TVarValuePicker& VarValuePicker()
+{
+    static TVarValuePicker picker;
+    return picker;
+}
+
 void TfmOvEditor::FillVariables(TMyObjText* objText)
 {
     lvVars->Items().Clear();
@@ -429,10 +441,25 @@ void TfmOvEditor::DeleteVariable()
     obj->SetModified(true);
 }
 
+void TfmOvEditor::VarValue()
+{
+    TMyObjText* obj = Current();
+    TListItem* item = lvVars->Selected();
+    if (!obj || obj->ReadOnly || !item || !VarValuePicker())
+        return;
+    const TContainerVariable& v = obj->Variables.at(static_cast<size_t>(item->Index()));
+    // The picker keeps this window disabled while it is open; the class is
+    // checked again in case it was closed meanwhile.
+    VarValuePicker()(this, v.Name, v.ObjID, [this, obj](const std::string& name, int objectID) {
+        if (fmOvEditor() == this && Current() == obj)
+            SetVariableValue(name, objectID);
+    });
+}
+
 void TfmOvEditor::SetVariableValue(const std::string& name, int objectID)
 {
     TMyObjText* obj = Current();
-    if (!obj)
+    if (!obj || obj->ReadOnly)
         return;
     for (TContainerVariable& v : obj->Variables)
         if (v.Name == name) {

@@ -5,6 +5,7 @@
 #include "platform/ui/Form.h"
 #include "repository/designer/ClassEditorCore.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -29,6 +30,12 @@ class TTreeView;
 
 namespace orv::repository::designer {
 
+// The object picker "Var Value" opens (the explorer's, set at start-up):
+// caller, variable name, its current object; picked(name, id) runs on OK.
+using TVarValuePicker = std::function<void(platform::ui::TCustomForm* caller, const std::string& variable,
+                                           int currentID, std::function<void(const std::string&, int)> picked)>;
+TVarValuePicker& VarValuePicker();
+
 class TfmOvEditor : public platform::ui::TForm, public IClassEditorView
 {
     ORV_CLASS(TfmOvEditor, platform::ui::TForm)
@@ -52,6 +59,7 @@ public:
     platform::ui::TAction* acSave;
     platform::ui::TPopupMenu* ppTree;
     platform::ui::TPopupMenu* ppVars;
+    platform::ui::TMenuItem* imVarValue;
 
     TClassEditorCore& Core() { return *m_core; }
 
@@ -75,6 +83,9 @@ public:
     void NewVariable();
     void EditVariable();
     void DeleteVariable();
+    // "Var Value": the object picker for the selected variable; the chosen
+    // object goes to SetVariableValue.
+    void VarValue();
     // The chosen object of a variable (the explorer's picker calls it).
     void SetVariableValue(const std::string& name, int objectID);
 

@@ -198,6 +198,11 @@ void TfmOvProjExpl::CreateComponents()
     tvProj->SetParent(tsProject);
     tvProj->SetAlign(alClient);
     tvProj->SetReadOnly(true);
+    tvProj->SetDragNodes(true);
+    tvProj->OnDragOver.Set([this](TObject*, TTreeNode* dragged, TTreeNode* target, bool& accept) {
+        accept = AcceptsTreeDrag(dragged, target);
+    });
+    tvProj->OnDragDrop.Set([this](TObject*, TTreeNode* dragged, TTreeNode* target) { DropTreeNode(dragged, target); });
     pcMain->SetActivePage(tsTree);
     pcLeft->SetActivePage(tsProject);
     // Bottom-aligned controls stack by position: the status bar lowest, the
@@ -792,6 +797,30 @@ void TfmOvProjExpl::DropItem(TTreeNode* target, TDefaultItem* item)
 void TfmOvProjExpl::DropObject(TTreeNode* target, TKsObjDragObject& object)
 {
     AddToProject(target, object.NodeText.substr(0, 31), 'O', object.ObjectID, std::string());
+}
+
+bool TfmOvProjExpl::AcceptsTreeDrag(TTreeNode* dragged, TTreeNode* target) const
+{
+    if (!dragged || !target || dragged == target || dragged->Parent() == target || !AcceptsDrop(target))
+        return false;
+    TDefaultItem* item = ItemOf(dragged);
+    if (!item)
+        return false;
+    const char kind = item->GetKind();
+    return kind == 'C' || kind == 'M' || kind == 'O';
+}
+
+void TfmOvProjExpl::DropTreeNode(TTreeNode* dragged, TTreeNode* target)
+{
+    if (!AcceptsTreeDrag(dragged, target))
+        return;
+    TDefaultItem* item = ItemOf(dragged);
+    if (auto* object = dynamic_cast<TObject_Item*>(item)) {
+        TKsObjDragObject dropped{object->ObjectID, object->Name(), false};
+        DropObject(target, dropped);
+    } else {
+        DropItem(target, item);
+    }
 }
 
 // ------------------------------------------------------------------- window

@@ -130,6 +130,10 @@ public:
     void DropLockRow(platform::ui::TTreeNode* target);
     void DropItem(platform::ui::TTreeNode* target, TDefaultItem* item);
     void DropObject(platform::ui::TTreeNode* target, TKsObjDragObject& object);
+    // A node of the project tree dragged onto another: classes and objects
+    // go to a project other than the one they sit in.
+    bool AcceptsTreeDrag(platform::ui::TTreeNode* dragged, platform::ui::TTreeNode* target) const;
+    void DropTreeNode(platform::ui::TTreeNode* dragged, platform::ui::TTreeNode* target);
 
     // The lock list's commands on its selected row.
     std::string LockListSelection() const;

@@ -19,6 +19,9 @@
 #include "repository/designer/TfmOvProjExpl.h"
 
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTreeWidget>
 #include <QPixmap>
 #include <QWidget>
 
@@ -406,6 +409,58 @@ TEST(DesignDialogsTest, NameDialogModesResetAndCommitKeys)
         EXPECT_EQ(k.result == mrNone ? k.key : 0, key);
     }
     EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
+}
+
+TEST_F(DesignerWindowTest, ProjectTreeNodesAreDraggedOntoProjects)
+{
+    TTreeView* tree = window->tvProj;
+    TTreeNode* top = tree->Items().Root(0)->Item(0);
+    top->Expand();
+    TTreeNode* sub = Find(tree, "Sub");
+    ASSERT_NE(nullptr, sub);
+    QTreeWidget* w = tree->Tree();
+    // Drags the selected node to the row of target through the widget, as
+    // the mouse does; answers whether the drop was taken.
+    auto drag = [&](TTreeNode* dragged, TTreeNode* target) {
+        tree->SetSelected(dragged);
+        const QPointF at = w->visualItemRect(target->Item()).center();
+        QMimeData mime;
+        mime.setData("application/x-qabstractitemmodeldatalist", QByteArray());
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->viewport(), &enter);
+        QDropEvent drop(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->viewport(), &drop);
+        return drop.isAccepted();
+    };
+    TKsObjDragObject object{7, "An object", false};
+    window->DropObject(top, object);
+    const int topCount = top->Count();
+
+    struct Case
+    {
+        const char* dragged;
+        const char* target;
+        bool taken;
+    } const cases[] = {
+        {"Child", "Top", false},    // already there
+        {"Child", "Grid1", false},  // not a project
+        {"Sub", "Top", false},      // projects are not dragged
+        {"Child", "Sub", true},
+        {"An object", "Sub", true},
+    };
+    for (const Case& c : cases) {
+        TTreeNode* dragged = Find(tree, c.dragged);
+        TTreeNode* target = Find(tree, c.target);
+        ASSERT_NE(nullptr, dragged) << c.dragged;
+        ASSERT_NE(nullptr, target) << c.target;
+        EXPECT_EQ(c.taken, drag(dragged, target)) << c.dragged << " onto " << c.target;
+    }
+    store->Commit();
+    EXPECT_EQ((std::vector<std::string>{"Child|C|0", "An object|O|7"}),
+              Rows("select ObjName, ObjStyle, ObjID from KSN$RPS_ITEM I join KSN$RPS_PROJ P on P.ID=I.ProjID where "
+                   "P.Name='Sub' order by ItemPos"));
+    EXPECT_EQ((std::vector<std::string>{"Child", "An object"}), ChildTexts(sub));
+    EXPECT_EQ(topCount, top->Count()) << "the dragged nodes stay where they were";
 }
 
 } // namespace
