@@ -1,4 +1,5 @@
 #include "accounting/AccountSide.h"
+#include "accounting/LedgerWrite.h"
 
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBSQL.h"
@@ -12,9 +13,7 @@ bool ReadAccountInfo(db::TIBDatabase& database, int accountId, int langId, TAcco
 {
     db::TIBTransaction tr(&database);
     tr.Params().Add("read");
-    tr.Params().Add("read_committed");
-    tr.Params().Add("rec_version");
-    tr.Params().Add("nowait");
+    SetLedgerReadParams(tr);
     tr.StartTransaction();
     db::TIBSQL q(&database, &tr);
     auto title = [&](const std::string& expr, const std::string& alias) {

@@ -141,9 +141,7 @@ TLedgerService::TBalance TLedgerService::BalanceAfter(int account, const int obj
 {
     db::TIBTransaction tr(&m_db);
     tr.Params().Add("read");
-    tr.Params().Add("read_committed");
-    tr.Params().Add("rec_version");
-    tr.Params().Add("nowait");
+    SetLedgerReadParams(tr);
     tr.StartTransaction();
     db::TIBSQL q(&m_db, &tr);
     // The balance tables key a path innermost first.

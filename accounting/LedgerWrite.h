@@ -9,6 +9,15 @@
 
 namespace orv::accounting {
 
+// How the ledger's readers see it: the newest committed rows, never waiting
+// for a writer.
+inline void SetLedgerReadParams(platform::db::TIBTransaction& tr)
+{
+    tr.Params().Add("read_committed");
+    tr.Params().Add("rec_version");
+    tr.Params().Add("nowait");
+}
+
 // One write transaction of the ledger services, rolled back unless
 // committed; nowait, so a conflicting writer is refused at once. With
 // reserve set it holds TRN for protected writing from its start, so no

@@ -1,4 +1,5 @@
 #include "accounting/TCalendarChoice.h"
+#include "accounting/LedgerWrite.h"
 
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBSQL.h"
@@ -12,9 +13,7 @@ void TCalendarChoice::LoadLedgers(db::TIBDatabase& database, int langId)
 {
     db::TIBTransaction tr(&database);
     tr.Params().Add("read");
-    tr.Params().Add("read_committed");
-    tr.Params().Add("rec_version");
-    tr.Params().Add("nowait");
+    SetLedgerReadParams(tr);
     tr.StartTransaction();
     db::TIBSQL q(&database, &tr);
     q.SetSQL("select ID, TITLE from VL_REFLECTION where LangID=" + std::to_string(langId) + " order by TITLE");

@@ -1,5 +1,7 @@
 #include "accounting/TfmDetail.h"
 
+#include "accounting/LedgerList.h"
+#include "accounting/LedgerWrite.h"
 #include "accounting/TfmEditDetail.h"
 #include "accounting/TfmTransactions.h"
 #include "core/TFormsControl.h"
@@ -65,27 +67,16 @@ TfrAccountDetail::TfrAccountDetail(TComponent* owner) : TfrGroupFrame(owner)
 {
     SetBounds(0, 0, 560, 360);
     tr = std::make_unique<db::TIBTransaction>(core::dm ? core::dm->DB.get() : nullptr);
-    tr->Params().Add("read_committed");
-    tr->Params().Add("rec_version");
-    tr->Params().Add("nowait");
+    SetLedgerReadParams(*tr);
     SQL = std::make_unique<db::TIBSQL>(core::dm ? core::dm->DB.get() : nullptr, tr.get());
-    tb = new data::TIBDataSet(this);
-    tb->SetName("tb");
-    if (core::dm)
-        tb->SetDatabase(core::dm->DB.get());
-    tb->SetTransaction(tr.get());
-    DataSource1 = new data::TDataSource(this);
-    DataSource1->SetName("DataSource1");
-    DataSource1->SetDataSet(tb);
-    DataSource1->OnDataChange = [this](data::TDataSource*, data::TField*) { RowChanged(); };
+    tb = NewLedgerList(this, tr.get(), DataSource1, [this] { RowChanged(); });
 
     PopupMenu1 = new TPopupMenu(this);
     PopupMenu1->SetName("PopupMenu1");
     PopupMenu1->OnPopup.Set([this](TObject*) { UpdateMenu(); });
     auto item = [this](TMenuItem* parent, const char* name, const char* caption, const char* key,
                        std::function<void()> click) {
-        return NewMenuItem(this, parent ? parent : PopupMenu1->Items(), name, caption,
-                           *key ? TextToShortCut(key) : 0, click ? std::move(click) : [] {});
+        return NewListCommand(this, PopupMenu1, parent, name, caption, key, std::move(click));
     };
     imDetail = item(nullptr, "imDetail", "Detail", "Enter", [this] { DetailClick(); });
     imDetail->SetDefault(true);

@@ -1,5 +1,7 @@
 #include "accounting/TfmTransactions.h"
 
+#include "accounting/LedgerList.h"
+#include "accounting/LedgerWrite.h"
 #include "accounting/TfmEdBusiness.h"
 #include "core/CloseGuard.h"
 #include "core/ShellServices.h"
@@ -59,26 +61,15 @@ TfmTransactions::TfmTransactions(TComponent* owner) : TfmT2Def(owner)
     SetBounds(0, 0, 720, 420);
 
     tr = std::make_unique<db::TIBTransaction>(core::dm ? core::dm->DB.get() : nullptr);
-    tr->Params().Add("read_committed");
-    tr->Params().Add("rec_version");
-    tr->Params().Add("nowait");
-    tb = new data::TIBDataSet(this);
-    tb->SetName("tb");
-    if (core::dm)
-        tb->SetDatabase(core::dm->DB.get());
-    tb->SetTransaction(tr.get());
-    DataSource1 = new data::TDataSource(this);
-    DataSource1->SetName("DataSource1");
-    DataSource1->SetDataSet(tb);
-    DataSource1->OnDataChange = [this](data::TDataSource*, data::TField*) { RowChanged(); };
+    SetLedgerReadParams(*tr);
+    tb = NewLedgerList(this, tr.get(), DataSource1, [this] { RowChanged(); });
 
     ppMain = new TPopupMenu(this);
     ppMain->SetName("ppMain");
     ppMain->OnPopup.Set([this](TObject*) { PopupMenu(); });
     auto item = [this](TMenuItem* parent, const char* name, const char* caption, const char* key,
                        std::function<void()> click) {
-        return NewMenuItem(this, parent ? parent : ppMain->Items(), name, caption, *key ? TextToShortCut(key) : 0,
-                           click ? std::move(click) : [] {});
+        return NewListCommand(this, ppMain, parent, name, caption, key, std::move(click));
     };
     imObjectDetail = item(nullptr, "imObjectDetail", "Object Detail", "Shift+Enter", [this] { ObjectDetailClick(); });
     imSearch = item(nullptr, "imSearch", "&Search", "", nullptr);
