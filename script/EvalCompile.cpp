@@ -42,27 +42,6 @@ inline void MoveTo(TEvalState& s, const TPos& p)
     e.Fail(s, message);
 }
 
-inline bool IsDelim(const TEvalState& s, char c)
-{
-    return s.Tok.Kind == tkDelim && s.Tok.Text[0] == c;
-}
-
-int Level(char op)
-{
-    switch (op) {
-    case 'A': case 'O': case 'X': return 0;
-    case '=': case 'Q': case '#': case '<': case '>': case 'B': case 'C': case '$': return 1;
-    case '+': case '-': return 2;
-    case '*': case '/': return 3;
-    default: return -1;
-    }
-}
-
-bool IsComparison(char op)
-{
-    return Level(op) == 1 && op != '$';
-}
-
 struct TRefuse
 {
 };
@@ -579,7 +558,7 @@ struct TBinary : TEvalNode
             return;
         TEvalValue right;
         Right->Eval(e, s, right);
-        if (IsComparison(Op)) {
+        if (IsComparisonOperator(Op)) {
             try {
                 bool r = EvalCompare(std::move(out), Op, std::move(right));
                 out = TEvalValue::FromBool(r);
@@ -1043,7 +1022,7 @@ private:
             if (m_s.Tok.Kind != tkOperator)
                 return left;
             char op = m_s.Tok.Text[0];
-            int level = Level(op);
+            int level = OperatorLevel(op);
             if (level < 0)
                 throw TRefuse();
             if (level < minLevel)
@@ -1082,7 +1061,7 @@ private:
         case tkLParen:
             Next();
             value = Expression();
-            if (!IsDelim(m_s, ')'))
+            if (!IsDelimToken(m_s, ')'))
                 throw TRefuse();
             Next();
             postfix = true;
@@ -1204,7 +1183,7 @@ private:
     // As the reader's list walk: false at the closer.
     bool NextListItem(char closer, bool& first)
     {
-        if (IsDelim(m_s, closer)) {
+        if (IsDelimToken(m_s, closer)) {
             Next(true, true);
             return false;
         }
@@ -1213,7 +1192,7 @@ private:
         if (m_s.Tok.Kind == tkDelim && m_s.Tok.Text[0] != ',')
             throw TRefuse();
         Next();
-        if (first && IsDelim(m_s, closer)) {
+        if (first && IsDelimToken(m_s, closer)) {
             Next(true, false);
             return false;
         }
@@ -1298,7 +1277,7 @@ private:
         if (m_s.Tok.Kind == tkLParen) {
             Next();
             node->Inner = Expression();
-            if (!IsDelim(m_s, ')'))
+            if (!IsDelimToken(m_s, ')'))
                 throw TRefuse();
             Next();
             return node;
@@ -1327,15 +1306,15 @@ private:
         Next();
         auto node = std::make_unique<TInlineIf>();
         node->Cond = Expression();
-        if (!IsDelim(m_s, ','))
+        if (!IsDelimToken(m_s, ','))
             throw TRefuse();
         Next();
         node->AfterComma = PosOf(m_s);
         node->A = Expression();
-        if (IsDelim(m_s, ',')) {
+        if (IsDelimToken(m_s, ',')) {
             Next();
             node->B = Expression();
-        } else if (!IsDelim(m_s, ')')) {
+        } else if (!IsDelimToken(m_s, ')')) {
             throw TRefuse();
         }
         Next(true, true);
@@ -1370,16 +1349,16 @@ private:
             Next();
         }
         for (;;) {
-            if (IsDelim(m_s, '}'))
+            if (IsDelimToken(m_s, '}'))
                 break;
             if (m_s.Tok.Kind == tkNone)
                 throw TRefuse();
             Expression();
-            if (IsDelim(m_s, ',')) {
+            if (IsDelimToken(m_s, ',')) {
                 Next();
                 continue;
             }
-            if (!IsDelim(m_s, '}'))
+            if (!IsDelimToken(m_s, '}'))
                 throw TRefuse();
         }
         int end = m_s.TokenPos;

@@ -14,27 +14,6 @@ using platform::base::Exception;
 
 namespace {
 
-inline bool IsDelim(const TEvalState& s, char c)
-{
-    return s.Tok.Kind == tkDelim && s.Tok.Text[0] == c;
-}
-
-int Level(char op)
-{
-    switch (op) {
-    case 'A': case 'O': case 'X': return 0;
-    case '=': case 'Q': case '#': case '<': case '>': case 'B': case 'C': case '$': return 1;
-    case '+': case '-': return 2;
-    case '*': case '/': return 3;
-    default: return -1;
-    }
-}
-
-bool IsComparison(char op)
-{
-    return Level(op) == 1 && op != '$';
-}
-
 double ToNumber(const std::string& text)
 {
     std::string t = text;
@@ -93,7 +72,7 @@ void TSystemEval::ParseExpression(TEvalState& s, int minLevel, TEvalValue& left,
         if (s.Tok.Kind != tkOperator)
             return;
         char op = s.Tok.Text[0];
-        int level = Level(op);
+        int level = OperatorLevel(op);
         if (level < 0)
             Fail(s, Fmt(msg::UnknownOperation, std::string(1, op)));
         if (level < minLevel)
@@ -112,7 +91,7 @@ void TSystemEval::ParseExpression(TEvalState& s, int minLevel, TEvalValue& left,
         ParseExpression(s, minLevel + 1, right, rightSkip);
         if (rightSkip)
             continue;
-        if (IsComparison(op)) {
+        if (IsComparisonOperator(op)) {
             try {
                 bool r = EvalCompare(std::move(left), op, std::move(right));
                 left = TEvalValue::FromBool(r);
@@ -148,7 +127,7 @@ void TSystemEval::ParsePrimary(TEvalState& s, TEvalValue& value, bool skip)
     case tkLParen:
         NextToken(s);
         EvalExpression(s, value, skip);
-        if (!IsDelim(s, ')'))
+        if (!IsDelimToken(s, ')'))
             Fail(s, Fmt(msg::Expected, ")"));
         NextToken(s);
         postfix = true;
@@ -225,7 +204,7 @@ void TSystemEval::ParsePostfix(TEvalState& s, TEvalValue& value, bool skip)
 
 bool TSystemEval::NextListItem(TEvalState& s, char closer, bool& first)
 {
-    if (IsDelim(s, closer)) {
+    if (IsDelimToken(s, closer)) {
         NextToken(s, true, true);
         return false;
     }
@@ -234,7 +213,7 @@ bool TSystemEval::NextListItem(TEvalState& s, char closer, bool& first)
     if (s.Tok.Kind == tkDelim && s.Tok.Text[0] != ',')
         Fail(s, Fmt(msg::ExpectedFound, std::string(1, closer), s.Tok.Text));
     NextToken(s);
-    if (first && IsDelim(s, closer)) {
+    if (first && IsDelimToken(s, closer)) {
         NextToken(s, true, false);
         return false;
     }
@@ -271,17 +250,17 @@ void TSystemEval::ParseCodeBlock(TEvalState& s, TEvalValue& value)
         NextToken(s);
     }
     for (;;) {
-        if (IsDelim(s, '}'))
+        if (IsDelimToken(s, '}'))
             break;
         if (s.Tok.Kind == tkNone)
             Fail(s, msg::CannotInterprete);
         TEvalValue ignored;
         EvalExpression(s, ignored, true);
-        if (IsDelim(s, ',')) {
+        if (IsDelimToken(s, ',')) {
             NextToken(s);
             continue;
         }
-        if (!IsDelim(s, '}'))
+        if (!IsDelimToken(s, '}'))
             Fail(s, Fmt(msg::ExpectedFound, "}", s.Tok.Text));
     }
     int end = s.TokenPos;
@@ -345,7 +324,7 @@ void TSystemEval::ParseIndex(TEvalState& s, TEvalValue& value, bool skip)
         EvalDeref(idx);
         if (idx.Type != evString && idx.Type != evNumber)
             Fail(s, Fmt(msg::ExpectedFound, "String", EvalTypeName(idx.Type)));
-        if (!IsDelim(s, ']'))
+        if (!IsDelimToken(s, ']'))
             Fail(s, Fmt(msg::ExpectedFound, "]", s.Tok.Text));
         TEvalObjVMT* vmt = target.Type == evObject ? target.Object()->Vmt : target.Vmt;
         TNativeObject* inst = target.Type == evObject ? target.Object()->Instance() : target.Native;
@@ -489,7 +468,7 @@ void TSystemEval::ParseArrow(TEvalState& s, TEvalValue& value, bool skip)
             BumpBindingEpoch();
             EvalExpression(s, result, skip);
         }
-        if (!IsDelim(s, ')'))
+        if (!IsDelimToken(s, ')'))
             Fail(s, Fmt(msg::Expected, ")"));
         NextToken(s);
         value = std::move(result);

@@ -124,4 +124,29 @@ uint8_t KeywordCode(const char* word, size_t len);
 bool IsDelimiter(unsigned char c);
 bool IsIdentStart(unsigned char c);
 
+inline bool IsDelimToken(const TEvalState& s, char c)
+{
+    return s.Tok.Kind == tkDelim && s.Tok.Text[0] == c;
+}
+
+// The binding level of an operator by its one-letter code (0 logical,
+// 1 comparison, 2 additive, 3 multiplicative; -1 for none): one table, so
+// the reader and the compiler group expressions alike.
+inline int OperatorLevel(char op)
+{
+    switch (op) {
+    case 'A': case 'O': case 'X': return 0;
+    case '=': case 'Q': case '#': case '<': case '>': case 'B': case 'C': case '$': return 1;
+    case '+': case '-': return 2;
+    case '*': case '/': return 3;
+    default: return -1;
+    }
+}
+
+// The comparisons among them ('$', containment, is not one).
+inline bool IsComparisonOperator(char op)
+{
+    return OperatorLevel(op) == 1 && op != '$';
+}
+
 } // namespace orv::script
