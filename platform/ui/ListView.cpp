@@ -6,6 +6,7 @@
 #include "platform/ui/ImgList.h"
 #include "platform/ui/QtBridge.h"
 
+#include <QAbstractItemDelegate>
 #include <QHeaderView>
 #include <QIcon>
 #include <QPixmap>
@@ -64,7 +65,32 @@ TListItem::TListItem(TListView* owner) : m_owner(owner), m_item(new QTreeWidgetI
 
 TListItem::~TListItem()
 {
+    if (m_owner->m_editing == this)
+        m_owner->m_editing = nullptr;
     delete m_item;
+}
+
+void TListItem::EditCaption()
+{
+    QTreeWidget* w = m_owner->List();
+    if (m_owner->m_editing)
+        m_owner->m_editing->CancelEdit();
+    m_item->setFlags(m_item->flags() | Qt::ItemIsEditable);
+    m_owner->m_editing = this;
+    w->setCurrentItem(m_item);
+    w->editItem(m_item, 0);
+}
+
+void TListItem::CancelEdit()
+{
+    if (m_owner->m_editing != this)
+        return;
+    QTreeWidget* w = m_owner->List();
+    // The view closes its editor and the delegate's signal ends the edit.
+    if (QWidget* editor = w->itemWidget(m_item, 0))
+        w->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    if (m_owner->m_editing == this)
+        m_owner->EditorClosed(false);
 }
 
 void TListItem::Update()
@@ -229,12 +255,38 @@ TListView::TListView(TComponent* owner)
     QObject::connect(w, &QTreeWidget::itemDoubleClicked, [this](QTreeWidgetItem*, int) {
         Guarded([this] { DoDblClick(); });
     });
+    // After the view has taken the editor's text (and closed the editor),
+    // so that a handler may free the item.
+    QObject::connect(w->itemDelegate(), &QAbstractItemDelegate::closeEditor,
+                     [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                         EditorClosed(hint != QAbstractItemDelegate::RevertModelCache);
+                     });
     QObject::connect(w, &QTreeWidget::itemClicked, [this](QTreeWidgetItem*, int) { Guarded([this] { Click(); }); });
     QObject::connect(w->header(), &QHeaderView::sectionClicked, [this](int section) {
         Guarded([&] {
             if (section < m_columns->Count())
                 OnColumnClick(this, m_columns->Items(section));
         });
+    });
+}
+
+void TListView::EditorClosed(bool accepted)
+{
+    TListItem* item = m_editing;
+    if (!item)
+        return;
+    m_editing = nullptr;
+    item->m_item->setFlags(item->m_item->flags() & ~Qt::ItemIsEditable);
+    Guarded([&] {
+        if (!accepted) {
+            item->m_item->setText(0, QStr(item->m_caption));
+            OnCancelEdit(this, item);
+            return;
+        }
+        std::string text = FromQStr(item->m_item->text(0));
+        OnEdited(this, item, text);
+        if (m_items->IndexOf(item) >= 0)
+            item->SetCaption(text);
     });
 }
 

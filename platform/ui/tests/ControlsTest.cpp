@@ -8,6 +8,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/TreeView.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QCheckBox>
@@ -221,6 +223,63 @@ TEST(ControlsTest, TreeViewDropGoesThroughItsEventsOnly)
     EXPECT_TRUE(drop());
     EXPECT_EQ(std::vector<std::string>{"a>b"}, drops);
     EXPECT_EQ(2, tree->Items().Count()) << "the tree moves nothing itself";
+}
+
+TEST(ControlsTest, ListViewCaptionsAreEditedInPlace)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* list = new TListView(form.get());
+    list->SetParent(form.get());
+    list->SetViewStyle(vsReport);
+    list->Columns()->Add()->SetCaption("Name");
+    form->Show();
+    TListItem* a = list->Items().Add();
+    a->SetCaption("a");
+    TListItem* b = list->Items().Add();
+    b->SetCaption("b");
+    std::vector<std::string> log;
+    list->OnEdited.Set([&](TObject*, TListItem* item, std::string& text) {
+        log.push_back("edited " + item->Caption() + ">" + text);
+        if (text == "bad")
+            text = item->Caption(); // refused: the old caption stays
+        if (text == "gone")
+            item->Delete();
+    });
+    list->OnCancelEdit.Set([&](TObject*, TListItem* item) { log.push_back("cancelled " + item->Caption()); });
+    auto* w = Q<QTreeWidget>(list);
+    // Types into the open editor and ends with key.
+    auto type = [&](TListItem* item, const char* text, int key) {
+        item->EditCaption();
+        ASSERT_EQ(item, list->EditingItem());
+        auto* editor = qobject_cast<QLineEdit*>(w->itemWidget(item->Item(), 0));
+        ASSERT_NE(nullptr, editor);
+        editor->setText(text);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &press);
+        // Qt commits an accepted edit through a posted call.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(nullptr, list->EditingItem());
+    };
+    type(a, "x", Qt::Key_Return);
+    EXPECT_EQ("x", a->Caption());
+    type(a, "bad", Qt::Key_Return);
+    EXPECT_EQ("x", a->Caption());
+    EXPECT_EQ("x", S(w->topLevelItem(0)->text(0)));
+    type(b, "y", Qt::Key_Escape);
+    EXPECT_EQ("b", b->Caption());
+    EXPECT_EQ("b", S(w->topLevelItem(1)->text(0)));
+    b->EditCaption();
+    b->CancelEdit();
+    EXPECT_EQ(nullptr, list->EditingItem());
+    type(b, "gone", Qt::Key_Return);
+    EXPECT_EQ(1, list->Items().Count());
+    // An item freed while edited ends the edit without a call.
+    a->EditCaption();
+    list->Items().Clear();
+    EXPECT_EQ(nullptr, list->EditingItem());
+    EXPECT_EQ((std::vector<std::string>{"edited a>x", "edited x>bad", "cancelled b", "cancelled b",
+                                        "edited b>gone"}),
+              log);
 }
 
 TEST(ControlsTest, TreeViewCollapseCanBeRefused)
