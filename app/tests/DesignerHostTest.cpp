@@ -18,12 +18,18 @@
 #include "repository/designer/TfmOvEditor.h"
 #include "repository/designer/TfmOvProjExpl.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "reports/TfrBandView.h"
 #include "reports/designer/TfrBandTypesForm.h"
 #include "reports/designer/TfrDesignerWindow.h"
 #include "reports/views/FrReportViews.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTreeWidget>
 
 #include <sstream>
 
@@ -189,9 +195,19 @@ TEST_F(DesignerHostTest, VarValuePicksTheVariablesObjectInTheExplorer)
     TMyObjText* obj = editor->Current();
     ASSERT_NE(nullptr, obj);
     ASSERT_FALSE(obj->ReadOnly);
-    TDialogService::AnswerInput(true, "Customer");
+    editor->Show();
     editor->NewVariable();
+    // The name is typed into the new row.
+    platform::ui::TListItem* row = editor->lvVars->EditingItem();
+    ASSERT_NE(nullptr, row);
+    auto* typing = qobject_cast<QLineEdit*>(editor->lvVars->List()->itemWidget(row->Item(), 0));
+    ASSERT_NE(nullptr, typing);
+    typing->setText("Customer");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(typing, &enter);
+    QCoreApplication::processEvents();
     ASSERT_EQ(1u, obj->Variables.size());
+    EXPECT_EQ("Customer", obj->Variables[0].Name);
     editor->lvVars->SetSelected(editor->lvVars->Items().Item(0));
     editor->ppVars->OnPopup(editor->ppVars);
     EXPECT_TRUE(editor->imVarValue->Visible()) << "the explorer's picker is set at start-up";
@@ -221,8 +237,11 @@ TEST_F(DesignerHostTest, VarValuePicksTheVariablesObjectInTheExplorer)
     EXPECT_EQ(id, obj->Variables[0].ObjID);
     EXPECT_TRUE(obj->Modified) << "closing asks to save the chosen object";
     EXPECT_EQ("#" + std::to_string(id), editor->lvVars->Items().Item(0)->SubItems()[0]);
-    // Closing the picker gives the editor back.
-    picker->Close();
+    // OK closes the picker (a posted close), which gives the editor back.
+    platform::ui::Application().ProcessMessages();
+    for (core::TfmT2Def* f : core::FormsControl()->Forms())
+        if (auto* e = dynamic_cast<objects::TfmExplorer*>(f))
+            EXPECT_FALSE(e->Visible() && e->IsPicker()) << "the picker may be freed or kept hidden";
     EXPECT_TRUE(editor->Enabled());
 }
 

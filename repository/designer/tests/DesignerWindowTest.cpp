@@ -20,6 +20,8 @@
 
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTreeWidget>
 #include <QPixmap>
@@ -365,6 +367,70 @@ namespace orv::repository::designer::test {
 namespace {
 
 using namespace orv::platform::ui;
+
+// Variables get their names typed into their row; F4 opens the class list.
+TEST_F(DesignerWindowTest, VariablesAreNamedInTheirRowAndF4OpensTheClassList)
+{
+    window->CheckOutClass("Base");
+    window->OpenClass("Base", false);
+    TfmOvEditor* editor = fmOvEditor();
+    ASSERT_NE(nullptr, editor);
+    TMyObjText* obj = editor->Current();
+    editor->SelectNode(editor->tvProcs->Items().Root(0));
+    ASSERT_TRUE(editor->lvVars->Visible());
+    QWidget* list = editor->lvVars->List();
+    auto key = [](QWidget* w, int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::processEvents();
+    };
+    // Ins (or F2) and then what is typed, ended by Enter or Esc.
+    auto type = [&](int command, const char* text, int end) {
+        key(list, command);
+        TListItem* row = editor->lvVars->EditingItem();
+        ASSERT_NE(nullptr, row);
+        auto* line = qobject_cast<QLineEdit*>(editor->lvVars->List()->itemWidget(row->Item(), 0));
+        ASSERT_NE(nullptr, line);
+        line->setText(text);
+        key(line, end);
+    };
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const TContainerVariable& v : obj->Variables)
+            out.push_back(v.Name);
+        for (int i = 0; i < editor->lvVars->Items().Count(); ++i)
+            out.push_back("row " + editor->lvVars->Items().Item(i)->Caption());
+        return out;
+    };
+    obj->SetModified(false);
+    type(Qt::Key_Insert, " Rate ", Qt::Key_Return);
+    EXPECT_EQ((std::vector<std::string>{"Rate", "row Rate"}), names());
+    EXPECT_TRUE(obj->Modified);
+    // Abandoned, empty and taken names make no variable.
+    type(Qt::Key_Insert, "Other", Qt::Key_Escape);
+    EXPECT_EQ((std::vector<std::string>{"Rate", "row Rate"}), names());
+    type(Qt::Key_Insert, "rate", Qt::Key_Return);
+    ASSERT_FALSE(TDialogService::Shown().empty());
+    EXPECT_EQ("Variable rate already exists", TDialogService::Shown().back().text);
+    type(Qt::Key_Insert, "", Qt::Key_Return);
+    EXPECT_EQ("The variable needs a name", TDialogService::Shown().back().text);
+    EXPECT_EQ((std::vector<std::string>{"Rate", "row Rate"}), names());
+    // F2 renames the selected one; a refused name keeps the old one.
+    editor->lvVars->SetSelected(editor->lvVars->Items().Item(0));
+    type(Qt::Key_F2, "Price", Qt::Key_Return);
+    EXPECT_EQ((std::vector<std::string>{"Price", "row Price"}), names());
+    type(Qt::Key_F2, "", Qt::Key_Return);
+    EXPECT_EQ((std::vector<std::string>{"Price", "row Price"}), names());
+    editor->Save();
+    store->Commit();
+    EXPECT_EQ("Price", Value("select list(VarName) from KSN$RPS_FUNC where IsProp=2 and IsLock=1"));
+
+    EXPECT_FALSE(editor->cbClasses->DroppedDown());
+    key(editor->tvProcs->Widget(), Qt::Key_F4);
+    EXPECT_TRUE(editor->cbClasses->DroppedDown());
+    editor->cbClasses->SetDroppedDown(false);
+    EXPECT_FALSE(editor->cbClasses->DroppedDown());
+}
 
 TEST(DesignDialogsTest, NameDialogModesResetAndCommitKeys)
 {
