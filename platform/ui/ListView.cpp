@@ -1,5 +1,6 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/ComponentReference.h"
+#include "platform/ui/DragDrop.h"
 
 #include "platform/base/Exception.h"
 #include "platform/ui/ExceptionGuard.h"
@@ -9,6 +10,7 @@
 #include <QAbstractItemDelegate>
 #include <QHeaderView>
 #include <QIcon>
+#include <QMimeData>
 #include <QPixmap>
 #include <QTreeWidget>
 
@@ -232,10 +234,45 @@ void TListView::DeclareProperties(TPropertyTable<TListView>& p)
     p.Event("OnColumnClick", ColumnClickEventType(), &TListView::OnColumnClick);
 }
 
+namespace {
+
+// Rows dragged from the list say where they come from.
+class TRowListWidget : public QTreeWidget
+{
+public:
+    explicit TRowListWidget(TListView* view) : m_view(view) {}
+
+protected:
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override
+    {
+        QMimeData* data = QTreeWidget::mimeData(items);
+        if (data)
+            MarkDragData(*data, m_view);
+        return data;
+    }
+
+private:
+    TListView* m_view;
+};
+
+} // namespace
+
+void TListView::SetDragRows(bool v)
+{
+    m_dragRows = v;
+    QTreeWidget* w = List();
+    w->setDragEnabled(v);
+    w->setDragDropMode(v ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
+    if (v)
+        RegisterDragSource(this);
+    else
+        UnregisterDragSource(this);
+}
+
 TListView::TListView(TComponent* owner)
     : TWinControl(owner), m_columns(std::make_unique<TListColumns>(this)), m_items(new TListItems(this))
 {
-    auto* w = new QTreeWidget();
+    auto* w = new TRowListWidget(this);
     w->setRootIsDecorated(false);
     w->setHeaderHidden(true);
     w->setColumnCount(1);
@@ -292,6 +329,7 @@ void TListView::EditorClosed(bool accepted)
 
 TListView::~TListView()
 {
+    UnregisterDragSource(this);
     Destroying();
     m_updating = true;
     m_items->Clear();

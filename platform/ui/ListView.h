@@ -147,6 +147,10 @@ public:
     void SetReadOnly(bool v) { m_readOnly = v; }
     TCustomImageList* SmallImages() const { return m_smallImages; }
     void SetSmallImages(TCustomImageList* images);
+    // The selected row can be dragged to other controls, which ask this
+    // list for it.
+    bool DragRows() const { return m_dragRows; }
+    void SetDragRows(bool v);
 
     // The item whose caption is being edited in place, nullptr when none.
     TListItem* EditingItem() const { return m_editing; }
@@ -175,6 +179,7 @@ private:
     bool m_multiSelect = false;
     bool m_rowSelect = false;
     bool m_readOnly = false;
+    bool m_dragRows = false;
     TCustomImageList* m_smallImages = nullptr;
     bool m_updating = false;
 };

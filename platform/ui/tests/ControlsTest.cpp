@@ -4,6 +4,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/DragDrop.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Form.h"
@@ -223,6 +224,53 @@ TEST(ControlsTest, TreeViewDropGoesThroughItsEventsOnly)
     EXPECT_TRUE(drop());
     EXPECT_EQ(std::vector<std::string>{"a>b"}, drops);
     EXPECT_EQ(2, tree->Items().Count()) << "the tree moves nothing itself";
+}
+
+TEST(ControlsTest, DragsFromOtherControlsReachTheTreesSourceEvents)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 400, 200);
+    auto* target = new TTreeView(form.get());
+    target->SetParent(form.get());
+    target->SetBounds(0, 0, 200, 200);
+    target->SetDragNodes(true);
+    TTreeNode* node = target->Items().AddChild(nullptr, "target");
+    auto* other = new TTreeView(form.get());
+    other->SetParent(form.get());
+    other->SetDragNodes(true);
+    auto* list = new TListView(form.get());
+    list->SetParent(form.get());
+    list->SetDragRows(true);
+    form->Show();
+    std::vector<std::string> log;
+    target->OnDragOver.Set([&](TObject*, TTreeNode*, TTreeNode*, bool&) { log.push_back("own over"); });
+    target->OnSourceDragOver.Set([&](TObject*, TControl* source, TTreeNode* to, bool& ok) {
+        log.push_back(std::string(source == other ? "tree" : source == list ? "list" : "?") + " over " + to->Text());
+        ok = source == other;
+    });
+    target->OnSourceDragDrop.Set([&](TObject*, TControl* source, TTreeNode* to) {
+        log.push_back(std::string(source == other ? "tree" : "?") + " drop " + to->Text());
+    });
+    QTreeWidget* w = Q<QTreeWidget>(target);
+    const QPointF at = w->visualItemRect(node->Item()).center();
+    auto drop = [&](const TControl* source) {
+        QMimeData mime;
+        mime.setData("application/x-qabstractitemmodeldatalist", QByteArray());
+        MarkDragData(mime, source);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->viewport(), &enter);
+        QDropEvent e(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->viewport(), &e);
+        return e.isAccepted();
+    };
+    EXPECT_TRUE(drop(other));
+    EXPECT_FALSE(drop(list));
+    // A source that is gone is no source: the drop is the tree's own, with
+    // no node of its own selected.
+    const TControl* gone = other;
+    delete other;
+    EXPECT_FALSE(drop(gone));
+    EXPECT_EQ((std::vector<std::string>{"tree over target", "tree drop target", "list over target"}), log);
 }
 
 TEST(ControlsTest, ListViewCaptionsAreEditedInPlace)
