@@ -3,6 +3,7 @@
 #include "app/DesignerHost.h"
 #include "core/ShellServices.h"
 #include "core/TFormsControl.h"
+#include "objects/explorer/Explorer.h"
 #include "objects/explorer/TfmExplorer.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Menus.h"
@@ -243,6 +244,42 @@ TEST_F(DesignerHostTest, VarValuePicksTheVariablesObjectInTheExplorer)
         if (auto* e = dynamic_cast<objects::TfmExplorer*>(f))
             EXPECT_FALSE(e->Visible() && e->IsPicker()) << "the picker may be freed or kept hidden";
     EXPECT_TRUE(editor->Enabled());
+}
+
+TEST_F(DesignerHostTest, ExplorerObjectsAreDraggedOntoProjects)
+{
+    StartAndShow();
+    core::ShellServices().Designer->ShowDesigner();
+    TfmOvProjExpl* designer = fmOvProjExpl();
+    ASSERT_NE(nullptr, designer);
+    ASSERT_GT(designer->tvProj->Items().RootCount(), 0);
+    platform::ui::TTreeNode* root = designer->tvProj->Items().Root(0);
+    designer->RepositoryPtr()->NewProject("Drops", 0);
+    root->Collapse();
+    root->Expand();
+    platform::ui::TTreeNode* project = nullptr;
+    for (int i = 0; i < root->Count(); ++i)
+        if (root->Item(i)->Text() == "Drops")
+            project = root->Item(i);
+    ASSERT_NE(nullptr, project);
+    EXPECT_FALSE(designer->AcceptsDrop(root)) << "the root holds no items";
+    objects::TfmExplorer* explorer = objects::SelectObjectForField(nullptr, "Drag", 0, 0, {});
+    platform::ui::TTreeNode* chosen = nullptr;
+    for (platform::ui::TTreeNode* n : explorer->tvMain->Items().AllNodes())
+        if (objects::TfmExplorer::NodeID(n) > 0) {
+            chosen = n;
+            break;
+        }
+    ASSERT_NE(nullptr, chosen);
+    explorer->tvMain->SetSelected(chosen);
+    EXPECT_FALSE(designer->AcceptsDragFrom(designer->tvProj, project)) << "not another window's tree";
+    ASSERT_TRUE(designer->AcceptsDragFrom(explorer->tvMain, project));
+    designer->DropFrom(explorer->tvMain, project);
+    ASSERT_EQ(1, project->Count());
+    EXPECT_EQ(chosen->Text().substr(0, 31), project->Item(0)->Text());
+    auto* item = static_cast<TObject_Item*>(project->Item(0)->Data());
+    EXPECT_EQ(objects::TfmExplorer::NodeID(chosen), item->ObjectID);
+    explorer->Close();
 }
 
 } // namespace

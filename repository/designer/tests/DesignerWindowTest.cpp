@@ -7,6 +7,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DragDrop.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Lists.h"
@@ -527,6 +528,60 @@ TEST_F(DesignerWindowTest, ProjectTreeNodesAreDraggedOntoProjects)
                    "P.Name='Sub' order by ItemPos"));
     EXPECT_EQ((std::vector<std::string>{"Child", "An object"}), ChildTexts(sub));
     EXPECT_EQ(topCount, top->Count()) << "the dragged nodes stay where they were";
+}
+
+// Classes come from the class tree and the lock list, objects from another
+// window whose drags the object reader knows.
+TEST_F(DesignerWindowTest, DragsFromOtherTreesAndWindowsReachTheProjectTree)
+{
+    TTreeView* tree = window->tvProj;
+    TTreeNode* sub = Find(tree, "Sub");
+    if (!sub) {
+        tree->Items().Root(0)->Item(0)->Expand();
+        sub = Find(tree, "Sub");
+    }
+    ASSERT_NE(nullptr, sub);
+    QTreeWidget* w = tree->Tree();
+    auto drop = [&](TControl* source, TTreeNode* target) {
+        const QPointF at = w->visualItemRect(target->Item()).center();
+        QMimeData mime;
+        mime.setData("application/x-qabstractitemmodeldatalist", QByteArray());
+        MarkDragData(mime, source);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->viewport(), &enter);
+        QDropEvent e(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->viewport(), &e);
+        return e.isAccepted();
+    };
+    // Another window's tree whose selected node stands for object 42.
+    TForm other(nullptr);
+    auto* objects = new TTreeView(&other);
+    objects->SetParent(&other);
+    objects->SetDragNodes(true);
+    objects->SetSelected(objects->Items().AddChild(nullptr, "Customer"));
+    ObjectDragReader() = [&](TControl* source, TKsObjDragObject& o) {
+        if (source != objects)
+            return false;
+        o = {42, objects->Selected()->Text(), false};
+        return true;
+    };
+    window->CheckOutClass("Other");
+    window->gdLock->SetSelected(window->gdLock->Items().Item(0));
+    TTreeNode* base = Find(window->tvMain, "Base");
+    ASSERT_NE(nullptr, base);
+    window->tvMain->SetSelected(base);
+
+    EXPECT_FALSE(drop(window->tvMain, Find(tree, "Child"))) << "not a project";
+    EXPECT_TRUE(drop(window->tvMain, sub));
+    EXPECT_TRUE(drop(window->gdLock, sub));
+    EXPECT_TRUE(drop(objects, sub));
+    ObjectDragReader() = nullptr;
+    EXPECT_FALSE(drop(objects, sub)) << "without a reader other windows' drags are refused";
+    store->Commit();
+    EXPECT_EQ((std::vector<std::string>{"Base|C|0", "Other|C|0", "Customer|O|42"}),
+              Rows("select ObjName, ObjStyle, ObjID from KSN$RPS_ITEM I join KSN$RPS_PROJ P on P.ID=I.ProjID where "
+                   "P.Name='Sub' order by ItemPos"));
+    EXPECT_EQ((std::vector<std::string>{"Base", "Other", "Customer"}), ChildTexts(sub));
 }
 
 } // namespace
