@@ -77,6 +77,19 @@ void ConnectExportToDataManager()
     sv.BeginExport = [] { config::DataManagerForm().StartExportData(); };
     sv.ExportObject = [](int id) { config::DataManagerForm().Manager().ExportData(id); };
     sv.EndExport = [] { config::DataManagerForm().FinishExportData(); };
+    // The explorer's folder menu: the folder with its content.
+    objects::SetObjectExporter([](int id) {
+        config::TfmDataMan& window = config::DataManagerForm();
+        if (!window.EnsureDataFile())
+            return;
+        window.StartExportData();
+        struct TFinish
+        {
+            config::TfmDataMan& Window;
+            ~TFinish() { Window.Manager().FinishExportData(); }
+        } finish{window};
+        window.Manager().ExportData(id);
+    });
 }
 
 void DisconnectExplorer()
@@ -86,6 +99,7 @@ void DisconnectExplorer()
     sv.BeginExport = nullptr;
     sv.ExportObject = nullptr;
     sv.EndExport = nullptr;
+    objects::SetObjectExporter(nullptr);
     objects::SetTransactionsOpener(nullptr);
     objects::SetLedgerTitleSource(nullptr);
     objects::FrameServices().ShowTransactions = nullptr;

@@ -102,9 +102,13 @@ void TDataManager::FinishExportData()
 void TDataManager::EndBatch()
 {
     m_batchExporter.reset();
-    // Exports only read: nothing to keep.
-    if (m_batchTransaction && m_batchTransaction->InTransaction())
-        m_batchTransaction->Rollback();
+    // Exports only read: nothing to keep, and nothing lost when the end of
+    // the read fails (this also runs from destructors).
+    try {
+        if (m_batchTransaction && m_batchTransaction->InTransaction())
+            m_batchTransaction->Rollback();
+    } catch (const std::exception&) {
+    }
     m_batchTransaction.reset();
 }
 
