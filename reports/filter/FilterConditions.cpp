@@ -185,4 +185,33 @@ void SetFilterParams(TFilterVariables& vars, data::TParams& params)
     }
 }
 
+std::unique_ptr<TFilterVariables> ReportParameters(TFilterVariables& vars)
+{
+    auto copy = std::make_unique<TFilterVariables>();
+    for (int i = 0; i < vars.Count(); ++i) {
+        script::TEvalVariable* from = vars.Var(i);
+        script::TEvalValue value;
+        from->GetValue(nullptr, nullptr, value);
+        if (auto* v = dynamic_cast<TFilterVariable*>(from)) {
+            TFilterVariable* to = copy->AddFilterVariable(v->Name());
+            to->TITLE = v->TITLE;
+            to->VarType = v->VarType;
+            to->TableAlias = v->TableAlias;
+            to->FieldName = v->FieldName;
+            to->xOperator = v->xOperator;
+            to->GID = v->GID;
+            to->xData = v->xData;
+            to->ObjID = v->ObjID;
+            to->FLAGS = v->FLAGS;
+            to->Kind = v->Kind;
+            if (HasText(*v) && IsULike(*v))
+                value = script::TEvalValue::FromString("%" + base::UpperCase(TextOf(*v)) + "%");
+            to->SetValue(nullptr, nullptr, value, true);
+        } else {
+            copy->AddVariable(from->Name())->SetValue(nullptr, nullptr, value, true);
+        }
+    }
+    return copy;
+}
+
 } // namespace orv::reports::filter

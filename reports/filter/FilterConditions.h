@@ -64,4 +64,8 @@ void AddFilterConditions(objects::TFilterVariables& vars, core::TGenSQL& gen, TF
 // left alone.
 void SetFilterParams(objects::TFilterVariables& vars, platform::data::TParams& params);
 
+// A copy of the variables as a report's parameters: an upper-cased LIKE
+// holds its pattern ("%TEXT%"), everything else its value.
+std::unique_ptr<objects::TFilterVariables> ReportParameters(objects::TFilterVariables& vars);
+
 } // namespace orv::reports::filter

@@ -571,9 +571,16 @@ void TfmEditScreen::PrintReport()
     auto* report = dynamic_cast<TfrReport*>(obj->GetInstance(script::MainEvaluator(), nullptr, nullptr));
     if (!report)
         throw base::Exception("Invalid class typecast");
-    report->Variables = Variables.get();
+    // The report's data sources take their parameters from the variables by
+    // name, so an upper-cased LIKE must find its pattern there, as SetParams
+    // gives it to other queries; the screen's own values stay as entered.
+    std::unique_ptr<objects::TFilterVariables> params = ReportParameters(*Variables);
+    report->Variables = params.get();
     if (auto* ib = dynamic_cast<TfrIBReport*>(report))
-        ib->OnBandSQL = [this](TfrIBReport* r, core::TGenSQL* gen) { ReportSQLHook(r, gen); };
+        ib->OnBandSQL = [this, vars = params.get()](TfrIBReport* r, core::TGenSQL* gen) {
+            TFilterNameCheck check(r->Transaction());
+            AddFilterConditions(*vars, *gen, check);
+        };
     // The engine has shown its error already; stop without storing values.
     if (!report->Prepare())
         base::Abort();
