@@ -22,6 +22,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Screen.h"
 #include "reports/ReportScript.h"
@@ -124,6 +125,11 @@ TfmEditScreen::TfmEditScreen(TComponent* owner) : TfmT2Def(owner), Variables(std
         SetModalResult(mrCancel);
         Close();
     });
+    lbNote = new TLabel(this);
+    lbNote->SetName("lbNote");
+    lbNote->SetParent(pnBottom);
+    lbNote->SetBounds(6, 8, 150, 15);
+    lbNote->SetVisible(false);
     DesignWidth = Width();
     SetMessageHandler(WM_FREE_SCREEN, [this](TMessage&) { Release(); });
 }
@@ -408,6 +414,14 @@ void TfmEditScreen::ClearScreen()
     Variables->Clear();
 }
 
+void TfmEditScreen::SetNote(const std::string& note)
+{
+    lbNote->SetCaption(note);
+    lbNote->SetHint(note);
+    lbNote->SetShowHint(!note.empty());
+    lbNote->SetVisible(!note.empty());
+}
+
 bool TfmEditScreen::NeedsInput()
 {
     if (!Frame)
@@ -509,7 +523,8 @@ void TfmEditScreen::btOKClick()
 
 void TfmEditScreen::SaveValues()
 {
-    if (!core::dm)
+    // Values are kept per filter; a caller's own variables have no filter.
+    if (!core::dm || VarSpace == 0)
         return;
     core::Tdm& dm = *core::dm;
     std::unique_ptr<db::WriteGuard> guard;

@@ -22,6 +22,7 @@ class TParams;
 } // namespace orv::platform::data
 namespace orv::platform::ui {
 class TButton;
+class TLabel;
 class TPanel;
 } // namespace orv::platform::ui
 namespace orv::script {
@@ -68,6 +69,8 @@ public:
     platform::ui::TButton* btNext;
     platform::ui::TButton* btOK;
     platform::ui::TButton* btCancel;
+    // What the caller did not apply of the values; hidden when empty.
+    platform::ui::TLabel* lbNote;
 
     int FilterID = 0;
     int VarSpace = 0;
@@ -98,6 +101,7 @@ public:
     void BuildControls();
     void ShowValues();
     void ClearScreen();
+    void SetNote(const std::string& note);
     platform::ui::TModalResult ShowModal() override;
 
     // Runs the report class PrintClass with the variables as its parameters.
