@@ -2,6 +2,8 @@
 
 #include "objects/FilterVariables.h"
 #include "objects/FrameServices.h"
+#include "objects/TExplTabContainer.h"
+#include "platform/data/IBDataSet.h"
 #include "objects/TfrGroupFrame.h"
 #include "objects/ViewConfiguration.h"
 #include "platform/ui/Buttons.h"
@@ -122,12 +124,89 @@ void TDetailPrinter::Print(accounting::TfmDetail& window)
     m_menu.Popup(true, window.btPrint);
 }
 
+// ------------------------------------------------------ explorer
+
+TExplorerFilterScreen::TExplorerFilterScreen() { TfmEditScreen::PrepareScreen(m_hold); }
+
+void TExplorerFilterScreen::Clear()
+{
+    m_hold.Screen->ClearScreen();
+    m_hold.Screen->FilterID = 0;
+}
+
+bool TExplorerFilterScreen::LoadFilter(const objects::TClassConfiguration& viewClass, int filterID,
+                                       objects::TSharedConf& conf, base::TDateTime date)
+{
+    TfmEditScreen& s = *m_hold.Screen;
+    s.LoadFilter(viewClass.FilterClass, filterID, viewClass.VarSpace, date, conf.MainDataSet);
+    return s.NeedsInput();
+}
+
+void TExplorerFilterScreen::ShowFor(objects::TfmExplorer* explorer, const std::string& caption,
+                                    std::function<void()> onOk, std::function<void(bool ok)> onClose)
+{
+    TfmEditScreen& s = *m_hold.Screen;
+    if (explorer)
+        m_hold.Owner = explorer->Handle();
+    s.SetCaption(caption);
+    s.ShowScreen(
+        explorer, [onOk](TfmEditScreen*) {
+            if (onOk)
+                onOk();
+        },
+        [onClose](TfmEditScreen* screen) {
+            if (onClose)
+                onClose(screen->ModalResult() == ui::mrOk);
+        });
+}
+
+void TExplorerFilterScreen::ApplyToQuery(objects::TSharedConf& conf)
+{
+    if (conf.Query)
+        m_hold.Screen->AddConditions(*conf.Query);
+}
+
+void TExplorerFilterScreen::SetParams(data::TDataSet& dataSet)
+{
+    if (auto* ds = dynamic_cast<data::TIBDataSet*>(&dataSet))
+        m_hold.Screen->SetParams(ds->Params());
+}
+
+script::TPrivateVariables* TExplorerFilterScreen::Variables() { return m_hold.Screen->Variables.get(); }
+
+std::vector<std::pair<std::string, base::TVariant>> TExplorerFilterScreen::EqualValues()
+{
+    std::vector<std::pair<std::string, base::TVariant>> values;
+    objects::TFilterVariables& vars = *m_hold.Screen->Variables;
+    for (int i = 0; i < vars.Count(); ++i) {
+        auto* v = dynamic_cast<objects::TFilterVariable*>(vars.Var(i));
+        if (!v || !v->FixesField() || v->Cell().Type == script::evNull)
+            continue;
+        base::TVariant value;
+        v->GetAsVariant(value);
+        values.emplace_back(v->FieldName, value);
+    }
+    return values;
+}
+
+void TExplorerFilterScreen::RunReport(objects::TfmExplorer* explorer, const objects::TClassConfiguration& entry)
+{
+    if (explorer)
+        m_hold.Owner = explorer->Handle();
+    objects::TfrGroupFrame* frame =
+        explorer && explorer->ActiveContainer ? explorer->ActiveContainer->CurrentFrame : nullptr;
+    RunFilterReport(entry.Title.empty() ? entry.Name : entry.Title, entry.FilterClass, entry.FilterID,
+                    entry.ClassName, nullptr, explorer ? explorer->CurrentDate() : 0, frame, explorer,
+                    *m_hold.Screen);
+}
+
 // ------------------------------------------------------ registration
 
 void RegisterFilterScreens()
 {
     accounting::SetTransactionFilterFactory([] { return std::make_unique<TTransactionFilterScreen>(); });
     accounting::SetDetailPrinterFactory([] { return std::make_unique<TDetailPrinter>(); });
+    objects::SetFilterScreenMaker([] { return std::make_unique<TExplorerFilterScreen>(); });
     objects::FrameServices().PrintReport = [](objects::TfrGroupFrame* frame, const std::string& caption,
                                               int filterID, const std::string& printClass, base::TDateTime date) {
         // One screen for the report lists, as long as the program runs.

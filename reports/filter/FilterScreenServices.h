@@ -6,6 +6,7 @@
 
 #include "accounting/TfmDetail.h"
 #include "accounting/TfmTransactions.h"
+#include "objects/explorer/TfmExplorer.h"
 #include "reports/filter/TViewClassMenu.h"
 #include "reports/filter/TfmEditScreen.h"
 
@@ -47,7 +48,29 @@ private:
     TEditScreenHold m_hold;
 };
 
-// Fills the accounting windows' and the report list's slots.
+// The explorer's filter of a view and its print entries.
+class TExplorerFilterScreen : public objects::IExplorerFilterScreen
+{
+public:
+    TExplorerFilterScreen();
+    void Clear() override;
+    bool LoadFilter(const objects::TClassConfiguration& viewClass, int filterID, objects::TSharedConf& conf,
+                    platform::base::TDateTime date) override;
+    void ShowFor(objects::TfmExplorer* explorer, const std::string& caption, std::function<void()> onOk,
+                 std::function<void(bool ok)> onClose) override;
+    void ApplyToQuery(objects::TSharedConf& conf) override;
+    void SetParams(platform::data::TDataSet& dataSet) override;
+    script::TPrivateVariables* Variables() override;
+    std::vector<std::pair<std::string, platform::base::TVariant>> EqualValues() override;
+    void RunReport(objects::TfmExplorer* explorer, const objects::TClassConfiguration& entry) override;
+
+    TfmEditScreen* Screen() const { return m_hold.Screen; }
+
+private:
+    TEditScreenHold m_hold;
+};
+
+// Fills the accounting windows', the explorer's and the report list's slots.
 void RegisterFilterScreens();
 
 } // namespace orv::reports::filter

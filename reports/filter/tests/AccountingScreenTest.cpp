@@ -6,6 +6,8 @@
 #include "accounting/TfmDetail.h"
 #include "accounting/TfmTransactions.h"
 #include "core/TFormsControl.h"
+#include "core/TGenSQL.h"
+#include "objects/ViewConfiguration.h"
 #include "objects/KsControls.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/ui/Dialogs.h"
@@ -153,6 +155,52 @@ TEST_F(AccountingScreenTest, DetailWindowPrintsItsViewsReportClasses)
     addClass(911, "Again", "AccReport");
     w->btPrint->Click();
     EXPECT_EQ(captured->Pages.size(), 2u);
+}
+
+TEST_F(AccountingScreenTest, ExplorerFiltersItsQueryThroughTheScreen)
+{
+    AddItem(1, "Num", 0, "C", "U_LIKE", "NUMBER", "Number");
+    AddItem(2, "Who", 0, "O", "=", "CLIENT", "Client");
+    StoreVar(500, session->UserID(), "NUM", "C", "d", 0);
+    std::unique_ptr<objects::IExplorerFilterScreen> screen = std::make_unique<TExplorerFilterScreen>();
+    objects::TSharedConf conf;
+    conf.Query = std::make_unique<core::TGenSQL>(tableSet.get());
+    conf.Query->AddTable("RDOC", "M", 0);
+    conf.Query->AddField("NUMBER", "M", "", 0);
+    conf.Query->AddOrderBy("M.ID");
+    objects::TClassConfiguration view(nullptr, 1);
+    view.FilterID = 500;
+    EXPECT_TRUE(screen->LoadFilter(view, 500, conf, DayOf(2024, 1, 20)));
+
+    // OK on the shown screen runs the explorer's action, then its close.
+    std::vector<std::string> calls;
+    screen->ShowFor(nullptr, "Documents", [&] { calls.push_back("ok"); },
+                    [&](bool ok) { calls.push_back(ok ? "closed ok" : "closed"); });
+    auto* s = static_cast<TExplorerFilterScreen*>(screen.get())->Screen();
+    ASSERT_TRUE(s->Visible());
+    auto who = s->Variables->FindFilterVariable("WHO");
+    script::TEvalValue seven = script::TEvalValue::FromNumber(7);
+    who->SetValue(nullptr, nullptr, seven, false);
+    s->btOK->Click();
+    EXPECT_EQ(calls, (std::vector<std::string>{"ok", "closed ok"}));
+    // A new record takes the "=" values.
+    auto equal = screen->EqualValues();
+    ASSERT_EQ(equal.size(), 1u);
+    EXPECT_EQ(equal[0].first, "CLIENT");
+    EXPECT_EQ(equal[0].second.AsInteger(), 7);
+
+    screen->ApplyToQuery(conf);
+    std::string sql;
+    conf.Query->GetSelectSQL(sql);
+    platform::data::TIBDataSet ds;
+    ds.SetDatabase(session->DB.get());
+    ds.SelectSQL().SetText(sql);
+    screen->SetParams(ds);
+    ds.Open();
+    std::string rows;
+    for (; !ds.Eof(); ds.Next())
+        rows += ds.FieldByName("NUMBER").AsString() + ";";
+    EXPECT_EQ(rows, "D-1;") << sql;
 }
 
 } // namespace orv::reports::filter::test
