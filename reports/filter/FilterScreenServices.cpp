@@ -1,5 +1,7 @@
 #include "reports/filter/FilterScreenServices.h"
 
+#include "reports/filter/FilterFormScript.h"
+
 #include "objects/FilterVariables.h"
 #include "objects/FrameServices.h"
 #include "objects/TExplTabContainer.h"
@@ -204,6 +206,7 @@ void TExplorerFilterScreen::RunReport(objects::TfmExplorer* explorer, const obje
 
 void RegisterFilterScreens()
 {
+    RegisterFilterFormScriptClass();
     accounting::SetTransactionFilterFactory([] { return std::make_unique<TTransactionFilterScreen>(); });
     accounting::SetDetailPrinterFactory([] { return std::make_unique<TDetailPrinter>(); });
     objects::SetFilterScreenMaker([] { return std::make_unique<TExplorerFilterScreen>(); });

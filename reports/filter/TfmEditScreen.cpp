@@ -480,7 +480,7 @@ void TfmEditScreen::DoShow()
 void TfmEditScreen::DoClose(TCloseAction& action)
 {
     TfmT2Def::DoClose(action);
-    action = Kept ? caHide : caFree;
+    action = Kept || ScriptOwned ? caHide : caFree;
     if (Kept && Shown && !Application().Terminated()) {
         Shown = false;
         if (OnClose)

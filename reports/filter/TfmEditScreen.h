@@ -81,6 +81,8 @@ public:
     int DesignWidth = 0;
     bool Shown = false;
     bool Kept = false;
+    // Made by a script ("FilterForm"), whose object frees it.
+    bool ScriptOwned = false;
     std::function<void(TfmEditScreen*)> OnOK;
     std::function<void(TfmEditScreen*)> OnClose;
     objects::TSysFrameEdit* Frame = nullptr;

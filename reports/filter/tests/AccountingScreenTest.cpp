@@ -157,6 +157,15 @@ TEST_F(AccountingScreenTest, DetailWindowPrintsItsViewsReportClasses)
     EXPECT_EQ(captured->Pages.size(), 2u);
 }
 
+TEST_F(AccountingScreenTest, ScriptsMakeAScreenWithTheMembersOfAFormOnly)
+{
+    EXPECT_EQ(Outcome("F := CREATE('FilterForm')\nF.Caption := 'Ask'\nRETURN F.Caption"), "Ask");
+    const std::string control = Outcome("F := CREATE('FilterForm')\nRETURN F.btOK");
+    EXPECT_NE(control.find("BTOK"), std::string::npos) << control;
+    // Closing hides a script's screen; the script's object frees it.
+    EXPECT_EQ(Outcome("F := CREATE('FilterForm')\nF.Show()\nF.Close()\nRETURN F.Visible"), ".F.");
+}
+
 TEST_F(AccountingScreenTest, ExplorerFiltersItsQueryThroughTheScreen)
 {
     AddItem(1, "Num", 0, "C", "U_LIKE", "NUMBER", "Number");
