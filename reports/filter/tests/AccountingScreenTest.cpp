@@ -14,6 +14,9 @@
 #include "platform/ui/Form.h"
 #include "schema/tests/LedgerTest.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+
 #include <deque>
 
 namespace orv::reports::filter::test {
@@ -50,6 +53,10 @@ protected:
         while (!forms->Forms().empty())
             delete forms->Forms().back();
         forms.reset();
+        // The windows' screens free themselves on the message their callers
+        // posted, while the engine is still there.
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         accounting::SetTransactionFilterFactory(nullptr);
         accounting::SetDetailPrinterFactory(nullptr);
         objects::SetObjectPicker(nullptr);
