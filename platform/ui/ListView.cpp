@@ -8,6 +8,7 @@
 #include "platform/ui/QtBridge.h"
 
 #include <QAbstractItemDelegate>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMimeData>
@@ -250,6 +251,49 @@ protected:
             MarkDragData(*data, m_view);
         return data;
     }
+    // Drops come only from other controls of the program; the list moves
+    // nothing itself.
+    TControl* Source(const QDropEvent* e) const
+    {
+        TControl* source = m_view->DragRows() ? DragSourceOf(e->mimeData()) : nullptr;
+        return source == m_view ? nullptr : source;
+    }
+    bool Accepts(QDropEvent* e) const
+    {
+        TControl* source = Source(e);
+        bool accept = false;
+        if (source)
+            Guarded([&] {
+                m_view->OnSourceDragOver(m_view, source, m_view->ItemOf(itemAt(e->position().toPoint())), accept);
+            });
+        return accept;
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        if (Source(e))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override
+    {
+        if (Accepts(e))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        if (!Accepts(e)) {
+            e->ignore();
+            return;
+        }
+        TControl* source = Source(e);
+        TListItem* target = m_view->ItemOf(itemAt(e->position().toPoint()));
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        Guarded([&] { m_view->OnSourceDragDrop(m_view, source, target); });
+    }
 
 private:
     TListView* m_view;
@@ -262,7 +306,9 @@ void TListView::SetDragRows(bool v)
     m_dragRows = v;
     QTreeWidget* w = List();
     w->setDragEnabled(v);
-    w->setDragDropMode(v ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
+    w->setAcceptDrops(v);
+    w->viewport()->setAcceptDrops(v);
+    w->setDragDropMode(v ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
     if (v)
         RegisterDragSource(this);
     else

@@ -120,6 +120,10 @@ using TLVColumnClickEvent = component::TEvent<component::TObject*, TListColumn*>
 // Sender, the edited item, its new caption (the handler may change it).
 using TLVEditedEvent = component::TEvent<component::TObject*, TListItem*, std::string&>;
 using TLVItemEvent = component::TEvent<component::TObject*, TListItem*>;
+// Sender, the control a drag comes from, the row under the cursor (nullptr
+// below the last row), accept.
+using TLVSourceDragOverEvent = component::TEvent<component::TObject*, TControl*, TListItem*, bool&>;
+using TLVSourceDragDropEvent = component::TEvent<component::TObject*, TControl*, TListItem*>;
 
 // A list of rows with columns (report style).
 class TListView : public TWinControl
@@ -148,7 +152,8 @@ public:
     TCustomImageList* SmallImages() const { return m_smallImages; }
     void SetSmallImages(TCustomImageList* images);
     // The selected row can be dragged to other controls, which ask this
-    // list for it.
+    // list for it; drags from other controls of the program reach
+    // OnSourceDragOver and OnSourceDragDrop.
     bool DragRows() const { return m_dragRows; }
     void SetDragRows(bool v);
 
@@ -160,6 +165,8 @@ public:
     // An item may be freed by these handlers.
     TLVEditedEvent OnEdited;
     TLVItemEvent OnCancelEdit;
+    TLVSourceDragOverEvent OnSourceDragOver;
+    TLVSourceDragDropEvent OnSourceDragDrop;
 
     void Notification(component::TComponent* component, component::TOperation operation) override;
 

@@ -161,6 +161,15 @@ void TfmOvProjExpl::CreateComponents()
     gdLock->SetRowSelect(true);
     gdLock->SetReadOnly(true);
     gdLock->SetDragRows(true);
+    // A class dropped from either tree is checked out.
+    gdLock->OnSourceDragOver.Set([this](TObject*, TControl* source, TListItem*, bool& accept) {
+        accept = !DraggedClass(source).empty();
+    });
+    gdLock->OnSourceDragDrop.Set([this](TObject*, TControl* source, TListItem*) {
+        const std::string name = DraggedClass(source);
+        if (!name.empty())
+            CheckOutClass(name);
+    });
     gdLock->SetVisible(false);
     TListColumn* column = gdLock->Columns()->Add();
     column->SetCaption("Name");
@@ -860,6 +869,13 @@ void TfmOvProjExpl::DropFrom(TControl* source, TTreeNode* target)
         if (ObjectDragReader()(source, object))
             DropObject(target, object);
     }
+}
+
+std::string TfmOvProjExpl::DraggedClass(TControl* source) const
+{
+    TTreeView* tree = source == tvMain ? tvMain : source == tvProj ? tvProj : nullptr;
+    TDefaultItem* item = tree ? ItemOf(tree->Selected()) : nullptr;
+    return item && item->GetKind() == 'C' ? item->Name() : std::string();
 }
 
 TObjectDragReader& ObjectDragReader()

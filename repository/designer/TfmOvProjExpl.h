@@ -140,6 +140,9 @@ public:
     // lock list, or a window whose object ObjectDragReader reads.
     bool AcceptsDragFrom(platform::ui::TControl* source, platform::ui::TTreeNode* target) const;
     void DropFrom(platform::ui::TControl* source, platform::ui::TTreeNode* target);
+    // The class a drag from either tree carries ("" for none); the lock
+    // list checks it out when dropped there.
+    std::string DraggedClass(platform::ui::TControl* source) const;
 
     // The lock list's commands on its selected row.
     std::string LockListSelection() const;

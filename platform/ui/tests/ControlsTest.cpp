@@ -226,7 +226,7 @@ TEST(ControlsTest, TreeViewDropGoesThroughItsEventsOnly)
     EXPECT_EQ(2, tree->Items().Count()) << "the tree moves nothing itself";
 }
 
-TEST(ControlsTest, DragsFromOtherControlsReachTheTreesSourceEvents)
+TEST(ControlsTest, DragsFromOtherControlsReachTreesAndLists)
 {
     auto form = std::make_unique<TForm>(nullptr);
     form->SetBounds(0, 0, 400, 200);
@@ -265,12 +265,34 @@ TEST(ControlsTest, DragsFromOtherControlsReachTheTreesSourceEvents)
     };
     EXPECT_TRUE(drop(other));
     EXPECT_FALSE(drop(list));
+    // A list takes drags from other controls too, never its own rows.
+    list->Items().Add()->SetCaption("row");
+    list->OnSourceDragOver.Set([&](TObject*, TControl* source, TListItem* to, bool& ok) {
+        log.push_back(std::string(source == other ? "list from tree" : "list from ?") + (to ? " onto row" : ""));
+        ok = true;
+    });
+    list->OnSourceDragDrop.Set([&](TObject*, TControl*, TListItem*) { log.push_back("list drop"); });
+    auto dropOnList = [&](const TControl* source) {
+        QTreeWidget* lw = Q<QTreeWidget>(list);
+        const QPointF onRow = lw->visualItemRect(lw->topLevelItem(0)).center();
+        QMimeData mime;
+        MarkDragData(mime, source);
+        QDragEnterEvent enter(onRow.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(lw->viewport(), &enter);
+        QDropEvent e(onRow, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(lw->viewport(), &e);
+        return e.isAccepted();
+    };
+    EXPECT_TRUE(dropOnList(other));
+    EXPECT_FALSE(dropOnList(list));
     // A source that is gone is no source: the drop is the tree's own, with
     // no node of its own selected.
     const TControl* gone = other;
     delete other;
     EXPECT_FALSE(drop(gone));
-    EXPECT_EQ((std::vector<std::string>{"tree over target", "tree drop target", "list over target"}), log);
+    EXPECT_EQ((std::vector<std::string>{"tree over target", "tree drop target", "list over target",
+                                        "list from tree onto row", "list drop"}),
+              log);
 }
 
 TEST(ControlsTest, ListViewCaptionsAreEditedInPlace)

@@ -582,6 +582,24 @@ TEST_F(DesignerWindowTest, DragsFromOtherTreesAndWindowsReachTheProjectTree)
               Rows("select ObjName, ObjStyle, ObjID from KSN$RPS_ITEM I join KSN$RPS_PROJ P on P.ID=I.ProjID where "
                    "P.Name='Sub' order by ItemPos"));
     EXPECT_EQ((std::vector<std::string>{"Base", "Other", "Customer"}), ChildTexts(sub));
+
+    // A class dropped on the lock list is checked out; other drags are not
+    // taken there.
+    auto dropOnLocks = [&](TControl* source) {
+        QWidget* viewport = window->gdLock->List()->viewport();
+        const QPointF at(5, 5);
+        QMimeData mime;
+        MarkDragData(mime, source);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDropEvent e(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &e);
+        return e.isAccepted();
+    };
+    EXPECT_FALSE(dropOnLocks(objects));
+    window->tvMain->SetSelected(Find(window->tvMain, "Base"));
+    EXPECT_TRUE(dropOnLocks(window->tvMain));
+    EXPECT_EQ((std::vector<std::string>{"Base", "Other"}), LockRows());
 }
 
 } // namespace
