@@ -17,9 +17,7 @@ using platform::base::Exception;
 
 std::string ComponentEntry(IKestrinClassInterface* designer, TPersistent* component)
 {
-    std::string name;
-    if (designer)
-        designer->GetComponentName(component, name);
+    const std::string name = DesignComponentName(designer, component);
     std::string cls;
     if (script::TEvalObjVMT* d = script::FindObjVMT(component))
         cls = d->Name;
@@ -489,9 +487,7 @@ void TInspectorModel::ChooseComponent(const std::string& entry)
     TPersistent* found = nullptr;
     for (int i = 0; i < m_designer->GetComponentCount() && !found; ++i) {
         TPersistent* c = m_designer->GetComponent(i);
-        std::string n;
-        m_designer->GetComponentName(c, n);
-        if (n == name)
+        if (DesignComponentName(m_designer, c) == name)
             found = c;
     }
     m_designer->SelectComponent(found);

@@ -420,12 +420,7 @@ bool TKsComponentProperty::AllEqual()
 std::string TKsComponentProperty::GetValue()
 {
     auto* c = dynamic_cast<TComponent*>(GetObjectValueAt(0));
-    if (!c)
-        return {};
-    std::string name;
-    if (Designer())
-        Designer()->GetComponentName(c, name);
-    return name.empty() ? c->Name() : name;
+    return c ? DesignComponentName(Designer(), c) : std::string();
 }
 
 void TKsComponentProperty::GetValues(const TGetStrProc& proc)
@@ -438,8 +433,7 @@ void TKsComponentProperty::GetValues(const TGetStrProc& proc)
         auto* c = dynamic_cast<TComponent*>(d->GetComponent(i));
         if (!c || (cls && !c->InheritsFrom(cls)))
             continue;
-        std::string name;
-        d->GetComponentName(c, name);
+        const std::string name = DesignComponentName(d, c);
         if (!name.empty())
             proc(name);
     }
@@ -536,7 +530,7 @@ void TKsMethodProperty::Edit()
         if (r.Object == r.Designer->GetRoot())
             r.VarName = "~";
         else
-            r.Designer->GetComponentName(r.Object, r.VarName);
+            r.VarName = DesignComponentName(r.Designer, r.Object);
     }
     if (EventProcedureHandler())
         EventProcedureHandler()(r);
@@ -760,6 +754,16 @@ void ListProperties(const std::vector<TPersistent*>& objects, TPropKindSet kinds
         if (editor->ValueAvailable())
             proc(std::move(editor));
     }
+}
+
+std::string DesignComponentName(IKestrinClassInterface* designer, TPersistent* object)
+{
+    std::string name;
+    if (auto* c = ObjectAs<TComponent>(static_cast<TObject*>(object)))
+        name = c->Name();
+    if (designer && object)
+        designer->GetComponentName(object, name);
+    return name;
 }
 
 TPropertyEditorServices& PropertyEditorServices()

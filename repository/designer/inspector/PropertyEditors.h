@@ -335,6 +335,10 @@ enum class TPropKindSet { Properties, Events, AllButEvents };
 void ListProperties(const std::vector<platform::component::TPersistent*>& objects, TPropKindSet kinds,
                     IKestrinClassInterface* designer, const TGetPropEditProc& proc);
 
+// The name the designer knows a design object by (a component's own name
+// unless the designer says otherwise).
+std::string DesignComponentName(IKestrinClassInterface* designer, platform::component::TPersistent* object);
+
 // Hooks the editors need from higher layers, set at start-up.
 struct TPropertyEditorServices
 {
