@@ -407,7 +407,9 @@ bool TInspectorModel::CanRevert() const
     if (!(e->GetAttributes() & paRevertable) || e->GetAttributes() & paReadOnly)
         return false;
     const TPropInfo* p = e->PropInfo();
-    if (!p->CanWrite() || p->Kind() == TTypeKind::Class || p->Kind() == TTypeKind::Method)
+    // The name is what the ancestor's component is found by.
+    if (!p->CanWrite() || p->Kind() == TTypeKind::Class || p->Kind() == TTypeKind::Method ||
+        p->PropType() == types::TComponentName())
         return false;
     for (int i = 0; i < e->PropCount(); ++i) {
         const TPropEntry& entry = e->Entry(i);
@@ -433,10 +435,6 @@ void TInspectorModel::RevertToInherited()
     if (!CanRevert())
         return;
     TKsPropertyEditor* e = Row(m_itemIndex).Editor.get();
-    // The name is what the ancestor finds the component by; never reverted
-    // through here.
-    if (e->GetPropType() == types::TComponentName())
-        return;
     try {
         for (int i = 0; i < e->PropCount(); ++i) {
             const TPropEntry& entry = e->Entry(i);
