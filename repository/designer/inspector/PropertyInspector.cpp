@@ -19,9 +19,10 @@ ORV_IMPLEMENT_CLASS_NO_PROPS(TRAPropertyInspector, TForm)
 
 namespace {
 
-std::unique_ptr<TRAPropertyInspector>& Instance()
+// Owned by the application, so it goes before the window system does.
+TRAPropertyInspector*& Instance()
 {
-    static std::unique_ptr<TRAPropertyInspector> instance;
+    static TRAPropertyInspector* instance = nullptr;
     return instance;
 }
 
@@ -45,6 +46,8 @@ TRAPropertyInspector::TRAPropertyInspector(TComponent* owner)
 
 TRAPropertyInspector::~TRAPropertyInspector()
 {
+    if (Instance() == this)
+        Instance() = nullptr;
     m_model->OnChanged = nullptr;
     m_view->SetModel(nullptr);
 }
@@ -114,14 +117,14 @@ void TRAPropertyInspector::DoClose(TCloseAction& action)
 
 TRAPropertyInspector* PropertyInspector()
 {
-    return Instance().get();
+    return Instance();
 }
 
 TRAPropertyInspector* CreatePropertyInspector()
 {
     if (!Instance())
-        Instance() = std::make_unique<TRAPropertyInspector>(nullptr);
-    return Instance().get();
+        Instance() = new TRAPropertyInspector(&Application());
+    return Instance();
 }
 
 TRAPropertyInspector* ShowPropertyInspector()
@@ -134,7 +137,7 @@ TRAPropertyInspector* ShowPropertyInspector()
 
 void FreePropertyInspector()
 {
-    Instance().reset();
+    delete Instance();
 }
 
 void InspectSelection(IKestrinClassInterface* designer, const TKestrinSelectionList* selection)
