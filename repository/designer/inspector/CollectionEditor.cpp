@@ -8,6 +8,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/ToolBar.h"
 #include "repository/designer/SysDesigner.h"
+#include "repository/designer/inspector/DesignerPlacement.h"
 #include "repository/designer/inspector/PropertyInspector.h"
 
 #include <algorithm>
@@ -480,11 +481,15 @@ void TCollectionEditor::DoShow()
     TForm::DoShow();
     if (m_model)
         m_model->Closing = false;
+    if (!Name().empty())
+        ReadDesignerPlacement(this, Name());
 }
 
 void TCollectionEditor::DoClose(TCloseAction& action)
 {
     TForm::DoClose(action);
+    if (Visible() && !Name().empty())
+        WriteDesignerPlacement(this, Name());
     if (m_model) {
         m_model->Closing = true;
         ReleaseInspector(m_model->Designer());
