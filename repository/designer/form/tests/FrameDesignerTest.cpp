@@ -1,0 +1,1 @@
+#include "repository/designer/form/FrameDesigner.h"
