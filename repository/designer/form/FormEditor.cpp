@@ -5,6 +5,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/WinControl.h"
 #include "platform/ui/Application.h"
+#include "repository/designer/inspector/PropertyInspector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -92,6 +93,7 @@ IKestrinClassInterface*& InspectorDesignerSlot()
 void HandToInspector(IKestrinClassInterface* designer, TKestrinSelectionList* selection)
 {
     InspectorDesignerSlot() = designer;
+    InspectSelection(designer, selection);
     if (InspectorLink())
         InspectorLink()(designer, selection);
 }
@@ -550,7 +552,7 @@ void TFormEditor::ApplyDrag()
     if (changed) {
         Edited();
         // The inspector shows the new bounds.
-        SelectionToInspector();
+        InspectorRefreshValues(m_designer);
     }
 }
 
@@ -642,7 +644,7 @@ void TFormEditor::DesignPaintBackground(ui::TCanvas& canvas, const TRect& client
             if (g.Style == gsLargeDots)
                 canvas.FillRect(ui::Rect(x - 1, y - 1, x + 2, y + 2));
             else
-                canvas.SetPixel(x, y, ui::clBlack);
+                canvas.FillRect(ui::Bounds(x, y, 1, 1));
         }
 }
 

@@ -68,11 +68,11 @@ struct TFormEditorDialogs
 };
 TFormEditorDialogs& FormEditorDialogs();
 
-// Where a new selection goes: the property inspector. Set once the
-// inspector exists; without it the selection is kept only here.
+// Hears every selection handed to the inspector (tests, other hosts).
 using TInspectorLink = std::function<void(IKestrinClassInterface* designer, TKestrinSelectionList* selection)>;
 TInspectorLink& InspectorLink();
-// Hands a selection on through the link and remembers whose it was.
+// Hands a selection to the property inspector (and the link), and
+// remembers whose it was.
 void HandToInspector(IKestrinClassInterface* designer, TKestrinSelectionList* selection);
 // The designer whose selection the inspector was handed last.
 IKestrinClassInterface* InspectorDesigner();

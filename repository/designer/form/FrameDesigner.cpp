@@ -6,6 +6,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/ToolBar.h"
 #include "repository/designer/SysDesigner.h"
+#include "repository/designer/inspector/PropertyInspector.h"
 #include "repository/designer/form/FormDialogs.h"
 #include "repository/designer/form/FormEditor.h"
 
@@ -78,6 +79,7 @@ TFrameDesigner::~TFrameDesigner()
         e->SetDesigner(nullptr);
     }
     // The inspector lets go of a selection it holds from this design.
+    ReleaseInspector(this);
     if (InspectorDesigner() == this)
         HandToInspector(nullptr, nullptr);
     // The window goes first, without the frame, which is the designer's.
@@ -126,7 +128,11 @@ void TFrameDesigner::Show()
     m_window->BringToFront();
     if (Frame())
         Frame()->SetVisible(true);
-    m_window->Activate();
+    // The window shown comes to the front: the form editor serves it now.
+    if (TFormEditor* e = SharedFormEditor(); e && Frame()) {
+        e->SetDesigner(this);
+        e->SetRoot(Frame());
+    }
 }
 
 // ----------------------------------------------------------- TfmFrameDesign
@@ -140,7 +146,8 @@ TfmFrameDesign::TfmFrameDesign(TComponent* owner) : core::TfmT2Def(owner)
     m_toolBar->SetAlign(ui::alTop);
     m_toolBar->SetFlat(true);
     m_toolBar->SetShowCaptions(true);
-    m_toolBar->SetButtonWidth(31);
+    // Captions stand in for the palette images, so the buttons are wider.
+    m_toolBar->SetButtonWidth(52);
     m_toolBar->SetButtonHeight(30);
     m_toolBar->SetHeight(34);
     auto button = [&](const std::string& caption, ui::TToolButtonStyle style, bool grouped) {
