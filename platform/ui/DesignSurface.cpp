@@ -6,6 +6,8 @@
 #include "platform/ui/WinControl.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -61,6 +63,7 @@ struct TDesignSurface::Impl : public QObject
     QPointer<QWidget> client;
     QPointer<TDesignLayer> under;
     QPointer<TDesignLayer> over;
+    TCursor hover = crDefault;
 
     bool Inside(QObject* o) const
     {
@@ -160,6 +163,9 @@ TDesignSurface::TDesignSurface(TWinControl* root, IDesignSurfaceSink* sink)
 
 TDesignSurface::~TDesignSurface()
 {
+    if (!QCoreApplication::instance())
+        return;
+    SetHoverCursor(crDefault);
     qApp->removeEventFilter(m_impl.get());
     delete m_impl->under.data();
     delete m_impl->over.data();
@@ -181,6 +187,24 @@ void TDesignSurface::UpdateBackground()
         m_impl->under->lower();
         m_impl->under->update();
     }
+}
+
+void TDesignSurface::SetHoverCursor(TCursor cursor)
+{
+    if (cursor == m_impl->hover)
+        return;
+    if (m_impl->hover != crDefault)
+        QGuiApplication::restoreOverrideCursor();
+    m_impl->hover = cursor;
+    if (cursor == crDefault)
+        return;
+    // The diagonal identities -8 and -6 as designs store them.
+    Qt::CursorShape shape = cursor == crSizeWE   ? Qt::SizeHorCursor
+                            : cursor == crSizeNS ? Qt::SizeVerCursor
+                            : cursor == -8       ? Qt::SizeFDiagCursor
+                            : cursor == -6       ? Qt::SizeBDiagCursor
+                                                 : Qt::ArrowCursor;
+    QGuiApplication::setOverrideCursor(QCursor(shape));
 }
 
 TPoint TDesignSurface::RootScreenOrigin() const

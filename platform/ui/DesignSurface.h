@@ -47,6 +47,9 @@ public:
     void UpdateBackground();
     // The root's client area in screen coordinates.
     TPoint RootScreenOrigin() const;
+    // The mouse cursor while over the surface (handles show sizing
+    // cursors); crDefault gives the controls' own back.
+    void SetHoverCursor(TCursor cursor);
 
 private:
     struct Impl;

@@ -56,9 +56,11 @@ TRect ClientInParent(const TControl* c)
     return ui::Bounds(c->Left(), c->Top(), c->ClientWidth(), c->ClientHeight());
 }
 
-std::unique_ptr<TFormEditor>& SharedSlot()
+// Not a static object: at the program's end it would go after the
+// application object its widgets need.
+TFormEditor*& SharedSlot()
 {
-    static std::unique_ptr<TFormEditor> editor;
+    static TFormEditor* editor = nullptr;
     return editor;
 }
 
@@ -472,8 +474,14 @@ bool TFormEditor::DesignMouseDown(ui::TMouseButton button, TShiftState shift, TP
 
 bool TFormEditor::DesignMouseMove(TShiftState, TPoint p)
 {
-    if (!m_root || !m_mouseDown)
+    if (!m_root)
         return false;
+    if (!m_mouseDown) {
+        // Over a handle the cursor says which way it sizes.
+        if (m_surface)
+            m_surface->SetHoverCursor(HandleCursor(HandleAt(p)));
+        return false;
+    }
     TPoint pt = Clamp(DragPoint(p));
     if (m_moving || m_resizing) {
         ApplyGridTo(pt.X, GridSettings().StepX);
@@ -993,19 +1001,20 @@ void TFormEditor::PopupAt(TPoint rootPoint)
 
 TFormEditor* SharedFormEditor()
 {
-    return SharedSlot().get();
+    return SharedSlot();
 }
 
 TFormEditor* CreateSharedFormEditor(TWinControl* root, IKestrinClassInterface* designer)
 {
     if (!SharedSlot())
-        SharedSlot() = std::make_unique<TFormEditor>(root, designer);
-    return SharedSlot().get();
+        SharedSlot() = new TFormEditor(root, designer);
+    return SharedSlot();
 }
 
 void FreeSharedFormEditor()
 {
-    SharedSlot().reset();
+    delete SharedSlot();
+    SharedSlot() = nullptr;
 }
 
 } // namespace orv::repository::designer::form
