@@ -15,6 +15,7 @@
 #include "script/EvalObjVMT.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -144,6 +145,14 @@ TEST_F(FrameDesignerTest, FrameIsBuiltSavedAndReadAgainEqual)
     EXPECT_EQ(SnapToGrid(start.X + 78, 8) - SnapToGrid(start.X, 8), combo->Left());
     EXPECT_EQ(SnapToGrid(start.Y + 41, 8) - SnapToGrid(start.Y, 8), combo->Top());
     EXPECT_TRUE(SharedFormEditor()->HandlesVisible());
+    // Ctrl+Right typed while the combo has the keys nudges it; plain keys pass.
+    const int left = combo->Left();
+    QKeyEvent ctrlRight(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
+    QCoreApplication::sendEvent(combo->Widget(), &ctrlRight);
+    EXPECT_EQ(left + 1, combo->Left());
+    QKeyEvent plainRight(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(combo->Widget(), &plainRight);
+    EXPECT_EQ(left + 1, combo->Left());
 
     // A click on the edit selects it; its OnClick row makes the procedure
     // filed under the edit's name.
