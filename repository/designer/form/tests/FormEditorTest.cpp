@@ -2,6 +2,7 @@
 
 #include "platform/ui/Containers.h"
 #include "platform/ui/Frame.h"
+#include "platform/ui/Menus.h"
 
 #include <gtest/gtest.h>
 
@@ -413,11 +414,18 @@ TEST_F(FormEditorTest, RightClicksOrderingAndDelete)
     EXPECT_EQ(3, popups);
     EXPECT_EQ("", Selected());
 
-    // Menu enablement follows the selection.
-    for (int tag : {fcAlignToGrid, fcBringToFront, fcSendToBack, fcAlignControls, fcSizeControls})
-        EXPECT_FALSE(editor->CommandEnabled(tag)) << tag;
-    EXPECT_TRUE(editor->CommandEnabled(fcGridOptions));
-    EXPECT_TRUE(editor->CommandEnabled(fcDeleteObject));
+    // The menu's items, and their enablement when it pops up with nothing
+    // selected.
+    TPopupMenu* menu = editor->PopupMenu();
+    menu->OnPopup(menu);
+    std::string items;
+    for (int i = 0; i < menu->Items()->Count(); ++i) {
+        TMenuItem* mi = menu->Items()->Items(i);
+        items += mi->Caption() + (mi->IsLine() || mi->Enabled() ? "" : " (off)") + "|";
+    }
+    EXPECT_EQ("Align To &Grid (off)|Bring To &Front (off)|Send To &Back (off)|-|&Align Controls... (off)|"
+              "&Size Controls... (off)|Grid &Options...|-|Delete Object|",
+              items);
 
     // B lies over A; sent to the back, A is hit where they overlap.
     EXPECT_EQ(b, editor->ControlAt(root, {35, 20}));

@@ -130,6 +130,7 @@ TEST_F(FrameDesignerTest, FrameIsBuiltSavedAndReadAgainEqual)
     Type("Left", "80");
     Type("Top", "8");
     Type("Width", "120");
+    EXPECT_EQ(Bounds(80, 8, 120, edit->Height()), SharedFormEditor()->SelRect()) << "the handles follow the inspector";
 
     window->PaletteButton("TKsComboEdit")->Click();
     auto* combo = dynamic_cast<objects::TKsComboEdit*>(frame->FindComponent("TKsComboEdit1"));
