@@ -6,6 +6,10 @@
 #include "platform/component/Collection.h"
 #include "platform/component/PropAccess.h"
 #include "platform/component/Strings.h"
+#include "core/CloseGuard.h"
+#include "core/Tdm.h"
+#include "platform/db/IBSQL.h"
+#include "platform/ui/Dialogs.h"
 #include "repository/designer/SysDesigner.h"
 #include "repository/designer/inspector/PropertyInspector.h"
 #include "script/EvalObjVMT.h"
@@ -766,10 +770,52 @@ std::string DesignComponentName(IKestrinClassInterface* designer, TPersistent* o
     return name;
 }
 
+namespace {
+
+// What the editors use when no host has set anything else: the platform's
+// colour dialog and the session's data module.
+TPropertyEditorServices DefaultServices()
+{
+    TPropertyEditorServices s;
+    s.PickColor = [](int64_t& color) {
+        platform::ui::TColor c = static_cast<platform::ui::TColor>(color);
+        if (!platform::ui::TDialogService::ChooseColor(c))
+            return false;
+        color = c;
+        return true;
+    };
+    s.ObjectTitle = [](int id) {
+        std::string title;
+        if (core::dm)
+            core::dm->GetObjectTitle(id, title);
+        return title;
+    };
+    s.QueryColumn = [](const std::string& sql) {
+        std::vector<std::string> out;
+        if (!core::dm)
+            return out;
+        platform::db::TIBSQL& q = *core::dm->qeRead;
+        core::CloseGuard guard{q};
+        q.SetSQL(sql);
+        for (q.ExecQuery(); !q.Eof(); q.Next())
+            out.push_back(q.Fields(0).AsString());
+        q.Close();
+        return out;
+    };
+    return s;
+}
+
+} // namespace
+
 TPropertyEditorServices& PropertyEditorServices()
 {
-    static TPropertyEditorServices services;
+    static TPropertyEditorServices services = DefaultServices();
     return services;
+}
+
+void ResetPropertyEditorServices()
+{
+    PropertyEditorServices() = DefaultServices();
 }
 
 } // namespace orv::repository::designer

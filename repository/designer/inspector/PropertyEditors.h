@@ -356,5 +356,7 @@ struct TPropertyEditorServices
     std::function<void(TKsPropertyEditor& editor)> EditCaptions;
 };
 TPropertyEditorServices& PropertyEditorServices();
+// Back to the platform's colour dialog and the session's data module.
+void ResetPropertyEditorServices();
 
 } // namespace orv::repository::designer

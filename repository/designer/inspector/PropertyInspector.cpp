@@ -3,8 +3,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
 #include "repository/designer/SysDesigner.h"
 #include "repository/designer/TfmOvEditor.h"
+#include "repository/designer/inspector/DesignerPlacement.h"
 #include "repository/designer/inspector/InspectorModel.h"
 #include "repository/designer/inspector/TInspectorView.h"
 
@@ -19,9 +21,10 @@ ORV_IMPLEMENT_CLASS_NO_PROPS(TRAPropertyInspector, TForm)
 
 namespace {
 
-std::unique_ptr<TRAPropertyInspector>& Instance()
+// Owned by the application, so it goes before the window system does.
+TRAPropertyInspector*& Instance()
 {
-    static std::unique_ptr<TRAPropertyInspector> instance;
+    static TRAPropertyInspector* instance = nullptr;
     return instance;
 }
 
@@ -39,12 +42,18 @@ TRAPropertyInspector::TRAPropertyInspector(TComponent* owner)
     m_view->SetAlign(alClient);
     m_model->OnChanged = [this] { m_view->UpdateFromModel(); };
     m_view->OnHide = [this] { Close(); };
-    m_view->OnStayOnTop = [this](bool on) { SetFormStyle(on ? fsStayOnTop : fsNormal); };
+    m_view->OnStayOnTop = [this](bool on) {
+        SetFormStyle(on ? fsStayOnTop : fsNormal);
+        m_placementChanged = true;
+    };
+    m_view->OnSplitterMoved = [this] { m_placementChanged = true; };
     SetMessageHandler(WM_INSPECTOR_REFRESH, [this](TMessage&) { SetDesigner(m_model->Designer()); });
 }
 
 TRAPropertyInspector::~TRAPropertyInspector()
 {
+    if (Instance() == this)
+        Instance() = nullptr;
     m_model->OnChanged = nullptr;
     m_view->SetModel(nullptr);
 }
@@ -101,6 +110,17 @@ void TRAPropertyInspector::SetTabIndex(int index)
 void TRAPropertyInspector::DoShow()
 {
     TForm::DoShow();
+    if (!m_placementRead) {
+        // The placement, the split and "Stay on top", once per window.
+        m_placementRead = true;
+        const std::vector<std::string> fields = ReadDesignerPlacement(this, "Property Inspector");
+        if (!fields.empty()) {
+            m_view->SetSplit(PlacementField(fields, 5, m_view->Split()));
+            const bool onTop = PlacementField(fields, 6, 0) != 0;
+            SetFormStyle(onTop ? fsStayOnTop : fsNormal);
+            m_view->miStayOnTop->SetChecked(onTop);
+        }
+    }
     // Rows are built only while visible: the selection kept while hidden.
     RefreshProperties();
 }
@@ -109,19 +129,30 @@ void TRAPropertyInspector::DoClose(TCloseAction& action)
 {
     TForm::DoClose(action);
     action = caHide;
+    if (Visible() && m_placementChanged)
+        WriteDesignerPlacement(this, "Property Inspector",
+                               {std::to_string(m_view->Split()), FormStyle() == fsStayOnTop ? "1" : "0"});
+    m_placementChanged = false;
     m_model->Clear();
+}
+
+void TRAPropertyInspector::Resized()
+{
+    TForm::Resized();
+    if (Visible())
+        m_placementChanged = true;
 }
 
 TRAPropertyInspector* PropertyInspector()
 {
-    return Instance().get();
+    return Instance();
 }
 
 TRAPropertyInspector* CreatePropertyInspector()
 {
     if (!Instance())
-        Instance() = std::make_unique<TRAPropertyInspector>(nullptr);
-    return Instance().get();
+        Instance() = new TRAPropertyInspector(&Application());
+    return Instance();
 }
 
 TRAPropertyInspector* ShowPropertyInspector()
@@ -134,7 +165,7 @@ TRAPropertyInspector* ShowPropertyInspector()
 
 void FreePropertyInspector()
 {
-    Instance().reset();
+    delete Instance();
 }
 
 void InspectSelection(IKestrinClassInterface* designer, const TKestrinSelectionList* selection)

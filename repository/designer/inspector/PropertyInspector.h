@@ -52,10 +52,13 @@ public:
 protected:
     void DoShow() override;
     void DoClose(platform::ui::TCloseAction& action) override;
+    void Resized() override;
 
 private:
     std::unique_ptr<TInspectorModel> m_model;
     TInspectorView* m_view = nullptr;
+    bool m_placementRead = false;
+    bool m_placementChanged = false;
 };
 
 // The one inspector window; nullptr until CreatePropertyInspector.

@@ -124,7 +124,7 @@ TEST_F(InspectorModelTest, ExpandAndCollapseDoWhatTheySay)
     model.Expand(sides);  // already expanded: no second set of rows
     EXPECT_TRUE(model.Row(sides).Expanded);
     const std::string expanded = RowNames();
-    EXPECT_NE(std::string::npos, expanded.find("Sides,.sdLeft,.sdTop,.sdRight,.sdBottom,.sdCenter,Tag"));
+    EXPECT_NE(std::string::npos, expanded.find("Sides,.sdLeft,.sdTop,.sdRight,.sdBottom,.sdCenter,TableName"));
     model.SelectRow(sides + 2);
     model.TypeText("True");
     model.SelectRow(sides + 3);

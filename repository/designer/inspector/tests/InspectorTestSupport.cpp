@@ -61,6 +61,8 @@ void TTestThing::DeclareProperties(TPropertyTable<TTestThing>& p)
     p.Int64("Big", &TTestThing::Big, &TTestThing::SetBig);
     p.Integer("Count", &TTestThing::Count, nullptr);
     p.Integer("ObjectID", &TTestThing::ObjectID, &TTestThing::SetObjectID, types::KS_OBJECT_ID()).Default(0);
+    p.String("TableName", &TTestThing::TableName, &TTestThing::SetTableName, types::KS_TABLE_NAME());
+    p.String("NameSpace", &TTestThing::NameSpace, &TTestThing::SetNameSpace, types::KS_OBJECT_NAME_SPACE());
     p.Object("Buddy", &TTestThing::Buddy, &TTestThing::SetBuddy);
     p.Object("Lines", &TTestThing::Lines);
     p.Object("Font", &TTestThing::Font);

@@ -60,6 +60,10 @@ public:
     int Count() const { return 3; }
     int ObjectID() const { return m_objectId; }
     void SetObjectID(int v) { m_objectId = v; }
+    std::string TableName() const { return m_tableName; }
+    void SetTableName(std::string v) { m_tableName = std::move(v); }
+    std::string NameSpace() const { return m_nameSpace; }
+    void SetNameSpace(std::string v) { m_nameSpace = std::move(v); }
     TTestThing* Buddy() const { return m_buddy; }
     void SetBuddy(TTestThing* v) { m_buddy = v; }
     platform::component::TStrings* Lines() const { return m_lines.get(); }
@@ -80,6 +84,8 @@ private:
     char m_letter = 'a';
     int64_t m_big = 0;
     int m_objectId = 0;
+    std::string m_tableName;
+    std::string m_nameSpace;
     TTestThing* m_buddy = nullptr;
     std::unique_ptr<platform::component::TStrings> m_lines;
     std::unique_ptr<TTestFont> m_font;

@@ -68,10 +68,11 @@ TEST_F(PropertyEditorsTest, ListsOnlyPropertiesWithAnEditorThatAllObjectsShare)
         // Char, Int64 and the read-only integer have no editor or cannot be
         // written; the read-only sub-objects are listed.
         {"one thing", {a}, TPropKindSet::Properties,
-         "Align,Buddy,Caption,Color,Font,Lines,Name,ObjectID,Percent,Ratio,Sides,Tag,Visible,Width"},
+         "Align,Buddy,Caption,Color,Font,Lines,Name,NameSpace,ObjectID,Percent,Ratio,Sides,TableName,Tag,Visible,"
+         "Width"},
         // The name cannot be given to two components at once.
         {"two things", {a, b}, TPropKindSet::Properties,
-         "Align,Buddy,Caption,Color,Font,Lines,ObjectID,Percent,Ratio,Sides,Tag,Visible,Width"},
+         "Align,Buddy,Caption,Color,Font,Lines,NameSpace,ObjectID,Percent,Ratio,Sides,TableName,Tag,Visible,Width"},
         // Caption is a string here and an integer there: not shared.
         {"different classes", {a, other}, TPropKindSet::Properties, "Tag,Visible,Width"},
         // An event without a script binder is not listed.
@@ -128,6 +129,8 @@ TEST_F(PropertyEditorsTest, EditorClassFollowsRegistryThenKind)
         {"Lines", ORV_EDITOR_CLASS(TKsStringsProperty)},
         {"Font", ORV_EDITOR_CLASS(TKsClassProperty)},
         {"OnClick", ORV_EDITOR_CLASS(TKsMethodProperty)},
+        {"TableName", ORV_EDITOR_CLASS(TKsTableNameProperty)},
+        {"NameSpace", ORV_EDITOR_CLASS(TKsNameSpaceProperty)},
         {"OnUnbound", nullptr},
         {"Letter", nullptr},
         {"Big", nullptr},
@@ -336,7 +339,7 @@ TEST_F(PropertyEditorsTest, ObjectIdRereadsTheTitleOnlyWhenTheIdChanges)
     PropertyEditorServices().PickObject = [](int current, std::function<void(int)> picked) { picked(current + 100); };
     editors["ObjectID"]->Edit();
     EXPECT_EQ(108, a->ObjectID());
-    PropertyEditorServices() = {};
+    ResetPropertyEditorServices();
 }
 
 TEST_F(PropertyEditorsTest, StringListDialogEditsACopy)
@@ -355,7 +358,7 @@ TEST_F(PropertyEditorsTest, StringListDialogEditsACopy)
     editors["Lines"]->Edit();
     EXPECT_EQ(2, a->Lines()->Count());
     EXPECT_TRUE(container->Modified);
-    PropertyEditorServices() = {};
+    ResetPropertyEditorServices();
 }
 
 } // namespace
