@@ -12,6 +12,7 @@
 #include "repository/designer/inspector/InspectorModel.h"
 #include "repository/designer/inspector/PropertyInspector.h"
 #include "repository/designer/tests/DesignerTestSupport.h"
+#include "script/EvalClassLoader.h"
 #include "script/EvalObjVMT.h"
 
 #include <QCoreApplication>
@@ -230,6 +231,20 @@ TEST_F(FrameDesignerTest, DerivedFrameIsSavedAsItsDifferences)
     TFrameDesigner* again = Open("ChildFrame");
     ASSERT_NE(nullptr, again);
     EXPECT_EQ(designed, component::WriteComponentText(again->Frame()));
+
+    // The engine builds the same frame from the stored designs at run time.
+    script::TEvalObjVMT::Create<objects::TSysFrameEditVMT>("SysFrameEdit");
+    script::TEvalObjVMT* cls = script::LoadEvalClass("ChildFrame");
+    ASSERT_NE(nullptr, cls);
+    objects::TSysFrameEdit running(nullptr);
+    cls->ReadForm(&running);
+    auto* label = dynamic_cast<objects::TKsLabel*>(running.FindComponent("TKsLabel1"));
+    ASSERT_NE(nullptr, label);
+    EXPECT_EQ("Child caption", label->Caption());
+    EXPECT_EQ(&running, label->Parent());
+    ASSERT_NE(nullptr, dynamic_cast<TControl*>(running.FindComponent("TKsEdit1")));
+    EXPECT_EQ(64, dynamic_cast<TControl*>(running.FindComponent("TKsEdit1"))->Left());
+    EXPECT_NE(nullptr, running.FindComponent("TKsButton1"));
 }
 
 TEST_F(FrameDesignerTest, PaletteNamesAndTheActiveWindowOwnsTheEditor)
