@@ -64,6 +64,7 @@ struct TDesignSurface::Impl : public QObject
     QPointer<TDesignLayer> under;
     QPointer<TDesignLayer> over;
     TCursor hover = crDefault;
+    Qt::FocusPolicy focusPolicy = Qt::NoFocus;
 
     bool Inside(QObject* o) const
     {
@@ -112,6 +113,8 @@ struct TDesignSurface::Impl : public QObject
         switch (e->type()) {
         case QEvent::MouseButtonPress: {
             auto* me = static_cast<QMouseEvent*>(e);
+            // The press never reaches the control, so the keys come to the root.
+            client->setFocus(Qt::MouseFocusReason);
             return sink->DesignMouseDown(ButtonOf(me), ShiftFromQt(me->modifiers(), me->buttons()),
                                          RootPoint(watched, me));
         }
@@ -158,6 +161,8 @@ TDesignSurface::TDesignSurface(TWinControl* root, IDesignSurfaceSink* sink)
     m_impl->over->raise();
     qApp->installEventFilter(m_impl.get());
     m_impl->client->setMouseTracking(true);
+    m_impl->focusPolicy = m_impl->client->focusPolicy();
+    m_impl->client->setFocusPolicy(Qt::StrongFocus);
     m_impl->client->setFocus();
 }
 
@@ -169,8 +174,11 @@ TDesignSurface::~TDesignSurface()
     qApp->removeEventFilter(m_impl.get());
     delete m_impl->under.data();
     delete m_impl->over.data();
-    if (m_impl->client)
+    if (m_impl->client) {
+        m_impl->client->setFocusPolicy(m_impl->focusPolicy);
+        m_impl->client->setMouseTracking(false);
         m_impl->client->update();
+    }
 }
 
 void TDesignSurface::UpdateOverlay()
