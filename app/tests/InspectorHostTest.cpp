@@ -3,6 +3,7 @@
 #include "core/ShellServices.h"
 #include "core/TKsRegistry.h"
 #include "core/Tdm.h"
+#include "objects/CaptionCollection.h"
 #include "objects/KsContainers.h"
 #include "platform/ui/Menus.h"
 #include "repository/designer/DesignerGate.h"
@@ -73,6 +74,30 @@ TEST_F(InspectorHostTest, FieldsDroppedOnTheGridDesignerAreFilledFromTheDictiona
     ASSERT_NE(nullptr, price);
     EXPECT_EQ("PRICE", price->Caption());
     EXPECT_EQ(12, price->DisplayWidth());
+
+    // The column's caption translations open in a collection editor of
+    // their own from the inspector.
+    ShowPropertyInspector();
+    designer->SelectComponent(price);
+    TInspectorModel& im = PropertyInspector()->Model();
+    ASSERT_EQ(1, im.Selection().Count());
+    EXPECT_EQ(price, im.Selection().Items(0));
+    const int captionRow = im.IndexOfRow("Caption");
+    ASSERT_GE(captionRow, 0);
+    im.SelectRow(captionRow);
+    EXPECT_TRUE(im.ButtonVisible());
+    EXPECT_FALSE(im.EditReadOnly());
+    im.EditRow();
+    TCollectionEditor* captions = nullptr;
+    for (TCollectionEditor* e : CollectionEditors())
+        if (e->Model()->Collection() == price->GetCaptions())
+            captions = e;
+    ASSERT_NE(nullptr, captions);
+    EXPECT_TRUE(captions->Visible());
+    EXPECT_EQ("ColnEdit_Caption", captions->Name());
+    captions->Model()->Add();
+    EXPECT_EQ(1, price->GetCaptions()->Count());
+    captions->Close();
 
     const std::string stream = designer->SaveToStream(nullptr);
     IKestrinClassInterface* copy = factory->CreateDesigner(nullptr);

@@ -357,6 +357,7 @@ TCollectionEditor::TCollectionEditor(TComponent* owner) : TForm(owner)
     ToolBar1->SetParent(this);
     ToolBar1->SetAlign(alTop);
     ToolBar1->SetShowCaptions(true);
+    ToolBar1->SetButtonWidth(64);
     PopupMenu1 = new TPopupMenu(this);
     for (TAction* a : {AddCmd, DeleteCmd, MoveUpCmd, MoveDownCmd}) {
         auto* b = new TToolButton(this);

@@ -60,8 +60,9 @@ std::vector<TPersistent*> TInspectorModel::Objects() const
 void TInspectorModel::SetSelection(IKestrinClassInterface* designer, const TKestrinSelectionList* selection,
                                    bool visible)
 {
-    // A typed value belongs to the rows shown before.
-    if (visible && m_editEditor && m_editModified && designer)
+    // A typed value belongs to the rows shown before; only the same
+    // designer's objects are known to be still there.
+    if (visible && m_editEditor && m_editModified && designer && designer == m_designer)
         CommitEdit();
     m_designer = designer;
     m_selection.Assign(selection);

@@ -150,8 +150,10 @@ TRAPropertyInspector* PropertyInspector()
 
 TRAPropertyInspector* CreatePropertyInspector()
 {
-    if (!Instance())
+    if (!Instance()) {
         Instance() = new TRAPropertyInspector(&Application());
+        DesignerDestroyed() = ReleaseInspector;
+    }
     return Instance();
 }
 

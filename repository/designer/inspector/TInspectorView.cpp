@@ -183,6 +183,9 @@ int TInspectorView::RowAt(int y) const
 void TInspectorView::Resized()
 {
     TPanel::Resized();
+    if (!PropList || !ValueList)
+        return;
+    CloseUp(false);
     const int w = Width();
     const int comboHeight = 21;
     cbComponents->SetBounds(0, 0, w, comboHeight);

@@ -8,7 +8,11 @@
 #include "repository/designer/inspector/PropertyInspector.h"
 #include "repository/designer/inspector/tests/InspectorTestSupport.h"
 
+#include <QCoreApplication>
+#include <QWidget>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace orv::repository::designer {
 namespace {
@@ -293,6 +297,20 @@ TEST_F(CollectionEditorTest, ListSelectionReachesTheInspectorThroughOneDeferredM
     EXPECT_EQ((std::vector<int>{0, 2}), model->SelectedRows());
     EXPECT_EQ((std::vector<TPersistent*>{Items()->Items(0), Items()->Items(2)}), Inspected());
     EXPECT_TRUE(designer->Editor()->DeleteCmd->Enabled());
+}
+
+TEST_F(CollectionEditorTest, Picture)
+{
+    model->DropFields({"GOODS", {"CODE", "NAME", "PRICE", "QTY"}}, -1);
+    model->SetSelection({1, 2});
+    TCollectionEditor* e = designer->Editor();
+    e->SetBounds(0, 0, 260, 220);
+    designer->Show();
+    QCoreApplication::processEvents();
+    const char* dir = std::getenv("ORV_SHOT_DIR");
+    const std::string file = std::string(dir ? dir : ".") + "/issue29-collection-editor.png";
+    EXPECT_TRUE(e->Widget()->grab().save(QString::fromStdString(file)));
+    EXPECT_EQ((std::vector<TPersistent*>{Items()->Items(1), Items()->Items(2)}), Inspected());
 }
 
 } // namespace

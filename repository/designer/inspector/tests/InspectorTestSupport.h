@@ -4,6 +4,7 @@
 #include "platform/component/Component.h"
 #include "platform/component/Event.h"
 #include "platform/component/Strings.h"
+#include "platform/base/Exception.h"
 #include "repository/designer/DesignerGate.h"
 
 #include <memory>
@@ -104,7 +105,13 @@ public:
     void SetVisible(bool v) { m_visible = v; }
     int Caption() const { return m_caption; }
     void SetCaption(int v) { m_caption = v; }
-    int Height() const { return m_height; }
+    // A negative height stands for a value the object cannot give.
+    int Height() const
+    {
+        if (m_height < 0)
+            throw platform::base::Exception("No height yet");
+        return m_height;
+    }
     void SetHeight(int v) { m_height = v; }
 
     platform::component::TNotifyEvent OnClick;

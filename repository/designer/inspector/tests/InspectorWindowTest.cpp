@@ -46,7 +46,8 @@ protected:
     void TearDown() override
     {
         FreePropertyInspector();
-        designer->SetOwnerObject(nullptr);
+        if (designer)
+            designer->SetOwnerObject(nullptr);
         TDialogService::Reset();
     }
     void Select(std::initializer_list<TPersistent*> objects)
@@ -199,7 +200,7 @@ TEST_F(InspectorWindowTest, MenuSplitTabsAndHiding)
     EXPECT_GT(pi->Model().RowCount(), 0);
 
     // The designer going away releases the inspector.
-    ReleaseInspector(designer.get());
+    designer.reset();
     EXPECT_EQ(nullptr, pi->Designer());
     EXPECT_EQ(0, pi->Model().RowCount());
 }

@@ -86,6 +86,16 @@ TEST_F(PropertyEditorsTest, ListsOnlyPropertiesWithAnEditorThatAllObjectsShare)
     }
 }
 
+TEST_F(PropertyEditorsTest, ComponentsAskingForTheCheckHideValuesTheyCannotGive)
+{
+    other->SetHeight(-1);
+    EXPECT_EQ("Caption,Height,Name,Tag,Visible,Width", Names({other}, designer.get(), TPropKindSet::Properties));
+    other->SetComponentStyle(other->ComponentStyle() | csCheckPropAvail);
+    EXPECT_EQ("Caption,Name,Tag,Visible,Width", Names({other}, designer.get(), TPropKindSet::Properties));
+    other->SetHeight(3);
+    EXPECT_EQ("Caption,Height,Name,Tag,Visible,Width", Names({other}, designer.get(), TPropKindSet::Properties));
+}
+
 TEST_F(PropertyEditorsTest, ValueIsAgreedOnlyWhenAllObjectsHoldIt)
 {
     a->SetWidth(10);
