@@ -54,6 +54,9 @@ TTableConfigurationPages AddTableConfiguration(TfmOvProjExpl& w)
     TfrTableList* list = pages.List;
     auto previous = w.pcMain->OnChange.GetHandler();
     w.pcMain->OnChange.Set([&w, shown, tree, list, tsTableTree, tsTableList, previous](TObject* sender) {
+        // Tabs removed while the window goes change the page too.
+        if (w.HasState(platform::component::csDestroying))
+            return;
         TTabSheet* active = w.pcMain->ActivePage();
         if (shown->Tree && active != tsTableTree) {
             tree->ClearTree();

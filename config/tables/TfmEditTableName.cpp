@@ -23,6 +23,8 @@ using base::Trim;
 using base::UpperCase;
 using component::TObject;
 
+ORV_IMPLEMENT_CLASS_NO_PROPS(TfmEditTableName, TForm)
+
 TfmEditTableName::TfmEditTableName(component::TComponent* owner) : TForm(owner)
 {
     tr = std::make_unique<db::TIBTransaction>(core::dm ? core::dm->DB.get() : nullptr);

@@ -22,6 +22,8 @@ using namespace orv::platform::ui;
 using base::Trim;
 using component::TObject;
 
+ORV_IMPLEMENT_CLASS_NO_PROPS(TfmEditView, TForm)
+
 TfmEditView::TfmEditView(component::TComponent* owner) : TForm(owner)
 {
     CreateComponents();

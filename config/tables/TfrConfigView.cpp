@@ -31,6 +31,8 @@ const char* const TabCaptions[] = {"Print", "Grid", "Insert", "Edit", "Action", 
 
 } // namespace
 
+ORV_IMPLEMENT_CLASS_NO_PROPS(TfrConfigView, TFrame)
+
 TfrConfigView::TfrConfigView(component::TComponent* owner) : TFrame(owner)
 {
     SetVisible(false);

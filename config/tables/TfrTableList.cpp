@@ -23,6 +23,8 @@ using repository::designer::TDefaultItem;
 
 constexpr int NotRegisteredImage = 3;
 
+ORV_IMPLEMENT_CLASS_NO_PROPS(TfrTableList, TFrame)
+
 TfrTableList::TfrTableList(component::TComponent* owner) : TFrame(owner)
 {
     List = new TListView(this);
@@ -158,6 +160,8 @@ void TfrTableList::imEditorClick()
 }
 
 // -------------------------------------------------------------- view picker
+
+ORV_IMPLEMENT_CLASS_NO_PROPS(TformTableTree, TForm)
 
 TformTableTree::TformTableTree(component::TComponent* owner) : TForm(owner)
 {

@@ -52,13 +52,18 @@ TfrTableTree*& frTableTree()
 // still whole, so the tree lets go of its items (which ask the host) then.
 struct TfrTableTree::THostLife
 {
-    TfrTableTree* Frame;
+    TfrTableTree* Frame = nullptr;
+    THostLife() = default;
+    THostLife(const THostLife&) = delete;
+    THostLife& operator=(const THostLife&) = delete;
     ~THostLife()
     {
         if (Frame)
             Frame->HostGone();
     }
 };
+
+ORV_IMPLEMENT_CLASS_NO_PROPS(TfrTableTree, TFrame)
 
 TfrTableTree::TfrTableTree(component::TComponent* owner) : TFrame(owner)
 {
@@ -138,7 +143,8 @@ void TfrTableTree::HostGone()
 void TfrTableTree::SetHost(IDesignMainForm* host)
 {
     m_host = host;
-    auto life = std::make_shared<THostLife>(THostLife{this});
+    auto life = std::make_shared<THostLife>();
+    life->Frame = this;
     m_life = life.get();
     auto hideTable = [](TDefaultItem*) {
         if (TableTreeHooks().HideTablePane)
