@@ -1,5 +1,6 @@
 #include "config/tables/TableConfiguration.h"
 
+#include "config/tables/TableTreeHooks.h"
 #include "config/tables/TableTreeItems.h"
 #include "config/tables/TfrConfigView.h"
 #include "config/tables/TfrTableList.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TreeView.h"
 #include "repository/designer/DesignerService.h"
+#include "repository/designer/RepositoryExchange.h"
 #include "repository/designer/TfmOvProjExpl.h"
 
 #include <memory>
@@ -85,7 +87,20 @@ TTableConfigurationPages AddTableConfiguration(TfmOvProjExpl& w)
 
 void RegisterTableConfiguration()
 {
-    repository::designer::RegisterSystemDesignerExtension([](TfmOvProjExpl& w) { AddTableConfiguration(w); });
+    TTableTreeHooks& hooks = TableTreeHooks();
+    if (!hooks.ExportTableMaster)
+        hooks.ExportTableMaster = [](const std::string& master) {
+            auto& exchange = repository::designer::DesignerDataExchange();
+            if (exchange && exchange->EnsureDataFile())
+                exchange->ExportTableMaster(master);
+        };
+    repository::designer::RegisterSystemDesignerExtension([](TfmOvProjExpl& w) {
+        // Registered again by a second start-up in one process: once a window.
+        for (int i = 0; i < w.pcMain->PageCount(); ++i)
+            if (w.pcMain->Pages(i)->Caption() == "Table Tree")
+                return;
+        AddTableConfiguration(w);
+    });
 }
 
 } // namespace orv::config::tables
