@@ -164,6 +164,14 @@ TEST_F(TableTreeWindowTest, CreateAndEditMasters)
         d.edMaster->SetText("inv");
         d.edTitle->SetText("Invoices");
         d.cbTables->SetText("DOCSERV");
+        // Styles typed for the new master get ids and its name on OK.
+        d.pc->SetActivePage(d.tsStyle);
+        d.tsStyleShow();
+        for (const char* style : {"Red", "Blue"}) {
+            d.tb->Append();
+            d.tb->FieldByName("STYLENAME").SetAsString(style);
+            d.tb->Post();
+        }
         d.btOKClick();
     });
     tree->imCreateMasterClick();
@@ -190,6 +198,8 @@ TEST_F(TableTreeWindowTest, CreateAndEditMasters)
     });
     tree->imCreateMasterClick();
     EXPECT_EQ(1, Count("select count(*) from KSN$TABLEVIEW where MASTERNAME='INV'"));
+    EXPECT_EQ((std::vector<std::string>{"INV|Blue", "INV|Red"}),
+              Rows("select MASTERNAME, STYLENAME from KSN$TABLESTYLE where ID > 0 order by 2"));
 
     // Properties: a new name and description.
     Popup(inv);
@@ -203,6 +213,14 @@ TEST_F(TableTreeWindowTest, CreateAndEditMasters)
     tree->imTreePropClick();
     EXPECT_EQ("BILL", inv->Text());
     EXPECT_EQ(1, Count("select count(*) from KSN$TABLEMASTER where NAME='BILL'"));
+    EXPECT_EQ(2, Count("select count(*) from KSN$TABLESTYLE where MASTERNAME='BILL'"));
+
+    // A master its views still name cannot go; the node stays.
+    Popup(inv);
+    TDialogService::AnswerMessage(mrYes);
+    EXPECT_THROW(tree->imDeleteClick(), platform::base::Exception);
+    EXPECT_EQ(inv, Find("BILL"));
+    EXPECT_EQ("Delete master \r\nBILL", TDialogService::Shown().back().text);
 }
 
 TEST_F(TableTreeWindowTest, AddTablesViewsAndLinkedViewsThenDelete)
@@ -283,6 +301,22 @@ TEST_F(TableTreeWindowTest, AddTablesViewsAndLinkedViewsThenDelete)
     TTreeNode* linked = archive->Item(0);
     EXPECT_EQ("Documents", linked->Text());
     EXPECT_EQ(12, linked->ImageIndex());
+    // Properties of the new view: the node follows position and title.
+    Popup(archive);
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfmEditView&>(f);
+        EXPECT_EQ("View Properties", d.Caption());
+        EXPECT_EQ("Archive", d.edTitle->Text());
+        EXPECT_FALSE(d.tsLink->TabVisible());
+        d.edPosition->SetText("x");
+        EXPECT_THROW(d.btOKClick(), platform::base::Exception);
+        d.edPosition->SetText("5");
+        d.edTitle->SetText("Old papers");
+        d.btOKClick();
+    });
+    tree->imTreePropClick();
+    EXPECT_EQ("5, Old papers", archive->Text());
+
     // Read again, the level shows the same linked view.
     archive->Collapse();
     archive->Expand();
@@ -298,10 +332,10 @@ TEST_F(TableTreeWindowTest, AddTablesViewsAndLinkedViewsThenDelete)
     Popup(archive);
     TDialogService::AnswerMessage(mrNo);
     tree->imDeleteClick();
-    EXPECT_NE(nullptr, Find("Archive"));
+    EXPECT_NE(nullptr, Find("5, Old papers"));
     TDialogService::AnswerMessage(mrYes);
     tree->imDeleteClick();
-    EXPECT_EQ(nullptr, Find("Archive"));
+    EXPECT_EQ(nullptr, Find("5, Old papers"));
     // The linked view went with it.
     EXPECT_EQ(0, Count("select count(*) from KSN$TABLEVIEW where VIEWID=" + std::to_string(archiveID) +
                        " or PARENTVIEW=" + std::to_string(archiveID)));
