@@ -147,6 +147,13 @@ TClassLists TTableTreeData::ClassLists(int rpsID)
         lists[mode];
     TIBSQL& q = *m_dm.qeRead;
     CloseGuard guard{q};
+    if (rpsID < 0) {
+        // The class source of the program is "MAIN", whatever its id.
+        q.SetSQL("select ID from KSN$RPS where Name='MAIN'");
+        q.ExecQuery();
+        rpsID = q.Eof() ? 0 : q.Fields(0).AsInteger();
+        q.Close();
+    }
     q.SetSQL("select XCLASSNAME, 'P' from KSN$CLASSTREE('Report',:RPS) union \r\n"
              "select XCLASSNAME, 'G' from KSN$CLASSTREE('SysFrameObject',:RPS) union \r\n"
              "select XCLASSNAME, 'E' from KSN$CLASSTREE('SysFrameEdit',:RPS) union \r\n"

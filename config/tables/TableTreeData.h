@@ -68,7 +68,8 @@ public:
     std::vector<TFilterRow> SharedFilters();
     std::vector<TTableRow> DetailTables(const std::string& table);
     std::vector<TTableRow> ViewTables(const std::string& table);
-    TClassLists ClassLists(int rpsID = 1);
+    // The classes of the repository "MAIN" (rpsID < 0) or of rpsID.
+    TClassLists ClassLists(int rpsID = -1);
     int32_t TableFlags(const std::string& table);
 
 private:

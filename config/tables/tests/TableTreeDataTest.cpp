@@ -2,6 +2,8 @@
 
 #include "config/tables/TableTreeData.h"
 #include "core/Tdm.h"
+#include "platform/base/Text.h"
+#include "repository/IBaseRPSLoader.h"
 
 #include <algorithm>
 
@@ -79,14 +81,23 @@ TEST_F(TableTreeDataTest, TableImagesFollowTheirFlags)
     }
 }
 
-TEST_F(TableTreeDataTest, ClassListsHaveNoInsertMode)
+TEST_F(TableTreeDataTest, ClassListsHoldTheDescendantsOfEachModesClass)
 {
+    {
+        repository::TIBaseRPSLoader store(session->DB.get());
+        std::shared_ptr<repository::IDesignClassLoader> rps = store.OpenRepository("MAIN");
+        for (const auto& [name, parent] : std::vector<std::pair<std::string, std::string>>{
+                 {"RepDocs", "Report"}, {"RepLines", "RepDocs"}, {"EditDoc", "SysFrameEdit"}, {"Other", "Object"}})
+            rps->CreateClass(name, parent);
+        store.Commit();
+    }
     TTableTreeData data(*session);
     const TClassLists lists = data.ClassLists();
     EXPECT_EQ(5u, lists.size());
     EXPECT_EQ(0u, lists.count('I'));
-    for (char mode : {'A', 'P', 'G', 'E', 'S'})
-        EXPECT_EQ(1u, lists.count(mode)) << mode;
+    EXPECT_EQ("REPDOCS\r\nREPLINES\r\n", platform::base::UpperCase(lists.at('P')));
+    EXPECT_EQ("EDITDOC\r\n", platform::base::UpperCase(lists.at('E')));
+    EXPECT_EQ("", lists.at('G'));
 }
 
 } // namespace
