@@ -12,6 +12,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
@@ -416,7 +417,24 @@ TEST_F(TableTreeWindowTest, ViewClassesPaneEditsOneModeAtATime)
     EXPECT_EQ(1, pane->tb->RecordCount());
     pane->NextTab(false);
     EXPECT_EQ('S', pane->ClassMode);
+
+    // "Open Class" on a class nobody holds asks whether to check it out.
+    ASSERT_NE(nullptr, window->Repository());
+    window->Repository()->CreateClass("RepDocs", "Report");
+    window->Repository()->CheckIn("RepDocs", "", 0);
+    store->Commit();
+    pane->NextTab(true);
+    EXPECT_EQ('P', pane->ClassMode);
+    pane->ppGridChange();
+    EXPECT_TRUE(pane->imOpenClass->Enabled());
+    EXPECT_TRUE(pane->imNewClass->Enabled());
+    TDialogService::AnswerMessage(mrCancel);
+    pane->imOpenClassClick();
+    ASSERT_FALSE(TDialogService::Shown().empty());
+    EXPECT_EQ("Check out class RepDocs ?", TDialogService::Shown().back().text);
+    EXPECT_EQ("UNION", window->StatusBar->Panels()->Items(0)->Text());
     pane->HideView();
+    EXPECT_EQ("", window->StatusBar->Panels()->Items(0)->Text());
     EXPECT_FALSE(pane->Visible());
 }
 
