@@ -59,6 +59,7 @@ TfrDesignerForm::TfrDesignerForm(TfrReport* report, TfrDesignerHost* host, bool 
     : Report(report), Host(host), ReportMode(reportMode), Options(options),
       m_surface(std::make_unique<TfrDesignerPage>(*this))
 {
+    Units = Options.Units;
 }
 
 TfrDesignerForm::~TfrDesignerForm()
@@ -402,6 +403,12 @@ void TfrDesignerForm::CopyToClipboard()
         uint8_t zero = 0;
         s.Write(&zero, 1);
         v->SaveToStream(s);
+        // The name follows the record, so a paste into another report
+        // can keep it.
+        const std::string& name = v->Name();
+        uint8_t nameLen[2] = {uint8_t(name.size() & 0xFF), uint8_t(name.size() >> 8)};
+        s.Write(nameLen, 2);
+        s.Write(name.data(), name.size());
         DesignerClipboard.push_back(s.Data());
     }
 }
