@@ -456,8 +456,9 @@ void TfrDesignerForm::FitToGrid()
         if (v->IsSelected()) {
             v->x = fit(v->x);
             v->y = fit(v->y);
-            v->dx = v->dx == 0 ? g : fit(v->dx);
-            v->dy = v->dy == 0 ? g : fit(v->dy);
+            // An extent that rounds to nothing keeps one step.
+            v->dx = fit(v->dx) == 0 ? g : fit(v->dx);
+            v->dy = fit(v->dy) == 0 ? g : fit(v->dy);
         }
     RedrawPage();
     RefreshInspector();
