@@ -6,6 +6,10 @@
 #include "reports/TfrReport.h"
 #include "reports/designer/TfrBandTypesForm.h"
 #include "reports/designer/TfrDesignerPage.h"
+#include "reports/designer/dialogs/TfrPgoptForm.h"
+#include "reports/views/FrPopupMenus.h"
+#include "reports/views/TEditorForm.h"
+#include "platform/ui/Dialogs.h"
 
 #include "platform/base/Exception.h"
 #include "platform/component/ClassRegistry.h"
@@ -52,6 +56,25 @@ std::string TfrDesignerHost::UniqueComponentName(TfrReport* report, const std::s
 std::optional<int> TfrDesignerHost::ChooseBandKind(const std::vector<bool>& enabled)
 {
     return designer::ChooseBandKind(enabled);
+}
+
+bool TfrDesignerHost::PageOptions(TfrPage* page)
+{
+    bool unlimited = UnlimitedHeightOption ? *UnlimitedHeightOption : false;
+    if (!RunPageOptionsDialog(page, unlimited))
+        return false;
+    if (UnlimitedHeightOption)
+        *UnlimitedHeightOption = unlimited;
+    SetModified(true);
+    return true;
+}
+
+void TfrDesignerHost::ShowEditor(TfrView* view) { OpenEditor(*view); }
+
+void TfrDesignerHost::EditViewText(TfrView* view)
+{
+    if (reports::EditViewText(view) == platform::ui::mrOk)
+        SetModified(true);
 }
 
 TfrDesignerForm::TfrDesignerForm(TfrReport* report, TfrDesignerHost* host, bool reportMode,

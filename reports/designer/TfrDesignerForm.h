@@ -83,9 +83,14 @@ public:
     virtual std::string UniqueComponentName(TfrReport* report, const std::string& baseName);
     // The band-kind dialog: kinds 0..21, enabled[k] whether k may be picked.
     virtual std::optional<int> ChooseBandKind(const std::vector<bool>& enabled);
-    virtual bool PageOptions(TfrPage* page) { return false; }
-    virtual void ShowEditor(TfrView* view) {}
-    virtual void EditViewText(TfrView* view) {}
+    // The page-options dialog; true when confirmed and applied.
+    virtual bool PageOptions(TfrPage* page);
+    // The view's own editor (text, picture).
+    virtual void ShowEditor(TfrView* view);
+    // The text editor; marks the design modified on OK.
+    virtual void EditViewText(TfrView* view);
+    // The window's unlimited-height option, which the page dialog shows.
+    bool* UnlimitedHeightOption = nullptr;
     // The design container's modified flag, kept by the hub.
     virtual bool GetModified() const { return m_modified; }
     virtual void SetModified(bool value) { m_modified = value; }

@@ -1,5 +1,7 @@
 #include "reports/designer/TfrDesignerSettings.h"
 
+#include "platform/os/Registry.h"
+
 #include <QCoreApplication>
 #include <QSettings>
 #include <QString>
@@ -41,7 +43,12 @@ std::unique_ptr<QSettings> Open()
 {
     if (!SettingsFile().empty())
         return std::make_unique<QSettings>(Q(SettingsFile()), QSettings::IniFormat);
-    return std::make_unique<QSettings>(QSettings::IniFormat, QSettings::UserScope, "Orvenda", "Registry");
+    // Beside the user's registry file, so a program (or test) that keeps its
+    // registry elsewhere keeps these options there too.
+    std::string registry = platform::os::RegistryFileName();
+    auto slash = registry.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string(".") : registry.substr(0, slash);
+    return std::make_unique<QSettings>(Q(folder + "/ReportDesigner.ini"), QSettings::IniFormat);
 }
 
 std::string FormKey() { return DesignerRegistryRoot() + "Form\\TfrDesignerForm"; }
