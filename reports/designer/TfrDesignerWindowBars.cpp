@@ -242,6 +242,7 @@ void TfrDesignerWindow::BuildToolbars()
     C2->SetBounds(x, 2, 150, 22);
     for (const char* f : {"Arial", "Courier New", "Times New Roman", "Tahoma", "Verdana"})
         C2->Items()->List().Add(f);
+    C2->Items()->Changed();
     C2->SetTag(tagFontName);
     C2->OnChange.Set([this](TObject*) { Format(tagFontName); });
     C2->OnDblClick.Set([this](TObject*) { FontCommand(); });
@@ -251,6 +252,7 @@ void TfrDesignerWindow::BuildToolbars()
     C3->SetBounds(x + 156, 2, 50, 22);
     for (const char* s : {"8", "9", "10", "11", "12", "14", "16", "18", "20", "24"})
         C3->Items()->List().Add(s);
+    C3->Items()->Changed();
     C3->SetTag(tagFontSize);
     C3->OnKeyDown.Set([this](TObject*, int& key, TShiftState s) {
         if (key == keyEnter || key == keyDelete)
@@ -273,6 +275,7 @@ void TfrDesignerWindow::BuildToolbars()
     C4->SetBounds(9 * 36 + 6, 2, 50, 22);
     for (const char* w : {"1", "1.5", "2", "3", "4", "5", "6"})
         C4->Items()->List().Add(w);
+    C4->Items()->Changed();
     C4->SetTag(tagFrameWidth);
     C4->OnKeyDown.Set([this](TObject*, int& key, TShiftState) {
         if (key == keyEnter)

@@ -135,6 +135,7 @@ TfrPgoptForm::TfrPgoptForm(TComponent* owner) : TForm(owner)
     ComB1->SetStyle(csDropDownList);
     for (const auto& p : PaperNames())
         ComB1->Items()->List().Add(p.Name);
+    ComB1->Items()->Changed();
     Label(this, paper, "Label1", "Width, mm", 10, 78);
     E1 = Edit(this, paper, "E1", 120, 75);
     Label(this, paper, "Label2", "Height, mm", 10, 106);
@@ -144,6 +145,7 @@ TfrPgoptForm::TfrPgoptForm(TComponent* owner) : TForm(owner)
     ComB2->SetStyle(csDropDownList);
     for (const auto& b : PaperBins())
         ComB2->Items()->List().Add(b.Name);
+    ComB2->Items()->Changed();
 
     auto* margins = Group(this, "GroupBox2", "Margins", 236, 8, 220, 150);
     Label(this, margins, "Label3", "Left, mm", 10, 22);

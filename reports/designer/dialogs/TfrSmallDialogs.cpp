@@ -45,6 +45,7 @@ bool RunReportOptionsDialog(TfrReport* report)
     auto& printers = platform::print::TPrinters::Instance();
     for (int i = 0; i < printers.Count(); ++i)
         form->LB1->Items()->List().Add(printers.Name(i));
+    form->LB1->Items()->Changed();
     int current = printers.IndexOf(report->PrinterName);
     form->LB1->SetItemIndex(current >= 0 ? current : printers.Index());
     form->CB1->SetChecked(report->PrintToDefault);
@@ -95,6 +96,7 @@ TfrFmtForm::TfrFmtForm(TComponent* owner) : TForm(owner)
     Category->SetStyle(csDropDownList);
     for (const auto& c : FormatCategories())
         Category->Items()->List().Add(c.Name);
+    Category->Items()->Changed();
     Pictures = Put<TListBox>(this, nullptr, "Pictures", 10, 40, 305, 150);
     Label(this, nullptr, "Label2", "Format", 10, 204);
     FormatEdit = Edit(this, nullptr, "FormatEdit", 100, 200, 215);
