@@ -42,8 +42,4 @@ void SaveToolbarPlaces(const std::vector<TfrToolbarPlace>& places);
 // Only the places stored are filled; others keep what they hold.
 void LoadToolbarPlaces(std::vector<TfrToolbarPlace>& places);
 
-// Unit start-up: the root key from the program's default title, the shared
-// state of every designer window. Called once when the program starts.
-void InitDesignerUnit(const std::string& programFile);
-
 } // namespace orv::reports::designer
