@@ -7,10 +7,13 @@
 #include "reports/ReportGates.h"
 #include "reports/TfrReport.h"
 #include "reports/designer/TfrDesignerWindow.h"
+#include "reports/designer/TfrDesignerUnit.h"
 #include "reports/designer/TfrHubDesignerHost.h"
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/DesignerService.h"
 #include "repository/designer/TfmOvEditor.h"
+
+#include <QCoreApplication>
 
 namespace orv::app {
 
@@ -105,6 +108,9 @@ void RegisterDesignerServices()
             return handler;
         return previous ? previous(target) : core::TSectionHandler();
     };
+    // The report designer's own start-up: its property editors and the key
+    // its options are kept under, from the program file's name.
+    reports::designer::InitDesignerUnit(QCoreApplication::applicationFilePath().toStdString());
     reports::SetDesignerRegistrar([](const reports::TDesignerFactoryEntry& e) {
         RegisterDesignerFactory(e.ClassName, e.Kind, e.Create ? ReportDesignerCreator(e.Create) : TDesignerCreator());
     });

@@ -139,6 +139,7 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
     Surface->OnMouseUp.Set([this](TObject*, platform::ui::TMouseButton b, TShiftState s, int x, int y) {
         m_designer->Surface().PageMouseUp(SurfaceButton(b), SurfaceShift(s), x, y);
         AfterMouse();
+        m_designer->SelectionChanged();
         if (b == platform::ui::mbRight && m_designer->SelectedCount > 0) {
             BuildObjectMenu();
             Popup1->Popup(x, y);
@@ -147,6 +148,7 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
     Surface->OnDblClick.Set([this](TObject*) {
         m_designer->Surface().PageDblClick();
         AfterMouse();
+        m_designer->SelectionChanged();
     });
     m_designer->OnRepaint = [this] {
         Surface->Invalidate();

@@ -2,6 +2,15 @@
 #include "reports/designer/TfrDesigner.h"
 #include "reports/designer/TfrDesignerPage.h"
 #include "reports/designer/TfrDesignerWindow.h"
+#include "reports/designer/TfrDesignerUnit.h"
+#include "reports/designer/dialogs/TfrSmallDialogs.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/ToolBar.h"
+#include "platform/component/ClassInfo.h"
+#include "platform/component/PropInfo.h"
 
 #include "reports/FrEngine.h"
 #include "reports/tests/ReportTestSupport.h"
@@ -248,6 +257,158 @@ TEST_F(DesignerWindowTest, PreviewFromTheDesignerKeepsTheDesign)
     EXPECT_EQ(frEngine().DocMode, 0);
     EXPECT_EQ(Describe(*report), before);
     EXPECT_FALSE(window->Designer().Surface().PaintingSuspended);
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+TEST_F(DesignerWindowTest, ToolBarsFollowTheSelectionAndFormatIt)
+{
+    TfrPage* page = report->Pages[0];
+    TfrView* band = AddBand(page, btMasterData, "MasterData1", 100, 60);
+    TfrMemoView* memo = AddMemo(page, "Memo1", 200, 120, 120, 24, "[NAME]");
+    memo->Font.Name = "Courier New";
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+
+    // Nothing selected: frame and text tools are off, paste too.
+    EXPECT_FALSE(window->Button("FrB1")->Enabled());
+    EXPECT_FALSE(window->Button("FnB1")->Enabled());
+    EXPECT_FALSE(window->Button("PstB")->Enabled());
+
+    Down(250, 130);
+    Up(250, 130);
+    ASSERT_TRUE(memo->IsSelected());
+    EXPECT_TRUE(window->Button("FrB1")->Enabled());
+    EXPECT_TRUE(window->Button("FnB1")->Enabled());
+    EXPECT_EQ(window->C2->Text(), "Courier New");
+    // A check button as the user presses it: down, then its click.
+    auto press = [&](const char* name) {
+        auto* b = window->Button(name);
+        b->SetDown(!b->Down());
+        b->Click();
+    };
+    press("FnB1");
+    press("AlB3");
+    window->Button("FrB5")->Click();
+    EXPECT_EQ(memo->Font.Style & 2, 2);
+    EXPECT_EQ(memo->Alignment & 3, 2);
+    EXPECT_EQ(memo->FrameType & 15, 15);
+    EXPECT_TRUE(window->Button("FrB1")->Down()) << "all lines shown after FrB5";
+    window->Button("CopyB")->Click();
+    EXPECT_TRUE(window->Button("PstB")->Enabled());
+
+    // The context menu: the fixed items and the memo's own.
+    window->BuildObjectMenu();
+    EXPECT_GT(window->Popup1->Items()->Count(), 7);
+    EXPECT_EQ(window->Popup1->Items()->Items(6)->Caption(), "Edit...");
+
+    // A band alone: formatting off, its own items none.
+    d.Unselect();
+    d.Select(band, true);
+    d.SelectionChanged();
+    EXPECT_FALSE(window->Button("FrB1")->Enabled());
+    EXPECT_TRUE(window->Button("ZB1")->Enabled());
+
+    // Tool bars shown and hidden from the Tools menu.
+    platform::ui::TMenuItem* text = window->MenuItem("N_Bar2");
+    ASSERT_NE(text, nullptr);
+    text->SetChecked(true);
+    text->Click();
+    EXPECT_FALSE(window->ToolbarShown(2));
+    text->Click();
+    EXPECT_TRUE(window->ToolbarShown(2));
+    EXPECT_TRUE(text->Checked());
+
+    // Three double clicks on the units come back to pixels.
+    for (int i = 0; i < 3; ++i)
+        window->StatusBar1->OnDblClick(window->StatusBar1);
+    EXPECT_EQ(d.Units, 0);
+
+    // Keys reach the model through the window.
+    d.Unselect();
+    d.Select(memo, true);
+    int key = 'G';
+    window->KeyDown(key, ssCtrl);
+    EXPECT_FALSE(d.Options.GridShow);
+    EXPECT_FALSE(window->Button("GB1")->Down());
+}
+
+TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
+{
+    auto file = std::filesystem::temp_directory_path() / ("orv-designer-window-" + std::to_string(::getpid()) + ".ini");
+    std::filesystem::remove(file);
+    SetDesignerSettingsFile(file.string());
+    SetDesignerRegistryRoot("Software\\OrvendaReport\\Test\\");
+    window = new TfrDesignerWindow(nullptr, report, &host);
+    EXPECT_EQ(window->Designer().Options.GridSize, 4) << "the defaults when nothing is stored";
+    window->Show();
+    window->Designer().SetGridSize(18);
+    window->Designer().SetUnits(1);
+    window->ShowToolbar(4, false);
+    delete window;
+    window = new TfrDesignerWindow(nullptr, report, &host);
+    EXPECT_EQ(window->Designer().Options.GridSize, 18);
+    EXPECT_EQ(window->Designer().Units, 1);
+    EXPECT_FALSE(window->ToolbarShown(4));
+    EXPECT_TRUE(window->ToolbarShown(1));
+    delete window;
+    window = nullptr;
+    SetDesignerSettingsFile("");
+    SetDesignerRegistryRoot("");
+    std::filesystem::remove(file);
+}
+
+TEST_F(DesignerWindowTest, PropertyEditorsOfTheReportTypes)
+{
+    InitDesignerUnit("/usr/bin/ovm");
+    EXPECT_EQ(DesignerRegistryRoot(), "Software\\OrvendaReport\\ovm\\");
+    TfrPage* page = report->Pages[0];
+    auto* paper = page->ClassType()->FindProperty("PaperSize");
+    ASSERT_NE(paper, nullptr);
+    auto readOnly = PropertyEditorFor(paper->PropType());
+    ASSERT_NE(readOnly, nullptr);
+    EXPECT_EQ(readOnly->GetAttributes(), paReadOnly);
+
+    TfrMemoView* a = AddMemo(page, "Memo1", 0, 0, 10, 10, "");
+    TfrMemoView* b = AddMemo(page, "Memo2", 0, 20, 10, 10, "");
+    a->Format = "0.00";
+    auto* format = a->ClassType()->FindProperty("Format");
+    ASSERT_NE(format, nullptr);
+    auto editor = PropertyEditorFor(format->PropType());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->GetAttributes(), 140);
+    editor->Selection = {a, b};
+    editor->PropName = "Format";
+    int modified = 0;
+    editor->OnModified = [&] { ++modified; };
+    using platform::ui::TCustomForm;
+    TCustomForm::AnswerModal([](TCustomForm& f) { static_cast<TfrFmtForm&>(f).bCancel->Click(); });
+    editor->Edit();
+    EXPECT_EQ(a->Format, "0.00");
+    EXPECT_EQ(modified, 0);
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfrFmtForm&>(f);
+        EXPECT_EQ(d.FormatEdit->Text(), "0.00");
+        d.FormatEdit->SetText("#,##0");
+        d.bOk->Click();
+    });
+    editor->Edit();
+    EXPECT_EQ(a->Format, "#,##0");
+    EXPECT_EQ(b->Format, "#,##0");
+    EXPECT_EQ(modified, 1);
+
+    // Nothing to end when no designer window is open.
+    ReportDesignerWindow() = nullptr;
+    DoneReportDesigner();
+    EXPECT_EQ(ReportDesignerWindow(), nullptr);
+    OpenWindow();
+    ReportDesignerWindow() = window;
+    DoneReportDesigner();
+    window = nullptr;
+    EXPECT_EQ(ReportDesignerWindow(), nullptr);
+    SetDesignerRegistryRoot("");
 }
 
 } // namespace orv::reports::designer::test
