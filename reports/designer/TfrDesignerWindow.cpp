@@ -209,7 +209,9 @@ void TfrDesignerWindow::PlaceSurface()
 void TfrDesignerWindow::Preview()
 {
     TfrDesignerForm& d = *m_designer;
+    // The preview runs modally from here; the report's own setting comes back.
     bool modal = d.Report->ModalPreview;
+    d.Report->ModalPreview = true;
     d.Unselect();
     d.RedrawPage();
     int page = d.CurPageIndex;
