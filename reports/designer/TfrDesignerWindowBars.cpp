@@ -96,6 +96,13 @@ void TfrDesignerWindow::Build()
             PlaceSurface();
         }
     });
+    // A tab dragged along the row takes its page with it.
+    Tab1->SetMovable(true);
+    Tab1->OnTabMoved.Set([this](TObject*, int from, int to) {
+        m_designer->MovePage(from, to);
+        UpdateTabs();
+        PlaceSurface();
+    });
     BuildMenus();
     BuildToolbars();
 }

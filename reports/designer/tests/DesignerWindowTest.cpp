@@ -8,6 +8,7 @@
 #include "platform/ui/Edits.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/component/ClassInfo.h"
 #include "platform/component/PropInfo.h"
@@ -320,6 +321,21 @@ TEST_F(DesignerWindowTest, ToolBarsFollowTheSelectionAndFormatIt)
     text->Click();
     EXPECT_TRUE(window->ToolbarShown(2));
     EXPECT_TRUE(text->Checked());
+
+    // A page tab dragged to the front takes its page along and stays shown.
+    TfrPage* second = AddPage(*report);
+    d.SetCurrentPage(1);
+    window->Designer().UpdatePageTabs();
+    int noKey = 0;
+    window->KeyDown(noKey, 0); // the tabs follow the model
+    ASSERT_EQ(window->Tab1->Tabs()->List().Count(), 2);
+    window->Tab1->OnTabMoved(window->Tab1, 1, 0);
+    EXPECT_EQ(report->Pages[0], second);
+    EXPECT_EQ(d.CurPageIndex, 0);
+    EXPECT_EQ(window->Tab1->TabIndex(), 0);
+    EXPECT_TRUE(d.GetModified());
+    d.SetCurrentPage(1);
+    d.Unselect();
 
     // Three double clicks on the units come back to pixels.
     for (int i = 0; i < 3; ++i)
