@@ -12,6 +12,7 @@
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/DesignerService.h"
 #include "repository/designer/TfmOvEditor.h"
+#include "repository/designer/form/FrameDesigner.h"
 
 #include <QCoreApplication>
 
@@ -108,6 +109,9 @@ void RegisterDesignerServices()
             return handler;
         return previous ? previous(target) : core::TSectionHandler();
     };
+    // Frame classes open in the frame designer (its frame and palette
+    // classes come from the object layer, registered before this).
+    form::RegisterFrameDesigner();
     // The report designer's own start-up: its property editors and the key
     // its options are kept under, from the program file's name.
     reports::designer::InitDesignerUnit(QCoreApplication::applicationFilePath().toStdString());
