@@ -9,6 +9,7 @@
 #include "reports/designer/TfrDesignerWindow.h"
 #include "reports/designer/TfrDesignerUnit.h"
 #include "reports/designer/TfrHubDesignerHost.h"
+#include "reports/designer/TfrInspectorEditors.h"
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/DesignerService.h"
 #include "repository/designer/TfmOvEditor.h"
@@ -115,6 +116,7 @@ void RegisterDesignerServices()
     // The report designer's own start-up: its property editors and the key
     // its options are kept under, from the program file's name.
     reports::designer::InitDesignerUnit(QCoreApplication::applicationFilePath().toStdString());
+    reports::designer::RegisterReportPropertyEditors();
     reports::SetDesignerRegistrar([](const reports::TDesignerFactoryEntry& e) {
         RegisterDesignerFactory(e.ClassName, e.Kind, e.Create ? ReportDesignerCreator(e.Create) : TDesignerCreator());
     });

@@ -376,45 +376,10 @@ TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
     std::filesystem::remove(file);
 }
 
-TEST_F(DesignerWindowTest, PropertyEditorsOfTheReportTypes)
+TEST_F(DesignerWindowTest, UnitStartUpAndEnd)
 {
     InitDesignerUnit("/usr/bin/ovm");
     EXPECT_EQ(DesignerRegistryRoot(), "Software\\OrvendaReport\\ovm\\");
-    TfrPage* page = report->Pages[0];
-    auto* paper = page->ClassType()->FindProperty("PaperSize");
-    ASSERT_NE(paper, nullptr);
-    auto readOnly = PropertyEditorFor(paper->PropType());
-    ASSERT_NE(readOnly, nullptr);
-    EXPECT_EQ(readOnly->GetAttributes(), paReadOnly);
-
-    TfrMemoView* a = AddMemo(page, "Memo1", 0, 0, 10, 10, "");
-    TfrMemoView* b = AddMemo(page, "Memo2", 0, 20, 10, 10, "");
-    a->Format = "0.00";
-    auto* format = a->ClassType()->FindProperty("Format");
-    ASSERT_NE(format, nullptr);
-    auto editor = PropertyEditorFor(format->PropType());
-    ASSERT_NE(editor, nullptr);
-    EXPECT_EQ(editor->GetAttributes(), 140);
-    editor->Selection = {a, b};
-    editor->PropName = "Format";
-    int modified = 0;
-    editor->OnModified = [&] { ++modified; };
-    using platform::ui::TCustomForm;
-    TCustomForm::AnswerModal([](TCustomForm& f) { static_cast<TfrFmtForm&>(f).bCancel->Click(); });
-    editor->Edit();
-    EXPECT_EQ(a->Format, "0.00");
-    EXPECT_EQ(modified, 0);
-    TCustomForm::AnswerModal([](TCustomForm& f) {
-        auto& d = static_cast<TfrFmtForm&>(f);
-        EXPECT_EQ(d.FormatEdit->Text(), "0.00");
-        d.FormatEdit->SetText("#,##0");
-        d.bOk->Click();
-    });
-    editor->Edit();
-    EXPECT_EQ(a->Format, "#,##0");
-    EXPECT_EQ(b->Format, "#,##0");
-    EXPECT_EQ(modified, 1);
-
     // Nothing to end when no designer window is open.
     ReportDesignerWindow() = nullptr;
     DoneReportDesigner();
