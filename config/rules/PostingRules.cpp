@@ -141,6 +141,9 @@ void TPostingRules::SetupVars()
                             " where TableName=:TableName   and FieldName=:OLD_FieldName   and FieldMode='V'");
     SetLines(d.DeleteSQL(), "delete from KSN$FIELDS where      TableName=:TableName   and FieldName=:FieldName"
                             "  and FieldMode='V'");
+    d.AfterOpen = [this](TDataSet* ds) {
+        ds->FieldByName("TITLE").OnSetText = [this](TField*, const std::string& text) { TypeVarLink(text); };
+    };
     d.BeforePost = [](TDataSet* ds) {
         // Variable names are identifiers of the generated triggers.
         TField& name = ds->FieldByName("FIELDNAME");
