@@ -60,7 +60,7 @@ TFieldRepository::TFieldRepository(core::Tdm& session)
     f.OnCalcFields = [](TDataSet* ds) {
         ds->FieldByName("IS_DROPDOWN").SetAsInteger((ds->FieldByName("FLAGS").AsInteger() & FieldFlagLookup) ? 1 : 0);
     };
-    f.AfterOpen = [](TDataSet* ds) {
+    f.AfterOpen = [this](TDataSet* ds) {
         TField& lookup = ds->FieldByName("IS_DROPDOWN");
         lookup.OnGetText = [](TField* field, std::string& text, bool) {
             text = field->AsInteger() == 1 ? "Yes" : "No";
@@ -74,6 +74,7 @@ TFieldRepository::TFieldRepository(core::Tdm& session)
             field->SetAsInteger(on ? 1 : 0);
         };
         ds->FieldByName("FIELDNAME").SetReadOnly(true);
+        ds->FieldByName("GROUPTITLE").OnSetText = [this](TField*, const std::string& text) { TypeFieldGroup(text); };
     };
     f.AfterPost = [this](TDataSet*) {
         m_transaction->CommitRetaining();
