@@ -72,12 +72,15 @@ TfmEditFilter::TfmEditFilter(TComponent* owner) : core::TfmT2Def(owner)
     btCancel->SetCancel(true);
     btCancel->OnClick.Set([this](TObject*) {
         SetModalResult(mrCancel);
-        Close();
+        if (!Modal())
+            Close();
     });
 }
 
 TfmEditFilter::~TfmEditFilter()
 {
+    // Removing the pages while the children go would report page changes.
+    pc->OnChange.Set([](TObject*) {});
     if (g_filterDialog == this)
         g_filterDialog = nullptr;
 }
@@ -112,8 +115,10 @@ void TfmEditFilter::btOKClick()
         if (Translate->Loaded_())
             Translate->SaveTranslations("KSN$FILTER", id);
     });
+    // A modal window ends with its result; Close would turn it into Cancel.
     SetModalResult(mrOk);
-    Close();
+    if (!Modal())
+        Close();
 }
 
 void TfmEditFilter::DoShow()
@@ -199,13 +204,8 @@ TfrConfigFilter::TfrConfigFilter(TComponent* owner)
         handled = true;
         gridEditButtonClick("XDATA");
     });
-    // The value's ellipsis only for object items.
-    DataSource2->OnDataChange = [this, value](data::TDataSource*, data::TField*) {
-        data::TDataSet& d = m_items->Items();
-        const bool object = d.Active() && !d.IsEmpty() && d.FieldByName("VARTYPE").AsString() == "O";
-        if (value->ButtonStyle() != (object ? grid::ebsEllipsis : grid::ebsNone))
-            value->SetButtonStyle(object ? grid::ebsEllipsis : grid::ebsNone);
-    };
+    // The ellipsis picks an object; it does nothing for other types.
+    value->SetButtonStyle(grid::ebsEllipsis);
     SetVisible(false);
 }
 

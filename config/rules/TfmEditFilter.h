@@ -93,8 +93,10 @@ public:
     platform::ui::TComboBox* cbUser = nullptr;
     platform::grid::TDBGrid* grid = nullptr;
 
-private:
+    // The "Group" or "User" choice changed: the items are read again.
     void cbGroupChange();
+
+private:
     void gridEditButtonClick(const std::string& field);
 
     std::unique_ptr<TFilterItems> m_items;

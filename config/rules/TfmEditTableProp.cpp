@@ -81,7 +81,8 @@ TfmEditTableProp::TfmEditTableProp(TComponent* owner) : core::TfmT2Def(owner)
     btCancel->SetCancel(true);
     btCancel->OnClick.Set([this](TObject*) {
         SetModalResult(mrCancel);
-        Close();
+        if (!Modal())
+            Close();
     });
 }
 
@@ -142,8 +143,10 @@ void TfmEditTableProp::btOKClick()
         rebuild = TDialogService::MessageDlg("Are you want to recompile " + p.TableName + " table triggers?",
                                              mtConfirmation, mbYesNo) == mrYes;
     SaveTableProperties(*core::dm, p, rebuild);
+    // A modal window ends with its result; Close would turn it into Cancel.
     SetModalResult(mrOk);
-    Close();
+    if (!Modal())
+        Close();
 }
 
 bool EditTableProperties(const std::string& tableName, const std::string& masterName)

@@ -103,6 +103,7 @@ TfrConfigTable::TfrConfigTable(TComponent* owner)
 
 TfrConfigTable::~TfrConfigTable()
 {
+    tc->OnChange.Set([](TObject*) {});
     dsGroup->SetDataSet(nullptr);
     dsFields->SetDataSet(nullptr);
 }
