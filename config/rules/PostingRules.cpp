@@ -69,14 +69,17 @@ void TPostingRules::SetupRules()
     auto title = [this](const std::string& id, const std::string& alias) {
         return m_session.ObjTitleSelect(id, alias);
     };
-    std::string select = "select T.NUMRULE,T.XDATE,T.XSUM,T.RULEVALID,T.DR, T.ID_DR," + title("T.ID_DR", "VDR");
+    // Object columns read as "" for NULL: the grid then asks the field for its
+    // text, which is the fixed object's title.
+    std::string select =
+        "select T.NUMRULE,T.XDATE,T.XSUM,T.RULEVALID,coalesce(T.DR, '') DR, T.ID_DR," + title("T.ID_DR", "VDR");
     for (const char* side : {"D", "C"}) {
         const std::string s = side;
         if (s == "C")
-            select += ",T.CR, T.ID_CR," + title("T.ID_CR", "VCR");
+            select += ",coalesce(T.CR, '') CR, T.ID_CR," + title("T.ID_CR", "VCR");
         for (int k = 1; k <= 3; ++k) {
             const std::string col = "O" + s + std::to_string(k);
-            select += ",T." + col + ", T.ID_" + col + "," + title("T.ID_" + col, "V" + col);
+            select += ",coalesce(T." + col + ", '') " + col + ", T.ID_" + col + "," + title("T.ID_" + col, "V" + col);
         }
         select += ",T.C" + s + ", T.Q" + s + "1, T.Q" + s + "2";
     }
@@ -253,7 +256,9 @@ void TPostingRules::PickRuleObject(const std::string& column, int id)
         bool& flag;
         ~Reset() { flag = false; }
     } reset{m_picking};
-    d.FieldByName(column).Clear();
+    // An empty text rather than NULL, so the grid asks the field for its
+    // text and shows the object's title.
+    d.FieldByName(column).SetAsString("");
     d.FieldByName("ID_" + column).SetAsInteger(id);
     d.FieldByName("V" + column).SetAsString(ObjectTitle(id));
 }

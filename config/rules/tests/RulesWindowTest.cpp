@@ -10,6 +10,7 @@
 #include "objects/KsControls.h"
 #include "platform/editor/SourceEdit.h"
 #include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGridColumns.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
@@ -99,6 +100,8 @@ TEST_F(RulesWindowTest, RuleDefinedInTheWindowPostsADocument)
     EXPECT_EQ(w->edObj[1]->Text(), "%GID");
     w->edObj[1]->SetText("");
     w->mmTitle->SetText("'Invoice ' || %NUM");
+    w->Rules().Rules().Post(); // as leaving the row in the grid does
+    EXPECT_EQ(w->edObj[0]->Text(), "CASH");
     Shot(*w, "issue30-rules.png");
 
     // The viewer shows the generated texts without running them.
@@ -126,6 +129,9 @@ TEST_F(RulesWindowTest, TypingOverAFixedAccountAndCancelling)
             N("F") + ", 'DOC', 1, 0, '%DDATE', '%AMOUNT', " + N("CASH") + ", " + N("REV") + ")");
     TfmTableProp* w = OpenTransactionRules(Id("F"), "DOC");
     EXPECT_EQ(w->edObj[0]->Text(), "CASH");
+    // The grid shows a fixed account by its title.
+    platform::grid::TColumn* debit = w->dgRules->VisibleColumn(1);
+    EXPECT_EQ(debit->CellText(*debit->Field()), "CASH");
     EXPECT_TRUE(w->lbDollar[0]->Visible());
     w->edObj[0]->SetText("%GID");
     EXPECT_FALSE(w->lbDollar[0]->Visible());
