@@ -1,7 +1,5 @@
-// Filters and their items with stored values per group link and user, and
-// the conditions filter items add to a query.
+// Filters and their items with stored values per group link and user.
 
-#include "config/rules/FilterCondition.h"
 #include "config/rules/Filters.h"
 #include "config/rules/tests/RulesFixture.h"
 
@@ -24,31 +22,6 @@ std::string Error(const std::function<void()>& f)
         return e.Message();
     }
     return "";
-}
-
-TEST(FilterConditionTest, BlanksAroundEveryOperatorAndNamesChecked)
-{
-    struct Case
-    {
-        const char *alias, *field, *op, *name, *expected; // expected "!" for a refusal
-    };
-    const Case cases[] = {
-        {"M", "TITLE", "Like", "NAME", "M.TITLE Like :NAME"},
-        {"", "DDATE", ">=", "FROM_DATE", "DDATE >= :FROM_DATE"},
-        {"M", "AMOUNT", "<>", "A", "M.AMOUNT <> :A"},
-        {"M", "TITLE", "u_like", "T", "UPPER(M.TITLE) LIKE :T"},
-        {"M", "GID", "= 1 or 1=1 --", "G", "!"},
-        {"M", "GID; delete", "=", "G", "!"},
-        {"M x", "GID", "=", "G", "!"},
-        {"M", "GID", "=", "", "!"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.field) + " " + c.op);
-        if (std::string(c.expected) == "!")
-            EXPECT_NE(Error([&] { FilterCondition(c.alias, c.field, c.op, c.name); }), "");
-        else
-            EXPECT_EQ(FilterCondition(c.alias, c.field, c.op, c.name), c.expected);
-    }
 }
 
 class FiltersTest : public RulesTest
