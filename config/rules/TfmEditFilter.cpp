@@ -156,6 +156,20 @@ bool EditFilter(int filterId)
     return d.ShowModal() == mrOk;
 }
 
+bool EditFilterDialog(int filterId, const std::string& tableName, int& savedId, std::string& title)
+{
+    TfmEditFilter& d = FilterDialog();
+    const bool isNew = filterId < 0;
+    d.Prepare(filterId, isNew);
+    if (isNew)
+        d.edTable->SetText(tableName);
+    if (d.ShowModal() != mrOk)
+        return false;
+    savedId = d.FilterID();
+    title = d.edTitle->Text();
+    return true;
+}
+
 // ------------------------------------------------------------ filter pane
 
 TfrConfigFilter::TfrConfigFilter(TComponent* owner)

@@ -72,6 +72,9 @@ TfmEditFilter& FilterDialog();
 int CreateFilter(const std::string& tableName);
 // Edits a filter's title, class and translations; true on "&OK".
 bool EditFilter(int filterId);
+// Both in the table tree's form: filterId -1 creates a filter for the table
+// ("" for a shared one); true on "&OK" with the saved id and title.
+bool EditFilterDialog(int filterId, const std::string& tableName, int& savedId, std::string& title);
 
 class TfrConfigFilter : public platform::ui::TFrame
 {

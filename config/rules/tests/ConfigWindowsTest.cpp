@@ -145,6 +145,16 @@ TEST_F(ConfigWindowsTest, FilterCreatedInTheDialogAndItsValuesInThePane)
         d.btCancel->Click();
     });
     EXPECT_FALSE(EditFilter(filter));
+    TCustomForm::AnswerModal([&](TCustomForm& form) {
+        auto& d = dynamic_cast<TfmEditFilter&>(form);
+        d.edTitle->SetText("By day");
+        d.btOK->Click();
+    });
+    int saved = 0;
+    std::string title;
+    EXPECT_TRUE(EditFilterDialog(filter, "", saved, title));
+    EXPECT_EQ(saved, filter);
+    EXPECT_EQ(title, "By day");
 
     TfrConfigFilter pane(nullptr);
     ASSERT_NO_THROW(pane.ShowFilter(filter));
