@@ -1,0 +1,103 @@
+#include "config/rules/ConfigControls.h"
+
+#include "platform/component/PropertyTable.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGridColumns.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PageControl.h"
+
+using namespace orv::platform;
+
+namespace orv::config::rules {
+
+ORV_IMPLEMENT_CLASS(TFieldEdit, ui::TEdit)
+
+void TFieldEdit::DeclareProperties(component::TPropertyTable<TFieldEdit>&) {}
+
+ui::TLabel* StaticText(component::TComponent* owner, ui::TWinControl* parent, const std::string& text, int l, int t,
+                    int w)
+{
+    auto* c = new ui::TLabel(owner);
+    c->SetParent(parent);
+    c->SetCaption(text);
+    c->SetBounds(l, t + 3, w, 17);
+    return c;
+}
+
+ui::TTabSheet* AddPage(component::TComponent* owner, ui::TPageControl* pages, const std::string& name,
+                       const std::string& caption)
+{
+    auto* t = new ui::TTabSheet(owner);
+    t->SetName(name);
+    t->SetPageControl(pages);
+    t->SetCaption(caption);
+    return t;
+}
+
+grid::TColumn* AddColumn(grid::TDBGrid* g, const std::string& field, const std::string& caption, int width)
+{
+    grid::TColumn* c = g->Columns()->Add();
+    c->SetFieldName(field);
+    c->SetCaption(caption);
+    if (width)
+        c->SetWidth(width);
+    return c;
+}
+
+TFieldEdit::TFieldEdit(component::TComponent* owner) : ui::TEdit(owner) {}
+
+void TFieldEdit::Bind(data::TDataSource* source, const std::string& fieldName)
+{
+    m_source = source;
+    m_fieldName = fieldName;
+    Refresh();
+}
+
+data::TField* TFieldEdit::Field() const
+{
+    if (!m_source || !m_source->DataSet() || !m_source->DataSet()->Active())
+        return nullptr;
+    return m_source->DataSet()->FindField(m_fieldName);
+}
+
+void TFieldEdit::Refresh()
+{
+    m_showing = true;
+    data::TField* f = Field();
+    const bool rows = f && !(f->DataSet()->IsEmpty() && f->DataSet()->State() == data::TDataSetState::dsBrowse);
+    const std::string text = rows ? f->DisplayText() : std::string();
+    if (text != Text())
+        SetText(text);
+    m_showing = false;
+}
+
+void TFieldEdit::Change()
+{
+    TEdit::Change();
+    if (m_showing || m_writing)
+        return;
+    data::TField* f = Field();
+    if (!f)
+        return;
+    // Starting the row refreshes the controls: keep what was typed.
+    const std::string typed = Text();
+    m_writing = true;
+    struct Reset
+    {
+        bool& flag;
+        ~Reset() { flag = false; }
+    } reset{m_writing};
+    data::TDataSet* d = f->DataSet();
+    if (d->State() == data::TDataSetState::dsBrowse) {
+        if (d->IsEmpty())
+            d->Append();
+        else
+            d->Edit();
+    }
+    f->SetText(typed);
+}
+
+} // namespace orv::config::rules

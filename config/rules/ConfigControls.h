@@ -1,0 +1,71 @@
+#pragma once
+
+// Small helpers the configuration windows share: placing controls, adding
+// grid columns, and an edit that follows one field of a data source.
+
+#include "platform/ui/Edits.h"
+
+#include <string>
+
+namespace orv::platform::data {
+class TDataSource;
+class TField;
+} // namespace orv::platform::data
+namespace orv::platform::grid {
+class TColumn;
+class TDBGrid;
+} // namespace orv::platform::grid
+namespace orv::platform::ui {
+class TLabel;
+class TPageControl;
+class TTabSheet;
+class TWinControl;
+} // namespace orv::platform::ui
+
+namespace orv::config::rules {
+
+template <class T>
+T* Place(platform::component::TComponent* owner, platform::ui::TWinControl* parent, const std::string& name, int l,
+         int t, int w, int h)
+{
+    auto* c = new T(owner);
+    if (!name.empty())
+        c->SetName(name);
+    c->SetParent(parent);
+    c->SetBounds(l, t, w, h);
+    return c;
+}
+
+platform::ui::TLabel* StaticText(platform::component::TComponent* owner, platform::ui::TWinControl* parent,
+                              const std::string& text, int l, int t, int w = 90);
+platform::ui::TTabSheet* AddPage(platform::component::TComponent* owner, platform::ui::TPageControl* pages,
+                                 const std::string& name, const std::string& caption);
+platform::grid::TColumn* AddColumn(platform::grid::TDBGrid* grid, const std::string& field,
+                                   const std::string& caption, int width = 0);
+
+// A text edit showing one field of the source's current row (through the
+// field's display text) and writing what is typed back into it, putting
+// the data set into edit mode first.
+class TFieldEdit : public platform::ui::TEdit
+{
+    ORV_CLASS(TFieldEdit, platform::ui::TEdit)
+
+public:
+    explicit TFieldEdit(platform::component::TComponent* owner);
+    void Bind(platform::data::TDataSource* source, const std::string& fieldName);
+    const std::string& FieldName() const { return m_fieldName; }
+    platform::data::TField* Field() const;
+    // Shows the field's value again.
+    void Refresh();
+    void Change() override;
+    // True while typed text is being written into the field.
+    bool Writing() const { return m_writing; }
+
+private:
+    platform::data::TDataSource* m_source = nullptr;
+    std::string m_fieldName;
+    bool m_showing = false;
+    bool m_writing = false;
+};
+
+} // namespace orv::config::rules

@@ -1,0 +1,300 @@
+#include "config/rules/TfrConfigTable.h"
+
+#include "config/rules/ConfigControls.h"
+#include "config/rules/TfmEditTableProp.h"
+#include "config/rules/TfmTableProp.h"
+#include "objects/KsControls.h"
+#include "objects/explorer/Explorer.h"
+#include "core/Tdm.h"
+#include "platform/component/PropertyTable.h"
+#include "platform/component/Strings.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGridColumns.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
+
+#include <algorithm>
+#include <vector>
+
+using namespace orv::platform;
+using namespace orv::platform::ui;
+using orv::platform::component::TComponent;
+using orv::platform::component::TObject;
+
+namespace orv::config::rules {
+
+ORV_IMPLEMENT_CLASS(TfrConfigTable, ui::TFrame)
+ORV_IMPLEMENT_CLASS(TfmConfTable, core::TfmT2Def)
+
+void TfrConfigTable::DeclareProperties(component::TPropertyTable<TfrConfigTable>&) {}
+void TfmConfTable::DeclareProperties(component::TPropertyTable<TfmConfTable>&) {}
+
+namespace {
+
+constexpr int TabGroups = 0, TabRepository = 1, TabErrors = 2;
+std::vector<TfmConfTable*> g_repositoryWindows;
+
+} // namespace
+
+TfrConfigTable::TfrConfigTable(TComponent* owner)
+    : ui::TFrame(owner), m_repo(std::make_unique<TFieldRepository>(*core::dm))
+{
+    SetBounds(0, 0, 500, 360);
+    dsGroup = new data::TDataSource(this);
+    dsGroup->SetDataSet(&m_repo->Groups());
+    dsFields = new data::TDataSource(this);
+    dsFields->SetDataSet(&m_repo->Fields());
+
+    ppGroup = new TPopupMenu(this);
+    auto item = [this](const std::string& caption, std::function<void()> click) {
+        auto* i = new TMenuItem(this);
+        i->SetCaption(caption);
+        i->OnClick.Set([click](TObject*) { click(); });
+        ppGroup->Items()->Add(i);
+        return i;
+    };
+    imOpenGroup = item("Open Group", [this] { imOpenGroupClick(); });
+    imOpenGroup->SetDefault(true);
+    imExplore = item("&Explore", [this] { imExploreClick(); });
+    imTransaction = item("Transaction &rules", [this] { imTransactionClick(); });
+
+    tc = Place<TTabControl>(this, this, "tc", 0, 0, 500, 360);
+    tc->SetAlign(alClient);
+    tc->OnChange.Set([this](TObject*) { RefreshPage(); });
+    gdGroup = Place<grid::TDBGrid>(this, tc, "gdGroup", 0, 0, 500, 330);
+    gdGroup->SetAlign(alClient);
+    gdGroup->SetReadOnly(true);
+    gdGroup->SetDataSource(dsGroup);
+    gdGroup->SetPopupMenu(ppGroup);
+    gdFields = Place<grid::TDBGrid>(this, tc, "gdFields", 0, 0, 500, 330);
+    gdFields->SetAlign(alClient);
+    gdFields->SetDataSource(dsFields);
+    gdFields->SetAllowedOperations(1u << grid::alopUpdate);
+    mmErrors = Place<TMemo>(this, tc, "mmErrors", 0, 0, 500, 330);
+    mmErrors->SetAlign(alClient);
+    mmErrors->SetReadOnly(true);
+    AddColumn(gdFields, "FIELDNAME", "Field", 20)->SetReadOnly(true);
+    AddColumn(gdFields, "NUMBER", "Position", 7);
+    AddColumn(gdFields, "TITLE", "Title", 20);
+    grid::TColumn* group = AddColumn(gdFields, "GROUPTITLE", "Group", 20);
+    group->SetButtonStyle(grid::ebsEllipsis);
+    group->OnEditButtonDown.Set([this](TObject*, bool& handled) {
+        handled = true;
+        objects::SelectObjectForField(HostForm, "GID", m_repo->Fields().FieldByName("GID").AsInteger(), 0,
+                                      [this](TObject*, int id, const std::string&) { m_repo->PickFieldGroup(id); });
+    });
+    AddColumn(gdFields, "FIELDLEN", "Length", 7);
+    AddColumn(gdFields, "FIELDDEC", "Decimal", 7);
+    grid::TColumn* lookup = AddColumn(gdFields, "IS_DROPDOWN", "Is Lookup");
+    lookup->PickList().Add("Yes");
+    lookup->PickList().Add("No");
+    AddColumn(gdFields, "NAME_SPACE", "Name Space");
+    dsGroup->OnDataChange = [this](data::TDataSource*, data::TField*) { UpdateCommands(); };
+    SetVisible(false);
+}
+
+TfrConfigTable::~TfrConfigTable()
+{
+    tc->OnChange.Set([](TObject*) {});
+    dsGroup->SetDataSet(nullptr);
+    dsFields->SetDataSet(nullptr);
+}
+
+void TfrConfigTable::SetMode(TMode mode, const std::string& master, const std::string& table)
+{
+    m_mode = mode;
+    m_masterName = master;
+    m_tableName = table;
+    tc->Tabs()->Clear();
+    tc->Tabs()->Add(mode == mdMaster ? "Groups" : "Used by groups");
+    if (mode != mdMaster) {
+        tc->Tabs()->Add("Repository");
+        tc->Tabs()->Add("Errors");
+    }
+    if (StatusBar && StatusBar->Panels()->Count() >= 2) {
+        StatusBar->Panels()->Items(0)->SetText(mode == mdMaster ? "MASTER" : mode == mdTable ? "TABLE" : "VIEW");
+        StatusBar->Panels()->Items(1)->SetText(mode == mdMaster ? master : table);
+    }
+    if (mode == mdMaster)
+        tc->SetTabIndex(TabGroups);
+    else
+        tc->SetTabIndex(m_lastTableTab < 0 ? TabRepository : m_lastTableTab);
+    SetVisible(true);
+    RefreshPage();
+}
+
+void TfrConfigTable::ShowMaster(const std::string& masterName) { SetMode(mdMaster, masterName, ""); }
+void TfrConfigTable::ShowTable(const std::string& tableName) { SetMode(mdTable, "", tableName); }
+void TfrConfigTable::ShowView(const std::string& tableName) { SetMode(mdView, "", tableName); }
+
+void TfrConfigTable::SelectTab(int index)
+{
+    tc->SetTabIndex(index);
+    RefreshPage();
+}
+
+void TfrConfigTable::RefreshPage()
+{
+    const int tab = tc->TabIndex();
+    if (m_mode != mdMaster)
+        m_lastTableTab = tab;
+    gdGroup->SetVisible(tab == TabGroups);
+    gdFields->SetVisible(tab == TabRepository);
+    mmErrors->SetVisible(tab == TabErrors);
+    m_repo->Close();
+    if (tab == TabGroups) {
+        if (m_mode == mdMaster)
+            m_repo->LoadMasterGroups(m_masterName);
+        else
+            m_repo->LoadTableGroups(m_tableName);
+    } else if (tab == TabRepository) {
+        m_repo->SyncRepository(m_tableName);
+        grid::TColumn* ns = gdFields->Columns()->Items(gdFields->Columns()->Count() - 1);
+        ns->PickList().Clear();
+        for (const std::string& n : m_repo->NameSpaces())
+            ns->PickList().Add(n);
+    } else {
+        mmErrors->SetText(m_repo->LoadErrors(m_tableName));
+    }
+    UpdateCommands();
+}
+
+int TfrConfigTable::CurrentGroup()
+{
+    data::TDataSet& g = m_repo->Groups();
+    if (!g.Active() || g.IsEmpty())
+        return 0;
+    return g.FieldByName("ID").AsInteger();
+}
+
+std::string TfrConfigTable::CurrentMaster()
+{
+    data::TDataSet& g = m_repo->Groups();
+    if (!g.Active() || g.IsEmpty() || !g.FindField("MASTERNAME"))
+        return "";
+    return g.FieldByName("MASTERNAME").AsString();
+}
+
+void TfrConfigTable::UpdateCommands()
+{
+    const bool group = m_mode != mdHidden && tc->TabIndex() == TabGroups && CurrentGroup() != 0;
+    imOpenGroup->SetEnabled(group);
+    imExplore->SetEnabled(group);
+    imTransaction->SetEnabled(group && m_mode != mdMaster);
+    for (auto& [button, item] : m_buttons)
+        button->SetEnabled(item->Enabled());
+}
+
+void TfrConfigTable::Bind(TButton* button, TMenuItem* item)
+{
+    button->SetHint(item->Caption());
+    button->OnClick.Set([item](TObject*) {
+        if (item->Enabled())
+            item->Click();
+    });
+    m_buttons.emplace_back(button, item);
+    button->SetEnabled(item->Enabled());
+}
+
+void TfrConfigTable::HideFrame()
+{
+    m_tableName.clear();
+    m_masterName.clear();
+    m_repo->Close();
+    if (StatusBar)
+        for (int i = 0; i < StatusBar->Panels()->Count(); ++i)
+            StatusBar->Panels()->Items(i)->SetText("");
+    m_mode = mdHidden;
+    UpdateCommands();
+    SetVisible(false);
+}
+
+void TfrConfigTable::imOpenGroupClick()
+{
+    if (const int id = CurrentGroup())
+        objects::OpenGroupInExplorer(id, HostForm);
+}
+
+void TfrConfigTable::imExploreClick()
+{
+    if (const int id = CurrentGroup())
+        objects::OpenObjectInExplorer(id, HostForm);
+}
+
+void TfrConfigTable::imTransactionClick()
+{
+    if (const int id = CurrentGroup(); id && m_mode != mdMaster)
+        OpenTransactionRules(id, m_tableName);
+}
+
+// ------------------------------------------------------ repository window
+
+TfmConfTable::TfmConfTable(TComponent* owner) : core::TfmT2Def(owner)
+{
+    g_repositoryWindows.push_back(this);
+    SetCaption("Table repository:");
+    SetBounds(0, 0, 560, 400);
+    auto* bar = Place<TPanel>(this, this, "pnTools", 0, 0, 560, 30);
+    bar->SetAlign(alTop);
+    bar->SetCaption("");
+    auto button = [&](const std::string& name, const std::string& caption, int left) {
+        auto* b = Place<TButton>(this, bar, name, left, 3, 90, 24);
+        b->SetCaption(caption);
+        return b;
+    };
+    btExplore = button("SpeedButton1", "Explore", 4);
+    btOpenGroup = button("SpeedButton2", "Open Group", 98);
+    btTransaction = button("SpeedButton3", "Rules", 192);
+    btProperties = button("SpeedButton4", "Properties", 286);
+    btProperties->SetHint("Run command");
+    Frame = new TfrConfigTable(this);
+    Frame->SetParent(this);
+    Frame->SetAlign(alClient);
+    Frame->HostForm = this;
+    Frame->BindExploreButton(btExplore);
+    Frame->BindOpenGroupButton(btOpenGroup);
+    Frame->BindTransactionButton(btTransaction);
+    btProperties->OnClick.Set([this](TObject*) {
+        if (!Frame->TableName().empty())
+            EditTableProperties(Frame->TableName(), Frame->CurrentMaster());
+    });
+}
+
+void TfmConfTable::DoHide()
+{
+    Frame->HideFrame();
+    core::TfmT2Def::DoHide();
+}
+
+void TfmConfTable::DoClose(TCloseAction& action)
+{
+    core::TfmT2Def::DoClose(action);
+    action = caFree;
+    g_repositoryWindows.erase(std::remove(g_repositoryWindows.begin(), g_repositoryWindows.end(), this),
+                              g_repositoryWindows.end());
+}
+
+TfmConfTable* OpenTableRepository(const std::string& tableName)
+{
+    for (TfmConfTable* w : g_repositoryWindows)
+        if (w->Frame->TableName() == tableName) {
+            w->Show();
+            w->BringToFront();
+            return w;
+        }
+    auto* w = new TfmConfTable(&Application());
+    w->Frame->ShowTable(tableName);
+    w->SetCaption("Table repository: " + tableName);
+    w->Show();
+    return w;
+}
+
+} // namespace orv::config::rules

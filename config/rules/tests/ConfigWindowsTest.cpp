@@ -1,0 +1,239 @@
+// The table property dialog, the table repository window, the filter
+// dialog and pane, and the table assistant on the offscreen platform.
+
+#include "config/rules/TableAssistant.h"
+#include "config/rules/TfmEditFilter.h"
+#include "config/rules/TfmEditTableProp.h"
+#include "config/rules/TfmTableProp.h"
+#include "config/rules/TfrConfigTable.h"
+#include "config/rules/tests/RulesFixture.h"
+
+#include "core/TFormsControl.h"
+#include "core/TKsRegistry.h"
+#include "objects/KsControls.h"
+#include "platform/component/Strings.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
+
+#include <gtest/gtest.h>
+
+namespace orv::config::rules::test {
+namespace {
+
+using platform::ui::TCustomForm;
+using platform::ui::TDialogService;
+
+class ConfigWindowsTest : public RulesTest
+{
+protected:
+    void SetUp() override
+    {
+        RulesTest::SetUp();
+        forms = std::make_unique<core::TFormsControl>();
+        TDialogService::Reset();
+    }
+    void TearDown() override
+    {
+        TCustomForm::ResetModalAnswers();
+        TDialogService::Reset();
+        objects::SetObjectPicker(nullptr);
+        for (TCustomForm* f : {static_cast<TCustomForm*>(&FilterDialog())})
+            delete f;
+        platform::ui::Application().ProcessMessages();
+        forms.reset();
+        RulesTest::TearDown();
+    }
+    static int Index(platform::ui::TComboBox* c, const std::string& text)
+    {
+        return c->Items()->List().IndexOf(text);
+    }
+    std::unique_ptr<core::TFormsControl> forms;
+};
+
+TEST_F(ConfigWindowsTest, TablePropertiesChosenFromColumnsAndTriggersRebuilt)
+{
+    ExecSQL("insert into KSN$TableRule (GID, TableName, NumRule, Is_Disable, xDate, xSum, ID_DR, ID_CR) values (" +
+            N("F") + ", 'DOC', 1, 0, '%DDATE', '%AMOUNT', " + N("CASH") + ", " + N("REV") + ")");
+    TCustomForm::AnswerModal([&](TCustomForm& form) {
+        auto& d = dynamic_cast<TfmEditTableProp&>(form);
+        EXPECT_EQ(d.Caption(), "Table property : DOC");
+        EXPECT_EQ(d.cbDate->Style(), platform::ui::csDropDownList);
+        EXPECT_EQ(d.cbDate->Text(), "DDATE");
+        EXPECT_FALSE(d.cbRefObj->Enabled());
+        EXPECT_FALSE(d.cbLangID->Enabled());
+        d.cbNumber->SetItemIndex(0); // none
+        d.mmNotes->SetText("documents");
+        TDialogService::AnswerMessage(platform::ui::mrYes);
+        d.btOK->Click();
+    });
+    EXPECT_TRUE(EditTableProperties("DOC", "SALES"));
+    ASSERT_EQ(TDialogService::Shown().size(), 1u);
+    EXPECT_EQ(TDialogService::Shown()[0].text, "Are you want to recompile DOC table triggers?");
+    EXPECT_EQ(Value("select coalesce(FIELD_NUMBER, '-') || NOTES from KSN$TABLE where TableName = 'DOC'"),
+              "-documents");
+    EXPECT_EQ(IntValue("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with 'KSN$DOC$'"), 5);
+
+    // Outside a master: no owner column, no question.
+    TDialogService::Reset();
+    TCustomForm::AnswerModal([&](TCustomForm& form) {
+        auto& d = dynamic_cast<TfmEditTableProp&>(form);
+        EXPECT_FALSE(d.cbNoExport->Enabled());
+        d.btOK->Click();
+    });
+    EXPECT_TRUE(EditTableProperties("DOCLINE", ""));
+    EXPECT_TRUE(TDialogService::Shown().empty());
+}
+
+TEST_F(ConfigWindowsTest, RepositoryWindowAndItsCommands)
+{
+    TfmConfTable* w = OpenTableRepository("DOC");
+    EXPECT_EQ(w->Caption(), "Table repository: DOC");
+    EXPECT_EQ(OpenTableRepository("DOC"), w);
+    TfrConfigTable& f = *w->Frame;
+    EXPECT_EQ(f.tc->Tabs()->Count(), 3);
+    EXPECT_EQ(f.tc->TabIndex(), 1);
+    EXPECT_TRUE(f.Repository().Fields().Active());
+    EXPECT_EQ(IntValue("select count(*) from KSN$FIELDS where TableName = 'DOC' and FieldMode = 'F'"), 6);
+    EXPECT_FALSE(w->btTransaction->Enabled());
+    f.SelectTab(0);
+    EXPECT_TRUE(w->btTransaction->Enabled());
+    EXPECT_EQ(f.CurrentMaster(), "SALES");
+    w->btTransaction->Click();
+    TfmTableProp* rules = OpenTransactionRules(Id("F"), "DOC");
+    EXPECT_EQ(rules->TableName(), "DOC");
+    rules->Close();
+    f.SelectTab(2);
+    EXPECT_EQ(f.mmErrors->Text(), "");
+    // A master shows its groups only, without the rules command.
+    f.ShowMaster("SALES");
+    EXPECT_EQ(f.tc->Tabs()->Count(), 1);
+    EXPECT_TRUE(f.imOpenGroup->Enabled());
+    EXPECT_FALSE(f.imTransaction->Enabled());
+    w->Close();
+    platform::ui::Application().ProcessMessages();
+    TfmConfTable* again = OpenTableRepository("DOC");
+    EXPECT_EQ(again->Frame->Mode(), TfrConfigTable::mdTable);
+    again->Close();
+}
+
+TEST_F(ConfigWindowsTest, FilterCreatedInTheDialogAndItsValuesInThePane)
+{
+    TCustomForm::AnswerModal([&](TCustomForm& form) {
+        auto& d = dynamic_cast<TfmEditFilter&>(form);
+        EXPECT_EQ(d.Caption(), "Create Filter");
+        EXPECT_EQ(d.edTable->Text(), "DOC");
+        d.edTitle->SetText("By date");
+        d.cbClass->SetText("DateFilter");
+        d.btOK->Click();
+    });
+    const int filter = CreateFilter("DOC");
+    ASSERT_GT(filter, 0);
+    TCustomForm::AnswerModal([&](TCustomForm& form) {
+        auto& d = dynamic_cast<TfmEditFilter&>(form);
+        EXPECT_EQ(d.Caption(), "Filter Properties");
+        EXPECT_EQ(d.edTitle->Text(), "By date");
+        EXPECT_EQ(d.edHardCode->Text(), std::to_string(filter));
+        d.btCancel->Click();
+    });
+    EXPECT_FALSE(EditFilter(filter));
+    TCustomForm::AnswerModal([&](TCustomForm& form) {
+        auto& d = dynamic_cast<TfmEditFilter&>(form);
+        d.edTitle->SetText("By day");
+        d.btOK->Click();
+    });
+    int saved = 0;
+    std::string title;
+    EXPECT_TRUE(EditFilterDialog(filter, "", saved, title));
+    EXPECT_EQ(saved, filter);
+    EXPECT_EQ(title, "By day");
+
+    TfrConfigFilter pane(nullptr);
+    ASSERT_NO_THROW(pane.ShowFilter(filter));
+    EXPECT_TRUE(pane.Visible());
+    EXPECT_EQ(pane.cbUser->ItemIndex(), 0);
+    platform::data::TIBDataSet& d = pane.Items().Items();
+    ASSERT_NO_THROW(d.Append());
+    d.FieldByName("VARPOSITION").SetAsInteger(1);
+    ASSERT_NO_THROW(d.FieldByName("FIELDNAME").SetAsString("DDATE"));
+    ASSERT_NO_THROW(d.FieldByName("XDATA").SetAsString("01.03.2026"));
+    ASSERT_NO_THROW(d.Post());
+    pane.cbUser->SetItemIndex(1);
+    ASSERT_NO_THROW(pane.cbGroupChange());
+    EXPECT_EQ(pane.Items().ValueUser(), pane.Items().Users()[1].second);
+    EXPECT_EQ(d.FieldByName("XDATA").AsString(), "");
+    pane.cbUser->SetItemIndex(0);
+    ASSERT_NO_THROW(pane.cbGroupChange());
+    EXPECT_EQ(d.FieldByName("XDATA").AsString(), "01.03.2026");
+    ASSERT_NO_THROW(pane.HideFilter());
+    EXPECT_FALSE(pane.Visible());
+    EXPECT_EQ(Value("select xData from KSN$VAR where OwnerID = " + std::to_string(filter)), "01.03.2026");
+}
+
+TEST_F(ConfigWindowsTest, TableAssistantListsTablesAndDragsFields)
+{
+    core::dm->DesignerRegistry().WriteString(TfmTableAssistant::SettingName, "10\\20\\300\\400\\0");
+    TfmTableAssistant* a = ShowTableAssistant();
+    EXPECT_EQ(a->Caption(), "Table Assistant");
+    EXPECT_FALSE(a->imStayOnTop->Checked());
+    EXPECT_FALSE(a->imOpenEditor->Enabled());
+    ASSERT_GE(Index(a->cbTable, "DOC"), 0);
+    a->cbTable->SetItemIndex(Index(a->cbTable, "DOC"));
+    a->cbTableChange();
+    EXPECT_TRUE(a->imOpenEditor->Enabled());
+    EXPECT_EQ(a->liFields->Items()->Count(), 6);
+    EXPECT_FALSE(a->StartDrag().has_value());
+    a->liFields->SetSelected(3, true);
+    a->liFields->SetSelected(1, true);
+    const auto drag = a->StartDrag();
+    ASSERT_TRUE(drag.has_value());
+    EXPECT_EQ(drag->TableName, "DOC");
+    EXPECT_EQ(drag->FieldNames, (std::vector<std::string>{"GID", "DDATE"}));
+    // Hidden meanwhile: refreshing drops it and leaves no table chosen.
+    ExecSQL("update KSN$TABLE set HIDE_TABLE = 1 where TableName = 'DOC'");
+    a->imRefresh->Click();
+    EXPECT_LT(Index(a->cbTable, "DOC"), 0);
+    EXPECT_EQ(a->cbTable->ItemIndex(), -1);
+    EXPECT_EQ(a->liFields->Items()->Count(), 0);
+    a->imStayOnTop->Click();
+    a->Close();
+    const TAssistantSetting s =
+        ParseAssistantSetting(core::dm->DesignerRegistry().ReadString(TfmTableAssistant::SettingName));
+    EXPECT_TRUE(s.HasStayOnTop);
+    EXPECT_TRUE(s.StayOnTop);
+    delete a;
+}
+
+TEST(AssistantSettingTest, SixthFieldIsStayOnTop)
+{
+    struct Case
+    {
+        const char* text;
+        const char* placement;
+        bool has, on;
+    };
+    const Case cases[] = {{"1\\2\\3\\4\\0", "1\\2\\3\\4\\0", false, false},
+                          {"1\\2\\3\\4\\0\\1", "1\\2\\3\\4\\0", true, true},
+                          {"1\\2\\3\\4\\1\\0", "1\\2\\3\\4\\1", true, false},
+                          {"1\\2\\3\\4\\0\\", "1\\2\\3\\4\\0", false, false},
+                          {"", "", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const TAssistantSetting s = ParseAssistantSetting(c.text);
+        EXPECT_EQ(s.Placement, c.placement);
+        EXPECT_EQ(s.HasStayOnTop, c.has);
+        EXPECT_EQ(s.StayOnTop, c.on);
+    }
+    EXPECT_EQ(FormatAssistantSetting("1\\2\\3\\4\\0", true), "1\\2\\3\\4\\0\\1");
+}
+
+} // namespace
+} // namespace orv::config::rules::test

@@ -1,0 +1,113 @@
+// The field repository kept in step with the table's columns, its rows
+// edited, and the groups that show a master or a table.
+
+#include "config/rules/FieldRepository.h"
+#include "config/rules/tests/RulesFixture.h"
+
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+
+#include <gtest/gtest.h>
+
+namespace orv::config::rules::test {
+namespace {
+
+using platform::data::TIBDataSet;
+
+class FieldRepositoryTest : public RulesTest
+{
+protected:
+    std::vector<std::string> Names(TIBDataSet& d, const char* field)
+    {
+        std::vector<std::string> out;
+        for (d.First(); !d.Eof(); d.Next())
+            out.push_back(d.FieldByName(field).AsString());
+        return out;
+    }
+};
+
+TEST_F(FieldRepositoryTest, RepositoryFollowsTheColumns)
+{
+    struct Case
+    {
+        const char* name;
+        const char* ddl; // run before the sync, "" for none
+        const char* table;
+        bool registered;
+        std::vector<std::string> fields; // sorted
+    };
+    const Case cases[] = {
+        {"first sync", "", "DOCLINE", true, {"DOCID", "GOOD", "ITEMID", "PRICE", "QTY"}},
+        {"dropped column", "alter table DOCLINE drop PRICE", "DOCLINE", true, {"DOCID", "GOOD", "ITEMID", "QTY"}},
+        {"added column", "alter table DOCLINE add NOTE varchar(20)", "DOCLINE", true,
+         {"DOCID", "GOOD", "ITEMID", "NOTE", "QTY"}},
+        {"column named like a variable",
+         "insert into KSN$FIELDS (ID, TableName, FieldName, FieldMode) values (null, 'DOCLINE', 'EXTRA', 'V')",
+         "DOCLINE", true, {"DOCID", "GOOD", "ITEMID", "NOTE", "QTY"}},
+        {"unregistered", "create table LOOSE (A integer)", "LOOSE", false, {}},
+    };
+    TFieldRepository repo(*session);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (*c.ddl)
+            ExecSQL(c.ddl);
+        if (std::string(c.name) == "column named like a variable")
+            ExecSQL("alter table DOCLINE add EXTRA integer");
+        EXPECT_EQ(repo.SyncRepository(c.table), c.registered);
+        EXPECT_EQ(repo.Fields().Active(), c.registered);
+        EXPECT_EQ(Rows("select FieldName from KSN$FIELDS where FieldMode = 'F' and TableName = '" +
+                       std::string(c.table) + "' order by FieldName"),
+                  c.fields);
+        if (c.registered)
+            EXPECT_EQ(Names(repo.Fields(), "FIELDNAME").size(), c.fields.size());
+    }
+}
+
+TEST_F(FieldRepositoryTest, FieldRowsAreEditedAndCommitted)
+{
+    TFieldRepository repo(*session);
+    ASSERT_TRUE(repo.SyncRepository("DOC"));
+    ExecSQL("update KSN$FIELDS set FLAGS = 4 where TableName = 'DOC' and FieldName = 'GID'");
+    repo.SyncRepository("DOC");
+    TIBDataSet& f = repo.Fields();
+    ASSERT_TRUE(f.Locate("FIELDNAME", platform::base::TVariant(std::string("GID"))));
+    EXPECT_EQ(f.FieldByName("IS_DROPDOWN").DisplayText(), "No");
+    f.Edit();
+    f.FieldByName("TITLE").SetAsString("Folder");
+    f.FieldByName("IS_DROPDOWN").SetText("y");
+    repo.PickFieldGroup(Id("F"));
+    EXPECT_EQ(f.FieldByName("GROUPTITLE").AsString(), "Invoices");
+    f.Post();
+    EXPECT_EQ(f.FieldByName("IS_DROPDOWN").DisplayText(), "Yes");
+    EXPECT_EQ(Value("select FLAGS || '|' || GID || '|' || TITLE from KSN$VL_FIELDS where TableName = 'DOC' and "
+                    "FieldName = 'GID' and FieldMode = 'F' and LangID = 0"),
+              "5|" + N("F") + "|Folder");
+    f.Edit();
+    f.FieldByName("IS_DROPDOWN").SetText("no");
+    repo.TypeFieldGroup("");
+    f.Post();
+    EXPECT_EQ(Value("select FLAGS || '|' || coalesce(GID, 0) from KSN$FIELDS where TableName = 'DOC' and "
+                    "FieldName = 'GID' and FieldMode = 'F'"),
+              "4|0");
+    EXPECT_FALSE(repo.NameSpaces().empty());
+}
+
+TEST_F(FieldRepositoryTest, GroupsOfAMasterOrATable)
+{
+    ExecSQL("insert into KSN$TableMaster (NAME, TableName) values ('EMPTY', 'DOCLINE')");
+    TFieldRepository repo(*session);
+    repo.LoadMasterGroups("SALES");
+    EXPECT_EQ(Names(repo.Groups(), "TITLE"), std::vector<std::string>{"Invoices"});
+    repo.LoadMasterGroups("EMPTY");
+    EXPECT_TRUE(repo.Groups().IsEmpty());
+    repo.LoadTableGroups("DOC");
+    EXPECT_EQ(Names(repo.Groups(), "MASTERNAME"), std::vector<std::string>{"SALES"});
+    repo.Close();
+    EXPECT_FALSE(repo.Transaction().InTransaction());
+    // DOCLINE has no object roles: the registration test's messages, one a line.
+    const std::string errors = repo.LoadErrors("DOCLINE");
+    EXPECT_EQ(errors, "ID not fount\r\nGID not fount\r\n");
+}
+
+} // namespace
+} // namespace orv::config::rules::test

@@ -1,0 +1,194 @@
+// The posting rules of a folder for a table, saved with the triggers
+// rebuilt in the same transaction, on a fresh database.
+
+#include "config/rules/PostingRules.h"
+#include "config/rules/tests/RulesFixture.h"
+
+#include "platform/base/Exception.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/db/IBTransaction.h"
+
+#include <gtest/gtest.h>
+
+namespace orv::config::rules::test {
+namespace {
+
+using platform::data::TIBDataSet;
+
+class PostingRulesTest : public RulesTest
+{
+protected:
+    // Rule 1 of DOC: CASH against REV for the document's amount.
+    void AddRule(TPostingRules& r, int num = 1)
+    {
+        TIBDataSet& d = r.Rules();
+        d.Append();
+        d.FieldByName("NUMRULE").SetAsInteger(num);
+        d.FieldByName("XSUM").SetAsString("%AMOUNT");
+        r.PickRuleObject("DR", Id("CASH"));
+        r.PickRuleObject("CR", Id("REV"));
+        d.Post();
+    }
+    std::string Error(const std::function<void()>& f)
+    {
+        try {
+            f();
+        } catch (const platform::base::Exception& e) {
+            return e.Message();
+        }
+        return "";
+    }
+};
+
+TEST_F(PostingRulesTest, SavedRuleIsPostedByTheRebuiltTriggers)
+{
+    TPostingRules r(*session);
+    r.Init(Id("F"), "DOC");
+    TRuleTexts texts = r.LoadTexts();
+    EXPECT_EQ(r.OwnerTable(), "");
+    AddRule(r);
+    EXPECT_EQ(r.Rules().FieldByName("XDATE").AsString(), "%DDATE");
+    EXPECT_EQ(r.Rules().FieldByName("DR").DisplayText(), "CASH");
+    texts.GroupObjText = "'Invoice ' || %NUM";
+    texts.GroupCalcText = "";
+    r.Save(texts);
+    EXPECT_FALSE(r.Transaction().InTransaction());
+    EXPECT_EQ(IntValue("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with 'KSN$DOC$'"), 5);
+    ExecSQL("insert into DOC (GID, DDATE, NUM, AMOUNT) values (" + N("F") + ", '2026-03-01', 7, 125)");
+    EXPECT_EQ(Rows("select DR, CR, xSum from TRN"),
+              std::vector<std::string>{N("CASH") + "|" + N("REV") + "|125.00"});
+    // The group's title text reaches the object registry.
+    EXPECT_EQ(Value("select TITLE from obj where ID = (select ID from DOC)"), "Invoice 7");
+    EXPECT_EQ(Value("select ObjText from KSN$GROUP where ID = " + N("F")), "'Invoice ' || %NUM");
+}
+
+TEST_F(PostingRulesTest, LoadingAndEditingCases)
+{
+    // A link to the folder edits the folder's rules.
+    const int link = IntValue("select gen_id(gen_obj, 1) from rdb$database");
+    ExecSQL("insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + std::to_string(link) + ", 1, " + N("F") + ", 0)");
+    {
+        TPostingRules r(*session);
+        r.Init(link, "DOCLINE");
+        EXPECT_EQ(r.GroupID(), Id("F"));
+        EXPECT_EQ(r.OwnerTable(), "DOC");
+        // Typing over a fixed account clears it.
+        AddRule(r);
+        r.Rules().Edit();
+        EXPECT_EQ(r.RuleObject("DR"), Id("CASH"));
+        r.Rules().FieldByName("DR").SetText("%GOOD");
+        EXPECT_EQ(r.RuleObject("DR"), 0);
+        r.Rules().Post();
+        // Renumbering keeps the row.
+        r.Rules().Edit();
+        r.Rules().FieldByName("NUMRULE").SetAsInteger(5);
+        r.Rules().Post();
+        r.Cancel();
+    }
+    EXPECT_EQ(IntValue("select count(*) from KSN$TABLERULE"), 0);
+    const int plain = NewObject(Id("F"), false, "Not a folder");
+    TPostingRules r(*session);
+    EXPECT_EQ(Error([&] { r.Init(plain, "DOC"); }), "Group expected.");
+}
+
+TEST_F(PostingRulesTest, RenumberedRuleIsStoredOnce)
+{
+    TPostingRules r(*session);
+    r.Init(Id("F"), "DOC");
+    AddRule(r, 1);
+    r.Rules().Edit();
+    r.Rules().FieldByName("NUMRULE").SetAsInteger(4);
+    r.Rules().Post();
+    r.Save(r.LoadTexts());
+    EXPECT_EQ(Rows("select NumRule, ID_DR, ID_CR from KSN$TABLERULE"),
+              std::vector<std::string>{"4|" + N("CASH") + "|" + N("REV")});
+}
+
+TEST_F(PostingRulesTest, RefusedRebuildKeepsTheTransactionForCorrection)
+{
+    TPostingRules r(*session);
+    r.Init(Id("F"), "DOC");
+    AddRule(r);
+    r.Rules().Edit();
+    r.Rules().FieldByName("XSUM").SetAsString("%NOSUCH");
+    r.Rules().Post();
+    TRuleTexts texts = r.LoadTexts();
+    texts.GroupObjText = "'x'";
+    EXPECT_NE(Error([&] { r.Save(texts); }), "");
+    EXPECT_TRUE(r.Transaction().InTransaction());
+    // Corrected and saved again.
+    r.Rules().Edit();
+    r.Rules().FieldByName("XSUM").SetAsString("%AMOUNT");
+    r.Rules().Post();
+    r.Save(texts);
+    EXPECT_EQ(Value("select ObjText from KSN$GROUP where ID = " + N("F")), "'x'");
+    EXPECT_EQ(IntValue("select count(*) from KSN$TABLERULE"), 1);
+
+    // A refusal then Cancel stores nothing of the second attempt.
+    TPostingRules again(*session);
+    again.Init(Id("F"), "DOC");
+    again.Rules().Edit();
+    again.Rules().FieldByName("XSUM").SetAsString("%NOSUCH");
+    texts.GroupObjText = "'y'";
+    EXPECT_NE(Error([&] { again.Save(texts); }), "");
+    again.Cancel();
+    EXPECT_EQ(Value("select XSUM from KSN$TABLERULE"), "%AMOUNT");
+    EXPECT_EQ(Value("select ObjText from KSN$GROUP where ID = " + N("F")), "'x'");
+}
+
+TEST_F(PostingRulesTest, VariablesAndTheirLinks)
+{
+    TPostingRules r(*session);
+    r.Init(Id("F"), "DOC");
+    TIBDataSet& v = r.Vars();
+    v.Append();
+    v.FieldByName("FIELDNAME").SetAsString("vbonus");
+    v.FieldByName("XTYPE").SetAsString("numeric(15,2)");
+    v.FieldByName("FIELDLEN").SetAsInteger(0);
+    r.PickVarLink(Id("CASH"));
+    EXPECT_EQ(v.FieldByName("TITLE").AsString(), "CASH");
+    EXPECT_EQ(Error([&] { r.TypeVarLink("Nowhere"); }), "Object \"Nowhere\" not found.");
+    v.Post();
+    r.Save(r.LoadTexts());
+    EXPECT_EQ(Rows("select FieldName, GID from KSN$FIELDS where FieldMode = 'V'"),
+              std::vector<std::string>{"VBONUS|" + N("CASH")});
+    r.LoadRules();
+    r.Vars().Edit();
+    r.TypeVarLink("");
+    r.Vars().Post();
+    r.Save(r.LoadTexts());
+    EXPECT_EQ(Value("select GID from KSN$FIELDS where FieldMode = 'V'"), "0");
+}
+
+TEST_F(PostingRulesTest, ViewShowsTheUncommittedDefinitionAndRunsNothing)
+{
+    struct Case
+    {
+        const char* table;
+        bool withRule;
+        bool insertEmpty; // no before-insert trigger at all
+    };
+    ExecSQL("create table MEMO (X integer)");
+    ExecSQL("insert into KSN$TABLE (TableName) values ('MEMO')");
+    const Case cases[] = {{"DOC", false, false}, {"DOC", true, false}, {"DOCLINE", false, false}, {"MEMO", false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.table) + (c.withRule ? " with a rule" : ""));
+        TPostingRules r(*session);
+        r.Init(Id("F"), c.table);
+        if (c.withRule)
+            AddRule(r);
+        const TTriggerTexts t = r.ViewTriggers();
+        EXPECT_EQ(t.BeforeInsert.empty(), c.insertEmpty);
+        EXPECT_EQ(t.BeforeInsert.find("KSN$TRN") != std::string::npos, c.withRule);
+        if (c.insertEmpty) {
+            EXPECT_EQ(t.BeforeUpdate + t.AfterUpdate + t.BeforeDelete + t.AfterDelete, "");
+        }
+        r.Cancel();
+        EXPECT_EQ(IntValue("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with 'KSN$DOC'"), 0);
+        EXPECT_EQ(IntValue("select count(*) from KSN$TABLERULE"), 0);
+    }
+}
+
+} // namespace
+} // namespace orv::config::rules::test

@@ -1,0 +1,154 @@
+// The posting-rules window and trigger viewer on the offscreen platform,
+// end to end: a rule defined in the window, saved with the triggers
+// rebuilt, a document inserted through SQL posts its entry.
+
+#include "config/rules/ConfigControls.h"
+#include "config/rules/TfmTableProp.h"
+#include "config/rules/tests/RulesFixture.h"
+
+#include "core/TFormsControl.h"
+#include "objects/KsControls.h"
+#include "platform/editor/SourceEdit.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGridColumns.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Menus.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/data/Field.h"
+
+#include <gtest/gtest.h>
+
+#include <QPixmap>
+#include <QWidget>
+
+#include <cstdlib>
+#include <deque>
+
+namespace orv::config::rules::test {
+namespace {
+
+using platform::ui::TCustomForm;
+
+class RulesWindowTest : public RulesTest
+{
+protected:
+    void SetUp() override
+    {
+        RulesTest::SetUp();
+        forms = std::make_unique<core::TFormsControl>();
+        objects::SetObjectPicker([this](TCustomForm*, const std::string& field, const objects::TPickCallback& pick,
+                                        int root, int) {
+            ASSERT_FALSE(picks.empty());
+            roots.push_back(root);
+            const int id = picks.front();
+            picks.pop_front();
+            pick(nullptr, id, field);
+        });
+        platform::ui::TDialogService::Reset();
+    }
+    void TearDown() override
+    {
+        objects::SetObjectPicker(nullptr);
+        TCustomForm::ResetModalAnswers();
+        delete &TriggerView();
+        // Closed windows free themselves on a posted message: before the session goes.
+        platform::ui::Application().ProcessMessages();
+        forms.reset();
+        RulesTest::TearDown();
+    }
+    static void Shot(TCustomForm& form, const std::string& name)
+    {
+        const char* dir = std::getenv("ORV_ARTIFACT_DIR");
+        const std::string path = std::string(dir ? dir : ".") + "/" + name;
+        EXPECT_TRUE(form.Widget()->grab().save(QString::fromStdString(path)));
+    }
+
+    std::unique_ptr<core::TFormsControl> forms;
+    std::deque<int> picks;
+    std::vector<int> roots;
+};
+
+TEST_F(RulesWindowTest, RuleDefinedInTheWindowPostsADocument)
+{
+    TfmTableProp* w = OpenTransactionRules(Id("F"), "DOC");
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->Caption(), "Transactions Rules");
+    EXPECT_EQ(OpenTransactionRules(Id("F"), "DOC"), w);
+    EXPECT_FALSE(w->imOwner->Enabled());
+    EXPECT_EQ(w->imFields->Count(), 6);
+
+    // A new rule: the amount typed, the date proposed, accounts picked.
+    w->edSum->SetText("%AMOUNT");
+    EXPECT_EQ(w->edDate->Text(), "%DDATE");
+    w->dgRules->SetCellText(w->dgRules->VisibleColumn(0), "1");
+    picks = {Id("CASH"), Id("REV")};
+    w->btObj[0]->Click();
+    w->btObj[4]->Click();
+    EXPECT_EQ(roots, (std::vector<int>{session->AccountRootId(), session->AccountRootId()}));
+    EXPECT_EQ(w->edObj[0]->Text(), "CASH");
+    EXPECT_EQ(w->edObj[4]->Text(), "REV");
+    EXPECT_TRUE(w->lbDollar[0]->Visible());
+    EXPECT_FALSE(w->lbDollar[1]->Visible());
+    // The fields menu fills the first debit object with a row column.
+    w->ppFields->SetPopupComponent(w->edObj[1]);
+    w->imFields->Items(1)->Click();
+    EXPECT_EQ(w->edObj[1]->Text(), "%GID");
+    w->edObj[1]->SetText("");
+    w->mmTitle->SetText("'Invoice ' || %NUM");
+    w->Rules().Rules().Post(); // as leaving the row in the grid does
+    EXPECT_EQ(w->edObj[0]->Text(), "CASH");
+    Shot(*w, "issue30-rules.png");
+
+    // The viewer shows the generated texts without running them.
+    std::string insertText;
+    TCustomForm::AnswerModal([&](TCustomForm& form) {
+        auto& view = dynamic_cast<TfmTriggerView&>(form);
+        EXPECT_EQ(view.Caption(), "Trigger View");
+        insertText = view.mm[0]->Text();
+        view.btClose->Click();
+    });
+    w->btView->Click();
+    EXPECT_NE(insertText.find("KSN$TRN"), std::string::npos);
+    EXPECT_EQ(IntValue("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with 'KSN$DOC$'"), 0);
+
+    w->btOK->Click();
+    EXPECT_EQ(IntValue("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with 'KSN$DOC$'"), 5);
+    ExecSQL("insert into DOC (GID, DDATE, NUM, AMOUNT) values (" + N("F") + ", '2026-03-01', 12, 250)");
+    EXPECT_EQ(Rows("select DR, CR, xSum from TRN"), std::vector<std::string>{N("CASH") + "|" + N("REV") + "|250.00"});
+    EXPECT_EQ(Value("select TITLE from obj where ID = (select ID from DOC)"), "Invoice 12");
+}
+
+TEST_F(RulesWindowTest, TypingOverAFixedAccountAndCancelling)
+{
+    ExecSQL("insert into KSN$TableRule (GID, TableName, NumRule, Is_Disable, xDate, xSum, ID_DR, ID_CR) values (" +
+            N("F") + ", 'DOC', 1, 0, '%DDATE', '%AMOUNT', " + N("CASH") + ", " + N("REV") + ")");
+    TfmTableProp* w = OpenTransactionRules(Id("F"), "DOC");
+    EXPECT_EQ(w->edObj[0]->Text(), "CASH");
+    // The grid shows a fixed account by its title.
+    platform::grid::TColumn* debit = w->dgRules->VisibleColumn(1);
+    EXPECT_EQ(debit->CellText(*debit->Field()), "CASH");
+    EXPECT_TRUE(w->lbDollar[0]->Visible());
+    w->edObj[0]->SetText("%GID");
+    EXPECT_FALSE(w->lbDollar[0]->Visible());
+    w->edPosition->SetText("");
+    w->cbUseDef->SetChecked(true);
+    EXPECT_EQ(w->Texts().DefGroup, Id("F"));
+    w->btCancel->Click();
+    EXPECT_EQ(Value("select ID_DR from KSN$TableRule"), N("CASH"));
+    // The lines of the same folder: the document is their owner table.
+    TfmTableProp* lines = OpenTransactionRules(Id("F"), "DOCLINE");
+    EXPECT_TRUE(lines->imOwner->Enabled());
+    lines->ppFields->SetPopupComponent(lines->edSum);
+    lines->imOwner->Items(5)->Click();
+    EXPECT_EQ(lines->edSum->Text(), "DOC.AMOUNT");
+    lines->Close();
+    EXPECT_EQ(IntValue("select count(*) from KSN$TableRule where TableName = 'DOCLINE'"), 0);
+}
+
+} // namespace
+} // namespace orv::config::rules::test
