@@ -1,4 +1,5 @@
 #include "app/DesignerHost.h"
+#include "app/TableConfigHost.h"
 
 #include "config/tables/TableConfiguration.h"
 #include "core/ShellServices.h"
@@ -126,6 +127,7 @@ void RegisterDesignerServices()
     });
     // The table tree, the table list and the view-classes pane.
     config::tables::RegisterTableConfiguration();
+    RegisterTableConfigWindows();
     // The class editor's "Var Value" picks from the whole object tree.
     VarValuePicker() = [](platform::ui::TCustomForm* caller, const std::string& variable, int currentID,
                           std::function<void(const std::string&, int)> picked) {

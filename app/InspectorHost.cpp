@@ -1,5 +1,6 @@
 #include "app/InspectorHost.h"
 
+#include "config/rules/TableAssistant.h"
 #include "core/ShellServices.h"
 #include "objects/CaptionCollection.h"
 #include "objects/KsContainers.h"
@@ -35,7 +36,7 @@ public:
         if (TRAPropertyInspector* pi = PropertyInspector())
             pi->Close();
     }
-    void ShowTableAssistant() override { m_inner->ShowTableAssistant(); }
+    void ShowTableAssistant() override { config::rules::ShowTableAssistant(); }
 
 private:
     std::unique_ptr<core::IDesigner> m_inner;

@@ -1,6 +1,9 @@
 #include "app/tests/OvmTestSupport.h"
 
 #include "app/DesignerHost.h"
+#include "config/rules/TfmEditFilter.h"
+#include "config/rules/TfrConfigTable.h"
+#include "config/tables/TableTreeHooks.h"
 #include "config/tables/TfrTableTree.h"
 #include "core/ShellServices.h"
 #include "core/TFormsControl.h"
@@ -159,6 +162,40 @@ TEST_F(DesignerHostTest, TheSystemDesignerShowsTheTableTreeAndTheTableList)
     window->pcMain->SetActivePageIndex(0);
     window->pcMain->OnChange(window->pcMain);
     EXPECT_EQ(0, tree->Items().Count());
+}
+
+TEST_F(DesignerHostTest, TheTableTreeShowsTheConfigurationPanesOnTheSystemDesigner)
+{
+    using config::rules::TfrConfigFilter;
+    using config::rules::TfrConfigTable;
+    StartAndShow();
+    core::ShellServices().Designer->ShowDesigner();
+    TfmOvProjExpl* window = fmOvProjExpl();
+    ASSERT_NE(nullptr, window);
+    auto* table = dynamic_cast<TfrConfigTable*>(window->FindComponent("frConfigTable"));
+    auto* filter = dynamic_cast<TfrConfigFilter*>(window->FindComponent("frConfigFilter"));
+    ASSERT_NE(nullptr, table);
+    ASSERT_NE(nullptr, filter);
+    EXPECT_FALSE(table->Visible());
+    config::tables::TTableTreeHooks& hooks = config::tables::TableTreeHooks();
+    ASSERT_TRUE(hooks.ShowMaster && hooks.EditFilter && hooks.EditTableProperties && hooks.OpenTableRepository);
+    hooks.ShowMaster("ACCOUNT");
+    EXPECT_TRUE(table->Visible());
+    EXPECT_EQ(TfrConfigTable::mdMaster, table->Mode());
+    Exec("insert into KSN$FILTER (ID, FilterGUID) values (9001, '{0D7E1B4C-0000-4000-8000-000000009001}')");
+    hooks.ShowFilter(9001);
+    EXPECT_FALSE(table->Visible());
+    EXPECT_TRUE(filter->Visible());
+    hooks.HideFilter();
+    EXPECT_FALSE(filter->Visible());
+    // A second designer start-up in one process adds no second pane.
+    delete window;
+    hooks.ShowMaster("ACCOUNT");
+    core::ShellServices().Designer->ShowDesigner();
+    int panes = 0;
+    for (platform::component::TComponent* c : fmOvProjExpl()->ComponentList())
+        panes += dynamic_cast<TfrConfigTable*>(c) != nullptr;
+    EXPECT_EQ(1, panes);
 }
 
 TEST_F(DesignerHostTest, AReportClassFromTheRepositoryIsDesignedSavedThroughTheHubAndReopensEqual)

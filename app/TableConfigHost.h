@@ -1,0 +1,10 @@
+#pragma once
+
+namespace orv::app {
+
+// Fills the table tree's slots with the table configuration windows: the
+// table and filter panes on the System Designer's bottom panel, the filter
+// and table-property dialogs, the table repository window.
+void RegisterTableConfigWindows();
+
+} // namespace orv::app
