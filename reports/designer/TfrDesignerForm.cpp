@@ -191,6 +191,7 @@ void TfrDesignerForm::RemovePage(int index)
 {
     SetModified(true);
     if (index >= 0 && index < Report->Pages.Count()) {
+        ReleaseInspector();
         if (Report->Pages.Count() == 1) {
             Unselect();
             Report->Pages[0]->Clear();
@@ -590,7 +591,8 @@ void TfrDesignerForm::Replay(std::deque<TfrUndoEntry>& buffer, std::deque<TfrUnd
     }
     AddAction(other, inverseKind, inverse);
     // Replaying takes the objects out of the selection first, so none is
-    // freed while still listed.
+    // freed while still listed or shown in the inspector.
+    ReleaseInspector();
     Unselect();
     for (auto& rec : entry.Records) {
         switch (entry.Action) {
@@ -626,6 +628,7 @@ void TfrDesignerForm::Replay(std::deque<TfrUndoEntry>& buffer, std::deque<TfrUnd
         }
     }
     ResetSelection();
+    RefreshInspector();
     RedrawPage();
 }
 
