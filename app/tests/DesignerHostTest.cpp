@@ -505,6 +505,13 @@ TEST_F(DesignerHostTest, TheReportDesignersSelectionIsEditedInTheInspectorAndNev
     EXPECT_EQ((std::vector<platform::component::TPersistent*>{memo(1)}), shown());
     EXPECT_EQ("Memo2", m.RowValue(m.IndexOfRow("Name")));
     EXPECT_EQ("200", m.RowValue(m.IndexOfRow("Width")));
+    // Picked in the inspector's component list: the designer selects it.
+    m.ChooseComponent("Memo1");
+    EXPECT_EQ(1, d.SelectedCount);
+    EXPECT_TRUE(memo(0)->IsSelected());
+    EXPECT_EQ((std::vector<platform::component::TPersistent*>{memo(0)}), shown());
+    drag(400, 400, 400, 400);
+    click(memo(1));
     d.Redo();
     ASSERT_EQ(2u, report->Pages[0]->Objects.size());
     EXPECT_TRUE(allLive());

@@ -231,6 +231,8 @@ void TfrDesignerForm::SelectByName(const std::string& name)
             Select(v, true);
             RedrawPage();
             CollectMultiSelection();
+            // Tool bars and the inspector follow the new selection.
+            SelectionChanged();
             return;
         }
     if (name.rfind("Page", 0) == 0) {
