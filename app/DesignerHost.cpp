@@ -3,6 +3,8 @@
 #include "config/tables/TableConfiguration.h"
 #include "core/ShellServices.h"
 #include "objects/explorer/Explorer.h"
+#include "objects/explorer/TfmExplorer.h"
+#include "platform/ui/TreeView.h"
 #include "platform/base/Stream.h"
 #include "platform/ui/Dialogs.h"
 #include "reports/ReportGates.h"
@@ -14,6 +16,7 @@
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/DesignerService.h"
 #include "repository/designer/TfmOvEditor.h"
+#include "repository/designer/TfmOvProjExpl.h"
 #include "repository/designer/form/FrameDesigner.h"
 
 #include <QCoreApplication>
@@ -143,6 +146,18 @@ void RegisterDesignerServices()
     VarValuePicker() = [](platform::ui::TCustomForm* caller, const std::string& variable, int currentID,
                           std::function<void(const std::string&, int)> picked) {
         objects::SelectObjectForField(caller, variable, currentID, 0, std::move(picked));
+    };
+    // Objects dragged from an explorer's tree onto a project.
+    ObjectDragReader() = [](platform::ui::TControl* source, TKsObjDragObject& object) {
+        auto* tree = dynamic_cast<platform::ui::TTreeView*>(source);
+        auto* explorer = tree ? dynamic_cast<objects::TfmExplorer*>(tree->Owner()) : nullptr;
+        if (!explorer || explorer->tvMain != tree || !tree->Selected())
+            return false;
+        platform::ui::TTreeNode* node = tree->Selected();
+        object.ObjectID = objects::TfmExplorer::NodeID(node);
+        object.NodeText = node->Text();
+        object.HasChildren = node->HasChildren();
+        return object.ObjectID > 0;
     };
 }
 

@@ -7,6 +7,7 @@
 #include "accounting/TfmCalendar.h"
 #include "accounting/TfmTransactions.h"
 #include "config/datamanager/DataManagerScript.h"
+#include "config/datamanager/TfmDataMan.h"
 #include "objects/FrameServices.h"
 #include "objects/explorer/TfmExplorer.h"
 #include "core/ShellServices.h"
@@ -67,8 +68,38 @@ void ConnectExplorerToAccounting()
     });
 }
 
+// The grids' Export goes into the data manager's file, one batch per
+// selection.
+void ConnectExportToDataManager()
+{
+    objects::TFrameServices& sv = objects::FrameServices();
+    sv.HasDataFile = [] { return config::DataManagerForm().EnsureDataFile(); };
+    sv.BeginExport = [] { config::DataManagerForm().StartExportData(); };
+    sv.ExportObject = [](int id) { config::DataManagerForm().Manager().ExportData(id); };
+    sv.EndExport = [] { config::DataManagerForm().FinishExportData(); };
+    // The explorer's folder menu: the folder with its content.
+    objects::SetObjectExporter([](int id) {
+        config::TfmDataMan& window = config::DataManagerForm();
+        if (!window.EnsureDataFile())
+            return;
+        window.StartExportData();
+        struct TFinish
+        {
+            config::TfmDataMan& Window;
+            ~TFinish() { Window.Manager().FinishExportData(); }
+        } finish{window};
+        window.Manager().ExportData(id);
+    });
+}
+
 void DisconnectExplorer()
 {
+    objects::TFrameServices& sv = objects::FrameServices();
+    sv.HasDataFile = nullptr;
+    sv.BeginExport = nullptr;
+    sv.ExportObject = nullptr;
+    sv.EndExport = nullptr;
+    objects::SetObjectExporter(nullptr);
     objects::SetTransactionsOpener(nullptr);
     objects::SetLedgerTitleSource(nullptr);
     objects::FrameServices().ShowTransactions = nullptr;
@@ -123,6 +154,7 @@ bool StartOvm(const TOvmOptions& options)
     // queue there, and scripts reach it as the class "DataManager".
     if (!options.WithoutDataManager) {
         config::InstallDataManagerScript(*dm->DB);
+        ConnectExportToDataManager();
         TShellServices& services = ShellServices();
         if (!services.DataManager)
             services.DataManager = config::NewShellDataManager();

@@ -214,13 +214,10 @@ struct TDataExporter::TImpl
     TQueryPool pool{tr};
     using TPooled = TQueryPool::TLease;
     TPooled Pool(const std::string& sql) { return pool.Get(sql); }
-    // The table of a folder's master, by folder.
-    std::unordered_map<int, std::string> masterTables;
     std::string ownGUID, ownTitle;
     int ownNumber = 0;
     TXMLNode* objects = nullptr;
     TExchangeLanguages languages;
-    bool languagesRead = false;
     // What the exported rows name: their filters and script classes follow
     // the objects into the file.
     std::set<int> filterIds;
@@ -298,37 +295,91 @@ struct TDataExporter::TImpl
             child->Free();
     }
 
-    std::string Export(int id, bool withObjects, bool withGroups)
+    // Which objects a read covers: one object, or the content of a folder,
+    // read once per kind for the whole folder and ordered by object.
+    struct TScope
     {
-        const std::string ref = Export(id);
-        if (!withObjects && !withGroups)
-            return ref;
-        TPooled q = Pool("select ID, FG from KSN$OBJ where GID=:G and ID<>:G order by ID");
-        q->Int("G", id);
-        std::vector<std::pair<int, bool>> content;
-        for (bool r = q->Open(); r && !q->Eof(); q->Next())
-            content.emplace_back(q->I("ID"), q->I("FG") != 0);
-        q->Close();
-        for (const auto& [child, isGroup] : content) {
-            if (isGroup ? !withGroups : !withObjects)
-                continue;
-            if (!isGroup && targetDb && UpToDateAtTarget(child))
-                continue;
-            if (isGroup)
-                Export(child, withObjects, withGroups);
-            else
-                Export(child);
+        int Id = 0;
+        int Group = 0;
+        std::string Condition; // on the content's KSN$OBJ O
+        int TargetDb = 0;
+        // What follows the FROM list, given the column that holds the object.
+        std::string Where(const std::string& objectColumn) const
+        {
+            if (!Group)
+                return " where " + objectColumn + "=:ID";
+            return " join KSN$OBJ O on O.ID=" + objectColumn + " where O.GID=:G and O.ID<>:G" + Condition;
         }
-        return ref;
+        void Bind(TExchangeQuery& q) const
+        {
+            if (!Group) {
+                q.Int("ID", Id);
+                return;
+            }
+            q.Int("G", Group);
+            if (TargetDb)
+                q.Int("DB", TargetDb);
+        }
+    };
+
+    TScope ContentScope(int group, bool withObjects, bool withGroups) const
+    {
+        TScope s;
+        s.Group = group;
+        if (targetDb) {
+            // Plain objects the target has in their present version stay out.
+            s.Condition = " and (O.FG=1 or not exists (select 1 from KSN$RPL_OBJ TL join KSN$RPL_GENERATOR TG on "
+                          "TG.ID=TL.DBGEN where TL.OBJID=O.ID and TG.DB=:DB and TL.DBDATE>=O.USDATE))";
+            s.TargetDb = targetDb;
+        }
+        if (!withObjects)
+            s.Condition += " and O.FG=1";
+        if (!withGroups)
+            s.Condition += " and O.FG=0";
+        return s;
     }
 
-    // The target has the object's present version already.
-    bool UpToDateAtTarget(int id)
+    // A folder's content: plain objects and sub-folders (each with its own
+    // content) as asked.
+    void ExportContent(int group, bool withObjects, bool withGroups)
     {
-        TPooled q = Pool("select count(*) from KSN$RPL_OBJ L join KSN$RPL_GENERATOR G on G.ID=L.DBGEN "
-                             "join KSN$OBJ O on O.ID=L.OBJID where L.OBJID=:ID and G.DB=:DB and L.DBDATE>=O.USDATE");
-        q->Int("ID", id).Int("DB", targetDb);
-        return q->Open() && q->Sql().Fields(0).AsInteger() > 0;
+        if (!withObjects && !withGroups)
+            return;
+        const TScope scope = ContentScope(group, withObjects, withGroups);
+        const std::string groupRef = Ref(group);
+        struct TItem
+        {
+            int Id;
+            TXMLObject* Obj;
+            bool Folder;
+            int LinkTo;
+        };
+        std::vector<TItem> items;
+        {
+            TPooled q = Pool("select O.ID, O.FG, O.LINKTO, O.NUMBER, O.XDATE, O.USNAME, O.USDATE, "
+                             "(select TITLE from KSN$TRANSLATE where ObjID=O.ID and LangID=0) TITLE "
+                             "from KSN$OBJ O where O.GID=:G and O.ID<>:G" +
+                             scope.Condition + " order by O.ID");
+            scope.Bind(*q);
+            for (bool row = q->Open(); row && !q->Eof(); q->Next()) {
+                TXMLObject* obj = Element(*q);
+                obj->SetStr("GID", groupRef);
+                items.push_back({q->I("ID"), obj, q->I("FG") != 0, q->I("LINKTO")});
+            }
+        }
+        Identities(scope);
+        for (const TItem& item : items) {
+            if (item.Folder) {
+                ExportGroupDefinition(item.Obj, item.Id);
+                ExportContent(item.Id, withObjects, withGroups);
+            }
+            if (item.LinkTo)
+                item.Obj->SetStr("LINKTO", Ref(item.LinkTo));
+        }
+        ExportDataRows(group, scope);
+        ExportNames(scope);
+        ExportTitles(scope);
+        ExportEntries(scope);
     }
 
     void ExportGroupDefinition(TXMLObject* obj, int id)
@@ -412,27 +463,13 @@ struct TDataExporter::TImpl
             var->SetStr("XDATA", Ref(var->ObjId));
     }
 
-    std::string Export(int id)
+    // The OBJ element of the current row of an object read (ID, FG, NUMBER,
+    // XDATE, USNAME, USDATE, TITLE): found again when the file has it, its
+    // content then written anew, identities kept.
+    TXMLObject* Element(TExchangeQuery& q)
     {
-        if (!id)
-            return {};
-        if (!objects)
-            objects = file.GetSection("OBJECT");
-        if (!languagesRead) {
-            languages = ReadExchangeLanguages(tr);
-            languagesRead = true;
-        }
         const int own = Own();
-
-        TPooled q = Pool("select O.ID, O.GID, O.FG, O.LINKTO, O.NUMBER, O.XDATE, O.USNAME, O.USDATE, "
-                             "(select TITLE from KSN$TRANSLATE where ObjID=O.ID and LangID=0) TITLE "
-                             "from KSN$OBJ O where O.ID=:ID");
-        q->Int("ID", id);
-        if (!q->Open())
-            throw Exception("Object " + std::to_string(id) + " not found.");
-        const int gid = q->I("GID"), linkTo = q->I("LINKTO");
-        const bool folder = q->I("FG") != 0;
-
+        const int id = q.I("ID");
         TXMLObject* obj = ElementOf(id);
         if (obj) {
             for (int i = obj->GetChildCount() - 1; i >= 0; --i)
@@ -443,11 +480,11 @@ struct TDataExporter::TImpl
         }
         obj->LocalId = id;
         written[id] = obj;
-        obj->SetBool("FG", folder);
-        obj->SetStr("NUMBER", q->S("NUMBER"));
-        obj->SetDateTime("USDATE", q->DT("USDATE"));
-        obj->SetDateTime("DATE", q->DT("XDATE"));
-        obj->SetStr("USNAME", Trimmed(q->S("USNAME")));
+        obj->SetBool("FG", q.I("FG") != 0);
+        obj->SetStr("NUMBER", q.S("NUMBER"));
+        obj->SetDateTime("USDATE", q.DT("USDATE"));
+        obj->SetDateTime("DATE", q.DT("XDATE"));
+        obj->SetStr("USNAME", Trimmed(q.S("USNAME")));
         TXMLID* self = nullptr;
         for (TXMLNode* child : ChildrenTagged(obj, "ID"))
             if (auto* i = static_cast<TXMLID*>(child); i->DbValue() == own && i->IdValue() == id)
@@ -457,50 +494,83 @@ struct TDataExporter::TImpl
             self->SetInt("ID", id);
             self->SetInt("DB", own);
         }
-        self->SetStr("TITLE", q->S("TITLE"));
-        self->SetStr("USER", Trimmed(q->S("USNAME")));
-        self->SetDateTime("DATE", q->DT("USDATE"));
-        q->Close();
+        self->SetStr("TITLE", q.S("TITLE"));
+        self->SetStr("USER", Trimmed(q.S("USNAME")));
+        self->SetDateTime("DATE", q.DT("USDATE"));
+        return obj;
+    }
 
-        // Identities the object has in other databases.
-        TPooled links = Pool("select DBOBJID, DBTITLE, DBUSER, DBDATE, DBGEN from KSN$RPL_OBJ where OBJID=:ID "
-                                 "order by DBGEN, DBOBJID");
-        links->Int("ID", id);
+    // Identities the objects of scope have in other databases.
+    void Identities(const TScope& scope)
+    {
         struct TLink
         {
-            int Number, Id;
+            int ObjId, Gen, Id;
             std::string Title, User;
             double Date;
         };
         std::vector<TLink> found;
-        for (bool row = links->Open(); row && !links->Eof(); links->Next())
-            found.push_back({0, links->I("DBOBJID"), links->S("DBTITLE"), Trimmed(links->S("DBUSER")), links->DT("DBDATE")});
         {
-            TPooled gens = Pool("select DBGEN from KSN$RPL_OBJ where OBJID=:ID order by DBGEN, DBOBJID");
-            gens->Int("ID", id);
-            size_t i = 0;
-            for (bool row = gens->Open(); row && !gens->Eof(); gens->Next())
-                found[i++].Number = NumberOfGenerator(gens->I("DBGEN"));
+            TPooled links = Pool("select L.OBJID, L.DBOBJID, L.DBTITLE, L.DBUSER, L.DBDATE, L.DBGEN from "
+                                 "KSN$RPL_OBJ L" +
+                                 scope.Where("L.OBJID") + " order by L.OBJID, L.DBGEN, L.DBOBJID");
+            scope.Bind(*links);
+            for (bool row = links->Open(); row && !links->Eof(); links->Next())
+                found.push_back({links->I("OBJID"), links->I("DBGEN"), links->I("DBOBJID"), links->S("DBTITLE"),
+                                 Trimmed(links->S("DBUSER")), links->DT("DBDATE")});
         }
         for (const TLink& l : found) {
+            TXMLObject* obj = ElementOf(l.ObjId);
+            if (!obj)
+                continue;
+            const int number = NumberOfGenerator(l.Gen);
             TXMLID* identity = nullptr;
             for (TXMLNode* child : ChildrenTagged(obj, "ID"))
-                if (auto* i = static_cast<TXMLID*>(child); i->DbValue() == l.Number && i->IdValue() == l.Id)
+                if (auto* i = static_cast<TXMLID*>(child); i->DbValue() == number && i->IdValue() == l.Id)
                     identity = i;
             if (!identity) {
                 // The same object exported earlier under its foreign identity.
-                if (TXMLObject* other = FindObjectIdentity(l.Number, l.Id, RootOf(objects)); other && other != obj) {
+                if (TXMLObject* other = FindObjectIdentity(number, l.Id, RootOf(objects)); other && other != obj) {
                     std::erase_if(written, [other](const auto& entry) { return entry.second == other; });
                     other->Free();
                 }
                 identity = AddChild<TXMLID>(obj);
-                identity->SetInt("DB", l.Number);
+                identity->SetInt("DB", number);
                 identity->SetInt("ID", l.Id);
             }
             identity->SetStr("TITLE", l.Title);
             identity->SetStr("USER", l.User);
             identity->SetDateTime("DATE", l.Date);
         }
+    }
+
+    // One object with its parents (alone) and its own rows, names, titles
+    // and entries; a folder with its definition.
+    std::string Export(int id)
+    {
+        if (!id)
+            return {};
+        if (!objects)
+            objects = file.GetSection("OBJECT");
+        const int own = Own();
+        int gid = 0, linkTo = 0;
+        bool folder = false;
+        TXMLObject* obj = nullptr;
+        {
+            TPooled q = Pool("select O.ID, O.GID, O.FG, O.LINKTO, O.NUMBER, O.XDATE, O.USNAME, O.USDATE, "
+                             "(select TITLE from KSN$TRANSLATE where ObjID=O.ID and LangID=0) TITLE "
+                             "from KSN$OBJ O where O.ID=:ID");
+            q->Int("ID", id);
+            if (!q->Open())
+                throw Exception("Object " + std::to_string(id) + " not found.");
+            gid = q->I("GID");
+            linkTo = q->I("LINKTO");
+            folder = q->I("FG") != 0;
+            obj = Element(*q);
+        }
+        TScope scope;
+        scope.Id = id;
+        Identities(scope);
 
         // Parents and link targets follow by reference.
         if (gid)
@@ -511,75 +581,112 @@ struct TDataExporter::TImpl
         if (folder)
             ExportGroupDefinition(obj, id);
         else
-            ExportDataRow(obj, id, gid);
-        ExportNames(obj, id);
-        ExportTitles(obj, id);
-        ExportEntries(obj, id);
+            ExportDataRows(gid, scope);
+        ExportNames(scope);
+        ExportTitles(scope);
+        ExportEntries(scope);
         return MakeObjectRef(own, id);
     }
 
-    void ExportDataRow(TXMLObject* obj, int id, int gid)
+    // The MASTER element of the catalogue for the master of a folder's view;
+    // nullptr when the folder has none.
+    const TXMLNode* MasterOfFolder(int folder)
     {
-        auto master = masterTables.find(gid);
-        if (master == masterTables.end())
-            master = masterTables.emplace(gid, MasterTableOf(tr, MasterOfObject(tr, gid))).first;
-        const TTableInfo* table = tables.Find(master->second);
+        auto name = folderMasters.find(folder);
+        if (name == folderMasters.end())
+            name = folderMasters.emplace(folder, MasterOfObject(tr, folder)).first;
+        auto master = masters.find(name->second);
+        return master != masters.end() ? master->second : nullptr;
+    }
+
+    using TRefs = std::vector<std::pair<TXMLNode*, std::pair<std::string, int>>>;
+
+    // The rows of the objects of scope in the table of the folder's master,
+    // with the rows of its detail tables at every level.
+    void ExportDataRows(int folder, const TScope& scope)
+    {
+        const TXMLNode* master = MasterOfFolder(folder);
+        const TTableInfo* table = master ? tables.Find(master->GetAttribute("TABLENAME")) : nullptr;
         if (!table || table->IdColumn.empty())
             return;
         TSQLCatalogue& cat = tables.Catalogue();
-        TPooled q = Pool("select * from " + cat.Quote(table->Name) + " where " +
-                                 cat.Quote(cat.Column(table->Name, table->IdColumn)) + "=:ID");
-        q->Int("ID", id);
-        if (!q->Open())
-            return;
-        TXMLNode* row = XMLAddChild(obj, "DATA");
-        std::vector<std::pair<TXMLNode*, std::pair<std::string, int>>> refs;
-        WriteColumns(*q, *table, {}, row, refs);
-        q->Close();
-
-        // Detail rows of the first level of the master's tree.
-        std::vector<std::pair<std::string, std::string>> details;
+        const std::string idColumn = cat.Column(table->Name, table->IdColumn);
+        const std::string qualified = "X." + cat.Quote(idColumn);
+        TRefs refs;
+        std::vector<std::pair<int, TXMLNode*>> rows;
         {
-            TPooled t = Pool("select TableName, FIELD_REFOBJ from KSN$TableTree where ParentName=:T "
-                                 "order by TableName");
-            t->Str("T", table->Name);
-            for (bool r = t->Open(); r && !t->Eof(); t->Next())
-                details.emplace_back(Trimmed(t->S("TABLENAME")), Trimmed(t->S("FIELD_REFOBJ")));
+            TPooled q = Pool("select X.* from " + cat.Quote(table->Name) + " X" + scope.Where(qualified) +
+                             " order by " + qualified);
+            scope.Bind(*q);
+            for (bool r = q->Open(); r && !q->Eof(); q->Next()) {
+                const int id = q->Sql().FieldByName(idColumn).AsInteger();
+                TXMLObject* obj = ElementOf(id);
+                if (!obj || obj->Bool("FG"))
+                    continue;
+                RemoveChildren(obj, "DATA");
+                TXMLNode* row = XMLAddChild(obj, "DATA");
+                WriteColumns(*q, *table, {}, row, refs);
+                rows.emplace_back(id, row);
+            }
         }
         std::vector<int> detailObjects;
-        for (const auto& [name, refobj] : details) {
-            const TTableInfo* d = tables.Find(name);
-            if (!d || refobj.empty())
-                continue;
-            std::string where = cat.Quote(cat.Column(d->Name, refobj)) + "=:OBJID";
-            for (const TExportLimitationRec& l : limitation)
-                if (l.TableName == name) {
-                    CheckExpressionText(l.Condition, "Export condition of " + name);
-                    where += " and (" + l.Condition + ")";
-                }
-            if (!d->IdColumn.empty()) {
-                TPooled dq = Pool("select " + cat.Quote(cat.Column(d->Name, d->IdColumn)) + " from " +
-                                          cat.Quote(d->Name) + " where " + where);
-                dq->Int("OBJID", id);
-                for (bool r = dq->Open(); r && !dq->Eof(); dq->Next())
-                    detailObjects.push_back(dq->Sql().Fields(0).AsInteger());
-                continue;
-            }
-            TPooled dq = Pool("select * from " + cat.Quote(d->Name) + " where " + where);
-            dq->Int("OBJID", id);
-            TXMLNode* dataTable = nullptr;
-            for (bool r = dq->Open(); r && !dq->Eof(); dq->Next()) {
-                if (!dataTable) {
-                    dataTable = row->AddChildNode(std::make_unique<TXMLDATA_TABLE>());
-                    static_cast<TXMLDATA_TABLE*>(dataTable)->SetStr("TABLENAME", d->Name);
-                }
-                WriteColumns(*dq, *d, refobj, XMLAddChild(dataTable, "DATA"), refs);
-            }
-        }
+        std::set<std::string> done;
+        for (TXMLNode* t : ChildrenTagged(const_cast<TXMLNode*>(master), "TABLE"))
+            ExportDetails(t, rows, refs, detailObjects, done);
         for (const auto& [node, ref] : refs)
             node->SetAttribute(ref.first, ref.second ? Ref(ref.second) : std::string());
         for (int objectId : detailObjects)
             Ref(objectId);
+    }
+
+    // The rows of detail table t (a TABLE element of the catalogue) for the
+    // objects of rows. Tables below the first level refer to the object as
+    // well; their rows go under the object's row beside the others.
+    void ExportDetails(TXMLNode* t, const std::vector<std::pair<int, TXMLNode*>>& rows, TRefs& refs,
+                       std::vector<int>& detailObjects, std::set<std::string>& done)
+    {
+        const std::string name = t->GetAttribute("NAME"), refobj = t->GetAttribute("REFOBJ");
+        const TTableInfo* d = tables.Find(name);
+        // A table listed at two places of the tree travels once.
+        if (!d || refobj.empty() || !done.insert(d->Name).second)
+            return;
+        TSQLCatalogue& cat = tables.Catalogue();
+        const std::string refColumn = cat.Column(d->Name, refobj);
+        std::string where = cat.Quote(refColumn) + "=:OBJID";
+        for (const TExportLimitationRec& l : limitation)
+            if (l.TableName == name) {
+                CheckExpressionText(l.Condition, "Export condition of " + name);
+                where += " and (" + l.Condition + ")";
+            }
+        if (!d->IdColumn.empty()) {
+            // Its rows are objects: they travel as objects with their own rows.
+            TPooled dq = Pool("select " + cat.Quote(cat.Column(d->Name, d->IdColumn)) + " from " +
+                              cat.Quote(d->Name) + " where " + where);
+            for (const auto& [id, row] : rows) {
+                dq->Int("OBJID", id);
+                for (bool r = dq->Open(); r && !dq->Eof(); dq->Next())
+                    detailObjects.push_back(dq->Sql().Fields(0).AsInteger());
+                dq->Close();
+            }
+            return;
+        }
+        {
+            TPooled dq = Pool("select * from " + cat.Quote(d->Name) + " where " + where);
+            for (const auto& [id, row] : rows) {
+                dq->Int("OBJID", id);
+                TXMLNode* dataTable = nullptr;
+                for (bool r = dq->Open(); r && !dq->Eof(); dq->Next()) {
+                    if (!dataTable) {
+                        dataTable = row->AddChildNode(std::make_unique<TXMLDATA_TABLE>());
+                        static_cast<TXMLDATA_TABLE*>(dataTable)->SetStr("TABLENAME", d->Name);
+                    }
+                    WriteColumns(*dq, *d, refColumn, XMLAddChild(dataTable, "DATA"), refs);
+                }
+                dq->Close();
+            }
+        }
+        for (TXMLNode* child : ChildrenTagged(t, "TABLE"))
+            ExportDetails(child, rows, refs, detailObjects, done);
     }
 
     // A row's columns as attributes; NULL leaves the attribute out.
@@ -614,13 +721,16 @@ struct TDataExporter::TImpl
         }
     }
 
-    void ExportNames(TXMLObject* obj, int id)
+    void ExportNames(const TScope& scope)
     {
-        RemoveChildren(obj, "OBJECT_NAME");
-        TPooled q = Pool("select N.NAME, N.USNAME, N.USDATE, G.NAME as GROUPNAME, G.GID from KSN$OBJNAME N, "
-                             "KSN$OBJNAMEGROUP G where N.GROUPID=G.ID and N.OBJID=:ID order by G.NAME, N.NAME");
-        q->Int("ID", id);
+        TPooled q = Pool("select N.OBJID, N.NAME, N.USNAME, N.USDATE, G.NAME as GROUPNAME, G.GID from KSN$OBJNAME N "
+                         "join KSN$OBJNAMEGROUP G on N.GROUPID=G.ID" +
+                         scope.Where("N.OBJID") + " order by N.OBJID, G.NAME, N.NAME");
+        scope.Bind(*q);
         for (bool row = q->Open(); row && !q->Eof(); q->Next()) {
+            TXMLObject* obj = ElementOf(q->I("OBJID"));
+            if (!obj)
+                continue;
             auto* n = AddChild<TXMLOBJECTNAME>(obj);
             n->SetStr("SPACE", q->I("GID") ? std::string("local") : Trimmed(q->S("GROUPNAME")));
             n->SetStr("VALUE", q->S("NAME"));
@@ -629,17 +739,18 @@ struct TDataExporter::TImpl
         }
     }
 
-    void ExportTitles(TXMLObject* obj, int id)
+    void ExportTitles(const TScope& scope)
     {
-        RemoveChildren(obj, "TRANSLATE");
         std::map<int, std::string> codes;
         for (const auto& [code, langId] : languages.Ids)
             codes[langId] = code;
-        TPooled q = Pool("select LANGID, TITLE from KSN$TRANSLATE where OBJID=:ID order by LANGID");
-        q->Int("ID", id);
+        TPooled q = Pool("select T.OBJID, T.LANGID, T.TITLE from KSN$TRANSLATE T" + scope.Where("T.OBJID") +
+                         " order by T.OBJID, T.LANGID");
+        scope.Bind(*q);
         for (bool row = q->Open(); row && !q->Eof(); q->Next()) {
             auto it = codes.find(q->I("LANGID"));
-            if (it == codes.end())
+            TXMLObject* obj = it != codes.end() ? ElementOf(q->I("OBJID")) : nullptr;
+            if (!obj)
                 continue;
             auto* t = AddChild<TXMLTranslate>(obj);
             t->SetStr("LANG", it->second);
@@ -647,29 +758,92 @@ struct TDataExporter::TImpl
         }
     }
 
-    void ExportEntries(TXMLObject* obj, int id)
+    void ExportEntries(const TScope& scope)
     {
-        RemoveChildren(obj, "TRANSACTION");
-        TPooled q = Pool("select IsAuto, xDate, xSum, DR, OD1, OD2, OD3, CR, OC1, OC2, OC3, QD1, QD2, QC1, QC2 "
-                             "from TRN where (IsAuto=0 or IsAuto=2) and OBJID=:ID order by xDate, DR, CR, xSum");
-        q->Int("ID", id);
         static const char* const refs[] = {"DR", "OD1", "OD2", "OD3", "CR", "OC1", "OC2", "OC3"};
         std::vector<TXMLTRANSACTION*> rows;
-        for (bool row = q->Open(); row && !q->Eof(); q->Next()) {
-            auto* t = AddChild<TXMLTRANSACTION>(obj);
-            t->SetInt("ISAUTO", q->I("ISAUTO"));
-            t->SetDateTime("XDATE", q->DT("XDATE"));
-            for (const char* f : {"XSUM", "QD1", "QD2", "QC1", "QC2"})
-                t->SetAttribute(f, q->Sql().FieldByName(f).AsString());
-            for (int i = 0; i < 8; ++i)
-                t->Ids[i] = q->I(refs[i]);
-            rows.push_back(t);
+        {
+            TPooled q = Pool("select R.OBJID, R.IsAuto, R.xDate, R.xSum, R.DR, R.OD1, R.OD2, R.OD3, R.CR, R.OC1, "
+                             "R.OC2, R.OC3, R.QD1, R.QD2, R.QC1, R.QC2 from TRN R" +
+                             scope.Where("R.OBJID") +
+                             " and (R.IsAuto=0 or R.IsAuto=2) order by R.OBJID, R.xDate, R.DR, R.CR, R.xSum");
+            scope.Bind(*q);
+            for (bool row = q->Open(); row && !q->Eof(); q->Next()) {
+                TXMLObject* obj = ElementOf(q->I("OBJID"));
+                if (!obj)
+                    continue;
+                auto* t = AddChild<TXMLTRANSACTION>(obj);
+                t->SetInt("ISAUTO", q->I("ISAUTO"));
+                t->SetDateTime("XDATE", q->DT("XDATE"));
+                for (const char* f : {"XSUM", "QD1", "QD2", "QC1", "QC2"})
+                    t->SetAttribute(f, q->Sql().FieldByName(f).AsString());
+                for (int i = 0; i < 8; ++i)
+                    t->Ids[i] = q->I(refs[i]);
+                rows.push_back(t);
+            }
         }
-        q->Close();
         for (TXMLTRANSACTION* t : rows)
             for (int i = 0; i < 8; ++i)
                 t->SetStr(refs[i], t->Ids[i] > 1 ? Ref(t->Ids[i]) : std::string());
     }
+
+    // The export batch: the master catalogue (masters with their table
+    // trees) and the exchange languages, read once for a series of exports.
+    void StartBatch()
+    {
+        if (batchDepth == 0) {
+            if (catalogue)
+                throw Exception("StartExportData");
+            auto doc = std::make_unique<TDataDocument>();
+            std::vector<std::pair<TXMLNode*, std::string>> tablesOf;
+            {
+                TPooled q = Pool("select NAME, TITLE, TABLENAME, FLAGS from KSN$TABLEMASTER");
+                for (bool row = q->Open(); row && !q->Eof(); q->Next()) {
+                    TXMLNode* m = XMLAddChild(doc.get(), "MASTER");
+                    m->SetAttribute("NAME", Trimmed(q->S("NAME")));
+                    m->SetAttribute("TITLE", q->S("TITLE"));
+                    m->SetAttribute("TABLENAME", Trimmed(q->S("TABLENAME")));
+                    if (!q->IsNull("FLAGS"))
+                        m->SetAttribute("FLAGS", std::to_string(q->I("FLAGS")));
+                    tablesOf.emplace_back(m, Trimmed(q->S("TABLENAME")));
+                }
+            }
+            masters.clear();
+            for (const auto& [m, tableName] : tablesOf) {
+                if (!tableName.empty())
+                    ExportTableTree(tr, tableName, m, nullptr);
+                masters.emplace(m->GetAttribute("NAME"), m);
+            }
+            languages = ReadExchangeLanguages(tr);
+            catalogue = std::move(doc);
+        }
+        ++batchDepth;
+    }
+    void FinishBatch()
+    {
+        if (batchDepth == 0 || (batchDepth == 1 && !catalogue))
+            throw Exception("FinishExportData");
+        EndBatch();
+    }
+    void EndBatch() noexcept
+    {
+        if (batchDepth > 0 && --batchDepth == 0) {
+            masters.clear();
+            catalogue.reset();
+        }
+    }
+    struct TBatch
+    {
+        explicit TBatch(TImpl& impl) : Impl(impl) { Impl.StartBatch(); }
+        ~TBatch() { Impl.EndBatch(); }
+        TBatch(const TBatch&) = delete;
+        TBatch& operator=(const TBatch&) = delete;
+        TImpl& Impl;
+    };
+    int batchDepth = 0;
+    std::unique_ptr<TDataDocument> catalogue;
+    std::map<std::string, TXMLNode*> masters;
+    std::unordered_map<int, std::string> folderMasters;
 };
 
 TDataExporter::TDataExporter(TDataFile& file, TIBTransaction& transaction)
@@ -682,10 +856,13 @@ TDataExporter::~TDataExporter() = default;
 std::string TDataExporter::ExportObject(int id, bool withObjects, bool withGroups,
                                         const TExportLimitation& limitation)
 {
+    TImpl::TBatch batch(*m_impl);
     m_impl->limitation = limitation;
     m_impl->filterIds.clear();
     m_impl->classNames.clear();
-    const std::string ref = m_impl->Export(id, withObjects, withGroups);
+    std::string ref = m_impl->Export(id);
+    if (id && m_impl->written.at(id)->Bool("FG"))
+        m_impl->ExportContent(id, withObjects, withGroups);
     TConfigExporter config(m_impl->file, m_impl->tr);
     config.OnObjectRef = [this](int objectId) { return m_impl->Ref(objectId); };
     config.OnExportClass = OnExportClass;
@@ -694,6 +871,12 @@ std::string TDataExporter::ExportObject(int id, bool withObjects, bool withGroup
     config.ExportClassList(classes);
     return ref;
 }
+
+void TDataExporter::StartExportData() { m_impl->StartBatch(); }
+
+void TDataExporter::FinishExportData() { m_impl->FinishBatch(); }
+
+bool TDataExporter::InExportBatch() const { return m_impl->batchDepth > 0; }
 
 void TDataExporter::SetTargetDatabase(const std::string& guid)
 {
@@ -714,6 +897,7 @@ const std::string& TDataExporter::TargetDatabase() const { return m_impl->target
 
 std::string TDataExporter::ObjectRef(int id)
 {
+    TImpl::TBatch batch(*m_impl);
     if (!m_impl->objects)
         m_impl->objects = m_impl->file.GetSection("OBJECT");
     return m_impl->Ref(id);
@@ -1347,6 +1531,36 @@ private:
         return row;
     }
 
+    // The column by which detail table name refers to the object, at any
+    // level of the tree of table master (deeper tables refer to the object
+    // too); "" when the tree does not list it.
+    std::string DetailRefColumn(const std::string& master, const std::string& name)
+    {
+        const auto key = std::make_pair(master, name);
+        if (auto it = m_refColumns.find(key); it != m_refColumns.end())
+            return it->second;
+        std::string found;
+        std::vector<std::string> level{master};
+        std::set<std::string> seen{master};
+        while (found.empty() && !level.empty()) {
+            std::vector<std::string> next;
+            for (const std::string& parent : level) {
+                TPooled t = m_pool.Get("select TableName, FIELD_REFOBJ from KSN$TableTree where ParentName=:T "
+                                       "order by TableName");
+                t->Str("T", parent);
+                for (bool r = t->Open(); r && !t->Eof(); t->Next()) {
+                    const std::string child = Trimmed(t->S("TABLENAME"));
+                    if (child == name && found.empty())
+                        found = Trimmed(t->S("FIELD_REFOBJ"));
+                    if (seen.insert(child).second)
+                        next.push_back(child);
+                }
+            }
+            level = std::move(next);
+        }
+        return m_refColumns[key] = found;
+    }
+
     bool WriteDetail(TXMLDATA_TABLE* item)
     {
         auto* o = dynamic_cast<TXMLObject*>(item->Parent() ? item->Parent()->Parent() : nullptr);
@@ -1355,13 +1569,7 @@ private:
         CheckFolderMaster(o);
         const TTableInfo* table = m_tables.Find(MasterTableOf(m_tr, MasterOfObject(m_tr, o->GroupLocalId())));
         const std::string name = item->Str("TABLENAME");
-        std::string refobj;
-        if (table) {
-            TPooled t = m_pool.Get("select FIELD_REFOBJ from KSN$TableTree where TableName=:D and ParentName=:T");
-            t->Str("D", name).Str("T", table->Name);
-            if (t->Open())
-                refobj = Trimmed(t->S("FIELD_REFOBJ"));
-        }
+        const std::string refobj = table ? DetailRefColumn(table->Name, name) : std::string();
         const TTableInfo* d = m_tables.Find(name);
         if (!d || refobj.empty()) {
             m_droppedDetails.push_back(item);
@@ -1551,6 +1759,7 @@ private:
         bool Warned = false;
     };
     std::map<int, TGroup> m_groups;
+    std::map<std::pair<std::string, std::string>, std::string> m_refColumns;
 };
 
 } // namespace

@@ -40,6 +40,13 @@ public:
                              const TExportLimitation& limitation = {});
     // The class repository's export of one class into the file.
     std::function<void(const std::string& className)> OnExportClass;
+    // Bracket a series of exports so that the masters with their table
+    // trees and the exchange languages are read once; every export opens a
+    // batch of its own inside. They nest; an unbalanced finish raises
+    // "FinishExportData".
+    void StartExportData();
+    void FinishExportData();
+    bool InExportBatch() const;
     // The database whose up-to-date objects a folder's content leaves out;
     // "" for none. A GUID of no linked database raises "DataBase not found.".
     void SetTargetDatabase(const std::string& guid);

@@ -8,6 +8,8 @@ namespace orv::config {
 using platform::base::Exception;
 using platform::db::TIBTransaction;
 
+TDataManager::~TDataManager() { EndBatch(); }
+
 TDataManager::TDataManager(platform::db::TIBDatabase& db, TSectionRegistry& registry) : m_db(db), m_registry(registry)
 {
     // The object sections once per registry.
@@ -37,6 +39,9 @@ void TDataManager::SaveDataFile()
 
 void TDataManager::CloseDataFile()
 {
+    // The batch's exporter points into the file's document; the batch
+    // itself stays open for its caller to finish.
+    EndBatch();
     m_file.CloseDataFile();
     m_targetGUID.clear();
 }
@@ -44,6 +49,13 @@ void TDataManager::CloseDataFile()
 std::string TDataManager::ExportData(int id, const TExportLimitation& limitation, bool withObjects, bool withGroups)
 {
     RequireFile();
+    // A file opened again inside a batch gets the batch's reads anew.
+    if (m_batch > 0 && !m_batchExporter)
+        OpenBatch();
+    if (m_batchExporter) {
+        m_batchExporter->OnExportClass = OnExportClass;
+        return m_batchExporter->ExportObject(id, withObjects, withGroups, limitation);
+    }
     TIBTransaction tr(&m_db);
     tr.StartTransaction();
     try {
@@ -58,6 +70,46 @@ std::string TDataManager::ExportData(int id, const TExportLimitation& limitation
             tr.Rollback();
         throw;
     }
+}
+
+void TDataManager::StartExportData()
+{
+    if (m_batch == 0)
+        OpenBatch();
+    ++m_batch;
+}
+
+void TDataManager::OpenBatch()
+{
+    RequireFile();
+    auto tr = std::make_unique<TIBTransaction>(&m_db);
+    tr->StartTransaction();
+    auto exporter = std::make_unique<TDataExporter>(m_file, *tr);
+    exporter->SetTargetDatabase(m_targetGUID);
+    exporter->StartExportData();
+    m_batchTransaction = std::move(tr);
+    m_batchExporter = std::move(exporter);
+}
+
+void TDataManager::FinishExportData()
+{
+    if (m_batch == 0)
+        throw Exception("FinishExportData");
+    if (--m_batch == 0)
+        EndBatch();
+}
+
+void TDataManager::EndBatch()
+{
+    m_batchExporter.reset();
+    // Exports only read: nothing to keep, and nothing lost when the end of
+    // the read fails (this also runs from destructors).
+    try {
+        if (m_batchTransaction && m_batchTransaction->InTransaction())
+            m_batchTransaction->Rollback();
+    } catch (const std::exception&) {
+    }
+    m_batchTransaction.reset();
 }
 
 bool TDataManager::ImportData(const TImportOptions& options, bool processMessages)
@@ -77,6 +129,8 @@ void TDataManager::SetTargetDatabase(const std::string& guid)
         tr.Commit();
     }
     m_targetGUID = guid;
+    if (m_batchExporter)
+        m_batchExporter->SetTargetDatabase(guid);
 }
 
 } // namespace orv::config

@@ -4,6 +4,7 @@
 // The window, scripts and the start-up import use it.
 #include "config/DataExchange.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@ class TDataManager
 {
 public:
     explicit TDataManager(platform::db::TIBDatabase& db, TSectionRegistry& registry = RegisteredSections());
+    ~TDataManager();
 
     TDataFile& File() { return m_file; }
     platform::db::TIBDatabase& Database() { return m_db; }
@@ -34,6 +36,11 @@ public:
     // True when the import committed without warnings; an error rolls the
     // import back and propagates.
     bool ImportData(const TImportOptions& options = {}, bool processMessages = false);
+    // Bracket a series of exports: they share one read transaction, and the
+    // masters and exchange languages are read once. They nest; an
+    // unbalanced finish raises "FinishExportData".
+    void StartExportData();
+    void FinishExportData();
     const std::string& TargetDatabase() const { return m_targetGUID; }
     // The class repository's export of a class the exported rows name.
     std::function<void(const std::string& className)> OnExportClass;
@@ -41,11 +48,16 @@ public:
 
 private:
     void RequireFile() const;
+    void OpenBatch();
+    void EndBatch();
 
     platform::db::TIBDatabase& m_db;
     TSectionRegistry& m_registry;
     TDataFile m_file;
     std::string m_targetGUID;
+    int m_batch = 0;
+    std::unique_ptr<platform::db::TIBTransaction> m_batchTransaction;
+    std::unique_ptr<TDataExporter> m_batchExporter;
 };
 
 } // namespace orv::config

@@ -679,6 +679,18 @@ void TfrGridObject::tbAfterDelete()
 
 // ------------------------------------------------------------------ export
 
+namespace {
+// A failed export still ends the data manager's batch.
+struct TExportBatch
+{
+    explicit TExportBatch(TFrameServices& sv) : Sv(sv) { Sv.BeginExport(); }
+    ~TExportBatch() { Sv.EndExport(); }
+    TExportBatch(const TExportBatch&) = delete;
+    TExportBatch& operator=(const TExportBatch&) = delete;
+    TFrameServices& Sv;
+};
+} // namespace
+
 void TfrGridObject::ExportObjects()
 {
     TFrameServices& sv = FrameServices();
@@ -688,9 +700,8 @@ void TfrGridObject::ExportObjects()
     if (rows.empty()) {
         if (!tb->Eof() || !tb->IsEmpty()) {
             if (const int id = GetCurrentID()) {
-                sv.BeginExport();
+                TExportBatch batch(sv);
                 sv.ExportObject(id);
-                sv.EndExport();
             }
         }
         return;
@@ -714,7 +725,7 @@ void TfrGridObject::ExportObjects()
                 wait->EndWait();
         }
     } restore{this, here, wait};
-    sv.BeginExport();
+    TExportBatch batch(sv);
     int done = 0;
     for (data::TBookmark b : rows) {
         tb->GotoBookmark(b);
@@ -726,7 +737,6 @@ void TfrGridObject::ExportObjects()
                 break;
         }
     }
-    sv.EndExport();
 }
 
 // ------------------------------------------------------- the script class

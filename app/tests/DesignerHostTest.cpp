@@ -4,6 +4,7 @@
 #include "config/tables/TfrTableTree.h"
 #include "core/ShellServices.h"
 #include "core/TFormsControl.h"
+#include "objects/explorer/Explorer.h"
 #include "objects/explorer/TfmExplorer.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Menus.h"
@@ -23,6 +24,7 @@
 #include "repository/designer/inspector/InspectorModel.h"
 #include "repository/designer/inspector/PropertyInspector.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "reports/TfrBandView.h"
@@ -43,6 +45,11 @@
 #include <cstdlib>
 #include "reports/designer/TfrDesignerWindow.h"
 #include "reports/views/FrReportViews.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTreeWidget>
 
 #include <sstream>
 
@@ -537,9 +544,19 @@ TEST_F(DesignerHostTest, VarValuePicksTheVariablesObjectInTheExplorer)
     TMyObjText* obj = editor->Current();
     ASSERT_NE(nullptr, obj);
     ASSERT_FALSE(obj->ReadOnly);
-    TDialogService::AnswerInput(true, "Customer");
+    editor->Show();
     editor->NewVariable();
+    // The name is typed into the new row.
+    platform::ui::TListItem* row = editor->lvVars->EditingItem();
+    ASSERT_NE(nullptr, row);
+    auto* typing = qobject_cast<QLineEdit*>(editor->lvVars->List()->itemWidget(row->Item(), 0));
+    ASSERT_NE(nullptr, typing);
+    typing->setText("Customer");
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(typing, &enter);
+    QCoreApplication::processEvents();
     ASSERT_EQ(1u, obj->Variables.size());
+    EXPECT_EQ("Customer", obj->Variables[0].Name);
     editor->lvVars->SetSelected(editor->lvVars->Items().Item(0));
     editor->ppVars->OnPopup(editor->ppVars);
     EXPECT_TRUE(editor->imVarValue->Visible()) << "the explorer's picker is set at start-up";
@@ -569,9 +586,48 @@ TEST_F(DesignerHostTest, VarValuePicksTheVariablesObjectInTheExplorer)
     EXPECT_EQ(id, obj->Variables[0].ObjID);
     EXPECT_TRUE(obj->Modified) << "closing asks to save the chosen object";
     EXPECT_EQ("#" + std::to_string(id), editor->lvVars->Items().Item(0)->SubItems()[0]);
-    // Closing the picker gives the editor back.
-    picker->Close();
+    // OK closes the picker (a posted close), which gives the editor back.
+    platform::ui::Application().ProcessMessages();
+    for (core::TfmT2Def* f : core::FormsControl()->Forms())
+        if (auto* e = dynamic_cast<objects::TfmExplorer*>(f))
+            EXPECT_FALSE(e->Visible() && e->IsPicker()) << "the picker may be freed or kept hidden";
     EXPECT_TRUE(editor->Enabled());
+}
+
+TEST_F(DesignerHostTest, ExplorerObjectsAreDraggedOntoProjects)
+{
+    StartAndShow();
+    core::ShellServices().Designer->ShowDesigner();
+    TfmOvProjExpl* designer = fmOvProjExpl();
+    ASSERT_NE(nullptr, designer);
+    ASSERT_GT(designer->tvProj->Items().RootCount(), 0);
+    platform::ui::TTreeNode* root = designer->tvProj->Items().Root(0);
+    designer->RepositoryPtr()->NewProject("Drops", 0);
+    root->Collapse();
+    root->Expand();
+    platform::ui::TTreeNode* project = nullptr;
+    for (int i = 0; i < root->Count(); ++i)
+        if (root->Item(i)->Text() == "Drops")
+            project = root->Item(i);
+    ASSERT_NE(nullptr, project);
+    EXPECT_FALSE(designer->AcceptsDrop(root)) << "the root holds no items";
+    objects::TfmExplorer* explorer = objects::SelectObjectForField(nullptr, "Drag", 0, 0, {});
+    platform::ui::TTreeNode* chosen = nullptr;
+    for (platform::ui::TTreeNode* n : explorer->tvMain->Items().AllNodes())
+        if (objects::TfmExplorer::NodeID(n) > 0) {
+            chosen = n;
+            break;
+        }
+    ASSERT_NE(nullptr, chosen);
+    explorer->tvMain->SetSelected(chosen);
+    EXPECT_FALSE(designer->AcceptsDragFrom(designer->tvProj, project)) << "not another window's tree";
+    ASSERT_TRUE(designer->AcceptsDragFrom(explorer->tvMain, project));
+    designer->DropFrom(explorer->tvMain, project);
+    ASSERT_EQ(1, project->Count());
+    EXPECT_EQ(chosen->Text().substr(0, 31), project->Item(0)->Text());
+    auto* item = static_cast<TObject_Item*>(project->Item(0)->Data());
+    EXPECT_EQ(objects::TfmExplorer::NodeID(chosen), item->ObjectID);
+    explorer->Close();
 }
 
 } // namespace

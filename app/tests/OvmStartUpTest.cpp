@@ -5,7 +5,11 @@
 #include "accounting/TfrAccountFrame.h"
 #include "script/EvalClassLoader.h"
 #include "script/EvalObjVMT.h"
+#include "config/TDataManager.h"
+#include "config/datamanager/DataManagerScript.h"
+#include "config/datamanager/TfmDataMan.h"
 #include "core/ShellServices.h"
+#include "objects/FrameServices.h"
 #include "core/Tdm.h"
 #include "core/TfmLogin.h"
 #include "core/TfmMain.h"
@@ -583,4 +587,24 @@ TEST_F(OvmStartUpTest, StartUpCreatesTheCalendarAndListsTheLedgersInIt)
     EXPECT_EQ(dm->WorkDate(), 46000);
     EXPECT_EQ(dm->ReflectionId(), current);
     EXPECT_FALSE(accounting::fmCalendar->Visible());
+}
+
+TEST_F(OvmStartUpTest, GridExportsGoIntoTheDataManagersFileInOneBatch)
+{
+    StartAndShow();
+    const std::string id = Value("select min(ID) from KSN$OBJ where FG=0 and GID<>0");
+    ASSERT_NE("", id);
+    config::TfmDataMan& window = config::DataManagerForm();
+    window.OpenFile(Folder() + "/export.xml");
+    objects::TFrameServices& sv = objects::FrameServices();
+    ASSERT_TRUE(sv.HasDataFile && sv.HasDataFile());
+    sv.BeginExport();
+    sv.ExportObject(std::stoi(id));
+    sv.EndExport();
+    const std::string text = window.Manager().File().Document().SaveToString();
+    EXPECT_NE(std::string::npos, text.find("<ID ID=\"" + id + "\"")) << text;
+    // The batch is closed: another finish is unbalanced.
+    EXPECT_THROW(window.FinishExportData(), platform::base::Exception);
+    app::StopOvm();
+    EXPECT_FALSE(sv.BeginExport);
 }

@@ -148,6 +148,8 @@ void UninstallDataManagerScript()
 
 TfmDataMan* DataManagerWindow() { return g_host ? g_host->Existing() : nullptr; }
 
+TfmDataMan& DataManagerForm() { return Host().Form(); }
+
 TSectionRegistry& DataManagerSections() { return Host().Registry(); }
 
 std::unique_ptr<core::IDataManager> NewShellDataManager()

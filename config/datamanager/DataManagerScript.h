@@ -23,6 +23,8 @@ void InstallDataManagerScript(platform::db::TIBDatabase& db);
 void UninstallDataManagerScript();
 // The window, when it has been made.
 TfmDataMan* DataManagerWindow();
+// The window, made on first use (installed first).
+TfmDataMan& DataManagerForm();
 // The registry the installed data manager imports with.
 TSectionRegistry& DataManagerSections();
 

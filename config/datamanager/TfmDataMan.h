@@ -34,6 +34,9 @@ public:
     // Shows the window; without an open file runs Open. True when a file is
     // open afterwards.
     bool EnsureDataFile();
+    // Bracket a series of exports (grids, explorer) into the open file.
+    void StartExportData() { m_manager->StartExportData(); }
+    void FinishExportData() { m_manager->FinishExportData(); }
     // Shows every line of the import in the log; false when warnings occurred.
     bool Import(const TImportOptions& options = {}, bool processMessages = true);
     void Save();

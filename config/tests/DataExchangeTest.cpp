@@ -5,10 +5,12 @@
 #include "config/ConfigImport.h"
 #include "config/DataExchange.h"
 #include "config/ExchangeQuery.h"
+#include "config/TDataManager.h"
 #include "config/tests/SalesFixture.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 
 namespace orv::config::test {
 namespace {
@@ -447,6 +449,148 @@ TEST_P(DataExchangeTest, ClassVariablesAndFiltersFollowTheirFolder)
     const auto log = Import(*m_target, text);
     EXPECT_EQ("2", Value("select count(*) from KSN$VAR V where V.OwnerID=" + link + localSub + ")"));
     EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) { return l.find("arning") != l.npos; }));
+}
+
+// Detail tables below the first level refer to the object as well; their
+// rows travel under the object's row and land in the same tables there.
+TEST_P(DataExchangeTest, DeeperDetailRowsTravelUnderTheirObject)
+{
+    for (TIBDatabase* db : {static_cast<TIBDatabase*>(nullptr), m_target.get()}) {
+        UseDatabase(db);
+        ExecSQL("create table ITEMPARTS (ITEMID integer, PARTNO integer, SERIAL varchar(20), WEIGHT numeric(15,3))");
+        ExecSQL("insert into KSN$TABLE (TableName, FIELD_ITEMID) values ('ITEMPARTS', 'PARTNO')");
+        ExecSQL("insert into KSN$TableTree (TableName, ParentName, FIELD_REFOBJ) values ('ITEMPARTS', 'ITEMLINES', "
+                "'ITEMID')");
+        ExecSQL("create table ITEMMARKS (ITEMREF integer, MARK varchar(10))");
+        ExecSQL("insert into KSN$TABLE (TableName) values ('ITEMMARKS')");
+        ExecSQL("insert into KSN$TableTree (TableName, ParentName, FIELD_REFOBJ) values ('ITEMMARKS', 'ITEMPARTS', "
+                "'ITEMREF')");
+    }
+    UseDatabase(nullptr);
+    const int i1 = NewItem("a", "'x', 1, 1, null");
+    const int i2 = NewItem("b", "'y', 2, 2, null");
+    const int sub = NewObject(m_a.Folder, true);
+    ExecSQL("update KSN$GROUP set ViewID = 910 where ID = " + std::to_string(sub));
+    const int inSub = NewObject(sub, false);
+    ExecSQL("insert into ITEMS (ID, GID, NAME) values (" + std::to_string(inSub) + ", " + std::to_string(sub) +
+            ", 'c')");
+    ExecSQL("insert into KSN$TRANSLATE (ObjID, LangID, Title) values (" + std::to_string(inSub) + ", 0, 'Title c')");
+    ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY) values (" + std::to_string(i1) + ", 1, 1)");
+    // Equal rows stay two rows (a multiset); a NULL stays NULL.
+    for (const auto& [item, values] : std::vector<std::pair<int, std::string>>{{i1, "1, 'S1', 0.5"},
+                                                                                {i1, "2, 'S1', 0.5"},
+                                                                                {i1, "3, null, 2.25"},
+                                                                                {i2, "1, 'S9', 9"},
+                                                                                {inSub, "1, 'S3', 3"}})
+        ExecSQL("insert into ITEMPARTS (ITEMID, PARTNO, SERIAL, WEIGHT) values (" + std::to_string(item) + ", " +
+                values + ")");
+    for (int item : {i1, inSub})
+        ExecSQL("insert into ITEMMARKS (ITEMREF, MARK) values (" + std::to_string(item) + ", 'M" +
+                std::to_string(item == i1 ? 1 : 3) + "')");
+    const auto parts = [this] {
+        auto rows = Rows("select T.TITLE, P.SERIAL, P.WEIGHT from ITEMPARTS P join KSN$TRANSLATE T on "
+                         "T.ObjID=P.ITEMID and T.LangID=0");
+        auto marks = Rows("select T.TITLE, M.MARK from ITEMMARKS M join KSN$TRANSLATE T on T.ObjID=M.ITEMREF and "
+                          "T.LangID=0");
+        rows.insert(rows.end(), marks.begin(), marks.end());
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    };
+    const auto source = parts();
+    ASSERT_EQ(7u, source.size());
+
+    // The folder with its content: the rows of its objects are read per
+    // folder, with every level of their detail tables.
+    TDataFile file;
+    file.OpenDataText("");
+    {
+        TIBTransaction tr(&Db());
+        tr.StartTransaction();
+        TDataExporter exporter(file, tr);
+        exporter.ExportObject(m_a.Folder, true, true);
+        tr.Commit();
+    }
+    const std::string text = file.SaveToString();
+    EXPECT_NE(std::string::npos, text.find("<DATA_TABLE TABLENAME=\"ITEMPARTS\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("<DATA_TABLE TABLENAME=\"ITEMMARKS\"")) << text;
+
+    const auto log = Import(*m_target, text);
+    UseDatabase(m_target.get());
+    EXPECT_EQ(source, parts());
+    EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) { return l.find("arning") != l.npos; }))
+        << testing::PrintToString(log);
+    // Again: every row pairs with the one there, nothing is added.
+    Import(*m_target, text);
+    EXPECT_EQ(source, parts());
+
+    // A limitation on a deeper table limits that table only.
+    UseDatabase(nullptr);
+    TDataFile limited;
+    limited.OpenDataText("");
+    {
+        TIBTransaction tr(&Db());
+        tr.StartTransaction();
+        TDataExporter exporter(limited, tr);
+        exporter.ExportObject(i1, false, false, {{"ITEMPARTS", "WEIGHT > 1"}});
+        tr.Commit();
+    }
+    const std::string one = limited.SaveToString();
+    EXPECT_EQ(std::string::npos, one.find("SERIAL=\"S1\"")) << one;
+    EXPECT_NE(std::string::npos, one.find("WEIGHT=\"2.250\"")) << one;
+    EXPECT_NE(std::string::npos, one.find("MARK=\"M1\"")) << one;
+}
+
+std::string ErrorOf(const std::function<void()>& f)
+{
+    try {
+        f();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return "(no error)";
+}
+
+// A series of exports shares one batch; unbalanced calls are refused.
+TEST_P(DataExchangeTest, ExportsOfABatchShareItsReads)
+{
+    const int i1 = NewItem("a", "'x', 1, 1, null");
+    const int i2 = NewItem("b", "'y', 2, 2, null");
+    TDataManager manager(Db(), m_registry);
+    manager.OpenDataFile(m_targetFolder->File("batch.xml"));
+    manager.StartExportData();
+    manager.StartExportData();
+    const std::string r1 = manager.ExportData(i1);
+    manager.FinishExportData();
+    const std::string r2 = manager.ExportData(i2);
+    manager.FinishExportData();
+    EXPECT_EQ("FinishExportData", ErrorOf([&] { manager.FinishExportData(); }));
+    manager.SaveDataFile();
+    const std::string text = manager.File().Document().SaveToString();
+    for (const char* name : {"NAME=\"a\"", "NAME=\"b\""})
+        EXPECT_NE(std::string::npos, text.find(name)) << name;
+    EXPECT_NE(r1, r2);
+
+    // Closing the file inside a batch leaves the batch for its caller to
+    // finish; a file opened again gets fresh reads.
+    manager.StartExportData();
+    manager.CloseDataFile();
+    manager.OpenDataFile(m_targetFolder->File("again.xml"));
+    EXPECT_EQ(r1, manager.ExportData(i1));
+    manager.FinishExportData();
+
+    TDataFile file;
+    file.OpenDataText("");
+    TIBTransaction tr(&Db());
+    tr.StartTransaction();
+    TDataExporter exporter(file, tr);
+    EXPECT_EQ("FinishExportData", ErrorOf([&] { exporter.FinishExportData(); }));
+    exporter.StartExportData();
+    EXPECT_TRUE(exporter.InExportBatch());
+    exporter.ExportObject(i1);
+    EXPECT_TRUE(exporter.InExportBatch());
+    exporter.FinishExportData();
+    EXPECT_FALSE(exporter.InExportBatch());
+    tr.Commit();
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, DataExchangeTest, ::testing::Values(3), DialectName);

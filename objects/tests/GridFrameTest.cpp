@@ -532,6 +532,16 @@ TEST_F(DefaultGridTest, MenuCommandsReachTheirWindowsWithTheCurrentObject)
     EXPECT_EQ("begin:0", calls.front());
     EXPECT_EQ("end:0", calls.back());
     EXPECT_EQ(here, g->GetCurrentID());
+
+    // A failing export still ends the batch.
+    calls.clear();
+    sv.ExportObject = [&](int id) {
+        log("export", id);
+        throw platform::base::Exception("no file");
+    };
+    EXPECT_THROW(g->ExportObjects(), platform::base::Exception);
+    EXPECT_EQ("begin:0", calls.front());
+    EXPECT_EQ("end:0", calls.back());
     sv = TFrameServices{};
     SetObjectDetailOpener(nullptr);
 }

@@ -38,7 +38,7 @@ constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSiz
 // Key codes used by the layer and its callers.
 constexpr int VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34,
               VK_END = 35, VK_HOME = 36, VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45,
-              VK_DELETE = 46, VK_F1 = 112;
+              VK_DELETE = 46, VK_F1 = 112, VK_F2 = 113, VK_F4 = 115;
 
 // Limits of a control's size; 0 means no limit.
 class TSizeConstraints : public component::TPersistent

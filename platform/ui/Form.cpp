@@ -448,6 +448,11 @@ void TCustomForm::DefaultHandler(TMessage& message)
         delete this;
         return;
     }
+    // A posted close runs the whole close as the user's would.
+    if (message.Msg == WM_CLOSE) {
+        Close();
+        return;
+    }
     TWinControl::DefaultHandler(message);
 }
 

@@ -1,13 +1,17 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/ComponentReference.h"
+#include "platform/ui/DragDrop.h"
 
 #include "platform/base/Exception.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/QtBridge.h"
 
+#include <QAbstractItemDelegate>
+#include <QDropEvent>
 #include <QHeaderView>
 #include <QIcon>
+#include <QMimeData>
 #include <QPixmap>
 #include <QTreeWidget>
 
@@ -64,7 +68,32 @@ TListItem::TListItem(TListView* owner) : m_owner(owner), m_item(new QTreeWidgetI
 
 TListItem::~TListItem()
 {
+    if (m_owner->m_editing == this)
+        m_owner->m_editing = nullptr;
     delete m_item;
+}
+
+void TListItem::EditCaption()
+{
+    QTreeWidget* w = m_owner->List();
+    if (m_owner->m_editing)
+        m_owner->m_editing->CancelEdit();
+    m_item->setFlags(m_item->flags() | Qt::ItemIsEditable);
+    m_owner->m_editing = this;
+    w->setCurrentItem(m_item);
+    w->editItem(m_item, 0);
+}
+
+void TListItem::CancelEdit()
+{
+    if (m_owner->m_editing != this)
+        return;
+    QTreeWidget* w = m_owner->List();
+    // The view closes its editor and the delegate's signal ends the edit.
+    if (QWidget* editor = w->itemWidget(m_item, 0))
+        w->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+    if (m_owner->m_editing == this)
+        m_owner->EditorClosed(false);
 }
 
 void TListItem::Update()
@@ -206,10 +235,90 @@ void TListView::DeclareProperties(TPropertyTable<TListView>& p)
     p.Event("OnColumnClick", ColumnClickEventType(), &TListView::OnColumnClick);
 }
 
+namespace {
+
+// Rows dragged from the list say where they come from.
+class TRowListWidget : public QTreeWidget
+{
+public:
+    explicit TRowListWidget(TListView* view) : m_view(view) {}
+
+protected:
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override
+    {
+        QMimeData* data = QTreeWidget::mimeData(items);
+        if (data)
+            MarkDragData(*data, m_view);
+        return data;
+    }
+    // Drops come only from other controls of the program; the list moves
+    // nothing itself.
+    TControl* Source(const QDropEvent* e) const
+    {
+        TControl* source = m_view->DragRows() ? DragSourceOf(e->mimeData()) : nullptr;
+        return source == m_view ? nullptr : source;
+    }
+    bool Accepts(QDropEvent* e) const
+    {
+        TControl* source = Source(e);
+        bool accept = false;
+        if (source)
+            Guarded([&] {
+                m_view->OnSourceDragOver(m_view, source, m_view->ItemOf(itemAt(e->position().toPoint())), accept);
+            });
+        return accept;
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override
+    {
+        if (Source(e))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    }
+    void dragMoveEvent(QDragMoveEvent* e) override
+    {
+        if (Accepts(e))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    }
+    void dropEvent(QDropEvent* e) override
+    {
+        if (!Accepts(e)) {
+            e->ignore();
+            return;
+        }
+        TControl* source = Source(e);
+        TListItem* target = m_view->ItemOf(itemAt(e->position().toPoint()));
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        Guarded([&] { m_view->OnSourceDragDrop(m_view, source, target); });
+    }
+
+private:
+    TListView* m_view;
+};
+
+} // namespace
+
+void TListView::SetDragRows(bool v)
+{
+    m_dragRows = v;
+    QTreeWidget* w = List();
+    w->setDragEnabled(v);
+    w->setAcceptDrops(v);
+    w->viewport()->setAcceptDrops(v);
+    w->setDragDropMode(v ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+    if (v)
+        RegisterDragSource(this);
+    else
+        UnregisterDragSource(this);
+}
+
 TListView::TListView(TComponent* owner)
     : TWinControl(owner), m_columns(std::make_unique<TListColumns>(this)), m_items(new TListItems(this))
 {
-    auto* w = new QTreeWidget();
+    auto* w = new TRowListWidget(this);
     w->setRootIsDecorated(false);
     w->setHeaderHidden(true);
     w->setColumnCount(1);
@@ -229,6 +338,12 @@ TListView::TListView(TComponent* owner)
     QObject::connect(w, &QTreeWidget::itemDoubleClicked, [this](QTreeWidgetItem*, int) {
         Guarded([this] { DoDblClick(); });
     });
+    // After the view has taken the editor's text (and closed the editor),
+    // so that a handler may free the item.
+    QObject::connect(w->itemDelegate(), &QAbstractItemDelegate::closeEditor,
+                     [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                         EditorClosed(hint != QAbstractItemDelegate::RevertModelCache);
+                     });
     QObject::connect(w, &QTreeWidget::itemClicked, [this](QTreeWidgetItem*, int) { Guarded([this] { Click(); }); });
     QObject::connect(w->header(), &QHeaderView::sectionClicked, [this](int section) {
         Guarded([&] {
@@ -238,8 +353,29 @@ TListView::TListView(TComponent* owner)
     });
 }
 
+void TListView::EditorClosed(bool accepted)
+{
+    TListItem* item = m_editing;
+    if (!item)
+        return;
+    m_editing = nullptr;
+    item->m_item->setFlags(item->m_item->flags() & ~Qt::ItemIsEditable);
+    Guarded([&] {
+        if (!accepted) {
+            item->m_item->setText(0, QStr(item->m_caption));
+            OnCancelEdit(this, item);
+            return;
+        }
+        std::string text = FromQStr(item->m_item->text(0));
+        OnEdited(this, item, text);
+        if (m_items->IndexOf(item) >= 0)
+            item->SetCaption(text);
+    });
+}
+
 TListView::~TListView()
 {
+    UnregisterDragSource(this);
     Destroying();
     m_updating = true;
     m_items->Clear();

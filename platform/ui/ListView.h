@@ -73,6 +73,10 @@ public:
     int Index() const;
     void Update();
     void Delete();
+    // Starts editing the caption in place: the list's OnEdited gets the text
+    // when the edit is accepted, OnCancelEdit when it is abandoned (Esc).
+    void EditCaption();
+    void CancelEdit();
 
     QTreeWidgetItem* Item() const { return m_item; }
 
@@ -113,6 +117,13 @@ enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
 
 using TLVSelectItemEvent = component::TEvent<component::TObject*, TListItem*, bool>;
 using TLVColumnClickEvent = component::TEvent<component::TObject*, TListColumn*>;
+// Sender, the edited item, its new caption (the handler may change it).
+using TLVEditedEvent = component::TEvent<component::TObject*, TListItem*, std::string&>;
+using TLVItemEvent = component::TEvent<component::TObject*, TListItem*>;
+// Sender, the control a drag comes from, the row under the cursor (nullptr
+// below the last row), accept.
+using TLVSourceDragOverEvent = component::TEvent<component::TObject*, TControl*, TListItem*, bool&>;
+using TLVSourceDragDropEvent = component::TEvent<component::TObject*, TControl*, TListItem*>;
 
 // A list of rows with columns (report style).
 class TListView : public TWinControl
@@ -140,9 +151,22 @@ public:
     void SetReadOnly(bool v) { m_readOnly = v; }
     TCustomImageList* SmallImages() const { return m_smallImages; }
     void SetSmallImages(TCustomImageList* images);
+    // The selected row can be dragged to other controls, which ask this
+    // list for it; drags from other controls of the program reach
+    // OnSourceDragOver and OnSourceDragDrop.
+    bool DragRows() const { return m_dragRows; }
+    void SetDragRows(bool v);
+
+    // The item whose caption is being edited in place, nullptr when none.
+    TListItem* EditingItem() const { return m_editing; }
 
     TLVSelectItemEvent OnSelectItem;
     TLVColumnClickEvent OnColumnClick;
+    // An item may be freed by these handlers.
+    TLVEditedEvent OnEdited;
+    TLVItemEvent OnCancelEdit;
+    TLVSourceDragOverEvent OnSourceDragOver;
+    TLVSourceDragDropEvent OnSourceDragDrop;
 
     void Notification(component::TComponent* component, component::TOperation operation) override;
 
@@ -152,12 +176,17 @@ public:
     TListItem* ItemOf(QTreeWidgetItem* item) const;
 
 private:
+    friend class TListItem;
+    void EditorClosed(bool accepted);
+
     std::unique_ptr<TListColumns> m_columns;
+    TListItem* m_editing = nullptr;
     std::unique_ptr<TListItems> m_items;
     TViewStyle m_viewStyle = vsIcon;
     bool m_multiSelect = false;
     bool m_rowSelect = false;
     bool m_readOnly = false;
+    bool m_dragRows = false;
     TCustomImageList* m_smallImages = nullptr;
     bool m_updating = false;
 };

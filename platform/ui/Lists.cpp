@@ -3,6 +3,7 @@
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/QtBridge.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -62,6 +63,21 @@ private:
 };
 
 } // namespace
+
+bool TComboBox::DroppedDown() const
+{
+    auto* w = static_cast<QComboBox*>(Widget());
+    return w->view() && w->view()->isVisible();
+}
+
+void TComboBox::SetDroppedDown(bool v)
+{
+    auto* w = static_cast<QComboBox*>(Widget());
+    if (v)
+        w->showPopup();
+    else
+        w->hidePopup();
+}
 
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), m_items(std::make_unique<TStrings>())
 {

@@ -29,6 +29,10 @@ public:
     void SetStyle(TComboBoxStyle style);
     int DropDownCount() const { return m_dropDownCount; }
     void SetDropDownCount(int v);
+    // Whether the list is open; opening asks DropDownRequested as the
+    // user's request does.
+    bool DroppedDown() const;
+    void SetDroppedDown(bool v);
 
     component::TNotifyEvent OnChange;
     // Runs OnChange; data-aware subclasses add their own reaction.

@@ -1,4 +1,5 @@
 #include "platform/ui/TreeView.h"
+#include "platform/ui/DragDrop.h"
 #include "platform/ui/ComponentReference.h"
 
 #include "platform/base/Exception.h"
@@ -10,6 +11,7 @@
 #include <QIcon>
 #include <QPixmap>
 #include <QDropEvent>
+#include <QMimeData>
 #include <QTreeWidget>
 #include <algorithm>
 
@@ -318,14 +320,33 @@ public:
 
 protected:
     TTreeNode* Target(const QPointF& at) const { return m_view->NodeOf(itemAt(at.toPoint())); }
+    // The other control a drag comes from; nullptr for the tree's own drags
+    // (and drags from outside the program, handled as the tree's own).
+    TControl* OtherSource(const QDropEvent* e) const
+    {
+        TControl* source = DragSourceOf(e->mimeData());
+        return source == m_view ? nullptr : source;
+    }
     bool Accepts(QDropEvent* e) const
     {
-        TTreeNode* dragged = m_view->Selected();
         TTreeNode* target = Target(e->position());
         bool accept = false;
+        if (TControl* source = OtherSource(e)) {
+            if (target)
+                Guarded([&] { m_view->OnSourceDragOver(m_view, source, target, accept); });
+            return accept;
+        }
+        TTreeNode* dragged = m_view->Selected();
         if (dragged && target && dragged != target)
             Guarded([&] { m_view->OnDragOver(m_view, dragged, target, accept); });
         return accept;
+    }
+    QMimeData* mimeData(const QList<QTreeWidgetItem*>& items) const override
+    {
+        QMimeData* data = QTreeWidget::mimeData(items);
+        if (data)
+            MarkDragData(*data, m_view);
+        return data;
     }
     void dragEnterEvent(QDragEnterEvent* e) override
     {
@@ -347,13 +368,17 @@ protected:
             e->ignore();
             return;
         }
+        TControl* source = OtherSource(e);
         TTreeNode* dragged = m_view->Selected();
         TTreeNode* target = Target(e->position());
         // A copy action keeps Qt from removing the dragged row itself: the
         // drop handler moves the node.
         e->setDropAction(Qt::CopyAction);
         e->accept();
-        Guarded([&] { m_view->OnDragDrop(m_view, dragged, target); });
+        if (source)
+            Guarded([&] { m_view->OnSourceDragDrop(m_view, source, target); });
+        else
+            Guarded([&] { m_view->OnDragDrop(m_view, dragged, target); });
     }
 
 private:
@@ -370,6 +395,10 @@ void TTreeView::SetDragNodes(bool v)
     w->setAcceptDrops(v);
     w->viewport()->setAcceptDrops(v);
     w->setDragDropMode(v ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
+    if (v)
+        RegisterDragSource(this);
+    else
+        UnregisterDragSource(this);
 }
 
 TTreeView::TTreeView(TComponent* owner) : TWinControl(owner), m_nodes(new TTreeNodes(this))
@@ -439,6 +468,7 @@ TTreeView::TTreeView(TComponent* owner) : TWinControl(owner), m_nodes(new TTreeN
 
 TTreeView::~TTreeView()
 {
+    UnregisterDragSource(this);
     Destroying();
     m_updating = true;
     m_nodes->Clear();

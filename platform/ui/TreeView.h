@@ -118,6 +118,10 @@ using TTVExpandedEvent = component::TEvent<component::TObject*, TTreeNode*>;
 // Sender, the dragged node, the node under the cursor, accept.
 using TTVDragOverEvent = component::TEvent<component::TObject*, TTreeNode*, TTreeNode*, bool&>;
 using TTVDragDropEvent = component::TEvent<component::TObject*, TTreeNode*, TTreeNode*>;
+// Sender, the control the drag comes from (another tree or list of the
+// program), the node under the cursor, accept.
+using TTVSourceDragOverEvent = component::TEvent<component::TObject*, TControl*, TTreeNode*, bool&>;
+using TTVSourceDragDropEvent = component::TEvent<component::TObject*, TControl*, TTreeNode*>;
 
 class TTreeView : public TWinControl
 {
@@ -145,7 +149,9 @@ public:
     void FullExpand();
     void FullCollapse();
     // Nodes dragged inside the tree: OnDragOver decides where one may go,
-    // OnDragDrop moves it (the tree itself moves nothing).
+    // OnDragDrop moves it (the tree itself moves nothing). The selected node
+    // can also be dragged to other controls, and drags from other controls
+    // reach OnSourceDragOver and OnSourceDragDrop.
     bool DragNodes() const { return m_dragNodes; }
     void SetDragNodes(bool v);
 
@@ -157,6 +163,8 @@ public:
     TTVExpandedEvent OnDeletion;
     TTVDragOverEvent OnDragOver;
     TTVDragDropEvent OnDragDrop;
+    TTVSourceDragOverEvent OnSourceDragOver;
+    TTVSourceDragDropEvent OnSourceDragDrop;
 
     void Notification(component::TComponent* component, component::TOperation operation) override;
 

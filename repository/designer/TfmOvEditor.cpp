@@ -208,6 +208,35 @@ TfmOvEditor::TfmOvEditor(TComponent* owner)
         imVarValue->SetEnabled(Current() && !Current()->ReadOnly && lvVars->Selected());
     });
     lvVars->SetPopupMenu(ppVars);
+    lvVars->OnEdited.Set([this](TObject*, TListItem* item, std::string& name) { VariableNamed(item, name); });
+    lvVars->OnCancelEdit.Set([this](TObject*, TListItem* item) { VariableNotNamed(item); });
+    ppVars->Items()->Items(0)->SetShortCut(ShortCut(VK_INSERT, 0));
+    ppVars->Items()->Items(1)->SetShortCut(ShortCut(VK_F2, 0));
+    ppVars->Items()->Items(2)->SetShortCut(ShortCut(VK_DELETE, 1u << ssCtrl));
+    // The variables list's keys, and F4 ("Combo") anywhere in the window.
+    lvVars->OnKeyDown.Set([this](TObject*, int& key, TShiftState shift) {
+        if (key == VK_INSERT && shift == 0)
+            NewVariable();
+        else if (key == VK_F2 && shift == 0)
+            EditVariable();
+        else if (key == VK_DELETE && shift == (1u << ssCtrl))
+            DeleteVariable();
+        else if (key == VK_RETURN && shift == 0)
+            VarValue();
+        else if (key == VK_F4 && shift == 0)
+            DropDownClasses();
+        else
+            return;
+        key = 0;
+    });
+    for (TWinControl* c : std::initializer_list<TWinControl*>{tvProcs, edArgs, seText})
+        c->OnKeyDown.Set([this](TObject*, int& key, TShiftState shift) {
+            if (key == VK_F4 && shift == 0) {
+                DropDownClasses();
+                key = 0;
+            }
+        });
+    lvVars->OnDblClick.Set([this](TObject*) { VarValue(); });
 }
 
 TfmOvEditor::~TfmOvEditor()
@@ -374,6 +403,7 @@ TVarValuePicker& VarValuePicker()
 
 void TfmOvEditor::FillVariables(TMyObjText* objText)
 {
+    m_newVariable = nullptr;
     lvVars->Items().Clear();
     if (!objText)
         return;
@@ -385,46 +415,78 @@ void TfmOvEditor::FillVariables(TMyObjText* objText)
     }
 }
 
+void TfmOvEditor::DropDownClasses()
+{
+    if (cbClasses->CanFocus())
+        cbClasses->SetFocus();
+    cbClasses->SetDroppedDown(true);
+}
+
 void TfmOvEditor::NewVariable()
 {
     TMyObjText* obj = Current();
     if (!obj || obj->ReadOnly)
         return;
-    std::string name;
-    if (!TDialogService::InputQuery("New Variable", "Name", name))
-        return;
     CommitEditBuffer();
-    try {
-        TClassEditorCore::CheckVariableName(obj, name);
-    } catch (const Exception& e) {
-        TDialogService::MessageDlg(e.Message(), mtError, Btn(mbOK));
-        return;
-    }
-    obj->Variables.push_back({base::Trim(name), 0});
-    FillVariables(obj);
+    if (TListItem* typing = lvVars->EditingItem())
+        typing->CancelEdit();
+    // The row becomes a variable once it has a name.
+    TListItem* item = lvVars->Items().Add();
+    item->AddSubItem(std::string());
+    m_newVariable = item;
+    lvVars->SetSelected(item);
     obj->SetModified(true);
+    item->EditCaption();
 }
 
 void TfmOvEditor::EditVariable()
 {
     TMyObjText* obj = Current();
     TListItem* item = lvVars->Selected();
-    if (!obj || obj->ReadOnly || !item)
+    if (!obj || obj->ReadOnly || !item || item == m_newVariable)
         return;
     CommitEditBuffer();
-    const int index = item->Index();
-    std::string name = item->Caption();
-    if (!TDialogService::InputQuery("Edit Variable", "Name", name))
+    item->EditCaption();
+    obj->SetModified(true);
+}
+
+void TfmOvEditor::VariableNamed(TListItem* item, std::string& name)
+{
+    TMyObjText* obj = Current();
+    const bool isNew = item == m_newVariable;
+    if (isNew)
+        m_newVariable = nullptr;
+    if (!obj || obj->ReadOnly) {
+        if (isNew)
+            item->Delete();
         return;
+    }
+    const int index = isNew ? -1 : item->Index();
     try {
         TClassEditorCore::CheckVariableName(obj, name, index);
     } catch (const Exception& e) {
+        if (isNew)
+            item->Delete();
+        else
+            name = item->Caption();
         TDialogService::MessageDlg(e.Message(), mtError, Btn(mbOK));
         return;
     }
-    obj->Variables[static_cast<size_t>(index)].Name = base::Trim(name);
-    FillVariables(obj);
+    name = base::Trim(name);
+    if (isNew)
+        obj->Variables.push_back({name, 0});
+    else
+        obj->Variables.at(static_cast<size_t>(index)).Name = name;
     obj->SetModified(true);
+}
+
+void TfmOvEditor::VariableNotNamed(TListItem* item)
+{
+    // A new row whose name was never typed is no variable.
+    if (item == m_newVariable) {
+        m_newVariable = nullptr;
+        item->Delete();
+    }
 }
 
 void TfmOvEditor::DeleteVariable()

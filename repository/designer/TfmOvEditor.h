@@ -18,6 +18,7 @@ class TAction;
 class TActionList;
 class TComboBox;
 class TEdit;
+class TListItem;
 class TListView;
 class TMenuItem;
 class TPanel;
@@ -79,7 +80,10 @@ public:
     void SelectNode(platform::ui::TTreeNode* node);
     // "Save" on the current class.
     void Save();
-    // "New Variable", "Edit Variable", "Delete Variable" (names are asked for).
+    // "Combo": focuses the class list and opens it.
+    void DropDownClasses();
+    // "New Variable" and "Edit Variable" edit the row's caption in place;
+    // "Delete Variable" asks first.
     void NewVariable();
     void EditVariable();
     void DeleteVariable();
@@ -111,11 +115,15 @@ private:
     void UpdateStatus();
     void EditorStatusChanged();
     void ShowClassDesigner(TMyObjText* objText);
+    void VariableNamed(platform::ui::TListItem* item, std::string& name);
+    void VariableNotNamed(platform::ui::TListItem* item);
 
     std::unique_ptr<TClassEditorCore> m_core;
     std::unique_ptr<platform::editor::TSynHighlighter> m_highlighter;
     void* m_currentProc = nullptr;
     bool m_filling = false;
+    // The row of a variable whose name is being typed; not a variable yet.
+    platform::ui::TListItem* m_newVariable = nullptr;
 };
 
 // The one class editor, nullptr until made.

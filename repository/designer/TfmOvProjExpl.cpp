@@ -160,6 +160,16 @@ void TfmOvProjExpl::CreateComponents()
     gdLock->SetViewStyle(vsReport);
     gdLock->SetRowSelect(true);
     gdLock->SetReadOnly(true);
+    gdLock->SetDragRows(true);
+    // A class dropped from either tree is checked out.
+    gdLock->OnSourceDragOver.Set([this](TObject*, TControl* source, TListItem*, bool& accept) {
+        accept = !DraggedClass(source).empty();
+    });
+    gdLock->OnSourceDragDrop.Set([this](TObject*, TControl* source, TListItem*) {
+        const std::string name = DraggedClass(source);
+        if (!name.empty())
+            CheckOutClass(name);
+    });
     gdLock->SetVisible(false);
     TListColumn* column = gdLock->Columns()->Add();
     column->SetCaption("Name");
@@ -184,6 +194,8 @@ void TfmOvProjExpl::CreateComponents()
     tvMain->SetParent(tsTree);
     tvMain->SetAlign(alClient);
     tvMain->SetReadOnly(true);
+    // Classes are dragged to projects; nothing is dropped on this tree.
+    tvMain->SetDragNodes(true);
     Splitter2 = new TSplitter(this);
     Splitter2->SetParent(this);
     Splitter2->SetAlign(alRight);
@@ -203,6 +215,10 @@ void TfmOvProjExpl::CreateComponents()
         accept = AcceptsTreeDrag(dragged, target);
     });
     tvProj->OnDragDrop.Set([this](TObject*, TTreeNode* dragged, TTreeNode* target) { DropTreeNode(dragged, target); });
+    tvProj->OnSourceDragOver.Set([this](TObject*, TControl* source, TTreeNode* target, bool& accept) {
+        accept = AcceptsDragFrom(source, target);
+    });
+    tvProj->OnSourceDragDrop.Set([this](TObject*, TControl* source, TTreeNode* target) { DropFrom(source, target); });
     pcMain->SetActivePage(tsTree);
     pcLeft->SetActivePage(tsProject);
     // Bottom-aligned controls stack by position: the status bar lowest, the
@@ -754,7 +770,9 @@ void TfmOvProjExpl::RunCommand(TDesignCommand command)
 
 bool TfmOvProjExpl::AcceptsDrop(TTreeNode* target) const
 {
-    return dynamic_cast<TProject_Item*>(ItemOf(target)) != nullptr;
+    // The root stands for no project row and can hold no items.
+    auto* project = dynamic_cast<TProject_Item*>(ItemOf(target));
+    return project && project->ProjectID != 0;
 }
 
 void TfmOvProjExpl::AddToProject(TTreeNode* target, const std::string& name, char style, int objectID,
@@ -821,6 +839,49 @@ void TfmOvProjExpl::DropTreeNode(TTreeNode* dragged, TTreeNode* target)
     } else {
         DropItem(target, item);
     }
+}
+
+bool TfmOvProjExpl::AcceptsDragFrom(TControl* source, TTreeNode* target) const
+{
+    if (!source || !AcceptsDrop(target))
+        return false;
+    if (source == gdLock)
+        return gdLock->Selected() != nullptr;
+    if (source == tvMain) {
+        TDefaultItem* item = ItemOf(tvMain->Selected());
+        const char kind = item ? item->GetKind() : ' ';
+        return kind == 'C' || kind == 'M' || kind == 'P';
+    }
+    TKsObjDragObject object;
+    return ObjectDragReader() && ObjectDragReader()(source, object) && object.ObjectID > 0;
+}
+
+void TfmOvProjExpl::DropFrom(TControl* source, TTreeNode* target)
+{
+    if (!AcceptsDragFrom(source, target))
+        return;
+    if (source == gdLock) {
+        DropLockRow(target);
+    } else if (source == tvMain) {
+        DropItem(target, ItemOf(tvMain->Selected()));
+    } else {
+        TKsObjDragObject object;
+        if (ObjectDragReader()(source, object))
+            DropObject(target, object);
+    }
+}
+
+std::string TfmOvProjExpl::DraggedClass(TControl* source) const
+{
+    TTreeView* tree = source == tvMain ? tvMain : source == tvProj ? tvProj : nullptr;
+    TDefaultItem* item = tree ? ItemOf(tree->Selected()) : nullptr;
+    return item && item->GetKind() == 'C' ? item->Name() : std::string();
+}
+
+TObjectDragReader& ObjectDragReader()
+{
+    static TObjectDragReader reader;
+    return reader;
 }
 
 // ------------------------------------------------------------------- window

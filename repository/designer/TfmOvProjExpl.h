@@ -7,6 +7,7 @@
 #include "platform/ui/Form.h"
 #include "repository/designer/DesignItems.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +21,7 @@ class TAction;
 class TActionList;
 class TButton;
 class TComboBox;
+class TControl;
 class TListView;
 class TMenuItem;
 class TPageControl;
@@ -134,6 +136,13 @@ public:
     // go to a project other than the one they sit in.
     bool AcceptsTreeDrag(platform::ui::TTreeNode* dragged, platform::ui::TTreeNode* target) const;
     void DropTreeNode(platform::ui::TTreeNode* dragged, platform::ui::TTreeNode* target);
+    // A drag from another control onto a project node: the class tree, the
+    // lock list, or a window whose object ObjectDragReader reads.
+    bool AcceptsDragFrom(platform::ui::TControl* source, platform::ui::TTreeNode* target) const;
+    void DropFrom(platform::ui::TControl* source, platform::ui::TTreeNode* target);
+    // The class a drag from either tree carries ("" for none); the lock
+    // list checks it out when dropped there.
+    std::string DraggedClass(platform::ui::TControl* source) const;
 
     // The lock list's commands on its selected row.
     std::string LockListSelection() const;
@@ -184,5 +193,10 @@ private:
 
 // The one System Designer, nullptr until made.
 TfmOvProjExpl*& fmOvProjExpl();
+
+// The object a drag from another window carries (the explorer's, set at
+// start-up); false when source is not such a window's.
+using TObjectDragReader = std::function<bool(platform::ui::TControl* source, TKsObjDragObject& object)>;
+TObjectDragReader& ObjectDragReader();
 
 } // namespace orv::repository::designer

@@ -4,10 +4,12 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/DragDrop.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/ListView.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
@@ -15,6 +17,7 @@
 #include "platform/ui/TreeView.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QCheckBox>
@@ -221,6 +224,132 @@ TEST(ControlsTest, TreeViewDropGoesThroughItsEventsOnly)
     EXPECT_TRUE(drop());
     EXPECT_EQ(std::vector<std::string>{"a>b"}, drops);
     EXPECT_EQ(2, tree->Items().Count()) << "the tree moves nothing itself";
+}
+
+TEST(ControlsTest, DragsFromOtherControlsReachTreesAndLists)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 400, 200);
+    auto* target = new TTreeView(form.get());
+    target->SetParent(form.get());
+    target->SetBounds(0, 0, 200, 200);
+    target->SetDragNodes(true);
+    TTreeNode* node = target->Items().AddChild(nullptr, "target");
+    auto* other = new TTreeView(form.get());
+    other->SetParent(form.get());
+    other->SetDragNodes(true);
+    auto* list = new TListView(form.get());
+    list->SetParent(form.get());
+    list->SetDragRows(true);
+    form->Show();
+    std::vector<std::string> log;
+    target->OnDragOver.Set([&](TObject*, TTreeNode*, TTreeNode*, bool&) { log.push_back("own over"); });
+    target->OnSourceDragOver.Set([&](TObject*, TControl* source, TTreeNode* to, bool& ok) {
+        log.push_back(std::string(source == other ? "tree" : source == list ? "list" : "?") + " over " + to->Text());
+        ok = source == other;
+    });
+    target->OnSourceDragDrop.Set([&](TObject*, TControl* source, TTreeNode* to) {
+        log.push_back(std::string(source == other ? "tree" : "?") + " drop " + to->Text());
+    });
+    QTreeWidget* w = Q<QTreeWidget>(target);
+    const QPointF at = w->visualItemRect(node->Item()).center();
+    auto drop = [&](const TControl* source) {
+        QMimeData mime;
+        mime.setData("application/x-qabstractitemmodeldatalist", QByteArray());
+        MarkDragData(mime, source);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->viewport(), &enter);
+        QDropEvent e(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->viewport(), &e);
+        return e.isAccepted();
+    };
+    EXPECT_TRUE(drop(other));
+    EXPECT_FALSE(drop(list));
+    // A list takes drags from other controls too, never its own rows.
+    list->Items().Add()->SetCaption("row");
+    list->OnSourceDragOver.Set([&](TObject*, TControl* source, TListItem* to, bool& ok) {
+        log.push_back(std::string(source == other ? "list from tree" : "list from ?") + (to ? " onto row" : ""));
+        ok = true;
+    });
+    list->OnSourceDragDrop.Set([&](TObject*, TControl*, TListItem*) { log.push_back("list drop"); });
+    auto dropOnList = [&](const TControl* source) {
+        QTreeWidget* lw = Q<QTreeWidget>(list);
+        const QPointF onRow = lw->visualItemRect(lw->topLevelItem(0)).center();
+        QMimeData mime;
+        MarkDragData(mime, source);
+        QDragEnterEvent enter(onRow.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(lw->viewport(), &enter);
+        QDropEvent e(onRow, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(lw->viewport(), &e);
+        return e.isAccepted();
+    };
+    EXPECT_TRUE(dropOnList(other));
+    EXPECT_FALSE(dropOnList(list));
+    // A source that is gone is no source: the drop is the tree's own, with
+    // no node of its own selected.
+    const TControl* gone = other;
+    delete other;
+    EXPECT_FALSE(drop(gone));
+    EXPECT_EQ((std::vector<std::string>{"tree over target", "tree drop target", "list over target",
+                                        "list from tree onto row", "list drop"}),
+              log);
+}
+
+TEST(ControlsTest, ListViewCaptionsAreEditedInPlace)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* list = new TListView(form.get());
+    list->SetParent(form.get());
+    list->SetViewStyle(vsReport);
+    list->Columns()->Add()->SetCaption("Name");
+    form->Show();
+    TListItem* a = list->Items().Add();
+    a->SetCaption("a");
+    TListItem* b = list->Items().Add();
+    b->SetCaption("b");
+    std::vector<std::string> log;
+    list->OnEdited.Set([&](TObject*, TListItem* item, std::string& text) {
+        log.push_back("edited " + item->Caption() + ">" + text);
+        if (text == "bad")
+            text = item->Caption(); // refused: the old caption stays
+        if (text == "gone")
+            item->Delete();
+    });
+    list->OnCancelEdit.Set([&](TObject*, TListItem* item) { log.push_back("cancelled " + item->Caption()); });
+    auto* w = Q<QTreeWidget>(list);
+    // Types into the open editor and ends with key.
+    auto type = [&](TListItem* item, const char* text, int key) {
+        item->EditCaption();
+        ASSERT_EQ(item, list->EditingItem());
+        auto* editor = qobject_cast<QLineEdit*>(w->itemWidget(item->Item(), 0));
+        ASSERT_NE(nullptr, editor);
+        editor->setText(text);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(editor, &press);
+        // Qt commits an accepted edit through a posted call.
+        QCoreApplication::processEvents();
+        EXPECT_EQ(nullptr, list->EditingItem());
+    };
+    type(a, "x", Qt::Key_Return);
+    EXPECT_EQ("x", a->Caption());
+    type(a, "bad", Qt::Key_Return);
+    EXPECT_EQ("x", a->Caption());
+    EXPECT_EQ("x", S(w->topLevelItem(0)->text(0)));
+    type(b, "y", Qt::Key_Escape);
+    EXPECT_EQ("b", b->Caption());
+    EXPECT_EQ("b", S(w->topLevelItem(1)->text(0)));
+    b->EditCaption();
+    b->CancelEdit();
+    EXPECT_EQ(nullptr, list->EditingItem());
+    type(b, "gone", Qt::Key_Return);
+    EXPECT_EQ(1, list->Items().Count());
+    // An item freed while edited ends the edit without a call.
+    a->EditCaption();
+    list->Items().Clear();
+    EXPECT_EQ(nullptr, list->EditingItem());
+    EXPECT_EQ((std::vector<std::string>{"edited a>x", "edited x>bad", "cancelled b", "cancelled b",
+                                        "edited b>gone"}),
+              log);
 }
 
 TEST(ControlsTest, TreeViewCollapseCanBeRefused)

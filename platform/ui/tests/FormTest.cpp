@@ -6,6 +6,7 @@
 #include "platform/os/Shell.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Messages.h"
 #include "platform/ui/Screen.h"
 
 #include <QApplication>
@@ -89,6 +90,19 @@ TEST_F(FormTest, CloseQueryCanRefuseAndCloseActionDecides)
     EXPECT_FALSE(destroyed);
     QCoreApplication::processEvents();
     EXPECT_TRUE(destroyed);
+}
+
+TEST_F(FormTest, APostedCloseClosesTheForm)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    bool asked = false;
+    form->OnCloseQuery.Set([&](TObject*, bool& can) { asked = can = true; });
+    form->Show();
+    PostMessage(form->Handle(), WM_CLOSE);
+    EXPECT_TRUE(form->Visible()) << "posted, not sent";
+    Application().ProcessMessages();
+    EXPECT_TRUE(asked);
+    EXPECT_FALSE(form->Visible());
 }
 
 TEST_F(FormTest, UnansweredModalFormRaisesInsteadOfWaiting)

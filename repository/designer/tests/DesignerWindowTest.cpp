@@ -7,6 +7,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DragDrop.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Lists.h"
@@ -20,6 +21,8 @@
 
 #include <QCoreApplication>
 #include <QDropEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTreeWidget>
 #include <QPixmap>
@@ -366,6 +369,70 @@ namespace {
 
 using namespace orv::platform::ui;
 
+// Variables get their names typed into their row; F4 opens the class list.
+TEST_F(DesignerWindowTest, VariablesAreNamedInTheirRowAndF4OpensTheClassList)
+{
+    window->CheckOutClass("Base");
+    window->OpenClass("Base", false);
+    TfmOvEditor* editor = fmOvEditor();
+    ASSERT_NE(nullptr, editor);
+    TMyObjText* obj = editor->Current();
+    editor->SelectNode(editor->tvProcs->Items().Root(0));
+    ASSERT_TRUE(editor->lvVars->Visible());
+    QWidget* list = editor->lvVars->List();
+    auto key = [](QWidget* w, int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &press);
+        QCoreApplication::processEvents();
+    };
+    // Ins (or F2) and then what is typed, ended by Enter or Esc.
+    auto type = [&](int command, const char* text, int end) {
+        key(list, command);
+        TListItem* row = editor->lvVars->EditingItem();
+        ASSERT_NE(nullptr, row);
+        auto* line = qobject_cast<QLineEdit*>(editor->lvVars->List()->itemWidget(row->Item(), 0));
+        ASSERT_NE(nullptr, line);
+        line->setText(text);
+        key(line, end);
+    };
+    auto names = [&] {
+        std::vector<std::string> out;
+        for (const TContainerVariable& v : obj->Variables)
+            out.push_back(v.Name);
+        for (int i = 0; i < editor->lvVars->Items().Count(); ++i)
+            out.push_back("row " + editor->lvVars->Items().Item(i)->Caption());
+        return out;
+    };
+    obj->SetModified(false);
+    type(Qt::Key_Insert, " Rate ", Qt::Key_Return);
+    EXPECT_EQ((std::vector<std::string>{"Rate", "row Rate"}), names());
+    EXPECT_TRUE(obj->Modified);
+    // Abandoned, empty and taken names make no variable.
+    type(Qt::Key_Insert, "Other", Qt::Key_Escape);
+    EXPECT_EQ((std::vector<std::string>{"Rate", "row Rate"}), names());
+    type(Qt::Key_Insert, "rate", Qt::Key_Return);
+    ASSERT_FALSE(TDialogService::Shown().empty());
+    EXPECT_EQ("Variable rate already exists", TDialogService::Shown().back().text);
+    type(Qt::Key_Insert, "", Qt::Key_Return);
+    EXPECT_EQ("The variable needs a name", TDialogService::Shown().back().text);
+    EXPECT_EQ((std::vector<std::string>{"Rate", "row Rate"}), names());
+    // F2 renames the selected one; a refused name keeps the old one.
+    editor->lvVars->SetSelected(editor->lvVars->Items().Item(0));
+    type(Qt::Key_F2, "Price", Qt::Key_Return);
+    EXPECT_EQ((std::vector<std::string>{"Price", "row Price"}), names());
+    type(Qt::Key_F2, "", Qt::Key_Return);
+    EXPECT_EQ((std::vector<std::string>{"Price", "row Price"}), names());
+    editor->Save();
+    store->Commit();
+    EXPECT_EQ("Price", Value("select list(VarName) from KSN$RPS_FUNC where IsProp=2 and IsLock=1"));
+
+    EXPECT_FALSE(editor->cbClasses->DroppedDown());
+    key(editor->tvProcs->Widget(), Qt::Key_F4);
+    EXPECT_TRUE(editor->cbClasses->DroppedDown());
+    editor->cbClasses->SetDroppedDown(false);
+    EXPECT_FALSE(editor->cbClasses->DroppedDown());
+}
+
 TEST(DesignDialogsTest, NameDialogModesResetAndCommitKeys)
 {
     TCustomForm::ResetModalAnswers();
@@ -461,6 +528,78 @@ TEST_F(DesignerWindowTest, ProjectTreeNodesAreDraggedOntoProjects)
                    "P.Name='Sub' order by ItemPos"));
     EXPECT_EQ((std::vector<std::string>{"Child", "An object"}), ChildTexts(sub));
     EXPECT_EQ(topCount, top->Count()) << "the dragged nodes stay where they were";
+}
+
+// Classes come from the class tree and the lock list, objects from another
+// window whose drags the object reader knows.
+TEST_F(DesignerWindowTest, DragsFromOtherTreesAndWindowsReachTheProjectTree)
+{
+    TTreeView* tree = window->tvProj;
+    TTreeNode* sub = Find(tree, "Sub");
+    if (!sub) {
+        tree->Items().Root(0)->Item(0)->Expand();
+        sub = Find(tree, "Sub");
+    }
+    ASSERT_NE(nullptr, sub);
+    QTreeWidget* w = tree->Tree();
+    auto drop = [&](TControl* source, TTreeNode* target) {
+        const QPointF at = w->visualItemRect(target->Item()).center();
+        QMimeData mime;
+        mime.setData("application/x-qabstractitemmodeldatalist", QByteArray());
+        MarkDragData(mime, source);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->viewport(), &enter);
+        QDropEvent e(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->viewport(), &e);
+        return e.isAccepted();
+    };
+    // Another window's tree whose selected node stands for object 42.
+    TForm other(nullptr);
+    auto* objects = new TTreeView(&other);
+    objects->SetParent(&other);
+    objects->SetDragNodes(true);
+    objects->SetSelected(objects->Items().AddChild(nullptr, "Customer"));
+    ObjectDragReader() = [&](TControl* source, TKsObjDragObject& o) {
+        if (source != objects)
+            return false;
+        o = {42, objects->Selected()->Text(), false};
+        return true;
+    };
+    window->CheckOutClass("Other");
+    window->gdLock->SetSelected(window->gdLock->Items().Item(0));
+    TTreeNode* base = Find(window->tvMain, "Base");
+    ASSERT_NE(nullptr, base);
+    window->tvMain->SetSelected(base);
+
+    EXPECT_FALSE(drop(window->tvMain, Find(tree, "Child"))) << "not a project";
+    EXPECT_TRUE(drop(window->tvMain, sub));
+    EXPECT_TRUE(drop(window->gdLock, sub));
+    EXPECT_TRUE(drop(objects, sub));
+    ObjectDragReader() = nullptr;
+    EXPECT_FALSE(drop(objects, sub)) << "without a reader other windows' drags are refused";
+    store->Commit();
+    EXPECT_EQ((std::vector<std::string>{"Base|C|0", "Other|C|0", "Customer|O|42"}),
+              Rows("select ObjName, ObjStyle, ObjID from KSN$RPS_ITEM I join KSN$RPS_PROJ P on P.ID=I.ProjID where "
+                   "P.Name='Sub' order by ItemPos"));
+    EXPECT_EQ((std::vector<std::string>{"Base", "Other", "Customer"}), ChildTexts(sub));
+
+    // A class dropped on the lock list is checked out; other drags are not
+    // taken there.
+    auto dropOnLocks = [&](TControl* source) {
+        QWidget* viewport = window->gdLock->List()->viewport();
+        const QPointF at(5, 5);
+        QMimeData mime;
+        MarkDragData(mime, source);
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &enter);
+        QDropEvent e(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &e);
+        return e.isAccepted();
+    };
+    EXPECT_FALSE(dropOnLocks(objects));
+    window->tvMain->SetSelected(Find(window->tvMain, "Base"));
+    EXPECT_TRUE(dropOnLocks(window->tvMain));
+    EXPECT_EQ((std::vector<std::string>{"Base", "Other"}), LockRows());
 }
 
 } // namespace
