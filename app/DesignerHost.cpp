@@ -65,6 +65,22 @@ public:
         m_window->BringToFront();
     }
 
+    // The inspector's component list picked an object: the designer selects
+    // that view (the report itself empties the selection).
+    void SelectComponent(platform::component::TPersistent* component) override
+    {
+        if (!m_window || !component)
+            return;
+        auto& d = m_window->Designer();
+        if (auto* c = dynamic_cast<TComponent*>(component); c && c != m_root) {
+            d.SelectByName(c->Name());
+        } else {
+            d.Unselect();
+            d.RedrawPage();
+            d.SelectionChanged();
+        }
+    }
+
     TfrDesignerWindow* Window() const { return m_window; }
 
 private:

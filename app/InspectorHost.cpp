@@ -1,11 +1,14 @@
 #include "app/InspectorHost.h"
 
+#include "app/DesignerHost.h"
+
 #include "config/rules/TableAssistant.h"
 #include "core/ShellServices.h"
 #include "objects/CaptionCollection.h"
 #include "objects/KsContainers.h"
 #include "objects/explorer/Explorer.h"
 #include "platform/ui/Dialogs.h"
+#include "reports/designer/TfrDesignerWindow.h"
 #include "reports/views/TEditorForm.h"
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/inspector/CollectionEditor.h"
@@ -88,6 +91,18 @@ void RegisterInspectorServices()
         e->Show();
         e->BringToFront();
         e->UpdateList();
+    };
+    // An edit in the inspector of report views: the report designer marks
+    // the report modified and shows the change (it does not hand the
+    // selection back to the inspector that reports it).
+    InspectorModified() = [previous = InspectorModified()](IKestrinClassInterface* designer,
+                                                          const std::vector<platform::component::TPersistent*>& objects) {
+        if (previous)
+            previous(designer, objects);
+        if (reports::designer::TfrDesignerWindow* w = ReportDesignerWindow(designer)) {
+            w->Designer().SetModified(true);
+            w->Designer().ComponentsChanged();
+        }
     };
     // A view's text edited in the report designer's text editor: the
     // inspector reads its rows again.

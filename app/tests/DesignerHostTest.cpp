@@ -24,6 +24,8 @@
 #include "repository/designer/TfmOvProjExpl.h"
 #include "repository/designer/form/FormEditor.h"
 #include "repository/designer/form/FrameDesigner.h"
+#include "repository/designer/inspector/InspectorModel.h"
+#include "repository/designer/inspector/PropertyInspector.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -419,6 +421,152 @@ TEST_F(DesignerHostTest, AReportIsFormattedAlignedGivenPageOptionsSavedPreviewed
             EXPECT_EQ(aligned, v->x);
     EXPECT_EQ(36, stored->Pages[0]->pgMargins.Left);
     fmOvEditor()->Core().RemoveClass(again);
+    ClearDesignerFactories();
+}
+
+TEST_F(DesignerHostTest, TheReportDesignersSelectionIsEditedInTheInspectorAndNeverLeftDangling)
+{
+    using reports::designer::TfrBandTypesForm;
+    using reports::designer::TfrDesignerWindow;
+    using platform::ui::TCustomForm;
+    StartAndShow();
+    core::ShellServices().Designer->ShowDesigner();
+    ClearDesignerFactories();
+    reports::RegisterReportGates();
+    fmOvProjExpl()->RepositoryPtr()->CreateClass("StockReport", "Report");
+    fmOvProjExpl()->OpenClass("StockReport", false);
+    TMyObjText* obj = fmOvEditor()->Current();
+    ASSERT_NE(nullptr, obj);
+    TfrDesignerWindow* window = app::ReportDesignerWindow(obj->Designer());
+    ASSERT_NE(nullptr, window);
+    auto& d = window->Designer();
+    auto* report = d.Report;
+    d.Options.EditAfterInsert = false;
+
+    platform::ui::TPaintBox* s = window->Surface;
+    const platform::ui::TShiftState left = 1u << platform::ui::ssLeft;
+    const platform::ui::TShiftState shift = 1u << platform::ui::ssShift;
+    auto drag = [&](int x0, int y0, int x1, int y1, platform::ui::TShiftState extra = 0) {
+        s->OnMouseMove(s, extra, x0, y0);
+        s->OnMouseDown(s, platform::ui::mbLeft, left | extra, x0, y0);
+        s->OnMouseMove(s, left | extra, x1, y1);
+        s->OnMouseUp(s, platform::ui::mbLeft, extra, x1, y1);
+    };
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& b = static_cast<TfrBandTypesForm&>(f);
+        b.Kinds[reports::btReportTitle]->SetChecked(true);
+        b.bOk->Click();
+    });
+    d.Tool = reports::designer::toolBand;
+    drag(30, 60, 30, 60);
+    report->Pages[0]->Objects.at(0)->dy = 120;
+    for (int top : {70, 110}) {
+        d.Tool = reports::designer::toolText;
+        drag(60 + top, top, 60 + top + 120, top + 20);
+    }
+    d.Tool = reports::designer::toolSelect;
+    auto memo = [&](int i) { return report->Pages[0]->Objects.at(size_t(i + 1)); };
+    auto click = [&](reports::TfrView* v, platform::ui::TShiftState extra = 0) {
+        drag(v->x + 5, v->y + 5, v->x + 5, v->y + 5, extra);
+    };
+
+    // "Object Inspector" in the tool-bar menu shows and hides the inspector.
+    platform::ui::TMenuItem* entry = window->MenuItem("N_Bar5");
+    ASSERT_NE(nullptr, entry);
+    entry->Click();
+    TRAPropertyInspector* pi = PropertyInspector();
+    ASSERT_NE(nullptr, pi);
+    EXPECT_TRUE(pi->Visible());
+    EXPECT_TRUE(entry->Checked());
+    entry->Click();
+    EXPECT_FALSE(pi->Visible());
+    EXPECT_FALSE(entry->Checked());
+    entry->Click();
+    ASSERT_TRUE(pi->Visible());
+
+    TInspectorModel& m = pi->Model();
+    auto shown = [&] {
+        TKestrinSelectionList list;
+        pi->GetSelection(list);
+        std::vector<platform::component::TPersistent*> items;
+        for (int i = 0; i < list.Count(); ++i)
+            items.push_back(list.Items(i));
+        return items;
+    };
+    // Whatever the inspector holds is the report or one of its live views.
+    auto allLive = [&] {
+        const auto& objects = report->Pages[0]->Objects;
+        for (platform::component::TPersistent* p : shown())
+            if (p != report && std::find(objects.begin(), objects.end(), p) == objects.end())
+                return false;
+        return true;
+    };
+
+    // One memo, then two: the rows are what both share, a value only where
+    // they agree.
+    click(memo(0));
+    EXPECT_EQ((std::vector<platform::component::TPersistent*>{memo(0)}), shown());
+    EXPECT_EQ(obj->Designer(), pi->Designer());
+    ASSERT_GE(m.IndexOfRow("Name"), 0);
+    EXPECT_EQ("Memo1", m.RowValue(m.IndexOfRow("Name")));
+    click(memo(1), shift);
+    EXPECT_EQ((std::vector<platform::component::TPersistent*>{memo(0), memo(1)}), shown());
+    EXPECT_EQ(-1, m.IndexOfRow("Name")) << "a name belongs to one object";
+    ASSERT_GE(m.IndexOfRow("Width"), 0);
+    EXPECT_EQ("120", m.RowValue(m.IndexOfRow("Width")));
+    ASSERT_GE(m.IndexOfRow("Left"), 0);
+    EXPECT_EQ("", m.RowValue(m.IndexOfRow("Left")));
+
+    // An edit in the inspector changes both memos, marks the report
+    // modified and paints the page again.
+    d.SetModified(false);
+    const int version = d.PageVersion();
+    m.SelectRow(m.IndexOfRow("Width"));
+    m.TypeText("200");
+    EXPECT_TRUE(m.CommitEdit());
+    EXPECT_EQ(200, memo(0)->dx);
+    EXPECT_EQ(200, memo(1)->dx);
+    EXPECT_TRUE(obj->Modified);
+    EXPECT_NE(version, d.PageVersion());
+    EXPECT_EQ(2, d.SelectedCount) << "the designer keeps its selection";
+
+    // Deleting, undoing and redoing never leave a freed view in the
+    // inspector; the restored memo is inspected again.
+    drag(400, 400, 400, 400); // empty space: a click on a selected memo keeps both
+    click(memo(1));
+    ASSERT_EQ(1, d.SelectedCount);
+    int key = reports::designer::keyDelete;
+    window->KeyDown(key, 0);
+    ASSERT_EQ(2u, report->Pages[0]->Objects.size());
+    EXPECT_TRUE(allLive());
+    pi->RefreshValues();
+    d.Undo();
+    ASSERT_EQ(3u, report->Pages[0]->Objects.size());
+    EXPECT_TRUE(allLive());
+    pi->RefreshValues();
+    drag(400, 400, 400, 400);
+    click(memo(1));
+    EXPECT_EQ((std::vector<platform::component::TPersistent*>{memo(1)}), shown());
+    EXPECT_EQ("Memo2", m.RowValue(m.IndexOfRow("Name")));
+    EXPECT_EQ("200", m.RowValue(m.IndexOfRow("Width")));
+    // Picked in the inspector's component list: the designer selects it.
+    m.ChooseComponent("Memo1");
+    EXPECT_EQ(1, d.SelectedCount);
+    EXPECT_TRUE(memo(0)->IsSelected());
+    EXPECT_EQ((std::vector<platform::component::TPersistent*>{memo(0)}), shown());
+    drag(400, 400, 400, 400);
+    click(memo(1));
+    d.Redo();
+    ASSERT_EQ(2u, report->Pages[0]->Objects.size());
+    EXPECT_TRUE(allLive());
+    pi->RefreshValues();
+    d.Undo();
+    EXPECT_TRUE(allLive());
+
+    pi->Close();
+    d.SetModified(false);
+    fmOvEditor()->Core().RemoveClass(obj);
+    EXPECT_TRUE(shown().empty()) << "the closed class's report is let go";
     ClearDesignerFactories();
 }
 

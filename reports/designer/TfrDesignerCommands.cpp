@@ -92,7 +92,14 @@ void TfrDesignerForm::ShowContent()
 
 void TfrDesignerForm::RefreshInspector()
 {
-    if (!InspectorBusy && OnInspector)
+    if (InspectorBusy)
+        return;
+    std::vector<TfrView*> selected;
+    for (TfrView* v : PageObjects())
+        if (v->IsSelected())
+            selected.push_back(v);
+    Host->InspectSelection(Report, selected);
+    if (OnInspector)
         OnInspector();
 }
 
@@ -269,6 +276,7 @@ void TfrDesignerForm::MoveObjects(int dx, int dy, bool resize)
 void TfrDesignerForm::DeleteObjects()
 {
     AddUndoAction(acDelete);
+    ReleaseInspector();
     auto& objects = PageObjects();
     for (int i = int(objects.size()) - 1; i >= 0; --i) {
         TfrView* v = objects[size_t(i)];
@@ -283,6 +291,7 @@ void TfrDesignerForm::DeleteObjects()
     }
     UpdatePageTabs();
     ResetSelection();
+    RefreshInspector();
     RedrawPage();
 }
 
@@ -290,6 +299,7 @@ void TfrDesignerForm::CutToClipboard()
 {
     AddUndoAction(acDelete);
     CopyToClipboard();
+    ReleaseInspector();
     auto& objects = PageObjects();
     for (int i = int(objects.size()) - 1; i >= 0; --i)
         if (TfrView* v = objects[size_t(i)]; v->IsSelected()) {

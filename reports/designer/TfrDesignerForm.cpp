@@ -191,6 +191,7 @@ void TfrDesignerForm::RemovePage(int index)
 {
     SetModified(true);
     if (index >= 0 && index < Report->Pages.Count()) {
+        ReleaseInspector();
         if (Report->Pages.Count() == 1) {
             Unselect();
             Report->Pages[0]->Clear();
@@ -230,6 +231,8 @@ void TfrDesignerForm::SelectByName(const std::string& name)
             Select(v, true);
             RedrawPage();
             CollectMultiSelection();
+            // Tool bars and the inspector follow the new selection.
+            SelectionChanged();
             return;
         }
     if (name.rfind("Page", 0) == 0) {
@@ -590,7 +593,8 @@ void TfrDesignerForm::Replay(std::deque<TfrUndoEntry>& buffer, std::deque<TfrUnd
     }
     AddAction(other, inverseKind, inverse);
     // Replaying takes the objects out of the selection first, so none is
-    // freed while still listed.
+    // freed while still listed or shown in the inspector.
+    ReleaseInspector();
     Unselect();
     for (auto& rec : entry.Records) {
         switch (entry.Action) {
@@ -626,6 +630,7 @@ void TfrDesignerForm::Replay(std::deque<TfrUndoEntry>& buffer, std::deque<TfrUnd
         }
     }
     ResetSelection();
+    RefreshInspector();
     RedrawPage();
 }
 

@@ -103,6 +103,13 @@ public:
     virtual bool EditSQL(TfrView* band, std::string& sql) { return false; }
     // A question with Yes and No ("Remove this page?").
     virtual bool Confirm(const std::string& text, const std::string& caption) { return false; }
+    // The property inspector: the selected views are shown (none: the
+    // report); it lets go of every view before views are freed; the tool-bar
+    // menu shows and hides it.
+    virtual void InspectSelection(TfrReport* report, const std::vector<TfrView*>& selection) {}
+    virtual void ReleaseInspector() {}
+    virtual bool InspectorVisible() const { return false; }
+    virtual void ShowInspector(bool show) {}
 
 private:
     bool m_modified = false;
@@ -292,6 +299,9 @@ public:
     void SelectionChanged();
     void ShowContent();
     void RefreshInspector();
+    // Before views are freed or replaced, so the inspector never shows a
+    // freed object.
+    void ReleaseInspector() { Host->ReleaseInspector(); }
     // The key map; a handled key becomes 0. Returns whether it was handled.
     bool KeyDown(int& key, unsigned shift, TfrKeyFocus focus = kfOther);
     // The object the arrow key (keyLeft..keyDown) reaches from the one

@@ -213,6 +213,8 @@ void TfrDesignerWindow::Preview()
     bool modal = d.Report->ModalPreview;
     d.Report->ModalPreview = true;
     d.Unselect();
+    // Preparing reads the design back into new views.
+    d.ReleaseInspector();
     d.RedrawPage();
     int page = d.CurPageIndex;
     d.Surface().PaintingSuspended = true;

@@ -152,6 +152,9 @@ void TfrDesignerWindow::BuildMenus()
         TMenuItem* i = item(ToolbarsMenu, std::string("N_Bar") + std::to_string(tag), e.Caption, nullptr, [] {});
         i->SetTag(tag);
         i->OnClick.Set([this, i, tag](TObject*) {
+            // The inspector may have been closed on its own.
+            if (tag == 5)
+                i->SetChecked(m_designer->Host->InspectorVisible());
             i->SetChecked(!i->Checked());
             if (tag != 7)
                 ShowToolbar(tag, i->Checked());
@@ -513,7 +516,9 @@ void TfrDesignerWindow::ShowToolbar(int tag, bool show)
     if (tag < 0 || tag > 6)
         return;
     if (tag == 5) {
-        // The property inspector is not part of this window.
+        m_designer->Host->ShowInspector(show);
+        if (TMenuItem* i = MenuItem("N_Bar5"))
+            i->SetChecked(m_designer->Host->InspectorVisible());
         return;
     }
     Panel[panel[tag]]->SetVisible(show);

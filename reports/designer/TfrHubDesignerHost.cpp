@@ -2,6 +2,7 @@
 
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/SysDesigner.h"
+#include "repository/designer/inspector/PropertyInspector.h"
 #include "repository/sqledit/TSQLEditForm.h"
 
 #include "core/Tdm.h"
@@ -55,6 +56,33 @@ bool TfrHubDesignerHost::Confirm(const std::string& text, const std::string& cap
 {
     using namespace platform::ui;
     return TDialogService::MessageBox(text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+void TfrHubDesignerHost::InspectSelection(TfrReport*, const std::vector<TfrView*>& selection)
+{
+    // The window makes the inspector when there is none, so the selection is
+    // there when it is shown later.
+    CreatePropertyInspector();
+    TKestrinSelectionList list;
+    for (TfrView* v : selection)
+        list.Add(v);
+    repository::designer::InspectSelection(m_designer, &list);
+}
+
+void TfrHubDesignerHost::ReleaseInspector() { repository::designer::ReleaseInspector(m_designer); }
+
+bool TfrHubDesignerHost::InspectorVisible() const
+{
+    TRAPropertyInspector* pi = PropertyInspector();
+    return pi && pi->Visible();
+}
+
+void TfrHubDesignerHost::ShowInspector(bool show)
+{
+    if (show)
+        ShowPropertyInspector();
+    else if (TRAPropertyInspector* pi = PropertyInspector())
+        pi->Close();
 }
 
 } // namespace orv::reports::designer

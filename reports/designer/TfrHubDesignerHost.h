@@ -27,6 +27,11 @@ public:
     // The system's SQL editor, completing names from the database.
     bool EditSQL(TfrView* band, std::string& sql) override;
     bool Confirm(const std::string& text, const std::string& caption) override;
+    // The system's property inspector, bound to the class's designer.
+    void InspectSelection(TfrReport* report, const std::vector<TfrView*>& selection) override;
+    void ReleaseInspector() override;
+    bool InspectorVisible() const override;
+    void ShowInspector(bool show) override;
 
     // The question box; tests answer it.
     std::function<TfrAnswer(const std::string&)> Question;
