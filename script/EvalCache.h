@@ -11,8 +11,34 @@
 namespace orv::script {
 
 class TSystemEval;
-// A compiled expression (EvalCompile.cpp).
-struct TEvalExpr;
+struct TEvalNode;
+
+// Where the token reader stood when a step could fail or call out.
+struct TEvalPos
+{
+    int TokenPos = 0;
+    int Line = 0;
+    int Col = 0;
+};
+
+// A compiled expression; its nodes are EvalCompile.cpp's own.
+struct TEvalExpr
+{
+    std::unique_ptr<TEvalNode> Root;
+    // The first token, which keys the expression with its position.
+    uint8_t FirstKind = 0;
+    uint8_t FirstKeyword = 0;
+    int FirstEnd = 0;
+    // Where the token reader stands after the expression.
+    TEvalToken EndTok;
+    TEvalPos End;
+    int EndCur = 0;
+
+    TEvalExpr();
+    ~TEvalExpr();
+    // It ends at a line end, which the reader then stands on.
+    bool EndsLine() const { return EndTok.Kind == tkDelim && EndTok.Text.size() == 1 && EndTok.Text[0] == '\r'; }
+};
 
 // One token as the tokenizer read it at a position: what NextToken leaves in
 // the state, so a later read of the same position copies it.
@@ -60,6 +86,12 @@ struct TEvalSourceCache
         int TokenPos = 0;
         int Line = 0;
         int Col = 0;
+        // loop heads: the lines of the body up to the loop end, once each
+        // is a line the executor takes from the cache without a structure
+        // of its own, so whole turns run without the executor
+        enum : uint8_t { tuTries = 3, tuReady = 0xFE, tuNever = 0xFF };
+        mutable uint8_t Turns = 0;
+        mutable std::vector<const TLine*> Body;
     };
     std::vector<TLine*> LineAt;
     // A deque: a line runs from where it is stored while a recursive run of

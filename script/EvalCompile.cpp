@@ -16,13 +16,7 @@ using platform::base::Exception;
 
 namespace {
 
-// Where the token reader stood when a step could fail or call out.
-struct TPos
-{
-    int TokenPos = 0;
-    int Line = 0;
-    int Col = 0;
-};
+using TPos = TEvalPos;
 
 TPos PosOf(const TEvalState& s)
 {
@@ -1372,18 +1366,8 @@ private:
 
 } // namespace
 
-struct TEvalExpr
-{
-    PNode Root;
-    // The first token, which keys the expression with its position.
-    uint8_t FirstKind = 0;
-    uint8_t FirstKeyword = 0;
-    int FirstEnd = 0;
-    // Where the token reader stands after the expression.
-    TEvalToken EndTok;
-    TPos End;
-    int EndCur = 0;
-};
+TEvalExpr::TEvalExpr() = default;
+TEvalExpr::~TEvalExpr() = default;
 
 TEvalSourceCache::TEvalSourceCache() = default;
 TEvalSourceCache::~TEvalSourceCache() = default;

@@ -32,6 +32,10 @@ protected:
                 Proc("READX", "", "RETURN X");
                 ReloadEvalClass("SysLib");
             });
+            d.AddMethod("SEPARATOR", [](TEvalFuncArgs& args, TEvalCallInfo&, TEvalValue& result) {
+                EvalSettings().DecimalSeparator = args.AsString(0)[0];
+                result = TEvalValue::FromNumber(0);
+            });
             // Runs text in the caller's context, as SYSTEM's EVAL does with a string.
             d.AddMethod("MACRO", [](TEvalFuncArgs& args, TEvalCallInfo& info, TEvalValue& result) {
                 info.Evaluator->ExecuteText(args.AsString(0), info.Obj, info.State, result);
@@ -293,6 +297,22 @@ TEST_F(CacheTest, CompiledAndReadFormsAgree)
         "RETURN FIBP(10)",
         "RETURN EARLY(1) + EARLY(0) + EARLY(2) + EARLY(0) + EARLY(1)",
         "RETURN EARLY(0) + EARLY(1)",
+        // loops long enough that whole turns run from the cache
+        "s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 8\n\ns := s + i\n\nENDFOR\nRETURN s",
+        "i := 0\nDO WHILE i < 7\ni := i + 1\nENDDO\nRETURN i",
+        "i := 0\nWHILE i < 7\ni := i + 1\nEND",
+        "a := {1, 2, 3, 4}\nFOR i := 1 STEP i := i + 1 WHILE i <= 6\n  y := a[i] * 2\nENDFOR",
+        "i := 0\nWHILE IF(i < 5, .T., 5)\ni := i + 1\nENDDO",
+        "i := 0\nFOR j := 1 STEP j := j + IF(j < 5, 1, 'x') WHILE j <= 9\ni := j\nENDFOR",
+        "  FOR i := 1 STEP i := i + 1 WHILE i <= 6\n    y := i\n  ENDFOR\nRETURN y",
+        "FOR i := 1 STEP i := i + 1 WHILE i <= 6\ny := i, z := i * 2\nENDFOR\nRETURN z",
+        "n := 0\nFOR k := 1 STEP k := k + 1 WHILE k <= 4\nFOR i := 1 STEP i := i + 1 WHILE i <= 5\nn := n + i * k\n"
+        "ENDFOR\nENDFOR\nRETURN n",
+        "s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 6\ns := s + FIBP(i)\nENDFOR\nRETURN s",
+        "x := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 6\nx := x + SEPARATOR(IF(i = 4, ',', '.')) + 1.5\nENDFOR\n"
+        "SEPARATOR('.')\nRETURN x",
+        "x := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 6\nx := x + SEPARATOR(IF(i = 4, ',', '.')) + 2\nENDFOR\n"
+        "SEPARATOR('.')\nRETURN x",
     };
     auto outcome = [&](const char* text) {
         std::string r;
@@ -300,6 +320,7 @@ TEST_F(CacheTest, CompiledAndReadFormsAgree)
             TEvalSource source;
             source.Text = platform::base::ToCrLf(std::string(text) + "\nRETURN 0");
             for (int run = 0; run < 2; ++run) {
+                EvalSettings().DecimalSeparator = '.';
                 TEvalValue result;
                 try {
                     eval->Execute(source, nullptr, result);
