@@ -12,6 +12,7 @@ namespace orv::script {
 
 class TSystemEval;
 struct TEvalNode;
+struct TNumTurn;
 
 // Where the token reader stood when a step could fail or call out.
 struct TEvalPos
@@ -92,8 +93,11 @@ struct TEvalSourceCache
         enum : uint8_t { tuTries = 3, tuReady = 0xFE, tuNever = 0xFF };
         mutable uint8_t Turns = 0;
         mutable std::vector<const TLine*> Body;
+        // and when every turn is arithmetic over number variables
+        mutable TNumTurn* Num = nullptr;
     };
     std::vector<TLine*> LineAt;
+    std::vector<std::unique_ptr<TNumTurn>> NumTurns;
     // A deque: a line runs from where it is stored while a recursive run of
     // the same source records more.
     std::deque<TLine> Lines;
@@ -167,6 +171,15 @@ TEvalExpr* CompiledAt(TEvalSourceCache& cache, int pos, const TEvalToken& first,
 // Evaluates a compiled expression (not when skipped) and leaves the state
 // after it, unless the caller reads on from elsewhere anyway.
 void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip, bool leave = true);
+
+// Turns of a loop that only computes numbers (EvalCompile.cpp): the body
+// lines' expressions, the step (none for WHILE) and the condition; none
+// when they are not all of that form.
+TNumTurn* MakeNumTurn(TEvalSourceCache& cache, const std::vector<TEvalExpr*>& body, TEvalExpr* step, TEvalExpr* cond);
+// Runs up to most turns, each the body then the step, while the condition
+// holds; 0 when a variable is not remembered or holds no number now. Gives
+// the last body line's value and whether the condition held last.
+int RunNumTurns(TNumTurn& t, const TEvalState& s, int most, double& last, bool& more);
 
 // Leaves every expression to the token reader (tests compare both forms).
 extern bool EvalNoCompile;

@@ -1428,6 +1428,197 @@ TEvalExpr* Compile(TSystemEval& e, TEvalState& s)
 
 } // namespace
 
+// Whole loop turns over numbers: each body line and the step assign a
+// number variable the value of arithmetic over number variables and
+// constants, and the condition compares two such values. While every
+// variable involved is remembered and holds a number, a turn is plain
+// arithmetic on the cells, as the nodes' own number paths would compute it.
+struct TNumTurn
+{
+    struct TOp
+    {
+        enum : uint8_t { Leaf, Add, Sub, Mul, Div, Neg } Kind;
+        TName* Var = nullptr;     // a variable leaf
+        double Value = 0;         // a constant leaf
+        const double* At = &Value;
+    };
+    struct TSum
+    {
+        std::vector<TOp> Ops;
+        double Run() const
+        {
+            if (Ops.size() == 1)
+                return *Ops[0].At;
+            double stack[TNumProgram::MaxDepth];
+            int top = 0;
+            for (const TOp& op : Ops) {
+                switch (op.Kind) {
+                case TOp::Leaf: stack[top++] = *op.At; break;
+                case TOp::Add: --top; stack[top - 1] = stack[top - 1] + stack[top]; break;
+                case TOp::Sub: --top; stack[top - 1] = stack[top - 1] - stack[top]; break;
+                case TOp::Mul: --top; stack[top - 1] = stack[top - 1] * stack[top]; break;
+                case TOp::Div:
+                    --top;
+                    stack[top - 1] = stack[top] == 0 ? 0 : stack[top - 1] / stack[top];
+                    break;
+                case TOp::Neg: stack[top - 1] = -stack[top - 1]; break;
+                }
+            }
+            return stack[0];
+        }
+    };
+    struct TSet
+    {
+        TAssign* Node = nullptr;
+        double* Cell = nullptr;
+        TSum Sum;
+    };
+    std::vector<TSet> Sets;  // body lines, then the step
+    size_t BodyCount = 0;
+    char Cmp = 0;
+    TSum Left, Right;
+    std::vector<TName*> Names;
+
+    static bool Flatten(TEvalNode* n, TSum& sum, int& depth, int& most, std::vector<TName*>& names)
+    {
+        if (auto* c = dynamic_cast<TConst*>(n)) {
+            if (c->V.Type != evNumber)
+                return false;
+            TOp op{TOp::Leaf};
+            op.Value = c->V.Number;
+            sum.Ops.push_back(op);
+            most = std::max(most, ++depth);
+            return true;
+        }
+        if (auto* name = dynamic_cast<TName*>(n)) {
+            TOp op{TOp::Leaf};
+            op.Var = name;
+            sum.Ops.push_back(op);
+            names.push_back(name);
+            most = std::max(most, ++depth);
+            return true;
+        }
+        if (auto* m = dynamic_cast<TMonadic*>(n)) {
+            if (m->Op != '-' && m->Op != '+')
+                return false;
+            if (!Flatten(m->Operand.get(), sum, depth, most, names))
+                return false;
+            if (m->Op == '-')
+                sum.Ops.push_back(TOp{TOp::Neg});
+            return true;
+        }
+        if (auto* b = dynamic_cast<TBinary*>(n)) {
+            uint8_t kind;
+            switch (b->Op) {
+            case '+': kind = TOp::Add; break;
+            case '-': kind = TOp::Sub; break;
+            case '*': kind = TOp::Mul; break;
+            case '/': kind = TOp::Div; break;
+            default: return false;
+            }
+            if (!Flatten(b->Left.get(), sum, depth, most, names) || !Flatten(b->Right.get(), sum, depth, most, names))
+                return false;
+            sum.Ops.push_back(TOp{decltype(TOp::Kind)(kind)});
+            --depth;
+            return true;
+        }
+        return false;
+    }
+    static bool Flatten(TEvalNode* n, TSum& sum, std::vector<TName*>& names)
+    {
+        int depth = 0, most = 0;
+        return Flatten(n, sum, depth, most, names) && most <= TNumProgram::MaxDepth;
+    }
+    bool Add(TEvalExpr* x)
+    {
+        auto* a = dynamic_cast<TAssign*>(x->Root.get());
+        if (!a || !a->Rhs->Pure)
+            return false;
+        TSet set;
+        set.Node = a;
+        if (!Flatten(a->Rhs.get(), set.Sum, Names))
+            return false;
+        Sets.push_back(std::move(set));
+        return true;
+    }
+
+    // Every variable remembered for this run, of the kinds the number
+    // paths take, holding a number: the cells are taken for the turns.
+    bool Ready(const TEvalState& s)
+    {
+        for (TName* n : Names)
+            if (!n->B.Valid(s) || !n->B.Cell || n->B.Cell->Type != evNumber ||
+                (n->B.Kind != bnLocal && !(n->B.Kind == bnGlobal && (n->B.NoMember || !ClassOf(s)))))
+                return false;
+        for (TSet& set : Sets) {
+            TBinding& b = set.Node->B;
+            if (!b.Valid(s) || b.Kind == bnNone || !b.Cell || b.Cell->Type != evNumber || b.Var->ReadOnly ||
+                (b.Kind == bnGlobal && !b.NoMember && ClassOf(s)))
+                return false;
+            set.Cell = &b.Cell->Number;
+        }
+        auto take = [](TSum& sum) {
+            for (TOp& op : sum.Ops)
+                if (op.Kind == TOp::Leaf)
+                    op.At = op.Var ? &op.Var->B.Cell->Number : &op.Value;
+        };
+        for (TSet& set : Sets)
+            take(set.Sum);
+        take(Left);
+        take(Right);
+        return true;
+    }
+
+    bool Condition() const
+    {
+        double a = Left.Run(), b = Right.Run();
+        switch (Cmp) {
+        case '=':
+        case 'Q': return a == b;
+        case '#': return !(a == b);
+        case '<': return a < b;
+        case '>': return a > b;
+        case 'B': return !(a > b);
+        default: return !(a < b);
+        }
+    }
+};
+
+TNumTurn* MakeNumTurn(TEvalSourceCache& cache, const std::vector<TEvalExpr*>& body, TEvalExpr* step, TEvalExpr* cond)
+{
+    auto t = std::make_unique<TNumTurn>();
+    for (TEvalExpr* x : body)
+        if (!t->Add(x))
+            return nullptr;
+    t->BodyCount = t->Sets.size();
+    if (!t->BodyCount || (step && !t->Add(step)))
+        return nullptr;
+    auto* c = dynamic_cast<TBinary*>(cond->Root.get());
+    if (!c || !c->Pure || !IsComparisonOperator(c->Op) || !TNumTurn::Flatten(c->Left.get(), t->Left, t->Names) ||
+        !TNumTurn::Flatten(c->Right.get(), t->Right, t->Names))
+        return nullptr;
+    t->Cmp = c->Op;
+    cache.NumTurns.push_back(std::move(t));
+    return cache.NumTurns.back().get();
+}
+
+int RunNumTurns(TNumTurn& t, const TEvalState& s, int most, double& last, bool& more)
+{
+    if (!t.Ready(s))
+        return 0;
+    const size_t n = t.Sets.size();
+    const TNumTurn::TSet* sets = t.Sets.data();
+    int turns = 0;
+    do {
+        for (size_t i = 0; i < n; ++i)
+            *sets[i].Cell = sets[i].Sum.Run();
+        ++turns;
+        more = t.Condition();
+    } while (more && turns < most);
+    last = *sets[t.BodyCount - 1].Cell;
+    return turns;
+}
+
 bool EvalNoCompile = false;
 
 bool RunCompiled(TSystemEval& eval, TEvalState& s, TEvalValue& result, bool skip)

@@ -148,7 +148,7 @@ inline std::chrono::steady_clock::time_point PollNow(TEvalState& s)
 // that are one expression ending the line, and empty lines, up to the
 // loop's end, which jumps back to this head. False while a line is not in
 // the cache yet; the head is marked when the body can never run so.
-bool PlanTurns(const TEvalState& s, const TEvalSourceCache& cache, const TLine& head)
+bool PlanTurns(const TEvalState& s, TEvalSourceCache& cache, const TLine& head)
 {
     const TEvalStructRec* rec = head.Rec;
     const TEvalExpr& cond = *head.Part[head.Kind == TEvalSourceCache::lnFor ? 2 : 0];
@@ -178,6 +178,14 @@ bool PlanTurns(const TEvalState& s, const TEvalSourceCache& cache, const TLine& 
                 return false;
             }
             head.Turns = TLine::tuReady;
+            {
+                std::vector<TEvalExpr*> exprs;
+                for (const TLine* b : head.Body)
+                    if (b->Kind == TEvalSourceCache::lnExpr)
+                        exprs.push_back(b->Expr);
+                bool isFor = head.Kind == TEvalSourceCache::lnFor;
+                head.Num = MakeNumTurn(cache, exprs, isFor ? head.Part[1] : nullptr, head.Part[isFor ? 2 : 0]);
+            }
             return true;
         default:
             head.Turns = TLine::tuNever;
@@ -634,72 +642,109 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
     const auto& lineAt = cache->LineAt;
     TEvalValue v;
     auto stays = [&] { return !s.Stop && !s.Skip && !(s.Step && Debugger) && SourceCache(s) == cache; };
+    // The lines are still the ones planned from the reader's position on.
+    auto planned = [&] {
+        int p = s.Cur;
+        for (size_t i = 0; i < count; ++i) {
+            if (lineAt[size_t(p)] != body[i])
+                return false;
+            p = body[i]->NextCur;
+        }
+        return lineAt[size_t(rec->Slot[0].Pos)] == &head;
+    };
     for (;;) {
-        for (size_t i = 0; i + 1 < count; ++i) {
-            const TLine& l = *body[i];
-            if (lineAt[size_t(s.Cur)] != &l)
-                return;
-            s.TokenPos = l.TokenPos;
-            s.Line = l.Line;
-            s.Col = l.Col;
-            auto now = PollNow(s);
-            if (l.Kind == TEvalSourceCache::lnEmpty) {
-                s.Tok.Kind = tkDelim;
-                s.Tok.Keyword = 0;
-                s.Tok.HasNumber = false;
-                s.Tok.Number = 0;
-                if (s.Tok.Text.size() != 1 || s.Tok.Text[0] != '\r')
-                    s.Tok.Text.assign(1, '\r');
-            } else {
-                IsStatementIf = false;
-                RunExpr(*this, s, *l.Expr, result, false);
+        std::chrono::steady_clock::time_point now;
+        double last;
+        bool more;
+        int turns = 0;
+        if (head.Num && s.CurStruct == rec && planned())
+            turns = RunNumTurns(*head.Num, s, 64, last, more);
+        if (turns) {
+            // Turns over numbers only: nothing in them calls out, declares
+            // or fails, so the reader's state matters only where they stop,
+            // before the head's condition, which is computed there once
+            // more (it has no effects).
+            ResetValue(result);
+            result.Type = evNumber;
+            result.Number = last;
+            s.PollCount += unsigned(turns) * unsigned(count + 1);
+            s.Cur = rec->Slot[0].Pos;
+            s.TokenPos = head.TokenPos;
+            s.Line = head.Line;
+            s.Col = head.Col;
+            now = PollNow(s);
+            s.CurStruct = rec;
+            TEvalRunStruct& run = s.RunOf(rec);
+            run.SavedSkip = false;
+            if (isFor)
+                run.ForInit = true;
+        } else {
+            for (size_t i = 0; i + 1 < count; ++i) {
+                const TLine& l = *body[i];
+                if (lineAt[size_t(s.Cur)] != &l)
+                    return;
+                s.TokenPos = l.TokenPos;
+                s.Line = l.Line;
+                s.Col = l.Col;
+                now = PollNow(s);
+                if (l.Kind == TEvalSourceCache::lnEmpty) {
+                    s.Tok.Kind = tkDelim;
+                    s.Tok.Keyword = 0;
+                    s.Tok.HasNumber = false;
+                    s.Tok.Number = 0;
+                    if (s.Tok.Text.size() != 1 || s.Tok.Text[0] != '\r')
+                        s.Tok.Text.assign(1, '\r');
+                } else {
+                    IsStatementIf = false;
+                    RunExpr(*this, s, *l.Expr, result, false);
+                }
+                if (now - s.PollClock > std::chrono::milliseconds(500)) {
+                    s.PollClock = {};
+                    if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
+                        Fail(s, msg::Terminated);
+                }
+                s.Cur = l.NextCur;
+                if (!stays())
+                    return;
             }
+            // the loop's end: back to the head
+            const TLine& end = *body[count - 1];
+            if (lineAt[size_t(s.Cur)] != &end || s.CurStruct != rec)
+                return;
+            s.TokenPos = end.TokenPos;
+            s.Line = end.Line;
+            s.Col = end.Col;
+            now = PollNow(s);
+            bool savedSkip = s.RunOf(rec).SavedSkip;
+            RestorePosition(s, 0, rec);
+            s.Skip = savedSkip;
+            Close(s);
             if (now - s.PollClock > std::chrono::milliseconds(500)) {
                 s.PollClock = {};
                 if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
                     Fail(s, msg::Terminated);
             }
-            s.Cur = l.NextCur;
-            if (!stays())
+            if (s.Text[s.Cur] == '\n')
+                ++s.Cur;
+            // the head
+            if (s.Skip || lineAt[size_t(s.Cur)] != &head)
                 return;
-        }
-        // the loop's end: back to the head
-        const TLine& end = *body[count - 1];
-        if (lineAt[size_t(s.Cur)] != &end || s.CurStruct != rec)
-            return;
-        s.TokenPos = end.TokenPos;
-        s.Line = end.Line;
-        s.Col = end.Col;
-        auto now = PollNow(s);
-        bool savedSkip = s.RunOf(rec).SavedSkip;
-        RestorePosition(s, 0, rec);
-        s.Skip = savedSkip;
-        Close(s);
-        if (now - s.PollClock > std::chrono::milliseconds(500)) {
-            s.PollClock = {};
-            if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
-                Fail(s, msg::Terminated);
-        }
-        if (s.Text[s.Cur] == '\n')
-            ++s.Cur;
-        // the head
-        if (s.Skip || lineAt[size_t(s.Cur)] != &head)
-            return;
-        s.TokenPos = head.TokenPos;
-        s.Line = head.Line;
-        s.Col = head.Col;
-        now = PollNow(s);
-        s.CurStruct = rec;
-        TEvalRunStruct& run = s.RunOf(rec);
-        run.SavedSkip = false;
-        if (isFor) {
-            RunExpr(*this, s, step, v, false, false);
-            run.ForInit = true;
+            s.TokenPos = head.TokenPos;
+            s.Line = head.Line;
+            s.Col = head.Col;
+            now = PollNow(s);
+            s.CurStruct = rec;
+            TEvalRunStruct& run = s.RunOf(rec);
+            run.SavedSkip = false;
+            if (isFor) {
+                RunExpr(*this, s, step, v, false, false);
+                run.ForInit = true;
+            }
         }
         RunExpr(*this, s, cond, v, false);
         if (!Logical(v))
             Fail(s, msg::LogicExpected);
-        bool more = v.Logical != 0;
+        more = v.Logical != 0;
         if (!more) {
             RestorePosition(s, 1, rec);
             Close(s);

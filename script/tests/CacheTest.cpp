@@ -313,7 +313,29 @@ TEST_F(CacheTest, CompiledAndReadFormsAgree)
         "SEPARATOR('.')\nRETURN x",
         "x := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 6\nx := x + SEPARATOR(IF(i = 4, ',', '.')) + 2\nENDFOR\n"
         "SEPARATOR('.')\nRETURN x",
+        // turns that only compute numbers, past the point where they are
+        // run in batches
+        "s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 200\ns := s + i / (i - i) - -i * 0.5\nENDFOR\nRETURN s",
+        "i := 0\nx := 1\nWHILE i * 2 < 150\ni := i + 1\nx := x * 1.01\nENDDO\nRETURN x",
+        "i := 0\nWHILE i < 'z'\ni := i + 1\nENDDO",
+        "i := 0\nDO WHILE i # 100\n\ni := i + 1\nENDDO\nRETURN i",
+        "x := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 70\nx := x + i\nENDFOR\nx := 'a'\n"
+        "FOR i := 1 STEP i := i + 1 WHILE i <= 70\nx := x + i\nENDFOR",
     };
+    // the last line run gives a text's result
+    const char* lastLines[] = {
+        "FOR i := 1 STEP i := i + 1 WHILE i <= 100\nx := i * 2\nENDFOR",
+        "FOR i := 1 STEP i := i + 1 WHILE i <= 100\nx := i * 2\n\nENDFOR\n",
+        "i := 0\nWHILE i < 100\ni := i + 1\nENDDO",
+    };
+    for (const char* text : lastLines) {
+        SCOPED_TRACE(text);
+        EvalNoCompile = true;
+        std::string read = Display(text);
+        EvalNoCompile = false;
+        EXPECT_EQ(Display(text), read);
+        EXPECT_EQ(Display(text), read);
+    }
     auto outcome = [&](const char* text) {
         std::string r;
         for (int pass = 0; pass < 2; ++pass) {
