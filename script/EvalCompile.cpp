@@ -693,6 +693,27 @@ void CallLabelled(TSystemEval& e, TEvalState& s, const std::string& name, bool b
     }
 }
 
+// A script procedure its class still holds (no class changed its members
+// since it was found): called without taking a reference to it, as the
+// call holds its source and parameter line itself.
+void CallScriptLabelled(TSystemEval& e, TEvalState& s, const std::string& name, const TEvalMember& member,
+                        TEvalFuncArgs& args, TEvalValue& result)
+{
+    try {
+        e.CallScript(member, &args, s.Obj, &s, result);
+    } catch (platform::base::EAbort&) {
+        throw;
+    } catch (Exception& ex) {
+        if (e.ErrorPositioned) {
+            ex.SetMessage(name + "(" + std::to_string(s.Line + 1) + ")\n" + ex.Message());
+        } else {
+            ex.SetMessage(Fmt(msg::ErrorInFunctionArgs, name) + ex.Message() + s.Where());
+            e.ErrorPositioned = true;
+        }
+        throw;
+    }
+}
+
 // Argument lists of ended calls, emptied, lent to the next calls: a call
 // would otherwise allocate its list each time.
 std::vector<std::vector<TEvalValue>>& ArgPool()
@@ -751,14 +772,38 @@ struct TCall : TEvalNode
     TEvalObjVMT* Cls = nullptr;
     TEvalObjVMT* Own = nullptr;
     std::weak_ptr<TEvalMember> Member;
+    TEvalMember* Held = nullptr;
     bool Found = false;
+    int8_t PureArgs = -1;
     TCall() { Pure = false; }
+
+    bool ArgsPure()
+    {
+        if (PureArgs < 0) {
+            PureArgs = 1;
+            for (const PNode& item : Args.Items)
+                if (item && !item->Pure)
+                    PureArgs = 0;
+        }
+        return PureArgs != 0;
+    }
 
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
         TEvalObjVMT* cls = (s.Obj || s.Vmt) ? ClassOf(s) : nullptr;
         std::shared_ptr<TEvalMember> member;
         bool known = Epoch == EvalMemberEpoch() && Cls == cls && Own == e.Vmt;
+        // Members leave a class only with its member epoch moving: while it
+        // stays, the member found is still there.
+        // Arguments that call out could change the class before the call.
+        if (known && Found && Held->Kind == mkScript && ArgsPure()) {
+            TPooledArgs args;
+            Args.Eval(e, s, args);
+            MoveTo(s, After);
+            out = TEvalValue();
+            CallScriptLabelled(e, s, Name, *Held, args, out);
+            return;
+        }
         if (known && Found && !(member = Member.lock()))
             known = false;
         if (!known) {
@@ -769,6 +814,7 @@ struct TCall : TEvalNode
                     member = it->second;
             }
             Member = member;
+            Held = member.get();
             Found = member != nullptr;
             Epoch = EvalMemberEpoch();
             Cls = cls;
