@@ -637,7 +637,7 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
     const size_t count = head.Body.size();
     const TLine* const* body = head.Body.data();
     const bool isFor = head.Kind == TEvalSourceCache::lnFor;
-    TEvalExpr& step = *head.Part[1];
+    TEvalExpr* step = head.Part[1];  // none for WHILE
     TEvalExpr& cond = *head.Part[isFor ? 2 : 0];
     const auto& lineAt = cache->LineAt;
     TEvalValue v;
@@ -737,7 +737,7 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
             TEvalRunStruct& run = s.RunOf(rec);
             run.SavedSkip = false;
             if (isFor) {
-                RunExpr(*this, s, step, v, false, false);
+                RunExpr(*this, s, *step, v, false, false);
                 run.ForInit = true;
             }
         }
