@@ -80,7 +80,10 @@ TfrAccountDetail::TfrAccountDetail(TComponent* owner) : TfrGroupFrame(owner)
     };
     imDetail = item(nullptr, "imDetail", "Detail", "Enter", [this] { DetailClick(); });
     imDetail->SetDefault(true);
-    item(nullptr, "imPrintDetail", "Print Detail", "Ctrl+P", nullptr);
+    item(nullptr, "imPrintDetail", "Print Detail", "Ctrl+P", [this] {
+        if (auto* window = dynamic_cast<TfmDetail*>(HostForm))
+            window->PrintClick();
+    });
     imObjectDetail = item(nullptr, "imObjectDetail", "Object Detail", "Shift+Enter", [this] {
         TDetailRow row;
         if (CurrentRow(row) && row.obj != 0)
@@ -475,6 +478,26 @@ void TfrAccountDetail::Amount(bool edit)
     editor->SetCallerForm(HostForm);
 }
 
+namespace {
+
+TDetailPrinterFactory& PrinterFactory()
+{
+    static TDetailPrinterFactory factory;
+    return factory;
+}
+
+} // namespace
+
+void SetDetailPrinterFactory(TDetailPrinterFactory factory) { PrinterFactory() = std::move(factory); }
+
+void TfmDetail::PrintClick()
+{
+    if (!m_printer && PrinterFactory())
+        m_printer = PrinterFactory()();
+    if (m_printer)
+        m_printer->Print(*this);
+}
+
 TfmDetail::TfmDetail(TComponent* owner) : TfmT2Def(owner)
 {
     SetPosition(poDefault);
@@ -500,7 +523,7 @@ TfmDetail::TfmDetail(TComponent* owner) : TfmT2Def(owner)
         b->OnClick.Set([click](TObject*) { click(); });
         return b;
     };
-    btPrint = button(Panel1, "btPrint", "P", "Print (Ctrl+P)", [] {});
+    btPrint = button(Panel1, "btPrint", "P", "Print (Ctrl+P)", [this] { PrintClick(); });
     btFind = button(Panel1, "btFind", "?", "Find (Ctrl+F)",
                     [this] { objects::SearchDataSet(true, *AccDetail->tb, AccDetail->Grid, 0); });
     btSearchNext = button(Panel1, "btSearchNext", ">", "Search Next",

@@ -11,6 +11,7 @@
 #include "objects/TfrGroupFrame.h"
 #include "script/EvalValue.h"
 
+#include <functional>
 #include <memory>
 
 namespace orv::platform::db {
@@ -127,6 +128,21 @@ private:
     std::unique_ptr<platform::db::TIBSQL> SQL;
 };
 
+class TfmDetail;
+
+// The window's printing: the view classes of mode 'P' of the frame's view,
+// run through the filter-parameter screen. The reports part fills the
+// factory; without it printing does nothing. The window keeps its printer
+// (and with it the printer's screen) until it goes.
+class IDetailPrinter
+{
+public:
+    virtual ~IDetailPrinter() = default;
+    virtual void Print(TfmDetail& window) = 0;
+};
+using TDetailPrinterFactory = std::function<std::unique_ptr<IDetailPrinter>()>;
+void SetDetailPrinterFactory(TDetailPrinterFactory factory);
+
 class TfmDetail : public core::TfmT2Def
 {
     ORV_CLASS(TfmDetail, core::TfmT2Def)
@@ -156,6 +172,9 @@ public:
     // here, or an object reference; NIL when the script gave none.
     script::TEvalValue SelectTarget;
 
+    // "Print Detail" and btPrint.
+    void PrintClick();
+
     // Selection mode: the OK panel shows, Enter and a double click confirm.
     void ShowSelect();
     bool Selecting() const;
@@ -176,6 +195,9 @@ protected:
     void DoShow() override;
     void DoHide() override;
     bool DoKeyDown(int& key, platform::ui::TShiftState shift) override;
+
+private:
+    std::unique_ptr<IDetailPrinter> m_printer;
 };
 
 // Fills the object layer's object-detail slot with the detail window.

@@ -228,6 +228,9 @@ void TfmTransactions::DoShow()
         caption += std::string(mode == TListMode::Debit ? "Dr" : "Cr") + " " + name;
     }
     SetCaption(caption);
+    // A list shown again (another account) starts without level objects.
+    if (m_filter)
+        m_filter->ClearLevels();
     OpenQuery();
     const bool accountMode = mode != TListMode::Document;
     imFilter->SetEnabled(accountMode && m_filter != nullptr);

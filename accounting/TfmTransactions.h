@@ -41,6 +41,8 @@ public:
     // What the list did not apply of the screen's values, "" when it applied
     // them all; the screen shows it to the user.
     virtual void SetNote(const std::string& note) = 0;
+    // The level objects go back to none when the list shows.
+    virtual void ClearLevels() {}
 };
 // Makes a list's filter screen; without one the lists run unfiltered and
 // offer no Filter command.

@@ -11,6 +11,7 @@
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/DesignerService.h"
 #include "repository/designer/TfmOvEditor.h"
+#include "repository/designer/form/FrameDesigner.h"
 
 namespace orv::app {
 
@@ -105,6 +106,9 @@ void RegisterDesignerServices()
             return handler;
         return previous ? previous(target) : core::TSectionHandler();
     };
+    // Frame classes open in the frame designer (its frame and palette
+    // classes come from the object layer, registered before this).
+    form::RegisterFrameDesigner();
     reports::SetDesignerRegistrar([](const reports::TDesignerFactoryEntry& e) {
         RegisterDesignerFactory(e.ClassName, e.Kind, e.Create ? ReportDesignerCreator(e.Create) : TDesignerCreator());
     });

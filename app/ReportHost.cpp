@@ -5,6 +5,7 @@
 #include "reports/ReportGates.h"
 #include "reports/ReportScript.h"
 #include "reports/designer/TfrDesigner.h"
+#include "reports/filter/FilterScreenServices.h"
 #include "reports/TfrIBReport.h"
 #include "reports/views/FrReportViews.h"
 
@@ -45,6 +46,8 @@ void RegisterReportServices()
     reports::StartReportEngine();
     reports::InstallReportViews();
     reports::RegisterReportGates();
+    // The transaction list's filter, the detail window's and report list's printing.
+    reports::filter::RegisterFilterScreens();
     // A slot filled beforehand (tests note the calls) is kept.
     if (!core::ShellServices().Reports)
         core::ShellServices().Reports = std::make_unique<TReportHooks>();

@@ -1,6 +1,7 @@
 #include "app/ScriptHost.h"
 
 #include "app/DesignerHost.h"
+#include "app/InspectorHost.h"
 #include "app/ReportHost.h"
 
 #include "objects/ObjectLayer.h"
@@ -130,6 +131,7 @@ void RegisterServices()
     objects::RegisterExplorer();
     RegisterDesignerServices();
     RegisterReportServices();
+    RegisterInspectorServices();
 }
 
 void UnregisterServices()

@@ -17,6 +17,8 @@
 #include "repository/designer/DesignerService.h"
 #include "repository/designer/TfmOvEditor.h"
 #include "repository/designer/TfmOvProjExpl.h"
+#include "repository/designer/form/FormEditor.h"
+#include "repository/designer/form/FrameDesigner.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
@@ -82,6 +84,16 @@ TEST_F(DesignerHostTest, TheShellOpensTheSystemDesignerAndTheReportGatesReachThe
     fmOvProjExpl()->pcMain->SetWidth(300);
     services.Designer->ShowDesigner();
     EXPECT_EQ(250, fmOvProjExpl()->pcMain->Width());
+
+    // Frame classes open in the frame designer, on a frame of the object layer.
+    TDesignerFactory* frames = FindRegisteredFactory("SysFrameEdit");
+    ASSERT_NE(nullptr, frames);
+    IKestrinClassInterface* frameDesigner = frames->CreateDesigner(nullptr);
+    auto* fd = dynamic_cast<form::TFrameDesigner*>(frameDesigner);
+    ASSERT_NE(nullptr, fd);
+    EXPECT_NE(nullptr, fd->Window()->AddControl("TKsLabel"));
+    frameDesigner->Free();
+    form::FreeSharedFormEditor();
 
     // The report gates' factories arrive in the gateway; the report's own
     // design stream goes through its designer and back.

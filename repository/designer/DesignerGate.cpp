@@ -71,7 +71,17 @@ TComponentDesigner::TComponentDesigner(TComponent* owner, TComponent* root) : TC
     SetRoot(root);
 }
 
-TComponentDesigner::~TComponentDesigner() = default;
+TComponentDesigner::~TComponentDesigner()
+{
+    if (DesignerDestroyed())
+        DesignerDestroyed()(this);
+}
+
+TDesignerDestroyedHandler& DesignerDestroyed()
+{
+    static TDesignerDestroyedHandler handler;
+    return handler;
+}
 
 void TComponentDesigner::SetRoot(TComponent* root)
 {

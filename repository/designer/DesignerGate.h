@@ -100,6 +100,11 @@ protected:
     TClassContainer* m_ownerObject = nullptr;
 };
 
+// Run by every TComponentDesigner as it is destroyed, so that windows that
+// show its objects (the property inspector) let go of them first.
+using TDesignerDestroyedHandler = std::function<void(IKestrinClassInterface* designer)>;
+TDesignerDestroyedHandler& DesignerDestroyed();
+
 // A registered factory: the script class name it designs, upper-cased, and
 // the kind byte the System Designer tells designed classes apart by.
 using TDesignerCreator = std::function<IKestrinClassInterface*(platform::component::TComponent* owner)>;

@@ -1,0 +1,99 @@
+#include "app/InspectorHost.h"
+
+#include "core/ShellServices.h"
+#include "objects/CaptionCollection.h"
+#include "objects/KsContainers.h"
+#include "objects/explorer/Explorer.h"
+#include "platform/ui/Dialogs.h"
+#include "reports/views/TEditorForm.h"
+#include "repository/designer/DesignerGate.h"
+#include "repository/designer/inspector/CollectionEditor.h"
+#include "repository/designer/inspector/PropertyEditors.h"
+#include "repository/designer/inspector/PropertyInspector.h"
+
+#include <memory>
+
+namespace orv::app {
+
+using namespace orv::repository::designer;
+using platform::component::TCollection;
+using platform::component::TCollectionItem;
+using platform::component::TComponent;
+
+namespace {
+
+// The designer slot of the main window with the inspector's two commands.
+class TInspectingDesigner : public core::IDesigner
+{
+public:
+    explicit TInspectingDesigner(std::unique_ptr<core::IDesigner> inner) : m_inner(std::move(inner)) {}
+    void ShowDesigner() override { m_inner->ShowDesigner(); }
+    void ToggleFormUnit() override { m_inner->ToggleFormUnit(); }
+    void ShowPropertyInspector() override { repository::designer::ShowPropertyInspector(); }
+    void ClosePropertyInspector() override
+    {
+        if (TRAPropertyInspector* pi = PropertyInspector())
+            pi->Close();
+    }
+    void ShowTableAssistant() override { m_inner->ShowTableAssistant(); }
+
+private:
+    std::unique_ptr<core::IDesigner> m_inner;
+};
+
+template <class Container>
+TDesignerCreator GridDesignerCreator()
+{
+    return [](TComponent* owner) -> IKestrinClassInterface* {
+        TGridContainerAccess access;
+        access.Collection = [](TComponent* c) -> TCollection* { return static_cast<objects::TKsContainer*>(c)->Items(); };
+        access.DesignName = [](TComponent* c) { return static_cast<objects::TKsContainer*>(c)->DesignName; };
+        access.InitItem = [](TComponent* c, TCollectionItem* item, const std::string& table, const std::string& field) {
+            static_cast<objects::TKsContainer*>(c)->InitItem(item, table, field);
+        };
+        auto* designer = new TGridDesigner(owner, std::move(access));
+        designer->SetContainer(new Container(nullptr));
+        return designer;
+    };
+}
+
+} // namespace
+
+void RegisterInspectorServices()
+{
+    core::TShellServices& services = core::ShellServices();
+    if (services.Designer)
+        services.Designer = std::make_unique<TInspectingDesigner>(std::move(services.Designer));
+    RegisterStandardPropertyEditors();
+    // The kinds are those the report gates register the names with.
+    RegisterDesignerFactory("SYSFRAMEGRID", 3, GridDesignerCreator<objects::TFieldsContainer>());
+    RegisterDesignerFactory("SysAction", 4, GridDesignerCreator<objects::TActionsContainer>());
+
+    TPropertyEditorServices& editors = PropertyEditorServices();
+    editors.EditStrings = [](platform::component::TStrings& strings) {
+        return reports::EditStringsInEditor(&strings) == platform::ui::mrOk;
+    };
+    editors.PickObject = [](int currentID, std::function<void(int)> picked) {
+        objects::SelectObjectForField(PropertyInspector(), "EXPL_PROP_INSPECTOR", currentID, 0,
+                                      [picked = std::move(picked)](const std::string&, int id) { picked(id); });
+    };
+    editors.EditCaptions = [](TKsPropertyEditor& editor) {
+        auto* translated = dynamic_cast<objects::ICaptionTranslate*>(editor.Entry(0).Instance);
+        if (!translated)
+            return;
+        TCollectionEditor* e = OpenCollectionEditor(editor.Designer(), translated->GetCaptionOwner(),
+                                                    ceAdd | ceDelete | ceMove, editor.GetName(),
+                                                    translated->GetCaptions());
+        e->Show();
+        e->BringToFront();
+        e->UpdateList();
+    };
+    // A view's text edited in the report designer's text editor: the
+    // inspector reads its rows again.
+    reports::frAfterViewTextEdited() = [] {
+        if (TRAPropertyInspector* pi = PropertyInspector())
+            pi->SetDesigner(pi->Designer());
+    };
+}
+
+} // namespace orv::app

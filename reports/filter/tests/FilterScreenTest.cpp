@@ -1,0 +1,384 @@
+#include "reports/filter/tests/FilterScreenFixture.h"
+
+#include "core/TGenSQL.h"
+#include "platform/base/Exception.h"
+
+#include <QCoreApplication>
+
+namespace orv::reports::filter::test {
+
+using namespace orv::platform;
+
+// ---------------------------------------------------------------- conditions
+
+TEST_F(FilterScreenTest, ConditionsAndParametersPerVariableKind)
+{
+    const double jan31 = base::EncodeDate(2024, 1, 31);
+    struct Case
+    {
+        const char* name;
+        const char* type;
+        const char* op;
+        const char* alias;
+        const char* field;
+        script::TEvalValue value;
+        const char* condition; // "" none
+        bool selectField;      // the field joins the select list
+        const char* param;     // the parameter's text, "" unset
+        const char* rows;      // NUMBERs the statement finds
+    };
+    const Case cases[] = {
+        {"NUM", "C", "=", "M", "NUMBER", Text("D-1"), "M.NUMBER = :NUM", true, "D-1", "D-1"},
+        {"NUM", "C", "U_LIKE", "M", "NUMBER", Text("d-"), "UPPER(M.NUMBER) LIKE :NUM", false, "%D-%", "D-1,D-2"},
+        {"NUM", "C", "u_like", "M", "NUMBER", Text("x"), "UPPER(M.NUMBER) LIKE :NUM", false, "%X%", "X-3"},
+        {"NUM", "C", "LIKE", "M", "NUMBER", Text("%-2"), "M.NUMBER LIKE :NUM", false, "%-2", "D-2"},
+        {"NUM", "C", "STARTING", "", "NUMBER", Text("X"), "NUMBER STARTING :NUM", false, "X", "X-3"},
+        {"NUM", "C", "CONTAINING", "M", "NUMBER", Text("-1"), "M.NUMBER CONTAINING :NUM", false, "-1", "D-1"},
+        // No text: no condition, but an "=" on M still selects its field.
+        {"NUM", "C", "=", "M", "NUMBER", Text(""), "", true, "", "D-1,D-2,X-3"},
+        {"NUM", "C", "=", "M", "NUMBER", script::TEvalValue(), "", false, "", "D-1,D-2,X-3"},
+        {"TILL", "D", "<=", "M", "DDATE", Date(jan31), "M.DDATE <= :TILL", false, "date", "D-1,D-2"},
+        {"TILL", "D", "<=", "M", "DDATE", Date(0), "", false, "", "D-1,D-2,X-3"},
+        {"WHO", "O", "=", "M", "CLIENT", Number(7), "M.CLIENT = :WHO", true, "7", "D-1,X-3"},
+        {"WHO", "O", "<>", "M", "CLIENT", Number(7), "M.CLIENT <> :WHO", false, "7", "D-2"},
+        {"WHO", "O", "=", "M", "CLIENT", Number(0), "", true, "", "D-1,D-2,X-3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.op + " " + c.condition);
+        TFilterVariables vars;
+        TFilterVariable* v = vars.AddFilterVariable(c.name);
+        v->VarType = c.type;
+        v->xOperator = c.op;
+        v->TableAlias = c.alias;
+        v->FieldName = c.field;
+        script::TEvalValue value = c.value;
+        v->SetValue(nullptr, nullptr, value, false);
+
+        EXPECT_EQ(FilterCondition(*v), c.condition);
+        core::TGenSQL gen(tableSet.get());
+        gen.AddTable("RDOC", "M", 0);
+        gen.AddField("ID", "M", "", 0);
+        TFilterNameCheck check(*session->trRead);
+        AddFilterConditions(vars, gen, check);
+        ASSERT_EQ(gen.Wheres().size(), std::string(c.condition).empty() ? 0u : 1u);
+        if (!gen.Wheres().empty())
+            EXPECT_EQ(gen.Wheres()[0]->Condition, c.condition);
+        EXPECT_EQ(gen.FindField(c.field, "M", "") != nullptr, c.selectField);
+
+        // The statement runs as generated, with the parameters set.
+        gen.AddOrderBy("M.ID");
+        if (!gen.FindField("NUMBER", "M", ""))
+            gen.AddField("NUMBER", "M", "", 0);
+        std::string sql;
+        gen.GetSelectSQL(sql);
+        data::TIBDataSet ds;
+        ds.SetDatabase(session->DB.get());
+        ds.SelectSQL().SetText(sql);
+        SetFilterParams(vars, ds.Params());
+        if (data::TParam* p = ds.Params().FindParam(c.name)) {
+            const std::string expected = c.param;
+            if (expected == "date")
+                EXPECT_EQ(p->Value().AsDateTime(), jan31);
+            else
+                EXPECT_EQ(p->Value().AsString(), expected);
+        }
+        ds.Open();
+        std::string rows;
+        for (; !ds.Eof(); ds.Next())
+            rows += (rows.empty() ? "" : ",") + ds.FieldByName("NUMBER").AsString();
+        ds.Close();
+        EXPECT_EQ(rows, c.rows) << sql;
+    }
+}
+
+TEST_F(FilterScreenTest, StoredNamesAndOperatorsAreCheckedBeforeTheyReachSQL)
+{
+    struct Case
+    {
+        const char* name;
+        const char* op;
+        const char* alias;
+        const char* field;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"NUM", "= 1 or 1=", "M", "NUMBER", "unknown operator"},
+        {"NUM", "=", "M", "NUMBER) or (1=1", "is not a plain identifier"},
+        {"NUM", "=", "M;", "NUMBER", "is not a plain identifier"},
+        {"NUM", "=", "M", "TITLE", "is not a column of RDOC"},
+        {"NUM", "=", "", "NO_SUCH_COLUMN", "there is no column"},
+        {"N UM", "=", "M", "NUMBER", "its name is not a plain identifier"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        TFilterVariables vars;
+        TFilterVariable* v = vars.AddFilterVariable(c.name);
+        v->VarType = "C";
+        v->xOperator = c.op;
+        v->TableAlias = c.alias;
+        v->FieldName = c.field;
+        script::TEvalValue value = Text("D-1");
+        v->SetValue(nullptr, nullptr, value, false);
+        core::TGenSQL gen(tableSet.get());
+        gen.AddTable("RDOC", "M", 0);
+        TFilterNameCheck check(*session->trRead);
+        try {
+            AddFilterConditions(vars, gen, check);
+            ADD_FAILURE() << "accepted";
+        } catch (const base::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+        EXPECT_TRUE(gen.Wheres().empty());
+    }
+}
+
+// ---------------------------------------------------------------- loading
+
+TEST_F(FilterScreenTest, LoadingBuildsControlsFromStoredItemsAndValues)
+{
+    AddItem(1, "Num", 0, "C", " U_LIKE ", "NUMBER", "Number");
+    AddItem(2, "Till", 0, "D", "<=", "DDATE", "Till");
+    AddItem(3, "Who", 1, "O", "=", "CLIENT", "Client");
+    AddItem(4, "Old", 0, "C", "=", "NUMBER", "Old");
+    // The user's own value, a value for everybody under the filter, and one
+    // of a type the item no longer has.
+    StoreVar(500, session->UserID(), "NUM", "C", "d-", 0);
+    StoreVar(500, 0, "WHO", "O", "", 7);
+    StoreVar(500, session->UserID(), "OLD", "O", "", 8);
+
+    screen->LoadFilter("", 500, 0, base::EncodeDate(2024, 2, 14), nullptr);
+    ASSERT_TRUE(screen->Frame);
+    EXPECT_EQ(screen->VarSpace, 500);
+    TFilterVariable* num = screen->Variables->FindFilterVariable("NUM");
+    ASSERT_TRUE(num);
+    EXPECT_EQ(num->xOperator, "U_LIKE");
+    EXPECT_EQ(num->TITLE, "Number");
+    EXPECT_EQ(num->Cell().Text, "d-");
+    EXPECT_FALSE(num->Changed);
+    auto* edit = ControlOf<objects::TKsEdit>("NUM");
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(edit->Text(), "d-");
+    EXPECT_EQ(edit->MaxLength(), 35);
+    EXPECT_TRUE(ControlOf<objects::TKsDateEdit>("TILL"));
+    auto* combo = ControlOf<objects::TKsComboEdit>("WHO");
+    ASSERT_TRUE(combo);
+    EXPECT_TRUE(combo->StyleDropDown());
+    EXPECT_EQ(screen->Variables->FindFilterVariable("WHO")->Cell().Number, 7);
+    EXPECT_EQ(screen->Variables->FindFilterVariable("OLD")->Cell().Text, "");
+    // The first row starts 17 pixels down.
+    EXPECT_EQ(edit->Top(), 17);
+    EXPECT_TRUE(screen->NeedsInput());
+
+    // The dates of the work date's month, the language.
+    auto date = [&](const char* name) { return screen->Variables->Find(name); };
+    script::TEvalValue v;
+    date("FROM_DATE")->GetValue(nullptr, nullptr, v);
+    EXPECT_EQ(v.Number, base::EncodeDate(2024, 2, 1));
+    date("TO_DATE")->GetValue(nullptr, nullptr, v);
+    EXPECT_EQ(v.Number, base::EncodeDate(2024, 2, 29));
+    date("DATE")->GetValue(nullptr, nullptr, v);
+    EXPECT_EQ(v.Number, base::EncodeDate(2024, 2, 14));
+    ASSERT_TRUE(date("LANGID"));
+
+    // The same filter again keeps the frame and rebuilds its controls; a
+    // bad frame class leaves everything as it was.
+    objects::TSysFrameEdit* frame = screen->Frame;
+    screen->LoadFilter("", 500, 0, base::EncodeDate(2024, 2, 14), nullptr);
+    EXPECT_EQ(screen->Frame, frame);
+    EXPECT_TRUE(ControlOf<objects::TKsEdit>("NUM"));
+    EXPECT_THROW(screen->LoadFilter("NoSuchFrameClass", 0, 0, 0, nullptr), base::Exception);
+    EXPECT_EQ(screen->Frame, frame);
+    EXPECT_EQ(screen->FilterID, 500);
+
+    screen->SetCaption("Documents");
+    screen->Show();
+    Shot(*screen, "filter-screen.png");
+    screen->Close();
+}
+
+TEST_F(FilterScreenTest, ReadOnlyVariablesTakeTheCallersRowAndAskNothing)
+{
+    AddItem(1, "Who", 4, "O", "=", "CLIENT", "Client");
+    AddItem(2, "Num", 4, "C", "=", "NUMBER", "Number");
+    data::TIBDataSet row;
+    row.SetDatabase(session->DB.get());
+    row.SelectSQL().SetText("select 8 as WHO, 'D-2' as NUM, 3 as OTHER from rdb$database");
+    row.Open();
+    screen->LoadFilter("", 500, 0, base::EncodeDate(2024, 1, 10), &row);
+    row.Close();
+    EXPECT_EQ(screen->Variables->FindFilterVariable("WHO")->Cell().Number, 8);
+    EXPECT_EQ(screen->Variables->FindFilterVariable("NUM")->Cell().Text, "D-2");
+    auto* combo = ControlOf<objects::TKsComboEdit>("WHO");
+    ASSERT_TRUE(combo);
+    EXPECT_FALSE(combo->Enabled());
+    EXPECT_FALSE(screen->NeedsInput());
+}
+
+// ---------------------------------------------------------------- reports
+
+TEST_F(FilterScreenTest, FilterZeroRunsTheReportAtOnce)
+{
+    AddReportClass("DocList", "select NUMBER from RDOC where DDATE between :FROM_DATE and :TO_DATE order by ID");
+    RunFilterReport("Documents", "", 0, "DocList", nullptr, base::EncodeDate(2024, 1, 20), nullptr, nullptr,
+                    *screen);
+    EXPECT_FALSE(screen->Visible());
+    ASSERT_EQ(captured->Pages.size(), 1u);
+    EXPECT_EQ(captured->Pages[0], "page 1\n  0 0,12 100x16 D-1\n  0 0,32 100x16 D-2\n");
+    // No filter: only the variables the screen adds itself.
+    for (const char* name : {"DATE", "FROM_DATE", "TO_DATE", "LANGID"})
+        EXPECT_TRUE(screen->Variables->Find(name)) << name;
+    EXPECT_EQ(screen->Variables->Count(), 4);
+}
+
+TEST_F(FilterScreenTest, ReadOnlyFilterRunsWithoutTheScreenWithItsStoredValue)
+{
+    AddItem(1, "Who", 4, "O", "=", "CLIENT", "Client");
+    StoreVar(500, 0, "WHO", "O", "", 8);
+    AddReportClass("DocList");
+    RunFilterReport("Documents", "", 500, "DocList", nullptr, base::EncodeDate(2024, 1, 20), nullptr, nullptr,
+                    *screen);
+    EXPECT_FALSE(screen->Visible());
+    ASSERT_EQ(captured->Pages.size(), 1u);
+    EXPECT_EQ(captured->Pages[0], "page 1\n  0 0,12 100x16 D-2\n");
+}
+
+TEST_F(FilterScreenTest, ValuesAreStoredAfterTheReportRan)
+{
+    AddItem(1, "Num", 0, "C", "U_LIKE", "NUMBER", "Number");
+    AddItem(2, "Till", 0, "D", "<=", "DDATE", "Till");
+    AddReportClass("DocList");
+    AddReportClass("Broken", "select NO_SUCH_COLUMN from RDOC");
+    const std::string mine = "OwnerID = 500 and KeyID = " + std::to_string(session->UserID());
+
+    // A failing report: the error shows, nothing is stored, the screen stays.
+    RunFilterReport("Broken", "", 500, "Broken", nullptr, base::EncodeDate(2024, 1, 20), nullptr, nullptr, *screen);
+    ASSERT_TRUE(screen->Visible());
+    ControlOf<objects::TKsEdit>("NUM")->SetText("x");
+    EXPECT_THROW(screen->btOK->Click(), base::EAbort);
+    EXPECT_NE(captured->LastError, "");
+    EXPECT_TRUE(screen->Visible());
+    EXPECT_EQ(StoredRows(mine), 0);
+    screen->btCancel->Click();
+    EXPECT_FALSE(screen->Visible());
+
+    RunFilterReport("Documents", "", 500, "DocList", nullptr, base::EncodeDate(2024, 1, 20), nullptr, nullptr,
+                    *screen);
+    ASSERT_TRUE(screen->Visible());
+    EXPECT_TRUE(captured->Pages.empty());
+    ControlOf<objects::TKsEdit>("NUM")->SetText("d-");
+    ControlOf<objects::TKsDateEdit>("TILL")->SetDate(base::EncodeDate(2024, 1, 10));
+    screen->btOK->Click();
+    EXPECT_FALSE(screen->Visible());
+    ASSERT_EQ(captured->Pages.size(), 1u);
+    EXPECT_EQ(captured->Pages[0], "page 1\n  0 0,12 100x16 D-1\n");
+    // The text is stored for this user under the filter; dates never are.
+    EXPECT_EQ(StoredText("NUM"), "d-");
+    EXPECT_EQ(StoredRows(mine), 1);
+
+    // The next run starts from the stored text.
+    RunFilterReport("Documents", "", 500, "DocList", nullptr, base::EncodeDate(2024, 1, 20), nullptr, nullptr,
+                    *screen);
+    EXPECT_EQ(ControlOf<objects::TKsEdit>("NUM")->Text(), "d-");
+    screen->btCancel->Click();
+}
+
+TEST_F(FilterScreenTest, RequiredValueKeepsOkFromRunning)
+{
+    AddItem(1, "Num", 8, "C", "=", "NUMBER", "Number");
+    AddReportClass("DocList");
+    RunFilterReport("Documents", "", 500, "DocList", nullptr, base::EncodeDate(2024, 1, 20), nullptr, nullptr,
+                    *screen);
+    ControlOf<objects::TKsEdit>("NUM")->SetText("   ");
+    screen->btOK->Click();
+    EXPECT_TRUE(screen->Visible());
+    EXPECT_TRUE(captured->Pages.empty());
+    EXPECT_EQ(screen->ActiveControl(), ControlOf<objects::TKsEdit>("NUM"));
+    ControlOf<objects::TKsEdit>("NUM")->SetText("D-2");
+    screen->btOK->Click();
+    EXPECT_FALSE(screen->Visible());
+    ASSERT_EQ(captured->Pages.size(), 1u);
+}
+
+TEST_F(FilterScreenTest, KeptScreenTellsItsCallerOncePerShowing)
+{
+    TEditScreenHold hold;
+    TfmEditScreen::PrepareScreen(hold);
+    ASSERT_TRUE(hold.Screen);
+    EXPECT_TRUE(hold.Screen->Kept);
+    EXPECT_FALSE(hold.Screen->btNext->Visible());
+    int closed = 0;
+    hold.Screen->LoadFilter("", 0, 0, base::EncodeDate(2024, 1, 20), nullptr);
+    hold.Screen->ShowScreen(nullptr, nullptr, [&](TfmEditScreen*) { ++closed; });
+    hold.Screen->Close();
+    hold.Screen->Close();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(hold.Screen->Visible());
+    // The caller's release frees the screen through its message.
+    const platform::ui::HWND handle = hold.Handle;
+    hold.Release();
+    EXPECT_TRUE(platform::ui::FindMessageTarget(handle));
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(platform::ui::FindMessageTarget(handle));
+}
+
+// ---------------------------------------------------------------- menus
+
+TEST_F(FilterScreenTest, ViewClassMenuListsTheModesClassesAndRunsASingleOne)
+{
+    Exec("insert into KSN$TableMaster (NAME, TableName) values ('DOCS', '')");
+    Exec("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, ViewGUID) values (900, 0, 'DOCS', '{' || uuid_to_char(gen_uuid()) || '}')");
+    Exec("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, ViewGUID) values (901, 0, 'DOCS', '{' || uuid_to_char(gen_uuid()) || '}')");
+    auto addClass = [&](int view, int id, int pos, char mode, const std::string& name, const std::string& title,
+                        const std::string& cls, int filter) {
+        Exec("insert into KSN$TABLEVIEW_CLASS (ID, ViewID, ItemPos, ClassMode, Name, FilterID, ClassGUID) values (" +
+             std::to_string(id) + ", " + std::to_string(view) + ", " + std::to_string(pos) + ", '" +
+             std::string(1, mode) + "', '" + name + "', " + (filter ? std::to_string(filter) : "null") + ", '{' || uuid_to_char(gen_uuid()) || '}')");
+        Exec("insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, TITLE, EXTRA1) values "
+             "('KSN$TABLEVIEW_CLASS', " +
+             std::to_string(id) + ", 0, '" + title + "', '" + cls + "')");
+    };
+    Exec("insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, TITLE, EXTRA1) values "
+         "('KSN$FILTER', 500, 0, 'Period', 'SysFrameEdit')");
+    addClass(900, 910, 3, 'P', "", "", "ListReport", 0);
+    addClass(900, 911, 1, 'P', "Totals", "", "TotalsReport", 500);
+    addClass(900, 912, 2, 'P', "Day", "Day book", "DayReport", 0);
+    addClass(900, 913, 4, 'S', "Run", "Run it", "SomeShortcut", 0);
+    addClass(901, 914, 1, 'P', "Only", "Only one", "OnlyReport", 0);
+
+    TViewClassMenu menu(nullptr);
+    std::vector<std::string> clicked;
+    auto onClick = [&](const objects::TClassConfiguration& c) { clicked.push_back(c.ClassName); };
+    menu.Fill(900, cmPrint, onClick);
+    ASSERT_EQ(menu.Count(), 3);
+    platform::ui::TMenuItem* root = menu.Menu()->Items();
+    EXPECT_EQ(root->Items(0)->Caption(), "Totals");
+    EXPECT_EQ(root->Items(1)->Caption(), "Day book");
+    EXPECT_EQ(root->Items(2)->Caption(), "ListReport");
+    const objects::TClassConfiguration* totals = menu.Configuration(root->Items(0));
+    ASSERT_TRUE(totals);
+    EXPECT_EQ(totals->FilterID, 500);
+    EXPECT_EQ(totals->FilterTitle, "Period");
+    EXPECT_EQ(totals->FilterClass, "SysFrameEdit");
+    EXPECT_EQ(totals->Name, "Totals");
+    EXPECT_EQ(totals->ViewClassID, -1);
+    // Several items: the menu pops up, nothing runs.
+    menu.Popup(true, nullptr);
+    EXPECT_TRUE(clicked.empty());
+    root->Items(1)->Click();
+    EXPECT_EQ(clicked, std::vector<std::string>{"DayReport"});
+
+    clicked.clear();
+    menu.Fill(901, cmPrint, onClick);
+    ASSERT_EQ(menu.Count(), 1);
+    menu.Popup(true, nullptr);
+    EXPECT_EQ(clicked, std::vector<std::string>{"OnlyReport"});
+
+    menu.Fill(901, cmShortcut, onClick);
+    EXPECT_EQ(menu.Count(), 0);
+    menu.Popup(true, nullptr);
+    EXPECT_EQ(clicked.size(), 1u);
+}
+
+} // namespace orv::reports::filter::test

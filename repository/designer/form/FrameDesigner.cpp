@@ -1,0 +1,252 @@
+#include "repository/designer/form/FrameDesigner.h"
+
+#include "platform/base/Exception.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/PropertyTable.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/ToolBar.h"
+#include "repository/designer/SysDesigner.h"
+#include "repository/designer/inspector/PropertyInspector.h"
+#include "repository/designer/form/FormDialogs.h"
+#include "repository/designer/form/FormEditor.h"
+
+namespace orv::repository::designer::form {
+
+using namespace orv::platform;
+using component::TComponent;
+using component::TPersistent;
+
+namespace {
+
+std::string& FrameClassSlot()
+{
+    static std::string name = "TSysFrameEdit";
+    return name;
+}
+
+TFormEditor* EditorOf(const TFrameDesigner* designer)
+{
+    TFormEditor* e = SharedFormEditor();
+    return e && designer && e->Root() == designer->Frame() && e->Root() ? e : nullptr;
+}
+
+} // namespace
+
+const std::string& FrameClassName()
+{
+    return FrameClassSlot();
+}
+
+const std::vector<TPaletteEntry>& PaletteEntries()
+{
+    static const std::vector<TPaletteEntry> entries = {
+        {"TKsLabel", "Label", true},      {"TKsButton", "Button", true},    {"TKsEdit", "Edit", true},
+        {"TKsComboEdit", "Combo", false}, {"TKsDateEdit", "Date", false},   {"TKsCurrEdit", "Number", false},
+        {"TKsMemo", "Memo", false},
+    };
+    return entries;
+}
+
+// ----------------------------------------------------------- TFrameDesigner
+
+ORV_IMPLEMENT_CLASS(TFrameDesigner, TComponentDesigner)
+ORV_IMPLEMENT_CLASS(TfmFrameDesign, core::TfmT2Def)
+
+void TFrameDesigner::DeclareProperties(component::TPropertyTable<TFrameDesigner>&) {}
+void TfmFrameDesign::DeclareProperties(component::TPropertyTable<TfmFrameDesign>&) {}
+
+TFrameDesigner::TFrameDesigner(TComponent* owner) : TComponentDesigner(owner)
+{
+    m_window = new TfmFrameDesign(nullptr);
+    m_window->SetDesigner(this);
+    TObject* made = component::CreateObject(FrameClassName(), nullptr);
+    auto* frame = dynamic_cast<ui::TWinControl*>(made);
+    if (!frame) {
+        delete made;
+        throw base::Exception("Class " + FrameClassName() + " is not a frame");
+    }
+    SetRoot(frame);
+    m_window->SetFrame(frame);
+    frame->SetVisible(true);
+    if (!SharedFormEditor())
+        CreateSharedFormEditor(frame, this);
+}
+
+TFrameDesigner::~TFrameDesigner()
+{
+    if (TFormEditor* e = EditorOf(this)) {
+        e->SetRoot(nullptr);
+        e->SetDesigner(nullptr);
+    }
+    // The inspector lets go of a selection it holds from this design.
+    ReleaseInspector(this);
+    if (InspectorDesigner() == this)
+        HandToInspector(nullptr, nullptr);
+    // The window goes first, without the frame, which is the designer's.
+    if (m_window) {
+        m_window->SetFrame(nullptr);
+        delete m_window;
+        m_window = nullptr;
+    }
+}
+
+ui::TWinControl* TFrameDesigner::Frame() const
+{
+    return dynamic_cast<ui::TWinControl*>(m_root);
+}
+
+// Choosing a component in the inspector's list selects it on the frame.
+void TFrameDesigner::SelectComponent(TPersistent* component)
+{
+    TFormEditor* e = EditorOf(this);
+    if (!e)
+        return;
+    e->ClearSelection();
+    if (auto* c = dynamic_cast<ui::TControl*>(component); c && c != Frame() && Frame()->ContainsControl(c))
+        e->AddToSelection(c);
+    e->ShowHandles();
+    e->SelectionToInspector();
+}
+
+void TFrameDesigner::ComponentChanged(TPersistent*)
+{
+    if (TFormEditor* e = EditorOf(this))
+        e->RefreshHandles();
+}
+
+void TFrameDesigner::GetComponentName(TPersistent* component, std::string& name)
+{
+    auto* c = dynamic_cast<TComponent*>(component);
+    name = c ? c->Name() : std::string();
+}
+
+void TFrameDesigner::Show()
+{
+    if (!m_window)
+        return;
+    m_window->Show();
+    m_window->BringToFront();
+    if (Frame())
+        Frame()->SetVisible(true);
+    // The window shown comes to the front: the form editor serves it now.
+    if (TFormEditor* e = SharedFormEditor(); e && Frame()) {
+        e->SetDesigner(this);
+        e->SetRoot(Frame());
+    }
+}
+
+// ----------------------------------------------------------- TfmFrameDesign
+
+TfmFrameDesign::TfmFrameDesign(TComponent* owner) : core::TfmT2Def(owner)
+{
+    SetCaption("Frame Designer");
+    SetBounds(0, 0, 399, 409);
+    m_toolBar = new ui::TToolBar(this);
+    m_toolBar->SetParent(this);
+    m_toolBar->SetAlign(ui::alTop);
+    m_toolBar->SetFlat(true);
+    m_toolBar->SetShowCaptions(true);
+    // Captions stand in for the palette images, so the buttons are wider.
+    m_toolBar->SetButtonWidth(52);
+    m_toolBar->SetButtonHeight(30);
+    m_toolBar->SetHeight(34);
+    auto button = [&](const std::string& caption, ui::TToolButtonStyle style, bool grouped) {
+        auto* b = new ui::TToolButton(this);
+        b->SetParent(m_toolBar);
+        b->SetStyle(style);
+        b->SetGrouped(grouped);
+        b->SetCaption(caption);
+        return b;
+    };
+    ui::TToolButton* select = button("Select", ui::tbsCheck, true);
+    select->SetDown(true);
+    button("", ui::tbsSeparator, false);
+    for (const TPaletteEntry& e : PaletteEntries()) {
+        ui::TToolButton* b = button(e.Caption, e.Grouped ? ui::tbsCheck : ui::tbsButton, e.Grouped);
+        b->SetHint(e.ClassName);
+        const std::string className = e.ClassName;
+        b->OnClick.Set([this, className](component::TObject*) { AddControl(className); });
+        m_buttons.push_back(b);
+    }
+    m_host = new ui::TScrollBox(this);
+    m_host->SetParent(this);
+    m_host->SetAlign(ui::alClient);
+}
+
+TfmFrameDesign::~TfmFrameDesign()
+{
+    // The designer frees the frame, not the window.
+    SetFrame(nullptr);
+}
+
+void TfmFrameDesign::SetFrame(ui::TWinControl* frame)
+{
+    if (m_frame == frame)
+        return;
+    if (m_frame && m_frame->Parent() == m_host)
+        m_frame->SetParent(nullptr);
+    m_frame = frame;
+    if (frame) {
+        frame->SetParent(m_host);
+        if (frame->Width() == 0 || frame->Height() == 0)
+            frame->SetBounds(0, 0, 360, 320);
+    }
+}
+
+ui::TToolButton* TfmFrameDesign::PaletteButton(const std::string& className) const
+{
+    for (ui::TToolButton* b : m_buttons)
+        if (b->Hint() == className)
+            return b;
+    return nullptr;
+}
+
+ui::TControl* TfmFrameDesign::AddControl(const std::string& className)
+{
+    if (!m_frame || !m_designer)
+        return nullptr;
+    TObject* made = component::CreateObject(className, m_frame);
+    auto* control = dynamic_cast<ui::TControl*>(made);
+    if (!control) {
+        delete made;
+        throw base::Exception("Class " + className + " is not a control");
+    }
+    control->SetParent(m_frame);
+    control->SetName(TCustomSysDesigner::UniqueName(m_designer, className));
+    control->SetVisible(true);
+    m_designer->DesignChanged();
+    // The new control is what the user works on next.
+    if (TFormEditor* e = SharedFormEditor()) {
+        if (e->Root() != m_frame) {
+            e->SetDesigner(m_designer);
+            e->SetRoot(m_frame);
+        }
+        e->ClearSelection();
+        e->AddToSelection(control);
+        e->ShowHandles();
+        e->SelectionToInspector();
+    }
+    return control;
+}
+
+void TfmFrameDesign::Activate()
+{
+    core::TfmT2Def::Activate();
+    if (TFormEditor* e = SharedFormEditor(); e && m_frame) {
+        e->SetDesigner(m_designer);
+        e->SetRoot(m_frame);
+    }
+}
+
+// -------------------------------------------------------------- registration
+
+void RegisterFrameDesigner(const std::string& frameClassName)
+{
+    FrameClassSlot() = frameClassName;
+    RegisterFormDialogs();
+    RegisterDesignerFactory("SysFrameEdit", 1, [](TComponent* owner) -> IKestrinClassInterface* {
+        return new TFrameDesigner(owner);
+    });
+}
+
+} // namespace orv::repository::designer::form

@@ -1,0 +1,280 @@
+#include "repository/designer/form/FrameDesigner.h"
+
+#include "objects/KsControls.h"
+#include "objects/KsEdits.h"
+#include "objects/TSysFrameEdit.h"
+#include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentStream.h"
+#include "platform/component/TypeInfo.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ToolBar.h"
+#include "repository/designer/form/FormEditor.h"
+#include "repository/designer/inspector/InspectorModel.h"
+#include "repository/designer/inspector/PropertyInspector.h"
+#include "repository/designer/tests/DesignerTestSupport.h"
+#include "script/EvalClassLoader.h"
+#include "script/EvalObjVMT.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QWidget>
+
+namespace orv::repository::designer::form::test {
+namespace {
+
+using namespace orv::platform;
+using namespace orv::platform::ui;
+using designer::test::DesignerTestBase;
+
+// Frame classes of the repository opened in the frame designer, edited
+// through the palette, the mouse and the inspector, saved and read again.
+class FrameDesignerTest : public DesignerTestBase
+{
+protected:
+    void SetUp() override
+    {
+        DesignerTestBase::SetUp();
+        TDialogService::Reset();
+        objects::RegisterKsControls();
+        component::RegisterClass(objects::TSysFrameEdit::StaticClass());
+        if (!script::FindEvalMethod(component::types::TNotifyEvent()))
+            script::RegisterEventBinder<component::TNotifyEvent>(component::types::TNotifyEvent());
+        RegisterStandardPropertyEditors();
+        RegisterFrameDesigner();
+        GridSettings() = TGridSettings{};
+        // An event row makes its procedure in the class editor's core.
+        EventProcedureHandler() = [this](const TEventProcedureRequest& r) {
+            TMyObjText* obj = editor->FindObjTextByDesigner(r.Designer);
+            if (obj && !obj->Functions.Find(r.EventName, r.VarName))
+                editor->NewProc(obj, r.EventName, r.VarName, r.Args, "",
+                                dynamic_cast<component::TComponent*>(r.Object));
+        };
+        inspector = ShowPropertyInspector();
+    }
+    void TearDown() override
+    {
+        FreePropertyInspector();
+        EventProcedureHandler() = {};
+        editor = std::make_unique<TClassEditorCore>(&view);
+        FreeSharedFormEditor();
+        DesignerTestBase::TearDown();
+    }
+
+    TFrameDesigner* Open(const std::string& name)
+    {
+        TMyObjText* obj = editor->OpenClass(rps, name, false);
+        EXPECT_NE(nullptr, obj);
+        auto* d = obj ? dynamic_cast<TFrameDesigner*>(obj->Designer()) : nullptr;
+        EXPECT_NE(nullptr, d) << "frame classes open in the frame designer";
+        if (d)
+            d->Show();
+        return d;
+    }
+    TMyObjText* ObjText(TFrameDesigner* d) { return editor->FindObjTextByDesigner(d); }
+    // A mouse event sent to a control's widget, as the window system would.
+    static void Mouse(QEvent::Type type, TControl* c, int x, int y, Qt::MouseButtons buttons = Qt::LeftButton)
+    {
+        QWidget* w = c->Widget();
+        QMouseEvent e(type, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    // Writes a row of the inspector as a user types it and presses Enter.
+    void Type(const std::string& row, const std::string& text)
+    {
+        TInspectorModel& m = inspector->Model();
+        const int index = m.IndexOfRow(row);
+        ASSERT_GE(index, 0) << row;
+        m.SelectRow(index);
+        m.TypeText(text);
+        EXPECT_TRUE(m.CommitEdit()) << row;
+    }
+    std::string Shown() const
+    {
+        std::string out;
+        const TKestrinSelectionList& s = inspector->Model().Selection();
+        for (int i = 0; i < s.Count(); ++i)
+            out += (i ? "," : "") + dynamic_cast<component::TComponent*>(s.Items(i))->Name();
+        return out;
+    }
+
+    TRAPropertyInspector* inspector = nullptr;
+};
+
+TEST_F(FrameDesignerTest, FrameIsBuiltSavedAndReadAgainEqual)
+{
+    rps->CreateClass("CustFrame", "SysFrameEdit");
+    store->Commit();
+    TFrameDesigner* d = Open("CustFrame");
+    ASSERT_NE(nullptr, d);
+    TWinControl* frame = d->Frame();
+    ASSERT_NE(nullptr, dynamic_cast<objects::TSysFrameEdit*>(frame));
+    EXPECT_EQ(frame, SharedFormEditor()->Root());
+    EXPECT_FALSE(ObjText(d)->Modified);
+
+    // The palette adds, names, selects and shows each control.
+    TfmFrameDesign* window = d->Window();
+    window->PaletteButton("TKsLabel")->Click();
+    auto* label = dynamic_cast<objects::TKsLabel*>(frame->FindComponent("TKsLabel1"));
+    ASSERT_NE(nullptr, label);
+    EXPECT_EQ(frame, label->Parent());
+    EXPECT_EQ("TKsLabel1", Shown());
+    EXPECT_TRUE(ObjText(d)->Modified) << "adding a control marks the class";
+    Type("Caption", "Name:");
+    Type("Left", "8");
+    Type("Top", "12");
+
+    window->PaletteButton("TKsEdit")->Click();
+    auto* edit = dynamic_cast<objects::TKsEdit*>(frame->FindComponent("TKsEdit1"));
+    ASSERT_NE(nullptr, edit);
+    EXPECT_EQ("TKsEdit1", Shown());
+    Type("Left", "80");
+    Type("Top", "8");
+    Type("Width", "120");
+    EXPECT_EQ(Bounds(80, 8, 120, edit->Height()), SharedFormEditor()->SelRect()) << "the handles follow the inspector";
+
+    window->PaletteButton("TKsComboEdit")->Click();
+    auto* combo = dynamic_cast<objects::TKsComboEdit*>(frame->FindComponent("TKsComboEdit1"));
+    ASSERT_NE(nullptr, combo);
+    EXPECT_EQ("TKsComboEdit1", Shown());
+
+    // The mouse on the combo's own widget drags it: the designer takes the
+    // events, the combo never sees them; the drop snaps to the grid.
+    const TPoint start{combo->Left() + 5, combo->Top() + 5};
+    Mouse(QEvent::MouseButtonPress, combo, 5, 5);
+    Mouse(QEvent::MouseMove, combo, 5 + 78, 5 + 41);
+    Mouse(QEvent::MouseButtonRelease, combo, 5 + 78, 5 + 41, Qt::NoButton);
+    EXPECT_EQ(SnapToGrid(start.X + 78, 8) - SnapToGrid(start.X, 8), combo->Left());
+    EXPECT_EQ(SnapToGrid(start.Y + 41, 8) - SnapToGrid(start.Y, 8), combo->Top());
+    EXPECT_TRUE(SharedFormEditor()->HandlesVisible());
+    // Ctrl+Right typed while the combo has the keys nudges it; plain keys pass.
+    const int left = combo->Left();
+    QKeyEvent ctrlRight(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
+    QCoreApplication::sendEvent(combo->Widget(), &ctrlRight);
+    EXPECT_EQ(left + 1, combo->Left());
+    QKeyEvent plainRight(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
+    QCoreApplication::sendEvent(combo->Widget(), &plainRight);
+    EXPECT_EQ(left + 1, combo->Left());
+
+    // A click on the edit selects it; its OnClick row makes the procedure
+    // filed under the edit's name.
+    Mouse(QEvent::MouseButtonPress, edit, 3, 3);
+    Mouse(QEvent::MouseButtonRelease, edit, 3, 3, Qt::NoButton);
+    EXPECT_EQ("TKsEdit1", Shown());
+    inspector->SetTabIndex(1);
+    TInspectorModel& m = inspector->Model();
+    ASSERT_GE(m.IndexOfRow("OnClick"), 0);
+    m.SelectRow(m.IndexOfRow("OnClick"));
+    m.EditRow();
+    inspector->SetTabIndex(0);
+    ASSERT_NE(nullptr, ObjText(d)->Functions.Find("OnClick", "TKsEdit1"));
+
+    const std::string designed = component::WriteComponentText(frame);
+    for (const char* expected : {"TKsLabel1", "'Name:'", "TKsEdit1", "TKsComboEdit1"})
+        EXPECT_NE(std::string::npos, designed.find(expected)) << designed;
+    if (const char* dir = std::getenv("ORV_ARTIFACT_DIR"))
+        window->Widget()->grab().save(QString::fromStdString(std::string(dir) + "/frame_designer.png"));
+    else
+        window->Widget()->grab().save("frame_designer.png");
+
+    editor->SaveClass(false, ObjText(d));
+    EXPECT_FALSE(ObjText(d)->Modified);
+    editor->RemoveClass(ObjText(d));
+    EXPECT_EQ(nullptr, SharedFormEditor()->Root()) << "the closed designer's frame is let go";
+    EXPECT_EQ(nullptr, inspector->Designer());
+
+    // A fresh editor reads the same frame and procedure back.
+    editor = std::make_unique<TClassEditorCore>(&view);
+    TFrameDesigner* again = Open("CustFrame");
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(designed, component::WriteComponentText(again->Frame()));
+    TFunctionRec* proc = ObjText(again)->Functions.Find("OnClick", "TKsEdit1");
+    ASSERT_NE(nullptr, proc);
+    EXPECT_EQ(again->Frame()->FindComponent("TKsEdit1"), proc->Component);
+}
+
+TEST_F(FrameDesignerTest, DerivedFrameIsSavedAsItsDifferences)
+{
+    rps->CreateClass("BaseFrame", "SysFrameEdit");
+    rps->CreateClass("ChildFrame", "BaseFrame");
+    store->Commit();
+    TFrameDesigner* base = Open("BaseFrame");
+    ASSERT_NE(nullptr, base);
+    base->Window()->AddControl("TKsLabel");
+    base->Window()->AddControl("TKsEdit");
+    Type("Left", "64");
+    editor->SaveClass(false, ObjText(base));
+
+    TFrameDesigner* child = Open("ChildFrame");
+    ASSERT_NE(nullptr, child);
+    EXPECT_EQ(child->Frame(), SharedFormEditor()->Root()) << "the shown designer has the form editor";
+    EXPECT_EQ(64, dynamic_cast<TControl*>(child->Frame()->FindComponent("TKsEdit1"))->Left());
+    child->SelectComponent(child->Frame()->FindComponent("TKsLabel1"));
+    EXPECT_EQ("TKsLabel1", Shown());
+    Type("Caption", "Child caption");
+    child->Window()->AddControl("TKsButton");
+    EXPECT_EQ("TKsButton1", Shown());
+    // An inherited control cannot be deleted here.
+    child->SelectComponent(child->Frame()->FindComponent("TKsEdit1"));
+    EXPECT_THROW(SharedFormEditor()->DoCommand(fcDeleteObject), base::Exception);
+    EXPECT_NE(nullptr, child->Frame()->FindComponent("TKsEdit1"));
+    const std::string designed = component::WriteComponentText(child->Frame());
+    editor->SaveClass(false, ObjText(child));
+
+    const std::string stored = StoredForm("ChildFrame");
+    EXPECT_EQ(0u, stored.find("inherited")) << stored;
+    EXPECT_NE(std::string::npos, stored.find("Child caption")) << stored;
+    EXPECT_NE(std::string::npos, stored.find("TKsButton1")) << stored;
+    EXPECT_EQ(std::string::npos, stored.find("64")) << "the edit's place is the parent's: " << stored;
+
+    editor = std::make_unique<TClassEditorCore>(&view);
+    TFrameDesigner* again = Open("ChildFrame");
+    ASSERT_NE(nullptr, again);
+    EXPECT_EQ(designed, component::WriteComponentText(again->Frame()));
+
+    // The engine builds the same frame from the stored designs at run time.
+    script::TEvalObjVMT::Create<objects::TSysFrameEditVMT>("SysFrameEdit");
+    script::TEvalObjVMT* cls = script::LoadEvalClass("ChildFrame");
+    ASSERT_NE(nullptr, cls);
+    objects::TSysFrameEdit running(nullptr);
+    cls->ReadForm(&running);
+    auto* label = dynamic_cast<objects::TKsLabel*>(running.FindComponent("TKsLabel1"));
+    ASSERT_NE(nullptr, label);
+    EXPECT_EQ("Child caption", label->Caption());
+    EXPECT_EQ(&running, label->Parent());
+    ASSERT_NE(nullptr, dynamic_cast<TControl*>(running.FindComponent("TKsEdit1")));
+    EXPECT_EQ(64, dynamic_cast<TControl*>(running.FindComponent("TKsEdit1"))->Left());
+    EXPECT_NE(nullptr, running.FindComponent("TKsButton1"));
+}
+
+TEST_F(FrameDesignerTest, PaletteNamesAndTheActiveWindowOwnsTheEditor)
+{
+    rps->CreateClass("FrameOne", "SysFrameEdit");
+    rps->CreateClass("FrameTwo", "SysFrameEdit");
+    store->Commit();
+    TFrameDesigner* one = Open("FrameOne");
+    ASSERT_NE(nullptr, one);
+    std::vector<std::string> names;
+    for (int i = 0; i < 3; ++i)
+        names.push_back(one->Window()->AddControl("TKsLabel")->Name());
+    EXPECT_EQ((std::vector<std::string>{"TKsLabel1", "TKsLabel2", "TKsLabel3"}), names);
+    one->Frame()->FindComponent("TKsLabel1")->SetName("TKsLabel9");
+    EXPECT_EQ("TKsLabel1", one->Window()->AddControl("TKsLabel")->Name());
+    EXPECT_EQ("TKsLabel1", Shown());
+
+    TFrameDesigner* two = Open("FrameTwo");
+    ASSERT_NE(nullptr, two);
+    EXPECT_EQ(two->Frame(), SharedFormEditor()->Root());
+    // Activating a window moves the form editor (and its handles) there.
+    one->Window()->Activate();
+    EXPECT_EQ(one->Frame(), SharedFormEditor()->Root());
+    EXPECT_EQ(one, SharedFormEditor()->Designer());
+    // Closing the other designer leaves the editor where it is.
+    editor->RemoveClass(ObjText(two));
+    EXPECT_EQ(one->Frame(), SharedFormEditor()->Root());
+    one->Window()->AddControl("TKsMemo");
+    EXPECT_EQ("TKsMemo1", Shown());
+}
+
+} // namespace
+} // namespace orv::repository::designer::form::test

@@ -1,0 +1,495 @@
+#include "repository/designer/inspector/InspectorModel.h"
+
+#include "platform/base/Exception.h"
+#include "platform/base/Text.h"
+#include "platform/component/Component.h"
+#include "platform/component/PropAccess.h"
+#include "platform/ui/Application.h"
+#include "script/EvalClassLoader.h"
+#include "script/EvalObjVMT.h"
+
+#include <algorithm>
+
+namespace orv::repository::designer {
+
+using namespace platform::component;
+using platform::base::Exception;
+
+std::string ComponentEntry(IKestrinClassInterface* designer, TPersistent* component)
+{
+    const std::string name = DesignComponentName(designer, component);
+    std::string cls;
+    if (script::TEvalObjVMT* d = script::FindObjVMT(component))
+        cls = d->Name;
+    if (cls.empty())
+        cls = component->ClassName();
+    return name + ": " + cls;
+}
+
+namespace {
+
+std::string RootName(IKestrinClassInterface* designer)
+{
+    if (TClassContainer* c = designer->GetOwnerObject())
+        if (!c->Name.empty())
+            return c->Name;
+    TComponent* root = designer->GetRoot();
+    return root ? root->Name() : std::string();
+}
+
+} // namespace
+
+TInspectorModel::TInspectorModel() = default;
+
+TInspectorModel::~TInspectorModel()
+{
+    m_editEditor = nullptr;
+    m_rows.clear();
+}
+
+// ------------------------------------------------------------ selection
+
+std::vector<TPersistent*> TInspectorModel::Objects() const
+{
+    std::vector<TPersistent*> out;
+    for (int i = 0; i < m_selection.Count(); ++i)
+        out.push_back(m_selection.Items(i));
+    return out;
+}
+
+void TInspectorModel::SetSelection(IKestrinClassInterface* designer, const TKestrinSelectionList* selection,
+                                   bool visible)
+{
+    // A typed value belongs to the rows shown before; only the same
+    // designer's objects are known to be still there.
+    if (visible && m_editEditor && m_editModified && designer && designer == m_designer)
+        CommitEdit();
+    m_designer = designer;
+    m_selection.Assign(selection);
+    if (!visible)
+        return;
+    if (!designer) {
+        Clear();
+        return;
+    }
+    if (m_selection.Count() == 0 && designer->GetRoot())
+        m_selection.Add(designer->GetRoot());
+    RefreshComponentList();
+    m_editEditor = nullptr;
+    m_editModified = false;
+    RebuildProperties();
+}
+
+void TInspectorModel::SetDesigner(IKestrinClassInterface* designer)
+{
+    m_designer = designer;
+    m_editEditor = nullptr;
+    m_editModified = false;
+    LoadEdit();
+    Changed();
+}
+
+void TInspectorModel::Clear()
+{
+    m_editEditor = nullptr;
+    m_editText.clear();
+    m_editModified = false;
+    m_rows.clear();
+    m_itemIndex = -1;
+    m_componentEntries.clear();
+    m_panelText.clear();
+    Changed();
+}
+
+void TInspectorModel::SetTab(int tab)
+{
+    if (tab == m_tab)
+        return;
+    if (m_editEditor && m_editModified)
+        CommitEdit();
+    m_tab = tab;
+    m_editEditor = nullptr;
+    m_itemIndex = -1;
+    if (m_designer) {
+        TKestrinSelectionList copy;
+        copy.Assign(&m_selection);
+        SetSelection(m_designer, &copy);
+    }
+}
+
+// ----------------------------------------------------------------- rows
+
+void TInspectorModel::AddRows(int at, int level, const std::vector<TPersistent*>& objects, TPropKindSet kinds)
+{
+    ListProperties(objects, kinds, m_designer, [&](TEditorPtr editor) {
+        auto row = std::make_unique<TProp>();
+        row->Name = editor->GetName();
+        row->Level = level;
+        row->Editor = std::move(editor);
+        m_rows.insert(m_rows.begin() + at++, std::move(row));
+    });
+}
+
+void TInspectorModel::FreeRows(int from, int to)
+{
+    for (int i = from; i < to; ++i)
+        if (m_rows[static_cast<size_t>(i)]->Editor.get() == m_editEditor)
+            m_editEditor = nullptr;
+    m_rows.erase(m_rows.begin() + from, m_rows.begin() + to);
+}
+
+void TInspectorModel::RebuildProperties()
+{
+    std::string remembered;
+    const bool hadRow = m_itemIndex >= 0 && m_itemIndex < RowCount();
+    if (hadRow)
+        remembered = Row(m_itemIndex).Name;
+    m_editEditor = nullptr;
+    m_editModified = false;
+    m_rows.clear();
+    m_itemIndex = -1;
+    AddRows(0, 0, Objects(), m_tab == tabEvents ? TPropKindSet::Events : TPropKindSet::Properties);
+    int select = -1;
+    if (hadRow) {
+        for (int i = 0; i < RowCount() && select < 0; ++i)
+            if (Row(i).Name == remembered)
+                select = i;
+    } else if (m_tab == tabProperties) {
+        select = IndexOfRow("Name");
+    }
+    m_itemIndex = select;
+    LoadEdit();
+    Changed();
+}
+
+int TInspectorModel::IndexOfRow(const std::string& name, int level) const
+{
+    for (int i = 0; i < RowCount(); ++i)
+        if (Row(i).Level == level && Row(i).Name == name)
+            return i;
+    return -1;
+}
+
+std::string TInspectorModel::RowValue(int index) const
+{
+    TKsPropertyEditor* e = Row(index).Editor.get();
+    try {
+        return e->AllEqual() ? e->GetValue() : std::string();
+    } catch (const Exception&) {
+        return {};
+    }
+}
+
+bool TInspectorModel::RowHasSubProperties(int index) const
+{
+    return (Row(index).Editor->GetAttributes() & paSubProperties) != 0;
+}
+
+void TInspectorModel::ToggleExpand(int index)
+{
+    if (index < 0 || index >= RowCount() || !RowHasSubProperties(index))
+        return;
+    if (Row(index).Expanded)
+        Collapse(index);
+    else
+        Expand(index);
+}
+
+void TInspectorModel::Expand(int index)
+{
+    if (index < 0 || index >= RowCount() || !RowHasSubProperties(index) || Row(index).Expanded)
+        return;
+    TProp& row = *m_rows[static_cast<size_t>(index)];
+    int at = index + 1;
+    const int level = row.Level + 1;
+    row.Editor->GetProperties([&](TEditorPtr editor) {
+        auto sub = std::make_unique<TProp>();
+        sub->Name = editor->GetName();
+        sub->Level = level;
+        sub->Editor = std::move(editor);
+        m_rows.insert(m_rows.begin() + at++, std::move(sub));
+    });
+    row.Expanded = true;
+    Changed();
+}
+
+void TInspectorModel::Collapse(int index)
+{
+    if (index < 0 || index >= RowCount() || !Row(index).Expanded)
+        return;
+    const int level = Row(index).Level;
+    int end = index + 1;
+    while (end < RowCount() && Row(end).Level > level)
+        ++end;
+    const bool selectedInside = m_itemIndex > index && m_itemIndex < end;
+    FreeRows(index + 1, end);
+    if (selectedInside)
+        m_itemIndex = index;
+    else if (m_itemIndex >= end)
+        m_itemIndex -= end - index - 1;
+    m_rows[static_cast<size_t>(index)]->Expanded = false;
+    LoadEdit();
+    Changed();
+}
+
+// --------------------------------------------------------- selected row
+
+void TInspectorModel::SelectRow(int index)
+{
+    if (m_editEditor && m_editModified)
+        CommitEdit();
+    m_itemIndex = index >= 0 && index < RowCount() ? index : -1;
+    LoadEdit();
+    Changed();
+}
+
+void TInspectorModel::LoadEdit()
+{
+    m_editEditor = m_itemIndex >= 0 && m_itemIndex < RowCount() ? Row(m_itemIndex).Editor.get() : nullptr;
+    m_editText = m_editEditor ? RowValue(m_itemIndex) : std::string();
+    m_editModified = false;
+}
+
+void TInspectorModel::RefreshEdit()
+{
+    if (!m_editModified)
+        LoadEdit();
+    Changed();
+}
+
+void TInspectorModel::TypeText(const std::string& text)
+{
+    if (EditReadOnly())
+        return;
+    m_editText = text;
+    m_editModified = true;
+}
+
+bool TInspectorModel::EditReadOnly() const
+{
+    return !m_editEditor || (m_editEditor->GetAttributes() & paReadOnly);
+}
+
+bool TInspectorModel::ButtonVisible() const
+{
+    return m_editEditor && (m_editEditor->GetAttributes() & (paValueList | paDialog));
+}
+
+bool TInspectorModel::ButtonIsArrow() const
+{
+    return m_editEditor && (m_editEditor->GetAttributes() & paValueList);
+}
+
+bool TInspectorModel::CommitEdit()
+{
+    TKsPropertyEditor* e = m_editEditor;
+    if (!e)
+        return false;
+    const std::string text = m_editText;
+    bool ok = true;
+    try {
+        e->SetValue(text);
+    } catch (const Exception& ex) {
+        ok = false;
+        ReportError(ex.Message());
+    }
+    // After an error the row shows the property's value again, so moving
+    // off the row does not retry the rejected text.
+    m_editModified = false;
+    if (m_editEditor == e)
+        m_editText = RowValue(m_itemIndex);
+    Changed();
+    return ok;
+}
+
+void TInspectorModel::CancelEdit()
+{
+    LoadEdit();
+    Changed();
+}
+
+void TInspectorModel::EditRow()
+{
+    TKsPropertyEditor* e = m_editEditor;
+    if (!e)
+        return;
+    try {
+        e->Edit();
+    } catch (const Exception& ex) {
+        ReportError(ex.Message());
+    }
+    if (m_editEditor == e)
+        LoadEdit();
+    Changed();
+}
+
+std::vector<std::string> TInspectorModel::DropDownValues() const
+{
+    std::vector<std::string> values;
+    if (!m_editEditor)
+        return values;
+    m_editEditor->GetValues([&](const std::string& v) { values.push_back(v); });
+    if (m_editEditor->GetAttributes() & paSortList)
+        std::stable_sort(values.begin(), values.end(), [](const std::string& a, const std::string& b) {
+            return platform::base::UpperCase(a) < platform::base::UpperCase(b);
+        });
+    return values;
+}
+
+bool TInspectorModel::PickValue(const std::string& value)
+{
+    if (!m_editEditor)
+        return false;
+    m_editText = value;
+    m_editModified = true;
+    return CommitEdit();
+}
+
+void TInspectorModel::ReportError(const std::string& message)
+{
+    if (OnError)
+        OnError(message);
+    else
+        platform::ui::Application().ShowException(Exception(message));
+}
+
+void TInspectorModel::Changed()
+{
+    if (OnChanged)
+        OnChanged();
+}
+
+// ------------------------------------------------------ revert to inherited
+
+TPersistent* TInspectorModel::AncestorOf(TPersistent* object) const
+{
+    if (!m_designer)
+        return nullptr;
+    TClassContainer* own = m_designer->GetOwnerObject();
+    if (!own || !own->Parent || !own->Parent->Designer())
+        return nullptr;
+    TComponent* ancestorRoot = own->Parent->Designer()->GetRoot();
+    if (!ancestorRoot)
+        return nullptr;
+    if (object == m_designer->GetRoot())
+        return ancestorRoot;
+    auto* c = ObjectAs<TComponent>(static_cast<TObject*>(object));
+    if (!c || c->Name().empty())
+        return nullptr;
+    return ancestorRoot->FindComponent(c->Name());
+}
+
+namespace {
+
+// The value a design object's property takes back: the ancestor's, else the
+// property's default; nothing for properties without either.
+bool InheritedValue(TPersistent* ancestor, const TPropInfo& p, TPropValue& value)
+{
+    if (ancestor) {
+        const TPropInfo* ap = GetPropInfo(*ancestor, p.Name());
+        if (!ap || ap->PropType() != p.PropType())
+            return false;
+        value = GetPropValue(*ancestor, *ap);
+        return true;
+    }
+    if (!p.DefaultValue())
+        return false;
+    value = *p.DefaultValue();
+    return true;
+}
+
+} // namespace
+
+bool TInspectorModel::CanRevert() const
+{
+    if (m_itemIndex < 0 || m_itemIndex >= RowCount() || Row(m_itemIndex).Level != 0)
+        return false;
+    TKsPropertyEditor* e = Row(m_itemIndex).Editor.get();
+    if (!(e->GetAttributes() & paRevertable) || e->GetAttributes() & paReadOnly)
+        return false;
+    const TPropInfo* p = e->PropInfo();
+    // The name is what the ancestor's component is found by.
+    if (!p->CanWrite() || p->Kind() == TTypeKind::Class || p->Kind() == TTypeKind::Method ||
+        p->PropType() == types::TComponentName())
+        return false;
+    for (int i = 0; i < e->PropCount(); ++i) {
+        const TPropEntry& entry = e->Entry(i);
+        TPropValue inherited;
+        if (!InheritedValue(AncestorOf(entry.Instance), *entry.PropInfo, inherited))
+            continue;
+        TPropValue current = GetPropValue(*entry.Instance, *entry.PropInfo);
+        try {
+            if (p->Kind() == TTypeKind::String ? current.AsString() != inherited.AsString()
+                                               : (p->Kind() == TTypeKind::Float
+                                                      ? current.AsFloat() != inherited.AsFloat()
+                                                      : current.AsInt64() != inherited.AsInt64()))
+                return true;
+        } catch (const Exception&) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void TInspectorModel::RevertToInherited()
+{
+    if (!CanRevert())
+        return;
+    TKsPropertyEditor* e = Row(m_itemIndex).Editor.get();
+    try {
+        for (int i = 0; i < e->PropCount(); ++i) {
+            const TPropEntry& entry = e->Entry(i);
+            TPropValue inherited;
+            if (InheritedValue(AncestorOf(entry.Instance), *entry.PropInfo, inherited))
+                SetPropValue(*entry.Instance, *entry.PropInfo, inherited);
+        }
+        if (m_designer)
+            if (TClassContainer* c = m_designer->GetOwnerObject())
+                c->SetModified(true);
+        e->Modified();
+    } catch (const Exception& ex) {
+        ReportError(ex.Message());
+    }
+    LoadEdit();
+    Changed();
+}
+
+// ------------------------------------------------------- component list
+
+void TInspectorModel::RefreshComponentList()
+{
+    m_componentEntries.clear();
+    m_panelText.clear();
+    if (!m_designer)
+        return;
+    const std::string rootName = RootName(m_designer);
+    const std::string rootEntry = rootName + ": " + rootName;
+    m_componentEntries.push_back(rootEntry);
+    for (int i = 0; i < m_designer->GetComponentCount(); ++i)
+        if (TPersistent* c = m_designer->GetComponent(i))
+            m_componentEntries.push_back(ComponentEntry(m_designer, c));
+    std::sort(m_componentEntries.begin(), m_componentEntries.end());
+    TPersistent* root = m_designer->GetRoot();
+    if (m_selection.Count() == 1 && m_selection.Items(0) != root)
+        m_panelText = ComponentEntry(m_designer, m_selection.Items(0));
+    else if (m_selection.Count() > 1 && m_selection.Items(0) != root)
+        m_panelText.clear();
+    else
+        m_panelText = rootEntry;
+}
+
+void TInspectorModel::ChooseComponent(const std::string& entry)
+{
+    if (!m_designer)
+        return;
+    const std::string name = entry.substr(0, entry.find(':'));
+    TPersistent* found = nullptr;
+    for (int i = 0; i < m_designer->GetComponentCount() && !found; ++i) {
+        TPersistent* c = m_designer->GetComponent(i);
+        if (DesignComponentName(m_designer, c) == name)
+            found = c;
+    }
+    m_designer->SelectComponent(found);
+}
+
+} // namespace orv::repository::designer

@@ -1,0 +1,224 @@
+#include "repository/designer/inspector/PropertyInspector.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
+#include "repository/designer/SysDesigner.h"
+#include "repository/designer/TfmOvEditor.h"
+#include "repository/designer/inspector/DesignerPlacement.h"
+#include "repository/designer/inspector/InspectorModel.h"
+#include "repository/designer/inspector/TInspectorView.h"
+
+#include <memory>
+
+namespace orv::repository::designer {
+
+using namespace platform::component;
+using namespace platform::ui;
+
+ORV_IMPLEMENT_CLASS_NO_PROPS(TRAPropertyInspector, TForm)
+
+namespace {
+
+// Owned by the application, so it goes before the window system does.
+TRAPropertyInspector*& Instance()
+{
+    static TRAPropertyInspector* instance = nullptr;
+    return instance;
+}
+
+} // namespace
+
+TRAPropertyInspector::TRAPropertyInspector(TComponent* owner)
+    : TForm(owner), m_model(std::make_unique<TInspectorModel>())
+{
+    SetName("RAPropertyInspector");
+    SetCaption("Object Inspector");
+    SetBorderStyle(bsSizeToolWin);
+    SetBounds(Left(), Top(), 200, 328);
+    m_view = new TInspectorView(this, m_model.get());
+    m_view->SetParent(this);
+    m_view->SetAlign(alClient);
+    m_model->OnChanged = [this] { m_view->UpdateFromModel(); };
+    m_view->OnHide = [this] { Close(); };
+    m_view->OnStayOnTop = [this](bool on) {
+        SetFormStyle(on ? fsStayOnTop : fsNormal);
+        m_placementChanged = true;
+    };
+    m_view->OnSplitterMoved = [this] { m_placementChanged = true; };
+    SetMessageHandler(WM_INSPECTOR_REFRESH, [this](TMessage&) { SetDesigner(m_model->Designer()); });
+}
+
+TRAPropertyInspector::~TRAPropertyInspector()
+{
+    if (Instance() == this)
+        Instance() = nullptr;
+    m_model->OnChanged = nullptr;
+    m_view->SetModel(nullptr);
+}
+
+void TRAPropertyInspector::SetSelection(IKestrinClassInterface* designer, const TKestrinSelectionList* selection)
+{
+    m_model->SetSelection(designer, selection, Visible());
+}
+
+void TRAPropertyInspector::SetDesigner(IKestrinClassInterface* designer)
+{
+    if (Visible())
+        m_model->SetDesigner(designer);
+}
+
+IKestrinClassInterface* TRAPropertyInspector::Designer() const
+{
+    return m_model->Designer();
+}
+
+void TRAPropertyInspector::GetSelection(TKestrinSelectionList& list) const
+{
+    list.Assign(&m_model->Selection());
+}
+
+void TRAPropertyInspector::RefreshValues()
+{
+    m_model->RefreshEdit();
+}
+
+void TRAPropertyInspector::RefreshProperties()
+{
+    TKestrinSelectionList copy;
+    copy.Assign(&m_model->Selection());
+    SetSelection(m_model->Designer(), &copy);
+}
+
+void TRAPropertyInspector::RefreshComponentList()
+{
+    m_model->RefreshComponentList();
+    m_view->UpdateComponentList();
+}
+
+int TRAPropertyInspector::TabIndex() const
+{
+    return m_model->Tab();
+}
+
+void TRAPropertyInspector::SetTabIndex(int index)
+{
+    m_model->SetTab(index);
+}
+
+void TRAPropertyInspector::DoShow()
+{
+    TForm::DoShow();
+    if (!m_placementRead) {
+        // The placement, the split and "Stay on top", once per window.
+        m_placementRead = true;
+        const std::vector<std::string> fields = ReadDesignerPlacement(this, "Property Inspector");
+        if (!fields.empty()) {
+            m_view->SetSplit(PlacementField(fields, 5, m_view->Split()));
+            const bool onTop = PlacementField(fields, 6, 0) != 0;
+            SetFormStyle(onTop ? fsStayOnTop : fsNormal);
+            m_view->miStayOnTop->SetChecked(onTop);
+        }
+    }
+    // Rows are built only while visible: the selection kept while hidden.
+    RefreshProperties();
+}
+
+void TRAPropertyInspector::DoClose(TCloseAction& action)
+{
+    TForm::DoClose(action);
+    action = caHide;
+    if (Visible() && m_placementChanged)
+        WriteDesignerPlacement(this, "Property Inspector",
+                               {std::to_string(m_view->Split()), FormStyle() == fsStayOnTop ? "1" : "0"});
+    m_placementChanged = false;
+    m_model->Clear();
+}
+
+void TRAPropertyInspector::Resized()
+{
+    TForm::Resized();
+    if (Visible())
+        m_placementChanged = true;
+}
+
+TRAPropertyInspector* PropertyInspector()
+{
+    return Instance();
+}
+
+TRAPropertyInspector* CreatePropertyInspector()
+{
+    if (!Instance()) {
+        Instance() = new TRAPropertyInspector(&Application());
+        DesignerDestroyed() = ReleaseInspector;
+    }
+    return Instance();
+}
+
+TRAPropertyInspector* ShowPropertyInspector()
+{
+    TRAPropertyInspector* pi = CreatePropertyInspector();
+    pi->Show();
+    pi->BringToFront();
+    return pi;
+}
+
+void FreePropertyInspector()
+{
+    delete Instance();
+}
+
+void InspectSelection(IKestrinClassInterface* designer, const TKestrinSelectionList* selection)
+{
+    if (TRAPropertyInspector* pi = PropertyInspector())
+        pi->SetSelection(designer, selection);
+}
+
+void ReleaseInspector(IKestrinClassInterface* designer)
+{
+    TRAPropertyInspector* pi = PropertyInspector();
+    if (pi && designer && pi->Designer() == designer)
+        pi->SetSelection(nullptr, nullptr);
+}
+
+void InspectorRefreshValues(IKestrinClassInterface* designer)
+{
+    TRAPropertyInspector* pi = PropertyInspector();
+    if (pi && designer && pi->Designer() == designer && pi->Visible())
+        pi->RefreshValues();
+}
+
+TInspectorModifiedHandler& InspectorModified()
+{
+    static TInspectorModifiedHandler handler;
+    return handler;
+}
+
+TEventProcedureHandler& EventProcedureHandler()
+{
+    static TEventProcedureHandler handler = OpenEventProcedure;
+    return handler;
+}
+
+void OpenEventProcedure(const TEventProcedureRequest& request)
+{
+    if (TCustomSysDesigner* hub = SysDesigner())
+        hub->RefreshDesigner(request.Designer);
+    TfmOvEditor* editor = fmOvEditor();
+    if (!editor)
+        return;
+    if (!request.VarName.empty()) {
+        TTreeNode* node = editor->FindProcNode(request.EventName, request.VarName);
+        if (!node)
+            node = editor->NewProc(request.EventName, request.VarName, request.Args, "",
+                                   ObjectAs<TComponent>(static_cast<TObject*>(request.Object)));
+        if (node)
+            editor->SelectNode(node);
+    }
+    editor->Show();
+    editor->BringToFront();
+}
+
+} // namespace orv::repository::designer

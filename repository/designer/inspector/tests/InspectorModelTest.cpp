@@ -1,0 +1,237 @@
+#include "repository/designer/inspector/InspectorModel.h"
+
+#include "repository/designer/inspector/tests/InspectorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace orv::repository::designer {
+namespace {
+
+using namespace platform::component;
+using test::SelectionOf;
+using test::TTestDesigner;
+using test::TTestThing;
+
+class InspectorModelTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::RegisterInspectorTestClasses();
+        designer = std::make_unique<TTestDesigner>();
+        container = NewClassContainer<TClassContainer>();
+        container->Name = "TESTFORM";
+        designer->SetOwnerObject(container.get());
+        a = designer->AddThing("ThingA");
+        b = designer->AddThing("ThingB");
+        model.OnError = [this](const std::string& m) { errors.push_back(m); };
+    }
+    void TearDown() override { designer->SetOwnerObject(nullptr); }
+
+    void Select(std::initializer_list<TPersistent*> objects)
+    {
+        TKestrinSelectionList list = SelectionOf(objects);
+        model.SetSelection(designer.get(), &list);
+    }
+    std::string RowNames() const
+    {
+        std::string s;
+        for (int i = 0; i < model.RowCount(); ++i)
+            s += (i ? "," : "") + std::string(model.Row(i).Level, '.') + model.Row(i).Name;
+        return s;
+    }
+    std::string SelectedName() const { return model.ItemIndex() < 0 ? "" : model.Row(model.ItemIndex()).Name; }
+
+    std::unique_ptr<TTestDesigner> designer;
+    std::shared_ptr<TClassContainer> container;
+    TTestThing* a = nullptr;
+    TTestThing* b = nullptr;
+    TInspectorModel model;
+    std::vector<std::string> errors;
+};
+
+TEST_F(InspectorModelTest, RebuildSelectsNameFirstThenKeepsTheSelectedRow)
+{
+    Select({a});
+    EXPECT_EQ("Name", SelectedName());
+    EXPECT_EQ("ThingA", model.EditText());
+    model.SelectRow(model.IndexOfRow("Width"));
+    Select({b});
+    EXPECT_EQ("Width", SelectedName());
+    // The events tab has no "Name" row: nothing selected.
+    model.SetTab(TInspectorModel::tabEvents);
+    EXPECT_EQ("OnClick", RowNames());
+    EXPECT_EQ(-1, model.ItemIndex());
+    // An empty selection shows the designer's root.
+    model.SetTab(TInspectorModel::tabProperties);
+    Select({});
+    EXPECT_EQ("Name,Tag,Width", RowNames());
+    EXPECT_EQ(designer->Form(), model.Selection().Items(0));
+}
+
+TEST_F(InspectorModelTest, MultiSelectionShowsAValueOnlyWhenAllAgree)
+{
+    a->SetWidth(10);
+    b->SetWidth(10);
+    a->SetCaption("x");
+    Select({a, b});
+    EXPECT_EQ("10", model.RowValue(model.IndexOfRow("Width")));
+    EXPECT_EQ("", model.RowValue(model.IndexOfRow("Caption")));
+    EXPECT_EQ(-1, model.IndexOfRow("Name"));
+}
+
+TEST_F(InspectorModelTest, MovingOffARowCommitsTheTypedValue)
+{
+    Select({a});
+    model.SelectRow(model.IndexOfRow("Width"));
+    model.TypeText("77");
+    EXPECT_TRUE(model.EditModified());
+    model.SelectRow(model.ItemIndex() - 1);
+    EXPECT_EQ(77, a->Width());
+    EXPECT_EQ("Visible", SelectedName());
+    EXPECT_FALSE(model.EditModified());
+    // A new selection commits too, before the rows are rebuilt.
+    model.SelectRow(model.IndexOfRow("Caption"));
+    model.TypeText("typed");
+    Select({b});
+    EXPECT_EQ("typed", a->Caption());
+    EXPECT_EQ("", b->Caption());
+}
+
+TEST_F(InspectorModelTest, ARefusedValueIsReportedOnceAndTheValueShownAgain)
+{
+    Select({a});
+    const int row = model.IndexOfRow("Percent");
+    model.SelectRow(row);
+    model.TypeText("150");
+    EXPECT_FALSE(model.CommitEdit());
+    ASSERT_EQ(1u, errors.size());
+    EXPECT_EQ("Value must be between 0 and 100", errors[0]);
+    EXPECT_EQ("50", model.EditText());
+    EXPECT_FALSE(model.EditModified());
+    // Moving on does not try the same text again.
+    model.SelectRow(row + 1);
+    model.SelectRow(row);
+    EXPECT_EQ(1u, errors.size());
+    EXPECT_EQ(50, a->Percent());
+}
+
+TEST_F(InspectorModelTest, ExpandAndCollapseDoWhatTheySay)
+{
+    Select({a});
+    const int sides = model.IndexOfRow("Sides");
+    model.Expand(sides);
+    model.Expand(sides);  // already expanded: no second set of rows
+    EXPECT_TRUE(model.Row(sides).Expanded);
+    const std::string expanded = RowNames();
+    EXPECT_NE(std::string::npos, expanded.find("Sides,.sdLeft,.sdTop,.sdRight,.sdBottom,.sdCenter,TableName"));
+    model.SelectRow(sides + 2);
+    model.TypeText("True");
+    model.SelectRow(sides + 3);
+    EXPECT_EQ(0b10, a->Sides());
+    EXPECT_EQ("[sdTop]", model.RowValue(sides));
+    model.Collapse(sides);
+    model.Collapse(sides);
+    EXPECT_EQ("Sides", SelectedName());
+    EXPECT_EQ(std::string::npos, RowNames().find("sdLeft"));
+    // Toggle flips; a row without sub-properties does not expand.
+    model.ToggleExpand(model.IndexOfRow("Font"));
+    EXPECT_NE(std::string::npos, RowNames().find("Font,.FontName,.Size,Lines"));
+    model.ToggleExpand(model.IndexOfRow("Width"));
+    model.ToggleExpand(model.IndexOfRow("Font"));
+    EXPECT_EQ(std::string::npos, RowNames().find(".Size"));
+}
+
+TEST_F(InspectorModelTest, ValueListAndButtons)
+{
+    Select({a});
+    struct Case
+    {
+        const char* row;
+        bool button;
+        bool arrow;
+        bool readOnly;
+    };
+    const Case cases[] = {
+        {"Width", false, false, false}, {"Visible", true, true, false}, {"Color", true, true, false},
+        {"Lines", true, false, true},   {"Sides", false, false, true},  {"ObjectID", true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.row);
+        model.SelectRow(model.IndexOfRow(c.row));
+        EXPECT_EQ(c.button, model.ButtonVisible());
+        EXPECT_EQ(c.arrow, model.ButtonIsArrow());
+        EXPECT_EQ(c.readOnly, model.EditReadOnly());
+    }
+    model.SelectRow(model.IndexOfRow("Align"));
+    EXPECT_EQ((std::vector<std::string>{"taBottom", "taLeft", "taNone", "taRight", "taTop"}), model.DropDownValues());
+    EXPECT_TRUE(model.PickValue("taRight"));
+    EXPECT_EQ(test::taRight, a->Align());
+    EXPECT_EQ("taRight", model.EditText());
+}
+
+TEST_F(InspectorModelTest, ComponentListAndChoosingAnEntry)
+{
+    Select({a});
+    EXPECT_EQ((std::vector<std::string>{"TESTFORM: TESTFORM", "ThingA: TTestThing", "ThingB: TTestThing"}),
+              model.ComponentEntries());
+    EXPECT_EQ("ThingA: TTestThing", model.PanelText());
+    Select({a, b});
+    EXPECT_EQ("", model.PanelText());
+    Select({});
+    EXPECT_EQ("TESTFORM: TESTFORM", model.PanelText());
+    model.ChooseComponent("ThingB: TTestThing");
+    model.ChooseComponent("TESTFORM: TESTFORM");
+    EXPECT_EQ((std::vector<TPersistent*>{b, nullptr}), designer->Selected);
+}
+
+TEST_F(InspectorModelTest, HiddenInspectorOnlyKeepsTheSelection)
+{
+    TKestrinSelectionList list = SelectionOf({a});
+    model.SetSelection(designer.get(), &list, false);
+    EXPECT_EQ(0, model.RowCount());
+    EXPECT_EQ(a, model.Selection().Items(0));
+    model.SetSelection(nullptr, nullptr);
+    EXPECT_EQ(0, model.RowCount());
+    EXPECT_TRUE(model.ComponentEntries().empty());
+}
+
+TEST_F(InspectorModelTest, RevertToInheritedTakesTheAncestorsValue)
+{
+    // The parent class's design has ThingA with Width 40; ThingB is new here.
+    auto parent = NewClassContainer<TClassContainer>();
+    parent->Name = "PARENTFORM";
+    auto* ancestorDesigner = new TTestDesigner();
+    ancestorDesigner->AddThing("ThingA")->SetWidth(40);
+    parent->SetDesigner(ancestorDesigner);
+    container->Parent = parent;
+
+    a->SetWidth(99);
+    b->SetWidth(99);
+    Select({a});
+    model.SelectRow(model.IndexOfRow("Width"));
+    EXPECT_TRUE(model.CanRevert());
+    model.RevertToInherited();
+    EXPECT_EQ(40, a->Width());
+    EXPECT_EQ("40", model.EditText());
+    EXPECT_FALSE(model.CanRevert());
+    EXPECT_TRUE(container->Modified);
+
+    // Not in the ancestor: the property's default.
+    Select({b});
+    model.SelectRow(model.IndexOfRow("Width"));
+    model.RevertToInherited();
+    EXPECT_EQ(64, b->Width());
+    model.SelectRow(model.IndexOfRow("Caption"));
+    b->SetCaption("own");
+    ASSERT_TRUE(model.CanRevert());
+    model.RevertToInherited();
+    EXPECT_EQ("", b->Caption());
+    // The name is what the ancestor is matched by: never reverted.
+    model.SelectRow(model.IndexOfRow("Name"));
+    EXPECT_FALSE(model.CanRevert());
+    container->Parent.reset();
+}
+
+} // namespace
+} // namespace orv::repository::designer

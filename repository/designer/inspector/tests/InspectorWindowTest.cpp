@@ -1,0 +1,243 @@
+#include "repository/designer/inspector/PropertyInspector.h"
+
+#include "platform/component/Strings.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/Menus.h"
+#include "repository/designer/inspector/InspectorModel.h"
+#include "repository/designer/inspector/TInspectorView.h"
+#include "repository/designer/inspector/tests/InspectorTestSupport.h"
+
+#include <QCoreApplication>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace orv::repository::designer {
+namespace {
+
+using namespace platform::component;
+using namespace platform::ui;
+using test::SelectionOf;
+using test::TTestDesigner;
+using test::TTestThing;
+
+class InspectorWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        test::RegisterInspectorTestClasses();
+        TDialogService::Reset();
+        designer = std::make_unique<TTestDesigner>();
+        container = NewClassContainer<TClassContainer>();
+        container->Name = "TESTFORM";
+        designer->SetOwnerObject(container.get());
+        a = designer->AddThing("ThingA");
+        b = designer->AddThing("ThingB");
+        pi = ShowPropertyInspector();
+        pi->SetBounds(10, 10, 260, 420);
+        view = &pi->View();
+    }
+    void TearDown() override
+    {
+        FreePropertyInspector();
+        if (designer)
+            designer->SetOwnerObject(nullptr);
+        TDialogService::Reset();
+    }
+    void Select(std::initializer_list<TPersistent*> objects)
+    {
+        TKestrinSelectionList list = SelectionOf(objects);
+        InspectSelection(designer.get(), &list);
+    }
+    // The middle of a row of the property list.
+    int RowY(const std::string& name) const { return pi->Model().IndexOfRow(name) * view->RowHeight() + 2; }
+    void ClickRow(const std::string& name) { view->ClickRow(view->Split() + 10, RowY(name)); }
+    void Key(int key)
+    {
+        view->EditKey(key);
+    }
+    std::string SelectedName() const
+    {
+        const int i = pi->Model().ItemIndex();
+        return i < 0 ? "" : pi->Model().Row(i).Name;
+    }
+
+    std::unique_ptr<TTestDesigner> designer;
+    std::shared_ptr<TClassContainer> container;
+    TTestThing* a = nullptr;
+    TTestThing* b = nullptr;
+    TRAPropertyInspector* pi = nullptr;
+    TInspectorView* view = nullptr;
+};
+
+TEST_F(InspectorWindowTest, EditingThroughTheWindow)
+{
+    Select({a});
+    EXPECT_EQ("Object Inspector", pi->Caption());
+    EXPECT_EQ("ThingA: TTestThing", view->pnSelected->Caption());
+    EXPECT_EQ(3, view->cbComponents->Items()->Count());
+    EXPECT_EQ("ThingA", view->EditControl->Text());
+
+    // Typing and pressing Up commits before the selection moves.
+    ClickRow("Width");
+    EXPECT_EQ("64", view->EditControl->Text());
+    view->EditControl->SetText("99");
+    Key(VK_UP);
+    EXPECT_EQ(99, a->Width());
+    EXPECT_EQ("Visible", SelectedName());
+    EXPECT_TRUE(container->Modified);
+    EXPECT_EQ(a, designer->Changed.back());
+
+    // Esc brings the value back.
+    ClickRow("Caption");
+    view->EditControl->SetText("never");
+    Key(VK_ESCAPE);
+    EXPECT_EQ("", a->Caption());
+    EXPECT_EQ("", view->EditControl->Text());
+
+    // A refused value: one error box, the value shown again, no retry.
+    ClickRow("Percent");
+    view->EditControl->SetText("150");
+    Key(VK_RETURN);
+    ASSERT_EQ(1u, TDialogService::Shown().size());
+    EXPECT_EQ("Value must be between 0 and 100", TDialogService::Shown()[0].text);
+    EXPECT_EQ("50", view->EditControl->Text());
+    Key(VK_DOWN);
+    EXPECT_EQ(1u, TDialogService::Shown().size());
+
+    // Numeric "+" expands the set, "-" collapses it again.
+    ClickRow("Sides");
+    EXPECT_TRUE(view->EditControl->ReadOnly());
+    Key(107);
+    EXPECT_GE(pi->Model().IndexOfRow("sdCenter", 1), 0);
+    Key(109);
+    EXPECT_EQ(-1, pi->Model().IndexOfRow("sdCenter", 1));
+
+    // Choosing a component in the list asks the designer.
+    view->cbComponents->SetItemIndex(2);
+    view->cbComponents->Change();
+    EXPECT_EQ(b, designer->Selected.back());
+}
+
+TEST_F(InspectorWindowTest, ValueListShowsAtMostEightRows)
+{
+    for (int i = 0; i < 10; ++i)
+        designer->AddThing("More" + std::to_string(i));
+    Select({a});
+    ClickRow("Buddy");
+    ASSERT_TRUE(view->ListButton->Visible());
+    view->ButtonClick();
+    ASSERT_TRUE(view->ValueListOpen());
+    EXPECT_EQ(12, view->ValueList->Items()->Count());
+    EXPECT_EQ(8 * view->RowHeight() + 2, view->ValueList->Height());
+    // Down selects the next entry, Enter takes it.
+    view->ValueList->SetItemIndex(0);
+    Key(VK_DOWN);
+    Key(VK_RETURN);
+    EXPECT_FALSE(view->ValueListOpen());
+    EXPECT_EQ("More1", a->Buddy() ? a->Buddy()->Name() : "");
+
+    // The button closes an open list without taking a value.
+    view->ButtonClick();
+    view->ValueList->SetItemIndex(5);
+    view->ButtonClick();
+    EXPECT_FALSE(view->ValueListOpen());
+    EXPECT_EQ("More1", a->Buddy()->Name());
+
+    // One entry still gives one row.
+    ClickRow("Visible");
+    view->ButtonClick();
+    EXPECT_EQ(2 * view->RowHeight() + 2, view->ValueList->Height());
+    view->CloseUp(false);
+}
+
+TEST_F(InspectorWindowTest, MenuSplitTabsAndHiding)
+{
+    Select({a});
+    ClickRow("Font");
+    view->pmTabs->OnPopup(view->pmTabs);
+    EXPECT_TRUE(view->miExpand->Enabled());
+    EXPECT_FALSE(view->miCollapse->Enabled());
+    EXPECT_FALSE(view->miRevert->Visible());
+    EXPECT_FALSE(view->miLocalMenu->Visible());
+    view->miExpand->Click();
+    EXPECT_GE(pi->Model().IndexOfRow("Size", 1), 0);
+    view->pmTabs->OnPopup(view->pmTabs);
+    EXPECT_TRUE(view->miCollapse->Enabled());
+    view->miCollapse->Click();
+    EXPECT_EQ(-1, pi->Model().IndexOfRow("Size", 1));
+
+    view->SetSplit(5);
+    EXPECT_EQ(30, view->Split());
+    view->SetSplit(100000);
+    EXPECT_EQ(view->PropList->Width() - 45, view->Split());
+    view->SetSplit(110);
+
+    pi->SetTabIndex(1);
+    EXPECT_EQ(1, pi->Model().RowCount());
+    EXPECT_EQ("OnClick", pi->Model().Row(0).Name);
+    pi->SetTabIndex(0);
+
+    view->miStayOnTop->Click();
+    EXPECT_TRUE(view->miStayOnTop->Checked());
+    EXPECT_EQ(fsStayOnTop, pi->FormStyle());
+    view->miStayOnTop->Click();
+
+    // Hidden, the inspector keeps only the selection; showing rebuilds.
+    view->miHide->Click();
+    EXPECT_FALSE(pi->Visible());
+    EXPECT_EQ(0, pi->Model().RowCount());
+    Select({b});
+    EXPECT_EQ(0, pi->Model().RowCount());
+    pi->Show();
+    EXPECT_EQ("ThingB: TTestThing", pi->Model().PanelText());
+    EXPECT_GT(pi->Model().RowCount(), 0);
+
+    // The designer going away releases the inspector.
+    designer.reset();
+    EXPECT_EQ(nullptr, pi->Designer());
+    EXPECT_EQ(0, pi->Model().RowCount());
+}
+
+TEST_F(InspectorWindowTest, WritesPostARefreshOfEveryValue)
+{
+    Select({a, b});
+    const int width = pi->Model().IndexOfRow("Width");
+    a->SetWidth(1);
+    EXPECT_EQ("", pi->Model().RowValue(width));
+    ClickRow("Width");
+    view->EditControl->SetText("5");
+    Key(VK_RETURN);
+    Application().ProcessMessages();
+    EXPECT_EQ("5", pi->Model().RowValue(width));
+    EXPECT_EQ("5", view->EditControl->Text());
+    // The designer moved something itself.
+    a->SetWidth(6);
+    b->SetWidth(6);
+    InspectorRefreshValues(designer.get());
+    EXPECT_EQ("6", view->EditControl->Text());
+}
+
+TEST_F(InspectorWindowTest, Picture)
+{
+    a->SetCaption("Total");
+    a->SetColor(0x0000FF);
+    a->SetSides(0b101);
+    Select({a});
+    ClickRow("Sides");
+    Key(107);
+    ClickRow("Caption");
+    QCoreApplication::processEvents();
+    const char* dir = std::getenv("ORV_SHOT_DIR");
+    const std::string file = std::string(dir ? dir : ".") + "/issue29-inspector.png";
+    EXPECT_TRUE(pi->Widget()->grab().save(QString::fromStdString(file)));
+}
+
+} // namespace
+} // namespace orv::repository::designer
