@@ -1491,10 +1491,41 @@ struct TNumTurn
     struct TSum
     {
         std::vector<TOp> Ops;
+        // the usual shapes without the stack: a leaf, "a op b",
+        // "a op (b op c)", "(a op b) op c"
+        int Shape = 0;
+        void FindShape()
+        {
+            auto leaf = [&](size_t i) { return Ops[i].Kind == TOp::Leaf; };
+            auto op = [&](size_t i) { return Ops[i].Kind >= TOp::Add && Ops[i].Kind <= TOp::Div; };
+            if (Ops.size() == 1 && leaf(0))
+                Shape = 1;
+            else if (Ops.size() == 3 && leaf(0) && leaf(1) && op(2))
+                Shape = 2;
+            else if (Ops.size() == 5 && leaf(0) && leaf(1) && leaf(2) && op(3) && op(4))
+                Shape = 3;
+            else if (Ops.size() == 5 && leaf(0) && leaf(1) && op(2) && leaf(3) && op(4))
+                Shape = 4;
+        }
+        static double Apply(uint8_t op, double a, double b)
+        {
+            switch (op) {
+            case TOp::Add: return a + b;
+            case TOp::Sub: return a - b;
+            case TOp::Mul: return a * b;
+            default: return b == 0 ? 0 : a / b;
+            }
+        }
         double Run() const
         {
-            if (Ops.size() == 1)
-                return *Ops[0].At;
+            const TOp* o = Ops.data();
+            switch (Shape) {
+            case 1: return *o[0].At;
+            case 2: return Apply(o[2].Kind, *o[0].At, *o[1].At);
+            case 3: return Apply(o[4].Kind, *o[0].At, Apply(o[3].Kind, *o[1].At, *o[2].At));
+            case 4: return Apply(o[4].Kind, Apply(o[2].Kind, *o[0].At, *o[1].At), *o[3].At);
+            default: break;
+            }
             double stack[TNumProgram::MaxDepth];
             int top = 0;
             for (const TOp& op : Ops) {
@@ -1573,7 +1604,10 @@ struct TNumTurn
     static bool Flatten(TEvalNode* n, TSum& sum, std::vector<TName*>& names)
     {
         int depth = 0, most = 0;
-        return Flatten(n, sum, depth, most, names) && most <= TNumProgram::MaxDepth;
+        if (!Flatten(n, sum, depth, most, names) || most > TNumProgram::MaxDepth)
+            return false;
+        sum.FindShape();
+        return true;
     }
     bool Add(TEvalExpr* x)
     {
