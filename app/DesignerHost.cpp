@@ -1,5 +1,6 @@
 #include "app/DesignerHost.h"
 
+#include "config/tables/TableConfiguration.h"
 #include "core/ShellServices.h"
 #include "objects/explorer/Explorer.h"
 #include "platform/base/Stream.h"
@@ -112,6 +113,8 @@ void RegisterDesignerServices()
     reports::SetDesignerRegistrar([](const reports::TDesignerFactoryEntry& e) {
         RegisterDesignerFactory(e.ClassName, e.Kind, e.Create ? ReportDesignerCreator(e.Create) : TDesignerCreator());
     });
+    // The table tree, the table list and the view-classes pane.
+    config::tables::RegisterTableConfiguration();
     // The class editor's "Var Value" picks from the whole object tree.
     VarValuePicker() = [](platform::ui::TCustomForm* caller, const std::string& variable, int currentID,
                           std::function<void(const std::string&, int)> picked) {

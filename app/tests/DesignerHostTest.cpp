@@ -1,6 +1,7 @@
 #include "app/tests/OvmTestSupport.h"
 
 #include "app/DesignerHost.h"
+#include "config/tables/TfrTableTree.h"
 #include "core/ShellServices.h"
 #include "core/TFormsControl.h"
 #include "objects/explorer/TfmExplorer.h"
@@ -115,6 +116,28 @@ TEST_F(DesignerHostTest, TheShellOpensTheSystemDesignerAndTheReportGatesReachThe
     first->Free();
     second->Free();
     ClearDesignerFactories();
+}
+
+TEST_F(DesignerHostTest, TheSystemDesignerShowsTheTableTreeAndTheTableList)
+{
+    StartAndShow();
+    core::ShellServices().Designer->ShowDesigner();
+    TfmOvProjExpl* window = fmOvProjExpl();
+    ASSERT_NE(nullptr, window);
+    std::vector<std::string> captions;
+    for (int i = 0; i < window->pcMain->PageCount(); ++i)
+        captions.push_back(window->pcMain->Pages(i)->Caption());
+    EXPECT_EQ((std::vector<std::string>{"Class tree", "Table Tree", "Table List"}), captions);
+    window->pcMain->SetActivePageIndex(1);
+    window->pcMain->OnChange(window->pcMain);
+    ASSERT_NE(nullptr, config::tables::frTableTree());
+    platform::ui::TTreeView* tree = config::tables::frTableTree()->Tree;
+    ASSERT_GT(tree->Items().RootCount(), 1);
+    EXPECT_EQ("Shared Filters", tree->Items().Root(0)->Text());
+    EXPECT_EQ("ACCOUNT", tree->Items().Root(1)->Text());
+    window->pcMain->SetActivePageIndex(0);
+    window->pcMain->OnChange(window->pcMain);
+    EXPECT_EQ(0, tree->Items().Count());
 }
 
 TEST_F(DesignerHostTest, AReportClassFromTheRepositoryIsDesignedSavedThroughTheHubAndReopensEqual)

@@ -128,6 +128,13 @@ TPageControl::TPageControl(TComponent* owner) : TWinControl(owner)
     });
 }
 
+// The pages removed while the base class frees them change the current
+// tab: no event may run once this control's own members are gone.
+TPageControl::~TPageControl()
+{
+    QObject::disconnect(static_cast<QTabWidget*>(Widget()), &QTabWidget::currentChanged, nullptr, nullptr);
+}
+
 void TPageControl::InsertControl(TControl* control)
 {
     TWinControl::InsertControl(control);

@@ -47,6 +47,7 @@ class TPageControl : public TWinControl
 
 public:
     explicit TPageControl(component::TComponent* owner);
+    ~TPageControl() override;
 
     int PageCount() const { return static_cast<int>(m_pages.size()); }
     TTabSheet* Pages(int index) const { return m_pages.at(static_cast<size_t>(index)); }

@@ -49,6 +49,22 @@ TInspectorModel::~TInspectorModel()
 
 // ------------------------------------------------------------ selection
 
+bool TInspectorModel::SelectionAlive() const
+{
+    if (!m_designer)
+        return false;
+    TPersistent* root = m_designer->GetRoot();
+    for (int i = 0; i < m_selection.Count(); ++i) {
+        TPersistent* obj = m_selection.Items(i);
+        bool found = obj == root;
+        for (int c = 0; c < m_designer->GetComponentCount() && !found; ++c)
+            found = m_designer->GetComponent(c) == obj;
+        if (!found)
+            return false;
+    }
+    return true;
+}
+
 std::vector<TPersistent*> TInspectorModel::Objects() const
 {
     std::vector<TPersistent*> out;
@@ -60,9 +76,10 @@ std::vector<TPersistent*> TInspectorModel::Objects() const
 void TInspectorModel::SetSelection(IKestrinClassInterface* designer, const TKestrinSelectionList* selection,
                                    bool visible)
 {
-    // A typed value belongs to the rows shown before; only the same
-    // designer's objects are known to be still there.
-    if (visible && m_editEditor && m_editModified && designer && designer == m_designer)
+    // A typed value belongs to the rows shown before. The designer may
+    // have deleted those objects before telling us: the text is written
+    // only while they are still its objects.
+    if (visible && m_editEditor && m_editModified && designer && designer == m_designer && SelectionAlive())
         CommitEdit();
     m_designer = designer;
     m_selection.Assign(selection);

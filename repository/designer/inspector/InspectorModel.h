@@ -115,6 +115,9 @@ private:
     void Changed();
     void ReportError(const std::string& message);
     std::vector<platform::component::TPersistent*> Objects() const;
+    // Every selected object is still the designer's root or one of its
+    // components.
+    bool SelectionAlive() const;
     platform::component::TPersistent* AncestorOf(platform::component::TPersistent* object) const;
 
     IKestrinClassInterface* m_designer = nullptr;

@@ -96,6 +96,15 @@ TEST_F(InspectorModelTest, MovingOffARowCommitsTheTypedValue)
     Select({b});
     EXPECT_EQ("typed", a->Caption());
     EXPECT_EQ("", b->Caption());
+
+    // The designer deleted the edited object before handing the new
+    // selection: the typed text is dropped, not written into it.
+    model.SelectRow(model.IndexOfRow("Caption"));
+    model.TypeText("lost");
+    delete b;
+    Select({a});
+    EXPECT_EQ("typed", a->Caption());
+    EXPECT_FALSE(model.EditModified());
 }
 
 TEST_F(InspectorModelTest, ARefusedValueIsReportedOnceAndTheValueShownAgain)

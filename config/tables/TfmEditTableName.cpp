@@ -1,0 +1,318 @@
+#include "config/tables/TfmEditTableName.h"
+
+#include "config/tables/MasterService.h"
+#include "core/Tdm.h"
+#include "platform/base/Text.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/db/IBTransaction.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/PageControl.h"
+
+namespace orv::config::tables {
+
+using namespace orv::platform;
+using namespace orv::platform::ui;
+using base::Trim;
+using base::UpperCase;
+using component::TObject;
+
+ORV_IMPLEMENT_CLASS_NO_PROPS(TfmEditTableName, TForm)
+
+TfmEditTableName::TfmEditTableName(component::TComponent* owner) : TForm(owner)
+{
+    tr = std::make_unique<db::TIBTransaction>(core::dm ? core::dm->DB.get() : nullptr);
+    CreateComponents();
+}
+
+TfmEditTableName::~TfmEditTableName()
+{
+    if (tb->Active())
+        tb->Close();
+    if (tr->InTransaction())
+        tr->Rollback();
+}
+
+void TfmEditTableName::CreateComponents()
+{
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    SetBounds(0, 0, 380, 300);
+    auto* bottom = new TPanel(this);
+    bottom->SetParent(this);
+    bottom->SetAlign(alBottom);
+    bottom->SetHeight(36);
+    bottom->SetCaption("");
+    btOK = new TButton(this);
+    btOK->SetParent(bottom);
+    btOK->SetCaption("&OK");
+    btOK->SetDefault(true);
+    btOK->SetBounds(212, 6, 75, 25);
+    btOK->OnClick.Set([this](TObject*) { btOKClick(); });
+    btCancel = new TButton(this);
+    btCancel->SetParent(bottom);
+    btCancel->SetCaption("&Cancel");
+    btCancel->SetCancel(true);
+    btCancel->SetModalResult(mrCancel);
+    btCancel->SetBounds(294, 6, 75, 25);
+
+    pc = new TPageControl(this);
+    pc->SetParent(this);
+    pc->SetAlign(alClient);
+    auto sheet = [&](const char* caption) {
+        auto* s = new TTabSheet(this);
+        s->SetPageControl(pc);
+        s->SetCaption(caption);
+        return s;
+    };
+    tsGeneral = sheet("General");
+    tsStyle = sheet("Style");
+    tsNotes = sheet("Notes");
+    pc->OnChange.Set([this](TObject*) {
+        if (pc->ActivePage() == tsStyle)
+            tsStyleShow();
+    });
+
+    int top = 12;
+    auto label = [&](const char* caption) {
+        auto* l = new TLabel(this);
+        l->SetParent(tsGeneral);
+        l->SetCaption(caption);
+        l->SetBounds(8, top + 3, 90, 16);
+        return l;
+    };
+    auto place = [&](TWinControl* c) {
+        c->SetParent(tsGeneral);
+        c->SetBounds(104, top, 250, 21);
+        top += 30;
+    };
+    label("Master");
+    edMaster = new TEdit(this);
+    place(edMaster);
+    edMaster->OnChange.Set([this](TObject*) { btOK->SetEnabled(!edMaster->Text().empty()); });
+    label("Description");
+    edTitle = new TEdit(this);
+    place(edTitle);
+    label("Table");
+    cbTables = new TComboBox(this);
+    place(cbTables);
+    lbRefObj = label("Owner field");
+    cbRefObj = new TComboBox(this);
+    cbRefObj->OnEnter.Set([this](TObject*) { cbRefObjEnter(); });
+    place(cbRefObj);
+    // Where the owner field stands; the two are never shown together.
+    cbPermissions = new TCheckBox(this);
+    cbPermissions->SetParent(tsGeneral);
+    cbPermissions->SetCaption("Use permissions");
+    cbPermissions->SetBounds(104, top - 30, 250, 21);
+
+    tr->Params().Clear();
+    tb = new data::TIBDataSet(this);
+    if (core::dm)
+        tb->SetDatabase(core::dm->DB.get());
+    tb->SetTransaction(tr.get());
+    tb->SetCachedUpdates(true);
+    tb->SelectSQL().SetText("select MASTERNAME, ID, STYLENAME from KSN$TABLESTYLE where MASTERNAME=:MASTERNAME");
+    tb->RefreshSQL().SetText("select MASTERNAME, ID, STYLENAME from KSN$TABLESTYLE where ID=:ID");
+    tb->InsertSQL().SetText("insert into KSN$TABLESTYLE (MASTERNAME, ID, STYLENAME) values (:MASTERNAME, :ID, "
+                            ":STYLENAME)");
+    tb->ModifySQL().SetText("update KSN$TABLESTYLE set STYLENAME=:STYLENAME where ID=:OLD_ID");
+    tb->DeleteSQL().SetText("delete from KSN$TABLESTYLE where ID=:OLD_ID");
+    tb->AfterOpen = [](data::TDataSet* set) {
+        for (const char* name : {"ID", "MASTERNAME"}) {
+            set->FieldByName(name).SetRequired(false);
+            set->FieldByName(name).SetVisible(false);
+        }
+    };
+    dsStyle = new data::TDataSource(this);
+    dsStyle->SetDataSet(tb);
+    grdStyle = new grid::TDBGrid(this);
+    grdStyle->SetParent(tsStyle);
+    grdStyle->SetAlign(alClient);
+    grdStyle->SetDataSource(dsStyle);
+
+    mmNotes = new TMemo(this);
+    mmNotes->SetParent(tsNotes);
+    mmNotes->SetAlign(alClient);
+}
+
+void TfmEditTableName::FillTables()
+{
+    cbTables->Items()->Clear();
+    for (const std::string& name : TMasterService(*core::dm).TableChoices())
+        cbTables->Items()->Add(name);
+}
+
+void TfmEditTableName::PrepareMasterMode()
+{
+    IsMasterMode = true;
+    if (tb->Active())
+        tb->Close();
+    if (tr->InTransaction())
+        tr->Rollback();
+    SetCaption("Master properties");
+    FillTables();
+    edMaster->SetText("");
+    edMaster->SetReadOnly(false);
+    edTitle->SetEnabled(true);
+    edTitle->SetText("");
+    cbTables->SetText("");
+    tsStyle->SetTabVisible(true);
+    lbRefObj->SetVisible(false);
+    cbRefObj->SetVisible(false);
+    cbPermissions->SetVisible(true);
+    // It shows the flag; the flag is written back as shown.
+    cbPermissions->SetEnabled(false);
+    cbPermissions->SetChecked(false);
+    mmNotes->Lines()->Clear();
+    pc->SetActivePage(tsGeneral);
+    btOK->SetEnabled(false);
+}
+
+void TfmEditTableName::PrepareNewMaster()
+{
+    IsNewMaster = true;
+    Flags = 0;
+    OldName.clear();
+    PrepareMasterMode();
+}
+
+void TfmEditTableName::PrepareEditMaster(const std::string& masterName)
+{
+    IsNewMaster = false;
+    OldName = masterName;
+    PrepareMasterMode();
+    const TMasterRec rec = TMasterService(*core::dm).ReadMaster(masterName);
+    edMaster->SetText(OldName);
+    edTitle->SetText(rec.TITLE);
+    cbTables->SetText(rec.TABLENAME);
+    cbPermissions->SetChecked(rec.FLAGS & MasterFlagPermissions);
+    mmNotes->Lines()->SetText(rec.NOTES);
+    Flags = rec.FLAGS;
+}
+
+void TfmEditTableName::PrepareAddTable(const std::string& masterName)
+{
+    IsMasterMode = false;
+    SetCaption("Table properties");
+    FillTables();
+    edMaster->SetText(masterName);
+    edMaster->SetReadOnly(true);
+    edTitle->SetText("");
+    edTitle->SetEnabled(false);
+    cbTables->SetText("");
+    tsStyle->SetTabVisible(false);
+    lbRefObj->SetVisible(true);
+    cbRefObj->SetVisible(true);
+    cbRefObj->SetText("");
+    cbRefObj->Items()->Clear();
+    LastFieldsTable.clear();
+    cbPermissions->SetVisible(false);
+    cbPermissions->SetEnabled(false);
+    mmNotes->Lines()->Clear();
+    pc->SetActivePage(tsGeneral);
+    btOK->SetEnabled(true);
+}
+
+std::string TfmEditTableName::NotesText() const
+{
+    return mmNotes->Lines()->Count() == 0 ? std::string() : mmNotes->Lines()->Text();
+}
+
+void TfmEditTableName::cbRefObjEnter()
+{
+    if (cbTables->Text() == LastFieldsTable)
+        return;
+    LastFieldsTable = cbTables->Text();
+    cbRefObj->Items()->Clear();
+    for (const std::string& name : TMasterService(*core::dm).FieldNames(LastFieldsTable))
+        cbRefObj->Items()->Add(name);
+}
+
+void TfmEditTableName::tsStyleShow()
+{
+    if (tb->Active())
+        return;
+    if (!tr->InTransaction())
+        tr->StartTransaction();
+    tb->ParamByName("MASTERNAME").SetAsString(UpperCase(Trim(edMaster->Text())));
+    tb->Open();
+}
+
+bool TfmEditTableName::Fail(TWinControl* control)
+{
+    pc->SetActivePage(tsGeneral);
+    if (control->Visible() && control->Enabled())
+        control->SetFocus();
+    return false;
+}
+
+void TfmEditTableName::btOKClick()
+{
+    if (Trim(edMaster->Text()).empty())
+        return (void)Fail(edMaster);
+    if (!IsMasterMode) {
+        const std::string table = Trim(cbTables->Text());
+        if (table.empty())
+            return (void)Fail(cbTables);
+        // A view needs no owner field.
+        if (Trim(cbRefObj->Text()).empty() && TMasterService(*core::dm).IsBaseTable(table))
+            return (void)Fail(cbRefObj);
+    } else if (IsNewMaster) {
+        SaveNewMaster();
+    } else {
+        SaveEditedMaster();
+    }
+    SetModalResult(mrOk);
+}
+
+void TfmEditTableName::SaveNewMaster()
+{
+    TMasterRec rec{edMaster->Text(), edTitle->Text(), Trim(cbTables->Text()), cbPermissions->Checked() ? 1 : 0,
+                   NotesText()};
+    TMasterService(*core::dm).CreateMaster(*tr, rec, [this](db::TIBTransaction&) { SaveStyles(); });
+    if (tr->InTransaction())
+        tr->Commit();
+}
+
+void TfmEditTableName::SaveEditedMaster()
+{
+    if (cbPermissions->Checked())
+        Flags |= MasterFlagPermissions;
+    else
+        Flags &= ~MasterFlagPermissions;
+    TMasterRec rec{edMaster->Text(), edTitle->Text(), Trim(cbTables->Text()), Flags, NotesText()};
+    TMasterService(*core::dm).EditMaster(*tr, OldName, rec, [this](db::TIBTransaction&) { SaveStyles(); });
+    if (tr->InTransaction())
+        tr->Commit();
+}
+
+void TfmEditTableName::SaveStyles()
+{
+    if (!tb->Active())
+        return;
+    const std::string master = UpperCase(Trim(edMaster->Text()));
+    tb->DisableControls();
+    tb->First();
+    while (!tb->Eof()) {
+        data::TField& id = tb->FieldByName("ID");
+        if (id.IsNull() || id.AsInteger() == 0 || Trim(tb->FieldByName("MASTERNAME").AsString()) != master) {
+            tb->Edit();
+            if (id.IsNull() || id.AsInteger() == 0)
+                id.SetAsInteger(core::dm->NewSystemId());
+            tb->FieldByName("MASTERNAME").SetAsString(master);
+            tb->Post();
+        }
+        tb->Next();
+    }
+    tb->EnableControls();
+    tb->ApplyUpdates();
+}
+
+} // namespace orv::config::tables

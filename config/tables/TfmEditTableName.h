@@ -1,0 +1,89 @@
+#pragma once
+// The master and table dialog: creating a master, editing one, or naming a
+// detail or view table to add under a table of a master.
+
+#include "platform/ui/Form.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace orv::platform::data {
+class TDataSource;
+class TIBDataSet;
+}
+namespace orv::platform::db {
+class TIBTransaction;
+}
+namespace orv::platform::grid {
+class TDBGrid;
+}
+namespace orv::platform::ui {
+class TButton;
+class TCheckBox;
+class TComboBox;
+class TEdit;
+class TLabel;
+class TMemo;
+class TPageControl;
+class TTabSheet;
+}
+
+namespace orv::config::tables {
+
+class TfmEditTableName : public platform::ui::TForm
+{
+    ORV_CLASS(TfmEditTableName, platform::ui::TForm)
+
+public:
+    explicit TfmEditTableName(platform::component::TComponent* owner);
+    ~TfmEditTableName() override;
+
+    platform::ui::TPageControl* pc;
+    platform::ui::TTabSheet* tsGeneral;
+    platform::ui::TTabSheet* tsStyle;
+    platform::ui::TTabSheet* tsNotes;
+    platform::ui::TEdit* edMaster;
+    platform::ui::TEdit* edTitle;
+    platform::ui::TComboBox* cbTables;
+    platform::ui::TLabel* lbRefObj;
+    platform::ui::TComboBox* cbRefObj;
+    platform::ui::TCheckBox* cbPermissions;
+    platform::grid::TDBGrid* grdStyle;
+    platform::data::TIBDataSet* tb;
+    platform::data::TDataSource* dsStyle;
+    platform::ui::TMemo* mmNotes;
+    platform::ui::TButton* btOK;
+    platform::ui::TButton* btCancel;
+
+    int32_t Flags = 0;
+    std::string OldName;
+    bool IsMasterMode = false;
+    bool IsNewMaster = false;
+    std::string LastFieldsTable;
+
+    void PrepareNewMaster();
+    void PrepareEditMaster(const std::string& masterName);
+    void PrepareAddTable(const std::string& masterName);
+
+    // The memo's lines as one text, "" when it has none.
+    std::string NotesText() const;
+
+    void btOKClick();
+    void cbRefObjEnter();
+    void tsStyleShow();
+
+private:
+    void CreateComponents();
+    void PrepareMasterMode();
+    void FillTables();
+    // Fails by switching to "General" with the focus on control.
+    bool Fail(platform::ui::TWinControl* control);
+    void SaveNewMaster();
+    void SaveEditedMaster();
+    void SaveStyles();
+
+    std::unique_ptr<platform::db::TIBTransaction> tr;
+};
+
+} // namespace orv::config::tables

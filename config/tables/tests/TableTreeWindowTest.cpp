@@ -1,0 +1,442 @@
+#include "config/tables/tests/TablesFixture.h"
+
+#include "config/tables/TableConfiguration.h"
+#include "config/tables/TableTreeHooks.h"
+#include "config/tables/TableTreeItems.h"
+#include "config/tables/TfmEditTableName.h"
+#include "config/tables/TfmEditView.h"
+#include "config/tables/TfrConfigView.h"
+#include "config/tables/TfrTableList.h"
+#include "config/tables/TfrTableTree.h"
+#include "platform/base/Exception.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Containers.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/ListView.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/TreeView.h"
+#include "repository/IBaseRPSLoader.h"
+#include "repository/designer/TfmOvProjExpl.h"
+
+#include <QCoreApplication>
+#include <QPixmap>
+#include <QWidget>
+
+namespace orv::config::tables::test {
+namespace {
+
+using namespace orv::platform::ui;
+using repository::designer::TfmOvProjExpl;
+
+class TableTreeWindowTest : public TablesTest
+{
+protected:
+    void SetUp() override
+    {
+        TablesTest::SetUp();
+        TDialogService::Reset();
+        TCustomForm::ResetModalAnswers();
+        TableTreeHooks() = {};
+        root = BuildMaster();
+        store = std::make_unique<repository::TIBaseRPSLoader>(session->DB.get());
+        window = std::make_unique<TfmOvProjExpl>(nullptr, store.get());
+        pages = AddTableConfiguration(*window);
+        window->SetBounds(0, 0, 760, 520);
+        window->pcMain->SetWidth(380);
+        window->Show();
+        tree = pages.Tree;
+    }
+    void TearDown() override
+    {
+        window.reset();
+        store.reset();
+        EXPECT_EQ(0, TDialogService::PendingAnswers());
+        EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
+        TDialogService::Reset();
+        TCustomForm::ResetModalAnswers();
+        TableTreeHooks() = {};
+        TablesTest::TearDown();
+    }
+    void ShowPage(const std::string& caption)
+    {
+        for (int i = 0; i < window->pcMain->PageCount(); ++i)
+            if (window->pcMain->Pages(i)->Caption() == caption)
+                window->pcMain->SetActivePageIndex(i);
+        window->pcMain->OnChange(window->pcMain);
+    }
+    TTreeNode* Find(const std::string& text, TTreeNode* under = nullptr)
+    {
+        for (TTreeNode* node : tree->Tree->Items().AllNodes())
+            if (node->Text() == text && (!under || node->Parent() == under))
+                return node;
+        return nullptr;
+    }
+    std::vector<std::string> Children(TTreeNode* node)
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < node->Count(); ++i)
+            out.push_back(node->Item(i)->Text() + ":" + std::to_string(node->Item(i)->ImageIndex()));
+        return out;
+    }
+    // A right click on node: the node is selected and the popup opens.
+    void Popup(TTreeNode* node)
+    {
+        tree->Tree->SetSelected(node);
+        tree->ppTreePopup();
+    }
+    void Shot(const char* file)
+    {
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(window->Widget()->grab().save(file));
+    }
+
+    int root = 0;
+    std::unique_ptr<repository::TIBaseRPSLoader> store;
+    std::unique_ptr<TfmOvProjExpl> window;
+    TTableConfigurationPages pages;
+    TfrTableTree* tree = nullptr;
+};
+
+TEST_F(TableTreeWindowTest, AMasterExpandsIntoTablesViewsAndFilters)
+{
+    AddFilter("DOCS", "Open documents");
+    AddFilter("", "Shared one");
+    AddView("DOC", root, 3, "Sales");
+    ShowPage("Table Tree");
+    ASSERT_EQ(frTableTree(), tree);
+    EXPECT_EQ("Shared Filters", tree->Tree->Items().Root(0)->Text());
+    TTreeNode* master = Find("DOC");
+    ASSERT_NE(nullptr, master);
+    EXPECT_EQ(1, master->ImageIndex());
+    master->Expand();
+    EXPECT_EQ((std::vector<std::string>{"DOCS:4", "Documents:11"}), Children(master));
+    TTreeNode* docs = Find("DOCS", master);
+    docs->Expand();
+    EXPECT_EQ((std::vector<std::string>{"Open documents:13", "DOCLINE:2", "VDOCS:36"}), Children(docs));
+    TTreeNode* view = Find("Documents", master);
+    view->Expand();
+    EXPECT_EQ((std::vector<std::string>{"3, Sales:11"}), Children(view));
+
+    // The popup switches the commands of the current item's kind.
+    struct Case
+    {
+        const char* node;
+        bool addView, linkView, addTable;
+    } cases[] = {{"DOC", true, false, false}, {"DOCS", false, false, true}, {"Documents", true, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.node);
+        Popup(Find(c.node));
+        EXPECT_EQ(c.addView, tree->imAddView->Enabled());
+        EXPECT_EQ(c.linkView, tree->imLinkView->Enabled());
+        EXPECT_EQ(c.addTable, tree->imAddTable->Enabled());
+        EXPECT_FALSE(tree->imAddFilter->Enabled()); // no filter dialog wired
+        EXPECT_FALSE(tree->imPermissions->Enabled());
+    }
+
+    // Selecting a view shows its classes beside the tree, 300 ms later.
+    tree->Tree->SetSelected(view);
+    window->ShowPendingStatus();
+    EXPECT_TRUE(pages.ViewClasses->Visible());
+    EXPECT_EQ(root, pages.ViewClasses->ViewID);
+    Shot("/work/notes/issue30-table-tree.png");
+    tree->Tree->SetSelected(master);
+    EXPECT_FALSE(pages.ViewClasses->Visible());
+
+    // Leaving the page empties the tree; coming back reads it again.
+    ShowPage("Class tree");
+    EXPECT_EQ(0, tree->Tree->Items().Count());
+    ShowPage("Table Tree");
+    EXPECT_NE(nullptr, Find("DOC"));
+}
+
+TEST_F(TableTreeWindowTest, CreateAndEditMasters)
+{
+    ShowPage("Table Tree");
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfmEditTableName&>(f);
+        EXPECT_EQ("Master properties", d.Caption());
+        EXPECT_FALSE(d.cbRefObj->Visible());
+        d.edMaster->SetText("inv");
+        d.edTitle->SetText("Invoices");
+        d.cbTables->SetText("DOCSERV");
+        // Styles typed for the new master get ids and its name on OK.
+        d.pc->SetActivePage(d.tsStyle);
+        d.tsStyleShow();
+        for (const char* style : {"Red", "Blue"}) {
+            d.tb->Append();
+            d.tb->FieldByName("STYLENAME").SetAsString(style);
+            d.tb->Post();
+        }
+        d.btOKClick();
+    });
+    tree->imCreateMasterClick();
+    TTreeNode* inv = tree->Tree->Selected();
+    ASSERT_NE(nullptr, inv);
+    EXPECT_EQ("INV", inv->Text());
+    EXPECT_EQ(nullptr, inv->Parent());
+    EXPECT_EQ("Invoices", Scalar("select T.TITLE from KSN$TABLEVIEW V join KSN$TRANSLATE_SYS T on T.ID=V.VIEWID "
+                                 "where V.MASTERNAME='INV' and V.PARENTVIEW=0 and T.LANGID=" +
+                                 std::to_string(session->Lang().ID())));
+
+    // The same name again is refused and the dialog stays open.
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfmEditTableName&>(f);
+        d.edMaster->SetText("INV");
+        try {
+            d.btOKClick();
+            ADD_FAILURE() << "not refused";
+        } catch (const platform::base::Exception& e) {
+            EXPECT_STREQ("Master INV already exists.", e.what());
+        }
+        EXPECT_EQ(mrNone, d.ModalResult());
+        d.btCancel->Click();
+    });
+    tree->imCreateMasterClick();
+    EXPECT_EQ(1, Count("select count(*) from KSN$TABLEVIEW where MASTERNAME='INV'"));
+    EXPECT_EQ((std::vector<std::string>{"INV|Blue", "INV|Red"}),
+              Rows("select MASTERNAME, STYLENAME from KSN$TABLESTYLE where ID > 0 order by 2"));
+
+    // Properties: a new name and description.
+    Popup(inv);
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfmEditTableName&>(f);
+        EXPECT_EQ("INV", d.edMaster->Text());
+        EXPECT_EQ("DOCSERV", d.cbTables->Text());
+        d.edMaster->SetText("BILL");
+        d.btOKClick();
+    });
+    tree->imTreePropClick();
+    EXPECT_EQ("BILL", inv->Text());
+    EXPECT_EQ(1, Count("select count(*) from KSN$TABLEMASTER where NAME='BILL'"));
+    EXPECT_EQ(2, Count("select count(*) from KSN$TABLESTYLE where MASTERNAME='BILL'"));
+
+    // A master its views still name cannot go; the node stays.
+    Popup(inv);
+    TDialogService::AnswerMessage(mrYes);
+    EXPECT_THROW(tree->imDeleteClick(), platform::base::Exception);
+    EXPECT_EQ(inv, Find("BILL"));
+    EXPECT_EQ("Delete master \r\nBILL", TDialogService::Shown().back().text);
+}
+
+TEST_F(TableTreeWindowTest, AddTablesViewsAndLinkedViewsThenDelete)
+{
+    ShowPage("Table Tree");
+    TTreeNode* master = Find("DOC");
+    master->Expand();
+    TTreeNode* docs = Find("DOCS", master);
+    docs->Expand();
+
+    // A base table needs its owner field.
+    Popup(docs);
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfmEditTableName&>(f);
+        EXPECT_EQ("Table properties", d.Caption());
+        EXPECT_EQ("DOC", d.edMaster->Text());
+        d.cbTables->SetText("DOCSERV");
+        d.btOKClick();
+        EXPECT_EQ(mrNone, d.ModalResult());
+        d.cbRefObjEnter();
+        EXPECT_EQ(2, d.cbRefObj->Items()->Count());
+        d.cbRefObj->SetText("ID");
+        d.btOKClick();
+    });
+    tree->imAddTableClick();
+    EXPECT_EQ("DOCSERV", tree->Tree->Selected()->Text());
+    EXPECT_EQ(5, tree->Tree->Selected()->ImageIndex());
+    EXPECT_EQ("ID", Scalar("select FIELD_REFOBJ from KSN$TABLETREE where TABLENAME='DOCSERV'"));
+
+    // A new view under the master, then a view linked under it.
+    Popup(master);
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfmEditView&>(f);
+        EXPECT_EQ("Insert View", d.Caption());
+        EXPECT_FALSE(d.btOK->Enabled());
+        d.edName->SetText("ARCH");
+        d.edTitle->SetText("Archive");
+        d.edPosition->SetText("2");
+        d.btOKClick();
+    });
+    tree->imAddViewClick();
+    TTreeNode* archive = tree->Tree->Selected();
+    ASSERT_EQ("Archive", archive->Text());
+    const int archiveID = static_cast<TUnion_Item*>(archive->Data())->ViewID;
+    EXPECT_EQ("2|ARCH", Scalar("select VIEWPOS || '|' || VIEWNAME from KSN$TABLEVIEW where VIEWID=" +
+                               std::to_string(archiveID)));
+
+    archive->Expand();
+    Popup(archive);
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& picker = static_cast<TformTableTree&>(f);
+        EXPECT_EQ("Select View", picker.Caption());
+        // Masters show only their views there, and no shared filters.
+        TTreeNode* m = nullptr;
+        for (TTreeNode* n : picker.tree->Tree->Items().AllNodes())
+            if (n->Text() == "DOC")
+                m = n;
+        ASSERT_NE(nullptr, m);
+        EXPECT_NE("Shared Filters", picker.tree->Tree->Items().Root(0)->Text());
+        m->Expand();
+        picker.tree->Tree->SetSelected(m);
+        EXPECT_FALSE(picker.btOK->Enabled());
+        TTreeNode* documents = nullptr;
+        for (int i = 0; i < m->Count(); ++i) {
+            EXPECT_NE("DOCS", m->Item(i)->Text());
+            if (m->Item(i)->Text() == "Documents")
+                documents = m->Item(i);
+        }
+        ASSERT_NE(nullptr, documents);
+        picker.tree->Tree->SetSelected(documents);
+        EXPECT_TRUE(picker.btOK->Enabled());
+        EXPECT_EQ(frTableTree(), picker.tree);
+        picker.btOK->Click();
+    });
+    tree->imLinkViewClick();
+    EXPECT_EQ(tree, frTableTree());
+    ASSERT_EQ(1, archive->Count());
+    TTreeNode* linked = archive->Item(0);
+    EXPECT_EQ("Documents", linked->Text());
+    EXPECT_EQ(12, linked->ImageIndex());
+    // Properties of the new view: the node follows position and title.
+    Popup(archive);
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfmEditView&>(f);
+        EXPECT_EQ("View Properties", d.Caption());
+        EXPECT_EQ("Archive", d.edTitle->Text());
+        EXPECT_FALSE(d.tsLink->TabVisible());
+        d.edPosition->SetText("x");
+        EXPECT_THROW(d.btOKClick(), platform::base::Exception);
+        d.edPosition->SetText("5");
+        d.edTitle->SetText("Old papers");
+        d.btOKClick();
+    });
+    tree->imTreePropClick();
+    EXPECT_EQ("5, Old papers", archive->Text());
+
+    // Read again, the level shows the same linked view.
+    archive->Collapse();
+    archive->Expand();
+    ASSERT_EQ(1, archive->Count());
+    linked = archive->Item(0);
+    EXPECT_EQ(12, linked->ImageIndex());
+    Popup(linked);
+    EXPECT_EQ(linked, tree->Tree->Selected());
+    EXPECT_FALSE(tree->imAddView->Enabled());
+    EXPECT_FALSE(tree->imLinkView->Enabled());
+
+    // Delete asks first; No keeps everything.
+    Popup(archive);
+    TDialogService::AnswerMessage(mrNo);
+    tree->imDeleteClick();
+    EXPECT_NE(nullptr, Find("5, Old papers"));
+    TDialogService::AnswerMessage(mrYes);
+    tree->imDeleteClick();
+    EXPECT_EQ(nullptr, Find("5, Old papers"));
+    // The linked view went with it.
+    EXPECT_EQ(0, Count("select count(*) from KSN$TABLEVIEW where VIEWID=" + std::to_string(archiveID) +
+                       " or PARENTVIEW=" + std::to_string(archiveID)));
+    EXPECT_EQ(1, Count("select count(*) from KSN$TABLEVIEW where MASTERNAME='DOC'"));
+
+    // The detail table goes from under its selected parent only.
+    TTreeNode* serv = Find("DOCSERV", docs);
+    Popup(serv);
+    TDialogService::AnswerMessage(mrYes);
+    tree->imDeleteClick();
+    EXPECT_EQ(nullptr, Find("DOCSERV", docs));
+    EXPECT_EQ(0, Count("select count(*) from KSN$TABLETREE where TABLENAME='DOCSERV'"));
+}
+
+TEST_F(TableTreeWindowTest, TableListRegistersAndAsksBeforeUnregistering)
+{
+    std::vector<std::string> opened;
+    TableTreeHooks().OpenTableRepository = [&](const std::string& table) { opened.push_back(table); };
+    ShowPage("Table List");
+    TfrTableList* list = pages.List;
+    auto item = [&](const std::string& name) -> TListItem* {
+        for (int i = 0; i < list->List->Items().Count(); ++i)
+            if (list->List->Items().Item(i)->Caption() == name)
+                return list->List->Items().Item(i);
+        return nullptr;
+    };
+    ASSERT_NE(nullptr, item("LOOSE"));
+    EXPECT_EQ(3, item("LOOSE")->ImageIndex());
+    list->List->SetSelected(item("LOOSE"));
+    list->ppListPopup();
+    EXPECT_TRUE(list->imRegister->Enabled());
+    EXPECT_FALSE(list->imUnRegister->Enabled());
+    list->imRegisterClick();
+    EXPECT_EQ(5, item("LOOSE")->ImageIndex());
+    EXPECT_EQ((std::vector<std::string>{"LOOSE"}), opened);
+
+    list->ppListPopup();
+    EXPECT_TRUE(list->imUnRegister->Enabled());
+    TDialogService::AnswerMessage(mrNo);
+    list->imUnRegisterClick();
+    EXPECT_EQ(1, Count("select count(*) from KSN$TABLE where TABLENAME='LOOSE'"));
+    TDialogService::AnswerMessage(mrYes);
+    list->imUnRegisterClick();
+    EXPECT_EQ(0, Count("select count(*) from KSN$TABLE where TABLENAME='LOOSE'"));
+    EXPECT_EQ(3, item("LOOSE")->ImageIndex());
+    EXPECT_NE(std::string::npos, TDialogService::Shown().back().text.find("Unregister table LOOSE?"));
+}
+
+TEST_F(TableTreeWindowTest, ViewClassesPaneEditsOneModeAtATime)
+{
+    Exec("insert into KSN$TABLESTYLE (MASTERNAME, ID, STYLENAME) values ('DOC', 77001, 'Red')");
+    const int filter = AddFilter("DOCS", "Open");
+    TfrConfigView* pane = pages.ViewClasses;
+    pane->ShowView(root);
+    EXPECT_EQ('P', pane->ClassMode);
+    ASSERT_NE(nullptr, pane->tb->FindField("FILTERTITLE"));
+    pane->tb->Append();
+    pane->tb->FieldByName("XCLASS").SetAsString("RepDocs");
+    pane->tb->FieldByName("TITLE").SetAsString("Documents report");
+    pane->tb->FieldByName("STYLENAME").SetText("Red");
+    pane->tb->FieldByName("FILTERTITLE").SetText("Open");
+    pane->tb->Post();
+    EXPECT_EQ("P|77001|" + std::to_string(filter),
+              Scalar("select CLASSMODE || '|' || STYLEID || '|' || FILTERID from KSN$TABLEVIEW_CLASS"));
+    EXPECT_THROW(pane->tb->FieldByName("STYLENAME").SetText("Blue"), platform::base::Exception);
+    pane->tb->Cancel();
+
+    // Grid, Insert: Ctrl+Tab moves on, wrapping after the last tab.
+    pane->NextTab(true);
+    EXPECT_EQ('G', pane->ClassMode);
+    EXPECT_EQ(0, pane->tb->RecordCount());
+    pane->NextTab(true);
+    EXPECT_EQ('I', pane->ClassMode);
+    EXPECT_EQ(nullptr, pane->tb->FindField("FILTERTITLE"));
+    for (int i = 0; i < 4; ++i)
+        pane->NextTab(true);
+    EXPECT_EQ('P', pane->ClassMode);
+    EXPECT_EQ(1, pane->tb->RecordCount());
+    pane->NextTab(false);
+    EXPECT_EQ('S', pane->ClassMode);
+
+    // "Open Class" on a class nobody holds asks whether to check it out.
+    ASSERT_NE(nullptr, window->Repository());
+    window->Repository()->CreateClass("RepDocs", "Report");
+    window->Repository()->CheckIn("RepDocs", "", 0);
+    store->Commit();
+    pane->NextTab(true);
+    EXPECT_EQ('P', pane->ClassMode);
+    pane->ppGridChange();
+    EXPECT_TRUE(pane->imOpenClass->Enabled());
+    EXPECT_TRUE(pane->imNewClass->Enabled());
+    TDialogService::AnswerMessage(mrCancel);
+    pane->imOpenClassClick();
+    ASSERT_FALSE(TDialogService::Shown().empty());
+    EXPECT_EQ("Check out class RepDocs ?", TDialogService::Shown().back().text);
+    EXPECT_EQ("UNION", window->StatusBar->Panels()->Items(0)->Text());
+    pane->HideView();
+    EXPECT_EQ("", window->StatusBar->Panels()->Items(0)->Text());
+    EXPECT_FALSE(pane->Visible());
+}
+
+} // namespace
+} // namespace orv::config::tables::test
