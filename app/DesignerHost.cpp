@@ -8,11 +8,15 @@
 #include "reports/ReportGates.h"
 #include "reports/TfrReport.h"
 #include "reports/designer/TfrDesignerWindow.h"
+#include "reports/designer/TfrDesignerUnit.h"
 #include "reports/designer/TfrHubDesignerHost.h"
+#include "reports/designer/TfrInspectorEditors.h"
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/DesignerService.h"
 #include "repository/designer/TfmOvEditor.h"
 #include "repository/designer/form/FrameDesigner.h"
+
+#include <QCoreApplication>
 
 namespace orv::app {
 
@@ -110,6 +114,10 @@ void RegisterDesignerServices()
     // Frame classes open in the frame designer (its frame and palette
     // classes come from the object layer, registered before this).
     form::RegisterFrameDesigner();
+    // The report designer's own start-up: its property editors and the key
+    // its options are kept under, from the program file's name.
+    reports::designer::InitDesignerUnit(QCoreApplication::applicationFilePath().toStdString());
+    reports::designer::RegisterReportPropertyEditors();
     reports::SetDesignerRegistrar([](const reports::TDesignerFactoryEntry& e) {
         RegisterDesignerFactory(e.ClassName, e.Kind, e.Create ? ReportDesignerCreator(e.Create) : TDesignerCreator());
     });

@@ -125,7 +125,7 @@ void TfrMemoView::DeclareProperties(TPropertyTable<TfrMemoView>& p)
     p.Object("Highlight", [](const TfrMemoView& v) { return const_cast<TfrHighlightAttr*>(&v.Highlight); });
     p.Event("GetHighlight", KestrinBooleanEventType(), &TfrMemoView::GetHighlight);
     p.String("Format", [](const TfrMemoView& v) { return v.Format; },
-             [](TfrMemoView& v, std::string s) { v.Format = s; });
+             [](TfrMemoView& v, std::string s) { v.Format = s; }, FormatStringType());
     p.Integer("LineSpacing", [](const TfrMemoView& v) { return v.LineSpacing; },
               [](TfrMemoView& v, int s) { v.LineSpacing = s; })
         .Default(2);

@@ -32,6 +32,12 @@ const TTypeInfo* StringConditionEventType()
     return t;
 }
 
+const TTypeInfo* FormatStringType()
+{
+    static const TTypeInfo* t = platform::component::NewAliasType("TfrFormatString", platform::component::types::String());
+    return t;
+}
+
 const TTypeInfo* BandAlignType()
 {
     static const TTypeInfo* t =

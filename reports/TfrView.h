@@ -42,6 +42,9 @@ using TStringConditionEvent = platform::component::TEvent<std::string&>;
 const platform::component::TTypeInfo* KestrinBooleanEventType();
 const platform::component::TTypeInfo* StringConditionEventType();
 const platform::component::TTypeInfo* BandAlignType();
+// The string type of a view's display format (the designer edits it in a
+// dialog of its own).
+const platform::component::TTypeInfo* FormatStringType();
 
 // The base of every object on a report page: position in report pixels,
 // frame, fill, flags, and the source text (design) and prepared text

@@ -25,6 +25,20 @@
 #include "platform/ui/ExtCtrls.h"
 #include "reports/TfrBandView.h"
 #include "reports/designer/TfrBandTypesForm.h"
+#include "reports/designer/dialogs/TfrPgoptForm.h"
+#include "reports/designer/dialogs/TfrSmallDialogs.h"
+#include "reports/FrEngine.h"
+#include "reports/TfrMemoView.h"
+#include "reports/TfrPdfExport.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QPixmap>
+#include <QWidget>
+#include <cstdio>
+#include <cstdlib>
 #include "reports/designer/TfrDesignerWindow.h"
 #include "reports/views/FrReportViews.h"
 
@@ -162,6 +176,7 @@ TEST_F(DesignerHostTest, AReportClassFromTheRepositoryIsDesignedSavedThroughTheH
     EXPECT_EQ("SALESREPORT", window->Caption()) << "the class name as the repository keys it";
     auto* report = static_cast<reports::TfrReport*>(obj->Designer()->GetRoot());
     EXPECT_EQ(report, window->Designer().Report);
+    window->Designer().Options.EditAfterInsert = false; // no text editor after each insertion
 
     // A band and a memo inserted through the surface's own events; the
     // band's kind is picked in the "New band" dialog.
@@ -209,6 +224,156 @@ TEST_F(DesignerHostTest, AReportClassFromTheRepositoryIsDesignedSavedThroughTheH
     ASSERT_NE(nullptr, reopened);
     EXPECT_TRUE(reopened->Visible());
     EXPECT_EQ(designed, Describe(*reopened->Designer().Report));
+    fmOvEditor()->Core().RemoveClass(again);
+    ClearDesignerFactories();
+}
+
+TEST_F(DesignerHostTest, AReportIsFormattedAlignedGivenPageOptionsSavedPreviewedAndPrintedToPdf)
+{
+    using reports::designer::TfrBandTypesForm;
+    using reports::designer::TfrColorSelector;
+    using reports::designer::TfrDesignerWindow;
+    using reports::designer::TfrPgoptForm;
+    using platform::ui::TCustomForm;
+    using platform::ui::TDialogService;
+    StartAndShow();
+    core::ShellServices().Designer->ShowDesigner();
+    ClearDesignerFactories();
+    reports::RegisterReportGates();
+    fmOvProjExpl()->RepositoryPtr()->CreateClass("PriceList", "Report");
+    fmOvProjExpl()->OpenClass("PriceList", false);
+    TMyObjText* obj = fmOvEditor()->Current();
+    ASSERT_NE(nullptr, obj);
+    TfrDesignerWindow* window = app::ReportDesignerWindow(obj->Designer());
+    ASSERT_NE(nullptr, window);
+    auto& d = window->Designer();
+    auto* report = d.Report;
+    d.Options.EditAfterInsert = false;
+
+    // A title band and three memos drawn on the surface.
+    platform::ui::TPaintBox* s = window->Surface;
+    const platform::ui::TShiftState left = 1u << platform::ui::ssLeft;
+    auto drag = [&](int x0, int y0, int x1, int y1, platform::ui::TShiftState extra = 0) {
+        s->OnMouseMove(s, extra, x0, y0);
+        s->OnMouseDown(s, platform::ui::mbLeft, left | extra, x0, y0);
+        s->OnMouseMove(s, left | extra, x1, y1);
+        s->OnMouseUp(s, platform::ui::mbLeft, extra, x1, y1);
+    };
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& b = static_cast<TfrBandTypesForm&>(f);
+        b.Kinds[reports::btReportTitle]->SetChecked(true);
+        b.bOk->Click();
+    });
+    d.Tool = reports::designer::toolBand;
+    drag(30, 60, 30, 60);
+    reports::TfrView* band = report->Pages[0]->Objects.at(0);
+    band->dy = 120;
+    std::vector<reports::TfrMemoView*> memos;
+    const int tops[3] = {70, 100, 130};
+    const int lefts[3] = {60, 140, 100};
+    for (int i = 0; i < 3; ++i) {
+        d.Tool = reports::designer::toolText;
+        drag(lefts[i], tops[i], lefts[i] + 120, tops[i] + 20);
+        auto* m = platform::component::ObjectAs<reports::TfrMemoView>(report->Pages[0]->Objects.back());
+        ASSERT_NE(nullptr, m);
+        m->Memo.SetText("'Line " + std::to_string(i + 1) + "'");
+        memos.push_back(m);
+    }
+    d.Tool = reports::designer::toolSelect;
+    auto click = [&](reports::TfrView* v, platform::ui::TShiftState extra = 0) {
+        drag(v->x + 5, v->y + 5, v->x + 5, v->y + 5, extra);
+    };
+
+    // Format the first memo: font, all frame lines, fill colour.
+    click(memos[0]);
+    ASSERT_TRUE(memos[0]->IsSelected());
+    ASSERT_TRUE(window->Button("FrB5")->Enabled());
+    platform::ui::TFont font;
+    font.SetName("Courier New");
+    font.SetSize(14);
+    font.SetStyle(platform::ui::FontStyle(platform::ui::fsBold));
+    TDialogService::AnswerFont(true, &font);
+    window->FontCommand();
+    window->Button("FrB5")->Click();
+    TCustomForm::AnswerModal([](TCustomForm& f) { static_cast<TfrColorSelector&>(f).Swatches[11]->Click(); });
+    window->Button("ClB1")->Click();
+    EXPECT_EQ("Courier New", memos[0]->Font.Name);
+    EXPECT_EQ(14, memos[0]->Font.Size);
+    EXPECT_EQ(2, memos[0]->Font.Style);
+    EXPECT_EQ(15, memos[0]->FrameType & 15);
+    EXPECT_EQ(0x00FFFF, memos[0]->FillColor);
+    EXPECT_EQ("Courier New", window->C2->Text()) << "the tool bar shows the selection";
+
+    // Align the three memos' left edges on the first one picked.
+    click(memos[1]);
+    click(memos[2], 1u << platform::ui::ssShift);
+    click(memos[0], 1u << platform::ui::ssShift);
+    ASSERT_EQ(3, d.SelectedCount);
+    window->Button("Align1")->Click();
+    for (auto* m : memos)
+        EXPECT_EQ(memos[1]->x, m->x);
+    const int aligned = memos[1]->x;
+
+    // Page options: margins of 10 mm.
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& p = static_cast<TfrPgoptForm&>(f);
+        for (auto* e : {p.E3, p.E4, p.E5, p.E6})
+            e->SetText("10");
+        p.bOk->Click();
+    });
+    window->Button("PgB3")->Click();
+    EXPECT_EQ((reports::TfrRect{36, 36, 36, 36}), report->Pages[0]->pgMargins);
+
+    // Shown with its tool bars.
+    platform::ui::Application().ProcessMessages();
+    const char* out = std::getenv("ORV_ARTIFACT_DIR");
+    EXPECT_TRUE(window->Widget()->grab().save(
+        QString::fromStdString(std::string(out ? out : ORV_ARTIFACT_DEFAULT) + "/report-designer.png")));
+
+    // Saved through the hub; the repository keeps it.
+    ASSERT_TRUE(obj->Modified);
+    window->Button("FileBtn3")->Click();
+    EXPECT_FALSE(obj->Modified);
+    EXPECT_FALSE(window->Button("FileBtn3")->Enabled());
+
+    // Previewed from the designer (the design is read back afterwards, so
+    // the views are new objects), then printed to a PDF file.
+    const std::string formatted = memos[0]->Name();
+    report->ModalPreview = true; // nobody closes it here: it must not wait
+    window->Preview();
+    ASSERT_GE(report->EMFPages.Count(), 1);
+    EXPECT_EQ(0, reports::frEngine().DocMode);
+    {
+        auto* m = platform::component::ObjectAs<reports::TfrMemoView>(report->Pages[0]->FindObject(formatted));
+        ASSERT_NE(nullptr, m);
+        EXPECT_EQ("Courier New", m->Font.Name) << "after the preview";
+        EXPECT_FALSE(obj->Modified) << "after the preview";
+    }
+    const std::string pdf = Folder() + "/prices.pdf";
+    reports::SavePreparedPdf(*report, pdf);
+    FILE* f = std::fopen(pdf.c_str(), "rb");
+    ASSERT_NE(nullptr, f);
+    char head[5] = {};
+    EXPECT_EQ(5u, std::fread(head, 1, 5, f));
+    std::fclose(f);
+    EXPECT_EQ(std::string("%PDF-"), std::string(head, 5));
+
+    // Opened again from the repository: formatted, aligned, with its page.
+    fmOvEditor()->Core().RemoveClass(obj);
+    fmOvProjExpl()->OpenClass("PriceList", true);
+    TMyObjText* again = fmOvEditor()->Current();
+    ASSERT_NE(nullptr, again);
+    auto* stored = static_cast<reports::TfrReport*>(again->Designer()->GetRoot());
+    ASSERT_EQ(4u, stored->Pages[0]->Objects.size());
+    auto* first = platform::component::ObjectAs<reports::TfrMemoView>(stored->Pages[0]->FindObject(formatted));
+    ASSERT_NE(nullptr, first);
+    EXPECT_EQ("Courier New", first->Font.Name);
+    EXPECT_EQ(0x00FFFF, first->FillColor);
+    EXPECT_EQ(15, first->FrameType & 15);
+    for (reports::TfrView* v : stored->Pages[0]->Objects)
+        if (v->Typ == reports::gtMemo)
+            EXPECT_EQ(aligned, v->x);
+    EXPECT_EQ(36, stored->Pages[0]->pgMargins.Left);
     fmOvEditor()->Core().RemoveClass(again);
     ClearDesignerFactories();
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/QtBridge.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QEventLoop>
 
 using namespace orv::platform::component;
@@ -115,5 +116,7 @@ bool TApplication::HelpKeyword(const std::string& keyword)
 {
     return Guarded([&] { os::ShowHelpKeyword(m_helpFile, keyword); });
 }
+
+unsigned KeyboardState() { return ShiftFromQt(QGuiApplication::queryKeyboardModifiers()); }
 
 } // namespace orv::platform::ui

@@ -75,4 +75,7 @@ private:
 // The program's application object, created on first use.
 TApplication& Application();
 
+// The modifier keys held down now, as shift-state bits (1 << ssShift ...).
+unsigned KeyboardState();
+
 } // namespace orv::platform::ui

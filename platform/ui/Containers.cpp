@@ -201,6 +201,11 @@ void TScrollBox::ScrollInView(TControl* control)
         static_cast<QScrollArea*>(Widget())->ensureWidgetVisible(control->Widget());
 }
 
+int TScrollBox::HorzPosition() const { return static_cast<QScrollArea*>(Widget())->horizontalScrollBar()->value(); }
+int TScrollBox::VertPosition() const { return static_cast<QScrollArea*>(Widget())->verticalScrollBar()->value(); }
+void TScrollBox::SetHorzPosition(int v) { static_cast<QScrollArea*>(Widget())->horizontalScrollBar()->setValue(v); }
+void TScrollBox::SetVertPosition(int v) { static_cast<QScrollArea*>(Widget())->verticalScrollBar()->setValue(v); }
+
 // --- TSplitter ---
 
 void TSplitter::DeclareProperties(TPropertyTable<TSplitter>& p)

@@ -63,6 +63,11 @@ public:
     TRect AlignRect() const override;
     QWidget* ClientWidget() const override;
     void ScrollInView(TControl* control);
+    // Positions of the scroll bars: how far the contents are scrolled.
+    int HorzPosition() const;
+    int VertPosition() const;
+    void SetHorzPosition(int v);
+    void SetVertPosition(int v);
 
 protected:
     void AfterRealign() override;

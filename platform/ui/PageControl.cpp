@@ -306,7 +306,18 @@ TTabControl::TTabControl(TComponent* owner) : TWinControl(owner), m_tabs(std::ma
         TabChanged(this, index, m_lastIndex, m_updating, OnChanging, OnChange,
                    [this](int i) { m_bar->setCurrentIndex(i); });
     });
+    QObject::connect(m_bar, &QTabBar::tabMoved, [this](int from, int to) {
+        if (m_updating)
+            return;
+        m_updating = true;
+        m_tabs->List().Move(from, to);
+        m_lastIndex = m_bar->currentIndex();
+        m_updating = false;
+        OnTabMoved(this, from, to);
+    });
 }
+
+void TTabControl::SetMovable(bool v) { m_bar->setMovable(v); }
 
 TTabControl::~TTabControl()
 {

@@ -105,6 +105,10 @@ public:
 
     component::TNotifyEvent OnChange;
     TTabChangingEvent OnChanging;
+    // Tabs the user may drag along the row; OnTabMoved tells where one went
+    // (the tab list already holds the new order then).
+    void SetMovable(bool v);
+    component::TEvent<component::TObject*, int, int> OnTabMoved;
 
 protected:
     void Resized() override;

@@ -6,6 +6,10 @@
 #include "reports/TfrReport.h"
 #include "reports/designer/TfrBandTypesForm.h"
 #include "reports/designer/TfrDesignerPage.h"
+#include "reports/designer/dialogs/TfrPgoptForm.h"
+#include "reports/views/FrPopupMenus.h"
+#include "reports/views/TEditorForm.h"
+#include "platform/ui/Dialogs.h"
 
 #include "platform/base/Exception.h"
 #include "platform/component/ClassRegistry.h"
@@ -54,11 +58,31 @@ std::optional<int> TfrDesignerHost::ChooseBandKind(const std::vector<bool>& enab
     return designer::ChooseBandKind(enabled);
 }
 
+bool TfrDesignerHost::PageOptions(TfrPage* page)
+{
+    bool unlimited = UnlimitedHeightOption ? *UnlimitedHeightOption : false;
+    if (!RunPageOptionsDialog(page, unlimited))
+        return false;
+    if (UnlimitedHeightOption)
+        *UnlimitedHeightOption = unlimited;
+    SetModified(true);
+    return true;
+}
+
+void TfrDesignerHost::ShowEditor(TfrView* view) { OpenEditor(*view); }
+
+void TfrDesignerHost::EditViewText(TfrView* view)
+{
+    if (reports::EditViewText(view) == platform::ui::mrOk)
+        SetModified(true);
+}
+
 TfrDesignerForm::TfrDesignerForm(TfrReport* report, TfrDesignerHost* host, bool reportMode,
                                  TfrDesignerOptions options)
     : Report(report), Host(host), ReportMode(reportMode), Options(options),
       m_surface(std::make_unique<TfrDesignerPage>(*this))
 {
+    Units = Options.Units;
 }
 
 TfrDesignerForm::~TfrDesignerForm()
@@ -402,6 +426,12 @@ void TfrDesignerForm::CopyToClipboard()
         uint8_t zero = 0;
         s.Write(&zero, 1);
         v->SaveToStream(s);
+        // The name follows the record, so a paste into another report
+        // can keep it.
+        const std::string& name = v->Name();
+        uint8_t nameLen[2] = {uint8_t(name.size() & 0xFF), uint8_t(name.size() >> 8)};
+        s.Write(nameLen, 2);
+        s.Write(name.data(), name.size());
         DesignerClipboard.push_back(s.Data());
     }
 }

@@ -5,6 +5,7 @@
 // and redo buffers. It holds no widget: the designer widget forwards mouse
 // events to the surface (TfrDesignerPage) and paints what this model says.
 
+#include "reports/TfrMemoView.h"
 #include "reports/TfrView.h"
 
 #include <deque>
@@ -45,7 +46,14 @@ struct TfrDesignerOptions
     int PagePosition = 3; // 3 left, 4 right, 5 centre
     bool UnlimitedHeight = false;
     bool EditAfterInsert = false;
+    int Units = 0; // 0 pixels, 1 millimetres, 2 inches
+    bool GrayButtons = false;
+    bool BandTitles = true;
 };
+
+// The options a user who never changed them has (what missing stored
+// values fall back to).
+TfrDesignerOptions DefaultDesignerOptions();
 
 // Attributes every inserted object takes.
 struct TfrDrawingAttributes
@@ -75,9 +83,14 @@ public:
     virtual std::string UniqueComponentName(TfrReport* report, const std::string& baseName);
     // The band-kind dialog: kinds 0..21, enabled[k] whether k may be picked.
     virtual std::optional<int> ChooseBandKind(const std::vector<bool>& enabled);
-    virtual bool PageOptions(TfrPage* page) { return false; }
-    virtual void ShowEditor(TfrView* view) {}
-    virtual void EditViewText(TfrView* view) {}
+    // The page-options dialog; true when confirmed and applied.
+    virtual bool PageOptions(TfrPage* page);
+    // The view's own editor (text, picture).
+    virtual void ShowEditor(TfrView* view);
+    // The text editor; marks the design modified on OK.
+    virtual void EditViewText(TfrView* view);
+    // The window's unlimited-height option, which the page dialog shows.
+    bool* UnlimitedHeightOption = nullptr;
     // The design container's modified flag, kept by the hub.
     virtual bool GetModified() const { return m_modified; }
     virtual void SetModified(bool value) { m_modified = value; }
@@ -86,10 +99,59 @@ public:
     // The question asked on close of a modified design, and saving it.
     virtual TfrAnswer Ask(const std::string& text) { return anCancel; }
     virtual void Save() {}
+    // The SQL text of a data band (the system's SQL editor); false on Cancel.
+    virtual bool EditSQL(TfrView* band, std::string& sql) { return false; }
+    // A question with Yes and No ("Remove this page?").
+    virtual bool Confirm(const std::string& text, const std::string& caption) { return false; }
 
 private:
     bool m_modified = false;
 };
+
+// Bits of GetSelectionStatus.
+enum : int { selBand = 1, selText = 2, selOther = 4, selMultiple = 8, selClipboard = 16 };
+
+// Which command controls are enabled, from the selection status.
+struct TfrControlState
+{
+    bool Frame = false;    // frame lines, fill and frame colour, frame width, line style
+    bool Text = false;     // font colour, name, size, style, alignment, highlight
+    bool ZOrder = false;   // bring to front, send to back, fit to grid
+    bool CutCopyDelete = false;
+    bool Paste = false;
+    bool Edit = false;
+    bool operator==(const TfrControlState&) const = default;
+};
+
+// The formatting tool bars as values: what the buttons and boxes show and
+// what a formatting command applies.
+struct TfrFormatBar
+{
+    bool FrameLine[4] = {false, false, false, false}; // top, left, bottom, right
+    std::string FrameWidth = "1";
+    std::string FontName, FontSize;
+    bool Bold = false, Italic = false, Underline = false;
+    int HAlign = 0;     // 0 left, 1 right, 2 centre, 3 justified
+    bool Rotated = false;
+    int VAlign = 0;     // 0 top, 8 middle, 16 bottom
+    int32_t FillColor = clNone, FrameColor = clBlack, FontColor = clBlack;
+    int LineStyle = 0;  // 0 solid ... 5 double
+};
+
+// Tags of the formatting controls.
+enum TfrFormatTag : int {
+    tagFrameTop = 1, tagFrameLeft = 2, tagFrameBottom = 3, tagFrameRight = 4, tagFillColor = 5,
+    tagFrameWidth = 6, tagFontName = 7, tagFontSize = 8, tagBold = 9, tagItalic = 10, tagAlignLeft = 11,
+    tagAlignRight = 12, tagAlignCenter = 13, tagRotated = 14, tagVAlign = 15, tagFontColor = 17,
+    tagUnderline = 18, tagFrameColor = 19, tagFrameAll = 20, tagFrameNone = 21, tagJustify = 22,
+    tagLineStyle0 = 25 // 25-30: solid, dash, dot, dash-dot, dash-dot-dot, double
+};
+
+// Keys of the window, as the platform delivers them.
+enum : int { keyEnter = 13, keyEscape = 27, keyPageUp = 33, keyPageDown = 34, keyLeft = 37, keyUp = 38,
+             keyRight = 39, keyDown = 40, keyInsert = 45, keyDelete = 46 };
+// Where the keyboard focus is when a key arrives.
+enum TfrKeyFocus { kfOther, kfFontSize, kfFrameWidth };
 
 enum TfrUndoActionKind : uint8_t { acInsert = 0, acDelete = 1, acEdit = 2, acZOrder = 3 };
 
@@ -147,6 +209,18 @@ public:
     bool ShowSizes = false;
     std::map<const TfrView*, TfrRectI> RecordedRect; // left, top, width, height
     std::vector<std::string> DesignerClipboard;
+    // The scroll box's positions (paste puts objects at the visible top left).
+    int ScrollX = 0, ScrollY = 0;
+    bool InspectorBusy = false;
+    bool ToolbarUpdating = false;
+    bool PageOptionsAccepted = false;
+    TfrFormatBar Bar;
+    std::string StatusText; // status-bar panel 2
+    // The window shows the selection in its tool bars, scrolls, changes the
+    // grid shown and hands the selection to the inspector.
+    std::function<void()> OnSelectionChanged;
+    std::function<void(int dy)> OnScroll;
+    std::function<void()> OnInspector;
 
     TfrDesignerPage& Surface() { return *m_surface; }
     // Called when the surface must be painted again (the window's part).
@@ -211,6 +285,50 @@ public:
     TfrView* InsertBandView();
     TfrView* InsertSubReportView();
     void NameByHub(TComponent* c, const std::string& base);
+
+    // ---- window commands
+    int GetSelectionStatus() const;
+    TfrControlState EnableControls() const;
+    void SelectionChanged();
+    void ShowContent();
+    void RefreshInspector();
+    // The key map; a handled key becomes 0. Returns whether it was handled.
+    bool KeyDown(int& key, unsigned shift, TfrKeyFocus focus = kfOther);
+    // The object the arrow key (keyLeft..keyDown) reaches from the one
+    // selected object; null when none scores.
+    TfrView* Neighbour(int key) const;
+    void MoveObjects(int dx, int dy, bool resize);
+    void DeleteObjects();
+    void CutToClipboard();
+    void Copy();
+    void Paste();
+    void SelectAllCommand();
+    void BringToFront();
+    void SendToBack();
+    void FitToGrid();
+    void ShowEditor();
+    void EditViewText(TfrView* view);
+    void BeforeChange();
+    void AfterChange();
+    void ComponentsChanged();
+    void SaveDesign();
+    void DeletePageCommand();
+
+    // ---- alignment palette: buttons 1..10
+    void Align(int button);
+
+    // ---- formatting (the tool bars' values in Bar)
+    void DoClick(int tag);
+    // Attributes of the font dialog; applied where they differ from start.
+    void ApplyFont(const TfrFont& start, const TfrFont& chosen);
+    // Highlight attributes of every selected text object.
+    void ApplyHighlight(int32_t fontColor, int32_t fillColor, bool bold, bool italic, bool underline);
+    // The status bar's position display text.
+    std::string PositionText() const;
+
+    // ---- page tabs and units
+    void MovePage(int from, int to);
+    void NextUnits() { SetUnits((Units + 1) % 3); }
 
 private:
     void AddAction(std::deque<TfrUndoEntry>& buffer, TfrUndoActionKind action,

@@ -4,14 +4,26 @@
 #include "reports/TfrReport.h"
 #include "reports/designer/TfrDesigner.h"
 #include "reports/designer/TfrDesignerPage.h"
+#include "reports/designer/dialogs/TfrDesOptionsForm.h"
+#include "reports/designer/dialogs/TfrSmallDialogs.h"
+#include "reports/views/FrPopupMenus.h"
+#include "reports/views/FrViewDraw.h"
 
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ToolBar.h"
 
 namespace orv::reports::designer {
 
 using namespace platform::ui;
+using platform::component::ObjectAs;
 using platform::component::TComponent;
 using platform::component::TObject;
 using platform::component::TPropertyTable;
@@ -56,11 +68,47 @@ platform::ui::TCursor ScreenCursor(designer::TfrCursor c)
     }
 }
 
+// Report fonts and the dialog's font: style bits 1 italic, 2 bold,
+// 4 underline, 8 strike-out against the platform's set.
+void ToDialogFont(const TfrFont& f, platform::ui::TFont& d)
+{
+    d.SetName(f.Name);
+    d.SetSize(f.Size);
+    d.SetColor(f.Color);
+    TFontStyles s = 0;
+    if (f.Style & 1)
+        s |= 1u << fsItalic;
+    if (f.Style & 2)
+        s |= 1u << fsBold;
+    if (f.Style & 4)
+        s |= 1u << fsUnderline;
+    if (f.Style & 8)
+        s |= 1u << fsStrikeOut;
+    d.SetStyle(s);
+}
+
+void FromDialogFont(const platform::ui::TFont& d, TfrFont& f)
+{
+    f.Name = d.Name();
+    f.Size = d.Size();
+    f.Color = d.Color();
+    TFontStyles s = d.Style();
+    f.Style = uint16_t(((s >> fsItalic) & 1) | ((s >> fsBold) & 1) << 1 | ((s >> fsUnderline) & 1) << 2 |
+                       ((s >> fsStrikeOut) & 1) << 3);
+}
+
 } // namespace
 
 ORV_IMPLEMENT_CLASS(TfrDesignerWindow, TForm)
 
 void TfrDesignerWindow::DeclareProperties(TPropertyTable<TfrDesignerWindow>&) {}
+
+TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDesignerHost* host)
+    : TfrDesignerWindow(owner, report, host, LoadDesignerOptions())
+{
+    m_keepOptions = true;
+    LoadPlaces();
+}
 
 TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDesignerHost* host,
                                      TfrDesignerOptions options)
@@ -68,7 +116,10 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
       m_image(*m_designer), m_bitmap(std::make_unique<TBitmap>())
 {
     SetName("frDesignerForm");
-    SetBounds(0, 0, 800, 600);
+    SetBounds(0, 0, 1000, 700);
+    frShowBandTitles() = options.BandTitles;
+    host->UnlimitedHeightOption = &m_designer->Options.UnlimitedHeight;
+    Build();
     ScrollBox1 = new TScrollBox(this);
     ScrollBox1->SetName("ScrollBox1");
     ScrollBox1->SetParent(this);
@@ -88,22 +139,60 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
     Surface->OnMouseUp.Set([this](TObject*, platform::ui::TMouseButton b, TShiftState s, int x, int y) {
         m_designer->Surface().PageMouseUp(SurfaceButton(b), SurfaceShift(s), x, y);
         AfterMouse();
+        m_designer->SelectionChanged();
+        if (b == platform::ui::mbRight && m_designer->SelectedCount > 0) {
+            BuildObjectMenu();
+            Popup1->Popup(x, y);
+        }
     });
     Surface->OnDblClick.Set([this](TObject*) {
         m_designer->Surface().PageDblClick();
         AfterMouse();
+        m_designer->SelectionChanged();
     });
-    m_designer->OnRepaint = [this] { Surface->Invalidate(); };
+    m_designer->OnRepaint = [this] {
+        Surface->Invalidate();
+        UpdateStatus();
+    };
+    m_designer->OnSelectionChanged = [this] { UpdateControls(); };
+    m_designer->OnScroll = [this](int dy) { ScrollBox1->SetVertPosition(ScrollBox1->VertPosition() + dy); };
     OnCloseQuery.Set([this](TObject*, bool& canClose) { canClose = m_designer->CloseQuery(); });
+    OnKeyDown.Set([this](TObject*, int& key, TShiftState s) { KeyDown(key, SurfaceShift(s)); });
+    ScrollBox1->OnKeyDown.Set([this](TObject*, int& key, TShiftState s) { KeyDown(key, SurfaceShift(s)); });
+    auto& hooks = frDesignerHooks();
+    hooks.BeforeChange = [this] { m_designer->BeforeChange(); };
+    hooks.AfterChange = [this] { m_designer->AfterChange(); };
+    hooks.Font = [this] { FontCommand(); };
+    hooks.PictureEditor = [this](TfrView& v) {
+        if (auto* p = ObjectAs<TfrPictureView>(&v); p && RunPictureEditor(p))
+            m_designer->SetModified(true);
+    };
 }
 
-TfrDesignerWindow::~TfrDesignerWindow() { m_designer->OnRepaint = nullptr; }
+TfrDesignerWindow::~TfrDesignerWindow()
+{
+    if (m_keepOptions) {
+        TfrDesignerOptions o = m_designer->Options;
+        o.Units = m_designer->Units;
+        SaveDesignerOptions(o);
+        SavePlaces();
+    }
+    auto& hooks = frDesignerHooks();
+    hooks.BeforeChange = hooks.AfterChange = hooks.Font = nullptr;
+    hooks.PictureEditor = nullptr;
+    m_designer->OnRepaint = nullptr;
+    m_designer->OnSelectionChanged = nullptr;
+    m_designer->OnScroll = nullptr;
+    m_designer->Host->UnlimitedHeightOption = nullptr;
+}
 
 void TfrDesignerWindow::DoShow()
 {
     m_designer->Show();
     SetCaption(m_designer->Caption());
     PlaceSurface();
+    UpdateTabs();
+    m_designer->SelectionChanged();
     TForm::DoShow();
     if (TfrDesigner* component = DesignerComponent())
         component->OnShow(this);
@@ -120,19 +209,28 @@ void TfrDesignerWindow::PlaceSurface()
 void TfrDesignerWindow::Preview()
 {
     TfrDesignerForm& d = *m_designer;
+    // The preview runs modally from here; the report's own setting comes back.
+    bool modal = d.Report->ModalPreview;
+    d.Report->ModalPreview = true;
     d.Unselect();
+    d.RedrawPage();
+    int page = d.CurPageIndex;
     d.Surface().PaintingSuspended = true;
     struct Resume
     {
         TfrDesignerForm& d;
+        TfrDesignerWindow& w;
+        bool modal;
+        int page;
         ~Resume()
         {
+            d.Report->ModalPreview = modal;
             d.Surface().PaintingSuspended = false;
             frEngine().DocMode = 0;
-            frEngine().CurPage = d.Page;
-            d.RedrawPage();
+            d.SetCurrentPage(page);
+            d.SelectionChanged();
         }
-    } resume{d};
+    } resume{d, *this, modal, page};
     d.Report->Show();
 }
 
@@ -140,6 +238,9 @@ void TfrDesignerWindow::AfterMouse()
 {
     Surface->SetCursor(ScreenCursor(m_designer->Surface().Cursor));
     Surface->Invalidate();
+    if (!m_designer->Surface().ButtonDown)
+        UpdateControls();
+    UpdateStatus();
 }
 
 void TfrDesignerWindow::Paint()
@@ -149,6 +250,117 @@ void TfrDesignerWindow::Paint()
     auto& image = m_image.Compose();
     m_bitmap->SetPixels(image.Image());
     Surface->Canvas()->Draw(0, 0, *m_bitmap);
+}
+
+// ---- commands
+
+void TfrDesignerWindow::SaveCommand()
+{
+    m_designer->SaveDesign();
+    UpdateControls();
+}
+
+void TfrDesignerWindow::PageOptionsCommand()
+{
+    TfrDesignerForm& d = *m_designer;
+    d.PageOptionsAccepted = false;
+    if (d.Host->PageOptions(d.Page)) {
+        d.SetModified(true);
+        d.PageOptionsAccepted = true;
+    }
+    d.SetCurrentPage(d.CurPageIndex);
+    PlaceSurface();
+}
+
+void TfrDesignerWindow::ReportOptionsCommand()
+{
+    if (RunReportOptionsDialog(m_designer->Report))
+        m_designer->SetModified(true);
+    m_designer->SetCurrentPage(m_designer->CurPageIndex);
+}
+
+void TfrDesignerWindow::OptionsCommand()
+{
+    if (RunDesignerOptionsDialog(*m_designer))
+        PlaceSurface();
+}
+
+void TfrDesignerWindow::AddPageCommand()
+{
+    m_designer->ResetSelection();
+    m_designer->AddPage();
+    UpdateTabs();
+    PlaceSurface();
+}
+
+void TfrDesignerWindow::FontCommand()
+{
+    TfrDesignerForm& d = *m_designer;
+    if (d.SelectedCount == 0)
+        return;
+    TfrView* last = d.PageObjects()[size_t(d.LastSelectedIndex())];
+    TfrFont start;
+    if (auto* m = ObjectAs<TfrMemoView>(last))
+        start.Assign(&m->Font);
+    else {
+        start.Name = d.Current.FontName;
+        start.Size = d.Current.FontSize;
+    }
+    platform::ui::TFont font;
+    ToDialogFont(start, font);
+    if (!TDialogService::ChooseFont(font))
+        return;
+    TfrFont chosen;
+    chosen.Assign(&start);
+    FromDialogFont(font, chosen);
+    d.ApplyFont(start, chosen);
+    UpdateControls();
+}
+
+void TfrDesignerWindow::HighlightCommand()
+{
+    TfrDesignerForm& d = *m_designer;
+    if (d.SelectedCount == 0)
+        return;
+    TfrHighlightValues start;
+    if (auto* m = ObjectAs<TfrMemoView>(d.PageObjects()[size_t(d.LastSelectedIndex())])) {
+        start.FontColor = m->Highlight.FontColor;
+        start.FillColor = m->Highlight.FillColor;
+        start.Bold = m->Highlight.FontStyle & 2;
+        start.Italic = m->Highlight.FontStyle & 1;
+        start.Underline = m->Highlight.FontStyle & 4;
+    }
+    if (auto v = RunHighlightDialog(start))
+        d.ApplyHighlight(v->FontColor, v->FillColor, v->Bold, v->Italic, v->Underline);
+}
+
+void TfrDesignerWindow::ColorCommand(int tag)
+{
+    LineStylePanel->SetVisible(false);
+    TfrFormatBar& bar = m_designer->Bar;
+    int32_t& colour = tag == tagFillColor ? bar.FillColor : tag == tagFontColor ? bar.FontColor : bar.FrameColor;
+    const char* name = tag == tagFillColor ? "ClB1" : tag == tagFontColor ? "ClB2" : "ClB3";
+    TToolButton* b = Button(name);
+    int x = Left() + b->Parent()->Left() + b->Left(), y = Top() + b->Parent()->Top() + b->Top() + 26;
+    if (auto c = RunColorSelector(colour, x, y)) {
+        colour = *c;
+        m_designer->DoClick(tag);
+        UpdateControls();
+    }
+}
+
+void TfrDesignerWindow::KeyDown(int& key, unsigned shift)
+{
+    TfrKeyFocus focus = C3->Focused() ? kfFontSize : C4->Focused() ? kfFrameWidth : kfOther;
+    if (focus == kfFontSize)
+        m_designer->Bar.FontSize = C3->Text();
+    if (focus == kfFrameWidth)
+        m_designer->Bar.FrameWidth = C4->Text();
+    m_designer->ScrollX = ScrollBox1->HorzPosition();
+    m_designer->ScrollY = ScrollBox1->VertPosition();
+    m_designer->KeyDown(key, shift, focus);
+    UpdateControls();
+    UpdateTabs();
 }
 
 } // namespace orv::reports::designer

@@ -1,17 +1,31 @@
 #pragma once
 
-// The report designer window: a scroll box holding the design surface, a
-// paint box that shows the page image with the mouse shapes over it and
-// hands every mouse event to the surface model.
+// The report designer window: menus, the six tool bars, the page tabs and
+// the status bar around a scroll box holding the design surface, a paint
+// box that shows the page image with the mouse shapes over it and hands
+// every mouse event to the surface model.
 
 #include "platform/ui/Form.h"
 #include "reports/designer/TfrDesignerForm.h"
 #include "reports/designer/TfrDesignerPaint.h"
+#include "reports/designer/TfrDesignerSettings.h"
+
+#include <map>
+#include <string>
 
 namespace orv::platform::ui {
 class TScrollBox;
 class TPaintBox;
 class TBitmap;
+class TMainMenu;
+class TMenuItem;
+class TPopupMenu;
+class TToolBar;
+class TToolButton;
+class TComboBox;
+class TPanel;
+class TTabControl;
+class TStatusBar;
 } // namespace orv::platform::ui
 
 namespace orv::reports::designer {
@@ -21,8 +35,12 @@ class TfrDesignerWindow : public platform::ui::TForm
     ORV_CLASS(TfrDesignerWindow, platform::ui::TForm)
 
 public:
+    // With the options read from the user's settings, written back when the
+    // window goes, tool-bar places included.
+    TfrDesignerWindow(platform::component::TComponent* owner, TfrReport* report, TfrDesignerHost* host);
+    // With the options given; nothing is stored.
     TfrDesignerWindow(platform::component::TComponent* owner, TfrReport* report, TfrDesignerHost* host,
-                      TfrDesignerOptions options = {});
+                      TfrDesignerOptions options);
     ~TfrDesignerWindow() override;
 
     TfrDesignerForm& Designer() { return *m_designer; }
@@ -30,10 +48,44 @@ public:
     platform::ui::TPaintBox* Surface = nullptr;
     TfrSurfaceImage& Image() { return m_image; }
 
+    // Tool bars: Panel1 frame, Panel2 standard, Panel3 text, Panel4 objects,
+    // Panel5 alignment palette, Panel6 extra tools.
+    platform::ui::TToolBar* Panel[7] = {};
+    platform::ui::TComboBox *C2 = nullptr, *C3 = nullptr, *C4 = nullptr; // font name, size, frame width
+    platform::ui::TPanel* LineStylePanel = nullptr;
+    platform::ui::TMainMenu* MainMenu1 = nullptr;
+    platform::ui::TPopupMenu* Popup1 = nullptr;   // objects
+    platform::ui::TPopupMenu* TabPopup = nullptr; // page tabs
+    platform::ui::TMenuItem* ToolbarsMenu = nullptr;
+    platform::ui::TTabControl* Tab1 = nullptr;
+    platform::ui::TStatusBar* StatusBar1 = nullptr;
+    // Buttons and menu items by their names ("CutB", "FrB1", "Align4", "N_Cut").
+    platform::ui::TToolButton* Button(const std::string& name) const;
+    platform::ui::TMenuItem* MenuItem(const std::string& name) const;
+
     // Places the surface in the scroll box after a size or page change.
     void PlaceSurface();
     // Prepares and previews the report; the design comes back as it was.
     void Preview();
+
+    // Commands the buttons and menus run.
+    void SaveCommand();
+    void PageOptionsCommand();
+    void ReportOptionsCommand();
+    void OptionsCommand();
+    void AddPageCommand();
+    void FontCommand();
+    void HighlightCommand();
+    void ColorCommand(int tag); // 5 fill, 17 font, 19 frame
+    // Shows or hides a tool bar by its menu tag (0-6; 5 is the inspector).
+    void ShowToolbar(int tag, bool show);
+    bool ToolbarShown(int tag) const;
+    // The key map, as the window previews keys.
+    void KeyDown(int& key, unsigned shift);
+    // Tool bars as the selection and the enabling rules say.
+    void UpdateControls();
+    // Builds the objects' context menu as it pops up.
+    void BuildObjectMenu();
 
 protected:
     void DoShow() override;
@@ -41,10 +93,25 @@ protected:
 private:
     void Paint();
     void AfterMouse();
+    void Build();
+    void BuildMenus();
+    void BuildToolbars();
+    void LoadPlaces();
+    void SavePlaces();
+    platform::ui::TToolButton* AddButton(int bar, const std::string& name, const std::string& caption, int tag,
+                                         std::function<void()> action, bool check = false);
+    void BarToModel(int tag);
+    void Format(int tag);
+    void UpdateTabs();
+    void UpdateStatus();
 
     std::unique_ptr<TfrDesignerForm> m_designer;
     TfrSurfaceImage m_image;
     std::unique_ptr<platform::ui::TBitmap> m_bitmap;
+    std::map<std::string, platform::ui::TToolButton*> m_buttons;
+    std::map<std::string, platform::ui::TMenuItem*> m_items;
+    bool m_keepOptions = false;
+    bool m_updating = false;
 };
 
 } // namespace orv::reports::designer

@@ -2,6 +2,10 @@
 
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/SysDesigner.h"
+#include "repository/sqledit/TSQLEditForm.h"
+
+#include "core/Tdm.h"
+#include "platform/ui/Dialogs.h"
 
 namespace orv::reports::designer {
 
@@ -32,6 +36,25 @@ void TfrHubDesignerHost::Save()
 {
     if (TCustomSysDesigner* hub = SysDesigner())
         hub->SaveDesigner(m_designer);
+}
+
+bool TfrHubDesignerHost::EditSQL(TfrView*, std::string& sql)
+{
+    auto tables = [](platform::base::TStringList& list, bool system) {
+        if (core::dm)
+            core::dm->GetTableNames(list, system);
+    };
+    auto fields = [](const std::string& table, platform::base::TStringList& list) {
+        if (core::dm)
+            core::dm->GetTableFieldNames(table, list);
+    };
+    return repository::EditSQL(sql, tables, fields);
+}
+
+bool TfrHubDesignerHost::Confirm(const std::string& text, const std::string& caption)
+{
+    using namespace platform::ui;
+    return TDialogService::MessageBox(text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 } // namespace orv::reports::designer

@@ -24,6 +24,9 @@ public:
     void SetModified(bool value) override;
     TfrAnswer Ask(const std::string& text) override;
     void Save() override;
+    // The system's SQL editor, completing names from the database.
+    bool EditSQL(TfrView* band, std::string& sql) override;
+    bool Confirm(const std::string& text, const std::string& caption) override;
 
     // The question box; tests answer it.
     std::function<TfrAnswer(const std::string&)> Question;

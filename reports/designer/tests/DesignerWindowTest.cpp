@@ -2,6 +2,16 @@
 #include "reports/designer/TfrDesigner.h"
 #include "reports/designer/TfrDesignerPage.h"
 #include "reports/designer/TfrDesignerWindow.h"
+#include "reports/designer/TfrDesignerUnit.h"
+#include "reports/designer/dialogs/TfrSmallDialogs.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ToolBar.h"
+#include "platform/component/ClassInfo.h"
+#include "platform/component/PropInfo.h"
 
 #include "reports/FrEngine.h"
 #include "reports/tests/ReportTestSupport.h"
@@ -248,6 +258,138 @@ TEST_F(DesignerWindowTest, PreviewFromTheDesignerKeepsTheDesign)
     EXPECT_EQ(frEngine().DocMode, 0);
     EXPECT_EQ(Describe(*report), before);
     EXPECT_FALSE(window->Designer().Surface().PaintingSuspended);
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+TEST_F(DesignerWindowTest, ToolBarsFollowTheSelectionAndFormatIt)
+{
+    TfrPage* page = report->Pages[0];
+    TfrView* band = AddBand(page, btMasterData, "MasterData1", 100, 60);
+    TfrMemoView* memo = AddMemo(page, "Memo1", 200, 120, 120, 24, "[NAME]");
+    memo->Font.Name = "Courier New";
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+
+    // Nothing selected: frame and text tools are off, paste too.
+    EXPECT_FALSE(window->Button("FrB1")->Enabled());
+    EXPECT_FALSE(window->Button("FnB1")->Enabled());
+    EXPECT_FALSE(window->Button("PstB")->Enabled());
+
+    Down(250, 130);
+    Up(250, 130);
+    ASSERT_TRUE(memo->IsSelected());
+    EXPECT_TRUE(window->Button("FrB1")->Enabled());
+    EXPECT_TRUE(window->Button("FnB1")->Enabled());
+    EXPECT_EQ(window->C2->Text(), "Courier New");
+    // A check button as the user presses it: down, then its click.
+    auto press = [&](const char* name) {
+        auto* b = window->Button(name);
+        b->SetDown(!b->Down());
+        b->Click();
+    };
+    press("FnB1");
+    press("AlB3");
+    window->Button("FrB5")->Click();
+    EXPECT_EQ(memo->Font.Style & 2, 2);
+    EXPECT_EQ(memo->Alignment & 3, 2);
+    EXPECT_EQ(memo->FrameType & 15, 15);
+    EXPECT_TRUE(window->Button("FrB1")->Down()) << "all lines shown after FrB5";
+    window->Button("CopyB")->Click();
+    EXPECT_TRUE(window->Button("PstB")->Enabled());
+
+    // The context menu: the fixed items and the memo's own.
+    window->BuildObjectMenu();
+    EXPECT_GT(window->Popup1->Items()->Count(), 7);
+    EXPECT_EQ(window->Popup1->Items()->Items(6)->Caption(), "Edit...");
+
+    // A band alone: formatting off, its own items none.
+    d.Unselect();
+    d.Select(band, true);
+    d.SelectionChanged();
+    EXPECT_FALSE(window->Button("FrB1")->Enabled());
+    EXPECT_TRUE(window->Button("ZB1")->Enabled());
+
+    // Tool bars shown and hidden from the Tools menu.
+    platform::ui::TMenuItem* text = window->MenuItem("N_Bar2");
+    ASSERT_NE(text, nullptr);
+    text->SetChecked(true);
+    text->Click();
+    EXPECT_FALSE(window->ToolbarShown(2));
+    text->Click();
+    EXPECT_TRUE(window->ToolbarShown(2));
+    EXPECT_TRUE(text->Checked());
+
+    // A page tab dragged to the front takes its page along and stays shown.
+    TfrPage* second = AddPage(*report);
+    d.SetCurrentPage(1);
+    window->Designer().UpdatePageTabs();
+    int noKey = 0;
+    window->KeyDown(noKey, 0); // the tabs follow the model
+    ASSERT_EQ(window->Tab1->Tabs()->List().Count(), 2);
+    window->Tab1->OnTabMoved(window->Tab1, 1, 0);
+    EXPECT_EQ(report->Pages[0], second);
+    EXPECT_EQ(d.CurPageIndex, 0);
+    EXPECT_EQ(window->Tab1->TabIndex(), 0);
+    EXPECT_TRUE(d.GetModified());
+    d.SetCurrentPage(1);
+    d.Unselect();
+
+    // Three double clicks on the units come back to pixels.
+    for (int i = 0; i < 3; ++i)
+        window->StatusBar1->OnDblClick(window->StatusBar1);
+    EXPECT_EQ(d.Units, 0);
+
+    // Keys reach the model through the window.
+    d.Unselect();
+    d.Select(memo, true);
+    int key = 'G';
+    window->KeyDown(key, ssCtrl);
+    EXPECT_FALSE(d.Options.GridShow);
+    EXPECT_FALSE(window->Button("GB1")->Down());
+}
+
+TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
+{
+    auto file = std::filesystem::temp_directory_path() / ("orv-designer-window-" + std::to_string(::getpid()) + ".ini");
+    std::filesystem::remove(file);
+    SetDesignerSettingsFile(file.string());
+    SetDesignerRegistryRoot("Software\\OrvendaReport\\Test\\");
+    window = new TfrDesignerWindow(nullptr, report, &host);
+    EXPECT_EQ(window->Designer().Options.GridSize, 4) << "the defaults when nothing is stored";
+    window->Show();
+    window->Designer().SetGridSize(18);
+    window->Designer().SetUnits(1);
+    window->ShowToolbar(4, false);
+    delete window;
+    window = new TfrDesignerWindow(nullptr, report, &host);
+    EXPECT_EQ(window->Designer().Options.GridSize, 18);
+    EXPECT_EQ(window->Designer().Units, 1);
+    EXPECT_FALSE(window->ToolbarShown(4));
+    EXPECT_TRUE(window->ToolbarShown(1));
+    delete window;
+    window = nullptr;
+    SetDesignerSettingsFile("");
+    SetDesignerRegistryRoot("");
+    std::filesystem::remove(file);
+}
+
+TEST_F(DesignerWindowTest, UnitStartUpAndEnd)
+{
+    InitDesignerUnit("/usr/bin/ovm");
+    EXPECT_EQ(DesignerRegistryRoot(), "Software\\OrvendaReport\\ovm\\");
+    // Nothing to end when no designer window is open.
+    ReportDesignerWindow() = nullptr;
+    DoneReportDesigner();
+    EXPECT_EQ(ReportDesignerWindow(), nullptr);
+    OpenWindow();
+    ReportDesignerWindow() = window;
+    DoneReportDesigner();
+    window = nullptr;
+    EXPECT_EQ(ReportDesignerWindow(), nullptr);
+    SetDesignerRegistryRoot("");
 }
 
 } // namespace orv::reports::designer::test

@@ -1,4 +1,10 @@
 #include "reports/designer/TfrHubDesignerHost.h"
+#include "reports/designer/TfrInspectorEditors.h"
+#include "reports/designer/dialogs/TfrSmallDialogs.h"
+#include "platform/component/ClassInfo.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Form.h"
 #include "reports/designer/TfrDesignerPage.h"
 
 #include "reports/tests/ReportTestSupport.h"
@@ -62,6 +68,57 @@ TEST_F(HubHostTest, NamesMarksTheClassAndSavesThroughTheHub)
         ASSERT_EQ(saved.size(), 1u);
         EXPECT_EQ(saved[0], gate);
     }
+    container->FreeDesigner();
+    SetSysDesigner(nullptr);
+}
+
+TEST_F(HubHostTest, InspectorEditorsOfTheReportTypes)
+{
+    std::vector<IKestrinClassInterface*> saved;
+    SetSysDesigner(std::make_unique<RecordingHub>(&saved));
+    auto container = NewClassContainer<TClassContainer>();
+    auto* report = NewReport().release();
+    auto* gate = new TComponentDesigner(nullptr, report);
+    container->SetDesigner(gate);
+    TfrPage* page = AddPage(*report);
+    RegisterReportPropertyEditors();
+
+    // The page's paper size is shown, not typed over.
+    const auto* paper = page->ClassType()->FindProperty("PaperSize");
+    ASSERT_NE(paper, nullptr);
+    const TPropertyEditorClass* paperClass = GetEditorClass(*paper);
+    ASSERT_NE(paperClass, nullptr);
+    auto readOnly = paperClass->Create(gate, 1);
+    readOnly->SetPropEntry(0, page, paper);
+    EXPECT_EQ(readOnly->GetAttributes(), TPropertyAttributes(paReadOnly));
+
+    // A view's format: Cancel leaves it, OK sets every selected view.
+    TfrMemoView* a = AddMemo(page, "Memo1", 0, 0, 10, 10, "");
+    TfrMemoView* b = AddMemo(page, "Memo2", 0, 20, 10, 10, "");
+    a->Format = "0.00";
+    const auto* format = a->ClassType()->FindProperty("Format");
+    ASSERT_NE(format, nullptr);
+    const TPropertyEditorClass* formatClass = GetEditorClass(*format);
+    ASSERT_NE(formatClass, nullptr);
+    auto editor = formatClass->Create(gate, 2);
+    editor->SetPropEntry(0, a, format);
+    editor->SetPropEntry(1, b, format);
+    EXPECT_EQ(editor->GetAttributes(), TPropertyAttributes(140));
+    using platform::ui::TCustomForm;
+    TCustomForm::AnswerModal([](TCustomForm& f) { static_cast<TfrFmtForm&>(f).bCancel->Click(); });
+    editor->Edit();
+    EXPECT_EQ(a->Format, "0.00");
+    EXPECT_FALSE(container->Modified);
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfrFmtForm&>(f);
+        EXPECT_EQ(d.FormatEdit->Text(), "0.00");
+        d.FormatEdit->SetText("#,##0");
+        d.bOk->Click();
+    });
+    editor->Edit();
+    EXPECT_EQ(a->Format, "#,##0");
+    EXPECT_EQ(b->Format, "#,##0");
+    EXPECT_TRUE(container->Modified);
     container->FreeDesigner();
     SetSysDesigner(nullptr);
 }

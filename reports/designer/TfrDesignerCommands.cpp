@@ -1,0 +1,576 @@
+// The window's command layer: the key map, neighbour navigation, moving,
+// deleting, the clipboard, stacking, fit to grid and the editors.
+
+#include "reports/designer/TfrDesignerForm.h"
+
+#include "reports/FrEngine.h"
+#include "reports/FrStream.h"
+#include "reports/TfrBandView.h"
+#include "reports/TfrMemoView.h"
+#include "reports/TfrReport.h"
+#include "reports/designer/TfrDesignerPage.h"
+
+#include "platform/base/Stream.h"
+#include "platform/component/ClassInfo.h"
+#include "platform/component/ClassRegistry.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace orv::reports::designer {
+
+using platform::component::ObjectAs;
+
+namespace {
+
+bool IsBand(const TfrView* v) { return v->Typ == gtBand; }
+bool IsText(const TfrView* v) { return ObjectAs<TfrMemoView>(const_cast<TfrView*>(v)) != nullptr; }
+
+// Band kinds that a page may hold more than once (data, group and column
+// bands); the others stay single when pasted.
+bool MayRepeat(int kind) { return (kind >= 4 && kind <= 12) || kind == 16 || kind == 17; }
+
+int RoundHalfEven(double v) { return int(std::nearbyint(v)); }
+
+} // namespace
+
+TfrDesignerOptions DefaultDesignerOptions()
+{
+    TfrDesignerOptions o;
+    o.GridSize = 4;
+    o.GridAlign = true;
+    o.GridShow = true;
+    o.Units = 0;
+    o.GrayButtons = false;
+    o.EditAfterInsert = true;
+    o.Selection = 1;
+    o.PagePosition = 5;
+    o.BandTitles = true;
+    o.UnlimitedHeight = false;
+    return o;
+}
+
+int TfrDesignerForm::GetSelectionStatus() const
+{
+    int status = 0;
+    if (SelectedCount == 1) {
+        TfrView* v = PageObjects()[size_t(LastSelectedIndex())];
+        status = IsBand(v) ? selBand : IsText(v) ? selText : selOther;
+    } else if (SelectedCount > 1)
+        status = selMultiple;
+    if (!DesignerClipboard.empty())
+        status |= selClipboard;
+    return status;
+}
+
+TfrControlState TfrDesignerForm::EnableControls() const
+{
+    int s = GetSelectionStatus();
+    TfrControlState c;
+    c.Frame = s & (selText | selOther | selMultiple);
+    c.Text = s & (selText | selMultiple);
+    c.ZOrder = s & (selBand | selText | selOther | selMultiple);
+    c.CutCopyDelete = c.ZOrder;
+    c.Paste = s & selClipboard;
+    c.Edit = s & (selBand | selText | selOther);
+    return c;
+}
+
+void TfrDesignerForm::ShowContent()
+{
+    StatusText.clear();
+    if (SelectedCount != 1)
+        return;
+    TfrView* v = PageObjects()[size_t(LastSelectedIndex())];
+    StatusText = v->Name();
+    if (auto* b = ObjectAs<TfrBandView>(v))
+        StatusText += ": " + BandTypeName(b->BandType());
+    else if (v->Memo.Count() > 0)
+        StatusText += ": " + v->Memo.List()[0];
+}
+
+void TfrDesignerForm::RefreshInspector()
+{
+    if (!InspectorBusy && OnInspector)
+        OnInspector();
+}
+
+// ---- keys
+
+bool TfrDesignerForm::KeyDown(int& key, unsigned shift, TfrKeyFocus focus)
+{
+    const bool sh = shift & ssShift, ctrl = shift & ssCtrl, alt = shift & ssAlt;
+    auto handled = [&] {
+        key = 0;
+        return true;
+    };
+    if (key == keyEscape && !Surface().ButtonDown) {
+        Tool = toolSelect;
+        Surface().MouseLeave();
+        Surface().ResetState();
+        Unselect();
+        RedrawPage();
+        SelectionChanged();
+        return handled();
+    }
+    if (key == keyEnter && (focus == kfFontSize || focus == kfFrameWidth)) {
+        DoClick(focus == kfFontSize ? tagFontSize : tagFrameWidth);
+        return handled();
+    }
+    if (key == keyInsert && !sh && !ctrl && !alt)
+        return handled();
+    if (key == keyDelete && !sh && SelectedCount > 0 && focus != kfFontSize) {
+        DeleteObjects();
+        return handled();
+    }
+    if (key == keyEnter && SelectedCount == 1) {
+        if (ctrl)
+            EditViewText(nullptr);
+        else
+            ShowEditor();
+        return handled();
+    }
+    if (ctrl && key >= '1' && key <= '9' && SelectedCount > 0) {
+        Bar.FrameWidth = std::string(1, char(key));
+        DoClick(tagFrameWidth);
+        return handled();
+    }
+    if (ctrl && (key == 'F' || key == 'D') && SelectedCount > 0) {
+        DoClick(key == 'F' ? tagFrameAll : tagFrameNone);
+        return handled();
+    }
+    if (ctrl && key == 'G') {
+        SetShowGrid(!Options.GridShow);
+        return handled();
+    }
+    if (ctrl && (key == 'B' || key == 'I' || key == 'U') && SelectedCount == 1) {
+        bool& button = key == 'B' ? Bar.Bold : key == 'I' ? Bar.Italic : Bar.Underline;
+        button = !button;
+        DoClick(key == 'B' ? tagBold : key == 'I' ? tagItalic : tagUnderline);
+        return handled();
+    }
+    if (sh && key == keyDelete && SelectedCount > 0) {
+        CutToClipboard();
+        return handled();
+    }
+    if (ctrl && key == keyInsert && SelectedCount > 0) {
+        Copy();
+        return handled();
+    }
+    if (sh && key == keyInsert && !DesignerClipboard.empty()) {
+        Paste();
+        return handled();
+    }
+    if (key == keyPageUp || key == keyPageDown) {
+        if (OnScroll)
+            OnScroll(key == keyPageUp ? -200 : 200);
+        return handled();
+    }
+    if (key >= keyLeft && key <= keyDown && SelectedCount > 0) {
+        int dx = key == keyLeft ? -1 : key == keyRight ? 1 : 0;
+        int dy = key == keyUp ? -1 : key == keyDown ? 1 : 0;
+        if (ctrl) {
+            MoveObjects(dx, dy, false);
+            return handled();
+        }
+        if (sh) {
+            MoveObjects(dx, dy, true);
+            return handled();
+        }
+        if (SelectedCount == 1) {
+            TfrView* s = PageObjects()[size_t(LastSelectedIndex())];
+            if (TfrView* c = Neighbour(key)) {
+                if (alt) {
+                    // Touch the neighbour; not recorded for undo.
+                    if (key == keyRight && s->x + s->dx <= c->x)
+                        s->x = c->x - s->dx;
+                    else if (key == keyDown && s->y + s->dy < c->y)
+                        s->y = c->y - s->dy;
+                    else if (key == keyLeft && c->x + c->dx <= s->x)
+                        s->x = c->x + c->dx;
+                    else if (key == keyUp && c->y + c->dy <= s->y)
+                        s->y = c->y + c->dy;
+                    RedrawPage();
+                } else {
+                    Unselect();
+                    for (TfrView* v : PageObjects())
+                        if (v->IsSelected())
+                            v->SetSelected(false);
+                    Select(c, true);
+                    RedrawPage();
+                }
+                SelectionChanged();
+            }
+            return handled();
+        }
+    }
+    return false;
+}
+
+TfrView* TfrDesignerForm::Neighbour(int key) const
+{
+    const TfrView* s = PageObjects()[size_t(LastSelectedIndex())];
+    const bool horizontal = key == keyLeft || key == keyRight;
+    // Along the arrow: a0..a1; across it: b0..b1.
+    auto along0 = [&](const TfrView* v) { return horizontal ? v->x : v->y; };
+    auto along1 = [&](const TfrView* v) { return horizontal ? v->x + v->dx : v->y + v->dy; };
+    auto across0 = [&](const TfrView* v) { return horizontal ? v->y : v->x; };
+    auto across1 = [&](const TfrView* v) { return horizontal ? v->y + v->dy : v->x + v->dx; };
+    const bool forward = key == keyRight || key == keyDown;
+    const int L = along0(s), R = along1(s), T = across0(s), B = across1(s);
+    TfrView* best = nullptr;
+    int bestScore = 10000;
+    for (TfrView* c : PageObjects()) {
+        if (c->IsSelected() || IsBand(c))
+            continue;
+        const int cL = along0(c), cR = along1(c), cT = across0(c), cB = across1(c);
+        int offset;
+        if (cB < T)
+            offset = T - cB;
+        else if (cT > B)
+            offset = cT - B;
+        else if (cT <= T && cB >= B)
+            offset = 0;
+        else
+            offset = cT - T;
+        bool inDirection = forward ? cL > L : cR < R;
+        if (!inDirection)
+            offset = 10000;
+        int score = forward ? offset + (cL >= R ? cL - R : cL - L) : offset + (cR <= L ? L - cR : R - cR);
+        if (score < bestScore) {
+            bestScore = score;
+            best = c;
+        }
+    }
+    return best;
+}
+
+// ---- moving, deleting, clipboard
+
+void TfrDesignerForm::MoveObjects(int dx, int dy, bool resize)
+{
+    AddUndoAction(acEdit);
+    for (TfrView* v : PageObjects())
+        if (v->IsSelected()) {
+            if (resize) {
+                v->dx += dx;
+                v->dy += dy;
+            } else {
+                v->x += dx;
+                v->y += dy;
+            }
+        }
+    RefreshInspector();
+    CollectMultiSelection();
+    RedrawPage();
+}
+
+void TfrDesignerForm::DeleteObjects()
+{
+    AddUndoAction(acDelete);
+    auto& objects = PageObjects();
+    for (int i = int(objects.size()) - 1; i >= 0; --i) {
+        TfrView* v = objects[size_t(i)];
+        if (!v->IsSelected())
+            continue;
+        if (auto* b = ObjectAs<TfrBandView>(v); b && b->BandType() == btChild)
+            for (TfrView* other : objects)
+                if (auto* ob = ObjectAs<TfrBandView>(other); ob && ob != b && ob->ChildBand == b->Name())
+                    ob->ChildBand.clear();
+        v->SetSelected(false);
+        delete v;
+    }
+    UpdatePageTabs();
+    ResetSelection();
+    RedrawPage();
+}
+
+void TfrDesignerForm::CutToClipboard()
+{
+    AddUndoAction(acDelete);
+    CopyToClipboard();
+    auto& objects = PageObjects();
+    for (int i = int(objects.size()) - 1; i >= 0; --i)
+        if (TfrView* v = objects[size_t(i)]; v->IsSelected()) {
+            v->SetSelected(false);
+            delete v;
+        }
+    ResetSelection();
+    FirstPicked = nullptr;
+    RefreshInspector();
+    RedrawPage();
+    SelectionChanged();
+}
+
+void TfrDesignerForm::Copy()
+{
+    CopyToClipboard();
+    SelectionChanged();
+}
+
+namespace {
+
+// A view read back from a clipboard entry: kind, class name, zero, record,
+// then the name the copied view had.
+struct TfrClipEntry
+{
+    uint8_t Kind = 0;
+    std::string ClassName, Name;
+    std::unique_ptr<TfrView> View;
+};
+
+TfrClipEntry ReadClipEntry(const std::string& data, TComponent* owner)
+{
+    platform::base::TMemoryStream s;
+    s.Write(data.data(), data.size());
+    s.SetPosition(0);
+    TfrClipEntry e;
+    s.Read(&e.Kind, 1);
+    uint8_t len[2];
+    s.Read(len, 2);
+    e.ClassName.resize(size_t(len[0] | len[1] << 8));
+    s.Read(e.ClassName.data(), e.ClassName.size());
+    uint8_t zero;
+    s.Read(&zero, 1);
+    TfrView* v = nullptr;
+    if (platform::component::FindClass(e.ClassName))
+        v = static_cast<TfrView*>(platform::component::CreateObject(e.ClassName, owner));
+    else
+        v = CreateViewByKind(e.Kind, e.ClassName, owner);
+    if (!v)
+        throw platform::base::Exception("Unknown object in the clipboard: " + e.ClassName);
+    v->ID = frObjectCounter()++;
+    e.View.reset(v);
+    uint8_t version = frVersion();
+    frVersion() = 24;
+    v->LoadFromStream(s);
+    frVersion() = version;
+    if (s.Position() + 2 <= s.Size()) {
+        s.Read(len, 2);
+        e.Name.resize(size_t(len[0] | len[1] << 8));
+        s.Read(e.Name.data(), e.Name.size());
+    }
+    return e;
+}
+
+} // namespace
+
+void TfrDesignerForm::Paste()
+{
+    TfrView* band = nullptr;
+    for (TfrView* v : PageObjects())
+        if (v->IsSelected() && !IsBand(v))
+            v->SetSelected(false);
+    SelectedCount = 0;
+    if (FindSelectedBand(band))
+        band->SetSelected(false);
+    frEngine().Selection.clear();
+    // Entries are never passed over for an existing object of their class:
+    // the flag that would mark such objects is never set.
+    int minLeft = 32767, minTop = 32767;
+    for (const std::string& data : DesignerClipboard) {
+        TfrClipEntry e = ReadClipEntry(data, nullptr);
+        minLeft = std::min(minLeft, e.View->x);
+        minTop = std::min(minTop, e.View->y);
+    }
+    int step = std::max(1, Options.GridSize);
+    std::vector<TfrView*> pasted;
+    for (const std::string& data : DesignerClipboard) {
+        TfrClipEntry e = ReadClipEntry(data, Report);
+        TfrView* v = e.View.get();
+        if (auto* b = ObjectAs<TfrBandView>(v); b && !MayRepeat(b->BandType()) && BandKindPresent(b->BandType()))
+            continue;
+        e.View.release();
+        std::string name = e.Name;
+        if (name.empty() || Report->FindComponent(name))
+            name = Host->UniqueComponentName(Report, IsBand(v) ? std::string("Band") : [&] {
+                std::string cls = v->ClassName();
+                if (cls.rfind("Tfr", 0) == 0)
+                    cls = cls.substr(3);
+                if (cls.size() > 4 && cls.compare(cls.size() - 4, 4, "View") == 0)
+                    cls.resize(cls.size() - 4);
+                return cls;
+            }());
+        v->SetName(name);
+        v->x = (ScrollX > 0 ? ScrollX / step * step : 0) + v->x - minLeft;
+        v->y = (ScrollY > 0 ? ScrollY / step * step : 0) + v->y - minTop;
+        if (band)
+            v->y = band->y;
+        v->SetParentComponent(Page);
+        Select(v, true);
+        pasted.push_back(v);
+    }
+    SelectionChanged();
+    OrderBandsBelow();
+    CollectMultiSelection();
+    RedrawPage();
+    // Recorded as inserted: only the pasted objects are selected now.
+    AddUndoAction(acInsert);
+}
+
+void TfrDesignerForm::SelectAllCommand()
+{
+    SelectAll();
+    CollectMultiSelection();
+    RedrawPage();
+    SelectionChanged();
+}
+
+// ---- stacking and grid
+
+void TfrDesignerForm::BringToFront()
+{
+    AddUndoAction(acZOrder);
+    auto& objects = PageObjects();
+    std::vector<TfrView*> moved;
+    for (TfrView* v : objects)
+        if (v->IsSelected())
+            moved.push_back(v);
+    std::erase_if(objects, [](TfrView* v) { return v->IsSelected(); });
+    objects.insert(objects.end(), moved.begin(), moved.end());
+    OrderBandsBelow();
+    RedrawPage();
+}
+
+void TfrDesignerForm::SendToBack()
+{
+    AddUndoAction(acZOrder);
+    auto& objects = PageObjects();
+    std::vector<TfrView*> moved;
+    for (TfrView* v : objects)
+        if (v->IsSelected())
+            moved.push_back(v);
+    std::erase_if(objects, [](TfrView* v) { return v->IsSelected(); });
+    objects.insert(objects.begin(), moved.begin(), moved.end());
+    OrderBandsBelow();
+    RedrawPage();
+}
+
+void TfrDesignerForm::FitToGrid()
+{
+    AddUndoAction(acEdit);
+    const int g = std::max(1, Options.GridSize);
+    auto fit = [g](int v) { return RoundHalfEven(double(v) / g) * g; };
+    for (TfrView* v : PageObjects())
+        if (v->IsSelected()) {
+            v->x = fit(v->x);
+            v->y = fit(v->y);
+            // An extent that rounds to nothing keeps one step.
+            v->dx = fit(v->dx) == 0 ? g : fit(v->dx);
+            v->dy = fit(v->dy) == 0 ? g : fit(v->dy);
+        }
+    RedrawPage();
+    RefreshInspector();
+    CollectMultiSelection();
+}
+
+// ---- editors and the inspector link
+
+void TfrDesignerForm::ShowEditor()
+{
+    if (SelectedCount == 0)
+        return;
+    TfrView* v = PageObjects()[size_t(LastSelectedIndex())];
+    if (auto* s = ObjectAs<TfrSubReportView>(v)) {
+        SetCurrentPage(s->SubPage);
+        return;
+    }
+    if (auto* b = ObjectAs<TfrBandView>(v)) {
+        int k = b->BandType();
+        if (k == btMasterData || k == btDetailData || k == btSubDetailData || k == btCrossData) {
+            std::string sql = b->Memo.Text();
+            if (Host->EditSQL(b, sql)) {
+                AddUndoAction(acEdit);
+                platform::base::TStringList lines;
+                lines.SetText(sql);
+                if (auto* d = ObjectAs<TfrDataBandView>(b))
+                    d->SetSQL(lines);
+                else
+                    b->Memo.SetText(sql);
+                SetModified(true);
+            }
+        }
+    } else {
+        Host->ShowEditor(v);
+    }
+    RedrawPage();
+    ShowContent();
+    RefreshInspector();
+}
+
+void TfrDesignerForm::EditViewText(TfrView* view)
+{
+    if (!view) {
+        if (SelectedCount == 0)
+            return;
+        view = PageObjects()[size_t(LastSelectedIndex())];
+    }
+    Host->EditViewText(view);
+    RedrawPage();
+}
+
+void TfrDesignerForm::BeforeChange() { AddUndoAction(acEdit); }
+
+void TfrDesignerForm::AfterChange()
+{
+    RedrawPage();
+    RefreshInspector();
+}
+
+void TfrDesignerForm::ComponentsChanged()
+{
+    InspectorBusy = true;
+    RedrawPage();
+    SelectionChanged();
+    InspectorBusy = false;
+}
+
+void TfrDesignerForm::SaveDesign()
+{
+    Host->Save();
+    SetModified(false);
+}
+
+void TfrDesignerForm::DeletePageCommand()
+{
+    if (Report->Pages.Count() <= 1)
+        return;
+    if (Host->Confirm("Remove this page?", "Confirm"))
+        RemovePage(CurPageIndex);
+}
+
+// ---- page tabs
+
+void TfrDesignerForm::MovePage(int from, int to)
+{
+    const int n = Report->Pages.Count();
+    if (from < 0 || from >= n || to < 0 || to >= n)
+        return;
+    // Sub-report views follow their pages.
+    std::vector<TfrSubReportView*> ofMoved;
+    for (int p = 0; p < n; ++p)
+        for (TfrView* v : Report->Pages[p]->Objects)
+            if (auto* s = ObjectAs<TfrSubReportView>(v)) {
+                if (s->SubPage == from) {
+                    ofMoved.push_back(s);
+                    s->SubPage = -1;
+                } else if (from < to && s->SubPage > from && s->SubPage <= to)
+                    --s->SubPage;
+                else if (to < from && s->SubPage >= to && s->SubPage < from)
+                    ++s->SubPage;
+            }
+    for (auto* s : ofMoved)
+        s->SubPage = to;
+    Report->Pages.Move(from, to);
+    UpdatePageTabs();
+    ClearUndoBuffer();
+    ClearRedoBuffer();
+    SetModified(true);
+    CurPageIndex = to;
+    Page = Report->Pages[to];
+    frEngine().CurPage = Page;
+    RedrawPage();
+}
+
+} // namespace orv::reports::designer

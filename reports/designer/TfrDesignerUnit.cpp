@@ -1,0 +1,30 @@
+#include "reports/designer/TfrDesignerUnit.h"
+
+#include "reports/designer/TfrDesignerSettings.h"
+#include "reports/designer/TfrDesignerWindow.h"
+
+
+namespace orv::reports::designer {
+
+void InitDesignerUnit(const std::string& programFile)
+{
+    // The title at this moment is still the one made from the file name.
+    SetDesignerRegistryRoot("Software\\OrvendaReport\\" + DefaultApplicationTitle(programFile) + "\\");
+}
+
+void InitReportDesigner() {}
+
+TfrDesignerWindow*& ReportDesignerWindow()
+{
+    static TfrDesignerWindow* window = nullptr;
+    return window;
+}
+
+void DoneReportDesigner()
+{
+    TfrDesignerWindow*& w = ReportDesignerWindow();
+    delete w;
+    w = nullptr;
+}
+
+} // namespace orv::reports::designer

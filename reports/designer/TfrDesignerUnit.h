@@ -1,0 +1,26 @@
+#pragma once
+
+// What the designer sets up once for the whole program: the designer
+// window's slot and the options' root key.
+
+#include "platform/component/Component.h"
+
+#include <string>
+
+namespace orv::reports::designer {
+
+class TfrDesignerWindow;
+
+// Unit start-up, once when the program starts: the root key of the options
+// from the program's file name. (The property editors of the report's types
+// are registered with the inspector by RegisterReportPropertyEditors.)
+void InitDesignerUnit(const std::string& programFile);
+// Called by the main window when it is first shown; nothing to do.
+void InitReportDesigner();
+// Called by the main window when it closes: the designer window, when one
+// exists, is freed and forgotten.
+void DoneReportDesigner();
+// The designer window open now (at most one), set by whoever opens it.
+TfrDesignerWindow*& ReportDesignerWindow();
+
+} // namespace orv::reports::designer

@@ -1,0 +1,229 @@
+#include "reports/designer/dialogs/TfrPgoptForm.h"
+
+#include "reports/TfrReport.h"
+#include "reports/designer/dialogs/DialogKit.h"
+
+#include "platform/base/Exception.h"
+#include "platform/base/FormatText.h"
+#include "platform/component/PropertyTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <optional>
+
+namespace orv::reports::designer {
+
+using namespace platform::ui;
+using platform::component::TComponent;
+using platform::component::TPropertyTable;
+
+namespace {
+
+std::optional<double> Number(std::string text)
+{
+    std::replace(text.begin(), text.end(), ',', '.');
+    double v = 0;
+    if (!platform::base::TryStrToFloat(text, v))
+        return std::nullopt;
+    return v;
+}
+
+std::string General(double v)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.4g", v);
+    return buf;
+}
+
+} // namespace
+
+const std::vector<TfrPaperName>& PaperNames()
+{
+    static const std::vector<TfrPaperName> names = {
+        {9, "A4"}, {8, "A3"}, {11, "A5"}, {1, "Letter"}, {5, "Legal"}, {256, "Custom size"}};
+    return names;
+}
+
+const std::vector<TfrPaperName>& PaperBins()
+{
+    static const std::vector<TfrPaperName> bins = {{65535, "Default"}, {1, "Upper tray"}, {2, "Lower tray"}};
+    return bins;
+}
+
+std::string MillimetreText(int pixels) { return General(pixels * 5.0 / 18); }
+
+TfrPageOptionsValues PageOptionsOf(const TfrPage& page, bool unlimitedHeight)
+{
+    TfrPageOptionsValues v;
+    v.PrintToPrevPage = page.PrintToPrevPage;
+    v.StretchToPrintArea = !page.UseMargins;
+    v.UnlimitedHeight = unlimitedHeight;
+    v.Landscape = page.pgOr == poLandscape;
+    v.PaperSize = page.pgSize;
+    if (page.pgSize == 256) {
+        v.Width = General(page.pgWidth / 10.0);
+        v.Height = General(page.pgHeight / 10.0);
+    }
+    v.Bin = page.pgBin;
+    v.Left = MillimetreText(page.pgMargins.Left);
+    v.Top = MillimetreText(page.pgMargins.Top);
+    v.Right = MillimetreText(page.pgMargins.Right);
+    v.Bottom = MillimetreText(page.pgMargins.Bottom);
+    v.Gap = MillimetreText(page.ColumnGap);
+    v.Columns = std::to_string(page.Columns);
+    return v;
+}
+
+void ApplyPageOptions(TfrPage& page, const TfrPageOptionsValues& v, bool& unlimitedHeight)
+{
+    // The column count is checked first, so a bad one leaves the page whole.
+    int columns = 0;
+    {
+        size_t used = 0;
+        try {
+            columns = std::stoi(v.Columns, &used);
+        } catch (const std::exception&) {
+            used = 0;
+        }
+        if (v.Columns.empty() || used != v.Columns.size())
+            throw platform::base::Exception("'" + v.Columns + "' is not a valid integer value");
+    }
+    page.PrintToPrevPage = v.PrintToPrevPage;
+    page.UseMargins = !v.StretchToPrintArea;
+    TPrinterOrientation orientation = v.Landscape ? poLandscape : poPortrait;
+    unlimitedHeight = v.UnlimitedHeight;
+
+    int size = v.PaperSize, width = page.pgWidth, height = page.pgHeight;
+    if (size == 256) {
+        auto w = Number(v.Width), h = Number(v.Height);
+        if (w && h) {
+            width = int(std::lround(*w * 10));
+            height = int(std::lround(*h * 10));
+        } else
+            size = 9;
+    }
+    auto toPixels = [](double mm) { return int(std::lround(mm * 18 / 5)); };
+    auto l = Number(v.Left), t = Number(v.Top), r = Number(v.Right), b = Number(v.Bottom), g = Number(v.Gap);
+    if (l && t && r && b && g) {
+        page.pgMargins = {toPixels(*l), toPixels(*t), toPixels(*r), toPixels(*b)};
+        page.ColumnGap = toPixels(*g);
+    } else {
+        page.pgMargins = {};
+        page.ColumnGap = 0;
+    }
+    page.Columns = columns;
+    page.ChangePaper(size, width, height, v.Bin, orientation);
+}
+
+ORV_IMPLEMENT_CLASS(TfrPgoptForm, TForm)
+
+void TfrPgoptForm::DeclareProperties(TPropertyTable<TfrPgoptForm>&) {}
+
+TfrPgoptForm::TfrPgoptForm(TComponent* owner) : TForm(owner)
+{
+    using namespace kit;
+    SetName("frPgoptForm");
+    SetCaption("Page options");
+    OkCancel(this, 470, 400, bOk, bCancel);
+
+    auto* paper = Group(this, "GroupBox1", "Paper", 8, 8, 220, 200);
+    RB1 = Radio(this, paper, "RB1", "Portrait", 10, 20, 100);
+    RB2 = Radio(this, paper, "RB2", "Landscape", 110, 20, 100);
+    ComB1 = Put<TComboBox>(this, paper, "ComB1", 10, 45, 200, 21);
+    ComB1->SetStyle(csDropDownList);
+    for (const auto& p : PaperNames())
+        ComB1->Items()->List().Add(p.Name);
+    ComB1->Items()->Changed();
+    Label(this, paper, "Label1", "Width, mm", 10, 78);
+    E1 = Edit(this, paper, "E1", 120, 75);
+    Label(this, paper, "Label2", "Height, mm", 10, 106);
+    E2 = Edit(this, paper, "E2", 120, 103);
+    Label(this, paper, "Label9", "Paper source", 10, 140);
+    ComB2 = Put<TComboBox>(this, paper, "ComB2", 10, 160, 200, 21);
+    ComB2->SetStyle(csDropDownList);
+    for (const auto& b : PaperBins())
+        ComB2->Items()->List().Add(b.Name);
+    ComB2->Items()->Changed();
+
+    auto* margins = Group(this, "GroupBox2", "Margins", 236, 8, 220, 150);
+    Label(this, margins, "Label3", "Left, mm", 10, 22);
+    E3 = Edit(this, margins, "E3", 120, 19);
+    Label(this, margins, "Label4", "Top, mm", 10, 50);
+    E4 = Edit(this, margins, "E4", 120, 47);
+    Label(this, margins, "Label5", "Right, mm", 10, 78);
+    E5 = Edit(this, margins, "E5", 120, 75);
+    Label(this, margins, "Label6", "Bottom, mm", 10, 106);
+    E6 = Edit(this, margins, "E6", 120, 103);
+
+    auto* columns = Group(this, "GroupBox3", "Columns", 236, 166, 220, 80);
+    Label(this, columns, "Label7", "Number", 10, 22);
+    E7 = Edit(this, columns, "E7", 120, 19);
+    Label(this, columns, "Label8", "Gap, mm", 10, 50);
+    E8 = Edit(this, columns, "E8", 120, 47);
+
+    auto* options = Group(this, "GroupBox4", "Options", 8, 254, 448, 100);
+    CB1 = Check(this, options, "CB1", "Print to previous page", 10, 20);
+    CB5 = Check(this, options, "CB5", "Stretch to print area", 10, 44);
+    CB3 = Check(this, options, "CB3", "Unlimited height", 10, 68);
+}
+
+void TfrPgoptForm::SetValues(const TfrPageOptionsValues& v)
+{
+    CB1->SetChecked(v.PrintToPrevPage);
+    CB5->SetChecked(v.StretchToPrintArea);
+    CB3->SetChecked(v.UnlimitedHeight);
+    (v.Landscape ? RB2 : RB1)->SetChecked(true);
+    const auto& papers = PaperNames();
+    for (size_t i = 0; i < papers.size(); ++i)
+        if (papers[i].Code == v.PaperSize)
+            ComB1->SetItemIndex(int(i));
+    const auto& bins = PaperBins();
+    ComB2->SetItemIndex(0);
+    for (size_t i = 0; i < bins.size(); ++i)
+        if (bins[i].Code == v.Bin)
+            ComB2->SetItemIndex(int(i));
+    E1->SetText(v.Width);
+    E2->SetText(v.Height);
+    E3->SetText(v.Left);
+    E4->SetText(v.Top);
+    E5->SetText(v.Right);
+    E6->SetText(v.Bottom);
+    E7->SetText(v.Columns);
+    E8->SetText(v.Gap);
+}
+
+TfrPageOptionsValues TfrPgoptForm::Values() const
+{
+    TfrPageOptionsValues v;
+    v.PrintToPrevPage = CB1->Checked();
+    v.StretchToPrintArea = CB5->Checked();
+    v.UnlimitedHeight = CB3->Checked();
+    v.Landscape = RB2->Checked();
+    int paper = ComB1->ItemIndex();
+    v.PaperSize = paper >= 0 ? PaperNames()[size_t(paper)].Code : 9;
+    int bin = ComB2->ItemIndex();
+    v.Bin = bin >= 0 ? PaperBins()[size_t(bin)].Code : 65535;
+    v.Width = E1->Text();
+    v.Height = E2->Text();
+    v.Left = E3->Text();
+    v.Top = E4->Text();
+    v.Right = E5->Text();
+    v.Bottom = E6->Text();
+    v.Columns = E7->Text();
+    v.Gap = E8->Text();
+    return v;
+}
+
+bool RunPageOptionsDialog(TfrPage* page, bool& unlimitedHeight)
+{
+    auto form = std::make_unique<TfrPgoptForm>(nullptr);
+    form->SetValues(PageOptionsOf(*page, unlimitedHeight));
+    if (form->ShowModal() != mrOk)
+        return false;
+    ApplyPageOptions(*page, form->Values(), unlimitedHeight);
+    return true;
+}
+
+} // namespace orv::reports::designer

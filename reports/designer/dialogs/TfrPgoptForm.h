@@ -1,0 +1,78 @@
+#pragma once
+
+// The page-options dialog ("Page options") and what it reads and writes:
+// paper, orientation, custom size and margins in millimetres, columns.
+
+#include "platform/ui/Form.h"
+
+#include <string>
+#include <vector>
+
+namespace orv::platform::ui {
+class TButton;
+class TCheckBox;
+class TComboBox;
+class TEdit;
+class TRadioButton;
+} // namespace orv::platform::ui
+
+namespace orv::reports {
+class TfrPage;
+}
+
+namespace orv::reports::designer {
+
+struct TfrPaperName
+{
+    int Code;
+    std::string Name;
+};
+// Paper sizes offered, the custom size (256) last.
+const std::vector<TfrPaperName>& PaperNames();
+const std::vector<TfrPaperName>& PaperBins();
+
+// What the dialog shows: the measures as the texts of its boxes.
+struct TfrPageOptionsValues
+{
+    bool PrintToPrevPage = false;
+    bool StretchToPrintArea = false; // the page without margins
+    bool UnlimitedHeight = false;
+    bool Landscape = false;
+    int PaperSize = 9;
+    std::string Width, Height; // custom size, millimetres
+    int Bin = 65535;
+    std::string Left, Top, Right, Bottom, Gap; // millimetres
+    std::string Columns = "1";
+};
+
+// Report pixels as millimetres (18 pixels are 5 mm), four significant digits.
+std::string MillimetreText(int pixels);
+TfrPageOptionsValues PageOptionsOf(const TfrPage& page, bool unlimitedHeight);
+// Sets the page from accepted values. A custom size that is not a number
+// gives A4; margins or gap that are not numbers give 0 for all five; a
+// column count that is not an integer raises before anything is set.
+void ApplyPageOptions(TfrPage& page, const TfrPageOptionsValues& values, bool& unlimitedHeight);
+
+class TfrPgoptForm : public platform::ui::TForm
+{
+    ORV_CLASS(TfrPgoptForm, platform::ui::TForm)
+
+public:
+    explicit TfrPgoptForm(platform::component::TComponent* owner);
+
+    void SetValues(const TfrPageOptionsValues& v);
+    TfrPageOptionsValues Values() const;
+
+    platform::ui::TCheckBox *CB1, *CB5, *CB3; // previous page, stretch, unlimited height
+    platform::ui::TRadioButton *RB1, *RB2;    // portrait, landscape
+    platform::ui::TComboBox *ComB1, *ComB2;   // paper, bin
+    platform::ui::TEdit *E1, *E2;             // custom width and height
+    platform::ui::TEdit *E3, *E4, *E5, *E6;   // margins left, top, right, bottom
+    platform::ui::TEdit *E7, *E8;             // column count and gap
+    platform::ui::TButton *bOk, *bCancel;
+};
+
+// Runs the dialog on the page; true when it was confirmed and applied.
+bool RunPageOptionsDialog(TfrPage* page, bool& unlimitedHeight);
+
+} // namespace orv::reports::designer

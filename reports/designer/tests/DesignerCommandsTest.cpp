@@ -1,0 +1,699 @@
+#include "reports/designer/TfrDesignerForm.h"
+#include "reports/designer/TfrDesignerPage.h"
+
+#include "reports/FrEngine.h"
+#include "platform/base/Exception.h"
+#include "reports/tests/ReportTestSupport.h"
+
+namespace orv::reports::designer::test {
+
+using platform::component::ObjectAs;
+using reports::test::ReportTest;
+
+namespace {
+
+class CommandHost : public TfrDesignerHost
+{
+public:
+    int Editors = 0, TextEditors = 0, Saves = 0, Confirms = 0;
+    bool ConfirmAnswer = true;
+    std::optional<std::string> Sql;
+    std::vector<std::string> HubNames; // names the hub gave
+
+    std::string UniqueComponentName(TfrReport* report, const std::string& base) override
+    {
+        std::string name = TfrDesignerHost::UniqueComponentName(report, base);
+        HubNames.push_back(name);
+        return name;
+    }
+    void ShowEditor(TfrView*) override { ++Editors; }
+    void EditViewText(TfrView*) override { ++TextEditors; }
+    void Save() override { ++Saves; }
+    bool EditSQL(TfrView*, std::string& sql) override
+    {
+        if (!Sql)
+            return false;
+        sql = *Sql;
+        return true;
+    }
+    bool Confirm(const std::string&, const std::string&) override
+    {
+        ++Confirms;
+        return ConfirmAnswer;
+    }
+};
+
+} // namespace
+
+class DesignerCommandsTest : public ReportTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        report = NewReport();
+        page = AddPage(*report);
+    }
+    void TearDown() override
+    {
+        form.reset();
+        report.reset();
+        ReportTest::TearDown();
+    }
+    TfrDesignerForm& Open(int grid = 8)
+    {
+        TfrDesignerOptions o;
+        o.GridSize = grid;
+        form = std::make_unique<TfrDesignerForm>(report.get(), &host, true, o);
+        form->Show();
+        return *form;
+    }
+    TfrMemoView* Memo(const std::string& name, int x, int y, int w, int h) { return AddMemo(page, name, x, y, w, h, ""); }
+    // Selects the views in the order given; the first becomes FirstPicked
+    // only when asked.
+    void Pick(std::vector<TfrView*> views, bool firstPicked = false)
+    {
+        form->Unselect();
+        for (TfrView* v : views)
+            form->Select(v, true);
+        if (firstPicked)
+            form->FirstPicked = views.front();
+        form->CollectMultiSelection();
+    }
+    std::vector<std::string> Selected() const
+    {
+        std::vector<std::string> names;
+        for (TfrView* v : page->Objects)
+            if (v->IsSelected())
+                names.push_back(v->Name());
+        return names;
+    }
+    int Key(int key, unsigned shift = 0, TfrKeyFocus focus = kfOther)
+    {
+        form->KeyDown(key, shift, focus);
+        return key;
+    }
+
+    std::unique_ptr<TfrReport> report;
+    TfrPage* page = nullptr;
+    CommandHost host;
+    std::unique_ptr<TfrDesignerForm> form;
+};
+
+TEST_F(DesignerCommandsTest, KeyMap)
+{
+    TfrMemoView* a = Memo("A", 10, 10, 40, 20);
+    TfrMemoView* b = Memo("B", 100, 10, 40, 20);
+    Open();
+    int scrolled = 0;
+    form->OnScroll = [&](int dy) { scrolled += dy; };
+
+    Pick({a, b});
+    EXPECT_EQ(Key(keyEscape), 0);
+    EXPECT_EQ(form->SelectedCount, 0);
+
+    EXPECT_EQ(Key(keyInsert), 0) << "Insert alone is consumed";
+    EXPECT_EQ(Key(keyPageDown), 0);
+    EXPECT_EQ(Key(keyPageUp), 0);
+    Key(keyPageDown);
+    EXPECT_EQ(scrolled, 200);
+
+    // Delete while the font size box has the focus is the box's.
+    Pick({a});
+    EXPECT_EQ(Key(keyDelete, 0, kfFontSize), keyDelete);
+    EXPECT_EQ(page->Objects.size(), 2u);
+
+    // Enter in the frame width box applies it and opens no editor.
+    form->Bar.FrameWidth = "3";
+    EXPECT_EQ(Key(keyEnter, 0, kfFrameWidth), 0);
+    EXPECT_FLOAT_EQ(a->FrameWidth, 3.0f);
+    EXPECT_EQ(host.Editors, 0);
+    Key(keyEnter);
+    EXPECT_EQ(host.Editors, 1);
+    Key(keyEnter, ssCtrl);
+    EXPECT_EQ(host.TextEditors, 1);
+
+    // Ctrl+5: frame width 5 on every selected object.
+    Pick({a, b});
+    Key('5', ssCtrl);
+    EXPECT_FLOAT_EQ(a->FrameWidth, 5.0f);
+    EXPECT_FLOAT_EQ(b->FrameWidth, 5.0f);
+    Key('F', ssCtrl);
+    EXPECT_EQ(a->FrameType & 15, 15);
+    Key('D', ssCtrl);
+    EXPECT_EQ(a->FrameType & 15, 0);
+
+    // Ctrl+G twice gives the grid back.
+    bool shown = form->Options.GridShow;
+    Key('G', ssCtrl);
+    EXPECT_NE(form->Options.GridShow, shown);
+    Key('G', ssCtrl);
+    EXPECT_EQ(form->Options.GridShow, shown);
+
+    // Ctrl+B only with one object selected.
+    Key('B', ssCtrl);
+    EXPECT_EQ(a->Font.Style & 2, 0);
+    Pick({a});
+    form->SelectionChanged();
+    Key('B', ssCtrl);
+    EXPECT_EQ(a->Font.Style & 2, 2);
+
+    // Ctrl and Shift arrows move and resize by one pixel.
+    Key(keyRight, ssCtrl);
+    Key(keyDown, ssCtrl);
+    Key(keyLeft, ssShift);
+    EXPECT_EQ((std::vector<int>{a->x, a->y, a->dx, a->dy}), (std::vector<int>{11, 11, 39, 20}));
+
+    // Shift+Delete cuts (and Shift+Insert pastes back); Delete deletes.
+    Key(keyDelete, ssShift);
+    EXPECT_EQ(page->FindObject("A"), nullptr);
+    EXPECT_EQ(form->DesignerClipboard.size(), 1u);
+    Key(keyInsert, ssShift);
+    ASSERT_NE(page->FindObject("A"), nullptr) << "a name free again is kept";
+    Pick({page->FindObject("A")});
+    Key(keyDelete);
+    EXPECT_EQ(page->FindObject("A"), nullptr);
+    EXPECT_EQ(form->DesignerClipboard.size(), 1u);
+}
+
+TEST_F(DesignerCommandsTest, ArrowsSelectTheNearestNeighbour)
+{
+    TfrMemoView* s = Memo("S", 300, 100, 50, 20);
+    Memo("FarLeft", 10, 100, 50, 20);
+    Memo("NearLeft", 150, 100, 50, 20);
+    Open();
+    struct Case
+    {
+        int key;
+        const char* expected;
+    };
+    auto run = [&](std::vector<Case> cases) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.expected);
+            Pick({s});
+            Key(c.key);
+            EXPECT_EQ(Selected(), std::vector<std::string>{c.expected});
+        }
+    };
+    // Nothing lies to the right: the farthest on the other side wins.
+    run({{keyRight, "FarLeft"}, {keyLeft, "NearLeft"}});
+    Memo("Below", 310, 200, 50, 20);
+    Memo("Above", 280, 20, 50, 20);
+    run({{keyDown, "Below"}, {keyUp, "Above"}, {keyRight, "Below"}});
+    // Alt moves the object against its neighbour instead; not for undo.
+    Pick({s});
+    size_t undo = form->UndoCount();
+    Key(keyDown, ssAlt);
+    EXPECT_EQ(s->y, 180);
+    Key(keyLeft, ssAlt);
+    EXPECT_EQ(s->x, 200);
+    EXPECT_EQ(form->UndoCount(), undo);
+    EXPECT_EQ(Selected(), std::vector<std::string>{"S"});
+}
+
+TEST_F(DesignerCommandsTest, PasteRules)
+{
+    AddBand(page, btPageHeader, "Header", 0, 30);
+    AddBand(page, btMasterData, "Data", 100, 20);
+    Memo("M", 40, 104, 60, 16);
+    Open(8);
+
+    // A page header copied is skipped where one exists; a master data band
+    // and its memo are pasted again and again, under new hub names.
+    Pick({page->FindObject("Header"), page->FindObject("Data"), page->FindObject("M")});
+    form->Copy();
+    for (int round = 0; round < 2; ++round) {
+        Pick({});
+        form->Paste();
+    }
+    int headers = 0, masters = 0, memos = 0;
+    for (TfrView* v : page->Objects) {
+        if (auto* b = ObjectAs<TfrBandView>(v))
+            (b->BandType() == btPageHeader ? headers : masters)++;
+        else
+            ++memos;
+    }
+    EXPECT_EQ(headers, 1);
+    EXPECT_EQ(masters, 3);
+    EXPECT_EQ(memos, 3);
+    EXPECT_EQ(host.HubNames, (std::vector<std::string>{"Band1", "Memo1", "Band2", "Memo2"}));
+    // Placed relative to the smallest left and top of the copied objects.
+    TfrView* pasted = page->FindObject("Memo1");
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_EQ(pasted->x, 40);
+    EXPECT_EQ(pasted->y, 104);
+    EXPECT_EQ(ObjectAs<TfrMasterBandView>(page->FindObject("Band1")) != nullptr, true) << "the band keeps its class";
+
+    // Scrolled: the visible top left, rounded down to whole grid steps.
+    Pick({page->FindObject("M")});
+    form->Copy();
+    Pick({});
+    form->ScrollX = 53;
+    form->ScrollY = 100;
+    form->Paste();
+    TfrView* scrolled = page->FindObject("Memo3");
+    ASSERT_NE(scrolled, nullptr);
+    EXPECT_EQ(scrolled->x, 48);
+    EXPECT_EQ(scrolled->y, 96);
+    EXPECT_EQ(Selected(), std::vector<std::string>{"Memo3"});
+
+    // A selected band puts the pasted objects at its top.
+    form->ScrollX = form->ScrollY = 0;
+    Pick({page->FindObject("Data")});
+    form->Paste();
+    EXPECT_EQ(page->FindObject("Memo4")->y, 100);
+
+    // Into another report the copied name stays when it is free there.
+    auto other = NewReport();
+    AddPage(*other);
+    Pick({page->FindObject("M")});
+    form->Copy();
+    auto clipboard = form->DesignerClipboard;
+    form.reset();
+    report.swap(other);
+    page = report->Pages[0];
+    Open();
+    form->DesignerClipboard = clipboard;
+    form->Paste();
+    EXPECT_NE(page->FindObject("M"), nullptr);
+    // Undo takes the paste away.
+    form->Undo();
+    EXPECT_EQ(page->FindObject("M"), nullptr);
+}
+
+TEST_F(DesignerCommandsTest, DeletingAChildBandClearsTheLinksToIt)
+{
+    auto* master = AddBand(page, btMasterData, "Data", 100, 20);
+    auto* child = AddBand(page, btChild, "Child1", 130, 20);
+    master->ChildBand = "Child1";
+    Open();
+    Pick({child});
+    form->DeleteObjects();
+    EXPECT_EQ(master->ChildBand, "");
+    EXPECT_EQ(page->FindObject("Child1"), nullptr);
+    EXPECT_EQ(form->SelectedCount, 0);
+    form->Undo();
+    EXPECT_NE(page->FindObject("Child1"), nullptr);
+}
+
+TEST_F(DesignerCommandsTest, FitToGridRoundsHalvesToEvenSteps)
+{
+    struct Case
+    {
+        int in[4];
+        int out[4];
+    } cases[] = {
+        {{13, 20, 3, 0}, {16, 16, 8, 8}},
+        {{12, 4, 12, 20}, {16, 0, 16, 16}},
+        {{28, 36, 44, 7}, {32, 32, 48, 8}},
+    };
+    std::vector<TfrView*> views;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        auto& c = cases[i].in;
+        views.push_back(Memo("M" + std::to_string(i), c[0], c[1], c[2], c[3]));
+    }
+    Open(8);
+    Pick(views);
+    form->FitToGrid();
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        TfrView* v = views[i];
+        auto& o = cases[i].out;
+        EXPECT_EQ((std::vector<int>{v->x, v->y, v->dx, v->dy}), (std::vector<int>{o[0], o[1], o[2], o[3]}));
+    }
+}
+
+TEST_F(DesignerCommandsTest, StackingKeepsBandsBelow)
+{
+    TfrMemoView* a = Memo("A", 0, 0, 10, 10);
+    TfrMemoView* b = Memo("B", 0, 0, 10, 10);
+    auto* band = AddBand(page, btMasterData, "Data", 0, 20);
+    Open();
+    auto order = [&] {
+        std::vector<std::string> n;
+        for (TfrView* v : page->Objects)
+            n.push_back(v->Name());
+        return n;
+    };
+    Pick({band});
+    form->BringToFront();
+    EXPECT_EQ(order(), (std::vector<std::string>{"Data", "A", "B"}));
+    Pick({a});
+    form->BringToFront();
+    EXPECT_EQ(order(), (std::vector<std::string>{"Data", "B", "A"}));
+    form->SendToBack();
+    EXPECT_EQ(order(), (std::vector<std::string>{"Data", "A", "B"}));
+    form->Undo();
+    EXPECT_EQ(order(), (std::vector<std::string>{"Data", "B", "A"}));
+    (void)b;
+}
+
+TEST_F(DesignerCommandsTest, SelectionStatusEnablesTheControls)
+{
+    TfrMemoView* m = Memo("M", 0, 50, 10, 10);
+    auto* band = AddBand(page, btMasterData, "Data", 0, 20);
+    auto* line = CreateViewByKind(gtLine, "", report.get());
+    line->SetName("Line1");
+    line->SetParentComponent(page);
+    Open();
+    struct Case
+    {
+        const char* name;
+        std::vector<TfrView*> pick;
+        bool clipboard;
+        int status;
+        TfrControlState controls;
+    } cases[] = {
+        {"nothing", {}, false, 0, {}},
+        {"band", {band}, false, selBand, {false, false, true, true, false, true}},
+        {"text", {m}, false, selText, {true, true, true, true, false, true}},
+        {"line", {line}, true, selOther | selClipboard, {true, false, true, true, true, true}},
+        {"several", {m, line}, false, selMultiple, {true, true, true, true, false, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pick(c.pick);
+        form->DesignerClipboard.clear();
+        if (c.clipboard)
+            form->DesignerClipboard.push_back("x");
+        EXPECT_EQ(form->GetSelectionStatus(), c.status);
+        EXPECT_EQ(form->EnableControls(), c.controls);
+    }
+    Pick({band});
+    form->ShowContent();
+    EXPECT_EQ(form->StatusText, "Data: " + BandTypeName(btMasterData));
+    m->Memo.SetText("[Total]\nsecond");
+    Pick({m});
+    form->ShowContent();
+    EXPECT_EQ(form->StatusText, "M: [Total]");
+}
+
+TEST_F(DesignerCommandsTest, EditorsByKindOfObject)
+{
+    auto* data = AddBand(page, btMasterData, "Data", 0, 20);
+    auto* title = AddBand(page, btReportTitle, "Title", 40, 20);
+    TfrMemoView* m = Memo("M", 0, 80, 10, 10);
+    Open();
+    Pick({data});
+    form->ShowEditor(); // Cancel leaves the band as it was
+    EXPECT_EQ(data->Memo.Text(), "");
+    host.Sql = "SELECT * FROM GOODS";
+    form->ShowEditor();
+    EXPECT_EQ(data->Memo.List()[0], "SELECT * FROM GOODS");
+    EXPECT_TRUE(form->GetModified());
+    Pick({title});
+    form->ShowEditor();
+    EXPECT_EQ(host.Editors, 0);
+    Pick({m});
+    form->ShowEditor();
+    EXPECT_EQ(host.Editors, 1);
+}
+
+TEST_F(DesignerCommandsTest, TheTenAlignmentCommands)
+{
+    struct Case
+    {
+        const char* name;
+        int button;
+        bool firstPicked; // the first view is the reference; else the last in page order
+        std::vector<std::array<int, 4>> in;
+        std::vector<std::pair<int, int>> out; // left, top after the command
+    } cases[] = {
+        {"left edges", 1, true, {{30, 0, 10, 10}, {50, 20, 20, 10}}, {{30, 0}, {30, 20}}},
+        {"left edges, highest in stacking order", 1, false, {{30, 0, 10, 10}, {50, 20, 20, 10}}, {{50, 0}, {50, 20}}},
+        {"centre line", 2, true, {{100, 0, 40, 10}, {0, 20, 30, 10}, {0, 40, 31, 10}},
+         {{100, 0}, {105, 20}, {105, 40}}},
+        {"centre in page", 3, false, {{20, 5, 100, 10}}, {{347, 5}}},
+        {"space left edges", 4, false, {{10, 0, 5, 5}, {50, 10, 5, 5}, {200, 20, 5, 5}}, {{10, 0}, {105, 10}, {200, 20}}},
+        {"right edges", 5, true, {{30, 0, 10, 10}, {50, 20, 20, 10}}, {{30, 0}, {20, 20}}},
+        {"top edges", 6, true, {{0, 30, 10, 10}, {20, 50, 10, 20}}, {{0, 30}, {20, 30}}},
+        {"horizontal centre line", 7, true, {{0, 100, 10, 40}, {20, 0, 10, 30}}, {{0, 100}, {20, 105}}},
+        {"centre vertically", 8, false, {{5, 20, 10, 100}}, {{5, 511}}},
+        {"space top edges", 9, false, {{0, 10, 5, 5}, {10, 50, 5, 5}, {20, 200, 5, 5}}, {{0, 10}, {10, 105}, {20, 200}}},
+        {"bottom edges", 10, true, {{0, 30, 10, 10}, {20, 50, 10, 20}}, {{0, 30}, {20, 20}}},
+        // Equal Left: the one later in the page comes first.
+        {"equal lefts in reverse page order", 4, false, {{50, 0, 5, 5}, {50, 10, 5, 5}, {150, 20, 5, 5}},
+         {{100, 0}, {50, 10}, {150, 20}}},
+        // Texts of four digits: 10000 sorts before 9000.
+        {"by the text of the number", 4, false, {{9000, 0, 5, 5}, {10000, 10, 5, 5}, {100, 20, 5, 5}},
+         {{9000, 0}, {4550, 10}, {100, 20}}},
+        {"needs three", 4, false, {{10, 0, 5, 5}, {50, 10, 5, 5}}, {{10, 0}, {50, 10}}},
+        {"needs two", 1, false, {{10, 0, 5, 5}}, {{10, 0}}},
+    };
+    page->ChangePaper(256, 2100, 2970, 65535, poPortrait);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->Clear();
+        std::vector<TfrView*> views;
+        for (size_t i = 0; i < c.in.size(); ++i) {
+            auto& r = c.in[i];
+            views.push_back(Memo("V" + std::to_string(i), r[0], r[1], r[2], r[3]));
+        }
+        Open();
+        page->PrnInfo.Pgw = 794;
+        page->PrnInfo.Pgh = 1123;
+        Pick(views, c.firstPicked);
+        form->Align(c.button);
+        for (size_t i = 0; i < views.size(); ++i)
+            EXPECT_EQ(std::make_pair(views[i]->x, views[i]->y), c.out[i]) << i;
+    }
+}
+
+TEST_F(DesignerCommandsTest, BandRowsPackTheBandsObjects)
+{
+    page->UseMargins = true;
+    page->pgMargins = {36, 0, 72, 0};
+    page->PrnInfo.Pgw = 794;
+    auto* band = AddBand(page, btMasterData, "Data", 100, 40);
+    TfrMemoView* a = Memo("A", 300, 110, 50, 20);
+    TfrMemoView* b = Memo("B", 100, 120, 30, 20);
+    TfrMemoView* out = Memo("Out", 200, 130, 30, 20); // sticks out of the band
+    Open();
+    page->PrnInfo.Pgw = 794;
+    Pick({band}); // alone: the band is the leftmost selected object
+    form->Align(1);
+    EXPECT_EQ(std::make_pair(b->x, b->y), std::make_pair(36, 100));
+    EXPECT_EQ(std::make_pair(a->x, a->y), std::make_pair(66, 100));
+    EXPECT_EQ(std::make_pair(out->x, out->y), std::make_pair(200, 130));
+    Pick({band, a});
+    form->Align(5);
+    EXPECT_EQ(std::make_pair(a->x, a->y), std::make_pair(794 - 72 - 50, 100));
+    EXPECT_EQ(std::make_pair(b->x, b->y), std::make_pair(794 - 72 - 80, 100));
+    form->Undo();
+    EXPECT_EQ(a->x, 66);
+}
+
+TEST_F(DesignerCommandsTest, FormattingAppliesToTheSelectionButNeverToBands)
+{
+    TfrMemoView* m = Memo("M", 0, 50, 60, 20);
+    auto* line = CreateViewByKind(gtLine, "", report.get());
+    line->SetName("Line1");
+    line->SetParentComponent(page);
+    auto* band = AddBand(page, btMasterData, "Data", 0, 20);
+    m->FrameType = line->FrameType = 0;
+    Open();
+    Pick({m, line, band});
+    auto& bar = form->Bar;
+    struct Case
+    {
+        const char* name;
+        std::function<void()> set;
+        int tag;
+        std::function<bool()> memo, line;
+    } cases[] = {
+        {"top frame line", [&] { bar.FrameLine[0] = true; }, tagFrameTop, [&] { return m->FrameType == 8; },
+         [&] { return line->FrameType == 8; }},
+        {"all lines", [] {}, tagFrameAll, [&] { return m->FrameType == 15; }, [&] { return line->FrameType == 15; }},
+        {"frame width with a comma", [&] { bar.FrameWidth = "1,5"; }, tagFrameWidth,
+         [&] { return m->FrameWidth == 1.5f; }, [&] { return line->FrameWidth == 1.5f; }},
+        {"fill colour", [&] { bar.FillColor = 0x00FF00; }, tagFillColor, [&] { return m->FillColor == 0x00FF00; },
+         [&] { return line->FillColor == 0x00FF00; }},
+        {"frame colour", [&] { bar.FrameColor = 0xFF; }, tagFrameColor, [&] { return m->FrameColor == 0xFF; },
+         [&] { return line->FrameColor == 0xFF; }},
+        {"dash-dot", [] {}, tagLineStyle0 + 3, [&] { return m->FrameStyle == 3; },
+         [&] { return line->FrameStyle == 3; }},
+        {"font name", [&] { bar.FontName = "Times New Roman"; }, tagFontName,
+         [&] { return m->Font.Name == "Times New Roman"; }, [] { return true; }},
+        {"font size", [&] { bar.FontSize = "14"; }, tagFontSize, [&] { return m->Font.Size == 14; }, [] { return true; }},
+        {"bold keeps italic", [&] { m->Font.Style = 1; bar.Bold = true; }, tagBold,
+         [&] { return m->Font.Style == 3; }, [] { return true; }},
+        {"centre", [] {}, tagAlignCenter, [&] { return (m->Alignment & 3) == 2; }, [] { return true; }},
+        {"justified", [] {}, tagJustify, [&] { return (m->Alignment & 3) == 3; }, [] { return true; }},
+        {"rotated", [&] { bar.Rotated = true; }, tagRotated, [&] { return (m->Alignment & 4) == 4; }, [] { return true; }},
+        {"bottom", [&] { bar.VAlign = 16; }, tagVAlign, [&] { return (m->Alignment & 24) == 16; }, [] { return true; }},
+        {"font colour", [&] { bar.FontColor = 0xFF0000; }, tagFontColor, [&] { return m->Font.Color == 0xFF0000; },
+         [] { return true; }},
+        {"no lines", [] {}, tagFrameNone, [&] { return m->FrameType == 0; }, [&] { return line->FrameType == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.set();
+        form->DoClick(c.tag);
+        EXPECT_TRUE(c.memo());
+        EXPECT_TRUE(c.line());
+        EXPECT_EQ(band->FrameType, btMasterData) << "bands are never formatted";
+        EXPECT_EQ(band->FillColor, clNone);
+        EXPECT_EQ(band->FrameWidth, 1.0f);
+    }
+    // Last-used values for new objects; the line's width is its own.
+    EXPECT_EQ(form->Current.FontSize, 14);
+    EXPECT_FLOAT_EQ(form->Current.LineWidth, 1.5f);
+    EXPECT_EQ(form->Current.FillColor, 0x00FF00);
+
+    // Bad texts raise and change nothing.
+    size_t undo = form->UndoCount();
+    bar.FontSize = "1.5";
+    EXPECT_THROW(form->DoClick(tagFontSize), platform::base::Exception);
+    bar.FrameWidth = "wide";
+    EXPECT_THROW(form->DoClick(tagFrameWidth), platform::base::Exception);
+    EXPECT_EQ(m->Font.Size, 14);
+    EXPECT_EQ(form->UndoCount(), undo);
+
+    // While the bars are being filled commands do nothing.
+    form->ToolbarUpdating = true;
+    bar.FontSize = "20";
+    form->DoClick(tagFontSize);
+    EXPECT_EQ(m->Font.Size, 14);
+    form->ToolbarUpdating = false;
+
+    // Undo brings the memo's format back in one step.
+    form->Undo();
+    EXPECT_EQ(m->FrameType, 15);
+}
+
+TEST_F(DesignerCommandsTest, TheToolBarsShowTheSelection)
+{
+    TfrMemoView* m = Memo("M", 0, 50, 60, 20);
+    TfrMemoView* n = Memo("N", 0, 90, 60, 20);
+    m->FrameType = 8 | 1;
+    m->FrameWidth = 2.5f;
+    m->FillColor = 0x123456;
+    m->Font.Name = "Courier New";
+    m->Font.Size = 12;
+    m->Font.Style = 2 | 4;
+    m->Alignment = 2 | 4 | 16;
+    Open();
+    int shown = 0;
+    form->OnSelectionChanged = [&] {
+        ++shown;
+        EXPECT_TRUE(form->ToolbarUpdating);
+    };
+    Pick({m});
+    form->SelectionChanged();
+    const auto& bar = form->Bar;
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(form->ToolbarUpdating);
+    EXPECT_TRUE(bar.FrameLine[0] && !bar.FrameLine[1] && !bar.FrameLine[2] && bar.FrameLine[3]);
+    EXPECT_EQ(bar.FrameWidth, "2.5");
+    EXPECT_EQ(bar.FillColor, 0x123456);
+    EXPECT_EQ(bar.FontName, "Courier New");
+    EXPECT_EQ(bar.FontSize, "12");
+    EXPECT_TRUE(bar.Bold && !bar.Italic && bar.Underline);
+    EXPECT_EQ(bar.HAlign, 2);
+    EXPECT_TRUE(bar.Rotated);
+    EXPECT_EQ(bar.VAlign, 16);
+    Pick({m, n});
+    form->SelectionChanged();
+    EXPECT_FALSE(bar.FrameLine[0]);
+    EXPECT_EQ(bar.FrameWidth, "1");
+    EXPECT_EQ(bar.FontName, "");
+    EXPECT_EQ(bar.HAlign, 0);
+    EXPECT_FALSE(bar.Bold);
+}
+
+TEST_F(DesignerCommandsTest, FontAndHighlightDialogsResults)
+{
+    TfrMemoView* m = Memo("M", 0, 50, 60, 20);
+    TfrMemoView* n = Memo("N", 0, 90, 60, 20);
+    n->Font.Size = 8;
+    Open();
+    Pick({m, n});
+    TfrFont start, chosen;
+    start.Assign(&m->Font);
+    chosen.Assign(&start);
+    chosen.Name = "Times New Roman";
+    chosen.Charset = 204;
+    form->ApplyFont(start, chosen);
+    EXPECT_EQ(n->Font.Name, "Times New Roman");
+    EXPECT_EQ(n->Font.Size, 8) << "only what differs from the starting font";
+    EXPECT_EQ(form->Current.FontCharset, 204);
+
+    // The default highlight is bold; unchecking Bold takes it away.
+    EXPECT_EQ(m->Highlight.FontStyle, 2);
+    m->Highlight.FontStyle |= 8;
+    form->ApplyHighlight(0xFF, 0xFFFF, false, true, false);
+    EXPECT_EQ(m->Highlight.FontStyle, 1);
+    EXPECT_EQ(m->Highlight.FontColor, 0xFF);
+    EXPECT_EQ(n->Highlight.FillColor, 0xFFFF);
+}
+
+TEST_F(DesignerCommandsTest, PositionDisplay)
+{
+    TfrMemoView* m = Memo("M", 36, 18, 72, 36);
+    TfrMemoView* n = Memo("N", 100, 10, 20, 20);
+    Open();
+    Pick({m});
+    EXPECT_EQ(form->PositionText(), "36;18  72;36");
+    form->SetUnits(1);
+    EXPECT_EQ(form->PositionText(), "10.00; 5.00  20.00; 10.00");
+    form->SetUnits(0);
+    Pick({m, n});
+    form->FeedbackRect.Right = form->FeedbackRect.Left + 2 * (form->SavedRect.Right - form->SavedRect.Left);
+    EXPECT_EQ(form->PositionText(), "36;10  200,100% ");
+    Pick({});
+    form->FeedbackRect = {7, 9, 0, 0};
+    EXPECT_EQ(form->PositionText(), "7;9");
+    // Three double clicks on the units come back to the start.
+    for (int i = 0; i < 3; ++i)
+        form->NextUnits();
+    EXPECT_EQ(form->Units, 0);
+}
+
+TEST_F(DesignerCommandsTest, DraggingATabMovesItsPage)
+{
+    TfrPage* second = AddPage(*report);
+    AddPage(*report);
+    auto* sub = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", report.get()));
+    sub->SetName("SubReport1");
+    sub->SetParentComponent(second);
+    sub->SubPage = 0;
+    auto* sub3 = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", report.get()));
+    sub3->SetName("SubReport3");
+    sub3->SetParentComponent(page);
+    sub3->SubPage = 2;
+    Open();
+    form->SetCurrentPage(1);
+    Pick({sub});
+    form->MoveObjects(1, 0, false);
+    ASSERT_TRUE(form->CanUndo());
+    form->SetModified(false);
+    form->MovePage(1, 0);
+    EXPECT_EQ(report->Pages[0], second);
+    EXPECT_EQ(form->CurPageIndex, 0);
+    EXPECT_EQ(form->Page, second);
+    EXPECT_EQ(sub->SubPage, 1) << "the view that showed the first page shows the second";
+    EXPECT_EQ(sub3->SubPage, 2);
+    EXPECT_FALSE(form->CanUndo());
+    EXPECT_TRUE(form->GetModified());
+    // Onto itself: the order stays, undo is cleared and the report modified.
+    form->SetModified(false);
+    form->MovePage(0, 0);
+    EXPECT_EQ(report->Pages[0], second);
+    EXPECT_TRUE(form->GetModified());
+}
+
+TEST_F(DesignerCommandsTest, DeletePageAsksOnlyWithSeveralPages)
+{
+    Open();
+    form->DeletePageCommand();
+    EXPECT_EQ(host.Confirms, 0);
+    AddPage(*report);
+    form->DeletePageCommand();
+    EXPECT_EQ(host.Confirms, 1);
+    EXPECT_EQ(report->Pages.Count(), 1);
+    form->SaveDesign();
+    EXPECT_EQ(host.Saves, 1);
+    EXPECT_FALSE(form->GetModified());
+}
+
+} // namespace orv::reports::designer::test
