@@ -11,8 +11,35 @@
 namespace orv::script {
 
 class TSystemEval;
-// A compiled expression (EvalCompile.cpp).
-struct TEvalExpr;
+struct TEvalNode;
+struct TNumTurn;
+
+// Where the token reader stood when a step could fail or call out.
+struct TEvalPos
+{
+    int TokenPos = 0;
+    int Line = 0;
+    int Col = 0;
+};
+
+// A compiled expression; its nodes are EvalCompile.cpp's own.
+struct TEvalExpr
+{
+    std::unique_ptr<TEvalNode> Root;
+    // The first token, which keys the expression with its position.
+    uint8_t FirstKind = 0;
+    uint8_t FirstKeyword = 0;
+    int FirstEnd = 0;
+    // Where the token reader stands after the expression.
+    TEvalToken EndTok;
+    TEvalPos End;
+    int EndCur = 0;
+
+    TEvalExpr();
+    ~TEvalExpr();
+    // It ends at a line end, which the reader then stands on.
+    bool EndsLine() const { return EndTok.Kind == tkDelim && EndTok.Text.size() == 1 && EndTok.Text[0] == '\r'; }
+};
 
 // One token as the tokenizer read it at a position: what NextToken leaves in
 // the state, so a later read of the same position copies it.
@@ -60,8 +87,17 @@ struct TEvalSourceCache
         int TokenPos = 0;
         int Line = 0;
         int Col = 0;
+        // loop heads: the lines of the body up to the loop end, once each
+        // is a line the executor takes from the cache without a structure
+        // of its own, so whole turns run without the executor
+        enum : uint8_t { tuTries = 3, tuReady = 0xFE, tuNever = 0xFF };
+        mutable uint8_t Turns = 0;
+        mutable std::vector<const TLine*> Body;
+        // and when every turn is arithmetic over number variables
+        mutable TNumTurn* Num = nullptr;
     };
     std::vector<TLine*> LineAt;
+    std::vector<std::unique_ptr<TNumTurn>> NumTurns;
     // A deque: a line runs from where it is stored while a recursive run of
     // the same source records more.
     std::deque<TLine> Lines;
@@ -135,6 +171,15 @@ TEvalExpr* CompiledAt(TEvalSourceCache& cache, int pos, const TEvalToken& first,
 // Evaluates a compiled expression (not when skipped) and leaves the state
 // after it, unless the caller reads on from elsewhere anyway.
 void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip, bool leave = true);
+
+// Turns of a loop that only computes numbers (EvalCompile.cpp): the body
+// lines' expressions, the step (none for WHILE) and the condition; none
+// when they are not all of that form.
+TNumTurn* MakeNumTurn(TEvalSourceCache& cache, const std::vector<TEvalExpr*>& body, TEvalExpr* step, TEvalExpr* cond);
+// Runs up to most turns, each the body then the step, while the condition
+// holds; 0 when a variable is not remembered or holds no number now. Gives
+// the last body line's value and whether the condition held last.
+int RunNumTurns(TNumTurn& t, const TEvalState& s, int most, double& last, bool& more);
 
 // Leaves every expression to the token reader (tests compare both forms).
 extern bool EvalNoCompile;

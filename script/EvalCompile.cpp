@@ -16,13 +16,7 @@ using platform::base::Exception;
 
 namespace {
 
-// Where the token reader stood when a step could fail or call out.
-struct TPos
-{
-    int TokenPos = 0;
-    int Line = 0;
-    int Col = 0;
-};
+using TPos = TEvalPos;
 
 TPos PosOf(const TEvalState& s)
 {
@@ -699,6 +693,27 @@ void CallLabelled(TSystemEval& e, TEvalState& s, const std::string& name, bool b
     }
 }
 
+// A script procedure its class still holds (no class changed its members
+// since it was found): called without taking a reference to it, as the
+// call holds its source and parameter line itself.
+void CallScriptLabelled(TSystemEval& e, TEvalState& s, const std::string& name, const TEvalMember& member,
+                        TEvalFuncArgs& args, TEvalValue& result)
+{
+    try {
+        e.CallScript(member, &args, s.Obj, &s, result);
+    } catch (platform::base::EAbort&) {
+        throw;
+    } catch (Exception& ex) {
+        if (e.ErrorPositioned) {
+            ex.SetMessage(name + "(" + std::to_string(s.Line + 1) + ")\n" + ex.Message());
+        } else {
+            ex.SetMessage(Fmt(msg::ErrorInFunctionArgs, name) + ex.Message() + s.Where());
+            e.ErrorPositioned = true;
+        }
+        throw;
+    }
+}
+
 // Argument lists of ended calls, emptied, lent to the next calls: a call
 // would otherwise allocate its list each time.
 std::vector<std::vector<TEvalValue>>& ArgPool()
@@ -757,14 +772,38 @@ struct TCall : TEvalNode
     TEvalObjVMT* Cls = nullptr;
     TEvalObjVMT* Own = nullptr;
     std::weak_ptr<TEvalMember> Member;
+    TEvalMember* Held = nullptr;
     bool Found = false;
+    int8_t PureArgs = -1;
     TCall() { Pure = false; }
+
+    bool ArgsPure()
+    {
+        if (PureArgs < 0) {
+            PureArgs = 1;
+            for (const PNode& item : Args.Items)
+                if (item && !item->Pure)
+                    PureArgs = 0;
+        }
+        return PureArgs != 0;
+    }
 
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
         TEvalObjVMT* cls = (s.Obj || s.Vmt) ? ClassOf(s) : nullptr;
         std::shared_ptr<TEvalMember> member;
         bool known = Epoch == EvalMemberEpoch() && Cls == cls && Own == e.Vmt;
+        // Members leave a class only with its member epoch moving: while it
+        // stays, the member found is still there.
+        // Arguments that call out could change the class before the call.
+        if (known && Found && Held->Kind == mkScript && ArgsPure()) {
+            TPooledArgs args;
+            Args.Eval(e, s, args);
+            MoveTo(s, After);
+            out = TEvalValue();
+            CallScriptLabelled(e, s, Name, *Held, args, out);
+            return;
+        }
         if (known && Found && !(member = Member.lock()))
             known = false;
         if (!known) {
@@ -775,6 +814,7 @@ struct TCall : TEvalNode
                     member = it->second;
             }
             Member = member;
+            Held = member.get();
             Found = member != nullptr;
             Epoch = EvalMemberEpoch();
             Cls = cls;
@@ -1372,18 +1412,8 @@ private:
 
 } // namespace
 
-struct TEvalExpr
-{
-    PNode Root;
-    // The first token, which keys the expression with its position.
-    uint8_t FirstKind = 0;
-    uint8_t FirstKeyword = 0;
-    int FirstEnd = 0;
-    // Where the token reader stands after the expression.
-    TEvalToken EndTok;
-    TPos End;
-    int EndCur = 0;
-};
+TEvalExpr::TEvalExpr() = default;
+TEvalExpr::~TEvalExpr() = default;
 
 TEvalSourceCache::TEvalSourceCache() = default;
 TEvalSourceCache::~TEvalSourceCache() = default;
@@ -1443,6 +1473,231 @@ TEvalExpr* Compile(TSystemEval& e, TEvalState& s)
 }
 
 } // namespace
+
+// Whole loop turns over numbers: each body line and the step assign a
+// number variable the value of arithmetic over number variables and
+// constants, and the condition compares two such values. While every
+// variable involved is remembered and holds a number, a turn is plain
+// arithmetic on the cells, as the nodes' own number paths would compute it.
+struct TNumTurn
+{
+    struct TOp
+    {
+        enum : uint8_t { Leaf, Add, Sub, Mul, Div, Neg } Kind;
+        TName* Var = nullptr;     // a variable leaf
+        double Value = 0;         // a constant leaf
+        const double* At = &Value;
+    };
+    struct TSum
+    {
+        std::vector<TOp> Ops;
+        // the usual shapes without the stack: a leaf, "a op b",
+        // "a op (b op c)", "(a op b) op c"
+        int Shape = 0;
+        void FindShape()
+        {
+            auto leaf = [&](size_t i) { return Ops[i].Kind == TOp::Leaf; };
+            auto op = [&](size_t i) { return Ops[i].Kind >= TOp::Add && Ops[i].Kind <= TOp::Div; };
+            if (Ops.size() == 1 && leaf(0))
+                Shape = 1;
+            else if (Ops.size() == 3 && leaf(0) && leaf(1) && op(2))
+                Shape = 2;
+            else if (Ops.size() == 5 && leaf(0) && leaf(1) && leaf(2) && op(3) && op(4))
+                Shape = 3;
+            else if (Ops.size() == 5 && leaf(0) && leaf(1) && op(2) && leaf(3) && op(4))
+                Shape = 4;
+        }
+        static double Apply(uint8_t op, double a, double b)
+        {
+            switch (op) {
+            case TOp::Add: return a + b;
+            case TOp::Sub: return a - b;
+            case TOp::Mul: return a * b;
+            default: return b == 0 ? 0 : a / b;
+            }
+        }
+        double Run() const
+        {
+            const TOp* o = Ops.data();
+            switch (Shape) {
+            case 1: return *o[0].At;
+            case 2: return Apply(o[2].Kind, *o[0].At, *o[1].At);
+            case 3: return Apply(o[4].Kind, *o[0].At, Apply(o[3].Kind, *o[1].At, *o[2].At));
+            case 4: return Apply(o[4].Kind, Apply(o[2].Kind, *o[0].At, *o[1].At), *o[3].At);
+            default: break;
+            }
+            double stack[TNumProgram::MaxDepth];
+            int top = 0;
+            for (const TOp& op : Ops) {
+                switch (op.Kind) {
+                case TOp::Leaf: stack[top++] = *op.At; break;
+                case TOp::Add: --top; stack[top - 1] = stack[top - 1] + stack[top]; break;
+                case TOp::Sub: --top; stack[top - 1] = stack[top - 1] - stack[top]; break;
+                case TOp::Mul: --top; stack[top - 1] = stack[top - 1] * stack[top]; break;
+                case TOp::Div:
+                    --top;
+                    stack[top - 1] = stack[top] == 0 ? 0 : stack[top - 1] / stack[top];
+                    break;
+                case TOp::Neg: stack[top - 1] = -stack[top - 1]; break;
+                }
+            }
+            return stack[0];
+        }
+    };
+    struct TSet
+    {
+        TAssign* Node = nullptr;
+        double* Cell = nullptr;
+        TSum Sum;
+    };
+    std::vector<TSet> Sets;  // body lines, then the step
+    size_t BodyCount = 0;
+    char Cmp = 0;
+    TSum Left, Right;
+    std::vector<TName*> Names;
+
+    static bool Flatten(TEvalNode* n, TSum& sum, int& depth, int& most, std::vector<TName*>& names)
+    {
+        if (auto* c = dynamic_cast<TConst*>(n)) {
+            if (c->V.Type != evNumber)
+                return false;
+            TOp op{TOp::Leaf};
+            op.Value = c->V.Number;
+            sum.Ops.push_back(op);
+            most = std::max(most, ++depth);
+            return true;
+        }
+        if (auto* name = dynamic_cast<TName*>(n)) {
+            TOp op{TOp::Leaf};
+            op.Var = name;
+            sum.Ops.push_back(op);
+            names.push_back(name);
+            most = std::max(most, ++depth);
+            return true;
+        }
+        if (auto* m = dynamic_cast<TMonadic*>(n)) {
+            if (m->Op != '-' && m->Op != '+')
+                return false;
+            if (!Flatten(m->Operand.get(), sum, depth, most, names))
+                return false;
+            if (m->Op == '-')
+                sum.Ops.push_back(TOp{TOp::Neg});
+            return true;
+        }
+        if (auto* b = dynamic_cast<TBinary*>(n)) {
+            uint8_t kind;
+            switch (b->Op) {
+            case '+': kind = TOp::Add; break;
+            case '-': kind = TOp::Sub; break;
+            case '*': kind = TOp::Mul; break;
+            case '/': kind = TOp::Div; break;
+            default: return false;
+            }
+            if (!Flatten(b->Left.get(), sum, depth, most, names) || !Flatten(b->Right.get(), sum, depth, most, names))
+                return false;
+            sum.Ops.push_back(TOp{decltype(TOp::Kind)(kind)});
+            --depth;
+            return true;
+        }
+        return false;
+    }
+    static bool Flatten(TEvalNode* n, TSum& sum, std::vector<TName*>& names)
+    {
+        int depth = 0, most = 0;
+        if (!Flatten(n, sum, depth, most, names) || most > TNumProgram::MaxDepth)
+            return false;
+        sum.FindShape();
+        return true;
+    }
+    bool Add(TEvalExpr* x)
+    {
+        auto* a = dynamic_cast<TAssign*>(x->Root.get());
+        if (!a || !a->Rhs->Pure)
+            return false;
+        TSet set;
+        set.Node = a;
+        if (!Flatten(a->Rhs.get(), set.Sum, Names))
+            return false;
+        Sets.push_back(std::move(set));
+        return true;
+    }
+
+    // Every variable remembered for this run, of the kinds the number
+    // paths take, holding a number: the cells are taken for the turns.
+    bool Ready(const TEvalState& s)
+    {
+        for (TName* n : Names)
+            if (!n->B.Valid(s) || !n->B.Cell || n->B.Cell->Type != evNumber ||
+                (n->B.Kind != bnLocal && !(n->B.Kind == bnGlobal && (n->B.NoMember || !ClassOf(s)))))
+                return false;
+        for (TSet& set : Sets) {
+            TBinding& b = set.Node->B;
+            if (!b.Valid(s) || b.Kind == bnNone || !b.Cell || b.Cell->Type != evNumber || b.Var->ReadOnly ||
+                (b.Kind == bnGlobal && !b.NoMember && ClassOf(s)))
+                return false;
+            set.Cell = &b.Cell->Number;
+        }
+        auto take = [](TSum& sum) {
+            for (TOp& op : sum.Ops)
+                if (op.Kind == TOp::Leaf)
+                    op.At = op.Var ? &op.Var->B.Cell->Number : &op.Value;
+        };
+        for (TSet& set : Sets)
+            take(set.Sum);
+        take(Left);
+        take(Right);
+        return true;
+    }
+
+    bool Condition() const
+    {
+        double a = Left.Run(), b = Right.Run();
+        switch (Cmp) {
+        case '=':
+        case 'Q': return a == b;
+        case '#': return !(a == b);
+        case '<': return a < b;
+        case '>': return a > b;
+        case 'B': return !(a > b);
+        default: return !(a < b);
+        }
+    }
+};
+
+TNumTurn* MakeNumTurn(TEvalSourceCache& cache, const std::vector<TEvalExpr*>& body, TEvalExpr* step, TEvalExpr* cond)
+{
+    auto t = std::make_unique<TNumTurn>();
+    for (TEvalExpr* x : body)
+        if (!t->Add(x))
+            return nullptr;
+    t->BodyCount = t->Sets.size();
+    if (!t->BodyCount || (step && !t->Add(step)))
+        return nullptr;
+    auto* c = dynamic_cast<TBinary*>(cond->Root.get());
+    if (!c || !c->Pure || !IsComparisonOperator(c->Op) || !TNumTurn::Flatten(c->Left.get(), t->Left, t->Names) ||
+        !TNumTurn::Flatten(c->Right.get(), t->Right, t->Names))
+        return nullptr;
+    t->Cmp = c->Op;
+    cache.NumTurns.push_back(std::move(t));
+    return cache.NumTurns.back().get();
+}
+
+int RunNumTurns(TNumTurn& t, const TEvalState& s, int most, double& last, bool& more)
+{
+    if (!t.Ready(s))
+        return 0;
+    const size_t n = t.Sets.size();
+    const TNumTurn::TSet* sets = t.Sets.data();
+    int turns = 0;
+    do {
+        for (size_t i = 0; i < n; ++i)
+            *sets[i].Cell = sets[i].Sum.Run();
+        ++turns;
+        more = t.Condition();
+    } while (more && turns < most);
+    last = *sets[t.BodyCount - 1].Cell;
+    return turns;
+}
 
 bool EvalNoCompile = false;
 

@@ -130,6 +130,73 @@ void RecordLine(TEvalState& s, int lineStart, TEvalSourceCache::TLine line, int 
     cache->LineAt[size_t(lineStart)] = &cache->Lines.back();
 }
 
+using TLine = TEvalSourceCache::TLine;
+
+// The clock is read every few lines: the poll is due only every half
+// second.
+inline std::chrono::steady_clock::time_point PollNow(TEvalState& s)
+{
+    auto now = (++s.PollCount & 31) == 0 || s.PollClock == std::chrono::steady_clock::time_point{}
+                   ? std::chrono::steady_clock::now()
+                   : s.PollClock;
+    if (s.PollClock == std::chrono::steady_clock::time_point{})
+        s.PollClock = now;
+    return now;
+}
+
+// The body of a loop as the executor would take it from the cache: lines
+// that are one expression ending the line, and empty lines, up to the
+// loop's end, which jumps back to this head. False while a line is not in
+// the cache yet; the head is marked when the body can never run so.
+bool PlanTurns(const TEvalState& s, TEvalSourceCache& cache, const TLine& head)
+{
+    const TEvalStructRec* rec = head.Rec;
+    const TEvalExpr& cond = *head.Part[head.Kind == TEvalSourceCache::lnFor ? 2 : 0];
+    head.Body.clear();
+    if (!cond.EndsLine()) {
+        head.Turns = TLine::tuNever;
+        return false;
+    }
+    int p = cond.EndCur + (s.Text[cond.EndCur] == '\n' ? 1 : 0);
+    for (int n = 0; n < 256; ++n) {
+        if (size_t(p) >= cache.LineAt.size() || !cache.LineAt[size_t(p)])
+            return false;
+        const TLine* l = cache.LineAt[size_t(p)];
+        head.Body.push_back(l);
+        switch (l->Kind) {
+        case TEvalSourceCache::lnEmpty: break;
+        case TEvalSourceCache::lnExpr:
+            if (l->EndsText || !l->Expr->EndsLine()) {
+                head.Turns = TLine::tuNever;
+                return false;
+            }
+            break;
+        case TEvalSourceCache::lnLoopEnd:
+            if (l->Keyword != (rec->Kind == skFor ? kwEndFor : kwEndDo) ||
+                size_t(rec->Slot[0].Pos) >= cache.LineAt.size() || cache.LineAt[size_t(rec->Slot[0].Pos)] != &head) {
+                head.Turns = TLine::tuNever;
+                return false;
+            }
+            head.Turns = TLine::tuReady;
+            {
+                std::vector<TEvalExpr*> exprs;
+                for (const TLine* b : head.Body)
+                    if (b->Kind == TEvalSourceCache::lnExpr)
+                        exprs.push_back(b->Expr);
+                bool isFor = head.Kind == TEvalSourceCache::lnFor;
+                head.Num = MakeNumTurn(cache, exprs, isFor ? head.Part[1] : nullptr, head.Part[isFor ? 2 : 0]);
+            }
+            return true;
+        default:
+            head.Turns = TLine::tuNever;
+            return false;
+        }
+        p = l->NextCur;
+    }
+    head.Turns = TLine::tuNever;
+    return false;
+}
+
 } // namespace
 
 void TSystemEval::ParseIf(TEvalState& s, TEvalValue& value, bool skip, bool& statementForm)
@@ -468,11 +535,8 @@ bool TSystemEval::RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line
     } else if (rec->Parent != s.CurStruct) {
         return false;
     }
-    auto now = (++s.PollCount & 31) == 0 || s.PollClock == std::chrono::steady_clock::time_point{}
-                   ? std::chrono::steady_clock::now()
-                   : s.PollClock;
-    if (s.PollClock == std::chrono::steady_clock::time_point{})
-        s.PollClock = now;
+    auto now = PollNow(s);
+    bool turn = false;
     if (line.Kind == TEvalSourceCache::lnReturn) {
         bool allComplete = true;
         for (TEvalStructRec* r = s.CurStruct; r; r = r->Parent) {
@@ -504,6 +568,7 @@ bool TSystemEval::RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line
         s.Skip = savedSkip;
         Close(s);
     } else {
+        turn = true;
         s.CurStruct = rec;
         TEvalRunStruct& run = s.RunOf(rec);
         run.SavedSkip = false;
@@ -518,6 +583,7 @@ bool TSystemEval::RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line
         if (!Logical(v))
             Fail(s, msg::LogicExpected);
         if (!v.Logical) {
+            turn = false;
             RestorePosition(s, 1, rec);
             Close(s);
             if (line.Kind == TEvalSourceCache::lnFor)
@@ -537,7 +603,170 @@ bool TSystemEval::RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line
     } else {
         Fail(s, msg::CannotInterprete);
     }
+    if (turn && line.Turns != TLine::tuNever && !s.Stop)
+        RunLoopTurns(s, line, result);
     return true;
+}
+
+// Whole turns of a loop whose body is lines taken from the cache: the same
+// steps as the executor's, line by line, without going round the executor.
+// Returns after the loop's last turn, or as soon as the executor would not
+// take the next line from the cache (the debugger steps, the cache was
+// replaced, a line is no longer the one planned), with the reader where
+// the executor carries on.
+void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& result)
+{
+    TEvalSourceCache* cache = SourceCache(s);
+    if (!cache || EvalNoCompile || s.Skip || (s.Step && Debugger))
+        return;
+    // An indented head is first met at its line's start, then at its
+    // keyword, where the loop's end jumps: the turns go by the latter.
+    size_t jump = size_t(first.Rec->Slot[0].Pos);
+    const TLine* at = jump < cache->LineAt.size() ? cache->LineAt[jump] : nullptr;
+    const TLine& head = at && at->Kind == first.Kind && at->Rec == first.Rec ? *at : first;
+    if (head.Turns != TLine::tuReady) {
+        if (PlanTurns(s, *cache, head))
+            ;
+        else {
+            if (head.Turns != TLine::tuNever && ++head.Turns >= TLine::tuTries)
+                head.Turns = TLine::tuNever;
+            return;
+        }
+    }
+    TEvalStructRec* rec = head.Rec;
+    const size_t count = head.Body.size();
+    const TLine* const* body = head.Body.data();
+    const bool isFor = head.Kind == TEvalSourceCache::lnFor;
+    TEvalExpr* step = head.Part[1];  // none for WHILE
+    TEvalExpr& cond = *head.Part[isFor ? 2 : 0];
+    const auto& lineAt = cache->LineAt;
+    TEvalValue v;
+    auto stays = [&] { return !s.Stop && !s.Skip && !(s.Step && Debugger) && SourceCache(s) == cache; };
+    // The lines are still the ones planned from the reader's position on.
+    auto planned = [&] {
+        int p = s.Cur;
+        for (size_t i = 0; i < count; ++i) {
+            if (lineAt[size_t(p)] != body[i])
+                return false;
+            p = body[i]->NextCur;
+        }
+        return lineAt[size_t(rec->Slot[0].Pos)] == &head;
+    };
+    for (;;) {
+        std::chrono::steady_clock::time_point now;
+        double last;
+        bool more;
+        int turns = 0;
+        if (head.Num && s.CurStruct == rec && planned())
+            turns = RunNumTurns(*head.Num, s, 64, last, more);
+        if (turns) {
+            // Turns over numbers only: nothing in them calls out, declares
+            // or fails, so the reader's state matters only where they stop,
+            // before the head's condition, which is computed there once
+            // more (it has no effects).
+            ResetValue(result);
+            result.Type = evNumber;
+            result.Number = last;
+            s.PollCount += unsigned(turns) * unsigned(count + 1);
+            s.Cur = rec->Slot[0].Pos;
+            s.TokenPos = head.TokenPos;
+            s.Line = head.Line;
+            s.Col = head.Col;
+            now = PollNow(s);
+            s.CurStruct = rec;
+            TEvalRunStruct& run = s.RunOf(rec);
+            run.SavedSkip = false;
+            if (isFor)
+                run.ForInit = true;
+        } else {
+            for (size_t i = 0; i + 1 < count; ++i) {
+                const TLine& l = *body[i];
+                if (lineAt[size_t(s.Cur)] != &l)
+                    return;
+                s.TokenPos = l.TokenPos;
+                s.Line = l.Line;
+                s.Col = l.Col;
+                now = PollNow(s);
+                if (l.Kind == TEvalSourceCache::lnEmpty) {
+                    s.Tok.Kind = tkDelim;
+                    s.Tok.Keyword = 0;
+                    s.Tok.HasNumber = false;
+                    s.Tok.Number = 0;
+                    if (s.Tok.Text.size() != 1 || s.Tok.Text[0] != '\r')
+                        s.Tok.Text.assign(1, '\r');
+                } else {
+                    IsStatementIf = false;
+                    RunExpr(*this, s, *l.Expr, result, false);
+                }
+                if (now - s.PollClock > std::chrono::milliseconds(500)) {
+                    s.PollClock = {};
+                    if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
+                        Fail(s, msg::Terminated);
+                }
+                s.Cur = l.NextCur;
+                if (!stays())
+                    return;
+            }
+            // the loop's end: back to the head
+            const TLine& end = *body[count - 1];
+            if (lineAt[size_t(s.Cur)] != &end || s.CurStruct != rec)
+                return;
+            s.TokenPos = end.TokenPos;
+            s.Line = end.Line;
+            s.Col = end.Col;
+            now = PollNow(s);
+            bool savedSkip = s.RunOf(rec).SavedSkip;
+            RestorePosition(s, 0, rec);
+            s.Skip = savedSkip;
+            Close(s);
+            if (now - s.PollClock > std::chrono::milliseconds(500)) {
+                s.PollClock = {};
+                if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
+                    Fail(s, msg::Terminated);
+            }
+            if (s.Text[s.Cur] == '\n')
+                ++s.Cur;
+            // the head
+            if (s.Skip || lineAt[size_t(s.Cur)] != &head)
+                return;
+            s.TokenPos = head.TokenPos;
+            s.Line = head.Line;
+            s.Col = head.Col;
+            now = PollNow(s);
+            s.CurStruct = rec;
+            TEvalRunStruct& run = s.RunOf(rec);
+            run.SavedSkip = false;
+            if (isFor) {
+                RunExpr(*this, s, *step, v, false, false);
+                run.ForInit = true;
+            }
+        }
+        RunExpr(*this, s, cond, v, false);
+        if (!Logical(v))
+            Fail(s, msg::LogicExpected);
+        more = v.Logical != 0;
+        if (!more) {
+            RestorePosition(s, 1, rec);
+            Close(s);
+            if (isFor)
+                s.RunOf(rec).ForInit = false;
+        }
+        if (now - s.PollClock > std::chrono::milliseconds(500)) {
+            s.PollClock = {};
+            if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
+                Fail(s, msg::Terminated);
+        }
+        if (AtEnd(s)) {
+            s.Stop = true;
+            return;
+        }
+        if (!IsDelim(s, '\r'))
+            Fail(s, msg::CannotInterprete);
+        if (s.Text[s.Cur] == '\n')
+            ++s.Cur;
+        if (!more || !stays())
+            return;
+    }
 }
 
 void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& result)

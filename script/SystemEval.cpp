@@ -219,6 +219,22 @@ void TSystemEval::CallMember(TEvalValue& result, std::shared_ptr<TEvalMember> me
     }
 }
 
+namespace {
+
+// Parameter lines are short: a call compares them inline.
+inline bool SameText(const std::string& a, const std::string& b)
+{
+    size_t n = a.size();
+    if (n != b.size())
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+} // namespace
+
 void TSystemEval::CallScript(const TEvalMember& member, TEvalFuncArgs* args, TCustomEvalObject* obj,
                              TEvalState* state, TEvalValue& result)
 {
@@ -226,7 +242,7 @@ void TSystemEval::CallScript(const TEvalMember& member, TEvalFuncArgs* args, TCu
     TEvalFrame frame;
     frame.Obj = obj;
     frame.ParentState = state;
-    if (!member.Params || member.Params->Text != member.ArgText)
+    if (!member.Params || !SameText(member.Params->Text, member.ArgText))
         const_cast<TEvalMember&>(member).Params = ReadParams(member.ArgText);
     // held past the sets, which may go back to it
     std::shared_ptr<const TEvalParams> params = member.Params;

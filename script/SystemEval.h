@@ -134,6 +134,7 @@ private:
     // The condition of a loop: true when the body runs this turn.
     bool LoopCondition(TEvalState& s, TEvalStructRec* rec);
     bool RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line, TEvalValue& result);
+    void RunLoopTurns(TEvalState& s, const TEvalSourceCache::TLine& head, TEvalValue& result);
 
 public:
     [[noreturn]] void Fail(TEvalState& s, const std::string& message);

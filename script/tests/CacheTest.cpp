@@ -32,6 +32,10 @@ protected:
                 Proc("READX", "", "RETURN X");
                 ReloadEvalClass("SysLib");
             });
+            d.AddMethod("SEPARATOR", [](TEvalFuncArgs& args, TEvalCallInfo&, TEvalValue& result) {
+                EvalSettings().DecimalSeparator = args.AsString(0)[0];
+                result = TEvalValue::FromNumber(0);
+            });
             // Runs text in the caller's context, as SYSTEM's EVAL does with a string.
             d.AddMethod("MACRO", [](TEvalFuncArgs& args, TEvalCallInfo& info, TEvalValue& result) {
                 info.Evaluator->ExecuteText(args.AsString(0), info.Obj, info.State, result);
@@ -293,13 +297,52 @@ TEST_F(CacheTest, CompiledAndReadFormsAgree)
         "RETURN FIBP(10)",
         "RETURN EARLY(1) + EARLY(0) + EARLY(2) + EARLY(0) + EARLY(1)",
         "RETURN EARLY(0) + EARLY(1)",
+        // loops long enough that whole turns run from the cache
+        "s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 8\n\ns := s + i\n\nENDFOR\nRETURN s",
+        "i := 0\nDO WHILE i < 7\ni := i + 1\nENDDO\nRETURN i",
+        "i := 0\nWHILE i < 7\ni := i + 1\nEND",
+        "a := {1, 2, 3, 4}\nFOR i := 1 STEP i := i + 1 WHILE i <= 6\n  y := a[i] * 2\nENDFOR",
+        "i := 0\nWHILE IF(i < 5, .T., 5)\ni := i + 1\nENDDO",
+        "i := 0\nFOR j := 1 STEP j := j + IF(j < 5, 1, 'x') WHILE j <= 9\ni := j\nENDFOR",
+        "  FOR i := 1 STEP i := i + 1 WHILE i <= 6\n    y := i\n  ENDFOR\nRETURN y",
+        "FOR i := 1 STEP i := i + 1 WHILE i <= 6\ny := i, z := i * 2\nENDFOR\nRETURN z",
+        "n := 0\nFOR k := 1 STEP k := k + 1 WHILE k <= 4\nFOR i := 1 STEP i := i + 1 WHILE i <= 5\nn := n + i * k\n"
+        "ENDFOR\nENDFOR\nRETURN n",
+        "s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 6\ns := s + FIBP(i)\nENDFOR\nRETURN s",
+        "x := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 6\nx := x + SEPARATOR(IF(i = 4, ',', '.')) + 1.5\nENDFOR\n"
+        "SEPARATOR('.')\nRETURN x",
+        "x := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 6\nx := x + SEPARATOR(IF(i = 4, ',', '.')) + 2\nENDFOR\n"
+        "SEPARATOR('.')\nRETURN x",
+        // turns that only compute numbers, past the point where they are
+        // run in batches
+        "s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 200\ns := s + i / (i - i) - -i * 0.5\nENDFOR\nRETURN s",
+        "i := 0\nx := 1\nWHILE i * 2 < 150\ni := i + 1\nx := x * 1.01\nENDDO\nRETURN x",
+        "i := 0\nWHILE i < 'z'\ni := i + 1\nENDDO",
+        "i := 0\nDO WHILE i # 100\n\ni := i + 1\nENDDO\nRETURN i",
+        "x := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 70\nx := x + i\nENDFOR\nx := 'a'\n"
+        "FOR i := 1 STEP i := i + 1 WHILE i <= 70\nx := x + i\nENDFOR",
     };
+    // the last line run gives a text's result
+    const char* lastLines[] = {
+        "FOR i := 1 STEP i := i + 1 WHILE i <= 100\nx := i * 2\nENDFOR",
+        "FOR i := 1 STEP i := i + 1 WHILE i <= 100\nx := i * 2\n\nENDFOR\n",
+        "i := 0\nWHILE i < 100\ni := i + 1\nENDDO",
+    };
+    for (const char* text : lastLines) {
+        SCOPED_TRACE(text);
+        EvalNoCompile = true;
+        std::string read = Display(text);
+        EvalNoCompile = false;
+        EXPECT_EQ(Display(text), read);
+        EXPECT_EQ(Display(text), read);
+    }
     auto outcome = [&](const char* text) {
         std::string r;
         for (int pass = 0; pass < 2; ++pass) {
             TEvalSource source;
             source.Text = platform::base::ToCrLf(std::string(text) + "\nRETURN 0");
             for (int run = 0; run < 2; ++run) {
+                EvalSettings().DecimalSeparator = '.';
                 TEvalValue result;
                 try {
                     eval->Execute(source, nullptr, result);
