@@ -2,8 +2,10 @@
 
 #include "config/rules/TfmEditFilter.h"
 #include "config/rules/TfmEditTableProp.h"
+#include "config/rules/TfmTableProp.h"
 #include "config/rules/TfrConfigTable.h"
 #include "config/tables/TableTreeHooks.h"
+#include "objects/explorer/TfmObjectProperty.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Layout.h"
 #include "repository/designer/DesignerService.h"
@@ -88,6 +90,10 @@ void RegisterTableConfigWindows()
         return config::rules::EditTableProperties(table, master);
     };
     hooks.OpenTableRepository = [](const std::string& table) { config::rules::OpenTableRepository(table); };
+    // The object properties' "Transactions" and "Repository" buttons.
+    objects::SetTableWindowOpeners(
+        [](int folderID, const std::string& table) { config::rules::OpenTransactionRules(folderID, table); },
+        [](const std::string& table) { config::rules::OpenTableRepository(table); });
     repository::designer::RegisterSystemDesignerExtension([](TfmOvProjExpl& w) {
         if (w.FindComponent(kTablePane))
             return;
