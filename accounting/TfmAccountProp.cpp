@@ -307,7 +307,10 @@ void TfmAccountProp::Ok()
         service.Save(m_stored, Choice(), target);
     }
     SetModalResult(mrOk);
-    Close();
+    // Closing a modal window would turn its result into Cancel, and the
+    // caller would take the saved account for a cancelled one.
+    if (!Modal())
+        Close();
 }
 
 void RegisterAccountPropDialog()

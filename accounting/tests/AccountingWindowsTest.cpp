@@ -695,6 +695,20 @@ TEST_F(AccountingWindowsTest, PropertiesDialogCreatesAnAccountWithTwoLevels)
     delete dialog;
 }
 
+TEST_F(AccountingWindowsTest, PropertiesDialogShownModallyEndsWithOkOnceSaved)
+{
+    TfmAccountProp dialog(nullptr);
+    dialog.InitNew(chart.accFolder, chart.ledger);
+    platform::ui::TCustomForm::AnswerModal([&](platform::ui::TCustomForm&) {
+        dialog.edName->SetText("S9");
+        dialog.edTitle->SetText("Modal");
+        dialog.btOK->Click();
+    });
+    EXPECT_EQ(dialog.ShowModal(), platform::ui::mrOk);
+    EXPECT_NE(dialog.NewAccount(), 0);
+    EXPECT_FALSE(dialog.Visible());
+}
+
 TEST_F(AccountingWindowsTest, AccountPageSumsTheSubAccountsOfItsLedger)
 {
     int parent = 0, sub1 = 0, sub2 = 0, foreign = 0;
