@@ -82,6 +82,7 @@ TTableConfigurationPages AddTableConfiguration(TfmOvProjExpl& w)
     w.RegisterProjectItemKind('M', [&w](const std::string& name, int, TTreeNode* node) {
         return static_cast<TDefaultItem*>(new TMaster_Item(&w, nullptr, node, name, 0));
     });
+    w.AddItemDragSource(pages.Tree->Tree);
     return pages;
 }
 

@@ -72,6 +72,8 @@ TfrTableTree::TfrTableTree(component::TComponent* owner) : TFrame(owner)
     Tree->SetAlign(alClient);
     Tree->SetReadOnly(true);
     Tree->SetHideSelection(false);
+    // Its selected master is dragged into System Designer projects.
+    Tree->SetDragNodes(true);
     if (core::dm && core::dm->ilMain)
         Tree->SetImages(core::dm->ilMain.get());
     Tree->OnExpanding.Set([this](TObject*, TTreeNode* node, bool&) {

@@ -27,6 +27,8 @@
 #include "repository/designer/SysDesigner.h"
 #include "repository/designer/TfmOvEditor.h"
 
+#include <algorithm>
+
 namespace orv::repository::designer {
 
 using namespace orv::platform;
@@ -791,6 +793,9 @@ void TfmOvProjExpl::AddToProject(TTreeNode* target, const std::string& name, cha
         auto* item = new TObject_Item(this, nullptr, target, name);
         item->ObjectID = objectID;
         item->UpdateImage();
+    } else if (TProjectItemCreator make = ProjectItemKind(style)) {
+        // Rows of other kinds (masters) show at once, as they will when read.
+        make(name, objectID, target);
     }
 }
 
@@ -847,8 +852,8 @@ bool TfmOvProjExpl::AcceptsDragFrom(TControl* source, TTreeNode* target) const
         return false;
     if (source == gdLock)
         return gdLock->Selected() != nullptr;
-    if (source == tvMain) {
-        TDefaultItem* item = ItemOf(tvMain->Selected());
+    if (TTreeView* tree = ItemTree(source)) {
+        TDefaultItem* item = ItemOf(tree->Selected());
         const char kind = item ? item->GetKind() : ' ';
         return kind == 'C' || kind == 'M' || kind == 'P';
     }
@@ -862,13 +867,29 @@ void TfmOvProjExpl::DropFrom(TControl* source, TTreeNode* target)
         return;
     if (source == gdLock) {
         DropLockRow(target);
-    } else if (source == tvMain) {
-        DropItem(target, ItemOf(tvMain->Selected()));
+    } else if (TTreeView* tree = ItemTree(source)) {
+        DropItem(target, ItemOf(tree->Selected()));
     } else {
         TKsObjDragObject object;
         if (ObjectDragReader()(source, object))
             DropObject(target, object);
     }
+}
+
+TTreeView* TfmOvProjExpl::ItemTree(TControl* source) const
+{
+    if (source == tvMain)
+        return tvMain;
+    for (TTreeView* tree : m_itemDragSources)
+        if (source == tree)
+            return tree;
+    return nullptr;
+}
+
+void TfmOvProjExpl::AddItemDragSource(TTreeView* tree)
+{
+    if (tree && std::find(m_itemDragSources.begin(), m_itemDragSources.end(), tree) == m_itemDragSources.end())
+        m_itemDragSources.push_back(tree);
 }
 
 std::string TfmOvProjExpl::DraggedClass(TControl* source) const

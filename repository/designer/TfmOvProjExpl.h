@@ -140,6 +140,10 @@ public:
     // lock list, or a window whose object ObjectDragReader reads.
     bool AcceptsDragFrom(platform::ui::TControl* source, platform::ui::TTreeNode* target) const;
     void DropFrom(platform::ui::TControl* source, platform::ui::TTreeNode* target);
+    // A tree of another page whose nodes carry this window's items (the
+    // table tree's masters): its selected item is dropped as from the class
+    // tree. The tree must live as long as the window.
+    void AddItemDragSource(platform::ui::TTreeView* tree);
     // The class a drag from either tree carries ("" for none); the lock
     // list checks it out when dropped there.
     std::string DraggedClass(platform::ui::TControl* source) const;
@@ -174,6 +178,8 @@ private:
                       const std::string& rootClass);
     void ShowClassStatus(TDefaultItem* item);
     void HideClassStatus(TDefaultItem* item);
+    // The class tree or a tree added with AddItemDragSource; nullptr else.
+    platform::ui::TTreeView* ItemTree(platform::ui::TControl* source) const;
     platform::ui::TMenuItem* MenuItem(platform::ui::TPopupMenu* menu, const std::string& caption,
                                       platform::ui::TAction* action = nullptr);
 
@@ -187,6 +193,7 @@ private:
     TItemStatus m_hideStatus;
     std::vector<TItemKindRec> m_itemKinds;
     std::map<char, TProjectItemCreator> m_projectKinds;
+    std::vector<platform::ui::TTreeView*> m_itemDragSources;
     std::vector<platform::ui::TMenuItem*> m_separators;
     bool m_closing = false;
 };

@@ -15,6 +15,7 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/DragDrop.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Lists.h"
@@ -25,7 +26,10 @@
 #include "repository/designer/TfmOvProjExpl.h"
 
 #include <QCoreApplication>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QPixmap>
+#include <QTreeWidget>
 #include <QWidget>
 
 namespace orv::config::tables::test {
@@ -436,6 +440,70 @@ TEST_F(TableTreeWindowTest, ViewClassesPaneEditsOneModeAtATime)
     pane->HideView();
     EXPECT_EQ("", window->StatusBar->Panels()->Items(0)->Text());
     EXPECT_FALSE(pane->Visible());
+}
+
+// A master of the table tree dragged onto a System Designer project becomes
+// an item of style 'M' there; its tables and the tree's roots are not taken.
+TEST_F(TableTreeWindowTest, MastersAreDraggedIntoProjects)
+{
+    window->Repository()->NewProject("Sales", 0);
+    store->Commit();
+    TTreeNode* projects = window->tvProj->Items().Root(0);
+    projects->Collapse();
+    projects->Expand();
+    ASSERT_EQ(1, projects->Count());
+    TTreeNode* sales = projects->Item(0);
+    ShowPage("Table Tree");
+    Find("DOC")->Expand();
+
+    // The data the tree's own drag starts with names the tree.
+    auto dragData = [&](TTreeNode* node) {
+        tree->Tree->SetSelected(node);
+        QTreeWidget* w = tree->Tree->Tree();
+        return std::unique_ptr<QMimeData>(w->model()->mimeData({w->currentIndex()}));
+    };
+    QTreeWidget* target = window->tvProj->Tree();
+    auto drop = [&](TTreeNode* dragged, TTreeNode* onto) {
+        std::unique_ptr<QMimeData> mime = dragData(dragged);
+        if (!mime || DragSourceOf(mime.get()) != tree->Tree)
+            return false;
+        const QPointF at = target->visualItemRect(onto->Item()).center();
+        QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target->viewport(), &enter);
+        QDropEvent e(at, Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target->viewport(), &e);
+        return e.isAccepted();
+    };
+    struct Case
+    {
+        const char* node;
+        bool ontoProject;  // else onto the project root, which is no project
+        bool taken;
+    } cases[] = {
+        {"DOC", false, false},
+        {"Shared Filters", true, false},
+        {"DOCS", true, false},
+        {"Documents", true, false},
+        {"DOC", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.node) + (c.ontoProject ? " onto Sales" : " onto the root"));
+        TTreeNode* node = Find(c.node);
+        ASSERT_NE(nullptr, node);
+        EXPECT_EQ(c.taken, drop(node, c.ontoProject ? sales : projects));
+    }
+    store->Commit();
+    EXPECT_EQ(1, Count("select count(*) from KSN$RPS_ITEM I join KSN$RPS_PROJ P on P.ID=I.ProjID "
+                       "where P.Name='Sales' and I.ObjName='DOC' and I.ObjStyle='M'"));
+    EXPECT_EQ(1, Count("select count(*) from KSN$RPS_ITEM"));
+    ASSERT_EQ(1, sales->Count());
+    EXPECT_EQ("DOC", sales->Item(0)->Text());
+    EXPECT_NE(nullptr, dynamic_cast<TMaster_Item*>(static_cast<repository::designer::TDefaultItem*>(sales->Item(0)->Data())));
+    // The project shows it again when read from the store.
+    sales->Collapse();
+    sales->Expand();
+    ASSERT_EQ(1, sales->Count());
+    EXPECT_EQ("DOC", sales->Item(0)->Text());
 }
 
 } // namespace
