@@ -8,6 +8,7 @@
 #include "objects/KsContainers.h"
 #include "objects/explorer/Explorer.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Lists.h"
 #include "reports/designer/TfrDesignerWindow.h"
 #include "reports/views/TEditorForm.h"
 #include "repository/designer/DesignerGate.h"
@@ -109,6 +110,19 @@ void RegisterInspectorServices()
     reports::frAfterViewTextEdited() = [] {
         if (TRAPropertyInspector* pi = PropertyInspector())
             pi->SetDesigner(pi->Designer());
+    };
+    // Fields dragged from the table assistant's field list onto the
+    // collection editors and grid designers.
+    TableFieldsDragReader() = [](platform::ui::TControl* source, TKsTableFieldsDragObject& fields) {
+        auto* list = dynamic_cast<platform::ui::TListBox*>(source);
+        auto* assistant = list ? dynamic_cast<config::rules::TfmTableAssistant*>(list->Owner()) : nullptr;
+        if (!assistant || assistant->liFields != list)
+            return false;
+        std::optional<TKsTableFieldsDragObject> dragged = assistant->StartDrag();
+        if (!dragged)
+            return false;
+        fields = std::move(*dragged);
+        return true;
     };
 }
 

@@ -98,6 +98,7 @@ TfmTableAssistant::TfmTableAssistant(TComponent* owner) : core::TfmT2Def(owner)
     cbTable->OnChange.Set([this](TObject*) { cbTableChange(); });
     liFields = Place<TListBox>(this, this, "liFields", 4, 30, 212, 326);
     liFields->SetMultiSelect(true);
+    liFields->SetDragItems(true);
     ppMain = new TPopupMenu(this);
     imRefresh = new TMenuItem(this);
     imRefresh->SetCaption("Refresh");

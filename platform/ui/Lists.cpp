@@ -1,5 +1,6 @@
 #include "platform/ui/Lists.h"
 
+#include "platform/ui/DragDrop.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/QtBridge.h"
 
@@ -8,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMimeData>
 #include <QRadioButton>
 
 using namespace orv::platform::component;
@@ -199,9 +201,32 @@ void TListBox::DeclareProperties(TPropertyTable<TListBox>& p)
     p.Integer("ItemIndex", &TListBox::ItemIndex, &TListBox::SetItemIndex).Default(int64_t(-1)).Stored(false);
 }
 
+namespace {
+
+// Lines dragged from the list say where they come from.
+class TDragListWidget : public QListWidget
+{
+public:
+    explicit TDragListWidget(TListBox* box) : m_box(box) {}
+
+protected:
+    QMimeData* mimeData(const QList<QListWidgetItem*>& items) const override
+    {
+        QMimeData* data = QListWidget::mimeData(items);
+        if (data)
+            MarkDragData(*data, m_box);
+        return data;
+    }
+
+private:
+    TListBox* m_box;
+};
+
+} // namespace
+
 TListBox::TListBox(TComponent* owner) : TWinControl(owner), m_items(std::make_unique<TStrings>())
 {
-    auto* w = new QListWidget();
+    auto* w = new TDragListWidget(this);
     SetWidget(w);
     SetTabStop(true);
     SetColor(clWindow);
@@ -212,7 +237,21 @@ TListBox::TListBox(TComponent* owner) : TWinControl(owner), m_items(std::make_un
 
 TListBox::~TListBox()
 {
+    if (m_dragItems)
+        UnregisterDragSource(this);
     m_items->OnChange.Clear();
+}
+
+void TListBox::SetDragItems(bool v)
+{
+    m_dragItems = v;
+    auto* w = static_cast<QListWidget*>(Widget());
+    w->setDragEnabled(v);
+    w->setDragDropMode(v ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
+    if (v)
+        RegisterDragSource(this);
+    else
+        UnregisterDragSource(this);
 }
 
 void TListBox::SetItems(TStrings* items)

@@ -75,12 +75,17 @@ public:
     bool Selected(int index) const;
     void SetSelected(int index, bool v);
     int SelCount() const;
+    // The selected lines can be dragged to other controls, which ask this
+    // list for them (the list itself takes no drops).
+    bool DragItems() const { return m_dragItems; }
+    void SetDragItems(bool v);
 
 private:
     void ItemsChanged();
 
     std::unique_ptr<component::TStrings> m_items;
     bool m_multiSelect = false;
+    bool m_dragItems = false;
     bool m_sorted = false;
     bool m_updating = false;
 };

@@ -386,4 +386,10 @@ void TKestrinSelectionList::Assign(const TKestrinSelectionList* source)
         m_items = source->m_items;
 }
 
+TTableFieldsDragReader& TableFieldsDragReader()
+{
+    static TTableFieldsDragReader reader;
+    return reader;
+}
+
 } // namespace orv::repository::designer

@@ -16,6 +16,10 @@ class IEvalClassLoader;
 class TEvalObjVMT;
 }
 
+namespace orv::platform::ui {
+class TControl;
+}
+
 namespace orv::repository::designer {
 
 class TClassContainer;
@@ -254,6 +258,13 @@ struct TKsTableFieldsDragObject
     std::string TableName;
     std::vector<std::string> FieldNames;
 };
+
+// The fields a drag from another window carries (the table assistant's,
+// set at start-up, since that window sits above the designers); false when
+// source is not such a window's.
+using TTableFieldsDragReader =
+    std::function<bool(platform::ui::TControl* source, TKsTableFieldsDragObject& fields)>;
+TTableFieldsDragReader& TableFieldsDragReader();
 
 // An object of the explorer's tree being dragged.
 struct TKsObjDragObject

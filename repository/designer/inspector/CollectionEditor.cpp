@@ -379,6 +379,17 @@ TCollectionEditor::TCollectionEditor(TComponent* owner) : TForm(owner)
     ListView1->SetReadOnly(true);
     ListView1->Columns()->Add();
     ListView1->SetPopupMenu(PopupMenu1);
+    // Table fields dragged from another window become new items.
+    ListView1->SetDragRows(true);
+    ListView1->OnSourceDragOver.Set([](TObject*, TControl* source, TListItem*, bool& accept) {
+        TKsTableFieldsDragObject fields;
+        accept = TableFieldsDragReader() && TableFieldsDragReader()(source, fields);
+    });
+    ListView1->OnSourceDragDrop.Set([this](TObject*, TControl* source, TListItem* row) {
+        TKsTableFieldsDragObject fields;
+        if (m_model && TableFieldsDragReader() && TableFieldsDragReader()(source, fields))
+            m_model->DropFields(fields, row ? row->Index() : -1);
+    });
     // The list reports only the newly focused row, so clicks and keys also
     // ask for the selection to be read again.
     auto selectionChanged = [this] {
