@@ -64,6 +64,35 @@ namespace {
 
 class DesignerHostTest : public OvmTest
 {
+protected:
+    // A new "Report" class of the repository opened in the report designer
+    // window, with no text editor after each insertion.
+    reports::designer::TfrDesignerWindow* OpenNewReportClass(const std::string& name)
+    {
+        StartAndShow();
+        core::ShellServices().Designer->ShowDesigner();
+        ClearDesignerFactories();
+        reports::RegisterReportGates();
+        fmOvProjExpl()->RepositoryPtr()->CreateClass(name, "Report");
+        fmOvProjExpl()->OpenClass(name, false);
+        TMyObjText* obj = fmOvEditor()->Current();
+        reports::designer::TfrDesignerWindow* window = obj ? app::ReportDesignerWindow(obj->Designer()) : nullptr;
+        if (window)
+            window->Designer().Options.EditAfterInsert = false;
+        return window;
+    }
+
+    // A mouse drag on the designer's surface through the surface's own events.
+    static void Drag(reports::designer::TfrDesignerWindow* window, int x0, int y0, int x1, int y1,
+                     platform::ui::TShiftState extra = 0)
+    {
+        platform::ui::TPaintBox* s = window->Surface;
+        const platform::ui::TShiftState left = 1u << platform::ui::ssLeft;
+        s->OnMouseMove(s, extra, x0, y0);
+        s->OnMouseDown(s, platform::ui::mbLeft, left | extra, x0, y0);
+        s->OnMouseMove(s, left | extra, x1, y1);
+        s->OnMouseUp(s, platform::ui::mbLeft, extra, x1, y1);
+    }
 };
 
 // What the designer shows of a report: every view with its place and kind.
@@ -226,14 +255,7 @@ TEST_F(DesignerHostTest, AReportClassFromTheRepositoryIsDesignedSavedThroughTheH
 
     // A band and a memo inserted through the surface's own events; the
     // band's kind is picked in the "New band" dialog.
-    auto drag = [&](int x0, int y0, int x1, int y1) {
-        platform::ui::TPaintBox* s = window->Surface;
-        const platform::ui::TShiftState left = 1u << platform::ui::ssLeft;
-        s->OnMouseMove(s, 0, x0, y0);
-        s->OnMouseDown(s, platform::ui::mbLeft, left, x0, y0);
-        s->OnMouseMove(s, left, x1, y1);
-        s->OnMouseUp(s, platform::ui::mbLeft, 0, x1, y1);
-    };
+    auto drag = [&](int x0, int y0, int x1, int y1) { Drag(window, x0, y0, x1, y1); };
     TCustomForm::AnswerModal([](TCustomForm& f) {
         auto& d = static_cast<TfrBandTypesForm&>(f);
         d.Kinds[reports::btMasterData]->SetChecked(true);
@@ -282,28 +304,15 @@ TEST_F(DesignerHostTest, AReportIsFormattedAlignedGivenPageOptionsSavedPreviewed
     using reports::designer::TfrPgoptForm;
     using platform::ui::TCustomForm;
     using platform::ui::TDialogService;
-    StartAndShow();
-    core::ShellServices().Designer->ShowDesigner();
-    ClearDesignerFactories();
-    reports::RegisterReportGates();
-    fmOvProjExpl()->RepositoryPtr()->CreateClass("PriceList", "Report");
-    fmOvProjExpl()->OpenClass("PriceList", false);
-    TMyObjText* obj = fmOvEditor()->Current();
-    ASSERT_NE(nullptr, obj);
-    TfrDesignerWindow* window = app::ReportDesignerWindow(obj->Designer());
+    TfrDesignerWindow* window = OpenNewReportClass("PriceList");
     ASSERT_NE(nullptr, window);
+    TMyObjText* obj = fmOvEditor()->Current();
     auto& d = window->Designer();
     auto* report = d.Report;
-    d.Options.EditAfterInsert = false;
 
     // A title band and three memos drawn on the surface.
-    platform::ui::TPaintBox* s = window->Surface;
-    const platform::ui::TShiftState left = 1u << platform::ui::ssLeft;
     auto drag = [&](int x0, int y0, int x1, int y1, platform::ui::TShiftState extra = 0) {
-        s->OnMouseMove(s, extra, x0, y0);
-        s->OnMouseDown(s, platform::ui::mbLeft, left | extra, x0, y0);
-        s->OnMouseMove(s, left | extra, x1, y1);
-        s->OnMouseUp(s, platform::ui::mbLeft, extra, x1, y1);
+        Drag(window, x0, y0, x1, y1, extra);
     };
     TCustomForm::AnswerModal([](TCustomForm& f) {
         auto& b = static_cast<TfrBandTypesForm&>(f);
@@ -429,28 +438,15 @@ TEST_F(DesignerHostTest, TheReportDesignersSelectionIsEditedInTheInspectorAndNev
     using reports::designer::TfrBandTypesForm;
     using reports::designer::TfrDesignerWindow;
     using platform::ui::TCustomForm;
-    StartAndShow();
-    core::ShellServices().Designer->ShowDesigner();
-    ClearDesignerFactories();
-    reports::RegisterReportGates();
-    fmOvProjExpl()->RepositoryPtr()->CreateClass("StockReport", "Report");
-    fmOvProjExpl()->OpenClass("StockReport", false);
-    TMyObjText* obj = fmOvEditor()->Current();
-    ASSERT_NE(nullptr, obj);
-    TfrDesignerWindow* window = app::ReportDesignerWindow(obj->Designer());
+    TfrDesignerWindow* window = OpenNewReportClass("StockReport");
     ASSERT_NE(nullptr, window);
+    TMyObjText* obj = fmOvEditor()->Current();
     auto& d = window->Designer();
     auto* report = d.Report;
-    d.Options.EditAfterInsert = false;
 
-    platform::ui::TPaintBox* s = window->Surface;
-    const platform::ui::TShiftState left = 1u << platform::ui::ssLeft;
     const platform::ui::TShiftState shift = 1u << platform::ui::ssShift;
     auto drag = [&](int x0, int y0, int x1, int y1, platform::ui::TShiftState extra = 0) {
-        s->OnMouseMove(s, extra, x0, y0);
-        s->OnMouseDown(s, platform::ui::mbLeft, left | extra, x0, y0);
-        s->OnMouseMove(s, left | extra, x1, y1);
-        s->OnMouseUp(s, platform::ui::mbLeft, extra, x1, y1);
+        Drag(window, x0, y0, x1, y1, extra);
     };
     TCustomForm::AnswerModal([](TCustomForm& f) {
         auto& b = static_cast<TfrBandTypesForm&>(f);

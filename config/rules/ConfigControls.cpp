@@ -6,6 +6,8 @@
 #include "platform/data/Field.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DBGridColumns.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 
@@ -16,6 +18,23 @@ namespace orv::config::rules {
 ORV_IMPLEMENT_CLASS(TFieldEdit, ui::TEdit)
 
 void TFieldEdit::DeclareProperties(component::TPropertyTable<TFieldEdit>&) {}
+
+void AddOkCancel(ui::TCustomForm* dialog, int left, int top, std::function<void()> onOK, ui::TButton*& ok,
+                 ui::TButton*& cancel)
+{
+    ok = Place<ui::TButton>(dialog, dialog, "btOK", left, top, 75, 25);
+    ok->SetCaption("&OK");
+    ok->SetDefault(true);
+    ok->OnClick.Set([onOK = std::move(onOK)](component::TObject*) { onOK(); });
+    cancel = Place<ui::TButton>(dialog, dialog, "btCancel", left + 82, top, 75, 25);
+    cancel->SetCaption("&Cancel");
+    cancel->SetCancel(true);
+    cancel->OnClick.Set([dialog](component::TObject*) {
+        dialog->SetModalResult(ui::mrCancel);
+        if (!dialog->Modal())
+            dialog->Close();
+    });
+}
 
 ui::TLabel* StaticText(component::TComponent* owner, ui::TWinControl* parent, const std::string& text, int l, int t,
                     int w)

@@ -5,6 +5,7 @@
 
 #include "platform/ui/Edits.h"
 
+#include <functional>
 #include <string>
 
 namespace orv::platform::data {
@@ -16,6 +17,8 @@ class TColumn;
 class TDBGrid;
 } // namespace orv::platform::grid
 namespace orv::platform::ui {
+class TButton;
+class TCustomForm;
 class TLabel;
 class TPageControl;
 class TTabSheet;
@@ -40,6 +43,11 @@ platform::ui::TLabel* StaticText(platform::component::TComponent* owner, platfor
                               const std::string& text, int l, int t, int w = 90);
 platform::ui::TTabSheet* AddPage(platform::component::TComponent* owner, platform::ui::TPageControl* pages,
                                  const std::string& name, const std::string& caption);
+// A dialog's "&OK" (default, calls onOK) and "&Cancel" (ends with Cancel,
+// closing the dialog when it is not modal) buttons, side by side at left,
+// top.
+void AddOkCancel(platform::ui::TCustomForm* dialog, int left, int top, std::function<void()> onOK,
+                 platform::ui::TButton*& ok, platform::ui::TButton*& cancel);
 platform::grid::TColumn* AddColumn(platform::grid::TDBGrid* grid, const std::string& field,
                                    const std::string& caption, int width = 0);
 

@@ -63,18 +63,7 @@ TfmEditFilter::TfmEditFilter(TComponent* owner) : core::TfmT2Def(owner)
         if (pc->ActivePage() == tsTranslate && !Translate->Loaded_())
             Translate->LoadTranslations(m_filterId, m_new, "Class");
     });
-    btOK = Place<TButton>(this, this, "btOK", 232, 222, 75, 25);
-    btOK->SetCaption("&OK");
-    btOK->SetDefault(true);
-    btOK->OnClick.Set([this](TObject*) { btOKClick(); });
-    btCancel = Place<TButton>(this, this, "btCancel", 314, 222, 75, 25);
-    btCancel->SetCaption("&Cancel");
-    btCancel->SetCancel(true);
-    btCancel->OnClick.Set([this](TObject*) {
-        SetModalResult(mrCancel);
-        if (!Modal())
-            Close();
-    });
+    AddOkCancel(this, 232, 222, [this] { btOKClick(); }, btOK, btCancel);
 }
 
 TfmEditFilter::~TfmEditFilter()

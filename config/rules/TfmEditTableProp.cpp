@@ -72,18 +72,7 @@ TfmEditTableProp::TfmEditTableProp(TComponent* owner) : core::TfmT2Def(owner)
     cbNoExport->SetCaption("Do not export");
     mmNotes = Place<TMemo>(this, tsNotes, "mmNotes", 0, 0, 356, 212);
     mmNotes->SetAlign(alClient);
-    btOK = Place<TButton>(this, this, "btOK", 210, 258, 75, 25);
-    btOK->SetCaption("&OK");
-    btOK->SetDefault(true);
-    btOK->OnClick.Set([this](TObject*) { btOKClick(); });
-    btCancel = Place<TButton>(this, this, "btCancel", 292, 258, 75, 25);
-    btCancel->SetCaption("&Cancel");
-    btCancel->SetCancel(true);
-    btCancel->OnClick.Set([this](TObject*) {
-        SetModalResult(mrCancel);
-        if (!Modal())
-            Close();
-    });
+    AddOkCancel(this, 210, 258, [this] { btOKClick(); }, btOK, btCancel);
 }
 
 void TfmEditTableProp::Load(const std::string& tableName, const std::string& masterName)

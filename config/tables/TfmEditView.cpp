@@ -7,6 +7,7 @@
 #include "platform/base/Text.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/Label.h"
@@ -35,23 +36,10 @@ void TfmEditView::CreateComponents()
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
     SetBounds(0, 0, 400, 330);
-    auto* bottom = new TPanel(this);
-    bottom->SetParent(this);
-    bottom->SetAlign(alBottom);
-    bottom->SetHeight(36);
-    bottom->SetCaption("");
-    btOK = new TButton(this);
-    btOK->SetParent(bottom);
-    btOK->SetCaption("&OK");
-    btOK->SetDefault(true);
-    btOK->SetBounds(232, 6, 75, 25);
+    platform::ui::TDialogButtons buttons = platform::ui::AddDialogButtons(this, 232);
+    btOK = buttons.ok;
+    btCancel = buttons.cancel;
     btOK->OnClick.Set([this](TObject*) { btOKClick(); });
-    btCancel = new TButton(this);
-    btCancel->SetParent(bottom);
-    btCancel->SetCaption("&Cancel");
-    btCancel->SetCancel(true);
-    btCancel->SetModalResult(mrCancel);
-    btCancel->SetBounds(314, 6, 75, 25);
 
     pc = new TPageControl(this);
     pc->SetParent(this);

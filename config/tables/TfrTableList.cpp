@@ -7,6 +7,7 @@
 #include "core/Tdm.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/DialogButtons.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/ListView.h"
@@ -168,24 +169,11 @@ TformTableTree::TformTableTree(component::TComponent* owner) : TForm(owner)
     SetCaption("Select View");
     SetPosition(poScreenCenter);
     SetBounds(0, 0, 360, 420);
-    auto* bottom = new TPanel(this);
-    bottom->SetParent(this);
-    bottom->SetAlign(alBottom);
-    bottom->SetHeight(36);
-    bottom->SetCaption("");
-    btOK = new TButton(this);
-    btOK->SetParent(bottom);
-    btOK->SetCaption("&OK");
-    btOK->SetDefault(true);
+    platform::ui::TDialogButtons buttons = platform::ui::AddDialogButtons(this, 190);
+    btOK = buttons.ok;
+    btCancel = buttons.cancel;
     btOK->SetModalResult(mrOk);
     btOK->SetEnabled(false);
-    btOK->SetBounds(190, 6, 75, 25);
-    btCancel = new TButton(this);
-    btCancel->SetParent(bottom);
-    btCancel->SetCaption("&Cancel");
-    btCancel->SetCancel(true);
-    btCancel->SetModalResult(mrCancel);
-    btCancel->SetBounds(272, 6, 75, 25);
     pc = new TPageControl(this);
     pc->SetParent(this);
     pc->SetAlign(alClient);

@@ -429,21 +429,11 @@ void TfrDesignerForm::SelectAllCommand()
 
 // ---- stacking and grid
 
-void TfrDesignerForm::BringToFront()
-{
-    AddUndoAction(acZOrder);
-    auto& objects = PageObjects();
-    std::vector<TfrView*> moved;
-    for (TfrView* v : objects)
-        if (v->IsSelected())
-            moved.push_back(v);
-    std::erase_if(objects, [](TfrView* v) { return v->IsSelected(); });
-    objects.insert(objects.end(), moved.begin(), moved.end());
-    OrderBandsBelow();
-    RedrawPage();
-}
+void TfrDesignerForm::BringToFront() { MoveSelectedInStack(true); }
 
-void TfrDesignerForm::SendToBack()
+void TfrDesignerForm::SendToBack() { MoveSelectedInStack(false); }
+
+void TfrDesignerForm::MoveSelectedInStack(bool toFront)
 {
     AddUndoAction(acZOrder);
     auto& objects = PageObjects();
@@ -452,7 +442,7 @@ void TfrDesignerForm::SendToBack()
         if (v->IsSelected())
             moved.push_back(v);
     std::erase_if(objects, [](TfrView* v) { return v->IsSelected(); });
-    objects.insert(objects.begin(), moved.begin(), moved.end());
+    objects.insert(toFront ? objects.end() : objects.begin(), moved.begin(), moved.end());
     OrderBandsBelow();
     RedrawPage();
 }

@@ -341,6 +341,8 @@ public:
     void NextUnits() { SetUnits((Units + 1) % 3); }
 
 private:
+    // Bring to front / send to back: the selected views keep their order.
+    void MoveSelectedInStack(bool toFront);
     void AddAction(std::deque<TfrUndoEntry>& buffer, TfrUndoActionKind action,
                    const std::vector<std::pair<TfrView*, int>>& objects);
     void Replay(std::deque<TfrUndoEntry>& buffer, std::deque<TfrUndoEntry>& other);

@@ -1,3 +1,4 @@
+#include "reports/tests/DocConf.h"
 #include "reports/tests/ReportTestSupport.h"
 
 #include "reports/ReportGates.h"
@@ -17,22 +18,6 @@ namespace orv::reports::test {
 using platform::base::TVariant;
 
 namespace {
-
-// The roles of a registered table as the configuration would give them.
-class TDocConf : public core::TTableConf
-{
-public:
-    using TTableConf::TTableConf;
-    std::string IDField() override { return "ID"; }
-    std::string GIDField() override { return "GID"; }
-    std::string FlagsField() override { return ""; }
-    std::string DateField() override { return "DDATE"; }
-    std::string NumberField() override { return "NUMBER"; }
-    std::string ItemIDField() override { return ""; }
-    std::string LangIDField() override { return ""; }
-    std::string SourceTable() override { return ""; }
-    std::string ItemGenerator() override { return ""; }
-};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "reports/ReportGates.h"
 #include "reports/ReportScript.h"
 #include "reports/TfrIBReport.h"
+#include "reports/tests/DocConf.h"
 #include "reports/tests/ReportTestSupport.h"
 
 #include "core/TGenSQL.h"
@@ -43,22 +44,7 @@ namespace orv::reports::filter::test {
 
 using objects::TFilterVariable;
 using objects::TFilterVariables;
-
-// The roles of the documents table for generated band SQL.
-class TDocConf : public core::TTableConf
-{
-public:
-    using TTableConf::TTableConf;
-    std::string IDField() override { return "ID"; }
-    std::string GIDField() override { return "GID"; }
-    std::string FlagsField() override { return ""; }
-    std::string DateField() override { return "DDATE"; }
-    std::string NumberField() override { return "NUMBER"; }
-    std::string ItemIDField() override { return ""; }
-    std::string LangIDField() override { return ""; }
-    std::string SourceTable() override { return ""; }
-    std::string ItemGenerator() override { return ""; }
-};
+using reports::test::TDocConf;
 
 // Keeps what each preview would have shown.
 class TCapturingUI : public TfrHeadlessUI
