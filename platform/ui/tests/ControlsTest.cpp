@@ -295,6 +295,37 @@ TEST(ControlsTest, DragsFromOtherControlsReachTreesAndLists)
               log);
 }
 
+// A list box's dragged lines name it while its dragging is on and it
+// lives; it never takes drops itself.
+TEST(ControlsTest, ListBoxLinesAreDraggedOut)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* box = new TListBox(form.get());
+    box->SetParent(form.get());
+    box->SetMultiSelect(true);
+    box->Items()->Add("a");
+    box->Items()->Add("b");
+    form->Show();
+    auto* w = Q<QListWidget>(box);
+    auto dragSource = [&] {
+        box->SetSelected(1, true);
+        std::unique_ptr<QMimeData> mime(w->model()->mimeData(w->selectionModel()->selectedIndexes()));
+        return mime ? DragSourceOf(mime.get()) : nullptr;
+    };
+    EXPECT_EQ(nullptr, dragSource()) << "off by default";
+    box->SetDragItems(true);
+    EXPECT_TRUE(w->dragEnabled());
+    EXPECT_FALSE(w->viewport()->acceptDrops());
+    EXPECT_EQ(box, dragSource());
+    box->SetDragItems(false);
+    EXPECT_EQ(nullptr, dragSource());
+    box->SetDragItems(true);
+    QMimeData mime;
+    MarkDragData(mime, box);
+    delete box;
+    EXPECT_EQ(nullptr, DragSourceOf(&mime)) << "a freed list is no source";
+}
+
 TEST(ControlsTest, ListViewCaptionsAreEditedInPlace)
 {
     auto form = std::make_unique<TForm>(nullptr);
