@@ -1,5 +1,6 @@
 #include "platform/ui/DragDrop.h"
 
+#include <QAbstractItemView>
 #include <QMimeData>
 
 #include <set>
@@ -23,6 +24,20 @@ std::set<const TControl*>& Sources()
 void RegisterDragSource(TControl* source) { Sources().insert(source); }
 
 void UnregisterDragSource(TControl* source) { Sources().erase(source); }
+
+void SetItemViewDrags(QAbstractItemView* view, TControl* source, bool on, bool acceptDrops)
+{
+    const bool drops = on && acceptDrops;
+    view->setDragEnabled(on);
+    view->setAcceptDrops(drops);
+    view->viewport()->setAcceptDrops(drops);
+    view->setDragDropMode(!on ? QAbstractItemView::NoDragDrop
+                              : drops ? QAbstractItemView::DragDrop : QAbstractItemView::DragOnly);
+    if (on)
+        RegisterDragSource(source);
+    else
+        UnregisterDragSource(source);
+}
 
 void MarkDragData(QMimeData& data, const TControl* source)
 {

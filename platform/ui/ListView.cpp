@@ -304,15 +304,7 @@ private:
 void TListView::SetDragRows(bool v)
 {
     m_dragRows = v;
-    QTreeWidget* w = List();
-    w->setDragEnabled(v);
-    w->setAcceptDrops(v);
-    w->viewport()->setAcceptDrops(v);
-    w->setDragDropMode(v ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
-    if (v)
-        RegisterDragSource(this);
-    else
-        UnregisterDragSource(this);
+    SetItemViewDrags(List(), this, v, true);
 }
 
 TListView::TListView(TComponent* owner)

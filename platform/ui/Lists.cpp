@@ -245,13 +245,7 @@ TListBox::~TListBox()
 void TListBox::SetDragItems(bool v)
 {
     m_dragItems = v;
-    auto* w = static_cast<QListWidget*>(Widget());
-    w->setDragEnabled(v);
-    w->setDragDropMode(v ? QAbstractItemView::DragOnly : QAbstractItemView::NoDragDrop);
-    if (v)
-        RegisterDragSource(this);
-    else
-        UnregisterDragSource(this);
+    SetItemViewDrags(static_cast<QListWidget*>(Widget()), this, v, false);
 }
 
 void TListBox::SetItems(TStrings* items)

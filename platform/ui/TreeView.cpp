@@ -390,15 +390,7 @@ private:
 void TTreeView::SetDragNodes(bool v)
 {
     m_dragNodes = v;
-    QTreeWidget* w = Tree();
-    w->setDragEnabled(v);
-    w->setAcceptDrops(v);
-    w->viewport()->setAcceptDrops(v);
-    w->setDragDropMode(v ? QAbstractItemView::DragDrop : QAbstractItemView::NoDragDrop);
-    if (v)
-        RegisterDragSource(this);
-    else
-        UnregisterDragSource(this);
+    SetItemViewDrags(Tree(), this, v, true);
 }
 
 TTreeView::TTreeView(TComponent* owner) : TWinControl(owner), m_nodes(new TTreeNodes(this))
