@@ -306,11 +306,9 @@ void TfmAccountProp::Ok()
         const int target[3] = {edObj[0]->CurrentID(), edObj[1]->CurrentID(), edObj[2]->CurrentID()};
         service.Save(m_stored, Choice(), target);
     }
-    SetModalResult(mrOk);
-    // Closing a modal window would turn its result into Cancel, and the
-    // caller would take the saved account for a cancelled one.
-    if (!Modal())
-        Close();
+    // Not Close: on a modal window it would turn the result into Cancel, and
+    // the caller would take the saved account for a cancelled one.
+    EndDialog(mrOk);
 }
 
 void RegisterAccountPropDialog()

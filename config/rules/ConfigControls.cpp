@@ -29,11 +29,7 @@ void AddOkCancel(ui::TCustomForm* dialog, int left, int top, std::function<void(
     cancel = Place<ui::TButton>(dialog, dialog, "btCancel", left + 82, top, 75, 25);
     cancel->SetCaption("&Cancel");
     cancel->SetCancel(true);
-    cancel->OnClick.Set([dialog](component::TObject*) {
-        dialog->SetModalResult(ui::mrCancel);
-        if (!dialog->Modal())
-            dialog->Close();
-    });
+    cancel->OnClick.Set([dialog](component::TObject*) { dialog->EndDialog(ui::mrCancel); });
 }
 
 ui::TLabel* StaticText(component::TComponent* owner, ui::TWinControl* parent, const std::string& text, int l, int t,

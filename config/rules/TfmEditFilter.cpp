@@ -105,9 +105,7 @@ void TfmEditFilter::btOKClick()
             Translate->SaveTranslations("KSN$FILTER", id);
     });
     // A modal window ends with its result; Close would turn it into Cancel.
-    SetModalResult(mrOk);
-    if (!Modal())
-        Close();
+    EndDialog(mrOk);
 }
 
 void TfmEditFilter::DoShow()

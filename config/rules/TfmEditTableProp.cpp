@@ -133,9 +133,7 @@ void TfmEditTableProp::btOKClick()
                                              mtConfirmation, mbYesNo) == mrYes;
     SaveTableProperties(*core::dm, p, rebuild);
     // A modal window ends with its result; Close would turn it into Cancel.
-    SetModalResult(mrOk);
-    if (!Modal())
-        Close();
+    EndDialog(mrOk);
 }
 
 bool EditTableProperties(const std::string& tableName, const std::string& masterName)

@@ -404,6 +404,13 @@ void TCustomForm::Deactivate()
     OnDeactivate(this);
 }
 
+void TCustomForm::EndDialog(TModalResult result)
+{
+    m_modalResult = result;
+    if (!m_modal)
+        Close();
+}
+
 void TCustomForm::Close()
 {
     if (m_modal) {

@@ -46,6 +46,9 @@ public:
     void SetMenu(TMainMenu* menu);
     TModalResult ModalResult() const { return m_modalResult; }
     void SetModalResult(TModalResult r) { m_modalResult = r; }
+    // Ends a dialog with result: a modal one leaves its loop with it, one
+    // shown plainly closes. (Close on a modal form would end it with Cancel.)
+    void EndDialog(TModalResult result);
     bool Modal() const { return m_modal; }
     // The rectangle the window has when it is not maximized.
     TRect NormalBounds() const;
