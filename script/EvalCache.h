@@ -13,6 +13,7 @@ namespace orv::script {
 class TSystemEval;
 struct TEvalNode;
 struct TNumTurn;
+struct TEvalPlan;
 
 // Where the token reader stood when a step could fail or call out.
 struct TEvalPos
@@ -101,9 +102,49 @@ struct TEvalSourceCache
     // A deque: a line runs from where it is stored while a recursive run of
     // the same source records more.
     std::deque<TLine> Lines;
+    // The whole text as steps, once every line a run can take is learnt
+    // (EvalPlan.cpp); tried again on the runs numbered by powers of two.
+    enum : uint8_t { plNotYet, plReady, plNever };
+    uint8_t PlanState = plNotYet;
+    uint32_t Runs = 0;
+    std::unique_ptr<TEvalPlan> Plan;
+    // Plans made before, which runs still going may be stepping through.
+    std::vector<std::unique_ptr<TEvalPlan>> OldPlans;
 
     TEvalSourceCache();
     ~TEvalSourceCache();
+};
+
+// One line of a plan (EvalPlan.cpp).
+struct TPlanStep
+{
+    enum : uint8_t { psRead, psEmpty, psExpr, psIf, psReturn, psClose, psEnd };
+    uint8_t Kind = psRead;
+    // where the executor begins the line, and the structure it is in there
+    int Start = 0;
+    TEvalStructRec* Cur = nullptr;
+    const TEvalSourceCache::TLine* Line = nullptr;
+    // psIf: the IF; psClose: the IF that ELSE or ENDIF leaves
+    TEvalStructRec* Rec = nullptr;
+    // the next step (psIf: when the condition holds), and psIf's other one
+    int Next = -1;
+    int Else = -1;
+    // psClose: the token the reader ends the line with, where it stands
+    // after it, and where the next line starts
+    TEvalToken Tok;
+    int TokPos = 0;
+    int TokLine = 0;
+    int TokCol = 0;
+    int TokEnd = 0;
+    bool EndsText = false;
+    int NextCur = 0;
+};
+
+struct TEvalPlan
+{
+    std::vector<TPlanStep> Steps;
+    // Some step hands over only because its line was not learnt yet.
+    bool Partial = false;
 };
 
 // A parameter line as read once: the names in order, each bound as a
@@ -125,6 +166,22 @@ struct TEvalParams
 };
 
 std::shared_ptr<const TEvalParams> ReadParams(const std::string& text);
+
+// Parameter lines are short: a call compares them inline.
+inline bool SameText(const std::string& a, const std::string& b)
+{
+    size_t n = a.size();
+    if (n != b.size())
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// A set made ready for a uniform parameter line: one it gave back, or a new
+// one holding its names.
+std::unique_ptr<TPrivateVariables> TakeParamSet(const TEvalParams& params);
 // Declares the parameters in the sets (made when first needed) with the
 // arguments from argOffset on. With ready, a set the parameters need may
 // come from the line's ready sets: the caller then gives it back through
@@ -180,6 +237,40 @@ TNumTurn* MakeNumTurn(TEvalSourceCache& cache, const std::vector<TEvalExpr*>& bo
 // holds; 0 when a variable is not remembered or holds no number now. Gives
 // the last body line's value and whether the condition held last.
 int RunNumTurns(TNumTurn& t, const TEvalState& s, int most, double& last, bool& more);
+
+// The plan of a source whose lines are all learnt; none while it cannot be
+// made (yet).
+TEvalPlan* PlanOf(TEvalState& s, TEvalSourceCache& cache);
+
+// The clock is read every few lines: the poll is due only every half
+// second.
+inline std::chrono::steady_clock::time_point PollNow(TEvalState& s)
+{
+    auto now = (++s.PollCount & 31) == 0 || s.PollClock == std::chrono::steady_clock::time_point{}
+                   ? std::chrono::steady_clock::now()
+                   : s.PollClock;
+    if (s.PollClock == std::chrono::steady_clock::time_point{})
+        s.PollClock = now;
+    return now;
+}
+
+// Kinds of structure records.
+enum : uint8_t { skIf = 8, skWhile = 11, skFor = 12 };
+
+// A jump to a position a structure saved.
+inline void RestorePosition(TEvalState& s, int slot, const TEvalStructRec* r)
+{
+    const TEvalSavedPos& p = r->Slot[slot];
+    s.TokenPos = p.Pos;
+    s.Line = p.Line;
+    s.Col = p.Col;
+    s.Cur = p.Pos;
+    // The statement that jumped is over, even when its line was the last one.
+    s.Tok.Kind = tkDelim;
+    s.Tok.Keyword = 0;
+    if (s.Tok.Text.size() != 1 || s.Tok.Text[0] != '\r')
+        s.Tok.Text.assign(1, '\r');
+}
 
 // Leaves every expression to the token reader (tests compare both forms).
 extern bool EvalNoCompile;

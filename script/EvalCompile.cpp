@@ -224,8 +224,22 @@ struct TName : TEvalNode
         }
     }
 
+    // A parameter of a set made ready for its line: LOCAL comes first in
+    // the lookup, so while the set keeps its layout the name is that cell,
+    // whatever else changed.
+    TVariable* LayoutVar(const TEvalState& s) const
+    {
+        const TPrivateVariables* l = s.Locals;
+        return B.LayoutId && l && l->LayoutId == B.LayoutId ? static_cast<TVariable*>(l->Var(B.LayoutIndex))
+                                                            : nullptr;
+    }
+
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
+        if (TVariable* v = LayoutVar(s)) {
+            out = v->Cell();  // what a plain variable's GetValue does
+            return;
+        }
         if (!B.Valid(s))
             Resolve(e, s);
         switch (B.Kind) {
@@ -256,6 +270,13 @@ struct TName : TEvalNode
     bool Number(TSystemEval& e, TEvalState& s, double& d) override { return NumberOf(e, s, d); }
     bool NumberOf(TSystemEval& e, TEvalState& s, double& d)
     {
+        if (TVariable* v = LayoutVar(s)) {
+            const TEvalValue& cell = v->Cell();
+            if (cell.Type != evNumber)
+                return false;
+            d = cell.Number;
+            return true;
+        }
         if (!B.Valid(s)) [[unlikely]]
             Resolve(e, s);
         if (!B.Cell || B.Cell->Type != evNumber ||
@@ -672,7 +693,18 @@ bool TBinary::FlattenNode(TEvalNode* n, std::vector<TNumStep>& steps, int& depth
     return false;
 }
 
-// Calls made from the text: errors from inside are labelled with the name.
+// An error from inside a call made from the text, labelled with the name.
+void LabelCallError(TSystemEval& e, TEvalState& s, const std::string& name, bool bareName, Exception& ex)
+{
+    if (e.ErrorPositioned) {
+        ex.SetMessage(name + "(" + std::to_string(s.Line + 1) + ")\n" + ex.Message());
+    } else {
+        ex.SetMessage(Fmt(bareName ? msg::ErrorInFunctionArgs : msg::ErrorInObjectFunction, name) + ex.Message() +
+                      s.Where());
+        e.ErrorPositioned = true;
+    }
+}
+
 void CallLabelled(TSystemEval& e, TEvalState& s, const std::string& name, bool bareName,
                   std::shared_ptr<TEvalMember> member, TEvalFuncArgs& args, TCustomEvalObject* obj,
                   TNativeObject* instance, TEvalObjVMT* vmt, TEvalValue& result)
@@ -682,13 +714,7 @@ void CallLabelled(TSystemEval& e, TEvalState& s, const std::string& name, bool b
     } catch (platform::base::EAbort&) {
         throw;
     } catch (Exception& ex) {
-        if (e.ErrorPositioned) {
-            ex.SetMessage(name + "(" + std::to_string(s.Line + 1) + ")\n" + ex.Message());
-        } else {
-            ex.SetMessage(Fmt(bareName ? msg::ErrorInFunctionArgs : msg::ErrorInObjectFunction, name) + ex.Message() +
-                          s.Where());
-            e.ErrorPositioned = true;
-        }
+        LabelCallError(e, s, name, bareName, ex);
         throw;
     }
 }
@@ -704,12 +730,7 @@ void CallScriptLabelled(TSystemEval& e, TEvalState& s, const std::string& name, 
     } catch (platform::base::EAbort&) {
         throw;
     } catch (Exception& ex) {
-        if (e.ErrorPositioned) {
-            ex.SetMessage(name + "(" + std::to_string(s.Line + 1) + ")\n" + ex.Message());
-        } else {
-            ex.SetMessage(Fmt(msg::ErrorInFunctionArgs, name) + ex.Message() + s.Where());
-            e.ErrorPositioned = true;
-        }
+        LabelCallError(e, s, name, true, ex);
         throw;
     }
 }
@@ -788,6 +809,68 @@ struct TCall : TEvalNode
         return PureArgs != 0;
     }
 
+    // A procedure with LOCAL parameters, none repeated, run without a
+    // debugger: the arguments go straight into a set made ready for its
+    // parameter line, and its text runs on a state made here, as a call
+    // through CallScript and Execute would.
+    bool CallDirect(TSystemEval& e, TEvalState& s, const TEvalMember& m, TEvalValue& out)
+    {
+        const TEvalParams* params = m.Params.get();
+        if (e.Debugger || !params || !params->Uniform || params->Private || !m.Source ||
+            !SameText(params->Text, m.ArgText))
+            return false;
+        // held past the run: the class may let them go meanwhile, and the
+        // set goes back to the line
+        std::shared_ptr<const TEvalParams> heldParams = m.Params;
+        std::shared_ptr<TEvalSource> source = m.Source;
+        struct TGiveBack
+        {
+            const TEvalParams* params;
+            std::unique_ptr<TPrivateVariables> set;
+            ~TGiveBack() { ReturnParamSet(params, set); }
+        } locals{params, TakeParamSet(*params)};
+        TPrivateVariables& set = *locals.set;
+        const int bound = set.LayoutCount;
+        const size_t count = Args.Items.size();
+        for (size_t i = 0; i < count; ++i) {
+            // a missing argument stays NIL, as the set comes emptied
+            if (TEvalNode* item = Args.Items[i].get()) {
+                if (int(i) < bound) {
+                    item->Eval(e, s, static_cast<TVariable*>(set.Var(int(i)))->Cell());
+                } else {
+                    TEvalValue unused;
+                    item->Eval(e, s, unused);
+                }
+            }
+        }
+        MoveTo(s, After);
+        ResetValue(out);
+        try {
+            TEvalState run;
+            run.Eval = &e;
+            run.Source = source.get();
+            run.Text = source->Text.c_str();
+            run.Parent = &s;
+            run.Locals = &set;
+            if (s.Obj) {
+                run.Obj = s.Obj;
+            } else {
+                run.Instance = s.Instance;
+                run.Vmt = s.Vmt;
+            }
+            run.Step = s.Step;
+            run.PollClock = s.PollClock;
+            e.ErrorPositioned = false;
+            e.Run(run, true, out);
+        } catch (platform::base::EAbort&) {
+            throw;
+        } catch (Exception& ex) {
+            LabelCallError(e, s, Name, true, ex);
+            throw;
+        }
+        return true;
+    }
+
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
         TEvalObjVMT* cls = (s.Obj || s.Vmt) ? ClassOf(s) : nullptr;
@@ -797,6 +880,8 @@ struct TCall : TEvalNode
         // stays, the member found is still there.
         // Arguments that call out could change the class before the call.
         if (known && Found && Held->Kind == mkScript && ArgsPure()) {
+            if (CallDirect(e, s, *Held, out))
+                return;
             TPooledArgs args;
             Args.Eval(e, s, args);
             MoveTo(s, After);

@@ -18,7 +18,6 @@ TEvalPollKeys EvalPollKeys = nullptr;
 
 namespace {
 
-enum : uint8_t { skIf = 8, skWhile = 11, skFor = 12 };
 
 inline bool IsDelim(const TEvalState& s, char c)
 {
@@ -73,20 +72,6 @@ void SavePosition(TEvalState& s)
     r->Slot[slot] = {s.TokenPos, s.Line, s.Col};
 }
 
-void RestorePosition(TEvalState& s, int slot, const TEvalStructRec* r)
-{
-    const TEvalSavedPos& p = r->Slot[slot];
-    s.TokenPos = p.Pos;
-    s.Line = p.Line;
-    s.Col = p.Col;
-    s.Cur = p.Pos;
-    // The statement that jumped is over, even when its line was the last one.
-    s.Tok.Kind = tkDelim;
-    s.Tok.Keyword = 0;
-    if (s.Tok.Text.size() != 1 || s.Tok.Text[0] != '\r')
-        s.Tok.Text.assign(1, '\r');
-}
-
 inline bool Complete(const TEvalStructRec* r)
 {
     return (r->Flags & TEvalStructRec::fComplete) != 0;
@@ -131,18 +116,6 @@ void RecordLine(TEvalState& s, int lineStart, TEvalSourceCache::TLine line, int 
 }
 
 using TLine = TEvalSourceCache::TLine;
-
-// The clock is read every few lines: the poll is due only every half
-// second.
-inline std::chrono::steady_clock::time_point PollNow(TEvalState& s)
-{
-    auto now = (++s.PollCount & 31) == 0 || s.PollClock == std::chrono::steady_clock::time_point{}
-                   ? std::chrono::steady_clock::now()
-                   : s.PollClock;
-    if (s.PollClock == std::chrono::steady_clock::time_point{})
-        s.PollClock = now;
-    return now;
-}
 
 // The body of a loop as the executor would take it from the cache: lines
 // that are one expression ending the line, and empty lines, up to the
@@ -590,11 +563,7 @@ bool TSystemEval::RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line
                 s.RunOf(rec).ForInit = false;
         }
     }
-    if (now - s.PollClock > std::chrono::milliseconds(500)) {
-        s.PollClock = {};
-        if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
-            Fail(s, msg::Terminated);
-    }
+    PollDue(s, now);
     if (AtEnd(s))
         s.Stop = true;
     else if (IsDelim(s, '\r')) {
@@ -698,11 +667,7 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
                     IsStatementIf = false;
                     RunExpr(*this, s, *l.Expr, result, false);
                 }
-                if (now - s.PollClock > std::chrono::milliseconds(500)) {
-                    s.PollClock = {};
-                    if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
-                        Fail(s, msg::Terminated);
-                }
+                PollDue(s, now);
                 s.Cur = l.NextCur;
                 if (!stays())
                     return;
@@ -719,11 +684,7 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
             RestorePosition(s, 0, rec);
             s.Skip = savedSkip;
             Close(s);
-            if (now - s.PollClock > std::chrono::milliseconds(500)) {
-                s.PollClock = {};
-                if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
-                    Fail(s, msg::Terminated);
-            }
+            PollDue(s, now);
             if (s.Text[s.Cur] == '\n')
                 ++s.Cur;
             // the head
@@ -751,11 +712,7 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
             if (isFor)
                 s.RunOf(rec).ForInit = false;
         }
-        if (now - s.PollClock > std::chrono::milliseconds(500)) {
-            s.PollClock = {};
-            if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
-                Fail(s, msg::Terminated);
-        }
+        PollDue(s, now);
         if (AtEnd(s)) {
             s.Stop = true;
             return;
@@ -797,6 +754,11 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
     // every call would cost more than the call.
     if (s.Parent)
         s.PollClock = s.Parent->PollClock;
+    Run(s, frame != nullptr, result);
+}
+
+void TSystemEval::Run(TEvalState& s, bool framed, TEvalValue& result)
+{
     // From now on the frame's sets are seen by this run.
     if (s.Privates)
         s.Privates->Unannounced = false;
@@ -809,24 +771,28 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
     {
         TSystemEval& e;
         TEvalState& s;
-        TEvalFrame* frame;
+        bool framed;
         ~Finish()
         {
             // caches replaced while texts ran may go once none runs
             if (--runningTexts == 0)
                 ReleaseRetiredCaches();
-            if (frame && s.Parent && s.Step)
+            if (framed && s.Parent && s.Step)
                 s.Parent->Step = true;
             if (e.Debugger && e.Debugger->IsActive())
                 e.Debugger->HideDebugger();
             if (!s.Parent)
                 e.TopLevelDone();
         }
-    } finish{*this, s, frame};
+    } finish{*this, s, framed};
     try {
         TDepthGuard guard(*this, s);
         if (!s.Text[0])
             return;
+        // A text met before runs from its plan as far as the plan goes.
+        if (TEvalSourceCache* cache = SourceCache(s); cache && !EvalNoCompile && !(s.Step && Debugger))
+            if (TEvalPlan* plan = PlanOf(s, *cache); plan && RunPlan(s, *cache, *plan, result))
+                return;
         while (!s.Stop) {
             // fetched each line: a changed decimal separator replaces it
             TEvalSourceCache* cache = SourceCache(s);
@@ -843,11 +809,7 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                         if (RunLoopLine(s, line, result))
                             continue;
                     } else {
-                    auto now = (++s.PollCount & 31) == 0 || s.PollClock == std::chrono::steady_clock::time_point{}
-                                   ? std::chrono::steady_clock::now()
-                                   : s.PollClock;
-                    if (s.PollClock == std::chrono::steady_clock::time_point{})
-                        s.PollClock = now;
+                    auto now = PollNow(s);
                     if (line.Kind == TEvalSourceCache::lnEmpty) {
                         // the line end, as reading it leaves the reader
                         s.Tok.Kind = tkDelim;
@@ -866,11 +828,7 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                         RunExpr(*this, s, *line.Expr, result, false);
                     }
                     }
-                    if (now - s.PollClock > std::chrono::milliseconds(500)) {
-                        s.PollClock = {};
-                        if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
-                            Fail(s, msg::Terminated);
-                    }
+                    PollDue(s, now);
                     if (line.EndsText)
                         break;
                     s.Cur = line.NextCur;
@@ -882,13 +840,7 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
             NextToken(s);
             if (AtEnd(s))
                 break;
-            // The clock is read every few statements: the poll is due only
-            // every half second.
-            auto now = (++s.PollCount & 31) == 0 || s.PollClock == std::chrono::steady_clock::time_point{}
-                           ? std::chrono::steady_clock::now()
-                           : s.PollClock;
-            if (s.PollClock == std::chrono::steady_clock::time_point{})
-                s.PollClock = now;
+            auto now = PollNow(s);
             bool debug = s.Step && !s.Skip && Debugger;
             bool oneExpression = false;
             int firstPos = s.TokenPos, firstEnd = s.Cur, firstLine = s.Line, firstCol = s.Col;
@@ -947,11 +899,7 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
                     line.NextCur = s.Cur + (!line.EndsText && s.Text[s.Cur] == '\n' ? 1 : 0);
                     cache->LineAt[size_t(lineStart)] = &line;
                 }
-            if (now - s.PollClock > std::chrono::milliseconds(500)) {
-                s.PollClock = {};
-                if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
-                    Fail(s, msg::Terminated);
-            }
+            PollDue(s, now);
             if (AtEnd(s))
                 break;
             if (IsDelim(s, '\r')) {

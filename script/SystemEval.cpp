@@ -219,22 +219,6 @@ void TSystemEval::CallMember(TEvalValue& result, std::shared_ptr<TEvalMember> me
     }
 }
 
-namespace {
-
-// Parameter lines are short: a call compares them inline.
-inline bool SameText(const std::string& a, const std::string& b)
-{
-    size_t n = a.size();
-    if (n != b.size())
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
-} // namespace
-
 void TSystemEval::CallScript(const TEvalMember& member, TEvalFuncArgs* args, TCustomEvalObject* obj,
                              TEvalState* state, TEvalValue& result)
 {
@@ -305,25 +289,32 @@ std::shared_ptr<const TEvalParams> ReadParams(const std::string& text)
     return params;
 }
 
+std::unique_ptr<TPrivateVariables> TakeParamSet(const TEvalParams& params)
+{
+    std::unique_ptr<TPrivateVariables> own;
+    if (!params.Ready.empty()) {
+        own = std::move(params.Ready.back());
+        params.Ready.pop_back();
+        return own;
+    }
+    own = TakeFrameSet();
+    for (const auto& name : params.Names) {
+        std::shared_ptr<TVariable> var = NewFrameVariable();
+        var->SetName(name.first);
+        own->Add(var);
+    }
+    own->LayoutId = params.LayoutId;
+    own->LayoutCount = int(params.Names.size());
+    return own;
+}
+
 void BindParams(const TEvalParams& params, TPrivateVariables*& privates,
                 std::unique_ptr<TPrivateVariables>& ownPrivates, TPrivateVariables*& locals,
                 std::unique_ptr<TPrivateVariables>& ownLocals, TEvalFuncArgs* args, int argOffset, bool ready)
 {
     if (ready && params.Uniform && !(params.Private ? privates : locals)) {
         auto& own = params.Private ? ownPrivates : ownLocals;
-        if (!params.Ready.empty()) {
-            own = std::move(params.Ready.back());
-            params.Ready.pop_back();
-        } else {
-            own = TakeFrameSet();
-            for (const auto& name : params.Names) {
-                std::shared_ptr<TVariable> var = NewFrameVariable();
-                var->SetName(name.first);
-                own->Add(var);
-            }
-            own->LayoutId = params.LayoutId;
-            own->LayoutCount = int(params.Names.size());
-        }
+        own = TakeParamSet(params);
         (params.Private ? privates : locals) = own.get();
         // ready sets come emptied: a missing argument stays NIL
         int count = args ? args->Count() : 0;

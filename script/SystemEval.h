@@ -79,6 +79,9 @@ public:
 
     // Running script text.
     void Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& result);
+    // Runs the text of a state set up for it; framed: a call's run, which
+    // hands a step request back to its caller.
+    void Run(TEvalState& s, bool framed, TEvalValue& result);
     // Runs text; V receives the result as a variant, or Null when Discard.
     void Evaluate(const std::string& text, TCustomEvalObject* context, TEvalState* parentState, bool discard,
                   TVariant& v);
@@ -134,10 +137,22 @@ private:
     // The condition of a loop: true when the body runs this turn.
     bool LoopCondition(TEvalState& s, TEvalStructRec* rec);
     bool RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line, TEvalValue& result);
+    // The source's plan from its start: false, with the state where the
+    // executor reads on, when a step must be read instead.
+    bool RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan, TEvalValue& result);
     void RunLoopTurns(TEvalState& s, const TEvalSourceCache::TLine& head, TEvalValue& result);
 
 public:
     [[noreturn]] void Fail(TEvalState& s, const std::string& message);
+    // Every half second a run asks the host whether to break.
+    void PollDue(TEvalState& s, std::chrono::steady_clock::time_point now)
+    {
+        if (now - s.PollClock > std::chrono::milliseconds(500)) [[unlikely]] {
+            s.PollClock = {};
+            if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
+                Fail(s, msg::Terminated);
+        }
+    }
     bool IsStatementIf = false;
 
 private:

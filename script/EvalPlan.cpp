@@ -1,0 +1,349 @@
+// A text whose lines are learnt runs as a list of steps: each step does to
+// the run exactly what the executor does with that line, without finding
+// the line again, so a procedure called many times goes straight from one
+// line to the next. Where a line is not learnt (or is a loop, a declaration
+// or anything else the steps do not take), its step hands the run over to
+// the executor at that line with the state the executor would have there.
+#include "script/SystemEval.h"
+
+#include "script/EvalCache.h"
+
+#include <unordered_map>
+
+namespace orv::script {
+
+using TLine = TEvalSourceCache::TLine;
+
+namespace {
+
+inline bool Complete(const TEvalStructRec* r)
+{
+    return (r->Flags & TEvalStructRec::fComplete) != 0;
+}
+
+// Keywords whose lines are always read: they never become learnt lines.
+bool AlwaysRead(uint8_t kw)
+{
+    switch (kw) {
+    case kwPublic: case kwPrivate: case kwLocal: case kwExit: case kwInherited: case kwNil:
+    case kwDo: case kwWhile: case kwFor: case kwEndDo: case kwEndFor:
+        return true;
+    default: return false;
+    }
+}
+
+class TPlanner
+{
+public:
+    TPlanner(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan) : m_s(s), m_cache(cache), m_plan(plan) {}
+
+    // False when no plan can be made (the text is too long for one).
+    bool Build()
+    {
+        Get(0, nullptr);
+        while (!m_todo.empty()) {
+            int k = m_todo.back();
+            m_todo.pop_back();
+            Fill(k);
+            if (m_plan.Steps.size() > MaxSteps || m_conflict)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    static constexpr size_t MaxSteps = 20000;
+
+    int Get(int p, TEvalStructRec* cur)
+    {
+        if (auto it = m_at.find(p); it != m_at.end()) {
+            if (m_plan.Steps[size_t(it->second)].Cur != cur)
+                m_conflict = true;
+            return it->second;
+        }
+        int k = int(m_plan.Steps.size());
+        TPlanStep& st = m_plan.Steps.emplace_back();
+        st.Start = p;
+        st.Cur = cur;
+        m_at.emplace(p, k);
+        m_todo.push_back(k);
+        return k;
+    }
+
+    // The step at index k, from the line the executor would meet there.
+    void Fill(int k)
+    {
+        const int p = m_plan.Steps[size_t(k)].Start;
+        TEvalStructRec* cur = m_plan.Steps[size_t(k)].Cur;
+        const char* text = m_s.Text;
+        auto next = [&](int pos, TEvalStructRec* in) {
+            // only forward: a jump back is a loop, which the executor runs
+            if (pos <= p)
+                return Read(k, false);
+            int n = Get(pos, in);
+            m_plan.Steps[size_t(k)].Next = n;
+        };
+        const TLine* l = size_t(p) < m_cache.LineAt.size() ? m_cache.LineAt[size_t(p)] : nullptr;
+        if (l) {
+            TPlanStep& st = m_plan.Steps[size_t(k)];
+            st.Line = l;
+            switch (l->Kind) {
+            case TEvalSourceCache::lnEmpty:
+                st.Kind = TPlanStep::psEmpty;
+                return next(l->NextCur, cur);
+            case TEvalSourceCache::lnExpr:
+                st.Kind = TPlanStep::psExpr;
+                if (!l->EndsText)
+                    next(l->NextCur, cur);
+                return;
+            case TEvalSourceCache::lnIf: {
+                TEvalStructRec* rec = l->Rec;
+                const TEvalExpr& cond = *l->Part[0];
+                if (!Complete(rec) || !cond.EndsLine())
+                    return Read(k, true);
+                if (rec->Parent != cur)
+                    return Read(k, false);
+                int yes = cond.EndCur + (text[cond.EndCur] == '\n' ? 1 : 0);
+                int no = rec->Slot[0].Pos + (text[rec->Slot[0].Pos] == '\n' ? 1 : 0);
+                if (yes <= p || no <= p)
+                    return Read(k, false);
+                st.Kind = TPlanStep::psIf;
+                st.Rec = rec;
+                int a = Get(yes, rec);
+                int b = Get(no, (rec->Flags & TEvalStructRec::fHasElse) ? rec : rec->Parent);
+                m_plan.Steps[size_t(k)].Next = a;
+                m_plan.Steps[size_t(k)].Else = b;
+                return;
+            }
+            case TEvalSourceCache::lnReturn:
+                for (TEvalStructRec* r = cur; r; r = r->Parent)
+                    if (!Complete(r))
+                        return Read(k, true);
+                st.Kind = TPlanStep::psReturn;
+                return;
+            default: return Read(k, false);  // loops
+            }
+        }
+        int q = p;
+        SkipBlanks(text, q);
+        if (!text[q]) {
+            m_plan.Steps[size_t(k)].Kind = TPlanStep::psEnd;
+            return;
+        }
+        // A line not learnt: ELSE and ENDIF are read every time, but what
+        // reading them does is known.
+        TEvalState r;
+        r.Source = m_s.Source;
+        r.Text = text;
+        r.Cur = p;
+        try {
+            SkipBlanks(text, r.Cur);
+            NextToken(r);
+            uint8_t kw = r.Tok.Kind == tkKeyword ? r.Tok.Keyword : 0;
+            if (kw == kwEnd && cur && cur->Kind == skIf)
+                kw = kwEndIf;
+            if ((kw != kwElse && kw != kwEndIf) || !cur || cur->Kind != skIf || !Complete(cur))
+                return Read(k, !AlwaysRead(kw));
+            if (kw == kwElse) {
+                if (!(cur->Flags & TEvalStructRec::fHasElse) || cur->Slot[0].Pos != r.Cur)
+                    return Read(k, false);
+                const TEvalSavedPos& to = cur->Slot[1];
+                r.TokenPos = to.Pos;
+                r.Line = to.Line;
+                r.Col = to.Col;
+                r.Cur = to.Pos;
+            } else {
+                if (cur->Slot[1].Pos != r.Cur)
+                    return Read(k, false);
+                AdvancePosition(r, r.Cur);
+            }
+            NextToken(r);
+        } catch (platform::base::Exception&) {
+            return Read(k, false);
+        }
+        bool endsText = r.Tok.Kind == tkNone && !text[r.Cur];
+        if (!endsText && !(r.Tok.Kind == tkDelim && r.Tok.Text == "\r"))
+            return Read(k, false);
+        TPlanStep& st = m_plan.Steps[size_t(k)];
+        st.Kind = TPlanStep::psClose;
+        st.Rec = cur;
+        st.Tok = r.Tok;
+        st.TokPos = r.TokenPos;
+        st.TokLine = r.Line;
+        st.TokCol = r.Col;
+        st.TokEnd = r.Cur;
+        st.EndsText = endsText;
+        if (!endsText) {
+            st.NextCur = r.Cur + (text[r.Cur] == '\n' ? 1 : 0);
+            next(st.NextCur, cur->Parent);
+        }
+    }
+
+    // The executor reads this line; notLearnt: it may be learnt later.
+    void Read(int k, bool notLearnt)
+    {
+        m_plan.Steps[size_t(k)].Kind = TPlanStep::psRead;
+        m_plan.Steps[size_t(k)].Next = -1;
+        if (notLearnt)
+            m_plan.Partial = true;
+    }
+
+    TEvalState& m_s;
+    TEvalSourceCache& m_cache;
+    TEvalPlan& m_plan;
+    std::unordered_map<int, int> m_at;
+    std::vector<int> m_todo;
+    bool m_conflict = false;
+};
+
+inline bool Logical(TEvalValue& v)
+{
+    EvalDeref(v);
+    return v.Type == evLogical;
+}
+
+// The line end token, as reading an empty line leaves the reader.
+inline void SetLineEnd(TEvalToken& tok)
+{
+    tok.Kind = tkDelim;
+    tok.Keyword = 0;
+    tok.HasNumber = false;
+    tok.Number = 0;
+    if (tok.Text.size() != 1 || tok.Text[0] != '\r')
+        tok.Text.assign(1, '\r');
+}
+
+} // namespace
+
+TEvalPlan* PlanOf(TEvalState& s, TEvalSourceCache& cache)
+{
+    if (cache.PlanState == TEvalSourceCache::plReady)
+        return cache.Plan.get();
+    if (cache.PlanState == TEvalSourceCache::plNever)
+        return nullptr;
+    uint32_t n = ++cache.Runs;
+    // A partial plan is made again on the runs numbered by powers of two:
+    // lines learnt since may complete it.
+    if (n & (n - 1))
+        return cache.Plan.get();
+    auto plan = std::make_unique<TEvalPlan>();
+    if (!TPlanner(s, cache, *plan).Build()) {
+        cache.PlanState = TEvalSourceCache::plNever;
+        if (cache.Plan)
+            cache.OldPlans.push_back(std::move(cache.Plan));
+        return nullptr;
+    }
+    if (!plan->Partial)
+        cache.PlanState = TEvalSourceCache::plReady;
+    // a run of the same text may still be going through the old one
+    if (cache.Plan)
+        cache.OldPlans.push_back(std::move(cache.Plan));
+    cache.Plan = std::move(plan);
+    return cache.Plan.get();
+}
+
+bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan, TEvalValue& result)
+{
+    static const TEvalSettings& settings = EvalSettings();
+    const TPlanStep* steps = plan.Steps.data();
+    const TPlanStep* st = steps;
+    for (;;) {
+        // the executor reads the line when it would not take it from the cache
+        if (st->Kind == TPlanStep::psRead || (s.Step && Debugger) || EvalNoCompile || s.Source->Cache.get() != &cache ||
+            cache.DecimalSeparator != settings.DecimalSeparator) [[unlikely]] {
+            s.Cur = st->Start;
+            s.CurStruct = st->Cur;
+            return false;
+        }
+        const TLine* l = st->Line;
+        switch (st->Kind) {
+        case TPlanStep::psEmpty: {
+            s.TokenPos = l->TokenPos;
+            s.Line = l->Line;
+            s.Col = l->Col;
+            auto now = PollNow(s);
+            SetLineEnd(s.Tok);
+            PollDue(s, now);
+            s.Cur = l->NextCur;
+            st = steps + st->Next;
+            break;
+        }
+        case TPlanStep::psExpr: {
+            s.TokenPos = l->TokenPos;
+            s.Line = l->Line;
+            s.Col = l->Col;
+            auto now = PollNow(s);
+            IsStatementIf = false;
+            RunExpr(*this, s, *l->Expr, result, false);
+            PollDue(s, now);
+            if (l->EndsText)
+                return true;
+            s.Cur = l->NextCur;
+            st = steps + st->Next;
+            break;
+        }
+        case TPlanStep::psIf: {
+            s.TokenPos = l->TokenPos;
+            s.Line = l->Line;
+            s.Col = l->Col;
+            auto now = PollNow(s);
+            TEvalStructRec* rec = st->Rec;
+            s.CurStruct = rec;
+            s.RunOf(rec).SavedSkip = false;
+            TEvalValue v;
+            RunExpr(*this, s, *l->Part[0], v, false);
+            if (!Logical(v))
+                Fail(s, msg::LogicExpected);
+            bool holds = v.Logical != 0;
+            if (!holds) {
+                RestorePosition(s, 0, rec);
+                if (!(rec->Flags & TEvalStructRec::fHasElse))
+                    s.CurStruct = rec->Parent;
+            }
+            IsStatementIf = false;
+            PollDue(s, now);
+            if (s.Text[s.Cur] == '\n')
+                ++s.Cur;
+            st = steps + (holds ? st->Next : st->Else);
+            break;
+        }
+        case TPlanStep::psReturn: {
+            s.TokenPos = l->TokenPos;
+            s.Line = l->Line;
+            s.Col = l->Col;
+            auto now = PollNow(s);
+            for (TEvalStructRec* r = s.CurStruct; r; r = r->Parent)
+                s.RunOf(r).SavedSkip = true;
+            s.Stop = true;
+            RunExpr(*this, s, *l->Part[0], result, false);
+            PollDue(s, now);
+            if (s.Tok.Kind == tkDelim && s.Text[s.Cur] == '\n')
+                ++s.Cur;
+            return true;
+        }
+        case TPlanStep::psClose: {
+            // read: the keyword, its structure closed, then the line end
+            s.TokenPos = st->TokPos;
+            s.Line = st->TokLine;
+            s.Col = st->TokCol;
+            auto now = PollNow(s);
+            s.CurStruct = st->Rec->Parent;
+            s.Tok.Kind = st->Tok.Kind;
+            s.Tok.Keyword = st->Tok.Keyword;
+            s.Tok.HasNumber = st->Tok.HasNumber;
+            s.Tok.Number = st->Tok.Number;
+            SetTokenText(s.Tok.Text, st->Tok.Text);
+            s.Cur = st->TokEnd;
+            PollDue(s, now);
+            if (st->EndsText)
+                return true;
+            s.Cur = st->NextCur;
+            st = steps + st->Next;
+            break;
+        }
+        default: return true;  // the text's end
+        }
+    }
+}
+
+} // namespace orv::script
