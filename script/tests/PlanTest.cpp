@@ -1,0 +1,388 @@
+// A procedure called often runs from a plan of steps, and a call whose
+// arguments call nothing binds them straight into its parameters. Each case
+// calls procedures many times (so the plan is made, partial at first, then
+// complete) and compares every call's outcome with the token reader's.
+#include "script/tests/ScriptTestSupport.h"
+
+#include "script/EvalCache.h"
+#include "platform/base/Text.h"
+
+#include <vector>
+
+namespace orv::script::test {
+
+namespace {
+
+struct TProc
+{
+    const char* name;
+    const char* args;
+    const char* text;
+};
+
+// Records each statement the debugger is offered: the line and how deep
+// the run is.
+struct TStepRecorder : TEvalDebugger
+{
+    std::vector<std::string> stops;
+    bool step = false;
+    bool IsActive() override { return false; }
+    bool GetStepMode() override { return step; }
+    void SetStepMode(bool s) override { step = s; }
+    void DebugStatement(TSystemEval*, TEvalState* state, const std::string& message) override
+    {
+        if (!message.empty())
+            return;
+        int depth = 0;
+        for (TEvalState* p = state->Parent; p; p = p->Parent)
+            ++depth;
+        stops.push_back(std::to_string(depth) + ":" + std::to_string(state->Line + 1));
+    }
+    void HideDebugger() override {}
+};
+
+} // namespace
+
+class PlanTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptTest::SetUp();
+        loader = std::make_shared<TMemoryClassLoader>();
+        EvalClassLoader() = loader;
+        loader->AddClass("SysLib", "SystemEval");
+        RegisterSystemFunctions([this](TEvalObjVMT& d) {
+            d.AddMethod("RELOAD", [this](TEvalFuncArgs&, TEvalCallInfo&, TEvalValue&) { Load(reloadTo); });
+            d.AddMethod("SEPARATOR", [](TEvalFuncArgs& args, TEvalCallInfo&, TEvalValue& result) {
+                EvalSettings().DecimalSeparator = args.AsString(0)[0];
+                result = TEvalValue::FromNumber(0);
+            });
+            // The debugger steps from the caller's next statement on.
+            d.AddMethod("STEPNOW", [](TEvalFuncArgs&, TEvalCallInfo& info, TEvalValue&) {
+                if (info.State)
+                    info.State->Step = true;
+            });
+        });
+        eval = std::make_unique<TSystemEval>(FindEvalClass("SysLib"));
+    }
+    void TearDown() override
+    {
+        EvalNoCompile = false;
+        ScriptTest::TearDown();
+    }
+
+    void Load(const std::vector<TProc>& procs)
+    {
+        loader->ClearMembers("SysLib");
+        for (const TProc& p : procs)
+            loader->AddProcedure("SysLib", p.name, p.args, p.text);
+        ReloadEvalClass("SysLib");
+    }
+
+    // The outcome of every call text for i = 1..times ('#' stands for i),
+    // each run on its own, with fresh procedures.
+    std::vector<std::string> Outcomes(const std::vector<TProc>& procs, const std::vector<const char*>& calls,
+                                      int times, bool read)
+    {
+        Load(procs);
+        EvalNoCompile = read;
+        std::vector<std::string> out;
+        for (int i = 1; i <= times; ++i)
+            for (const char* call : calls) {
+                std::string text = call;
+                for (size_t at; (at = text.find('#')) != std::string::npos;)
+                    text.replace(at, 1, std::to_string(i));
+                out.push_back(std::to_string(i) + " " + call + " -> " + Outcome(text));
+                EvalSettings().DecimalSeparator = '.';
+            }
+        EvalNoCompile = false;
+        return out;
+    }
+
+    // Every outcome as the reader gives it; the first difference is shown.
+    std::vector<std::string> ExpectAsRead(const std::vector<TProc>& procs, const std::vector<const char*>& calls,
+                                          int times = 40)
+    {
+        std::vector<std::string> read = Outcomes(procs, calls, times, true);
+        std::vector<std::string> planned = Outcomes(procs, calls, times, false);
+        EXPECT_EQ(planned.size(), read.size());
+        for (size_t i = 0; i < read.size() && i < planned.size(); ++i)
+            if (planned[i] != read[i]) {
+                ADD_FAILURE() << "planned: " << planned[i] << "\nread:    " << read[i];
+                break;
+            }
+        return planned;
+    }
+
+    // The procedure's text runs from a complete plan.
+    bool Planned(const char* name)
+    {
+        std::shared_ptr<TEvalMember> m = FindEvalClass("SysLib")->FindMember(name);
+        return m && m->Source && m->Source->Cache && m->Source->Cache->Plan &&
+               m->Source->Cache->PlanState == TEvalSourceCache::plReady;
+    }
+
+    std::shared_ptr<TMemoryClassLoader> loader;
+    std::vector<TProc> reloadTo;
+};
+
+TEST_F(PlanTest, BranchesRunAsTheReaderRunsThem)
+{
+    // planned: the text ends up running from a complete plan (a line is
+    // learnt the second time it is met, and a partial plan is made again
+    // on the runs numbered by powers of two, so late branches need 70 calls)
+    struct
+    {
+        const char* text;
+        bool planned;
+        int times = 40;
+    } cases[] = {
+        {"r := 'a'\nIF n > 20\nr := r + 'big'\nELSE\nr := r + 'small'\nENDIF\nRETURN r", true},
+        // nested, END closing an IF, comments after ENDIF and ELSE, blank
+        // and indented lines
+        {"r := ''\n  IF n > 5\n\n    IF n > 10 // big\n      r := 'big'\n    ELSE // mid\n      r := 'mid'\n    END\n"
+         "  ELSE\n  r := 'small'\n  ENDIF // done\n\n  \nRETURN r + '.'",
+         true},
+        {"r := 0\nIF n > 5\nIF n > 30\nr := 1\nEND\nELSE\nr := 2\nEND\nRETURN r", true},
+        {"IF n > 5\nIF n > 30\nr := 1\nELSE\nr := 3\nENDIF\nELSE\nr := 2\nENDIF\nRETURN r", true},
+        // a branch first taken after many calls, again once the plan is made
+        // anew, and after it is complete
+        {"IF n = 23 .OR. n > 34\nx := 'late'\ny := x + '!'\nRETURN y\nENDIF\nRETURN n", true, 70},
+        {"IF n < 3\nRETURN 'first'\nELSE\nIF n = 19 .OR. n = 37 .OR. n > 60\nRETURN 'rare'\nENDIF\nENDIF\nRETURN n", true,
+         70},
+        {"r := n\nIF n > 33\nr := r * 2\nENDIF\nIF n > 45\nr := r + 1\nELSE\nr := r - 1\nENDIF\nRETURN r", true, 70},
+        // RETURN inside nested IFs
+        {"IF n > 3\n  IF n > 6\n    IF n > 9\n      RETURN 'c'\n    ENDIF\n    RETURN 'b'\n  ENDIF\n"
+         "  x := 'a'\nELSE\n  RETURN n * 10\nENDIF\nRETURN x",
+         true},
+        {"x := n\nIF n > 5\nRETURN\nENDIF\nRETURN x", false},
+        // the text's last line gives the result: ENDIF, ELSE's branch, an empty line
+        {"x := n\nIF n > 4\nx := n * 2\nENDIF", true},
+        {"x := n\nIF n > 4\nx := n * 2\nENDIF\n", true},
+        {"IF n > 4\nx := 1\nELSE\nx := n * 3", false},
+        {"IF n > 4\nx := 1\nELSE\nx := n * 3\nENDIF // end", true},
+        {"x := n\nIF n > 4\nx := 'big'\nELSE\nENDIF", true},
+        {"y := n\nIF n > 4\nENDIF", true},
+        {"IF n > 4\ny := 5\nEND", true},
+        {"IF n > 4\nIF n > 8\ny := 5\nENDIF\nENDIF", true},
+        // an IF whose condition assigns, and an inline IF at the line's start
+        {"IF (y := n * 2) > 10\ny := y + 1\nENDIF\nIF(y > 20, y := 0, 1)\nRETURN y", true},
+        // lines the plan hands to the executor: declarations, loops, two
+        // expressions on a line
+        {"LOCAL t := n\nIF t > 3\nFOR i := 1 STEP i := i + 1 WHILE i <= 2\nt := t + i\nENDFOR\nENDIF\nu := 1, v := 2\n"
+         "IF t > 10\nt := t + u + v\nENDIF\nRETURN t",
+         false},
+        {"r := 0\nWHILE r < n\nIF r > 4\nEXIT\nENDIF\nr := r + 1\nENDDO\nIF r > 3\nr := -r\nENDIF\nRETURN r", false},
+        {"IF n > 10\nPRIVATE q := n\nELSE\nq := 0\nENDIF\nRETURN Q()", false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ExpectAsRead({{"P", "n", c.text}, {"Q", "", "RETURN q"}}, {"RETURN P(#)"}, c.times);
+        if (c.planned) {
+            EXPECT_TRUE(Planned("P"));
+        }
+    }
+    // the reader's own results, for one case
+    std::vector<std::string> r = ExpectAsRead({{"P", "n", "x := n\nIF n > 4\nx := 'big'\nELSE\nENDIF"}}, {"RETURN P(#)"});
+    EXPECT_EQ(r[3], "4 RETURN P(#) -> 4");
+    EXPECT_EQ(r[39], "40 RETURN P(#) -> big");
+}
+
+TEST_F(PlanTest, ErrorsOnALaterPassHaveTheirLineAndColumn)
+{
+    const char* texts[] = {
+        // a condition that stops being logical
+        "x := 0\n  IF IF(n < 25, n > 3, n)\n    x := 1\n  ENDIF\nRETURN x",
+        "IF n > 2\nIF n + IF(n < 25, 0, 'a') > 3\nx := 1\nENDIF\nENDIF\nRETURN n",
+        // an unknown variable in a branch learnt before, and in one first
+        // taken late
+        "IF n > 3\n  r := IF(n < 25, n, zz)\nELSE\n  r := 0\nENDIF\nRETURN r",
+        "IF n > 24\nr := zz + 1\nENDIF\nRETURN n",
+        "r := {1, 2, 3}\nIF n > 1\nRETURN r[IF(n < 25, 1, 4)]\nENDIF\nRETURN 0",
+        // in the last line, which ends the text
+        "IF n > 2\nx := 1\nELSE\nx := 2\nENDIF\nx := x + IF(n < 25, 1, 'a')",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::vector<std::string> r = ExpectAsRead({{"P", "n", text}}, {"RETURN P(#)"});
+        EXPECT_NE(r[30].find("P("), std::string::npos) << r[30];
+    }
+    // an error in a callee, labelled with the callee's name and line
+    std::vector<std::string> r =
+        ExpectAsRead({{"P", "n", "IF n > 0\n  r := Q(n)\nENDIF\nRETURN r"},
+                      {"Q", "x", "y := x\n\nIF y > 2\nz := y + IF(y < 25, 1, 'a')\nENDIF\nRETURN z"}},
+                     {"RETURN P(#)", "RETURN Q(#)"});
+    // each label names the procedure called and the line of the call
+    EXPECT_EQ(r[48], "25 RETURN P(#) -> P(1)\nQ(2)\nUnsupported types \"Double\" and \"String\"" + PositionText(4, 28));
+    EXPECT_EQ(r[49], "25 RETURN Q(#) -> Q(1)\nUnsupported types \"Double\" and \"String\"" + PositionText(4, 28));
+}
+
+TEST_F(PlanTest, DirectCallsBindTheirArgumentsAsACallWould)
+{
+    // Each call text is the body of a procedure of i, so its calls are met
+    // again and again (the first meeting finds the procedure, the later
+    // ones call it directly).
+    struct
+    {
+        std::vector<TProc> procs;
+        std::vector<const char*> calls;
+    } cases[] = {
+        // fewer arguments than parameters, more, and a missing one
+        {{{"P", "a, b, c", "RETURN IF(b = NIL, 'nil', b) + IF(c = NIL, '-', c)"}},
+         {"RETURN P(i)", "RETURN P(i, 'x')", "RETURN P(i, , 'y')", "RETURN P(, , )", "RETURN P(1, 'b', 'c', 'd', 5)",
+          "RETURN P()"}},
+        // an extra argument is still evaluated, and its error reported
+        {{{"P", "a", "RETURN a"}},
+         {"RETURN P(i, IF(i < 25, 1, 'a' + 1))", "RETURN P(i, IF(i < 25, 1, zz))", "RETURN P(i, {1}[IF(i < 25, 1, i)])"}},
+        // an argument that fails: the next call sees empty parameters
+        {{{"P", "a, b", "RETURN IF(a = NIL, 'a nil', 'a set') + IF(b = NIL, ', b nil', ', b set')"}},
+         {"RETURN P(i, IF(i > 20, zz, i))", "RETURN P()", "RETURN P(i, {1, 2}[IF(i > 30, 5, 1)])", "RETURN P()",
+          "RETURN P(i, i + IF(i > 10, 'a', 1))", "RETURN P(, 1)"}},
+        // a reference to a parameter kept after the call, a block that
+        // reads one, and a reference passed in
+        {{{"KEEP", "a", "RETURN @a"}, {"BLK", "a", "RETURN {|| a}"}, {"SET", "a", "a := a + 1\nRETURN a"}},
+         {"r1 := KEEP(i)\nr2 := KEEP(i + 1)\nRETURN r1 * 1000 + r2",
+          "b1 := BLK(i)\nb2 := BLK(i * 2)\nRETURN EVAL(b1) + EVAL(b2)", "x := i\ny := SET(@x)\nRETURN x * 100 + y",
+          "x := i\ny := SET(x)\nRETURN x * 100 + y", "y := SET(@i)\nRETURN i * 100 + y"}},
+        // parameters are LOCAL: a callee sees the caller's PRIVATE, not them;
+        // a PRIVATE the procedure declares goes with its run
+        {{{"P", "a", "RETURN READA()"}, {"READA", "", "RETURN a"}, {"PV", "a", "PRIVATE pv := a * 2\nRETURN READPV()"},
+          {"READPV", "", "RETURN pv"}},
+         {"PRIVATE a := 'caller'\nRETURN P(i)", "RETURN P(i)", "RETURN PV(i)", "x := PV(i)\nRETURN pv"}},
+        // parameter lines that do not take the direct way: PUBLIC, mixed,
+        // repeated names, a keyword
+        {{{"PUB", "PUBLIC a", "RETURN READA() + a"},
+          {"MIX", "PUBLIC a, LOCAL b", "RETURN READA() + IF(b = NIL, 0, b)"},
+          {"REP", "a, a", "RETURN a"},
+          {"KW", "a, PRIVATE b", "RETURN a"},
+          {"READA", "", "RETURN a"}},
+         {"RETURN PUB(i)", "RETURN MIX(i, 2)", "RETURN MIX(i)", "RETURN REP(i, i + 1)", "RETURN KW(i)",
+          "a := 5\nRETURN PUB(i) + a"}},
+        // parameters redeclared or assigned in the procedure
+        {{{"P", "a, b", "LOCAL c := a\nIF b = NIL\nb := 0\nENDIF\na := a + b\nRETURN a * 10 + c"}},
+         {"RETURN P(i)", "RETURN P(i, 1)", "RETURN P(i) + P(i, 2)"}},
+        // recursion with branches, deep enough that plans are made anew
+        // while the outer calls still run
+        {{{"DOWN", "n, acc",
+           "IF n <= 0\n  RETURN acc\nENDIF\nIF n > 100 .AND. n < 120\n  RETURN DOWN(n - 1, acc + 1)\nELSE\n  IF n = 77 .OR. n = 33\n"
+           "    RETURN DOWN(n - 1, acc * 2)\n  ENDIF\nENDIF\nRETURN DOWN(n - 1, acc)"}},
+         {"RETURN DOWN(i * 5, 0)", "RETURN DOWN(300, 1)"}},
+        {{{"FIB", "n", "IF n < 2\nRETURN n\nELSE\nRETURN FIB(n - 1) + FIB(n - 2)\nENDIF"}}, {"RETURN FIB(IF(i > 20, i - 20, i))"}},
+    };
+    auto withDrivers = [](const auto& c, std::vector<TProc>& procs, std::vector<const char*>& calls) {
+        static const char* names[] = {"C0", "C1", "C2", "C3", "C4", "C5", "C6", "C7"};
+        static const char* runs[] = {"RETURN C0(#)", "RETURN C1(#)", "RETURN C2(#)", "RETURN C3(#)",
+                                     "RETURN C4(#)", "RETURN C5(#)", "RETURN C6(#)", "RETURN C7(#)"};
+        procs = c.procs;
+        calls.clear();
+        for (size_t k = 0; k < c.calls.size(); ++k) {
+            procs.push_back({names[k], "i", c.calls[k]});
+            calls.push_back(runs[k]);
+        }
+    };
+    std::vector<TProc> procs;
+    std::vector<const char*> calls;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.procs[0].text);
+        withDrivers(c, procs, calls);
+        ExpectAsRead(procs, calls);
+    }
+    // a few of the reader's results
+    withDrivers(cases[0], procs, calls);
+    std::vector<std::string> r = ExpectAsRead(procs, calls);
+    EXPECT_EQ(r[0], "1 RETURN C0(#) -> nil-");
+    EXPECT_EQ(r[2], "1 RETURN C2(#) -> nily");
+    EXPECT_EQ(r[5], "1 RETURN C5(#) -> nil-");
+    withDrivers(cases[2], procs, calls);
+    r = ExpectAsRead(procs, calls);
+    EXPECT_EQ(r[6 * 30 + 1], "31 RETURN C1(#) -> a nil, b nil");
+    EXPECT_EQ(r[6 * 30 + 5], "31 RETURN C5(#) -> a nil, b set");
+}
+
+TEST_F(PlanTest, RecursionTooDeepFailsCleanlyAndCallsGoOn)
+{
+    // where the guard of the native stack stops it depends on the path
+    // taken, so only the message is the reader's; the calls after it must
+    // find their plans and parameter sets as they were
+    Load({{"DEEP", "n", "IF n > 0\nRETURN DEEP(n - 1) + 1\nENDIF\nRETURN 0"}});
+    for (int i = 1; i <= 40; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Display("RETURN DEEP(" + std::to_string(i * 10) + ")"), std::to_string(i * 10));
+        if (i % 10 == 0) {
+            std::string message = Error("RETURN DEEP(1000000)");
+            EXPECT_NE(message.find("Nesting too deep"), std::string::npos) << message.substr(0, 200);
+        }
+    }
+}
+
+TEST_F(PlanTest, AClassReloadedWhileItsProcedureRunsFromAPlan)
+{
+    // the running procedure goes on with its own text; the calls after the
+    // reload, also those remembered by a caller, reach the new members
+    std::vector<TProc> procs = {
+        {"P", "n",
+         "r := VER()\nIF n = 30\n  RELOAD()\n  r := r + VER() + P(0)\nELSE\n  r := r + VER()\nENDIF\nIF n > 2\n"
+         "  r := r + '+'\nENDIF\nRETURN r"},
+        {"D", "n", "IF n > 0\nRETURN P(n)\nENDIF\nRETURN ''"},
+        {"VER", "", "RETURN 'o'"},
+    };
+    reloadTo = {{"P", "n", "RETURN 'new' + VER()"}, {"D", "n", "RETURN P(n) + '.'"}, {"VER", "", "RETURN 'n'"}};
+    std::vector<std::string> r = ExpectAsRead(procs, {"RETURN D(#)"});
+    EXPECT_EQ(r[28], "29 RETURN D(#) -> oo+");
+    EXPECT_EQ(r[29], "30 RETURN D(#) -> onnewn+");
+    EXPECT_EQ(r[30], "31 RETURN D(#) -> newn.");
+    // reloaded from inside a callee while the plan runs on
+    procs[0].text = "r := VER()\nIF n = 30\n  r := r + RL()\nENDIF\nr := r + VER()\nRETURN r";
+    procs.push_back({"RL", "", "RELOAD()\nRETURN '|'"});
+    r = ExpectAsRead(procs, {"RETURN D(#)"});
+    EXPECT_EQ(r[29], "30 RETURN D(#) -> o|n");
+}
+
+TEST_F(PlanTest, DecimalSeparatorChangedByACalleeDuringAPlannedRun)
+{
+    // the rest of the run, and its caller, read number literals with the
+    // new separator (a bad one names it in its error)
+    std::vector<std::string> r = ExpectAsRead(
+        {{"P", "n",
+          "x := 1.5\nIF n = 30 .OR. n = 31\n  SEP()\nENDIF\ny := x + IF(n = 30, 1.2.3, 2.5)\nIF y > 3\n  y := y + 0.25\n"
+          "ENDIF\nRETURN y"},
+         {"SEP", "", "SEPARATOR(',')\nRETURN 0"}},
+        {"RETURN P(#)", "r := P(#)\nRETURN r + IF(# = 31, 4.5.6, 0)"});
+    EXPECT_NE(r[58].find("'1,2,3' is not"), std::string::npos) << r[58];
+    EXPECT_NE(r[61].find("'4,5,6' is not"), std::string::npos) << r[61];
+    EXPECT_EQ(r[62], "32 RETURN P(#) -> 4.25");
+}
+
+TEST_F(PlanTest, AStepRequestDuringAPlannedRunReachesTheDebugger)
+{
+    Load({{"P", "n", "x := n\nIF n = 30\n  STEPNOW()\nENDIF\ny := x + 1\nIF y > 2\n  z := y\nENDIF\nRETURN y"}});
+    TStepRecorder debugger;
+    EvalDebuggerHook = &debugger;
+    TSystemEval debugged(FindEvalClass("SysLib"));
+    EvalDebuggerHook = nullptr;
+    auto stops = [&](bool read) {
+        Load({{"P", "n", "x := n\nIF n = 30\n  STEPNOW()\nENDIF\ny := x + 1\nIF y > 2\n  z := y\nENDIF\nRETURN y"}});
+        EvalNoCompile = read;
+        std::string all;
+        for (int i = 1; i <= 30; ++i) {
+            debugger.stops.clear();
+            TEvalSource source;
+            source.Text = platform::base::ToCrLf("r := P(" + std::to_string(i) + ")\nRETURN r");
+            TEvalValue result;
+            debugged.Execute(source, nullptr, result);
+            all += std::to_string(i) + "=" + EvalToDisplay(result);
+            for (const std::string& stop : debugger.stops)
+                all += " " + stop;
+            all += ";";
+        }
+        EvalNoCompile = false;
+        return all;
+    };
+    std::string read = stops(true);
+    EXPECT_EQ(stops(false), read);
+    // after STEPNOW on line 3 of P: lines 4 to 9, then the caller's RETURN
+    EXPECT_NE(read.find("30=31 1:4 1:5 1:6 1:7 1:8 1:9 0:2;"), std::string::npos) << read;
+}
+
+} // namespace orv::script::test
