@@ -168,6 +168,19 @@ TEST_F(PlanTest, BranchesRunAsTheReaderRunsThem)
         {"IF n > 4\nIF n > 8\ny := 5\nENDIF\nENDIF", true},
         // an IF whose condition assigns, and an inline IF at the line's start
         {"IF (y := n * 2) > 10\ny := y + 1\nENDIF\nIF(y > 20, y := 0, 1)\nRETURN y", true},
+        // lines continued with ';', comments, text on the ELSE or ENDIF
+        // line, line ends of CR alone
+        {"IF n > 5 .AND. ;\n   n < 30\n  r := 'in'\nELSE\n  r := 'out'\nENDIF\nRETURN r", true},
+        {"r := n + ;\n  1\nIF r > 10\n  RETURN r * ;\n    2\nENDIF\nRETURN r", true},
+        {"x := n ;\n  + IF(n < 25, 1, 'a')\nIF x > 3 ;\n  .AND. x < 30\nx := 0\nENDIF\nRETURN x", false},
+        {"// head\n\n  // more\nIF n > 3 // cond\n  r := 1 // one\nELSE\n  r := 2\nENDIF\nRETURN r // end", true},
+        {"IF n > 5\nr := 1\nELSE r := 2\nENDIF\nRETURN r", false},
+        {"r := 0\nIF n > 5\nr := 1\nENDIF r := r + 1\nRETURN r", false},
+        {"r := 0\rIF n > 5\r  r := 1\rELSE\r  IF n > 20\r  r := 3\r  ENDIF\rENDIF\rRETURN r", false},
+        {"r := 0\rIF n > 5\r  r := 1\rENDIF", true},
+        {"IF .T.\nr := n\nENDIF\nRETURN r\nRETURN 0", false},
+        {"r := n\nIF n > 5", false},
+        {"IF n > 5\nENDIF\nENDIF\nRETURN n", false},
         // lines the plan hands to the executor: declarations, loops, two
         // expressions on a line
         {"LOCAL t := n\nIF t > 3\nFOR i := 1 STEP i := i + 1 WHILE i <= 2\nt := t + i\nENDFOR\nENDIF\nu := 1, v := 2\n"
@@ -259,6 +272,9 @@ TEST_F(PlanTest, DirectCallsBindTheirArgumentsAsACallWould)
           {"READA", "", "RETURN a"}},
          {"RETURN PUB(i)", "RETURN MIX(i, 2)", "RETURN MIX(i)", "RETURN REP(i, i + 1)", "RETURN KW(i)",
           "a := 5\nRETURN PUB(i) + a"}},
+        // a call from a block, whose callee reads the caller's PRIVATE
+        {{{"P", "a", "RETURN a + pq"}},
+         {"PRIVATE pq := i\nb := {|x| P(x)}\nRETURN EVAL(b, i) + EVAL(b, i + 1)", "b := {|x| P(x)}\nRETURN EVAL(b, i)"}},
         // parameters redeclared or assigned in the procedure
         {{{"P", "a, b", "LOCAL c := a\nIF b = NIL\nb := 0\nENDIF\na := a + b\nRETURN a * 10 + c"}},
          {"RETURN P(i)", "RETURN P(i, 1)", "RETURN P(i) + P(i, 2)"}},
@@ -352,6 +368,20 @@ TEST_F(PlanTest, DecimalSeparatorChangedByACalleeDuringAPlannedRun)
     EXPECT_NE(r[58].find("'1,2,3' is not"), std::string::npos) << r[58];
     EXPECT_NE(r[61].find("'4,5,6' is not"), std::string::npos) << r[61];
     EXPECT_EQ(r[62], "32 RETURN P(#) -> 4.25");
+}
+
+TEST_F(PlanTest, DecimalSeparatorChangedDeepInARecursion)
+{
+    // every run under way hands over to the executor, which reads on with
+    // the new separator
+    std::vector<std::string> r = ExpectAsRead(
+        {{"R", "n",
+          "IF n > 100\n  r := R(n - 100)\nELSE\n  IF n = 30\n    SEPARATOR(',')\n  ENDIF\n  r := 0\nENDIF\n"
+          "RETURN r + IF(n = 230, 7.7.7, 1.5)"}},
+        {"RETURN R(# + 300)", "RETURN R(# + 100)"});
+    EXPECT_NE(r[58].find("'7,7,7' is not"), std::string::npos) << r[58];
+    EXPECT_EQ(r[59], "30 RETURN R(# + 100) -> 3");
+    EXPECT_EQ(r[60], "31 RETURN R(# + 300) -> 6");
 }
 
 TEST_F(PlanTest, AStepRequestDuringAPlannedRunReachesTheDebugger)
