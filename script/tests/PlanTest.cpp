@@ -59,8 +59,8 @@ protected:
                 result = TEvalValue::FromNumber(0);
             });
             // The debugger steps from the caller's next statement on.
-            d.AddMethod("STEPNOW", [](TEvalFuncArgs&, TEvalCallInfo& info, TEvalValue&) {
-                if (info.State)
+            d.AddMethod("STEPNOW", [](TEvalFuncArgs& args, TEvalCallInfo& info, TEvalValue&) {
+                if (info.State && args.GetItem(0).Logical)
                     info.State->Step = true;
             });
         });
@@ -386,16 +386,18 @@ TEST_F(PlanTest, DecimalSeparatorChangedDeepInARecursion)
 
 TEST_F(PlanTest, AStepRequestDuringAPlannedRunReachesTheDebugger)
 {
-    Load({{"P", "n", "x := n\nIF n = 30\n  STEPNOW()\nENDIF\ny := x + 1\nIF y > 2\n  z := y\nENDIF\nRETURN y"}});
+    // STEPNOW's line is learnt long before it asks for steps on call 38,
+    // when the plan is complete: the statements after it go to the debugger
+    const char* text = "x := n\nIF n > 20\n  STEPNOW(n = 38)\nENDIF\ny := x + 1\nIF y > 30\n  z := y\nENDIF\nRETURN y";
     TStepRecorder debugger;
     EvalDebuggerHook = &debugger;
     TSystemEval debugged(FindEvalClass("SysLib"));
     EvalDebuggerHook = nullptr;
     auto stops = [&](bool read) {
-        Load({{"P", "n", "x := n\nIF n = 30\n  STEPNOW()\nENDIF\ny := x + 1\nIF y > 2\n  z := y\nENDIF\nRETURN y"}});
+        Load({{"P", "n", text}});
         EvalNoCompile = read;
         std::string all;
-        for (int i = 1; i <= 30; ++i) {
+        for (int i = 1; i <= 40; ++i) {
             debugger.stops.clear();
             TEvalSource source;
             source.Text = platform::base::ToCrLf("r := P(" + std::to_string(i) + ")\nRETURN r");
@@ -411,8 +413,9 @@ TEST_F(PlanTest, AStepRequestDuringAPlannedRunReachesTheDebugger)
     };
     std::string read = stops(true);
     EXPECT_EQ(stops(false), read);
+    EXPECT_TRUE(Planned("P"));
     // after STEPNOW on line 3 of P: lines 4 to 9, then the caller's RETURN
-    EXPECT_NE(read.find("30=31 1:4 1:5 1:6 1:7 1:8 1:9 0:2;"), std::string::npos) << read;
+    EXPECT_NE(read.find(";38=39 1:4 1:5 1:6 1:7 1:8 1:9 0:2;39=40;"), std::string::npos) << read;
 }
 
 } // namespace orv::script::test
