@@ -275,6 +275,9 @@ TEST_F(PlanTest, DirectCallsBindTheirArgumentsAsACallWould)
         // a call from a block, whose callee reads the caller's PRIVATE
         {{{"P", "a", "RETURN a + pq"}},
          {"PRIVATE pq := i\nb := {|x| P(x)}\nRETURN EVAL(b, i) + EVAL(b, i + 1)", "b := {|x| P(x)}\nRETURN EVAL(b, i)"}},
+        // an error in the callee of a call whose arguments go on to the
+        // next line: its label has the line where the call ends
+        {{{"Q", "a, b", "x := a\nRETURN x + IF(b < 25, 1, 'a')"}}, {"r := Q(i, ;\n  i)\nRETURN r", "RETURN Q(i, i) + Q(i, ;\n 1)"}},
         // parameters redeclared or assigned in the procedure
         {{{"P", "a, b", "LOCAL c := a\nIF b = NIL\nb := 0\nENDIF\na := a + b\nRETURN a * 10 + c"}},
          {"RETURN P(i)", "RETURN P(i, 1)", "RETURN P(i) + P(i, 2)"}},
