@@ -254,10 +254,13 @@ TEST_F(PlanTest, DirectCallsBindTheirArgumentsAsACallWould)
           "RETURN P(i, i + IF(i > 10, 'a', 1))", "RETURN P(, 1)"}},
         // a reference to a parameter kept after the call, a block that
         // reads one, and a reference passed in
-        {{{"KEEP", "a", "RETURN @a"}, {"BLK", "a", "RETURN {|| a}"}, {"SET", "a", "a := a + 1\nRETURN a"}},
+        {{{"KEEP", "a", "RETURN @a"}, {"BLK", "a", "RETURN {|| a}"}, {"SET", "a", "a := a + 1\nRETURN a"},
+          {"BLK2", "a", "b := {|x| a + x}\nRETURN EVAL(b, 1)"},
+          {"KR", "n", "IF n > 0\n  r := KR(n - 1)\n  RETURN r + n\nENDIF\nRETURN @n"}},
          {"r1 := KEEP(i)\nr2 := KEEP(i + 1)\nRETURN r1 * 1000 + r2",
           "b1 := BLK(i)\nb2 := BLK(i * 2)\nRETURN EVAL(b1) + EVAL(b2)", "x := i\ny := SET(@x)\nRETURN x * 100 + y",
-          "x := i\ny := SET(x)\nRETURN x * 100 + y", "y := SET(@i)\nRETURN i * 100 + y"}},
+          "x := i\ny := SET(x)\nRETURN x * 100 + y", "y := SET(@i)\nRETURN i * 100 + y",
+          "RETURN BLK2(i) + BLK2(i + 1)", "RETURN KR(i) + KR(3)"}},
         // parameters are LOCAL: a callee sees the caller's PRIVATE, not them;
         // a PRIVATE the procedure declares goes with its run
         {{{"P", "a", "RETURN READA()"}, {"READA", "", "RETURN a"}, {"PV", "a", "PRIVATE pv := a * 2\nRETURN READPV()"},
@@ -351,11 +354,27 @@ TEST_F(PlanTest, AClassReloadedWhileItsProcedureRunsFromAPlan)
     EXPECT_EQ(r[28], "29 RETURN D(#) -> oo+");
     EXPECT_EQ(r[29], "30 RETURN D(#) -> onnewn+");
     EXPECT_EQ(r[30], "31 RETURN D(#) -> newn.");
-    // reloaded from inside a callee while the plan runs on
-    procs[0].text = "r := VER()\nIF n = 30\n  r := r + RL()\nENDIF\nr := r + VER()\nRETURN r";
-    procs.push_back({"RL", "", "RELOAD()\nRETURN '|'"});
-    r = ExpectAsRead(procs, {"RETURN D(#)"});
-    EXPECT_EQ(r[29], "30 RETURN D(#) -> o|n");
+    // reloaded from a learnt line, from inside a callee, while the plan
+    // runs on; the outer runs of a recursion go on with the old text, and
+    // their later calls reach the new procedure
+    procs = {
+        {"P", "n", "r := VER()\nIF n > 20\n  r := r + RL(n = 30)\nENDIF\nr := r + VER()\nRETURN r"},
+        {"R", "n, k", "IF n > 0\n  r := R(n - 1, k)\n  RETURN r + R(0, 0)\nENDIF\nRETURN RL(k = 30) + VER()"},
+        {"D", "n", "IF n > 0\nRETURN P(n)\nENDIF\nRETURN ''"},
+        {"RL", "f", "IF f\n  RELOAD()\nENDIF\nRETURN '|'"},
+        {"VER", "", "RETURN 'o'"},
+    };
+    reloadTo = {{"P", "n", "RETURN 'new' + VER()"}, {"R", "n, k", "RETURN 'R' + VER()"},
+                {"D", "n", "RETURN P(n) + '.'"}, {"VER", "", "RETURN 'n'"}};
+    r = ExpectAsRead(procs, {"RETURN D(#)", "RETURN D(#)"});
+    EXPECT_EQ(r[57], "29 RETURN D(#) -> o|o");
+    EXPECT_EQ(r[58], "30 RETURN D(#) -> o|n");
+    EXPECT_EQ(r[59], "30 RETURN D(#) -> newn.");
+    procs[2].text = "IF n > 0\nRETURN R(3, n)\nENDIF\nRETURN ''";
+    r = ExpectAsRead(procs, {"RETURN D(#)", "RETURN D(#)"});
+    EXPECT_EQ(r[57], "29 RETURN D(#) -> |o|o|o|o");
+    EXPECT_EQ(r[58], "30 RETURN D(#) -> |nRnRnRn");
+    EXPECT_EQ(r[59], "30 RETURN D(#) -> newn.");
 }
 
 TEST_F(PlanTest, DecimalSeparatorChangedByACalleeDuringAPlannedRun)
