@@ -260,7 +260,7 @@ TEST_F(PlanTest, DirectCallsBindTheirArgumentsAsACallWould)
          {"r1 := KEEP(i)\nr2 := KEEP(i + 1)\nRETURN r1 * 1000 + r2",
           "b1 := BLK(i)\nb2 := BLK(i * 2)\nRETURN EVAL(b1) + EVAL(b2)", "x := i\ny := SET(@x)\nRETURN x * 100 + y",
           "x := i\ny := SET(x)\nRETURN x * 100 + y", "y := SET(@i)\nRETURN i * 100 + y",
-          "RETURN BLK2(i) + BLK2(i + 1)", "RETURN KR(i) + KR(3)"}},
+          "RETURN BLK2(i) + BLK2(i + 1)", "RETURN KR(i) + KR(3)", "r := KEEP(@i)\ni := i + 100\nRETURN r"}},
         // parameters are LOCAL: a callee sees the caller's PRIVATE, not them;
         // a PRIVATE the procedure declares goes with its run
         {{{"P", "a", "RETURN READA()"}, {"READA", "", "RETURN a"}, {"PV", "a", "PRIVATE pv := a * 2\nRETURN READPV()"},
@@ -282,8 +282,10 @@ TEST_F(PlanTest, DirectCallsBindTheirArgumentsAsACallWould)
         // next line: its label has the line where the call ends
         {{{"Q", "a, b", "x := a\nRETURN x + IF(b < 25, 1, 'a')"}}, {"r := Q(i, ;\n  i)\nRETURN r", "RETURN Q(i, i) + Q(i, ;\n 1)"}},
         // parameters redeclared or assigned in the procedure
-        {{{"P", "a, b", "LOCAL c := a\nIF b = NIL\nb := 0\nENDIF\na := a + b\nRETURN a * 10 + c"}},
-         {"RETURN P(i)", "RETURN P(i, 1)", "RETURN P(i) + P(i, 2)"}},
+        {{{"P", "a, b", "LOCAL c := a\nIF b = NIL\nb := 0\nENDIF\na := a + b\nRETURN a * 10 + c"},
+          {"PA", "a", "PRIVATE a := 5\nRETURN a * 10 + READA()"}, {"READA", "", "RETURN a"},
+          {"LA", "a, b", "IF a > 20\n  LOCAL b := 7\nENDIF\nRETURN IF(b = NIL, 0, b)"}},
+         {"RETURN P(i)", "RETURN P(i, 1)", "RETURN P(i) + P(i, 2)", "RETURN PA(i)", "RETURN LA(i) + LA(i, 1)"}},
         // recursion with branches, deep enough that plans are made anew
         // while the outer calls still run
         {{{"DOWN", "n, acc",
