@@ -202,6 +202,33 @@ TEST_F(PlanTest, BranchesRunAsTheReaderRunsThem)
     EXPECT_EQ(r[39], "40 RETURN P(#) -> big");
 }
 
+TEST_F(PlanTest, ATextRunAgainAndAgainAtTheTop)
+{
+    // one source run by the host many times, with a PUBLIC set between runs
+    TEvalSource source;
+    source.Text = platform::base::ToCrLf("r := 'x'\nIF n > 20\n  IF n = 33\n    r := zz\n  ENDIF\n  r := r + 'big'\n"
+                                         "ELSE\n  r := r + 'small'\nENDIF\nr := r + '!'");
+    auto outcomes = [&](bool read) {
+        EvalNoCompile = read;
+        std::string all;
+        for (int i = 1; i <= 40; ++i) {
+            Run("PUBLIC n := " + std::to_string(i));
+            try {
+                TEvalValue result;
+                eval->Execute(source, nullptr, result);
+                all += EvalToDisplay(result) + ";";
+            } catch (const platform::base::Exception& e) {
+                all += e.Message() + ";";
+            }
+        }
+        EvalNoCompile = false;
+        return all;
+    };
+    std::string read = outcomes(true);
+    EXPECT_EQ(outcomes(false), read);
+    EXPECT_NE(read.find("xbig!;Unknown variable \"ZZ\"" + PositionText(4, 10) + ";xbig!;"), std::string::npos) << read;
+}
+
 TEST_F(PlanTest, ErrorsOnALaterPassHaveTheirLineAndColumn)
 {
     const char* texts[] = {
