@@ -94,6 +94,7 @@ protected:
                 for (size_t at; (at = text.find('#')) != std::string::npos;)
                     text.replace(at, 1, std::to_string(i));
                 out.push_back(std::to_string(i) + " " + call + " -> " + Outcome(text));
+                // a case may have changed it
                 EvalSettings().DecimalSeparator = '.';
             }
         EvalNoCompile = false;
