@@ -229,6 +229,10 @@ TEvalExpr* CompiledAt(TEvalSourceCache& cache, int pos, const TEvalToken& first,
 // after it, unless the caller reads on from elsewhere anyway.
 void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip, bool leave = true);
 
+// Evaluates a condition and leaves the state after it: 1 or 0 for a
+// logical value, -1 for any other.
+int RunTest(TSystemEval& eval, TEvalState& s, TEvalExpr& x);
+
 // Turns of a loop that only computes numbers (EvalCompile.cpp): the body
 // lines' expressions, the step (none for WHILE) and the condition; none
 // when they are not all of that form.
@@ -240,7 +244,11 @@ int RunNumTurns(TNumTurn& t, const TEvalState& s, int most, double& last, bool& 
 
 // The plan of a source whose lines are all learnt; none while it cannot be
 // made (yet).
-TEvalPlan* PlanOf(TEvalState& s, TEvalSourceCache& cache);
+TEvalPlan* MakePlan(TEvalState& s, TEvalSourceCache& cache);
+inline TEvalPlan* PlanOf(TEvalState& s, TEvalSourceCache& cache)
+{
+    return cache.PlanState == TEvalSourceCache::plReady ? cache.Plan.get() : MakePlan(s, cache);
+}
 
 // The clock is read every few lines: the poll is due only every half
 // second.

@@ -196,12 +196,6 @@ private:
     bool m_conflict = false;
 };
 
-inline bool Logical(TEvalValue& v)
-{
-    EvalDeref(v);
-    return v.Type == evLogical;
-}
-
 // The line end token, as reading an empty line leaves the reader.
 inline void SetLineEnd(TEvalToken& tok)
 {
@@ -215,10 +209,8 @@ inline void SetLineEnd(TEvalToken& tok)
 
 } // namespace
 
-TEvalPlan* PlanOf(TEvalState& s, TEvalSourceCache& cache)
+TEvalPlan* MakePlan(TEvalState& s, TEvalSourceCache& cache)
 {
-    if (cache.PlanState == TEvalSourceCache::plReady)
-        return cache.Plan.get();
     if (cache.PlanState == TEvalSourceCache::plNever)
         return nullptr;
     uint32_t n = ++cache.Runs;
@@ -290,11 +282,10 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             TEvalStructRec* rec = st->Rec;
             s.CurStruct = rec;
             s.RunOf(rec).SavedSkip = false;
-            TEvalValue v;
-            RunExpr(*this, s, *l->Part[0], v, false);
-            if (!Logical(v))
+            int test = RunTest(*this, s, *l->Part[0]);
+            if (test < 0)
                 Fail(s, msg::LogicExpected);
-            bool holds = v.Logical != 0;
+            bool holds = test != 0;
             if (!holds) {
                 RestorePosition(s, 0, rec);
                 if (!(rec->Flags & TEvalStructRec::fHasElse))
