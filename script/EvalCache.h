@@ -129,9 +129,8 @@ struct TPlanStep
     // the next step (psIf: when the condition holds), and psIf's other one
     int Next = -1;
     int Else = -1;
-    // psClose: the token the reader ends the line with, where it stands
+    // psClose: the line end the reader ends the line with, where it stands
     // after it, and where the next line starts
-    TEvalToken Tok;
     int TokPos = 0;
     int TokLine = 0;
     int TokCol = 0;
@@ -229,8 +228,8 @@ TEvalExpr* CompiledAt(TEvalSourceCache& cache, int pos, const TEvalToken& first,
 // after it, unless the caller reads on from elsewhere anyway.
 void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip, bool leave = true);
 
-// Evaluates a condition and leaves the state after it: 1 or 0 for a
-// logical value, -1 for any other.
+// Evaluates a condition (the caller moves the reader past it): 1 or 0 for
+// a logical value, -1 for any other.
 int RunTest(TSystemEval& eval, TEvalState& s, TEvalExpr& x);
 
 // Turns of a loop that only computes numbers (EvalCompile.cpp): the body

@@ -1854,12 +1854,10 @@ TEvalExpr* CompiledAt(TEvalSourceCache& cache, int pos, const TEvalToken& first,
 
 int RunTest(TSystemEval& eval, TEvalState& s, TEvalExpr& x)
 {
-    if (int t = x.Root->Test(eval, s); t >= 0) {
-        LeaveAfter(s, x);
+    if (int t = x.Root->Test(eval, s); t >= 0)
         return t;
-    }
     TEvalValue v;
-    RunExpr(eval, s, x, v, false);
+    RunExpr(eval, s, x, v, false, false);
     EvalDeref(v);
     return v.Type != evLogical ? -1 : v.Logical != 0;
 }

@@ -167,7 +167,6 @@ private:
         TPlanStep& st = m_plan.Steps[size_t(k)];
         st.Kind = TPlanStep::psClose;
         st.Rec = cur;
-        st.Tok = r.Tok;
         st.TokPos = r.TokenPos;
         st.TokLine = r.Line;
         st.TokCol = r.Col;
@@ -196,15 +195,23 @@ private:
     bool m_conflict = false;
 };
 
-// The line end token, as reading an empty line leaves the reader.
-inline void SetLineEnd(TEvalToken& tok)
+// The reader's position after an expression. Its token is not set: at the
+// start of a line the executor never looks at the token before reading or
+// setting it, and steps end at line ends.
+inline void Leave(TEvalState& s, const TEvalExpr& x)
 {
-    tok.Kind = tkDelim;
-    tok.Keyword = 0;
-    tok.HasNumber = false;
-    tok.Number = 0;
-    if (tok.Text.size() != 1 || tok.Text[0] != '\r')
-        tok.Text.assign(1, '\r');
+    s.TokenPos = x.End.TokenPos;
+    s.Line = x.End.Line;
+    s.Col = x.End.Col;
+    s.Cur = x.EndCur;
+}
+
+inline void JumpTo(TEvalState& s, const TEvalSavedPos& p)
+{
+    s.TokenPos = p.Pos;
+    s.Line = p.Line;
+    s.Col = p.Col;
+    s.Cur = p.Pos;
 }
 
 } // namespace
@@ -254,7 +261,6 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             s.Line = l->Line;
             s.Col = l->Col;
             auto now = PollNow(s);
-            SetLineEnd(s.Tok);
             PollDue(s, now);
             s.Cur = l->NextCur;
             st = steps + st->Next;
@@ -266,7 +272,8 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             s.Col = l->Col;
             auto now = PollNow(s);
             IsStatementIf = false;
-            RunExpr(*this, s, *l->Expr, result, false);
+            RunExpr(*this, s, *l->Expr, result, false, false);
+            Leave(s, *l->Expr);
             PollDue(s, now);
             if (l->EndsText)
                 return true;
@@ -283,11 +290,12 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             s.CurStruct = rec;
             s.RunOf(rec).SavedSkip = false;
             int test = RunTest(*this, s, *l->Part[0]);
+            Leave(s, *l->Part[0]);
             if (test < 0)
                 Fail(s, msg::LogicExpected);
             bool holds = test != 0;
             if (!holds) {
-                RestorePosition(s, 0, rec);
+                JumpTo(s, rec->Slot[0]);
                 if (!(rec->Flags & TEvalStructRec::fHasElse))
                     s.CurStruct = rec->Parent;
             }
@@ -306,10 +314,9 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             for (TEvalStructRec* r = s.CurStruct; r; r = r->Parent)
                 s.RunOf(r).SavedSkip = true;
             s.Stop = true;
-            RunExpr(*this, s, *l->Part[0], result, false);
+            RunExpr(*this, s, *l->Part[0], result, false, false);
+            Leave(s, *l->Part[0]);
             PollDue(s, now);
-            if (s.Tok.Kind == tkDelim && s.Text[s.Cur] == '\n')
-                ++s.Cur;
             return true;
         }
         case TPlanStep::psClose: {
@@ -319,11 +326,6 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             s.Col = st->TokCol;
             auto now = PollNow(s);
             s.CurStruct = st->Rec->Parent;
-            s.Tok.Kind = st->Tok.Kind;
-            s.Tok.Keyword = st->Tok.Keyword;
-            s.Tok.HasNumber = st->Tok.HasNumber;
-            s.Tok.Number = st->Tok.Number;
-            SetTokenText(s.Tok.Text, st->Tok.Text);
             s.Cur = st->TokEnd;
             PollDue(s, now);
             if (st->EndsText)
