@@ -854,7 +854,7 @@ struct TCall : TEvalNode
         {
             const TEvalParams* params;
             std::unique_ptr<TPrivateVariables> set;
-            ~TGiveBack() { ReturnParamSet(params, set); }
+            ~TGiveBack() { GiveBackParamSet(params, set); }
         } locals{params, TakeParamSet(*params)};
         TPrivateVariables& set = *locals.set;
         const int bound = set.LayoutCount;

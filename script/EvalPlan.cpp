@@ -48,6 +48,12 @@ public:
             if (m_plan.Steps.size() > MaxSteps || m_conflict)
                 return false;
         }
+        // Empty lines only move the reader on, and every step (a hand-over
+        // too) sets where the reader stands itself: links go past them.
+        for (TPlanStep& st : m_plan.Steps) {
+            st.Next = PastEmpty(st.Next);
+            st.Else = PastEmpty(st.Else);
+        }
         return true;
     }
 
@@ -176,6 +182,13 @@ private:
             st.NextCur = r.Cur + (text[r.Cur] == '\n' ? 1 : 0);
             next(st.NextCur, cur->Parent);
         }
+    }
+
+    int PastEmpty(int k) const
+    {
+        while (k >= 0 && m_plan.Steps[size_t(k)].Kind == TPlanStep::psEmpty)
+            k = m_plan.Steps[size_t(k)].Next;
+        return k;
     }
 
     // The executor reads this line; notLearnt: it may be learnt later.
