@@ -129,9 +129,8 @@ struct TPlanStep
     // the next step (psIf: when the condition holds), and psIf's other one
     int Next = -1;
     int Else = -1;
-    // psClose: the token the reader ends the line with, where it stands
+    // psClose: the line end the reader ends the line with, where it stands
     // after it, and where the next line starts
-    TEvalToken Tok;
     int TokPos = 0;
     int TokLine = 0;
     int TokCol = 0;
@@ -181,7 +180,15 @@ inline bool SameText(const std::string& a, const std::string& b)
 
 // A set made ready for a uniform parameter line: one it gave back, or a new
 // one holding its names.
-std::unique_ptr<TPrivateVariables> TakeParamSet(const TEvalParams& params);
+std::unique_ptr<TPrivateVariables> MakeParamSet(const TEvalParams& params);
+inline std::unique_ptr<TPrivateVariables> TakeParamSet(const TEvalParams& params)
+{
+    if (params.Ready.empty())
+        return MakeParamSet(params);
+    std::unique_ptr<TPrivateVariables> set = std::move(params.Ready.back());
+    params.Ready.pop_back();
+    return set;
+}
 // Declares the parameters in the sets (made when first needed) with the
 // arguments from argOffset on. With ready, a set the parameters need may
 // come from the line's ready sets: the caller then gives it back through
@@ -202,6 +209,33 @@ std::shared_ptr<TVariable> NewFrameVariable();
 // A set made ready for the parameters back to their line, emptied, or to
 // the frame pool when the run changed it or kept a variable of it.
 void ReturnParamSet(const TEvalParams* params, std::unique_ptr<TPrivateVariables>& set);
+
+// ReturnParamSet's usual case, where the run left only the parameters,
+// each holding a plain value that nothing else refers to.
+inline void GiveBackParamSet(const TEvalParams* params, std::unique_ptr<TPrivateVariables>& set)
+{
+    TPrivateVariables* p = set.get();
+    if (p && params->LayoutId && p->LayoutId == params->LayoutId && p->Count() == p->LayoutCount &&
+        params->Ready.size() < 8) {
+        const int n = p->LayoutCount;
+        int i = 0;
+        for (; i < n; ++i) {
+            const auto& item = p->ItemPtr(i);
+            auto* v = static_cast<TVariable*>(item.get());
+            const TEvalValue& c = v->Cell();
+            if (item.use_count() != 1 || v->ReadOnly || c.Shared || !c.Text.empty())
+                break;
+        }
+        if (i == n) {
+            p->Unannounced = true;
+            for (i = 0; i < n; ++i)
+                ResetValue(static_cast<TVariable*>(p->Var(i))->Cell());
+            params->Ready.push_back(std::move(set));
+            return;
+        }
+    }
+    ReturnParamSet(params, set);
+}
 
 // Returns a call's parameter sets when the call ends.
 struct TQuietSets
@@ -229,6 +263,10 @@ TEvalExpr* CompiledAt(TEvalSourceCache& cache, int pos, const TEvalToken& first,
 // after it, unless the caller reads on from elsewhere anyway.
 void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip, bool leave = true);
 
+// Evaluates a condition (the caller moves the reader past it): 1 or 0 for
+// a logical value, -1 for any other.
+int RunTest(TSystemEval& eval, TEvalState& s, TEvalExpr& x);
+
 // Turns of a loop that only computes numbers (EvalCompile.cpp): the body
 // lines' expressions, the step (none for WHILE) and the condition; none
 // when they are not all of that form.
@@ -240,7 +278,11 @@ int RunNumTurns(TNumTurn& t, const TEvalState& s, int most, double& last, bool& 
 
 // The plan of a source whose lines are all learnt; none while it cannot be
 // made (yet).
-TEvalPlan* PlanOf(TEvalState& s, TEvalSourceCache& cache);
+TEvalPlan* MakePlan(TEvalState& s, TEvalSourceCache& cache);
+inline TEvalPlan* PlanOf(TEvalState& s, TEvalSourceCache& cache)
+{
+    return cache.PlanState == TEvalSourceCache::plReady ? cache.Plan.get() : MakePlan(s, cache);
+}
 
 // The clock is read every few lines: the poll is due only every half
 // second.

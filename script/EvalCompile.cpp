@@ -88,6 +88,9 @@ struct TEvalNode
     // A plain number without making a value: constants, numeric variables
     // and arithmetic over them. False when the general path must run.
     virtual bool Number(TSystemEval&, TEvalState&, double&) { return false; }
+    // A condition answered without making a value (a comparison of plain
+    // numbers): 1 or 0; -2 when the general path must run.
+    virtual int Test(TSystemEval&, TEvalState&) { return -2; }
     // Nothing in it calls out or writes: evaluating it cannot free or
     // redeclare a variable.
     bool Pure = true;
@@ -573,6 +576,9 @@ struct TBinary : TEvalNode
             return;
         TEvalValue right;
         Right->Eval(e, s, right);
+        // numbers on both sides after all (calls that gave numbers)
+        if (out.Type == evNumber && right.Type == evNumber && Arith(out.Number, right.Number, out))
+            return;
         if (IsComparisonOperator(Op)) {
             try {
                 bool r = EvalCompare(std::move(out), Op, std::move(right));
@@ -609,6 +615,27 @@ struct TBinary : TEvalNode
     }
 
     static bool FlattenNode(TEvalNode* n, std::vector<TNumStep>& steps, int& depth, int& most);
+
+    int Test(TSystemEval& e, TEvalState& s) override
+    {
+        double a, b;
+        if (!Pure || !IsComparisonOperator(Op) || !Left->Number(e, s, a) || !Right->Number(e, s, b))
+            return -2;
+        return Holds(a, b);
+    }
+
+    // A comparison of two numbers, as Arith gives it.
+    bool Holds(double a, double b) const
+    {
+        switch (Op) {
+        case '#': return !(a == b);
+        case '<': return a < b;
+        case '>': return a > b;
+        case 'B': return !(a > b);
+        case 'C': return !(a < b);
+        default: return a == b;  // '=' and 'Q'
+        }
+    }
 
     // Numbers on both sides: the operator's result without general values.
     bool Arith(double a, double b, TEvalValue& out)
@@ -827,7 +854,7 @@ struct TCall : TEvalNode
         {
             const TEvalParams* params;
             std::unique_ptr<TPrivateVariables> set;
-            ~TGiveBack() { ReturnParamSet(params, set); }
+            ~TGiveBack() { GiveBackParamSet(params, set); }
         } locals{params, TakeParamSet(*params)};
         TPrivateVariables& set = *locals.set;
         const int bound = set.LayoutCount;
@@ -1823,6 +1850,16 @@ TEvalExpr* CompiledAt(TEvalSourceCache& cache, int pos, const TEvalToken& first,
         x->FirstEnd != firstEnd)
         return nullptr;
     return x;
+}
+
+int RunTest(TSystemEval& eval, TEvalState& s, TEvalExpr& x)
+{
+    if (int t = x.Root->Test(eval, s); t >= 0)
+        return t;
+    TEvalValue v;
+    RunExpr(eval, s, x, v, false, false);
+    EvalDeref(v);
+    return v.Type != evLogical ? -1 : v.Logical != 0;
 }
 
 void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip, bool leave)

@@ -30,27 +30,6 @@ double ToNumber(const std::string& text)
 
 } // namespace
 
-static constexpr long MaxStack = 1536 * 1024;
-
-TDepthGuard::TDepthGuard(TSystemEval& eval, TEvalState& s) : e(eval)
-{
-        char here;
-        if (e.m_depth++ == 0)
-            e.m_stackBase = &here;
-        long used = e.m_stackBase - &here;
-        if (used < 0)
-            used = -used;
-        if (used > MaxStack) {
-            --e.m_depth;
-            e.Fail(s, msg::TooDeep);
-        }
-}
-
-TDepthGuard::~TDepthGuard()
-{
-    --e.m_depth;
-}
-
 void TSystemEval::Fail(TEvalState& s, const std::string& message)
 {
     ErrorPositioned = true;

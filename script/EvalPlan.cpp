@@ -48,6 +48,12 @@ public:
             if (m_plan.Steps.size() > MaxSteps || m_conflict)
                 return false;
         }
+        // Empty lines only move the reader on, and every step (a hand-over
+        // too) sets where the reader stands itself: links go past them.
+        for (TPlanStep& st : m_plan.Steps) {
+            st.Next = PastEmpty(st.Next);
+            st.Else = PastEmpty(st.Else);
+        }
         return true;
     }
 
@@ -167,7 +173,6 @@ private:
         TPlanStep& st = m_plan.Steps[size_t(k)];
         st.Kind = TPlanStep::psClose;
         st.Rec = cur;
-        st.Tok = r.Tok;
         st.TokPos = r.TokenPos;
         st.TokLine = r.Line;
         st.TokCol = r.Col;
@@ -177,6 +182,13 @@ private:
             st.NextCur = r.Cur + (text[r.Cur] == '\n' ? 1 : 0);
             next(st.NextCur, cur->Parent);
         }
+    }
+
+    int PastEmpty(int k) const
+    {
+        while (k >= 0 && m_plan.Steps[size_t(k)].Kind == TPlanStep::psEmpty)
+            k = m_plan.Steps[size_t(k)].Next;
+        return k;
     }
 
     // The executor reads this line; notLearnt: it may be learnt later.
@@ -196,29 +208,29 @@ private:
     bool m_conflict = false;
 };
 
-inline bool Logical(TEvalValue& v)
+// The reader's position after an expression. Its token is not set: at the
+// start of a line the executor never looks at the token before reading or
+// setting it, and steps end at line ends.
+inline void Leave(TEvalState& s, const TEvalExpr& x)
 {
-    EvalDeref(v);
-    return v.Type == evLogical;
+    s.TokenPos = x.End.TokenPos;
+    s.Line = x.End.Line;
+    s.Col = x.End.Col;
+    s.Cur = x.EndCur;
 }
 
-// The line end token, as reading an empty line leaves the reader.
-inline void SetLineEnd(TEvalToken& tok)
+inline void JumpTo(TEvalState& s, const TEvalSavedPos& p)
 {
-    tok.Kind = tkDelim;
-    tok.Keyword = 0;
-    tok.HasNumber = false;
-    tok.Number = 0;
-    if (tok.Text.size() != 1 || tok.Text[0] != '\r')
-        tok.Text.assign(1, '\r');
+    s.TokenPos = p.Pos;
+    s.Line = p.Line;
+    s.Col = p.Col;
+    s.Cur = p.Pos;
 }
 
 } // namespace
 
-TEvalPlan* PlanOf(TEvalState& s, TEvalSourceCache& cache)
+TEvalPlan* MakePlan(TEvalState& s, TEvalSourceCache& cache)
 {
-    if (cache.PlanState == TEvalSourceCache::plReady)
-        return cache.Plan.get();
     if (cache.PlanState == TEvalSourceCache::plNever)
         return nullptr;
     uint32_t n = ++cache.Runs;
@@ -262,7 +274,6 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             s.Line = l->Line;
             s.Col = l->Col;
             auto now = PollNow(s);
-            SetLineEnd(s.Tok);
             PollDue(s, now);
             s.Cur = l->NextCur;
             st = steps + st->Next;
@@ -274,7 +285,8 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             s.Col = l->Col;
             auto now = PollNow(s);
             IsStatementIf = false;
-            RunExpr(*this, s, *l->Expr, result, false);
+            RunExpr(*this, s, *l->Expr, result, false, false);
+            Leave(s, *l->Expr);
             PollDue(s, now);
             if (l->EndsText)
                 return true;
@@ -290,13 +302,13 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             TEvalStructRec* rec = st->Rec;
             s.CurStruct = rec;
             s.RunOf(rec).SavedSkip = false;
-            TEvalValue v;
-            RunExpr(*this, s, *l->Part[0], v, false);
-            if (!Logical(v))
+            int test = RunTest(*this, s, *l->Part[0]);
+            Leave(s, *l->Part[0]);
+            if (test < 0)
                 Fail(s, msg::LogicExpected);
-            bool holds = v.Logical != 0;
+            bool holds = test != 0;
             if (!holds) {
-                RestorePosition(s, 0, rec);
+                JumpTo(s, rec->Slot[0]);
                 if (!(rec->Flags & TEvalStructRec::fHasElse))
                     s.CurStruct = rec->Parent;
             }
@@ -315,10 +327,9 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             for (TEvalStructRec* r = s.CurStruct; r; r = r->Parent)
                 s.RunOf(r).SavedSkip = true;
             s.Stop = true;
-            RunExpr(*this, s, *l->Part[0], result, false);
+            RunExpr(*this, s, *l->Part[0], result, false, false);
+            Leave(s, *l->Part[0]);
             PollDue(s, now);
-            if (s.Tok.Kind == tkDelim && s.Text[s.Cur] == '\n')
-                ++s.Cur;
             return true;
         }
         case TPlanStep::psClose: {
@@ -328,11 +339,6 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             s.Col = st->TokCol;
             auto now = PollNow(s);
             s.CurStruct = st->Rec->Parent;
-            s.Tok.Kind = st->Tok.Kind;
-            s.Tok.Keyword = st->Tok.Keyword;
-            s.Tok.HasNumber = st->Tok.HasNumber;
-            s.Tok.Number = st->Tok.Number;
-            SetTokenText(s.Tok.Text, st->Tok.Text);
             s.Cur = st->TokEnd;
             PollDue(s, now);
             if (st->EndsText)

@@ -377,8 +377,10 @@ std::string TEvalState::Where() const
 // The run's own sets go with it; no other run could see them.
 TEvalState::~TEvalState()
 {
-    ReturnFrameSet(OwnPrivates);
-    ReturnFrameSet(OwnLocals);
+    if (OwnPrivates)
+        ReturnFrameSet(OwnPrivates);
+    if (OwnLocals)
+        ReturnFrameSet(OwnLocals);
 }
 
 TEvalRunStruct& TEvalState::MoreRunStructs(size_t id)
@@ -518,7 +520,8 @@ void ReturnParamSet(const TEvalParams* params, std::unique_ptr<TPrivateVariables
             cell = TEvalValue();
         }
     }
-    set->DropFrom(set->LayoutCount);
+    if (set->Count() > set->LayoutCount)
+        set->DropFrom(set->LayoutCount);
     // freeing a value can run a script: it cannot see this set, but check
     if (set->LayoutId != params->LayoutId || set->Count() != set->LayoutCount) {
         ReturnFrameSet(set);

@@ -67,6 +67,32 @@ struct TEvalValue
     TEvalObjVMT* Vmt = nullptr;        // object reference's descriptor
 
     TEvalValue() = default;
+    TEvalValue(const TEvalValue&) = default;
+    TEvalValue(TEvalValue&&) noexcept = default;
+    TEvalValue& operator=(TEvalValue&&) noexcept = default;
+    // Most values copied hold no text and no shared part: those fields are
+    // only touched when either side has one. The plain fields are read
+    // first (releasing the old shared part may free the source) and the
+    // text copied first (running out of memory leaves the target as it was).
+    TEvalValue& operator=(const TEvalValue& o)
+    {
+        const uint16_t type = o.Type, refKind = o.RefKind;
+        const int16_t logical = o.Logical;
+        const double number = o.Number;
+        TNativeObject* const native = o.Native;
+        TEvalObjVMT* const vmt = o.Vmt;
+        if (!o.Text.empty() || !Text.empty()) [[unlikely]]
+            Text = o.Text;
+        if (o.Shared || Shared) [[unlikely]]
+            Shared = o.Shared;
+        Type = type;
+        Logical = logical;
+        RefKind = refKind;
+        Number = number;
+        Native = native;
+        Vmt = vmt;
+        return *this;
+    }
     static TEvalValue FromNumber(double d) { TEvalValue v; v.Type = evNumber; v.Number = d; return v; }
     static TEvalValue FromDate(double d) { TEvalValue v; v.Type = evDate; v.Number = d; return v; }
     static TEvalValue FromBool(bool b) { TEvalValue v; v.Type = evLogical; v.Logical = b ? -1 : 0; return v; }

@@ -289,15 +289,9 @@ std::shared_ptr<const TEvalParams> ReadParams(const std::string& text)
     return params;
 }
 
-std::unique_ptr<TPrivateVariables> TakeParamSet(const TEvalParams& params)
+std::unique_ptr<TPrivateVariables> MakeParamSet(const TEvalParams& params)
 {
-    std::unique_ptr<TPrivateVariables> own;
-    if (!params.Ready.empty()) {
-        own = std::move(params.Ready.back());
-        params.Ready.pop_back();
-        return own;
-    }
-    own = TakeFrameSet();
+    std::unique_ptr<TPrivateVariables> own = TakeFrameSet();
     for (const auto& name : params.Names) {
         std::shared_ptr<TVariable> var = NewFrameVariable();
         var->SetName(name.first);

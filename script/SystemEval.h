@@ -169,8 +169,21 @@ private:
 // Guards the native stack against runaway nesting of expressions and calls.
 struct TDepthGuard
 {
-    TDepthGuard(TSystemEval& eval, TEvalState& s);
-    ~TDepthGuard();
+    static constexpr long MaxStack = 1536 * 1024;
+    TDepthGuard(TSystemEval& eval, TEvalState& s) : e(eval)
+    {
+        char here;
+        if (e.m_depth++ == 0)
+            e.m_stackBase = &here;
+        long used = e.m_stackBase - &here;
+        if (used < 0)
+            used = -used;
+        if (used > MaxStack) [[unlikely]] {
+            --e.m_depth;
+            e.Fail(s, msg::TooDeep);
+        }
+    }
+    ~TDepthGuard() { --e.m_depth; }
     TSystemEval& e;
 };
 
