@@ -309,6 +309,12 @@ TEST_F(PlanTest, DirectCallsBindTheirArgumentsAsACallWould)
         // an error in the callee of a call whose arguments go on to the
         // next line: its label has the line where the call ends
         {{{"Q", "a, b", "x := a\nRETURN x + IF(b < 25, 1, 'a')"}}, {"r := Q(i, ;\n  i)\nRETURN r", "RETURN Q(i, i) + Q(i, ;\n 1)"}},
+        // a block evaluated many times in one run, its body failing late
+        {{{"P", "a", "RETURN a * 2"}},
+         {"b := {|x| IF(x > 25, x + 'a', P(x))}\nr := 0\nFOR k := 1 STEP k := k + 1 WHILE k <= i\nr := r + EVAL(b, k)\n"
+          "ENDFOR\nRETURN r",
+          "b := {|x, y| x := x + 1, y := IF(y = NIL, 0, y), x * 10 + y}\nr := 0\nFOR k := 1 STEP k := k + 1 WHILE k <= i\n"
+          "r := r + EVAL(b, k, IF(k > 30, 1, NIL))\nENDFOR\nRETURN r"}},
         // parameters redeclared or assigned in the procedure
         {{{"P", "a, b", "LOCAL c := a\nIF b = NIL\nb := 0\nENDIF\na := a + b\nRETURN a * 10 + c"},
           {"PA", "a", "PRIVATE a := 5\nRETURN a * 10 + READA()"}, {"READA", "", "RETURN a"},
