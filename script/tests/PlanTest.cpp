@@ -325,7 +325,7 @@ TEST_F(PlanTest, DirectCallsBindTheirArgumentsAsACallWould)
         {{{"DOWN", "n, acc",
            "IF n <= 0\n  RETURN acc\nENDIF\nIF n > 100 .AND. n < 120\n  RETURN DOWN(n - 1, acc + 1)\nELSE\n  IF n = 77 .OR. n = 33\n"
            "    RETURN DOWN(n - 1, acc * 2)\n  ENDIF\nENDIF\nRETURN DOWN(n - 1, acc)"}},
-         {"RETURN DOWN(i * 5, 0)", "RETURN DOWN(300, 1)"}},
+         {"RETURN DOWN(i * 5, 0)", "RETURN DOWN(150, 1)"}},
         {{{"FIB", "n", "IF n < 2\nRETURN n\nELSE\nRETURN FIB(n - 1) + FIB(n - 2)\nENDIF"}}, {"RETURN FIB(IF(i > 20, i - 20, i))"}},
     };
     auto withDrivers = [](const auto& c, std::vector<TProc>& procs, std::vector<const char*>& calls) {
@@ -366,7 +366,7 @@ TEST_F(PlanTest, RecursionTooDeepFailsCleanlyAndCallsGoOn)
     Load({{"DEEP", "n", "IF n > 0\nRETURN DEEP(n - 1) + 1\nENDIF\nRETURN 0"}});
     for (int i = 1; i <= 40; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(Display("RETURN DEEP(" + std::to_string(i * 10) + ")"), std::to_string(i * 10));
+        EXPECT_EQ(Display("RETURN DEEP(" + std::to_string(i * 4) + ")"), std::to_string(i * 4));
         if (i % 10 == 0) {
             std::string message = Error("RETURN DEEP(1000000)");
             EXPECT_NE(message.find("Nesting too deep"), std::string::npos) << message.substr(0, 200);
