@@ -309,6 +309,12 @@ TEST_F(PlanTest, DirectCallsBindTheirArgumentsAsACallWould)
         // an error in the callee of a call whose arguments go on to the
         // next line: its label has the line where the call ends
         {{{"Q", "a, b", "x := a\nRETURN x + IF(b < 25, 1, 'a')"}}, {"r := Q(i, ;\n  i)\nRETURN r", "RETURN Q(i, i) + Q(i, ;\n 1)"}},
+        // operators over numbers that calls gave
+        {{{"N", "x", "RETURN x"}},
+         {"RETURN N(0.1) + N(0.2) = 0.3", "RETURN N(i) / N(0)", "RETURN N(1) / 3 * 3 = N(1) .AND. N(1) / 3 * 3 == N(1)",
+          "RETURN N(2) - N(i) < 0 .OR. N(i) >= 30", "RETURN N(i) # N(2) .AND. N(i) <= N(i) .AND. !(N(i) > N(i))",
+          "RETURN N(i) * N(1e300) * N(1e300) > N(1e308)", "RETURN N(i) $ N(2)",
+          "RETURN N(IF(i > 20, 'a', i)) + N(i) - N(IF(i > 30, .T., 1))"}},
         // a block evaluated many times in one run, its body failing late
         {{{"P", "a", "RETURN a * 2"}},
          {"b := {|x| IF(x > 25, x + 'a', P(x))}\nr := 0\nFOR k := 1 STEP k := k + 1 WHILE k <= i\nr := r + EVAL(b, k)\n"
