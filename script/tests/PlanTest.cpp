@@ -482,4 +482,25 @@ TEST_F(PlanTest, AStepRequestDuringAPlannedRunReachesTheDebugger)
     EXPECT_NE(read.find(";38=39 1:4 1:5 1:6 1:7 1:8 1:9 0:2;39=40;"), std::string::npos) << read;
 }
 
+// Fault left to the engine's owner: an object index past the members, or a
+// number below the int range, reads no member but raises nothing either;
+// the reader then gives the object itself and the compiled form NIL (and
+// the index minus one overflows an int below the range).
+TEST_F(PlanTest, DISABLED_AnObjectIndexOutsideTheMembersIsNotFound)
+{
+    TPrivateVariables set;
+    set.AddVariable("A");
+    eval->DeclareObject("V", &set);
+    const char* texts[] = {"RETURN V[2]", "x := V[2]\nRETURN x", "RETURN V[1.6]", "RETURN V[-2147483648]",
+                           "RETURN V[-3000000000]", "RETURN SYSTEM[1000]"};
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        EvalNoCompile = true;
+        std::string read = Outcome(text);
+        EvalNoCompile = false;
+        EXPECT_EQ(Outcome(text), read);
+        EXPECT_NE(read.find("Field not found"), std::string::npos) << read;
+    }
+}
+
 } // namespace orv::script::test
