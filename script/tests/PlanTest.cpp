@@ -167,6 +167,12 @@ TEST_F(PlanTest, BranchesRunAsTheReaderRunsThem)
         {"y := n\nIF n > 4\nENDIF", true},
         {"IF n > 4\ny := 5\nEND", true},
         {"IF n > 4\nIF n > 8\ny := 5\nENDIF\nENDIF", true},
+        // conditions over numbers only, and one whose name turns into a string
+        {"x := n / 10\ny := 0.3 - x\nIF x + y = 0.3\n  RETURN 'eq'\nENDIF\nRETURN 'ne'", true},
+        {"r := ''\nIF n # 5\nr := r + '#'\nENDIF\nIF n == 5\nr := r + '='\nENDIF\nIF n <= 5 .OR. n >= 30\nr := r + 'o'\n"
+         "ENDIF\nIF -n < -20\nr := r + '-'\nENDIF\nRETURN r",
+         true},
+        {"x := IF(n > 25, 'a', n)\nIF x > 10\n  RETURN 1\nENDIF\nRETURN 0", true},
         // an IF whose condition assigns, and an inline IF at the line's start
         {"IF (y := n * 2) > 10\ny := y + 1\nENDIF\nIF(y > 20, y := 0, 1)\nRETURN y", true},
         // lines continued with ';', comments, text on the ELSE or ENDIF
