@@ -566,10 +566,47 @@ struct TBinary : TEvalNode
     std::unique_ptr<TNumProgram> Program;
     bool Flat = true;
 
+    // What each operand is, found on first use: a number constant and a
+    // name are read without a virtual call.
+    enum : uint8_t { opUnknown, opNode, opConst, opName };
+    uint8_t LeftKind = opUnknown, RightKind = opUnknown;
+    double LeftConst = 0, RightConst = 0;
+    TName* LeftName = nullptr;
+    TName* RightName = nullptr;
+
+    static void Classify(TEvalNode* n, uint8_t& kind, double& c, TName*& name)
+    {
+        kind = opNode;
+        if (auto* k = dynamic_cast<TConst*>(n); k && k->V.Type == evNumber) {
+            kind = opConst;
+            c = k->V.Number;
+        } else if ((name = dynamic_cast<TName*>(n))) {
+            kind = opName;
+        }
+    }
+    static bool Operand(uint8_t kind, double c, TName* name, TEvalNode* n, TSystemEval& e, TEvalState& s, double& d)
+    {
+        if (kind == opConst) {
+            d = c;
+            return true;
+        }
+        return kind == opName ? name->NumberOf(e, s, d) : n->Number(e, s, d);
+    }
+    // Both operands as plain numbers; false where either is not one.
+    bool Operands(TSystemEval& e, TEvalState& s, double& a, double& b)
+    {
+        if (LeftKind == opUnknown) [[unlikely]] {
+            Classify(Left.get(), LeftKind, LeftConst, LeftName);
+            Classify(Right.get(), RightKind, RightConst, RightName);
+        }
+        return Operand(LeftKind, LeftConst, LeftName, Left.get(), e, s, a) &&
+               Operand(RightKind, RightConst, RightName, Right.get(), e, s, b);
+    }
+
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
         double a, b;
-        if (Pure && Left->Number(e, s, a) && Right->Number(e, s, b) && Arith(a, b, out))
+        if (Pure && Operands(e, s, a, b) && Arith(a, b, out))
             return;
         Left->Eval(e, s, out);
         if (out.Type == evLogical && ((Op == 'A' && !out.Logical) || (Op == 'O' && out.Logical)))
@@ -619,7 +656,7 @@ struct TBinary : TEvalNode
     int Test(TSystemEval& e, TEvalState& s) override
     {
         double a, b;
-        if (!Pure || !IsComparisonOperator(Op) || !Left->Number(e, s, a) || !Right->Number(e, s, b))
+        if (!Pure || !IsComparisonOperator(Op) || !Operands(e, s, a, b))
             return -2;
         return Holds(a, b);
     }
@@ -667,7 +704,7 @@ struct TBinary : TEvalNode
                 return Program->Run(e, s, d);
         }
         double a, b;
-        if (!Left->Number(e, s, a) || !Right->Number(e, s, b))
+        if (!Operands(e, s, a, b))
             return false;
         switch (Op) {
         case '+': d = a + b; break;

@@ -38,8 +38,8 @@ struct TEvalToken
 // Flags of a structure record that belong to one run, not to the text.
 struct TEvalRunStruct
 {
-    bool ForInit = false;
-    bool SavedSkip = false;
+    bool ForInit;
+    bool SavedSkip;
 };
 
 // One run of the executor.
@@ -71,7 +71,10 @@ struct TEvalState
     unsigned PollCount = 0;
     // By record id; the first ones in the state itself, as most texts
     // have few structures and a call should not allocate for them.
-    TEvalRunStruct SmallRunStructs[32];
+    // Filled on first use (the bits of SmallRunUsed): clearing them all
+    // would cost every call.
+    TEvalRunStruct SmallRunStructs[16];
+    uint16_t SmallRunUsed = 0;
     std::vector<TEvalRunStruct> RunStructs;
     // Sets created by this run that it frees at its end.
     std::unique_ptr<TPrivateVariables> OwnPrivates;
@@ -81,7 +84,13 @@ struct TEvalState
     TEvalRunStruct& RunOf(const TEvalStructRec* rec)
     {
         size_t id = size_t(rec->Id);
-        return id < std::size(SmallRunStructs) ? SmallRunStructs[id] : MoreRunStructs(id);
+        if (id >= std::size(SmallRunStructs))
+            return MoreRunStructs(id);
+        if (!((SmallRunUsed >> id) & 1u)) {
+            SmallRunUsed = uint16_t(SmallRunUsed | (1u << id));
+            SmallRunStructs[id] = TEvalRunStruct{false, false};
+        }
+        return SmallRunStructs[id];
     }
     TEvalRunStruct& MoreRunStructs(size_t id);
     TPrivateVariables& EnsurePrivates();
