@@ -42,7 +42,7 @@ struct TRefuse
 
 // A number into a value that holds nothing else, without building and
 // moving a whole value.
-inline void SetNumber(TEvalValue& v, double d)
+[[gnu::always_inline]] inline void SetNumber(TEvalValue& v, double d)
 {
     if ((v.Type == evNumber || v.Type == evNull) && !v.Shared && v.Text.empty()) {
         v.Type = evNumber;
@@ -53,7 +53,7 @@ inline void SetNumber(TEvalValue& v, double d)
     }
 }
 
-inline void SetBool(TEvalValue& v, bool b)
+[[gnu::always_inline]] inline void SetBool(TEvalValue& v, bool b)
 {
     if ((v.Type == evLogical || v.Type == evNumber || v.Type == evNull) && !v.Shared && v.Text.empty()) {
         v.Type = evLogical;
@@ -230,7 +230,7 @@ struct TName : TEvalNode
     // A parameter of a set made ready for its line: LOCAL comes first in
     // the lookup, so while the set keeps its layout the name is that cell,
     // whatever else changed.
-    TVariable* LayoutVar(const TEvalState& s) const
+    [[gnu::always_inline]] TVariable* LayoutVar(const TEvalState& s) const
     {
         const TPrivateVariables* l = s.Locals;
         return B.LayoutId && l && l->LayoutId == B.LayoutId ? static_cast<TVariable*>(l->Var(B.LayoutIndex))
@@ -271,7 +271,7 @@ struct TName : TEvalNode
     }
 
     bool Number(TSystemEval& e, TEvalState& s, double& d) override { return NumberOf(e, s, d); }
-    bool NumberOf(TSystemEval& e, TEvalState& s, double& d)
+    [[gnu::always_inline]] bool NumberOf(TSystemEval& e, TEvalState& s, double& d)
     {
         if (TVariable* v = LayoutVar(s)) {
             const TEvalValue& cell = v->Cell();
@@ -584,7 +584,7 @@ struct TBinary : TEvalNode
             kind = opName;
         }
     }
-    static bool Operand(uint8_t kind, double c, TName* name, TEvalNode* n, TSystemEval& e, TEvalState& s, double& d)
+    [[gnu::always_inline]] static bool Operand(uint8_t kind, double c, TName* name, TEvalNode* n, TSystemEval& e, TEvalState& s, double& d)
     {
         if (kind == opConst) {
             d = c;
@@ -593,7 +593,7 @@ struct TBinary : TEvalNode
         return kind == opName ? name->NumberOf(e, s, d) : n->Number(e, s, d);
     }
     // Both operands as plain numbers; false where either is not one.
-    bool Operands(TSystemEval& e, TEvalState& s, double& a, double& b)
+    [[gnu::always_inline]] bool Operands(TSystemEval& e, TEvalState& s, double& a, double& b)
     {
         if (LeftKind == opUnknown) [[unlikely]] {
             Classify(Left.get(), LeftKind, LeftConst, LeftName);
@@ -675,7 +675,7 @@ struct TBinary : TEvalNode
     }
 
     // Numbers on both sides: the operator's result without general values.
-    bool Arith(double a, double b, TEvalValue& out)
+    [[gnu::always_inline]] bool Arith(double a, double b, TEvalValue& out)
     {
         switch (Op) {
         case '+': SetNumber(out, a + b); return true;

@@ -80,7 +80,12 @@ struct TEvalState
     std::unique_ptr<TPrivateVariables> OwnPrivates;
     std::unique_ptr<TPrivateVariables> OwnLocals;
 
-    ~TEvalState();
+    ~TEvalState()
+    {
+        if (OwnPrivates || OwnLocals) [[unlikely]]
+            ReturnOwnSets();
+    }
+    void ReturnOwnSets();
     TEvalRunStruct& RunOf(const TEvalStructRec* rec)
     {
         size_t id = size_t(rec->Id);
@@ -110,9 +115,10 @@ inline void SetTokenText(std::string& to, const std::string& from)
 }
 
 // Empties a value; one that holds no text or shared part is just cleared.
-inline void ResetValue(TEvalValue& v)
+void ResetHeldValue(TEvalValue& v);
+[[gnu::always_inline]] inline void ResetValue(TEvalValue& v)
 {
-    if (!v.Shared && v.Text.empty()) {
+    if (!v.Shared && v.Text.empty()) [[likely]] {
         v.Type = evNull;
         v.Logical = 0;
         v.RefKind = 0;
@@ -120,7 +126,7 @@ inline void ResetValue(TEvalValue& v)
         v.Native = nullptr;
         v.Vmt = nullptr;
     } else {
-        v = TEvalValue();
+        ResetHeldValue(v);
     }
 }
 

@@ -375,12 +375,17 @@ std::string TEvalState::Where() const
 }
 
 // The run's own sets go with it; no other run could see them.
-TEvalState::~TEvalState()
+void TEvalState::ReturnOwnSets()
 {
     if (OwnPrivates)
         ReturnFrameSet(OwnPrivates);
     if (OwnLocals)
         ReturnFrameSet(OwnLocals);
+}
+
+void ResetHeldValue(TEvalValue& v)
+{
+    v = TEvalValue();
 }
 
 TEvalRunStruct& TEvalState::MoreRunStructs(size_t id)
