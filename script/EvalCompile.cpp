@@ -1045,9 +1045,7 @@ struct TIndex : TEvalNode
                 FailAt(e, s, After[0], Fmt(msg::ExpectedFound, "]", SecondText));
             TEvalObjVMT* vmt = target.Type == evObject ? target.Object()->Vmt : target.Vmt;
             TNativeObject* inst = target.Type == evObject ? target.Object()->Instance() : target.Native;
-            int i = idx.Type == evString ? vmt->IndexOfMember(inst, idx.Text) : EvalRoundInt(idx.Number) - 1;
-            if (idx.Type == evNumber && !std::isfinite(idx.Number))
-                i = -1;
+            int i = vmt->MemberAt(inst, idx);
             if (i < 0)
                 FailAt(e, s, After[0], Fmt(msg::FieldNotFound, idx.Type == evString ? idx.Text : std::string()));
             out = TEvalValue();

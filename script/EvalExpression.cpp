@@ -307,12 +307,12 @@ void TSystemEval::ParseIndex(TEvalState& s, TEvalValue& value, bool skip)
             Fail(s, Fmt(msg::ExpectedFound, "]", s.Tok.Text));
         TEvalObjVMT* vmt = target.Type == evObject ? target.Object()->Vmt : target.Vmt;
         TNativeObject* inst = target.Type == evObject ? target.Object()->Instance() : target.Native;
-        int i = idx.Type == evString ? vmt->IndexOfMember(inst, idx.Text) : EvalRoundInt(idx.Number) - 1;
-        if (idx.Type == evNumber && !std::isfinite(idx.Number))
-            i = -1;
+        int i = vmt->MemberAt(inst, idx);
         if (i < 0)
             Fail(s, Fmt(msg::FieldNotFound, idx.Type == evString ? idx.Text : std::string()));
         NextToken(s, true, true);
+        // the member's value, NIL where a class reads nothing there
+        value = TEvalValue();
         if (TakeAssign(s)) {
             EvalExpression(s, value, false);
             vmt->WriteMember(inst, i, value);

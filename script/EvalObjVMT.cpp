@@ -1,5 +1,6 @@
 #include "script/EvalObjVMT.h"
 
+#include <limits>
 #include <unordered_set>
 
 #include "script/EvalClassLoader.h"
@@ -199,6 +200,19 @@ TObjectVariable* TEvalObjVMT::AddObjectVariable(const std::string& name)
     auto v = std::make_shared<TObjectVariable>();
     Properties.Declare(name, v);
     return v.get();
+}
+
+int TEvalObjVMT::MemberAt(TNativeObject* instance, const TEvalValue& index)
+{
+    if (index.Type == evString)
+        return IndexOfMember(instance, index.Text);
+    // rounded in doubles: a huge or non-finite number is no member either
+    double r = EvalRound(index.Number);
+    if (!(r >= 1 && r <= double(std::numeric_limits<int>::max())))
+        return -1;
+    int i = int(r) - 1;
+    int count = MemberCount(instance);
+    return count >= 0 && i >= count ? -1 : i;
 }
 
 void TEvalObjVMT::ReadMember(TNativeObject* instance, int index, TEvalValue& result)
@@ -429,6 +443,12 @@ int TPrivateVariablesVMT::IndexOfMember(TNativeObject* instance, const std::stri
         return -1;
     TEvalVariable* v = set->Find(name);
     return v ? set->IndexOf(v) : -1;
+}
+
+int TPrivateVariablesVMT::MemberCount(TNativeObject* instance)
+{
+    auto* set = dynamic_cast<TPrivateVariables*>(instance);
+    return set ? set->Count() : 0;
 }
 
 void TPrivateVariablesVMT::SetMemberValue(TNativeObject* instance, int index, TEvalValue& value)

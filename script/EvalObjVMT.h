@@ -138,6 +138,12 @@ public:
     }
     virtual TEvalMember* AddIndexedMember(const std::string& name, int index);
     virtual int IndexOfMember(TNativeObject* instance, const std::string& name) { return -1; }
+    // How many dynamic members the instance has; -1 where the class does
+    // not say (an index past them then reads nothing).
+    virtual int MemberCount(TNativeObject* instance) { return -1; }
+    // The member a script index names: a name, or a number counted from 1;
+    // -1 for none.
+    int MemberAt(TNativeObject* instance, const TEvalValue& index);
     // True where IndexOfMember answers from name sets alone, whose changes
     // move the binding epoch: a lookup may then remember its answer.
     virtual bool MembersFollowBindings() const { return typeid(*this) == typeid(TEvalObjVMT); }
@@ -243,6 +249,7 @@ public:
     explicit TPrivateVariablesVMT(const std::string& name = "Variables");
     std::unique_ptr<TEvalObjVMT> NewSame(const std::string& name) const override;
     int IndexOfMember(TNativeObject* instance, const std::string& name) override;
+    int MemberCount(TNativeObject* instance) override;
     bool MembersFollowBindings() const override { return true; }
     void SetMemberValue(TNativeObject* instance, int index, TEvalValue& value) override;
     void GetMemberValue(TNativeObject* instance, int index, TEvalValue& result) override;

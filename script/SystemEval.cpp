@@ -90,6 +90,14 @@ int TSystemEvalVMT::IndexOfMember(TNativeObject* instance, const std::string& na
     return -1;
 }
 
+int TSystemEvalVMT::MemberCount(TNativeObject* instance)
+{
+    int n = 0;
+    for (TSystemEval* e = AsEval(instance); e; e = e->ParentEval)
+        n += e->Variables.Count();
+    return n;
+}
+
 void TSystemEvalVMT::SetMemberValue(TNativeObject* instance, int index, TEvalValue& value)
 {
     for (TSystemEval* e = AsEval(instance); e; e = e->ParentEval) {

@@ -41,6 +41,7 @@ public:
     void AddMembers() override;
     TEvalMember* AddIndexedMember(const std::string& name, int index) override;
     int IndexOfMember(TNativeObject* instance, const std::string& name) override;
+    int MemberCount(TNativeObject* instance) override;
     bool MembersFollowBindings() const override { return true; }
     void SetMemberValue(TNativeObject* instance, int index, TEvalValue& value) override;
     void GetMemberValue(TNativeObject* instance, int index, TEvalValue& result) override;

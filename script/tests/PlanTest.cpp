@@ -492,7 +492,7 @@ TEST_F(PlanTest, AStepRequestDuringAPlannedRunReachesTheDebugger)
 // number below the int range, reads no member but raises nothing either;
 // the reader then gives the object itself and the compiled form NIL (and
 // the index minus one overflows an int below the range).
-TEST_F(PlanTest, DISABLED_AnObjectIndexOutsideTheMembersIsNotFound)
+TEST_F(PlanTest, AnObjectIndexOutsideTheMembersIsNotFound)
 {
     TPrivateVariables set;
     set.AddVariable("A");
