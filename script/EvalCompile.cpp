@@ -757,18 +757,6 @@ bool TBinary::FlattenNode(TEvalNode* n, std::vector<TNumStep>& steps, int& depth
     return false;
 }
 
-// An error from inside a call made from the text, labelled with the name.
-void LabelCallError(TSystemEval& e, TEvalState& s, const std::string& name, bool bareName, Exception& ex)
-{
-    if (e.ErrorPositioned) {
-        ex.SetMessage(name + "(" + std::to_string(s.Line + 1) + ")\n" + ex.Message());
-    } else {
-        ex.SetMessage(Fmt(bareName ? msg::ErrorInFunctionArgs : msg::ErrorInObjectFunction, name) + ex.Message() +
-                      s.Where());
-        e.ErrorPositioned = true;
-    }
-}
-
 void CallLabelled(TSystemEval& e, TEvalState& s, const std::string& name, bool bareName,
                   std::shared_ptr<TEvalMember> member, TEvalFuncArgs& args, TCustomEvalObject* obj,
                   TNativeObject* instance, TEvalObjVMT* vmt, TEvalValue& result)
@@ -778,7 +766,7 @@ void CallLabelled(TSystemEval& e, TEvalState& s, const std::string& name, bool b
     } catch (platform::base::EAbort&) {
         throw;
     } catch (Exception& ex) {
-        LabelCallError(e, s, name, bareName, ex);
+        e.LabelCallError(s, name, bareName, ex);
         throw;
     }
 }
@@ -794,7 +782,7 @@ void CallScriptLabelled(TSystemEval& e, TEvalState& s, const std::string& name, 
     } catch (platform::base::EAbort&) {
         throw;
     } catch (Exception& ex) {
-        LabelCallError(e, s, name, true, ex);
+        e.LabelCallError(s, name, true, ex);
         throw;
     }
 }
@@ -929,7 +917,7 @@ struct TCall : TEvalNode
         } catch (platform::base::EAbort&) {
             throw;
         } catch (Exception& ex) {
-            LabelCallError(e, s, Name, true, ex);
+            e.LabelCallError(s, Name, true, ex);
             throw;
         }
         return true;

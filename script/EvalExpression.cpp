@@ -559,14 +559,19 @@ void TSystemEval::CallLabelled(TEvalState& s, const std::string& name, bool bare
     } catch (platform::base::EAbort&) {
         throw;
     } catch (Exception& e) {
-        if (ErrorPositioned) {
-            e.SetMessage(name + "(" + std::to_string(s.Line + 1) + ")\n" + e.Message());
-        } else {
-            e.SetMessage(Fmt(bareName ? msg::ErrorInFunctionArgs : msg::ErrorInObjectFunction, name) + e.Message() +
-                         s.Where());
-            ErrorPositioned = true;
-        }
+        LabelCallError(s, name, bareName, e);
         throw;
+    }
+}
+
+void TSystemEval::LabelCallError(TEvalState& s, const std::string& name, bool bareName, Exception& e)
+{
+    if (ErrorPositioned) {
+        e.SetMessage(name + "(" + std::to_string(s.Line + 1) + ")\n" + e.Message());
+    } else {
+        e.SetMessage(Fmt(bareName ? msg::ErrorInFunctionArgs : msg::ErrorInObjectFunction, name) + e.Message() +
+                     s.Where());
+        ErrorPositioned = true;
     }
 }
 

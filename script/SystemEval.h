@@ -145,6 +145,9 @@ private:
 
 public:
     [[noreturn]] void Fail(TEvalState& s, const std::string& message);
+    // Labels an error from inside a call made from the text with the
+    // callee's name: its line there, or the caller's position.
+    void LabelCallError(TEvalState& s, const std::string& name, bool bareName, platform::base::Exception& e);
     // Every half second a run asks the host whether to break.
     void PollDue(TEvalState& s, std::chrono::steady_clock::time_point now)
     {
