@@ -35,6 +35,8 @@ struct TEvalExpr
     TEvalToken EndTok;
     TEvalPos End;
     int EndCur = 0;
+    // An assignment as a whole: its value may go unused (TEvalState::Unused).
+    bool Assigns = false;
 
     TEvalExpr();
     ~TEvalExpr();
@@ -129,6 +131,8 @@ struct TPlanStep
     // the next step (psIf: when the condition holds), and psIf's other one
     int Next = -1;
     int Else = -1;
+    // psExpr: the next step replaces the value this line gives
+    bool Replaced = false;
     // psClose: the line end the reader ends the line with, where it stands
     // after it, and where the next line starts
     int TokPos = 0;

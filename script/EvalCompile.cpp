@@ -315,8 +315,20 @@ struct TAssign : TEvalNode
         return true;
     }
 
+    // What goes into the target: the value itself where the line's value
+    // is not used (the line then keeps none), else a copy.
+    static TEvalValue Stored(TEvalValue& out, bool unused)
+    {
+        if (unused)
+            return std::move(out);
+        return out;
+    }
+
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
+        // only this node, the line's own, may leave its value out
+        const bool unused = s.Unused;
+        s.Unused = false;
         // A number into a remembered number variable, as the general path
         // below would write it.
         if (Rhs->Pure && B.Valid(s) && B.Kind != bnNone && B.Cell && B.Cell->Type == evNumber &&
@@ -395,18 +407,22 @@ struct TAssign : TEvalNode
             }
         }
         if (target) {
-            TEvalValue copy = out;
+            TEvalValue copy = Stored(out, unused);
             if (global)
                 target->SetValue(nullptr, &e, copy, true);
             else
                 target->SetValue(s.Obj, s.Instance, copy, true);
+            if (unused)
+                ResetValue(out);
         } else if (member >= 0) {
             d->WriteMember(dInst, member, out);
         } else {
             auto var = std::make_shared<TVariable>();
             s.EnsurePrivates().Declare(Name, var);
-            TEvalValue copy = out;
+            TEvalValue copy = Stored(out, unused);
             var->SetValue(nullptr, nullptr, copy, true);
+            if (unused)
+                ResetValue(out);
         }
     }
 };
@@ -1586,6 +1602,7 @@ TEvalExpr* Compile(TSystemEval& e, TEvalState& s)
     try {
         TCompiler c(e, s);
         x->Root = c.Expression();
+        x->Assigns = dynamic_cast<TAssign*>(x->Root.get()) != nullptr;
         x->EndTok = s.Tok;
         x->End = PosOf(s);
         x->EndCur = s.Cur;

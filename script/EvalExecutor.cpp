@@ -117,6 +117,16 @@ void RecordLine(TEvalState& s, int lineStart, TEvalSourceCache::TLine line, int 
 
 using TLine = TEvalSourceCache::TLine;
 
+// The line after this one is an expression line learnt before, which
+// replaces the run's result whichever way the executor takes it.
+bool ReplacesResult(const TEvalSourceCache& cache, const TLine& line)
+{
+    if (line.EndsText || size_t(line.NextCur) >= cache.LineAt.size())
+        return false;
+    const TLine* next = cache.LineAt[size_t(line.NextCur)];
+    return next && next->Kind == TEvalSourceCache::lnExpr;
+}
+
 // The body of a loop as the executor would take it from the cache: lines
 // that are one expression ending the line, and empty lines, up to the
 // loop's end, which jumps back to this head. False while a line is not in
@@ -665,6 +675,7 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
                         s.Tok.Text.assign(1, '\r');
                 } else {
                     IsStatementIf = false;
+                    s.Unused = l.Expr->Assigns && ReplacesResult(*cache, l);
                     RunExpr(*this, s, *l.Expr, result, false);
                 }
                 PollDue(s, now);
@@ -825,6 +836,7 @@ void TSystemEval::Run(TEvalState& s, bool framed, TEvalValue& result)
                         RunExpr(*this, s, *line.Expr, ignored, true);
                     } else {
                         // straight into the result: an error clears it anyway
+                        s.Unused = line.Expr->Assigns && ReplacesResult(*cache, line);
                         RunExpr(*this, s, *line.Expr, result, false);
                     }
                     }

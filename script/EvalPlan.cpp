@@ -54,6 +54,13 @@ public:
             st.Next = PastEmpty(st.Next);
             st.Else = PastEmpty(st.Else);
         }
+        // An expression line replaces the run's result before anything
+        // else runs (an error clears it too).
+        for (TPlanStep& st : m_plan.Steps)
+            if (st.Kind == TPlanStep::psExpr && st.Next >= 0) {
+                uint8_t next = m_plan.Steps[size_t(st.Next)].Kind;
+                st.Replaced = next == TPlanStep::psExpr || next == TPlanStep::psReturn;
+            }
         return true;
     }
 
@@ -285,6 +292,7 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             s.Col = l->Col;
             auto now = PollNow(s);
             IsStatementIf = false;
+            s.Unused = st->Replaced && l->Expr->Assigns;
             RunExpr(*this, s, *l->Expr, result, false, false);
             Leave(s, *l->Expr);
             PollDue(s, now);

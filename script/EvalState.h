@@ -67,6 +67,9 @@ struct TEvalState
     TEvalStructRec* CurStruct = nullptr;
     bool Skip = false;
     bool Stop = false;
+    // The line about to run is an assignment whose value the next line
+    // replaces: the assignment need not keep a copy of what it stores.
+    bool Unused = false;
     std::chrono::steady_clock::time_point PollClock{};
     unsigned PollCount = 0;
     // By record id; the first ones in the state itself, as most texts

@@ -209,6 +209,33 @@ TEST_F(PlanTest, BranchesRunAsTheReaderRunsThem)
     EXPECT_EQ(r[39], "40 RETURN P(#) -> big");
 }
 
+TEST_F(PlanTest, AnAssignmentWhoseValueTheNextLineReplacesStoresItAll)
+{
+    // such an assignment keeps no copy of the value for the line: what it
+    // stores, and the results of lines that are the run's last, must not
+    // change
+    const char* texts[] = {
+        "s := 'ab' + IF(n > 20, 'u', 'v')\nt := s\nu := t\nt := t + '!'\nRETURN s + t + u",
+        "s := 'x' + IF(n > 20, 'u', 'v')\nt := s",
+        "s := 'x' + IF(n > 20, 'u', 'v')\nt := s\nIF .T.\nENDIF",
+        "s := 'x' + IF(n > 20, 'u', 'v')\nt := s\n\nu := 1\nRETURN t",
+        "a := 'q'\nr := @a\nr := 'w' + IF(n > 20, 'u', 'v')\nx := 1\nRETURN a + r",
+        "a := {1}\nb := a\nc := 2\nb[1] := n\nRETURN a[1] + c",
+        "t := ''\nFOR i := 1 STEP i := i + 1 WHILE i <= 5\nt := 'a' + IF(i + n > 22, 'p', 'q')\nu := t\nENDFOR\nRETURN t + u",
+        "t := ''\nFOR i := 1 STEP i := i + 1 WHILE i <= 5\nu := t\nt := 'a' + IF(i > 2, 'p', 'q')\nENDFOR",
+        "s := 'x'\nt := s\nt := zz\nRETURN t",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        std::vector<std::string> r = ExpectAsRead({{"P", "n", text}}, {"RETURN P(#)", "P(#)"});
+        EXPECT_EQ(r.size(), 80u);
+    }
+    std::vector<std::string> r =
+        ExpectAsRead({{"P", "n", "s := 'ab' + IF(n > 20, 'u', 'v')\nt := s\nu := t\nt := t + '!'\nRETURN s + t + u"}},
+                     {"RETURN P(#)"});
+    EXPECT_EQ(r[1], "2 RETURN P(#) -> abvabv!abv");
+}
+
 TEST_F(PlanTest, ATextRunAgainAndAgainAtTheTop)
 {
     // one source run by the host many times, with a PUBLIC set between runs
