@@ -226,6 +226,16 @@ inline void Leave(TEvalState& s, const TEvalExpr& x)
     s.Cur = x.EndCur;
 }
 
+// The reader at a learnt line's first token, as the executor puts it when
+// it takes the line from the cache; the clock as the line reads it.
+inline std::chrono::steady_clock::time_point AtLine(TEvalState& s, const TLine& l)
+{
+    s.TokenPos = l.TokenPos;
+    s.Line = l.Line;
+    s.Col = l.Col;
+    return PollNow(s);
+}
+
 inline void JumpTo(TEvalState& s, const TEvalSavedPos& p)
 {
     s.TokenPos = p.Pos;
@@ -277,20 +287,14 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
         const TLine* l = st->Line;
         switch (st->Kind) {
         case TPlanStep::psEmpty: {
-            s.TokenPos = l->TokenPos;
-            s.Line = l->Line;
-            s.Col = l->Col;
-            auto now = PollNow(s);
+            auto now = AtLine(s, *l);
             PollDue(s, now);
             s.Cur = l->NextCur;
             st = steps + st->Next;
             break;
         }
         case TPlanStep::psExpr: {
-            s.TokenPos = l->TokenPos;
-            s.Line = l->Line;
-            s.Col = l->Col;
-            auto now = PollNow(s);
+            auto now = AtLine(s, *l);
             IsStatementIf = false;
             s.Unused = st->Replaced && l->Expr->Assigns;
             RunExpr(*this, s, *l->Expr, result, false, false);
@@ -303,10 +307,7 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             break;
         }
         case TPlanStep::psIf: {
-            s.TokenPos = l->TokenPos;
-            s.Line = l->Line;
-            s.Col = l->Col;
-            auto now = PollNow(s);
+            auto now = AtLine(s, *l);
             TEvalStructRec* rec = st->Rec;
             s.CurStruct = rec;
             s.RunOf(rec).SavedSkip = false;
@@ -328,10 +329,7 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             break;
         }
         case TPlanStep::psReturn: {
-            s.TokenPos = l->TokenPos;
-            s.Line = l->Line;
-            s.Col = l->Col;
-            auto now = PollNow(s);
+            auto now = AtLine(s, *l);
             for (TEvalStructRec* r = s.CurStruct; r; r = r->Parent)
                 s.RunOf(r).SavedSkip = true;
             s.Stop = true;

@@ -94,8 +94,7 @@ protected:
         ScriptTest::SetUp();
         MainEvaluator() = eval.get();
         RegisterEventBinder<TNotifyEvent>(platform::component::types::TNotifyEvent());
-        loader = std::make_shared<TMemoryClassLoader>();
-        EvalClassLoader() = loader;
+        loader = InstallLoader();
     }
     std::shared_ptr<TMemoryClassLoader> loader;
 };

@@ -14,9 +14,7 @@ protected:
     void SetUp() override
     {
         ScriptTest::SetUp();
-        loader = std::make_shared<TMemoryClassLoader>();
-        EvalClassLoader() = loader;
-        loader->AddClass("SysLib", "SystemEval");
+        loader = InstallLoader(true);
         Proc("VER", "", "RETURN 'o'");
         Proc("RUN", "",
              "a := ''\nFOR i := 1 STEP i := i + 1 WHILE i <= 4\nIF i = 3\nRELOAD()\nENDIF\na := a + VER()\nENDFOR\n"

@@ -10,8 +10,7 @@ protected:
     void SetUp() override
     {
         ScriptTest::SetUp();
-        loader = std::make_shared<TMemoryClassLoader>();
-        EvalClassLoader() = loader;
+        loader = InstallLoader();
         loader->AddClass("Base", "Object");
         loader->AddObjectVariable("Base", "Count");
         loader->AddObjectVariable("Base", "Code", 7);

@@ -49,9 +49,7 @@ protected:
     void SetUp() override
     {
         ScriptTest::SetUp();
-        loader = std::make_shared<TMemoryClassLoader>();
-        EvalClassLoader() = loader;
-        loader->AddClass("SysLib", "SystemEval");
+        loader = InstallLoader(true);
         RegisterSystemFunctions([this](TEvalObjVMT& d) {
             d.AddMethod("RELOAD", [this](TEvalFuncArgs&, TEvalCallInfo&, TEvalValue&) { Load(reloadTo); });
             d.AddMethod("SEPARATOR", [](TEvalFuncArgs& args, TEvalCallInfo&, TEvalValue& result) {

@@ -12,9 +12,7 @@ protected:
     void SetUp() override
     {
         ScriptTest::SetUp();
-        loader = std::make_shared<TMemoryClassLoader>();
-        EvalClassLoader() = loader;
-        loader->AddClass("SysLib", "SystemEval");
+        loader = InstallLoader(true);
         Proc("SETX", "", "X := 5\nRETURN READX()");
         Proc("READX", "", "RETURN X");
         Proc("WRITEX", "", "X := X + 1");

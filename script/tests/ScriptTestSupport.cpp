@@ -100,4 +100,13 @@ std::string ScriptTest::Error(const std::string& text)
     return {};
 }
 
+std::shared_ptr<TMemoryClassLoader> ScriptTest::InstallLoader(bool sysLib)
+{
+    auto loader = std::make_shared<TMemoryClassLoader>();
+    EvalClassLoader() = loader;
+    if (sysLib)
+        loader->AddClass("SysLib", "SystemEval");
+    return loader;
+}
+
 } // namespace orv::script::test

@@ -45,6 +45,9 @@ protected:
     // EVAL(block, ...); ALEN(a); FAIL(text) raises a plain error; NEW(class,
     // ...) creates a script object and runs its constructor.
     void RegisterTestFunctions();
+    // A class loader of the test's own, in force until the engine stops;
+    // with a "SysLib" class derived from the evaluator's where sysLib.
+    static std::shared_ptr<TMemoryClassLoader> InstallLoader(bool sysLib = false);
 
     std::unique_ptr<TSystemEval> eval;
     int fCalls = 0;

@@ -57,8 +57,7 @@ protected:
     void SetUp() override
     {
         SysLibTest::SetUp();
-        loader = std::make_shared<TMemoryClassLoader>();
-        EvalClassLoader() = loader;
+        loader = InstallLoader();
         loader->AddClass("Base", "Object");
         loader->AddObjectVariable("Base", "Count");
         loader->AddObjectVariable("Base", "Made");
