@@ -230,20 +230,17 @@ struct TName : TEvalNode
     // A parameter of a set made ready for its line: LOCAL comes first in
     // the lookup, so while the set keeps its layout the name is that cell,
     // whatever else changed.
-    [[gnu::always_inline]] TEvalValue* LayoutCell(const TEvalState& s) const
+    [[gnu::always_inline]] TVariable* LayoutVar(const TEvalState& s) const
     {
         const TPrivateVariables* l = s.Locals;
-        if (!B.LayoutId || !l || l->LayoutId != B.LayoutId)
-            return nullptr;
-        if (s.ParamLayout == B.LayoutId && B.LayoutIndex < s.ParamCount)
-            return s.ParamCells[B.LayoutIndex];
-        return &static_cast<TVariable*>(l->Var(B.LayoutIndex))->Cell();
+        return B.LayoutId && l && l->LayoutId == B.LayoutId ? static_cast<TVariable*>(l->Var(B.LayoutIndex))
+                                                            : nullptr;
     }
 
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
-        if (TEvalValue* cell = LayoutCell(s)) {
-            out = *cell;  // what a plain variable's GetValue does
+        if (TVariable* v = LayoutVar(s)) {
+            out = v->Cell();  // what a plain variable's GetValue does
             return;
         }
         if (!B.Valid(s))
@@ -276,10 +273,11 @@ struct TName : TEvalNode
     bool Number(TSystemEval& e, TEvalState& s, double& d) override { return NumberOf(e, s, d); }
     [[gnu::always_inline]] bool NumberOf(TSystemEval& e, TEvalState& s, double& d)
     {
-        if (const TEvalValue* cell = LayoutCell(s)) {
-            if (cell->Type != evNumber)
+        if (TVariable* v = LayoutVar(s)) {
+            const TEvalValue& cell = v->Cell();
+            if (cell.Type != evNumber)
                 return false;
-            d = cell->Number;
+            d = cell.Number;
             return true;
         }
         if (!B.Valid(s)) [[unlikely]]
@@ -900,12 +898,7 @@ struct TCall : TEvalNode
             ~TGiveBack() { GiveBackParamSet(params, set); }
         } locals{params, TakeParamSet(*params)};
         TPrivateVariables& set = *locals.set;
-        TEvalState run;
         const int bound = set.LayoutCount;
-        run.ParamLayout = set.LayoutId;
-        run.ParamCount = std::min(bound, int(std::size(run.ParamCells)));
-        for (int i = 0; i < run.ParamCount; ++i)
-            run.ParamCells[i] = &static_cast<TVariable*>(set.Var(i))->Cell();
         const size_t count = Args.Items.size();
         for (size_t i = 0; i < count; ++i) {
             // a missing argument stays NIL, as the set comes emptied
@@ -921,6 +914,7 @@ struct TCall : TEvalNode
         MoveTo(s, After);
         ResetValue(out);
         try {
+            TEvalState run;
             run.Eval = &e;
             run.Source = source.get();
             run.Text = source->Text.c_str();

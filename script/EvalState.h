@@ -54,12 +54,6 @@ struct TEvalState
     TEvalObjVMT* Vmt = nullptr;
     TPrivateVariables* Privates = nullptr;
     TPrivateVariables* Locals = nullptr;
-    // The cells of the first parameters of a call that bound them into a
-    // set made ready for its line (ParamLayout: that set's layout, 0 for
-    // none): a parameter is read without going through the set.
-    uint64_t ParamLayout = 0;
-    int ParamCount = 0;
-    TEvalValue* ParamCells[4];
     bool Step = false;
     int Line = 0;
     int Col = 0;
