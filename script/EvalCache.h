@@ -318,6 +318,27 @@ inline void RestorePosition(TEvalState& s, int slot, const TEvalStructRec* r)
         s.Tok.Text.assign(1, '\r');
 }
 
+// The reader at a learnt line's first token, as the executor puts it when
+// it takes the line from the cache; the clock as the line reads it.
+inline std::chrono::steady_clock::time_point AtLine(TEvalState& s, const TEvalSourceCache::TLine& l)
+{
+    s.TokenPos = l.TokenPos;
+    s.Line = l.Line;
+    s.Col = l.Col;
+    return PollNow(s);
+}
+
+// The line end token, as reading an empty line leaves the reader.
+inline void SetLineEnd(TEvalToken& tok)
+{
+    tok.Kind = tkDelim;
+    tok.Keyword = 0;
+    tok.HasNumber = false;
+    tok.Number = 0;
+    if (tok.Text.size() != 1 || tok.Text[0] != '\r')
+        tok.Text.assign(1, '\r');
+}
+
 // Leaves every expression to the token reader (tests compare both forms).
 extern bool EvalNoCompile;
 

@@ -879,8 +879,9 @@ struct TCall : TEvalNode
 
     // A procedure with LOCAL parameters, none repeated, run without a
     // debugger: the arguments go straight into a set made ready for its
-    // parameter line, and its text runs on a state made here, as a call
-    // through CallScript and Execute would.
+    // parameter line, and its text runs on a state made here as Execute
+    // makes it for a call (written out: going through a shared set-up
+    // function measured a tenth slower per call).
     bool CallDirect(TSystemEval& e, TEvalState& s, const TEvalMember& m, TEvalValue& out)
     {
         const TEvalParams* params = m.Params.get();

@@ -648,10 +648,7 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
             result.Number = last;
             s.PollCount += unsigned(turns) * unsigned(count + 1);
             s.Cur = rec->Slot[0].Pos;
-            s.TokenPos = head.TokenPos;
-            s.Line = head.Line;
-            s.Col = head.Col;
-            now = PollNow(s);
+            now = AtLine(s, head);
             s.CurStruct = rec;
             TEvalRunStruct& run = s.RunOf(rec);
             run.SavedSkip = false;
@@ -662,17 +659,9 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
                 const TLine& l = *body[i];
                 if (lineAt[size_t(s.Cur)] != &l)
                     return;
-                s.TokenPos = l.TokenPos;
-                s.Line = l.Line;
-                s.Col = l.Col;
-                now = PollNow(s);
+                now = AtLine(s, l);
                 if (l.Kind == TEvalSourceCache::lnEmpty) {
-                    s.Tok.Kind = tkDelim;
-                    s.Tok.Keyword = 0;
-                    s.Tok.HasNumber = false;
-                    s.Tok.Number = 0;
-                    if (s.Tok.Text.size() != 1 || s.Tok.Text[0] != '\r')
-                        s.Tok.Text.assign(1, '\r');
+                    SetLineEnd(s.Tok);
                 } else {
                     IsStatementIf = false;
                     s.Unused = l.Expr->Assigns && ReplacesResult(*cache, l);
@@ -687,10 +676,7 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
             const TLine& end = *body[count - 1];
             if (lineAt[size_t(s.Cur)] != &end || s.CurStruct != rec)
                 return;
-            s.TokenPos = end.TokenPos;
-            s.Line = end.Line;
-            s.Col = end.Col;
-            now = PollNow(s);
+            now = AtLine(s, end);
             bool savedSkip = s.RunOf(rec).SavedSkip;
             RestorePosition(s, 0, rec);
             s.Skip = savedSkip;
@@ -701,10 +687,7 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
             // the head
             if (s.Skip || lineAt[size_t(s.Cur)] != &head)
                 return;
-            s.TokenPos = head.TokenPos;
-            s.Line = head.Line;
-            s.Col = head.Col;
-            now = PollNow(s);
+            now = AtLine(s, head);
             s.CurStruct = rec;
             TEvalRunStruct& run = s.RunOf(rec);
             run.SavedSkip = false;
@@ -823,12 +806,7 @@ void TSystemEval::Run(TEvalState& s, bool framed, TEvalValue& result)
                     auto now = PollNow(s);
                     if (line.Kind == TEvalSourceCache::lnEmpty) {
                         // the line end, as reading it leaves the reader
-                        s.Tok.Kind = tkDelim;
-                        s.Tok.Keyword = 0;
-                        s.Tok.HasNumber = false;
-                        s.Tok.Number = 0;
-                        if (s.Tok.Text.size() != 1 || s.Tok.Text[0] != '\r')
-                            s.Tok.Text.assign(1, '\r');
+                        SetLineEnd(s.Tok);
                     } else {
                     IsStatementIf = false;
                     if (s.Skip) {

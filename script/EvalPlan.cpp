@@ -226,16 +226,6 @@ inline void Leave(TEvalState& s, const TEvalExpr& x)
     s.Cur = x.EndCur;
 }
 
-// The reader at a learnt line's first token, as the executor puts it when
-// it takes the line from the cache; the clock as the line reads it.
-inline std::chrono::steady_clock::time_point AtLine(TEvalState& s, const TLine& l)
-{
-    s.TokenPos = l.TokenPos;
-    s.Line = l.Line;
-    s.Col = l.Col;
-    return PollNow(s);
-}
-
 inline void JumpTo(TEvalState& s, const TEvalSavedPos& p)
 {
     s.TokenPos = p.Pos;
