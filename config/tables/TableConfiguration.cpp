@@ -23,15 +23,11 @@ using repository::designer::TfmOvProjExpl;
 TTableConfigurationPages AddTableConfiguration(TfmOvProjExpl& w)
 {
     TTableConfigurationPages pages;
-    auto* tsTableTree = new TTabSheet(&w);
-    tsTableTree->SetPageControl(w.pcMain);
-    tsTableTree->SetCaption("Table Tree");
+    auto* tsTableTree = platform::ui::AddTabSheet(&w, w.pcMain, "Table Tree");
     pages.Tree = new TfrTableTree(&w);
     pages.Tree->SetParent(tsTableTree);
     pages.Tree->SetAlign(alClient);
-    auto* tsTableList = new TTabSheet(&w);
-    tsTableList->SetPageControl(w.pcMain);
-    tsTableList->SetCaption("Table List");
+    auto* tsTableList = platform::ui::AddTabSheet(&w, w.pcMain, "Table List");
     pages.List = new TfrTableList(&w);
     pages.List->SetParent(tsTableList);
     pages.List->SetAlign(alClient);

@@ -44,12 +44,7 @@ void TfmEditView::CreateComponents()
     pc = new TPageControl(this);
     pc->SetParent(this);
     pc->SetAlign(alClient);
-    auto sheet = [&](const char* caption) {
-        auto* s = new TTabSheet(this);
-        s->SetPageControl(pc);
-        s->SetCaption(caption);
-        return s;
-    };
+    auto sheet = [&](const char* caption) { return platform::ui::AddTabSheet(this, pc, caption); };
     tsGeneral = sheet("&General");
     tsLink = sheet("Link information");
     tsTranslate = sheet("&Translate");

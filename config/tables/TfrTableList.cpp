@@ -177,9 +177,7 @@ TformTableTree::TformTableTree(component::TComponent* owner) : TForm(owner)
     pc = new TPageControl(this);
     pc->SetParent(this);
     pc->SetAlign(alClient);
-    tsTree = new TTabSheet(this);
-    tsTree->SetPageControl(pc);
-    tsTree->SetCaption("Table Tree");
+    tsTree = platform::ui::AddTabSheet(this, pc, "Table Tree");
     tree = new TfrTableTree(this);
     tree->SetParent(tsTree);
     tree->SetAlign(alClient);

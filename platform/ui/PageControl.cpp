@@ -378,4 +378,12 @@ void TTabControl::Resized()
     TWinControl::Resized();
 }
 
+TTabSheet* AddTabSheet(component::TComponent* owner, TPageControl* pages, const std::string& caption)
+{
+    auto* sheet = new TTabSheet(owner);
+    sheet->SetPageControl(pages);
+    sheet->SetCaption(caption);
+    return sheet;
+}
+
 } // namespace orv::platform::ui

@@ -81,6 +81,9 @@ private:
     int m_lastIndex = -1;
 };
 
+// A new last page of the page control, with its tab's caption.
+TTabSheet* AddTabSheet(component::TComponent* owner, TPageControl* pages, const std::string& caption);
+
 enum TTabStyle { tsTabs, tsButtons, tsFlatButtons };
 
 // A row of tabs above a client area, without pages: the program shows what

@@ -189,9 +189,7 @@ void TfmOvProjExpl::CreateComponents()
     pcMain->SetParent(this);
     pcMain->SetAlign(alRight);
     pcMain->SetWidth(320);
-    tsTree = new TTabSheet(this);
-    tsTree->SetPageControl(pcMain);
-    tsTree->SetCaption("Class tree");
+    tsTree = platform::ui::AddTabSheet(this, pcMain, "Class tree");
     tvMain = new TTreeView(this);
     tvMain->SetParent(tsTree);
     tvMain->SetAlign(alClient);
@@ -205,9 +203,7 @@ void TfmOvProjExpl::CreateComponents()
     pcLeft = new TPageControl(this);
     pcLeft->SetParent(this);
     pcLeft->SetAlign(alClient);
-    tsProject = new TTabSheet(this);
-    tsProject->SetPageControl(pcLeft);
-    tsProject->SetCaption("Project");
+    tsProject = platform::ui::AddTabSheet(this, pcLeft, "Project");
     tvProj = new TTreeView(this);
     tvProj->SetParent(tsProject);
     tvProj->SetAlign(alClient);
