@@ -1,6 +1,16 @@
 # Shared helpers for the folders' CMakeLists.
 
 set(ORV_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+# CI builds with warnings as errors, so none comes back unseen.
+if("$ENV{CI}" STREQUAL "true")
+  set(_orv_werror_default ON)
+else()
+  set(_orv_werror_default OFF)
+endif()
+option(ORV_WARNINGS_AS_ERRORS "Treat compiler warnings as errors" ${_orv_werror_default})
+if(ORV_WARNINGS_AS_ERRORS)
+  list(APPEND ORV_WARNINGS -Werror)
+endif()
 
 # orv_add_library(<target> SOURCES ... [LIBS ...] [PRIVATE_LIBS ...])
 # A folder's library. LIBS are the libraries its headers expose (linked
@@ -54,6 +64,7 @@ function(orv_add_tests name)
   cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${ORV_WARNINGS})
+  target_compile_definitions(${name} PRIVATE ORV_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
   if(A_GUI)
     target_link_libraries(${name} PRIVATE ${A_LIBS} orvenda_testmain_gui GTest::gtest)
   else()
@@ -73,19 +84,36 @@ function(orv_add_tests name)
     TIMEOUT ${A_TIMEOUT})
 endfunction()
 
-# orv_add_fuzz_target(<name> LIBRARY <instrumented lib> SOURCES ...)
-# A libFuzzer target, only with -DORV_BUILD_FUZZ=ON and clang, in a build
-# folder of its own:
+# orv_add_fuzz_target(<name> LIBRARY <lib> SOURCES ... SEEDS <folder>
+#                     [LIBS ...] [INCLUDES ...])
+# A fuzz target's entry point (LLVMFuzzerTestOneInput). Every build with tests
+# makes it <name>_replay, which ctest runs over each file of the seed folder,
+# so the target cannot rot unseen. With -DORV_BUILD_FUZZ=ON and clang it is
+# also a libFuzzer target, in a build folder of its own:
 #   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DORV_BUILD_FUZZ=ON
-#   build-fuzz/<folder>/<name> corpus/ -max_total_time=600
+#   build-fuzz/<folder>/<name> -max_len=65536 corpus/ <seed folder> -max_total_time=600
+# LIBRARY is the library under test (instrumented in the fuzzing build),
+# LIBS what else the entry point links.
 function(orv_add_fuzz_target name)
+  cmake_parse_arguments(A "" "LIBRARY;SEEDS" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  if(NOT A_SEEDS)
+    message(FATAL_ERROR "fuzz target ${name} has no SEEDS folder")
+  endif()
+  if(ORV_BUILD_TESTS)
+    add_executable(${name}_replay ${A_SOURCES} ${PROJECT_SOURCE_DIR}/testsupport/FuzzReplay.cpp)
+    target_compile_options(${name}_replay PRIVATE ${ORV_WARNINGS})
+    target_include_directories(${name}_replay PRIVATE ${A_INCLUDES})
+    target_link_libraries(${name}_replay PRIVATE ${A_LIBRARY} ${A_LIBS})
+    add_test(NAME ${name}_replay COMMAND ${name}_replay ${CMAKE_CURRENT_SOURCE_DIR}/${A_SEEDS})
+    set_tests_properties(${name}_replay PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+  endif()
   if(NOT ORV_BUILD_FUZZ)
     return()
   endif()
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "ORV_BUILD_FUZZ needs clang (libFuzzer)")
   endif()
-  cmake_parse_arguments(A "" "LIBRARY" "SOURCES" ${ARGN})
   set(flags -fsanitize=address,undefined -fno-sanitize-recover=undefined)
   target_compile_options(${A_LIBRARY} PRIVATE ${flags} -fsanitize=fuzzer-no-link)
   # Whatever links the instrumented library needs the sanitizer runtimes.
@@ -93,5 +121,6 @@ function(orv_add_fuzz_target name)
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${flags} -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE ${flags} -fsanitize=fuzzer)
-  target_link_libraries(${name} PRIVATE ${A_LIBRARY})
+  target_include_directories(${name} PRIVATE ${A_INCLUDES})
+  target_link_libraries(${name} PRIVATE ${A_LIBRARY} ${A_LIBS})
 endfunction()

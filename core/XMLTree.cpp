@@ -30,18 +30,6 @@ const char* const CrLf = "\r\n";
 
 bool IsSpace(char c) { return static_cast<unsigned char>(c) <= ' '; }
 
-std::string TrimSpace(const std::string& s, bool left, bool right)
-{
-    size_t b = 0, e = s.size();
-    if (left)
-        while (b < e && IsSpace(s[b]))
-            ++b;
-    if (right)
-        while (e > b && IsSpace(s[e - 1]))
-            --e;
-    return s.substr(b, e - b);
-}
-
 void AppendReference(std::string& out, unsigned char c)
 {
     char buf[8];

@@ -22,11 +22,6 @@ namespace {
 
 const char* const CrLf = "\r\n";
 
-bool StartsWith(const std::string& s, const char* prefix)
-{
-    return s.compare(0, std::char_traits<char>::length(prefix), prefix) == 0;
-}
-
 bool IsBlankChar(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';

@@ -9,7 +9,11 @@ cd "$(dirname "$0")/.."
 repo=$PWD
 bash scripts/setup.sh
 build_dir=${ORV_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${ORV_BUILD_TYPE:-RelWithDebInfo} -DORV_BUILD_TESTS=OFF
+# Configure only a new build folder: later builds regenerate by themselves
+# when a CMake file changed.
+if [ ! -f "$build_dir/build.ninja" ]; then
+  cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=${ORV_BUILD_TYPE:-RelWithDebInfo} -DORV_BUILD_TESTS=OFF
+fi
 cmake --build "$build_dir" -j "$(nproc)" --target orv_install ovm orv_setupdb
 case $build_dir in /*) bin=$build_dir ;; *) bin=$repo/$build_dir ;; esac
 data_dir=${ORV_DATA_DIR:-$HOME/.local/share/orvenda}
@@ -20,6 +24,17 @@ data_dir=$(cd "$data_dir" && pwd)
 mkdir -p "$data_dir/DataBase" "$data_dir/help"
 cp -n "$repo"/data/DataBase/*.ini "$repo"/data/DataBase/*.xml "$data_dir/DataBase/"
 cp -n "$repo"/data/help/* "$data_dir/help/"
+
+# Qt wants a private runtime folder; a bare session (ssh, a container) has none.
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+  runtime=${TMPDIR:-/tmp}/orvenda-runtime-$(id -u)
+  mkdir -m 700 "$runtime" 2>/dev/null || true
+  # Only a folder of our own, not a link somebody else left there.
+  if [ -L "$runtime" ] || [ ! -O "$runtime" ]; then
+    runtime=$(mktemp -d "${TMPDIR:-/tmp}/orvenda-runtime.XXXXXX")
+  fi
+  export XDG_RUNTIME_DIR=$runtime
+fi
 
 db="$data_dir/orvenda.fdb"
 cd "$data_dir"

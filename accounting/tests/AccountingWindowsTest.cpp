@@ -51,6 +51,7 @@
 #include <cstdlib>
 #include <deque>
 #include <memory>
+#include "testsupport/WidgetShot.h"
 
 namespace orv::accounting {
 namespace {
@@ -110,9 +111,7 @@ protected:
     }
     static void Shot(platform::ui::TCustomForm& form, const std::string& name)
     {
-        const char* dir = std::getenv("ORV_ARTIFACT_DIR");
-        const std::string path = std::string(dir ? dir : ".") + "/" + name;
-        EXPECT_TRUE(form.Widget()->grab().save(QString::fromStdString(path)));
+        EXPECT_TRUE(orv::testing::SaveShot(form.Widget(), name));
     }
 
     TChart chart;
@@ -290,8 +289,9 @@ TEST_F(AccountingWindowsTest, EditorRefusalsKeepTheWindowOpenAndWriteNothing)
             editor->Save();
             ADD_FAILURE() << "saved";
         } catch (const platform::base::Exception& e) {
-            if (c.message)
+            if (c.message) {
                 EXPECT_EQ(e.Message(), c.message);
+            }
         }
         EXPECT_TRUE(editor->Visible());
         EXPECT_FALSE(notified);
@@ -767,8 +767,9 @@ TEST_F(AccountingWindowsTest, AccountPageSumsTheSubAccountsOfItsLedger)
         page->SetBounds(0, 0, w, h);
         page->LayOut();
         EXPECT_EQ(page->grSaldo->Width(), bw);
-        if (bh)
+        if (bh) {
             EXPECT_EQ(page->grSaldo->Height(), bh);
+        }
     }
 
     // The accounts root and a folder that is no account show no page.

@@ -55,6 +55,7 @@
 #include <QTreeWidget>
 
 #include <sstream>
+#include "testsupport/WidgetShot.h"
 
 using namespace orv;
 using namespace orv::app::test;
@@ -381,9 +382,7 @@ TEST_F(DesignerHostTest, AReportIsFormattedAlignedGivenPageOptionsSavedPreviewed
 
     // Shown with its tool bars.
     platform::ui::Application().ProcessMessages();
-    const char* out = std::getenv("ORV_ARTIFACT_DIR");
-    EXPECT_TRUE(window->Widget()->grab().save(
-        QString::fromStdString(std::string(out ? out : ORV_ARTIFACT_DEFAULT) + "/report-designer.png")));
+    EXPECT_TRUE(orv::testing::SaveShot(window->Widget(), "report-designer.png"));
 
     // Saved through the hub; the repository keeps it.
     ASSERT_TRUE(obj->Modified);
@@ -426,8 +425,9 @@ TEST_F(DesignerHostTest, AReportIsFormattedAlignedGivenPageOptionsSavedPreviewed
     EXPECT_EQ(0x00FFFF, first->FillColor);
     EXPECT_EQ(15, first->FrameType & 15);
     for (reports::TfrView* v : stored->Pages[0]->Objects)
-        if (v->Typ == reports::gtMemo)
+        if (v->Typ == reports::gtMemo) {
             EXPECT_EQ(aligned, v->x);
+        }
     EXPECT_EQ(36, stored->Pages[0]->pgMargins.Left);
     fmOvEditor()->Core().RemoveClass(again);
     ClearDesignerFactories();
@@ -622,8 +622,9 @@ TEST_F(DesignerHostTest, VarValuePicksTheVariablesObjectInTheExplorer)
     // OK closes the picker (a posted close), which gives the editor back.
     platform::ui::Application().ProcessMessages();
     for (core::TfmT2Def* f : core::FormsControl()->Forms())
-        if (auto* e = dynamic_cast<objects::TfmExplorer*>(f))
+        if (auto* e = dynamic_cast<objects::TfmExplorer*>(f)) {
             EXPECT_FALSE(e->Visible() && e->IsPicker()) << "the picker may be freed or kept hidden";
+        }
     EXPECT_TRUE(editor->Enabled());
 }
 

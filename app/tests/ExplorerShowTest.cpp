@@ -29,6 +29,7 @@
 
 #include <cstdlib>
 #include <string>
+#include "testsupport/WidgetShot.h"
 
 using namespace orv;
 using namespace orv::app::test;
@@ -68,9 +69,7 @@ protected:
     static void Shot(platform::ui::TControl* window, const std::string& name)
     {
         platform::ui::Application().ProcessMessages();
-        const char* out = std::getenv("ORV_ARTIFACT_DIR");
-        QPixmap shot = window->Widget()->grab();
-        EXPECT_TRUE(shot.save(QString::fromStdString(std::string(out ? out : ORV_ARTIFACT_DEFAULT) + "/" + name)));
+        EXPECT_TRUE(orv::testing::SaveShot(window->Widget(), name));
     }
 };
 
@@ -111,8 +110,9 @@ TEST_F(ExplorerShowTest, BrowsesEditsTranslatesAndDeletesAnObject)
     e->tvMain->SetSelected(Node(e, parts));
     e->timer->Expire();
     EXPECT_EQ("Explorer - Parts", e->Caption());
-    if (core::dm->ReflectionId() != 0)
+    if (core::dm->ReflectionId() != 0) {
         EXPECT_GT(e->lbDATE->Caption().find("\r\n"), 0u) << "the date label names the ledger";
+    }
     ASSERT_NE(nullptr, dynamic_cast<TfrGridDefault*>(e->MainContainer->CurrentFrame));
     ASSERT_TRUE(e->tbcView->Visible());
     EXPECT_TRUE(e->btInsert->Visible());

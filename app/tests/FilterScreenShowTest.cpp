@@ -26,22 +26,17 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include "testsupport/WidgetShot.h"
 
 using namespace orv;
 using namespace orv::app::test;
 
 namespace {
 
-std::string ArtifactDir()
-{
-    const char* out = std::getenv("ORV_ARTIFACT_DIR");
-    return out ? out : ORV_ARTIFACT_DEFAULT;
-}
-
 void Shot(platform::ui::TControl& window, const std::string& name)
 {
     platform::ui::Application().ProcessMessages();
-    EXPECT_TRUE(window.Widget()->grab().save(QString::fromStdString(ArtifactDir() + "/" + name)));
+    EXPECT_TRUE(orv::testing::SaveShot(window.Widget(), name));
 }
 
 // The program's preview, which also writes each previewed report to a PDF
@@ -55,7 +50,7 @@ public:
         reports::TfrWindowsUI::ShowPreview(report, caption);
         if (platform::print::TPreviewWindow* w = reports::ReportPreview(report)) {
             Caption = w->Caption();
-            w->SavePng(ArtifactDir() + "/filter-report-preview.png");
+            w->SavePng(orv::testing::ArtifactPath("filter-report-preview.png"));
         }
     }
     std::string Pdf;
@@ -114,7 +109,7 @@ TEST_F(FilterScreenShowTest, AReportClassRunsThroughTheFilterScreenIntoThePrevie
 
     auto ui = std::make_unique<TPdfAndPreviewUI>();
     TPdfAndPreviewUI* shown = ui.get();
-    ui->Pdf = ArtifactDir() + "/filter-report.pdf";
+    ui->Pdf = orv::testing::ArtifactPath("filter-report.pdf");
     std::remove(ui->Pdf.c_str());
     const std::string pdf = ui->Pdf;
     reports::SetReportUI(std::move(ui));

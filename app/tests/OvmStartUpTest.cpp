@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include "testsupport/WidgetShot.h"
 
 using namespace orv;
 using namespace orv::app::test;
@@ -123,9 +124,7 @@ TEST_F(OvmStartUpTest, StartsOnAnInstalledDatabaseAndBuildsTheUserMenu)
     Application().ProcessMessages();
     EXPECT_EQ(Captions(fmMain->MainMenu->Items()).size(), top.size());
 
-    QPixmap shot = fmMain->Widget()->grab();
-    const char* out = std::getenv("ORV_ARTIFACT_DIR");
-    EXPECT_TRUE(shot.save(QString::fromStdString(std::string(out ? out : ORV_ARTIFACT_DEFAULT) + "/ovm-main-window.png")));
+    EXPECT_TRUE(orv::testing::SaveShot(fmMain->Widget(), "ovm-main-window.png"));
 }
 
 TEST_F(OvmStartUpTest, StartUpRegistersTheAccountViews)

@@ -23,11 +23,6 @@ namespace {
 // How many rows one scroll to the end reads.
 constexpr int FetchChunk = 256;
 
-bool Editing(const data::TDataSet* ds)
-{
-    return ds->State() == data::TDataSetState::dsEdit || ds->State() == data::TDataSetState::dsInsert;
-}
-
 Qt::Alignment ToQtAlignment(ui::TAlignment a)
 {
     switch (a) {

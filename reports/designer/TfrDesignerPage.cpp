@@ -219,7 +219,7 @@ void TfrDesignerPage::PageMouseDown(TfrMouseButton button, unsigned shift, int x
 
 void TfrDesignerPage::ResizeOne(TfrView* v, int kx, int ky, int d)
 {
-    int L = v->x, T = v->y, W = v->dx, H = v->dy, R = L + W, B = T + H;
+    int L = v->x, T = v->y, W = v->dx, H = v->dy, R = L + W;
     auto near = [&](int px, int py) { return NearPoint(LastMouseX, LastMouseY, px, py, d); };
     // Which end the drag holds: decided at its first step, kept afterwards.
     int side = ResizeSide;

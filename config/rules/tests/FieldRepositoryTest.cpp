@@ -58,8 +58,9 @@ TEST_F(FieldRepositoryTest, RepositoryFollowsTheColumns)
         EXPECT_EQ(Rows("select FieldName from KSN$FIELDS where FieldMode = 'F' and TableName = '" +
                        std::string(c.table) + "' order by FieldName"),
                   c.fields);
-        if (c.registered)
+        if (c.registered) {
             EXPECT_EQ(Names(repo.Fields(), "FIELDNAME").size(), c.fields.size());
+        }
     }
 }
 

@@ -28,6 +28,7 @@
 
 #include <cstdlib>
 #include <deque>
+#include "testsupport/WidgetShot.h"
 
 namespace orv::config::rules::test {
 namespace {
@@ -63,9 +64,7 @@ protected:
     }
     static void Shot(TCustomForm& form, const std::string& name)
     {
-        const char* dir = std::getenv("ORV_ARTIFACT_DIR");
-        const std::string path = std::string(dir ? dir : ".") + "/" + name;
-        EXPECT_TRUE(form.Widget()->grab().save(QString::fromStdString(path)));
+        EXPECT_TRUE(orv::testing::SaveShot(form.Widget(), name));
     }
 
     std::unique_ptr<core::TFormsControl> forms;

@@ -31,6 +31,7 @@
 #include <QPixmap>
 #include <QTreeWidget>
 #include <QWidget>
+#include "testsupport/WidgetShot.h"
 
 namespace orv::config::tables::test {
 namespace {
@@ -94,11 +95,7 @@ protected:
         tree->Tree->SetSelected(node);
         tree->ppTreePopup();
     }
-    void Shot(const char* file)
-    {
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(window->Widget()->grab().save(file));
-    }
+    void Shot(const char* file) { EXPECT_TRUE(orv::testing::SaveShot(window->Widget(), file)); }
 
     int root = 0;
     std::unique_ptr<repository::TIBaseRPSLoader> store;
@@ -148,7 +145,7 @@ TEST_F(TableTreeWindowTest, AMasterExpandsIntoTablesViewsAndFilters)
     window->ShowPendingStatus();
     EXPECT_TRUE(pages.ViewClasses->Visible());
     EXPECT_EQ(root, pages.ViewClasses->ViewID);
-    Shot("/work/notes/issue30-table-tree.png");
+    Shot("table-tree.png");
     tree->Tree->SetSelected(master);
     EXPECT_FALSE(pages.ViewClasses->Visible());
 

@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include "testsupport/Artifacts.h"
 
 namespace orv::reports::designer::test {
 
@@ -205,8 +206,7 @@ TEST_F(DesignerWindowTest, PageImageShowsGridMarginsTitlesAndHandles)
     Down(250, 130);
     Up(250, 130);
     auto& shown = window->Image().Compose();
-    if (const char* dir = std::getenv("ORV_REPORT_SHOTS"))
-        shown.SavePng((std::filesystem::path(dir) / "issue33-designer-page.png").string());
+    shown.SavePng(orv::testing::ArtifactPath("designer-page.png"));
 }
 
 TEST_F(DesignerWindowTest, OneDesignerComponentWhoseOnShowSeesTheWindow)

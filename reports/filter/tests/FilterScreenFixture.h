@@ -39,6 +39,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include "testsupport/WidgetShot.h"
 
 namespace orv::reports::filter::test {
 
@@ -164,9 +165,7 @@ protected:
     }
     static void Shot(platform::ui::TCustomForm& form, const std::string& name)
     {
-        const char* dir = std::getenv("ORV_ARTIFACT_DIR");
-        const std::string path = std::string(dir ? dir : ".") + "/" + name;
-        EXPECT_TRUE(form.Widget()->grab().save(QString::fromStdString(path)));
+        EXPECT_TRUE(orv::testing::SaveShot(form.Widget(), name));
     }
 
     std::unique_ptr<core::TTableSet> tableSet;

@@ -61,8 +61,9 @@ TEST_F(FilterScreenTest, ConditionsAndParametersPerVariableKind)
         TFilterNameCheck check(*session->trRead);
         AddFilterConditions(vars, gen, check);
         ASSERT_EQ(gen.Wheres().size(), std::string(c.condition).empty() ? 0u : 1u);
-        if (!gen.Wheres().empty())
+        if (!gen.Wheres().empty()) {
             EXPECT_EQ(gen.Wheres()[0]->Condition, c.condition);
+        }
         EXPECT_EQ(gen.FindField(c.field, "M", "") != nullptr, c.selectField);
 
         // The statement runs as generated, with the parameters set.

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include "testsupport/Artifacts.h"
 
 namespace orv::reports::test {
 
@@ -55,9 +56,8 @@ bool SameImage(const TPrintImage& a, const TPrintImage& b)
 // Pictures the notes show are copied where ORV_REPORT_SHOTS names.
 void KeepShot(const std::string& file)
 {
-    if (const char* dir = std::getenv("ORV_REPORT_SHOTS"))
-        std::filesystem::copy_file(file, std::filesystem::path(dir) / std::filesystem::path(file).filename(),
-                                   std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(file, orv::testing::ArtifactPath(std::filesystem::path(file).filename().string()),
+                               std::filesystem::copy_options::overwrite_existing);
 }
 
 // Clicks the progress window's Cancel when the third page begins.

@@ -210,10 +210,12 @@ TEST_F(TextOutputTest, HorizontalAlignmentsPlaceTheLine)
         }
         lefts[i] = LeftInk(img, 0, 30);
         int right = RightInk(img, 0, 30);
-        if (i == 1)
+        if (i == 1) {
             EXPECT_NEAR(right, 200 - 1 - 2, 2);
-        if (i == 2)
+        }
+        if (i == 2) {
             EXPECT_NEAR((lefts[i] + right) / 2, 100, 2);
+        }
     }
     EXPECT_NEAR(lefts[0], 2, 2);
     EXPECT_GT(lefts[2], lefts[0]);

@@ -27,6 +27,7 @@
 #include <QTreeWidget>
 #include <QPixmap>
 #include <QWidget>
+#include "testsupport/WidgetShot.h"
 
 namespace orv::repository::designer::test {
 namespace {
@@ -103,11 +104,7 @@ protected:
         });
         window->CommitClass(name);
     }
-    void Shot(QWidget* widget, const char* file)
-    {
-        QCoreApplication::processEvents();
-        EXPECT_TRUE(widget->grab().save(file));
-    }
+    void Shot(QWidget* widget, const char* file) { EXPECT_TRUE(orv::testing::SaveShot(widget, file)); }
     std::unique_ptr<TfmOvProjExpl> window;
 };
 

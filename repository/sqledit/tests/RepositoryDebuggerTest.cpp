@@ -8,6 +8,7 @@
 
 #include <QPixmap>
 #include <QWidget>
+#include "testsupport/WidgetShot.h"
 
 namespace orv::repository::test {
 namespace {
@@ -69,7 +70,7 @@ TEST_F(RepositoryDebuggerTest, StopsAtABreakInAStoredClassAndStepsToTheEnd)
         ASSERT_EQ(2, d.liStack->Items()->Count());
         d.SetBounds(0, 0, 640, 400);
         Application().ProcessMessages();
-        EXPECT_TRUE(d.Widget()->grab().save("debugger_repository_class.png"));
+        EXPECT_TRUE(orv::testing::SaveShot(d.Widget(), "debugger_repository_class.png"));
         d.ShortCutCommand(VK_F1 + 7, 0);
     });
     TfmEvalDebugger::AnswerStop([&](TfmEvalDebugger& d) {

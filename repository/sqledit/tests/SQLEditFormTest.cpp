@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include "testsupport/WidgetShot.h"
 
 namespace orv::repository::test {
 namespace {
@@ -149,7 +150,7 @@ TEST_F(SQLEditDatabaseTest, ListsComeFromTheDatabaseOnAStatementOfTheirOwn)
         form.AddFields();
         form.SetBounds(0, 0, 640, 400);
         QCoreApplication::processEvents();
-        EXPECT_TRUE(form.Widget()->grab().save("sql_editor.png"));
+        EXPECT_TRUE(orv::testing::SaveShot(form.Widget(), "sql_editor.png"));
         form.SetModalResult(mrOk);
     });
     ASSERT_TRUE(EditSQL(sql, [&](base::TStringList& l, bool s) { catalog.GetTableNames(l, s); },

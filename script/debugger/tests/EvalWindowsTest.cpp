@@ -14,17 +14,18 @@
 
 #include <QPixmap>
 #include <QWidget>
+#include "testsupport/WidgetShot.h"
 
 namespace orv::script::test {
 namespace {
 
 using namespace orv::platform::ui;
 
-// Pictures of the windows for a person to look at, beside the test binary.
+// Pictures of the windows for a person to look at.
 void SaveShot(TControl* control, const char* file)
 {
     Application().ProcessMessages();
-    EXPECT_TRUE(control->Widget()->grab().save(file));
+    EXPECT_TRUE(orv::testing::SaveShot(control->Widget(), file));
 }
 
 class EvalWindowsTest : public ScriptTest

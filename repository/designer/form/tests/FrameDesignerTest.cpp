@@ -19,6 +19,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
+#include "testsupport/WidgetShot.h"
 
 namespace orv::repository::designer::form::test {
 namespace {
@@ -172,10 +173,7 @@ TEST_F(FrameDesignerTest, FrameIsBuiltSavedAndReadAgainEqual)
     const std::string designed = component::WriteComponentText(frame);
     for (const char* expected : {"TKsLabel1", "'Name:'", "TKsEdit1", "TKsComboEdit1"})
         EXPECT_NE(std::string::npos, designed.find(expected)) << designed;
-    if (const char* dir = std::getenv("ORV_ARTIFACT_DIR"))
-        window->Widget()->grab().save(QString::fromStdString(std::string(dir) + "/frame_designer.png"));
-    else
-        window->Widget()->grab().save("frame_designer.png");
+    EXPECT_TRUE(orv::testing::SaveShot(window->Widget(), "frame_designer.png"));
 
     editor->SaveClass(false, ObjText(d));
     EXPECT_FALSE(ObjText(d)->Modified);

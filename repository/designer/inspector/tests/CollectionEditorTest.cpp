@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include "testsupport/WidgetShot.h"
 
 namespace orv::repository::designer {
 namespace {
@@ -306,10 +307,7 @@ TEST_F(CollectionEditorTest, Picture)
     TCollectionEditor* e = designer->Editor();
     e->SetBounds(0, 0, 260, 220);
     designer->Show();
-    QCoreApplication::processEvents();
-    const char* dir = std::getenv("ORV_SHOT_DIR");
-    const std::string file = std::string(dir ? dir : ".") + "/issue29-collection-editor.png";
-    EXPECT_TRUE(e->Widget()->grab().save(QString::fromStdString(file)));
+    EXPECT_TRUE(orv::testing::SaveShot(e->Widget(), "collection-editor.png"));
     EXPECT_EQ((std::vector<TPersistent*>{Items()->Items(1), Items()->Items(2)}), Inspected());
 }
 

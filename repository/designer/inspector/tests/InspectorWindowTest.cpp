@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include "testsupport/WidgetShot.h"
 
 namespace orv::repository::designer {
 namespace {
@@ -233,10 +234,7 @@ TEST_F(InspectorWindowTest, Picture)
     ClickRow("Sides");
     Key(107);
     ClickRow("Caption");
-    QCoreApplication::processEvents();
-    const char* dir = std::getenv("ORV_SHOT_DIR");
-    const std::string file = std::string(dir ? dir : ".") + "/issue29-inspector.png";
-    EXPECT_TRUE(pi->Widget()->grab().save(QString::fromStdString(file)));
+    EXPECT_TRUE(orv::testing::SaveShot(pi->Widget(), "inspector.png"));
 }
 
 } // namespace

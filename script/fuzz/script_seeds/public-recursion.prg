@@ -1,0 +1,2 @@
+PUBLIC q := 4
+RETURN PUB(1, PUB(2))
