@@ -21,6 +21,7 @@
 #include "platform/os/Timer.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Menus.h"
@@ -252,7 +253,7 @@ void TfmExplorer::BuildControls()
     btTrn = tool("btTrn", "T", "Object transactions", onFrame(&TfrGroupFrame::ShowTransactions));
     btRunCmd = tool("btRunCmd", "R", "Run command", [this] {
         FillClassMenu(cmRun);
-        ppTemp->Popup(btRunCmd->Left(), btRunCmd->Top());
+        PopupAt(btRunCmd);
     });
     btFilter = tool("btFilter", "F", "Object Filter (F4)", onFrame(&TfrGroupFrame::ShowFilter));
     btFind = tool("btFind", "?", "Find (Ctrl+F)", onFrame(&TfrGroupFrame::Find));
@@ -681,10 +682,20 @@ void TfmExplorer::PrintClick()
     if (ActiveContainer && ActiveContainer->CurrentFrame && ActiveContainer->CurrentFrame->Print())
         return;
     FillClassMenu(cmPrint);
-    if (ppTemp->Items()->Count() == 1)
+    if (ppTemp->Items()->Count() == 0)
+        // A silent button would leave the user guessing.
+        TDialogService::MessageDlg("The view has no print forms.", mtInformation, Btn(mbOK));
+    else if (ppTemp->Items()->Count() == 1)
         ppTemp->Items()->Items(0)->Click();
-    else if (ppTemp->Items()->Count() > 1)
-        ppTemp->Popup(btPrint->Left(), btPrint->Top());
+    else
+        PopupAt(btPrint);
+}
+
+void TfmExplorer::PopupAt(TControl* button)
+{
+    // Beside the tool bar, which stands at the window's right edge.
+    const TPoint p = button->ClientToScreen(TPoint{0, 0});
+    ppTemp->Popup(p.X, p.Y);
 }
 
 void TfmExplorer::RunPrintEntry(const TClassConfiguration& entry)

@@ -227,6 +227,8 @@ public:
     void PrintClick();
     // Fills ppTemp with the shown real view's classes of one mode.
     void FillClassMenu(char mode);
+    // Pops ppTemp up at a tool button.
+    void PopupAt(platform::ui::TControl* button);
     void RunPrintEntry(const TClassConfiguration& entry);
     void RunCommandEntry(const TClassConfiguration& entry);
     void FolderMenuPopup();

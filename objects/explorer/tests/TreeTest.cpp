@@ -4,10 +4,17 @@
 
 #include "platform/base/Exception.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/TreeView.h"
 
+#include "platform/os/Timer.h"
+#include "testsupport/WidgetShot.h"
+
 #include <gtest/gtest.h>
+
+#include <QTest>
+#include <QTreeWidget>
 
 using namespace orv;
 using namespace orv::objects;
@@ -208,6 +215,32 @@ TEST_F(ExplorerTreeTest, LayoutValuesFillMissingFieldsWithDefaults)
         EXPECT_EQ(600, x->Width());
         delete x;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The user clicks a folder in the picker's tree, its view opens after the
+// tree's pause, and OK hands the folder over.
+TEST_F(ExplorerTreeTest, PickerHandsOverTheFolderClickedInTheTree)
+{
+    std::vector<int> picked;
+    TfmExplorer* p = SelectObjectForField(nullptr, "ACCOUNT", 0, top,
+                                          [&](const std::string&, int id) { picked.push_back(id); });
+    TTreeNode* m = nullptr;
+    for (TTreeNode* n : p->tvMain->Items().AllNodes())
+        if (TfmExplorer::NodeID(n) == mid)
+            m = n;
+    ASSERT_NE(nullptr, m);
+    QTreeWidget* tree = p->tvMain->Tree();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(m->Item()).center());
+    ASSERT_EQ(m, p->tvMain->Selected());
+    p->timer->Expire();
+    EXPECT_EQ("Explorer - Mid", p->Caption());
+    EXPECT_TRUE(orv::testing::SaveShot(p->Widget(), "explorer-picker.png"));
+    QTest::mouseClick(p->btROK->Widget(), Qt::LeftButton);
+    EXPECT_EQ(std::vector<int>{mid}, picked);
 }
 
 } // namespace

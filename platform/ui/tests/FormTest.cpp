@@ -181,6 +181,43 @@ TEST_F(FormTest, LifeEventsInOrderAndActivationMovesBetweenForms)
     EXPECT_EQ(nullptr, Screen().ActiveForm());
 }
 
+TEST_F(FormTest, EnterAndExitFollowTheFocusFromControlToControl)
+{
+    std::vector<std::string> log;
+    auto form = std::make_unique<TForm>(nullptr);
+    auto edit = [&](const std::string& name, int top) {
+        auto* e = new TEdit(form.get());
+        e->SetParent(form.get());
+        e->SetBounds(8, top, 100, 21);
+        e->OnEnter.Set([&log, name](TObject*) { log.push_back("enter " + name); });
+        e->OnExit.Set([&log, name](TObject*) { log.push_back("exit " + name); });
+        return e;
+    };
+    TEdit* a = edit("a", 8);
+    TEdit* b = edit("b", 40);
+    form->Show();
+    QApplication::setActiveWindow(form->Widget());
+    a->SetFocus();
+    QApplication::processEvents();
+    b->SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ((std::vector<std::string>{"enter a", "exit a", "enter b"}), log);
+
+    // Another window taking the focus for a while is no exit, and getting
+    // it back is no new enter.
+    auto other = std::make_unique<TForm>(nullptr);
+    auto* c = new TEdit(other.get());
+    c->SetParent(other.get());
+    other->Show();
+    QApplication::setActiveWindow(other->Widget());
+    c->SetFocus();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(form->Widget());
+    QApplication::processEvents();
+    EXPECT_EQ(b->Widget(), QApplication::focusWidget());
+    EXPECT_EQ(3u, log.size());
+}
+
 TEST_F(FormTest, ScreenCursorHelpFileAndPlacement)
 {
     Screen().SetCursor(crHourGlass);
