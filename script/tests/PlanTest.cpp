@@ -170,6 +170,16 @@ TEST_F(PlanTest, BranchesRunAsTheReaderRunsThem)
         {"r := ''\nIF n # 5\nr := r + '#'\nENDIF\nIF n == 5\nr := r + '='\nENDIF\nIF n <= 5 .OR. n >= 30\nr := r + 'o'\n"
          "ENDIF\nIF -n < -20\nr := r + '-'\nENDIF\nRETURN r",
          true},
+        // every comparison of numbers on its own, across equality (n = 20),
+        // as a condition and as a value
+        {"r := ''\nIF n < 20\nr := r + '<'\nENDIF\nIF n <= 20\nr := r + 'B'\nENDIF\nIF n > 20\nr := r + '>'\n"
+         "ENDIF\nIF n >= 20\nr := r + 'C'\nENDIF\nIF n = 20\nr := r + '='\nENDIF\nIF n == 20\nr := r + 'Q'\n"
+         "ENDIF\nIF n # 20\nr := r + '#'\nENDIF\nIF n <> 20\nr := r + 'x'\nENDIF\nRETURN r",
+         true},
+        {"a := n < 20\nb := n <= 20\nc := n > 20\nd := n >= 20\ne := n = 20\nf := n == 20\ng := n # 20\n"
+         "RETURN IF(a, 'l', '') + IF(b, 'B', '') + IF(c, 'g', '') + IF(d, 'C', '') + IF(e, '=', '') + "
+         "IF(f, 'Q', '') + IF(g, '#', '')",
+         true},
         {"x := IF(n > 25, 'a', n)\nIF x > 10\n  RETURN 1\nENDIF\nRETURN 0", true},
         // an IF whose condition assigns, and an inline IF at the line's start
         {"IF (y := n * 2) > 10\ny := y + 1\nENDIF\nIF(y > 20, y := 0, 1)\nRETURN y", true},
@@ -192,6 +202,13 @@ TEST_F(PlanTest, BranchesRunAsTheReaderRunsThem)
          "IF t > 10\nt := t + u + v\nENDIF\nRETURN t",
          false},
         {"r := 0\nWHILE r < n\nIF r > 4\nEXIT\nENDIF\nr := r + 1\nENDDO\nIF r > 3\nr := -r\nENDIF\nRETURN r", false},
+        {"r := 0\nFOR i := 0 STEP i := i + 1 WHILE i < n\nr := r + 1\nENDFOR\n"
+         "FOR i := 0 STEP i := i + 1 WHILE i <= n\nr := r + 100\nENDFOR\n"
+         "FOR i := 41 STEP i := i - 1 WHILE i > n\nr := r + 10000\nENDFOR\n"
+         "FOR i := 41 STEP i := i - 1 WHILE i >= n\nr := r + 1000000\nENDFOR\n"
+         "FOR i := n STEP i := i + 1 WHILE i = n\nr := r + 100000000\nENDFOR\n"
+         "FOR i := n STEP i := i + 1 WHILE i # 42\nr := r + 1000000000\nENDFOR\nRETURN r",
+         false},
         {"IF n > 10\nPRIVATE q := n\nELSE\nq := 0\nENDIF\nRETURN Q()", false},
     };
     for (auto& c : cases) {
