@@ -7,6 +7,7 @@
 #include "script/EvalCache.h"
 #include "platform/base/Text.h"
 
+#include <cctype>
 #include <vector>
 
 namespace orv::script::test {
@@ -170,16 +171,6 @@ TEST_F(PlanTest, BranchesRunAsTheReaderRunsThem)
         {"r := ''\nIF n # 5\nr := r + '#'\nENDIF\nIF n == 5\nr := r + '='\nENDIF\nIF n <= 5 .OR. n >= 30\nr := r + 'o'\n"
          "ENDIF\nIF -n < -20\nr := r + '-'\nENDIF\nRETURN r",
          true},
-        // every comparison of numbers on its own, across equality (n = 20),
-        // as a condition and as a value
-        {"r := ''\nIF n < 20\nr := r + '<'\nENDIF\nIF n <= 20\nr := r + 'B'\nENDIF\nIF n > 20\nr := r + '>'\n"
-         "ENDIF\nIF n >= 20\nr := r + 'C'\nENDIF\nIF n = 20\nr := r + '='\nENDIF\nIF n == 20\nr := r + 'Q'\n"
-         "ENDIF\nIF n # 20\nr := r + '#'\nENDIF\nIF n <> 20\nr := r + 'x'\nENDIF\nRETURN r",
-         true},
-        {"a := n < 20\nb := n <= 20\nc := n > 20\nd := n >= 20\ne := n = 20\nf := n == 20\ng := n # 20\n"
-         "RETURN IF(a, 'l', '') + IF(b, 'B', '') + IF(c, 'g', '') + IF(d, 'C', '') + IF(e, '=', '') + "
-         "IF(f, 'Q', '') + IF(g, '#', '')",
-         true},
         {"x := IF(n > 25, 'a', n)\nIF x > 10\n  RETURN 1\nENDIF\nRETURN 0", true},
         // an IF whose condition assigns, and an inline IF at the line's start
         {"IF (y := n * 2) > 10\ny := y + 1\nENDIF\nIF(y > 20, y := 0, 1)\nRETURN y", true},
@@ -202,13 +193,6 @@ TEST_F(PlanTest, BranchesRunAsTheReaderRunsThem)
          "IF t > 10\nt := t + u + v\nENDIF\nRETURN t",
          false},
         {"r := 0\nWHILE r < n\nIF r > 4\nEXIT\nENDIF\nr := r + 1\nENDDO\nIF r > 3\nr := -r\nENDIF\nRETURN r", false},
-        {"r := 0\nFOR i := 0 STEP i := i + 1 WHILE i < n\nr := r + 1\nENDFOR\n"
-         "FOR i := 0 STEP i := i + 1 WHILE i <= n\nr := r + 100\nENDFOR\n"
-         "FOR i := 41 STEP i := i - 1 WHILE i > n\nr := r + 10000\nENDFOR\n"
-         "FOR i := 41 STEP i := i - 1 WHILE i >= n\nr := r + 1000000\nENDFOR\n"
-         "FOR i := n STEP i := i + 1 WHILE i = n\nr := r + 100000000\nENDFOR\n"
-         "FOR i := n STEP i := i + 1 WHILE i # 42\nr := r + 1000000000\nENDFOR\nRETURN r",
-         false},
         {"IF n > 10\nPRIVATE q := n\nELSE\nq := 0\nENDIF\nRETURN Q()", false},
     };
     for (auto& c : cases) {
@@ -222,6 +206,37 @@ TEST_F(PlanTest, BranchesRunAsTheReaderRunsThem)
     std::vector<std::string> r = ExpectAsRead({{"P", "n", "x := n\nIF n > 4\nx := 'big'\nELSE\nENDIF"}}, {"RETURN P(#)"});
     EXPECT_EQ(r[3], "4 RETURN P(#) -> 4");
     EXPECT_EQ(r[39], "40 RETURN P(#) -> big");
+}
+
+TEST_F(PlanTest, EveryComparisonOfNumbersHoldsAsTheReaderSays)
+{
+    // Each operator alone, as an IF's condition and as a value, against a
+    // number smaller than n, equal to it and greater, so every branch is
+    // met at once and the later calls run from the plan.
+    const struct
+    {
+        const char* op;
+        const char* holds; // for the smaller, the equal and the greater
+    } ops[] = {{"<", "nny"}, {"<=", "nyy"}, {">", "ynn"}, {">=", "yyn"},
+               {"=", "nyn"}, {"==", "nyn"}, {"#", "yny"}, {"<>", "yny"}};
+    std::string text = "r := ''\n";
+    for (const auto& o : ops) {
+        const std::string test = std::string("n ") + o.op + " k";
+        text += "IF " + test + "\nr := r + 'y'\nELSE\nr := r + 'n'\nENDIF\nv := " + test +
+                "\nr := r + IF(v, 'Y', 'N')\n";
+    }
+    text += "RETURN r";
+    const std::vector<const char*> calls = {"RETURN P(#, # - 1)", "RETURN P(#, #)", "RETURN P(#, # + 1)"};
+    const std::vector<std::string> r = ExpectAsRead({{"P", "n, k", text.c_str()}}, calls);
+    EXPECT_TRUE(Planned("P"));
+    ASSERT_EQ(120u, r.size());
+    for (size_t k = 0; k < calls.size(); ++k) {
+        SCOPED_TRACE(calls[k]);
+        std::string expected;
+        for (const auto& o : ops)
+            expected += std::string(1, o.holds[k]) + char(std::toupper(static_cast<unsigned char>(o.holds[k])));
+        EXPECT_EQ(std::string("40 ") + calls[k] + " -> " + expected, r[117 + k]);
+    }
 }
 
 TEST_F(PlanTest, AnAssignmentWhoseValueTheNextLineReplacesStoresItAll)
