@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -151,7 +152,8 @@ protected:
     }
 
     void Import(const std::string& text, bool trust, std::vector<std::string>* log = nullptr,
-                std::vector<std::string>* changedConfs = nullptr)
+                std::vector<std::string>* changedConfs = nullptr,
+                std::function<bool(const std::vector<TTrustedChange>&)> confirm = {})
     {
         TSectionRegistry registry;
         RegisterConfigSections(registry);
@@ -176,6 +178,7 @@ protected:
         file.OpenDataText(text);
         TImportOptions options;
         options.TrustConfiguration = trust;
+        options.ConfirmTrust = std::move(confirm);
         file.ImportData(Current(), options, false, registry);
     }
 
@@ -310,6 +313,51 @@ TEST_P(ConfigExchangeTest, TriggerTextsNeedTheTrustSwitch)
         EXPECT_NE(e.Message().find("trusted configuration"), std::string::npos) << e.Message();
     }
     EXPECT_EQ(RawState(), before);
+}
+
+// Asked first, the import lists every text the trusted import would log,
+// writes nothing when refused, and lands as the trusted import does.
+TEST_P(ConfigExchangeTest, ConfirmedImportListsFirstAndLandsAsTrusted)
+{
+    BuildSource();
+    const std::string text = Export();
+    OpenTarget();
+    const std::vector<std::string> before = RawState();
+    std::vector<std::string> listed, log;
+    const auto ask = [&listed](bool answer) {
+        return [&listed, answer](const std::vector<TTrustedChange>& changes) {
+            listed.clear();
+            for (const TTrustedChange& c : changes)
+                listed.push_back(TrustedChangeText(c));
+            return answer;
+        };
+    };
+    EXPECT_THROW(Import(text, false, &log, nullptr, ask(false)), platform::base::EAbort);
+    EXPECT_EQ(RawState(), before);
+    EXPECT_EQ(log, (std::vector<std::string>{"File ", "The import was cancelled; nothing was changed."}));
+    ASSERT_FALSE(listed.empty());
+
+    log.clear();
+    std::vector<std::string> confs;
+    Import(text, false, &log, &confs, ask(true));
+    std::vector<std::string> logged;
+    for (const std::string& line : log)
+        if (line.rfind("Trigger text ", 0) == 0)
+            logged.push_back(line);
+    std::sort(logged.begin(), logged.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(logged, listed);
+    std::sort(confs.begin(), confs.end());
+    EXPECT_EQ(confs, (std::vector<std::string>{"DOC", "DOCLINE", "DOCSERV", "PURCH"}));
+    RunPostingScenario();
+
+    // Nothing left to trust: no question, nothing changed.
+    const std::vector<std::string> after = RawState();
+    Import(text, false, nullptr, nullptr, [](const std::vector<TTrustedChange>&) -> bool {
+        ADD_FAILURE() << "asked";
+        return false;
+    });
+    EXPECT_EQ(RawState(), after);
 }
 
 TEST_P(ConfigExchangeTest, ARuleThatDoesNotCompileRollsTheWholeImportBack)
