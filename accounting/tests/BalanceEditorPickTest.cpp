@@ -6,70 +6,23 @@
 #include "accounting/TfmEditDetail.h"
 #include "accounting/TfrAccount.h"
 
-#include "core/TFormsControl.h"
-#include "core/tests/SessionFixture.h"
-#include "objects/KsControls.h"
+#include "accounting/tests/AccountingWindowsFixture.h"
 #include "objects/KsEdits.h"
-#include "schema/tests/LedgerTest.h"
 
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
-#include "testsupport/WidgetShot.h"
 
 #include <gtest/gtest.h>
 
 #include <QTest>
 #include <QWidget>
 
-#include <deque>
-#include <memory>
-
 namespace orv::accounting {
 namespace {
 
 using namespace orv::schema::test;
 
-class BalanceEditorPickTest : public core::test::SessionTest
-{
-protected:
-    void SetUp() override
-    {
-        SessionTest::SetUp();
-        {
-            TLedgerSession s(Db());
-            chart = BuildChart(s);
-            for (const TAccountDef& a : chart.accounts)
-                s.Exec("execute procedure KSN$UPDATE_TRANSLATE ?, 0, ?", {Int(a.id), Str(a.name)});
-            s.Commit();
-        }
-        session->Connect();
-        forms = std::make_unique<core::TFormsControl>();
-        // The explorer's picker, answering with the next queued object.
-        objects::SetObjectPicker([this](platform::ui::TCustomForm*, const std::string& field,
-                                        const objects::TPickCallback& pick, int, int) {
-            ASSERT_FALSE(picks.empty());
-            const int id = picks.front();
-            picks.pop_front();
-            pick(nullptr, id, field);
-        });
-        platform::ui::TDialogService::Reset();
-    }
-    void TearDown() override
-    {
-        while (!forms->Forms().empty())
-            delete forms->Forms().back();
-        forms.reset();
-        objects::SetObjectPicker(nullptr);
-        platform::ui::TDialogService::Reset();
-        SessionTest::TearDown();
-    }
-    int Account(int n) const { return chart.accounts[static_cast<size_t>(n)].id; }
-    int Obj(int level, int n) const { return chart.objects[level - 1][static_cast<size_t>(n)]; }
-
-    TChart chart;
-    std::unique_ptr<core::TFormsControl> forms;
-    std::deque<int> picks;
-};
+using BalanceEditorPickTest = test::AccountingWindowsFixture;
 
 TEST_F(BalanceEditorPickTest, AccountPickedForAnObjectsBalanceShowsAndKeepsTheObject)
 {

@@ -6,9 +6,7 @@
 #include "accounting/TfmDetail.h"
 #include "accounting/TfmTransactions.h"
 
-#include "core/TFormsControl.h"
-#include "core/tests/SessionFixture.h"
-#include "schema/tests/LedgerTest.h"
+#include "accounting/tests/AccountingWindowsFixture.h"
 
 #include "platform/base/Variant.h"
 #include "platform/data/Field.h"
@@ -35,34 +33,17 @@ namespace {
 
 using namespace orv::schema::test;
 
-class ListColumnsTest : public core::test::SessionTest
+class ListColumnsTest : public test::AccountingWindowsFixture
 {
 protected:
     void SetUp() override
     {
-        SessionTest::SetUp();
-        {
-            TLedgerSession s(Db());
-            chart = BuildChart(s);
-            doc = s.NewObject(chart.docFolder, false, "Invoice");
-            for (const TAccountDef& a : chart.accounts)
-                s.Exec("execute procedure KSN$UPDATE_TRANSLATE ?, 0, ?", {Int(a.id), Str(a.name)});
-            // Title and date on every level, as for an account made new.
-            s.Exec("update ACCOUNT set LevelFields = null");
-            s.Commit();
-        }
-        session->Connect();
-        forms = std::make_unique<core::TFormsControl>();
+        AccountingWindowsFixture::SetUp();
+        // Title and date on every level, as for an account made new.
+        TLedgerSession s(Db());
+        s.Exec("update ACCOUNT set LevelFields = null");
+        s.Commit();
     }
-    void TearDown() override
-    {
-        while (!forms->Forms().empty())
-            delete forms->Forms().back();
-        forms.reset();
-        SessionTest::TearDown();
-    }
-    int Account(int n) const { return chart.accounts[static_cast<size_t>(n)].id; }
-    int Obj(int level, int n) const { return chart.objects[level - 1][static_cast<size_t>(n)]; }
     // An entry of the document: A3 with a full path on the debit side.
     void Post(double date, int o1, int o2, int o3, double sum)
     {
@@ -105,10 +86,6 @@ protected:
         }
         return cut;
     }
-
-    TChart chart;
-    int doc = 0;
-    std::unique_ptr<core::TFormsControl> forms;
 };
 
 TEST_F(ListColumnsTest, EntryListShowsDatesNamesAndAmountsWhole)
