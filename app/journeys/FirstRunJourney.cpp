@@ -26,11 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool SameFile(const QString& shown, const std::string& path)
-{
-    return fs::exists(shown.toStdString()) && fs::equivalent(shown.toStdString(), path);
-}
-
 // The window tabs the main window shows, in order.
 std::vector<std::string> TabTexts(QWidget* main)
 {
@@ -112,9 +107,11 @@ TEST_F(JourneyTest, FirstRun)
     QMenu* tools = d.OpenMenu(main, {"Tools"});
     ASSERT_NE(nullptr, tools);
     d.Shot(nullptr, "tools_menu");
-    for (QAction* a : tools->actions())
-        if (a->isSeparator())
+    for (QAction* a : tools->actions()) {
+        if (a->isSeparator()) {
             EXPECT_TRUE(a->text().isEmpty()) << "a separator shows \"" << a->text().toStdString() << "\"";
+        }
+    }
     d.Key(tools, Qt::Key_Escape);
     ASSERT_TRUE(d.WaitUntilClosed(tools, "the Tools menu"));
 
@@ -126,9 +123,10 @@ TEST_F(JourneyTest, FirstRun)
             if (!label->isVisible() || !label->text().contains(" - "))
                 continue;
             EXPECT_GE(label->width(), label->sizeHint().width()) << "cut: " << label->text().toStdString();
-            if (ok)
+            if (ok) {
                 EXPECT_LE(label->mapTo(&calendar, QPoint(label->width(), 0)).x(), ok->mapTo(&calendar, QPoint(0, 0)).x())
                     << "the buttons cover \"" << label->text().toStdString() << "\"";
+            }
         }
         d.ClickButton(&calendar, "Cancel");
     });
@@ -158,8 +156,13 @@ TEST_F(JourneyTest, FirstRun)
         EXPECT_GT(captions, 0);
         d.ClickButton(&properties, "Cancel");
     });
-    ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), tree->visualRect(tree->model()->index(0, 0)).center(),
-                                    "Properties"));
+    QModelIndex currency;
+    const QModelIndex root = tree->model()->index(0, 0);
+    for (int row = 0; row < tree->model()->rowCount(root); ++row)
+        if (tree->model()->index(row, 0, root).data().toString() == "Currency")
+            currency = tree->model()->index(row, 0, root);
+    ASSERT_TRUE(currency.isValid()) << "the tree shows no folder \"Currency\"";
+    ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), tree->visualRect(currency).center(), "Properties"));
     ASSERT_TRUE(d.WaitUntil([&] { return d.PendingAnswers() == 0 && !TDriver::Window("Object properties"); },
                             "the object properties to close"));
     ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Command window"}));

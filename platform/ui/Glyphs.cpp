@@ -203,9 +203,13 @@ void LoadSystemImages(TCustomImageList& list)
 {
     list.Clear();
     const QSize size(list.Width(), list.Height());
+    // The list keeps opaque bitmaps with a mask colour: the icons are drawn
+    // on the white of the trees and lists that show them, so their smoothed
+    // edges blend as they should there.
+    const TColor mask = clWhite;
     for (int index = 0; index < 45; ++index) {
-        QImage image(size, QImage::Format_ARGB32);
-        image.fill(Qt::transparent);
+        QImage image(size, QImage::Format_RGB32);
+        image.fill(Qt::white);
         const QIcon icon = ThemeIcon(SystemImageIconName(index));
         if (!icon.isNull()) {
             QPainter painter(&image);
@@ -213,7 +217,7 @@ void LoadSystemImages(TCustomImageList& list)
         }
         TBitmap bitmap;
         bitmap.SetPixels(image);
-        list.Add(bitmap);
+        list.AddMasked(bitmap, mask);
     }
 }
 
