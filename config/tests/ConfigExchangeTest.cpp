@@ -439,6 +439,39 @@ TEST_P(ConfigExchangeTest, AChangedRuleIsUpdatedInPlace)
               0);
 }
 
+// The line table is no master's table: only its changed rule says that its
+// triggers are out of date.
+TEST_P(ConfigExchangeTest, AChangedRuleOfALineTableRebuildsItsTriggers)
+{
+    BuildSource();
+    const std::string text = Export();
+    OpenTarget();
+    Import(text, true);
+    std::string changed = text;
+    const std::string from = R"(XSUM="%QTY*%PRICE")";
+    ASSERT_EQ(changed.find(from), changed.rfind(from));
+    ASSERT_NE(changed.find(from), std::string::npos);
+    changed.replace(changed.find(from), from.size(), R"(XSUM="%QTY*%PRICE*2")");
+    const std::string table = "select TableName, FIELD_ID, FIELD_GID, FIELD_ITEMID, CalcText, ObjText, "
+                              "ITEM_GENERATOR from KSN$TABLE order by 1";
+    const std::vector<std::string> definitions = Rows(table);
+
+    Import(changed, true);
+    EXPECT_EQ(Rows(table), definitions);
+    EXPECT_EQ(Rows("select xSum from KSN$TABLERULE where TableName = 'DOCLINE' and NumRule = 1"),
+              (std::vector<std::string>{"%QTY*%PRICE*2"}));
+    EXPECT_GT(IntValue("select count(*) from RDB$TRIGGERS where RDB$RELATION_NAME = 'DOCLINE' and "
+                       "RDB$TRIGGER_SOURCE containing 'new.QTY*new.PRICE*2'"),
+              0)
+        << ::testing::PrintToString(TriggerSources("DOCLINE"));
+    // A document posted now follows the new rule.
+    ExecSQL(Sub("insert into DOC (GID, DDATE, NUM, AMOUNT) values ({F}, '10-JAN-2026', 1, 50)"));
+    ExecSQL(Sub("insert into DOCLINE (DOCID, GOOD, QTY, PRICE) values ({D1}, {G1}, 3, 10)"));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"D1|1-10|CASH|-|REV|G1|0|0|5000",
+                                                   "D1|1-10|COGS|-|STOCK|G1|0|3000|6000"}));
+    EXPECT_EQ("", LedgerMismatch());
+}
+
 // The configuration first, then the documents: the target's own generated
 // triggers post them again, manual entries travel as they are, and a second
 // import of the documents changes nothing.
