@@ -121,19 +121,7 @@ QWidget* JourneyTest::StartOvm()
 
 std::string JourneyTest::Value(const std::string& sql)
 {
-    db::TIBDatabase database;
-    database.SetDatabaseName(DatabasePath());
-    database.SetUserName("SYSDBA");
-    database.Open();
-    db::TIBTransaction tr(&database);
-    db::TIBSQL q(&database, &tr);
-    q.SetSQL(sql);
-    tr.StartTransaction();
-    q.ExecQuery();
-    std::string value = q.Eof() || q.Fields(0).IsNull() ? std::string() : q.Fields(0).AsString();
-    q.Close();
-    tr.Commit();
-    return value;
+    return test::DatabaseValue(DatabasePath(), sql);
 }
 
 } // namespace orv::app::journeys
