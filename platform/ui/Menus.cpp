@@ -167,7 +167,8 @@ TMenuItem::~TMenuItem()
 
 void TMenuItem::UpdateAction()
 {
-    m_qaction->setText(QStr(m_caption));
+    // A separator's "-" caption would be drawn as a section title.
+    m_qaction->setText(IsLine() ? QString() : QStr(m_caption));
     m_qaction->setSeparator(IsLine());
     m_qaction->setShortcut(ToKeySequence(m_shortCut));
     m_qaction->setCheckable(m_checked || m_radioItem);

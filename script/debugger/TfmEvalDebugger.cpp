@@ -61,7 +61,7 @@ void TfmEvalDebugger::DeclareProperties(TPropertyTable<TfmEvalDebugger>&) {}
 TfmEvalDebugger::TfmEvalDebugger(TComponent* owner) : TForm(owner), m_session(this)
 {
     SetName("fmEvalDebugger");
-    SetCaption("fmEvalDebugger");
+    SetCaption("Script debugger");
     SetBounds(0, 0, 660, 460);
     SetPosition(poScreenCenter);
 
