@@ -167,6 +167,9 @@ public:
     TLVItemEvent OnCancelEdit;
     TLVSourceDragOverEvent OnSourceDragOver;
     TLVSourceDragDropEvent OnSourceDragDrop;
+    // While set, the selected rows are moved by dragging them inside the
+    // list: the row they are dropped on (nullptr below the last row).
+    TLVItemEvent OnRowsDropped;
 
     void Notification(component::TComponent* component, component::TOperation operation) override;
 
