@@ -9,6 +9,7 @@
 #include "config/datamanager/DataManagerScript.h"
 #include "config/datamanager/TfmDataMan.h"
 #include "objects/FrameServices.h"
+#include "objects/explorer/Explorer.h"
 #include "objects/explorer/TfmExplorer.h"
 #include "core/ShellServices.h"
 #include "core/Tdm.h"
@@ -94,6 +95,7 @@ void ConnectExportToDataManager()
 
 void DisconnectExplorer()
 {
+    objects::FreeUserHome();
     objects::TFrameServices& sv = objects::FrameServices();
     sv.HasDataFile = nullptr;
     sv.BeginExport = nullptr;
