@@ -73,6 +73,8 @@ TListItem::~TListItem()
 {
     if (m_owner->m_editing == this)
         m_owner->m_editing = nullptr;
+    if (m_owner->m_edited == this)
+        m_owner->m_edited = nullptr;
     delete m_item;
 }
 
@@ -431,9 +433,12 @@ void TListView::EditorClosed(bool accepted)
             return;
         }
         std::string text = FromQStr(item->m_item->text(0));
+        // The handler may free the item, and a new one may take its address.
+        m_edited = item;
         OnEdited(this, item, text);
-        if (m_items->IndexOf(item) >= 0)
+        if (m_edited == item)
             item->SetCaption(text);
+        m_edited = nullptr;
     });
 }
 

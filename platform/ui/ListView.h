@@ -184,6 +184,8 @@ private:
 
     std::unique_ptr<TListColumns> m_columns;
     TListItem* m_editing = nullptr;
+    // The item whose edit OnEdited is answering, until it is freed.
+    TListItem* m_edited = nullptr;
     std::unique_ptr<TListItems> m_items;
     TViewStyle m_viewStyle = vsIcon;
     bool m_multiSelect = false;
