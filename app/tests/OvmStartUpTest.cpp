@@ -546,7 +546,8 @@ TEST_F(OvmStartUpTest, MainMenuShortcutsWorkFromAnotherWorkingWindow)
     window->Show();
 
     press(Qt::Key_F9, Qt::NoModifier);
-    EXPECT_NE(nullptr, Shown<config::rules::TfmTableAssistant>()) << "F9";
+    auto* assistant = Shown<config::rules::TfmTableAssistant>();
+    EXPECT_NE(nullptr, assistant) << "F9";
     press(Qt::Key_1, Qt::AltModifier);
     EXPECT_EQ(dm->WorkDate(), 45000) << "Alt+1 ran the calendar";
     press(Qt::Key_3, Qt::AltModifier);
@@ -564,6 +565,7 @@ TEST_F(OvmStartUpTest, MainMenuShortcutsWorkFromAnotherWorkingWindow)
     press(Qt::Key_F12, Qt::NoModifier);
     EXPECT_EQ(editor, Screen().FormList().front()) << "F12 brought the class editor forward";
     delete window;
+    delete assistant; // it reads this test's session
 }
 
 // The debugger asks for its text in the find window the grids search with.
