@@ -9,6 +9,7 @@
 #include "config/datamanager/DataManagerScript.h"
 #include "config/datamanager/TfmDataMan.h"
 #include "objects/FrameServices.h"
+#include "objects/TfmFindLine.h"
 #include "objects/explorer/Explorer.h"
 #include "objects/explorer/TfmExplorer.h"
 #include "core/ShellServices.h"
@@ -185,6 +186,8 @@ void StopOvm()
     accounting::DestroyCalendar();
     accounting::UnregisterAccounting();
     DisconnectExplorer();
+    // The find window, kept between searches, goes with the other windows.
+    objects::FreeFindLine();
     Session().reset();
     delete fmMainWait;
     UnregisterServices();
