@@ -85,6 +85,16 @@ protected:
         return window;
     }
 
+    // A new class of the repository under parent, opened in the class editor.
+    TMyObjText* OpenNewClass(const std::string& name, const std::string& parent)
+    {
+        StartAndShow();
+        core::ShellServices().Designer->ShowDesigner();
+        fmOvProjExpl()->RepositoryPtr()->CreateClass(name, parent);
+        fmOvProjExpl()->OpenClass(name, false);
+        return fmOvEditor()->Current();
+    }
+
     // A mouse drag on the designer's surface through the surface's own events.
     static void Drag(reports::designer::TfrDesignerWindow* window, int x0, int y0, int x1, int y1,
                      platform::ui::TShiftState extra = 0)
@@ -571,13 +581,9 @@ TEST_F(DesignerHostTest, TheReportDesignersSelectionIsEditedInTheInspectorAndNev
 TEST_F(DesignerHostTest, VarValuePicksTheVariablesObjectInTheExplorer)
 {
     using platform::ui::TDialogService;
-    StartAndShow();
-    core::ShellServices().Designer->ShowDesigner();
-    fmOvProjExpl()->RepositoryPtr()->CreateClass("Picking", "Object");
-    fmOvProjExpl()->OpenClass("Picking", false);
-    TfmOvEditor* editor = fmOvEditor();
-    TMyObjText* obj = editor->Current();
+    TMyObjText* obj = OpenNewClass("Picking", "Object");
     ASSERT_NE(nullptr, obj);
+    TfmOvEditor* editor = fmOvEditor();
     ASSERT_FALSE(obj->ReadOnly);
     editor->Show();
     // The names are typed into new rows; the rows go by name.
@@ -684,13 +690,9 @@ TEST_F(DesignerHostTest, ExplorerObjectsAreDraggedOntoProjects)
 TEST_F(DesignerHostTest, AFrameClassOpensWithTheInspectorAndToggleFormUnitGoesBetweenItsWindows)
 {
     using platform::ui::Screen;
-    StartAndShow();
-    core::ShellServices().Designer->ShowDesigner();
-    fmOvProjExpl()->RepositoryPtr()->CreateClass("OrderFrame", "SysFrameEdit");
-    fmOvProjExpl()->OpenClass("OrderFrame", false);
-    TfmOvEditor* editor = fmOvEditor();
-    TMyObjText* obj = editor->Current();
+    TMyObjText* obj = OpenNewClass("OrderFrame", "SysFrameEdit");
     ASSERT_NE(nullptr, obj);
+    TfmOvEditor* editor = fmOvEditor();
     auto* designer = dynamic_cast<form::TFrameDesigner*>(obj->Designer());
     ASSERT_NE(nullptr, designer) << "the frame designer";
     EXPECT_TRUE(PropertyInspector() && PropertyInspector()->Visible()) << "the inspector is shown";

@@ -198,14 +198,19 @@ TEST_F(FormTest, MainMenuShortcutsReachEveryWindowUnlessItsOwnMenuHoldsTheKey)
         parent->Add(item);
         return item;
     };
+    // A menu bar on the form with one top-level item.
+    auto menuOf = [](TForm* form, const std::string& caption) {
+        auto* menu = new TMainMenu(form);
+        form->SetMenu(menu);
+        auto* top = new TMenuItem(form);
+        top->SetCaption(caption);
+        menu->Items()->Add(top);
+        return top;
+    };
     TCustomForm* previousMain = Application().MainForm();
     auto main = std::make_unique<TForm>(nullptr);
     Application().SetMainForm(main.get());
-    auto* mainMenu = new TMainMenu(main.get());
-    main->SetMenu(mainMenu);
-    auto* tools = new TMenuItem(main.get());
-    tools->SetCaption("Tools");
-    mainMenu->Items()->Add(tools);
+    TMenuItem* tools = menuOf(main.get(), "Tools");
     addItem(tools, "assistant", "F9");
     addItem(tools, "calendar", "Alt+1");
     addItem(tools, "main help", "F1");
@@ -215,12 +220,7 @@ TEST_F(FormTest, MainMenuShortcutsReachEveryWindowUnlessItsOwnMenuHoldsTheKey)
     auto work = std::make_unique<TForm>(nullptr);
     auto* edit = new TEdit(work.get());
     edit->SetParent(work.get());
-    auto* ownMenu = new TMainMenu(work.get());
-    work->SetMenu(ownMenu);
-    auto* help = new TMenuItem(work.get());
-    help->SetCaption("Help");
-    ownMenu->Items()->Add(help);
-    addItem(help, "own help", "F1");
+    addItem(menuOf(work.get(), "Help"), "own help", "F1");
     work->Show();
     QCoreApplication::processEvents();
     ASSERT_EQ(work->Widget(), QApplication::activeWindow());
