@@ -9,6 +9,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/QtBridge.h"
 
 #include <QApplication>
@@ -56,10 +57,16 @@ std::string TApplication::ExeName() const
     return exe;
 }
 
+void TApplication::SetMainForm(TCustomForm* form)
+{
+    m_mainForm = form;
+    RefreshApplicationShortcuts();
+}
+
 void TApplication::AddCreatedForm(TCustomForm* form)
 {
     if (!m_mainForm)
-        m_mainForm = form;
+        SetMainForm(form);
     form->DoCreate();
 }
 
