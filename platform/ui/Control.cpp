@@ -73,6 +73,9 @@ private:
         case QEvent::KeyPress: {
             auto* ke = static_cast<QKeyEvent*>(e);
             int vk = VirtualKeyFromQt(ke->key());
+            // The popup menus' shortcuts come first, as the menu promises them.
+            if (vk && PopupMenuShortCut(m_control, vk, ShiftFromQt(ke->modifiers())))
+                return true;
             if (vk && m_control->DoKeyDown(vk, ShiftFromQt(ke->modifiers())))
                 return true;
             return false;

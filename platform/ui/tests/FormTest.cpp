@@ -304,6 +304,67 @@ TEST_F(FormTest, MainMenuShortcutsReachEveryWindowUnlessItsOwnMenuHoldsTheKey)
     Application().SetMainForm(previousMain);
 }
 
+// A key that a popup menu of the focused control or of a parent names as
+// an item's shortcut runs that item, nearest menu first, after the menu's
+// own update; other keys reach the control.
+TEST_F(FormTest, PopupMenuShortcutsWorkFromTheFocusedControl)
+{
+    std::vector<std::string> log;
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetBounds(0, 0, 200, 100);
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(panel);
+    edit->SetBounds(8, 8, 100, 21);
+    edit->OnKeyDown.Set([&log](TObject*, int& key, TShiftState) { log.push_back("key " + std::to_string(key)); });
+    auto menu = [&](TControl* control, const std::string& name) {
+        auto* m = new TPopupMenu(form.get());
+        m->OnPopup.Set([&log, name](TObject*) { log.push_back("update " + name); });
+        control->SetPopupMenu(m);
+        return m;
+    };
+    auto item = [&](TMenuItem* parent, const std::string& caption, const char* shortCut) {
+        auto* i = new TMenuItem(parent->Owner());
+        i->SetCaption(caption);
+        i->SetShortCut(TextToShortCut(shortCut));
+        i->OnClick.Set([&log, caption](TObject*) { log.push_back(caption); });
+        parent->Add(i);
+        return i;
+    };
+    TPopupMenu* own = menu(edit, "own");
+    item(own->Items(), "refresh", "F5");
+    TMenuItem* tools = item(own->Items(), "tools", "");
+    item(tools, "find", "Ctrl+F");
+    item(own->Items(), "gone", "F6")->SetEnabled(false);
+    TPopupMenu* outer = menu(panel, "outer");
+    item(outer->Items(), "outer refresh", "F5");
+    item(outer->Items(), "properties", "Alt+Enter");
+    form->Show();
+    QApplication::setActiveWindow(form->Widget());
+    edit->SetFocus();
+    QApplication::processEvents();
+
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        std::vector<std::string> want;
+    } cases[] = {
+        {Qt::Key_F5, Qt::NoModifier, {"update own", "refresh"}},
+        {Qt::Key_F, Qt::ControlModifier, {"update own", "find"}},
+        {Qt::Key_Return, Qt::AltModifier, {"update outer", "properties"}},
+        {Qt::Key_F6, Qt::NoModifier, {"update own", "key " + std::to_string(VK_F1 + 5)}},
+        {Qt::Key_F7, Qt::NoModifier, {"key " + std::to_string(VK_F1 + 6)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want.back());
+        log.clear();
+        QTest::keyClick(edit->Widget(), c.key, c.mods);
+        EXPECT_EQ(c.want, log);
+    }
+}
+
 TEST_F(FormTest, ScreenCursorHelpFileAndPlacement)
 {
     Screen().SetCursor(crHourGlass);
