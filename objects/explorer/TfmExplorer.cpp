@@ -582,8 +582,11 @@ void TfmExplorer::DoShow()
     if (tvMain->Visible() && tvMain->Items().RootCount() == 1 && tvMain->Items().Count() == 1) {
         TTreeNode* root = tvMain->Items().Root(0);
         root->Expand();
+        // A folder without sub-folders shows its own objects at once.
         if (TTreeNode* first = root->GetFirstChild())
             tvMain->SetSelected(first);
+        else
+            tvMain->SetSelected(root);
     }
     DoLocate();
     if (EditMode())
