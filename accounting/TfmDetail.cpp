@@ -484,11 +484,16 @@ void TfrAccountDetail::Amount(bool edit)
     // handler keeps running.
     auto previous = editor->OnClose.GetHandler();
     editor->OnClose.Set([this, editor, previous](TObject* sender, TCloseAction& action) {
-        if (previous)
-            previous(sender, action);
-        editor->OnClose.Set(previous);
-        if (editor->ModalResult() == mrOk)
-            RefreshData();
+        // Putting the kept handler back ends this one: what follows uses
+        // copies only.
+        TfrAccountDetail* frame = this;
+        TfmEditDetail* closing = editor;
+        const auto kept = previous;
+        if (kept)
+            kept(sender, action);
+        closing->OnClose.Set(kept);
+        if (closing->ModalResult() == mrOk)
+            frame->RefreshData();
     });
     editor->Show();
     editor->SetCallerForm(HostForm);

@@ -3,12 +3,16 @@
 // the amount and presses OK, as from the object's balance detail.
 
 #include "accounting/LedgerService.h"
+#include "accounting/TfmDetail.h"
 #include "accounting/TfmEditDetail.h"
 #include "accounting/TfrAccount.h"
 
 #include "accounting/tests/AccountingWindowsFixture.h"
 #include "objects/KsEdits.h"
 
+#include "platform/base/Variant.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
 
@@ -55,6 +59,39 @@ TEST_F(BalanceEditorPickTest, AccountPickedForAnObjectsBalanceShowsAndKeepsTheOb
                                  : platform::ui::TDialogService::Shown().front().text);
     const int path[3] = {Obj(1, 2), 0, 0};
     EXPECT_DOUBLE_EQ(75, TLedgerService(Db()).BalanceAfter(Account(1), path, 0, DayOf(2026, 5, 31)).sum);
+}
+
+} // namespace
+} // namespace orv::accounting
+
+namespace orv::accounting {
+namespace {
+
+// "Edit amount" from the balance detail: the detail lists the new amount
+// once the editor is confirmed, on the same row.
+TEST_F(BalanceEditorPickTest, AmountEditedFromTheDetailShowsThere)
+{
+    TEntry e;
+    e.doc = doc;
+    e.date = schema::test::DayOf(2026, 5, 12);
+    e.dr = {Account(1), {Obj(1, 1), 0, 0}, 0, 2, 0};
+    e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
+    e.sum = 100;
+    TLedgerService(*session->DB).SaveEntry(e);
+    TfmDetail* w = TfmDetail::ShowAccountDetail(nullptr, Account(1), 0, 0, 0, schema::test::DayOf(2026, 5, 20));
+    TfrAccountDetail& f = *w->AccDetail;
+    ASSERT_TRUE(f.tb->Locate("OBJ", platform::base::TVariant(Obj(1, 1))));
+    QTest::mouseClick(w->btEdit->Widget(), Qt::LeftButton);
+    auto* editor = dynamic_cast<TfmEditDetail*>(forms->ActiveForm());
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(editor->Visible());
+    QTest::mouseClick(editor->fr->edSum->Widget(), Qt::LeftButton);
+    QTest::keyClick(editor->fr->edSum->Widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->fr->edSum->Widget(), "150");
+    QTest::mouseClick(editor->btOK->Widget(), Qt::LeftButton);
+    EXPECT_FALSE(editor->Visible());
+    EXPECT_EQ(Obj(1, 1), f.tb->FieldByName("OBJ").AsInteger()) << "the row stays current";
+    EXPECT_DOUBLE_EQ(150, f.tb->FieldByName("CUR_SUM").AsFloat());
 }
 
 } // namespace
