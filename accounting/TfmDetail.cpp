@@ -479,6 +479,8 @@ void TfrAccountDetail::Amount(bool edit)
         editor->Obj[0] = Query.Obj[0];
         editor->Obj[1] = Query.Obj[1];
         editor->Obj[2] = 0;
+        // A new amount starts from nothing, not from the row edited last.
+        editor->OldSum = editor->OldQty1 = editor->OldQty2 = 0;
     }
     // A confirmed change shows in the list; the editor's own close
     // handler keeps running.

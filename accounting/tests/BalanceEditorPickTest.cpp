@@ -92,6 +92,19 @@ TEST_F(BalanceEditorPickTest, AmountEditedFromTheDetailShowsThere)
     EXPECT_FALSE(editor->Visible());
     EXPECT_EQ(Obj(1, 1), f.tb->FieldByName("OBJ").AsInteger()) << "the row stays current";
     EXPECT_DOUBLE_EQ(150, f.tb->FieldByName("CUR_SUM").AsFloat());
+
+    // "Insert amount" next: the editor starts from nothing, not from the
+    // amount of the row edited before.
+    QTest::mouseClick(w->btInsert->Widget(), Qt::LeftButton);
+    ASSERT_TRUE(editor->Visible());
+    EXPECT_EQ("0.00", editor->fr->edSum->Text());
+    Pick(editor->fr->ceObj1, Obj(1, 2));
+    QTest::mouseClick(editor->fr->edSum->Widget(), Qt::LeftButton);
+    QTest::keyClick(editor->fr->edSum->Widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->fr->edSum->Widget(), "30");
+    QTest::mouseClick(editor->btOK->Widget(), Qt::LeftButton);
+    const int path[3] = {Obj(1, 2), 0, 0};
+    EXPECT_DOUBLE_EQ(30, TLedgerService(Db()).BalanceAfter(Account(1), path, 0, schema::test::DayOf(2026, 5, 31)).sum);
 }
 
 } // namespace
