@@ -25,29 +25,6 @@ namespace orv::app::journeys {
 
 namespace {
 
-bool OnScreen(const QWidget* w)
-{
-    return w && w->isVisible() && w->windowHandle() && w->windowHandle()->isExposed();
-}
-
-// A button by its hint, as a person finds a tool button.
-QAbstractButton* HintedButton(QWidget* window, const QString& hint)
-{
-    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-        if (b->isVisible() && b->toolTip() == hint)
-            return b;
-    ADD_FAILURE() << "no button \"" << hint.toStdString() << "\" in \"" << window->windowTitle().toStdString() << "\"";
-    return nullptr;
-}
-
-QTableView* Grid(QWidget* window)
-{
-    for (QTableView* v : window->findChildren<QTableView*>())
-        if (v->isVisible())
-            return v;
-    return nullptr;
-}
-
 QGroupBox* Group(QWidget* window, const QString& title)
 {
     for (QGroupBox* g : window->findChildren<QGroupBox*>())
@@ -55,49 +32,6 @@ QGroupBox* Group(QWidget* window, const QString& title)
             return g;
     ADD_FAILURE() << "no group \"" << title.toStdString() << "\"";
     return nullptr;
-}
-
-// The text of a row's cell under a column title, or "".
-std::string Cell(QTableView* grid, int row, const QString& column)
-{
-    QAbstractItemModel* m = grid->model();
-    for (int c = 0; c < m->columnCount(); ++c)
-        if (m->headerData(c, Qt::Horizontal).toString() == column)
-            return m->index(row, c).data().toString().toStdString();
-    ADD_FAILURE() << "no column \"" << column.toStdString() << "\"";
-    return {};
-}
-
-int RowShowing(QTableView* grid, const QString& text)
-{
-    QAbstractItemModel* m = grid->model();
-    for (int r = 0; r < m->rowCount(); ++r)
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (m->index(r, c).data().toString() == text)
-                return r;
-    return -1;
-}
-
-QPoint CellOf(QTableView* grid, const QString& text)
-{
-    const int row = RowShowing(grid, text);
-    return row < 0 ? QPoint(-1, -1) : grid->visualRect(grid->model()->index(row, 0)).center();
-}
-
-// A window on screen whose title starts with title, other than except.
-QWidget* OtherWindow(const QString& title, const QWidget* except)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != except && OnScreen(w) && w->windowTitle().startsWith(title))
-            return w;
-    return nullptr;
-}
-
-// What a window manager does when a window is clicked: Xvfb runs none.
-bool Activate(TDriver& d, QWidget* window)
-{
-    window->activateWindow();
-    return d.WaitUntil([&] { return QApplication::activeWindow() == window; }, "the window to be active");
 }
 
 } // namespace
@@ -119,15 +53,15 @@ protected:
         if (!d.Click(combo, QPoint(combo->width() - 8, combo->height() / 2)))
             return false;
         QWidget* picker = nullptr;
-        if (!d.WaitUntil([&] { return (picker = OtherWindow("Explorer", m_explorer)) != nullptr; },
+        if (!d.WaitUntil([&] { return (picker = TDriver::OtherWindow("Explorer", m_explorer)) != nullptr; },
                          "the picker for " + what))
             return false;
         if (object) {
             QTableView* grid = nullptr;
-            if (!d.WaitUntil([&] { return (grid = Grid(picker)) && RowShowing(grid, name) >= 0; },
+            if (!d.WaitUntil([&] { return (grid = TDriver::Grid(picker)) && TDriver::RowShowing(grid, name) >= 0; },
                              "\"" + name.toStdString() + "\" in the picker"))
                 return false;
-            if (!d.Click(grid->viewport(), CellOf(grid, name)))
+            if (!d.Click(grid->viewport(), TDriver::CellOf(grid, name)))
                 return false;
         } else {
             auto* tree = picker->findChild<QTreeWidget*>();
@@ -161,13 +95,41 @@ protected:
     bool AddObject(const QString& title)
     {
         TDriver& d = Driver();
-        if (!d.Click(HintedButton(m_explorer, "Insert object")))
+        if (!d.Click(d.HintedButton(m_explorer, "Insert object")))
             return false;
         QWidget* editor = nullptr;
-        return d.WaitUntil([&] { return (editor = OtherWindow("Explorer", m_explorer)) != nullptr; },
+        return d.WaitUntil([&] { return (editor = TDriver::OtherWindow("Explorer", m_explorer)) != nullptr; },
                            "the editing window") &&
                d.Type(d.Field(editor, "Title"), title) && d.ClickButton(editor, "OK") &&
                d.WaitUntilClosed(editor, "the editing window");
+    }
+    // Opens a folder, selects one of its objects and runs a tool button on
+    // it; the window that the button opens, or null.
+    QWidget* OnObject(QTreeWidget* tree, const QString& folder, const QString& object, const QString& hint,
+                      const QString& window)
+    {
+        TDriver& d = Driver();
+        if (!Open(tree, folder))
+            return nullptr;
+        QTableView* grid = TDriver::Grid(m_explorer);
+        if (!grid || !d.Click(grid->viewport(), TDriver::CellOf(grid, object)) ||
+            !d.Click(d.HintedButton(m_explorer, hint)))
+            return nullptr;
+        return d.WaitForWindow(window);
+    }
+    // Types the amount into the balance editor, confirms it and answers the
+    // balance the account then holds for the object after today.
+    std::string ConfirmAmount(QWidget* editor, const QString& amount, const std::string& account,
+                              const std::string& object, const std::string& what)
+    {
+        TDriver& d = Driver();
+        if (!d.Type(d.Field(editor, "Amount"), amount))
+            return {};
+        d.Shot(editor, what);
+        if (!d.ClickButton(editor, "OK") || !d.WaitUntilClosed(editor, "the balance editor"))
+            return {};
+        return Value("select cast(XSUM as numeric(18,2)) from GetDetailAmount(" + account +
+                     ", dateadd(1 day to current_date), " + object + ", 0, 0, 0)");
     }
     std::string Id(const std::string& title)
     {
@@ -262,14 +224,9 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
     d.Shot(m_explorer, "chart");
 
     // An entry of the invoice, through its list and the editor.
-    ASSERT_TRUE(Open(tree, "Documents"));
-    QTableView* docs = Grid(m_explorer);
-    ASSERT_NE(nullptr, docs);
-    ASSERT_TRUE(d.Click(docs->viewport(), CellOf(docs, "Invoice 1")));
-    ASSERT_TRUE(d.Click(HintedButton(m_explorer, "Object transactions")));
-    QWidget* list = d.WaitForWindow("Transactions of Invoice 1");
+    QWidget* list = OnObject(tree, "Documents", "Invoice 1", "Object transactions", "Transactions of Invoice 1");
     ASSERT_NE(nullptr, list);
-    ASSERT_TRUE(d.Click(HintedButton(list, "Insert transaction (Ins)")));
+    ASSERT_TRUE(d.Click(d.HintedButton(list, "Insert transaction (Ins)")));
     QWidget* editor = d.WaitForWindow("Edit Transaction");
     ASSERT_NE(nullptr, editor);
     QGroupBox* debit = Group(editor, "Debit");
@@ -287,16 +244,16 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
     EXPECT_EQ(stock + "|" + bolt + "|" + cash + "|100.00|5",
               Value("select DR || '|' || OD1 || '|' || CR || '|' || cast(XSUM as numeric(18,2)) || '|' || "
                     "cast(QD1 as integer) from TRN where ObjID=" + invoice));
-    QTableView* entries = Grid(list);
+    QTableView* entries = TDriver::Grid(list);
     ASSERT_NE(nullptr, entries);
     ASSERT_TRUE(d.WaitUntil([&] { return entries->model()->rowCount() == 1; }, "the entry in the list"));
     const std::string today = Value("select lpad(extract(day from current_date), 2, '0') || '.' || "
                                     "lpad(extract(month from current_date), 2, '0') || '.' || "
                                     "extract(year from current_date) from RDB$DATABASE");
-    EXPECT_EQ(today, Cell(entries, 0, "Date"));
-    EXPECT_EQ("100.00", Cell(entries, 0, "Amount"));
-    EXPECT_EQ("Bolt", Cell(entries, 0, "Dr Detail"));
-    EXPECT_EQ("10", Cell(entries, 0, "Credit"));
+    EXPECT_EQ(today, TDriver::Cell(entries, 0, "Date"));
+    EXPECT_EQ("100.00", TDriver::Cell(entries, 0, "Amount"));
+    EXPECT_EQ("Bolt", TDriver::Cell(entries, 0, "Dr Detail"));
+    EXPECT_EQ("10", TDriver::Cell(entries, 0, "Credit"));
     d.Shot(list, "entries");
     ASSERT_TRUE(d.CloseWindow(list));
     ASSERT_TRUE(d.WaitUntilClosed(list, "the list"));
@@ -304,67 +261,55 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
     // The account's balance detail lists the goods with the entry.
     QTreeWidgetItem* stockNode = tree->findItems("41,Stock", Qt::MatchExactly | Qt::MatchRecursive).value(0);
     ASSERT_NE(nullptr, stockNode);
-    ASSERT_TRUE(Activate(d, m_explorer));
+    ASSERT_TRUE(d.Activate(m_explorer));
     ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), tree->visualItemRect(stockNode).center(), "Balance"));
     QWidget* detail = d.WaitForWindow("41,");
     ASSERT_NE(nullptr, detail);
-    QTableView* rows = Grid(detail);
+    QTableView* rows = TDriver::Grid(detail);
     ASSERT_NE(nullptr, rows);
-    ASSERT_TRUE(d.WaitUntil([&] { return RowShowing(rows, "Bolt") >= 0; }, "Bolt in the balance detail"));
+    ASSERT_TRUE(d.WaitUntil([&] { return TDriver::RowShowing(rows, "Bolt") >= 0; }, "Bolt in the balance detail"));
     std::map<std::string, int> titles;
     for (int c = 0; c < rows->model()->columnCount(); ++c)
         EXPECT_EQ(1, ++titles[rows->model()->headerData(c, Qt::Horizontal).toString().toStdString()]);
-    EXPECT_EQ("100.00", Cell(rows, RowShowing(rows, "Bolt"), "Amount"));
-    EXPECT_EQ("5.000", Cell(rows, RowShowing(rows, "Bolt"), "Qty"));
+    EXPECT_EQ("100.00", TDriver::Cell(rows, TDriver::RowShowing(rows, "Bolt"), "Amount"));
+    EXPECT_EQ("5.000", TDriver::Cell(rows, TDriver::RowShowing(rows, "Bolt"), "Qty"));
     d.Shot(detail, "balance");
 
     // Its amount changed by hand: from 100 to 150.
-    ASSERT_TRUE(d.Click(rows->viewport(), CellOf(rows, "Bolt")));
-    ASSERT_TRUE(d.Click(HintedButton(detail, "Modify object")));
+    ASSERT_TRUE(d.Click(rows->viewport(), TDriver::CellOf(rows, "Bolt")));
+    ASSERT_TRUE(d.Click(d.HintedButton(detail, "Modify object")));
     QWidget* amount = d.WaitForWindow("Account amount changing");
     ASSERT_NE(nullptr, amount);
     EXPECT_EQ("Stock", TDriver::Text(d.Field(amount, "Account")).toStdString());
     EXPECT_EQ("Bolt", TDriver::Text(d.Field(amount, "Goods")).toStdString());
-    ASSERT_TRUE(d.Type(d.Field(amount, "Amount"), "150"));
-    d.Shot(amount, "amount_edit");
-    ASSERT_TRUE(d.ClickButton(amount, "OK"));
-    ASSERT_TRUE(d.WaitUntilClosed(amount, "the balance editor"));
-    const std::string tomorrow = "dateadd(1 day to current_date)";
-    EXPECT_EQ("150.00", Value("select cast(XSUM as numeric(18,2)) from GetDetailAmount(" + stock + ", " + tomorrow +
-                              ", " + bolt + ", 0, 0, 0)"));
-    ASSERT_TRUE(d.WaitUntil([&] { return Cell(rows, RowShowing(rows, "Bolt"), "Amount") == "150.00"; },
+    EXPECT_EQ("150.00", ConfirmAmount(amount, "150", stock, bolt, "amount_edit"));
+    ASSERT_TRUE(d.WaitUntil([&] { return TDriver::Cell(rows, TDriver::RowShowing(rows, "Bolt"), "Amount") == "150.00"; },
                             "the new amount in the detail"));
     d.Shot(detail, "balance_changed");
     ASSERT_TRUE(d.CloseWindow(detail));
     ASSERT_TRUE(d.WaitUntilClosed(detail, "the balance detail"));
 
     // A balance of the nut, from its own detail: the account is picked.
-    ASSERT_TRUE(Activate(d, m_explorer));
-    ASSERT_TRUE(Open(tree, "Goods"));
-    QTableView* goodsGrid = Grid(m_explorer);
-    ASSERT_NE(nullptr, goodsGrid);
-    ASSERT_TRUE(d.Click(goodsGrid->viewport(), CellOf(goodsGrid, "Nut")));
-    ASSERT_TRUE(d.Click(HintedButton(m_explorer, "Object balance")));
-    QWidget* nutDetail = d.WaitForWindow("Detail of");
+    ASSERT_TRUE(d.Activate(m_explorer));
+    QWidget* nutDetail = OnObject(tree, "Goods", "Nut", "Object balance", "Detail of");
     ASSERT_NE(nullptr, nutDetail);
-    ASSERT_TRUE(d.Click(HintedButton(nutDetail, "Insert object")));
+    ASSERT_TRUE(d.Click(d.HintedButton(nutDetail, "Insert object")));
     amount = d.WaitForWindow("Account amount changing");
     ASSERT_NE(nullptr, amount);
     EXPECT_EQ("", TDriver::Text(d.Field(amount, "Account")).toStdString());
     ASSERT_TRUE(Pick(d.Field(amount, "Account"), "41,Stock", false, "amount_account"));
     EXPECT_EQ("Stock", TDriver::Text(d.Field(amount, "Account")).toStdString());
     EXPECT_EQ("Nut", TDriver::Text(d.Field(amount, "Goods")).toStdString());
-    ASSERT_TRUE(d.Type(d.Field(amount, "Amount"), "30"));
-    d.Shot(amount, "amount_picked");
-    ASSERT_TRUE(d.ClickButton(amount, "OK"));
-    ASSERT_TRUE(d.WaitUntilClosed(amount, "the balance editor"));
-    EXPECT_EQ("30.00", Value("select cast(XSUM as numeric(18,2)) from GetDetailAmount(" + stock + ", " + tomorrow +
-                             ", " + nut + ", 0, 0, 0)"));
-    QTableView* nutRows = Grid(nutDetail);
-    ASSERT_TRUE(d.WaitUntil([&] { return nutRows && RowShowing(nutRows, "41") >= 0; }, "the account in the detail"));
-    EXPECT_EQ("30.00", Cell(nutRows, RowShowing(nutRows, "41"), "Amount"));
+    EXPECT_EQ("30.00", ConfirmAmount(amount, "30", stock, nut, "amount_picked"));
+    QTableView* nutRows = TDriver::Grid(nutDetail);
+    ASSERT_TRUE(d.WaitUntil([&] { return nutRows && TDriver::RowShowing(nutRows, "41") >= 0; }, "the account in the detail"));
+    EXPECT_EQ("30.00", TDriver::Cell(nutRows, TDriver::RowShowing(nutRows, "41"), "Amount"));
     d.Shot(nutDetail, "object_balance");
     EXPECT_EQ(0, d.PendingAnswers());
+    for (QWidget* window : {nutDetail, m_explorer}) {
+        ASSERT_TRUE(d.CloseWindow(window));
+        ASSERT_TRUE(d.WaitUntilClosed(window, "the window"));
+    }
 }
 
 } // namespace orv::app::journeys

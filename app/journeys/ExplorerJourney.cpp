@@ -7,7 +7,6 @@
 #include "platform/base/Text.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -15,7 +14,6 @@
 #include <QTableView>
 #include <QTreeWidget>
 #include <QWidget>
-#include <QWindow>
 
 #include <deque>
 #include <set>
@@ -25,60 +23,12 @@ namespace orv::app::journeys {
 
 namespace {
 
-// A tool button shows a glyph; a person finds it by its hint.
-QAbstractButton* ToolButton(QWidget* window, const QString& hint)
-{
-    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-        if (b->isVisible() && b->toolTip() == hint)
-            return b;
-    ADD_FAILURE() << "no tool button \"" << hint.toStdString() << "\" on screen";
-    return nullptr;
-}
-
-QTableView* Grid(QWidget* window)
-{
-    for (QTableView* v : window->findChildren<QTableView*>())
-        if (v->isVisible())
-            return v;
-    return nullptr;
-}
-
 std::vector<std::string> Titles(QTableView* grid)
 {
     std::vector<std::string> titles;
     for (int c = 0; grid && c < grid->model()->columnCount(); ++c)
         titles.push_back(grid->model()->headerData(c, Qt::Horizontal).toString().toStdString());
     return titles;
-}
-
-// The row of the grid that shows text in some column, or -1.
-int RowShowing(QTableView* grid, const QString& text)
-{
-    QAbstractItemModel* m = grid->model();
-    for (int r = 0; r < m->rowCount(); ++r)
-        for (int c = 0; c < m->columnCount(); ++c)
-            if (m->index(r, c).data().toString() == text)
-                return r;
-    return -1;
-}
-
-// Another explorer on screen than the one given: the one that edits a
-// record.
-QWidget* OtherExplorer(QWidget* except)
-{
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w != except && w->isVisible() && w->windowTitle().startsWith("Explorer") && w->windowHandle() &&
-            w->windowHandle()->isExposed())
-            return w;
-    return nullptr;
-}
-
-// What a window manager does when a window is clicked: Xvfb runs none, so
-// a window that another one left does not take the keyboard back by itself.
-bool Activate(TDriver& d, QWidget* window)
-{
-    window->activateWindow();
-    return d.WaitUntil([&] { return QApplication::activeWindow() == window; }, "the window to be active");
 }
 
 } // namespace
@@ -121,7 +71,7 @@ TEST_F(JourneyTest, Explorer)
         ASSERT_FALSE(title.empty()) << "a folder without a title";
         ASSERT_TRUE(opened.insert(title).second) << "a folder listed twice";
         ASSERT_TRUE(open(item));
-        QTableView* grid = Grid(explorer);
+        QTableView* grid = TDriver::Grid(explorer);
         ASSERT_NE(nullptr, grid) << "the folder shows nothing";
         for (const std::string& t : Titles(grid))
             EXPECT_FALSE(rawName.match(QString::fromStdString(t)).hasMatch()) << "a column titled " << t;
@@ -144,35 +94,32 @@ TEST_F(JourneyTest, Explorer)
     ASSERT_TRUE(open(goods));
     const std::string goodsId = Value("select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID "
                                       "where g.GID = 0 and g.Name = 'SYS' and n.Name = 'ITEM'");
-    ASSERT_TRUE(d.Click(ToolButton(explorer, "Insert object")));
+    ASSERT_TRUE(d.Click(d.HintedButton(explorer, "Insert object")));
     QWidget* editor = nullptr;
-    ASSERT_TRUE(d.WaitUntil([&] { return (editor = OtherExplorer(explorer)) != nullptr; }, "the editing window"));
+    ASSERT_TRUE(d.WaitUntil([&] { return (editor = TDriver::OtherWindow("Explorer", explorer)) != nullptr; }, "the editing window"));
     ASSERT_TRUE(d.Type(d.Field(editor, "Title"), "Washer"));
     d.Shot(editor, "new_object");
     ASSERT_TRUE(d.ClickButton(editor, "OK"));
     ASSERT_TRUE(d.WaitUntilClosed(editor, "the editing window"));
     const std::string washer = Value("select ID from obj where GID=" + goodsId + " and TITLE='Washer'");
     ASSERT_NE("", washer) << "the new object was not stored";
-    QTableView* grid = Grid(explorer);
+    QTableView* grid = TDriver::Grid(explorer);
     ASSERT_NE(nullptr, grid);
-    ASSERT_TRUE(d.WaitUntil([&] { return RowShowing(grid, "Washer") >= 0; }, "the new object in the list"));
+    ASSERT_TRUE(d.WaitUntil([&] { return TDriver::RowShowing(grid, "Washer") >= 0; }, "the new object in the list"));
     d.Shot(explorer, "inserted");
 
     // Edited in the same way.
-    auto cell = [&](const QString& text) {
-        const int row = RowShowing(grid, text);
-        return row < 0 ? QPoint(-1, -1) : grid->visualRect(grid->model()->index(row, 0)).center();
-    };
+    auto cell = [&](const QString& text) { return TDriver::CellOf(grid, text); };
     ASSERT_TRUE(d.Click(grid->viewport(), cell("Washer")));
-    ASSERT_TRUE(d.Click(ToolButton(explorer, "Modify object")));
-    ASSERT_TRUE(d.WaitUntil([&] { return (editor = OtherExplorer(explorer)) != nullptr; }, "the editing window"));
+    ASSERT_TRUE(d.Click(d.HintedButton(explorer, "Modify object")));
+    ASSERT_TRUE(d.WaitUntil([&] { return (editor = TDriver::OtherWindow("Explorer", explorer)) != nullptr; }, "the editing window"));
     QWidget* title = d.Field(editor, "Title");
     EXPECT_EQ("Washer", TDriver::Text(title).toStdString());
     ASSERT_TRUE(d.Type(title, "Spring washer"));
     ASSERT_TRUE(d.ClickButton(editor, "OK"));
     ASSERT_TRUE(d.WaitUntilClosed(editor, "the editing window"));
     EXPECT_EQ("Spring washer", Value("select TITLE from obj where ID=" + washer));
-    ASSERT_TRUE(d.WaitUntil([&] { return RowShowing(grid, "Spring washer") >= 0; }, "the edited title in the list"));
+    ASSERT_TRUE(d.WaitUntil([&] { return TDriver::RowShowing(grid, "Spring washer") >= 0; }, "the edited title in the list"));
     d.Shot(explorer, "edited");
 
     // Its properties: the title, its English translation and a note.
@@ -197,7 +144,7 @@ TEST_F(JourneyTest, Explorer)
 
     // A note: a new row in the notes list, its text typed under it.
     ASSERT_TRUE(d.ClickTab(props, "Notes"));
-    QTableView* notes = Grid(props);
+    QTableView* notes = TDriver::Grid(props);
     ASSERT_NE(nullptr, notes);
     ASSERT_TRUE(d.Click(notes->viewport()));
     ASSERT_TRUE(d.Key(notes, Qt::Key_Insert));
@@ -212,9 +159,9 @@ TEST_F(JourneyTest, Explorer)
 
     // The list shows the new title once read again (F5).
     ASSERT_TRUE(d.Click(grid->viewport(), cell("Spring washer")));
-    ASSERT_TRUE(Activate(d, explorer));
+    ASSERT_TRUE(d.Activate(explorer));
     ASSERT_TRUE(d.Key(grid, Qt::Key_F5));
-    ASSERT_TRUE(d.WaitUntil([&] { return RowShowing(grid, "Disc spring") >= 0; }, "the new title in the list"));
+    ASSERT_TRUE(d.WaitUntil([&] { return TDriver::RowShowing(grid, "Disc spring") >= 0; }, "the new title in the list"));
 
     // The folder's print command: a fresh database has no print forms, and
     // the command says so.
@@ -224,7 +171,7 @@ TEST_F(JourneyTest, Explorer)
         d.Shot(&box, "print");
         d.ClickButton(&box, "OK");
     });
-    ASSERT_TRUE(d.Click(ToolButton(explorer, "Print document (Ctrl+P)")));
+    ASSERT_TRUE(d.Click(d.HintedButton(explorer, "Print document (Ctrl+P)")));
     EXPECT_EQ("The view has no print forms.", said);
 
     // And deleted, after the question.
@@ -235,12 +182,14 @@ TEST_F(JourneyTest, Explorer)
         d.Shot(&box, "delete_question");
         d.ClickButton(&box, "Yes");
     });
-    ASSERT_TRUE(d.Click(ToolButton(explorer, "Delete object")));
+    ASSERT_TRUE(d.Click(d.HintedButton(explorer, "Delete object")));
     EXPECT_EQ("Delete current record", asked);
     EXPECT_EQ("0", Value("select count(*) from KSN$OBJ where ID=" + washer));
-    ASSERT_TRUE(d.WaitUntil([&] { return RowShowing(grid, "Disc spring") < 0; }, "the object to leave the list"));
+    ASSERT_TRUE(d.WaitUntil([&] { return TDriver::RowShowing(grid, "Disc spring") < 0; }, "the object to leave the list"));
     d.Shot(explorer, "deleted");
     EXPECT_EQ(0, d.PendingAnswers());
+    ASSERT_TRUE(d.CloseWindow(explorer));
+    ASSERT_TRUE(d.WaitUntilClosed(explorer, "the explorer"));
 }
 
 } // namespace orv::app::journeys
