@@ -14,8 +14,9 @@
 //   triggers.
 //
 // Posting and the floor take turns a commit (250 documents) at a time, so
-// that both meet the same moments of a shared machine. Also prints what an
-// entry costs once 1,000 and 10,000 entries are posted.
+// that both meet the same moments of a shared machine, and every time is
+// the process's processor time. Also prints what an entry costs once 1,000
+// and 10,000 entries are posted.
 //
 // ORV_BENCH_ENTRIES overrides the number of entries among the snapshots
 // (default 100000; a quarter of it are dated after the last snapshot). The
@@ -32,11 +33,11 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <compare>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -116,9 +117,109 @@ template <class F> void ForLevels(const TSide& s, F f)
         f(s.obj[0], 0, 0, cngLevel == 1 ? s.cng : 0);
 }
 
+// An entry as the floor writes it into TRN; its sides carry the summed
+// quantities.
+struct TTrnRow
+{
+    int doc = 0, date = 0, rid = 0, isAuto = 0;
+    TSide dr, cr;
+    std::int64_t sum = 0;
+};
+
+// A turnover row with its values (Debit, QD1, QD2, Credit, QC1, QC2), a
+// snapshot row with its (xSum, Qty1, Qty2), or a snapshot row to delete.
+struct TFloorRow
+{
+    enum : int { Turnover = 1, Balance, DropBalance };
+    int kind;
+    TRowKey key;
+    int rid;
+    std::int64_t v[6];
+};
+
+// The floor's statements, one per row and kind: "update or insert" on each
+// table's key, and the delete of a snapshot row that came to 0. Blocks of
+// rows per call ("execute block" with slots of parameters, 1 to 32 rows)
+// were measured: they cost the floor 25-35% more processor time than
+// these statements, so the floor writes row by row.
+class TFloorWriter
+{
+public:
+    TFloorWriter(db::TIBDatabase* database, db::TIBTransaction* tr)
+    {
+        auto make = [&](const std::string& sql) {
+            auto q = std::make_unique<db::TIBSQL>(database, tr);
+            q->SetSQL(sql);
+            return q;
+        };
+        const std::string key = " matching (Obj1, xDate, ACCN, CNG, Obj2, Obj3)";
+        m_trn = make("update or insert into TRN (ObjID, xDate, RID, IsAuto, DR, OD1, OD2, OD3, CD, QD1, QD2, "
+                     "CR, OC1, OC2, OC3, CC, QC1, QC2, xSum) "
+                     "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                     "matching (ObjID, xDate, IsAuto, DR, OD1, CD, OD2, OD3, CR, OC1, CC, OC2, OC3)");
+        m_rows[TFloorRow::Turnover] = make("update or insert into TRO (xDate, ACCN, Obj1, CNG, Obj2, Obj3, Debit, "
+                                           "QD1, QD2, Credit, QC1, QC2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)" +
+                                           key);
+        m_rows[TFloorRow::Balance] = make("update or insert into Detail (xDate, ACCN, RID, Obj1, CNG, Obj2, Obj3, "
+                                          "xSum, Qty1, Qty2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)" + key);
+        m_rows[TFloorRow::DropBalance] = make("delete from Detail where xDate = ? and ACCN = ? and Obj1 = ? "
+                                              "and CNG = ? and Obj2 = ? and Obj3 = ?");
+    }
+
+    void Trn(const TTrnRow& r)
+    {
+        db::TIBSQL& q = *m_trn;
+        q.Params(0).SetAsInteger(r.doc);
+        q.Params(1).SetAsDateTime(r.date);
+        q.Params(2).SetAsInteger(r.rid);
+        q.Params(3).SetAsInteger(r.isAuto);
+        int at = 4;
+        for (const TSide* d : {&r.dr, &r.cr}) {
+            q.Params(at).SetAsInteger(d->accn);
+            q.Params(at + 1).SetAsInteger(d->obj[0]);
+            q.Params(at + 2).SetAsInteger(d->obj[1]);
+            q.Params(at + 3).SetAsInteger(d->obj[2]);
+            q.Params(at + 4).SetAsInteger(d->cng);
+            q.Params(at + 5).SetAsScaled(d->qty1, -3);
+            q.Params(at + 6).SetAsScaled(d->qty2, -3);
+            at += 7;
+        }
+        q.Params(at).SetAsScaled(r.sum, -2);
+        q.ExecQuery();
+    }
+
+    void Row(const TFloorRow& r)
+    {
+        db::TIBSQL& q = *m_rows[r.kind];
+        // Detail's RID comes after ACCN
+        const int gap = r.kind == TFloorRow::Balance ? 1 : 0;
+        q.Params(0).SetAsDateTime(r.key.date);
+        q.Params(1).SetAsInteger(r.key.accn);
+        if (gap)
+            q.Params(2).SetAsInteger(r.rid);
+        q.Params(2 + gap).SetAsInteger(r.key.obj1);
+        q.Params(3 + gap).SetAsInteger(r.key.cng);
+        q.Params(4 + gap).SetAsInteger(r.key.obj2);
+        q.Params(5 + gap).SetAsInteger(r.key.obj3);
+        static const int scales[6] = {-2, -3, -3, -2, -3, -3};
+        int values = r.kind == TFloorRow::Turnover ? 6 : r.kind == TFloorRow::Balance ? 3 : 0;
+        for (int i = 0; i < values; ++i)
+            q.Params(6 + gap + i).SetAsScaled(r.v[i], scales[i]);
+        q.ExecQuery();
+    }
+
+private:
+    std::unique_ptr<db::TIBSQL> m_trn, m_rows[4];
+};
+
+// The process's processor clock: the engine runs in this process (its
+// background threads too), and on a machine shared with other work the wall
+// clock also counts the time others held the core.
 double Now()
 {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // A chart of a small trading firm: goods in stores, customers, suppliers,
@@ -154,10 +255,7 @@ public:
     {
         m_stage.reset();
         m_apply.reset();
-        m_trn.reset();
-        m_tro.reset();
-        m_detail.reset();
-        m_dropDetail.reset();
+        m_writer.reset();
         m_tr.reset();
         if (m_db.Connected())
             m_db.Close();
@@ -191,7 +289,7 @@ public:
     // here, and commits; returns the seconds it took.
     double Floor(const std::vector<TEntry>& entries, size_t first, size_t last)
     {
-        if (!m_trn)
+        if (!m_writer)
             PrepareFloor();
         double start = Now();
         for (size_t d = first; d < last; ++d) {
@@ -339,17 +437,7 @@ private:
     // client keeps to compute the new values.
     void PrepareFloor()
     {
-        m_trn = Statement("insert into TRN (ObjID, xDate, RID, IsAuto, DR, OD1, OD2, OD3, CD, QD1, QD2, "
-                          "CR, OC1, OC2, OC3, CC, QC1, QC2, xSum) "
-                          "values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        m_tro = Statement("update or insert into TRO (xDate, ACCN, Obj1, CNG, Obj2, Obj3, Debit, QD1, QD2, "
-                          "Credit, QC1, QC2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                          "matching (Obj1, xDate, ACCN, CNG, Obj2, Obj3)");
-        m_detail = Statement("update or insert into Detail (xDate, ACCN, RID, Obj1, CNG, Obj2, Obj3, xSum, Qty1, "
-                             "Qty2) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) "
-                             "matching (Obj1, xDate, ACCN, CNG, Obj2, Obj3)");
-        m_dropDetail = Statement("delete from Detail where xDate = ? and ACCN = ? and Obj1 = ? and CNG = ? "
-                                 "and Obj2 = ? and Obj3 = ?");
+        m_writer = std::make_unique<TFloorWriter>(&m_db, m_tr.get());
         db::TIBSQL q(&m_db, m_tr.get());
         q.SetSQL("select xDate from DateRange where RID = " + std::to_string(m_ledger) + " order by xDate");
         for (q.ExecQuery(); !q.Eof(); q.Next())
@@ -394,16 +482,6 @@ private:
         return s;
     }
 
-    void BindKey(db::TIBSQL& q, int first, const TRowKey& k)
-    {
-        q.Params(first).SetAsDateTime(k.date);
-        q.Params(first + 1).SetAsInteger(k.accn);
-        q.Params(first + 2).SetAsInteger(k.obj1);
-        q.Params(first + 3).SetAsInteger(k.cng);
-        q.Params(first + 4).SetAsInteger(k.obj2);
-        q.Params(first + 5).SetAsInteger(k.obj3);
-    }
-
     // One document's rows: its entries summed per key as the staging view
     // sums them, each turnover row it moves and each snapshot row at every
     // later snapshot date, written once with its new values.
@@ -415,70 +493,53 @@ private:
             TSide dr, cr;
             auto operator<=>(const TTrnKey&) const = default;
         };
-        struct TTrnSums
-        {
-            std::int64_t qd1 = 0, qd2 = 0, qc1 = 0, qc2 = 0, sum = 0;
-        };
-        std::map<TTrnKey, TTrnSums> entries;
+        std::map<TTrnKey, TTrnRow> entries;
         for (size_t i = 0; i < n; ++i) {
             TSide dr = Normalise(e[i].dr, e[i].od1, e[i].od2, e[i].qty);
             TSide cr = Normalise(e[i].cr, e[i].oc1, e[i].oc2, e[i].qty);
-            TTrnSums& s = entries[{e[i].date, e[i].isAuto & 3, dr, cr}];
-            s.qd1 += dr.qty1;
-            s.qd2 += dr.qty2;
-            s.qc1 += cr.qty1;
-            s.qc2 += cr.qty2;
-            s.sum += e[i].cents;
+            auto [it, added] = entries.try_emplace({e[i].date, e[i].isAuto & 3, dr, cr});
+            TTrnRow& row = it->second;
+            if (added) {
+                row = {doc, e[i].date, m_accounts.at(dr.accn).rid, e[i].isAuto & 3, dr, cr, 0};
+                row.dr.qty1 = row.dr.qty2 = row.cr.qty1 = row.cr.qty2 = 0;
+            }
+            row.dr.qty1 += dr.qty1;
+            row.dr.qty2 += dr.qty2;
+            row.cr.qty1 += cr.qty1;
+            row.cr.qty2 += cr.qty2;
+            row.sum += e[i].cents;
         }
         std::map<TRowKey, TTurnover> turnovers;
         std::map<TRowKey, TBalance> net;
         const int lastSnapshot = m_snapshots.empty() ? 0 : m_snapshots.back();
         for (const auto& entry : entries) {
-            const TTrnKey& k = entry.first;
-            const TTrnSums& s = entry.second;
-            if (s.qd1 == 0 && s.qd2 == 0 && s.qc1 == 0 && s.qc2 == 0 && s.sum == 0)
+            const TTrnRow& row = entry.second;
+            if (row.dr.qty1 == 0 && row.dr.qty2 == 0 && row.cr.qty1 == 0 && row.cr.qty2 == 0 && row.sum == 0)
                 continue;
-            const int rid = m_accounts.at(k.dr.accn).rid;
-            db::TIBSQL& q = *m_trn;
-            q.Params(0).SetAsInteger(doc);
-            q.Params(1).SetAsDateTime(k.date);
-            q.Params(2).SetAsInteger(rid);
-            q.Params(3).SetAsInteger(k.isAuto);
-            const TSide* sides[2] = {&k.dr, &k.cr};
-            const std::int64_t qty[2][2] = {{s.qd1, s.qd2}, {s.qc1, s.qc2}};
+            m_writer->Trn(row);
             for (int side = 0; side < 2; ++side) {
-                const TSide& d = *sides[side];
-                const int at = 4 + side * 7;
-                q.Params(at).SetAsInteger(d.accn);
-                q.Params(at + 1).SetAsInteger(d.obj[0]);
-                q.Params(at + 2).SetAsInteger(d.obj[1]);
-                q.Params(at + 3).SetAsInteger(d.obj[2]);
-                q.Params(at + 4).SetAsInteger(d.cng);
-                q.Params(at + 5).SetAsScaled(qty[side][0], -3);
-                q.Params(at + 6).SetAsScaled(qty[side][1], -3);
+                const TSide& d = side == 0 ? row.dr : row.cr;
                 ForLevels(d, [&](int o1, int o2, int o3, int cng) {
-                    TRowKey key{k.date, d.accn, o1, cng, o2, o3};
+                    TRowKey key{row.date, d.accn, o1, cng, o2, o3};
                     TTurnover& t = turnovers[key];
                     if (side == 0) {
-                        t.debit += s.sum;
-                        t.qd1 += qty[0][0];
-                        t.qd2 += qty[0][1];
+                        t.debit += row.sum;
+                        t.qd1 += d.qty1;
+                        t.qd2 += d.qty2;
                     } else {
-                        t.credit += s.sum;
-                        t.qc1 += qty[1][0];
-                        t.qc2 += qty[1][1];
+                        t.credit += row.sum;
+                        t.qc1 += d.qty1;
+                        t.qc2 += d.qty2;
                     }
-                    if (k.date < lastSnapshot) {
+                    if (row.date < lastSnapshot) {
                         TBalance& b = net[key];
                         int sign = side == 0 ? 1 : -1;
-                        b.sum += sign * s.sum;
-                        b.qty1 += sign * qty[side][0];
-                        b.qty2 += sign * qty[side][1];
+                        b.sum += sign * row.sum;
+                        b.qty1 += sign * d.qty1;
+                        b.qty2 += sign * d.qty2;
                     }
                 });
             }
-            q.Params(18).SetAsScaled(s.sum, -2);
-            q.ExecQuery();
         }
         for (auto& [key, delta] : turnovers) {
             TTurnover& t = m_turnovers[key];
@@ -488,20 +549,13 @@ private:
             t.credit += delta.credit;
             t.qc1 += delta.qc1;
             t.qc2 += delta.qc2;
-            db::TIBSQL& q = *m_tro;
-            BindKey(q, 0, key);
-            q.Params(6).SetAsScaled(t.debit, -2);
-            q.Params(7).SetAsScaled(t.qd1, -3);
-            q.Params(8).SetAsScaled(t.qd2, -3);
-            q.Params(9).SetAsScaled(t.credit, -2);
-            q.Params(10).SetAsScaled(t.qc1, -3);
-            q.Params(11).SetAsScaled(t.qc2, -3);
-            q.ExecQuery();
+            m_writer->Row({TFloorRow::Turnover, key, 0, {t.debit, t.qd1, t.qd2, t.credit, t.qc1, t.qc2}});
         }
         // A level row that comes to 0 goes, a total row stays; a net 0
         // changes no present row, and only a total row is written for it.
         for (auto& [key, delta] : net) {
             const bool total = key.obj1 == 0 && key.obj2 == 0 && key.obj3 == 0 && key.cng == 0;
+            const int rid = m_accounts.at(key.accn).rid;
             for (auto d = std::upper_bound(m_snapshots.begin(), m_snapshots.end(), key.date); d != m_snapshots.end(); ++d) {
                 TRowKey at{*d, key.accn, key.obj1, key.cng, key.obj2, key.obj3};
                 auto found = m_balances.find(at);
@@ -514,23 +568,11 @@ private:
                 b.qty1 += delta.qty1;
                 b.qty2 += delta.qty2;
                 if (!total && b.Zero()) {
-                    BindKey(*m_dropDetail, 0, at);
-                    m_dropDetail->ExecQuery();
+                    m_writer->Row({TFloorRow::DropBalance, at, rid, {}});
                     m_balances.erase(at);
-                    continue;
+                } else {
+                    m_writer->Row({TFloorRow::Balance, at, rid, {b.sum, b.qty1, b.qty2, 0, 0, 0}});
                 }
-                db::TIBSQL& q = *m_detail;
-                q.Params(0).SetAsDateTime(at.date);
-                q.Params(1).SetAsInteger(at.accn);
-                q.Params(2).SetAsInteger(m_accounts.at(at.accn).rid);
-                q.Params(3).SetAsInteger(at.obj1);
-                q.Params(4).SetAsInteger(at.cng);
-                q.Params(5).SetAsInteger(at.obj2);
-                q.Params(6).SetAsInteger(at.obj3);
-                q.Params(7).SetAsScaled(b.sum, -2);
-                q.Params(8).SetAsScaled(b.qty1, -3);
-                q.Params(9).SetAsScaled(b.qty2, -3);
-                q.ExecQuery();
             }
         }
     }
@@ -616,7 +658,7 @@ private:
     // posting
     std::unique_ptr<db::TIBSQL> m_stage, m_apply;
     // the floor
-    std::unique_ptr<db::TIBSQL> m_trn, m_tro, m_detail, m_dropDetail;
+    std::unique_ptr<TFloorWriter> m_writer;
     std::vector<int> m_snapshots;
     std::map<TRowKey, TTurnover> m_turnovers;
     std::map<TRowKey, TBalance> m_balances;
