@@ -877,17 +877,27 @@ struct TCall : TEvalNode
         return PureArgs != 0;
     }
 
-    // A procedure with LOCAL parameters, none repeated, run without a
-    // debugger: the arguments go straight into a set made ready for its
-    // parameter line, and its text runs on a state made here as Execute
-    // makes it for a call (written out: going through a shared set-up
-    // function measured a tenth slower per call).
+    // A procedure with LOCAL parameters, none repeated, or with none at
+    // all, run without a debugger: the arguments go straight into a set
+    // made ready for its parameter line (an empty line gets no set, as
+    // binding it gives none), and its text runs on a state made here as
+    // Execute makes it for a call (written out: going through a shared
+    // set-up function measured a tenth slower per call).
     bool CallDirect(TSystemEval& e, TEvalState& s, const TEvalMember& m, TEvalValue& out)
     {
         const TEvalParams* params = m.Params.get();
-        if (e.Debugger || !params || !params->Uniform || params->Private || !m.Source ||
-            !SameText(params->Text, m.ArgText))
+        if (e.Debugger || !params || params->Private || !m.Source || !SameText(params->Text, m.ArgText))
             return false;
+        if (params->Uniform)
+            return RunDirect<true>(e, s, m, out);
+        if (params->Names.empty() && !params->Fails)
+            return RunDirect<false>(e, s, m, out);
+        return false;
+    }
+
+    template <bool WithSet> bool RunDirect(TSystemEval& e, TEvalState& s, const TEvalMember& m, TEvalValue& out)
+    {
+        const TEvalParams* params = m.Params.get();
         // held past the run: the class may let them go meanwhile, and the
         // set goes back to the line
         std::shared_ptr<const TEvalParams> heldParams = m.Params;
@@ -896,16 +906,20 @@ struct TCall : TEvalNode
         {
             const TEvalParams* params;
             std::unique_ptr<TPrivateVariables> set;
-            ~TGiveBack() { GiveBackParamSet(params, set); }
-        } locals{params, TakeParamSet(*params)};
-        TPrivateVariables& set = *locals.set;
-        const int bound = set.LayoutCount;
+            ~TGiveBack()
+            {
+                if constexpr (WithSet)
+                    GiveBackParamSet(params, set);
+            }
+        } locals{params, WithSet ? TakeParamSet(*params) : nullptr};
+        TPrivateVariables* set = locals.set.get();
+        const int bound = WithSet ? set->LayoutCount : 0;
         const size_t count = Args.Items.size();
         for (size_t i = 0; i < count; ++i) {
             // a missing argument stays NIL, as the set comes emptied
             if (TEvalNode* item = Args.Items[i].get()) {
                 if (int(i) < bound) {
-                    item->Eval(e, s, static_cast<TVariable*>(set.Var(int(i)))->Cell());
+                    item->Eval(e, s, static_cast<TVariable*>(set->Var(int(i)))->Cell());
                 } else {
                     TEvalValue unused;
                     item->Eval(e, s, unused);
@@ -920,7 +934,7 @@ struct TCall : TEvalNode
             run.Source = source.get();
             run.Text = source->Text.c_str();
             run.Parent = &s;
-            run.Locals = &set;
+            run.Locals = set;
             if (s.Obj) {
                 run.Obj = s.Obj;
             } else {
