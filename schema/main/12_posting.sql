@@ -615,47 +615,23 @@ begin
          delta is added to the document's net in KSN$TRN_NET. */
       while (vSide <= vLastSide) do
       begin
-        if (bin_and(vSide, 1) = 0) then
+        aSign = iif(bin_and(vSide, 1) = 0, 1, -1);
+        aAccount = iif(aSign > 0, vDR, vCR);
+        aObj1 = iif(aSign > 0, vOD1, vOC1);
+        aObj2 = iif(aSign > 0, vOD2, vOC2);
+        aObj3 = iif(aSign > 0, vOD3, vOC3);
+        aCng = iif(aSign > 0, vCD, vCC);
+        if (vSide < 2) then
         begin
-          aSign = 1;
-          aAccount = vDR;
-          aObj1 = vOD1;
-          aObj2 = vOD2;
-          aObj3 = vOD3;
-          aCng = vCD;
-          if (vSide = 0) then
-          begin
-            aQty1 = nQD1;
-            aQty2 = nQD2;
-            aSum = vNewSum;
-          end
-          else
-          begin
-            aQty1 = -oQD1;
-            aQty2 = -oQD2;
-            aSum = -oSum;
-          end
+          aQty1 = iif(aSign > 0, nQD1, nQC1);
+          aQty2 = iif(aSign > 0, nQD2, nQC2);
+          aSum = vNewSum;
         end
         else
         begin
-          aSign = -1;
-          aAccount = vCR;
-          aObj1 = vOC1;
-          aObj2 = vOC2;
-          aObj3 = vOC3;
-          aCng = vCC;
-          if (vSide = 1) then
-          begin
-            aQty1 = nQC1;
-            aQty2 = nQC2;
-            aSum = vNewSum;
-          end
-          else
-          begin
-            aQty1 = -oQC1;
-            aQty2 = -oQC2;
-            aSum = -oSum;
-          end
+          aQty1 = -iif(aSign > 0, oQD1, oQC1);
+          aQty2 = -iif(aSign > 0, oQD2, oQC2);
+          aSum = -oSum;
         end
 
         vDebit = 0; vCredit = 0; aQD1 = 0; aQD2 = 0; aQC1 = 0; aQC2 = 0;
