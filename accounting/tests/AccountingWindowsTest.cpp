@@ -657,7 +657,7 @@ TEST_F(AccountingWindowsTest, InsertingBelowALeafAccountHandsItsNodeTheFolderMad
     SetAccountPropDialog({});
 }
 
-TEST_F(AccountingWindowsTest, PropertiesDialogCreatesAnAccountWithTwoLevels)TEST_F(AccountingWindowsTest, PropertiesDialogCreatesAnAccountWithTwoLevels)
+TEST_F(AccountingWindowsTest, PropertiesDialogCreatesAnAccountWithTwoLevels)
 {
     auto* dialog = new TfmAccountProp(nullptr);
     dialog->InitNew(chart.accFolder, chart.ledger);
@@ -1010,7 +1010,7 @@ TEST_F(AccountingWindowsTest, DetailFrameInAnExplorerAnswersItsButtonsAndMenu)
     objects::FrameServices() = objects::TFrameServices();
 }
 
-// The engine for one test; stopped however the test ends.// The engine for one test; stopped however the test ends.
+// The engine for one test; stopped however the test ends.
 struct TDetailScriptHost : script::test::TScriptHost
 {
     TDetailScriptHost()

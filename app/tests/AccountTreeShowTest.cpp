@@ -5,6 +5,7 @@
 #include "app/tests/OvmTestSupport.h"
 
 #include "accounting/AccountService.h"
+#include "accounting/LedgerService.h"
 #include "accounting/TfmAccountProp.h"
 #include "accounting/TfrAccountFrame.h"
 #include "objects/GroupCache.h"
@@ -49,7 +50,9 @@ protected:
         Exec("insert into KSN$REFLECTION (ID, GID, Currency) values (" + object("Main ledger") + ", 0, " + currency +
              ")");
     }
-    int NewAccount(int parent, const std::string& name)
+    // Below a leaf account the account is split: parent then names the
+    // folder made in its place.
+    int NewAccount(int& parent, const std::string& name)
     {
         accounting::TAccountChoice choice;
         choice.name = name;
@@ -87,8 +90,9 @@ TEST_F(AccountTreeShowTest, AccountsOpenOnTheirPageAndSplitFoldAndMoveInTheTree)
     ASSERT_NE(0, core::dm->ReflectionId());
     const int root = core::dm->AccountRootId();
     ASSERT_NE(0, root);
-    const int cash = NewAccount(root, "50");
-    const int bank = NewAccount(root, "51");
+    int parent = root;
+    const int cash = NewAccount(parent, "50");
+    int bank = NewAccount(parent, "51");
     const int bank1 = NewAccount(bank, "51.1");
     ClearGroupCache();
 
@@ -142,6 +146,7 @@ TEST_F(AccountTreeShowTest, AccountsOpenOnTheirPageAndSplitFoldAndMoveInTheTree)
 
     // Dragging 51.1 onto 50 moves it there; 51 becomes an account without
     // sub-accounts again.
+    ASSERT_NE(nullptr, Node(e, bank));
     Node(e, bank)->Expand();
     ASSERT_NE(nullptr, Node(e, bank1));
     ASSERT_TRUE(e->DragOverNode(Node(e, bank1), cashNode));
@@ -153,6 +158,32 @@ TEST_F(AccountTreeShowTest, AccountsOpenOnTheirPageAndSplitFoldAndMoveInTheTree)
     EXPECT_EQ(Value("select count(*) from DateRange where RID=" + std::to_string(core::dm->ReflectionId())),
               Value("select count(*) from Detail where ACCN=" + std::to_string(bank) +
                     " and Obj1=0 and Obj2=0 and Obj3=0 and CNG=0"));
+
+    // Dragging 50 onto 51, which now holds an entry, splits 51: its node
+    // stands for the folder made in its place, with 51 and 50 below it.
+    {
+        const std::string document = Value("select gen_id(gen_obj, 1) from RDB$DATABASE");
+        Exec("insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + document + ", 0, 0, 0)");
+        accounting::TEntry entry;
+        entry.doc = std::stoi(document);
+        entry.date = core::dm->WorkDate();
+        entry.dr.account = bank;
+        entry.cr.account = bank1;
+        entry.sum = 12;
+        accounting::TLedgerService(*core::dm->DB).SaveEntry(entry);
+    }
+    TTreeNode* bankNode = Node(e, bank);
+    ASSERT_TRUE(e->DragOverNode(cashNode, bankNode));
+    e->DropNode(cashNode, bankNode);
+    const int bankFolder = TfmExplorer::NodeID(bankNode);
+    ASSERT_NE(bank, bankFolder);
+    EXPECT_EQ(bankFolder, Gid(bank));
+    EXPECT_EQ(bankFolder, Gid(cash));
+    ASSERT_NE(nullptr, Node(e, bank));
+    EXPECT_EQ(bankNode, Node(e, bank)->Parent());
+    ASSERT_NE(nullptr, Node(e, cash));
+    EXPECT_EQ(bankNode, Node(e, cash)->Parent());
+    EXPECT_EQ("1", Value("select count(*) from TRN where DR=" + std::to_string(bank))) << "the entry stays on 51";
     e->Close();
 }
 

@@ -385,7 +385,7 @@ void TfmObjectProperty::BuildControls()
     // A new note is written in the memo below the grid.
     Notes.Data->AfterInsert = [this](data::TDataSet*) {
         if (mmNote->CanFocus())
-            mmNote->SetFocus();
+            SetActiveControl(mmNote);
     };
 }
 

@@ -1,6 +1,7 @@
 #include "objects/explorer/tests/ExplorerFixture.h"
 
 #include "objects/GroupCache.h"
+#include "objects/KsEdits.h"
 #include "objects/explorer/TfmObjectProperty.h"
 #include "objects/explorer/TranslateScroll.h"
 
@@ -156,7 +157,7 @@ TEST_F(PropertiesTest, NotesAreWrittenBelowTheGridAndKeptWhenThePageIsLeft)
     w->pcMain->SetActivePage(w->Notes.Sheet);
     w->ShowPage(w->Notes.Sheet);
     ASSERT_TRUE(w->Notes.Grid->GridKey(platform::ui::VK_INSERT, 0));
-    EXPECT_EQ(w->mmNote, w->ActiveControl()) << "a new note is typed in the memo";
+    EXPECT_EQ(static_cast<platform::ui::TWinControl*>(w->mmNote), w->ActiveControl()) << "a new note is typed in the memo";
     w->mmNote->SetText("Check the thread");
     w->pcMain->SetActivePage(w->Names.Sheet);
     w->ShowPage(w->Names.Sheet);

@@ -1,3 +1,4 @@
+#include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentStream.h"
 #include "platform/component/PropAccess.h"
 #include "platform/component/StreamFormat.h"
@@ -557,6 +558,7 @@ void TNarrowComponent::DeclareProperties(TPropertyTable<TNarrowComponent>& p)
 
 TEST_F(StreamTest, NarrowedClassWritesItsFewPropertiesAndReadsOlderStreams)
 {
+    RegisterClasses({TNarrowComponent::StaticClass()});
     std::vector<std::string> names;
     for (const TPropInfo* p : TNarrowComponent::StaticClass()->Properties())
         names.push_back(p->Name());
