@@ -212,7 +212,6 @@ void TfmExplorer::InsertSubClick()
         return;
     // The loader works on a copy: the cached record stays that of its id.
     TGroupInfo parent = *GetGroupInfo(NodeID(node));
-    parent.Next = nullptr;
     std::string text = node->Text();
     const int id = parent.LoaderClass->InsertNode(CurrentLedgerID, this, m_currentDate, parent, text);
     if (id == 0)
