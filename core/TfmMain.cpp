@@ -482,19 +482,7 @@ void TfmMain::FinishStartUp()
 
 bool TfmMain::IsAdministrator()
 {
-    // The administration roles are the ones that may change the table
-    // configuration; the owner and SYSDBA may do everything.
-    TIBSQL& q = *dm->qeRead;
-    CloseGuard guard{q};
-    q.SetSQL("select count(*) from RDB$DATABASE where CURRENT_USER = 'SYSDBA' "
-             "or exists (select * from RDB$RELATIONS where RDB$RELATION_NAME = 'KSN$TABLE' and "
-             "RDB$OWNER_NAME = CURRENT_USER) "
-             "or exists (select * from RDB$USER_PRIVILEGES P where P.RDB$RELATION_NAME = 'KSN$TABLE' and "
-             "P.RDB$PRIVILEGE = 'U' and (P.RDB$USER = CURRENT_USER or P.RDB$USER = CURRENT_ROLE))");
-    q.ExecQuery();
-    const bool admin = q.Fields(0).AsInteger() > 0;
-    q.Close();
-    return admin;
+    return HasAdministrationRights(*dm->DB);
 }
 
 // --------------------------------------------------------------- user menu

@@ -10,6 +10,8 @@
 #include "objects/explorer/TfmObjectProperty.h"
 #include "objects/explorer/TranslateScroll.h"
 
+#include "accounting/TfmTransactions.h"
+
 #include "core/TFormsControl.h"
 #include "core/Tdm.h"
 #include "core/TfmMain.h"
@@ -21,6 +23,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TreeView.h"
 
@@ -189,6 +192,71 @@ TEST_F(ExplorerShowTest, BrowsesEditsTranslatesAndDeletesAnObject)
     TDialogService::AnswerMessage(platform::ui::mrYes);
     e->btDelete->Click();
     EXPECT_EQ("0", Value("select count(*) from KSN$OBJ where ID=" + std::to_string(washer)));
+    e->Close();
+}
+
+
+// The folder menu's account items reach the transaction lists through what
+// ovm plugs into the explorer at start-up.
+TEST_F(ExplorerShowTest, FolderMenuOpensTheDebitAndTheCreditListOfAnAccount)
+{
+    const int currency = AddObject(0, false, "Currency");
+    Exec("insert into KSN$CURRENCY (ID, GID) values (" + std::to_string(currency) + ", 0)");
+    const int ledger = AddObject(0, false, "Main ledger");
+    Exec("insert into KSN$REFLECTION (ID, GID, Currency) values (" + std::to_string(ledger) + ", 0, " +
+         std::to_string(currency) + ")");
+    const int root = Int("select o.ID from KSN$GROUP g join KSN$OBJ o on o.ID = g.ID where g.GROUP_MASTER = "
+                         "'ACCOUNT' and o.GID = 0");
+    const int account = Int("select gen_id(gen_obj, 1) from RDB$DATABASE");
+    Exec("insert into ACCOUNT (ID, Name, RID, GID, CNG, GID1, GID2, GID3, Flags, LevelFields) values (" +
+         std::to_string(account) + ", 'CASH', " + std::to_string(ledger) + ", " + std::to_string(root) +
+         ", null, 0, 0, 0, 0, 0)");
+
+    StartAndShow();
+    ASSERT_EQ(ledger, core::dm->ReflectionId());
+    ClearGroupCache();
+    core::fmMain->ExplorerClick();
+    TfmExplorer* e = FindExplorer(false);
+    ASSERT_NE(nullptr, e);
+    ASSERT_NE(nullptr, Node(e, root));
+    Node(e, root)->Expand();
+    ASSERT_NE(nullptr, Node(e, account));
+    e->tvMain->SetSelected(Node(e, account));
+    e->timer->Expire();
+    e->ppGroup->OnPopup(e->ppGroup);
+
+    // The items as their keys name them.
+    auto byKey = [e](const char* key) -> platform::ui::TMenuItem* {
+        platform::ui::TMenuItem* items = e->ppGroup->Items();
+        for (int i = 0; i < items->Count(); ++i)
+            if (items->Items(i)->ShortCut() == platform::ui::TextToShortCut(key))
+                return items->Items(i);
+        return nullptr;
+    };
+    const struct
+    {
+        const char* key;
+        int debit, credit;
+        const char* caption;
+    } cases[] = {{"Ctrl+2", account, 0, "Transactions of Dr CASH"}, {"Ctrl+3", 0, account, "Transactions of Cr CASH"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        platform::ui::TMenuItem* item = byKey(c.key);
+        ASSERT_NE(nullptr, item);
+        EXPECT_TRUE(item->Visible());
+        EXPECT_TRUE(item->Enabled());
+        item->Click();
+        accounting::TfmTransactions* list = nullptr;
+        for (core::TfmT2Def* f : core::FormsControl()->Forms())
+            if (auto* t = dynamic_cast<accounting::TfmTransactions*>(f); t && t->Visible())
+                list = t;
+        ASSERT_NE(nullptr, list);
+        EXPECT_EQ(c.debit, list->DebitAccount);
+        EXPECT_EQ(c.credit, list->CreditAccount);
+        EXPECT_EQ(c.caption, list->Caption());
+        list->Close();
+        platform::ui::Application().ProcessMessages();
+    }
     e->Close();
 }
 

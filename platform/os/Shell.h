@@ -25,5 +25,8 @@ void ShowHelpContents(std::string_view helpFile);
 // Keyword help: the file is opened at its contents (the desktop's viewers
 // cannot search a keyword), with the same errors.
 void ShowHelpKeyword(std::string_view helpFile, std::string_view keyword);
+// Context help: the help page opened at the topic of a context number, its
+// anchor "topic" followed by the number; the same errors.
+void ShowHelpContext(std::string_view helpFile, int context);
 
 } // namespace orv::platform::os

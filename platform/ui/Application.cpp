@@ -117,6 +117,11 @@ bool TApplication::HelpKeyword(const std::string& keyword)
     return Guarded([&] { os::ShowHelpKeyword(m_helpFile, keyword); });
 }
 
+bool TApplication::HelpContext(int context)
+{
+    return Guarded([&] { os::ShowHelpContext(m_helpFile, context); });
+}
+
 unsigned KeyboardState() { return ShiftFromQt(QGuiApplication::queryKeyboardModifiers()); }
 
 } // namespace orv::platform::ui

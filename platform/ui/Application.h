@@ -59,6 +59,8 @@ public:
     // Opens the help file's contents; an error box says why when it cannot.
     bool HelpContents();
     bool HelpKeyword(const std::string& keyword);
+    // The help page at the topic of a context number.
+    bool HelpContext(int context);
 
     TExceptionEvent OnException;
     component::TNotifyEvent OnHint;

@@ -9,10 +9,12 @@
 #include "reports/views/FrPopupMenus.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ImgList.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
@@ -61,6 +63,8 @@ TToolButton* TfrDesignerWindow::AddButton(int bar, const std::string& name, cons
     b->SetParent(Panel[bar]);
     b->SetCaption(caption);
     b->SetTag(tag);
+    // Each button has a glyph of its own, in the order the buttons are made.
+    b->SetImageIndex(int(m_buttons.size()));
     if (check)
         b->SetStyle(tbsCheck);
     b->OnClick.Set([this, action = std::move(action)](TObject*) {
@@ -105,6 +109,28 @@ void TfrDesignerWindow::Build()
     });
     BuildMenus();
     BuildToolbars();
+    LinkMenuGlyphs();
+}
+
+void TfrDesignerWindow::LinkMenuGlyphs()
+{
+    // Room for a glyph per button; the icon theme draws them. The menus show
+    // the glyph of the button that runs the same command.
+    Glyphs = new TImageList(this);
+    Glyphs->SetName("Glyphs");
+    for (size_t i = 0; i < m_buttons.size(); ++i)
+        Glyphs->Add(TBitmap());
+    for (TMenu* menu : std::initializer_list<TMenu*>{MainMenu1, Popup1, TabPopup})
+        menu->SetImages(Glyphs);
+    const std::pair<const char*, const char*> same[] = {
+        {"N_Save", "FileBtn3"},  {"N_Preview", "FileBtn4"},    {"N_Undo", "UndoB"},        {"N_Redo", "RedoB"},
+        {"N_Cut", "CutB"},       {"N_Copy", "CopyB"},          {"N_Paste", "PstB"},        {"N_SelectAll", "SelAllB"},
+        {"N_AddPage", "PgB1"},   {"N_DeletePage", "PgB2"},     {"N_PageOptions", "PgB3"},  {"N_Front", "ZB1"},
+        {"N_Back", "ZB2"},       {"N_HelpTool", "HelpBtn"},    {"P_Cut", "CutB"},          {"P_Copy", "CopyB"},
+        {"P_Paste", "PstB"},     {"P_SelectAll", "SelAllB"},   {"T_AddPage", "PgB1"},      {"T_DeletePage", "PgB2"},
+        {"T_PageOptions", "PgB3"}};
+    for (const auto& [item, button] : same)
+        MenuItem(item)->SetImageIndex(Button(button)->ImageIndex());
 }
 
 void TfrDesignerWindow::BuildMenus()
@@ -163,8 +189,8 @@ void TfrDesignerWindow::BuildMenus()
     item(tools, "N_ExtraTools", "Extra tools", nullptr, [] {})->SetEnabled(false);
     item(tools, "N14", "Options...", nullptr, [this] { OptionsCommand(); });
     TMenuItem* help = menu("N_Help", "?");
-    item(help, "N_HelpContents", "Help contents...", "F1", [] {});
-    item(help, "N_HelpTool", "Help tool", "Shift+F1", [] {});
+    item(help, "N_HelpContents", "Help contents...", "F1", [this] { HelpContentsCommand(); });
+    item(help, "N_HelpTool", "Help tool", "Shift+F1", [this] { HelpToolCommand(); });
     SetMenu(MainMenu1);
 
     Popup1 = new TPopupMenu(this);
@@ -227,7 +253,7 @@ void TfrDesignerWindow::BuildToolbars()
     AddButton(2, "GB1", "Grid", 55, [this, &d] { d.SetShowGrid(Button("GB1")->Down()); }, true);
     AddButton(2, "GB2", "Snap", 56, [this, &d] { d.SetGridAlign(Button("GB2")->Down()); }, true);
     AddButton(2, "GB3", "Fit", 57, [&d] { d.FitToGrid(); });
-    AddButton(2, "HelpBtn", "?", 0, [] {});
+    AddButton(2, "HelpBtn", "?", 0, [this] { HelpToolCommand(); }, true);
     AddButton(2, "ExitB", "Close", 58, [this] { Close(); });
 
     // Text.

@@ -29,6 +29,12 @@ public:
     void Log(const std::string& line) override { DesignLog(line); }
     void LogWarning(const std::string& line) override { DesignLog(line); }
     void ExportTableMaster(const std::string&) override {}
+    // Only the data manager can grant the trust that replacing code needs.
+    void ReplaceClassCode(const std::string& className) override
+    {
+        throw base::Exception("The data file replaces the code of script class " + className +
+                              "; import it through the data manager as a trusted configuration.");
+    }
 };
 
 IDesignerDataExchange& Exchange()

@@ -46,3 +46,16 @@ TEST_F(ShellTest, HelpOpensExistingFileElseExplains)
     EXPECT_THROW(ShowHelpContents(""), Exception);
     EXPECT_EQ(1u, opened.size());
 }
+
+TEST_F(ShellTest, ContextHelpOpensThePageAtItsTopic)
+{
+    TempDir dir;
+    orv::platform::base::WriteStringToFile(dir.File("rp user#1.html"), "x");
+    ShowHelpContext(dir.path + "\\rp user#1.html", 442);
+    ASSERT_EQ(1u, opened.size());
+    // A link: blanks and marks of the name escaped, the topic after '#'.
+    EXPECT_EQ("file://" + dir.path + "/rp%20user%231.html#topic442", opened[0]);
+    EXPECT_THROW(ShowHelpContext(dir.path + "\\missing.html", 400), Exception);
+    EXPECT_THROW(ShowHelpContext("", 400), Exception);
+    EXPECT_EQ(1u, opened.size());
+}
