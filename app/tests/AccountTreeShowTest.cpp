@@ -39,16 +39,10 @@ protected:
     // A ledger in a currency of its own.
     void AddLedger()
     {
-        auto object = [this](const std::string& title) {
-            const std::string id = Value("select gen_id(gen_obj, 1) from RDB$DATABASE");
-            Exec("insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + id + ", 0, 0, 0)");
-            Exec("execute procedure KSN$UPDATE_TRANSLATE " + id + ", 0, '" + title + "'");
-            return id;
-        };
-        const std::string currency = object("Currency");
+        const std::string currency = std::to_string(AddObject(0, false, "Currency"));
         Exec("insert into KSN$CURRENCY (ID, GID) values (" + currency + ", 0)");
-        Exec("insert into KSN$REFLECTION (ID, GID, Currency) values (" + object("Main ledger") + ", 0, " + currency +
-             ")");
+        Exec("insert into KSN$REFLECTION (ID, GID, Currency) values (" +
+             std::to_string(AddObject(0, false, "Main ledger")) + ", 0, " + currency + ")");
     }
     // Below a leaf account the account is split: parent then names the
     // folder made in its place.
@@ -66,13 +60,6 @@ protected:
         for (core::TfmT2Def* f : core::FormsControl()->Forms())
             if (auto* e = dynamic_cast<TfmExplorer*>(f); e && e->Visible())
                 return e;
-        return nullptr;
-    }
-    static TTreeNode* Node(TfmExplorer* e, int id)
-    {
-        for (TTreeNode* n : e->tvMain->Items().AllNodes())
-            if (TfmExplorer::NodeID(n) == id)
-                return n;
         return nullptr;
     }
     static void Select(TfmExplorer* e, TTreeNode* node)
@@ -162,10 +149,8 @@ TEST_F(AccountTreeShowTest, AccountsOpenOnTheirPageAndSplitFoldAndMoveInTheTree)
     // Dragging 50 onto 51, which now holds an entry, splits 51: its node
     // stands for the folder made in its place, with 51 and 50 below it.
     {
-        const std::string document = Value("select gen_id(gen_obj, 1) from RDB$DATABASE");
-        Exec("insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + document + ", 0, 0, 0)");
         accounting::TEntry entry;
-        entry.doc = std::stoi(document);
+        entry.doc = AddObject(0, false, "Receipt");
         entry.date = core::dm->WorkDate();
         entry.dr.account = bank;
         entry.cr.account = bank1;
