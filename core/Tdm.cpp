@@ -17,6 +17,7 @@
 #include "platform/db/IBTransaction.h"
 #include "platform/os/Locale.h"
 #include "platform/os/Timer.h"
+#include "platform/ui/Glyphs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ImgList.h"
 
@@ -145,6 +146,7 @@ Tdm::Tdm()
     tmCommit->OnTimer.Set([this](TObject*) { tmCommitTimer(); });
     ilMain = std::make_unique<platform::ui::TImageList>(nullptr);
     ilMain->SetName("ilMain");
+    platform::ui::LoadSystemImages(*ilMain);
     if (!dm)
         dm = this;
 }

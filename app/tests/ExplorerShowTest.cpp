@@ -13,6 +13,7 @@
 #include "accounting/TfmTransactions.h"
 
 #include "core/TFormsControl.h"
+#include "core/TKsRegistry.h"
 #include "core/Tdm.h"
 #include "core/TfmMain.h"
 #include "platform/data/DataSet.h"
@@ -27,7 +28,9 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TreeView.h"
 
+#include <QApplication>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
@@ -179,6 +182,71 @@ TEST_F(ExplorerShowTest, BrowsesEditsTranslatesAndDeletesAnObject)
     e->Close();
 }
 
+// "Home folder": one window on the user's home folder, kept between uses,
+// with the tree alone and a layout of its own; Enter opens a folder of it.
+TEST_F(ExplorerShowTest, HomeFolderIsOneWindowWithItsOwnLayoutWhereEnterOpensAFolder)
+{
+    const int home = AddObject(0, true, "My home");
+    const int docs = AddObject(home, true, "Docs");
+    AddObject(docs, false, "Letter");
+    Exec("update KSN$USER set USER_HOME = " + std::to_string(home) + " where Name = 'SYSDBA'");
+    StartAndShow();
+    ClearGroupCache();
+    core::dm->WindowSizeRegistry().WriteString("DEFAULT", "10\\10\\555\\444\\0");
+    core::dm->WindowSizeRegistry().WriteString("HOME", "20\\30\\333\\222\\0");
+    ASSERT_TRUE(core::fmMain->miHome->Enabled());
+    const size_t windows = core::FormsControl()->Forms().size();
+
+    core::fmMain->miHome->Click();
+    TfmExplorer* e = UserHome();
+    ASSERT_NE(nullptr, e);
+    EXPECT_TRUE(e->Visible());
+    EXPECT_FALSE(e->MadeByRegistry()) << "the registry never hands it out for another use";
+    EXPECT_EQ("User Home", e->Caption());
+    EXPECT_EQ("HOME", e->LayoutKey);
+    EXPECT_EQ(333, e->Width()) << "its own layout, not the explorers' default";
+    EXPECT_FALSE(e->pnMain->Visible()) << "the left pane only";
+    EXPECT_FALSE(e->ToolsScroll->Visible());
+    EXPECT_TRUE(e->tvMain->Visible());
+    ASSERT_EQ(1, e->tvMain->Items().RootCount());
+    EXPECT_EQ(home, TfmExplorer::NodeID(e->tvMain->Items().Root(0)));
+    EXPECT_EQ("Enter", platform::ui::ShortCutToText(e->imOpen->ShortCut()));
+    Shot(e, "explorer-user-home.png");
+
+    // Enter on a folder of the tree opens it in an explorer of its own,
+    // which the home window waits for.
+    TTreeNode* folder = Node(e, docs);
+    ASSERT_NE(nullptr, folder);
+    e->tvMain->SetSelected(folder);
+    e->tvMain->SetFocus();
+    QTest::keyClick(e->tvMain->Widget(), Qt::Key_Return);
+    TfmExplorer* opened = nullptr;
+    for (core::TfmT2Def* f : core::FormsControl()->Forms())
+        if (auto* x = dynamic_cast<TfmExplorer*>(f); x && x != e && x->Visible())
+            opened = x;
+    ASSERT_NE(nullptr, opened);
+    EXPECT_EQ("Explorer - Docs", opened->Caption());
+    EXPECT_FALSE(e->Enabled());
+    opened->Close();
+    EXPECT_TRUE(e->Enabled());
+
+    // A moved window keeps its place under its own key.
+    e->SetBounds(25, 35, 345, 234);
+    e->NotePlacementChanged();
+    e->Close();
+    EXPECT_FALSE(e->Visible());
+    const std::string layout = core::dm->WindowSizeRegistry().ReadString("HOME");
+    EXPECT_EQ(0u, layout.find("25\\35\\345\\234\\0")) << layout;
+
+    // The command again shows the same window, restored when minimized.
+    core::fmMain->miHome->Click();
+    EXPECT_EQ(e, UserHome());
+    EXPECT_TRUE(e->Visible());
+    e->SetWindowState(platform::ui::wsMinimized);
+    core::fmMain->miHome->Click();
+    EXPECT_EQ(platform::ui::wsNormal, e->WindowState());
+    EXPECT_EQ(windows + 2, core::FormsControl()->Forms().size()) << "the home window and the one Enter opened";
+}
 
 // The folder menu's account items reach the transaction lists through what
 // ovm plugs into the explorer at start-up.

@@ -111,8 +111,13 @@ void OvmTest::Exec(const std::string& sql)
 
 std::string OvmTest::Value(const std::string& sql)
 {
+    return DatabaseValue(m_path, sql);
+}
+
+std::string DatabaseValue(const std::string& path, const std::string& sql)
+{
     db::TIBDatabase database;
-    database.SetDatabaseName(m_path);
+    database.SetDatabaseName(path);
     database.SetUserName("SYSDBA");
     database.Open();
     db::TIBTransaction tr(&database);

@@ -54,41 +54,4 @@ void SetShellOpenHandler(ShellOpenHandler handler)
     g_handler = std::move(handler);
 }
 
-void ShowHelpContents(std::string_view helpFile)
-{
-    if (helpFile.empty())
-        throw Exception("No help file is set");
-    if (!PathExists(helpFile))
-        throw Exception("Cannot open the help file \"" + std::string(helpFile) + "\"");
-    if (!ShellOpen(helpFile))
-        throw Exception("Cannot show the help file \"" + std::string(helpFile) + "\"");
-}
-
-void ShowHelpContext(std::string_view helpFile, int context)
-{
-    if (helpFile.empty())
-        throw Exception("No help file is set");
-    if (!PathExists(helpFile))
-        throw Exception("Cannot open the help file \"" + std::string(helpFile) + "\"");
-    // A link, so that the page opens at the topic.
-    std::string path = IsAbsolutePath(helpFile) ? std::string(helpFile) : CurrentFolder() + std::string(helpFile);
-    std::string url = "file://";
-    for (char c : path) {
-        if (c == '\\')
-            url += '/';
-        else if (c == ' ' || c == '#' || c == '%' || c == '?')
-            url += c == ' ' ? "%20" : c == '#' ? "%23" : c == '%' ? "%25" : "%3F";
-        else
-            url += c;
-    }
-    url += "#topic" + std::to_string(context);
-    if (!ShellOpen(url))
-        throw Exception("Cannot show the help file \"" + std::string(helpFile) + "\"");
-}
-
-void ShowHelpKeyword(std::string_view helpFile, std::string_view keyword)
-{
-    ShowHelpContents(helpFile);
-}
-
 } // namespace orv::platform::os

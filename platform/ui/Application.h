@@ -30,7 +30,7 @@ public:
     std::string ExeName() const;
 
     TCustomForm* MainForm() const { return m_mainForm; }
-    void SetMainForm(TCustomForm* form) { m_mainForm = form; }
+    void SetMainForm(TCustomForm* form);
     // Creates a form owned by the application; the first becomes the main
     // form. OnCreate runs before it is returned.
     template <class T> T* CreateForm()

@@ -19,7 +19,7 @@
 #include "reports/views/FrReportViews.h"
 
 #include "platform/base/Stream.h"
-#include "platform/os/Shell.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/print/PreviewWindow.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
@@ -393,25 +393,17 @@ TEST_F(DesignerWindowTest, HelpContentsAndTheHelpToolOpenTheDesignersPage)
     const std::string help = std::string(source) + "/data/help/";
     const std::string programHelp = platform::ui::Application().HelpFile();
     platform::ui::Application().SetHelpFile(help + "ovm_eng.html");
-    std::vector<std::string> opened;
-    platform::os::SetShellOpenHandler([&opened](const std::string& target) {
-        opened.push_back(target);
-        return true;
-    });
     struct TRestore
     {
         std::string help;
-        ~TRestore()
-        {
-            platform::os::SetShellOpenHandler(nullptr);
-            platform::ui::Application().SetHelpFile(help);
-        }
+        ~TRestore() { platform::ui::Application().SetHelpFile(help); }
     } restore{programHelp};
     OpenWindow();
     EXPECT_EQ(platform::ui::Application().HelpFile(), help + "rpuser_eng.html");
 
+    const std::string shown = "file://" + help + "rpuser_eng.html";
     window->MenuItem("N_HelpContents")->Click();
-    EXPECT_EQ(opened, std::vector<std::string>{help + "rpuser_eng.html"});
+    EXPECT_EQ(platform::ui::ShownHelpPage(), shown);
 
     // The tool presses the "?" button and waits for the next press on the window.
     const auto press = [this](platform::ui::TControl* target) {
@@ -437,15 +429,15 @@ TEST_F(DesignerWindowTest, HelpContentsAndTheHelpToolOpenTheDesignersPage)
         EXPECT_FALSE(window->Button("HelpBtn")->Down());
         EXPECT_EQ(window->Cursor(), platform::ui::crDefault);
         EXPECT_FALSE(window->MouseCaptured());
-        EXPECT_EQ(opened.back(), "file://" + help + "rpuser_eng.html#topic" + std::to_string(c.topic));
+        EXPECT_EQ(platform::ui::ShownHelpPage(), shown + "#topic" + std::to_string(c.topic));
     }
     // Pressing the "?" button itself only ends the tool.
-    const size_t before = opened.size();
+    const std::string before = platform::ui::ShownHelpPage();
     window->Button("HelpBtn")->Click();
     EXPECT_TRUE(window->HelpToolActive());
     press(window->Button("HelpBtn"));
     EXPECT_FALSE(window->HelpToolActive());
-    EXPECT_EQ(opened.size(), before);
+    EXPECT_EQ(platform::ui::ShownHelpPage(), before);
 
     // Every control the tool can point at has its topic on the page.
     std::ifstream in(help + "rpuser_eng.html");
