@@ -901,8 +901,11 @@ void TSystemEval::Run(TEvalState& s, bool framed, TEvalValue& result)
         }
     } catch (platform::base::Exception& e) {
         result = TEvalValue();
-        if (EvalNoBreakPoll && Debugger)
-            Debugger->DebugStatement(this, &s, e.Message());
+        // The error stops in the debugger once, where it happened; the user
+        // has seen it then, so the calling levels and the application's
+        // handler do not show it again.
+        if (EvalNoBreakPoll && Debugger && !e.Reported() && Debugger->DebugStatement(this, &s, e.Message()))
+            e.SetReported();
         throw;
     } catch (const std::bad_alloc&) {
         // Memory the machine cannot give is the script's error, like the

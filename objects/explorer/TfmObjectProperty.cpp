@@ -1,6 +1,7 @@
 #include "objects/explorer/TfmObjectProperty.h"
 
 #include "objects/GroupCache.h"
+#include "objects/KsEdits.h"
 #include "objects/explorer/Explorer.h"
 #include "objects/explorer/TranslateScroll.h"
 
@@ -276,11 +277,14 @@ void TfmObjectProperty::BuildControls()
 
     // Grid pages
     Notes = MakeGridPage("Notes", "Notes");
-    mmNote = new TMemo(this);
+    mmNote = new TCustomDBMemo(this);
     mmNote->SetName("mmNote");
     mmNote->SetParent(Notes.Sheet);
     mmNote->SetHeight(120);
     mmNote->SetAlign(alBottom);
+    mmNote->SetDataSource(Notes.Source);
+    mmNote->SetDataField("NOTETEXT");
+    mmNote->OnExit.Set([this](component::TObject*) { PostNote(); });
     DateRange = MakeGridPage("DateRange", "Date Range");
     Names = MakeGridPage("Names", "Names");
     auto* gbNames = new TGroupBox(this);
@@ -367,10 +371,21 @@ void TfmObjectProperty::BuildControls()
         data::TField& f = ds->FieldByName("OBJNAME");
         f.SetAsString(base::UpperCase(f.AsString()));
     };
-    Notes.Source->OnDataChange = [this](data::TDataSource*, data::TField* field) {
-        data::TDataSet* ds = Notes.Data;
-        if (!field)
-            mmNote->Lines()->SetText(ds->Active() && !ds->IsEmpty() ? ds->FieldByName("NOTETEXT").AsString() : "");
+    // The author column shows who wrote the note and, below, when.
+    Notes.Grid->SetRowLines(3);
+    Notes.Data->AfterOpen = [](data::TDataSet* ds) {
+        data::TField* date = ds->FindField("USDATE");
+        if (data::TField* author = ds->FindField("USNAME"))
+            author->OnGetText = [date](data::TField* sender, std::string& text, bool) {
+                text = sender->AsString();
+                if (date && !date->IsNull())
+                    text += "\n" + base::DateTimeToStr(date->AsDateTime());
+            };
+    };
+    // A new note is written in the memo below the grid.
+    Notes.Data->AfterInsert = [this](data::TDataSet*) {
+        if (mmNote->CanFocus())
+            SetActiveControl(mmNote);
     };
 }
 
@@ -710,6 +725,13 @@ void TfmObjectProperty::CommitPage()
         m_transaction->Commit();
 }
 
+void TfmObjectProperty::PostNote()
+{
+    const data::TDataSetState state = Notes.Data->State();
+    if (state == data::TDataSetState::dsEdit || state == data::TDataSetState::dsInsert)
+        Notes.Data->Post();
+}
+
 void TfmObjectProperty::OpenGridPage(TGridPage& page)
 {
     page.Data->Close();
@@ -721,6 +743,8 @@ void TfmObjectProperty::OpenGridPage(TGridPage& page)
 void TfmObjectProperty::ShowPage(TTabSheet* page)
 {
     // Leaving a grid page keeps what was written there.
+    if (m_lastPage == Notes.Sheet)
+        PostNote();
     if (m_lastPage == Notes.Sheet || m_lastPage == Names.Sheet || m_lastPage == DateRange.Sheet)
         CommitPage();
     m_lastPage = page;
@@ -799,6 +823,7 @@ void TfmObjectProperty::ShowPage(TTabSheet* page)
 
 void TfmObjectProperty::DoHide()
 {
+    PostNote();
     CommitPage();
     Translate->Clear();
     core::TfmT2Def::DoHide();

@@ -30,14 +30,15 @@ struct TStepRecorder : TEvalDebugger
     bool IsActive() override { return false; }
     bool GetStepMode() override { return step; }
     void SetStepMode(bool s) override { step = s; }
-    void DebugStatement(TSystemEval*, TEvalState* state, const std::string& message) override
+    bool DebugStatement(TSystemEval*, TEvalState* state, const std::string& message) override
     {
         if (!message.empty())
-            return;
+            return false;
         int depth = 0;
         for (TEvalState* p = state->Parent; p; p = p->Parent)
             ++depth;
         stops.push_back(std::to_string(depth) + ":" + std::to_string(state->Line + 1));
+        return false;
     }
     void HideDebugger() override {}
 };
