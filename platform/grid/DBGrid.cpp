@@ -220,6 +220,12 @@ void TDBGrid::SetReadOnly(bool v)
     m_readOnly = v;
 }
 
+void TDBGrid::SetRowLines(int lines)
+{
+    m_rowLines = std::max(1, lines);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() * m_rowLines + 6);
+}
+
 void TDBGrid::SetFooterRowCount(int v)
 {
     m_footerRows = v > 0 ? 1 : 0;
