@@ -71,10 +71,14 @@ TEST_F(JourneyTest, Explorer)
         ASSERT_FALSE(title.empty()) << "a folder without a title";
         ASSERT_TRUE(opened.insert(title).second) << "a folder listed twice";
         ASSERT_TRUE(open(item));
+        // The accounts root shows no account page; every other folder lists
+        // its objects under titled columns.
         QTableView* grid = TDriver::Grid(explorer);
-        ASSERT_NE(nullptr, grid) << "the folder shows nothing";
-        for (const std::string& t : Titles(grid))
-            EXPECT_FALSE(rawName.match(QString::fromStdString(t)).hasMatch()) << "a column titled " << t;
+        if (title != "Accounts") {
+            ASSERT_NE(nullptr, grid) << "the folder shows nothing";
+            for (const std::string& t : Titles(grid))
+                EXPECT_FALSE(rawName.match(QString::fromStdString(t)).hasMatch()) << "a column titled " << t;
+        }
         if (title == "System Users" || title == "Language")
             d.Shot(explorer, platform::base::LowerCase(title == "Language" ? title : "users"));
         if (item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator || item->childCount() > 0) {
@@ -156,6 +160,7 @@ TEST_F(JourneyTest, Explorer)
     d.Shot(props, "properties_notes");
     ASSERT_TRUE(d.ClickButton(props, "OK"));
     ASSERT_TRUE(d.WaitUntilClosed(props, "the properties"));
+    EXPECT_EQ("Sold in packs of 100", Value("select NOTETEXT from KSN$OBJNOTE where OBJID=" + washer));
 
     // The list shows the new title once read again (F5).
     ASSERT_TRUE(d.Click(grid->viewport(), cell("Spring washer")));
