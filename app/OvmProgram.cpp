@@ -210,11 +210,13 @@ int OvmMain(int argc, char** argv)
     if (options.Check && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    options.DataFolder = platform::os::CurrentFolder();
+    options.DataFolder = platform::os::DataFolder();
 
     int failures = 0;
+    // Through the application's own handler: the application object puts
+    // its handler in place when first used, which would replace one set here.
     if (options.Check)
-        SetExceptionHandler([&failures](const std::exception& e) {
+        Application().OnException.Set([&failures](platform::component::TObject*, const std::exception& e) {
             if (dynamic_cast<const platform::base::EAbort*>(&e))
                 return;
             ++failures;

@@ -27,6 +27,7 @@
 #include "script/debugger/TfmEvalText.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/Stream.h"
 #include "platform/component/Strings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
@@ -45,8 +46,11 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 #include "testsupport/WidgetShot.h"
 
 using namespace orv;
@@ -376,6 +380,49 @@ TEST_F(InstallQueueTest, WithoutADataManagerTheQueueWaits)
     // Scripts cannot import either, and say why.
     EXPECT_FALSE(fmMain->ScriptImport(Folder() + "/no-such.xml"));
     EXPECT_THROW(fmMain->ScriptImport(Folder() + "/DataBase/Default.xml"), platform::base::Exception);
+}
+
+TEST_F(InstallQueueTest, ProgramFindsItsDataFolderWhereverItIsStarted)
+{
+    // The program runs in an empty folder; its data folder is named, or is
+    // the default one under the home folder, or lacks the queued file.
+    namespace fs = std::filesystem;
+    const std::string elsewhere = Folder() + "/elsewhere", emptyData = Folder() + "/empty-data";
+    const std::string home = Folder() + "/home", bareHome = Folder() + "/bare-home";
+    for (const std::string& folder : {elsewhere, emptyData + "/DataBase", home + "/.local/share", bareHome})
+        fs::create_directories(folder);
+    fs::create_directory_symlink(Folder(), home + "/.local/share/orvenda");
+    struct Case
+    {
+        const char* name;
+        std::string named; // ORV_DATA_DIR; empty: not set
+        std::string home;
+        int exitCode;
+        const char* said;
+        const char* queued;
+    };
+    const Case cases[] = {
+        {"named by ORV_DATA_DIR", Folder(), bareHome, 0, "start-up check passed", ""},
+        {"the default data folder", "", home, 0, "start-up check passed", ""},
+        {"a data folder without the queued file", emptyData, bareHome, 1, "Unable to open file", "Default.xml"},
+    };
+    const std::string logFile = Folder() + "/check.log";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("delete from KSN$VAR where VarName = 'Install_XML_Data'");
+        Queue(0, "Default.xml");
+        const std::string command = "cd '" + elsewhere + "' && env -u ORV_DATA_DIR " +
+                                    (c.named.empty() ? std::string() : "ORV_DATA_DIR='" + c.named + "' ") +
+                                    "HOME='" + c.home + "' XDG_CONFIG_HOME='" + Folder() +
+                                    "/config' QT_QPA_PLATFORM=offscreen '" + ORV_OVM_PROGRAM + "' --check '" +
+                                    DatabasePath() + "' > '" + logFile + "' 2>&1";
+        const int status = std::system(command.c_str());
+        const std::string said = platform::base::ReadFileToString(logFile);
+        ASSERT_TRUE(WIFEXITED(status)) << "the program did not end by itself: " << said;
+        EXPECT_EQ(c.exitCode, WEXITSTATUS(status)) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(Queued(), c.queued);
+    }
 }
 
 // ------------------------------------------------------------ service slots

@@ -72,8 +72,10 @@ void TApplication::AddCreatedForm(TCustomForm* form)
 
 void TApplication::Run()
 {
+    // An error of the main form's first showing is reported like any other
+    // and the loop still runs: the window is there to be closed.
     if (m_mainForm && !m_mainForm->Visible())
-        m_mainForm->Show();
+        Guarded([this] { m_mainForm->Show(); });
     QEventLoop loop;
     while (!m_terminated && (!m_mainForm || m_mainForm->Visible()))
         loop.processEvents(QEventLoop::WaitForMoreEvents);

@@ -40,7 +40,8 @@ public:
         return form;
     }
 
-    // Runs the message loop until Terminate (or the main form closes).
+    // Shows the main form and runs the message loop until Terminate (or the
+    // main form closes); an error of the showing goes to the error handler.
     void Run();
     void Terminate();
     bool Terminated() const { return m_terminated; }
