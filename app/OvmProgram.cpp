@@ -113,6 +113,10 @@ void DisconnectExplorer()
 bool StartOvm(const TOvmOptions& options)
 {
     Application().SetTitle("Orvenda");
+    // A plain kill ends the program as closing its main window does, with
+    // the database connection closed on the way out.
+    platform::db::LeaveEndSignalsToProgram();
+    Application().SetEndOnSystemRequests(true);
     RegisterServices();
     accounting::RegisterAccounting();
     ConnectExplorerToAccounting();
@@ -192,6 +196,7 @@ void StopOvm()
     delete fmMainWait;
     UnregisterServices();
     SetPasswordStore(nullptr);
+    Application().SetEndOnSystemRequests(false);
 }
 
 int OvmMain(int argc, char** argv)

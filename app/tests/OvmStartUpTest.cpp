@@ -44,6 +44,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -510,6 +511,62 @@ TEST_F(OvmStartUpTest, FirstShowCallsTheRegisteredSubsystemsInOrder)
         EXPECT_NE(dm->ReflectionId(), 0);
     else
         EXPECT_EQ(dm->ReflectionId(), 0);
+}
+
+// The program takes the end signals before its first connection, so the
+// database engine, which sets its own handler on that connection, hands them
+// on to the program.
+class EndRequestTest : public OvmStartUpTest
+{
+protected:
+    void SetUp() override
+    {
+        platform::db::LeaveEndSignalsToProgram();
+        Application().SetEndOnSystemRequests(true);
+        OvmStartUpTest::SetUp();
+    }
+    void TearDown() override
+    {
+        OvmStartUpTest::TearDown();
+        Application().SetEndOnSystemRequests(false);
+    }
+};
+
+TEST_F(EndRequestTest, PlainKillEndsTheProgramAsClosingTheMainWindowDoes)
+{
+    // The signal ends the process, so the program runs in one of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::vector<std::string> log;
+            ShellServices().Reports = std::make_unique<TNotingReports>(&log);
+            StartAndShow();
+            log.clear();
+            raise(SIGTERM);
+            // The request waits for the message loop (a guard, not a clock).
+            for (int turn = 0; turn < 100 && !Application().Terminated(); ++turn)
+                Application().ProcessMessages();
+            std::string said;
+            if (!Application().Terminated() || fmMain->Visible())
+                said += "the main window is still open; ";
+            if (log != std::vector<std::string>{"done designer", "done engine"})
+                said += "the main window's close did not run; ";
+            // The engine is still there for the close, which closes the
+            // connection.
+            try {
+                platform::db::TIBSQL q(dm->DB.get(), dm->trRead.get());
+                q.SetSQL("select 1 from RDB$DATABASE");
+                q.ExecQuery();
+            } catch (const std::exception& e) {
+                said += std::string("the database was gone: ") + e.what() + "; ";
+            }
+            TearDown();
+            if (dm)
+                said += "the session stayed; ";
+            std::fprintf(stderr, "%s", said.empty() ? "ended cleanly" : said.c_str());
+            std::exit(said.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "ended cleanly");
 }
 
 TEST_F(OvmStartUpTest, UntitledDatabaseKeepsThePlainCaption)
