@@ -155,15 +155,32 @@ void TfmExplorer::SetRootGroup(int groupID)
 
 TTreeNode* TfmExplorer::AddChildNode(TTreeNode* parent, int id)
 {
-    db::TIBSQL& q = *core::dm->qeRead;
-    core::CloseGuard guard{q};
-    q.SetSQL("select Title, FG from obj where ID=" + std::to_string(id));
-    q.ExecQuery();
-    if (q.Eof())
-        return nullptr;
-    TTreeNode* node = tvMain->Items().AddChildObject(parent, q.FieldByName("TITLE").AsString(), IdData(id));
-    node->SetHasChildren(q.FieldByName("FG").AsInteger() == 1);
+    TTreeNode* node = nullptr;
+    {
+        db::TIBSQL& q = *core::dm->qeRead;
+        core::CloseGuard guard{q};
+        q.SetSQL("select Title, FG from obj where ID=" + std::to_string(id));
+        q.ExecQuery();
+        if (q.Eof())
+            return nullptr;
+        node = tvMain->Items().AddChildObject(parent, q.FieldByName("TITLE").AsString(), IdData(id));
+        node->SetHasChildren(q.FieldByName("FG").AsInteger() == 1);
+    }
+    ShowNodeGlyph(node);
     return node;
+}
+
+void TfmExplorer::ShowNodeGlyph(TTreeNode* node)
+{
+    const TGroupInfo* info = GetGroupInfo(NodeID(node));
+    SetNodeGlyph(node, info ? info->Flags : 0);
+}
+
+void TfmExplorer::SetNodeGlyph(TTreeNode* node, int32_t flags)
+{
+    const int image = core::Tdm::ObjectImageIndex(flags);
+    node->SetImageIndex(image);
+    node->SetSelectedIndex(image);
 }
 
 void TfmExplorer::ExpandNode(TTreeNode* node)
@@ -189,9 +206,7 @@ void TfmExplorer::ExpandNode(TTreeNode* node)
             child->SetHasChildren(childCount > 0);
             TGroupInfo* rec = PutGroupInfo(childID, flags, childCount, 1, q.FieldByName("GROUP_MASTER").AsString(),
                                            q.FieldByName("REALID").AsInteger());
-            const int image = core::Tdm::ObjectImageIndex(rec ? rec->Flags : flags);
-            child->SetImageIndex(image);
-            child->SetSelectedIndex(image);
+            SetNodeGlyph(child, rec ? rec->Flags : flags);
         }
     }
     timer->SetEnabled(timerWasOn);
@@ -239,10 +254,14 @@ void TfmExplorer::InsertSubClick()
     if (id == 0)
         return;
     // After an account split the node stands for the folder made in its place.
-    if (parent.ID != NodeID(node))
+    if (parent.ID != NodeID(node)) {
         node->SetData(IdData(parent.ID));
+        ShowNodeGlyph(node);
+    }
     if (node->Expanded() || node->Count() == 0) {
+        // With the glyph the node would have when its folder is read again.
         TTreeNode* child = tvMain->Items().AddChildObject(node, text, IdData(id));
+        ShowNodeGlyph(child);
         tvMain->SetSelected(child);
         return;
     }
@@ -335,6 +354,7 @@ void TfmExplorer::ShortcutClick()
     const int id = CreateShortcut(NodeID(node), "GID");
     TTreeNode* copy = tvMain->Items().AddChildObject(node->Parent(), node->Text(), IdData(id));
     copy->SetHasChildren(node->HasChildren());
+    ShowNodeGlyph(copy);
     tvMain->SetSelected(copy);
 }
 

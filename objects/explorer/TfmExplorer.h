@@ -256,6 +256,10 @@ public:
     void DropNode(platform::ui::TTreeNode* dragged, platform::ui::TTreeNode* target);
 
     static int NodeID(const platform::ui::TTreeNode* node);
+    // The node shows the glyph of its object's folder settings, as when
+    // its folder is read.
+    static void ShowNodeGlyph(platform::ui::TTreeNode* node);
+    static void SetNodeGlyph(platform::ui::TTreeNode* node, int32_t flags);
     TExplTabContainer* OpenContainerForFields();
 
     bool SetActiveDate(int ledgerId, platform::base::TDateTime date) override;
