@@ -18,6 +18,7 @@
 #include "platform/os/Timer.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 
 #include <cstdint>
@@ -168,6 +169,51 @@ TTreeNode* TfmExplorer::AddChildNode(TTreeNode* parent, int id)
     }
     ShowNodeGlyph(node);
     return node;
+}
+
+void TfmExplorer::ObjectChanged(int objectID)
+{
+    for (TCustomForm* form : Screen().FormList())
+        if (auto* explorer = dynamic_cast<TfmExplorer*>(form))
+            explorer->ShowChangedObject(objectID);
+}
+
+void TfmExplorer::ShowChangedObject(int objectID)
+{
+    for (TTreeNode* node : tvMain->Items().AllNodes())
+        if (NodeID(node) == objectID)
+            node->SetText(ReadNodeText(node));
+    for (TExplTabContainer* container : {LeftContainer_.get(), MainContainer.get()})
+        if (container && container->CurrentFrame)
+            container->CurrentFrame->ObjectChanged(objectID);
+}
+
+std::string TfmExplorer::ReadNodeText(TTreeNode* node)
+{
+    const int id = NodeID(node);
+    TTreeNode* parent = node->Parent();
+    // The loader of the folder that lists the node words its text (an
+    // account's shows its name too); a root node shows the title.
+    TTreeLoader* loader = nullptr;
+    if (parent) {
+        const TGroupInfo* info = GetGroupInfo(NodeID(parent));
+        loader = info && info->LoaderClass ? info->LoaderClass : GridTreeLoader();
+    }
+    db::TIBSQL& q = *core::dm->qeRead;
+    core::CloseGuard guard{q};
+    if (!loader) {
+        q.SetSQL("select Title from obj where ID=" + std::to_string(id));
+        q.ExecQuery();
+        return q.Eof() ? node->Text() : q.FieldByName("TITLE").AsString();
+    }
+    loader->PrepareChildQuery(q, NodeID(parent), CurrentLedgerID, m_currentDate);
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+        if (q.FieldByName("ID").AsInteger() == id) {
+            std::string text;
+            loader->GetNodeText(q, text, id);
+            return text;
+        }
+    return node->Text();
 }
 
 void TfmExplorer::ShowNodeGlyph(TTreeNode* node)

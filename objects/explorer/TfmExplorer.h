@@ -256,6 +256,10 @@ public:
     void DropNode(platform::ui::TTreeNode* dragged, platform::ui::TTreeNode* target);
 
     static int NodeID(const platform::ui::TTreeNode* node);
+    // An object was changed outside the explorers (its title in the
+    // properties): each explorer shows it anew in its tree and its lists.
+    static void ObjectChanged(int objectID);
+    void ShowChangedObject(int objectID);
     // The node shows the glyph of its object's folder settings, as when
     // its folder is read.
     static void ShowNodeGlyph(platform::ui::TTreeNode* node);
@@ -281,6 +285,8 @@ private:
     void FilterStep(bool viewChanged, bool& stop);
     void FilterScreenClosed(bool ok);
     int ResolveTarget(platform::ui::TTreeNode* target) const;
+    // The node's text as reading its folder gives it.
+    std::string ReadNodeText(platform::ui::TTreeNode* node);
     bool IsSameOrDescendant(int draggedID, int targetID) const;
     void DoLocate();
 
