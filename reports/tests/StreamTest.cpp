@@ -366,6 +366,33 @@ TEST_F(DesignStreamTest, SubReportPageIsWrittenInsideItsViewAndFoundAgain)
     EXPECT_EQ(r2->Pages[view->SubPage]->Name(), "Page2");
 }
 
+// A design naming two pages alike is refused when read, and a page that the
+// tree would list twice (a sub-report showing its own page) when saved,
+// instead of recursing without end.
+TEST_F(DesignStreamTest, PagesNamedAlikeOrShownTwiceAreRefused)
+{
+    auto r = NewReport();
+    Build(*r);
+    std::string text = platform::component::ObjectResourceToText(Save(*r));
+    const size_t first = text.find("object Page1");
+    ASSERT_NE(first, std::string::npos);
+    text.replace(first, 12, "object Page2");
+    auto twice = NewReport();
+    TMemoryStream in(platform::component::ObjectTextToResource(text, "Report"));
+    try {
+        twice->LoadDesign(in);
+        ADD_FAILURE() << "two pages named Page2 were read";
+    } catch (const platform::base::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Page2 already exists"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(twice->Pages.Count(), 0);
+
+    auto* sub = static_cast<TfrSubReportView*>(r->FindView("SubReport1"));
+    sub->SubPage = 0;
+    TMemoryStream out;
+    EXPECT_THROW(r->SaveDesign(out), platform::base::Exception);
+}
+
 TEST_F(DesignStreamTest, DerivedReportIsStoredAsDifferences)
 {
     auto base = NewReport();
