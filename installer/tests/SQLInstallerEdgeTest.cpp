@@ -88,6 +88,9 @@ TEST(SQLInstallerEdges, PlaceholdersExpandInOnePass)
         expanded += "DATE,";
     }
     EXPECT_EQ(std::vector<std::string>{expanded}, Statements(many));
+    // A value selected from the database needs a connection: refused
+    // without one, not read through a null statement.
+    EXPECT_THROW(Statements("insert into x values (%%select a from nosuch%);"), Exception);
 }
 
 TEST(SQLInstallerEdges, ColumnTypesMustBeDataTypes)
