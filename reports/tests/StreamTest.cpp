@@ -1,15 +1,19 @@
 #include "reports/tests/ReportTestSupport.h"
 
 #include "reports/FrStream.h"
+#include "reports/TfrPdfExport.h"
 
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "platform/component/ComponentStream.h"
+#include "platform/os/tests/FaultyDisk.h"
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <filesystem>
 #include <iostream>
+#include <unistd.h>
 
 namespace orv::reports::test {
 
@@ -307,6 +311,26 @@ TEST_F(PreparedStreamTest, OutOfRangeValuesAreRefusedByName)
     ASSERT_EQ(page->Objects.size(), 1u);
     EXPECT_EQ(page->pgOr, poLandscape);
     EXPECT_GT(page->Objects[0]->dx, 2 * frMaxCoordinate);
+}
+
+// Prepared pages and their PDF export saved onto a full or read-only disk
+// fail and keep the file they were to replace.
+TEST_F(PreparedStreamTest, FailedSavesKeepTheOldFile)
+{
+    auto r = NewReport();
+    EngineFile(*r);
+    const std::string folder =
+        (std::filesystem::path(::testing::TempDir()) / ("orv_prepared_" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(folder);
+    const std::pair<const char*, std::function<void(const std::string&)>> savers[] = {
+        {"prepared pages", [&](const std::string& f) { r->SavePreparedFile(f); }},
+        {"PDF", [&](const std::string& f) { SavePreparedPdf(*r, f); }},
+    };
+    for (const auto& [name, save] : savers) {
+        SCOPED_TRACE(name);
+        platform::os::test::ExpectFailedSavesKeepTheOldFile(folder, save);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(PreparedStreamTest, UnpackingSetsTheVersionItRead)

@@ -120,6 +120,24 @@ TEST_F(SafeWriteTest, SaveOntoAFullOrReadOnlyFileSystemKeepsTheOldFile)
         folder, [&] { ASSERT_TRUE(fs.MakeReadOnly()); }, [&] { ASSERT_TRUE(fs.MakeWritable()); });
 }
 
+// The base layer's writers are the atomic one too, and refuse to replace a
+// device or pipe with a file.
+TEST_F(SafeWriteTest, BaseWritersKeepTheOldFileAndWriteNoDevice)
+{
+    const std::string big(1 << 20, 'x');
+    test::ExpectFailedSavesKeepTheOldFile(dir.path, [&](const std::string& f) { WriteStringToFile(f, big); });
+    test::ExpectFailedSavesKeepTheOldFile(dir.path, [&](const std::string& f) {
+        orv::platform::base::TMemoryStream m(big);
+        m.SaveToFile(f);
+    });
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    EXPECT_THROW(WriteStringToFile(fifo, "data"), Exception);
+    struct stat st;
+    ASSERT_EQ(0, lstat(fifo.c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
 TEST_F(SafeWriteTest, ReplacedFileKeepsItsModeAndLinksAreNotFollowed)
 {
     const std::string file = dir.File("f.txt");
