@@ -18,10 +18,14 @@ void WriteFileAtomically(const std::string& fileName, std::string_view data)
     base::WriteStringToFile(fileName, data);
 }
 
-TFileLock::TFileLock(const std::string& fileName)
+TFileLock::TFileLock(const std::string& fileName, TTarget target)
 {
-    const std::string lockName = fileName + ".lock";
-    m_fd = open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (target == Folder) {
+        m_fd = open(fileName.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    } else {
+        const std::string lockName = fileName + ".lock";
+        m_fd = open(lockName.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    }
     if (m_fd < 0)
         throw Exception("Cannot lock the file \"" + fileName + "\". " + std::strerror(errno));
     while (flock(m_fd, LOCK_EX) != 0) {

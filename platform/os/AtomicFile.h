@@ -15,11 +15,14 @@ namespace orv::platform::os {
 void WriteFileAtomically(const std::string& fileName, std::string_view data);
 
 // An exclusive lock between processes for a read-modify-write of fileName,
-// held on a lock file beside it ("<fileName>.lock") until destruction.
+// held on a lock file beside it ("<fileName>.lock") until destruction; or,
+// with Folder, on the folder name itself, which leaves no file behind (for
+// creating a file there that others may create at once).
 class TFileLock
 {
 public:
-    explicit TFileLock(const std::string& fileName);
+    enum TTarget { LockFile, Folder };
+    explicit TFileLock(const std::string& name, TTarget target = LockFile);
     ~TFileLock();
     TFileLock(const TFileLock&) = delete;
     TFileLock& operator=(const TFileLock&) = delete;
