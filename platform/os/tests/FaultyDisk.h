@@ -80,6 +80,16 @@ private:
     bool m_mounted = false;
 };
 
+// Fills the file system that holds filler (a new file) to the last block.
+inline void FillFileSystem(const std::string& filler)
+{
+    FILE* f = std::fopen(filler.c_str(), "wb");
+    const std::string block(4096, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    std::fclose(f);
+}
+
 // Runs save(file) over an old file with each disk fault on while it saves: a
 // file size limit below what it writes, and a full and a read-only file
 // system where a tmpfs can be mounted in folder. Each save must raise, keep
@@ -119,15 +129,7 @@ inline void ExpectFailedSavesKeepTheOldFile(const std::string& folder,
         return; // no tmpfs can be mounted here: the size limit stands in
     const std::string filler = small + "/filler";
     attempt(
-        small, "full file system",
-        [&] {
-            FILE* f = std::fopen(filler.c_str(), "wb");
-            const std::string block(4096, 'f');
-            while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
-            }
-            std::fclose(f);
-        },
-        [&] { std::remove(filler.c_str()); });
+        small, "full file system", [&] { FillFileSystem(filler); }, [&] { std::remove(filler.c_str()); });
     attempt(
         small, "read-only file system", [&] { ASSERT_TRUE(disk.MakeReadOnly()); },
         [&] { ASSERT_TRUE(disk.MakeWritable()); });

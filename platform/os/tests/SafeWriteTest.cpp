@@ -106,16 +106,7 @@ TEST_F(SafeWriteTest, SaveOntoAFullOrReadOnlyFileSystemKeepsTheOldFile)
         GTEST_SKIP() << "no tmpfs can be mounted here";
     const std::string filler = folder + "/filler";
     ExpectFailedSavesKeepOldFiles(
-        folder,
-        [&] {
-            // Fill the disk to the last block.
-            FILE* f = std::fopen(filler.c_str(), "wb");
-            const std::string block(4096, 'f');
-            while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
-            }
-            std::fclose(f);
-        },
-        [&] { std::remove(filler.c_str()); });
+        folder, [&] { test::FillFileSystem(filler); }, [&] { std::remove(filler.c_str()); });
     ExpectFailedSavesKeepOldFiles(
         folder, [&] { ASSERT_TRUE(fs.MakeReadOnly()); }, [&] { ASSERT_TRUE(fs.MakeWritable()); });
 }
