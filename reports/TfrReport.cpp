@@ -526,7 +526,7 @@ ORV_IMPLEMENT_CLASS(TfrReport, TComponent)
 void TfrReport::DeclareProperties(TPropertyTable<TfrReport>& p)
 {
     p.Integer("DefaultCopies", [](const TfrReport& r) { return r.DefaultCopies; },
-              [](TfrReport& r, int c) { r.DefaultCopies = c; })
+              [](TfrReport& r, int c) { r.DefaultCopies = c; }, FactorType())
         .Default(1);
     FR_BOOL(DefaultCollate, true);
     FR_BOOL(GrayedButtons, false);

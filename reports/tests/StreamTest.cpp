@@ -526,6 +526,7 @@ TEST_F(DesignStreamTest, OutOfRangeValuesAreRefusedByName)
         {"object Page1:", "PaperWidth = 2147483647", "Page1.PaperWidth"},
         {"object Page1:", "Columns = 100000", "Page1.Columns"},
         {"object Page1:", "Orientation = 7", "Page1.Orientation"},
+        {"object Report1:", "DefaultCopies = 2000000000", "Report1.DefaultCopies"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.property);
