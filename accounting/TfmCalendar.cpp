@@ -29,7 +29,8 @@ TfmCalendar::TfmCalendar(TComponent* owner) : TForm(owner)
 {
     SetName("fmCalendar");
     SetCaption("System Calendar");
-    SetBounds(0, 0, 260, 250);
+    // Wide enough for the longest month name beside the buttons.
+    SetBounds(0, 0, 320, 250);
     Font()->SetHeight(10);
 
     pnBottom = new TPanel(this);

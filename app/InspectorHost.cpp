@@ -32,7 +32,13 @@ class TInspectingDesigner : public core::IDesigner
 {
 public:
     explicit TInspectingDesigner(std::unique_ptr<core::IDesigner> inner) : m_inner(std::move(inner)) {}
-    void ShowDesigner() override { m_inner->ShowDesigner(); }
+    // The inspector is made with the System Designer, so that it is there
+    // for the designers from the start.
+    void ShowDesigner() override
+    {
+        m_inner->ShowDesigner();
+        CreatePropertyInspector();
+    }
     void ToggleFormUnit() override { m_inner->ToggleFormUnit(); }
     void ShowPropertyInspector() override { repository::designer::ShowPropertyInspector(); }
     void ClosePropertyInspector() override

@@ -9,6 +9,8 @@
 #include "config/datamanager/DataManagerScript.h"
 #include "config/datamanager/TfmDataMan.h"
 #include "objects/FrameServices.h"
+#include "objects/TfmFindLine.h"
+#include "objects/explorer/Explorer.h"
 #include "objects/explorer/TfmExplorer.h"
 #include "core/ShellServices.h"
 #include "core/Tdm.h"
@@ -94,6 +96,7 @@ void ConnectExportToDataManager()
 
 void DisconnectExplorer()
 {
+    objects::FreeUserHome();
     objects::TFrameServices& sv = objects::FrameServices();
     sv.HasDataFile = nullptr;
     sv.BeginExport = nullptr;
@@ -183,6 +186,8 @@ void StopOvm()
     accounting::DestroyCalendar();
     accounting::UnregisterAccounting();
     DisconnectExplorer();
+    // The find window, kept between searches, goes with the other windows.
+    objects::FreeFindLine();
     Session().reset();
     delete fmMainWait;
     UnregisterServices();

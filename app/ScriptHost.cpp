@@ -5,6 +5,7 @@
 #include "app/ReportHost.h"
 
 #include "objects/ObjectLayer.h"
+#include "objects/TfmFindLine.h"
 #include "objects/explorer/Explorer.h"
 #include "repository/IBaseRPSLoader.h"
 #include "script/EvalClassLoader.h"
@@ -18,6 +19,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Lists.h"
 #include "platform/ui/Registration.h"
 
 namespace orv::app {
@@ -112,6 +114,26 @@ private:
     std::unique_ptr<repository::TIBaseRPSLoader> m_store;
 };
 
+// The debugger's Find and Find Next ask in the object layer's find window,
+// the one the grids search with, and tell its not-found notice.
+void InstallDebuggerFind()
+{
+    EvalFindService() = {
+        [](std::string& text) {
+            objects::TfmFindLine& window = objects::EnsureFindLine();
+            // The debugger always searches the lines downwards.
+            window.rgDirection->SetEnabled(false);
+            window.rgOrigin->SetEnabled(false);
+            if (window.ShowModal() != platform::ui::mrOk)
+                return false;
+            text = window.Text();
+            return true;
+        },
+        [](const std::string&) { objects::ShowTextNotFound(false); },
+        [] { return objects::EnsureFindLine().Text(); },
+    };
+}
+
 } // namespace
 
 std::unique_ptr<core::IScriptHost> NewScriptHost() { return std::make_unique<TScriptHost>(); }
@@ -129,6 +151,7 @@ void RegisterServices()
     // window's explorer service.
     objects::RegisterObjectLayer();
     objects::RegisterExplorer();
+    InstallDebuggerFind();
     RegisterDesignerServices();
     RegisterReportServices();
     RegisterInspectorServices();

@@ -51,9 +51,11 @@ endfunction()
 # Libraries that give a test executable its database fixtures.
 set(ORV_DATABASE_TEST_LIBS orvenda_platform_db_testing orvenda_schema_testing)
 
-# orv_add_tests(<name> SOURCES ... [LIBS ...] [GUI] [TIMEOUT <seconds>])
+# orv_add_tests(<name> SOURCES ... [LIBS ...] [GUI] [XSERVER] [TIMEOUT <seconds>])
 # One GoogleTest executable per folder, registered with CTest. GUI tests get a
-# main() that creates a QApplication on the offscreen platform first.
+# main() that creates a QApplication on the offscreen platform first;
+# XSERVER ones (the journeys) run on a real X server instead: ctest starts
+# them under xvfb-run, which starts and ends an Xvfb of their own.
 # A test's timeout overrides `ctest --timeout`, so it is kept short enough
 # that a hang frees CI soon: a minute, five where the tests create
 # databases, or TIMEOUT for an executable that needs another.
@@ -61,11 +63,11 @@ function(orv_add_tests name)
   if(NOT ORV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "GUI" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(A "GUI;XSERVER" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${ORV_WARNINGS})
   target_compile_definitions(${name} PRIVATE ORV_TEST_BINARY_DIR="${CMAKE_CURRENT_BINARY_DIR}")
-  if(A_GUI)
+  if(A_GUI OR A_XSERVER)
     target_link_libraries(${name} PRIVATE ${A_LIBS} orvenda_testmain_gui GTest::gtest)
   else()
     target_link_libraries(${name} PRIVATE ${A_LIBS} orvenda_testmain GTest::gtest)
@@ -78,9 +80,21 @@ function(orv_add_tests name)
       endif()
     endforeach()
   endif()
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  if(A_XSERVER)
+    find_program(ORV_XVFB_RUN xvfb-run)
+    if(NOT ORV_XVFB_RUN)
+      message(FATAL_ERROR "${name} runs under xvfb-run: install the packages xvfb and xauth (scripts/setup.sh)")
+    endif()
+    # A screen as large as a desktop's, in colour; -a takes a free display.
+    add_test(NAME ${name} COMMAND ${ORV_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+      $<TARGET_FILE:${name}> --gtest_brief=1)
+    set(_platform xcb)
+  else()
+    add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+    set(_platform offscreen)
+  endif()
   set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    ENVIRONMENT "QT_QPA_PLATFORM=${_platform};ORV_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     TIMEOUT ${A_TIMEOUT})
 endfunction()
 

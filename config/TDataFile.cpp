@@ -44,8 +44,19 @@ std::unique_ptr<TXMLNode> TDataDocument::CreateChildNode(const std::string& tag,
 
 // ------------------------------------------------------------- TImportRun
 
-TImportRun::TImportRun(TDataFile& file, TIBTransaction& transaction, TdmImp& imp, const TImportOptions& options)
-    : m_file(file), m_transaction(transaction), m_imp(imp), m_options(options)
+std::string TrustedChangeText(const TTrustedChange& change, size_t maxText)
+{
+    if (change.ClassCode)
+        return "Script class " + change.Where + ": its code is replaced";
+    const auto cut = [maxText](const std::string& text) {
+        return text.size() <= maxText ? text : text.substr(0, maxText) + "...";
+    };
+    return "Trigger text " + change.Where + ": \"" + cut(change.OldText) + "\" -> \"" + cut(change.NewText) + "\"";
+}
+
+TImportRun::TImportRun(TDataFile& file, TIBTransaction& transaction, TdmImp& imp, const TImportOptions& options,
+                       bool surveying)
+    : m_file(file), m_transaction(transaction), m_imp(imp), m_options(options), m_surveying(surveying)
 {
 }
 
@@ -62,14 +73,27 @@ void TImportRun::TableConfChanged(const std::string& tableName)
         m_changedConfs.push_back(tableName);
 }
 
+void TImportRun::NeedTrust(TTrustedChange change, const std::string& refusal)
+{
+    if (m_surveying) {
+        m_trusted.push_back(std::move(change));
+        return;
+    }
+    if (!m_options.TrustConfiguration)
+        throw Exception(refusal + "; import it as a trusted configuration to apply it.");
+    m_file.Log(TrustedChangeText(change));
+}
+
 void TImportRun::ChangeTriggerText(const std::string& where, const std::string& oldText, const std::string& newText)
 {
     if (oldText == newText)
         return;
-    if (!m_options.TrustConfiguration)
-        throw Exception("The data file changes " + where +
-                        ", a text of generated triggers; import it as a trusted configuration to apply it.");
-    m_file.Log("Trigger text " + where + ": \"" + oldText + "\" -> \"" + newText + "\"");
+    NeedTrust({where, oldText, newText, false}, "The data file changes " + where + ", a text of generated triggers");
+}
+
+void TImportRun::ReplaceClassCode(const std::string& className)
+{
+    NeedTrust({className, {}, {}, true}, "The data file replaces the code of script class " + className);
 }
 
 void TImportRun::Log(const std::string& text) { m_file.Log(text); }
@@ -294,6 +318,77 @@ void TDataFile::ImportData(TIBDatabase& db, const TImportOptions& options, bool 
         }
     } restore{m_processMessages, oldFlag, m_importing};
 
+    if (!options.TrustConfiguration && options.ConfirmTrust) {
+        const std::vector<TTrustedChange> changes = SurveyTrust(db, registry);
+        if (!changes.empty()) {
+            if (!options.ConfirmTrust(changes)) {
+                Log("The import was cancelled; nothing was changed.");
+                platform::base::Abort();
+            }
+            TImportOptions trusted = options;
+            trusted.TrustConfiguration = true;
+            RunImport(db, trusted, registry);
+            return;
+        }
+    }
+    RunImport(db, options, registry);
+}
+
+std::vector<TTrustedChange> TDataFile::SurveyTrust(TIBDatabase& db, TSectionRegistry& registry)
+{
+    // Nothing of the survey reaches the log (the import itself logs what it
+    // does), and the databases it looked up in its rolled-back transaction
+    // are looked up again.
+    struct TDBState
+    {
+        TXMLDB* db;
+        int generator;
+        bool lookedUp, clash;
+    };
+    struct TRestore
+    {
+        TDataFile& file;
+        TLogHandler log;
+        std::vector<TDBState> databases;
+        ~TRestore()
+        {
+            file.OnLog = std::move(log);
+            file.m_warningLogged = false;
+            for (const TDBState& d : databases) {
+                d.db->LocalGeneratorId = d.generator;
+                d.db->GeneratorLookedUp = d.lookedUp;
+                d.db->OwnGUIDClash = d.clash;
+            }
+        }
+    } restore{*this, std::move(OnLog), {}};
+    OnLog = nullptr;
+    ForgetLookups();
+    if (m_databaseSection)
+        for (int i = 0; i < m_databaseSection->GetChildCount(); ++i)
+            if (auto* known = dynamic_cast<TXMLDB*>(m_databaseSection->GetChild(i)))
+                restore.databases.push_back({known, known->LocalGeneratorId, known->GeneratorLookedUp,
+                                             known->OwnGUIDClash});
+
+    TIBTransaction tr(&db);
+    tr.StartTransaction();
+    std::vector<TTrustedChange> changes;
+    try {
+        const TExchangeLanguages languages = ReadExchangeLanguages(tr);
+        TdmImp imp(tr, m_databaseSection, languages, [this](const std::string& text) { LogWarning(text); });
+        TImportRun run(*this, tr, imp, TImportOptions{}, true);
+        RunPasses(run, registry);
+        changes = run.TrustedChanges();
+    } catch (...) {
+        if (tr.InTransaction())
+            tr.Rollback();
+        throw;
+    }
+    tr.Rollback();
+    return changes;
+}
+
+void TDataFile::ForgetLookups()
+{
     // Look-ups of an earlier import of this document may be out of date.
     if (m_databaseSection)
         for (int i = 0; i < m_databaseSection->GetChildCount(); ++i)
@@ -301,7 +396,11 @@ void TDataFile::ImportData(TIBDatabase& db, const TImportOptions& options, bool 
                 known->GeneratorLookedUp = false;
                 known->OwnGUIDClash = false;
             }
+}
 
+void TDataFile::RunImport(TIBDatabase& db, const TImportOptions& options, TSectionRegistry& registry)
+{
+    ForgetLookups();
     TIBTransaction tr(&db);
     tr.StartTransaction();
     std::vector<std::string> changedConfs;

@@ -29,13 +29,30 @@ public:
     std::unique_ptr<core::TXMLNode> CreateChildNode(const std::string& tag, core::TXMLNode* parent) override;
 };
 
+// What an import brings that runs inside the database: a text of generated
+// triggers it adds or changes, or the code of a stored script class it
+// replaces.
+struct TTrustedChange
+{
+    std::string Where; // "DOC.CALCTEXT", "Posting rule 3 of table DOC RuleValid"; the class's name
+    std::string OldText, NewText;
+    bool ClassCode = false;
+};
+// One line for the log and the confirmation; texts longer than maxText are cut.
+std::string TrustedChangeText(const TTrustedChange& change, size_t maxText = std::string::npos);
+
 struct TImportOptions
 {
     // Texts that end up in generated triggers (posting rules, calculation and
-    // title texts, role columns) are changed only with this switch on; each
-    // changed text is logged. On for the installer's queue, off for the
-    // window and scripts.
+    // title texts, role columns) and the code of stored script classes are
+    // changed only with this switch on; each change is logged. On for the
+    // installer's queue and for trusted imports of the administration role.
     bool TrustConfiguration = false;
+    // With the switch off: the import first reads the whole file without
+    // keeping anything and gathers what needs trust; when there is some, this
+    // decides: true imports the file trusted, false cancels the import
+    // (silently, nothing changed).
+    std::function<bool(const std::vector<TTrustedChange>& changes)> ConfirmTrust;
 };
 
 // One running import: its transaction, its id mapping and what the passes
@@ -43,8 +60,10 @@ struct TImportOptions
 class TImportRun
 {
 public:
+    // A surveying run only gathers what needs trust; its transaction is
+    // rolled back and section handlers write nothing outside it.
     TImportRun(TDataFile& file, platform::db::TIBTransaction& transaction, TdmImp& imp,
-               const TImportOptions& options);
+               const TImportOptions& options, bool surveying = false);
 
     TDataFile& File() { return m_file; }
     platform::db::TIBTransaction& Transaction() { return m_transaction; }
@@ -62,6 +81,11 @@ public:
     // A trigger-bearing text that the file changes: refused without the
     // trust switch, logged with it.
     void ChangeTriggerText(const std::string& where, const std::string& oldText, const std::string& newText);
+    // The same for a stored script class whose code the file replaces,
+    // before anything of the class is written.
+    void ReplaceClassCode(const std::string& className);
+    bool Surveying() const { return m_surveying; }
+    const std::vector<TTrustedChange>& TrustedChanges() const { return m_trusted; }
 
     void Log(const std::string& text);
     void LogWarning(const std::string& text);
@@ -70,10 +94,14 @@ public:
     const std::vector<std::function<void()>>& AfterCommitActions() const { return m_afterCommit; }
 
 private:
+    void NeedTrust(TTrustedChange change, const std::string& refusal);
+
     TDataFile& m_file;
     platform::db::TIBTransaction& m_transaction;
     TdmImp& m_imp;
     TImportOptions m_options;
+    bool m_surveying;
+    std::vector<TTrustedChange> m_trusted;
     std::vector<std::string> m_touched;
     std::vector<std::string> m_changedConfs;
     std::vector<std::function<void()>> m_afterCommit;
@@ -151,7 +179,7 @@ public:
     // db, rebuilds the triggers of the touched tables inside it and commits.
     // Any failure rolls everything back and propagates. A second import
     // while one runs (from a log callback that lets messages through) is
-    // refused.
+    // refused. With options.ConfirmTrust the file is surveyed first.
     void ImportData(platform::db::TIBDatabase& db, const TImportOptions& options = {}, bool processMessages = false,
                     TSectionRegistry& registry = RegisteredSections());
 
@@ -164,6 +192,10 @@ private:
     void ChooseSectionRoot();
     void CheckIdentities();
     void RunPasses(TImportRun& run, TSectionRegistry& registry);
+    void ForgetLookups();
+    // What of the document needs trust, read silently and rolled back.
+    std::vector<TTrustedChange> SurveyTrust(platform::db::TIBDatabase& db, TSectionRegistry& registry);
+    void RunImport(platform::db::TIBDatabase& db, const TImportOptions& options, TSectionRegistry& registry);
 
     std::unique_ptr<TDataDocument> m_document;
     core::TXMLNode* m_sectionRoot = nullptr;

@@ -1,5 +1,7 @@
 #include "config/TDataManager.h"
 
+#include "core/Tdm.h"
+
 #include "platform/base/Exception.h"
 #include "platform/db/IBTransaction.h"
 
@@ -117,6 +119,14 @@ bool TDataManager::ImportData(const TImportOptions& options, bool processMessage
     RequireFile();
     m_file.ImportData(m_db, options, processMessages, m_registry);
     return !m_file.WarningLogged();
+}
+
+bool TDataManager::MayGrantTrust() { return core::HasAdministrationRights(m_db); }
+
+void TDataManager::RequireTrustGrant()
+{
+    if (!MayGrantTrust())
+        throw Exception("A trusted import needs the administration role.");
 }
 
 void TDataManager::SetTargetDatabase(const std::string& guid)

@@ -36,6 +36,11 @@ public:
     // True when the import committed without warnings; an error rolls the
     // import back and propagates.
     bool ImportData(const TImportOptions& options = {}, bool processMessages = false);
+    // Trust for what runs inside the database is granted only by users of
+    // the administration role; the server's rights decide.
+    bool MayGrantTrust();
+    // Raises a clear error unless MayGrantTrust.
+    void RequireTrustGrant();
     // Bracket a series of exports: they share one read transaction, and the
     // masters and exchange languages are read once. They nest; an
     // unbalanced finish raises "FinishExportData".

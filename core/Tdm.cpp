@@ -17,6 +17,7 @@
 #include "platform/db/IBTransaction.h"
 #include "platform/os/Locale.h"
 #include "platform/os/Timer.h"
+#include "platform/ui/Glyphs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/ImgList.h"
 
@@ -58,6 +59,23 @@ std::string FormatNumber(double value, int decimals)
 }
 
 } // namespace
+
+bool HasAdministrationRights(TIBDatabase& db)
+{
+    TIBTransaction tr(&db);
+    TIBSQL q(&db, &tr);
+    tr.StartTransaction();
+    q.SetSQL("select count(*) from RDB$DATABASE where CURRENT_USER = 'SYSDBA' "
+             "or exists (select * from RDB$RELATIONS where RDB$RELATION_NAME = 'KSN$TABLE' and "
+             "RDB$OWNER_NAME = CURRENT_USER) "
+             "or exists (select * from RDB$USER_PRIVILEGES P where P.RDB$RELATION_NAME = 'KSN$TABLE' and "
+             "P.RDB$PRIVILEGE = 'U' and (P.RDB$USER = CURRENT_USER or P.RDB$USER = CURRENT_ROLE))");
+    q.ExecQuery();
+    const bool admin = q.Fields(0).AsInteger() > 0;
+    q.Close();
+    tr.Commit();
+    return admin;
+}
 
 std::string FormatAmount(double value) { return FormatNumber(value, 2); }
 std::string FormatQty(double value) { return FormatNumber(value, 3); }
@@ -128,6 +146,7 @@ Tdm::Tdm()
     tmCommit->OnTimer.Set([this](TObject*) { tmCommitTimer(); });
     ilMain = std::make_unique<platform::ui::TImageList>(nullptr);
     ilMain->SetName("ilMain");
+    platform::ui::LoadSystemImages(*ilMain);
     if (!dm)
         dm = this;
 }

@@ -71,6 +71,11 @@ std::string FormatAmount(double value);
 std::string FormatQty(double value);
 std::string DrCrText(double value);
 
+// True when the connection's user works in an administration role: the
+// roles that may change the table configuration, the database's owner and
+// SYSDBA. The server decides from its own rights, not from any setting.
+bool HasAdministrationRights(platform::db::TIBDatabase& db);
+
 // The session: the connection, its shared transactions and statements, and
 // the state read at the connect.
 class Tdm

@@ -67,9 +67,10 @@ TfmAbout::TfmAbout(TComponent* owner) : TForm(owner)
     edContact = row(support, 0, "Contact");
     edPhone = row(support, 1, "Phone");
     edEmail = row(support, 2, "Email");
-    TGroupBox* database = group(" Database ", 2);
+    TGroupBox* database = group(" Database ", 3);
     edFile = row(database, 0, "File");
     edDBVersion = row(database, 1, "Version");
+    edUser = row(database, 2, "User");
     TGroupBox* application = group(" Application ", 3);
     edDeveloper = row(application, 0, "Developer");
     edDevEmail = row(application, 1, "Email");
@@ -118,6 +119,7 @@ TAboutInfo ReadAboutInfo(Tdm& dm)
     }
     q.Close();
     info.databaseFile = dm.DB->DatabaseName();
+    info.user = dm.UserName();
     return info;
 }
 
@@ -129,6 +131,7 @@ void TfmAbout::Fill(const TAboutInfo& info)
     edEmail->SetText(info.email);
     edFile->SetText(info.databaseFile);
     edDBVersion->SetText(info.databaseVersion);
+    edUser->SetText(info.user);
     edDeveloper->SetText(info.developer);
     edDevEmail->SetText(info.developerEmail);
     edWeb->SetText(info.web);

@@ -135,10 +135,13 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner)
     tcWin->OnChange.Set([this](TObject*) { TabChange(); });
     CreateMenu();
 
-    // A strip across the top that cannot be resized vertically.
+    // A strip across the top that cannot be resized vertically: the menu
+    // and the row of window tabs, which keeps its height while no window is
+    // open. The window system's frame is not part of Height here, so the
+    // row is not trimmed by the frame's allowance.
     SetBounds(0, 0, Screen().Width(), 100);
     tcWin->Tabs()->Clear();
-    const int height = (Height() - ClientHeight()) + tcWin->DisplayRect().Top - 5;
+    const int height = (Height() - ClientHeight()) + tcWin->DisplayRect().Top;
     const int stripHeight = height > 0 ? height : Height();
     SetHeight(stripHeight);
     Constraints()->SetMinHeight(stripHeight);
@@ -257,10 +260,8 @@ void TfmMain::CreateMenu()
     miHelpContents = AddItem(miHelp, "Help", "F1");
     miHelpContents->OnClick.Set([](TObject*) { Application().HelpContents(); });
     miAbout = AddItem(miHelp, "About");
-    miAbout->OnClick.Set([this](TObject*) {
-        auto about = std::make_unique<TfmAbout>(this);
-        about->ShowModal();
-    });
+    // Filled from the session as it is shown.
+    miAbout->OnClick.Set([](TObject*) { TfmAbout::Execute(ReadAboutInfo(*dm)); });
 }
 
 void TfmMain::Note(const std::string& text)
@@ -464,19 +465,7 @@ void TfmMain::FinishStartUp()
 
 bool TfmMain::IsAdministrator()
 {
-    // The administration roles are the ones that may change the table
-    // configuration; the owner and SYSDBA may do everything.
-    TIBSQL& q = *dm->qeRead;
-    CloseGuard guard{q};
-    q.SetSQL("select count(*) from RDB$DATABASE where CURRENT_USER = 'SYSDBA' "
-             "or exists (select * from RDB$RELATIONS where RDB$RELATION_NAME = 'KSN$TABLE' and "
-             "RDB$OWNER_NAME = CURRENT_USER) "
-             "or exists (select * from RDB$USER_PRIVILEGES P where P.RDB$RELATION_NAME = 'KSN$TABLE' and "
-             "P.RDB$PRIVILEGE = 'U' and (P.RDB$USER = CURRENT_USER or P.RDB$USER = CURRENT_ROLE))");
-    q.ExecQuery();
-    const bool admin = q.Fields(0).AsInteger() > 0;
-    q.Close();
-    return admin;
+    return HasAdministrationRights(*dm->DB);
 }
 
 // --------------------------------------------------------------- user menu

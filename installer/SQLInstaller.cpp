@@ -146,6 +146,10 @@ void TSQLInstaller::SetStream(std::unique_ptr<TStream> stream)
     m_source = std::move(stream);
     m_buffer.clear();
     m_bufferPos = 0;
+    m_read = 0;
+    // Only a stream held in memory knows its size without reading it.
+    auto* memory = dynamic_cast<TMemoryStream*>(m_source.get());
+    m_total = memory ? memory->Size() : 0;
     m_ended = m_source == nullptr;
 }
 
@@ -170,6 +174,7 @@ void TSQLInstaller::Load(const std::string& fileName)
         throw;
     }
     memory->SetPosition(0);
+    m_total = memory->Size();
 }
 
 bool IsColumnDataType(const std::string& type)
@@ -263,6 +268,7 @@ bool TSQLInstaller::ReadByte(char& c)
         const auto got = m_source->Read(m_buffer.data(), static_cast<int64_t>(m_buffer.size()));
         m_buffer.resize(got > 0 ? static_cast<size_t>(got) : 0);
         m_bufferPos = 0;
+        m_read += static_cast<int64_t>(m_buffer.size());
         if (m_buffer.empty()) {
             m_ended = true;
             return false;
@@ -486,6 +492,8 @@ void TSQLInstaller::Run(std::string& errorText)
                 RethrowMasked(statement, errorText);
             }
         }
+        if (OnProgress)
+            OnProgress(m_read - static_cast<int64_t>(m_buffer.size() - m_bufferPos), m_total);
     }
 }
 

@@ -5,6 +5,8 @@
 #include "platform/base/Stream.h"
 #include "platform/base/StringList.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -64,6 +66,10 @@ public:
     // The next statement ready to execute; empty at the end of the script.
     std::string ReadStatement(std::string& errorText);
 
+    // Told after each statement of a run how far the source was read: the
+    // bytes read and the source's size (0 when a stream cannot tell it).
+    std::function<void(int64_t done, int64_t total)> OnProgress;
+
 private:
     // One statement's raw bytes up to the terminator or a NUL.
     std::string ReadRaw();
@@ -79,6 +85,8 @@ private:
     std::unique_ptr<platform::base::TStream> m_source;
     std::string m_buffer;
     size_t m_bufferPos = 0;
+    int64_t m_read = 0;  // bytes taken from the source into the buffer
+    int64_t m_total = 0; // the source's size when it can tell it
     bool m_ended = true;
 
     char m_terminator = ';';

@@ -4,6 +4,7 @@
 #include "installer/NewDatabase.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
+#include "platform/base/Stream.h"
 #include "platform/base/Text.h"
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBSQL.h"
@@ -11,6 +12,9 @@
 #include "platform/os/IniFile.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
+
+#include <cstdlib>
+#include <filesystem>
 
 namespace orv::installer {
 
@@ -69,6 +73,14 @@ void CheckSingleByte(const std::string& nativeFile, const std::string& name)
                         "page (Windows-1251) and start again.");
 }
 
+// True when ORV_DATA_DIR names this folder as the data folder of the run.
+bool NamesDataFolder(const std::string& folder)
+{
+    const char* named = std::getenv("ORV_DATA_DIR");
+    std::error_code error;
+    return named && *named && std::filesystem::equivalent(named, NativePath(folder), error);
+}
+
 } // namespace
 
 TInstallFlow::TInstallFlow(std::string folder)
@@ -107,10 +119,12 @@ void TInstallFlow::ReadSettings(const std::string& localeAbbreviation)
             m_settings.UserName = user;
         m_settings.RecentDatabases.SetText(reg.ReadString("DataBases"));
     }
-    // The presets file read is the one whose presence was tested.
+    // The presets file read is the one whose presence was tested. A run
+    // that names this data folder works in its database: the recent one may
+    // lie in another data folder, where Create could only meet its file.
     if (PathExists(File("server.ini")))
         ReadPresets(File("server.ini"), true);
-    else if (!m_settings.RecentDatabases.Empty())
+    else if (!NamesDataFolder(m_folder) && !m_settings.RecentDatabases.Empty())
         m_settings.DatabasePath = m_settings.RecentDatabases[0];
     if (PathExists(File("user.ini")))
         ReadPresets(File("user.ini"), false);
@@ -322,6 +336,7 @@ void TInstallFlow::CreateDatabase()
     if (!IsColumnDataType(m_settings.QuantityType))
         throw Exception("Invalid quantity type \"" + m_settings.QuantityType +
                         "\": a data type such as NUMERIC(18,3) is expected");
+    Progress("Creating the database", 0);
     PrepareConnection();
     m_db->CreateDatabase(4096, m_settings.Dialect, m_settings.CharacterSet);
     m_db->Close();
@@ -387,9 +402,12 @@ void TInstallFlow::Install()
                 if (package.Checked && !StaysInFolder(*file))
                     throw Exception("The package " + package.Name + " names the file \"" + *file +
                                     "\", which leaves the DataBase folder");
+        Progress("Creating the roles", 2);
         CreateRoles();
         RunScripts();
+        Progress("Installing the packages", 90);
         WriteQueue();
+        Progress("Adding the languages", 96);
         AddLanguages();
         // The record goes last and commits with the queue and the languages:
         // a database holding it is complete.
@@ -398,6 +416,7 @@ void TInstallFlow::Install()
         guard.Release();
         m_log += "Database is successfully created.";
         m_succeeded = true;
+        Progress("Database is successfully created.", 100);
     } catch (const Exception& e) {
         m_runner.SetStream(nullptr);
         if (m_log.empty() || m_log.find(e.what()) == std::string::npos)
@@ -436,9 +455,13 @@ void TInstallFlow::CreateRoles()
         if (!IsPlainIdentifier(name))
             throw Exception("Invalid role name: " + name);
     }
+    TStringList done;
     for (const std::string& name : names.Items()) {
-        if (SameText(name, "PUBLIC"))
+        // A role named in both lists is made once; only a role the database
+        // had before is reported as used.
+        if (SameText(name, "PUBLIC") || done.IndexOf(name, false) >= 0)
             continue;
+        done.Add(name);
         StartWrite();
         if (!CreateRoleIfMissing(q, name))
             m_log += "used existing role " + name + "\r\n";
@@ -451,16 +474,21 @@ void TInstallFlow::RunScripts()
     m_sql->SetParamCheck(false);
     if (m_settings.FromFiles) {
         m_runner.Load(File("ib_sql\\domain.sql"));
-        RunSource();
+        RunSource("Creating the domains", 3, 6);
         m_runner.Load(File("ib_sql\\rps.sql"));
-        RunSource();
+        RunSource("Creating the class repository", 6, 20);
         m_runner.Load(File("ib_sql\\sql.lnk"));
-        RunSource();
+        RunSource("Creating the tables and procedures", 20, 90);
     } else {
-        m_runner.SetStream(OpenBuiltinScript(TBuiltinScript::RPS_SQL_TEXT));
-        RunSource();
-        m_runner.SetStream(OpenBuiltinScript(TBuiltinScript::KESTRIN_SQL_TEXT));
-        RunSource();
+        // Unpacked first, so that their progress can be told.
+        const std::string repository = OpenBuiltinScript(TBuiltinScript::RPS_SQL_TEXT)->ReadAll();
+        const std::string main = OpenBuiltinScript(TBuiltinScript::KESTRIN_SQL_TEXT)->ReadAll();
+        const int split = 3 + static_cast<int>(87.0 * static_cast<double>(repository.size()) /
+                                               static_cast<double>(repository.size() + main.size() + 1));
+        m_runner.SetStream(std::make_unique<TMemoryStream>(repository));
+        RunSource("Creating the class repository", 3, split);
+        m_runner.SetStream(std::make_unique<TMemoryStream>(main));
+        RunSource("Creating the tables and procedures", split, 90);
     }
     m_runner.SetStream(nullptr);
     if (m_tr->InTransaction())
@@ -477,6 +505,33 @@ void TInstallFlow::RunSource()
         m_log = errorText;
         throw;
     }
+}
+
+void TInstallFlow::RunSource(const std::string& step, int from, int to)
+{
+    Progress(step, from);
+    int shown = from;
+    m_runner.OnProgress = [&](int64_t done, int64_t total) {
+        const int percent =
+            total > 0 ? from + static_cast<int>((to - from) * static_cast<double>(done) / static_cast<double>(total))
+                      : from;
+        if (percent != shown) {
+            shown = percent;
+            Progress(step, percent);
+        }
+    };
+    struct TUnhook
+    {
+        TSQLInstaller& Runner;
+        ~TUnhook() { Runner.OnProgress = nullptr; }
+    } unhook{m_runner};
+    RunSource();
+}
+
+void TInstallFlow::Progress(const std::string& step, int percent)
+{
+    if (OnProgress)
+        OnProgress(step, percent);
 }
 
 void TInstallFlow::StartWrite()

@@ -4,6 +4,7 @@
 #include "installer/SQLInstaller.h"
 #include "platform/base/StringList.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,6 +132,10 @@ public:
     // telling the failing statement and what was left in the database.
     void Install();
 
+    // Told as Create and the installation go: what is done now and how far
+    // the whole is, from 0 to 100.
+    std::function<void(const std::string& step, int percent)> OnProgress;
+
     const std::string& Log() const { return m_log; }
     // True only when the last installation finished every step.
     bool Succeeded() const { return m_succeeded; }
@@ -148,6 +153,9 @@ private:
     void RunScripts();
     // Runs the runner's source; a failure leaves the statement and message in the log.
     void RunSource();
+    // The same, its progress told as the band from..to of the whole.
+    void RunSource(const std::string& step, int from, int to);
+    void Progress(const std::string& step, int percent);
     void StartWrite();
     void WriteRecord();
     void WriteQueue();

@@ -4,12 +4,13 @@
 #include "platform/base/Text.h"
 #include "platform/component/Strings.h"
 #include "platform/os/Paths.h"
-#include "platform/os/Shell.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/PageControl.h"
@@ -56,6 +57,28 @@ int IndexIn(const TComboBox* box, const std::string& text)
 
 } // namespace
 
+// While Create or Install runs, every button of the window is off and the
+// window refuses to close; afterwards Close is on again.
+struct TfmInstall::TBusy
+{
+    explicit TBusy(TfmInstall& form) : Form(form), Before{form.btCreate->Enabled(), form.btConnect->Enabled()}
+    {
+        Form.m_busy = true;
+        for (TButton* b : {Form.btCreate, Form.btConnect, Form.btInstall, Form.btClose})
+            b->SetEnabled(false);
+    }
+    ~TBusy()
+    {
+        Form.m_busy = false;
+        Form.btCreate->SetEnabled(Before[0] && !Form.m_flow->Connected());
+        Form.btConnect->SetEnabled(Before[1] && !Form.m_flow->Connected());
+        Form.btClose->SetEnabled(true);
+        Form.pbProgress->SetVisible(false);
+    }
+    TfmInstall& Form;
+    bool Before[2];
+};
+
 TfmInstall::TfmInstall(TComponent* owner, const std::string& folder, const std::string& localeAbbreviation)
     : TForm(owner), m_flow(std::make_unique<TInstallFlow>(folder))
 {
@@ -83,6 +106,7 @@ TfmInstall::TfmInstall(TComponent* owner, const std::string& folder, const std::
 TfmInstall::~TfmInstall()
 {
     // The flow goes before the controls; no late change may reach it.
+    m_flow->OnProgress = nullptr;
     cbDialect->OnChange.Clear();
     cbConnect->OnChange.Clear();
     clPackages->OnClickCheck = nullptr;
@@ -114,8 +138,7 @@ void TfmInstall::ShowPageHelp()
         return;
     }
     // The help pages are HTML with an anchor per help context.
-    if (!platform::os::ShellOpen("file://" + platform::os::NativePath(file) + "#" + std::to_string(context)))
-        TDialogService::MessageDlg("The help file \"" + file + "\" cannot be shown.", mtInformation, Btn(mbOK));
+    ShowHelpWindow(file, std::to_string(context));
 }
 
 void TfmInstall::CreateControls()
@@ -149,7 +172,24 @@ void TfmInstall::CreateControls()
     btConnect->OnClick.Set([this](TObject*) { ConnectClick(); });
     btInstall->OnClick.Set([this](TObject*) { InstallClick(); });
 
-    pcMain = Make<TPageControl>(this, this, 0, 92, 520, 308);
+    pnProgress = Make<TPanel>(this, this, 0, 368, 520, 32);
+    pnProgress->SetAlign(alBottom);
+    pnProgress->SetCaption("");
+    pnProgress->SetBevelOuter(bvNone);
+    laProgress = Make<TLabel>(this, pnProgress, 8, 8, 230, 16);
+    laProgress->SetAutoSize(false);
+    laProgress->SetCaption("");
+    pbProgress = Make<TProgressBar>(this, pnProgress, 244, 6, 168, 20);
+    pbProgress->SetVisible(false);
+    btClose = Make<TButton>(this, pnProgress, 420, 4, 88, 24);
+    btClose->SetCaption("Close");
+    btClose->OnClick.Set([this](TObject*) { Close(); });
+    // A run on the window's own thread shows its progress between
+    // statements; closing then would pull the connection from under it.
+    OnCloseQuery.Set([this](TObject*, bool& canClose) { canClose = !m_busy; });
+    m_flow->OnProgress = [this](const std::string& step, int percent) { ShowProgress(step, percent); };
+
+    pcMain = Make<TPageControl>(this, this, 0, 92, 520, 276);
     pcMain->SetAlign(alClient);
     tsDB = MakePage(this, pcMain, "DB");
     tsDialect = MakePage(this, pcMain, "Dialect");
@@ -329,9 +369,17 @@ void TfmInstall::RecentListChanged()
     btCreate->SetEnabled(false);
 }
 
+void TfmInstall::ShowProgress(const std::string& step, int percent)
+{
+    laProgress->SetCaption(step);
+    pbProgress->SetVisible(true);
+    pbProgress->SetPosition(percent);
+    Application().ProcessMessages();
+}
+
 void TfmInstall::CreateClick()
 {
-    if (!RequiredFields())
+    if (m_busy || !RequiredFields())
         return;
     // Faults found before the server is asked show the page of their field.
     switch (m_flow->CreateFault()) {
@@ -346,11 +394,14 @@ void TfmInstall::CreateClick()
     case TCreateFault::None:
         break;
     }
-    try {
-        m_flow->CreateDatabase();
-    } catch (...) {
-        pcMain->SetActivePage(tsDialect);
-        throw;
+    {
+        TBusy busy(*this);
+        try {
+            m_flow->CreateDatabase();
+        } catch (...) {
+            pcMain->SetActivePage(tsDialect);
+            throw;
+        }
     }
     RecentListChanged();
     RunInstallation();
@@ -373,7 +424,7 @@ void TfmInstall::ConnectClick()
 
 void TfmInstall::InstallClick()
 {
-    if (!RequiredFields())
+    if (m_busy || !RequiredFields())
         return;
     if (!m_flow->HasMonopolAccess()) {
         TDialogService::MessageDlg("Need monopol access", mtError, Btn(mbOK));
@@ -393,13 +444,22 @@ void TfmInstall::RunInstallation()
         pcMain->SetActivePage(tsSQLOut);
         meLog->SetText(m_flow->Log());
     };
-    try {
-        m_flow->Install();
-    } catch (...) {
-        showLog();
-        throw;
+    {
+        TBusy busy(*this);
+        try {
+            m_flow->Install();
+        } catch (...) {
+            showLog();
+            throw;
+        }
     }
     showLog();
+    // One installation per run: the window has done its work.
+    btClose->SetDefault(true);
+    SetActiveControl(btClose);
+    TDialogService::MessageDlg("Database is successfully created: " + m_flow->Settings().DatabasePath +
+                                   ".\r\nClose the installer to start working in it.",
+                               mtInformation, Btn(mbOK));
 }
 
 } // namespace orv::installer

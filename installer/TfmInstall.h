@@ -16,6 +16,7 @@ class TLabel;
 class TMemo;
 class TPageControl;
 class TPanel;
+class TProgressBar;
 class TRadioGroup;
 class TTabSheet;
 }
@@ -83,6 +84,12 @@ public:
     platform::ui::TRadioGroup* rgSource;
     platform::ui::TMemo* meLog;
 
+    // Under the pages: what Create is doing and how far it is, and Close.
+    platform::ui::TPanel* pnProgress;
+    platform::ui::TLabel* laProgress;
+    platform::ui::TProgressBar* pbProgress;
+    platform::ui::TButton* btClose;
+
 private:
     void CreateControls();
     void ShowSettings();
@@ -95,6 +102,10 @@ private:
     void ConnectClick();
     void InstallClick();
     void RunInstallation();
+    void ShowProgress(const std::string& step, int percent);
+    // True while Create or Install runs: no button acts, the window stays.
+    struct TBusy;
+    bool m_busy = false;
 
     std::unique_ptr<TInstallFlow> m_flow;
 };

@@ -1,8 +1,7 @@
 // The installer: one window that creates a database, or takes an empty one,
-// and installs the schema into it. Files are looked for in the current folder.
+// and installs the schema into it. Files are looked for in the data folder.
+#include "installer/InstallerProgram.h"
 #include "installer/TfmInstall.h"
-#include "platform/os/Locale.h"
-#include "platform/os/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Registration.h"
@@ -16,13 +15,9 @@ int main(int argc, char** argv)
     ui::RegisterUiClasses();
     ui::Application().SetTitle("Orvenda Installer");
     orv::installer::TfmInstall* form = nullptr;
-    if (!ui::Guarded([&] {
-            form = new orv::installer::TfmInstall(&ui::Application(), os::CurrentFolder(),
-                os::DefaultLanguageAbbreviation());
-        }))
+    if (!ui::Guarded([&] { form = orv::installer::OpenInstaller(&ui::Application()); }))
         return 1;
     ui::Application().SetMainForm(form);
-    form->Show();
     ui::Application().Run();
     return 0;
 }

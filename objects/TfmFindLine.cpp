@@ -180,6 +180,13 @@ void FreeFindLine()
     Instance().reset();
 }
 
+TfmFindLine& EnsureFindLine()
+{
+    if (!Instance())
+        Instance() = std::make_unique<TfmFindLine>(nullptr);
+    return *Instance();
+}
+
 void ShowTextNotFound(bool found)
 {
     if (found)

@@ -60,6 +60,8 @@ private:
 TfmFindLine* FindLine();
 // Frees it (the program's end, and tests that start afresh).
 void FreeFindLine();
+// The find window, made when there is none yet.
+TfmFindLine& EnsureFindLine();
 
 // Direction: 0 as set in the window, 1 forward, 2 backward. Searches the
 // visible, non-Boolean fields of ds for the window's text (any case), from

@@ -572,6 +572,10 @@ bool TfrBand::Draw()
                 if (p->Skip)
                     return true;
                 p->NewColumn(this);
+                // The new page's own bands were current meanwhile; this
+                // band's fields are what its stretched memos measure again.
+                e.CurBand = this;
+                e.CurView = View;
             }
         }
         DoDraw();

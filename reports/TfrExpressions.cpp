@@ -92,6 +92,8 @@ std::string FormatDate(const std::string& picture, double value)
         else if (at("YY")) { out += two(d.year % 100); i += 2; }
         else if (at("MM")) { out += two(d.month); i += 2; }
         else if (at("DD")) { out += two(d.day); i += 2; }
+        else if (at("M")) { out += std::to_string(d.month); i += 1; }
+        else if (at("D")) { out += std::to_string(d.day); i += 1; }
         else if (at("HH")) { out += two(t.hour); i += 2; }
         else if (at("NN")) { out += two(t.minute); i += 2; }
         else if (at("SS")) { out += two(t.second); i += 2; }
@@ -121,6 +123,9 @@ void ReportCalcError(const std::exception& error)
 
 std::string TfrReport::FormatValue(const TVariant& value, const std::string& format)
 {
+    // Separators and the date format are the reader's: the settings of the
+    // program's run, which come from the system locale.
+    const platform::base::TFormatSettings& settings = platform::base::FormatSettings();
     switch (value.Type()) {
     case TVarType::Empty:
     case TVarType::Null: return std::string();
@@ -129,14 +134,16 @@ std::string TfrReport::FormatValue(const TVariant& value, const std::string& for
     case TVarType::Int64:
     case TVarType::Double:
     case TVarType::Currency:
-    case TVarType::Bcd:
-        if (format.empty())
-            return platform::base::FloatToStr(value.AsDouble());
-        return platform::base::FormatFloat(format, value.AsDouble());
-    case TVarType::Date:
-        if (format.empty())
-            return platform::base::DateTimeToStr(value.AsDateTime());
-        return FormatDate(format, value.AsDateTime());
+    case TVarType::Bcd: return platform::base::FormatFloat(format, value.AsDouble(), settings);
+    case TVarType::Date: {
+        if (!format.empty())
+            return FormatDate(format, value.AsDateTime());
+        const std::string date = FormatDate(settings.ShortDateFormat, value.AsDateTime());
+        const auto t = platform::base::DecodeTime(value.AsDateTime());
+        if (t.hour == 0 && t.minute == 0 && t.second == 0 && t.msec == 0)
+            return date;
+        return date + " " + platform::base::TimeToStr(value.AsDateTime());
+    }
     default: return value.AsString();
     }
 }
@@ -207,6 +214,12 @@ TVariant TfrReport::Aggregate(int code, const std::string& arg1, const std::stri
             default: break;
             }
             if (collected->Typ != kind)
+                return TVariant(0.0);
+            // A footer of a data level totals the data band above it, also
+            // when other bands of that kind follow on the page.
+            const bool levelFooter =
+                cur->Typ == btMasterFooter || cur->Typ == btDetailFooter || cur->Typ == btSubDetailFooter;
+            if (levelFooter && cur->DataBand && cur->DataBand->Typ == kind && cur->DataBand != collected)
                 return TVariant(0.0);
             bandName = collected->Name;
         }

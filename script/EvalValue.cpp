@@ -4,14 +4,12 @@
 #include "script/EvalObjVMT.h"
 #include "script/EvalVariables.h"
 #include "platform/base/DateTime.h"
+#include "platform/base/FormatText.h"
 #include "platform/base/Text.h"
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <langinfo.h>
-#include <locale>
-#include <clocale>
 
 namespace orv::script {
 
@@ -84,35 +82,13 @@ void EvalSettingsFromLocale()
 
 void EvalSettingsFromLocale(TEvalSettings& s)
 {
-    locale_t loc = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
-    if (!loc)
+    platform::base::TFormatSettings formats;
+    formats.DecimalSeparator = s.DecimalSeparator;
+    formats.ShortDateFormat = s.ShortDateFormat;
+    if (!platform::base::ReadLocaleFormats(formats))
         return;
-    const char* dp = nl_langinfo_l(RADIXCHAR, loc);
-    if (dp && dp[0] && !dp[1])
-        s.DecimalSeparator = dp[0];
-    if (const char* fmt = nl_langinfo_l(D_FMT, loc)) {
-        std::string out;
-        for (const char* p = fmt; *p; ++p) {
-            if (*p != '%' || !p[1]) {
-                out += *p;
-                continue;
-            }
-            ++p;
-            switch (*p) {
-            case 'd': out += "dd"; break;
-            case 'e': out += "d"; break;
-            case 'm': out += "mm"; break;
-            case 'Y': out += "yyyy"; break;
-            case 'y': out += "yy"; break;
-            case 'D': out += "mm/dd/yy"; break;
-            case 'F': out += "yyyy-mm-dd"; break;
-            default: out.clear(); p = fmt + std::strlen(fmt) - 1; break;
-            }
-        }
-        if (!out.empty())
-            s.ShortDateFormat = out;
-    }
-    freelocale(loc);
+    s.DecimalSeparator = formats.DecimalSeparator;
+    s.ShortDateFormat = formats.ShortDateFormat;
 }
 
 std::string Fmt(const char* pattern, const std::string& a, const std::string& b, const std::string& c)

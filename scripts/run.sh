@@ -19,6 +19,8 @@ case $build_dir in /*) bin=$build_dir ;; *) bin=$repo/$build_dir ;; esac
 data_dir=${ORV_DATA_DIR:-$HOME/.local/share/orvenda}
 mkdir -p "$data_dir"
 data_dir=$(cd "$data_dir" && pwd)
+# The installer proposes this folder's database, whatever was made before.
+export ORV_DATA_DIR=$data_dir
 
 # The files the installer and ovm read; a file the user changed is kept.
 mkdir -p "$data_dir/DataBase" "$data_dir/help"

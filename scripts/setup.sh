@@ -10,6 +10,8 @@ packages=(
   qt6-base-dev zlib1g-dev libjpeg62-turbo-dev libsecret-1-dev
   poppler-utils fonts-dejavu-core fonts-liberation2
   lua5.4 liblua5.4-dev
+  breeze-icon-theme libqt6svg6
+  xvfb xauth
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (GUI tests offscreen).
+# Installs what is missing, builds, and runs every test: window tests
+# offscreen, the journeys on an Xvfb that ctest starts for them (xvfb-run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

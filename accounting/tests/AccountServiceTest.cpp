@@ -252,6 +252,29 @@ TEST_P(AccountServiceTest, DeletingReportsWhatItDid)
     EXPECT_EQ(State(), before);
 }
 
+TEST_P(AccountServiceTest, AParentWithOneSubAccountIsNotDeleted)
+{
+    // A0 split by its first sub-account: the node above has exactly one child.
+    TAccountChoice c;
+    c.name = "A0-1";
+    int parent = Acc(0);
+    const int sub = accounts->Create(parent, chart.ledger, c);
+    ASSERT_NE(parent, sub);
+    TStoredAccount before;
+    ASSERT_TRUE(accounts->Load(parent, before));
+    ASSERT_EQ(before.subAccounts, 1);
+    const TState state = State();
+
+    EXPECT_EQ(Refusal([&] { accounts->Delete(parent); }), "Sub accounts Exists");
+    TStoredAccount after;
+    ASSERT_TRUE(accounts->Load(parent, after));
+    EXPECT_EQ(after.name, before.name);
+    EXPECT_EQ(after.subAccounts, 1);
+    EXPECT_EQ(Rows("select count(*) from ACCOUNT where ID in (?, ?)", {Int(parent), Int(sub)}),
+        (std::vector<Row>{{2}}));
+    EXPECT_EQ(State(), state);
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialects, AccountServiceTest, ::testing::Values(3), DialectName);
 
 } // namespace

@@ -7,10 +7,12 @@
 #include "config/tables/TfrTableTree.h"
 #include "core/ShellServices.h"
 #include "core/TFormsControl.h"
+#include "core/TfmMain.h"
 #include "objects/explorer/Explorer.h"
 #include "objects/explorer/TfmExplorer.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Screen.h"
 #include "core/TKsRegistry.h"
 #include "core/Tdm.h"
 #include "platform/ui/PageControl.h"
@@ -81,6 +83,16 @@ protected:
         if (window)
             window->Designer().Options.EditAfterInsert = false;
         return window;
+    }
+
+    // A new class of the repository under parent, opened in the class editor.
+    TMyObjText* OpenNewClass(const std::string& name, const std::string& parent)
+    {
+        StartAndShow();
+        core::ShellServices().Designer->ShowDesigner();
+        fmOvProjExpl()->RepositoryPtr()->CreateClass(name, parent);
+        fmOvProjExpl()->OpenClass(name, false);
+        return fmOvEditor()->Current();
     }
 
     // A mouse drag on the designer's surface through the surface's own events.
@@ -466,18 +478,18 @@ TEST_F(DesignerHostTest, TheReportDesignersSelectionIsEditedInTheInspectorAndNev
         drag(v->x + 5, v->y + 5, v->x + 5, v->y + 5, extra);
     };
 
-    // "Object Inspector" in the tool-bar menu shows and hides the inspector.
-    platform::ui::TMenuItem* entry = window->MenuItem("N_Bar5");
-    ASSERT_NE(nullptr, entry);
-    entry->Click();
+    // Opening the class showed the inspector; "Object Inspector" in the
+    // tool-bar menu hides and shows it.
     TRAPropertyInspector* pi = PropertyInspector();
     ASSERT_NE(nullptr, pi);
     EXPECT_TRUE(pi->Visible());
-    EXPECT_TRUE(entry->Checked());
+    platform::ui::TMenuItem* entry = window->MenuItem("N_Bar5");
+    ASSERT_NE(nullptr, entry);
     entry->Click();
     EXPECT_FALSE(pi->Visible());
     EXPECT_FALSE(entry->Checked());
     entry->Click();
+    EXPECT_TRUE(entry->Checked());
     ASSERT_TRUE(pi->Visible());
 
     TInspectorModel& m = pi->Model();
@@ -569,28 +581,35 @@ TEST_F(DesignerHostTest, TheReportDesignersSelectionIsEditedInTheInspectorAndNev
 TEST_F(DesignerHostTest, VarValuePicksTheVariablesObjectInTheExplorer)
 {
     using platform::ui::TDialogService;
-    StartAndShow();
-    core::ShellServices().Designer->ShowDesigner();
-    fmOvProjExpl()->RepositoryPtr()->CreateClass("Picking", "Object");
-    fmOvProjExpl()->OpenClass("Picking", false);
-    TfmOvEditor* editor = fmOvEditor();
-    TMyObjText* obj = editor->Current();
+    TMyObjText* obj = OpenNewClass("Picking", "Object");
     ASSERT_NE(nullptr, obj);
+    TfmOvEditor* editor = fmOvEditor();
     ASSERT_FALSE(obj->ReadOnly);
     editor->Show();
-    editor->NewVariable();
-    // The name is typed into the new row.
-    platform::ui::TListItem* row = editor->lvVars->EditingItem();
-    ASSERT_NE(nullptr, row);
-    auto* typing = qobject_cast<QLineEdit*>(editor->lvVars->List()->itemWidget(row->Item(), 0));
-    ASSERT_NE(nullptr, typing);
-    typing->setText("Customer");
-    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-    QCoreApplication::sendEvent(typing, &enter);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(1u, obj->Variables.size());
+    // The names are typed into new rows; the rows go by name.
+    for (const char* name : {"Customer", "Account"}) {
+        editor->NewVariable();
+        platform::ui::TListItem* row = editor->lvVars->EditingItem();
+        ASSERT_NE(nullptr, row);
+        auto* typing = qobject_cast<QLineEdit*>(editor->lvVars->List()->itemWidget(row->Item(), 0));
+        ASSERT_NE(nullptr, typing);
+        typing->setText(name);
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(typing, &enter);
+        QCoreApplication::processEvents();
+    }
+    ASSERT_EQ(2u, obj->Variables.size());
     EXPECT_EQ("Customer", obj->Variables[0].Name);
-    editor->lvVars->SetSelected(editor->lvVars->Items().Item(0));
+    auto rows = [editor] {
+        std::vector<std::string> out;
+        for (int i = 0; i < editor->lvVars->Items().Count(); ++i) {
+            platform::ui::TListItem* item = editor->lvVars->Items().Item(i);
+            out.push_back(item->Caption() + "=" + (item->SubItems().Count() > 0 ? item->SubItems()[0] : std::string("?")));
+        }
+        return out;
+    };
+    EXPECT_EQ((std::vector<std::string>{"Account=", "Customer="}), rows());
+    editor->lvVars->SetSelected(editor->lvVars->Items().Item(1));
     editor->ppVars->OnPopup(editor->ppVars);
     EXPECT_TRUE(editor->imVarValue->Visible()) << "the explorer's picker is set at start-up";
     ASSERT_TRUE(editor->imVarValue->Enabled());
@@ -618,7 +637,8 @@ TEST_F(DesignerHostTest, VarValuePicksTheVariablesObjectInTheExplorer)
 
     EXPECT_EQ(id, obj->Variables[0].ObjID);
     EXPECT_TRUE(obj->Modified) << "closing asks to save the chosen object";
-    EXPECT_EQ("#" + std::to_string(id), editor->lvVars->Items().Item(0)->SubItems()[0]);
+    // The row shows the chosen object by its title.
+    EXPECT_EQ((std::vector<std::string>{"Account=", "Customer=" + chosen->Text()}), rows());
     // OK closes the picker (a posted close), which gives the editor back.
     platform::ui::Application().ProcessMessages();
     for (core::TfmT2Def* f : core::FormsControl()->Forms())
@@ -662,6 +682,35 @@ TEST_F(DesignerHostTest, ExplorerObjectsAreDraggedOntoProjects)
     auto* item = static_cast<TObject_Item*>(project->Item(0)->Data());
     EXPECT_EQ(objects::TfmExplorer::NodeID(chosen), item->ObjectID);
     explorer->Close();
+}
+
+// A frame class opens in its designer with the inspector beside it; F12
+// goes between the designer and the class editor; the class editor keeps
+// its place when it is closed with the class still open.
+TEST_F(DesignerHostTest, AFrameClassOpensWithTheInspectorAndToggleFormUnitGoesBetweenItsWindows)
+{
+    using platform::ui::Screen;
+    TMyObjText* obj = OpenNewClass("OrderFrame", "SysFrameEdit");
+    ASSERT_NE(nullptr, obj);
+    TfmOvEditor* editor = fmOvEditor();
+    auto* designer = dynamic_cast<form::TFrameDesigner*>(obj->Designer());
+    ASSERT_NE(nullptr, designer) << "the frame designer";
+    EXPECT_TRUE(PropertyInspector() && PropertyInspector()->Visible()) << "the inspector is shown";
+    EXPECT_EQ(designer->Window(), Screen().FormList().front());
+
+    platform::ui::TMenuItem* toggle = core::fmMain->miToggle;
+    ASSERT_TRUE(toggle->Visible() && toggle->Enabled());
+    toggle->Click();
+    EXPECT_EQ(editor, Screen().FormList().front()) << "the class editor comes forward";
+    toggle->Click();
+    EXPECT_EQ(designer->Window(), Screen().FormList().front()) << "then the designer again";
+
+    editor->SetBounds(33, 44, 610, 430);
+    editor->Close();
+    EXPECT_FALSE(editor->Visible());
+    EXPECT_EQ(nullptr, editor->Current()) << "the class was closed with the window";
+    const std::string placement = core::dm->DesignerRegistry().ReadString("Source Editor");
+    EXPECT_EQ(0u, placement.find("33\\44\\610\\430\\")) << placement;
 }
 
 } // namespace

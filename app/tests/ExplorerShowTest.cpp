@@ -10,7 +10,10 @@
 #include "objects/explorer/TfmObjectProperty.h"
 #include "objects/explorer/TranslateScroll.h"
 
+#include "accounting/TfmTransactions.h"
+
 #include "core/TFormsControl.h"
+#include "core/TKsRegistry.h"
 #include "core/Tdm.h"
 #include "core/TfmMain.h"
 #include "platform/data/DataSet.h"
@@ -21,10 +24,13 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TreeView.h"
 
+#include <QApplication>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
@@ -189,6 +195,136 @@ TEST_F(ExplorerShowTest, BrowsesEditsTranslatesAndDeletesAnObject)
     TDialogService::AnswerMessage(platform::ui::mrYes);
     e->btDelete->Click();
     EXPECT_EQ("0", Value("select count(*) from KSN$OBJ where ID=" + std::to_string(washer)));
+    e->Close();
+}
+
+// "Home folder": one window on the user's home folder, kept between uses,
+// with the tree alone and a layout of its own; Enter opens a folder of it.
+TEST_F(ExplorerShowTest, HomeFolderIsOneWindowWithItsOwnLayoutWhereEnterOpensAFolder)
+{
+    const int home = AddObject(0, true, "My home");
+    const int docs = AddObject(home, true, "Docs");
+    AddObject(docs, false, "Letter");
+    Exec("update KSN$USER set USER_HOME = " + std::to_string(home) + " where Name = 'SYSDBA'");
+    StartAndShow();
+    ClearGroupCache();
+    core::dm->WindowSizeRegistry().WriteString("DEFAULT", "10\\10\\555\\444\\0");
+    core::dm->WindowSizeRegistry().WriteString("HOME", "20\\30\\333\\222\\0");
+    ASSERT_TRUE(core::fmMain->miHome->Enabled());
+    const size_t windows = core::FormsControl()->Forms().size();
+
+    core::fmMain->miHome->Click();
+    TfmExplorer* e = UserHome();
+    ASSERT_NE(nullptr, e);
+    EXPECT_TRUE(e->Visible());
+    EXPECT_FALSE(e->MadeByRegistry()) << "the registry never hands it out for another use";
+    EXPECT_EQ("User Home", e->Caption());
+    EXPECT_EQ("HOME", e->LayoutKey);
+    EXPECT_EQ(333, e->Width()) << "its own layout, not the explorers' default";
+    EXPECT_FALSE(e->pnMain->Visible()) << "the left pane only";
+    EXPECT_FALSE(e->ToolsScroll->Visible());
+    EXPECT_TRUE(e->tvMain->Visible());
+    ASSERT_EQ(1, e->tvMain->Items().RootCount());
+    EXPECT_EQ(home, TfmExplorer::NodeID(e->tvMain->Items().Root(0)));
+    EXPECT_EQ("Enter", platform::ui::ShortCutToText(e->imOpen->ShortCut()));
+    Shot(e, "explorer-user-home.png");
+
+    // Enter on a folder of the tree opens it in an explorer of its own,
+    // which the home window waits for.
+    TTreeNode* folder = Node(e, docs);
+    ASSERT_NE(nullptr, folder);
+    e->tvMain->SetSelected(folder);
+    e->tvMain->SetFocus();
+    QTest::keyClick(e->tvMain->Widget(), Qt::Key_Return);
+    TfmExplorer* opened = nullptr;
+    for (core::TfmT2Def* f : core::FormsControl()->Forms())
+        if (auto* x = dynamic_cast<TfmExplorer*>(f); x && x != e && x->Visible())
+            opened = x;
+    ASSERT_NE(nullptr, opened);
+    EXPECT_EQ("Explorer - Docs", opened->Caption());
+    EXPECT_FALSE(e->Enabled());
+    opened->Close();
+    EXPECT_TRUE(e->Enabled());
+
+    // A moved window keeps its place under its own key.
+    e->SetBounds(25, 35, 345, 234);
+    e->NotePlacementChanged();
+    e->Close();
+    EXPECT_FALSE(e->Visible());
+    const std::string layout = core::dm->WindowSizeRegistry().ReadString("HOME");
+    EXPECT_EQ(0u, layout.find("25\\35\\345\\234\\0")) << layout;
+
+    // The command again shows the same window, restored when minimized.
+    core::fmMain->miHome->Click();
+    EXPECT_EQ(e, UserHome());
+    EXPECT_TRUE(e->Visible());
+    e->SetWindowState(platform::ui::wsMinimized);
+    core::fmMain->miHome->Click();
+    EXPECT_EQ(platform::ui::wsNormal, e->WindowState());
+    EXPECT_EQ(windows + 2, core::FormsControl()->Forms().size()) << "the home window and the one Enter opened";
+}
+
+// The folder menu's account items reach the transaction lists through what
+// ovm plugs into the explorer at start-up.
+TEST_F(ExplorerShowTest, FolderMenuOpensTheDebitAndTheCreditListOfAnAccount)
+{
+    const int currency = AddObject(0, false, "Currency");
+    Exec("insert into KSN$CURRENCY (ID, GID) values (" + std::to_string(currency) + ", 0)");
+    const int ledger = AddObject(0, false, "Main ledger");
+    Exec("insert into KSN$REFLECTION (ID, GID, Currency) values (" + std::to_string(ledger) + ", 0, " +
+         std::to_string(currency) + ")");
+    const int root = Int("select o.ID from KSN$GROUP g join KSN$OBJ o on o.ID = g.ID where g.GROUP_MASTER = "
+                         "'ACCOUNT' and o.GID = 0");
+    const int account = Int("select gen_id(gen_obj, 1) from RDB$DATABASE");
+    Exec("insert into ACCOUNT (ID, Name, RID, GID, CNG, GID1, GID2, GID3, Flags, LevelFields) values (" +
+         std::to_string(account) + ", 'CASH', " + std::to_string(ledger) + ", " + std::to_string(root) +
+         ", null, 0, 0, 0, 0, 0)");
+
+    StartAndShow();
+    ASSERT_EQ(ledger, core::dm->ReflectionId());
+    ClearGroupCache();
+    core::fmMain->ExplorerClick();
+    TfmExplorer* e = FindExplorer(false);
+    ASSERT_NE(nullptr, e);
+    ASSERT_NE(nullptr, Node(e, root));
+    Node(e, root)->Expand();
+    ASSERT_NE(nullptr, Node(e, account));
+    e->tvMain->SetSelected(Node(e, account));
+    e->timer->Expire();
+    e->ppGroup->OnPopup(e->ppGroup);
+
+    // The items as their keys name them.
+    auto byKey = [e](const char* key) -> platform::ui::TMenuItem* {
+        platform::ui::TMenuItem* items = e->ppGroup->Items();
+        for (int i = 0; i < items->Count(); ++i)
+            if (items->Items(i)->ShortCut() == platform::ui::TextToShortCut(key))
+                return items->Items(i);
+        return nullptr;
+    };
+    const struct
+    {
+        const char* key;
+        int debit, credit;
+        const char* caption;
+    } cases[] = {{"Ctrl+2", account, 0, "Transactions of Dr CASH"}, {"Ctrl+3", 0, account, "Transactions of Cr CASH"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.key);
+        platform::ui::TMenuItem* item = byKey(c.key);
+        ASSERT_NE(nullptr, item);
+        EXPECT_TRUE(item->Visible());
+        EXPECT_TRUE(item->Enabled());
+        item->Click();
+        accounting::TfmTransactions* list = nullptr;
+        for (core::TfmT2Def* f : core::FormsControl()->Forms())
+            if (auto* t = dynamic_cast<accounting::TfmTransactions*>(f); t && t->Visible())
+                list = t;
+        ASSERT_NE(nullptr, list);
+        EXPECT_EQ(c.debit, list->DebitAccount);
+        EXPECT_EQ(c.credit, list->CreditAccount);
+        EXPECT_EQ(c.caption, list->Caption());
+        list->Close();
+        platform::ui::Application().ProcessMessages();
+    }
     e->Close();
 }
 

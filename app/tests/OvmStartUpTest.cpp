@@ -6,10 +6,13 @@
 #include "script/EvalClassLoader.h"
 #include "script/EvalObjVMT.h"
 #include "config/TDataManager.h"
+#include "config/rules/TableAssistant.h"
 #include "config/datamanager/DataManagerScript.h"
 #include "config/datamanager/TfmDataMan.h"
 #include "core/ShellServices.h"
 #include "objects/FrameServices.h"
+#include "objects/TfmFindLine.h"
+#include "objects/explorer/TfmExplorer.h"
 #include "core/Tdm.h"
 #include "core/TfmLogin.h"
 #include "core/TfmMain.h"
@@ -17,6 +20,9 @@
 #include "reports/ReportScript.h"
 #include "reports/TfrIBReport.h"
 #include "reports/designer/TfrDesigner.h"
+#include "repository/designer/TfmOvEditor.h"
+#include "repository/designer/inspector/PropertyInspector.h"
+#include "script/SystemEval.h"
 #include "script/debugger/TfmEvalDebugger.h"
 #include "script/debugger/TfmEvalText.h"
 
@@ -31,7 +37,9 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Screen.h"
 
+#include <QApplication>
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 
 #include <algorithm>
@@ -77,6 +85,15 @@ public:
     explicit TWorkWindow(platform::component::TComponent* owner) : TfmT2Def(owner) { SetCaption("Work window"); }
 };
 ORV_IMPLEMENT_CLASS_NO_PROPS(TWorkWindow, TfmT2Def)
+
+// A shown window of that class, if any.
+template <class W> W* Shown()
+{
+    for (TCustomForm* form : Screen().FormList())
+        if (auto* w = dynamic_cast<W*>(form); w && w->Visible())
+            return w;
+    return nullptr;
+}
 
 } // namespace
 
@@ -511,6 +528,82 @@ TEST_F(OvmStartUpTest, CalendarSetsTheWorkDateAndLedgerOnOk)
     fmMain->CalendarClick();
     EXPECT_EQ(dm->WorkDate(), 45000);
     EXPECT_EQ(dm->ReflectionId(), 77);
+}
+
+// The main menu's shortcuts are pressed in another working window, as a
+// user does who never goes back to the main strip.
+TEST_F(OvmStartUpTest, MainMenuShortcutsWorkFromAnotherWorkingWindow)
+{
+    ShellServices().Calendar = std::make_unique<TAnsweringCalendar>();
+    StartAndShow();
+    auto* window = Application().CreateForm<TWorkWindow>();
+    auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers) {
+        window->BringToFront();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(QApplication::activeWindow(), window->Widget());
+        QTest::keyClick(window->Widget(), key, modifiers);
+    };
+    window->Show();
+
+    press(Qt::Key_F9, Qt::NoModifier);
+    auto* assistant = Shown<config::rules::TfmTableAssistant>();
+    EXPECT_NE(nullptr, assistant) << "F9";
+    press(Qt::Key_1, Qt::AltModifier);
+    EXPECT_EQ(dm->WorkDate(), 45000) << "Alt+1 ran the calendar";
+    press(Qt::Key_3, Qt::AltModifier);
+    EXPECT_NE(nullptr, Shown<objects::TfmExplorer>()) << "Alt+3";
+
+    // F11 and F12 belong to the class editor's time on screen.
+    ShellServices().Designer->ShowDesigner();
+    repository::designer::TfmOvEditor* editor = repository::designer::fmOvEditor();
+    ASSERT_NE(nullptr, editor);
+    editor->Show();
+    ASSERT_TRUE(fmMain->miInspector->Visible());
+    press(Qt::Key_F11, Qt::NoModifier);
+    ASSERT_NE(nullptr, repository::designer::PropertyInspector());
+    EXPECT_TRUE(repository::designer::PropertyInspector()->Visible()) << "F11";
+    press(Qt::Key_F12, Qt::NoModifier);
+    EXPECT_EQ(editor, Screen().FormList().front()) << "F12 brought the class editor forward";
+    delete window;
+    delete assistant; // it reads this test's session
+}
+
+// The debugger asks for its text in the find window the grids search with.
+TEST_F(OvmStartUpTest, DebuggerFindsItsLinesThroughTheFindWindow)
+{
+    StartAndShow();
+    script::TSystemEval* eval = script::MainEvaluator();
+    ASSERT_NE(nullptr, eval);
+    const TShiftState ctrl = 1u << ssCtrl;
+    std::vector<std::string> asked;
+    script::TfmEvalDebugger::AnswerStop([&](script::TfmEvalDebugger& d) {
+        TCustomForm::AnswerModal([&](TCustomForm& form) {
+            auto* find = dynamic_cast<objects::TfmFindLine*>(&form);
+            ASSERT_NE(nullptr, find) << "the find window, not an input box";
+            asked.push_back(find->Caption());
+            find->cbFind->SetText(" B :=");
+            find->btOk->Click();
+        });
+        d.ShortCutCommand('F', ctrl);
+        EXPECT_EQ(1, d.liEvalText->ItemIndex());
+        d.ShortCutCommand('L', ctrl);
+        EXPECT_EQ(5, d.liEvalText->ItemIndex());
+        d.ShortCutCommand('L', ctrl);
+        ASSERT_FALSE(TDialogService::Shown().empty());
+        EXPECT_EQ("String not found\rB :=", TDialogService::Shown().back().text);
+        EXPECT_EQ(5, d.liEvalText->ItemIndex());
+        d.ShortCutCommand(VK_ESCAPE, 0);
+    });
+    eval->StepRequest = true;
+    std::string display;
+    script::EvaluateText(*eval, "a := 1\r\nb := 2\r\nIF .T.\r\n   c := 3\r\nENDIF\r\nb := a + c", nullptr,
+                         display);
+    eval->StepRequest = false;
+    EXPECT_EQ(std::vector<std::string>{"Find"}, asked);
+    EXPECT_EQ(0, script::TfmEvalDebugger::PendingStopAnswers());
+    // The text stays in the window's history for the next search.
+    ASSERT_NE(nullptr, objects::FindLine());
+    EXPECT_EQ("B :=", objects::FindLine()->History().at(0));
 }
 
 TEST_F(OvmStartUpTest, CommandWindowRunsOnTheMainEvaluator)

@@ -40,10 +40,11 @@ void CopyDataFolder(const std::string& to)
 
 const std::string& InstalledTemplate()
 {
-    static db::test::TTempFolder* folder = nullptr;
+    // Kept for the whole run, removed at exit.
+    static std::unique_ptr<db::test::TTempFolder> folder;
     static std::string path;
     if (!folder) {
-        folder = new db::test::TTempFolder(); // kept for the whole run
+        folder = std::make_unique<db::test::TTempFolder>();
         CopyDataFolder(folder->Path());
         os::SetRegistryFileName(folder->File("registry"));
         installer::TInstallFlow flow(folder->Path());
@@ -108,8 +109,13 @@ void OvmTest::Exec(const std::string& sql)
 
 std::string OvmTest::Value(const std::string& sql)
 {
+    return DatabaseValue(m_path, sql);
+}
+
+std::string DatabaseValue(const std::string& path, const std::string& sql)
+{
     db::TIBDatabase database;
-    database.SetDatabaseName(m_path);
+    database.SetDatabaseName(path);
     database.SetUserName("SYSDBA");
     database.Open();
     db::TIBTransaction tr(&database);

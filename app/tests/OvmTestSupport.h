@@ -18,6 +18,9 @@ namespace orv::app::test {
 // The repository's file, found from the test's source folder.
 std::string SourceFile(const std::string& relative);
 
+// One value of the database at path, read on a connection of its own.
+std::string DatabaseValue(const std::string& path, const std::string& sql);
+
 // A database made by the installer's flow with the repository's data
 // folder (languages, title, install queue), once per test executable.
 const std::string& InstalledTemplate();

@@ -76,7 +76,16 @@ public:
     bool EnsureDataFile() override { return m_host.Form().EnsureDataFile(); }
     void SaveDataFile() override { m_host.Form().Save(); }
     void CloseDataFile() override { m_host.Form().CloseFile(); }
-    void ImportData() override { m_host.Form().Import({}, false); }
+    void ImportData(bool trusted) override
+    {
+        TfmDataMan& form = m_host.Form();
+        TImportOptions options;
+        if (trusted) {
+            form.Manager().RequireTrustGrant();
+            options.TrustConfiguration = true;
+        }
+        form.Import(options, false);
+    }
     std::string TargetDatabase() override { return m_host.Form().Manager().TargetDatabase(); }
     void SetTargetDatabase(const std::string& guid) override { m_host.Form().Manager().SetTargetDatabase(guid); }
 

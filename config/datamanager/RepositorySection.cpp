@@ -64,6 +64,14 @@ public:
         }
         transaction.Commit();
     }
+    void ReplaceClassCode(const std::string& className) override
+    {
+        TImportRun* run = m_run();
+        if (!run)
+            throw Exception("The data file replaces the code of script class " + className +
+                            "; import it as a trusted configuration to apply it.");
+        run->ReplaceClassCode(className);
+    }
 
 private:
     TDataManager& Manager()
@@ -99,12 +107,17 @@ void ImportRepositorySection(TImportRun& run, const std::string&, core::TXMLNode
     if (section->GetChildCount() == 0)
         return;
     TDataManagerExchange exchange = RunExchange(run);
-    repository::designer::ImportRepositorySection(*repository::RPSLoader(), MainRepository(), section, exchange);
+    // The class store writes in transactions of its own: a survey only looks.
+    if (run.Surveying())
+        repository::designer::CheckRepositorySection(*MainRepository(), section, exchange);
+    else
+        repository::designer::ImportRepositorySection(*repository::RPSLoader(), MainRepository(), section, exchange);
 }
 
 void ImportRepositoryProjects(TImportRun& run, const std::string&, core::TXMLNode* section)
 {
-    if (section->GetChildCount() == 0)
+    // Projects hold no code, and their store writes outside the import.
+    if (section->GetChildCount() == 0 || run.Surveying())
         return;
     TDataManagerExchange exchange = RunExchange(run);
     repository::designer::ImportRepositoryProjects(*repository::RPSLoader(), *MainRepository(), section, exchange);

@@ -1,5 +1,8 @@
 #include "config/datamanager/TfmDataMan.h"
 
+#include "core/TfmMainWait.h"
+
+#include "platform/base/Text.h"
 #include "platform/component/Strings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComCtrls.h"
@@ -7,7 +10,9 @@
 #include "platform/ui/DialogComponents.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Lists.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ToolBar.h"
 
 namespace orv::config {
@@ -52,7 +57,7 @@ TfmDataMan::TfmDataMan(platform::component::TComponent* owner, platform::db::TIB
     ToolBar1 = new TToolBar(this);
     ToolBar1->SetName("ToolBar1");
     ToolBar1->SetParent(CoolBar1);
-    ToolBar1->SetBounds(313, 0, 141, 26);
+    ToolBar1->SetBounds(313, 0, 146, 26);
     btOpen = AddButton(ToolBar1, "btOpen", "Open Data File", 0);
     btConnect = AddButton(ToolBar1, "btConnect", "Connect to Data Storage server", 4);
     btConnect->SetEnabled(false);
@@ -61,6 +66,7 @@ TfmDataMan::TfmDataMan(platform::component::TComponent* owner, platform::db::TIB
     ToolButton2 = AddButton(ToolBar1, "ToolButton2", "", -1);
     ToolButton2->SetStyle(tbsSeparator);
     btImport = AddButton(ToolBar1, "btImport", "Import to DataBase", 2);
+    btImportTrusted = AddButton(ToolBar1, "btImportTrusted", "Import as Trusted Configuration", 2);
 
     StatusBar1 = new TStatusBar(this);
     StatusBar1->SetName("StatusBar1");
@@ -84,6 +90,7 @@ TfmDataMan::TfmDataMan(platform::component::TComponent* owner, platform::db::TIB
     btClose->OnClick.Set([this](platform::component::TObject*) { Guarded([this] { CloseFile(); }); });
     btSave->OnClick.Set([this](platform::component::TObject*) { Guarded([this] { Save(); }); });
     btImport->OnClick.Set([this](platform::component::TObject*) { Guarded([this] { Import(); }); });
+    btImportTrusted->OnClick.Set([this](platform::component::TObject*) { Guarded([this] { ImportTrusted(); }); });
 
     m_manager->File().OnLog = [this](const std::string& line, bool processMessages) {
         mmLog->Lines()->Add(line);
@@ -101,6 +108,7 @@ void TfmDataMan::UpdateButtons()
     btSave->SetEnabled(open);
     btImport->SetEnabled(open);
     btClose->SetEnabled(open);
+    btImportTrusted->SetEnabled(open && m_manager->MayGrantTrust());
 }
 
 void TfmDataMan::OpenFile(const std::string& fileName)
@@ -127,7 +135,56 @@ bool TfmDataMan::EnsureDataFile()
 
 bool TfmDataMan::Import(const TImportOptions& options, bool processMessages)
 {
+    core::TfmMainWait* wait = core::fmMainWait;
+    std::string waitText;
+    const bool waiting = wait && (wait->Visible() || wait->RelayWindow() != 0);
+    if (waiting) {
+        wait->GetWaitText(waitText);
+        wait->SetWaitText(waitText + "\r\n" + platform::base::LowerCase(m_manager->File().FileName()));
+    }
+    struct TRestore
+    {
+        TCursor cursor;
+        core::TfmMainWait* wait;
+        bool waiting;
+        const std::string& text;
+        ~TRestore()
+        {
+            Screen().SetCursor(cursor);
+            if (waiting && core::fmMainWait == wait)
+                wait->SetWaitText(text);
+        }
+    } restore{Screen().Cursor(), wait, waiting, waitText};
+    Screen().SetCursor(crSQLWait);
     return m_manager->ImportData(options, processMessages);
+}
+
+bool TfmDataMan::ImportTrusted(bool processMessages)
+{
+    m_manager->RequireTrustGrant();
+    TImportOptions options;
+    options.ConfirmTrust = [this](const std::vector<TTrustedChange>& changes) { return ConfirmTrust(changes); };
+    return Import(options, processMessages);
+}
+
+bool TfmDataMan::ConfirmTrust(const std::vector<TTrustedChange>& changes)
+{
+    // The log keeps the whole list; the question shows its start.
+    constexpr size_t Shown = 15, TextShown = 60;
+    TDataFile& file = m_manager->File();
+    file.Log("The file adds or changes what runs inside the database:");
+    std::string list;
+    for (size_t i = 0; i < changes.size(); ++i) {
+        file.Log("  " + TrustedChangeText(changes[i]));
+        if (i < Shown)
+            list += TrustedChangeText(changes[i], TextShown) + "\r\n";
+    }
+    if (changes.size() > Shown)
+        list += "... and " + std::to_string(changes.size() - Shown) + " more, listed in the log.\r\n";
+    return TDialogService::MessageDlg("The data file adds or changes " + std::to_string(changes.size()) +
+                                          " trigger texts or script classes, which run inside the database:\r\n\r\n" +
+                                          list + "\r\nImport it as a trusted configuration?",
+                                      mtConfirmation, mbYesNo) == mrYes;
 }
 
 void TfmDataMan::Save() { m_manager->SaveDataFile(); }

@@ -38,7 +38,12 @@ public:
     void StartExportData() { m_manager->StartExportData(); }
     void FinishExportData() { m_manager->FinishExportData(); }
     // Shows every line of the import in the log; false when warnings occurred.
+    // The wait window, when shown, names the file meanwhile.
     bool Import(const TImportOptions& options = {}, bool processMessages = true);
+    // The trusted import of the administration role: the trigger texts and
+    // script classes the file adds or changes are listed in the log and
+    // asked for first; No cancels with nothing changed.
+    bool ImportTrusted(bool processMessages = true);
     void Save();
     void CloseFile();
 
@@ -51,6 +56,7 @@ public:
     platform::ui::TToolButton* btSave = nullptr;
     platform::ui::TToolButton* ToolButton2 = nullptr;
     platform::ui::TToolButton* btImport = nullptr;
+    platform::ui::TToolButton* btImportTrusted = nullptr;
     platform::ui::TMemo* mmLog = nullptr;
     platform::ui::TStatusBar* StatusBar1 = nullptr;
     platform::ui::TSaveDialog* SaveDlg = nullptr;
@@ -58,6 +64,7 @@ public:
 private:
     void OpenClick();
     void UpdateButtons();
+    bool ConfirmTrust(const std::vector<TTrustedChange>& changes);
 
     std::unique_ptr<TDataManager> m_manager;
 };

@@ -187,6 +187,13 @@ std::optional<repository::designer::TKsTableFieldsDragObject> TfmTableAssistant:
     return FieldsDragObject(cbTable->ItemIndex() >= 0 ? cbTable->Text() : std::string(), selected);
 }
 
+// Whoever frees the window, the next showing makes a new one.
+TfmTableAssistant::~TfmTableAssistant()
+{
+    if (g_assistant == this)
+        g_assistant = nullptr;
+}
+
 void TfmTableAssistant::DoClose(TCloseAction& action)
 {
     if (PlacementChanged() && Visible() && core::FormsControl())
@@ -197,10 +204,8 @@ void TfmTableAssistant::DoClose(TCloseAction& action)
 
 TfmTableAssistant* ShowTableAssistant()
 {
-    if (!g_assistant) {
+    if (!g_assistant)
         g_assistant = new TfmTableAssistant(&Application());
-        g_assistant->OnDestroy.Set([](TObject*) { g_assistant = nullptr; });
-    }
     g_assistant->Show();
     return g_assistant;
 }

@@ -51,6 +51,7 @@ public:
     static constexpr const char* SettingName = "Table Assistant";
 
     explicit TfmTableAssistant(platform::component::TComponent* owner);
+    ~TfmTableAssistant() override;
 
     void FillTables();
     void cbTableChange();

@@ -3,6 +3,7 @@
 #include "config/rules/ConfigControls.h"
 #include "core/Tdm.h"
 #include "objects/KsControls.h"
+#include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/data/DataSource.h"
@@ -314,7 +315,9 @@ TRuleTexts TfmTableProp::Texts() const
     t.ObjText = mmDefTitle->Text();
     t.DefGroup = m_defGroup;
     const std::string pos = platform::base::Trim(edPosition->Text());
-    t.TriggerPos = pos.empty() ? 0 : std::stoi(pos);
+    // The server keeps a trigger's position as a small non-negative number.
+    if (!pos.empty() && !platform::base::TryWholeNumber(pos, 0, 32767, t.TriggerPos))
+        throw platform::base::Exception("The trigger position must be a whole number from 0 to 32767.");
     t.GroupCalcText = mmGroup->Text();
     t.GroupObjText = mmTitle->Text();
     return t;

@@ -14,8 +14,6 @@
 #include "platform/ui/Lists.h"
 #include "platform/ui/PageControl.h"
 
-#include <charconv>
-
 namespace orv::config::tables {
 
 using namespace orv::platform;
@@ -103,8 +101,7 @@ int TfmEditView::Position() const
     if (text.empty())
         return 0;
     int value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < -2000000 || value > 2000000)
+    if (!base::TryWholeNumber(text, -2000000, 2000000, value))
         throw base::Exception("The position must be a whole number from -2000000 to 2000000.");
     return value;
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -151,7 +152,8 @@ protected:
     }
 
     void Import(const std::string& text, bool trust, std::vector<std::string>* log = nullptr,
-                std::vector<std::string>* changedConfs = nullptr)
+                std::vector<std::string>* changedConfs = nullptr,
+                std::function<bool(const std::vector<TTrustedChange>&)> confirm = {})
     {
         TSectionRegistry registry;
         RegisterConfigSections(registry);
@@ -176,6 +178,7 @@ protected:
         file.OpenDataText(text);
         TImportOptions options;
         options.TrustConfiguration = trust;
+        options.ConfirmTrust = std::move(confirm);
         file.ImportData(Current(), options, false, registry);
     }
 
@@ -312,6 +315,51 @@ TEST_P(ConfigExchangeTest, TriggerTextsNeedTheTrustSwitch)
     EXPECT_EQ(RawState(), before);
 }
 
+// Asked first, the import lists every text the trusted import would log,
+// writes nothing when refused, and lands as the trusted import does.
+TEST_P(ConfigExchangeTest, ConfirmedImportListsFirstAndLandsAsTrusted)
+{
+    BuildSource();
+    const std::string text = Export();
+    OpenTarget();
+    const std::vector<std::string> before = RawState();
+    std::vector<std::string> listed, log;
+    const auto ask = [&listed](bool answer) {
+        return [&listed, answer](const std::vector<TTrustedChange>& changes) {
+            listed.clear();
+            for (const TTrustedChange& c : changes)
+                listed.push_back(TrustedChangeText(c));
+            return answer;
+        };
+    };
+    EXPECT_THROW(Import(text, false, &log, nullptr, ask(false)), platform::base::EAbort);
+    EXPECT_EQ(RawState(), before);
+    EXPECT_EQ(log, (std::vector<std::string>{"File ", "The import was cancelled; nothing was changed."}));
+    ASSERT_FALSE(listed.empty());
+
+    log.clear();
+    std::vector<std::string> confs;
+    Import(text, false, &log, &confs, ask(true));
+    std::vector<std::string> logged;
+    for (const std::string& line : log)
+        if (line.rfind("Trigger text ", 0) == 0)
+            logged.push_back(line);
+    std::sort(logged.begin(), logged.end());
+    std::sort(listed.begin(), listed.end());
+    EXPECT_EQ(logged, listed);
+    std::sort(confs.begin(), confs.end());
+    EXPECT_EQ(confs, (std::vector<std::string>{"DOC", "DOCLINE", "DOCSERV", "PURCH"}));
+    RunPostingScenario();
+
+    // Nothing left to trust: no question, nothing changed.
+    const std::vector<std::string> after = RawState();
+    Import(text, false, nullptr, nullptr, [](const std::vector<TTrustedChange>&) -> bool {
+        ADD_FAILURE() << "asked";
+        return false;
+    });
+    EXPECT_EQ(RawState(), after);
+}
+
 TEST_P(ConfigExchangeTest, ARuleThatDoesNotCompileRollsTheWholeImportBack)
 {
     BuildSource();
@@ -437,6 +485,39 @@ TEST_P(ConfigExchangeTest, AChangedRuleIsUpdatedInPlace)
     EXPECT_GT(IntValue("select count(*) from RDB$TRIGGERS where RDB$RELATION_NAME = 'DOC' and RDB$TRIGGER_SOURCE "
                        "containing 'new.AMOUNT * 2'"),
               0);
+}
+
+// The line table is no master's table: only its changed rule says that its
+// triggers are out of date.
+TEST_P(ConfigExchangeTest, AChangedRuleOfALineTableRebuildsItsTriggers)
+{
+    BuildSource();
+    const std::string text = Export();
+    OpenTarget();
+    Import(text, true);
+    std::string changed = text;
+    const std::string from = R"(XSUM="%QTY*%PRICE")";
+    ASSERT_EQ(changed.find(from), changed.rfind(from));
+    ASSERT_NE(changed.find(from), std::string::npos);
+    changed.replace(changed.find(from), from.size(), R"(XSUM="%QTY*%PRICE*2")");
+    const std::string table = "select TableName, FIELD_ID, FIELD_GID, FIELD_ITEMID, CalcText, ObjText, "
+                              "ITEM_GENERATOR from KSN$TABLE order by 1";
+    const std::vector<std::string> definitions = Rows(table);
+
+    Import(changed, true);
+    EXPECT_EQ(Rows(table), definitions);
+    EXPECT_EQ(Rows("select xSum from KSN$TABLERULE where TableName = 'DOCLINE' and NumRule = 1"),
+              (std::vector<std::string>{"%QTY*%PRICE*2"}));
+    EXPECT_GT(IntValue("select count(*) from RDB$TRIGGERS where RDB$RELATION_NAME = 'DOCLINE' and "
+                       "RDB$TRIGGER_SOURCE containing 'new.QTY*new.PRICE*2'"),
+              0)
+        << ::testing::PrintToString(TriggerSources("DOCLINE"));
+    // A document posted now follows the new rule.
+    ExecSQL(Sub("insert into DOC (GID, DDATE, NUM, AMOUNT) values ({F}, '10-JAN-2026', 1, 50)"));
+    ExecSQL(Sub("insert into DOCLINE (DOCID, GOOD, QTY, PRICE) values ({D1}, {G1}, 3, 10)"));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"D1|1-10|CASH|-|REV|G1|0|0|5000",
+                                                   "D1|1-10|COGS|-|STOCK|G1|0|3000|6000"}));
+    EXPECT_EQ("", LedgerMismatch());
 }
 
 // The configuration first, then the documents: the target's own generated

@@ -128,6 +128,20 @@ TEST_F(BaseFormTest, ClassAndSubclassNeverShareSpares)
     EXPECT_NE(base, fresh);
 }
 
+TEST_F(BaseFormTest, ASpareOfASubclassIsNotHandedOutForItsBase)
+{
+    // The only spare is of the derived class: asking for the base makes one.
+    auto* sub = registry->FindOrCreateForm<TfmSampleChild>();
+    sub->Show();
+    CloseNow(sub);
+    ASSERT_EQ(1u, registry->Forms().size());
+    ASSERT_FALSE(sub->Visible());
+    TfmSample* base = registry->FindOrCreateForm<TfmSample>();
+    EXPECT_NE(static_cast<TfmSample*>(sub), base);
+    EXPECT_EQ(TfmSample::StaticClass(), base->ClassType());
+    EXPECT_EQ(2u, registry->Forms().size());
+}
+
 TEST_F(BaseFormTest, CallerIsDisabledWhileOpenAndRestoredOnClose)
 {
     struct Case

@@ -265,6 +265,31 @@ TEST_F(SessionDbTest, SharedRegistriesOpenTheirKeysOnce)
     EXPECT_EQ(windows.ReadString("Main"), "10\\20\\300\\400\\0");
 }
 
+TEST_F(SessionDbTest, AdministrationRightsComeFromTheServersRoles)
+{
+    ExecSQL("grant OVM_ADMIN to BOSS");
+    ExecSQL("grant OVM_PUBLIC to CLERK");
+    ExecSQL("grant update on KSN$TABLE to MAINTAINER");
+    struct Case
+    {
+        const char* user;
+        const char* role;
+        bool admin;
+    } cases[] = {
+        {"SYSDBA", "", true},
+        {"BOSS", "OVM_ADMIN", true},
+        {"BOSS", "", false},           // granted, but not the role of this login
+        {"CLERK", "OVM_PUBLIC", false},
+        {"CLERK", "OVM_ADMIN", false}, // a role never granted is not taken
+        {"MAINTAINER", "", true},      // the right itself, given to the user
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " " + c.role);
+        std::unique_ptr<TIBDatabase> db = Connect(c.user, c.role);
+        EXPECT_EQ(HasAdministrationRights(*db), c.admin);
+    }
+}
+
 class SessionDialect1Test : public SessionTest
 {
 protected:

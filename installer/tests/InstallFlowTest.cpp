@@ -35,7 +35,9 @@ TEST_F(InstallFlowTest, BuiltinScriptsInstallRecordRolesQueueAndRegistry)
     flow.Install();
 
     EXPECT_TRUE(flow.Succeeded());
-    EXPECT_NE(std::string::npos, flow.Log().find("used existing role OVM_ADMIN\r\n"));
+    // OVM_ADMIN is in both lists, and made once: a new database has no role
+    // it could have used.
+    EXPECT_EQ(std::string::npos, flow.Log().find("used existing role")) << flow.Log();
     EXPECT_NE(std::string::npos, flow.Log().find("Database is successfully created."));
     flow.Database().Close();
 

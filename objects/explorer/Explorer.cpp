@@ -7,6 +7,8 @@
 #include "core/ShellServices.h"
 #include "core/TFormsControl.h"
 #include "platform/base/Exception.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/TreeView.h"
 
 namespace orv::objects {
@@ -28,16 +30,48 @@ class TExplorerService : public core::IExplorer
 public:
     void ShowRoot() override { NewExplorer()->ShowRoot(true); }
     void OpenObjectInExplorer(int id) override { objects::OpenObjectInExplorer(id, nullptr); }
-    void ShowUserHome(int homeId) override
-    {
-        TfmExplorer* e = NewExplorer();
-        e->SetRootGroup(homeId);
-        e->SetCaption("User Home");
-        e->Show();
-    }
+    void ShowUserHome(int homeId) override { objects::ShowUserHome(homeId); }
 };
 
+TfmExplorer*& UserHomeSlot()
+{
+    static TfmExplorer* home = nullptr;
+    return home;
+}
+
 } // namespace
+
+TfmExplorer* UserHome() { return UserHomeSlot(); }
+
+void FreeUserHome()
+{
+    delete UserHomeSlot();
+    UserHomeSlot() = nullptr;
+}
+
+TfmExplorer* ShowUserHome(int homeId)
+{
+    TfmExplorer*& home = UserHomeSlot();
+    if (!home) {
+        // Made here rather than by the registry, which would hand it out again.
+        home = new TfmExplorer(&ui::Application());
+        home->imOpen->SetShortCut(ui::ShortCut(ui::VK_RETURN, 0));
+    }
+    if (!home->Visible()) {
+        home->AfterFindOrCreate();
+        home->SetCaption("User Home");
+        home->SetRootGroup(homeId);
+        home->SetLayoutKey("HOME");
+        home->ShowLeftPaneOnly();
+        // The home folder's tree is what the window shows.
+        home->pnLeftView->SetVisible(false);
+        home->tvMain->SetVisible(true);
+    }
+    if (home->WindowState() == ui::wsMinimized)
+        home->SetWindowState(ui::wsNormal);
+    home->Show();
+    return home;
+}
 
 TfmExplorer* OpenObjectInExplorer(int id, ui::TCustomForm* callerForm)
 {

@@ -22,6 +22,13 @@ TfmExplorer* OpenGroupInExplorer(int groupID, platform::ui::TCustomForm* callerF
 // positioned on objectID; onPicked(fieldName, id) runs on OK.
 TfmExplorer* SelectObjectForField(platform::ui::TCustomForm* callerForm, const std::string& fieldName, int objectID,
                                   int rootGroupID, std::function<void(const std::string&, int)> onPicked);
+// The "Home folder" window: one explorer made on first use, outside the
+// open-form registry, on the user's home folder with the left pane only.
+TfmExplorer* ShowUserHome(int homeId);
+// That window while it exists; FreeUserHome frees it (before the session
+// it reads goes).
+TfmExplorer* UserHome();
+void FreeUserHome();
 // The properties window of an object; an open one is brought forward.
 void ShowObjectProperties(int objectID);
 

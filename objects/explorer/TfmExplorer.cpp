@@ -20,6 +20,7 @@
 #include "platform/db/IBTransaction.h"
 #include "platform/os/Timer.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/Glyphs.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/Label.h"
@@ -225,7 +226,8 @@ void TfmExplorer::BuildControls()
     ToolsScroll->SetBevelOuter(bvNone);
     ToolsScroll->SetWidth(32);
     ToolsScroll->SetAlign(alRight);
-    auto tool = [this](const char* name, const char* caption, const char* hint, std::function<void()> action) {
+    auto tool = [this](const char* name, const char* caption, TGlyph glyph, const char* hint,
+                       std::function<void()> action) {
         auto* b = new TButton(this);
         b->SetName(name);
         b->SetParent(ToolsScroll);
@@ -233,6 +235,7 @@ void TfmExplorer::BuildControls()
         b->SetHint(hint);
         b->SetShowHint(true);
         b->SetBounds(3, 3, 26, 26);
+        SetGlyph(b, glyph);
         b->SetVisible(false);
         b->SetEnabled(false);
         b->OnClick.Set([action = std::move(action)](component::TObject*) { action(); });
@@ -244,20 +247,20 @@ void TfmExplorer::BuildControls()
                 (ActiveContainer->CurrentFrame->*op)();
         };
     };
-    btPrint = tool("btPrint", "P", "Print document (Ctrl+P)", [this] { PrintClick(); });
-    btInsert = tool("btInsert", "+", "Insert object", onFrame(&TfrGroupFrame::InsertObject));
-    btEdit = tool("btEdit", "E", "Modify object", onFrame(&TfrGroupFrame::EditObject));
-    btDelete = tool("btDelete", "-", "Delete object", [this] { DeleteCurrent(true); });
-    btAmnt = tool("btAmnt", "B", "Object balance", onFrame(&TfrGroupFrame::ShowBalance));
-    btTrn = tool("btTrn", "T", "Object transactions", onFrame(&TfrGroupFrame::ShowTransactions));
-    btRunCmd = tool("btRunCmd", "R", "Run command", [this] {
+    btPrint = tool("btPrint", "P", TGlyph::Print, "Print document (Ctrl+P)", [this] { PrintClick(); });
+    btInsert = tool("btInsert", "+", TGlyph::Insert, "Insert object", onFrame(&TfrGroupFrame::InsertObject));
+    btEdit = tool("btEdit", "E", TGlyph::Edit, "Modify object", onFrame(&TfrGroupFrame::EditObject));
+    btDelete = tool("btDelete", "-", TGlyph::Delete, "Delete object", [this] { DeleteCurrent(true); });
+    btAmnt = tool("btAmnt", "B", TGlyph::Balance, "Object balance", onFrame(&TfrGroupFrame::ShowBalance));
+    btTrn = tool("btTrn", "T", TGlyph::Transactions, "Object transactions", onFrame(&TfrGroupFrame::ShowTransactions));
+    btRunCmd = tool("btRunCmd", "R", TGlyph::RunCommand, "Run command", [this] {
         FillClassMenu(cmRun);
         ppTemp->Popup(btRunCmd->Left(), btRunCmd->Top());
     });
-    btFilter = tool("btFilter", "F", "Object Filter (F4)", onFrame(&TfrGroupFrame::ShowFilter));
-    btFind = tool("btFind", "?", "Find (Ctrl+F)", onFrame(&TfrGroupFrame::Find));
-    btSearchNext = tool("btSearchNext", ">", "Search Next", onFrame(&TfrGroupFrame::FindNext));
-    btSearchPrior = tool("btSearchPrior", "<", "Search Prior", onFrame(&TfrGroupFrame::FindPrior));
+    btFilter = tool("btFilter", "F", TGlyph::Filter, "Object Filter (F4)", onFrame(&TfrGroupFrame::ShowFilter));
+    btFind = tool("btFind", "?", TGlyph::Find, "Find (Ctrl+F)", onFrame(&TfrGroupFrame::Find));
+    btSearchNext = tool("btSearchNext", ">", TGlyph::FindNext, "Search Next", onFrame(&TfrGroupFrame::FindNext));
+    btSearchPrior = tool("btSearchPrior", "<", TGlyph::FindPrior, "Search Prior", onFrame(&TfrGroupFrame::FindPrior));
 
     pnLeft = new TPanel(this);
     pnLeft->SetName("pnLeft");

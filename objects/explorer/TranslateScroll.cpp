@@ -40,6 +40,7 @@ void TCustomTranslateScroll::Clear()
     m_rowCount = 0;
     m_anyModified = false;
     m_top = 10;
+    m_labelWidth = 90;
     auto controls = std::move(m_controls);
     m_controls.clear();
     for (TControl* c : controls)
@@ -51,8 +52,6 @@ TEdit* TCustomTranslateScroll::AddLabelledEdit(const std::string& caption, const
 {
     auto* edit = new TEdit(this);
     edit->SetParent(this);
-    const int width = std::min(200, Width() - ScrollBarWidth - 104);
-    edit->SetBounds(100, m_top, std::max(width, 40), edit->Height());
     edit->SetText(text);
     TRow* r = &row;
     edit->OnChange.Set([this, r, extra](component::TObject*) {
@@ -65,9 +64,20 @@ TEdit* TCustomTranslateScroll::AddLabelledEdit(const std::string& caption, const
     label->SetParent(this);
     label->SetAlignment(taRightJustify);
     label->SetCaption(caption);
-    label->SetBounds(0, m_top + 2, 100 - 10, label->Height());
+    // The column of captions is as wide as the widest one, so that no
+    // language title is cut; the edits stand right of it.
+    m_labelWidth = std::max(m_labelWidth, label->Width());
+    label->SetAutoSize(false);
+    label->SetTop(m_top + 2);
+    edit->SetTop(m_top);
     m_controls.push_back(label);
     m_controls.push_back(edit);
+    for (size_t i = 0; i + 1 < m_controls.size(); i += 2) {
+        m_controls[i]->SetBounds(0, m_controls[i]->Top(), m_labelWidth, m_controls[i]->Height());
+        const int width = std::min(200, Width() - ScrollBarWidth - m_labelWidth - 14);
+        m_controls[i + 1]->SetBounds(m_labelWidth + 10, m_controls[i + 1]->Top(), std::max(width, 40),
+                                     m_controls[i + 1]->Height());
+    }
     m_top += edit->Height() + 5;
     return edit;
 }

@@ -63,6 +63,7 @@ private:
     std::vector<std::unique_ptr<TRow>> m_rows;
     std::vector<platform::ui::TControl*> m_controls;
     int m_top = 10;
+    int m_labelWidth = 90;
     bool m_loaded = false;
     int m_rowCount = 0;
     bool m_anyModified = false;

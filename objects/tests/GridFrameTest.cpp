@@ -332,6 +332,47 @@ TEST_F(GridFrameTest, DetailRowsTakeTheirNumbersFromTheOwner)
     EXPECT_EQ(doc, g->CurrentObjectID()) << "rows of a detail table stand for their owner";
 }
 
+TEST_F(GridFrameTest, ObjectDetailOfAViewWithADefaultGroupShowsAndFilesOnlyThatGroup)
+{
+    Exec("create table PARTS_NOTE (ID integer not null primary key, GID integer, DOC integer, NOTE varchar(30))");
+    Exec("insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID) values ('PARTS_NOTE', 'ID', 'GID')");
+    const int notes = NewObject(0, true, "Notes");
+    const int other = NewObject(0, true, "Other notes");
+    const int view = NewView("PARTS_NOTE", 0, "DOC");
+    Exec("update KSN$TABLEVIEW set DEFAULT_GROUP = " + std::to_string(notes) + " where ViewID = " +
+         std::to_string(view));
+    const int folder = NewFolder("Docs", view);
+    const int doc = NewObject(folder, false, "Order 1");
+    const int otherDoc = NewObject(folder, false, "Order 2");
+    const struct
+    {
+        int gid, owner;
+        const char* note;
+    } rows[] = {{notes, doc, "filed"}, {other, doc, "elsewhere"}, {notes, otherDoc, "another order"}};
+    for (const auto& r : rows)
+        Exec("insert into PARTS_NOTE (ID, GID, DOC, NOTE) values (gen_id(gen_obj, 1), " + std::to_string(r.gid) +
+             ", " + std::to_string(r.owner) + ", '" + r.note + "')");
+    Start();
+    main->EditObjectID = doc;
+    Open(folder);
+    TfrGridObject* g = Grid();
+    ASSERT_NE(nullptr, g);
+    ASSERT_TRUE(g->IsObjectTable);
+    // The object's rows filed in the view's group, not its rows elsewhere.
+    ASSERT_TRUE(g->tb->Active());
+    EXPECT_EQ(1, g->tb->RecordCount());
+    EXPECT_EQ("filed", g->tb->FieldByName("NOTE").AsString());
+
+    // A new row goes into that group, for the edited object.
+    g->tb->Append();
+    g->tb->FieldByName("NOTE").SetAsString("added");
+    g->tb->Post();
+    EXPECT_EQ(std::to_string(notes) + "|" + std::to_string(doc),
+              Scalar("select GID || '|' || DOC from PARTS_NOTE where NOTE = 'added'"));
+    g->DoReopen(false, false);
+    EXPECT_EQ(2, g->tb->RecordCount());
+}
+
 } // namespace
 
 namespace {

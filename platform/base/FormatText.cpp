@@ -1,9 +1,14 @@
 #include "platform/base/FormatText.h"
 
+#include "platform/base/Text.h"
+
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
+#include <locale.h>
 #include <vector>
 
 namespace orv::platform::base {
@@ -39,7 +44,7 @@ std::vector<std::string> SplitSections(std::string_view format)
 }
 
 // One section applied to a non-negative value.
-std::string FormatSection(const std::string& section, double value)
+std::string FormatSection(const std::string& section, double value, const TFormatSettings& settings)
 {
     int minInt = 0, minDec = 0, maxDec = 0;
     bool thousands = false, seenPoint = false, anyDigit = false;
@@ -105,14 +110,14 @@ std::string FormatSection(const std::string& section, double value)
         int n = static_cast<int>(intPart.size());
         for (int i = 0; i < n; ++i) {
             if (i > 0 && (n - i) % 3 == 0)
-                grouped += ' ';
+                grouped += settings.ThousandSeparator;
             grouped += intPart[i];
         }
         intPart = grouped;
     }
     std::string result = prefix + intPart;
     if (!decPart.empty())
-        result += g_decimalSeparator + decPart;
+        result += settings.DecimalSeparator + decPart;
     return result + suffix;
 }
 
@@ -140,13 +145,75 @@ void SetDecimalSeparator(char separator)
 
 std::string FloatToStr(double value)
 {
+    TFormatSettings settings;
+    settings.DecimalSeparator = g_decimalSeparator;
+    return FloatToStr(value, settings);
+}
+
+std::string FloatToStr(double value, const TFormatSettings& settings)
+{
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", value);
     std::string s = buf;
     for (char& c : s)
         if (c == '.')
-            c = g_decimalSeparator;
+            c = settings.DecimalSeparator;
     return s;
+}
+
+TFormatSettings& FormatSettings()
+{
+    static TFormatSettings settings = [] {
+        TFormatSettings s;
+        ReadLocaleFormats(s);
+        return s;
+    }();
+    return settings;
+}
+
+bool ReadLocaleFormats(TFormatSettings& settings, const char* localeName)
+{
+    locale_t loc = newlocale(LC_ALL_MASK, localeName, static_cast<locale_t>(0));
+    if (!loc)
+        return false;
+    const char* dp = nl_langinfo_l(RADIXCHAR, loc);
+    if (dp && dp[0] && !dp[1])
+        settings.DecimalSeparator = dp[0];
+    if (const char* sep = nl_langinfo_l(THOUSEP, loc)) {
+        // The program's text is single-byte: the no-break and thin spaces
+        // of UTF-8 locales become a blank.
+        const std::string utf8 = sep;
+        if (utf8 == "\xC2\xA0" || utf8 == "\xE2\x80\xAF" || utf8 == "\xE2\x80\x89")
+            settings.ThousandSeparator = " ";
+        else if (std::strcmp(nl_langinfo_l(CODESET, loc), "UTF-8") == 0)
+            settings.ThousandSeparator = FromUtf8(utf8);
+        else
+            settings.ThousandSeparator = utf8;
+    }
+    if (const char* fmt = nl_langinfo_l(D_FMT, loc)) {
+        std::string out;
+        for (const char* p = fmt; *p; ++p) {
+            if (*p != '%' || !p[1]) {
+                out += *p;
+                continue;
+            }
+            ++p;
+            switch (*p) {
+            case 'd': out += "dd"; break;
+            case 'e': out += "d"; break;
+            case 'm': out += "mm"; break;
+            case 'Y': out += "yyyy"; break;
+            case 'y': out += "yy"; break;
+            case 'D': out += "mm/dd/yy"; break;
+            case 'F': out += "yyyy-mm-dd"; break;
+            default: out.clear(); p = fmt + std::strlen(fmt) - 1; break;
+            }
+        }
+        if (!out.empty())
+            settings.ShortDateFormat = out;
+    }
+    freelocale(loc);
+    return true;
 }
 
 bool TryStrToFloat(std::string_view text, double& value)
@@ -168,19 +235,26 @@ bool TryStrToFloat(std::string_view text, double& value)
 
 std::string FormatFloat(std::string_view format, double value)
 {
+    TFormatSettings settings;
+    settings.DecimalSeparator = g_decimalSeparator;
+    return FormatFloat(format, value, settings);
+}
+
+std::string FormatFloat(std::string_view format, double value, const TFormatSettings& settings)
+{
     if (format.empty())
-        return FloatToStr(value);
+        return FloatToStr(value, settings);
     auto sections = SplitSections(format);
     if (value < 0) {
         if (sections.size() > 1 && !sections[1].empty())
-            return FormatSection(sections[1], -value);
-        std::string s = FormatSection(sections[0], -value);
+            return FormatSection(sections[1], -value, settings);
+        std::string s = FormatSection(sections[0], -value, settings);
         // A value that rounds to zero shows no sign.
         return s.find_first_of("123456789") == std::string::npos ? s : "-" + s;
     }
     if (value == 0 && sections.size() > 2 && !sections[2].empty())
-        return FormatSection(sections[2], value);
-    return FormatSection(sections[0], value);
+        return FormatSection(sections[2], value, settings);
+    return FormatSection(sections[0], value, settings);
 }
 
 std::string DateToStr(TDateTime value)

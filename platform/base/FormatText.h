@@ -14,6 +14,21 @@ namespace orv::platform::base {
 char DecimalSeparator();
 void SetDecimalSeparator(char separator);
 
+// How numbers and dates are written for a reader (printed reports): the
+// thousands separator (empty for none), the decimal separator and the short
+// date format, a date picture such as "dd.mm.yyyy".
+struct TFormatSettings
+{
+    std::string ThousandSeparator = " ";
+    char DecimalSeparator = '.';
+    std::string ShortDateFormat = "dd.mm.yyyy";
+};
+// The settings of this run of the program: the system locale's until changed.
+TFormatSettings& FormatSettings();
+// Overwrites settings with what the named system locale ("": the user's)
+// gives; what it leaves open stays. False when there is no such locale.
+bool ReadLocaleFormats(TFormatSettings& settings, const char* localeName = "");
+
 // Up to 15 significant digits, no exponent for ordinary magnitudes: 1.5, 100, 0.1.
 std::string FloatToStr(double value);
 // Accepts either '.' or the decimal separator, surrounding blanks, a sign and an exponent.
@@ -25,6 +40,10 @@ bool TryStrToFloat(std::string_view text, double& value);
 // quotes and any other character literal. The negative section shows the
 // absolute value; without it the sign is prefixed.
 std::string FormatFloat(std::string_view format, double value);
+// The same with the separators of settings.
+std::string FormatFloat(std::string_view format, double value, const TFormatSettings& settings);
+// FloatToStr with the decimal separator of settings.
+std::string FloatToStr(double value, const TFormatSettings& settings);
 
 // "dd.mm.yyyy", "hh:nn:ss" and both joined by a blank (the time left out when zero).
 std::string DateToStr(TDateTime value);

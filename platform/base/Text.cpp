@@ -1,6 +1,7 @@
 #include "platform/base/Text.h"
 
 #include <array>
+#include <charconv>
 #include <cstdint>
 
 namespace orv::platform::base {
@@ -229,6 +230,17 @@ std::string TrimRight(std::string_view s)
 }
 
 std::string Trim(std::string_view s) { return TrimLeft(TrimRight(s)); }
+
+bool TryWholeNumber(std::string_view text, int low, int high, int& value)
+{
+    const std::string t = Trim(text);
+    int number = 0;
+    const auto [end, error] = std::from_chars(t.data(), t.data() + t.size(), number);
+    if (t.empty() || error != std::errc() || end != t.data() + t.size() || number < low || number > high)
+        return false;
+    value = number;
+    return true;
+}
 
 std::string ToCrLf(std::string_view s)
 {

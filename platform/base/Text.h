@@ -37,6 +37,10 @@ std::string TrimRight(std::string_view s);
 // Bare LF becomes CR LF; existing CR LF pairs stay as they are.
 std::string ToCrLf(std::string_view s);
 
+// The whole number that text holds (blanks around it allowed), when it is
+// one and lies from low to high; value is left alone otherwise.
+bool TryWholeNumber(std::string_view text, int low, int high, int& value);
+
 // Case-insensitive "less than", a strict weak ordering for sorted containers.
 struct TextLess
 {

@@ -54,19 +54,4 @@ void SetShellOpenHandler(ShellOpenHandler handler)
     g_handler = std::move(handler);
 }
 
-void ShowHelpContents(std::string_view helpFile)
-{
-    if (helpFile.empty())
-        throw Exception("No help file is set");
-    if (!PathExists(helpFile))
-        throw Exception("Cannot open the help file \"" + std::string(helpFile) + "\"");
-    if (!ShellOpen(helpFile))
-        throw Exception("Cannot show the help file \"" + std::string(helpFile) + "\"");
-}
-
-void ShowHelpKeyword(std::string_view helpFile, std::string_view keyword)
-{
-    ShowHelpContents(helpFile);
-}
-
 } // namespace orv::platform::os

@@ -19,11 +19,4 @@ bool ShellOpen(std::string_view target);
 using ShellOpenHandler = std::function<bool(const std::string& target)>;
 void SetShellOpenHandler(ShellOpenHandler handler);
 
-// Help files: opens the contents of the named help file. Raises an Exception
-// with a clear message when no help file is set or the file does not exist.
-void ShowHelpContents(std::string_view helpFile);
-// Keyword help: the file is opened at its contents (the desktop's viewers
-// cannot search a keyword), with the same errors.
-void ShowHelpKeyword(std::string_view helpFile, std::string_view keyword);
-
 } // namespace orv::platform::os

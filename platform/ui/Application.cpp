@@ -1,4 +1,5 @@
 #include "platform/ui/Application.h"
+#include "platform/ui/HelpWindow.h"
 
 #include "platform/os/Timer.h"
 
@@ -8,6 +9,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/QtBridge.h"
 
 #include <QApplication>
@@ -55,10 +57,16 @@ std::string TApplication::ExeName() const
     return exe;
 }
 
+void TApplication::SetMainForm(TCustomForm* form)
+{
+    m_mainForm = form;
+    RefreshApplicationShortcuts();
+}
+
 void TApplication::AddCreatedForm(TCustomForm* form)
 {
     if (!m_mainForm)
-        m_mainForm = form;
+        SetMainForm(form);
     form->DoCreate();
 }
 
@@ -109,12 +117,18 @@ int TApplication::MessageBox(const std::string& text, const std::string& caption
 
 bool TApplication::HelpContents()
 {
-    return Guarded([this] { os::ShowHelpContents(m_helpFile); });
+    return Guarded([this] { ShowHelpWindow(m_helpFile); });
 }
 
 bool TApplication::HelpKeyword(const std::string& keyword)
 {
-    return Guarded([&] { os::ShowHelpKeyword(m_helpFile, keyword); });
+    // The help pages have no keyword index: their contents are shown.
+    return Guarded([&] { ShowHelpWindow(m_helpFile); });
+}
+
+bool TApplication::HelpContext(int context)
+{
+    return Guarded([&] { ShowHelpWindow(m_helpFile, "topic" + std::to_string(context)); });
 }
 
 unsigned KeyboardState() { return ShiftFromQt(QGuiApplication::queryKeyboardModifiers()); }

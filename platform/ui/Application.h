@@ -30,7 +30,7 @@ public:
     std::string ExeName() const;
 
     TCustomForm* MainForm() const { return m_mainForm; }
-    void SetMainForm(TCustomForm* form) { m_mainForm = form; }
+    void SetMainForm(TCustomForm* form);
     // Creates a form owned by the application; the first becomes the main
     // form. OnCreate runs before it is returned.
     template <class T> T* CreateForm()
@@ -59,6 +59,8 @@ public:
     // Opens the help file's contents; an error box says why when it cannot.
     bool HelpContents();
     bool HelpKeyword(const std::string& keyword);
+    // The help page at the topic of a context number.
+    bool HelpContext(int context);
 
     TExceptionEvent OnException;
     component::TNotifyEvent OnHint;

@@ -550,8 +550,24 @@ void TControl::SetCursor(TCursor cursor)
     case crSizeNS: m_widget->setCursor(Qt::SizeVerCursor); break;
     case crHandPoint: m_widget->setCursor(Qt::PointingHandCursor); break;
     case crDrag: m_widget->setCursor(Qt::DragMoveCursor); break;
+    case crHelp: m_widget->setCursor(Qt::WhatsThisCursor); break;
     default: m_widget->unsetCursor(); break;
     }
+}
+
+void TControl::SetMouseCapture(bool capture)
+{
+    if (!m_widget || capture == MouseCaptured())
+        return;
+    if (capture)
+        m_widget->grabMouse(m_widget->cursor());
+    else
+        m_widget->releaseMouse();
+}
+
+bool TControl::MouseCaptured() const
+{
+    return m_widget && QWidget::mouseGrabber() == m_widget;
 }
 
 void TControl::SetPopupMenu(TPopupMenu* menu)

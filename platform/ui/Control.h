@@ -33,7 +33,7 @@ using TKeyPressEvent = component::TEvent<component::TObject*, char&>;
 // Cursor identities, as stored designs keep them.
 using TCursor = int;
 constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeWE = -9, crSizeNS = -7,
-                  crHourGlass = -11, crDrag = -12, crHandPoint = -21, crSQLWait = -17;
+                  crHourGlass = -11, crDrag = -12, crHandPoint = -21, crSQLWait = -17, crHelp = -20;
 
 // Key codes used by the layer and its callers.
 constexpr int VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34,
@@ -139,6 +139,10 @@ public:
     void SetShowHint(bool v) { m_showHint = v; }
     TCursor Cursor() const { return m_cursor; }
     void SetCursor(TCursor cursor);
+    // While captured, every mouse event of the program comes to this control
+    // (with its cursor shown), wherever the mouse is.
+    void SetMouseCapture(bool capture);
+    bool MouseCaptured() const;
     TPopupMenu* PopupMenu() const { return m_popupMenu; }
     void SetPopupMenu(TPopupMenu* menu);
     TAction* Action() const { return m_action; }

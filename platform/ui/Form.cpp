@@ -285,6 +285,7 @@ void TCustomForm::SetMenu(TMainMenu* menu)
         bar->setParent(Widget());
         bar->show();
     }
+    RefreshApplicationShortcuts();
     LayoutFrame();
     Realign();
 }

@@ -8,10 +8,13 @@
 #include "platform/ui/QtBridge.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QIcon>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QPersistentModelIndex>
 #include <QPixmap>
 #include <QTreeWidget>
 
@@ -70,6 +73,8 @@ TListItem::~TListItem()
 {
     if (m_owner->m_editing == this)
         m_owner->m_editing = nullptr;
+    if (m_owner->m_edited == this)
+        m_owner->m_edited = nullptr;
     delete m_item;
 }
 
@@ -237,7 +242,10 @@ void TListView::DeclareProperties(TPropertyTable<TListView>& p)
 
 namespace {
 
-// Rows dragged from the list say where they come from.
+// Rows dragged from the list say where they come from. While the list
+// takes its own rows (OnRowsDropped), selected rows dragged inside it are
+// dropped on the row under the mouse; a drag that leaves the list goes on
+// as a drag to other controls.
 class TRowListWidget : public QTreeWidget
 {
 public:
@@ -251,15 +259,21 @@ protected:
             MarkDragData(*data, m_view);
         return data;
     }
-    // Drops come only from other controls of the program; the list moves
-    // nothing itself.
+    // Drops from other controls of the program go to OnSourceDragDrop.
     TControl* Source(const QDropEvent* e) const
     {
         TControl* source = m_view->DragRows() ? DragSourceOf(e->mimeData()) : nullptr;
         return source == m_view ? nullptr : source;
     }
+    // The list's own rows, back from a drag that left it.
+    bool OwnRows(const QDropEvent* e) const
+    {
+        return m_view->OnRowsDropped.Assigned() && m_view->DragRows() && DragSourceOf(e->mimeData()) == m_view;
+    }
     bool Accepts(QDropEvent* e) const
     {
+        if (OwnRows(e))
+            return true;
         TControl* source = Source(e);
         bool accept = false;
         if (source)
@@ -270,7 +284,7 @@ protected:
     }
     void dragEnterEvent(QDragEnterEvent* e) override
     {
-        if (Source(e))
+        if (Source(e) || OwnRows(e))
             e->acceptProposedAction();
         else
             e->ignore();
@@ -288,15 +302,75 @@ protected:
             e->ignore();
             return;
         }
+        const bool own = OwnRows(e);
         TControl* source = Source(e);
         TListItem* target = m_view->ItemOf(itemAt(e->position().toPoint()));
         e->setDropAction(Qt::CopyAction);
         e->accept();
-        Guarded([&] { m_view->OnSourceDragDrop(m_view, source, target); });
+        if (own)
+            Guarded([&] { m_view->OnRowsDropped(m_view, target); });
+        else
+            Guarded([&] { m_view->OnSourceDragDrop(m_view, source, target); });
+    }
+
+    void mousePressEvent(QMouseEvent* e) override
+    {
+        EndMove();
+        m_pressed = e->button() == Qt::LeftButton && m_view->OnRowsDropped.Assigned()
+                        ? QPersistentModelIndex(indexAt(e->position().toPoint()))
+                        : QPersistentModelIndex();
+        m_pressPoint = e->position().toPoint();
+        QTreeWidget::mousePressEvent(e);
+    }
+    void mouseMoveEvent(QMouseEvent* e) override
+    {
+        const QPoint at = e->position().toPoint();
+        if (!m_moving && m_pressed.isValid() && (e->buttons() & Qt::LeftButton) &&
+            (at - m_pressPoint).manhattanLength() >= QApplication::startDragDistance() &&
+            selectionModel()->isSelected(m_pressed)) {
+            m_moving = true;
+            viewport()->setCursor(Qt::DragMoveCursor);
+        }
+        if (!m_moving) {
+            QTreeWidget::mouseMoveEvent(e);
+            return;
+        }
+        e->accept();
+        if (viewport()->rect().contains(at))
+            return;
+        EndMove();
+        if (m_view->DragRows()) {
+            startDrag(model()->supportedDragActions());
+            setState(NoState);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        if (!m_moving) {
+            m_pressed = QPersistentModelIndex();
+            QTreeWidget::mouseReleaseEvent(e);
+            return;
+        }
+        EndMove();
+        setState(NoState);
+        e->accept();
+        TListItem* target = m_view->ItemOf(itemAt(e->position().toPoint()));
+        Guarded([&] { m_view->OnRowsDropped(m_view, target); });
     }
 
 private:
+    void EndMove()
+    {
+        if (m_moving)
+            viewport()->unsetCursor();
+        m_moving = false;
+        m_pressed = QPersistentModelIndex();
+    }
+
     TListView* m_view;
+    QPersistentModelIndex m_pressed;
+    QPoint m_pressPoint;
+    bool m_moving = false;
 };
 
 } // namespace
@@ -359,9 +433,12 @@ void TListView::EditorClosed(bool accepted)
             return;
         }
         std::string text = FromQStr(item->m_item->text(0));
+        // The handler may free the item, and a new one may take its address.
+        m_edited = item;
         OnEdited(this, item, text);
-        if (m_items->IndexOf(item) >= 0)
+        if (m_edited == item)
             item->SetCaption(text);
+        m_edited = nullptr;
     });
 }
 

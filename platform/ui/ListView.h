@@ -167,6 +167,9 @@ public:
     TLVItemEvent OnCancelEdit;
     TLVSourceDragOverEvent OnSourceDragOver;
     TLVSourceDragDropEvent OnSourceDragDrop;
+    // While set, the selected rows are moved by dragging them inside the
+    // list: the row they are dropped on (nullptr below the last row).
+    TLVItemEvent OnRowsDropped;
 
     void Notification(component::TComponent* component, component::TOperation operation) override;
 
@@ -181,6 +184,8 @@ private:
 
     std::unique_ptr<TListColumns> m_columns;
     TListItem* m_editing = nullptr;
+    // The item whose edit OnEdited is answering, until it is freed.
+    TListItem* m_edited = nullptr;
     std::unique_ptr<TListItems> m_items;
     TViewStyle m_viewStyle = vsIcon;
     bool m_multiSelect = false;

@@ -4,18 +4,22 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/QtBridge.h"
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QIcon>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPixmap>
+#include <QWindow>
 #include <algorithm>
 
 using namespace orv::platform::component;
@@ -61,7 +65,66 @@ std::string StripAmpersands(const std::string& s)
     return r;
 }
 
+// The keys of the active window's own menu bar, when that window is not the
+// main form's: the main form's menu leaves them to it.
+std::vector<QKeySequence>& ActiveWindowKeys()
+{
+    static std::vector<QKeySequence> keys;
+    return keys;
+}
+
+void CollectShortcuts(const QWidget* menu, std::vector<QKeySequence>& keys)
+{
+    for (QAction* a : menu->actions()) {
+        if (!a->shortcut().isEmpty())
+            keys.push_back(a->shortcut());
+        if (a->menu())
+            CollectShortcuts(a->menu(), keys);
+    }
+}
+
+TMainMenu* ApplicationMenu()
+{
+    TCustomForm* main = Application().MainForm();
+    return main ? main->Menu() : nullptr;
+}
+
+// The main form's menu answers its shortcuts from every window of the
+// program, as an application's main menu does; other menus only in their
+// own window.
+Qt::ShortcutContext ShortcutContextOf(const TMenuItem* item, const QKeySequence& key)
+{
+    TMenu* menu = item->GetParentMenu();
+    if (!menu || menu != ApplicationMenu() || key.isEmpty())
+        return Qt::WindowShortcut;
+    const std::vector<QKeySequence>& taken = ActiveWindowKeys();
+    return std::find(taken.begin(), taken.end(), key) != taken.end() ? Qt::WindowShortcut : Qt::ApplicationShortcut;
+}
+
+void ApplyShortcutContexts(TMenuItem* parent)
+{
+    for (int i = 0; i < parent->Count(); ++i) {
+        TMenuItem* item = parent->Items(i);
+        item->QtAction()->setShortcutContext(ShortcutContextOf(item, item->QtAction()->shortcut()));
+        ApplyShortcutContexts(item);
+    }
+}
+
 } // namespace
+
+void RefreshApplicationShortcuts()
+{
+    std::vector<QKeySequence>& keys = ActiveWindowKeys();
+    keys.clear();
+    TMainMenu* menu = ApplicationMenu();
+    QWidget* active = qApp ? QApplication::activeWindow() : nullptr;
+    if (active && !(menu && menu->MenuBar()->window() == active))
+        for (const QMenuBar* bar : active->findChildren<QMenuBar*>())
+            if (bar->window() == active)
+                CollectShortcuts(bar, keys);
+    if (menu)
+        ApplyShortcutContexts(menu->Items());
+}
 
 TShortCut ShortCut(int key, unsigned shift)
 {
@@ -167,9 +230,11 @@ TMenuItem::~TMenuItem()
 
 void TMenuItem::UpdateAction()
 {
-    m_qaction->setText(QStr(m_caption));
+    // A separator's "-" caption would be drawn as a section title.
+    m_qaction->setText(IsLine() ? QString() : QStr(m_caption));
     m_qaction->setSeparator(IsLine());
     m_qaction->setShortcut(ToKeySequence(m_shortCut));
+    m_qaction->setShortcutContext(ShortcutContextOf(this, m_qaction->shortcut()));
     m_qaction->setCheckable(m_checked || m_radioItem);
     m_qaction->setChecked(m_checked);
     m_qaction->setEnabled(m_enabled);
@@ -444,7 +509,15 @@ void TMenu::Notification(TComponent* component, TOperation operation)
 
 void TMainMenu::DeclareProperties(TPropertyTable<TMainMenu>&) {}
 
-TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner), m_bar(new QMenuBar()) {}
+TMainMenu::TMainMenu(TComponent* owner) : TMenu(owner), m_bar(new QMenuBar())
+{
+    // Which window is active decides which menu a shared key belongs to.
+    static const bool following = [] {
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [] { RefreshApplicationShortcuts(); });
+        return true;
+    }();
+    (void)following;
+}
 
 TMainMenu::~TMainMenu()
 {

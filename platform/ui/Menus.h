@@ -124,6 +124,12 @@ private:
 TMenuItem* NewMenuItem(component::TComponent* owner, TMenuItem* parent, const std::string& name,
                        const std::string& caption, TShortCut shortCut, std::function<void()> action);
 
+// The main form's menu answers its shortcuts in every window of the program,
+// except a key that the active window's own menu holds. Runs by itself when
+// the active window changes; the application and the forms call it when the
+// main form or its menu changes.
+void RefreshApplicationShortcuts();
+
 // A menu: a tree of items under a root item that is not itself streamed.
 class TMenu : public component::TComponent
 {

@@ -350,6 +350,8 @@ void TTabControl::SetStyle(TTabStyle v)
     // Button tabs draw without the page frame under them.
     m_bar->setDocumentMode(v != tsTabs);
     m_bar->setDrawBase(v == tsTabs);
+    // Buttons are as wide as their captions, not spread over the row.
+    m_bar->setExpanding(v == tsTabs);
     Resized();
 }
 
@@ -366,15 +368,28 @@ void TTabControl::SetTabIndex(int index)
     m_updating = false;
 }
 
+int TTabControl::TabRowHeight() const
+{
+    if (m_bar->count() > 0)
+        return m_bar->sizeHint().height();
+    // An empty bar asks for no room, but the row of tabs keeps its height
+    // (what is laid out under it must not move when the first tab comes).
+    QTabBar probe;
+    probe.setFont(m_bar->font());
+    probe.setDocumentMode(m_bar->documentMode());
+    probe.addTab("Xg");
+    return probe.sizeHint().height();
+}
+
 TRect TTabControl::AlignRect() const
 {
-    int top = m_bar->sizeHint().height();
+    const int top = TabRowHeight();
     return Rect(2, top + 2, std::max(2, Width() - 2), std::max(top + 2, Height() - 2));
 }
 
 void TTabControl::Resized()
 {
-    m_bar->setGeometry(0, 0, Width(), m_bar->sizeHint().height());
+    m_bar->setGeometry(0, 0, Width(), TabRowHeight());
     TWinControl::Resized();
 }
 

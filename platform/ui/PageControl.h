@@ -104,6 +104,8 @@ public:
     void SetStyle(TTabStyle v);
     // The area under the tabs, in the control's coordinates.
     TRect DisplayRect() const { return AlignRect(); }
+    // The height of the row of tabs, also while there is no tab.
+    int TabRowHeight() const;
     TRect AlignRect() const override;
 
     component::TNotifyEvent OnChange;

@@ -1,4 +1,5 @@
 #include "platform/ui/ToolBar.h"
+#include "platform/ui/Glyphs.h"
 #include "platform/ui/ComponentReference.h"
 
 #include "platform/ui/ActnList.h"
@@ -64,6 +65,8 @@ void TToolButton::UpdateLook()
     w->setText(separator ? QString() : QStr(m_text));
     if (images && m_imageIndex >= 0 && m_imageIndex < images->Count() && !separator)
         w->setIcon(QIcon(images->Pixmap(m_imageIndex)));
+    else if (m_glyph >= 0 && !separator)
+        w->setIcon(GlyphIcon(static_cast<TGlyph>(m_glyph)));
     else
         w->setIcon(QIcon());
     bool captions = bar && bar->ShowCaptions();
@@ -88,6 +91,15 @@ void TToolButton::SetStyle(TToolButtonStyle v)
 void TToolButton::SetImageIndex(int v)
 {
     m_imageIndex = v;
+    UpdateLook();
+}
+
+void TToolButton::SetGlyph(TGlyph glyph)
+{
+    m_glyph = static_cast<int>(glyph);
+    // The hint names the command the picture stands for.
+    if (Hint().empty())
+        SetHint(Caption());
     UpdateLook();
 }
 

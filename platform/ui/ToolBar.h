@@ -7,6 +7,7 @@ namespace orv::platform::ui {
 class TCustomImageList;
 class TPopupMenu;
 class TToolBar;
+enum class TGlyph;
 
 enum TToolButtonStyle { tbsButton, tbsCheck, tbsDropDown, tbsSeparator, tbsDivider };
 
@@ -21,6 +22,9 @@ public:
     void SetStyle(TToolButtonStyle v);
     int ImageIndex() const { return m_imageIndex; }
     void SetImageIndex(int v);
+    // A glyph of the icon theme, shown when the bar's image list has no
+    // picture at the image index.
+    void SetGlyph(TGlyph glyph);
     bool Down() const { return m_down; }
     void SetDown(bool v);
     bool Grouped() const { return m_grouped; }
@@ -41,6 +45,7 @@ protected:
 private:
     TToolButtonStyle m_style = tbsButton;
     int m_imageIndex = -1;
+    int m_glyph = -1;
     bool m_down = false;
     bool m_grouped = false;
     bool m_updating = false;

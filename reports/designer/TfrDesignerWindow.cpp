@@ -9,6 +9,8 @@
 #include "reports/views/FrPopupMenus.h"
 #include "reports/views/FrViewDraw.h"
 
+#include "platform/os/Paths.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
@@ -157,6 +159,11 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
     m_designer->OnSelectionChanged = [this] { UpdateControls(); };
     m_designer->OnScroll = [this](int dy) { ScrollBox1->SetVertPosition(ScrollBox1->VertPosition() + dy); };
     OnCloseQuery.Set([this](TObject*, bool& canClose) { canClose = m_designer->CloseQuery(); });
+    // The help tool captures the mouse: its next press comes to the window.
+    OnMouseDown.Set([this](TObject*, platform::ui::TMouseButton, TShiftState, int x, int y) {
+        if (m_helpTool)
+            HelpToolPress(x, y);
+    });
     OnKeyDown.Set([this](TObject*, int& key, TShiftState s) { KeyDown(key, SurfaceShift(s)); });
     ScrollBox1->OnKeyDown.Set([this](TObject*, int& key, TShiftState s) { KeyDown(key, SurfaceShift(s)); });
     auto& hooks = frDesignerHooks();
@@ -171,6 +178,9 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
 
 TfrDesignerWindow::~TfrDesignerWindow()
 {
+    if (m_helpTool)
+        SetMouseCapture(false);
+    RestoreHelpFile();
     if (m_keepOptions) {
         TfrDesignerOptions o = m_designer->Options;
         o.Units = m_designer->Units;
@@ -188,6 +198,12 @@ TfrDesignerWindow::~TfrDesignerWindow()
 
 void TfrDesignerWindow::DoShow()
 {
+    // While the window is open the program's help is the designer's.
+    if (!m_helpFileSet) {
+        m_programHelpFile = Application().HelpFile();
+        Application().SetHelpFile(ReportHelpFile(m_programHelpFile));
+        m_helpFileSet = true;
+    }
     m_designer->Show();
     SetCaption(m_designer->Caption());
     PlaceSurface();
@@ -196,6 +212,99 @@ void TfrDesignerWindow::DoShow()
     TForm::DoShow();
     if (TfrDesigner* component = DesignerComponent())
         component->OnShow(this);
+}
+
+void TfrDesignerWindow::DoHide()
+{
+    TForm::DoHide();
+    RestoreHelpFile();
+}
+
+void TfrDesignerWindow::RestoreHelpFile()
+{
+    if (!m_helpFileSet)
+        return;
+    Application().SetHelpFile(m_programHelpFile);
+    m_helpFileSet = false;
+}
+
+std::string TfrDesignerWindow::ReportHelpFile(const std::string& programHelpFile)
+{
+    // "help/ovm_rus.html" gives "help/rpuser_rus.html" when there is one.
+    std::string folder = platform::os::ExtractFilePath(programHelpFile);
+    if (programHelpFile.empty())
+        folder = platform::os::ProgramFolder() + "help/";
+    std::string language = "eng";
+    const std::string name = platform::os::ExtractFileName(programHelpFile);
+    const size_t bar = name.find('_'), point = name.rfind('.');
+    if (bar != std::string::npos && point != std::string::npos && point > bar + 1)
+        language = name.substr(bar + 1, point - bar - 1);
+    const std::string own = folder + "rpuser_" + language + ".html";
+    return platform::os::PathExists(own) ? own : folder + "rpuser_eng.html";
+}
+
+void TfrDesignerWindow::HelpContentsCommand()
+{
+    Application().HelpContents();
+}
+
+void TfrDesignerWindow::HelpToolCommand()
+{
+    m_helpTool = true;
+    m_updating = true;
+    Button("HelpBtn")->SetDown(true);
+    m_updating = false;
+    SetCursor(platform::ui::crHelp);
+    SetMouseCapture(true);
+}
+
+void TfrDesignerWindow::HelpToolPress(int x, int y)
+{
+    m_helpTool = false;
+    SetMouseCapture(false);
+    SetCursor(platform::ui::crDefault);
+    m_updating = true;
+    Button("HelpBtn")->SetDown(false);
+    m_updating = false;
+    TControl* control = ControlAt(ClientToScreen({x, y}));
+    if (control && control != Button("HelpBtn"))
+        Application().HelpContext(HelpContext(control));
+}
+
+int TfrDesignerWindow::HelpContext(const TControl* control) const
+{
+    // Topics from 400: the object tools from 430 (the objects beyond the
+    // fifth share one), every other control at 400 plus its tag.
+    const int tag = int(control->Tag());
+    if (control->Parent() == Panel[4])
+        return 430 + std::min(tag, 5);
+    return 400 + tag;
+}
+
+TControl* TfrDesignerWindow::ControlAt(TPoint screen) const
+{
+    const auto inside = [&screen](const TControl* c) {
+        const TPoint p = c->ScreenToClient(screen);
+        return c->Showing() && p.X >= 0 && p.Y >= 0 && p.X < c->Width() && p.Y < c->Height();
+    };
+    if (!inside(this))
+        return nullptr;
+    // Where no control lies (the window's own area) the window answers.
+    const TWinControl* parent = this;
+    TControl* found = const_cast<TfrDesignerWindow*>(this);
+    for (bool deeper = true; deeper;) {
+        deeper = false;
+        // Later children lie on top of earlier ones.
+        const auto& children = parent->ControlList();
+        for (auto it = children.rbegin(); it != children.rend(); ++it)
+            if (inside(*it)) {
+                found = *it;
+                parent = ObjectAs<TWinControl>(found);
+                deeper = parent != nullptr;
+                break;
+            }
+    }
+    return found;
 }
 
 void TfrDesignerWindow::PlaceSurface()

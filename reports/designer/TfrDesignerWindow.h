@@ -23,6 +23,8 @@ class TPopupMenu;
 class TToolBar;
 class TToolButton;
 class TComboBox;
+class TControl;
+class TImageList;
 class TPanel;
 class TTabControl;
 class TStatusBar;
@@ -62,6 +64,23 @@ public:
     // Buttons and menu items by their names ("CutB", "FrB1", "Align4", "N_Cut").
     platform::ui::TToolButton* Button(const std::string& name) const;
     platform::ui::TMenuItem* MenuItem(const std::string& name) const;
+    // One 16 x 16 glyph per tool button, by the button's image index; the
+    // menus draw a command's glyph in their glyph column too.
+    platform::ui::TImageList* Glyphs = nullptr;
+
+    // Help: the contents of the designer's help page (F1), and the help tool
+    // (Shift+F1, the "?" button): the next press on the window shows the
+    // topic of the control under the mouse.
+    void HelpContentsCommand();
+    void HelpToolCommand();
+    bool HelpToolActive() const { return m_helpTool; }
+    // The help page's topic number of a control of the window.
+    int HelpContext(const platform::ui::TControl* control) const;
+    // The innermost visible control of the window under a screen point (the
+    // window itself where no control lies; nullptr outside it).
+    platform::ui::TControl* ControlAt(platform::ui::TPoint screen) const;
+    // The designer's help page beside the program's help file.
+    static std::string ReportHelpFile(const std::string& programHelpFile);
 
     // Places the surface in the scroll box after a size or page change.
     void PlaceSurface();
@@ -89,6 +108,7 @@ public:
 
 protected:
     void DoShow() override;
+    void DoHide() override;
 
 private:
     void Paint();
@@ -104,6 +124,9 @@ private:
     void Format(int tag);
     void UpdateTabs();
     void UpdateStatus();
+    void LinkMenuGlyphs();
+    void HelpToolPress(int x, int y);
+    void RestoreHelpFile();
 
     std::unique_ptr<TfrDesignerForm> m_designer;
     TfrSurfaceImage m_image;
@@ -112,6 +135,9 @@ private:
     std::map<std::string, platform::ui::TMenuItem*> m_items;
     bool m_keepOptions = false;
     bool m_updating = false;
+    bool m_helpTool = false;
+    bool m_helpFileSet = false;
+    std::string m_programHelpFile;
 };
 
 } // namespace orv::reports::designer

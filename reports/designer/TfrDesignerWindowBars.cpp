@@ -9,16 +9,21 @@
 #include "reports/views/FrPopupMenus.h"
 
 #include "platform/ui/Application.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Glyphs.h"
+#include "platform/ui/ImgList.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
 
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace orv::reports::designer {
 
@@ -38,6 +43,26 @@ constexpr TfrBarEntry BarEntries[] = {{"Standard", 1},         {"Text", 2},     
                                       {"Object Inspector", 5}, {"Insert DB fields", 7}};
 
 const char* UnitsName(int units) { return units == 1 ? "MM" : units == 2 ? "Inches" : "Pixels"; }
+
+// The glyph of each tool button; a button not named here keeps its caption.
+const std::pair<const char*, TGlyph> ButtonGlyphs[] = {
+    {"FileBtn3", TGlyph::Save},      {"FileBtn4", TGlyph::Preview},     {"CutB", TGlyph::Cut},
+    {"CopyB", TGlyph::Copy},         {"PstB", TGlyph::Paste},           {"UndoB", TGlyph::Undo},
+    {"RedoB", TGlyph::Redo},         {"ZB1", TGlyph::BringToFront},     {"ZB2", TGlyph::SendToBack},
+    {"SelAllB", TGlyph::SelectAll},  {"PgB1", TGlyph::AddPage},         {"PgB2", TGlyph::DeletePage},
+    {"PgB3", TGlyph::PageOptions},   {"GB1", TGlyph::ShowGrid},         {"GB2", TGlyph::SnapToGrid},
+    {"GB3", TGlyph::FitToGrid},      {"HelpBtn", TGlyph::Help},         {"ExitB", TGlyph::Close},
+    {"FnB1", TGlyph::Bold},          {"FnB2", TGlyph::Italic},          {"FnB3", TGlyph::Underline},
+    {"AlB1", TGlyph::AlignLeft},     {"AlB3", TGlyph::AlignCenter},     {"AlB2", TGlyph::AlignRight},
+    {"AlB8", TGlyph::Justify},       {"AlB4", TGlyph::Rotate},          {"AlB6", TGlyph::AlignTop},
+    {"AlB5", TGlyph::AlignMiddle},   {"AlB7", TGlyph::AlignBottom},     {"ClB2", TGlyph::FontColor},
+    {"HlB1", TGlyph::Highlight},     {"FrB1", TGlyph::FrameTop},        {"FrB2", TGlyph::FrameLeft},
+    {"FrB3", TGlyph::FrameBottom},   {"FrB4", TGlyph::FrameRight},      {"FrB5", TGlyph::FrameAll},
+    {"FrB6", TGlyph::FrameNone},     {"ClB1", TGlyph::FillColor},       {"ClB3", TGlyph::LineColor},
+    {"StB1", TGlyph::LineStyle},     {"OB1", TGlyph::Select},           {"OB2", TGlyph::TextObject},
+    {"OB3", TGlyph::Band},           {"OB4", TGlyph::Picture},          {"OB5", TGlyph::SubReport},
+    {"OB6", TGlyph::Line},
+};
 
 } // namespace
 
@@ -61,8 +86,13 @@ TToolButton* TfrDesignerWindow::AddButton(int bar, const std::string& name, cons
     b->SetParent(Panel[bar]);
     b->SetCaption(caption);
     b->SetTag(tag);
+    // Each button has a glyph of its own, in the order the buttons are made.
+    b->SetImageIndex(int(m_buttons.size()));
     if (check)
         b->SetStyle(tbsCheck);
+    for (const auto& [button, glyph] : ButtonGlyphs)
+        if (name == button)
+            SetGlyph(b, glyph);
     b->OnClick.Set([this, action = std::move(action)](TObject*) {
         if (!m_updating)
             action();
@@ -105,6 +135,35 @@ void TfrDesignerWindow::Build()
     });
     BuildMenus();
     BuildToolbars();
+    LinkMenuGlyphs();
+}
+
+void TfrDesignerWindow::LinkMenuGlyphs()
+{
+    // A glyph per button, at the button's image index; the menus show the
+    // glyph of the button that runs the same command.
+    Glyphs = new TImageList(this);
+    Glyphs->SetName("Glyphs");
+    std::vector<const TGlyph*> byIndex(m_buttons.size(), nullptr);
+    for (const auto& [button, glyph] : ButtonGlyphs)
+        if (TToolButton* b = Button(button))
+            byIndex[size_t(b->ImageIndex())] = &glyph;
+    for (const TGlyph* glyph : byIndex)
+        if (glyph)
+            AddGlyphImage(*Glyphs, *glyph);
+        else
+            Glyphs->Add(TBitmap());
+    for (TMenu* menu : std::initializer_list<TMenu*>{MainMenu1, Popup1, TabPopup})
+        menu->SetImages(Glyphs);
+    const std::pair<const char*, const char*> same[] = {
+        {"N_Save", "FileBtn3"},  {"N_Preview", "FileBtn4"},    {"N_Undo", "UndoB"},        {"N_Redo", "RedoB"},
+        {"N_Cut", "CutB"},       {"N_Copy", "CopyB"},          {"N_Paste", "PstB"},        {"N_SelectAll", "SelAllB"},
+        {"N_AddPage", "PgB1"},   {"N_DeletePage", "PgB2"},     {"N_PageOptions", "PgB3"},  {"N_Front", "ZB1"},
+        {"N_Back", "ZB2"},       {"N_HelpTool", "HelpBtn"},    {"P_Cut", "CutB"},          {"P_Copy", "CopyB"},
+        {"P_Paste", "PstB"},     {"P_SelectAll", "SelAllB"},   {"T_AddPage", "PgB1"},      {"T_DeletePage", "PgB2"},
+        {"T_PageOptions", "PgB3"}};
+    for (const auto& [item, button] : same)
+        MenuItem(item)->SetImageIndex(Button(button)->ImageIndex());
 }
 
 void TfrDesignerWindow::BuildMenus()
@@ -163,8 +222,8 @@ void TfrDesignerWindow::BuildMenus()
     item(tools, "N_ExtraTools", "Extra tools", nullptr, [] {})->SetEnabled(false);
     item(tools, "N14", "Options...", nullptr, [this] { OptionsCommand(); });
     TMenuItem* help = menu("N_Help", "?");
-    item(help, "N_HelpContents", "Help contents...", "F1", [] {});
-    item(help, "N_HelpTool", "Help tool", "Shift+F1", [] {});
+    item(help, "N_HelpContents", "Help contents...", "F1", [this] { HelpContentsCommand(); });
+    item(help, "N_HelpTool", "Help tool", "Shift+F1", [this] { HelpToolCommand(); });
     SetMenu(MainMenu1);
 
     Popup1 = new TPopupMenu(this);
@@ -196,14 +255,14 @@ void TfrDesignerWindow::BuildToolbars()
         int index;
         const char* name;
         int buttonWidth;
-    } bars[] = {{2, "Panel2", 44}, {3, "Panel3", 30}, {1, "Panel1", 36}, {5, "Panel5", 40}, {4, "Panel4", 58},
+    } bars[] = {{2, "Panel2", 26}, {3, "Panel3", 26}, {1, "Panel1", 26}, {5, "Panel5", 40}, {4, "Panel4", 26},
                 {6, "Panel6", 30}};
     for (const auto& b : bars) {
+        // Glyphs on the buttons; a button without one shows its caption.
         auto* t = new TToolBar(this);
         t->SetName(b.name);
         t->SetParent(this);
         t->SetAlign(alTop);
-        t->SetShowCaptions(true);
         t->SetButtonWidth(b.buttonWidth);
         t->SetHeight(26);
         Panel[b.index] = t;
@@ -227,7 +286,7 @@ void TfrDesignerWindow::BuildToolbars()
     AddButton(2, "GB1", "Grid", 55, [this, &d] { d.SetShowGrid(Button("GB1")->Down()); }, true);
     AddButton(2, "GB2", "Snap", 56, [this, &d] { d.SetGridAlign(Button("GB2")->Down()); }, true);
     AddButton(2, "GB3", "Fit", 57, [&d] { d.FitToGrid(); });
-    AddButton(2, "HelpBtn", "?", 0, [] {});
+    AddButton(2, "HelpBtn", "?", 0, [this] { HelpToolCommand(); }, true);
     AddButton(2, "ExitB", "Close", 58, [this] { Close(); });
 
     // Text.

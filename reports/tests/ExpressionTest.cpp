@@ -1,6 +1,9 @@
 #include "reports/tests/ReportTestSupport.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/FormatText.h"
+
+#include <tuple>
 
 namespace orv::reports::test {
 
@@ -132,6 +135,84 @@ TEST_F(ExpressionTest, AggregatesResetWithTheirFooters)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.formula);
         EXPECT_EQ(Texts(c.formula, c.kind), c.expected) << lastError;
+    }
+}
+
+TEST_F(ExpressionTest, NumbersAndDatesTakeTheSettingsOfTheRun)
+{
+    struct Case
+    {
+        const char* name;
+        platform::base::TFormatSettings settings;
+        std::vector<std::string> expected; // grouped, plain, date and time, date only, date picture
+    } cases[] = {
+        {"blank and point", {" ", '.', "dd.mm.yyyy"}, {"1 234 567.50", "1234.5", "15.03.2023 12:00:00", "15.03.2023",
+                                                        "15.03.2023"}},
+        {"comma and point", {",", '.', "mm/dd/yyyy"}, {"1,234,567.50", "1234.5", "03/15/2023 12:00:00", "03/15/2023",
+                                                        "15.03.2023"}},
+        {"point and comma", {".", ',', "d.m.yy"}, {"1.234.567,50", "1234,5", "15.3.23 12:00:00", "15.3.23",
+                                                   "15.03.2023"}},
+        {"no grouping", {"", '.', "yyyy-mm-dd"}, {"1234567.50", "1234.5", "2023-03-15 12:00:00", "2023-03-15",
+                                                  "15.03.2023"}},
+    };
+    tables["VALS"].Rows[0][3] = TVariant::Date(45000.5);
+    tables["VALS"].Rows[1][3] = TVariant::Date(45000);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::base::FormatSettings() = c.settings;
+        std::vector<std::string> got;
+        for (const auto& [formula, format, row] :
+             std::vector<std::tuple<const char*, const char*, size_t>>{{"1234567.5", "#,##0.00", 0},
+                                                                       {"1234.5", "", 0},
+                                                                       {"D", "", 0},
+                                                                       {"D", "", 1},
+                                                                       {"D", "dd.mm.yyyy", 0}}) {
+            auto texts = Texts(formula, btMasterData, "VALS", format);
+            got.push_back(texts.size() > row ? texts[row] : lastError);
+        }
+        EXPECT_EQ(got, c.expected);
+    }
+    platform::base::FormatSettings() = platform::base::TFormatSettings{};
+}
+
+// Two master data bands, each with a footer below it: a footer's aggregate
+// without a band name totals the data band above it.
+TEST_F(ExpressionTest, FooterTotalsTheDataBandAboveIt)
+{
+    tables["MORE"] = TTable{{"GRP", "V"}, {{TVariant("X"), TVariant(10.0)}, {TVariant("Y"), TVariant(20.0)}}};
+    struct Case
+    {
+        const char* first;
+        const char* second;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {"SUM(\"V\")", "SUM(\"V\")", {"5", "30"}},
+        {"COUNT()", "COUNT()", {"5", "2"}},
+        {"MAX(\"V\")", "MIN(\"V\")", {"7", "10"}},
+        // Named aggregates stay with the band they name.
+        {"SUM(\"V\", \"First\")", "SUM(\"V\", \"Second\")", {"5", "30"}},
+        {"COUNT(\"Second\")", "SUM(\"V\")", {"", "30"}}, // printed before Second has records
+        // A field only the first band's records have.
+        {"COUNT() + SUM(\"I\")", "SUM(\"V\")", {"5", "30"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.first) + " / " + c.second);
+        auto r = NewReport();
+        TfrPage* p = AddPage(*r);
+        AddBand(p, btMasterData, "First", 0, 20)->Memo.List().Add("VALS");
+        AddBand(p, btMasterFooter, "FirstFooter", 30, 20);
+        AddMemo(p, "F1", 0, 32, 200, 16, c.first);
+        AddBand(p, btMasterData, "Second", 60, 20)->Memo.List().Add("MORE");
+        AddBand(p, btMasterFooter, "SecondFooter", 90, 20);
+        AddMemo(p, "F2", 0, 92, 200, 16, c.second);
+        ASSERT_TRUE(r->Prepare()) << UI().LastError;
+        std::vector<std::string> totals;
+        for (TfrView* v : r->EMFPages.ObjectsToPage(0)->Objects) {
+            std::string t = v->Memo.List().Count() ? v->Memo.List()[0] : std::string();
+            std::erase(t, '\1');
+            totals.push_back(t);
+        }
+        EXPECT_EQ(totals, c.expected);
     }
 }
 

@@ -191,6 +191,21 @@ TEST_F(PdfExportTest, FontFilesMissingOrBroken)
     }
 }
 
+TEST_F(PdfExportTest, BackslashesAndParenthesesComeBackUnchanged)
+{
+    AddMemo(page, "Path", 0, 2, 400, 16, R"("C:\reports\ (a) b) c\")");
+    report->Title = "Sales\\2024 (draft)";
+    for (bool embedded : {true, false}) {
+        SCOPED_TRACE(embedded ? "embedded fonts" : "standard font");
+        PdfFontFolder() = embedded ? folder : (dir / "none").string();
+        const std::string file = Write();
+        EXPECT_NE(Command("pdftotext '" + file + "' - 2>&1").find(R"(C:\reports\ (a) b) c\)"), std::string::npos)
+            << Command("pdftotext '" + file + "' - 2>&1");
+        EXPECT_NE(Command("pdfinfo '" + file + "' 2>&1").find("Title: Sales\\2024 (draft)\n"), std::string::npos)
+            << Command("pdfinfo '" + file + "' 2>&1");
+    }
+}
+
 TEST_F(PdfExportTest, PicturesGoInAsImages)
 {
     struct

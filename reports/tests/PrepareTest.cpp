@@ -588,6 +588,57 @@ TEST_F(PrepareTest, CrossTabTotalsPerColumnAndRowsAsTallAsTheirCells)
 
 namespace orv::reports::test {
 
+TEST_F(PrepareTest, TotalsOfDifferentFieldsInOneFooterEachSumTheirOwn)
+{
+    tables["LINES"] = TTable{{"AMOUNT", "QTY"},
+                             {{TVariant(10.0), TVariant(1)}, {TVariant(20.0), TVariant(2)}, {TVariant(5.0), TVariant(4)}}};
+    auto r = NewReport();
+    TfrPage* p = AddPage(*r);
+    Data(p, btMasterData, "Master", 0, 20, "LINES");
+    AddMemo(p, "M1", 0, 2, 60, 16, "AMOUNT");
+    AddBand(p, btMasterFooter, "Footer", 30, 20);
+    AddMemo(p, "F1", 0, 32, 60, 16, "SUM(\"AMOUNT\")");
+    AddMemo(p, "F2", 100, 32, 60, 16, "SUM(\"QTY\")");
+    AddMemo(p, "F3", 200, 32, 60, 16, "MAX(\"QTY\")");
+    ASSERT_TRUE(r->Prepare()) << UI().LastError;
+    EXPECT_EQ(Dump(*r), "page 1\n"
+                        "  0 0,12 60x16 10\n  0 0,32 60x16 20\n  0 0,52 60x16 5\n"
+                        "  0 0,72 60x16 35\n  0 100,72 60x16 7\n  0 200,72 60x16 4\n");
+}
+
+TEST_F(PrepareTest, ABandEndingOnTheBottomLimitStaysOnItsPage)
+{
+    tables["TWO"] = TTable{{"N"}, {{TVariant(1)}, {TVariant(2)}}};
+    // The title leaves room for exactly two rows of 20 above the limit (369
+    // with these margins), then for one pixel less.
+    const struct
+    {
+        const char* name;
+        int title;
+        const char* pages;
+    } cases[] = {
+        {"the second row ends on the limit", 319,
+         "page 1\n  0 0,331 60x16 1\n  0 0,351 60x16 2\n"},
+        {"the second row ends one pixel below it", 320,
+         "page 1\n  0 0,332 60x16 1\npage 2\n  0 0,12 60x16 2\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // A stretched row measures its memo again on the new page, over its
+        // own record.
+        for (bool stretched : {false, true}) {
+            SCOPED_TRACE(stretched ? "stretched" : "fixed height");
+            auto r = NewReport();
+            TfrPage* p = AddPage(*r);
+            p->pgMargins = {0, 0, 0, 700};
+            AddBand(p, btReportTitle, "Title", 0, c.title);
+            Data(p, btMasterData, "Master", 400, 20, "TWO")->SetFlag(flBandStretched, stretched);
+            AddMemo(p, "M1", 0, 402, 60, 16, "N");
+            EXPECT_EQ(Run(*r), c.pages) << UI().LastError;
+        }
+    }
+}
+
 TEST_F(PrepareTest, BreakedBandMovesWhatLiesBelowAContinuingObject)
 {
     auto r = NewReport();

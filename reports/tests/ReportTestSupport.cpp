@@ -1,5 +1,6 @@
 #include "reports/tests/ReportTestSupport.h"
 
+#include "platform/base/FormatText.h"
 #include "platform/base/Text.h"
 #include "script/SysLib.h"
 #include "script/SystemEval.h"
@@ -104,6 +105,7 @@ void ReportTest::StartEngine()
 {
     script::EvalEngineShutdown();
     script::EvalSettings() = script::TEvalSettings{};
+    platform::base::FormatSettings() = platform::base::TFormatSettings{};
     script::EvalEngineStart();
     script::RegisterSysLib();
     StartReportEngine();

@@ -153,7 +153,11 @@ void TClass_Item::Insert()
     if (name.empty())
         return;
     rps->CreateClass(name, Name());
-    (new TClass_Item(Host(), nullptr, Node(), name, Kind))->UpdateImage();
+    // The store creates the class checked out by this user: the node says so,
+    // or "Edit" would be offered and check it out a second time.
+    auto* item = new TClass_Item(Host(), nullptr, Node(), name, Kind);
+    item->Holder = Host()->CurUser();
+    item->UpdateImage();
     Host()->RefreshLockList();
 }
 

@@ -1,6 +1,7 @@
 #include "repository/designer/DesignerService.h"
 
 #include "platform/base/Exception.h"
+#include "platform/ui/Screen.h"
 #include "repository/IBaseRPSLoader.h"
 #include "repository/designer/ClassEditorCore.h"
 #include "repository/designer/DesignDialogs.h"
@@ -29,6 +30,12 @@ public:
     void Log(const std::string& line) override { DesignLog(line); }
     void LogWarning(const std::string& line) override { DesignLog(line); }
     void ExportTableMaster(const std::string&) override {}
+    // Only the data manager can grant the trust that replacing code needs.
+    void ReplaceClassCode(const std::string& className) override
+    {
+        throw base::Exception("The data file replaces the code of script class " + className +
+                              "; import it through the data manager as a trusted configuration.");
+    }
 };
 
 IDesignerDataExchange& Exchange()
@@ -81,8 +88,19 @@ public:
         fmOvProjExpl()->Show();
         fmOvProjExpl()->BringToFront();
     }
+    // F12: the class editor comes forward; when it is in front already, the
+    // current class's designer does.
     void ToggleFormUnit() override
     {
+        TfmOvEditor* editor = fmOvEditor();
+        if (!editor)
+            return;
+        const std::vector<ui::TCustomForm*>& forms = ui::Screen().FormList();
+        if (forms.empty() || forms.front() != editor) {
+            editor->Show();
+            editor->BringToFront();
+            return;
+        }
         if (TCustomSysDesigner* hub = SysDesigner())
             if (IKestrinClassInterface* designer = hub->GetCurrentDesigner())
                 designer->Show();

@@ -10,6 +10,7 @@
 #include "repository/designer/SysDesigner.h"
 
 #include <set>
+#include <tuple>
 #include <vector>
 
 namespace orv::repository::designer {
@@ -96,6 +97,53 @@ TImportClass ReadImportClass(TXMLNode* element, IDesignerDataExchange& exchange)
     for (const TObjectIDProp& p : ic.Props)
         CheckObjectIDKey(p.Key);
     return ic;
+}
+
+// True when the class is stored and the file gives it another parent or
+// other procedures.
+bool ChangesStoredCode(IDesignClassLoader& rps, const TImportClass& ic)
+{
+    std::string parent;
+    {
+        std::unique_ptr<script::TDataLoader> cursor = rps.ReadClass(ic.Name, 0, 0);
+        if (cursor->Eof()) {
+            cursor->Close();
+            return false;
+        }
+        parent = cursor->ReadString("PARENTNAME");
+        cursor->Close();
+    }
+    if (UpperCase(base::Trim(parent)) != UpperCase(base::Trim(ic.ParentName)))
+        return true;
+    // Line ends, and blanks after the last line that the file's text
+    // elements add, are not code.
+    const auto text = [](const std::string& t) { return base::ToCrLf(base::TrimRight(t)); };
+    using TCode = std::multiset<std::tuple<std::string, std::string, std::string, std::string>>;
+    TCode stored, imported;
+    std::unique_ptr<script::TDataLoader> members = rps.ReadMembers(ic.Name, 0, 0);
+    for (; !members->Eof(); members->Next())
+        stored.insert({UpperCase(members->ReadString("VARNAME")), UpperCase(members->ReadString("NAME")),
+                       text(members->ReadString("XARGS")), text(members->ReadString("XTEXT"))});
+    members->Close();
+    for (const TClassFunction& f : ic.Items.Functions)
+        imported.insert({UpperCase(f.VarName), UpperCase(f.Name), text(f.Args), text(f.Text)});
+    return stored != imported;
+}
+
+std::vector<TImportClass> ReadImportClasses(TXMLNode* section, IDesignerDataExchange& exchange)
+{
+    std::vector<TImportClass> list;
+    for (TXMLNode* child : Children(section))
+        if (IsTag(child, "CLASS"))
+            list.push_back(ReadImportClass(child, exchange));
+    return list;
+}
+
+void CheckClassCode(IDesignClassLoader& rps, const std::vector<TImportClass>& list, IDesignerDataExchange& exchange)
+{
+    for (const TImportClass& ic : list)
+        if (ChangesStoredCode(rps, ic))
+            exchange.ReplaceClassCode(ic.Name);
 }
 
 // False when somebody holds the class checked out.
@@ -408,10 +456,8 @@ TXMLNode* ExportProject(TIBaseRPSLoader& store, IDesignClassLoader& repository, 
 void ImportRepositorySection(TIBaseRPSLoader& store, const std::shared_ptr<IDesignClassLoader>& repository,
                              TXMLNode* section, IDesignerDataExchange& exchange)
 {
-    std::vector<TImportClass> list;
-    for (TXMLNode* child : Children(section))
-        if (IsTag(child, "CLASS"))
-            list.push_back(ReadImportClass(child, exchange));
+    std::vector<TImportClass> list = ReadImportClasses(section, exchange);
+    CheckClassCode(*repository, list, exchange);
     // Ancestors first: the first class whose parent is not waiting in the
     // list goes next, so a file in either order imports.
     while (!list.empty()) {
@@ -429,6 +475,11 @@ void ImportRepositorySection(TIBaseRPSLoader& store, const std::shared_ptr<IDesi
             throw Exception(CannotBuildClassTree);
         list.erase(list.begin() + static_cast<std::ptrdiff_t>(next));
     }
+}
+
+void CheckRepositorySection(IDesignClassLoader& repository, TXMLNode* section, IDesignerDataExchange& exchange)
+{
+    CheckClassCode(repository, ReadImportClasses(section, exchange), exchange);
 }
 
 void ImportRepositoryProjects(TIBaseRPSLoader& store, IDesignClassLoader& repository, TXMLNode* section,

@@ -33,6 +33,10 @@ public:
     virtual void Log(const std::string& line) = 0;
     virtual void LogWarning(const std::string& line) = 0;
     virtual void ExportTableMaster(const std::string& masterName) = 0;
+    // Called before a stored class whose code (procedures or parent) the
+    // file changes is written: code from a file runs inside the program, so
+    // an import that is not trusted raises here.
+    virtual void ReplaceClassCode(const std::string& className) = 0;
 };
 std::unique_ptr<IDesignerDataExchange>& DesignerDataExchange();
 
@@ -52,9 +56,14 @@ core::TXMLNode* ExportProject(TIBaseRPSLoader& store, IDesignClassLoader& reposi
 
 // The "REPOSITORY" section into repository: parents before children, each
 // class in a transaction of its own. A class somebody holds checked out
-// stops the pass with "Cannot build class tree.".
+// stops the pass with "Cannot build class tree."; every class whose stored
+// code the section changes goes through ReplaceClassCode before any class
+// is written.
 void ImportRepositorySection(TIBaseRPSLoader& store, const std::shared_ptr<IDesignClassLoader>& repository,
                              core::TXMLNode* section, IDesignerDataExchange& exchange);
+// Only the ReplaceClassCode calls of an import of the section; nothing is written.
+void CheckRepositorySection(IDesignClassLoader& repository, core::TXMLNode* section,
+                            IDesignerDataExchange& exchange);
 // The "PROJECT" section into repository, all of it in one transaction.
 void ImportRepositoryProjects(TIBaseRPSLoader& store, IDesignClassLoader& repository, core::TXMLNode* section,
                               IDesignerDataExchange& exchange);

@@ -1,5 +1,6 @@
 #include "repository/designer/TfmOvEditor.h"
 
+#include "core/ShellServices.h"
 #include "core/TFormsControl.h"
 #include "core/TKsRegistry.h"
 #include "core/Tdm.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/TreeView.h"
 #include "script/debugger/EvalHighlighter.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orv::repository::designer {
@@ -265,6 +267,9 @@ void TfmOvEditor::ShowClassDesigner(TMyObjText* objText)
 {
     if (IKestrinClassInterface* designer = objText->Designer()) {
         designer->PrepareEditor();
+        // The inspector edits what the designer selects.
+        if (core::IDesigner* shell = core::ShellServices().Designer.get())
+            shell->ShowPropertyInspector();
         designer->Show();
     }
     m_core->ShowClass(objText);
@@ -407,12 +412,33 @@ void TfmOvEditor::FillVariables(TMyObjText* objText)
     lvVars->Items().Clear();
     if (!objText)
         return;
-    for (const TContainerVariable& v : objText->Variables) {
+    // The rows go by name; a row finds its variable by its caption.
+    std::vector<const TContainerVariable*> rows;
+    for (const TContainerVariable& v : objText->Variables)
+        rows.push_back(&v);
+    std::stable_sort(rows.begin(), rows.end(), [](const TContainerVariable* a, const TContainerVariable* b) {
+        return base::CompareText(a->Name, b->Name) < 0;
+    });
+    for (const TContainerVariable* v : rows) {
         TListItem* item = lvVars->Items().Add();
-        item->SetCaption(v.Name);
-        item->SetData(reinterpret_cast<void*>(static_cast<intptr_t>(v.ObjID)));
-        item->AddSubItem(v.ObjID != 0 ? "#" + std::to_string(v.ObjID) : std::string());
+        item->SetCaption(v->Name);
+        item->SetData(reinterpret_cast<void*>(static_cast<intptr_t>(v->ObjID)));
+        std::string title;
+        if (v->ObjID != 0 && core::dm)
+            core::dm->GetObjectTitle(v->ObjID, title);
+        item->AddSubItem(title);
     }
+}
+
+int TfmOvEditor::VariableIndex(const TListItem* item) const
+{
+    TMyObjText* obj = Current();
+    if (!obj || !item || item == m_newVariable)
+        return -1;
+    for (size_t i = 0; i < obj->Variables.size(); ++i)
+        if (obj->Variables[i].Name == item->Caption())
+            return static_cast<int>(i);
+    return -1;
 }
 
 void TfmOvEditor::DropDownClasses()
@@ -461,7 +487,9 @@ void TfmOvEditor::VariableNamed(TListItem* item, std::string& name)
             item->Delete();
         return;
     }
-    const int index = isNew ? -1 : item->Index();
+    const int index = isNew ? -1 : VariableIndex(item);
+    if (!isNew && index < 0)
+        return;
     try {
         TClassEditorCore::CheckVariableName(obj, name, index);
     } catch (const Exception& e) {
@@ -478,6 +506,11 @@ void TfmOvEditor::VariableNamed(TListItem* item, std::string& name)
     else
         obj->Variables.at(static_cast<size_t>(index)).Name = name;
     obj->SetModified(true);
+    // The named row takes its place by name.
+    FillVariables(obj);
+    for (int i = 0; i < lvVars->Items().Count(); ++i)
+        if (lvVars->Items().Item(i)->Caption() == name)
+            lvVars->SetSelected(lvVars->Items().Item(i));
 }
 
 void TfmOvEditor::VariableNotNamed(TListItem* item)
@@ -498,7 +531,9 @@ void TfmOvEditor::DeleteVariable()
     CommitEditBuffer();
     if (TDialogService::MessageDlg("Delete Variable\r\n" + item->Caption() + "?", mtConfirmation, mbYesNo) != mrYes)
         return;
-    obj->Variables.erase(obj->Variables.begin() + item->Index());
+    // A row whose name was never typed holds no variable.
+    if (const int index = VariableIndex(item); index >= 0)
+        obj->Variables.erase(obj->Variables.begin() + index);
     FillVariables(obj);
     obj->SetModified(true);
 }
@@ -507,9 +542,10 @@ void TfmOvEditor::VarValue()
 {
     TMyObjText* obj = Current();
     TListItem* item = lvVars->Selected();
-    if (!obj || obj->ReadOnly || !item || !VarValuePicker())
+    const int index = VariableIndex(item);
+    if (!obj || obj->ReadOnly || index < 0 || !VarValuePicker())
         return;
-    const TContainerVariable& v = obj->Variables.at(static_cast<size_t>(item->Index()));
+    const TContainerVariable& v = obj->Variables.at(static_cast<size_t>(index));
     // The picker keeps this window disabled while it is open; the class is
     // checked again in case it was closed meanwhile.
     VarValuePicker()(this, v.Name, v.ObjID, [this, obj](const std::string& name, int objectID) {
@@ -688,13 +724,16 @@ void TfmOvEditor::DoHide()
 
 void TfmOvEditor::DoClose(TCloseAction& action)
 {
+    // Taken while the window is still up: removing the last class hides it.
+    const std::string placement =
+        core::FormsControl() && Visible() ? core::FormsControl()->GetFormPlacement(this) : std::string();
     if (!m_core->CloseAll()) {
         action = caNone;
         return;
     }
     action = caHide;
-    if (core::dm && core::FormsControl() && Visible())
-        core::dm->DesignerRegistry().WriteString("Source Editor", core::FormsControl()->GetFormPlacement(this));
+    if (core::dm && !placement.empty())
+        core::dm->DesignerRegistry().WriteString("Source Editor", placement);
     TForm::DoClose(action);
 }
 

@@ -112,6 +112,8 @@ private:
     void ShowProc(void* data);
     platform::ui::TTreeNode* AddProcNode(TFunctionRec* rec);
     void FillVariables(TMyObjText* objText);
+    // The variable of a row of the list; -1 for a row not yet named.
+    int VariableIndex(const platform::ui::TListItem* item) const;
     void UpdateStatus();
     void EditorStatusChanged();
     void ShowClassDesigner(TMyObjText* objText);

@@ -242,9 +242,9 @@ void TKSDataManagerVMT::AddMembers()
         result = TEvalValue();
         DataManager().CloseDataFile();
     });
-    AddMethod("ImportData", [](TEvalFuncArgs&, TEvalCallInfo&, TEvalValue& result) {
+    AddMethod("ImportData", [](TEvalFuncArgs& args, TEvalCallInfo&, TEvalValue& result) {
         result = TEvalValue();
-        DataManager().ImportData();
+        DataManager().ImportData(args.ArgType(0) != evNull && args.AsBoolean(0));
     });
     AddStringProperty(
         "LimitDB", [](TNativeObject*) { return DataManager().TargetDatabase(); },

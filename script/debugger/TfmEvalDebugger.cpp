@@ -1,6 +1,7 @@
 #include "script/debugger/TfmEvalDebugger.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/Text.h"
 #include "platform/component/Object.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Containers.h"
@@ -50,6 +51,7 @@ TEvalFindService& EvalFindService()
         [](const std::string& text) {
             TDialogService::MessageDlg("String not found\r" + text, mtInformation, Btn(mbOK));
         },
+        nullptr,
     };
     return service;
 }
@@ -61,7 +63,7 @@ void TfmEvalDebugger::DeclareProperties(TPropertyTable<TfmEvalDebugger>&) {}
 TfmEvalDebugger::TfmEvalDebugger(TComponent* owner) : TForm(owner), m_session(this)
 {
     SetName("fmEvalDebugger");
-    SetCaption("fmEvalDebugger");
+    SetCaption("Script debugger");
     SetBounds(0, 0, 660, 460);
     SetPosition(poScreenCenter);
 
@@ -312,7 +314,7 @@ void TfmEvalDebugger::ModifyPointClick()
 void TfmEvalDebugger::FindClick()
 {
     std::string text = m_findText;
-    if (!EvalFindService().Ask(text) || text.empty())
+    if (!EvalFindService().Ask(text) || base::Trim(text).empty())
         return;
     m_findText = text;
     int line = m_session.FindLine(text, 0);
@@ -324,13 +326,15 @@ void TfmEvalDebugger::FindClick()
 
 void TfmEvalDebugger::FindNextClick()
 {
-    if (m_findText.empty()) {
+    const TEvalFindService& find = EvalFindService();
+    const std::string text = find.Text ? find.Text() : m_findText;
+    if (base::Trim(text).empty()) {
         FindClick();
         return;
     }
-    int line = m_session.FindLine(m_findText, liEvalText->ItemIndex() + 1);
+    int line = m_session.FindLine(text, liEvalText->ItemIndex() + 1);
     if (line < 0)
-        EvalFindService().NotFound(m_findText);
+        find.NotFound(text);
     else
         liEvalText->SetItemIndex(line);
 }

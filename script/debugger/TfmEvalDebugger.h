@@ -25,6 +25,8 @@ struct TEvalFindService
 {
     std::function<bool(std::string& text)> Ask;
     std::function<void(const std::string& text)> NotFound;
+    // The text Find Next looks for; without it, the one last asked for.
+    std::function<std::string()> Text;
 };
 TEvalFindService& EvalFindService();
 

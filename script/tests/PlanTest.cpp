@@ -7,6 +7,7 @@
 #include "script/EvalCache.h"
 #include "platform/base/Text.h"
 
+#include <cctype>
 #include <vector>
 
 namespace orv::script::test {
@@ -205,6 +206,37 @@ TEST_F(PlanTest, BranchesRunAsTheReaderRunsThem)
     std::vector<std::string> r = ExpectAsRead({{"P", "n", "x := n\nIF n > 4\nx := 'big'\nELSE\nENDIF"}}, {"RETURN P(#)"});
     EXPECT_EQ(r[3], "4 RETURN P(#) -> 4");
     EXPECT_EQ(r[39], "40 RETURN P(#) -> big");
+}
+
+TEST_F(PlanTest, EveryComparisonOfNumbersHoldsAsTheReaderSays)
+{
+    // Each operator alone, as an IF's condition and as a value, against a
+    // number smaller than n, equal to it and greater, so every branch is
+    // met at once and the later calls run from the plan.
+    const struct
+    {
+        const char* op;
+        const char* holds; // for the smaller, the equal and the greater
+    } ops[] = {{"<", "nny"}, {"<=", "nyy"}, {">", "ynn"}, {">=", "yyn"},
+               {"=", "nyn"}, {"==", "nyn"}, {"#", "yny"}, {"<>", "yny"}};
+    std::string text = "r := ''\n";
+    for (const auto& o : ops) {
+        const std::string test = std::string("n ") + o.op + " k";
+        text += "IF " + test + "\nr := r + 'y'\nELSE\nr := r + 'n'\nENDIF\nv := " + test +
+                "\nr := r + IF(v, 'Y', 'N')\n";
+    }
+    text += "RETURN r";
+    const std::vector<const char*> calls = {"RETURN P(#, # - 1)", "RETURN P(#, #)", "RETURN P(#, # + 1)"};
+    const std::vector<std::string> r = ExpectAsRead({{"P", "n, k", text.c_str()}}, calls);
+    EXPECT_TRUE(Planned("P"));
+    ASSERT_EQ(120u, r.size());
+    for (size_t k = 0; k < calls.size(); ++k) {
+        SCOPED_TRACE(calls[k]);
+        std::string expected;
+        for (const auto& o : ops)
+            expected += std::string(1, o.holds[k]) + char(std::toupper(static_cast<unsigned char>(o.holds[k])));
+        EXPECT_EQ(std::string("40 ") + calls[k] + " -> " + expected, r[117 + k]);
+    }
 }
 
 TEST_F(PlanTest, AnAssignmentWhoseValueTheNextLineReplacesStoresItAll)

@@ -18,8 +18,8 @@ protected:
     void SetUp() override
     {
         SysLibTest::SetUp();
-        char pattern[] = "/tmp/orv_syslib_XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        std::string pattern = (fs::temp_directory_path() / "orv_syslib_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
         dir = pattern;
         platform::base::WriteStringToFile(dir + "/a.txt", "x");
         fs::create_directory(dir + "/sub");

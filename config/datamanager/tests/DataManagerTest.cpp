@@ -1,5 +1,7 @@
 // The data manager window imports a file with its log shown and saves it;
 // the script class "DataManager" exports and imports through it.
+#include "config/ConfigExport.h"
+#include "config/ConfigImport.h"
 #include "config/datamanager/DataManagerScript.h"
 #include "config/datamanager/RepositorySection.h"
 #include "config/datamanager/TfmDataMan.h"
@@ -10,11 +12,15 @@
 #include "script/bindings/KsDbComponents.h"
 
 #include "core/Tdm.h"
+#include "core/TfmMainWait.h"
+#include "platform/base/Text.h"
 #include "platform/component/Strings.h"
+#include "platform/db/IBTransaction.h"
 #include "platform/db/testing/DatabaseFixture.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Lists.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ToolBar.h"
 
 #include <filesystem>
@@ -54,6 +60,39 @@ protected:
              std::to_string(gid) + ")");
         return id;
     }
+    // A second registered table with its master, exported into a data file
+    // at path and then taken out of the configuration again: importing the
+    // file brings the table's role columns, texts of its generated triggers.
+    void ExportForgottenTable(const std::string& path)
+    {
+        Exec("create table PARTS (ID integer not null, GID integer, NAME varchar(40))");
+        Exec("insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID, CalcText) values ('PARTS', 'ID', 'GID', "
+             "'new.NAME = upper(new.NAME);')");
+        Exec("insert into KSN$TableMaster (NAME, TableName) values ('SPARES', 'PARTS')");
+        {
+            TDataFile file;
+            file.OpenDataFile(path);
+            platform::db::TIBTransaction tr(session->DB.get());
+            tr.StartTransaction();
+            TConfigExporter(file, tr).ExportTableMaster("SPARES");
+            tr.Commit();
+            file.SaveDataFile();
+        }
+        Exec("delete from KSN$TableMaster where NAME = 'SPARES'");
+        Exec("delete from KSN$FIELDS where TableName = 'PARTS'");
+        Exec("delete from KSN$TABLE where TableName = 'PARTS'");
+    }
+    int PartsTriggers()
+    {
+        return std::stoi(Scalar("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with 'KSN$PARTS$'"));
+    }
+    std::string PartsConf() { return Scalar("select FIELD_ID || '|' || CalcText from KSN$TABLE where TableName = 'PARTS'"); }
+    static TSectionRegistry& WithConfiguration(TSectionRegistry& registry)
+    {
+        RegisterConfigSections(registry);
+        return registry;
+    }
+
     static std::string Read(const std::string& path)
     {
         std::ifstream in(path, std::ios::binary);
@@ -238,8 +277,23 @@ TEST_F(DataManagerTest, ClassesTravelThroughTheRepositorySection)
     main->SaveFunctions("TBASE", changed);
     main->CheckIn("TBASE", "", 0);
     ASSERT_NE(functionText("TBASE").find("9"), std::string::npos);
+    // Code from a file runs inside the program: replacing it needs the
+    // trusted import, which lists the class first.
     window.OpenFile(path);
-    EXPECT_TRUE(window.Import({}, false));
+    try {
+        window.Import({}, false);
+        ADD_FAILURE() << "imported";
+    } catch (const platform::base::Exception& e) {
+        EXPECT_NE(e.Message().find("replaces the code of script class TBASE"), std::string::npos) << e.Message();
+    }
+    EXPECT_NE(functionText("TBASE").find("return 9"), std::string::npos) << functionText("TBASE");
+    platform::ui::TDialogService::Reset();
+    platform::ui::TDialogService::AnswerMessage(platform::ui::mrYes);
+    window.OpenFile(path);
+    EXPECT_TRUE(window.ImportTrusted(false));
+    ASSERT_EQ(platform::ui::TDialogService::Shown().size(), 1u);
+    EXPECT_NE(platform::ui::TDialogService::Shown()[0].text.find("Script class TBASE: its code is replaced"),
+              std::string::npos);
     EXPECT_NE(functionText("TBASE").find("return 1"), std::string::npos) << functionText("TBASE");
     EXPECT_NE(window.Log()->Lines()->Text().find("Class replaced TBASE"), std::string::npos);
 
@@ -249,6 +303,137 @@ TEST_F(DataManagerTest, ClassesTravelThroughTheRepositorySection)
     EXPECT_THROW(window.Import({}, false), platform::base::Exception);
     EXPECT_NE(window.Log()->Lines()->Text().find("Class TCHILD is locked"), std::string::npos);
     main->UndoCheckOut("TCHILD");
+}
+
+// A configuration travels through the window only as a trusted import of
+// the administration role: the texts it brings are listed and asked for.
+TEST_F(DataManagerTest, TrustedImportListsWhatRunsInsideTheDatabaseAndAsks)
+{
+    using platform::ui::TDialogService;
+    const std::string path = m_folderOnDisk.File("spares.xml");
+    ExportForgottenTable(path);
+    TSectionRegistry registry;
+    TfmDataMan window(nullptr, *session->DB, WithConfiguration(registry));
+    window.Show();
+    window.OpenFile(path);
+    EXPECT_TRUE(window.btImportTrusted->Enabled());
+
+    // The plain import refuses, and the error box says why.
+    TDialogService::Reset();
+    window.btImport->Click();
+    ASSERT_EQ(TDialogService::Shown().size(), 1u);
+    EXPECT_NE(TDialogService::Shown()[0].text.find("PARTS.FIELD_ID"), std::string::npos);
+    EXPECT_NE(TDialogService::Shown()[0].text.find("trusted configuration"), std::string::npos);
+    EXPECT_EQ(PartsConf(), "");
+
+    // No: nothing is written, and the log says so after the list.
+    TDialogService::Reset();
+    TDialogService::AnswerMessage(platform::ui::mrNo);
+    window.btImportTrusted->Click();
+    ASSERT_EQ(TDialogService::Shown().size(), 1u); // the question, no error box
+    const std::string question = TDialogService::Shown()[0].text;
+    for (const char* listed : {"Trigger text PARTS.FIELD_ID: \"\" -> \"ID\"", "Trigger text PARTS.FIELD_GID",
+                               "Trigger text PARTS.CALCTEXT: \"\" -> \"new.NAME = upper(new.NAME);\""})
+        EXPECT_NE(question.find(listed), std::string::npos) << listed << "\n" << question;
+    EXPECT_EQ(PartsConf(), "");
+    EXPECT_EQ(PartsTriggers(), 0);
+    std::string log = window.Log()->Lines()->Text();
+    EXPECT_NE(log.find("  Trigger text PARTS.FIELD_ID"), std::string::npos) << log;
+    EXPECT_NE(log.find("The import was cancelled; nothing was changed."), std::string::npos) << log;
+
+    // Yes: the configuration arrives with its triggers, each text logged.
+    TDialogService::Reset();
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    window.btImportTrusted->Click();
+    EXPECT_EQ(TDialogService::Shown().size(), 1u);
+    EXPECT_EQ(PartsConf(), "ID|new.NAME = upper(new.NAME);");
+    EXPECT_GT(PartsTriggers(), 0);
+    log = window.Log()->Lines()->Text();
+    EXPECT_NE(log.rfind("Trigger text PARTS.CALCTEXT"), log.find("Trigger text PARTS.CALCTEXT")) << log;
+
+    // Once in, the same file changes nothing that needs trust: no question.
+    TDialogService::Reset();
+    window.btImportTrusted->Click();
+    EXPECT_TRUE(TDialogService::Shown().empty());
+}
+
+TEST_F(DataManagerTest, OnlyTheAdministrationRoleGrantsTrust)
+{
+    const std::string path = m_folderOnDisk.File("spares.xml");
+    ExportForgottenTable(path);
+    Exec("grant OVM_PUBLIC to CLERK");
+    std::unique_ptr<platform::db::TIBDatabase> clerk = Connect("CLERK", "OVM_PUBLIC");
+    {
+        TSectionRegistry registry;
+        TfmDataMan window(nullptr, *clerk, WithConfiguration(registry));
+        window.OpenFile(path);
+        EXPECT_TRUE(window.btImport->Enabled());
+        EXPECT_FALSE(window.btImportTrusted->Enabled());
+        try {
+            window.ImportTrusted(false);
+            ADD_FAILURE() << "imported";
+        } catch (const platform::base::Exception& e) {
+            EXPECT_EQ(e.Message(), "A trusted import needs the administration role.");
+        }
+    }
+    // The script's switch asks the same of the user behind the connection.
+    UninstallDataManagerScript();
+    InstallDataManagerScript(*clerk);
+    RegisterConfigSections(DataManagerSections());
+    EXPECT_EQ(Display("DATAMANAGER.InitFile('" + path + "')"), ".T.");
+    EXPECT_NE(Outcome("DATAMANAGER.ImportData(.T.)").find("A trusted import needs the administration role."),
+              std::string::npos);
+    UninstallDataManagerScript();
+    EXPECT_EQ(PartsConf(), "");
+
+    // The session's administrator: refused without the switch, taken with it.
+    InstallDataManagerScript(*session->DB);
+    RegisterConfigSections(DataManagerSections());
+    EXPECT_EQ(Display("DATAMANAGER.InitFile('" + path + "')"), ".T.");
+    EXPECT_NE(Outcome("DATAMANAGER.ImportData()").find("trusted configuration"), std::string::npos);
+    EXPECT_EQ(PartsConf(), "");
+    Display("DATAMANAGER.ImportData(.T.)");
+    EXPECT_EQ(PartsConf(), "ID|new.NAME = upper(new.NAME);");
+}
+
+TEST_F(DataManagerTest, ImportNamesTheFileInTheWaitWindowAndWaitsForSQL)
+{
+    const std::string path = m_folderOnDisk.File("Probe.XML");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "<xml><DATA_SECTION NAME=\"PROBE\" /></xml>";
+    }
+    std::string seenText;
+    platform::ui::TCursor seenCursor = platform::ui::crDefault;
+    TSectionRegistry registry;
+    registry.Register("PROBE", 1, [&](TImportRun&, const std::string&, core::TXMLNode*) {
+        core::fmMainWait->GetWaitText(seenText);
+        seenCursor = platform::ui::Screen().Cursor();
+    });
+    TfmDataMan window(nullptr, *session->DB, registry);
+    window.OpenFile(path);
+
+    auto wait = std::make_unique<core::TfmMainWait>(nullptr);
+    core::fmMainWait = wait.get();
+    struct TForget
+    {
+        ~TForget() { core::fmMainWait = nullptr; }
+    } forget;
+    // Without a wait window on the screen the text is left alone.
+    EXPECT_TRUE(window.Import({}, false));
+    EXPECT_EQ(seenText, "");
+    EXPECT_EQ(seenCursor, platform::ui::crSQLWait);
+
+    wait->BeginText("Importing data...");
+    ASSERT_TRUE(wait->Visible());
+    const platform::ui::TCursor before = platform::ui::Screen().Cursor();
+    EXPECT_TRUE(window.Import({}, false));
+    EXPECT_EQ(seenText, "Importing data...\r\n" + platform::base::LowerCase(path));
+    std::string after;
+    wait->GetWaitText(after);
+    EXPECT_EQ(after, "Importing data...");
+    EXPECT_EQ(platform::ui::Screen().Cursor(), before);
+    wait->EndWait();
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "core/TFormsControl.h"
 #include "objects/KsControls.h"
+#include "platform/base/Exception.h"
 #include "platform/editor/SourceEdit.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DBGridColumns.h"
@@ -147,6 +148,34 @@ TEST_F(RulesWindowTest, TypingOverAFixedAccountAndCancelling)
     EXPECT_EQ(lines->edSum->Text(), "DOC.AMOUNT");
     lines->Close();
     EXPECT_EQ(IntValue("select count(*) from KSN$TableRule where TableName = 'DOCLINE'"), 0);
+}
+
+TEST_F(RulesWindowTest, TriggerPositionIsASmallWholeNumber)
+{
+    ExecSQL("insert into KSN$TableRule (GID, TableName, NumRule, Is_Disable, xDate, xSum, ID_DR, ID_CR) values (" +
+            N("F") + ", 'DOC', 1, 0, '%DDATE', '%AMOUNT', " + N("CASH") + ", " + N("REV") + ")");
+    TfmTableProp* w = OpenTransactionRules(Id("F"), "DOC");
+    const std::string stored = Value("select TRIGGER_POS from KSN$TABLE where TableName = 'DOC'");
+    // The server keeps the position as a small number: whatever it cannot
+    // take is refused with a message, and nothing is written.
+    for (const char* text : {"abc", "12x", "1.5", "-1", "32768", "99999999999"}) {
+        SCOPED_TRACE(text);
+        w->edPosition->SetText(text);
+        try {
+            w->btApply->Click();
+            ADD_FAILURE() << "saved";
+        } catch (const platform::base::Exception& e) {
+            EXPECT_EQ(e.Message(), "The trigger position must be a whole number from 0 to 32767.");
+        }
+        EXPECT_EQ(Value("select TRIGGER_POS from KSN$TABLE where TableName = 'DOC'"), stored);
+    }
+    EXPECT_TRUE(w->Visible());
+    w->edPosition->SetText(" 25 ");
+    w->btOK->Click();
+    EXPECT_EQ(IntValue("select TRIGGER_POS from KSN$TABLE where TableName = 'DOC'"), 25);
+    EXPECT_EQ(IntValue("select min(RDB$TRIGGER_SEQUENCE) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with "
+                       "'KSN$DOC$'"),
+              25);
 }
 
 } // namespace

@@ -80,6 +80,26 @@ TEST(FormatText, DisplayFormats)
     }
 }
 
+TEST(FormatText, LocaleGivesSeparatorsAndDateFormat)
+{
+    // The C locale: a point, no thousands grouping, month first.
+    TFormatSettings c;
+    ASSERT_TRUE(ReadLocaleFormats(c, "C"));
+    EXPECT_EQ(c.DecimalSeparator, '.');
+    EXPECT_EQ(c.ThousandSeparator, "");
+    EXPECT_EQ(c.ShortDateFormat, "mm/dd/yy");
+    EXPECT_EQ(FormatFloat("#,##0.00", 1234567.891, c), "1234567.89");
+
+    // A locale the system lacks changes nothing.
+    TFormatSettings kept{"'", ',', "yyyy-mm-dd"};
+    EXPECT_FALSE(ReadLocaleFormats(kept, "xx_NOWHERE.UTF-8"));
+    EXPECT_EQ(kept.ThousandSeparator, "'");
+    EXPECT_EQ(kept.DecimalSeparator, ',');
+    EXPECT_EQ(kept.ShortDateFormat, "yyyy-mm-dd");
+    EXPECT_EQ(FormatFloat("#,##0.00", -1234567.891, kept), "-1'234'567,89");
+    EXPECT_EQ(FormatFloat("", 0.25, kept), "0,25");
+}
+
 TEST(FormatText, DatesReadBack)
 {
     TDateTime d = 0;

@@ -31,18 +31,3 @@ TEST_F(ShellTest, OpensTargetsAsOneArgument)
     EXPECT_EQ("mailto:a@b.c; rm -rf ~", opened[0]);
 }
 
-TEST_F(ShellTest, HelpOpensExistingFileElseExplains)
-{
-    TempDir dir;
-    orv::platform::base::WriteStringToFile(dir.File("ovm_eng.hlp"), "x");
-    ShowHelpContents(dir.path + "\\ovm_eng.hlp");
-    ASSERT_EQ(1u, opened.size());
-    try {
-        ShowHelpContents(dir.path + "\\ovm_rus.hlp");
-        FAIL();
-    } catch (const Exception& e) {
-        EXPECT_NE(std::string::npos, e.Message().find("ovm_rus.hlp"));
-    }
-    EXPECT_THROW(ShowHelpContents(""), Exception);
-    EXPECT_EQ(1u, opened.size());
-}

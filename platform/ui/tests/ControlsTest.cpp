@@ -345,6 +345,11 @@ TEST(ControlsTest, ListViewCaptionsAreEditedInPlace)
             text = item->Caption(); // refused: the old caption stays
         if (text == "gone")
             item->Delete();
+        if (text == "rebuilt") { // the rows made anew, as a sorted list does
+            list->Items().Clear();
+            for (const char* caption : {"p", "q"})
+                list->Items().Add()->SetCaption(caption);
+        }
     });
     list->OnCancelEdit.Set([&](TObject*, TListItem* item) { log.push_back("cancelled " + item->Caption()); });
     auto* w = Q<QTreeWidget>(list);
@@ -378,8 +383,16 @@ TEST(ControlsTest, ListViewCaptionsAreEditedInPlace)
     a->EditCaption();
     list->Items().Clear();
     EXPECT_EQ(nullptr, list->EditingItem());
+    // Rows made anew by the handler keep their captions, also one that took
+    // the edited row's place in memory.
+    TListItem* c = list->Items().Add();
+    c->SetCaption("c");
+    type(c, "rebuilt", Qt::Key_Return);
+    ASSERT_EQ(2, list->Items().Count());
+    EXPECT_EQ("p", list->Items().Item(0)->Caption());
+    EXPECT_EQ("q", list->Items().Item(1)->Caption());
     EXPECT_EQ((std::vector<std::string>{"edited a>x", "edited x>bad", "cancelled b", "cancelled b",
-                                        "edited b>gone"}),
+                                        "edited b>gone", "edited c>rebuilt"}),
               log);
 }
 

@@ -6,6 +6,7 @@
 #include "platform/os/Shell.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Screen.h"
 
@@ -13,6 +14,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -179,6 +181,90 @@ TEST_F(FormTest, LifeEventsInOrderAndActivationMovesBetweenForms)
                                      "activate b",   "deactivate b", "activate a", "destroy a"};
     EXPECT_EQ(want, log);
     EXPECT_EQ(nullptr, Screen().ActiveForm());
+}
+
+// The main form's menu answers its shortcuts while another window is the
+// active one, as an application's main menu does; a key that window's own
+// menu holds stays its own, and nothing answers while the main form waits
+// for a modal window.
+TEST_F(FormTest, MainMenuShortcutsReachEveryWindowUnlessItsOwnMenuHoldsTheKey)
+{
+    std::vector<std::string> log;
+    auto addItem = [&log](TMenuItem* parent, const std::string& caption, const std::string& shortCut) {
+        auto* item = new TMenuItem(parent->Owner());
+        item->SetCaption(caption);
+        item->SetShortCut(TextToShortCut(shortCut));
+        item->OnClick.Set([&log, caption](TObject*) { log.push_back(caption); });
+        parent->Add(item);
+        return item;
+    };
+    // A menu bar on the form with one top-level item.
+    auto menuOf = [](TForm* form, const std::string& caption) {
+        auto* menu = new TMainMenu(form);
+        form->SetMenu(menu);
+        auto* top = new TMenuItem(form);
+        top->SetCaption(caption);
+        menu->Items()->Add(top);
+        return top;
+    };
+    TCustomForm* previousMain = Application().MainForm();
+    auto main = std::make_unique<TForm>(nullptr);
+    Application().SetMainForm(main.get());
+    TMenuItem* tools = menuOf(main.get(), "Tools");
+    addItem(tools, "assistant", "F9");
+    addItem(tools, "calendar", "Alt+1");
+    addItem(tools, "main help", "F1");
+    addItem(tools, "hidden", "F11")->SetVisible(false);
+    main->Show();
+
+    auto work = std::make_unique<TForm>(nullptr);
+    auto* edit = new TEdit(work.get());
+    edit->SetParent(work.get());
+    addItem(menuOf(work.get(), "Help"), "own help", "F1");
+    work->Show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(work->Widget(), QApplication::activeWindow());
+    edit->SetFocus();
+
+    struct Row
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<std::string> clicked;
+    };
+    const Row rows[] = {
+        {"a function key of the main menu", Qt::Key_F9, Qt::NoModifier, {"assistant"}},
+        {"an Alt key of the main menu, typed in a field", Qt::Key_1, Qt::AltModifier, {"calendar"}},
+        {"a key the window's own menu holds", Qt::Key_F1, Qt::NoModifier, {"own help"}},
+        {"a hidden item", Qt::Key_F11, Qt::NoModifier, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        log.clear();
+        QTest::keyClick(edit->Widget(), row.key, row.modifiers);
+        EXPECT_EQ(row.clicked, log);
+    }
+    EXPECT_EQ("", edit->Text()) << "the Alt key reached the menu, not the field";
+
+    // The main form waits for a modal window: its menu is out of reach.
+    main->SetEnabled(false);
+    log.clear();
+    QTest::keyClick(edit->Widget(), Qt::Key_F9);
+    EXPECT_TRUE(log.empty());
+    main->SetEnabled(true);
+
+    // In the main form itself its own keys are all its own.
+    main->BringToFront();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(main->Widget(), QApplication::activeWindow());
+    log.clear();
+    QTest::keyClick(main->Widget(), Qt::Key_F1);
+    EXPECT_EQ(std::vector<std::string>{"main help"}, log);
+
+    work.reset();
+    main.reset();
+    Application().SetMainForm(previousMain);
 }
 
 TEST_F(FormTest, ScreenCursorHelpFileAndPlacement)

@@ -6,6 +6,7 @@
 #include "reports/designer/dialogs/TfrSmallDialogs.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/ImgList.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
@@ -18,12 +19,19 @@
 #include "reports/views/FrReportViews.h"
 
 #include "platform/base/Stream.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/print/PreviewWindow.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ExtCtrls.h"
 
+#include <QAction>
+#include <QIcon>
+
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <set>
 #include <sstream>
 #include "testsupport/Artifacts.h"
 
@@ -374,6 +382,108 @@ TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
     SetDesignerSettingsFile("");
     SetDesignerRegistryRoot("");
     std::filesystem::remove(file);
+}
+
+// The help commands open the designer's own help page, which has a topic
+// for every control the help tool can point at.
+TEST_F(DesignerWindowTest, HelpContentsAndTheHelpToolOpenTheDesignersPage)
+{
+    const char* source = std::getenv("ORV_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string help = std::string(source) + "/data/help/";
+    const std::string programHelp = platform::ui::Application().HelpFile();
+    platform::ui::Application().SetHelpFile(help + "ovm_eng.html");
+    struct TRestore
+    {
+        std::string help;
+        ~TRestore() { platform::ui::Application().SetHelpFile(help); }
+    } restore{programHelp};
+    OpenWindow();
+    EXPECT_EQ(platform::ui::Application().HelpFile(), help + "rpuser_eng.html");
+
+    const std::string shown = "file://" + help + "rpuser_eng.html";
+    window->MenuItem("N_HelpContents")->Click();
+    EXPECT_EQ(platform::ui::ShownHelpPage(), shown);
+
+    // The tool presses the "?" button and waits for the next press on the window.
+    const auto press = [this](platform::ui::TControl* target) {
+        const platform::ui::TPoint p = window->ScreenToClient(target->ClientToScreen({3, 3}));
+        window->OnMouseDown(window, platform::ui::mbLeft, 1u << platform::ui::ssLeft, p.X, p.Y);
+    };
+    struct Case
+    {
+        const char* control;
+        int topic;
+    } cases[] = {{"CutB", 444}, {"FnB1", 409}, {"OB3", 432}, {"OB6", 435}, {"Align4", 460}, {"C3", 408}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.control);
+        window->MenuItem("N_HelpTool")->Click();
+        EXPECT_TRUE(window->HelpToolActive());
+        EXPECT_TRUE(window->Button("HelpBtn")->Down());
+        EXPECT_EQ(window->Cursor(), platform::ui::crHelp);
+        EXPECT_TRUE(window->MouseCaptured());
+        auto* target = platform::component::ObjectAs<platform::ui::TControl>(window->FindComponent(c.control));
+        ASSERT_NE(target, nullptr);
+        press(target);
+        EXPECT_FALSE(window->HelpToolActive());
+        EXPECT_FALSE(window->Button("HelpBtn")->Down());
+        EXPECT_EQ(window->Cursor(), platform::ui::crDefault);
+        EXPECT_FALSE(window->MouseCaptured());
+        EXPECT_EQ(platform::ui::ShownHelpPage(), shown + "#topic" + std::to_string(c.topic));
+    }
+    // Pressing the "?" button itself only ends the tool.
+    const std::string before = platform::ui::ShownHelpPage();
+    window->Button("HelpBtn")->Click();
+    EXPECT_TRUE(window->HelpToolActive());
+    press(window->Button("HelpBtn"));
+    EXPECT_FALSE(window->HelpToolActive());
+    EXPECT_EQ(platform::ui::ShownHelpPage(), before);
+
+    // Every control the tool can point at has its topic on the page.
+    std::ifstream in(help + "rpuser_eng.html");
+    std::stringstream page;
+    page << in.rdbuf();
+    std::vector<platform::ui::TControl*> controls{window};
+    for (size_t i = 0; i < controls.size(); ++i) {
+        SCOPED_TRACE(controls[i]->Name());
+        EXPECT_NE(page.str().find("id=\"topic" + std::to_string(window->HelpContext(controls[i])) + "\""),
+                  std::string::npos);
+        if (auto* parent = platform::component::ObjectAs<platform::ui::TWinControl>(controls[i]))
+            controls.insert(controls.end(), parent->ControlList().begin(), parent->ControlList().end());
+    }
+
+    // Closing gives the program its help back.
+    delete window;
+    window = nullptr;
+    EXPECT_EQ(platform::ui::Application().HelpFile(), help + "ovm_eng.html");
+}
+
+// The menus have a glyph column: a command with a tool button shows that
+// button's glyph.
+TEST_F(DesignerWindowTest, MenusShowTheGlyphsOfTheirButtons)
+{
+    OpenWindow();
+    ASSERT_NE(window->Glyphs, nullptr);
+    for (platform::ui::TMenu* menu :
+         std::initializer_list<platform::ui::TMenu*>{window->MainMenu1, window->Popup1, window->TabPopup})
+        EXPECT_EQ(menu->Images(), static_cast<platform::ui::TCustomImageList*>(window->Glyphs));
+    const std::pair<const char*, const char*> same[] = {
+        {"N_Save", "FileBtn3"}, {"N_Preview", "FileBtn4"}, {"N_Undo", "UndoB"},     {"N_Redo", "RedoB"},
+        {"N_Cut", "CutB"},      {"N_Paste", "PstB"},       {"N_SelectAll", "SelAllB"}, {"N_DeletePage", "PgB2"},
+        {"N_Front", "ZB1"},     {"N_HelpTool", "HelpBtn"}, {"P_Copy", "CopyB"},    {"T_PageOptions", "PgB3"}};
+    std::set<int> glyphs;
+    for (const auto& [item, button] : same) {
+        SCOPED_TRACE(item);
+        const int glyph = window->Button(button)->ImageIndex();
+        ASSERT_GE(glyph, 0);
+        ASSERT_LT(glyph, window->Glyphs->Count());
+        EXPECT_EQ(window->MenuItem(item)->ImageIndex(), glyph);
+        EXPECT_FALSE(window->MenuItem(item)->QtAction()->icon().isNull());
+        glyphs.insert(glyph);
+    }
+    // Each button its own glyph.
+    EXPECT_EQ(glyphs.size(), std::size(same));
+    EXPECT_EQ(window->MenuItem("N8")->ImageIndex(), -1);
 }
 
 TEST_F(DesignerWindowTest, UnitStartUpAndEnd)

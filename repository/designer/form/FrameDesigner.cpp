@@ -4,6 +4,7 @@
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/Glyphs.h"
 #include "platform/ui/ToolBar.h"
 #include "repository/designer/SysDesigner.h"
 #include "repository/designer/inspector/PropertyInspector.h"
@@ -36,6 +37,25 @@ const std::string& FrameClassName()
 {
     return FrameClassSlot();
 }
+
+namespace {
+
+// The palette's picture of each control class.
+ui::TGlyph PaletteGlyph(const std::string& className)
+{
+    static const std::pair<const char*, ui::TGlyph> glyphs[] = {
+        {"TKsLabel", ui::TGlyph::LabelControl},          {"TKsButton", ui::TGlyph::ButtonControl},
+        {"TKsEdit", ui::TGlyph::EditControl},            {"TKsComboEdit", ui::TGlyph::ObjectComboControl},
+        {"TKsDateEdit", ui::TGlyph::DateEditControl},    {"TKsCurrEdit", ui::TGlyph::NumberEditControl},
+        {"TKsMemo", ui::TGlyph::MemoControl},
+    };
+    for (const auto& [name, glyph] : glyphs)
+        if (className == name)
+            return glyph;
+    return ui::TGlyph::Select;
+}
+
+} // namespace
 
 const std::vector<TPaletteEntry>& PaletteEntries()
 {
@@ -145,9 +165,7 @@ TfmFrameDesign::TfmFrameDesign(TComponent* owner) : core::TfmT2Def(owner)
     m_toolBar->SetParent(this);
     m_toolBar->SetAlign(ui::alTop);
     m_toolBar->SetFlat(true);
-    m_toolBar->SetShowCaptions(true);
-    // Captions stand in for the palette images, so the buttons are wider.
-    m_toolBar->SetButtonWidth(52);
+    m_toolBar->SetButtonWidth(31);
     m_toolBar->SetButtonHeight(30);
     m_toolBar->SetHeight(34);
     auto button = [&](const std::string& caption, ui::TToolButtonStyle style, bool grouped) {
@@ -159,11 +177,13 @@ TfmFrameDesign::TfmFrameDesign(TComponent* owner) : core::TfmT2Def(owner)
         return b;
     };
     ui::TToolButton* select = button("Select", ui::tbsCheck, true);
+    ui::SetGlyph(select, ui::TGlyph::Select);
     select->SetDown(true);
     button("", ui::tbsSeparator, false);
     for (const TPaletteEntry& e : PaletteEntries()) {
         ui::TToolButton* b = button(e.Caption, e.Grouped ? ui::tbsCheck : ui::tbsButton, e.Grouped);
-        b->SetHint(e.ClassName);
+        b->SetHint(e.Caption);
+        ui::SetGlyph(b, PaletteGlyph(e.ClassName));
         const std::string className = e.ClassName;
         b->OnClick.Set([this, className](component::TObject*) { AddControl(className); });
         m_buttons.push_back(b);
@@ -195,9 +215,11 @@ void TfmFrameDesign::SetFrame(ui::TWinControl* frame)
 
 ui::TToolButton* TfmFrameDesign::PaletteButton(const std::string& className) const
 {
-    for (ui::TToolButton* b : m_buttons)
-        if (b->Hint() == className)
-            return b;
+    // The buttons stand in the palette's order.
+    const std::vector<TPaletteEntry>& entries = PaletteEntries();
+    for (size_t i = 0; i < entries.size() && i < m_buttons.size(); ++i)
+        if (entries[i].ClassName == className)
+            return m_buttons[i];
     return nullptr;
 }
 

@@ -390,6 +390,14 @@ TCollectionEditor::TCollectionEditor(TComponent* owner) : TForm(owner)
         if (m_model && TableFieldsDragReader() && TableFieldsDragReader()(source, fields))
             m_model->DropFields(fields, row ? row->Index() : -1);
     });
+    // The selected rows dragged onto another row of the list move there.
+    ListView1->OnRowsDropped.Set([this](TObject*, TListItem* row) {
+        if (!m_model)
+            return;
+        // The selection the drag started with, before its posted report.
+        ReadSelection();
+        m_model->DropRows(row ? row->Index() : -1);
+    });
     // The list reports only the newly focused row, so clicks and keys also
     // ask for the selection to be read again.
     auto selectionChanged = [this] {
@@ -414,11 +422,7 @@ TCollectionEditor::TCollectionEditor(TComponent* owner) : TForm(owner)
             m_model->SelectionFromInspector();
             return;
         }
-        std::vector<int> rows;
-        for (int i = 0; i < ListView1->Items().Count(); ++i)
-            if (ListView1->Items().Item(i)->Selected())
-                rows.push_back(i);
-        m_model->SetSelection(rows, ListView1->ItemIndex());
+        ReadSelection();
     });
     OpenEditors().push_back(this);
 }
@@ -429,6 +433,15 @@ TCollectionEditor::~TCollectionEditor()
     list.erase(std::remove(list.begin(), list.end(), this), list.end());
     if (m_model)
         m_model->OnChanged = nullptr;
+}
+
+void TCollectionEditor::ReadSelection()
+{
+    std::vector<int> rows;
+    for (int i = 0; i < ListView1->Items().Count(); ++i)
+        if (ListView1->Items().Item(i)->Selected())
+            rows.push_back(i);
+    m_model->SetSelection(rows, ListView1->ItemIndex());
 }
 
 void TCollectionEditor::Setup(IKestrinClassInterface* designer, TComponent* component, TCollection* collection,

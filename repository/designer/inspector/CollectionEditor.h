@@ -149,6 +149,8 @@ protected:
 private:
     void UpdateCaption();
     void UpdateActions();
+    // The list's selected rows into the model.
+    void ReadSelection();
 
     std::unique_ptr<TCollectionEditorModel> m_model;
     int m_lock = 0;

@@ -28,6 +28,19 @@ TRAPropertyInspector*& Instance()
     return instance;
 }
 
+// The last selection a designer handed over while there was no inspector:
+// the inspector made later starts with it.
+struct TPendingSelection
+{
+    IKestrinClassInterface* Designer = nullptr;
+    TKestrinSelectionList Selection;
+};
+TPendingSelection& Pending()
+{
+    static TPendingSelection pending;
+    return pending;
+}
+
 } // namespace
 
 TRAPropertyInspector::TRAPropertyInspector(TComponent* owner)
@@ -153,6 +166,10 @@ TRAPropertyInspector* CreatePropertyInspector()
     if (!Instance()) {
         Instance() = new TRAPropertyInspector(&Application());
         DesignerDestroyed() = ReleaseInspector;
+        TPendingSelection& pending = Pending();
+        if (pending.Designer)
+            Instance()->SetSelection(pending.Designer, &pending.Selection);
+        pending = {};
     }
     return Instance();
 }
@@ -172,12 +189,22 @@ void FreePropertyInspector()
 
 void InspectSelection(IKestrinClassInterface* designer, const TKestrinSelectionList* selection)
 {
-    if (TRAPropertyInspector* pi = PropertyInspector())
+    if (TRAPropertyInspector* pi = PropertyInspector()) {
         pi->SetSelection(designer, selection);
+        return;
+    }
+    TPendingSelection& pending = Pending();
+    pending.Designer = designer;
+    pending.Selection.Assign(selection);
+    if (!pending.Designer)
+        pending.Selection.Clear();
+    DesignerDestroyed() = ReleaseInspector;
 }
 
 void ReleaseInspector(IKestrinClassInterface* designer)
 {
+    if (designer && Pending().Designer == designer)
+        Pending() = {};
     TRAPropertyInspector* pi = PropertyInspector();
     if (pi && designer && pi->Designer() == designer)
         pi->SetSelection(nullptr, nullptr);

@@ -324,6 +324,12 @@ TEST_F(DesignerWindowTest, ClassesAndProjectsAreAddedRenamedAndDropped)
     window->AddTo();
     EXPECT_EQ((std::vector<std::string>{"Child", "Fresh"}), ChildTexts(base));
     EXPECT_EQ((std::vector<std::string>{"Fresh"}), LockRows());
+    // A new class is the user's working copy: committed, never checked out again.
+    TTreeNode* fresh = Find(window->tvMain, "Fresh");
+    window->PopupOn(window->tvMain, fresh);
+    EXPECT_EQ(store->CurUser(), static_cast<TClass_Item*>(fresh->Data())->Holder);
+    EXPECT_FALSE(window->acCheckOut->Enabled());
+    EXPECT_TRUE(window->acCheckIn->Enabled());
 
     // The rename after it shows no parent box.
     TCustomForm::AnswerModal([](TCustomForm& f) {

@@ -51,6 +51,14 @@ public:
     void Log(const std::string& line) override { LogLines.push_back(line); }
     void LogWarning(const std::string& line) override { Warnings.push_back(line); }
     void ExportTableMaster(const std::string& name) override { Masters.push_back(name); }
+    void ReplaceClassCode(const std::string& name) override
+    {
+        if (!TrustCode)
+            throw base::Exception("untrusted " + name);
+        Replaced.push_back(name);
+    }
+    bool TrustCode = true;
+    std::vector<std::string> Replaced;
 
 private:
     std::function<bool(int)> m_exists;
@@ -231,6 +239,8 @@ TEST_F(RepositoryExchangeTest, ImportIntoAFreshDatabaseKeepsDifferencesAndIsIdem
     }
     EXPECT_EQ((std::vector<std::string>{"Class replaced Base", "Class replaced Child"}), exchange->LogLines);
     EXPECT_TRUE(exchange->Warnings.empty());
+    // The same code again replaces nothing that needs trust.
+    EXPECT_TRUE(exchange->Replaced.empty()) << ::testing::PrintToString(exchange->Replaced);
 
     // The child's published design is still a difference, and reads back
     // with its ancestor into the same form, object ids included.
@@ -256,6 +266,71 @@ TEST_F(RepositoryExchangeTest, ImportIntoAFreshDatabaseKeepsDifferencesAndIsIdem
                                         "Grid|Columns.0:LimitGroup|" + std::to_string(id2)}),
               target.Rows("select VarName, Name, ObjValue from KSN$RPS_FUNC where IsProp=1 and History=0 order by "
                           "VarName"));
+}
+
+TEST_F(RepositoryExchangeTest, ReplacingStoredCodeNeedsTrustBeforeAnythingIsWritten)
+{
+    BuildSource();
+    ExportClass(*rps, exchange->GetSection("Repository"), "Child", *exchange);
+    std::unique_ptr<core::TXMLTree> file = Reread();
+    TTarget target;
+    ImportRepositorySection(*target.Store, target.Rps, Section(*file, "Repository"), *exchange);
+    EXPECT_TRUE(exchange->Replaced.empty());
+    const auto code = [&target](const std::string& name) {
+        std::string text;
+        auto members = target.Rps->ReadMembers(name, 0, 0);
+        for (; !members->Eof(); members->Next())
+            text += members->ReadString("NAME") + ":" + members->ReadString("XTEXT") + ";";
+        members->Close();
+        target.Store->Commit();
+        return text;
+    };
+    const auto versions = [&target] { return target.Rows("select count(*) from KSN$RPS_OBJ"); };
+    const std::string baseCode = code("BASE"), childCode = code("CHILD");
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"other procedure text",
+         [&] {
+             TClassItems items;
+             items.Functions.push_back({"", "Describe", "RETURN 'local'", ""});
+             target.Rps->SaveFunctions("Base", items);
+         }},
+        {"procedure added here",
+         [&] {
+             TClassItems items;
+             items.Functions.push_back({"", "Describe", "RETURN 'base'", ""});
+             items.Functions.push_back({"", "Extra", "RETURN 1", ""});
+             target.Rps->SaveFunctions("Base", items);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        target.Rps->CheckOut("Base", "", 0);
+        c.change();
+        target.Rps->CheckIn("Base", "", 0);
+        target.Store->Commit();
+        const std::string local = code("BASE");
+        const auto before = versions();
+
+        // Refused: neither the changed class nor its heir is written.
+        exchange->Replaced.clear();
+        exchange->TrustCode = false;
+        EXPECT_THROW(ImportRepositorySection(*target.Store, target.Rps, Section(*file, "Repository"), *exchange),
+                     base::Exception);
+        EXPECT_EQ(local, code("BASE"));
+        EXPECT_EQ(childCode, code("CHILD"));
+        EXPECT_EQ(before, versions());
+
+        // Trusted: only the class whose code differs asks for it.
+        exchange->TrustCode = true;
+        ImportRepositorySection(*target.Store, target.Rps, Section(*file, "Repository"), *exchange);
+        EXPECT_EQ((std::vector<std::string>{"Base"}), exchange->Replaced);
+        EXPECT_EQ(baseCode, code("BASE"));
+    }
 }
 
 TEST_F(RepositoryExchangeTest, LockedClassUnmappedObjectsAndLongKeysAreRefused)

@@ -300,10 +300,13 @@ TEST_F(FormEditorTest, ArrowKeysNudgeAndSize)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         handed.clear();
+        container->SetModified(false);
         EXPECT_EQ(c.handled, editor->DesignKeyDown(c.key, c.shift));
         EXPECT_EQ(c.a, a->BoundsRect());
         EXPECT_EQ("A,B", Selected());
         EXPECT_EQ(c.handled ? 1u : 0u, handed.size());
+        // A nudge is an edit of the class: Save is offered, closing asks.
+        EXPECT_EQ(c.handled, container->Modified);
     }
     EXPECT_EQ(Bounds(101, 15, 39, 25), b->BoundsRect());
 }

@@ -156,6 +156,26 @@ TEST_F(FrameDesignerTest, FrameIsBuiltSavedAndReadAgainEqual)
     QKeyEvent plainRight(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier);
     QCoreApplication::sendEvent(combo->Widget(), &plainRight);
     EXPECT_EQ(left + 1, combo->Left());
+    // A nudge or a resize from the keys after a save is offered for saving.
+    const struct
+    {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        TRect after;
+    } keys[] = {{"Ctrl+Down moves", Qt::Key_Down, Qt::ControlModifier,
+                 Bounds(combo->Left(), combo->Top() + 1, combo->Width(), combo->Height())},
+                {"Shift+Right widens", Qt::Key_Right, Qt::ShiftModifier,
+                 Bounds(combo->Left(), combo->Top() + 1, combo->Width() + 1, combo->Height())}};
+    for (const auto& k : keys) {
+        SCOPED_TRACE(k.name);
+        editor->SaveClass(false, ObjText(d));
+        ASSERT_FALSE(ObjText(d)->Modified);
+        QKeyEvent press(QEvent::KeyPress, k.key, k.modifiers);
+        QCoreApplication::sendEvent(combo->Widget(), &press);
+        EXPECT_EQ(k.after, combo->BoundsRect());
+        EXPECT_TRUE(ObjText(d)->Modified);
+    }
 
     // A click on the edit selects it; its OnClick row makes the procedure
     // filed under the edit's name.

@@ -9,6 +9,8 @@
 #include "repository/designer/inspector/tests/InspectorTestSupport.h"
 
 #include <QCoreApplication>
+#include <QTest>
+#include <QTreeWidget>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -202,6 +204,57 @@ TEST_F(CollectionEditorTest, MoveAndDropReorderTheSelectedItems)
         for (TCollectionItem* item : chosen)
             EXPECT_TRUE(model->Selected(item->Index())) << item->DisplayName();
         EXPECT_EQ(static_cast<int>(chosen.size()), model->SelCount());
+    }
+}
+
+// The user picks rows with the mouse and drags them onto another row of
+// the editor's own list.
+TEST_F(CollectionEditorTest, SelectedRowsDraggedInsideTheListMoveToTheRowTheyAreDroppedOn)
+{
+    TCollectionEditor* editor = designer->Editor();
+    designer->Show();
+    QTreeWidget* list = editor->ListView1->List();
+    QWidget* surface = list->viewport();
+    auto row = [&](int i) { return list->visualItemRect(list->topLevelItem(i)).center(); };
+    auto drag = [&](QPoint from, QPoint to) {
+        QTest::mousePress(surface, Qt::LeftButton, Qt::NoModifier, from);
+        QTest::mouseMove(surface, to);
+        QTest::mouseRelease(surface, Qt::LeftButton, Qt::NoModifier, to);
+        QCoreApplication::processEvents();
+    };
+    struct Case
+    {
+        const char* name;
+        int first, last; // the rows picked: a click and a Shift+click
+        int from, onto;  // the drag: from a picked row onto this row (-1: below the rows)
+        const char* order;
+    };
+    const Case cases[] = {
+        {"onto a row above", 3, 4, 4, 1, "A,D,E,B,C"},
+        {"onto a row below", 0, 1, 0, 3, "C,D,A,B,E"},
+        {"onto a row of its own", 1, 2, 1, 2, "A,B,C,D,E"},
+        {"below the last row", 1, 1, 1, -1, "A,B,C,D,E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Items()->Clear();
+        AddFields({"A", "B", "C", "D", "E"});
+        editor->UpdateList();
+        std::vector<TCollectionItem*> picked;
+        for (int r = c.first; r <= c.last; ++r)
+            picked.push_back(Items()->Items(r));
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::NoModifier, row(c.first));
+        QTest::mouseClick(surface, Qt::LeftButton, Qt::ShiftModifier, row(c.last));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(static_cast<int>(picked.size()), model->SelCount());
+        const QPoint below(row(4).x(), list->visualItemRect(list->topLevelItem(4)).bottom() + 20);
+        drag(row(c.from), c.onto < 0 ? below : row(c.onto));
+        EXPECT_EQ(c.order, Order());
+        // The moved rows stay picked where they went, in the list too.
+        for (TCollectionItem* item : picked) {
+            EXPECT_TRUE(model->Selected(item->Index())) << item->DisplayName();
+            EXPECT_TRUE(list->topLevelItem(item->Index())->isSelected()) << item->DisplayName();
+        }
     }
 }
 

@@ -179,6 +179,38 @@ TEST_F(InspectorModelTest, ValueListAndButtons)
     EXPECT_EQ("taRight", model.EditText());
 }
 
+TEST_F(InspectorModelTest, ARowThatIsReadOnlyTakesNoTypedText)
+{
+    a->SetSides(0b10);
+    a->SetObjectID(7);
+    a->Lines()->Add("kept");
+    a->Font()->SetSize(9);
+    Select({a});
+    container->SetModified(false);
+    designer->Changed.clear();
+    for (const char* row : {"Sides", "ObjectID", "Lines", "Font"}) {
+        SCOPED_TRACE(row);
+        model.SelectRow(model.IndexOfRow(row));
+        ASSERT_TRUE(model.EditReadOnly());
+        const std::string shown = model.EditText();
+        model.TypeText("5");
+        EXPECT_FALSE(model.EditModified());
+        EXPECT_EQ(shown, model.EditText());
+        model.CommitEdit();
+        EXPECT_EQ(shown, model.EditText());
+        // Moving off the row does not write either.
+        model.SelectRow(model.IndexOfRow("Width"));
+    }
+    EXPECT_EQ(0b10, a->Sides());
+    EXPECT_EQ(7, a->ObjectID());
+    EXPECT_EQ("kept", a->Lines()->Text().substr(0, 4));
+    EXPECT_EQ(9, a->Font()->Size());
+    EXPECT_EQ(64, a->Width());
+    EXPECT_FALSE(container->Modified);
+    EXPECT_TRUE(designer->Changed.empty());
+    EXPECT_TRUE(errors.empty()) << ::testing::PrintToString(errors);
+}
+
 TEST_F(InspectorModelTest, ComponentListAndChoosingAnEntry)
 {
     Select({a});

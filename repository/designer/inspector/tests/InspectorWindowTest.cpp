@@ -126,6 +126,27 @@ TEST_F(InspectorWindowTest, EditingThroughTheWindow)
     EXPECT_EQ(b, designer->Selected.back());
 }
 
+// A designer may pick objects before anyone opened the inspector: the
+// inspector made afterwards starts with them, unless that designer is gone.
+TEST_F(InspectorWindowTest, ASelectionMadeBeforeTheWindowExistsIsShownWhenItOpens)
+{
+    FreePropertyInspector();
+    Select({b});
+    pi = ShowPropertyInspector();
+    view = &pi->View();
+    EXPECT_EQ(designer.get(), pi->Designer());
+    EXPECT_EQ("ThingB: TTestThing", view->pnSelected->Caption());
+    EXPECT_EQ("ThingB", view->EditControl->Text());
+
+    FreePropertyInspector();
+    Select({a});
+    ReleaseInspector(designer.get());
+    pi = ShowPropertyInspector();
+    view = &pi->View();
+    EXPECT_EQ(nullptr, pi->Designer()) << "the designer let go of its selection";
+    EXPECT_EQ("", view->pnSelected->Caption());
+}
+
 TEST_F(InspectorWindowTest, ValueListShowsAtMostEightRows)
 {
     for (int i = 0; i < 10; ++i)

@@ -1,0 +1,466 @@
+#include "app/journeys/JourneyDriver.h"
+
+#include "testsupport/WidgetShot.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QPointer>
+#include <QScreen>
+#include <QTabBar>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+namespace orv::app::journeys {
+
+namespace {
+
+// The hang guard of a wait: turns of the event loop, each at most one tick
+// long. Far beyond anything a step needs; it only keeps a broken journey
+// from holding the run until the test's own time-out.
+constexpr int MaxTurns = 6000;
+constexpr int TickMilliseconds = 10;
+
+QString WithoutAmpersands(const QString& text)
+{
+    QString out;
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        out += text[i];
+    }
+    return out;
+}
+
+bool Shown(const QWidget* w)
+{
+    return w && w->isVisible() && w->window()->windowHandle() && w->window()->windowHandle()->isExposed();
+}
+
+bool IsInputField(const QWidget* w)
+{
+    return qobject_cast<const QLineEdit*>(w) || qobject_cast<const QComboBox*>(w) ||
+           qobject_cast<const QAbstractSpinBox*>(w) || qobject_cast<const QPlainTextEdit*>(w) ||
+           qobject_cast<const QTextEdit*>(w);
+}
+
+QRect RectIn(const QWidget* w, const QWidget* window)
+{
+    return QRect(w->mapTo(window, QPoint(0, 0)), w->size());
+}
+
+std::string Std(const QString& s)
+{
+    return s.toStdString();
+}
+
+} // namespace
+
+// Sees every window that is shown, so that answers and unexpected boxes
+// are met as the program opens them.
+class TDriver::TWatcher : public QObject
+{
+public:
+    explicit TWatcher(TDriver& driver) : m_driver(driver) { qApp->installEventFilter(this); }
+    ~TWatcher() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(watched);
+            if (w->isWindow())
+                m_driver.WindowShown(w);
+        }
+        return false;
+    }
+
+private:
+    TDriver& m_driver;
+};
+
+TDriver::TDriver(std::string journey) : m_journey(std::move(journey)), m_watcher(std::make_unique<TWatcher>(*this))
+{
+}
+
+TDriver::~TDriver()
+{
+    m_watcher.reset();
+    for (const TAnswer& answer : m_answers)
+        ADD_FAILURE() << "The window \"" << Std(answer.Title) << "\" that a step waited for never showed";
+}
+
+// ------------------------------------------------------------------ waiting
+
+bool TDriver::WaitUntil(const std::function<bool()>& done, const std::string& what)
+{
+    if (done())
+        return true;
+    // The tick only wakes the loop, so that done() is asked again when
+    // nothing else happens; the wait ends on done(), never on the clock.
+    QTimer tick;
+    tick.start(TickMilliseconds);
+    for (int turn = 0; turn < MaxTurns; ++turn) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        if (done())
+            return true;
+    }
+    ADD_FAILURE() << "Waited in vain for " << what;
+    return false;
+}
+
+QWidget* TDriver::WaitForWindow(const QString& title)
+{
+    QWidget* found = nullptr;
+    WaitUntil(
+        [&] {
+            found = Window(title);
+            return Shown(found);
+        },
+        "the window \"" + Std(title) + "\"");
+    return Shown(found) ? found : nullptr;
+}
+
+bool TDriver::WaitUntilClosed(QWidget* window, const std::string& what)
+{
+    QPointer<QWidget> p(window);
+    return WaitUntil([&] { return !p || !p->isVisible(); }, what + " to close");
+}
+
+// ------------------------------------------------------ finding what is shown
+
+QWidget* TDriver::Window(const QString& title)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !qobject_cast<QMenu*>(w) && w->windowTitle().startsWith(title))
+            return w;
+    return nullptr;
+}
+
+QAbstractButton* TDriver::Button(QWidget* window, const QString& caption)
+{
+    if (!window) {
+        ADD_FAILURE() << "No window to find the button \"" << Std(caption) << "\" in";
+        return nullptr;
+    }
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->isVisible() && WithoutAmpersands(b->text()) == WithoutAmpersands(caption))
+            return b;
+    ADD_FAILURE() << "The window \"" << Std(window->windowTitle()) << "\" shows no button \"" << Std(caption)
+                  << "\"";
+    return nullptr;
+}
+
+QWidget* TDriver::Field(QWidget* window, const QString& label)
+{
+    if (!window) {
+        ADD_FAILURE() << "No window to find the field \"" << Std(label) << "\" in";
+        return nullptr;
+    }
+    for (QLabel* l : window->findChildren<QLabel*>()) {
+        if (!l->isVisible() || WithoutAmpersands(l->text()).trimmed() != WithoutAmpersands(label))
+            continue;
+        const QRect at = RectIn(l, window);
+        QWidget* beside = nullptr;
+        QWidget* under = nullptr;
+        for (QWidget* f : window->findChildren<QWidget*>()) {
+            if (!f->isVisible() || !IsInputField(f) || (f->parentWidget() && IsInputField(f->parentWidget())))
+                continue;
+            const QRect r = RectIn(f, window);
+            const bool sameLine = r.top() <= at.center().y() && r.bottom() >= at.center().y();
+            if (sameLine && r.left() >= at.right() - 2 && (!beside || r.left() < RectIn(beside, window).left()))
+                beside = f;
+            const bool below = r.top() >= at.bottom() - 2 && r.left() <= at.right() && r.right() >= at.left();
+            if (below && (!under || r.top() < RectIn(under, window).top()))
+                under = f;
+        }
+        if (beside || under)
+            return beside ? beside : under;
+    }
+    ADD_FAILURE() << "The window \"" << Std(window->windowTitle()) << "\" shows no field labelled \""
+                  << Std(label) << "\"";
+    return nullptr;
+}
+
+QString TDriver::Text(const QWidget* field)
+{
+    if (auto* e = qobject_cast<const QLineEdit*>(field))
+        return e->text();
+    if (auto* c = qobject_cast<const QComboBox*>(field))
+        return c->currentText();
+    if (auto* m = qobject_cast<const QPlainTextEdit*>(field))
+        return m->toPlainText();
+    if (auto* t = qobject_cast<const QTextEdit*>(field))
+        return t->toPlainText();
+    if (auto* l = qobject_cast<const QLabel*>(field))
+        return l->text();
+    if (auto* box = qobject_cast<const QMessageBox*>(field))
+        return box->text();
+    if (auto* b = qobject_cast<const QAbstractButton*>(field))
+        return b->text();
+    return {};
+}
+
+// -------------------------------------------------------------------- input
+
+bool TDriver::Click(QWidget* target, QPoint at)
+{
+    if (!target) {
+        ADD_FAILURE() << "Nothing to click";
+        return false;
+    }
+    if (!Shown(target) || !target->isEnabled()) {
+        ADD_FAILURE() << "Cannot click \"" << Std(Text(target)) << "\" in \"" << Std(target->window()->windowTitle())
+                      << "\": it is " << (target->isEnabled() ? "not on screen" : "disabled");
+        return false;
+    }
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at.x() < 0 ? target->rect().center() : at);
+    return true;
+}
+
+bool TDriver::ClickButton(QWidget* window, const QString& caption)
+{
+    QAbstractButton* b = Button(window, caption);
+    return b && Click(b);
+}
+
+bool TDriver::Type(QWidget* field, const QString& text)
+{
+    if (!Click(field))
+        return false;
+    QWidget* target = field;
+    if (auto* combo = qobject_cast<QComboBox*>(field); combo && combo->lineEdit())
+        target = combo->lineEdit();
+    QTest::keyClick(target, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+        QTest::keyClick(target, Qt::Key_Delete);
+    else
+        QTest::keyClicks(target, text);
+    return true;
+}
+
+bool TDriver::Key(QWidget* target, int key, int modifiers)
+{
+    if (!target || !Shown(target)) {
+        ADD_FAILURE() << "No window on screen for the key " << key;
+        return false;
+    }
+    QTest::keyClick(target, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+    return true;
+}
+
+QMenu* TDriver::OpenMenuOf(QWidget* owner, QWidget* bar, const QString& caption)
+{
+    const QList<QAction*> actions = bar->actions();
+    for (QAction* a : actions) {
+        if (!a->isVisible() || a->isSeparator() || WithoutAmpersands(a->text()) != WithoutAmpersands(caption))
+            continue;
+        if (!a->menu()) {
+            ADD_FAILURE() << "\"" << Std(caption) << "\" opens no menu";
+            return nullptr;
+        }
+        QRect r;
+        if (auto* mb = qobject_cast<QMenuBar*>(bar))
+            r = mb->actionGeometry(a);
+        else if (auto* m = qobject_cast<QMenu*>(bar))
+            r = m->actionGeometry(a);
+        if (!Click(bar, r.center()))
+            return nullptr;
+        QMenu* menu = a->menu();
+        if (!WaitUntil([&] { return Shown(menu); }, "the menu \"" + Std(caption) + "\" to open"))
+            return nullptr;
+        return menu;
+    }
+    ADD_FAILURE() << "\"" << Std(owner->windowTitle()) << "\" shows no menu item \"" << Std(caption) << "\"";
+    return nullptr;
+}
+
+QMenu* TDriver::OpenMenu(QWidget* window, const std::vector<QString>& path)
+{
+    if (!window || path.empty())
+        return nullptr;
+    auto* bar = window->findChild<QMenuBar*>();
+    if (!bar || !bar->isVisible()) {
+        ADD_FAILURE() << "\"" << Std(window->windowTitle()) << "\" shows no menu bar";
+        return nullptr;
+    }
+    QWidget* level = bar;
+    for (const QString& caption : path) {
+        QMenu* menu = OpenMenuOf(window, level, caption);
+        if (!menu)
+            return nullptr;
+        level = menu;
+    }
+    return static_cast<QMenu*>(level);
+}
+
+bool TDriver::ClickItem(QMenu* menu, const QString& caption)
+{
+    for (QAction* a : menu->actions()) {
+        if (!a->isVisible() || a->isSeparator() || WithoutAmpersands(a->text()) != WithoutAmpersands(caption))
+            continue;
+        if (!a->isEnabled()) {
+            ADD_FAILURE() << "The menu item \"" << Std(caption) << "\" is disabled";
+            return false;
+        }
+        QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(a).center());
+        return true;
+    }
+    ADD_FAILURE() << "The menu shows no item \"" << Std(caption) << "\"";
+    return false;
+}
+
+bool TDriver::ChooseMenu(QWidget* window, const std::vector<QString>& path)
+{
+    if (path.empty())
+        return false;
+    QMenu* menu = OpenMenu(window, std::vector<QString>(path.begin(), path.end() - 1));
+    return menu && ClickItem(menu, path.back());
+}
+
+bool TDriver::ChooseContextMenu(QWidget* target, QPoint at, const QString& item)
+{
+    if (!target || !Shown(target)) {
+        ADD_FAILURE() << "Nothing on screen to right-click";
+        return false;
+    }
+    const QPoint point = at.x() < 0 ? target->rect().center() : at;
+    QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, point);
+    // What the X server's right press brings on this platform: the
+    // context menu request (sent to the widget, which passes it up).
+    QContextMenuEvent request(QContextMenuEvent::Mouse, point, target->mapToGlobal(point));
+    QApplication::sendEvent(target, &request);
+    QMenu* menu = nullptr;
+    if (!WaitUntil(
+            [&] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return Shown(menu);
+            },
+            "the context menu"))
+        return false;
+    return ClickItem(menu, item);
+}
+
+bool TDriver::ClickTab(QWidget* window, const QString& caption)
+{
+    if (!window)
+        return false;
+    for (QTabBar* bar : window->findChildren<QTabBar*>()) {
+        if (!bar->isVisible())
+            continue;
+        for (int i = 0; i < bar->count(); ++i)
+            if (WithoutAmpersands(bar->tabText(i)) == WithoutAmpersands(caption))
+                return Click(bar, bar->tabRect(i).center());
+    }
+    ADD_FAILURE() << "\"" << Std(window->windowTitle()) << "\" shows no tab \"" << Std(caption) << "\"";
+    return false;
+}
+
+bool TDriver::CloseWindow(QWidget* window)
+{
+    if (!window || !window->isVisible()) {
+        ADD_FAILURE() << "No window on screen to close";
+        return false;
+    }
+    // What the window manager asks when its close button is pressed.
+    window->close();
+    return true;
+}
+
+// ------------------------------------------------------ windows that block
+
+void TDriver::WhenShown(const QString& title, std::function<void(QWidget&)> answer)
+{
+    m_answers.push_back({title, std::move(answer)});
+}
+
+void TDriver::WindowShown(QWidget* window)
+{
+    const QString title = window->windowTitle();
+    for (auto it = m_answers.begin(); it != m_answers.end(); ++it) {
+        if (!title.contains(it->Title))
+            continue;
+        std::function<void(QWidget&)> act = std::move(it->Act);
+        m_answers.erase(it);
+        Answer(window, std::move(act));
+        return;
+    }
+    if (auto* box = qobject_cast<QMessageBox*>(window))
+        Unexpected(box);
+}
+
+void TDriver::Answer(QWidget* window, std::function<void(QWidget&)> act)
+{
+    QPointer<QWidget> p(window);
+    // After the show has finished, inside the window's own loop.
+    QTimer::singleShot(0, window, [this, p, act = std::move(act)] {
+        if (!WaitUntil([&] { return !p || Shown(p); }, "a window to come on screen") || !p)
+            return;
+        const bool failedBefore = ::testing::Test::HasFailure();
+        act(*p);
+        // A step that failed inside the window would leave it waiting for a
+        // person: close it so that the journey ends with its failure.
+        if (!failedBefore && ::testing::Test::HasFailure() && p && p->isVisible()) {
+            Shot(p, "failed_in_window");
+            p->close();
+        }
+    });
+}
+
+void TDriver::Unexpected(QWidget* box)
+{
+    QPointer<QMessageBox> p(static_cast<QMessageBox*>(box));
+    QTimer::singleShot(0, box, [this, p] {
+        if (!WaitUntil([&] { return !p || Shown(p); }, "a message box to come on screen") || !p)
+            return;
+        Shot(p, "unexpected_box");
+        ADD_FAILURE() << "Unexpected message box \"" << Std(p->windowTitle()) << "\": " << Std(p->text());
+        QAbstractButton* way = p->escapeButton();
+        if (!way)
+            way = p->defaultButton();
+        if (!way && !p->buttons().isEmpty())
+            way = p->buttons().front();
+        if (way)
+            QTest::mouseClick(way, Qt::LeftButton);
+        else
+            p->close();
+    });
+}
+
+// ----------------------------------------------------------------- pictures
+
+std::string TDriver::Shot(QWidget* window, const std::string& what)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d", ++m_step);
+    const std::string name = m_journey + "_" + number + "_" + what + ".png";
+    if (window)
+        EXPECT_TRUE(testing::SaveShot(window, name)) << name;
+    else {
+        // The whole screen: every window where it stands, menus included.
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
+            QString::fromStdString(testing::ArtifactPath(name))))
+            << name;
+    }
+    m_shots.push_back(testing::ArtifactPath(name));
+    return m_shots.back();
+}
+
+} // namespace orv::app::journeys

@@ -1,0 +1,121 @@
+#pragma once
+
+#include <QPoint>
+#include <QString>
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QAbstractButton;
+class QMenu;
+class QWidget;
+
+namespace orv::app::journeys {
+
+// Drives the program's windows as a person does: only through input
+// events on the real widgets (mouse clicks, keys, menus opened and items
+// chosen with the mouse, dialogs answered through their buttons). Waiting
+// turns the event loop until what was asked for is on screen; nothing waits
+// on a clock. Each step can leave a picture in the artifact folder.
+//
+// A step that opens a modal window (a dialog, a message box) does not come
+// back until that window closes, so its answer is given beforehand with
+// WhenShown and runs inside the window's own loop. A message box that no
+// answer expects is a failure: its picture is kept and it is closed with
+// its Escape button, so the journey goes on.
+//
+// Finders and steps report what they could not do as a test failure and
+// return null or false; callers stop the journey with ASSERT_... on that.
+class TDriver
+{
+public:
+    // journey: the prefix of the pictures ("first_run" gives
+    // "first_run_01_<what>.png", ...).
+    explicit TDriver(std::string journey);
+    ~TDriver();
+    TDriver(const TDriver&) = delete;
+    TDriver& operator=(const TDriver&) = delete;
+
+    // ---------------------------------------------------------- waiting
+    // Turns the event loop until done() holds; a failure naming what when
+    // the program stays busy with nothing of it for very long (a hang guard,
+    // not a timing).
+    bool WaitUntil(const std::function<bool()>& done, const std::string& what);
+    // A visible top-level window whose title starts with title, once it is
+    // on screen (exposed).
+    QWidget* WaitForWindow(const QString& title);
+    bool WaitUntilClosed(QWidget* window, const std::string& what);
+
+    // --------------------------------------------- finding what is shown
+    // The visible top-level window whose title starts with title, or null.
+    static QWidget* Window(const QString& title);
+    // A visible button of the window by its caption, '&' ignored.
+    QAbstractButton* Button(QWidget* window, const QString& caption);
+    // The input field that a visible label with this caption names: the
+    // nearest field to its right on the same line, else the one under it.
+    QWidget* Field(QWidget* window, const QString& label);
+    // The text a field shows (edit, combo box, memo, label).
+    static QString Text(const QWidget* field);
+
+    // ------------------------------------------------------------ input
+    // A left click, at the middle unless at is given.
+    bool Click(QWidget* target, QPoint at = QPoint(-1, -1));
+    bool ClickButton(QWidget* window, const QString& caption);
+    // Focuses the field with a click, selects what it holds and types the
+    // text over it.
+    bool Type(QWidget* field, const QString& text);
+    bool Key(QWidget* target, int key, int modifiers = 0);
+    // Opens the window's menu bar item and the sub-menus with the mouse
+    // and clicks the last item of the path ("&" ignored): {"Help", "About"}.
+    bool ChooseMenu(QWidget* window, const std::vector<QString>& path);
+    // Opens the menus of the path and leaves the last one open, for a
+    // picture or a look at its items; null when one is missing.
+    QMenu* OpenMenu(QWidget* window, const std::vector<QString>& path);
+    // A right click at the point (the middle by default), then a click on
+    // the item of the context menu that comes up.
+    bool ChooseContextMenu(QWidget* target, QPoint at, const QString& item);
+    // Clicks the tab of a tab bar or page control in the window.
+    bool ClickTab(QWidget* window, const QString& caption);
+    // What the close button of the window frame does (Xvfb runs without a
+    // window manager, so the journeys deliver its close request).
+    bool CloseWindow(QWidget* window);
+
+    // ---------------------------------------- windows that block a step
+    // The next window shown whose title holds title is handed to
+    // answer once it is on screen, inside its own loop. A modal window the
+    // answer leaves open is a failure and is closed.
+    void WhenShown(const QString& title, std::function<void(QWidget& window)> answer);
+    // Answers not used yet; a failure is reported for each when the driver
+    // ends.
+    int PendingAnswers() const { return static_cast<int>(m_answers.size()); }
+
+    // ---------------------------------------------------------- pictures
+    // Saves a picture of the window as it is drawn now; returns its file.
+    std::string Shot(QWidget* window, const std::string& what);
+    // The pictures saved so far, in order.
+    const std::vector<std::string>& Shots() const { return m_shots; }
+
+private:
+    struct TAnswer
+    {
+        QString Title;
+        std::function<void(QWidget&)> Act;
+    };
+    class TWatcher;
+    void WindowShown(QWidget* window);
+    void Answer(QWidget* window, std::function<void(QWidget&)> act);
+    void Unexpected(QWidget* box);
+    QMenu* OpenMenuOf(QWidget* owner, QWidget* bar, const QString& caption);
+    bool ClickItem(QMenu* menu, const QString& caption);
+
+    std::string m_journey;
+    int m_step = 0;
+    std::deque<TAnswer> m_answers;
+    std::vector<std::string> m_shots;
+    std::unique_ptr<TWatcher> m_watcher;
+};
+
+} // namespace orv::app::journeys

@@ -1,0 +1,127 @@
+#include "app/journeys/JourneyTest.h"
+
+#include "app/OvmProgram.h"
+#include "app/tests/OvmTestSupport.h"
+
+#include "core/TfmMain.h"
+#include "platform/os/Registry.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/Form.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace orv::app::journeys {
+
+namespace fs = std::filesystem;
+using namespace orv::platform;
+
+namespace {
+
+// The files the run command copies from the repository into a data folder.
+void LayOutDataFolder(const std::string& folder)
+{
+    const fs::path data = test::SourceFile("data");
+    fs::create_directories(fs::path(folder) / "DataBase");
+    fs::create_directories(fs::path(folder) / "help");
+    for (const char* sub : {"DataBase", "help"})
+        for (const fs::directory_entry& entry : fs::directory_iterator(data / sub))
+            if (entry.is_regular_file())
+                fs::copy_file(entry.path(), fs::path(folder) / sub / entry.path().filename());
+}
+
+} // namespace
+
+void JourneyTest::SetUp()
+{
+    // Windows, focus and shortcuts behave as on a desktop only on a real
+    // X server; ctest starts the journeys under Xvfb.
+    ASSERT_EQ("xcb", QGuiApplication::platformName().toStdString())
+        << "the journeys run on an X server: ctest starts them under xvfb-run";
+    m_data = std::make_unique<db::test::TTempFolder>();
+    m_settings = std::make_unique<db::test::TTempFolder>();
+    LayOutDataFolder(DataFolder());
+    os::SetRegistryFileName(m_settings->File("registry"));
+    // No desktop keyring of the person running the tests is touched.
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    setenv("ORV_DATA_DIR", DataFolder().c_str(), 1);
+    m_previousFolder = fs::current_path();
+    fs::current_path(DataFolder());
+    ui::TDialogService::Reset();
+    ui::TCustomForm::ResetModalAnswers();
+    const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+    m_driver = std::make_unique<TDriver>(info ? info->name() : "journey");
+}
+
+void JourneyTest::TearDown()
+{
+    if (m_started)
+        app::StopOvm();
+    m_driver.reset();
+    unsetenv("ORV_DATA_DIR");
+    if (!m_previousFolder.empty())
+        fs::current_path(m_previousFolder);
+    os::SetRegistryFileName("");
+    m_data.reset();
+    m_settings.reset();
+}
+
+std::string JourneyTest::DatabasePath() const
+{
+    return DataFolder() + "/orvenda.fdb";
+}
+
+void JourneyTest::InstallDatabase()
+{
+    const std::string& made = test::InstalledTemplate();
+    // The template's making used a registry of its own.
+    os::SetRegistryFileName(m_settings->File("registry"));
+    fs::copy_file(made, DatabasePath());
+    // As after the installer's connection: the login offers it first.
+    os::TRegistry reg;
+    reg.OpenKey("\\SOFTWARE\\Orvenda", true);
+    reg.WriteString("DataBases", DatabasePath());
+    reg.WriteString("User Name", "SYSDBA");
+}
+
+bool JourneyTest::OvmStarted()
+{
+    return core::fmMain && core::fmMain->Started() && !core::fmMain->Splash();
+}
+
+QWidget* JourneyTest::StartOvm()
+{
+    Driver().WhenShown("Database login", [this](QWidget& login) {
+        Driver().Shot(&login, "login");
+        const QString offered = TDriver::Text(Driver().Field(&login, "Database"));
+        EXPECT_TRUE(fs::exists(offered.toStdString()) && fs::equivalent(offered.toStdString(), DatabasePath()))
+            << "the login offers \"" << offered.toStdString() << "\"";
+        Driver().ClickButton(&login, "OK");
+    });
+    TOvmOptions options;
+    options.DataFolder = DataFolder() + "/";
+    m_started = true;
+    bool loggedIn = false;
+    try {
+        loggedIn = app::StartOvm(options);
+    } catch (const std::exception& e) {
+        ADD_FAILURE() << "ovm did not start: " << e.what();
+    }
+    if (!loggedIn)
+        return nullptr;
+    // As the program's message loop would: an error goes to the handler.
+    platform::ui::Guarded([] { core::fmMain->Show(); });
+    if (!Driver().WaitUntil(OvmStarted, "the main window's start-up"))
+        return nullptr;
+    return core::fmMain->Widget();
+}
+
+std::string JourneyTest::Value(const std::string& sql)
+{
+    return test::DatabaseValue(DatabasePath(), sql);
+}
+
+} // namespace orv::app::journeys

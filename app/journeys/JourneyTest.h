@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/journeys/JourneyDriver.h"
+
+#include "platform/db/testing/DatabaseFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+class QWidget;
+
+namespace orv::app::journeys {
+
+// One journey: a fresh data folder laid out as the run command lays it
+// (the repository's "DataBase" files and help pages), named by
+// ORV_DATA_DIR and made the current folder, a settings registry of its own,
+// and the driver that works the windows. A journey that needs a database
+// but not its making takes InstallDatabase(); StartOvm() then logs in
+// through the login window and waits for the main window's start-up.
+//
+// To add a journey: a TEST_F(JourneyTest, ...) in a file of its own in this
+// folder, steps through Driver() (menus, buttons, fields, WhenShown for the
+// windows a step opens modally), a picture per step with Driver().Shot, and
+// assertions on what the windows show and what the database holds (Value).
+class JourneyTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    TDriver& Driver() { return *m_driver; }
+    const std::string& DataFolder() const { return m_data->Path(); }
+    // "orvenda.fdb" in the data folder, where the installer proposes it.
+    std::string DatabasePath() const;
+    // A database the installer's flow made, copied into the data folder.
+    void InstallDatabase();
+
+    // Starts ovm in this process as its program block does; the login is
+    // answered through its window (checking that it offers the data
+    // folder's database) and the main window is on screen with its
+    // start-up finished. Null when that failed.
+    QWidget* StartOvm();
+    // The main window's start-up has run to its end (the splash is gone).
+    static bool OvmStarted();
+
+    // One value of the journey's database, read on a connection of its own.
+    std::string Value(const std::string& sql);
+
+private:
+    std::unique_ptr<platform::db::test::TTempFolder> m_data;
+    std::unique_ptr<platform::db::test::TTempFolder> m_settings;
+    std::unique_ptr<TDriver> m_driver;
+    std::filesystem::path m_previousFolder;
+    bool m_started = false;
+};
+
+} // namespace orv::app::journeys

@@ -1,0 +1,68 @@
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Glyphs.h"
+#include "platform/ui/ImgList.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QIcon>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orv::platform::ui;
+
+// The icon theme is found wherever the tests run (the build folder, the
+// offscreen platform), and a button keeps its glyph and its hint.
+TEST(GlyphsTest, ButtonsShowTheThemesGlyphsAndKeepTheirHints)
+{
+    for (TGlyph glyph : {TGlyph::Insert, TGlyph::Print, TGlyph::Save, TGlyph::Band, TGlyph::LabelControl}) {
+        SCOPED_TRACE(GlyphIconName(glyph));
+        EXPECT_FALSE(GlyphIcon(glyph).isNull()) << "the icon theme lacks it or was not found";
+    }
+
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* push = new TButton(form.get());
+    push->SetParent(form.get());
+    push->SetBounds(0, 0, 26, 26);
+    push->SetCaption("P");
+    push->SetHint("Print document (Ctrl+P)");
+    SetGlyph(push, TGlyph::Print);
+    auto* q = static_cast<QPushButton*>(push->Widget());
+    EXPECT_FALSE(q->icon().isNull());
+    EXPECT_TRUE(q->text().isEmpty()) << "the letter is drawn beside the glyph";
+    EXPECT_EQ("Print document (Ctrl+P)", push->Hint());
+
+    auto* bar = new TToolBar(form.get());
+    bar->SetParent(form.get());
+    auto* tool = new TToolButton(form.get());
+    tool->SetParent(bar);
+    tool->SetCaption("Save");
+    SetGlyph(tool, TGlyph::Save);
+    // Enabling and disabling redraw the button: the glyph stays.
+    tool->SetEnabled(false);
+    tool->SetEnabled(true);
+    auto* t = static_cast<QToolButton*>(tool->Widget());
+    EXPECT_FALSE(t->icon().isNull());
+    EXPECT_EQ(Qt::ToolButtonIconOnly, t->toolButtonStyle());
+    EXPECT_EQ("Save", tool->Hint()) << "a glyph without a hint is named by its caption";
+}
+
+TEST(GlyphsTest, TheSharedImageListHoldsAPictureAtEachSystemIndex)
+{
+    TImageList list(nullptr);
+    LoadSystemImages(list);
+    ASSERT_GE(list.Count(), 39);
+    // A folder (flags 0 give 5) and a view that is no master's table (36).
+    for (int index : {5, 36}) {
+        SCOPED_TRACE(index);
+        EXPECT_NE('\0', *SystemImageIconName(index));
+        const QImage image = list.Pixmap(index).toImage();
+        bool drawn = false;
+        for (int y = 0; y < image.height() && !drawn; ++y)
+            for (int x = 0; x < image.width() && !drawn; ++x)
+                drawn = qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_TRUE(drawn) << "an empty picture";
+    }
+}
