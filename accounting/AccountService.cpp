@@ -78,6 +78,21 @@ bool Restructure(TWrite& w, int account, const int code[3], const int target[3])
     return true;
 }
 
+// A copy of the leaf account takes its place as a folder (no levels, the
+// same name and titles, zero totals) and the leaf, with all it holds, moves
+// below it. Returns the copy.
+int SplitLeaf(TWrite& w, int leaf)
+{
+    const int copy = w.Int("select gen_id(gen_obj, 1) from rdb$database");
+    w.Exec("insert into Account (ID,GID,RID,Name,GID1,GID2,GID3,Flags,LevelFields) select " + Str(copy) +
+        ",GID,RID,Name,0,0,0,0," + Str(kDefaultLevelFields) + " from Account where ID=" + Str(leaf));
+    w.Exec("insert into ksn$translate (ObjID,LangID,TITLE) select " + Str(copy) +
+        ",LangID,TITLE from ksn$translate where ObjID=" + Str(leaf));
+    w.Exec("execute procedure KSN$ACCOUNT_TOTALS " + Str(copy));
+    w.Exec("update Account set GID=" + Str(copy) + " where ID=" + Str(leaf));
+    return copy;
+}
+
 } // namespace
 
 int TAccountChoice::Flags() const
@@ -170,11 +185,7 @@ int TAccountService::Create(int& parent, int ledger, const TAccountChoice& choic
         old.flags = q->Fields(3).AsInteger();
         q->Close();
     }
-    w.Exec("insert into Account (ID,GID,RID,Name,GID1,GID2,GID3,Flags,LevelFields) select " + Str(account) +
-        ",GID,RID,Name,0,0,0,0," + Str(kDefaultLevelFields) + " from Account where ID=" + Str(parent));
-    w.Exec("insert into ksn$translate (ObjID,LangID,TITLE) select " + Str(account) +
-        ",LangID,TITLE from ksn$translate where ObjID=" + Str(parent));
-    w.Exec("execute procedure KSN$ACCOUNT_TOTALS " + Str(account));
+    const int copy = SplitLeaf(w, parent);
     // A new account's dialog offers no move-to object: added levels take
     // the "NULL" object, and a level the account already had stays optional
     // (a required level cannot hold the "NULL" object its entries carry).
@@ -189,8 +200,8 @@ int TAccountService::Create(int& parent, int ledger, const TAccountChoice& choic
         }
     }
     Restructure(w, parent, code, target);
-    auto q = w.Run("update Account set GID=" + Str(account) +
-        ", Name=:Name, GID1=:GID1, GID2=:GID2, GID3=:GID3, Flags=:Flags, LevelFields=:LEVELFIELDS where ID=" +
+    auto q = w.Run("update Account set Name=:Name, GID1=:GID1, GID2=:GID2, GID3=:GID3, Flags=:Flags, "
+                   "LevelFields=:LEVELFIELDS where ID=" +
         Str(parent));
     SetAccountParams(*q, applied);
     q->ExecQuery();
@@ -198,7 +209,7 @@ int TAccountService::Create(int& parent, int ledger, const TAccountChoice& choic
     w.Title(parent, m_lang, choice.title);
     w.Commit();
     int created = parent;
-    parent = account;
+    parent = copy;
     return created;
 }
 
@@ -228,12 +239,31 @@ void TAccountService::Save(const TStoredAccount& stored, const TAccountChoice& c
     w.Commit();
 }
 
-bool TAccountService::Delete(int id)
+bool TAccountService::Delete(int id, int& parentNode)
 {
     TWrite w(m_db, false);
     if (w.Int("select count(*) from KSN$OBJ where GID=" + Str(id)) != 0)
         throw base::Exception("Sub accounts Exists");
     w.Exec("update KSN$OBJ set ID=ID where ID=" + Str(id));
+    const int parent = w.Int("select GID from Account where ID=" + Str(id));
+    // Folded only below an account of the same ledger: a folder that is no
+    // account has no place to hand over, and another ledger's account must
+    // not vanish from its chart.
+    const bool fold = w.Int("select count(*) from Account where GID=" + Str(parent)) == 1 &&
+        w.Int("select count(*) from Account P join Account A on A.RID=P.RID where P.ID=" + Str(parent) +
+              " and A.ID=" + Str(id)) == 1;
+    if (fold) {
+        const int grandparent = w.Int("select GID from KSN$OBJ where ID=" + Str(parent));
+        w.Exec("update Account set GID=" + Str(grandparent) + ", Name=(select Name from Account where ID=" +
+               Str(parent) + ") where ID=" + Str(id));
+        w.Exec("delete from KSN$TRANSLATE where ObjID=" + Str(id));
+        w.Exec("insert into KSN$TRANSLATE (ObjID,LangID,TITLE) select " + Str(id) +
+               ",LangID,TITLE from KSN$TRANSLATE where ObjID=" + Str(parent));
+        w.Exec("delete from Account where ID=" + Str(parent));
+        w.Commit();
+        parentNode = id;
+        return true;
+    }
     auto q = w.Run("delete from Account where ID=" + Str(id));
     q->ExecQuery();
     const int deleted = q->RowsAffected();
@@ -242,6 +272,35 @@ bool TAccountService::Delete(int id)
         return false;
     w.Commit();
     return true;
+}
+
+void TAccountService::Move(int account, int& target)
+{
+    TWrite w(m_db, true);
+    int ledger = 0, oldParent = 0;
+    {
+        auto q = w.Run("select RID, GID from Account where ID=" + Str(account));
+        q->ExecQuery();
+        if (q->Eof())
+            throw base::Exception("Account " + Str(account) + " not found");
+        ledger = q->Fields(0).AsInteger();
+        oldParent = q->Fields(1).AsInteger();
+        q->Close();
+    }
+    if (w.Int("select count(*) from Account where ID=" + Str(target)) != 0) {
+        if (w.Int("select RID from Account where ID=" + Str(target)) != ledger)
+            throw base::Exception("An account moves only below an account of its own ledger.");
+        const bool leaf = w.Int("select count(*) from Account where GID=" + Str(target)) == 0;
+        const bool holds = w.Int("select count(*) from TRN where DR=" + Str(target) + " or CR=" + Str(target)) != 0 ||
+            w.Int("select count(*) from Detail where ACCN=" + Str(target) +
+                  " and (xSum<>0 or Qty1<>0 or Qty2<>0)") != 0;
+        if (leaf && holds)
+            target = SplitLeaf(w, target);
+    }
+    w.Exec("update Account set GID=" + Str(target) + " where ID=" + Str(account));
+    if (w.Int("select count(*) from Account where GID=" + Str(oldParent)) == 0)
+        w.Exec("execute procedure KSN$ACCOUNT_TOTALS " + Str(oldParent));
+    w.Commit();
 }
 
 } // namespace orv::accounting

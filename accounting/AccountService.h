@@ -76,10 +76,22 @@ public:
     // changed.
     void Save(const TStoredAccount& stored, const TAccountChoice& choice, const int target[3]);
 
-    // Deletes the account of a tree node, and only that account. Refused
-    // with "Sub accounts Exists" when anything lies below it; false when
-    // nothing was deleted (a link node, or an account gone meanwhile).
-    bool Delete(int id);
+    // Deletes the account of a tree node. Refused with "Sub accounts Exists"
+    // when anything lies below it; false when nothing was deleted (a link
+    // node, or an account gone meanwhile). The only sub-account of an
+    // account of the same ledger is folded back instead, undoing a split:
+    // it keeps its id, entries and balances, takes its parent's place, name
+    // and titles, and the parent account goes; parentNode then names it.
+    bool Delete(int id, int& parentNode);
+
+    // Moves an account, with all below it, below target: another account of
+    // its ledger or a folder of the chart that is no account. A target
+    // account that holds entries or balances and has no sub-accounts yet is
+    // split first, as Create does, so that they stay on an account without
+    // sub-accounts; target then names the copy that now stands in its place.
+    // An old parent left without sub-accounts gets its zero total balance
+    // rows back at every snapshot date. Runs with postings held off.
+    void Move(int account, int& target);
 
 private:
     platform::db::TIBDatabase& m_db;

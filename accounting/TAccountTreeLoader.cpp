@@ -73,8 +73,7 @@ void TAccountTreeLoader::GetNodeText(db::TIBSQL& sql, std::string& text, int)
     text = sql.FieldByName("NAME").AsString() + "," + sql.FieldByName("TITLE").AsString();
 }
 
-int TAccountTreeLoader::InsertNode(int ledgerID, ui::TForm*, base::TDateTime, const TGroupInfo& parent,
-                                   std::string& text)
+int TAccountTreeLoader::InsertNode(int ledgerID, ui::TForm*, base::TDateTime, TGroupInfo& parent, std::string& text)
 {
     if (!PropDialog().New)
         return 0;
@@ -117,10 +116,14 @@ bool TAccountTreeLoader::DeleteNode(int& parentID, int id)
     if (ui::TDialogService::MessageDlg("Delete Account\n" + name + "," + title, ui::mtConfirmation, ui::mbYesNo) !=
         ui::mrYes)
         return false;
-    // Only the account the confirmation named goes; a link node or an
-    // account gone meanwhile deletes nothing and says so.
-    (void)parentID;
-    return TAccountService(*s.DB, s.Lang().ID()).Delete(id);
+    return TAccountService(*s.DB, s.Lang().ID()).Delete(id, parentID);
+}
+
+bool TAccountTreeLoader::MoveNode(int draggedID, int& targetID)
+{
+    core::Tdm& s = *core::dm;
+    TAccountService(*s.DB, s.Lang().ID()).Move(draggedID, targetID);
+    return true;
 }
 
 } // namespace orv::accounting

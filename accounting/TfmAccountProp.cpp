@@ -314,12 +314,13 @@ void TfmAccountProp::Ok()
 void RegisterAccountPropDialog()
 {
     TAccountPropDialog d;
-    d.New = [](int parentId, int ledgerId, std::string& text) {
+    d.New = [](int& parentId, int ledgerId, std::string& text) {
         TfmAccountProp dialog(nullptr);
         dialog.InitNew(parentId, ledgerId);
         if (dialog.ShowModal() != mrOk)
             return 0;
         text = dialog.edName->Text() + "," + dialog.edTitle->Text();
+        parentId = dialog.AccountField();
         return dialog.NewAccount();
     };
     d.Edit = [](int accountId, std::string& text) {

@@ -7,6 +7,7 @@
 #include "core/TFormsControl.h"
 #include "core/Tdm.h"
 #include "objects/ExplorerWindow.h"
+#include "objects/FrameServices.h"
 #include "objects/TExplTabContainer.h"
 #include "objects/TfmFindLine.h"
 #include "platform/base/FormatText.h"
@@ -80,14 +81,17 @@ TfrAccountDetail::TfrAccountDetail(TComponent* owner) : TfrGroupFrame(owner)
     };
     imDetail = item(nullptr, "imDetail", "Detail", "Enter", [this] { DetailClick(); });
     imDetail->SetDefault(true);
-    item(nullptr, "imPrintDetail", "Print Detail", "Ctrl+P", [this] {
+    // The host's own print: the explorer's print button, or the window's.
+    imPrintDetail = item(nullptr, "imPrintDetail", "Print Detail", "Ctrl+P", [this] {
         if (auto* window = dynamic_cast<TfmDetail*>(HostForm))
             window->PrintClick();
+        else if (objects::IExplorerWindow* explorer = objects::AsExplorer(dynamic_cast<TForm*>(HostForm)))
+            explorer->ClickPrint();
     });
     imObjectDetail = item(nullptr, "imObjectDetail", "Object Detail", "Shift+Enter", [this] {
         TDetailRow row;
-        if (CurrentRow(row) && row.obj != 0)
-            objects::OpenObjectDetail(dynamic_cast<TForm*>(HostForm), Query.RID, Query.Date, row.obj);
+        if (CurrentRow(row) && row.obj != 0 && objects::FrameServices().ExploreObject)
+            objects::FrameServices().ExploreObject(HostForm, row.obj);
     });
     auto transactions = [this](bool debit) {
         int account = 0, path[3] = {0, 0, 0};
@@ -105,7 +109,7 @@ TfrAccountDetail::TfrAccountDetail(TComponent* owner) : TfrGroupFrame(owner)
     TMenuItem* search = item(nullptr, "imSearch", "&Search", "", nullptr);
     imFilter = item(search, "imFilter", "Filter", "F4", nullptr);
     imFilter->SetEnabled(false);
-    item(search, "imFind", "Find", "Ctrl+F", [this] { objects::SearchDataSet(true, *tb, Grid, 0); });
+    imFind = item(search, "imFind", "Find", "Ctrl+F", [this] { objects::SearchDataSet(true, *tb, Grid, 0); });
     item(search, "imSearchAgain", "Search Again", "F3", [this] { objects::SearchDataSet(false, *tb, Grid, 0); });
     imRefresh = item(nullptr, "imRefresh", "Refresh", "F5", [this] { RefreshData(); });
     TMenuItem* view = item(nullptr, "imView", "View", "", nullptr);
@@ -121,6 +125,11 @@ TfrAccountDetail::TfrAccountDetail(TComponent* owner) : TfrGroupFrame(owner)
     });
     imInsertAmount = item(nullptr, "imInsertAmount", "Insert amount", "Ins", [this] { Amount(false); });
     imEditAmount = item(nullptr, "imEditAmount", "Edit amount", "", [this] { Amount(true); });
+    imObjectProperties = item(nullptr, "imObjectProperties", "Object properties", "Alt+Enter", [this] {
+        TDetailRow row;
+        if (CurrentRow(row) && row.obj != 0 && objects::FrameServices().ShowProperties)
+            objects::FrameServices().ShowProperties(HostForm, row.obj);
+    });
 
     SummaryTimer = new os::TTimer(this);
     SummaryTimer->SetInterval(200);
@@ -318,6 +327,7 @@ void TfrAccountDetail::UpdateMenu()
     const bool any = CurrentRow(row);
     const bool hasObj = any && tb->FindField("OBJ") && row.obj != 0;
     imObjectDetail->SetEnabled(hasObj);
+    imObjectProperties->SetEnabled(hasObj);
     imDetail->SetEnabled(any && Query.CanDrill());
     for (TMenuItem* i : {imGroup, imTitle, imDate, imNumber})
         i->SetVisible(!Query.ObjectMode());
@@ -439,6 +449,17 @@ void TfrAccountDetail::ShowBalance()
     UpdateMenu();
     if (imDetail->Enabled())
         imDetail->Click();
+}
+
+void TfrAccountDetail::Find() { imFind->Click(); }
+void TfrAccountDetail::FindNext() { objects::SearchDataSet(false, *tb, Grid, 1); }
+void TfrAccountDetail::FindPrior() { objects::SearchDataSet(false, *tb, Grid, 2); }
+void TfrAccountDetail::ShowFilter() { imFilter->Click(); }
+
+void TfrAccountDetail::FocusContent()
+{
+    if (HostForm && Grid->CanFocus())
+        HostForm->SetActiveControl(Grid);
 }
 
 void TfrAccountDetail::Amount(bool edit)

@@ -70,10 +70,12 @@ public:
     platform::os::TTimer* SummaryTimer = nullptr;
     platform::ui::TPopupMenu* PopupMenu1 = nullptr;
     platform::ui::TMenuItem* imDetail = nullptr;
+    platform::ui::TMenuItem* imPrintDetail = nullptr;
     platform::ui::TMenuItem* imObjectDetail = nullptr;
     platform::ui::TMenuItem* imDebit = nullptr;
     platform::ui::TMenuItem* imCredit = nullptr;
     platform::ui::TMenuItem* imFilter = nullptr;
+    platform::ui::TMenuItem* imFind = nullptr;
     platform::ui::TMenuItem* imRefresh = nullptr;
     platform::ui::TMenuItem* imGroup = nullptr;
     platform::ui::TMenuItem* imTitle = nullptr;
@@ -82,6 +84,7 @@ public:
     platform::ui::TMenuItem* imMoreInfo = nullptr;
     platform::ui::TMenuItem* imInsertAmount = nullptr;
     platform::ui::TMenuItem* imEditAmount = nullptr;
+    platform::ui::TMenuItem* imObjectProperties = nullptr;
 
     // The window that hosts the frame: caption target, caller of the
     // windows opened from it.
@@ -116,6 +119,12 @@ public:
     void InsertObject() override;
     void EditObject() override;
     void ShowBalance() override;
+    // The explorer's Find, Search Next, Search Prior and Filter buttons.
+    void Find() override;
+    void FindNext() override;
+    void FindPrior() override;
+    void ShowFilter() override;
+    void FocusContent() override;
 
 private:
     void AfterOpen();

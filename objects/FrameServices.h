@@ -29,6 +29,8 @@ struct TFrameServices
         OpenDetail;
     // The object properties dialog.
     std::function<void(platform::ui::TCustomForm* caller, int objectID)> ShowProperties;
+    // An explorer window positioned on the object, caller kept disabled.
+    std::function<void(platform::ui::TCustomForm* caller, int objectID)> ExploreObject;
     // The window listing a document's entries.
     std::function<void(platform::ui::TCustomForm* caller, int objectID)> ShowTransactions;
     // The data manager's export into its data file; HasDataFile false

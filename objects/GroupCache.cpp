@@ -71,9 +71,10 @@ void TTreeLoader::UpdateMenu(ui::TForm* explorer, bool hasNode, const TGroupInfo
         e->EnableFolderItems(hasNode && info.ID != 0);
 }
 
-int TTreeLoader::InsertNode(int, ui::TForm*, base::TDateTime, const TGroupInfo&, std::string&) { return 0; }
+int TTreeLoader::InsertNode(int, ui::TForm*, base::TDateTime, TGroupInfo&, std::string&) { return 0; }
 bool TTreeLoader::EditNode(ui::TForm*, const TGroupInfo&, TfrGroupFrame*, std::string&) { return false; }
 bool TTreeLoader::DeleteNode(int&, int) { return false; }
+bool TTreeLoader::MoveNode(int, int&) { return false; }
 
 void MakeGroupInfo(TGroupInfo& rec, int id, int32_t flags, int fg, const std::string& groupMaster, int realID,
                    int childCount)

@@ -32,12 +32,18 @@ public:
     virtual void PrepareChildQuery(platform::db::TIBSQL& sql, int parentID, int ledgerID,
                                    platform::base::TDateTime date) = 0;
     virtual void GetNodeText(platform::db::TIBSQL& sql, std::string& text, int id) = 0;
-    // The id of the new child folder, 0 when nothing was made.
+    // The id of the new child folder, 0 when nothing was made. parent is
+    // the explorer's copy of the node's record; its ID changes when another
+    // folder now stands where the parent stood (an account split).
     virtual int InsertNode(int ledgerID, platform::ui::TForm* explorer, platform::base::TDateTime date,
-                           const TGroupInfo& parent, std::string& text);
+                           TGroupInfo& parent, std::string& text);
     virtual bool EditNode(platform::ui::TForm* explorer, const TGroupInfo& info, TfrGroupFrame* frame,
                           std::string& text);
     virtual bool DeleteNode(int& parentID, int id);
+    // Moves the folder dragged (not a shortcut) below target itself; false
+    // leaves the move to the explorer. target changes when another folder
+    // now stands where the target stood.
+    virtual bool MoveNode(int draggedID, int& targetID);
 };
 
 // Flag bits of a cached group that the cache computes itself.

@@ -40,10 +40,23 @@ void SelectObjectForField(ui::TCustomForm* caller, const std::string& fieldName,
         Picker()(caller, fieldName, pick, rootGroup, currentId);
 }
 
+std::vector<std::string> BaseControlProperties(std::initializer_list<const char*> more)
+{
+    std::vector<std::string> names{"Name", "Tag", "Left", "Top", "Width", "Height", "Cursor", "Hint"};
+    names.insert(names.end(), more.begin(), more.end());
+    return names;
+}
+
+std::vector<std::string> BaseEditProperties()
+{
+    return BaseControlProperties({"TabStop", "TabOrder", "OnEnter", "OnExit", "OnChange"});
+}
+
 // --- TKsLabel ---
 
 void TKsLabel::DeclareProperties(TPropertyTable<TKsLabel>& p)
 {
+    p.PublishOnly(BaseControlProperties({"Alignment"}));
     p.String("Caption", &TKsLabel::Caption, &TKsLabel::SetCaption, types::KS_CAPTION_TRANSLATE());
 }
 
@@ -101,6 +114,7 @@ void TKsButton::FocusChanged(ui::TWinControl* focused)
 
 void TKsComboEdit::DeclareProperties(TPropertyTable<TKsComboEdit>& p)
 {
+    p.PublishOnly(BaseEditProperties());
     p.Bool("StyleDropDown", &TKsComboEdit::StyleDropDown, &TKsComboEdit::SetStyleDropDown).Default(true);
     p.Object("AutoLabel", &TKsComboEdit::AutoLabel, &TKsComboEdit::SetAutoLabel);
     p.String("FieldName", &TKsComboEdit::FieldName, &TKsComboEdit::SetFieldName);

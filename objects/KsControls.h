@@ -8,6 +8,7 @@
 #include "platform/ui/Lists.h"
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
@@ -69,6 +70,14 @@ void SetObjectPicker(TObjectPicker picker);
 // Opens the picker for a field whose objects come from rootGroup.
 void SelectObjectForField(platform::ui::TCustomForm* caller, const std::string& fieldName, int currentId,
                           int rootGroup, const TPickCallback& pick);
+
+// What the own controls publish of their platform bases, so the frame
+// designer, the property inspector and scripts offer only that: the
+// component and control properties every control has, and those named.
+std::vector<std::string> BaseControlProperties(std::initializer_list<const char*> more = {});
+// The same for the edits, the memo and the object combo: also the tab stop,
+// the tab order and the focus and change events.
+std::vector<std::string> BaseEditProperties();
 
 // A label with a caption per language.
 class TKsLabel : public platform::ui::TLabel, public ICaptionTranslate

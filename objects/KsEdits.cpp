@@ -91,6 +91,7 @@ void TKsFieldControl::ForgetSource(TComponent* component)
 
 void TKsEdit::DeclareProperties(TPropertyTable<TKsEdit>& p)
 {
+    p.PublishOnly(BaseEditProperties());
     p.String("EditMask", &TKsEdit::EditMask, &TKsEdit::SetEditMask).Stored(false);
     p.String("FieldName", &TKsEdit::FieldName, &TKsEdit::SetFieldName);
     p.Bool("TabStop", &TKsEdit::TabStop, &TKsEdit::SetTabStop).Default(true);
@@ -164,6 +165,7 @@ void TKsCheckBox::SaveToField()
 
 void TKsCurrEdit::DeclareProperties(TPropertyTable<TKsCurrEdit>& p)
 {
+    p.PublishOnly(BaseEditProperties());
     p.String("FieldName", &TKsCurrEdit::FieldName, &TKsCurrEdit::SetFieldName);
     p.Bool("TabStop", &TKsCurrEdit::TabStop, &TKsCurrEdit::SetTabStop).Default(true);
 }
@@ -225,6 +227,7 @@ void TKsCurrEdit::SaveToField()
 
 void TKsDateEdit::DeclareProperties(TPropertyTable<TKsDateEdit>& p)
 {
+    p.PublishOnly(BaseEditProperties());
     p.String("FieldName", &TKsDateEdit::FieldName, &TKsDateEdit::SetFieldName);
     p.Bool("TabStop", &TKsDateEdit::TabStop, &TKsDateEdit::SetTabStop).Default(true);
 }
@@ -296,6 +299,7 @@ void TKsDateEdit::SaveToField()
 
 void TCustomDBMemo::DeclareProperties(TPropertyTable<TCustomDBMemo>& p)
 {
+    p.PublishOnly(BaseEditProperties());
     p.String("FieldName", &TCustomDBMemo::FieldName, &TCustomDBMemo::SetFieldName);
     p.Object("AutoLabel", &TCustomDBMemo::AutoLabel, &TCustomDBMemo::SetAutoLabel);
     p.Bool("TabStop", &TCustomDBMemo::TabStop, &TCustomDBMemo::SetTabStop).Default(true);

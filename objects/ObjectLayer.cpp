@@ -2,6 +2,7 @@
 
 #include "objects/KsContainerScript.h"
 #include "objects/KsContainers.h"
+#include "objects/KsControlScript.h"
 #include "objects/KsFrameScript.h"
 #include "objects/KsEdits.h"
 #include "objects/TSysFrameEdit.h"
@@ -21,6 +22,7 @@ void RegisterObjectLayer()
                                           TfrGridDefault::StaticClass(), TfrGridReportAdmin::StaticClass(),
                                           TfrGridReport::StaticClass(), TSysFrameEdit::StaticClass()});
     RegisterKsControls();
+    RegisterKsControlScriptClasses();
     RegisterFrameScriptClasses();
     script::TEvalObjVMT::Create<TGridObjectVMT>("SysFrameGrid");
     script::TEvalObjVMT::Create<TGridDefaultVMT>("SysFrameObject");

@@ -37,7 +37,7 @@ void TGridTreeLoader::GetNodeText(db::TIBSQL& sql, std::string& text, int)
     text = sql.FieldByName("TITLE").AsString();
 }
 
-int TGridTreeLoader::InsertNode(int, ui::TForm*, base::TDateTime, const TGroupInfo& parent, std::string& text)
+int TGridTreeLoader::InsertNode(int, ui::TForm*, base::TDateTime, TGroupInfo& parent, std::string& text)
 {
     std::string title;
     if (!TDialogService::InputQuery("Add Sub Group", "Title", title))

@@ -14,7 +14,7 @@ public:
                            platform::base::TDateTime date) override;
     void GetNodeText(platform::db::TIBSQL& sql, std::string& text, int id) override;
     int InsertNode(int ledgerID, platform::ui::TForm* explorer, platform::base::TDateTime date,
-                   const TGroupInfo& parent, std::string& text) override;
+                   TGroupInfo& parent, std::string& text) override;
     bool EditNode(platform::ui::TForm* explorer, const TGroupInfo& info, TfrGroupFrame* frame,
                   std::string& text) override;
     bool DeleteNode(int& parentID, int id) override;

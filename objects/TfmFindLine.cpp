@@ -71,6 +71,8 @@ TfmFindLine::TfmFindLine(TComponent* owner) : TForm(owner)
     OnActivate.Set([this](TObject*) { cbFind->SetFocus(); });
     // Each search starts forward from the cursor unless told otherwise.
     OnHide.Set([this](TObject*) {
+        m_chosenDirection = Direction();
+        m_chosenEntireScope = EntireScope();
         rgDirection->SetItemIndex(0);
         rgOrigin->SetItemIndex(0);
     });
@@ -214,8 +216,8 @@ void SearchDataSet(bool showDialog, data::TDataSet& ds, grid::TDBGrid* grid, std
     if (showDialog) {
         if (form.ShowModal() != mrOk)
             return;
-        forward = form.Direction() == 1;
-        if (form.EntireScope()) {
+        forward = form.ChosenDirection() == 1;
+        if (form.ChosenEntireScope()) {
             if (forward)
                 ds.First();
             else

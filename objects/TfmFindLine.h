@@ -41,6 +41,10 @@ public:
     bool EntireScope() const;
     void SetEntireScope(bool entire);
     void EnableOptions();
+    // The direction and origin the window had when it was last hidden:
+    // hiding resets both groups, so a search reads what the user chose here.
+    int ChosenDirection() const { return m_chosenDirection; }
+    bool ChosenEntireScope() const { return m_chosenEntireScope; }
 
     // "&Ok": takes the text into the history and closes with mrOk.
     void Accept();
@@ -54,6 +58,9 @@ public:
 
 private:
     void UpdateOk();
+
+    int m_chosenDirection = 1;
+    bool m_chosenEntireScope = true;
 };
 
 // The program's one find window, made on first use; nullptr before.

@@ -20,8 +20,9 @@ public:
     virtual bool GetStepMode() = 0;
     virtual void SetStepMode(bool step) = 0;
     // A stop before the statement at the state's current token; message is
-    // empty for a step and the error text for a failed statement.
-    virtual void DebugStatement(TSystemEval* eval, TEvalState* state, const std::string& message) = 0;
+    // empty for a step and the error text for a failed statement. True when
+    // the stop showed the user that message.
+    virtual bool DebugStatement(TSystemEval* eval, TEvalState* state, const std::string& message) = 0;
     virtual void HideDebugger() = 0;
 };
 

@@ -238,18 +238,131 @@ TEST_P(AccountServiceTest, DeletingReportsWhatItDid)
     c.name = "X";
     int parent = chart.accFolder;
     int id = accounts->Create(parent, chart.ledger, c);
-    EXPECT_EQ(Refusal([&] { accounts->Delete(chart.accFolder); }), "Sub accounts Exists");
-    EXPECT_TRUE(accounts->Delete(id));
+    int node = 0;
+    EXPECT_EQ(Refusal([&] { accounts->Delete(chart.accFolder, node); }), "Sub accounts Exists");
+    EXPECT_TRUE(accounts->Delete(id, node));
     EXPECT_EQ(Rows("select count(*) from Detail where ACCN = ?", {Int(id)}), (std::vector<Row>{{0}}));
     // Gone meanwhile, or never an account: nothing deleted, and said so.
-    EXPECT_FALSE(accounts->Delete(id));
-    EXPECT_FALSE(accounts->Delete(doc));
+    EXPECT_FALSE(accounts->Delete(id, node));
+    EXPECT_FALSE(accounts->Delete(doc, node));
+    EXPECT_EQ(node, 0);
     // An account with entries stays.
     TLedgerService ledger(Db());
     ledger.SaveEntry(Entry(Acc(0), 0, Acc(1), 40));
     TState before = State();
-    EXPECT_NE(Refusal([&] { accounts->Delete(Acc(0)); }), "");
+    EXPECT_NE(Refusal([&] { accounts->Delete(Acc(0), node); }), "");
     EXPECT_EQ(State(), before);
+}
+
+TEST_P(AccountServiceTest, DeletingTheOnlySubAccountFoldsItBackIntoItsParentsPlace)
+{
+    TLedgerService ledger(Db());
+    ledger.SaveEntry(Entry(Acc(0), 0, Acc(1), 40));
+    s->Exec("execute procedure KSN$UPDATE_TRANSLATE ?, ?, 'Cash'", {Int(Acc(0)), Int(lang)});
+    s->Commit();
+    // The first sub-account splits A0: a folder copy takes its place.
+    TAccountChoice c;
+    c.name = "A0-1";
+    c.title = "Cash desk";
+    int folder = Acc(0);
+    ASSERT_EQ(accounts->Create(folder, chart.ledger, c), Acc(0));
+    ASSERT_NE(folder, Acc(0));
+    const std::vector<Row> entries = Rows("select ObjID, DR, CR, xSum from TRN order by ObjID");
+    const std::vector<Row> totals = Rows("select xDate, xSum from Detail where ACCN = ? order by 1", {Int(Acc(0))});
+
+    // Deleting it undoes the split: the account stands where the folder
+    // stood, under the folder's name and title, and keeps what it holds.
+    int node = 0;
+    ASSERT_TRUE(accounts->Delete(Acc(0), node));
+    EXPECT_EQ(node, Acc(0)) << "the parent's node now stands for the account";
+    EXPECT_EQ(Rows("select count(*) from ACCOUNT where ID = ?", {Int(folder)}), (std::vector<Row>{{0}}));
+    EXPECT_EQ(Rows("select GID from ACCOUNT where ID = ?", {Int(Acc(0))}),
+              (std::vector<Row>{{double(chart.accFolder)}}));
+    s->Commit();
+    EXPECT_EQ(s->Text("select NAME from ACCOUNT where ID = ?", {Int(Acc(0))}), "A0");
+    EXPECT_EQ(s->Text("select TITLE from KSN$TRANSLATE where ObjID = ? and LangID = ?", {Int(Acc(0)), Int(lang)}),
+              "Cash");
+    EXPECT_EQ(Rows("select ObjID, DR, CR, xSum from TRN order by ObjID"), entries);
+    EXPECT_EQ(Rows("select xDate, xSum from Detail where ACCN = ? order by 1", {Int(Acc(0))}), totals);
+
+    // Below an account of another ledger the account is simply deleted.
+    int parent = 0, foreign = 0;
+    {
+        const int none[3] = {0, 0, 0};
+        const int other = NewLedger(*s, chart.currency, "Other ledger");
+        parent = NewAccount(*s, chart.ledger, chart.accFolder, "P", none, 0, -1);
+        foreign = NewAccount(*s, other, parent, "X1", none, 0, -1);
+        s->Commit();
+    }
+    node = 0;
+    ASSERT_TRUE(accounts->Delete(foreign, node));
+    EXPECT_EQ(node, 0);
+    EXPECT_EQ(Rows("select count(*) from ACCOUNT where ID in (?, ?)", {Int(parent), Int(foreign)}),
+              (std::vector<Row>{{1}}));
+}
+
+TEST_P(AccountServiceTest, MovingAnAccountKeepsEveryBalanceOnAnAccountWithoutSubAccounts)
+{
+    const int none[3] = {0, 0, 0};
+    int p = 0, p1 = 0, q = 0, foreign = 0;
+    {
+        // P and Q made without their total rows, as older data has them.
+        p = NewAccount(*s, chart.ledger, chart.accFolder, "P", none, 0, -1);
+        p1 = NewAccount(*s, chart.ledger, p, "P1", none, 0, -1);
+        q = NewAccount(*s, chart.ledger, chart.accFolder, "Q", none, 0, -1);
+        NewAccount(*s, chart.ledger, q, "Q1", none, 0, -1);
+        foreign = NewAccount(*s, NewLedger(*s, chart.currency, "Other ledger"), chart.accFolder, "X", none, 0, -1);
+        s->Commit();
+    }
+    TLedgerService ledger(Db());
+    ledger.SaveEntry(Entry(p1, 0, Acc(1), 40));
+    ledger.SaveEntry(Entry(Acc(0), 0, Acc(1), 5));
+    auto gid = [&](int id) { return Id(Rows("select GID from ACCOUNT where ID = ?", {Int(id)}).at(0).at(0)); };
+    auto zeroTotals = [&](int id) {
+        return Rows("select xDate, xSum from Detail where ACCN = ? and Obj1 = 0 and Obj2 = 0 and Obj3 = 0 "
+                    "order by 1",
+                    {Int(id)});
+    };
+    const std::vector<Row> everyDate{{double(DayOf(1900, 1, 1)), 0}, {double(DayOf(2026, 6, 1)), 0}};
+
+    // Beside other sub-accounts; the parent left without any becomes an
+    // account of its own again, with a zero total at every snapshot date.
+    ASSERT_TRUE(zeroTotals(p).empty());
+    const std::vector<Row> entries = Rows("select ObjID, DR, CR, xSum from TRN order by DR");
+    int target = q;
+    accounts->Move(p1, target);
+    EXPECT_EQ(target, q);
+    EXPECT_EQ(gid(p1), q);
+    EXPECT_EQ(zeroTotals(p), everyDate);
+    EXPECT_EQ(Rows("select ObjID, DR, CR, xSum from TRN order by DR"), entries);
+
+    // Onto an account without sub-accounts that holds nothing: it becomes
+    // their parent as it is.
+    target = p;
+    accounts->Move(p1, target);
+    EXPECT_EQ(target, p);
+    EXPECT_EQ(gid(p1), p);
+
+    // Onto one that holds an entry: a copy takes its place as the folder,
+    // and both stand below it.
+    target = Acc(0);
+    accounts->Move(p, target);
+    ASSERT_NE(target, Acc(0));
+    EXPECT_EQ(gid(target), chart.accFolder);
+    EXPECT_EQ(gid(Acc(0)), target);
+    EXPECT_EQ(gid(p), target);
+    s->Commit();
+    EXPECT_EQ(s->Text("select NAME from ACCOUNT where ID = ?", {Int(target)}), "A0");
+    EXPECT_EQ(Rows("select ObjID, DR, CR, xSum from TRN order by DR"), entries);
+    EXPECT_EQ(Rows("select count(*) from KSN$REFLECTION where LOCK_ACCN <> 0"), (std::vector<Row>{{0}}));
+
+    // Never below an account of another ledger.
+    const TState before = State();
+    target = foreign;
+    EXPECT_EQ(Refusal([&] { accounts->Move(q, target); }),
+              "An account moves only below an account of its own ledger.");
+    EXPECT_EQ(State(), before);
+    EXPECT_EQ(gid(q), chart.accFolder);
 }
 
 TEST_P(AccountServiceTest, AParentWithOneSubAccountIsNotDeleted)
@@ -265,7 +378,8 @@ TEST_P(AccountServiceTest, AParentWithOneSubAccountIsNotDeleted)
     ASSERT_EQ(before.subAccounts, 1);
     const TState state = State();
 
-    EXPECT_EQ(Refusal([&] { accounts->Delete(parent); }), "Sub accounts Exists");
+    int node = 0;
+    EXPECT_EQ(Refusal([&] { accounts->Delete(parent, node); }), "Sub accounts Exists");
     TStoredAccount after;
     ASSERT_TRUE(accounts->Load(parent, after));
     EXPECT_EQ(after.name, before.name);

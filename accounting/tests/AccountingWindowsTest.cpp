@@ -19,7 +19,11 @@
 
 #include "core/TFormsControl.h"
 #include "core/tests/SessionFixture.h"
+#include "objects/ExplorerWindow.h"
+#include "objects/FrameServices.h"
+#include "objects/GroupCache.h"
 #include "objects/KsControls.h"
+#include "objects/TfmFindLine.h"
 #include "objects/KsEdits.h"
 #include "schema/tests/LedgerTest.h"
 #include "script/bindings/tests/BindingsTestSupport.h"
@@ -550,7 +554,7 @@ TEST_F(AccountingWindowsTest, AccountTreeListsTheLedgersAccountsByName)
     EXPECT_TRUE(shortcut->Enabled());
 }
 
-TEST_F(AccountingWindowsTest, DeletingAnAccountDeletesOnlyTheAccountNamed)
+TEST_F(AccountingWindowsTest, DeletingAnAccountDeletesItOrFoldsAnOnlySubAccountBack)
 {
     int parent = 0, child = 0, second = 0;
     {
@@ -595,15 +599,19 @@ TEST_F(AccountingWindowsTest, DeletingAnAccountDeletesOnlyTheAccountNamed)
     EXPECT_FALSE(exists(second));
     EXPECT_EQ(out, 0);
 
-    // The only sub-account is what the confirmation named: it goes, its
-    // parent stays where it was.
+    // The only sub-account folds back: it takes its parent's place and
+    // name, the parent account goes, and the parent's node stands for it.
     TDialogService::AnswerMessage(platform::ui::mrYes);
-    out = 0;
+    out = parent;
     EXPECT_TRUE(loader.DeleteNode(out, child));
-    EXPECT_TRUE(exists(parent));
-    EXPECT_FALSE(exists(child));
-    EXPECT_EQ(gid(parent), chart.accFolder);
-    EXPECT_EQ(out, 0);
+    EXPECT_FALSE(exists(parent));
+    EXPECT_TRUE(exists(child));
+    EXPECT_EQ(gid(child), chart.accFolder);
+    EXPECT_EQ(out, child);
+    {
+        TLedgerSession s(Db());
+        EXPECT_EQ(s.Text("select NAME from ACCOUNT where ID = ?", {Int(child)}), "P");
+    }
 
     // Below a plain folder an account is just deleted.
     TDialogService::AnswerMessage(platform::ui::mrYes);
@@ -611,6 +619,42 @@ TEST_F(AccountingWindowsTest, DeletingAnAccountDeletesOnlyTheAccountNamed)
     EXPECT_TRUE(loader.DeleteNode(out, Account(0)));
     EXPECT_FALSE(exists(Account(0)));
     EXPECT_EQ(out, 0);
+}
+
+TEST_F(AccountingWindowsTest, InsertingBelowALeafAccountHandsItsNodeTheFolderMadeInItsPlace)
+{
+    RegisterAccountPropDialog();
+    TAccountTreeLoader& loader = *AccountTreeLoaderInstance();
+    auto answer = [](const char* name, const char* title) {
+        platform::ui::TCustomForm::AnswerModal([name, title](platform::ui::TCustomForm& form) {
+            auto& dialog = dynamic_cast<TfmAccountProp&>(form);
+            dialog.edName->SetText(name);
+            dialog.edTitle->SetText(title);
+            dialog.btOK->Click();
+        });
+    };
+    auto gid = [&](int id) {
+        TLedgerSession s(Db());
+        return Id(s.Value("select GID from ACCOUNT where ID = ?", {Int(id)}));
+    };
+    objects::TGroupInfo node;
+    node.ID = Account(0);
+    node.LoaderClass = &loader;
+    std::string text;
+    answer("A0-1", "Cash desk");
+    EXPECT_EQ(loader.InsertNode(chart.ledger, nullptr, 0, node, text), Account(0))
+        << "the account keeps its id below the folder";
+    EXPECT_EQ(text, "A0-1,Cash desk");
+    ASSERT_NE(node.ID, Account(0));
+    EXPECT_EQ(gid(Account(0)), node.ID) << "the node stands for the folder, so Edit and Delete act on it";
+
+    // A second sub-account goes beside the first; the node stays.
+    const int folder = node.ID;
+    answer("A0-2", "Bank");
+    const int second = loader.InsertNode(chart.ledger, nullptr, 0, node, text);
+    EXPECT_EQ(node.ID, folder);
+    EXPECT_EQ(gid(second), folder);
+    SetAccountPropDialog({});
 }
 
 TEST_F(AccountingWindowsTest, PropertiesDialogCreatesAnAccountWithTwoLevels)
@@ -868,6 +912,102 @@ TEST_F(AccountingWindowsTest, DetailWindowListsSumsAndDrillsDown)
     EXPECT_EQ(o->AccDetail->tb->RecordCount(), 1);
     EXPECT_EQ(o->AccDetail->tb->FieldByName("CUR_SUM").AsFloat(), 5);
     EXPECT_NE(o->Caption().find("Detail of"), std::string::npos);
+}
+
+// A window the detail frame takes for an explorer.
+class TExplorerHost : public platform::ui::TForm, public objects::IExplorerWindow
+{
+public:
+    TExplorerHost() : platform::ui::TForm(nullptr) {}
+    platform::base::TDateTime CurrentDate() const override { return 0; }
+    int CurrentLedger() const override { return 0; }
+    bool EditMode() const override { return false; }
+    void SetEditMode(bool) override {}
+    void EnableFolderItems(bool) override {}
+    void ShowOpenItem(bool) override {}
+    void ShowLeftPane(bool) override {}
+    objects::TExplTabContainer* LeftContainer() override { return nullptr; }
+    void PlacementChanged() override {}
+    void ClickPrint() override { ++prints; }
+    int prints = 0;
+};
+
+TEST_F(AccountingWindowsTest, DetailFrameInAnExplorerAnswersItsButtonsAndMenu)
+{
+    {
+        // Level fields unset: the rows show their objects' titles.
+        TLedgerSession s(Db());
+        s.Exec("update ACCOUNT set LevelFields = null where ID = ?", {Int(Account(3))});
+        s.Commit();
+    }
+    TLedgerService ledger(*session->DB);
+    for (int n : {0, 1}) {
+        TEntry e;
+        e.doc = doc;
+        e.date = DayOf(2026, 5, 12);
+        e.dr = {Account(3), {Obj(1, n), Obj(2, 0), Obj(3, 0)}, 0, 1, 0};
+        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
+        e.sum = 10 + n;
+        ledger.SaveEntry(e);
+    }
+    TExplorerHost host;
+    host.SetBounds(0, 0, 640, 420);
+    auto* f = new TfrAccountDetail(&host);
+    f->SetParent(&host);
+    f->SetAlign(platform::ui::alClient);
+    f->HostForm = &host;
+    f->Query.ACCN = Account(3);
+    f->Query.Date = DayOf(2026, 5, 20);
+    host.Show();
+    f->OpenDetail(true);
+    ASSERT_EQ(f->tb->RecordCount(), 2);
+    const int32_t mask = f->GetAllowedActions();
+    for (int32_t bit : {objects::cmd::FindEnabled, objects::cmd::NextEnabled, objects::cmd::PriorEnabled})
+        EXPECT_NE(mask & bit, 0);
+
+    // The tool buttons: Find asks, Search Next and Search Prior walk on.
+    auto rowObject = [&] { return f->tb->FieldByName("OBJ").AsInteger(); };
+    objects::FreeFindLine();
+    platform::ui::TCustomForm::AnswerModal([](platform::ui::TCustomForm&) {
+        objects::FindLine()->SetText("goods");
+        objects::FindLine()->Accept();
+    });
+    f->Find();
+    EXPECT_EQ(platform::ui::TCustomForm::PendingModalAnswers(), 0) << "the find dialog was shown";
+    EXPECT_EQ(rowObject(), Obj(1, 0));
+    f->FindNext();
+    EXPECT_EQ(rowObject(), Obj(1, 1));
+    f->FindPrior();
+    EXPECT_EQ(rowObject(), Obj(1, 0));
+    f->ShowFilter();
+    EXPECT_TRUE(TDialogService::Shown().empty()) << "the filter has no action here";
+    objects::FreeFindLine();
+
+    host.SetActiveControl(nullptr);
+    f->FocusContent();
+    EXPECT_EQ(host.ActiveControl(), f->Grid);
+
+    // "Print Detail" prints through the explorer's print button.
+    f->imPrintDetail->Click();
+    EXPECT_EQ(host.prints, 1);
+
+    // The row's object: its properties (Alt+Enter) and an explorer on it.
+    std::vector<std::string> opened;
+    objects::FrameServices().ShowProperties = [&](platform::ui::TCustomForm* caller, int id) {
+        opened.push_back("properties " + std::to_string(id) + (caller == &host ? " from the host" : ""));
+    };
+    objects::FrameServices().ExploreObject = [&](platform::ui::TCustomForm* caller, int id) {
+        opened.push_back("explorer " + std::to_string(id) + (caller == &host ? " from the host" : ""));
+    };
+    f->UpdateMenu();
+    ASSERT_TRUE(f->imObjectProperties->Enabled());
+    EXPECT_EQ(f->imObjectProperties->ShortCut(), platform::ui::TextToShortCut("Alt+Enter"));
+    f->imObjectProperties->Click();
+    f->imObjectDetail->Click();
+    const std::string id = std::to_string(Obj(1, 0));
+    EXPECT_EQ(opened, (std::vector<std::string>{"properties " + id + " from the host", "explorer " + id + " from the host"}));
+    EXPECT_TRUE(forms->Forms().empty()) << "no detail window instead of the explorer";
+    objects::FrameServices() = objects::TFrameServices();
 }
 
 // The engine for one test; stopped however the test ends.

@@ -585,12 +585,19 @@ std::string TServiceDriver::DeleteAccount()
         used = used || k.dr == id || k.cr == id;
     for (const auto& [k, v] : m_model.openings)
         used = used || (k.acc == id && !IsZero(v));
+    // The only sub-account of a split account's folder folds back into its
+    // place instead: it keeps what it holds and takes the folder's name.
+    const int parent = Id(m_s.Value("select GID from ACCOUNT where ID = ?", {Int(id)}));
+    const bool folds = parent != m_c.accFolder &&
+        Id(m_s.Value("select count(*) from ACCOUNT where GID = ?", {Int(parent)})) == 1;
+    const std::string parentName = folds ? m_s.Text("select NAME from ACCOUNT where ID = ?", {Int(parent)}) : "";
     m_s.Commit();
     TState before = ReadLedgerState(m_s);
     m_s.Commit();
     bool deleted = false;
+    int node = 0;
     try {
-        deleted = m_accounts.Delete(id);
+        deleted = m_accounts.Delete(id, node);
     } catch (const platform::base::Exception&) {
         // Turnover rows left at zero by entries deleted earlier hold an
         // account as well as entries do.
@@ -602,6 +609,20 @@ std::string TServiceDriver::DeleteAccount()
     }
     if (!deleted)
         return "an account was not deleted and no reason given";
+    if (folds) {
+        if (node != id)
+            return "the only sub-account did not fold back into its parent";
+        if (Id(m_s.Value("select GID from ACCOUNT where ID = ?", {Int(id)})) != m_c.accFolder ||
+            Id(m_s.Value("select count(*) from ACCOUNT where ID = ?", {Int(parent)})) != 0)
+            return "the folded account does not stand where its parent stood";
+        if (m_s.Text("select NAME from ACCOUNT where ID = ?", {Int(id)}) != parentName)
+            return "the folded account did not take its parent's name";
+        std::erase_if(m_c.accounts, [&](const TAccountDef& a) { return a.id == parent; });
+        Account(id).name = parentName;
+        ++committed;
+        m_s.Commit();
+        return {};
+    }
     if (used)
         return "an account in use was deleted";
     ++committed;
@@ -610,7 +631,7 @@ std::string TServiceDriver::DeleteAccount()
     std::erase_if(m_model.openings, [&](const auto& row) { return row.first.acc == id; });
     if (Id(m_s.Value("select count(*) from Detail where ACCN = ?", {Int(id)})) != 0)
         return "a deleted account kept balance rows";
-    if (m_accounts.Delete(id))
+    if (m_accounts.Delete(id, node))
         return "a deleted account was deleted again";
     m_s.Commit();
     return {};

@@ -6,6 +6,7 @@
 
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QTimer>
 #include <QTextBrowser>
 #include <QWidget>
 
@@ -31,19 +32,31 @@ TEST_F(JourneyTest, CommandWindowHelpAndAbout)
     EXPECT_EQ("42", results->item(0)->text().toStdString());
     d.Shot(command, "evaluated");
 
-    // A mistake in the text: one error box says what is wrong, and no
-    // debugger stops on a statement that never ran.
+    // A mistake in the text stops in the script debugger at the failing
+    // line, where one error box says what is wrong; leaving the stop (Esc:
+    // Run) ends the run without showing the error a second time.
     int errorBoxes = 0;
+    int stops = 0;
     std::string message;
+    d.WhenShown("Script debugger", [&](QWidget& debugger) {
+        ++stops;
+        d.Shot(&debugger, "debugger_stop");
+    });
     d.WhenShown("Error", [&](QWidget& box) {
         ++errorBoxes;
         message = TDriver::Text(&box).toStdString();
         d.Shot(&box, "syntax_error");
         d.ClickButton(&box, "OK");
+        // Then Esc in the stopped debugger, once its wait has begun.
+        QTimer::singleShot(0, [&d] {
+            if (QWidget* debugger = TDriver::Window("Script debugger"))
+                d.Key(debugger->focusWidget() ? debugger->focusWidget() : debugger, Qt::Key_Escape);
+        });
     });
     ASSERT_TRUE(d.Type(text, "6 * (7 +"));
     ASSERT_TRUE(d.ClickButton(command, "Eval"));
     EXPECT_EQ(1, errorBoxes);
+    EXPECT_EQ(1, stops);
     EXPECT_FALSE(message.empty());
     EXPECT_EQ(nullptr, TDriver::Window("fmEvalDebugger"));
     EXPECT_EQ(1, results->count()) << "a failed run lists no result";

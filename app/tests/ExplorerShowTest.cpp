@@ -48,28 +48,12 @@ namespace {
 class ExplorerShowTest : public OvmTest
 {
 protected:
-    int AddObject(int parent, bool folder, const std::string& title)
-    {
-        const int id = std::stoi(Value("select gen_id(gen_obj, 1) from RDB$DATABASE"));
-        const std::string sid = std::to_string(id);
-        Exec("insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + sid + ", " + (folder ? "1" : "0") + ", 0, " +
-             std::to_string(parent) + ")");
-        Exec("execute procedure KSN$UPDATE_TRANSLATE " + sid + ", 0, '" + title + "'");
-        return id;
-    }
     int Int(const std::string& sql) { return std::stoi(Value(sql)); }
     TfmExplorer* FindExplorer(bool editing)
     {
         for (core::TfmT2Def* f : core::FormsControl()->Forms())
             if (auto* e = dynamic_cast<TfmExplorer*>(f); e && e->Visible() && e->EditMode() == editing)
                 return e;
-        return nullptr;
-    }
-    static TTreeNode* Node(TfmExplorer* e, int id)
-    {
-        for (TTreeNode* n : e->tvMain->Items().AllNodes())
-            if (TfmExplorer::NodeID(n) == id)
-                return n;
         return nullptr;
     }
     static void Shot(platform::ui::TControl* window, const std::string& name)

@@ -4,6 +4,7 @@
 #include "core/TfmMain.h"
 
 #include "installer/TInstallFlow.h"
+#include "objects/explorer/TfmExplorer.h"
 #include "platform/base/Stream.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Lists.h"
+#include "platform/ui/TreeView.h"
 
 #include <cstdlib>
 
@@ -127,6 +129,23 @@ std::string DatabaseValue(const std::string& path, const std::string& sql)
     q.Close();
     tr.Commit();
     return value;
+}
+
+int OvmTest::AddObject(int parent, bool folder, const std::string& title)
+{
+    const std::string id = Value("select gen_id(gen_obj, 1) from RDB$DATABASE");
+    Exec("insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + id + ", " + (folder ? "1" : "0") + ", 0, " +
+         std::to_string(parent) + ")");
+    Exec("execute procedure KSN$UPDATE_TRANSLATE " + id + ", 0, '" + title + "'");
+    return std::stoi(id);
+}
+
+ui::TTreeNode* OvmTest::Node(objects::TfmExplorer* explorer, int id)
+{
+    for (ui::TTreeNode* n : explorer->tvMain->Items().AllNodes())
+        if (objects::TfmExplorer::NodeID(n) == id)
+            return n;
+    return nullptr;
 }
 
 void OvmTest::StartAndShow()

@@ -13,6 +13,13 @@
 #include <memory>
 #include <string>
 
+namespace orv::objects {
+class TfmExplorer;
+}
+namespace orv::platform::ui {
+class TTreeNode;
+}
+
 namespace orv::app::test {
 
 // The repository's file, found from the test's source folder.
@@ -40,6 +47,10 @@ protected:
     // Runs one statement on the test's database in a transaction of its own.
     void Exec(const std::string& sql);
     std::string Value(const std::string& sql);
+    // An object (a folder when folder is set) with its title, committed.
+    int AddObject(int parent, bool folder, const std::string& title);
+    // The explorer's tree node of an object; nullptr when none is shown.
+    static platform::ui::TTreeNode* Node(objects::TfmExplorer* explorer, int id);
     // Starts ovm as the program block does, the login answered with this
     // test's database; the main window is shown and its posted start-up
     // step handled.

@@ -151,6 +151,7 @@ void InstallExplorerServices()
         }
     };
     FrameServices().ShowProperties = [](ui::TCustomForm*, int objectID) { ShowObjectProperties(objectID); };
+    FrameServices().ExploreObject = [](ui::TCustomForm* caller, int objectID) { ExploreObject(objectID, caller); };
 }
 
 } // namespace orv::objects

@@ -232,11 +232,15 @@ void TfmExplorer::InsertSubClick()
     TTreeNode* node = PopupNode ? PopupNode : tvMain->Selected();
     if (!node)
         return;
-    const TGroupInfo* info = GetGroupInfo(NodeID(node));
+    // The loader works on a copy: the cached record stays that of its id.
+    TGroupInfo parent = *GetGroupInfo(NodeID(node));
     std::string text = node->Text();
-    const int id = info->LoaderClass->InsertNode(CurrentLedgerID, this, m_currentDate, *info, text);
+    const int id = parent.LoaderClass->InsertNode(CurrentLedgerID, this, m_currentDate, parent, text);
     if (id == 0)
         return;
+    // After an account split the node stands for the folder made in its place.
+    if (parent.ID != NodeID(node))
+        node->SetData(IdData(parent.ID));
     if (node->Expanded() || node->Count() == 0) {
         TTreeNode* child = tvMain->Items().AddChildObject(node, text, IdData(id));
         tvMain->SetSelected(child);
@@ -461,23 +465,42 @@ void TfmExplorer::DropNode(TTreeNode* dragged, TTreeNode* target)
     const int draggedID = NodeID(dragged);
     const int targetID = ResolveTarget(target);
     const TGroupInfo* from = GetGroupInfo(draggedID);
-    if (!(from->Flags & gfShortcut) && from->GroupMaster == "ACCOUNT")
-        throw base::Exception("Account folders are moved by account restructuring, not by drag and drop.");
-    core::Tdm& s = *core::dm;
-    core::InWriteTransaction(*s.trWrite, [&] {
-        s.qeWrite->SetSQL("update ksn$obj set GID=:GID where ID=:ID");
-        s.qeWrite->ParamByName("GID").SetAsInteger(targetID);
-        s.qeWrite->ParamByName("ID").SetAsInteger(draggedID);
-        s.qeWrite->ExecQuery();
-    });
+    const bool shortcut = (from->Flags & gfShortcut) != 0;
+    // A loader that keeps more than the object row (the chart of accounts)
+    // moves its folders itself.
+    int newTargetID = targetID;
+    if (shortcut || !from->LoaderClass || !from->LoaderClass->MoveNode(draggedID, newTargetID)) {
+        if (!shortcut && from->GroupMaster == "ACCOUNT")
+            throw base::Exception("Account folders are moved by account restructuring, not by drag and drop.");
+        core::Tdm& s = *core::dm;
+        core::InWriteTransaction(*s.trWrite, [&] {
+            s.qeWrite->SetSQL("update ksn$obj set GID=:GID where ID=:ID");
+            s.qeWrite->ParamByName("GID").SetAsInteger(targetID);
+            s.qeWrite->ParamByName("ID").SetAsInteger(draggedID);
+            s.qeWrite->ExecQuery();
+        });
+    }
+    if (PopupNode == dragged)
+        PopupNode = nullptr;
+    if (newTargetID != targetID && NodeID(target) == targetID) {
+        // Another folder now stands where the target stood, with the target
+        // below it: the node takes its id and reads its children again.
+        dragged->Delete();
+        target->SetData(IdData(newTargetID));
+        target->DeleteChildren();
+        target->SetHasChildren(true);
+        if (target->Expanded())
+            ExpandNode(target);
+        else
+            target->Expand();
+        return;
+    }
     const std::string text = dragged->Text();
     const bool hasChildren = dragged->HasChildren() || dragged->Count() > 0;
     TTreeNode* moved = tvMain->Items().AddChildObject(target, text, IdData(draggedID));
     moved->SetHasChildren(hasChildren);
     moved->SetImageIndex(dragged->ImageIndex());
     moved->SetSelectedIndex(dragged->SelectedIndex());
-    if (PopupNode == dragged)
-        PopupNode = nullptr;
     dragged->Delete();
 }
 

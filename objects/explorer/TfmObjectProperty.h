@@ -34,6 +34,7 @@ class TTreeView;
 
 namespace orv::objects {
 
+class TCustomDBMemo;
 class TObjTranslateScroll;
 
 // Flag bits of a group behind the dialog's check boxes.
@@ -88,7 +89,8 @@ public:
     platform::ui::TButton* btTransactions;
     platform::ui::TButton* btRepository;
     TGridPage Notes;
-    platform::ui::TMemo* mmNote;
+    // The current note's text, bound to NOTETEXT.
+    TCustomDBMemo* mmNote;
     TGridPage DateRange;
     TGridPage Names;
     platform::ui::TComboBox* cbNameSpace;
@@ -131,6 +133,8 @@ private:
     TGridPage MakeGridPage(const char* name, const char* caption);
     void OpenGridPage(TGridPage& page);
     void CommitPage();
+    // A note being typed is kept before its page's transaction commits.
+    void PostNote();
     void FillLists();
     void BuildTableTree();
     void FillNameSpaces();

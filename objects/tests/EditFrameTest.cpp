@@ -7,6 +7,8 @@
 
 #include "platform/component/ComponentStream.h"
 #include "platform/data/Field.h"
+#include "script/EvalClassLoader.h"
+#include "script/SystemEval.h"
 #include "script/bindings/KsDbComponents.h"
 
 #include <QApplication>
@@ -235,6 +237,70 @@ TEST_F(EditFrameTest, DesignedFrameBindsItsControlsByFieldName)
                            std::to_string(folder)));
     left->DeactivateFrames();
     EXPECT_EQ(nullptr, note->DataLink().DataSource()) << "unbound, not freed";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(EditFrameTest, OwnControlsAreScriptClassesAndAButtonOnAFrameClicksForScripts)
+{
+    const int view = NewView("");
+    AddClass(view, 'E', "Card", "ButtonCard");
+    const int folder = NewFolder("Buttons", view);
+    Start();
+    {
+        TSysFrameEdit design(nullptr);
+        design.SetName("ButtonCard");
+        auto* button = new TKsButton(&design);
+        button->SetName("btGo");
+        button->SetParent(&design);
+        button->SetCaption("Go");
+        loader->AddClass("ButtonCard", "SysFrameEdit", platform::component::WriteComponentBinary(&design));
+    }
+    loader->AddProcedure("ButtonCard", "OnClick", "", "CLICKS := CLICKS + 1", "btGo");
+    loader->AddProcedure("ButtonCard", "Press", "", "btGo.Click()\r\nbtGo.Click()\r\nRETURN CLICKS");
+    eval->Variables.AddVariable("CLICKS");
+    Script("CLICKS := 0");
+    Open(folder, true);
+    TSysFrameEdit* e = Edit();
+    ASSERT_NE(nullptr, e);
+    script::TEvalFuncArgs args;
+    script::TEvalValue result;
+    e->ScriptObject->CallMethod(script::MainEvaluator(), "PRESS", args, nullptr, result);
+    EXPECT_EQ("2", script::EvalToDisplay(result)) << "Click runs the button's script handler";
+
+    // Each class makes its own control; the label stands on PARENT.
+    struct Case
+    {
+        const char* scriptClass;
+        const platform::component::TClassInfo* native;
+    };
+    const Case cases[] = {
+        {"Label", TKsLabel::StaticClass()},      {"Button", TKsButton::StaticClass()},
+        {"ComboEdit", TKsComboEdit::StaticClass()}, {"Memo", TKsMemo::StaticClass()},
+        {"Edit", TKsEdit::StaticClass()},        {"CurrEdit", TKsCurrEdit::StaticClass()},
+        {"DateEdit", TKsDateEdit::StaticClass()},
+    };
+    eval->Variables.AddVariable("C");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scriptClass);
+        script::TEvalValue made = Script(std::string("C := CREATE('") + c.scriptClass + "')\r\nRETURN C");
+        ASSERT_EQ(script::evObjectRef, made.Type);
+        ASSERT_NE(nullptr, made.Native);
+        EXPECT_EQ(c.native, made.Native->ClassType());
+        EXPECT_EQ("0", Outcome("RETURN C.Left"));
+        Script("C.Free()");
+    }
+    script::TEvalValue parent = script::TEvalValue::FromObjectRef(e, script::FindObjVMT(e));
+    eval->Variables.AddVariable("PARENT")->SetValue(nullptr, nullptr, parent, true);
+    Script("C := CREATE('Label')\r\nC.Caption := 'Made here'");
+    TKsLabel* made = nullptr;
+    for (int i = 0; i < e->ComponentCount(); ++i)
+        if (auto* l = dynamic_cast<TKsLabel*>(e->Components(i)); l && l->Caption() == "Made here")
+            made = l;
+    ASSERT_NE(nullptr, made);
+    EXPECT_EQ(e, made->Parent());
 }
 
 } // namespace

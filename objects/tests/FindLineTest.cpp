@@ -72,6 +72,9 @@ TEST_F(FindLineTest, SearchWalksFieldsThenRecordsAndStaysPutWhenNothingMatches)
         std::uint8_t direction;
         const char* where;
         bool notFound;
+        // Chosen in the dialog before it is accepted.
+        bool entireScope = false;
+        bool backward = false;
     };
     const Step steps[] = {
         {"the first search shows the dialog even as find next", "apple", false, 0, "1:NAME", false},
@@ -81,7 +84,12 @@ TEST_F(FindLineTest, SearchWalksFieldsThenRecordsAndStaysPutWhenNothingMatches)
         {"find previous walks back", nullptr, false, 2, "2:CODE", false},
         {"hidden fields never match", "findme", true, 1, "2:CODE", true},
         {"Boolean fields never match", "TRUE", true, 1, "2:CODE", true},
-        {"an entire-scope search starts at the first record", "date", true, 1, "4:NAME", false},
+        // From the cursor (record 2) the next "apple" is the record's own code.
+        {"an entire-scope search starts at the first record", "apple", true, 0, "1:NAME", false, true},
+        // From the cursor (record 1) backward the first "apple" is that record's name.
+        {"an entire-scope backward search starts at the last record", "apple", true, 0, "4:CODE", false, true, true},
+        // Hiding the window put it back to forward from the cursor.
+        {"the next dialog starts from the cursor again", "apple", true, 0, "4:CODE", false},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.what);
@@ -91,8 +99,10 @@ TEST_F(FindLineTest, SearchWalksFieldsThenRecordsAndStaysPutWhenNothingMatches)
             ui::TCustomForm::AnswerModal([&](ui::TCustomForm&) {
                 dialogShown = true;
                 FindLine()->SetText(s.dialogText);
-                if (std::string(s.what).find("entire") != std::string::npos)
+                if (s.entireScope)
                     FindLine()->SetEntireScope(true);
+                if (s.backward)
+                    FindLine()->SetDirection(2);
                 FindLine()->Accept();
             });
         }

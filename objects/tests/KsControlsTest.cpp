@@ -8,6 +8,7 @@
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Registration.h"
 
@@ -17,6 +18,8 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 using namespace orv;
 using namespace orv::objects;
@@ -351,4 +354,49 @@ TEST_F(KsControlsTest, EditButtonGoesToTheActionItemThenThePickerOrTheList)
     EXPECT_FALSE(combo.DropDownRequested());
     EXPECT_EQ(3, action.downs) << "a read-only combo asks nobody";
     SetObjectPicker({});
+}
+
+namespace {
+
+std::vector<std::string> PublishedNames(const component::TClassInfo* cls)
+{
+    std::vector<std::string> names;
+    for (const component::TPropInfo* p : cls->Properties())
+        names.push_back(p->Name());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(KsControlsPublishingTest, EachControlOffersOnlyItsFixedSetOfProperties)
+{
+    const std::vector<std::string> control{"Cursor", "Height", "Hint", "Left", "Name", "Tag", "Top", "Width"};
+    std::vector<std::string> edit = control;
+    edit.insert(edit.end(), {"OnChange", "OnEnter", "OnExit", "TabOrder", "TabStop"});
+    struct Case
+    {
+        const char* what;
+        const component::TClassInfo* cls;
+        std::vector<std::string> base;
+        std::vector<std::string> own;
+    };
+    const Case cases[] = {
+        {"label", TKsLabel::StaticClass(), control, {"Alignment", "Caption"}},
+        {"object combo", TKsComboEdit::StaticClass(), edit,
+         {"AutoLabel", "FieldName", "LimitGroup", "NameSpace", "StyleDropDown"}},
+        {"text edit", TKsEdit::StaticClass(), edit, {"EditMask", "FieldName"}},
+        {"number edit", TKsCurrEdit::StaticClass(), edit, {"FieldName"}},
+        {"date edit", TKsDateEdit::StaticClass(), edit, {"FieldName"}},
+        {"memo", TKsMemo::StaticClass(), edit, {"AutoLabel", "FieldName"}},
+        // The button keeps everything the push button publishes.
+        {"button", TKsButton::StaticClass(), PublishedNames(ui::TButton::StaticClass()), {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> expected = c.base;
+        expected.insert(expected.end(), c.own.begin(), c.own.end());
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(expected, PublishedNames(c.cls));
+    }
 }

@@ -13,10 +13,19 @@ public:
     const std::string& Message() const { return m_message; }
     void SetMessage(std::string message) { m_message = std::move(message); }
     const char* what() const noexcept override { return m_message.c_str(); }
+    // The user has seen the message already (the script debugger stopped on
+    // it); error handlers further up show nothing for it.
+    bool Reported() const { return m_reported; }
+    void SetReported() { m_reported = true; }
 
 private:
     std::string m_message;
+    bool m_reported = false;
 };
+
+// True for an error that handlers show nothing for: the silent abort, or
+// one the user has seen already.
+bool IsSilent(const std::exception& e);
 
 // The silent abort: a cancelled dialog or login. Handlers show nothing for it.
 class EAbort : public Exception
@@ -27,5 +36,11 @@ public:
 
 // Raises the silent abort.
 [[noreturn]] inline void Abort() { throw EAbort(); }
+
+inline bool IsSilent(const std::exception& e)
+{
+    auto* own = dynamic_cast<const Exception*>(&e);
+    return own && (own->Reported() || dynamic_cast<const EAbort*>(own));
+}
 
 } // namespace orv::platform::base

@@ -66,6 +66,15 @@ void TClassInfo::PublishInherited(std::string_view name)
     m_ownPublished.push_back(p);
 }
 
+void TClassInfo::PublishOnlyInherited(std::vector<std::string> names)
+{
+    for (const std::string& name : names)
+        if (!m_parent || !m_parent->FindDeclared(name))
+            throw base::Exception("Property " + name + " does not exist");
+    m_inheritedKept = std::move(names);
+    m_restricted = true;
+}
+
 void TClassInfo::BuildAll()
 {
     auto merge = [](std::vector<const TPropInfo*>& list, const TPropInfo* p) {
@@ -79,6 +88,27 @@ void TClassInfo::BuildAll()
     if (m_parent) {
         m_all = m_parent->m_all;
         m_declaredAll = m_parent->m_declaredAll;
+    }
+    if (m_restricted) {
+        // Kept in the ancestors' order; one they declared unpublished joins at the end.
+        auto kept = [this](const TPropInfo* p) {
+            for (const std::string& name : m_inheritedKept)
+                if (SameText(p->Name(), name))
+                    return true;
+            return false;
+        };
+        std::vector<const TPropInfo*> all;
+        for (const TPropInfo* p : m_all)
+            if (kept(p))
+                all.push_back(p);
+        for (const std::string& name : m_inheritedKept) {
+            bool present = false;
+            for (const TPropInfo* p : all)
+                present = present || SameText(p->Name(), name);
+            if (!present)
+                all.push_back(m_parent->FindDeclared(name));
+        }
+        m_all = std::move(all);
     }
     for (const auto& p : m_own) {
         merge(m_declaredAll, p.get());

@@ -52,6 +52,7 @@ public:
     // Used by TPropertyTable while the class is being built.
     TPropInfo& AddProperty(std::unique_ptr<TPropInfo> info);
     void PublishInherited(std::string_view name);
+    void PublishOnlyInherited(std::vector<std::string> names);
 
 private:
     void BuildAll();
@@ -62,6 +63,9 @@ private:
     TTypeInfo m_typeInfo;
     std::deque<std::unique_ptr<TPropInfo>> m_own;
     std::vector<const TPropInfo*> m_ownPublished;
+    // Set: of the ancestors' properties only these stay published.
+    std::vector<std::string> m_inheritedKept;
+    bool m_restricted = false;
     std::vector<const TPropInfo*> m_all;
     std::vector<const TPropInfo*> m_declaredAll;
 };

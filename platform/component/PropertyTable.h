@@ -159,6 +159,10 @@ public:
     }
     // Publishes a property an ancestor declared unpublished.
     void Publish(std::string_view name) { m_class.PublishInherited(name); }
+    // Of the ancestors' properties only these stay published (the class's
+    // own declarations are published as declared); the others stay declared,
+    // so streams written before can still be read.
+    void PublishOnly(std::vector<std::string> names) { m_class.PublishOnlyInherited(std::move(names)); }
 
 private:
     template <class Type, class G, class S>

@@ -205,13 +205,27 @@ void TReader::ReadProperties(TObject& obj, const std::vector<TStreamProperty>& p
     }
 }
 
+namespace {
+
+// A class that stopped publishing a property its ancestor publishes still
+// declares it: streams written before keep loading.
+const TPropInfo* ReadableProperty(const TObject& obj, std::string_view name)
+{
+    if (const TPropInfo* prop = obj.ClassType()->FindProperty(name))
+        return prop;
+    const TPropInfo* inherited = obj.ClassType()->FindDeclared(name);
+    return inherited && inherited->Published() ? inherited : nullptr;
+}
+
+} // namespace
+
 void TReader::ReadProperty(TObject& obj, const std::string& name, const TStreamValue& value)
 {
     DepthGuard guard(m_depth);
     size_t dot = name.find('.');
     if (dot != std::string::npos) {
         std::string head = name.substr(0, dot);
-        const TPropInfo* prop = obj.ClassType()->FindProperty(head);
+        const TPropInfo* prop = ReadableProperty(obj, head);
         if (!prop || prop->Kind() != TTypeKind::Class || IsComponentReference(*prop) || !prop->CanRead())
             throw Exception("Property " + head + " does not exist");
         TObject* sub = GetPropValue(obj, *prop).AsObject();
@@ -249,7 +263,7 @@ void TReader::ReadProperty(TObject& obj, const std::string& name, const TStreamV
         if (found)
             return;
     }
-    const TPropInfo* prop = obj.ClassType()->FindProperty(name);
+    const TPropInfo* prop = ReadableProperty(obj, name);
     if (!prop)
         throw Exception("Property " + name + " does not exist");
     ApplyValue(obj, *prop, value);

@@ -18,6 +18,8 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 using namespace orv::platform::component;
 
 namespace orv::platform::grid {
@@ -215,6 +217,12 @@ void TDBGrid::SetOptions(TDBGridOptions options)
 void TDBGrid::SetReadOnly(bool v)
 {
     m_readOnly = v;
+}
+
+void TDBGrid::SetRowLines(int lines)
+{
+    m_rowLines = std::max(1, lines);
+    m_view->verticalHeader()->setDefaultSectionSize(m_view->fontMetrics().height() * m_rowLines + 6);
 }
 
 void TDBGrid::SetFooterRowCount(int v)

@@ -90,6 +90,9 @@ public:
     // 0 or 1: the footer row under the data rows.
     int FooterRowCount() const { return m_footerRows; }
     void SetFooterRowCount(int v);
+    // The lines of text each row is high (1 at first).
+    int RowLines() const { return m_rowLines; }
+    void SetRowLines(int lines);
 
     // The current column, as an index among the visible columns.
     int SelectedIndex() const;
@@ -163,6 +166,7 @@ private:
     bool m_readOnly = false;
     bool m_sortMarking = false;
     int m_footerRows = 0;
+    int m_rowLines = 1;
     int m_syncing = 0;
     int m_indicatorRow = -1;
     bool m_keepSelection = false;

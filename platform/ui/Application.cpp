@@ -97,7 +97,7 @@ void TApplication::HandleMessage()
 
 void TApplication::HandleException(const std::exception& e)
 {
-    if (dynamic_cast<const base::EAbort*>(&e))
+    if (base::IsSilent(e))
         return;
     if (OnException.Assigned())
         OnException(this, e);

@@ -33,7 +33,7 @@ void SetExceptionHandler(TExceptionHandler handler)
 
 void HandleException(const std::exception& e)
 {
-    if (dynamic_cast<const base::EAbort*>(&e))
+    if (base::IsSilent(e))
         return;
     if (Handler()) {
         try {

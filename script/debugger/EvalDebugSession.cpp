@@ -26,11 +26,12 @@ void TEvalDebugSession::SetStepMode(bool step)
         m_stepInto = step;
 }
 
-void TEvalDebugSession::DebugStatement(TSystemEval* eval, TEvalState* state, const std::string& message)
+bool TEvalDebugSession::DebugStatement(TSystemEval* eval, TEvalState* state, const std::string& message)
 {
     if (!m_view || m_busy || m_waiting)
-        return;
+        return false;
     StatementHook(eval, state, message);
+    return !message.empty();
 }
 
 void TEvalDebugSession::HideDebugger()

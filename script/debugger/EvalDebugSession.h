@@ -53,7 +53,7 @@ public:
     bool IsActive() override;
     bool GetStepMode() override;
     void SetStepMode(bool step) override;
-    void DebugStatement(TSystemEval* eval, TEvalState* state, const std::string& message) override;
+    bool DebugStatement(TSystemEval* eval, TEvalState* state, const std::string& message) override;
     void HideDebugger() override;
 
     // The commands.

@@ -378,10 +378,9 @@ void TSystemDebugger::SetStepMode(bool step)
         fmEvalDebugger->Session().SetStepMode(step);
 }
 
-void TSystemDebugger::DebugStatement(TSystemEval* eval, TEvalState* state, const std::string& message)
+bool TSystemDebugger::DebugStatement(TSystemEval* eval, TEvalState* state, const std::string& message)
 {
-    if (fmEvalDebugger)
-        fmEvalDebugger->StatementHook(eval, state, message);
+    return fmEvalDebugger && fmEvalDebugger->StatementHook(eval, state, message);
 }
 
 void TSystemDebugger::HideDebugger()

@@ -58,9 +58,9 @@ public:
     platform::ui::TMenuItem* imStep;
 
     TEvalDebugSession& Session() { return m_session; }
-    void StatementHook(TSystemEval* eval, TEvalState* state, const std::string& message)
+    bool StatementHook(TSystemEval* eval, TEvalState* state, const std::string& message)
     {
-        m_session.DebugStatement(eval, state, message);
+        return m_session.DebugStatement(eval, state, message);
     }
     // Runs the command of a shortcut of the window's menu; false when none.
     bool ShortCutCommand(int key, unsigned shift);
@@ -115,7 +115,7 @@ public:
     bool IsActive() override;
     bool GetStepMode() override;
     void SetStepMode(bool step) override;
-    void DebugStatement(TSystemEval* eval, TEvalState* state, const std::string& message) override;
+    bool DebugStatement(TSystemEval* eval, TEvalState* state, const std::string& message) override;
     void HideDebugger() override;
 };
 

@@ -25,21 +25,6 @@ std::vector<TfmEvalText*>& Windows()
     return windows;
 }
 
-// A plain run of the window's text reports its error once, in the
-// application's error box: the text is in front of the user, so the run does
-// not stop in the debugger at the failing line first. Stepping keeps it.
-struct ErrorStopGuard
-{
-    explicit ErrorStopGuard(TSystemEval& eval) : Eval(eval), Debugger(eval.Debugger)
-    {
-        if (!eval.StepRequest)
-            eval.Debugger = nullptr;
-    }
-    ~ErrorStopGuard() { Eval.Debugger = Debugger; }
-    TSystemEval& Eval;
-    TEvalDebugger* Debugger;
-};
-
 // Restores the step request however the run ends.
 struct StepRequestGuard
 {
@@ -155,7 +140,6 @@ void TfmEvalText::Eval()
     UpdateButtons();
     std::string display;
     // An error is not caught here: the application's handler shows it.
-    ErrorStopGuard errorStop{*m_evaluator};
     EvaluateText(*m_evaluator, text, nullptr, display);
     liEvalResults->Items()->Add(display);
     liEvalResults->SetItemIndex(liEvalResults->Items()->Count() - 1);

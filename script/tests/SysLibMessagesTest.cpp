@@ -28,10 +28,11 @@ struct TRecordingDebugger : TEvalDebugger
     bool IsActive() override { return false; }
     bool GetStepMode() override { return step; }
     void SetStepMode(bool s) override { step = s; }
-    void DebugStatement(TSystemEval*, TEvalState* state, const std::string& message) override
+    bool DebugStatement(TSystemEval*, TEvalState* state, const std::string& message) override
     {
         if (message.empty())
             lines.push_back(state->Line + 1);
+        return false;
     }
     void HideDebugger() override {}
 };

@@ -1,6 +1,7 @@
 #include "objects/explorer/tests/ExplorerFixture.h"
 
 #include "objects/GroupCache.h"
+#include "objects/KsEdits.h"
 #include "objects/explorer/TfmObjectProperty.h"
 #include "objects/explorer/TranslateScroll.h"
 
@@ -11,6 +12,7 @@
 #include "platform/data/IBDataSet.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/PageControl.h"
@@ -142,6 +144,37 @@ TEST_F(PropertiesTest, NotesOfAShortcutBelongToItsTarget)
     d.Post();
     EXPECT_EQ(1, ScalarInt("select count(*) from KSN$OBJNOTE where ObjID=" + std::to_string(bolt)));
     EXPECT_EQ(0, ScalarInt("select count(*) from KSN$OBJNOTE where ObjID=" + std::to_string(link)));
+}
+
+TEST_F(PropertiesTest, NotesAreWrittenBelowTheGridAndKeptWhenThePageIsLeft)
+{
+    Start();
+    TfmObjectProperty* w = Open(bolt);
+    ASSERT_NE(nullptr, w);
+    auto stored = [&] {
+        return Scalar("select list(NoteText, '|') from KSN$OBJNOTE where ObjID=" + std::to_string(bolt));
+    };
+    w->pcMain->SetActivePage(w->Notes.Sheet);
+    w->ShowPage(w->Notes.Sheet);
+    ASSERT_TRUE(w->Notes.Grid->GridKey(platform::ui::VK_INSERT, 0));
+    EXPECT_EQ(static_cast<platform::ui::TWinControl*>(w->mmNote), w->ActiveControl()) << "a new note is typed in the memo";
+    w->mmNote->SetText("Check the thread");
+    w->pcMain->SetActivePage(w->Names.Sheet);
+    w->ShowPage(w->Names.Sheet);
+    EXPECT_EQ("Check the thread", stored()) << "leaving the page keeps the note";
+
+    // The memo shows the current note; what is typed there changes it.
+    w->pcMain->SetActivePage(w->Notes.Sheet);
+    w->ShowPage(w->Notes.Sheet);
+    EXPECT_EQ("Check the thread", w->mmNote->Text());
+    // The grid's one column names the author and, on a second line, the date.
+    const std::string author = w->Notes.Data->FieldByName("USNAME").DisplayText();
+    EXPECT_EQ(w->Notes.Data->FieldByName("USNAME").AsString(), author.substr(0, author.find('\n')));
+    EXPECT_NE(std::string::npos, author.find('\n')) << author;
+    EXPECT_EQ(3, w->Notes.Grid->RowLines());
+    w->mmNote->SetText("Check the thread twice");
+    w->Hide();
+    EXPECT_EQ("Check the thread twice", stored()) << "hiding the window keeps it too";
 }
 
 TEST_F(PropertiesTest, DeletingAReplicationLinkAsksFirst)

@@ -437,3 +437,30 @@ TEST_F(ExplorerViewsTest, AMainTabChangeReactivatesTheSidePaneToo)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExplorerViewsTest, TheAccountWindowsObjectDetailOpensAnExplorerOnTheObject)
+{
+    UseTestFrames();
+    Start();
+    InstallExplorerServices();
+    ASSERT_TRUE(FrameServices().ExploreObject);
+    platform::ui::TForm caller(nullptr);
+    caller.Show();
+    FrameServices().ExploreObject(&caller, folder);
+    TfmExplorer* e = nullptr;
+    for (core::TfmT2Def* f : forms->Forms())
+        if (auto* x = dynamic_cast<TfmExplorer*>(f); x && x->Visible())
+            e = x;
+    ASSERT_NE(nullptr, e);
+    EXPECT_EQ(&caller, e->CallerForm());
+    EXPECT_FALSE(caller.Enabled()) << "the caller waits for the explorer";
+    EXPECT_EQ("Explorer - Parts", e->Caption());
+    e->Close();
+    EXPECT_TRUE(caller.Enabled());
+    FrameServices() = TFrameServices();
+    core::ResetShellServices();
+}
+
+} // namespace

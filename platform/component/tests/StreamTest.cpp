@@ -1,3 +1,4 @@
+#include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentStream.h"
 #include "platform/component/PropAccess.h"
 #include "platform/component/StreamFormat.h"
@@ -588,4 +589,54 @@ TEST_F(StreamTest, TextBinaryDataReadsHexOfEitherCaseOrFails)
         EXPECT_EQ(r.root.properties[0].value.type, TStreamValue::Type::Binary);
         EXPECT_EQ(r.root.properties[0].value.text, c.bytes);
     }
+}
+
+namespace {
+
+// Publishes only two of what its ancestor publishes.
+class TNarrowComponent : public TTestComponent
+{
+    ORV_CLASS(TNarrowComponent, TTestComponent)
+
+public:
+    explicit TNarrowComponent(TComponent* owner) : TTestComponent(owner) {}
+};
+
+ORV_IMPLEMENT_CLASS(TNarrowComponent, TTestComponent)
+
+void TNarrowComponent::DeclareProperties(TPropertyTable<TNarrowComponent>& p)
+{
+    p.PublishOnly({"Name", "Count"});
+}
+
+} // namespace
+
+TEST_F(StreamTest, NarrowedClassWritesItsFewPropertiesAndReadsOlderStreams)
+{
+    RegisterClasses({TNarrowComponent::StaticClass()});
+    std::vector<std::string> names;
+    for (const TPropInfo* p : TNarrowComponent::StaticClass()->Properties())
+        names.push_back(p->Name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Name", "Count"}));
+    EXPECT_EQ(TNarrowComponent::StaticClass()->FindProperty("Caption"), nullptr);
+
+    TNarrowComponent narrow(nullptr);
+    narrow.SetName("n");
+    narrow.SetCount(5);
+    narrow.SetCaption("not written");
+    const std::string written = WriteComponentText(&narrow);
+    EXPECT_NE(written.find("Count = 5"), std::string::npos) << written;
+    EXPECT_EQ(written.find("Caption"), std::string::npos) << written;
+
+    // A stream from the time the ancestor's properties were published loads.
+    const std::string older = "object n: TNarrowComponent\r\n  Count = 7\r\n  Caption = 'old'\r\nend\r\n";
+    TNarrowComponent read(nullptr);
+    ReadComponent(older, &read, TReadOptions::Strict());
+    EXPECT_EQ(read.Count(), 7);
+    EXPECT_EQ(read.Caption(), "old");
+    // What no ancestor ever published stays unknown.
+    TNarrowComponent strict(nullptr);
+    EXPECT_THROW(ReadComponent("object n: TNarrowComponent\r\n  Vanished = 1\r\nend\r\n", &strict,
+                               TReadOptions::Strict()),
+                 Exception);
 }

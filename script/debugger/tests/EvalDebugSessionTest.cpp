@@ -214,8 +214,42 @@ TEST_F(EvalDebugSessionTest, AFailingStatementStopsWithItsMessageAndTheRunEndsWi
     } catch (const platform::base::Exception& e) {
         ASSERT_EQ(1u, view.errors.size());
         EXPECT_EQ(e.Message(), view.errors[0]);
+        EXPECT_TRUE(e.Reported()) << "the application's handler must not show it again";
+        EXPECT_TRUE(platform::base::IsSilent(e));
     }
     EXPECT_EQ((std::vector<std::string>{"1:b := a + 'x'"}), Lines());
+}
+
+// An error inside a called procedure stops once, where it happened; the
+// calling statements it then passes through do not stop and show it again.
+TEST_F(EvalDebugSessionTest, AnErrorInACalledProcedureStopsOnceWhereItHappened)
+{
+    EvalNoBreakPoll = true;
+    loader->AddProcedure("Dbg", "Bad", "", "LOCAL n\nn := 'x' * 2\nRETURN n");
+    Answer(RunOn);
+    try {
+        EvaluateText(*eval, "o := NEW('Dbg')\r\nb := o.Bad() + 1\r\nRETURN b", nullptr,
+                     *std::make_unique<std::string>());
+        ADD_FAILURE() << "no error";
+    } catch (const platform::base::Exception& e) {
+        EXPECT_TRUE(e.Reported());
+    }
+    EXPECT_EQ(1u, view.errors.size());
+    EXPECT_EQ((std::vector<std::string>{"1:n := 'x' * 2"}), Lines());
+}
+
+// Without a debugger to stop in, the error is the handler's to show.
+TEST_F(EvalDebugSessionTest, AnErrorNobodyShowedIsLeftForTheHandler)
+{
+    EvalNoBreakPoll = true;
+    eval->Debugger = nullptr;
+    try {
+        EvaluateText(*eval, "b := 1 + 'x'", nullptr, *std::make_unique<std::string>());
+        ADD_FAILURE() << "no error";
+    } catch (const platform::base::Exception& e) {
+        EXPECT_FALSE(e.Reported());
+        EXPECT_FALSE(platform::base::IsSilent(e));
+    }
 }
 
 TEST_F(EvalDebugSessionTest, ARunStartedDuringAStopNeitherStopsNorEndsTheStop)

@@ -177,18 +177,18 @@ TEST_F(FrameDesignerTest, FrameIsBuiltSavedAndReadAgainEqual)
         EXPECT_TRUE(ObjText(d)->Modified);
     }
 
-    // A click on the edit selects it; its OnClick row makes the procedure
+    // A click on the edit selects it; its OnChange row makes the procedure
     // filed under the edit's name.
     Mouse(QEvent::MouseButtonPress, edit, 3, 3);
     Mouse(QEvent::MouseButtonRelease, edit, 3, 3, Qt::NoButton);
     EXPECT_EQ("TKsEdit1", Shown());
     inspector->SetTabIndex(1);
     TInspectorModel& m = inspector->Model();
-    ASSERT_GE(m.IndexOfRow("OnClick"), 0);
-    m.SelectRow(m.IndexOfRow("OnClick"));
+    ASSERT_GE(m.IndexOfRow("OnChange"), 0);
+    m.SelectRow(m.IndexOfRow("OnChange"));
     m.EditRow();
     inspector->SetTabIndex(0);
-    ASSERT_NE(nullptr, ObjText(d)->Functions.Find("OnClick", "TKsEdit1"));
+    ASSERT_NE(nullptr, ObjText(d)->Functions.Find("OnChange", "TKsEdit1"));
 
     const std::string designed = component::WriteComponentText(frame);
     for (const char* expected : {"TKsLabel1", "'Name:'", "TKsEdit1", "TKsComboEdit1"})
@@ -206,7 +206,7 @@ TEST_F(FrameDesignerTest, FrameIsBuiltSavedAndReadAgainEqual)
     TFrameDesigner* again = Open("CustFrame");
     ASSERT_NE(nullptr, again);
     EXPECT_EQ(designed, component::WriteComponentText(again->Frame()));
-    TFunctionRec* proc = ObjText(again)->Functions.Find("OnClick", "TKsEdit1");
+    TFunctionRec* proc = ObjText(again)->Functions.Find("OnChange", "TKsEdit1");
     ASSERT_NE(nullptr, proc);
     EXPECT_EQ(again->Frame()->FindComponent("TKsEdit1"), proc->Component);
 }

@@ -1,0 +1,175 @@
+// The chart of accounts in the explorer of a started ovm on a database made
+// by the installer from the shipped data: the account page, and accounts
+// split, folded back and moved through the folder tree.
+
+#include "app/tests/OvmTestSupport.h"
+
+#include "accounting/AccountService.h"
+#include "accounting/LedgerService.h"
+#include "accounting/TfmAccountProp.h"
+#include "accounting/TfrAccountFrame.h"
+#include "objects/GroupCache.h"
+#include "objects/TExplTabContainer.h"
+#include "objects/explorer/TfmExplorer.h"
+
+#include "core/TFormsControl.h"
+#include "core/Tdm.h"
+#include "core/TfmMain.h"
+#include "platform/os/Timer.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/TreeView.h"
+
+#include <string>
+
+using namespace orv;
+using namespace orv::app::test;
+using namespace orv::objects;
+using platform::ui::TDialogService;
+using platform::ui::TTreeNode;
+
+namespace {
+
+class AccountTreeShowTest : public OvmTest
+{
+protected:
+    int Int(const std::string& sql) { return std::stoi(Value(sql)); }
+    // A ledger in a currency of its own.
+    void AddLedger()
+    {
+        const std::string currency = std::to_string(AddObject(0, false, "Currency"));
+        Exec("insert into KSN$CURRENCY (ID, GID) values (" + currency + ", 0)");
+        Exec("insert into KSN$REFLECTION (ID, GID, Currency) values (" +
+             std::to_string(AddObject(0, false, "Main ledger")) + ", 0, " + currency + ")");
+    }
+    // Below a leaf account the account is split: parent then names the
+    // folder made in its place.
+    int NewAccount(int& parent, const std::string& name)
+    {
+        accounting::TAccountChoice choice;
+        choice.name = name;
+        choice.title = name + " title";
+        return accounting::TAccountService(*core::dm->DB, core::dm->Lang().ID())
+            .Create(parent, core::dm->ReflectionId(), choice);
+    }
+    TfmExplorer* OpenExplorer()
+    {
+        core::fmMain->ExplorerClick();
+        for (core::TfmT2Def* f : core::FormsControl()->Forms())
+            if (auto* e = dynamic_cast<TfmExplorer*>(f); e && e->Visible())
+                return e;
+        return nullptr;
+    }
+    static void Select(TfmExplorer* e, TTreeNode* node)
+    {
+        e->tvMain->SetSelected(node);
+        e->timer->Expire();
+    }
+    int Gid(int account) { return Int("select GID from ACCOUNT where ID=" + std::to_string(account)); }
+};
+
+TEST_F(AccountTreeShowTest, AccountsOpenOnTheirPageAndSplitFoldAndMoveInTheTree)
+{
+    AddLedger();
+    StartAndShow();
+    ASSERT_NE(0, core::dm->ReflectionId());
+    const int root = core::dm->AccountRootId();
+    ASSERT_NE(0, root);
+    int parent = root;
+    const int cash = NewAccount(parent, "50");
+    int bank = NewAccount(parent, "51");
+    const int bank1 = NewAccount(bank, "51.1");
+    ClearGroupCache();
+
+    TfmExplorer* e = OpenExplorer();
+    ASSERT_NE(nullptr, e);
+    ASSERT_NE(nullptr, Node(e, root));
+    Node(e, root)->Expand();
+    ASSERT_NE(nullptr, Node(e, cash));
+
+    // The shipped view shows the account page without any configuration;
+    // the accounts root itself shows none.
+    Select(e, Node(e, cash));
+    auto* page = dynamic_cast<accounting::TfrAccountFrame*>(e->MainContainer->CurrentFrame);
+    ASSERT_NE(nullptr, page) << "the Accounts folder's view opens the account page";
+    EXPECT_TRUE(page->Visible());
+    EXPECT_EQ("50", page->edAccName->Text());
+    Select(e, Node(e, root));
+    page = dynamic_cast<accounting::TfrAccountFrame*>(e->MainContainer->CurrentFrame);
+    ASSERT_NE(nullptr, page);
+    EXPECT_FALSE(page->Visible());
+
+    // A first sub-account splits the leaf account: its node now stands for
+    // the folder made in its place, the account itself below it.
+    TTreeNode* cashNode = Node(e, cash);
+    e->tvMain->SetSelected(cashNode);
+    e->FolderMenuPopup();
+    platform::ui::TCustomForm::AnswerModal([](platform::ui::TCustomForm& form) {
+        auto& dialog = dynamic_cast<accounting::TfmAccountProp&>(form);
+        dialog.edName->SetText("50.1");
+        dialog.edTitle->SetText("Cash desk");
+        dialog.btOK->Click();
+    });
+    e->imAddsub->Click();
+    const int folder = TfmExplorer::NodeID(cashNode);
+    ASSERT_NE(cash, folder);
+    EXPECT_EQ(folder, Gid(cash));
+    ASSERT_NE(nullptr, Node(e, cash));
+    EXPECT_EQ(cashNode, Node(e, cash)->Parent());
+    EXPECT_EQ("50.1,Cash desk", Node(e, cash)->Text());
+
+    // Deleting that only sub-account folds it back into the folder's place.
+    e->tvMain->SetSelected(Node(e, cash));
+    e->FolderMenuPopup();
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    e->imDeleteGroup->Click();
+    EXPECT_EQ(cash, TfmExplorer::NodeID(cashNode)) << "the node stands for the account again";
+    EXPECT_EQ(0, cashNode->Count());
+    EXPECT_EQ(root, Gid(cash));
+    EXPECT_EQ("0", Value("select count(*) from ACCOUNT where ID=" + std::to_string(folder)));
+    EXPECT_EQ("50", Value("select NAME from ACCOUNT where ID=" + std::to_string(cash)));
+
+    // Dragging 51.1 onto 50 moves it there; 51 becomes an account without
+    // sub-accounts again.
+    ASSERT_NE(nullptr, Node(e, bank));
+    Node(e, bank)->Expand();
+    ASSERT_NE(nullptr, Node(e, bank1));
+    ASSERT_TRUE(e->DragOverNode(Node(e, bank1), cashNode));
+    e->DropNode(Node(e, bank1), cashNode);
+    EXPECT_EQ(cash, Gid(bank1));
+    ASSERT_NE(nullptr, Node(e, bank1));
+    EXPECT_EQ(cashNode, Node(e, bank1)->Parent());
+    EXPECT_EQ(0, Node(e, bank)->Count());
+    EXPECT_EQ(Value("select count(*) from DateRange where RID=" + std::to_string(core::dm->ReflectionId())),
+              Value("select count(*) from Detail where ACCN=" + std::to_string(bank) +
+                    " and Obj1=0 and Obj2=0 and Obj3=0 and CNG=0"));
+
+    // Dragging 50 onto 51, which now holds an entry, splits 51: its node
+    // stands for the folder made in its place, with 51 and 50 below it.
+    {
+        accounting::TEntry entry;
+        entry.doc = AddObject(0, false, "Receipt");
+        entry.date = core::dm->WorkDate();
+        entry.dr.account = bank;
+        entry.cr.account = bank1;
+        entry.sum = 12;
+        accounting::TLedgerService(*core::dm->DB).SaveEntry(entry);
+    }
+    TTreeNode* bankNode = Node(e, bank);
+    ASSERT_TRUE(e->DragOverNode(cashNode, bankNode));
+    e->DropNode(cashNode, bankNode);
+    const int bankFolder = TfmExplorer::NodeID(bankNode);
+    ASSERT_NE(bank, bankFolder);
+    EXPECT_EQ(bankFolder, Gid(bank));
+    EXPECT_EQ(bankFolder, Gid(cash));
+    ASSERT_NE(nullptr, Node(e, bank));
+    EXPECT_EQ(bankNode, Node(e, bank)->Parent());
+    ASSERT_NE(nullptr, Node(e, cash));
+    EXPECT_EQ(bankNode, Node(e, cash)->Parent());
+    EXPECT_EQ("1", Value("select count(*) from TRN where DR=" + std::to_string(bank))) << "the entry stays on 51";
+    e->Close();
+}
+
+} // namespace
