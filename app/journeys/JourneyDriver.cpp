@@ -167,6 +167,20 @@ QAbstractButton* TDriver::Button(QWidget* window, const QString& caption)
     return nullptr;
 }
 
+QAbstractButton* TDriver::ButtonWithHint(QWidget* window, const QString& hint)
+{
+    if (!window) {
+        ADD_FAILURE() << "No window to find the button \"" << Std(hint) << "\" in";
+        return nullptr;
+    }
+    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->toolTip() == hint)
+            return b;
+    ADD_FAILURE() << "The window \"" << Std(window->windowTitle()) << "\" shows no button with the hint \""
+                  << Std(hint) << "\"";
+    return nullptr;
+}
+
 QWidget* TDriver::Field(QWidget* window, const QString& label)
 {
     if (!window) {
@@ -230,7 +244,16 @@ bool TDriver::Click(QWidget* target, QPoint at)
                       << "\": it is " << (target->isEnabled() ? "not on screen" : "disabled");
         return false;
     }
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at.x() < 0 ? target->rect().center() : at);
+    const QPoint point = at.x() < 0 ? target->rect().center() : at;
+    QWidget* window = target->window();
+    if (QWidget* hit = window->childAt(target->mapTo(window, point));
+        target != window && hit != target && !target->isAncestorOf(hit)) {
+        ADD_FAILURE() << "Cannot click \"" << Std(Text(target)) << "\" in \"" << Std(window->windowTitle())
+                      << "\": " << (hit ? "a " + std::string(hit->metaObject()->className()) : std::string("nothing"))
+                      << " is drawn there";
+        return false;
+    }
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
     return true;
 }
 

@@ -54,6 +54,9 @@ public:
     static QWidget* Window(const QString& title);
     // A visible button of the window by its caption, '&' ignored.
     QAbstractButton* Button(QWidget* window, const QString& caption);
+    // A visible button that shows a picture instead of a caption, by the
+    // hint that names its command.
+    QAbstractButton* ButtonWithHint(QWidget* window, const QString& hint);
     // The input field that a visible label with this caption names: the
     // nearest field to its right on the same line, else the one under it.
     QWidget* Field(QWidget* window, const QString& label);
@@ -61,7 +64,8 @@ public:
     static QString Text(const QWidget* field);
 
     // ------------------------------------------------------------ input
-    // A left click, at the middle unless at is given.
+    // A left click, at the middle unless at is given; a failure when the
+    // point is hidden under another control, where a person could not click.
     bool Click(QWidget* target, QPoint at = QPoint(-1, -1));
     bool ClickButton(QWidget* window, const QString& caption);
     // Focuses the field with a click, selects what it holds and types the

@@ -4,6 +4,7 @@
 #include "app/tests/OvmTestSupport.h"
 
 #include "core/TfmMain.h"
+#include "platform/base/Guid.h"
 #include "platform/os/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionGuard.h"
@@ -58,8 +59,7 @@ void JourneyTest::SetUp()
 
 void JourneyTest::TearDown()
 {
-    if (m_started)
-        app::StopOvm();
+    StopOvm();
     m_driver.reset();
     unsetenv("ORV_DATA_DIR");
     if (!m_previousFolder.empty())
@@ -80,11 +80,28 @@ void JourneyTest::InstallDatabase()
     // The template's making used a registry of its own.
     os::SetRegistryFileName(m_settings->File("registry"));
     fs::copy_file(made, DatabasePath());
+    OfferAtLogin(DatabasePath());
+}
+
+std::string JourneyTest::InstallSecondDatabase(const std::string& fileName)
+{
+    const std::string path = DataFolder() + "/" + fileName;
+    fs::copy_file(test::InstalledTemplate(), path);
+    // Each installation records an identity of its own, by which data
+    // files tell the databases apart.
+    test::DatabaseExec(path, "update KSN$DATABASE set DBGUID = '" + base::NewGuidString() + "'");
+    OfferAtLogin(path);
+    return path;
+}
+
+void JourneyTest::OfferAtLogin(const std::string& path)
+{
     // As after the installer's connection: the login offers it first.
     os::TRegistry reg;
     reg.OpenKey("\\SOFTWARE\\Orvenda", true);
-    reg.WriteString("DataBases", DatabasePath());
+    reg.WriteString("DataBases", path);
     reg.WriteString("User Name", "SYSDBA");
+    m_offered = path;
 }
 
 bool JourneyTest::OvmStarted()
@@ -97,7 +114,7 @@ QWidget* JourneyTest::StartOvm()
     Driver().WhenShown("Database login", [this](QWidget& login) {
         Driver().Shot(&login, "login");
         const QString offered = TDriver::Text(Driver().Field(&login, "Database"));
-        EXPECT_TRUE(fs::exists(offered.toStdString()) && fs::equivalent(offered.toStdString(), DatabasePath()))
+        EXPECT_TRUE(fs::exists(offered.toStdString()) && fs::equivalent(offered.toStdString(), m_offered.empty() ? DatabasePath() : m_offered))
             << "the login offers \"" << offered.toStdString() << "\"";
         Driver().ClickButton(&login, "OK");
     });
@@ -117,6 +134,13 @@ QWidget* JourneyTest::StartOvm()
     if (!Driver().WaitUntil(OvmStarted, "the main window's start-up"))
         return nullptr;
     return core::fmMain->Widget();
+}
+
+void JourneyTest::StopOvm()
+{
+    if (m_started)
+        app::StopOvm();
+    m_started = false;
 }
 
 std::string JourneyTest::Value(const std::string& sql)

@@ -96,8 +96,13 @@ void OvmTest::WriteFile(const std::string& relative, const std::string& text)
 
 void OvmTest::Exec(const std::string& sql)
 {
+    DatabaseExec(m_path, sql);
+}
+
+void DatabaseExec(const std::string& path, const std::string& sql)
+{
     db::TIBDatabase database;
-    database.SetDatabaseName(m_path);
+    database.SetDatabaseName(path);
     database.SetUserName("SYSDBA");
     database.Open();
     db::TIBTransaction tr(&database);

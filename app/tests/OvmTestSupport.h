@@ -27,6 +27,8 @@ std::string SourceFile(const std::string& relative);
 
 // One value of the database at path, read on a connection of its own.
 std::string DatabaseValue(const std::string& path, const std::string& sql);
+// Runs one statement on the database at path in a transaction of its own.
+void DatabaseExec(const std::string& path, const std::string& sql);
 
 // A database made by the installer's flow with the repository's data
 // folder (languages, title, install queue), once per test executable.
