@@ -9,49 +9,54 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QFileDialog>
+#include <QHeaderView>
 #include <QPlainTextEdit>
 #include <QTreeView>
 #include <QWidget>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <tuple>
+#include <vector>
 
 namespace orv::app::journeys {
 
 namespace {
 
-// The table both databases have (their schema scripts made it); the first
-// database also has it configured: a master with a view and a calculation
-// text, and a folder of that view under Goods with two products.
+// The table both databases have (their schema scripts made it).
 const char* const ProductTable =
     "create table PRODUCT (ID integer not null, GID integer, CODE varchar(20), PRICE numeric(15, 2), "
     "constraint PK_PRODUCT primary key (ID))";
 
+// What the administrator of the first database made of it: a master with
+// a view and a calculation text, and a folder of that view under Goods with
+// two products.
 void ConfigureProducts(const std::string& path)
 {
-    using test::DatabaseExec;
-    using test::DatabaseValue;
-    DatabaseExec(path, ProductTable);
-    DatabaseExec(path, "insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID, CalcText) values ('PRODUCT', 'ID', "
-                       "'GID', 'new.CODE = upper(new.CODE);')");
-    DatabaseExec(path, "insert into KSN$TableMaster (NAME, TITLE, TableName) values ('PRODUCTS', 'Products', "
-                       "'PRODUCT')");
-    DatabaseExec(path, "insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID) values "
-                       "(900, 0, 'PRODUCTS', 'PRODUCT', '{5C1D7F70-2B4A-4C55-9E7E-0A2B7C1D9E01}')");
-    const auto add = [&](int parent, bool folder, const std::string& title) {
-        const std::string id = DatabaseValue(path, "select gen_id(gen_obj, 1) from RDB$DATABASE");
-        DatabaseExec(path, "insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + id + ", " + (folder ? "1" : "0") +
-                               ", 0, " + std::to_string(parent) + ")");
-        DatabaseExec(path, "execute procedure KSN$UPDATE_TRANSLATE " + id + ", 0, '" + title + "'");
-        return id;
+    const int last = std::stoi(test::DatabaseValue(path, "select gen_id(gen_obj, 3) from RDB$DATABASE"));
+    const std::string folder = std::to_string(last - 2);
+    std::vector<std::string> sql = {
+        ProductTable,
+        "insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID, CalcText) values ('PRODUCT', 'ID', 'GID', "
+        "'new.CODE = upper(new.CODE);')",
+        "insert into KSN$TableMaster (NAME, TITLE, TableName) values ('PRODUCTS', 'Products', 'PRODUCT')",
+        "insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID) values (900, 0, 'PRODUCTS', "
+        "'PRODUCT', '{5C1D7F70-2B4A-4C55-9E7E-0A2B7C1D9E01}')",
+        "insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + folder +
+            ", 1, 0, (select OBJID from KSN$OBJNAME where NAME = 'ITEM'))",
+        "execute procedure KSN$UPDATE_TRANSLATE " + folder + ", 0, 'Office supplies'",
+        "update KSN$GROUP set ViewID = 900 where ID = " + folder,
     };
-    const std::string goods = DatabaseValue(path, "select OBJID from KSN$OBJNAME where NAME = 'ITEM'");
-    const std::string folder = add(std::stoi(goods), true, "Office supplies");
-    DatabaseExec(path, "update KSN$GROUP set ViewID = 900 where ID = " + folder);
-    for (const auto& [title, code, price] : {std::tuple{"Paper", "PAPER-A4", "4.20"}, {"Pens", "PEN-BLUE", "1.15"}})
-        DatabaseExec(path, "insert into PRODUCT (ID, GID, CODE, PRICE) values (" + add(std::stoi(folder), false, title) +
-                               ", " + folder + ", '" + code + "', " + price + ")");
+    int id = last - 1;
+    for (const auto& [title, code, price] : {std::tuple{"Paper", "PAPER-A4", "4.20"}, {"Pens", "PEN-BLUE", "1.15"}}) {
+        const std::string product = std::to_string(id++);
+        sql.push_back("insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + product + ", 0, 0, " + folder + ")");
+        sql.push_back("execute procedure KSN$UPDATE_TRANSLATE " + product + ", 0, '" + title + "'");
+        sql.push_back("insert into PRODUCT (ID, GID, CODE, PRICE) values (" + product + ", " + folder + ", '" + code +
+                      "', " + price + ")");
+    }
+    test::DatabaseExec(path, sql);
 }
 
 std::string ReadFile(const std::string& path)
@@ -71,6 +76,29 @@ QModelIndex Row(QTreeView* tree, const QModelIndex& parent, const QString& text)
     return {};
 }
 
+// The texts of the cells that the window's lists and grids show, the tree
+// apart.
+std::vector<std::string> GridTexts(QWidget* window, const QAbstractItemView* tree)
+{
+    std::vector<std::string> texts;
+    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
+        if (view == tree || qobject_cast<QHeaderView*>(view) || !view->isVisible() || !view->model())
+            continue;
+        const QAbstractItemModel& m = *view->model();
+        for (int row = 0; row < m.rowCount(); ++row)
+            for (int column = 0; column < m.columnCount(); ++column)
+                texts.push_back(m.index(row, column).data().toString().toStdString());
+    }
+    return texts;
+}
+
+// The last line of the log.
+std::string LastLine(const QPlainTextEdit* log)
+{
+    const QStringList lines = log->toPlainText().split('\n', Qt::SkipEmptyParts);
+    return lines.isEmpty() ? std::string() : lines.back().trimmed().toStdString();
+}
+
 } // namespace
 
 TEST_F(JourneyTest, DataManager)
@@ -81,8 +109,8 @@ TEST_F(JourneyTest, DataManager)
     QWidget* main = StartOvm();
     ASSERT_NE(nullptr, main);
 
-    // Tools > Data manager: the file's name box and the tool buttons, each
-    // with its picture and its hint.
+    // Tools > Data manager: the file's name box and, beside it, the tool
+    // buttons, each with its picture and its hint.
     ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Data manager"}));
     QWidget* manager = d.WaitForWindow("Data Manager");
     ASSERT_NE(nullptr, manager);
@@ -90,8 +118,8 @@ TEST_F(JourneyTest, DataManager)
     auto* name = manager->findChild<QComboBox*>();
     auto* log = manager->findChild<QPlainTextEdit*>();
     ASSERT_TRUE(name && log);
-    for (const char* hint : {"Open Data File", "Close Data File", "Save Data File", "Import to DataBase",
-                             "Import as Trusted Configuration"}) {
+    for (const char* hint : {"Open Data File", "Connect to Data Storage server", "Close Data File", "Save Data File",
+                             "Import to DataBase", "Import as Trusted Configuration"}) {
         QAbstractButton* button = d.ButtonWithHint(manager, hint);
         ASSERT_NE(nullptr, button);
         EXPECT_FALSE(button->icon().isNull()) << hint << ": no picture";
@@ -99,22 +127,30 @@ TEST_F(JourneyTest, DataManager)
         EXPECT_TRUE(manager->rect().contains(at)) << hint << ": outside the window";
         EXPECT_FALSE(at.intersects(QRect(name->mapTo(manager, QPoint(0, 0)), name->size())))
             << hint << ": over the file's name";
+        // Without a file only Open does something.
+        EXPECT_EQ(std::string(hint) == "Open Data File", button->isEnabled()) << hint;
     }
 
-    // Open names a new file in the file picker.
+    // Open: the picker takes the name of a new file; the data files'
+    // extension is added to a name without one.
     const std::string file = DataFolder() + "/products.xml";
-    d.WhenShown("Open Data File", [&](QWidget& picker) {
-        QWidget* field = d.Field(&picker, "File name:");
-        d.Type(field, QString::fromStdString(file));
-        d.Shot(&picker, "file_picker");
-        d.ClickButton(&picker, "Open");
-    });
-    ASSERT_TRUE(d.Click(d.ButtonWithHint(manager, "Open Data File")));
-    ASSERT_EQ(0, d.PendingAnswers());
+    const auto open = [&](const std::string& typed, const std::string& picture) {
+        d.WhenShown("Open Data File", [&](QWidget& picker) {
+            d.Type(d.Field(&picker, "File name:"), QString::fromStdString(typed));
+            if (!picture.empty())
+                d.Shot(&picker, picture);
+            d.ClickButton(&picker, "Open");
+        });
+        return d.Click(d.ButtonWithHint(manager, "Open Data File")) && d.PendingAnswers() == 0;
+    };
+    ASSERT_TRUE(open(DataFolder() + "/products", "file_picker"));
     EXPECT_EQ(file, name->currentText().toStdString());
+    EXPECT_EQ("A new data file: nothing in it yet.", LastLine(log));
+    EXPECT_TRUE(d.ButtonWithHint(manager, "Save Data File")->isEnabled());
     d.Shot(manager, "new_file");
 
-    // The System Designer's table tree exports the master's configuration.
+    // The System Designer's table tree exports the configuration of the
+    // master: its table, view and calculation text.
     ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Designer"}));
     QWidget* designer = d.WaitForWindow("System Designer");
     ASSERT_NE(nullptr, designer);
@@ -124,33 +160,125 @@ TEST_F(JourneyTest, DataManager)
         if (t->isVisible() && Row(t, {}, "PRODUCTS").isValid())
             tables = t;
     ASSERT_NE(nullptr, tables) << "the table tree shows no master PRODUCTS";
-    const QModelIndex master = Row(tables, {}, "PRODUCTS");
     d.Shot(designer, "table_tree");
-    ASSERT_TRUE(d.ChooseContextMenu(tables->viewport(), tables->visualRect(master).center(), "Export..."));
+    ASSERT_TRUE(
+        d.ChooseContextMenu(tables->viewport(), tables->visualRect(Row(tables, {}, "PRODUCTS")).center(), "Export..."));
+    EXPECT_EQ("Exported the configuration of the table master PRODUCTS.", LastLine(log));
     d.Shot(manager, "configuration_exported");
 
-    // The explorer's folder menu exports the folder with its objects.
+    // The explorer's folder menu exports the folder with its products.
     ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
     QWidget* explorer = d.WaitForWindow("Explorer");
     ASSERT_NE(nullptr, explorer);
     auto* tree = explorer->findChild<QTreeView*>();
     ASSERT_NE(nullptr, tree);
-    const QModelIndex goods = Row(tree, tree->model()->index(0, 0), "Goods");
-    ASSERT_TRUE(goods.isValid());
-    ASSERT_TRUE(d.Click(tree->viewport(), tree->visualRect(goods).center()));
-    ASSERT_TRUE(d.Key(tree, Qt::Key_Right));
+    const auto showFolder = [&]() -> QModelIndex {
+        const QModelIndex goods = Row(tree, tree->model()->index(0, 0), "Goods");
+        if (!goods.isValid() || !d.Click(tree->viewport(), tree->visualRect(goods).center()) ||
+            !d.Key(tree, Qt::Key_Right))
+            return {};
+        return Row(tree, goods, "Office supplies");
+    };
+    const QModelIndex folder = showFolder();
+    ASSERT_TRUE(folder.isValid()) << "the explorer shows no folder \"Office supplies\" under Goods";
     d.Shot(explorer, "explorer");
-    const QModelIndex folder = Row(tree, goods, "Office supplies");
-    ASSERT_TRUE(folder.isValid());
     ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), tree->visualRect(folder).center(), "Export"));
+    // The folder, its parent and its two products.
+    EXPECT_EQ("Exported 4 object(s); the file holds 4.", LastLine(log));
     d.Shot(manager, "folder_exported");
 
+    // Save writes it all.
     ASSERT_TRUE(d.Click(d.ButtonWithHint(manager, "Save Data File")));
+    EXPECT_EQ("Saved: DATABASE (1), Tables Tree (1), Tables Config (1), OBJECT (4).", LastLine(log));
     d.Shot(manager, "saved");
     const std::string saved = ReadFile(file);
     std::filesystem::copy_file(file, orv::testing::ArtifactPath("DataManager_products.xml"),
                                std::filesystem::copy_options::overwrite_existing);
-    EXPECT_NE(std::string::npos, saved.find("Paper")) << saved;
+    for (const char* part : {"<MASTER TITLE=\"Products\" NAME=\"PRODUCTS\"", "CALCTEXT=\"new.CODE = upper(new.CODE);\"",
+                             "TITLE=\"Office supplies\"", "<DATA CODE=\"PAPER-A4\" PRICE=\"4.20\"",
+                             "<DATA CODE=\"PEN-BLUE\" PRICE=\"1.15\""})
+        EXPECT_NE(std::string::npos, saved.find(part)) << part << "\n" << saved;
+
+    // The second database, installed apart: the same schema, PRODUCT not
+    // configured. The first one's windows close, and ovm logs in there.
+    for (QWidget* window : {explorer, designer, manager}) {
+        ASSERT_TRUE(d.CloseWindow(window));
+        ASSERT_TRUE(d.WaitUntilClosed(window, "a window of the first database"));
+    }
+    StopOvm();
+    const std::string second = InstallSecondDatabase();
+    test::DatabaseExec(second, ProductTable);
+    const auto value = [&](const std::string& sql) { return platform::base::Trim(test::DatabaseValue(second, sql)); };
+    const auto productOf = [&](const char* title) {
+        return value("select P.CODE || ' ' || P.PRICE from PRODUCT P join KSN$TRANSLATE T on T.OBJID = P.ID and "
+                     "T.LANGID = 0 where T.TITLE = '" + std::string(title) + "'");
+    };
+    main = StartOvm();
+    ASSERT_NE(nullptr, main);
+    ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Data manager"}));
+    manager = d.WaitForWindow("Data Manager");
+    ASSERT_NE(nullptr, manager);
+    name = manager->findChild<QComboBox*>();
+    log = manager->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(name && log);
+    // An existing file opens without a question.
+    ASSERT_TRUE(open(file, ""));
+    EXPECT_EQ("Read: DATABASE (1), Tables Tree (1), Tables Config (1), OBJECT (4).", LastLine(log));
+    d.Shot(manager, "opened_in_second");
+
+    // The plain import refuses what would run inside the database, and
+    // nothing of the file arrives.
+    std::string refusal;
+    d.WhenShown("Error", [&](QWidget& box) {
+        refusal = TDriver::Text(&box).toStdString();
+        d.Shot(&box, "plain_import_refused");
+        d.ClickButton(&box, "OK");
+    });
+    ASSERT_TRUE(d.Click(d.ButtonWithHint(manager, "Import to DataBase")));
+    EXPECT_EQ(0, d.PendingAnswers());
+    EXPECT_NE(std::string::npos, refusal.find("import it as a trusted configuration")) << refusal;
+    EXPECT_EQ("0", value("select count(*) from KSN$TABLE where TABLENAME = 'PRODUCT'"));
+    EXPECT_EQ("", productOf("Paper"));
+
+    // The trusted import lists the trigger texts and asks; Yes takes it.
+    std::string question;
+    d.WhenShown("Confirm", [&](QWidget& box) {
+        question = TDriver::Text(&box).toStdString();
+        d.Shot(&box, "trust_asked");
+        d.ClickButton(&box, "Yes");
+    });
+    ASSERT_TRUE(d.Click(d.ButtonWithHint(manager, "Import as Trusted Configuration")));
+    EXPECT_EQ(0, d.PendingAnswers());
+    EXPECT_NE(std::string::npos, question.find("Trigger text PRODUCT.CALCTEXT: \"\" -> \"new.CODE = upper(new.CODE);\""))
+        << question;
+    EXPECT_EQ("The import is finished.", LastLine(log));
+    d.Shot(manager, "imported");
+    EXPECT_EQ("new.CODE = upper(new.CODE);", value("select CALCTEXT from KSN$TABLE where TABLENAME = 'PRODUCT'"));
+    EXPECT_NE("0", value("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with 'KSN$PRODUCT$'"));
+    EXPECT_EQ("PRODUCTS ITEM", value("select V.MASTERNAME || ' ' || N.NAME from KSN$TRANSLATE T join KSN$OBJ O on "
+                                     "O.ID = T.OBJID join KSN$GROUP G on G.ID = O.ID join KSN$TABLEVIEW V on "
+                                     "V.VIEWID = G.VIEWID join KSN$OBJNAME N on N.OBJID = O.GID where "
+                                     "T.TITLE = 'Office supplies'"));
+    EXPECT_EQ("PAPER-A4 4.20", productOf("Paper"));
+    EXPECT_EQ("PEN-BLUE 1.15", productOf("Pens"));
+
+    // The explorer of the second database shows the folder under Goods and
+    // its products in the folder's view.
+    ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
+    explorer = d.WaitForWindow("Explorer");
+    ASSERT_NE(nullptr, explorer);
+    tree = explorer->findChild<QTreeView*>();
+    ASSERT_NE(nullptr, tree);
+    const QModelIndex imported = showFolder();
+    ASSERT_TRUE(imported.isValid()) << "the second database shows no folder \"Office supplies\" under Goods";
+    ASSERT_TRUE(d.Click(tree->viewport(), tree->visualRect(imported).center()));
+    const auto listed = [&] {
+        const std::vector<std::string> texts = GridTexts(explorer, tree);
+        return std::count(texts.begin(), texts.end(), "PAPER-A4") + std::count(texts.begin(), texts.end(), "PEN-BLUE") ==
+               2;
+    };
+    EXPECT_TRUE(d.WaitUntil(listed, "the folder's products in the explorer's grid"));
+    d.Shot(explorer, "explorer_second");
 }
 
 } // namespace orv::app::journeys

@@ -101,6 +101,11 @@ void OvmTest::Exec(const std::string& sql)
 
 void DatabaseExec(const std::string& path, const std::string& sql)
 {
+    DatabaseExec(path, std::vector<std::string>{sql});
+}
+
+void DatabaseExec(const std::string& path, const std::vector<std::string>& statements)
+{
     db::TIBDatabase database;
     database.SetDatabaseName(path);
     database.SetUserName("SYSDBA");
@@ -108,10 +113,12 @@ void DatabaseExec(const std::string& path, const std::string& sql)
     db::TIBTransaction tr(&database);
     db::TIBSQL q(&database, &tr);
     q.SetParamCheck(false);
-    q.SetSQL(sql);
-    tr.StartTransaction();
-    q.ExecQuery();
-    tr.Commit();
+    for (const std::string& sql : statements) {
+        q.SetSQL(sql);
+        tr.StartTransaction();
+        q.ExecQuery();
+        tr.Commit();
+    }
 }
 
 std::string OvmTest::Value(const std::string& sql)

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orv::objects {
 class TfmExplorer;
@@ -29,6 +30,9 @@ std::string SourceFile(const std::string& relative);
 std::string DatabaseValue(const std::string& path, const std::string& sql);
 // Runs one statement on the database at path in a transaction of its own.
 void DatabaseExec(const std::string& path, const std::string& sql);
+// Runs the statements in order on one connection, each in a transaction of
+// its own.
+void DatabaseExec(const std::string& path, const std::vector<std::string>& statements);
 
 // A database made by the installer's flow with the repository's data
 // folder (languages, title, install queue), once per test executable.

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -107,8 +108,13 @@ bool FileDialog(TFileDialogOptions o, std::string& fileName, bool save)
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !o.confirmOverwrite);
-    if (!o.acceptLabel.empty())
+    if (!o.acceptLabel.empty()) {
         dialog.setLabelText(QFileDialog::Accept, QStr(o.acceptLabel));
+        // The picture of the platform's own caption would contradict it.
+        if (auto* box = dialog.findChild<QDialogButtonBox*>())
+            if (QPushButton* accept = box->button(save ? QDialogButtonBox::Save : QDialogButtonBox::Open))
+                accept->setIcon(QIcon());
+    }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     fileName = FromQStr(dialog.selectedFiles().front());
