@@ -200,11 +200,7 @@ TEST_F(JourneyTest, DataManager)
         EXPECT_NE(std::string::npos, saved.find(part)) << part << "\n" << saved;
 
     // The second database, installed apart: the same schema, PRODUCT not
-    // configured. The first one's windows close, and ovm logs in there.
-    for (QWidget* window : {explorer, designer, manager}) {
-        ASSERT_TRUE(d.CloseWindow(window));
-        ASSERT_TRUE(d.WaitUntilClosed(window, "a window of the first database"));
-    }
+    // configured. ovm ends, with its windows, and logs in there.
     StopOvm();
     const std::string second = InstallSecondDatabase();
     test::DatabaseExec(second, ProductTable);

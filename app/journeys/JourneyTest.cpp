@@ -10,10 +10,13 @@
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Form.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdlib>
+#include <vector>
 
 namespace orv::app::journeys {
 
@@ -138,9 +141,30 @@ QWidget* JourneyTest::StartOvm()
 
 void JourneyTest::StopOvm()
 {
-    if (m_started)
-        app::StopOvm();
+    if (!m_started)
+        return;
     m_started = false;
+    // The program's windows end with it: in this process the next run must
+    // not meet one (nor its timers).
+    // A closing window may take others with it.
+    std::vector<QPointer<QWidget>> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !(core::fmMain && w == core::fmMain->Widget()))
+            open.emplace_back(w);
+    for (const QPointer<QWidget>& w : open)
+        if (w && w->isVisible())
+            w->close();
+    Driver().WaitUntil(
+        [&] {
+            for (const QPointer<QWidget>& w : open)
+                if (w && w->isVisible())
+                    return false;
+            return true;
+        },
+        "the program's windows to close");
+    // What their closing released.
+    QCoreApplication::processEvents();
+    app::StopOvm();
 }
 
 std::string JourneyTest::Value(const std::string& sql)
