@@ -511,10 +511,42 @@ TXMLNode* AddChildFor(TXMLNode* parent, const std::string& tag, const std::vecto
 
 // -------------------------------------------------------------- date-time
 
+namespace {
+
+// The day numbers the text form covers: from 0001-01-01 (the day numbers
+// above -693594) to 9999-12-31.
+bool HasDateText(TDateTime value)
+{
+    return value > -693594.0 && value < 2958466.0;
+}
+
+[[noreturn]] void InvalidDateText(const std::string& s)
+{
+    throw Exception("'" + s + "' is not a valid date and time");
+}
+
+int DigitsAt(const std::string& s, size_t pos, size_t count)
+{
+    if (pos + count > s.size())
+        InvalidDateText(s);
+    int v = 0;
+    for (size_t i = pos; i < pos + count; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            InvalidDateText(s);
+        v = v * 10 + (s[i] - '0');
+    }
+    return v;
+}
+
+} // namespace
+
 std::string XMLDateTimeToStr(TDateTime value)
 {
     if (value == 0)
         return {};
+    // Such a value would come out as zeros, which no reader takes back.
+    if (!HasDateText(value))
+        throw Exception("The date and time value " + XMLFloatToStr(value) + " is outside the years 1 to 9999");
     DateParts d = DecodeDate(value);
     TimeParts t = DecodeTime(value);
     char buf[32];
@@ -523,41 +555,28 @@ std::string XMLDateTimeToStr(TDateTime value)
     return buf;
 }
 
-namespace {
-
-int DigitsAt(const std::string& s, size_t pos, size_t count)
-{
-    if (pos + count > s.size())
-        throw Exception("'" + s + "' is not a valid date and time");
-    int v = 0;
-    for (size_t i = pos; i < pos + count; ++i) {
-        if (s[i] < '0' || s[i] > '9')
-            throw Exception("'" + s + "' is not a valid date and time");
-        v = v * 10 + (s[i] - '0');
-    }
-    return v;
-}
-
-} // namespace
-
 TDateTime XMLStrToDateTime(const std::string& s)
 {
     if (s.empty())
         return 0;
-    if (s.size() >= 9 && s[8] == 'T') {
+    const bool dateOnly = s.size() == 8 && s.find_first_not_of("0123456789") == std::string::npos;
+    if (dateOnly || (s.size() >= 9 && s[8] == 'T')) {
+        if (!dateOnly && (s.size() != 17 || s[11] != ':' || s[14] != ':'))
+            InvalidDateText(s);
         int year = DigitsAt(s, 0, 4), month = DigitsAt(s, 4, 2), day = DigitsAt(s, 6, 2);
-        int hour = DigitsAt(s, 9, 2), minute = DigitsAt(s, 12, 2), second = DigitsAt(s, 15, 2);
+        int hour = dateOnly ? 0 : DigitsAt(s, 9, 2), minute = dateOnly ? 0 : DigitsAt(s, 12, 2),
+            second = dateOnly ? 0 : DigitsAt(s, 15, 2);
         if (!IsValidDate(year, month, day) || !IsValidTime(hour, minute, second, 0))
-            throw Exception("'" + s + "' is not a valid date and time");
+            InvalidDateText(s);
         TDateTime date = EncodeDate(year, month, day);
         TDateTime time = EncodeTime(hour, minute, second, 0);
         return date < 0 ? date - time : date + time;
     }
-    const char* begin = s.c_str();
-    char* end = nullptr;
-    double v = std::strtod(begin, &end);
-    if (end == begin || *end != '\0')
-        throw Exception("'" + s + "' is not a valid floating point value");
+    // A day number, read the same whatever the locale.
+    double v = 0;
+    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
+    if (ec != std::errc() || end != s.data() + s.size() || (v != 0 && !HasDateText(v)))
+        InvalidDateText(s);
     return v;
 }
 

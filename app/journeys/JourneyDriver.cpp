@@ -3,6 +3,7 @@
 #include "testsupport/WidgetShot.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QTimer>
@@ -231,6 +233,59 @@ QString TDriver::Text(const QWidget* field)
     return {};
 }
 
+QAbstractButton* TDriver::HintedButton(QWidget* window, const QString& hint)
+{
+    if (window)
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->toolTip() == hint)
+                return b;
+    ADD_FAILURE() << "No button with the hint \"" << Std(hint) << "\" on screen";
+    return nullptr;
+}
+
+QWidget* TDriver::OtherWindow(const QString& title, const QWidget* except)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != except && !qobject_cast<QMenu*>(w) && Shown(w) && w->windowTitle().startsWith(title))
+            return w;
+    return nullptr;
+}
+
+QTableView* TDriver::Grid(QWidget* window)
+{
+    if (window)
+        for (QTableView* v : window->findChildren<QTableView*>())
+            if (v->isVisible())
+                return v;
+    return nullptr;
+}
+
+int TDriver::RowShowing(QTableView* grid, const QString& text)
+{
+    QAbstractItemModel* m = grid ? grid->model() : nullptr;
+    for (int r = 0; m && r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->index(r, c).data().toString() == text)
+                return r;
+    return -1;
+}
+
+QPoint TDriver::CellOf(QTableView* grid, const QString& text)
+{
+    const int row = RowShowing(grid, text);
+    return row < 0 ? QPoint(-1, -1) : grid->visualRect(grid->model()->index(row, 0)).center();
+}
+
+std::string TDriver::Cell(QTableView* grid, int row, const QString& column)
+{
+    QAbstractItemModel* m = grid ? grid->model() : nullptr;
+    for (int c = 0; m && c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == column)
+            return Std(m->index(row, c).data().toString());
+    ADD_FAILURE() << "No column \"" << Std(column) << "\"";
+    return {};
+}
+
 // -------------------------------------------------------------------- input
 
 bool TDriver::Click(QWidget* target, QPoint at)
@@ -404,6 +459,17 @@ bool TDriver::CloseWindow(QWidget* window)
     // What the window manager asks when its close button is pressed.
     window->close();
     return true;
+}
+
+bool TDriver::Activate(QWidget* window)
+{
+    if (!window || !Shown(window)) {
+        ADD_FAILURE() << "No window on screen to bring to the front";
+        return false;
+    }
+    window->activateWindow();
+    return WaitUntil([&] { return QApplication::activeWindow() == window; },
+                     "\"" + Std(window->windowTitle()) + "\" to become the active window");
 }
 
 // ------------------------------------------------------ windows that block

@@ -11,6 +11,7 @@
 
 class QAbstractButton;
 class QMenu;
+class QTableView;
 class QWidget;
 
 namespace orv::app::journeys {
@@ -62,6 +63,20 @@ public:
     QWidget* Field(QWidget* window, const QString& label);
     // The text a field shows (edit, combo box, memo, label).
     static QString Text(const QWidget* field);
+    // A visible button by its hint, as a tool button showing a glyph is
+    // found.
+    QAbstractButton* HintedButton(QWidget* window, const QString& hint);
+    // A window on screen whose title starts with title, other than except
+    // (a second explorer, a picker); null when there is none.
+    static QWidget* OtherWindow(const QString& title, const QWidget* except);
+    // The window's visible data grid, or null.
+    static QTableView* Grid(QWidget* window);
+    // The first row of the grid that shows text in a cell, or -1; the
+    // middle of that row's first cell, for a click.
+    static int RowShowing(QTableView* grid, const QString& text);
+    static QPoint CellOf(QTableView* grid, const QString& text);
+    // The text of a row's cell under the column titled column.
+    static std::string Cell(QTableView* grid, int row, const QString& column);
 
     // ------------------------------------------------------------ input
     // A left click, at the middle unless at is given; a failure when the
@@ -86,6 +101,10 @@ public:
     // What the close button of the window frame does (Xvfb runs without a
     // window manager, so the journeys deliver its close request).
     bool CloseWindow(QWidget* window);
+    // What a window manager does when a window is clicked: it becomes the
+    // active one, with the keyboard (a window that another one left does
+    // not take it back by itself without a window manager).
+    bool Activate(QWidget* window);
 
     // ---------------------------------------- windows that block a step
     // The next window shown whose title holds title is handed to

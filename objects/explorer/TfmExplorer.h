@@ -227,12 +227,11 @@ public:
     void PrintClick();
     // Fills ppTemp with the shown real view's classes of one mode.
     void FillClassMenu(char mode);
+    // Pops ppTemp up at a tool button.
+    void PopupAt(platform::ui::TControl* button);
     void RunPrintEntry(const TClassConfiguration& entry);
     void RunCommandEntry(const TClassConfiguration& entry);
     void FolderMenuPopup();
-    // A key of the folder menu pressed in the tree: runs its item when the
-    // item is shown and enabled for the selected node.
-    bool FolderMenuShortCut(int key, platform::ui::TShiftState shift);
     void InsertSubClick();
     void EditSubClick();
     void DeleteGroupClick();

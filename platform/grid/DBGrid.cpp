@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -292,9 +293,16 @@ void TDBGrid::RebuildColumns()
 
 void TDBGrid::ApplyWidths()
 {
-    const int charWidth = m_view->fontMetrics().averageCharWidth();
-    for (int i = 0; i < VisibleColumnCount(); ++i)
-        m_view->setColumnWidth(i, VisibleColumn(i)->Width() * charWidth + 8);
+    // A display width counts characters as wide as a digit: dates, numbers
+    // and codes are mostly digits, which are wider than the average letter.
+    const int charWidth = m_view->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const int margins = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 2;
+    QHeaderView* header = m_view->horizontalHeader();
+    for (int i = 0; i < VisibleColumnCount(); ++i) {
+        // Never narrower than the column's title.
+        const int title = i < header->count() ? header->sectionSizeHint(i) : 0;
+        m_view->setColumnWidth(i, std::max(VisibleColumn(i)->Width() * charWidth + margins, title));
+    }
 }
 
 int TDBGrid::SelectedIndex() const

@@ -4,6 +4,7 @@
 #include "platform/data/Field.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/QtBridge.h"
 
 #include <QAction>
@@ -105,6 +106,12 @@ private:
         bool consumed = false;
         if (vk) {
             ui::Guarded([&] {
+                // The popup menu's shortcuts come first; a cell being
+                // edited keeps its keys.
+                if (!inEditor && ui::PopupMenuShortCut(&m_grid, vk, shift)) {
+                    consumed = true;
+                    return;
+                }
                 m_grid.OnKeyDown(&m_grid, vk, shift);
                 if (vk == 0)
                     consumed = true;
