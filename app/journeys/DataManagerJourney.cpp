@@ -9,12 +9,11 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QPlainTextEdit>
-#include <QTreeView>
+#include <QTableView>
+#include <QTreeWidget>
 #include <QWidget>
 
-#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <tuple>
@@ -67,31 +66,6 @@ std::string ReadFile(const std::string& path)
     return s.str();
 }
 
-// The row of the tree under parent that shows text; invalid when none.
-QModelIndex Row(QTreeView* tree, const QModelIndex& parent, const QString& text)
-{
-    for (int row = 0; tree && row < tree->model()->rowCount(parent); ++row)
-        if (tree->model()->index(row, 0, parent).data().toString() == text)
-            return tree->model()->index(row, 0, parent);
-    return {};
-}
-
-// The texts of the cells that the window's lists and grids show, the tree
-// apart.
-std::vector<std::string> GridTexts(QWidget* window, const QAbstractItemView* tree)
-{
-    std::vector<std::string> texts;
-    for (QAbstractItemView* view : window->findChildren<QAbstractItemView*>()) {
-        if (view == tree || qobject_cast<QHeaderView*>(view) || !view->isVisible() || !view->model())
-            continue;
-        const QAbstractItemModel& m = *view->model();
-        for (int row = 0; row < m.rowCount(); ++row)
-            for (int column = 0; column < m.columnCount(); ++column)
-                texts.push_back(m.index(row, column).data().toString().toStdString());
-    }
-    return texts;
-}
-
 // The last line of the log.
 std::string LastLine(const QPlainTextEdit* log)
 {
@@ -120,7 +94,7 @@ TEST_F(JourneyTest, DataManager)
     ASSERT_TRUE(name && log);
     for (const char* hint : {"Open Data File", "Connect to Data Storage server", "Close Data File", "Save Data File",
                              "Import to DataBase", "Import as Trusted Configuration"}) {
-        QAbstractButton* button = d.ButtonWithHint(manager, hint);
+        QAbstractButton* button = d.HintedButton(manager, hint);
         ASSERT_NE(nullptr, button);
         EXPECT_FALSE(button->icon().isNull()) << hint << ": no picture";
         const QRect at(button->mapTo(manager, QPoint(0, 0)), button->size());
@@ -141,12 +115,12 @@ TEST_F(JourneyTest, DataManager)
                 d.Shot(&picker, picture);
             d.ClickButton(&picker, "Open");
         });
-        return d.Click(d.ButtonWithHint(manager, "Open Data File")) && d.PendingAnswers() == 0;
+        return d.Click(d.HintedButton(manager, "Open Data File")) && d.PendingAnswers() == 0;
     };
     ASSERT_TRUE(open(DataFolder() + "/products", "file_picker"));
     EXPECT_EQ(file, name->currentText().toStdString());
     EXPECT_EQ("A new data file: nothing in it yet.", LastLine(log));
-    EXPECT_TRUE(d.ButtonWithHint(manager, "Save Data File")->isEnabled());
+    EXPECT_TRUE(d.HintedButton(manager, "Save Data File")->isEnabled());
     d.Shot(manager, "new_file");
 
     // The System Designer's table tree exports the configuration of the
@@ -155,14 +129,14 @@ TEST_F(JourneyTest, DataManager)
     QWidget* designer = d.WaitForWindow("System Designer");
     ASSERT_NE(nullptr, designer);
     ASSERT_TRUE(d.ClickTab(designer, "Table Tree"));
-    QTreeView* tables = nullptr;
-    for (QTreeView* t : designer->findChildren<QTreeView*>())
-        if (t->isVisible() && Row(t, {}, "PRODUCTS").isValid())
-            tables = t;
-    ASSERT_NE(nullptr, tables) << "the table tree shows no master PRODUCTS";
+    QTreeWidgetItem* products = nullptr;
+    for (QTreeWidget* t : designer->findChildren<QTreeWidget*>())
+        if (t->isVisible() && !products)
+            products = t->findItems("PRODUCTS", Qt::MatchExactly).value(0);
+    ASSERT_NE(nullptr, products) << "the table tree shows no master PRODUCTS";
     d.Shot(designer, "table_tree");
-    ASSERT_TRUE(
-        d.ChooseContextMenu(tables->viewport(), tables->visualRect(Row(tables, {}, "PRODUCTS")).center(), "Export..."));
+    QTreeWidget* tables = products->treeWidget();
+    ASSERT_TRUE(d.ChooseContextMenu(tables->viewport(), tables->visualItemRect(products).center(), "Export..."));
     EXPECT_EQ("Exported the configuration of the table master PRODUCTS.", LastLine(log));
     d.Shot(manager, "configuration_exported");
 
@@ -170,25 +144,29 @@ TEST_F(JourneyTest, DataManager)
     ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
     QWidget* explorer = d.WaitForWindow("Explorer");
     ASSERT_NE(nullptr, explorer);
-    auto* tree = explorer->findChild<QTreeView*>();
+    auto* tree = explorer->findChild<QTreeWidget*>();
     ASSERT_NE(nullptr, tree);
-    const auto showFolder = [&]() -> QModelIndex {
-        const QModelIndex goods = Row(tree, tree->model()->index(0, 0), "Goods");
-        if (!goods.isValid() || !d.Click(tree->viewport(), tree->visualRect(goods).center()) ||
-            !d.Key(tree, Qt::Key_Right))
-            return {};
-        return Row(tree, goods, "Office supplies");
+    // Goods opened with a click and its branch with the tree's key.
+    const auto showFolder = [&]() -> QTreeWidgetItem* {
+        QTreeWidgetItem* goods = tree->findItems("Goods", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        if (!goods || !d.Click(tree->viewport(), tree->visualItemRect(goods).center()) ||
+            !d.Key(tree, Qt::Key_Right) || !d.WaitUntil([&] { return goods->isExpanded(); }, "Goods to open"))
+            return nullptr;
+        for (int i = 0; i < goods->childCount(); ++i)
+            if (goods->child(i)->text(0) == "Office supplies")
+                return goods->child(i);
+        return nullptr;
     };
-    const QModelIndex folder = showFolder();
-    ASSERT_TRUE(folder.isValid()) << "the explorer shows no folder \"Office supplies\" under Goods";
+    QTreeWidgetItem* folder = showFolder();
+    ASSERT_NE(nullptr, folder) << "the explorer shows no folder \"Office supplies\" under Goods";
     d.Shot(explorer, "explorer");
-    ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), tree->visualRect(folder).center(), "Export"));
+    ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), tree->visualItemRect(folder).center(), "Export"));
     // The folder, its parent and its two products.
     EXPECT_EQ("Exported 4 object(s); the file holds 4.", LastLine(log));
     d.Shot(manager, "folder_exported");
 
     // Save writes it all.
-    ASSERT_TRUE(d.Click(d.ButtonWithHint(manager, "Save Data File")));
+    ASSERT_TRUE(d.Click(d.HintedButton(manager, "Save Data File")));
     EXPECT_EQ("Saved: DATABASE (1), Tables Tree (1), Tables Config (1), OBJECT (4).", LastLine(log));
     d.Shot(manager, "saved");
     const std::string saved = ReadFile(file);
@@ -230,7 +208,7 @@ TEST_F(JourneyTest, DataManager)
         d.Shot(&box, "plain_import_refused");
         d.ClickButton(&box, "OK");
     });
-    ASSERT_TRUE(d.Click(d.ButtonWithHint(manager, "Import to DataBase")));
+    ASSERT_TRUE(d.Click(d.HintedButton(manager, "Import to DataBase")));
     EXPECT_EQ(0, d.PendingAnswers());
     EXPECT_NE(std::string::npos, refusal.find("import it as a trusted configuration")) << refusal;
     EXPECT_EQ("0", value("select count(*) from KSN$TABLE where TABLENAME = 'PRODUCT'"));
@@ -243,7 +221,7 @@ TEST_F(JourneyTest, DataManager)
         d.Shot(&box, "trust_asked");
         d.ClickButton(&box, "Yes");
     });
-    ASSERT_TRUE(d.Click(d.ButtonWithHint(manager, "Import as Trusted Configuration")));
+    ASSERT_TRUE(d.Click(d.HintedButton(manager, "Import as Trusted Configuration")));
     EXPECT_EQ(0, d.PendingAnswers());
     EXPECT_NE(std::string::npos, question.find("Trigger text PRODUCT.CALCTEXT: \"\" -> \"new.CODE = upper(new.CODE);\""))
         << question;
@@ -263,15 +241,14 @@ TEST_F(JourneyTest, DataManager)
     ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
     explorer = d.WaitForWindow("Explorer");
     ASSERT_NE(nullptr, explorer);
-    tree = explorer->findChild<QTreeView*>();
+    tree = explorer->findChild<QTreeWidget*>();
     ASSERT_NE(nullptr, tree);
-    const QModelIndex imported = showFolder();
-    ASSERT_TRUE(imported.isValid()) << "the second database shows no folder \"Office supplies\" under Goods";
-    ASSERT_TRUE(d.Click(tree->viewport(), tree->visualRect(imported).center()));
+    QTreeWidgetItem* imported = showFolder();
+    ASSERT_NE(nullptr, imported) << "the second database shows no folder \"Office supplies\" under Goods";
+    ASSERT_TRUE(d.Click(tree->viewport(), tree->visualItemRect(imported).center()));
     const auto listed = [&] {
-        const std::vector<std::string> texts = GridTexts(explorer, tree);
-        return std::count(texts.begin(), texts.end(), "PAPER-A4") + std::count(texts.begin(), texts.end(), "PEN-BLUE") ==
-               2;
+        QTableView* grid = TDriver::Grid(explorer);
+        return grid && TDriver::RowShowing(grid, "PAPER-A4") >= 0 && TDriver::RowShowing(grid, "PEN-BLUE") >= 0;
     };
     EXPECT_TRUE(d.WaitUntil(listed, "the folder's products in the explorer's grid"));
     d.Shot(explorer, "explorer_second");

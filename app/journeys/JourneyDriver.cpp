@@ -169,20 +169,6 @@ QAbstractButton* TDriver::Button(QWidget* window, const QString& caption)
     return nullptr;
 }
 
-QAbstractButton* TDriver::ButtonWithHint(QWidget* window, const QString& hint)
-{
-    if (!window) {
-        ADD_FAILURE() << "No window to find the button \"" << Std(hint) << "\" in";
-        return nullptr;
-    }
-    for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
-        if (b->isVisible() && b->toolTip() == hint)
-            return b;
-    ADD_FAILURE() << "The window \"" << Std(window->windowTitle()) << "\" shows no button with the hint \""
-                  << Std(hint) << "\"";
-    return nullptr;
-}
-
 QWidget* TDriver::Field(QWidget* window, const QString& label)
 {
     if (!window) {

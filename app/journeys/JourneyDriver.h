@@ -55,9 +55,6 @@ public:
     static QWidget* Window(const QString& title);
     // A visible button of the window by its caption, '&' ignored.
     QAbstractButton* Button(QWidget* window, const QString& caption);
-    // A visible button that shows a picture instead of a caption, by the
-    // hint that names its command.
-    QAbstractButton* ButtonWithHint(QWidget* window, const QString& hint);
     // The input field that a visible label with this caption names: the
     // nearest field to its right on the same line, else the one under it.
     QWidget* Field(QWidget* window, const QString& label);

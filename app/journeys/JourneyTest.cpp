@@ -117,7 +117,8 @@ QWidget* JourneyTest::StartOvm()
     Driver().WhenShown("Database login", [this](QWidget& login) {
         Driver().Shot(&login, "login");
         const QString offered = TDriver::Text(Driver().Field(&login, "Database"));
-        EXPECT_TRUE(fs::exists(offered.toStdString()) && fs::equivalent(offered.toStdString(), m_offered.empty() ? DatabasePath() : m_offered))
+        const std::string expected = m_offered.empty() ? DatabasePath() : m_offered;
+        EXPECT_TRUE(fs::exists(offered.toStdString()) && fs::equivalent(offered.toStdString(), expected))
             << "the login offers \"" << offered.toStdString() << "\"";
         Driver().ClickButton(&login, "OK");
     });
@@ -145,8 +146,7 @@ void JourneyTest::StopOvm()
         return;
     m_started = false;
     // The program's windows end with it: in this process the next run must
-    // not meet one (nor its timers).
-    // A closing window may take others with it.
+    // not meet one (nor its timers). A closing window may take others along.
     std::vector<QPointer<QWidget>> open;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && !(core::fmMain && w == core::fmMain->Widget()))
