@@ -285,7 +285,16 @@ bool TDriver::Click(QWidget* target, QPoint at)
                       << "\": it is " << (target->isEnabled() ? "not on screen" : "disabled");
         return false;
     }
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at.x() < 0 ? target->rect().center() : at);
+    const QPoint point = at.x() < 0 ? target->rect().center() : at;
+    QWidget* window = target->window();
+    if (QWidget* hit = window->childAt(target->mapTo(window, point));
+        target != window && hit != target && !target->isAncestorOf(hit)) {
+        ADD_FAILURE() << "Cannot click \"" << Std(Text(target)) << "\" in \"" << Std(window->windowTitle())
+                      << "\": " << (hit ? "a " + std::string(hit->metaObject()->className()) : std::string("nothing"))
+                      << " is drawn there";
+        return false;
+    }
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
     return true;
 }
 

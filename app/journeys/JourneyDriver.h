@@ -76,7 +76,8 @@ public:
     static std::string Cell(QTableView* grid, int row, const QString& column);
 
     // ------------------------------------------------------------ input
-    // A left click, at the middle unless at is given.
+    // A left click, at the middle unless at is given; a failure when the
+    // point is hidden under another control, where a person could not click.
     bool Click(QWidget* target, QPoint at = QPoint(-1, -1));
     bool ClickButton(QWidget* window, const QString& caption);
     // Focuses the field with a click, selects what it holds and types the

@@ -96,28 +96,6 @@ void TfmExplorer::BuildFolderMenu()
     imProperties = AddMenuItem(ppGroup, "imProperties", "P&roperties", "Alt+Enter", [this] { PropertiesClick(); });
     ppGroup->OnPopup.Set([this](component::TObject*) { FolderMenuPopup(); });
     tvMain->SetPopupMenu(ppGroup);
-    // The menu's shortcuts work while the tree has the focus.
-    tvMain->OnKeyDown.Set([this](component::TObject*, int& key, TShiftState shift) {
-        if (FolderMenuShortCut(key, shift))
-            key = 0;
-    });
-}
-
-bool TfmExplorer::FolderMenuShortCut(int key, TShiftState shift)
-{
-    const TShortCut pressed = ShortCut(key, shift & ((1u << ssShift) | (1u << ssCtrl) | (1u << ssAlt)));
-    for (int i = 0; i < ppGroup->Items()->Count(); ++i) {
-        TMenuItem* item = ppGroup->Items()->Items(i);
-        if (item->ShortCut() != pressed)
-            continue;
-        // The items' states follow the selected node, as when the menu opens.
-        FolderMenuPopup();
-        if (!item->Visible() || !item->Enabled())
-            return false;
-        item->Click();
-        return true;
-    }
-    return false;
 }
 
 // ------------------------------------------------------------------ filling

@@ -232,9 +232,6 @@ public:
     void RunPrintEntry(const TClassConfiguration& entry);
     void RunCommandEntry(const TClassConfiguration& entry);
     void FolderMenuPopup();
-    // A key of the folder menu pressed in the tree: runs its item when the
-    // item is shown and enabled for the selected node.
-    bool FolderMenuShortCut(int key, platform::ui::TShiftState shift);
     void InsertSubClick();
     void EditSubClick();
     void DeleteGroupClick();

@@ -82,6 +82,22 @@ bool IsAbsolutePath(std::string_view path)
     return path.size() >= 3 && path[1] == ':' && IsPathDelimiter(path[2]);
 }
 
+bool StaysInFolder(std::string_view name)
+{
+    if (name.empty() || IsAbsolutePath(name) || name.find(':') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        if (name.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::string ProgramFolder()
 {
     char buf[4096];

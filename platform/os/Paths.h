@@ -25,6 +25,10 @@ std::string ChangeFileExt(std::string_view fileName, std::string_view ext);
 std::string IncludeTrailingBackslash(std::string_view path);
 // True for names with a folder part that starts at the root ("/x", "\x", "c:\x").
 bool IsAbsolutePath(std::string_view path);
+// A name given relative to a folder (in a file the program reads) that stays
+// inside it: not empty, no root, no drive, no ".." step between separators of
+// either kind.
+bool StaysInFolder(std::string_view name);
 
 // Folder of the running program, with a trailing separator (single-byte).
 std::string ProgramFolder();

@@ -124,3 +124,17 @@ TEST(PathsTest, DataFolderIsTheNamedOneElseTheDefaultElseTheCurrentOne)
         EXPECT_EQ(c.want, DataFolder());
     }
 }
+
+// Names read from files relative to a folder: what stays inside it.
+TEST(PathsTest, StaysInFolderRefusesRootsDrivesAndSteps)
+{
+    for (const char* good : {"a.xml", "sub/a.xml", "sub\\a.xml", "a..b.xml", "..a", "a/..b/c", "./a"}) {
+        SCOPED_TRACE(good);
+        EXPECT_TRUE(StaysInFolder(good));
+    }
+    for (const char* bad : {"", "..", "../a", "..\\a", "sub/../../a", "sub\\..", "/etc/passwd", "\\a",
+                            "c:\\a", "c:a", "a/.."}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(StaysInFolder(bad));
+    }
+}
