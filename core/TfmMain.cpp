@@ -152,7 +152,7 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner)
         frDesigner = reports->CreateDesignerComponent(this);
     m_formsControl = std::make_unique<TOrvendaFormsControl>(tcWin);
     SetMessageHandler(WM_FINISH_STARTUP, [this](TMessage&) { FinishStartUp(); });
-    DataFolder = platform::os::CurrentFolder();
+    DataFolder = platform::os::DataFolder();
 }
 
 TfmMain::~TfmMain()

@@ -162,11 +162,11 @@ TEST_F(JourneyTest, Explorer)
     ASSERT_TRUE(d.WaitUntilClosed(props, "the properties"));
     EXPECT_EQ("Sold in packs of 100", Value("select NOTETEXT from KSN$OBJNOTE where OBJID=" + washer));
 
-    // The list shows the new title once read again (F5).
-    ASSERT_TRUE(d.Click(grid->viewport(), cell("Spring washer")));
+    // The list shows the new title without being read again by hand.
+    EXPECT_EQ(-1, TDriver::RowShowing(grid, "Spring washer"));
+    ASSERT_LE(0, TDriver::RowShowing(grid, "Disc spring")) << "the new title in the list";
+    d.Shot(explorer, "renamed");
     ASSERT_TRUE(d.Activate(explorer));
-    ASSERT_TRUE(d.Key(grid, Qt::Key_F5));
-    ASSERT_TRUE(d.WaitUntil([&] { return TDriver::RowShowing(grid, "Disc spring") >= 0; }, "the new title in the list"));
 
     // The folder's print command: a fresh database has no print forms, and
     // the command says so.

@@ -4,6 +4,7 @@
 
 #include "objects/GroupCache.h"
 #include "objects/KsEdits.h"
+#include "objects/explorer/TfmExplorer.h"
 
 #include "core/CloseGuard.h"
 #include "core/Tdm.h"
@@ -343,6 +344,7 @@ void TfmObjectProperty::Apply()
             w.ExecQuery();
         });
         m_title = edCaption->Text();
+        TfmExplorer::ObjectChanged(m_id);
     }
     if (viewID == 0 && cbMaster->Enabled()) {
         m_loading = true;

@@ -128,6 +128,27 @@ std::string UserConfigFolder()
     return std::string(home && *home ? home : ".") + "/.config";
 }
 
+std::string DataFolder()
+{
+    auto withSeparator = [](std::string folder) {
+        if (folder.empty() || folder.back() != '/')
+            folder += '/';
+        return folder;
+    };
+    if (const char* named = std::getenv("ORV_DATA_DIR"); named && *named) {
+        const std::string folder = FromNativePath(named);
+        return withSeparator(IsAbsolutePath(folder) ? folder : CurrentFolder() + folder);
+    }
+    // Where the run command puts the data folder when none is named.
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        const std::string folder = std::string(home) + "/.local/share/orvenda";
+        struct stat st;
+        if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return withSeparator(FromNativePath(folder));
+    }
+    return CurrentFolder();
+}
+
 bool PathExists(std::string_view path)
 {
     struct stat st;

@@ -36,6 +36,12 @@ std::string ProgramFolder();
 std::string CurrentFolder();
 // The user's configuration folder (XDG_CONFIG_HOME or ~/.config), native.
 std::string UserConfigFolder();
+// The folder of the programs' data files ("DataBase", "help", the ini
+// presets), as the run command lays it out: the one ORV_DATA_DIR names (a
+// relative name counts from the current folder), else ~/.local/share/orvenda
+// when it exists, else the current folder. With a trailing separator
+// (single-byte).
+std::string DataFolder();
 
 // FileExists for names in the program's convention.
 bool PathExists(std::string_view path);
