@@ -127,6 +127,7 @@ TEST_F(JourneyTest, TableAssistant)
     fields = assistant->findChild<QListWidget*>();
     ASSERT_TRUE(tables && fields);
     EXPECT_EQ(3, tables->count());
+    EXPECT_EQ(-1, tables->currentIndex()) << "the window of the session before";
     EXPECT_EQ(fields->height() + 34, assistant->height());
     d.Shot(assistant, "after_restart");
     ASSERT_TRUE(d.CloseWindow(assistant));

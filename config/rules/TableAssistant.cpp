@@ -210,4 +210,9 @@ TfmTableAssistant* ShowTableAssistant()
     return g_assistant;
 }
 
+void FreeTableAssistant()
+{
+    delete g_assistant;
+}
+
 } // namespace orv::config::rules
