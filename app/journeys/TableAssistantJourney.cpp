@@ -57,7 +57,9 @@ TEST_F(JourneyTest, TableAssistant)
     ASSERT_TRUE(tables && fields);
     EXPECT_EQ((std::vector<std::string>{"KSN$RPL_DATABASE", "KSN$USER", "VL_LANGUAGE"}), Items(tables));
     EXPECT_EQ(0, fields->count());
-    d.Shot(assistant, "opened");
+    // Beside the main window, whose menu and window tabs stay in reach.
+    EXPECT_FALSE(assistant->frameGeometry().intersects(main->frameGeometry()));
+    d.Shot(nullptr, "opened");
 
     // A table chosen with the keys: its fields, in the
     // dictionary's order (the role columns first).

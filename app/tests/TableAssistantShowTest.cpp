@@ -55,6 +55,10 @@ TEST_F(TableAssistantShowTest, FreshDatabaseListsItsVisibleTablesAndTheirFields)
     TfmTableAssistant* a = Open();
     ASSERT_NE(nullptr, a);
     EXPECT_TRUE(OnScreen(a));
+    // Under the main window's strip, at its right: its menu stays in reach.
+    const platform::ui::TRect strip = core::fmMain->BoundsRect();
+    EXPECT_EQ(strip.Bottom, a->Top());
+    EXPECT_EQ(strip.Right, a->BoundsRect().Right);
     EXPECT_EQ((std::vector<std::string>{"KSN$RPL_DATABASE", "KSN$USER", "VL_LANGUAGE"}), Lines(a->cbTable->Items()));
     EXPECT_EQ(-1, a->cbTable->ItemIndex());
     EXPECT_EQ(0, a->liFields->Items()->Count());
