@@ -4,10 +4,9 @@
 // Top" across a restart of ovm.
 #include "app/journeys/JourneyTest.h"
 
-#include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QListWidget>
-#include <QMenu>
 #include <QWidget>
 #include <QWindow>
 
@@ -60,9 +59,11 @@ TEST_F(JourneyTest, TableAssistant)
     // Beside the main window, whose menu and window tabs stay in reach.
     EXPECT_FALSE(assistant->frameGeometry().intersects(main->frameGeometry()));
     d.Shot(nullptr, "opened");
+    // The gaps the lists keep to the window's edges when it is resized.
+    const QSize gaps(assistant->width() - tables->width(), assistant->height() - fields->height());
 
-    // A table chosen with the keys: its fields, in the
-    // dictionary's order (the role columns first).
+    // A table chosen with the keys: its fields, in the dictionary's order
+    // (the role columns first).
     ASSERT_TRUE(d.Click(tables));
     ASSERT_TRUE(d.WaitUntil([&] { return tables->view()->isVisible(); }, "the list of tables to drop down"));
     d.Shot(tables->view()->window(), "tables_dropped_down");
@@ -84,7 +85,7 @@ TEST_F(JourneyTest, TableAssistant)
     ASSERT_TRUE(d.Key(fields, Qt::Key_F5));
     EXPECT_EQ(userFields, Items(fields));
 
-    // "Stay on Top" keeps the window on screen, now above the others.
+    // "Stay on Top" keeps the window on the screen, now above the others.
     ASSERT_TRUE(d.ChooseContextMenu(fields->viewport(), QPoint(-1, -1), "Stay on Top"));
     ASSERT_TRUE(d.WaitUntil([&] { return assistant->isVisible() && OnTop(assistant); }, "the assistant on top"));
     d.Shot(assistant, "stay_on_top");
@@ -94,8 +95,7 @@ TEST_F(JourneyTest, TableAssistant)
     assistant->windowHandle()->setGeometry(QRect(300, 200, 300, 500));
     ASSERT_TRUE(d.WaitUntil([&] { return assistant->width() == 300 && assistant->height() == 500; },
                             "the assistant moved and resized"));
-    EXPECT_EQ(tables->width() + 8, assistant->width());
-    EXPECT_EQ(fields->height() + 34, assistant->height());
+    EXPECT_EQ(gaps, QSize(assistant->width() - tables->width(), assistant->height() - fields->height()));
     d.Shot(assistant, "resized");
 
     // Shift+Enter opens the chosen table's repository window.
@@ -130,8 +130,11 @@ TEST_F(JourneyTest, TableAssistant)
     ASSERT_TRUE(tables && fields);
     EXPECT_EQ(3, tables->count());
     EXPECT_EQ(-1, tables->currentIndex()) << "the window of the session before";
-    EXPECT_EQ(fields->height() + 34, assistant->height());
-    d.Shot(assistant, "after_restart");
+    EXPECT_EQ(gaps, QSize(assistant->width() - tables->width(), assistant->height() - fields->height()));
+    d.Shot(nullptr, "after_restart");
+    ASSERT_TRUE(d.Key(tables, Qt::Key_Down));
+    EXPECT_EQ((std::vector<std::string>{"ID", "GID", "TITLE", "DBGUID"}), Items(fields));
+    d.Shot(assistant, "first_table_after_restart");
     ASSERT_TRUE(d.CloseWindow(assistant));
     ASSERT_TRUE(d.WaitUntilClosed(assistant, "the assistant"));
 }
