@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QPointer>
@@ -230,8 +231,41 @@ bool TDriver::Click(QWidget* target, QPoint at)
                       << "\": it is " << (target->isEnabled() ? "not on screen" : "disabled");
         return false;
     }
+    if (!Activate(target))
+        return false;
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at.x() < 0 ? target->rect().center() : at);
     return true;
+}
+
+bool TDriver::Drag(QWidget* target, QPoint from, QPoint to)
+{
+    if (!target || !Shown(target) || !target->isEnabled()) {
+        ADD_FAILURE() << "Nothing on screen to drag on";
+        return false;
+    }
+    if (!Activate(target))
+        return false;
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, from);
+    // A move event of a held button: QTest's own move carries no buttons.
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), target->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to);
+    return true;
+}
+
+bool TDriver::Activate(QWidget* target)
+{
+    // What the window manager does on a click into a window: it becomes the
+    // active one, which takes the keys and the window's shortcuts. Menus
+    // and other popups stay as they are.
+    QWidget* window = target->window();
+    if (window->windowFlags().testFlag(Qt::Popup) || QApplication::activePopupWidget() ||
+        QApplication::activeModalWidget() || window->isActiveWindow())
+        return true;
+    window->activateWindow();
+    return WaitUntil([&] { return window->isActiveWindow(); },
+                     "the window \"" + Std(window->windowTitle()) + "\" to become active");
 }
 
 bool TDriver::ClickButton(QWidget* window, const QString& caption)
@@ -261,6 +295,8 @@ bool TDriver::Key(QWidget* target, int key, int modifiers)
         ADD_FAILURE() << "No window on screen for the key " << key;
         return false;
     }
+    if (!Activate(target))
+        return false;
     QTest::keyClick(target, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
     return true;
 }
@@ -336,9 +372,15 @@ bool TDriver::ChooseMenu(QWidget* window, const std::vector<QString>& path)
 
 bool TDriver::ChooseContextMenu(QWidget* target, QPoint at, const QString& item)
 {
+    QMenu* menu = OpenContextMenu(target, at);
+    return menu && ClickItem(menu, item);
+}
+
+QMenu* TDriver::OpenContextMenu(QWidget* target, QPoint at)
+{
     if (!target || !Shown(target)) {
         ADD_FAILURE() << "Nothing on screen to right-click";
-        return false;
+        return nullptr;
     }
     const QPoint point = at.x() < 0 ? target->rect().center() : at;
     QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, point);
@@ -353,8 +395,8 @@ bool TDriver::ChooseContextMenu(QWidget* target, QPoint at, const QString& item)
                 return Shown(menu);
             },
             "the context menu"))
-        return false;
-    return ClickItem(menu, item);
+        return nullptr;
+    return menu;
 }
 
 bool TDriver::ClickTab(QWidget* window, const QString& caption)

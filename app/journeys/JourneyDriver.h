@@ -64,6 +64,9 @@ public:
     // A left click, at the middle unless at is given.
     bool Click(QWidget* target, QPoint at = QPoint(-1, -1));
     bool ClickButton(QWidget* window, const QString& caption);
+    // The left button pressed at from, the mouse moved to to with it held
+    // down, and released there (points of target).
+    bool Drag(QWidget* target, QPoint from, QPoint to);
     // Focuses the field with a click, selects what it holds and types the
     // text over it.
     bool Type(QWidget* field, const QString& text);
@@ -77,6 +80,11 @@ public:
     // A right click at the point (the middle by default), then a click on
     // the item of the context menu that comes up.
     bool ChooseContextMenu(QWidget* target, QPoint at, const QString& item);
+    // The right click alone: the context menu it brings up, left open for a
+    // look at its items; null when none came.
+    QMenu* OpenContextMenu(QWidget* target, QPoint at = QPoint(-1, -1));
+    // Clicks the item of an open menu.
+    bool ChooseItem(QMenu* menu, const QString& caption) { return ClickItem(menu, caption); }
     // Clicks the tab of a tab bar or page control in the window.
     bool ClickTab(QWidget* window, const QString& caption);
     // What the close button of the window frame does (Xvfb runs without a
@@ -108,6 +116,7 @@ private:
     void WindowShown(QWidget* window);
     void Answer(QWidget* window, std::function<void(QWidget&)> act);
     void Unexpected(QWidget* box);
+    bool Activate(QWidget* target);
     QMenu* OpenMenuOf(QWidget* owner, QWidget* bar, const QString& caption);
     bool ClickItem(QMenu* menu, const QString& caption);
 
