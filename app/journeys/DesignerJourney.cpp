@@ -1,6 +1,6 @@
 // The designer: a new frame class is made in the System Designer, laid out
-// with the palette, the mouse and the inspector, saved, committed and shown
-// by the explorer.
+// with the palette, the mouse and the inspector, saved, committed, made the
+// edit frame of a view, and shown by the explorer.
 #include "app/journeys/JourneyTest.h"
 
 #include "platform/component/ComponentStream.h"
@@ -11,44 +11,37 @@
 #include "repository/designer/inspector/PropertyInspector.h"
 #include "repository/designer/inspector/TInspectorView.h"
 
-#include <QAbstractItemView>
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollArea>
-#include <QToolButton>
+#include <QTabBar>
+#include <QTableView>
 #include <QTreeView>
 #include <QWidget>
-#include <functional>
+
+#include <utility>
 
 namespace orv::app::journeys {
 
 namespace {
 
-// The tree of a window whose first root reads root.
-QTreeView* TreeWithRoot(QWidget* window, const QString& root)
+// Where a widget stands in another (readable in a failure).
+using TPlace = std::pair<int, int>;
+TPlace Place(int x, int y)
 {
-    for (QTreeView* tree : window->findChildren<QTreeView*>())
-        if (tree->isVisible() && tree->model() && tree->model()->rowCount() > 0 &&
-            tree->model()->index(0, 0).data().toString() == root)
-            return tree;
-    return nullptr;
+    return {x, y};
 }
-
-QModelIndex ChildNamed(QTreeView* tree, const QModelIndex& parent, const QString& text)
+TPlace PlaceIn(const QWidget* w, const QWidget* in)
 {
-    for (int row = 0; row < tree->model()->rowCount(parent); ++row)
-        if (tree->model()->index(row, 0, parent).data().toString() == text)
-            return tree->model()->index(row, 0, parent);
-    return {};
+    const QPoint p = w->mapTo(in, QPoint(0, 0));
+    return {p.x(), p.y()};
 }
-
-bool MenuItemEnabled(QMenu* menu, const QString& caption)
+TPlace Offset(TPlace a, TPlace b)
 {
-    for (QAction* a : menu->actions())
-        if (a->isVisible() && QString(a->text()).remove('&') == caption)
-            return a->isEnabled();
-    return false;
+    return {a.first - b.first, a.second - b.second};
 }
 
 // The frame a frame designer window shows: the largest control in its
@@ -64,51 +57,6 @@ QWidget* DesignedFrame(QWidget* palette)
     return best;
 }
 
-// A tool button of the window by its hint (it shows a picture, no text).
-QToolButton* PaletteButton(QWidget* window, const QString& hint)
-{
-    for (QToolButton* b : window->findChildren<QToolButton*>())
-        if (b->isVisible() && b->toolTip() == hint)
-            return b;
-    ADD_FAILURE() << "no button \"" << hint.toStdString() << "\" on " << window->windowTitle().toStdString();
-    return nullptr;
-}
-
-// Moves the tree's cursor with the arrow keys onto the node, as one goes
-// down a long tree; the tree scrolls it into view.
-bool GoTo(TDriver& d, QTreeView* tree, const QModelIndex& node)
-{
-    for (int step = 0; step < 200 && tree->currentIndex() != node; ++step) {
-        const bool down = !tree->currentIndex().isValid() ||
-                          tree->visualRect(tree->currentIndex()).top() < tree->visualRect(node).top();
-        if (!d.Key(tree, down ? Qt::Key_Down : Qt::Key_Up))
-            return false;
-    }
-    return tree->currentIndex() == node;
-}
-
-// Goes down a path of nodes from the first root, opening each on the way.
-QModelIndex OpenPath(TDriver& d, QTreeView* tree, const std::vector<QString>& path)
-{
-    QModelIndex at;
-    for (size_t i = 0; i < path.size(); ++i) {
-        at = ChildNamed(tree, at, path[i]);
-        if (!at.isValid()) {
-            ADD_FAILURE() << "the tree shows no " << path[i].toStdString();
-            return {};
-        }
-        if (!GoTo(d, tree, at))
-            return {};
-        if (i + 1 == path.size())
-            break;
-        if (!tree->isExpanded(at) && !d.Key(tree, Qt::Key_Right))
-            return {};
-        if (!d.WaitUntil([&] { return tree->model()->rowCount(at) > 0; }, "the nodes under " + path[i].toStdString()))
-            return {};
-    }
-    return at;
-}
-
 } // namespace
 
 TEST_F(JourneyTest, DesignAFrame)
@@ -121,12 +69,12 @@ TEST_F(JourneyTest, DesignAFrame)
     ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Designer"}));
     QWidget* designer = d.WaitForWindow("System Designer");
     ASSERT_NE(nullptr, designer);
-    QTreeView* classes = TreeWithRoot(designer, "Object");
+    QTreeView* classes = TDriver::TreeWithRoot(designer, "Object");
     ASSERT_NE(nullptr, classes) << "the System Designer shows no class tree";
     // Frame classes derive from SysFrameEdit, six levels down.
-    ASSERT_TRUE(d.Click(classes->viewport(), classes->visualRect(classes->model()->index(0, 0)).center()));
-    const QModelIndex frames = OpenPath(
-        d, classes, {"Object", "Component", "Control", "ScrollingWinControl", "Frame", "SysFrame", "SysFrameEdit"});
+    const std::vector<QString> frameClasses = {"Object", "Component", "Control", "ScrollingWinControl",
+                                               "Frame",  "SysFrame",  "SysFrameEdit"};
+    const QModelIndex frames = d.OpenPath(classes, frameClasses);
     ASSERT_TRUE(frames.isValid());
     d.Shot(designer, "class_tree");
 
@@ -138,8 +86,9 @@ TEST_F(JourneyTest, DesignAFrame)
     });
     ASSERT_TRUE(d.ChooseContextMenu(classes->viewport(), classes->visualRect(frames).center(), "Add to"));
     EXPECT_EQ(0, d.PendingAnswers());
-    const QModelIndex made = OpenPath(d, classes, {"Object", "Component", "Control", "ScrollingWinControl", "Frame",
-                                                   "SysFrame", "SysFrameEdit", "CustomerFrame"});
+    std::vector<QString> newClass = frameClasses;
+    newClass.push_back("CustomerFrame");
+    const QModelIndex made = d.OpenPath(classes, newClass);
     ASSERT_TRUE(made.isValid()) << "no node for the new class";
     // The store writes it at its next idle moment.
     EXPECT_TRUE(d.WaitUntil(
@@ -150,14 +99,15 @@ TEST_F(JourneyTest, DesignAFrame)
     QMenu* menu = d.OpenContextMenu(classes->viewport(), classes->visualRect(made).center());
     ASSERT_NE(nullptr, menu);
     d.Shot(nullptr, "new_class_menu");
-    EXPECT_TRUE(MenuItemEnabled(menu, "Commit"));
-    EXPECT_FALSE(MenuItemEnabled(menu, "Edit"));
+    EXPECT_TRUE(TDriver::ItemEnabled(menu, "Commit"));
+    EXPECT_FALSE(TDriver::ItemEnabled(menu, "Edit"));
     ASSERT_TRUE(d.ChooseItem(menu, "Open"));
     QWidget* palette = d.WaitForWindow("Frame Designer");
     ASSERT_NE(nullptr, palette);
     QWidget* frame = DesignedFrame(palette);
     ASSERT_NE(nullptr, frame);
     d.Shot(palette, "frame_designer");
+    // The inspector is put away for now.
     if (QWidget* shown = TDriver::Window("Object Inspector")) {
         ASSERT_TRUE(d.CloseWindow(shown));
         ASSERT_TRUE(d.WaitUntilClosed(shown, "the inspector"));
@@ -165,20 +115,20 @@ TEST_F(JourneyTest, DesignAFrame)
 
     // A palette button, then a click on the form: the control is made where
     // the click was (on the design grid), and it is what the user works on.
-    ASSERT_TRUE(d.Click(PaletteButton(palette, "Edit")));
+    ASSERT_TRUE(d.Click(d.ButtonWithHint(palette, "Edit")));
     ASSERT_TRUE(d.Click(frame, QPoint(120, 56)));
     auto* edit = frame->findChild<QLineEdit*>();
     ASSERT_NE(nullptr, edit) << "no edit on the form";
-    EXPECT_EQ(QPoint(120, 56), edit->mapTo(frame, QPoint(0, 0)));
-    ASSERT_TRUE(d.Click(PaletteButton(palette, "Label")));
+    EXPECT_EQ(Place(120, 56), PlaceIn(edit, frame));
+    ASSERT_TRUE(d.Click(d.ButtonWithHint(palette, "Label")));
     ASSERT_TRUE(d.Click(frame, QPoint(18, 58)));
     auto* label = frame->findChild<QLabel*>();
     ASSERT_NE(nullptr, label) << "no label on the form";
-    EXPECT_EQ(QPoint(16, 56), label->mapTo(frame, QPoint(0, 0))) << "the label is not on the grid point clicked";
+    EXPECT_EQ(Place(16, 56), PlaceIn(label, frame)) << "the label is not on the grid point nearest the click";
     d.Shot(palette, "placed");
+    const TPlace designedOffset = Offset(PlaceIn(edit, frame), PlaceIn(label, frame));
 
-    // The inspector, closed and opened again with F11, shows the control
-    // the frame has selected.
+    // Tools > Object Inspector shows the control the frame has selected.
     ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Object Inspector"}));
     QWidget* inspector = d.WaitForWindow("Object Inspector");
     ASSERT_NE(nullptr, inspector);
@@ -192,7 +142,8 @@ TEST_F(JourneyTest, DesignAFrame)
     // The caption typed into its row shows on the form.
     repository::designer::TInspectorView& view = pi->View();
     const int rowHeight = view.RowHeight();
-    ASSERT_TRUE(d.Click(view.PropList->Widget(), QPoint(view.Split() + 12, captionRow * rowHeight + rowHeight / 2)));
+    ASSERT_TRUE(
+        d.Click(view.PropList->Widget(), QPoint(view.Split() + 12, captionRow * rowHeight + rowHeight / 2)));
     ASSERT_TRUE(d.Type(view.EditControl->Widget(), "Customer:"));
     ASSERT_TRUE(d.Key(view.EditControl->Widget(), Qt::Key_Return));
     EXPECT_EQ("Customer:", label->text().toStdString());
@@ -238,12 +189,102 @@ TEST_F(JourneyTest, DesignAFrame)
     ASSERT_NE(nullptr, frame);
     label = frame->findChild<QLabel*>();
     ASSERT_NE(nullptr, label);
-    const QPoint before = label->mapTo(frame, QPoint(0, 0));
+    const TPlace before = PlaceIn(label, frame);
     ASSERT_TRUE(d.Drag(label, QPoint(3, 3), QPoint(43, 27)));
-    EXPECT_EQ(before, label->mapTo(frame, QPoint(0, 0))) << "a read-only design was changed";
+    EXPECT_EQ(before, PlaceIn(label, frame)) << "a read-only design was changed";
     d.Shot(nullptr, "read_only");
     ASSERT_TRUE(d.CloseWindow(editor));
     ASSERT_TRUE(d.WaitUntilClosed(editor, "the read-only class editor"));
+
+    // The frame becomes the edit frame of the users' view: its row in the
+    // view's classes, under the "Edit" tab of the table tree's view pane.
+    ASSERT_TRUE(d.ClickTab(designer, "Table Tree"));
+    QTreeView* tables = TDriver::TreeWithRoot(designer, "Shared Filters");
+    ASSERT_NE(nullptr, tables);
+    // The users' root view has no title: its node is the master's blank one.
+    const QModelIndex users = d.OpenPath(tables, {"USER", ""});
+    ASSERT_TRUE(users.isValid());
+    // The pane follows the selected node once the designer's status settles.
+    ASSERT_TRUE(d.WaitUntil(
+        [&] {
+            for (QTabBar* bar : designer->findChildren<QTabBar*>())
+                for (int i = 0; bar->isVisible() && i < bar->count(); ++i)
+                    if (bar->tabText(i) == "Edit")
+                        return true;
+            return false;
+        },
+        "the view pane"));
+    ASSERT_TRUE(d.ClickTab(designer, "Edit"));
+    QAbstractItemView* classRows = nullptr;
+    for (QTableView* grid : designer->findChildren<QTableView*>())
+        if (grid->isVisible())
+            classRows = grid;
+    ASSERT_NE(nullptr, classRows) << "the view pane shows no classes";
+    ASSERT_TRUE(d.Click(classRows->viewport(), QPoint(20, 10)));
+    ASSERT_TRUE(d.Key(classRows, Qt::Key_Insert));
+    ASSERT_TRUE(d.TypeHere("CustomerFrame"));
+    ASSERT_TRUE(d.Key(QApplication::focusWidget(), Qt::Key_Tab));
+    ASSERT_TRUE(d.TypeHere("Customer"));
+    ASSERT_TRUE(d.Key(QApplication::focusWidget(), Qt::Key_Tab));
+    // Down posts the row (and offers a new one, which Esc drops).
+    ASSERT_TRUE(d.Key(QApplication::focusWidget(), Qt::Key_Down));
+    ASSERT_TRUE(d.Key(QApplication::focusWidget(), Qt::Key_Escape));
+    d.Shot(designer, "view_class");
+    EXPECT_EQ("CustomerFrame",
+              Value("select XCLASS from KSN$VL_TABLEVIEW_CLASS where ClassMode='E' and TITLE='Customer'"));
+    // Both cells of the row are on screen with what was typed.
+    ASSERT_EQ(1, classRows->model()->rowCount());
+    EXPECT_EQ("CustomerFrame", classRows->model()->index(0, 0).data().toString().toStdString());
+    for (int column : {0, 1})
+        EXPECT_TRUE(classRows->viewport()->rect().contains(classRows->visualRect(classRows->model()->index(0, column))))
+            << "column " << column << " is off screen";
+
+    // The explorer's users folder edits a user in the new frame.
+    ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
+    QWidget* explorer = d.WaitForWindow("Explorer");
+    ASSERT_NE(nullptr, explorer);
+    QTreeView* folders = TDriver::TreeWithRoot(explorer, "Root");
+    ASSERT_NE(nullptr, folders);
+    const QModelIndex usersFolder = TDriver::ChildNamed(folders, folders->model()->index(0, 0), "System Users");
+    ASSERT_TRUE(usersFolder.isValid());
+    ASSERT_TRUE(d.Click(folders->viewport(), folders->visualRect(usersFolder).center()));
+    QTableView* userRows = nullptr;
+    ASSERT_TRUE(d.WaitUntil(
+        [&] {
+            for (QTableView* grid : explorer->findChildren<QTableView*>())
+                if (grid->isVisible() && grid->model() && grid->model()->rowCount() > 0)
+                    userRows = grid;
+            return userRows != nullptr;
+        },
+        "the users"));
+    EXPECT_EQ("SYSDBA", userRows->model()->index(0, 0).data().toString().toStdString());
+    d.Shot(explorer, "users");
+    ASSERT_TRUE(d.Click(d.ButtonWithHint(explorer, "Modify object")));
+    // The user's edit window is laid out by the designed frame.
+    QWidget* editWindow = nullptr;
+    QLabel* shownCaption = nullptr;
+    ASSERT_TRUE(d.WaitUntil(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != explorer && w->isVisible())
+                    for (QLabel* l : w->findChildren<QLabel*>())
+                        if (l->isVisible() && l->text() == "Customer:") {
+                            editWindow = w;
+                            shownCaption = l;
+                        }
+            return shownCaption != nullptr;
+        },
+        "the user's edit window with the designed frame"));
+    d.Shot(editWindow, "edit_user");
+    QLineEdit* shownEdit = nullptr;
+    for (QLineEdit* e : editWindow->findChildren<QLineEdit*>())
+        if (e->isVisible() && PlaceIn(e, editWindow).first > PlaceIn(shownCaption, editWindow).first)
+            shownEdit = e;
+    ASSERT_NE(nullptr, shownEdit) << "the designed edit is not beside its label";
+    EXPECT_EQ(designedOffset, Offset(PlaceIn(shownEdit, editWindow), PlaceIn(shownCaption, editWindow)))
+        << "the edit stands elsewhere than designed";
+    ASSERT_TRUE(d.ClickButton(editWindow, "Cancel"));
+    ASSERT_TRUE(d.WaitUntilClosed(editWindow, "the user's edit window"));
 }
 
 } // namespace orv::app::journeys

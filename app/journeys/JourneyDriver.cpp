@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeView>
 #include <QTimer>
 #include <QWindow>
 
@@ -218,6 +219,42 @@ QString TDriver::Text(const QWidget* field)
     return {};
 }
 
+QAbstractButton* TDriver::ButtonWithHint(QWidget* window, const QString& hint)
+{
+    if (window)
+        for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
+            if (b->isVisible() && b->toolTip() == hint)
+                return b;
+    ADD_FAILURE() << "No button with the hint \"" << Std(hint) << "\" on "
+                  << (window ? Std(window->windowTitle()) : std::string("no window"));
+    return nullptr;
+}
+
+QTreeView* TDriver::TreeWithRoot(QWidget* window, const QString& root)
+{
+    for (QTreeView* tree : window->findChildren<QTreeView*>())
+        if (tree->isVisible() && tree->model() && tree->model()->rowCount() > 0 &&
+            tree->model()->index(0, 0).data().toString() == root)
+            return tree;
+    return nullptr;
+}
+
+QModelIndex TDriver::ChildNamed(QTreeView* tree, const QModelIndex& parent, const QString& text)
+{
+    for (int row = 0; row < tree->model()->rowCount(parent); ++row)
+        if (tree->model()->index(row, 0, parent).data().toString() == text)
+            return tree->model()->index(row, 0, parent);
+    return {};
+}
+
+bool TDriver::ItemEnabled(QMenu* menu, const QString& caption)
+{
+    for (QAction* a : menu->actions())
+        if (a->isVisible() && WithoutAmpersands(a->text()) == WithoutAmpersands(caption))
+            return a->isEnabled();
+    return false;
+}
+
 // -------------------------------------------------------------------- input
 
 bool TDriver::Click(QWidget* target, QPoint at)
@@ -298,6 +335,19 @@ bool TDriver::Key(QWidget* target, int key, int modifiers)
     if (!Activate(target))
         return false;
     QTest::keyClick(target, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+    return true;
+}
+
+bool TDriver::TypeHere(const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !Shown(focus)) {
+            ADD_FAILURE() << "No field has the keyboard focus for \"" << Std(text) << "\"";
+            return false;
+        }
+        QTest::keyClick(focus, c.toLatin1());
+    }
     return true;
 }
 
@@ -397,6 +447,40 @@ QMenu* TDriver::OpenContextMenu(QWidget* target, QPoint at)
             "the context menu"))
         return nullptr;
     return menu;
+}
+
+QModelIndex TDriver::OpenPath(QTreeView* tree, const std::vector<QString>& path)
+{
+    if (!tree || path.empty())
+        return {};
+    if (!tree->currentIndex().isValid() &&
+        !Click(tree->viewport(), tree->visualRect(tree->model()->index(0, 0)).center()))
+        return {};
+    QModelIndex at;
+    for (size_t i = 0; i < path.size(); ++i) {
+        at = ChildNamed(tree, at, path[i]);
+        if (!at.isValid()) {
+            ADD_FAILURE() << "The tree shows no node \"" << Std(path[i]) << "\"";
+            return {};
+        }
+        // Down or up, one node at a time, to the node.
+        for (int step = 0; step < 500 && tree->currentIndex() != at; ++step) {
+            const bool down = tree->visualRect(tree->currentIndex()).top() < tree->visualRect(at).top();
+            if (!Key(tree, down ? Qt::Key_Down : Qt::Key_Up))
+                return {};
+        }
+        if (tree->currentIndex() != at) {
+            ADD_FAILURE() << "The keys do not reach the node \"" << Std(path[i]) << "\"";
+            return {};
+        }
+        if (i + 1 == path.size())
+            break;
+        if (!tree->isExpanded(at) && !Key(tree, Qt::Key_Right))
+            return {};
+        if (!WaitUntil([&] { return tree->model()->rowCount(at) > 0; }, "the nodes under \"" + Std(path[i]) + "\""))
+            return {};
+    }
+    return at;
 }
 
 bool TDriver::ClickTab(QWidget* window, const QString& caption)

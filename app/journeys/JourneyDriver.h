@@ -11,6 +11,8 @@
 
 class QAbstractButton;
 class QMenu;
+class QModelIndex;
+class QTreeView;
 class QWidget;
 
 namespace orv::app::journeys {
@@ -59,6 +61,16 @@ public:
     QWidget* Field(QWidget* window, const QString& label);
     // The text a field shows (edit, combo box, memo, label).
     static QString Text(const QWidget* field);
+    // A visible button of the window by its hint: tool buttons show a
+    // picture, no caption.
+    QAbstractButton* ButtonWithHint(QWidget* window, const QString& hint);
+    // The visible tree of the window whose first root node reads root.
+    static QTreeView* TreeWithRoot(QWidget* window, const QString& root);
+    // The child node of parent (a root node for an invalid parent) with
+    // the text; invalid when there is none.
+    static QModelIndex ChildNamed(QTreeView* tree, const QModelIndex& parent, const QString& text);
+    // Whether the menu's visible item with the caption can be chosen.
+    static bool ItemEnabled(QMenu* menu, const QString& caption);
 
     // ------------------------------------------------------------ input
     // A left click, at the middle unless at is given.
@@ -71,6 +83,9 @@ public:
     // text over it.
     bool Type(QWidget* field, const QString& text);
     bool Key(QWidget* target, int key, int modifiers = 0);
+    // Types the text where the keyboard focus is, key by key, so that an
+    // editor a key opens (a grid's cell) takes the keys after it.
+    bool TypeHere(const QString& text);
     // Opens the window's menu bar item and the sub-menus with the mouse
     // and clicks the last item of the path ("&" ignored): {"Help", "About"}.
     bool ChooseMenu(QWidget* window, const std::vector<QString>& path);
@@ -85,6 +100,10 @@ public:
     QMenu* OpenContextMenu(QWidget* target, QPoint at = QPoint(-1, -1));
     // Clicks the item of an open menu.
     bool ChooseItem(QMenu* menu, const QString& caption) { return ClickItem(menu, caption); }
+    // Goes down a path of nodes from a root, as one walks a long tree with
+    // the arrow keys (the tree scrolls along), opening each node on the way;
+    // the last node is the current one. Invalid when a node is missing.
+    QModelIndex OpenPath(QTreeView* tree, const std::vector<QString>& path);
     // Clicks the tab of a tab bar or page control in the window.
     bool ClickTab(QWidget* window, const QString& caption);
     // What the close button of the window frame does (Xvfb runs without a
