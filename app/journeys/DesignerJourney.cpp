@@ -285,6 +285,10 @@ TEST_F(JourneyTest, DesignAFrame)
         << "the edit stands elsewhere than designed";
     ASSERT_TRUE(d.ClickButton(editWindow, "Cancel"));
     ASSERT_TRUE(d.WaitUntilClosed(editWindow, "the user's edit window"));
+    for (QWidget* window : {explorer, designer}) {
+        ASSERT_TRUE(d.CloseWindow(window));
+        ASSERT_TRUE(d.WaitUntilClosed(window, window->windowTitle().toStdString()));
+    }
 }
 
 } // namespace orv::app::journeys

@@ -293,16 +293,20 @@ bool TDriver::Drag(QWidget* target, QPoint from, QPoint to)
 
 bool TDriver::Activate(QWidget* target)
 {
-    // What the window manager does on a click into a window: it becomes the
-    // active one, which takes the keys and the window's shortcuts. Menus
-    // and other popups stay as they are.
+    // What the window manager does on a click into a window: it comes to
+    // the front and becomes the active one, which takes the keys and the
+    // window's shortcuts. Menus and other popups stay as they are.
     QWidget* window = target->window();
     if (window->windowFlags().testFlag(Qt::Popup) || QApplication::activePopupWidget() ||
         QApplication::activeModalWidget() || window->isActiveWindow())
         return true;
+    window->raise();
     window->activateWindow();
-    return WaitUntil([&] { return window->isActiveWindow(); },
-                     "the window \"" + Std(window->windowTitle()) + "\" to become active");
+    // Without a window manager the X server may leave the focus where it
+    // is; the step goes on, and what needs the keys shows it.
+    for (int turn = 0; turn < 50 && !window->isActiveWindow(); ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, TickMilliseconds);
+    return true;
 }
 
 bool TDriver::ClickButton(QWidget* window, const QString& caption)
