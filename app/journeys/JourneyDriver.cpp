@@ -270,7 +270,10 @@ bool TDriver::Click(QWidget* target, QPoint at)
     }
     if (!Activate(target))
         return false;
-    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, at.x() < 0 ? target->rect().center() : at);
+    // The pointer comes to the point before the button goes down there.
+    const QPoint point = at.x() < 0 ? target->rect().center() : at;
+    QTest::mouseMove(target, point);
+    QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
     return true;
 }
 
@@ -282,6 +285,7 @@ bool TDriver::Drag(QWidget* target, QPoint from, QPoint to)
     }
     if (!Activate(target))
         return false;
+    QTest::mouseMove(target, from);
     QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, from);
     // A move event of a held button: QTest's own move carries no buttons.
     QMouseEvent move(QEvent::MouseMove, QPointF(to), target->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
