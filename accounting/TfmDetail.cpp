@@ -30,6 +30,9 @@
 #include "script/EvalVariables.h"
 #include "script/SystemEval.h"
 
+#include <string>
+#include <vector>
+
 #include <cmath>
 
 using namespace orv::platform;
@@ -275,8 +278,9 @@ void TfrAccountDetail::AfterOpen()
     label("ACCOUNT", "Account", 10, "");
     label("TITLE", "Title", 25, "");
     label("NUMBER", "Number", 10, "");
+    // The object's outer path: one level out, two levels out.
     label("TITLE2", "Detail", 20, "");
-    label("TITLE3", "Detail", 20, "");
+    label("TITLE3", "Outer detail", 20, "");
     label("CUR_SUM", "Amount", 15, "0.00");
     label("CUR_QTY1", "Qty", 12, "0.000");
     label("CUR_QTY2", "Qty 2", 12, "0.000");
@@ -286,14 +290,26 @@ void TfrAccountDetail::AfterOpen()
         if (data::TField* f = tb->FindField("CUR_QTY2"))
             f->SetVisible(Query.Flags & 2);
     }
-    // The footer: the sum of the amounts listed.
+    // The footer: the sum of the amounts listed. A date or outer-path column
+    // that no row fills (objects without dates, objects on the first level)
+    // is left out rather than shown empty.
+    std::vector<data::TField*> sparse;
+    std::string counts;
+    for (const char* name : {"OBJ_DATE", "TITLE2", "TITLE3"})
+        if (data::TField* f = tb->FindField(name); f && f->Visible()) {
+            sparse.push_back(f);
+            counts += std::string(", count(") + name + ")";
+        }
     double total = 0;
     SQL->Close();
-    SQL->SetSQL("select sum(CUR_SUM) from (" + Query.Statement + ")");
+    SQL->SetSQL("select sum(CUR_SUM)" + counts + " from (" + Query.Statement + ")");
     Query.SetParams(*SQL);
     SQL->ExecQuery();
     if (!SQL->Eof() && !SQL->Fields(0).IsNull())
         total = SQL->Fields(0).AsDouble();
+    for (size_t i = 0; i < sparse.size(); ++i)
+        if (SQL->Eof() || SQL->Fields(static_cast<int>(i) + 1).AsInteger() == 0)
+            sparse[i]->SetVisible(false);
     SQL->Close();
     for (int i = 0; i < Grid->VisibleColumnCount(); ++i) {
         grid::TColumn* c = Grid->VisibleColumn(i);
@@ -484,16 +500,23 @@ void TfrAccountDetail::Amount(bool edit)
         editor->Obj[0] = Query.Obj[0];
         editor->Obj[1] = Query.Obj[1];
         editor->Obj[2] = 0;
+        // A new amount starts from nothing, not from the row edited last.
+        editor->OldSum = editor->OldQty1 = editor->OldQty2 = 0;
     }
     // A confirmed change shows in the list; the editor's own close
     // handler keeps running.
     auto previous = editor->OnClose.GetHandler();
     editor->OnClose.Set([this, editor, previous](TObject* sender, TCloseAction& action) {
-        if (previous)
-            previous(sender, action);
-        editor->OnClose.Set(previous);
-        if (editor->ModalResult() == mrOk)
-            RefreshData();
+        // Putting the kept handler back ends this one: what follows uses
+        // copies only.
+        TfrAccountDetail* frame = this;
+        TfmEditDetail* closing = editor;
+        const auto kept = previous;
+        if (kept)
+            kept(sender, action);
+        closing->OnClose.Set(kept);
+        if (closing->ModalResult() == mrOk)
+            frame->RefreshData();
     });
     editor->Show();
     editor->SetCallerForm(HostForm);

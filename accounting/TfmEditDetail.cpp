@@ -52,6 +52,17 @@ TfmEditDetail::TfmEditDetail(TComponent* owner) : TfmT2Def(owner)
         Close();
     });
     fr->SetPickerOwner(this);
+    // The levels the opener fixed belong to the balance being changed: the
+    // account the user picks for them does not clear them.
+    auto frameHandler = fr->ceAccount->OnObjectChanged.GetHandler();
+    fr->ceAccount->OnObjectChanged.Set(
+        [this, frameHandler](TObject* sender, TObject* source, int id, const std::string& field) {
+            if (frameHandler)
+                frameHandler(sender, source, id, field);
+            for (int n = 0; n < 3; ++n)
+                if (Obj[n] != 0)
+                    fr->SetItem(n + 1, Obj[n]);
+        });
 }
 
 void TfmEditDetail::DoShow()

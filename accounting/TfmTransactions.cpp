@@ -21,6 +21,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 
+#include <utility>
+
 using namespace orv::platform;
 using namespace orv::platform::ui;
 using namespace orv::platform::component;
@@ -298,6 +300,11 @@ void TfmTransactions::AfterOpen()
     };
     tb->FieldByName("ODV1").SetDisplayWidth(25);
     tb->FieldByName("OCV1").SetDisplayWidth(25);
+    // The objects of each side by level, titled as the quantities are.
+    for (const auto& [name, text] : {std::pair{"ODV1", "Dr Detail"}, {"ODV2", "Dr Detail 2"}, {"ODV3", "Dr Detail 3"},
+                                     {"OCV1", "Cr Detail"}, {"OCV2", "Cr Detail 2"}, {"OCV3", "Cr Detail 3"}})
+        if (data::TField* f = tb->FindField(name))
+            f->SetDisplayLabel(text);
     label("XDATE", "Date", 10);
     // On the listed side the fixed levels say nothing: only the first
     // level left open is shown.

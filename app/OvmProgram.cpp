@@ -113,6 +113,10 @@ void DisconnectExplorer()
 bool StartOvm(const TOvmOptions& options)
 {
     Application().SetTitle("Orvenda");
+    // A plain kill ends the program as closing its main window does, with
+    // the database connection closed on the way out.
+    platform::db::LeaveEndSignalsToProgram();
+    Application().SetEndOnSystemRequests(true);
     RegisterServices();
     accounting::RegisterAccounting();
     ConnectExplorerToAccounting();
@@ -192,6 +196,7 @@ void StopOvm()
     delete fmMainWait;
     UnregisterServices();
     SetPasswordStore(nullptr);
+    Application().SetEndOnSystemRequests(false);
 }
 
 int OvmMain(int argc, char** argv)
@@ -210,11 +215,13 @@ int OvmMain(int argc, char** argv)
     if (options.Check && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    options.DataFolder = platform::os::CurrentFolder();
+    options.DataFolder = platform::os::DataFolder();
 
     int failures = 0;
+    // Through the application's own handler: the application object puts
+    // its handler in place when first used, which would replace one set here.
     if (options.Check)
-        SetExceptionHandler([&failures](const std::exception& e) {
+        Application().OnException.Set([&failures](platform::component::TObject*, const std::exception& e) {
             if (dynamic_cast<const platform::base::EAbort*>(&e))
                 return;
             ++failures;

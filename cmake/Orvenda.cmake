@@ -98,7 +98,7 @@ function(orv_add_tests name)
     TIMEOUT ${A_TIMEOUT})
 endfunction()
 
-# orv_add_fuzz_target(<name> LIBRARY <lib> SOURCES ... SEEDS <folder>
+# orv_add_fuzz_target(<name> LIBRARY <lib>... SOURCES ... SEEDS <folder>
 #                     [LIBS ...] [INCLUDES ...])
 # A fuzz target's entry point (LLVMFuzzerTestOneInput). Every build with tests
 # makes it <name>_replay, which ctest runs over each file of the seed folder,
@@ -106,10 +106,10 @@ endfunction()
 # also a libFuzzer target, in a build folder of its own:
 #   CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DORV_BUILD_FUZZ=ON
 #   build-fuzz/<folder>/<name> -max_len=65536 corpus/ <seed folder> -max_total_time=600
-# LIBRARY is the library under test (instrumented in the fuzzing build),
+# LIBRARY are the libraries under test (instrumented in the fuzzing build),
 # LIBS what else the entry point links.
 function(orv_add_fuzz_target name)
-  cmake_parse_arguments(A "" "LIBRARY;SEEDS" "SOURCES;LIBS;INCLUDES" ${ARGN})
+  cmake_parse_arguments(A "" "SEEDS" "LIBRARY;SOURCES;LIBS;INCLUDES" ${ARGN})
   if(NOT A_SEEDS)
     message(FATAL_ERROR "fuzz target ${name} has no SEEDS folder")
   endif()
@@ -129,9 +129,11 @@ function(orv_add_fuzz_target name)
     message(FATAL_ERROR "ORV_BUILD_FUZZ needs clang (libFuzzer)")
   endif()
   set(flags -fsanitize=address,undefined -fno-sanitize-recover=undefined)
-  target_compile_options(${A_LIBRARY} PRIVATE ${flags} -fsanitize=fuzzer-no-link)
-  # Whatever links the instrumented library needs the sanitizer runtimes.
-  target_link_options(${A_LIBRARY} INTERFACE ${flags})
+  foreach(lib IN LISTS A_LIBRARY)
+    target_compile_options(${lib} PRIVATE ${flags} -fsanitize=fuzzer-no-link)
+    # Whatever links the instrumented library needs the sanitizer runtimes.
+    target_link_options(${lib} INTERFACE ${flags})
+  endforeach()
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${flags} -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE ${flags} -fsanitize=fuzzer)

@@ -69,15 +69,10 @@ std::string Normalise(const TAttrDef& def, const std::string& value)
         if (SameText(value, "False"))
             return "False";
         throw Exception("'" + value + "' is not a valid boolean value");
-    case TAttrKind::DateTime: {
-        // The date form is recognised by its "T"; anything else is a day number.
-        if (value.size() > 8 && value[8] == 'T')
-            return core::XMLDateTimeToStr(core::XMLStrToDateTime(value));
-        double v = 0;
-        if (!ParseDouble(value, v))
-            throw Exception("'" + value + "' is not a valid date and time");
-        return core::XMLDateTimeToStr(v);
-    }
+    case TAttrKind::DateTime:
+        // Every form the reader takes (date and time, date alone, day
+        // number) is kept in the one form it writes.
+        return core::XMLDateTimeToStr(core::XMLStrToDateTime(value));
     case TAttrKind::Double: {
         double v = 0;
         if (!ParseDouble(value, v))

@@ -1,5 +1,6 @@
 #include "config/TDataManager.h"
 
+#include "config/ExchangeElements.h"
 #include "core/Tdm.h"
 
 #include "platform/base/Exception.h"
@@ -31,6 +32,22 @@ void TDataManager::RequireFile() const
 void TDataManager::OpenDataFile(const std::string& fileName)
 {
     m_file.OpenDataFile(fileName);
+    m_objectsBefore = ObjectCount();
+}
+
+int TDataManager::ObjectCount() const
+{
+    const core::TXMLNode* objects = m_file.FindSection("OBJECT");
+    return objects ? static_cast<int>(ChildrenTagged(objects, "OBJ").size()) : 0;
+}
+
+void TDataManager::LogExported()
+{
+    if (!m_file.IsOpen())
+        return;
+    const int count = ObjectCount();
+    m_file.Log("Exported " + std::to_string(count - m_objectsBefore) + " object(s); the file holds " +
+               std::to_string(count) + ".");
 }
 
 void TDataManager::SaveDataFile()
@@ -58,6 +75,7 @@ std::string TDataManager::ExportData(int id, const TExportLimitation& limitation
         m_batchExporter->OnExportClass = OnExportClass;
         return m_batchExporter->ExportObject(id, withObjects, withGroups, limitation);
     }
+    m_objectsBefore = ObjectCount();
     TIBTransaction tr(&m_db);
     tr.StartTransaction();
     try {
@@ -66,6 +84,7 @@ std::string TDataManager::ExportData(int id, const TExportLimitation& limitation
         exporter.OnExportClass = OnExportClass;
         const std::string ref = exporter.ExportObject(id, withObjects, withGroups, limitation);
         tr.Commit();
+        LogExported();
         return ref;
     } catch (...) {
         if (tr.InTransaction())
@@ -76,8 +95,10 @@ std::string TDataManager::ExportData(int id, const TExportLimitation& limitation
 
 void TDataManager::StartExportData()
 {
-    if (m_batch == 0)
+    if (m_batch == 0) {
         OpenBatch();
+        m_objectsBefore = ObjectCount();
+    }
     ++m_batch;
 }
 
@@ -97,8 +118,10 @@ void TDataManager::FinishExportData()
 {
     if (m_batch == 0)
         throw Exception("FinishExportData");
-    if (--m_batch == 0)
+    if (--m_batch == 0) {
         EndBatch();
+        LogExported();
+    }
 }
 
 void TDataManager::EndBatch()

@@ -50,17 +50,23 @@ public:
     // The class repository's export of a class the exported rows name.
     std::function<void(const std::string& className)> OnExportClass;
     void SetTargetDatabase(const std::string& guid);
+    // The objects the open file holds.
+    int ObjectCount() const;
 
 private:
     void RequireFile() const;
     void OpenBatch();
     void EndBatch();
+    // The log line of a finished export (a single one, or a whole batch).
+    void LogExported();
 
     platform::db::TIBDatabase& m_db;
     TSectionRegistry& m_registry;
     TDataFile m_file;
     std::string m_targetGUID;
     int m_batch = 0;
+    // The file's objects when the export began.
+    int m_objectsBefore = 0;
     std::unique_ptr<platform::db::TIBTransaction> m_batchTransaction;
     std::unique_ptr<TDataExporter> m_batchExporter;
 };

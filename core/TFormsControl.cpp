@@ -47,7 +47,9 @@ void TFormsControl::Remove(TfmT2Def* form)
 TfmT2Def* TFormsControl::FindOrCreateForm(const component::TClassInfo* formClass)
 {
     for (TfmT2Def* f : m_forms) {
-        if (f->ClassType() == formClass && f->Enabled() && !f->Visible() && f->MadeByRegistry()) {
+        // A window closed for good is still here until its release is
+        // handled; it is no spare.
+        if (f->ClassType() == formClass && f->Enabled() && !f->Visible() && f->MadeByRegistry() && !f->Releasing()) {
             f->AfterFindOrCreate();
             return f;
         }

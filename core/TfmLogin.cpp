@@ -78,7 +78,8 @@ std::string TfmLogin::PresetFolder()
     const std::string current = platform::os::CurrentFolder();
     if (platform::os::PathExists(current + "user.ini"))
         return current;
-    return platform::os::ProgramFolder();
+    // The programs' own files live in the data folder, wherever they run.
+    return platform::os::DataFolder();
 }
 
 TfmLogin::TfmLogin(TComponent* owner, TIBDatabase& db) : TForm(owner), m_db(db)

@@ -76,7 +76,7 @@ public:
     // Where preset warnings go (standard error unless replaced).
     static std::function<void(const std::string&)>& Warning();
     // The user file's folder: the current folder when it holds "user.ini",
-    // else the program's folder.
+    // else the data folder (platform::os::DataFolder).
     static std::string PresetFolder();
 
 private:

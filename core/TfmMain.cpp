@@ -46,24 +46,6 @@ namespace {
 
 const char* const QueueName = "Install_XML_Data";
 
-// A queued name must stay inside the DataBase folder: no root, no drive,
-// no step up.
-bool StaysInFolder(const std::string& name)
-{
-    if (name.empty() || platform::os::IsAbsolutePath(name) || name.find(':') != std::string::npos)
-        return false;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of("/\\", start);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(start, end - start, "..") == 0)
-            return false;
-        start = end + 1;
-    }
-    return true;
-}
-
 // Runs a closing step however the steps before it end. While an error is
 // already on its way, that error is the one reported, so a second one from
 // the closing step is dropped.
@@ -170,7 +152,7 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner)
         frDesigner = reports->CreateDesignerComponent(this);
     m_formsControl = std::make_unique<TOrvendaFormsControl>(tcWin);
     SetMessageHandler(WM_FINISH_STARTUP, [this](TMessage&) { FinishStartUp(); });
-    DataFolder = platform::os::CurrentFolder();
+    DataFolder = platform::os::DataFolder();
 }
 
 TfmMain::~TfmMain()
@@ -388,7 +370,7 @@ void TfmMain::ImportInstallData()
     const std::string folder = platform::os::IncludeTrailingBackslash(DataFolder) + "DataBase\\";
     bool logged = false;
     for (const TQueued& item : queue) {
-        if (!StaysInFolder(item.Name))
+        if (!platform::os::StaysInFolder(item.Name))
             throw Exception("The queued data file name \"" + item.Name +
                             "\" leaves the DataBase folder.\r\nSystem not Started.");
         const std::string path = folder + item.Name;

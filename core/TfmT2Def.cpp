@@ -26,6 +26,8 @@ TfmT2Def::TfmT2Def(TComponent* owner) : TForm(owner)
 
 TfmT2Def::~TfmT2Def()
 {
+    // The window that waited for this one is usable again.
+    SetCallerForm(nullptr);
     if (TFormsControl* fc = FormsControl())
         fc->Remove(this);
 }

@@ -179,9 +179,14 @@ TXMLNode* XMLAddChild(TXMLNode* parent, const std::string& tag);
 std::string XMLEscape(const std::string& s);
 std::string XMLUnescape(const std::string& s);
 
+// '' for 0, else YYYYMMDD"T"HH":"NN":"SS. A value outside the years 1 to
+// 9999 (or not a number) has no such text and raises.
 std::string XMLDateTimeToStr(platform::base::TDateTime value);
 // The shortest text that reads back as the same double, with '.'.
 std::string XMLFloatToStr(double value);
+// 0 for ''; YYYYMMDD"T"HH":"NN":"SS, a date alone as YYYYMMDD, or a day
+// number ('.' separator) within the years 1 to 9999. Anything else raises,
+// so every value read writes back.
 platform::base::TDateTime XMLStrToDateTime(const std::string& s);
 
 // Packs the whole stream (zlib, Base64, lines of 80) into children "m" of a

@@ -9,9 +9,9 @@ namespace orv::installer {
 class TfmInstall;
 
 // The installer's window as the `install` program opens it: the files are
-// read from the data folder (the one ORV_DATA_DIR names, else the current
-// folder), whose "orvenda.fdb" it proposes; the locale's language chooses
-// the help file and the connection language. The window is shown; an error
+// read from the data folder (platform::os::DataFolder), whose "orvenda.fdb"
+// it proposes; the locale's language chooses the help file and the
+// connection language. The window is shown; an error
 // of the presets propagates with its message.
 TfmInstall* OpenInstaller(platform::component::TComponent* owner);
 

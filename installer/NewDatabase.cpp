@@ -9,8 +9,11 @@
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
+#include "platform/os/AtomicFile.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <optional>
 
 namespace orv::installer {
 
@@ -198,6 +201,16 @@ void CreateNewDatabase(const TNewDatabaseSettings& settings)
         db.SetPassword(settings.Password);
     db.SetCharacterSet(settings.CharacterSet);
     const bool local = IsLocalDatabasePath(settings.Path);
+    // Another run creating the same file at once must not be taken for a
+    // creation of this run cut short: the check and the creation hold a lock
+    // on the folder, so a file found after a failed creation is this run's.
+    std::optional<platform::os::TFileLock> creating;
+    if (local) {
+        const auto slash = settings.Path.rfind('/');
+        creating.emplace(slash == std::string::npos ? std::string(".")
+                                                    : settings.Path.substr(0, std::max<size_t>(slash, 1)),
+                         platform::os::TFileLock::Folder);
+    }
     if (local && FileExists(settings.Path))
         throw Exception("The database file " + settings.Path + " already exists");
     try {
@@ -208,6 +221,7 @@ void CreateNewDatabase(const TNewDatabaseSettings& settings)
             std::remove(settings.Path.c_str());
         throw;
     }
+    creating.reset();
 
     TIBTransaction tr(&db);
     TNewDatabaseGuard guard(db, &tr);

@@ -339,6 +339,8 @@ std::string TSQLInstaller::ReadRaw()
 
 std::string TSQLInstaller::SelectValue(const std::string& query, std::string& errorText)
 {
+    if (!m_sql || !m_transaction)
+        throw Exception("The placeholder %%" + query + "% needs a database connection");
     try {
         StartTransaction();
         m_sql->SetSQL(query);

@@ -1,6 +1,8 @@
 #include "installer/ScriptList.h"
 
+#include "platform/base/Exception.h"
 #include "platform/base/StringList.h"
+#include "platform/os/Paths.h"
 
 namespace orv::installer {
 
@@ -13,6 +15,12 @@ void JoinListFile(const std::string& listFileName, TStream& target)
 
     TStringList lines;
     lines.SetText(ReadFileToString(listFileName));
+    // Refused before anything is written: a listed name leading out of the
+    // list's folder.
+    for (const std::string& line : lines.Items())
+        if (!line.empty() && line[0] != ';' && line[0] != '!' && !platform::os::StaysInFolder(line))
+            throw Exception("The script list \"" + listFileName + "\" names the file \"" + line +
+                            "\", which leaves its folder");
     static const char nul = 0;
     for (const std::string& line : lines.Items()) {
         if (line.empty() || line[0] == ';')

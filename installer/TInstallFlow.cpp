@@ -395,6 +395,13 @@ void TInstallFlow::Install()
         // Refused before anything is changed: marked statements would fail later.
         if (SplitNames(m_settings.AdministrationRoles, false).Empty())
             throw Exception("No administration role is set");
+        // Packages.ini names the packages' files: none may lead out of the
+        // DataBase folder.
+        for (const TPackageItem& package : m_settings.Packages)
+            for (const std::string* file : {&package.SQLFile, &package.XMLFile})
+                if (package.Checked && !StaysInFolder(*file))
+                    throw Exception("The package " + package.Name + " names the file \"" + *file +
+                                    "\", which leaves the DataBase folder");
         Progress("Creating the roles", 2);
         CreateRoles();
         RunScripts();

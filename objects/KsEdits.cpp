@@ -170,7 +170,12 @@ void TKsCurrEdit::DeclareProperties(TPropertyTable<TKsCurrEdit>& p)
     p.Bool("TabStop", &TKsCurrEdit::TabStop, &TKsCurrEdit::SetTabStop).Default(true);
 }
 
-TKsCurrEdit::TKsCurrEdit(TComponent* owner) : TEdit(owner), TKsFieldControl(this) {}
+// A number or a date is typed anew rather than edited in place: entering
+// the field selects it, so "75" typed into "0.00" gives 75.
+TKsCurrEdit::TKsCurrEdit(TComponent* owner) : TEdit(owner), TKsFieldControl(this)
+{
+    SetAutoSelect(true);
+}
 
 void TKsCurrEdit::SetDisplayFormat(const std::string& v)
 {
@@ -232,7 +237,10 @@ void TKsDateEdit::DeclareProperties(TPropertyTable<TKsDateEdit>& p)
     p.Bool("TabStop", &TKsDateEdit::TabStop, &TKsDateEdit::SetTabStop).Default(true);
 }
 
-TKsDateEdit::TKsDateEdit(TComponent* owner) : TEdit(owner), TKsFieldControl(this) {}
+TKsDateEdit::TKsDateEdit(TComponent* owner) : TEdit(owner), TKsFieldControl(this)
+{
+    SetAutoSelect(true);
+}
 
 bool TKsDateEdit::HasDate() const
 {

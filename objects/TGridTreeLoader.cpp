@@ -25,10 +25,12 @@ void TGridTreeLoader::UpdateMenu(ui::TForm* explorer, bool hasNode, const TGroup
 void TGridTreeLoader::PrepareChildQuery(db::TIBSQL& sql, int parentID, int, base::TDateTime)
 {
     // The children of a shortcut folder are those of the folder it points to.
+    // The root row is its own parent: it is never listed as its own child.
     sql.SetSQL("select O.ID, T.TITLE, G.GROUP_MASTER, G.Flags, G.ChildCount, O.RealID from KSN$OBJ V inner join "
                "KSN$OBJ O on O.GID = V.RealID left outer join KSN$GROUP G on O.RealID=G.ID left outer join KSN$OBJ "
                "O2 on O2.ID = O.RealID left outer join KSN$TRANSLATE T on O.ID=T.OBJID and T.LANGID=" +
-               std::to_string(core::dm->Lang().ID()) + " where V.ID=:GID and O.FG = 1 order by T.Title");
+               std::to_string(core::dm->Lang().ID()) +
+               " where V.ID=:GID and O.FG = 1 and O.ID <> V.RealID order by T.Title");
     sql.ParamByName("GID").SetAsInteger(parentID);
 }
 

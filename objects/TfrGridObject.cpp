@@ -341,6 +341,25 @@ void TfrGridObject::RefreshData()
         Reopen(tb->CachedUpdates());
 }
 
+void TfrGridObject::ObjectChanged(int objectID)
+{
+    // Only a list at rest is read again: changes being typed stay the user's.
+    if (!IsObjectTable || !tb->Active() || tb->State() != data::TDataSetState::dsBrowse ||
+        (tb->CachedUpdates() && tb->UpdatesPending()))
+        return;
+    const std::string idField = IDField();
+    TField* id = idField.empty() ? nullptr : tb->FindField(idField);
+    if (!id)
+        return;
+    bool listed = false;
+    for (int i = 0, n = tb->RecordCount(); i < n && !listed; ++i) {
+        TDataSet::TRowScope row(*tb, i);
+        listed = id->AsInteger() == objectID;
+    }
+    if (listed)
+        DoReopen(tb->CachedUpdates(), false);
+}
+
 int TfrGridObject::GetCurrentID()
 {
     const std::string id = IDField();

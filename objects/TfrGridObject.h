@@ -84,6 +84,7 @@ public:
     void Deactivate() override;
     void SetReadOnly(bool value) override;
     void RefreshData() override;
+    void ObjectChanged(int objectID) override;
     int GetCurrentID() override;
     int32_t GetAllowedActions() override;
     void InsertObject() override;

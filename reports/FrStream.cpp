@@ -37,6 +37,27 @@ void WriteF32(TStream& s, float v)
     WriteI32(s, static_cast<int32_t>(u));
 }
 
+void InvalidReportValue(const char* what, const std::string& value)
+{
+    throw Exception(std::string("Invalid report stream: ") + what + " " + value);
+}
+
+int32_t ReadI32In(TStream& s, int32_t min, int32_t max, const char* what)
+{
+    const int32_t v = ReadI32(s);
+    if (v < min || v > max)
+        InvalidReportValue(what, std::to_string(v));
+    return v;
+}
+
+float ReadF32In(TStream& s, float min, float max, const char* what)
+{
+    const float v = ReadF32(s);
+    if (!(v >= min && v <= max))
+        InvalidReportValue(what, std::to_string(v));
+    return v;
+}
+
 uint8_t ReadU8(TStream& s)
 {
     uint8_t v;

@@ -26,6 +26,19 @@ uint16_t ReadU16(TStream& s);
 int32_t ReadI32(TStream& s);
 float ReadF32(TStream& s);
 
+// What a report stream may hold for a position or size (report pixels,
+// tenths of a millimetre), and for a count or spacing that multiplies one:
+// far enough inside int that sums, doubled gaps and columns times their gap
+// cannot overflow.
+inline constexpr int32_t frMaxCoordinate = 1000000;
+inline constexpr int32_t frMaxFactor = 1000;
+// A value read that must lie within [min, max], else the stream is refused
+// naming what: 'Invalid report stream: <what> <value>'.
+int32_t ReadI32In(TStream& s, int32_t min, int32_t max, const char* what);
+// A finite value within [min, max].
+float ReadF32In(TStream& s, float min, float max, const char* what);
+[[noreturn]] void InvalidReportValue(const char* what, const std::string& value);
+
 // Strings: from version 23 a 16-bit length and the bytes; below it a
 // one-byte length (older files). Longer strings are refused on writing.
 void WriteFrString(TStream& s, const std::string& text);

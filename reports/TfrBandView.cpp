@@ -13,16 +13,17 @@ ORV_IMPLEMENT_CLASS(TfrBandView, TfrView)
 
 void TfrBandView::DeclareProperties(TPropertyTable<TfrBandView>& p)
 {
-    p.Integer("Columns", [](const TfrBandView& v) { return v.Columns; }, [](TfrBandView& v, int c) { v.Columns = c; })
+    p.Integer("Columns", [](const TfrBandView& v) { return v.Columns; }, [](TfrBandView& v, int c) { v.Columns = c; },
+              FactorType())
         .Default(1);
     p.Integer("ColumnGap", [](const TfrBandView& v) { return v.ColumnGap; },
-              [](TfrBandView& v, int c) { v.ColumnGap = c; })
+              [](TfrBandView& v, int c) { v.ColumnGap = c; }, CoordinateType())
         .Default(20);
     p.Integer("ColumnWidth", [](const TfrBandView& v) { return v.ColumnWidth; },
-              [](TfrBandView& v, int c) { v.ColumnWidth = c; })
+              [](TfrBandView& v, int c) { v.ColumnWidth = c; }, CoordinateType())
         .Default(200);
     p.Integer("NewColumnAfter", [](const TfrBandView& v) { return v.NewColumnAfter; },
-              [](TfrBandView& v, int c) { v.NewColumnAfter = c; })
+              [](TfrBandView& v, int c) { v.NewColumnAfter = c; }, FactorType())
         .Default(1);
     // The designer sets every band option and the two band names: all are
     // part of the design, written only when they differ from a new band's.
@@ -56,12 +57,15 @@ void TfrBandView::SaveToStream(TStream& s)
 void TfrBandView::LoadFromStream(TStream& s)
 {
     TfrView::LoadFromStream(s);
+    // The kind indexes the page's bands.
+    if (BandType() >= frBandKinds)
+        InvalidReportValue("band kind", std::to_string(BandType()));
     if (frVersion() > 23) {
         ChildBand = ReadFrString(s);
-        Columns = ReadI32(s);
-        ColumnGap = ReadI32(s);
-        ColumnWidth = ReadI32(s);
-        NewColumnAfter = ReadI32(s);
+        Columns = ReadI32In(s, -frMaxFactor, frMaxFactor, "band columns");
+        ColumnGap = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "band column gap");
+        ColumnWidth = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "band column width");
+        NewColumnAfter = ReadI32In(s, -frMaxFactor, frMaxFactor, "band new column after");
         DataBand = ReadFrString(s);
     }
 }

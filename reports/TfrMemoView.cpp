@@ -33,7 +33,8 @@ void TfrFont::DeclareProperties(TPropertyTable<TfrFont>& p)
         .Default(clBlack);
     p.String("Name", [](const TfrFont& f) { return f.Name; }, [](TfrFont& f, std::string n) { f.Name = n; })
         .Default("Arial");
-    p.Integer("Size", [](const TfrFont& f) { return f.Size; }, [](TfrFont& f, int s) { f.Size = s; }).Default(10);
+    p.Integer("Size", [](const TfrFont& f) { return f.Size; }, [](TfrFont& f, int s) { f.Size = s; }, FactorType())
+        .Default(10);
     p.Set("Style", FontStyleSetType(), [](const TfrFont& f) { return int(f.Style); },
           [](TfrFont& f, int s) { f.Style = uint16_t(s); })
         .Default(0);
@@ -127,10 +128,10 @@ void TfrMemoView::DeclareProperties(TPropertyTable<TfrMemoView>& p)
     p.String("Format", [](const TfrMemoView& v) { return v.Format; },
              [](TfrMemoView& v, std::string s) { v.Format = s; }, FormatStringType());
     p.Integer("LineSpacing", [](const TfrMemoView& v) { return v.LineSpacing; },
-              [](TfrMemoView& v, int s) { v.LineSpacing = s; })
+              [](TfrMemoView& v, int s) { v.LineSpacing = s; }, FactorType())
         .Default(2);
     p.Integer("CharSpacing", [](const TfrMemoView& v) { return v.CharSpacing; },
-              [](TfrMemoView& v, int s) { v.CharSpacing = s; })
+              [](TfrMemoView& v, int s) { v.CharSpacing = s; }, FactorType())
         .Default(0);
     p.Integer("Alignment", [](const TfrMemoView& v) { return v.Alignment; },
               [](TfrMemoView& v, int a) { v.Alignment = a; });
@@ -174,15 +175,15 @@ void TfrMemoView::LoadFromStream(TStream& s)
 {
     TfrView::LoadFromStream(s);
     Font.Name = ReadFrString(s);
-    Font.Size = ReadI32(s);
+    Font.Size = ReadI32In(s, -frMaxFactor, frMaxFactor, "font size");
     Font.Style = ReadU16(s);
     Font.Color = ReadI32(s);
     Alignment = ReadI32(s);
     uint16_t charset = ReadU16(s);
     Font.Charset = frVersion() < 23 ? 1 : (charset & 0xFF);
     if (frVersion() >= 24) {
-        LineSpacing = ReadI32(s);
-        CharSpacing = ReadI32(s);
+        LineSpacing = ReadI32In(s, -frMaxFactor, frMaxFactor, "line spacing");
+        CharSpacing = ReadI32In(s, -frMaxFactor, frMaxFactor, "character spacing");
     }
     // Text read from a record keeps the lines it was stored in.
     SetFlag(flWordWrap, false);

@@ -151,15 +151,21 @@ void TfrPage::DeclareProperties(TPropertyTable<TfrPage>& p)
         .Default(false);
     p.Bool("UseMargins", [](const TfrPage& g) { return g.UseMargins; }, [](TfrPage& g, bool b) { g.UseMargins = b; })
         .Default(true);
-    p.Integer("Columns", [](const TfrPage& g) { return g.Columns; }, [](TfrPage& g, int c) { g.Columns = c; });
-    p.Integer("ColumnGap", [](const TfrPage& g) { return g.ColumnGap; }, [](TfrPage& g, int c) { g.ColumnGap = c; });
+    p.Integer("Columns", [](const TfrPage& g) { return g.Columns; }, [](TfrPage& g, int c) { g.Columns = c; },
+              FactorType());
+    p.Integer("ColumnGap", [](const TfrPage& g) { return g.ColumnGap; }, [](TfrPage& g, int c) { g.ColumnGap = c; },
+              CoordinateType());
     p.Integer("PaperSize", [](const TfrPage& g) { return g.pgSize; }, [](TfrPage& g, int s) { g.pgSize = s; },
               types::KS_READONLY_INTEGER());
-    p.Integer("PaperWidth", [](const TfrPage& g) { return g.pgWidth; }, [](TfrPage& g, int w) { g.pgWidth = w; });
-    p.Integer("PaperHeight", [](const TfrPage& g) { return g.pgHeight; }, [](TfrPage& g, int h) { g.pgHeight = h; });
-    p.Integer("Left", [](const TfrPage& g) { return g.PageLeft; }, [](TfrPage& g, int v) { g.PageLeft = v; })
+    p.Integer("PaperWidth", [](const TfrPage& g) { return g.pgWidth; }, [](TfrPage& g, int w) { g.pgWidth = w; },
+              CoordinateType());
+    p.Integer("PaperHeight", [](const TfrPage& g) { return g.pgHeight; }, [](TfrPage& g, int h) { g.pgHeight = h; },
+              CoordinateType());
+    p.Integer("Left", [](const TfrPage& g) { return g.PageLeft; }, [](TfrPage& g, int v) { g.PageLeft = v; },
+              CoordinateType())
         .Default(220);
-    p.Integer("Top", [](const TfrPage& g) { return g.PageTop; }, [](TfrPage& g, int v) { g.PageTop = v; })
+    p.Integer("Top", [](const TfrPage& g) { return g.PageTop; }, [](TfrPage& g, int v) { g.PageTop = v; },
+              CoordinateType())
         .Default(120);
     p.Integer("Width", &TfrPage::Width, &TfrPage::SetWidth).Stored(false);
     p.Integer("Height", &TfrPage::Height, &TfrPage::SetHeight).Stored(false);
@@ -168,16 +174,16 @@ void TfrPage::DeclareProperties(TPropertyTable<TfrPage>& p)
     p.Integer("Bin", [](const TfrPage& g) { return g.pgBin; }, [](TfrPage& g, int b) { g.pgBin = b; })
         .Default(65535);
     p.Integer("MarginLeft", [](const TfrPage& g) { return g.pgMargins.Left; },
-              [](TfrPage& g, int v) { g.pgMargins.Left = v; })
+              [](TfrPage& g, int v) { g.pgMargins.Left = v; }, CoordinateType())
         .Default(0);
     p.Integer("MarginTop", [](const TfrPage& g) { return g.pgMargins.Top; },
-              [](TfrPage& g, int v) { g.pgMargins.Top = v; })
+              [](TfrPage& g, int v) { g.pgMargins.Top = v; }, CoordinateType())
         .Default(0);
     p.Integer("MarginRight", [](const TfrPage& g) { return g.pgMargins.Right; },
-              [](TfrPage& g, int v) { g.pgMargins.Right = v; })
+              [](TfrPage& g, int v) { g.pgMargins.Right = v; }, CoordinateType())
         .Default(0);
     p.Integer("MarginBottom", [](const TfrPage& g) { return g.pgMargins.Bottom; },
-              [](TfrPage& g, int v) { g.pgMargins.Bottom = v; })
+              [](TfrPage& g, int v) { g.pgMargins.Bottom = v; }, CoordinateType())
         .Default(0);
 }
 
@@ -466,16 +472,18 @@ void TfrEMFPages::LoadFromStream(TStream& s)
         auto p = std::make_unique<TfrEMFPage>();
         int32_t next = ReadI32(s);
         p->pgSize = int16_t(ReadU16(s));
-        p->pgWidth = ReadI32(s);
-        p->pgHeight = ReadI32(s);
+        p->pgWidth = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "paper width");
+        p->pgHeight = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "paper height");
         p->pgOr = ReadU8(s);
+        if (p->pgOr > poLandscape)
+            InvalidReportValue("page orientation", std::to_string(p->pgOr));
         p->pgBin = version > 23 ? ReadI32(s) : 65535;
         p->UseMargins = ReadU8(s) != 0;
         if (version > 23) {
-            p->pgMargins.Left = ReadI32(s);
-            p->pgMargins.Top = ReadI32(s);
-            p->pgMargins.Right = ReadI32(s);
-            p->pgMargins.Bottom = ReadI32(s);
+            p->pgMargins.Left = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "left margin");
+            p->pgMargins.Top = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "top margin");
+            p->pgMargins.Right = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "right margin");
+            p->pgMargins.Bottom = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "bottom margin");
         }
         if (next < s.Position() || next > s.Size())
             throw Exception("Invalid prepared report");
@@ -518,7 +526,7 @@ ORV_IMPLEMENT_CLASS(TfrReport, TComponent)
 void TfrReport::DeclareProperties(TPropertyTable<TfrReport>& p)
 {
     p.Integer("DefaultCopies", [](const TfrReport& r) { return r.DefaultCopies; },
-              [](TfrReport& r, int c) { r.DefaultCopies = c; })
+              [](TfrReport& r, int c) { r.DefaultCopies = c; }, FactorType())
         .Default(1);
     FR_BOOL(DefaultCollate, true);
     FR_BOOL(GrayedButtons, false);

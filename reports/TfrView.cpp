@@ -45,6 +45,18 @@ const TTypeInfo* BandAlignType()
     return t;
 }
 
+const TTypeInfo* CoordinateType()
+{
+    static const TTypeInfo* t = NewIntegerType("TfrCoordinate", -frMaxCoordinate, frMaxCoordinate);
+    return t;
+}
+
+const TTypeInfo* FactorType()
+{
+    static const TTypeInfo* t = NewIntegerType("TfrFactor", -frMaxFactor, frMaxFactor);
+    return t;
+}
+
 int& frObjectCounter()
 {
     static int counter = 0;
@@ -57,17 +69,33 @@ ORV_IMPLEMENT_CLASS(TfrView, TComponent)
 
 void TfrView::DeclareProperties(TPropertyTable<TfrView>& p)
 {
-    p.Integer("GapX", [](const TfrView& v) { return v.GapX; }, [](TfrView& v, int x) { v.GapX = x; }).Default(2);
-    p.Integer("GapY", [](const TfrView& v) { return v.GapY; }, [](TfrView& v, int x) { v.GapY = x; }).Default(1);
-    p.Integer("Top", [](const TfrView& v) { return v.y; }, [](TfrView& v, int x) { v.y = x; }).Default(0);
-    p.Integer("Height", [](const TfrView& v) { return v.dy; }, [](TfrView& v, int x) { v.dy = x; }).Default(0);
-    p.Integer("Left", [](const TfrView& v) { return v.x; }, [](TfrView& v, int x) { v.x = x; }).Default(0);
-    p.Integer("Width", [](const TfrView& v) { return v.dx; }, [](TfrView& v, int x) { v.dx = x; }).Default(0);
+    p.Integer("GapX", [](const TfrView& v) { return v.GapX; }, [](TfrView& v, int x) { v.GapX = x; },
+              CoordinateType())
+        .Default(2);
+    p.Integer("GapY", [](const TfrView& v) { return v.GapY; }, [](TfrView& v, int x) { v.GapY = x; },
+              CoordinateType())
+        .Default(1);
+    p.Integer("Top", [](const TfrView& v) { return v.y; }, [](TfrView& v, int x) { v.y = x; },
+              CoordinateType())
+        .Default(0);
+    p.Integer("Height", [](const TfrView& v) { return v.dy; }, [](TfrView& v, int x) { v.dy = x; },
+              CoordinateType())
+        .Default(0);
+    p.Integer("Left", [](const TfrView& v) { return v.x; }, [](TfrView& v, int x) { v.x = x; },
+              CoordinateType())
+        .Default(0);
+    p.Integer("Width", [](const TfrView& v) { return v.dx; }, [](TfrView& v, int x) { v.dx = x; },
+              CoordinateType())
+        .Default(0);
     p.Bool("Visible", [](const TfrView& v) { return v.Visible; }, [](TfrView& v, bool b) { v.Visible = b; })
         .Default(true);
     // Frame width and style are the designer's too: stored when not default.
     p.Float("FrameWidth", [](const TfrView& v) { return double(v.FrameWidth); },
-            [](TfrView& v, double w) { v.FrameWidth = float(w); })
+            [](TfrView& v, double w) {
+                if (!(w >= 0 && w <= frMaxFactor))
+                    InvalidReportValue("frame width", std::to_string(w));
+                v.FrameWidth = float(w);
+            })
         .Default(1.0);
     p.Integer("FrameStyle", [](const TfrView& v) { return int(v.FrameStyle); },
               [](TfrView& v, int s) { v.FrameStyle = uint16_t(s); })
@@ -107,20 +135,20 @@ void TfrView::SetParentComponent(TComponent* parent)
 
 void TfrView::LoadFromStream(TStream& s)
 {
-    x = ReadI32(s);
-    y = ReadI32(s);
-    dx = ReadI32(s);
-    dy = ReadI32(s);
+    x = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "view left");
+    y = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "view top");
+    dx = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "view width");
+    dy = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "view height");
     Flags = ReadU16(s);
     FrameStyle = ReadU16(s);
     FrameType = ReadU16(s);
-    FrameWidth = ReadF32(s);
+    FrameWidth = ReadF32In(s, 0, frMaxFactor, "frame width");
     FrameStyle = ReadU16(s);
     FrameColor = ReadI32(s);
     FillColor = ReadI32(s);
     ReadFrStrings(s, Memo.List());
-    GapX = ReadI32(s);
-    GapY = ReadI32(s);
+    GapX = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "horizontal gap");
+    GapY = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "vertical gap");
     uint8_t align = ReadU8(s);
     BandAlign = align <= baTop ? TfrBandAlign(align) : baNone;
 }

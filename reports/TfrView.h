@@ -42,6 +42,11 @@ using TStringConditionEvent = platform::component::TEvent<std::string&>;
 const platform::component::TTypeInfo* KestrinBooleanEventType();
 const platform::component::TTypeInfo* StringConditionEventType();
 const platform::component::TTypeInfo* BandAlignType();
+// Integers of report streams, in the ranges their binary records take
+// (frMaxCoordinate, frMaxFactor): positions and sizes, and counts and
+// spacings that multiply them. A design holding more is refused on reading.
+const platform::component::TTypeInfo* CoordinateType();
+const platform::component::TTypeInfo* FactorType();
 // The string type of a view's display format (the designer edits it in a
 // dialog of its own).
 const platform::component::TTypeInfo* FormatStringType();

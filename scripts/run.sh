@@ -16,6 +16,8 @@ if [ ! -f "$build_dir/build.ninja" ]; then
 fi
 cmake --build "$build_dir" -j "$(nproc)" --target orv_install ovm orv_setupdb
 case $build_dir in /*) bin=$build_dir ;; *) bin=$repo/$build_dir ;; esac
+# The programs look for their data folder by the same rule, wherever they are
+# started (DataFolder in platform/os/Paths.h).
 data_dir=${ORV_DATA_DIR:-$HOME/.local/share/orvenda}
 mkdir -p "$data_dir"
 data_dir=$(cd "$data_dir" && pwd)

@@ -16,6 +16,7 @@
 #include "accounting/TfmEditDetail.h"
 #include "accounting/TfmTransactions.h"
 #include "accounting/TfrAccount.h"
+#include "accounting/tests/AccountingWindowsFixture.h"
 
 #include "core/TFormsControl.h"
 #include "core/tests/SessionFixture.h"
@@ -63,65 +64,8 @@ namespace {
 using namespace orv::schema::test;
 using platform::ui::TDialogService;
 
-class AccountingWindowsTest : public core::test::SessionTest
+class AccountingWindowsTest : public test::AccountingWindowsFixture
 {
-protected:
-    void SetUp() override
-    {
-        SessionTest::SetUp();
-        {
-            TLedgerSession s(Db());
-            chart = BuildChart(s);
-            doc = s.NewObject(chart.docFolder, false, "Invoice");
-            other = s.NewObject(chart.docFolder, false, "Receipt");
-            // The pickers show an account by its object's title.
-            for (const TAccountDef& a : chart.accounts)
-                s.Exec("execute procedure KSN$UPDATE_TRANSLATE ?, 0, ?", {Int(a.id), Str(a.name)});
-            s.Commit();
-        }
-        session->Connect();
-        forms = std::make_unique<core::TFormsControl>();
-        // The explorer's picker: hands over the next queued object.
-        objects::SetObjectPicker([this](platform::ui::TCustomForm*, const std::string& field,
-                                        const objects::TPickCallback& pick, int, int) {
-            ASSERT_FALSE(picks.empty());
-            const int id = picks.front();
-            picks.pop_front();
-            pick(nullptr, id, field);
-        });
-        TDialogService::Reset();
-    }
-    void TearDown() override
-    {
-        while (!forms->Forms().empty())
-            delete forms->Forms().back();
-        forms.reset();
-        objects::SetObjectPicker(nullptr);
-        TDialogService::Reset();
-        SessionTest::TearDown();
-    }
-
-    void Pick(objects::TKsComboEdit* picker, int id)
-    {
-        picks.push_back(id);
-        picker->OpenPicker();
-    }
-    int Account(int n) const { return chart.accounts[static_cast<size_t>(n)].id; }
-    int Obj(int level, int n) const { return chart.objects[level - 1][static_cast<size_t>(n)]; }
-    std::vector<Row> Trn()
-    {
-        TLedgerSession s(Db());
-        return s.Rows("select ObjID, IsAuto, DR, OD1, CR, OC1, OC2, OC3, xSum, QD1 from TRN order by ObjID");
-    }
-    static void Shot(platform::ui::TCustomForm& form, const std::string& name)
-    {
-        EXPECT_TRUE(orv::testing::SaveShot(form.Widget(), name));
-    }
-
-    TChart chart;
-    int doc = 0, other = 0;
-    std::unique_ptr<core::TFormsControl> forms;
-    std::deque<int> picks;
 };
 
 TEST_F(AccountingWindowsTest, EntryIsEnteredEditedAndDeletedThroughTheList)

@@ -115,12 +115,12 @@ TEST_F(JourneyTest, DesignAFrame)
 
     // A palette button, then a click on the form: the control is made where
     // the click was (on the design grid), and it is what the user works on.
-    ASSERT_TRUE(d.Click(d.ButtonWithHint(palette, "Edit")));
+    ASSERT_TRUE(d.Click(d.HintedButton(palette, "Edit")));
     ASSERT_TRUE(d.Click(frame, QPoint(120, 56)));
     auto* edit = frame->findChild<QLineEdit*>();
     ASSERT_NE(nullptr, edit) << "no edit on the form";
     EXPECT_EQ(Place(120, 56), PlaceIn(edit, frame));
-    ASSERT_TRUE(d.Click(d.ButtonWithHint(palette, "Label")));
+    ASSERT_TRUE(d.Click(d.HintedButton(palette, "Label")));
     ASSERT_TRUE(d.Click(frame, QPoint(18, 58)));
     auto* label = frame->findChild<QLabel*>();
     ASSERT_NE(nullptr, label) << "no label on the form";
@@ -259,7 +259,7 @@ TEST_F(JourneyTest, DesignAFrame)
         "the users"));
     EXPECT_EQ("SYSDBA", userRows->model()->index(0, 0).data().toString().toStdString());
     d.Shot(explorer, "users");
-    ASSERT_TRUE(d.Click(d.ButtonWithHint(explorer, "Modify object")));
+    ASSERT_TRUE(d.Click(d.HintedButton(explorer, "Modify object")));
     // The user's edit window is laid out by the designed frame.
     QWidget* editWindow = nullptr;
     QLabel* shownCaption = nullptr;

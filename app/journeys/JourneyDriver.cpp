@@ -3,6 +3,7 @@
 #include "testsupport/WidgetShot.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTabBar>
+#include <QTableView>
 #include <QTest>
 #include <QTextEdit>
 #include <QTreeView>
@@ -219,7 +221,7 @@ QString TDriver::Text(const QWidget* field)
     return {};
 }
 
-QAbstractButton* TDriver::ButtonWithHint(QWidget* window, const QString& hint)
+QAbstractButton* TDriver::HintedButton(QWidget* window, const QString& hint)
 {
     if (window)
         for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
@@ -255,6 +257,49 @@ bool TDriver::ItemEnabled(QMenu* menu, const QString& caption)
     return false;
 }
 
+QWidget* TDriver::OtherWindow(const QString& title, const QWidget* except)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != except && !qobject_cast<QMenu*>(w) && Shown(w) && w->windowTitle().startsWith(title))
+            return w;
+    return nullptr;
+}
+
+QTableView* TDriver::Grid(QWidget* window)
+{
+    if (window)
+        for (QTableView* v : window->findChildren<QTableView*>())
+            if (v->isVisible())
+                return v;
+    return nullptr;
+}
+
+int TDriver::RowShowing(QTableView* grid, const QString& text)
+{
+    QAbstractItemModel* m = grid ? grid->model() : nullptr;
+    for (int r = 0; m && r < m->rowCount(); ++r)
+        for (int c = 0; c < m->columnCount(); ++c)
+            if (m->index(r, c).data().toString() == text)
+                return r;
+    return -1;
+}
+
+QPoint TDriver::CellOf(QTableView* grid, const QString& text)
+{
+    const int row = RowShowing(grid, text);
+    return row < 0 ? QPoint(-1, -1) : grid->visualRect(grid->model()->index(row, 0)).center();
+}
+
+std::string TDriver::Cell(QTableView* grid, int row, const QString& column)
+{
+    QAbstractItemModel* m = grid ? grid->model() : nullptr;
+    for (int c = 0; m && c < m->columnCount(); ++c)
+        if (m->headerData(c, Qt::Horizontal).toString() == column)
+            return Std(m->index(row, c).data().toString());
+    ADD_FAILURE() << "No column \"" << Std(column) << "\"";
+    return {};
+}
+
 // -------------------------------------------------------------------- input
 
 bool TDriver::Click(QWidget* target, QPoint at)
@@ -268,11 +313,17 @@ bool TDriver::Click(QWidget* target, QPoint at)
                       << "\": it is " << (target->isEnabled() ? "not on screen" : "disabled");
         return false;
     }
-    if (!Activate(target))
-        return false;
-    // The pointer comes to the point before the button goes down there.
     const QPoint point = at.x() < 0 ? target->rect().center() : at;
-    QTest::mouseMove(target, point);
+    QWidget* window = target->window();
+    if (QWidget* hit = window->childAt(target->mapTo(window, point));
+        target != window && hit != target && !target->isAncestorOf(hit)) {
+        ADD_FAILURE() << "Cannot click \"" << Std(Text(target)) << "\" in \"" << Std(window->windowTitle())
+                      << "\": " << (hit ? "a " + std::string(hit->metaObject()->className()) : std::string("nothing"))
+                      << " is drawn there";
+        return false;
+    }
+    if (!BringToFront(target))
+        return false;
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
     return true;
 }
@@ -283,7 +334,7 @@ bool TDriver::Drag(QWidget* target, QPoint from, QPoint to)
         ADD_FAILURE() << "Nothing on screen to drag on";
         return false;
     }
-    if (!Activate(target))
+    if (!BringToFront(target))
         return false;
     QTest::mouseMove(target, from);
     QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, from);
@@ -295,7 +346,7 @@ bool TDriver::Drag(QWidget* target, QPoint from, QPoint to)
     return true;
 }
 
-bool TDriver::Activate(QWidget* target)
+bool TDriver::BringToFront(QWidget* target)
 {
     // What the window manager does on a click into a window: it comes to
     // the front and becomes the active one, which takes the keys and the
@@ -340,7 +391,7 @@ bool TDriver::Key(QWidget* target, int key, int modifiers)
         ADD_FAILURE() << "No window on screen for the key " << key;
         return false;
     }
-    if (!Activate(target))
+    if (!BringToFront(target))
         return false;
     QTest::keyClick(target, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
     return true;
@@ -515,6 +566,17 @@ bool TDriver::CloseWindow(QWidget* window)
     // What the window manager asks when its close button is pressed.
     window->close();
     return true;
+}
+
+bool TDriver::Activate(QWidget* window)
+{
+    if (!window || !Shown(window)) {
+        ADD_FAILURE() << "No window on screen to bring to the front";
+        return false;
+    }
+    window->activateWindow();
+    return WaitUntil([&] { return QApplication::activeWindow() == window; },
+                     "\"" + Std(window->windowTitle()) + "\" to become the active window");
 }
 
 // ------------------------------------------------------ windows that block

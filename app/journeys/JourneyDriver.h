@@ -13,6 +13,7 @@ class QAbstractButton;
 class QMenu;
 class QModelIndex;
 class QTreeView;
+class QTableView;
 class QWidget;
 
 namespace orv::app::journeys {
@@ -61,9 +62,20 @@ public:
     QWidget* Field(QWidget* window, const QString& label);
     // The text a field shows (edit, combo box, memo, label).
     static QString Text(const QWidget* field);
-    // A visible button of the window by its hint: tool buttons show a
-    // picture, no caption.
-    QAbstractButton* ButtonWithHint(QWidget* window, const QString& hint);
+    // A visible button by its hint, as a tool button showing a glyph is
+    // found.
+    QAbstractButton* HintedButton(QWidget* window, const QString& hint);
+    // A window on screen whose title starts with title, other than except
+    // (a second explorer, a picker); null when there is none.
+    static QWidget* OtherWindow(const QString& title, const QWidget* except);
+    // The window's visible data grid, or null.
+    static QTableView* Grid(QWidget* window);
+    // The first row of the grid that shows text in a cell, or -1; the
+    // middle of that row's first cell, for a click.
+    static int RowShowing(QTableView* grid, const QString& text);
+    static QPoint CellOf(QTableView* grid, const QString& text);
+    // The text of a row's cell under the column titled column.
+    static std::string Cell(QTableView* grid, int row, const QString& column);
     // The visible tree of the window whose first root node reads root.
     static QTreeView* TreeWithRoot(QWidget* window, const QString& root);
     // The child node of parent (a root node for an invalid parent) with
@@ -73,7 +85,8 @@ public:
     static bool ItemEnabled(QMenu* menu, const QString& caption);
 
     // ------------------------------------------------------------ input
-    // A left click, at the middle unless at is given.
+    // A left click, at the middle unless at is given; a failure when the
+    // point is hidden under another control, where a person could not click.
     bool Click(QWidget* target, QPoint at = QPoint(-1, -1));
     bool ClickButton(QWidget* window, const QString& caption);
     // The left button pressed at from, the mouse moved to to with it held
@@ -109,6 +122,10 @@ public:
     // What the close button of the window frame does (Xvfb runs without a
     // window manager, so the journeys deliver its close request).
     bool CloseWindow(QWidget* window);
+    // What a window manager does when a window is clicked: it becomes the
+    // active one, with the keyboard (a window that another one left does
+    // not take it back by itself without a window manager).
+    bool Activate(QWidget* window);
 
     // ---------------------------------------- windows that block a step
     // The next window shown whose title holds title is handed to
@@ -135,7 +152,7 @@ private:
     void WindowShown(QWidget* window);
     void Answer(QWidget* window, std::function<void(QWidget&)> act);
     void Unexpected(QWidget* box);
-    bool Activate(QWidget* target);
+    bool BringToFront(QWidget* target);
     QMenu* OpenMenuOf(QWidget* owner, QWidget* bar, const QString& caption);
     bool ClickItem(QMenu* menu, const QString& caption);
 

@@ -4,15 +4,19 @@
 #include "app/tests/OvmTestSupport.h"
 
 #include "core/TfmMain.h"
+#include "platform/base/Guid.h"
 #include "platform/os/Registry.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Form.h"
 
+#include <QApplication>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <cstdlib>
+#include <vector>
 
 namespace orv::app::journeys {
 
@@ -58,8 +62,7 @@ void JourneyTest::SetUp()
 
 void JourneyTest::TearDown()
 {
-    if (m_started)
-        app::StopOvm();
+    StopOvm();
     m_driver.reset();
     unsetenv("ORV_DATA_DIR");
     if (!m_previousFolder.empty())
@@ -80,11 +83,28 @@ void JourneyTest::InstallDatabase()
     // The template's making used a registry of its own.
     os::SetRegistryFileName(m_settings->File("registry"));
     fs::copy_file(made, DatabasePath());
+    OfferAtLogin(DatabasePath());
+}
+
+std::string JourneyTest::InstallSecondDatabase(const std::string& fileName)
+{
+    const std::string path = DataFolder() + "/" + fileName;
+    fs::copy_file(test::InstalledTemplate(), path);
+    // Each installation records an identity of its own, by which data
+    // files tell the databases apart.
+    test::DatabaseExec(path, "update KSN$DATABASE set DBGUID = '" + base::NewGuidString() + "'");
+    OfferAtLogin(path);
+    return path;
+}
+
+void JourneyTest::OfferAtLogin(const std::string& path)
+{
     // As after the installer's connection: the login offers it first.
     os::TRegistry reg;
     reg.OpenKey("\\SOFTWARE\\Orvenda", true);
-    reg.WriteString("DataBases", DatabasePath());
+    reg.WriteString("DataBases", path);
     reg.WriteString("User Name", "SYSDBA");
+    m_offered = path;
 }
 
 bool JourneyTest::OvmStarted()
@@ -97,7 +117,8 @@ QWidget* JourneyTest::StartOvm()
     Driver().WhenShown("Database login", [this](QWidget& login) {
         Driver().Shot(&login, "login");
         const QString offered = TDriver::Text(Driver().Field(&login, "Database"));
-        EXPECT_TRUE(fs::exists(offered.toStdString()) && fs::equivalent(offered.toStdString(), DatabasePath()))
+        const std::string expected = m_offered.empty() ? DatabasePath() : m_offered;
+        EXPECT_TRUE(fs::exists(offered.toStdString()) && fs::equivalent(offered.toStdString(), expected))
             << "the login offers \"" << offered.toStdString() << "\"";
         Driver().ClickButton(&login, "OK");
     });
@@ -117,6 +138,33 @@ QWidget* JourneyTest::StartOvm()
     if (!Driver().WaitUntil(OvmStarted, "the main window's start-up"))
         return nullptr;
     return core::fmMain->Widget();
+}
+
+void JourneyTest::StopOvm()
+{
+    if (!m_started)
+        return;
+    m_started = false;
+    // The program's windows end with it: in this process the next run must
+    // not meet one (nor its timers). A closing window may take others along.
+    std::vector<QPointer<QWidget>> open;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && !(core::fmMain && w == core::fmMain->Widget()))
+            open.emplace_back(w);
+    for (const QPointer<QWidget>& w : open)
+        if (w && w->isVisible())
+            w->close();
+    Driver().WaitUntil(
+        [&] {
+            for (const QPointer<QWidget>& w : open)
+                if (w && w->isVisible())
+                    return false;
+            return true;
+        },
+        "the program's windows to close");
+    // What their closing released.
+    QCoreApplication::processEvents();
+    app::StopOvm();
 }
 
 std::string JourneyTest::Value(const std::string& sql)

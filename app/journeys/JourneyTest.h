@@ -37,6 +37,10 @@ protected:
     std::string DatabasePath() const;
     // A database the installer's flow made, copied into the data folder.
     void InstallDatabase();
+    // A second database beside it, made the same way under another file
+    // name with an identity of its own, as a separate installation has; the
+    // login offers it from then on. Its path.
+    std::string InstallSecondDatabase(const std::string& fileName = "second.fdb");
 
     // Starts ovm in this process as its program block does; the login is
     // answered through its window (checking that it offers the data
@@ -45,14 +49,22 @@ protected:
     QWidget* StartOvm();
     // The main window's start-up has run to its end (the splash is gone).
     static bool OvmStarted();
+    // Ends ovm as its program block does after the main window closed, so
+    // that StartOvm can log in again (to another database).
+    void StopOvm();
 
     // One value of the journey's database, read on a connection of its own.
     std::string Value(const std::string& sql);
 
 private:
+    void OfferAtLogin(const std::string& path);
+
     std::unique_ptr<platform::db::test::TTempFolder> m_data;
     std::unique_ptr<platform::db::test::TTempFolder> m_settings;
     std::unique_ptr<TDriver> m_driver;
+    // The database the login is expected to offer; the data folder's when
+    // empty (the installer made it).
+    std::string m_offered;
     std::filesystem::path m_previousFolder;
     bool m_started = false;
 };

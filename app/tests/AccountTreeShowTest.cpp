@@ -172,4 +172,61 @@ TEST_F(AccountTreeShowTest, AccountsOpenOnTheirPageAndSplitFoldAndMoveInTheTree)
     e->Close();
 }
 
+TEST_F(AccountTreeShowTest, AccountsAddedThroughTheTreeShowTheGlyphsOfAccountsReadFromIt)
+{
+    AddLedger();
+    StartAndShow();
+    const int root = core::dm->AccountRootId();
+    int parent = root;
+    const int cash = NewAccount(parent, "50");
+    ClearGroupCache();
+    TfmExplorer* e = OpenExplorer();
+    ASSERT_NE(nullptr, e);
+    ASSERT_NE(nullptr, Node(e, root));
+    Node(e, root)->Expand();
+    ASSERT_NE(nullptr, Node(e, cash));
+    auto add = [&](int under, const std::string& name) {
+        e->tvMain->SetSelected(Node(e, under));
+        e->FolderMenuPopup();
+        platform::ui::TCustomForm::AnswerModal([name](platform::ui::TCustomForm& form) {
+            auto& dialog = dynamic_cast<accounting::TfmAccountProp&>(form);
+            dialog.edName->SetText(name);
+            dialog.edTitle->SetText(name + " title");
+            dialog.btOK->Click();
+        });
+        e->imAddsub->Click();
+        return Int("select ID from ACCOUNT where NAME='" + name + "'");
+    };
+    // Beside an account under the expanded root, and below a leaf account,
+    // which the new one splits into a folder.
+    const int bank = add(root, "51");
+    const int desk = add(cash, "50.1");
+    const int cashFolder = TfmExplorer::NodeID(Node(e, desk)->Parent());
+    struct Shown
+    {
+        int image, selected;
+        bool operator==(const Shown&) const = default;
+    };
+    auto shown = [&](int id) {
+        TTreeNode* node = Node(e, id);
+        return node ? Shown{node->ImageIndex(), node->SelectedIndex()} : Shown{-2, -2};
+    };
+    const Shown added[] = {shown(bank), shown(cashFolder), shown(desk)};
+
+    // What the tree shows once it reads the accounts again.
+    Node(e, root)->Collapse();
+    Node(e, root)->Expand();
+    ASSERT_NE(nullptr, Node(e, cashFolder));
+    Node(e, cashFolder)->Expand();
+    const Shown read[] = {shown(bank), shown(cashFolder), shown(desk)};
+    const char* names[] = {"51, beside", "50, split into a folder", "50.1, below"};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(names[i]);
+        EXPECT_GE(read[i].image, 0);
+        EXPECT_EQ(read[i].image, added[i].image);
+        EXPECT_EQ(read[i].selected, added[i].selected);
+    }
+    e->Close();
+}
+
 } // namespace

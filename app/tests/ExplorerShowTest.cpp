@@ -182,6 +182,55 @@ TEST_F(ExplorerShowTest, BrowsesEditsTranslatesAndDeletesAnObject)
     e->Close();
 }
 
+TEST_F(ExplorerShowTest, ATitleChangedInThePropertiesShowsInTheListAndTheTree)
+{
+    const int catalogue = AddObject(0, true, "Catalogue");
+    const int parts = AddObject(catalogue, true, "Parts");
+    const int bolt = AddObject(parts, false, "Bolt");
+    const int nut = AddObject(parts, false, "Nut");
+    StartAndShow();
+    ClearGroupCache();
+    core::fmMain->ExplorerClick();
+    TfmExplorer* e = FindExplorer(false);
+    ASSERT_NE(nullptr, e);
+    ASSERT_NE(nullptr, Node(e, catalogue));
+    Node(e, catalogue)->Expand();
+    ASSERT_NE(nullptr, Node(e, parts));
+    e->tvMain->SetSelected(Node(e, parts));
+    e->timer->Expire();
+    platform::data::TDataSet* ds = e->SharedConf->MainDataSet;
+    ASSERT_NE(nullptr, ds);
+    ASSERT_TRUE(ds->Locate("ID", platform::base::TVariant(nut)));
+
+    auto rename = [](int id, const std::string& title) {
+        ShowObjectProperties(id);
+        for (TfmObjectProperty* w : OpenPropertyWindows())
+            if (w->ObjectID() == id) {
+                w->edCaption->SetText(title);
+                w->btOK->Click();
+                return true;
+            }
+        return false;
+    };
+    auto listed = [&](int id) {
+        ds = e->SharedConf->MainDataSet;
+        return ds->Locate("ID", platform::base::TVariant(id)) ? ds->FieldByName("TITLE").AsString() : "<none>";
+    };
+    // An object of the list: its row shows the new title, and the list
+    // stays on the row that was current.
+    ASSERT_TRUE(rename(bolt, "Hex bolt"));
+    ds = e->SharedConf->MainDataSet;
+    EXPECT_EQ(nut, ds->FieldByName("ID").AsInteger());
+    EXPECT_EQ("Hex bolt", listed(bolt));
+    EXPECT_EQ("Nut", listed(nut));
+    // A folder of the tree: its node shows the new title.
+    ASSERT_TRUE(rename(parts, "Spare parts"));
+    ASSERT_NE(nullptr, Node(e, parts));
+    EXPECT_EQ("Spare parts", Node(e, parts)->Text());
+    EXPECT_EQ("Catalogue", Node(e, catalogue)->Text());
+    e->Close();
+}
+
 // "Home folder": one window on the user's home folder, kept between uses,
 // with the tree alone and a layout of its own; Enter opens a folder of it.
 TEST_F(ExplorerShowTest, HomeFolderIsOneWindowWithItsOwnLayoutWhereEnterOpensAFolder)

@@ -27,6 +27,7 @@
 #include "script/debugger/TfmEvalText.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/Stream.h"
 #include "platform/component/Strings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
@@ -43,10 +44,14 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 #include "testsupport/WidgetShot.h"
 
 using namespace orv;
@@ -378,6 +383,49 @@ TEST_F(InstallQueueTest, WithoutADataManagerTheQueueWaits)
     EXPECT_THROW(fmMain->ScriptImport(Folder() + "/DataBase/Default.xml"), platform::base::Exception);
 }
 
+TEST_F(InstallQueueTest, ProgramFindsItsDataFolderWhereverItIsStarted)
+{
+    // The program runs in an empty folder; its data folder is named, or is
+    // the default one under the home folder, or lacks the queued file.
+    namespace fs = std::filesystem;
+    const std::string elsewhere = Folder() + "/elsewhere", emptyData = Folder() + "/empty-data";
+    const std::string home = Folder() + "/home", bareHome = Folder() + "/bare-home";
+    for (const std::string& folder : {elsewhere, emptyData + "/DataBase", home + "/.local/share", bareHome})
+        fs::create_directories(folder);
+    fs::create_directory_symlink(Folder(), home + "/.local/share/orvenda");
+    struct Case
+    {
+        const char* name;
+        std::string named; // ORV_DATA_DIR; empty: not set
+        std::string home;
+        int exitCode;
+        const char* said;
+        const char* queued;
+    };
+    const Case cases[] = {
+        {"named by ORV_DATA_DIR", Folder(), bareHome, 0, "start-up check passed", ""},
+        {"the default data folder", "", home, 0, "start-up check passed", ""},
+        {"a data folder without the queued file", emptyData, bareHome, 1, "Unable to open file", "Default.xml"},
+    };
+    const std::string logFile = Folder() + "/check.log";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("delete from KSN$VAR where VarName = 'Install_XML_Data'");
+        Queue(0, "Default.xml");
+        const std::string command = "cd '" + elsewhere + "' && env -u ORV_DATA_DIR " +
+                                    (c.named.empty() ? std::string() : "ORV_DATA_DIR='" + c.named + "' ") +
+                                    "HOME='" + c.home + "' XDG_CONFIG_HOME='" + Folder() +
+                                    "/config' QT_QPA_PLATFORM=offscreen '" + ORV_OVM_PROGRAM + "' --check '" +
+                                    DatabasePath() + "' > '" + logFile + "' 2>&1";
+        const int status = std::system(command.c_str());
+        const std::string said = platform::base::ReadFileToString(logFile);
+        ASSERT_TRUE(WIFEXITED(status)) << "the program did not end by itself: " << said;
+        EXPECT_EQ(c.exitCode, WEXITSTATUS(status)) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(Queued(), c.queued);
+    }
+}
+
 // ------------------------------------------------------------ service slots
 
 namespace {
@@ -463,6 +511,62 @@ TEST_F(OvmStartUpTest, FirstShowCallsTheRegisteredSubsystemsInOrder)
         EXPECT_NE(dm->ReflectionId(), 0);
     else
         EXPECT_EQ(dm->ReflectionId(), 0);
+}
+
+// The program takes the end signals before its first connection, so the
+// database engine, which sets its own handler on that connection, hands them
+// on to the program.
+class EndRequestTest : public OvmStartUpTest
+{
+protected:
+    void SetUp() override
+    {
+        platform::db::LeaveEndSignalsToProgram();
+        Application().SetEndOnSystemRequests(true);
+        OvmStartUpTest::SetUp();
+    }
+    void TearDown() override
+    {
+        OvmStartUpTest::TearDown();
+        Application().SetEndOnSystemRequests(false);
+    }
+};
+
+TEST_F(EndRequestTest, PlainKillEndsTheProgramAsClosingTheMainWindowDoes)
+{
+    // The signal ends the process, so the program runs in one of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            std::vector<std::string> log;
+            ShellServices().Reports = std::make_unique<TNotingReports>(&log);
+            StartAndShow();
+            log.clear();
+            raise(SIGTERM);
+            // The request waits for the message loop (a guard, not a clock).
+            for (int turn = 0; turn < 100 && !Application().Terminated(); ++turn)
+                Application().ProcessMessages();
+            std::string said;
+            if (!Application().Terminated() || fmMain->Visible())
+                said += "the main window is still open; ";
+            if (log != std::vector<std::string>{"done designer", "done engine"})
+                said += "the main window's close did not run; ";
+            // The engine is still there for the close, which closes the
+            // connection.
+            try {
+                platform::db::TIBSQL q(dm->DB.get(), dm->trRead.get());
+                q.SetSQL("select 1 from RDB$DATABASE");
+                q.ExecQuery();
+            } catch (const std::exception& e) {
+                said += std::string("the database was gone: ") + e.what() + "; ";
+            }
+            TearDown();
+            if (dm)
+                said += "the session stayed; ";
+            std::fprintf(stderr, "%s", said.empty() ? "ended cleanly" : said.c_str());
+            std::exit(said.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "ended cleanly");
 }
 
 TEST_F(OvmStartUpTest, UntitledDatabaseKeepsThePlainCaption)

@@ -96,17 +96,29 @@ void OvmTest::WriteFile(const std::string& relative, const std::string& text)
 
 void OvmTest::Exec(const std::string& sql)
 {
+    DatabaseExec(m_path, sql);
+}
+
+void DatabaseExec(const std::string& path, const std::string& sql)
+{
+    DatabaseExec(path, std::vector<std::string>{sql});
+}
+
+void DatabaseExec(const std::string& path, const std::vector<std::string>& statements)
+{
     db::TIBDatabase database;
-    database.SetDatabaseName(m_path);
+    database.SetDatabaseName(path);
     database.SetUserName("SYSDBA");
     database.Open();
     db::TIBTransaction tr(&database);
     db::TIBSQL q(&database, &tr);
     q.SetParamCheck(false);
-    q.SetSQL(sql);
-    tr.StartTransaction();
-    q.ExecQuery();
-    tr.Commit();
+    for (const std::string& sql : statements) {
+        q.SetSQL(sql);
+        tr.StartTransaction();
+        q.ExecQuery();
+        tr.Commit();
+    }
 }
 
 std::string OvmTest::Value(const std::string& sql)

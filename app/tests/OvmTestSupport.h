@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orv::objects {
 class TfmExplorer;
@@ -27,6 +28,11 @@ std::string SourceFile(const std::string& relative);
 
 // One value of the database at path, read on a connection of its own.
 std::string DatabaseValue(const std::string& path, const std::string& sql);
+// Runs one statement on the database at path in a transaction of its own.
+void DatabaseExec(const std::string& path, const std::string& sql);
+// Runs the statements in order on one connection, each in a transaction of
+// its own.
+void DatabaseExec(const std::string& path, const std::vector<std::string>& statements);
 
 // A database made by the installer's flow with the repository's data
 // folder (languages, title, install queue), once per test executable.

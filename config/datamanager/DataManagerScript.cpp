@@ -144,8 +144,10 @@ void InstallDataManagerScript(platform::db::TIBDatabase& db)
     g_host = &host->Host();
     script::DataManagerScript() = std::move(host);
     // The System Designer's class and project exports go into this manager's file.
+    // Without an open file, their exports show the window and its Open.
     repository::designer::DesignerDataExchange() = NewDataManagerExchange(
-        [] { return g_host ? &g_host->Form().Manager() : nullptr; }, [] { return g_currentRun; });
+        [] { return g_host ? &g_host->Form().Manager() : nullptr; }, [] { return g_currentRun; },
+        [] { return g_host && g_host->Form().EnsureDataFile(); });
 }
 
 void UninstallDataManagerScript()

@@ -21,13 +21,16 @@ namespace {
 class TDataManagerExchange : public IDesignerDataExchange
 {
 public:
-    TDataManagerExchange(std::function<TDataManager*()> manager, std::function<TImportRun*()> run)
-        : m_manager(std::move(manager)), m_run(std::move(run))
+    TDataManagerExchange(std::function<TDataManager*()> manager, std::function<TImportRun*()> run,
+                         std::function<bool()> ensureDataFile = nullptr)
+        : m_manager(std::move(manager)), m_run(std::move(run)), m_ensureDataFile(std::move(ensureDataFile))
     {
     }
 
     bool EnsureDataFile() override
     {
+        if (m_ensureDataFile)
+            return m_ensureDataFile();
         TDataManager* manager = m_manager();
         return manager && manager->EnsureDataFile();
     }
@@ -63,6 +66,7 @@ public:
             throw;
         }
         transaction.Commit();
+        manager.File().Log("Exported the configuration of the table master " + masterName + ".");
     }
     void ReplaceClassCode(const std::string& className) override
     {
@@ -84,6 +88,7 @@ private:
 
     std::function<TDataManager*()> m_manager;
     std::function<TImportRun*()> m_run;
+    std::function<bool()> m_ensureDataFile;
 };
 
 // Imports and exports go to "MAIN", the script engine's class source.
@@ -133,9 +138,10 @@ void ExportRepositoryClass(TDataManager& manager, const std::string& className)
 }
 
 std::unique_ptr<IDesignerDataExchange> NewDataManagerExchange(std::function<TDataManager*()> manager,
-                                                              std::function<TImportRun*()> run)
+                                                              std::function<TImportRun*()> run,
+                                                              std::function<bool()> ensureDataFile)
 {
-    return std::make_unique<TDataManagerExchange>(std::move(manager), std::move(run));
+    return std::make_unique<TDataManagerExchange>(std::move(manager), std::move(run), std::move(ensureDataFile));
 }
 
 } // namespace orv::config

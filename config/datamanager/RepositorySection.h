@@ -26,8 +26,10 @@ void ImportRepositoryProjects(TImportRun& run, const std::string& sectionName, c
 void ExportRepositoryClass(TDataManager& manager, const std::string& className);
 
 // The exchange the class repository's own commands use: the manager and the
-// running import as they are when a command runs (either may be null).
+// running import as they are when a command runs (either may be null), and
+// what lets the user open a data file when none is open (the window's Open).
 std::unique_ptr<repository::designer::IDesignerDataExchange> NewDataManagerExchange(
-    std::function<TDataManager*()> manager, std::function<TImportRun*()> run);
+    std::function<TDataManager*()> manager, std::function<TImportRun*()> run,
+    std::function<bool()> ensureDataFile = nullptr);
 
 } // namespace orv::config

@@ -2,6 +2,7 @@
 
 #include "core/TfmMainWait.h"
 
+#include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/component/Strings.h"
 #include "platform/ui/Application.h"
@@ -11,9 +12,12 @@
 #include "platform/ui/Edits.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Glyphs.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ToolBar.h"
+
+#include <filesystem>
 
 namespace orv::config {
 
@@ -21,7 +25,9 @@ using namespace orv::platform::ui;
 
 namespace {
 
-TToolButton* AddButton(TToolBar* bar, const std::string& name, const std::string& hint, int image)
+// The form has no image list: each button shows its glyph of the theme
+// and names its command in the hint.
+TToolButton* AddButton(TToolBar* bar, const std::string& name, const std::string& hint, int image, TGlyph glyph)
 {
     auto* button = new TToolButton(bar);
     button->SetName(name);
@@ -29,7 +35,23 @@ TToolButton* AddButton(TToolBar* bar, const std::string& name, const std::string
     button->SetHint(hint);
     button->SetShowHint(true);
     button->SetImageIndex(image);
+    button->SetGlyph(glyph);
     return button;
+}
+
+// What the file holds, section by section: "OBJECT (4), Tables Tree (1)".
+std::string Contents(const TDataFile& file)
+{
+    std::string text;
+    const core::TXMLNode* root = file.SectionRoot();
+    for (int i = 0; root && i < root->GetChildCount(); ++i) {
+        const core::TXMLNode* section = root->GetChild(i);
+        if (section->GetChildCount() == 0)
+            continue;
+        text += (text.empty() ? "" : ", ") + section->GetAttribute("NAME") + " (" +
+                std::to_string(section->GetChildCount()) + ")";
+    }
+    return text.empty() ? "nothing in it." : text + ".";
 }
 
 } // namespace
@@ -54,19 +76,25 @@ TfmDataMan::TfmDataMan(platform::component::TComponent* owner, platform::db::TIB
     edFileName->SetParent(CoolBar1);
     edFileName->SetBounds(0, 2, 311, 21);
     edFileName->SetEnabled(false);
+    // The name box grows with the window; the tool bar keeps to its right.
+    edFileName->SetAnchors(Anchor(akLeft) | Anchor(akTop) | Anchor(akRight));
     ToolBar1 = new TToolBar(this);
     ToolBar1->SetName("ToolBar1");
     ToolBar1->SetParent(CoolBar1);
-    ToolBar1->SetBounds(313, 0, 146, 26);
-    btOpen = AddButton(ToolBar1, "btOpen", "Open Data File", 0);
-    btConnect = AddButton(ToolBar1, "btConnect", "Connect to Data Storage server", 4);
+    ToolBar1->SetAlign(alRight);
+    ToolBar1->SetWidth(146);
+    btOpen = AddButton(ToolBar1, "btOpen", "Open Data File", 0, TGlyph::Open);
+    btConnect = AddButton(ToolBar1, "btConnect", "Connect to Data Storage server", 4, TGlyph::Connect);
     btConnect->SetEnabled(false);
-    btClose = AddButton(ToolBar1, "btClose", "Close Data File", 3);
-    btSave = AddButton(ToolBar1, "btSave", "Save Data File", 1);
-    ToolButton2 = AddButton(ToolBar1, "ToolButton2", "", -1);
+    btClose = AddButton(ToolBar1, "btClose", "Close Data File", 3, TGlyph::CloseFile);
+    btSave = AddButton(ToolBar1, "btSave", "Save Data File", 1, TGlyph::Save);
+    ToolButton2 = new TToolButton(ToolBar1);
+    ToolButton2->SetName("ToolButton2");
+    ToolButton2->SetParent(ToolBar1);
     ToolButton2->SetStyle(tbsSeparator);
-    btImport = AddButton(ToolBar1, "btImport", "Import to DataBase", 2);
-    btImportTrusted = AddButton(ToolBar1, "btImportTrusted", "Import as Trusted Configuration", 2);
+    btImport = AddButton(ToolBar1, "btImport", "Import to DataBase", 2, TGlyph::Import);
+    btImportTrusted =
+        AddButton(ToolBar1, "btImportTrusted", "Import as Trusted Configuration", 2, TGlyph::ImportTrusted);
 
     StatusBar1 = new TStatusBar(this);
     StatusBar1->SetName("StatusBar1");
@@ -83,6 +111,10 @@ TfmDataMan::TfmDataMan(platform::component::TComponent* owner, platform::db::TIB
     SaveDlg->SetName("SaveDlg");
     SaveDlg->SetDefaultExt("*.xml");
     SaveDlg->SetFilter("Data Files (*.xml)|*.xml");
+    // Open takes an existing file or names a new one.
+    SaveDlg->SetTitle("Open Data File");
+    SaveDlg->SetAcceptLabel("Open");
+    SaveDlg->SetConfirmOverwrite(false);
 
     // Errors of the buttons go to the application's error box; the window
     // and its document stay as they were.
@@ -114,9 +146,11 @@ void TfmDataMan::UpdateButtons()
 void TfmDataMan::OpenFile(const std::string& fileName)
 {
     mmLog->Lines()->Clear();
+    const bool exists = std::filesystem::exists(fileName);
     m_manager->OpenDataFile(fileName);
     edFileName->SetText(fileName);
     UpdateButtons();
+    m_manager->File().Log(exists ? "Read: " + Contents(m_manager->File()) : "A new data file: nothing in it yet.");
 }
 
 void TfmDataMan::OpenClick()
@@ -156,7 +190,17 @@ bool TfmDataMan::Import(const TImportOptions& options, bool processMessages)
         }
     } restore{Screen().Cursor(), wait, waiting, waitText};
     Screen().SetCursor(crSQLWait);
-    return m_manager->ImportData(options, processMessages);
+    bool clean = false;
+    try {
+        clean = m_manager->ImportData(options, processMessages);
+    } catch (const platform::base::EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        m_manager->File().Log(std::string("The import failed: ") + e.what());
+        throw;
+    }
+    m_manager->File().Log(clean ? "The import is finished." : "The import is finished with warnings (above).");
+    return clean;
 }
 
 bool TfmDataMan::ImportTrusted(bool processMessages)
@@ -187,11 +231,17 @@ bool TfmDataMan::ConfirmTrust(const std::vector<TTrustedChange>& changes)
                                       mtConfirmation, mbYesNo) == mrYes;
 }
 
-void TfmDataMan::Save() { m_manager->SaveDataFile(); }
+void TfmDataMan::Save()
+{
+    m_manager->SaveDataFile();
+    m_manager->File().Log("Saved: " + Contents(m_manager->File()));
+}
 
 void TfmDataMan::CloseFile()
 {
     const std::string name = m_manager->File().FileName();
+    if (!name.empty())
+        m_manager->File().Log("Closed.");
     m_manager->CloseDataFile();
     // The drop-down offers the files closed before.
     if (!name.empty() && edFileName->Items()->List().IndexOf(name, true) < 0)

@@ -1,5 +1,7 @@
+#include "config/DataExchange.h"
 #include "config/TDataFile.h"
 
+#include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
 #include "schema/testing/SchemaFixture.h"
 
@@ -96,6 +98,46 @@ TEST(ExchangeElements, ValuesTravelInFixedForms)
     TXMLObject o;
     EXPECT_THROW(o.SetAttribute("FG", "yes"), Exception);
     EXPECT_THROW(t.SetAttribute("XSUM", "1,5"), Exception);
+}
+
+// A data file keeps every date it opens with: a date without a time opens,
+// saves in the full form and opens again to the same value; a text that is
+// no date is refused when the file is opened, not lost when it is saved.
+TEST(ExchangeElements, DatesOfEveryFormOpenSaveAndOpenAgain)
+{
+    const std::string head = "<xml><DATA_SECTION NAME=\"OBJECT\">";
+    const std::string tail = "</DATA_SECTION></xml>";
+    TDataFile file;
+    file.OpenDataText(head + "<OBJ GID=\"1.5\" DATE=\"20261214\" USDATE=\"45351.5\">"
+                             "<ID ID=\"7\" DB=\"1\" DATE=\"20261214T10:20:30\" /></OBJ>" + tail);
+    const std::string saved = file.SaveToString();
+    EXPECT_NE(saved.find("DATE=\"20261214T00:00:00\""), std::string::npos) << saved;
+    EXPECT_NE(saved.find("USDATE=\"20240229T12:00:00\""), std::string::npos) << saved;
+    TDataFile again;
+    ASSERT_NO_THROW(again.OpenDataText(saved));
+    auto* obj = dynamic_cast<TXMLObject*>(again.FindSection("OBJECT")->GetChild(0));
+    ASSERT_NE(obj, nullptr);
+    EXPECT_EQ(obj->DateTime("DATE"), orv::platform::base::EncodeDate(2026, 12, 14));
+    EXPECT_EQ(obj->DateTime("USDATE"), 45351.5);
+    EXPECT_EQ(again.SaveToString(), saved);
+
+    for (const char* bad : {"20261314", "99999999", "00000000T00:00:00", "20261214T10:20:30 ", "1e9"}) {
+        SCOPED_TRACE(bad);
+        TDataFile refused;
+        try {
+            refused.OpenDataText(head + "<OBJ DATE=\"" + bad + "\" />" + tail);
+            ADD_FAILURE() << "opened";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find("'" + std::string(bad) + "' is not a valid date and time"), std::string::npos)
+                << e.Message();
+        }
+        EXPECT_FALSE(refused.IsOpen());
+    }
+    // Column values of data rows take the same forms, and a fraction.
+    EXPECT_EQ(DateTimeFromText("20261214"), orv::platform::base::EncodeDate(2026, 12, 14));
+    EXPECT_EQ(DateTimeText(DateTimeFromText("20261214T10:20:30.5")), "20261214T10:20:30.5000");
+    EXPECT_THROW(DateTimeFromText("20261214T10:20:30x"), Exception);
+    EXPECT_THROW(DateTimeText(1e9), Exception);
 }
 
 TEST(ExchangeElements, EveryControlByteIsEscapedAndComesBack)

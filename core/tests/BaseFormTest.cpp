@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -106,6 +107,33 @@ TEST_F(BaseFormTest, SecondWindowOfAClassIsFreedWhileTheSpareStays)
     ASSERT_EQ(1, CountOf(TfmSample::StaticClass()));
     EXPECT_EQ(a, registry->Forms()[0]);
     EXPECT_EQ(a, registry->FindOrCreateForm<TfmSample>());
+}
+
+// A second window of a class, closed while a spare exists, goes once its
+// close has been handled; asked for again before that, the registry hands
+// out the spare, not the window on its way out, and a window that goes
+// while it keeps another one waiting gives that one back.
+TEST_F(BaseFormTest, AWindowOnItsWayOutIsNoSpareAndFreesItsCaller)
+{
+    auto* second = registry->FindOrCreateForm<TfmSample>();
+    second->Show();
+    auto* spare = registry->FindOrCreateForm<TfmSample>();
+    spare->Show();
+    CloseNow(spare);
+    second->Close(); // no event handled yet: its release is pending
+    ASSERT_TRUE(second->Releasing());
+    EXPECT_EQ(spare, registry->FindOrCreateForm<TfmSample>());
+
+    auto caller = std::make_unique<TfmSample>(nullptr);
+    caller->Show();
+    auto* other = registry->FindOrCreateForm<TfmSampleChild>();
+    other->SetCallerForm(caller.get());
+    EXPECT_FALSE(caller->Enabled());
+    delete other;
+    EXPECT_TRUE(caller->Enabled());
+    QCoreApplication::processEvents();
+    const std::vector<TfmT2Def*>& left = registry->Forms();
+    EXPECT_EQ(left.end(), std::find(left.begin(), left.end(), second)) << "the closed window went";
 }
 
 TEST_F(BaseFormTest, ClassAndSubclassNeverShareSpares)

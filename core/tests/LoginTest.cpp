@@ -16,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,8 +29,8 @@ using orv::platform::db::test::TTempFolder;
 
 namespace {
 
-// A working folder (the login reads user.ini from the current folder) and a
-// registry of its own.
+// A working folder (the login reads user.ini from the current folder), a
+// data folder of its own (where it looks next) and a registry of its own.
 class LoginFolder
 {
 public:
@@ -36,16 +38,27 @@ public:
     {
         os::SetRegistryFileName(m_folder.File("registry"));
         std::filesystem::current_path(m_folder.Path());
+        if (const char* named = std::getenv("ORV_DATA_DIR"))
+            m_previousData = named;
+        setenv("ORV_DATA_DIR", m_data.Path().c_str(), 1);
         TfmLogin::Warning() = [this](const std::string& text) { Warnings.push_back(text); };
     }
     ~LoginFolder()
     {
+        if (m_previousData)
+            setenv("ORV_DATA_DIR", m_previousData->c_str(), 1);
+        else
+            unsetenv("ORV_DATA_DIR");
         std::filesystem::current_path(m_previous);
         os::SetRegistryFileName("");
         TfmLogin::Warning() = [](const std::string&) {};
         SetPasswordStore(nullptr);
     }
     void Write(const std::string& name, const std::string& text) { base::WriteStringToFile(m_folder.File(name), text); }
+    void WriteData(const std::string& name, const std::string& text)
+    {
+        base::WriteStringToFile(m_data.File(name), text);
+    }
     static void SetRegistry(const std::string& name, const std::string& value)
     {
         os::TRegistry reg;
@@ -62,7 +75,9 @@ public:
 
 private:
     TTempFolder m_folder;
+    TTempFolder m_data;
     std::filesystem::path m_previous;
+    std::optional<std::string> m_previousData;
 };
 
 // A protected store in memory.
@@ -186,6 +201,35 @@ TEST(Login, PresetsFromRegistryAndIniFiles)
         }
         const bool sharedPassword = std::string(c.serverIni).find("[Password]") != std::string::npos;
         EXPECT_EQ(folder.Warnings.size(), sharedPassword ? 1u : 0u);
+    }
+}
+
+TEST(Login, PresetsFromTheDataFolderWhenTheCurrentFolderHasNone)
+{
+    // The program started outside its data folder still reads its presets
+    // there; a user file in the current folder comes first.
+    struct Case
+    {
+        const char* name;
+        const char* currentIni; // "" for none
+        const char* user;
+        const char* role;
+    } cases[] = {
+        {"only the data folder has one", "", "FROM_DATA", "R_TEAM"},
+        {"the current folder's one comes first", "[User]\r\nValue=FROM_CURRENT\r\n", "FROM_CURRENT", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoginFolder folder;
+        // The shared file it names is taken from its own folder.
+        folder.WriteData("user.ini", "[COMMON]\r\nFOR_ALL=team.ini\r\n[User]\r\nValue=FROM_DATA\r\n");
+        folder.WriteData("team.ini", "[SQLRole]\r\nValue=R_TEAM\r\n");
+        if (*c.currentIni)
+            folder.Write("user.ini", c.currentIni);
+        TIBDatabase db;
+        TfmLogin login(nullptr, db);
+        EXPECT_EQ(login.edName->Text(), c.user);
+        EXPECT_EQ(login.edSQLRole->Text(), c.role);
     }
 }
 

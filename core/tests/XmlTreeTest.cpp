@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <filesystem>
 #include <random>
 
@@ -363,6 +365,52 @@ TEST(XmlTree, DateTimeTexts)
     for (const char* bad : {"2024022XT13:05:09", "20241329T13:05:09", "20240229T13:05", "12,5", "abc"}) {
         SCOPED_TRACE(bad);
         EXPECT_THROW(XMLStrToDateTime(bad), Exception);
+    }
+}
+
+// Every form the reader takes writes a text the reader takes back with the
+// same value; everything else is refused on reading, and a value with no
+// text is refused on writing rather than written as zeros.
+TEST(XmlTree, EveryDateTimeReadWritesBackAndNothingElseIsRead)
+{
+    const struct
+    {
+        const char* text;
+        const char* written;
+    } read[] = {
+        {"20261214", "20261214T00:00:00"},
+        {"20261214T23:59:59", "20261214T23:59:59"},
+        {"00010101T00:00:00", "00010101T00:00:00"},
+        {"99991231T23:59:59", "99991231T23:59:59"},
+        {"18991229", "18991229T00:00:00"},
+        {"-1.25", "18991229T06:00:00"},
+        {"45351.5", "20240229T12:00:00"},
+        {"2958465", "99991231T00:00:00"},
+        {"-693593", "00010101T00:00:00"},
+        {"0", ""},
+    };
+    for (const auto& r : read) {
+        SCOPED_TRACE(r.text);
+        TDateTime v = 0;
+        ASSERT_NO_THROW(v = XMLStrToDateTime(r.text));
+        EXPECT_EQ(XMLDateTimeToStr(v), r.written);
+        EXPECT_EQ(XMLDateTimeToStr(XMLStrToDateTime(r.written)), r.written);
+    }
+    for (const char* bad : {"20261314", "20260230", "202612140", "20261214T", "20261214T10:20",
+                            "20261214T10:20:30x", "20261214T10-20-30", "20261214T24:00:00", "2026121xT10:20:30",
+                            "99999999", "00000000T00:00:00", "2958466", "-693594", "1e9", "nan", "inf", "0x10",
+                            " 45000", "45000 ", "12,5"}) {
+        SCOPED_TRACE(bad);
+        try {
+            XMLStrToDateTime(bad);
+            ADD_FAILURE() << "read";
+        } catch (const Exception& e) {
+            EXPECT_EQ(e.Message(), "'" + std::string(bad) + "' is not a valid date and time");
+        }
+    }
+    for (TDateTime v : {2958466.0, -693594.0, 1e9, -1e12, std::nan("")}) {
+        SCOPED_TRACE(v);
+        EXPECT_THROW(XMLDateTimeToStr(v), Exception);
     }
 }
 

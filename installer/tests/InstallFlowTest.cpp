@@ -134,6 +134,49 @@ TEST_F(InstallFlowTest, BrokenStatementIsLoggedAndNewDatabaseRemoved)
     EXPECT_FALSE(FileExists(s.DatabasePath));
 }
 
+// Names that Packages.ini and sql.lnk give relative to their folders may not
+// lead out of them: the installation is refused before anything runs, and
+// the database made for it goes again.
+TEST_F(InstallFlowTest, FileNamesLeavingTheirFoldersAreRefused)
+{
+    WriteFile("outside.sql", "create table OUTSIDE_T (ID integer);\r\n");
+    WriteFile("DataBase/inside.sql", "create table INSIDE_T (ID integer);\r\n");
+    const struct
+    {
+        const char* name;
+        const char* packages;
+        const char* list;
+        const char* error;
+    } cases[] = {
+        {"package script one folder up", "[Base]\r\nSQL File=..\\outside.sql\r\n", nullptr,
+         "The package BASE names the file \"..\\outside.sql\", which leaves the DataBase folder"},
+        {"package data file by absolute name", "[Base]\r\nSQL File=inside.sql\r\nXML File=/etc/passwd\r\n", nullptr,
+         "The package BASE names the file \"/etc/passwd\", which leaves the DataBase folder"},
+        {"listed script one folder up", "", "fixture.sql\r\nsub/../../outside.sql\r\n", "leaves its folder"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteScriptFiles("create table FIXTURE_T (ID integer);\r\n");
+        WriteFile("DataBase/Packages.ini", c.packages);
+        if (c.list)
+            WriteFile("ib_sql/sql.lnk", c.list);
+        TInstallFlow flow(Folder().Path());
+        flow.ReadSettings("ENU");
+        auto& s = flow.Settings();
+        s.Title = "t";
+        s.CharacterSet = "WIN1251";
+        flow.CreateDatabase();
+        try {
+            flow.Install();
+            ADD_FAILURE() << "installed";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+        EXPECT_FALSE(flow.Succeeded());
+        EXPECT_FALSE(FileExists(s.DatabasePath));
+    }
+}
+
 TEST_F(InstallFlowTest, BadColumnTypeIsRefusedBeforeAnyFileIsMade)
 {
     TInstallFlow flow(Folder().Path());

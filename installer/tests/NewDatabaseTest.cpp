@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <future>
 #include <cstdlib>
 
 namespace orv::installer {
@@ -147,6 +148,19 @@ TEST(NewDatabase, FailedCreationLeavesNoFileAtAnyPoint)
     const std::string full = folder.File("full.fdb");
     EXPECT_EQ(1, RunNewDb(full, 2048));
     EXPECT_FALSE(FileExists(full));
+}
+
+// Two runs on one path at once: one creates the database, the other fails
+// without touching it (its clean-up removes only what it made itself).
+TEST(NewDatabase, ConcurrentRunsOnOnePathLeaveTheWinnersDatabase)
+{
+    platform::db::test::TTempFolder folder;
+    const std::string path = folder.File("race.fdb");
+    auto first = std::async(std::launch::async, [&] { return RunNewDb(path); });
+    auto second = std::async(std::launch::async, [&] { return RunNewDb(path); });
+    const int a = first.get(), b = second.get();
+    EXPECT_TRUE((a == 0) != (b == 0)) << a << " " << b;
+    EXPECT_TRUE(IsInstalledDatabase(path, "SYSDBA"));
 }
 
 TEST(NewDatabase, CreationOnAFullFileSystemLeavesNoFile)

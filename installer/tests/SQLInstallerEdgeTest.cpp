@@ -88,6 +88,9 @@ TEST(SQLInstallerEdges, PlaceholdersExpandInOnePass)
         expanded += "DATE,";
     }
     EXPECT_EQ(std::vector<std::string>{expanded}, Statements(many));
+    // A value selected from the database needs a connection: refused
+    // without one, not read through a null statement.
+    EXPECT_THROW(Statements("insert into x values (%%select a from nosuch%);"), Exception);
 }
 
 TEST(SQLInstallerEdges, ColumnTypesMustBeDataTypes)
@@ -188,16 +191,22 @@ TEST_F(SQLInstallerEdgeRunTest, ErrorTextMasksPasswords)
 {
     for (const std::string script : {"create userx U password 'a''secret' /* x */;",
                                      "create user U password /* x */ 'secret' nonsense;",
-                                     "select 1 from rdb$database where 1 = %%select password 'secret' from nowhere%;"}) {
+                                     "select 1 from rdb$database where 1 = %%select password 'secret' from nowhere%;",
+                                     "create userx U password _utf8 'secret';",
+                                     "create userx U password x'736563726574';",
+                                     "set term ^ ;\r\nexecute block as begin\r\n"
+                                     "execute statement 'create userx U password ''secret''';\r\nend^"}) {
         SCOPED_TRACE(script);
         try {
             Run(script);
             ADD_FAILURE() << "no error";
         } catch (const Exception& e) {
             EXPECT_EQ(std::string::npos, std::string(e.what()).find("secret")) << e.what();
+            EXPECT_EQ(std::string::npos, std::string(e.what()).find("736563726574")) << e.what();
         }
         EXPECT_EQ(std::string::npos, errorText.find("secret")) << errorText;
-        EXPECT_NE(std::string::npos, errorText.find("'***'")) << errorText;
+        EXPECT_EQ(std::string::npos, errorText.find("736563726574")) << errorText;
+        EXPECT_NE(std::string::npos, errorText.find("***")) << errorText;
     }
 }
 

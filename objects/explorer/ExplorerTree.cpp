@@ -18,6 +18,7 @@
 #include "platform/os/Timer.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/TreeView.h"
 
 #include <cstdint>
@@ -95,28 +96,6 @@ void TfmExplorer::BuildFolderMenu()
     imProperties = AddMenuItem(ppGroup, "imProperties", "P&roperties", "Alt+Enter", [this] { PropertiesClick(); });
     ppGroup->OnPopup.Set([this](component::TObject*) { FolderMenuPopup(); });
     tvMain->SetPopupMenu(ppGroup);
-    // The menu's shortcuts work while the tree has the focus.
-    tvMain->OnKeyDown.Set([this](component::TObject*, int& key, TShiftState shift) {
-        if (FolderMenuShortCut(key, shift))
-            key = 0;
-    });
-}
-
-bool TfmExplorer::FolderMenuShortCut(int key, TShiftState shift)
-{
-    const TShortCut pressed = ShortCut(key, shift & ((1u << ssShift) | (1u << ssCtrl) | (1u << ssAlt)));
-    for (int i = 0; i < ppGroup->Items()->Count(); ++i) {
-        TMenuItem* item = ppGroup->Items()->Items(i);
-        if (item->ShortCut() != pressed)
-            continue;
-        // The items' states follow the selected node, as when the menu opens.
-        FolderMenuPopup();
-        if (!item->Visible() || !item->Enabled())
-            return false;
-        item->Click();
-        return true;
-    }
-    return false;
 }
 
 // ------------------------------------------------------------------ filling
@@ -155,15 +134,77 @@ void TfmExplorer::SetRootGroup(int groupID)
 
 TTreeNode* TfmExplorer::AddChildNode(TTreeNode* parent, int id)
 {
+    TTreeNode* node = nullptr;
+    {
+        db::TIBSQL& q = *core::dm->qeRead;
+        core::CloseGuard guard{q};
+        q.SetSQL("select Title, FG from obj where ID=" + std::to_string(id));
+        q.ExecQuery();
+        if (q.Eof())
+            return nullptr;
+        node = tvMain->Items().AddChildObject(parent, q.FieldByName("TITLE").AsString(), IdData(id));
+        node->SetHasChildren(q.FieldByName("FG").AsInteger() == 1);
+    }
+    ShowNodeGlyph(node);
+    return node;
+}
+
+void TfmExplorer::ObjectChanged(int objectID)
+{
+    for (TCustomForm* form : Screen().FormList())
+        if (auto* explorer = dynamic_cast<TfmExplorer*>(form))
+            explorer->ShowChangedObject(objectID);
+}
+
+void TfmExplorer::ShowChangedObject(int objectID)
+{
+    for (TTreeNode* node : tvMain->Items().AllNodes())
+        if (NodeID(node) == objectID)
+            node->SetText(ReadNodeText(node));
+    for (TExplTabContainer* container : {LeftContainer_.get(), MainContainer.get()})
+        if (container && container->CurrentFrame)
+            container->CurrentFrame->ObjectChanged(objectID);
+}
+
+std::string TfmExplorer::ReadNodeText(TTreeNode* node)
+{
+    const int id = NodeID(node);
+    TTreeNode* parent = node->Parent();
+    // The loader of the folder that lists the node words its text (an
+    // account's shows its name too); a root node shows the title.
+    TTreeLoader* loader = nullptr;
+    if (parent) {
+        const TGroupInfo* info = GetGroupInfo(NodeID(parent));
+        loader = info && info->LoaderClass ? info->LoaderClass : GridTreeLoader();
+    }
     db::TIBSQL& q = *core::dm->qeRead;
     core::CloseGuard guard{q};
-    q.SetSQL("select Title, FG from obj where ID=" + std::to_string(id));
-    q.ExecQuery();
-    if (q.Eof())
-        return nullptr;
-    TTreeNode* node = tvMain->Items().AddChildObject(parent, q.FieldByName("TITLE").AsString(), IdData(id));
-    node->SetHasChildren(q.FieldByName("FG").AsInteger() == 1);
-    return node;
+    if (!loader) {
+        q.SetSQL("select Title from obj where ID=" + std::to_string(id));
+        q.ExecQuery();
+        return q.Eof() ? node->Text() : q.FieldByName("TITLE").AsString();
+    }
+    loader->PrepareChildQuery(q, NodeID(parent), CurrentLedgerID, m_currentDate);
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+        if (q.FieldByName("ID").AsInteger() == id) {
+            std::string text;
+            loader->GetNodeText(q, text, id);
+            return text;
+        }
+    return node->Text();
+}
+
+void TfmExplorer::ShowNodeGlyph(TTreeNode* node)
+{
+    const TGroupInfo* info = GetGroupInfo(NodeID(node));
+    SetNodeGlyph(node, info ? info->Flags : 0);
+}
+
+void TfmExplorer::SetNodeGlyph(TTreeNode* node, int32_t flags)
+{
+    const int image = core::Tdm::ObjectImageIndex(flags);
+    node->SetImageIndex(image);
+    node->SetSelectedIndex(image);
 }
 
 void TfmExplorer::ExpandNode(TTreeNode* node)
@@ -189,9 +230,7 @@ void TfmExplorer::ExpandNode(TTreeNode* node)
             child->SetHasChildren(childCount > 0);
             TGroupInfo* rec = PutGroupInfo(childID, flags, childCount, 1, q.FieldByName("GROUP_MASTER").AsString(),
                                            q.FieldByName("REALID").AsInteger());
-            const int image = core::Tdm::ObjectImageIndex(rec ? rec->Flags : flags);
-            child->SetImageIndex(image);
-            child->SetSelectedIndex(image);
+            SetNodeGlyph(child, rec ? rec->Flags : flags);
         }
     }
     timer->SetEnabled(timerWasOn);
@@ -239,10 +278,14 @@ void TfmExplorer::InsertSubClick()
     if (id == 0)
         return;
     // After an account split the node stands for the folder made in its place.
-    if (parent.ID != NodeID(node))
+    if (parent.ID != NodeID(node)) {
         node->SetData(IdData(parent.ID));
+        ShowNodeGlyph(node);
+    }
     if (node->Expanded() || node->Count() == 0) {
+        // With the glyph the node would have when its folder is read again.
         TTreeNode* child = tvMain->Items().AddChildObject(node, text, IdData(id));
+        ShowNodeGlyph(child);
         tvMain->SetSelected(child);
         return;
     }
@@ -335,6 +378,7 @@ void TfmExplorer::ShortcutClick()
     const int id = CreateShortcut(NodeID(node), "GID");
     TTreeNode* copy = tvMain->Items().AddChildObject(node->Parent(), node->Text(), IdData(id));
     copy->SetHasChildren(node->HasChildren());
+    ShowNodeGlyph(copy);
     tvMain->SetSelected(copy);
 }
 

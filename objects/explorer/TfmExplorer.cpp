@@ -22,6 +22,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Glyphs.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Menus.h"
@@ -255,7 +256,7 @@ void TfmExplorer::BuildControls()
     btTrn = tool("btTrn", "T", TGlyph::Transactions, "Object transactions", onFrame(&TfrGroupFrame::ShowTransactions));
     btRunCmd = tool("btRunCmd", "R", TGlyph::RunCommand, "Run command", [this] {
         FillClassMenu(cmRun);
-        ppTemp->Popup(btRunCmd->Left(), btRunCmd->Top());
+        PopupAt(btRunCmd);
     });
     btFilter = tool("btFilter", "F", TGlyph::Filter, "Object Filter (F4)", onFrame(&TfrGroupFrame::ShowFilter));
     btFind = tool("btFind", "?", TGlyph::Find, "Find (Ctrl+F)", onFrame(&TfrGroupFrame::Find));
@@ -581,8 +582,11 @@ void TfmExplorer::DoShow()
     if (tvMain->Visible() && tvMain->Items().RootCount() == 1 && tvMain->Items().Count() == 1) {
         TTreeNode* root = tvMain->Items().Root(0);
         root->Expand();
+        // A folder without sub-folders shows its own objects at once.
         if (TTreeNode* first = root->GetFirstChild())
             tvMain->SetSelected(first);
+        else
+            tvMain->SetSelected(root);
     }
     DoLocate();
     if (EditMode())
@@ -684,10 +688,20 @@ void TfmExplorer::PrintClick()
     if (ActiveContainer && ActiveContainer->CurrentFrame && ActiveContainer->CurrentFrame->Print())
         return;
     FillClassMenu(cmPrint);
-    if (ppTemp->Items()->Count() == 1)
+    if (ppTemp->Items()->Count() == 0)
+        // A silent button would leave the user guessing.
+        TDialogService::MessageDlg("The view has no print forms.", mtInformation, Btn(mbOK));
+    else if (ppTemp->Items()->Count() == 1)
         ppTemp->Items()->Items(0)->Click();
-    else if (ppTemp->Items()->Count() > 1)
-        ppTemp->Popup(btPrint->Left(), btPrint->Top());
+    else
+        PopupAt(btPrint);
+}
+
+void TfmExplorer::PopupAt(TControl* button)
+{
+    // Beside the tool bar, which stands at the window's right edge.
+    const TPoint p = button->ClientToScreen(TPoint{0, 0});
+    ppTemp->Popup(p.X, p.Y);
 }
 
 void TfmExplorer::RunPrintEntry(const TClassConfiguration& entry)

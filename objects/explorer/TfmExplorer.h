@@ -227,12 +227,11 @@ public:
     void PrintClick();
     // Fills ppTemp with the shown real view's classes of one mode.
     void FillClassMenu(char mode);
+    // Pops ppTemp up at a tool button.
+    void PopupAt(platform::ui::TControl* button);
     void RunPrintEntry(const TClassConfiguration& entry);
     void RunCommandEntry(const TClassConfiguration& entry);
     void FolderMenuPopup();
-    // A key of the folder menu pressed in the tree: runs its item when the
-    // item is shown and enabled for the selected node.
-    bool FolderMenuShortCut(int key, platform::ui::TShiftState shift);
     void InsertSubClick();
     void EditSubClick();
     void DeleteGroupClick();
@@ -254,6 +253,14 @@ public:
     void DropNode(platform::ui::TTreeNode* dragged, platform::ui::TTreeNode* target);
 
     static int NodeID(const platform::ui::TTreeNode* node);
+    // An object was changed outside the explorers (its title in the
+    // properties): each explorer shows it anew in its tree and its lists.
+    static void ObjectChanged(int objectID);
+    void ShowChangedObject(int objectID);
+    // The node shows the glyph of its object's folder settings, as when
+    // its folder is read.
+    static void ShowNodeGlyph(platform::ui::TTreeNode* node);
+    static void SetNodeGlyph(platform::ui::TTreeNode* node, int32_t flags);
     TExplTabContainer* OpenContainerForFields();
 
     bool SetActiveDate(int ledgerId, platform::base::TDateTime date) override;
@@ -275,6 +282,8 @@ private:
     void FilterStep(bool viewChanged, bool& stop);
     void FilterScreenClosed(bool ok);
     int ResolveTarget(platform::ui::TTreeNode* target) const;
+    // The node's text as reading its folder gives it.
+    std::string ReadNodeText(platform::ui::TTreeNode* node);
     bool IsSameOrDescendant(int draggedID, int targetID) const;
     void DoLocate();
 

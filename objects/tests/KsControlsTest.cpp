@@ -15,11 +15,13 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 using namespace orv;
 using namespace orv::objects;
@@ -296,6 +298,75 @@ TEST_F(KsControlsTest, NumberDateAndTextEditsShowAndWriteTheirFields)
     EXPECT_EQ("<null>", Stored("WDAY")) << "a date edit can hold no date";
     EXPECT_EQ("washer", Stored("NOTE"));
     EXPECT_EQ("12.50", price.Text());
+}
+
+TEST_F(KsControlsTest, TypingIntoANumberOrDateFieldReplacesWhatItShows)
+{
+    auto form = std::make_unique<ui::TForm>(nullptr);
+    form->SetBounds(0, 0, 300, 200);
+    auto* note = new TKsEdit(form.get());
+    auto* price = new TKsCurrEdit(form.get());
+    price->SetDisplayFormat("0.00.;-0.00.");
+    auto* day = new TKsDateEdit(form.get());
+    int top = 0;
+    for (ui::TEdit* edit : std::initializer_list<ui::TEdit*>{note, price, day}) {
+        edit->SetParent(form.get());
+        edit->SetTop(top += 30);
+    }
+    note->SetDataSource(source.get());
+    note->SetDataField("NOTE");
+    price->SetDataSource(source.get());
+    price->SetDataField("PRICE");
+    day->SetDataSource(source.get());
+    day->SetDataField("WDAY");
+    form->Show();
+    QApplication::processEvents();
+
+    enum How { Click, Tab, Program };
+    struct Case
+    {
+        const char* name;
+        ui::TEdit* edit;
+        std::string shown;
+        How how;
+        const char* typed;
+        std::string want;
+    } cases[] = {
+        {"a number, clicked", price, "1.50", Click, "75", "75"},
+        {"a number, tabbed into", price, "1.50", Tab, "75", "75"},
+        {"a number, focused by the program", price, "1.50", Program, "75", "75"},
+        {"a date, clicked", day, day->Text(), Click, "01.03.2024", "01.03.2024"},
+        // A text keeps the caret where the click put it.
+        {"a text, clicked at its end", note, "washer", Click, "s", "washers"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.edit->SetText(c.shown);
+        // Away from the field first, so that it takes the focus anew.
+        note->SetFocus();
+        if (c.edit == note)
+            price->SetFocus();
+        QApplication::processEvents();
+        QWidget* field = c.edit->Widget();
+        switch (c.how) {
+        case Click:
+            QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(field->width() - 4, field->height() / 2));
+            break;
+        case Tab:
+            QTest::keyClick(note->Widget(), Qt::Key_Tab);
+            break;
+        case Program:
+            c.edit->SetFocus();
+            break;
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(field, QApplication::focusWidget());
+        QTest::keyClicks(field, c.typed);
+        EXPECT_EQ(c.want, c.edit->Text());
+    }
+    ds->Post();
+    EXPECT_EQ("75.00", Stored("PRICE"));
+    EXPECT_EQ("2024-03-01", Stored("WDAY"));
 }
 
 TEST_F(KsControlsTest, EditButtonGoesToTheActionItemThenThePickerOrTheList)

@@ -75,6 +75,14 @@ private:
 };
 
 std::string ReadFileToString(const std::string& fileName);
+// Replaces the file's content with data in one step, so a failed save (a
+// full or read-only disk) keeps the old file whole: the data goes to a new,
+// uniquely named file opened exclusively in the same folder (a symbolic link
+// planted under that name is never followed), every write and the close are
+// checked, the data is flushed to disk, and only then is the new file renamed
+// over the old one, keeping the old file's permissions. On any failure the
+// temporary file is removed and the error raised. Every file the program
+// saves goes through here (platform/os names it WriteFileAtomically).
 void WriteStringToFile(const std::string& fileName, std::string_view data);
 bool FileExists(const std::string& fileName);
 

@@ -311,7 +311,7 @@ public:
         }
         o.className = Name(false, false);
         o.name = Name(false, true);
-        Properties(o.properties, depth + 1);
+        Properties(o.properties, 0);
         while (Peek() != tEnd) {
             o.children.emplace_back();
             Object(o.children.back(), depth + 1);
@@ -354,7 +354,7 @@ bool ObjectDepthFits(const TStreamObject& o, int depth)
     if (depth > kMaxStreamDepth)
         return false;
     for (const auto& p : o.properties)
-        if (!ValueDepthFits(p.value, depth + 1))
+        if (!ValueDepthFits(p.value, 0))
             return false;
     for (const auto& c : o.children)
         if (!ObjectDepthFits(c, depth + 1))

@@ -54,6 +54,7 @@ TComponent* TReader::ReadRoot(const TStreamObject& record, TComponent* root, TCo
 {
     m_root = root;
     m_loaded.clear();
+    m_loadedSet.clear();
     m_created.clear();
     m_fixups.clear();
     if (!m_root) {
@@ -94,17 +95,20 @@ TComponent* TReader::ReadRoot(const TStreamObject& record, TComponent* root, TCo
     return m_root;
 }
 
-void TReader::BeginLoading(TComponent* component)
+bool TReader::BeginLoading(TComponent* component)
 {
-    if (std::find(m_loaded.begin(), m_loaded.end(), component) == m_loaded.end())
-        m_loaded.push_back(component);
+    if (!m_loadedSet.insert(component).second)
+        return false;
+    m_loaded.push_back(component);
     component->SetStateFlags(csLoading | csReading);
+    return true;
 }
 
 void TReader::FinishLoading(bool ok)
 {
     std::vector<TComponent*> loaded = std::move(m_loaded);
     m_loaded.clear();
+    m_loadedSet.clear();
     for (TComponent* c : loaded)
         c->ClearStateFlags(csReading);
     if (ok) {
@@ -173,7 +177,11 @@ void TReader::ReadComponent(const TStreamObject& record, TComponent* parent)
         if (TComponent* p = parent->GetChildParent())
             comp->SetParentComponent(p);
     }
-    BeginLoading(comp);
+    // Names are unique in an owner: a second record of one name in the same
+    // stream would read into the component the first one made, which then
+    // appears twice in the tree.
+    if (!BeginLoading(comp))
+        throw Exception("A component named " + record.name + " already exists");
     if (record.isInline)
         comp->SetInline(true);
     if (record.position >= 0)

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace orv::platform::component {
@@ -78,13 +79,15 @@ private:
     void ApplyValue(TObject& obj, const TPropInfo& prop, const TStreamValue& value);
     void ResolveFixups();
     TComponent* FindReference(const std::string& reference) const;
-    void BeginLoading(TComponent* component);
+    // False when this read has loaded the component already.
+    bool BeginLoading(TComponent* component);
     void FinishLoading(bool ok);
 
     TReadOptions m_options;
     TComponent* m_root = nullptr;
     std::vector<std::string> m_errors;
     std::vector<TComponent*> m_loaded;
+    std::unordered_set<const TComponent*> m_loadedSet;
     std::vector<TComponent*> m_created;
     std::vector<Fixup> m_fixups;
     std::vector<const TObject*> m_chain;

@@ -41,10 +41,13 @@ bool IsResourceForm(std::string_view data);
 // Nesting deeper than this (records, lists, collections) is refused: streams
 // come from the database and files and must not exhaust the stack.
 constexpr int kMaxStreamDepth = 64;
-// The one measure both forms read with: the root record is at depth 0, a
-// child record and a property value one deeper than their record, a list
-// element and a collection item's value one deeper than their value. The
-// writers refuse a tree the readers would refuse, so what is written reads back.
+// The one measure both forms read and write with, in two counts: records
+// (the root at depth 0, a child one deeper than its record), and within each
+// property its value (at depth 0, a list element and a collection item's value
+// one deeper than their value). A value's nesting does not depend on the
+// record it sits in, so a component tree that reads writes back whatever
+// properties its components then store. The writers refuse a tree the readers
+// would refuse, so what is written reads back.
 bool StreamDepthFits(const TStreamObject& root);
 
 } // namespace orv::platform::component

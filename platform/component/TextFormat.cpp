@@ -247,7 +247,7 @@ public:
             }
             if (!o.children.empty())
                 Fail("property after child objects");
-            o.properties.push_back(Property(depth));
+            o.properties.push_back(Property(0));
         }
         Next();
     }
@@ -255,6 +255,7 @@ public:
     bool AtEnd() const { return m_tok == Tok::End; }
 
 private:
+    // depth: the nesting of the property's value (see kMaxStreamDepth).
     TStreamProperty Property(int depth)
     {
         TStreamProperty p;
@@ -262,7 +263,7 @@ private:
         if (IsReservedStreamWord(p.name))
             Fail("property name expected");
         Expect('=');
-        Value(p.value, depth + 1);
+        Value(p.value, depth);
         return p;
     }
 
@@ -347,7 +348,7 @@ private:
                 // Counted as the binary form counts: an item's values sit
                 // one below the collection.
                 while (!IsWord("end")) {
-                    auto p = Property(depth);
+                    auto p = Property(depth + 1);
                     v.items.back().push_back(std::move(p));
                 }
                 Next();

@@ -54,9 +54,10 @@ TStreamObject TWriter::WriteRoot()
 {
     m_ancestorRoot = m_ancestor;
     m_refRoot = m_root;
+    m_written.clear();
     m_root->SetStateFlags(csWriting);
     try {
-        TStreamObject r = WriteComponent(m_root, m_ancestor, m_ancestor);
+        TStreamObject r = WriteComponent(m_root, m_ancestor, m_ancestor, 0);
         m_root->ClearStateFlags(csWriting);
         return r;
     } catch (...) {
@@ -145,8 +146,13 @@ bool TWriter::ValueOf(const TObject& obj, const TPropInfo& prop, const TComponen
     return false;
 }
 
-TStreamObject TWriter::WriteComponent(TComponent* component, const TComponent* ancestor, const TComponent* ancestorRoot)
+TStreamObject TWriter::WriteComponent(TComponent* component, const TComponent* ancestor, const TComponent* ancestorRoot,
+                                      int depth)
 {
+    if (depth > kMaxStreamDepth)
+        throw Exception("Components nested too deep to stream (" + component->Name() + ")");
+    if (!m_written.insert(component).second)
+        throw Exception("Component " + component->Name() + " is listed twice in the tree to stream");
     TStreamObject rec;
     rec.isInherited = ancestor != nullptr;
     rec.isInline = !ancestor && component->HasState(csInline);
@@ -173,7 +179,7 @@ TStreamObject TWriter::WriteComponent(TComponent* component, const TComponent* a
                     childAncestor = a;
                     break;
                 }
-        TStreamObject childRec = WriteComponent(child, childAncestor, ancestorRoot);
+        TStreamObject childRec = WriteComponent(child, childAncestor, ancestorRoot, depth + 1);
         if (ancestor) {
             size_t j = order.size();
             if (childAncestor) {

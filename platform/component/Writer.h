@@ -4,6 +4,7 @@
 #include "platform/component/StreamValue.h"
 
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace orv::platform::component {
@@ -33,7 +34,11 @@ public:
                         bool hasData) override;
 
 private:
-    TStreamObject WriteComponent(TComponent* component, const TComponent* ancestor, const TComponent* ancestorRoot);
+    // depth: of the component's record under the root's (0), limited as the
+    // readers limit it, which also ends a child list that leads back to an
+    // ancestor of the child.
+    TStreamObject WriteComponent(TComponent* component, const TComponent* ancestor, const TComponent* ancestorRoot,
+                                 int depth);
     void WriteProperties(const TObject& obj, const TObject* ancestor, const std::string& prefix,
                          std::vector<TStreamProperty>& out, int depth);
     static bool ValueOf(const TObject& obj, const TPropInfo& prop, const TComponent* root, TStreamValue& value);
@@ -43,6 +48,9 @@ private:
     auto AncestorSide(F f) -> decltype(f());
 
     TComponent* m_root;
+    // Components written so far: one listed twice (a child list leading back
+    // up the tree) would be read as two records of one name.
+    std::unordered_set<const TComponent*> m_written;
     const TComponent* m_refRoot = nullptr;
     const TComponent* m_ancestor;
     const TComponent* m_ancestorRoot = nullptr;

@@ -1,4 +1,5 @@
 #include "platform/db/FbClient.h"
+#include "platform/db/IBDatabase.h"
 
 #include <ibase.h>
 
@@ -69,6 +70,32 @@ void RaiseStatus(Firebird::IStatus* status)
         message = "Unknown database error";
     throw EIBError(std::move(message), sqlCode, gdsCode, sqlState);
 }
+
+} // namespace fb
+
+namespace {
+
+// Called by the client library's own signal handler, so it does nothing
+// but answer: anything but 0 keeps the engine up.
+int KeepEngineOnSignal(const int reason, const int, void*)
+{
+    return reason == fb_shutrsn_signal ? 1 : 0;
+}
+
+} // namespace
+
+void LeaveEndSignalsToProgram()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    ISC_STATUS_ARRAY status = {};
+    if (fb_shutdown_callback(status, KeepEngineOnSignal, fb_shut_confirmation, nullptr) != 0)
+        IBClientError("The database engine's signal handling cannot be set: " + fb::VectorText(status));
+    registered = true;
+}
+
+namespace fb {
 
 XpbBuilder::XpbBuilder(unsigned kind)
 {

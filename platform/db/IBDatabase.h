@@ -84,4 +84,10 @@ private:
     std::unique_ptr<Impl> m_impl;
 };
 
+// The client library answers SIGINT and SIGTERM by shutting its engine down
+// beneath the program: every connection then fails while the program runs
+// on. A program that ends itself on these signals, closing its connections
+// as it goes, calls this once so that the engine waits for it.
+void LeaveEndSignalsToProgram();
+
 } // namespace orv::platform::db

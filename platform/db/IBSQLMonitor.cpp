@@ -69,9 +69,29 @@ size_t SkipBlanksAndComments(const std::string& s, size_t pos)
     }
 }
 
+// A literal's prefix: q'<...>' (a delimiter pair), x'...' (hexadecimal) or
+// n'...' (national characters); 0 for none.
+size_t PrefixLength(const std::string& s, size_t pos)
+{
+    if (pos + 1 >= s.size() || s[pos + 1] != '\'')
+        return 0;
+    switch (s[pos]) {
+    case 'q':
+    case 'Q':
+        return pos + 2 < s.size() ? 1 : 0;
+    case 'x':
+    case 'X':
+    case 'n':
+    case 'N':
+        return 1;
+    default:
+        return 0;
+    }
+}
+
 // The end of the quoted text starting at pos (past its closing quote): '...'
-// and "..." with the quote doubled inside, or q'<...>' with a delimiter
-// pair; the end of the text when it is never closed.
+// and "..." with the quote doubled inside (also after an x or n prefix), or
+// q'<...>' with a delimiter pair; the end of the text when it is never closed.
 size_t QuotedEnd(const std::string& s, size_t pos)
 {
     if (s[pos] == 'q' || s[pos] == 'Q') {
@@ -90,6 +110,7 @@ size_t QuotedEnd(const std::string& s, size_t pos)
                 return i + 2;
         return s.size();
     }
+    pos += PrefixLength(s, pos);
     const char quote = s[pos];
     for (size_t i = pos + 1; i < s.size(); ++i) {
         if (s[i] != quote)
@@ -109,19 +130,71 @@ bool StartsQuoted(const std::string& s, size_t pos)
         return false;
     if (s[pos] == '\'' || s[pos] == '"')
         return true;
-    return (s[pos] == 'q' || s[pos] == 'Q') && pos + 2 < s.size() && s[pos + 1] == '\'';
+    return PrefixLength(s, pos) > 0;
 }
 
 } // namespace
 
 namespace {
 
-// Where the quoted values after the word PASSWORD (and an optional '=',
-// blanks or comments) stand; literals and comments are stepped over whole,
-// so a quote inside them cannot hide a password.
-std::vector<std::pair<size_t, size_t>> PasswordSpans(const std::string& sql)
+// A password literal: where it stands in the statement, how it stands in
+// the text the server reads (inside a string a statement runs, with its
+// quotes no longer doubled), and the text that takes its place.
+struct TPasswordSpan
 {
-    std::vector<std::pair<size_t, size_t>> spans;
+    size_t begin, end;
+    std::string literal;
+    std::string mask;
+};
+
+// The text inside a literal as the server reads it, with the position in
+// the literal where each of its characters starts and ends; false for a
+// literal that holds no text of a statement (a hexadecimal one).
+bool LiteralContent(const std::string& literal, std::string& text, std::vector<size_t>& from,
+                    std::vector<size_t>& to)
+{
+    size_t open = 1, close = 1;
+    char quote = literal[0];
+    if (literal[0] == 'q' || literal[0] == 'Q') {
+        open = 3;
+        close = 2;
+        quote = '\0';
+    } else if (PrefixLength(literal, 0) > 0) {
+        if (literal[0] == 'x' || literal[0] == 'X')
+            return false;
+        open = 2;
+        quote = '\'';
+    }
+    const size_t last = literal.size() >= open + close ? literal.size() - close : literal.size();
+    for (size_t i = open; i < last; ++i) {
+        from.push_back(i);
+        text += literal[i];
+        if (quote && literal[i] == quote && i + 1 < last && literal[i + 1] == quote)
+            ++i;
+        to.push_back(i + 1);
+    }
+    return true;
+}
+
+// text as it stands inside a literal that doubles quote ('\0': none).
+std::string Escaped(const std::string& text, char quote)
+{
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == quote)
+            out += c;
+    }
+    return out;
+}
+
+// Where the quoted values after the word PASSWORD (an optional '=', a
+// character set introducer such as _UTF8, blanks or comments between) stand;
+// literals and comments are stepped over whole, so a quote inside them cannot
+// hide a password, and a literal is searched as a statement of its own, which
+// EXECUTE STATEMENT runs.
+void PasswordSpans(const std::string& sql, int depth, std::vector<TPasswordSpan>& spans)
+{
     size_t pos = 0;
     while (pos < sql.size()) {
         const size_t at = SkipBlanksAndComments(sql, pos);
@@ -130,7 +203,20 @@ std::vector<std::pair<size_t, size_t>> PasswordSpans(const std::string& sql)
             continue;
         }
         if (StartsQuoted(sql, pos)) {
-            pos = QuotedEnd(sql, pos);
+            const size_t end = QuotedEnd(sql, pos);
+            std::string text;
+            std::vector<size_t> from, to;
+            // Each level doubles the quotes, so nesting stays shallow.
+            if (depth < 8 && LiteralContent(sql.substr(pos, end - pos), text, from, to)) {
+                std::vector<TPasswordSpan> inner;
+                PasswordSpans(text, depth + 1, inner);
+                const char c = sql[pos];
+                const char quote = c == 'q' || c == 'Q' ? '\0' : c == '"' ? '"' : '\'';
+                for (TPasswordSpan& span : inner)
+                    spans.push_back({pos + from[span.begin], pos + to[span.end - 1], std::move(span.literal),
+                                     Escaped(span.mask, quote)});
+            }
+            pos = end;
             continue;
         }
         if (!IsWordChar(sql[pos])) {
@@ -147,11 +233,23 @@ std::vector<std::pair<size_t, size_t>> PasswordSpans(const std::string& sql)
         size_t value = SkipBlanksAndComments(sql, pos);
         if (value < sql.size() && sql[value] == '=')
             value = SkipBlanksAndComments(sql, value + 1);
+        if (value < sql.size() && sql[value] == '_') {
+            size_t introducer = value;
+            while (introducer < sql.size() && IsWordChar(sql[introducer]))
+                ++introducer;
+            value = SkipBlanksAndComments(sql, introducer);
+        }
         if (!StartsQuoted(sql, value))
             continue;
         pos = QuotedEnd(sql, value);
-        spans.emplace_back(value, pos);
+        spans.push_back({value, pos, sql.substr(value, pos - value), "'***'"});
     }
+}
+
+std::vector<TPasswordSpan> PasswordSpans(const std::string& sql)
+{
+    std::vector<TPasswordSpan> spans;
+    PasswordSpans(sql, 0, spans);
     return spans;
 }
 
@@ -170,10 +268,10 @@ std::string MonitorSQLText(const std::string& sql)
     // A fixed mask: not even the length of the password shows.
     std::string out;
     size_t copied = 0;
-    for (const auto& [begin, end] : PasswordSpans(sql)) {
-        out.append(sql, copied, begin - copied);
-        out += "'***'";
-        copied = end;
+    for (const TPasswordSpan& span : PasswordSpans(sql)) {
+        out.append(sql, copied, span.begin - copied);
+        out += span.mask;
+        copied = span.end;
     }
     out.append(sql, copied, std::string::npos);
     return out;
@@ -181,14 +279,28 @@ std::string MonitorSQLText(const std::string& sql)
 
 std::string MaskSQLError(const std::string& sql, const std::string& message)
 {
-    // The server quotes the token it stumbled on, which can be the password.
+    // The server quotes the token it stumbled on, which can be the password,
+    // as the statement has it or as a string it runs has it.
     std::string out = message;
-    for (const auto& [begin, end] : PasswordSpans(sql)) {
-        const std::string literal = sql.substr(begin, end - begin);
-        ReplaceAll(out, literal, "'***'");
-        const size_t open = literal[0] == '\'' || literal[0] == '"' ? 1 : 3;
-        if (literal.size() >= open + 5)
-            ReplaceAll(out, literal.substr(open, literal.size() - open - (open == 1 ? 1 : 2)), "***");
+    for (const TPasswordSpan& span : PasswordSpans(sql)) {
+        ReplaceAll(out, sql.substr(span.begin, span.end - span.begin), "'***'");
+        ReplaceAll(out, span.literal, "'***'");
+        std::string text;
+        std::vector<size_t> from, to;
+        if (!LiteralContent(span.literal, text, from, to)) {
+            // Hexadecimal: its digits, and the bytes they stand for.
+            const std::string digits = span.literal.substr(2, span.literal.size() >= 3 ? span.literal.size() - 3 : 0);
+            if (digits.size() >= 4)
+                ReplaceAll(out, digits, "***");
+            auto nibble = [](char c) {
+                return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                      : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+            };
+            for (size_t i = 0; i + 1 < digits.size() && nibble(digits[i]) >= 0 && nibble(digits[i + 1]) >= 0; i += 2)
+                text += static_cast<char>(nibble(digits[i]) * 16 + nibble(digits[i + 1]));
+        }
+        if (text.size() >= 4)
+            ReplaceAll(out, text, "***");
     }
     return out;
 }

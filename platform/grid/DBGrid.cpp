@@ -7,7 +7,10 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
+#include "platform/grid/GridDelegate.h"
+#include "platform/grid/GridFooter.h"
 #include "platform/grid/GridModel.h"
+#include "platform/grid/GridViewFilter.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/QtBridge.h"
@@ -15,6 +18,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -40,6 +44,41 @@ protected:
     void DataSetChanged() override { m_grid.LinkDataChanged(); }
     void DataSetScrolled() override { m_grid.LinkScrolled(); }
     void LayoutChanged() override { m_grid.LinkActiveChanged(); }
+
+private:
+    TDBGrid& m_grid;
+};
+
+// --- what the model asks of the grid ---
+
+class TGridModelView final : public IGridModelView
+{
+public:
+    explicit TGridModelView(TDBGrid& grid) : m_grid(grid) {}
+
+    data::TDataSet* DataSet() const override { return m_grid.DataSet(); }
+    int VisibleColumnCount() const override { return m_grid.VisibleColumnCount(); }
+    TColumn* VisibleColumn(int index) const override { return m_grid.VisibleColumn(index); }
+    bool Editable() const override { return m_grid.HasOption(dgEditing) && !m_grid.ReadOnly(); }
+
+    bool RowPicked(int row) const override
+    {
+        data::TDataSet* ds = m_grid.DataSet();
+        return m_grid.HasOption(dgMultiSelect) && ds && m_grid.RowSelected(ds->BookmarkAt(row));
+    }
+
+    QColor PickedRowColor() const override
+    {
+        return m_grid.View()->palette().color(QPalette::Highlight).lighter(160);
+    }
+
+    int PageRows() const override
+    {
+        QTableView* view = m_grid.View();
+        return view->viewport()->height() / std::max(1, view->verticalHeader()->defaultSectionSize());
+    }
+
+    void SetCellText(TColumn* column, const std::string& text) override { m_grid.SetCellText(column, text); }
 
 private:
     TDBGrid& m_grid;
@@ -113,14 +152,15 @@ void TDBGrid::DeclareProperties(TPropertyTable<TDBGrid>& p)
 
 TDBGrid::TDBGrid(TComponent* owner)
     : TWinControl(owner), m_columns(std::make_unique<TDBGridColumns>(this)),
-      m_fieldColumns(std::make_unique<TDBGridColumns>(this)), m_link(std::make_unique<TGridDataLink>(*this))
+      m_fieldColumns(std::make_unique<TDBGridColumns>(this)), m_link(std::make_unique<TGridDataLink>(*this)),
+      m_modelView(std::make_unique<TGridModelView>(*this))
 {
     auto* box = new QWidget();
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_view = new QTableView(box);
-    m_model = new TGridModel(*this, m_view);
+    m_model = new TGridModel(*m_modelView, m_view);
     m_view->setModel(m_model);
     m_view->setItemDelegate(new TGridDelegate(*this, m_view));
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -292,9 +332,16 @@ void TDBGrid::RebuildColumns()
 
 void TDBGrid::ApplyWidths()
 {
-    const int charWidth = m_view->fontMetrics().averageCharWidth();
-    for (int i = 0; i < VisibleColumnCount(); ++i)
-        m_view->setColumnWidth(i, VisibleColumn(i)->Width() * charWidth + 8);
+    // A display width counts characters as wide as a digit: dates, numbers
+    // and codes are mostly digits, which are wider than the average letter.
+    const int charWidth = m_view->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const int margins = 2 * (m_view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, m_view) + 1) + 2;
+    QHeaderView* header = m_view->horizontalHeader();
+    for (int i = 0; i < VisibleColumnCount(); ++i) {
+        // Never narrower than the column's title.
+        const int title = i < header->count() ? header->sectionSizeHint(i) : 0;
+        m_view->setColumnWidth(i, std::max(VisibleColumn(i)->Width() * charWidth + margins, title));
+    }
 }
 
 int TDBGrid::SelectedIndex() const

@@ -16,6 +16,7 @@ class QWidget;
 namespace orv::platform::grid {
 
 class TGridModel;
+class TGridModelView;
 class TGridDataLink;
 class TGridFooter;
 
@@ -137,7 +138,6 @@ public:
 
 private:
     friend class TGridDataLink;
-    friend class TGridModel;
     void LinkActiveChanged();
     void LinkDataChanged();
     void LinkRecordChanged();
@@ -157,6 +157,7 @@ private:
     bool m_rebuilding = false;
     std::vector<TColumn*> m_visible;
     std::unique_ptr<TGridDataLink> m_link;
+    std::unique_ptr<TGridModelView> m_modelView;
     TGridModel* m_model = nullptr;
     QTableView* m_view = nullptr;
     TGridFooter* m_footer = nullptr;

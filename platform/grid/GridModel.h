@@ -2,22 +2,50 @@
 
 // The Qt side of the data grid; included by platform/grid sources only.
 
-#include <QAbstractTableModel>
-#include <QStyledItemDelegate>
-#include <QWidget>
+#include "platform/ui/Containers.h"
 
-class QTableView;
+#include <QAbstractTableModel>
+#include <QColor>
+
+#include <string>
+
+namespace orv::platform::data {
+class TDataSet;
+}
 
 namespace orv::platform::grid {
 
-class TDBGrid;
+class TColumn;
+
+// What the model needs from the view that shows it: the rows' data set, the
+// columns shown, whether cells may be typed into and which rows are picked.
+class IGridModelView
+{
+public:
+    virtual data::TDataSet* DataSet() const = 0;
+    // The columns shown, in order.
+    virtual int VisibleColumnCount() const = 0;
+    virtual TColumn* VisibleColumn(int index) const = 0;
+    // Cells may be typed into at all; each column may still refuse.
+    virtual bool Editable() const = 0;
+    // The row (of the buffered ones) is picked, and how a picked row is painted.
+    virtual bool RowPicked(int row) const = 0;
+    virtual QColor PickedRowColor() const = 0;
+    // How many rows the view shows at once.
+    virtual int PageRows() const = 0;
+    // The cell of the row being edited takes text as if typed and confirmed.
+    virtual void SetCellText(TColumn* column, const std::string& text) = 0;
+
+protected:
+    ~IGridModelView() = default;
+};
 
 // Rows are the data set's buffered records; more are fetched when the view
 // scrolls to the end of what is buffered.
 class TGridModel : public QAbstractTableModel
 {
 public:
-    TGridModel(TDBGrid& grid, QObject* parent);
+    TGridModel(IGridModelView& view, QObject* parent);
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -36,41 +64,12 @@ public:
     void TitlesChanged();
 
 private:
-    TDBGrid& m_grid;
+    IGridModelView& m_view;
     int m_rows = 0;
     int m_columns = 0;
 };
 
-// Cell editors: a list for pick lists and Yes/No columns, a line with a
-// button for the ellipsis style.
-class TGridDelegate : public QStyledItemDelegate
-{
-public:
-    TGridDelegate(TDBGrid& grid, QObject* parent) : QStyledItemDelegate(parent), m_grid(grid) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
-    void setEditorData(QWidget* editor, const QModelIndex& index) const override;
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-
-private:
-    TDBGrid& m_grid;
-};
-
-// The footer row: the texts the program set, under their columns.
-class TGridFooter : public QWidget
-{
-public:
-    TGridFooter(TDBGrid& grid, QWidget* parent);
-    QSize sizeHint() const override;
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-
-private:
-    TDBGrid& m_grid;
-};
-
-// Keys, typed characters and focus of the view go to the grid.
-QObject* InstallViewFilter(TDBGrid& grid, QTableView* view);
+// How cells, titles and the footer place a column's text.
+Qt::Alignment ToQtAlignment(ui::TAlignment a);
 
 } // namespace orv::platform::grid

@@ -8,21 +8,21 @@
 
 namespace orv::platform::os {
 
-// Replaces the file's content with data in one step. The data goes to a new,
-// uniquely named file opened exclusively in the same folder (so a symbolic
-// link planted under that name is never followed), every write and the close
-// are checked, the data is flushed to disk, and only then is the new file
-// renamed over the old one, keeping the old file's permissions. On any
-// failure the old file stays as it was, the temporary file is removed, and
-// the error is raised.
+// Replaces the file's content with data in one step: base::WriteStringToFile,
+// the one writer of every file the program saves (see there). On any failure
+// the old file stays as it was, the temporary file is removed, and the error
+// is raised.
 void WriteFileAtomically(const std::string& fileName, std::string_view data);
 
 // An exclusive lock between processes for a read-modify-write of fileName,
-// held on a lock file beside it ("<fileName>.lock") until destruction.
+// held on a lock file beside it ("<fileName>.lock") until destruction; or,
+// with Folder, on the folder name itself, which leaves no file behind (for
+// creating a file there that others may create at once).
 class TFileLock
 {
 public:
-    explicit TFileLock(const std::string& fileName);
+    enum TTarget { LockFile, Folder };
+    explicit TFileLock(const std::string& name, TTarget target = LockFile);
     ~TFileLock();
     TFileLock(const TFileLock&) = delete;
     TFileLock& operator=(const TFileLock&) = delete;

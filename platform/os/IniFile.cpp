@@ -82,6 +82,8 @@ void TIniFile::Load() const
     m_lines = lines.Items();
 }
 
+// Called under the file's lock, taken before the lines were loaded, so
+// writers in other processes cannot interleave and lose each other's changes.
 void TIniFile::Save() const
 {
     std::string text;
@@ -171,6 +173,7 @@ bool TIniFile::ReadBool(std::string_view section, std::string_view ident, bool d
 void TIniFile::WriteString(std::string_view section, std::string_view ident, std::string_view value)
 {
     CheckWritable(section, ident, value);
+    TFileLock lock(NativePath(m_fileName));
     Load();
     std::string line = Trim(ident) + "=" + std::string(value);
     int s = FindSection(section);
@@ -255,6 +258,7 @@ TStringList TIniFile::ReadSectionValues(std::string_view section) const
 
 void TIniFile::EraseSection(std::string_view section)
 {
+    TFileLock lock(NativePath(m_fileName));
     Load();
     int s = FindSection(section);
     if (s < 0)
@@ -265,6 +269,7 @@ void TIniFile::EraseSection(std::string_view section)
 
 void TIniFile::DeleteKey(std::string_view section, std::string_view ident)
 {
+    TFileLock lock(NativePath(m_fileName));
     Load();
     int s = FindSection(section);
     int k = s < 0 ? -1 : FindKey(s, ident);

@@ -82,6 +82,22 @@ bool IsAbsolutePath(std::string_view path)
     return path.size() >= 3 && path[1] == ':' && IsPathDelimiter(path[2]);
 }
 
+bool StaysInFolder(std::string_view name)
+{
+    if (name.empty() || IsAbsolutePath(name) || name.find(':') != std::string_view::npos)
+        return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        size_t end = name.find_first_of("/\\", start);
+        if (end == std::string_view::npos)
+            end = name.size();
+        if (name.substr(start, end - start) == "..")
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 std::string ProgramFolder()
 {
     char buf[4096];
@@ -110,6 +126,27 @@ std::string UserConfigFolder()
         return xdg;
     const char* home = std::getenv("HOME");
     return std::string(home && *home ? home : ".") + "/.config";
+}
+
+std::string DataFolder()
+{
+    auto withSeparator = [](std::string folder) {
+        if (folder.empty() || folder.back() != '/')
+            folder += '/';
+        return folder;
+    };
+    if (const char* named = std::getenv("ORV_DATA_DIR"); named && *named) {
+        const std::string folder = FromNativePath(named);
+        return withSeparator(IsAbsolutePath(folder) ? folder : CurrentFolder() + folder);
+    }
+    // Where the run command puts the data folder when none is named.
+    if (const char* home = std::getenv("HOME"); home && *home) {
+        const std::string folder = std::string(home) + "/.local/share/orvenda";
+        struct stat st;
+        if (stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return withSeparator(FromNativePath(folder));
+    }
+    return CurrentFolder();
 }
 
 bool PathExists(std::string_view path)

@@ -25,6 +25,10 @@ std::string ChangeFileExt(std::string_view fileName, std::string_view ext);
 std::string IncludeTrailingBackslash(std::string_view path);
 // True for names with a folder part that starts at the root ("/x", "\x", "c:\x").
 bool IsAbsolutePath(std::string_view path);
+// A name given relative to a folder (in a file the program reads) that stays
+// inside it: not empty, no root, no drive, no ".." step between separators of
+// either kind.
+bool StaysInFolder(std::string_view name);
 
 // Folder of the running program, with a trailing separator (single-byte).
 std::string ProgramFolder();
@@ -32,6 +36,12 @@ std::string ProgramFolder();
 std::string CurrentFolder();
 // The user's configuration folder (XDG_CONFIG_HOME or ~/.config), native.
 std::string UserConfigFolder();
+// The folder of the programs' data files ("DataBase", "help", the ini
+// presets), as the run command lays it out: the one ORV_DATA_DIR names (a
+// relative name counts from the current folder), else ~/.local/share/orvenda
+// when it exists, else the current folder. With a trailing separator
+// (single-byte).
+std::string DataFolder();
 
 // FileExists for names in the program's convention.
 bool PathExists(std::string_view path);

@@ -6,6 +6,7 @@
 #include "platform/base/Exception.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Shell.h"
+#include "platform/os/Signals.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Form.h"
@@ -13,8 +14,10 @@
 #include "platform/ui/QtBridge.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QEventLoop>
+#include <QPointer>
 
 using namespace orv::platform::component;
 
@@ -72,8 +75,10 @@ void TApplication::AddCreatedForm(TCustomForm* form)
 
 void TApplication::Run()
 {
+    // An error of the main form's first showing is reported like any other
+    // and the loop still runs: the window is there to be closed.
     if (m_mainForm && !m_mainForm->Visible())
-        m_mainForm->Show();
+        Guarded([this] { m_mainForm->Show(); });
     QEventLoop loop;
     while (!m_terminated && (!m_mainForm || m_mainForm->Visible()))
         loop.processEvents(QEventLoop::WaitForMoreEvents);
@@ -82,6 +87,34 @@ void TApplication::Run()
 void TApplication::Terminate()
 {
     m_terminated = true;
+}
+
+void TApplication::SetEndOnSystemRequests(bool on)
+{
+    if (on)
+        os::SetEndRequestHandler([this](int) { Guarded([this] { EndRequested(); }); });
+    else
+        os::SetEndRequestHandler(nullptr);
+}
+
+void TApplication::EndRequested()
+{
+    // Menus and message boxes run loops of their own: they give way first.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        windows.append(window);
+    for (const QPointer<QWidget>& window : windows) {
+        if (!window || !window->isVisible())
+            continue;
+        if (window->windowType() == Qt::Popup)
+            window->close();
+        else if (auto* dialog = qobject_cast<QDialog*>(window))
+            dialog->reject();
+    }
+    // The forms' own modal loops end once the application is terminated.
+    if (m_mainForm)
+        m_mainForm->Close();
+    Terminate();
 }
 
 void TApplication::ProcessMessages()

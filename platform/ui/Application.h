@@ -40,10 +40,17 @@ public:
         return form;
     }
 
-    // Runs the message loop until Terminate (or the main form closes).
+    // Shows the main form and runs the message loop until Terminate (or the
+    // main form closes); an error of the showing goes to the error handler.
     void Run();
     void Terminate();
     bool Terminated() const { return m_terminated; }
+    // While on, the system's requests to end the program (a plain kill,
+    // Ctrl+C in its terminal, its terminal going away) end it as closing its
+    // main form does: menus and message boxes that wait for an answer are
+    // dismissed, the main form is closed and the loop ends, also when the
+    // form would stay open. Off gives the requests their default action.
+    void SetEndOnSystemRequests(bool on);
     // Handles the window events that are waiting, then returns.
     void ProcessMessages();
     // Waits for the next window event and handles it: one turn of a wait
@@ -67,6 +74,7 @@ public:
 
 private:
     void AddCreatedForm(TCustomForm* form);
+    void EndRequested();
 
     std::string m_title;
     std::string m_helpFile;

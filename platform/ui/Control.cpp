@@ -11,6 +11,7 @@
 #include "platform/ui/WinControl.h"
 
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -72,13 +73,34 @@ private:
         case QEvent::KeyPress: {
             auto* ke = static_cast<QKeyEvent*>(e);
             int vk = VirtualKeyFromQt(ke->key());
+            // The popup menus' shortcuts come first, as the menu promises them.
+            if (vk && PopupMenuShortCut(m_control, vk, ShiftFromQt(ke->modifiers())))
+                return true;
             if (vk && m_control->DoKeyDown(vk, ShiftFromQt(ke->modifiers())))
                 return true;
             return false;
         }
         case QEvent::FocusIn:
-            if (auto* wc = ObjectAs<TWinControl>(m_control))
+            if (auto* wc = ObjectAs<TWinControl>(m_control)) {
                 NotifyFocusChange(wc);
+                // Entering happens once per stay: a window coming back to
+                // the front gives the focus back without a new enter.
+                if (!m_entered) {
+                    m_entered = true;
+                    wc->OnEnter(wc);
+                }
+            }
+            return false;
+        case QEvent::FocusOut:
+            if (auto* wc = ObjectAs<TWinControl>(m_control)) {
+                // Another window or a menu taking the focus for a while is
+                // no exit; the focus moving to another control is.
+                const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+                if (m_entered && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                    m_entered = false;
+                    wc->OnExit(wc);
+                }
+            }
             return false;
         case QEvent::Move:
         case QEvent::Resize:
@@ -96,6 +118,7 @@ private:
     }
 
     TControl* m_control;
+    bool m_entered = false;
 };
 
 // --- published types ---

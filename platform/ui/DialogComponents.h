@@ -29,6 +29,9 @@ public:
     void SetDefaultExt(const std::string& v) { m_options.defaultExt = v; }
     const std::string& Title() const { return m_options.title; }
     void SetTitle(const std::string& v) { m_options.title = v; }
+    // See TFileDialogOptions.
+    void SetConfirmOverwrite(bool v) { m_options.confirmOverwrite = v; }
+    void SetAcceptLabel(const std::string& v) { m_options.acceptLabel = v; }
 
     virtual bool Execute();
 

@@ -5,8 +5,10 @@
 #include "platform/ui/QtBridge.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <memory>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -82,7 +84,9 @@ QString QtFilter(const std::string& filter)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString pattern = parts[i + 1];
         pattern.replace(';', ' ');
-        out << parts[i] + " (" + pattern + ")";
+        // "Data Files (*.xml)" names its pattern already.
+        const QString suffix = " (" + pattern + ")";
+        out << (parts[i].endsWith(suffix) ? parts[i] : parts[i] + suffix);
     }
     return out.join(";;");
 }
@@ -100,15 +104,24 @@ bool FileDialog(TFileDialogOptions o, std::string& fileName, bool save)
     if (TDialogService::Unattended())
         NoAnswer(rec);
     QString dir = QStr(os::NativePath(o.initialDir.empty() ? fileName : o.initialDir + "/" + fileName));
-    QString chosen = save ? QFileDialog::getSaveFileName(QApplication::activeWindow(), QStr(o.title), dir,
-                                                         QtFilter(o.filter))
-                          : QFileDialog::getOpenFileName(QApplication::activeWindow(), QStr(o.title), dir,
-                                                         QtFilter(o.filter));
-    if (chosen.isEmpty())
+    QFileDialog dialog(QApplication::activeWindow(), QStr(o.title), dir, QtFilter(o.filter));
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !o.confirmOverwrite);
+    if (!o.acceptLabel.empty()) {
+        dialog.setLabelText(QFileDialog::Accept, QStr(o.acceptLabel));
+        // The picture of the platform's own caption would contradict it.
+        if (auto* box = dialog.findChild<QDialogButtonBox*>())
+            if (QPushButton* accept = box->button(save ? QDialogButtonBox::Save : QDialogButtonBox::Open))
+                accept->setIcon(QIcon());
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    fileName = FromQStr(chosen);
-    if (save && !o.defaultExt.empty() && os::ExtractFileExt(fileName).empty())
-        fileName += "." + o.defaultExt;
+    fileName = FromQStr(dialog.selectedFiles().front());
+    // "*.xml" and ".xml" name the extension "xml".
+    const std::string ext = o.defaultExt.substr(std::min(o.defaultExt.find_first_not_of("*."), o.defaultExt.size()));
+    if (save && !ext.empty() && os::ExtractFileExt(fileName).empty())
+        fileName += "." + ext;
     return true;
 }
 

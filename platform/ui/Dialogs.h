@@ -60,8 +60,14 @@ struct TFileDialogOptions
     std::string filter;
     int filterIndex = 1;
     std::string initialDir;
+    // Added to a chosen name without an extension: "xml" (or "*.xml").
     std::string defaultExt;
     bool multiSelect = false;
+    // A save picker asks before a chosen file that exists is replaced; off
+    // where choosing an existing file opens it.
+    bool confirmOverwrite = true;
+    // The caption of the picker's accepting button; the platform's when empty.
+    std::string acceptLabel;
 };
 
 class TDialogService

@@ -4,12 +4,65 @@
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/QtBridge.h"
 
+#include <QFocusEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 
 using namespace orv::platform::component;
 
 namespace orv::platform::ui {
+
+namespace {
+
+// The line edit of TEdit. Qt selects the text on a focus by Tab or a
+// shortcut only, and a click places the caret after the focus came; with
+// auto-select on, every focus selects the whole text, a click's once the
+// button is released.
+class TLineEditWidget : public QLineEdit
+{
+public:
+    bool AutoSelect = false;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        QLineEdit::focusInEvent(e);
+        if (!AutoSelect)
+            return;
+        switch (e->reason()) {
+        case Qt::MouseFocusReason:
+            m_selectOnRelease = true;
+            break;
+        case Qt::TabFocusReason:
+        case Qt::BacktabFocusReason:
+        case Qt::ShortcutFocusReason:
+        case Qt::OtherFocusReason:
+            selectAll();
+            break;
+        default:
+            // Back from a menu or another window: the selection stays.
+            break;
+        }
+    }
+    void focusOutEvent(QFocusEvent* e) override
+    {
+        m_selectOnRelease = false;
+        QLineEdit::focusOutEvent(e);
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override
+    {
+        QLineEdit::mouseReleaseEvent(e);
+        if (m_selectOnRelease && !hasSelectedText())
+            selectAll();
+        m_selectOnRelease = false;
+    }
+
+private:
+    bool m_selectOnRelease = false;
+};
+
+} // namespace
 
 ORV_IMPLEMENT_CLASS(TEdit, TWinControl)
 ORV_IMPLEMENT_CLASS(TMaskEdit, TEdit)
@@ -26,7 +79,7 @@ void TEdit::DeclareProperties(TPropertyTable<TEdit>& p)
 
 TEdit::TEdit(TComponent* owner) : TWinControl(owner)
 {
-    auto* w = new QLineEdit();
+    auto* w = new TLineEditWidget();
     SetWidget(w);
     SetTabStop(true);
     SetColor(clWindow);
@@ -75,6 +128,12 @@ void TEdit::SetPasswordChar(char c)
 void TEdit::SelectAll()
 {
     static_cast<QLineEdit*>(Widget())->selectAll();
+}
+
+void TEdit::SetAutoSelect(bool v)
+{
+    m_autoSelect = v;
+    static_cast<TLineEditWidget*>(Widget())->AutoSelect = v;
 }
 
 int TEdit::SelStart() const

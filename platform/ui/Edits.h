@@ -22,6 +22,11 @@ public:
     char PasswordChar() const { return m_passwordChar; }
     void SetPasswordChar(char c);
     void SelectAll();
+    // When set, the field selects its whole text whenever it takes the
+    // focus, by the keyboard, a click or the program, so that typing
+    // replaces the value (a click and drag still selects what it covers).
+    bool AutoSelect() const { return m_autoSelect; }
+    void SetAutoSelect(bool v);
     // The caret position in characters (no selection).
     int SelStart() const;
     void SetSelStart(int position);
@@ -38,6 +43,7 @@ private:
     bool m_readOnly = false;
     int m_maxLength = 0;
     char m_passwordChar = 0;
+    bool m_autoSelect = false;
 };
 
 // A text field with an edit mask ("!99/99/9999;1;_": digits, '/' shows the

@@ -447,6 +447,7 @@ void TCustomForm::SystemClose()
 
 void TCustomForm::Release()
 {
+    m_releasing = true;
     PostMessage(Handle(), CM_RELEASE);
 }
 

@@ -63,6 +63,9 @@ public:
     void Close();
     // Frees the form once the current event is handled.
     void Release();
+    // Release has been asked: the form is about to go and is not to be
+    // used again.
+    bool Releasing() const { return m_releasing; }
     bool CloseQuery();
     void BringToFront();
     bool Active() const { return m_active; }
@@ -132,6 +135,7 @@ private:
     bool m_created = false;
     bool m_shownOnce = false;
     bool m_releaseAfterModal = false;
+    bool m_releasing = false;
     TRect m_normalBounds;
 };
 

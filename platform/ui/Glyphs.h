@@ -14,6 +14,8 @@ enum class TGlyph {
     // files, clipboard, editing
     Open, Save, Import, Export, Preview, Cut, Copy, Paste, Undo, Redo, SelectAll, BringToFront, SendToBack,
     AddPage, DeletePage, PageOptions, ShowGrid, SnapToGrid, FitToGrid, Help, Close,
+    // data files
+    CloseFile, Connect, ImportTrusted,
     // text and frame formatting
     Bold, Italic, Underline, AlignLeft, AlignCenter, AlignRight, Justify, Rotate, AlignTop, AlignMiddle,
     AlignBottom, FontColor, Highlight, FrameTop, FrameLeft, FrameBottom, FrameRight, FrameAll, FrameNone,

@@ -559,6 +559,47 @@ void TPopupMenu::Popup(int x, int y)
     m_qmenu->popup(QPoint(x, y));
 }
 
+namespace {
+
+TMenuItem* ItemOfShortCut(TMenuItem* parent, TShortCut shortCut)
+{
+    for (int i = 0; i < parent->Count(); ++i) {
+        TMenuItem* item = parent->Items(i);
+        if (item->ShortCut() == shortCut)
+            return item;
+        if (TMenuItem* inner = ItemOfShortCut(item, shortCut))
+            return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool TPopupMenu::IsShortCut(int key, unsigned shift)
+{
+    const TShortCut pressed = ShortCut(key, shift & ((1u << ssShift) | (1u << ssCtrl) | (1u << ssAlt)));
+    if ((pressed & 0xFF) == 0 || !ItemOfShortCut(Items(), pressed))
+        return false;
+    OnPopup(this);
+    // The update may have made the menu anew: look again.
+    TMenuItem* item = ItemOfShortCut(Items(), pressed);
+    if (!item)
+        return false;
+    for (TMenuItem* i = item; i && i != Items(); i = i->Parent())
+        if (!i->Visible() || !i->Enabled())
+            return false;
+    item->Click();
+    return true;
+}
+
+bool PopupMenuShortCut(TControl* control, int key, unsigned shift)
+{
+    for (TControl* c = control; c; c = c->Parent())
+        if (TPopupMenu* menu = c->PopupMenu(); menu && menu->IsShortCut(key, shift))
+            return true;
+    return false;
+}
+
 TMenuItem* NewMenuItem(component::TComponent* owner, TMenuItem* parent, const std::string& name,
                        const std::string& caption, TShortCut shortCut, std::function<void()> action)
 {

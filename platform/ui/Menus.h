@@ -185,6 +185,11 @@ public:
     void SetPopupComponent(component::TComponent* c) { m_popupComponent = c; }
     // Runs OnPopup, then shows the menu at the screen point.
     void Popup(int x, int y);
+    // The key as a shortcut of one of the menu's items (sub-menus too): the
+    // item's states are brought up to date as when the menu opens (OnPopup),
+    // and the item, when visible and enabled, is clicked. False when no item
+    // takes the key.
+    bool IsShortCut(int key, unsigned shift);
 
     component::TNotifyEvent OnPopup;
 
@@ -195,5 +200,10 @@ private:
     bool m_autoPopup = true;
     component::TComponent* m_popupComponent = nullptr;
 };
+
+class TControl;
+// The key of a focused control as a shortcut of the popup menu of the
+// control or of one of its parents, nearest first; true when an item took it.
+bool PopupMenuShortCut(TControl* control, int key, unsigned shift);
 
 } // namespace orv::platform::ui

@@ -1,13 +1,19 @@
 #include "reports/tests/ReportTestSupport.h"
 
 #include "reports/FrStream.h"
+#include "reports/TfrPdfExport.h"
 
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "platform/component/ComponentStream.h"
+#include "platform/os/tests/FaultyDisk.h"
 
+#include <cmath>
 #include <cstring>
+#include <functional>
+#include <filesystem>
 #include <iostream>
+#include <unistd.h>
 
 namespace orv::reports::test {
 
@@ -222,6 +228,111 @@ TEST_F(PreparedStreamTest, ReaderBranchesOnVersionAndCompressedBytes)
     }
 }
 
+// Every enumeration and size of a prepared page is checked when read: a
+// value out of its range refuses the page by name instead of reaching the
+// arithmetic of measuring and drawing (a doubled gap, columns times their
+// gap) or an enumeration it does not fit.
+TEST_F(PreparedStreamTest, OutOfRangeValuesAreRefusedByName)
+{
+    struct TRecord
+    {
+        int kind = gtMemo;
+        int32_t x = 10, y = 20, w = 100, h = 18;
+        int flags = 1 | TfrMemoView::flAutoWidth;
+        int frameType = 0;
+        float frameWidth = 1;
+        int32_t gapX = 2, gapY = 1;
+        int32_t fontSize = 10, lineSpacing = 2, charSpacing = 0;
+        int32_t columns = 1, columnGap = 20;
+    };
+    auto file = [](const TRecord& r, int orientation, int32_t paperWidth) {
+        TBytes o;
+        o.u8(24).u8(r.kind);
+        o.i32(r.x).i32(r.y).i32(r.w).i32(r.h).u16(r.flags).u16(0).u16(r.frameType).f32(r.frameWidth).u16(0);
+        o.i32(0).i32(clNone).lines({"Hello"}).i32(r.gapX).i32(r.gapY).u8(0);
+        if (r.kind == gtMemo)
+            o.str("Arial").i32(r.fontSize).u16(0).i32(0).i32(0).u16(1).i32(r.lineSpacing).i32(r.charSpacing);
+        else
+            o.str("").i32(r.columns).i32(r.columnGap).i32(200).i32(1).str("");
+        TBytes head;
+        head.u8(24).u8(0).str("P").i32(1);
+        const size_t objectsAt = head.d.size() + 4 + 2 + 4 + 4 + 1 + 4 + 1 + 16;
+        head.i32(int32_t(objectsAt + o.d.size())).u16(256).i32(paperWidth).i32(2970).u8(orientation).i32(65535);
+        head.u8(1).i32(0).i32(0).i32(0).i32(0);
+        return head.d + o.d;
+    };
+    const float nan = std::nanf("");
+    const struct
+    {
+        const char* name;
+        std::function<void(TRecord&)> change;
+        int orientation;
+        int32_t paperWidth;
+        const char* error;
+    } cases[] = {
+        {"page orientation", nullptr, 2, 2100, "page orientation 2"},
+        {"paper width", nullptr, 0, INT32_MAX, "paper width 2147483647"},
+        {"gap", [](TRecord& r) { r.gapX = INT32_MAX / 2 + 1; }, 0, 2100, "horizontal gap 1073741824"},
+        {"negative gap", [](TRecord& r) { r.gapY = INT32_MIN; }, 0, 2100, "vertical gap -2147483648"},
+        {"width", [](TRecord& r) { r.w = frMaxCoordinate + 1; }, 0, 2100, "view width 1000001"},
+        {"frame width", [nan](TRecord& r) { r.frameWidth = nan; }, 0, 2100, "frame width"},
+        {"font size", [](TRecord& r) { r.fontSize = 1 << 20; }, 0, 2100, "font size 1048576"},
+        {"character spacing", [](TRecord& r) { r.charSpacing = -(1 << 24); }, 0, 2100,
+         "character spacing -16777216"},
+        {"band kind", [](TRecord& r) { r.kind = gtBand; r.frameType = 200; }, 0, 2100, "band kind 200"},
+        {"band columns", [](TRecord& r) { r.kind = gtBand; r.frameType = btMasterData; r.columns = 1 << 30; }, 0,
+         2100, "band columns 1073741824"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecord record;
+        if (c.change)
+            c.change(record);
+        auto r = NewReport();
+        TMemoryStream s(file(record, c.orientation, c.paperWidth));
+        try {
+            r->LoadPrepared(s);
+            r->EMFPages.ObjectsToPage(0);
+            ADD_FAILURE() << "read";
+        } catch (const platform::base::Exception& e) {
+            EXPECT_EQ(e.Message().find(std::string("Invalid report stream: ") + c.error), 0u) << e.Message();
+        }
+    }
+    // At the limits a page reads, and a memo sized by its text measures
+    // without overflow.
+    TRecord edge;
+    edge.gapX = frMaxCoordinate;
+    edge.x = -frMaxCoordinate;
+    edge.charSpacing = frMaxFactor;
+    auto r = NewReport();
+    TMemoryStream s(file(edge, 1, frMaxCoordinate));
+    r->LoadPrepared(s);
+    TfrPage* page = r->EMFPages.ObjectsToPage(0);
+    ASSERT_EQ(page->Objects.size(), 1u);
+    EXPECT_EQ(page->pgOr, poLandscape);
+    EXPECT_GT(page->Objects[0]->dx, 2 * frMaxCoordinate);
+}
+
+// Prepared pages and their PDF export saved onto a full or read-only disk
+// fail and keep the file they were to replace.
+TEST_F(PreparedStreamTest, FailedSavesKeepTheOldFile)
+{
+    auto r = NewReport();
+    EngineFile(*r);
+    const std::string folder =
+        (std::filesystem::path(::testing::TempDir()) / ("orv_prepared_" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(folder);
+    const std::pair<const char*, std::function<void(const std::string&)>> savers[] = {
+        {"prepared pages", [&](const std::string& f) { r->SavePreparedFile(f); }},
+        {"PDF", [&](const std::string& f) { SavePreparedPdf(*r, f); }},
+    };
+    for (const auto& [name, save] : savers) {
+        SCOPED_TRACE(name);
+        platform::os::test::ExpectFailedSavesKeepTheOldFile(folder, save);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 TEST_F(PreparedStreamTest, UnpackingSetsTheVersionItRead)
 {
     auto r = NewReport();
@@ -364,6 +475,75 @@ TEST_F(DesignStreamTest, SubReportPageIsWrittenInsideItsViewAndFoundAgain)
     auto* view = static_cast<TfrSubReportView*>(r2->FindView("SubReport1"));
     ASSERT_GE(view->SubPage, 0);
     EXPECT_EQ(r2->Pages[view->SubPage]->Name(), "Page2");
+}
+
+// A design naming two pages alike is refused when read, and a page that the
+// tree would list twice (a sub-report showing its own page) when saved,
+// instead of recursing without end.
+TEST_F(DesignStreamTest, PagesNamedAlikeOrShownTwiceAreRefused)
+{
+    auto r = NewReport();
+    Build(*r);
+    std::string text = platform::component::ObjectResourceToText(Save(*r));
+    const size_t first = text.find("object Page1");
+    ASSERT_NE(first, std::string::npos);
+    text.replace(first, 12, "object Page2");
+    auto twice = NewReport();
+    TMemoryStream in(platform::component::ObjectTextToResource(text, "Report"));
+    try {
+        twice->LoadDesign(in);
+        ADD_FAILURE() << "two pages named Page2 were read";
+    } catch (const platform::base::Exception& e) {
+        EXPECT_NE(std::string(e.what()).find("Page2 already exists"), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(twice->Pages.Count(), 0);
+
+    auto* sub = static_cast<TfrSubReportView*>(r->FindView("SubReport1"));
+    sub->SubPage = 0;
+    TMemoryStream out;
+    EXPECT_THROW(r->SaveDesign(out), platform::base::Exception);
+}
+
+// Designs are checked alike: a value out of its property's range is an
+// error naming the property, not a size the engine computes with.
+TEST_F(DesignStreamTest, OutOfRangeValuesAreRefusedByName)
+{
+    auto base = NewReport();
+    Build(*base);
+    const std::string text = platform::component::ObjectResourceToText(Save(*base));
+    const struct
+    {
+        const char* object;
+        const char* property;
+        const char* error;
+    } cases[] = {
+        {"object Memo1:", "GapX = 2000000000", "Memo1.GapX"},
+        {"object Memo1:", "Width = -2147483648", "Memo1.Width"},
+        {"object Memo1:", "Font.Size = 100000", "Memo1.Font.Size"},
+        {"object Memo1:", "CharSpacing = 1000000", "Memo1.CharSpacing"},
+        {"object Memo1:", "FrameWidth = -1.5", "Memo1.FrameWidth"},
+        {"object MasterData1:", "ColumnGap = 1500000", "MasterData1.ColumnGap"},
+        {"object Page1:", "PaperWidth = 2147483647", "Page1.PaperWidth"},
+        {"object Page1:", "Columns = 100000", "Page1.Columns"},
+        {"object Page1:", "Orientation = 7", "Page1.Orientation"},
+        {"object Report1:", "DefaultCopies = 2000000000", "Report1.DefaultCopies"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.property);
+        std::string changed = text;
+        const size_t at = changed.find(c.object);
+        ASSERT_NE(at, std::string::npos);
+        const size_t line = changed.find('\n', at) + 1;
+        changed.insert(line, std::string("  ") + c.property + "\r\n");
+        auto r = NewReport();
+        TMemoryStream in(platform::component::ObjectTextToResource(changed, "Report"));
+        try {
+            r->LoadDesign(in);
+            ADD_FAILURE() << "read";
+        } catch (const platform::base::Exception& e) {
+            EXPECT_NE(e.Message().find(std::string("Error reading ") + c.error), std::string::npos) << e.Message();
+        }
+    }
 }
 
 TEST_F(DesignStreamTest, DerivedReportIsStoredAsDifferences)

@@ -438,12 +438,14 @@ end^
    turnovers are written in the triggers' own order, and the snapshot deltas
    are netted over the whole document in KSN$TRN_NET and written once per
    row, so every row comes out as the triggers would leave it. What it
-   cannot vouch for (an entry side of amount 0 before a later snapshot, whose
-   delta of 0 the triggers write differently; an object that would be
+   cannot vouch for (an entry side of amount 0 before a later snapshot,
+   whose delta of 0 the triggers write differently; an object that would be
    refused; a closed period the user may not post to; a link entry, which
    skips levels) it refuses by raising: being one statement, it then leaves
    nothing behind, and KSN$ApplyTRNX merges that document row by row through
-   the triggers, which also raise any error in their own order. */
+   the triggers, which also raise any error in their own order. The sides
+   of an entry are applied in a loop here rather than by a call each: a
+   call costs about as much as a side's statements. */
 create procedure KSN$MERGE_TRN (iObjID integer)
 returns (cnt_insert integer, cnt_update integer, cnt_delete integer)
 as
@@ -483,27 +485,25 @@ declare variable vLastRID integer;
 declare variable vLastSnap KSN$DM_DATE;
 declare variable vLock smallint;
 declare variable vSnap smallint;
-declare variable vACCN integer;
-declare variable vObj1 integer;
-declare variable vObj2 integer;
-declare variable vObj3 integer;
-declare variable vCng integer;
-
-/* One side of an entry, as KSN$ApplyBalance applies it at balance level 0:
-   the objects checked, then the turnovers of the total and of levels 3, 2
-   and 1. A total row that is new, or any row that comes to 0, goes through
-   KSN$UPDATE_TRO itself. With iSnap 1 the side's snapshot delta is added
-   to the document's net in KSN$TRN_NET. */
-declare procedure ApplySide (iObjID integer, iSign smallint, iDate KSN$DM_DATE, iRID integer,
-  iAccount integer, iObj1 integer, iObj2 integer, iObj3 integer, iCng integer,
-  iQty1 KSN$DM_QTY, iQty2 KSN$DM_QTY, iSum KSN$DM_AMOUNT, iSnap smallint)
-as
+declare variable vAction smallint;
+declare variable vSide smallint;
+declare variable vLastSide smallint;
+/* one side of an entry as it is applied */
+declare variable aSign smallint;
+declare variable aAccount integer;
+declare variable aObj1 integer;
+declare variable aObj2 integer;
+declare variable aObj3 integer;
+declare variable aCng integer;
+declare variable aQty1 KSN$DM_QTY;
+declare variable aQty2 KSN$DM_QTY;
+declare variable aSum KSN$DM_AMOUNT;
 declare variable vDebit KSN$DM_AMOUNT;
 declare variable vCredit KSN$DM_AMOUNT;
-declare variable vQD1 KSN$DM_QTY;
-declare variable vQD2 KSN$DM_QTY;
-declare variable vQC1 KSN$DM_QTY;
-declare variable vQC2 KSN$DM_QTY;
+declare variable aQD1 KSN$DM_QTY;
+declare variable aQD2 KSN$DM_QTY;
+declare variable aQC1 KSN$DM_QTY;
+declare variable aQC2 KSN$DM_QTY;
 declare variable vDelta KSN$DM_AMOUNT;
 declare variable vDelta1 KSN$DM_QTY;
 declare variable vDelta2 KSN$DM_QTY;
@@ -518,82 +518,6 @@ declare variable vT2 integer;
 declare variable vT3 integer;
 declare variable vTC integer;
 declare variable vSrt integer;
-begin
-  vDebit = 0; vCredit = 0; vQD1 = 0; vQD2 = 0; vQC1 = 0; vQC2 = 0;
-  if (iSign > 0) then
-  begin
-    vDebit = iSum; vQD1 = iQty1; vQD2 = iQty2;
-  end
-  else
-  begin
-    vCredit = iSum; vQC1 = iQty1; vQC2 = iQty2;
-  end
-  vDelta = vDebit - vCredit;
-  vDelta1 = vQD1 - vQC1;
-  vDelta2 = vQD2 - vQC2;
-  vCngLevel = iif(iObj3 <> 0, 3, iif(iObj2 <> 0, 2, 1));
-  vStep = 0;
-  while (vStep < 4) do
-  begin
-    /* The total, then levels 3, 2 and 1. */
-    vLevel = decode(vStep, 0, 0, 1, 3, 2, 2, 1);
-    vObj = decode(vLevel, 0, 0, 1, iObj1, 2, iObj2, iObj3);
-    if (vLevel = 0 or vObj <> 0) then
-    begin
-      if (vObj <> 0) then
-      begin
-        vFG = null;
-        vLinkTo = null;
-        select o.FG, o.LinkTo from KSN$OBJ o where o.ID = :vObj into :vFG, :vLinkTo;
-        if (coalesce(vLinkTo, 0) <> 0 or vFG = 1) then
-          exception EX_MODI 'Refused object';
-      end
-      vT1 = vObj;
-      vT2 = decode(vLevel, 0, 0, 1, 0, 2, iObj1, iObj2);
-      vT3 = iif(vLevel = 3, iObj1, 0);
-      vTC = iif(vLevel = vCngLevel, iCng, 0);
-      vSrt = null;
-      update TRO t set t.Debit = t.Debit + :vDebit, t.Credit = t.Credit + :vCredit,
-          t.QD1 = t.QD1 + :vQD1, t.QC1 = t.QC1 + :vQC1, t.QD2 = t.QD2 + :vQD2, t.QC2 = t.QC2 + :vQC2
-        where t.Obj1 = :vT1 and t.xDate = :iDate and t.ACCN = :iAccount and t.CNG = :vTC
-          and t.Obj2 = :vT2 and t.Obj3 = :vT3
-          and not (t.Debit + :vDebit = 0 and t.Credit + :vCredit = 0 and t.QD1 + :vQD1 = 0
-            and t.QC1 + :vQC1 = 0 and t.QD2 + :vQD2 = 0 and t.QC2 + :vQC2 = 0)
-        returning t.SRT$DATE into :vSrt;
-      if (row_count = 0 and vLevel = 0) then
-        execute procedure KSN$UPDATE_TRO :vLevel, :iDate, :iAccount, :vDebit, :vCredit,
-          :vQD1, :vQC1, :vQD2, :vQC2, :vT1, :vT2, :vT3, :vTC;
-      else if (row_count = 0) then
-      begin
-        /* A new level row, as KSN$UPDATE_TRO inserts it; a present one that
-           comes to 0 goes through KSN$UPDATE_TRO. */
-        insert into TRO (xDate, ACCN, Obj1, CNG, Obj2, Obj3, Debit, QD1, QD2, Credit, QC1, QC2, SRT$DATE)
-          values (:iDate, :iAccount, :vT1, :vTC, :vT2, :vT3, :vDebit, :vQD1, :vQD2,
-            :vCredit, :vQC1, :vQC2, null);
-        when gdscode unique_key_violation do
-          execute procedure KSN$UPDATE_TRO :vLevel, :iDate, :iAccount, :vDebit, :vCredit,
-            :vQD1, :vQC1, :vQD2, :vQC2, :vT1, :vT2, :vT3, :vTC;
-      end
-      else if (vLevel = 0 and vSrt is not null and exists (select 1 from KSN$SRT s
-          where s.SRT$ID = :vSrt and s.OBJECT_TYPE = 2 and upper(s.KSN$USER) = upper(current_user)
-            and bin_and(s.KSN$PRIVILEGE, 1) <> 0)) then
-        exception EX_MODI 'Closed period';
-
-      if (iSnap = 1) then
-      begin
-        update KSN$TRN_NET n set n.xSum = n.xSum + :vDelta, n.Qty1 = n.Qty1 + :vDelta1,
-            n.Qty2 = n.Qty2 + :vDelta2
-          where n.ObjID = :iObjID and n.ACCN = :iAccount and n.Obj1 = :vT1 and n.Obj2 = :vT2
-            and n.Obj3 = :vT3 and n.CNG = :vTC and n.xDate = :iDate;
-        if (row_count = 0) then
-          insert into KSN$TRN_NET (ObjID, ACCN, Obj1, Obj2, Obj3, CNG, xDate, RID, xSum, Qty1, Qty2)
-            values (:iObjID, :iAccount, :vT1, :vT2, :vT3, :vTC, :iDate, :iRID, :vDelta, :vDelta1, :vDelta2);
-      end
-    end
-    vStep = vStep + 1;
-  end
-end
-
 begin
   cnt_insert = 0;
   cnt_update = 0;
@@ -638,25 +562,19 @@ begin
       end
       vSnap = iif(vLastSnap > vDate, 1, 0);
 
+      /* vAction 1 inserts the entry, 2 deletes it, 3 updates it. Sides 0
+         and 1 apply the new values to the debit and the credit side, sides
+         2 and 3 take the old ones back. */
       if (vFound = 0) then
       begin
-        if (vLock = 0) then
-        begin
-          vNewSum = vSum;
-          %%D1vNewSum = round(vNewSum, 2);%
-          if (vSnap = 1 and vNewSum = 0) then
-            exception EX_MODI 'Side of amount 0';
-          execute procedure ApplySide :iObjID, 1, :vDate, :vLedger, :vDR, :vOD1, :vOD2, :vOD3, :vCD,
-            :vQD1, :vQD2, :vNewSum, :vSnap;
-          execute procedure ApplySide :iObjID, -1, :vDate, :vLedger, :vCR, :vOC1, :vOC2, :vOC3, :vCC,
-            :vQC1, :vQC2, :vNewSum, :vSnap;
-        end
-        /* Bit 4: the staging trigger has normalised the entry already. */
-        insert into TRN (ObjID, xDate, RID, IsAuto, DR, OD1, OD2, OD3, CD, QD1, QD2,
-            CR, OC1, OC2, OC3, CC, QC1, QC2, xSum)
-          values (:iObjID, :vDate, :vRID, :vIsAuto + 4, :vDR, :vOD1, :vOD2, :vOD3, :vCD,
-            :vQD1, :vQD2, :vCR, :vOC1, :vOC2, :vOC3, :vCC, :vQC1, :vQC2, :vSum);
-        cnt_insert = cnt_insert + 1;
+        vAction = 1;
+        vSide = 0;
+        vLastSide = 1;
+        nQD1 = vQD1;
+        nQD2 = vQD2;
+        nQC1 = vQC1;
+        nQC2 = vQC2;
+        vNewSum = vSum;
       end
       else
       begin
@@ -667,45 +585,149 @@ begin
         nSum = oSum + vSum;
         if (vLock = 0 and vSnap = 1 and oSum = 0) then
           exception EX_MODI 'Side of amount 0';
-        if (nQD1 = 0 and nQD2 = 0 and nQC1 = 0 and nQC2 = 0 and nSum = 0) then
+        vAction = iif(nQD1 = 0 and nQD2 = 0 and nQC1 = 0 and nQC2 = 0 and nSum = 0, 2, 3);
+        vSide = iif(vAction = 2, 2, 0);
+        vLastSide = 3;
+        vNewSum = nSum;
+      end
+      if (vAction <> 2) then
+      begin
+        %%D1vNewSum = round(vNewSum, 2);%
+        if (vLock = 0 and vSnap = 1 and vNewSum = 0) then
+          exception EX_MODI 'Side of amount 0';
+      end
+      if (vLock is distinct from 0) then
+        vSide = 4;
+
+      if (vAction = 2) then
+      begin
+        delete from TRN e
+          where e.ObjID = :iObjID and e.xDate = :vDate and e.IsAuto = :vIsAuto
+            and e.DR = :vDR and e.OD1 = :vOD1 and e.CD = :vCD and e.OD2 = :vOD2 and e.OD3 = :vOD3
+            and e.CR = :vCR and e.OC1 = :vOC1 and e.CC = :vCC and e.OC2 = :vOC2 and e.OC3 = :vOC3;
+        cnt_delete = cnt_delete + 1;
+      end
+
+      /* Each side as KSN$ApplyBalance applies it at balance level 0: the
+         objects checked, then the turnovers of the total and of levels 3, 2
+         and 1. A total row that is new, or any row that comes to 0, goes
+         through KSN$UPDATE_TRO itself. Before a later snapshot the side's
+         delta is added to the document's net in KSN$TRN_NET. */
+      while (vSide <= vLastSide) do
+      begin
+        aSign = iif(bin_and(vSide, 1) = 0, 1, -1);
+        aAccount = iif(aSign > 0, vDR, vCR);
+        aObj1 = iif(aSign > 0, vOD1, vOC1);
+        aObj2 = iif(aSign > 0, vOD2, vOC2);
+        aObj3 = iif(aSign > 0, vOD3, vOC3);
+        aCng = iif(aSign > 0, vCD, vCC);
+        if (vSide < 2) then
         begin
-          delete from TRN e
-            where e.ObjID = :iObjID and e.xDate = :vDate and e.IsAuto = :vIsAuto
-              and e.DR = :vDR and e.OD1 = :vOD1 and e.CD = :vCD and e.OD2 = :vOD2 and e.OD3 = :vOD3
-              and e.CR = :vCR and e.OC1 = :vOC1 and e.CC = :vCC and e.OC2 = :vOC2 and e.OC3 = :vOC3;
-          if (vLock = 0) then
-          begin
-            execute procedure ApplySide :iObjID, 1, :vDate, :vLedger, :vDR, :vOD1, :vOD2, :vOD3, :vCD,
-              -:oQD1, -:oQD2, -:oSum, :vSnap;
-            execute procedure ApplySide :iObjID, -1, :vDate, :vLedger, :vCR, :vOC1, :vOC2, :vOC3, :vCC,
-              -:oQC1, -:oQC2, -:oSum, :vSnap;
-          end
-          cnt_delete = cnt_delete + 1;
+          aQty1 = iif(aSign > 0, nQD1, nQC1);
+          aQty2 = iif(aSign > 0, nQD2, nQC2);
+          aSum = vNewSum;
         end
         else
         begin
-          if (vLock = 0) then
-          begin
-            vNewSum = nSum;
-            %%D1vNewSum = round(vNewSum, 2);%
-            if (vSnap = 1 and vNewSum = 0) then
-              exception EX_MODI 'Side of amount 0';
-            execute procedure ApplySide :iObjID, 1, :vDate, :vLedger, :vDR, :vOD1, :vOD2, :vOD3, :vCD,
-              :nQD1, :nQD2, :vNewSum, :vSnap;
-            execute procedure ApplySide :iObjID, -1, :vDate, :vLedger, :vCR, :vOC1, :vOC2, :vOC3, :vCC,
-              :nQC1, :nQC2, :vNewSum, :vSnap;
-            execute procedure ApplySide :iObjID, 1, :vDate, :vLedger, :vDR, :vOD1, :vOD2, :vOD3, :vCD,
-              -:oQD1, -:oQD2, -:oSum, :vSnap;
-            execute procedure ApplySide :iObjID, -1, :vDate, :vLedger, :vCR, :vOC1, :vOC2, :vOC3, :vCC,
-              -:oQC1, -:oQC2, -:oSum, :vSnap;
-          end
-          update TRN e set e.QD1 = :nQD1, e.QD2 = :nQD2, e.QC1 = :nQC1, e.QC2 = :nQC2,
-              e.xSum = :nSum, e.IsAuto = e.IsAuto + 4
-            where e.ObjID = :iObjID and e.xDate = :vDate and e.IsAuto = :vIsAuto
-              and e.DR = :vDR and e.OD1 = :vOD1 and e.CD = :vCD and e.OD2 = :vOD2 and e.OD3 = :vOD3
-              and e.CR = :vCR and e.OC1 = :vOC1 and e.CC = :vCC and e.OC2 = :vOC2 and e.OC3 = :vOC3;
-          cnt_update = cnt_update + 1;
+          aQty1 = -iif(aSign > 0, oQD1, oQC1);
+          aQty2 = -iif(aSign > 0, oQD2, oQC2);
+          aSum = -oSum;
         end
+
+        vDebit = 0; vCredit = 0; aQD1 = 0; aQD2 = 0; aQC1 = 0; aQC2 = 0;
+        if (aSign > 0) then
+        begin
+          vDebit = aSum; aQD1 = aQty1; aQD2 = aQty2;
+        end
+        else
+        begin
+          vCredit = aSum; aQC1 = aQty1; aQC2 = aQty2;
+        end
+        vDelta = vDebit - vCredit;
+        vDelta1 = aQD1 - aQC1;
+        vDelta2 = aQD2 - aQC2;
+        vCngLevel = iif(aObj3 <> 0, 3, iif(aObj2 <> 0, 2, 1));
+        vStep = 0;
+        while (vStep < 4) do
+        begin
+          /* The total, then levels 3, 2 and 1. */
+          vLevel = decode(vStep, 0, 0, 1, 3, 2, 2, 1);
+          vObj = decode(vLevel, 0, 0, 1, aObj1, 2, aObj2, aObj3);
+          if (vLevel = 0 or vObj <> 0) then
+          begin
+            if (vObj <> 0) then
+            begin
+              vFG = null;
+              vLinkTo = null;
+              select o.FG, o.LinkTo from KSN$OBJ o where o.ID = :vObj into :vFG, :vLinkTo;
+              if (coalesce(vLinkTo, 0) <> 0 or vFG = 1) then
+                exception EX_MODI 'Refused object';
+            end
+            vT1 = vObj;
+            vT2 = decode(vLevel, 0, 0, 1, 0, 2, aObj1, aObj2);
+            vT3 = iif(vLevel = 3, aObj1, 0);
+            vTC = iif(vLevel = vCngLevel, aCng, 0);
+            vSrt = null;
+            update TRO t set t.Debit = t.Debit + :vDebit, t.Credit = t.Credit + :vCredit,
+                t.QD1 = t.QD1 + :aQD1, t.QC1 = t.QC1 + :aQC1, t.QD2 = t.QD2 + :aQD2, t.QC2 = t.QC2 + :aQC2
+              where t.Obj1 = :vT1 and t.xDate = :vDate and t.ACCN = :aAccount and t.CNG = :vTC
+                and t.Obj2 = :vT2 and t.Obj3 = :vT3
+                and not (t.Debit + :vDebit = 0 and t.Credit + :vCredit = 0 and t.QD1 + :aQD1 = 0
+                  and t.QC1 + :aQC1 = 0 and t.QD2 + :aQD2 = 0 and t.QC2 + :aQC2 = 0)
+              returning t.SRT$DATE into :vSrt;
+            if (row_count = 0 and vLevel = 0) then
+              execute procedure KSN$UPDATE_TRO :vLevel, :vDate, :aAccount, :vDebit, :vCredit,
+                :aQD1, :aQC1, :aQD2, :aQC2, :vT1, :vT2, :vT3, :vTC;
+            else if (row_count = 0) then
+            begin
+              /* A new level row, as KSN$UPDATE_TRO inserts it; a present one
+                 that comes to 0 goes through KSN$UPDATE_TRO. */
+              insert into TRO (xDate, ACCN, Obj1, CNG, Obj2, Obj3, Debit, QD1, QD2, Credit, QC1, QC2, SRT$DATE)
+                values (:vDate, :aAccount, :vT1, :vTC, :vT2, :vT3, :vDebit, :aQD1, :aQD2,
+                  :vCredit, :aQC1, :aQC2, null);
+              when gdscode unique_key_violation do
+                execute procedure KSN$UPDATE_TRO :vLevel, :vDate, :aAccount, :vDebit, :vCredit,
+                  :aQD1, :aQC1, :aQD2, :aQC2, :vT1, :vT2, :vT3, :vTC;
+            end
+            else if (vLevel = 0 and vSrt is not null and exists (select 1 from KSN$SRT s
+                where s.SRT$ID = :vSrt and s.OBJECT_TYPE = 2 and upper(s.KSN$USER) = upper(current_user)
+                  and bin_and(s.KSN$PRIVILEGE, 1) <> 0)) then
+              exception EX_MODI 'Closed period';
+
+            if (vSnap = 1) then
+            begin
+              update KSN$TRN_NET n set n.xSum = n.xSum + :vDelta, n.Qty1 = n.Qty1 + :vDelta1,
+                  n.Qty2 = n.Qty2 + :vDelta2
+                where n.ObjID = :iObjID and n.ACCN = :aAccount and n.Obj1 = :vT1 and n.Obj2 = :vT2
+                  and n.Obj3 = :vT3 and n.CNG = :vTC and n.xDate = :vDate;
+              if (row_count = 0) then
+                insert into KSN$TRN_NET (ObjID, ACCN, Obj1, Obj2, Obj3, CNG, xDate, RID, xSum, Qty1, Qty2)
+                  values (:iObjID, :aAccount, :vT1, :vT2, :vT3, :vTC, :vDate, :vLedger, :vDelta, :vDelta1,
+                    :vDelta2);
+            end
+          end
+          vStep = vStep + 1;
+        end
+        vSide = vSide + 1;
+      end
+
+      if (vAction = 1) then
+      begin
+        /* Bit 4: the staging trigger has normalised the entry already. */
+        insert into TRN (ObjID, xDate, RID, IsAuto, DR, OD1, OD2, OD3, CD, QD1, QD2,
+            CR, OC1, OC2, OC3, CC, QC1, QC2, xSum)
+          values (:iObjID, :vDate, :vRID, :vIsAuto + 4, :vDR, :vOD1, :vOD2, :vOD3, :vCD,
+            :vQD1, :vQD2, :vCR, :vOC1, :vOC2, :vOC3, :vCC, :vQC1, :vQC2, :vSum);
+        cnt_insert = cnt_insert + 1;
+      end
+      else if (vAction = 3) then
+      begin
+        update TRN e set e.QD1 = :nQD1, e.QD2 = :nQD2, e.QC1 = :nQC1, e.QC2 = :nQC2,
+            e.xSum = :nSum, e.IsAuto = e.IsAuto + 4
+          where e.ObjID = :iObjID and e.xDate = :vDate and e.IsAuto = :vIsAuto
+            and e.DR = :vDR and e.OD1 = :vOD1 and e.CD = :vCD and e.OD2 = :vOD2 and e.OD3 = :vOD3
+            and e.CR = :vCR and e.OC1 = :vOC1 and e.CC = :vCC and e.OC2 = :vOC2 and e.OC3 = :vOC3;
+        cnt_update = cnt_update + 1;
       end
     end
   end
@@ -713,9 +735,9 @@ begin
   /* Snapshots: each row's net delta of the document, once. */
   for select n.RID, n.xDate, n.ACCN, n.Obj1, n.Obj2, n.Obj3, n.CNG, n.xSum, n.Qty1, n.Qty2
     from KSN$TRN_NET n where n.ObjID = :iObjID
-    into :vRID, :vDate, :vACCN, :vObj1, :vObj2, :vObj3, :vCng, :vSum, :vQD1, :vQD2 do
-    execute procedure KSN$MERGE_DETAIL :vDate, :vRID, :vACCN, :vSum, :vQD1, :vQD2,
-      :vObj1, :vObj2, :vObj3, :vCng, 1;
+    into :vRID, :vDate, :aAccount, :aObj1, :aObj2, :aObj3, :aCng, :aSum, :aQty1, :aQty2 do
+    execute procedure KSN$MERGE_DETAIL :vDate, :vRID, :aAccount, :aSum, :aQty1, :aQty2,
+      :aObj1, :aObj2, :aObj3, :aCng, 1;
   delete from KSN$TRN_NET n where n.ObjID = :iObjID;
   delete from KSN$TRN_MERGE m where m.ObjID = :iObjID;
 end^

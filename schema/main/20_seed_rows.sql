@@ -50,7 +50,10 @@ insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE) values ('KSN$VL_FIEL
 insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE) values ('KSN$VL_TABLEVIEW_CLASS', 1, 'KSN$TABLEVIEW_CLASS');
 insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE) values ('KSN$NAME', 1, 'KSN$OBJNAME');
 insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE) values ('KSN$VL_FILTER_ITEM', 1, 'KSN$FILTER_ITEM');
-insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE) values ('VL_LANGUAGE', 0, 'KSN$LANGUAGE');
+/* The language view is browsed as objects of its folder, one row per
+   language in the display language of the LANGID column. */
+insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE, FIELD_ID, FIELD_GID, FIELD_LANGID)
+  values ('VL_LANGUAGE', 0, 'KSN$LANGUAGE', 'ID', 'GID', 'LANGID');
 
 /* Replicated databases and users are shown through root views of their own. */
 insert into KSN$TABLE (TableName, HIDE_TABLE, FIELD_ID, FIELD_GID) values ('KSN$RPL_DATABASE', 0, 'ID', 'GID');
@@ -100,6 +103,32 @@ insert into KSN$USER (ID, GID, Name)
 insert into KSN$USER (ID, GID, Name)
   select 0, n.ObjID, 'GUEST' from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
     where g.GID = 0 and g.Name = 'SYS' and n.Name = 'USER' and upper(USER) <> 'GUEST';
+
+/* Column titles of the system tables that folders show. */
+insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
+  values ('KSN$USER', 'NAME', 'F', 1, 'Name', 0);
+insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
+  values ('KSN$USER', 'USER_MENU', 'F', 2, 'Menu', 0);
+insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
+  values ('KSN$USER', 'USER_ROOT', 'F', 3, 'Root folder', 0);
+insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
+  values ('KSN$USER', 'USER_HOME', 'F', 4, 'Home folder', 0);
+insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
+  values ('KSN$USER', 'USER_LANG', 'F', 5, 'Language', 0);
+insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
+  values ('KSN$USER', 'KSN$RPS', 'F', 6, 'Repository', 0);
+insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
+  values ('VL_LANGUAGE', 'LANG_CODE', 'F', 1, 'Code', 0);
+insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
+  values ('VL_LANGUAGE', 'TITLE', 'F', 2, 'Title', 0);
+insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
+  values ('VL_LANGUAGE', 'IB_CP_NAME', 'F', 3, 'Character set', 0);
+insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
+  values ('VL_LANGUAGE', 'WIN_CP_NAME', 'F', 4, 'Code page', 0);
+insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
+  values ('KSN$RPL_DATABASE', 'TITLE', 'F', 1, 'Title', 0);
+insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
+  values ('KSN$RPL_DATABASE', 'DBGUID', 'F', 2, 'Database GUID', 0);
 
 update KSN$OBJ set UsDate = '1900-01-01';
 !commit;

@@ -127,12 +127,6 @@ TfmEvalDebugger::TfmEvalDebugger(TComponent* owner) : TForm(owner), m_session(th
     liEvalText->SetPopupMenu(ppPoints);
     liEvalText->OnClick.Set([this](TObject*) { SelectSourceLine(); });
 
-    // The menu's keys work wherever the focus is in the window.
-    for (TWinControl* c : std::initializer_list<TWinControl*>{lvPoints, liEvalText, edCurLine, liStack})
-        c->OnKeyDown.Set([this](TObject*, int& key, TShiftState shift) {
-            if (ShortCutCommand(key, shift))
-                key = 0;
-        });
     if (!fmEvalDebugger)
         fmEvalDebugger = this;
 }
@@ -146,16 +140,7 @@ TfmEvalDebugger::~TfmEvalDebugger()
 
 bool TfmEvalDebugger::ShortCutCommand(int key, unsigned shift)
 {
-    PopupOpening();
-    TShortCut sc = ShortCut(key, shift & ((1u << ssShift) | (1u << ssCtrl) | (1u << ssAlt)));
-    for (int i = 0; i < ppPoints->Items()->Count(); ++i) {
-        TMenuItem* mi = ppPoints->Items()->Items(i);
-        if (mi->ShortCut() == sc && mi->Enabled() && mi->Visible()) {
-            mi->Click();
-            return true;
-        }
-    }
-    return false;
+    return ppPoints->IsShortCut(key, shift);
 }
 
 void TfmEvalDebugger::PopupOpening()

@@ -92,11 +92,12 @@ TfmEvalText::TfmEvalText(TComponent* owner, TSystemEval* evaluator)
     mmEvalText->SetPopupMenu(ppText);
     mmEvalText->SetText("");
 
-    for (TWinControl* c : std::initializer_list<TWinControl*>{mmEvalText, liEvalResults})
-        c->OnKeyDown.Set([this](TObject*, int& key, TShiftState shift) {
-            if (ShortCutCommand(key, shift))
-                key = 0;
-        });
+    // The text's menu has its keys through the memo; the results list,
+    // which has no menu of its own, takes them too.
+    liEvalResults->OnKeyDown.Set([this](TObject*, int& key, TShiftState shift) {
+        if (ShortCutCommand(key, shift))
+            key = 0;
+    });
     UpdateButtons();
     Windows().push_back(this);
 }
@@ -114,15 +115,7 @@ const std::vector<TfmEvalText*>& TfmEvalText::OpenWindows()
 
 bool TfmEvalText::ShortCutCommand(int key, unsigned shift)
 {
-    TShortCut sc = ShortCut(key, shift & ((1u << ssShift) | (1u << ssCtrl) | (1u << ssAlt)));
-    for (int i = 0; i < ppText->Items()->Count(); ++i) {
-        TMenuItem* mi = ppText->Items()->Items(i);
-        if (mi->ShortCut() == sc && mi->Enabled()) {
-            mi->Click();
-            return true;
-        }
-    }
-    return false;
+    return ppText->IsShortCut(key, shift);
 }
 
 void TfmEvalText::UpdateButtons()

@@ -30,14 +30,15 @@ TSystemEval& Evaluator()
             });
         });
         EvalPollKeys = BreakAtPoll;
-        // Procedures for the input to call: parameters of both kinds, a
-        // block run from inside a call, recursion over one source.
+        // Procedures for the input to call: parameters of both kinds or
+        // none, a block run from inside a call, recursion over one source.
         auto loader = std::make_shared<TMemoryClassLoader>();
         loader->AddClass("Fuzz", "SystemEval");
         loader->AddProcedure("Fuzz", "ID", "a", "RETURN a");
         loader->AddProcedure("Fuzz", "TWO", "a, b", "LOCAL c := a\r\nRETURN {c, b, a}");
         loader->AddProcedure("Fuzz", "PUB", "PUBLIC a, b", "RETURN IF(b = NIL, a, PUB(b))");
         loader->AddProcedure("Fuzz", "RUN", "a, b, c", "RETURN EVAL(a, b, c)");
+        loader->AddProcedure("Fuzz", "NONE", "", "LOCAL k := 1\r\nPRIVATE p := k\r\nRETURN @k");
         loader->AddProcedure("Fuzz", "DOWN", "n, b",
                              "IF n > 0\r\nRETURN DOWN(n - 1, b)\r\nENDIF\r\nRETURN EVAL(b, n)");
         EvalClassLoader() = loader;

@@ -367,6 +367,20 @@ TEST_F(PlanTest, DirectCallsBindTheirArgumentsAsACallWould)
           {"READA", "", "RETURN a"}},
          {"RETURN PUB(i)", "RETURN MIX(i, 2)", "RETURN MIX(i)", "RETURN REP(i, i + 1)", "RETURN KW(i)",
           "a := 5\nRETURN PUB(i) + a"}},
+        // procedures without parameters (an empty line, or blanks only):
+        // extra arguments are evaluated and their errors reported, LOCALs
+        // and PRIVATEs they declare go with their run, a reference to one
+        // is kept, a callee reads the caller's PRIVATE, and a recursion
+        // counts down a PRIVATE; a line of a keyword alone fails as read
+        {{{"Z", "", "RETURN 'z'"},
+          {"ZL", "  ", "LOCAL a := IF(x = NIL, 0, x)\nPRIVATE x := a + 1\nRETURN ZR() + a"},
+          {"ZR", "", "RETURN x"},
+          {"ZK", "", "LOCAL k := 7\nRETURN @k"},
+          {"ZD", "", "IF d > 0\n  d := d - 1\n  RETURN ZD() + 1\nENDIF\nRETURN 0"},
+          {"ZW", "PRIVATE", "RETURN 'w'"}},
+         {"RETURN Z() + Z(i) + Z(, i)", "RETURN Z(IF(i < 25, 1, 'a' + 1))", "a := {1}\nRETURN Z(a[IF(i < 30, 1, i)]) + Z()",
+          "PRIVATE x := i\nRETURN ZL() + ZL(i)", "PRIVATE x\nRETURN ZL()", "r := ZK()\ns := ZK()\nr := r + 1\nRETURN r * 10 + s",
+          "PRIVATE d := i\nRETURN ZD()", "RETURN ZW()"}},
         // a call from a block, whose callee reads the caller's PRIVATE
         {{{"P", "a", "RETURN a + pq"}},
          {"PRIVATE pq := i\nb := {|x| P(x)}\nRETURN EVAL(b, i) + EVAL(b, i + 1)", "b := {|x| P(x)}\nRETURN EVAL(b, i)"}},

@@ -7,6 +7,7 @@
 #include "config/datamanager/TfmDataMan.h"
 
 #include "repository/IBaseRPSLoader.h"
+#include "repository/designer/RepositoryExchange.h"
 
 #include "script/bindings/tests/BindingsTestSupport.h"
 #include "script/bindings/KsDbComponents.h"
@@ -204,6 +205,33 @@ TEST_F(DataManagerTest, ButtonsOpenSaveCloseAndImport)
     EXPECT_NE(log.find("File " + orphan), std::string::npos) << log;
     EXPECT_NE(log.find("could not be placed (no parent here):"), std::string::npos) << log;
     EXPECT_NE(log.find("  Orphan"), std::string::npos) << log;
+}
+
+// The System Designer's table tree exports into the window's file; with
+// none open, the window comes up and its Open lets the user name one.
+TEST_F(DataManagerTest, DesignerExportsOpenAFileThroughTheWindow)
+{
+    using platform::ui::TDialogService;
+    TDialogService::Reset();
+    const std::unique_ptr<repository::designer::IDesignerDataExchange>& exchange =
+        repository::designer::DesignerDataExchange();
+    ASSERT_TRUE(exchange);
+
+    // Cancelled: there is nothing to export into.
+    TDialogService::AnswerFile(false);
+    EXPECT_FALSE(exchange->EnsureDataFile());
+    ASSERT_NE(DataManagerWindow(), nullptr);
+    EXPECT_TRUE(DataManagerWindow()->Visible());
+
+    const std::string path = m_folderOnDisk.File("designer.xml");
+    TDialogService::AnswerFile(true, path);
+    ASSERT_TRUE(exchange->EnsureDataFile());
+    EXPECT_EQ(0, TDialogService::PendingAnswers());
+    exchange->ExportTableMaster("GOODS");
+    DataManagerWindow()->Save();
+    EXPECT_NE(Read(path).find("<MASTER NAME=\"GOODS\""), std::string::npos) << Read(path);
+    const std::string log = DataManagerWindow()->Log()->Lines()->Text();
+    EXPECT_NE(log.find("Exported the configuration of the table master GOODS."), std::string::npos) << log;
 }
 
 TEST_F(DataManagerTest, ScriptImportOfABadFileChangesNothing)

@@ -1,13 +1,23 @@
 #include "objects/explorer/tests/ExplorerFixture.h"
 
 #include "objects/GroupCache.h"
+#include "objects/TExplTabContainer.h"
+#include "objects/TfrGroupFrame.h"
 
 #include "platform/base/Exception.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/TreeView.h"
 
+#include "platform/os/Timer.h"
+#include "testsupport/WidgetShot.h"
+
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QTreeWidget>
 
 using namespace orv;
 using namespace orv::objects;
@@ -208,6 +218,82 @@ TEST_F(ExplorerTreeTest, LayoutValuesFillMissingFieldsWithDefaults)
         EXPECT_EQ(600, x->Width());
         delete x;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The user clicks a folder in the picker's tree, its view opens after the
+// tree's pause, and OK hands the folder over.
+TEST_F(ExplorerTreeTest, PickerHandsOverTheFolderClickedInTheTree)
+{
+    std::vector<int> picked;
+    TfmExplorer* p = SelectObjectForField(nullptr, "ACCOUNT", 0, top,
+                                          [&](const std::string&, int id) { picked.push_back(id); });
+    TTreeNode* m = nullptr;
+    for (TTreeNode* n : p->tvMain->Items().AllNodes())
+        if (TfmExplorer::NodeID(n) == mid)
+            m = n;
+    ASSERT_NE(nullptr, m);
+    QTreeWidget* tree = p->tvMain->Tree();
+    QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, tree->visualItemRect(m->Item()).center());
+    ASSERT_EQ(m, p->tvMain->Selected());
+    p->timer->Expire();
+    EXPECT_EQ("Explorer - Mid", p->Caption());
+    EXPECT_TRUE(orv::testing::SaveShot(p->Widget(), "explorer-picker.png"));
+    QTest::mouseClick(p->btROK->Widget(), Qt::LeftButton);
+    EXPECT_EQ(std::vector<int>{mid}, picked);
+}
+
+// A picker rooted at a folder without sub-folders lists that folder's
+// objects without another click.
+TEST_F(ExplorerTreeTest, PickerOfAFlatFolderOpensIt)
+{
+    const int doc = NewObject(low, false, "Doc");
+    TfmExplorer* p = SelectObjectForField(nullptr, "DOC", 0, low, [](const std::string&, int) {});
+    ASSERT_NE(nullptr, p->tvMain->Selected());
+    EXPECT_EQ(low, TfmExplorer::NodeID(p->tvMain->Selected()));
+    p->timer->Expire();
+    EXPECT_EQ("Explorer - Low", p->Caption());
+    ASSERT_NE(nullptr, p->MainContainer->CurrentFrame);
+    EXPECT_EQ(doc, p->MainContainer->CurrentFrame->GetCurrentID());
+}
+
+// The window that asked for the pick can be used again once the picker
+// has closed, also for a second pick.
+TEST_F(ExplorerTreeTest, PickerGivesItsCallerBackAfterEachPick)
+{
+    auto* caller = forms->FindOrCreateForm<core::TfmT2Def>();
+    caller->Show();
+    std::vector<int> picked;
+    for (int id : {mid, low}) {
+        SCOPED_TRACE(id);
+        TfmExplorer* p = SelectObjectForField(caller, "ACCOUNT", 0, top,
+                                              [&](const std::string&, int got) { picked.push_back(got); });
+        EXPECT_FALSE(caller->Enabled());
+        ASSERT_TRUE(p->Visible()) << "the picker is on screen";
+        // The window system brings the new window to the front.
+        QApplication::setActiveWindow(p->Widget());
+        if (id == low)
+            for (TTreeNode* n : p->tvMain->Items().AllNodes())
+                if (TfmExplorer::NodeID(n) == mid && !n->Expanded())
+                    n->Expand();
+        TTreeNode* node = nullptr;
+        for (TTreeNode* n : p->tvMain->Items().AllNodes())
+            if (TfmExplorer::NodeID(n) == id)
+                node = n;
+        ASSERT_NE(nullptr, node);
+        QTreeWidget* tree = p->tvMain->Tree();
+        QTest::mouseClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          tree->visualItemRect(node->Item()).center());
+        p->timer->Expire();
+        QTest::mouseClick(p->btROK->Widget(), Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(p->Visible());
+        EXPECT_TRUE(caller->Enabled());
+    }
+    EXPECT_EQ((std::vector<int>{mid, low}), picked);
 }
 
 } // namespace

@@ -12,10 +12,17 @@
 #include "platform/data/IBDataSet.h"
 #include "platform/os/Timer.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TreeView.h"
+#include "testsupport/WidgetShot.h"
 
 #include <gtest/gtest.h>
+
+#include <QAction>
+#include <QMenu>
+#include <QTest>
 
 using namespace orv;
 using namespace orv::objects;
@@ -434,6 +441,48 @@ TEST_F(ExplorerViewsTest, AMainTabChangeReactivatesTheSidePaneToo)
     EXPECT_EQ(1, first->Deactivations);
     EXPECT_EQ(2, edit->Activations) << "deactivated with the main view and activated again";
     EXPECT_EQ(Grid(e)->Source, edit->Linked) << "linked to the new main view's rows";
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ExplorerViewsTest, PrintSaysWhenNothingIsToPrintAndOffersTheFormsAtItsButton)
+{
+    UseTestFrames();
+    AddClass('P', "Price list", "PriceList");
+    AddClass('P', "Stock card", "StockCard");
+    Start();
+    TfmExplorer* e = NewExplorer();
+    e->ShowRoot(true);
+    auto open = [&](int id) {
+        for (TTreeNode* n : e->tvMain->Items().AllNodes())
+            if (TfmExplorer::NodeID(n) == id)
+                e->tvMain->SetSelected(n);
+        e->timer->Expire();
+    };
+    // A folder without a view of its own has no print forms.
+    open(bare);
+    ASSERT_TRUE(e->btPrint->Visible());
+    QTest::mouseClick(e->btPrint->Widget(), Qt::LeftButton);
+    ASSERT_EQ(1u, platform::ui::TDialogService::Shown().size());
+    EXPECT_EQ("The view has no print forms.", platform::ui::TDialogService::Shown()[0].text);
+
+    // The folder's view offers its two forms beside the button.
+    open(folder);
+    QTest::mouseClick(e->btPrint->Widget(), Qt::LeftButton);
+    QWidget* menu = e->ppTemp->MenuWidget();
+    ASSERT_TRUE(menu->isVisible());
+    QStringList titles;
+    for (QAction* a : menu->actions())
+        titles << a->text();
+    EXPECT_EQ((QStringList{"Price list", "Stock card"}), titles);
+    const QRect button(e->btPrint->Widget()->mapToGlobal(QPoint(0, 0)), e->btPrint->Widget()->size());
+    EXPECT_TRUE(menu->geometry().adjusted(-2, -2, 2, 2).intersects(button))
+        << "menu at " << menu->x() << "," << menu->y() << ", button at " << button.x() << "," << button.y();
+    EXPECT_TRUE(orv::testing::SaveShot(menu, "explorer-print-menu.png"));
+    menu->hide();
+    EXPECT_EQ(1u, platform::ui::TDialogService::Shown().size());
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "platform/component/Component.h"
+#include "platform/component/ComponentStream.h"
 #include "platform/component/tests/TestClasses.h"
 
 #include "platform/base/Exception.h"
@@ -36,6 +37,28 @@ TEST_F(OwnedListTest, ManyOwnedComponentsAddFindAndFreeInLinearTime)
     auto* duplicate = new TComponent(owner.get());
     EXPECT_THROW(duplicate->SetName("C0"), Exception);
     owner.reset();
+}
+
+// A stream of a few hundred thousand owned components reads in well under a
+// second: every component read is tracked for Loaded without a search.
+TEST_F(OwnedListTest, ManyOwnedComponentsReadFromAStreamInLinearTime)
+{
+    constexpr int kCount = 100000;
+    std::string text = "object Root: TComponent\r\n";
+    for (int i = 0; i < kCount; ++i)
+        text += "object c" + std::to_string(i) + ": TComponent\r\nend\r\n";
+    text += "end\r\n";
+    for (const bool binary : {false, true}) {
+        SCOPED_TRACE(binary ? "binary" : "text");
+        auto root = std::make_unique<TComponent>(nullptr);
+        ReadComponent(binary ? ObjectTextToBinary(text) : text, root.get(), TReadOptions::Strict());
+        ASSERT_EQ(kCount, root->ComponentCount());
+        EXPECT_EQ("c" + std::to_string(kCount - 1), root->Components(kCount - 1)->Name());
+        EXPECT_EQ(root->Components(kCount / 2), root->FindComponent("C" + std::to_string(kCount / 2)));
+        for (int i = 0; i < kCount; ++i)
+            if (root->Components(i)->HasState(csLoading | csReading))
+                FAIL() << "component " << i << " was not loaded";
+    }
 }
 
 TEST_F(OwnedListTest, NamesFollowRenamesMovesAndFrees)

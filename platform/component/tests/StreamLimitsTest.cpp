@@ -65,31 +65,60 @@ TEST_F(StreamLimitsTest, EveryFormReadsBackWhatAnyFormWrites)
     }
 }
 
-// A tree read in any mode writes in a form that reads back strictly, or the
-// writer refuses it with an error.
-TEST_F(StreamLimitsTest, ComponentsReadFromDeepTextWriteBackOrAreRefused)
+// Records of class cls nested levels deep (the root included), without
+// properties: the components still store some when written.
+std::string BareObjects(int levels, const std::string& cls)
+{
+    std::string text = "object r: TTestComponent\r\n";
+    for (int i = 1; i < levels; ++i)
+        text += "object c" + std::to_string(i) + ": " + cls + "\r\n";
+    for (int i = 0; i < levels; ++i)
+        text += "end\r\n";
+    return text;
+}
+
+// A tree read in any mode, from either form, writes in both forms, and what
+// is written reads back strictly: reading and writing share one depth limit.
+TEST_F(StreamLimitsTest, ComponentsReadFromDeepStreamsWriteBack)
 {
     for (int levels : {63, 64, 65, 66, 100}) {
-        for (bool strict : {true, false}) {
-            SCOPED_TRACE(std::to_string(levels) + (strict ? " strict" : " tolerant"));
-            auto root = std::make_unique<TTestComponent>(nullptr);
-            TReadOptions options;
-            options.strict = strict;
-            try {
-                ReadComponent(NestedObjects(levels), root.get(), options);
-            } catch (const Exception&) {
-                EXPECT_TRUE(strict);
-                continue;
-            }
-            for (bool binary : {true, false}) {
-                std::string written;
-                try {
-                    written = binary ? WriteComponentBinary(root.get()) : WriteComponentText(root.get());
-                } catch (const Exception&) {
-                    continue;
+        const std::pair<const char*, std::string> inputs[] = {
+            {"with properties", NestedObjects(levels)},
+            {"bare", BareObjects(levels, "TTestComponent")},
+            {"parented", BareObjects(levels, "TTestNode")},
+        };
+        for (const auto& [kind, text] : inputs) {
+            for (bool binaryInput : {false, true}) {
+                std::string input = text;
+                if (binaryInput) {
+                    try {
+                        input = ObjectTextToBinary(text);
+                    } catch (const Exception&) {
+                        EXPECT_GT(levels, 65);
+                        continue;
+                    }
                 }
-                auto copy = std::make_unique<TTestComponent>(nullptr);
-                EXPECT_NO_THROW(ReadComponent(written, copy.get(), TReadOptions::Strict()));
+                for (bool strict : {true, false}) {
+                    SCOPED_TRACE(std::string(kind) + " " + std::to_string(levels) + (binaryInput ? " binary" : " text") +
+                                 (strict ? " strict" : " tolerant"));
+                    auto root = std::make_unique<TTestComponent>(nullptr);
+                    TReadOptions options;
+                    options.strict = strict;
+                    try {
+                        ReadComponent(input, root.get(), options);
+                    } catch (const Exception&) {
+                        EXPECT_TRUE(strict);
+                        EXPECT_GT(levels, 65);
+                        continue;
+                    }
+                    for (bool binary : {true, false}) {
+                        std::string written;
+                        ASSERT_NO_THROW(written = binary ? WriteComponentBinary(root.get())
+                                                         : WriteComponentText(root.get()));
+                        auto copy = std::make_unique<TTestComponent>(nullptr);
+                        EXPECT_NO_THROW(ReadComponent(written, copy.get(), TReadOptions::Strict()));
+                    }
+                }
             }
         }
     }

@@ -386,6 +386,61 @@ TEST_F(StreamTest, TolerantReadingSkipsWhatItCannotUseStrictRaises)
     EXPECT_EQ(root->ComponentCount(), 0);
 }
 
+// Names are unique in an owner: a second record of a name the same read has
+// already used in that owner is refused (it would put one component in the
+// tree twice); the same name in another owner, or the same design read again,
+// is fine.
+TEST_F(StreamTest, ARecordReusingANameOfTheSameReadIsRefused)
+{
+    const struct
+    {
+        const char* name;
+        const char* children;
+        int components; // owned by the root after a tolerant read
+        bool refused;
+    } cases[] = {
+        {"siblings", "object a: TTestComponent\r\nend\r\nobject a: TTestComponent\r\nCount = 2\r\nend\r\n", 1,
+         true},
+        {"case differs", "object Page2: TTestComponent\r\nend\r\nobject PAGE2: TTestComponent\r\nend\r\n", 1,
+         true},
+        {"child named like its parent, same owner",
+         "object n: TTestNode\r\nobject n: TTestNode\r\nend\r\nend\r\n", 1, true},
+        {"nested under a sibling, same owner",
+         "object n: TTestNode\r\nend\r\nobject m: TTestNode\r\nobject n: TTestNode\r\nend\r\nend\r\n", 2, true},
+        {"other owners", "object a: TTestComponent\r\nobject a: TTestComponent\r\nend\r\nend\r\n", 1, false},
+    };
+    for (const auto& c : cases) {
+        for (bool binary : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (binary ? " binary" : " text"));
+            const std::string text = std::string("object Form: TTestComponent\r\n") + c.children + "end\r\n";
+            const std::string data = binary ? ObjectTextToBinary(text) : text;
+            auto strict = std::make_unique<TTestComponent>(nullptr);
+            if (c.refused) {
+                try {
+                    ReadComponent(data, strict.get(), TReadOptions::Strict());
+                    ADD_FAILURE() << "read";
+                } catch (const Exception& e) {
+                    EXPECT_NE(std::string::npos, e.Message().find("already exists")) << e.Message();
+                }
+                EXPECT_EQ(0, strict->ComponentCount());
+            } else {
+                EXPECT_NO_THROW(ReadComponent(data, strict.get(), TReadOptions::Strict()));
+            }
+            auto tolerant = std::make_unique<TTestComponent>(nullptr);
+            const TReadResult r = ReadComponent(data, tolerant.get(), {});
+            EXPECT_EQ(c.refused ? 1u : 0u, r.errors.size());
+            EXPECT_EQ(c.components, tolerant->ComponentCount());
+            // What was read writes a tree that reads back strictly.
+            auto copy = std::make_unique<TTestComponent>(nullptr);
+            EXPECT_NO_THROW(ReadComponent(WriteComponentBinary(tolerant.get()), copy.get(), TReadOptions::Strict()));
+            // Reading the design again into what it made updates it.
+            if (!c.refused) {
+                EXPECT_NO_THROW(ReadComponent(data, strict.get(), TReadOptions::Strict()));
+            }
+        }
+    }
+}
+
 namespace {
 
 void ExpectHandled(const std::string& data)

@@ -9,6 +9,7 @@
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Registration.h"
 
 #include <QAbstractItemModel>
@@ -448,3 +449,30 @@ TEST_F(DBGridTest, DoubleClickAndFocusReachTheProgram)
     EXPECT_EQ(3, ds->RecNo()) << "the clicked row is current";
     EXPECT_GE(enters, 1);
 }
+
+namespace {
+
+// The grid's popup menu takes its shortcuts before the grid's own keys: a
+// list whose menu deletes with Ctrl+Del asks its own question instead of
+// the grid's, and Enter runs the menu's default command.
+TEST_F(DBGridTest, PopupMenuShortcutsComeBeforeTheGridsKeys)
+{
+    std::vector<std::string> log;
+    ui::TPopupMenu menu(nullptr);
+    for (const auto& [caption, key] : {std::pair{"Delete", "Ctrl+Del"}, {"Detail", "Enter"}}) {
+        auto* item = new ui::TMenuItem(&menu);
+        item->SetCaption(caption);
+        item->SetShortCut(ui::TextToShortCut(key));
+        item->OnClick.Set([&log, caption = std::string(caption)](component::TObject*) { log.push_back(caption); });
+        menu.Items()->Add(item);
+    }
+    grid->SetPopupMenu(&menu);
+    Key(Qt::Key_Delete, Qt::ControlModifier);
+    Key(Qt::Key_Return);
+    EXPECT_EQ((std::vector<std::string>{"Delete", "Detail"}), log);
+    EXPECT_EQ(0u, ui::TDialogService::Shown().size()) << "the grid asked its own question";
+    EXPECT_EQ("ITEM 1", Stored("NAME", 1));
+    grid->SetPopupMenu(nullptr);
+}
+
+} // namespace

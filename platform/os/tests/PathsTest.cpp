@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+
 using namespace orv::platform::os;
 
 TEST(PathsTest, SplitsOnBothSeparators)
@@ -38,4 +43,98 @@ TEST(PathsTest, FoldersExist)
     EXPECT_TRUE(PathExists(dir.path + "\\a\\b\\c"));
     EXPECT_FALSE(ProgramFolder().empty());
     EXPECT_EQ('/', ProgramFolder().back());
+}
+
+namespace {
+
+// Sets an environment variable (nullptr: unsets it) for the scope.
+class ScopedEnv
+{
+public:
+    ScopedEnv(const char* name, const char* value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        m_had = std::getenv(name) != nullptr;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            setenv(m_name.c_str(), m_old.c_str(), 1);
+        else
+            unsetenv(m_name.c_str());
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string m_name;
+    std::string m_old;
+    bool m_had = false;
+};
+
+// Runs in the folder for the scope.
+class ScopedCurrentFolder
+{
+public:
+    explicit ScopedCurrentFolder(const std::string& folder) : m_previous(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(folder);
+    }
+    ~ScopedCurrentFolder() { std::filesystem::current_path(m_previous); }
+
+private:
+    std::filesystem::path m_previous;
+};
+
+} // namespace
+
+TEST(PathsTest, DataFolderIsTheNamedOneElseTheDefaultElseTheCurrentOne)
+{
+    // A home with the default data folder, one without, and a working
+    // folder elsewhere.
+    TempDir dir;
+    ForceDirectories(dir.File("home/.local/share/orvenda"));
+    ForceDirectories(dir.File("bare"));
+    ForceDirectories(dir.File("work/data"));
+    ForceDirectories(dir.File("named"));
+    ScopedCurrentFolder work(dir.File("work"));
+    struct Case
+    {
+        const char* name;
+        std::optional<std::string> named; // ORV_DATA_DIR; none: unset
+        const char* home;
+        std::string want;
+    } cases[] = {
+        {"named, absolute", dir.File("named"), "home", dir.File("named/")},
+        {"named, relative to the current folder", "data", "home", dir.File("work/data/")},
+        {"named with a separator at the end", dir.File("named/"), "bare", dir.File("named/")},
+        {"unset: the default under the home", std::nullopt, "home", dir.File("home/.local/share/orvenda/")},
+        {"empty counts as unset", "", "home", dir.File("home/.local/share/orvenda/")},
+        {"no default: the current folder", std::nullopt, "bare", dir.File("work/")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScopedEnv env("ORV_DATA_DIR", c.named ? c.named->c_str() : nullptr);
+        ScopedEnv home("HOME", dir.File(c.home).c_str());
+        EXPECT_EQ(c.want, DataFolder());
+    }
+}
+
+// Names read from files relative to a folder: what stays inside it.
+TEST(PathsTest, StaysInFolderRefusesRootsDrivesAndSteps)
+{
+    for (const char* good : {"a.xml", "sub/a.xml", "sub\\a.xml", "a..b.xml", "..a", "a/..b/c", "./a"}) {
+        SCOPED_TRACE(good);
+        EXPECT_TRUE(StaysInFolder(good));
+    }
+    for (const char* bad : {"", "..", "../a", "..\\a", "sub/../../a", "sub\\..", "/etc/passwd", "\\a",
+                            "c:\\a", "c:a", "a/.."}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(StaysInFolder(bad));
+    }
 }

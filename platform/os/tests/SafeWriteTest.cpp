@@ -106,18 +106,27 @@ TEST_F(SafeWriteTest, SaveOntoAFullOrReadOnlyFileSystemKeepsTheOldFile)
         GTEST_SKIP() << "no tmpfs can be mounted here";
     const std::string filler = folder + "/filler";
     ExpectFailedSavesKeepOldFiles(
-        folder,
-        [&] {
-            // Fill the disk to the last block.
-            FILE* f = std::fopen(filler.c_str(), "wb");
-            const std::string block(4096, 'f');
-            while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
-            }
-            std::fclose(f);
-        },
-        [&] { std::remove(filler.c_str()); });
+        folder, [&] { test::FillFileSystem(filler); }, [&] { std::remove(filler.c_str()); });
     ExpectFailedSavesKeepOldFiles(
         folder, [&] { ASSERT_TRUE(fs.MakeReadOnly()); }, [&] { ASSERT_TRUE(fs.MakeWritable()); });
+}
+
+// The base layer's writers are the atomic one too, and refuse to replace a
+// device or pipe with a file.
+TEST_F(SafeWriteTest, BaseWritersKeepTheOldFileAndWriteNoDevice)
+{
+    const std::string big(1 << 20, 'x');
+    test::ExpectFailedSavesKeepTheOldFile(dir.path, [&](const std::string& f) { WriteStringToFile(f, big); });
+    test::ExpectFailedSavesKeepTheOldFile(dir.path, [&](const std::string& f) {
+        orv::platform::base::TMemoryStream m(big);
+        m.SaveToFile(f);
+    });
+    const std::string fifo = dir.File("fifo");
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    EXPECT_THROW(WriteStringToFile(fifo, "data"), Exception);
+    struct stat st;
+    ASSERT_EQ(0, lstat(fifo.c_str(), &st));
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
 }
 
 TEST_F(SafeWriteTest, ReplacedFileKeepsItsModeAndLinksAreNotFollowed)
@@ -141,22 +150,19 @@ TEST_F(SafeWriteTest, ReplacedFileKeepsItsModeAndLinksAreNotFollowed)
     EXPECT_EQ("new", ReadFileToString(link));
 }
 
-TEST_F(SafeWriteTest, ThreeProcessesWritingTheRegistryLoseNothing)
+// Three processes each make kWrites writes through write(process, i) at
+// once; each child reports whether all of its writes succeeded.
+void WriteFromThreeProcesses(int writes, const std::function<void(int process, int i)>& write)
 {
-    const std::string file = dir.File("registry");
-    SetRegistryFileName(file);
-    constexpr int kWrites = 60;
     std::vector<pid_t> children;
     for (int p = 0; p < 3; ++p) {
         const pid_t pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
             int failures = 0;
-            for (int i = 0; i < kWrites; ++i) {
+            for (int i = 0; i < writes; ++i) {
                 try {
-                    TRegistry reg;
-                    reg.OpenKey("\\SOFTWARE\\P" + std::to_string(p), true);
-                    reg.WriteInteger("V" + std::to_string(i), i);
+                    write(p, i);
                 } catch (...) {
                     ++failures;
                 }
@@ -170,10 +176,45 @@ TEST_F(SafeWriteTest, ThreeProcessesWritingTheRegistryLoseNothing)
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
+}
+
+TEST_F(SafeWriteTest, ThreeProcessesWritingTheRegistryLoseNothing)
+{
+    const std::string file = dir.File("registry");
+    SetRegistryFileName(file);
+    constexpr int kWrites = 60;
+    WriteFromThreeProcesses(kWrites, [](int p, int i) {
+        TRegistry reg;
+        reg.OpenKey("\\SOFTWARE\\P" + std::to_string(p), true);
+        reg.WriteInteger("V" + std::to_string(i), i);
+    });
     TRegistry reg;
     for (int p = 0; p < 3; ++p) {
         ASSERT_TRUE(reg.OpenKey("\\SOFTWARE\\P" + std::to_string(p), false));
         EXPECT_EQ(kWrites, reg.GetValueNames().Count());
+    }
+}
+
+// Ini writes read the file, change a line and write it back: under the lock
+// the registry takes, so writers in other processes lose nothing.
+TEST_F(SafeWriteTest, ThreeProcessesWritingAnIniFileLoseNothing)
+{
+    const std::string file = dir.File("shared.ini");
+    constexpr int kWrites = 60;
+    WriteFromThreeProcesses(kWrites, [&](int p, int i) {
+        TIniFile ini(file);
+        ini.WriteInteger("P" + std::to_string(p), "V" + std::to_string(i), i);
+        if (i % 10 == 9) {
+            ini.WriteString("Scratch", "K", "v");
+            ini.DeleteKey("Scratch", "K");
+        }
+    });
+    TIniFile ini(file);
+    for (int p = 0; p < 3; ++p) {
+        const auto values = ini.ReadSectionValues("P" + std::to_string(p));
+        EXPECT_EQ(kWrites, values.Count());
+        for (int i = 0; i < values.Count(); ++i)
+            EXPECT_EQ(std::to_string(i), ini.ReadString("P" + std::to_string(p), "V" + std::to_string(i), ""));
     }
 }
 

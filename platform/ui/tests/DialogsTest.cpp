@@ -26,7 +26,7 @@ TEST_F(DialogsTest, QueuedAnswersServeTheirKindInOrder)
     EXPECT_TRUE(TDialogService::InputQuery("Name", "Enter name", v));
     EXPECT_EQ("typed", v);
     std::string f;
-    EXPECT_TRUE(TDialogService::SaveFile(TFileDialogOptions{"Save", "XML|*.xml", 1, "", "", false}, f));
+    EXPECT_TRUE(TDialogService::SaveFile(TFileDialogOptions{"Save", "XML|*.xml", 1, "", "", false, true, ""}, f));
     EXPECT_EQ("c:\\x.xml", f);
     TColor c = clBlack;
     EXPECT_TRUE(TDialogService::ChooseColor(c));

@@ -183,6 +183,43 @@ TEST_F(FormTest, LifeEventsInOrderAndActivationMovesBetweenForms)
     EXPECT_EQ(nullptr, Screen().ActiveForm());
 }
 
+TEST_F(FormTest, EnterAndExitFollowTheFocusFromControlToControl)
+{
+    std::vector<std::string> log;
+    auto form = std::make_unique<TForm>(nullptr);
+    auto edit = [&](const std::string& name, int top) {
+        auto* e = new TEdit(form.get());
+        e->SetParent(form.get());
+        e->SetBounds(8, top, 100, 21);
+        e->OnEnter.Set([&log, name](TObject*) { log.push_back("enter " + name); });
+        e->OnExit.Set([&log, name](TObject*) { log.push_back("exit " + name); });
+        return e;
+    };
+    TEdit* a = edit("a", 8);
+    TEdit* b = edit("b", 40);
+    form->Show();
+    QApplication::setActiveWindow(form->Widget());
+    a->SetFocus();
+    QApplication::processEvents();
+    b->SetFocus();
+    QApplication::processEvents();
+    EXPECT_EQ((std::vector<std::string>{"enter a", "exit a", "enter b"}), log);
+
+    // Another window taking the focus for a while is no exit, and getting
+    // it back is no new enter.
+    auto other = std::make_unique<TForm>(nullptr);
+    auto* c = new TEdit(other.get());
+    c->SetParent(other.get());
+    other->Show();
+    QApplication::setActiveWindow(other->Widget());
+    c->SetFocus();
+    QApplication::processEvents();
+    QApplication::setActiveWindow(form->Widget());
+    QApplication::processEvents();
+    EXPECT_EQ(b->Widget(), QApplication::focusWidget());
+    EXPECT_EQ(3u, log.size());
+}
+
 // The main form's menu answers its shortcuts while another window is the
 // active one, as an application's main menu does; a key that window's own
 // menu holds stays its own, and nothing answers while the main form waits
@@ -265,6 +302,67 @@ TEST_F(FormTest, MainMenuShortcutsReachEveryWindowUnlessItsOwnMenuHoldsTheKey)
     work.reset();
     main.reset();
     Application().SetMainForm(previousMain);
+}
+
+// A key that a popup menu of the focused control or of a parent names as
+// an item's shortcut runs that item, nearest menu first, after the menu's
+// own update; other keys reach the control.
+TEST_F(FormTest, PopupMenuShortcutsWorkFromTheFocusedControl)
+{
+    std::vector<std::string> log;
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    panel->SetBounds(0, 0, 200, 100);
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(panel);
+    edit->SetBounds(8, 8, 100, 21);
+    edit->OnKeyDown.Set([&log](TObject*, int& key, TShiftState) { log.push_back("key " + std::to_string(key)); });
+    auto menu = [&](TControl* control, const std::string& name) {
+        auto* m = new TPopupMenu(form.get());
+        m->OnPopup.Set([&log, name](TObject*) { log.push_back("update " + name); });
+        control->SetPopupMenu(m);
+        return m;
+    };
+    auto item = [&](TMenuItem* parent, const std::string& caption, const char* shortCut) {
+        auto* i = new TMenuItem(parent->Owner());
+        i->SetCaption(caption);
+        i->SetShortCut(TextToShortCut(shortCut));
+        i->OnClick.Set([&log, caption](TObject*) { log.push_back(caption); });
+        parent->Add(i);
+        return i;
+    };
+    TPopupMenu* own = menu(edit, "own");
+    item(own->Items(), "refresh", "F5");
+    TMenuItem* tools = item(own->Items(), "tools", "");
+    item(tools, "find", "Ctrl+F");
+    item(own->Items(), "gone", "F6")->SetEnabled(false);
+    TPopupMenu* outer = menu(panel, "outer");
+    item(outer->Items(), "outer refresh", "F5");
+    item(outer->Items(), "properties", "Alt+Enter");
+    form->Show();
+    QApplication::setActiveWindow(form->Widget());
+    edit->SetFocus();
+    QApplication::processEvents();
+
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers mods;
+        std::vector<std::string> want;
+    } cases[] = {
+        {Qt::Key_F5, Qt::NoModifier, {"update own", "refresh"}},
+        {Qt::Key_F, Qt::ControlModifier, {"update own", "find"}},
+        {Qt::Key_Return, Qt::AltModifier, {"update outer", "properties"}},
+        {Qt::Key_F6, Qt::NoModifier, {"update own", "key " + std::to_string(VK_F1 + 5)}},
+        {Qt::Key_F7, Qt::NoModifier, {"key " + std::to_string(VK_F1 + 6)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want.back());
+        log.clear();
+        QTest::keyClick(edit->Widget(), c.key, c.mods);
+        EXPECT_EQ(c.want, log);
+    }
 }
 
 TEST_F(FormTest, ScreenCursorHelpFileAndPlacement)

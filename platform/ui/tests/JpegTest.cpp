@@ -1,7 +1,12 @@
 #include "platform/base/Exception.h"
+#include "platform/os/tests/FaultyDisk.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Jpeg.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
 
 using namespace orv::platform::ui;
 using orv::platform::base::Exception;
@@ -51,4 +56,35 @@ TEST(JpegTest, MalformedDataRaisesAndKeepsImage)
     src.SaveToStream(good);
     TMemoryStream half(good.Data().substr(0, 20));
     EXPECT_THROW(jpg.LoadFromStream(half), Exception);
+}
+
+// A picture saved onto a full or read-only disk fails and keeps the file it
+// was to replace, in each format it writes.
+TEST(JpegTest, FailedPictureSavesKeepTheOldFile)
+{
+    const std::string folder =
+        (std::filesystem::path(::testing::TempDir()) / ("orv_picture_" + std::to_string(::getpid()))).string();
+    std::filesystem::create_directories(folder);
+    TBitmap bmp(40, 30);
+    bmp.Canvas().Brush().SetColor(clRed);
+    bmp.Canvas().FillRect(Rect(0, 0, 20, 30));
+    TJPEGImage jpg;
+    jpg.Assign(bmp);
+    TPicture picture;
+    picture.Bitmap()->Assign(bmp);
+    const struct
+    {
+        const char* file;
+        std::function<void(const std::string&)> save;
+    } savers[] = {
+        {"bitmap.png", [&](const std::string& f) { bmp.SaveToFile(f); }},
+        {"bitmap.bmp", [&](const std::string& f) { bmp.SaveToFile(f); }},
+        {"photo.jpg", [&](const std::string& f) { jpg.SaveToFile(f); }},
+        {"picture.bmp", [&](const std::string& f) { picture.SaveToFile(f); }},
+    };
+    for (const auto& s : savers) {
+        SCOPED_TRACE(s.file);
+        orv::platform::os::test::ExpectFailedSavesKeepTheOldFile(folder, s.save, s.file);
+    }
+    std::filesystem::remove_all(folder);
 }

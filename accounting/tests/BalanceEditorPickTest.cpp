@@ -1,0 +1,111 @@
+// The balance editor opened for an object's balance with no account: the
+// user opens the account picker from the keyboard, picks an account, types
+// the amount and presses OK, as from the object's balance detail.
+
+#include "accounting/LedgerService.h"
+#include "accounting/TfmDetail.h"
+#include "accounting/TfmEditDetail.h"
+#include "accounting/TfrAccount.h"
+
+#include "accounting/tests/AccountingWindowsFixture.h"
+#include "objects/KsEdits.h"
+
+#include "platform/base/Variant.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <QWidget>
+
+namespace orv::accounting {
+namespace {
+
+using namespace orv::schema::test;
+
+using BalanceEditorPickTest = test::AccountingWindowsFixture;
+
+TEST_F(BalanceEditorPickTest, AccountPickedForAnObjectsBalanceShowsAndKeepsTheObject)
+{
+    auto* editor = forms->FindOrCreateForm<TfmEditDetail>();
+    editor->Obj[0] = Obj(1, 2);
+    editor->Show();
+    TfrAccountSum& fr = *editor->fr;
+    ASSERT_FALSE(fr.ceAccount->ReadOnly());
+    EXPECT_EQ("", fr.ceAccount->Text());
+
+    // A1 counts level 1 (the object's folder) and a first quantity.
+    picks.push_back(Account(1));
+    QTest::keyClick(fr.ceAccount->Widget(), Qt::Key_F4);
+    EXPECT_TRUE(picks.empty()) << "the picker was opened";
+    EXPECT_EQ(Account(1), fr.AccountID());
+    EXPECT_EQ("A1", fr.ceAccount->Text());
+    ASSERT_TRUE(fr.ceObj1->Visible());
+    EXPECT_EQ("Goods 2", fr.ceObj1->Text());
+    EXPECT_EQ(Obj(1, 2), fr.GetItem(1));
+
+    // Over the amount shown: click, select it all, type.
+    QTest::mouseClick(fr.edSum->Widget(), Qt::LeftButton);
+    QTest::keyClick(fr.edSum->Widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(fr.edSum->Widget(), "75");
+    EXPECT_TRUE(orv::testing::SaveShot(editor->Widget(), "balance-editor-picked.png"));
+    QTest::mouseClick(editor->btOK->Widget(), Qt::LeftButton);
+    EXPECT_FALSE(editor->Visible());
+    EXPECT_EQ(std::string(), platform::ui::TDialogService::Shown().empty()
+                                 ? std::string()
+                                 : platform::ui::TDialogService::Shown().front().text);
+    const int path[3] = {Obj(1, 2), 0, 0};
+    EXPECT_DOUBLE_EQ(75, TLedgerService(Db()).BalanceAfter(Account(1), path, 0, DayOf(2026, 5, 31)).sum);
+}
+
+} // namespace
+} // namespace orv::accounting
+
+namespace orv::accounting {
+namespace {
+
+// "Edit amount" from the balance detail: the detail lists the new amount
+// once the editor is confirmed, on the same row.
+TEST_F(BalanceEditorPickTest, AmountEditedFromTheDetailShowsThere)
+{
+    TEntry e;
+    e.doc = doc;
+    e.date = schema::test::DayOf(2026, 5, 12);
+    e.dr = {Account(1), {Obj(1, 1), 0, 0}, 0, 2, 0};
+    e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
+    e.sum = 100;
+    TLedgerService(*session->DB).SaveEntry(e);
+    TfmDetail* w = TfmDetail::ShowAccountDetail(nullptr, Account(1), 0, 0, 0, schema::test::DayOf(2026, 5, 20));
+    TfrAccountDetail& f = *w->AccDetail;
+    ASSERT_TRUE(f.tb->Locate("OBJ", platform::base::TVariant(Obj(1, 1))));
+    QTest::mouseClick(w->btEdit->Widget(), Qt::LeftButton);
+    auto* editor = dynamic_cast<TfmEditDetail*>(forms->ActiveForm());
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(editor->Visible());
+    QTest::mouseClick(editor->fr->edSum->Widget(), Qt::LeftButton);
+    QTest::keyClick(editor->fr->edSum->Widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->fr->edSum->Widget(), "150");
+    QTest::mouseClick(editor->btOK->Widget(), Qt::LeftButton);
+    EXPECT_FALSE(editor->Visible());
+    EXPECT_EQ(Obj(1, 1), f.tb->FieldByName("OBJ").AsInteger()) << "the row stays current";
+    EXPECT_DOUBLE_EQ(150, f.tb->FieldByName("CUR_SUM").AsFloat());
+
+    // "Insert amount" next: the editor starts from nothing, not from the
+    // amount of the row edited before.
+    QTest::mouseClick(w->btInsert->Widget(), Qt::LeftButton);
+    ASSERT_TRUE(editor->Visible());
+    EXPECT_EQ("0.00", editor->fr->edSum->Text());
+    Pick(editor->fr->ceObj1, Obj(1, 2));
+    QTest::mouseClick(editor->fr->edSum->Widget(), Qt::LeftButton);
+    QTest::keyClick(editor->fr->edSum->Widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(editor->fr->edSum->Widget(), "30");
+    QTest::mouseClick(editor->btOK->Widget(), Qt::LeftButton);
+    const int path[3] = {Obj(1, 2), 0, 0};
+    EXPECT_DOUBLE_EQ(30, TLedgerService(Db()).BalanceAfter(Account(1), path, 0, schema::test::DayOf(2026, 5, 31)).sum);
+}
+
+} // namespace
+} // namespace orv::accounting

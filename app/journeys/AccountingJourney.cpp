@@ -1,0 +1,315 @@
+// Accounting on a fresh database: a ledger made from the command window, a
+// small chart of accounts made in the explorer's tree, an entry posted
+// through the transaction editor and seen in the document's list and the
+// account's balance detail, and an amount changed through the balance
+// editor and its account picker.
+#include "app/journeys/JourneyTest.h"
+
+#include "app/OvmProgram.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QWidget>
+#include <QWindow>
+
+#include <map>
+#include <string>
+
+namespace orv::app::journeys {
+
+namespace {
+
+QGroupBox* Group(QWidget* window, const QString& title)
+{
+    for (QGroupBox* g : window->findChildren<QGroupBox*>())
+        if (g->isVisible() && g->title() == title)
+            return g;
+    ADD_FAILURE() << "no group \"" << title.toStdString() << "\"";
+    return nullptr;
+}
+
+} // namespace
+
+class AccountingJourney : public JourneyTest
+{
+protected:
+    // Opens the explorer picker of an object field with its button and
+    // picks what is titled name: a folder of the picker's tree, or an
+    // object of the folder's list.
+    bool Pick(QWidget* field, const QString& name, bool object, const std::string& what)
+    {
+        TDriver& d = Driver();
+        auto* combo = qobject_cast<QComboBox*>(field);
+        if (!combo) {
+            ADD_FAILURE() << "no object field for " << what;
+            return false;
+        }
+        if (!d.Click(combo, QPoint(combo->width() - 8, combo->height() / 2)))
+            return false;
+        QWidget* picker = nullptr;
+        if (!d.WaitUntil([&] { return (picker = TDriver::OtherWindow("Explorer", m_explorer)) != nullptr; },
+                         "the picker for " + what))
+            return false;
+        if (object) {
+            QTableView* grid = nullptr;
+            if (!d.WaitUntil([&] { return (grid = TDriver::Grid(picker)) && TDriver::RowShowing(grid, name) >= 0; },
+                             "\"" + name.toStdString() + "\" in the picker"))
+                return false;
+            if (!d.Click(grid->viewport(), TDriver::CellOf(grid, name)))
+                return false;
+        } else {
+            auto* tree = picker->findChild<QTreeWidget*>();
+            QTreeWidgetItem* item =
+                tree ? tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0) : nullptr;
+            if (!item) {
+                ADD_FAILURE() << "the picker for " << what << " shows no \"" << name.toStdString() << "\"";
+                return false;
+            }
+            tree->scrollToItem(item);
+            if (!d.Click(tree->viewport(), tree->visualItemRect(item).center()))
+                return false;
+        }
+        d.Shot(picker, "pick_" + what);
+        return d.ClickButton(picker, "OK") && d.WaitUntilClosed(picker, "the picker");
+    }
+    // Opens a folder of the explorer's tree with a click.
+    bool Open(QTreeWidget* tree, const QString& folder)
+    {
+        QTreeWidgetItem* item = tree->findItems(folder, Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        if (!item) {
+            ADD_FAILURE() << "no folder \"" << folder.toStdString() << "\"";
+            return false;
+        }
+        tree->scrollToItem(item);
+        return Driver().Click(tree->viewport(), tree->visualItemRect(item).center()) &&
+               Driver().WaitUntil([&] { return m_explorer->windowTitle().startsWith("Explorer - " + folder); },
+                                  "the folder \"" + folder.toStdString() + "\" to open");
+    }
+    // A new object of the open folder, typed into the editing window.
+    bool AddObject(const QString& title)
+    {
+        TDriver& d = Driver();
+        if (!d.Click(d.HintedButton(m_explorer, "Insert object")))
+            return false;
+        QWidget* editor = nullptr;
+        return d.WaitUntil([&] { return (editor = TDriver::OtherWindow("Explorer", m_explorer)) != nullptr; },
+                           "the editing window") &&
+               d.Type(d.Field(editor, "Title"), title) && d.ClickButton(editor, "OK") &&
+               d.WaitUntilClosed(editor, "the editing window");
+    }
+    // Opens a folder, selects one of its objects and runs a tool button on
+    // it; the window that the button opens, or null.
+    QWidget* OnObject(QTreeWidget* tree, const QString& folder, const QString& object, const QString& hint,
+                      const QString& window)
+    {
+        TDriver& d = Driver();
+        if (!Open(tree, folder))
+            return nullptr;
+        QTableView* grid = TDriver::Grid(m_explorer);
+        if (!grid || !d.Click(grid->viewport(), TDriver::CellOf(grid, object)) ||
+            !d.Click(d.HintedButton(m_explorer, hint)))
+            return nullptr;
+        return d.WaitForWindow(window);
+    }
+    // Types the amount into the balance editor, confirms it and answers the
+    // balance the account then holds for the object after today.
+    std::string ConfirmAmount(QWidget* editor, const QString& amount, const std::string& account,
+                              const std::string& object, const std::string& what)
+    {
+        TDriver& d = Driver();
+        if (!d.Type(d.Field(editor, "Amount"), amount))
+            return {};
+        d.Shot(editor, what);
+        if (!d.ClickButton(editor, "OK") || !d.WaitUntilClosed(editor, "the balance editor"))
+            return {};
+        return Value("select cast(XSUM as numeric(18,2)) from GetDetailAmount(" + account +
+                     ", dateadd(1 day to current_date), " + object + ", 0, 0, 0)");
+    }
+    std::string Id(const std::string& title)
+    {
+        return Value("select ID from obj where TITLE='" + title + "'");
+    }
+
+    QWidget* m_explorer = nullptr;
+};
+
+TEST_F(AccountingJourney, LedgerChartEntryBalance)
+{
+    TDriver& d = Driver();
+    InstallDatabase();
+    QWidget* main = StartOvm();
+    ASSERT_NE(nullptr, main);
+
+    // A ledger in euros, made from the command window.
+    ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Command window"}));
+    QWidget* command = d.WaitForWindow("Eval window");
+    ASSERT_NE(nullptr, command);
+    auto* text = command->findChild<QPlainTextEdit*>();
+    ASSERT_NE(nullptr, text);
+    ASSERT_TRUE(d.Type(text,
+                       "_TRANSACTION.Start(), Q := CREATE('SQL'), "
+                       "Q.Text := 'select cast(gen_id(gen_obj, 2) as integer) ID from RDB$DATABASE', Q.Open(), "
+                       "L := Q->ID, Q.Close(), "
+                       "Q.Text := 'insert into obj (ID, FG, LINKTO, GID, TITLE) values (:ID, 0, 0, 0, :T)', "
+                       "Q.Params->ID := L - 1, Q.Params->T := 'Euro', Q.Open(), "
+                       "Q.Params->ID := L, Q.Params->T := 'Main ledger', Q.Open(), "
+                       "Q.Text := 'insert into KSN$CURRENCY (ID, GID) values (:ID, 0)', Q.Params->ID := L - 1, Q.Open(), "
+                       "Q.Text := 'insert into KSN$REFLECTION (ID, GID, Currency) values (:ID, 0, :C)', "
+                       "Q.Params->ID := L, Q.Params->C := L - 1, Q.Open(), Q.Free(), _TRANSACTION.Commit(), L"));
+    ASSERT_TRUE(d.ClickButton(command, "Eval"));
+    const std::string ledger = Value("select ID from VL_REFLECTION where TITLE='Main ledger' and LangID=0");
+    ASSERT_NE("", ledger) << "the ledger was not made";
+    d.Shot(command, "ledger_made");
+    ASSERT_TRUE(d.CloseWindow(command));
+    ASSERT_TRUE(d.WaitUntilClosed(command, "the command window"));
+
+    // The program lists its ledgers when it starts: start it again.
+    app::StopOvm();
+    main = StartOvm();
+    ASSERT_NE(nullptr, main);
+
+    // The explorer works in the new ledger; goods and a document to post.
+    ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
+    m_explorer = d.WaitForWindow("Explorer");
+    ASSERT_NE(nullptr, m_explorer);
+    auto* tree = m_explorer->findChild<QTreeWidget*>();
+    ASSERT_NE(nullptr, tree);
+    ASSERT_TRUE(Open(tree, "Goods"));
+    ASSERT_TRUE(AddObject("Bolt"));
+    ASSERT_TRUE(AddObject("Nut"));
+    ASSERT_TRUE(Open(tree, "Documents"));
+    ASSERT_TRUE(AddObject("Invoice 1"));
+    const std::string goods = Value("select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID "
+                                    "where g.GID = 0 and g.Name = 'SYS' and n.Name = 'ITEM'");
+    const std::string bolt = Id("Bolt"), nut = Id("Nut"), invoice = Id("Invoice 1");
+    ASSERT_TRUE(!bolt.empty() && !nut.empty() && !invoice.empty());
+
+    // The chart: 10 Cash, and 41 Stock kept by goods with a quantity.
+    QTreeWidgetItem* accounts = tree->findItems("Accounts", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(nullptr, accounts);
+    const QPoint accountsAt = tree->visualItemRect(accounts).center();
+    d.WhenShown("Account properties", [&](QWidget& w) {
+        d.Type(d.Field(&w, "Name"), "10");
+        d.Type(d.Field(&w, "Description"), "Cash");
+        d.Shot(&w, "account_cash");
+        d.ClickButton(&w, "OK");
+    });
+    ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), accountsAt, "Insert"));
+    d.WhenShown("Account properties", [&](QWidget& w) {
+        d.Type(d.Field(&w, "Name"), "41");
+        d.Type(d.Field(&w, "Description"), "Stock");
+        d.ClickTab(&w, "Level 1");
+        d.Click(d.Button(&w, "Use level"));
+        Pick(d.Field(&w, "Detail level type"), "Goods", false, "level_type");
+        d.ClickTab(&w, "General");
+        d.Click(d.Button(&w, "Quantity 1"));
+        d.Shot(&w, "account_stock");
+        d.ClickButton(&w, "OK");
+    });
+    ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), accountsAt, "Insert"));
+    EXPECT_EQ(0, d.PendingAnswers());
+    const std::string cash = Value("select ID from ACCOUNT where NAME='10' and RID=" + ledger);
+    const std::string stock = Value("select ID from ACCOUNT where NAME='41' and RID=" + ledger);
+    ASSERT_NE("", cash);
+    ASSERT_NE("", stock);
+    EXPECT_EQ(goods, Value("select GID1 from ACCOUNT where ID=" + stock));
+    EXPECT_EQ("1", Value("select bin_and(Flags, 1) from ACCOUNT where ID=" + stock));
+    ASSERT_NE(nullptr, tree->findItems("41,Stock", Qt::MatchExactly | Qt::MatchRecursive).value(0));
+    d.Shot(m_explorer, "chart");
+
+    // An entry of the invoice, through its list and the editor.
+    QWidget* list = OnObject(tree, "Documents", "Invoice 1", "Object transactions", "Transactions of Invoice 1");
+    ASSERT_NE(nullptr, list);
+    ASSERT_TRUE(d.Click(d.HintedButton(list, "Insert transaction (Ins)")));
+    QWidget* editor = d.WaitForWindow("Edit Transaction");
+    ASSERT_NE(nullptr, editor);
+    QGroupBox* debit = Group(editor, "Debit");
+    QGroupBox* credit = Group(editor, "Credit");
+    ASSERT_TRUE(debit && credit);
+    ASSERT_TRUE(Pick(d.Field(debit, "Account"), "41,Stock", false, "debit_account"));
+    ASSERT_TRUE(Pick(d.Field(debit, "Goods"), "Bolt", true, "debit_goods"));
+    ASSERT_TRUE(d.Type(d.Field(debit, "Quantity"), "5"));
+    ASSERT_TRUE(Pick(d.Field(credit, "Account"), "10,Cash", false, "credit_account"));
+    ASSERT_TRUE(d.Type(d.Field(credit, "Amount"), "100"));
+    d.Shot(editor, "entry");
+    ASSERT_TRUE(d.ClickButton(editor, "OK"));
+    ASSERT_TRUE(d.WaitUntilClosed(editor, "the editor"));
+    EXPECT_EQ("1", Value("select count(*) from TRN where ObjID=" + invoice));
+    EXPECT_EQ(stock + "|" + bolt + "|" + cash + "|100.00|5",
+              Value("select DR || '|' || OD1 || '|' || CR || '|' || cast(XSUM as numeric(18,2)) || '|' || "
+                    "cast(QD1 as integer) from TRN where ObjID=" + invoice));
+    QTableView* entries = TDriver::Grid(list);
+    ASSERT_NE(nullptr, entries);
+    ASSERT_TRUE(d.WaitUntil([&] { return entries->model()->rowCount() == 1; }, "the entry in the list"));
+    const std::string today = Value("select lpad(extract(day from current_date), 2, '0') || '.' || "
+                                    "lpad(extract(month from current_date), 2, '0') || '.' || "
+                                    "extract(year from current_date) from RDB$DATABASE");
+    EXPECT_EQ(today, TDriver::Cell(entries, 0, "Date"));
+    EXPECT_EQ("100.00", TDriver::Cell(entries, 0, "Amount"));
+    EXPECT_EQ("Bolt", TDriver::Cell(entries, 0, "Dr Detail"));
+    EXPECT_EQ("10", TDriver::Cell(entries, 0, "Credit"));
+    d.Shot(list, "entries");
+    ASSERT_TRUE(d.CloseWindow(list));
+    ASSERT_TRUE(d.WaitUntilClosed(list, "the list"));
+
+    // The account's balance detail lists the goods with the entry.
+    QTreeWidgetItem* stockNode = tree->findItems("41,Stock", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(nullptr, stockNode);
+    ASSERT_TRUE(d.Activate(m_explorer));
+    ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), tree->visualItemRect(stockNode).center(), "Balance"));
+    QWidget* detail = d.WaitForWindow("41,");
+    ASSERT_NE(nullptr, detail);
+    QTableView* rows = TDriver::Grid(detail);
+    ASSERT_NE(nullptr, rows);
+    ASSERT_TRUE(d.WaitUntil([&] { return TDriver::RowShowing(rows, "Bolt") >= 0; }, "Bolt in the balance detail"));
+    std::map<std::string, int> titles;
+    for (int c = 0; c < rows->model()->columnCount(); ++c)
+        EXPECT_EQ(1, ++titles[rows->model()->headerData(c, Qt::Horizontal).toString().toStdString()]);
+    EXPECT_EQ("100.00", TDriver::Cell(rows, TDriver::RowShowing(rows, "Bolt"), "Amount"));
+    EXPECT_EQ("5.000", TDriver::Cell(rows, TDriver::RowShowing(rows, "Bolt"), "Qty"));
+    d.Shot(detail, "balance");
+
+    // Its amount changed by hand: from 100 to 150.
+    ASSERT_TRUE(d.Click(rows->viewport(), TDriver::CellOf(rows, "Bolt")));
+    ASSERT_TRUE(d.Click(d.HintedButton(detail, "Modify object")));
+    QWidget* amount = d.WaitForWindow("Account amount changing");
+    ASSERT_NE(nullptr, amount);
+    EXPECT_EQ("Stock", TDriver::Text(d.Field(amount, "Account")).toStdString());
+    EXPECT_EQ("Bolt", TDriver::Text(d.Field(amount, "Goods")).toStdString());
+    EXPECT_EQ("150.00", ConfirmAmount(amount, "150", stock, bolt, "amount_edit"));
+    ASSERT_TRUE(d.WaitUntil([&] { return TDriver::Cell(rows, TDriver::RowShowing(rows, "Bolt"), "Amount") == "150.00"; },
+                            "the new amount in the detail"));
+    d.Shot(detail, "balance_changed");
+    ASSERT_TRUE(d.CloseWindow(detail));
+    ASSERT_TRUE(d.WaitUntilClosed(detail, "the balance detail"));
+
+    // A balance of the nut, from its own detail: the account is picked.
+    ASSERT_TRUE(d.Activate(m_explorer));
+    QWidget* nutDetail = OnObject(tree, "Goods", "Nut", "Object balance", "Detail of");
+    ASSERT_NE(nullptr, nutDetail);
+    ASSERT_TRUE(d.Click(d.HintedButton(nutDetail, "Insert object")));
+    amount = d.WaitForWindow("Account amount changing");
+    ASSERT_NE(nullptr, amount);
+    EXPECT_EQ("", TDriver::Text(d.Field(amount, "Account")).toStdString());
+    ASSERT_TRUE(Pick(d.Field(amount, "Account"), "41,Stock", false, "amount_account"));
+    EXPECT_EQ("Stock", TDriver::Text(d.Field(amount, "Account")).toStdString());
+    EXPECT_EQ("Nut", TDriver::Text(d.Field(amount, "Goods")).toStdString());
+    EXPECT_EQ("30.00", ConfirmAmount(amount, "30", stock, nut, "amount_picked"));
+    QTableView* nutRows = TDriver::Grid(nutDetail);
+    ASSERT_TRUE(d.WaitUntil([&] { return nutRows && TDriver::RowShowing(nutRows, "41") >= 0; }, "the account in the detail"));
+    EXPECT_EQ("30.00", TDriver::Cell(nutRows, TDriver::RowShowing(nutRows, "41"), "Amount"));
+    d.Shot(nutDetail, "object_balance");
+    EXPECT_EQ(0, d.PendingAnswers());
+    for (QWidget* window : {nutDetail, m_explorer}) {
+        ASSERT_TRUE(d.CloseWindow(window));
+        ASSERT_TRUE(d.WaitUntilClosed(window, "the window"));
+    }
+}
+
+} // namespace orv::app::journeys

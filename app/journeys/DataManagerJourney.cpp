@@ -1,0 +1,257 @@
+// The data manager: a folder with its objects and the configuration of its
+// table go from one database into a data file through the window's buttons,
+// and from the file into a second database with the trusted import.
+#include "app/journeys/JourneyTest.h"
+
+#include "app/tests/OvmTestSupport.h"
+#include "platform/base/Text.h"
+#include "testsupport/Artifacts.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <fstream>
+#include <sstream>
+#include <tuple>
+#include <vector>
+
+namespace orv::app::journeys {
+
+namespace {
+
+// The table both databases have (their schema scripts made it).
+const char* const ProductTable =
+    "create table PRODUCT (ID integer not null, GID integer, CODE varchar(20), PRICE numeric(15, 2), "
+    "constraint PK_PRODUCT primary key (ID))";
+
+// What the administrator of the first database made of it: a master with
+// a view and a calculation text, and a folder of that view under Goods with
+// two products.
+void ConfigureProducts(const std::string& path)
+{
+    const int last = std::stoi(test::DatabaseValue(path, "select gen_id(gen_obj, 3) from RDB$DATABASE"));
+    const std::string folder = std::to_string(last - 2);
+    std::vector<std::string> sql = {
+        ProductTable,
+        "insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID, CalcText) values ('PRODUCT', 'ID', 'GID', "
+        "'new.CODE = upper(new.CODE);')",
+        "insert into KSN$TableMaster (NAME, TITLE, TableName) values ('PRODUCTS', 'Products', 'PRODUCT')",
+        "insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID) values (900, 0, 'PRODUCTS', "
+        "'PRODUCT', '{5C1D7F70-2B4A-4C55-9E7E-0A2B7C1D9E01}')",
+        "insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + folder +
+            ", 1, 0, (select OBJID from KSN$OBJNAME where NAME = 'ITEM'))",
+        "execute procedure KSN$UPDATE_TRANSLATE " + folder + ", 0, 'Office supplies'",
+        "update KSN$GROUP set ViewID = 900 where ID = " + folder,
+    };
+    int id = last - 1;
+    for (const auto& [title, code, price] : {std::tuple{"Paper", "PAPER-A4", "4.20"}, {"Pens", "PEN-BLUE", "1.15"}}) {
+        const std::string product = std::to_string(id++);
+        sql.push_back("insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + product + ", 0, 0, " + folder + ")");
+        sql.push_back("execute procedure KSN$UPDATE_TRANSLATE " + product + ", 0, '" + title + "'");
+        sql.push_back("insert into PRODUCT (ID, GID, CODE, PRICE) values (" + product + ", " + folder + ", '" + code +
+                      "', " + price + ")");
+    }
+    test::DatabaseExec(path, sql);
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The last line of the log.
+std::string LastLine(const QPlainTextEdit* log)
+{
+    const QStringList lines = log->toPlainText().split('\n', Qt::SkipEmptyParts);
+    return lines.isEmpty() ? std::string() : lines.back().trimmed().toStdString();
+}
+
+} // namespace
+
+TEST_F(JourneyTest, DataManager)
+{
+    TDriver& d = Driver();
+    InstallDatabase();
+    ConfigureProducts(DatabasePath());
+    QWidget* main = StartOvm();
+    ASSERT_NE(nullptr, main);
+
+    // Tools > Data manager: the file's name box and, beside it, the tool
+    // buttons, each with its picture and its hint.
+    ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Data manager"}));
+    QWidget* manager = d.WaitForWindow("Data Manager");
+    ASSERT_NE(nullptr, manager);
+    d.Shot(manager, "data_manager");
+    auto* name = manager->findChild<QComboBox*>();
+    auto* log = manager->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(name && log);
+    for (const char* hint : {"Open Data File", "Connect to Data Storage server", "Close Data File", "Save Data File",
+                             "Import to DataBase", "Import as Trusted Configuration"}) {
+        QAbstractButton* button = d.HintedButton(manager, hint);
+        ASSERT_NE(nullptr, button);
+        EXPECT_FALSE(button->icon().isNull()) << hint << ": no picture";
+        const QRect at(button->mapTo(manager, QPoint(0, 0)), button->size());
+        EXPECT_TRUE(manager->rect().contains(at)) << hint << ": outside the window";
+        EXPECT_FALSE(at.intersects(QRect(name->mapTo(manager, QPoint(0, 0)), name->size())))
+            << hint << ": over the file's name";
+        // Without a file only Open does something.
+        EXPECT_EQ(std::string(hint) == "Open Data File", button->isEnabled()) << hint;
+    }
+
+    // Open: the picker takes the name of a new file; the data files'
+    // extension is added to a name without one.
+    const std::string file = DataFolder() + "/products.xml";
+    const auto open = [&](const std::string& typed, const std::string& picture) {
+        d.WhenShown("Open Data File", [&](QWidget& picker) {
+            d.Type(d.Field(&picker, "File name:"), QString::fromStdString(typed));
+            if (!picture.empty())
+                d.Shot(&picker, picture);
+            d.ClickButton(&picker, "Open");
+        });
+        return d.Click(d.HintedButton(manager, "Open Data File")) && d.PendingAnswers() == 0;
+    };
+    ASSERT_TRUE(open(DataFolder() + "/products", "file_picker"));
+    EXPECT_EQ(file, name->currentText().toStdString());
+    EXPECT_EQ("A new data file: nothing in it yet.", LastLine(log));
+    EXPECT_TRUE(d.HintedButton(manager, "Save Data File")->isEnabled());
+    d.Shot(manager, "new_file");
+
+    // The System Designer's table tree exports the configuration of the
+    // master: its table, view and calculation text.
+    ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Designer"}));
+    QWidget* designer = d.WaitForWindow("System Designer");
+    ASSERT_NE(nullptr, designer);
+    ASSERT_TRUE(d.ClickTab(designer, "Table Tree"));
+    QTreeWidgetItem* products = nullptr;
+    for (QTreeWidget* t : designer->findChildren<QTreeWidget*>())
+        if (t->isVisible() && !products)
+            products = t->findItems("PRODUCTS", Qt::MatchExactly).value(0);
+    ASSERT_NE(nullptr, products) << "the table tree shows no master PRODUCTS";
+    d.Shot(designer, "table_tree");
+    QTreeWidget* tables = products->treeWidget();
+    ASSERT_TRUE(d.ChooseContextMenu(tables->viewport(), tables->visualItemRect(products).center(), "Export..."));
+    EXPECT_EQ("Exported the configuration of the table master PRODUCTS.", LastLine(log));
+    d.Shot(manager, "configuration_exported");
+
+    // The explorer's folder menu exports the folder with its products.
+    ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
+    QWidget* explorer = d.WaitForWindow("Explorer");
+    ASSERT_NE(nullptr, explorer);
+    auto* tree = explorer->findChild<QTreeWidget*>();
+    ASSERT_NE(nullptr, tree);
+    // Goods opened with a click and its branch with the tree's key.
+    const auto showFolder = [&]() -> QTreeWidgetItem* {
+        QTreeWidgetItem* goods = tree->findItems("Goods", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+        if (!goods || !d.Click(tree->viewport(), tree->visualItemRect(goods).center()) ||
+            !d.Key(tree, Qt::Key_Right) || !d.WaitUntil([&] { return goods->isExpanded(); }, "Goods to open"))
+            return nullptr;
+        for (int i = 0; i < goods->childCount(); ++i)
+            if (goods->child(i)->text(0) == "Office supplies")
+                return goods->child(i);
+        return nullptr;
+    };
+    QTreeWidgetItem* folder = showFolder();
+    ASSERT_NE(nullptr, folder) << "the explorer shows no folder \"Office supplies\" under Goods";
+    d.Shot(explorer, "explorer");
+    ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), tree->visualItemRect(folder).center(), "Export"));
+    // The folder, its parent and its two products.
+    EXPECT_EQ("Exported 4 object(s); the file holds 4.", LastLine(log));
+    d.Shot(manager, "folder_exported");
+
+    // Save writes it all.
+    ASSERT_TRUE(d.Click(d.HintedButton(manager, "Save Data File")));
+    EXPECT_EQ("Saved: DATABASE (1), Tables Tree (1), Tables Config (1), OBJECT (4).", LastLine(log));
+    d.Shot(manager, "saved");
+    const std::string saved = ReadFile(file);
+    std::filesystem::copy_file(file, orv::testing::ArtifactPath("DataManager_products.xml"),
+                               std::filesystem::copy_options::overwrite_existing);
+    for (const char* part : {"<MASTER TITLE=\"Products\" NAME=\"PRODUCTS\"", "CALCTEXT=\"new.CODE = upper(new.CODE);\"",
+                             "TITLE=\"Office supplies\"", "<DATA CODE=\"PAPER-A4\" PRICE=\"4.20\"",
+                             "<DATA CODE=\"PEN-BLUE\" PRICE=\"1.15\""})
+        EXPECT_NE(std::string::npos, saved.find(part)) << part << "\n" << saved;
+
+    // The second database, installed apart: the same schema, PRODUCT not
+    // configured. ovm ends, with its windows, and logs in there.
+    StopOvm();
+    const std::string second = InstallSecondDatabase();
+    test::DatabaseExec(second, ProductTable);
+    const auto value = [&](const std::string& sql) { return platform::base::Trim(test::DatabaseValue(second, sql)); };
+    const auto productOf = [&](const char* title) {
+        return value("select P.CODE || ' ' || P.PRICE from PRODUCT P join KSN$TRANSLATE T on T.OBJID = P.ID and "
+                     "T.LANGID = 0 where T.TITLE = '" + std::string(title) + "'");
+    };
+    main = StartOvm();
+    ASSERT_NE(nullptr, main);
+    ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Data manager"}));
+    manager = d.WaitForWindow("Data Manager");
+    ASSERT_NE(nullptr, manager);
+    name = manager->findChild<QComboBox*>();
+    log = manager->findChild<QPlainTextEdit*>();
+    ASSERT_TRUE(name && log);
+    // An existing file opens without a question.
+    ASSERT_TRUE(open(file, ""));
+    EXPECT_EQ("Read: DATABASE (1), Tables Tree (1), Tables Config (1), OBJECT (4).", LastLine(log));
+    d.Shot(manager, "opened_in_second");
+
+    // The plain import refuses what would run inside the database, and
+    // nothing of the file arrives.
+    std::string refusal;
+    d.WhenShown("Error", [&](QWidget& box) {
+        refusal = TDriver::Text(&box).toStdString();
+        d.Shot(&box, "plain_import_refused");
+        d.ClickButton(&box, "OK");
+    });
+    ASSERT_TRUE(d.Click(d.HintedButton(manager, "Import to DataBase")));
+    EXPECT_EQ(0, d.PendingAnswers());
+    EXPECT_NE(std::string::npos, refusal.find("import it as a trusted configuration")) << refusal;
+    EXPECT_EQ("0", value("select count(*) from KSN$TABLE where TABLENAME = 'PRODUCT'"));
+    EXPECT_EQ("", productOf("Paper"));
+
+    // The trusted import lists the trigger texts and asks; Yes takes it.
+    std::string question;
+    d.WhenShown("Confirm", [&](QWidget& box) {
+        question = TDriver::Text(&box).toStdString();
+        d.Shot(&box, "trust_asked");
+        d.ClickButton(&box, "Yes");
+    });
+    ASSERT_TRUE(d.Click(d.HintedButton(manager, "Import as Trusted Configuration")));
+    EXPECT_EQ(0, d.PendingAnswers());
+    EXPECT_NE(std::string::npos, question.find("Trigger text PRODUCT.CALCTEXT: \"\" -> \"new.CODE = upper(new.CODE);\""))
+        << question;
+    EXPECT_EQ("The import is finished.", LastLine(log));
+    d.Shot(manager, "imported");
+    EXPECT_EQ("new.CODE = upper(new.CODE);", value("select CALCTEXT from KSN$TABLE where TABLENAME = 'PRODUCT'"));
+    EXPECT_NE("0", value("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with 'KSN$PRODUCT$'"));
+    EXPECT_EQ("PRODUCTS ITEM", value("select V.MASTERNAME || ' ' || N.NAME from KSN$TRANSLATE T join KSN$OBJ O on "
+                                     "O.ID = T.OBJID join KSN$GROUP G on G.ID = O.ID join KSN$TABLEVIEW V on "
+                                     "V.VIEWID = G.VIEWID join KSN$OBJNAME N on N.OBJID = O.GID where "
+                                     "T.TITLE = 'Office supplies'"));
+    EXPECT_EQ("PAPER-A4 4.20", productOf("Paper"));
+    EXPECT_EQ("PEN-BLUE 1.15", productOf("Pens"));
+
+    // The explorer of the second database shows the folder under Goods and
+    // its products in the folder's view.
+    ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
+    explorer = d.WaitForWindow("Explorer");
+    ASSERT_NE(nullptr, explorer);
+    tree = explorer->findChild<QTreeWidget*>();
+    ASSERT_NE(nullptr, tree);
+    QTreeWidgetItem* imported = showFolder();
+    ASSERT_NE(nullptr, imported) << "the second database shows no folder \"Office supplies\" under Goods";
+    ASSERT_TRUE(d.Click(tree->viewport(), tree->visualItemRect(imported).center()));
+    const auto listed = [&] {
+        QTableView* grid = TDriver::Grid(explorer);
+        return grid && TDriver::RowShowing(grid, "PAPER-A4") >= 0 && TDriver::RowShowing(grid, "PEN-BLUE") >= 0;
+    };
+    EXPECT_TRUE(d.WaitUntil(listed, "the folder's products in the explorer's grid"));
+    d.Shot(explorer, "explorer_second");
+}
+
+} // namespace orv::app::journeys

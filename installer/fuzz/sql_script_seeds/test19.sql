@@ -1,0 +1,2 @@
+set
+term	^ ;a^

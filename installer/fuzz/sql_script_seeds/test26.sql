@@ -1,0 +1,1 @@
+x %%GUID%;x %%GUID%;

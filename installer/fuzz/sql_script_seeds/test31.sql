@@ -1,0 +1,1 @@
+varchar(10) %%COLLATE%;

@@ -1,0 +1,1 @@
+grant x to %%ROLE%%SUM%;

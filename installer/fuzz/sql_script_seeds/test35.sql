@@ -1,0 +1,1 @@
+%%D1 create trigger t%;x;

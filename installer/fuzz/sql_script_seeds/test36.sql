@@ -1,0 +1,1 @@
+/* switch */ set term ^ ;a^

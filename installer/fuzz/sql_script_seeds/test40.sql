@@ -1,0 +1,1 @@
+create userx U password _utf8 'secret';

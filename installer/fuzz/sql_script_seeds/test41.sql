@@ -1,0 +1,1 @@
+insert into t values ('set term ^ ;');x;

@@ -1,0 +1,1 @@
+create userx U password x'736563726574';

@@ -1,0 +1,2 @@
+set term ^ ;
+create table t (a integer)^

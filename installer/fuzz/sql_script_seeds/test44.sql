@@ -1,0 +1,1 @@
+create userx U password 'a''secret' /* x */;

@@ -1,0 +1,1 @@
+insert into x values (%%select a from nosuch%);

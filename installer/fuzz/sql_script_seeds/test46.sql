@@ -1,0 +1,1 @@
+create user U password /* x */ 'secret' nonsense;

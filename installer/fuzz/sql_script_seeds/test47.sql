@@ -1,0 +1,4 @@
+set term ^ ;
+create x as begin y; end^
+set term ; ^
+z;

@@ -1,0 +1,1 @@
+select 1 from rdb$database where 1 = %%select password 'secret' from nowhere%;

@@ -1,0 +1,4 @@
+set term ^ ;
+execute block as begin
+execute statement 'create userx U password ''secret''';
+end^

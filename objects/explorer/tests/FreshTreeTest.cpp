@@ -1,0 +1,144 @@
+// The explorer on a database just made by the schema scripts, driven through
+// its tree with the mouse and the keyboard as a user does.
+#include "objects/explorer/tests/ExplorerFixture.h"
+
+#include "objects/TExplTabContainer.h"
+#include "objects/TfrGridObject.h"
+
+#include "script/bindings/KsDbComponents.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/Field.h"
+#include "platform/data/DataSource.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGridColumns.h"
+#include "platform/os/Timer.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/TreeView.h"
+#include "testsupport/WidgetShot.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QTableView>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <deque>
+#include <set>
+#include <string>
+
+using namespace orv;
+using namespace orv::objects;
+using platform::ui::TDialogService;
+using platform::ui::TTreeNode;
+
+namespace {
+
+class FreshTreeTest : public test::ExplorerTest
+{
+protected:
+    void Open()
+    {
+        Start();
+        e = NewExplorer();
+        e->ShowRoot(true);
+    }
+    QTreeWidget* Tree() const { return e->tvMain->Tree(); }
+    void Click(TTreeNode* node)
+    {
+        Tree()->scrollToItem(node->Item());
+        QTest::mouseClick(Tree()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          Tree()->visualItemRect(node->Item()).center());
+    }
+    // The tree's own key for opening a branch.
+    void Expand(TTreeNode* node)
+    {
+        Click(node);
+        QTest::keyClick(Tree(), Qt::Key_Right);
+    }
+    std::string Errors() const
+    {
+        std::string text;
+        for (const auto& shown : TDialogService::Shown())
+            text += shown.text + "\n";
+        return text;
+    }
+
+    TfmExplorer* e = nullptr;
+};
+
+TEST_F(FreshTreeTest, RootListsEachFolderOnceWithItsTitle)
+{
+    Open();
+    ASSERT_EQ(1, e->tvMain->Items().RootCount());
+    TTreeNode* root = e->tvMain->Items().Root(0);
+    ASSERT_TRUE(root->Expanded());
+    std::set<int> ids;
+    std::set<std::string> titles;
+    for (int i = 0; i < root->Count(); ++i) {
+        TTreeNode* child = root->Item(i);
+        SCOPED_TRACE(child->Text());
+        EXPECT_NE(0, TfmExplorer::NodeID(child)) << "the root is not its own child";
+        EXPECT_FALSE(child->Text().empty());
+        EXPECT_TRUE(ids.insert(TfmExplorer::NodeID(child)).second);
+        titles.insert(child->Text());
+    }
+    for (const char* folder : {"Accounts", "Reference books", "Reports", "System Users"})
+        EXPECT_EQ(1u, titles.count(folder)) << folder;
+}
+
+TEST_F(FreshTreeTest, EveryFolderOpensWithoutAnErrorAndTitledColumns)
+{
+    // A language as the installer adds one, into the languages folder.
+    const int languages = ScalarInt("select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID "
+                                    "where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LANGUAGE'");
+    Exec("insert into VL_LANGUAGE (ID, GID, LANG_CODE, IB_CP_NAME, WIN_CP_NAME, TITLE, LANGID) values (0, " +
+         std::to_string(languages) + ", 'DEU', 'WIN1252', 'cp1252', 'Deutsch', 0)");
+    Open();
+    std::deque<TTreeNode*> pending;
+    TTreeNode* root = e->tvMain->Items().Root(0);
+    for (int i = 0; i < root->Count(); ++i)
+        pending.push_back(root->Item(i));
+    std::set<std::string> opened;
+    while (!pending.empty()) {
+        TTreeNode* node = pending.front();
+        pending.pop_front();
+        const std::string title = node->Text();
+        SCOPED_TRACE(title);
+        Click(node);
+        ASSERT_EQ(node, e->tvMain->Selected());
+        EXPECT_NO_THROW(e->timer->Expire());
+        EXPECT_EQ("", Errors());
+        TDialogService::Reset();
+        EXPECT_EQ("Explorer - " + title, e->Caption());
+        auto* grid = dynamic_cast<TfrGridObject*>(e->MainContainer->CurrentFrame);
+        ASSERT_NE(nullptr, grid) << "every fresh folder shows a grid";
+        ASSERT_TRUE(grid->Grid->DataSource()->DataSet()->Active());
+        // What the header shows, not what the program meant to show.
+        QAbstractItemModel* model = grid->Grid->View()->model();
+        ASSERT_GT(model->columnCount(), 0);
+        for (int c = 0; c < model->columnCount(); ++c) {
+            const std::string caption = model->headerData(c, Qt::Horizontal).toString().toStdString();
+            EXPECT_NE(grid->Grid->VisibleColumn(c)->FieldName(), caption) << "a raw field name as column title";
+        }
+        if (TfmExplorer::NodeID(node) == languages) {
+            EXPECT_TRUE(grid->tb->Locate("LANG_CODE", platform::base::TVariant(std::string("DEU"))));
+            EXPECT_EQ("Deutsch", grid->tb->FieldByName("TITLE").AsString());
+            EXPECT_TRUE(orv::testing::SaveShot(e->Widget(), "explorer-fresh-language.png"));
+        }
+        if (title == "System Users") {
+            EXPECT_TRUE(orv::testing::SaveShot(e->Widget(), "explorer-fresh-users.png"));
+        }
+        opened.insert(title);
+        if (node->HasChildren()) {
+            Expand(node);
+            EXPECT_TRUE(node->Expanded());
+            for (int i = 0; i < node->Count(); ++i)
+                pending.push_back(node->Item(i));
+        }
+    }
+    for (const char* deep : {"Language", "Link Databases", "Start Menu", "SYSDBA"})
+        EXPECT_EQ(1u, opened.count(deep)) << deep << " was reached";
+}
+
+} // namespace

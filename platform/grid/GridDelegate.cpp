@@ -1,0 +1,108 @@
+#include "platform/grid/GridDelegate.h"
+
+#include "platform/grid/DBGrid.h"
+#include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/QtBridge.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStyle>
+
+namespace orv::platform::grid {
+
+namespace {
+
+// The combo of a pick list or drop-down column: the column's button-down
+// handler may take the press over before the list opens.
+class TPickCombo : public QComboBox
+{
+public:
+    TPickCombo(TDBGrid& grid, TColumn* column, QWidget* parent) : QComboBox(parent), m_grid(grid), m_column(column) {}
+
+    void showPopup() override
+    {
+        bool handled = false;
+        ui::Guarded([&] { m_column->OnEditButtonDown(m_column, handled); });
+        if (!handled)
+            QComboBox::showPopup();
+    }
+
+private:
+    TDBGrid& m_grid;
+    TColumn* m_column;
+};
+
+} // namespace
+
+QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                                     const QModelIndex& index) const
+{
+    if (index.column() >= m_grid.VisibleColumnCount())
+        return nullptr;
+    TColumn* column = m_grid.VisibleColumn(index.column());
+    bool editable = false;
+    ui::Guarded([&] { editable = m_grid.CanEditCell(column); });
+    if (!editable)
+        return nullptr;
+    QWidget* editor = nullptr;
+    if (column->YesNo() || column->PickList().Count() > 0 || column->ButtonStyle() == ebsDropDown) {
+        auto* combo = new TPickCombo(m_grid, column, parent);
+        if (column->YesNo()) {
+            combo->addItem(ui::QStr(YesText()));
+            combo->addItem(ui::QStr(NoText()));
+        } else {
+            for (int i = 0; i < column->PickList().Count(); ++i)
+                combo->addItem(ui::QStr(column->PickList()[i]));
+        }
+        combo->setEditable(!column->YesNo() && !column->PicksIds());
+        editor = combo;
+    } else {
+        auto* line = new QLineEdit(parent);
+        if (column->ButtonStyle() == ebsEllipsis) {
+            QAction* button = line->addAction(line->style()->standardIcon(QStyle::SP_FileDialogDetailedView),
+                                              QLineEdit::TrailingPosition);
+            button->setText(QStringLiteral("..."));
+            QObject::connect(button, &QAction::triggered,
+                             [this, column] { ui::Guarded([&] { m_grid.EditButtonDown(column); }); });
+        }
+        editor = line;
+    }
+    editor->installEventFilter(m_grid.ViewFilter());
+    return editor;
+}
+
+void TGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
+{
+    const QString text = index.data(Qt::EditRole).toString();
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        const int i = combo->findText(text, Qt::MatchFixedString);
+        if (i >= 0)
+            combo->setCurrentIndex(i);
+        else if (combo->isEditable())
+            combo->setEditText(text);
+        return;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        line->setText(text);
+        return;
+    }
+    QStyledItemDelegate::setEditorData(editor, index);
+}
+
+void TGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
+    QString text;
+    if (auto* combo = qobject_cast<QComboBox*>(editor))
+        text = combo->currentText();
+    else if (auto* line = qobject_cast<QLineEdit*>(editor))
+        text = line->text();
+    else
+        return QStyledItemDelegate::setModelData(editor, model, index);
+    // An unchanged cell does not start an edit.
+    if (text == index.data(Qt::EditRole).toString())
+        return;
+    model->setData(index, text, Qt::EditRole);
+}
+
+} // namespace orv::platform::grid

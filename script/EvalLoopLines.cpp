@@ -1,0 +1,290 @@
+// Lines the executor learnt before, run from the cache without reading
+// them: loop heads and ends, IF and RETURN, and whole turns of a loop whose
+// body is such lines.
+#include "script/SystemEval.h"
+
+#include "script/EvalCache.h"
+#include "script/EvalExecutorHelpers.h"
+
+namespace orv::script {
+
+namespace {
+
+// The body of a loop as the executor would take it from the cache: lines
+// that are one expression ending the line, and empty lines, up to the
+// loop's end, which jumps back to this head. False while a line is not in
+// the cache yet; the head is marked when the body can never run so.
+bool PlanTurns(const TEvalState& s, TEvalSourceCache& cache, const TLine& head)
+{
+    const TEvalStructRec* rec = head.Rec;
+    const TEvalExpr& cond = *head.Part[head.Kind == TEvalSourceCache::lnFor ? 2 : 0];
+    head.Body.clear();
+    if (!cond.EndsLine()) {
+        head.Turns = TLine::tuNever;
+        return false;
+    }
+    int p = cond.EndCur + (s.Text[cond.EndCur] == '\n' ? 1 : 0);
+    for (int n = 0; n < 256; ++n) {
+        if (size_t(p) >= cache.LineAt.size() || !cache.LineAt[size_t(p)])
+            return false;
+        const TLine* l = cache.LineAt[size_t(p)];
+        head.Body.push_back(l);
+        switch (l->Kind) {
+        case TEvalSourceCache::lnEmpty: break;
+        case TEvalSourceCache::lnExpr:
+            if (l->EndsText || !l->Expr->EndsLine()) {
+                head.Turns = TLine::tuNever;
+                return false;
+            }
+            break;
+        case TEvalSourceCache::lnLoopEnd:
+            if (l->Keyword != (rec->Kind == skFor ? kwEndFor : kwEndDo) ||
+                size_t(rec->Slot[0].Pos) >= cache.LineAt.size() || cache.LineAt[size_t(rec->Slot[0].Pos)] != &head) {
+                head.Turns = TLine::tuNever;
+                return false;
+            }
+            head.Turns = TLine::tuReady;
+            {
+                std::vector<TEvalExpr*> exprs;
+                for (const TLine* b : head.Body)
+                    if (b->Kind == TEvalSourceCache::lnExpr)
+                        exprs.push_back(b->Expr);
+                bool isFor = head.Kind == TEvalSourceCache::lnFor;
+                head.Num = MakeNumTurn(cache, exprs, isFor ? head.Part[1] : nullptr, head.Part[isFor ? 2 : 0]);
+            }
+            return true;
+        default:
+            head.Turns = TLine::tuNever;
+            return false;
+        }
+        p = l->NextCur;
+    }
+    head.Turns = TLine::tuNever;
+    return false;
+}
+
+} // namespace
+
+// A loop head or end, an IF or a RETURN met before, run from what reading
+// it left: the same steps as reading it, without the reading. False, with
+// nothing done, where the line must be read (skipping, or the structure is
+// not the one the line closes or opens here).
+bool TSystemEval::RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line, TEvalValue& result)
+{
+    if (s.Skip)
+        return false;
+    TEvalStructRec* rec = line.Kind == TEvalSourceCache::lnLoopEnd ? s.CurStruct : line.Rec;
+    if (line.Kind == TEvalSourceCache::lnReturn) {
+        // no structure of its own
+    } else if (!rec || !Complete(rec)) {
+        return false;
+    } else if (line.Kind == TEvalSourceCache::lnLoopEnd) {
+        uint8_t kind = line.Keyword == kwEndFor ? uint8_t(skFor) : line.Keyword == kwEndDo ? uint8_t(skWhile) : rec->Kind;
+        if (rec->Kind != kind || (kind != skFor && kind != skWhile))
+            return false;
+    } else if (rec->Parent != s.CurStruct) {
+        return false;
+    }
+    auto now = PollNow(s);
+    bool turn = false;
+    if (line.Kind == TEvalSourceCache::lnReturn) {
+        bool allComplete = true;
+        for (TEvalStructRec* r = s.CurStruct; r; r = r->Parent) {
+            if (!Complete(r))
+                allComplete = false;
+            s.RunOf(r).SavedSkip = true;
+        }
+        if (allComplete)
+            s.Stop = true;
+        RunExpr(*this, s, *line.Part[0], result, false);
+        if (!allComplete)
+            s.Skip = true;
+    } else if (line.Kind == TEvalSourceCache::lnIf) {
+        s.CurStruct = rec;
+        s.RunOf(rec).SavedSkip = false;
+        TEvalValue v;
+        RunExpr(*this, s, *line.Part[0], v, false);
+        if (!Logical(v))
+            Fail(s, msg::LogicExpected);
+        if (!v.Logical) {
+            RestorePosition(s, 0, rec);
+            if (!(rec->Flags & TEvalStructRec::fHasElse))
+                Close(s);
+        }
+        IsStatementIf = false;
+    } else if (line.Kind == TEvalSourceCache::lnLoopEnd) {
+        bool savedSkip = s.RunOf(rec).SavedSkip;
+        RestorePosition(s, 0, rec);
+        s.Skip = savedSkip;
+        Close(s);
+    } else {
+        turn = true;
+        s.CurStruct = rec;
+        TEvalRunStruct& run = s.RunOf(rec);
+        run.SavedSkip = false;
+        TEvalValue v;
+        if (line.Kind == TEvalSourceCache::lnFor) {
+            // the condition's end is where the head leaves the reader
+            RunExpr(*this, s, *line.Part[run.ForInit ? 1 : 0], v, false, false);
+            run.ForInit = true;
+        }
+        TEvalExpr& condition = *line.Part[line.Kind == TEvalSourceCache::lnFor ? 2 : 0];
+        RunExpr(*this, s, condition, v, false);
+        if (!Logical(v))
+            Fail(s, msg::LogicExpected);
+        if (!v.Logical) {
+            turn = false;
+            RestorePosition(s, 1, rec);
+            Close(s);
+            if (line.Kind == TEvalSourceCache::lnFor)
+                s.RunOf(rec).ForInit = false;
+        }
+    }
+    PollDue(s, now);
+    if (AtEnd(s))
+        s.Stop = true;
+    else if (IsDelim(s, '\r')) {
+        if (s.Text[s.Cur] == '\n')
+            ++s.Cur;
+    } else {
+        Fail(s, msg::CannotInterprete);
+    }
+    if (turn && line.Turns != TLine::tuNever && !s.Stop)
+        RunLoopTurns(s, line, result);
+    return true;
+}
+
+// Whole turns of a loop whose body is lines taken from the cache: the same
+// steps as the executor's, line by line, without going round the executor.
+// Returns after the loop's last turn, or as soon as the executor would not
+// take the next line from the cache (the debugger steps, the cache was
+// replaced, a line is no longer the one planned), with the reader where
+// the executor carries on.
+void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& result)
+{
+    TEvalSourceCache* cache = SourceCache(s);
+    if (!cache || EvalNoCompile || s.Skip || (s.Step && Debugger))
+        return;
+    // An indented head is first met at its line's start, then at its
+    // keyword, where the loop's end jumps: the turns go by the latter.
+    size_t jump = size_t(first.Rec->Slot[0].Pos);
+    const TLine* at = jump < cache->LineAt.size() ? cache->LineAt[jump] : nullptr;
+    const TLine& head = at && at->Kind == first.Kind && at->Rec == first.Rec ? *at : first;
+    if (head.Turns != TLine::tuReady) {
+        if (PlanTurns(s, *cache, head))
+            ;
+        else {
+            if (head.Turns != TLine::tuNever && ++head.Turns >= TLine::tuTries)
+                head.Turns = TLine::tuNever;
+            return;
+        }
+    }
+    TEvalStructRec* rec = head.Rec;
+    const size_t count = head.Body.size();
+    const TLine* const* body = head.Body.data();
+    const bool isFor = head.Kind == TEvalSourceCache::lnFor;
+    TEvalExpr* step = head.Part[1];  // none for WHILE
+    TEvalExpr& cond = *head.Part[isFor ? 2 : 0];
+    const auto& lineAt = cache->LineAt;
+    TEvalValue v;
+    auto stays = [&] { return !s.Stop && !s.Skip && !(s.Step && Debugger) && SourceCache(s) == cache; };
+    // The lines are still the ones planned from the reader's position on.
+    auto planned = [&] {
+        int p = s.Cur;
+        for (size_t i = 0; i < count; ++i) {
+            if (lineAt[size_t(p)] != body[i])
+                return false;
+            p = body[i]->NextCur;
+        }
+        return lineAt[size_t(rec->Slot[0].Pos)] == &head;
+    };
+    for (;;) {
+        std::chrono::steady_clock::time_point now;
+        double last;
+        bool more;
+        int turns = 0;
+        if (head.Num && s.CurStruct == rec && planned())
+            turns = RunNumTurns(*head.Num, s, 64, last, more);
+        if (turns) {
+            // Turns over numbers only: nothing in them calls out, declares
+            // or fails, so the reader's state matters only where they stop,
+            // before the head's condition, which is computed there once
+            // more (it has no effects).
+            ResetValue(result);
+            result.Type = evNumber;
+            result.Number = last;
+            s.PollCount += unsigned(turns) * unsigned(count + 1);
+            s.Cur = rec->Slot[0].Pos;
+            now = AtLine(s, head);
+            s.CurStruct = rec;
+            TEvalRunStruct& run = s.RunOf(rec);
+            run.SavedSkip = false;
+            if (isFor)
+                run.ForInit = true;
+        } else {
+            for (size_t i = 0; i + 1 < count; ++i) {
+                const TLine& l = *body[i];
+                if (lineAt[size_t(s.Cur)] != &l)
+                    return;
+                now = AtLine(s, l);
+                if (l.Kind == TEvalSourceCache::lnEmpty) {
+                    SetLineEnd(s.Tok);
+                } else {
+                    IsStatementIf = false;
+                    s.Unused = l.Expr->Assigns && ReplacesResult(*cache, l);
+                    RunExpr(*this, s, *l.Expr, result, false);
+                }
+                PollDue(s, now);
+                s.Cur = l.NextCur;
+                if (!stays())
+                    return;
+            }
+            // the loop's end: back to the head
+            const TLine& end = *body[count - 1];
+            if (lineAt[size_t(s.Cur)] != &end || s.CurStruct != rec)
+                return;
+            now = AtLine(s, end);
+            bool savedSkip = s.RunOf(rec).SavedSkip;
+            RestorePosition(s, 0, rec);
+            s.Skip = savedSkip;
+            Close(s);
+            PollDue(s, now);
+            if (s.Text[s.Cur] == '\n')
+                ++s.Cur;
+            // the head
+            if (s.Skip || lineAt[size_t(s.Cur)] != &head)
+                return;
+            now = AtLine(s, head);
+            s.CurStruct = rec;
+            TEvalRunStruct& run = s.RunOf(rec);
+            run.SavedSkip = false;
+            if (isFor) {
+                RunExpr(*this, s, *step, v, false, false);
+                run.ForInit = true;
+            }
+        }
+        RunExpr(*this, s, cond, v, false);
+        if (!Logical(v))
+            Fail(s, msg::LogicExpected);
+        more = v.Logical != 0;
+        if (!more) {
+            RestorePosition(s, 1, rec);
+            Close(s);
+            if (isFor)
+                s.RunOf(rec).ForInit = false;
+        }
+        PollDue(s, now);
+        if (AtEnd(s)) {
+            s.Stop = true;
+            return;
+        }
+        if (!IsDelim(s, '\r'))
+            Fail(s, msg::CannotInterprete);
+        if (s.Text[s.Cur] == '\n')
+            ++s.Cur;
+        if (!more || !stays())
+            return;
+    }
+}
+
+} // namespace orv::script
