@@ -21,8 +21,16 @@ void TFormEditor::Edited()
         m_designer->GetOwnerObject()->SetModified(true);
 }
 
+bool TFormEditor::ReadOnlyDesign() const
+{
+    TClassContainer* owner = m_designer ? m_designer->GetOwnerObject() : nullptr;
+    return owner && owner->ReadOnly;
+}
+
 bool TFormEditor::CommandEnabled(int tag) const
 {
+    if (tag != fcGridOptions && ReadOnlyDesign())
+        return false;
     switch (tag) {
     case fcAlignToGrid:
     case fcBringToFront:
@@ -35,7 +43,7 @@ bool TFormEditor::CommandEnabled(int tag) const
 
 void TFormEditor::DoCommand(int tag)
 {
-    if (!m_root)
+    if (!m_root || (tag != fcGridOptions && ReadOnlyDesign()))
         return;
     switch (tag) {
     case fcAlignToGrid: AlignToGrid(); break;

@@ -94,6 +94,12 @@ bool TFormEditor::DesignMouseDown(ui::TMouseButton button, TShiftState shift, TP
 {
     if (!m_root)
         return false;
+    if (m_place && button == ui::mbLeft) {
+        PlaceControl(p);
+        return true;
+    }
+    // Any other button gives the chosen tool up.
+    CancelInsertion();
     if (button == ui::mbRight) {
         TControl* hit = ControlAt(m_root, p);
         if (hit == m_root) {
@@ -138,6 +144,11 @@ bool TFormEditor::DesignMouseDown(ui::TMouseButton button, TShiftState shift, TP
             m_moving = true;
         }
     }
+    // A read-only design is looked at: the press selects, nothing moves.
+    if (ReadOnlyDesign() && (m_moving || m_resizing)) {
+        m_mouseDown = m_moving = m_resizing = false;
+        m_handle = 0;
+    }
     if (m_mouseDown) {
         m_startPt = DragPoint(p);
         m_lastPt = m_startPt;
@@ -154,6 +165,37 @@ bool TFormEditor::DesignMouseDown(ui::TMouseButton button, TShiftState shift, TP
     }
     Repaint();
     return true;
+}
+
+void TFormEditor::ArmInsertion(TPlaceControl place, std::function<void()> ended)
+{
+    CancelInsertion();
+    if (ReadOnlyDesign()) {
+        if (ended)
+            ended();
+        return;
+    }
+    m_place = std::move(place);
+    m_placeEnded = std::move(ended);
+}
+
+void TFormEditor::CancelInsertion()
+{
+    m_place = {};
+    if (std::function<void()> ended = std::move(m_placeEnded)) {
+        m_placeEnded = {};
+        ended();
+    }
+}
+
+void TFormEditor::PlaceControl(TPoint p)
+{
+    TPlaceControl place = std::move(m_place);
+    m_place = {};
+    m_placeEnded = {};
+    ApplyGridTo(p.X, GridSettings().StepX);
+    ApplyGridTo(p.Y, GridSettings().StepY);
+    place(p);
 }
 
 bool TFormEditor::DesignMouseMove(TShiftState, TPoint p)
@@ -280,7 +322,7 @@ bool TFormEditor::DesignKeyDown(int key, TShiftState shift)
     if (key != ui::VK_LEFT && key != ui::VK_RIGHT && key != ui::VK_UP && key != ui::VK_DOWN)
         return false;
     const bool ctrl = Has(shift, ui::ssCtrl), shiftKey = Has(shift, ui::ssShift);
-    if (Has(shift, ui::ssAlt) || (!ctrl && !shiftKey))
+    if (Has(shift, ui::ssAlt) || (!ctrl && !shiftKey) || ReadOnlyDesign())
         return false;
     const int d = key == ui::VK_LEFT || key == ui::VK_UP ? -1 : 1;
     const bool vertical = key == ui::VK_UP || key == ui::VK_DOWN;
