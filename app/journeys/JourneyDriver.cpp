@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QPointer>
@@ -21,6 +22,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTextEdit>
+#include <QTreeView>
 #include <QTimer>
 #include <QWindow>
 
@@ -225,8 +227,34 @@ QAbstractButton* TDriver::HintedButton(QWidget* window, const QString& hint)
         for (QAbstractButton* b : window->findChildren<QAbstractButton*>())
             if (b->isVisible() && b->toolTip() == hint)
                 return b;
-    ADD_FAILURE() << "No button with the hint \"" << Std(hint) << "\" on screen";
+    ADD_FAILURE() << "No button with the hint \"" << Std(hint) << "\" on "
+                  << (window ? Std(window->windowTitle()) : std::string("no window"));
     return nullptr;
+}
+
+QTreeView* TDriver::TreeWithRoot(QWidget* window, const QString& root)
+{
+    for (QTreeView* tree : window->findChildren<QTreeView*>())
+        if (tree->isVisible() && tree->model() && tree->model()->rowCount() > 0 &&
+            tree->model()->index(0, 0).data().toString() == root)
+            return tree;
+    return nullptr;
+}
+
+QModelIndex TDriver::ChildNamed(QTreeView* tree, const QModelIndex& parent, const QString& text)
+{
+    for (int row = 0; row < tree->model()->rowCount(parent); ++row)
+        if (tree->model()->index(row, 0, parent).data().toString() == text)
+            return tree->model()->index(row, 0, parent);
+    return {};
+}
+
+bool TDriver::ItemEnabled(QMenu* menu, const QString& caption)
+{
+    for (QAction* a : menu->actions())
+        if (a->isVisible() && WithoutAmpersands(a->text()) == WithoutAmpersands(caption))
+            return a->isEnabled();
+    return false;
 }
 
 QWidget* TDriver::OtherWindow(const QString& title, const QWidget* except)
@@ -294,7 +322,45 @@ bool TDriver::Click(QWidget* target, QPoint at)
                       << " is drawn there";
         return false;
     }
+    if (!BringToFront(target))
+        return false;
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
+    return true;
+}
+
+bool TDriver::Drag(QWidget* target, QPoint from, QPoint to)
+{
+    if (!target || !Shown(target) || !target->isEnabled()) {
+        ADD_FAILURE() << "Nothing on screen to drag on";
+        return false;
+    }
+    if (!BringToFront(target))
+        return false;
+    QTest::mouseMove(target, from);
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, from);
+    // A move event of a held button: QTest's own move carries no buttons.
+    QMouseEvent move(QEvent::MouseMove, QPointF(to), target->mapToGlobal(QPointF(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(target, &move);
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, to);
+    return true;
+}
+
+bool TDriver::BringToFront(QWidget* target)
+{
+    // What the window manager does on a click into a window: it comes to
+    // the front and becomes the active one, which takes the keys and the
+    // window's shortcuts. Menus and other popups stay as they are.
+    QWidget* window = target->window();
+    if (window->windowFlags().testFlag(Qt::Popup) || QApplication::activePopupWidget() ||
+        QApplication::activeModalWidget() || window->isActiveWindow())
+        return true;
+    window->raise();
+    window->activateWindow();
+    // Without a window manager the X server may leave the focus where it
+    // is; the step goes on, and what needs the keys shows it.
+    for (int turn = 0; turn < 50 && !window->isActiveWindow(); ++turn)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, TickMilliseconds);
     return true;
 }
 
@@ -325,7 +391,22 @@ bool TDriver::Key(QWidget* target, int key, int modifiers)
         ADD_FAILURE() << "No window on screen for the key " << key;
         return false;
     }
+    if (!BringToFront(target))
+        return false;
     QTest::keyClick(target, static_cast<Qt::Key>(key), static_cast<Qt::KeyboardModifiers>(modifiers));
+    return true;
+}
+
+bool TDriver::TypeHere(const QString& text)
+{
+    for (const QChar c : text) {
+        QWidget* focus = QApplication::focusWidget();
+        if (!focus || !Shown(focus)) {
+            ADD_FAILURE() << "No field has the keyboard focus for \"" << Std(text) << "\"";
+            return false;
+        }
+        QTest::keyClick(focus, c.toLatin1());
+    }
     return true;
 }
 
@@ -400,9 +481,15 @@ bool TDriver::ChooseMenu(QWidget* window, const std::vector<QString>& path)
 
 bool TDriver::ChooseContextMenu(QWidget* target, QPoint at, const QString& item)
 {
+    QMenu* menu = OpenContextMenu(target, at);
+    return menu && ClickItem(menu, item);
+}
+
+QMenu* TDriver::OpenContextMenu(QWidget* target, QPoint at)
+{
     if (!target || !Shown(target)) {
         ADD_FAILURE() << "Nothing on screen to right-click";
-        return false;
+        return nullptr;
     }
     const QPoint point = at.x() < 0 ? target->rect().center() : at;
     QTest::mousePress(target, Qt::RightButton, Qt::NoModifier, point);
@@ -417,8 +504,42 @@ bool TDriver::ChooseContextMenu(QWidget* target, QPoint at, const QString& item)
                 return Shown(menu);
             },
             "the context menu"))
-        return false;
-    return ClickItem(menu, item);
+        return nullptr;
+    return menu;
+}
+
+QModelIndex TDriver::OpenPath(QTreeView* tree, const std::vector<QString>& path)
+{
+    if (!tree || path.empty())
+        return {};
+    if (!tree->currentIndex().isValid() &&
+        !Click(tree->viewport(), tree->visualRect(tree->model()->index(0, 0)).center()))
+        return {};
+    QModelIndex at;
+    for (size_t i = 0; i < path.size(); ++i) {
+        at = ChildNamed(tree, at, path[i]);
+        if (!at.isValid()) {
+            ADD_FAILURE() << "The tree shows no node \"" << Std(path[i]) << "\"";
+            return {};
+        }
+        // Down or up, one node at a time, to the node.
+        for (int step = 0; step < 500 && tree->currentIndex() != at; ++step) {
+            const bool down = tree->visualRect(tree->currentIndex()).top() < tree->visualRect(at).top();
+            if (!Key(tree, down ? Qt::Key_Down : Qt::Key_Up))
+                return {};
+        }
+        if (tree->currentIndex() != at) {
+            ADD_FAILURE() << "The keys do not reach the node \"" << Std(path[i]) << "\"";
+            return {};
+        }
+        if (i + 1 == path.size())
+            break;
+        if (!tree->isExpanded(at) && !Key(tree, Qt::Key_Right))
+            return {};
+        if (!WaitUntil([&] { return tree->model()->rowCount(at) > 0; }, "the nodes under \"" + Std(path[i]) + "\""))
+            return {};
+    }
+    return at;
 }
 
 bool TDriver::ClickTab(QWidget* window, const QString& caption)

@@ -11,6 +11,8 @@
 
 class QAbstractButton;
 class QMenu;
+class QModelIndex;
+class QTreeView;
 class QTableView;
 class QWidget;
 
@@ -74,16 +76,29 @@ public:
     static QPoint CellOf(QTableView* grid, const QString& text);
     // The text of a row's cell under the column titled column.
     static std::string Cell(QTableView* grid, int row, const QString& column);
+    // The visible tree of the window whose first root node reads root.
+    static QTreeView* TreeWithRoot(QWidget* window, const QString& root);
+    // The child node of parent (a root node for an invalid parent) with
+    // the text; invalid when there is none.
+    static QModelIndex ChildNamed(QTreeView* tree, const QModelIndex& parent, const QString& text);
+    // Whether the menu's visible item with the caption can be chosen.
+    static bool ItemEnabled(QMenu* menu, const QString& caption);
 
     // ------------------------------------------------------------ input
     // A left click, at the middle unless at is given; a failure when the
     // point is hidden under another control, where a person could not click.
     bool Click(QWidget* target, QPoint at = QPoint(-1, -1));
     bool ClickButton(QWidget* window, const QString& caption);
+    // The left button pressed at from, the mouse moved to to with it held
+    // down, and released there (points of target).
+    bool Drag(QWidget* target, QPoint from, QPoint to);
     // Focuses the field with a click, selects what it holds and types the
     // text over it.
     bool Type(QWidget* field, const QString& text);
     bool Key(QWidget* target, int key, int modifiers = 0);
+    // Types the text where the keyboard focus is, key by key, so that an
+    // editor a key opens (a grid's cell) takes the keys after it.
+    bool TypeHere(const QString& text);
     // Opens the window's menu bar item and the sub-menus with the mouse
     // and clicks the last item of the path ("&" ignored): {"Help", "About"}.
     bool ChooseMenu(QWidget* window, const std::vector<QString>& path);
@@ -93,6 +108,15 @@ public:
     // A right click at the point (the middle by default), then a click on
     // the item of the context menu that comes up.
     bool ChooseContextMenu(QWidget* target, QPoint at, const QString& item);
+    // The right click alone: the context menu it brings up, left open for a
+    // look at its items; null when none came.
+    QMenu* OpenContextMenu(QWidget* target, QPoint at = QPoint(-1, -1));
+    // Clicks the item of an open menu.
+    bool ChooseItem(QMenu* menu, const QString& caption) { return ClickItem(menu, caption); }
+    // Goes down a path of nodes from a root, as one walks a long tree with
+    // the arrow keys (the tree scrolls along), opening each node on the way;
+    // the last node is the current one. Invalid when a node is missing.
+    QModelIndex OpenPath(QTreeView* tree, const std::vector<QString>& path);
     // Clicks the tab of a tab bar or page control in the window.
     bool ClickTab(QWidget* window, const QString& caption);
     // What the close button of the window frame does (Xvfb runs without a
@@ -128,6 +152,7 @@ private:
     void WindowShown(QWidget* window);
     void Answer(QWidget* window, std::function<void(QWidget&)> act);
     void Unexpected(QWidget* box);
+    bool BringToFront(QWidget* target);
     QMenu* OpenMenuOf(QWidget* owner, QWidget* bar, const QString& caption);
     bool ClickItem(QMenu* menu, const QString& caption);
 

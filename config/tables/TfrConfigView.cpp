@@ -167,7 +167,8 @@ void TfrConfigView::tbAfterOpen()
         grid::TColumn* c = grd->Columns()->Add();
         c->SetFieldName(field);
         c->SetCaption(caption);
-        c->SetWidth(width * 7);
+        // In characters, as the grid measures its columns.
+        c->SetWidth(width);
         return c;
     };
     grid::TColumn* cls = column("XCLASS", "Class Name", 30);

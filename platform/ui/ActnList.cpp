@@ -2,8 +2,14 @@
 #include "platform/ui/ComponentReference.h"
 
 #include "platform/ui/Control.h"
+#include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/QtBridge.h"
+
+#include <QAction>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -41,6 +47,7 @@ TAction::~TAction()
             item->SetAction(nullptr);
     }
     SetActionList(nullptr);
+    delete m_windowKey;
 }
 
 void TAction::Changed()
@@ -64,12 +71,49 @@ void TAction::Changed()
 
 ORV_ACTION_SETTER(SetCaption, const std::string&, m_caption)
 ORV_ACTION_SETTER(SetChecked, bool, m_checked)
-ORV_ACTION_SETTER(SetEnabled, bool, m_enabled)
 ORV_ACTION_SETTER(SetVisible, bool, m_visible)
 ORV_ACTION_SETTER(SetHint, const std::string&, m_hint)
 ORV_ACTION_SETTER(SetImageIndex, int, m_imageIndex)
-ORV_ACTION_SETTER(SetShortCut, int, m_shortCut)
 #undef ORV_ACTION_SETTER
+
+void TAction::SetEnabled(bool v)
+{
+    if (m_enabled == v)
+        return;
+    m_enabled = v;
+    UpdateWindowKey();
+    Changed();
+}
+
+void TAction::SetShortCut(int v)
+{
+    if (m_shortCut == v)
+        return;
+    m_shortCut = v;
+    UpdateWindowKey();
+    Changed();
+}
+
+// An action's shortcut works anywhere in the window of the form that owns
+// it (or its list), as long as the focused control does not use the key
+// itself; the menu items that show the key answer it only while open.
+void TAction::UpdateWindowKey()
+{
+    auto* form = ObjectAs<TCustomForm>(m_actionList ? m_actionList->Owner() : Owner());
+    if (!m_shortCut || !form || !form->Widget()) {
+        delete m_windowKey;
+        m_windowKey = nullptr;
+        return;
+    }
+    if (!m_windowKey) {
+        m_windowKey = new QAction();
+        m_windowKey->setShortcutContext(Qt::WindowShortcut);
+        QObject::connect(m_windowKey, &QAction::triggered, [this] { Guarded([this] { Execute(); }); });
+        form->Widget()->addAction(m_windowKey);
+    }
+    m_windowKey->setShortcut(KeySequenceOf(m_shortCut));
+    m_windowKey->setEnabled(m_enabled);
+}
 
 void TAction::SetActionList(TActionList* list)
 {
@@ -82,6 +126,9 @@ void TAction::SetActionList(TActionList* list)
     m_actionList = list;
     if (list)
         list->m_actions.push_back(this);
+    delete m_windowKey;
+    m_windowKey = nullptr;
+    UpdateWindowKey();
 }
 
 bool TAction::Execute()

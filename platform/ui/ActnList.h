@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class QAction;
+
 namespace orv::platform::ui {
 
 class TActionList;
@@ -60,6 +62,7 @@ public:
 
 private:
     void Changed();
+    void UpdateWindowKey();
 
     std::string m_caption;
     bool m_checked = false;
@@ -71,6 +74,8 @@ private:
     std::string m_category;
     TActionList* m_actionList = nullptr;
     std::vector<component::TComponent*> m_clients;
+    // The shortcut as a key of the form that owns the action.
+    QAction* m_windowKey = nullptr;
 };
 
 class TActionList : public component::TComponent

@@ -81,6 +81,16 @@ const std::pair<TGlyph, const char*> GlyphNames[] = {
     {TGlyph::FillColor, "format-fill-color"},
     {TGlyph::LineColor, "format-stroke-color"},
     {TGlyph::LineStyle, "stroke-cap-round"},
+    {TGlyph::AlignLeftEdges, "align-horizontal-left"},
+    {TGlyph::AlignHorizontalCentres, "align-horizontal-center"},
+    {TGlyph::CentreHorizontallyInPage, "distribute-horizontal-page"},
+    {TGlyph::SpaceLeftEdges, "distribute-horizontal-left"},
+    {TGlyph::AlignRightEdges, "align-horizontal-right"},
+    {TGlyph::AlignTopEdges, "align-vertical-top"},
+    {TGlyph::AlignVerticalCentres, "align-vertical-center"},
+    {TGlyph::CentreVerticallyInPage, "distribute-vertical-page"},
+    {TGlyph::SpaceTopEdges, "distribute-vertical-top"},
+    {TGlyph::AlignBottomEdges, "align-vertical-bottom"},
     {TGlyph::Select, "tool-pointer"},
     {TGlyph::TextObject, "draw-text"},
     {TGlyph::Band, "view-split-top-bottom"},
@@ -176,9 +186,41 @@ const char* SystemImageIconName(int index)
     return ObjectImageName(index);
 }
 
+namespace {
+
+// A frame line style's sample: a line across the middle in that style.
+QIcon LineStyleIcon(TGlyph glyph)
+{
+    static const std::pair<TGlyph, Qt::PenStyle> styles[] = {
+        {TGlyph::LineSolid, Qt::SolidLine},     {TGlyph::LineDash, Qt::DashLine},
+        {TGlyph::LineDot, Qt::DotLine},         {TGlyph::LineDashDot, Qt::DashDotLine},
+        {TGlyph::LineDashDotDot, Qt::DashDotDotLine}, {TGlyph::LineDouble, Qt::SolidLine},
+    };
+    for (const auto& [g, style] : styles) {
+        if (g != glyph)
+            continue;
+        QPixmap pixmap(24, 24);
+        pixmap.fill(Qt::transparent);
+        QPainter painter(&pixmap);
+        QPen pen(Qt::black, 2, style, Qt::FlatCap);
+        painter.setPen(pen);
+        if (glyph == TGlyph::LineDouble) {
+            painter.drawLine(2, 9, 22, 9);
+            painter.drawLine(2, 15, 22, 15);
+        } else {
+            painter.drawLine(2, 12, 22, 12);
+        }
+        return QIcon(pixmap);
+    }
+    return {};
+}
+
+} // namespace
+
 QIcon GlyphIcon(TGlyph glyph)
 {
-    return ThemeIcon(GlyphIconName(glyph));
+    const QIcon drawn = LineStyleIcon(glyph);
+    return drawn.isNull() ? ThemeIcon(GlyphIconName(glyph)) : drawn;
 }
 
 void SetGlyph(TControl* button, TGlyph glyph)

@@ -20,6 +20,11 @@ enum class TGlyph {
     Bold, Italic, Underline, AlignLeft, AlignCenter, AlignRight, Justify, Rotate, AlignTop, AlignMiddle,
     AlignBottom, FontColor, Highlight, FrameTop, FrameLeft, FrameBottom, FrameRight, FrameAll, FrameNone,
     FillColor, LineColor, LineStyle,
+    // lining objects up: edges, centre lines, the page's middle, equal steps
+    AlignLeftEdges, AlignHorizontalCentres, CentreHorizontallyInPage, SpaceLeftEdges, AlignRightEdges,
+    AlignTopEdges, AlignVerticalCentres, CentreVerticallyInPage, SpaceTopEdges, AlignBottomEdges,
+    // frame line styles, drawn as a sample of the line (no theme has them)
+    LineSolid, LineDash, LineDot, LineDashDot, LineDashDotDot, LineDouble,
     // tools that place objects and controls
     Select, TextObject, Band, Picture, SubReport, Line, LabelControl, ButtonControl, EditControl,
     ObjectComboControl, DateEditControl, NumberEditControl, MemoControl,

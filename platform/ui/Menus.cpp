@@ -118,10 +118,13 @@ void RefreshApplicationShortcuts()
     keys.clear();
     TMainMenu* menu = ApplicationMenu();
     QWidget* active = qApp ? QApplication::activeWindow() : nullptr;
-    if (active && !(menu && menu->MenuBar()->window() == active))
+    if (active && !(menu && menu->MenuBar()->window() == active)) {
         for (const QMenuBar* bar : active->findChildren<QMenuBar*>())
             if (bar->window() == active)
                 CollectShortcuts(bar, keys);
+        // The keys of the window's own actions.
+        CollectShortcuts(active, keys);
+    }
     if (menu)
         ApplyShortcutContexts(menu->Items());
 }
@@ -168,7 +171,7 @@ TShortCut TextToShortCut(const std::string& text)
     return 0;
 }
 
-static QKeySequence ToKeySequence(TShortCut sc)
+QKeySequence KeySequenceOf(TShortCut sc)
 {
     int key = QtKeyFromVirtual(sc & 0xFF);
     if (!key)
@@ -233,7 +236,7 @@ void TMenuItem::UpdateAction()
     // A separator's "-" caption would be drawn as a section title.
     m_qaction->setText(IsLine() ? QString() : QStr(m_caption));
     m_qaction->setSeparator(IsLine());
-    m_qaction->setShortcut(ToKeySequence(m_shortCut));
+    m_qaction->setShortcut(KeySequenceOf(m_shortCut));
     m_qaction->setShortcutContext(ShortcutContextOf(this, m_qaction->shortcut()));
     m_qaction->setCheckable(m_checked || m_radioItem);
     m_qaction->setChecked(m_checked);

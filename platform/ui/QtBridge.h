@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QKeySequence>
 #include <QRect>
 #include <QString>
 
@@ -43,5 +44,7 @@ namespace orv::platform::ui {
 int VirtualKeyFromQt(int qtKey);
 int QtKeyFromVirtual(int vk);
 unsigned ShiftFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
+// A shortcut (virtual key with the shift flags) as Qt's key sequence.
+QKeySequence KeySequenceOf(int shortCut);
 
 } // namespace orv::platform::ui

@@ -61,7 +61,12 @@ const std::pair<const char*, TGlyph> ButtonGlyphs[] = {
     {"FrB6", TGlyph::FrameNone},     {"ClB1", TGlyph::FillColor},       {"ClB3", TGlyph::LineColor},
     {"StB1", TGlyph::LineStyle},     {"OB1", TGlyph::Select},           {"OB2", TGlyph::TextObject},
     {"OB3", TGlyph::Band},           {"OB4", TGlyph::Picture},          {"OB5", TGlyph::SubReport},
-    {"OB6", TGlyph::Line},
+    {"OB6", TGlyph::Line},           {"Align1", TGlyph::AlignLeftEdges},
+    {"Align2", TGlyph::AlignHorizontalCentres},                         {"Align3", TGlyph::CentreHorizontallyInPage},
+    {"Align4", TGlyph::SpaceLeftEdges},                                 {"Align5", TGlyph::AlignRightEdges},
+    {"Align6", TGlyph::AlignTopEdges},                                  {"Align7", TGlyph::AlignVerticalCentres},
+    {"Align8", TGlyph::CentreVerticallyInPage},                         {"Align9", TGlyph::SpaceTopEdges},
+    {"Align10", TGlyph::AlignBottomEdges},
 };
 
 } // namespace
@@ -355,13 +360,19 @@ void TfrDesignerWindow::BuildToolbars()
     LineStylePanel->SetParent(this);
     LineStylePanel->SetBounds(8 * 36, 2 * 26 + 26, 6 * 40, 26);
     LineStylePanel->SetVisible(false);
-    const char* styles[6] = {"Solid", "Dash", "Dot", "DDot", "DDDot", "Dbl"};
+    const std::pair<const char*, TGlyph> styles[6] = {
+        {"Solid", TGlyph::LineSolid},     {"Dash", TGlyph::LineDash},
+        {"Dot", TGlyph::LineDot},         {"Dash dot", TGlyph::LineDashDot},
+        {"Dash dot dot", TGlyph::LineDashDotDot}, {"Double", TGlyph::LineDouble},
+    };
     for (int i = 0; i < 6; ++i) {
         auto* b = new TButton(this);
         b->SetName("StyleB" + std::to_string(i + 1));
         b->SetParent(LineStylePanel);
         b->SetBounds(i * 40, 1, 40, 24);
-        b->SetCaption(styles[i]);
+        b->SetCaption(styles[i].first);
+        b->SetHint(styles[i].first);
+        SetGlyph(b, styles[i].second);
         b->SetTag(tagLineStyle0 + i);
         b->OnClick.Set([this, i](TObject*) {
             LineStylePanel->SetVisible(false);
@@ -370,7 +381,10 @@ void TfrDesignerWindow::BuildToolbars()
     }
 
     // Alignment palette.
-    const char* align[10] = {"|<", "|c|", "<c>", "|..|", ">|", "T", "-c-", "^c^", "=", "_"};
+    const char* align[10] = {"Align left edges",    "Align horizontal centres", "Centre horizontally in page",
+                             "Space left edges",    "Align right edges",        "Align top edges",
+                             "Align vertical centres", "Centre vertically in page", "Space top edges",
+                             "Align bottom edges"};
     for (int i = 0; i < 10; ++i)
         AddButton(5, "Align" + std::to_string(i + 1), align[i], 60, [this, i] {
             m_designer->Align(i + 1);

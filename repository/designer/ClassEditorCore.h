@@ -50,7 +50,6 @@ private:
 class TMyObjText : public TClassContainer
 {
 public:
-    bool ReadOnly = false;
     std::shared_ptr<IDesignClassLoader> Repository;
     std::string Notes;
     std::string ParentName;

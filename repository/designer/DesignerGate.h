@@ -195,6 +195,9 @@ public:
     TClassContainer& operator=(const TClassContainer&) = delete;
 
     bool Modified = false;
+    // Editing and saving are refused (opened read-only, or committed): the
+    // designers only show the class.
+    bool ReadOnly = false;
     TFunctionList Functions;
     std::vector<TContainerVariable> Variables;
     std::shared_ptr<TClassContainer> Parent;

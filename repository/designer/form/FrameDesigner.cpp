@@ -60,9 +60,8 @@ ui::TGlyph PaletteGlyph(const std::string& className)
 const std::vector<TPaletteEntry>& PaletteEntries()
 {
     static const std::vector<TPaletteEntry> entries = {
-        {"TKsLabel", "Label", true},      {"TKsButton", "Button", true},    {"TKsEdit", "Edit", true},
-        {"TKsComboEdit", "Combo", false}, {"TKsDateEdit", "Date", false},   {"TKsCurrEdit", "Number", false},
-        {"TKsMemo", "Memo", false},
+        {"TKsLabel", "Label"},      {"TKsButton", "Button"},  {"TKsEdit", "Edit"},     {"TKsComboEdit", "Combo"},
+        {"TKsDateEdit", "Date"},    {"TKsCurrEdit", "Number"}, {"TKsMemo", "Memo"},
     };
     return entries;
 }
@@ -176,16 +175,20 @@ TfmFrameDesign::TfmFrameDesign(TComponent* owner) : core::TfmT2Def(owner)
         b->SetCaption(caption);
         return b;
     };
-    ui::TToolButton* select = button("Select", ui::tbsCheck, true);
-    ui::SetGlyph(select, ui::TGlyph::Select);
-    select->SetDown(true);
+    // Every control button waits, pressed, for the click that places its
+    // control, so all of them share the selection button's group.
+    m_select = button("Select", ui::tbsCheck, true);
+    m_select->SetHint("Select");
+    ui::SetGlyph(m_select, ui::TGlyph::Select);
+    m_select->SetDown(true);
+    m_select->OnClick.Set([this](component::TObject*) { ChooseTool(""); });
     button("", ui::tbsSeparator, false);
     for (const TPaletteEntry& e : PaletteEntries()) {
-        ui::TToolButton* b = button(e.Caption, e.Grouped ? ui::tbsCheck : ui::tbsButton, e.Grouped);
+        ui::TToolButton* b = button(e.Caption, ui::tbsCheck, true);
         b->SetHint(e.Caption);
         ui::SetGlyph(b, PaletteGlyph(e.ClassName));
         const std::string className = e.ClassName;
-        b->OnClick.Set([this, className](component::TObject*) { AddControl(className); });
+        b->OnClick.Set([this, className](component::TObject*) { ChooseTool(className); });
         m_buttons.push_back(b);
     }
     m_host = new ui::TScrollBox(this);
@@ -223,8 +226,33 @@ ui::TToolButton* TfmFrameDesign::PaletteButton(const std::string& className) con
     return nullptr;
 }
 
-ui::TControl* TfmFrameDesign::AddControl(const std::string& className)
+void TfmFrameDesign::ChooseTool(const std::string& className)
 {
+    TFormEditor* e = SharedFormEditor();
+    if (e && m_frame && e->Root() != m_frame) {
+        e->SetDesigner(m_designer);
+        e->SetRoot(m_frame);
+    }
+    if (e)
+        e->CancelInsertion();
+    m_tool = className;
+    if (className.empty() || !e || !m_frame) {
+        m_tool.clear();
+        m_select->SetDown(true);
+        return;
+    }
+    PaletteButton(className)->SetDown(true);
+    e->ArmInsertion([this, className](ui::TPoint at) { return AddControl(className, at); },
+                    [this] {
+                        m_tool.clear();
+                        m_select->SetDown(true);
+                    });
+}
+
+ui::TControl* TfmFrameDesign::AddControl(const std::string& className, ui::TPoint at)
+{
+    m_tool.clear();
+    m_select->SetDown(true);
     if (!m_frame || !m_designer)
         return nullptr;
     TObject* made = component::CreateObject(className, m_frame);
@@ -233,6 +261,8 @@ ui::TControl* TfmFrameDesign::AddControl(const std::string& className)
         delete made;
         throw base::Exception("Class " + className + " is not a control");
     }
+    control->SetLeft(at.X);
+    control->SetTop(at.Y);
     control->SetParent(m_frame);
     control->SetName(TCustomSysDesigner::UniqueName(m_designer, className));
     control->SetVisible(true);

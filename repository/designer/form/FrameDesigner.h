@@ -25,7 +25,6 @@ struct TPaletteEntry
 {
     std::string ClassName;
     std::string Caption;
-    bool Grouped;  // part of the toggle group with the selection button
 };
 // Label, push button, edit, object combo, date edit, number edit, memo.
 const std::vector<TPaletteEntry>& PaletteEntries();
@@ -67,9 +66,15 @@ public:
     platform::ui::TToolBar* ToolBar() const { return m_toolBar; }
     platform::ui::TToolButton* PaletteButton(const std::string& className) const;
 
-    // A tool button's work: a new control of that class on the frame,
-    // named after its class, selected and shown in the inspector.
-    platform::ui::TControl* AddControl(const std::string& className);
+    // A control button stays down until the next click on the frame, which
+    // places a new control of its class there; the selection button gives
+    // the choice up.
+    void ChooseTool(const std::string& className);
+    // The chosen class, empty while the selection button is down.
+    const std::string& ChosenTool() const { return m_tool; }
+    // A new control of that class on the frame at the point, named after
+    // its class, selected and shown in the inspector.
+    platform::ui::TControl* AddControl(const std::string& className, platform::ui::TPoint at = {});
 
     // The single form editor follows the active designer window.
     void Activate() override;
@@ -79,7 +84,9 @@ private:
     platform::ui::TWinControl* m_frame = nullptr;
     platform::ui::TToolBar* m_toolBar = nullptr;
     platform::ui::TScrollBox* m_host = nullptr;
+    platform::ui::TToolButton* m_select = nullptr;
     std::vector<platform::ui::TToolButton*> m_buttons;
+    std::string m_tool;
 };
 
 // The class the frame of every frame designer is made of.

@@ -284,7 +284,13 @@ void TInspectorModel::TypeText(const std::string& text)
 
 bool TInspectorModel::EditReadOnly() const
 {
-    return !m_editEditor || (m_editEditor->GetAttributes() & paReadOnly);
+    return !m_editEditor || (m_editEditor->GetAttributes() & paReadOnly) || DesignReadOnly();
+}
+
+bool TInspectorModel::DesignReadOnly() const
+{
+    TClassContainer* owner = m_designer ? m_designer->GetOwnerObject() : nullptr;
+    return owner && owner->ReadOnly;
 }
 
 bool TInspectorModel::ButtonVisible() const
@@ -300,7 +306,7 @@ bool TInspectorModel::ButtonIsArrow() const
 bool TInspectorModel::CommitEdit()
 {
     TKsPropertyEditor* e = m_editEditor;
-    if (!e)
+    if (!e || DesignReadOnly())
         return false;
     const std::string text = m_editText;
     bool ok = true;
@@ -328,7 +334,7 @@ void TInspectorModel::CancelEdit()
 void TInspectorModel::EditRow()
 {
     TKsPropertyEditor* e = m_editEditor;
-    if (!e)
+    if (!e || DesignReadOnly())
         return;
     try {
         e->Edit();
@@ -355,7 +361,7 @@ std::vector<std::string> TInspectorModel::DropDownValues() const
 
 bool TInspectorModel::PickValue(const std::string& value)
 {
-    if (!m_editEditor)
+    if (!m_editEditor || DesignReadOnly())
         return false;
     m_editText = value;
     m_editModified = true;
@@ -419,7 +425,7 @@ bool InheritedValue(TPersistent* ancestor, const TPropInfo& p, TPropValue& value
 
 bool TInspectorModel::CanRevert() const
 {
-    if (m_itemIndex < 0 || m_itemIndex >= RowCount() || Row(m_itemIndex).Level != 0)
+    if (DesignReadOnly() || m_itemIndex < 0 || m_itemIndex >= RowCount() || Row(m_itemIndex).Level != 0)
         return false;
     TKsPropertyEditor* e = Row(m_itemIndex).Editor.get();
     if (!(e->GetAttributes() & paRevertable) || e->GetAttributes() & paReadOnly)

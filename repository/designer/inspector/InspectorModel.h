@@ -67,6 +67,8 @@ public:
     const std::string& EditText() const { return m_editText; }
     bool EditModified() const { return m_editModified; }
     bool EditReadOnly() const;
+    // The class shown is read-only: its values are shown, never written.
+    bool DesignReadOnly() const;
     // The edited row's editor; nullptr when no row is selected.
     TKsPropertyEditor* EditEditor() const { return m_editEditor; }
     bool ButtonVisible() const;

@@ -74,10 +74,11 @@ protected:
     }
     TMyObjText* ObjText(TFrameDesigner* d) { return editor->FindObjTextByDesigner(d); }
     // A mouse event sent to a control's widget, as the window system would.
-    static void Mouse(QEvent::Type type, TControl* c, int x, int y, Qt::MouseButtons buttons = Qt::LeftButton)
+    static void Mouse(QEvent::Type type, TControl* c, int x, int y, Qt::MouseButtons buttons = Qt::LeftButton,
+                      Qt::MouseButton button = Qt::LeftButton)
     {
         QWidget* w = c->Widget();
-        QMouseEvent e(type, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), Qt::LeftButton, buttons, Qt::NoModifier);
+        QMouseEvent e(type, QPointF(x, y), w->mapToGlobal(QPointF(x, y)), button, buttons, Qt::NoModifier);
         QCoreApplication::sendEvent(w, &e);
     }
     // Writes a row of the inspector as a user types it and presses Enter.
@@ -89,6 +90,13 @@ protected:
         m.SelectRow(index);
         m.TypeText(text);
         EXPECT_TRUE(m.CommitEdit()) << row;
+    }
+    // A palette button, then a click on the frame where the control goes.
+    static void Place(TfmFrameDesign* window, const std::string& className, int x, int y)
+    {
+        window->PaletteButton(className)->Click();
+        Mouse(QEvent::MouseButtonPress, window->Frame(), x, y);
+        Mouse(QEvent::MouseButtonRelease, window->Frame(), x, y, Qt::NoButton);
     }
     std::string Shown() const
     {
@@ -115,7 +123,7 @@ TEST_F(FrameDesignerTest, FrameIsBuiltSavedAndReadAgainEqual)
 
     // The palette adds, names, selects and shows each control.
     TfmFrameDesign* window = d->Window();
-    window->PaletteButton("TKsLabel")->Click();
+    Place(window, "TKsLabel", 20, 20);
     auto* label = dynamic_cast<objects::TKsLabel*>(frame->FindComponent("TKsLabel1"));
     ASSERT_NE(nullptr, label);
     EXPECT_EQ(frame, label->Parent());
@@ -125,7 +133,7 @@ TEST_F(FrameDesignerTest, FrameIsBuiltSavedAndReadAgainEqual)
     Type("Left", "8");
     Type("Top", "12");
 
-    window->PaletteButton("TKsEdit")->Click();
+    Place(window, "TKsEdit", 40, 40);
     auto* edit = dynamic_cast<objects::TKsEdit*>(frame->FindComponent("TKsEdit1"));
     ASSERT_NE(nullptr, edit);
     EXPECT_EQ("TKsEdit1", Shown());
@@ -134,7 +142,7 @@ TEST_F(FrameDesignerTest, FrameIsBuiltSavedAndReadAgainEqual)
     Type("Width", "120");
     EXPECT_EQ(Bounds(80, 8, 120, edit->Height()), SharedFormEditor()->SelRect()) << "the handles follow the inspector";
 
-    window->PaletteButton("TKsComboEdit")->Click();
+    Place(window, "TKsComboEdit", 16, 100);
     auto* combo = dynamic_cast<objects::TKsComboEdit*>(frame->FindComponent("TKsComboEdit1"));
     ASSERT_NE(nullptr, combo);
     EXPECT_EQ("TKsComboEdit1", Shown());
@@ -145,8 +153,8 @@ TEST_F(FrameDesignerTest, FrameIsBuiltSavedAndReadAgainEqual)
     Mouse(QEvent::MouseButtonPress, combo, 5, 5);
     Mouse(QEvent::MouseMove, combo, 5 + 78, 5 + 41);
     Mouse(QEvent::MouseButtonRelease, combo, 5 + 78, 5 + 41, Qt::NoButton);
-    EXPECT_EQ(SnapToGrid(start.X + 78, 8) - SnapToGrid(start.X, 8), combo->Left());
-    EXPECT_EQ(SnapToGrid(start.Y + 41, 8) - SnapToGrid(start.Y, 8), combo->Top());
+    EXPECT_EQ(start.X - 5 + SnapToGrid(start.X + 78, 8) - SnapToGrid(start.X, 8), combo->Left());
+    EXPECT_EQ(start.Y - 5 + SnapToGrid(start.Y + 41, 8) - SnapToGrid(start.Y, 8), combo->Top());
     EXPECT_TRUE(SharedFormEditor()->HandlesVisible());
     // Ctrl+Right typed while the combo has the keys nudges it; plain keys pass.
     const int left = combo->Left();
@@ -263,6 +271,119 @@ TEST_F(FrameDesignerTest, DerivedFrameIsSavedAsItsDifferences)
     ASSERT_NE(nullptr, dynamic_cast<TControl*>(running.FindComponent("TKsEdit1")));
     EXPECT_EQ(64, dynamic_cast<TControl*>(running.FindComponent("TKsEdit1"))->Left());
     EXPECT_NE(nullptr, running.FindComponent("TKsButton1"));
+}
+
+TEST_F(FrameDesignerTest, PaletteToolWaitsForTheClickThatPlacesIt)
+{
+    rps->CreateClass("PlacedFrame", "SysFrameEdit");
+    store->Commit();
+    TFrameDesigner* d = Open("PlacedFrame");
+    ASSERT_NE(nullptr, d);
+    TfmFrameDesign* window = d->Window();
+    TWinControl* frame = d->Frame();
+    // The button stays down and nothing is made until the frame is clicked;
+    // the control goes to the grid point nearest the click.
+    window->PaletteButton("TKsDateEdit")->Click();
+    EXPECT_TRUE(window->PaletteButton("TKsDateEdit")->Down());
+    EXPECT_EQ("TKsDateEdit", window->ChosenTool());
+    EXPECT_EQ(0, frame->ControlCount());
+    Mouse(QEvent::MouseButtonPress, frame, 101, 37);
+    Mouse(QEvent::MouseButtonRelease, frame, 101, 37, Qt::NoButton);
+    ASSERT_EQ(1, frame->ControlCount());
+    EXPECT_EQ(Bounds(104, 40, frame->Controls(0)->Width(), frame->Controls(0)->Height()),
+              frame->Controls(0)->BoundsRect());
+    EXPECT_EQ("TKsDateEdit1", Shown());
+    EXPECT_TRUE(ObjText(d)->Modified);
+    EXPECT_TRUE(window->ToolBar()->Buttons(0)->Down()) << "the selection button is back";
+    EXPECT_EQ("", window->ChosenTool());
+    // The next click selects again: the placed control.
+    Mouse(QEvent::MouseButtonPress, frame, 1, 1);
+    Mouse(QEvent::MouseButtonRelease, frame, 1, 1, Qt::NoButton);
+    EXPECT_EQ(1, frame->ControlCount());
+
+    // A chosen tool is given up by the selection button or a right click.
+    SharedFormEditor()->OnPopup = [](TPoint) {};
+    const struct
+    {
+        const char* name;
+        std::function<void()> giveUp;
+    } ways[] = {{"selection button", [&] { window->ToolBar()->Buttons(0)->Click(); }},
+                {"right click", [&] {
+                     Mouse(QEvent::MouseButtonPress, frame, 200, 200, Qt::RightButton, Qt::RightButton);
+                     Mouse(QEvent::MouseButtonRelease, frame, 200, 200, Qt::NoButton, Qt::RightButton);
+                 }}};
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        window->PaletteButton("TKsMemo")->Click();
+        way.giveUp();
+        EXPECT_EQ("", window->ChosenTool());
+        EXPECT_TRUE(window->ToolBar()->Buttons(0)->Down());
+        Mouse(QEvent::MouseButtonPress, frame, 150, 150);
+        Mouse(QEvent::MouseButtonRelease, frame, 150, 150, Qt::NoButton);
+        EXPECT_EQ(1, frame->ControlCount());
+    }
+}
+
+TEST_F(FrameDesignerTest, ReadOnlyClassIsShownNotChanged)
+{
+    rps->CreateClass("ShownFrame", "SysFrameEdit");
+    store->Commit();
+    {
+        TFrameDesigner* d = Open("ShownFrame");
+        ASSERT_NE(nullptr, d);
+        d->Window()->AddControl("TKsLabel", {8, 8});
+        editor->SaveClass(false, ObjText(d));
+        rps->CheckIn("ShownFrame", "", 0);
+        editor->RemoveClass(ObjText(d));
+    }
+    TMyObjText* obj = editor->OpenClass(rps, "ShownFrame", true);
+    ASSERT_TRUE(obj && obj->ReadOnly);
+    auto* d = dynamic_cast<TFrameDesigner*>(obj->Designer());
+    ASSERT_NE(nullptr, d);
+    d->Show();
+    auto* label = dynamic_cast<TControl*>(d->Frame()->FindComponent("TKsLabel1"));
+    ASSERT_NE(nullptr, label);
+    const TRect bounds = label->BoundsRect();
+    const int controls = d->Frame()->ControlCount();
+    // Each way of changing the design leaves it as it was; the label can
+    // still be selected and looked at.
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"drag", [&] {
+             Mouse(QEvent::MouseButtonPress, label, 2, 2);
+             Mouse(QEvent::MouseMove, label, 42, 26);
+             Mouse(QEvent::MouseButtonRelease, label, 42, 26, Qt::NoButton);
+         }},
+        {"Ctrl+Right", [&] {
+             QKeyEvent key(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
+             QCoreApplication::sendEvent(label->Widget(), &key);
+         }},
+        {"palette", [&] {
+             d->Window()->PaletteButton("TKsEdit")->Click();
+             Mouse(QEvent::MouseButtonPress, d->Frame(), 100, 100);
+             Mouse(QEvent::MouseButtonRelease, d->Frame(), 100, 100, Qt::NoButton);
+         }},
+        {"delete", [&] { SharedFormEditor()->DoCommand(fcDeleteObject); }},
+        {"inspector", [&] {
+             TInspectorModel& m = inspector->Model();
+             m.SelectRow(m.IndexOfRow("Left"));
+             m.TypeText("99");
+             m.CommitEdit();
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        d->SelectComponent(label);
+        ASSERT_EQ("TKsLabel1", Shown());
+        c.change();
+        EXPECT_EQ(bounds, label->BoundsRect());
+        EXPECT_EQ(controls, d->Frame()->ControlCount());
+        EXPECT_FALSE(obj->Modified);
+    }
+    EXPECT_TRUE(inspector->Model().EditReadOnly());
 }
 
 TEST_F(FrameDesignerTest, PaletteNamesAndTheActiveWindowOwnsTheEditor)

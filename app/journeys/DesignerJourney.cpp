@@ -1,0 +1,294 @@
+// The designer: a new frame class is made in the System Designer, laid out
+// with the palette, the mouse and the inspector, saved, committed, made the
+// edit frame of a view, and shown by the explorer.
+#include "app/journeys/JourneyTest.h"
+
+#include "platform/component/ComponentStream.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Lists.h"
+#include "repository/designer/inspector/InspectorModel.h"
+#include "repository/designer/inspector/PropertyInspector.h"
+#include "repository/designer/inspector/TInspectorView.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QScrollArea>
+#include <QTabBar>
+#include <QTableView>
+#include <QTreeView>
+#include <QWidget>
+
+#include <utility>
+
+namespace orv::app::journeys {
+
+namespace {
+
+// Where a widget stands in another (readable in a failure).
+using TPlace = std::pair<int, int>;
+TPlace Place(int x, int y)
+{
+    return {x, y};
+}
+TPlace PlaceIn(const QWidget* w, const QWidget* in)
+{
+    const QPoint p = w->mapTo(in, QPoint(0, 0));
+    return {p.x(), p.y()};
+}
+TPlace Offset(TPlace a, TPlace b)
+{
+    return {a.first - b.first, a.second - b.second};
+}
+
+// The frame a frame designer window shows: the largest control in its
+// scroll box.
+QWidget* DesignedFrame(QWidget* palette)
+{
+    auto* area = palette->findChild<QScrollArea*>();
+    QWidget* best = nullptr;
+    if (area && area->widget())
+        for (QWidget* w : area->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && (!best || w->width() * w->height() > best->width() * best->height()))
+                best = w;
+    return best;
+}
+
+} // namespace
+
+TEST_F(JourneyTest, DesignAFrame)
+{
+    TDriver& d = Driver();
+    InstallDatabase();
+    QWidget* main = StartOvm();
+    ASSERT_NE(nullptr, main);
+
+    ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Designer"}));
+    QWidget* designer = d.WaitForWindow("System Designer");
+    ASSERT_NE(nullptr, designer);
+    QTreeView* classes = TDriver::TreeWithRoot(designer, "Object");
+    ASSERT_NE(nullptr, classes) << "the System Designer shows no class tree";
+    // Frame classes derive from SysFrameEdit, six levels down.
+    const std::vector<QString> frameClasses = {"Object", "Component", "Control", "ScrollingWinControl",
+                                               "Frame",  "SysFrame",  "SysFrameEdit"};
+    const QModelIndex frames = d.OpenPath(classes, frameClasses);
+    ASSERT_TRUE(frames.isValid());
+    d.Shot(designer, "class_tree");
+
+    // Insert Class under SysFrameEdit: the new class is the user's own.
+    d.WhenShown("Insert Class", [&](QWidget& dialog) {
+        ASSERT_TRUE(d.Type(d.Field(&dialog, "Name"), "CustomerFrame"));
+        d.Shot(&dialog, "insert_class");
+        d.ClickButton(&dialog, "OK");
+    });
+    ASSERT_TRUE(d.ChooseContextMenu(classes->viewport(), classes->visualRect(frames).center(), "Add to"));
+    EXPECT_EQ(0, d.PendingAnswers());
+    std::vector<QString> newClass = frameClasses;
+    newClass.push_back("CustomerFrame");
+    const QModelIndex made = d.OpenPath(classes, newClass);
+    ASSERT_TRUE(made.isValid()) << "no node for the new class";
+    // The store writes it at its next idle moment.
+    EXPECT_TRUE(d.WaitUntil(
+        [&] { return Value("select USNAME from KSN$RPS_OBJ where NAME='CustomerFrame' and ISLOCK=1") == "SYSDBA"; },
+        "the new class to be the user's working copy in the database"));
+
+    // Its menu offers Commit, not Edit: it is checked out already.
+    QMenu* menu = d.OpenContextMenu(classes->viewport(), classes->visualRect(made).center());
+    ASSERT_NE(nullptr, menu);
+    d.Shot(nullptr, "new_class_menu");
+    EXPECT_TRUE(TDriver::ItemEnabled(menu, "Commit"));
+    EXPECT_FALSE(TDriver::ItemEnabled(menu, "Edit"));
+    ASSERT_TRUE(d.ChooseItem(menu, "Open"));
+    QWidget* palette = d.WaitForWindow("Frame Designer");
+    ASSERT_NE(nullptr, palette);
+    QWidget* frame = DesignedFrame(palette);
+    ASSERT_NE(nullptr, frame);
+    d.Shot(palette, "frame_designer");
+    // The inspector is put away for now.
+    if (QWidget* shown = TDriver::Window("Object Inspector")) {
+        ASSERT_TRUE(d.CloseWindow(shown));
+        ASSERT_TRUE(d.WaitUntilClosed(shown, "the inspector"));
+    }
+
+    // A palette button, then a click on the form: the control is made where
+    // the click was (on the design grid), and it is what the user works on.
+    ASSERT_TRUE(d.Click(d.HintedButton(palette, "Edit")));
+    ASSERT_TRUE(d.Click(frame, QPoint(120, 56)));
+    auto* edit = frame->findChild<QLineEdit*>();
+    ASSERT_NE(nullptr, edit) << "no edit on the form";
+    EXPECT_EQ(Place(120, 56), PlaceIn(edit, frame));
+    ASSERT_TRUE(d.Click(d.HintedButton(palette, "Label")));
+    ASSERT_TRUE(d.Click(frame, QPoint(18, 58)));
+    auto* label = frame->findChild<QLabel*>();
+    ASSERT_NE(nullptr, label) << "no label on the form";
+    EXPECT_EQ(Place(16, 56), PlaceIn(label, frame)) << "the label is not on the grid point nearest the click";
+    d.Shot(palette, "placed");
+    const TPlace designedOffset = Offset(PlaceIn(edit, frame), PlaceIn(label, frame));
+
+    // Tools > Object Inspector shows the control the frame has selected.
+    ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Object Inspector"}));
+    QWidget* inspector = d.WaitForWindow("Object Inspector");
+    ASSERT_NE(nullptr, inspector);
+    repository::designer::TRAPropertyInspector* pi = repository::designer::PropertyInspector();
+    ASSERT_NE(nullptr, pi);
+    d.Shot(inspector, "inspector");
+    EXPECT_EQ("TKsLabel1: Label", TDriver::Text(pi->View().cbComponents->Widget()).toStdString());
+    const int captionRow = pi->Model().IndexOfRow("Caption");
+    ASSERT_GE(captionRow, 0) << "the inspector shows no Caption row";
+
+    // The caption typed into its row shows on the form.
+    repository::designer::TInspectorView& view = pi->View();
+    const int rowHeight = view.RowHeight();
+    ASSERT_TRUE(
+        d.Click(view.PropList->Widget(), QPoint(view.Split() + 12, captionRow * rowHeight + rowHeight / 2)));
+    ASSERT_TRUE(d.Type(view.EditControl->Widget(), "Customer:"));
+    ASSERT_TRUE(d.Key(view.EditControl->Widget(), Qt::Key_Return));
+    EXPECT_EQ("Customer:", label->text().toStdString());
+    d.Shot(inspector, "caption_typed");
+    d.Shot(palette, "caption_shown");
+
+    // Ctrl+S in the class editor writes the design to the working copy.
+    QWidget* editor = d.WaitForWindow("Class Editor");
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(d.Key(editor->focusWidget() ? editor->focusWidget() : editor, Qt::Key_S, Qt::ControlModifier));
+    const std::string stored =
+        Value("select FORMDATA from KSN$RPS_OBJ where NAME='CustomerFrame' and ISLOCK=1 and HISTORY=0");
+    EXPECT_NE(std::string::npos, stored.find("Customer:")) << stored;
+    EXPECT_NE(std::string::npos, stored.find("TKsEdit1")) << stored;
+    d.Shot(editor, "saved");
+
+    // Commit from the class's menu in the System Designer, with a comment.
+    d.WhenShown("Commit", [&](QWidget& dialog) {
+        ASSERT_TRUE(d.Type(d.Field(&dialog, "Version comment"), "Customer frame"));
+        d.Shot(&dialog, "commit");
+        d.ClickButton(&dialog, "OK");
+    });
+    ASSERT_TRUE(d.ChooseContextMenu(classes->viewport(), classes->visualRect(made).center(), "Commit"));
+    EXPECT_EQ(0, d.PendingAnswers());
+    EXPECT_EQ("0", Value("select count(*) from KSN$RPS_OBJ where NAME='CustomerFrame' and ISLOCK=1"));
+    const std::string published = platform::component::FormDataForCheckOut(
+        Value("select FORMDATA from KSN$RPS_OBJ where NAME='CustomerFrame' and ISLOCK=0 and HISTORY=0"));
+    EXPECT_NE(std::string::npos, published.find("Customer:")) << published;
+    d.Shot(designer, "committed");
+
+    // The class editor holds the committed class read-only now; it closes
+    // without a word.
+    ASSERT_TRUE(d.CloseWindow(editor));
+    ASSERT_TRUE(d.WaitUntilClosed(editor, "the class editor"));
+
+    // Opened again it is read-only: looking at it and closing it asks nothing.
+    ASSERT_TRUE(d.ChooseContextMenu(classes->viewport(), classes->visualRect(made).center(), "Open"));
+    editor = d.WaitForWindow("Class Editor");
+    ASSERT_NE(nullptr, editor);
+    palette = d.WaitForWindow("Frame Designer");
+    ASSERT_NE(nullptr, palette);
+    frame = DesignedFrame(palette);
+    ASSERT_NE(nullptr, frame);
+    label = frame->findChild<QLabel*>();
+    ASSERT_NE(nullptr, label);
+    const TPlace before = PlaceIn(label, frame);
+    ASSERT_TRUE(d.Drag(label, QPoint(3, 3), QPoint(43, 27)));
+    EXPECT_EQ(before, PlaceIn(label, frame)) << "a read-only design was changed";
+    d.Shot(nullptr, "read_only");
+    ASSERT_TRUE(d.CloseWindow(editor));
+    ASSERT_TRUE(d.WaitUntilClosed(editor, "the read-only class editor"));
+
+    // The frame becomes the edit frame of the users' view: its row in the
+    // view's classes, under the "Edit" tab of the table tree's view pane.
+    ASSERT_TRUE(d.ClickTab(designer, "Table Tree"));
+    QTreeView* tables = TDriver::TreeWithRoot(designer, "Shared Filters");
+    ASSERT_NE(nullptr, tables);
+    // The users' root view has no title: its node is the master's blank one.
+    const QModelIndex users = d.OpenPath(tables, {"USER", ""});
+    ASSERT_TRUE(users.isValid());
+    // The pane follows the selected node once the designer's status settles.
+    ASSERT_TRUE(d.WaitUntil(
+        [&] {
+            for (QTabBar* bar : designer->findChildren<QTabBar*>())
+                for (int i = 0; bar->isVisible() && i < bar->count(); ++i)
+                    if (bar->tabText(i) == "Edit")
+                        return true;
+            return false;
+        },
+        "the view pane"));
+    ASSERT_TRUE(d.ClickTab(designer, "Edit"));
+    QAbstractItemView* classRows = nullptr;
+    for (QTableView* grid : designer->findChildren<QTableView*>())
+        if (grid->isVisible())
+            classRows = grid;
+    ASSERT_NE(nullptr, classRows) << "the view pane shows no classes";
+    ASSERT_TRUE(d.Click(classRows->viewport(), QPoint(20, 10)));
+    ASSERT_TRUE(d.Key(classRows, Qt::Key_Insert));
+    ASSERT_TRUE(d.TypeHere("CustomerFrame"));
+    ASSERT_TRUE(d.Key(QApplication::focusWidget(), Qt::Key_Tab));
+    ASSERT_TRUE(d.TypeHere("Customer"));
+    ASSERT_TRUE(d.Key(QApplication::focusWidget(), Qt::Key_Tab));
+    // Down posts the row (and offers a new one, which Esc drops).
+    ASSERT_TRUE(d.Key(QApplication::focusWidget(), Qt::Key_Down));
+    ASSERT_TRUE(d.Key(QApplication::focusWidget(), Qt::Key_Escape));
+    d.Shot(designer, "view_class");
+    EXPECT_EQ("CustomerFrame",
+              Value("select XCLASS from KSN$VL_TABLEVIEW_CLASS where ClassMode='E' and TITLE='Customer'"));
+    // Both cells of the row are on screen with what was typed.
+    ASSERT_EQ(1, classRows->model()->rowCount());
+    EXPECT_EQ("CustomerFrame", classRows->model()->index(0, 0).data().toString().toStdString());
+    for (int column : {0, 1})
+        EXPECT_TRUE(classRows->viewport()->rect().contains(classRows->visualRect(classRows->model()->index(0, column))))
+            << "column " << column << " is off screen";
+
+    // The explorer's users folder edits a user in the new frame.
+    ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
+    QWidget* explorer = d.WaitForWindow("Explorer");
+    ASSERT_NE(nullptr, explorer);
+    QTreeView* folders = TDriver::TreeWithRoot(explorer, "Root");
+    ASSERT_NE(nullptr, folders);
+    const QModelIndex usersFolder = TDriver::ChildNamed(folders, folders->model()->index(0, 0), "System Users");
+    ASSERT_TRUE(usersFolder.isValid());
+    ASSERT_TRUE(d.Click(folders->viewport(), folders->visualRect(usersFolder).center()));
+    QTableView* userRows = nullptr;
+    ASSERT_TRUE(d.WaitUntil(
+        [&] {
+            for (QTableView* grid : explorer->findChildren<QTableView*>())
+                if (grid->isVisible() && grid->model() && grid->model()->rowCount() > 0)
+                    userRows = grid;
+            return userRows != nullptr;
+        },
+        "the users"));
+    EXPECT_EQ("SYSDBA", userRows->model()->index(0, 0).data().toString().toStdString());
+    d.Shot(explorer, "users");
+    ASSERT_TRUE(d.Click(d.HintedButton(explorer, "Modify object")));
+    // The user's edit window is laid out by the designed frame.
+    QWidget* editWindow = nullptr;
+    QLabel* shownCaption = nullptr;
+    ASSERT_TRUE(d.WaitUntil(
+        [&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w != explorer && w->isVisible())
+                    for (QLabel* l : w->findChildren<QLabel*>())
+                        if (l->isVisible() && l->text() == "Customer:") {
+                            editWindow = w;
+                            shownCaption = l;
+                        }
+            return shownCaption != nullptr;
+        },
+        "the user's edit window with the designed frame"));
+    d.Shot(editWindow, "edit_user");
+    QLineEdit* shownEdit = nullptr;
+    for (QLineEdit* e : editWindow->findChildren<QLineEdit*>())
+        if (e->isVisible() && PlaceIn(e, editWindow).first > PlaceIn(shownCaption, editWindow).first)
+            shownEdit = e;
+    ASSERT_NE(nullptr, shownEdit) << "the designed edit is not beside its label";
+    EXPECT_EQ(designedOffset, Offset(PlaceIn(shownEdit, editWindow), PlaceIn(shownCaption, editWindow)))
+        << "the edit stands elsewhere than designed";
+    ASSERT_TRUE(d.ClickButton(editWindow, "Cancel"));
+    ASSERT_TRUE(d.WaitUntilClosed(editWindow, "the user's edit window"));
+    for (QWidget* window : {explorer, designer}) {
+        ASSERT_TRUE(d.CloseWindow(window));
+        ASSERT_TRUE(d.WaitUntilClosed(window, window->windowTitle().toStdString()));
+    }
+}
+
+} // namespace orv::app::journeys

@@ -1,0 +1,253 @@
+// The System Designer's commands on a class, a project or an object:
+// check out, commit, undo, history, open, rename, delete, export, add.
+#include "repository/designer/TfmOvProjExpl.h"
+
+#include "core/ShellServices.h"
+#include "platform/base/Exception.h"
+#include "platform/base/Text.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/TreeView.h"
+#include "repository/designer/DesignDialogs.h"
+#include "repository/designer/ProjExplInternal.h"
+#include "repository/designer/RepositoryExchange.h"
+#include "repository/designer/SysDesigner.h"
+#include "repository/designer/TfmOvEditor.h"
+
+namespace orv::repository::designer {
+
+using namespace orv::platform;
+using namespace orv::platform::ui;
+using base::EAbort;
+using base::Exception;
+
+namespace {
+
+// Runs a hub step; a Cancel there ends the command without a word.
+template <class F>
+bool HubAgrees(F step)
+{
+    try {
+        step();
+        return true;
+    } catch (const EAbort&) {
+        return false;
+    }
+}
+
+} // namespace
+
+// ------------------------------------------------------------------ commands
+
+void TfmOvProjExpl::CheckOutClass(const std::string& name)
+{
+    if (!HubAgrees([&] {
+            if (TCustomSysDesigner* hub = SysDesigner())
+                hub->CloseClass(m_repository.get(), name);
+        }))
+        return;
+    m_repository->CheckOut(name, CurUser(), 0);
+    UpdateLockOwner(name, CurUser());
+    RefreshLockList();
+}
+
+void TfmOvProjExpl::CommitClass(const std::string& name)
+{
+    TfmOvCommitDlg dialog(nullptr);
+    dialog.SetCaption(name + " " + dialog.Caption());
+    if (dialog.ShowModal() != mrOk)
+        return;
+    const bool keepEdit = dialog.cbKeepEdit->Checked();
+    if (!HubAgrees([&] {
+            if (TCustomSysDesigner* hub = SysDesigner())
+                hub->PrepareCommit(m_repository.get(), name, keepEdit);
+        }))
+        return;
+    m_repository->CheckIn(name, dialog.mmComment->Text(), 0);
+    if (keepEdit)
+        m_repository->CheckOut(name, "", 0);
+    else
+        UpdateLockOwner(name, "");
+    RefreshLockList();
+    // Classes held open as parents follow what was just published.
+    if (TfmOvEditor* editor = fmOvEditor())
+        editor->Core().RefreshClass(m_repository.get(), name);
+}
+
+void TfmOvProjExpl::UndoEdit(const std::string& name)
+{
+    if (!HubAgrees([&] {
+            if (TCustomSysDesigner* hub = SysDesigner())
+                hub->UndoClass(m_repository.get(), name);
+        }))
+        return;
+    if (TDialogService::MessageDlg("All changes will be lost. Undo Edit for\r\n" + name + "?", mtConfirmation,
+                                   Btn(mbYes) | Btn(mbCancel)) != mrYes)
+        return;
+    m_repository->UndoCheckOut(name);
+    UpdateLockOwner(name, "");
+    RefreshLockList();
+    if (TfmOvEditor* editor = fmOvEditor())
+        editor->Core().RefreshClass(m_repository.get(), name);
+}
+
+void TfmOvProjExpl::ShowHistory(const std::string& name)
+{
+    TfmPrHistory dialog(nullptr);
+    dialog.Fill(*m_repository, name);
+    dialog.ShowModal();
+}
+
+void TfmOvProjExpl::OpenClass(const std::string& name, bool readOnly)
+{
+    if (!fmOvEditor())
+        fmOvEditor() = new TfmOvEditor(Owner());
+    fmOvEditor()->OpenClass(m_repository, name, readOnly);
+}
+
+void TfmOvProjExpl::RenameClassDialog(const std::string& name)
+{
+    TfmOvDlgName* dialog = fmOvDlgName();
+    dialog->cbReference->SetVisible(true);
+    dialog->cbReference->SetEnabled(true);
+    if (!dialog->Execute("Change class name", name))
+        return;
+    const std::string newName = base::Trim(dialog->Name());
+    if (newName.empty() || newName == name)
+        return;
+    m_repository->RenameClass(name, newName, dialog->cbReference->Checked());
+    for (TTreeView* tree : {tvMain, tvProj})
+        for (TTreeNode* node : tree->Items().AllNodes())
+            if (dynamic_cast<TClass_Item*>(ItemOf(node)) && node->Text() == name)
+                node->SetText(newName);
+}
+
+void TfmOvProjExpl::RenameProjectDialog()
+{
+    auto* project = dynamic_cast<TProject_Item*>(m_currentItem);
+    if (!project)
+        return;
+    TfmOvDlgName* dialog = fmOvDlgName();
+    if (!dialog->ExecuteProject("Rename", project->Name()))
+        return;
+    const std::string newName = base::Trim(dialog->Name());
+    if (newName.empty())
+        return;
+    m_repository->RenameProject(project->ProjectID, newName);
+    project->Node()->SetText(newName);
+}
+
+void TfmOvProjExpl::DeleteCurrent()
+{
+    if (!m_currentItem)
+        return;
+    if (TDialogService::MessageDlg("Delete item ?", mtWarning, mbYesNo) != mrYes)
+        return;
+    DeleteItem(m_currentItem);
+}
+
+void TfmOvProjExpl::DeleteItem(TDefaultItem* item)
+{
+    TTreeNode* node = item ? item->Node() : nullptr;
+    if (!node)
+        return;
+    const std::string name = node->Text();
+    auto deleteClass = [&] {
+        // Children left without their parent could no longer be loaded.
+        std::vector<std::string> children;
+        {
+            std::unique_ptr<script::TDataLoader> cursor = m_repository->GetChildClasses(name);
+            for (; !cursor->Eof(); cursor->Next())
+                children.push_back(cursor->ReadString("NAME"));
+        }
+        if (!children.empty()) {
+            std::string list;
+            for (const std::string& c : children)
+                list += (list.empty() ? "" : ", ") + c;
+            throw Exception("Class " + name + " cannot be deleted: its child classes " + list + " need it");
+        }
+        m_repository->DeleteClass(name);
+    };
+    if (node->TreeView() == tvMain) {
+        deleteClass();
+        node->Delete();
+        return;
+    }
+    TDefaultItem* parentItem = ItemOf(node->Parent());
+    auto* parentProject = dynamic_cast<TProject_Item*>(parentItem);
+    const int parentID = parentProject ? parentProject->ProjectID : 0;
+    if (auto* project = dynamic_cast<TProject_Item*>(item)) {
+        m_repository->DeleteProjectItem(project->ProjectID, name, 'P', -1);
+    } else if (auto* object = dynamic_cast<TObject_Item*>(item)) {
+        if (!parentProject)
+            return;
+        m_repository->DeleteProjectItem(parentID, name, item->GetKind(), object->ObjectID);
+    } else if (dynamic_cast<TClass_Item*>(item)) {
+        if (parentProject)
+            m_repository->DeleteProjectItem(parentID, name, 'C', -1);
+        else if (dynamic_cast<TClass_Item*>(parentItem))
+            deleteClass();
+        else
+            return;
+    } else if (parentProject && item->GetKind() != ' ') {
+        m_repository->DeleteProjectItem(parentID, name, item->GetKind(), -1);
+    } else {
+        return;
+    }
+    node->Delete();
+}
+
+void TfmOvProjExpl::ExportCurrent()
+{
+    if (auto* c = dynamic_cast<TClass_Item*>(m_currentItem)) {
+        ExportClasses(*m_repository, c->Name());
+    } else if (auto* p = dynamic_cast<TProject_Item*>(m_currentItem)) {
+        IDesignerDataExchange* exchange = DesignerDataExchange().get();
+        if (!exchange)
+            throw Exception("The data manager is not available");
+        if (exchange->EnsureDataFile())
+            ExportProject(*m_store, *m_repository, p->ProjectID, true, *exchange);
+    }
+}
+
+void TfmOvProjExpl::AddTo()
+{
+    if (m_currentItem)
+        m_currentItem->Insert();
+    else
+        TProject_Item::InsertTop(this, tvProj);
+}
+
+void TfmOvProjExpl::Explore()
+{
+    auto* object = dynamic_cast<TObject_Item*>(m_currentItem);
+    core::IExplorer* explorer = core::ShellServices().Explorer.get();
+    if (!object || !explorer)
+        return;
+    explorer->OpenObjectInExplorer(object->ObjectID);
+}
+
+void TfmOvProjExpl::RunCommand(TDesignCommand command)
+{
+    TDefaultItem* item = m_currentItem;
+    const std::string name = item ? item->Name() : std::string();
+    switch (command) {
+    case TDesignCommand::AddTo: AddTo(); break;
+    case TDesignCommand::Rename: RenameClassDialog(name); break;
+    case TDesignCommand::RenameProject: RenameProjectDialog(); break;
+    case TDesignCommand::Delete: DeleteCurrent(); break;
+    case TDesignCommand::Open:
+        if (auto* c = dynamic_cast<TClass_Item*>(item))
+            OpenClass(name, !c->HeldByMe());
+        break;
+    case TDesignCommand::History: ShowHistory(name); break;
+    case TDesignCommand::Export: ExportCurrent(); break;
+    case TDesignCommand::CheckOut: CheckOutClass(name); break;
+    case TDesignCommand::CheckIn: CommitClass(name); break;
+    case TDesignCommand::UndoCheckOut: UndoEdit(name); break;
+    case TDesignCommand::Explore: Explore(); break;
+    }
+}
+
+} // namespace orv::repository::designer

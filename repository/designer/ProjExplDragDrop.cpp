@@ -1,0 +1,155 @@
+// Drops onto the System Designer's project tree: the lock list's rows,
+// items of the class tree, nodes of the project tree and objects of the
+// explorer.
+#include "repository/designer/TfmOvProjExpl.h"
+
+#include "platform/ui/ListView.h"
+#include "platform/ui/TreeView.h"
+#include "repository/designer/DesignerGate.h"
+#include "repository/designer/ProjExplInternal.h"
+
+#include <algorithm>
+
+namespace orv::repository::designer {
+
+using namespace orv::platform;
+using namespace orv::platform::ui;
+
+// ------------------------------------------------------------ drag and drop
+
+bool TfmOvProjExpl::AcceptsDrop(TTreeNode* target) const
+{
+    // The root stands for no project row and can hold no items.
+    auto* project = dynamic_cast<TProject_Item*>(ItemOf(target));
+    return project && project->ProjectID != 0;
+}
+
+void TfmOvProjExpl::AddToProject(TTreeNode* target, const std::string& name, char style, int objectID,
+                                 const std::string& rootClass)
+{
+    auto* project = dynamic_cast<TProject_Item*>(ItemOf(target));
+    if (!project || name.empty() || style == ' ')
+        return;
+    m_repository->AddProjectItem(name, project->ProjectID, style, style == 'O' ? objectID : 0);
+    if (style == 'C') {
+        TDesignerFactory* f = rootClass.empty() ? nullptr : FindDesignerFactory(m_repository.get(), rootClass);
+        auto* item = new TClass_Item(this, nullptr, target, name, f ? f->Kind() : 0);
+        item->Holder = CurUser();
+        item->UpdateImage();
+    } else if (style == 'O') {
+        auto* item = new TObject_Item(this, nullptr, target, name);
+        item->ObjectID = objectID;
+        item->UpdateImage();
+    } else if (TProjectItemCreator make = ProjectItemKind(style)) {
+        // Rows of other kinds (masters) show at once, as they will when read.
+        make(name, objectID, target);
+    }
+}
+
+void TfmOvProjExpl::DropLockRow(TTreeNode* target)
+{
+    TListItem* row = gdLock->Selected();
+    if (!row)
+        return;
+    AddToProject(target, row->Caption(), 'C', 0, m_lockRoots.at(static_cast<size_t>(row->Index())));
+}
+
+void TfmOvProjExpl::DropItem(TTreeNode* target, TDefaultItem* item)
+{
+    if (!item)
+        return;
+    const char kind = item->GetKind();
+    if (kind != 'C' && kind != 'M' && kind != 'P')
+        return;
+    AddToProject(target, item->Name(), kind, 0, std::string());
+}
+
+void TfmOvProjExpl::DropObject(TTreeNode* target, TKsObjDragObject& object)
+{
+    AddToProject(target, object.NodeText.substr(0, 31), 'O', object.ObjectID, std::string());
+}
+
+bool TfmOvProjExpl::AcceptsTreeDrag(TTreeNode* dragged, TTreeNode* target) const
+{
+    if (!dragged || !target || dragged == target || dragged->Parent() == target || !AcceptsDrop(target))
+        return false;
+    TDefaultItem* item = ItemOf(dragged);
+    if (!item)
+        return false;
+    const char kind = item->GetKind();
+    return kind == 'C' || kind == 'M' || kind == 'O';
+}
+
+void TfmOvProjExpl::DropTreeNode(TTreeNode* dragged, TTreeNode* target)
+{
+    if (!AcceptsTreeDrag(dragged, target))
+        return;
+    TDefaultItem* item = ItemOf(dragged);
+    if (auto* object = dynamic_cast<TObject_Item*>(item)) {
+        TKsObjDragObject dropped{object->ObjectID, object->Name(), false};
+        DropObject(target, dropped);
+    } else {
+        DropItem(target, item);
+    }
+}
+
+bool TfmOvProjExpl::AcceptsDragFrom(TControl* source, TTreeNode* target) const
+{
+    if (!source || !AcceptsDrop(target))
+        return false;
+    if (source == gdLock)
+        return gdLock->Selected() != nullptr;
+    if (TTreeView* tree = ItemTree(source)) {
+        TDefaultItem* item = ItemOf(tree->Selected());
+        const char kind = item ? item->GetKind() : ' ';
+        return kind == 'C' || kind == 'M' || kind == 'P';
+    }
+    TKsObjDragObject object;
+    return ObjectDragReader() && ObjectDragReader()(source, object) && object.ObjectID > 0;
+}
+
+void TfmOvProjExpl::DropFrom(TControl* source, TTreeNode* target)
+{
+    if (!AcceptsDragFrom(source, target))
+        return;
+    if (source == gdLock) {
+        DropLockRow(target);
+    } else if (TTreeView* tree = ItemTree(source)) {
+        DropItem(target, ItemOf(tree->Selected()));
+    } else {
+        TKsObjDragObject object;
+        if (ObjectDragReader()(source, object))
+            DropObject(target, object);
+    }
+}
+
+TTreeView* TfmOvProjExpl::ItemTree(TControl* source) const
+{
+    if (source == tvMain)
+        return tvMain;
+    for (TTreeView* tree : m_itemDragSources)
+        if (source == tree)
+            return tree;
+    return nullptr;
+}
+
+void TfmOvProjExpl::AddItemDragSource(TTreeView* tree)
+{
+    if (tree && std::find(m_itemDragSources.begin(), m_itemDragSources.end(), tree) == m_itemDragSources.end())
+        m_itemDragSources.push_back(tree);
+}
+
+std::string TfmOvProjExpl::DraggedClass(TControl* source) const
+{
+    TTreeView* tree = source == tvMain ? tvMain : source == tvProj ? tvProj : nullptr;
+    TDefaultItem* item = tree ? ItemOf(tree->Selected()) : nullptr;
+    return item && item->GetKind() == 'C' ? item->Name() : std::string();
+}
+
+TObjectDragReader& ObjectDragReader()
+{
+    static TObjectDragReader reader;
+    return reader;
+}
+
+} // namespace orv::repository::designer
