@@ -650,7 +650,12 @@ std::string TDriver::Shot(QWidget* window, const std::string& what)
         EXPECT_TRUE(testing::SaveShot(window, name)) << name;
     else {
         // The whole screen: every window where it stands, menus included.
+        // A change made just now may wait for its paint: paint every window
+        // before the screen is read, or the picture shows the old state.
         QCoreApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                w->repaint();
         EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
             QString::fromStdString(testing::ArtifactPath(name))))
             << name;
