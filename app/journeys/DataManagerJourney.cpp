@@ -92,6 +92,9 @@ TEST_F(JourneyTest, DataManager)
     auto* name = manager->findChild<QComboBox*>();
     auto* log = manager->findChild<QPlainTextEdit*>();
     ASSERT_TRUE(name && log);
+    // The start-up import of the installer's queue read its data file.
+    EXPECT_NE(std::string::npos, log->toPlainText().toStdString().find("Read: Repository (1)."))
+        << log->toPlainText().toStdString();
     for (const char* hint : {"Open Data File", "Connect to Data Storage server", "Close Data File", "Save Data File",
                              "Import to DataBase", "Import as Trusted Configuration"}) {
         QAbstractButton* button = d.HintedButton(manager, hint);

@@ -5,6 +5,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/component/Strings.h"
+#include "platform/os/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
@@ -146,7 +147,8 @@ void TfmDataMan::UpdateButtons()
 void TfmDataMan::OpenFile(const std::string& fileName)
 {
     mmLog->Lines()->Clear();
-    const bool exists = std::filesystem::exists(fileName);
+    // The start-up queue and scripts may name the file with '\\' separators.
+    const bool exists = std::filesystem::exists(std::filesystem::u8path(platform::os::NativePath(fileName)));
     m_manager->OpenDataFile(fileName);
     edFileName->SetText(fileName);
     UpdateButtons();
