@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -100,6 +102,16 @@ private:
 
 TDriver::TDriver(std::string journey) : m_journey(std::move(journey)), m_watcher(std::make_unique<TWatcher>(*this))
 {
+    // The pictures of an earlier run go, so the folder shows this run's steps
+    // only (a step taken out would leave its old picture among them).
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(testing::ArtifactPath(m_journey + "_00.png")).parent_path();
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(m_journey + "_", 0) == 0 && entry.path().extension() == ".png")
+            fs::remove(entry.path(), error);
+    }
 }
 
 TDriver::~TDriver()
