@@ -6,15 +6,12 @@
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Screen.h"
-#include "reports/TfrBandView.h"
-#include "reports/TfrMemoView.h"
 #include "reports/designer/TfrDesignerWindow.h"
 
 #include "testsupport/Artifacts.h"
 #include "testsupport/Command.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QComboBox>
 #include <QImage>
 #include <QLabel>
@@ -55,7 +52,7 @@ std::string StatusText(TfrDesignerWindow* designer)
     return designer->StatusBar1->Panels()->Items(2)->Text();
 }
 
-// The page the preview draws: the largest widget its scroll area shows.
+// The pages the preview draws: the widget its scroll area shows.
 QWidget* PreviewPages(QWidget* preview)
 {
     for (QScrollArea* area : preview->findChildren<QScrollArea*>())
