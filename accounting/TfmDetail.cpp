@@ -23,6 +23,7 @@
 #include "platform/os/Timer.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/Glyphs.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Menus.h"
 #include "script/EvalCollections.h"
@@ -554,7 +555,7 @@ TfmDetail::TfmDetail(TComponent* owner) : TfmT2Def(owner)
     Panel1->SetWidth(34);
     Panel1->SetAlign(alRight);
     int top = 4;
-    auto button = [&](TWinControl* parent, const char* name, const char* caption, const char* hint,
+    auto button = [&](TWinControl* parent, const char* name, const char* caption, TGlyph glyph, const char* hint,
                       std::function<void()> click) {
         auto* b = new TButton(this);
         b->SetName(name);
@@ -563,21 +564,22 @@ TfmDetail::TfmDetail(TComponent* owner) : TfmT2Def(owner)
         b->SetHint(hint);
         b->SetShowHint(true);
         b->SetBounds(4, top, 26, 26);
+        SetGlyph(b, glyph);
         top += 28;
         b->OnClick.Set([click](TObject*) { click(); });
         return b;
     };
-    btPrint = button(Panel1, "btPrint", "P", "Print (Ctrl+P)", [this] { PrintClick(); });
-    btFind = button(Panel1, "btFind", "?", "Find (Ctrl+F)",
+    btPrint = button(Panel1, "btPrint", "P", TGlyph::Print, "Print (Ctrl+P)", [this] { PrintClick(); });
+    btFind = button(Panel1, "btFind", "?", TGlyph::Find, "Find (Ctrl+F)",
                     [this] { objects::SearchDataSet(true, *AccDetail->tb, AccDetail->Grid, 0); });
-    btSearchNext = button(Panel1, "btSearchNext", ">", "Search Next",
+    btSearchNext = button(Panel1, "btSearchNext", ">", TGlyph::FindNext, "Search Next",
                           [this] { objects::SearchDataSet(false, *AccDetail->tb, AccDetail->Grid, 1); });
-    btSearchPrior = button(Panel1, "btSearchPrior", "<", "Search Prior",
+    btSearchPrior = button(Panel1, "btSearchPrior", "<", TGlyph::FindPrior, "Search Prior",
                            [this] { objects::SearchDataSet(false, *AccDetail->tb, AccDetail->Grid, 2); });
-    btFilter = button(Panel1, "btFilter", "F", "Detail Filter (F4)", [] {});
+    btFilter = button(Panel1, "btFilter", "F", TGlyph::Filter, "Detail Filter (F4)", [] {});
     btFilter->SetEnabled(false);
-    btInsert = button(Panel1, "btInsert", "+", "Insert object", [this] { AccDetail->InsertObject(); });
-    btEdit = button(Panel1, "btEdit", "E", "Modify object", [this] { AccDetail->EditObject(); });
+    btInsert = button(Panel1, "btInsert", "+", TGlyph::Insert, "Insert object", [this] { AccDetail->InsertObject(); });
+    btEdit = button(Panel1, "btEdit", "E", TGlyph::Edit, "Modify object", [this] { AccDetail->EditObject(); });
 
     pnBottom = new TPanel(this);
     pnBottom->SetName("pnBottom");

@@ -8,6 +8,7 @@
 #include "accounting/TfmTransactions.h"
 #include "config/datamanager/DataManagerScript.h"
 #include "config/datamanager/TfmDataMan.h"
+#include "config/rules/TableAssistant.h"
 #include "objects/FrameServices.h"
 #include "objects/TfmFindLine.h"
 #include "objects/explorer/Explorer.h"
@@ -180,6 +181,9 @@ bool StartOvm(const TOvmOptions& options)
 
 void StopOvm()
 {
+    // The table assistant lists this session's tables and is one of the
+    // open-form registry's windows.
+    config::rules::FreeTableAssistant();
     if (fmMain)
         delete fmMain->Splash();
     delete fmMain;

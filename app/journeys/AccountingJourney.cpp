@@ -255,6 +255,11 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
     EXPECT_EQ("Bolt", TDriver::Cell(entries, 0, "Dr Detail"));
     EXPECT_EQ("10", TDriver::Cell(entries, 0, "Credit"));
     d.Shot(list, "entries");
+    // Its tool buttons show pictures, each with its hint.
+    for (const char* hint : {"Find (Ctrl+F)", "Insert transaction (Ins)", "Delete transaction (Ctrl+Del)"})
+        if (QAbstractButton* b = d.HintedButton(list, hint)) {
+            EXPECT_FALSE(b->icon().isNull()) << hint;
+        }
     ASSERT_TRUE(d.CloseWindow(list));
     ASSERT_TRUE(d.WaitUntilClosed(list, "the list"));
 
@@ -274,6 +279,10 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
     EXPECT_EQ("100.00", TDriver::Cell(rows, TDriver::RowShowing(rows, "Bolt"), "Amount"));
     EXPECT_EQ("5.000", TDriver::Cell(rows, TDriver::RowShowing(rows, "Bolt"), "Qty"));
     d.Shot(detail, "balance");
+    for (const char* hint : {"Print (Ctrl+P)", "Search Next", "Modify object"})
+        if (QAbstractButton* b = d.HintedButton(detail, hint)) {
+            EXPECT_FALSE(b->icon().isNull()) << hint;
+        }
 
     // Its amount changed by hand: from 100 to 150.
     ASSERT_TRUE(d.Click(rows->viewport(), TDriver::CellOf(rows, "Bolt")));

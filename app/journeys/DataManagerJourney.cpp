@@ -92,6 +92,9 @@ TEST_F(JourneyTest, DataManager)
     auto* name = manager->findChild<QComboBox*>();
     auto* log = manager->findChild<QPlainTextEdit*>();
     ASSERT_TRUE(name && log);
+    // The start-up import of the installer's queue read its data file.
+    EXPECT_NE(std::string::npos, log->toPlainText().toStdString().find("Read: Repository (1)."))
+        << log->toPlainText().toStdString();
     for (const char* hint : {"Open Data File", "Connect to Data Storage server", "Close Data File", "Save Data File",
                              "Import to DataBase", "Import as Trusted Configuration"}) {
         QAbstractButton* button = d.HintedButton(manager, hint);
@@ -226,6 +229,10 @@ TEST_F(JourneyTest, DataManager)
     EXPECT_NE(std::string::npos, question.find("Trigger text PRODUCT.CALCTEXT: \"\" -> \"new.CODE = upper(new.CODE);\""))
         << question;
     EXPECT_EQ("The import is finished.", LastLine(log));
+    // Each applied change is logged once.
+    const std::string logged = log->toPlainText().toStdString(), change = "Trigger text PRODUCT.CALCTEXT";
+    const size_t first = logged.find(change);
+    EXPECT_TRUE(first != std::string::npos && logged.find(change, first + 1) == std::string::npos) << logged;
     d.Shot(manager, "imported");
     EXPECT_EQ("new.CODE = upper(new.CODE);", value("select CALCTEXT from KSN$TABLE where TABLENAME = 'PRODUCT'"));
     EXPECT_NE("0", value("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with 'KSN$PRODUCT$'"));

@@ -26,6 +26,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -100,6 +102,16 @@ private:
 
 TDriver::TDriver(std::string journey) : m_journey(std::move(journey)), m_watcher(std::make_unique<TWatcher>(*this))
 {
+    // The pictures of an earlier run go, so the folder shows this run's steps
+    // only (a step taken out would leave its old picture among them).
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(testing::ArtifactPath(m_journey + "_00.png")).parent_path();
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.rfind(m_journey + "_", 0) == 0 && entry.path().extension() == ".png")
+            fs::remove(entry.path(), error);
+    }
 }
 
 TDriver::~TDriver()
@@ -673,7 +685,12 @@ std::string TDriver::Shot(QWidget* window, const std::string& what)
         EXPECT_TRUE(testing::SaveShot(window, name)) << name;
     else {
         // The whole screen: every window where it stands, menus included.
+        // A change made just now may wait for its paint: paint every window
+        // before the screen is read, or the picture shows the old state.
         QCoreApplication::processEvents();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible())
+                w->repaint();
         EXPECT_TRUE(QGuiApplication::primaryScreen()->grabWindow(0).save(
             QString::fromStdString(testing::ArtifactPath(name))))
             << name;

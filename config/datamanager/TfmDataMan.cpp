@@ -5,6 +5,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/component/Strings.h"
+#include "platform/os/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
@@ -146,7 +147,8 @@ void TfmDataMan::UpdateButtons()
 void TfmDataMan::OpenFile(const std::string& fileName)
 {
     mmLog->Lines()->Clear();
-    const bool exists = std::filesystem::exists(fileName);
+    // The start-up queue and scripts may name the file with '\\' separators.
+    const bool exists = std::filesystem::exists(std::filesystem::u8path(platform::os::NativePath(fileName)));
     m_manager->OpenDataFile(fileName);
     edFileName->SetText(fileName);
     UpdateButtons();
@@ -213,18 +215,14 @@ bool TfmDataMan::ImportTrusted(bool processMessages)
 
 bool TfmDataMan::ConfirmTrust(const std::vector<TTrustedChange>& changes)
 {
-    // The log keeps the whole list; the question shows its start.
+    // The question shows the list's start; the import logs each change in
+    // full as it applies it.
     constexpr size_t Shown = 15, TextShown = 60;
-    TDataFile& file = m_manager->File();
-    file.Log("The file adds or changes what runs inside the database:");
     std::string list;
-    for (size_t i = 0; i < changes.size(); ++i) {
-        file.Log("  " + TrustedChangeText(changes[i]));
-        if (i < Shown)
-            list += TrustedChangeText(changes[i], TextShown) + "\r\n";
-    }
+    for (size_t i = 0; i < changes.size() && i < Shown; ++i)
+        list += TrustedChangeText(changes[i], TextShown) + "\r\n";
     if (changes.size() > Shown)
-        list += "... and " + std::to_string(changes.size() - Shown) + " more, listed in the log.\r\n";
+        list += "... and " + std::to_string(changes.size() - Shown) + " more, each logged as it is applied.\r\n";
     return TDialogService::MessageDlg("The data file adds or changes " + std::to_string(changes.size()) +
                                           " trigger texts or script classes, which run inside the database:\r\n\r\n" +
                                           list + "\r\nImport it as a trusted configuration?",

@@ -122,6 +122,12 @@ TfmTableAssistant::TfmTableAssistant(TComponent* owner) : core::TfmT2Def(owner)
 
     m_gapWidth = Width() - cbTable->Width();
     m_gapHeight = Height() - liFields->Height();
+    // Until the user places it: at the right under the main window, whose
+    // menu and window tabs a tool window kept above it would hide.
+    if (TCustomForm* main = Application().MainForm(); main && main != this) {
+        const TRect strip = main->BoundsRect();
+        SetBounds(std::max(0, strip.Right - Width()), strip.Bottom, Width(), Height());
+    }
     FillTables();
     const TAssistantSetting s = ParseAssistantSetting(core::dm->DesignerRegistry().ReadString(SettingName));
     if (!s.Placement.empty() && core::FormsControl())
@@ -208,6 +214,11 @@ TfmTableAssistant* ShowTableAssistant()
         g_assistant = new TfmTableAssistant(&Application());
     g_assistant->Show();
     return g_assistant;
+}
+
+void FreeTableAssistant()
+{
+    delete g_assistant;
 }
 
 } // namespace orv::config::rules

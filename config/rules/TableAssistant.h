@@ -78,5 +78,7 @@ private:
 
 // Shows the one table assistant, creating it first.
 TfmTableAssistant* ShowTableAssistant();
+// Frees it with the session whose tables it lists.
+void FreeTableAssistant();
 
 } // namespace orv::config::rules

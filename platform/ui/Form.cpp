@@ -250,8 +250,15 @@ TRect TCustomForm::NormalBounds() const
 void TCustomForm::SetFormStyle(TFormStyle v)
 {
     m_formStyle = v;
-    if (v == fsStayOnTop)
-        Widget()->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    const bool onTop = v == fsStayOnTop;
+    if (Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
+        return;
+    // New window flags take a shown window off the screen: it comes back
+    // where it was, as the user left it.
+    const bool visible = Widget()->isVisible();
+    Widget()->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
+    if (visible)
+        Widget()->show();
 }
 
 TWinControl* TCustomForm::ActiveControl() const

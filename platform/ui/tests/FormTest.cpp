@@ -387,6 +387,41 @@ TEST_F(FormTest, ScreenCursorHelpFileAndPlacement)
     EXPECT_EQ((Screen().Height() - 150) / 2, form->Top());
 }
 
+// Switching a shown window to stay on top and back leaves it on the screen
+// where it was; a hidden one stays hidden.
+TEST_F(FormTest, StayOnTopSwitchKeepsTheWindowShownInPlace)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(40, 30, 200, 120);
+    struct Step
+    {
+        const char* name;
+        TFormStyle style;
+        bool onTop;
+    } steps[] = {{"on top", fsStayOnTop, true},
+                 {"on top again", fsStayOnTop, true},
+                 {"normal", fsNormal, false},
+                 {"normal again", fsNormal, false}};
+    for (bool shown : {true, false}) {
+        if (shown)
+            form->Show();
+        const QRect where = form->Widget()->geometry();
+        for (const Step& s : steps) {
+            SCOPED_TRACE(std::string(s.name) + (shown ? ", shown" : ", hidden"));
+            form->SetFormStyle(s.style);
+            EXPECT_EQ(s.style, form->FormStyle());
+            EXPECT_EQ(s.onTop, form->Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+            EXPECT_EQ(shown, form->Widget()->isVisible());
+            EXPECT_EQ(shown, form->Visible());
+            if (shown) {
+                EXPECT_EQ(where, form->Widget()->geometry());
+            }
+        }
+        if (shown)
+            form->Hide();
+    }
+}
+
 TEST_F(FormTest, ScrollBoxGrowsWithItsChildren)
 {
     auto form = std::make_unique<TForm>(nullptr);
