@@ -16,7 +16,6 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QPlainTextEdit>
 #include <QScrollArea>
 #include <QTreeView>
@@ -93,35 +92,12 @@ TEST_F(JourneyTest, DesignAReport)
     ASSERT_NE(nullptr, main);
 
     // Insert Class under Report: the new report is the user's working copy.
-    ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Designer"}));
-    QWidget* designer = d.WaitForWindow("System Designer");
-    ASSERT_NE(nullptr, designer);
-    QTreeView* classes = TDriver::TreeWithRoot(designer, "Object");
+    QTreeView* classes = OpenClassTree(main);
     ASSERT_NE(nullptr, classes);
     const std::vector<QString> reportClasses = {"Object", "Component", "Report"};
-    const QModelIndex reportsNode = d.OpenPath(classes, reportClasses);
-    ASSERT_TRUE(reportsNode.isValid());
-    d.WhenShown("Insert Class", [&](QWidget& dialog) {
-        ASSERT_TRUE(d.Type(d.Field(&dialog, "Name"), "StockReport"));
-        d.ClickButton(&dialog, "OK");
-    });
-    ASSERT_TRUE(d.ChooseContextMenu(classes->viewport(), classes->visualRect(reportsNode).center(), "Add to"));
-    EXPECT_EQ(0, d.PendingAnswers());
-    std::vector<QString> newClass = reportClasses;
-    newClass.push_back("StockReport");
-    const QModelIndex made = d.OpenPath(classes, newClass);
-    ASSERT_TRUE(made.isValid()) << "no node for the new report";
-    EXPECT_TRUE(d.WaitUntil(
-        [&] { return Value("select USNAME from KSN$RPS_OBJ where NAME='StockReport' and ISLOCK=1") == "SYSDBA"; },
-        "the new report to be the user's working copy in the database"));
-
-    // Checked out already: its menu offers Commit, and Open designs it.
-    QMenu* menu = d.OpenContextMenu(classes->viewport(), classes->visualRect(made).center());
-    ASSERT_NE(nullptr, menu);
-    d.Shot(nullptr, "new_report_menu");
-    EXPECT_TRUE(TDriver::ItemEnabled(menu, "Commit"));
-    EXPECT_FALSE(TDriver::ItemEnabled(menu, "Edit"));
-    ASSERT_TRUE(d.ChooseItem(menu, "Open"));
+    ASSERT_TRUE(d.OpenPath(classes, reportClasses).isValid());
+    // Checked out already, it opens in the report designer.
+    ASSERT_TRUE(InsertAndOpenClass(classes, reportClasses, "StockReport", "", "new_report_menu").isValid());
     QWidget* window = d.WaitForWindow("StockReport");
     ASSERT_NE(nullptr, window) << "no report designer captioned with the report's name";
     TfrDesignerWindow* report = ReportDesigner(window);
