@@ -15,7 +15,6 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMenu>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTableView>
@@ -66,11 +65,9 @@ TEST_F(JourneyTest, DesignAFrame)
     QWidget* main = StartOvm();
     ASSERT_NE(nullptr, main);
 
-    ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Designer"}));
-    QWidget* designer = d.WaitForWindow("System Designer");
-    ASSERT_NE(nullptr, designer);
-    QTreeView* classes = TDriver::TreeWithRoot(designer, "Object");
-    ASSERT_NE(nullptr, classes) << "the System Designer shows no class tree";
+    QTreeView* classes = OpenClassTree(main);
+    ASSERT_NE(nullptr, classes);
+    QWidget* designer = classes->window();
     // Frame classes derive from SysFrameEdit, six levels down.
     const std::vector<QString> frameClasses = {"Object", "Component", "Control", "ScrollingWinControl",
                                                "Frame",  "SysFrame",  "SysFrameEdit"};
@@ -78,30 +75,11 @@ TEST_F(JourneyTest, DesignAFrame)
     ASSERT_TRUE(frames.isValid());
     d.Shot(designer, "class_tree");
 
-    // Insert Class under SysFrameEdit: the new class is the user's own.
-    d.WhenShown("Insert Class", [&](QWidget& dialog) {
-        ASSERT_TRUE(d.Type(d.Field(&dialog, "Name"), "CustomerFrame"));
-        d.Shot(&dialog, "insert_class");
-        d.ClickButton(&dialog, "OK");
-    });
-    ASSERT_TRUE(d.ChooseContextMenu(classes->viewport(), classes->visualRect(frames).center(), "Add to"));
-    EXPECT_EQ(0, d.PendingAnswers());
-    std::vector<QString> newClass = frameClasses;
-    newClass.push_back("CustomerFrame");
-    const QModelIndex made = d.OpenPath(classes, newClass);
-    ASSERT_TRUE(made.isValid()) << "no node for the new class";
-    // The store writes it at its next idle moment.
-    EXPECT_TRUE(d.WaitUntil(
-        [&] { return Value("select USNAME from KSN$RPS_OBJ where NAME='CustomerFrame' and ISLOCK=1") == "SYSDBA"; },
-        "the new class to be the user's working copy in the database"));
-
-    // Its menu offers Commit, not Edit: it is checked out already.
-    QMenu* menu = d.OpenContextMenu(classes->viewport(), classes->visualRect(made).center());
-    ASSERT_NE(nullptr, menu);
-    d.Shot(nullptr, "new_class_menu");
-    EXPECT_TRUE(TDriver::ItemEnabled(menu, "Commit"));
-    EXPECT_FALSE(TDriver::ItemEnabled(menu, "Edit"));
-    ASSERT_TRUE(d.ChooseItem(menu, "Open"));
+    // Insert Class under SysFrameEdit: the new class is the user's own,
+    // checked out already, and opens.
+    const QModelIndex made =
+        InsertAndOpenClass(classes, frameClasses, "CustomerFrame", "insert_class", "new_class_menu");
+    ASSERT_TRUE(made.isValid());
     QWidget* palette = d.WaitForWindow("Frame Designer");
     ASSERT_NE(nullptr, palette);
     QWidget* frame = DesignedFrame(palette);

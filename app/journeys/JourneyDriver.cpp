@@ -314,7 +314,7 @@ std::string TDriver::Cell(QTableView* grid, int row, const QString& column)
 
 // -------------------------------------------------------------------- input
 
-bool TDriver::Click(QWidget* target, QPoint at)
+bool TDriver::Clickable(QWidget* target, QPoint point)
 {
     if (!target) {
         ADD_FAILURE() << "Nothing to click";
@@ -325,7 +325,6 @@ bool TDriver::Click(QWidget* target, QPoint at)
                       << "\": it is " << (target->isEnabled() ? "not on screen" : "disabled");
         return false;
     }
-    const QPoint point = at.x() < 0 ? target->rect().center() : at;
     QWidget* window = target->window();
     if (QWidget* hit = window->childAt(target->mapTo(window, point));
         target != window && hit != target && !target->isAncestorOf(hit)) {
@@ -334,9 +333,33 @@ bool TDriver::Click(QWidget* target, QPoint at)
                       << " is drawn there";
         return false;
     }
-    if (!BringToFront(target))
+    return true;
+}
+
+bool TDriver::Click(QWidget* target, QPoint at)
+{
+    const QPoint point = target && at.x() < 0 ? target->rect().center() : at;
+    if (!Clickable(target, point) || !BringToFront(target))
         return false;
     QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, point);
+    return true;
+}
+
+bool TDriver::PointAndClick(QWidget* target, QPoint at)
+{
+    QPointer<QWidget> held(target);
+    if (!Clickable(target, at) || !BringToFront(target))
+        return false;
+    // The pointer's arrival, as the X server reports it: a move with no
+    // button held, which only a control tracking the mouse receives.
+    QMouseEvent arrive(QEvent::MouseMove, QPointF(at), target->mapToGlobal(QPointF(at)), Qt::NoButton,
+                       Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &arrive);
+    if (!held) {
+        ADD_FAILURE() << "The control under the pointer went away before the click";
+        return false;
+    }
+    QTest::mouseClick(held, Qt::LeftButton, Qt::NoModifier, at);
     return true;
 }
 

@@ -88,6 +88,10 @@ public:
     // A left click, at the middle unless at is given; a failure when the
     // point is hidden under another control, where a person could not click.
     bool Click(QWidget* target, QPoint at = QPoint(-1, -1));
+    // The pointer brought onto the point first (a move with no button held,
+    // which a control that follows the mouse sees), then the click there: a
+    // surface that shows what a press would do gets ready for the press.
+    bool PointAndClick(QWidget* target, QPoint at);
     bool ClickButton(QWidget* window, const QString& caption);
     // The left button pressed at from, the mouse moved to to with it held
     // down, and released there (points of target).
@@ -153,6 +157,9 @@ private:
     void Answer(QWidget* window, std::function<void(QWidget&)> act);
     void Unexpected(QWidget* box);
     bool BringToFront(QWidget* target);
+    // Whether a person could click the point of target; a failure saying
+    // why not.
+    bool Clickable(QWidget* target, QPoint point);
     QMenu* OpenMenuOf(QWidget* owner, QWidget* bar, const QString& caption);
     bool ClickItem(QMenu* menu, const QString& caption);
 

@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QMenu>
+#include <QTreeView>
 #include <QPointer>
 #include <QWidget>
 
@@ -170,6 +172,57 @@ void JourneyTest::StopOvm()
 std::string JourneyTest::Value(const std::string& sql)
 {
     return test::DatabaseValue(DatabasePath(), sql);
+}
+
+QTreeView* JourneyTest::OpenClassTree(QWidget* main)
+{
+    TDriver& d = Driver();
+    if (!d.ChooseMenu(main, {"Tools", "Designer"}))
+        return nullptr;
+    QWidget* designer = d.WaitForWindow("System Designer");
+    QTreeView* classes = designer ? TDriver::TreeWithRoot(designer, "Object") : nullptr;
+    if (designer && !classes)
+        ADD_FAILURE() << "the System Designer shows no class tree";
+    return classes;
+}
+
+QModelIndex JourneyTest::InsertAndOpenClass(QTreeView* classes, const std::vector<QString>& path, const QString& name,
+                                            const std::string& dialogShot, const std::string& menuShot)
+{
+    TDriver& d = Driver();
+    const QModelIndex parent = classes->currentIndex();
+    if (path.empty() || parent.data().toString() != path.back()) {
+        ADD_FAILURE() << "the class tree is not at the node to insert under";
+        return {};
+    }
+    d.WhenShown("Insert Class", [&](QWidget& dialog) {
+        if (!d.Type(d.Field(&dialog, "Name"), name))
+            return;
+        if (!dialogShot.empty())
+            d.Shot(&dialog, dialogShot);
+        d.ClickButton(&dialog, "OK");
+    });
+    if (!d.ChooseContextMenu(classes->viewport(), classes->visualRect(parent).center(), "Add to"))
+        return {};
+    EXPECT_EQ(0, d.PendingAnswers());
+    std::vector<QString> newClass = path;
+    newClass.push_back(name);
+    const QModelIndex made = d.OpenPath(classes, newClass);
+    if (!made.isValid()) {
+        ADD_FAILURE() << "no node for the new class";
+        return {};
+    }
+    // The store writes it at its next idle moment.
+    const std::string sql = "select USNAME from KSN$RPS_OBJ where NAME='" + name.toStdString() + "' and ISLOCK=1";
+    EXPECT_TRUE(d.WaitUntil([&] { return Value(sql) == "SYSDBA"; },
+                            "the new class to be the user's working copy in the database"));
+    QMenu* menu = d.OpenContextMenu(classes->viewport(), classes->visualRect(made).center());
+    if (!menu)
+        return {};
+    d.Shot(nullptr, menuShot);
+    EXPECT_TRUE(TDriver::ItemEnabled(menu, "Commit"));
+    EXPECT_FALSE(TDriver::ItemEnabled(menu, "Edit"));
+    return d.ChooseItem(menu, "Open") ? made : QModelIndex();
 }
 
 } // namespace orv::app::journeys

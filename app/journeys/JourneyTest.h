@@ -4,12 +4,17 @@
 
 #include "platform/db/testing/DatabaseFixture.h"
 
+#include <QModelIndex>
+#include <QString>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
+class QTreeView;
 class QWidget;
 
 namespace orv::app::journeys {
@@ -55,6 +60,18 @@ protected:
 
     // One value of the journey's database, read on a connection of its own.
     std::string Value(const std::string& sql);
+
+    // Tools > Designer from the main window: the System Designer's class
+    // tree (its window is the tree's window); null when it does not show.
+    QTreeView* OpenClassTree(QWidget* main);
+    // In the System Designer's class tree: Insert Class on the current node,
+    // the one at path, named name through its dialog (pictured as dialogShot unless
+    // empty). The new class is the user's working copy in the database; its
+    // menu (pictured as menuShot) offers Commit, not Edit, as it is checked
+    // out already, and its Open is chosen. The new class's node; invalid
+    // when a step failed.
+    QModelIndex InsertAndOpenClass(QTreeView* classes, const std::vector<QString>& path, const QString& name,
+                                   const std::string& dialogShot, const std::string& menuShot);
 
 private:
     void OfferAtLogin(const std::string& path);

@@ -261,7 +261,7 @@ TEST_F(DesignerHostTest, AReportClassFromTheRepositoryIsDesignedSavedThroughTheH
     TfrDesignerWindow* window = app::ReportDesignerWindow(obj->Designer());
     ASSERT_NE(nullptr, window) << "the report designer window, not the plain designer";
     EXPECT_TRUE(window->Visible());
-    EXPECT_EQ("SALESREPORT", window->Caption()) << "the class name as the repository keys it";
+    EXPECT_EQ("SalesReport", window->Caption()) << "the class name as the user wrote it";
     auto* report = static_cast<reports::TfrReport*>(obj->Designer()->GetRoot());
     EXPECT_EQ(report, window->Designer().Report);
     window->Designer().Options.EditAfterInsert = false; // no text editor after each insertion

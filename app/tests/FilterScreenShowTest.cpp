@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include "testsupport/Command.h"
 #include "testsupport/WidgetShot.h"
 
 using namespace orv;
@@ -57,17 +58,7 @@ public:
     std::string Caption;
 };
 
-std::string Command(const std::string& cmd)
-{
-    std::string out;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char buf[512];
-        while (size_t n = fread(buf, 1, sizeof buf, p))
-            out.append(buf, n);
-        pclose(p);
-    }
-    return out;
-}
+using orv::testing::CommandOutput;
 
 class FilterScreenShowTest : public OvmTest
 {
@@ -128,7 +119,7 @@ TEST_F(FilterScreenShowTest, AReportClassRunsThroughTheFilterScreenIntoThePrevie
     screen.btOK->Click();
     EXPECT_EQ("Preview - Objects", shown->Caption);
     EXPECT_FALSE(screen.Visible());
-    const std::string text = Command("pdftotext -layout '" + pdf + "' - 2>&1");
+    const std::string text = CommandOutput("pdftotext -layout '" + pdf + "' - 2>&1");
     EXPECT_NE(std::string::npos, text.find("Documents")) << text;
     EXPECT_EQ(std::string::npos, text.find("Accounts")) << text;
     // The text is kept for the next run.

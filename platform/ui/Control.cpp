@@ -593,6 +593,12 @@ bool TControl::MouseCaptured() const
     return m_widget && QWidget::mouseGrabber() == m_widget;
 }
 
+void TControl::SetTrackMouse(bool track)
+{
+    if (m_widget)
+        m_widget->setMouseTracking(track);
+}
+
 void TControl::SetPopupMenu(TPopupMenu* menu)
 {
     SetComponentReference(this, m_popupMenu, menu);

@@ -143,6 +143,9 @@ public:
     // (with its cursor shown), wherever the mouse is.
     void SetMouseCapture(bool capture);
     bool MouseCaptured() const;
+    // Moves of the mouse with no button held come to OnMouseMove too: for a
+    // surface that shows what a press would do where the pointer is.
+    void SetTrackMouse(bool track);
     TPopupMenu* PopupMenu() const { return m_popupMenu; }
     void SetPopupMenu(TPopupMenu* menu);
     TAction* Action() const { return m_action; }

@@ -108,7 +108,10 @@ void TfrDesignerForm::Show()
 
 std::string TfrDesignerForm::Caption() const
 {
-    // The repository class holding the report owns it.
+    // The repository class holding the report owns it; the host knows its
+    // name as the user wrote it.
+    if (std::string shown = Host->ClassCaption(); !shown.empty())
+        return shown;
     if (Report->Owner())
         return Report->Owner()->Name();
     return Report->Name();

@@ -89,6 +89,9 @@ public:
     virtual void ShowEditor(TfrView* view);
     // The text editor; marks the design modified on OK.
     virtual void EditViewText(TfrView* view);
+    // The name of the class the report is designed in, for the window's
+    // caption; empty where the report stands alone.
+    virtual std::string ClassCaption() const { return {}; }
     // The window's unlimited-height option, which the page dialog shows.
     bool* UnlimitedHeightOption = nullptr;
     // The design container's modified flag, kept by the hub.

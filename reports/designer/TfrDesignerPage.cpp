@@ -540,8 +540,11 @@ void TfrDesignerPage::InsertRelease()
         f.FirstPicked = v;
         f.AddUndoAction(acInsert);
         f.RedrawPage();
-        if (f.Options.EditAfterInsert && !DragInProgress)
+        if (f.Options.EditAfterInsert && !DragInProgress) {
             f.Host->ShowEditor(v);
+            // What the editor took shows on the page.
+            f.RedrawPage();
+        }
     }
     if (!f.RepeatInsert) {
         f.Tool = toolSelect;
@@ -646,6 +649,7 @@ void TfrDesignerPage::PageDblClick()
             f.Host->EditViewText(v);
         else
             f.Host->ShowEditor(v);
+        f.RedrawPage();
     }
 }
 

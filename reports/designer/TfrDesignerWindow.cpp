@@ -129,6 +129,9 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
     Surface = new TPaintBox(this);
     Surface->SetName("PageSurface");
     Surface->SetParent(ScrollBox1);
+    // An insertion tool shows its rectangle under the pointer, and the press
+    // inserts where that rectangle stands: the surface follows every move.
+    Surface->SetTrackMouse(true);
     Surface->OnPaint.Set([this](TObject*) { Paint(); });
     Surface->OnMouseDown.Set([this](TObject*, platform::ui::TMouseButton b, TShiftState s, int x, int y) {
         m_designer->Surface().PageMouseDown(SurfaceButton(b), SurfaceShift(s), x, y);

@@ -69,6 +69,15 @@ const std::pair<const char*, TGlyph> ButtonGlyphs[] = {
     {"Align10", TGlyph::AlignBottomEdges},
 };
 
+// Hints naming the command where the caption is an abbreviation: the
+// pointer resting on the glyph says what the button does.
+const std::pair<const char*, const char*> ButtonHints[] = {
+    {"FileBtn4", "Print preview"}, {"ZB1", "Bring to front"}, {"ZB2", "Send to back"},
+    {"SelAllB", "Select all"},     {"PgB1", "Add page"},      {"PgB2", "Delete page"},
+    {"PgB3", "Page options"},      {"GB1", "Show grid"},      {"GB2", "Align to grid"},
+    {"GB3", "Fit to grid"},        {"HelpBtn", "Help tool"},  {"OB5", "Sub-report"},
+};
+
 } // namespace
 
 TToolButton* TfrDesignerWindow::Button(const std::string& name) const
@@ -95,6 +104,9 @@ TToolButton* TfrDesignerWindow::AddButton(int bar, const std::string& name, cons
     b->SetImageIndex(int(m_buttons.size()));
     if (check)
         b->SetStyle(tbsCheck);
+    for (const auto& [button, hint] : ButtonHints)
+        if (name == button)
+            b->SetHint(hint);
     for (const auto& [button, glyph] : ButtonGlyphs)
         if (name == button)
             SetGlyph(b, glyph);
@@ -397,6 +409,9 @@ void TfrDesignerWindow::BuildToolbars()
             m_designer->Tool = t;
             m_designer->RepeatInsert = t != toolSelect && (KeyboardState() & (1u << platform::ui::ssShift));
             m_designer->Surface().SelectToolMode = t == toolSelect;
+            // The next move over the page shows this tool's own rectangle,
+            // not the one the last insertion left under the cross.
+            m_designer->Surface().Cursor = designer::crDefault;
             UpdateControls();
         };
     };

@@ -17,6 +17,12 @@ std::string TfrHubDesignerHost::UniqueComponentName(TfrReport*, const std::strin
     return TCustomSysDesigner::UniqueName(m_designer, baseName);
 }
 
+std::string TfrHubDesignerHost::ClassCaption() const
+{
+    TClassContainer* c = m_designer->GetOwnerObject();
+    return c ? c->Caption() : std::string();
+}
+
 bool TfrHubDesignerHost::GetModified() const
 {
     TClassContainer* c = m_designer->GetOwnerObject();

@@ -20,6 +20,7 @@ public:
     explicit TfrHubDesignerHost(repository::designer::IKestrinClassInterface* designer) : m_designer(designer) {}
 
     std::string UniqueComponentName(TfrReport* report, const std::string& baseName) override;
+    std::string ClassCaption() const override;
     bool GetModified() const override;
     void SetModified(bool value) override;
     TfrAnswer Ask(const std::string& text) override;

@@ -5,6 +5,8 @@
 #include "script/SysLib.h"
 #include "script/SystemEval.h"
 
+#include "testsupport/Command.h"
+
 #include <cstdio>
 
 namespace orv::reports::test {
@@ -192,14 +194,7 @@ std::string ReportTest::Dump(TfrReport& r)
 // Output of a command (the poppler tools check our PDF files).
 std::string Command(const std::string& cmd)
 {
-    std::string out;
-    FILE* f = popen(cmd.c_str(), "r");
-    if (!f)
-        return out;
-    char buf[256];
-    while (fgets(buf, sizeof buf, f))
-        out += buf;
-    pclose(f);
+    const std::string out = orv::testing::CommandOutput(cmd);
     // Runs of blanks become one: the tools align their columns.
     std::string squeezed;
     for (char c : out)

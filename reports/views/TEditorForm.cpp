@@ -47,7 +47,7 @@ TEditorForm::TEditorForm(TComponent* owner) : TForm(owner)
     Button1 = new TButton(this);
     Button1->SetName("Button1");
     Button1->SetParent(this);
-    Button1->SetCaption("&\xCE\xCA"); // the Cyrillic letters O and K
+    Button1->SetCaption("&OK");
     Button1->SetDefault(true);
     Button1->SetModalResult(mrOk);
     Button1->SetBounds(280, 200, 65, 24);

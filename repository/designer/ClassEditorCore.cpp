@@ -70,6 +70,7 @@ TMyObjText* TClassEditorCore::OpenClass(const std::shared_ptr<IDesignClassLoader
         return nullptr;
     // A class held so far only as a parent is now open in its own right.
     obj->ReadOnly = readOnly;
+    obj->ShownName = className;
     m_classes.push_back({className, obj});
     if (m_view)
         m_view->ClassListChanged();

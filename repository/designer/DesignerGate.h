@@ -205,6 +205,11 @@ public:
     // resource); empty when it has none.
     std::string DesignStream;
     std::string Name;  // upper-cased
+    // The name as the user wrote it, for captions; empty until the class
+    // is opened by that name.
+    std::string ShownName;
+    // ShownName where there is one, else Name.
+    const std::string& Caption() const { return ShownName.empty() ? Name : ShownName; }
 
     IKestrinClassInterface* Designer() const { return m_designer; }
     // Takes the designer over: the container frees it.

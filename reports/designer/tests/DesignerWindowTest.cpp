@@ -31,6 +31,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include "testsupport/Artifacts.h"
@@ -52,8 +53,21 @@ public:
     std::string Stored;
     int Editors = 0;
 
+    // What an editor does to the view it opens on.
+    std::function<void(TfrView*)> Edit;
+
     std::optional<int> ChooseBandKind(const std::vector<bool>&) override { return BandKind; }
-    void ShowEditor(TfrView*) override { ++Editors; }
+    void ShowEditor(TfrView* v) override
+    {
+        ++Editors;
+        if (Edit)
+            Edit(v);
+    }
+    void EditViewText(TfrView* v) override
+    {
+        if (Edit)
+            Edit(v);
+    }
     TfrAnswer Ask(const std::string&) override { return anYes; }
     void Save() override
     {
@@ -266,6 +280,44 @@ TEST_F(DesignerWindowTest, PreviewFromTheDesignerKeepsTheDesign)
     EXPECT_EQ(frEngine().DocMode, 0);
     EXPECT_EQ(Describe(*report), before);
     EXPECT_FALSE(window->Designer().Surface().PaintingSuspended);
+}
+
+TEST_F(DesignerWindowTest, WhatAnEditorTookShowsOnThePage)
+{
+    TfrPage* page = report->Pages[0];
+    AddBand(page, btReportTitle, "Title", 20, 60);
+    AddMemo(page, "Memo1", 40, 40, 120, 20, "");
+    const auto inked = [this] {
+        auto& img = window->Image().Compose();
+        int n = 0;
+        for (int y = 44; y < 56; ++y)
+            for (int x = 44; x < 156; ++x)
+                n += img.Pixel(x, y) != 0xFFFFFF;
+        return n;
+    };
+    struct
+    {
+        const char* how;
+        TShiftState shift;
+        std::string text;
+    } cases[] = {
+        {"the object's own editor (double click)", 0, "'First'"},
+        {"the text editor (Ctrl+double click)", 1u << platform::ui::ssCtrl, ""},
+        {"the text editor again", 1u << platform::ui::ssCtrl, "'Second'"},
+    };
+    OpenWindow();
+    EXPECT_EQ(inked(), 0) << "an empty text object shows something";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        host.Edit = [&c](TfrView* v) { v->Memo.SetText(c.text); };
+        // The press after a double click is taken by it: one to spare.
+        for (int press = 0; press < 2; ++press) {
+            Down(60, 50, c.shift);
+            Up(60, 50);
+        }
+        window->Surface->OnDblClick(window->Surface);
+        EXPECT_EQ(inked() > 0, !c.text.empty());
+    }
 }
 
 } // namespace orv::reports::designer::test

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include "testsupport/Artifacts.h"
+#include "testsupport/Command.h"
 
 namespace orv::reports::test {
 
@@ -27,20 +28,6 @@ using namespace platform::print;
 using platform::ui::TDialogService;
 
 namespace {
-
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p)
-        return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    pclose(p);
-    return out;
-}
 
 bool SameImage(const TPrintImage& a, const TPrintImage& b)
 {
@@ -166,7 +153,7 @@ TEST_F(PreviewPrintTest, PreparedReportBecomesAPdfWithItsPagesAndText)
     TPrinters::Instance().SetIndex(TPrinters::Instance().IndexOf("PDF file"));
     report->ShowProgress = false;
     ASSERT_TRUE(report->PrintPrepared("", 1, true));
-    std::string info = Shell("pdfinfo '" + pdf + "'");
+    std::string info = orv::testing::CommandOutput("pdfinfo '" + pdf + "'");
     auto field = [&](const std::string& name) {
         size_t at = info.find(name + ":");
         if (at == std::string::npos)
@@ -177,7 +164,7 @@ TEST_F(PreviewPrintTest, PreparedReportBecomesAPdfWithItsPagesAndText)
     EXPECT_EQ(field("Pages"), std::to_string(report->EMFPages.Count())) << info;
     EXPECT_EQ(field("Page size"), "595 x 842 pts (A4)") << info;
     EXPECT_EQ(field("Title"), "Sales") << info;
-    std::string text = Shell("pdftotext -layout '" + pdf + "' -");
+    std::string text = orv::testing::CommandOutput("pdftotext -layout '" + pdf + "' -");
     EXPECT_NE(text.find("Отчёт о продажах"), std::string::npos) << text.substr(0, 400);
     EXPECT_NE(text.find("Строка 1\n"), std::string::npos);
     EXPECT_NE(text.find("Строка 70"), std::string::npos);

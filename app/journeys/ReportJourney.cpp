@@ -1,0 +1,209 @@
+// Reports: a new report class is laid out in the report designer with the
+// mouse, saved, previewed and written to a PDF file through the preview's
+// print command.
+#include "app/journeys/JourneyTest.h"
+
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Screen.h"
+#include "reports/designer/TfrDesignerWindow.h"
+
+#include "testsupport/Artifacts.h"
+#include "testsupport/Command.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QTreeView>
+#include <QWidget>
+
+#include <filesystem>
+#include <functional>
+
+namespace orv::app::journeys {
+
+namespace {
+
+using reports::designer::TfrDesignerWindow;
+
+// The report designer window whose widget is window.
+TfrDesignerWindow* ReportDesigner(QWidget* window)
+{
+    for (platform::ui::TCustomForm* form : platform::ui::Screen().FormList())
+        if (auto* designer = platform::component::ObjectAs<TfrDesignerWindow>(form);
+            designer && designer->Widget() == window)
+            return designer;
+    return nullptr;
+}
+
+// What the designer's status bar shows about the selected object: its
+// place and size, and its name with its kind or text.
+std::string PlaceText(TfrDesignerWindow* designer)
+{
+    return designer->StatusBar1->Panels()->Items(1)->Text();
+}
+std::string StatusText(TfrDesignerWindow* designer)
+{
+    return designer->StatusBar1->Panels()->Items(2)->Text();
+}
+
+// The pages the preview draws: the widget its scroll area shows.
+QWidget* PreviewPages(QWidget* preview)
+{
+    for (QScrollArea* area : preview->findChildren<QScrollArea*>())
+        if (area->isVisible() && area->widget())
+            return area->widget();
+    return nullptr;
+}
+
+// How many pixels of the picture are of a kind.
+int PixelsWhere(const QImage& image, const std::function<bool(QRgb)>& kind)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += kind(image.pixel(x, y));
+    return n;
+}
+
+// A found text is marked by turning its white ground blue.
+bool MarkedBlue(QRgb p)
+{
+    return qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 255;
+}
+
+// Written text: dark on the white ground.
+bool Dark(QRgb p)
+{
+    return qGray(p) < 128;
+}
+
+} // namespace
+
+TEST_F(JourneyTest, DesignAReport)
+{
+    TDriver& d = Driver();
+    InstallDatabase();
+    QWidget* main = StartOvm();
+    ASSERT_NE(nullptr, main);
+
+    // Insert Class under Report: the new report is the user's working copy.
+    QTreeView* classes = OpenClassTree(main);
+    ASSERT_NE(nullptr, classes);
+    const std::vector<QString> reportClasses = {"Object", "Component", "Report"};
+    ASSERT_TRUE(d.OpenPath(classes, reportClasses).isValid());
+    // Checked out already, it opens in the report designer.
+    ASSERT_TRUE(InsertAndOpenClass(classes, reportClasses, "StockReport", "", "new_report_menu").isValid());
+    QWidget* window = d.WaitForWindow("StockReport");
+    ASSERT_NE(nullptr, window) << "no report designer captioned with the report's name";
+    TfrDesignerWindow* report = ReportDesigner(window);
+    ASSERT_NE(nullptr, report);
+    QWidget* page = report->Surface->Widget();
+    ASSERT_TRUE(page && page->isVisible());
+    QAbstractButton* save = d.HintedButton(window, "Save");
+    ASSERT_NE(nullptr, save);
+    EXPECT_FALSE(save->isEnabled()) << "nothing to save in a design just opened";
+    d.Shot(window, "report_designer");
+
+    // A band: its tool, the pointer onto the page and a click there, its
+    // kind chosen in the band dialog. The band is the selected object.
+    d.WhenShown("New band", [&](QWidget& dialog) {
+        ASSERT_TRUE(d.ClickButton(&dialog, "Report title"));
+        d.Shot(&dialog, "band_kind");
+        d.ClickButton(&dialog, "OK");
+    });
+    ASSERT_TRUE(d.Click(d.HintedButton(window, "Band")));
+    ASSERT_TRUE(d.PointAndClick(page, QPoint(100, 60)));
+    EXPECT_EQ(0, d.PendingAnswers()) << "the click on the page inserted nothing";
+    EXPECT_EQ("Band1: Report title", StatusText(report));
+    EXPECT_TRUE(save->isEnabled());
+    d.Shot(window, "band");
+
+    // A text object on the band; its editor opens and takes its formula, a
+    // text in quotes.
+    d.WhenShown("Text Editor", [&](QWidget& editor) {
+        ASSERT_TRUE(d.Type(editor.findChild<QPlainTextEdit*>(), "'Stock on hand'"));
+        d.Shot(&editor, "text_editor");
+        d.ClickButton(&editor, "OK");
+    });
+    ASSERT_TRUE(d.Click(d.HintedButton(window, "Text")));
+    ASSERT_TRUE(d.PointAndClick(page, QPoint(40, 64)));
+    EXPECT_EQ(0, d.PendingAnswers()) << "the click on the page inserted nothing";
+    EXPECT_EQ("Memo1: 'Stock on hand'", StatusText(report));
+    // Where the click was, of the default size: on the band, and showing
+    // its text (inside its selection handles).
+    EXPECT_EQ("40;64  96;18", PlaceText(report));
+    EXPECT_GT(PixelsWhere(page->grab(QRect(46, 68, 84, 10)).toImage(), Dark), 20) << "the text object shows no text";
+    d.Shot(window, "text");
+
+    // Ctrl+S saves the design into the working copy.
+    ASSERT_TRUE(d.Key(page, Qt::Key_S, Qt::ControlModifier));
+    const std::string stored =
+        Value("select FORMDATA from KSN$RPS_OBJ where NAME='StockReport' and ISLOCK=1 and HISTORY=0");
+    EXPECT_NE(std::string::npos, stored.find("Stock on hand")) << "the saved design holds no text object";
+    EXPECT_NE(std::string::npos, stored.find("Band1")) << "the saved design holds no band";
+    EXPECT_FALSE(save->isEnabled()) << "Save stays enabled after saving";
+
+    // The preview shows the page with the text; its print command writes
+    // the PDF file the user names.
+    const std::string pdf = DataFolder() + "/stock.pdf";
+    d.WhenShown("Preview", [&](QWidget& preview) {
+        d.Shot(&preview, "preview");
+        QWidget* pages = PreviewPages(&preview);
+        ASSERT_NE(nullptr, pages);
+        QLabel* of = nullptr;
+        for (QLabel* l : preview.findChildren<QLabel*>())
+            if (l->isVisible() && l->text().startsWith("of "))
+                of = l;
+        ASSERT_NE(nullptr, of);
+        EXPECT_EQ("of 1", of->text().toStdString());
+        // Find marks the text on the page.
+        QLineEdit* find = nullptr;
+        for (QLineEdit* e : preview.findChildren<QLineEdit*>())
+            if (e->isVisible() && e->placeholderText() == "Find")
+                find = e;
+        ASSERT_NE(nullptr, find);
+        ASSERT_TRUE(d.Type(find, "Stock on hand"));
+        ASSERT_TRUE(d.Key(find, Qt::Key_Return));
+        EXPECT_GT(PixelsWhere(pages->grab().toImage(), MarkedBlue), 0) << "the page shows no \"Stock on hand\"";
+        d.Shot(&preview, "found");
+
+        d.WhenShown("Print", [&](QWidget& dialog) {
+            auto* printer = qobject_cast<QComboBox*>(d.Field(&dialog, "Printer:"));
+            ASSERT_NE(nullptr, printer);
+            // The PDF file heads the printers.
+            if (printer->currentText() != "PDF file") {
+                ASSERT_TRUE(d.Key(printer, Qt::Key_Home));
+            }
+            EXPECT_EQ("PDF file", printer->currentText().toStdString());
+            d.Shot(&dialog, "print");
+            d.ClickButton(&dialog, "OK");
+        });
+        d.WhenShown("Save as PDF", [&](QWidget& picker) {
+            ASSERT_TRUE(d.Type(d.Field(&picker, "File name:"), QString::fromStdString(pdf)));
+            d.Shot(&picker, "pdf_file");
+            d.ClickButton(&picker, "Save");
+        });
+        ASSERT_TRUE(d.ClickButton(&preview, "Print"));
+        EXPECT_EQ(0, d.PendingAnswers());
+        ASSERT_TRUE(d.ClickButton(&preview, "Close"));
+    });
+    ASSERT_TRUE(d.Click(d.HintedButton(window, "Print preview")));
+    EXPECT_EQ(0, d.PendingAnswers());
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << "no PDF file was written";
+    const std::string text = testing::CommandOutput("pdftotext -layout '" + pdf + "' - 2>&1");
+    EXPECT_NE(std::string::npos, text.find("Stock on hand")) << text;
+    const std::string pdfPicture = testing::ArtifactPath("DesignAReport_pdf_page");
+    EXPECT_EQ("", testing::CommandOutput("pdftoppm -r 40 -png -singlefile '" + pdf + "' '" + pdfPicture + "' 2>&1"));
+    d.Shot(window, "after_preview");
+
+    // Saved, the designer closes without a question.
+    ASSERT_TRUE(d.CloseWindow(window));
+    ASSERT_TRUE(d.WaitUntilClosed(window, "the report designer"));
+}
+
+} // namespace orv::app::journeys
