@@ -76,6 +76,15 @@ const std::pair<const char*, const char*> ButtonHints[] = {
     {"SelAllB", "Select all"},     {"PgB1", "Add page"},      {"PgB2", "Delete page"},
     {"PgB3", "Page options"},      {"GB1", "Show grid"},      {"GB2", "Align to grid"},
     {"GB3", "Fit to grid"},        {"HelpBtn", "Help tool"},  {"OB5", "Sub-report"},
+    {"FnB1", "Bold"},              {"FnB2", "Italic"},        {"FnB3", "Underline"},
+    {"AlB1", "Align left"},        {"AlB3", "Centre"},        {"AlB2", "Align right"},
+    {"AlB8", "Justify"},           {"AlB4", "Rotate 90 degrees"},
+    {"AlB6", "Align to top"},      {"AlB5", "Align to middle"},
+    {"AlB7", "Align to bottom"},   {"ClB2", "Font colour"},   {"HlB1", "Highlight"},
+    {"FrB1", "Top line"},          {"FrB2", "Left line"},     {"FrB3", "Bottom line"},
+    {"FrB4", "Right line"},        {"FrB5", "All frame lines"},
+    {"FrB6", "No frame"},          {"ClB1", "Fill colour"},   {"ClB3", "Line colour"},
+    {"StB1", "Line style"},
 };
 
 } // namespace

@@ -27,6 +27,7 @@
 
 #include <QAction>
 #include <QIcon>
+#include <QToolButton>
 
 #include <cstdlib>
 #include <filesystem>
@@ -512,6 +513,25 @@ TEST_F(DesignerWindowTest, HelpContentsAndTheHelpToolOpenTheDesignersPage)
 
 // The menus have a glyph column: a command with a tool button shows that
 // button's glyph.
+// A tool button shows a picture, so its tip is what names its command: a
+// word, never the short caption that stood on the button before it had one.
+TEST_F(DesignerWindowTest, EveryToolButtonsTipNamesItsCommand)
+{
+    OpenWindow();
+    int buttons = 0;
+    for (int i = 0; i < window->ComponentCount(); ++i) {
+        auto* button = dynamic_cast<platform::ui::TToolButton*>(window->Components(i));
+        auto* b = button ? qobject_cast<QToolButton*>(button->Widget()) : nullptr;
+        if (!b)
+            continue;
+        const std::string tip = b->toolTip().toStdString();
+        SCOPED_TRACE(button->Name() + ": " + tip);
+        ++buttons;
+        EXPECT_TRUE(tip.size() >= 4 || tip == "Cut");
+    }
+    EXPECT_GT(buttons, 40);
+}
+
 TEST_F(DesignerWindowTest, MenusShowTheGlyphsOfTheirButtons)
 {
     OpenWindow();
