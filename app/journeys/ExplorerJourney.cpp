@@ -79,6 +79,13 @@ TEST_F(JourneyTest, Explorer)
             for (const std::string& t : Titles(grid))
                 EXPECT_FALSE(rawName.match(QString::fromStdString(t)).hasMatch()) << "a column titled " << t;
         }
+        if (title == "System Users") {
+            // Columns that hold objects show the objects' titles.
+            const int row = TDriver::RowShowing(grid, "SYSDBA");
+            ASSERT_GE(row, 0);
+            EXPECT_EQ("Start Menu", TDriver::Cell(grid, row, "Menu"));
+            EXPECT_EQ("SYSDBA", TDriver::Cell(grid, row, "Home folder"));
+        }
         if (title == "System Users" || title == "Language")
             d.Shot(explorer, platform::base::LowerCase(title == "Language" ? title : "users"));
         if (item->childIndicatorPolicy() == QTreeWidgetItem::ShowIndicator || item->childCount() > 0) {

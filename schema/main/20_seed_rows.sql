@@ -104,17 +104,24 @@ insert into KSN$USER (ID, GID, Name)
   select 0, n.ObjID, 'GUEST' from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
     where g.GID = 0 and g.Name = 'SYS' and n.Name = 'USER' and upper(USER) <> 'GUEST';
 
-/* Column titles of the system tables that folders show. */
+/* Column titles of the system tables that folders show; a column holding an
+   object names the folder its values come from, so it shows their titles. */
 insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
   values ('KSN$USER', 'NAME', 'F', 1, 'Name', 0);
-insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
-  values ('KSN$USER', 'USER_MENU', 'F', 2, 'Menu', 0);
+insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID, GID)
+  values ('KSN$USER', 'USER_MENU', 'F', 2, 'Menu', 0,
+  (select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
+    where g.GID = 0 and g.Name = 'SYS' and n.Name = 'SYSTEM_DATA'));
 insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
   values ('KSN$USER', 'USER_ROOT', 'F', 3, 'Root folder', 0);
-insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
-  values ('KSN$USER', 'USER_HOME', 'F', 4, 'Home folder', 0);
-insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
-  values ('KSN$USER', 'USER_LANG', 'F', 5, 'Language', 0);
+insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID, GID)
+  values ('KSN$USER', 'USER_HOME', 'F', 4, 'Home folder', 0,
+  (select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
+    where g.GID = 0 and g.Name = 'SYS' and n.Name = 'USER_HOME'));
+insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID, GID)
+  values ('KSN$USER', 'USER_LANG', 'F', 5, 'Language', 0,
+  (select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID
+    where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LANGUAGE'));
 insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
   values ('KSN$USER', 'KSN$RPS', 'F', 6, 'Repository', 0);
 insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, Title, LangID)
