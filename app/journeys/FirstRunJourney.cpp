@@ -154,6 +154,12 @@ TEST_F(JourneyTest, FirstRun)
             EXPECT_GE(label->width(), label->sizeHint().width()) << "cut: " << label->text().toStdString();
         }
         EXPECT_GT(captions, 0);
+        // Every page's tab shows side by side: none hides behind scroll arrows.
+        for (QTabBar* bar : properties.findChildren<QTabBar*>())
+            if (bar->isVisible() && bar->count() > 0) {
+                EXPECT_LE(bar->tabRect(0).left(), 0);
+                EXPECT_LE(bar->tabRect(bar->count() - 1).right(), bar->width()) << "tabs scrolled out of sight";
+            }
         d.ClickButton(&properties, "Cancel");
     });
     QModelIndex currency;

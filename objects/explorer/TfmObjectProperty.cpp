@@ -64,7 +64,8 @@ void TfmObjectProperty::DeclareProperties(component::TPropertyTable<TfmObjectPro
 TfmObjectProperty::TfmObjectProperty(component::TComponent* owner) : core::TfmT2Def(owner)
 {
     SetCaption("Object properties");
-    SetBounds(0, 0, 460, 420);
+    // Wide enough for every page's tab side by side.
+    SetBounds(0, 0, 560, 420);
     m_firstCaption = Caption();
     m_transaction = std::make_unique<db::TIBTransaction>(core::dm->DB.get());
     base::TStringList& p = m_transaction->Params();
@@ -127,9 +128,9 @@ void TfmObjectProperty::BuildControls()
         b->SetBounds(left, 6, 80, 25);
         return b;
     };
-    btOK = button("btOK", "OK", 200);
-    btCancel = button("btCancel", "Cancel", 284);
-    btApply = button("btApply", "Apply", 368);
+    btOK = button("btOK", "OK", 300);
+    btCancel = button("btCancel", "Cancel", 384);
+    btApply = button("btApply", "Apply", 468);
     btOK->OnClick.Set([this](component::TObject*) {
         Apply();
         Close();
