@@ -2,6 +2,7 @@
 
 #include "accounting/LedgerList.h"
 #include "accounting/LedgerWrite.h"
+#include "accounting/SideButtons.h"
 #include "accounting/TfmEditDetail.h"
 #include "accounting/TfmTransactions.h"
 #include "core/TFormsControl.h"
@@ -23,7 +24,6 @@
 #include "platform/os/Timer.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
-#include "platform/ui/Glyphs.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Menus.h"
 #include "script/EvalCollections.h"
@@ -554,32 +554,18 @@ TfmDetail::TfmDetail(TComponent* owner) : TfmT2Def(owner)
     Panel1->SetCaption("");
     Panel1->SetWidth(34);
     Panel1->SetAlign(alRight);
-    int top = 4;
-    auto button = [&](TWinControl* parent, const char* name, const char* caption, TGlyph glyph, const char* hint,
-                      std::function<void()> click) {
-        auto* b = new TButton(this);
-        b->SetName(name);
-        b->SetParent(parent);
-        b->SetCaption(caption);
-        b->SetHint(hint);
-        b->SetShowHint(true);
-        b->SetBounds(4, top, 26, 26);
-        SetGlyph(b, glyph);
-        top += 28;
-        b->OnClick.Set([click](TObject*) { click(); });
-        return b;
-    };
-    btPrint = button(Panel1, "btPrint", "P", TGlyph::Print, "Print (Ctrl+P)", [this] { PrintClick(); });
-    btFind = button(Panel1, "btFind", "?", TGlyph::Find, "Find (Ctrl+F)",
-                    [this] { objects::SearchDataSet(true, *AccDetail->tb, AccDetail->Grid, 0); });
-    btSearchNext = button(Panel1, "btSearchNext", ">", TGlyph::FindNext, "Search Next",
-                          [this] { objects::SearchDataSet(false, *AccDetail->tb, AccDetail->Grid, 1); });
-    btSearchPrior = button(Panel1, "btSearchPrior", "<", TGlyph::FindPrior, "Search Prior",
-                           [this] { objects::SearchDataSet(false, *AccDetail->tb, AccDetail->Grid, 2); });
-    btFilter = button(Panel1, "btFilter", "F", TGlyph::Filter, "Detail Filter (F4)", [] {});
+    TSideButtons buttons(this, Panel1);
+    btPrint = buttons.Add("btPrint", "P", TGlyph::Print, "Print (Ctrl+P)", [this] { PrintClick(); });
+    btFind = buttons.Add("btFind", "?", TGlyph::Find, "Find (Ctrl+F)",
+                         [this] { objects::SearchDataSet(true, *AccDetail->tb, AccDetail->Grid, 0); });
+    btSearchNext = buttons.Add("btSearchNext", ">", TGlyph::FindNext, "Search Next",
+                               [this] { objects::SearchDataSet(false, *AccDetail->tb, AccDetail->Grid, 1); });
+    btSearchPrior = buttons.Add("btSearchPrior", "<", TGlyph::FindPrior, "Search Prior",
+                                [this] { objects::SearchDataSet(false, *AccDetail->tb, AccDetail->Grid, 2); });
+    btFilter = buttons.Add("btFilter", "F", TGlyph::Filter, "Detail Filter (F4)", [] {});
     btFilter->SetEnabled(false);
-    btInsert = button(Panel1, "btInsert", "+", TGlyph::Insert, "Insert object", [this] { AccDetail->InsertObject(); });
-    btEdit = button(Panel1, "btEdit", "E", TGlyph::Edit, "Modify object", [this] { AccDetail->EditObject(); });
+    btInsert = buttons.Add("btInsert", "+", TGlyph::Insert, "Insert object", [this] { AccDetail->InsertObject(); });
+    btEdit = buttons.Add("btEdit", "E", TGlyph::Edit, "Modify object", [this] { AccDetail->EditObject(); });
 
     pnBottom = new TPanel(this);
     pnBottom->SetName("pnBottom");

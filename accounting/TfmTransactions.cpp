@@ -2,6 +2,7 @@
 
 #include "accounting/LedgerList.h"
 #include "accounting/LedgerWrite.h"
+#include "accounting/SideButtons.h"
 #include "accounting/TfmEdBusiness.h"
 #include "core/CloseGuard.h"
 #include "core/ShellServices.h"
@@ -18,7 +19,6 @@
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
-#include "platform/ui/Glyphs.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 
@@ -91,30 +91,17 @@ TfmTransactions::TfmTransactions(TComponent* owner) : TfmT2Def(owner)
     Panel2->SetCaption("");
     Panel2->SetWidth(34);
     Panel2->SetAlign(alRight);
-    int top = 4;
-    auto button = [&](const char* name, const char* caption, TGlyph glyph, const char* hint,
-                      std::function<void()> click) {
-        auto* b = new TButton(this);
-        b->SetName(name);
-        b->SetParent(Panel2);
-        b->SetCaption(caption);
-        b->SetHint(hint);
-        b->SetShowHint(true);
-        b->SetBounds(4, top, 26, 26);
-        SetGlyph(b, glyph);
-        top += 28;
-        b->OnClick.Set([click](TObject*) { click(); });
-        return b;
-    };
-    btFind = button("btFind", "?", TGlyph::Find, "Find (Ctrl+F)", [this] { imFind->Click(); });
-    btSearchNext = button("btSearchNext", ">", TGlyph::FindNext, "Search Next",
-                          [this] { objects::SearchDataSet(false, *tb, Grid, 1); });
-    btSearchPrior = button("btSearchPrior", "<", TGlyph::FindPrior, "Search Prior",
-                           [this] { objects::SearchDataSet(false, *tb, Grid, 2); });
-    btFilter = button("btFilter", "F", TGlyph::Filter, "Transaction Filter (F4)", [this] { imFilter->Click(); });
-    btInsert = button("btInsert", "+", TGlyph::Insert, "Insert transaction (Ins)", [this] { imInsert->Click(); });
-    btEdit = button("btEdit", "E", TGlyph::Edit, "Edit transaction (Enter)", [this] { imEdit->Click(); });
-    btDelete = button("btDelete", "-", TGlyph::Delete, "Delete transaction (Ctrl+Del)", [this] { imDelete->Click(); });
+    TSideButtons buttons(this, Panel2);
+    btFind = buttons.Add("btFind", "?", TGlyph::Find, "Find (Ctrl+F)", [this] { imFind->Click(); });
+    btSearchNext = buttons.Add("btSearchNext", ">", TGlyph::FindNext, "Search Next",
+                               [this] { objects::SearchDataSet(false, *tb, Grid, 1); });
+    btSearchPrior = buttons.Add("btSearchPrior", "<", TGlyph::FindPrior, "Search Prior",
+                                [this] { objects::SearchDataSet(false, *tb, Grid, 2); });
+    btFilter = buttons.Add("btFilter", "F", TGlyph::Filter, "Transaction Filter (F4)", [this] { imFilter->Click(); });
+    btInsert = buttons.Add("btInsert", "+", TGlyph::Insert, "Insert transaction (Ins)", [this] { imInsert->Click(); });
+    btEdit = buttons.Add("btEdit", "E", TGlyph::Edit, "Edit transaction (Enter)", [this] { imEdit->Click(); });
+    btDelete = buttons.Add("btDelete", "-", TGlyph::Delete, "Delete transaction (Ctrl+Del)",
+                           [this] { imDelete->Click(); });
     for (TButton* b : {btFilter, btInsert, btEdit, btDelete})
         b->SetEnabled(false);
 

@@ -130,6 +130,7 @@ void TDataFile::Reset()
     m_databaseSection = nullptr;
     m_document = std::make_unique<TDataDocument>();
     m_fileNameLogged = false;
+    m_wasRead = false;
 }
 
 void TDataFile::ChooseSectionRoot()
@@ -159,6 +160,7 @@ void TDataFile::OpenDataFile(const std::string& fileName)
             m_document->LoadFromFile(path);
             ChooseSectionRoot();
             CheckIdentities();
+            m_wasRead = true;
         } else {
             m_sectionRoot = core::XMLAddChild(m_document.get(), "xml");
         }

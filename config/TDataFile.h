@@ -158,6 +158,8 @@ public:
     std::string SaveToString() const;
     void CloseDataFile();
     bool IsOpen() const { return m_sectionRoot != nullptr; }
+    // Whether the open file was read from disk (false: a new, empty file).
+    bool WasRead() const { return m_wasRead; }
 
     const std::string& FileName() const { return m_fileName; }
     TDataDocument& Document() { return *m_document; }
@@ -203,6 +205,7 @@ private:
     std::string m_fileName;
     bool m_fileNameLogged = false;
     bool m_warningLogged = false;
+    bool m_wasRead = false;
     bool m_processMessages = true;
     bool m_importing = false;
 };

@@ -5,7 +5,6 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/component/Strings.h"
-#include "platform/os/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
@@ -17,8 +16,6 @@
 #include "platform/ui/Lists.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ToolBar.h"
-
-#include <filesystem>
 
 namespace orv::config {
 
@@ -147,12 +144,11 @@ void TfmDataMan::UpdateButtons()
 void TfmDataMan::OpenFile(const std::string& fileName)
 {
     mmLog->Lines()->Clear();
-    // The start-up queue and scripts may name the file with '\\' separators.
-    const bool exists = std::filesystem::exists(std::filesystem::u8path(platform::os::NativePath(fileName)));
     m_manager->OpenDataFile(fileName);
     edFileName->SetText(fileName);
     UpdateButtons();
-    m_manager->File().Log(exists ? "Read: " + Contents(m_manager->File()) : "A new data file: nothing in it yet.");
+    TDataFile& file = m_manager->File();
+    file.Log(file.WasRead() ? "Read: " + Contents(file) : "A new data file: nothing in it yet.");
 }
 
 void TfmDataMan::OpenClick()
