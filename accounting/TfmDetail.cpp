@@ -558,10 +558,10 @@ TfmDetail::TfmDetail(TComponent* owner) : TfmT2Def(owner)
     btPrint = buttons.Add("btPrint", "P", TGlyph::Print, "Print (Ctrl+P)", [this] { PrintClick(); });
     btFind = buttons.Add("btFind", "?", TGlyph::Find, "Find (Ctrl+F)",
                          [this] { objects::SearchDataSet(true, *AccDetail->tb, AccDetail->Grid, 0); });
-    btSearchNext = buttons.Add("btSearchNext", ">", TGlyph::FindNext, "Search Next",
-                               [this] { objects::SearchDataSet(false, *AccDetail->tb, AccDetail->Grid, 1); });
-    btSearchPrior = buttons.Add("btSearchPrior", "<", TGlyph::FindPrior, "Search Prior",
-                                [this] { objects::SearchDataSet(false, *AccDetail->tb, AccDetail->Grid, 2); });
+    btSearchNext =
+        buttons.Add("btSearchNext", ">", TGlyph::FindNext, "Search Next", [this] { AccDetail->FindNext(); });
+    btSearchPrior =
+        buttons.Add("btSearchPrior", "<", TGlyph::FindPrior, "Search Prior", [this] { AccDetail->FindPrior(); });
     btFilter = buttons.Add("btFilter", "F", TGlyph::Filter, "Detail Filter (F4)", [] {});
     btFilter->SetEnabled(false);
     btInsert = buttons.Add("btInsert", "+", TGlyph::Insert, "Insert object", [this] { AccDetail->InsertObject(); });

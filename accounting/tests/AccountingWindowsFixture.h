@@ -7,6 +7,7 @@
 #include "core/TFormsControl.h"
 #include "core/tests/SessionFixture.h"
 #include "objects/KsControls.h"
+#include "objects/tests/QueuedPicker.h"
 #include "schema/tests/LedgerTest.h"
 #include "testsupport/WidgetShot.h"
 
@@ -42,13 +43,7 @@ protected:
         session->Connect();
         forms = std::make_unique<core::TFormsControl>();
         // The explorer's picker: hands over the next queued object.
-        objects::SetObjectPicker([this](platform::ui::TCustomForm*, const std::string& field,
-                                        const objects::TPickCallback& pick, int, int) {
-            ASSERT_FALSE(picks.empty());
-            const int id = picks.front();
-            picks.pop_front();
-            pick(nullptr, id, field);
-        });
+        objects::test::SetQueuedPicker(picks);
         platform::ui::TDialogService::Reset();
     }
     void TearDown() override

@@ -35,15 +35,6 @@ namespace {
 class AccountTreeShowTest : public OvmTest
 {
 protected:
-    int Int(const std::string& sql) { return std::stoi(Value(sql)); }
-    // A ledger in a currency of its own.
-    void AddLedger()
-    {
-        const std::string currency = std::to_string(AddObject(0, false, "Currency"));
-        Exec("insert into KSN$CURRENCY (ID, GID) values (" + currency + ", 0)");
-        Exec("insert into KSN$REFLECTION (ID, GID, Currency) values (" +
-             std::to_string(AddObject(0, false, "Main ledger")) + ", 0, " + currency + ")");
-    }
     // Below a leaf account the account is split: parent then names the
     // folder made in its place.
     int NewAccount(int& parent, const std::string& name)
@@ -53,19 +44,6 @@ protected:
         choice.title = name + " title";
         return accounting::TAccountService(*core::dm->DB, core::dm->Lang().ID())
             .Create(parent, core::dm->ReflectionId(), choice);
-    }
-    TfmExplorer* OpenExplorer()
-    {
-        core::fmMain->ExplorerClick();
-        for (core::TfmT2Def* f : core::FormsControl()->Forms())
-            if (auto* e = dynamic_cast<TfmExplorer*>(f); e && e->Visible())
-                return e;
-        return nullptr;
-    }
-    static void Select(TfmExplorer* e, TTreeNode* node)
-    {
-        e->tvMain->SetSelected(node);
-        e->timer->Expire();
     }
     int Gid(int account) { return Int("select GID from ACCOUNT where ID=" + std::to_string(account)); }
 };

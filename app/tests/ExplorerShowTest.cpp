@@ -48,14 +48,6 @@ namespace {
 class ExplorerShowTest : public OvmTest
 {
 protected:
-    int Int(const std::string& sql) { return std::stoi(Value(sql)); }
-    TfmExplorer* FindExplorer(bool editing)
-    {
-        for (core::TfmT2Def* f : core::FormsControl()->Forms())
-            if (auto* e = dynamic_cast<TfmExplorer*>(f); e && e->Visible() && e->EditMode() == editing)
-                return e;
-        return nullptr;
-    }
     static void Shot(platform::ui::TControl* window, const std::string& name)
     {
         platform::ui::Application().ProcessMessages();
@@ -91,14 +83,12 @@ TEST_F(ExplorerShowTest, BrowsesEditsTranslatesAndDeletesAnObject)
 
     StartAndShow();
     ClearGroupCache();
-    core::fmMain->ExplorerClick();
-    TfmExplorer* e = FindExplorer(false);
+    TfmExplorer* e = OpenExplorer();
     ASSERT_NE(nullptr, e);
     ASSERT_NE(nullptr, Node(e, catalogue));
     Node(e, catalogue)->Expand();
     ASSERT_NE(nullptr, Node(e, parts));
-    e->tvMain->SetSelected(Node(e, parts));
-    e->timer->Expire();
+    Select(e, Node(e, parts));
     EXPECT_EQ("Explorer - Parts", e->Caption());
     if (core::dm->ReflectionId() != 0) {
         EXPECT_GT(e->lbDATE->Caption().find("\r\n"), 0u) << "the date label names the ledger";
@@ -190,14 +180,12 @@ TEST_F(ExplorerShowTest, ATitleChangedInThePropertiesShowsInTheListAndTheTree)
     const int nut = AddObject(parts, false, "Nut");
     StartAndShow();
     ClearGroupCache();
-    core::fmMain->ExplorerClick();
-    TfmExplorer* e = FindExplorer(false);
+    TfmExplorer* e = OpenExplorer();
     ASSERT_NE(nullptr, e);
     ASSERT_NE(nullptr, Node(e, catalogue));
     Node(e, catalogue)->Expand();
     ASSERT_NE(nullptr, Node(e, parts));
-    e->tvMain->SetSelected(Node(e, parts));
-    e->timer->Expire();
+    Select(e, Node(e, parts));
     platform::data::TDataSet* ds = e->SharedConf->MainDataSet;
     ASSERT_NE(nullptr, ds);
     ASSERT_TRUE(ds->Locate("ID", platform::base::TVariant(nut)));
@@ -301,11 +289,7 @@ TEST_F(ExplorerShowTest, HomeFolderIsOneWindowWithItsOwnLayoutWhereEnterOpensAFo
 // ovm plugs into the explorer at start-up.
 TEST_F(ExplorerShowTest, FolderMenuOpensTheDebitAndTheCreditListOfAnAccount)
 {
-    const int currency = AddObject(0, false, "Currency");
-    Exec("insert into KSN$CURRENCY (ID, GID) values (" + std::to_string(currency) + ", 0)");
-    const int ledger = AddObject(0, false, "Main ledger");
-    Exec("insert into KSN$REFLECTION (ID, GID, Currency) values (" + std::to_string(ledger) + ", 0, " +
-         std::to_string(currency) + ")");
+    const int ledger = AddLedger();
     const int root = Int("select o.ID from KSN$GROUP g join KSN$OBJ o on o.ID = g.ID where g.GROUP_MASTER = "
                          "'ACCOUNT' and o.GID = 0");
     const int account = Int("select gen_id(gen_obj, 1) from RDB$DATABASE");
@@ -316,14 +300,12 @@ TEST_F(ExplorerShowTest, FolderMenuOpensTheDebitAndTheCreditListOfAnAccount)
     StartAndShow();
     ASSERT_EQ(ledger, core::dm->ReflectionId());
     ClearGroupCache();
-    core::fmMain->ExplorerClick();
-    TfmExplorer* e = FindExplorer(false);
+    TfmExplorer* e = OpenExplorer();
     ASSERT_NE(nullptr, e);
     ASSERT_NE(nullptr, Node(e, root));
     Node(e, root)->Expand();
     ASSERT_NE(nullptr, Node(e, account));
-    e->tvMain->SetSelected(Node(e, account));
-    e->timer->Expire();
+    Select(e, Node(e, account));
     e->ppGroup->OnPopup(e->ppGroup);
 
     // The items as their keys name them.

@@ -1,5 +1,6 @@
 #include "app/tests/OvmTestSupport.h"
 
+#include "core/TFormsControl.h"
 #include "core/TfmLogin.h"
 #include "core/TfmMain.h"
 
@@ -8,6 +9,7 @@
 #include "platform/base/Stream.h"
 #include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
+#include "platform/os/Timer.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Edits.h"
@@ -152,12 +154,42 @@ int OvmTest::AddObject(int parent, bool folder, const std::string& title)
     return std::stoi(id);
 }
 
+int OvmTest::AddLedger()
+{
+    const std::string currency = std::to_string(AddObject(0, false, "Currency"));
+    Exec("insert into KSN$CURRENCY (ID, GID) values (" + currency + ", 0)");
+    const int ledger = AddObject(0, false, "Main ledger");
+    Exec("insert into KSN$REFLECTION (ID, GID, Currency) values (" + std::to_string(ledger) + ", 0, " + currency +
+         ")");
+    return ledger;
+}
+
 ui::TTreeNode* OvmTest::Node(objects::TfmExplorer* explorer, int id)
 {
     for (ui::TTreeNode* n : explorer->tvMain->Items().AllNodes())
         if (objects::TfmExplorer::NodeID(n) == id)
             return n;
     return nullptr;
+}
+
+objects::TfmExplorer* OvmTest::FindExplorer(bool editing)
+{
+    for (core::TfmT2Def* f : core::FormsControl()->Forms())
+        if (auto* e = dynamic_cast<objects::TfmExplorer*>(f); e && e->Visible() && e->EditMode() == editing)
+            return e;
+    return nullptr;
+}
+
+objects::TfmExplorer* OvmTest::OpenExplorer()
+{
+    core::fmMain->ExplorerClick();
+    return FindExplorer(false);
+}
+
+void OvmTest::Select(objects::TfmExplorer* explorer, ui::TTreeNode* node)
+{
+    explorer->tvMain->SetSelected(node);
+    explorer->timer->Expire();
 }
 
 void OvmTest::StartAndShow()

@@ -53,10 +53,20 @@ protected:
     // Runs one statement on the test's database in a transaction of its own.
     void Exec(const std::string& sql);
     std::string Value(const std::string& sql);
+    int Int(const std::string& sql) { return std::stoi(Value(sql)); }
     // An object (a folder when folder is set) with its title, committed.
     int AddObject(int parent, bool folder, const std::string& title);
+    // A ledger in a currency of its own; its id.
+    int AddLedger();
     // The explorer's tree node of an object; nullptr when none is shown.
     static platform::ui::TTreeNode* Node(objects::TfmExplorer* explorer, int id);
+    // The shown explorer that browses (or, with editing, picks in edit mode).
+    static objects::TfmExplorer* FindExplorer(bool editing);
+    // Opens the explorer from the main window's button.
+    static objects::TfmExplorer* OpenExplorer();
+    // Selects a node as the user does, the explorer's delayed reaction
+    // included.
+    static void Select(objects::TfmExplorer* explorer, platform::ui::TTreeNode* node);
     // Starts ovm as the program block does, the login answered with this
     // test's database; the main window is shown and its posted start-up
     // step handled.

@@ -6,6 +6,7 @@
 #include "platform/base/Text.h"
 #include "platform/component/Strings.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/BusyCursor.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/DialogComponents.h"
@@ -14,7 +15,6 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Glyphs.h"
 #include "platform/ui/Lists.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/ToolBar.h"
 
 namespace orv::config {
@@ -174,20 +174,18 @@ bool TfmDataMan::Import(const TImportOptions& options, bool processMessages)
         wait->GetWaitText(waitText);
         wait->SetWaitText(waitText + "\r\n" + platform::base::LowerCase(m_manager->File().FileName()));
     }
-    struct TRestore
+    struct TRestoreWait
     {
-        TCursor cursor;
         core::TfmMainWait* wait;
         bool waiting;
         const std::string& text;
-        ~TRestore()
+        ~TRestoreWait()
         {
-            Screen().SetCursor(cursor);
             if (waiting && core::fmMainWait == wait)
                 wait->SetWaitText(text);
         }
-    } restore{Screen().Cursor(), wait, waiting, waitText};
-    Screen().SetCursor(crSQLWait);
+    } restoreWait{wait, waiting, waitText};
+    const TBusyCursor busy(crSQLWait);
     bool clean = false;
     try {
         clean = m_manager->ImportData(options, processMessages);

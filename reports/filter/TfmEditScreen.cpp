@@ -24,6 +24,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/BusyCursor.h"
 #include "platform/ui/Screen.h"
 #include "reports/ReportScript.h"
 #include "reports/TfrIBReport.h"
@@ -48,13 +49,6 @@ void TfmEditScreen::DeclareProperties(TPropertyTable<TfmEditScreen>&) {}
 namespace {
 
 constexpr unsigned WM_FREE_SCREEN = WM_USER + 1;
-
-struct CursorGuard
-{
-    TCursor saved;
-    CursorGuard() : saved(Screen().Cursor()) { Screen().SetCursor(crHourGlass); }
-    ~CursorGuard() { Screen().SetCursor(saved); }
-};
 
 void SetVariableValue(script::TEvalVariable& v, script::TEvalValue value)
 {
@@ -505,7 +499,7 @@ bool TfmEditScreen::CheckRequired()
 
 void TfmEditScreen::btOKClick()
 {
-    CursorGuard cursor;
+    const TBusyCursor cursor;
     if (!CheckRequired())
         return;
     if (OnOK) {

@@ -8,6 +8,7 @@
 
 #include "core/TFormsControl.h"
 #include "objects/KsControls.h"
+#include "objects/tests/QueuedPicker.h"
 #include "platform/base/Exception.h"
 #include "platform/editor/SourceEdit.h"
 #include "platform/grid/DBGrid.h"
@@ -43,14 +44,7 @@ protected:
     {
         RulesTest::SetUp();
         forms = std::make_unique<core::TFormsControl>();
-        objects::SetObjectPicker([this](TCustomForm*, const std::string& field, const objects::TPickCallback& pick,
-                                        int root, int) {
-            ASSERT_FALSE(picks.empty());
-            roots.push_back(root);
-            const int id = picks.front();
-            picks.pop_front();
-            pick(nullptr, id, field);
-        });
+        objects::test::SetQueuedPicker(picks, &roots);
         platform::ui::TDialogService::Reset();
     }
     void TearDown() override

@@ -9,6 +9,7 @@
 #include "core/TGenSQL.h"
 #include "objects/ViewConfiguration.h"
 #include "objects/KsControls.h"
+#include "objects/tests/QueuedPicker.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
@@ -39,13 +40,7 @@ protected:
         FilterScreenTest::SetUp();
         forms = std::make_unique<core::TFormsControl>();
         RegisterFilterScreens();
-        objects::SetObjectPicker([this](platform::ui::TCustomForm*, const std::string& field,
-                                        const objects::TPickCallback& pick, int, int) {
-            ASSERT_FALSE(picks.empty());
-            const int id = picks.front();
-            picks.pop_front();
-            pick(nullptr, id, field);
-        });
+        objects::test::SetQueuedPicker(picks);
         platform::ui::TDialogService::Reset();
     }
     void TearDown() override

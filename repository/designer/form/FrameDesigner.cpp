@@ -235,23 +235,26 @@ void TfmFrameDesign::ChooseTool(const std::string& className)
     }
     if (e)
         e->CancelInsertion();
-    m_tool = className;
     if (className.empty() || !e || !m_frame) {
-        m_tool.clear();
         m_select->SetDown(true);
         return;
     }
     PaletteButton(className)->SetDown(true);
     e->ArmInsertion([this, className](ui::TPoint at) { return AddControl(className, at); },
-                    [this] {
-                        m_tool.clear();
-                        m_select->SetDown(true);
-                    });
+                    [this] { m_select->SetDown(true); });
+}
+
+std::string TfmFrameDesign::ChosenTool() const
+{
+    const std::vector<TPaletteEntry>& entries = PaletteEntries();
+    for (size_t i = 0; i < entries.size() && i < m_buttons.size(); ++i)
+        if (m_buttons[i]->Down())
+            return entries[i].ClassName;
+    return std::string();
 }
 
 ui::TControl* TfmFrameDesign::AddControl(const std::string& className, ui::TPoint at)
 {
-    m_tool.clear();
     m_select->SetDown(true);
     if (!m_frame || !m_designer)
         return nullptr;

@@ -70,8 +70,9 @@ public:
     // places a new control of its class there; the selection button gives
     // the choice up.
     void ChooseTool(const std::string& className);
-    // The chosen class, empty while the selection button is down.
-    const std::string& ChosenTool() const { return m_tool; }
+    // The chosen class (its button is down), empty while the selection
+    // button is.
+    std::string ChosenTool() const;
     // A new control of that class on the frame at the point, named after
     // its class, selected and shown in the inspector.
     platform::ui::TControl* AddControl(const std::string& className, platform::ui::TPoint at = {});
@@ -86,7 +87,6 @@ private:
     platform::ui::TScrollBox* m_host = nullptr;
     platform::ui::TToolButton* m_select = nullptr;
     std::vector<platform::ui::TToolButton*> m_buttons;
-    std::string m_tool;
 };
 
 // The class the frame of every frame designer is made of.
