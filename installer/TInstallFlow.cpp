@@ -481,13 +481,13 @@ void TInstallFlow::RunScripts()
         RunSource("Creating the tables and procedures", 20, 90);
     } else {
         // Unpacked first, so that their progress can be told.
-        const std::string repository = OpenBuiltinScript(TBuiltinScript::RPS_SQL_TEXT)->ReadAll();
-        const std::string main = OpenBuiltinScript(TBuiltinScript::KESTRIN_SQL_TEXT)->ReadAll();
+        std::string repository = OpenBuiltinScript(TBuiltinScript::RPS_SQL_TEXT)->ReadAll();
+        std::string main = OpenBuiltinScript(TBuiltinScript::KESTRIN_SQL_TEXT)->ReadAll();
         const int split = 3 + static_cast<int>(87.0 * static_cast<double>(repository.size()) /
                                                static_cast<double>(repository.size() + main.size() + 1));
-        m_runner.SetStream(std::make_unique<TMemoryStream>(repository));
+        m_runner.SetStream(std::make_unique<TMemoryStream>(std::move(repository)));
         RunSource("Creating the class repository", 3, split);
-        m_runner.SetStream(std::make_unique<TMemoryStream>(main));
+        m_runner.SetStream(std::make_unique<TMemoryStream>(std::move(main)));
         RunSource("Creating the tables and procedures", split, 90);
     }
     m_runner.SetStream(nullptr);

@@ -12,13 +12,13 @@
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 #include "platform/db/testing/DatabaseFixture.h"
+#include "../BenchClock.h"
 #include "../BenchRows.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
-#include <ctime>
 #include <cstdio>
 #include <memory>
 
@@ -28,6 +28,7 @@ namespace {
 
 using orv::bench::Database;
 using orv::bench::kRows;
+using orv::bench::ThreadSeconds;
 using orv::bench::kSelect;
 using orv::bench::Db;
 
@@ -87,13 +88,6 @@ std::int64_t DataSetScan(Database& d, bool linked = false)
     }
     ds.Close();
     return rows;
-}
-
-double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // Runs scan (which returns the rows it read) per iteration; reports rows per second.

@@ -15,18 +15,19 @@
 #include "script/EvalClassLoader.h"
 #include "script/SystemEval.h"
 #include "platform/base/Text.h"
+#include "../BenchClock.h"
 
 #include <benchmark/benchmark.h>
 #include <lua.hpp>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 using namespace orv::script;
+using orv::bench::ThreadSeconds;
 
 namespace {
 
@@ -242,13 +243,6 @@ Engines& TheEngines()
 {
     static Engines engines;
     return engines;
-}
-
-double ThreadSeconds()
-{
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 constexpr int kRounds = 21;

@@ -131,6 +131,15 @@ bool ReadInt(std::string_view text, size_t& pos, int& value, int maxDigits)
     return pos > start;
 }
 
+// The separators of the program's own texts: its decimal separator and a
+// blank between thousands.
+TFormatSettings ProgramSettings()
+{
+    TFormatSettings settings;
+    settings.DecimalSeparator = g_decimalSeparator;
+    return settings;
+}
+
 } // namespace
 
 char DecimalSeparator()
@@ -145,9 +154,7 @@ void SetDecimalSeparator(char separator)
 
 std::string FloatToStr(double value)
 {
-    TFormatSettings settings;
-    settings.DecimalSeparator = g_decimalSeparator;
-    return FloatToStr(value, settings);
+    return FloatToStr(value, ProgramSettings());
 }
 
 std::string FloatToStr(double value, const TFormatSettings& settings)
@@ -235,9 +242,7 @@ bool TryStrToFloat(std::string_view text, double& value)
 
 std::string FormatFloat(std::string_view format, double value)
 {
-    TFormatSettings settings;
-    settings.DecimalSeparator = g_decimalSeparator;
-    return FormatFloat(format, value, settings);
+    return FormatFloat(format, value, ProgramSettings());
 }
 
 std::string FormatFloat(std::string_view format, double value, const TFormatSettings& settings)
