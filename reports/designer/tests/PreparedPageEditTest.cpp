@@ -154,14 +154,14 @@ TEST_F(PreparedPageEditTest, PreviewEditsThePageInTheDesignerAndKeepsTheChangeOn
         EXPECT_EQ(TDialogService::Shown().back().text, "Save changes?");
         EXPECT_EQ(TDialogService::Shown().back().caption, "Confirm");
 
+        EXPECT_EQ(DesignOf(*report), design);
+        EXPECT_NE(report->FindView("Caption"), nullptr);
+        EXPECT_EQ(report->ComponentCount(), components) << "nothing the designer made stays with the report";
         TfrPage* page = report->EMFPages.ObjectsToPage(0);
         ASSERT_EQ(page->Objects.size(), c.objectsAfter);
         for (TfrView* v : page->Objects)
             EXPECT_EQ(TextOf(v), "Sales 2");
         report->EMFPages[0].Page.reset();
-        EXPECT_EQ(DesignOf(*report), design);
-        EXPECT_NE(report->FindView("Caption"), nullptr);
-        EXPECT_EQ(report->ComponentCount(), components) << "nothing the designer made stays with the report";
         if (c.answer == platform::ui::mrYes)
             preview.SavePng(orv::testing::ArtifactPath("prepared-page-preview.png"));
         TDialogService::Reset();
