@@ -1,5 +1,6 @@
 #include "reports/TfrDesignKeeper.h"
 
+#include "reports/FrEngine.h"
 #include "reports/TfrReport.h"
 
 #include "platform/component/ClassInfo.h"
@@ -40,6 +41,17 @@ bool TfrDesignKeeper::Restore(std::string& errorText)
         return false;
     }
     return true;
+}
+
+void TfrDesignKeeper::RestoreShowingError() noexcept
+{
+    std::string errorText;
+    if (Restore(errorText))
+        return;
+    try {
+        ReportUI().ShowError("Error", errorText);
+    } catch (...) {
+    }
 }
 
 } // namespace orv::reports

@@ -25,6 +25,9 @@ public:
     // Reading can fail (a class no longer registered, a script that broke
     // what it reads): the error comes back as text, for the caller to show.
     bool Restore(std::string& errorText);
+    // The same where nothing may be thrown (a destructor, perhaps while
+    // another error unwinds): a failure is shown in an error box.
+    void RestoreShowingError() noexcept;
 
 private:
     TfrReport& m_report;

@@ -35,16 +35,8 @@ public:
     // instead of throwing it.
     bool Restore(std::string& errorText)
     {
-        m_done = true;
-        auto& e = frEngine();
         bool ok = m_design.Restore(errorText);
-        e.DocMode = 1;
-        m_report.DoublePass = m_doublePass;
-        m_report.FinalPass = false;
-        e.FirstPass = false;
-        e.CurBand = nullptr;
-        e.CurPage = nullptr;
-        e.CurView = nullptr;
+        Done();
         return ok;
     }
     // Only when an error unwinds past the explicit restore; that error is
@@ -53,16 +45,24 @@ public:
     {
         if (m_done)
             return;
-        std::string errorText;
-        if (!Restore(errorText)) {
-            try {
-                ReportUI().ShowError("Error", errorText);
-            } catch (...) {
-            }
-        }
+        m_design.RestoreShowingError();
+        Done();
     }
 
 private:
+    void Done()
+    {
+        m_done = true;
+        auto& e = frEngine();
+        e.DocMode = 1;
+        m_report.DoublePass = m_doublePass;
+        m_report.FinalPass = false;
+        e.FirstPass = false;
+        e.CurBand = nullptr;
+        e.CurPage = nullptr;
+        e.CurView = nullptr;
+    }
+
     TfrReport& m_report;
     bool m_doublePass;
     TfrDesignKeeper m_design;
