@@ -54,6 +54,12 @@ void TfrHeadlessUI::ShowPreview(TfrReport& report, const std::string& caption)
     Log.Add("preview " + caption + " " + std::to_string(report.EMFPages.Count()));
 }
 
+bool TfrHeadlessUI::Confirm(const std::string& text, const std::string& caption)
+{
+    Log.Add("confirm " + caption + ": " + text);
+    return ConfirmAnswer;
+}
+
 static std::unique_ptr<TfrReportUI>& UIHolder()
 {
     static std::unique_ptr<TfrReportUI> ui = std::make_unique<TfrHeadlessUI>();
@@ -62,6 +68,15 @@ static std::unique_ptr<TfrReportUI>& UIHolder()
 
 TfrReportUI& ReportUI() { return *UIHolder(); }
 void SetReportUI(std::unique_ptr<TfrReportUI> ui) { UIHolder() = std::move(ui); }
+
+static TfrPageDesigner& PageDesignerHolder()
+{
+    static TfrPageDesigner designer;
+    return designer;
+}
+
+void SetPreparedPageDesigner(TfrPageDesigner designer) { PageDesignerHolder() = std::move(designer); }
+const TfrPageDesigner& PreparedPageDesigner() { return PageDesignerHolder(); }
 
 TfrEngineState& frEngine()
 {

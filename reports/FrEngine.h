@@ -64,6 +64,8 @@ public:
     virtual bool CanCancel() const = 0;
     // Shows prepared pages (the preview window).
     virtual void ShowPreview(TfrReport& report, const std::string& caption) = 0;
+    // A question with Yes and No; true for Yes.
+    virtual bool Confirm(const std::string& text, const std::string& caption) = 0;
 };
 
 // Records what would be shown; never waits. Tests answer cancel in advance.
@@ -77,8 +79,11 @@ public:
     bool ProcessMessages() override;
     bool CanCancel() const override { return CancelAfterSteps >= 0; }
     void ShowPreview(TfrReport& report, const std::string& caption) override;
+    // Nobody is there to say Yes unless a test does.
+    bool Confirm(const std::string& text, const std::string& caption) override;
 
     platform::base::TStringList Log;
+    bool ConfirmAnswer = false;
     std::string LastError;
     // Answer Cancel after this many message steps; -1: no Cancel button.
     int CancelAfterSteps = -1;
@@ -89,6 +94,14 @@ public:
 
 TfrReportUI& ReportUI();
 void SetReportUI(std::unique_ptr<TfrReportUI> ui);
+
+// The designer the engine opens on one prepared page; the designer unit
+// registers it. While it runs that page is the report's only designed page;
+// it answers whether the page was changed. Unset: prepared pages cannot be
+// edited.
+using TfrPageDesigner = std::function<bool(TfrReport& report)>;
+void SetPreparedPageDesigner(TfrPageDesigner designer);
+const TfrPageDesigner& PreparedPageDesigner();
 
 struct TfrEngineState
 {

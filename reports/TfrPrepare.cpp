@@ -6,18 +6,17 @@
 #include "reports/FrStream.h"
 #include "reports/TfrBand.h"
 #include "reports/TfrDataset.h"
+#include "reports/TfrDesignKeeper.h"
 #include "reports/TfrMemoView.h"
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
 
 #include <algorithm>
-#include <map>
 
 namespace orv::reports {
 
 using platform::base::Exception;
-using platform::base::TMemoryStream;
 
 namespace {
 
@@ -26,54 +25,18 @@ namespace {
 class TDesignRestore
 {
 public:
-    TDesignRestore(TfrReport& report, bool doublePass) : m_report(report), m_doublePass(doublePass)
+    TDesignRestore(TfrReport& report, bool doublePass) : m_report(report), m_doublePass(doublePass), m_design(report)
     {
-        report.SaveDesign(m_design);
-        // Handlers bound to events (script procedures) are found again by name.
-        auto keep = [this](platform::component::TObject& obj) {
-            for (const auto* prop : obj.ClassType()->Properties())
-                if (prop->Kind() == platform::component::TTypeKind::Method && prop->CanRead()) {
-                    auto m = prop->GetterFn()(obj).AsMethod();
-                    if (!m.Name.empty() && m.Handler.has_value())
-                        m_handlers[m.Name] = m;
-                }
-        };
-        keep(report);
-        for (auto* c : report.ComponentList())
-            keep(*c);
     }
     TDesignRestore(const TDesignRestore&) = delete;
     TDesignRestore& operator=(const TDesignRestore&) = delete;
 
-    // Reading the design back can fail (a class no longer registered, a
-    // script that broke what it reads): the caller reports that, so Restore
-    // returns the error instead of throwing it.
+    // The caller reports a failed reading, so Restore returns the error
+    // instead of throwing it.
     bool Restore(std::string& errorText)
     {
-        m_done = true;
-        auto& e = frEngine();
-        bool ok = true;
-        try {
-            for (int i = 0; i < m_report.Pages.Count(); ++i)
-                m_report.Pages[i]->DoneReport();
-            m_report.Pages.Clear();
-            m_design.SetPosition(0);
-            m_report.LoadDesign(m_design, [this](platform::component::TMethod& m) {
-                auto it = m_handlers.find(m.Name);
-                if (it != m_handlers.end())
-                    m = it->second;
-            });
-        } catch (const std::exception& error) {
-            errorText = std::string("The report design could not be restored: ") + error.what();
-            ok = false;
-        }
-        e.DocMode = 1;
-        m_report.DoublePass = m_doublePass;
-        m_report.FinalPass = false;
-        e.FirstPass = false;
-        e.CurBand = nullptr;
-        e.CurPage = nullptr;
-        e.CurView = nullptr;
+        bool ok = m_design.Restore(errorText);
+        Done();
         return ok;
     }
     // Only when an error unwinds past the explicit restore; that error is
@@ -82,20 +45,27 @@ public:
     {
         if (m_done)
             return;
-        std::string errorText;
-        if (!Restore(errorText)) {
-            try {
-                ReportUI().ShowError("Error", errorText);
-            } catch (...) {
-            }
-        }
+        m_design.RestoreShowingError();
+        Done();
     }
 
 private:
+    void Done()
+    {
+        m_done = true;
+        auto& e = frEngine();
+        e.DocMode = 1;
+        m_report.DoublePass = m_doublePass;
+        m_report.FinalPass = false;
+        e.FirstPass = false;
+        e.CurBand = nullptr;
+        e.CurPage = nullptr;
+        e.CurView = nullptr;
+    }
+
     TfrReport& m_report;
     bool m_doublePass;
-    TMemoryStream m_design;
-    std::map<std::string, platform::component::TMethod> m_handlers;
+    TfrDesignKeeper m_design;
     bool m_done = false;
 };
 

@@ -289,6 +289,10 @@ public:
     bool Prepare();
     void ShowPrepared();
     void Show();
+    // Opens the designer on one prepared page (0-based) in place of the
+    // design, which comes back afterwards. True when the page was changed
+    // and the user chose to keep the change.
+    bool EditPreparedPage(int index);
     // The page a designer selection by name means: "Page3" is index 2. Any
     // other name ("PageHeader1", a band's) is -1, not a conversion error.
     static int PageIndexOfName(const std::string& name);
@@ -344,6 +348,7 @@ private:
     bool m_inMessages = false;
     bool m_freeDeferred = false;
     bool m_preparing = false;
+    bool m_editingPage = false;
     std::shared_ptr<script::TEvalObject> m_ownEvalObject;
     void DetachEvalObject();
 

@@ -82,6 +82,7 @@ struct TPreviewWindow::Impl
     QSpinBox* pageBox = nullptr;
     QLabel* ofLabel = nullptr;
     QLineEdit* findEdit = nullptr;
+    QToolButton* editButton = nullptr;
     std::vector<std::pair<unsigned, QWidget*>> buttons;
     TCloseFilter filter;
     TPreviewZoomMode mode = pzmPercent;
@@ -166,6 +167,9 @@ void TPreviewWindow::Impl::Build()
     button("Open", [this] { self->OpenFile(); }, pvLoad);
     button("Save", [this] { self->SaveFile(); }, pvSave);
     button("Print", [this] { self->Print(); }, pvPrint);
+    editButton = button("Edit", [this] { self->EditPage(); });
+    editButton->setToolTip("Edit page");
+    editButton->setVisible(source->CanEditPage());
     button("Close", [this] { self->Close(); }, pvExit);
     bar->addStretch();
 
@@ -467,6 +471,32 @@ void TPreviewWindow::SaveFile()
 }
 
 void TPreviewWindow::Print() { m->source->Print(PageNo()); }
+
+bool TPreviewWindow::EditOffered() const { return !m->editButton->isHidden(); }
+
+void TPreviewWindow::EditPage()
+{
+    if (!m->source->CanEditPage() || PageCount() == 0)
+        return;
+    // A modal preview would keep the editor from any input, and a second
+    // edit must not start while one runs: the window steps aside meanwhile.
+    const bool shown = m->window->isVisible();
+    m->window->hide();
+    struct TShowAgain
+    {
+        QWidget* window;
+        bool shown;
+        ~TShowAgain()
+        {
+            if (shown)
+                window->show();
+        }
+    } again{m->window.get(), shown};
+    if (m->source->EditPage(m->page)) {
+        m->foundPage = -1;
+        m->pages->update();
+    }
+}
 
 void TPreviewWindow::Reload()
 {

@@ -33,6 +33,10 @@ public:
     virtual void LoadFromFile(const std::string& fileName) = 0;
     // The print command: asks for pages and copies, prints; the current page is 1-based.
     virtual void Print(int currentPage) = 0;
+    // Whether the pages may be edited; editing one (0-based) answers whether
+    // it changed.
+    virtual bool CanEditPage() { return false; }
+    virtual bool EditPage(int /*index*/) { return false; }
 };
 
 enum TPreviewZoomMode { pzmPercent, pzmPageWidth, pzmOnePage, pzmTwoPages };
@@ -84,6 +88,10 @@ public:
     void OpenFile();
     void SaveFile();
     void Print();
+    // The edit command, offered when the source allows it: the current page
+    // is edited while the window stands aside.
+    bool EditOffered() const;
+    void EditPage();
     // Pages were changed by the source (loaded, rebuilt).
     void Reload();
 

@@ -119,7 +119,9 @@ std::string TfrDesignerForm::Caption() const
 
 bool TfrDesignerForm::CloseQuery()
 {
-    if (!GetModified())
+    // A prepared page is kept or dropped by the report once the window is
+    // closed; asking here too would ask twice.
+    if (!ReportMode || !GetModified())
         return true;
     switch (Host->Ask("Save changes?")) {
     case anYes: Host->Save(); return true;

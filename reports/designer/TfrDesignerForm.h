@@ -239,7 +239,8 @@ public:
     // Showing: undo cleared, not modified, design mode, page 0.
     void Show();
     std::string Caption() const;
-    // Closing a modified design asks first; False keeps the window open.
+    // Closing a modified design asks first (a prepared page is asked for by
+    // the report afterwards); False keeps the window open.
     bool CloseQuery();
 
     // Pages.

@@ -105,16 +105,16 @@ ORV_IMPLEMENT_CLASS(TfrDesignerWindow, TForm)
 
 void TfrDesignerWindow::DeclareProperties(TPropertyTable<TfrDesignerWindow>&) {}
 
-TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDesignerHost* host)
-    : TfrDesignerWindow(owner, report, host, LoadDesignerOptions())
+TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDesignerHost* host, bool reportMode)
+    : TfrDesignerWindow(owner, report, host, LoadDesignerOptions(), reportMode)
 {
     m_keepOptions = true;
     LoadPlaces();
 }
 
 TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDesignerHost* host,
-                                     TfrDesignerOptions options)
-    : TForm(owner), m_designer(std::make_unique<TfrDesignerForm>(report, host, true, options)),
+                                     TfrDesignerOptions options, bool reportMode)
+    : TForm(owner), m_designer(std::make_unique<TfrDesignerForm>(report, host, reportMode, options)),
       m_image(*m_designer), m_bitmap(std::make_unique<TBitmap>())
 {
     SetName("frDesignerForm");
@@ -208,6 +208,14 @@ void TfrDesignerWindow::DoShow()
         m_helpFileSet = true;
     }
     m_designer->Show();
+    // On a prepared page there is one page and no data: no page, band,
+    // sub-report or preview commands. Save stays; the modified flag governs it.
+    const bool reportMode = m_designer->ReportMode;
+    for (const char* name : {"FileBtn4", "N_Preview", "OB3", "OB5", "PgB1", "N_AddPage", "T_AddPage", "PgB2",
+                             "N_DeletePage", "T_DeletePage", "PgB3", "N_PageOptions", "T_PageOptions", "N8"})
+        SetControlState(name, reportMode);
+    SetControlState("FileBtn3", true);
+    SetControlState("N_Save", true);
     SetCaption(m_designer->Caption());
     PlaceSurface();
     UpdateTabs();
@@ -318,12 +326,30 @@ void TfrDesignerWindow::PlaceSurface()
     Surface->SetBounds(r.Left, r.Top, r.Right - r.Left, m_image.Height());
 }
 
+void TfrDesignerWindow::SetControlState(const std::string& name, bool value)
+{
+    if (TMenuItem* item = MenuItem(name)) {
+        item->SetEnabled(value);
+        return;
+    }
+    TToolButton* button = Button(name);
+    TfrDesigner* component = DesignerComponent();
+    if (component && component->HideDisabledButtons)
+        button->SetVisible(value);
+    else
+        button->SetEnabled(value);
+}
+
 void TfrDesignerWindow::Preview()
 {
     TfrDesignerForm& d = *m_designer;
-    // The preview runs modally from here; the report's own setting comes back.
+    // The preview runs modally from here; the report's own settings come
+    // back. Its pages are not edited from here: that would put the design
+    // aside under this window.
     bool modal = d.Report->ModalPreview;
+    bool modify = d.Report->ModifyPrepared;
     d.Report->ModalPreview = true;
+    d.Report->ModifyPrepared = false;
     d.Unselect();
     // Preparing reads the design back into new views.
     d.ReleaseInspector();
@@ -335,16 +361,18 @@ void TfrDesignerWindow::Preview()
         TfrDesignerForm& d;
         TfrDesignerWindow& w;
         bool modal;
+        bool modify;
         int page;
         ~Resume()
         {
             d.Report->ModalPreview = modal;
+            d.Report->ModifyPrepared = modify;
             d.Surface().PaintingSuspended = false;
             frEngine().DocMode = 0;
             d.SetCurrentPage(page);
             d.SelectionChanged();
         }
-    } resume{d, *this, modal, page};
+    } resume{d, *this, modal, modify, page};
     d.Report->Show();
 }
 

@@ -38,11 +38,14 @@ class TfrDesignerWindow : public platform::ui::TForm
 
 public:
     // With the options read from the user's settings, written back when the
-    // window goes, tool-bar places included.
-    TfrDesignerWindow(platform::component::TComponent* owner, TfrReport* report, TfrDesignerHost* host);
+    // window goes, tool-bar places included. reportMode false: the window
+    // edits one prepared page, the report's only page, and offers no
+    // command that adds pages, bands or sub-reports or previews.
+    TfrDesignerWindow(platform::component::TComponent* owner, TfrReport* report, TfrDesignerHost* host,
+                      bool reportMode = true);
     // With the options given; nothing is stored.
     TfrDesignerWindow(platform::component::TComponent* owner, TfrReport* report, TfrDesignerHost* host,
-                      TfrDesignerOptions options);
+                      TfrDesignerOptions options, bool reportMode = true);
     ~TfrDesignerWindow() override;
 
     TfrDesignerForm& Designer() { return *m_designer; }
@@ -103,6 +106,9 @@ public:
     void KeyDown(int& key, unsigned shift);
     // Tool bars as the selection and the enabling rules say.
     void UpdateControls();
+    // Shows (enables) or hides (disables) a command's button or menu item as
+    // the designer component asks.
+    void SetControlState(const std::string& name, bool value);
     // Builds the objects' context menu as it pops up.
     void BuildObjectMenu();
 

@@ -194,6 +194,10 @@ std::vector<TPreviewRect> TfrReportPreviewSource::Find(int index, const std::str
 void TfrReportPreviewSource::SaveToFile(const std::string& fileName) { m_report.SavePreparedFile(fileName); }
 void TfrReportPreviewSource::LoadFromFile(const std::string& fileName) { m_report.LoadPreparedFile(fileName); }
 
+bool TfrReportPreviewSource::CanEditPage() { return m_report.ModifyPrepared && PreparedPageDesigner(); }
+
+bool TfrReportPreviewSource::EditPage(int index) { return CanEditPage() && m_report.EditPreparedPage(index); }
+
 void TfrReportPreviewSource::Print(int currentPage)
 {
     if (m_report.EMFPages.Count() == 0)
@@ -249,6 +253,12 @@ TfrWindowsUI::~TfrWindowsUI() = default;
 void TfrWindowsUI::ShowError(const std::string& caption, const std::string& text)
 {
     platform::ui::TDialogService::MessageBox(text, caption, platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+}
+
+bool TfrWindowsUI::Confirm(const std::string& text, const std::string& caption)
+{
+    using namespace platform::ui;
+    return TDialogService::MessageBox(text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
 void TfrWindowsUI::ProgressBegin(const std::string& caption, const std::string& label)

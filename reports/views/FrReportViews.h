@@ -69,6 +69,9 @@ public:
     void SaveToFile(const std::string& fileName) override;
     void LoadFromFile(const std::string& fileName) override;
     void Print(int currentPage) override;
+    // As the report allows.
+    bool CanEditPage() override;
+    bool EditPage(int index) override;
 
 private:
     TfrReport& m_report;
@@ -87,6 +90,7 @@ public:
     bool ProcessMessages() override;
     bool CanCancel() const override;
     void ShowPreview(TfrReport& report, const std::string& caption) override;
+    bool Confirm(const std::string& text, const std::string& caption) override;
 
     // The progress window while a job runs (tests press its Cancel).
     platform::print::TProgressWindow& Progress();

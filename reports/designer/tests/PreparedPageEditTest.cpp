@@ -1,0 +1,236 @@
+// A prepared page edited from the preview: the designer opens on that page
+// alone, the report asks whether to keep a change, and the design is the
+// same afterwards.
+
+#include "reports/designer/TfrDesigner.h"
+#include "reports/designer/TfrDesignerPage.h"
+#include "reports/designer/TfrDesignerSettings.h"
+#include "reports/designer/TfrDesignerWindow.h"
+#include "reports/designer/TfrPreparedPageDesigner.h"
+
+#include "reports/FrEngine.h"
+#include "reports/tests/ReportTestSupport.h"
+#include "reports/views/FrReportViews.h"
+
+#include "platform/base/Stream.h"
+#include "platform/print/PreviewWindow.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/ToolBar.h"
+#include "testsupport/Artifacts.h"
+#include "testsupport/WidgetShot.h"
+
+#include <filesystem>
+#include <unistd.h>
+
+namespace orv::reports::designer::test {
+
+using platform::ui::TCustomForm;
+using platform::ui::TDialogService;
+using reports::test::ReportTest;
+
+namespace {
+
+std::string DesignOf(TfrReport& r)
+{
+    platform::base::TMemoryStream s;
+    r.SaveDesign(s);
+    return s.Data();
+}
+
+// A view's text as shown (prepared lines carry marker characters).
+std::string TextOf(const TfrView* v)
+{
+    std::string text;
+    for (std::string line : v->Memo.List().Items()) {
+        std::erase(line, '\1');
+        text += (text.empty() ? "" : "|") + line;
+    }
+    return text;
+}
+
+} // namespace
+
+class PreparedPageEditTest : public ReportTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportTest::SetUp();
+        InstallReportViews();
+        // The designer window keeps its options; here in a file of the test's own.
+        settings = std::filesystem::temp_directory_path() /
+                   ("orv-prepared-page-" + std::to_string(::getpid()) + ".ini");
+        SetDesignerSettingsFile(settings.string());
+        SetDesignerRegistryRoot("Software\\OrvendaReport\\Test\\");
+        RegisterPreparedPageDesigner();
+        // As the main window owns one.
+        component = std::make_unique<TfrDesigner>(nullptr);
+        report = NewReport();
+        report->SetName("SalesReport");
+        TfrPage* page = AddPage(*report);
+        AddBand(page, btReportTitle, "Title", 20, 40);
+        AddMemo(page, "Caption", 40, 30, 200, 20, "\"Sales \" + LTRIM(STR(1 + 1))");
+        ASSERT_TRUE(report->Prepare()) << frEngine().ErrorText;
+        ASSERT_EQ(report->EMFPages.Count(), 1);
+        design = DesignOf(*report);
+        page0 = report->EMFPages.StreamOf(0).Data();
+    }
+    void TearDown() override
+    {
+        report.reset();
+        component.reset();
+        SetPreparedPageDesigner(nullptr);
+        TCustomForm::ResetModalAnswers();
+        TDialogService::Reset();
+        SetDesignerSettingsFile("");
+        SetDesignerRegistryRoot("");
+        std::filesystem::remove(settings);
+        ReportTest::TearDown();
+    }
+    platform::print::TPreviewWindow& Preview()
+    {
+        report->ShowPrepared();
+        platform::print::TPreviewWindow* preview = ReportPreview(*report);
+        EXPECT_NE(preview, nullptr);
+        return *preview;
+    }
+
+    std::filesystem::path settings;
+    std::unique_ptr<TfrDesigner> component;
+    std::unique_ptr<TfrReport> report;
+    std::string design, page0;
+};
+
+// The user copies the page's text and pastes it: the page then holds two.
+// Answering Yes keeps that, No drops it; the design is untouched either way.
+TEST_F(PreparedPageEditTest, PreviewEditsThePageInTheDesignerAndKeepsTheChangeOnYes)
+{
+    const struct
+    {
+        const char* name;
+        platform::ui::TModalResult answer;
+        size_t objectsAfter;
+    } cases[] = {{"Yes keeps the pasted copy", platform::ui::mrYes, 2},
+                 {"No leaves the page as it was", platform::ui::mrNo, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        report->EMFPages.StreamOf(0).Clear();
+        report->EMFPages.StreamOf(0).WriteString(page0);
+        platform::print::TPreviewWindow& preview = Preview();
+        ASSERT_TRUE(preview.EditOffered());
+        const int components = report->ComponentCount();
+        bool previewShown = true;
+        TCustomForm::AnswerModal([&](TCustomForm& form) {
+            auto* window = dynamic_cast<TfrDesignerWindow*>(&form);
+            ASSERT_NE(window, nullptr);
+            TfrDesignerForm& d = window->Designer();
+            previewShown = preview.Visible();
+            EXPECT_FALSE(d.ReportMode);
+            // The prepared page alone, with its prepared text.
+            ASSERT_EQ(report->Pages.Count(), 1);
+            ASSERT_EQ(d.Page->Objects.size(), 1u);
+            auto* memo = platform::component::ObjectAs<TfrMemoView>(d.Page->Objects[0]);
+            ASSERT_NE(memo, nullptr);
+            EXPECT_EQ(TextOf(memo), "Sales 2");
+            EXPECT_EQ(report->FindView("Caption"), nullptr) << "the design is put aside";
+            // As the user sees it before touching it.
+            EXPECT_TRUE(orv::testing::SaveShot(window->Widget(), "prepared-page-designer.png"));
+            window->MenuItem("N_SelectAll")->Click();
+            int key = keyInsert;
+            window->KeyDown(key, ssCtrl);
+            key = keyInsert;
+            window->KeyDown(key, ssShift);
+            EXPECT_EQ(d.Page->Objects.size(), 2u);
+            window->Button("ExitB")->Click();
+        });
+        TDialogService::AnswerMessage(c.answer);
+        preview.EditPage();
+        EXPECT_EQ(TCustomForm::PendingModalAnswers(), 0);
+        EXPECT_EQ(TDialogService::PendingAnswers(), 0);
+        EXPECT_FALSE(previewShown) << "the modal preview stands aside while the page is edited";
+        EXPECT_TRUE(preview.Visible());
+        ASSERT_FALSE(TDialogService::Shown().empty());
+        EXPECT_EQ(TDialogService::Shown().back().text, "Save changes?");
+        EXPECT_EQ(TDialogService::Shown().back().caption, "Confirm");
+
+        EXPECT_EQ(DesignOf(*report), design);
+        EXPECT_NE(report->FindView("Caption"), nullptr);
+        EXPECT_EQ(report->ComponentCount(), components) << "nothing the designer made stays with the report";
+        TfrPage* page = report->EMFPages.ObjectsToPage(0);
+        ASSERT_EQ(page->Objects.size(), c.objectsAfter);
+        for (TfrView* v : page->Objects)
+            EXPECT_EQ(TextOf(v), "Sales 2");
+        report->EMFPages[0].Page.reset();
+        if (c.answer == platform::ui::mrYes)
+            preview.SavePng(orv::testing::ArtifactPath("prepared-page-preview.png"));
+        TDialogService::Reset();
+    }
+}
+
+// Without a change the report asks nothing and the page stays as it was.
+TEST_F(PreparedPageEditTest, ClosingWithoutAChangeAsksNothing)
+{
+    platform::print::TPreviewWindow& preview = Preview();
+    TCustomForm::AnswerModal([](TCustomForm& form) {
+        static_cast<TfrDesignerWindow&>(form).Button("ExitB")->Click();
+    });
+    preview.EditPage();
+    EXPECT_EQ(TCustomForm::PendingModalAnswers(), 0);
+    EXPECT_TRUE(TDialogService::Shown().empty());
+    EXPECT_EQ(report->EMFPages.StreamOf(0).Data(), page0);
+    EXPECT_EQ(DesignOf(*report), design);
+}
+
+// A report that forbids it offers no edit, and the designer's own preview
+// never does: editing there would put the design aside under the designer.
+TEST_F(PreparedPageEditTest, NoEditWhereTheReportOrTheDesignerForbidsIt)
+{
+    report->ModifyPrepared = false;
+    platform::print::TPreviewWindow& preview = Preview();
+    EXPECT_FALSE(preview.EditOffered());
+    TCustomForm::AnswerModal([](TCustomForm& form) { form.SetModalResult(platform::ui::mrCancel); });
+    preview.EditPage();
+    EXPECT_EQ(TCustomForm::PendingModalAnswers(), 1) << "no designer was opened";
+    TCustomForm::ResetModalAnswers();
+    EXPECT_EQ(report->EMFPages.StreamOf(0).Data(), page0);
+
+    report->ModifyPrepared = true;
+    TfrDesignerHost host;
+    TfrDesignerWindow window(nullptr, report.get(), &host, TfrDesignerOptions{});
+    window.Show();
+    window.Preview();
+    ASSERT_NE(ReportPreview(*report), nullptr);
+    EXPECT_FALSE(ReportPreview(*report)->EditOffered());
+    EXPECT_TRUE(report->ModifyPrepared) << "the report's own setting comes back";
+}
+
+// On a prepared page the page, band, sub-report and preview commands are
+// hidden (or disabled, as the designer component asks); Save stays.
+TEST_F(PreparedPageEditTest, PreparedPageModeOffersNoPageBandOrPreviewCommands)
+{
+    const char* buttons[] = {"FileBtn4", "OB3", "OB5", "PgB1", "PgB2", "PgB3"};
+    const char* items[] = {"N_Preview", "N_AddPage", "T_AddPage", "N_DeletePage", "T_DeletePage",
+                           "N_PageOptions", "T_PageOptions", "N8"};
+    for (bool hide : {true, false}) {
+        SCOPED_TRACE(hide ? "hidden" : "disabled");
+        component->HideDisabledButtons = hide;
+        for (bool reportMode : {true, false}) {
+            SCOPED_TRACE(reportMode ? "report" : "prepared page");
+            TfrDesignerHost host;
+            TfrDesignerWindow window(nullptr, report.get(), &host, TfrDesignerOptions{}, reportMode);
+            window.Show();
+            for (const char* name : buttons) {
+                SCOPED_TRACE(name);
+                EXPECT_EQ(window.Button(name)->Visible(), !hide || reportMode);
+                EXPECT_EQ(window.Button(name)->Enabled(), hide || reportMode);
+            }
+            for (const char* name : items)
+                EXPECT_EQ(window.MenuItem(name)->Enabled(), reportMode) << name;
+            EXPECT_TRUE(window.Button("FileBtn3")->Visible());
+            EXPECT_TRUE(window.Button("OB2")->Visible()) << "text objects may still be added";
+        }
+    }
+}
+
+} // namespace orv::reports::designer::test
