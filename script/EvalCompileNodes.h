@@ -162,11 +162,11 @@ struct TBinding
     // The class had no dynamic member of the name and answers from name
     // sets: no need to ask again while the lookup holds.
     bool NoMember = false;
-    // Where the run that looked stood: its caller and its context. A
-    // variable found past the run's own sets is what a later run of the
-    // same caller finds too, when it has no sets of its own and the same
-    // context (a small procedure called in a loop, reading its caller's
-    // PRIVATE or a PUBLIC).
+    // Where the run that looked stood: its caller and its context. What a
+    // run with no sets of its own found is what a later run of the same
+    // caller finds too, when it has no sets either and the same context (a
+    // small procedure called in a loop, reading its caller's PRIVATE or a
+    // PUBLIC).
     uint64_t CallerSerial = 0;
     const TSystemEval* Eval = nullptr;
     const TEvalObjVMT* Cls = nullptr;
@@ -187,7 +187,8 @@ struct TBinding
         Var = v;
         Cell = v->PlainCell();
         Kind = kind;
-        CallerSerial = s.Parent ? s.Parent->Serial : 0;
+        // found in a set of the run's own, it is no other run's
+        CallerSerial = s.Parent && !s.Locals && !s.Privates ? s.Parent->Serial : 0;
         Eval = s.Eval;
         Cls = ClassOf(s);
         Inst = InstanceOf(s);

@@ -213,6 +213,8 @@ protected:
         auto loader = InstallLoader(true);
         loader->AddProcedure("SysLib", "WALK", "d", walkText);
         loader->AddProcedure("SysLib", "LOOK", "", "RETURN IF(TYPE('X') = 'U', 'none', X)");
+        loader->AddProcedure("SysLib", "OWN", "", "IF MAKE\nPRIVATE X := 'own'\nENDIF\nRETURN IF(TYPE('X') = 'U', 'none', X)");
+        loader->AddProcedure("SysLib", "CALLER", "", "PRIVATE a := ''\nMAKE := .T.\na := OWN()\nMAKE := .F.\nRETURN a + '/' + OWN()");
         eval = std::make_unique<TSystemEval>(FindEvalClass("SysLib"));
     }
 
@@ -265,6 +267,19 @@ TEST_F(PrivateVisibilityTest, EveryLevelSeesWhatTheRulesSay)
                 // a fresh evaluator for the next case: its PUBLICs differ
                 eval = std::make_unique<TSystemEval>(FindEvalClass("SysLib"));
             }
+}
+
+// The same line of a procedure read by calls from one caller: what one call
+// declared for itself is gone for the next, which sees its caller's again.
+TEST_F(PrivateVisibilityTest, ACallsOwnPrivateIsNotSeenByTheNextCall)
+{
+    for (bool noCompile : {false, true}) {
+        SCOPED_TRACE(noCompile ? "read by the reader" : "compiled");
+        EvalNoCompile = noCompile;
+        EXPECT_EQ(Outcome("PUBLIC MAKE\nCALLER()"), "own/none");
+        EXPECT_EQ(Outcome("PUBLIC MAKE\nPRIVATE X := 'outer'\nCALLER()"), "own/outer");
+        EvalNoCompile = false;
+    }
 }
 
 } // namespace
