@@ -150,6 +150,10 @@ struct TEvalPlan
     bool Partial = false;
 };
 
+// Sets a parameter line keeps ready: enough for the nesting of a usual
+// recursion, whose calls would otherwise make sets anew past the kept ones.
+inline constexpr size_t MaxReadySets = 32;
+
 // A parameter line as read once: the names in order, each bound as a
 // PRIVATE (after PUBLIC) or a LOCAL, and where the body of a block starts.
 struct TEvalParams
@@ -220,7 +224,7 @@ inline void GiveBackParamSet(const TEvalParams* params, std::unique_ptr<TPrivate
 {
     TPrivateVariables* p = set.get();
     if (p && params->LayoutId && p->LayoutId == params->LayoutId && p->Count() == p->LayoutCount &&
-        params->Ready.size() < 8) {
+        params->Ready.size() < MaxReadySets) {
         const int n = p->LayoutCount;
         int i = 0;
         for (; i < n; ++i) {

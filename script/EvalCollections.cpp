@@ -16,17 +16,20 @@ TNameCollectionItem::~TNameCollectionItem() = default;
 
 void TNameCollectionItem::SetName(const std::string& name)
 {
+    std::string old = std::move(m_name);
     m_name = name;
     if (m_collection) {
         m_collection->LayoutId = 0;
         m_collection->InvalidateIndex();
-        BumpBindingEpoch();
+        BumpNameEpoch(old);
+        BumpNameEpoch(m_name);
     }
 }
 
 uint64_t detail::bindingEpoch = 1;
 uint64_t detail::memberEpoch = 1;
 uint64_t detail::stateSerial = 0;
+uint64_t detail::nameEpochs[NameBuckets] = {};
 
 TNameCollection::~TNameCollection()
 {
@@ -56,13 +59,15 @@ void TNameCollection::Add(std::shared_ptr<TNameCollectionItem> item)
         m_index.insert(at, int(m_items.size()) - 1);
     }
     if (!Unannounced)
-        BumpBindingEpoch();
+        BumpNameEpoch(m_items.back()->Name());
 }
 
 void TNameCollection::Delete(int index)
 {
     LayoutId = 0;
     m_items[index]->m_collection = nullptr;
+    if (!Unannounced)
+        BumpNameEpoch(m_items[index]->Name());
     m_items.erase(m_items.begin() + index);
     if (m_indexValid) {
         m_index.erase(std::find(m_index.begin(), m_index.end(), index));
@@ -70,35 +75,25 @@ void TNameCollection::Delete(int index)
             if (i > index)
                 --i;
     }
-    if (!Unannounced)
-        BumpBindingEpoch();
 }
 
 void TNameCollection::Clear()
 {
     LayoutId = 0;
-    for (auto& item : m_items)
-        item->m_collection = nullptr;
-    bool had = !m_items.empty();
+    Leave(m_items);
     m_items.clear();
     m_index.clear();
     m_indexValid = true;
-    if (had && !Unannounced)
-        BumpBindingEpoch();
 }
 
 void TNameCollection::TakeItems(std::vector<std::shared_ptr<TNameCollectionItem>>& items)
 {
     LayoutId = 0;
-    for (auto& item : m_items)
-        item->m_collection = nullptr;
-    bool had = !m_items.empty();
+    Leave(m_items);
     items.swap(m_items);
     m_items.clear();
     m_index.clear();
     m_indexValid = true;
-    if (had && !Unannounced)
-        BumpBindingEpoch();
 }
 
 void TNameCollection::DropFrom(int count)
@@ -108,15 +103,21 @@ void TNameCollection::DropFrom(int count)
     std::vector<std::shared_ptr<TNameCollectionItem>> dropped(std::make_move_iterator(m_items.begin() + count),
                                                               std::make_move_iterator(m_items.end()));
     m_items.resize(size_t(count));
-    for (auto& item : dropped)
-        item->m_collection = nullptr;
+    Leave(dropped);
     if (m_indexValid)
         m_index.erase(std::remove_if(m_index.begin(), m_index.end(), [count](int i) { return i >= count; }),
                       m_index.end());
-    if (!Unannounced)
-        BumpBindingEpoch();
     for (auto& item : dropped)
         item.reset();
+}
+
+void TNameCollection::Leave(const std::vector<std::shared_ptr<TNameCollectionItem>>& items)
+{
+    for (auto& item : items) {
+        item->m_collection = nullptr;
+        if (!Unannounced)
+            BumpNameEpoch(item->Name());
+    }
 }
 
 // Ordering and search both ignore case, so the sort is a strict weak ordering

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace orv::script {
@@ -13,10 +14,16 @@ class TNameCollection;
 // Changes whenever what a name can mean may have changed: a name set gains,
 // loses or renames an item, a frame ends, a class is reloaded. Lookups
 // remembered under an older epoch are looked up again.
+//
+// Each name also has an epoch of its own (names share a few buckets), moved
+// only when an item of that name comes, goes or is renamed: a lookup of one
+// name remembered for long stays valid while other names are declared.
+inline constexpr unsigned NameBuckets = 1024;
 namespace detail {
 extern uint64_t bindingEpoch;
 extern uint64_t memberEpoch;
 extern uint64_t stateSerial;
+extern uint64_t nameEpochs[NameBuckets];
 }
 inline uint64_t EvalBindingEpoch()
 {
@@ -25,6 +32,27 @@ inline uint64_t EvalBindingEpoch()
 inline void BumpBindingEpoch()
 {
     ++detail::bindingEpoch;
+}
+// A hash of the name that names equal without case share under every code
+// page: ASCII letters folded, every other byte from 128 up taken alike.
+inline uint32_t NameHash(std::string_view name)
+{
+    uint32_t h = 2166136261u;
+    for (unsigned char c : name) {
+        c = c >= 0x80 ? 0x80 : (c >= 'a' && c <= 'z') ? c - 32 : c;
+        h = (h ^ c) * 16777619u;
+    }
+    return h;
+}
+inline uint64_t NameEpoch(uint32_t hash)
+{
+    return detail::nameEpochs[hash % NameBuckets];
+}
+// A name gained, lost or renamed an item somewhere (and so every binding).
+inline void BumpNameEpoch(std::string_view name)
+{
+    BumpBindingEpoch();
+    detail::nameEpochs[NameHash(name) % NameBuckets] = detail::bindingEpoch;
 }
 // The same for the procedure maps of the classes (Members), which change
 // far more rarely than variables.
@@ -88,6 +116,8 @@ public:
 
 private:
     void RebuildIndex();
+    // Items that leave the collection, announced unless it is quiet.
+    void Leave(const std::vector<std::shared_ptr<TNameCollectionItem>>& items);
     std::vector<std::shared_ptr<TNameCollectionItem>> m_items;
     std::vector<int> m_index;
     bool m_indexValid = true;

@@ -134,18 +134,25 @@ struct TCall : TEvalNode
     template <bool WithSet> bool RunDirect(TSystemEval& e, TEvalState& s, const TEvalMember& m, TEvalValue& out)
     {
         const TEvalParams* params = m.Params.get();
-        // held past the run: the class may let them go meanwhile, and the
-        // set goes back to the line
-        std::shared_ptr<const TEvalParams> heldParams = m.Params;
+        // The source is held through the run: the class may let the member
+        // go meanwhile. The parameter line is only needed after it, to take
+        // the set back, and is the member's while no class changed its
+        // members: holding it too cost every call a second pair of atomic
+        // counts.
         std::shared_ptr<TEvalSource> source = m.Source;
         struct TGiveBack
         {
             const TEvalParams* params;
             std::unique_ptr<TPrivateVariables> set;
+            uint64_t members = EvalMemberEpoch();
             ~TGiveBack()
             {
-                if constexpr (WithSet)
-                    GiveBackParamSet(params, set);
+                if constexpr (WithSet) {
+                    if (EvalMemberEpoch() == members)
+                        GiveBackParamSet(params, set);
+                    else
+                        ReturnFrameSet(set);
+                }
             }
         } locals{params, WithSet ? TakeParamSet(*params) : nullptr};
         TPrivateVariables* set = locals.set.get();

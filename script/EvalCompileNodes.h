@@ -134,6 +134,16 @@ struct TBlockConst : TEvalNode
     }
 };
 
+inline TEvalObjVMT* ClassOf(const TEvalState& s)
+{
+    return s.Obj ? s.Obj->Vmt : s.Vmt;
+}
+
+inline TNativeObject* InstanceOf(const TEvalState& s)
+{
+    return s.Obj ? s.Obj->Instance() : s.Instance;
+}
+
 // A remembered name lookup, valid for one run while nothing declared,
 // removed or renamed a name anywhere.
 enum : uint8_t { bnNone, bnLocal, bnProperty, bnGlobal };
@@ -152,7 +162,24 @@ struct TBinding
     // The class had no dynamic member of the name and answers from name
     // sets: no need to ask again while the lookup holds.
     bool NoMember = false;
-    bool Valid(const TEvalState& s) const { return Epoch == EvalBindingEpoch() && Serial == s.Serial; }
+    // Where the run that looked stood: its caller and its context. What a
+    // run with no sets of its own found is what a later run of the same
+    // caller finds too, when it has no sets either and the same context (a
+    // small procedure called in a loop, reading its caller's PRIVATE or a
+    // PUBLIC).
+    uint64_t CallerSerial = 0;
+    const TSystemEval* Eval = nullptr;
+    const TEvalObjVMT* Cls = nullptr;
+    const TNativeObject* Inst = nullptr;
+    bool Valid(const TEvalState& s) const
+    {
+        return Epoch == EvalBindingEpoch() && (Serial == s.Serial || SameCaller(s));
+    }
+    bool SameCaller(const TEvalState& s) const
+    {
+        return Kind == bnGlobal && !s.Locals && !s.Privates && s.Parent && s.Parent->Serial == CallerSerial &&
+               s.Eval == Eval && ClassOf(s) == Cls && InstanceOf(s) == Inst;
+    }
     void Set(const TEvalState& s, TEvalVariable* v, uint8_t kind)
     {
         Epoch = EvalBindingEpoch();
@@ -160,6 +187,11 @@ struct TBinding
         Var = v;
         Cell = v->PlainCell();
         Kind = kind;
+        // found in a set of the run's own, it is no other run's
+        CallerSerial = s.Parent && !s.Locals && !s.Privates ? s.Parent->Serial : 0;
+        Eval = s.Eval;
+        Cls = ClassOf(s);
+        Inst = InstanceOf(s);
     }
 };
 
@@ -178,16 +210,6 @@ inline TEvalVariable* FindLocal(TPrivateVariables& locals, const std::string& na
                 break;
             }
     return v;
-}
-
-inline TEvalObjVMT* ClassOf(const TEvalState& s)
-{
-    return s.Obj ? s.Obj->Vmt : s.Vmt;
-}
-
-inline TNativeObject* InstanceOf(const TEvalState& s)
-{
-    return s.Obj ? s.Obj->Instance() : s.Instance;
 }
 
 struct TName : TEvalNode

@@ -504,7 +504,7 @@ void ReturnParamSet(const TEvalParams* params, std::unique_ptr<TPrivateVariables
         return;
     set->Unannounced = true;
     bool reusable = params && params->LayoutId && set->LayoutId == params->LayoutId &&
-                    set->Count() >= set->LayoutCount && params->Ready.size() < 8;
+                    set->Count() >= set->LayoutCount && params->Ready.size() < MaxReadySets;
     // the layout holds: the first items are still the plain variables made
     for (int i = 0; reusable && i < set->LayoutCount; ++i) {
         const auto& item = set->ItemPtr(i);

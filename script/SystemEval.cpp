@@ -2,6 +2,7 @@
 
 #include "script/EvalCache.h"
 #include "script/EvalClassLoader.h"
+#include "script/EvalPrivateLookup.h"
 #include "platform/base/Text.h"
 
 #include <cstring>
@@ -174,10 +175,8 @@ TEvalVariable* TSystemEval::FindVariable(const std::string& name, TEvalState* st
         if (state->Locals)
             if (TEvalVariable* v = state->Locals->Find(name))
                 return v;
-        for (TEvalState* st = state; st; st = st->Parent)
-            if (st->Privates)
-                if (TEvalVariable* v = st->Privates->Find(name))
-                    return v;
+        if (TEvalVariable* v = FindPrivate(state, name))
+            return v;
     }
     if (obj)
         if (TEvalVariable* v = obj->FindProperty(name))

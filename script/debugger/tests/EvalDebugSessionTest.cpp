@@ -252,6 +252,45 @@ TEST_F(EvalDebugSessionTest, AnErrorNobodyShowedIsLeftForTheHandler)
     }
 }
 
+// A stop deep in a chain of calls: the watches see the stopped run's LOCAL
+// and the nearest caller's PRIVATE; a run that native code starts during the
+// stop, with no caller, sees none of them.
+TEST_F(EvalDebugSessionTest, WatchesDeepInACallChainSeeTheNearestPrivate)
+{
+    EvalNoBreakPoll = true;
+    loader->AddProcedure("Dbg", "Down", "n, at",
+                         "IF n = at\nPRIVATE X := 1000 + n\nENDIF\nIF n > 0\nRETURN Down(n - 1, at)\nENDIF\n"
+                         "LOCAL L := 'local'\nRETURN X + 'x'");
+    for (int depth : {0, 3, 30})
+        for (int at : {-1, depth / 2}) {
+            SCOPED_TRACE("depth " + std::to_string(depth) + ", shadow at " + std::to_string(at));
+            view.stops.clear();
+            Answer([](TEvalDebugSession& s) {
+                while (!s.Watches().empty())
+                    s.DeleteWatch(0);
+                s.AddWatch("X");
+                s.AddWatch("L");
+                s.AddWatch("NATIVE('X')");
+                s.Run();
+            });
+            std::string display;
+            EXPECT_ANY_THROW(EvaluateText(*eval,
+                                          "PRIVATE X := 1\r\no := NEW('Dbg')\r\no.Down(" + std::to_string(depth) +
+                                              ", " + std::to_string(at) + ")",
+                                          nullptr, display));
+            const auto& seen = session.Watches();
+            ASSERT_EQ(3u, seen.size());
+            EXPECT_EQ(at < 0 ? "1" : std::to_string(1000 + at), seen[0].Value);
+            EXPECT_EQ("local", seen[1].Value);
+            EXPECT_NE(std::string::npos, seen[2].Value.find("Unknown variable \"X\"")) << seen[2].Value;
+            EXPECT_EQ((std::vector<std::string>{"7:RETURN X + 'x'"}), Lines());
+            // after the run, no PRIVATE of it is left
+            EvalNoBreakPoll = false;
+            EXPECT_ANY_THROW(EvaluateText(*eval, "X", nullptr, display));
+            EvalNoBreakPoll = true;
+        }
+}
+
 TEST_F(EvalDebugSessionTest, ARunStartedDuringAStopNeitherStopsNorEndsTheStop)
 {
     Answer([this](TEvalDebugSession& s) {
