@@ -194,6 +194,10 @@ TEST(XmlTree, BadInputGivesAClearError)
          "XML elements are nested too deeply"},
         {"utf-8 outside the code page", "\xEF\xBB\xBF<A>\xE4\xB8\xAD</A>",
          "The XML file holds characters that the code page cannot represent"},
+        {"an ini file", "[DataBase]\r\nTitle=Orvenda\r\n", "The text is no XML document: it has no root element"},
+        {"a declaration and a comment", Decl + "<!-- nothing -->\r\n",
+         "The text is no XML document: it has no root element"},
+        {"no text at all", "", "The text is no XML document: it has no root element"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
