@@ -108,9 +108,9 @@ protected:
     {
         Exec("execute procedure KSN$UPDATE_TRANSLATE " + std::to_string(id) + ", 0, '" + title + "'");
     }
-    // A shop to export: the folder "Goods" (with a calculation text) under
+    // A shop to export: the folder "Goods" (with a title text) under
     // the top folder "Shop", two items with two prices each in the detail
-    // table PRICES, and a posting rule of the items naming the accounts
+    // table PRICES, and a posting rule of the items naming the objects
     // "Cash" and "Bank" of the shop. Saved with the master's configuration.
     std::string ExportShop()
     {
@@ -121,7 +121,7 @@ protected:
         m_top = NewObject(0, true);
         Title(m_top, "Shop");
         Exec("update KSN$OBJ set GID = " + std::to_string(m_top) + " where ID = " + std::to_string(m_folder));
-        Exec("update KSN$GROUP set CALCTEXT = 'new.NAME = upper(new.NAME);' where ID = " + std::to_string(m_folder));
+        Exec("update KSN$GROUP set OBJTEXT = '%NAME' where ID = " + std::to_string(m_folder));
         Title(m_folder, "Goods");
         Title(m_item, "Apple");
         const int pear = NewObject(m_folder, false);
@@ -135,9 +135,9 @@ protected:
         const int cash = NewObject(m_top, false), bank = NewObject(m_top, false);
         Title(cash, "Cash");
         Title(bank, "Bank");
-        Exec("insert into KSN$TableRule (GID, TableName, NumRule, Is_Disable, xDate, xSum, ID_DR, ID_CR) values (" +
-             std::to_string(m_folder) + ", 'ITEMS', 1, 0, 'current_date', '1', " + std::to_string(cash) + ", " +
-             std::to_string(bank) + ")");
+        Exec("insert into KSN$TableRule (GID, TableName, NumRule, Is_Disable, xDate, xSum, DR, CR, ID_OD1, ID_OC1) "
+             "values (" + std::to_string(m_folder) + ", 'ITEMS', 1, 0, 'current_date', '1', '0', '0', " +
+             std::to_string(cash) + ", " + std::to_string(bank) + ")");
 
         const std::string path = m_folderOnDisk.File("shop.xml");
         TSectionRegistry registry;
@@ -149,7 +149,8 @@ protected:
             TConfigExporter(window.Manager().File(), tr).ExportTableMaster("GOODS");
             tr.Commit();
         }
-        window.Manager().ExportData(m_folder);
+        for (int id : {m_folder, cash, bank})
+            window.Manager().ExportData(id);
         window.Save();
         return path;
     }
@@ -173,8 +174,9 @@ protected:
         run("insert into KSN$RPL_DATABASE (ID, GID, Title, DBGUID) values (null, 0, 'Shop', '{SHOP-SOURCE}')");
         run("insert into KSN$RPL_GENERATOR (DB, ID, NAME) values ((select ID from KSN$RPL_DATABASE), 500, "
             "'GEN_OBJ')");
-        run("insert into KSN$RPL_OBJ (DBGEN, OBJID, OBJGROUP, DBOBJID) values (500, " + top + ", 0, " +
-            std::to_string(m_top) + ")");
+        // Exchanged just now: neither side changed it since.
+        run("insert into KSN$RPL_OBJ (DBGEN, OBJID, OBJGROUP, DBOBJID, DBDATE) values (500, " + top + ", 0, " +
+            std::to_string(m_top) + ", current_timestamp)");
         return db;
     }
     // What a shop database holds, objects named by their titles: ids
@@ -187,10 +189,10 @@ protected:
              {std::string("select i.NAME, p.PRICE, p.NOTE from PRICES p join ITEMS i on i.ID = p.ITEMID order by 1, "
                           "2, 3"),
               "select " + std::string(title) + "i.ID), i.NAME, " + title + "i.GID) from ITEMS i order by 1",
-              "select " + std::string(title) + "g.ID), g.CALCTEXT, v.ViewGUID from KSN$GROUP g join KSN$TABLEVIEW v "
+              "select " + std::string(title) + "g.ID), g.OBJTEXT, v.ViewGUID from KSN$GROUP g join KSN$TABLEVIEW v "
                                                "on v.ViewID = g.ViewID order by 1",
-              "select r.TableName, r.NumRule, " + std::string(title) + "r.GID), " + title + "r.ID_DR), " + title +
-                  "r.ID_CR), r.xSum from KSN$TableRule r order by 1, 2",
+              "select r.TableName, r.NumRule, " + std::string(title) + "r.GID), " + title + "r.ID_OD1), " + title +
+                  "r.ID_OC1), r.xSum from KSN$TableRule r order by 1, 2",
               std::string("select TableName, FIELD_ID, FIELD_GID from KSN$TABLE order by 1"),
               std::string("select TableName, ParentName, FIELD_REFOBJ from KSN$TABLETREE order by 1, 2"),
               std::string("select trim(RDB$TRIGGER_NAME) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with "
@@ -625,9 +627,10 @@ TEST_F(DataManagerTest, TrustedImportWritesWhatTheScriptsTrustedImportWrites)
     window.OpenFile(path);
     TDialogService::Reset();
     TDialogService::AnswerMessage(platform::ui::mrYes);
-    EXPECT_TRUE(window.ImportTrusted(false));
-    EXPECT_EQ(TDialogService::Shown().size(), 1u);
+    const bool clean = window.ImportTrusted(false);
     const std::string log = window.Log()->Lines()->Text();
+    EXPECT_TRUE(clean) << log;
+    EXPECT_EQ(TDialogService::Shown().size(), 1u);
     EXPECT_NE(log.find("\tPRICES"), std::string::npos) << log;
 
     UninstallDataManagerScript();
@@ -641,6 +644,30 @@ TEST_F(DataManagerTest, TrustedImportWritesWhatTheScriptsTrustedImportWrites)
     EXPECT_EQ(ShopContent(*asked), ShopContent(*switched));
     asked->Close();
     switched->Close();
+}
+
+// A rolled-back import leaves nothing in the open document that keeps the
+// next import of it from writing everything.
+TEST_F(DataManagerTest, ImportingAgainAfterARollbackWritesEverything)
+{
+    const std::string path = ExportShop();
+    std::unique_ptr<platform::db::TIBDatabase> target = NewShopTarget("TARGET");
+    TSectionRegistry registry;
+    int failures = 1;
+    registry.Register("LAST", 70, [&failures](TImportRun&, const std::string&, core::TXMLNode*) {
+        if (failures-- > 0)
+            throw platform::base::Exception("stopped");
+    });
+    TfmDataMan window(nullptr, *target, WithConfiguration(registry));
+    window.OpenFile(path);
+    window.Manager().File().GetSection("LAST");
+    TImportOptions trusted;
+    trusted.TrustConfiguration = true;
+    EXPECT_THROW(window.Import(trusted, false), platform::base::Exception);
+    EXPECT_EQ(schema::test::RowsOf(*target, "select count(*) from PRICES"), std::vector<std::string>{"0"});
+    EXPECT_TRUE(window.Import(trusted, false)) << window.Log()->Lines()->Text();
+    EXPECT_EQ(schema::test::RowsOf(*target, "select count(*) from PRICES"), std::vector<std::string>{"4"});
+    target->Close();
 }
 
 // The question names what it lists by what a person knows, and lists what
@@ -659,9 +686,9 @@ TEST_F(DataManagerTest, TrustQuestionNamesWhatTheImportChanges)
     ASSERT_EQ(TDialogService::Shown().size(), 1u);
     const std::string question = TDialogService::Shown()[0].text;
     for (const char* listed :
-         {"Trigger text CALCTEXT of folder \"Goods\": \"\" -> \"new.NAME = upper(new.NAME);\"",
-          "Trigger text Posting rule 1 of table ITEMS ID_DR: \"\" -> \"Cash\"",
-          "Trigger text Posting rule 1 of table ITEMS ID_CR: \"\" -> \"Bank\""})
+         {"Trigger text OBJTEXT of folder \"Goods\": \"\" -> \"%NAME\"",
+          "Trigger text Posting rule 1 of table ITEMS ID_OD1: \"\" -> \"Cash\"",
+          "Trigger text Posting rule 1 of table ITEMS ID_OC1: \"\" -> \"Bank\""})
         EXPECT_NE(question.find(listed), std::string::npos) << listed << "\n" << question;
 
     // The log holds the list asked about ("  Trigger text ...") and then
