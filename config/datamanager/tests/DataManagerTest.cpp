@@ -19,6 +19,7 @@
 #include "platform/db/IBTransaction.h"
 #include "platform/db/testing/DatabaseFixture.h"
 #include "schema/testing/SchemaFixture.h"
+#include "testsupport/WidgetShot.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Lists.h"
@@ -193,7 +194,8 @@ protected:
                                                "on v.ViewID = g.ViewID order by 1",
               "select r.TableName, r.NumRule, " + std::string(title) + "r.GID), " + title + "r.ID_OD1), " + title +
                   "r.ID_OC1), r.xSum from KSN$TableRule r order by 1, 2",
-              std::string("select TableName, FIELD_ID, FIELD_GID from KSN$TABLE order by 1"),
+              std::string("select TableName, FIELD_ID, FIELD_GID from KSN$TABLE where TableName in ('ITEMS', "
+                          "'PRICES') order by 1"),
               std::string("select TableName, ParentName, FIELD_REFOBJ from KSN$TABLETREE order by 1, 2"),
               std::string("select trim(RDB$TRIGGER_NAME) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with "
                           "'KSN$ITEMS$' order by 1")})
@@ -605,7 +607,10 @@ TEST_F(DataManagerTest, TheLogKeepsEveryFileOfASeries)
         EXPECT_EQ(shell->ImportData(false), path == orphan);
         shell->CloseDataFile();
     }
-    const std::string log = DataManagerForm().Log()->Lines()->Text();
+    TfmDataMan& window = DataManagerForm();
+    window.Show();
+    EXPECT_TRUE(orv::testing::SaveShot(window.Widget(), "datamanager-log-of-two-files.png"));
+    const std::string log = window.Log()->Lines()->Text();
     const size_t first = log.find("File " + orphan), warning = log.find("  Orphan"), second = log.find("File " + plain);
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_LT(first, warning) << log;
@@ -680,6 +685,28 @@ TEST_F(DataManagerTest, TrustQuestionNamesWhatTheImportChanges)
     TSectionRegistry registry;
     TfmDataMan window(nullptr, *target, WithConfiguration(registry));
     window.OpenFile(path);
+
+    // Asked and refused: the survey behind the question left the document
+    // as it was, working state of its elements included.
+    TDialogService::Reset();
+    TDialogService::AnswerMessage(platform::ui::mrNo);
+    EXPECT_THROW(window.ImportTrusted(false), platform::base::EAbort);
+    core::TXMLNode* objects = window.Manager().File().FindSection("OBJECT");
+    ASSERT_NE(objects, nullptr);
+    int detailTables = 0;
+    for (core::TXMLNode* n : ChildrenTagged(objects, "OBJ")) {
+        EXPECT_EQ(static_cast<TXMLObject*>(n)->LocalId, 0);
+        for (core::TXMLNode* row : ChildrenTagged(n, "DATA"))
+            for (core::TXMLNode* t : ChildrenTagged(row, "DATA_TABLE")) {
+                auto* table = static_cast<TXMLDATA_TABLE*>(t);
+                EXPECT_FALSE(table->LocalRowsRead);
+                EXPECT_TRUE(table->Handled.empty());
+                ++detailTables;
+            }
+    }
+    EXPECT_EQ(detailTables, 2);
+    const int refusedLines = window.Log()->Lines()->List().Count();
+
     TDialogService::Reset();
     TDialogService::AnswerMessage(platform::ui::mrYes);
     EXPECT_TRUE(window.ImportTrusted(false));
@@ -695,7 +722,7 @@ TEST_F(DataManagerTest, TrustQuestionNamesWhatTheImportChanges)
     // each change as the import made it.
     std::vector<std::string> asked, made;
     const platform::base::TStringList& lines = window.Log()->Lines()->List();
-    for (int i = 0; i < lines.Count(); ++i) {
+    for (int i = refusedLines; i < lines.Count(); ++i) {
         const std::string& line = lines[i];
         if (line.rfind("  Trigger text ", 0) == 0)
             asked.push_back(line.substr(2));
