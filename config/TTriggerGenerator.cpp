@@ -47,6 +47,18 @@ std::string BeginComment()
            "  /* Do not modify this trigger directly.    */" + CRLF;
 }
 
+// The lines of a text without the blanks that end them.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(TrimRight(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    return lines;
+}
+
 size_t NameBytes(const std::string& s)
 {
     return ToUtf8(s).size();
@@ -595,29 +607,23 @@ std::string TTriggerGenerator::RefusedText(const std::string& sql, const std::st
         line = std::stoul((*it)[1].str());
         column = std::stoul((*it)[2].str());
     }
-    std::vector<std::string> lines;
-    for (size_t start = 0; start <= sql.size();) {
-        const size_t end = std::min(sql.find('\n', start), sql.size());
-        lines.push_back(TrimRight(sql.substr(start, end - start)));
-        start = end + 1;
-    }
-    if (line == 0 || line > lines.size())
-        return {};
+    const std::vector<std::string> lines = Lines(sql);
     // A text that ends too early shows at the next token, on the line after it.
-    for (size_t at = line; at + 1 >= line && at >= 1; --at) {
+    for (const size_t at : {line, line - 1}) {
+        if (at == 0 || at > lines.size())
+            continue;
         const std::string& text = lines[at - 1];
         const TTextOrigin* found = nullptr;
         size_t foundLength = 0;
         bool atColumn = false;
         for (const TTextOrigin& origin : m_origins)
-            for (size_t start = 0; start < origin.Placed.size();) {
-                const size_t end = std::min(origin.Placed.find('\n', start), origin.Placed.size());
-                const std::string piece = Trim(origin.Placed.substr(start, end - start));
-                start = end + 1;
+            for (const std::string& placedLine : Lines(origin.Placed)) {
+                const std::string piece = Trim(placedLine);
                 for (size_t p = piece.empty() ? std::string::npos : text.find(piece); p != std::string::npos;
                      p = text.find(piece, p + 1)) {
+                    // Columns count from 1; the smallest text around the column wins.
                     const bool covers = at == line && column > p && column <= p + piece.size();
-                    if ((covers && (!atColumn || piece.size() < foundLength)) || (!found)) {
+                    if (!found || (covers && (!atColumn || piece.size() < foundLength))) {
                         found = &origin;
                         foundLength = piece.size();
                         atColumn = covers;
