@@ -633,6 +633,18 @@ std::string TTriggerGenerator::RefusedText(const std::string& sql, const std::st
         if (found)
             return found->What + ": \"" + found->Text + "\"";
     }
+    // Some refusals name no place, only what is unknown ("Function unknown",
+    // then the name): the text that holds it.
+    if (line == 0) {
+        const std::vector<std::string> said = Lines(message);
+        for (auto it = said.rbegin(); it != said.rend(); ++it) {
+            const std::string name = UpperCase(Trim(*it));
+            if (name.size() >= 3)
+                for (const TTextOrigin& origin : m_origins)
+                    if (UpperCase(origin.Placed).find(name) != std::string::npos)
+                        return origin.What + ": \"" + origin.Text + "\"";
+        }
+    }
     return {};
 }
 
