@@ -301,6 +301,23 @@ int RequiredObject(TImportRun& run, const std::string& ref, const std::string& w
     return id;
 }
 
+// What a person knows an object of a rule by: the title of the file's
+// object the reference names, else the title here. Ids would mislead: those
+// a surveying run draws are not the ones the import draws.
+std::string RuleObjectName(TImportRun& run, const TXMLNode* rule, const std::string& ref, int localId)
+{
+    if (localId == 0)
+        return {};
+    if (const TXMLObject* o = ObjectByRef(ref, RootOf(rule))) {
+        const std::string title = ObjectTitleOf(o, run.Imp().Languages());
+        return title.empty() ? "object " + ref + " of the data file" : title;
+    }
+    TExchangeQuery q(run.Transaction(), "select TITLE from KSN$TRANSLATE where ObjID=:ID and LangID=0");
+    q.Int("ID", localId);
+    const std::string title = q.Open() ? q.S("TITLE") : std::string();
+    return title.empty() ? "object " + std::to_string(localId) : title;
+}
+
 const char* const RuleTexts[] = {"RuleValid", "XDATE", "XSUM", "DR",  "OD1", "OD2", "OD3", "CD", "QD1",
                                  "QD2",       "CR",    "OC1",  "OC2", "OC3", "CC",  "QC1", "QC2"};
 
@@ -327,9 +344,11 @@ void ImportRule(TImportRun& run, const std::string& tableName, TXMLTABLERULE* ru
             }
             for (int i = 1; i < 9; ++i) {
                 const int old = q.I(TXMLTABLERULE::IdNames[i]);
-                run.ChangeTriggerText(what + " " + TXMLTABLERULE::IdNames[i], std::to_string(old),
-                                      std::to_string(ids[i]));
-                differs = differs || old != ids[i];
+                if (old == ids[i])
+                    continue;
+                run.ChangeTriggerObject(what + " " + TXMLTABLERULE::IdNames[i], RuleObjectName(run, rule, {}, old),
+                                        RuleObjectName(run, rule, rule->Str(TXMLTABLERULE::IdNames[i]), ids[i]));
+                differs = true;
             }
             if (q.I("IS_DISABLE") != rule->Int("Is_Disable")) {
                 run.ChangeTriggerText(what + " Is_Disable", std::to_string(q.I("IS_DISABLE")),
@@ -342,7 +361,8 @@ void ImportRule(TImportRun& run, const std::string& tableName, TXMLTABLERULE* ru
                 run.ChangeTriggerText(what + " " + t, "", rule->Str(t));
             for (int i = 1; i < 9; ++i)
                 if (ids[i])
-                    run.ChangeTriggerText(what + " " + TXMLTABLERULE::IdNames[i], "", std::to_string(ids[i]));
+                    run.ChangeTriggerObject(what + " " + TXMLTABLERULE::IdNames[i], "",
+                                            RuleObjectName(run, rule, rule->Str(TXMLTABLERULE::IdNames[i]), ids[i]));
         }
     }
     if (exists && !differs)

@@ -575,6 +575,12 @@ std::string TranslationTitle(const TXMLNode* node, const TExchangeLanguages& lan
     return def;
 }
 
+std::string ObjectTitleOf(const TXMLObject* o, const TExchangeLanguages& languages)
+{
+    const std::vector<TXMLNode*> ids = ChildrenTagged(o, "ID");
+    return TranslationTitle(o, languages, ids.empty() ? std::string() : ids[0]->GetAttribute("TITLE"));
+}
+
 std::vector<TXMLNode*> ChildrenTagged(const TXMLNode* node, const std::string& tag)
 {
     std::vector<TXMLNode*> out;

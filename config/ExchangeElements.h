@@ -297,6 +297,10 @@ struct TExchangeLanguages
 std::string TranslationTitle(const core::TXMLNode* node, const TExchangeLanguages& languages,
                              const std::string& def);
 
+// What a person knows an object of the file by: its title in the default
+// language, else the title its first identity carries.
+std::string ObjectTitleOf(const TXMLObject* o, const TExchangeLanguages& languages);
+
 // Children of node with that tag (exact match), in order.
 std::vector<core::TXMLNode*> ChildrenTagged(const core::TXMLNode* node, const std::string& tag);
 

@@ -60,6 +60,23 @@ namespace {
 // Later by more than a second.
 bool Later(double a, double b) { return a - b > 1.0 / 86400.0; }
 
+// What an earlier run over this document noted in the object's elements:
+// that run may have been rolled back, and the rows here are paired anew.
+void ForgetEarlierRun(TXMLObject* o)
+{
+    o->LocalId = 0;
+    for (TXMLNode* n : ChildrenTagged(o, "ACCOUNT"))
+        if (auto* account = dynamic_cast<TXMLACCOUNT*>(n))
+            account->Inserted = false;
+    for (TXMLNode* row : ChildrenTagged(o, "DATA"))
+        for (TXMLNode* n : ChildrenTagged(row, "DATA_TABLE"))
+            if (auto* table = dynamic_cast<TXMLDATA_TABLE*>(n)) {
+                table->LocalRowsRead = false;
+                table->LocalRows.reset();
+                table->Handled.clear();
+            }
+}
+
 } // namespace
 
 void TObjectImport::Run()
@@ -67,7 +84,7 @@ void TObjectImport::Run()
     std::vector<TXMLObject*> pending, withLink;
     for (int i = 0; i < m_section->GetChildCount(); ++i)
         if (auto* o = dynamic_cast<TXMLObject*>(m_section->GetChild(i))) {
-            o->LocalId = 0;
+            ForgetEarlierRun(o);
             (o->Str("LINKTO").empty() ? pending : withLink).push_back(o);
         }
     Resolve(pending);
@@ -76,7 +93,7 @@ void TObjectImport::Run()
     if (!pending.empty()) {
         std::string titles;
         for (TXMLObject* o : pending)
-            titles += "\n  " + TranslationTitle(o, m_run.Imp().Languages(), ObjectTitle(o));
+            titles += "\n  " + ObjectTitleOf(o, m_run.Imp().Languages());
         m_run.LogWarning("Warning : " + std::to_string(pending.size()) +
                          " object(s) could not be placed (no parent here):" + titles);
     }
@@ -131,7 +148,7 @@ void TObjectImport::Run()
         std::string titles;
         for (TXMLNode* item : m_droppedDetails)
             titles += "\n  " + static_cast<TXMLDATA_TABLE*>(item)->Str("TABLENAME") + " of " +
-                      ObjectTitle(static_cast<TXMLObject*>(item->Parent()->Parent()));
+                      ObjectTitleOf(static_cast<TXMLObject*>(item->Parent()->Parent()), m_run.Imp().Languages());
         m_run.LogWarning("Warning : " + std::to_string(m_droppedDetails.size()) +
                          " detail table(s) are not detail tables of the local master:" + titles);
     }
@@ -154,13 +171,6 @@ void TObjectImport::Run()
             file.Log(std::to_string(s.Inserted) + "\t" + std::to_string(s.Updated) + "\t" +
                      std::to_string(s.Deleted) + "\t" + table);
     });
-}
-
-std::string TObjectImport::ObjectTitle(TXMLObject* o)
-{
-    for (TXMLNode* child : ChildrenTagged(o, "ID"))
-        return static_cast<TXMLID*>(child)->Str("TITLE");
-    return {};
 }
 
 void TObjectImport::Resolve(std::vector<TXMLObject*>& pending)
@@ -255,7 +265,7 @@ void TObjectImport::Existing(TXMLObject* o)
         if (Later(local, l.Date) && Later(remote, l.Date) && std::fabs(remote - local) > 1.0 / 86400.0) {
             if (!conflict)
                 m_run.LogWarning("Object Version conflict in ID:" + std::to_string(o->LocalId) + " TITLE:" +
-                                 TranslationTitle(o, m_run.Imp().Languages(), ObjectTitle(o)));
+                                 ObjectTitleOf(o, m_run.Imp().Languages()));
             conflict = true;
         } else if (Later(remote, l.Date)) {
             m_run.Imp().UpdateLink(o, it->first, it->second);
@@ -293,7 +303,7 @@ void TObjectImport::LogObjects(const std::string& headline, const std::vector<TX
         return;
     std::string titles;
     for (TXMLObject* o : objects)
-        titles += "\n  " + TranslationTitle(o, m_run.Imp().Languages(), ObjectTitle(o));
+        titles += "\n  " + ObjectTitleOf(o, m_run.Imp().Languages());
     m_run.LogWarning("Warning : " + std::to_string(objects.size()) + headline + titles);
 }
 
@@ -341,10 +351,10 @@ void TObjectImport::ImportGroupDefinition(TXMLObject* o)
     TPooled old = m_pool.Get("select CALCTEXT, OBJTEXT from KSN$GROUP where ID=:ID");
     old->Int("ID", o->LocalId);
     if (old->Open()) {
-        if (old->S("CALCTEXT") != calc)
-            m_run.ChangeTriggerText("CALCTEXT of folder " + std::to_string(o->LocalId), old->S("CALCTEXT"), calc);
-        if (old->S("OBJTEXT") != objText)
-            m_run.ChangeTriggerText("OBJTEXT of folder " + std::to_string(o->LocalId), old->S("OBJTEXT"), objText);
+        // Named by title: a surveying run's ids are not the import's.
+        const std::string folder = " of folder \"" + ObjectTitleOf(o, m_run.Imp().Languages()) + "\"";
+        m_run.ChangeTriggerText("CALCTEXT" + folder, old->S("CALCTEXT"), calc);
+        m_run.ChangeTriggerText("OBJTEXT" + folder, old->S("OBJTEXT"), objText);
     }
     old->Close();
     u->IntOrNull("ViewID", view).StrOrNull("CALCTEXT", calc).StrOrNull("OBJTEXT", objText);

@@ -34,7 +34,6 @@ public:
 
 private:
     // The passes: objects placed, with their definitions, names and entries.
-    std::string ObjectTitle(TXMLObject* o);
     void Resolve(std::vector<TXMLObject*>& pending);
     std::vector<std::pair<TXMLID*, TXMLDB*>> ForeignIdentities(TXMLObject* o);
     void LinkNew(TXMLObject* o);

@@ -91,6 +91,11 @@ void TImportRun::ChangeTriggerText(const std::string& where, const std::string& 
     NeedTrust({where, oldText, newText, false}, "The data file changes " + where + ", a text of generated triggers");
 }
 
+void TImportRun::ChangeTriggerObject(const std::string& where, const std::string& oldName, const std::string& newName)
+{
+    NeedTrust({where, oldName, newName, false}, "The data file changes " + where + ", a text of generated triggers");
+}
+
 void TImportRun::ReplaceClassCode(const std::string& className)
 {
     NeedTrust({className, {}, {}, true}, "The data file replaces the code of script class " + className);
@@ -157,7 +162,11 @@ void TDataFile::OpenDataFile(const std::string& fileName)
     const std::string path = platform::os::NativePath(fileName);
     try {
         if (std::filesystem::exists(std::filesystem::u8path(path))) {
-            m_document->LoadFromFile(path);
+            try {
+                m_document->LoadFromFile(path);
+            } catch (const Exception& e) {
+                throw Exception("\"" + fileName + "\" is not a data file. " + e.Message() + ".");
+            }
             ChooseSectionRoot();
             CheckIdentities();
             m_wasRead = true;
@@ -176,7 +185,9 @@ void TDataFile::OpenDataText(const std::string& content)
 {
     Reset();
     try {
-        m_document->LoadFromString(content);
+        // An empty text is a new, empty document.
+        if (!content.empty())
+            m_document->LoadFromString(content);
         ChooseSectionRoot();
         CheckIdentities();
         m_databaseSection = GetSection("DATABASE");
@@ -338,47 +349,21 @@ void TDataFile::ImportData(TIBDatabase& db, const TImportOptions& options, bool 
 
 std::vector<TTrustedChange> TDataFile::SurveyTrust(TIBDatabase& db, TSectionRegistry& registry)
 {
-    // Nothing of the survey reaches the log (the import itself logs what it
-    // does), and the databases it looked up in its rolled-back transaction
-    // are looked up again.
-    struct TDBState
-    {
-        TXMLDB* db;
-        int generator;
-        bool lookedUp, clash;
-    };
-    struct TRestore
-    {
-        TDataFile& file;
-        TLogHandler log;
-        std::vector<TDBState> databases;
-        ~TRestore()
-        {
-            file.OnLog = std::move(log);
-            file.m_warningLogged = false;
-            for (const TDBState& d : databases) {
-                d.db->LocalGeneratorId = d.generator;
-                d.db->GeneratorLookedUp = d.lookedUp;
-                d.db->OwnGUIDClash = d.clash;
-            }
-        }
-    } restore{*this, std::move(OnLog), {}};
-    OnLog = nullptr;
-    ForgetLookups();
-    if (m_databaseSection)
-        for (int i = 0; i < m_databaseSection->GetChildCount(); ++i)
-            if (auto* known = dynamic_cast<TXMLDB*>(m_databaseSection->GetChild(i)))
-                restore.databases.push_back({known, known->LocalGeneratorId, known->GeneratorLookedUp,
-                                             known->OwnGUIDClash});
-
+    // The survey runs the passes over a copy of the document: the handlers
+    // keep their working state in the elements (rows handled, local ids,
+    // looked-up databases), and what a rolled-back run left there would
+    // steer the real import. Nothing of the copy reaches this file's log.
+    TDataFile copy;
+    copy.OpenDataText(SaveToString());
+    copy.m_fileName = m_fileName;
     TIBTransaction tr(&db);
     tr.StartTransaction();
     std::vector<TTrustedChange> changes;
     try {
         const TExchangeLanguages languages = ReadExchangeLanguages(tr);
-        TdmImp imp(tr, m_databaseSection, languages, [this](const std::string& text) { LogWarning(text); });
-        TImportRun run(*this, tr, imp, TImportOptions{}, true);
-        RunPasses(run, registry);
+        TdmImp imp(tr, copy.m_databaseSection, languages, [&copy](const std::string& text) { copy.LogWarning(text); });
+        TImportRun run(copy, tr, imp, TImportOptions{}, true);
+        copy.RunPasses(run, registry);
         changes = run.TrustedChanges();
     } catch (...) {
         if (tr.InTransaction())

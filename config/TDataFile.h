@@ -81,6 +81,9 @@ public:
     // A trigger-bearing text that the file changes: refused without the
     // trust switch, logged with it.
     void ChangeTriggerText(const std::string& where, const std::string& oldText, const std::string& newText);
+    // The same for a change the caller found itself (an object a text names
+    // changes, whatever its title); the texts only describe it.
+    void ChangeTriggerObject(const std::string& where, const std::string& oldName, const std::string& newName);
     // The same for a stored script class whose code the file replaces,
     // before anything of the class is written.
     void ReplaceClassCode(const std::string& className);

@@ -8,12 +8,14 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/db/IBDatabase.h"
+#include "platform/db/IBError.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <regex>
 
 using namespace orv::platform::base;
 using namespace orv::platform::db;
@@ -43,6 +45,18 @@ std::string BeginComment()
 {
     return std::string("begin") + CRLF + "  /* It the automatically generated trigger. */" + CRLF +
            "  /* Do not modify this trigger directly.    */" + CRLF;
+}
+
+// The lines of a text without the blanks that end them.
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        lines.push_back(TrimRight(text.substr(start, end - start)));
+        start = end + 1;
+    }
+    return lines;
 }
 
 size_t NameBytes(const std::string& s)
@@ -242,7 +256,8 @@ void TTriggerGenerator::ReadGroups()
     core::CloseGuard guard{q};
     q.SetSQL("select G.ID, G.CalcText, G.ObjText, (select T.PARENTNAME from KSN$TableList L1, KSN$TableTree T "
              "where V.MasterName=L1.MasterName and T.ParentName=L1.TableName and T.TableName=L.TableName) "
-             "PARENTNAME from KSN$TABLELIST L, KSN$GROUP G, KSN$TABLEVIEW V  where V.MASTERNAME=L.MASTERNAME and "
+             "PARENTNAME, (select TITLE from KSN$TRANSLATE where ObjID=G.ID and LangID=0) TITLE "
+             "from KSN$TABLELIST L, KSN$GROUP G, KSN$TABLEVIEW V  where V.MASTERNAME=L.MASTERNAME and "
              "V.ViewID=G.ViewID    and L.TABLENAME=:NAME order by G.ID");
     q.ParamByName("NAME").SetAsString(m_table->Name);
     m_groups.clear();
@@ -252,14 +267,15 @@ void TTriggerGenerator::ReadGroups()
         g.CalcText = q.Fields(1).AsString();
         g.ObjText = q.Fields(2).AsString();
         g.ParentName = Trim(q.Fields(3).AsString());
+        g.Title = q.Fields(4).AsString();
         if (!g.ObjText.empty())
             m_titled = true;
         m_groups.push_back(std::move(g));
     }
     q.Close();
     for (const TGroupText& g : m_groups) {
-        CheckStatementText(g.CalcText, "Calculation text of group " + std::to_string(g.ID));
-        CheckExpressionText(g.ObjText, "Title text of group " + std::to_string(g.ID));
+        CheckStatementText(g.CalcText, "Calculation text of " + GroupName(g));
+        CheckExpressionText(g.ObjText, "Title text of " + GroupName(g));
     }
 }
 
@@ -349,14 +365,27 @@ std::string TTriggerGenerator::Substitute(const std::string& text, const std::st
     return out;
 }
 
-std::string TTriggerGenerator::CalcText(const std::string& text, const std::string& prefix) const
+std::string TTriggerGenerator::CalcText(const std::string& text, const std::string& prefix)
 {
     if (text.empty())
         return {};
-    std::string out = Substitute(text, prefix);
+    std::string out = Place("the calculation text of table " + m_table->Name, text, Substitute(text, prefix));
     if (out.back() != '\n')
         out += CRLF;
     return out;
+}
+
+const std::string& TTriggerGenerator::Place(const std::string& what, const std::string& text,
+                                            const std::string& placed)
+{
+    if (!placed.empty())
+        m_origins.push_back({what, text, placed});
+    return placed;
+}
+
+std::string TTriggerGenerator::GroupName(const TGroupText& group)
+{
+    return "group \"" + group.Title + "\" (" + std::to_string(group.ID) + ")";
 }
 
 std::string TTriggerGenerator::Header(TTriggerKind kind)
@@ -398,7 +427,8 @@ std::string TTriggerGenerator::TitleAssignment(const std::string& prefix)
         return {};
     if (m_objText.empty())
         return std::string("  KSN$VAR$TITLE='';") + CRLF;
-    return "  KSN$VAR$TITLE=" + Substitute(m_objText, prefix) + ";" + CRLF;
+    return "  KSN$VAR$TITLE=" +
+           Place("the title text of table " + m_table->Name, m_objText, Substitute(m_objText, prefix)) + ";" + CRLF;
 }
 
 // ---------------------------------------------------------------- triggers
@@ -556,8 +586,66 @@ void TTriggerGenerator::Apply(TTriggerKind kind, const std::string& text)
         return;
     m_sql->SetParamCheck(false);
     m_sql->SetSQL(sql);
-    m_sql->ExecQuery();
+    try {
+        m_sql->ExecQuery();
+    } catch (EIBError& e) {
+        // The server's message names a line of a text nobody wrote by hand:
+        // say which table, trigger and configuration text it was.
+        const std::string culprit = RefusedText(sql, e.Message());
+        e.SetMessage("Table " + m_table->Name + ": the server refused the generated trigger " + TriggerName(kind) +
+                     (culprit.empty() ? std::string() : " at " + culprit) + ".\r\n" + e.Message());
+        throw;
+    }
     missing = text.empty();
+}
+
+std::string TTriggerGenerator::RefusedText(const std::string& sql, const std::string& message) const
+{
+    static const std::regex place("line (\\d+), column (\\d+)");
+    size_t line = 0, column = 0;
+    for (auto it = std::sregex_iterator(message.begin(), message.end(), place); it != std::sregex_iterator(); ++it) {
+        line = std::stoul((*it)[1].str());
+        column = std::stoul((*it)[2].str());
+    }
+    const std::vector<std::string> lines = Lines(sql);
+    // A text that ends too early shows at the next token, on the line after it.
+    for (const size_t at : {line, line - 1}) {
+        if (at == 0 || at > lines.size())
+            continue;
+        const std::string& text = lines[at - 1];
+        const TTextOrigin* found = nullptr;
+        size_t foundLength = 0;
+        bool atColumn = false;
+        for (const TTextOrigin& origin : m_origins)
+            for (const std::string& placedLine : Lines(origin.Placed)) {
+                const std::string piece = Trim(placedLine);
+                for (size_t p = piece.empty() ? std::string::npos : text.find(piece); p != std::string::npos;
+                     p = text.find(piece, p + 1)) {
+                    // Columns count from 1; the smallest text around the column wins.
+                    const bool covers = at == line && column > p && column <= p + piece.size();
+                    if (!found || (covers && (!atColumn || piece.size() < foundLength))) {
+                        found = &origin;
+                        foundLength = piece.size();
+                        atColumn = covers;
+                    }
+                }
+            }
+        if (found)
+            return found->What + ": \"" + found->Text + "\"";
+    }
+    // Some refusals name no place, only what is unknown ("Function unknown",
+    // then the name): the text that holds it.
+    if (line == 0) {
+        const std::vector<std::string> said = Lines(message);
+        for (auto it = said.rbegin(); it != said.rend(); ++it) {
+            const std::string name = UpperCase(Trim(*it));
+            if (name.size() >= 3)
+                for (const TTextOrigin& origin : m_origins)
+                    if (UpperCase(origin.Placed).find(name) != std::string::npos)
+                        return origin.What + ": \"" + origin.Text + "\"";
+        }
+    }
+    return {};
 }
 
 void TTriggerGenerator::GenerateAll()

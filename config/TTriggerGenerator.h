@@ -54,9 +54,20 @@ struct TTableRule
 struct TGroupText
 {
     int ID = 0;
+    std::string Title;
     std::string CalcText;
     std::string ObjText;
     std::string ParentName;
+};
+
+// A text of the configuration as a built trigger carries it: what it is,
+// as written, and as it stands in the trigger. When the server refuses a
+// trigger, the place it names is traced back to one of these.
+struct TTextOrigin
+{
+    std::string What;
+    std::string Text;
+    std::string Placed;
 };
 
 // A parent or child table with the column that refers to the parent's
@@ -124,7 +135,13 @@ private:
     std::string Header(TTriggerKind kind);
     std::string Declarations(const std::string& extraLine);
     std::string TitleAssignment(const std::string& prefix);
-    std::string CalcText(const std::string& text, const std::string& prefix) const;
+    std::string CalcText(const std::string& text, const std::string& prefix);
+    // Notes where a configuration text went and gives it back.
+    const std::string& Place(const std::string& what, const std::string& text, const std::string& placed);
+    static std::string GroupName(const TGroupText& group);
+    // "the calculation text of group ...: "PRICE*2"" for the place the
+    // server's message names in sql, empty when it names none of the texts.
+    std::string RefusedText(const std::string& sql, const std::string& message) const;
     std::string Substitute(const std::string& text, const std::string& prefix) const;
     std::string ParentFetch(const TTableLink& parent, const std::string& prefix);
     int PostingCount() const;
@@ -161,6 +178,7 @@ private:
     std::vector<TTableRule> m_rules;
     std::vector<TGroupText> m_groups;
     std::vector<TReference> m_references;
+    std::vector<TTextOrigin> m_origins;
     std::vector<TTableLink> m_parents;
     std::vector<TTableLink> m_children;
     std::vector<std::string> m_parentColumns;

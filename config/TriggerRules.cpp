@@ -141,7 +141,11 @@ std::string TTriggerGenerator::BuildGroupBlock(const TGroupText& group, bool isN
             }
         }
         const std::string what = "Posting rule " + std::to_string(rule.NumRule) + " of table " + m_table->Name +
-                                 " in group " + std::to_string(group.ID);
+                                 " in " + GroupName(group);
+        const std::string rulePlace = "posting rule " + std::to_string(rule.NumRule) + " of " + GroupName(group) + ", ";
+        const auto placed = [&](const char* field, const std::string& text, const std::string& value) {
+            return text.empty() ? value : Place(rulePlace + field, text, value);
+        };
         if (rule.XDate.empty())
             throw Exception(what + " has no date.");
         if (rule.XSum.empty())
@@ -151,22 +155,26 @@ std::string TTriggerGenerator::BuildGroupBlock(const TGroupText& group, bool isN
         if (rule.CR.empty() && rule.ID_CR == 0)
             throw Exception(what + " has no credit account.");
         if (!rule.RuleValid.empty())
-            s += indent + "    if (" + Substitute(rule.RuleValid, prefix) + ") then" + CRLF;
+            s += indent + "    if (" + placed("RuleValid", rule.RuleValid, Substitute(rule.RuleValid, prefix)) +
+                 ") then" + CRLF;
 
         const std::string obj = IsObjectTable() ? prefix + m_id
                                                 : Col(prefix, parent ? parent->Column : std::string(),
                                                       "the reference column to its parent table");
-        const std::string date = RuleExpression(rule.XDate);
-        std::string sum = RuleExpression(rule.XSum);
+        const std::string date = placed("XDATE", rule.XDate, RuleExpression(rule.XDate));
+        std::string sum = placed("XSUM", rule.XSum, RuleExpression(rule.XSum));
         if (!isNew)
             sum = "-(" + sum + ")";
-        const std::string debit = RuleValue(rule.DR, rule.ID_DR);
-        const std::string credit = RuleValue(rule.CR, rule.ID_CR);
+        const auto value = [&](const char* field, const std::string& text, int fixedId) {
+            return fixedId ? RuleValue(text, fixedId) : placed(field, text, RuleValue(text, fixedId));
+        };
+        const std::string debit = value("DR", rule.DR, rule.ID_DR);
+        const std::string credit = value("CR", rule.CR, rule.ID_CR);
         std::string columns, values;
         const std::pair<const char*, std::string> objects[] = {
-            {",OD1", RuleValue(rule.OD1, rule.ID_OD1)}, {",OD2", RuleValue(rule.OD2, rule.ID_OD2)},
-            {",OD3", RuleValue(rule.OD3, rule.ID_OD3)}, {",OC1", RuleValue(rule.OC1, rule.ID_OC1)},
-            {",OC2", RuleValue(rule.OC2, rule.ID_OC2)}, {",OC3", RuleValue(rule.OC3, rule.ID_OC3)},
+            {",OD1", value("OD1", rule.OD1, rule.ID_OD1)}, {",OD2", value("OD2", rule.OD2, rule.ID_OD2)},
+            {",OD3", value("OD3", rule.OD3, rule.ID_OD3)}, {",OC1", value("OC1", rule.OC1, rule.ID_OC1)},
+            {",OC2", value("OC2", rule.OC2, rule.ID_OC2)}, {",OC3", value("OC3", rule.OC3, rule.ID_OC3)},
         };
         for (const auto& [column, value] : objects)
             if (!value.empty()) {
@@ -177,9 +185,9 @@ std::string TTriggerGenerator::BuildGroupBlock(const TGroupText& group, bool isN
             {",QD1", &rule.QD1}, {",QD2", &rule.QD2}, {",QC1", &rule.QC1}, {",QC2", &rule.QC2}};
         for (const auto& [column, text] : quantities)
             if (!text->empty()) {
-                const std::string value = RuleExpression(*text);
+                const std::string quantity = placed(column + 1, *text, RuleExpression(*text));
                 columns += column;
-                values += "," + (isNew ? value : "-(" + value + ")");
+                values += "," + (isNew ? quantity : "-(" + quantity + ")");
             }
         s += indent + "    insert into KSN$TRN ( ObjID, IsAuto, xDate, xSum, DR, CR" + columns + ") values" + CRLF +
              indent + "      (" + obj + ",1," + date + "," + sum + "," + debit + "," + credit + values + ");" + CRLF;
@@ -191,13 +199,17 @@ std::string TTriggerGenerator::BuildGroupBlock(const TGroupText& group, bool isN
     if (group.CalcText.empty() && s.empty() && !title)
         return {};
     if (!IsObjectTable() && m_rules.empty())
-        throw Exception("Table \"" + m_table->Name + "\" has no posting rules; the calculation text of group " +
-                        std::to_string(group.ID) + " cannot be written into its triggers.");
+        throw Exception("Table \"" + m_table->Name + "\" has no posting rules; the calculation text of " +
+                        GroupName(group) + " cannot be written into its triggers.");
     std::string block = "  if (" + (IsObjectTable() ? Col(prefix, m_gid, "GID") : std::string(":KSN$VAR$GROUP")) +
-                        "=" + std::to_string(group.ID) + ") then begin" + CRLF + Substitute(group.CalcText, prefix) +
+                        "=" + std::to_string(group.ID) + ") then begin" + CRLF +
+                        Place("the calculation text of " + GroupName(group), group.CalcText,
+                              Substitute(group.CalcText, prefix)) +
                         CRLF + s;
     if (title)
-        block += "    KSN$VAR$TITLE=" + Substitute(group.ObjText, prefix) + ";" + CRLF;
+        block += "    KSN$VAR$TITLE=" +
+                 Place("the title text of " + GroupName(group), group.ObjText, Substitute(group.ObjText, prefix)) +
+                 ";" + CRLF;
     return block + "  end" + CRLF;
 }
 

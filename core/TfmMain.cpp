@@ -579,8 +579,9 @@ bool TfmMain::ScriptImport(const std::string& fileName)
         fmMainWait->SetWaitText("Importing data...");
     manager->OpenDataFile(fileName);
     Finally close{[manager] { manager->CloseDataFile(); }};
-    // A script is not told of success when the import logged warnings.
-    return !manager->ImportData(true);
+    // Imported: warnings are in the data manager's log, a failure raises.
+    manager->ImportData(true);
+    return true;
 }
 
 // ------------------------------------------------------------- Window menu

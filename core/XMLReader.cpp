@@ -328,6 +328,9 @@ void TXMLTree::Parse(const std::string& s)
     }
     if (!open.empty())
         Malformed("the text ends inside element <" + open.back() + ">", s, s.size());
+    // Any other text (an ini file, a note) would read as an empty document.
+    if (GetChildCount() == 0)
+        throw Exception("The text is no XML document: it has no root element");
 }
 
 } // namespace orv::core

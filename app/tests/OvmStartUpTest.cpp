@@ -263,7 +263,8 @@ public:
         if (m_path.find("broken") != std::string::npos)
             throw platform::base::Exception("The data file is damaged");
         Log->push_back(processMessages ? "import (script)" : "import");
-        return false;
+        // "warns": the import noted something in the log.
+        return m_path.find("warns") != std::string::npos;
     }
     void CloseDataFile() override { Log->push_back("close"); }
     bool WindowExists() override { return false; }
@@ -381,6 +382,32 @@ TEST_F(InstallQueueTest, WithoutADataManagerTheQueueWaits)
     // Scripts cannot import either, and say why.
     EXPECT_FALSE(fmMain->ScriptImport(Folder() + "/no-such.xml"));
     EXPECT_THROW(fmMain->ScriptImport(Folder() + "/DataBase/Default.xml"), platform::base::Exception);
+}
+
+// A script is told whether the file was there and imported; warnings of
+// the import are for the data manager's log.
+TEST_F(InstallQueueTest, ScriptImportIsTrueOnceTheFileWasImported)
+{
+    WriteFile("DataBase/Default.xml", "<x/>");
+    WriteFile("warns.xml", "<x/>");
+    Start();
+    log.clear();
+    EXPECT_FALSE(fmMain->ScriptImport(Folder() + "/no-such.xml"));
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(fmMain->ScriptImport(Folder() + "/warns.xml"));
+    EXPECT_EQ(log, (std::vector<std::string>{"open " + Folder() + "/warns.xml", "import (script)", "close"}));
+}
+
+// A text file queued by a package (its "XML File=" naming the ini file)
+// is refused by the real data manager and waits for the next start.
+TEST_F(InstallQueueTest, AQueuedTextFileIsRefusedAndStaysQueued)
+{
+    WriteFile("DataBase/Default.xml", "[DataBase]\r\nTitle=Orvenda\r\n");
+    StartAndShow();
+    ASSERT_EQ(TDialogService::Shown().size(), 1u);
+    EXPECT_NE(TDialogService::Shown()[0].text.find("no root element"), std::string::npos)
+        << TDialogService::Shown()[0].text;
+    EXPECT_EQ(Queued(), "Default.xml");
 }
 
 TEST_F(InstallQueueTest, ProgramFindsItsDataFolderWhereverItIsStarted)

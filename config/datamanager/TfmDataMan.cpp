@@ -143,7 +143,8 @@ void TfmDataMan::UpdateButtons()
 
 void TfmDataMan::OpenFile(const std::string& fileName)
 {
-    mmLog->Lines()->Clear();
+    // The log keeps what earlier files said: queued start-up files are
+    // imported one after another and the window is shown for their warnings.
     m_manager->OpenDataFile(fileName);
     edFileName->SetText(fileName);
     UpdateButtons();

@@ -369,7 +369,18 @@ TEST_P(ConfigExchangeTest, ARuleThatDoesNotCompileRollsTheWholeImportBack)
     text.replace(text.find(rule), rule.size(), "XSUM=\"NO_SUCH_FUNCTION(%AMOUNT)\" ID_DR");
     OpenTarget();
     const std::vector<std::string> before = RawState();
-    EXPECT_THROW(Import(text, true), Exception);
+    try {
+        Import(text, true);
+        ADD_FAILURE() << "imported";
+    } catch (const Exception& e) {
+        // The user mends the source: the message names what to mend.
+        EXPECT_EQ(e.Message().rfind("Table DOCSERV: the server refused the generated trigger KSN$DOCSERV$BI at "
+                                    "posting rule 1 of group ",
+                                    0),
+                  0u)
+            << e.Message();
+        EXPECT_NE(e.Message().find(", XSUM: \"NO_SUCH_FUNCTION(%AMOUNT)\".\r\n"), std::string::npos) << e.Message();
+    }
     EXPECT_EQ(RawState(), before);
 }
 

@@ -427,6 +427,63 @@ TEST_P(TriggerGeneratorTest, DefinitionsThatCannotBeWrittenAreRefusedBeforeAnyth
     }
 }
 
+// The server names a line of a text nobody wrote by hand; the message says
+// which table, trigger and configuration text that line came from, and
+// keeps the server's own message and codes.
+TEST_P(TriggerGeneratorTest, ARefusedTriggerNamesTheTextThatFailed)
+{
+    BuildSales();
+    ExecSQL(Sub("execute procedure KSN$UPDATE_TRANSLATE {F}, 0, 'Sales folder'"));
+    const std::string group = Sub("group \"Sales folder\" ({F})");
+    struct TCase
+    {
+        const char* name;
+        const char* change;
+        const char* undo;
+        std::string culprit;
+        const char* server; // a piece of the server's message
+    };
+    const TCase cases[] = {
+        {"group calculation that is no statement", "update KSN$GROUP set CalcText = 'PRICE*2' where ID = {F}",
+         "update KSN$GROUP set CalcText = null where ID = {F}",
+         "at the calculation text of " + group + ": \"PRICE*2\"", "Token unknown"},
+        {"rule amount naming a missing column",
+         "update KSN$TableRule set xSum = '%AMOUNT + %NOSUCH' where TableName = 'DOC' and NumRule = 1",
+         "update KSN$TableRule set xSum = '%AMOUNT' where TableName = 'DOC' and NumRule = 1",
+         "at posting rule 1 of " + group + ", XSUM: \"%AMOUNT + %NOSUCH\"", "NOSUCH"},
+        {"rule condition naming a missing column",
+         "update KSN$TableRule set RuleValid = '%NOSUCH > 100' where TableName = 'DOC' and NumRule = 3",
+         "update KSN$TableRule set RuleValid = '%AMOUNT > 100' where TableName = 'DOC' and NumRule = 3",
+         "at posting rule 3 of " + group + ", RuleValid: \"%NOSUCH > 100\"", "NOSUCH"},
+        {"table calculation naming a missing column",
+         "update KSN$TABLE set CalcText = 'VBONUS = %NOSUCH / 10;' where TableName = 'DOC'",
+         "update KSN$TABLE set CalcText = 'VBONUS = %AMOUNT / 10;' where TableName = 'DOC'",
+         "at the calculation text of table DOC: \"VBONUS = %NOSUCH / 10;\"", "NOSUCH"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExecSQL(Sub(c.change));
+        TIBTransaction tr(&Db());
+        tr.StartTransaction();
+        try {
+            RebuildTableTriggers("DOC", tr);
+            ADD_FAILURE() << "the server accepted the trigger";
+        } catch (const EIBError& e) {
+            const std::string& message = e.Message();
+            EXPECT_EQ(message.rfind("Table DOC: the server refused the generated trigger KSN$DOC$BI " + c.culprit +
+                                        ".\r\n",
+                                    0),
+                      0u)
+                << message;
+            EXPECT_NE(message.find(c.server), std::string::npos) << message;
+            EXPECT_LT(e.SQLCode(), 0);
+        }
+        tr.Rollback();
+        ExecSQL(Sub(c.undo));
+    }
+    EXPECT_EQ("", RebuildError("DOC"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialects, TriggerGeneratorTest, ::testing::Values(3, 1), DialectName);
 
 // Dialect 3 keeps names in quotes as written; the generator quotes them.

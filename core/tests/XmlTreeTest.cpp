@@ -135,8 +135,6 @@ TEST(XmlTree, LenientReading)
         std::string input;
         std::string dump;
     } cases[] = {
-        {"nothing at all", "", ""},
-        {"declaration only", Decl, ""},
         {"xml declaration of another form", "<?xml version=\"1.0\"?>\r\n<A />", "[A|]"},
         {"utf-8 declaration converts the text", "<?xml version='1.0' encoding='UTF-8'?><A X=\"\xD0\x96\"/>",
          "[A X=\xC6|]"},
@@ -194,6 +192,9 @@ TEST(XmlTree, BadInputGivesAClearError)
          "XML elements are nested too deeply"},
         {"utf-8 outside the code page", "\xEF\xBB\xBF<A>\xE4\xB8\xAD</A>",
          "The XML file holds characters that the code page cannot represent"},
+        {"an ini file", "[DataBase]\r\nTitle=Orvenda\r\n", "The text is no XML document: it has no root element"},
+        {"declaration only", Decl, "The text is no XML document: it has no root element"},
+        {"no text at all", "", "The text is no XML document: it has no root element"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -128,8 +128,13 @@ std::string SchemaTest::ExecError(const std::string& sql)
 
 std::vector<std::string> SchemaTest::Rows(const std::string& sql)
 {
+    return RowsOf(*m_db, sql);
+}
+
+std::vector<std::string> RowsOf(TIBDatabase& db, const std::string& sql)
+{
     std::vector<std::string> out;
-    for (const TCells& row : RunStatement(*m_db, sql)) {
+    for (const TCells& row : RunStatement(db, sql)) {
         std::string line;
         for (size_t i = 0; i < row.size(); ++i)
             line += (i > 0 ? "|" : "") + row[i].value_or("<null>");

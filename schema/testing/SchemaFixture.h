@@ -61,5 +61,7 @@ protected:
 // Runs one statement on db in a transaction of its own; returns the error
 // message or "" on success (committed).
 std::string TryExec(platform::db::TIBDatabase& db, const std::string& sql);
+// Every row of a select on db, columns joined with '|' ("<null>" for NULL).
+std::vector<std::string> RowsOf(platform::db::TIBDatabase& db, const std::string& sql);
 
 } // namespace orv::schema::test

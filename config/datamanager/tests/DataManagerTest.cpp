@@ -18,6 +18,8 @@
 #include "platform/component/Strings.h"
 #include "platform/db/IBTransaction.h"
 #include "platform/db/testing/DatabaseFixture.h"
+#include "schema/testing/SchemaFixture.h"
+#include "testsupport/WidgetShot.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Lists.h"
@@ -27,6 +29,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 namespace orv::config::test {
 namespace {
@@ -102,8 +105,107 @@ protected:
         return s.str();
     }
 
+    void Title(int id, const std::string& title)
+    {
+        Exec("execute procedure KSN$UPDATE_TRANSLATE " + std::to_string(id) + ", 0, '" + title + "'");
+    }
+    // A shop to export: the folder "Goods" (with a title text) under
+    // the top folder "Shop", two items with two prices each in the detail
+    // table PRICES, and a posting rule of the items naming the objects
+    // "Cash" and "Bank" of the shop. Saved with the master's configuration.
+    std::string ExportShop()
+    {
+        Exec("create table PRICES (ITEMID integer, PRICE numeric(15,2), NOTE varchar(20))");
+        Exec("insert into KSN$TABLE (TableName) values ('PRICES')");
+        Exec("insert into KSN$TABLETREE (TableName, ParentName, FIELD_REFOBJ) values ('PRICES', 'ITEMS', 'ITEMID')");
+        Exec("update KSN$DATABASE set DBGUID = '{SHOP-SOURCE}'");
+        m_top = NewObject(0, true);
+        Title(m_top, "Shop");
+        Exec("update KSN$OBJ set GID = " + std::to_string(m_top) + " where ID = " + std::to_string(m_folder));
+        Exec("update KSN$GROUP set OBJTEXT = '%NAME' where ID = " + std::to_string(m_folder));
+        Title(m_folder, "Goods");
+        Title(m_item, "Apple");
+        const int pear = NewObject(m_folder, false);
+        Title(pear, "Pear");
+        Exec("insert into ITEMS (ID, GID, NAME) values (" + std::to_string(pear) + ", " + std::to_string(m_folder) +
+             ", 'b')");
+        for (const auto& [item, price, note] : {std::tuple{m_item, "1.50", "small"}, {m_item, "2.50", "big"},
+                                                {pear, "3.00", "small"}, {pear, "4.00", "big"}})
+            Exec("insert into PRICES (ITEMID, PRICE, NOTE) values (" + std::to_string(item) + ", " + price + ", '" +
+                 note + "')");
+        const int cash = NewObject(m_top, false), bank = NewObject(m_top, false);
+        Title(cash, "Cash");
+        Title(bank, "Bank");
+        Exec("insert into KSN$TableRule (GID, TableName, NumRule, Is_Disable, xDate, xSum, DR, CR, ID_OD1, ID_OC1) "
+             "values (" + std::to_string(m_folder) + ", 'ITEMS', 1, 0, 'current_date', '1', '0', '0', " +
+             std::to_string(cash) + ", " + std::to_string(bank) + ")");
+
+        const std::string path = m_folderOnDisk.File("shop.xml");
+        TSectionRegistry registry;
+        TfmDataMan window(nullptr, *session->DB, WithConfiguration(registry));
+        window.OpenFile(path);
+        {
+            platform::db::TIBTransaction tr(session->DB.get());
+            tr.StartTransaction();
+            TConfigExporter(window.Manager().File(), tr).ExportTableMaster("GOODS");
+            tr.Commit();
+        }
+        for (int id : {m_folder, cash, bank})
+            window.Manager().ExportData(id);
+        window.Save();
+        return path;
+    }
+    // A database with the shop's tables and its top folder, known as the
+    // shop's through a replication link, but no configuration.
+    std::unique_ptr<platform::db::TIBDatabase> NewShopTarget(const std::string& name)
+    {
+        const std::string path = m_folderOnDisk.File(name + ".fdb");
+        std::filesystem::copy_file(schema::test::SchemaTemplate(3), path);
+        auto db = std::make_unique<platform::db::TIBDatabase>();
+        db->SetDatabaseName(path);
+        db->SetUserName("SYSDBA");
+        db->SetCharacterSet("WIN1251");
+        db->Open();
+        const auto run = [&db](const std::string& sql) { EXPECT_EQ(schema::test::TryExec(*db, sql), "") << sql; };
+        run("create table ITEMS (ID integer not null, GID integer, NAME varchar(40))");
+        run("create table PRICES (ITEMID integer, PRICE numeric(15,2), NOTE varchar(20))");
+        run("update KSN$DATABASE set DBGUID = '{SHOP-" + name + "}'");
+        const std::string top = schema::test::RowsOf(*db, "select gen_id(gen_obj, 1) from rdb$database").at(0);
+        run("insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + top + ", 1, 0, 0)");
+        run("insert into KSN$RPL_DATABASE (ID, GID, Title, DBGUID) values (null, 0, 'Shop', '{SHOP-SOURCE}')");
+        run("insert into KSN$RPL_GENERATOR (DB, ID, NAME) values ((select ID from KSN$RPL_DATABASE), 500, "
+            "'GEN_OBJ')");
+        // Exchanged just now: neither side changed it since.
+        run("insert into KSN$RPL_OBJ (DBGEN, OBJID, OBJGROUP, DBOBJID, DBDATE) values (500, " + top + ", 0, " +
+            std::to_string(m_top) + ", current_timestamp)");
+        return db;
+    }
+    // What a shop database holds, objects named by their titles: ids
+    // differ between databases.
+    static std::vector<std::string> ShopContent(platform::db::TIBDatabase& db)
+    {
+        const char* const title = "(select TITLE from KSN$TRANSLATE where LangID = 0 and ObjID = ";
+        std::vector<std::string> out;
+        for (const std::string& sql :
+             {std::string("select i.NAME, p.PRICE, p.NOTE from PRICES p join ITEMS i on i.ID = p.ITEMID order by 1, "
+                          "2, 3"),
+              "select " + std::string(title) + "i.ID), i.NAME, " + title + "i.GID) from ITEMS i order by 1",
+              "select " + std::string(title) + "g.ID), g.OBJTEXT, v.ViewGUID from KSN$GROUP g join KSN$TABLEVIEW v "
+                                               "on v.ViewID = g.ViewID order by 1",
+              "select r.TableName, r.NumRule, " + std::string(title) + "r.GID), " + title + "r.ID_OD1), " + title +
+                  "r.ID_OC1), r.xSum from KSN$TableRule r order by 1, 2",
+              std::string("select TableName, FIELD_ID, FIELD_GID from KSN$TABLE where TableName in ('ITEMS', "
+                          "'PRICES') order by 1"),
+              std::string("select TableName, ParentName, FIELD_REFOBJ from KSN$TABLETREE order by 1, 2"),
+              std::string("select trim(RDB$TRIGGER_NAME) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with "
+                          "'KSN$ITEMS$' order by 1")})
+            for (const std::string& row : schema::test::RowsOf(db, sql))
+                out.push_back(row);
+        return out;
+    }
+
     platform::db::test::TTempFolder m_folderOnDisk;
-    int m_folder = 0, m_item = 0;
+    int m_folder = 0, m_item = 0, m_top = 0;
 };
 
 TEST_F(DataManagerTest, ScriptExportsAndImportsThroughTheWindow)
@@ -462,6 +564,174 @@ TEST_F(DataManagerTest, ImportNamesTheFileInTheWaitWindowAndWaitsForSQL)
     EXPECT_EQ(after, "Importing data...");
     EXPECT_EQ(platform::ui::Screen().Cursor(), before);
     wait->EndWait();
+}
+
+// A text file is no data file: it does not open as an empty one (which
+// would import nothing and say nothing), and no file stays open.
+TEST_F(DataManagerTest, ATextFileIsRefusedWhenOpened)
+{
+    const std::string path = m_folderOnDisk.File("Reg.ini");
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "; The new database's title.\r\n[DataBase]\r\nTitle=Orvenda\r\n";
+    }
+    std::unique_ptr<core::IDataManager> shell = NewShellDataManager();
+    try {
+        shell->OpenDataFile(path);
+        ADD_FAILURE() << "opened";
+    } catch (const platform::base::Exception& e) {
+        EXPECT_EQ(e.Message(), "\"" + path + "\" is not a data file. The text is no XML document: it has no root "
+                               "element.");
+    }
+    TfmDataMan& window = DataManagerForm();
+    EXPECT_FALSE(window.Manager().EnsureDataFile());
+    EXPECT_FALSE(window.btImport->Enabled());
+}
+
+// Queued start-up files are imported one after another; the log keeps
+// each file's lines, each headed by the file's name, so the warnings the
+// window is shown for are still there.
+TEST_F(DataManagerTest, TheLogKeepsEveryFileOfASeries)
+{
+    const std::string orphan = m_folderOnDisk.File("orphan.xml"), plain = m_folderOnDisk.File("plain.xml");
+    {
+        std::ofstream out(orphan, std::ios::binary);
+        out << "<xml><DATA_SECTION NAME=\"DATABASE\"><DB ID=\"1\" GUID=\"{C}\" GENERATOR=\"GEN_OBJ\" />"
+               "</DATA_SECTION><DATA_SECTION NAME=\"OBJECT\"><OBJ GID=\"1.5\"><ID ID=\"6\" DB=\"1\" "
+               "TITLE=\"Orphan\" /></OBJ></DATA_SECTION></xml>";
+        std::ofstream(plain, std::ios::binary) << "<xml><DATA_SECTION NAME=\"DATABASE\" /></xml>";
+    }
+    std::unique_ptr<core::IDataManager> shell = NewShellDataManager();
+    for (const std::string& path : {orphan, plain}) {
+        shell->OpenDataFile(path);
+        EXPECT_EQ(shell->ImportData(false), path == orphan);
+        shell->CloseDataFile();
+    }
+    TfmDataMan& window = DataManagerForm();
+    window.Show();
+    EXPECT_TRUE(orv::testing::SaveShot(window.Widget(), "datamanager-log-of-two-files.png"));
+    const std::string log = window.Log()->Lines()->Text();
+    const size_t first = log.find("File " + orphan), warning = log.find("  Orphan"), second = log.find("File " + plain);
+    ASSERT_NE(first, std::string::npos) << log;
+    EXPECT_LT(first, warning) << log;
+    EXPECT_LT(warning, second) << log;
+    EXPECT_NE(second, std::string::npos) << log;
+}
+
+// The window's trusted import (asked first, then imported) and the
+// script's switched one write the same: objects, rows, detail rows,
+// configuration and triggers.
+TEST_F(DataManagerTest, TrustedImportWritesWhatTheScriptsTrustedImportWrites)
+{
+    using platform::ui::TDialogService;
+    const std::string path = ExportShop();
+    std::unique_ptr<platform::db::TIBDatabase> asked = NewShopTarget("ASKED"), switched = NewShopTarget("SWITCHED");
+
+    TSectionRegistry registry;
+    TfmDataMan window(nullptr, *asked, WithConfiguration(registry));
+    window.OpenFile(path);
+    TDialogService::Reset();
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    const bool clean = window.ImportTrusted(false);
+    const std::string log = window.Log()->Lines()->Text();
+    EXPECT_TRUE(clean) << log;
+    EXPECT_EQ(TDialogService::Shown().size(), 1u);
+    EXPECT_NE(log.find("\tPRICES"), std::string::npos) << log;
+
+    UninstallDataManagerScript();
+    InstallDataManagerScript(*switched);
+    RegisterConfigSections(DataManagerSections());
+    EXPECT_EQ(Display("DATAMANAGER.InitFile('" + path + "')"), ".T.");
+    Display("DATAMANAGER.ImportData(.T.)");
+    UninstallDataManagerScript();
+
+    EXPECT_EQ(schema::test::RowsOf(*switched, "select count(*) from PRICES"), std::vector<std::string>{"4"});
+    EXPECT_EQ(ShopContent(*asked), ShopContent(*switched));
+    asked->Close();
+    switched->Close();
+}
+
+// A rolled-back import leaves nothing in the open document that keeps the
+// next import of it from writing everything.
+TEST_F(DataManagerTest, ImportingAgainAfterARollbackWritesEverything)
+{
+    const std::string path = ExportShop();
+    std::unique_ptr<platform::db::TIBDatabase> target = NewShopTarget("TARGET");
+    TSectionRegistry registry;
+    int failures = 1;
+    registry.Register("LAST", 70, [&failures](TImportRun&, const std::string&, core::TXMLNode*) {
+        if (failures-- > 0)
+            throw platform::base::Exception("stopped");
+    });
+    TfmDataMan window(nullptr, *target, WithConfiguration(registry));
+    window.OpenFile(path);
+    window.Manager().File().GetSection("LAST");
+    TImportOptions trusted;
+    trusted.TrustConfiguration = true;
+    EXPECT_THROW(window.Import(trusted, false), platform::base::Exception);
+    EXPECT_EQ(schema::test::RowsOf(*target, "select count(*) from PRICES"), std::vector<std::string>{"0"});
+    EXPECT_TRUE(window.Import(trusted, false)) << window.Log()->Lines()->Text();
+    EXPECT_EQ(schema::test::RowsOf(*target, "select count(*) from PRICES"), std::vector<std::string>{"4"});
+    target->Close();
+}
+
+// The question names what it lists by what a person knows, and lists what
+// the import then logs as changed, nothing else.
+TEST_F(DataManagerTest, TrustQuestionNamesWhatTheImportChanges)
+{
+    using platform::ui::TDialogService;
+    const std::string path = ExportShop();
+    std::unique_ptr<platform::db::TIBDatabase> target = NewShopTarget("TARGET");
+    TSectionRegistry registry;
+    TfmDataMan window(nullptr, *target, WithConfiguration(registry));
+    window.OpenFile(path);
+
+    // Asked and refused: the survey behind the question left the document
+    // as it was, working state of its elements included.
+    TDialogService::Reset();
+    TDialogService::AnswerMessage(platform::ui::mrNo);
+    EXPECT_THROW(window.ImportTrusted(false), platform::base::EAbort);
+    core::TXMLNode* objects = window.Manager().File().FindSection("OBJECT");
+    ASSERT_NE(objects, nullptr);
+    int detailTables = 0;
+    for (core::TXMLNode* n : ChildrenTagged(objects, "OBJ")) {
+        EXPECT_EQ(static_cast<TXMLObject*>(n)->LocalId, 0);
+        for (core::TXMLNode* row : ChildrenTagged(n, "DATA"))
+            for (core::TXMLNode* t : ChildrenTagged(row, "DATA_TABLE")) {
+                auto* table = static_cast<TXMLDATA_TABLE*>(t);
+                EXPECT_FALSE(table->LocalRowsRead);
+                EXPECT_TRUE(table->Handled.empty());
+                ++detailTables;
+            }
+    }
+    EXPECT_EQ(detailTables, 2);
+    const int refusedLines = window.Log()->Lines()->List().Count();
+
+    TDialogService::Reset();
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    EXPECT_TRUE(window.ImportTrusted(false));
+    ASSERT_EQ(TDialogService::Shown().size(), 1u);
+    const std::string question = TDialogService::Shown()[0].text;
+    for (const char* listed :
+         {"Trigger text OBJTEXT of folder \"Goods\": \"\" -> \"%NAME\"",
+          "Trigger text Posting rule 1 of table ITEMS ID_OD1: \"\" -> \"Cash\"",
+          "Trigger text Posting rule 1 of table ITEMS ID_OC1: \"\" -> \"Bank\""})
+        EXPECT_NE(question.find(listed), std::string::npos) << listed << "\n" << question;
+
+    // The log holds the list asked about ("  Trigger text ...") and then
+    // each change as the import made it.
+    std::vector<std::string> asked, made;
+    const platform::base::TStringList& lines = window.Log()->Lines()->List();
+    for (int i = refusedLines; i < lines.Count(); ++i) {
+        const std::string& line = lines[i];
+        if (line.rfind("  Trigger text ", 0) == 0)
+            asked.push_back(line.substr(2));
+        else if (line.rfind("Trigger text ", 0) == 0)
+            made.push_back(line);
+    }
+    EXPECT_FALSE(asked.empty());
+    EXPECT_EQ(asked, made);
+    target->Close();
 }
 
 } // namespace
