@@ -80,8 +80,8 @@ struct TInstallSettings
 // A required field that is empty, in the order they are checked.
 enum class TMissingField { None, ApplicationRoles, Title };
 
-// The database title's length in the window (the installation record's
-// title column is longer; the window's field has always held this much).
+// The most characters of the database title that the window's field takes
+// (and so "DataBase\Reg.ini" may give); the record's column holds more.
 constexpr int DatabaseTitleLength = 40;
 
 // What stops "Create" before the server is asked, and so which field is at
