@@ -1,6 +1,7 @@
 #include "config/SQLTextCheck.h"
 
 #include "core/CloseGuard.h"
+#include "core/ColumnLength.h"
 
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
@@ -277,17 +278,7 @@ std::string TSQLCatalogue::Generator(const std::string& name)
 
 int TSQLCatalogue::CharacterLength(const std::string& relation, const std::string& column)
 {
-    const std::string stored = Column(relation, column);
-    TIBSQL& q = *m_sql;
-    core::CloseGuard guard{q};
-    q.SetSQL("select F.RDB$CHARACTER_LENGTH from RDB$RELATION_FIELDS R join RDB$FIELDS F on "
-             "F.RDB$FIELD_NAME=R.RDB$FIELD_SOURCE where R.RDB$RELATION_NAME=:REL and R.RDB$FIELD_NAME=:NAME");
-    q.ParamByName("REL").SetAsString(relation);
-    q.ParamByName("NAME").SetAsString(stored);
-    q.ExecQuery();
-    const int length = q.Eof() ? 0 : q.Fields(0).AsInteger();
-    q.Close();
-    return length;
+    return core::ColumnCharacterLength(*m_sql, relation, Column(relation, column));
 }
 
 } // namespace orv::config

@@ -111,6 +111,7 @@ std::string TInstallFlow::File(const std::string& relative) const
 
 void TInstallFlow::ReadSettings(const std::string& localeAbbreviation)
 {
+    m_notices.clear();
     {
         TRegistry reg;
         reg.OpenKey(RegistryKey, true);
@@ -124,7 +125,7 @@ void TInstallFlow::ReadSettings(const std::string& localeAbbreviation)
     // lie in another data folder, where Create could only meet its file.
     if (PathExists(File("server.ini")))
         ReadPresets(File("server.ini"), true);
-    else if (!NamesDataFolder(m_folder) && !m_settings.RecentDatabases.Empty())
+    else if (!m_folderNamed && !NamesDataFolder(m_folder) && !m_settings.RecentDatabases.Empty())
         m_settings.DatabasePath = m_settings.RecentDatabases[0];
     if (PathExists(File("user.ini")))
         ReadPresets(File("user.ini"), false);
@@ -137,7 +138,12 @@ void TInstallFlow::ReadSettings(const std::string& localeAbbreviation)
             CheckSingleByte(File(name), name);
     if (PathExists(File("DataBase\\Reg.ini"))) {
         TIniFile reg(File("DataBase\\Reg.ini"));
-        m_settings.Title = reg.ReadString("DataBase", "Title", m_settings.Title).substr(0, 40);
+        const std::string title = reg.ReadString("DataBase", "Title", m_settings.Title);
+        m_settings.Title = title.substr(0, DatabaseTitleLength);
+        if (title.size() > m_settings.Title.size())
+            m_notices.push_back("The title in DataBase\\Reg.ini is " + std::to_string(title.size()) +
+                                " characters long; the database title holds " + std::to_string(DatabaseTitleLength) +
+                                ", so it is cut to \"" + m_settings.Title + "\".");
         m_settings.Guid = reg.ReadString("DataBase", "GUID", "");
     }
     if (PathExists(File("DataBase\\Packages.ini")))

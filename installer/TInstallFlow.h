@@ -80,6 +80,10 @@ struct TInstallSettings
 // A required field that is empty, in the order they are checked.
 enum class TMissingField { None, ApplicationRoles, Title };
 
+// The most characters of the database title that the window's field takes
+// (and so "DataBase\Reg.ini" may give); the record's column holds more.
+constexpr int DatabaseTitleLength = 40;
+
 // What stops "Create" before the server is asked, and so which field is at
 // fault: no character set (the Language page), or a file already at the
 // path of an embedded database (the database path).
@@ -103,9 +107,18 @@ public:
     // "help/install_rus.html" or "help/install_eng.html"; empty without languages.
     const std::string& HelpFile() const { return m_helpFile; }
 
+    // The run names the working folder as its data folder, as ORV_DATA_DIR
+    // naming it does: without "server.ini" its own database is proposed, not
+    // the most recent one, which may lie in another data folder. Before
+    // ReadSettings.
+    void NameDataFolder() { m_folderNamed = true; }
+
     // Registry values, presets, script files, database title, packages and
     // languages, with the locale's three-letter language abbreviation.
     void ReadSettings(const std::string& localeAbbreviation);
+    // What ReadSettings changed of what the files said (a title cut to
+    // length), for the user to hear of.
+    const std::vector<std::string>& Notices() const { return m_notices; }
 
     // Dialect 1 forces double precision types and locks them; 3 offers numerics.
     void SetDialect(int dialect);
@@ -173,6 +186,8 @@ private:
     std::string m_log;
     bool m_succeeded = false;
     bool m_createdHere = false;
+    bool m_folderNamed = false;
+    std::vector<std::string> m_notices;
 };
 
 } // namespace orv::installer

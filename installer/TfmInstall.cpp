@@ -90,6 +90,8 @@ TfmInstall::TfmInstall(TComponent* owner, const std::string& folder, const std::
     if (!m_flow->HelpFile().empty())
         Application().SetHelpFile(m_flow->Folder() + m_flow->HelpFile());
     ShowSettings();
+    for (const std::string& notice : m_flow->Notices())
+        TDialogService::MessageDlg(notice, mtWarning, Btn(mbOK));
 
     const TInstallSettings& s = m_flow->Settings();
     pcMain->SetActivePage(tsDB);
@@ -200,7 +202,7 @@ void TfmInstall::CreateControls()
     tsSQLOut = MakePage(this, pcMain, "SQL Out");
 
     edTitle = Make<TEdit>(this, tsDB, 120, 8, 300, 22);
-    edTitle->SetMaxLength(40);
+    edTitle->SetMaxLength(DatabaseTitleLength);
     MakeLabel(this, tsDB, 8, 11, "DB Title", edTitle);
     gbInstaller = Make<TGroupBox>(this, tsDB, 8, 40, 420, 110);
     gbInstaller->SetCaption(" Installer ");

@@ -2,8 +2,10 @@
 // (the same presets, page size, installation record, languages and install
 // queue as pressing "Create" with the window's defaults):
 //   orv_setupdb <data folder> [database path]
-// An existing complete database is left alone; any other existing file is
-// refused.
+// The data folder decides, as ORV_DATA_DIR naming it does: without a path
+// and without "server.ini" the database is the folder's "orvenda.fdb", never
+// the user's most recent one. An existing complete database is left alone;
+// any other existing file is refused.
 //   orv_setupdb --installed <database path>
 // Exits with 0 when the path holds a complete database, 1 otherwise.
 #include "installer/NewDatabase.h"
@@ -21,11 +23,22 @@
 
 using namespace orv;
 
+namespace {
+
+const char* const Usage = "usage: orv_setupdb <data folder> [database path]\n"
+                          "       orv_setupdb --installed <database path>\n";
+
+} // namespace
+
 int main(int argc, char** argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: orv_setupdb <data folder> [database path]\n"
-                             "       orv_setupdb --installed <database path>\n");
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    // An option it does not know is no folder name either.
+    if (argc < 2 || argc > 3 || (argv[1][0] == '-' && std::strcmp(argv[1], "--installed") != 0)) {
+        std::fputs(Usage, stderr);
         return 2;
     }
     if (std::strcmp(argv[1], "--installed") == 0) {
@@ -42,7 +55,10 @@ int main(int argc, char** argv)
     try {
         // The recent-database list keeps the path as given: make it whole.
         installer::TInstallFlow flow(std::filesystem::absolute(argv[1]).string());
+        flow.NameDataFolder();
         flow.ReadSettings(platform::os::DefaultLanguageAbbreviation());
+        for (const std::string& notice : flow.Notices())
+            std::fprintf(stderr, "orv_setupdb: %s\n", notice.c_str());
         installer::TInstallSettings& s = flow.Settings();
         if (argc == 3)
             s.DatabasePath = argv[2];

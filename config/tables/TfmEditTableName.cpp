@@ -1,6 +1,7 @@
 #include "config/tables/TfmEditTableName.h"
 
 #include "config/tables/MasterService.h"
+#include "core/ColumnLength.h"
 #include "core/Tdm.h"
 #include "platform/base/Text.h"
 #include "platform/data/DataSource.h"
@@ -141,6 +142,8 @@ void TfmEditTableName::PrepareMasterMode()
         tr->Rollback();
     SetCaption("Master properties");
     FillTables();
+    core::LimitToColumn(*edMaster, *core::dm->qeRead, "KSN$TABLEMASTER", "NAME");
+    core::LimitToColumn(*edTitle, *core::dm->qeRead, "KSN$TABLEMASTER", "TITLE");
     edMaster->SetText("");
     edMaster->SetReadOnly(false);
     edTitle->SetEnabled(true);

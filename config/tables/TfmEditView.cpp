@@ -2,6 +2,8 @@
 
 #include "config/tables/MasterService.h"
 #include "config/tables/ViewService.h"
+#include "core/ColumnLength.h"
+#include "core/Tdm.h"
 #include "objects/explorer/TranslateScroll.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
@@ -118,6 +120,8 @@ void TfmEditView::Prepare(bool isEdit, int viewID, const std::string& masterName
     cbTables->SetText("");
     for (const std::string& name : TViewService(*core::dm).TableChoices(masterName))
         cbTables->Items()->Add(name);
+    core::LimitToColumn(*edName, *core::dm->qeRead, "KSN$TABLEVIEW", "VIEWNAME");
+    core::LimitToColumn(*edTitle, *core::dm->qeRead, "KSN$TRANSLATE_SYS", "TITLE");
     edPosition->SetText("0");
     btOK->SetEnabled(isEdit);
 }

@@ -291,6 +291,30 @@ TEST_F(InstallFlowTest, PresetsAndRecentList)
     EXPECT_EQ("", flow.HelpFile());
 }
 
+// A run that names its data folder works there, whatever database the user
+// opened last; a title longer than the field is cut, and the flow says so.
+TEST_F(InstallFlowTest, NamedDataFolderProposesItsOwnDatabase)
+{
+    {
+        platform::os::TRegistry reg;
+        reg.OpenKey("\\SOFTWARE\\Orvenda", true);
+        reg.WriteString("DataBases", "/elsewhere/orvenda.fdb\r\n");
+    }
+    const std::string title(45, 'T');
+    WriteFile("DataBase/Reg.ini", "[DataBase]\r\nTitle=" + title + "\r\n");
+    TInstallFlow flow(Folder().Path());
+    flow.NameDataFolder();
+    flow.ReadSettings("ENU");
+    EXPECT_EQ(flow.Folder() + "orvenda.fdb", flow.Settings().DatabasePath);
+    EXPECT_EQ(title.substr(0, 40), flow.Settings().Title);
+    ASSERT_EQ(1u, flow.Notices().size());
+    EXPECT_NE(std::string::npos, flow.Notices()[0].find("DataBase\\Reg.ini is 45 characters")) << flow.Notices()[0];
+
+    TInstallFlow unnamed(Folder().Path());
+    unnamed.ReadSettings("ENU");
+    EXPECT_EQ("/elsewhere/orvenda.fdb", unnamed.Settings().DatabasePath) << "the window proposes the recent one";
+}
+
 TEST_F(InstallFlowTest, PackageRuleTicksRequiredButNeverUnticks)
 {
     WriteFile("DataBase/Packages.ini", "[A]\r\nRequired=C\r\nChecked=false\r\n[B]\r\nChecked=false\r\n"

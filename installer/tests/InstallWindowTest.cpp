@@ -110,6 +110,16 @@ TEST_F(InstallWindowTest, StartLaysOutFieldsPagesAndDefaults)
     EXPECT_TRUE(f.clPackages->Checked(0));
 }
 
+TEST_F(InstallWindowTest, ATitleCutToTheFieldIsToldOnce)
+{
+    WriteFile("DataBase/Reg.ini", "[DataBase]\r\nTitle=" + std::string(41, 'T') + "\r\n");
+    TfmInstall& f = Open();
+    EXPECT_EQ(std::string(40, 'T'), f.edTitle->Text());
+    ASSERT_EQ(1u, TDialogService::Shown().size());
+    EXPECT_NE(std::string::npos, TDialogService::Shown()[0].text.find("is 41 characters long"))
+        << TDialogService::Shown()[0].text;
+}
+
 TEST_F(InstallWindowTest, HelpSaysWhenItsFileIsMissing)
 {
     WriteFile("DataBase/Languages.ini", "[RUS]\r\nIB_CP_NAME=WIN1251\r\n");

@@ -7,6 +7,7 @@
 #include "objects/explorer/TfmExplorer.h"
 
 #include "core/CloseGuard.h"
+#include "core/ColumnLength.h"
 #include "core/Tdm.h"
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
@@ -48,6 +49,7 @@ void TfmObjectProperty::LoadObject(int id)
     m_id = id;
     edHardCode->SetText(std::to_string(id));
     db::TIBSQL& q = *s.qeRead;
+    core::LimitToColumn(*edCaption, q, "KSN$TRANSLATE", "TITLE");
     std::string groupMaster;
     {
         core::CloseGuard guard{q};

@@ -213,6 +213,14 @@ std::string FromUtf8(std::string_view utf8)
     return out;
 }
 
+std::optional<std::string> FromUtf8Exact(std::string_view utf8)
+{
+    std::string converted = FromUtf8(utf8);
+    if (ToUtf8(converted) != utf8)
+        return std::nullopt;
+    return converted;
+}
+
 std::string TrimLeft(std::string_view s)
 {
     size_t i = 0;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,9 @@ int CompareStr(std::string_view a, std::string_view b);
 std::string ToUtf8(std::string_view singleByte);
 // Characters the code page cannot hold become '?'.
 std::string FromUtf8(std::string_view utf8);
+// The same text in the code page, or nothing when a character does not fit
+// it (or the bytes are no UTF-8): for files where a '?' would change a value.
+std::optional<std::string> FromUtf8Exact(std::string_view utf8);
 
 std::string Trim(std::string_view s);
 std::string TrimLeft(std::string_view s);

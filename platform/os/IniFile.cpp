@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <unordered_set>
 
 using namespace orv::platform::base;
@@ -46,6 +47,26 @@ bool SplitKeyLine(const std::string& line, std::string& key, std::string& value)
     return true;
 }
 
+constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
+
+// The file's text in the code page. Read as single-byte text, a byte order
+// mark would glue itself to the first section's name and hide that section.
+std::string DecodeText(const std::string& fileName, std::string text, bool& utf8)
+{
+    utf8 = text.starts_with(Utf8Mark);
+    if (utf8) {
+        std::optional<std::string> converted = FromUtf8Exact(std::string_view(text).substr(Utf8Mark.size()));
+        if (!converted)
+            throw base::Exception("The ini file \"" + fileName +
+                                  "\" holds characters that the code page cannot represent, or is no UTF-8 text");
+        return std::move(*converted);
+    }
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
+        throw base::Exception("The ini file \"" + fileName +
+                              "\" is UTF-16 text; save it as UTF-8 or as single-byte text and start again");
+    return text;
+}
+
 bool HasLineBreak(std::string_view s)
 {
     return s.find_first_of("\r\n") != std::string_view::npos;
@@ -74,11 +95,12 @@ TIniFile::TIniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
 void TIniFile::Load() const
 {
     m_lines.clear();
+    m_utf8 = false;
     std::string native = NativePath(m_fileName);
     if (!FileExists(native))
         return;
     TStringList lines;
-    lines.SetText(ReadFileToString(native));
+    lines.SetText(DecodeText(m_fileName, ReadFileToString(native), m_utf8));
     m_lines = lines.Items();
 }
 
@@ -89,6 +111,8 @@ void TIniFile::Save() const
     std::string text;
     for (const auto& l : m_lines)
         text += l + "\r\n";
+    if (m_utf8)
+        text = std::string(Utf8Mark) + ToUtf8(text);
     // Never written in place: an error half-way would cut the file short.
     WriteFileAtomically(NativePath(m_fileName), text);
 }

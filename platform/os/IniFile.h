@@ -11,7 +11,9 @@
 // wins, blanks around keys and values are dropped, a value wrapped in one
 // pair of matching quotes loses them, lines starting with ';' are comments,
 // and a backslash is an ordinary character. Writes go to the file at once and
-// keep every other line (comments, order) as it was.
+// keep every other line (comments, order) as it was. A file that starts with
+// the UTF-8 byte order mark (as editors save it) is read in the code page and
+// written back as UTF-8 with the mark; a UTF-16 file is refused by name.
 
 namespace orv::platform::os {
 
@@ -54,6 +56,8 @@ private:
 
     std::string m_fileName;
     mutable std::vector<std::string> m_lines;
+    // The file as read was UTF-8 with the byte order mark.
+    mutable bool m_utf8 = false;
 };
 
 } // namespace orv::platform::os

@@ -47,11 +47,11 @@ void StartEngine()
     (void)started;
 }
 
+// In its default state, as the product loads a report: a property set
+// before the load would stand wherever the stream leaves its default.
 std::unique_ptr<TfrReport> NewReport()
 {
-    auto r = std::make_unique<TfrReport>(nullptr);
-    r->ShowProgress = false;
-    return r;
+    return std::make_unique<TfrReport>(nullptr);
 }
 
 std::string SaveDesign(TfrReport& r)

@@ -163,6 +163,11 @@ TEST_F(TableTreeWindowTest, CreateAndEditMasters)
         auto& d = static_cast<TfmEditTableName&>(f);
         EXPECT_EQ("Master properties", d.Caption());
         EXPECT_FALSE(d.cbRefObj->Visible());
+        // The fields take no more than their columns hold.
+        d.edMaster->SetText(std::string(40, 'M'));
+        EXPECT_EQ(std::string(31, 'M'), d.edMaster->Text());
+        d.edTitle->SetText(std::string(101, 'T'));
+        EXPECT_EQ(std::string(100, 'T'), d.edTitle->Text());
         d.edMaster->SetText("inv");
         d.edTitle->SetText("Invoices");
         d.cbTables->SetText("DOCSERV");
@@ -258,6 +263,8 @@ TEST_F(TableTreeWindowTest, AddTablesViewsAndLinkedViewsThenDelete)
         auto& d = static_cast<TfmEditView&>(f);
         EXPECT_EQ("Insert View", d.Caption());
         EXPECT_FALSE(d.btOK->Enabled());
+        EXPECT_EQ(31, d.edName->MaxLength());
+        EXPECT_EQ(100, d.edTitle->MaxLength());
         d.edName->SetText("ARCH");
         d.edTitle->SetText("Archive");
         d.edPosition->SetText("2");
@@ -309,6 +316,7 @@ TEST_F(TableTreeWindowTest, AddTablesViewsAndLinkedViewsThenDelete)
         auto& d = static_cast<TfmEditView&>(f);
         EXPECT_EQ("View Properties", d.Caption());
         EXPECT_EQ("Archive", d.edTitle->Text());
+        EXPECT_EQ(100, d.edTitle->MaxLength());
         EXPECT_FALSE(d.tsLink->TabVisible());
         d.edPosition->SetText("x");
         EXPECT_THROW(d.btOKClick(), platform::base::Exception);

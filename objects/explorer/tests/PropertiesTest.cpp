@@ -108,6 +108,11 @@ TEST_F(PropertiesTest, ApplyWritesOnlyWhatChanged)
     w->Apply();
     EXPECT_EQ(4096 | 512, Flags(folder));
     EXPECT_EQ("Spare parts", Scalar("select TITLE from obj where ID=" + std::to_string(folder)));
+
+    // The caption takes no more than the title column holds.
+    w->edCaption->SetText(std::string(101, 'P'));
+    w->Apply();
+    EXPECT_EQ(std::string(100, 'P'), Scalar("select TITLE from obj where ID=" + std::to_string(folder)));
 }
 
 TEST_F(PropertiesTest, TablesPageListsTheMastersViewsAndTree)

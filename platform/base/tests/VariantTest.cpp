@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using namespace orv::platform::base;
 
 TEST(Variant, ScaledNumbersStayExact)
@@ -105,8 +107,14 @@ TEST(FormatText, DatesReadBack)
     TDateTime d = 0;
     ASSERT_TRUE(TryStrToDateTime("1.2.2023 10:20", d));
     EXPECT_EQ(DateTimeToStr(d), "01.02.2023 10:20:00");
-    ASSERT_TRUE(TryStrToDateTime("31.12.99", d));
-    EXPECT_EQ(DateToStr(d), "31.12.1999");
+    // Two-digit years: 00 to 49 are this century, 50 to 99 the last.
+    const std::pair<const char*, const char*> years[] = {
+        {"31.12.99", "31.12.1999"}, {"1.1.50", "01.01.1950"}, {"31.12.49", "31.12.2049"}, {"1.1.00", "01.01.2000"}};
+    for (const auto& [text, date] : years) {
+        SCOPED_TRACE(text);
+        ASSERT_TRUE(TryStrToDateTime(text, d));
+        EXPECT_EQ(DateToStr(d), date);
+    }
     EXPECT_FALSE(TryStrToDateTime("31.02.2023", d));
     EXPECT_FALSE(TryStrToDateTime("1.1.2023 25:00", d));
     EXPECT_FALSE(TryStrToDateTime("x", d));

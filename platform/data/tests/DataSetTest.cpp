@@ -280,6 +280,23 @@ TEST_F(DataSetTest, FieldPropertiesAndEvents)
     EXPECT_THROW(name.SetAsString("browse"), EDatabaseError);
 }
 
+TEST_F(DataSetTest, BcdValuesStayWithinTheFieldsPrecision)
+{
+    ds.Open();
+    ds.Edit();
+    auto& price = static_cast<TBCDField&>(ds.FieldByName("PRICE"));
+    price.SetPrecision(4); // two of the four digits are decimals: 99.99 is the largest
+    for (const char* fits : {"99.99", "-99.99"}) {
+        SCOPED_TRACE(fits);
+        EXPECT_NO_THROW(price.SetAsString(fits));
+    }
+    for (const char* tooLong : {"100", "100.00", "-100"}) {
+        SCOPED_TRACE(tooLong);
+        EXPECT_THROW(price.SetAsString(tooLong), EDatabaseError);
+    }
+    ds.Cancel();
+}
+
 TEST_F(DataSetTest, CalculatedFieldsAreWritableOnlyWhereTheyShouldBe)
 {
     auto total = std::make_unique<TFloatField>();
@@ -333,6 +350,20 @@ TEST_F(DataSetTest, FieldsMadeFromDefinitionsBeforeOpen)
     ds.AddField(std::move(stray));
     EXPECT_THROW(ds.Open(), EDatabaseError);
     EXPECT_FALSE(ds.Active());
+}
+
+// Null matches Null only: a row without a name is no match for a name, and
+// a row with one is no match for a Null key.
+TEST_F(DataSetTest, LocateMatchesANullFieldOnlyWithANullKey)
+{
+    table[1][1] = TVariant::Null();
+    ds.Open();
+    EXPECT_TRUE(ds.Locate("NAME", TVariant("name3")));
+    EXPECT_EQ(Id(), 3);
+    EXPECT_TRUE(ds.Locate("NAME", TVariant::Null()));
+    EXPECT_EQ(Id(), 2);
+    EXPECT_FALSE(ds.Locate("ID;NAME", {TVariant(4), TVariant::Null()}));
+    EXPECT_EQ(Id(), 2);
 }
 
 TEST_F(DataSetTest, BookmarksAndLocate)

@@ -59,11 +59,13 @@ TEST(XSQLVarTest, TextConvertsOrFailsClearly)
     v.SetAsString("yes");
     EXPECT_TRUE(v.AsBoolean());
 
-    const char* bad[] = {"abc", "12abc", "", "1.2.3"};
+    // Text bound to a numeric parameter goes through AsScaled.
+    const char* bad[] = {"abc", "12abc", "", "1.2.3", "1,2.3"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         v.SetAsString(text);
         EXPECT_THROW(v.AsDouble(), EIBClientError);
+        EXPECT_THROW(v.AsScaled(-2), EIBClientError);
     }
     v.SetAsString("2021-02-30");
     EXPECT_THROW(v.AsDateTime(), EIBClientError);

@@ -52,8 +52,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     orv::platform::base::WriteStringToFile(file, std::string(reinterpret_cast<const char*>(data), size));
     TIniFile ini(file);
 
+    // A file the reader refuses (UTF-16, or UTF-8 the code page cannot
+    // hold) is refused by its name.
+    TStringList sections;
+    try {
+        sections = ini.ReadSections();
+    } catch (const Exception& e) {
+        Check(std::string(e.what()).find(file) != std::string::npos);
+        return 0;
+    }
     // Every listed value reads alike by name; the first of duplicates wins.
-    const TStringList sections = ini.ReadSections();
     std::vector<TStringList> values;
     for (int i = 0; i < sections.Count(); ++i) {
         Check(ini.SectionExists(sections[i]));

@@ -1,5 +1,6 @@
 #include "platform/os/IniFile.h"
 
+#include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "platform/os/tests/TempDir.h"
 
@@ -79,4 +80,49 @@ TEST_F(IniFileTest, BackslashNamesAreFolders)
     WriteStringToFile(dir.File("DataBase/Reg.ini"), "[DataBase]\nTitle=Main\\Test\n");
     TIniFile ini(dir.path + "\\DataBase\\Reg.ini");
     EXPECT_EQ("Main\\Test", ini.ReadString("DATABASE", "Title", ""));
+}
+
+// An editor's byte order mark must not hide the first section: the file is
+// read as the UTF-8 it says it is, and written back so.
+TEST_F(IniFileTest, Utf8WithByteOrderMarkReadsItsFirstSection)
+{
+    // "Пароль" in UTF-8; single-byte WIN1251 inside the program.
+    WriteStringToFile(dir.File("server.ini"), "\xEF\xBB\xBF[Database]\r\nValue=/data/\xD0\x9F\xD0\xB0\xD1\x80.fdb\r\n"
+                                              "Enabled=0\r\n[User]\r\nValue=CLERK\r\n");
+    TIniFile ini(dir.File("server.ini"));
+    EXPECT_EQ("/data/\xCF\xE0\xF0.fdb", ini.ReadString("Database", "Value", "none"));
+    EXPECT_FALSE(ini.ReadBool("Database", "Enabled", true));
+    EXPECT_EQ("Database", ini.ReadSections()[0]);
+
+    ini.WriteString("User", "Value", "\xCA\xEB\xE5\xF0\xEA"); // "Клерк"
+    EXPECT_EQ("\xEF\xBB\xBF[Database]\r\nValue=/data/\xD0\x9F\xD0\xB0\xD1\x80.fdb\r\nEnabled=0\r\n[User]\r\n"
+              "Value=\xD0\x9A\xD0\xBB\xD0\xB5\xD1\x80\xD0\xBA\r\n",
+              ReadFileToString(dir.File("server.ini")));
+    EXPECT_EQ("\xCA\xEB\xE5\xF0\xEA", ini.ReadString("user", "value", ""));
+}
+
+TEST_F(IniFileTest, TextItCannotReadIsRefusedByName)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"UTF-16 little-endian", std::string("\xFF\xFE[\0U\0]\0", 8)},
+        {"UTF-16 big-endian", std::string("\xFE\xFF\0[\0U\0]", 8)},
+        {"a character outside the code page", "\xEF\xBB\xBF[U]\r\nValue=\xE4\xB8\xAD\r\n"},
+        {"a mark before bytes that are no UTF-8", "\xEF\xBB\xBF[U]\r\nValue=\xCF\xE0\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteStringToFile(dir.File("user.ini"), c.bytes);
+        TIniFile ini(dir.File("user.ini"));
+        try {
+            (void)ini.ReadString("U", "Value", "");
+            ADD_FAILURE() << "read as if it were single-byte text";
+        } catch (const orv::platform::base::Exception& e) {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(dir.File("user.ini"))) << e.what();
+        }
+    }
 }

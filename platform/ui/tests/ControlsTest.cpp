@@ -537,3 +537,58 @@ TEST(ControlsTest, TimerTicksThroughTheEventLoop)
     EXPECT_EQ(2, ticks);
     EXPECT_FALSE(timer.Enabled());
 }
+
+// Limits and selections the windows read back: what the user typed is what
+// the control reports.
+TEST(ControlsTest, TypedTextIsReadBackAsTyped)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    const std::string long_(300, 'x');
+    edit->SetMaxLength(0); // no limit
+    edit->SetText(long_);
+    EXPECT_EQ(long_, edit->Text());
+    edit->SetMaxLength(100);
+    EXPECT_EQ(100, Q<QLineEdit>(edit)->maxLength());
+    EXPECT_EQ(std::string(100, 'x'), edit->Text());
+
+    auto* box = new TComboBox(form.get());
+    box->SetParent(form.get());
+    box->Items()->SetText("Alpha\r\nBeta\r\n");
+    box->SetItemIndex(1);
+    EXPECT_EQ(1, box->ItemIndex());
+    Q<QComboBox>(box)->setEditText("Gamma"); // as typed over the chosen item
+    EXPECT_EQ(-1, box->ItemIndex());
+    EXPECT_EQ("Gamma", box->Text());
+    Q<QComboBox>(box)->setEditText("Beta");
+    EXPECT_EQ(1, box->ItemIndex());
+}
+
+TEST(ControlsTest, RadioMenuItemsUncheckOnlyTheirOwnGroup)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* view = new TMenuItem(form.get());
+    TMenuItem* items[4];
+    const int groups[4] = {1, 1, 2, 2};
+    for (int i = 0; i < 4; ++i) {
+        items[i] = new TMenuItem(form.get());
+        items[i]->SetCaption("Item" + std::to_string(i));
+        items[i]->SetRadioItem(true);
+        items[i]->SetGroupIndex(groups[i]);
+        view->Add(items[i]);
+    }
+    auto checked = [&] {
+        std::string out;
+        for (TMenuItem* item : items)
+            out += item->Checked() ? '1' : '0';
+        return out;
+    };
+    items[0]->SetChecked(true);
+    items[2]->SetChecked(true);
+    EXPECT_EQ("1010", checked());
+    items[1]->SetChecked(true);
+    EXPECT_EQ("0110", checked());
+    items[3]->SetChecked(true);
+    EXPECT_EQ("0101", checked());
+}
