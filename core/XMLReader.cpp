@@ -8,6 +8,7 @@
 #include "platform/base/Text.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <unordered_set>
 
@@ -149,10 +150,10 @@ const std::string Utf8Bom = "\xEF\xBB\xBF";
 // Text in the code page for text in UTF-8, refusing what it cannot hold.
 std::string FromUtf8Checked(const std::string& utf8)
 {
-    std::string converted = FromUtf8(utf8);
-    if (ToUtf8(converted) != utf8)
+    std::optional<std::string> converted = FromUtf8Exact(utf8);
+    if (!converted)
         throw Exception("The XML file holds characters that the code page cannot represent");
-    return converted;
+    return std::move(*converted);
 }
 
 } // namespace
