@@ -1,0 +1,89 @@
+#include "app/tests/OvmTestSupport.h"
+
+#include "core/ShellServices.h"
+#include "core/TFormsControl.h"
+#include "core/TfmMain.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/PageControl.h"
+#include "repository/designer/TfmOvEditor.h"
+#include "repository/designer/TfmOvProjExpl.h"
+#include "repository/designer/form/FrameDesigner.h"
+
+#include <QTabBar>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+
+using namespace orv;
+using namespace orv::app::test;
+using namespace orv::repository::designer;
+
+namespace {
+
+class WindowHandlingTest : public OvmTest
+{
+protected:
+    static core::TOrvendaFormsControl* Tabs() { return core::fmMain->Forms(); }
+    // Every tab stands for a live window of the registry.
+    static bool TabsAreLive()
+    {
+        const auto& forms = core::FormsControl()->Forms();
+        for (int i = 0; i < core::fmMain->tcWin->Tabs()->Count(); ++i)
+            if (std::find(forms.begin(), forms.end(), Tabs()->TabForm(i)) == forms.end())
+                return false;
+        return true;
+    }
+    // A click on each tab, as the user makes it.
+    static void ClickEveryTab()
+    {
+        QTabBar* bar = core::fmMain->tcWin->Widget()->findChild<QTabBar*>();
+        for (int i = 0; bar && i < bar->count(); ++i)
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(i).center());
+    }
+    static form::TFrameDesigner* Open(const std::string& name, bool readOnly)
+    {
+        fmOvProjExpl()->OpenClass(name, readOnly);
+        TMyObjText* obj = fmOvEditor()->Current();
+        return obj ? dynamic_cast<form::TFrameDesigner*>(obj->Designer()) : nullptr;
+    }
+};
+
+// A frame designer's tab goes with its window: after the class is saved and
+// committed, and when a read-only designer is closed with its title-bar
+// button; the tabs left are live windows and clicking them is safe.
+TEST_F(WindowHandlingTest, ADesignersTabGoesWithItsWindow)
+{
+    StartAndShow();
+    core::ShellServices().Designer->ShowDesigner();
+    fmOvProjExpl()->RepositoryPtr()->CreateClass("TabFrame", "SysFrameEdit");
+    form::TFrameDesigner* designer = Open("TabFrame", false);
+    ASSERT_NE(nullptr, designer);
+    core::TfmT2Def* window = designer->Window();
+    ASSERT_GE(Tabs()->TabOf(window), 0);
+    designer->Window()->AddControl("TKsLabel");
+    designer->Window()->SaveClass();
+
+    platform::ui::TCustomForm::AnswerModal([](platform::ui::TCustomForm& f) { f.SetModalResult(platform::ui::mrOk); });
+    fmOvProjExpl()->CommitClass("TabFrame");
+    platform::ui::Application().ProcessMessages();
+    EXPECT_LT(Tabs()->TabOf(window), 0) << "the committed class's designer left its tab";
+    EXPECT_TRUE(TabsAreLive());
+    ClickEveryTab();
+
+    form::TFrameDesigner* shown = Open("TabFrame", true);
+    ASSERT_NE(nullptr, shown);
+    window = shown->Window();
+    ASSERT_GE(Tabs()->TabOf(window), 0);
+    window->Widget()->close();
+    platform::ui::Application().ProcessMessages();
+    EXPECT_LT(Tabs()->TabOf(window), 0) << "the closed read-only designer left its tab";
+    EXPECT_TRUE(TabsAreLive());
+    ClickEveryTab();
+    fmOvEditor()->Close();
+    platform::ui::Application().ProcessMessages();
+    EXPECT_TRUE(TabsAreLive());
+}
+
+} // namespace
