@@ -23,7 +23,7 @@ public:
     TComponentPtr(TComponentPtr&&) noexcept = default;
     TComponentPtr& operator=(TComponentPtr&&) noexcept = default;
 
-    T* Get() const { return m_watch ? m_watch->Target : nullptr; }
+    T* Get() const { return m_watch && m_watch->Target ? static_cast<T*>(m_watch->Target) : nullptr; }
     T* operator->() const { return Get(); }
     explicit operator bool() const { return Get() != nullptr; }
 
@@ -31,11 +31,12 @@ public:
 
 private:
     // The partner that hears the free; held on the heap so that moving the
-    // pointer keeps its address.
+    // pointer keeps its address. It knows the target as a component only, so
+    // that a holder's header may name T before T is complete.
     class TWatch : public TComponent
     {
     public:
-        explicit TWatch(T* target) : TComponent(nullptr), Target(target) { FreeNotification(target); }
+        explicit TWatch(TComponent* target) : TComponent(nullptr), Target(target) { FreeNotification(target); }
         ~TWatch() override
         {
             if (Target)
@@ -47,7 +48,7 @@ private:
                 Target = nullptr;
             TComponent::Notification(component, operation);
         }
-        T* Target;
+        TComponent* Target;
     };
     std::unique_ptr<TWatch> m_watch;
 };
