@@ -5,16 +5,20 @@
 #include "core/TfmMain.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Screen.h"
 #include "repository/designer/TfmOvEditor.h"
 #include "repository/designer/TfmOvProjExpl.h"
 #include "repository/designer/form/FrameDesigner.h"
+#include "script/debugger/TfmEvalText.h"
 
 #include <QTabBar>
 #include <QTest>
 #include <QWidget>
 
 #include <algorithm>
+#include <functional>
 
 using namespace orv;
 using namespace orv::app::test;
@@ -84,6 +88,37 @@ TEST_F(WindowHandlingTest, ADesignersTabGoesWithItsWindow)
     fmOvEditor()->Close();
     platform::ui::Application().ProcessMessages();
     EXPECT_TRUE(TabsAreLive());
+}
+
+// A window minimized with the window system's button comes back from its
+// Tools command.
+TEST_F(WindowHandlingTest, AToolsCommandBringsItsMinimizedWindowBack)
+{
+    StartAndShow();
+    const struct
+    {
+        const char* name;
+        platform::ui::TMenuItem* command;
+        std::function<platform::ui::TCustomForm*()> window;
+    } commands[] = {
+        {"Designer", core::fmMain->miDesigner, [] { return fmOvProjExpl(); }},
+        {"Command window", core::fmMain->miCommandWindow, []() -> platform::ui::TCustomForm* {
+             const auto& open = script::TfmEvalText::OpenWindows();
+             return open.empty() ? nullptr : open.front();
+         }},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.name);
+        c.command->Click();
+        platform::ui::TCustomForm* window = c.window();
+        ASSERT_NE(nullptr, window);
+        ASSERT_TRUE(window->Visible());
+        window->Widget()->showMinimized();
+        c.command->Click();
+        EXPECT_EQ(window, c.window());
+        EXPECT_FALSE(window->Widget()->isMinimized());
+        EXPECT_EQ(window, platform::ui::Screen().ActiveForm());
+    }
 }
 
 } // namespace
