@@ -30,14 +30,16 @@ class WindowHandlingTest : public OvmTest
 {
 protected:
     static core::TOrvendaFormsControl* Tabs() { return core::fmMain->Forms(); }
-    // Every tab stands for a live window of the registry.
-    static bool TabsAreLive()
+    // Every tab stands for a live window of the registry; the others are
+    // named.
+    static std::string DeadTabs()
     {
+        std::string dead;
         const auto& forms = core::FormsControl()->Forms();
         for (int i = 0; i < core::fmMain->tcWin->Tabs()->Count(); ++i)
             if (std::find(forms.begin(), forms.end(), Tabs()->TabForm(i)) == forms.end())
-                return false;
-        return true;
+                dead += core::fmMain->tcWin->Tabs()->List()[i] + ";";
+        return dead;
     }
     // A click on each tab, as the user makes it.
     static void ClickEveryTab()
@@ -73,7 +75,7 @@ TEST_F(WindowHandlingTest, ADesignersTabGoesWithItsWindow)
     fmOvProjExpl()->CommitClass("TabFrame");
     platform::ui::Application().ProcessMessages();
     EXPECT_LT(Tabs()->TabOf(window), 0) << "the committed class's designer left its tab";
-    EXPECT_TRUE(TabsAreLive());
+    EXPECT_EQ("", DeadTabs());
     ClickEveryTab();
 
     form::TFrameDesigner* shown = Open("TabFrame", true);
@@ -83,11 +85,11 @@ TEST_F(WindowHandlingTest, ADesignersTabGoesWithItsWindow)
     window->Widget()->close();
     platform::ui::Application().ProcessMessages();
     EXPECT_LT(Tabs()->TabOf(window), 0) << "the closed read-only designer left its tab";
-    EXPECT_TRUE(TabsAreLive());
+    EXPECT_EQ("", DeadTabs());
     ClickEveryTab();
     fmOvEditor()->Close();
     platform::ui::Application().ProcessMessages();
-    EXPECT_TRUE(TabsAreLive());
+    EXPECT_EQ("", DeadTabs());
 }
 
 // A window minimized with the window system's button comes back from its

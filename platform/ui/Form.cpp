@@ -39,12 +39,12 @@ protected:
     }
     void changeEvent(QEvent* e) override
     {
-        // Offscreen, activation is what the program does; the platform's
-        // own reports arrive late and are ignored.
         // The window system minimizes, maximizes and restores windows on
         // its own: the form's state follows, so that restoring it works.
         if (e->type() == QEvent::WindowStateChange)
             Guarded([this] { m_form->WindowStateChanged(); });
+        // Offscreen, activation is what the program does; the platform's
+        // own reports arrive late and are ignored.
         if (e->type() == QEvent::ActivationChange && !TDialogService::Unattended()) {
             Guarded([this] {
                 if (isActiveWindow())
