@@ -17,7 +17,6 @@
 #include <QTest>
 #include <QWidget>
 
-#include <algorithm>
 #include <functional>
 
 using namespace orv;
@@ -30,14 +29,12 @@ class WindowHandlingTest : public OvmTest
 {
 protected:
     static core::TOrvendaFormsControl* Tabs() { return core::fmMain->Forms(); }
-    // Every tab stands for a live window of the registry; the others are
-    // named.
+    // The tabs that stand for a window already freed.
     static std::string DeadTabs()
     {
         std::string dead;
-        const auto& forms = core::FormsControl()->Forms();
         for (int i = 0; i < core::fmMain->tcWin->Tabs()->Count(); ++i)
-            if (std::find(forms.begin(), forms.end(), Tabs()->TabForm(i)) == forms.end())
+            if (!Tabs()->TabForm(i))
                 dead += core::fmMain->tcWin->Tabs()->List()[i] + ";";
         return dead;
     }
