@@ -74,6 +74,13 @@ protected:
             d->Show();
         return d;
     }
+    // A new frame class, published, opened in its designer.
+    TFrameDesigner* OpenNew(const std::string& name)
+    {
+        rps->CreateClass(name, "SysFrameEdit");
+        store->Commit();
+        return Open(name);
+    }
     TMyObjText* ObjText(TFrameDesigner* d) { return editor->FindObjTextByDesigner(d); }
     // A mouse event sent to a control's widget, as the window system would.
     static void Mouse(QEvent::Type type, TControl* c, int x, int y, Qt::MouseButtons buttons = Qt::LeftButton,
@@ -392,9 +399,7 @@ TEST_F(FrameDesignerTest, ReadOnlyClassIsShownNotChanged)
 // it is sized to show it.
 TEST_F(FrameDesignerTest, ANewControlShowsItsName)
 {
-    rps->CreateClass("NamedFrame", "SysFrameEdit");
-    store->Commit();
-    TFrameDesigner* d = Open("NamedFrame");
+    TFrameDesigner* d = OpenNew("NamedFrame");
     ASSERT_NE(nullptr, d);
     Place(d->Window(), "TKsLabel", 16, 16);
     Place(d->Window(), "TKsButton", 16, 48);
@@ -410,12 +415,10 @@ TEST_F(FrameDesignerTest, ANewControlShowsItsName)
 }
 
 // Ctrl+S in the designer's own window saves its class, as the class editor's
-// does; a class opened read-only is not written.
+// does.
 TEST_F(FrameDesignerTest, TheDesignersSaveKeySavesItsClass)
 {
-    rps->CreateClass("KeyedFrame", "SysFrameEdit");
-    store->Commit();
-    TFrameDesigner* d = Open("KeyedFrame");
+    TFrameDesigner* d = OpenNew("KeyedFrame");
     ASSERT_NE(nullptr, d);
     Place(d->Window(), "TKsLabel", 16, 16);
     ASSERT_TRUE(ObjText(d)->Modified);
