@@ -74,7 +74,7 @@ template <class F> Finally(F) -> Finally<F>;
 void TOrvendaFormsControl::FormShown(TfmT2Def* form)
 {
     if (TabOf(form) < 0) {
-        m_tabForms.push_back(form);
+        m_tabForms.emplace_back(form);
         m_tabs->Tabs()->Add(form->Caption());
     }
     m_tabs->SetTabIndex(m_tabs->Tabs()->Count() - 1);
@@ -108,14 +108,14 @@ void TOrvendaFormsControl::FormActivated(TfmT2Def* form)
 
 TfmT2Def* TOrvendaFormsControl::TabForm(int index) const
 {
-    return index >= 0 && index < static_cast<int>(m_tabForms.size()) ? m_tabForms[static_cast<size_t>(index)]
+    return index >= 0 && index < static_cast<int>(m_tabForms.size()) ? m_tabForms[static_cast<size_t>(index)].Get()
                                                                      : nullptr;
 }
 
 int TOrvendaFormsControl::TabOf(const TfmT2Def* form) const
 {
     for (size_t i = 0; i < m_tabForms.size(); ++i)
-        if (m_tabForms[i] == form)
+        if (m_tabForms[i].Get() == form)
             return static_cast<int>(i);
     return -1;
 }
@@ -133,6 +133,12 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner)
     tcWin->SetStyle(tsButtons);
     tcWin->SetTabStop(false);
     tcWin->OnChange.Set([this](TObject*) { TabChange(); });
+    // A click on the tab already selected changes nothing, yet its window
+    // (minimized, or behind others) is still the one the user asks for.
+    tcWin->OnTabClick.Set([this](TObject*, int index) {
+        if (index == tcWin->TabIndex())
+            TabChange();
+    });
     CreateMenu();
 
     // A strip across the top that cannot be resized vertically: the menu
@@ -600,7 +606,7 @@ void TfmMain::WindowMenuOpen()
             AddItem(imWindow, "-");
         TMenuItem* item = AddItem(imWindow, form->Caption());
         item->OnClick.Set([this, item](TObject*) { WindowItemClick(item); });
-        m_windowLinks.emplace_back(item, form);
+        m_windowLinks.emplace_back(item, platform::component::TComponentPtr<TfmT2Def>(form));
     }
     miMinimizeAll->SetEnabled(!m_windowLinks.empty());
 }
@@ -609,10 +615,9 @@ void TfmMain::WindowItemClick(TMenuItem* item)
 {
     for (const auto& [linked, form] : m_windowLinks)
         if (linked == item) {
-            if (form->WindowState() == wsMinimized)
-                form->SetWindowState(wsNormal);
-            form->Show();
-            form->BringToFront();
+            // Only a window that is still open: the entry may have outlived it.
+            if (form && form->Visible())
+                form->ShowRestored();
             return;
         }
 }
@@ -639,9 +644,7 @@ void TfmMain::NextWindow()
         auto* form = dynamic_cast<TfmT2Def*>(*it);
         if (!form || !form->Enabled() || !form->Visible())
             continue;
-        if (form->WindowState() == wsMinimized)
-            form->SetWindowState(wsNormal);
-        form->Show();
+        form->ShowRestored();
         return;
     }
 }
@@ -650,14 +653,10 @@ void TfmMain::TabChange()
 {
     if (!m_formsControl || tcWin->Tabs()->Count() == 0)
         return;
-    TfmT2Def* form = m_formsControl->TabForm(tcWin->TabIndex());
-    if (!form)
-        return;
-    if (form->WindowState() == wsMinimized)
-        form->SetWindowState(wsNormal);
-    form->Show();
-    form->BringToFront();
+    if (TfmT2Def* form = m_formsControl->TabForm(tcWin->TabIndex()))
+        form->ShowRestored();
 }
+
 
 // ------------------------------------------------------------------- close
 

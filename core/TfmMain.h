@@ -2,6 +2,7 @@
 
 #include "core/TFormsControl.h"
 
+#include "platform/component/ComponentPtr.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Messages.h"
 
@@ -38,7 +39,8 @@ public:
 
 private:
     platform::ui::TTabControl* m_tabs;
-    std::vector<TfmT2Def*> m_tabForms; // one per tab, in tab order
+    // One per tab, in tab order; a freed window leaves its tab on its way out.
+    std::vector<platform::component::TComponentPtr<TfmT2Def>> m_tabForms;
 };
 
 // The administration program's main window: a strip across the top of the
@@ -133,7 +135,7 @@ private:
     std::vector<std::string> m_notes;
     std::vector<int> m_ledgers;
     // Window menu items and the windows they stand for.
-    std::vector<std::pair<platform::ui::TMenuItem*, TfmT2Def*>> m_windowLinks;
+    std::vector<std::pair<platform::ui::TMenuItem*, platform::component::TComponentPtr<TfmT2Def>>> m_windowLinks;
 };
 
 // The program's main window while it exists.

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <cstdio>
 
@@ -28,8 +29,12 @@ TfmT2Def::~TfmT2Def()
 {
     // The window that waited for this one is usable again.
     SetCallerForm(nullptr);
-    if (TFormsControl* fc = FormsControl())
+    // However the window goes (closed and released, or freed while shown by
+    // whoever owns it), its tab goes with it.
+    if (TFormsControl* fc = FormsControl()) {
+        fc->FormHidden(this);
         fc->Remove(this);
+    }
 }
 
 void TfmT2Def::SetCallerForm(TCustomForm* form)
@@ -57,7 +62,38 @@ void TfmT2Def::CreateWnd()
     TCustomForm* main = Application().MainForm();
     if (main && main != this && main->FormStyle() == fsMDIForm)
         SetFormStyle(fsMDIChild);
+    // Still at the corner where every window is made: it goes to the next
+    // place of the cascade (a placement it keeps is applied after this).
+    if (Left() == 0 && Top() == 0 && Position() == poDesigned)
+        Cascade();
     TForm::CreateWnd();
+}
+
+void TfmT2Def::Cascade()
+{
+    TfmT2Def* last = nullptr;
+    if (TFormsControl* fc = FormsControl())
+        for (TfmT2Def* f : fc->Forms())
+            if (f != this && f->Visible() && f->WindowState() == wsNormal)
+                last = f;
+    const TRect area = WorkArea(BoundsRect(), this);
+    TPoint at{area.Left, area.Top};
+    if (last) {
+        at = {last->Left() + CascadeStep, last->Top() + CascadeStep};
+        const TRect frame = WindowFrame(Widget());
+        // Off the bottom or the right: the cascade starts again at the top.
+        if (at.X + Width() + frame.Right > area.Right || at.Y + Height() + frame.Bottom > area.Bottom)
+            at = {area.Left, area.Top};
+    }
+    SetBounds(at.X, at.Y, Width(), Height());
+}
+
+void TfmT2Def::KeepOnScreen()
+{
+    // Fitting the window is not the user moving it.
+    const bool changed = m_placementChanged;
+    TForm::KeepOnScreen();
+    m_placementChanged = changed;
 }
 
 TModalResult TfmT2Def::ShowModal()

@@ -1,6 +1,7 @@
 // The table assistant on an installed database, opened from the main
 // window's menu as a user does.
 #include "app/tests/OvmTestSupport.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include "config/rules/TableAssistant.h"
 
@@ -56,8 +57,10 @@ TEST_F(TableAssistantShowTest, FreshDatabaseListsItsVisibleTablesAndTheirFields)
     ASSERT_NE(nullptr, a);
     EXPECT_TRUE(OnScreen(a));
     // Under the main window's strip, at its right: its menu stays in reach.
+    // The window system's frames of both windows lie between them.
     const platform::ui::TRect strip = core::fmMain->BoundsRect();
-    EXPECT_EQ(strip.Bottom, a->Top());
+    EXPECT_EQ(core::fmMain->Widget()->frameGeometry().bottom() + 1 + platform::ui::WindowFrame(a->Widget()).Top,
+              a->Top());
     EXPECT_EQ(strip.Right, a->BoundsRect().Right);
     EXPECT_EQ((std::vector<std::string>{"KSN$RPL_DATABASE", "KSN$USER", "VL_LANGUAGE"}), Lines(a->cbTable->Items()));
     EXPECT_EQ(-1, a->cbTable->ItemIndex());

@@ -2,6 +2,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -361,6 +362,8 @@ std::string TPreviewWindow::Caption() const { return base::FromUtf8(m->window->w
 
 void TPreviewWindow::Show()
 {
+    // Placed as the program's windows are: on the screen, below the main strip.
+    ui::FitWindowToScreen(m->window.get());
     m->window->show();
     m->Layout();
 }

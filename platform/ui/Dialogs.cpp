@@ -2,7 +2,9 @@
 
 #include "platform/base/Exception.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/QtBridge.h"
+#include "platform/ui/Screen.h"
 
 #include <QApplication>
 #include <algorithm>
@@ -18,6 +20,17 @@
 namespace orv::platform::ui {
 
 namespace {
+
+// A box belongs to the window the program made active (the debugger that
+// just stopped, say) rather than to the one the window system still has
+// active: when the box closes, the focus goes back to its parent.
+QWidget* DialogParent()
+{
+    TCustomForm* form = Screen().ActiveForm();
+    if (form && form->Widget()->isVisible() && form->Enabled())
+        return form->Widget();
+    return QApplication::activeWindow();
+}
 
 struct Answer
 {
@@ -104,7 +117,7 @@ bool FileDialog(TFileDialogOptions o, std::string& fileName, bool save)
     if (TDialogService::Unattended())
         NoAnswer(rec);
     QString dir = QStr(os::NativePath(o.initialDir.empty() ? fileName : o.initialDir + "/" + fileName));
-    QFileDialog dialog(QApplication::activeWindow(), QStr(o.title), dir, QtFilter(o.filter));
+    QFileDialog dialog(DialogParent(), QStr(o.title), dir, QtFilter(o.filter));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !o.confirmOverwrite);
@@ -155,7 +168,7 @@ TModalResult TDialogService::MessageDlg(const std::string& text, TMsgDlgType typ
             return mrOk;
         NoAnswer(rec);
     }
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(DialogParent());
     box.setWindowTitle(QStr(rec.caption));
     box.setText(QStr(text));
     switch (type) {
@@ -231,7 +244,7 @@ bool TDialogService::InputQuery(const std::string& caption, const std::string& p
     if (Unattended())
         NoAnswer(rec);
     bool ok = false;
-    QString r = QInputDialog::getText(QApplication::activeWindow(), QStr(caption), QStr(prompt), QLineEdit::Normal,
+    QString r = QInputDialog::getText(DialogParent(), QStr(caption), QStr(prompt), QLineEdit::Normal,
                                       QStr(value), &ok);
     if (ok)
         value = FromQStr(r);
@@ -261,7 +274,7 @@ bool TDialogService::ChooseFont(TFont& font)
     if (Unattended())
         NoAnswer(rec);
     bool ok = false;
-    QFont f = QFontDialog::getFont(&ok, ToQFont(font), QApplication::activeWindow());
+    QFont f = QFontDialog::getFont(&ok, ToQFont(font), DialogParent());
     if (ok)
         FromQFont(f, font);
     return ok;
@@ -279,7 +292,7 @@ bool TDialogService::ChooseColor(TColor& color)
     }
     if (Unattended())
         NoAnswer(rec);
-    QColor c = QColorDialog::getColor(ToQColor(color), QApplication::activeWindow());
+    QColor c = QColorDialog::getColor(ToQColor(color), DialogParent());
     if (!c.isValid())
         return false;
     color = FromQColor(c);

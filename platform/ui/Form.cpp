@@ -7,6 +7,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -38,6 +39,10 @@ protected:
     }
     void changeEvent(QEvent* e) override
     {
+        // The window system minimizes, maximizes and restores windows on
+        // its own: the form's state follows, so that restoring it works.
+        if (e->type() == QEvent::WindowStateChange)
+            Guarded([this] { m_form->WindowStateChanged(); });
         // Offscreen, activation is what the program does; the platform's
         // own reports arrive late and are ignored.
         if (e->type() == QEvent::ActivationChange && !TDialogService::Unattended()) {
@@ -242,6 +247,19 @@ void TCustomForm::SetWindowState(TWindowState v)
     }
 }
 
+void TCustomForm::WindowStateChanged()
+{
+    const Qt::WindowStates state = Widget()->windowState();
+    const TWindowState now = state.testFlag(Qt::WindowMinimized)   ? wsMinimized
+                             : state.testFlag(Qt::WindowMaximized) ? wsMaximized
+                                                                   : wsNormal;
+    if (now == m_windowState)
+        return;
+    if (m_windowState == wsNormal)
+        m_normalBounds = BoundsRect();
+    m_windowState = now;
+}
+
 TRect TCustomForm::NormalBounds() const
 {
     return m_windowState == wsNormal ? BoundsRect() : m_normalBounds;
@@ -341,6 +359,8 @@ void TCustomForm::SetVisible(bool visible)
         }
         TControl::SetVisible(true);
         DoShow();
+        if (m_windowState == wsNormal)
+            KeepOnScreen();
         LayoutFrame();
         Realign();
         switch (m_windowState) {
@@ -363,10 +383,30 @@ void TCustomForm::SetVisible(bool visible)
     }
 }
 
+void TCustomForm::KeepOnScreen()
+{
+    const TRect bounds = BoundsRect();
+    const TRect fitted = FitInArea(bounds, WorkArea(bounds, this), WindowFrame(Widget()));
+    if (!(fitted == bounds))
+        SetBounds(fitted.Left, fitted.Top, fitted.Width(), fitted.Height());
+}
+
 void TCustomForm::Show()
 {
     SetVisible(true);
     BringToFront();
+}
+
+void TCustomForm::SetInputModal(bool v)
+{
+    Widget()->setWindowModality(v ? Qt::ApplicationModal : Qt::NonModal);
+}
+
+void TCustomForm::ShowRestored()
+{
+    if (WindowState() == wsMinimized)
+        SetWindowState(wsNormal);
+    Show();
 }
 
 void TCustomForm::BringToFront()

@@ -57,6 +57,9 @@ public:
     int ClientHeight() const override;
 
     void Show();
+    // The window the user asked for comes back: restored when minimized,
+    // shown, in front with the focus.
+    void ShowRestored();
     void Hide() { SetVisible(false); }
     virtual TModalResult ShowModal();
     // Asks the close query, then acts on the close action.
@@ -69,6 +72,10 @@ public:
     bool CloseQuery();
     void BringToFront();
     bool Active() const { return m_active; }
+    // While set, the window takes the input above every other window of the
+    // program, boxes of the platform's own (a report's progress) included,
+    // as a modal window does. Set while the window is hidden.
+    void SetInputModal(bool v);
 
     // Called by the screen when the form gains or loses activation.
     virtual void Activate();
@@ -108,6 +115,9 @@ protected:
     virtual void DoClose(TCloseAction& action);
     // Before the window first appears (where an MDI child would attach).
     virtual void CreateWnd() {}
+    // Each time the window appears, once its own showing placed it: moves
+    // and shrinks it into the work area of the screen it opens on.
+    virtual void KeepOnScreen();
     void TextChanged() override;
     void Resized() override;
     bool DoKeyDown(int& key, TShiftState shift) override;
@@ -118,6 +128,8 @@ private:
     friend class TFormWidget;
     void ApplyPosition();
     void CloseModal();
+    // The window system changed the window's state.
+    void WindowStateChanged();
     // The window system's close button.
     void SystemClose();
 

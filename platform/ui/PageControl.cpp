@@ -306,6 +306,10 @@ TTabControl::TTabControl(TComponent* owner) : TWinControl(owner), m_tabs(std::ma
         TabChanged(this, index, m_lastIndex, m_updating, OnChanging, OnChange,
                    [this](int i) { m_bar->setCurrentIndex(i); });
     });
+    QObject::connect(m_bar, &QTabBar::tabBarClicked, [this](int index) {
+        if (index >= 0 && !m_updating)
+            Guarded([&] { OnTabClick(this, index); });
+    });
     QObject::connect(m_bar, &QTabBar::tabMoved, [this](int from, int to) {
         if (m_updating)
             return;

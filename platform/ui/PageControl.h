@@ -114,6 +114,9 @@ public:
     // (the tab list already holds the new order then).
     void SetMovable(bool v);
     component::TEvent<component::TObject*, int, int> OnTabMoved;
+    // Every click on a tab, the selected one included (which changes
+    // nothing and so fires no OnChange); it comes before OnChange.
+    component::TEvent<component::TObject*, int> OnTabClick;
 
 protected:
     void Resized() override;

@@ -85,8 +85,7 @@ public:
         }
         if (!fmOvEditor())
             fmOvEditor() = new TfmOvEditor(nullptr);
-        fmOvProjExpl()->Show();
-        fmOvProjExpl()->BringToFront();
+        fmOvProjExpl()->ShowRestored();
     }
     // F12: the class editor comes forward; when it is in front already, the
     // current class's designer does.
@@ -97,8 +96,7 @@ public:
             return;
         const std::vector<ui::TCustomForm*>& forms = ui::Screen().FormList();
         if (forms.empty() || forms.front() != editor) {
-            editor->Show();
-            editor->BringToFront();
+            editor->ShowRestored();
             return;
         }
         if (TCustomSysDesigner* hub = SysDesigner())

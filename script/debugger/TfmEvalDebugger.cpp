@@ -169,6 +169,11 @@ void TfmEvalDebugger::ShowStop()
             f->SetEnabled(false);
             m_disabled.push_back(f);
         }
+    // The stop takes the input as a modal window does, also when it comes
+    // from inside one (a modal window of the program, a report's progress
+    // box): otherwise it opens greyed or behind and the program seems stuck.
+    SetEnabled(true);
+    SetInputModal(true);
     Show();
     Application().ProcessMessages();
 }
@@ -182,6 +187,7 @@ void TfmEvalDebugger::HideStop()
 void TfmEvalDebugger::DoHide()
 {
     TForm::DoHide();
+    SetInputModal(false);
     if (m_hiding)
         return;
     m_hiding = true;

@@ -1,6 +1,13 @@
+#include "platform/print/PreviewWindow.h"
 #include "platform/print/PrintDialog.h"
 #include "platform/print/ProgressWindow.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
 
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace orv::platform::print {
@@ -62,6 +69,46 @@ TEST(PrintWindowsTest, PrintDialogWithoutAnswerDoesNotWait)
 {
     TPrintDialog d;
     EXPECT_ANY_THROW(d.Execute(1, 1));
+}
+
+// One blank page.
+class TBlankSource : public TPreviewSource
+{
+public:
+    int PageCount() override { return 1; }
+    void PageSize(int, int& width, int& height) override
+    {
+        width = 794;
+        height = 1123;
+    }
+    void DrawPage(int, TPrintCanvas&, int, int, double) override {}
+    std::vector<TPreviewRect> Find(int, const std::string&, bool) override { return {}; }
+    void SaveToFile(const std::string&) override {}
+    void LoadFromFile(const std::string&) override {}
+    void Print(int) override {}
+};
+
+TEST(PrintWindowsTest, PreviewOpensOnTheScreenBelowTheMainStrip)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ui::TForm strip(nullptr);
+    strip.SetBounds(screen.left(), screen.top(), screen.width(), 60);
+    ui::Application().SetMainForm(&strip);
+    strip.Show();
+    TPreviewWindow preview(std::make_shared<TBlankSource>());
+    preview.SetCaption("Placed preview");
+    preview.Show();
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == "Placed preview")
+            window = w;
+    ASSERT_NE(nullptr, window);
+    const QRect placed = window->geometry();
+    EXPECT_GE(placed.top(), screen.top() + 60);
+    EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width() << "x"
+                                         << placed.height();
+    preview.Close();
+    ui::Application().SetMainForm(nullptr);
 }
 
 } // namespace

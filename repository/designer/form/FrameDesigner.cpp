@@ -2,8 +2,11 @@
 
 #include "platform/base/Exception.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/component/PropAccess.h"
 #include "platform/component/PropertyTable.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/Glyphs.h"
 #include "platform/ui/ToolBar.h"
 #include "repository/designer/SysDesigner.h"
@@ -143,8 +146,7 @@ void TFrameDesigner::Show()
 {
     if (!m_window)
         return;
-    m_window->Show();
-    m_window->BringToFront();
+    m_window->ShowRestored();
     if (Frame())
         Frame()->SetVisible(true);
     // The window shown comes to the front: the form editor serves it now.
@@ -194,6 +196,20 @@ TfmFrameDesign::TfmFrameDesign(TComponent* owner) : core::TfmT2Def(owner)
     m_host = new ui::TScrollBox(this);
     m_host->SetParent(this);
     m_host->SetAlign(ui::alClient);
+    // The designer's save key saves its class, as the class editor's does.
+    auto* actions = new ui::TActionList(this);
+    acSave = new ui::TAction(this);
+    acSave->SetCaption("Save");
+    acSave->SetActionList(actions);
+    acSave->SetShortCut(ui::ShortCut('S', 1u << ui::ssCtrl));
+    acSave->OnExecute.Set([this](component::TObject*) { SaveClass(); });
+}
+
+void TfmFrameDesign::SaveClass()
+{
+    TClassContainer* owner = m_designer ? m_designer->GetOwnerObject() : nullptr;
+    if (owner && !owner->ReadOnly && SysDesigner())
+        SysDesigner()->SaveDesigner(m_designer);
 }
 
 TfmFrameDesign::~TfmFrameDesign()
@@ -268,6 +284,12 @@ ui::TControl* TfmFrameDesign::AddControl(const std::string& className, ui::TPoin
     control->SetTop(at.Y);
     control->SetParent(m_frame);
     control->SetName(TCustomSysDesigner::UniqueName(m_designer, className));
+    // A control with a caption shows its name until the user writes one, so
+    // a new label is seen (and sized by its text) rather than an empty sliver.
+    if (const component::TPropInfo* caption = component::GetPropInfo(*control, "Caption");
+        caption && caption->Kind() == component::TTypeKind::String &&
+        component::GetStrProp(*control, "Caption").empty())
+        component::SetStrProp(*control, "Caption", control->Name());
     control->SetVisible(true);
     m_designer->DesignChanged();
     // The new control is what the user works on next.

@@ -10,6 +10,7 @@
 #include <vector>
 
 namespace orv::platform::ui {
+class TAction;
 class TScrollBox;
 class TToolBar;
 class TToolButton;
@@ -79,6 +80,10 @@ public:
 
     // The single form editor follows the active designer window.
     void Activate() override;
+
+    // Ctrl+S: saves the designed class (not a class opened read-only).
+    platform::ui::TAction* acSave = nullptr;
+    void SaveClass();
 
 private:
     TFrameDesigner* m_designer = nullptr;

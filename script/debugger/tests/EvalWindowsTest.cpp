@@ -12,8 +12,11 @@
 #include "script/debugger/TfmEvalText.h"
 #include "script/tests/ScriptTestSupport.h"
 
+#include <QApplication>
+#include <QDialog>
 #include <QPixmap>
 #include <QWidget>
+#include "platform/ui/Screen.h"
 #include "testsupport/WidgetShot.h"
 
 namespace orv::script::test {
@@ -115,6 +118,51 @@ TEST_F(EvalWindowsTest, StepFromTheCommandWindowStopsInTheDebuggerWindow)
     EXPECT_TRUE(w->Enabled());
     EXPECT_FALSE(eval->StepRequest);
     EXPECT_EQ(0, TfmEvalDebugger::PendingStopAnswers());
+}
+
+// A stop reached from inside a modal run comes to the front with the keys:
+// not greyed by the modal window, not blocked by a box of the platform.
+TEST_F(EvalWindowsTest, AStopInsideAModalRunTakesTheInput)
+{
+    TfmEvalText* w = ShowEvalText(eval.get());
+    w->mmEvalText->SetText("a := 1\nRETURN a");
+    TForm modal(nullptr);
+    QDialog box;
+    const struct
+    {
+        const char* name;
+        std::function<void(std::function<void()> run)> around;
+    } ways[] = {
+        {"a modal window of the program", [&](std::function<void()> run) {
+             TCustomForm::AnswerModal([run](TCustomForm& f) {
+                 run();
+                 f.SetModalResult(mrOk);
+             });
+             modal.ShowModal();
+         }},
+        {"a report's progress box", [&](std::function<void()> run) {
+             box.setWindowModality(Qt::ApplicationModal);
+             box.show();
+             run();
+             box.hide();
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        int stops = 0;
+        TfmEvalDebugger::AnswerStop([&](TfmEvalDebugger& d) {
+            ++stops;
+            EXPECT_TRUE(d.Enabled());
+            EXPECT_EQ(&d, Screen().ActiveForm());
+            EXPECT_EQ(d.Widget(), QApplication::activeModalWidget()) << "another window takes the input";
+            EXPECT_EQ(d.edCurLine->Widget(), d.Widget()->focusWidget());
+            d.imRun->Click();
+        });
+        way.around([&] { w->StepRun(); });
+        EXPECT_EQ(1, stops);
+        EXPECT_FALSE(debugger->Visible());
+        EXPECT_NE(debugger->Widget(), QApplication::activeModalWidget());
+    }
 }
 
 TEST_F(EvalWindowsTest, ClosingTheWindowEndsTheStopAndReenablesTheOthers)

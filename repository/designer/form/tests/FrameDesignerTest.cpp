@@ -4,6 +4,7 @@
 #include "objects/KsEdits.h"
 #include "objects/TSysFrameEdit.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/component/PropAccess.h"
 #include "platform/component/ComponentStream.h"
 #include "platform/component/TypeInfo.h"
 #include "platform/ui/Dialogs.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QWidget>
 #include "testsupport/WidgetShot.h"
 
@@ -71,6 +73,13 @@ protected:
         if (d)
             d->Show();
         return d;
+    }
+    // A new frame class, published, opened in its designer.
+    TFrameDesigner* OpenNew(const std::string& name)
+    {
+        rps->CreateClass(name, "SysFrameEdit");
+        store->Commit();
+        return Open(name);
     }
     TMyObjText* ObjText(TFrameDesigner* d) { return editor->FindObjTextByDesigner(d); }
     // A mouse event sent to a control's widget, as the window system would.
@@ -384,6 +393,41 @@ TEST_F(FrameDesignerTest, ReadOnlyClassIsShownNotChanged)
         EXPECT_FALSE(obj->Modified);
     }
     EXPECT_TRUE(inspector->Model().EditReadOnly());
+}
+
+// A control from the palette is seen at once: its name is its caption and
+// it is sized to show it.
+TEST_F(FrameDesignerTest, ANewControlShowsItsName)
+{
+    TFrameDesigner* d = OpenNew("NamedFrame");
+    ASSERT_NE(nullptr, d);
+    Place(d->Window(), "TKsLabel", 16, 16);
+    Place(d->Window(), "TKsButton", 16, 48);
+    for (const char* name : {"TKsLabel1", "TKsButton1"}) {
+        SCOPED_TRACE(name);
+        auto* control = dynamic_cast<TControl*>(d->Frame()->FindComponent(name));
+        ASSERT_NE(nullptr, control);
+        EXPECT_EQ(name, component::GetStrProp(*control, "Caption"));
+        EXPECT_GE(control->Width(), control->Widget()->fontMetrics().horizontalAdvance(name));
+        EXPECT_GT(control->Height(), 6);
+    }
+    EXPECT_TRUE(orv::testing::SaveShot(d->Window()->Widget(), "frame_designer_new_controls.png"));
+}
+
+// Ctrl+S in the designer's own window saves its class, as the class editor's
+// does.
+TEST_F(FrameDesignerTest, TheDesignersSaveKeySavesItsClass)
+{
+    TFrameDesigner* d = OpenNew("KeyedFrame");
+    ASSERT_NE(nullptr, d);
+    Place(d->Window(), "TKsLabel", 16, 16);
+    ASSERT_TRUE(ObjText(d)->Modified);
+    QWidget* window = d->Window()->Widget();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(ObjText(d)->Modified);
+    EXPECT_NE(std::string::npos, StoredForm("KeyedFrame").find("TKsLabel1"));
 }
 
 TEST_F(FrameDesignerTest, PaletteNamesAndTheActiveWindowOwnsTheEditor)

@@ -11,7 +11,9 @@
 #include "repository/designer/inspector/TInspectorView.h"
 #include "repository/designer/inspector/tests/InspectorTestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -124,6 +126,24 @@ TEST_F(InspectorWindowTest, EditingThroughTheWindow)
     view->cbComponents->SetItemIndex(2);
     view->cbComponents->Change();
     EXPECT_EQ(b, designer->Selected.back());
+}
+
+// One click on a row is enough to type its value: the keys go to the edit.
+TEST_F(InspectorWindowTest, OneClickOnARowTakesTheKeys)
+{
+    Select({a});
+    QWidget* window = pi->Widget();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::mouseClick(view->PropList->Widget(), Qt::LeftButton, {}, QPoint(view->Split() + 10, RowY("Width")));
+    ASSERT_EQ("Width", SelectedName());
+    QWidget* typing = QApplication::focusWidget();
+    ASSERT_NE(nullptr, typing) << "the keys go nowhere";
+    EXPECT_TRUE(typing == view->EditControl->Widget() || view->EditControl->Widget()->isAncestorOf(typing));
+    QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(typing, "77");
+    QTest::keyClick(typing, Qt::Key_Return);
+    EXPECT_EQ(77, a->Width());
 }
 
 // A designer may pick objects before anyone opened the inspector: the

@@ -1,0 +1,221 @@
+#include "core/TfmMain.h"
+#include "core/TfmT2Def.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/WindowPlacement.h"
+
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTabBar>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+#include "testsupport/Artifacts.h"
+
+using namespace orv::core;
+using namespace orv::platform::ui;
+using orv::platform::component::TObject;
+
+namespace {
+
+// The main window (the strip across the top of the screen, with its tab bar
+// and Window menu) over plain working windows.
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        main = std::make_unique<TfmMain>(nullptr);
+        Application().SetMainForm(main.get());
+        main->Show();
+    }
+    void TearDown() override
+    {
+        for (TfmT2Def* f : std::vector<TfmT2Def*>(main->Forms()->Forms()))
+            delete f;
+        QCoreApplication::processEvents();
+        main.reset();
+    }
+    TfmT2Def* Open(const std::string& caption)
+    {
+        auto* form = new TfmT2Def(nullptr);
+        form->SetCaption(caption);
+        form->Show();
+        return form;
+    }
+    int Tabs() const { return main->tcWin->Tabs()->Count(); }
+    // The screen as the shown windows cover it, for a person to look at.
+    static void SaveDesktop(const std::string& name)
+    {
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QPixmap desk(screen.size());
+        desk.fill(Qt::darkCyan);
+        QPainter p(&desk);
+        const std::vector<TCustomForm*> forms = Screen().FormList();
+        for (auto it = forms.rbegin(); it != forms.rend(); ++it)
+            if ((*it)->Visible()) {
+                p.drawPixmap((*it)->Left(), (*it)->Top(), (*it)->Widget()->grab());
+                p.setPen(Qt::black);
+                p.drawRect((*it)->Left(), (*it)->Top(), (*it)->Width() - 1, (*it)->Height() - 1);
+            }
+        p.end();
+        EXPECT_TRUE(desk.save(QString::fromStdString(orv::testing::ArtifactPath(name))));
+    }
+    QTabBar* Bar() const { return main->tcWin->Widget()->findChild<QTabBar*>(); }
+    // A click on a tab as the user makes it.
+    void ClickTab(int index) const
+    {
+        QTabBar* bar = Bar();
+        ASSERT_NE(nullptr, bar);
+        ASSERT_LT(index, bar->count());
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(index).center());
+    }
+    // The Window menu's entry of a window, as it is built when the menu opens.
+    TMenuItem* WindowEntry(const std::string& caption) const
+    {
+        main->imWindow->Click();
+        for (int i = 0; i < main->imWindow->Count(); ++i)
+            if (main->imWindow->Items(i)->Caption() == caption)
+                return main->imWindow->Items(i);
+        return nullptr;
+    }
+
+    std::unique_ptr<TfmMain> main;
+};
+
+TEST_F(MainWindowTest, AWindowsTabGoesHoweverTheWindowGoes)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(TfmT2Def*)> end;
+    } ways[] = {
+        {"freed while shown by its owner", [](TfmT2Def* f) { delete f; }},
+        {"closed to be freed", [](TfmT2Def* f) {
+             f->OnClose.Set([](TObject*, TCloseAction& a) { a = caFree; });
+             f->Close();
+             QCoreApplication::processEvents();
+         }},
+        {"closed with the title-bar button", [](TfmT2Def* f) { f->Widget()->close(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        TfmT2Def* kept = Open("Kept");
+        TfmT2Def* going = Open("Going");
+        TMenuItem* entry = WindowEntry("Going");
+        ASSERT_NE(nullptr, entry);
+        ASSERT_EQ(2, Tabs());
+        way.end(going);
+        EXPECT_EQ(1, Tabs());
+        EXPECT_EQ(kept, main->Forms()->TabForm(0));
+        EXPECT_EQ(nullptr, main->Forms()->TabForm(1));
+        // Neither the tabs nor the menu reach the window that went.
+        ClickTab(0);
+        entry->Click();
+        EXPECT_EQ(kept, Screen().ActiveForm());
+        delete kept;
+        EXPECT_EQ(0, Tabs());
+    }
+}
+
+TEST_F(MainWindowTest, AChosenWindowIsRestoredAndRaised)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> choose;
+    } ways[] = {
+        {"its tab, already selected", [this] { ClickTab(1); }},
+        {"its tab, from another", [this] {
+             main->tcWin->SetTabIndex(0);
+             ClickTab(1);
+         }},
+        {"its Window menu entry", [this] { WindowEntry("Chosen")->Click(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        TfmT2Def* other = Open("Other");
+        TfmT2Def* chosen = Open("Chosen");
+        chosen->SetBounds(40, 60, 300, 200);
+        // Minimized by the window system's button, not by the program.
+        chosen->Widget()->showMinimized();
+        ASSERT_TRUE(chosen->Widget()->isMinimized());
+        Screen().SetActiveForm(other);
+        way.choose();
+        EXPECT_FALSE(chosen->Widget()->isMinimized());
+        EXPECT_EQ(wsNormal, chosen->WindowState());
+        EXPECT_EQ(Bounds(40, 60, 300, 200), chosen->BoundsRect());
+        EXPECT_EQ(chosen, Screen().ActiveForm());
+        delete chosen;
+        delete other;
+    }
+}
+
+TEST_F(MainWindowTest, WorkingWindowsOpenBelowTheStripCascadedAndOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    // The window system's frame goes around each window, inside the screen.
+    const TRect frame = WindowFrame(main->Widget());
+    const int strip = main->Widget()->frameGeometry().bottom() + 1;
+    const int left = screen.left() + frame.Left;
+    const int top = strip + frame.Top;
+    const int right = screen.right() + 1 - frame.Right;
+    const int bottom = screen.bottom() + 1 - frame.Bottom;
+    auto inside = [&](TfmT2Def* f) {
+        return f->Left() >= left && f->Top() >= top && f->Left() + f->Width() <= right &&
+               f->Top() + f->Height() <= bottom;
+    };
+    // Made at the corner: under the strip, then each one down and right.
+    TfmT2Def* first = Open("First");
+    EXPECT_EQ(Bounds(left, top, 320, 240), first->BoundsRect());
+    TfmT2Def* second = Open("Second");
+    EXPECT_EQ(Bounds(first->Left() + TfmT2Def::CascadeStep, first->Top() + TfmT2Def::CascadeStep, 320, 240),
+              second->BoundsRect());
+    Open("Third");
+    SaveDesktop("working_windows_cascade.png");
+
+    // A window's own place stays; one that would run off the screen, or is
+    // larger than it, is brought onto it.
+    const struct
+    {
+        const char* name;
+        TRect before;
+        TRect after;
+    } places[] = {
+        {"its own place", Bounds(30, top + 100, 300, 200), Bounds(30, top + 100, 300, 200)},
+        {"off the bottom right", Bounds(right - 100, bottom - 50, 300, 200),
+         Bounds(right - 300, bottom - 200, 300, 200)},
+        {"over the strip", Bounds(40, 0, 300, 200), Bounds(40, top, 300, 200)},
+        {"larger than the screen", Bounds(10, 10, 5000, 5000), Bounds(left, top, right - left, bottom - top)},
+    };
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        auto* form = new TfmT2Def(nullptr);
+        form->SetBounds(place.before.Left, place.before.Top, place.before.Width(), place.before.Height());
+        form->Show();
+        EXPECT_EQ(place.after, form->BoundsRect());
+        EXPECT_TRUE(inside(form));
+        EXPECT_FALSE(form->PlacementChanged()) << "the user did not move it";
+        delete form;
+    }
+
+    // Once the cascade would leave the screen it starts again at the top.
+    std::vector<TfmT2Def*> more;
+    for (int i = 0; i < 40; ++i) {
+        more.push_back(Open("More"));
+        EXPECT_TRUE(inside(more.back())) << i;
+    }
+    for (TfmT2Def* f : more)
+        delete f;
+}
+
+} // namespace

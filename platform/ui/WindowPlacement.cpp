@@ -1,0 +1,81 @@
+#include "platform/ui/WindowPlacement.h"
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/QtBridge.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+#include <algorithm>
+
+namespace orv::platform::ui {
+
+namespace {
+
+// Frames are alike for every window of one window system; a window not yet
+// shown has none of its own to measure.
+TRect& LastFrame()
+{
+    static TRect frame{0, 0, 0, 0};
+    return frame;
+}
+
+QScreen* ScreenOf(const TRect& near)
+{
+    const QPoint middle(near.Left + near.Width() / 2, near.Top + near.Height() / 2);
+    QScreen* screen = QGuiApplication::screenAt(middle);
+    return screen ? screen : QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
+TRect WorkArea(const TRect& near, const TCustomForm* self)
+{
+    QScreen* screen = ScreenOf(near);
+    if (!screen)
+        return near;
+    TRect area = FromQRect(screen->availableGeometry());
+    TCustomForm* main = Application().MainForm();
+    if (!main || main == self || !main->Visible() || main->WindowState() == wsMinimized)
+        return area;
+    WindowFrame(main->Widget());
+    const QRect strip = main->Widget()->frameGeometry();
+    const bool acrossTheTop = strip.width() >= area.Width() / 2 && strip.height() < area.Height() / 3 &&
+                              strip.top() <= area.Top + strip.height() && strip.bottom() >= area.Top;
+    if (acrossTheTop)
+        area.Top = std::max(area.Top, strip.bottom() + 1);
+    return area;
+}
+
+TRect FitInArea(const TRect& bounds, const TRect& area, const TRect& frame)
+{
+    const int outerWidth = std::min(bounds.Width() + frame.Left + frame.Right, area.Width());
+    const int outerHeight = std::min(bounds.Height() + frame.Top + frame.Bottom, area.Height());
+    const int left = std::clamp(bounds.Left - frame.Left, area.Left, area.Right - outerWidth);
+    const int top = std::clamp(bounds.Top - frame.Top, area.Top, area.Bottom - outerHeight);
+    return Bounds(left + frame.Left, top + frame.Top, std::max(0, outerWidth - frame.Left - frame.Right),
+                  std::max(0, outerHeight - frame.Top - frame.Bottom));
+}
+
+TRect WindowFrame(const QWidget* window)
+{
+    if (window && window->isVisible()) {
+        const QRect outer = window->frameGeometry();
+        const QRect inner = window->geometry();
+        if (outer != inner)
+            LastFrame() = {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                           outer.bottom() - inner.bottom()};
+    }
+    return LastFrame();
+}
+
+void FitWindowToScreen(QWidget* window)
+{
+    const TRect bounds = FromQRect(window->geometry());
+    const TRect fitted = FitInArea(bounds, WorkArea(bounds), WindowFrame(window));
+    if (!(fitted == bounds))
+        window->setGeometry(ToQRect(fitted));
+}
+
+} // namespace orv::platform::ui
