@@ -724,6 +724,28 @@ TEST_F(OvmStartUpTest, CommandWindowRunsOnTheMainEvaluator)
     delete window;
 }
 
+TEST_F(OvmStartUpTest, MsgBoxShowsAModalStopBoxThatTheScriptWaitsFor)
+{
+    StartAndShow();
+    script::TSystemEval* eval = script::MainEvaluator();
+    ASSERT_NE(nullptr, eval);
+    const size_t before = TDialogService::Shown().size();
+    TDialogService::AnswerMessage(mrOk);
+    TDialogService::AnswerMessage(mrOk);
+    std::string display;
+    script::EvaluateText(*eval, "MSGBOX('Saved', 'Title')\r\nMSGBOX('Done')", nullptr, display);
+    // Each box took its answer: the script stood still until it was closed.
+    EXPECT_EQ(0, TDialogService::PendingAnswers());
+    const std::vector<TDialogRecord>& shown = TDialogService::Shown();
+    ASSERT_EQ(before + 2, shown.size());
+    EXPECT_EQ(TDialogKind::Message, shown[before].kind);
+    EXPECT_EQ("Title", shown[before].caption);
+    EXPECT_EQ("Saved", shown[before].text);
+    // Without a caption the box is titled with the program file's name.
+    EXPECT_EQ("test_app", shown[before + 1].caption);
+    EXPECT_EQ("Done", shown[before + 1].text);
+}
+
 // ------------------------------------------------------- shipped first start
 
 TEST_F(OvmStartUpTest, FirstStartImportsTheShippedQueueOnce)
