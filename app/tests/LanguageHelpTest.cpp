@@ -13,6 +13,7 @@
 #include "platform/editor/SourceEdit.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/HelpWindow.h"
+#include "testsupport/WidgetShot.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -75,9 +76,13 @@ TEST_F(LanguageHelpTest, F1InTheClassEditorOpensTheLanguageHelpAtTheWordOrItsCon
         EXPECT_EQ(std::string("/help/lang_eng.html") + c.anchor,
                   page.substr(std::min(page.size(), page.rfind("/help/")))) << page;
     }
+    text->SetCaretXY(8, 1);
+    QTest::keyClick(text->Widget(), Qt::Key_F1);
     for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowTitle().startsWith("Help"))
+        if (w->isVisible() && w->windowTitle().startsWith("Help")) {
+            EXPECT_TRUE(orv::testing::SaveShot(w, "language-help-substr.png"));
             w->close();
+        }
 }
 
 TEST_F(LanguageHelpTest, EveryKeywordAndSystemFunctionHasItsHelpEntry)

@@ -25,8 +25,8 @@
 #include "script/SystemEval.h"
 #include "script/debugger/TfmEvalDebugger.h"
 #include "script/debugger/TfmEvalText.h"
-
 #include "reports/views/TEditorForm.h"
+
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"

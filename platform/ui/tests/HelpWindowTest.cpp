@@ -1,5 +1,7 @@
 #include "platform/ui/HelpWindow.h"
 
+#include "platform/ui/Application.h"
+
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 
@@ -52,6 +54,41 @@ TEST(HelpWindow, ShowsThePageAtItsTopicAndExplainsAMissingFile)
     for (QWidget* w : QApplication::topLevelWidgets())
         w->close();
     EXPECT_EQ(ShownHelpPage(), "");
+    fs::remove_all(dir);
+}
+
+TEST(HelpWindow, KeywordHelpOpensTheWordsAnchorElseTheContents)
+{
+    const fs::path dir = fs::temp_directory_path() / ("orv_keyword_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string page = (dir / "lang.html").string();
+    base::WriteStringToFile(page, "<html><body><h2 id=\"sec-string\">Strings</h2>"
+                                  "<dt id=\"SUBSTR\">SUBSTR</dt><dt id=\"FILEEXISTS\">FileExists</dt></body></html>");
+    const std::string url = "file://" + dir.string() + "/lang.html";
+    const struct
+    {
+        const char* keyword;
+        std::string shown;
+    } cases[] = {
+        {"substr", url + "#SUBSTR"},
+        {" FileExists ", url + "#FILEEXISTS"},
+        {"SUB", url},
+        {"x := SUBSTR", url},
+        {"", url},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        EXPECT_TRUE(Application().HelpKeyword(c.keyword, page));
+        EXPECT_EQ(ShownHelpPage(), c.shown);
+    }
+    // Without a file of its own the program's help is searched.
+    const std::string programHelp = Application().HelpFile();
+    Application().SetHelpFile(page);
+    Application().HelpKeyword("SUBSTR");
+    EXPECT_EQ(ShownHelpPage(), url + "#SUBSTR");
+    Application().SetHelpFile(programHelp);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->close();
     fs::remove_all(dir);
 }
 
