@@ -11,6 +11,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
+#include "platform/db/IBTransaction.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DBGridColumns.h"
 #include "platform/ui/Application.h"

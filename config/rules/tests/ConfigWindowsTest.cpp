@@ -26,6 +26,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QTableView>
 #include <QTest>
 
 namespace orv::config::rules::test {
