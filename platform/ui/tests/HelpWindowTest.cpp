@@ -17,13 +17,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A help page in a folder of its own, removed with it.
+struct TPageFolder
+{
+    TPageFolder(const std::string& name, const std::string& html)
+        : dir(fs::temp_directory_path() / ("orv_help_" + std::to_string(::getpid())))
+    {
+        fs::create_directories(dir);
+        base::WriteStringToFile((dir / name).string(), html);
+    }
+    ~TPageFolder() { fs::remove_all(dir); }
+    fs::path dir;
+};
+
 TEST(HelpWindow, ShowsThePageAtItsTopicAndExplainsAMissingFile)
 {
-    const fs::path dir = fs::temp_directory_path() / ("orv_help_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    TPageFolder folder("rp user.html", "<html><head><title>Designer</title></head><body>"
+                                       "<p id=\"topic442\">Cut</p></body></html>");
+    const fs::path dir = folder.dir;
     const std::string page = (dir / "rp user.html").string();
-    base::WriteStringToFile(page, "<html><head><title>Designer</title></head><body>"
-                                  "<p id=\"topic442\">Cut</p></body></html>");
 
     ShowHelpWindow(page);
     EXPECT_EQ(ShownHelpPage(), "file://" + dir.string() + "/rp user.html");
@@ -54,17 +66,14 @@ TEST(HelpWindow, ShowsThePageAtItsTopicAndExplainsAMissingFile)
     for (QWidget* w : QApplication::topLevelWidgets())
         w->close();
     EXPECT_EQ(ShownHelpPage(), "");
-    fs::remove_all(dir);
 }
 
 TEST(HelpWindow, KeywordHelpOpensTheWordsAnchorElseTheContents)
 {
-    const fs::path dir = fs::temp_directory_path() / ("orv_keyword_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const std::string page = (dir / "lang.html").string();
-    base::WriteStringToFile(page, "<html><body><h2 id=\"sec-string\">Strings</h2>"
-                                  "<dt id=\"SUBSTR\">SUBSTR</dt><dt id=\"FILEEXISTS\">FileExists</dt></body></html>");
-    const std::string url = "file://" + dir.string() + "/lang.html";
+    TPageFolder folder("lang.html", "<html><body><h2 id=\"sec-string\">Strings</h2>"
+                                    "<dt id=\"SUBSTR\">SUBSTR</dt><dt id=\"FILEEXISTS\">FileExists</dt></body></html>");
+    const std::string page = (folder.dir / "lang.html").string();
+    const std::string url = "file://" + folder.dir.string() + "/lang.html";
     const struct
     {
         const char* keyword;
@@ -89,7 +98,6 @@ TEST(HelpWindow, KeywordHelpOpensTheWordsAnchorElseTheContents)
     Application().SetHelpFile(programHelp);
     for (QWidget* w : QApplication::topLevelWidgets())
         w->close();
-    fs::remove_all(dir);
 }
 
 } // namespace
