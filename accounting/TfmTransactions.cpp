@@ -5,9 +5,9 @@
 #include "accounting/SideButtons.h"
 #include "accounting/TfmEdBusiness.h"
 #include "core/CloseGuard.h"
-#include "core/ShellServices.h"
 #include "core/TFormsControl.h"
 #include "core/Tdm.h"
+#include "objects/FrameServices.h"
 #include "objects/TfmFindLine.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/data/DataSource.h"
@@ -406,8 +406,9 @@ void TfmTransactions::ObjectDetailClick()
 {
     if (Mode() == TListMode::Document || !tb->Active() || tb->IsEmpty())
         return;
-    if (core::IExplorer* explorer = core::ShellServices().Explorer.get())
-        explorer->OpenObjectInExplorer(tb->FieldByName("OBJID").AsInteger());
+    // With the list as caller: it waits, disabled, until the explorer closes.
+    if (objects::FrameServices().ExploreObject)
+        objects::FrameServices().ExploreObject(this, tb->FieldByName("OBJID").AsInteger());
 }
 
 } // namespace orv::accounting

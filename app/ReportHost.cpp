@@ -8,6 +8,10 @@
 #include "reports/filter/FilterScreenServices.h"
 #include "reports/TfrIBReport.h"
 #include "reports/views/FrReportViews.h"
+#include "reports/views/TEditorForm.h"
+
+#include "platform/grid/DBGrid.h"
+#include "platform/ui/Form.h"
 
 #include <memory>
 
@@ -45,6 +49,10 @@ void RegisterReportServices()
     // them) and after the designer gateway took its registrar.
     reports::StartReportEngine();
     reports::InstallReportViews();
+    // The grids' memo fields are edited in the report library's Text Editor.
+    platform::grid::SetBlobFieldEditor([](platform::data::TDataSet& dataSet, platform::data::TField& field) {
+        return reports::EditBlobFieldInEditor(&dataSet, &field) == platform::ui::mrOk;
+    });
     reports::RegisterReportGates();
     // The transaction list's filter, the detail window's and report list's printing.
     reports::filter::RegisterFilterScreens();

@@ -15,10 +15,12 @@
 #include "script/bindings/KestrinEval.h"
 #include "script/debugger/TfmEvalDebugger.h"
 #include "script/debugger/TfmEvalText.h"
+#include "script/SysLibMessages.h"
 #include "script/SystemEval.h"
 
 #include "platform/base/Exception.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Registration.h"
 
@@ -134,6 +136,18 @@ void InstallDebuggerFind()
     };
 }
 
+// MSGBOX: a modal box with the stop icon and OK that the script waits on.
+class TWindowMessageBox : public ISysMessageBox
+{
+public:
+    void ShowMessage(const std::string& text, const std::string& caption) override
+    {
+        platform::ui::TDialogService::MessageBox(text, caption, platform::ui::MB_OK | platform::ui::MB_ICONERROR);
+    }
+};
+
+TWindowMessageBox g_messageBox;
+
 } // namespace
 
 std::unique_ptr<core::IScriptHost> NewScriptHost() { return std::make_unique<TScriptHost>(); }
@@ -152,6 +166,7 @@ void RegisterServices()
     objects::RegisterObjectLayer();
     objects::RegisterExplorer();
     InstallDebuggerFind();
+    SetSysMessageBox(&g_messageBox);
     RegisterDesignerServices();
     RegisterReportServices();
     RegisterInspectorServices();
@@ -160,6 +175,7 @@ void RegisterServices()
 void UnregisterServices()
 {
     core::ResetShellServices();
+    SetSysMessageBox(nullptr);
     StopEvalDebugger();
     delete fmEvalDebugger;
     StopApplicationScript();

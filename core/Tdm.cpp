@@ -170,15 +170,19 @@ void Tdm::Disconnect()
 
 void Tdm::SetHelpFile()
 {
+    m_helpFile = LocaleHelpFile("ovm");
+}
+
+std::string Tdm::LocaleHelpFile(const std::string& kind)
+{
     std::string folder = ProgramFolder;
     if (!folder.empty() && folder.back() != '/')
         folder += '/';
     std::string lang =
         UpperCase(m_lang.LocaleLanguage ? m_lang.LocaleLanguage() : platform::os::DefaultLanguageAbbreviation());
     // The help pages are HTML, which every desktop can show.
-    m_helpFile = folder + "help/ovm_" + LowerCase(lang) + ".html";
-    if (!FileExists(m_helpFile))
-        m_helpFile = folder + "help/ovm_eng.html";
+    const std::string file = folder + "help/" + kind + "_" + LowerCase(lang) + ".html";
+    return FileExists(file) ? file : folder + "help/" + kind + "_eng.html";
 }
 
 void Tdm::Connect()

@@ -114,6 +114,9 @@ public:
     void Disconnect();
     // Help file of the locale's language, else the English one.
     void SetHelpFile();
+    // The help file of that kind ("ovm": the program, "lang": the script
+    // language) in the locale's language, else the English one.
+    std::string LocaleHelpFile(const std::string& kind);
     const std::string& HelpFile() const { return m_helpFile; }
     // The folder the help folder lives in (the program's folder).
     std::string ProgramFolder;

@@ -356,6 +356,9 @@ void TSharedConf::LoadViews(int objectID)
                  ") VarSpace"
                  ",CT.TITLE, CT.EXTRA1 xClass"
                  ",(select EXTRA1 from KSN$TRANSLATE_SYS where LangID=0 and ID=C.ID) DEFCLASS"
+                 // The name is what a script's Print(name) picks a form by and
+                 // what the menus show for a class without a title.
+                 ",C.Name"
                  " from KSN$TABLEVIEW_CLASS C"
                  " left outer join KSN$TRANSLATE_SYS CT on CT.ID=C.ID and CT.LangID=:LANGID"
                  " left outer join KSN$FILTER F on C.FilterID=F.ID"
@@ -380,6 +383,7 @@ void TSharedConf::LoadViews(int objectID)
                 c->FilterTitle = Str(q, "FILTERTITLE");
                 c->FilterClass = Str(q, "FILTERCLASS");
                 c->Title = Str(q, "TITLE");
+                c->Name = Str(q, "NAME");
                 const std::string mode = Str(q, "CLASSMODE");
                 // An empty mode keeps the previous one and names no default class.
                 if (!mode.empty() && mode[0] != ' ')

@@ -416,6 +416,19 @@ TEST_F(AccountingWindowsTest, AccountListsShowOneSideAndOfferNoEditing)
     EXPECT_FALSE(list->tb->FieldByName("DR_NAME").Visible());
     EXPECT_TRUE(list->tb->FieldByName("ODV1").Visible());
     EXPECT_EQ(list->tb->FieldByName("CR_NAME").DisplayLabel(), "Credit");
+    // Object Detail opens the row's document in an explorer that has the
+    // list as its caller.
+    std::vector<std::pair<platform::ui::TCustomForm*, int>> explored;
+    objects::FrameServices().ExploreObject = [&](platform::ui::TCustomForm* caller, int id) {
+        explored.emplace_back(caller, id);
+    };
+    list->ppMain->OnPopup(list->ppMain);
+    ASSERT_TRUE(list->imObjectDetail->Enabled());
+    list->imObjectDetail->Click();
+    objects::FrameServices() = objects::TFrameServices();
+    const std::vector<std::pair<platform::ui::TCustomForm*, int>> expected{
+        {list, list->tb->FieldByName("OBJID").AsInteger()}};
+    EXPECT_EQ(explored, expected);
     list->Close();
 
     // A fixed level 1 hides its column and narrows the list.

@@ -25,7 +25,15 @@
 #include "script/SystemEval.h"
 #include "script/debugger/TfmEvalDebugger.h"
 #include "script/debugger/TfmEvalText.h"
+#include "reports/views/TEditorForm.h"
 
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/db/IBTransaction.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGridColumns.h"
+#include "platform/ui/Edits.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "platform/component/Strings.h"
@@ -178,6 +186,44 @@ TEST_F(OvmStartUpTest, StartUpPlugsInTheReportEngine)
     EXPECT_NE(script::FindEvalClass("Report"), nullptr);
     std::unique_ptr<reports::TfrReport> report(reports::ReportClass()());
     EXPECT_NE(dynamic_cast<reports::TfrIBReport*>(report.get()), nullptr);
+}
+
+TEST_F(OvmStartUpTest, MemoCellsOfGridsAreEditedInTheTextEditorWithoutPosting)
+{
+    Exec("create table NOTES (ID integer not null primary key, BODY blob sub_type text)");
+    Exec("insert into NOTES values (1, 'first')");
+    StartAndShow();
+    platform::db::TIBTransaction tr(dm->DB.get());
+    platform::data::TIBDataSet notes;
+    notes.SetDatabase(dm->DB.get());
+    notes.SetTransaction(&tr);
+    notes.SelectSQL().SetText("select ID, BODY from NOTES");
+    notes.ModifySQL().SetText("update NOTES set BODY = :BODY where ID = :OLD_ID");
+    platform::data::TDataSource source;
+    source.SetDataSet(&notes);
+    platform::grid::TDBGrid grid(nullptr);
+    platform::grid::TColumn* body = grid.Columns()->Add();
+    body->SetFieldName("BODY");
+    body->SetButtonStyle(platform::grid::ebsEllipsis);
+    grid.SetDataSource(&source);
+    notes.Open();
+
+    std::string caption;
+    TCustomForm::AnswerModal([&](TCustomForm& form) {
+        caption = form.Caption();
+        auto& editor = dynamic_cast<reports::TEditorForm&>(form);
+        EXPECT_EQ("first\r\n", editor.M1->Lines()->List().Text());
+        editor.M1->Lines()->SetText("first\r\nsecond");
+        editor.Button1->Click();
+    });
+    grid.EditButtonDown(body);
+    EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
+    EXPECT_EQ("Text Editor", caption);
+    EXPECT_EQ(platform::data::TDataSetState::dsEdit, notes.State()) << "not posted";
+    EXPECT_EQ("first\r\nsecond\r\n", notes.FieldByName("BODY").AsString());
+    notes.Cancel();
+    notes.Close();
+    tr.Commit();
 }
 
 TEST_F(OvmStartUpTest, WindowMenuListsAndRaisesOpenBaseForms)
@@ -749,6 +795,28 @@ TEST_F(OvmStartUpTest, CommandWindowRunsOnTheMainEvaluator)
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->Visible());
     delete window;
+}
+
+TEST_F(OvmStartUpTest, MsgBoxShowsAModalStopBoxThatTheScriptWaitsFor)
+{
+    StartAndShow();
+    script::TSystemEval* eval = script::MainEvaluator();
+    ASSERT_NE(nullptr, eval);
+    const size_t before = TDialogService::Shown().size();
+    TDialogService::AnswerMessage(mrOk);
+    TDialogService::AnswerMessage(mrOk);
+    std::string display;
+    script::EvaluateText(*eval, "MSGBOX('Saved', 'Title')\r\nMSGBOX('Done')", nullptr, display);
+    // Each box took its answer: the script stood still until it was closed.
+    EXPECT_EQ(0, TDialogService::PendingAnswers());
+    const std::vector<TDialogRecord>& shown = TDialogService::Shown();
+    ASSERT_EQ(before + 2, shown.size());
+    EXPECT_EQ(TDialogKind::Message, shown[before].kind);
+    EXPECT_EQ("Title", shown[before].caption);
+    EXPECT_EQ("Saved", shown[before].text);
+    // Without a caption the box is titled with the program file's name.
+    EXPECT_EQ("test_app", shown[before + 1].caption);
+    EXPECT_EQ("Done", shown[before + 1].text);
 }
 
 // ------------------------------------------------------- shipped first start

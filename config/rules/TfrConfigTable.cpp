@@ -11,6 +11,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
+#include "platform/db/IBTransaction.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DBGridColumns.h"
 #include "platform/ui/Application.h"
@@ -98,6 +99,8 @@ TfrConfigTable::TfrConfigTable(TComponent* owner)
     lookup->PickList().Add("No");
     AddColumn(gdFields, "NAME_SPACE", "Name Space");
     dsGroup->OnDataChange = [this](data::TDataSource*, data::TField*) { UpdateCommands(); };
+    for (TWinControl* c : std::initializer_list<TWinControl*>{tc, gdGroup, gdFields, mmErrors})
+        c->OnKeyDown.Set([this](TObject*, int& key, TShiftState shift) { CycleTabs(key, shift); });
     SetVisible(false);
 }
 
@@ -141,14 +144,31 @@ void TfrConfigTable::SelectTab(int index)
     RefreshPage();
 }
 
+void TfrConfigTable::CycleTabs(int& key, TShiftState shift)
+{
+    const int next = CycledTabIndex(key, shift, tc->TabIndex(), tc->Tabs()->Count());
+    if (next < 0)
+        return;
+    key = 0;
+    if (m_repo->Transaction().InTransaction())
+        m_repo->Transaction().Commit();
+    SelectTab(next);
+}
+
 void TfrConfigTable::RefreshPage()
 {
     const int tab = tc->TabIndex();
     if (m_mode != mdMaster)
         m_lastTableTab = tab;
-    gdGroup->SetVisible(tab == TabGroups);
-    gdFields->SetVisible(tab == TabRepository);
-    mmErrors->SetVisible(tab == TabErrors);
+    TWinControl* pages[] = {gdGroup, gdFields, mmErrors};
+    // The focus follows to the new tab's control when the old one had it,
+    // so that the keys go on switching.
+    const bool focused = std::any_of(std::begin(pages), std::end(pages),
+                                     [](TWinControl* c) { return c->Visible() && c->Focused(); });
+    for (int i = 0; i < 3; ++i)
+        pages[i]->SetVisible(i == tab);
+    if (focused && tab >= 0 && tab < 3 && pages[tab]->CanFocus())
+        pages[tab]->SetFocus();
     m_repo->Close();
     if (tab == TabGroups) {
         if (m_mode == mdMaster)

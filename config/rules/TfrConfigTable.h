@@ -19,6 +19,7 @@ namespace orv::platform::grid {
 class TDBGrid;
 }
 namespace orv::platform::ui {
+using TShiftState = unsigned;
 class TButton;
 class TCustomForm;
 class TMemo;
@@ -78,6 +79,8 @@ public:
 
 private:
     void SetMode(TMode mode, const std::string& master, const std::string& table);
+    // Ctrl+Tab and Ctrl+Shift+Tab on the tab strip or a tab's control.
+    void CycleTabs(int& key, platform::ui::TShiftState shift);
     void UpdateCommands();
     void Bind(platform::ui::TButton* button, platform::ui::TMenuItem* item);
 

@@ -546,14 +546,24 @@ void TDBGrid::EditButtonDown(TColumn* column)
     if (handled)
         return;
     data::TField* f = column->Field();
-    // A text blob is edited in a box of its own: the cell shows one line.
-    if (f && f->IsBlob() && column->ButtonStyle() == ebsEllipsis) {
-        std::string text = f->AsString();
-        if (ui::TDialogService::InputQuery(column->Caption(), column->Caption(), text) && CanEditCell(column)
-            && m_link->Edit())
-            f->SetAsString(text);
-    }
+    // A text blob is edited in a window of its own: the cell shows one line.
+    if (f && f->IsBlob() && column->ButtonStyle() == ebsEllipsis && BlobFieldEditor() && CanEditCell(column))
+        BlobFieldEditor()(*DataSet(), *f);
 }
+
+namespace {
+
+TBlobFieldEditor& BlobEditorSlot()
+{
+    static TBlobFieldEditor editor;
+    return editor;
+}
+
+} // namespace
+
+void SetBlobFieldEditor(TBlobFieldEditor editor) { BlobEditorSlot() = std::move(editor); }
+
+const TBlobFieldEditor& BlobFieldEditor() { return BlobEditorSlot(); }
 
 bool TDBGrid::ConfirmDelete()
 {

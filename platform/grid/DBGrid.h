@@ -4,6 +4,7 @@
 #include "platform/grid/DBGridColumns.h"
 #include "platform/ui/WinControl.h"
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -176,5 +177,14 @@ private:
 
 // Registers the grid and its column classes, so streams create them by name.
 void RegisterGridClasses();
+
+// The multi-line text editor in which the edit button of a text blob's cell
+// edits the field; set by the layer that has one (the report library's Text
+// Editor). It puts the data set into edit state on OK and does not post;
+// true on OK. Without one the button does nothing: a one-line box would
+// lose the line breaks.
+using TBlobFieldEditor = std::function<bool(data::TDataSet& dataSet, data::TField& field)>;
+void SetBlobFieldEditor(TBlobFieldEditor editor);
+const TBlobFieldEditor& BlobFieldEditor();
 
 } // namespace orv::platform::grid

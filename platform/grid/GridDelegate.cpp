@@ -1,5 +1,6 @@
 #include "platform/grid/GridDelegate.h"
 
+#include "platform/data/Field.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/QtBridge.h"
@@ -59,6 +60,10 @@ QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
         editor = combo;
     } else {
         auto* line = new QLineEdit(parent);
+        // A text blob's line breaks would not survive a one-line edit: its
+        // text changes only through the edit button.
+        if (column->Field() && column->Field()->IsBlob())
+            line->setReadOnly(true);
         if (column->ButtonStyle() == ebsEllipsis) {
             QAction* button = line->addAction(line->style()->standardIcon(QStyle::SP_FileDialogDetailedView),
                                               QLineEdit::TrailingPosition);
@@ -95,8 +100,11 @@ void TGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, con
     QString text;
     if (auto* combo = qobject_cast<QComboBox*>(editor))
         text = combo->currentText();
-    else if (auto* line = qobject_cast<QLineEdit*>(editor))
+    else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        if (line->isReadOnly())
+            return;
         text = line->text();
+    }
     else
         return QStyledItemDelegate::setModelData(editor, model, index);
     // An unchanged cell does not start an edit.

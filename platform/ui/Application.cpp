@@ -153,10 +153,10 @@ bool TApplication::HelpContents()
     return Guarded([this] { ShowHelpWindow(m_helpFile); });
 }
 
-bool TApplication::HelpKeyword(const std::string& keyword)
+bool TApplication::HelpKeyword(const std::string& keyword, const std::string& helpFile)
 {
-    // The help pages have no keyword index: their contents are shown.
-    return Guarded([&] { ShowHelpWindow(m_helpFile); });
+    const std::string& file = helpFile.empty() ? m_helpFile : helpFile;
+    return Guarded([&] { ShowHelpWindow(file, HelpAnchor(file, keyword)); });
 }
 
 bool TApplication::HelpContext(int context)

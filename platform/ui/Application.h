@@ -65,7 +65,10 @@ public:
 
     // Opens the help file's contents; an error box says why when it cannot.
     bool HelpContents();
-    bool HelpKeyword(const std::string& keyword);
+    // The help page at the keyword's anchor, its contents when the keyword
+    // has none; in helpFile when one is given (a window's own help), else
+    // in the program's.
+    bool HelpKeyword(const std::string& keyword, const std::string& helpFile = {});
     // The help page at the topic of a context number.
     bool HelpContext(int context);
 

@@ -1,6 +1,8 @@
 #include "platform/ui/HelpWindow.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/Stream.h"
+#include "platform/base/Text.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/QtBridge.h"
 
@@ -57,6 +59,24 @@ void ShowHelpWindow(const std::string& fileName, const std::string& anchor)
     window->show();
     window->raise();
     window->activateWindow();
+}
+
+std::string HelpAnchor(const std::string& fileName, const std::string& keyword)
+{
+    const std::string word = base::Trim(keyword);
+    if (word.empty() || !os::PathExists(fileName))
+        return {};
+    const std::string page = base::ReadFileToString(os::NativePath(fileName));
+    static const std::string attribute = " id=\"";
+    for (size_t at = page.find(attribute); at != std::string::npos; at = page.find(attribute, at + 1)) {
+        const size_t start = at + attribute.size();
+        const size_t end = page.find('"', start);
+        if (end == std::string::npos)
+            break;
+        if (base::SameText(std::string_view(page).substr(start, end - start), word))
+            return page.substr(start, end - start);
+    }
+    return {};
 }
 
 std::string ShownHelpPage()

@@ -405,4 +405,13 @@ TTabSheet* AddTabSheet(component::TComponent* owner, TPageControl* pages, const 
     return sheet;
 }
 
+int CycledTabIndex(int key, TShiftState shift, int index, int count)
+{
+    const TShiftState ctrl = 1u << ssCtrl, shiftCtrl = ctrl | (1u << ssShift);
+    const TShiftState mods = shift & (shiftCtrl | (1u << ssAlt));
+    if (key != VK_TAB || (mods != ctrl && mods != shiftCtrl) || count <= 0)
+        return -1;
+    return (index + (mods == ctrl ? 1 : count - 1)) % count;
+}
+
 } // namespace orv::platform::ui

@@ -131,4 +131,9 @@ private:
     int m_lastIndex = -1;
 };
 
+// Ctrl+Tab and Ctrl+Shift+Tab move a tab strip to its next and previous
+// tab, wrapping at the ends. The index key leads to, or -1 when key is no
+// such key (other modifiers held, or no tabs).
+int CycledTabIndex(int key, TShiftState shift, int index, int count);
+
 } // namespace orv::platform::ui

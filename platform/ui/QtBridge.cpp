@@ -19,6 +19,8 @@ const KeyPair kKeys[] = {
     {Qt::Key_Home, VK_HOME},      {Qt::Key_Left, VK_LEFT},     {Qt::Key_Up, VK_UP},
     {Qt::Key_Right, VK_RIGHT},    {Qt::Key_Down, VK_DOWN},     {Qt::Key_Insert, VK_INSERT},
     {Qt::Key_Delete, VK_DELETE},
+    // Shift+Tab arrives as its own key; the program sees Tab with Shift.
+    {Qt::Key_Backtab, VK_TAB},
 };
 
 } // namespace

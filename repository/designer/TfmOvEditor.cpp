@@ -62,6 +62,8 @@ TfmOvEditor::TfmOvEditor(TComponent* owner)
     SetCaption("Class Editor");
     SetClientWidth(597);
     SetClientHeight(416);
+    if (core::dm)
+        m_helpFile = core::dm->LocaleHelpFile("lang");
 
     cbClasses = new TComboBox(this);
     cbClasses->SetParent(this);
@@ -170,7 +172,7 @@ TfmOvEditor::TfmOvEditor(TComponent* owner)
         go->Add(item);
     }
     // Language help for the word at the caret (or the selection).
-    auto* help = action("Help", [this] { Application().HelpKeyword(seText->WordAtCaret()); });
+    auto* help = action("Help", [this] { Application().HelpKeyword(seText->WordAtCaret(), m_helpFile); });
     help->SetShortCut(ShortCut(VK_F1, 0));
     help->SetVisible(false);
     auto* helpItem = new TMenuItem(this);

@@ -126,6 +126,8 @@ private:
     bool m_filling = false;
     // The row of a variable whose name is being typed; not a variable yet.
     platform::ui::TListItem* m_newVariable = nullptr;
+    // The script language's help, which F1 searches by keyword.
+    std::string m_helpFile;
 };
 
 // The one class editor, nullptr until made.

@@ -26,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QTableView>
+#include <QTest>
+
 namespace orv::config::rules::test {
 namespace {
 
@@ -123,6 +126,39 @@ TEST_F(ConfigWindowsTest, RepositoryWindowAndItsCommands)
     TfmConfTable* again = OpenTableRepository("DOC");
     EXPECT_EQ(again->Frame->Mode(), TfrConfigTable::mdTable);
     again->Close();
+}
+
+TEST_F(ConfigWindowsTest, CtrlTabSwitchesTheRepositoryTabsBothWaysAndWraps)
+{
+    TfmConfTable* w = OpenTableRepository("DOC");
+    TfrConfigTable& f = *w->Frame;
+    ASSERT_EQ(f.tc->TabIndex(), 1);
+    const Qt::KeyboardModifiers ctrl = Qt::ControlModifier, shiftCtrl = Qt::ControlModifier | Qt::ShiftModifier;
+    const struct
+    {
+        const char* name;
+        QWidget* target;
+        int key;
+        Qt::KeyboardModifiers mods;
+        int tab;
+    } steps[] = {
+        {"Ctrl+Tab in the fields", f.gdFields->View(), Qt::Key_Tab, ctrl, 2},
+        {"Ctrl+Tab in the errors wraps", f.mmErrors->Widget(), Qt::Key_Tab, ctrl, 0},
+        {"Ctrl+Shift+Tab in the groups wraps back", f.gdGroup->View(), Qt::Key_Backtab, shiftCtrl, 2},
+        {"Ctrl+Shift+Tab on the strip", f.tc->Widget(), Qt::Key_Backtab, shiftCtrl, 1},
+        {"Tab alone stays", f.gdFields->View(), Qt::Key_Tab, Qt::NoModifier, 1},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        QTest::keyClick(s.target, Qt::Key(s.key), s.mods);
+        EXPECT_EQ(f.tc->TabIndex(), s.tab);
+        EXPECT_EQ(f.gdGroup->Visible(), s.tab == 0);
+        EXPECT_EQ(f.gdFields->Visible(), s.tab == 1);
+        EXPECT_EQ(f.mmErrors->Visible(), s.tab == 2);
+    }
+    EXPECT_TRUE(f.Repository().Fields().Active()) << "the repository tab loaded again";
+    w->Close();
+    platform::ui::Application().ProcessMessages();
 }
 
 TEST_F(ConfigWindowsTest, FilterCreatedInTheDialogAndItsValuesInThePane)

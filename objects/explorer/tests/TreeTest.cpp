@@ -124,7 +124,7 @@ TEST_F(ExplorerTreeTest, DropOntoAShortcutGoesToItsRealFolder)
     EXPECT_EQ(other, ScalarInt("select GID from KSN$OBJ where ID=" + std::to_string(low)));
 }
 
-TEST_F(ExplorerTreeTest, DragBetweenMastersIsRefusedAndAccountFoldersStay)
+TEST_F(ExplorerTreeTest, DragBetweenMastersIsRefusedAndWithoutTheirLoaderAccountFoldersStay)
 {
     Exec("update KSN$GROUP set GROUP_MASTER='ACCOUNT' where ID in (" + std::to_string(mid) + "," +
          std::to_string(other) + ")");
@@ -132,6 +132,7 @@ TEST_F(ExplorerTreeTest, DragBetweenMastersIsRefusedAndAccountFoldersStay)
     Open(top);
     EXPECT_FALSE(e->DragOverNode(Find(mid), Find(top))) << "different masters";
     ASSERT_TRUE(e->DragOverNode(Find(mid), Find(other)));
+    // No accounting loader here: nothing can move an account folder.
     EXPECT_THROW(e->DropNode(Find(mid), Find(other)), platform::base::Exception);
     EXPECT_EQ(top, ScalarInt("select GID from KSN$OBJ where ID=" + std::to_string(mid)));
     EXPECT_NE(nullptr, Find(mid)->Parent() == Find(top) ? Find(mid) : nullptr);

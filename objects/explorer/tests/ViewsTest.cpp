@@ -54,7 +54,7 @@ protected:
         ExplorerTest::Start();
         test::RegisterTestFrames();
     }
-    void AddClass(char mode, const std::string& title, const std::string& className, int toView = 0)
+    int AddClass(char mode, const std::string& title, const std::string& className, int toView = 0)
     {
         const int view = toView ? toView : this->view;
         const int id = ScalarInt("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
@@ -64,6 +64,7 @@ protected:
         Exec("insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, TITLE, EXTRA1) values "
              "('KSN$TABLEVIEW_CLASS', " +
              std::to_string(id) + ", 0, '" + title + "', '" + className + "')");
+        return id;
     }
     // Views over the test frames instead of the system's grid and edit frame.
     void UseTestFrames(int toView = 0)
@@ -341,6 +342,50 @@ protected:
     }
     TFakeFilterScreen::Log log;
 };
+
+// Records which print forms ran.
+class TPrintLogScreen : public TFakeFilterScreen
+{
+public:
+    TPrintLogScreen(Log& log, std::vector<std::string>& ran) : TFakeFilterScreen(log), m_ran(ran) {}
+    void RunReport(TfmExplorer*, const TClassConfiguration& entry) override { m_ran.push_back(entry.ClassName); }
+
+private:
+    std::vector<std::string>& m_ran;
+};
+
+TEST_F(ExplorerViewsTest, ScriptPrintRunsTheFormOfThatNameAndTheMenuShowsANameForNoTitle)
+{
+    UseTestFrames();
+    const int prices = AddClass('P', "Price list", "PriceList");
+    const int stock = AddClass('P', "", "StockCard");
+    Exec("update KSN$TABLEVIEW_CLASS set Name = 'PRICES' where ID = " + std::to_string(prices));
+    Exec("update KSN$TABLEVIEW_CLASS set Name = 'STOCK' where ID = " + std::to_string(stock));
+    TFakeFilterScreen::Log log;
+    std::vector<std::string> ran;
+    SetFilterScreenMaker([&] { return std::make_unique<TPrintLogScreen>(log, ran); });
+    Start();
+    eval->Variables.AddVariable("E");
+    Script("E := CREATE('Explorer')");
+    Script("E.OpenObj(" + std::to_string(folder) + ")");
+    Script("E.Show()");
+    // The name compares upper-cased; a name no form has runs nothing.
+    for (const char* call : {"E.Print('prices')", "E.Print('NO SUCH REPORT')"})
+        EXPECT_EQ("NULL", Outcome(call)) << call;
+    EXPECT_EQ(std::vector<std::string>{"PriceList"}, ran);
+
+    TfmExplorer* e = nullptr;
+    for (core::TfmT2Def* f : forms->Forms())
+        if (auto* x = dynamic_cast<TfmExplorer*>(f); x && x->Visible())
+            e = x;
+    ASSERT_NE(nullptr, e);
+    e->FillClassMenu(cmPrint);
+    std::vector<std::string> captions;
+    for (int i = 0; i < e->ppTemp->Items()->Count(); ++i)
+        captions.push_back(e->ppTemp->Items()->Items(i)->Caption());
+    EXPECT_EQ((std::vector<std::string>{"Price list", "STOCK"}), captions);
+    SetFilterScreenMaker(nullptr);
+}
 
 TEST_F(ExplorerFilterTest, AFilterWithoutInputIsAppliedWithoutItsScreen)
 {

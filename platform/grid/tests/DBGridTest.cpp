@@ -392,7 +392,7 @@ TEST_F(DBGridTest, ExplicitColumnsReplaceTheFieldColumnsAndTravelInStreams)
     EXPECT_TRUE(read->HasOption(dgMultiSelect));
 }
 
-TEST_F(DBGridTest, BlobTextIsEditedThroughTheButtonUnlessAHandlerTakesIt)
+TEST_F(DBGridTest, BlobTextIsEditedInTheTextEditorUnlessAHandlerTakesIt)
 {
     ExecSQL("create table NOTES (ID integer not null primary key, BODY blob sub_type text)");
     ExecSQL("insert into NOTES values (1, 'first line')");
@@ -421,9 +421,33 @@ TEST_F(DBGridTest, BlobTextIsEditedThroughTheButtonUnlessAHandlerTakesIt)
     EXPECT_EQ(1, presses);
     EXPECT_TRUE(ui::TDialogService::Shown().empty()) << "the handler took the press";
 
+    // The cell's own editor cannot change the text: a line holds no breaks.
+    QAbstractItemModel* model = g.View()->model();
+    QWidget* cell = g.View()->itemDelegate()->createEditor(g.View()->viewport(), QStyleOptionViewItem(),
+                                                           model->index(0, 0));
+    auto* line = qobject_cast<QLineEdit*>(cell);
+    ASSERT_NE(nullptr, line);
+    EXPECT_TRUE(line->isReadOnly());
+    line->setText("typed");
+    g.View()->itemDelegate()->setModelData(line, model, model->index(0, 0));
+    EXPECT_EQ(data::TDataSetState::dsBrowse, notes.State());
+    delete cell;
+
+    // Without a text editor the button does nothing.
     takeOver = false;
-    ui::TDialogService::AnswerInput(true, "first line\r\nsecond line");
     g.EditButtonDown(body);
+    EXPECT_EQ(data::TDataSetState::dsBrowse, notes.State());
+    std::vector<std::string> edited;
+    SetBlobFieldEditor([&](data::TDataSet& ds, data::TField& f) {
+        edited.push_back(f.AsString());
+        ds.Edit();
+        f.SetAsString("first line\r\nsecond line");
+        return true;
+    });
+    g.EditButtonDown(body);
+    SetBlobFieldEditor(nullptr);
+    EXPECT_EQ(std::vector<std::string>{"first line"}, edited);
+    EXPECT_TRUE(ui::TDialogService::Shown().empty()) << "no one-line box";
     EXPECT_EQ(data::TDataSetState::dsEdit, notes.State());
     notes.Post();
     db::TIBSQL q(&Db(), &notesTr);

@@ -1,5 +1,7 @@
 #include "platform/ui/HelpWindow.h"
 
+#include "platform/ui/Application.h"
+
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 
@@ -15,13 +17,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// A help page in a folder of its own, removed with it.
+struct TPageFolder
+{
+    TPageFolder(const std::string& name, const std::string& html)
+        : dir(fs::temp_directory_path() / ("orv_help_" + std::to_string(::getpid())))
+    {
+        fs::create_directories(dir);
+        base::WriteStringToFile((dir / name).string(), html);
+    }
+    ~TPageFolder() { fs::remove_all(dir); }
+    fs::path dir;
+};
+
 TEST(HelpWindow, ShowsThePageAtItsTopicAndExplainsAMissingFile)
 {
-    const fs::path dir = fs::temp_directory_path() / ("orv_help_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
+    TPageFolder folder("rp user.html", "<html><head><title>Designer</title></head><body>"
+                                       "<p id=\"topic442\">Cut</p></body></html>");
+    const fs::path dir = folder.dir;
     const std::string page = (dir / "rp user.html").string();
-    base::WriteStringToFile(page, "<html><head><title>Designer</title></head><body>"
-                                  "<p id=\"topic442\">Cut</p></body></html>");
 
     ShowHelpWindow(page);
     EXPECT_EQ(ShownHelpPage(), "file://" + dir.string() + "/rp user.html");
@@ -52,7 +66,38 @@ TEST(HelpWindow, ShowsThePageAtItsTopicAndExplainsAMissingFile)
     for (QWidget* w : QApplication::topLevelWidgets())
         w->close();
     EXPECT_EQ(ShownHelpPage(), "");
-    fs::remove_all(dir);
+}
+
+TEST(HelpWindow, KeywordHelpOpensTheWordsAnchorElseTheContents)
+{
+    TPageFolder folder("lang.html", "<html><body><h2 id=\"sec-string\">Strings</h2>"
+                                    "<dt id=\"SUBSTR\">SUBSTR</dt><dt id=\"FILEEXISTS\">FileExists</dt></body></html>");
+    const std::string page = (folder.dir / "lang.html").string();
+    const std::string url = "file://" + folder.dir.string() + "/lang.html";
+    const struct
+    {
+        const char* keyword;
+        std::string shown;
+    } cases[] = {
+        {"substr", url + "#SUBSTR"},
+        {" FileExists ", url + "#FILEEXISTS"},
+        {"SUB", url},
+        {"x := SUBSTR", url},
+        {"", url},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keyword);
+        EXPECT_TRUE(Application().HelpKeyword(c.keyword, page));
+        EXPECT_EQ(ShownHelpPage(), c.shown);
+    }
+    // Without a file of its own the program's help is searched.
+    const std::string programHelp = Application().HelpFile();
+    Application().SetHelpFile(page);
+    Application().HelpKeyword("SUBSTR");
+    EXPECT_EQ(ShownHelpPage(), url + "#SUBSTR");
+    Application().SetHelpFile(programHelp);
+    for (QWidget* w : QApplication::topLevelWidgets())
+        w->close();
 }
 
 } // namespace
