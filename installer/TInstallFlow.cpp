@@ -402,7 +402,7 @@ void TInstallFlow::Install()
         // DataBase folder.
         for (const TPackageItem& package : m_settings.Packages)
             for (const std::string* file : {&package.SQLFile, &package.XMLFile})
-                if (package.Checked && !StaysInFolder(*file))
+                if (package.Checked && !file->empty() && !StaysInFolder(*file))
                     throw Exception("The package " + package.Name + " names the file \"" + *file +
                                     "\", which leaves the DataBase folder");
         Progress("Creating the roles", 2);

@@ -7,5 +7,5 @@ set -euo pipefail
 repo=$1
 data_dir=$2
 mkdir -p "$data_dir/DataBase" "$data_dir/help"
-cp -n "$repo"/data/DataBase/*.ini "$repo"/data/DataBase/*.xml "$data_dir/DataBase/"
+cp -n "$repo"/data/DataBase/* "$data_dir/DataBase/"
 cp -n "$repo"/data/help/* "$data_dir/help/"
