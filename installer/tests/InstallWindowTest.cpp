@@ -192,6 +192,7 @@ TEST_F(InstallWindowTest, CreateInstallsAndShowsTheLog)
 TEST_F(InstallWindowTest, PackageWithAMissingFileIsNamedInTheLogAndTheFinishMessage)
 {
     WriteFile("DataBase/Packages.ini", "[Shop]\r\nSQL File=shop.sql\r\n");
+    WriteFile("DataBase/SHOP.xml", "<x/>");
     TfmInstall& f = Open();
     const std::string path = Folder().File("books.fdb");
     f.cbDatabase->SetText(path);
