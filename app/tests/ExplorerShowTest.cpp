@@ -13,7 +13,6 @@
 #include "objects/explorer/TranslateScroll.h"
 
 #include "accounting/TfmTransactions.h"
-#include "config/TDataManager.h"
 #include "config/datamanager/DataManagerScript.h"
 #include "config/datamanager/TfmDataMan.h"
 

@@ -41,7 +41,8 @@ protected:
     }
     // As Insert object does: the editing explorer takes the fields, OK keeps
     // the row.
-    static void InsertObject(TfmExplorer* e, const std::vector<std::pair<std::string, TVariant>>& values)
+    static void InsertObject(TfmExplorer* e, const std::vector<std::pair<std::string, TVariant>>& values,
+                             const std::string& shot)
     {
         e->btInsert->Click();
         TfmExplorer* editor = FindExplorer(true);
@@ -51,6 +52,7 @@ protected:
             ASSERT_GE(index, 0) << name;
             editor->SetFieldValue(index, value);
         }
+        Shot(editor, shot);
         editor->PostEdit();
     }
     static void Shot(platform::ui::TControl* window, const std::string& name)
@@ -77,7 +79,8 @@ TEST_F(LedgerSetupShowTest, CurrencyAndLedgerMadeInTheExplorerCarryAnAccount)
     Select(e, Node(e, currencies));
     ASSERT_NE(nullptr, e->SharedConf->MainDataSet);
     EXPECT_TRUE(e->btInsert->Enabled());
-    InsertObject(e, {{"TITLE", TVariant(std::string("Euro"))}, {"CURRENCY_NAME", TVariant(std::string("EUR"))}});
+    InsertObject(e, {{"TITLE", TVariant(std::string("Euro"))}, {"CURRENCY_NAME", TVariant(std::string("EUR"))}},
+                 "ledger-setup-currency-editor.png");
     const int euro = Int("select coalesce(max(ID), 0) from VL_CURRENCY where TITLE='Euro' and LANGID=" + lang);
     ASSERT_NE(0, euro);
     EXPECT_EQ(currencies, Int("select GID from KSN$OBJ where ID=" + std::to_string(euro)));
@@ -90,7 +93,8 @@ TEST_F(LedgerSetupShowTest, CurrencyAndLedgerMadeInTheExplorerCarryAnAccount)
     ASSERT_NE(nullptr, Node(e, ledgers));
     Select(e, Node(e, ledgers));
     EXPECT_EQ("Explorer - Ledgers", e->Caption());
-    InsertObject(e, {{"TITLE", TVariant(std::string("Main ledger"))}, {"CURRENCY", TVariant(euro)}});
+    InsertObject(e, {{"TITLE", TVariant(std::string("Main ledger"))}, {"CURRENCY", TVariant(euro)}},
+                 "ledger-setup-ledger-editor.png");
     const int ledger = Int("select coalesce(max(ID), 0) from VL_REFLECTION where TITLE='Main ledger' and LANGID=" + lang);
     ASSERT_NE(0, ledger);
     EXPECT_EQ(euro, Int("select Currency from KSN$REFLECTION where ID=" + std::to_string(ledger)));
