@@ -62,7 +62,9 @@ TEST_F(TableAssistantShowTest, FreshDatabaseListsItsVisibleTablesAndTheirFields)
     EXPECT_EQ(core::fmMain->Widget()->frameGeometry().bottom() + 1 + platform::ui::WindowFrame(a->Widget()).Top,
               a->Top());
     EXPECT_EQ(strip.Right, a->BoundsRect().Right);
-    EXPECT_EQ((std::vector<std::string>{"KSN$RPL_DATABASE", "KSN$USER", "VL_LANGUAGE"}), Lines(a->cbTable->Items()));
+    // The shipped ledgers package adds the currency and ledger views.
+    EXPECT_EQ((std::vector<std::string>{"KSN$RPL_DATABASE", "KSN$USER", "VL_CURRENCY", "VL_LANGUAGE", "VL_REFLECTION"}),
+              Lines(a->cbTable->Items()));
     EXPECT_EQ(-1, a->cbTable->ItemIndex());
     EXPECT_EQ(0, a->liFields->Items()->Count());
     EXPECT_FALSE(a->imOpenEditor->Enabled());
@@ -110,7 +112,8 @@ TEST_F(TableAssistantShowTest, StayOnTopAndPlacementOutliveARestart)
     a = Open();
     ASSERT_NE(nullptr, a);
     EXPECT_TRUE(OnScreen(a));
-    EXPECT_EQ((std::vector<std::string>{"KSN$USER", "VL_LANGUAGE"}), Lines(a->cbTable->Items()));
+    EXPECT_EQ((std::vector<std::string>{"KSN$USER", "VL_CURRENCY", "VL_LANGUAGE", "VL_REFLECTION"}),
+              Lines(a->cbTable->Items()));
     EXPECT_EQ(-1, a->cbTable->ItemIndex()) << "a window of the session before";
     EXPECT_EQ(120, a->Left());
     EXPECT_EQ(80, a->Top());
