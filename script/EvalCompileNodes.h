@@ -408,6 +408,14 @@ struct TAssign : TEvalNode
             B.Cell->Type == evString && AppendInPlace(e, s, out))
             return;
         Rhs->Eval(e, s, out);
+        // A number that a call gave, into the number variable found above,
+        // as SetValue would store it: "s := s + F()" in a loop.
+        if (target && (keep || EvalBindingEpoch() == epoch) && target == B.Var && B.Cell &&
+            B.Cell->Type == evNumber && !target->ReadOnly &&
+            out.Type == evNumber && !out.Shared && out.Text.empty()) {
+            B.Cell->Number = out.Number;
+            return;
+        }
         if (target && !keep && EvalBindingEpoch() != epoch) {
             // Only a native getter could have changed names while the value
             // was read, and the target found before may be gone: look again.
