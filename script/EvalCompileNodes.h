@@ -263,9 +263,15 @@ struct TName : TEvalNode
         }
         if (!B.Valid(s))
             Resolve(e, s);
+        // a plain variable's cell is what its GetValue copies
         switch (B.Kind) {
         case bnLocal:
-        case bnProperty: B.Var->GetValue(s.Obj, s.Instance, out); return;
+        case bnProperty:
+            if (B.Cell)
+                out = *B.Cell;
+            else
+                B.Var->GetValue(s.Obj, s.Instance, out);
+            return;
         case bnGlobal:
             if (TEvalObjVMT* d = ClassOf(s); d && !B.NoMember) {
                 int i = d->IndexOfMember(InstanceOf(s), Name);
@@ -274,7 +280,10 @@ struct TName : TEvalNode
                     return;
                 }
             }
-            B.Var->GetValue(&e, &e, out);
+            if (B.Cell)
+                out = *B.Cell;
+            else
+                B.Var->GetValue(&e, &e, out);
             return;
         default: break;
         }
