@@ -98,6 +98,8 @@ struct TEvalSourceCache
         mutable std::vector<const TLine*> Body;
         // and when every turn is arithmetic over number variables
         mutable TNumTurn* Num = nullptr;
+        // else, when only the step and the condition are
+        mutable TNumTurn* NumHead = nullptr;
     };
     std::vector<TLine*> LineAt;
     std::vector<std::unique_ptr<TNumTurn>> NumTurns;
@@ -283,6 +285,13 @@ TNumTurn* MakeNumTurn(TEvalSourceCache& cache, const std::vector<TEvalExpr*>& bo
 // holds; 0 when a variable is not remembered or holds no number now. Gives
 // the last body line's value and whether the condition held last.
 int RunNumTurns(TNumTurn& t, const TEvalState& s, int most, double& last, bool& more);
+// The step (none for WHILE) and the condition alone, for a loop whose body
+// is not all numbers; none when they are not of that form.
+TNumTurn* MakeNumHead(TEvalSourceCache& cache, TEvalExpr* step, TEvalExpr* cond);
+// The step, then the condition, with the reader left after it as reading
+// cond leaves it; false, with nothing done, when a variable is not
+// remembered or holds no number now.
+bool RunNumHead(TNumTurn& t, TEvalState& s, const TEvalExpr& cond, bool& more);
 
 // The plan of a source whose lines are all learnt; none while it cannot be
 // made (yet).

@@ -614,19 +614,38 @@ struct TNumTurn
 
     // Every variable remembered for this run, of the kinds the number
     // paths take, holding a number: the cells are taken for the turns.
+    // Taken are the cells the leaves point at now: most calls find the same
+    // ones and need not point them again.
+    std::vector<const TEvalValue*> Taken;
     bool Ready(const TEvalState& s)
     {
-        for (TName* n : Names)
-            if (!n->B.Valid(s) || !n->B.Cell || n->B.Cell->Type != evNumber ||
-                (n->B.Kind != bnLocal && !(n->B.Kind == bnGlobal && (n->B.NoMember || !ClassOf(s)))))
+        const TEvalObjVMT* cls = ClassOf(s);
+        bool moved = Taken.size() != Names.size();
+        if (moved)
+            Taken.assign(Names.size(), nullptr);
+        for (size_t i = 0; i < Names.size(); ++i) {
+            const TBinding& b = Names[i]->B;
+            if (!b.Valid(s) || !b.Cell || b.Cell->Type != evNumber ||
+                (b.Kind != bnLocal && !(b.Kind == bnGlobal && (b.NoMember || !cls)))) {
+                Taken.clear();
                 return false;
+            }
+            if (Taken[i] != b.Cell) {
+                Taken[i] = b.Cell;
+                moved = true;
+            }
+        }
         for (TSet& set : Sets) {
             TBinding& b = set.Node->B;
             if (!b.Valid(s) || b.Kind == bnNone || !b.Cell || b.Cell->Type != evNumber || b.Var->ReadOnly ||
-                (b.Kind == bnGlobal && !b.NoMember && ClassOf(s)))
+                (b.Kind == bnGlobal && !b.NoMember && cls)) {
+                Taken.clear();
                 return false;
+            }
             set.Cell = &b.Cell->Number;
         }
+        if (!moved)
+            return true;
         auto take = [](TSum& sum) {
             for (TOp& op : sum.Ops)
                 if (op.Kind == TOp::Leaf)
@@ -654,14 +673,12 @@ struct TNumTurn
     }
 };
 
-TNumTurn* MakeNumTurn(TEvalSourceCache& cache, const std::vector<TEvalExpr*>& body, TEvalExpr* step, TEvalExpr* cond)
+namespace {
+
+// The step and the condition into t, which then belongs to the cache.
+TNumTurn* AddHead(TEvalSourceCache& cache, std::unique_ptr<TNumTurn> t, TEvalExpr* step, TEvalExpr* cond)
 {
-    auto t = std::make_unique<TNumTurn>();
-    for (TEvalExpr* x : body)
-        if (!t->Add(x))
-            return nullptr;
-    t->BodyCount = t->Sets.size();
-    if (!t->BodyCount || (step && !t->Add(step)))
+    if (step && !t->Add(step))
         return nullptr;
     auto* c = dynamic_cast<TBinary*>(cond->Root.get());
     if (!c || !c->Pure || !IsComparisonOperator(c->Op) || !TNumTurn::Flatten(c->Left.get(), t->Left, t->Names) ||
@@ -670,6 +687,37 @@ TNumTurn* MakeNumTurn(TEvalSourceCache& cache, const std::vector<TEvalExpr*>& bo
     t->Cmp = c->Op;
     cache.NumTurns.push_back(std::move(t));
     return cache.NumTurns.back().get();
+}
+
+} // namespace
+
+TNumTurn* MakeNumTurn(TEvalSourceCache& cache, const std::vector<TEvalExpr*>& body, TEvalExpr* step, TEvalExpr* cond)
+{
+    auto t = std::make_unique<TNumTurn>();
+    for (TEvalExpr* x : body)
+        if (!t->Add(x))
+            return nullptr;
+    t->BodyCount = t->Sets.size();
+    if (!t->BodyCount)
+        return nullptr;
+    return AddHead(cache, std::move(t), step, cond);
+}
+
+TNumTurn* MakeNumHead(TEvalSourceCache& cache, TEvalExpr* step, TEvalExpr* cond)
+{
+    return AddHead(cache, std::make_unique<TNumTurn>(), step, cond);
+}
+
+bool RunNumHead(TNumTurn& t, TEvalState& s, const TEvalExpr& cond, bool& more)
+{
+    // the body may have called out and changed any of the variables
+    if (!t.Ready(s))
+        return false;
+    for (const TNumTurn::TSet& set : t.Sets)
+        *set.Cell = set.Sum.Run();
+    more = t.Condition();
+    LeaveAfter(s, cond);
+    return true;
 }
 
 int RunNumTurns(TNumTurn& t, const TEvalState& s, int most, double& last, bool& more)

@@ -263,9 +263,15 @@ struct TName : TEvalNode
         }
         if (!B.Valid(s))
             Resolve(e, s);
+        // a plain variable's cell is what its GetValue copies
         switch (B.Kind) {
         case bnLocal:
-        case bnProperty: B.Var->GetValue(s.Obj, s.Instance, out); return;
+        case bnProperty:
+            if (B.Cell)
+                out = *B.Cell;
+            else
+                B.Var->GetValue(s.Obj, s.Instance, out);
+            return;
         case bnGlobal:
             if (TEvalObjVMT* d = ClassOf(s); d && !B.NoMember) {
                 int i = d->IndexOfMember(InstanceOf(s), Name);
@@ -274,7 +280,10 @@ struct TName : TEvalNode
                     return;
                 }
             }
-            B.Var->GetValue(&e, &e, out);
+            if (B.Cell)
+                out = *B.Cell;
+            else
+                B.Var->GetValue(&e, &e, out);
             return;
         default: break;
         }
@@ -408,6 +417,14 @@ struct TAssign : TEvalNode
             B.Cell->Type == evString && AppendInPlace(e, s, out))
             return;
         Rhs->Eval(e, s, out);
+        // A number that a call gave, into the number variable found above,
+        // as SetValue would store it: "s := s + F()" in a loop.
+        if (target && (keep || EvalBindingEpoch() == epoch) && target == B.Var && B.Cell &&
+            B.Cell->Type == evNumber && !target->ReadOnly &&
+            out.Type == evNumber && !out.Shared && out.Text.empty()) {
+            B.Cell->Number = out.Number;
+            return;
+        }
         if (target && !keep && EvalBindingEpoch() != epoch) {
             // Only a native getter could have changed names while the value
             // was read, and the target found before may be gone: look again.

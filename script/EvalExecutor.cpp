@@ -45,10 +45,17 @@ TEvalStructRec* EnterStruct(TEvalState& s, uint8_t kind)
     return s.CurStruct;
 }
 
+// A record belongs to the text, so a procedure that calls itself before its
+// first run has passed a structure's end meets the record half learnt and
+// saves the same places again: a place a slot already holds is not saved
+// twice.
 void SavePosition(TEvalState& s)
 {
     TEvalStructRec* r = s.CurStruct;
     if (r->Flags & TEvalStructRec::fComplete)
+        return;
+    if (((r->Flags & TEvalStructRec::fSlot1) && r->Slot[0].Pos == s.TokenPos) ||
+        ((r->Flags & TEvalStructRec::fSlot2) && r->Slot[1].Pos == s.TokenPos))
         return;
     int slot;
     if (!(r->Flags & TEvalStructRec::fSlot1)) {
@@ -233,9 +240,12 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
         } else if (kw == kwEndIf) {
             AdvancePosition(s, s.Cur);
             if (!Complete(rec)) {
-                if (!(rec->Flags & TEvalStructRec::fHasElse))
-                    SavePosition(s);
                 SavePosition(s);
+                // without ELSE a false condition jumps where ENDIF ends too
+                if (!(rec->Flags & TEvalStructRec::fHasElse)) {
+                    rec->Slot[1] = rec->Slot[0];
+                    rec->Flags |= TEvalStructRec::fSlot2;
+                }
                 rec->Flags |= TEvalStructRec::fComplete;
             }
             s.Skip = savedSkip;

@@ -51,6 +51,8 @@ bool PlanTurns(const TEvalState& s, TEvalSourceCache& cache, const TLine& head)
                         exprs.push_back(b->Expr);
                 bool isFor = head.Kind == TEvalSourceCache::lnFor;
                 head.Num = MakeNumTurn(cache, exprs, isFor ? head.Part[1] : nullptr, head.Part[isFor ? 2 : 0]);
+                if (!head.Num)
+                    head.NumHead = MakeNumHead(cache, isFor ? head.Part[1] : nullptr, head.Part[isFor ? 2 : 0]);
             }
             return true;
         default:
@@ -202,6 +204,7 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
         std::chrono::steady_clock::time_point now;
         double last;
         bool more;
+        bool decided = false;
         int turns = 0;
         if (head.Num && s.CurStruct == rec && planned())
             turns = RunNumTurns(*head.Num, s, 64, last, more);
@@ -258,15 +261,22 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
             s.CurStruct = rec;
             TEvalRunStruct& run = s.RunOf(rec);
             run.SavedSkip = false;
-            if (isFor) {
+            if (head.NumHead && RunNumHead(*head.NumHead, s, cond, more)) {
+                // the counter over numbers, as the nodes' number paths go
+                if (isFor)
+                    run.ForInit = true;
+                decided = true;
+            } else if (isFor) {
                 RunExpr(*this, s, *step, v, false, false);
                 run.ForInit = true;
             }
         }
-        RunExpr(*this, s, cond, v, false);
-        if (!Logical(v))
-            Fail(s, msg::LogicExpected);
-        more = v.Logical != 0;
+        if (!decided) {
+            RunExpr(*this, s, cond, v, false);
+            if (!Logical(v))
+                Fail(s, msg::LogicExpected);
+            more = v.Logical != 0;
+        }
         if (!more) {
             RestorePosition(s, 1, rec);
             Close(s);

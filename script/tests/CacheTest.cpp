@@ -21,6 +21,8 @@ protected:
              "RETURN a");
         Proc("READX", "", "RETURN X");
         Proc("FIBP", "n", "IF n < 2\nRETURN n\nENDIF\nRETURN FIBP(n - 1) + FIBP(n - 2)");
+        Proc("SKIPAHEAD", "", "i := i + 2\nRETURN 1");
+        Proc("SPOIL", "", "IF i = 20\ni := 'x'\nENDIF\nRETURN 1");
         Proc("EARLY", "n", "IF n > 0\nRETURN 'early' + IF(n > 1, 'er', '')\nENDIF\nx := 'late'\nRETURN x");
         RegisterSystemFunctions([this](TEvalObjVMT& d) {
             d.AddMethod("RELOAD", [this](TEvalFuncArgs&, TEvalCallInfo&, TEvalValue&) {
@@ -361,6 +363,26 @@ TEST_F(CacheTest, CompiledAndReadFormsAgree)
         EvalNoCompile = false;
         std::string compiled = outcome(text);
         EXPECT_EQ(compiled, read);
+    }
+}
+
+// A loop whose body calls out: its counter goes by numbers between the
+// calls, yet sees every change a call makes to it.
+TEST_F(CacheTest, LoopCounterChangedByACallInTheBody)
+{
+    const TextCase cases[] = {
+        {"r := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\nr := r + i\nSKIPAHEAD()\nENDFOR\nRETURN r * 100 + i",
+         "28743"},
+        {"i := 0\nDO WHILE i < 100\ni := i + 1\nSKIPAHEAD()\nENDDO\nRETURN i", "102"},
+        {"r := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\nr := r + i\nSPOIL()\nENDFOR\nRETURN r",
+         "Unsupported types \"String\" and \"Double\"\rLine 2\rCol  28"},
+    };
+    for (bool noCompile : {false, true}) {
+        SCOPED_TRACE(noCompile ? "read by the reader" : "compiled");
+        EvalNoCompile = noCompile;
+        for (int pass = 0; pass < 2; ++pass)
+            CheckCases(cases);
+        EvalNoCompile = false;
     }
 }
 
