@@ -44,7 +44,8 @@ void LayOutDataFolder(const std::string& folder)
 void JourneyTest::SetUp()
 {
     // Windows, focus and shortcuts behave as on a desktop only on a real
-    // X server; ctest starts the journeys under Xvfb.
+    // X server with a window manager; ctest starts the journeys under Xvfb
+    // with openbox.
     ASSERT_EQ("xcb", QGuiApplication::platformName().toStdString())
         << "the journeys run on an X server: ctest starts them under xvfb-run";
     m_data = std::make_unique<db::test::TTempFolder>();
@@ -60,6 +61,8 @@ void JourneyTest::SetUp()
     ui::TCustomForm::ResetModalAnswers();
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     m_driver = std::make_unique<TDriver>(info ? info->name() : "journey");
+    ASSERT_EQ("", m_driver->DesktopProblem())
+        << "the journeys run under a window manager: ctest starts openbox for them";
 }
 
 void JourneyTest::TearDown()
