@@ -144,6 +144,24 @@ bool TDriver::WaitUntil(const std::function<bool()>& done, const std::string& wh
     return met;
 }
 
+QWidget* TDriver::WaitForWindow(const QString& title)
+{
+    QWidget* found = nullptr;
+    WaitUntil(
+        [&] {
+            found = Window(title);
+            return Shown(found);
+        },
+        "the window \"" + Std(title) + "\"");
+    return Shown(found) ? found : nullptr;
+}
+
+bool TDriver::WaitUntilClosed(QWidget* window, const std::string& what)
+{
+    QPointer<QWidget> p(window);
+    return WaitUntil([&] { return !p || !p->isVisible(); }, what + " to close");
+}
+
 void TDriver::Expired(TWait& wait, const std::string& why)
 {
     wait.GivenUp = true;
