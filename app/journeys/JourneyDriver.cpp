@@ -61,6 +61,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
+        if (watched->isWindowType() &&
+            (event->type() == QEvent::MouseButtonRelease || event->type() == QEvent::KeyRelease))
+            ++m_driver.m_delivered;
         if (!watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);

@@ -219,8 +219,8 @@ private:
     // A person's second click at the same place waits for the double-click
     // time to pass, or it would be a double click.
     void AvoidDoubleClick(QPoint global, int button);
-    // Waits until the program has read the releases made so far and
-    // handled them.
+    // Waits until the program's windows have had the releases (of buttons
+    // and keys) made so far, and the loop has handled them.
     bool WaitDelivered(long releases, const std::string& what);
     // Keys held down, pressed and released, the held ones let go.
     bool PressKeys(const std::vector<unsigned long>& held, unsigned long key, int& releases);
@@ -240,6 +240,8 @@ private:
     std::vector<TWait*> m_waits;
     std::vector<QPointer<QWidget>> m_shown;
     TXInput m_input;
+    // The releases of buttons and keys the program's windows have had.
+    long m_delivered = 0;
     // Where the last click was, to tell a double click.
     QPoint m_lastClickAt;
     int m_lastButton = 0;

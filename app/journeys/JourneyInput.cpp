@@ -68,7 +68,7 @@ bool TDriver::PointAt(QWidget* target, QPoint at, QPoint& global)
         if (!popup || Inside(held, popup))
             break;
         int releases = 0;
-        const long before = m_input.Delivered();
+        const long before = m_delivered;
         if (!PressKeys({}, TXInput::KeySymOf(Qt::Key_Escape), releases) ||
             !WaitDelivered(before + releases, "Escape to reach the open popup") ||
             !WaitUntil([&] { return !popup || !popup->isVisible(); }, "the open popup to close") || !held)
@@ -128,7 +128,7 @@ bool TDriver::WaitDelivered(long releases, const std::string& what)
     bool read = false;
     return WaitUntil(
         [&] {
-            if (m_input.Delivered() < releases)
+            if (m_delivered < releases)
                 return false;
             if (read)
                 return true;
@@ -142,7 +142,7 @@ bool TDriver::MakeClick(TClick& click, const std::function<void()>& press, const
 {
     TClick* outer = m_click;
     m_click = &click;
-    const long before = m_input.Delivered();
+    const long before = m_delivered;
     press();
     const bool handled = WaitDelivered(before + 1, "the click on " + what + " to reach the program");
     m_click = outer;
@@ -259,7 +259,7 @@ bool TDriver::PressKeys(const std::vector<unsigned long>& held, unsigned long ke
 
 bool TDriver::TypeKeys(const QString& text)
 {
-    const long before = m_input.Delivered();
+    const long before = m_delivered;
     int releases = 0;
     for (const QChar c : text) {
         bool shift = false;
@@ -288,7 +288,7 @@ bool TDriver::Type(QWidget* field, const QString& text)
         return false;
     // What the field holds is selected and typed over.
     int releases = 0;
-    const long before = m_input.Delivered();
+    const long before = m_delivered;
     if (!PressKeys({TXInput::KeySymOf(Qt::Key_Control)}, TXInput::KeySymOf(Qt::Key_A), releases) ||
         (text.isEmpty() && !PressKeys({}, TXInput::KeySymOf(Qt::Key_Delete), releases)) ||
         !WaitDelivered(before + releases, "Ctrl+A to reach the program") || !TypeKeys(text))
@@ -316,7 +316,7 @@ bool TDriver::Key(QWidget* target, int key, int modifiers)
         if (modifiers & modifier)
             held.push_back(TXInput::KeySymOf(qtKey));
     int releases = 0;
-    const long before = m_input.Delivered();
+    const long before = m_delivered;
     return PressKeys(held, TXInput::KeySymOf(key), releases) &&
            WaitDelivered(before + releases, "the key to reach the program");
 }

@@ -1,39 +1,12 @@
 #include "app/journeys/XInput.h"
 
-#include <QCoreApplication>
-
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-#include <cstdint>
-
 namespace orv::app::journeys {
-
-namespace {
-
-// Event codes of the core protocol and of the input extension's second
-// version, which the program may read instead.
-constexpr int WireKeyRelease = 3;
-constexpr int WireButtonRelease = 5;
-constexpr int WireGenericEvent = 35;
-constexpr int XiKeyRelease = 3;
-constexpr int XiButtonRelease = 5;
-
-// The head of an event as the X server sends it; an extension's event
-// (a generic event) names its extension and its own type further on.
-struct TWireEvent
-{
-    std::uint8_t ResponseType;
-    std::uint8_t Extension;
-    std::uint16_t Sequence;
-    std::uint32_t Length;
-    std::uint16_t EventType;
-};
-
-} // namespace
 
 TXInput::TXInput()
 {
@@ -49,17 +22,12 @@ TXInput::TXInput()
         m_display = nullptr;
         return;
     }
-    int firstEvent = 0, firstError = 0;
-    if (!XQueryExtension(m_display, "XInputExtension", &m_inputOpcode, &firstEvent, &firstError))
-        m_inputOpcode = -1;
-    QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 TXInput::~TXInput()
 {
     if (!m_display)
         return;
-    QCoreApplication::instance()->removeNativeEventFilter(this);
     XCloseDisplay(m_display);
 }
 
@@ -156,20 +124,6 @@ unsigned long TXInput::KeySymOf(QChar c, bool& shift) const
 void TXInput::Flush()
 {
     XFlush(m_display);
-}
-
-bool TXInput::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-    if (eventType != "xcb_generic_event_t")
-        return false;
-    const auto* event = static_cast<const TWireEvent*>(message);
-    const int type = event->ResponseType & 0x7f;
-    if (type == WireKeyRelease || type == WireButtonRelease)
-        ++m_delivered;
-    else if (type == WireGenericEvent && event->Extension == m_inputOpcode &&
-             (event->EventType == XiKeyRelease || event->EventType == XiButtonRelease))
-        ++m_delivered;
-    return false;
 }
 
 } // namespace orv::app::journeys

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QPoint>
 #include <QString>
 
@@ -17,16 +16,11 @@ namespace orv::app::journeys {
 // to the window drawn at the point, keys to the window with the focus,
 // Alt+F4 to the window manager. A connection of its own to the display the
 // program runs on.
-//
-// The server hands the events to the program in order; Delivered() counts
-// the button and key releases the program has read, so that a step can
-// wait until its last event has arrived (and been handled with the turn of
-// the event loop that read it).
-class TXInput : public QAbstractNativeEventFilter
+class TXInput
 {
 public:
     TXInput();
-    ~TXInput() override;
+    ~TXInput();
     TXInput(const TXInput&) = delete;
     TXInput& operator=(const TXInput&) = delete;
 
@@ -53,16 +47,9 @@ public:
     // Sends what was made to the server.
     void Flush();
 
-    // Releases (buttons and keys) that the program has read so far.
-    long Delivered() const { return m_delivered; }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
-
 private:
     ::_XDisplay* m_display = nullptr;
     std::string m_problem;
-    int m_inputOpcode = -1;
-    long m_delivered = 0;
 };
 
 } // namespace orv::app::journeys
