@@ -156,8 +156,9 @@ public:
     // manager asks it to close, as its frame's close button does. The
     // caller waits for it to close (a question may come first).
     bool CloseWindow(QWidget* window);
-    // A click on the window's title bar: the window manager brings it to
-    // the front and gives it the focus. Comes back once it is the active
+    // What a click on the window's button in a task bar does: the window
+    // manager brings it to the front and gives it the focus (its title bar
+    // may be under another window). Comes back once it is the active
     // window.
     bool Activate(QWidget* window);
 
@@ -220,8 +221,10 @@ private:
     // time to pass, or it would be a double click.
     void AvoidDoubleClick(QPoint global, int button);
     // Waits until the program's windows have had the releases (of buttons
-    // and keys) made so far, and the loop has handled them.
-    bool WaitDelivered(long releases, const std::string& what);
+    // and keys) made so far, and the loop has handled them; for keys, also
+    // until the program has read them (a key that closed its window leaves
+    // no window to have its release) and handled what they brought.
+    bool WaitDelivered(long releases, const std::string& what, long read = -1);
     // Keys held down, pressed and released, the held ones let go.
     bool PressKeys(const std::vector<unsigned long>& held, unsigned long key, int& releases);
     bool TypeKeys(const QString& text);

@@ -68,9 +68,9 @@ bool TDriver::PointAt(QWidget* target, QPoint at, QPoint& global)
         if (!popup || Inside(held, popup))
             break;
         int releases = 0;
-        const long before = m_delivered;
+        const long before = m_delivered, read = m_input.Delivered();
         if (!PressKeys({}, TXInput::KeySymOf(Qt::Key_Escape), releases) ||
-            !WaitDelivered(before + releases, "Escape to reach the open popup") ||
+            !WaitDelivered(before + releases, "Escape to reach the open popup", read + releases) ||
             !WaitUntil([&] { return !popup || !popup->isVisible(); }, "the open popup to close") || !held)
             return false;
     }
@@ -121,18 +121,22 @@ void TDriver::AvoidDoubleClick(QPoint global, int button)
     m_sinceClick.start();
 }
 
-bool TDriver::WaitDelivered(long releases, const std::string& what)
+bool TDriver::WaitDelivered(long releases, const std::string& what, long read)
 {
-    // Read, and then one more turn of the loop, which handles what the
-    // read brought.
-    bool read = false;
+    // Had, and then one more turn of the loop, which handles what it
+    // brought; read keys get a few.
+    constexpr int ReadTurns = 3;
+    bool had = false;
+    int turnsSinceRead = 0;
     return WaitUntil(
         [&] {
+            if (read >= 0 && m_input.Delivered() >= read && ++turnsSinceRead > ReadTurns)
+                return true;
             if (m_delivered < releases)
                 return false;
-            if (read)
+            if (had)
                 return true;
-            read = true;
+            had = true;
             return false;
         },
         what);
@@ -259,7 +263,7 @@ bool TDriver::PressKeys(const std::vector<unsigned long>& held, unsigned long ke
 
 bool TDriver::TypeKeys(const QString& text)
 {
-    const long before = m_delivered;
+    const long before = m_delivered, read = m_input.Delivered();
     int releases = 0;
     for (const QChar c : text) {
         bool shift = false;
@@ -274,7 +278,7 @@ bool TDriver::TypeKeys(const QString& text)
         if (!PressKeys(held, sym, releases))
             return false;
     }
-    return WaitDelivered(before + releases, "the typed keys to reach the program");
+    return WaitDelivered(before + releases, "the typed keys to reach the program", read + releases);
 }
 
 bool TDriver::Type(QWidget* field, const QString& text)
@@ -288,10 +292,10 @@ bool TDriver::Type(QWidget* field, const QString& text)
         return false;
     // What the field holds is selected and typed over.
     int releases = 0;
-    const long before = m_delivered;
+    const long before = m_delivered, read = m_input.Delivered();
     if (!PressKeys({TXInput::KeySymOf(Qt::Key_Control)}, TXInput::KeySymOf(Qt::Key_A), releases) ||
         (text.isEmpty() && !PressKeys({}, TXInput::KeySymOf(Qt::Key_Delete), releases)) ||
-        !WaitDelivered(before + releases, "Ctrl+A to reach the program") || !TypeKeys(text))
+        !WaitDelivered(before + releases, "Ctrl+A to reach the program", read + releases) || !TypeKeys(text))
         return false;
     if (Text(field) != text) {
         ADD_FAILURE() << StepName() << ": the field shows \"" << Std(Text(field)) << "\"";
@@ -316,9 +320,9 @@ bool TDriver::Key(QWidget* target, int key, int modifiers)
         if (modifiers & modifier)
             held.push_back(TXInput::KeySymOf(qtKey));
     int releases = 0;
-    const long before = m_delivered;
+    const long before = m_delivered, read = m_input.Delivered();
     return PressKeys(held, TXInput::KeySymOf(key), releases) &&
-           WaitDelivered(before + releases, "the key to reach the program");
+           WaitDelivered(before + releases, "the key to reach the program", read + releases);
 }
 
 bool TDriver::TypeHere(const QString& text)
@@ -436,8 +440,12 @@ QModelIndex TDriver::OpenPath(QTreeView* tree, const std::vector<QString>& path)
 {
     if (!tree || path.empty())
         return {};
-    if (!tree->currentIndex().isValid() &&
-        !Click(tree->viewport(), tree->visualRect(tree->model()->index(0, 0)).center()))
+    // A click on the current node (the first one when none is) gives the
+    // tree the keys.
+    const QModelIndex start = tree->currentIndex().isValid() ? tree->currentIndex() : tree->model()->index(0, 0);
+    tree->scrollTo(start);
+    if (!(tree->hasFocus() && tree->currentIndex().isValid()) &&
+        !Click(tree->viewport(), tree->visualRect(start).center()))
         return {};
     QModelIndex at;
     for (size_t i = 0; i < path.size(); ++i) {
@@ -490,24 +498,10 @@ bool TDriver::Activate(QWidget* window)
     if (window->isActiveWindow())
         return true;
     const std::string title = Std(window->windowTitle());
-    const QRect frame = window->frameGeometry();
-    const QRect inside = window->geometry();
-    // The middle of the title bar, which the window manager draws.
-    const QPoint bar(frame.center().x(), (frame.top() + inside.top()) / 2);
-    QWidget* hit = QApplication::widgetAt(bar);
-    if (inside.top() - frame.top() < 8 || (hit && hit->window() != window)) {
-        ADD_FAILURE() << StepName() << ": the title bar of \"" << title << "\" is "
-                      << (hit ? "covered by \"" + Std(hit->window()->windowTitle()) + "\"" : std::string("missing"));
-        Shot(nullptr, "no_title_bar");
-        return false;
-    }
-    AvoidDoubleClick(bar, LeftButton);
-    m_input.MoveTo(bar);
-    m_input.Button(LeftButton, true);
-    m_input.Button(LeftButton, false);
     QPointer<QWidget> held(window);
+    m_input.RequestActivation(window->winId());
     return WaitUntil([&] { return !held || held->isActiveWindow(); },
-                     "\"" + title + "\" to become the active window (its title bar clicked)") &&
+                     "\"" + title + "\" to become the active window") &&
            held;
 }
 

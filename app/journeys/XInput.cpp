@@ -1,12 +1,39 @@
 #include "app/journeys/XInput.h"
 
+#include <QCoreApplication>
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cstdint>
+
 namespace orv::app::journeys {
+
+namespace {
+
+// Event codes of the core protocol and of the input extension's second
+// version, which the program may read instead.
+constexpr int WireKeyRelease = 3;
+constexpr int WireButtonRelease = 5;
+constexpr int WireGenericEvent = 35;
+constexpr int XiKeyRelease = 3;
+constexpr int XiButtonRelease = 5;
+
+// The head of an event as the X server sends it; an extension's event
+// (a generic event) names its extension and its own type further on.
+struct TWireEvent
+{
+    std::uint8_t ResponseType;
+    std::uint8_t Extension;
+    std::uint16_t Sequence;
+    std::uint32_t Length;
+    std::uint16_t EventType;
+};
+
+} // namespace
 
 TXInput::TXInput()
 {
@@ -22,12 +49,17 @@ TXInput::TXInput()
         m_display = nullptr;
         return;
     }
+    int firstEvent = 0, firstError = 0;
+    if (!XQueryExtension(m_display, "XInputExtension", &m_inputOpcode, &firstEvent, &firstError))
+        m_inputOpcode = -1;
+    QCoreApplication::instance()->installNativeEventFilter(this);
 }
 
 TXInput::~TXInput()
 {
     if (!m_display)
         return;
+    QCoreApplication::instance()->removeNativeEventFilter(this);
     XCloseDisplay(m_display);
 }
 
@@ -121,9 +153,37 @@ unsigned long TXInput::KeySymOf(QChar c, bool& shift) const
     return sym;
 }
 
+void TXInput::RequestActivation(unsigned long window)
+{
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = 2; // the request of a pager or task bar: a person's
+    message.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &message);
+    Flush();
+}
+
 void TXInput::Flush()
 {
     XFlush(m_display);
+}
+
+bool TXInput::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const TWireEvent*>(message);
+    const int type = event->ResponseType & 0x7f;
+    if (type == WireKeyRelease || type == WireButtonRelease)
+        ++m_delivered;
+    else if (type == WireGenericEvent && event->Extension == m_inputOpcode &&
+             (event->EventType == XiKeyRelease || event->EventType == XiButtonRelease))
+        ++m_delivered;
+    return false;
 }
 
 } // namespace orv::app::journeys

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractNativeEventFilter>
 #include <QPoint>
 #include <QString>
 
@@ -16,11 +17,15 @@ namespace orv::app::journeys {
 // to the window drawn at the point, keys to the window with the focus,
 // Alt+F4 to the window manager. A connection of its own to the display the
 // program runs on.
-class TXInput
+//
+// The server hands the events to the program in order; Delivered() counts
+// the button and key releases the program has read (whether a window then
+// had them or not: one a key closed has not).
+class TXInput : public QAbstractNativeEventFilter
 {
 public:
     TXInput();
-    ~TXInput();
+    ~TXInput() override;
     TXInput(const TXInput&) = delete;
     TXInput& operator=(const TXInput&) = delete;
 
@@ -46,10 +51,20 @@ public:
     unsigned long KeySymOf(QChar c, bool& shift) const;
     // Sends what was made to the server.
     void Flush();
+    // Asks the window manager to bring the X window to the front with the
+    // focus, as a click on its button in a task bar does.
+    void RequestActivation(unsigned long window);
+
+    // Releases (buttons and keys) that the program has read so far.
+    long Delivered() const { return m_delivered; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
     ::_XDisplay* m_display = nullptr;
     std::string m_problem;
+    int m_inputOpcode = -1;
+    long m_delivered = 0;
 };
 
 } // namespace orv::app::journeys
