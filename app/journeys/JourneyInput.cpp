@@ -171,7 +171,10 @@ bool TDriver::ButtonClick(QWidget* target, QPoint at, int button)
                 },
                 what))
             return false;
-        if (click.Landed)
+        // A press nobody was seen to get was taken by a filter of the
+        // program before any control (a design surface's): it reached the
+        // window the point is on, which was checked.
+        if (click.Landed || !click.MissedOn)
             return true;
         // A popup that closed on the press took it, as it takes a person's:
         // a person clicks again.
@@ -215,9 +218,10 @@ bool TDriver::Drag(QWidget* target, QPoint from, QPoint to)
             },
             Describe(target)))
         return false;
-    if (!click.Landed)
-        ADD_FAILURE() << StepName() << ": the drag began on " << Describe(click.MissedOn);
-    return click.Landed;
+    if (click.Landed || !click.MissedOn)
+        return true;
+    ADD_FAILURE() << StepName() << ": the drag began on " << Describe(click.MissedOn);
+    return false;
 }
 
 // --------------------------------------------------------------- the keys

@@ -125,7 +125,9 @@ QWidget* JourneyTest::StartOvm()
         const std::string expected = m_offered.empty() ? DatabasePath() : m_offered;
         EXPECT_TRUE(fs::exists(offered.toStdString()) && fs::equivalent(offered.toStdString(), expected))
             << "the login offers \"" << offered.toStdString() << "\"";
-        Driver().ClickButton(&login, "OK");
+        // Enter, not a click on OK: the splash screen, which stays on top,
+        // may be drawn over the button.
+        Driver().Key(&login, Qt::Key_Return);
     });
     TOvmOptions options;
     options.DataFolder = DataFolder() + "/";
