@@ -104,6 +104,9 @@ public:
     // The child node of parent (a root node for an invalid parent) with
     // the text; invalid when there is none.
     static QModelIndex ChildNamed(QTreeView* tree, const QModelIndex& parent, const QString& text);
+    // Whether the middle of the control is drawn on screen, under no other
+    // window.
+    static bool OnTop(const QWidget* control);
     // Whether the menu's visible item with the caption can be chosen.
     static bool ItemEnabled(QMenu* menu, const QString& caption);
 

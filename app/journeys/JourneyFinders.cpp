@@ -121,6 +121,11 @@ QModelIndex TDriver::ChildNamed(QTreeView* tree, const QModelIndex& parent, cons
     return {};
 }
 
+bool TDriver::OnTop(const QWidget* control)
+{
+    return control && Inside(QApplication::widgetAt(control->mapToGlobal(control->rect().center())), control);
+}
+
 bool TDriver::ItemEnabled(QMenu* menu, const QString& caption)
 {
     for (QAction* a : menu->actions())

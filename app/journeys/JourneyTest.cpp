@@ -10,6 +10,7 @@
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Form.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
@@ -125,9 +126,12 @@ QWidget* JourneyTest::StartOvm()
         const std::string expected = m_offered.empty() ? DatabasePath() : m_offered;
         EXPECT_TRUE(fs::exists(offered.toStdString()) && fs::equivalent(offered.toStdString(), expected))
             << "the login offers \"" << offered.toStdString() << "\"";
-        // Enter, not a click on OK: the splash screen, which stays on top,
-        // may be drawn over the button.
-        Driver().Key(&login, Qt::Key_Return);
+        // The splash screen, which stays on top, may be drawn over OK: a
+        // person then presses Enter.
+        if (QAbstractButton* ok = Driver().Button(&login, "OK"); ok && TDriver::OnTop(ok))
+            Driver().Click(ok);
+        else
+            Driver().Key(&login, Qt::Key_Return);
     });
     TOvmOptions options;
     options.DataFolder = DataFolder() + "/";
