@@ -159,10 +159,9 @@ public:
     // manager asks it to close, as its frame's close button does. The
     // caller waits for it to close (a question may come first).
     bool CloseWindow(QWidget* window);
-    // What a click on the window's button in a task bar does: the window
-    // manager brings it to the front and gives it the focus (its title bar
-    // may be under another window). Comes back once it is the active
-    // window.
+    // What a click on the window's title bar, or on its button in a task
+    // bar, does: the window manager brings it to the front and gives it the
+    // focus. Comes back once it is the active window.
     bool Activate(QWidget* window);
 
     // ---------------------------------------- windows that block a step

@@ -503,6 +503,18 @@ bool TDriver::Activate(QWidget* window)
         return true;
     const std::string title = Std(window->windowTitle());
     QPointer<QWidget> held(window);
+    // A click on its title bar, where no window of the program is over it,
+    // and the request a task bar makes (which a window the manager keeps
+    // out of the task bar may not follow, and which reaches a window whose
+    // title bar is under another's frame).
+    const QRect frame = window->frameGeometry();
+    const QPoint bar(frame.center().x(), (frame.top() + window->geometry().top()) / 2);
+    if (window->geometry().top() - frame.top() >= 8 && !QApplication::widgetAt(bar)) {
+        AvoidDoubleClick(bar, LeftButton);
+        m_input.MoveTo(bar);
+        m_input.Button(LeftButton, true);
+        m_input.Button(LeftButton, false);
+    }
     m_input.RequestActivation(window->winId());
     return WaitUntil([&] { return !held || held->isActiveWindow(); },
                      "\"" + title + "\" to become the active window") &&
