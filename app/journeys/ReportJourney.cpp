@@ -140,8 +140,8 @@ TEST_F(JourneyTest, DesignAReport)
     EXPECT_GT(PixelsWhere(page->grab(QRect(46, 68, 84, 10)).toImage(), Dark), 20) << "the text object shows no text";
     d.Shot(window, "text");
 
-    // Ctrl+S saves the design into the working copy.
-    ASSERT_TRUE(d.Key(page, Qt::Key_S, Qt::ControlModifier));
+    // Ctrl+S, the window's shortcut, saves the design into the working copy.
+    ASSERT_TRUE(d.Key(window, Qt::Key_S, Qt::ControlModifier));
     const std::string stored =
         Value("select FORMDATA from KSN$RPS_OBJ where NAME='StockReport' and ISLOCK=1 and HISTORY=0");
     EXPECT_NE(std::string::npos, stored.find("Stock on hand")) << "the saved design holds no text object";
