@@ -54,7 +54,7 @@ TEST_F(JourneyTest, TableAssistant)
     auto* tables = assistant->findChild<QComboBox*>();
     auto* fields = assistant->findChild<QListWidget*>();
     ASSERT_TRUE(tables && fields);
-    EXPECT_EQ((std::vector<std::string>{"KSN$RPL_DATABASE", "KSN$USER", "VL_LANGUAGE"}), Items(tables));
+    EXPECT_EQ((std::vector<std::string>{"KSN$RPL_DATABASE", "KSN$USER", "VL_CURRENCY", "VL_LANGUAGE", "VL_REFLECTION"}), Items(tables));
     EXPECT_EQ(0, fields->count());
     // Beside the main window, whose menu and window tabs stay in reach.
     EXPECT_FALSE(assistant->frameGeometry().intersects(main->frameGeometry()));
@@ -96,6 +96,8 @@ TEST_F(JourneyTest, TableAssistant)
     ASSERT_TRUE(d.WaitUntil([&] { return assistant->width() == 300 && assistant->height() == 500; },
                             "the assistant moved and resized"));
     EXPECT_EQ(gaps, QSize(assistant->width() - tables->width(), assistant->height() - fields->height()));
+    // Where the window manager put it, frame and all: what a restart restores.
+    const QRect placed = assistant->geometry();
     d.Shot(assistant, "resized");
 
     // Shift+Enter opens the chosen table's repository window.
@@ -123,12 +125,12 @@ TEST_F(JourneyTest, TableAssistant)
     ASSERT_TRUE(d.Key(main, Qt::Key_F9));
     assistant = d.WaitForWindow("Table Assistant");
     ASSERT_NE(nullptr, assistant);
-    EXPECT_EQ(QRect(300, 200, 300, 500), assistant->geometry());
+    EXPECT_EQ(placed, assistant->geometry());
     EXPECT_TRUE(OnTop(assistant));
     tables = assistant->findChild<QComboBox*>();
     fields = assistant->findChild<QListWidget*>();
     ASSERT_TRUE(tables && fields);
-    EXPECT_EQ(3, tables->count());
+    EXPECT_EQ(5, tables->count());
     EXPECT_EQ(-1, tables->currentIndex()) << "the window of the session before";
     EXPECT_EQ(gaps, QSize(assistant->width() - tables->width(), assistant->height() - fields->height()));
     d.Shot(nullptr, "after_restart");

@@ -9,6 +9,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/WinControl.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QContextMenuEvent>
 #include <QFocusEvent>
@@ -374,7 +375,11 @@ void TControl::ApplyGeometry()
     if (!m_widget || ExternallyPlaced())
         return;
     if (m_widget->isWindow()) {
-        m_widget->move(m_left, m_top);
+        // A window's Left and Top are where its client area starts, as its
+        // move reports say; the window manager places the frame's corner,
+        // so the frame goes above and left of them.
+        const TRect frame = WindowFrame(m_widget);
+        m_widget->move(m_left - frame.Left, m_top - frame.Top);
         m_widget->resize(m_width, m_height);
     } else {
         m_widget->setGeometry(m_left, m_top, m_width, m_height);

@@ -193,6 +193,11 @@ void TCustomForm::WidgetGeometryChanged(int left, int top, int width, int height
 {
     TWinControl::WidgetGeometryChanged(left, top, width, height);
     LayoutFrame();
+    if (m_fitWhenFramed && Widget() && Widget()->frameGeometry() != Widget()->geometry()) {
+        m_fitWhenFramed = false;
+        if (m_windowState == wsNormal)
+            KeepOnScreen();
+    }
 }
 
 void TCustomForm::Loaded()
@@ -354,6 +359,7 @@ void TCustomForm::SetVisible(bool visible)
     if (visible) {
         if (!m_shownOnce) {
             m_shownOnce = true;
+            m_fitWhenFramed = true;
             CreateWnd();
             ApplyPosition();
         }

@@ -146,6 +146,9 @@ private:
     bool m_active = false;
     bool m_created = false;
     bool m_shownOnce = false;
+    // Fitted once more when the window manager has framed the first showing:
+    // before that the frame a window gets is a guess.
+    bool m_fitWhenFramed = false;
     bool m_releaseAfterModal = false;
     bool m_releasing = false;
     TRect m_normalBounds;
