@@ -136,7 +136,10 @@ bool StartOvm(const TOvmOptions& options)
     fmMainWait->SetRelayWindow(splash->Handle());
     fmMainWait->BeginText("Connecting...");
 
-    session.OnLogin = [options](platform::db::TIBDatabase& db) {
+    session.OnLogin = [options, splash](platform::db::TIBDatabase& db) {
+        // The splash stays on top of every window: while the login asks, it
+        // would cover the dialog and its buttons.
+        splash->Hide();
         if (options.Check)
             TCustomForm::AnswerModal([options](TCustomForm& form) {
                 auto& login = static_cast<TfmLogin&>(form);
@@ -147,6 +150,7 @@ bool StartOvm(const TOvmOptions& options)
         const bool ok = TfmLogin::Execute(db);
         if (options.Check)
             TCustomForm::ResetModalAnswers();
+        splash->Show();
         return ok;
     };
     try {

@@ -126,12 +126,7 @@ QWidget* JourneyTest::StartOvm()
         const std::string expected = m_offered.empty() ? DatabasePath() : m_offered;
         EXPECT_TRUE(fs::exists(offered.toStdString()) && fs::equivalent(offered.toStdString(), expected))
             << "the login offers \"" << offered.toStdString() << "\"";
-        // The splash screen, which stays on top, may be drawn over OK: a
-        // person then presses Enter.
-        if (QAbstractButton* ok = Driver().Button(&login, "OK"); ok && TDriver::OnTop(ok))
-            Driver().Click(ok);
-        else
-            Driver().Key(&login, Qt::Key_Return);
+        Driver().Click(Driver().Button(&login, "OK"));
     });
     TOvmOptions options;
     options.DataFolder = DataFolder() + "/";
