@@ -168,6 +168,9 @@ TEST_F(JourneyTest, DesignAFrame)
     label = frame->findChild<QLabel*>();
     ASSERT_NE(nullptr, label);
     const TPlace before = PlaceIn(label, frame);
+    // The editor and the designer open together; a person clicks the one
+    // to work in.
+    ASSERT_TRUE(d.Activate(palette));
     ASSERT_TRUE(d.Drag(label, QPoint(3, 3), QPoint(43, 27)));
     EXPECT_EQ(before, PlaceIn(label, frame)) << "a read-only design was changed";
     d.Shot(nullptr, "read_only");
