@@ -54,8 +54,9 @@ set(ORV_DATABASE_TEST_LIBS orvenda_platform_db_testing orvenda_schema_testing)
 # orv_add_tests(<name> SOURCES ... [LIBS ...] [GUI] [XSERVER] [TIMEOUT <seconds>])
 # One GoogleTest executable per folder, registered with CTest. GUI tests get a
 # main() that creates a QApplication on the offscreen platform first;
-# XSERVER ones (the journeys) run on a real X server instead: ctest starts
-# them under xvfb-run, which starts and ends an Xvfb of their own.
+# XSERVER ones (the journeys) run on a real X server under a window manager
+# instead: ctest starts them under xvfb-run, which starts and ends an Xvfb of
+# their own, through a script that runs openbox on it around them.
 # A test's timeout overrides `ctest --timeout`, so it is kept short enough
 # that a hang frees CI soon: a minute, five where the tests create
 # databases, or TIMEOUT for an executable that needs another.
@@ -82,11 +83,13 @@ function(orv_add_tests name)
   endif()
   if(A_XSERVER)
     find_program(ORV_XVFB_RUN xvfb-run)
-    if(NOT ORV_XVFB_RUN)
-      message(FATAL_ERROR "${name} runs under xvfb-run: install the packages xvfb and xauth (scripts/setup.sh)")
+    find_program(ORV_OPENBOX openbox)
+    if(NOT ORV_XVFB_RUN OR NOT ORV_OPENBOX)
+      message(FATAL_ERROR "${name} runs under xvfb-run with openbox: install the packages xvfb, xauth and openbox (scripts/setup.sh)")
     endif()
     # A screen as large as a desktop's, in colour; -a takes a free display.
     add_test(NAME ${name} COMMAND ${ORV_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
+      ${PROJECT_SOURCE_DIR}/app/journeys/desktop/under-window-manager.sh
       $<TARGET_FILE:${name}> --gtest_brief=1)
     set(_platform xcb)
   else()

@@ -11,7 +11,7 @@ packages=(
   poppler-utils fonts-dejavu-core fonts-liberation2
   lua5.4 liblua5.4-dev
   breeze-icon-theme libqt6svg6
-  xvfb xauth
+  xvfb xauth openbox libx11-dev libxtst-dev
 )
 
 missing=()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: window tests
-# offscreen, the journeys on an Xvfb that ctest starts for them (xvfb-run).
+# offscreen, the journeys on an Xvfb with openbox that ctest starts for them
+# (xvfb-run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh

@@ -168,13 +168,20 @@ TEST_F(JourneyTest, FirstRun)
         if (tree->model()->index(row, 0, root).data().toString() == "Currency")
             currency = tree->model()->index(row, 0, root);
     ASSERT_TRUE(currency.isValid()) << "the tree shows no folder \"Currency\"";
+    // The folder opens first (a click selects it, and the explorer opens
+    // what is selected a moment later), so its right click changes nothing.
+    ASSERT_TRUE(d.Click(tree->viewport(), tree->visualRect(currency).center()));
+    ASSERT_TRUE(d.WaitUntil([&] { return explorer->windowTitle() == "Explorer - Currency"; },
+                            "the folder \"Currency\" to open"));
     ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), tree->visualRect(currency).center(), "Properties"));
     ASSERT_TRUE(d.WaitUntil([&] { return d.PendingAnswers() == 0 && !TDriver::Window("Object properties"); },
                             "the object properties to close"));
     ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Command window"}));
     QWidget* command = d.WaitForWindow("Eval window");
     ASSERT_NE(nullptr, command);
-    EXPECT_EQ((std::vector<std::string>{"Explorer", "Eval window"}), TabTexts(main));
+    const std::vector<std::string> both{"Explorer - Currency", "Eval window"};
+    EXPECT_TRUE(d.WaitUntil([&] { return TabTexts(main) == both; }, "a tab for each window"))
+        << ::testing::PrintToString(TabTexts(main));
     EXPECT_TRUE(tabs->isVisible() && tabs->geometry().bottom() < main->height())
         << "the window tabs are not on screen";
     d.Shot(main, "two_tabs");
@@ -182,11 +189,13 @@ TEST_F(JourneyTest, FirstRun)
 
     ASSERT_TRUE(d.CloseWindow(command));
     ASSERT_TRUE(d.WaitUntilClosed(command, "the command window"));
-    EXPECT_EQ((std::vector<std::string>{"Explorer"}), TabTexts(main));
+    const std::vector<std::string> one{"Explorer - Currency"};
+    EXPECT_TRUE(d.WaitUntil([&] { return TabTexts(main) == one; }, "the command window's tab to go"))
+        << ::testing::PrintToString(TabTexts(main));
     d.Shot(main, "one_tab");
     ASSERT_TRUE(d.CloseWindow(explorer));
     ASSERT_TRUE(d.WaitUntilClosed(explorer, "the explorer"));
-    EXPECT_TRUE(TabTexts(main).empty());
+    EXPECT_TRUE(d.WaitUntil([&] { return TabTexts(main).empty(); }, "the explorer's tab to go"));
 }
 
 } // namespace orv::app::journeys

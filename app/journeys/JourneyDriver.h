@@ -1,8 +1,14 @@
 #pragma once
 
-#include <QPoint>
-#include <QString>
+#include "app/journeys/XInput.h"
 
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -18,17 +24,27 @@ class QWidget;
 
 namespace orv::app::journeys {
 
-// Drives the program's windows as a person does: only through input
-// events on the real widgets (mouse clicks, keys, menus opened and items
-// chosen with the mouse, dialogs answered through their buttons). Waiting
-// turns the event loop until what was asked for is on screen; nothing waits
-// on a clock. Each step can leave a picture in the artifact folder.
+// Drives the program's windows as a person does, under a window manager:
+// the X server moves the pointer, clicks where a control is drawn on the
+// screen and types into the window that has the focus (mouse clicks, keys,
+// menus opened and items chosen with the mouse, dialogs answered through
+// their buttons, windows closed with Alt+F4). A click that would land on
+// another window, or keys whose window has not the focus, are failures.
+// Waiting turns the event loop until what was asked for is on screen,
+// never for a time. Each step can leave a picture in the artifact folder.
+//
+// Every wait has a bound of its own: when what it waits for is not there
+// in time, its step fails at once, naming the step and what it waited for,
+// and a picture of the whole screen is kept. A window that holds the step
+// in its own loop with nothing to answer it (or an answer that left it
+// open) is closed when the step's bound is out, so the journey ends
+// with its failure instead of hanging.
 //
 // A step that opens a modal window (a dialog, a message box) does not come
 // back until that window closes, so its answer is given beforehand with
-// WhenShown and runs inside the window's own loop. A message box that no
-// answer expects is a failure: its picture is kept and it is closed with
-// its Escape button, so the journey goes on.
+// WhenShown and runs inside the window's own loop, once the window has the
+// focus. A message box that no answer expects is a failure: its picture is
+// kept and it is closed with its Escape button, so the journey goes on.
 //
 // Finders and steps report what they could not do as a test failure and
 // return null or false; callers stop the journey with ASSERT_... on that.
@@ -42,10 +58,17 @@ public:
     TDriver(const TDriver&) = delete;
     TDriver& operator=(const TDriver&) = delete;
 
+    // What keeps the journeys from running as on a desktop (no X server
+    // input, no window manager); empty when nothing does.
+    std::string DesktopProblem() const;
+
     // ---------------------------------------------------------- waiting
-    // Turns the event loop until done() holds; a failure naming what when
-    // the program stays busy with nothing of it for very long (a hang guard,
-    // not a timing).
+    // The bound of one wait: generous, for a loaded machine; a journey's
+    // step never needs it, a broken one ends by it.
+    static constexpr std::chrono::milliseconds DefaultBound{std::chrono::seconds(60)};
+    void SetBound(std::chrono::milliseconds bound) { m_bound = bound; }
+    // Turns the event loop until done() holds; when the bound is out first,
+    // a failure naming the step and what, with a picture of the screen.
     bool WaitUntil(const std::function<bool()>& done, const std::string& what);
     // A visible top-level window whose title starts with title, once it is
     // on screen (exposed).
@@ -81,24 +104,33 @@ public:
     // The child node of parent (a root node for an invalid parent) with
     // the text; invalid when there is none.
     static QModelIndex ChildNamed(QTreeView* tree, const QModelIndex& parent, const QString& text);
+    // Whether the middle of the control is drawn on screen, under no other
+    // window.
+    static bool OnTop(const QWidget* control);
     // Whether the menu's visible item with the caption can be chosen.
     static bool ItemEnabled(QMenu* menu, const QString& caption);
 
     // ------------------------------------------------------------ input
-    // A left click, at the middle unless at is given; a failure when the
-    // point is hidden under another control, where a person could not click.
+    // A left click, at the middle unless at is given, once the control is
+    // on screen and enabled; a failure when the point is hidden under
+    // another control or window, where a person could not click. The
+    // pointer arrives first (a move with no button held, which a control
+    // that follows the mouse sees). Comes back when the program has handled
+    // the click (and a window it opened modally has closed).
     bool Click(QWidget* target, QPoint at = QPoint(-1, -1));
-    // The pointer brought onto the point first (a move with no button held,
-    // which a control that follows the mouse sees), then the click there: a
-    // surface that shows what a press would do gets ready for the press.
-    bool PointAndClick(QWidget* target, QPoint at);
+    // The same, said where the pointer's arrival matters: a surface that
+    // shows what a press would do gets ready for the press.
+    bool PointAndClick(QWidget* target, QPoint at) { return Click(target, at); }
     bool ClickButton(QWidget* window, const QString& caption);
     // The left button pressed at from, the mouse moved to to with it held
     // down, and released there (points of target).
     bool Drag(QWidget* target, QPoint from, QPoint to);
     // Focuses the field with a click, selects what it holds and types the
-    // text over it.
+    // text over it; a failure when the field then shows something else.
     bool Type(QWidget* field, const QString& text);
+    // A key (with Ctrl, Shift, Alt held as modifiers say) where the focus
+    // is; the focus must be in target (or target's window be the active one
+    // when target is a window), or target be in the open popup.
     bool Key(QWidget* target, int key, int modifiers = 0);
     // Types the text where the keyboard focus is, key by key, so that an
     // editor a key opens (a grid's cell) takes the keys after it.
@@ -123,18 +155,21 @@ public:
     QModelIndex OpenPath(QTreeView* tree, const std::vector<QString>& path);
     // Clicks the tab of a tab bar or page control in the window.
     bool ClickTab(QWidget* window, const QString& caption);
-    // What the close button of the window frame does (Xvfb runs without a
-    // window manager, so the journeys deliver its close request).
+    // Alt+F4 on the window, brought to the front first: the window
+    // manager asks it to close, as its frame's close button does. The
+    // caller waits for it to close (a question may come first).
     bool CloseWindow(QWidget* window);
-    // What a window manager does when a window is clicked: it becomes the
-    // active one, with the keyboard (a window that another one left does
-    // not take it back by itself without a window manager).
+    // What a click on the window's button in a task bar does: the window
+    // manager brings it to the front and gives it the focus (its title bar
+    // may be under another window). Comes back once it is the active
+    // window.
     bool Activate(QWidget* window);
 
     // ---------------------------------------- windows that block a step
     // The next window shown whose title holds title is handed to
-    // answer once it is on screen, inside its own loop. A modal window the
-    // answer leaves open is a failure and is closed.
+    // answer once it is on screen with the focus, inside its own loop. A
+    // window the answer leaves open past the bound, or that never gets the
+    // focus, is a failure and is closed.
     void WhenShown(const QString& title, std::function<void(QWidget& window)> answer);
     // Answers not used yet; a failure is reported for each when the driver
     // ends.
@@ -152,22 +187,74 @@ private:
         QString Title;
         std::function<void(QWidget&)> Act;
     };
+    struct TWait;
     class TWatcher;
+    // A click under way (the innermost, when a window it opened is
+    // answered with clicks of its own).
+    struct TClick
+    {
+        QPointer<QWidget> Target;
+        bool Landed = false;
+        // The first control its press reached, when not the target.
+        QPointer<QWidget> MissedOn;
+    };
+    // What a step does, for its failures.
+    void Doing(std::string what) { m_doing = std::move(what); }
+    std::string StepName() const;
+    void Expired(TWait& wait, const std::string& why);
+    // Runs in every event loop, a window's own included: ends a window
+    // that holds an expired wait.
+    void Watch();
+    // The window most recently shown that is still open (the one whose
+    // loop holds a step).
+    QWidget* Holder() const;
+    // Closes a window that no answer closes, as its Escape/Cancel would.
+    static void Dismiss(QWidget* window);
     void WindowShown(QWidget* window);
     void Answer(QWidget* window, std::function<void(QWidget&)> act);
     void Unexpected(QWidget* box);
-    bool BringToFront(QWidget* target);
-    // Whether a person could click the point of target; a failure saying
-    // why not.
-    bool Clickable(QWidget* target, QPoint point);
+    // The pointer onto the point of target, checking that a person could
+    // click there (an open popup is closed first, a covered window brought
+    // to the front); its global point.
+    bool PointAt(QWidget* target, QPoint at, QPoint& global);
+    bool ButtonClick(QWidget* target, QPoint at, int button);
+    // The press made while click is the one under way.
+    bool MakeClick(TClick& click, const std::function<void()>& press, const std::string& what);
+    // A person's second click at the same place waits for the double-click
+    // time to pass, or it would be a double click.
+    void AvoidDoubleClick(QPoint global, int button);
+    // Waits until the program's windows have had the releases (of buttons
+    // and keys) made so far, and the loop has handled them; for keys, also
+    // until the program has read them (a key that closed its window leaves
+    // no window to have its release) and handled what they brought.
+    bool WaitDelivered(long releases, const std::string& what, long read = -1);
+    // Keys held down, pressed and released, the held ones let go.
+    bool PressKeys(const std::vector<unsigned long>& held, unsigned long key, int& releases);
+    bool TypeKeys(const QString& text);
+    // Waits until keys go to target: its window is the active one with the
+    // focus in target, or target is in the open popup.
+    bool HasKeyboard(QWidget* target);
     QMenu* OpenMenuOf(QWidget* owner, QWidget* bar, const QString& caption);
     bool ClickItem(QMenu* menu, const QString& caption);
 
     std::string m_journey;
     int m_step = 0;
+    std::string m_doing;
+    std::chrono::milliseconds m_bound = DefaultBound;
     std::deque<TAnswer> m_answers;
     std::vector<std::string> m_shots;
+    std::vector<TWait*> m_waits;
+    std::vector<QPointer<QWidget>> m_shown;
+    TXInput m_input;
+    // The releases of buttons and keys the program's windows have had.
+    long m_delivered = 0;
+    // Where the last click was, to tell a double click.
+    QPoint m_lastClickAt;
+    int m_lastButton = 0;
+    QElapsedTimer m_sinceClick;
+    TClick* m_click = nullptr;
     std::unique_ptr<TWatcher> m_watcher;
+    QTimer m_watchdog;
 };
 
 } // namespace orv::app::journeys

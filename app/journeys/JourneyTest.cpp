@@ -10,6 +10,7 @@
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Form.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMenu>
@@ -44,7 +45,8 @@ void LayOutDataFolder(const std::string& folder)
 void JourneyTest::SetUp()
 {
     // Windows, focus and shortcuts behave as on a desktop only on a real
-    // X server; ctest starts the journeys under Xvfb.
+    // X server with a window manager; ctest starts the journeys under Xvfb
+    // with openbox.
     ASSERT_EQ("xcb", QGuiApplication::platformName().toStdString())
         << "the journeys run on an X server: ctest starts them under xvfb-run";
     m_data = std::make_unique<db::test::TTempFolder>();
@@ -60,6 +62,8 @@ void JourneyTest::SetUp()
     ui::TCustomForm::ResetModalAnswers();
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
     m_driver = std::make_unique<TDriver>(info ? info->name() : "journey");
+    ASSERT_EQ("", m_driver->DesktopProblem())
+        << "the journeys run under a window manager: ctest starts openbox for them";
 }
 
 void JourneyTest::TearDown()
@@ -122,7 +126,12 @@ QWidget* JourneyTest::StartOvm()
         const std::string expected = m_offered.empty() ? DatabasePath() : m_offered;
         EXPECT_TRUE(fs::exists(offered.toStdString()) && fs::equivalent(offered.toStdString(), expected))
             << "the login offers \"" << offered.toStdString() << "\"";
-        Driver().ClickButton(&login, "OK");
+        // The splash screen, which stays on top, may be drawn over OK: a
+        // person then presses Enter.
+        if (QAbstractButton* ok = Driver().Button(&login, "OK"); ok && TDriver::OnTop(ok))
+            Driver().Click(ok);
+        else
+            Driver().Key(&login, Qt::Key_Return);
     });
     TOvmOptions options;
     options.DataFolder = DataFolder() + "/";

@@ -1,0 +1,527 @@
+// The driver's input: the pointer, the buttons and the keys, made by the X
+// server, and the steps built of them (menus, trees, tabs, windows).
+#include "app/journeys/JourneyDriver.h"
+
+#include "app/journeys/JourneyWidgets.h"
+
+#include <QAbstractItemModel>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTabBar>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace orv::app::journeys {
+
+using namespace widgets;
+
+namespace {
+
+// The buttons of the X server's pointer.
+constexpr int LeftButton = 1;
+constexpr int RightButton = 3;
+// Popups closed one by one before a click meant for something else.
+constexpr int MaxPopups = 8;
+
+std::string Describe(const QWidget* w)
+{
+    if (!w)
+        return "nothing";
+    QString text = TDriver::Text(w);
+    if (text.isEmpty())
+        text = w->metaObject()->className();
+    return "\"" + Std(WithoutAmpersands(text)) + "\" in \"" + Std(w->window()->windowTitle()) + "\"";
+}
+
+bool IsPopupOrHint(const QWidget* w)
+{
+    const Qt::WindowType type = w->window()->windowType();
+    return type == Qt::Popup || type == Qt::ToolTip;
+}
+
+} // namespace
+
+// ------------------------------------------------------------ the pointer
+
+bool TDriver::PointAt(QWidget* target, QPoint at, QPoint& global)
+{
+    if (!target) {
+        ADD_FAILURE() << StepName() << ": nothing to click";
+        return false;
+    }
+    const std::string what = Describe(target);
+    QPointer<QWidget> held(target);
+    if (!WaitUntil([&] { return !held || (Shown(held) && held->isEnabled()); }, what + " on screen and enabled") ||
+        !held)
+        return false;
+    // An open popup (a menu, a completer's list) that the click is not for
+    // goes first, as a person closes it with Escape.
+    for (int n = 0; n < MaxPopups; ++n) {
+        QPointer<QWidget> popup = QApplication::activePopupWidget();
+        if (!popup || Inside(held, popup))
+            break;
+        int releases = 0;
+        const long before = m_delivered, read = m_input.Delivered();
+        if (!PressKeys({}, TXInput::KeySymOf(Qt::Key_Escape), releases) ||
+            !WaitDelivered(before + releases, "Escape to reach the open popup", read + releases) ||
+            !WaitUntil([&] { return !popup || !popup->isVisible(); }, "the open popup to close") || !held)
+            return false;
+    }
+    global = held->mapToGlobal(at);
+    m_input.MoveTo(global);
+    QWidget* hit = QApplication::widgetAt(global);
+    if (hit && !Inside(hit, held) && hit->window()->windowType() == Qt::ToolTip) {
+        // A hint shown for the place the pointer left goes as it moves on.
+        WaitUntil(
+            [&] {
+                QWidget* h = QApplication::widgetAt(global);
+                return !h || h->window()->windowType() != Qt::ToolTip;
+            },
+            "the hint under the pointer to go");
+        hit = QApplication::widgetAt(global);
+    }
+    if (held && !Inside(hit, held) && (!hit || hit->window() != held->window()) && !IsPopupOrHint(held)) {
+        // Another window covers the point: a person brings the window to
+        // the front first.
+        if (!Activate(held->window()) || !held)
+            return false;
+        global = held->mapToGlobal(at);
+        m_input.MoveTo(global);
+        hit = QApplication::widgetAt(global);
+    }
+    if (!held || !Inside(hit, held)) {
+        ADD_FAILURE() << StepName() << ": cannot click " << what << ": "
+                      << (hit ? "a " + std::string(hit->metaObject()->className()) + " of \"" +
+                                    Std(hit->window()->windowTitle()) + "\""
+                              : std::string("nothing of the program"))
+                      << " is drawn there";
+        Shot(nullptr, "cannot_click");
+        return false;
+    }
+    return true;
+}
+
+void TDriver::AvoidDoubleClick(QPoint global, int button)
+{
+    // The window manager's double-click time may be longer than the
+    // program's; the longer one counts.
+    constexpr int ManagerDoubleClick = 500;
+    const int interval = std::max(QApplication::doubleClickInterval(), ManagerDoubleClick);
+    if (button == m_lastButton && m_sinceClick.isValid() && (global - m_lastClickAt).manhattanLength() < 8)
+        WaitUntil([&] { return m_sinceClick.elapsed() > interval; }, "the double-click time to pass");
+    m_lastClickAt = global;
+    m_lastButton = button;
+    m_sinceClick.start();
+}
+
+bool TDriver::WaitDelivered(long releases, const std::string& what, long read)
+{
+    // Had, and then one more turn of the loop, which handles what it
+    // brought; read keys get a few.
+    constexpr int ReadTurns = 3;
+    bool had = false;
+    int turnsSinceRead = 0;
+    return WaitUntil(
+        [&] {
+            if (read >= 0 && m_input.Delivered() >= read && ++turnsSinceRead > ReadTurns)
+                return true;
+            if (m_delivered < releases)
+                return false;
+            if (had)
+                return true;
+            had = true;
+            return false;
+        },
+        what);
+}
+
+bool TDriver::MakeClick(TClick& click, const std::function<void()>& press, const std::string& what)
+{
+    TClick* outer = m_click;
+    m_click = &click;
+    const long before = m_delivered;
+    press();
+    const bool handled = WaitDelivered(before + 1, "the click on " + what + " to reach the program");
+    m_click = outer;
+    return handled;
+}
+
+bool TDriver::ButtonClick(QWidget* target, QPoint at, int button)
+{
+    const std::string what = Describe(target);
+    QPointer<QWidget> held(target);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QPoint global;
+        if (!PointAt(held, at, global))
+            return false;
+        AvoidDoubleClick(global, button);
+        TClick click{held, false, nullptr};
+        if (!MakeClick(
+                click,
+                [&] {
+                    m_input.Button(button, true);
+                    m_input.Button(button, false);
+                },
+                what))
+            return false;
+        // A press nobody was seen to get was taken by a filter of the
+        // program before any control (a design surface's): it reached the
+        // window the point is on, which was checked.
+        if (click.Landed || !click.MissedOn)
+            return true;
+        // A popup that closed on the press took it, as it takes a person's:
+        // a person clicks again.
+        if (attempt == 0 && click.MissedOn && IsPopupOrHint(click.MissedOn) && held)
+            continue;
+        ADD_FAILURE() << StepName() << ": the click on " << what << " reached " << Describe(click.MissedOn);
+        Shot(nullptr, "missed_click");
+        return false;
+    }
+    return false;
+}
+
+bool TDriver::Click(QWidget* target, QPoint at)
+{
+    Doing("click " + Describe(target));
+    return target && ButtonClick(target, at.x() < 0 ? target->rect().center() : at, LeftButton);
+}
+
+bool TDriver::ClickButton(QWidget* window, const QString& caption)
+{
+    QAbstractButton* b = Button(window, caption);
+    return b && Click(b);
+}
+
+bool TDriver::Drag(QWidget* target, QPoint from, QPoint to)
+{
+    Doing("drag on " + Describe(target));
+    QPoint global;
+    if (!PointAt(target, from, global))
+        return false;
+    const QPoint end = target->mapToGlobal(to);
+    AvoidDoubleClick(global, LeftButton);
+    TClick click{target, false, nullptr};
+    if (!MakeClick(
+            click,
+            [&] {
+                m_input.Button(LeftButton, true);
+                m_input.MoveTo((global + end) / 2);
+                m_input.MoveTo(end);
+                m_input.Button(LeftButton, false);
+            },
+            Describe(target)))
+        return false;
+    if (click.Landed || !click.MissedOn)
+        return true;
+    ADD_FAILURE() << StepName() << ": the drag began on " << Describe(click.MissedOn);
+    return false;
+}
+
+// --------------------------------------------------------------- the keys
+
+bool TDriver::HasKeyboard(QWidget* target)
+{
+    if (QWidget* popup = QApplication::activePopupWidget()) {
+        if (Inside(target, popup))
+            return true;
+        ADD_FAILURE() << StepName() << ": the keys go to the open popup, not to " << Describe(target);
+        return false;
+    }
+    QPointer<QWidget> held(target);
+    if (!target->window()->isActiveWindow() && !Activate(target->window()))
+        return false;
+    if (!held || held->isWindow())
+        return held != nullptr;
+    QWidget* proxied = held;
+    while (proxied->focusProxy())
+        proxied = proxied->focusProxy();
+    QPointer<QWidget> proxy(proxied);
+    return WaitUntil(
+        [&] {
+            QWidget* focus = QApplication::focusWidget();
+            return !held || (held->window()->isActiveWindow() && (Inside(focus, held) || Inside(focus, proxy)));
+        },
+        "the keyboard focus in " + Describe(target));
+}
+
+bool TDriver::PressKeys(const std::vector<unsigned long>& held, unsigned long key, int& releases)
+{
+    bool known = key != 0;
+    for (unsigned long h : held)
+        known = m_input.Key(h, true) && known;
+    known = known && m_input.Key(key, true) && m_input.Key(key, false);
+    for (auto it = held.rbegin(); it != held.rend(); ++it)
+        m_input.Key(*it, false);
+    releases += 1 + static_cast<int>(held.size());
+    if (!known)
+        ADD_FAILURE() << StepName() << ": the keyboard has no key for it";
+    return known;
+}
+
+bool TDriver::TypeKeys(const QString& text)
+{
+    const long before = m_delivered, read = m_input.Delivered();
+    int releases = 0;
+    for (const QChar c : text) {
+        bool shift = false;
+        const unsigned long sym = m_input.KeySymOf(c, shift);
+        if (sym == 0) {
+            ADD_FAILURE() << StepName() << ": the keyboard has no key for '" << Std(QString(c)) << "'";
+            return false;
+        }
+        std::vector<unsigned long> held;
+        if (shift)
+            held.push_back(TXInput::KeySymOf(Qt::Key_Shift));
+        if (!PressKeys(held, sym, releases))
+            return false;
+    }
+    return WaitDelivered(before + releases, "the typed keys to reach the program", read + releases);
+}
+
+bool TDriver::Type(QWidget* field, const QString& text)
+{
+    auto* combo = qobject_cast<QComboBox*>(field);
+    QWidget* input = combo && combo->lineEdit() ? combo->lineEdit() : field;
+    if (!Click(input))
+        return false;
+    Doing("type \"" + Std(text) + "\" into " + Describe(field));
+    if (!HasKeyboard(input))
+        return false;
+    // What the field holds is selected and typed over.
+    int releases = 0;
+    const long before = m_delivered, read = m_input.Delivered();
+    if (!PressKeys({TXInput::KeySymOf(Qt::Key_Control)}, TXInput::KeySymOf(Qt::Key_A), releases) ||
+        (text.isEmpty() && !PressKeys({}, TXInput::KeySymOf(Qt::Key_Delete), releases)) ||
+        !WaitDelivered(before + releases, "Ctrl+A to reach the program", read + releases) || !TypeKeys(text))
+        return false;
+    if (Text(field) != text) {
+        ADD_FAILURE() << StepName() << ": the field shows \"" << Std(Text(field)) << "\"";
+        return false;
+    }
+    return true;
+}
+
+bool TDriver::Key(QWidget* target, int key, int modifiers)
+{
+    Doing("the key " + Std(QKeySequence(key | modifiers).toString()) + " on " + Describe(target));
+    if (!target || !Shown(target)) {
+        ADD_FAILURE() << StepName() << ": no window on screen for the key";
+        return false;
+    }
+    if (!HasKeyboard(target))
+        return false;
+    std::vector<unsigned long> held;
+    for (const auto& [modifier, qtKey] : {std::pair{Qt::ControlModifier, Qt::Key_Control},
+                                          std::pair{Qt::ShiftModifier, Qt::Key_Shift},
+                                          std::pair{Qt::AltModifier, Qt::Key_Alt}})
+        if (modifiers & modifier)
+            held.push_back(TXInput::KeySymOf(qtKey));
+    int releases = 0;
+    const long before = m_delivered, read = m_input.Delivered();
+    return PressKeys(held, TXInput::KeySymOf(key), releases) &&
+           WaitDelivered(before + releases, "the key to reach the program", read + releases);
+}
+
+bool TDriver::TypeHere(const QString& text)
+{
+    Doing("type \"" + Std(text) + "\" where the focus is");
+    QWidget* focus = QApplication::focusWidget();
+    if (!focus || !Shown(focus) || !focus->window()->isActiveWindow()) {
+        ADD_FAILURE() << StepName() << ": no field has the keyboard focus";
+        return false;
+    }
+    return TypeKeys(text);
+}
+
+// ------------------------------------------------------------------ menus
+
+QMenu* TDriver::OpenMenuOf(QWidget* owner, QWidget* bar, const QString& caption)
+{
+    const QList<QAction*> actions = bar->actions();
+    for (QAction* a : actions) {
+        if (!a->isVisible() || a->isSeparator() || WithoutAmpersands(a->text()) != WithoutAmpersands(caption))
+            continue;
+        if (!a->menu()) {
+            ADD_FAILURE() << "\"" << Std(caption) << "\" opens no menu";
+            return nullptr;
+        }
+        QRect r;
+        if (auto* mb = qobject_cast<QMenuBar*>(bar))
+            r = mb->actionGeometry(a);
+        else if (auto* m = qobject_cast<QMenu*>(bar))
+            r = m->actionGeometry(a);
+        QMenu* menu = a->menu();
+        // A click on an open menu's title would close it.
+        if (!Shown(menu) && !Click(bar, r.center()))
+            return nullptr;
+        if (!WaitUntil([&] { return Shown(menu); }, "the menu \"" + Std(caption) + "\" to open"))
+            return nullptr;
+        return menu;
+    }
+    ADD_FAILURE() << "\"" << Std(owner->windowTitle()) << "\" shows no menu item \"" << Std(caption) << "\"";
+    return nullptr;
+}
+
+QMenu* TDriver::OpenMenu(QWidget* window, const std::vector<QString>& path)
+{
+    if (!window || path.empty())
+        return nullptr;
+    auto* bar = window->findChild<QMenuBar*>();
+    if (!bar || !bar->isVisible()) {
+        ADD_FAILURE() << "\"" << Std(window->windowTitle()) << "\" shows no menu bar";
+        return nullptr;
+    }
+    QWidget* level = bar;
+    for (const QString& caption : path) {
+        QMenu* menu = OpenMenuOf(window, level, caption);
+        if (!menu)
+            return nullptr;
+        level = menu;
+    }
+    return static_cast<QMenu*>(level);
+}
+
+bool TDriver::ClickItem(QMenu* menu, const QString& caption)
+{
+    for (QAction* a : menu->actions()) {
+        if (!a->isVisible() || a->isSeparator() || WithoutAmpersands(a->text()) != WithoutAmpersands(caption))
+            continue;
+        if (!a->isEnabled()) {
+            ADD_FAILURE() << "The menu item \"" << Std(caption) << "\" is disabled";
+            return false;
+        }
+        Doing("choose \"" + Std(WithoutAmpersands(caption)) + "\" in a menu");
+        return ButtonClick(menu, menu->actionGeometry(a).center(), LeftButton);
+    }
+    ADD_FAILURE() << "The menu shows no item \"" << Std(caption) << "\"";
+    return false;
+}
+
+bool TDriver::ChooseMenu(QWidget* window, const std::vector<QString>& path)
+{
+    if (path.empty())
+        return false;
+    QMenu* menu = OpenMenu(window, std::vector<QString>(path.begin(), path.end() - 1));
+    return menu && ClickItem(menu, path.back());
+}
+
+bool TDriver::ChooseContextMenu(QWidget* target, QPoint at, const QString& item)
+{
+    QMenu* menu = OpenContextMenu(target, at);
+    return menu && ClickItem(menu, item);
+}
+
+QMenu* TDriver::OpenContextMenu(QWidget* target, QPoint at)
+{
+    Doing("right-click " + Describe(target));
+    if (!target) {
+        ADD_FAILURE() << StepName() << ": nothing on screen to right-click";
+        return nullptr;
+    }
+    if (!ButtonClick(target, at.x() < 0 ? target->rect().center() : at, RightButton))
+        return nullptr;
+    QMenu* menu = nullptr;
+    if (!WaitUntil(
+            [&] {
+                menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                return Shown(menu);
+            },
+            "the context menu"))
+        return nullptr;
+    return menu;
+}
+
+// --------------------------------------------------- trees, tabs, windows
+
+QModelIndex TDriver::OpenPath(QTreeView* tree, const std::vector<QString>& path)
+{
+    if (!tree || path.empty())
+        return {};
+    // A click on the current node (the first one when none is) gives the
+    // tree the keys.
+    const QModelIndex start = tree->currentIndex().isValid() ? tree->currentIndex() : tree->model()->index(0, 0);
+    tree->scrollTo(start);
+    if (!(tree->hasFocus() && tree->currentIndex().isValid()) &&
+        !Click(tree->viewport(), tree->visualRect(start).center()))
+        return {};
+    QModelIndex at;
+    for (size_t i = 0; i < path.size(); ++i) {
+        at = ChildNamed(tree, at, path[i]);
+        if (!at.isValid()) {
+            ADD_FAILURE() << "The tree shows no node \"" << Std(path[i]) << "\"";
+            return {};
+        }
+        // Down or up, one node at a time, to the node.
+        for (int step = 0; step < 500 && tree->currentIndex() != at; ++step) {
+            const bool down = tree->visualRect(tree->currentIndex()).top() < tree->visualRect(at).top();
+            if (!Key(tree, down ? Qt::Key_Down : Qt::Key_Up))
+                return {};
+        }
+        if (tree->currentIndex() != at) {
+            ADD_FAILURE() << "The keys do not reach the node \"" << Std(path[i]) << "\"";
+            return {};
+        }
+        if (i + 1 == path.size())
+            break;
+        if (!tree->isExpanded(at) && !Key(tree, Qt::Key_Right))
+            return {};
+        if (!WaitUntil([&] { return tree->model()->rowCount(at) > 0; }, "the nodes under \"" + Std(path[i]) + "\""))
+            return {};
+    }
+    return at;
+}
+
+bool TDriver::ClickTab(QWidget* window, const QString& caption)
+{
+    if (!window)
+        return false;
+    for (QTabBar* bar : window->findChildren<QTabBar*>()) {
+        if (!bar->isVisible())
+            continue;
+        for (int i = 0; i < bar->count(); ++i)
+            if (WithoutAmpersands(bar->tabText(i)) == WithoutAmpersands(caption))
+                return Click(bar, bar->tabRect(i).center());
+    }
+    ADD_FAILURE() << "\"" << Std(window->windowTitle()) << "\" shows no tab \"" << Std(caption) << "\"";
+    return false;
+}
+
+bool TDriver::Activate(QWidget* window)
+{
+    if (!window || !Shown(window)) {
+        ADD_FAILURE() << StepName() << ": no window on screen to bring to the front";
+        return false;
+    }
+    if (window->isActiveWindow())
+        return true;
+    const std::string title = Std(window->windowTitle());
+    QPointer<QWidget> held(window);
+    m_input.RequestActivation(window->winId());
+    return WaitUntil([&] { return !held || held->isActiveWindow(); },
+                     "\"" + title + "\" to become the active window") &&
+           held;
+}
+
+bool TDriver::CloseWindow(QWidget* window)
+{
+    if (!window || !window->isVisible()) {
+        ADD_FAILURE() << StepName() << ": no window on screen to close";
+        return false;
+    }
+    Doing("close \"" + Std(window->windowTitle()) + "\" with Alt+F4");
+    if (!Activate(window))
+        return false;
+    // The window manager takes F4 and asks the window to close; the
+    // caller waits for that.
+    int releases = 0;
+    return PressKeys({TXInput::KeySymOf(Qt::Key_Alt)}, TXInput::KeySymOf(Qt::Key_F4), releases);
+}
+
+} // namespace orv::app::journeys

@@ -1,0 +1,189 @@
+#include "app/journeys/XInput.h"
+
+#include <QCoreApplication>
+
+#include <X11/XKBlib.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <cstdint>
+
+namespace orv::app::journeys {
+
+namespace {
+
+// Event codes of the core protocol and of the input extension's second
+// version, which the program may read instead.
+constexpr int WireKeyRelease = 3;
+constexpr int WireButtonRelease = 5;
+constexpr int WireGenericEvent = 35;
+constexpr int XiKeyRelease = 3;
+constexpr int XiButtonRelease = 5;
+
+// The head of an event as the X server sends it; an extension's event
+// (a generic event) names its extension and its own type further on.
+struct TWireEvent
+{
+    std::uint8_t ResponseType;
+    std::uint8_t Extension;
+    std::uint16_t Sequence;
+    std::uint32_t Length;
+    std::uint16_t EventType;
+};
+
+} // namespace
+
+TXInput::TXInput()
+{
+    m_display = XOpenDisplay(nullptr);
+    if (!m_display) {
+        m_problem = "the display cannot be opened";
+        return;
+    }
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(m_display, &event, &error, &major, &minor)) {
+        m_problem = "the X server has no test extension for made input";
+        XCloseDisplay(m_display);
+        m_display = nullptr;
+        return;
+    }
+    int firstEvent = 0, firstError = 0;
+    if (!XQueryExtension(m_display, "XInputExtension", &m_inputOpcode, &firstEvent, &firstError))
+        m_inputOpcode = -1;
+    QCoreApplication::instance()->installNativeEventFilter(this);
+}
+
+TXInput::~TXInput()
+{
+    if (!m_display)
+        return;
+    QCoreApplication::instance()->removeNativeEventFilter(this);
+    XCloseDisplay(m_display);
+}
+
+bool TXInput::WindowManagerRunning() const
+{
+    if (!m_display)
+        return false;
+    const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(m_display, DefaultRootWindow(m_display), check, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &after, &data);
+    const bool named = status == Success && type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return named;
+}
+
+void TXInput::MoveTo(QPoint global)
+{
+    XTestFakeMotionEvent(m_display, -1, global.x(), global.y(), CurrentTime);
+    Flush();
+}
+
+void TXInput::Button(int button, bool down)
+{
+    XTestFakeButtonEvent(m_display, static_cast<unsigned>(button), down ? True : False, CurrentTime);
+    Flush();
+}
+
+bool TXInput::Key(unsigned long keySym, bool down)
+{
+    const KeyCode code = XKeysymToKeycode(m_display, keySym);
+    if (code == 0)
+        return false;
+    XTestFakeKeyEvent(m_display, code, down ? True : False, CurrentTime);
+    Flush();
+    return true;
+}
+
+unsigned long TXInput::KeySymOf(int qtKey)
+{
+    if ((qtKey >= Qt::Key_A && qtKey <= Qt::Key_Z))
+        return XK_a + static_cast<unsigned long>(qtKey - Qt::Key_A);
+    if (qtKey >= Qt::Key_0 && qtKey <= Qt::Key_9)
+        return XK_0 + static_cast<unsigned long>(qtKey - Qt::Key_0);
+    if (qtKey >= Qt::Key_F1 && qtKey <= Qt::Key_F24)
+        return XK_F1 + static_cast<unsigned long>(qtKey - Qt::Key_F1);
+    switch (qtKey) {
+    case Qt::Key_Escape: return XK_Escape;
+    case Qt::Key_Tab: return XK_Tab;
+    case Qt::Key_Backspace: return XK_BackSpace;
+    case Qt::Key_Return: return XK_Return;
+    case Qt::Key_Enter: return XK_KP_Enter;
+    case Qt::Key_Insert: return XK_Insert;
+    case Qt::Key_Delete: return XK_Delete;
+    case Qt::Key_Home: return XK_Home;
+    case Qt::Key_End: return XK_End;
+    case Qt::Key_Left: return XK_Left;
+    case Qt::Key_Up: return XK_Up;
+    case Qt::Key_Right: return XK_Right;
+    case Qt::Key_Down: return XK_Down;
+    case Qt::Key_PageUp: return XK_Prior;
+    case Qt::Key_PageDown: return XK_Next;
+    case Qt::Key_Space: return XK_space;
+    case Qt::Key_Control: return XK_Control_L;
+    case Qt::Key_Shift: return XK_Shift_L;
+    case Qt::Key_Alt: return XK_Alt_L;
+    default: return 0;
+    }
+}
+
+unsigned long TXInput::KeySymOf(QChar c, bool& shift) const
+{
+    shift = false;
+    unsigned long sym = 0;
+    if (c == '\n')
+        sym = XK_Return;
+    else if (c == '\t')
+        sym = XK_Tab;
+    else if (c.unicode() >= 0x20 && c.unicode() <= 0xff)
+        sym = c.unicode(); // Latin-1 characters are their own key symbols
+    const KeyCode code = sym ? XKeysymToKeycode(m_display, sym) : 0;
+    if (code == 0)
+        return 0;
+    shift = XkbKeycodeToKeysym(m_display, code, 0, 0) != sym && XkbKeycodeToKeysym(m_display, code, 0, 1) == sym;
+    return sym;
+}
+
+void TXInput::RequestActivation(unsigned long window)
+{
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = window;
+    message.xclient.message_type = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
+    message.xclient.format = 32;
+    message.xclient.data.l[0] = 2; // the request of a pager or task bar: a person's
+    message.xclient.data.l[1] = CurrentTime;
+    XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &message);
+    Flush();
+}
+
+void TXInput::Flush()
+{
+    XFlush(m_display);
+}
+
+bool TXInput::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto* event = static_cast<const TWireEvent*>(message);
+    const int type = event->ResponseType & 0x7f;
+    if (type == WireKeyRelease || type == WireButtonRelease)
+        ++m_delivered;
+    else if (type == WireGenericEvent && event->Extension == m_inputOpcode &&
+             (event->EventType == XiKeyRelease || event->EventType == XiButtonRelease))
+        ++m_delivered;
+    return false;
+}
+
+} // namespace orv::app::journeys

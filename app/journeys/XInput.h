@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QPoint>
+#include <QString>
+
+#include <string>
+
+// Xlib's display, named here without its header (whose macros clash with
+// Qt's names).
+struct _XDisplay;
+
+namespace orv::app::journeys {
+
+// A person's mouse and keyboard: input made by the X server itself (its
+// test extension), so it goes where the server sends real input: a click
+// to the window drawn at the point, keys to the window with the focus,
+// Alt+F4 to the window manager. A connection of its own to the display the
+// program runs on.
+//
+// The server hands the events to the program in order; Delivered() counts
+// the button and key releases the program has read (whether a window then
+// had them or not: one a key closed has not).
+class TXInput : public QAbstractNativeEventFilter
+{
+public:
+    TXInput();
+    ~TXInput() override;
+    TXInput(const TXInput&) = delete;
+    TXInput& operator=(const TXInput&) = delete;
+
+    // Whether the display could be opened and has the test extension; why
+    // not otherwise.
+    bool Ready() const { return m_display != nullptr; }
+    const std::string& Problem() const { return m_problem; }
+    // Whether a window manager has taken the screen (it names its check
+    // window on the root window).
+    bool WindowManagerRunning() const;
+
+    // The pointer onto a point of the screen.
+    void MoveTo(QPoint global);
+    // A mouse button (1 left, 3 right) pressed or released where the
+    // pointer is.
+    void Button(int button, bool down);
+    // A key by its X key symbol, pressed or released.
+    bool Key(unsigned long keySym, bool down);
+    // The key symbol of a Qt key (0 when it has none), and of a character
+    // of text with whether it needs Shift (0 when the keyboard has no key
+    // for it).
+    static unsigned long KeySymOf(int qtKey);
+    unsigned long KeySymOf(QChar c, bool& shift) const;
+    // Sends what was made to the server.
+    void Flush();
+    // Asks the window manager to bring the X window to the front with the
+    // focus, as a click on its button in a task bar does.
+    void RequestActivation(unsigned long window);
+
+    // Releases (buttons and keys) that the program has read so far.
+    long Delivered() const { return m_delivered; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    ::_XDisplay* m_display = nullptr;
+    std::string m_problem;
+    int m_inputOpcode = -1;
+    long m_delivered = 0;
+};
+
+} // namespace orv::app::journeys
