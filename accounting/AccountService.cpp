@@ -151,6 +151,10 @@ int TAccountService::Create(int& parent, int ledger, const TAccountChoice& choic
     bool split = false;
     {
         TWrite r(m_db, false);
+        // Without it the server refuses the row by a foreign key; the user
+        // is told how to get a ledger instead.
+        if (r.Int("select count(*) from KSN$REFLECTION where ID=" + Str(ledger)) == 0)
+            throw base::Exception(NoLedgerMessage);
         split = r.Int("select count(*) from Account where GID=" + Str(parent)) == 0 &&
             r.Int("select count(*) from Account where ID=" + Str(parent)) != 0;
     }

@@ -21,6 +21,12 @@ enum : int { LevelKept = 0, LevelMadeRequired = 3, LevelAdded = 4, LevelRemoved 
 
 inline constexpr int kDefaultLevelFields = 1638;
 
+// Told when an account is made while no ledger is current.
+inline constexpr const char* NoLedgerMessage =
+    "There is no ledger to keep the account in. Make a currency in the explorer's folder \"Currency\" "
+    "and a ledger in \"Reference books\" > \"Ledgers\", choose that ledger in the calendar "
+    "(Info > Calendar, page \"Reflection\"), then make the account again.";
+
 // What the properties dialog holds for an account.
 struct TAccountChoice
 {
@@ -68,6 +74,8 @@ public:
     // entries and balances, becomes the first sub-account with the chosen
     // name, title, levels and flags. Returns the new node's account; parent
     // becomes the node that stands for the parent (the copy after a split).
+    // An account needs the ledger: one that does not exist (0 on a fresh
+    // database) is refused with NoLedgerMessage before anything is written.
     int Create(int& parent, int ledger, const TAccountChoice& choice);
 
     // Saves an existing account; target[k] is the object that level k's

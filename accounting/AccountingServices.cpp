@@ -11,6 +11,7 @@
 #include "platform/component/ClassRegistry.h"
 #include "script/EvalObjVMT.h"
 #include "core/ShellServices.h"
+#include "core/Tdm.h"
 #include "objects/GroupCache.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ComCtrls.h"
@@ -58,7 +59,12 @@ public:
     bool SelectLedger(int id) override { return fmCalendar->SelectLedger(id); }
     base::TDateTime Date() override { return fmCalendar->Calendar->Date(); }
     void SetDate(base::TDateTime date) override { fmCalendar->Calendar->SetDate(date); }
-    bool Execute() override { return fmCalendar->ShowModal() == ui::mrOk; }
+    bool Execute() override
+    {
+        // Ledgers are made in the explorer while the program runs.
+        fmCalendar->ReloadLedgers(*core::dm->DB, core::dm->Lang().ID(), core::dm->ReflectionId());
+        return fmCalendar->ShowModal() == ui::mrOk;
+    }
     int SelectedLedger() override { return fmCalendar->GetSelectedLedger(); }
 };
 

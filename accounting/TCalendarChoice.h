@@ -10,12 +10,17 @@ class TIBDatabase;
 
 namespace orv::accounting {
 
-// What the calendar offers and confirms: the ledgers listed at start-up and
+// What the calendar offers and confirms: the ledgers of the database and
 // the choice of a work date and current ledger.
 class TCalendarChoice
 {
 public:
     void AddLedger(const std::string& title, int id) { m_ledgers.emplace_back(title, id); }
+    void Clear()
+    {
+        m_ledgers.clear();
+        m_selected = -1;
+    }
     // Lists the ledgers of the database in the given language, by title.
     void LoadLedgers(platform::db::TIBDatabase& db, int langId);
     const std::vector<std::pair<std::string, int>>& Ledgers() const { return m_ledgers; }

@@ -136,6 +136,17 @@ void TfmCalendar::AddLedger(const std::string& title, int id)
     m_choice.AddLedger(title, id);
 }
 
+void TfmCalendar::ReloadLedgers(platform::db::TIBDatabase& db, int langId, int currentLedger)
+{
+    m_choice.Clear();
+    m_choice.LoadLedgers(db, langId);
+    liRef->Items()->Clear();
+    for (const auto& [title, id] : m_choice.Ledgers())
+        liRef->Items()->Add(title);
+    liRef->SetItemIndex(-1);
+    SelectLedger(currentLedger);
+}
+
 int TfmCalendar::GetSelectedLedger() const
 {
     TCalendarChoice c = m_choice;

@@ -10,6 +10,10 @@
 
 #include <string>
 
+namespace orv::platform::db {
+class TIBDatabase;
+}
+
 namespace orv::platform::ui {
 class TButton;
 class TLabel;
@@ -46,6 +50,9 @@ public:
     platform::ui::TMenuItem* imNext;
 
     void AddLedger(const std::string& title, int id);
+    // Lists the ledgers of the database afresh, so that one made since
+    // start-up can be chosen, and selects currentLedger when listed.
+    void ReloadLedgers(platform::db::TIBDatabase& db, int langId, int currentLedger);
     int GetSelectedLedger() const;
     void GetLedgerTitle(int id, std::string& title) const;
     // Selects the ledger's item when the list holds it.

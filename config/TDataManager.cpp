@@ -1,6 +1,7 @@
 #include "config/TDataManager.h"
 
 #include "config/ExchangeElements.h"
+#include "core/ShellServices.h"
 #include "core/Tdm.h"
 
 #include "platform/base/Exception.h"
@@ -141,6 +142,8 @@ bool TDataManager::ImportData(const TImportOptions& options, bool processMessage
 {
     RequireFile();
     m_file.ImportData(m_db, options, processMessages, m_registry);
+    if (core::IExplorer* explorer = core::ShellServices().Explorer.get())
+        explorer->RefreshAfterImport();
     return !m_file.WarningLogged();
 }
 

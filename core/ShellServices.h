@@ -116,6 +116,9 @@ public:
     virtual void OpenObjectInExplorer(int id) = 0;
     // The "User Home" window on the user's home folder.
     virtual void ShowUserHome(int homeId) = 0;
+    // Data came in from outside (a data-file import): open explorers read
+    // their folders and views again.
+    virtual void RefreshAfterImport() {}
 };
 
 // The System Designer with the class editor and the property inspector,

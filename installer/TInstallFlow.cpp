@@ -176,6 +176,8 @@ void TInstallFlow::ReadPackages()
         item.Languages = SplitNames(ini.ReadString(section, "Languages", ""), true);
         item.Caption = ini.ReadString(section, "Caption", section);
         item.Checked = SameText(ini.ReadString(section, "Checked", "TRUE"), "TRUE");
+        item.SQLFileNamed = ini.ValueExists(section, "SQL File");
+        item.XMLFileNamed = ini.ValueExists(section, "XML File");
         item.SQLFile = ini.ReadString(section, "SQL File", item.Name + ".sql");
         item.XMLFile = ini.ReadString(section, "XML File", item.Name + ".xml");
         m_settings.Packages.push_back(std::move(item));
@@ -387,6 +389,7 @@ void TInstallFlow::Install()
     m_createdHere = false;
     m_succeeded = false;
     m_log.clear();
+    m_skipped.clear();
     // Whatever way the installation leaves, a database made for it goes again.
     TNewDatabaseGuard guard(*m_db, m_tr.get(), createdHere);
     try {
@@ -405,7 +408,7 @@ void TInstallFlow::Install()
         // DataBase folder.
         for (const TPackageItem& package : m_settings.Packages)
             for (const std::string* file : {&package.SQLFile, &package.XMLFile})
-                if (package.Checked && !StaysInFolder(*file))
+                if (package.Checked && !file->empty() && !StaysInFolder(*file))
                     throw Exception("The package " + package.Name + " names the file \"" + *file +
                                     "\", which leaves the DataBase folder");
         Progress("Creating the roles", 2);
@@ -420,9 +423,14 @@ void TInstallFlow::Install()
         WriteRecord();
         m_tr->Commit();
         guard.Release();
-        m_log += "Database is successfully created.";
+        // A package left out is not a success to be told in silence.
+        const std::string done = m_skipped.empty()
+            ? std::string("Database is successfully created.")
+            : "Database is created, but " + std::to_string(m_skipped.size()) +
+                (m_skipped.size() == 1 ? " package was" : " packages were") + " not installed (above).";
+        m_log += done;
         m_succeeded = true;
-        Progress("Database is successfully created.", 100);
+        Progress(done, 100);
     } catch (const Exception& e) {
         m_runner.SetStream(nullptr);
         if (m_log.empty() || m_log.find(e.what()) == std::string::npos)
@@ -575,15 +583,42 @@ void TInstallFlow::WriteQueue()
         const TPackageItem& package = m_settings.Packages[i];
         if (!package.Checked)
             continue;
-        if (PathExists(File("DataBase\\" + package.SQLFile))) {
+        const std::vector<std::string> missing = MissingFiles(package);
+        if (!missing.empty()) {
+            std::string files;
+            for (const std::string& file : missing)
+                files += (files.empty() ? "DataBase\\" : " and DataBase\\") + file;
+            const std::string line = "The package " + package.Name + " was not installed: " +
+                (missing.size() == 1 ? "its file " + files + " is missing." : "its files " + files + " are missing.");
+            m_skipped.push_back(line);
+            m_log += line + "\r\n";
+        }
+        if (!package.SQLFile.empty() && PathExists(File("DataBase\\" + package.SQLFile))) {
             m_sql->SetParamCheck(false);
             m_runner.Load(File("DataBase\\" + package.SQLFile));
             RunSource();
             m_runner.SetStream(nullptr);
         }
-        if (PathExists(File("DataBase\\" + package.XMLFile)))
+        if (!package.XMLFile.empty() && PathExists(File("DataBase\\" + package.XMLFile)))
             queue(static_cast<int>(i) + 1, package.XMLFile);
     }
+}
+
+std::vector<std::string> TInstallFlow::MissingFiles(const TPackageItem& package) const
+{
+    // A file the package names must be there; a default name may be absent
+    // as long as the package brings something.
+    const auto missing = [&](const std::string& file) {
+        return !file.empty() && !PathExists(File("DataBase\\" + file));
+    };
+    const bool sqlMissing = missing(package.SQLFile), xmlMissing = missing(package.XMLFile);
+    const bool nothing = (sqlMissing || package.SQLFile.empty()) && (xmlMissing || package.XMLFile.empty());
+    std::vector<std::string> out;
+    if (sqlMissing && (package.SQLFileNamed || nothing))
+        out.push_back(package.SQLFile);
+    if (xmlMissing && (package.XMLFileNamed || nothing))
+        out.push_back(package.XMLFile);
+    return out;
 }
 
 void TInstallFlow::AddLanguages()

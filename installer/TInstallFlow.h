@@ -22,8 +22,12 @@ struct TPackageItem
 {
     std::string Name; // section name, upper-cased
     std::string Caption;
-    std::string SQLFile;
-    std::string XMLFile;
+    std::string SQLFile; // empty: the package has no script
+    std::string XMLFile; // empty: the package has no data file
+    // Named by the package's own keys, not taken by default: such a file
+    // must be there.
+    bool SQLFileNamed = false;
+    bool XMLFileNamed = false;
     platform::base::TStringList Required;  // upper-cased package names
     platform::base::TStringList Languages; // upper-cased codes; empty means all
     bool Checked = false;
@@ -152,6 +156,9 @@ public:
     const std::string& Log() const { return m_log; }
     // True only when the last installation finished every step.
     bool Succeeded() const { return m_succeeded; }
+    // Ticked packages left out, or left half-installed, because a file of
+    // theirs is missing: one line each, naming the package and the file.
+    const std::vector<std::string>& SkippedPackages() const { return m_skipped; }
 
     platform::db::TIBDatabase& Database() { return *m_db; }
 
@@ -172,6 +179,8 @@ private:
     void StartWrite();
     void WriteRecord();
     void WriteQueue();
+    // The files of a ticked package that are missing; noted in the log.
+    std::vector<std::string> MissingFiles(const TPackageItem& package) const;
     void AddLanguages();
     std::string File(const std::string& relative) const;
 
@@ -184,6 +193,7 @@ private:
     std::unique_ptr<platform::db::TIBSQL> m_sql;
     TSQLInstaller m_runner;
     std::string m_log;
+    std::vector<std::string> m_skipped;
     bool m_succeeded = false;
     bool m_createdHere = false;
     bool m_folderNamed = false;

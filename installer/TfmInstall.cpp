@@ -459,9 +459,18 @@ void TfmInstall::RunInstallation()
     // One installation per run: the window has done its work.
     btClose->SetDefault(true);
     SetActiveControl(btClose);
-    TDialogService::MessageDlg("Database is successfully created: " + m_flow->Settings().DatabasePath +
-                                   ".\r\nClose the installer to start working in it.",
-                               mtInformation, Btn(mbOK));
+    const std::vector<std::string>& skipped = m_flow->SkippedPackages();
+    if (skipped.empty()) {
+        TDialogService::MessageDlg("Database is successfully created: " + m_flow->Settings().DatabasePath +
+                                       ".\r\nClose the installer to start working in it.",
+                                   mtInformation, Btn(mbOK));
+        return;
+    }
+    std::string text = "Database is created: " + m_flow->Settings().DatabasePath + ", but not every package:\r\n";
+    for (const std::string& line : skipped)
+        text += line + "\r\n";
+    TDialogService::MessageDlg(text + "Put the missing files into the DataBase folder and create the database again.",
+                               mtWarning, Btn(mbOK));
 }
 
 } // namespace orv::installer

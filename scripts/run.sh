@@ -25,9 +25,7 @@ data_dir=$(cd "$data_dir" && pwd)
 export ORV_DATA_DIR=$data_dir
 
 # The files the installer and ovm read; a file the user changed is kept.
-mkdir -p "$data_dir/DataBase" "$data_dir/help"
-cp -n "$repo"/data/DataBase/*.ini "$repo"/data/DataBase/*.xml "$data_dir/DataBase/"
-cp -n "$repo"/data/help/* "$data_dir/help/"
+bash scripts/data-files.sh "$repo" "$data_dir"
 
 # Qt wants a private runtime folder; a bare session (ssh, a container) has none.
 if [ -z "${XDG_RUNTIME_DIR:-}" ]; then

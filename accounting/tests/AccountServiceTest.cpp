@@ -8,6 +8,7 @@
 #include "schema/tests/LedgerInvariants.h"
 #include "schema/tests/LedgerTest.h"
 
+#include "platform/base/Exception.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 
@@ -105,6 +106,28 @@ TEST_P(AccountServiceTest, NewAccountBesideOthersGetsItsRowTitleAndZeroTotals)
     EXPECT_EQ(s->Text("select TITLE from KSN$TRANSLATE where ObjID = ? and LangID = ?", {Int(id), Int(lang)}), "Bank");
     EXPECT_EQ(Rows("select xDate, xSum from Detail where ACCN = ? order by 1", {Int(id)}),
         (std::vector<Row>{{double(DayOf(1900, 1, 1)), 0}, {double(DayOf(2026, 6, 1)), 0}}));
+}
+
+// No current ledger (a fresh database has none) or one that is gone: a
+// plain message that says how to get one, and nothing written.
+TEST_P(AccountServiceTest, AccountWithoutALedgerIsRefusedWithAPlainMessage)
+{
+    TAccountChoice c;
+    c.name = "B1";
+    c.title = "Bank";
+    const int before = std::stoi(s->Text("select count(*) from ACCOUNT"));
+    for (const int ledger : {0, chart.ledger + 100000}) {
+        SCOPED_TRACE(ledger);
+        int parent = chart.accFolder;
+        try {
+            accounts->Create(parent, ledger, c);
+            ADD_FAILURE() << "the account was made";
+        } catch (const platform::base::Exception& e) {
+            EXPECT_STREQ(NoLedgerMessage, e.what());
+        }
+    }
+    s->Commit();
+    EXPECT_EQ(std::to_string(before), s->Text("select count(*) from ACCOUNT"));
 }
 
 TEST_P(AccountServiceTest, FirstSubAccountSplitsALeafAccountKeepingItsEntries)

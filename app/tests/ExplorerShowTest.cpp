@@ -4,6 +4,8 @@
 #include "objects/TExplTabContainer.h"
 #include "objects/TSysFrameEdit.h"
 #include "objects/TfrGridDefault.h"
+#include "objects/TfrGridObject.h"
+#include "platform/grid/DBGrid.h"
 #include "objects/ViewConfiguration.h"
 #include "objects/explorer/Explorer.h"
 #include "objects/explorer/TfmExplorer.h"
@@ -11,12 +13,16 @@
 #include "objects/explorer/TranslateScroll.h"
 
 #include "accounting/TfmTransactions.h"
+#include "config/TDataManager.h"
+#include "config/datamanager/DataManagerScript.h"
+#include "config/datamanager/TfmDataMan.h"
 
 #include "core/TFormsControl.h"
 #include "core/TKsRegistry.h"
 #include "core/Tdm.h"
 #include "core/TfmMain.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/IBDataSet.h"
 #include "platform/data/Field.h"
 #include "platform/os/Timer.h"
 #include "platform/ui/Application.h"
@@ -32,6 +38,9 @@
 #include <QPixmap>
 #include <QTest>
 #include <QWidget>
+#include <QTableView>
+#include <QAbstractItemModel>
+#include <map>
 
 #include <cstdlib>
 #include <string>
@@ -211,12 +220,130 @@ TEST_F(ExplorerShowTest, ATitleChangedInThePropertiesShowsInTheListAndTheTree)
     EXPECT_EQ(nut, ds->FieldByName("ID").AsInteger());
     EXPECT_EQ("Hex bolt", listed(bolt));
     EXPECT_EQ("Nut", listed(nut));
-    // A folder of the tree: its node shows the new title.
+    // A folder of the tree: its node shows the new title, and so does the
+    // caption while the folder is open.
     ASSERT_TRUE(rename(parts, "Spare parts"));
     ASSERT_NE(nullptr, Node(e, parts));
     EXPECT_EQ("Spare parts", Node(e, parts)->Text());
     EXPECT_EQ("Catalogue", Node(e, catalogue)->Text());
+    EXPECT_EQ("Explorer - Spare parts", e->Caption());
+    // Renamed from the folder menu: the same.
+    e->tvMain->SetSelected(Node(e, parts));
+    TDialogService::AnswerInput(true, "Parts and pieces");
+    e->EditSubClick();
+    EXPECT_EQ("Parts and pieces", Node(e, parts)->Text());
+    EXPECT_EQ("Explorer - Parts and pieces", e->Caption());
     e->Close();
+}
+
+// Each column of a folder's grid is as wide as its own field asks: the
+// Language folder's short code does not crowd out the other columns.
+TEST_F(ExplorerShowTest, GridColumnsTakeTheirWidthsFromTheirOwnFields)
+{
+    const int languages = Int("select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID "
+                              "where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LANGUAGE'");
+    const int books = Int("select GID from KSN$OBJ where ID = " + std::to_string(languages));
+    StartAndShow();
+    ClearGroupCache();
+    TfmExplorer* e = OpenExplorer();
+    ASSERT_NE(nullptr, e);
+    ASSERT_NE(nullptr, Node(e, books));
+    Node(e, books)->Expand();
+    ASSERT_NE(nullptr, Node(e, languages));
+    Select(e, Node(e, languages));
+    auto* frame = dynamic_cast<TfrGridObject*>(e->MainContainer->CurrentFrame);
+    ASSERT_NE(nullptr, frame);
+    platform::ui::Application().ProcessMessages();
+    QTableView* view = frame->Grid->View();
+    std::map<std::string, int> widths;
+    for (int i = 0; i < view->model()->columnCount(); ++i)
+        widths[view->model()->headerData(i, Qt::Horizontal).toString().toStdString()] = view->columnWidth(i);
+    ASSERT_EQ(1u, widths.count("Code"));
+    ASSERT_EQ(1u, widths.count("Title"));
+    ASSERT_EQ(1u, widths.count("Character set"));
+    // A 31-character code beside a 100-character title.
+    const int digit = view->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    EXPECT_LT(widths["Code"], 40 * digit);
+    EXPECT_LT(widths["Code"], widths["Title"]);
+    Shot(e, "explorer-languages.png");
+    e->Close();
+}
+
+// After a data-manager import, open explorers show what the database now
+// holds at once, and so does one opened afterwards.
+TEST_F(ExplorerShowTest, AnImportShowsInOpenExplorersWithoutReopening)
+{
+    const int goods = Int("select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID "
+                          "where g.GID = 0 and g.Name = 'SYS' and n.Name = 'ITEM'");
+    StartAndShow();
+    ClearGroupCache();
+    TfmExplorer* e = OpenExplorer();
+    ASSERT_NE(nullptr, e);
+    ASSERT_NE(nullptr, Node(e, goods));
+    Node(e, goods)->Expand();
+    Select(e, Node(e, goods));
+    ASSERT_NE(nullptr, e->SharedConf->MainDataSet);
+
+    // What an import writes, committed on a connection of its own; then an
+    // import through the data manager window.
+    AddObject(goods, false, "Imported nut");
+    const int shelf = AddObject(goods, true, "Imported shelf");
+    AddObject(shelf, false, "Imported bolt");
+    WriteFile("empty.xml", R"(<xml><DATA_SECTION NAME="DATABASE" /></xml>)");
+    config::TfmDataMan& manager = config::DataManagerForm();
+    manager.OpenFile(Folder() + "/empty.xml");
+    manager.Import({}, false);
+    // The open folder stays open and lists the new object; the tree offers
+    // the new folder.
+    EXPECT_EQ("Explorer - Goods", e->Caption());
+    ASSERT_NE(nullptr, e->SharedConf->MainDataSet);
+    EXPECT_TRUE(e->SharedConf->MainDataSet->Locate("TITLE", platform::base::TVariant(std::string("Imported nut"))));
+    ASSERT_NE(nullptr, Node(e, goods));
+    Node(e, goods)->Expand();
+    ASSERT_NE(nullptr, Node(e, shelf));
+    Select(e, Node(e, shelf));
+    EXPECT_EQ("Explorer - Imported shelf", e->Caption());
+    platform::data::TDataSet* ds = e->SharedConf->MainDataSet;
+    ASSERT_NE(nullptr, ds);
+    EXPECT_TRUE(ds->Locate("TITLE", platform::base::TVariant(std::string("Imported bolt"))));
+    e->Close();
+
+    // Opened again: the folder opens with its content.
+    e = OpenExplorer();
+    ASSERT_NE(nullptr, e);
+    ASSERT_NE(nullptr, Node(e, goods));
+    Node(e, goods)->Expand();
+    ASSERT_NE(nullptr, Node(e, shelf));
+    Select(e, Node(e, shelf));
+    EXPECT_EQ("Explorer - Imported shelf", e->Caption());
+    ds = e->SharedConf->MainDataSet;
+    ASSERT_NE(nullptr, ds);
+    EXPECT_TRUE(ds->Locate("TITLE", platform::base::TVariant(std::string("Imported bolt"))));
+    e->Close();
+}
+
+// A note kept on the Notes page shows who wrote it and when at once, not
+// only after the page was left.
+TEST_F(ExplorerShowTest, ANewNoteShowsItsAuthorAtOnce)
+{
+    const int bolt = AddObject(0, false, "Bolt");
+    StartAndShow();
+    ShowObjectProperties(bolt);
+    TfmObjectProperty* props = nullptr;
+    for (TfmObjectProperty* w : OpenPropertyWindows())
+        if (w->ObjectID() == bolt)
+            props = w;
+    ASSERT_NE(nullptr, props);
+    props->pcMain->SetActivePage(props->Notes.Sheet);
+    props->ShowPage(props->Notes.Sheet);
+    platform::data::TDataSet& notes = *props->Notes.Data;
+    notes.Append();
+    notes.FieldByName("NOTETEXT").SetAsString("Check the thread");
+    notes.Post();
+    EXPECT_EQ(core::dm->UserName(), notes.FieldByName("USNAME").AsString());
+    EXPECT_FALSE(notes.FieldByName("USDATE").IsNull());
+    Shot(props, "object-properties-note.png");
+    props->Close();
 }
 
 // "Home folder": one window on the user's home folder, kept between uses,

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace orv::installer::test {
 namespace {
 
@@ -114,6 +116,88 @@ TEST_F(InstallFlowTest, ScriptFilesWithPackageAndTwoLanguages)
     // Every user's home folder has a title in every language.
     EXPECT_EQ("0", Query(path, "select count(*) from KSN$USER u cross join KSN$LANGUAGE l where not exists "
                                "(select * from KSN$TRANSLATE t where t.OBJID = u.USER_HOME and t.LANGID = l.ID)"));
+}
+
+// A ticked package is installed or named as left out: a file it names must
+// be there, and a package whose files are all missing brings nothing.
+TEST_F(InstallFlowTest, TickedPackageWithAMissingFileIsReportedNotPassedOver)
+{
+    struct Case
+    {
+        const char* name;
+        const char* packages;
+        const char* files; // files written into DataBase, comma-separated
+        const char* skipped; // the report line, empty when none
+    };
+    const Case cases[] = {
+        {"named script missing", "[Shop]\r\nSQL File=shop.sql\r\n", "SHOP.xml",
+         "The package SHOP was not installed: its file DataBase\\shop.sql is missing."},
+        {"named data file missing", "[Shop]\r\nXML File=shop_data.xml\r\n", "SHOP.sql",
+         "The package SHOP was not installed: its file DataBase\\shop_data.xml is missing."},
+        {"nothing of it there", "[Shop]\r\n", "",
+         "The package SHOP was not installed: its files DataBase\\SHOP.sql and DataBase\\SHOP.xml are missing."},
+        {"default script absent, data file there", "[Shop]\r\n", "SHOP.xml", ""},
+        {"no data file by its own word", "[Shop]\r\nSQL File=shop.sql\r\nXML File=\r\n", "shop.sql", ""},
+        {"unticked", "[Shop]\r\nChecked=false\r\nSQL File=shop.sql\r\n", "", ""},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = "case" + std::to_string(++n) + "/";
+        WriteFile(folder + "DataBase/Packages.ini", c.packages);
+        TStringList files;
+        files.SetCommaText(c.files);
+        for (const std::string& file : files.Items())
+            WriteFile(folder + "DataBase/" + file, file.find(".sql") != std::string::npos
+                                                       ? "create table SHOP_T (ID integer);\r\n"
+                                                       : "<x/>");
+        TInstallFlow flow(Folder().File(folder));
+        flow.ReadSettings("ENU");
+        auto& s = flow.Settings();
+        s.Title = "t";
+        s.CharacterSet = "WIN1251";
+        s.DatabasePath = Folder().File(folder + "books.fdb");
+        flow.CreateDatabase();
+        flow.Install();
+        flow.Database().Close();
+        // The database is made either way: a missing optional file does not
+        // stop the installation.
+        EXPECT_TRUE(flow.Succeeded()) << flow.Log();
+        if (*c.skipped) {
+            ASSERT_EQ(1u, flow.SkippedPackages().size()) << flow.Log();
+            EXPECT_EQ(c.skipped, flow.SkippedPackages()[0]);
+            EXPECT_NE(std::string::npos, flow.Log().find(std::string(c.skipped) + "\r\n")) << flow.Log();
+            EXPECT_EQ(std::string::npos, flow.Log().find("successfully")) << flow.Log();
+            EXPECT_NE(std::string::npos, flow.Log().find("Database is created, but 1 package was not installed"));
+        } else {
+            EXPECT_TRUE(flow.SkippedPackages().empty()) << flow.Log();
+            EXPECT_NE(std::string::npos, flow.Log().find("Database is successfully created.")) << flow.Log();
+        }
+    }
+}
+
+// The data folder that scripts/run.sh prepares holds every file the shipped
+// packages name: each ticked package installs.
+TEST_F(InstallFlowTest, ShippedDataFolderInstallsEveryTickedPackage)
+{
+    const std::string command = "bash '" + SourceFile("scripts/data-files.sh") + "' '" + SourceFile("") + "' '" +
+        Folder().Path() + "'";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    TInstallFlow flow(Folder().Path());
+    flow.ReadSettings("ENU");
+    ASSERT_FALSE(flow.Settings().Packages.empty());
+    for (const TPackageItem& package : flow.Settings().Packages)
+        EXPECT_TRUE(package.Checked) << package.Name << " is shipped ticked";
+    flow.CreateDatabase();
+    flow.Install();
+    flow.Database().Close();
+    EXPECT_TRUE(flow.SkippedPackages().empty()) << flow.Log();
+    EXPECT_NE(std::string::npos, flow.Log().find("Database is successfully created.")) << flow.Log();
+    const std::string path = flow.Settings().DatabasePath;
+    // The account page of the chart, and the ledger and currency masters.
+    EXPECT_EQ("1", Query(path, "select count(*) from KSN$TABLEVIEW where ViewGUID='{D5FBFD35-E042-4590-8358-060BA60DFE2D}'"));
+    EXPECT_EQ("CURRENCY,REFLECTION",
+              Query(path, "select trim(NAME) from KSN$TableMaster where NAME in ('CURRENCY', 'REFLECTION') order by 1"));
 }
 
 TEST_F(InstallFlowTest, BrokenStatementIsLoggedAndNewDatabaseRemoved)

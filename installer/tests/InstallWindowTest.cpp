@@ -197,6 +197,29 @@ TEST_F(InstallWindowTest, CreateInstallsAndShowsTheLog)
     EXPECT_TRUE(Shown("The database " + path + " is already installed: there is nothing to install into it."));
 }
 
+// A ticked package whose file is missing: the database is made, and both
+// the log and the closing message name the package and its file.
+TEST_F(InstallWindowTest, PackageWithAMissingFileIsNamedInTheLogAndTheFinishMessage)
+{
+    WriteFile("DataBase/Packages.ini", "[Shop]\r\nSQL File=shop.sql\r\n");
+    WriteFile("DataBase/SHOP.xml", "<x/>");
+    TfmInstall& f = Open();
+    const std::string path = Folder().File("books.fdb");
+    f.cbDatabase->SetText(path);
+    f.edTitle->SetText("Books");
+    f.edCharSet->SetText("WIN1251");
+    f.btCreate->Click();
+    const std::string line = "The package SHOP was not installed: its file DataBase\\shop.sql is missing.";
+    EXPECT_NE(std::string::npos, f.meLog->Text().find(line)) << f.meLog->Text();
+    EXPECT_EQ(std::string::npos, f.meLog->Text().find("successfully")) << f.meLog->Text();
+    bool told = false;
+    for (const TDialogRecord& r : TDialogService::Shown())
+        told = told || (r.text.find(line) != std::string::npos && r.text.find(path) != std::string::npos &&
+                        r.text.find("successfully") == std::string::npos);
+    EXPECT_TRUE(told) << "the finish message names the package and its file";
+    f.Flow().Database().Close();
+}
+
 TEST_F(InstallWindowTest, ConnectMonopolAccessAndFailedInstall)
 {
     WriteScriptFiles("create table FIRST_OK (ID integer);\r\ncreate tabel BROKEN (ID integer);\r\n");

@@ -31,6 +31,7 @@ public:
     void ShowRoot() override { NewExplorer()->ShowRoot(true); }
     void OpenObjectInExplorer(int id) override { objects::OpenObjectInExplorer(id, nullptr); }
     void ShowUserHome(int homeId) override { objects::ShowUserHome(homeId); }
+    void RefreshAfterImport() override { TfmExplorer::RefreshAll(); }
 };
 
 TfmExplorer*& UserHomeSlot()

@@ -23,6 +23,7 @@
 
 #include <cstdint>
 #include <set>
+#include <vector>
 
 namespace orv::objects {
 
@@ -159,11 +160,66 @@ void TfmExplorer::ObjectChanged(int objectID)
 void TfmExplorer::ShowChangedObject(int objectID)
 {
     for (TTreeNode* node : tvMain->Items().AllNodes())
-        if (NodeID(node) == objectID)
+        if (NodeID(node) == objectID) {
             node->SetText(ReadNodeText(node));
+            ShowOpenedCaption(node);
+        }
     for (TExplTabContainer* container : {LeftContainer_.get(), MainContainer.get()})
         if (container && container->CurrentFrame)
             container->CurrentFrame->ObjectChanged(objectID);
+}
+
+void TfmExplorer::ShowOpenedCaption(TTreeNode* node)
+{
+    if (MainContainer->CurrentFrame && NodeID(node) == SharedConf->OpenedObjectID && node == tvMain->Selected())
+        SetCaption("Explorer - " + node->Text());
+}
+
+void TfmExplorer::RefreshAll()
+{
+    ClearGroupCache();
+    for (TCustomForm* form : Screen().FormList())
+        if (auto* explorer = dynamic_cast<TfmExplorer*>(form); explorer && explorer->Visible())
+            explorer->Refresh();
+}
+
+void TfmExplorer::Refresh()
+{
+    if (!tvMain->Visible())
+        return;
+    // The place to come back to: the open branches and the selection.
+    std::vector<int> expanded;
+    for (TTreeNode* node : tvMain->Items().AllNodes())
+        if (node->Expanded())
+            expanded.push_back(NodeID(node));
+    TTreeNode* selected = tvMain->Selected();
+    const int selectedID = selected ? NodeID(selected) : -1;
+    const bool wasOpen = MainContainer->CurrentFrame != nullptr;
+    // Collapsing forgets a branch's children; expanding reads them again.
+    for (int i = 0; i < tvMain->Items().RootCount(); ++i) {
+        TTreeNode* root = tvMain->Items().Root(i);
+        if (root->Expanded())
+            root->Collapse();
+    }
+    const auto findNode = [this](int id) -> TTreeNode* {
+        for (TTreeNode* node : tvMain->Items().AllNodes())
+            if (NodeID(node) == id)
+                return node;
+        return nullptr;
+    };
+    for (const int id : expanded)
+        if (TTreeNode* node = findNode(id))
+            node->Expand();
+    for (TTreeNode* node : tvMain->Items().AllNodes())
+        ShowNodeGlyph(node);
+    TTreeNode* again = selectedID >= 0 ? findNode(selectedID) : nullptr;
+    tvMain->SetSelected(again);
+    timer->SetEnabled(false);
+    if (again && wasOpen) {
+        // The shown views are built anew from the configuration read now.
+        SharedConf->OpenedObjectID = -1;
+        TimerStep();
+    }
 }
 
 std::string TfmExplorer::ReadNodeText(TTreeNode* node)
@@ -310,6 +366,7 @@ void TfmExplorer::EditSubClick()
         frame = nullptr;
     if (info->LoaderClass->EditNode(this, *info, frame, text)) {
         node->SetText(text);
+        ShowOpenedCaption(node);
         if (frame)
             frame->RefreshData();
     }

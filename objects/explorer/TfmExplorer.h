@@ -257,6 +257,10 @@ public:
     // properties): each explorer shows it anew in its tree and its lists.
     static void ObjectChanged(int objectID);
     void ShowChangedObject(int objectID);
+    // Folders, objects or views changed in bulk (an import): every explorer
+    // reads its open folders and its shown view again, keeping its place.
+    static void RefreshAll();
+    void Refresh();
     // The node shows the glyph of its object's folder settings, as when
     // its folder is read.
     static void ShowNodeGlyph(platform::ui::TTreeNode* node);
@@ -284,6 +288,8 @@ private:
     int ResolveTarget(platform::ui::TTreeNode* target) const;
     // The node's text as reading its folder gives it.
     std::string ReadNodeText(platform::ui::TTreeNode* node);
+    // The caption names the folder open in the main pane.
+    void ShowOpenedCaption(platform::ui::TTreeNode* node);
     bool IsSameOrDescendant(int draggedID, int targetID) const;
     void DoLocate();
 

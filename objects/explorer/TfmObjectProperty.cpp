@@ -437,6 +437,8 @@ void TfmObjectProperty::ShowPage(TTabSheet* page)
         setSQL(d.InsertSQL(), "insert into KSN$OBJNOTE (ObjID, NoteID, NoteText) values (" + std::to_string(ownID) +
                                   ", :NOTEID, :NOTETEXT)");
         setSQL(d.ModifySQL(), "update KSN$OBJNOTE set NoteText=:NOTETEXT where NoteID=:OLD_NOTEID");
+        // The server fills in the author and the date: read back after a post.
+        setSQL(d.RefreshSQL(), "select NOTETEXT, USNAME, USDATE, NOTEID from KSN$OBJNOTE where NoteID=:NOTEID");
         setSQL(d.DeleteSQL(), "delete from KSN$OBJNOTE where NoteID=:OLD_NOTEID");
         OpenGridPage(Notes);
     } else if (page == DateRange.Sheet) {

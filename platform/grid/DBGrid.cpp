@@ -289,6 +289,9 @@ void TDBGrid::ColumnsChanged()
         return;
     RebuildColumns();
     SyncRows(true);
+    // New sections come in at the view's default width: each column takes
+    // the width its own field or setting asks for.
+    ApplyWidths();
 }
 
 void TDBGrid::FooterChanged()
