@@ -3,9 +3,14 @@
 #include "app/journeys/JourneyDriver.h"
 #include "app/journeys/XInput.h"
 
+#include <QApplication>
+#include <QPointer>
 #include <QWidget>
 
 #include <gtest/gtest.h>
+
+// Last: Xlib's macros clash with Qt's names.
+#include <X11/Xlib.h>
 
 namespace orv::app::journeys {
 
@@ -44,6 +49,49 @@ bool ClickFrameButton(TDriver& driver, QWidget* window, TFrameButton button)
     input.Button(1, false);
     input.Flush();
     return true;
+}
+
+bool WaitDrawn(TDriver& driver, QWidget* target, QPoint at, const std::string& what)
+{
+    QPointer<QWidget> held(target);
+    return driver.WaitUntil(
+        [&] {
+            if (!held)
+                return true;
+            QWidget* hit = QApplication::widgetAt(held->mapToGlobal(at));
+            return hit && (hit == held || held->isAncestorOf(hit));
+        },
+        what + " drawn on the screen") &&
+           held;
+}
+
+bool WaitPlaced(TDriver& driver, QWidget* window, const std::string& what)
+{
+    // A connection of its own, for the whole run.
+    static Display* display = XOpenDisplay(nullptr);
+    QPointer<QWidget> held(window);
+    if (!display || !window)
+        return window != nullptr;
+    return driver.WaitUntil(
+        [&] {
+            if (!held)
+                return true;
+            int x = 0, y = 0;
+            ::Window child = 0;
+            if (!XTranslateCoordinates(display, held->winId(), DefaultRootWindow(display), 0, 0, &x, &y, &child))
+                return false;
+            return QPoint(x, y) == held->mapToGlobal(QPoint(0, 0));
+        },
+        what + " where the program put it") &&
+           held;
+}
+
+bool CloseBy(TDriver& driver, QWidget* window, const QString& caption, const std::string& what)
+{
+    QPointer<QWidget> held(window);
+    if (!(caption.isEmpty() ? driver.CloseWindow(window) : driver.ClickButton(window, caption)))
+        return false;
+    return driver.WaitUntil([&] { return !held || !held->isVisible(); }, what + " to close");
 }
 
 } // namespace orv::app::journeys

@@ -99,8 +99,7 @@ TEST_F(JourneyTest, WindowsOpenCascadedAndComeBackFromTheirTabs)
     d.Shot(nullptr, "restored_from_tab");
 
     for (QWidget* w : {second, first}) {
-        ASSERT_TRUE(d.CloseWindow(w));
-        ASSERT_TRUE(d.WaitUntilClosed(w, "the explorer"));
+        ASSERT_TRUE(CloseBy(d, w, "", "the explorer"));
     }
 }
 
@@ -136,8 +135,7 @@ TEST_F(JourneyTest, AScriptErrorBringsTheDebuggerWithTheInput)
             EXPECT_TRUE(debugger->isEnabled()) << "the debugger is greyed";
             EXPECT_TRUE(TDriver::OnTop(debugger)) << "the debugger is behind another window";
             d.Shot(nullptr, "debugger_in_front");
-            if (d.CloseWindow(debugger))
-                d.WaitUntilClosed(debugger, "the debugger");
+            CloseBy(d, debugger, "", "the debugger");
         });
     });
     ASSERT_TRUE(d.Type(text, "A := 1, B := A +"));
@@ -153,8 +151,7 @@ TEST_F(JourneyTest, AScriptErrorBringsTheDebuggerWithTheInput)
     ASSERT_GE(results->count(), 1);
     EXPECT_EQ("42", results->item(results->count() - 1)->text().toStdString());
     d.Shot(nullptr, "command_works");
-    ASSERT_TRUE(d.CloseWindow(command));
-    ASSERT_TRUE(d.WaitUntilClosed(command, "the command window"));
+    ASSERT_TRUE(CloseBy(d, command, "", "the command window"));
 }
 
 // The frame designer: a label placed shows its name; one click on a row
@@ -176,6 +173,14 @@ TEST_F(JourneyTest, TheFrameDesignersInspectorAndSaveKey)
     ASSERT_NE(nullptr, window);
     QWidget* frame = DesignedFrame(window);
     ASSERT_NE(nullptr, frame);
+    d.Shot(nullptr, "frame_designer");
+    {
+        QAbstractButton* b = d.HintedButton(window, "Label");
+        const QRect g = window->frameGeometry();
+        const QPoint at = b ? b->mapToGlobal(b->rect().center()) : QPoint();
+        fprintf(stderr, "DIAG window %d,%d %dx%d vis=%d min=%d button at %d,%d vis=%d\n", g.x(), g.y(), g.width(), g.height(),
+                window->isVisible(), window->isMinimized(), at.x(), at.y(), b ? b->isVisible() : -1);
+    }
 
     // A new label is seen: it shows its name.
     ASSERT_TRUE(d.Click(d.HintedButton(window, "Label")));
