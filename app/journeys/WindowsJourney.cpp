@@ -165,6 +165,7 @@ TEST_F(JourneyTest, TheFrameDesignersInspectorAndSaveKey)
     ASSERT_NE(nullptr, main);
     QTreeView* classes = OpenClassTree(main);
     ASSERT_NE(nullptr, classes);
+    ASSERT_TRUE(WaitPlaced(d, classes->window(), "the System Designer"));
     const std::vector<QString> frameClasses = {"Object", "Component", "Control", "ScrollingWinControl",
                                                "Frame",  "SysFrame",  "SysFrameEdit"};
     ASSERT_TRUE(d.OpenPath(classes, frameClasses).isValid());
@@ -173,14 +174,8 @@ TEST_F(JourneyTest, TheFrameDesignersInspectorAndSaveKey)
     ASSERT_NE(nullptr, window);
     QWidget* frame = DesignedFrame(window);
     ASSERT_NE(nullptr, frame);
+    ASSERT_TRUE(WaitPlaced(d, window, "the frame designer"));
     d.Shot(nullptr, "frame_designer");
-    {
-        QAbstractButton* b = d.HintedButton(window, "Label");
-        const QRect g = window->frameGeometry();
-        const QPoint at = b ? b->mapToGlobal(b->rect().center()) : QPoint();
-        fprintf(stderr, "DIAG window %d,%d %dx%d vis=%d min=%d button at %d,%d vis=%d\n", g.x(), g.y(), g.width(), g.height(),
-                window->isVisible(), window->isMinimized(), at.x(), at.y(), b ? b->isVisible() : -1);
-    }
 
     // A new label is seen: it shows its name.
     ASSERT_TRUE(d.Click(d.HintedButton(window, "Label")));
@@ -193,7 +188,7 @@ TEST_F(JourneyTest, TheFrameDesignersInspectorAndSaveKey)
     // One click on the Caption row: the typed keys go to its editor.
     ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Object Inspector"}));
     QWidget* inspector = d.WaitForWindow("Object Inspector");
-    ASSERT_NE(nullptr, inspector);
+    ASSERT_TRUE(WaitPlaced(d, inspector, "the inspector"));
     repository::designer::TRAPropertyInspector* pi = repository::designer::PropertyInspector();
     ASSERT_NE(nullptr, pi);
     repository::designer::TInspectorView& view = pi->View();
