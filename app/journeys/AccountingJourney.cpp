@@ -23,19 +23,6 @@
 
 namespace orv::app::journeys {
 
-namespace {
-
-QGroupBox* Group(QWidget* window, const QString& title)
-{
-    for (QGroupBox* g : window->findChildren<QGroupBox*>())
-        if (g->isVisible() && g->title() == title)
-            return g;
-    ADD_FAILURE() << "no group \"" << title.toStdString() << "\"";
-    return nullptr;
-}
-
-} // namespace
-
 class AccountingJourney : public JourneyTest
 {
 protected:

@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QListWidget>
 #include <QTableView>
 #include <QTreeWidget>
@@ -14,6 +15,15 @@
 #include <gtest/gtest.h>
 
 namespace orv::app::journeys {
+
+QGroupBox* Group(QWidget* window, const QString& title)
+{
+    for (QGroupBox* g : window->findChildren<QGroupBox*>())
+        if (g->isVisible() && g->title() == title)
+            return g;
+    ADD_FAILURE() << "no group \"" << title.toStdString() << "\"";
+    return nullptr;
+}
 
 TLedgerSteps::TLedgerSteps(TDriver& driver, QWidget* explorer)
     : m_driver(driver), m_explorer(explorer), m_tree(explorer ? explorer->findChild<QTreeWidget*>() : nullptr)

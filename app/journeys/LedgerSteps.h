@@ -6,12 +6,17 @@
 #include <utility>
 #include <vector>
 
+class QGroupBox;
 class QTreeWidget;
 class QWidget;
 
 namespace orv::app::journeys {
 
 class TDriver;
+
+// The window's visible group box with the title; a failure and null when
+// there is none.
+QGroupBox* Group(QWidget* window, const QString& title);
 
 // What a person does in an explorer to set up accounting on a fresh
 // database: folders opened in its tree, objects added through its editing

@@ -36,19 +36,6 @@ int TabOf(QTabBar* bar, int opened)
     return bar && opened < bar->count() ? opened : -1;
 }
 
-// The frame a frame designer window shows: the largest control in its
-// scroll box.
-QWidget* DesignedFrame(QWidget* window)
-{
-    auto* area = window->findChild<QScrollArea*>();
-    QWidget* best = nullptr;
-    if (area && area->widget())
-        for (QWidget* w : area->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (w->isVisible() && (!best || w->width() * w->height() > best->width() * best->height()))
-                best = w;
-    return best;
-}
-
 } // namespace
 
 // Two explorers opened one after another stand below the main strip, the
@@ -172,14 +159,16 @@ TEST_F(JourneyTest, TheFrameDesignersInspectorAndSaveKey)
     ASSERT_TRUE(InsertAndOpenClass(classes, frameClasses, "NoteFrame", "", "new_class_menu").isValid());
     QWidget* window = d.WaitForWindow("Frame Designer");
     ASSERT_NE(nullptr, window);
-    QWidget* frame = DesignedFrame(window);
-    ASSERT_NE(nullptr, frame);
+    // The designed frame fills the top left of the window's scroll box.
+    auto* area = window->findChild<QScrollArea*>();
+    ASSERT_TRUE(area && area->widget());
+    QWidget* frame = area->widget();
     ASSERT_TRUE(WaitPlaced(d, window, "the frame designer"));
     d.Shot(nullptr, "frame_designer");
 
     // A new label is seen: it shows its name.
     ASSERT_TRUE(d.Click(d.HintedButton(window, "Label")));
-    ASSERT_TRUE(d.Click(frame, QPoint(24, 24)));
+    ASSERT_TRUE(d.Click(area->viewport(), QPoint(24, 24)));
     auto* label = frame->findChild<QLabel*>();
     ASSERT_NE(nullptr, label) << "no label on the form";
     EXPECT_EQ("TKsLabel1", label->text().toStdString());
