@@ -1,18 +1,18 @@
-// Accounting on a fresh database: a ledger made from the command window, a
+// Accounting on a fresh database: a ledger made in the explorer, a
 // small chart of accounts made in the explorer's tree, an entry posted
 // through the transaction editor and seen in the document's list and the
 // account's balance detail, and an amount changed through the balance
 // editor and its account picker.
 #include "app/journeys/JourneyTest.h"
+#include "app/journeys/LedgerSteps.h"
+#include "app/journeys/WindowFrame.h"
 
-#include "app/OvmProgram.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
-#include <QPlainTextEdit>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QWidget>
@@ -23,86 +23,18 @@
 
 namespace orv::app::journeys {
 
-namespace {
-
-QGroupBox* Group(QWidget* window, const QString& title)
-{
-    for (QGroupBox* g : window->findChildren<QGroupBox*>())
-        if (g->isVisible() && g->title() == title)
-            return g;
-    ADD_FAILURE() << "no group \"" << title.toStdString() << "\"";
-    return nullptr;
-}
-
-} // namespace
-
 class AccountingJourney : public JourneyTest
 {
 protected:
-    // Opens the explorer picker of an object field with its button and
-    // picks what is titled name: a folder of the picker's tree, or an
-    // object of the folder's list.
+    // The explorer's steps: its picker for an object field (a folder of
+    // its tree, or an object of the folder's list), a folder opened, a new
+    // object of the open folder typed into the editing window.
     bool Pick(QWidget* field, const QString& name, bool object, const std::string& what)
     {
-        TDriver& d = Driver();
-        auto* combo = qobject_cast<QComboBox*>(field);
-        if (!combo) {
-            ADD_FAILURE() << "no object field for " << what;
-            return false;
-        }
-        if (!d.Click(combo, QPoint(combo->width() - 8, combo->height() / 2)))
-            return false;
-        QWidget* picker = nullptr;
-        if (!d.WaitUntil([&] { return (picker = TDriver::OtherWindow("Explorer", m_explorer)) != nullptr; },
-                         "the picker for " + what))
-            return false;
-        if (object) {
-            QTableView* grid = nullptr;
-            if (!d.WaitUntil([&] { return (grid = TDriver::Grid(picker)) && TDriver::RowShowing(grid, name) >= 0; },
-                             "\"" + name.toStdString() + "\" in the picker"))
-                return false;
-            if (!d.Click(grid->viewport(), TDriver::CellOf(grid, name)))
-                return false;
-        } else {
-            auto* tree = picker->findChild<QTreeWidget*>();
-            QTreeWidgetItem* item =
-                tree ? tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0) : nullptr;
-            if (!item) {
-                ADD_FAILURE() << "the picker for " << what << " shows no \"" << name.toStdString() << "\"";
-                return false;
-            }
-            tree->scrollToItem(item);
-            if (!d.Click(tree->viewport(), tree->visualItemRect(item).center()))
-                return false;
-        }
-        d.Shot(picker, "pick_" + what);
-        return d.ClickButton(picker, "OK") && d.WaitUntilClosed(picker, "the picker");
+        return TLedgerSteps(Driver(), m_explorer).Pick(field, name, object, what);
     }
-    // Opens a folder of the explorer's tree with a click.
-    bool Open(QTreeWidget* tree, const QString& folder)
-    {
-        QTreeWidgetItem* item = tree->findItems(folder, Qt::MatchExactly | Qt::MatchRecursive).value(0);
-        if (!item) {
-            ADD_FAILURE() << "no folder \"" << folder.toStdString() << "\"";
-            return false;
-        }
-        tree->scrollToItem(item);
-        return Driver().Click(tree->viewport(), tree->visualItemRect(item).center()) &&
-               Driver().WaitUntil([&] { return m_explorer->windowTitle().startsWith("Explorer - " + folder); },
-                                  "the folder \"" + folder.toStdString() + "\" to open");
-    }
-    // A new object of the open folder, typed into the editing window.
-    bool AddObject(const QString& title)
-    {
-        TDriver& d = Driver();
-        if (!d.Click(d.HintedButton(m_explorer, "Insert object")))
-            return false;
-        QWidget* editor = nullptr;
-        return d.WaitUntil([&] { return (editor = TDriver::OtherWindow("Explorer", m_explorer)) != nullptr; },
-                           "the editing window") &&
-               d.Type(d.Field(editor, "Title"), title) && d.ClickButton(editor, "OK") &&
-               d.WaitUntilClosed(editor, "the editing window");
-    }
+    bool Open(QTreeWidget*, const QString& folder) { return TLedgerSteps(Driver(), m_explorer).Open(folder); }
+    bool AddObject(const QString& title) { return TLedgerSteps(Driver(), m_explorer).AddObject({{"Title", title}}); }
     // Opens a folder, selects one of its objects and runs a tool button on
     // it; the window that the button opens, or null.
     QWidget* OnObject(QTreeWidget* tree, const QString& folder, const QString& object, const QString& hint,
@@ -115,7 +47,7 @@ protected:
         if (!grid || !d.Click(grid->viewport(), TDriver::CellOf(grid, object)) ||
             !d.Click(d.HintedButton(m_explorer, hint)))
             return nullptr;
-        return d.WaitForWindow(window);
+        return Placed(window);
     }
     // Types the amount into the balance editor, confirms it and answers the
     // balance the account then holds for the object after today.
@@ -130,6 +62,12 @@ protected:
             return {};
         return Value("select cast(XSUM as numeric(18,2)) from GetDetailAmount(" + account +
                      ", dateadd(1 day to current_date), " + object + ", 0, 0, 0)");
+    }
+    // A window once it is on screen where the program put it.
+    QWidget* Placed(const QString& title)
+    {
+        QWidget* window = Driver().WaitForWindow(title);
+        return window && WaitPlaced(Driver(), window, title.toStdString()) ? window : nullptr;
     }
     std::string Id(const std::string& title)
     {
@@ -146,39 +84,18 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
     QWidget* main = StartOvm();
     ASSERT_NE(nullptr, main);
 
-    // A ledger in euros, made from the command window.
-    ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Command window"}));
-    QWidget* command = d.WaitForWindow("Eval window");
-    ASSERT_NE(nullptr, command);
-    auto* text = command->findChild<QPlainTextEdit*>();
-    ASSERT_NE(nullptr, text);
-    ASSERT_TRUE(d.Type(text,
-                       "_TRANSACTION.Start(), Q := CREATE('SQL'), "
-                       "Q.Text := 'select cast(gen_id(gen_obj, 2) as integer) ID from RDB$DATABASE', Q.Open(), "
-                       "L := Q->ID, Q.Close(), "
-                       "Q.Text := 'insert into obj (ID, FG, LINKTO, GID, TITLE) values (:ID, 0, 0, 0, :T)', "
-                       "Q.Params->ID := L - 1, Q.Params->T := 'Euro', Q.Open(), "
-                       "Q.Params->ID := L, Q.Params->T := 'Main ledger', Q.Open(), "
-                       "Q.Text := 'insert into KSN$CURRENCY (ID, GID) values (:ID, 0)', Q.Params->ID := L - 1, Q.Open(), "
-                       "Q.Text := 'insert into KSN$REFLECTION (ID, GID, Currency) values (:ID, 0, :C)', "
-                       "Q.Params->ID := L, Q.Params->C := L - 1, Q.Open(), Q.Free(), _TRANSACTION.Commit(), L"));
-    ASSERT_TRUE(d.ClickButton(command, "Eval"));
+    // A ledger in euros, made in the explorer and chosen in the calendar,
+    // as on a fresh install; the explorer works in it.
+    ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
+    m_explorer = Placed("Explorer");
+    ASSERT_NE(nullptr, m_explorer);
+    TLedgerSteps steps(d, m_explorer);
+    ASSERT_TRUE(steps.MakeLedger(main, "Euro", "EUR", "Main ledger"));
     const std::string ledger = Value("select ID from VL_REFLECTION where TITLE='Main ledger' and LangID=0");
     ASSERT_NE("", ledger) << "the ledger was not made";
-    d.Shot(command, "ledger_made");
-    ASSERT_TRUE(d.CloseWindow(command));
-    ASSERT_TRUE(d.WaitUntilClosed(command, "the command window"));
 
-    // The program lists its ledgers when it starts: start it again.
-    app::StopOvm();
-    main = StartOvm();
-    ASSERT_NE(nullptr, main);
-
-    // The explorer works in the new ledger; goods and a document to post.
-    ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
-    m_explorer = d.WaitForWindow("Explorer");
-    ASSERT_NE(nullptr, m_explorer);
-    auto* tree = m_explorer->findChild<QTreeWidget*>();
+    // Goods and a document to post.
+    QTreeWidget* tree = steps.Tree();
     ASSERT_NE(nullptr, tree);
     ASSERT_TRUE(Open(tree, "Goods"));
     ASSERT_TRUE(AddObject("Bolt"));
@@ -227,7 +144,7 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
     QWidget* list = OnObject(tree, "Documents", "Invoice 1", "Object transactions", "Transactions of Invoice 1");
     ASSERT_NE(nullptr, list);
     ASSERT_TRUE(d.Click(d.HintedButton(list, "Insert transaction (Ins)")));
-    QWidget* editor = d.WaitForWindow("Edit Transaction");
+    QWidget* editor = Placed("Edit Transaction");
     ASSERT_NE(nullptr, editor);
     QGroupBox* debit = Group(editor, "Debit");
     QGroupBox* credit = Group(editor, "Credit");
@@ -268,7 +185,7 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
     ASSERT_NE(nullptr, stockNode);
     ASSERT_TRUE(d.Activate(m_explorer));
     ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), tree->visualItemRect(stockNode).center(), "Balance"));
-    QWidget* detail = d.WaitForWindow("41,");
+    QWidget* detail = Placed("41,");
     ASSERT_NE(nullptr, detail);
     QTableView* rows = TDriver::Grid(detail);
     ASSERT_NE(nullptr, rows);
@@ -287,7 +204,7 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
     // Its amount changed by hand: from 100 to 150.
     ASSERT_TRUE(d.Click(rows->viewport(), TDriver::CellOf(rows, "Bolt")));
     ASSERT_TRUE(d.Click(d.HintedButton(detail, "Modify object")));
-    QWidget* amount = d.WaitForWindow("Account amount changing");
+    QWidget* amount = Placed("Account amount changing");
     ASSERT_NE(nullptr, amount);
     EXPECT_EQ("Stock", TDriver::Text(d.Field(amount, "Account")).toStdString());
     EXPECT_EQ("Bolt", TDriver::Text(d.Field(amount, "Goods")).toStdString());
@@ -303,7 +220,7 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
     QWidget* nutDetail = OnObject(tree, "Goods", "Nut", "Object balance", "Detail of");
     ASSERT_NE(nullptr, nutDetail);
     ASSERT_TRUE(d.Click(d.HintedButton(nutDetail, "Insert object")));
-    amount = d.WaitForWindow("Account amount changing");
+    amount = Placed("Account amount changing");
     ASSERT_NE(nullptr, amount);
     EXPECT_EQ("", TDriver::Text(d.Field(amount, "Account")).toStdString());
     ASSERT_TRUE(Pick(d.Field(amount, "Account"), "41,Stock", false, "amount_account"));

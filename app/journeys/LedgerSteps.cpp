@@ -1,0 +1,156 @@
+#include "app/journeys/LedgerSteps.h"
+
+#include "app/journeys/JourneyDriver.h"
+#include "app/journeys/WindowFrame.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QListWidget>
+#include <QTableView>
+#include <QTreeWidget>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+namespace orv::app::journeys {
+
+QGroupBox* Group(QWidget* window, const QString& title)
+{
+    for (QGroupBox* g : window->findChildren<QGroupBox*>())
+        if (g->isVisible() && g->title() == title)
+            return g;
+    ADD_FAILURE() << "no group \"" << title.toStdString() << "\"";
+    return nullptr;
+}
+
+TLedgerSteps::TLedgerSteps(TDriver& driver, QWidget* explorer)
+    : m_driver(driver), m_explorer(explorer), m_tree(explorer ? explorer->findChild<QTreeWidget*>() : nullptr)
+{
+    if (!m_tree)
+        ADD_FAILURE() << "the explorer shows no folder tree";
+}
+
+bool TLedgerSteps::Open(const QString& folder)
+{
+    QTreeWidgetItem* item = m_tree ? m_tree->findItems(folder, Qt::MatchExactly | Qt::MatchRecursive).value(0) : nullptr;
+    if (!item) {
+        ADD_FAILURE() << "no folder \"" << folder.toStdString() << "\"";
+        return false;
+    }
+    for (QTreeWidgetItem* up = item->parent(); up; up = up->parent())
+        up->setExpanded(true);
+    m_tree->scrollToItem(item);
+    return m_driver.Click(m_tree->viewport(), m_tree->visualItemRect(item).center()) &&
+           m_driver.WaitUntil([&] { return m_explorer->windowTitle().startsWith("Explorer - " + folder); },
+                              "the folder \"" + folder.toStdString() + "\" to open");
+}
+
+QWidget* TLedgerSteps::Picker() const
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w != m_explorer && w != m_editor && w->windowTitle().startsWith("Explorer"))
+            return w;
+    return nullptr;
+}
+
+bool TLedgerSteps::AddObject(const std::vector<std::pair<QString, QString>>& typed,
+                             const std::vector<std::pair<QString, QString>>& picked)
+{
+    TDriver& d = m_driver;
+    if (!d.Click(d.HintedButton(m_explorer, "Insert object")))
+        return false;
+    m_editor = nullptr;
+    if (!d.WaitUntil([&] { return (m_editor = TDriver::OtherWindow("Explorer", m_explorer)) != nullptr; },
+                     "the editing window") ||
+        !WaitPlaced(d, m_editor, "the editing window"))
+        return false;
+    for (const auto& [label, text] : typed)
+        if (!d.Type(d.Field(m_editor, label), text))
+            return false;
+    for (const auto& [label, name] : picked)
+        if (!Pick(d.Field(m_editor, label), name, true, label.toLower().toStdString()))
+            return false;
+    d.Shot(nullptr, "new_" + typed.front().second.toLower().replace(' ', '_').toStdString());
+    QWidget* editor = m_editor;
+    const bool done = CloseBy(d, editor, "OK", "the editing window");
+    m_editor = nullptr;
+    return done;
+}
+
+bool TLedgerSteps::Pick(QWidget* field, const QString& name, bool object, const std::string& what)
+{
+    TDriver& d = m_driver;
+    auto* combo = qobject_cast<QComboBox*>(field);
+    if (!combo) {
+        ADD_FAILURE() << "no object field for " << what;
+        return false;
+    }
+    if (!d.Click(combo, QPoint(combo->width() - 8, combo->height() / 2)))
+        return false;
+    QWidget* picker = nullptr;
+    if (!d.WaitUntil([&] { return (picker = Picker()) != nullptr; }, "the picker for " + what) ||
+        !WaitPlaced(d, picker, "the picker"))
+        return false;
+    if (object) {
+        QTableView* grid = nullptr;
+        if (!d.WaitUntil([&] { return (grid = TDriver::Grid(picker)) && TDriver::RowShowing(grid, name) >= 0; },
+                         "\"" + name.toStdString() + "\" in the picker"))
+            return false;
+        if (!d.Click(grid->viewport(), TDriver::CellOf(grid, name)))
+            return false;
+    } else {
+        auto* tree = picker->findChild<QTreeWidget*>();
+        QTreeWidgetItem* item = tree ? tree->findItems(name, Qt::MatchExactly | Qt::MatchRecursive).value(0) : nullptr;
+        if (!item) {
+            ADD_FAILURE() << "the picker for " << what << " shows no \"" << name.toStdString() << "\"";
+            return false;
+        }
+        tree->scrollToItem(item);
+        if (!d.Click(tree->viewport(), tree->visualItemRect(item).center()))
+            return false;
+    }
+    d.Shot(picker, "pick_" + what);
+    return CloseBy(d, picker, "OK", "the picker");
+}
+
+bool TLedgerSteps::MakeLedger(QWidget* main, const QString& currency, const QString& code, const QString& ledger)
+{
+    TDriver& d = m_driver;
+    if (!Open("Currency") || !AddObject({{"Title", currency}, {"Code", code}}))
+        return false;
+    // Ledgers are under Reference books, whose sub-folders show once it is
+    // opened and unfolded.
+    if (!Open("Reference books") || !d.Key(m_tree, Qt::Key_Right) ||
+        !d.WaitUntil([&] { return !m_tree->findItems("Ledgers", Qt::MatchExactly | Qt::MatchRecursive).isEmpty(); },
+                     "the folder Ledgers under Reference books"))
+        return false;
+    if (!Open("Ledgers") || !AddObject({{"Title", ledger}}, {{"Currency", currency}}))
+        return false;
+    bool chosen = false;
+    d.WhenShown("System Calendar", [&](QWidget& calendar) {
+        // It is shown at the top of the screen, then put below the main
+        // strip: its page tabs are clicked once they are drawn there.
+        if (!d.WaitUntil([&] { return calendar.frameGeometry().top() > main->frameGeometry().bottom(); },
+                         "the calendar below the main strip") ||
+            !WaitPlaced(d, &calendar, "the calendar") ||
+            !d.ClickTab(&calendar, "Reflection"))
+            return;
+        auto* list = calendar.findChild<QListWidget*>();
+        QListWidgetItem* item = list ? list->findItems(ledger, Qt::MatchExactly).value(0) : nullptr;
+        if (!item) {
+            ADD_FAILURE() << "the calendar lists no ledger \"" << ledger.toStdString() << "\"";
+            return;
+        }
+        if (!d.Click(list->viewport(), list->visualItemRect(item).center()))
+            return;
+        d.Shot(&calendar, "calendar_ledger");
+        chosen = d.ClickButton(&calendar, "OK");
+    });
+    // Its key in the explorer: the calendar's choice goes to the window
+    // the person works in, and to the windows opened after.
+    return d.Key(m_explorer, Qt::Key_1, Qt::AltModifier) && d.PendingAnswers() == 0 && chosen;
+}
+
+} // namespace orv::app::journeys
