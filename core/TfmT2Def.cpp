@@ -77,13 +77,14 @@ void TfmT2Def::Cascade()
             if (f != this && f->Visible() && f->WindowState() == wsNormal)
                 last = f;
     const TRect area = WorkArea(BoundsRect(), this);
-    TPoint at{area.Left, area.Top};
+    // Left and Top are the client area's corner; the frame goes above it.
+    const TRect frame = WindowFrame(Widget());
+    TPoint at{area.Left + frame.Left, area.Top + frame.Top};
     if (last) {
         at = {last->Left() + CascadeStep, last->Top() + CascadeStep};
-        const TRect frame = WindowFrame(Widget());
         // Off the bottom or the right: the cascade starts again at the top.
         if (at.X + Width() + frame.Right > area.Right || at.Y + Height() + frame.Bottom > area.Bottom)
-            at = {area.Left, area.Top};
+            at = {area.Left + frame.Left, area.Top + frame.Top};
     }
     SetBounds(at.X, at.Y, Width(), Height());
 }

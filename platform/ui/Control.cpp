@@ -103,6 +103,12 @@ private:
                 }
             }
             return false;
+        case QEvent::WindowActivate:
+            // The window manager activates a window once it has framed it:
+            // the first moment its frame is surely known.
+            if (!w->isWindow())
+                return false;
+            [[fallthrough]];
         case QEvent::Move:
         case QEvent::Resize:
             // Windows follow what the user does to them; where nobody can
