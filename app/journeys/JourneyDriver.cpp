@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <algorithm>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -161,8 +162,13 @@ QWidget* TDriver::WaitForWindow(const QString& title)
 
 bool TDriver::WaitUntilClosed(QWidget* window, const std::string& what)
 {
-    QPointer<QWidget> p(window);
-    return WaitUntil([&] { return !p || !p->isVisible(); }, what + " to close");
+    // The click that closed a window may have freed it as well: its pointer
+    // is followed only while a window shown under it is still alive.
+    const auto alive = [&] {
+        return std::any_of(m_shown.begin(), m_shown.end(),
+                           [window](const QPointer<QWidget>& w) { return w && w.data() == window; });
+    };
+    return WaitUntil([&] { return !alive() || !window->isVisible(); }, what + " to close");
 }
 
 void TDriver::Expired(TWait& wait, const std::string& why)
