@@ -91,6 +91,9 @@ function(orv_add_tests name)
     add_test(NAME ${name} COMMAND ${ORV_XVFB_RUN} -a -s "-screen 0 1280x1024x24 -nolisten tcp"
       ${PROJECT_SOURCE_DIR}/app/journeys/desktop/under-window-manager.sh
       $<TARGET_FILE:${name}> --gtest_brief=1)
+    # A person's desktop is not shared with a dozen busy test programs:
+    # the window manager's placing and focusing keep their own pace.
+    set_tests_properties(${name} PROPERTIES RUN_SERIAL TRUE)
     set(_platform xcb)
   else()
     add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)

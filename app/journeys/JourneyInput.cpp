@@ -180,6 +180,10 @@ bool TDriver::ButtonClick(QWidget* target, QPoint at, int button)
         // a person clicks again.
         if (attempt == 0 && click.MissedOn && IsPopupOrHint(click.MissedOn) && held)
             continue;
+        // The window moved under the pointer between pointing and pressing:
+        // a person points again.
+        if (attempt == 0 && held && held->mapToGlobal(at) != global)
+            continue;
         ADD_FAILURE() << StepName() << ": the click on " << what << " reached " << Describe(click.MissedOn);
         Shot(nullptr, "missed_click");
         return false;
