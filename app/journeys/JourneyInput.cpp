@@ -74,38 +74,43 @@ bool TDriver::PointAt(QWidget* target, QPoint at, QPoint& global)
             !WaitUntil([&] { return !popup || !popup->isVisible(); }, "the open popup to close") || !held)
             return false;
     }
-    global = held->mapToGlobal(at);
-    m_input.MoveTo(global);
-    QWidget* hit = QApplication::widgetAt(global);
-    if (hit && !Inside(hit, held) && hit->window()->windowType() == Qt::ToolTip) {
-        // A hint shown for the place the pointer left goes as it moves on.
-        WaitUntil(
-            [&] {
-                QWidget* h = QApplication::widgetAt(global);
-                return !h || h->window()->windowType() != Qt::ToolTip;
-            },
-            "the hint under the pointer to go");
-        hit = QApplication::widgetAt(global);
-    }
-    if (held && !Inside(hit, held) && (!hit || hit->window() != held->window()) && !IsPopupOrHint(held)) {
-        // Another window covers the point: a person brings the window to
-        // the front first.
-        if (!Activate(held->window()) || !held)
-            return false;
+    // What is drawn at a point is asked of the X server, where a window
+    // the window manager is still placing or raising may not be yet: the
+    // point is found again until the control is drawn under it. A window
+    // of the program over it is brought to the front, as a person does.
+    QWidget* hit = nullptr;
+    QPoint moved(-1, -1);
+    const auto locate = [&] {
         global = held->mapToGlobal(at);
-        m_input.MoveTo(global);
+        if (global != moved)
+            m_input.MoveTo(moved = global);
         hit = QApplication::widgetAt(global);
-    }
-    if (!held || !Inside(hit, held)) {
+        return Inside(hit, held);
+    };
+    const auto coveredByAnother = [&] {
+        return hit && hit->window() != held->window() && !IsPopupOrHint(hit) && !IsPopupOrHint(held);
+    };
+    bool activated = false;
+    while (held && !locate()) {
+        if (coveredByAnother() && !activated) {
+            activated = true;
+            if (!Activate(held->window()))
+                return false;
+            // The pointer arrives again over the raised window.
+            moved = QPoint(-1, -1);
+            continue;
+        }
+        if (WaitUntil([&] { return !held || locate() || (coveredByAnother() && !activated); },
+                      what + " to be drawn where it is"))
+            continue;
         ADD_FAILURE() << StepName() << ": cannot click " << what << ": "
                       << (hit ? "a " + std::string(hit->metaObject()->className()) + " of \"" +
                                     Std(hit->window()->windowTitle()) + "\""
                               : std::string("nothing of the program"))
                       << " is drawn there";
-        Shot(nullptr, "cannot_click");
         return false;
     }
-    return true;
+    return !held.isNull();
 }
 
 void TDriver::AvoidDoubleClick(QPoint global, int button)
