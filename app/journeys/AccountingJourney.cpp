@@ -80,8 +80,7 @@ protected:
 TEST_F(AccountingJourney, LedgerChartEntryBalance)
 {
     TDriver& d = Driver();
-    InstallDatabase();
-    QWidget* main = StartOvm();
+    QWidget* main = StartOnInstalledDatabase();
     ASSERT_NE(nullptr, main);
 
     // A ledger in euros, made in the explorer and chosen in the calendar,

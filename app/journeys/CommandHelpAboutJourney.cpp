@@ -15,17 +15,12 @@ namespace orv::app::journeys {
 TEST_F(JourneyTest, CommandWindowHelpAndAbout)
 {
     TDriver& d = Driver();
-    InstallDatabase();
-    QWidget* main = StartOvm();
+    QWidget* main = StartOnInstalledDatabase();
     ASSERT_NE(nullptr, main);
 
     // The command window evaluates what is typed and lists the result.
-    ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Command window"}));
-    QWidget* command = d.WaitForWindow("Eval window");
+    const auto [command, text, results] = OpenCommandWindow(main);
     ASSERT_NE(nullptr, command);
-    auto* text = command->findChild<QPlainTextEdit*>();
-    auto* results = command->findChild<QListWidget*>();
-    ASSERT_TRUE(text && results);
     ASSERT_TRUE(d.Type(text, "6 * 7"));
     ASSERT_TRUE(d.ClickButton(command, "Eval"));
     ASSERT_EQ(1, results->count());

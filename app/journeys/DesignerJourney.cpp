@@ -61,18 +61,13 @@ QWidget* DesignedFrame(QWidget* palette)
 TEST_F(JourneyTest, DesignAFrame)
 {
     TDriver& d = Driver();
-    InstallDatabase();
-    QWidget* main = StartOvm();
+    QWidget* main = StartOnInstalledDatabase();
     ASSERT_NE(nullptr, main);
 
-    QTreeView* classes = OpenClassTree(main);
+    const std::vector<QString>& frameClasses = FrameClasses();
+    QTreeView* classes = OpenClassTree(main, frameClasses);
     ASSERT_NE(nullptr, classes);
     QWidget* designer = classes->window();
-    // Frame classes derive from SysFrameEdit, six levels down.
-    const std::vector<QString> frameClasses = {"Object", "Component", "Control", "ScrollingWinControl",
-                                               "Frame",  "SysFrame",  "SysFrameEdit"};
-    const QModelIndex frames = d.OpenPath(classes, frameClasses);
-    ASSERT_TRUE(frames.isValid());
     d.Shot(designer, "class_tree");
 
     // Insert Class under SysFrameEdit: the new class is the user's own,

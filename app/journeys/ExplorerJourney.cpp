@@ -36,8 +36,7 @@ std::vector<std::string> Titles(QTableView* grid)
 TEST_F(JourneyTest, Explorer)
 {
     TDriver& d = Driver();
-    InstallDatabase();
-    QWidget* main = StartOvm();
+    QWidget* main = StartOnInstalledDatabase();
     ASSERT_NE(nullptr, main);
 
     ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));

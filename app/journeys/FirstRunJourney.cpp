@@ -176,8 +176,7 @@ TEST_F(JourneyTest, FirstRun)
     ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), tree->visualRect(currency).center(), "Properties"));
     ASSERT_TRUE(d.WaitUntil([&] { return d.PendingAnswers() == 0 && !TDriver::Window("Object properties"); },
                             "the object properties to close"));
-    ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Command window"}));
-    QWidget* command = d.WaitForWindow("Eval window");
+    QWidget* command = OpenCommandWindow(main).Window;
     ASSERT_NE(nullptr, command);
     const std::vector<std::string> both{"Explorer - Currency", "Eval window"};
     EXPECT_TRUE(d.WaitUntil([&] { return TabTexts(main) == both; }, "a tab for each window"))

@@ -31,8 +31,7 @@ bool Shows(QTableView* grid, const QString& text)
 TEST_F(JourneyTest, FreshLedgerThroughTheWindows)
 {
     TDriver& d = Driver();
-    InstallDatabase();
-    QWidget* main = StartOvm();
+    QWidget* main = StartOnInstalledDatabase();
     ASSERT_NE(nullptr, main);
     EXPECT_EQ("0", Value("select count(*) from KSN$REFLECTION")) << "a fresh database has a ledger";
 

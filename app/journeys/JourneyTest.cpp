@@ -13,7 +13,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
+#include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QTreeView>
 #include <QPointer>
 #include <QWidget>
@@ -178,7 +180,13 @@ std::string JourneyTest::Value(const std::string& sql)
     return test::DatabaseValue(DatabasePath(), sql);
 }
 
-QTreeView* JourneyTest::OpenClassTree(QWidget* main)
+QWidget* JourneyTest::StartOnInstalledDatabase()
+{
+    InstallDatabase();
+    return StartOvm();
+}
+
+QTreeView* JourneyTest::OpenClassTree(QWidget* main, const std::vector<QString>& path)
 {
     TDriver& d = Driver();
     if (!d.ChooseMenu(main, {"Tools", "Designer"}))
@@ -187,7 +195,34 @@ QTreeView* JourneyTest::OpenClassTree(QWidget* main)
     QTreeView* classes = designer ? TDriver::TreeWithRoot(designer, "Object") : nullptr;
     if (designer && !classes)
         ADD_FAILURE() << "the System Designer shows no class tree";
+    if (classes && !path.empty() && !d.OpenPath(classes, path).isValid())
+        return nullptr;
     return classes;
+}
+
+const std::vector<QString>& JourneyTest::FrameClasses()
+{
+    static const std::vector<QString> path = {"Object", "Component", "Control", "ScrollingWinControl",
+                                              "Frame",  "SysFrame",  "SysFrameEdit"};
+    return path;
+}
+
+JourneyTest::TCommandWindow JourneyTest::OpenCommandWindow(QWidget* main)
+{
+    TDriver& d = Driver();
+    if (!d.ChooseMenu(main, {"Tools", "Command window"}))
+        return {};
+    TCommandWindow command;
+    command.Window = d.WaitForWindow("Eval window");
+    if (!command.Window)
+        return {};
+    command.Text = command.Window->findChild<QPlainTextEdit*>();
+    command.Results = command.Window->findChild<QListWidget*>();
+    if (!command.Text || !command.Results) {
+        ADD_FAILURE() << "the command window shows no text or no results";
+        return {};
+    }
+    return command;
 }
 
 QModelIndex JourneyTest::InsertAndOpenClass(QTreeView* classes, const std::vector<QString>& path, const QString& name,

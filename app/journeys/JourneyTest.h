@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class QListWidget;
+class QPlainTextEdit;
 class QTreeView;
 class QWidget;
 
@@ -52,6 +54,9 @@ protected:
     // folder's database) and the main window is on screen with its
     // start-up finished. Null when that failed.
     QWidget* StartOvm();
+    // A database the installer made, logged in: the main window, null when
+    // a step failed.
+    QWidget* StartOnInstalledDatabase();
     // The main window's start-up has run to its end (the splash is gone).
     static bool OvmStarted();
     // Ends ovm as its program block does after the main window closed, so
@@ -62,8 +67,21 @@ protected:
     std::string Value(const std::string& sql);
 
     // Tools > Designer from the main window: the System Designer's class
-    // tree (its window is the tree's window); null when it does not show.
-    QTreeView* OpenClassTree(QWidget* main);
+    // tree (its window is the tree's window) with the path of class names
+    // opened and its last node current; null when a step failed.
+    QTreeView* OpenClassTree(QWidget* main, const std::vector<QString>& path = {});
+    // The path to the class frames derive from, six levels down.
+    static const std::vector<QString>& FrameClasses();
+
+    // Tools > Command window: the window, its text and its list of results;
+    // Window is null when a step failed.
+    struct TCommandWindow
+    {
+        QWidget* Window = nullptr;
+        QPlainTextEdit* Text = nullptr;
+        QListWidget* Results = nullptr;
+    };
+    TCommandWindow OpenCommandWindow(QWidget* main);
     // In the System Designer's class tree: Insert Class on the current node,
     // the one at path, named name through its dialog (pictured as dialogShot unless
     // empty). The new class is the user's working copy in the database; its

@@ -87,15 +87,13 @@ bool Dark(QRgb p)
 TEST_F(JourneyTest, DesignAReport)
 {
     TDriver& d = Driver();
-    InstallDatabase();
-    QWidget* main = StartOvm();
+    QWidget* main = StartOnInstalledDatabase();
     ASSERT_NE(nullptr, main);
 
     // Insert Class under Report: the new report is the user's working copy.
-    QTreeView* classes = OpenClassTree(main);
-    ASSERT_NE(nullptr, classes);
     const std::vector<QString> reportClasses = {"Object", "Component", "Report"};
-    ASSERT_TRUE(d.OpenPath(classes, reportClasses).isValid());
+    QTreeView* classes = OpenClassTree(main, reportClasses);
+    ASSERT_NE(nullptr, classes);
     // Checked out already, it opens in the report designer.
     ASSERT_TRUE(InsertAndOpenClass(classes, reportClasses, "StockReport", "", "new_report_menu").isValid());
     QWidget* window = d.WaitForWindow("StockReport");

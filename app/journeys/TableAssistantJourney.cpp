@@ -43,8 +43,7 @@ bool OnTop(const QWidget* window)
 TEST_F(JourneyTest, TableAssistant)
 {
     TDriver& d = Driver();
-    InstallDatabase();
-    QWidget* main = StartOvm();
+    QWidget* main = StartOnInstalledDatabase();
     ASSERT_NE(nullptr, main);
 
     // Tools > Table Assistant: the visible registered tables, none chosen.

@@ -45,8 +45,7 @@ int TabOf(QTabBar* bar, int opened)
 TEST_F(JourneyTest, WindowsOpenCascadedAndComeBackFromTheirTabs)
 {
     TDriver& d = Driver();
-    InstallDatabase();
-    QWidget* main = StartOvm();
+    QWidget* main = StartOnInstalledDatabase();
     ASSERT_NE(nullptr, main);
 
     ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
@@ -96,15 +95,10 @@ TEST_F(JourneyTest, WindowsOpenCascadedAndComeBackFromTheirTabs)
 TEST_F(JourneyTest, AScriptErrorBringsTheDebuggerWithTheInput)
 {
     TDriver& d = Driver();
-    InstallDatabase();
-    QWidget* main = StartOvm();
+    QWidget* main = StartOnInstalledDatabase();
     ASSERT_NE(nullptr, main);
-    ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Command window"}));
-    QWidget* command = d.WaitForWindow("Eval window");
+    const auto [command, text, results] = OpenCommandWindow(main);
     ASSERT_NE(nullptr, command);
-    auto* text = command->findChild<QPlainTextEdit*>();
-    auto* results = command->findChild<QListWidget*>();
-    ASSERT_TRUE(text && results);
 
     bool stopped = false;
     d.WhenShown("Error", [&](QWidget& box) {
@@ -147,16 +141,12 @@ TEST_F(JourneyTest, AScriptErrorBringsTheDebuggerWithTheInput)
 TEST_F(JourneyTest, TheFrameDesignersInspectorAndSaveKey)
 {
     TDriver& d = Driver();
-    InstallDatabase();
-    QWidget* main = StartOvm();
+    QWidget* main = StartOnInstalledDatabase();
     ASSERT_NE(nullptr, main);
-    QTreeView* classes = OpenClassTree(main);
+    QTreeView* classes = OpenClassTree(main, FrameClasses());
     ASSERT_NE(nullptr, classes);
     ASSERT_TRUE(WaitPlaced(d, classes->window(), "the System Designer"));
-    const std::vector<QString> frameClasses = {"Object", "Component", "Control", "ScrollingWinControl",
-                                               "Frame",  "SysFrame",  "SysFrameEdit"};
-    ASSERT_TRUE(d.OpenPath(classes, frameClasses).isValid());
-    ASSERT_TRUE(InsertAndOpenClass(classes, frameClasses, "NoteFrame", "", "new_class_menu").isValid());
+    ASSERT_TRUE(InsertAndOpenClass(classes, FrameClasses(), "NoteFrame", "", "new_class_menu").isValid());
     QWidget* window = d.WaitForWindow("Frame Designer");
     ASSERT_NE(nullptr, window);
     // The designed frame fills the top left of the window's scroll box.
