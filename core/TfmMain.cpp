@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <exception>
+#include <map>
 
 using namespace orv::platform::base;
 using namespace orv::platform::ui;
@@ -76,6 +77,7 @@ void TOrvendaFormsControl::FormShown(TfmT2Def* form)
     if (TabOf(form) < 0) {
         m_tabForms.emplace_back(form);
         m_tabs->Tabs()->Add(form->Caption());
+        ShowTabTexts();
     }
     m_tabs->SetTabIndex(m_tabs->Tabs()->Count() - 1);
 }
@@ -87,15 +89,28 @@ void TOrvendaFormsControl::FormHidden(TfmT2Def* form)
         return;
     m_tabForms.erase(m_tabForms.begin() + at);
     m_tabs->Tabs()->List().Delete(at);
-    m_tabs->Tabs()->Changed();
+    ShowTabTexts();
 }
 
 void TOrvendaFormsControl::CaptionChanged(TfmT2Def* form)
 {
-    const int at = TabOf(form);
-    if (at < 0)
-        return;
-    m_tabs->Tabs()->List()[at] = form->Caption();
+    if (TabOf(form) >= 0)
+        ShowTabTexts();
+}
+
+// A tab reads its window's caption; one that an earlier tab reads already
+// gets a number, so that two windows of one title (two explorers) can be
+// told apart.
+void TOrvendaFormsControl::ShowTabTexts()
+{
+    TStringList& texts = m_tabs->Tabs()->List();
+    std::map<std::string, int> seen;
+    for (size_t i = 0; i < m_tabForms.size(); ++i) {
+        const TfmT2Def* form = m_tabForms[i].Get();
+        const std::string caption = form ? form->Caption() : texts[static_cast<int>(i)];
+        const int nth = ++seen[caption];
+        texts[static_cast<int>(i)] = nth == 1 ? caption : caption + " (" + std::to_string(nth) + ")";
+    }
     m_tabs->Tabs()->Changed();
 }
 

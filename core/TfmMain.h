@@ -38,6 +38,8 @@ public:
     int TabOf(const TfmT2Def* form) const;
 
 private:
+    void ShowTabTexts();
+
     platform::ui::TTabControl* m_tabs;
     // One per tab, in tab order; a freed window leaves its tab on its way out.
     std::vector<platform::component::TComponentPtr<TfmT2Def>> m_tabForms;

@@ -5,6 +5,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/WindowPlacement.h"
 
 #include <cstdio>
@@ -125,7 +126,10 @@ void TfmT2Def::Activate()
 
 void TfmT2Def::Deactivate()
 {
-    if (TFormsControl* fc = FormsControl())
+    // The main strip's menu works on the window the user worked in last:
+    // going over to the strip leaves this one the active base form.
+    TCustomForm* now = Screen().ActiveForm();
+    if (TFormsControl* fc = FormsControl(); fc && !(now && now == Application().MainForm()))
         fc->SetActiveForm(nullptr);
     TForm::Deactivate();
 }
@@ -177,8 +181,12 @@ void TfmT2Def::DoShow()
 void TfmT2Def::DoHide()
 {
     TForm::DoHide();
-    if (TFormsControl* fc = FormsControl())
+    if (TFormsControl* fc = FormsControl()) {
+        // A window put away is no longer the one the strip's commands reach.
+        if (fc->ActiveForm() == this)
+            fc->SetActiveForm(nullptr);
         fc->FormHidden(this);
+    }
 }
 
 void TfmT2Def::WndProc(TMessage& message)

@@ -698,10 +698,14 @@ TEST_F(DesignerHostTest, AFrameClassOpensWithTheInspectorAndToggleFormUnitGoesBe
     EXPECT_TRUE(PropertyInspector() && PropertyInspector()->Visible()) << "the inspector is shown";
     EXPECT_EQ(designer->Window(), Screen().FormList().front());
 
+    // Chosen with the mouse from the strip's menu, which makes the strip
+    // the active window first.
     platform::ui::TMenuItem* toggle = core::fmMain->miToggle;
     ASSERT_TRUE(toggle->Visible() && toggle->Enabled());
+    Screen().SetActiveForm(core::fmMain);
     toggle->Click();
     EXPECT_EQ(editor, Screen().FormList().front()) << "the class editor comes forward";
+    Screen().SetActiveForm(core::fmMain);
     toggle->Click();
     EXPECT_EQ(designer->Window(), Screen().FormList().front()) << "then the designer again";
 

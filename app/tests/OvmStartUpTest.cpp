@@ -707,6 +707,22 @@ TEST_F(OvmStartUpTest, CalendarSetsTheWorkDateAndLedgerOnOk)
     EXPECT_EQ(dm->ReflectionId(), 77);
 }
 
+// Info > Calendar chosen with the mouse from the strip's menu (which makes
+// the strip the active window) gives the chosen ledger to the explorer the
+// user works in, as Alt+1 inside it does.
+TEST_F(OvmStartUpTest, CalendarFromTheStripReachesTheExplorer)
+{
+    ShellServices().Calendar = std::make_unique<TAnsweringCalendar>();
+    StartAndShow();
+    objects::TfmExplorer* explorer = OpenExplorer();
+    ASSERT_NE(nullptr, explorer);
+    ASSERT_EQ(explorer, Screen().ActiveForm());
+    Screen().SetActiveForm(fmMain);
+    fmMain->miCalendar->Click();
+    EXPECT_EQ(77, explorer->CurrentLedgerID);
+    explorer->Close();
+}
+
 // The main menu's shortcuts are pressed in another working window, as a
 // user does who never goes back to the main strip.
 TEST_F(OvmStartUpTest, MainMenuShortcutsWorkFromAnotherWorkingWindow)

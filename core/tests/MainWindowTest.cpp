@@ -1,3 +1,5 @@
+#include "core/ShellServices.h"
+#include "core/Tdm.h"
 #include "core/TfmMain.h"
 #include "core/TfmT2Def.h"
 #include "platform/ui/Application.h"
@@ -20,12 +22,41 @@
 #include <memory>
 
 #include "testsupport/Artifacts.h"
+#include "testsupport/WidgetShot.h"
 
 using namespace orv::core;
 using namespace orv::platform::ui;
 using orv::platform::component::TObject;
+using orv::platform::base::TDateTime;
 
 namespace {
+
+// A calendar whose modal run answers OK with a fixed ledger and date.
+class TAnsweringCalendar : public ICalendar
+{
+public:
+    void AddLedger(const std::string&, int) override {}
+    bool SelectLedger(int) override { return true; }
+    TDateTime Date() override { return 45000; }
+    void SetDate(TDateTime) override {}
+    bool Execute() override { return true; }
+    int SelectedLedger() override { return 7; }
+};
+
+// A working window that keeps the ledger and date it is given.
+class TDatedWindow : public TfmT2Def
+{
+public:
+    using TfmT2Def::TfmT2Def;
+    bool SetActiveDate(int ledgerId, TDateTime date) override
+    {
+        ledger = ledgerId;
+        this->date = date;
+        return true;
+    }
+    int ledger = 0;
+    TDateTime date = 0;
+};
 
 // The main window (the strip across the top of the screen, with its tab bar
 // and Window menu) over plain working windows.
@@ -216,6 +247,72 @@ TEST_F(MainWindowTest, WorkingWindowsOpenBelowTheStripCascadedAndOnTheScreen)
     }
     for (TfmT2Def* f : more)
         delete f;
+}
+
+// The strip's menu, clicked with the mouse, makes the strip the active
+// window; its commands still reach the window the user worked in last.
+TEST_F(MainWindowTest, StripCommandsReachTheWindowWorkedInLast)
+{
+    Tdm session;
+    ShellServices().Calendar = std::make_unique<TAnsweringCalendar>();
+    auto* other = new TDatedWindow(nullptr);
+    other->Show();
+    auto* worked = new TDatedWindow(nullptr);
+    worked->Show();
+    Screen().SetActiveForm(main.get());
+    main->miCalendar->Click();
+    EXPECT_EQ(7, worked->ledger) << "the calendar's ledger did not reach the window";
+    EXPECT_EQ(45000, worked->date);
+    EXPECT_EQ(0, other->ledger);
+
+    // A window put away is not reached any more.
+    worked->ledger = 0;
+    worked->Hide();
+    Screen().SetActiveForm(main.get());
+    main->miCalendar->Click();
+    EXPECT_EQ(0, worked->ledger);
+    EXPECT_EQ(0, other->ledger);
+    ShellServices().Calendar.reset();
+    delete worked;
+    delete other;
+}
+
+// Windows of one caption (two explorers opened one after the other) have
+// tabs a person can tell apart; each follows its window's caption.
+TEST_F(MainWindowTest, TabsOfWindowsWithOneCaptionAreNumbered)
+{
+    auto texts = [this] {
+        std::vector<std::string> t;
+        for (int i = 0; i < Tabs(); ++i)
+            t.push_back(main->tcWin->Tabs()->List()[i]);
+        return t;
+    };
+    TfmT2Def* first = Open("Explorer");
+    TfmT2Def* second = Open("Explorer");
+    EXPECT_EQ((std::vector<std::string>{"Explorer", "Explorer (2)"}), texts());
+    ASSERT_NE(nullptr, Bar());
+    EXPECT_EQ("Explorer (2)", Bar()->tabText(1).toStdString());
+    EXPECT_TRUE(orv::testing::SaveShot(main->Widget(), "main_strip_two_explorers.png"));
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+        std::vector<std::string> tabs;
+    } steps[] = {
+        {"the first opens a folder", [&] { first->SetCaption("Explorer - Currency"); },
+         {"Explorer - Currency", "Explorer"}},
+        {"the second opens the same folder", [&] { second->SetCaption("Explorer - Currency"); },
+         {"Explorer - Currency", "Explorer - Currency (2)"}},
+        {"a third opens", [&] { Open("Explorer - Currency"); },
+         {"Explorer - Currency", "Explorer - Currency (2)", "Explorer - Currency (3)"}},
+        {"the first closes", [&] { first->Hide(); }, {"Explorer - Currency", "Explorer - Currency (2)"}},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        EXPECT_EQ(step.tabs, texts());
+    }
 }
 
 } // namespace

@@ -153,7 +153,7 @@ void TDBGrid::DeclareProperties(TPropertyTable<TDBGrid>& p)
 TDBGrid::TDBGrid(TComponent* owner)
     : TWinControl(owner), m_columns(std::make_unique<TDBGridColumns>(this)),
       m_fieldColumns(std::make_unique<TDBGridColumns>(this)), m_link(std::make_unique<TGridDataLink>(*this)),
-      m_modelView(std::make_unique<TGridModelView>(*this))
+      m_modelView(std::make_unique<TGridModelView>(*this)), m_connections(std::make_unique<QObject>())
 {
     auto* box = new QWidget();
     auto* layout = new QVBoxLayout(box);
@@ -162,7 +162,8 @@ TDBGrid::TDBGrid(TComponent* owner)
     m_view = new QTableView(box);
     m_model = new TGridModel(*m_modelView, m_view);
     m_view->setModel(m_model);
-    m_view->setItemDelegate(new TGridDelegate(*this, m_view));
+    m_delegate = new TGridDelegate(*this, m_view);
+    m_view->setItemDelegate(m_delegate);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->setEditTriggers(QAbstractItemView::AnyKeyPressed | QAbstractItemView::EditKeyPressed |
                             QAbstractItemView::SelectedClicked);
@@ -177,35 +178,43 @@ TDBGrid::TDBGrid(TComponent* owner)
     m_viewFilter = InstallViewFilter(*this, m_view);
     SetTabStop(true);
     SetBounds(0, 0, 320, 120);
+    // The program may free the grid from one of its widgets' own events (a
+    // cell editor taking the focus makes another control's exit run).
+    FreeWidgetLater();
 
-    QObject::connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged,
+    QObject::connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, m_connections.get(),
                      [this](const QModelIndex& current, const QModelIndex&) {
                          if (current.isValid())
                              ui::Guarded([&] { ViewCurrentChanged(current.row(), current.column()); });
                      });
-    QObject::connect(m_view, &QAbstractItemView::doubleClicked, [this](const QModelIndex&) {
-        ui::Guarded([this] { OnDblClick(this); });
-    });
-    QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, [this](int section) {
-        ui::Guarded([&] {
-            if (section >= 0 && section < VisibleColumnCount())
-                TitleClick(VisibleColumn(section),
-                           (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0);
-        });
-    });
-    QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionResized,
+    QObject::connect(m_view, &QAbstractItemView::doubleClicked, m_connections.get(),
+                     [this](const QModelIndex&) { ui::Guarded([this] { OnDblClick(this); }); });
+    QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, m_connections.get(),
+                     [this](int section) {
+                         ui::Guarded([&] {
+                             if (section >= 0 && section < VisibleColumnCount())
+                                 TitleClick(VisibleColumn(section),
+                                            (QGuiApplication::keyboardModifiers() & Qt::ControlModifier) != 0);
+                         });
+                     });
+    QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionResized, m_connections.get(),
                      [this](int, int, int) { m_footer->update(); });
-    QObject::connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, [this](int) { m_footer->update(); });
+    QObject::connect(m_view->horizontalScrollBar(), &QScrollBar::valueChanged, m_connections.get(),
+                     [this](int) { m_footer->update(); });
     ApplyOptions();
 }
 
 TDBGrid::~TDBGrid()
 {
     m_link->SetDataSource(nullptr);
-    // The widgets outlive this object's members (the control frees them
-    // last): nothing of theirs may call back into the grid from here on.
+    // The widgets outlive this object (they go through the event loop):
+    // nothing of theirs may call back into the grid from here on, and with
+    // no model a pending click-started edit finds no cell to open.
+    m_connections.reset();
     m_view->removeEventFilter(m_viewFilter);
     m_view->viewport()->removeEventFilter(m_viewFilter);
+    DetachViewFilter(m_viewFilter);
+    m_delegate->Detach();
     m_view->setModel(nullptr);
     delete m_model;
     m_model = nullptr;

@@ -16,6 +16,7 @@ class QWidget;
 
 namespace orv::platform::grid {
 
+class TGridDelegate;
 class TGridModel;
 class TGridModelView;
 class TGridDataLink;
@@ -159,8 +160,11 @@ private:
     std::vector<TColumn*> m_visible;
     std::unique_ptr<TGridDataLink> m_link;
     std::unique_ptr<TGridModelView> m_modelView;
+    // The context of the widgets' signal connections: freed, it cuts them.
+    std::unique_ptr<QObject> m_connections;
     TGridModel* m_model = nullptr;
     QTableView* m_view = nullptr;
+    TGridDelegate* m_delegate = nullptr;
     TGridFooter* m_footer = nullptr;
     QObject* m_viewFilter = nullptr;
     TDBGridOptions m_options = DefaultGridOptions;

@@ -39,7 +39,7 @@ private:
 QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                      const QModelIndex& index) const
 {
-    if (index.column() >= m_grid.VisibleColumnCount())
+    if (m_detached || index.column() >= m_grid.VisibleColumnCount())
         return nullptr;
     TColumn* column = m_grid.VisibleColumn(index.column());
     bool editable = false;
@@ -97,6 +97,8 @@ void TGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
 
 void TGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
+    if (m_detached)
+        return;
     QString text;
     if (auto* combo = qobject_cast<QComboBox*>(editor))
         text = combo->currentText();

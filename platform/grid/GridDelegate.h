@@ -18,9 +18,12 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    // The grid is going: no new editor, no text written back.
+    void Detach() { m_detached = true; }
 
 private:
     TDBGrid& m_grid;
+    bool m_detached = false;
 };
 
 } // namespace orv::platform::grid

@@ -17,9 +17,13 @@ class TViewFilter : public QObject
 {
 public:
     TViewFilter(TDBGrid& grid, QObject* parent) : QObject(parent), m_grid(grid) {}
+    void Detach() { m_detached = true; }
 
     bool eventFilter(QObject* watched, QEvent* e) override
     {
+        // The view and its editors may outlive the grid for a moment.
+        if (m_detached)
+            return false;
         switch (e->type()) {
         case QEvent::KeyPress:
             return Key(watched, static_cast<QKeyEvent*>(e));
@@ -100,6 +104,7 @@ private:
     }
 
     TDBGrid& m_grid;
+    bool m_detached = false;
     bool m_focused = false;
     bool m_resending = false;
 };
@@ -112,6 +117,11 @@ QObject* InstallViewFilter(TDBGrid& grid, QTableView* view)
     view->installEventFilter(filter);
     view->viewport()->installEventFilter(filter);
     return filter;
+}
+
+void DetachViewFilter(QObject* filter)
+{
+    static_cast<TViewFilter*>(filter)->Detach();
 }
 
 } // namespace orv::platform::grid

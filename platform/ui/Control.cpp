@@ -12,6 +12,7 @@
 #include "platform/ui/WindowPlacement.h"
 
 #include <QContextMenuEvent>
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -253,7 +254,12 @@ TControl::~TControl()
     SetParent(nullptr);
     if (m_widget) {
         m_widget->removeEventFilter(m_bridge.get());
-        delete m_widget;
+        if (m_freeWidgetLater && QCoreApplication::instance()) {
+            m_widget->hide();
+            m_widget->deleteLater();
+        } else {
+            delete m_widget;
+        }
         m_widget = nullptr;
     }
 }

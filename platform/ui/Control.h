@@ -191,6 +191,10 @@ public:
 protected:
     // Subclasses give the control its widget in their constructor.
     void SetWidget(QWidget* widget);
+    // The widget goes through the event loop instead of with the control:
+    // for widgets Qt may still be inside when the program frees their
+    // control from one of their own events.
+    void FreeWidgetLater() { m_freeWidgetLater = true; }
     virtual std::string GetText() const { return m_text; }
     // Pushes text to the widget; m_text already holds it.
     virtual void TextChanged() {}
@@ -237,6 +241,7 @@ private:
     bool m_parentFont = true;
     TColor m_color = clBtnFace;
     bool m_parentColor = false;
+    bool m_freeWidgetLater = false;
     std::string m_hint;
     bool m_showHint = false;
     TCursor m_cursor = crDefault;

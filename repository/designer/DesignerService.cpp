@@ -1,6 +1,7 @@
 #include "repository/designer/DesignerService.h"
 
 #include "platform/base/Exception.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 #include "repository/IBaseRPSLoader.h"
 #include "repository/designer/ClassEditorCore.h"
@@ -10,6 +11,7 @@
 #include "repository/designer/TfmOvProjExpl.h"
 #include "script/EvalClassLoader.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace orv::repository::designer {
@@ -94,8 +96,12 @@ public:
         TfmOvEditor* editor = fmOvEditor();
         if (!editor)
             return;
+        // Chosen from the main strip's menu, the strip is in front by now:
+        // the window before it is the one the key goes from.
         const std::vector<ui::TCustomForm*>& forms = ui::Screen().FormList();
-        if (forms.empty() || forms.front() != editor) {
+        const auto front = std::find_if(forms.begin(), forms.end(),
+                                        [](ui::TCustomForm* f) { return f != ui::Application().MainForm(); });
+        if (front == forms.end() || *front != editor) {
             editor->ShowRestored();
             return;
         }

@@ -8,6 +8,7 @@
 #include "platform/db/testing/DatabaseFixture.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Edits.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Registration.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QTest>
 
@@ -497,6 +499,50 @@ TEST_F(DBGridTest, PopupMenuShortcutsComeBeforeTheGridsKeys)
     EXPECT_EQ(0u, ui::TDialogService::Shown().size()) << "the grid asked its own question";
     EXPECT_EQ("ITEM 1", Stored("NAME", 1));
     grid->SetPopupMenu(nullptr);
+}
+
+// The program may free a grid as the focus moves (the explorer switches its
+// view when its folder tree loses the focus). A second click on the current
+// cell opens its editor a moment later; that editor taking the focus from
+// the tree is such a moment, and Qt is still inside the grid's widgets then:
+// they go once the event loop is back, not under Qt.
+TEST_F(DBGridTest, AGridFreedAsItsCellEditorTakesTheFocusLeavesQtNothingFreed)
+{
+    ui::TForm form(nullptr);
+    form.SetBounds(0, 0, 600, 400);
+    auto* tree = new ui::TEdit(&form);
+    tree->SetParent(&form);
+    auto* rebuilt = new TDBGrid(&form);
+    rebuilt->SetParent(&form);
+    rebuilt->SetBounds(0, 40, 500, 300);
+    rebuilt->SetDataSource(source.get());
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.Widget()));
+    QPointer<QTableView> view = rebuilt->View();
+    // The second click on the current cell starts the delayed edit; the
+    // focus is in the tree before the editor opens.
+    const QRect cell = view->visualRect(view->model()->index(0, 1));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    tree->SetFocus();
+    bool editing = false;
+    bool freed = false;
+    bool widgetsLeft = false;
+    tree->OnExit.Set([&](component::TObject*) {
+        if (freed)
+            return;
+        QPointer<QWidget> editor = QApplication::focusWidget();
+        editing = qobject_cast<QLineEdit*>(editor.data()) != nullptr;
+        delete rebuilt;
+        freed = true;
+        widgetsLeft = view && editor;
+    });
+    const bool opened = QTest::qWaitFor([&] { return freed; }, 5000);
+    ASSERT_TRUE(opened) << "the cell editor did not open";
+    EXPECT_TRUE(editing) << "the focus went elsewhere than into the cell editor";
+    EXPECT_TRUE(widgetsLeft) << "the grid's widgets were freed while Qt was inside them";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(view.isNull()) << "the grid's widgets outlive the event loop";
 }
 
 } // namespace
