@@ -114,16 +114,7 @@ TEST_F(JourneyTest, FreshLedgerThroughTheWindows)
     // month: 250.00 debited, 250.00 at the end.
     EXPECT_EQ("250.00", Value("select cast(XSUM as numeric(18,2)) from GetDetailAmount(" + cash +
                               ", dateadd(1 day to current_date), 0, 0, 0, 0)"));
-    // (In a new explorer: in the one that posted the entry a click on the
-    // account brings the program down; see the journeys' notes.)
-    ASSERT_TRUE(CloseBy(d, explorer, "", "the explorer"));
-    ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
-    explorer = d.WaitForWindow("Explorer");
-    ASSERT_TRUE(WaitPlaced(d, explorer, "the new explorer"));
-    TLedgerSteps again(d, explorer);
-    tree = again.Tree();
-    ASSERT_NE(nullptr, tree);
-    ASSERT_TRUE(again.Open("Accounts"));
+    ASSERT_TRUE(steps.Open("Accounts"));
     ASSERT_TRUE(d.Key(tree, Qt::Key_Right));
     QTreeWidgetItem* cashNode = nullptr;
     ASSERT_TRUE(d.WaitUntil(

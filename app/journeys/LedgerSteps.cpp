@@ -148,9 +148,9 @@ bool TLedgerSteps::MakeLedger(QWidget* main, const QString& currency, const QStr
         d.Shot(&calendar, "calendar_ledger");
         chosen = d.ClickButton(&calendar, "OK");
     });
-    // Its key in the explorer: the calendar's choice goes to the window
-    // the person works in, and to the windows opened after.
-    return d.Key(m_explorer, Qt::Key_1, Qt::AltModifier) && d.PendingAnswers() == 0 && chosen;
+    // From the main strip's menu: the calendar's choice goes to the window
+    // the person worked in last, and to the windows opened after.
+    return d.ChooseMenu(main, {"Info", "Calendar"}) && d.PendingAnswers() == 0 && chosen;
 }
 
 } // namespace orv::app::journeys

@@ -40,8 +40,8 @@ public:
     // object titled name in the picker's list (or its folder, for a folder).
     bool Pick(QWidget* field, const QString& name, bool object, const std::string& what);
     // The currency (folder Currency), the ledger in it (Reference books >
-    // Ledgers) and the ledger chosen in the calendar (its key Alt+1 in the
-    // explorer, page Reflection), as the help tells.
+    // Ledgers) and the ledger chosen in the calendar (Info > Calendar on the
+    // main strip, page Reflection) for the explorer.
     bool MakeLedger(QWidget* main, const QString& currency, const QString& code, const QString& ledger);
 
 private:
