@@ -617,8 +617,57 @@ struct TNumTurn
     // Taken are the cells the leaves point at now: most calls find the same
     // ones and need not point them again.
     std::vector<const TEvalValue*> Taken;
+    // What the last full check found, for a run that asks again under the
+    // same binding epoch (a loop whose body calls out asks every turn):
+    // each lookup as it was then, its cell still holding a number.
+    struct TKept
+    {
+        const TBinding* B;
+        const TEvalValue* Cell;
+        uint8_t Kind;
+        bool NoMember;
+        bool Written;
+    };
+    std::vector<TKept> Kept;
+    uint64_t KeptEpoch = 0;
+    uint64_t KeptSerial = 0;
+    bool StillReady(const TEvalState& s) const
+    {
+        const uint64_t epoch = EvalBindingEpoch();
+        if (KeptSerial != s.Serial || KeptEpoch != epoch || Kept.empty())
+            return false;
+        for (const TKept& k : Kept) {
+            const TBinding& b = *k.B;
+            if (b.Epoch != epoch || b.Serial != s.Serial || b.Cell != k.Cell || b.Kind != k.Kind ||
+                b.NoMember != k.NoMember || k.Cell->Type != evNumber || (k.Written && b.Var->ReadOnly))
+                return false;
+        }
+        return true;
+    }
+    void Keep(const TEvalState& s)
+    {
+        Kept.clear();
+        KeptSerial = 0;
+        auto add = [&](const TBinding& b, bool written) {
+            Kept.push_back({&b, b.Cell, b.Kind, b.NoMember, written});
+            return b.Serial == s.Serial;
+        };
+        bool own = true;
+        for (TName* n : Names)
+            own = add(n->B, false) && own;
+        for (TSet& set : Sets)
+            own = add(set.Node->B, true) && own;
+        // a lookup that holds through the caller is checked in full
+        if (own) {
+            KeptSerial = s.Serial;
+            KeptEpoch = EvalBindingEpoch();
+        }
+    }
     bool Ready(const TEvalState& s)
     {
+        if (StillReady(s))
+            return true;
+        KeptSerial = 0;
         const TEvalObjVMT* cls = ClassOf(s);
         bool moved = Taken.size() != Names.size();
         if (moved)
@@ -644,17 +693,18 @@ struct TNumTurn
             }
             set.Cell = &b.Cell->Number;
         }
-        if (!moved)
-            return true;
-        auto take = [](TSum& sum) {
-            for (TOp& op : sum.Ops)
-                if (op.Kind == TOp::Leaf)
-                    op.At = op.Var ? &op.Var->B.Cell->Number : &op.Value;
-        };
-        for (TSet& set : Sets)
-            take(set.Sum);
-        take(Left);
-        take(Right);
+        if (moved) {
+            auto take = [](TSum& sum) {
+                for (TOp& op : sum.Ops)
+                    if (op.Kind == TOp::Leaf)
+                        op.At = op.Var ? &op.Var->B.Cell->Number : &op.Value;
+            };
+            for (TSet& set : Sets)
+                take(set.Sum);
+            take(Left);
+            take(Right);
+        }
+        Keep(s);
         return true;
     }
 
