@@ -659,6 +659,22 @@ struct TBinary : TEvalNode
         double a, b;
         if (Pure && Operands(e, s, a, b) && Arith(a, b, out))
             return;
+        if (LeftKind == opUnknown) [[unlikely]] {
+            Classify(Left.get(), LeftKind, LeftConst, LeftName);
+            Classify(Right.get(), RightKind, RightConst, RightName);
+        }
+        // A name holding a number before a value that calls out ("s +
+        // F()"): the number is read first, as the value would be, without
+        // copying the whole value out.
+        if (!Pure && LeftKind == opName && LeftName->NumberOf(e, s, a)) {
+            ResetValue(out);
+            Right->Eval(e, s, out);
+            if (out.Type == evNumber && Arith(a, out.Number, out))
+                return;
+            TEvalValue right = std::move(out);
+            out = TEvalValue::FromNumber(a);
+            return Operate(e, s, out, right);
+        }
         Left->Eval(e, s, out);
         if (out.Type == evLogical && ((Op == 'A' && !out.Logical) || (Op == 'O' && out.Logical)))
             return;
@@ -667,6 +683,12 @@ struct TBinary : TEvalNode
         // numbers on both sides after all (calls that gave numbers)
         if (out.Type == evNumber && right.Type == evNumber && Arith(out.Number, right.Number, out))
             return;
+        Operate(e, s, out, right);
+    }
+
+    // The operator over general values, its errors placed after it.
+    void Operate(TSystemEval& e, TEvalState& s, TEvalValue& out, TEvalValue& right)
+    {
         if (IsComparisonOperator(Op)) {
             try {
                 bool r = EvalCompare(std::move(out), Op, std::move(right));

@@ -23,6 +23,7 @@ protected:
         Proc("FIBP", "n", "IF n < 2\nRETURN n\nENDIF\nRETURN FIBP(n - 1) + FIBP(n - 2)");
         Proc("SKIPAHEAD", "", "i := i + 2\nRETURN 1");
         Proc("SPOIL", "", "IF i = 20\ni := 'x'\nENDIF\nRETURN 1");
+        Proc("BUMPS", "", "s := 100\nRETURN 1");
         Proc("EARLY", "n", "IF n > 0\nRETURN 'early' + IF(n > 1, 'er', '')\nENDIF\nx := 'late'\nRETURN x");
         RegisterSystemFunctions([this](TEvalObjVMT& d) {
             d.AddMethod("RELOAD", [this](TEvalFuncArgs&, TEvalCallInfo&, TEvalValue&) {
@@ -258,6 +259,12 @@ TEST_F(CacheTest, CompiledAndReadFormsAgree)
         "RETURN NEW('Nope')",
         "RETURN FAIL('x') + 1",
         "RETURN 1 + FAIL('x')",
+        // a name before a call that changes it is read first
+        "PRIVATE s := 1\nRETURN s + BUMPS()",
+        "PRIVATE s := 1\nRETURN s * BUMPS() - s",
+        "s := 1\nRETURN s + VER()",
+        "s := 1\nRETURN s < VER()",
+        "s := 'a'\nRETURN s + VER()",
         "RETURN 'a' + 1",
         "RETURN 1 < 'a'",
         "RETURN {1} = {1}",
