@@ -293,6 +293,17 @@ TNumTurn* MakeNumHead(TEvalSourceCache& cache, TEvalExpr* step, TEvalExpr* cond)
 // remembered or holds no number now.
 bool RunNumHead(TNumTurn& t, TEvalState& s, const TEvalExpr& cond, bool& more);
 
+// The reader's position after an expression. Its token is not set: at the
+// start of a line the executor never looks at the token before reading or
+// setting it, so steps and loop turns that end at line ends leave it.
+inline void LeavePosition(TEvalState& s, const TEvalExpr& x)
+{
+    s.TokenPos = x.End.TokenPos;
+    s.Line = x.End.Line;
+    s.Col = x.End.Col;
+    s.Cur = x.EndCur;
+}
+
 // The plan of a source whose lines are all learnt; none while it cannot be
 // made (yet).
 TEvalPlan* MakePlan(TEvalState& s, TEvalSourceCache& cache);

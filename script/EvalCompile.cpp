@@ -766,7 +766,11 @@ bool RunNumHead(TNumTurn& t, TEvalState& s, const TEvalExpr& cond, bool& more)
     for (const TNumTurn::TSet& set : t.Sets)
         *set.Cell = set.Sum.Run();
     more = t.Condition();
-    LeaveAfter(s, cond);
+    // the condition ends its line: mostly the loop's end left that token
+    if (s.Tok.Kind == tkDelim && s.Tok.Text.size() == 1 && s.Tok.Text[0] == '\r' && cond.EndsLine())
+        LeavePosition(s, cond);
+    else
+        LeaveAfter(s, cond);
     return true;
 }
 

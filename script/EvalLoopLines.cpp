@@ -235,7 +235,8 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
                 } else {
                     IsStatementIf = false;
                     s.Unused = l.Expr->Assigns && ReplacesResult(*cache, l);
-                    RunExpr(*this, s, *l.Expr, result, false);
+                    RunExpr(*this, s, *l.Expr, result, false, false);
+                    LeavePosition(s, *l.Expr);
                 }
                 PollDue(s, now);
                 s.Cur = l.NextCur;

@@ -215,17 +215,6 @@ private:
     bool m_conflict = false;
 };
 
-// The reader's position after an expression. Its token is not set: at the
-// start of a line the executor never looks at the token before reading or
-// setting it, and steps end at line ends.
-inline void Leave(TEvalState& s, const TEvalExpr& x)
-{
-    s.TokenPos = x.End.TokenPos;
-    s.Line = x.End.Line;
-    s.Col = x.End.Col;
-    s.Cur = x.EndCur;
-}
-
 inline void JumpTo(TEvalState& s, const TEvalSavedPos& p)
 {
     s.TokenPos = p.Pos;
@@ -288,7 +277,7 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             IsStatementIf = false;
             s.Unused = st->Replaced && l->Expr->Assigns;
             RunExpr(*this, s, *l->Expr, result, false, false);
-            Leave(s, *l->Expr);
+            LeavePosition(s, *l->Expr);
             PollDue(s, now);
             if (l->EndsText)
                 return true;
@@ -302,7 +291,7 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             s.CurStruct = rec;
             s.RunOf(rec).SavedSkip = false;
             int test = RunTest(*this, s, *l->Part[0]);
-            Leave(s, *l->Part[0]);
+            LeavePosition(s, *l->Part[0]);
             if (test < 0)
                 Fail(s, msg::LogicExpected);
             bool holds = test != 0;
@@ -324,7 +313,7 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
                 s.RunOf(r).SavedSkip = true;
             s.Stop = true;
             RunExpr(*this, s, *l->Part[0], result, false, false);
-            Leave(s, *l->Part[0]);
+            LeavePosition(s, *l->Part[0]);
             PollDue(s, now);
             return true;
         }
