@@ -187,7 +187,10 @@ struct TCall : TEvalNode
             run.Step = s.Step;
             run.PollClock = s.PollClock;
             e.ErrorPositioned = false;
-            e.Run(run, true, out);
+            if (const TEvalSourceCache::TLine* only = OnlyReturn(run))
+                e.RunReturn(run, *only, out);
+            else
+                e.Run(run, true, out);
         } catch (platform::base::EAbort&) {
             throw;
         } catch (Exception& ex) {

@@ -16,6 +16,7 @@ using platform::base::Exception;
 TEvalDebugger* EvalDebuggerHook = nullptr;
 bool EvalNoBreakPoll = false;
 TEvalPollKeys EvalPollKeys = nullptr;
+int runningTexts = 0;
 
 namespace {
 
@@ -73,8 +74,6 @@ void SavePosition(TEvalState& s)
 // Where the executor began reading the statement that RunStatement runs.
 int statementStart = 0;
 
-// Runs of any text now under way.
-int runningTexts = 0;
 
 // The compiled expression at the state's current token, if any.
 TEvalExpr* PartAt(TEvalState& s)
@@ -451,32 +450,10 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
 
 void TSystemEval::Run(TEvalState& s, bool framed, TEvalValue& result)
 {
-    // From now on the frame's sets are seen by this run.
-    if (s.Privates)
-        s.Privates->Unannounced = false;
-    if (s.Locals)
-        s.Locals->Unannounced = false;
+    BeginRun(s);
     if (Debugger)
         Debugger->SetStepMode(false);
-    ++runningTexts;
-    struct Finish
-    {
-        TSystemEval& e;
-        TEvalState& s;
-        bool framed;
-        ~Finish()
-        {
-            // caches replaced while texts ran may go once none runs
-            if (--runningTexts == 0)
-                ReleaseRetiredCaches();
-            if (framed && s.Parent && s.Step)
-                s.Parent->Step = true;
-            if (e.Debugger && e.Debugger->IsActive())
-                e.Debugger->HideDebugger();
-            if (!s.Parent)
-                e.TopLevelDone();
-        }
-    } finish{*this, s, framed};
+    TRunFinish finish{*this, s, framed};
     try {
         TDepthGuard guard(*this, s);
         if (!s.Text[0])
@@ -599,11 +576,7 @@ void TSystemEval::Run(TEvalState& s, bool framed, TEvalValue& result)
         }
     } catch (platform::base::Exception& e) {
         result = TEvalValue();
-        // The error stops in the debugger once, where it happened; the user
-        // has seen it then, so the calling levels and the application's
-        // handler do not show it again.
-        if (EvalNoBreakPoll && Debugger && !e.Reported() && Debugger->DebugStatement(this, &s, e.Message()))
-            e.SetReported();
+        StopOnce(*this, s, e);
         throw;
     } catch (const std::bad_alloc&) {
         // Memory the machine cannot give is the script's error, like the

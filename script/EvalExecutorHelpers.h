@@ -37,6 +37,48 @@ inline bool Logical(TEvalValue& v)
 
 using TLine = TEvalSourceCache::TLine;
 
+// Runs of any text now under way.
+extern int runningTexts;
+
+// A run begins: from now on the frame's sets are seen by it.
+inline void BeginRun(TEvalState& s)
+{
+    if (s.Privates)
+        s.Privates->Unannounced = false;
+    if (s.Locals)
+        s.Locals->Unannounced = false;
+    ++runningTexts;
+}
+
+// However a run ends.
+struct TRunFinish
+{
+    TSystemEval& e;
+    TEvalState& s;
+    bool framed;
+    ~TRunFinish()
+    {
+        // caches replaced while texts ran may go once none runs
+        if (--runningTexts == 0)
+            ReleaseRetiredCaches();
+        if (framed && s.Parent && s.Step)
+            s.Parent->Step = true;
+        if (e.Debugger && e.Debugger->IsActive())
+            e.Debugger->HideDebugger();
+        if (!s.Parent)
+            e.TopLevelDone();
+    }
+};
+
+// The error stops in the debugger once, where it happened; the user has
+// seen it then, so the calling levels and the application's handler do not
+// show it again.
+inline void StopOnce(TSystemEval& e, TEvalState& s, platform::base::Exception& error)
+{
+    if (EvalNoBreakPoll && e.Debugger && !error.Reported() && e.Debugger->DebugStatement(&e, &s, error.Message()))
+        error.SetReported();
+}
+
 // The line after this one is an expression line learnt before, which
 // replaces the run's result whichever way the executor takes it.
 inline bool ReplacesResult(const TEvalSourceCache& cache, const TLine& line)

@@ -7,19 +7,15 @@
 #include "script/SystemEval.h"
 
 #include "script/EvalCache.h"
+#include "script/EvalExecutorHelpers.h"
 
+#include <new>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace orv::script {
 
-using TLine = TEvalSourceCache::TLine;
-
 namespace {
-
-inline bool Complete(const TEvalStructRec* r)
-{
-    return (r->Flags & TEvalStructRec::fComplete) != 0;
-}
 
 // Keywords whose lines are always read: they never become learnt lines.
 bool AlwaysRead(uint8_t kw)
@@ -223,7 +219,39 @@ inline void JumpTo(TEvalState& s, const TEvalSavedPos& p)
     s.Cur = p.Pos;
 }
 
+// A RETURN line the plan takes: it ends the run.
+inline void ReturnLine(TSystemEval& e, TEvalState& s, const TLine& l, TEvalValue& result)
+{
+    auto now = AtLine(s, l);
+    for (TEvalStructRec* r = s.CurStruct; r; r = r->Parent)
+        s.RunOf(r).SavedSkip = true;
+    s.Stop = true;
+    RunExpr(e, s, *l.Part[0], result, false, false);
+    LeavePosition(s, *l.Part[0]);
+    e.PollDue(s, now);
+}
+
 } // namespace
+
+void TSystemEval::RunReturn(TEvalState& s, const TLine& line, TEvalValue& result)
+{
+    BeginRun(s);
+    TRunFinish finish{*this, s, true};
+    try {
+        TDepthGuard guard(*this, s);
+        ReturnLine(*this, s, line, result);
+    } catch (platform::base::Exception& e) {
+        result = TEvalValue();
+        StopOnce(*this, s, e);
+        throw;
+    } catch (const std::bad_alloc&) {
+        result = TEvalValue();
+        Fail(s, msg::OutOfMemory);
+    } catch (const std::length_error&) {
+        result = TEvalValue();
+        Fail(s, msg::OutOfMemory);
+    }
+}
 
 TEvalPlan* MakePlan(TEvalState& s, TEvalSourceCache& cache)
 {
@@ -307,16 +335,7 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             st = steps + (holds ? st->Next : st->Else);
             break;
         }
-        case TPlanStep::psReturn: {
-            auto now = AtLine(s, *l);
-            for (TEvalStructRec* r = s.CurStruct; r; r = r->Parent)
-                s.RunOf(r).SavedSkip = true;
-            s.Stop = true;
-            RunExpr(*this, s, *l->Part[0], result, false, false);
-            LeavePosition(s, *l->Part[0]);
-            PollDue(s, now);
-            return true;
-        }
+        case TPlanStep::psReturn: ReturnLine(*this, s, *l, result); return true;
         case TPlanStep::psClose: {
             // read: the keyword, its structure closed, then the line end
             s.TokenPos = st->TokPos;

@@ -83,6 +83,9 @@ public:
     // Runs the text of a state set up for it; framed: a call's run, which
     // hands a step request back to its caller.
     void Run(TEvalState& s, bool framed, TEvalValue& result);
+    // A call's run, made without a debugger, whose text is the RETURN line
+    // of its ready plan alone (OnlyReturn): that line without the rest of Run.
+    void RunReturn(TEvalState& s, const TEvalSourceCache::TLine& line, TEvalValue& result);
     // Runs text; V receives the result as a variant, or Null when Discard.
     void Evaluate(const std::string& text, TCustomEvalObject* context, TEvalState* parentState, bool discard,
                   TVariant& v);
