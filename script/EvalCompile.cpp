@@ -617,50 +617,52 @@ struct TNumTurn
     // Taken are the cells the leaves point at now: most calls find the same
     // ones and need not point them again.
     std::vector<const TEvalValue*> Taken;
-    // What the last full check found, for a run that asks again under the
-    // same binding epoch (a loop whose body calls out asks every turn):
-    // each lookup as it was then, its cell still holding a number.
+    // What the last full check found, for a run that asks again while no
+    // lookup was made or dropped and no name changed (a loop whose body
+    // calls out asks every turn): the cells then, each still to hold a
+    // number.
     struct TKept
     {
-        const TBinding* B;
         const TEvalValue* Cell;
-        uint8_t Kind;
-        bool NoMember;
-        bool Written;
+        const TEvalVariable* Written;  // none for a cell only read
     };
     std::vector<TKept> Kept;
     uint64_t KeptEpoch = 0;
     uint64_t KeptSerial = 0;
+    uint64_t KeptChanges = 0;
     bool StillReady(const TEvalState& s) const
     {
-        const uint64_t epoch = EvalBindingEpoch();
-        if (KeptSerial != s.Serial || KeptEpoch != epoch || Kept.empty())
+        if (KeptSerial != s.Serial || KeptEpoch != EvalBindingEpoch() || KeptChanges != bindingChanges)
             return false;
-        for (const TKept& k : Kept) {
-            const TBinding& b = *k.B;
-            if (b.Epoch != epoch || b.Serial != s.Serial || b.Cell != k.Cell || b.Kind != k.Kind ||
-                b.NoMember != k.NoMember || k.Cell->Type != evNumber || (k.Written && b.Var->ReadOnly))
+        for (const TKept& k : Kept)
+            if (k.Cell->Type != evNumber || (k.Written && k.Written->ReadOnly))
                 return false;
-        }
         return true;
     }
     void Keep(const TEvalState& s)
     {
         Kept.clear();
         KeptSerial = 0;
-        auto add = [&](const TBinding& b, bool written) {
-            Kept.push_back({&b, b.Cell, b.Kind, b.NoMember, written});
-            return b.Serial == s.Serial;
-        };
         bool own = true;
+        auto add = [&](const TBinding& b, bool written) {
+            own = own && b.Serial == s.Serial;
+            for (TKept& k : Kept)
+                if (k.Cell == b.Cell) {
+                    if (written)
+                        k.Written = b.Var;
+                    return;
+                }
+            Kept.push_back({b.Cell, written ? b.Var : nullptr});
+        };
         for (TName* n : Names)
-            own = add(n->B, false) && own;
+            add(n->B, false);
         for (TSet& set : Sets)
-            own = add(set.Node->B, true) && own;
+            add(set.Node->B, true);
         // a lookup that holds through the caller is checked in full
         if (own) {
             KeptSerial = s.Serial;
             KeptEpoch = EvalBindingEpoch();
+            KeptChanges = bindingChanges;
         }
     }
     bool Ready(const TEvalState& s)

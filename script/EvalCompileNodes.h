@@ -148,6 +148,10 @@ inline TNativeObject* InstanceOf(const TEvalState& s)
 // removed or renamed a name anywhere.
 enum : uint8_t { bnNone, bnLocal, bnProperty, bnGlobal };
 
+// Moves whenever any remembered lookup is made or dropped: what was checked
+// of the lookups before holds while it stays (TNumTurn).
+uint64_t bindingChanges = 0;
+
 struct TBinding
 {
     uint64_t Epoch = 0;
@@ -180,8 +184,15 @@ struct TBinding
         return Kind == bnGlobal && !s.Locals && !s.Privates && s.Parent && s.Parent->Serial == CallerSerial &&
                s.Eval == Eval && ClassOf(s) == Cls && InstanceOf(s) == Inst;
     }
+    void Drop()
+    {
+        ++bindingChanges;
+        Kind = bnNone;
+        NoMember = false;
+    }
     void Set(const TEvalState& s, TEvalVariable* v, uint8_t kind)
     {
+        ++bindingChanges;
         Epoch = EvalBindingEpoch();
         Serial = s.Serial;
         Var = v;
@@ -222,8 +233,7 @@ struct TName : TEvalNode
     // the reader looks; a dynamic member is asked every time.
     void Resolve(TSystemEval& e, TEvalState& s)
     {
-        B.Kind = bnNone;
-        B.NoMember = false;
+        B.Drop();
         if (s.Locals)
             if (TEvalVariable* v = FindLocal(*s.Locals, Name, B)) {
                 B.Set(s, v, bnLocal);
@@ -379,8 +389,7 @@ struct TAssign : TEvalNode
             if (global && d && !B.NoMember && (member = d->IndexOfMember(dInst, Name)) >= 0)
                 target = nullptr;
         } else {
-            B.Kind = bnNone;
-            B.NoMember = false;
+            B.Drop();
             if (s.Locals && (target = FindLocal(*s.Locals, Name, B)))
                 B.Set(s, target, bnLocal);
             if (!target && d) {
@@ -428,7 +437,7 @@ struct TAssign : TEvalNode
         if (target && !keep && EvalBindingEpoch() != epoch) {
             // Only a native getter could have changed names while the value
             // was read, and the target found before may be gone: look again.
-            B.Kind = bnNone;
+            B.Drop();
             target = nullptr;
             member = -1;
             global = false;

@@ -24,6 +24,7 @@ protected:
         Proc("SKIPAHEAD", "", "i := i + 2\nRETURN 1");
         Proc("SPOIL", "", "IF i = 20\ni := 'x'\nENDIF\nRETURN 1");
         Proc("BUMPS", "", "s := 100\nRETURN 1");
+        Proc("SPOILS", "", "i := IF(i = 20, 'x', i)\nRETURN 1");
         Proc("EARLY", "n", "IF n > 0\nRETURN 'early' + IF(n > 1, 'er', '')\nENDIF\nx := 'late'\nRETURN x");
         RegisterSystemFunctions([this](TEvalObjVMT& d) {
             d.AddMethod("RELOAD", [this](TEvalFuncArgs&, TEvalCallInfo&, TEvalValue&) {
@@ -382,6 +383,9 @@ TEST_F(CacheTest, LoopCounterChangedByACallInTheBody)
          "28743"},
         {"i := 0\nDO WHILE i < 100\ni := i + 1\nSKIPAHEAD()\nENDDO\nRETURN i", "102"},
         {"r := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\nr := r + i\nSPOIL()\nENDFOR\nRETURN r",
+         "Unsupported types \"String\" and \"Double\"\rLine 2\rCol  28"},
+        // the same line of the callee changes it on a later call
+        {"r := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\nr := r + SPOILS()\nENDFOR\nRETURN r",
          "Unsupported types \"String\" and \"Double\"\rLine 2\rCol  28"},
     };
     for (bool noCompile : {false, true}) {
