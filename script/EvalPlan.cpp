@@ -283,10 +283,12 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
     static const TEvalSettings& settings = EvalSettings();
     const TPlanStep* steps = plan.Steps.data();
     const TPlanStep* st = steps;
-    for (;;) {
-        // the executor reads the line when it would not take it from the cache
-        if (st->Kind == TPlanStep::psRead || (s.Step && Debugger) || EvalNoCompile || s.Source->Cache.get() != &cache ||
-            cache.DecimalSeparator != settings.DecimalSeparator) [[unlikely]] {
+    // The executor reads the line when it would not take it from the cache;
+    // before the first step Run has just found the cache taken.
+    for (bool first = true;; first = false) {
+        if (st->Kind == TPlanStep::psRead ||
+            (!first && ((s.Step && Debugger) || EvalNoCompile || s.Source->Cache.get() != &cache ||
+                        cache.DecimalSeparator != settings.DecimalSeparator))) [[unlikely]] {
             s.Cur = st->Start;
             s.CurStruct = st->Cur;
             return false;

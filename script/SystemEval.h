@@ -141,8 +141,9 @@ private:
     // The condition of a loop: true when the body runs this turn.
     bool LoopCondition(TEvalState& s, TEvalStructRec* rec);
     bool RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line, TEvalValue& result);
-    // The source's plan from its start: false, with the state where the
-    // executor reads on, when a step must be read instead.
+    // The source's plan from its start, right after the run found the cache
+    // as the executor takes it: false, with the state where the executor
+    // reads on, when a step must be read instead.
     bool RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan, TEvalValue& result);
     void RunLoopTurns(TEvalState& s, const TEvalSourceCache::TLine& head, TEvalValue& result);
 
