@@ -6,8 +6,6 @@
 #include "script/EvalExecutorHelpers.h"
 
 #include <algorithm>
-#include <new>
-#include <stdexcept>
 
 namespace orv::script {
 
@@ -454,8 +452,7 @@ void TSystemEval::Run(TEvalState& s, bool framed, TEvalValue& result)
     if (Debugger)
         Debugger->SetStepMode(false);
     TRunFinish finish{*this, s, framed};
-    try {
-        TDepthGuard guard(*this, s);
+    GuardRun(*this, s, result, [&] {
         if (!s.Text[0])
             return;
         // A text met before runs from its plan as far as the plan goes.
@@ -574,19 +571,7 @@ void TSystemEval::Run(TEvalState& s, bool framed, TEvalValue& result)
                 Fail(s, msg::CannotInterprete);
             }
         }
-    } catch (platform::base::Exception& e) {
-        result = TEvalValue();
-        StopOnce(*this, s, e);
-        throw;
-    } catch (const std::bad_alloc&) {
-        // Memory the machine cannot give is the script's error, like the
-        // sizes the engine refuses itself.
-        result = TEvalValue();
-        Fail(s, msg::OutOfMemory);
-    } catch (const std::length_error&) {
-        result = TEvalValue();
-        Fail(s, msg::OutOfMemory);
-    }
+    });
 }
 
 } // namespace orv::script

@@ -1,11 +1,15 @@
-// Where the reader stands and which structure it is in, asked alike by the
-// statement executor (EvalExecutor.cpp) and by the loop lines it runs from
-// the cache (EvalLoopLines.cpp).
+// Where the reader stands and which structure it is in, and how a run
+// begins, is guarded and ends: shared by the statement executor
+// (EvalExecutor.cpp), the loop lines it runs from the cache
+// (EvalLoopLines.cpp) and the plans (EvalPlan.cpp).
 #pragma once
 
 #include "script/SystemEval.h"
 
 #include "script/EvalCache.h"
+
+#include <new>
+#include <stdexcept>
 
 namespace orv::script {
 
@@ -70,13 +74,29 @@ struct TRunFinish
     }
 };
 
-// The error stops in the debugger once, where it happened; the user has
-// seen it then, so the calling levels and the application's handler do not
-// show it again.
-inline void StopOnce(TSystemEval& e, TEvalState& s, platform::base::Exception& error)
+// A run's text, guarded as every run is: nested no deeper than the native
+// stack holds, and an error leaves the run without a result. The error
+// stops in the debugger once, where it happened; the user has seen it then,
+// so the calling levels and the application's handler do not show it
+// again. Memory the machine cannot give is the script's error, like the
+// sizes the engine refuses itself.
+template <class Body> void GuardRun(TSystemEval& e, TEvalState& s, TEvalValue& result, Body&& body)
 {
-    if (EvalNoBreakPoll && e.Debugger && !error.Reported() && e.Debugger->DebugStatement(&e, &s, error.Message()))
-        error.SetReported();
+    try {
+        TDepthGuard guard(e, s);
+        body();
+    } catch (platform::base::Exception& error) {
+        result = TEvalValue();
+        if (EvalNoBreakPoll && e.Debugger && !error.Reported() && e.Debugger->DebugStatement(&e, &s, error.Message()))
+            error.SetReported();
+        throw;
+    } catch (const std::bad_alloc&) {
+        result = TEvalValue();
+        e.Fail(s, msg::OutOfMemory);
+    } catch (const std::length_error&) {
+        result = TEvalValue();
+        e.Fail(s, msg::OutOfMemory);
+    }
 }
 
 // The line after this one is an expression line learnt before, which

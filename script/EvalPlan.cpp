@@ -9,8 +9,6 @@
 #include "script/EvalCache.h"
 #include "script/EvalExecutorHelpers.h"
 
-#include <new>
-#include <stdexcept>
 #include <unordered_map>
 
 namespace orv::script {
@@ -237,20 +235,7 @@ void TSystemEval::RunReturn(TEvalState& s, const TLine& line, TEvalValue& result
 {
     BeginRun(s);
     TRunFinish finish{*this, s, true};
-    try {
-        TDepthGuard guard(*this, s);
-        ReturnLine(*this, s, line, result);
-    } catch (platform::base::Exception& e) {
-        result = TEvalValue();
-        StopOnce(*this, s, e);
-        throw;
-    } catch (const std::bad_alloc&) {
-        result = TEvalValue();
-        Fail(s, msg::OutOfMemory);
-    } catch (const std::length_error&) {
-        result = TEvalValue();
-        Fail(s, msg::OutOfMemory);
-    }
+    GuardRun(*this, s, result, [&] { ReturnLine(*this, s, line, result); });
 }
 
 TEvalPlan* MakePlan(TEvalState& s, TEvalSourceCache& cache)
