@@ -117,7 +117,8 @@ struct TNumTurn
             default: return b == 0 ? 0 : a / b;
             }
         }
-        double Run() const
+        // the usual shapes inline where the turns run
+        [[gnu::always_inline]] double Run() const
         {
             const TOp* o = Ops.data();
             switch (Shape) {
@@ -125,8 +126,11 @@ struct TNumTurn
             case 2: return Apply(o[2].Kind, *o[0].At, *o[1].At);
             case 3: return Apply(o[4].Kind, *o[0].At, Apply(o[3].Kind, *o[1].At, *o[2].At));
             case 4: return Apply(o[4].Kind, Apply(o[2].Kind, *o[0].At, *o[1].At), *o[3].At);
-            default: break;
+            default: return RunStack();
             }
+        }
+        [[gnu::noinline]] double RunStack() const
+        {
             double stack[TNumProgram::MaxDepth];
             int top = 0;
             for (const TOp& op : Ops) {
