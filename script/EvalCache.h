@@ -366,20 +366,17 @@ inline void SetLineEnd(TEvalToken& tok)
 // Leaves every expression to the token reader (tests compare both forms).
 extern bool EvalNoCompile;
 
-// The RETURN line that a run's text is alone, when its plan is ready and
-// taken as Run would take it: a call runs the line without the rest of Run
-// (TSystemEval::RunReturn). None otherwise.
-inline const TEvalSourceCache::TLine* OnlyReturn(const TEvalState& s)
+// The plan of a run's text when it is ready and taken as Run would take it
+// (a call without a debugger then runs it without the rest of Run); none
+// otherwise.
+inline TEvalPlan* ReadyPlan(const TEvalState& s)
 {
-    const TEvalSourceCache* cache = s.Source->Cache.get();
-    if (!cache || cache->PlanState != TEvalSourceCache::plReady ||
-        cache->Plan->Steps.front().Kind != TPlanStep::psReturn) [[likely]]
-        return nullptr;
     static const TEvalSettings& settings = EvalSettings();
-    if (EvalNoCompile || cache->DecimalSeparator != settings.DecimalSeparator ||
-        s.Text != s.Source->Text.c_str())
+    TEvalSourceCache* cache = s.Source->Cache.get();
+    if (!cache || cache->PlanState != TEvalSourceCache::plReady || EvalNoCompile ||
+        cache->DecimalSeparator != settings.DecimalSeparator || s.Text != s.Source->Text.c_str())
         return nullptr;
-    return cache->Plan->Steps.front().Line;
+    return cache->Plan.get();
 }
 
 // Makes the source's cache anew. A cache replaced while texts run is kept

@@ -187,10 +187,15 @@ struct TCall : TEvalNode
             run.Step = s.Step;
             run.PollClock = s.PollClock;
             e.ErrorPositioned = false;
-            if (const TEvalSourceCache::TLine* only = OnlyReturn(run))
-                e.RunReturn(run, *only, out);
-            else
+            if (TEvalPlan* plan = ReadyPlan(run)) {
+                const TPlanStep& first = plan->Steps.front();
+                if (first.Kind == TPlanStep::psReturn)
+                    e.RunReturn(run, *first.Line, out);
+                else
+                    e.RunPlanned(run, *plan, out);
+            } else {
                 e.Run(run, true, out);
+            }
         } catch (platform::base::EAbort&) {
             throw;
         } catch (Exception& ex) {

@@ -83,8 +83,10 @@ public:
     // Runs the text of a state set up for it; framed: a call's run, which
     // hands a step request back to its caller.
     void Run(TEvalState& s, bool framed, TEvalValue& result);
-    // A call's run, made without a debugger, whose text is the RETURN line
-    // of its ready plan alone (OnlyReturn): that line without the rest of Run.
+    // A call's run, made without a debugger, whose text has a ready plan
+    // (ReadyPlan): the plan without the rest of Run; and the same for a plan
+    // that is one RETURN line, which runs that line alone.
+    void RunPlanned(TEvalState& s, TEvalPlan& plan, TEvalValue& result);
     void RunReturn(TEvalState& s, const TEvalSourceCache::TLine& line, TEvalValue& result);
     // Runs text; V receives the result as a variant, or Null when Discard.
     void Evaluate(const std::string& text, TCustomEvalObject* context, TEvalState* parentState, bool discard,
@@ -145,6 +147,8 @@ private:
     // as the executor takes it: false, with the state where the executor
     // reads on, when a step must be read instead.
     bool RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan, TEvalValue& result);
+    // The executor reading on line by line from where the run stands.
+    void ReadLines(TEvalState& s, TEvalValue& result);
     void RunLoopTurns(TEvalState& s, const TEvalSourceCache::TLine& head, TEvalValue& result);
 
 public:
