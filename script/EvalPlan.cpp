@@ -269,7 +269,7 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
     const TPlanStep* steps = plan.Steps.data();
     const TPlanStep* st = steps;
     // The executor reads the line when it would not take it from the cache;
-    // before the first step Run has just found the cache taken.
+    // before the first step the run has just found the cache taken.
     for (bool first = true;; first = false) {
         if (st->Kind == TPlanStep::psRead ||
             (!first && ((s.Step && Debugger) || EvalNoCompile || s.Source->Cache.get() != &cache ||
