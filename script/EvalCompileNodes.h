@@ -134,12 +134,12 @@ struct TBlockConst : TEvalNode
     }
 };
 
-inline TEvalObjVMT* ClassOf(const TEvalState& s)
+[[gnu::always_inline]] inline TEvalObjVMT* ClassOf(const TEvalState& s)
 {
     return s.Obj ? s.Obj->Vmt : s.Vmt;
 }
 
-inline TNativeObject* InstanceOf(const TEvalState& s)
+[[gnu::always_inline]] inline TNativeObject* InstanceOf(const TEvalState& s)
 {
     return s.Obj ? s.Obj->Instance() : s.Instance;
 }
