@@ -293,6 +293,17 @@ TNumTurn* MakeNumHead(TEvalSourceCache& cache, TEvalExpr* step, TEvalExpr* cond)
 // remembered or holds no number now.
 bool RunNumHead(TNumTurn& t, TEvalState& s, const TEvalExpr& cond, bool& more);
 
+// The reader's position after an expression. Its token is not set: at the
+// start of a line the executor never looks at the token before reading or
+// setting it, so steps and loop turns that end at line ends leave it.
+inline void LeavePosition(TEvalState& s, const TEvalExpr& x)
+{
+    s.TokenPos = x.End.TokenPos;
+    s.Line = x.End.Line;
+    s.Col = x.End.Col;
+    s.Cur = x.EndCur;
+}
+
 // The plan of a source whose lines are all learnt; none while it cannot be
 // made (yet).
 TEvalPlan* MakePlan(TEvalState& s, TEvalSourceCache& cache);
@@ -354,6 +365,19 @@ inline void SetLineEnd(TEvalToken& tok)
 
 // Leaves every expression to the token reader (tests compare both forms).
 extern bool EvalNoCompile;
+
+// The plan of a run's text when it is ready and taken as Run would take it
+// (a call without a debugger then runs it without the rest of Run); none
+// otherwise.
+inline TEvalPlan* ReadyPlan(const TEvalState& s)
+{
+    static const TEvalSettings& settings = EvalSettings();
+    TEvalSourceCache* cache = s.Source->Cache.get();
+    if (!cache || cache->PlanState != TEvalSourceCache::plReady || EvalNoCompile ||
+        cache->DecimalSeparator != settings.DecimalSeparator || s.Text != s.Source->Text.c_str())
+        return nullptr;
+    return cache->Plan.get();
+}
 
 // Makes the source's cache anew. A cache replaced while texts run is kept
 // until no text runs, as their lines may still be running from it.

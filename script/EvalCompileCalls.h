@@ -187,7 +187,15 @@ struct TCall : TEvalNode
             run.Step = s.Step;
             run.PollClock = s.PollClock;
             e.ErrorPositioned = false;
-            e.Run(run, true, out);
+            if (TEvalPlan* plan = ReadyPlan(run)) {
+                const TPlanStep& first = plan->Steps.front();
+                if (first.Kind == TPlanStep::psReturn)
+                    e.RunReturn(run, *first.Line, out);
+                else
+                    e.RunPlanned(run, *plan, out);
+            } else {
+                e.Run(run, true, out);
+            }
         } catch (platform::base::EAbort&) {
             throw;
         } catch (Exception& ex) {

@@ -134,12 +134,12 @@ struct TBlockConst : TEvalNode
     }
 };
 
-inline TEvalObjVMT* ClassOf(const TEvalState& s)
+[[gnu::always_inline]] inline TEvalObjVMT* ClassOf(const TEvalState& s)
 {
     return s.Obj ? s.Obj->Vmt : s.Vmt;
 }
 
-inline TNativeObject* InstanceOf(const TEvalState& s)
+[[gnu::always_inline]] inline TNativeObject* InstanceOf(const TEvalState& s)
 {
     return s.Obj ? s.Obj->Instance() : s.Instance;
 }
@@ -147,6 +147,10 @@ inline TNativeObject* InstanceOf(const TEvalState& s)
 // A remembered name lookup, valid for one run while nothing declared,
 // removed or renamed a name anywhere.
 enum : uint8_t { bnNone, bnLocal, bnProperty, bnGlobal };
+
+// Moves whenever any remembered lookup is made or dropped: what was checked
+// of the lookups before holds while it stays (TNumTurn).
+uint64_t bindingChanges = 0;
 
 struct TBinding
 {
@@ -180,8 +184,15 @@ struct TBinding
         return Kind == bnGlobal && !s.Locals && !s.Privates && s.Parent && s.Parent->Serial == CallerSerial &&
                s.Eval == Eval && ClassOf(s) == Cls && InstanceOf(s) == Inst;
     }
+    void Drop()
+    {
+        ++bindingChanges;
+        Kind = bnNone;
+        NoMember = false;
+    }
     void Set(const TEvalState& s, TEvalVariable* v, uint8_t kind)
     {
+        ++bindingChanges;
         Epoch = EvalBindingEpoch();
         Serial = s.Serial;
         Var = v;
@@ -222,8 +233,7 @@ struct TName : TEvalNode
     // the reader looks; a dynamic member is asked every time.
     void Resolve(TSystemEval& e, TEvalState& s)
     {
-        B.Kind = bnNone;
-        B.NoMember = false;
+        B.Drop();
         if (s.Locals)
             if (TEvalVariable* v = FindLocal(*s.Locals, Name, B)) {
                 B.Set(s, v, bnLocal);
@@ -379,8 +389,7 @@ struct TAssign : TEvalNode
             if (global && d && !B.NoMember && (member = d->IndexOfMember(dInst, Name)) >= 0)
                 target = nullptr;
         } else {
-            B.Kind = bnNone;
-            B.NoMember = false;
+            B.Drop();
             if (s.Locals && (target = FindLocal(*s.Locals, Name, B)))
                 B.Set(s, target, bnLocal);
             if (!target && d) {
@@ -428,7 +437,7 @@ struct TAssign : TEvalNode
         if (target && !keep && EvalBindingEpoch() != epoch) {
             // Only a native getter could have changed names while the value
             // was read, and the target found before may be gone: look again.
-            B.Kind = bnNone;
+            B.Drop();
             target = nullptr;
             member = -1;
             global = false;
@@ -659,6 +668,22 @@ struct TBinary : TEvalNode
         double a, b;
         if (Pure && Operands(e, s, a, b) && Arith(a, b, out))
             return;
+        if (LeftKind == opUnknown) [[unlikely]] {
+            Classify(Left.get(), LeftKind, LeftConst, LeftName);
+            Classify(Right.get(), RightKind, RightConst, RightName);
+        }
+        // A name holding a number before a value that calls out ("s +
+        // F()"): the number is read first, as the value would be, without
+        // copying the whole value out.
+        if (!Pure && LeftKind == opName && LeftName->NumberOf(e, s, a)) {
+            ResetValue(out);
+            Right->Eval(e, s, out);
+            if (out.Type == evNumber && Arith(a, out.Number, out))
+                return;
+            TEvalValue right = std::move(out);
+            out = TEvalValue::FromNumber(a);
+            return Operate(e, s, out, right);
+        }
         Left->Eval(e, s, out);
         if (out.Type == evLogical && ((Op == 'A' && !out.Logical) || (Op == 'O' && out.Logical)))
             return;
@@ -667,6 +692,12 @@ struct TBinary : TEvalNode
         // numbers on both sides after all (calls that gave numbers)
         if (out.Type == evNumber && right.Type == evNumber && Arith(out.Number, right.Number, out))
             return;
+        Operate(e, s, out, right);
+    }
+
+    // The operator over general values, its errors placed after it.
+    void Operate(TSystemEval& e, TEvalState& s, TEvalValue& out, TEvalValue& right)
+    {
         if (IsComparisonOperator(Op)) {
             try {
                 bool r = EvalCompare(std::move(out), Op, std::move(right));

@@ -6,8 +6,6 @@
 #include "script/EvalExecutorHelpers.h"
 
 #include <algorithm>
-#include <new>
-#include <stdexcept>
 
 namespace orv::script {
 
@@ -16,6 +14,7 @@ using platform::base::Exception;
 TEvalDebugger* EvalDebuggerHook = nullptr;
 bool EvalNoBreakPoll = false;
 TEvalPollKeys EvalPollKeys = nullptr;
+int runningTexts = 0;
 
 namespace {
 
@@ -73,8 +72,6 @@ void SavePosition(TEvalState& s)
 // Where the executor began reading the statement that RunStatement runs.
 int statementStart = 0;
 
-// Runs of any text now under way.
-int runningTexts = 0;
 
 // The compiled expression at the state's current token, if any.
 TEvalExpr* PartAt(TEvalState& s)
@@ -451,168 +448,144 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
 
 void TSystemEval::Run(TEvalState& s, bool framed, TEvalValue& result)
 {
-    // From now on the frame's sets are seen by this run.
-    if (s.Privates)
-        s.Privates->Unannounced = false;
-    if (s.Locals)
-        s.Locals->Unannounced = false;
+    BeginRun(s);
     if (Debugger)
         Debugger->SetStepMode(false);
-    ++runningTexts;
-    struct Finish
-    {
-        TSystemEval& e;
-        TEvalState& s;
-        bool framed;
-        ~Finish()
-        {
-            // caches replaced while texts ran may go once none runs
-            if (--runningTexts == 0)
-                ReleaseRetiredCaches();
-            if (framed && s.Parent && s.Step)
-                s.Parent->Step = true;
-            if (e.Debugger && e.Debugger->IsActive())
-                e.Debugger->HideDebugger();
-            if (!s.Parent)
-                e.TopLevelDone();
-        }
-    } finish{*this, s, framed};
-    try {
-        TDepthGuard guard(*this, s);
+    TRunFinish finish{*this, s, framed};
+    GuardRun(*this, s, result, [&] {
         if (!s.Text[0])
             return;
         // A text met before runs from its plan as far as the plan goes.
         if (TEvalSourceCache* cache = SourceCache(s); cache && !EvalNoCompile && !(s.Step && Debugger))
             if (TEvalPlan* plan = PlanOf(s, *cache); plan && RunPlan(s, *cache, *plan, result))
                 return;
-        while (!s.Stop) {
-            // fetched each line: a changed decimal separator replaces it
-            TEvalSourceCache* cache = SourceCache(s);
-            int lineStart = s.Cur;
-            // A line that is one compiled expression runs without reading
-            // its first token again (the debugger sees every line read).
-            if (cache && !(s.Step && Debugger) && !EvalNoCompile && size_t(lineStart) < cache->LineAt.size())
-                if (const TEvalSourceCache::TLine* cached = cache->LineAt[size_t(lineStart)]) {
-                    const TEvalSourceCache::TLine& line = *cached;
-                    s.TokenPos = line.TokenPos;
-                    s.Line = line.Line;
-                    s.Col = line.Col;
-                    if (line.Kind != TEvalSourceCache::lnExpr && line.Kind != TEvalSourceCache::lnEmpty) {
-                        if (RunLoopLine(s, line, result))
-                            continue;
-                    } else {
-                    auto now = PollNow(s);
-                    if (line.Kind == TEvalSourceCache::lnEmpty) {
-                        // the line end, as reading it leaves the reader
-                        SetLineEnd(s.Tok);
-                    } else {
-                    IsStatementIf = false;
-                    if (s.Skip) {
-                        TEvalValue ignored;
-                        RunExpr(*this, s, *line.Expr, ignored, true);
-                    } else {
-                        // straight into the result: an error clears it anyway
-                        s.Unused = line.Expr->Assigns && ReplacesResult(*cache, line);
-                        RunExpr(*this, s, *line.Expr, result, false);
-                    }
-                    }
-                    PollDue(s, now);
-                    if (line.EndsText)
-                        break;
-                    s.Cur = line.NextCur;
-                    continue;
-                    }
+        ReadLines(s, result);
+    });
+}
+
+void TSystemEval::RunPlanned(TEvalState& s, TEvalPlan& plan, TEvalValue& result)
+{
+    BeginRun(s);
+    TRunFinish finish{*this, s, true};
+    GuardRun(*this, s, result, [&] {
+        if (!RunPlan(s, *s.Source->Cache, plan, result))
+            ReadLines(s, result);
+    });
+}
+
+void TSystemEval::ReadLines(TEvalState& s, TEvalValue& result)
+{
+    while (!s.Stop) {
+        // fetched each line: a changed decimal separator replaces it
+        TEvalSourceCache* cache = SourceCache(s);
+        int lineStart = s.Cur;
+        // A line that is one compiled expression runs without reading
+        // its first token again (the debugger sees every line read).
+        if (cache && !(s.Step && Debugger) && !EvalNoCompile && size_t(lineStart) < cache->LineAt.size())
+            if (const TEvalSourceCache::TLine* cached = cache->LineAt[size_t(lineStart)]) {
+                const TEvalSourceCache::TLine& line = *cached;
+                s.TokenPos = line.TokenPos;
+                s.Line = line.Line;
+                s.Col = line.Col;
+                if (line.Kind != TEvalSourceCache::lnExpr && line.Kind != TEvalSourceCache::lnEmpty) {
+                    if (RunLoopLine(s, line, result))
+                        continue;
+                } else {
+                auto now = PollNow(s);
+                if (line.Kind == TEvalSourceCache::lnEmpty) {
+                    // the line end, as reading it leaves the reader
+                    SetLineEnd(s.Tok);
+                } else {
+                IsStatementIf = false;
+                if (s.Skip) {
+                    TEvalValue ignored;
+                    RunExpr(*this, s, *line.Expr, ignored, true);
+                } else {
+                    // straight into the result: an error clears it anyway
+                    s.Unused = line.Expr->Assigns && ReplacesResult(*cache, line);
+                    RunExpr(*this, s, *line.Expr, result, false);
                 }
-            statementStart = lineStart;
-            SkipBlanks(s.Text, s.Cur);
-            NextToken(s);
-            if (AtEnd(s))
-                break;
-            auto now = PollNow(s);
-            bool debug = s.Step && !s.Skip && Debugger;
-            bool oneExpression = false;
-            int firstPos = s.TokenPos, firstEnd = s.Cur, firstLine = s.Line, firstCol = s.Col;
-            TEvalToken first;
-            if (s.Tok.Kind == tkKeyword && s.Tok.Keyword != kwIf) {
-                if (debug)
-                    Debugger->DebugStatement(this, &s, std::string());
-                RunStatement(s, result);
-            } else if (IsDelim(s, '\r')) {
-                // an empty line, read without the reader next time
-                TEvalSourceCache::TLine line;
-                line.Kind = TEvalSourceCache::lnEmpty;
-                line.NextCur = s.Cur + (s.Text[s.Cur] == '\n' ? 1 : 0);
-                RecordLine(s, lineStart, line, s.TokenPos, s.Line, s.Col);
-            } else {
-                if (debug)
-                    Debugger->DebugStatement(this, &s, std::string());
-                first.Kind = s.Tok.Kind;
-                first.Keyword = s.Tok.Keyword;
-                oneExpression = true;
-                m_ifCacheable = false;
-                for (;;) {
-                    IsStatementIf = false;
-                    TEvalValue tmp;
-                    EvalExpression(s, tmp, s.Skip);
-                    if (IsStatementIf && oneExpression && m_ifCacheable && m_ifSource == s.Source &&
-                        m_ifRec->Position == firstPos && IsDelim(s, '\r')) {
-                        TEvalSourceCache::TLine line;
-                        line.Kind = TEvalSourceCache::lnIf;
-                        line.Rec = m_ifRec;
-                        line.Part[0] = m_ifCond;
-                        RecordLine(s, lineStart, line, firstPos, firstLine, firstCol);
-                    }
-                    // An IF statement line, and any line read without being
-                    // carried out, leaves the result as it was.
-                    if (!IsStatementIf && !s.Skip)
-                        result = std::move(tmp);
-                    IsStatementIf = false;
-                    if (!IsDelim(s, ','))
-                        break;
-                    oneExpression = false;
-                    NextToken(s);
+                }
+                PollDue(s, now);
+                if (line.EndsText)
+                    break;
+                s.Cur = line.NextCur;
+                continue;
                 }
             }
-            cache = SourceCache(s);
-            if (oneExpression && cache && (AtEnd(s) || IsDelim(s, '\r')))
-                if (TEvalExpr* x = CompiledAt(*cache, firstPos, first, firstEnd)) {
-                    if (cache->LineAt.empty())
-                        cache->LineAt.assign(s.Source->Text.size() + 1, nullptr);
-                    TEvalSourceCache::TLine& line = cache->Lines.emplace_back();
-                    line.Expr = x;
-                    line.TokenPos = firstPos;
-                    line.Line = firstLine;
-                    line.Col = firstCol;
-                    line.EndsText = AtEnd(s);
-                    line.NextCur = s.Cur + (!line.EndsText && s.Text[s.Cur] == '\n' ? 1 : 0);
-                    cache->LineAt[size_t(lineStart)] = &line;
+        statementStart = lineStart;
+        SkipBlanks(s.Text, s.Cur);
+        NextToken(s);
+        if (AtEnd(s))
+            break;
+        auto now = PollNow(s);
+        bool debug = s.Step && !s.Skip && Debugger;
+        bool oneExpression = false;
+        int firstPos = s.TokenPos, firstEnd = s.Cur, firstLine = s.Line, firstCol = s.Col;
+        TEvalToken first;
+        if (s.Tok.Kind == tkKeyword && s.Tok.Keyword != kwIf) {
+            if (debug)
+                Debugger->DebugStatement(this, &s, std::string());
+            RunStatement(s, result);
+        } else if (IsDelim(s, '\r')) {
+            // an empty line, read without the reader next time
+            TEvalSourceCache::TLine line;
+            line.Kind = TEvalSourceCache::lnEmpty;
+            line.NextCur = s.Cur + (s.Text[s.Cur] == '\n' ? 1 : 0);
+            RecordLine(s, lineStart, line, s.TokenPos, s.Line, s.Col);
+        } else {
+            if (debug)
+                Debugger->DebugStatement(this, &s, std::string());
+            first.Kind = s.Tok.Kind;
+            first.Keyword = s.Tok.Keyword;
+            oneExpression = true;
+            m_ifCacheable = false;
+            for (;;) {
+                IsStatementIf = false;
+                TEvalValue tmp;
+                EvalExpression(s, tmp, s.Skip);
+                if (IsStatementIf && oneExpression && m_ifCacheable && m_ifSource == s.Source &&
+                    m_ifRec->Position == firstPos && IsDelim(s, '\r')) {
+                    TEvalSourceCache::TLine line;
+                    line.Kind = TEvalSourceCache::lnIf;
+                    line.Rec = m_ifRec;
+                    line.Part[0] = m_ifCond;
+                    RecordLine(s, lineStart, line, firstPos, firstLine, firstCol);
                 }
-            PollDue(s, now);
-            if (AtEnd(s))
-                break;
-            if (IsDelim(s, '\r')) {
-                if (s.Text[s.Cur] == '\n')
-                    ++s.Cur;
-            } else {
-                Fail(s, msg::CannotInterprete);
+                // An IF statement line, and any line read without being
+                // carried out, leaves the result as it was.
+                if (!IsStatementIf && !s.Skip)
+                    result = std::move(tmp);
+                IsStatementIf = false;
+                if (!IsDelim(s, ','))
+                    break;
+                oneExpression = false;
+                NextToken(s);
             }
         }
-    } catch (platform::base::Exception& e) {
-        result = TEvalValue();
-        // The error stops in the debugger once, where it happened; the user
-        // has seen it then, so the calling levels and the application's
-        // handler do not show it again.
-        if (EvalNoBreakPoll && Debugger && !e.Reported() && Debugger->DebugStatement(this, &s, e.Message()))
-            e.SetReported();
-        throw;
-    } catch (const std::bad_alloc&) {
-        // Memory the machine cannot give is the script's error, like the
-        // sizes the engine refuses itself.
-        result = TEvalValue();
-        Fail(s, msg::OutOfMemory);
-    } catch (const std::length_error&) {
-        result = TEvalValue();
-        Fail(s, msg::OutOfMemory);
+        cache = SourceCache(s);
+        if (oneExpression && cache && (AtEnd(s) || IsDelim(s, '\r')))
+            if (TEvalExpr* x = CompiledAt(*cache, firstPos, first, firstEnd)) {
+                if (cache->LineAt.empty())
+                    cache->LineAt.assign(s.Source->Text.size() + 1, nullptr);
+                TEvalSourceCache::TLine& line = cache->Lines.emplace_back();
+                line.Expr = x;
+                line.TokenPos = firstPos;
+                line.Line = firstLine;
+                line.Col = firstCol;
+                line.EndsText = AtEnd(s);
+                line.NextCur = s.Cur + (!line.EndsText && s.Text[s.Cur] == '\n' ? 1 : 0);
+                cache->LineAt[size_t(lineStart)] = &line;
+            }
+        PollDue(s, now);
+        if (AtEnd(s))
+            break;
+        if (IsDelim(s, '\r')) {
+            if (s.Text[s.Cur] == '\n')
+                ++s.Cur;
+        } else {
+            Fail(s, msg::CannotInterprete);
+        }
     }
 }
 

@@ -1,11 +1,15 @@
-// Where the reader stands and which structure it is in, asked alike by the
-// statement executor (EvalExecutor.cpp) and by the loop lines it runs from
-// the cache (EvalLoopLines.cpp).
+// Where the reader stands and which structure it is in, and how a run
+// begins, is guarded and ends: shared by the statement executor
+// (EvalExecutor.cpp), the loop lines it runs from the cache
+// (EvalLoopLines.cpp) and the plans (EvalPlan.cpp).
 #pragma once
 
 #include "script/SystemEval.h"
 
 #include "script/EvalCache.h"
+
+#include <new>
+#include <stdexcept>
 
 namespace orv::script {
 
@@ -36,6 +40,64 @@ inline bool Logical(TEvalValue& v)
 }
 
 using TLine = TEvalSourceCache::TLine;
+
+// Runs of any text now under way.
+extern int runningTexts;
+
+// A run begins: from now on the frame's sets are seen by it.
+inline void BeginRun(TEvalState& s)
+{
+    if (s.Privates)
+        s.Privates->Unannounced = false;
+    if (s.Locals)
+        s.Locals->Unannounced = false;
+    ++runningTexts;
+}
+
+// However a run ends.
+struct TRunFinish
+{
+    TSystemEval& e;
+    TEvalState& s;
+    bool framed;
+    ~TRunFinish()
+    {
+        // caches replaced while texts ran may go once none runs
+        if (--runningTexts == 0)
+            ReleaseRetiredCaches();
+        if (framed && s.Parent && s.Step)
+            s.Parent->Step = true;
+        if (e.Debugger && e.Debugger->IsActive())
+            e.Debugger->HideDebugger();
+        if (!s.Parent)
+            e.TopLevelDone();
+    }
+};
+
+// A run's text, guarded as every run is: nested no deeper than the native
+// stack holds, and an error leaves the run without a result. The error
+// stops in the debugger once, where it happened; the user has seen it then,
+// so the calling levels and the application's handler do not show it
+// again. Memory the machine cannot give is the script's error, like the
+// sizes the engine refuses itself.
+template <class Body> void GuardRun(TSystemEval& e, TEvalState& s, TEvalValue& result, Body&& body)
+{
+    try {
+        TDepthGuard guard(e, s);
+        body();
+    } catch (platform::base::Exception& error) {
+        result = TEvalValue();
+        if (EvalNoBreakPoll && e.Debugger && !error.Reported() && e.Debugger->DebugStatement(&e, &s, error.Message()))
+            error.SetReported();
+        throw;
+    } catch (const std::bad_alloc&) {
+        result = TEvalValue();
+        e.Fail(s, msg::OutOfMemory);
+    } catch (const std::length_error&) {
+        result = TEvalValue();
+        e.Fail(s, msg::OutOfMemory);
+    }
+}
 
 // The line after this one is an expression line learnt before, which
 // replaces the run's result whichever way the executor takes it.

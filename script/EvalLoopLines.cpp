@@ -188,8 +188,18 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
     TEvalExpr* step = head.Part[1];  // none for WHILE
     TEvalExpr& cond = *head.Part[isFor ? 2 : 0];
     const auto& lineAt = cache->LineAt;
+    // the loop's own flags in the run: body lines are expressions, which
+    // touch no structure's flags, so the place stays
+    TEvalRunStruct& run = s.RunOf(rec);
     TEvalValue v;
-    auto stays = [&] { return !s.Stop && !s.Skip && !(s.Step && Debugger) && SourceCache(s) == cache; };
+    // The executor takes the next line from this cache: the run goes on, no
+    // debugger steps, and the cache still is the source's (SourceCache).
+    const TEvalSettings& settings = EvalSettings();
+    const TEvalSource* source = s.Source;
+    auto stays = [&] {
+        return !s.Stop && !s.Skip && !(s.Step && Debugger) && source->Cache.get() == cache &&
+               cache->DecimalSeparator == settings.DecimalSeparator && s.Text == source->Text.c_str();
+    };
     // The lines are still the ones planned from the reader's position on.
     auto planned = [&] {
         int p = s.Cur;
@@ -220,7 +230,6 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
             s.Cur = rec->Slot[0].Pos;
             now = AtLine(s, head);
             s.CurStruct = rec;
-            TEvalRunStruct& run = s.RunOf(rec);
             run.SavedSkip = false;
             if (isFor)
                 run.ForInit = true;
@@ -235,7 +244,8 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
                 } else {
                     IsStatementIf = false;
                     s.Unused = l.Expr->Assigns && ReplacesResult(*cache, l);
-                    RunExpr(*this, s, *l.Expr, result, false);
+                    RunExpr(*this, s, *l.Expr, result, false, false);
+                    LeavePosition(s, *l.Expr);
                 }
                 PollDue(s, now);
                 s.Cur = l.NextCur;
@@ -247,7 +257,7 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
             if (lineAt[size_t(s.Cur)] != &end || s.CurStruct != rec)
                 return;
             now = AtLine(s, end);
-            bool savedSkip = s.RunOf(rec).SavedSkip;
+            bool savedSkip = run.SavedSkip;
             RestorePosition(s, 0, rec);
             s.Skip = savedSkip;
             Close(s);
@@ -259,7 +269,6 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
                 return;
             now = AtLine(s, head);
             s.CurStruct = rec;
-            TEvalRunStruct& run = s.RunOf(rec);
             run.SavedSkip = false;
             if (head.NumHead && RunNumHead(*head.NumHead, s, cond, more)) {
                 // the counter over numbers, as the nodes' number paths go

@@ -7,19 +7,13 @@
 #include "script/SystemEval.h"
 
 #include "script/EvalCache.h"
+#include "script/EvalExecutorHelpers.h"
 
 #include <unordered_map>
 
 namespace orv::script {
 
-using TLine = TEvalSourceCache::TLine;
-
 namespace {
-
-inline bool Complete(const TEvalStructRec* r)
-{
-    return (r->Flags & TEvalStructRec::fComplete) != 0;
-}
 
 // Keywords whose lines are always read: they never become learnt lines.
 bool AlwaysRead(uint8_t kw)
@@ -215,17 +209,6 @@ private:
     bool m_conflict = false;
 };
 
-// The reader's position after an expression. Its token is not set: at the
-// start of a line the executor never looks at the token before reading or
-// setting it, and steps end at line ends.
-inline void Leave(TEvalState& s, const TEvalExpr& x)
-{
-    s.TokenPos = x.End.TokenPos;
-    s.Line = x.End.Line;
-    s.Col = x.End.Col;
-    s.Cur = x.EndCur;
-}
-
 inline void JumpTo(TEvalState& s, const TEvalSavedPos& p)
 {
     s.TokenPos = p.Pos;
@@ -234,7 +217,26 @@ inline void JumpTo(TEvalState& s, const TEvalSavedPos& p)
     s.Cur = p.Pos;
 }
 
+// A RETURN line the plan takes: it ends the run.
+inline void ReturnLine(TSystemEval& e, TEvalState& s, const TLine& l, TEvalValue& result)
+{
+    auto now = AtLine(s, l);
+    for (TEvalStructRec* r = s.CurStruct; r; r = r->Parent)
+        s.RunOf(r).SavedSkip = true;
+    s.Stop = true;
+    RunExpr(e, s, *l.Part[0], result, false, false);
+    LeavePosition(s, *l.Part[0]);
+    e.PollDue(s, now);
+}
+
 } // namespace
+
+void TSystemEval::RunReturn(TEvalState& s, const TLine& line, TEvalValue& result)
+{
+    BeginRun(s);
+    TRunFinish finish{*this, s, true};
+    GuardRun(*this, s, result, [&] { ReturnLine(*this, s, line, result); });
+}
 
 TEvalPlan* MakePlan(TEvalState& s, TEvalSourceCache& cache)
 {
@@ -266,10 +268,12 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
     static const TEvalSettings& settings = EvalSettings();
     const TPlanStep* steps = plan.Steps.data();
     const TPlanStep* st = steps;
-    for (;;) {
-        // the executor reads the line when it would not take it from the cache
-        if (st->Kind == TPlanStep::psRead || (s.Step && Debugger) || EvalNoCompile || s.Source->Cache.get() != &cache ||
-            cache.DecimalSeparator != settings.DecimalSeparator) [[unlikely]] {
+    // The executor reads the line when it would not take it from the cache;
+    // before the first step the run has just found the cache taken.
+    for (bool first = true;; first = false) {
+        if (st->Kind == TPlanStep::psRead ||
+            (!first && ((s.Step && Debugger) || EvalNoCompile || s.Source->Cache.get() != &cache ||
+                        cache.DecimalSeparator != settings.DecimalSeparator))) [[unlikely]] {
             s.Cur = st->Start;
             s.CurStruct = st->Cur;
             return false;
@@ -288,7 +292,7 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             IsStatementIf = false;
             s.Unused = st->Replaced && l->Expr->Assigns;
             RunExpr(*this, s, *l->Expr, result, false, false);
-            Leave(s, *l->Expr);
+            LeavePosition(s, *l->Expr);
             PollDue(s, now);
             if (l->EndsText)
                 return true;
@@ -302,7 +306,7 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             s.CurStruct = rec;
             s.RunOf(rec).SavedSkip = false;
             int test = RunTest(*this, s, *l->Part[0]);
-            Leave(s, *l->Part[0]);
+            LeavePosition(s, *l->Part[0]);
             if (test < 0)
                 Fail(s, msg::LogicExpected);
             bool holds = test != 0;
@@ -318,16 +322,7 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             st = steps + (holds ? st->Next : st->Else);
             break;
         }
-        case TPlanStep::psReturn: {
-            auto now = AtLine(s, *l);
-            for (TEvalStructRec* r = s.CurStruct; r; r = r->Parent)
-                s.RunOf(r).SavedSkip = true;
-            s.Stop = true;
-            RunExpr(*this, s, *l->Part[0], result, false, false);
-            Leave(s, *l->Part[0]);
-            PollDue(s, now);
-            return true;
-        }
+        case TPlanStep::psReturn: ReturnLine(*this, s, *l, result); return true;
         case TPlanStep::psClose: {
             // read: the keyword, its structure closed, then the line end
             s.TokenPos = st->TokPos;

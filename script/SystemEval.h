@@ -83,6 +83,11 @@ public:
     // Runs the text of a state set up for it; framed: a call's run, which
     // hands a step request back to its caller.
     void Run(TEvalState& s, bool framed, TEvalValue& result);
+    // A call's run, made without a debugger, whose text has a ready plan
+    // (ReadyPlan): the plan without the rest of Run; and the same for a plan
+    // that is one RETURN line, which runs that line alone.
+    void RunPlanned(TEvalState& s, TEvalPlan& plan, TEvalValue& result);
+    void RunReturn(TEvalState& s, const TEvalSourceCache::TLine& line, TEvalValue& result);
     // Runs text; V receives the result as a variant, or Null when Discard.
     void Evaluate(const std::string& text, TCustomEvalObject* context, TEvalState* parentState, bool discard,
                   TVariant& v);
@@ -138,9 +143,12 @@ private:
     // The condition of a loop: true when the body runs this turn.
     bool LoopCondition(TEvalState& s, TEvalStructRec* rec);
     bool RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line, TEvalValue& result);
-    // The source's plan from its start: false, with the state where the
-    // executor reads on, when a step must be read instead.
+    // The source's plan from its start, right after the run found the cache
+    // as the executor takes it: false, with the state where the executor
+    // reads on, when a step must be read instead.
     bool RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan, TEvalValue& result);
+    // The executor reading on line by line from where the run stands.
+    void ReadLines(TEvalState& s, TEvalValue& result);
     void RunLoopTurns(TEvalState& s, const TEvalSourceCache::TLine& head, TEvalValue& result);
 
 public:

@@ -23,6 +23,8 @@ protected:
         Proc("FIBP", "n", "IF n < 2\nRETURN n\nENDIF\nRETURN FIBP(n - 1) + FIBP(n - 2)");
         Proc("SKIPAHEAD", "", "i := i + 2\nRETURN 1");
         Proc("SPOIL", "", "IF i = 20\ni := 'x'\nENDIF\nRETURN 1");
+        Proc("BUMPS", "", "s := 100\nRETURN 1");
+        Proc("SPOILS", "", "i := IF(i = 20, 'x', i)\nRETURN 1");
         Proc("EARLY", "n", "IF n > 0\nRETURN 'early' + IF(n > 1, 'er', '')\nENDIF\nx := 'late'\nRETURN x");
         RegisterSystemFunctions([this](TEvalObjVMT& d) {
             d.AddMethod("RELOAD", [this](TEvalFuncArgs&, TEvalCallInfo&, TEvalValue&) {
@@ -258,6 +260,12 @@ TEST_F(CacheTest, CompiledAndReadFormsAgree)
         "RETURN NEW('Nope')",
         "RETURN FAIL('x') + 1",
         "RETURN 1 + FAIL('x')",
+        // a name before a call that changes it is read first
+        "PRIVATE s := 1\nRETURN s + BUMPS()",
+        "PRIVATE s := 1\nRETURN s * BUMPS() - s",
+        "s := 1\nRETURN s + VER()",
+        "s := 1\nRETURN s < VER()",
+        "s := 'a'\nRETURN s + VER()",
         "RETURN 'a' + 1",
         "RETURN 1 < 'a'",
         "RETURN {1} = {1}",
@@ -375,6 +383,9 @@ TEST_F(CacheTest, LoopCounterChangedByACallInTheBody)
          "28743"},
         {"i := 0\nDO WHILE i < 100\ni := i + 1\nSKIPAHEAD()\nENDDO\nRETURN i", "102"},
         {"r := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\nr := r + i\nSPOIL()\nENDFOR\nRETURN r",
+         "Unsupported types \"String\" and \"Double\"\rLine 2\rCol  28"},
+        // the same line of the callee changes it on a later call
+        {"r := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\nr := r + SPOILS()\nENDFOR\nRETURN r",
          "Unsupported types \"String\" and \"Double\"\rLine 2\rCol  28"},
     };
     for (bool noCompile : {false, true}) {

@@ -458,6 +458,34 @@ TEST_F(PlanTest, RecursionTooDeepFailsCleanlyAndCallsGoOn)
     }
 }
 
+TEST_F(PlanTest, AProcedureThatIsOneReturnRunsAsItsLine)
+{
+    // once planned, such a procedure runs its line alone: names through the
+    // caller, errors first met late, labels and recursion as a full run
+    std::vector<TProc> procs = {
+        {"G", "", "RETURN X"},
+        {"H", "n", "RETURN IF(n # 25, n * 2, zz)"},
+        {"K", "n", "  RETURN n / IF(n = 30, 'a', 2) + G()"},
+        {"R", "n", "RETURN IF(n > 0, R(n - 1) + 1, G())"},
+        {"P", "n", "IF n > 0\n  RETURN H(n) + K(n)\nENDIF\nRETURN 0"},
+        {"F", "n", "RETURN n + IF(n = 30, 1.2.3, 1.5)"},
+    };
+    std::vector<std::string> r =
+        ExpectAsRead(procs, {"PRIVATE X := #\nRETURN G() + R(3)", "RETURN H(#)", "PRIVATE X := 1\nRETURN P(#)",
+                             "IF # = 30\n  SEPARATOR(',')\nENDIF\nRETURN F(#)"});
+    EXPECT_TRUE(Planned("G") && Planned("H") && Planned("K") && Planned("R") && Planned("F"));
+    EXPECT_EQ(r[92], "24 PRIVATE X := #\nRETURN G() + R(3) -> 51");
+    EXPECT_EQ(r[97], "25 RETURN H(#) -> H(1)\nUnknown variable \"ZZ\"" + PositionText(1, 26));
+    EXPECT_EQ(r[118], "30 PRIVATE X := 1\nRETURN P(#) -> P(2)\nK(2)\nUnsupported types \"Double\" and \"String\"" +
+                          PositionText(1, 33));
+    EXPECT_EQ(r[122], "31 PRIVATE X := 1\nRETURN P(#) -> 78.5");
+    // the separator changed before the call: the line is read anew
+    EXPECT_NE(r[119].find("'1,2,3' is not"), std::string::npos) << r[119];
+    std::string message = Error("RETURN R(1000000)");
+    EXPECT_NE(message.find("Nesting too deep"), std::string::npos) << message.substr(0, 200);
+    EXPECT_EQ(Display("PRIVATE X := 5\nRETURN R(40)"), "45");
+}
+
 TEST_F(PlanTest, AClassReloadedWhileItsProcedureRunsFromAPlan)
 {
     // the running procedure goes on with its own text; the calls after the
