@@ -24,6 +24,23 @@ namespace orv::platform::ui {
 
 constexpr unsigned CM_RELEASE = CM_BASE + 33;
 
+namespace {
+
+bool Centred(TPosition position)
+{
+    return position == poScreenCenter || position == poDesktopCenter || position == poMainFormCenter ||
+           position == poOwnerFormCenter;
+}
+
+// Counts the showings of every window, so the last one shown is known.
+unsigned& ShowingCount()
+{
+    static unsigned count = 0;
+    return count;
+}
+
+} // namespace
+
 // The top-level window: the window system's close button and activation
 // changes reach the form through it.
 class TFormWidget : public QWidget
@@ -343,10 +360,31 @@ void TCustomForm::ApplyPosition()
         over = ObjectAs<TCustomForm>(Owner());
     if (over && over != this)
         area = over->BoundsRect();
-    else if (m_position != poScreenCenter && m_position != poDesktopCenter && m_position != poMainFormCenter &&
-             m_position != poOwnerFormCenter)
+    else if (!Centred(m_position)) {
+        // Still at the corner where every window is made: the next place
+        // of the cascade (a placement the window keeps is applied later,
+        // when it shows).
+        if (m_position != poDefaultSizeOnly && Left() == 0 && Top() == 0 && Application().MainForm() != this)
+            Cascade();
         return;
+    }
     SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(), Height());
+}
+
+void TCustomForm::Cascade()
+{
+    // The last window shown that takes part in the cascade: centred boxes
+    // and the main strip keep places of their own.
+    const TCustomForm* last = nullptr;
+    for (const TCustomForm* f : Screen().FormList())
+        if (f != this && f != Application().MainForm() && f->Visible() && f->WindowState() == wsNormal &&
+            !Centred(f->Position()) && (!last || f->m_shownOrder > last->m_shownOrder))
+            last = f;
+    const TRect lastBounds = last ? last->BoundsRect() : TRect{};
+    const TRect bounds = BoundsRect();
+    const TPoint at = CascadePoint(bounds, last ? &lastBounds : nullptr, WorkArea(bounds, this),
+                                   WindowFrame(Widget()), CascadeStep);
+    SetBounds(at.X, at.Y, Width(), Height());
 }
 
 void TCustomForm::SetVisible(bool visible)
@@ -363,6 +401,7 @@ void TCustomForm::SetVisible(bool visible)
             CreateWnd();
             ApplyPosition();
         }
+        m_shownOrder = ++ShowingCount();
         TControl::SetVisible(true);
         DoShow();
         if (m_windowState == wsNormal)

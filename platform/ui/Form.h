@@ -101,6 +101,10 @@ public:
     static int PendingModalAnswers();
     static void ResetModalAnswers();
 
+    // Windows that come up without a place of their own go down and right
+    // from the last one shown, by this much.
+    static constexpr int CascadeStep = 24;
+
     QWidget* ClientWidget() const override;
     void SetVisible(bool visible) override;
     void Notification(component::TComponent* component, component::TOperation operation) override;
@@ -127,6 +131,8 @@ protected:
 private:
     friend class TFormWidget;
     void ApplyPosition();
+    // The next place of the cascade, below the main strip.
+    void Cascade();
     void CloseModal();
     // The window system changed the window's state.
     void WindowStateChanged();
@@ -146,6 +152,8 @@ private:
     bool m_active = false;
     bool m_created = false;
     bool m_shownOnce = false;
+    // When the window last appeared, counted over all windows.
+    unsigned m_shownOrder = 0;
     // Fitted once more when the window manager has framed the first showing:
     // before that the frame a window gets is a guess.
     bool m_fitWhenFramed = false;

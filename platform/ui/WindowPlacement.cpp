@@ -58,6 +58,17 @@ TRect FitInArea(const TRect& bounds, const TRect& area, const TRect& frame)
                   std::max(0, outerHeight - frame.Top - frame.Bottom));
 }
 
+TPoint CascadePoint(const TRect& bounds, const TRect* last, const TRect& area, const TRect& frame, int step)
+{
+    const TPoint corner{area.Left + frame.Left, area.Top + frame.Top};
+    if (!last)
+        return corner;
+    const TPoint at{last->Left + step, last->Top + step};
+    if (at.X + bounds.Width() + frame.Right > area.Right || at.Y + bounds.Height() + frame.Bottom > area.Bottom)
+        return corner;
+    return at;
+}
+
 TRect WindowFrame(const QWidget* window)
 {
     if (window && window->isVisible()) {

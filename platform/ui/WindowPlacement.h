@@ -19,6 +19,12 @@ TRect WorkArea(const TRect& near, const TCustomForm* self = nullptr);
 // Right, Bottom) lies inside area.
 TRect FitInArea(const TRect& bounds, const TRect& area, const TRect& frame);
 
+// Where a window with no place of its own goes (the corner of its client
+// rectangle bounds, the frame's widths as in FitInArea): step down and
+// right of last, the window shown before it, or at the area's corner when
+// there is none or the window would run off the area's bottom or right.
+TPoint CascadePoint(const TRect& bounds, const TRect* last, const TRect& area, const TRect& frame, int step);
+
 // The widths of the frame the window system draws around a window: the
 // window's own once it has been shown, else those last seen on another.
 TRect WindowFrame(const QWidget* window);
