@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QWidget>
 #include <deque>
+#include <exception>
 
 using namespace orv::platform::component;
 
@@ -31,6 +32,25 @@ bool Centred(TPosition position)
     return position == poScreenCenter || position == poDesktopCenter || position == poMainFormCenter ||
            position == poOwnerFormCenter;
 }
+
+// A showing that fails on the way still leaves its window on the screen,
+// as the form says it is visible.
+class TMapOnError
+{
+public:
+    explicit TMapOnError(QWidget* window) : m_window(window), m_errors(std::uncaught_exceptions()) {}
+    ~TMapOnError()
+    {
+        if (std::uncaught_exceptions() > m_errors)
+            m_window->show();
+    }
+    TMapOnError(const TMapOnError&) = delete;
+    TMapOnError& operator=(const TMapOnError&) = delete;
+
+private:
+    QWidget* m_window;
+    int m_errors;
+};
 
 // Counts the showings of every window, so the last one shown is known.
 unsigned& ShowingCount()
@@ -209,6 +229,9 @@ void TCustomForm::Resized()
 void TCustomForm::WidgetGeometryChanged(int left, int top, int width, int height)
 {
     TWinControl::WidgetGeometryChanged(left, top, width, height);
+    // The first window framed tells the frame every later one gets, so
+    // those are placed with it before they show.
+    WindowFrame(Widget());
     LayoutFrame();
     if (m_fitWhenFramed && Widget() && Widget()->frameGeometry() != Widget()->geometry()) {
         m_fitWhenFramed = false;
@@ -402,12 +425,20 @@ void TCustomForm::SetVisible(bool visible)
             ApplyPosition();
         }
         m_shownOrder = ++ShowingCount();
+        // The window appears once it is placed: what its showing places (a
+        // placement it keeps, the fit to the screen) moves no window the
+        // user already sees.
+        m_mapDeferred = true;
         TControl::SetVisible(true);
-        DoShow();
-        if (m_windowState == wsNormal)
-            KeepOnScreen();
-        LayoutFrame();
-        Realign();
+        m_mapDeferred = false;
+        {
+            const TMapOnError map(Widget());
+            DoShow();
+            if (m_windowState == wsNormal)
+                KeepOnScreen();
+            LayoutFrame();
+            Realign();
+        }
         switch (m_windowState) {
         case wsMaximized: Widget()->showMaximized(); break;
         case wsMinimized: Widget()->showMinimized(); break;
@@ -426,6 +457,12 @@ void TCustomForm::SetVisible(bool visible)
             Screen().SetActiveForm(nullptr);
         DoHide();
     }
+}
+
+void TCustomForm::VisibleChanged()
+{
+    if (!m_mapDeferred)
+        TWinControl::VisibleChanged();
 }
 
 void TCustomForm::KeepOnScreen()

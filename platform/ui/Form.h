@@ -127,6 +127,7 @@ protected:
     bool DoKeyDown(int& key, TShiftState shift) override;
     void DefaultHandler(TMessage& message) override;
     void WidgetGeometryChanged(int left, int top, int width, int height) override;
+    void VisibleChanged() override;
 
 private:
     friend class TFormWidget;
@@ -152,6 +153,8 @@ private:
     bool m_active = false;
     bool m_created = false;
     bool m_shownOnce = false;
+    // Set while showing marks the form visible before the window is placed.
+    bool m_mapDeferred = false;
     // When the window last appeared, counted over all windows.
     unsigned m_shownOrder = 0;
     // Fitted once more when the window manager has framed the first showing:
