@@ -52,6 +52,21 @@ private:
     int m_errors;
 };
 
+// New window flags take a shown window off the screen: it comes back where
+// it was, as the user left it. Qt puts a window back by its frame's corner;
+// the client area goes back where it was, as the window was placed.
+void ChangeWindowFlags(QWidget* window, Qt::WindowFlags flags)
+{
+    const bool visible = window->isVisible();
+    const bool placed = window->testAttribute(Qt::WA_Moved);
+    const QRect client = window->geometry();
+    window->setWindowFlags(flags);
+    if (placed)
+        window->setGeometry(client);
+    if (visible)
+        window->show();
+}
+
 // Counts the showings of every window, so the last one shown is known.
 unsigned& ShowingCount()
 {
@@ -262,10 +277,7 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle v)
     case bsSizeToolWin: f = Qt::Tool; break;
     default: break;
     }
-    bool visible = Widget()->isVisible();
-    Widget()->setWindowFlags(f);
-    if (visible)
-        Widget()->show();
+    ChangeWindowFlags(Widget(), f);
 }
 
 TWindowState TCustomForm::WindowState() const
@@ -316,12 +328,7 @@ void TCustomForm::SetFormStyle(TFormStyle v)
     const bool onTop = v == fsStayOnTop;
     if (Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
         return;
-    // New window flags take a shown window off the screen: it comes back
-    // where it was, as the user left it.
-    const bool visible = Widget()->isVisible();
-    Widget()->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (visible)
-        Widget()->show();
+    ChangeWindowFlags(Widget(), Widget()->windowFlags().setFlag(Qt::WindowStaysOnTopHint, onTop));
 }
 
 TWinControl* TCustomForm::ActiveControl() const

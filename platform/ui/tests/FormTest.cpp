@@ -485,6 +485,28 @@ TEST_F(FormTest, AWindowAppearsOnlyOncePlaced)
     EXPECT_TRUE(failing->Widget()->isVisible());
 }
 
+// A window that changes its kind (on top, a tool window) before it first
+// shows still opens where it was put.
+TEST_F(FormTest, AWindowChangingItsKindBeforeItShowsOpensWhereItWasPut)
+{
+    const struct
+    {
+        const char* name;
+        void (*change)(TForm&);
+    } changes[] = {
+        {"stays on top", [](TForm& f) { f.SetFormStyle(fsStayOnTop); }},
+        {"a tool window", [](TForm& f) { f.SetBorderStyle(bsSizeToolWin); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        auto form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(140, 160, 300, 200);
+        change.change(*form);
+        form->Show();
+        EXPECT_EQ(QRect(140, 160, 300, 200), form->Widget()->geometry());
+    }
+}
+
 TEST_F(FormTest, ScrollBoxGrowsWithItsChildren)
 {
     auto form = std::make_unique<TForm>(nullptr);
