@@ -237,6 +237,12 @@ TEST_F(MainWindowTest, EveryWindowWithoutAPlaceOfItsOwnJoinsTheCascade)
     const auto inspector = open(bsSizeToolWin, poDesigned, 200, 328);
     const auto box = open(bsDialog, poScreenCenter, 300, 100);
     const auto explorer = open(bsSizeable, poDefault, 500, 400);
+    // A window of the platform's own (a report's preview) takes its turn.
+    QWidget preview(nullptr, Qt::Window);
+    preview.resize(360, 280);
+    FitWindowToScreen(&preview);
+    preview.show();
+    const auto next = open(bsSizeable, poDesigned, 300, 200);
     SaveDesktop("every_window_cascade.png");
 
     const int step = TCustomForm::CascadeStep;
@@ -244,8 +250,10 @@ TEST_F(MainWindowTest, EveryWindowWithoutAPlaceOfItsOwnJoinsTheCascade)
     EXPECT_EQ(Bounds(editor->Left() + step, editor->Top() + step, 200, 328), inspector->BoundsRect());
     EXPECT_EQ(Bounds((Screen().Width() - 300) / 2, (Screen().Height() - 100) / 2, 300, 100), box->BoundsRect());
     EXPECT_EQ(Bounds(inspector->Left() + step, inspector->Top() + step, 500, 400), explorer->BoundsRect());
+    EXPECT_EQ(QRect(explorer->Left() + step, explorer->Top() + step, 360, 280), preview.geometry());
+    EXPECT_EQ(Bounds(preview.geometry().x() + step, preview.geometry().y() + step, 300, 200), next->BoundsRect());
     const int strip = main->Widget()->frameGeometry().bottom();
-    const TCustomForm* const cascaded[] = {working, editor.get(), inspector.get(), explorer.get()};
+    const TCustomForm* const cascaded[] = {working, editor.get(), inspector.get(), explorer.get(), next.get()};
     for (const TCustomForm* f : cascaded)
         EXPECT_GT(f->Top() - WindowFrame(f->Widget()).Top, strip) << f->Caption();
 }

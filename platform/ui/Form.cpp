@@ -67,13 +67,6 @@ void ChangeWindowFlags(QWidget* window, Qt::WindowFlags flags)
         window->show();
 }
 
-// Counts the showings of every window, so the last one shown is known.
-unsigned& ShowingCount()
-{
-    static unsigned count = 0;
-    return count;
-}
-
 } // namespace
 
 // The top-level window: the window system's close button and activation
@@ -403,17 +396,7 @@ void TCustomForm::ApplyPosition()
 
 void TCustomForm::Cascade()
 {
-    // The last window shown that takes part in the cascade: centred boxes
-    // and the main strip keep places of their own.
-    const TCustomForm* last = nullptr;
-    for (const TCustomForm* f : Screen().FormList())
-        if (f != this && f != Application().MainForm() && f->Visible() && f->WindowState() == wsNormal &&
-            !Centred(f->Position()) && (!last || f->m_shownOrder > last->m_shownOrder))
-            last = f;
-    const TRect lastBounds = last ? last->BoundsRect() : TRect{};
-    const TRect bounds = BoundsRect();
-    const TPoint at = CascadePoint(bounds, last ? &lastBounds : nullptr, WorkArea(bounds, this),
-                                   WindowFrame(Widget()), CascadeStep);
+    const TPoint at = NextCascadePoint(Widget(), BoundsRect());
     SetBounds(at.X, at.Y, Width(), Height());
 }
 
@@ -431,7 +414,10 @@ void TCustomForm::SetVisible(bool visible)
             CreateWnd();
             ApplyPosition();
         }
-        m_shownOrder = ++ShowingCount();
+        // Centred boxes and the main strip keep places of their own: the
+        // cascade goes on from the other windows.
+        if (!Centred(m_position) && Application().MainForm() != this)
+            NoteCascaded(Widget());
         // The window appears once it is placed: what its showing places (a
         // placement it keeps, the fit to the screen) moves no window the
         // user already sees.

@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WinControl.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <functional>
 
@@ -103,7 +104,7 @@ public:
 
     // Windows that come up without a place of their own go down and right
     // from the last one shown, by this much.
-    static constexpr int CascadeStep = 24;
+    static constexpr int CascadeStep = ui::CascadeStep;
 
     QWidget* ClientWidget() const override;
     void SetVisible(bool visible) override;
@@ -155,8 +156,6 @@ private:
     bool m_shownOnce = false;
     // Set while showing marks the form visible before the window is placed.
     bool m_mapDeferred = false;
-    // When the window last appeared, counted over all windows.
-    unsigned m_shownOrder = 0;
     // Fitted once more when the window manager has framed the first showing:
     // before that the frame a window gets is a guess.
     bool m_fitWhenFramed = false;

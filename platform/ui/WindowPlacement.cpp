@@ -5,9 +5,11 @@
 #include "platform/ui/QtBridge.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <vector>
 
 namespace orv::platform::ui {
 
@@ -19,6 +21,14 @@ TRect& LastFrame()
 {
     static TRect frame{0, 0, 0, 0};
     return frame;
+}
+
+// The windows of the cascade in the order they were shown, the last one
+// last; windows that went are dropped on the way.
+std::vector<QPointer<QWidget>>& Cascaded()
+{
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
 }
 
 QScreen* ScreenOf(const TRect& near)
@@ -69,6 +79,30 @@ TPoint CascadePoint(const TRect& bounds, const TRect* last, const TRect& area, c
     return at;
 }
 
+void NoteCascaded(QWidget* window)
+{
+    std::vector<QPointer<QWidget>>& windows = Cascaded();
+    std::erase_if(windows, [window](const QPointer<QWidget>& w) { return !w || w == window; });
+    windows.emplace_back(window);
+}
+
+const QWidget* LastCascaded(const QWidget* self)
+{
+    for (auto it = Cascaded().rbegin(); it != Cascaded().rend(); ++it) {
+        const QWidget* w = *it;
+        if (w && w != self && w->isVisible() && !(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+            return w;
+    }
+    return nullptr;
+}
+
+TPoint NextCascadePoint(const QWidget* window, const TRect& bounds)
+{
+    const QWidget* last = LastCascaded(window);
+    const TRect lastBounds = last ? FromQRect(last->geometry()) : TRect{};
+    return CascadePoint(bounds, last ? &lastBounds : nullptr, WorkArea(bounds), WindowFrame(window), CascadeStep);
+}
+
 TRect WindowFrame(const QWidget* window)
 {
     if (window && window->isVisible()) {
@@ -83,10 +117,16 @@ TRect WindowFrame(const QWidget* window)
 
 void FitWindowToScreen(QWidget* window)
 {
-    const TRect bounds = FromQRect(window->geometry());
+    const TRect now = FromQRect(window->geometry());
+    TRect bounds = now;
+    if (!window->testAttribute(Qt::WA_Moved)) {
+        const TPoint at = NextCascadePoint(window, bounds);
+        bounds = Bounds(at.X, at.Y, bounds.Width(), bounds.Height());
+    }
     const TRect fitted = FitInArea(bounds, WorkArea(bounds), WindowFrame(window));
-    if (!(fitted == bounds))
+    if (!(fitted == now))
         window->setGeometry(ToQRect(fitted));
+    NoteCascaded(window);
 }
 
 } // namespace orv::platform::ui
