@@ -119,12 +119,15 @@ void FitWindowToScreen(QWidget* window)
 {
     const TRect now = FromQRect(window->geometry());
     TRect bounds = now;
-    if (!window->testAttribute(Qt::WA_Moved)) {
+    const bool placed = window->testAttribute(Qt::WA_Moved);
+    if (!placed) {
         const TPoint at = NextCascadePoint(window, bounds);
         bounds = Bounds(at.X, at.Y, bounds.Width(), bounds.Height());
     }
+    // A window given its place keeps it: the window manager puts it
+    // elsewhere only when the window has none.
     const TRect fitted = FitInArea(bounds, WorkArea(bounds), WindowFrame(window));
-    if (!(fitted == now))
+    if (!placed || !(fitted == now))
         window->setGeometry(ToQRect(fitted));
     NoteCascaded(window);
 }
