@@ -420,8 +420,12 @@ void TCustomForm::SetVisible(bool visible)
             NoteCascaded(Widget());
         // The window appears once it is placed: what its showing places (a
         // placement it keeps, the fit to the screen) moves no window the
-        // user already sees.
-        m_mapDeferred = true;
+        // user already sees. The main window keeps no placement and appears
+        // fitted at once: its showing starts the program, which takes a
+        // while and is to be seen coming up.
+        if (m_windowState == wsNormal)
+            KeepOnScreen();
+        m_mapDeferred = Application().MainForm() != this;
         TControl::SetVisible(true);
         m_mapDeferred = false;
         {
