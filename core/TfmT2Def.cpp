@@ -6,7 +6,6 @@
 #include "platform/ui/Edits.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/WindowPlacement.h"
 
 #include <cstdio>
 
@@ -63,31 +62,7 @@ void TfmT2Def::CreateWnd()
     TCustomForm* main = Application().MainForm();
     if (main && main != this && main->FormStyle() == fsMDIForm)
         SetFormStyle(fsMDIChild);
-    // Still at the corner where every window is made: it goes to the next
-    // place of the cascade (a placement it keeps is applied after this).
-    if (Left() == 0 && Top() == 0 && Position() == poDesigned)
-        Cascade();
     TForm::CreateWnd();
-}
-
-void TfmT2Def::Cascade()
-{
-    TfmT2Def* last = nullptr;
-    if (TFormsControl* fc = FormsControl())
-        for (TfmT2Def* f : fc->Forms())
-            if (f != this && f->Visible() && f->WindowState() == wsNormal)
-                last = f;
-    const TRect area = WorkArea(BoundsRect(), this);
-    // Left and Top are the client area's corner; the frame goes above it.
-    const TRect frame = WindowFrame(Widget());
-    TPoint at{area.Left + frame.Left, area.Top + frame.Top};
-    if (last) {
-        at = {last->Left() + CascadeStep, last->Top() + CascadeStep};
-        // Off the bottom or the right: the cascade starts again at the top.
-        if (at.X + Width() + frame.Right > area.Right || at.Y + Height() + frame.Bottom > area.Bottom)
-            at = {area.Left + frame.Left, area.Top + frame.Top};
-    }
-    SetBounds(at.X, at.Y, Width(), Height());
 }
 
 void TfmT2Def::KeepOnScreen()

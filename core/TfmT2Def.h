@@ -41,10 +41,6 @@ public:
     void WndProc(platform::ui::TMessage& message) override;
     void Notification(platform::component::TComponent* component, platform::component::TOperation operation) override;
 
-    // Windows that come up without a place of their own go down and right
-    // from the last one shown, by this much.
-    static constexpr int CascadeStep = 24;
-
 protected:
     void CreateWnd() override;
     void KeepOnScreen() override;
@@ -53,8 +49,6 @@ protected:
     void DoHide() override;
 
 private:
-    void Cascade();
-
     bool m_madeByRegistry = false;
     bool m_placementChanged = false;
     platform::ui::TCustomForm* m_callerForm = nullptr;

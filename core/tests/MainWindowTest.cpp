@@ -315,4 +315,44 @@ TEST_F(MainWindowTest, TabsOfWindowsWithOneCaptionAreNumbered)
     }
 }
 
+// Every window opened without a place of its own joins the cascade,
+// whatever its kind (a designer's plain window, the inspector's tool
+// window), and none lies over the strip; a box centred on the screen keeps
+// its place and is no step of the cascade.
+TEST_F(MainWindowTest, EveryWindowWithoutAPlaceOfItsOwnJoinsTheCascade)
+{
+    auto open = [](TFormBorderStyle border, TPosition position, int width, int height) {
+        auto form = std::make_unique<TForm>(nullptr);
+        form->SetBorderStyle(border);
+        form->SetPosition(position);
+        form->SetBounds(0, 0, width, height);
+        form->Show();
+        return form;
+    };
+    TfmT2Def* working = Open("Working");
+    const auto editor = open(bsSizeable, poDesigned, 400, 300);
+    const auto inspector = open(bsSizeToolWin, poDesigned, 200, 328);
+    const auto box = open(bsDialog, poScreenCenter, 300, 100);
+    const auto explorer = open(bsSizeable, poDefault, 500, 400);
+    // A window of the platform's own (a report's preview) takes its turn.
+    QWidget preview(nullptr, Qt::Window);
+    preview.resize(360, 280);
+    FitWindowToScreen(&preview);
+    preview.show();
+    const auto next = open(bsSizeable, poDesigned, 300, 200);
+    SaveDesktop("every_window_cascade.png");
+
+    const int step = TCustomForm::CascadeStep;
+    EXPECT_EQ(Bounds(working->Left() + step, working->Top() + step, 400, 300), editor->BoundsRect());
+    EXPECT_EQ(Bounds(editor->Left() + step, editor->Top() + step, 200, 328), inspector->BoundsRect());
+    EXPECT_EQ(Bounds((Screen().Width() - 300) / 2, (Screen().Height() - 100) / 2, 300, 100), box->BoundsRect());
+    EXPECT_EQ(Bounds(inspector->Left() + step, inspector->Top() + step, 500, 400), explorer->BoundsRect());
+    EXPECT_EQ(QRect(explorer->Left() + step, explorer->Top() + step, 360, 280), preview.geometry());
+    EXPECT_EQ(Bounds(preview.geometry().x() + step, preview.geometry().y() + step, 300, 200), next->BoundsRect());
+    const int strip = main->Widget()->frameGeometry().bottom();
+    const TCustomForm* const cascaded[] = {working, editor.get(), inspector.get(), explorer.get(), next.get()};
+    for (const TCustomForm* f : cascaded)
+        EXPECT_GT(f->Top() - WindowFrame(f->Widget()).Top, strip) << f->Caption();
+}
+
 } // namespace

@@ -9,7 +9,6 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/WinControl.h"
-#include "platform/ui/WindowPlacement.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
@@ -113,8 +112,10 @@ private:
         case QEvent::Move:
         case QEvent::Resize:
             // Windows follow what the user does to them; where nobody can
-            // (offscreen) the platform's late geometry reports are ignored.
-            if ((w->isWindow() && e->spontaneous() && !TDialogService::Unattended()) ||
+            // (offscreen) the platform's late geometry reports are ignored,
+            // and so are a hidden window's (unframed, it reports its
+            // frame's place).
+            if ((w->isWindow() && e->spontaneous() && w->isVisible() && !TDialogService::Unattended()) ||
                 m_control->ExternallyPlaced()) {
                 QRect g = w->geometry();
                 m_control->WidgetGeometryChanged(g.x(), g.y(), g.width(), g.height());
@@ -386,16 +387,12 @@ void TControl::ApplyGeometry()
 {
     if (!m_widget || ExternallyPlaced())
         return;
-    if (m_widget->isWindow()) {
-        // A window's Left and Top are where its client area starts, as its
-        // move reports say; the window manager places the frame's corner,
-        // so the frame goes above and left of them.
-        const TRect frame = WindowFrame(m_widget);
-        m_widget->move(m_left - frame.Left, m_top - frame.Top);
-        m_widget->resize(m_width, m_height);
-    } else {
-        m_widget->setGeometry(m_left, m_top, m_width, m_height);
-    }
+    // A window's Left and Top are where its client area starts. Placed by
+    // them (not by its frame's corner, which Qt converts with the frame it
+    // knows, none before the window manager framed it or after it hid it),
+    // the window manager keeps the client area there and draws the frame
+    // around it: the window appears where it stays.
+    m_widget->setGeometry(m_left, m_top, m_width, m_height);
 }
 
 void TControl::Resized()

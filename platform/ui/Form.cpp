@@ -17,12 +17,57 @@
 #include <QScreen>
 #include <QWidget>
 #include <deque>
+#include <exception>
 
 using namespace orv::platform::component;
 
 namespace orv::platform::ui {
 
 constexpr unsigned CM_RELEASE = CM_BASE + 33;
+
+namespace {
+
+bool Centred(TPosition position)
+{
+    return position == poScreenCenter || position == poDesktopCenter || position == poMainFormCenter ||
+           position == poOwnerFormCenter;
+}
+
+// A showing that fails on the way still leaves its window on the screen,
+// as the form says it is visible.
+class TMapOnError
+{
+public:
+    explicit TMapOnError(QWidget* window) : m_window(window), m_errors(std::uncaught_exceptions()) {}
+    ~TMapOnError()
+    {
+        if (std::uncaught_exceptions() > m_errors)
+            m_window->show();
+    }
+    TMapOnError(const TMapOnError&) = delete;
+    TMapOnError& operator=(const TMapOnError&) = delete;
+
+private:
+    QWidget* m_window;
+    int m_errors;
+};
+
+// New window flags take a shown window off the screen: it comes back where
+// it was, as the user left it. Qt puts a window back by its frame's corner;
+// the client area goes back where it was, as the window was placed.
+void ChangeWindowFlags(QWidget* window, Qt::WindowFlags flags)
+{
+    const bool visible = window->isVisible();
+    const bool placed = window->testAttribute(Qt::WA_Moved);
+    const QRect client = window->geometry();
+    window->setWindowFlags(flags);
+    if (placed)
+        window->setGeometry(client);
+    if (visible)
+        window->show();
+}
+
+} // namespace
 
 // The top-level window: the window system's close button and activation
 // changes reach the form through it.
@@ -192,6 +237,9 @@ void TCustomForm::Resized()
 void TCustomForm::WidgetGeometryChanged(int left, int top, int width, int height)
 {
     TWinControl::WidgetGeometryChanged(left, top, width, height);
+    // The first window framed tells the frame every later one gets, so
+    // those are placed with it before they show.
+    WindowFrame(Widget());
     LayoutFrame();
     if (m_fitWhenFramed && Widget() && Widget()->frameGeometry() != Widget()->geometry()) {
         m_fitWhenFramed = false;
@@ -222,10 +270,7 @@ void TCustomForm::SetBorderStyle(TFormBorderStyle v)
     case bsSizeToolWin: f = Qt::Tool; break;
     default: break;
     }
-    bool visible = Widget()->isVisible();
-    Widget()->setWindowFlags(f);
-    if (visible)
-        Widget()->show();
+    ChangeWindowFlags(Widget(), f);
 }
 
 TWindowState TCustomForm::WindowState() const
@@ -276,12 +321,7 @@ void TCustomForm::SetFormStyle(TFormStyle v)
     const bool onTop = v == fsStayOnTop;
     if (Widget()->windowFlags().testFlag(Qt::WindowStaysOnTopHint) == onTop)
         return;
-    // New window flags take a shown window off the screen: it comes back
-    // where it was, as the user left it.
-    const bool visible = Widget()->isVisible();
-    Widget()->setWindowFlag(Qt::WindowStaysOnTopHint, onTop);
-    if (visible)
-        Widget()->show();
+    ChangeWindowFlags(Widget(), Widget()->windowFlags().setFlag(Qt::WindowStaysOnTopHint, onTop));
 }
 
 TWinControl* TCustomForm::ActiveControl() const
@@ -343,10 +383,21 @@ void TCustomForm::ApplyPosition()
         over = ObjectAs<TCustomForm>(Owner());
     if (over && over != this)
         area = over->BoundsRect();
-    else if (m_position != poScreenCenter && m_position != poDesktopCenter && m_position != poMainFormCenter &&
-             m_position != poOwnerFormCenter)
+    else if (!Centred(m_position)) {
+        // Still at the corner where every window is made: the next place
+        // of the cascade (a placement the window keeps is applied later,
+        // when it shows).
+        if (m_position != poDefaultSizeOnly && Left() == 0 && Top() == 0 && Application().MainForm() != this)
+            Cascade();
         return;
+    }
     SetBounds(area.Left + (area.Width() - Width()) / 2, area.Top + (area.Height() - Height()) / 2, Width(), Height());
+}
+
+void TCustomForm::Cascade()
+{
+    const TPoint at = NextCascadePoint(Widget(), BoundsRect());
+    SetBounds(at.X, at.Y, Width(), Height());
 }
 
 void TCustomForm::SetVisible(bool visible)
@@ -363,12 +414,28 @@ void TCustomForm::SetVisible(bool visible)
             CreateWnd();
             ApplyPosition();
         }
-        TControl::SetVisible(true);
-        DoShow();
+        // Centred boxes and the main strip keep places of their own: the
+        // cascade goes on from the other windows.
+        if (!Centred(m_position) && Application().MainForm() != this)
+            NoteCascaded(Widget());
+        // The window appears once it is placed: what its showing places (a
+        // placement it keeps, the fit to the screen) moves no window the
+        // user already sees. The main window keeps no placement and appears
+        // fitted at once: its showing starts the program, which takes a
+        // while and is to be seen coming up.
         if (m_windowState == wsNormal)
             KeepOnScreen();
-        LayoutFrame();
-        Realign();
+        m_mapDeferred = Application().MainForm() != this;
+        TControl::SetVisible(true);
+        m_mapDeferred = false;
+        {
+            const TMapOnError map(Widget());
+            DoShow();
+            if (m_windowState == wsNormal)
+                KeepOnScreen();
+            LayoutFrame();
+            Realign();
+        }
         switch (m_windowState) {
         case wsMaximized: Widget()->showMaximized(); break;
         case wsMinimized: Widget()->showMinimized(); break;
@@ -387,6 +454,12 @@ void TCustomForm::SetVisible(bool visible)
             Screen().SetActiveForm(nullptr);
         DoHide();
     }
+}
+
+void TCustomForm::VisibleChanged()
+{
+    if (!m_mapDeferred)
+        TWinControl::VisibleChanged();
 }
 
 void TCustomForm::KeepOnScreen()

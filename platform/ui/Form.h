@@ -2,6 +2,7 @@
 
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/WinControl.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <functional>
 
@@ -101,6 +102,10 @@ public:
     static int PendingModalAnswers();
     static void ResetModalAnswers();
 
+    // Windows that come up without a place of their own go down and right
+    // from the last one shown, by this much.
+    static constexpr int CascadeStep = ui::CascadeStep;
+
     QWidget* ClientWidget() const override;
     void SetVisible(bool visible) override;
     void Notification(component::TComponent* component, component::TOperation operation) override;
@@ -123,10 +128,13 @@ protected:
     bool DoKeyDown(int& key, TShiftState shift) override;
     void DefaultHandler(TMessage& message) override;
     void WidgetGeometryChanged(int left, int top, int width, int height) override;
+    void VisibleChanged() override;
 
 private:
     friend class TFormWidget;
     void ApplyPosition();
+    // The next place of the cascade, below the main strip.
+    void Cascade();
     void CloseModal();
     // The window system changed the window's state.
     void WindowStateChanged();
@@ -146,6 +154,8 @@ private:
     bool m_active = false;
     bool m_created = false;
     bool m_shownOnce = false;
+    // Set while showing marks the form visible before the window is placed.
+    bool m_mapDeferred = false;
     // Fitted once more when the window manager has framed the first showing:
     // before that the frame a window gets is a guess.
     bool m_fitWhenFramed = false;

@@ -5,6 +5,7 @@
 #include "platform/base/Text.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/QtBridge.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -56,6 +57,8 @@ void ShowHelpWindow(const std::string& fileName, const std::string& anchor)
         browser->scrollToAnchor(QStr(anchor));
     const QString title = browser->documentTitle();
     window->setWindowTitle(title.isEmpty() ? QString("Help") : "Help - " + title);
+    if (!window->isVisible())
+        FitWindowToScreen(window);
     window->show();
     window->raise();
     window->activateWindow();

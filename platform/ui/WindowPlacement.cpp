@@ -5,9 +5,11 @@
 #include "platform/ui/QtBridge.h"
 
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QWidget>
 #include <algorithm>
+#include <vector>
 
 namespace orv::platform::ui {
 
@@ -19,6 +21,14 @@ TRect& LastFrame()
 {
     static TRect frame{0, 0, 0, 0};
     return frame;
+}
+
+// The windows of the cascade in the order they were shown, the last one
+// last; windows that went are dropped on the way.
+std::vector<QPointer<QWidget>>& Cascaded()
+{
+    static std::vector<QPointer<QWidget>> windows;
+    return windows;
 }
 
 QScreen* ScreenOf(const TRect& near)
@@ -58,6 +68,41 @@ TRect FitInArea(const TRect& bounds, const TRect& area, const TRect& frame)
                   std::max(0, outerHeight - frame.Top - frame.Bottom));
 }
 
+TPoint CascadePoint(const TRect& bounds, const TRect* last, const TRect& area, const TRect& frame, int step)
+{
+    const TPoint corner{area.Left + frame.Left, area.Top + frame.Top};
+    if (!last)
+        return corner;
+    const TPoint at{last->Left + step, last->Top + step};
+    if (at.X + bounds.Width() + frame.Right > area.Right || at.Y + bounds.Height() + frame.Bottom > area.Bottom)
+        return corner;
+    return at;
+}
+
+void NoteCascaded(QWidget* window)
+{
+    std::vector<QPointer<QWidget>>& windows = Cascaded();
+    std::erase_if(windows, [window](const QPointer<QWidget>& w) { return !w || w == window; });
+    windows.emplace_back(window);
+}
+
+const QWidget* LastCascaded(const QWidget* self)
+{
+    for (auto it = Cascaded().rbegin(); it != Cascaded().rend(); ++it) {
+        const QWidget* w = *it;
+        if (w && w != self && w->isVisible() && !(w->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)))
+            return w;
+    }
+    return nullptr;
+}
+
+TPoint NextCascadePoint(const QWidget* window, const TRect& bounds)
+{
+    const QWidget* last = LastCascaded(window);
+    const TRect lastBounds = last ? FromQRect(last->geometry()) : TRect{};
+    return CascadePoint(bounds, last ? &lastBounds : nullptr, WorkArea(bounds), WindowFrame(window), CascadeStep);
+}
+
 TRect WindowFrame(const QWidget* window)
 {
     if (window && window->isVisible()) {
@@ -72,10 +117,19 @@ TRect WindowFrame(const QWidget* window)
 
 void FitWindowToScreen(QWidget* window)
 {
-    const TRect bounds = FromQRect(window->geometry());
+    const TRect now = FromQRect(window->geometry());
+    TRect bounds = now;
+    const bool placed = window->testAttribute(Qt::WA_Moved);
+    if (!placed) {
+        const TPoint at = NextCascadePoint(window, bounds);
+        bounds = Bounds(at.X, at.Y, bounds.Width(), bounds.Height());
+    }
+    // A window given its place keeps it: the window manager puts it
+    // elsewhere only when the window has none.
     const TRect fitted = FitInArea(bounds, WorkArea(bounds), WindowFrame(window));
-    if (!(fitted == bounds))
+    if (!placed || !(fitted == now))
         window->setGeometry(ToQRect(fitted));
+    NoteCascaded(window);
 }
 
 } // namespace orv::platform::ui

@@ -9,6 +9,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -419,6 +420,90 @@ TEST_F(FormTest, StayOnTopSwitchKeepsTheWindowShownInPlace)
         }
         if (shown)
             form->Hide();
+    }
+}
+
+// A window asks the window system for its client rectangle, before its
+// first showing, while shown and while hidden after a showing: a window
+// manager keeps a client area placed so where it was put and draws its
+// frame around it, so the window appears where it stays. (Asked for the
+// frame's corner, Qt converts with the frame it knows: none before the
+// window is framed or once it is hidden.)
+TEST_F(FormTest, TheWindowSystemIsAskedForTheClientRectangle)
+{
+    auto framed = std::make_unique<TForm>(nullptr);
+    framed->SetBounds(600, 400, 200, 100);
+    framed->Show();
+    const TRect frame = WindowFrame(framed->Widget());
+    ASSERT_NE(TRect{}, frame) << "the platform draws no frame to tell the corners apart";
+
+    auto form = std::make_unique<TForm>(nullptr);
+    const struct
+    {
+        const char* name;
+        void (*before)(TForm&);
+        QRect bounds;
+    } steps[] = {
+        {"before its first showing", [](TForm&) {}, QRect(120, 140, 300, 200)},
+        {"shown", [](TForm& f) { f.Show(); }, QRect(160, 180, 300, 200)},
+        {"hidden after a showing", [](TForm& f) { f.Hide(); }, QRect(200, 220, 320, 210)},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.before(*form);
+        form->SetBounds(step.bounds.x(), step.bounds.y(), step.bounds.width(), step.bounds.height());
+        EXPECT_EQ(step.bounds, form->Widget()->geometry());
+    }
+}
+
+// What a showing places (a kept placement applied on show, the fit to the
+// screen) is done before the window appears, so no window the user sees
+// moves; the form counts as visible meanwhile. A showing that fails on the
+// way still leaves the window on the screen, as the form says.
+TEST_F(FormTest, AWindowAppearsOnlyOncePlaced)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 300, 200);
+    bool mappedOnShow = true;
+    bool visibleOnShow = false;
+    form->OnShow.Set([&](TObject*) {
+        mappedOnShow = form->Widget()->isVisible();
+        visibleOnShow = form->Visible();
+        form->SetBounds(-500, 140, 300, 200);
+    });
+    form->Show();
+    EXPECT_FALSE(mappedOnShow) << "the window was on the screen before its showing placed it";
+    EXPECT_TRUE(visibleOnShow);
+    EXPECT_TRUE(form->Widget()->isVisible());
+    EXPECT_EQ(140, form->Top());
+    EXPECT_LE(0, form->Left()) << "the fit to the screen comes after the window appeared";
+
+    auto failing = std::make_unique<TForm>(nullptr);
+    failing->OnShow.Set([](TObject*) { throw Exception("no data"); });
+    EXPECT_THROW(failing->Show(), Exception);
+    EXPECT_TRUE(failing->Visible());
+    EXPECT_TRUE(failing->Widget()->isVisible());
+}
+
+// A window that changes its kind (on top, a tool window) before it first
+// shows still opens where it was put.
+TEST_F(FormTest, AWindowChangingItsKindBeforeItShowsOpensWhereItWasPut)
+{
+    const struct
+    {
+        const char* name;
+        void (*change)(TForm&);
+    } changes[] = {
+        {"stays on top", [](TForm& f) { f.SetFormStyle(fsStayOnTop); }},
+        {"a tool window", [](TForm& f) { f.SetBorderStyle(bsSizeToolWin); }},
+    };
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.name);
+        auto form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(140, 160, 300, 200);
+        change.change(*form);
+        form->Show();
+        EXPECT_EQ(QRect(140, 160, 300, 200), form->Widget()->geometry());
     }
 }
 
