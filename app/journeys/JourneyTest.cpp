@@ -1,6 +1,7 @@
 #include "app/journeys/JourneyTest.h"
 
 #include "app/OvmProgram.h"
+#include "app/journeys/JourneyWidgets.h"
 #include "app/tests/OvmTestSupport.h"
 
 #include "core/TfmMain.h"
@@ -145,7 +146,11 @@ QWidget* JourneyTest::StartOvm()
     platform::ui::Guarded([] { core::fmMain->Show(); });
     if (!Driver().WaitUntil(OvmStarted, "the main window's start-up"))
         return nullptr;
-    return core::fmMain->Widget();
+    // Keys and clicks reach the strip only once it is on screen.
+    QWidget* strip = core::fmMain->Widget();
+    if (!Driver().WaitUntil([strip] { return widgets::Shown(strip); }, "the main window on screen"))
+        return nullptr;
+    return strip;
 }
 
 void JourneyTest::StopOvm()

@@ -130,8 +130,7 @@ bool TLedgerSteps::MakeLedger(QWidget* main, const QString& currency, const QStr
         return false;
     bool chosen = false;
     d.WhenShown("System Calendar", [&](QWidget& calendar) {
-        // It is shown at the top of the screen, then put below the main
-        // strip: its page tabs are clicked once they are drawn there.
+        // Its page tabs are clicked once it is drawn below the main strip.
         if (!d.WaitUntil([&] { return calendar.frameGeometry().top() > main->frameGeometry().bottom(); },
                          "the calendar below the main strip") ||
             !WaitPlaced(d, &calendar, "the calendar") ||
