@@ -217,6 +217,11 @@ private:
     // to the front); its global point.
     bool PointAt(QWidget* target, QPoint at, QPoint& global);
     bool ButtonClick(QWidget* target, QPoint at, int button);
+    // A press of the button at the point of target and what follows it
+    // (make, given the point on the screen), once the point is drawn there;
+    // made again once when it reached another window than target's.
+    bool Gesture(QWidget* target, QPoint at, int button, const std::string& gesture,
+                 const std::function<void(QPoint global)>& make);
     // The press made while click is the one under way.
     bool MakeClick(TClick& click, const std::function<void()>& press, const std::string& what);
     // A person's second click at the same place waits for the double-click

@@ -160,6 +160,15 @@ bool TDriver::MakeClick(TClick& click, const std::function<void()>& press, const
 
 bool TDriver::ButtonClick(QWidget* target, QPoint at, int button)
 {
+    return Gesture(target, at, button, "the click", [&](QPoint) {
+        m_input.Button(button, true);
+        m_input.Button(button, false);
+    });
+}
+
+bool TDriver::Gesture(QWidget* target, QPoint at, int button, const std::string& gesture,
+                      const std::function<void(QPoint global)>& make)
+{
     const std::string what = Describe(target);
     QPointer<QWidget> held(target);
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -168,28 +177,22 @@ bool TDriver::ButtonClick(QWidget* target, QPoint at, int button)
             return false;
         AvoidDoubleClick(global, button);
         TClick click{held, false, nullptr};
-        if (!MakeClick(
-                click,
-                [&] {
-                    m_input.Button(button, true);
-                    m_input.Button(button, false);
-                },
-                what))
+        if (!MakeClick(click, [&] { make(global); }, what))
             return false;
         // A press nobody was seen to get was taken by a filter of the
         // program before any control (a design surface's): it reached the
         // window the point is on, which was checked.
         if (click.Landed || !click.MissedOn)
             return true;
-        // A popup that closed on the press took it, as it takes a person's:
-        // a person clicks again.
-        if (attempt == 0 && click.MissedOn && IsPopupOrHint(click.MissedOn) && held)
+        // A popup that closed on the press took it, as it takes a person's;
+        // or the window moved under the pointer, or another came over it
+        // (one the window manager raised as it showed it), between pointing
+        // and pressing: a person points again.
+        const bool popup = IsPopupOrHint(click.MissedOn);
+        const bool covered = held && click.MissedOn->window() != held->window();
+        if (attempt == 0 && held && (popup || covered || held->mapToGlobal(at) != global))
             continue;
-        // The window moved under the pointer between pointing and pressing:
-        // a person points again.
-        if (attempt == 0 && held && held->mapToGlobal(at) != global)
-            continue;
-        ADD_FAILURE() << StepName() << ": the click on " << what << " reached " << Describe(click.MissedOn);
+        ADD_FAILURE() << StepName() << ": " << gesture << " on " << what << " reached " << Describe(click.MissedOn);
         Shot(nullptr, "missed_click");
         return false;
     }
@@ -211,26 +214,14 @@ bool TDriver::ClickButton(QWidget* window, const QString& caption)
 bool TDriver::Drag(QWidget* target, QPoint from, QPoint to)
 {
     Doing("drag on " + Describe(target));
-    QPoint global;
-    if (!PointAt(target, from, global))
-        return false;
-    const QPoint end = target->mapToGlobal(to);
-    AvoidDoubleClick(global, LeftButton);
-    TClick click{target, false, nullptr};
-    if (!MakeClick(
-            click,
-            [&] {
-                m_input.Button(LeftButton, true);
-                m_input.MoveTo((global + end) / 2);
-                m_input.MoveTo(end);
-                m_input.Button(LeftButton, false);
-            },
-            Describe(target)))
-        return false;
-    if (click.Landed || !click.MissedOn)
-        return true;
-    ADD_FAILURE() << StepName() << ": the drag began on " << Describe(click.MissedOn);
-    return false;
+    QPointer<QWidget> held(target);
+    return Gesture(target, from, LeftButton, "the drag", [&](QPoint global) {
+        const QPoint end = held ? held->mapToGlobal(to) : global;
+        m_input.Button(LeftButton, true);
+        m_input.MoveTo((global + end) / 2);
+        m_input.MoveTo(end);
+        m_input.Button(LeftButton, false);
+    });
 }
 
 // --------------------------------------------------------------- the keys
