@@ -601,7 +601,8 @@ TEST_P(ConfigExchangeTest, DocumentsTravelAndTheTargetPostsThemAgain)
 
 // A file of objects alone brings a folder of the purchases view with a
 // calculation text: the master's triggers carry it once the import has
-// committed, and a text the server refuses takes the whole import back.
+// committed, as do the folder's later changes, and a text the server
+// refuses takes the whole import back.
 TEST_P(ConfigExchangeTest, AFolderOfAnObjectsOnlyFileRebuildsItsViewsTriggers)
 {
     BuildSource();
@@ -613,16 +614,16 @@ TEST_P(ConfigExchangeTest, AFolderOfAnObjectsOnlyFileRebuildsItsViewsTriggers)
     const int source = NewObject(m_sourceIds.at("F"), true);
     ExecSQL("update KSN$GROUP set ViewID = 910, CALCTEXT = '%AMOUNT = %AMOUNT * 3;' where ID = " +
             std::to_string(source));
-    std::string objects;
-    {
+    const auto exportFolder = [this, source] {
         TDataFile file;
         file.OpenDataText("");
         TIBTransaction tr(&Db());
         tr.StartTransaction();
         TDataExporter(file, tr).ExportObject(source);
         tr.Commit();
-        objects = file.SaveToString();
-    }
+        return file.SaveToString();
+    };
+    const std::string objects = exportFolder();
     ASSERT_EQ(std::string::npos, objects.find("MASTER NAME=")) << objects;
     UseDatabase(m_target.get());
     const auto importObjects = [this](const std::string& text) {
@@ -652,9 +653,18 @@ TEST_P(ConfigExchangeTest, AFolderOfAnObjectsOnlyFileRebuildsItsViewsTriggers)
                        "RDB$TRIGGER_SOURCE containing 'new.AMOUNT = new.AMOUNT * 3;'"),
               0)
         << ::testing::PrintToString(TriggerSources("PURCH"));
+
+    // Changed there later, the folder's new text replaces the old one here.
+    UseDatabase(nullptr);
+    ExecSQL("update KSN$GROUP set CALCTEXT = '%AMOUNT = %AMOUNT * 5;' where ID = " + std::to_string(source));
+    ExecSQL("update KSN$OBJ set USDATE = cast('tomorrow' as date) where ID = " + std::to_string(source));
+    const std::string changed = exportFolder();
+    UseDatabase(m_target.get());
+    EXPECT_TRUE(importObjects(changed));
     const int folder = IntValue("select OBJID from KSN$RPL_OBJ where DBOBJID = " + std::to_string(source));
     ExecSQL("insert into PURCH (GID, PDATE, AMOUNT) values (" + std::to_string(folder) + ", '10-JAN-2026', 10)");
-    EXPECT_EQ(30, IntValue("select cast(AMOUNT as integer) from PURCH"));
+    EXPECT_EQ(50, IntValue("select cast(AMOUNT as integer) from PURCH"))
+        << ::testing::PrintToString(TriggerSources("PURCH"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, ConfigExchangeTest, ::testing::Values(3, 1), DialectName);
