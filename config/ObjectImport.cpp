@@ -348,13 +348,23 @@ void TObjectImport::ImportGroupDefinition(TXMLObject* o)
                            "where ID=:ID");
     const std::string calc = g->Str("CALCTEXT"), objText = g->Str("OBJTEXT");
     // Calculation and title texts end up in generated triggers.
-    TPooled old = m_pool.Get("select CALCTEXT, OBJTEXT from KSN$GROUP where ID=:ID");
+    TPooled old = m_pool.Get("select CALCTEXT, OBJTEXT, VIEWID from KSN$GROUP where ID=:ID");
     old->Int("ID", o->LocalId);
     if (old->Open()) {
         // Named by title: a surveying run's ids are not the import's.
         const std::string folder = " of folder \"" + ObjectTitleOf(o, m_run.Imp().Languages()) + "\"";
-        m_run.ChangeTriggerText("CALCTEXT" + folder, old->S("CALCTEXT"), calc);
-        m_run.ChangeTriggerText("OBJTEXT" + folder, old->S("OBJTEXT"), objText);
+        const std::string oldCalc = old->S("CALCTEXT"), oldObjText = old->S("OBJTEXT");
+        const int oldView = old->I("VIEWID");
+        old->Close();
+        m_run.ChangeTriggerText("CALCTEXT" + folder, oldCalc, calc);
+        m_run.ChangeTriggerText("OBJTEXT" + folder, oldObjText, objText);
+        // The folder's texts are compiled into the triggers of its view's
+        // tables: those of the master it leaves and of the one it joins.
+        const bool hadTexts = !oldCalc.empty() || !oldObjText.empty();
+        const bool hasTexts = !calc.empty() || !objText.empty();
+        if (oldCalc != calc || oldObjText != objText || (oldView != view && (hadTexts || hasTexts)))
+            for (int v : {oldView, view})
+                TouchViewTables(v);
     }
     old->Close();
     u->IntOrNull("ViewID", view).StrOrNull("CALCTEXT", calc).StrOrNull("OBJTEXT", objText);
@@ -363,6 +373,17 @@ void TObjectImport::ImportGroupDefinition(TXMLObject* o)
     u->Exec();
     if (std::find(m_groupDefinitions.begin(), m_groupDefinitions.end(), o) == m_groupDefinitions.end())
         m_groupDefinitions.push_back(o);
+}
+
+void TObjectImport::TouchViewTables(int viewId)
+{
+    if (!viewId)
+        return;
+    TPooled q = m_pool.Get("select distinct L.TABLENAME from KSN$TABLELIST L, KSN$TABLEVIEW V where "
+                           "V.MASTERNAME=L.MASTERNAME and V.ViewID=:ViewID");
+    q->Int("VIEWID", viewId);
+    for (q->Open(); !q->Eof(); q->Next())
+        m_run.AddTouchedTable(q->S("TABLENAME"));
 }
 
 // The folder's class variables: a variable the folder has already keeps

@@ -41,6 +41,8 @@ private:
     static bool IsAccount(TXMLObject* o);
     void LogObjects(const std::string& headline, const std::vector<TXMLObject*>& objects);
     void ImportGroupDefinition(TXMLObject* o);
+    // Notes the tables of a view's master for trigger rebuild.
+    void TouchViewTables(int viewId);
     void ImportClassVariables(TXMLObject* o);
     bool InsertAccount(TXMLObject* o);
     void ImportNames(TXMLObject* o);

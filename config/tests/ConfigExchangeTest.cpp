@@ -599,6 +599,74 @@ TEST_P(ConfigExchangeTest, DocumentsTravelAndTheTargetPostsThemAgain)
     EXPECT_EQ("", LedgerMismatch());
 }
 
+// A file of objects alone brings a folder of the purchases view with a
+// calculation text: the master's triggers carry it once the import has
+// committed, as do the folder's later changes, and a text the server
+// refuses takes the whole import back.
+TEST_P(ConfigExchangeTest, AFolderOfAnObjectsOnlyFileRebuildsItsViewsTriggers)
+{
+    BuildSource();
+    const std::string config = Export();
+    OpenTarget();
+    Import(config, true);
+
+    UseDatabase(nullptr);
+    const int source = NewObject(m_sourceIds.at("F"), true);
+    ExecSQL("update KSN$GROUP set ViewID = 910, CALCTEXT = '%AMOUNT = %AMOUNT * 3;' where ID = " +
+            std::to_string(source));
+    const auto exportFolder = [this, source] {
+        TDataFile file;
+        file.OpenDataText("");
+        TIBTransaction tr(&Db());
+        tr.StartTransaction();
+        TDataExporter(file, tr).ExportObject(source);
+        tr.Commit();
+        return file.SaveToString();
+    };
+    const std::string objects = exportFolder();
+    ASSERT_EQ(std::string::npos, objects.find("MASTER NAME=")) << objects;
+    UseDatabase(m_target.get());
+    const auto importObjects = [this](const std::string& text) {
+        TSectionRegistry registry;
+        RegisterDataSections(registry);
+        TDataFile file;
+        file.OpenDataText(text);
+        TImportOptions options;
+        bool asked = false;
+        options.ConfirmTrust = [&asked](const std::vector<TTrustedChange>&) { return asked = true; };
+        file.ImportData(Current(), options, false, registry);
+        return asked;
+    };
+
+    const std::string calc = "%AMOUNT = %AMOUNT * 3;";
+    ASSERT_NE(objects.find(calc), std::string::npos);
+    std::string refused = objects;
+    refused.replace(refused.find(calc), calc.size(), "NO_SUCH_PROCEDURE(%AMOUNT);");
+    const std::vector<std::string> before = RawState();
+    const int objectCount = IntValue("select count(*) from KSN$OBJ");
+    EXPECT_THROW(importObjects(refused), Exception);
+    EXPECT_EQ(RawState(), before);
+    EXPECT_EQ(objectCount, IntValue("select count(*) from KSN$OBJ"));
+
+    EXPECT_TRUE(importObjects(objects));
+    EXPECT_GT(IntValue("select count(*) from RDB$TRIGGERS where RDB$RELATION_NAME = 'PURCH' and "
+                       "RDB$TRIGGER_SOURCE containing 'new.AMOUNT = new.AMOUNT * 3;'"),
+              0)
+        << ::testing::PrintToString(TriggerSources("PURCH"));
+
+    // Changed there later, the folder's new text replaces the old one here.
+    UseDatabase(nullptr);
+    ExecSQL("update KSN$GROUP set CALCTEXT = '%AMOUNT = %AMOUNT * 5;' where ID = " + std::to_string(source));
+    ExecSQL("update KSN$OBJ set USDATE = cast('tomorrow' as date) where ID = " + std::to_string(source));
+    const std::string changed = exportFolder();
+    UseDatabase(m_target.get());
+    EXPECT_TRUE(importObjects(changed));
+    const int folder = IntValue("select OBJID from KSN$RPL_OBJ where DBOBJID = " + std::to_string(source));
+    ExecSQL("insert into PURCH (GID, PDATE, AMOUNT) values (" + std::to_string(folder) + ", '10-JAN-2026', 10)");
+    EXPECT_EQ(50, IntValue("select cast(AMOUNT as integer) from PURCH"))
+        << ::testing::PrintToString(TriggerSources("PURCH"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialects, ConfigExchangeTest, ::testing::Values(3, 1), DialectName);
 
 } // namespace
