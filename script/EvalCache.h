@@ -366,15 +366,26 @@ inline void SetLineEnd(TEvalToken& tok)
 // Leaves every expression to the token reader (tests compare both forms).
 extern bool EvalNoCompile;
 
+// The source's cache while it serves the run as it stands: the run reads
+// the source's own text, and the cache was made for the decimal separator
+// now set. None otherwise (SourceCache then makes one anew).
+inline TEvalSourceCache* TakenCache(const TEvalState& s)
+{
+    static const TEvalSettings& settings = EvalSettings();
+    const TEvalSource* source = s.Source;
+    if (source && source->Cache && source->Cache->DecimalSeparator == settings.DecimalSeparator &&
+        s.Text == source->Text.c_str()) [[likely]]
+        return source->Cache.get();
+    return nullptr;
+}
+
 // The plan of a run's text when it is ready and taken as Run would take it
 // (a call without a debugger then runs it without the rest of Run); none
 // otherwise.
 inline TEvalPlan* ReadyPlan(const TEvalState& s)
 {
-    static const TEvalSettings& settings = EvalSettings();
-    TEvalSourceCache* cache = s.Source->Cache.get();
-    if (!cache || cache->PlanState != TEvalSourceCache::plReady || EvalNoCompile ||
-        cache->DecimalSeparator != settings.DecimalSeparator || s.Text != s.Source->Text.c_str())
+    TEvalSourceCache* cache = TakenCache(s);
+    if (!cache || cache->PlanState != TEvalSourceCache::plReady || EvalNoCompile)
         return nullptr;
     return cache->Plan.get();
 }
@@ -388,11 +399,8 @@ void ReleaseRetiredCaches();
 // without a source.
 inline TEvalSourceCache* SourceCache(TEvalState& s)
 {
-    static const TEvalSettings& settings = EvalSettings();
-    TEvalSource* source = s.Source;
-    if (source && source->Cache && source->Cache->DecimalSeparator == settings.DecimalSeparator &&
-        s.Text == source->Text.c_str()) [[likely]]
-        return source->Cache.get();
+    if (TEvalSourceCache* cache = TakenCache(s)) [[likely]]
+        return cache;
     return NewSourceCache(s);
 }
 

@@ -193,13 +193,8 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
     TEvalRunStruct& run = s.RunOf(rec);
     TEvalValue v;
     // The executor takes the next line from this cache: the run goes on, no
-    // debugger steps, and the cache still is the source's (SourceCache).
-    const TEvalSettings& settings = EvalSettings();
-    const TEvalSource* source = s.Source;
-    auto stays = [&] {
-        return !s.Stop && !s.Skip && !(s.Step && Debugger) && source->Cache.get() == cache &&
-               cache->DecimalSeparator == settings.DecimalSeparator && s.Text == source->Text.c_str();
-    };
+    // debugger steps, and the cache still serves the run.
+    auto stays = [&] { return !s.Stop && !s.Skip && !(s.Step && Debugger) && TakenCache(s) == cache; };
     // The lines are still the ones planned from the reader's position on.
     auto planned = [&] {
         int p = s.Cur;
