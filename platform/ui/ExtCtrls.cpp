@@ -5,12 +5,15 @@
 #include "platform/component/Filer.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Bitmap.h"
+#include "platform/ui/DragDrop.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Jpeg.h"
 #include "platform/ui/PaintWidget.h"
 #include "platform/ui/QtBridge.h"
 
+#include <QDropEvent>
 #include <QImage>
+#include <QMimeData>
 
 using namespace orv::platform::component;
 
@@ -201,9 +204,64 @@ void TPaintBox::DeclareProperties(TPropertyTable<TPaintBox>& p)
     p.Event("OnPaint", types::TNotifyEvent(), &TPaintBox::OnPaint);
 }
 
+namespace {
+
+// The paint box's widget: drags of this program's controls and the mouse
+// leaving go to the box's events.
+class TPaintBoxWidget : public TPaintWidget
+{
+public:
+    explicit TPaintBoxWidget(TPaintBox* box) : m_box(box) { setAcceptDrops(true); }
+
+protected:
+    bool Accepts(QDropEvent* e) const
+    {
+        TControl* source = DragSourceOf(e->mimeData());
+        bool accept = false;
+        if (source && m_box->OnDragOver.Assigned()) {
+            const QPoint at = e->position().toPoint();
+            Guarded([&] { m_box->OnDragOver(m_box, source, at.x(), at.y(), accept); });
+        }
+        return accept;
+    }
+    void Over(QDropEvent* e)
+    {
+        if (Accepts(e))
+            e->acceptProposedAction();
+        else
+            e->ignore();
+    }
+    void dragEnterEvent(QDragEnterEvent* e) override { Over(e); }
+    void dragMoveEvent(QDragMoveEvent* e) override { Over(e); }
+    void dragLeaveEvent(QDragLeaveEvent*) override { Guarded([this] { m_box->OnMouseLeave(m_box); }); }
+    void dropEvent(QDropEvent* e) override
+    {
+        TControl* source = DragSourceOf(e->mimeData());
+        if (!source || !m_box->OnDragDrop.Assigned()) {
+            e->ignore();
+            return;
+        }
+        // The source keeps what was dragged.
+        e->setDropAction(Qt::CopyAction);
+        e->accept();
+        const QPoint at = e->position().toPoint();
+        Guarded([&] { m_box->OnDragDrop(m_box, source, at.x(), at.y()); });
+    }
+    void leaveEvent(QEvent* e) override
+    {
+        TPaintWidget::leaveEvent(e);
+        Guarded([this] { m_box->OnMouseLeave(m_box); });
+    }
+
+private:
+    TPaintBox* m_box;
+};
+
+} // namespace
+
 TPaintBox::TPaintBox(TComponent* owner) : TControl(owner)
 {
-    auto* w = new TPaintWidget();
+    auto* w = new TPaintBoxWidget(this);
     w->paint = [this, w](QPainter& p) {
         m_canvas.AttachPainter(&p, Bounds(0, 0, w->width(), w->height()));
         m_canvas.Font().Assign(*Font());

@@ -85,6 +85,13 @@ public:
     TCanvas* Canvas() { return &m_canvas; }
 
     component::TNotifyEvent OnPaint;
+    // A drag from a control of this program (a list box's items) over the
+    // box: OnDragOver says whether a drop is taken at (x, y), OnDragDrop
+    // takes it. Drags from elsewhere are refused.
+    component::TEvent<component::TObject*, TControl*, int, int, bool&> OnDragOver;
+    component::TEvent<component::TObject*, TControl*, int, int> OnDragDrop;
+    // The mouse left the box.
+    component::TNotifyEvent OnMouseLeave;
 
 private:
     TCanvas m_canvas;

@@ -9,6 +9,7 @@
 #include "platform/ui/QtBridge.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QMenu>
 #include <QPixmap>
 #include <QToolButton>
@@ -50,6 +51,39 @@ TToolButton::TToolButton(TComponent* owner) : TControl(owner)
     });
 }
 
+namespace {
+
+// Grey at rest, in colour under the pointer (the auto-raised button draws
+// its icon's active pictures then).
+QIcon GrayedUntilHovered(const QIcon& icon)
+{
+    QIcon grey;
+    for (int side : {16, 22, 24, 32}) {
+        const QPixmap colour = icon.pixmap(side, side);
+        QImage image = colour.toImage().convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                const int g = qGray(p);
+                image.setPixel(x, y, qRgba(g, g, g, qAlpha(p)));
+            }
+        grey.addPixmap(QPixmap::fromImage(image), QIcon::Normal);
+        grey.addPixmap(colour, QIcon::Active);
+        grey.addPixmap(icon.pixmap(side, side, QIcon::Disabled), QIcon::Disabled);
+    }
+    return grey;
+}
+
+} // namespace
+
+void TToolButton::SetGrayedInactive(bool v)
+{
+    if (v == m_grayedInactive)
+        return;
+    m_grayedInactive = v;
+    UpdateLook();
+}
+
 TToolBar* TToolButton::ToolBar() const
 {
     return ObjectAs<TToolBar>(Parent());
@@ -69,6 +103,8 @@ void TToolButton::UpdateLook()
         w->setIcon(GlyphIcon(static_cast<TGlyph>(m_glyph)));
     else
         w->setIcon(QIcon());
+    if (m_grayedInactive && !w->icon().isNull())
+        w->setIcon(GrayedUntilHovered(w->icon()));
     bool captions = bar && bar->ShowCaptions();
     w->setToolButtonStyle(captions ? Qt::ToolButtonTextUnderIcon
                                    : (w->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly));

@@ -32,6 +32,9 @@ public:
     TPopupMenu* DropdownMenu() const { return m_dropdownMenu; }
     void SetDropdownMenu(TPopupMenu* menu);
     TToolBar* ToolBar() const;
+    // The glyph drawn grey until the pointer rests on the button.
+    bool GrayedInactive() const { return m_grayedInactive; }
+    void SetGrayedInactive(bool v);
     void Click() override;
     void ActionChanged() override;
     void UpdateLook();
@@ -48,6 +51,7 @@ private:
     int m_glyph = -1;
     bool m_down = false;
     bool m_grouped = false;
+    bool m_grayedInactive = false;
     bool m_updating = false;
     TPopupMenu* m_dropdownMenu = nullptr;
 };
