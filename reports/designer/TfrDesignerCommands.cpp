@@ -9,6 +9,7 @@
 #include "reports/TfrMemoView.h"
 #include "reports/TfrReport.h"
 #include "reports/designer/TfrDesignerPage.h"
+#include "reports/views/FrPopupMenus.h"
 
 #include "platform/base/Stream.h"
 #include "platform/component/ClassInfo.h"
@@ -297,19 +298,13 @@ void TfrDesignerForm::DeleteObjects()
 
 void TfrDesignerForm::CutToClipboard()
 {
-    AddUndoAction(acDelete);
+    if (SelectedCount == 0)
+        return;
+    // Deleting is what a cut does after the copy: child-band links and the
+    // page tabs of a cut sub-report follow, and the undo entry is one.
     CopyToClipboard();
-    ReleaseInspector();
-    auto& objects = PageObjects();
-    for (int i = int(objects.size()) - 1; i >= 0; --i)
-        if (TfrView* v = objects[size_t(i)]; v->IsSelected()) {
-            v->SetSelected(false);
-            delete v;
-        }
-    ResetSelection();
+    DeleteObjects();
     FirstPicked = nullptr;
-    RefreshInspector();
-    RedrawPage();
     SelectionChanged();
 }
 
@@ -375,7 +370,7 @@ void TfrDesignerForm::Paste()
     SelectedCount = 0;
     if (FindSelectedBand(band))
         band->SetSelected(false);
-    frEngine().Selection.clear();
+    ClearSelectionList();
     // Entries are never passed over for an existing object of their class:
     // the flag that would mark such objects is never set.
     int minLeft = 32767, minTop = 32767;
@@ -492,22 +487,32 @@ void TfrDesignerForm::ShowEditor()
             }
         }
     } else {
-        Host->ShowEditor(v);
+        OpenViewEditor(v);
     }
     RedrawPage();
     ShowContent();
     RefreshInspector();
 }
 
-void TfrDesignerForm::EditViewText(TfrView* view)
+bool TfrDesignerForm::OpenViewEditor(TfrView* view)
+{
+    return EditRecorded(view, [&] { return Host->ShowEditor(view); });
+}
+
+bool TfrDesignerForm::EditViewText(TfrView* view)
 {
     if (!view) {
         if (SelectedCount == 0)
-            return;
+            return false;
         view = PageObjects()[size_t(LastSelectedIndex())];
     }
-    Host->EditViewText(view);
+    const bool changed = EditRecorded(view, [&] { return Host->EditViewText(view); });
     RedrawPage();
+    if (changed) {
+        ShowContent();
+        RefreshInspector();
+    }
+    return changed;
 }
 
 void TfrDesignerForm::BeforeChange() { AddUndoAction(acEdit); }

@@ -7,6 +7,7 @@
 #include "reports/designer/TfrBandTypesForm.h"
 #include "reports/designer/TfrDesignerPage.h"
 #include "reports/designer/dialogs/TfrPgoptForm.h"
+#include "reports/designer/dialogs/TfrSmallDialogs.h"
 #include "reports/views/FrPopupMenus.h"
 #include "reports/views/TEditorForm.h"
 #include "platform/ui/Dialogs.h"
@@ -69,17 +70,20 @@ bool TfrDesignerHost::PageOptions(TfrPage* page)
     return true;
 }
 
-void TfrDesignerHost::ShowEditor(TfrView* view) { OpenEditor(*view); }
-
-void TfrDesignerHost::EditViewText(TfrView* view)
+bool TfrDesignerHost::ShowEditor(TfrView* view)
 {
-    if (reports::EditViewText(view) == platform::ui::mrOk)
-        SetModified(true);
+    if (auto* p = ObjectAs<TfrPictureView>(view))
+        return RunPictureEditor(p);
+    if (ObjectAs<TfrMemoView>(view))
+        return EditViewText(view);
+    return false;
 }
+
+bool TfrDesignerHost::EditViewText(TfrView* view) { return reports::EditViewText(view) == platform::ui::mrOk; }
 
 TfrDesignerForm::TfrDesignerForm(TfrReport* report, TfrDesignerHost* host, bool reportMode,
                                  TfrDesignerOptions options)
-    : Report(report), Host(host), ReportMode(reportMode), Options(options),
+    : Report(report), Host(host), ReportMode(reportMode), Options(options), DesignerClipboard(ViewClipboard()),
       m_surface(std::make_unique<TfrDesignerPage>(*this))
 {
     Units = Options.Units;
@@ -400,10 +404,16 @@ void TfrDesignerForm::Select(TfrView* v, bool on)
     SelectedCount += on ? 1 : -1;
 }
 
+void TfrDesignerForm::ClearSelectionList()
+{
+    // Only this report's views: another designer's selection stays.
+    std::erase_if(frEngine().Selection, [this](TfrView* v) { return ReportOfView(v) == Report; });
+}
+
 void TfrDesignerForm::Unselect()
 {
     SelectedCount = 0;
-    frEngine().Selection.clear();
+    ClearSelectionList();
     FirstPicked = nullptr;
     RightBottomIndex = -1;
     MultiRectValid = false;
@@ -412,14 +422,22 @@ void TfrDesignerForm::Unselect()
 void TfrDesignerForm::SelectAll()
 {
     SelectedCount = 0;
-    frEngine().Selection.clear();
+    ClearSelectionList();
     for (TfrView* v : PageObjects())
         Select(v, true);
 }
 
+std::vector<std::string>& ViewClipboard()
+{
+    static std::vector<std::string> clipboard;
+    return clipboard;
+}
+
+void ClearViewClipboard() { ViewClipboard().clear(); }
+
 void TfrDesignerForm::CopyToClipboard()
 {
-    DesignerClipboard.clear();
+    ClearViewClipboard();
     for (TfrView* v : PageObjects()) {
         if (!v->IsSelected())
             continue;
@@ -449,6 +467,13 @@ void TfrDesignerForm::RedrawPage()
     ++m_pageVersion;
     m_surface->HandlesOn = !m_surface->ButtonDown && SelectedCount > 0;
     m_surface->OutlinesOn = false;
+    Host->Repaint();
+    if (OnRepaint)
+        OnRepaint();
+}
+
+void TfrDesignerForm::RepaintShapes()
+{
     Host->Repaint();
     if (OnRepaint)
         OnRepaint();
@@ -543,8 +568,6 @@ void TfrDesignerForm::AddUndoAction(TfrUndoActionKind action)
 void TfrDesignerForm::AddAction(std::deque<TfrUndoEntry>& buffer, TfrUndoActionKind action,
                                 const std::vector<std::pair<TfrView*, int>>& objects)
 {
-    if (buffer.size() >= frMaxUndoEntries)
-        buffer.pop_front();
     TfrUndoEntry entry;
     entry.Action = action;
     entry.Page = CurPageIndex;
@@ -558,8 +581,39 @@ void TfrDesignerForm::AddAction(std::deque<TfrUndoEntry>& buffer, TfrUndoActionK
         rec.Index = index;
         entry.Records.push_back(std::move(rec));
     }
+    PushEntry(buffer, std::move(entry));
+}
+
+void TfrDesignerForm::PushEntry(std::deque<TfrUndoEntry>& buffer, TfrUndoEntry entry)
+{
+    if (buffer.size() >= frMaxUndoEntries)
+        buffer.pop_front();
     buffer.push_back(std::move(entry));
     SetModified(true);
+}
+
+bool TfrDesignerForm::EditRecorded(TfrView* view, const std::function<bool()>& editor)
+{
+    std::unique_ptr<TfrView> before = CopyViewForUndo(view);
+    if (!editor())
+        return false;
+    const auto& list = PageObjects();
+    auto at = std::find(list.begin(), list.end(), view);
+    if (at == list.end()) {
+        SetModified(true);
+        return true;
+    }
+    ClearRedoBuffer();
+    TfrUndoEntry entry;
+    entry.Action = acEdit;
+    entry.Page = CurPageIndex;
+    TfrUndoRecord rec;
+    rec.ObjectId = view->ID;
+    rec.Copy = std::move(before);
+    rec.Index = int(at - list.begin());
+    entry.Records.push_back(std::move(rec));
+    PushEntry(m_undo, std::move(entry));
+    return true;
 }
 
 void TfrDesignerForm::Replay(std::deque<TfrUndoEntry>& buffer, std::deque<TfrUndoEntry>& other)

@@ -85,10 +85,10 @@ public:
     virtual std::optional<int> ChooseBandKind(const std::vector<bool>& enabled);
     // The page-options dialog; true when confirmed and applied.
     virtual bool PageOptions(TfrPage* page);
-    // The view's own editor (text, picture).
-    virtual void ShowEditor(TfrView* view);
-    // The text editor; marks the design modified on OK.
-    virtual void EditViewText(TfrView* view);
+    // The view's own editor (text, picture) and the plain text editor; each
+    // answers whether it was left with OK. The window records the change.
+    virtual bool ShowEditor(TfrView* view);
+    virtual bool EditViewText(TfrView* view);
     // The name of the class the report is designed in, for the window's
     // caption; empty where the report stands alone.
     virtual std::string ClassCaption() const { return {}; }
@@ -218,7 +218,8 @@ public:
     TfrRectI FeedbackRect, SavedRect;
     bool ShowSizes = false;
     std::map<const TfrView*, TfrRectI> RecordedRect; // left, top, width, height
-    std::vector<std::string> DesignerClipboard;
+    // The program's designer clipboard (ViewClipboard).
+    std::vector<std::string>& DesignerClipboard;
     // The scroll box's positions (paste puts objects at the visible top left).
     int ScrollX = 0, ScrollY = 0;
     bool InspectorBusy = false;
@@ -231,6 +232,8 @@ public:
     std::function<void()> OnSelectionChanged;
     std::function<void(int dy)> OnScroll;
     std::function<void()> OnInspector;
+    // A drag reached (x, y) of the surface: the window scrolls it in view.
+    std::function<void(int x, int y)> OnAutoScroll;
 
     TfrDesignerPage& Surface() { return *m_surface; }
     // Called when the surface must be painted again (the window's part).
@@ -267,6 +270,8 @@ public:
     void OrderBandsBelow();
     void CollectMultiSelection();
     void Unselect();
+    // Takes this report's views out of the engine's selection list.
+    void ClearSelectionList();
     void ResetSelection() { Unselect(); }
     void SelectAll();
     void Select(TfrView* v, bool on);
@@ -274,9 +279,18 @@ public:
 
     // Modified flag of the design container.
     bool GetModified() const { return Host->GetModified(); }
-    void SetModified(bool value) { Host->SetModified(value); }
+    // Save follows the flag at once, whichever command set it.
+    void SetModified(bool value)
+    {
+        Host->SetModified(value);
+        if (OnModified)
+            OnModified(value);
+    }
+    std::function<void(bool modified)> OnModified;
     // The whole page is painted again.
     void RedrawPage();
+    // Only the shapes over the page changed (outlines while dragging).
+    void RepaintShapes();
     // Bumped at every change of what the page shows; the widget's cached
     // page image is made again when it differs.
     int PageVersion() const { return m_pageVersion; }
@@ -321,7 +335,11 @@ public:
     void SendToBack();
     void FitToGrid();
     void ShowEditor();
-    void EditViewText(TfrView* view);
+    // The text editor on the view (the last selected one when null), and the
+    // view's own editor: a change made there is recorded for undo and marks
+    // the design modified. True when the editor was left with OK.
+    bool EditViewText(TfrView* view);
+    bool OpenViewEditor(TfrView* view);
     void BeforeChange();
     void AfterChange();
     void ComponentsChanged();
@@ -349,6 +367,10 @@ private:
     void MoveSelectedInStack(bool toFront);
     void AddAction(std::deque<TfrUndoEntry>& buffer, TfrUndoActionKind action,
                    const std::vector<std::pair<TfrView*, int>>& objects);
+    void PushEntry(std::deque<TfrUndoEntry>& buffer, TfrUndoEntry entry);
+    // Runs an editor on one view; when it is left with OK, the view as it
+    // was before is recorded as a change.
+    bool EditRecorded(TfrView* view, const std::function<bool()>& editor);
     void Replay(std::deque<TfrUndoEntry>& buffer, std::deque<TfrUndoEntry>& other);
     void FixSubReportsAfterDelete(int index);
 
@@ -356,6 +378,12 @@ private:
     std::deque<TfrUndoEntry> m_undo, m_redo;
     int m_pageVersion = 0;
 };
+
+// The designer clipboard, one for the program, so that what is copied in one
+// report can be pasted into another: one entry per copied view (kind, class
+// name, the view's record, its name). It lives until the program ends.
+std::vector<std::string>& ViewClipboard();
+void ClearViewClipboard();
 
 // A separate copy of a view with every attribute and the same object number.
 std::unique_ptr<TfrView> CopyViewForUndo(TfrView* view);

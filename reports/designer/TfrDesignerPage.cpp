@@ -217,6 +217,22 @@ void TfrDesignerPage::PageMouseDown(TfrMouseButton button, unsigned shift, int x
 
 // ---- move
 
+void TfrDesignerPage::RepaintViews()
+{
+    if (Designer.Options.Selection == 0) {
+        OutlinesOn = true;
+        Designer.RepaintShapes();
+    } else {
+        Designer.RedrawPage();
+    }
+}
+
+void TfrDesignerPage::AutoScroll(unsigned shift, int x, int y)
+{
+    if ((shift & (ssShift | ssAlt | ssCtrl | ssLeft | ssRight | ssMiddle)) == ssLeft && Designer.OnAutoScroll)
+        Designer.OnAutoScroll(x, y);
+}
+
 void TfrDesignerPage::ResizeOne(TfrView* v, int kx, int ky, int d)
 {
     int L = v->x, T = v->y, W = v->dx, H = v->dy, R = L + W;
@@ -445,6 +461,7 @@ void TfrDesignerPage::PageMouseMove(unsigned shift, int x, int y)
         LastMouseX += kx;
         LastMouseY += ky;
         RepaintViews();
+        AutoScroll(shift, x, y);
         return;
     }
     // 13: resizing one view.
@@ -457,6 +474,7 @@ void TfrDesignerPage::PageMouseMove(unsigned shift, int x, int y)
         LastMouseY += ky;
         RepaintViews();
     }
+    AutoScroll(shift, x, y);
 }
 
 // ---- release
@@ -540,11 +558,9 @@ void TfrDesignerPage::InsertRelease()
         f.FirstPicked = v;
         f.AddUndoAction(acInsert);
         f.RedrawPage();
-        if (f.Options.EditAfterInsert && !DragInProgress) {
-            f.Host->ShowEditor(v);
-            // What the editor took shows on the page.
-            f.RedrawPage();
-        }
+        // A new sub-report's page is not shown: its "editor" would show it.
+        if (f.Options.EditAfterInsert && !DragInProgress && v->Typ != gtSubReport)
+            f.ShowEditor();
     }
     if (!f.RepeatInsert) {
         f.Tool = toolSelect;
@@ -644,12 +660,10 @@ void TfrDesignerPage::PageDblClick()
         DoubleClickPending = true;
     } else if (f.SelectedCount == 1) {
         DoubleClickPending = true;
-        TfrView* v = f.PageObjects()[size_t(f.LastSelectedIndex())];
         if (CtrlAtPress)
-            f.Host->EditViewText(v);
+            f.EditViewText(nullptr);
         else
-            f.Host->ShowEditor(v);
-        f.RedrawPage();
+            f.ShowEditor();
     }
 }
 

@@ -79,7 +79,11 @@ private:
     void LineRelease();
     void RubberBandRelease();
     void ResizeOne(TfrView* v, int kx, int ky, int d);
-    void RepaintViews() { Designer.RedrawPage(); }
+    // After a step that moved or resized views: outlines in outline mode
+    // (the page stays as it was until the release), else the page again.
+    void RepaintViews();
+    // The page scrolls after a step past the visible edge (left button alone).
+    void AutoScroll(unsigned shift, int x, int y);
 };
 
 } // namespace orv::reports::designer

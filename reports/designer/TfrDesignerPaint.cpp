@@ -105,9 +105,22 @@ void DrawDesignPage(TfrDesignerForm& f, TPrintCanvas& c, int width, int height)
 {
     if (!f.Page)
         return;
+    // Views that follow their band or the page's margins are laid out
+    // against this window's page, whatever page another designer shows.
     auto& e = frEngine();
-    int mode = e.DocMode;
+    struct TRestore
+    {
+        TfrEngineState& e;
+        int mode;
+        TfrPage* page;
+        ~TRestore()
+        {
+            e.DocMode = mode;
+            e.CurPage = page;
+        }
+    } restore{e, e.DocMode, e.CurPage};
     e.DocMode = 0;
+    e.CurPage = f.Page;
     DrawBackground(f, c, width, height);
     // Bottom to top: a later object covers an earlier one.
     for (TfrView* v : f.PageObjects()) {
@@ -115,7 +128,6 @@ void DrawDesignPage(TfrDesignerForm& f, TPrintCanvas& c, int width, int height)
         c.SetCharSpacing(0);
     }
     DrawMarginsAndColumns(f, c);
-    e.DocMode = mode;
 }
 
 void DrawDesignFeedback(TfrDesignerForm& f, TPrintCanvas& c)

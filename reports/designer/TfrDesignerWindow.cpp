@@ -126,6 +126,14 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
     ScrollBox1->SetName("ScrollBox1");
     ScrollBox1->SetParent(this);
     ScrollBox1->SetAlign(alClient);
+    // The page is placed again whenever the work area changes size, so a
+    // centred page stays centred; a resized window starts unscrolled.
+    OnResize.Set([this](TObject*) {
+        ScrollBox1->SetHorzPosition(0);
+        ScrollBox1->SetVertPosition(0);
+        PlaceSurface();
+    });
+    ScrollBox1->OnResize.Set([this](TObject*) { PlaceSurface(); });
     Surface = new TPaintBox(this);
     Surface->SetName("PageSurface");
     Surface->SetParent(ScrollBox1);
@@ -136,6 +144,14 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
     Surface->OnMouseDown.Set([this](TObject*, platform::ui::TMouseButton b, TShiftState s, int x, int y) {
         m_designer->Surface().PageMouseDown(SurfaceButton(b), SurfaceShift(s), x, y);
         AfterMouse();
+        // The context menu opens wherever the right button is pressed, an
+        // empty spot included (Paste), at that point of the screen.
+        if (b == platform::ui::mbRight) {
+            m_designer->SelectionChanged();
+            BuildObjectMenu();
+            const TPoint at = Surface->ClientToScreen({x, y});
+            Popup1->Popup(at.X, at.Y);
+        }
     });
     Surface->OnMouseMove.Set([this](TObject*, TShiftState s, int x, int y) {
         m_designer->Surface().PageMouseMove(SurfaceShift(s), x, y);
@@ -145,21 +161,37 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
         m_designer->Surface().PageMouseUp(SurfaceButton(b), SurfaceShift(s), x, y);
         AfterMouse();
         m_designer->SelectionChanged();
-        if (b == platform::ui::mbRight && m_designer->SelectedCount > 0) {
-            BuildObjectMenu();
-            Popup1->Popup(x, y);
-        }
     });
     Surface->OnDblClick.Set([this](TObject*) {
         m_designer->Surface().PageDblClick();
         AfterMouse();
         m_designer->SelectionChanged();
     });
+    // Items dragged from a list box (the table assistant's fields) drop as
+    // new text objects; leaving the surface hides the insertion rectangle.
+    Surface->OnDragOver.Set([this](TObject*, TControl* source, int x, int y, bool& accept) {
+        m_designer->Surface().PageDragOver(ObjectAs<TListBox>(source) != nullptr, x, y, accept);
+        Surface->Invalidate();
+    });
+    Surface->OnDragDrop.Set([this](TObject*, TControl*, int x, int y) {
+        m_designer->Surface().PageDragDrop(x, y);
+        AfterMouse();
+        m_designer->SelectionChanged();
+    });
+    Surface->OnMouseLeave.Set([this](TObject*) {
+        m_designer->Surface().MouseLeave();
+        Surface->Invalidate();
+    });
     m_designer->OnRepaint = [this] {
         Surface->Invalidate();
         UpdateStatus();
     };
     m_designer->OnSelectionChanged = [this] { UpdateControls(); };
+    m_designer->OnModified = [this](bool modified) {
+        Button("FileBtn3")->SetEnabled(modified);
+        MenuItem("N_Save")->SetEnabled(modified);
+    };
+    m_designer->OnAutoScroll = [this](int x, int y) { AutoScroll(x, y); };
     m_designer->OnScroll = [this](int dy) { ScrollBox1->SetVertPosition(ScrollBox1->VertPosition() + dy); };
     OnCloseQuery.Set([this](TObject*, bool& canClose) { canClose = m_designer->CloseQuery(); });
     // The help tool captures the mouse: its next press comes to the window.
@@ -169,14 +201,12 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
     });
     OnKeyDown.Set([this](TObject*, int& key, TShiftState s) { KeyDown(key, SurfaceShift(s)); });
     ScrollBox1->OnKeyDown.Set([this](TObject*, int& key, TShiftState s) { KeyDown(key, SurfaceShift(s)); });
-    auto& hooks = frDesignerHooks();
-    hooks.BeforeChange = [this] { m_designer->BeforeChange(); };
-    hooks.AfterChange = [this] { m_designer->AfterChange(); };
-    hooks.Font = [this] { FontCommand(); };
-    hooks.PictureEditor = [this](TfrView& v) {
-        if (auto* p = ObjectAs<TfrPictureView>(&v); p && RunPictureEditor(p))
-            m_designer->SetModified(true);
-    };
+    m_hooks.BeforeChange = [this] { m_designer->BeforeChange(); };
+    m_hooks.AfterChange = [this] { m_designer->AfterChange(); };
+    m_hooks.Font = [this] { FontCommand(); };
+    m_hooks.MemoEditor = [this](TfrView& v) { return m_designer->EditViewText(&v); };
+    m_hooks.PictureEditor = [this](TfrView& v) { return m_designer->OpenViewEditor(&v); };
+    InstallDesignerHooks(report, &m_hooks);
 }
 
 TfrDesignerWindow::~TfrDesignerWindow()
@@ -190,12 +220,12 @@ TfrDesignerWindow::~TfrDesignerWindow()
         SaveDesignerOptions(o);
         SavePlaces();
     }
-    auto& hooks = frDesignerHooks();
-    hooks.BeforeChange = hooks.AfterChange = hooks.Font = nullptr;
-    hooks.PictureEditor = nullptr;
+    RemoveDesignerHooks(&m_hooks);
     m_designer->OnRepaint = nullptr;
     m_designer->OnSelectionChanged = nullptr;
     m_designer->OnScroll = nullptr;
+    m_designer->OnAutoScroll = nullptr;
+    m_designer->OnModified = nullptr;
     m_designer->Host->UnlimitedHeightOption = nullptr;
 }
 
@@ -217,6 +247,8 @@ void TfrDesignerWindow::DoShow()
     SetControlState("FileBtn3", true);
     SetControlState("N_Save", true);
     SetCaption(m_designer->Caption());
+    SetGrayedButtons(m_designer->Options.GrayButtons);
+    UpdateToolbarChecks();
     PlaceSurface();
     UpdateTabs();
     m_designer->SelectionChanged();
@@ -320,10 +352,32 @@ TControl* TfrDesignerWindow::ControlAt(TPoint screen) const
 
 void TfrDesignerWindow::PlaceSurface()
 {
-    if (!m_designer->Page)
+    if (!m_designer->Page || !Surface)
         return;
     TfrRectI r = m_designer->Surface().PlacePage(ScrollBox1->ClientWidth());
     Surface->SetBounds(r.Left, r.Top, r.Right - r.Left, m_image.Height());
+}
+
+void TfrDesignerWindow::AutoScroll(int x, int y)
+{
+    // The point in the scroll box's contents against the part it shows.
+    const int px = Surface->Left() + x, py = Surface->Top() + y;
+    const int hx = ScrollBox1->HorzPosition(), vy = ScrollBox1->VertPosition();
+    const int cw = ScrollBox1->ClientWidth(), ch = ScrollBox1->ClientHeight();
+    int nx = hx, ny = vy;
+    if (px > hx + cw)
+        nx += px - (hx + cw);
+    else if (px < hx)
+        nx -= hx - px;
+    if (py > vy + ch)
+        ny += py - (vy + ch);
+    else if (py < vy)
+        ny -= vy - py;
+    if (nx == hx && ny == vy)
+        return;
+    ScrollBox1->SetHorzPosition(nx);
+    ScrollBox1->SetVertPosition(ny);
+    Surface->Invalidate();
 }
 
 void TfrDesignerWindow::SetControlState(const std::string& name, bool value)
@@ -423,8 +477,10 @@ void TfrDesignerWindow::ReportOptionsCommand()
 
 void TfrDesignerWindow::OptionsCommand()
 {
-    if (RunDesignerOptionsDialog(*m_designer))
+    if (RunDesignerOptionsDialog(*m_designer)) {
+        SetGrayedButtons(m_designer->Options.GrayButtons);
         PlaceSurface();
+    }
 }
 
 void TfrDesignerWindow::AddPageCommand()

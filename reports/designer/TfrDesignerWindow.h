@@ -6,6 +6,7 @@
 // every mouse event to the surface model.
 
 #include "platform/ui/Form.h"
+#include "reports/views/FrPopupMenus.h"
 #include "reports/designer/TfrDesignerForm.h"
 #include "reports/designer/TfrDesignerPaint.h"
 #include "reports/designer/TfrDesignerSettings.h"
@@ -87,6 +88,8 @@ public:
 
     // Places the surface in the scroll box after a size or page change.
     void PlaceSurface();
+    // Scrolls so that the point (x, y) of the surface comes into view.
+    void AutoScroll(int x, int y);
     // Prepares and previews the report; the design comes back as it was.
     void Preview();
 
@@ -102,6 +105,10 @@ public:
     // Shows or hides a tool bar by its menu tag (0-6; 5 is the inspector).
     void ShowToolbar(int tag, bool show);
     bool ToolbarShown(int tag) const;
+    // The Toolbars menu's check marks from what is shown now.
+    void UpdateToolbarChecks();
+    // Inactive tool buttons drawn grey (the "grey buttons" option).
+    void SetGrayedButtons(bool value);
     // The key map, as the window previews keys.
     void KeyDown(int& key, unsigned shift);
     // Tool bars as the selection and the enabling rules say.
@@ -135,6 +142,8 @@ private:
     void RestoreHelpFile();
 
     std::unique_ptr<TfrDesignerForm> m_designer;
+    // The view commands of this window's report come here.
+    TfrDesignerHooks m_hooks;
     TfrSurfaceImage m_image;
     std::unique_ptr<platform::ui::TBitmap> m_bitmap;
     std::map<std::string, platform::ui::TToolButton*> m_buttons;
@@ -143,6 +152,8 @@ private:
     bool m_updating = false;
     bool m_helpTool = false;
     bool m_helpFileSet = false;
+    // The last press on the status bar was on its units.
+    bool m_unitsPressed = false;
     std::string m_programHelpFile;
 };
 

@@ -137,7 +137,10 @@ void TfrDesignerWindow::Build()
     StatusBar1->Panels()->Add()->SetWidth(260);
     StatusBar1->Panels()->Add()->SetWidth(400);
     // A press in the units area followed by a double click switches units.
+    StatusBar1->OnMouseDown.Set([this](TObject*, TMouseButton, TShiftState, int x, int) { m_unitsPressed = x < 75; });
     StatusBar1->OnDblClick.Set([this](TObject*) {
+        if (!m_unitsPressed)
+            return;
         m_designer->NextUnits();
         UpdateStatus();
     });
@@ -231,7 +234,9 @@ void TfrDesignerWindow::BuildMenus()
     item(edit, "N_Front", "Bring to front", nullptr, [&d] { d.BringToFront(); });
     item(edit, "N_Back", "Send to back", nullptr, [&d] { d.SendToBack(); });
     TMenuItem* tools = menu("N_Tools", "Tools");
-    ToolbarsMenu = item(tools, "N_Toolbars", "Toolbars", nullptr, [] {});
+    // Opening the menu shows what is shown now (the inspector may have been
+    // closed on its own).
+    ToolbarsMenu = item(tools, "N_Toolbars", "Toolbars", nullptr, [this] { UpdateToolbarChecks(); });
     for (const auto& e : BarEntries) {
         int tag = e.Tag;
         TMenuItem* i = item(ToolbarsMenu, std::string("N_Bar") + std::to_string(tag), e.Caption, nullptr, [] {});
@@ -256,7 +261,11 @@ void TfrDesignerWindow::BuildMenus()
     Popup1->SetName("Popup1");
     item(Popup1->Items(), "P_Cut", "Cut", "Ctrl+X", [&d] { d.CutToClipboard(); });
     item(Popup1->Items(), "P_Copy", "Copy", "Ctrl+C", [&d] { d.Copy(); });
-    item(Popup1->Items(), "P_Paste", "Paste", "Ctrl+V", [&d] { d.Paste(); });
+    item(Popup1->Items(), "P_Paste", "Paste", "Ctrl+V", [this, &d] {
+        d.ScrollX = ScrollBox1->HorzPosition();
+        d.ScrollY = ScrollBox1->VertPosition();
+        d.Paste();
+    });
     item(Popup1->Items(), "P_Delete", "Delete", "Del", [this, &d] { d.DeleteObjects(); UpdateControls(); });
     item(Popup1->Items(), "P_SelectAll", "Select all", "Ctrl+A", [&d] { d.SelectAllCommand(); });
     item(Popup1->Items(), "P_Line", "-", nullptr, [] {});
@@ -605,6 +614,24 @@ bool TfrDesignerWindow::ToolbarShown(int tag) const
         return false;
     static const int panel[7] = {1, 2, 3, 4, 5, 0, 6};
     return Panel[panel[tag]]->Visible();
+}
+
+void TfrDesignerWindow::UpdateToolbarChecks()
+{
+    for (const auto& e : BarEntries) {
+        TMenuItem* i = MenuItem(std::string("N_Bar") + std::to_string(e.Tag));
+        if (e.Tag == 5)
+            i->SetChecked(m_designer->Host->InspectorVisible());
+        else if (e.Tag != 7)
+            i->SetChecked(ToolbarShown(e.Tag));
+    }
+}
+
+void TfrDesignerWindow::SetGrayedButtons(bool value)
+{
+    m_designer->Options.GrayButtons = value;
+    for (const auto& [name, button] : m_buttons)
+        button->SetGrayedInactive(value);
 }
 
 void TfrDesignerWindow::ShowToolbar(int tag, bool show)

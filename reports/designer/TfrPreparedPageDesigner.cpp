@@ -2,7 +2,6 @@
 
 #include "reports/FrEngine.h"
 #include "reports/designer/TfrDesignerWindow.h"
-#include "reports/views/FrPopupMenus.h"
 
 #include <memory>
 
@@ -27,13 +26,6 @@ public:
 
 bool EditInDesigner(TfrReport& report)
 {
-    // A designer window open on a report class keeps its view-editing hooks
-    // once this one is gone.
-    struct TKeepHooks
-    {
-        TfrDesignerHooks saved = frDesignerHooks();
-        ~TKeepHooks() { frDesignerHooks() = saved; }
-    } keep;
     TfrPreparedPageHost host;
     auto window = std::make_unique<TfrDesignerWindow>(nullptr, &report, &host, false);
     window->ShowModal();

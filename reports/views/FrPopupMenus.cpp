@@ -3,9 +3,11 @@
 #include "reports/FrEngine.h"
 #include "reports/TfrBandView.h"
 #include "reports/TfrMemoView.h"
+#include "reports/TfrReport.h"
 #include "reports/views/TEditorForm.h"
 
 #include "platform/component/Object.h"
+#include "platform/ui/Dialogs.h"
 
 #include <initializer_list>
 
@@ -56,9 +58,9 @@ std::vector<TfrView*> SelectedOn(TfrPage* page)
 }
 
 template <class F>
-void AsChange(F change)
+void AsChange(TfrPage* page, F change)
 {
-    auto& h = frDesignerHooks();
+    const auto& h = frDesignerHooks(page ? page->Report() : nullptr);
     if (h.BeforeChange)
         h.BeforeChange();
     change();
@@ -68,10 +70,42 @@ void AsChange(F change)
 
 } // namespace
 
-TfrDesignerHooks& frDesignerHooks()
+namespace {
+
+std::vector<std::pair<const TfrReport*, const TfrDesignerHooks*>>& InstalledHooks()
 {
-    static TfrDesignerHooks hooks;
-    return hooks;
+    static std::vector<std::pair<const TfrReport*, const TfrDesignerHooks*>> installed;
+    return installed;
+}
+
+} // namespace
+
+const TfrDesignerHooks& frDesignerHooks(const TfrReport* report)
+{
+    static const TfrDesignerHooks none;
+    const auto& installed = InstalledHooks();
+    for (auto it = installed.rbegin(); it != installed.rend(); ++it)
+        if (report && it->first == report)
+            return *it->second;
+    return none;
+}
+
+void InstallDesignerHooks(const TfrReport* report, const TfrDesignerHooks* hooks)
+{
+    InstalledHooks().emplace_back(report, hooks);
+}
+
+void RemoveDesignerHooks(const TfrDesignerHooks* hooks)
+{
+    std::erase_if(InstalledHooks(), [hooks](const auto& entry) { return entry.second == hooks; });
+}
+
+TfrReport* ReportOfView(const TfrView* view)
+{
+    if (view->ParentPage)
+        if (TfrReport* r = view->ParentPage->Report())
+            return r;
+    return ObjectAs<TfrReport>(view->Owner());
 }
 
 std::vector<TfrMenuItem> BuildPopupMenu(TfrView& view)
@@ -130,7 +164,7 @@ std::vector<TfrMenuItem> BuildPopupMenu(TfrView& view)
 
 void ToggleFlagClick(TfrMenuItem& item, TfrPage* page)
 {
-    AsChange([&] {
+    AsChange(page, [&] {
         item.Checked = !item.Checked;
         for (TfrView* v : SelectedOn(page))
             v->SetFlag(item.Bit, item.Checked);
@@ -139,7 +173,7 @@ void ToggleFlagClick(TfrMenuItem& item, TfrPage* page)
 
 void ClearContentsClick(TfrPage* page)
 {
-    AsChange([&] {
+    AsChange(page, [&] {
         for (TfrView* v : SelectedOn(page))
             v->Memo.Clear();
     });
@@ -151,24 +185,21 @@ void MenuItemClick(TfrMenuItem& item, TfrPage* page)
     case TfrMenuItem::miFlag: ToggleFlagClick(item, page); break;
     case TfrMenuItem::miClearContents: ClearContentsClick(page); break;
     case TfrMenuItem::miFont:
-        if (frDesignerHooks().Font)
-            frDesignerHooks().Font();
+        if (const auto& h = frDesignerHooks(page ? page->Report() : nullptr); h.Font)
+            h.Font();
         break;
     default: break;
     }
 }
 
-void OpenEditor(TfrView& view)
+bool OpenEditor(TfrView& view)
 {
-    auto& h = frDesignerHooks();
-    if (ObjectAs<TfrMemoView>(&view)) {
-        if (h.MemoEditor)
-            h.MemoEditor(view);
-        else
-            EditViewText(&view);
-    } else if (ObjectAs<TfrPictureView>(&view) && h.PictureEditor) {
-        h.PictureEditor(view);
-    }
+    const auto& h = frDesignerHooks(ReportOfView(&view));
+    if (ObjectAs<TfrMemoView>(&view))
+        return h.MemoEditor ? h.MemoEditor(view) : EditViewText(&view) == platform::ui::mrOk;
+    if (ObjectAs<TfrPictureView>(&view) && h.PictureEditor)
+        return h.PictureEditor(view);
+    return false;
 }
 
 } // namespace orv::reports

@@ -13,6 +13,7 @@ namespace orv::reports {
 
 class TfrView;
 class TfrPage;
+class TfrReport;
 
 struct TfrMenuItem
 {
@@ -29,16 +30,25 @@ struct TfrMenuItem
 std::vector<TfrMenuItem> BuildPopupMenu(TfrView& view);
 
 // The designer's side of the commands: undo records around a change, the
-// font dialog, and the editors a double click opens.
+// font dialog, and the editors a double click opens. Each designer window
+// installs its own for the report it shows, so that a command reaches the
+// designer of the view's own report whatever else is open.
 struct TfrDesignerHooks
 {
     std::function<void()> BeforeChange;
     std::function<void()> AfterChange;
     std::function<void()> Font;
-    std::function<void(TfrView&)> MemoEditor;
-    std::function<void(TfrView&)> PictureEditor;
+    // Each answers whether the editor was left with OK (the view changed).
+    std::function<bool(TfrView&)> MemoEditor;
+    std::function<bool(TfrView&)> PictureEditor;
 };
-TfrDesignerHooks& frDesignerHooks();
+// The hooks of the designer showing the report; empty hooks when none does.
+// A designer opened later on the same report answers until it goes.
+const TfrDesignerHooks& frDesignerHooks(const TfrReport* report);
+void InstallDesignerHooks(const TfrReport* report, const TfrDesignerHooks* hooks);
+void RemoveDesignerHooks(const TfrDesignerHooks* hooks);
+// The report a view belongs to (its page's, else its owner).
+TfrReport* ReportOfView(const TfrView* view);
 
 // A flag item clicked: its check turns over and every selected view of the
 // page takes the bit accordingly, whichever view the menu was opened on.
@@ -49,6 +59,7 @@ void ClearContentsClick(TfrPage* page);
 void MenuItemClick(TfrMenuItem& item, TfrPage* page);
 
 // The editor of a view (memo text, picture); nothing for the other kinds.
-void OpenEditor(TfrView& view);
+// True when it was left with OK.
+bool OpenEditor(TfrView& view);
 
 } // namespace orv::reports

@@ -26,8 +26,8 @@ public:
         HubNames.push_back(name);
         return name;
     }
-    void ShowEditor(TfrView*) override { ++Editors; }
-    void EditViewText(TfrView*) override { ++TextEditors; }
+    bool ShowEditor(TfrView*) override { return ++Editors, false; }
+    bool EditViewText(TfrView*) override { return ++TextEditors, false; }
     void Save() override { ++Saves; }
     bool EditSQL(TfrView*, std::string& sql) override
     {
@@ -51,6 +51,8 @@ protected:
     void SetUp() override
     {
         ReportTest::SetUp();
+        // The clipboard is the program's: what another test copied is not here.
+        ClearViewClipboard();
         report = NewReport();
         page = AddPage(*report);
     }
@@ -694,6 +696,67 @@ TEST_F(DesignerCommandsTest, DeletePageAsksOnlyWithSeveralPages)
     form->SaveDesign();
     EXPECT_EQ(host.Saves, 1);
     EXPECT_FALSE(form->GetModified());
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// One clipboard for the program: copied in one report's designer, pasted in
+// another's open at the same time.
+TEST_F(DesignerCommandsTest, WhatOneDesignerCopiesAnotherPastes)
+{
+    TfrMemoView* m = Memo("Total", 40, 60, 80, 20);
+    Open();
+    auto other = NewReport();
+    TfrPage* otherPage = AddPage(*other);
+    CommandHost otherHost;
+    TfrDesignerForm b(other.get(), &otherHost, true, TfrDesignerOptions{});
+    b.Show();
+    EXPECT_EQ(b.GetSelectionStatus() & selClipboard, 0);
+
+    Pick({m});
+    form->Copy();
+    EXPECT_EQ(b.GetSelectionStatus() & selClipboard, selClipboard) << "Paste is offered in the other designer";
+    EXPECT_TRUE(b.EnableControls().Paste);
+    b.Paste();
+    TfrView* pasted = otherPage->FindObject("Total");
+    ASSERT_NE(pasted, nullptr) << "the name is free there and stays";
+    EXPECT_EQ(pasted->Owner(), other.get());
+    EXPECT_TRUE(otherHost.GetModified());
+    EXPECT_TRUE(m->IsSelected()) << "the first designer's selection stays";
+    b.Unselect();
+}
+
+// A cut is a copy and a delete: a cut child band is unlinked from its
+// master, a cut sub-report gives its page's tab its own caption back, and
+// Undo brings the objects back.
+TEST_F(DesignerCommandsTest, CutDeletesAsDeleteDoes)
+{
+    auto* master = AddBand(page, btMasterData, "Data", 100, 20);
+    auto* child = AddBand(page, btChild, "Child1", 130, 20);
+    master->ChildBand = "Child1";
+    auto* sub = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", report.get()));
+    sub->SetName("Details");
+    sub->SetBounds(40, 200, 100, 40);
+    sub->SetParentComponent(page);
+    sub->SubPage = 1;
+    AddPage(*report);
+    Open();
+    EXPECT_EQ(form->PageTabs, (std::vector<std::string>{"Page1", "Details"}));
+
+    Pick({child, sub});
+    form->CutToClipboard();
+    EXPECT_EQ(form->DesignerClipboard.size(), 2u);
+    EXPECT_EQ(page->FindObject("Child1"), nullptr);
+    EXPECT_EQ(master->ChildBand, "") << "the master no longer names a band that is gone";
+    EXPECT_EQ(form->PageTabs, (std::vector<std::string>{"Page1", "Page2"}));
+    EXPECT_EQ(form->SelectedCount, 0);
+    EXPECT_EQ(form->FirstPicked, nullptr);
+    ASSERT_EQ(form->UndoCount(), 1u);
+    form->Undo();
+    EXPECT_NE(page->FindObject("Child1"), nullptr);
+    EXPECT_NE(page->FindObject("Details"), nullptr);
 }
 
 } // namespace orv::reports::designer::test

@@ -30,8 +30,8 @@ public:
         ++PageDialogs;
         return AcceptPageOptions;
     }
-    void ShowEditor(TfrView*) override { ++Editors; }
-    void EditViewText(TfrView*) override { ++TextEditors; }
+    bool ShowEditor(TfrView*) override { return ++Editors, false; }
+    bool EditViewText(TfrView*) override { return ++TextEditors, false; }
     TfrAnswer Ask(const std::string& text) override
     {
         Questions.push_back(text);
@@ -46,6 +46,8 @@ protected:
     void SetUp() override
     {
         ReportTest::SetUp();
+        // The clipboard is the program's: what another test copied is not here.
+        ClearViewClipboard();
         report = NewReport();
         page = AddPage(*report);
     }

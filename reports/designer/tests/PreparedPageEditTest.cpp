@@ -11,12 +11,16 @@
 #include "reports/FrEngine.h"
 #include "reports/tests/ReportTestSupport.h"
 #include "reports/views/FrReportViews.h"
+#include "reports/views/TEditorForm.h"
 
 #include "platform/base/Stream.h"
 #include "platform/print/PreviewWindow.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/ToolBar.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/ExtCtrls.h"
 #include "testsupport/Artifacts.h"
 #include "testsupport/WidgetShot.h"
 
@@ -231,6 +235,44 @@ TEST_F(PreparedPageEditTest, PreparedPageModeOffersNoPageBandOrPreviewCommands)
             EXPECT_TRUE(window.Button("OB2")->Visible()) << "text objects may still be added";
         }
     }
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// A text corrected in the text editor (a double click on it) is a change of
+// the page: the report asks on closing and keeps it on Yes.
+TEST_F(PreparedPageEditTest, ATextCorrectedInTheEditorIsKept)
+{
+    platform::print::TPreviewWindow& preview = Preview();
+    TCustomForm::AnswerModal([&](TCustomForm& form) {
+        auto& window = dynamic_cast<TfrDesignerWindow&>(form);
+        TfrDesignerForm& d = window.Designer();
+        TfrView* memo = d.Page->Objects[0];
+        const int x = memo->x + 5, y = memo->y + 5;
+        window.Surface->OnMouseDown(window.Surface, platform::ui::mbLeft, 1u << platform::ui::ssLeft, x, y);
+        window.Surface->OnMouseUp(window.Surface, platform::ui::mbLeft, 0, x, y);
+        TCustomForm::AnswerModal([](TCustomForm& editor) {
+            auto& e = dynamic_cast<TEditorForm&>(editor);
+            e.M1->Lines()->SetText("Sales 3");
+            e.Button1->Click();
+        });
+        window.Surface->OnDblClick(window.Surface);
+        EXPECT_TRUE(window.Button("FileBtn3")->Enabled());
+        window.Button("ExitB")->Click();
+    });
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    preview.EditPage();
+    EXPECT_EQ(TCustomForm::PendingModalAnswers(), 0);
+    EXPECT_EQ(TDialogService::PendingAnswers(), 0);
+    ASSERT_FALSE(TDialogService::Shown().empty());
+    EXPECT_EQ(TDialogService::Shown().back().text, "Save changes?");
+    TfrPage* page = report->EMFPages.ObjectsToPage(0);
+    ASSERT_EQ(page->Objects.size(), 1u);
+    EXPECT_EQ(TextOf(page->Objects[0]), "Sales 3");
+    EXPECT_EQ(DesignOf(*report), design);
+    report->EMFPages[0].Page.reset();
 }
 
 } // namespace orv::reports::designer::test

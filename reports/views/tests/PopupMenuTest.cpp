@@ -70,8 +70,10 @@ TEST_F(PopupMenuTest, FlagCommandActsOnTheWholeSelectionOfThePage)
     elsewhere->SetFlag(TfrMemoView::flWordWrap, false);
     elsewhere->SetSelected(true);
     int before = 0, after = 0;
-    frDesignerHooks().BeforeChange = [&] { ++before; };
-    frDesignerHooks().AfterChange = [&] { ++after; };
+    TfrDesignerHooks hooks;
+    hooks.BeforeChange = [&] { ++before; };
+    hooks.AfterChange = [&] { ++after; };
+    InstallDesignerHooks(r.get(), &hooks);
     // Opened on the second view, whose word wrap is off.
     auto items = BuildPopupMenu(*memos[1]);
     auto wrap = std::find_if(items.begin(), items.end(), [](auto& i) { return i.Caption == "Word wrap"; });
@@ -87,7 +89,7 @@ TEST_F(PopupMenuTest, FlagCommandActsOnTheWholeSelectionOfThePage)
     for (auto* m : memos)
         EXPECT_EQ(m->Memo.Count(), 0);
     EXPECT_EQ(elsewhere->Memo.Count(), 1);
-    frDesignerHooks() = {};
+    RemoveDesignerHooks(&hooks);
     // A freed view leaves the selection.
     delete memos[0];
     EXPECT_EQ(frEngine().Selection.size(), 3u);

@@ -1,0 +1,425 @@
+// The designer window with the rest of the program: every editor path marks
+// the design, designers open at once keep apart, and the window's menus,
+// drags and resizing.
+
+#include "reports/designer/tests/DesignerWindowFixture.h"
+
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+
+namespace orv::reports::designer::test {
+
+namespace {
+
+// The design container's flag and the close question, and nothing else: the
+// editors are the window's own.
+class PlainHost : public TfrDesignerHost
+{
+public:
+    TfrAnswer Ask(const std::string& text) override
+    {
+        Questions.push_back(text);
+        return anCancel;
+    }
+    std::vector<std::string> Questions;
+};
+
+// The report library's text editor, answered as a person would: the new
+// text, then OK (or Cancel).
+void AnswerTextEditor(const std::string& text, bool ok = true)
+{
+    platform::ui::TCustomForm::AnswerModal([text, ok](platform::ui::TCustomForm& form) {
+        auto& editor = dynamic_cast<TEditorForm&>(form);
+        editor.M1->Lines()->SetText(text);
+        (ok ? editor.Button1 : editor.Button2)->Click();
+    });
+}
+
+} // namespace
+
+// Whichever way the text editor is reached, what it took is a change of the
+// design: Save is offered, closing asks, and Undo brings the old text back.
+TEST_F(DesignerWindowTest, EveryWayOfEditingATextMarksTheDesignAndCanBeUndone)
+{
+    TfrPage* page = report->Pages[0];
+    TfrMemoView* memo = AddMemo(page, "Memo1", 40, 40, 120, 20, "'Old'");
+    PlainHost plain;
+    TfrDesignerOptions o;
+    o.GridSize = 8;
+    window = new TfrDesignerWindow(nullptr, report, &plain, o);
+    window->Show();
+    TfrDesignerForm& d = window->Designer();
+    const auto pick = [&](TShiftState shift) {
+        // The press after a double click is taken by it: one to spare.
+        for (int press = 0; press < 2; ++press) {
+            Down(60, 50, shift);
+            Up(60, 50);
+        }
+        ASSERT_TRUE(memo->IsSelected());
+    };
+    const struct
+    {
+        const char* how;
+        std::function<void()> open;
+    } ways[] = {
+        {"double click", [&] { pick(0); window->Surface->OnDblClick(window->Surface); }},
+        {"Ctrl and double click",
+         [&] { pick(1u << platform::ui::ssCtrl); window->Surface->OnDblClick(window->Surface); }},
+        {"Enter", [&] { pick(0); int key = keyEnter; window->KeyDown(key, 0); }},
+        {"Ctrl+Enter", [&] { pick(0); int key = keyEnter; window->KeyDown(key, ssCtrl); }},
+        {"Edit... in the Edit menu", [&] { pick(0); window->MenuItem("N_Edit1")->Click(); }},
+        {"Edit... in the context menu", [&] { pick(0); window->MenuItem("P_Edit")->Click(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        plain.SetModified(false);
+        window->UpdateControls();
+        const size_t undo = d.UndoCount();
+
+        AnswerTextEditor("'Dropped'", false);
+        way.open();
+        EXPECT_EQ(platform::ui::TCustomForm::PendingModalAnswers(), 0);
+        EXPECT_EQ(memo->Memo.Text(), "'Old'\r\n");
+        EXPECT_FALSE(plain.GetModified()) << "Cancel changed nothing";
+        EXPECT_EQ(d.UndoCount(), undo);
+
+        AnswerTextEditor("'New'");
+        way.open();
+        EXPECT_EQ(platform::ui::TCustomForm::PendingModalAnswers(), 0);
+        EXPECT_EQ(memo->Memo.Text(), "'New'\r\n");
+        EXPECT_TRUE(plain.GetModified());
+        EXPECT_TRUE(window->Button("FileBtn3")->Enabled()) << "Save is offered";
+        plain.Questions.clear();
+        EXPECT_FALSE(window->CloseQuery()) << "closing asks, and Cancel keeps the window";
+        EXPECT_EQ(plain.Questions, std::vector<std::string>{"Save changes?"});
+
+        ASSERT_EQ(d.UndoCount(), undo + 1);
+        d.Undo();
+        EXPECT_EQ(memo->Memo.Text(), "'Old'\r\n");
+        d.Redo();
+        EXPECT_EQ(memo->Memo.Text(), "'New'\r\n");
+        d.Undo();
+    }
+    platform::ui::TCustomForm::ResetModalAnswers();
+    delete window;
+    window = nullptr;
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// Two reports designed at once: each window's commands, undo, selection and
+// layout belong to its own report, whichever window was opened last and
+// whether the other is still open.
+TEST_F(DesignerWindowTest, TwoDesignersOpenAtOnceEachWorkOnTheirOwnReport)
+{
+    TfrPage* pageA = report->Pages[0];
+    AddBand(pageA, btMasterData, "MasterData1", 100, 60);
+    TfrMemoView* memoA = AddMemo(pageA, "Memo1", 200, 110, 120, 20, "'A'");
+    TfrMemoView* footA = AddMemo(pageA, "Foot", 40, 105, 100, 20, "'bottom'");
+    footA->BandAlign = baBottom;
+    OpenWindow();
+    TfrDesignerWindow* a = window;
+
+    auto other = NewReport();
+    other->SetName("OtherReport");
+    TfrPage* pageB = AddPage(*other);
+    // A band whose bottom edge lies elsewhere, under the same spot.
+    AddBand(pageB, btMasterData, "MasterData1", 90, 110);
+    TfrMemoView* memoB = AddMemo(pageB, "Memo1", 200, 300, 120, 20, "'B'");
+    PlainHost hostB;
+    TfrDesignerOptions o;
+    o.GridSize = 8;
+    auto b = std::make_unique<TfrDesignerWindow>(nullptr, other.get(), &hostB, o);
+    b->Show();
+
+    // A's page is laid out against A's band.
+    a->Designer().RedrawPage();
+    a->Image().Compose();
+    EXPECT_EQ(footA->y, 140) << "the view follows the bottom of its own page's band";
+
+    // Selecting in A, then clicking an empty spot in B, leaves A's selection.
+    Down(250, 120);
+    Up(250, 120);
+    ASSERT_TRUE(memoA->IsSelected());
+    b->Surface->OnMouseDown(b->Surface, platform::ui::mbLeft, 1u << platform::ui::ssLeft, 500, 600);
+    b->Surface->OnMouseUp(b->Surface, platform::ui::mbLeft, 0, 500, 600);
+    EXPECT_TRUE(memoA->IsSelected());
+    EXPECT_FALSE(memoB->IsSelected());
+
+    const auto toggleWordWrap = [](TfrDesignerWindow* w) {
+        w->BuildObjectMenu();
+        platform::ui::TMenuItem* root = w->Popup1->Items();
+        for (int i = 0; i < root->Count(); ++i)
+            if (root->Items(i)->Caption() == "Word wrap") {
+                root->Items(i)->Click();
+                return true;
+            }
+        return false;
+    };
+    const struct
+    {
+        const char* step;
+        bool closeB;
+    } steps[] = {{"both open", false}, {"B closed", true}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        if (step.closeB)
+            b.reset();
+        host.SetModified(false);
+        hostB.SetModified(false);
+        const size_t undo = a->Designer().UndoCount();
+        const bool wrap = memoA->GetFlag(TfrMemoView::flWordWrap);
+        ASSERT_TRUE(toggleWordWrap(a));
+        EXPECT_NE(memoA->GetFlag(TfrMemoView::flWordWrap), wrap);
+        EXPECT_TRUE(host.GetModified());
+        EXPECT_FALSE(hostB.GetModified());
+        EXPECT_EQ(a->Designer().UndoCount(), undo + 1);
+        if (b) {
+            EXPECT_EQ(b->Designer().UndoCount(), 0u);
+        }
+
+        // "Font..." in A's context menu opens the font dialog for A.
+        platform::ui::TFont chosen;
+        chosen.SetName("Courier New");
+        chosen.SetSize(step.closeB ? 14 : 12);
+        platform::ui::TDialogService::AnswerFont(true, &chosen);
+        a->Designer().Unselect();
+        a->Designer().Select(memoA, true);
+        a->BuildObjectMenu();
+        platform::ui::TMenuItem* root = a->Popup1->Items();
+        for (int i = 0; i < root->Count(); ++i)
+            if (root->Items(i)->Caption() == "Font...")
+                root->Items(i)->Click();
+        EXPECT_EQ(platform::ui::TDialogService::PendingAnswers(), 0);
+        EXPECT_EQ(memoA->Font.Size, chosen.Size());
+        EXPECT_EQ(memoB->Font.Size, 10);
+        EXPECT_EQ(a->Designer().UndoCount(), undo + 2);
+        if (b) {
+            EXPECT_FALSE(hostB.GetModified());
+        }
+
+        a->Designer().Undo();
+        a->Designer().Undo();
+        EXPECT_EQ(memoA->GetFlag(TfrMemoView::flWordWrap), wrap);
+        a->Designer().Select(memoA, true);
+    }
+    platform::ui::TDialogService::Reset();
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// The right button opens the context menu where it was pressed on the
+// screen, over an object or over an empty spot of the page, where Paste
+// puts back what was copied.
+TEST_F(DesignerWindowTest, TheContextMenuOpensWhereTheRightButtonIsPressed)
+{
+    TfrPage* page = report->Pages[0];
+    TfrMemoView* memo = AddMemo(page, "Memo1", 40, 40, 120, 20, "'A'");
+    OpenWindow();
+    QWidget* menu = window->Popup1->MenuWidget();
+    const auto rightPress = [this](int x, int y) {
+        window->Surface->OnMouseDown(window->Surface, platform::ui::mbRight, 1u << platform::ui::ssRight, x, y);
+        window->Surface->OnMouseUp(window->Surface, platform::ui::mbRight, 0, x, y);
+    };
+    const struct
+    {
+        const char* where;
+        int x, y;
+        bool onObject;
+    } spots[] = {{"on a text object", 60, 50, true}, {"on an empty spot", 300, 200, false}};
+    for (const auto& spot : spots) {
+        SCOPED_TRACE(spot.where);
+        rightPress(spot.x, spot.y);
+        ASSERT_TRUE(menu->isVisible());
+        const platform::ui::TPoint screen = window->Surface->ClientToScreen({spot.x, spot.y});
+        EXPECT_EQ(menu->pos(), QPoint(screen.X, screen.Y));
+        EXPECT_EQ(window->MenuItem("P_Cut")->Enabled(), spot.onObject);
+        EXPECT_EQ(window->MenuItem("P_Edit")->Enabled(), spot.onObject);
+        if (spot.onObject) {
+            EXPECT_TRUE(memo->IsSelected());
+            EXPECT_GT(window->Popup1->Items()->Count(), 7) << "the object's own items follow";
+            window->MenuItem("P_Copy")->Click();
+        } else {
+            EXPECT_FALSE(memo->IsSelected());
+            EXPECT_EQ(window->Popup1->Items()->Count(), 7);
+            ASSERT_TRUE(window->MenuItem("P_Paste")->Enabled());
+            window->MenuItem("P_Paste")->Click();
+        }
+        menu->hide();
+    }
+    EXPECT_EQ(page->Objects.size(), 2u) << "pasted from the menu opened on the empty spot";
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// In outline mode a drag shows the moved object's outline over the page as
+// it was; the page is drawn again once, at the release.
+TEST_F(DesignerWindowTest, OutlineModeDrawsOutlinesWhileDragging)
+{
+    TfrPage* page = report->Pages[0];
+    TfrMemoView* memo = AddMemo(page, "Memo1", 200, 120, 120, 24, "'A'");
+    memo->FrameType = 15;
+    TfrDesignerOptions o;
+    o.GridSize = 8;
+    o.Selection = 0;
+    window = new TfrDesignerWindow(nullptr, report, &host, o);
+    window->Show();
+    Down(250, 130);
+    Up(250, 130);
+    window->Image().Compose();
+    const int made = window->Image().PageImagesMade();
+    Down(250, 130);
+    for (int step = 1; step <= 5; ++step)
+        Move(250 + 8 * step, 130 + 8 * step);
+    EXPECT_EQ(memo->x, 240);
+    EXPECT_TRUE(window->Designer().Surface().OutlinesOn);
+    auto& dragging = window->Image().Compose();
+    EXPECT_EQ(window->Image().PageImagesMade(), made) << "the page is not drawn again while dragging";
+    EXPECT_EQ(dragging.Pixel(200, 130), 0) << "the object's frame where it was";
+    EXPECT_NE(dragging.Pixel(240, 170), 0xFFFFFF) << "its outline where it goes";
+    dragging.SavePng(orv::testing::ArtifactPath("designer-outline-drag.png"));
+    Up(290, 170);
+    auto& released = window->Image().Compose();
+    EXPECT_EQ(window->Image().PageImagesMade(), made + 1);
+    EXPECT_FALSE(window->Designer().Surface().OutlinesOn);
+    EXPECT_EQ(released.Pixel(240, 170), 0) << "the object's frame where it went";
+}
+
+// Dragging past the visible edge scrolls the page along; resizing the window
+// places the page again (a centred page stays centred).
+TEST_F(DesignerWindowTest, ThePageScrollsWhileDraggingAndStaysPlacedOnResize)
+{
+    TfrPage* page = report->Pages[0];
+    TfrMemoView* memo = AddMemo(page, "Memo1", 40, 40, 120, 24, "'A'");
+    TfrDesignerOptions o;
+    o.GridSize = 8;
+    o.GridAlign = false;
+    o.PagePosition = 5;
+    window = new TfrDesignerWindow(nullptr, report, &host, o);
+    window->SetBounds(0, 0, 1400, 700);
+    window->Show();
+    const int w = page->PrnInfo.Pgw;
+    const auto centred = [&] { return (window->ScrollBox1->ClientWidth() - w) / 2; };
+    EXPECT_EQ(window->Surface->Left(), centred());
+    window->SetBounds(0, 0, 1600, 700);
+    EXPECT_EQ(window->Surface->Left(), centred()) << "placed again for the wider window";
+
+    window->SetBounds(0, 0, 500, 400);
+    EXPECT_EQ(window->Surface->Left(), 10) << "a narrow window shows the page from its left edge";
+    ASSERT_EQ(window->ScrollBox1->HorzPosition(), 0);
+    Down(60, 50);
+    const int beyond = window->ScrollBox1->ClientWidth() + 40;
+    Move(beyond, 50);
+    EXPECT_EQ(memo->x, 40 + beyond - 60);
+    EXPECT_GT(window->ScrollBox1->HorzPosition(), 0) << "the page scrolled with the drag";
+    Up(beyond, 50);
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// An item dragged from a list box over the page shows where a text object
+// would go and drops one there; leaving the page hides an insertion tool's
+// rectangle. The events come as the platform delivers them.
+TEST_F(DesignerWindowTest, ListBoxItemsDropAsTextObjectsAndLeavingHidesTheRectangle)
+{
+    TfrPage* page = report->Pages[0];
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    auto* list = new platform::ui::TListBox(window);
+    list->SetParent(window);
+    list->Items()->List().Add("NAME");
+    list->Items()->Changed();
+    list->SetDragItems(true);
+    QWidget* surface = window->Surface->Widget();
+    const auto send = [surface](QEvent& e) {
+        QCoreApplication::sendEvent(surface, &e);
+        return e.isAccepted();
+    };
+
+    QMimeData foreign;
+    foreign.setText("from elsewhere");
+    QDragEnterEvent strange(QPoint(100, 300), Qt::CopyAction, &foreign, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_FALSE(send(strange)) << "a drag from outside the program is refused";
+
+    QMimeData data;
+    platform::ui::MarkDragData(data, list);
+    QDragEnterEvent enter(QPoint(100, 300), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(send(enter));
+    QDragMoveEvent over(QPoint(103, 301), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(send(over));
+    EXPECT_TRUE(d.Surface().FeedbackOn);
+    QDropEvent drop(QPointF(103, 301), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    EXPECT_TRUE(send(drop));
+    ASSERT_EQ(page->Objects.size(), 1u);
+    TfrView* dropped = page->Objects[0];
+    EXPECT_NE(platform::component::ObjectAs<TfrMemoView>(dropped), nullptr);
+    EXPECT_EQ((std::vector{dropped->x, dropped->y}), (std::vector{92, 292})) << "snapped to 8, less 4";
+    EXPECT_TRUE(dropped->IsSelected());
+    EXPECT_TRUE(host.GetModified());
+
+    window->Button("OB2")->Click();
+    Hover(200, 400);
+    EXPECT_TRUE(d.Surface().FeedbackOn);
+    QEvent leave(QEvent::Leave);
+    send(leave);
+    EXPECT_FALSE(d.Surface().FeedbackOn) << "the rectangle is gone while the mouse is away";
+    Hover(220, 400);
+    EXPECT_TRUE(d.Surface().FeedbackOn);
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// The Toolbars menu shows from the start which bars are shown, so the first
+// click on a shown bar's entry hides it; the grey-buttons option draws the
+// tool buttons' glyphs grey until the pointer rests on them.
+TEST_F(DesignerWindowTest, ToolbarsMenuAndGreyButtonsFollowTheOptions)
+{
+    TfrDesignerOptions o;
+    o.GridSize = 8;
+    o.GrayButtons = true;
+    window = new TfrDesignerWindow(nullptr, report, &host, o);
+    window->Show();
+    for (int tag : {0, 1, 2, 3, 4, 6}) {
+        SCOPED_TRACE(tag);
+        EXPECT_EQ(window->MenuItem("N_Bar" + std::to_string(tag))->Checked(), window->ToolbarShown(tag));
+    }
+    EXPECT_TRUE(window->MenuItem("N_Bar1")->Checked());
+    window->MenuItem("N_Bar1")->Click();
+    EXPECT_FALSE(window->ToolbarShown(1)) << "the first click hides the shown bar";
+    window->MenuItem("N_Bar1")->Click();
+    EXPECT_TRUE(window->ToolbarShown(1));
+
+    const auto grey = [this](const char* name) {
+        auto* b = qobject_cast<QToolButton*>(window->Button(name)->Widget());
+        const QImage image = b->icon().pixmap(16, 16, QIcon::Normal).toImage();
+        bool allGrey = !image.isNull();
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                allGrey = allGrey && qRed(p) == qGreen(p) && qGreen(p) == qBlue(p);
+            }
+        return allGrey;
+    };
+    for (const char* name : {"CutB", "FnB1", "Align4"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(window->Button(name)->GrayedInactive());
+        EXPECT_TRUE(grey(name));
+    }
+    window->SetGrayedButtons(false);
+    EXPECT_FALSE(window->Button("CutB")->GrayedInactive());
+    EXPECT_FALSE(window->Designer().Options.GrayButtons);
+}
+
+} // namespace orv::reports::designer::test
