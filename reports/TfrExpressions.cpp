@@ -8,7 +8,7 @@
 #include "reports/TfrDataset.h"
 #include "reports/TfrMemoView.h"
 
-#include "platform/base/DateTime.h"
+#include "platform/base/DateTimeFormat.h"
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
 #include "platform/base/Text.h"
@@ -16,7 +16,6 @@
 #include "script/SystemEval.h"
 
 #include <cstdlib>
-#include <cstring>
 
 namespace orv::reports {
 
@@ -79,29 +78,6 @@ private:
     std::string m_saved;
 };
 
-std::string FormatDate(const std::string& picture, double value)
-{
-    auto d = platform::base::DecodeDate(value);
-    auto t = platform::base::DecodeTime(value);
-    auto two = [](int v) { return (v < 10 ? "0" : "") + std::to_string(v); };
-    std::string out;
-    std::string up = platform::base::UpperCase(picture);
-    for (size_t i = 0; i < picture.size();) {
-        auto at = [&](const char* tok) { return up.compare(i, std::strlen(tok), tok) == 0; };
-        if (at("YYYY")) { out += std::to_string(d.year); i += 4; }
-        else if (at("YY")) { out += two(d.year % 100); i += 2; }
-        else if (at("MM")) { out += two(d.month); i += 2; }
-        else if (at("DD")) { out += two(d.day); i += 2; }
-        else if (at("M")) { out += std::to_string(d.month); i += 1; }
-        else if (at("D")) { out += std::to_string(d.day); i += 1; }
-        else if (at("HH")) { out += two(t.hour); i += 2; }
-        else if (at("NN")) { out += two(t.minute); i += 2; }
-        else if (at("SS")) { out += two(t.second); i += 2; }
-        else { out += picture[i]; ++i; }
-    }
-    return out;
-}
-
 } // namespace
 
 void ReportCalcError(const std::exception& error)
@@ -135,15 +111,8 @@ std::string TfrReport::FormatValue(const TVariant& value, const std::string& for
     case TVarType::Double:
     case TVarType::Currency:
     case TVarType::Bcd: return platform::base::FormatFloat(format, value.AsDouble(), settings);
-    case TVarType::Date: {
-        if (!format.empty())
-            return FormatDate(format, value.AsDateTime());
-        const std::string date = FormatDate(settings.ShortDateFormat, value.AsDateTime());
-        const auto t = platform::base::DecodeTime(value.AsDateTime());
-        if (t.hour == 0 && t.minute == 0 && t.second == 0 && t.msec == 0)
-            return date;
-        return date + " " + platform::base::TimeToStr(value.AsDateTime());
-    }
+    // Without a picture: the short date, and the time when there is one.
+    case TVarType::Date: return platform::base::FormatDateTime(format.empty() ? "c" : format, value.AsDateTime(), settings);
     default: return value.AsString();
     }
 }

@@ -197,11 +197,10 @@ void TfrDataset_IBDATASET::Prior()
 
 bool TfrDataset_IBDATASET::Eof()
 {
+    // The rows end the band whatever a count or a GetEOF handler says: past
+    // the last row there is nothing to print but that row again.
     bool decided;
-    bool eof = BaseEof(decided);
-    if (decided)
-        return eof;
-    return m_dataSet ? m_dataSet->Eof() : false;
+    return BaseEof(decided) || (m_dataSet && m_dataSet->Eof());
 }
 
 bool TfrDataset_IBDATASET::FieldValue(const std::string& name, TVariant& value)

@@ -3,7 +3,7 @@
 #include "script/EvalCollections.h"
 #include "script/EvalObjVMT.h"
 #include "script/EvalVariables.h"
-#include "platform/base/DateTime.h"
+#include "platform/base/DateTimeFormat.h"
 #include "platform/base/FormatText.h"
 #include "platform/base/Text.h"
 
@@ -278,36 +278,8 @@ std::string EvalNumberToText(double d)
 
 std::string EvalDateToText(double d)
 {
-    platform::base::DateParts parts = platform::base::DecodeDate(d);
-    const std::string& f = EvalSettings().ShortDateFormat;
-    std::string out;
-    for (size_t i = 0; i < f.size();) {
-        auto run = [&](char c) {
-            size_t n = 0;
-            while (i + n < f.size() && (f[i + n] == c || f[i + n] == c - 32))
-                ++n;
-            return n;
-        };
-        char c = f[i];
-        char lc = (c >= 'A' && c <= 'Z') ? char(c + 32) : c;
-        char buf[16];
-        if (lc == 'd' || lc == 'm' || lc == 'y') {
-            size_t n = run(lc);
-            int value = lc == 'd' ? parts.day : lc == 'm' ? parts.month : parts.year;
-            if (lc == 'y' && n <= 2)
-                std::snprintf(buf, sizeof buf, "%02d", value % 100);
-            else if (lc == 'y')
-                std::snprintf(buf, sizeof buf, "%04d", value);
-            else
-                std::snprintf(buf, sizeof buf, n >= 2 ? "%02d" : "%d", value);
-            out += buf;
-            i += n;
-        } else {
-            out += c;
-            ++i;
-        }
-    }
-    return out;
+    // The script's own date picture, read by the program's one formatter.
+    return platform::base::FormatDateTime(EvalSettings().ShortDateFormat, d);
 }
 
 std::string EvalToDisplay(const TEvalValue& v)

@@ -131,6 +131,60 @@ bool ReadInt(std::string_view text, size_t& pos, int& value, int maxDigits)
     return pos > start;
 }
 
+// The picture of a locale's strftime format ("%d.%m.%Y" gives "dd.mm.yyyy");
+// false for a directive that has no picture. Letters of the locale's own
+// text are quoted, so that they are not read as picture letters.
+bool PictureFromLocale(const char* format, std::string& picture)
+{
+    picture.clear();
+    if (!format || !*format)
+        return false;
+    std::string literal;
+    auto flush = [&] {
+        if (literal.find_first_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ") != std::string::npos)
+            picture += '"' + literal + '"';
+        else
+            picture += literal;
+        literal.clear();
+    };
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%' || !p[1]) {
+            literal += *p;
+            continue;
+        }
+        const char directive = *++p;
+        const char* part = nullptr;
+        switch (directive) {
+        case 'd': part = "dd"; break;
+        case 'e': part = "d"; break;
+        case 'm': part = "mm"; break;
+        case 'Y': part = "yyyy"; break;
+        case 'y': part = "yy"; break;
+        case 'b':
+        case 'h': part = "mmm"; break;
+        case 'B': part = "mmmm"; break;
+        case 'a': part = "ddd"; break;
+        case 'A': part = "dddd"; break;
+        case 'D': part = "mm/dd/yy"; break;
+        case 'F': part = "yyyy-mm-dd"; break;
+        case 'H':
+        case 'I': part = "hh"; break;
+        case 'M': part = "nn"; break;
+        case 'S': part = "ss"; break;
+        case 'p': part = "ampm"; break;
+        case 'r': part = "hh:nn:ss ampm"; break;
+        case 'R': part = "hh:nn"; break;
+        case 'T': part = "hh:nn:ss"; break;
+        case '%': literal += '%'; continue;
+        default: picture.clear(); return false;
+        }
+        flush();
+        picture += part;
+    }
+    flush();
+    return true;
+}
+
 // The separators of the program's own texts: its decimal separator and a
 // blank between thousands.
 TFormatSettings ProgramSettings()
@@ -197,28 +251,37 @@ bool ReadLocaleFormats(TFormatSettings& settings, const char* localeName)
         else
             settings.ThousandSeparator = utf8;
     }
-    if (const char* fmt = nl_langinfo_l(D_FMT, loc)) {
-        std::string out;
-        for (const char* p = fmt; *p; ++p) {
-            if (*p != '%' || !p[1]) {
-                out += *p;
-                continue;
-            }
-            ++p;
-            switch (*p) {
-            case 'd': out += "dd"; break;
-            case 'e': out += "d"; break;
-            case 'm': out += "mm"; break;
-            case 'Y': out += "yyyy"; break;
-            case 'y': out += "yy"; break;
-            case 'D': out += "mm/dd/yy"; break;
-            case 'F': out += "yyyy-mm-dd"; break;
-            default: out.clear(); p = fmt + std::strlen(fmt) - 1; break;
-            }
-        }
-        if (!out.empty())
-            settings.ShortDateFormat = out;
+    const bool utf8 = std::strcmp(nl_langinfo_l(CODESET, loc), "UTF-8") == 0;
+    std::string picture;
+    if (PictureFromLocale(nl_langinfo_l(D_FMT, loc), picture))
+        settings.ShortDateFormat = picture;
+    if (PictureFromLocale(nl_langinfo_l(T_FMT, loc), picture)) {
+        settings.LongTimeFormat = picture;
+        const auto seconds = picture.find(":ss");
+        settings.ShortTimeFormat = seconds == std::string::npos ? picture : picture.erase(seconds, 3);
     }
+    // A name the code page cannot hold keeps the one it had: a name of
+    // question marks helps nobody.
+    auto name = [&](nl_item item, std::string& target) {
+        const char* text = nl_langinfo_l(item, loc);
+        if (!text || !*text)
+            return;
+        if (!utf8) {
+            target = text;
+        } else if (auto exact = FromUtf8Exact(text)) {
+            target = *exact;
+        }
+    };
+    for (int i = 0; i < 12; ++i) {
+        name(static_cast<nl_item>(ABMON_1 + i), settings.ShortMonthNames[size_t(i)]);
+        name(static_cast<nl_item>(MON_1 + i), settings.LongMonthNames[size_t(i)]);
+    }
+    for (int i = 0; i < 7; ++i) {
+        name(static_cast<nl_item>(ABDAY_1 + i), settings.ShortDayNames[size_t(i)]);
+        name(static_cast<nl_item>(DAY_1 + i), settings.LongDayNames[size_t(i)]);
+    }
+    name(AM_STR, settings.TimeAMString);
+    name(PM_STR, settings.TimePMString);
     freelocale(loc);
     return true;
 }

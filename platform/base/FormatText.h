@@ -2,6 +2,7 @@
 
 #include "platform/base/DateTime.h"
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -15,13 +16,26 @@ char DecimalSeparator();
 void SetDecimalSeparator(char separator);
 
 // How numbers and dates are written for a reader (printed reports): the
-// thousands separator (empty for none), the decimal separator and the short
-// date format, a date picture such as "dd.mm.yyyy".
+// thousands separator (empty for none), the decimal separator, the date and
+// time pictures (see DateTimeFormat.h) and the names of months and days
+// (days from Sunday).
 struct TFormatSettings
 {
     std::string ThousandSeparator = " ";
     char DecimalSeparator = '.';
     std::string ShortDateFormat = "dd.mm.yyyy";
+    std::string LongDateFormat = "d mmmm yyyy";
+    std::string ShortTimeFormat = "hh:nn";
+    std::string LongTimeFormat = "hh:nn:ss";
+    std::string TimeAMString = "AM";
+    std::string TimePMString = "PM";
+    std::array<std::string, 12> ShortMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    std::array<std::string, 12> LongMonthNames = {"January", "February", "March",     "April",   "May",      "June",
+                                                  "July",    "August",   "September", "October", "November", "December"};
+    std::array<std::string, 7> ShortDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+    std::array<std::string, 7> LongDayNames = {"Sunday",   "Monday", "Tuesday", "Wednesday",
+                                               "Thursday", "Friday", "Saturday"};
 };
 // The settings of this run of the program: the system locale's until changed.
 TFormatSettings& FormatSettings();

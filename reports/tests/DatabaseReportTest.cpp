@@ -195,6 +195,40 @@ TEST_F(DatabaseReportTest, SQLErrorIsTheReportsErrorAndTheDesignComesBack)
     EXPECT_EQ(r->EMFPages.Count(), 1);
 }
 
+TEST_F(DatabaseReportTest, SQLBandsEndWithTheirRowsWhateverCountOrHandlerSay)
+{
+    struct Case
+    {
+        const char* name;
+        int rangeEnd;
+        int count;
+        bool handler;
+        std::string expected;
+    } cases[] = {
+        {"a count past the rows", reCount, 5, false, "page 1\n  0 0,12 100x16 D-1\n  0 0,32 100x16 D-2\n"},
+        {"a count within the rows", reCount, 1, false, "page 1\n  0 0,12 100x16 D-1\n"},
+        {"a handler that never says the end", reLast, 0, true,
+         "page 1\n  0 0,12 100x16 D-1\n  0 0,32 100x16 D-2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = NewReport();
+        TfrPage* p = ReportTest::AddPage(*r);
+        auto* band = static_cast<TfrDataBandView*>(ReportTest::AddBand(p, btMasterData, "MasterData1", 0, 20));
+        band->Memo.List().Add("select NUMBER from RDOC where GID = 10 order by ID");
+        band->RangeEnd = static_cast<TRangeEnd>(c.rangeEnd);
+        band->RangeEndCount = c.count;
+        // Bounded: a band that runs past its rows ends after a few more
+        // instead of hanging the test.
+        int asked = 0;
+        if (c.handler)
+            band->GetEOF.Set([&asked](std::optional<bool>& eof) { eof = ++asked > 6; }, "MasterData1.GetEOF");
+        ReportTest::AddMemo(p, "Num", 0, 2, 100, 16, "NUMBER");
+        ASSERT_TRUE(r->Prepare()) << ReportTest::UI().LastError;
+        EXPECT_EQ(ReportTest::Dump(*r), c.expected);
+    }
+}
+
 TEST_F(DatabaseReportTest, GatesRegisterTheFourDesignersInOrder)
 {
     std::vector<std::string> seen;

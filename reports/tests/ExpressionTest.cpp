@@ -1,5 +1,6 @@
 #include "reports/tests/ReportTestSupport.h"
 
+#include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
 
@@ -171,6 +172,41 @@ TEST_F(ExpressionTest, NumbersAndDatesTakeTheSettingsOfTheRun)
             got.push_back(texts.size() > row ? texts[row] : lastError);
         }
         EXPECT_EQ(got, c.expected);
+    }
+    platform::base::FormatSettings() = platform::base::TFormatSettings{};
+}
+
+TEST_F(ExpressionTest, DatePicturesPrintNamesMinutesAndTheClock)
+{
+    // English names and the default pictures, whatever the machine's locale.
+    platform::base::FormatSettings() = platform::base::TFormatSettings{};
+    tables["VALS"].Rows[0][3] =
+        TVariant::Date(platform::base::EncodeDate(2023, 3, 15) + platform::base::EncodeTime(21, 5, 7, 0));
+    struct Case
+    {
+        const char* format;
+        const char* expected;
+    } cases[] = {
+        // The designer's own list of date and time pictures.
+        {"dd.mm.yyyy", "15.03.2023"},
+        {"dd.mm.yy", "15.03.23"},
+        {"dd mmmm yyyy", "15 March 2023"},
+        {"mmmm yyyy", "March 2023"},
+        {"hh:nn:ss", "21:05:07"},
+        {"hh:nn", "21:05"},
+        // Minutes after an hour, names of days, the 12-hour clock.
+        {"hh:mm", "21:05"},
+        {"dd.mm.yyyy hh:mm", "15.03.2023 21:05"},
+        {"dddd", "Wednesday"},
+        {"ddd d mmm", "Wed 15 Mar"},
+        {"h:nn am/pm", "9:05 pm"},
+        {"", "15.03.2023 21:05:07"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        auto texts = Texts("D", btMasterData, "VALS", c.format);
+        ASSERT_FALSE(texts.empty()) << lastError;
+        EXPECT_EQ(texts[0], c.expected);
     }
     platform::base::FormatSettings() = platform::base::TFormatSettings{};
 }

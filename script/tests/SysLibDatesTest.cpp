@@ -66,6 +66,13 @@ TEST_F(SysLibTest, DatesFollowTheShortDateFormat)
     });
     EvalSettings().ShortDateFormat = "yyyy-mm-dd";
     EXPECT_EQ(Show("DTOS(CTOD('2020-12-31'))"), "'20201231'");
+    // A short format with "yy" shows two-digit years, read back as this century's.
+    EvalSettings().ShortDateFormat = "dd.mm.yy";
+    Check({
+        {"DTOC(CTOD('15.03.2023'))", "'15.03.23'"},
+        {"CTOD('15.03.2023')", "15.03.23"},
+        {"DTOC(CTOD(DTOC(CTOD('15.03.2023'))))", "'15.03.23'"},
+    });
 }
 
 TEST_F(SysLibTest, ClockFunctions)
