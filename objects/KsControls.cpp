@@ -34,10 +34,10 @@ void SetObjectPicker(TObjectPicker picker)
 }
 
 void SelectObjectForField(ui::TCustomForm* caller, const std::string& fieldName, int currentId, int rootGroup,
-                          const TPickCallback& pick)
+                          const TPickCallback& pick, TPickKind kind)
 {
     if (Picker())
-        Picker()(caller, fieldName, pick, rootGroup, currentId);
+        Picker()(caller, fieldName, pick, rootGroup, currentId, kind);
 }
 
 std::vector<std::string> BaseControlProperties(std::initializer_list<const char*> more)
@@ -299,7 +299,7 @@ void TKsComboEdit::OpenPicker()
         return;
     Picker()(m_callerForm, m_fieldName,
              [this](TObject* source, int id, const std::string& fieldName) { Picked(source, id, fieldName); },
-             m_limitGroup, m_currentID);
+             m_limitGroup, m_currentID, m_limitGroup > 0 ? TPickKind::Object : TPickKind::ObjectOrFolder);
 }
 
 void TKsComboEdit::Picked(TObject* source, int id, const std::string& fieldName)

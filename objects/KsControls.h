@@ -1,6 +1,7 @@
 #pragma once
 
 #include "objects/CaptionCollection.h"
+#include "objects/PickKind.h"
 #include "platform/component/Event.h"
 #include "platform/data/DataLink.h"
 #include "platform/ui/Buttons.h"
@@ -61,15 +62,18 @@ using TObjectChangedEvent = platform::component::TEvent<platform::component::TOb
                                                         platform::component::TObject*, int, std::string>;
 
 // The explorer's object picker: the caller form, the field, the callback
-// (source, id, field name), the root folder and the current object.
+// (source, id, field name), the root folder, the current object and what OK
+// may hand over: a combo limited to a folder takes an object of the list,
+// one that is not (a folder field) may take a folder of the tree too.
 using TPickCallback = std::function<void(platform::component::TObject* source, int id, const std::string& fieldName)>;
 using TObjectPicker = std::function<void(platform::ui::TCustomForm* caller, const std::string& fieldName,
-                                         const TPickCallback& pick, int rootGroup, int currentId)>;
+                                         const TPickCallback& pick, int rootGroup, int currentId, TPickKind kind)>;
 // The explorer sets it when it starts; without one the picker does nothing.
 void SetObjectPicker(TObjectPicker picker);
-// Opens the picker for a field whose objects come from rootGroup.
+// Opens the picker for a field whose objects come from rootGroup; a field
+// that names a folder lets OK take the folder chosen in the tree.
 void SelectObjectForField(platform::ui::TCustomForm* caller, const std::string& fieldName, int currentId,
-                          int rootGroup, const TPickCallback& pick);
+                          int rootGroup, const TPickCallback& pick, TPickKind kind = TPickKind::ObjectOrFolder);
 
 // What the own controls publish of their platform bases, so the frame
 // designer, the property inspector and scripts offer only that: the

@@ -321,7 +321,8 @@ void TfrGridObject::EditButtonDown(grid::TColumn* column, bool& handled)
                              else if (TField* target = tb->FindField(fieldName))
                                  target->SetAsInteger(id);
                              SharedConf->Actions->DoActiveAfterEdit();
-                         });
+                         },
+                         item->LimitGroup > 0 ? TPickKind::Object : TPickKind::ObjectOrFolder);
 }
 
 } // namespace orv::objects

@@ -104,11 +104,13 @@ TfmExplorer* OpenGroupInExplorer(int groupID, ui::TCustomForm* callerForm)
 }
 
 TfmExplorer* SelectObjectForField(ui::TCustomForm* callerForm, const std::string& fieldName, int objectID,
-                                  int rootGroupID, std::function<void(const std::string&, int)> onPicked)
+                                  int rootGroupID, std::function<void(const std::string&, int)> onPicked,
+                                  TPickKind kind)
 {
     TfmExplorer* e = NewExplorer();
     e->SetRootGroup(rootGroupID);
     e->PickTag = fieldName;
+    e->PickKind = kind;
     e->OnPick = [onPicked = std::move(onPicked)](TfmExplorer*, TfmExplorer*, const std::string& tag, int id) {
         if (onPicked)
             onPicked(tag, id);
@@ -130,9 +132,10 @@ void RegisterExplorer()
 void InstallExplorerServices()
 {
     SetObjectPicker([](ui::TCustomForm* caller, const std::string& fieldName, const TPickCallback& pick,
-                       int rootGroup, int currentId) {
-        SelectObjectForField(caller, fieldName, currentId, rootGroup,
-                             [pick](const std::string& tag, int id) { pick(nullptr, id, tag); });
+                       int rootGroup, int currentId, TPickKind kind) {
+        SelectObjectForField(
+            caller, fieldName, currentId, rootGroup, [pick](const std::string& tag, int id) { pick(nullptr, id, tag); },
+            kind);
     });
     core::ShellServices().Explorer = std::make_unique<TExplorerService>();
     // The grids' "Detail" and "Properties".

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "objects/PickKind.h"
+
 #include <functional>
 #include <string>
 
@@ -19,9 +21,11 @@ TfmExplorer* ExploreObject(int id, platform::ui::TCustomForm* callerForm);
 // A folder in an explorer with its tree rooted there.
 TfmExplorer* OpenGroupInExplorer(int groupID, platform::ui::TCustomForm* callerForm);
 // An explorer as an object picker for a field: rooted at rootGroupID,
-// positioned on objectID; onPicked(fieldName, id) runs on OK.
+// positioned on objectID; onPicked(fieldName, id) runs on OK. For a field
+// that refers to an object OK takes the list's current row only.
 TfmExplorer* SelectObjectForField(platform::ui::TCustomForm* callerForm, const std::string& fieldName, int objectID,
-                                  int rootGroupID, std::function<void(const std::string&, int)> onPicked);
+                                  int rootGroupID, std::function<void(const std::string&, int)> onPicked,
+                                  TPickKind kind = TPickKind::ObjectOrFolder);
 // The "Home folder" window: one explorer made on first use, outside the
 // open-form registry, on the user's home folder with the left pane only.
 TfmExplorer* ShowUserHome(int homeId);

@@ -158,6 +158,12 @@ void TfmExplorer::SetEditView(int editViewID, int editStyleID, data::TDataSet* m
 
 void TfmExplorer::ViewSwitch()
 {
+    ViewSwitchSteps();
+    FollowPickRows();
+}
+
+void TfmExplorer::ViewSwitchSteps()
+{
     TSharedConf& S = *SharedConf;
     TExplTabContainer& A = *ActiveContainer;
     TExplTabContainer* D = A.Detail;

@@ -15,6 +15,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
 #include "platform/component/PropertyTable.h"
+#include "platform/data/DataLink.h"
 #include "platform/data/DataSet.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
@@ -137,6 +138,7 @@ TfmExplorer::TfmExplorer(component::TComponent* owner) : core::TfmMultiMain(owne
 
 TfmExplorer::~TfmExplorer()
 {
+    m_pickLink.reset();
     timer->SetEnabled(false);
     // Controls going with the window must not call back into it.
     for (TTabControl* strip : {tbcView, tbcLeft}) {
@@ -430,6 +432,8 @@ void TfmExplorer::Reset()
     ActiveContainer = MainContainer.get();
     OnPick = nullptr;
     PickTag.clear();
+    PickKind = TPickKind::ObjectOrFolder;
+    btROK->SetEnabled(true);
     LayoutKey.clear();
     LayoutLoaded = false;
     FilterApplyPending = false;
@@ -465,6 +469,29 @@ void TfmExplorer::AfterEdit() { SharedConf->Actions->DoActiveAfterEdit(); }
 
 // ------------------------------------------------------------------- picking
 
+// Tells a picker's OK when the list's current row changes.
+class TfmExplorer::TPickRowLink : public data::TDataLink
+{
+public:
+    explicit TPickRowLink(TfmExplorer& explorer) : m_explorer(explorer) {}
+
+protected:
+    // A data source going away is a frame being freed: nothing of it is
+    // asked then.
+    void ActiveChanged() override
+    {
+        if (DataSource())
+            m_explorer.UpdatePickOK();
+        else if (m_explorer.PickKind == TPickKind::Object)
+            m_explorer.btROK->SetEnabled(false);
+    }
+    void DataSetChanged() override { m_explorer.UpdatePickOK(); }
+    void DataSetScrolled() override { m_explorer.UpdatePickOK(); }
+
+private:
+    TfmExplorer& m_explorer;
+};
+
 void TfmExplorer::ShowAsPicker(TCustomForm* callerForm,
                                std::function<void(TfmExplorer*, TfmExplorer*, const std::string&, int)> onPick)
 {
@@ -473,23 +500,44 @@ void TfmExplorer::ShowAsPicker(TCustomForm* callerForm,
     Show();
 }
 
+int TfmExplorer::PickedID()
+{
+    // The folder in the tree is where the wanted object is, not the object:
+    // a field that refers to an object takes the list's row whichever pane
+    // has the focus.
+    if (PickKind == TPickKind::Object || PickSource != tvMain) {
+        const int id = MainContainer->CurrentFrame ? MainContainer->CurrentFrame->GetCurrentID() : 0;
+        return id > 0 ? id : -1;
+    }
+    TTreeNode* node = tvMain->Selected();
+    return node ? NodeID(node) : -1;
+}
+
 void TfmExplorer::PickOKClick()
 {
-    int id = 0;
-    if (PickSource != tvMain) {
-        if (MainContainer->CurrentFrame)
-            id = MainContainer->CurrentFrame->GetCurrentID();
-        if (id <= 0)
-            return;
-    } else {
-        TTreeNode* node = tvMain->Selected();
-        if (!node)
-            return;
-        id = NodeID(node);
-    }
+    const int id = PickedID();
+    if (id < 0)
+        return;
     if (OnPick)
         OnPick(this, this, PickTag, id);
     PostMessage(Handle(), WM_CLOSE);
+}
+
+void TfmExplorer::FollowPickRows()
+{
+    if (PickKind != TPickKind::Object)
+        return;
+    if (!m_pickLink)
+        m_pickLink = std::make_unique<TPickRowLink>(*this);
+    m_pickLink->SetDataSource(SharedConf->LinkSource);
+    UpdatePickOK();
+}
+
+void TfmExplorer::UpdatePickOK()
+{
+    if (PickKind != TPickKind::Object)
+        return;
+    btROK->SetEnabled(PickedID() > 0);
 }
 
 void TfmExplorer::SetPickSource(TfrGroupFrame* frame) { PickSource = frame; }
@@ -577,6 +625,7 @@ void TfmExplorer::DoShow()
     if (IsPicker()) {
         pnRButton->SetVisible(true);
         MainContainer->ReadOnly = true;
+        UpdatePickOK();
     }
     RefreshDateLabel();
     if (tvMain->Visible() && tvMain->Items().RootCount() == 1 && tvMain->Items().Count() == 1) {

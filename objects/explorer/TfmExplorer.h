@@ -1,6 +1,7 @@
 #pragma once
 
 #include "objects/ExplorerWindow.h"
+#include "objects/PickKind.h"
 
 #include "core/TfmMultiMain.h"
 #include "platform/base/Variant.h"
@@ -158,6 +159,9 @@ public:
     // Sender, explorer, pick tag, id.
     std::function<void(TfmExplorer* sender, TfmExplorer* explorer, const std::string& tag, int id)> OnPick;
     platform::component::TObject* PickSource = nullptr;
+    // A picker for a field that refers to an object hands over a row of the
+    // list only: OK stays disabled while the list shows none.
+    TPickKind PickKind = TPickKind::ObjectOrFolder;
     std::unique_ptr<IExplorerFilterScreen> FilterScreen;
     std::unique_ptr<IExplorerFilterScreen> PrintScreen;
     std::unique_ptr<TExplTabContainer> LeftContainer_;
@@ -242,6 +246,8 @@ public:
     void TransactionsClick(bool debit);
     void ExportClick();
     void PickOKClick();
+    // OK of a picker for an object follows the list's current row.
+    void UpdatePickOK();
     void TabChanging(TExplTabContainer* container);
     void TabChanged(TExplTabContainer* container);
     // Ctrl+Tab: the strip whose panel holds the focus moves by one tab.
@@ -292,6 +298,14 @@ private:
     void ShowOpenedCaption(platform::ui::TTreeNode* node);
     bool IsSameOrDescendant(int draggedID, int targetID) const;
     void DoLocate();
+    void ViewSwitchSteps();
+    // A picker for an object follows the rows of the list now shown.
+    void FollowPickRows();
+    // The id a picker's OK hands over now; -1 for none.
+    int PickedID();
+
+    class TPickRowLink;
+    std::unique_ptr<TPickRowLink> m_pickLink;
 
     platform::base::TDateTime m_currentDate = 0;
     bool m_quickViewFlag = true;

@@ -136,7 +136,8 @@ TEST_F(GridFrameTest, NamedTableHidesRolesAndFormatsColumns)
     EXPECT_EQ(platform::grid::ebsDropDown, column->ButtonStyle());
     EXPECT_EQ(2, column->PickList().Count());
     int asked = 0;
-    SetObjectPicker([&](platform::ui::TCustomForm*, const std::string&, const TPickCallback&, int, int) { ++asked; });
+    SetObjectPicker(
+        [&](platform::ui::TCustomForm*, const std::string&, const TPickCallback&, int, int, TPickKind) { ++asked; });
     bool handled = false;
     g->EditButtonDown(column, handled);
     EXPECT_FALSE(handled) << "the column drops its list itself";
@@ -500,9 +501,10 @@ TEST_F(GridFrameTest, EditButtonOfAReferencePicksThroughTheItem)
     Start();
     int asked = 0;
     SetObjectPicker([&](platform::ui::TCustomForm*, const std::string& field, const TPickCallback& pick, int root,
-                        int) {
+                        int, TPickKind kind) {
         ++asked;
         EXPECT_EQ("SUPPLIER", field);
+        EXPECT_EQ(TPickKind::Object, kind) << "a reference takes an object, never its folder";
         EXPECT_EQ(suppliers, root);
         pick(nullptr, acme, field);
     });

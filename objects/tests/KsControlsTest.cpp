@@ -384,8 +384,10 @@ TEST_F(KsControlsTest, EditButtonGoesToTheActionItemThenThePickerOrTheList)
     } action;
     int pickerRoot = -1, pickerCurrent = -1;
     TPickCallback pick;
-    SetObjectPicker([&](ui::TCustomForm*, const std::string& field, const TPickCallback& cb, int root, int current) {
+    SetObjectPicker([&](ui::TCustomForm*, const std::string& field, const TPickCallback& cb, int root, int current,
+                        TPickKind kind) {
         EXPECT_EQ("OBJ", field);
+        EXPECT_EQ(TPickKind::Object, kind) << "a reference takes an object, never its folder";
         pickerRoot = root;
         pickerCurrent = current;
         pick = cb;

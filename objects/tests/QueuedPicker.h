@@ -18,7 +18,7 @@ namespace orv::objects::test {
 inline void SetQueuedPicker(std::deque<int>& picks, std::vector<int>* roots = nullptr)
 {
     SetObjectPicker([&picks, roots](platform::ui::TCustomForm*, const std::string& field, const TPickCallback& pick,
-                                    int root, int) {
+                                    int root, int, TPickKind) {
         ASSERT_FALSE(picks.empty());
         if (roots)
             roots->push_back(root);

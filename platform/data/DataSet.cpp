@@ -73,6 +73,9 @@ void TDataSet::SetActive(bool active)
         Fire(BeforeOpen);
         DoOpen();
         Fire(AfterOpen);
+        // After AfterOpen: its handlers set up the fields the keys may name.
+        if (!m_sortOrder.empty() && m_state == TDataSetState::dsBrowse)
+            SortRows(false);
     } else {
         Fire(BeforeClose);
         DoClose();

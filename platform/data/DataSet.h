@@ -72,6 +72,17 @@ public:
     int FetchMore(int count);
     void FetchAll();
 
+    // --- Row order
+    // Orders the rows by the keys, each field's values compared as the field
+    // holds them (texts without regard to case, empty values first): every
+    // row of the source is read into the buffer first. The current row stays
+    // current. The order is kept while the data set closes and opens again:
+    // each open orders its rows after AfterOpen and starts on the first.
+    // Keys naming no field are passed over; no keys leave the rows as the
+    // source gives them from the next open on.
+    void SetSortOrder(std::vector<TSortKey> keys);
+    const std::vector<TSortKey>& SortOrder() const { return m_sortOrder; }
+
     // --- Editing
     void Edit();
     void Insert();
@@ -202,6 +213,7 @@ private:
     void ResetCursor();
     void AddDataSource(TDataSource* source);
     void RemoveDataSource(TDataSource* source);
+    void SortRows(bool keepCurrent);
 
     TDataSetState m_state = TDataSetState::dsInactive;
     TFieldDefs m_fieldDefs;
@@ -230,6 +242,7 @@ private:
     bool m_insertBof = false;
     bool m_insertEof = false;
     std::vector<TDataSource*> m_dataSources;
+    std::vector<TSortKey> m_sortOrder;
 };
 
 } // namespace orv::platform::data

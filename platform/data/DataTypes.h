@@ -68,6 +68,13 @@ struct TLocateOptions
     bool PartialKey = false;
 };
 
+// One key of a data set's row order: a field by name, rising or falling.
+struct TSortKey
+{
+    std::string FieldName;
+    bool Descending = false;
+};
+
 // Identifies a row for as long as the data set stays open; 0 is no row.
 using TBookmark = std::uint64_t;
 

@@ -1,6 +1,7 @@
 #include "platform/grid/DBGrid.h"
 
 #include "platform/base/FormatText.h"
+#include "platform/base/Text.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/data/DataLink.h"
@@ -438,6 +439,10 @@ void TDBGrid::LinkActiveChanged()
     m_selected.clear();
     RebuildFieldColumns();
     RebuildColumns();
+    // The markers show the order the rows are in: a reopened data set
+    // orders its rows again, a new one may have none.
+    if (DataSet() && DataSet()->Active())
+        ShowSortOrder();
     SyncRows(true);
     ApplyWidths();
     SyncCurrent();
@@ -643,25 +648,71 @@ void TDBGrid::TitleClick(TColumn* column, bool ctrl)
     OnTitleClick(this, column);
     if (!m_sortMarking || !column)
         return;
-    const TSortMarker next = column->SortMarker() == smUp ? smDown : smUp;
-    std::vector<TColumn*> marked;
+    // The marked columns in sort order, with the clicked one's new marker.
+    std::vector<std::pair<TColumn*, TSortMarker>> marked;
     for (int i = 0; i < VisibleColumnCount(); ++i)
-        if (VisibleColumn(i) != column && VisibleColumn(i)->SortMarker() != smNone)
-            marked.push_back(VisibleColumn(i));
-    m_rebuilding = true;
-    if (!ctrl) {
-        for (TColumn* c : marked) {
-            c->SetSortMarker(smNone);
-            c->SetSortIndex(0);
-        }
-        column->SetSortIndex(1);
-    } else if (column->SortMarker() == smNone) {
-        column->SetSortIndex(static_cast<int>(marked.size()) + 1);
+        if (VisibleColumn(i)->SortMarker() != smNone)
+            marked.emplace_back(VisibleColumn(i), VisibleColumn(i)->SortMarker());
+    std::stable_sort(marked.begin(), marked.end(),
+                     [](const auto& a, const auto& b) { return a.first->SortIndex() < b.first->SortIndex(); });
+    const TSortMarker next = column->SortMarker() == smUp ? smDown : smUp;
+    auto clicked = std::find_if(marked.begin(), marked.end(), [&](const auto& m) { return m.first == column; });
+    if (!ctrl)
+        marked.assign(1, {column, next});
+    else if (clicked != marked.end())
+        clicked->second = next;
+    else
+        marked.emplace_back(column, next);
+    if (data::TDataSet* ds = DataSet()) {
+        // The rows follow the markers; a refused post of the row being
+        // edited leaves both as they were.
+        std::vector<data::TSortKey> keys;
+        for (const auto& [c, marker] : marked)
+            if (!c->FieldName().empty())
+                keys.push_back({c->FieldName(), marker == smDown});
+        ds->SetSortOrder(std::move(keys));
+        ShowSortOrder();
+    } else {
+        m_rebuilding = true;
+        for (int i = 0; i < VisibleColumnCount(); ++i)
+            VisibleColumn(i)->SetSortMarker(smNone), VisibleColumn(i)->SetSortIndex(0);
+        for (size_t i = 0; i < marked.size(); ++i)
+            marked[i].first->SetSortMarker(marked[i].second), marked[i].first->SetSortIndex(static_cast<int>(i) + 1);
+        m_rebuilding = false;
+        m_model->TitlesChanged();
     }
-    column->SetSortMarker(next);
+    OnSortMarkingChanged(this);
+}
+
+void TDBGrid::ShowSortOrder()
+{
+    data::TDataSet* ds = DataSet();
+    if (!ds)
+        return;
+    const std::vector<data::TSortKey>& keys = ds->SortOrder();
+    m_rebuilding = true;
+    int index = 0;
+    for (size_t k = 0; k < keys.size(); ++k) {
+        bool shown = false;
+        for (int i = 0; i < VisibleColumnCount(); ++i) {
+            TColumn* c = VisibleColumn(i);
+            if (base::SameText(c->FieldName(), keys[k].FieldName)) {
+                if (!shown)
+                    ++index, shown = true;
+                c->SetSortMarker(keys[k].Descending ? smDown : smUp);
+                c->SetSortIndex(index);
+            }
+        }
+    }
+    for (int i = 0; i < VisibleColumnCount(); ++i) {
+        TColumn* c = VisibleColumn(i);
+        const bool keyed = std::any_of(keys.begin(), keys.end(),
+                                       [&](const data::TSortKey& k) { return base::SameText(c->FieldName(), k.FieldName); });
+        if (!keyed && (c->SortMarker() != smNone || c->SortIndex() != 0))
+            c->SetSortMarker(smNone), c->SetSortIndex(0);
+    }
     m_rebuilding = false;
     m_model->TitlesChanged();
-    OnSortMarkingChanged(this);
 }
 
 void RegisterGridClasses()

@@ -59,9 +59,10 @@ using TColumnEvent = component::TEvent<component::TObject*, TColumn*>;
 //
 // Sort markers: a title click with SortMarking on turns the clicked column's
 // marker up, then down, then up again and clears the others; Ctrl+click adds
-// the column to a multi-column sort instead (or turns its marker). The grid
-// does not reorder rows itself: OnSortMarkingChanged tells the program, which
-// opens its query again in the marked order.
+// the column to a multi-column sort instead (or turns its marker). The rows
+// follow the markers: they become the data set's sort order, which it keeps
+// when it opens again, and the markers show that order whenever the data set
+// opens. OnSortMarkingChanged tells the program afterwards.
 class TDBGrid : public ui::TWinControl
 {
     ORV_CLASS(TDBGrid, ui::TWinControl)
@@ -153,6 +154,8 @@ private:
     void ApplyOptions();
     void ApplyWidths();
     bool ConfirmDelete();
+    // The markers from the data set's sort order.
+    void ShowSortOrder();
 
     std::unique_ptr<TDBGridColumns> m_columns;
     std::unique_ptr<TDBGridColumns> m_fieldColumns; // one per field, when Columns is empty

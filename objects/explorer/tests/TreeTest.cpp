@@ -247,6 +247,37 @@ TEST_F(ExplorerTreeTest, PickerHandsOverTheFolderClickedInTheTree)
     EXPECT_EQ(std::vector<int>{mid}, picked);
 }
 
+// A picker for a field that refers to an object hands over a row of the
+// list, even with the folder chosen in the tree and the tree focused; while
+// the list shows none its OK stays disabled.
+TEST_F(ExplorerTreeTest, PickerForAnObjectTakesARowOfTheListNeverTheFolder)
+{
+    struct TCase
+    {
+        const char* what;
+        bool withObject;
+    };
+    const TCase cases[] = {{"a folder with an object", true}, {"an empty folder", false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int folder = NewObject(top, true, c.withObject ? "Currency" : "Empty");
+        const int euro = c.withObject ? NewObject(folder, false, "Euro") : 0;
+        std::vector<int> picked;
+        TfmExplorer* p = SelectObjectForField(
+            nullptr, "CURRENCY", 0, folder, [&](const std::string&, int id) { picked.push_back(id); },
+            TPickKind::Object);
+        EXPECT_FALSE(p->btROK->Enabled()) << "nothing is listed before the folder opens";
+        p->timer->Expire();
+        p->PickSource = p->tvMain;
+        ASSERT_NE(nullptr, p->tvMain->Selected());
+        EXPECT_EQ(folder, TfmExplorer::NodeID(p->tvMain->Selected()));
+        EXPECT_EQ(c.withObject, p->btROK->Enabled());
+        EXPECT_EQ(c.withObject, p->ClickPickOK());
+        EXPECT_EQ(c.withObject ? std::vector<int>{euro} : std::vector<int>{}, picked);
+        p->Close();
+    }
+}
+
 // A picker rooted at a folder without sub-folders lists that folder's
 // objects without another click.
 TEST_F(ExplorerTreeTest, PickerOfAFlatFolderOpensIt)

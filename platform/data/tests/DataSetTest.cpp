@@ -417,6 +417,110 @@ TEST_F(DataSetTest, RowScopeReadsOtherRowsWithoutMoving)
 
 namespace {
 
+// Reads the ids of the buffered rows from first to last, leaving the cursor.
+std::vector<int> IdsInOrder(TDataSet& d)
+{
+    std::vector<int> ids;
+    for (int i = 0; i < d.RecordCount(); ++i) {
+        TDataSet::TRowScope scope(d, i);
+        ids.push_back(d.FieldByName("ID").AsInteger());
+    }
+    return ids;
+}
+
+} // namespace
+
+TEST_F(DataSetTest, SortOrderOrdersEveryRowAndKeepsTheCurrentOne)
+{
+    table = {{TVariant(1), TVariant("beta"), TVariant(TBcd{200, 2}), TVariant(1.0)},
+             {TVariant(2), TVariant("Alpha"), TVariant(TBcd{100, 2}), TVariant(2.0)},
+             {TVariant(3), TVariant::Null(), TVariant(TBcd{200, 2}), TVariant(3.0)},
+             {TVariant(4), TVariant("alpha"), TVariant(TBcd{300, 2}), TVariant(4.0)},
+             {TVariant(5), TVariant("Gamma"), TVariant(TBcd{100, 2}), TVariant(5.0)}};
+    struct Case
+    {
+        const char* name;
+        std::vector<TSortKey> keys;
+        std::vector<int> ids;
+    };
+    const Case cases[] = {
+        {"a text rises without regard to case, empty first", {{"NAME", false}}, {3, 2, 4, 1, 5}},
+        {"a text falls, empty last", {{"NAME", true}}, {5, 1, 2, 4, 3}},
+        {"a number rises, equal values keep their order", {{"PRICE", false}}, {2, 5, 1, 3, 4}},
+        {"two keys, the second falling", {{"PRICE", false}, {"QTY", true}}, {5, 2, 3, 1, 4}},
+        {"a key naming no field is passed over", {{"NOSUCH", false}, {"QTY", true}}, {5, 4, 3, 2, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ds.Close();
+        ds.SetSortOrder({});
+        ds.Open();
+        ds.Next(); // row 2 is current, and only what was needed is read
+        ASSERT_LT(ds.RecordCount(), 5);
+        ds.SetSortOrder(c.keys);
+        EXPECT_TRUE(ds.AllFetched());
+        EXPECT_EQ(c.ids, IdsInOrder(ds));
+        EXPECT_EQ(2, Id()) << "the current row stays current";
+        // The cursor walks the new order.
+        ds.First();
+        std::vector<int> walked;
+        for (; !ds.Eof(); ds.Next())
+            walked.push_back(Id());
+        EXPECT_EQ(c.ids, walked);
+    }
+}
+
+TEST_F(DataSetTest, SortOrderHoldsThroughReopenAfterAfterOpen)
+{
+    ds.Open();
+    ds.SetSortOrder({{"ID", true}});
+    std::vector<int> seenInAfterOpen;
+    ds.AfterOpen = [&](TDataSet* d) { seenInAfterOpen.push_back(d->FieldByName("ID").AsInteger()); };
+    ds.Close();
+    ds.Open();
+    EXPECT_EQ((std::vector<int>{1}), seenInAfterOpen) << "AfterOpen sees the source's first row";
+    EXPECT_EQ((std::vector<int>{5, 4, 3, 2, 1}), IdsInOrder(ds));
+    EXPECT_EQ(5, Id()) << "an open starts on the first row of the order";
+    EXPECT_TRUE(ds.Bof());
+
+    // No keys: the source's order comes back with the next open.
+    ds.SetSortOrder({});
+    ds.Close();
+    ds.Open();
+    ds.FetchAll();
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), IdsInOrder(ds));
+}
+
+TEST_F(DataSetTest, SortOrderPostsAPendingEditAndAFailingKeyMovesNoRow)
+{
+    ds.Open();
+    ds.Edit();
+    ds.FieldByName("NAME").SetAsString("zzz");
+    ds.SetSortOrder({{"NAME", false}});
+    EXPECT_EQ(TDataSetState::dsBrowse, ds.State());
+    EXPECT_EQ("zzz", table[0][1].AsString());
+    EXPECT_EQ(1, ds.FieldByName("ID").AsInteger());
+    EXPECT_EQ((std::vector<int>{2, 3, 4, 5, 1}), IdsInOrder(ds));
+
+    ds.Close();
+    auto fails = std::make_unique<TFloatField>();
+    fails->SetFieldName("FAILS");
+    fails->SetFieldKind(TFieldKind::fkCalculated);
+    ds.AddField(std::move(fails));
+    ds.SetSortOrder({});
+    ds.Open();
+    ds.FetchAll();
+    ds.OnCalcFields = [](TDataSet* d) {
+        if (d->FieldByName("ID").AsInteger() == 4)
+            throw EDatabaseError("no");
+    };
+    EXPECT_THROW(ds.SetSortOrder({{"FAILS", false}, {"ID", true}}), EDatabaseError);
+    ds.OnCalcFields = nullptr;
+    EXPECT_EQ((std::vector<int>{1, 2, 3, 4, 5}), IdsInOrder(ds));
+}
+
+namespace {
+
 class TestLink : public TFieldDataLink
 {
 public:

@@ -354,7 +354,63 @@ TEST_F(DBGridTest, TitleClicksMarkSingleAndMultiColumnSorts)
     EXPECT_EQ(smNone, name->SortMarker());
     EXPECT_EQ(smDown, price->SortMarker());
     EXPECT_EQ(4, changes);
-    EXPECT_EQ(1, ds->RecNo()) << "the grid does not reorder rows itself";
+    EXPECT_EQ(1, ds->FieldByName("ID").AsInteger()) << "the current row stays current";
+}
+
+TEST_F(DBGridTest, TitleClicksReorderTheRowsBothWaysAndAReopenKeepsTheOrder)
+{
+    grid->SetSortMarking(true);
+    auto clickTitle = [&](const char* field, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+        int section = -1;
+        for (int i = 0; i < grid->VisibleColumnCount(); ++i)
+            if (grid->VisibleColumn(i)->FieldName() == field)
+                section = i;
+        QHeaderView* header = View()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2,
+                        header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, mods, at);
+        QApplication::processEvents();
+    };
+    auto firstRows = [&](const char* field) {
+        std::vector<std::string> v;
+        for (int row = 0; row < 3; ++row)
+            v.push_back(Cell(row, field));
+        return v;
+    };
+    ds->SetRecNo(5);
+    struct Step
+    {
+        const char* name;
+        const char* field;
+        Qt::KeyboardModifiers mods;
+        const char* shown;
+        std::vector<std::string> rows;
+    };
+    const Step steps[] = {
+        {"first click: rising", "NAME", Qt::NoModifier, "NAME", {"ITEM 1", "ITEM 10", "ITEM 100"}},
+        {"second click: falling", "NAME", Qt::NoModifier, "NAME", {"ITEM 999", "ITEM 998", "ITEM 997"}},
+        // Rows of one GID keep the order they were in.
+        {"another column replaces the first", "GID", Qt::NoModifier, "ID", {"998", "996", "994"}},
+        {"Ctrl adds a second key", "NAME", Qt::ControlModifier, "NAME", {"ITEM 10", "ITEM 100", "ITEM 1000"}},
+        {"Ctrl turns the second key", "NAME", Qt::ControlModifier, "ID", {"998", "996", "994"}},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        clickTitle(s.field, s.mods);
+        EXPECT_EQ(s.rows, firstRows(s.shown));
+        EXPECT_EQ(3000, Model()->rowCount());
+        EXPECT_EQ("ITEM 5", ds->FieldByName("NAME").AsString()) << "the current row stays current";
+        EXPECT_EQ(ds->CurrentIndex(), View()->currentIndex().row()) << "the view follows the cursor";
+    }
+
+    // Opened again, the rows come in the marked order, under the same markers.
+    ds->Close();
+    ds->Open();
+    EXPECT_EQ((std::vector<std::string>{"998", "996", "994"}), firstRows("ID"));
+    EXPECT_EQ(smUp, Column("GID")->SortMarker());
+    EXPECT_EQ(smDown, Column("NAME")->SortMarker());
+    EXPECT_EQ(2, Column("NAME")->SortIndex());
+    EXPECT_EQ(smNone, Column("ID")->SortMarker());
 }
 
 TEST_F(DBGridTest, ExplicitColumnsReplaceTheFieldColumnsAndTravelInStreams)
