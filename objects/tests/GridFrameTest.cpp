@@ -236,6 +236,32 @@ TEST_F(DefaultGridTest, DeleteFollowsTheViewAndAsks)
     EXPECT_EQ(2u, TDialogService::Shown().size());
 }
 
+// Ctrl+Del in the grid itself deletes the row only where the view allows
+// deleting, as the frame's own delete does; each activation takes the view's
+// operations anew.
+TEST_F(DefaultGridTest, CtrlDelInTheGridFollowsTheView)
+{
+    OpenDocs();
+    const struct
+    {
+        const char* name;
+        TActionAllowedOperations allowed;
+        int rows;
+    } cases[] = {
+        {"not allowed by the view", 1 << alopInsert | 1 << alopUpdate, 5},
+        {"allowed", AllOperations, 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        conf->Actions->AllowedOperations = c.allowed;
+        g->Activate();
+        TDialogService::Reset();
+        TDialogService::AnswerMessage(platform::ui::mrOk);
+        g->Grid->GridKey(platform::ui::VK_DELETE, 1u << platform::ui::ssCtrl);
+        EXPECT_EQ(c.rows, Rows());
+    }
+}
+
 TEST_F(DefaultGridTest, ReportListPrintsOnlyARowButAlwaysAnswersPrint)
 {
     Exec("create table PARTS_REPORTS (ID integer not null primary key, GID integer, TITLE varchar(40), "

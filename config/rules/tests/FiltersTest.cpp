@@ -97,6 +97,13 @@ TEST_F(FiltersTest, ItemsWithTheirStoredValues)
     EXPECT_EQ(d.FieldByName("XOPERATOR").AsString() + d.FieldByName("TABLEALIAS").AsString(), "=M");
 
     const std::string longText = std::string(40, 'a') + std::string(40, 'b') + "tail";
+    // As long as a value may be: every piece full.
+    std::string longest, longestStored;
+    for (int piece = 0; piece < FilterValuePieces; ++piece) {
+        const std::string part(FilterValuePieceLength, static_cast<char>('c' + piece));
+        longest += part;
+        longestStored += (piece ? ",AMOUNT:" : "AMOUNT:") + std::to_string(piece) + ":" + part + ":0";
+    }
     struct Step
     {
         const char* name;
@@ -109,6 +116,7 @@ TEST_F(FiltersTest, ItemsWithTheirStoredValues)
         {"value of a user", 1, "5", "AMOUNT:0:5:0"},
         {"long value in pieces", 0, longText,
          "AMOUNT:0:" + std::string(40, 'a') + ":0,AMOUNT:1:" + std::string(40, 'b') + ":0,AMOUNT:2:tail:0"},
+        {"value of the maximum length", 0, longest, longestStored},
         {"shorter again", 0, "7", "AMOUNT:0:7:0"},
         {"emptied", 0, "", ""},
     };
@@ -118,7 +126,7 @@ TEST_F(FiltersTest, ItemsWithTheirStoredValues)
         ASSERT_FALSE(d.IsEmpty());
         d.Edit();
         d.FieldByName("XDATA").SetAsString(s.value);
-        d.Post();
+        ASSERT_EQ(Error([&] { d.Post(); }), "");
         EXPECT_EQ(Stored(filter, s.user ? user : 0), s.stored);
         items.SetUser(s.user ? user : 0);
         EXPECT_EQ(d.FieldByName("XDATA").AsString(), s.value);

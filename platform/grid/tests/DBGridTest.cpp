@@ -182,22 +182,29 @@ TEST_F(DBGridTest, EscCancelsTheRecord)
     EXPECT_EQ("ITEM 1", Stored("NAME", 1));
 }
 
-TEST_F(DBGridTest, CtrlDelDeletesOnlyWhenConfirmed)
+TEST_F(DBGridTest, CtrlDelDeletesOnlyWhenAllowedAndConfirmed)
 {
     const struct
     {
         const char* what;
+        TAllowedOperations allowed;
         ui::TModalResult answer;
+        bool asked;
         const char* stored;
     } cases[] = {
-        {"declined", ui::mrCancel, "ITEM 1"},
-        {"confirmed", ui::mrOk, "<none>"},
+        // Confirmed in advance: the row stays all the same, and nobody is asked.
+        {"deleting not allowed", AllOperations & ~(1u << alopDelete), ui::mrOk, false, "ITEM 1"},
+        {"declined", AllOperations, ui::mrCancel, true, "ITEM 1"},
+        {"confirmed", AllOperations, ui::mrOk, true, "<none>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        grid->SetAllowedOperations(c.allowed);
+        ui::TDialogService::Reset();
         ui::TDialogService::AnswerMessage(c.answer);
         Key(Qt::Key_Delete, Qt::ControlModifier);
-        EXPECT_EQ(0, ui::TDialogService::PendingAnswers()) << "the grid asked";
+        EXPECT_EQ(c.asked ? 0 : 1, ui::TDialogService::PendingAnswers());
+        EXPECT_EQ(c.asked ? 1u : 0u, ui::TDialogService::Shown().size());
         EXPECT_EQ(c.stored, Stored("NAME", 1));
     }
     EXPECT_EQ("ITEM 2", Cell(0, "NAME"));
