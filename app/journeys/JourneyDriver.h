@@ -125,6 +125,9 @@ public:
     // The left button pressed at from, the mouse moved to to with it held
     // down, and released there (points of target).
     bool Drag(QWidget* target, QPoint from, QPoint to);
+    // A double click (two clicks within the double-click time) at the point
+    // of target (defined with the journey that uses it).
+    bool DoubleClick(QWidget* target, QPoint at);
     // Focuses the field with a click, selects what it holds and types the
     // text over it; a failure when the field then shows something else.
     bool Type(QWidget* field, const QString& text);

@@ -250,7 +250,10 @@ protected:
     void leaveEvent(QEvent* e) override
     {
         TPaintWidget::leaveEvent(e);
-        Guarded([this] { m_box->OnMouseLeave(m_box); });
+        // A box on its way out (hidden as its window goes) has no one left
+        // to tell.
+        if (!m_box->HasState(csDestroying))
+            Guarded([this] { m_box->OnMouseLeave(m_box); });
     }
 
 private:

@@ -83,7 +83,8 @@ bool TfrDesignerHost::EditViewText(TfrView* view) { return reports::EditViewText
 
 TfrDesignerForm::TfrDesignerForm(TfrReport* report, TfrDesignerHost* host, bool reportMode,
                                  TfrDesignerOptions options)
-    : Report(report), Host(host), ReportMode(reportMode), Options(options), DesignerClipboard(ViewClipboard()),
+    : Report(report), Host(host), ReportMode(reportMode), Options(options), Current(LastUsedAttributes()),
+      DesignerClipboard(ViewClipboard()),
       m_surface(std::make_unique<TfrDesignerPage>(*this))
 {
     Units = Options.Units;
@@ -425,6 +426,12 @@ void TfrDesignerForm::SelectAll()
     ClearSelectionList();
     for (TfrView* v : PageObjects())
         Select(v, true);
+}
+
+TfrDrawingAttributes& LastUsedAttributes()
+{
+    static TfrDrawingAttributes attributes;
+    return attributes;
 }
 
 std::vector<std::string>& ViewClipboard()

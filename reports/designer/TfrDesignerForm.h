@@ -203,7 +203,9 @@ public:
     TfrPage* Page = nullptr;
     int CurPageIndex = 0;
     TfrDesignerOptions Options;
-    TfrDrawingAttributes Current;
+    // The last-used formatting values, one set for the program: a new
+    // designer window goes on with what the last one left.
+    TfrDrawingAttributes& Current;
     int Units = 0; // 0 pixels, 1 millimetres, 2 inches
     std::vector<std::string> PageTabs;
     TfrTool Tool = toolSelect;
@@ -378,6 +380,10 @@ private:
     std::deque<TfrUndoEntry> m_undo, m_redo;
     int m_pageVersion = 0;
 };
+
+// The designer's last-used formatting values, one set for the program from
+// its start to its end; new objects take them.
+TfrDrawingAttributes& LastUsedAttributes();
 
 // The designer clipboard, one for the program, so that what is copied in one
 // report can be pasted into another: one entry per copied view (kind, class

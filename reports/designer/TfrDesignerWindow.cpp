@@ -221,6 +221,11 @@ TfrDesignerWindow::~TfrDesignerWindow()
         SavePlaces();
     }
     RemoveDesignerHooks(&m_hooks);
+    // Hiding the surface as the window goes sends it a last leave, after
+    // the model is gone.
+    Surface->OnMouseLeave.Set(nullptr);
+    Surface->OnDragOver.Set(nullptr);
+    Surface->OnDragDrop.Set(nullptr);
     m_designer->OnRepaint = nullptr;
     m_designer->OnSelectionChanged = nullptr;
     m_designer->OnScroll = nullptr;

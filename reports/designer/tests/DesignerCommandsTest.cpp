@@ -51,8 +51,10 @@ protected:
     void SetUp() override
     {
         ReportTest::SetUp();
-        // The clipboard is the program's: what another test copied is not here.
+        // The clipboard and the last-used formatting are the program's:
+        // what another test left is not here.
         ClearViewClipboard();
+        LastUsedAttributes() = {};
         report = NewReport();
         page = AddPage(*report);
     }
@@ -541,6 +543,21 @@ TEST_F(DesignerCommandsTest, FormattingAppliesToTheSelectionButNeverToBands)
     EXPECT_EQ(form->Current.FontSize, 14);
     EXPECT_FLOAT_EQ(form->Current.LineWidth, 1.5f);
     EXPECT_EQ(form->Current.FillColor, 0x00FF00);
+    // They are the program's: a designer opened afterwards, on another
+    // report, gives them to what is inserted there.
+    auto other = NewReport();
+    TfrPage* otherPage = AddPage(*other);
+    CommandHost otherHost;
+    TfrDesignerForm next(other.get(), &otherHost, true, TfrDesignerOptions{});
+    next.Show();
+    next.Tool = toolText;
+    next.Surface().PageMouseMove(0, 40, 40);
+    next.Surface().PageMouseDown(mbLeft, ssLeft, 40, 40);
+    next.Surface().PageMouseUp(mbLeft, 0, 40, 40);
+    ASSERT_EQ(otherPage->Objects.size(), 1u);
+    EXPECT_EQ(otherPage->Objects[0]->FillColor, 0x00FF00);
+    EXPECT_FLOAT_EQ(otherPage->Objects[0]->FrameWidth, form->Current.FrameWidth);
+    EXPECT_EQ(next.Current.FontSize, 10) << "showing a window starts the font size again";
 
     // Bad texts raise and change nothing.
     size_t undo = form->UndoCount();

@@ -46,8 +46,10 @@ protected:
     void SetUp() override
     {
         ReportTest::SetUp();
-        // The clipboard is the program's: what another test copied is not here.
+        // The clipboard and the last-used formatting are the program's:
+        // what another test left is not here.
         ClearViewClipboard();
+        LastUsedAttributes() = {};
         report = NewReport();
         page = AddPage(*report);
     }

@@ -113,8 +113,10 @@ protected:
     void SetUp() override
     {
         ReportTest::SetUp();
-        // The clipboard is the program's: what another test copied is not here.
+        // The clipboard and the last-used formatting are the program's:
+        // what another test left is not here.
         ClearViewClipboard();
+        LastUsedAttributes() = {};
         InstallReportViews();
         report = NewReport().release();
         report->SetName("SalesReport");

@@ -1,0 +1,206 @@
+// Report designers: a text object's text changed by a double click is a
+// change the designer asks about on closing; two report classes designed at
+// once each keep the font given there, saved and opened again.
+#include "app/journeys/JourneyTest.h"
+
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Edits.h"
+#include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Lists.h"
+#include "platform/ui/Screen.h"
+#include "reports/TfrMemoView.h"
+#include "reports/TfrReport.h"
+#include "reports/designer/TfrDesignerWindow.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QTreeView>
+#include <QWidget>
+
+namespace orv::app::journeys {
+
+// Two clicks at one place within the double-click time, as a person's
+// double click on an object.
+bool TDriver::DoubleClick(QWidget* target, QPoint at)
+{
+    Doing("double-click " + (target ? target->objectName().toStdString() : std::string("nothing")));
+    constexpr int left = 1;
+    return target && Gesture(target, at, left, "the double click", [&](QPoint) {
+               for (int click = 0; click < 2; ++click) {
+                   m_input.Button(left, true);
+                   m_input.Button(left, false);
+               }
+           });
+}
+
+namespace {
+
+using reports::designer::TfrDesignerWindow;
+
+TfrDesignerWindow* ReportDesigner(QWidget* window)
+{
+    for (platform::ui::TCustomForm* form : platform::ui::Screen().FormList())
+        if (auto* designer = platform::component::ObjectAs<TfrDesignerWindow>(form);
+            designer && designer->Widget() == window)
+            return designer;
+    return nullptr;
+}
+
+std::string StatusText(TfrDesignerWindow* designer)
+{
+    return designer->StatusBar1->Panels()->Items(2)->Text();
+}
+
+// The text object a designer's page holds (the first).
+reports::TfrMemoView* TextObject(TfrDesignerWindow* designer)
+{
+    for (reports::TfrView* v : designer->Designer().Page->Objects)
+        if (auto* m = platform::component::ObjectAs<reports::TfrMemoView>(v))
+            return m;
+    return nullptr;
+}
+
+const std::vector<QString> ReportClasses = {"Object", "Component", "Report"};
+
+} // namespace
+
+TEST_F(JourneyTest, EditReportTextsAndFontsInTwoDesigners)
+{
+    TDriver& d = Driver();
+    QWidget* main = StartOnInstalledDatabase();
+    ASSERT_NE(nullptr, main);
+    QTreeView* classes = OpenClassTree(main, ReportClasses);
+    ASSERT_NE(nullptr, classes);
+
+    // A new report with one text object, saved.
+    ASSERT_TRUE(InsertAndOpenClass(classes, ReportClasses, "FirstReport", "", "first_report_menu").isValid());
+    QWidget* first = d.WaitForWindow("FirstReport");
+    ASSERT_NE(nullptr, first);
+    TfrDesignerWindow* firstDesigner = ReportDesigner(first);
+    ASSERT_NE(nullptr, firstDesigner);
+    QWidget* page = firstDesigner->Surface->Widget();
+    d.WhenShown("Text Editor", [&](QWidget& editor) {
+        ASSERT_TRUE(d.Type(editor.findChild<QPlainTextEdit*>(), "'First'"));
+        d.ClickButton(&editor, "OK");
+    });
+    ASSERT_TRUE(d.Click(d.HintedButton(first, "Text")));
+    ASSERT_TRUE(d.PointAndClick(page, QPoint(40, 40)));
+    EXPECT_EQ(0, d.PendingAnswers());
+    ASSERT_TRUE(d.Key(first, Qt::Key_S, Qt::ControlModifier));
+    QAbstractButton* save = d.HintedButton(first, "Save");
+    ASSERT_NE(nullptr, save);
+    EXPECT_FALSE(save->isEnabled());
+
+    // A double click on it opens its text in the editor; the new text is a
+    // change: Save is offered, and closing asks whether to keep it.
+    d.WhenShown("Text Editor", [&](QWidget& editor) {
+        ASSERT_TRUE(d.Type(editor.findChild<QPlainTextEdit*>(), "'First, corrected'"));
+        d.Shot(&editor, "text_by_double_click");
+        d.ClickButton(&editor, "OK");
+    });
+    ASSERT_TRUE(d.DoubleClick(page, QPoint(60, 48)));
+    EXPECT_EQ(0, d.PendingAnswers()) << "the double click opened no editor";
+    EXPECT_EQ("Memo1: 'First, corrected'", StatusText(firstDesigner));
+    EXPECT_TRUE(save->isEnabled()) << "the corrected text is not a change of the design";
+    d.Shot(first, "corrected");
+    bool asked = false;
+    d.WhenShown("Confirm", [&](QWidget& box) {
+        asked = true;
+        d.Shot(&box, "save_changes");
+        d.ClickButton(&box, "Yes");
+    });
+    ASSERT_TRUE(d.CloseWindow(first));
+    ASSERT_TRUE(d.WaitUntilClosed(first, "the first report's designer"));
+    EXPECT_TRUE(asked) << "closing asked nothing";
+    EXPECT_NE(std::string::npos,
+              Value("select FORMDATA from KSN$RPS_OBJ where NAME='FirstReport' and ISLOCK=1 and HISTORY=0")
+                  .find("First, corrected"))
+        << "the corrected text was not saved";
+
+    // A second report with a text object, and the first opened again: two
+    // designers at once.
+    ASSERT_TRUE(d.OpenPath(classes, ReportClasses).isValid());
+    ASSERT_TRUE(InsertAndOpenClass(classes, ReportClasses, "SecondReport", "", "second_report_menu").isValid());
+    QWidget* second = d.WaitForWindow("SecondReport");
+    ASSERT_NE(nullptr, second);
+    TfrDesignerWindow* secondDesigner = ReportDesigner(second);
+    ASSERT_NE(nullptr, secondDesigner);
+    d.WhenShown("Text Editor", [&](QWidget& editor) {
+        ASSERT_TRUE(d.Type(editor.findChild<QPlainTextEdit*>(), "'Second'"));
+        d.ClickButton(&editor, "OK");
+    });
+    ASSERT_TRUE(d.Click(d.HintedButton(second, "Text")));
+    ASSERT_TRUE(d.PointAndClick(secondDesigner->Surface->Widget(), QPoint(40, 40)));
+    EXPECT_EQ(0, d.PendingAnswers());
+
+    const auto open = [&](const QString& name) -> QWidget* {
+        std::vector<QString> path = ReportClasses;
+        path.push_back(name);
+        const QModelIndex node = d.OpenPath(classes, path);
+        if (!node.isValid() || !d.ChooseContextMenu(classes->viewport(), classes->visualRect(node).center(), "Open"))
+            return nullptr;
+        return d.WaitForWindow(name);
+    };
+    first = open("FirstReport");
+    ASSERT_NE(nullptr, first);
+    firstDesigner = ReportDesigner(first);
+    ASSERT_NE(nullptr, firstDesigner);
+    ASSERT_NE(nullptr, d.Window("SecondReport")) << "the second designer closed";
+
+    // A font size in each, typed into the size box with the object picked.
+    const auto resize = [&](QWidget* window, TfrDesignerWindow* designer, const QString& size) {
+        if (!d.Activate(window) || !d.Click(designer->Surface->Widget(), QPoint(60, 48)))
+            return false;
+        auto* box = qobject_cast<QComboBox*>(designer->C3->Widget());
+        return box && d.Type(box, size) && d.Key(box, Qt::Key_Return);
+    };
+    ASSERT_TRUE(resize(first, firstDesigner, "14"));
+    ASSERT_NE(nullptr, TextObject(firstDesigner));
+    EXPECT_EQ(14, TextObject(firstDesigner)->Font.Size);
+    EXPECT_TRUE(d.HintedButton(first, "Save")->isEnabled());
+    EXPECT_EQ(10, TextObject(secondDesigner)->Font.Size) << "the other report's object changed";
+    d.Shot(first, "first_font");
+    ASSERT_TRUE(resize(second, secondDesigner, "18"));
+    EXPECT_EQ(18, TextObject(secondDesigner)->Font.Size);
+    EXPECT_EQ(14, TextObject(firstDesigner)->Font.Size);
+    d.Shot(second, "second_font");
+
+    // Each undone in its own window is not this journey's business; each
+    // saved in its own window is.
+    for (QWidget* window : {first, second}) {
+        ASSERT_TRUE(d.Activate(window));
+        ASSERT_TRUE(d.Key(window, Qt::Key_S, Qt::ControlModifier));
+        EXPECT_FALSE(d.HintedButton(window, "Save")->isEnabled());
+    }
+    for (QWidget* window : {first, second}) {
+        ASSERT_TRUE(d.CloseWindow(window));
+        ASSERT_TRUE(d.WaitUntilClosed(window, "a report designer"));
+    }
+
+    // Opened again, each shows the size given in it.
+    const struct
+    {
+        QString name;
+        int size;
+        std::string text;
+    } reopened[] = {{"FirstReport", 14, "Memo1: 'First, corrected'"}, {"SecondReport", 18, "Memo1: 'Second'"}};
+    for (const auto& r : reopened) {
+        SCOPED_TRACE(r.name.toStdString());
+        QWidget* window = open(r.name);
+        ASSERT_NE(nullptr, window);
+        TfrDesignerWindow* designer = ReportDesigner(window);
+        ASSERT_NE(nullptr, designer);
+        ASSERT_NE(nullptr, TextObject(designer));
+        EXPECT_EQ(r.size, TextObject(designer)->Font.Size);
+        ASSERT_TRUE(d.Click(designer->Surface->Widget(), QPoint(60, 48)));
+        EXPECT_EQ(r.text, StatusText(designer));
+        EXPECT_EQ(std::to_string(r.size), designer->C3->Text());
+        d.Shot(window, "reopened_" + r.name.toLower().toStdString());
+        ASSERT_TRUE(d.CloseWindow(window));
+        ASSERT_TRUE(d.WaitUntilClosed(window, "a report designer"));
+    }
+}
+
+} // namespace orv::app::journeys
