@@ -200,6 +200,35 @@ TEST_F(InstallFlowTest, ShippedDataFolderInstallsEveryTickedPackage)
               Query(path, "select trim(NAME) from KSN$TableMaster where NAME in ('CURRENCY', 'REFLECTION') order by 1"));
 }
 
+// Accounts are made in a ledger, and ledgers come with the Ledgers package:
+// the shipped Accounts package ticks it, and it stays ticked while Accounts is.
+TEST_F(InstallFlowTest, ShippedAccountsPackageBringsTheLedgers)
+{
+    const std::string command = "bash '" + SourceFile("scripts/data-files.sh") + "' '" + SourceFile("") + "' '" +
+        Folder().Path() + "'";
+    ASSERT_EQ(0, std::system(command.c_str())) << command;
+    TInstallFlow flow(Folder().Path());
+    flow.ReadSettings("ENU");
+    const auto& packages = flow.Settings().Packages;
+    auto index = [&](const std::string& name) {
+        for (size_t i = 0; i < packages.size(); ++i)
+            if (packages[i].Name == name)
+                return static_cast<int>(i);
+        return -1;
+    };
+    const int accounts = index("ACCOUNTS");
+    const int ledgers = index("LEDGERS");
+    ASSERT_GE(accounts, 0);
+    ASSERT_GE(ledgers, 0);
+    flow.SetPackageChecked(accounts, false);
+    flow.SetPackageChecked(ledgers, false);
+    ASSERT_FALSE(packages[size_t(ledgers)].Checked);
+    flow.SetPackageChecked(accounts, true);
+    EXPECT_TRUE(packages[size_t(ledgers)].Checked) << "ticking Accounts ticks Ledgers";
+    flow.SetPackageChecked(ledgers, false);
+    EXPECT_TRUE(packages[size_t(ledgers)].Checked) << "Ledgers stays ticked under Accounts";
+}
+
 TEST_F(InstallFlowTest, BrokenStatementIsLoggedAndNewDatabaseRemoved)
 {
     WriteScriptFiles("create table FIRST_OK (ID integer);\r\ncreate tabel BROKEN (ID integer);\r\n");

@@ -397,4 +397,51 @@ TEST_F(CacheTest, LoopCounterChangedByACallInTheBody)
     }
 }
 
+// A state set up to run another text than its source's (same length, so a
+// cache taken by mistake would not even run off its tables) reads that text:
+// the source's tokens, lines and plan belong to the source's own text only.
+TEST_F(CacheTest, ARunOfAnotherTextDoesNotTakeItsSourcesCache)
+{
+    const struct
+    {
+        const char* name;
+        const char* own;
+        const char* other;
+        const char* ownResult;
+        const char* otherResult;
+    } cases[] = {
+        {"one line", "RETURN 2 + 3", "RETURN 2 * 4", "5", "8"},
+        {"a loop", "s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 3\ns := s + i\nENDFOR\nRETURN s",
+         "s := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 4\ns := s * i\nENDFOR\nRETURN s", "6", "24"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEvalSource source;
+        source.Text = platform::base::ToCrLf(c.own);
+        const std::string other = platform::base::ToCrLf(c.other);
+        ASSERT_EQ(source.Text.size(), other.size());
+        auto runSource = [&] {
+            TEvalValue result;
+            eval->Execute(source, nullptr, result);
+            return EvalToDisplay(result);
+        };
+        // Enough runs for the source's lines to be learnt and its plan made.
+        for (int run = 0; run < 4; ++run)
+            EXPECT_EQ(c.ownResult, runSource());
+        ASSERT_NE(nullptr, source.Cache);
+        ASSERT_EQ(TEvalSourceCache::plReady, source.Cache->PlanState);
+        const TEvalSourceCache* cache = source.Cache.get();
+
+        TEvalState s;
+        s.Eval = eval.get();
+        s.Source = &source;
+        s.Text = other.c_str();
+        TEvalValue result;
+        eval->Run(s, false, result);
+        EXPECT_EQ(c.otherResult, EvalToDisplay(result));
+        EXPECT_EQ(cache, source.Cache.get()) << "the other text's run left the source's cache alone";
+        EXPECT_EQ(c.ownResult, runSource()) << "the source's own runs still take its cache";
+    }
+}
+
 } // namespace orv::script::test

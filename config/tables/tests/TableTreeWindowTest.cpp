@@ -360,6 +360,39 @@ TEST_F(TableTreeWindowTest, AddTablesViewsAndLinkedViewsThenDelete)
     EXPECT_EQ(0, Count("select count(*) from KSN$TABLETREE where TABLENAME='DOCSERV'"));
 }
 
+// Only a base table needs the field that ties its rows to their owner: a
+// registered view goes under the master without one.
+TEST_F(TableTreeWindowTest, TheOwnerFieldIsAskedOfBaseTablesOnly)
+{
+    Exec("update KSN$TABLE set SOURCE_TABLE='' where TABLENAME='VDOCS'");
+    ShowPage("Table Tree");
+    TTreeNode* master = Find("DOC");
+    master->Expand();
+    TTreeNode* docs = Find("DOCS", master);
+    docs->Expand();
+    ASSERT_EQ(nullptr, Find("VDOCS", docs));
+    const struct
+    {
+        const char* table;
+        TModalResult result;
+    } cases[] = {{"DOCSERV", mrNone}, {"VDOCS", mrOk}};
+    Popup(docs);
+    TCustomForm::AnswerModal([&](TCustomForm& f) {
+        auto& d = static_cast<TfmEditTableName&>(f);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.table);
+            d.cbTables->SetText(c.table);
+            d.cbRefObj->SetText("");
+            d.btOKClick();
+            EXPECT_EQ(c.result, d.ModalResult());
+        }
+    });
+    tree->imAddTableClick();
+    EXPECT_EQ("VDOCS", tree->Tree->Selected()->Text());
+    EXPECT_EQ("DOCS", Scalar("select SOURCE_TABLE from KSN$TABLE where TABLENAME='VDOCS'"));
+    EXPECT_EQ(0, Count("select count(*) from KSN$TABLETREE where TABLENAME='VDOCS'"));
+}
+
 TEST_F(TableTreeWindowTest, TableListRegistersAndAsksBeforeUnregistering)
 {
     std::vector<std::string> opened;

@@ -115,6 +115,34 @@ TEST_F(PropertiesTest, ApplyWritesOnlyWhatChanged)
     EXPECT_EQ(std::string(100, 'P'), Scalar("select TITLE from obj where ID=" + std::to_string(folder)));
 }
 
+// The name space is a change of its own: picked with nothing else changed,
+// it is written, and picked back it is written again.
+TEST_F(PropertiesTest, ANameSpaceChangeAloneIsSaved)
+{
+    Exec("update KSN$GROUP set Flags = 8 + 256 + 4096 where ID = " + std::to_string(folder));
+    const int local = ScalarInt("select NameSpace from KSN$GROUP where ID = " + std::to_string(folder));
+    const int sys = ScalarInt("select ID from KSN$ObjNameGroup where GID = 0 and Name = 'SYS'");
+    ASSERT_NE(local, sys);
+    Start();
+    TfmObjectProperty* w = Open(folder);
+    ASSERT_NE(nullptr, w);
+    ASSERT_TRUE(w->cbNameSpace->Enabled()) << "names are shown, so the name space can be picked";
+    const struct
+    {
+        const char* item;
+        int stored;
+    } picks[] = {{"SYS", sys}, {"Local Group Name", local}};
+    for (const auto& pick : picks) {
+        SCOPED_TRACE(pick.item);
+        const int at = w->cbNameSpace->Items()->List().IndexOf(pick.item);
+        ASSERT_GE(at, 0);
+        w->cbNameSpace->SetItemIndex(at);
+        w->Apply();
+        EXPECT_EQ(pick.stored, ScalarInt("select NameSpace from KSN$GROUP where ID = " + std::to_string(folder)));
+        EXPECT_EQ(8 | 256 | 4096, Flags(folder)) << "the flags stay as they were";
+    }
+}
+
 TEST_F(PropertiesTest, TablesPageListsTheMastersViewsAndTree)
 {
     const int v = ScalarInt("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");

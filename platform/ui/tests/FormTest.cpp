@@ -19,6 +19,14 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace orv::platform::ui {
+// Points in failure messages as the coordinates they are.
+void PrintTo(const TPoint& p, std::ostream* out) { *out << "(" << p.X << ", " << p.Y << ")"; }
+} // namespace orv::platform::ui
 
 using namespace orv::platform::ui;
 using orv::platform::base::Exception;
@@ -504,6 +512,66 @@ TEST_F(FormTest, AWindowChangingItsKindBeforeItShowsOpensWhereItWasPut)
         change.change(*form);
         form->Show();
         EXPECT_EQ(QRect(140, 160, 300, 200), form->Widget()->geometry());
+    }
+}
+
+// Windows without a place of their own go down and right from the last one;
+// one that would run off the work area's bottom or right starts the cascade
+// again at the area's top-left corner instead of piling up against the edge.
+TEST_F(FormTest, TheCascadeStartsAgainAtTheCornerWhenItReachesTheEdge)
+{
+    const TRect area = Bounds(100, 50, 600, 400);
+    const TRect frame = Rect(2, 20, 3, 4);
+    const TRect last = Bounds(200, 150, 300, 200);
+    const struct
+    {
+        const char* name;
+        TRect bounds;
+        const TRect* last;
+        TPoint at;
+    } cases[] = {
+        {"the first window", Bounds(0, 0, 300, 200), nullptr, {102, 70}},
+        {"the next one", Bounds(0, 0, 300, 200), &last, {224, 174}},
+        {"just fits at the bottom", Bounds(0, 0, 300, 272), &last, {224, 174}},
+        {"past the bottom", Bounds(0, 0, 300, 273), &last, {102, 70}},
+        {"just fits at the right", Bounds(0, 0, 473, 200), &last, {224, 174}},
+        {"past the right", Bounds(0, 0, 474, 200), &last, {102, 70}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.at, CascadePoint(c.bounds, c.last, area, frame, 24));
+    }
+
+    // The same with shown windows, each as tall as fits three times down
+    // the work area.
+    TRect shownFrame;
+    {
+        TForm probe(nullptr);
+        probe.SetBounds(300, 300, 200, 100);
+        probe.Show();
+        shownFrame = WindowFrame(probe.Widget());
+    }
+    const TRect work = WorkArea(Bounds(300, 300, 200, 100));
+    const TPoint corner{work.Left + shownFrame.Left, work.Top + shownFrame.Top};
+    ASSERT_FALSE(corner.X == 0 && corner.Y == 0) << "the first window would join the cascade itself";
+    const int height = work.Height() - shownFrame.Top - shownFrame.Bottom - 2 * CascadeStep - CascadeStep / 2;
+    ASSERT_GT(height, 100);
+    std::vector<std::unique_ptr<TForm>> forms;
+    for (int i = 0; i < 5; ++i) {
+        auto form = std::make_unique<TForm>(nullptr);
+        if (i == 0)
+            form->SetBounds(corner.X, corner.Y, 200, height);
+        else
+            form->SetBounds(0, 0, 200, height);
+        form->Show();
+        forms.push_back(std::move(form));
+    }
+    const int steps[] = {0, 1, 2, 0, 1};
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE("window " + std::to_string(i));
+        EXPECT_EQ(corner.X + steps[i] * CascadeStep, forms[size_t(i)]->Left());
+        EXPECT_EQ(corner.Y + steps[i] * CascadeStep, forms[size_t(i)]->Top());
+        EXPECT_EQ(height, forms[size_t(i)]->Height());
     }
 }
 
