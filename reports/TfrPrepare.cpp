@@ -8,6 +8,7 @@
 #include "reports/TfrDataset.h"
 #include "reports/TfrDesignKeeper.h"
 #include "reports/TfrMemoView.h"
+#include "reports/TfrPreview.h"
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
@@ -116,6 +117,7 @@ bool TfrReport::Prepare()
     auto& e = frEngine();
     if (m_preparing)
         throw Exception("The report is being prepared");
+    SetPrinterTo(PrinterName);
     e.DocMode = 1;
     e.StartDateTime = platform::base::Now();
     e.CurPage = nullptr;
@@ -280,6 +282,11 @@ void TfrReport::ShowPrepared()
     e.DocMode = 1;
     if (EMFPages.Count() == 0)
         return;
+    // A report read from a stream has no pages of its own yet to show there.
+    if (m_preview && !HasState(platform::component::csLoading)) {
+        m_preview->Connect(this);
+        return;
+    }
     std::string caption = "Preview";
     if (!Title.empty())
         caption += " - " + Title;
