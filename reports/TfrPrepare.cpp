@@ -137,6 +137,7 @@ bool TfrReport::Prepare()
             ~TFlag() { f = false; }
         } flag{m_preparing};
         TDesignRestore restore(*this, DoublePass);
+        AlignViewsToPages();
         BeforePrepare();
         {
             TAfterPrepare after(*this);
@@ -171,6 +172,22 @@ bool TfrReport::Prepare()
         return false;
     }
     return result;
+}
+
+void TfrReport::AlignViewsToPages()
+{
+    // Views placed by the page (left, right, centred, page width) take their
+    // place on the page as this printer gives it, before any band moves them.
+    auto& e = frEngine();
+    for (int i = 0; i < Pages.Count(); ++i) {
+        e.CurPage = Pages[i];
+        e.CurBand = nullptr;
+        for (TfrView* v : Pages[i]->Objects)
+            if (v->BandAlign != baNone)
+                v->PrepareDraw();
+    }
+    e.CurPage = nullptr;
+    e.CurView = nullptr;
 }
 
 void TfrReport::ProgressStep(int pageNo)

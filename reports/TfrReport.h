@@ -348,6 +348,7 @@ public:
 
 private:
     bool RunPasses();
+    void AlignViewsToPages();
     void CollectAggregates(TfrPage* page);
     std::string m_passCaption;
     std::string m_printPages;
