@@ -182,9 +182,16 @@ void TfrReport::AlignViewsToPages()
     for (int i = 0; i < Pages.Count(); ++i) {
         e.CurPage = Pages[i];
         e.CurBand = nullptr;
-        for (TfrView* v : Pages[i]->Objects)
-            if (v->BandAlign != baNone)
-                v->PrepareDraw();
+        for (TfrView* v : Pages[i]->Objects) {
+            if (v->BandAlign == baNone)
+                continue;
+            // A cell of a cross band takes its column's width when it is
+            // drawn; placed across the page it would leave its band.
+            const TfrBandView* band = v->BandAlign == baWidth ? v->FindBandAt() : nullptr;
+            if (band && band->BandType() >= btCrossHeader && band->BandType() <= btCrossFooter)
+                continue;
+            v->PrepareDraw();
+        }
     }
     e.CurPage = nullptr;
     e.CurView = nullptr;

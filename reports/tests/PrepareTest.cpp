@@ -560,6 +560,20 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueTest, ::testing::ValuesIn(kCatalogu
 
 namespace orv::reports::test {
 
+TEST_F(PrepareTest, PageWidthCellOfACrossBandTakesTheColumnsWidth)
+{
+    tables["QUARTERS"] = TTable{{"Q"}, {{TVariant(1)}, {TVariant(2)}}};
+    auto r = NewReport();
+    TfrPage* p = AddPage(*r);
+    Data(p, btMasterData, "Master", 30, 20, "CUSTOMERS");
+    AddMemo(p, "M1", 0, 32, 60, 16, "NAME");
+    Data(p, btCrossData, "Cross", 0, 0, "QUARTERS")->SetBounds(100, 0, 80, 200);
+    AddMemo(p, "C1", 110, 32, 60, 16, "Cross.Q")->BandAlign = baWidth;
+    ASSERT_TRUE(r->Prepare()) << UI().LastError;
+    const std::string dump = Dump(*r);
+    EXPECT_EQ(dump.substr(0, dump.find("Bob")), "page 1\n  0 0,12 60x16 Ann\n  0 110,12 80x16 1\n  0 190,12 80x16 2\n  0 0,32 60x16 ");
+}
+
 TEST_F(PrepareTest, CrossTabTotalsPerColumnAndRowsAsTallAsTheirCells)
 {
     tables["QUARTERS"] = TTable{{"Q"}, {{TVariant(1)}, {TVariant(2)}, {TVariant(3)}}};
