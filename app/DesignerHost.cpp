@@ -49,6 +49,7 @@ public:
         // The window's caption is the name of the class owning the report.
         if (m_ownerObject && Name() != m_ownerObject->Name)
             SetName(m_ownerObject->Name);
+        report->SetPrinterTo(report->PrinterName);
         if (!m_window) {
             m_host = std::make_unique<TfrHubDesignerHost>(this);
             m_host->Question = [](const std::string& text) {

@@ -78,6 +78,11 @@ void TfrIBReport::AdjustBandSQL(core::TGenSQL* builder, TfrDataBandView* view)
         for (const auto& c : conditions)
             if ((view->ExplorerFilter & c.bit) && !c.field.empty() && HasVariable(Variables, c.variable))
                 builder->AddWhere(prefix + c.field + c.op, view->TableAlias);
+        // A view with a row per language (its titles in each) shows the
+        // session's language only: otherwise every object prints once per
+        // language, with an empty title where it has none in that language.
+        if (const std::string lang = conf->LangIDField(); !lang.empty())
+            builder->AddWhere(prefix + lang + "=" + std::to_string(set->LangId()), view->TableAlias);
     }
     if (OnBandSQL)
         OnBandSQL(this, builder);

@@ -410,7 +410,10 @@ void TfrMemoView::WritePrepared(TStream& s)
     int sy = y, sdx = dx;
     TfrBandAlign savedAlign = BandAlign;
     ApplyBandAlignOutput();
-    if (BandAlign == baWidth)
+    // In a cross band the cell's width is written as it is; anywhere else the
+    // record keeps baWidth, so preview, printer and file stretch it to the
+    // width of the page they draw.
+    if (BandAlign == baWidth && InCrossBand())
         BandAlign = baNone;
     std::string value = Memo1.List().Text();
     if (!(GetFlag(flSuppress) && value == LastValue)) {

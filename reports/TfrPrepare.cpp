@@ -8,6 +8,7 @@
 #include "reports/TfrDataset.h"
 #include "reports/TfrDesignKeeper.h"
 #include "reports/TfrMemoView.h"
+#include "reports/TfrPreview.h"
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
@@ -116,6 +117,7 @@ bool TfrReport::Prepare()
     auto& e = frEngine();
     if (m_preparing)
         throw Exception("The report is being prepared");
+    SetPrinterTo(PrinterName);
     e.DocMode = 1;
     e.StartDateTime = platform::base::Now();
     e.CurPage = nullptr;
@@ -135,6 +137,7 @@ bool TfrReport::Prepare()
             ~TFlag() { f = false; }
         } flag{m_preparing};
         TDesignRestore restore(*this, DoublePass);
+        AlignViewsToPages();
         BeforePrepare();
         {
             TAfterPrepare after(*this);
@@ -169,6 +172,29 @@ bool TfrReport::Prepare()
         return false;
     }
     return result;
+}
+
+void TfrReport::AlignViewsToPages()
+{
+    // Views placed by the page (left, right, centred, page width) take their
+    // place on the page as this printer gives it, before any band moves them.
+    auto& e = frEngine();
+    for (int i = 0; i < Pages.Count(); ++i) {
+        e.CurPage = Pages[i];
+        e.CurBand = nullptr;
+        for (TfrView* v : Pages[i]->Objects) {
+            if (v->BandAlign == baNone)
+                continue;
+            // A cell of a cross band takes its column's width when it is
+            // drawn; placed across the page it would leave its band.
+            const TfrBandView* band = v->BandAlign == baWidth ? v->FindBandAt() : nullptr;
+            if (band && band->BandType() >= btCrossHeader && band->BandType() <= btCrossFooter)
+                continue;
+            v->PrepareDraw();
+        }
+    }
+    e.CurPage = nullptr;
+    e.CurView = nullptr;
 }
 
 void TfrReport::ProgressStep(int pageNo)
@@ -280,6 +306,11 @@ void TfrReport::ShowPrepared()
     e.DocMode = 1;
     if (EMFPages.Count() == 0)
         return;
+    // A report read from a stream has no pages of its own yet to show there.
+    if (m_preview && !HasState(platform::component::csLoading)) {
+        m_preview->Connect(this);
+        return;
+    }
     std::string caption = "Preview";
     if (!Title.empty())
         caption += " - " + Title;

@@ -1,6 +1,7 @@
 #include "reports/TfrPrintOutput.h"
 
 #include "reports/FrEngine.h"
+#include "reports/TfrPreview.h"
 #include "reports/TfrReport.h"
 
 #include "platform/base/Exception.h"
@@ -30,6 +31,21 @@ bool TfrReport::PrintPrepared(const std::string& pages, int copies, bool collate
     m_printCopies = copies;
     m_printCollate = collate;
     m_printOddEven = oddEven;
+    // Without pages the embedded preview shows none while the job runs.
+    TfrPreview* detached = m_preview && EMFPages.Count() == 0 && m_preview->Report() == this ? m_preview : nullptr;
+    if (detached)
+        detached->Connect(nullptr);
+    struct TReconnect
+    {
+        TfrReport* report;
+        TfrPreview* preview;
+        ~TReconnect()
+        {
+            // Unless the control went meanwhile.
+            if (preview && report->Preview() == preview)
+                preview->Connect(report);
+        }
+    } reconnect{this, detached};
     if (!ShowProgress) {
         PrintPages();
         return !Terminated;

@@ -5,11 +5,15 @@
 #include "reports/TfrBandView.h"
 #include "reports/TfrDataset.h"
 #include "reports/TfrMemoView.h"
+#include "reports/TfrPreview.h"
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/component/ComponentStream.h"
+#include "platform/component/Filer.h"
+#include "platform/component/Reader.h"
+#include "platform/component/Writer.h"
 
 #include "script/EvalObjVMT.h"
 
@@ -463,8 +467,8 @@ void TfrEMFPages::LoadFromStream(TStream& s)
         throw Exception("Prepared reports in the Windows metafile layout cannot be read here");
     frVersion() = version;
     std::string printer = ReadFrString(s);
-    if (m_report && !m_report->PrintToDefault && ReportPrinter().SetPrinterByName(printer))
-        m_report->PrinterName = printer;
+    if (m_report)
+        m_report->SetPrinterTo(printer);
     int32_t count = ReadI32(s);
     if (count < 0 || count > s.Size())
         throw Exception("Invalid prepared report");
@@ -553,6 +557,7 @@ void TfrReport::DeclareProperties(TPropertyTable<TfrReport>& p)
            [](TfrReport& r, bool b) { r.PrintToDefault = b; });
     p.Bool("DoublePass", [](const TfrReport& r) { return r.DoublePass; },
            [](TfrReport& r, bool b) { r.DoublePass = b; });
+    p.Object("Preview", &TfrReport::Preview, &TfrReport::SetPreview);
 }
 
 #undef FR_BOOL
@@ -573,7 +578,24 @@ TfrReport::~TfrReport()
         e.MasterReport = nullptr;
 }
 
-void TfrReport::Notification(TComponent* component, TOperation operation) { TComponent::Notification(component, operation); }
+void TfrReport::Notification(TComponent* component, TOperation operation)
+{
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == m_preview)
+        m_preview = nullptr;
+}
+
+void TfrReport::SetPreview(TfrPreview* preview)
+{
+    if (preview == m_preview)
+        return;
+    // The link goes both ways: it stays while the control shows this report.
+    if (m_preview && m_preview->Report() != this)
+        m_preview->RemoveFreeNotification(this);
+    m_preview = preview;
+    if (m_preview)
+        m_preview->FreeNotification(this);
+}
 
 void TfrReport::GetChildren(const TGetChildProc& proc, TComponent*)
 {
@@ -611,6 +633,29 @@ void TfrReport::ReapplyPaper()
         TfrPage* p = Pages[i];
         p->ChangePaper(p->pgSize, p->pgWidth, p->pgHeight, p->pgBin, p->pgOr);
     }
+}
+
+void TfrReport::SetPrinterTo(const std::string& name)
+{
+    if (PrintToDefault || name.empty() || !ReportPrinter().SetPrinterByName(name))
+        return;
+    PrinterName = name;
+    ReapplyPaper();
+}
+
+void TfrReport::DefineProperties(TFiler& filer)
+{
+    TComponent::DefineProperties(filer);
+    const auto* ancestor = ObjectAs<TfrReport>(filer.Ancestor());
+    const bool hasData = ancestor ? ancestor->PrinterName != PrinterName : !PrinterName.empty();
+    filer.DefineProperty(
+        "PrinterName",
+        [this](TReader&, const TStreamValue& value) {
+            if (value.type != TStreamValue::Type::String)
+                throw Exception("Invalid property value");
+            PrinterName = value.text;
+        },
+        [this](TWriter&) { return TStreamValue::String(PrinterName); }, hasData);
 }
 
 void TfrReport::LoadPrepared(TStream& s)

@@ -273,6 +273,9 @@ public:
     platform::component::TProcedureEvent OnBeginDoc, OnEndDoc, OnPrintReport;
     bool PrintToDefault = true;
     bool DoublePass = false;
+    // The control to show prepared pages in instead of a preview window.
+    class TfrPreview* Preview() const { return m_preview; }
+    void SetPreview(class TfrPreview* preview);
 
     class TEvalReport* EvalObject = nullptr; // the script object "Report" (not owned)
     TfrPages Pages;
@@ -308,6 +311,10 @@ public:
     TfrView* FindView(const std::string& name) const;
     int ComponentIndexOf(const std::string& name) const;
     void ReapplyPaper();
+    // Sets the report to a printer: unless PrintToDefault, the printer layer
+    // moves to it when it is installed, becomes the report's printer name,
+    // and the pages take that printer's page information.
+    void SetPrinterTo(const std::string& name);
 
     // Expressions (TfrExpressions.cpp).
     void ResolveName(const std::string& text, platform::base::TVariant& value);
@@ -321,6 +328,8 @@ public:
 
     void GetChildren(const platform::component::TGetChildProc& proc, TComponent* root) override;
     void Notification(TComponent* component, platform::component::TOperation operation) override;
+    // The printer name is kept with the design.
+    void DefineProperties(platform::component::TFiler& filer) override;
 
     // Overridable steps.
     virtual void BeforePrepare();
@@ -339,6 +348,7 @@ public:
 
 private:
     bool RunPasses();
+    void AlignViewsToPages();
     void CollectAggregates(TfrPage* page);
     std::string m_passCaption;
     std::string m_printPages;
@@ -350,6 +360,7 @@ private:
     bool m_preparing = false;
     bool m_editingPage = false;
     std::shared_ptr<script::TEvalObject> m_ownEvalObject;
+    class TfrPreview* m_preview = nullptr;
     void DetachEvalObject();
 
 public:

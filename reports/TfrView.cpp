@@ -204,8 +204,14 @@ void TfrView::ApplyBandAlignOutput()
         y = band->y + band->dy - dy;
     else if (BandAlign == baTop)
         y = band->y;
-    else if (BandAlign == baWidth && band->Typ >= btCrossHeader && band->Typ <= btCrossFooter)
+    else if (BandAlign == baWidth && InCrossBand())
         dx = band->dx;
+}
+
+bool TfrView::InCrossBand() const
+{
+    const TfrBand* band = frEngine().CurBand;
+    return band && band->Typ >= btCrossHeader && band->Typ <= btCrossFooter;
 }
 
 void TfrView::WritePrepared(TStream& s)

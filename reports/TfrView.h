@@ -108,6 +108,8 @@ public:
 
 protected:
     void ApplyBandAlignOutput();
+    // Whether the band being output is a cross band.
+    bool InCrossBand() const;
     void ApplyDesignBandAlign(int left, int right);
 };
 

@@ -183,7 +183,8 @@ TEST_F(JourneyTest, Explorer)
         d.ClickButton(&box, "OK");
     });
     ASSERT_TRUE(d.Click(d.HintedButton(explorer, "Print document (Ctrl+P)")));
-    EXPECT_EQ("The view has no print forms.", said);
+    EXPECT_EQ(0u, said.find("The view has no print forms.")) << said;
+    EXPECT_NE(std::string::npos, said.find("Tools > Designer, page \"Table Tree\"")) << said;
 
     // And deleted, after the question.
     ASSERT_TRUE(d.Click(grid->viewport(), cell("Disc spring")));

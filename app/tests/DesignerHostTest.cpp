@@ -445,6 +445,29 @@ TEST_F(DesignerHostTest, AReportIsFormattedAlignedGivenPageOptionsSavedPreviewed
     ClearDesignerFactories();
 }
 
+TEST_F(DesignerHostTest, OpeningTheReportDesignerSetsTheReportToItsStoredPrinter)
+{
+    using platform::print::TPrinters;
+    reports::designer::TfrDesignerWindow* window = OpenNewReportClass("OfficeReport");
+    ASSERT_NE(nullptr, window);
+    TMyObjText* obj = fmOvEditor()->Current();
+    TPrinters& printers = TPrinters::Instance();
+    printers.Add(std::make_unique<platform::print::TImagePrintDevice>("Office"));
+    printers.SetIndex(0);
+    reports::TfrReport* report = window->Designer().Report;
+    report->PrinterName = "Office";
+    report->PrintToDefault = false;
+    obj->Designer()->Show();
+    EXPECT_EQ("Office", printers.Current().Name());
+    // A report that prints to the default printer leaves it where it is.
+    printers.SetIndex(0);
+    report->PrintToDefault = true;
+    obj->Designer()->Show();
+    EXPECT_EQ(0, printers.Index());
+    fmOvEditor()->Core().RemoveClass(obj);
+    ClearDesignerFactories();
+}
+
 TEST_F(DesignerHostTest, TheReportDesignersSelectionIsEditedInTheInspectorAndNeverLeftDangling)
 {
     using reports::designer::TfrBandTypesForm;

@@ -738,8 +738,9 @@ void TfmExplorer::PrintClick()
         return;
     FillClassMenu(cmPrint);
     if (ppTemp->Items()->Count() == 0)
-        // A silent button would leave the user guessing.
-        TDialogService::MessageDlg("The view has no print forms.", mtInformation, Btn(mbOK));
+        // A silent button would leave the user guessing; and where print
+        // forms are made is far from here.
+        TDialogService::MessageDlg(NoPrintFormsText, mtInformation, Btn(mbOK));
     else if (ppTemp->Items()->Count() == 1)
         ppTemp->Items()->Items(0)->Click();
     else

@@ -83,6 +83,11 @@ using TTransactionsOpener =
                        platform::base::TDateTime to)>;
 void SetTransactionsOpener(TTransactionsOpener opener);
 // The calendar's title of a ledger for the date label.
+// What the print command says when the shown view has no print form.
+inline constexpr const char* NoPrintFormsText =
+    "The view has no print forms.\r\nPrint forms are made in Tools > Designer, page \"Table Tree\": "
+    "select the folder's view and add a report class on its \"Print\" tab.";
+
 using TLedgerTitle = std::function<std::string(int ledgerID)>;
 void SetLedgerTitleSource(TLedgerTitle source);
 

@@ -176,6 +176,45 @@ TEST_F(DatabaseReportTest, GeneratedSQLTakesTheCallersConditions)
                                      "  0 0,32 100x16 D-2\n  0 100,32 100x16 Bolt\n");
 }
 
+TEST_F(DatabaseReportTest, BandOverAViewWithARowPerLanguagePrintsEachObjectOnce)
+{
+    // As the folders' views are made: every object crossed with every
+    // language, its title where the language has one.
+    ExecSQL("create table RCUR (ID integer not null primary key, GID integer, CODE varchar(3))");
+    ExecSQL("create table RLANG (ID integer not null primary key)");
+    ExecSQL("create table RTITLE (OBJID integer, LANGID integer, TITLE varchar(30))");
+    ExecSQL("create view RVL_CUR (ID, GID, CODE, TITLE, LANGID) as select c.ID, c.GID, c.CODE, t.TITLE, l.ID "
+            "from RCUR c cross join RLANG l left join RTITLE t on t.OBJID = c.ID and t.LANGID = l.ID");
+    ExecSQL("insert into RCUR values (1, 20, 'EUR')");
+    ExecSQL("insert into RLANG values (0)");
+    ExecSQL("insert into RLANG values (1)");
+    ExecSQL("insert into RTITLE values (1, 0, 'Euro')");
+    ExecSQL("insert into KSN$TABLE (TableName, HIDE_TABLE, FIELD_ID, FIELD_GID, FIELD_LANGID) "
+            "values ('RVL_CUR', 0, 'ID', 'GID', 'LANGID')");
+    auto r = NewReport();
+    TfrPage* p = ReportTest::AddPage(*r);
+    auto* band = static_cast<TfrDataBandView*>(ReportTest::AddBand(p, btMasterData, "MasterData1", 0, 20));
+    band->TableName = "RVL_CUR";
+    band->AutoCreateSQL = true;
+    band->ExplorerFilter = afGroup;
+    TfrMemoView* code = ReportTest::AddMemo(p, "Code", 0, 2, 100, 16, "CODE");
+    code->FieldText = "CODE";
+    code->FieldAlias = "CODE";
+    code->TableAlias = "M";
+    TfrMemoView* title = ReportTest::AddMemo(p, "Title", 100, 2, 100, 16, "TITLE");
+    title->FieldText = "TITLE";
+    title->FieldAlias = "TITLE";
+    title->TableAlias = "M";
+    SetVariable("GID", TVariant(20));
+    // The dictionary reads the view's roles as the session's does, in a
+    // transaction of its own.
+    query->SetTransaction(&Tr());
+    Tr().StartTransaction();
+    ASSERT_TRUE(r->Prepare()) << ReportTest::UI().LastError;
+    Tr().Commit();
+    EXPECT_EQ(ReportTest::Dump(*r), "page 1\n  0 0,12 100x16 EUR\n  0 100,12 100x16 Euro\n");
+}
+
 TEST_F(DatabaseReportTest, SQLErrorIsTheReportsErrorAndTheDesignComesBack)
 {
     auto r = NewReport();

@@ -155,6 +155,34 @@ TEST_F(PdfExportTest, TextOfTheCodePageIsEmbeddedAndReadsBack)
     EXPECT_LT(std::filesystem::file_size(file), std::filesystem::file_size(PdfFontFileFor(TfrFont())) / 4);
 }
 
+TEST_F(PdfExportTest, PageWidthMemoOnAnOrdinaryBandKeepsItsStretch)
+{
+    // Designed 100 wide at 50 on a band that is no cross band.
+    TfrMemoView* wide = AddMemo(page, "Wide", 50, 2, 100, 16, "\"Tail\"");
+    wide->Alignment = 1;
+    wide->BandAlign = baWidth;
+    std::string file = Write();
+    // The prepared record spans the page and keeps its alignment, so that
+    // preview and printer stretch it to the page they draw on.
+    ASSERT_EQ(report->EMFPages.Count(), 1);
+    TfrPage* prepared = report->EMFPages.ObjectsToPage(0);
+    ASSERT_EQ(prepared->Objects.size(), 1u);
+    TfrView* v = prepared->Objects[0];
+    EXPECT_EQ(v->BandAlign, baWidth);
+    EXPECT_EQ(v->x, page->LeftMargin());
+    EXPECT_EQ(v->dx, page->RightMargin() - page->LeftMargin() - 1);
+    // The file shows the text at the page's right edge, less the gap.
+    std::string boxes = Command("pdftotext -bbox '" + file + "' - 2>&1");
+    size_t word = boxes.find(">Tail</word>");
+    ASSERT_NE(word, std::string::npos) << boxes;
+    size_t xMax = boxes.rfind("xMax=\"", word);
+    EXPECT_NEAR(std::stod(boxes.substr(xMax + 6)), (page->RightMargin() - 1 - 2) * 72.0 / 25.4 / 3.6, 1.0)
+        << boxes.substr(xMax, 40);
+    // The design comes back as it was drawn.
+    EXPECT_EQ(report->FindView("Wide")->x, 50);
+    EXPECT_EQ(report->FindView("Wide")->dx, 100);
+}
+
 TEST_F(PdfExportTest, LayoutCanUseTheEmbeddedFontsWidths)
 {
     // Narrow letters stay on one line, wide ones wrap, as they will print.

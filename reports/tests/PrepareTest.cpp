@@ -1,6 +1,8 @@
 #include "reports/tests/ReportTestSupport.h"
 
 #include "platform/base/Exception.h"
+#include "reports/TfrPreview.h"
+#include "reports/TfrPrintOutput.h"
 
 #include <iostream>
 
@@ -558,6 +560,20 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueTest, ::testing::ValuesIn(kCatalogu
 
 namespace orv::reports::test {
 
+TEST_F(PrepareTest, PageWidthCellOfACrossBandTakesTheColumnsWidth)
+{
+    tables["QUARTERS"] = TTable{{"Q"}, {{TVariant(1)}, {TVariant(2)}}};
+    auto r = NewReport();
+    TfrPage* p = AddPage(*r);
+    Data(p, btMasterData, "Master", 30, 20, "CUSTOMERS");
+    AddMemo(p, "M1", 0, 32, 60, 16, "NAME");
+    Data(p, btCrossData, "Cross", 0, 0, "QUARTERS")->SetBounds(100, 0, 80, 200);
+    AddMemo(p, "C1", 110, 32, 60, 16, "Cross.Q")->BandAlign = baWidth;
+    ASSERT_TRUE(r->Prepare()) << UI().LastError;
+    const std::string dump = Dump(*r);
+    EXPECT_EQ(dump.substr(0, dump.find("Bob")), "page 1\n  0 0,12 60x16 Ann\n  0 110,12 80x16 1\n  0 190,12 80x16 2\n  0 0,32 60x16 ");
+}
+
 TEST_F(PrepareTest, CrossTabTotalsPerColumnAndRowsAsTallAsTheirCells)
 {
     tables["QUARTERS"] = TTable{{"Q"}, {{TVariant(1)}, {TVariant(2)}, {TVariant(3)}}};
@@ -660,6 +676,64 @@ TEST_F(PrepareTest, BreakedBandMovesWhatLiesBelowAContinuingObject)
     EXPECT_EQ(Dump(*r), "page 1\n  0 0,10 60x68 aaaa|bbbb|cccc|dddd|\n"
                         "page 2\n  0 0,10 60x35 eeee|ffff\n  0 0,28 60x10 Sign\n"
                         "page 3\n  0 100,16 60x10 Side\n");
+}
+
+// An embedded preview that counts how often it was asked to draw again.
+class TCountingPreview : public TfrPreview
+{
+public:
+    using TfrPreview::TfrPreview;
+    int Changes = 0;
+
+protected:
+    void PagesChanged() override { ++Changes; }
+};
+
+// A printer job that prints nowhere.
+class TQuietOutput : public TfrPrintOutput
+{
+public:
+    int PrinterIndex() const override { return 0; }
+    void SetPrinterIndex(int) override {}
+    std::string PrinterName() const override { return "Orvenda PDF"; }
+    void BeginDoc(const std::string&, int, const TfrEMFPage&) override {}
+    void NewPage(const TfrEMFPage&) override {}
+    void DrawPage(TfrPage&, const TfrEMFPage&) override {}
+    void EndDoc() override {}
+    void Abort() override {}
+};
+
+TEST_F(PrepareTest, EmbeddedPreviewShowsThePagesInPlaceOfAWindow)
+{
+    auto r = NewReport();
+    TfrPage* p = AddPage(*r);
+    AddBand(p, btReportTitle, "Title", 0, 20);
+    AddMemo(p, "M", 0, 2, 100, 16, "\"Shown\"");
+    auto preview = std::make_unique<TCountingPreview>(nullptr);
+    r->SetPreview(preview.get());
+    r->Show();
+    EXPECT_EQ(preview->Report(), r.get());
+    EXPECT_EQ(preview->Changes, 1);
+    EXPECT_EQ(UI().Log.IndexOf("preview Preview 1"), -1) << "no preview window";
+
+    // Printing without pages shows none in the control meanwhile.
+    TfrReport* seenByPrinter = r.get();
+    r->OnPrintReport.Set([&] { seenByPrinter = preview->Report(); }, "Report1.OnPrintReport");
+    SetReportPrintOutput(std::make_unique<TQuietOutput>());
+    r->EMFPages.Clear();
+    r->PrintPrepared("", 1, true);
+    EXPECT_EQ(seenByPrinter, nullptr);
+    EXPECT_EQ(preview->Report(), r.get());
+    SetReportPrintOutput(nullptr);
+
+    // The property empties when the control goes, and the control forgets
+    // a report that goes.
+    auto other = std::make_unique<TCountingPreview>(nullptr);
+    other->Connect(r.get());
+    preview.reset();
+    EXPECT_EQ(r->Preview(), nullptr);
+    r.reset();
+    EXPECT_EQ(other->Report(), nullptr);
 }
 
 } // namespace orv::reports::test

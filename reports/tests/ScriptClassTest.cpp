@@ -46,14 +46,35 @@ protected:
     // A script procedure bound to a Boolean event of the report's views.
     void BindBoolean(TKestrinBooleanEvent& event, const std::string& name, const std::string& text)
     {
+        BindScript(event, KestrinBooleanEventType(), name, text);
+    }
+
+    template <class TEventType>
+    void BindScript(TEventType& event, const platform::component::TTypeInfo* type, const std::string& name,
+                    const std::string& text)
+    {
         auto member = std::make_shared<TEvalMember>();
         member->Kind = mkScript;
         member->Source = std::make_shared<TEvalSource>();
         member->Source->Text = text;
         platform::component::TMethod m;
         m.Name = name;
-        m.Handler = FindEvalMethod(KestrinBooleanEventType())->MakeHandler(obj, member);
+        m.Handler = FindEvalMethod(type)->MakeHandler(obj, member);
         event.FromMethod(m);
+    }
+
+    // Rows of two groups; NAME repeats within a group and across its border.
+    void UseGroupedRows()
+    {
+        TTable g{{"GRP", "NAME"}, {}};
+        for (auto [grp, name] : {std::pair{"A", "x"}, {"A", "x"}, {"A", "y"}, {"B", "y"}})
+            g.Rows.push_back({TVariant(grp), TVariant(name)});
+        tables["G"] = g;
+        master->Memo.List()[0] = "G";
+        master->SetBounds(0, 30, 600, 20);
+        memo->SetBounds(0, 32, 200, 16);
+        AddBand(page, btGroupHeader, "GroupHeader1", 0, 20);
+        AddMemo(page, "GroupMemo", 0, 2, 200, 16, "GRP");
     }
 
     TEvalValue Run(const std::string& text)
@@ -142,6 +163,42 @@ TEST_F(ScriptClassTest, GetEOFDecidesThePlainDataSource)
     EXPECT_FALSE(report->Prepare());
     EXPECT_NE(UI().LastError.find("Expected \"Boolean\", but is found \"Double\""), std::string::npos)
         << UI().LastError;
+}
+
+TEST_F(ScriptClassTest, GroupConditionFromTheScriptBreaksTheGroups)
+{
+    UseGroupedRows();
+    auto* header = static_cast<TfrGroupHeaderBandView*>(report->FindView("GroupHeader1"));
+    BindScript(header->OnGetCondition, StringConditionEventType(), "GroupHeader1.OnGetCondition",
+               "Condition := MasterData1.GRP");
+    ASSERT_TRUE(report->Prepare()) << UI().LastError;
+    EXPECT_EQ(Dump(*report), "page 1\n"
+                             "  0 0,12 200x16 A\n  0 0,32 200x16 x\n  0 0,52 200x16 x\n  0 0,72 200x16 y\n"
+                             "  0 0,92 200x16 B\n  0 0,112 200x16 y\n");
+    // The handler starts from the empty text and what it leaves is the value
+    // (preparing read the design back: the view is a new object).
+    header = static_cast<TfrGroupHeaderBandView*>(report->FindView("GroupHeader1"));
+    BindScript(header->OnGetCondition, StringConditionEventType(), "GroupHeader1.OnGetCondition",
+               "Condition := Condition + \"-\"");
+    ASSERT_TRUE(report->Prepare()) << UI().LastError;
+    EXPECT_EQ(Dump(*report).find("200x16 B"), std::string::npos) << Dump(*report);
+}
+
+TEST_F(ScriptClassTest, SuppressedMemoPrintsAValueOnceUntilItOrItsGroupChanges)
+{
+    UseGroupedRows();
+    auto* header = static_cast<TfrGroupHeaderBandView*>(report->FindView("GroupHeader1"));
+    BindScript(header->OnGetCondition, StringConditionEventType(), "GroupHeader1.OnGetCondition",
+               "Condition := MasterData1.GRP");
+    memo->SetFlag(TfrMemoView::flSuppress, true);
+    ASSERT_TRUE(report->Prepare()) << UI().LastError;
+    // The second "x" is left out; "y" prints again in the next group.
+    EXPECT_EQ(Dump(*report), "page 1\n"
+                             "  0 0,12 200x16 A\n  0 0,32 200x16 x\n  0 0,72 200x16 y\n"
+                             "  0 0,92 200x16 B\n  0 0,112 200x16 y\n");
+    // A second preparation starts afresh: the first row prints.
+    ASSERT_TRUE(report->Prepare()) << UI().LastError;
+    EXPECT_NE(Dump(*report).find("0 0,32 200x16 x"), std::string::npos) << Dump(*report);
 }
 
 TEST_F(ScriptClassTest, EndlessDataSourceNeedsACancel)

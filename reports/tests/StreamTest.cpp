@@ -570,6 +570,65 @@ TEST_F(DesignStreamTest, DerivedReportIsStoredAsDifferences)
     EXPECT_EQ(Save(*loaded), Save(*derived));
 }
 
+// Two printers whose page offsets differ, so a page shows which one it was
+// measured on.
+class TTwoPrinters : public TfrFakePrinter
+{
+public:
+    bool SetPrinterByName(const std::string& name) override
+    {
+        if (name != "Orvenda PDF" && name != "Office")
+            return false;
+        Name = name;
+        Offset = name == "Office" ? 20 : 10;
+        return true;
+    }
+};
+
+TEST_F(DesignStreamTest, StoredPrinterIsKeptWithTheDesignAndSetBeforeUse)
+{
+    SetReportPrinter(std::make_unique<TTwoPrinters>());
+    auto r = NewReport();
+    AddPage(*r);
+    r->PrinterName = "Office";
+    r->PrintToDefault = false;
+    std::string design = Save(*r);
+    auto loaded = NewReport();
+    TMemoryStream in(design);
+    loaded->LoadDesign(in);
+    EXPECT_EQ(loaded->PrinterName, "Office");
+    EXPECT_FALSE(loaded->PrintToDefault);
+    EXPECT_EQ(ReportPrinter().PrinterName(), "Orvenda PDF");
+
+    // Preparing sets the report to its printer, and the pages are measured there.
+    ASSERT_TRUE(loaded->Prepare()) << UI().LastError;
+    EXPECT_EQ(ReportPrinter().PrinterName(), "Office");
+    EXPECT_EQ(loaded->Pages[0]->PrnInfo.Ofx, 20);
+
+    // PrintToDefault leaves the printer where it is.
+    ReportPrinter().SetPrinterByName("Orvenda PDF");
+    loaded->PrintToDefault = true;
+    ASSERT_TRUE(loaded->Prepare()) << UI().LastError;
+    EXPECT_EQ(ReportPrinter().PrinterName(), "Orvenda PDF");
+
+    // A printer that is not installed changes nothing.
+    loaded->PrintToDefault = false;
+    loaded->PrinterName = "Nowhere";
+    ASSERT_TRUE(loaded->Prepare()) << UI().LastError;
+    EXPECT_EQ(ReportPrinter().PrinterName(), "Orvenda PDF");
+    EXPECT_EQ(loaded->PrinterName, "Nowhere");
+
+    // A derived report stores its printer only when it differs from its parent's.
+    auto derived = NewReport();
+    TMemoryStream again(design);
+    derived->LoadDesign(again);
+    EXPECT_EQ(platform::component::ObjectResourceToText(Save(*derived, r.get())).find("PrinterName"),
+              std::string::npos);
+    derived->PrinterName = "Orvenda PDF";
+    EXPECT_NE(platform::component::ObjectResourceToText(Save(*derived, r.get())).find("PrinterName = 'Orvenda PDF'"),
+              std::string::npos);
+}
+
 TEST_F(DesignStreamTest, PageSizesFollowPaperWidth)
 {
     auto r = NewReport();

@@ -511,7 +511,10 @@ TEST_F(ExplorerViewsTest, PrintSaysWhenNothingIsToPrintAndOffersTheFormsAtItsBut
     ASSERT_TRUE(e->btPrint->Visible());
     QTest::mouseClick(e->btPrint->Widget(), Qt::LeftButton);
     ASSERT_EQ(1u, platform::ui::TDialogService::Shown().size());
-    EXPECT_EQ("The view has no print forms.", platform::ui::TDialogService::Shown()[0].text);
+    // It says where print forms are made.
+    EXPECT_EQ("The view has no print forms.\r\nPrint forms are made in Tools > Designer, page \"Table Tree\": "
+              "select the folder's view and add a report class on its \"Print\" tab.",
+              platform::ui::TDialogService::Shown()[0].text);
 
     // The folder's view offers its two forms beside the button.
     open(folder);

@@ -88,6 +88,32 @@ public:
     void Print(int) override {}
 };
 
+// Three pages, each with two matches of any text, one above the other.
+class TTwoMatchesSource : public TBlankSource
+{
+public:
+    int PageCount() override { return 3; }
+    std::vector<TPreviewRect> Find(int, const std::string&, bool) override
+    {
+        return {{10, 10, 50, 20}, {10, 40, 50, 50}};
+    }
+};
+
+TEST(PrintWindowsTest, FindNextVisitsEveryMatchOfEveryPageInOrder)
+{
+    TPreviewWindow preview(std::make_shared<TTwoMatchesSource>());
+    ASSERT_TRUE(preview.Find("total"));
+    std::vector<std::string> visited;
+    int page = 0;
+    TPreviewRect rect;
+    do {
+        ASSERT_TRUE(preview.HasFound(page, rect));
+        visited.push_back(std::to_string(page) + "@" + std::to_string(rect.Top));
+        ASSERT_LT(visited.size(), 10u);
+    } while (preview.FindNext());
+    EXPECT_EQ(visited, (std::vector<std::string>{"1@10", "1@40", "2@10", "2@40", "3@10", "3@40"}));
+}
+
 TEST(PrintWindowsTest, PreviewOpensOnTheScreenBelowTheMainStrip)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

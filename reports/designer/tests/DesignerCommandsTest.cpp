@@ -701,6 +701,32 @@ TEST_F(DesignerCommandsTest, DraggingATabMovesItsPage)
     EXPECT_TRUE(form->GetModified());
 }
 
+TEST_F(DesignerCommandsTest, MovingAPageForwardKeepsEverySubReportOnItsPage)
+{
+    TfrPage* second = AddPage(*report);
+    TfrPage* third = AddPage(*report);
+    auto subReport = [&](TfrPage* on, const std::string& name, int shows) {
+        auto* v = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", report.get()));
+        v->SetName(name);
+        v->SetParentComponent(on);
+        v->SubPage = shows;
+        return v;
+    };
+    auto* showsFirst = subReport(third, "SubReport1", 0);
+    auto* showsSecond = subReport(page, "SubReport2", 1);
+    auto* showsThird = subReport(page, "SubReport3", 2);
+    Open();
+    // The first page goes behind the third: [first, second, third] becomes
+    // [second, third, first].
+    form->MovePage(0, 2);
+    EXPECT_EQ(report->Pages[0], second);
+    EXPECT_EQ(report->Pages[1], third);
+    EXPECT_EQ(report->Pages[2], page);
+    EXPECT_EQ(report->Pages[showsFirst->SubPage], page);
+    EXPECT_EQ(report->Pages[showsSecond->SubPage], second);
+    EXPECT_EQ(report->Pages[showsThird->SubPage], third) << "the view of the target page";
+}
+
 TEST_F(DesignerCommandsTest, DeletePageAsksOnlyWithSeveralPages)
 {
     Open();

@@ -187,6 +187,17 @@ TEST_F(TextOutputTest, JustifiedLinesFillTheWidthExceptTheLastOfAParagraph)
     EXPECT_GE(line1, 10 + width - 2 - 3); // spread to the right gap
     EXPECT_LT(line2, 10 + width / 2);     // the last line is not
     EXPECT_EQ(LeftInk(img, 11, 11 + step), LeftInk(img, 11 + step, 11 + 2 * step));
+
+    // A last line with blanks of its own is not spread either.
+    m->Memo.List().SetText("abcd efgh ijkl mn");
+    TPrintImage two(width + 40, 80);
+    {
+        TPrintCanvas c(two);
+        DrawView(*m, c);
+    }
+    const int first = RightInk(two, 11, 11 + step), last = RightInk(two, 11 + step, 11 + 2 * step);
+    EXPECT_GE(first, 10 + width - 2 - 3);
+    EXPECT_LT(last, 10 + 2 + ReportTextMetrics().TextWidth(m->Font, "ijkl mn") + 2);
 }
 
 TEST_F(TextOutputTest, HorizontalAlignmentsPlaceTheLine)
