@@ -372,9 +372,12 @@ void TIBaseClassLoader::CheckOut(const std::string& name, const std::string& use
             query->ExecQuery();
             return query;
         };
-        run(Query("insert into KSN$RPS_OBJ (RPSID,ID,History,Name,ParentName,IsLock)\r\n  select "
-                  "RPSID,ID,0,Name,ParentName,1 from KSN$RPS_obj\r\n    where RPSID=:RPSID and UPPER(Name)=:UpName "
-                  "and IsLock=0 and History=0"));
+        // The notes travel with the copy: the editor saves back what it read
+        // and the check-in publishes the copy's notes, so a copy without them
+        // would erase the class's notes on the next commit.
+        run(Query("insert into KSN$RPS_OBJ (RPSID,ID,History,Name,ParentName,IsLock,ObjNotes)\r\n  select "
+                  "RPSID,ID,0,Name,ParentName,1,ObjNotes from KSN$RPS_obj\r\n    where RPSID=:RPSID and "
+                  "UPPER(Name)=:UpName and IsLock=0 and History=0"));
 
         auto read = run(Query("select FormData from KSN$RPS_OBJ where RPSID=:RPSID and UPPER(Name)=:UpName and "
                               "IsLock=0 and History=0"));
