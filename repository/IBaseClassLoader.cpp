@@ -360,6 +360,7 @@ void TIBaseClassLoader::CheckIn(const std::string& name, const std::string& comm
                 component::CompressFormData(component::FormDataToResource(buffer, kFormResourceName)));
         publish->ParamByName("NAME").SetAsString(upName);
         publish->ExecQuery();
+        m_store.CodeChanged(m_rpsID, name);
     });
 }
 
@@ -413,6 +414,8 @@ void TIBaseClassLoader::UndoCheckOut(const std::string& name)
                            "History=0");
         query->ParamByName("UPNAME").SetAsString(UpperCase(name));
         query->ExecQuery();
+        // The engine may run the discarded copy (it is loaded on save).
+        m_store.CodeChanged(m_rpsID, name);
     });
 }
 
@@ -455,6 +458,7 @@ void TIBaseClassLoader::DeleteClass(const std::string& name)
                            "UsDate = 'now' where RpsID = :RPSID and History=0 and IsLock=0   and UPPER(NAME) = :NAME");
         query->ParamByName("NAME").SetAsString(UpperCase(name));
         query->ExecQuery();
+        m_store.CodeChanged(m_rpsID, name);
     });
 }
 
