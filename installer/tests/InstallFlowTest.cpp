@@ -44,7 +44,8 @@ TEST_F(InstallFlowTest, BuiltinScriptsInstallRecordRolesQueueAndRegistry)
     flow.Database().Close();
 
     const std::string path = s.DatabasePath;
-    EXPECT_EQ("Books of test|Ann|12-34|ann@example.org|0.95|",
+    // The installation record carries the programs' version, as ovm shows it.
+    EXPECT_EQ("Books of test|Ann|12-34|ann@example.org|1.0.0.0|",
         Query(path, "select TITLE || '|' || INSTALLER || '|' || INSTPHONE || '|' || INSTEMAIL || '|' || "
                     "InstVersion || '|' || coalesce(DBGUID, '') from KSN$DATABASE"));
     EXPECT_EQ("OVM_ADMIN,OVM_PUBLIC", Query(path, "select trim(rdb$role_name) from rdb$roles "
