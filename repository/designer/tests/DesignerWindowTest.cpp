@@ -620,6 +620,7 @@ TEST_F(DesignerWindowTest, TheNewRepositoryCaptionIsSingleByteText)
     TCustomForm::AnswerModal([&](TCustomForm& f) {
         shown = f.Caption();
         title = f.Widget()->windowTitle();
+        EXPECT_TRUE(orv::testing::SaveShot(f.Widget(), "designer_new_repository.png"));
         static_cast<TfmOvDlgName&>(f).btCancel->Click();
     });
     window->AddRepository();
