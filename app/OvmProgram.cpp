@@ -207,19 +207,24 @@ void StopOvm()
     Application().SetEndOnSystemRequests(false);
 }
 
-int OvmMain(int argc, char** argv)
+TOvmOptions ParseOvmArguments(int argc, const char* const* argv)
 {
+    // The program has no switches of its own but the start-up check: every
+    // other argument is the scripts' to read through PARAMSTR.
     TOvmOptions options;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--check") == 0) {
-            options.Check = true;
-            if (i + 1 < argc && argv[i + 1][0] != '-')
-                options.CheckDatabase = argv[++i];
-        } else {
-            std::fprintf(stderr, "usage: ovm [--check [database]]\n");
-            return 2;
-        }
+        if (std::strcmp(argv[i], "--check") != 0)
+            continue;
+        options.Check = true;
+        if (i + 1 < argc && argv[i + 1][0] != '-')
+            options.CheckDatabase = argv[++i];
     }
+    return options;
+}
+
+int OvmMain(int argc, char** argv)
+{
+    TOvmOptions options = ParseOvmArguments(argc, argv);
     if (options.Check && !std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);

@@ -26,6 +26,9 @@ bool StartOvm(const TOvmOptions& options);
 // Frees what StartOvm made (in the order the program ends).
 void StopOvm();
 
+// The options of the command line; arguments that are not the program's own
+// are left to the scripts.
+TOvmOptions ParseOvmArguments(int argc, const char* const* argv);
 int OvmMain(int argc, char** argv);
 
 } // namespace orv::app

@@ -1,6 +1,7 @@
 #include "core/KsHelpers.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/ProductVersion.h"
 
 #include <cerrno>
 #include <climits>
@@ -12,13 +13,9 @@ using namespace orv::platform::base;
 
 namespace orv::core {
 
-#ifndef ORV_PRODUCT_VERSION
-#define ORV_PRODUCT_VERSION "1.0.0.0"
-#endif
-
 std::string ProductVersion()
 {
-    return ORV_PRODUCT_VERSION;
+    return platform::base::ProductVersion;
 }
 
 double SafeDiv(double a, double b)

@@ -86,7 +86,6 @@ TfmRegistryEditor::TfmRegistryEditor(TComponent* owner) : TfmT2Def(owner)
         if (!node || !m_registry)
             return;
         sbPath->SetSimpleText(NodePath(node));
-        OpenNodeKey(node);
         RefreshValues();
     });
 }
@@ -145,11 +144,23 @@ void TfmRegistryEditor::FillChildren(TTreeNode* node)
     }
 }
 
+void TfmRegistryEditor::OpenSelectedKey()
+{
+    // Expanding a node moves the registry to that node's key, so every action
+    // on the value list first goes back to the key the list shows.
+    TTreeNode* selected = tvKeys->Selected();
+    if (selected)
+        OpenNodeKey(selected);
+    else
+        m_registry->OpenKey("\\", false);
+}
+
 void TfmRegistryEditor::RefreshValues()
 {
     lvValues->Items().Clear();
     if (!m_registry)
         return;
+    OpenSelectedKey();
     m_registry->OpenValues(false, false, nullptr);
     TIterateValueRec rec;
     while (m_registry->NextValue(rec)) {
@@ -177,8 +188,10 @@ void TfmRegistryEditor::DeleteSelectedValue()
     const std::string name = item->SubItems()[0];
     if (TDialogService::MessageDlg("Delete Value\n" + name, mtConfirmation, mbYesNo) != mrYes)
         return;
+    OpenSelectedKey();
     m_registry->DeleteValue(name);
-    item->Delete();
+    // What the store now holds: a long value's pieces are rows of their own.
+    RefreshValues();
 }
 
 } // namespace orv::core

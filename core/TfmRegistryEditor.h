@@ -53,6 +53,7 @@ public:
 
 private:
     void OpenNodeKey(platform::ui::TTreeNode* node);
+    void OpenSelectedKey();
     void FillChildren(platform::ui::TTreeNode* node);
 
     std::unique_ptr<TKsRegistry> m_registry;

@@ -4,6 +4,7 @@
 #include "installer/SQLInstaller.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
+#include "platform/base/ProductVersion.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Text.h"
 #include "platform/db/IBDatabase.h"
@@ -53,7 +54,7 @@ bool CreateRoleIfMissing(TIBSQL& sql, const std::string& role)
 
 std::string InstallerProductVersion()
 {
-    return "0.95";
+    return ProductVersion;
 }
 
 bool IsLocalDatabasePath(const std::string& path)

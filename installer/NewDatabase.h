@@ -94,7 +94,8 @@ struct TInstallationRecord
 };
 void WriteInstallationRecord(platform::db::TIBSQL& sql, const TInstallationRecord& record);
 
-// The version written into the installation record and the window caption.
+// The version written into the installation record and the window caption:
+// the programs' one version.
 std::string InstallerProductVersion();
 
 // Creates the role unless the database has it already, in sql's transaction,

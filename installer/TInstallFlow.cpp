@@ -159,8 +159,14 @@ void TInstallFlow::ReadPresets(const std::string& fileName, bool withDatabase)
         value = ini.ReadString(section, "Value", value);
         enabled = ini.ReadBool(section, "Enabled", enabled);
     };
-    if (withDatabase)
+    if (withDatabase) {
         apply("Database", m_settings.DatabasePath, m_settings.PathEnabled);
+        // Longer, the server ends with a message that names neither.
+        if (m_settings.DatabasePath.size() > static_cast<size_t>(DatabasePathLength))
+            throw Exception("The database path in \"" + fileName + "\" is " +
+                            std::to_string(m_settings.DatabasePath.size()) + " characters long; a path holds at most " +
+                            std::to_string(DatabasePathLength));
+    }
     apply("User", m_settings.UserName, m_settings.UserEnabled);
     apply("Password", m_settings.Password, m_settings.PasswordEnabled);
 }

@@ -87,6 +87,9 @@ enum class TMissingField { None, ApplicationRoles, Title };
 // The most characters of the database title that the window's field takes
 // (and so "DataBase\Reg.ini" may give); the record's column holds more.
 constexpr int DatabaseTitleLength = 40;
+// The longest database path the system's file names take (the longest path
+// of the operating system, less its closing zero).
+constexpr int DatabasePathLength = 4095;
 
 // What stops "Create" before the server is asked, and so which field is at
 // fault: no character set (the Language page), or a file already at the

@@ -360,6 +360,7 @@ void TIBaseClassLoader::CheckIn(const std::string& name, const std::string& comm
                 component::CompressFormData(component::FormDataToResource(buffer, kFormResourceName)));
         publish->ParamByName("NAME").SetAsString(upName);
         publish->ExecQuery();
+        m_store.CodeChanged(m_rpsID, name);
     });
 }
 
@@ -372,9 +373,12 @@ void TIBaseClassLoader::CheckOut(const std::string& name, const std::string& use
             query->ExecQuery();
             return query;
         };
-        run(Query("insert into KSN$RPS_OBJ (RPSID,ID,History,Name,ParentName,IsLock)\r\n  select "
-                  "RPSID,ID,0,Name,ParentName,1 from KSN$RPS_obj\r\n    where RPSID=:RPSID and UPPER(Name)=:UpName "
-                  "and IsLock=0 and History=0"));
+        // The notes travel with the copy: the editor saves back what it read
+        // and the check-in publishes the copy's notes, so a copy without them
+        // would erase the class's notes on the next commit.
+        run(Query("insert into KSN$RPS_OBJ (RPSID,ID,History,Name,ParentName,IsLock,ObjNotes)\r\n  select "
+                  "RPSID,ID,0,Name,ParentName,1,ObjNotes from KSN$RPS_obj\r\n    where RPSID=:RPSID and "
+                  "UPPER(Name)=:UpName and IsLock=0 and History=0"));
 
         auto read = run(Query("select FormData from KSN$RPS_OBJ where RPSID=:RPSID and UPPER(Name)=:UpName and "
                               "IsLock=0 and History=0"));
@@ -410,6 +414,8 @@ void TIBaseClassLoader::UndoCheckOut(const std::string& name)
                            "History=0");
         query->ParamByName("UPNAME").SetAsString(UpperCase(name));
         query->ExecQuery();
+        // The engine may run the discarded copy (it is loaded on save).
+        m_store.CodeChanged(m_rpsID, name);
     });
 }
 
@@ -452,6 +458,7 @@ void TIBaseClassLoader::DeleteClass(const std::string& name)
                            "UsDate = 'now' where RpsID = :RPSID and History=0 and IsLock=0   and UPPER(NAME) = :NAME");
         query->ParamByName("NAME").SetAsString(UpperCase(name));
         query->ExecQuery();
+        m_store.CodeChanged(m_rpsID, name);
     });
 }
 

@@ -19,6 +19,7 @@ public:
     std::unique_ptr<script::TDataLoader> ReadClass(const std::string& name, int pub, int fields) override;
     std::unique_ptr<script::TDataLoader> ReadMembers(const std::string& name, int pub, int kinds) override;
     int GetRpsID() override { return m_rpsID; }
+    TIBaseRPSLoader& Store() { return m_store; }
     std::unique_ptr<script::TDataLoader> GetChildClasses(const std::string& parentName) override;
     std::unique_ptr<script::TDataLoader> GetLockList(const std::string& userName) override;
     void AddProjectItem(const std::string& objName, int projID, char objStyle, int objID) override;

@@ -55,6 +55,7 @@ void TIBaseRPSLoader::Commit()
     m_idleTimer->SetEnabled(false);
     if (m_transaction->InTransaction())
         m_transaction->Commit();
+    m_loadedCode.clear();
 }
 
 void TIBaseRPSLoader::Rollback()
@@ -62,6 +63,41 @@ void TIBaseRPSLoader::Rollback()
     m_idleTimer->SetEnabled(false);
     if (m_transaction->InTransaction())
         m_transaction->Rollback();
+    m_changedCode.clear();
+    ReloadRolledBackClasses();
+}
+
+void TIBaseRPSLoader::CodeChanged(int rpsID, const std::string& name)
+{
+    m_changedCode.emplace_back(rpsID, name);
+}
+
+void TIBaseRPSLoader::Reload(const std::vector<std::pair<int, std::string>>& classes)
+{
+    auto* engine = dynamic_cast<TIBaseClassLoader*>(script::EvalClassLoader().get());
+    if (!engine || &engine->Store() != this)
+        return;
+    for (const auto& [rpsID, name] : classes)
+        if (rpsID == engine->GetRpsID())
+            script::ReloadEvalClass(name);
+}
+
+void TIBaseRPSLoader::ReloadChangedClasses()
+{
+    // Taken first: the reload reads through this store again.
+    std::vector<std::pair<int, std::string>> changed;
+    changed.swap(m_changedCode);
+    // Loaded from a transaction still open: a rollback takes them back.
+    if (m_transaction->InTransaction())
+        m_loadedCode.insert(m_loadedCode.end(), changed.begin(), changed.end());
+    Reload(changed);
+}
+
+void TIBaseRPSLoader::ReloadRolledBackClasses()
+{
+    std::vector<std::pair<int, std::string>> loaded;
+    loaded.swap(m_loadedCode);
+    Reload(loaded);
 }
 
 void TIBaseRPSLoader::IdleCommit()
@@ -89,13 +125,32 @@ std::unique_ptr<script::TDataLoader> TIBaseRPSLoader::Open(std::unique_ptr<db::T
 
 void TIBaseRPSLoader::Write(const std::function<void()>& work)
 {
-    db::WriteGuard guard(*m_transaction);
-    if (guard.Started())
-        StartWork();
-    work();
-    guard.Commit();
-    if (guard.Started())
+    const size_t ownChanges = m_changedCode.size();
+    bool started = false;
+    try {
+        db::WriteGuard guard(*m_transaction);
+        started = guard.Started();
+        if (started)
+            StartWork();
+        work();
+        guard.Commit();
+    } catch (...) {
+        // The guard has undone this operation's changes, and with a
+        // transaction it started, the classes loaded from that transaction.
+        m_changedCode.resize(ownChanges);
+        if (started) {
+            try {
+                ReloadRolledBackClasses();
+            } catch (...) {
+                // The first error is the one the caller sees.
+            }
+        }
+        throw;
+    }
+    if (started)
         m_idleTimer->SetEnabled(false);
+    // The engine runs what this connection now reads, committed or not.
+    ReloadChangedClasses();
 }
 
 std::unique_ptr<script::TDataLoader> TIBaseRPSLoader::ListRepositories()

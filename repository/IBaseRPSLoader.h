@@ -5,6 +5,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace orv::platform::db {
 class TIBDatabase;
@@ -53,12 +55,24 @@ public:
     // is not active and then committed only here; an error rolls back the
     // operation's own work and leaves a caller's earlier work to the caller.
     void Write(const std::function<void()>& work);
+    // A write changed the code stored for a class of repository rpsID: when
+    // the writing operation ends, the script engine reloads the class if it
+    // reads its classes from that repository of this store, and again when
+    // the store's transaction is rolled back.
+    void CodeChanged(int rpsID, const std::string& name);
 
 private:
+    void Reload(const std::vector<std::pair<int, std::string>>& classes);
+    void ReloadChangedClasses();
+    void ReloadRolledBackClasses();
+
     platform::db::TIBDatabase* m_database;
     std::unique_ptr<platform::db::TIBTransaction> m_transaction;
     std::unique_ptr<platform::os::TTimer> m_idleTimer;
     std::string m_curUser;
+    // Changed by the running operation; reloaded from the open transaction.
+    std::vector<std::pair<int, std::string>> m_changedCode;
+    std::vector<std::pair<int, std::string>> m_loadedCode;
 };
 
 // The program's one store, set by the shell.

@@ -156,6 +156,14 @@ void ReloadEvalClass(const std::string& name)
     d->Constructor.reset();
     d->CopyScriptMembers(*FindEvalClass(parentName));
     LoadClassMembers(d);
+    // Loaded subclasses copied this class's procedures when they were made:
+    // they take the new ones too, or an inherited call runs the old code.
+    std::vector<std::string> children;
+    for (TEvalObjVMT* r : EvalRegistry())
+        if (r->Parent == d && r != d && !r->Name.empty())
+            children.push_back(r->Name);
+    for (const std::string& child : children)
+        ReloadEvalClass(child);
 }
 
 std::shared_ptr<TEvalObject> CreateEvalObject(const std::string& className)

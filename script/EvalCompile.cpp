@@ -4,7 +4,9 @@
 // what reading its text did: the same values, side effects in the same
 // order, the same errors at the same line and column.
 #include "script/EvalCompileCalls.h"
+#include "script/EvalCompileNames.h"
 #include "script/EvalCompileNodes.h"
+#include "script/EvalCompileOperators.h"
 #include "script/EvalCompiler.h"
 
 #include <cmath>

@@ -284,6 +284,47 @@ TEST_F(OvmStartUpTest, ProgramCheckRunsHeadlessAndExitsCleanly)
     EXPECT_EQ(Value("select count(*) from KSN$VAR where VarName = 'Install_XML_Data'"), "0");
 }
 
+TEST(OvmArgumentsTest, OnlyTheCheckIsTheProgramsOwnTheRestIsLeftToScripts)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> args;
+        bool check;
+        const char* database;
+    };
+    const Case cases[] = {
+        {"none", {}, false, ""},
+        {"check alone", {"--check"}, true, ""},
+        {"check with a database", {"--check", "db.fdb"}, true, "db.fdb"},
+        {"arguments for scripts", {"report.xml", "--period=2024", "-x"}, false, ""},
+        {"check among them", {"report.xml", "--check", "db.fdb", "--period=2024"}, true, "db.fdb"},
+        {"check before a switch", {"--check", "--period=2024"}, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<const char*> argv{"ovm"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        const app::TOvmOptions options = app::ParseOvmArguments(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(c.check, options.Check);
+        EXPECT_EQ(c.database, options.CheckDatabase);
+    }
+}
+
+TEST_F(OvmStartUpTest, ArgumentsForScriptsDoNotStopTheProgram)
+{
+    const std::string command = "XDG_CONFIG_HOME='" + Folder() + "/config' QT_QPA_PLATFORM=offscreen '" +
+                                ORV_OVM_PROGRAM + "' --check '" + DatabasePath() +
+                                "' report.xml --period=2024 > arguments.log 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0);
+    std::FILE* log = std::fopen("arguments.log", "r");
+    ASSERT_NE(log, nullptr);
+    std::string text(4096, '\0');
+    text.resize(std::fread(text.data(), 1, text.size(), log));
+    std::fclose(log);
+    EXPECT_NE(text.find("start-up check passed"), std::string::npos) << text;
+}
+
 // ------------------------------------------------------------ install queue
 
 namespace {

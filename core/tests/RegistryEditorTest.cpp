@@ -82,3 +82,39 @@ TEST_F(RegistryEditorTest, BrowsesKeysAndValuesAndDeletes)
     ASSERT_EQ(key->Count(), 1);
     EXPECT_EQ(key->Item(0)->Text(), "TEMP");
 }
+
+TEST_F(RegistryEditorTest, ActionsUseTheSelectedKeyAfterAnotherNodeIsExpanded)
+{
+    std::unique_ptr<TKsRegistry> writer = NewUserRegistry();
+    writer->OpenKey("\\Window Size\\Inner", false);
+    writer->WriteString("Main", "inner");
+
+    TTreeNode* root = editor->tvKeys->Items().Root(0);
+    root->Expand();
+    TTreeNode* key = root->Item(0);
+    key->Expand();
+    editor->tvKeys->SetSelected(key);
+    // Expanding moves the registry to the expanded node's key; the list still
+    // shows the selected one.
+    key->Item(0)->Expand();
+    ASSERT_EQ(editor->lvValues->Items().Count(), 2);
+    TListItem* main = editor->lvValues->Items().Item(0);
+    ASSERT_EQ(main->SubItems()[0], "Main");
+
+    editor->lvValues->SetSelected(main);
+    TDialogService::AnswerMessage(mrYes);
+    editor->DeleteSelectedValue();
+    EXPECT_EQ(ScalarInt("select count(*) from KSN$VAR V join KSN$REGTREE K on K.ID = V.OwnerID "
+                        "where V.UpVarName = 'MAIN' and K.UpName = 'WINDOW SIZE'"),
+              0);
+    EXPECT_EQ(ScalarInt("select count(*) from KSN$VAR V join KSN$REGTREE K on K.ID = V.OwnerID "
+                        "where V.UpVarName = 'MAIN' and K.UpName = 'INNER'"),
+              1);
+    ASSERT_EQ(editor->lvValues->Items().Count(), 1);
+    EXPECT_EQ(editor->lvValues->Items().Item(0)->SubItems()[0], "Other");
+
+    key->Item(0)->Expand();
+    editor->SelectUser(0);
+    ASSERT_EQ(editor->lvValues->Items().Count(), 1);
+    EXPECT_EQ(editor->lvValues->Items().Item(0)->SubItems()[0], "Other");
+}

@@ -44,7 +44,8 @@ TEST_F(InstallFlowTest, BuiltinScriptsInstallRecordRolesQueueAndRegistry)
     flow.Database().Close();
 
     const std::string path = s.DatabasePath;
-    EXPECT_EQ("Books of test|Ann|12-34|ann@example.org|0.95|",
+    // The installation record carries the programs' version, as ovm shows it.
+    EXPECT_EQ("Books of test|Ann|12-34|ann@example.org|1.0.0.0|",
         Query(path, "select TITLE || '|' || INSTALLER || '|' || INSTPHONE || '|' || INSTEMAIL || '|' || "
                     "InstVersion || '|' || coalesce(DBGUID, '') from KSN$DATABASE"));
     EXPECT_EQ("OVM_ADMIN,OVM_PUBLIC", Query(path, "select trim(rdb$role_name) from rdb$roles "
@@ -402,6 +403,40 @@ TEST_F(InstallFlowTest, PresetsAndRecentList)
     EXPECT_TRUE(s.UserEnabled);
     EXPECT_EQ(2, s.RecentDatabases.Count());
     EXPECT_EQ("", flow.HelpFile());
+}
+
+// A presets file the flow cannot use stops it with the file's name and the
+// fault, never a database made at the default path or a server's message.
+TEST_F(InstallFlowTest, UnusableServerPresetsAreNamed)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* fault;
+    };
+    std::string utf16;
+    for (char c : std::string("[Database]\r\nValue=/data/other.fdb\r\n"))
+        utf16 += std::string(1, c) + '\0';
+    const Case cases[] = {
+        {"UTF-16 without a byte order mark", utf16, "is UTF-16 text"},
+        {"a very long database path",
+         "[Database]\r\nValue=/data/" + std::string(DatabasePathLength, 'a') + ".fdb\r\n",
+         "characters long; a path holds at most 4095"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteFile("server.ini", c.text);
+        TInstallFlow flow(Folder().Path());
+        try {
+            flow.ReadSettings("ENU");
+            ADD_FAILURE() << "read as " << flow.Settings().DatabasePath.substr(0, 60);
+        } catch (const platform::base::Exception& e) {
+            const std::string message = e.what();
+            EXPECT_NE(std::string::npos, message.find("server.ini")) << message;
+            EXPECT_NE(std::string::npos, message.find(c.fault)) << message;
+        }
+    }
 }
 
 // A run that names its data folder works there, whatever database the user

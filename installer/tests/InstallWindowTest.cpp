@@ -59,7 +59,7 @@ TEST_F(InstallWindowTest, StartLaysOutFieldsPagesAndDefaults)
                                         "[RUS]\r\nIB_CP_NAME=WIN1251\r\nCOLLATION=PXW_CYRL\r\n");
     WriteFile("DataBase/Packages.ini", "[Base]\r\n[Shop]\r\nRequired=Base\r\nChecked=false\r\n");
     TfmInstall& f = Open();
-    EXPECT_EQ("Orvenda Installer v 0.95", f.Caption());
+    EXPECT_EQ("Orvenda Installer v 1.0.0.0", f.Caption());
     EXPECT_EQ(101, f.HelpContext());
     const char* captions[] = {"DB", "Dialect", "Packages", "Security", "Language", "Location", "SQL Out"};
     const int contexts[] = {104, 105, 107, 109, 106, 0, 108};

@@ -61,7 +61,9 @@ std::string DecodeText(const std::string& fileName, std::string text, bool& utf8
                                   "\" holds characters that the code page cannot represent, or is no UTF-8 text");
         return std::move(*converted);
     }
-    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF"))
+    // Without its mark UTF-16 text still shows itself by the zero byte beside
+    // each Latin letter; no single-byte or UTF-8 text holds a zero byte.
+    if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") || text.find('\0') != std::string::npos)
         throw base::Exception("The ini file \"" + fileName +
                               "\" is UTF-16 text; save it as UTF-8 or as single-byte text and start again");
     return text;

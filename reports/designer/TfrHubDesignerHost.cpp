@@ -3,7 +3,7 @@
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/SysDesigner.h"
 #include "repository/designer/inspector/PropertyInspector.h"
-#include "repository/sqledit/TSQLEditForm.h"
+#include "repository/sqledit/SQLEditCatalog.h"
 
 #include "core/Tdm.h"
 #include "platform/ui/Dialogs.h"
@@ -47,15 +47,9 @@ void TfrHubDesignerHost::Save()
 
 bool TfrHubDesignerHost::EditSQL(TfrView*, std::string& sql)
 {
-    auto tables = [](platform::base::TStringList& list, bool system) {
-        if (core::dm)
-            core::dm->GetTableNames(list, system);
-    };
-    auto fields = [](const std::string& table, platform::base::TStringList& list) {
-        if (core::dm)
-            core::dm->GetTableFieldNames(table, list);
-    };
-    return repository::EditSQL(sql, tables, fields);
+    // The window reads its lists on a thread of its own: through a catalog of
+    // their own, never the session's shared statement and transaction.
+    return repository::EditSQL(sql, core::dm ? core::dm->DB.get() : nullptr);
 }
 
 bool TfrHubDesignerHost::Confirm(const std::string& text, const std::string& caption)

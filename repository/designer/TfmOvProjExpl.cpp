@@ -422,7 +422,11 @@ void TfmOvProjExpl::SelectRepository(const std::string& name, int id)
 void TfmOvProjExpl::AddRepository()
 {
     TfmOvDlgName* dialog = fmOvDlgName();
-    if (!dialog->Execute("Добавление репозитария", ""))
+    // "Adding a repository" in Russian, in the single-byte code page of all
+    // the program's text.
+    static const char* const caption = "\xC4\xEE\xE1\xE0\xE2\xEB\xE5\xED\xE8\xE5 "
+                                       "\xF0\xE5\xEF\xEE\xE7\xE8\xF2\xE0\xF0\xE8\xFF";
+    if (!dialog->Execute(caption, ""))
         return;
     const std::string name = base::Trim(dialog->Name());
     const int id = m_store->CreateRepository(name);

@@ -1,5 +1,7 @@
 #include "repository/sqledit/SQLEditCatalog.h"
 
+#include "repository/sqledit/TSQLEditForm.h"
+
 #include "platform/base/Text.h"
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBSQL.h"
@@ -67,6 +69,17 @@ void TSQLEditCatalog::GetTableFieldNames(const std::string& tableName, base::TSt
                   "order by 1");
     m_sql->ParamByName("TABLENAME").SetAsString(tableName);
     ReadColumn(*m_sql, *m_transaction, list);
+}
+
+bool EditSQL(std::string& sql, TIBDatabase* database)
+{
+    if (!database)
+        return EditSQL(sql, TableNamesCallback{}, FieldNamesCallback{});
+    // Outlives the window, whose destruction waits for its reading thread.
+    TSQLEditCatalog catalog(database);
+    return EditSQL(
+        sql, [&catalog](base::TStringList& list, bool systemTables) { catalog.GetTableNames(list, systemTables); },
+        [&catalog](const std::string& table, base::TStringList& list) { catalog.GetTableFieldNames(table, list); });
 }
 
 } // namespace orv::repository

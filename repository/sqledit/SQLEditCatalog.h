@@ -31,4 +31,9 @@ private:
     std::unique_ptr<platform::db::TIBSQL> m_sql;
 };
 
+// Edits SQL in the editor window, modally, with the table and field lists of
+// database read on a catalog of its own (none without a database); on OK
+// SQL takes the edited text.
+bool EditSQL(std::string& sql, platform::db::TIBDatabase* database);
+
 } // namespace orv::repository

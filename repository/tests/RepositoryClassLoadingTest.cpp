@@ -93,6 +93,48 @@ TEST_F(RepositoryClassLoadingTest, AClassChainRunsAndAChangeRunsAfterCommitAndRe
     EXPECT_EQ("changed>base", Run("o := NEW('StoreChild')\nRETURN o.Describe()"));
 }
 
+TEST_F(RepositoryClassLoadingTest, TheEngineRunsWhatTheStoreHoldsAfterUndoImportAndRollback)
+{
+    TClassItems base;
+    base.Functions.push_back({"", "Label", "RETURN 'base'", ""});
+    Define("StoreBase", "Object", base);
+    TClassItems child;
+    child.Functions.push_back({"", "Describe", "RETURN 'child>' + Label()", ""});
+    Define("StoreChild", "StoreBase", child);
+    store->Commit();
+    const std::string describe = "o := NEW('StoreChild')\nRETURN o.Describe()";
+    EXPECT_EQ("child>base", Run(describe));
+
+    // Saved in the editor, the working copy runs; Undo Edit discards it.
+    rps->CheckOut("StoreChild", "", 0);
+    TClassItems edited = child;
+    edited.Functions[0].Text = "RETURN 'discarded>' + Label()";
+    rps->SaveFunctions("StoreChild", edited);
+    ReloadEvalClass("StoreChild");
+    EXPECT_EQ("discarded>base", Run(describe));
+    rps->UndoCheckOut("StoreChild");
+    EXPECT_EQ("child>base", Run(describe));
+
+    // A parent replaced as an import does it, in the caller's transaction:
+    // the subclass inherits the new code; a rollback brings the old back.
+    store->Commit();
+    base.Functions[0].Text = "RETURN 'imported'";
+    const auto replaceBase = [&] {
+        rps->StartTransaction();
+        rps->CheckOut("StoreBase", "", 0);
+        rps->SaveFunctions("StoreBase", base);
+        rps->CheckIn("StoreBase", "Source Imported.", 0);
+        EXPECT_EQ("child>imported", Run(describe));
+    };
+    replaceBase();
+    rps->Rollback();
+    EXPECT_EQ("child>base", Run(describe));
+    replaceBase();
+    rps->Commit();
+    EXPECT_EQ("child>imported", Run(describe));
+    EXPECT_EQ("imported", Run("RETURN NEW('StoreBase').Label()"));
+}
+
 TEST_F(RepositoryClassLoadingTest, MissingClassesAndParentsAreNamed)
 {
     Define("Orphan", "NoSuchParent", {});

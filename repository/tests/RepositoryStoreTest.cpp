@@ -139,6 +139,30 @@ TEST_F(RepositoryStoreTest, EmptyDesignsStayEmpty)
     EXPECT_EQ(3, IntValue("select count(*) from KSN$RPS_OBJ where Name = 'Plain'"));
 }
 
+TEST_F(RepositoryStoreTest, NotesSurviveCheckOutAndCommit)
+{
+    const std::string notes = "Came with the import";
+    rps->CreateClass("Noted", "Object");
+    rps->SaveFormData("Noted", nullptr, notes);
+    rps->CheckIn("Noted", "", 0);
+
+    // An edit as the class editor makes it: read the copy, save it back, commit.
+    rps->CheckOut("Noted", "", 0);
+    EXPECT_EQ(notes, Stored("ObjNotes", "Noted", 1));
+    auto cursor = rps->ReadClass("Noted", 0, 1 | 8);
+    ASSERT_FALSE(cursor->Eof());
+    const std::string read = cursor->ReadString("OBJNOTES");
+    cursor->Close();
+    EXPECT_EQ(notes, read);
+    rps->SaveFormData("Noted", nullptr, read);
+    rps->CheckIn("Noted", "edited", 0);
+    EXPECT_EQ(notes, Stored("ObjNotes", "Noted", 0));
+
+    // A rename checks the class out and in again on its own.
+    rps->RenameClass("Noted", "Renamed", false);
+    EXPECT_EQ(notes, Stored("ObjNotes", "Renamed", 0));
+}
+
 TEST_F(RepositoryStoreTest, UsersSeePublishedVersionsButNotEachOthersWorkingCopies)
 {
     TUser alice = Attach("ALICE");

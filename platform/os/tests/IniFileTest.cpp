@@ -113,6 +113,9 @@ TEST_F(IniFileTest, TextItCannotReadIsRefusedByName)
         {"UTF-16 big-endian", std::string("\xFE\xFF\0[\0U\0]", 8)},
         {"a character outside the code page", "\xEF\xBB\xBF[U]\r\nValue=\xE4\xB8\xAD\r\n"},
         {"a mark before bytes that are no UTF-8", "\xEF\xBB\xBF[U]\r\nValue=\xCF\xE0\r\n"},
+        // Saved without the mark, the sections would simply not be found.
+        {"UTF-16 little-endian without a mark", std::string("[\0U\0]\0\r\0\n\0V\0=\0x\0", 18)},
+        {"UTF-16 big-endian without a mark", std::string("\0[\0U\0]\0\r\0\n\0V\0=\0x", 18)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

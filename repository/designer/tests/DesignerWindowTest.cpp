@@ -607,3 +607,27 @@ TEST_F(DesignerWindowTest, DragsFromOtherTreesAndWindowsReachTheProjectTree)
 
 } // namespace
 } // namespace orv::repository::designer::test
+
+namespace orv::repository::designer::test {
+namespace {
+
+TEST_F(DesignerWindowTest, TheNewRepositoryCaptionIsSingleByteText)
+{
+    // The caption in the program's code page, so the window shows it in Cyrillic.
+    const std::string caption = "\xC4\xEE\xE1\xE0\xE2\xEB\xE5\xED\xE8\xE5 \xF0\xE5\xEF\xEE\xE7\xE8\xF2\xE0\xF0\xE8\xFF";
+    std::string shown;
+    QString title;
+    TCustomForm::AnswerModal([&](TCustomForm& f) {
+        shown = f.Caption();
+        title = f.Widget()->windowTitle();
+        EXPECT_TRUE(orv::testing::SaveShot(f.Widget(), "designer_new_repository.png"));
+        static_cast<TfmOvDlgName&>(f).btCancel->Click();
+    });
+    window->AddRepository();
+    EXPECT_EQ(caption, shown);
+    EXPECT_EQ(QString::fromUtf8("Добавление репозитария"), title);
+    EXPECT_EQ(1, window->cbxRPS->Items()->Count());
+}
+
+} // namespace
+} // namespace orv::repository::designer::test
