@@ -1,6 +1,7 @@
 #include "accounting/AccountSide.h"
 #include "accounting/LedgerWrite.h"
 
+#include "platform/base/Text.h"
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
@@ -39,6 +40,40 @@ bool ReadAccountInfo(db::TIBDatabase& database, int accountId, int langId, TAcco
     q.Close();
     tr.Commit();
     return found;
+}
+
+int FindAccountByCode(db::TIBDatabase& database, const std::string& code, int ledgerId)
+{
+    const std::string wanted = base::Trim(code);
+    if (wanted.empty())
+        return 0;
+    db::TIBTransaction tr(&database);
+    tr.Params().Add("read");
+    SetLedgerReadParams(tr);
+    tr.StartTransaction();
+    db::TIBSQL q(&database, &tr);
+    q.SetSQL(std::string("select first 2 A.ID from Account A where upper(A.Name) = upper(:CODE)") +
+             (ledgerId != 0 ? " and A.RID = :RID" : "") + " order by A.ID");
+    q.ParamByName("CODE").SetAsString(wanted);
+    if (ledgerId != 0)
+        q.ParamByName("RID").SetAsInteger(ledgerId);
+    q.ExecQuery();
+    int id = 0;
+    if (!q.Eof()) {
+        id = static_cast<int>(q.Fields(0).AsInt64());
+        q.Next();
+        // Two ledgers with that code and none chosen: neither is meant.
+        if (!q.Eof())
+            id = 0;
+    }
+    q.Close();
+    tr.Commit();
+    return id;
+}
+
+std::string NoAccountWithCode(const std::string& code)
+{
+    return "No account has the code \"" + base::Trim(code) + "\".";
 }
 
 void TAccountSide::SetAccount(int accountId, const TAccountInfo* info)

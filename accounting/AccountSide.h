@@ -25,6 +25,13 @@ struct TAccountInfo
 // Reads the account; false when no account has that id.
 bool ReadAccountInfo(platform::db::TIBDatabase& db, int accountId, int langId, TAccountInfo& info);
 
+// The account whose code (ACCOUNT.Name) is the text, without regard to case
+// or surrounding blanks, in the ledger; with ledger 0 in whichever ledger
+// has one, when only one has. 0 when there is none.
+int FindAccountByCode(platform::db::TIBDatabase& db, const std::string& code, int ledgerId);
+// What the user is told when a typed code names no account.
+std::string NoAccountWithCode(const std::string& code);
+
 class TAccountSide
 {
 public:

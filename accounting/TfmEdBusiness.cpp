@@ -12,6 +12,9 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Lists.h"
 
+#include <string>
+#include <utility>
+
 using namespace orv::platform::ui;
 using namespace orv::platform::component;
 
@@ -146,6 +149,17 @@ void TfmEdBusiness::Save()
 {
     if (cbAdd->ItemIndex() != AddInsert && (OldEntry.isAuto & EntryAutomatic))
         throw ELedgerError(kAutomatedEntry);
+    // An entry goes to the server with both accounts or not at all.
+    for (const auto& [side, name] : {std::pair<TfrAccountSum*, const char*>{dr, "debit"}, {cr, "credit"}}) {
+        if (!side->TakeTypedAccount()) {
+            SetActiveControl(side->ceAccount);
+            throw ELedgerError(NoAccountWithCode(side->ceAccount->Text()));
+        }
+        if (side->AccountID() == 0) {
+            SetActiveControl(side->ceAccount);
+            throw ELedgerError(std::string("Choose the ") + name + " account.");
+        }
+    }
     TEntry entry;
     entry.doc = ObjID;
     entry.date = edDate->Date();

@@ -94,6 +94,11 @@ void TfmEditDetail::DoHide()
 
 void TfmEditDetail::Save()
 {
+    // A balance goes to the server for an account or not at all.
+    if (!fr->TakeTypedAccount())
+        throw ELedgerError(NoAccountWithCode(fr->ceAccount->Text()));
+    if (fr->AccountID() == 0)
+        throw ELedgerError("Choose the account.");
     TLedgerService::TBalance wanted{fr->Sum(), fr->Qty1(), fr->Qty2()};
     TLedgerService::TBalance shown{OldSum, OldQty1, OldQty2};
     const int obj[3] = {fr->GetItem(1), fr->GetItem(2), fr->GetItem(3)};

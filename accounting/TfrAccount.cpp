@@ -5,6 +5,7 @@
 #include "objects/KsEdits.h"
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
+#include "platform/base/Text.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/db/IBDatabase.h"
 #include "platform/ui/Form.h"
@@ -79,6 +80,9 @@ TfrAccount::TfrAccount(TComponent* owner) : TFrame(owner)
             [this](TObject* sender, TObject*, int id, const std::string&) { ItemChanged(sender, id); });
     if (core::dm)
         ceAccount->SetLimitGroup(core::dm->AccountRootId());
+    // A code typed in is taken when the picker is left; one that names no
+    // account stays for the host to refuse.
+    ceAccount->OnExit.Set([this](TObject*) { TakeTypedAccount(); });
     // The consignment is set and read by the host only.
     ceCNG->SetVisible(false);
     UpdateControls();
@@ -122,12 +126,31 @@ void TfrAccount::SetAccount(int accountId)
     }
     UpdateControls();
     ceAccount->SetObjectID(found ? accountId : 0);
+    m_accountText = ceAccount->Text();
 }
 
 void TfrAccount::ClearAccount()
 {
     m_side.ClearAccount();
     UpdateControls();
+    m_accountText = ceAccount->Text();
+}
+
+bool TfrAccount::TakeTypedAccount()
+{
+    const std::string text = base::Trim(ceAccount->Text());
+    if (text == base::Trim(m_accountText))
+        return true;
+    int id = 0;
+    if (!text.empty()) {
+        id = core::dm ? FindAccountByCode(*core::dm->DB, text, core::dm->ReflectionId()) : 0;
+        if (id == 0)
+            return false;
+    }
+    // The host's own notification runs as for a pick.
+    ceAccount->SetObjectID(id);
+    ceAccount->OnObjectChanged(ceAccount, nullptr, ceAccount->CurrentID(), ceAccount->FieldName());
+    return true;
 }
 
 void TfrAccount::SetItem(int index, int objectId)

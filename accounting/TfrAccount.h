@@ -56,6 +56,11 @@ public:
     virtual void UpdateControls();
     // A picker's notification that the user picked an object.
     void ItemChanged(platform::component::TObject* sender, int id);
+    // The account picker takes a typed account code as if the account was
+    // picked: the code is looked up in the session's current ledger. An
+    // emptied text clears the account; the text shown for the account keeps
+    // it. False, changing nothing, when no account has the code typed.
+    bool TakeTypedAccount();
 
 protected:
     objects::TKsComboEdit* NewPicker(const char* name, int top);
@@ -67,6 +72,8 @@ private:
     platform::ui::TCustomForm* m_pickerOwner = nullptr;
     objects::TKsComboEdit* m_pickers[5] = {};
     TAccountSide m_side;
+    // What the account picker showed for the account last set.
+    std::string m_accountText;
 };
 
 class TfrAccountSum : public TfrAccount

@@ -178,12 +178,15 @@ void TfmInstall::CreateControls()
     pnProgress->SetAlign(alBottom);
     pnProgress->SetCaption("");
     pnProgress->SetBevelOuter(bvNone);
-    laProgress = Make<TLabel>(this, pnProgress, 8, 8, 230, 16);
+    laProgress = Make<TLabel>(this, pnProgress, 8, 8, 404, 16);
     laProgress->SetAutoSize(false);
     laProgress->SetCaption("");
+    laProgress->SetAnchors(Anchor(akLeft) | Anchor(akTop) | Anchor(akRight));
     pbProgress = Make<TProgressBar>(this, pnProgress, 244, 6, 168, 20);
     pbProgress->SetVisible(false);
+    pbProgress->SetAnchors(Anchor(akTop) | Anchor(akRight));
     btClose = Make<TButton>(this, pnProgress, 420, 4, 88, 24);
+    btClose->SetAnchors(Anchor(akTop) | Anchor(akRight));
     btClose->SetCaption("Close");
     btClose->OnClick.Set([this](TObject*) { Close(); });
     // A run on the window's own thread shows its progress between
@@ -373,9 +376,13 @@ void TfmInstall::RecentListChanged()
 
 void TfmInstall::ShowProgress(const std::string& step, int percent)
 {
-    laProgress->SetCaption(step);
-    pbProgress->SetVisible(true);
+    // A finished run's line (which may say what was left out) has the
+    // whole row up to Close; a running step shares it with the bar.
+    const bool running = percent < 100;
+    pbProgress->SetVisible(running);
     pbProgress->SetPosition(percent);
+    laProgress->SetWidth((running ? pbProgress->Left() : btClose->Left()) - 8 - laProgress->Left());
+    laProgress->SetCaption(step);
     Application().ProcessMessages();
 }
 

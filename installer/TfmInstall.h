@@ -90,6 +90,9 @@ public:
     platform::ui::TProgressBar* pbProgress;
     platform::ui::TButton* btClose;
 
+    // The line under the pages: a step and, while it runs, its progress.
+    void ShowProgress(const std::string& step, int percent);
+
 private:
     void CreateControls();
     void ShowSettings();
@@ -102,7 +105,6 @@ private:
     void ConnectClick();
     void InstallClick();
     void RunInstallation();
-    void ShowProgress(const std::string& step, int percent);
     // True while Create or Install runs: no button acts, the window stays.
     struct TBusy;
     bool m_busy = false;

@@ -5,6 +5,8 @@
 #include "platform/base/Stream.h"
 #include "platform/component/Strings.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Lists.h"
@@ -13,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QWidget>
 
 namespace orv::installer::test {
 namespace {
@@ -218,6 +221,32 @@ TEST_F(InstallWindowTest, PackageWithAMissingFileIsNamedInTheLogAndTheFinishMess
                         r.text.find("successfully") == std::string::npos);
     EXPECT_TRUE(told) << "the finish message names the package and its file";
     f.Flow().Database().Close();
+}
+
+// The line under the pages holds the longest thing a run tells there.
+TEST_F(InstallWindowTest, TheProgressLineShowsItsWholeText)
+{
+    TfmInstall& f = Open();
+    struct TCase
+    {
+        const char* what;
+        const char* text;
+        int percent;
+    };
+    const TCase cases[] = {
+        {"a running step beside the bar", "Installing the packages", 90},
+        {"a finish that names what was left out",
+         "Database is created, but 2 packages were not installed (above).", 100},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        f.ShowProgress(c.text, c.percent);
+        const QWidget* label = f.laProgress->Widget();
+        EXPECT_GE(f.laProgress->Width(), label->fontMetrics().horizontalAdvance(QString::fromUtf8(c.text)));
+        const int end = c.percent < 100 ? f.pbProgress->Left() : f.btClose->Left();
+        EXPECT_LE(f.laProgress->Left() + f.laProgress->Width(), end) << "nothing covers it";
+        EXPECT_EQ(c.percent < 100, f.pbProgress->Visible());
+    }
 }
 
 TEST_F(InstallWindowTest, ConnectMonopolAccessAndFailedInstall)

@@ -46,8 +46,9 @@ void TApplication::SetTitle(const std::string& title)
 {
     m_title = title;
     SetDialogCaption(title);
-    if (qApp)
-        QApplication::setApplicationDisplayName(QStr(title));
+    // Not Qt's display name: the window system would append it to every
+    // window's title bar, where a narrow window then loses the middle of its
+    // own caption ("Object…venda").
 }
 
 std::string TApplication::ExeName() const

@@ -396,8 +396,11 @@ void TfmOvEditor::ShowProc(void* data)
 
 void TfmOvEditor::Save()
 {
-    if (Current() && !Current()->ReadOnly)
+    if (Current() && !Current()->ReadOnly) {
         m_core->SaveClass(false, Current());
+        // Until the next change the status line says it was saved.
+        StatusBar->Panels()->Items(1)->SetText("Saved");
+    }
 }
 
 // --------------------------------------------------------------- variables
@@ -671,7 +674,12 @@ void TfmOvEditor::ShowError(const std::string& text)
 void TfmOvEditor::UpdateStatus()
 {
     TMyObjText* obj = Current();
-    StatusBar->Panels()->Items(1)->SetText(obj && obj->Modified ? "Modified" : "");
+    TStatusPanel* state = StatusBar->Panels()->Items(1);
+    // "Saved" stays until the next change.
+    if (obj && obj->Modified)
+        state->SetText("Modified");
+    else if (state->Text() != "Saved")
+        state->SetText("");
     if (obj && seText->Modified() != obj->Modified) {
         m_filling = true;
         seText->SetModified(obj->Modified);

@@ -165,6 +165,14 @@ TEST_F(FormTest, ErrorInAnEventHandlerShowsTheErrorBoxAbortShowsNothing)
     EXPECT_EQ(1u, TDialogService::Shown().size());
 }
 
+TEST_F(FormTest, TheProgramsTitleStaysOffTheWindowsTitleBars)
+{
+    Application().SetTitle("Orvenda");
+    EXPECT_EQ("Orvenda", Application().Title());
+    // Qt's platform plugins append a set display name to each window's title.
+    EXPECT_NE(QStringLiteral("Orvenda"), QGuiApplication::applicationDisplayName());
+}
+
 TEST_F(FormTest, LifeEventsInOrderAndActivationMovesBetweenForms)
 {
     std::vector<std::string> log;

@@ -5,6 +5,7 @@
 #include "platform/component/PropAccess.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Glyphs.h"
@@ -134,6 +135,8 @@ void TFrameDesigner::ComponentChanged(TPersistent*)
 {
     if (TFormEditor* e = EditorOf(this))
         e->RefreshHandles();
+    if (m_window)
+        m_window->StatusBar->SetSimpleText("");
 }
 
 void TFrameDesigner::GetComponentName(TPersistent* component, std::string& name)
@@ -193,6 +196,10 @@ TfmFrameDesign::TfmFrameDesign(TComponent* owner) : core::TfmT2Def(owner)
         b->OnClick.Set([this, className](component::TObject*) { ChooseTool(className); });
         m_buttons.push_back(b);
     }
+    StatusBar = new ui::TStatusBar(this);
+    StatusBar->SetParent(this);
+    StatusBar->SetAlign(ui::alBottom);
+    StatusBar->SetSimplePanel(true);
     m_host = new ui::TScrollBox(this);
     m_host->SetParent(this);
     m_host->SetAlign(ui::alClient);
@@ -208,8 +215,10 @@ TfmFrameDesign::TfmFrameDesign(TComponent* owner) : core::TfmT2Def(owner)
 void TfmFrameDesign::SaveClass()
 {
     TClassContainer* owner = m_designer ? m_designer->GetOwnerObject() : nullptr;
-    if (owner && !owner->ReadOnly && SysDesigner())
+    if (owner && !owner->ReadOnly && SysDesigner()) {
         SysDesigner()->SaveDesigner(m_designer);
+        StatusBar->SetSimpleText(owner->Caption() + " saved.");
+    }
 }
 
 TfmFrameDesign::~TfmFrameDesign()

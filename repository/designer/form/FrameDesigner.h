@@ -12,6 +12,7 @@
 namespace orv::platform::ui {
 class TAction;
 class TScrollBox;
+class TStatusBar;
 class TToolBar;
 class TToolButton;
 class TWinControl;
@@ -81,8 +82,10 @@ public:
     // The single form editor follows the active designer window.
     void Activate() override;
 
-    // Ctrl+S: saves the designed class (not a class opened read-only).
+    // Ctrl+S: saves the designed class (not a class opened read-only) and
+    // says so on the status line until the design changes again.
     platform::ui::TAction* acSave = nullptr;
+    platform::ui::TStatusBar* StatusBar = nullptr;
     void SaveClass();
 
 private:

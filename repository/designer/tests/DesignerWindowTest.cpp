@@ -231,6 +231,7 @@ TEST_F(DesignerWindowTest, EditCommitHistoryAndUndoThroughTheWindows)
     EXPECT_EQ("Procedure greet already exists", TDialogService::Shown().back().text);
     editor->Save();
     EXPECT_FALSE(editor->Current()->Modified);
+    EXPECT_EQ("Saved", editor->StatusBar->Panels()->Items(1)->Text()) << "Ctrl+S shows that it saved";
     store->Commit();
     EXPECT_EQ("x := 'hi'\t\r\nRETURN x  ", Value("select xText from KSN$RPS_FUNC where Name='Greet' and IsLock=1"));
     editor->SetBounds(0, 0, 640, 420);
