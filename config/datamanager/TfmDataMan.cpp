@@ -196,7 +196,11 @@ bool TfmDataMan::Import(const TImportOptions& options, bool processMessages)
         m_manager->File().Log(std::string("The import failed: ") + e.what());
         throw;
     }
-    m_manager->File().Log(clean ? "The import is finished." : "The import is finished with warnings (above).");
+    if (const int refused = m_manager->File().RefusedObjects())
+        m_manager->File().Log("The import is finished, but " + std::to_string(refused) +
+                              " object(s) were not imported: their rows were refused (above).");
+    else
+        m_manager->File().Log(clean ? "The import is finished." : "The import is finished with warnings (above).");
     return clean;
 }
 

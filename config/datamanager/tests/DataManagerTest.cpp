@@ -250,8 +250,11 @@ TEST_F(DataManagerTest, WindowOpensImportsWithItsLogAndSaves)
     window.OpenFile(path);
     EXPECT_FALSE(window.Import());
     const std::string log = window.Log()->Lines()->Text();
-    EXPECT_NE(log.find("Warning : Data not updated. 1 row(s)"), std::string::npos) << log;
-    EXPECT_NE(log.find("update ITEMS:"), std::string::npos) << log;
+    EXPECT_NE(log.find("Warning : 1 object(s) not imported: their rows were refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("table ITEMS, column NAME: the value has 50 characters; the column holds 40"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("1 object(s) were not imported"), std::string::npos) << log;
     EXPECT_EQ("a", Scalar("select NAME from ITEMS"));
     window.Save();
     EXPECT_TRUE(std::filesystem::exists(path));
