@@ -169,6 +169,8 @@ void TObjectImport::Run()
     LogFailed("Warning : Data not inserted.", "insert ", toInsert);
     LogFailed("Warning : Data not updated.", "update ", toUpdate);
 
+    m_run.CountObjects(static_cast<int>(m_new.size()),
+                       static_cast<int>(m_updated.size() + m_accountsNotUpdated.size()));
     // Counted rows stay only when the import commits.
     m_run.AfterCommit([stats = m_stats, &file = m_run.File()] {
         if (stats.empty())

@@ -437,7 +437,7 @@ void TDataFile::RunImport(TIBDatabase& db, const TImportOptions& options, TSecti
                 o->Refused = false;
                 o->RefusedWhy.clear();
             }
-    m_refusedObjects = 0;
+    m_refusedObjects = m_addedObjects = m_updatedObjects = 0;
     std::vector<std::string> changedConfs;
     std::vector<std::function<void()>> afterCommit;
     // Each run that refuses objects leaves out more of them: it ends.
@@ -493,6 +493,8 @@ bool TDataFile::TryImport(TIBDatabase& db, const TImportOptions& options, TSecti
         changedConfs = run.ChangedTableConfs();
         afterCommit = run.AfterCommitActions();
         m_refusedObjects = run.RefusedObjects();
+        m_addedObjects = run.AddedObjects();
+        m_updatedObjects = run.UpdatedObjects();
         tr.Commit();
     } catch (const TRowsRefused&) {
         tr.Rollback();

@@ -120,6 +120,14 @@ public:
     // Objects left out because their rows were refused.
     void RefuseObjects(int count) { m_refused += count; }
     int RefusedObjects() const { return m_refused; }
+    // Objects the import added and updated, for its result.
+    void CountObjects(int added, int updated)
+    {
+        m_added += added;
+        m_updated += updated;
+    }
+    int AddedObjects() const { return m_added; }
+    int UpdatedObjects() const { return m_updated; }
     // Run once the import has committed (reports of what stayed).
     void AfterCommit(std::function<void()> action) { m_afterCommit.push_back(std::move(action)); }
     const std::vector<std::function<void()>>& AfterCommitActions() const { return m_afterCommit; }
@@ -137,6 +145,7 @@ private:
     std::vector<std::string> m_changedConfs;
     std::vector<std::function<void()>> m_afterCommit;
     int m_refused = 0;
+    int m_added = 0, m_updated = 0;
 };
 
 using TSectionHandler = std::function<void(TImportRun& run, const std::string& sectionName, core::TXMLNode* section)>;
@@ -222,6 +231,9 @@ public:
     bool WarningLogged() const { return m_warningLogged; }
     // Objects that the last import left out because their rows were refused.
     int RefusedObjects() const { return m_refusedObjects; }
+    // Objects that the last import added and updated.
+    int AddedObjects() const { return m_addedObjects; }
+    int UpdatedObjects() const { return m_updatedObjects; }
 
 private:
     void Reset();
@@ -248,6 +260,7 @@ private:
     bool m_processMessages = true;
     bool m_importing = false;
     int m_refusedObjects = 0;
+    int m_addedObjects = 0, m_updatedObjects = 0;
     // While a run may be taken back, its log lines wait here.
     bool m_holdLog = false;
     std::vector<std::pair<std::string, bool>> m_heldLog;

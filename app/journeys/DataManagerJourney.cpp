@@ -165,7 +165,7 @@ TEST_F(JourneyTest, DataManager)
     d.Shot(explorer, "explorer");
     ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), tree->visualItemRect(folder).center(), "Export"));
     // The folder, its parent and its two products.
-    EXPECT_EQ("Exported 4 object(s); the file holds 4.", LastLine(log));
+    EXPECT_EQ("Exported 4 object(s) into the open file, which holds 4; Save writes it to disk.", LastLine(log));
     d.Shot(manager, "folder_exported");
 
     // Save writes it all.

@@ -20,6 +20,7 @@
 #include "platform/db/testing/DatabaseFixture.h"
 #include "schema/testing/SchemaFixture.h"
 #include "testsupport/WidgetShot.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Lists.h"
@@ -258,6 +259,47 @@ TEST_F(DataManagerTest, WindowOpensImportsWithItsLogAndSaves)
     EXPECT_EQ("a", Scalar("select NAME from ITEMS"));
     window.Save();
     EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// The window says what it did when it did it: an export asks for the file
+// to write into and says that Save writes it; an import gives its counts
+// even when nothing changed; the log shows its newest line; a clean import
+// of the installer's queue leaves the log empty.
+TEST_F(DataManagerTest, TheWindowSaysWhatItDidWhenItDidIt)
+{
+    using platform::ui::TDialogService;
+    TDialogService::Reset();
+    TfmDataMan window(nullptr, *session->DB);
+    window.Show();
+    const std::string path = m_folderOnDisk.File("told.xml");
+    TDialogService::AnswerFile(true, path);
+    ASSERT_TRUE(window.EnsureDataFile());
+    ASSERT_FALSE(TDialogService::Shown().empty());
+    EXPECT_EQ("Export to Data File", TDialogService::Shown().back().caption);
+    EXPECT_EQ(platform::ui::TDialogKind::SaveFile, TDialogService::Shown().back().kind);
+
+    window.Manager().ExportData(m_folder);
+    std::string log = window.Log()->Lines()->Text();
+    EXPECT_NE(std::string::npos, log.find("into the open file, which holds 2; Save writes it to disk.")) << log;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    window.Save();
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    EXPECT_TRUE(window.Import());
+    log = window.Log()->Lines()->Text();
+    EXPECT_NE(std::string::npos, log.find("Objects: 0 new, 0 updated.\r\nThe import is finished.")) << log;
+
+    for (int i = 0; i < 200; ++i)
+        window.Manager().File().Log("line " + std::to_string(i));
+    platform::ui::Application().ProcessMessages();
+    EXPECT_TRUE(window.Log()->ShowsLastLine());
+    EXPECT_TRUE(orv::testing::SaveShot(window.Widget(), "datamanager-log-at-its-end.png"));
+
+    TfmDataMan queued(nullptr, *session->DB);
+    queued.OpenFile(path);
+    EXPECT_TRUE(queued.ImportQueued());
+    queued.CloseFile();
+    EXPECT_EQ(0, queued.Log()->Lines()->Count()) << queued.Log()->Lines()->Text();
 }
 
 TEST_F(DataManagerTest, ButtonsOpenSaveCloseAndImport)
