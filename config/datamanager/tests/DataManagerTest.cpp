@@ -633,9 +633,10 @@ TEST_F(DataManagerTest, ATextFileIsRefusedWhenOpened)
     EXPECT_FALSE(window.btImport->Enabled());
 }
 
-// Queued start-up files are imported one after another; the log keeps
-// each file's lines, each headed by the file's name, so the warnings the
-// window is shown for are still there.
+// Queued start-up files are imported one after another; the log keeps the
+// lines of each file that warned, headed by the file's name, so the
+// warnings the window is shown for are still there; a clean one leaves
+// nothing that nobody asked for.
 TEST_F(DataManagerTest, TheLogKeepsEveryFileOfASeries)
 {
     const std::string orphan = m_folderOnDisk.File("orphan.xml"), plain = m_folderOnDisk.File("plain.xml");
@@ -659,8 +660,7 @@ TEST_F(DataManagerTest, TheLogKeepsEveryFileOfASeries)
     const size_t first = log.find("File " + orphan), warning = log.find("  Orphan"), second = log.find("File " + plain);
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_LT(first, warning) << log;
-    EXPECT_LT(warning, second) << log;
-    EXPECT_NE(second, std::string::npos) << log;
+    EXPECT_EQ(second, std::string::npos) << log;
 }
 
 // The window's trusted import (asked first, then imported) and the
