@@ -1,6 +1,8 @@
 #include "config/ConfigImport.h"
 
 #include "config/ExchangeQuery.h"
+#include "config/ExchangeTables.h"
+#include "config/SQLTextCheck.h"
 #include "config/TdmImp.h"
 
 #include "platform/base/Exception.h"
@@ -112,6 +114,7 @@ void ImportTableConf(TImportRun& run, TXMLTABLECONF* conf)
 
 int InsertImportedView(TImportRun& run, TXMLVIEW* view, int linkToView, const std::string& styleMaster)
 {
+    CheckFits(run.Transaction(), "KSN$TABLEVIEW", "VIEWNAME", view->Str("NAME"));
     const int id = run.Imp().NewSystemId();
     const int style = run.Imp().StyleId(view->Str("STYLE"), styleMaster);
     TExchangeQuery q(run.Transaction(),
@@ -132,6 +135,42 @@ int InsertImportedView(TImportRun& run, TXMLVIEW* view, int linkToView, const st
     return id;
 }
 
+// The class that a view class runs (per language) and its role are code
+// that runs here: changing either needs the trusted import.
+void CheckViewClassChange(TImportRun& run, TXMLVIEW_CLASS* cls, int id, const std::string& masterName)
+{
+    TIBTransaction& tr = run.Transaction();
+    std::string oldMode, newMode = cls->Str("MODE");
+    std::map<int, std::string> oldClass;
+    if (id != 0) {
+        TExchangeQuery q(tr, "select ClassMode, ClassGUID from KSN$TABLEVIEW_CLASS where ID=:ID");
+        q.Int("ID", id);
+        if (q.Open()) {
+            oldMode = Trim(q.S("CLASSMODE"));
+            // Found by its name under another GUID: its mode stays.
+            if (q.S("CLASSGUID") != cls->Str("GUID"))
+                newMode = oldMode;
+        }
+        q.Close();
+        TExchangeQuery t(tr, "select LANGID, EXTRA1 from KSN$TRANSLATE_SYS where ID=:ID");
+        t.Int("ID", id);
+        for (bool row = t.Open(); row && !t.Eof(); t.Next())
+            oldClass[t.I("LANGID")] = Trim(t.S("EXTRA1"));
+    }
+    std::map<int, std::string> newClass = oldClass;
+    for (const TdmImp::TTitle& title : run.Imp().CountingTitles(cls))
+        newClass[title.LangId] = Trim(title.Extra1);
+    const std::string where = "\"" + cls->Str("NAME") + "\" of master " + masterName;
+    for (const auto& [lang, name] : newClass) {
+        const std::string old = oldClass.count(lang) ? oldClass[lang] : std::string();
+        const bool roleChanged = Trim(newMode) != oldMode && !(old.empty() && name.empty());
+        if (old != name || roleChanged) {
+            run.ChangeViewClass(where, oldMode + ":" + old, Trim(newMode) + ":" + name);
+            return;
+        }
+    }
+}
+
 void ImportViewClass(TImportRun& run, TXMLVIEW_CLASS* cls, int viewId, const std::string& masterName)
 {
     TIBTransaction& tr = run.Transaction();
@@ -150,12 +189,21 @@ void ImportViewClass(TImportRun& run, TXMLVIEW_CLASS* cls, int viewId, const std
     }
     if (id == 0) {
         // The row's own key: a class without GUID and name is still found
-        // again instead of failing on the key.
+        // again instead of failing on the key. One with a GUID of its own is
+        // another class than whatever stands at that place here, which
+        // keeps it.
         TExchangeQuery q(tr, "select ID from KSN$TABLEVIEW_CLASS where ViewID=:ViewID and ClassMode=:ClassMode and "
                              "ItemPos=:ItemPos");
         q.Int("VIEWID", viewId).Str("CLASSMODE", cls->Str("MODE")).Int("ITEMPOS", cls->Int("POS"));
-        if (q.Open())
+        if (q.Open()) {
+            if (!cls->Str("GUID").empty()) {
+                run.LogWarning("The view class \"" + cls->Str("NAME") + "\" " + cls->Str("GUID") + " of master " +
+                               masterName + " is not imported: its place (mode " + cls->Str("MODE") + ", position " +
+                               std::to_string(cls->Int("POS")) + ") holds another class here.");
+                return;
+            }
             id = q.I("ID");
+        }
     }
     int filterId = 0;
     if (!cls->Str("FILTERGUID").empty()) {
@@ -167,6 +215,7 @@ void ImportViewClass(TImportRun& run, TXMLVIEW_CLASS* cls, int viewId, const std
             run.LogWarning("Filter " + cls->Str("FILTERGUID") + " not found.");
     }
     const int style = run.Imp().StyleId(cls->Str("STYLE"), masterName);
+    CheckViewClassChange(run, cls, id, masterName);
     if (id != 0) {
         TExchangeQuery q(tr, "update KSN$TABLEVIEW_CLASS set ClassMode=:ClassMode, StyleID=:StyleID where "
                              "ViewID=:ViewID and ClassGUID=:ClassGUID");
@@ -491,12 +540,14 @@ void ImportFilterVars(TImportRun& run, TXMLFILTER* filter)
 void ImportTablesConfig(TImportRun& run, const std::string&, TXMLNode* section)
 {
     for (TXMLNode* n : ChildrenTagged(section, "TABLECONF"))
-        ImportTableConf(run, static_cast<TXMLTABLECONF*>(n));
+        run.ForElement("TABLECONF \"" + n->GetAttribute("NAME") + "\"",
+                       [&] { ImportTableConf(run, static_cast<TXMLTABLECONF*>(n)); });
 }
 
 void ImportFilters(TImportRun& run, const std::string&, TXMLNode* section)
 {
-    for (TXMLNode* n : ChildrenTagged(section, "FILTER")) {
+    for (TXMLNode* n : ChildrenTagged(section, "FILTER"))
+        run.ForElement("FILTER " + n->GetAttribute("FILTERGUID"), [&] {
         auto* filter = static_cast<TXMLFILTER*>(n);
         int id = 0;
         {
@@ -521,16 +572,19 @@ void ImportFilters(TImportRun& run, const std::string&, TXMLNode* section)
         }
         filter->LocalId = id;
         run.Imp().ImportSysTranslations(filter, id, "KSN$FILTER");
-    }
+    });
 }
 
 void ImportTablesTree(TImportRun& run, const std::string&, TXMLNode* section)
 {
     std::vector<TXMLVIEW*> linked;
-    for (TXMLNode* n : ChildrenTagged(section, "MASTER")) {
+    for (TXMLNode* n : ChildrenTagged(section, "MASTER"))
+        run.ForElement("MASTER \"" + n->GetAttribute("NAME") + "\"", [&] {
         auto* master = static_cast<TXMLMASTER*>(n);
         const std::string name = master->Str("NAME");
         const std::string table = master->Str("TABLENAME");
+        for (const char* column : {"NAME", "TITLE", "TABLENAME"})
+            CheckFits(run.Transaction(), "KSN$TABLEMASTER", column, master->Str(column));
         run.AddTouchedTable(table);
         bool exists = false;
         {
@@ -550,7 +604,7 @@ void ImportTablesTree(TImportRun& run, const std::string&, TXMLNode* section)
             .StrOrNull("NOTES", master->Str("NOTES"));
         q.Exec();
         ImportViewLevel(run, master, 0, name, table, linked);
-    }
+    });
     for (TXMLVIEW* view : linked)
         ImportLinkedView(run, view);
 }
@@ -606,9 +660,12 @@ void ImportTablesTreeRules(TImportRun& run, const std::string&, TXMLNode* sectio
 
 void ImportFilterValues(TImportRun& run, const std::string&, TXMLNode* section)
 {
-    for (TXMLNode* n : ChildrenTagged(section, "FILTER")) {
+    for (TXMLNode* n : ChildrenTagged(section, "FILTER"))
+        run.ForElement("FILTER " + n->GetAttribute("FILTERGUID"), [&] {
         auto* filter = static_cast<TXMLFILTER*>(n);
         std::set<std::string> have;
+        TSQLCatalogue catalogue(run.Transaction());
+        const std::string relation = catalogue.FindRelation(Trim(filter->Str("TABLENAME")));
         {
             TExchangeQuery q(run.Transaction(), "select ID, UPSOURCENAME from KSN$FILTER_ITEM where FilterID=:ID");
             q.Int("ID", filter->LocalId);
@@ -620,6 +677,20 @@ void ImportFilterValues(TImportRun& run, const std::string&, TXMLNode* section)
             const std::string upper = UpperCase(Trim(item->Str("SOURCENAME")));
             if (have.count(upper))
                 continue;
+            for (const char* column : {"SOURCENAME", "FIELDNAME", "TABLEALIAS"})
+                CheckFits(run.Transaction(), "KSN$FILTER_ITEM", column, item->Str(column));
+            const std::string field = Trim(item->Str("FIELDNAME"));
+            bool known = true;
+            try {
+                if (!relation.empty() && !field.empty())
+                    catalogue.Column(relation, field);
+            } catch (const Exception&) {
+                known = false;
+            }
+            if (!known)
+                run.LogWarning("Filter " + filter->Str("FILTERGUID") + " of table " + relation + ": item \"" +
+                               item->Str("SOURCENAME") + "\" names column " + field +
+                               ", which the table does not have here (" + run.FileText() + ").");
             int group = 0;
             if (!item->Str("GID").empty()) {
                 group = run.Imp().LocalObjectId(item->Str("GID"));
@@ -647,7 +718,7 @@ void ImportFilterValues(TImportRun& run, const std::string&, TXMLNode* section)
             run.Imp().ImportSysTranslations(item, id, "KSN$FILTER_ITEM");
         }
         ImportFilterVars(run, filter);
-    }
+    });
 }
 
 void RegisterConfigSections(TSectionRegistry& registry)

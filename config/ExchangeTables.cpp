@@ -40,6 +40,7 @@ const TTableInfo* TTableCache::Find(const std::string& name)
         }
         TExchangeQuery cols(m_tr,
                             "select R.RDB$FIELD_NAME NAME, F.RDB$FIELD_TYPE FTYPE, F.RDB$FIELD_SCALE FSCALE, "
+                            "coalesce(F.RDB$CHARACTER_LENGTH, 0) CLEN, "
                             "coalesce(R.RDB$NULL_FLAG, F.RDB$NULL_FLAG, 0) NN, N.GID NGID, "
                             "R.RDB$FIELD_SOURCE DOMAIN_NAME, iif(F.RDB$COMPUTED_BLR is null, 0, 1) COMPUTED "
                             "from RDB$RELATION_FIELDS R join RDB$FIELDS F on F.RDB$FIELD_NAME=R.RDB$FIELD_SOURCE "
@@ -54,6 +55,7 @@ const TTableInfo* TTableCache::Find(const std::string& name)
             c.Name = Trimmed(cols.S("NAME"));
             c.Type = cols.I("FTYPE");
             c.Scale = cols.I("FSCALE");
+            c.Length = cols.I("CLEN");
             c.NotNull = cols.I("NN") != 0;
             c.ObjectRef = cols.I("NGID") != 0;
             c.Filter = Trimmed(cols.S("DOMAIN_NAME")) == "KSN$DM_FILTER_ID";
@@ -79,6 +81,22 @@ bool ColumnText(const TIBXSQLVAR& v, const TTableInfo::TColumn* c, std::string& 
         text = v.AsString();
     }
     return true;
+}
+
+void CheckFits(TIBTransaction& tr, const std::string& table, const std::string& column, const std::string& value)
+{
+    if (value.empty())
+        return;
+    TExchangeQuery q(tr, "select F.RDB$CHARACTER_LENGTH CLEN from RDB$RELATION_FIELDS R join RDB$FIELDS F on "
+                         "F.RDB$FIELD_NAME=R.RDB$FIELD_SOURCE where R.RDB$RELATION_NAME=:T and R.RDB$FIELD_NAME=:C");
+    q.Str("T", table).Str("C", column);
+    if (!q.Open() || q.IsNull("CLEN"))
+        return;
+    const int length = q.I("CLEN");
+    if (length > 0 && value.size() > static_cast<size_t>(length))
+        throw Exception("the " + column + " \"" + value.substr(0, 40) + (value.size() > 40 ? "..." : "") + "\" has " +
+                        std::to_string(value.size()) + " characters; column " + column + " of " + table + " holds " +
+                        std::to_string(length));
 }
 
 std::string MasterTableOf(TIBTransaction& tr, const std::string& master)

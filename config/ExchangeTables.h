@@ -25,7 +25,7 @@ using platform::db::TIBXSQLVAR;
 constexpr int TypeDate = 12, TypeTime = 13, TypeTimestamp = 35;
 constexpr int TypeFloat = 10, TypeDouble = 27;
 constexpr int TypeSmallint = 7, TypeInteger = 8, TypeBigint = 16;
-constexpr int TypeChar = 14, TypeVarchar = 37;
+constexpr int TypeChar = 14, TypeVarchar = 37, TypeBlob = 261;
 
 inline bool IsDateType(int t) { return t == TypeDate || t == TypeTime || t == TypeTimestamp; }
 inline bool IsIntegerType(int t) { return t == TypeSmallint || t == TypeInteger || t == TypeBigint; }
@@ -40,6 +40,7 @@ struct TTableInfo
         std::string Name;
         int Type = 0;
         int Scale = 0;
+        int Length = 0; // characters of a CHAR or VARCHAR column
         bool NotNull = false;
         bool ObjectRef = false; // refers to objects of a group
         bool Filter = false;    // a filter id that travels as its GUID
@@ -76,6 +77,10 @@ private:
 bool ColumnText(const TIBXSQLVAR& v, const TTableInfo::TColumn* c, std::string& text);
 
 std::string MasterTableOf(TIBTransaction& tr, const std::string& master);
+
+// Refuses a text longer than its column with a message that names the
+// column (the server's names neither): "column TITLE of KSN$TABLEMASTER ...".
+void CheckFits(TIBTransaction& tr, const std::string& table, const std::string& column, const std::string& value);
 
 // The master of the view that shows folder or object id.
 std::string MasterOfObject(TIBTransaction& tr, int id);

@@ -81,12 +81,16 @@ void ForgetEarlierRun(TXMLObject* o)
 
 void TObjectImport::Run()
 {
-    std::vector<TXMLObject*> pending, withLink;
+    std::vector<TXMLObject*> pending, withLink, refused;
     for (int i = 0; i < m_section->GetChildCount(); ++i)
         if (auto* o = dynamic_cast<TXMLObject*>(m_section->GetChild(i))) {
             ForgetEarlierRun(o);
-            (o->Str("LINKTO").empty() ? pending : withLink).push_back(o);
+            if (o->Refused)
+                refused.push_back(o); // an earlier run refused its rows: it stays out with them
+            else
+                (o->Str("LINKTO").empty() ? pending : withLink).push_back(o);
         }
+    LogRefusedObjects(refused);
     Resolve(pending);
     pending.insert(pending.end(), withLink.begin(), withLink.end());
     Resolve(pending);
@@ -159,9 +163,14 @@ void TObjectImport::Run()
     LogObjects(" account(s) changed there: their account rows, data and entries are not updated:",
                m_accountsNotUpdated);
     LogObjects(" class variable(s) not inserted, of the folders:", m_failedVariables);
+    // An object lands with its rows or not at all.
+    if (!m_run.Surveying() && (RefuseObjectsOf(toInsert) | RefuseObjectsOf(toUpdate)))
+        throw TRowsRefused();
     LogFailed("Warning : Data not inserted.", "insert ", toInsert);
     LogFailed("Warning : Data not updated.", "update ", toUpdate);
 
+    m_run.CountObjects(static_cast<int>(m_new.size()),
+                       static_cast<int>(m_updated.size() + m_accountsNotUpdated.size()));
     // Counted rows stay only when the import commits.
     m_run.AfterCommit([stats = m_stats, &file = m_run.File()] {
         if (stats.empty())

@@ -17,6 +17,13 @@
 
 namespace orv::config {
 
+// A value of a row that its column cannot take; the message names the column.
+class TColumnRefused : public Exception
+{
+public:
+    using Exception::Exception;
+};
+
 struct TStat
 {
     int Inserted = 0, Updated = 0, Deleted = 0;
@@ -51,7 +58,15 @@ private:
     // Data rows and the rows of detail tables.
     void CheckFolderMaster(TXMLObject* o);
     bool WriteRows(std::vector<TXMLNode*>& list, bool insert);
-    using TValues = std::vector<std::pair<const TTableInfo::TColumn*, std::string>>;
+    // A column's value from a row; Absent when the row has no attribute
+    // for it (the sender's value was NULL).
+    struct TValue
+    {
+        const TTableInfo::TColumn* first;
+        std::string second;
+        bool Absent = false;
+    };
+    using TValues = std::vector<TValue>;
     void Bind(TExchangeQuery& q, const TValues& values);
     TValues Values(core::TXMLAttrNode* attrs, const TTableInfo& table, bool insert, const std::set<std::string>& skip);
     std::map<std::string, std::string> LocalRow(TExchangeQuery& q, const TTableInfo& d, const std::string& refobj);
@@ -59,6 +74,12 @@ private:
     bool WriteDetail(TXMLDATA_TABLE* item);
     bool WriteRow(TXMLNode* row, bool insert);
     void LogFailed(const std::string& headline, const std::string& prefix, const std::vector<TXMLNode*>& rows);
+    // Why a row of table could not be written, naming its column when known.
+    static std::string RowError(const std::string& table, const std::exception& e);
+    // The objects whose rows are left over are refused with them: the
+    // import runs again without them.
+    bool RefuseObjectsOf(const std::vector<TXMLNode*>& rows);
+    void LogRefusedObjects(const std::vector<TXMLObject*>& refused);
 
     TImportRun& m_run;
     TIBTransaction& m_tr;

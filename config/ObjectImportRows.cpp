@@ -5,7 +5,10 @@
 #include "config/DataExchange.h"
 #include "config/TdmImp.h"
 
+#include "platform/base/DateTime.h"
+
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace orv::config {
@@ -58,6 +61,53 @@ bool TObjectImport::WriteRows(std::vector<TXMLNode*>& list, bool insert)
     return progress;
 }
 
+namespace {
+
+// Why text cannot be column c's value as it stands; "" when it can. Checked
+// here so that a refusal names its column, which the server's does not.
+std::string RefusalOf(const TTableInfo::TColumn& c, const std::string& text)
+{
+    if ((c.Type == TypeChar || c.Type == TypeVarchar) && c.Length > 0 && text.size() > static_cast<size_t>(c.Length))
+        return "the value has " + std::to_string(text.size()) + " characters; the column holds " +
+               std::to_string(c.Length);
+    if (IsIntegerType(c.Type)) {
+        size_t i = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+        const size_t digits = text.find_first_not_of("0123456789", i);
+        bool number = digits != i;
+        if (number && digits != std::string::npos) {
+            number = text[digits] == '.' && digits + 1 < text.size() &&
+                     text.find_first_not_of("0123456789", digits + 1) == std::string::npos;
+        }
+        if (!number)
+            return "'" + text + "' is not a number";
+        long double limit = c.Type == TypeSmallint ? 32767.0L : c.Type == TypeInteger ? 2147483647.0L
+                                                                                      : 9223372036854775807.0L;
+        for (int s = c.Scale; s < 0; ++s)
+            limit /= 10;
+        if (std::fabs(std::strtold(text.c_str(), nullptr)) > limit)
+            return "the value " + text + " is too large for the column";
+    }
+    return {};
+}
+
+// A column without a value: NULL, or for a NOT NULL column the empty value
+// of its type (a date column today's date).
+void BindAbsent(TIBXSQLVAR& param, const TTableInfo::TColumn& c)
+{
+    if (!c.NotNull)
+        param.Clear();
+    else if (c.Type == TypeDate || c.Type == TypeTimestamp)
+        param.SetAsDateTime(platform::base::Today());
+    else if (c.Type == TypeTime)
+        param.SetAsDateTime(0);
+    else if (IsIntegerType(c.Type) || c.Type == TypeDouble || c.Type == TypeFloat || c.ObjectRef || c.Filter)
+        param.SetAsInteger(0);
+    else
+        param.SetAsString(std::string());
+}
+
+} // namespace
+
 void TObjectImport::Bind(TExchangeQuery& q, const TValues& values)
 {
     for (size_t i = 0; i < values.size(); ++i) {
@@ -65,34 +115,48 @@ void TObjectImport::Bind(TExchangeQuery& q, const TValues& values)
         const TTableInfo::TColumn& c = *values[i].first;
         const std::string& text = values[i].second;
         TIBXSQLVAR& param = q.Sql().ParamByName(p);
-        if (c.ObjectRef) {
-            const int id = m_run.Imp().LocalObjectId(text);
-            if (!id && !text.empty())
-                throw Exception("object " + text + " of the data file has no local object");
-            if (!id && !c.NotNull)
-                param.Clear();
-            else
-                param.SetAsInteger(id);
-        } else if (c.Filter) {
-            TPooled f = m_pool.Get("select ID from ksn$filter where FILTERGUID=:G");
-            f->Str("G", text);
-            param.SetAsInteger(f->Open() ? f->I("ID") : 0);
-        } else if (IsDateType(c.Type)) {
-            param.SetAsDateTime(DateTimeFromText(text));
-        } else if (c.Type == TypeDouble || c.Type == TypeFloat) {
-            char* end = nullptr;
-            const double d = std::strtod(text.c_str(), &end);
-            if (text.empty() || *end)
-                throw Exception("'" + text + "' is not a valid floating point value");
-            param.SetAsDouble(d);
-        } else {
-            param.SetAsString(text);
+        try {
+            if (values[i].Absent) {
+                BindAbsent(param, c);
+            } else if (c.ObjectRef) {
+                const int id = m_run.Imp().LocalObjectId(text);
+                if (!id && !text.empty())
+                    throw Exception("object " + text + " of the data file has no local object");
+                if (!id && !c.NotNull)
+                    param.Clear();
+                else
+                    param.SetAsInteger(id);
+            } else if (c.Filter) {
+                TPooled f = m_pool.Get("select ID from ksn$filter where FILTERGUID=:G");
+                f->Str("G", text);
+                param.SetAsInteger(f->Open() ? f->I("ID") : 0);
+            } else if (IsDateType(c.Type)) {
+                const double date = DateTimeFromText(text);
+                if (date == 0)
+                    BindAbsent(param, c);
+                else
+                    param.SetAsDateTime(date);
+            } else if (c.Type == TypeDouble || c.Type == TypeFloat) {
+                char* end = nullptr;
+                const double d = std::strtod(text.c_str(), &end);
+                if (text.empty() || *end)
+                    throw Exception("'" + text + "' is not a valid floating point value");
+                param.SetAsDouble(d);
+            } else if (const std::string why = RefusalOf(c, text); !why.empty()) {
+                throw Exception(why);
+            } else {
+                param.SetAsString(text);
+            }
+        } catch (const std::exception& e) {
+            throw TColumnRefused("column " + c.Name + ": " + e.what());
         }
     }
 }
 
-// The row's attributes that name columns here, and for an insert the
-// empty values of NOT NULL columns it lacks (a date has none).
+// The row's attributes that name columns here, and the columns it has no
+// attribute for: an export leaves out a NULL value, so such a column is
+// cleared here too. An insert leaves out the nullable ones (NULL, or the
+// column's default).
 TObjectImport::TValues TObjectImport::Values(core::TXMLAttrNode* attrs, const TTableInfo& table, bool insert,
                                              const std::set<std::string>& skip)
 {
@@ -101,21 +165,18 @@ TObjectImport::TValues TObjectImport::Values(core::TXMLAttrNode* attrs, const TT
         const std::string& name = attrs->Attribute(i).Name();
         const TTableInfo::TColumn* c = table.Find(name);
         if (!c || skip.count(name))
-            continue; // unknown here: the column is not touched
-        values.emplace_back(c, attrs->Attribute(i).Value());
+            continue; // unknown here
+        const std::string& text = attrs->Attribute(i).Value();
+        // An empty text is no value but for a text column.
+        const bool isText = c->Type == TypeChar || c->Type == TypeVarchar || c->Type == TypeBlob;
+        values.push_back({c, text, text.empty() && !isText});
     }
-    if (insert)
-        for (const TTableInfo::TColumn& c : table.Columns) {
-            if (!c.NotNull || skip.count(c.Name) ||
-                std::any_of(values.begin(), values.end(), [&](const auto& v) { return v.first == &c; }))
-                continue;
-            if (IsDateType(c.Type))
-                throw Exception("column " + c.Name + " has no value");
-            if (IsIntegerType(c.Type))
-                values.emplace_back(&c, "0");
-            else if (c.Type == TypeChar || c.Type == TypeVarchar)
-                values.emplace_back(&c, "");
-        }
+    for (const TTableInfo::TColumn& c : table.Columns) {
+        if (skip.count(c.Name) || (insert && !c.NotNull) ||
+            std::any_of(values.begin(), values.end(), [&](const TValue& v) { return v.first == &c; }))
+            continue;
+        values.push_back({&c, std::string(), true});
+    }
     return values;
 }
 
@@ -237,7 +298,7 @@ bool TObjectImport::WriteDetail(TXMLDATA_TABLE* item)
             m_stats[d->Name].Inserted++;
             m_errors.erase(in);
         } catch (const std::exception& e) {
-            m_errors[in] = d->Name + ":" + e.what();
+            m_errors[in] = RowError(d->Name, e);
             m_errors[item] = m_errors[in];
             all = false;
         }
@@ -291,13 +352,46 @@ bool TObjectImport::WriteRow(TXMLNode* row, bool insert)
         Bind(*q, values);
         q->Exec();
     } catch (const std::exception& e) {
-        m_errors[row] = table->Name + ":" + e.what();
+        m_errors[row] = RowError(table->Name, e);
         return false;
     }
     m_errors.erase(row);
     TStat& s = m_stats[table->Name];
     (insert ? s.Inserted : s.Updated)++;
     return true;
+}
+
+std::string TObjectImport::RowError(const std::string& table, const std::exception& e)
+{
+    return "table " + table + (dynamic_cast<const TColumnRefused*>(&e) ? ", " : ": ") + e.what();
+}
+
+bool TObjectImport::RefuseObjectsOf(const std::vector<TXMLNode*>& rows)
+{
+    bool refused = false;
+    for (TXMLNode* row : rows) {
+        TXMLNode* holder = dynamic_cast<TXMLDATA_TABLE*>(row) ? row->Parent() : row;
+        auto* o = dynamic_cast<TXMLObject*>(holder ? holder->Parent() : nullptr);
+        if (!o || o->Refused)
+            continue;
+        o->Refused = true;
+        o->RefusedWhy = m_errors[row];
+        refused = true;
+    }
+    return refused;
+}
+
+void TObjectImport::LogRefusedObjects(const std::vector<TXMLObject*>& refused)
+{
+    if (refused.empty())
+        return;
+    std::string lines;
+    for (TXMLObject* o : refused)
+        lines += "\n  " + m_run.FileText() + ", object \"" + ObjectTitleOf(o, m_run.Imp().Languages()) + "\", " +
+                 o->RefusedWhy;
+    m_run.RefuseObjects(static_cast<int>(refused.size()));
+    m_run.LogWarning("Warning : " + std::to_string(refused.size()) +
+                     " object(s) not imported: their rows were refused" + lines);
 }
 
 void TObjectImport::LogFailed(const std::string& headline, const std::string& prefix,

@@ -1,5 +1,6 @@
 #include "config/TDataFile.h"
 
+#include "config/SQLTextCheck.h"
 #include "config/TTriggerGenerator.h"
 #include "config/TdmImp.h"
 
@@ -48,6 +49,9 @@ std::string TrustedChangeText(const TTrustedChange& change, size_t maxText)
 {
     if (change.ClassCode)
         return "Script class " + change.Where + ": its code is replaced";
+    if (change.ViewClass)
+        return "View class " + change.Where + ": runs \"" + change.NewText + "\" instead of \"" + change.OldText +
+               "\"";
     const auto cut = [maxText](const std::string& text) {
         return text.size() <= maxText ? text : text.substr(0, maxText) + "...";
     };
@@ -98,10 +102,36 @@ void TImportRun::ChangeTriggerObject(const std::string& where, const std::string
 
 void TImportRun::ReplaceClassCode(const std::string& className)
 {
-    NeedTrust({className, {}, {}, true}, "The data file replaces the code of script class " + className);
+    NeedTrust({className, {}, {}, true}, "The data file adds or replaces the code of script class " + className);
+}
+
+void TImportRun::ChangeViewClass(const std::string& where, const std::string& oldClass, const std::string& newClass)
+{
+    TTrustedChange change{where, oldClass, newClass, false};
+    change.ViewClass = true;
+    NeedTrust(std::move(change), "The data file makes view class " + where + " run \"" + newClass + "\" instead of \"" +
+                                     oldClass + "\"");
 }
 
 void TImportRun::Log(const std::string& text) { m_file.Log(text); }
+
+void TImportRun::ForElement(const std::string& element, const std::function<void()>& work)
+{
+    try {
+        work();
+    } catch (const TElementError&) {
+        throw;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw TElementError(std::string(e.what()) + " (" + FileText() + ", " + element + ")");
+    }
+}
+
+std::string TImportRun::FileText() const
+{
+    return m_file.FileName().empty() ? "the data file" : "file \"" + m_file.FileName() + "\"";
+}
 void TImportRun::LogWarning(const std::string& text) { m_file.LogWarning(text); }
 
 // -------------------------------------------------------- section registry
@@ -266,9 +296,22 @@ void TDataFile::Log(const std::string& text, bool processMessages)
         return;
     if (!m_fileNameLogged) {
         m_fileNameLogged = true;
-        OnLog("File " + m_fileName, false);
+        Log("File " + m_fileName, false);
     }
-    OnLog(text, processMessages && m_processMessages);
+    if (m_holdLog)
+        m_heldLog.emplace_back(text, false);
+    else
+        OnLog(text, processMessages && m_processMessages);
+}
+
+void TDataFile::FlushLog()
+{
+    m_holdLog = false;
+    std::vector<std::pair<std::string, bool>> lines;
+    lines.swap(m_heldLog);
+    if (OnLog)
+        for (const auto& [text, processMessages] : lines)
+            OnLog(text, processMessages);
 }
 
 void TDataFile::LogWarning(const std::string& text, bool processMessages)
@@ -303,7 +346,7 @@ void TDataFile::RunPasses(TImportRun& run, TSectionRegistry& registry)
             if (!found)
                 throw Exception(UnknownSection + name);
             if (handler)
-                handler->Handler(run, name, section);
+                run.ForElement("section \"" + name + "\"", [&] { handler->Handler(run, name, section); });
         }
     }
 }
@@ -387,32 +430,81 @@ void TDataFile::ForgetLookups()
 
 void TDataFile::RunImport(TIBDatabase& db, const TImportOptions& options, TSectionRegistry& registry)
 {
-    ForgetLookups();
-    TIBTransaction tr(&db);
-    tr.StartTransaction();
+    // Refusals of an earlier import of this document no longer hold.
+    for (TXMLNode* section : ChildrenTagged(m_sectionRoot, SectionTag))
+        for (int i = 0; i < section->GetChildCount(); ++i)
+            if (auto* o = dynamic_cast<TXMLObject*>(section->GetChild(i))) {
+                o->Refused = false;
+                o->RefusedWhy.clear();
+            }
+    m_refusedObjects = m_addedObjects = m_updatedObjects = 0;
     std::vector<std::string> changedConfs;
     std::vector<std::function<void()>> afterCommit;
-    try {
-        const TExchangeLanguages languages = ReadExchangeLanguages(tr);
-        TdmImp imp(tr, m_databaseSection, languages, [this](const std::string& text) { LogWarning(text); });
-        TImportRun run(*this, tr, imp, options);
-        RunPasses(run, registry);
-        // The new configuration and its triggers land together or not at all.
-        for (const std::string& table : run.TouchedTables())
-            RebuildTableTriggers(table, tr);
-        changedConfs = run.ChangedTableConfs();
-        afterCommit = run.AfterCommitActions();
-        tr.Commit();
-    } catch (...) {
-        if (tr.InTransaction())
-            tr.Rollback();
-        throw;
+    // Each run that refuses objects leaves out more of them: it ends.
+    for (;;) {
+        const bool nameLogged = m_fileNameLogged;
+        m_holdLog = true;
+        bool done = false;
+        try {
+            done = TryImport(db, options, registry, afterCommit, changedConfs);
+        } catch (...) {
+            FlushLog();
+            throw;
+        }
+        if (done)
+            break;
+        // What the taken-back run logged is logged again by the next one.
+        m_heldLog.clear();
+        m_fileNameLogged = nameLogged;
+        m_warningLogged = false;
     }
+    FlushLog();
     for (const auto& action : afterCommit)
         action();
     if (OnTableConfChanged)
         for (const std::string& table : changedConfs)
             OnTableConfChanged(table);
+}
+
+bool TDataFile::TryImport(TIBDatabase& db, const TImportOptions& options, TSectionRegistry& registry,
+                          std::vector<std::function<void()>>& afterCommit, std::vector<std::string>& changedConfs)
+{
+    ForgetLookups();
+    TIBTransaction tr(&db);
+    tr.StartTransaction();
+    try {
+        const TExchangeLanguages languages = ReadExchangeLanguages(tr);
+        TdmImp imp(tr, m_databaseSection, languages, [this](const std::string& text) { LogWarning(text); });
+        TImportRun run(*this, tr, imp, options);
+        RunPasses(run, registry);
+        // The new configuration and its triggers land together or not at
+        // all. A name without triggers to rebuild (a view, a table this
+        // database does not have) is passed over with a warning.
+        for (const std::string& table : run.TouchedTables()) {
+            TSQLCatalogue catalogue(tr);
+            const std::string relation = catalogue.FindRelation(table);
+            if (relation.empty())
+                LogWarning("-- TABLE : " + table + "\r\nThis database has no such table; no triggers were rebuilt.");
+            else if (!catalogue.IsBaseTable(relation))
+                LogWarning("-- TABLE : " + table + "\r\nA view has no generated triggers; none were rebuilt.");
+            else
+                RebuildTableTriggers(table, tr);
+        }
+        changedConfs = run.ChangedTableConfs();
+        afterCommit = run.AfterCommitActions();
+        m_refusedObjects = run.RefusedObjects();
+        m_addedObjects = run.AddedObjects();
+        m_updatedObjects = run.UpdatedObjects();
+        tr.Commit();
+    } catch (const TRowsRefused&) {
+        tr.Rollback();
+        return false;
+    } catch (...) {
+        if (tr.InTransaction())
+            tr.Rollback();
+        throw;
+    }
+    return true;
 }
 
 } // namespace orv::config

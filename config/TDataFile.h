@@ -7,6 +7,8 @@
 
 #include "config/ExchangeElements.h"
 
+#include "platform/base/Exception.h"
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,6 +23,19 @@ namespace orv::config {
 
 class TDataFile;
 class TdmImp;
+
+// An error of an import that already names the file and the element.
+class TElementError : public platform::base::Exception
+{
+public:
+    using Exception::Exception;
+};
+
+// Raised by a section handler whose objects' rows were refused: it has
+// marked those objects, and the import runs again without them.
+struct TRowsRefused
+{
+};
 
 // A document whose elements are the exchange classes.
 class TDataDocument : public core::TXMLTree
@@ -37,6 +52,8 @@ struct TTrustedChange
     std::string Where; // "DOC.CALCTEXT", "Posting rule 3 of table DOC RuleValid"; the class's name
     std::string OldText, NewText;
     bool ClassCode = false;
+    // Which class a view runs in a role ("mode:class" texts).
+    bool ViewClass = false;
 };
 // One line for the log and the confirmation; texts longer than maxText are cut.
 std::string TrustedChangeText(const TTrustedChange& change, size_t maxText = std::string::npos);
@@ -87,11 +104,30 @@ public:
     // The same for a stored script class whose code the file replaces,
     // before anything of the class is written.
     void ReplaceClassCode(const std::string& className);
+    // The same for a view class that the file makes run another class, or
+    // the same class in another role (the actions class among them).
+    void ChangeViewClass(const std::string& where, const std::string& oldClass, const std::string& newClass);
     bool Surveying() const { return m_surveying; }
     const std::vector<TTrustedChange>& TrustedChanges() const { return m_trusted; }
 
     void Log(const std::string& text);
     void LogWarning(const std::string& text);
+    // "file \"name\"" for messages, or "the data file" for a text.
+    std::string FileText() const;
+    // Runs the import of one element; an error that names no element yet
+    // gets the file and the element ("MASTER \"SALES\"") added.
+    void ForElement(const std::string& element, const std::function<void()>& work);
+    // Objects left out because their rows were refused.
+    void RefuseObjects(int count) { m_refused += count; }
+    int RefusedObjects() const { return m_refused; }
+    // Objects the import added and updated, for its result.
+    void CountObjects(int added, int updated)
+    {
+        m_added += added;
+        m_updated += updated;
+    }
+    int AddedObjects() const { return m_added; }
+    int UpdatedObjects() const { return m_updated; }
     // Run once the import has committed (reports of what stayed).
     void AfterCommit(std::function<void()> action) { m_afterCommit.push_back(std::move(action)); }
     const std::vector<std::function<void()>>& AfterCommitActions() const { return m_afterCommit; }
@@ -108,6 +144,8 @@ private:
     std::vector<std::string> m_touched;
     std::vector<std::string> m_changedConfs;
     std::vector<std::function<void()>> m_afterCommit;
+    int m_refused = 0;
+    int m_added = 0, m_updated = 0;
 };
 
 using TSectionHandler = std::function<void(TImportRun& run, const std::string& sectionName, core::TXMLNode* section)>;
@@ -191,6 +229,11 @@ public:
     void Log(const std::string& text, bool processMessages = false);
     void LogWarning(const std::string& text, bool processMessages = false);
     bool WarningLogged() const { return m_warningLogged; }
+    // Objects that the last import left out because their rows were refused.
+    int RefusedObjects() const { return m_refusedObjects; }
+    // Objects that the last import added and updated.
+    int AddedObjects() const { return m_addedObjects; }
+    int UpdatedObjects() const { return m_updatedObjects; }
 
 private:
     void Reset();
@@ -201,6 +244,11 @@ private:
     // What of the document needs trust, read silently and rolled back.
     std::vector<TTrustedChange> SurveyTrust(platform::db::TIBDatabase& db, TSectionRegistry& registry);
     void RunImport(platform::db::TIBDatabase& db, const TImportOptions& options, TSectionRegistry& registry);
+    // One run of the passes in a transaction of its own; false (rolled back)
+    // when objects were refused with their rows and the import runs again.
+    bool TryImport(platform::db::TIBDatabase& db, const TImportOptions& options, TSectionRegistry& registry,
+                   std::vector<std::function<void()>>& afterCommit, std::vector<std::string>& changedConfs);
+    void FlushLog();
 
     std::unique_ptr<TDataDocument> m_document;
     core::TXMLNode* m_sectionRoot = nullptr;
@@ -211,6 +259,11 @@ private:
     bool m_wasRead = false;
     bool m_processMessages = true;
     bool m_importing = false;
+    int m_refusedObjects = 0;
+    int m_addedObjects = 0, m_updatedObjects = 0;
+    // While a run may be taken back, its log lines wait here.
+    bool m_holdLog = false;
+    std::vector<std::pair<std::string, bool>> m_heldLog;
 };
 
 } // namespace orv::config

@@ -47,8 +47,9 @@ void TDataManager::LogExported()
     if (!m_file.IsOpen())
         return;
     const int count = ObjectCount();
-    m_file.Log("Exported " + std::to_string(count - m_objectsBefore) + " object(s); the file holds " +
-               std::to_string(count) + ".");
+    // The document is written to disk by Save only.
+    m_file.Log("Exported " + std::to_string(count - m_objectsBefore) + " object(s) into the open file, which holds " +
+               std::to_string(count) + "; Save writes it to disk.");
 }
 
 void TDataManager::SaveDataFile()

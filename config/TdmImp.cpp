@@ -1,5 +1,7 @@
 #include "config/TdmImp.h"
 
+#include "config/ExchangeTables.h"
+
 #include "config/ExchangeQuery.h"
 
 #include "platform/base/Exception.h"
@@ -271,6 +273,8 @@ void TdmImp::ImportObjectTranslations(TXMLObject* obj)
 void TdmImp::ImportSysTranslations(const TXMLNode* node, int id, const std::string& tableName)
 {
     for (const TTitle& t : CountingTitles(node)) {
+        CheckFits(m_transaction, "KSN$TRANSLATE_SYS", "TITLE", t.Title);
+        CheckFits(m_transaction, "KSN$TRANSLATE_SYS", "EXTRA1", t.Extra1);
         TExchangeQuery up(m_transaction,
                           "update KSN$TRANSLATE_SYS set TITLE=:TITLE, EXTRA1=:EXTRA1 where ID=:ID and LANGID=:LANGID");
         up.Str("TITLE", t.Title).Str("EXTRA1", t.Extra1).Int("ID", id).Int("LANGID", t.LangId);

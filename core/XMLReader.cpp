@@ -31,21 +31,79 @@ int HexDigit(char c)
 
 } // namespace
 
+namespace {
+
+// The code-page character of a Unicode code point, refusing what the code
+// page does not have.
+std::string CodePageCharacter(unsigned long cp, const std::string& reference)
+{
+    // The writer refers to control characters, the zero byte among them.
+    if (cp < 0x80)
+        return std::string(1, static_cast<char>(cp));
+    std::string utf8;
+    if (cp >= 0x80 && cp < 0x800) {
+        utf8 += static_cast<char>(0xC0 | (cp >> 6));
+        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp >= 0x800 && cp < 0x10000 && (cp < 0xD800 || cp > 0xDFFF)) {
+        utf8 += static_cast<char>(0xE0 | (cp >> 12));
+        utf8 += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        utf8 += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+    std::optional<std::string> converted;
+    if (!utf8.empty())
+        converted = FromUtf8Exact(utf8);
+    if (!converted || converted->size() != 1)
+        throw Exception("the character reference " + reference + " names a character that the code page does not have");
+    return *converted;
+}
+
+} // namespace
+
 std::string XMLUnescape(const std::string& s)
 {
+    static const std::pair<const char*, char> named[] = {
+        {"quot", '"'}, {"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"apos", '\''}};
     std::string out;
     out.reserve(s.size());
     size_t i = 0;
     while (i < s.size()) {
-        if (s[i] == '&' && i + 5 < s.size() && s[i + 1] == '#' && s[i + 2] == 'x') {
-            int hi = HexDigit(s[i + 3]), lo = HexDigit(s[i + 4]);
-            if (hi < 0 || lo < 0)
-                throw Exception("'" + s.substr(i + 3, 2) + "' is not a valid hexadecimal character reference");
-            out += static_cast<char>(hi * 16 + lo);
-            i += 6;
-        } else {
+        if (s[i] != '&') {
             out += s[i++];
+            continue;
         }
+        const size_t semi = s.find(';', i + 1);
+        if (i + 1 < s.size() && s[i + 1] == '#') {
+            // A character reference is decoded exactly or refused.
+            const std::string shown = s.substr(i, semi == std::string::npos ? 12 : semi - i + 1);
+            const bool hex = i + 2 < s.size() && s[i + 2] == 'x';
+            const size_t first = i + (hex ? 3 : 2);
+            if (semi == std::string::npos || semi == first || semi - first > 8)
+                throw Exception("\"" + shown + "\" is not a complete character reference");
+            unsigned long cp = 0;
+            for (size_t k = first; k < semi; ++k) {
+                const int d = hex ? HexDigit(s[k]) : (s[k] >= '0' && s[k] <= '9' ? s[k] - '0' : -1);
+                if (d < 0)
+                    throw Exception("\"" + shown + "\" is not a valid character reference");
+                cp = cp * (hex ? 16 : 10) + static_cast<unsigned long>(d);
+            }
+            out += CodePageCharacter(cp, shown);
+            i = semi + 1;
+            continue;
+        }
+        size_t k = i + 1;
+        while (k < s.size() && k - i <= 8 && ((s[k] >= 'a' && s[k] <= 'z') || (s[k] >= 'A' && s[k] <= 'Z')))
+            ++k;
+        if (k > i + 1 && k < s.size() && s[k] == ';') {
+            const std::string name = s.substr(i + 1, k - i - 1);
+            const auto it = std::find_if(std::begin(named), std::end(named),
+                                         [&name](const auto& n) { return name == n.first; });
+            if (it == std::end(named))
+                throw Exception("\"&" + name + ";\" is not a character entity this reader knows");
+            out += it->second;
+            i = k + 1;
+            continue;
+        }
+        out += s[i++]; // an ampersand that starts no reference
     }
     return out;
 }
@@ -121,7 +179,13 @@ std::vector<std::pair<std::string, std::string>> ReadAttributes(const std::strin
             Malformed("the value of attribute " + name + " is not closed", text, at);
         if (!seen.insert(name).second)
             Malformed("attribute " + name + " is repeated", text, at);
-        out.emplace_back(std::move(name), XMLUnescape(tag.substr(p + 1, close - p - 1)));
+        std::string value;
+        try {
+            value = XMLUnescape(tag.substr(p + 1, close - p - 1));
+        } catch (const Exception& e) {
+            Malformed("attribute " + name + ": " + e.Message(), text, at);
+        }
+        out.emplace_back(std::move(name), std::move(value));
         p = close + 1;
     }
 }
@@ -232,8 +296,15 @@ void TXMLTree::Parse(const std::string& s)
                     ++b;
             while (e > b && IsSpace(raw[e - 1]))
                 --e;
-            if (e > b)
-                current->SetText(XMLUnescape(BlankLineBreaks(raw.substr(b, e - b))));
+            if (e > b) {
+                std::string unescaped;
+                try {
+                    unescaped = XMLUnescape(BlankLineBreaks(raw.substr(b, e - b)));
+                } catch (const Exception& error) {
+                    Malformed(error.Message(), s, i + b);
+                }
+                current->SetText(unescaped);
+            }
             i = j;
             continue;
         }
@@ -266,7 +337,13 @@ void TXMLTree::Parse(const std::string& s)
                     content += s[k];
                 }
             }
-            current->SetText(XMLUnescape(content));
+            std::string unescaped;
+            try {
+                unescaped = XMLUnescape(content);
+            } catch (const Exception& error) {
+                Malformed(error.Message(), s, i);
+            }
+            current->SetText(unescaped);
             i = end + 3;
             continue;
         }

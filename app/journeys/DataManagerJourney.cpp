@@ -92,8 +92,9 @@ TEST_F(JourneyTest, DataManager)
     auto* name = manager->findChild<QComboBox*>();
     auto* log = manager->findChild<QPlainTextEdit*>();
     ASSERT_TRUE(name && log);
-    // The start-up import of the installer's queue read its data file.
-    EXPECT_NE(std::string::npos, log->toPlainText().toStdString().find("Read: Repository (1)."))
+    // The start-up import of the installer's queue went through cleanly:
+    // nothing of it in the log, which nobody asked for.
+    EXPECT_EQ(std::string::npos, log->toPlainText().toStdString().find("The import is finished"))
         << log->toPlainText().toStdString();
     for (const char* hint : {"Open Data File", "Connect to Data Storage server", "Close Data File", "Save Data File",
                              "Import to DataBase", "Import as Trusted Configuration"}) {
@@ -165,7 +166,7 @@ TEST_F(JourneyTest, DataManager)
     d.Shot(explorer, "explorer");
     ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), tree->visualItemRect(folder).center(), "Export"));
     // The folder, its parent and its two products.
-    EXPECT_EQ("Exported 4 object(s); the file holds 4.", LastLine(log));
+    EXPECT_EQ("Exported 4 object(s) into the open file, which holds 4; Save writes it to disk.", LastLine(log));
     d.Shot(manager, "folder_exported");
 
     // Save writes it all.

@@ -114,10 +114,10 @@ public:
     void OpenDataFile(const std::string& path) override { Host().Form().OpenFile(path); }
     bool ImportData(bool processMessages) override
     {
-        TImportOptions options;
         // Only the installer's queue imports without processing messages.
-        options.TrustConfiguration = !processMessages;
-        return !Host().Form().Import(options, processMessages);
+        if (!processMessages)
+            return !Host().Form().ImportQueued();
+        return !Host().Form().Import({}, processMessages);
     }
     void CloseDataFile() override { Host().Form().CloseFile(); }
     bool WindowExists() override { return g_host && g_host->Existing(); }

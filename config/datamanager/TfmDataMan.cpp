@@ -124,6 +124,7 @@ TfmDataMan::TfmDataMan(platform::component::TComponent* owner, platform::db::TIB
 
     m_manager->File().OnLog = [this](const std::string& line, bool processMessages) {
         mmLog->Lines()->Add(line);
+        mmLog->ScrollToEnd();
         if (processMessages)
             Application().ProcessMessages();
     };
@@ -145,6 +146,8 @@ void TfmDataMan::OpenFile(const std::string& fileName)
 {
     // The log keeps what earlier files said: queued start-up files are
     // imported one after another and the window is shown for their warnings.
+    m_fileLogStart = mmLog->Lines()->Count();
+    m_quietClose = false;
     m_manager->OpenDataFile(fileName);
     edFileName->SetText(fileName);
     UpdateButtons();
@@ -154,6 +157,8 @@ void TfmDataMan::OpenFile(const std::string& fileName)
 
 void TfmDataMan::OpenClick()
 {
+    SaveDlg->SetTitle("Open Data File");
+    SaveDlg->SetAcceptLabel("Open");
     if (SaveDlg->Execute())
         OpenFile(SaveDlg->FileName());
 }
@@ -161,8 +166,13 @@ void TfmDataMan::OpenClick()
 bool TfmDataMan::EnsureDataFile()
 {
     Show();
-    if (!m_manager->EnsureDataFile())
-        OpenClick();
+    if (!m_manager->EnsureDataFile()) {
+        // An export names the file it writes into, new or not.
+        SaveDlg->SetTitle("Export to Data File");
+        SaveDlg->SetAcceptLabel("Save");
+        if (SaveDlg->Execute())
+            OpenFile(SaveDlg->FileName());
+    }
     return m_manager->EnsureDataFile();
 }
 
@@ -196,7 +206,29 @@ bool TfmDataMan::Import(const TImportOptions& options, bool processMessages)
         m_manager->File().Log(std::string("The import failed: ") + e.what());
         throw;
     }
-    m_manager->File().Log(clean ? "The import is finished." : "The import is finished with warnings (above).");
+    const TDataFile& file = m_manager->File();
+    m_manager->File().Log("Objects: " + std::to_string(file.AddedObjects()) + " new, " +
+                          std::to_string(file.UpdatedObjects()) + " updated.");
+    if (const int refused = m_manager->File().RefusedObjects())
+        m_manager->File().Log("The import is finished, but " + std::to_string(refused) +
+                              " object(s) were not imported: their rows were refused (above).");
+    else
+        m_manager->File().Log(clean ? "The import is finished." : "The import is finished with warnings (above).");
+    return clean;
+}
+
+bool TfmDataMan::ImportQueued()
+{
+    TImportOptions options;
+    options.TrustConfiguration = true;
+    const bool clean = Import(options, false);
+    if (clean) {
+        platform::base::TStringList& lines = mmLog->Lines()->List();
+        for (int i = lines.Count(); i-- > m_fileLogStart;)
+            lines.Delete(i);
+        mmLog->Lines()->Changed();
+        m_quietClose = true;
+    }
     return clean;
 }
 
@@ -237,7 +269,7 @@ void TfmDataMan::Save()
 void TfmDataMan::CloseFile()
 {
     const std::string name = m_manager->File().FileName();
-    if (!name.empty())
+    if (!name.empty() && !m_quietClose)
         m_manager->File().Log("Closed.");
     m_manager->CloseDataFile();
     // The drop-down offers the files closed before.

@@ -44,6 +44,9 @@ public:
     // script classes the file adds or changes are listed in the log and
     // asked for first; No cancels with nothing changed.
     bool ImportTrusted(bool processMessages = true);
+    // The installer's queued file at start-up: trusted, and a clean import
+    // leaves nothing in the log, which nobody asked for.
+    bool ImportQueued();
     void Save();
     void CloseFile();
 
@@ -67,6 +70,9 @@ private:
     bool ConfirmTrust(const std::vector<TTrustedChange>& changes);
 
     std::unique_ptr<TDataManager> m_manager;
+    // The log's line count when the open file was opened.
+    int m_fileLogStart = 0;
+    bool m_quietClose = false;
 };
 
 } // namespace orv::config

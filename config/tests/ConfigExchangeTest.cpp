@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <sstream>
@@ -153,7 +154,7 @@ protected:
 
     void Import(const std::string& text, bool trust, std::vector<std::string>* log = nullptr,
                 std::vector<std::string>* changedConfs = nullptr,
-                std::function<bool(const std::vector<TTrustedChange>&)> confirm = {})
+                std::function<bool(const std::vector<TTrustedChange>&)> confirm = {}, const std::string& path = {})
     {
         TSectionRegistry registry;
         RegisterConfigSections(registry);
@@ -175,7 +176,12 @@ protected:
             if (changedConfs)
                 changedConfs->push_back(table);
         };
-        file.OpenDataText(text);
+        if (path.empty()) {
+            file.OpenDataText(text);
+        } else {
+            std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+            file.OpenDataFile(path);
+        }
         TImportOptions options;
         options.TrustConfiguration = trust;
         options.ConfirmTrust = std::move(confirm);
@@ -315,6 +321,164 @@ TEST_P(ConfigExchangeTest, TriggerTextsNeedTheTrustSwitch)
     EXPECT_EQ(RawState(), before);
 }
 
+// Which class a view runs is code that runs here: a plain file can neither
+// give a view class another class or another role (the actions class), nor
+// add a class to a view; a trusted one can.
+TEST_P(ConfigExchangeTest, WhichClassAViewRunsNeedsTheTrustSwitch)
+{
+    BuildSource();
+    const std::string text = Export();
+    OpenTarget();
+    Import(text, true);
+    struct TCase
+    {
+        const char* Name;
+        std::vector<std::pair<std::string, std::string>> Edits;
+        const char* After;
+    };
+    const TCase cases[] = {
+        {"another class", {{"EXTRA1=\"TLineForm\"", "EXTRA1=\"TOther\""}}, "E|TOther"},
+        {"the actions class", {{"MODE=\"E\"", "MODE=\"A\""}}, "A|TOther"},
+        {"a new class",
+         {{"GUID=\"{class-1}\"", "GUID=\"{class-2}\""}, {"<VIEW_CLASS POS=\"1\" NAME=\"LineForm\"", "<VIEW_CLASS POS=\"5\" NAME=\"New\""}},
+         "A|TOther"},
+    };
+    std::string edited = text;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        for (const auto& [from, to] : c.Edits) {
+            const size_t at = edited.find(from);
+            ASSERT_NE(std::string::npos, at) << from << "\n" << edited;
+            edited.replace(at, from.size(), to);
+        }
+        const std::vector<std::string> before = RawState();
+        try {
+            Import(edited, false);
+            ADD_FAILURE() << "imported";
+        } catch (const Exception& e) {
+            EXPECT_NE(e.Message().find("trusted configuration"), std::string::npos) << e.Message();
+            EXPECT_NE(e.Message().find("view class"), std::string::npos) << e.Message();
+        }
+        EXPECT_EQ(RawState(), before);
+        Import(edited, true);
+        EXPECT_EQ(c.After, Value("select first 1 c.ClassMode || '|' || t.Extra1 from KSN$TABLEVIEW_CLASS c join "
+                                 "KSN$TRANSLATE_SYS t on t.ID = c.ID and t.LANGID = 0 order by c.ItemPos desc"));
+    }
+}
+
+// A class of the file with a GUID of its own is not the local class that
+// stands at its place: that one keeps its name and title.
+TEST_P(ConfigExchangeTest, AClassWithItsOwnGUIDDoesNotTakeAnotherOnesPlace)
+{
+    BuildSource();
+    std::string text = Export();
+    OpenTarget();
+    Import(text, true);
+    for (const auto& [from, to] : std::vector<std::pair<std::string, std::string>>{
+             {"GUID=\"{class-1}\"", "GUID=\"{other}\""},
+             {"NAME=\"LineForm\"", "NAME=\"Other\""},
+             {"TITLE=\"Line form\"", "TITLE=\"Other title\""}}) {
+        const size_t at = text.find(from);
+        ASSERT_NE(std::string::npos, at) << from << "\n" << text;
+        text.replace(at, from.size(), to);
+    }
+    std::vector<std::string> log;
+    Import(text, true, &log);
+    EXPECT_EQ((std::vector<std::string>{"LineForm|{class-1}|Line form|TLineForm"}),
+              Rows("select c.Name, c.ClassGUID, t.Title, t.Extra1 from KSN$TABLEVIEW_CLASS c left join "
+                   "KSN$TRANSLATE_SYS t on t.ID = c.ID and t.LANGID = 0"));
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const std::string& l) {
+        return l.find("The view class \"Other\" {other} of master SALES is not imported: its place (mode E, position 1) "
+                      "holds another class here.") != l.npos;
+    })) << ::testing::PrintToString(log);
+}
+
+// A rebuild list naming a view or a table this database does not have is
+// no reason to refuse the import: each is passed over with a warning, and
+// the tables that have triggers get them.
+TEST_P(ConfigExchangeTest, ViewsAndUnknownTablesAreLeftOutOfTheRebuild)
+{
+    BuildSource();
+    std::string text = Export();
+    OpenTarget();
+    ExecSQL("create view VDOC as select * from DOC");
+    const std::string section = "<DATA_SECTION NAME=\"Tables Tree\">";
+    const size_t at = text.find(section);
+    ASSERT_NE(std::string::npos, at) << text;
+    text.insert(at + section.size(), "<MASTER NAME=\"OVERVIEW\" TITLE=\"Overview\" TABLENAME=\"VDOC\" />"
+                                     "<MASTER NAME=\"GONE\" TITLE=\"Gone\" TABLENAME=\"NOSUCH\" />");
+    const std::string tables = "<DATA_SECTION NAME=\"Tables Config\">";
+    const size_t confs = text.find(tables);
+    ASSERT_NE(std::string::npos, confs) << text;
+    text.insert(confs + tables.size(), "<TABLECONF NAME=\"VDOC\" HIDE_TABLE=\"0\" TABLEFLAGS=\"0\" TRIGGER_POS=\"0\" ID=\"ID\" />"
+                                       "<TABLECONF NAME=\"NOSUCH\" HIDE_TABLE=\"0\" TABLEFLAGS=\"0\" TRIGGER_POS=\"0\" ID=\"ID\" />");
+    std::vector<std::string> log;
+    Import(text, true, &log);
+    std::string all;
+    for (const std::string& line : log)
+        all += line + "\n";
+    EXPECT_NE(std::string::npos, all.find("-- TABLE : VDOC\r\nA view has no generated triggers")) << all;
+    EXPECT_NE(std::string::npos, all.find("-- TABLE : NOSUCH\r\nThis database has no such table")) << all;
+    EXPECT_EQ((std::vector<std::string>{"GONE|NOSUCH", "OVERVIEW|VDOC"}),
+              Rows("select NAME, TABLENAME from KSN$TABLEMASTER where NAME in ('GONE', 'OVERVIEW') order by NAME"));
+    EXPECT_FALSE(TriggerSources("DOC").empty());
+}
+
+// A name longer than its column is refused with a message that names the
+// file, the element and the column; a filter item on a column that its
+// table does not have is reported with the filter and the column.
+TEST_P(ConfigExchangeTest, RefusalsNameTheFileTheElementAndTheColumn)
+{
+    BuildSource();
+    const std::string text = Export();
+    OpenTarget();
+    const std::string path = m_targetFolder->File("config.xml");
+    const std::string longName(200, 'x');
+    struct TCase
+    {
+        const char* Name;
+        std::string From, To, Message;
+    };
+    const TCase cases[] = {
+        {"view name", "NAME=\"Lines\"", "NAME=\"" + longName + "\"",
+         "has 200 characters; column VIEWNAME of KSN$TABLEVIEW holds"},
+        {"master title", "TITLE=\"Purchases\"", "TITLE=\"" + longName + "\"",
+         "has 200 characters; column TITLE of KSN$TABLEMASTER holds"},
+        {"filter title", "TITLE=\"Document filter\"", "TITLE=\"" + longName + "\"",
+         "has 200 characters; column TITLE of KSN$TRANSLATE_SYS holds"},
+        {"filter source name", "SOURCENAME=\"Amount\"", "SOURCENAME=\"" + longName + "\"",
+         "has 200 characters; column SOURCENAME of KSN$FILTER_ITEM holds"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::string edited = text;
+        const size_t at = edited.find(c.From);
+        ASSERT_NE(std::string::npos, at) << edited;
+        edited.replace(at, c.From.size(), c.To);
+        const std::vector<std::string> before = RawState();
+        try {
+            Import(edited, true, nullptr, nullptr, {}, path);
+            ADD_FAILURE() << "imported";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string::npos, e.Message().find(c.Message)) << e.Message();
+            EXPECT_NE(std::string::npos, e.Message().find("file \"" + path + "\"")) << e.Message();
+            EXPECT_TRUE(e.Message().find("MASTER \"") != std::string::npos ||
+                        e.Message().find("FILTER {filter-1}") != std::string::npos)
+                << e.Message();
+        }
+        EXPECT_EQ(RawState(), before);
+    }
+
+    std::string edited = text;
+    edited.replace(edited.find("FIELDNAME=\"AMOUNT\""), 18, "FIELDNAME=\"NOSUCH\"");
+    std::vector<std::string> log;
+    Import(edited, true, &log, nullptr, {}, path);
+    EXPECT_TRUE(std::any_of(log.begin(), log.end(), [&](const std::string& l) {
+        return l.find("Filter {filter-1} of table DOC: item \"Amount\" names column NOSUCH, which the table does not "
+                      "have here (file \"" + path + "\").") != l.npos;
+    })) << ::testing::PrintToString(log);
+}
+
 // Asked first, the import lists every text the trusted import would log,
 // writes nothing when refused, and lands as the trusted import does.
 TEST_P(ConfigExchangeTest, ConfirmedImportListsFirstAndLandsAsTrusted)
@@ -342,7 +506,7 @@ TEST_P(ConfigExchangeTest, ConfirmedImportListsFirstAndLandsAsTrusted)
     Import(text, false, &log, &confs, ask(true));
     std::vector<std::string> logged;
     for (const std::string& line : log)
-        if (line.rfind("Trigger text ", 0) == 0)
+        if (line.rfind("Trigger text ", 0) == 0 || line.rfind("View class ", 0) == 0)
             logged.push_back(line);
     std::sort(logged.begin(), logged.end());
     std::sort(listed.begin(), listed.end());
@@ -665,6 +829,83 @@ TEST_P(ConfigExchangeTest, AFolderOfAnObjectsOnlyFileRebuildsItsViewsTriggers)
     ExecSQL("insert into PURCH (GID, PDATE, AMOUNT) values (" + std::to_string(folder) + ", '10-JAN-2026', 10)");
     EXPECT_EQ(50, IntValue("select cast(AMOUNT as integer) from PURCH"))
         << ::testing::PrintToString(TriggerSources("PURCH"));
+}
+
+// A rule that differs only by its disabled flag is updated, and its table's
+// triggers follow.
+TEST_P(ConfigExchangeTest, ARuleDisabledThereIsDisabledHere)
+{
+    BuildSource();
+    std::string text = Export();
+    OpenTarget();
+    Import(text, true);
+    const char* const flag = "select Is_Disable from KSN$TABLERULE where TableName = 'PURCH' and NumRule = 1";
+    ASSERT_EQ("0", Value(flag));
+    const auto triggers = TriggerSources("PURCH");
+    const std::string sent = "Is_Disable=\"0\"";
+    const size_t rule = text.find("NUMRULE=\"1\"", text.find("NAME=\"PURCH\" TABLENAME=\"PURCH\""));
+    ASSERT_NE(std::string::npos, rule) << text;
+    const size_t at = text.find(sent, rule);
+    ASSERT_NE(std::string::npos, at) << text;
+    text.replace(at, sent.size(), "Is_Disable=\"1\"");
+    Import(text, true);
+    EXPECT_EQ("1", Value(flag));
+    EXPECT_NE(triggers, TriggerSources("PURCH"));
+}
+
+// A folder's texts live in the triggers of its view's tables: a change of
+// its title text alone rebuilds them, and a folder that moves to another
+// master's view takes its texts out of the old master's triggers.
+TEST_P(ConfigExchangeTest, AFoldersTextsFollowItIntoTheTriggers)
+{
+    BuildSource();
+    const std::string config = Export();
+    OpenTarget();
+    Import(config, true);
+
+    UseDatabase(nullptr);
+    const int source = NewObject(m_sourceIds.at("F"), true);
+    ExecSQL("update KSN$GROUP set ViewID = 910, OBJTEXT = '''Paid A''' where ID = " + std::to_string(source));
+    int day = 0;
+    const auto travel = [this, source, &day] {
+        UseDatabase(nullptr);
+        ExecSQL("update KSN$OBJ set USDATE = dateadd(" + std::to_string(++day) + " day to current_timestamp) where "
+                "ID = " + std::to_string(source));
+        TDataFile out;
+        out.OpenDataText("");
+        {
+            TIBTransaction tr(&Db());
+            tr.StartTransaction();
+            TDataExporter(out, tr).ExportObject(source);
+            tr.Commit();
+        }
+        UseDatabase(m_target.get());
+        TSectionRegistry registry;
+        RegisterDataSections(registry);
+        TDataFile in;
+        in.OpenDataText(out.SaveToString());
+        TImportOptions options;
+        options.TrustConfiguration = true;
+        in.ImportData(Current(), options, false, registry);
+    };
+    const auto holds = [this](const std::string& table, const std::string& text) {
+        return IntValue("select count(*) from RDB$TRIGGERS where RDB$RELATION_NAME = '" + table +
+                        "' and RDB$TRIGGER_SOURCE containing '" + text + "'") > 0;
+    };
+    travel();
+    EXPECT_TRUE(holds("PURCH", "Paid A")) << ::testing::PrintToString(TriggerSources("PURCH"));
+
+    UseDatabase(nullptr);
+    ExecSQL("update KSN$GROUP set OBJTEXT = '''Paid B''' where ID = " + std::to_string(source));
+    travel();
+    EXPECT_TRUE(holds("PURCH", "Paid B")) << ::testing::PrintToString(TriggerSources("PURCH"));
+    EXPECT_FALSE(holds("PURCH", "Paid A"));
+
+    UseDatabase(nullptr);
+    ExecSQL("update KSN$GROUP set ViewID = 900 where ID = " + std::to_string(source));
+    travel();
+    EXPECT_TRUE(holds("DOC", "Paid B")) << ::testing::PrintToString(TriggerSources("DOC"));
+    EXPECT_FALSE(holds("PURCH", "Paid B")) << ::testing::PrintToString(TriggerSources("PURCH"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, ConfigExchangeTest, ::testing::Values(3, 1), DialectName);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace orv::config::test {
@@ -259,7 +260,8 @@ TEST_P(DataExchangeTest, ChangesOnBothSidesConflictAndNewerOnesUpdate)
     UseDatabase(m_target.get());
     ExecSQL("update ITEMS set NOTE='from B', RATE=9 where NAME='a'");
     ExecSQL("update KSN$OBJ set USDATE='2026-01-02 10:00:00' where ID=(select ID from ITEMS where NAME='a')");
-    // A column the sender does not know stays as it is.
+    // A column the sender does not know: the row has no value for it, so
+    // an update clears it, as a value cleared there would be.
     ExecSQL("alter table ITEMS add EXTRA integer");
     ExecSQL("update ITEMS set EXTRA=7 where NAME='b'");
     UseDatabase(nullptr);
@@ -277,7 +279,7 @@ TEST_P(DataExchangeTest, ChangesOnBothSidesConflictAndNewerOnesUpdate)
                   return l.find("Object Version conflict in ID:" + std::to_string(localA) + " TITLE:Title a") !=
                          l.npos;
               }));
-    EXPECT_EQ((std::vector<std::string>{"a|from B|9", "b|from A|7"}),
+    EXPECT_EQ((std::vector<std::string>{"a|from B|9", "b|from A|<null>"}),
               Rows("select NAME, NOTE, cast(RATE as integer) from ITEMS where NAME='a' union all "
                    "select NAME, NOTE, EXTRA from ITEMS where NAME='b'"));
     EXPECT_EQ((std::vector<std::string>{"Title b|1.000|<null>", "Title b|2.000|<null>", "Title b|3.000|<null>"}),
@@ -295,6 +297,19 @@ TEST_P(DataExchangeTest, FolderContentTravelsWithSubFolders)
             ", 'c')");
     const std::string onlyFolder = Export(Db(), {m_a.Folder});
     EXPECT_EQ(std::string::npos, onlyFolder.find("NAME=\"c\""));
+    // Its objects without sub-folders: neither the sub-folder nor what it holds.
+    {
+        TDataFile file;
+        file.OpenDataText("");
+        TIBTransaction tr(&Db());
+        tr.StartTransaction();
+        TDataExporter(file, tr).ExportObject(m_a.Folder, true, false);
+        tr.Commit();
+        const std::string objectsOnly = file.SaveToString();
+        EXPECT_NE(std::string::npos, objectsOnly.find("NAME=\"a\"")) << objectsOnly;
+        EXPECT_EQ(std::string::npos, objectsOnly.find("TITLE=\"Sub\"")) << objectsOnly;
+        EXPECT_EQ(std::string::npos, objectsOnly.find("NAME=\"c\"")) << objectsOnly;
+    }
 
     TDataFile file;
     file.OpenDataText("");
@@ -591,6 +606,175 @@ TEST_P(DataExchangeTest, ExportsOfABatchShareItsReads)
     exporter.FinishExportData();
     EXPECT_FALSE(exporter.InExportBatch());
     tr.Commit();
+}
+
+// A row that its table cannot take: the object stays out with all its rows,
+// the log names the file, the object, the table and the column, the import
+// says so, and the corrected file brings the object whole; a refused update
+// leaves the object here as it was.
+TEST_P(DataExchangeTest, AnObjectLandsWithItsRowsOrNotAtAll)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::string Sent, Bad, Why;
+    };
+    const std::vector<TCase> cases = {
+        {"note longer than its column", "NOTE=\"note\"", "NOTE=\"" + std::string(200, 'n') + "\"",
+         "table ITEMS, column NOTE: the value has 200 characters; the column holds 40"},
+        {"amount that is no number", "AMOUNT=\"1.00\"", "AMOUNT=\"12a\"", "table ITEMS, column AMOUNT: '12a' is not a number"},
+        {"amount too large", "AMOUNT=\"1.00\"", "AMOUNT=\"99999999999999999999\"",
+         "table ITEMS, column AMOUNT: the value 99999999999999999999 is too large for the column"},
+        {"date that does not exist", "STAMP=\"20260102T03:04:05\"", "STAMP=\"20261302T03:04:05\"",
+         "table ITEMS, column STAMP: "},
+        {"line note longer than its column", "NOTE=\"line\"", "NOTE=\"" + std::string(30, 'l') + "\"",
+         "table ITEMLINES, column NOTE: the value has 30 characters; the column holds 20"},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string name = "r" + std::to_string(++n);
+        UseDatabase(nullptr);
+        const int id = NewItem(name, "'note', 1, 1, '2026-01-02 03:04:05'");
+        ExecSQL("update KSN$OBJ set USDATE='2026-01-01 10:00:00' where ID=" + std::to_string(id));
+        ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) values (" + std::to_string(id) + ", 1, 2, 'line')");
+        const std::string good = Export(Db(), {id});
+        std::string bad = good;
+        const size_t at = bad.find(c.Sent);
+        ASSERT_NE(std::string::npos, at) << good;
+        bad.replace(at, c.Sent.size(), c.Bad);
+        const std::string path = m_targetFolder->File(name + ".xml");
+
+        const auto importFile = [&](const std::string& text, int& refused) {
+            {
+                std::ofstream out(path, std::ios::binary | std::ios::trunc);
+                out << text;
+            }
+            TDataFile file;
+            std::vector<std::string> log;
+            file.OnLog = [&log](const std::string& line, bool) { log.push_back(line); };
+            file.OpenDataFile(path);
+            file.ImportData(*m_target, {}, false, m_registry);
+            refused = file.RefusedObjects();
+            std::string all;
+            for (const std::string& line : log)
+                all += line + "\n";
+            return all;
+        };
+        const std::string objects = "select count(*) from KSN$TRANSLATE where TITLE='Title " + name + "'";
+        const std::string rows = "select count(*) from ITEMS where NAME='" + name + "'";
+        const std::string lines = "select count(*) from ITEMLINES L join ITEMS I on I.ID=L.ITEMID where I.NAME='" +
+                                  name + "'";
+        int refused = 0;
+        std::string log = importFile(bad, refused);
+        UseDatabase(m_target.get());
+        EXPECT_EQ(1, refused);
+        EXPECT_NE(std::string::npos, log.find("Warning : 1 object(s) not imported: their rows were refused\n  file \"" +
+                                              path + "\", object \"Title " + name + "\", " + c.Why))
+            << log;
+        EXPECT_EQ(0, IntValue(objects));
+        EXPECT_EQ(0, IntValue(rows));
+
+        log = importFile(good, refused);
+        EXPECT_EQ(0, refused) << log;
+        EXPECT_EQ(1, IntValue(objects));
+        EXPECT_EQ(1, IntValue(rows));
+        EXPECT_EQ(1, IntValue(lines));
+        const std::string stamp = Value("select O.USDATE from KSN$OBJ O join ITEMS I on I.ID=O.ID where I.NAME='" +
+                                        name + "'");
+
+        // A newer version with the same fault changes nothing of the object.
+        UseDatabase(nullptr);
+        ExecSQL("update KSN$OBJ set USDATE='2026-01-05 10:00:00' where ID=" + std::to_string(id));
+        ExecSQL("update ITEMS set RATE=7 where ID=" + std::to_string(id));
+        std::string newer = Export(Db(), {id});
+        const std::string newerGood = newer;
+        newer.replace(newer.find(c.Sent), c.Sent.size(), c.Bad);
+        log = importFile(newer, refused);
+        UseDatabase(m_target.get());
+        EXPECT_EQ(1, refused) << log;
+        EXPECT_EQ(stamp, Value("select O.USDATE from KSN$OBJ O join ITEMS I on I.ID=O.ID where I.NAME='" + name + "'"));
+        EXPECT_EQ("1", Value("select cast(RATE as integer) from ITEMS where NAME='" + name + "'"));
+        EXPECT_EQ(1, IntValue(lines));
+
+        importFile(newerGood, refused);
+        EXPECT_EQ(0, refused);
+        EXPECT_EQ("7", Value("select cast(RATE as integer) from ITEMS where NAME='" + name + "'"));
+    }
+}
+
+// An error of the objects' pass names the file it comes from.
+TEST_P(DataExchangeTest, AnUnknownDatabaseNumberNamesTheFile)
+{
+    const std::string path = m_targetFolder->File("unknown.xml");
+    std::ofstream(path, std::ios::binary) << R"(<xml><DATA_SECTION NAME="DATABASE" /><DATA_SECTION NAME="OBJECT">)"
+                                             R"(<OBJ GID="7.5"><ID ID="6" DB="7" TITLE="Lost" /></OBJ>)"
+                                             R"(</DATA_SECTION></xml>)";
+    TDataFile file;
+    file.OpenDataFile(path);
+    try {
+        file.ImportData(*m_target, {}, false, m_registry);
+        ADD_FAILURE() << "imported";
+    } catch (const std::exception& e) {
+        const std::string message = e.what();
+        EXPECT_NE(std::string::npos, message.find("DataBase 7 ID not found.")) << message;
+        EXPECT_NE(std::string::npos, message.find("file \"" + path + "\"")) << message;
+    }
+}
+
+// A value cleared at the source is cleared at the target: the export
+// leaves a NULL column out, and a row without a column's attribute sets it
+// to NULL, or a NOT NULL column to its type's empty value (a date column to
+// today's date).
+TEST_P(DataExchangeTest, AClearedValueIsClearedAtTheTarget)
+{
+    for (TIBDatabase* db : {static_cast<TIBDatabase*>(nullptr), m_target.get()}) {
+        UseDatabase(db);
+        ExecSQL("alter table ITEMS add DUE date default '2026-01-01' not null");
+    }
+    UseDatabase(nullptr);
+    const int a = NewItem("a", "'note', 5, 2.5, '2026-01-02 03:04:05'");
+    ExecSQL("update ITEMS set QTY=3, DUE='2026-02-03' where ID=" + std::to_string(a));
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-01 10:00:00' where ID=" + std::to_string(a));
+    const auto exportFolder = [this] {
+        TDataFile file;
+        file.OpenDataText("");
+        TIBTransaction tr(&Db());
+        tr.StartTransaction();
+        TDataExporter exporter(file, tr);
+        exporter.ExportObject(m_a.Folder, true, true);
+        tr.Commit();
+        return file.SaveToString();
+    };
+    Import(*m_target, exportFolder());
+    const char* const values = "select NOTE, AMOUNT, RATE, STAMP, QTY, DUE from ITEMS where NAME='a'";
+    UseDatabase(m_target.get());
+    ASSERT_EQ((std::vector<std::string>{"note|5.00|2.5|2026-01-02 03:04:05|3|2026-02-03"}), Rows(values));
+
+    UseDatabase(nullptr);
+    ExecSQL("update ITEMS set NOTE=null, AMOUNT=null, RATE=null, STAMP=null where ID=" + std::to_string(a));
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-02 10:00:00' where ID=" + std::to_string(a));
+    std::string text = exportFolder();
+    EXPECT_EQ(std::string::npos, text.find("NOTE=")) << text;
+    Import(*m_target, text);
+    UseDatabase(m_target.get());
+    EXPECT_EQ((std::vector<std::string>{"<null>|<null>|<null>|<null>|3|2026-02-03"}), Rows(values));
+
+    // NOT NULL columns that a row lacks (a file of a table without them).
+    UseDatabase(nullptr);
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-03 10:00:00' where ID=" + std::to_string(a));
+    NewItem("b", "'b', 1, 1, null");
+    text = exportFolder();
+    for (const char* attribute : {" QTY=\"3\"", " QTY=\"0\"", " DUE=\"20260203T00:00:00\"", " DUE=\"20260101T00:00:00\""}) {
+        const size_t at = text.find(attribute);
+        ASSERT_NE(std::string::npos, at) << attribute << text;
+        text.erase(at, std::string(attribute).size());
+    }
+    Import(*m_target, text);
+    UseDatabase(m_target.get());
+    const std::string today = Value("select current_date from rdb$database");
+    EXPECT_EQ((std::vector<std::string>{"0|" + today}), Rows("select QTY, DUE from ITEMS where NAME='a'"));
+    EXPECT_EQ((std::vector<std::string>{"0|" + today}), Rows("select QTY, DUE from ITEMS where NAME='b'"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, DataExchangeTest, ::testing::Values(3), DialectName);

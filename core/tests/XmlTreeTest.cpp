@@ -78,9 +78,53 @@ TEST(XmlTree, EscapesTheSevenCharactersAsHexReferences)
     EXPECT_EQ(XMLUnescape("&#x3C;&#x26;&#x0D;&#x0A;"), "<&\r\n");
     // A reference written for a literal ampersand is decoded once only.
     EXPECT_EQ(XMLUnescape(XMLEscape("&#x41;")), "&#x41;");
-    // Too short to be a reference: left alone.
-    EXPECT_EQ(XMLUnescape("a&#x4"), "a&#x4");
+    // An incomplete reference is refused, not read as something else.
+    EXPECT_THROW(XMLUnescape("a&#x4"), Exception);
     EXPECT_THROW(XMLUnescape("&#xZZ;"), Exception);
+}
+
+// A reference is decoded exactly or refused with the line it stands on;
+// what the writer writes reads back as it was.
+TEST(XmlTree, ReferencesAreDecodedExactlyOrRefused)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::string Written, Read; // Read empty: refused
+    };
+    const TCase cases[] = {
+        {"two-digit hexadecimal", "&#x3C;b", "<b"},
+        {"longer hexadecimal in the code page", "&#x41B;", "\xCB"},
+        {"leading zeros", "&#x0041;", "A"},
+        {"decimal", "&#34;; drop", "\"; drop"},
+        {"decimal in the code page", "&#1083;", "\xEB"},
+        {"the five named entities", "&quot;&amp;&lt;&gt;&apos;", "\"&<>'"},
+        {"an ampersand that starts no reference", "a & b", "a & b"},
+        {"hexadecimal without its end", "&#x3Cab", ""},
+        {"a character the code page does not have", "&#x4E2D;", ""},
+        {"beyond any character", "&#x110000;", ""},
+        {"no digits", "&#x;", ""},
+        {"a decimal with a letter", "&#3a;", ""},
+        {"an unknown entity", "&nbsp;", ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string text = "<R>\r\n  <E A=\"" + c.Written + "\">" + c.Written + "</E>\r\n</R>";
+        TXMLTree tree;
+        if (c.Read.empty()) {
+            try {
+                tree.LoadFromString(text);
+                ADD_FAILURE() << "read";
+            } catch (const Exception& e) {
+                EXPECT_NE(std::string::npos, e.Message().find("at line 2")) << e.Message();
+            }
+            continue;
+        }
+        tree.LoadFromString(text);
+        TXMLNode* e = tree.GetChild(0)->GetChild(0);
+        EXPECT_EQ(c.Read, e->GetAttribute("A"));
+        EXPECT_EQ(c.Read, e->GetText());
+    }
 }
 
 TEST(XmlTree, TextsOfEveryKindRoundTrip)
@@ -181,8 +225,9 @@ TEST(XmlTree, BadInputGivesAClearError)
          "Invalid XML text at line 1: a document type with declarations is not supported"},
         {"other encoding", "<?xml version=\"1.0\" encoding=\"UTF-16\"?><A/>",
          "The XML encoding \"UTF-16\" is not supported"},
-        {"bad reference", "<A>&#xQ1;</A>", "'Q1' is not a valid hexadecimal character reference"},
-        {"bad reference in attribute", "<A X=\"&#x1G;\" />", "'1G' is not a valid hexadecimal character reference"},
+        {"bad reference", "<A>&#xQ1;</A>", "Invalid XML text at line 1: \"&#xQ1;\" is not a valid character reference"},
+        {"bad reference in attribute", "<A X=\"&#x1G;\" />",
+         "Invalid XML text at line 1: attribute X: \"&#x1G;\" is not a valid character reference"},
         {"nesting beyond any real file", std::string(3 * 20000, ' ').replace(0, 0, [] {
              std::string s;
              for (int i = 0; i < 20000; ++i)

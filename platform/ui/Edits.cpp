@@ -8,6 +8,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QTextCursor>
+#include <QScrollBar>
 
 using namespace orv::platform::component;
 
@@ -257,6 +259,19 @@ void TMemo::LinesChanged()
     m_updating = false;
     if (!HasState(csLoading))
         Change();
+}
+
+void TMemo::ScrollToEnd()
+{
+    auto* edit = static_cast<QPlainTextEdit*>(Widget());
+    edit->moveCursor(QTextCursor::End);
+    edit->ensureCursorVisible();
+}
+
+bool TMemo::ShowsLastLine() const
+{
+    const QScrollBar* bar = static_cast<QPlainTextEdit*>(Widget())->verticalScrollBar();
+    return bar->value() == bar->maximum();
 }
 
 std::string TMemo::GetText() const

@@ -87,6 +87,10 @@ public:
     void SetWordWrap(bool v);
     TScrollStyle ScrollBars() const { return m_scrollBars; }
     void SetScrollBars(TScrollStyle v);
+    // Brings the last line into view (a log's newest line).
+    void ScrollToEnd();
+    // True when the last line is in view.
+    bool ShowsLastLine() const;
 
     component::TNotifyEvent OnChange;
     // Runs OnChange; data-aware subclasses add their own reaction.

@@ -99,8 +99,9 @@ TImportClass ReadImportClass(TXMLNode* element, IDesignerDataExchange& exchange)
     return ic;
 }
 
-// True when the class is stored and the file gives it another parent or
-// other procedures.
+// True when the file brings code that would run here: a new class with
+// procedures, the library every script sees, or a stored class given
+// another parent or other procedures.
 bool ChangesStoredCode(IDesignClassLoader& rps, const TImportClass& ic)
 {
     std::string parent;
@@ -108,7 +109,7 @@ bool ChangesStoredCode(IDesignClassLoader& rps, const TImportClass& ic)
         std::unique_ptr<script::TDataLoader> cursor = rps.ReadClass(ic.Name, 0, 0);
         if (cursor->Eof()) {
             cursor->Close();
-            return false;
+            return !ic.Items.Functions.empty() || UpperCase(base::Trim(ic.Name)) == "SYSLIB";
         }
         parent = cursor->ReadString("PARENTNAME");
         cursor->Close();

@@ -20,6 +20,7 @@
 #include "platform/db/testing/DatabaseFixture.h"
 #include "schema/testing/SchemaFixture.h"
 #include "testsupport/WidgetShot.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Lists.h"
@@ -250,11 +251,55 @@ TEST_F(DataManagerTest, WindowOpensImportsWithItsLogAndSaves)
     window.OpenFile(path);
     EXPECT_FALSE(window.Import());
     const std::string log = window.Log()->Lines()->Text();
-    EXPECT_NE(log.find("Warning : Data not updated. 1 row(s)"), std::string::npos) << log;
-    EXPECT_NE(log.find("update ITEMS:"), std::string::npos) << log;
+    EXPECT_NE(log.find("Warning : 1 object(s) not imported: their rows were refused"), std::string::npos) << log;
+    EXPECT_NE(log.find("table ITEMS, column NAME: the value has 50 characters; the column holds 40"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("1 object(s) were not imported"), std::string::npos) << log;
     EXPECT_EQ("a", Scalar("select NAME from ITEMS"));
     window.Save();
     EXPECT_TRUE(std::filesystem::exists(path));
+}
+
+// The window says what it did when it did it: an export asks for the file
+// to write into and says that Save writes it; an import gives its counts
+// even when nothing changed; the log shows its newest line; a clean import
+// of the installer's queue leaves the log empty.
+TEST_F(DataManagerTest, TheWindowSaysWhatItDidWhenItDidIt)
+{
+    using platform::ui::TDialogService;
+    TDialogService::Reset();
+    TfmDataMan window(nullptr, *session->DB);
+    window.Show();
+    const std::string path = m_folderOnDisk.File("told.xml");
+    TDialogService::AnswerFile(true, path);
+    ASSERT_TRUE(window.EnsureDataFile());
+    ASSERT_FALSE(TDialogService::Shown().empty());
+    EXPECT_EQ("Export to Data File", TDialogService::Shown().back().caption);
+    EXPECT_EQ(platform::ui::TDialogKind::SaveFile, TDialogService::Shown().back().kind);
+
+    window.Manager().ExportData(m_folder);
+    std::string log = window.Log()->Lines()->Text();
+    EXPECT_NE(std::string::npos, log.find("into the open file, which holds 2; Save writes it to disk.")) << log;
+    EXPECT_FALSE(std::filesystem::exists(path));
+    window.Save();
+    ASSERT_TRUE(std::filesystem::exists(path));
+
+    EXPECT_TRUE(window.Import());
+    log = window.Log()->Lines()->Text();
+    EXPECT_NE(std::string::npos, log.find("Objects: 0 new, 0 updated.\r\nThe import is finished.")) << log;
+
+    for (int i = 0; i < 200; ++i)
+        window.Manager().File().Log("line " + std::to_string(i));
+    platform::ui::Application().ProcessMessages();
+    EXPECT_TRUE(window.Log()->ShowsLastLine());
+    EXPECT_TRUE(orv::testing::SaveShot(window.Widget(), "datamanager-log-at-its-end.png"));
+
+    TfmDataMan queued(nullptr, *session->DB);
+    queued.OpenFile(path);
+    EXPECT_TRUE(queued.ImportQueued());
+    queued.CloseFile();
+    EXPECT_EQ(0, queued.Log()->Lines()->Count()) << queued.Log()->Lines()->Text();
 }
 
 TEST_F(DataManagerTest, ButtonsOpenSaveCloseAndImport)
@@ -588,9 +633,10 @@ TEST_F(DataManagerTest, ATextFileIsRefusedWhenOpened)
     EXPECT_FALSE(window.btImport->Enabled());
 }
 
-// Queued start-up files are imported one after another; the log keeps
-// each file's lines, each headed by the file's name, so the warnings the
-// window is shown for are still there.
+// Queued start-up files are imported one after another; the log keeps the
+// lines of each file that warned, headed by the file's name, so the
+// warnings the window is shown for are still there; a clean one leaves
+// nothing that nobody asked for.
 TEST_F(DataManagerTest, TheLogKeepsEveryFileOfASeries)
 {
     const std::string orphan = m_folderOnDisk.File("orphan.xml"), plain = m_folderOnDisk.File("plain.xml");
@@ -614,8 +660,7 @@ TEST_F(DataManagerTest, TheLogKeepsEveryFileOfASeries)
     const size_t first = log.find("File " + orphan), warning = log.find("  Orphan"), second = log.find("File " + plain);
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_LT(first, warning) << log;
-    EXPECT_LT(warning, second) << log;
-    EXPECT_NE(second, std::string::npos) << log;
+    EXPECT_EQ(second, std::string::npos) << log;
 }
 
 // The window's trusted import (asked first, then imported) and the

@@ -227,6 +227,11 @@ TEST_F(RepositoryExchangeTest, ImportIntoAFreshDatabaseKeepsDifferencesAndIsIdem
     for (int pass = 0; pass < 2; ++pass) {
         SCOPED_TRACE(pass);
         ImportRepositorySection(*target.Store, target.Rps, Section(*file, "Repository"), *exchange);
+        // New classes bring code: the first import asks for trust.
+        if (pass == 0) {
+            EXPECT_EQ((std::vector<std::string>{"Child", "Base"}), exchange->Replaced);
+        }
+        exchange->Replaced.clear();
         ImportRepositoryProjects(*target.Store, *target.Rps, Section(*file, "PROJECT"), *exchange);
         EXPECT_EQ((std::vector<std::string>{"Base|SYSFRAMEGRID", "Child|BASE"}),
                   target.Rows("select Name, ParentName from KSN$RPS_OBJ where History=0 order by Name"));
@@ -275,7 +280,8 @@ TEST_F(RepositoryExchangeTest, ReplacingStoredCodeNeedsTrustBeforeAnythingIsWrit
     std::unique_ptr<core::TXMLTree> file = Reread();
     TTarget target;
     ImportRepositorySection(*target.Store, target.Rps, Section(*file, "Repository"), *exchange);
-    EXPECT_TRUE(exchange->Replaced.empty());
+    // New classes with procedures are code the file brings.
+    EXPECT_EQ((std::vector<std::string>{"Child", "Base"}), exchange->Replaced);
     const auto code = [&target](const std::string& name) {
         std::string text;
         auto members = target.Rps->ReadMembers(name, 0, 0);
@@ -330,6 +336,56 @@ TEST_F(RepositoryExchangeTest, ReplacingStoredCodeNeedsTrustBeforeAnythingIsWrit
         ImportRepositorySection(*target.Store, target.Rps, Section(*file, "Repository"), *exchange);
         EXPECT_EQ((std::vector<std::string>{"Base"}), exchange->Replaced);
         EXPECT_EQ(baseCode, code("BASE"));
+    }
+}
+
+// Code that a plain file brings is refused before anything is written: a
+// new class with procedures, the library every script sees, and a stored
+// class given another parent (it would run the other parent's code).
+TEST_F(RepositoryExchangeTest, NewCodeTheLibraryAndAnotherParentNeedTrust)
+{
+    BuildSource();
+    ExportClass(*rps, exchange->GetSection("Repository"), "Child", *exchange);
+    std::unique_ptr<core::TXMLTree> file = Reread();
+    TXMLNode* section = Section(*file, "Repository");
+    TTarget target;
+    const auto classes = [&target] { return target.Rows("select Name, ParentName from KSN$RPS_OBJ where History=0 order by Name");
+    };
+
+    exchange->TrustCode = false;
+    EXPECT_THROW(ImportRepositorySection(*target.Store, target.Rps, section, *exchange), base::Exception);
+    EXPECT_TRUE(classes().empty()) << ::testing::PrintToString(classes());
+    exchange->TrustCode = true;
+    ImportRepositorySection(*target.Store, target.Rps, section, *exchange);
+    const auto stored = classes();
+    ASSERT_EQ(2u, stored.size());
+
+    struct TCase
+    {
+        const char* Name;
+        std::function<void()> Change;
+    };
+    TXMLNode* child = nullptr;
+    for (int i = 0; i < section->GetChildCount(); ++i)
+        if (section->GetChild(i)->GetAttribute("NAME") == "Child")
+            child = section->GetChild(i);
+    ASSERT_NE(nullptr, child);
+    const TCase cases[] = {
+        {"another parent", [&] { child->SetAttribute("PARENT", "SysFrameGrid"); }},
+        {"the library, without procedures", [&] {
+             for (int i = child->GetChildCount(); i-- > 0;)
+                 if (child->GetChild(i)->GetTagName() == "FUNCTION")
+                     child->RemoveChildNode(child->GetChild(i));
+             child->SetAttribute("NAME", "SysLib");
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Change();
+        exchange->Replaced.clear();
+        exchange->TrustCode = false;
+        EXPECT_THROW(ImportRepositorySection(*target.Store, target.Rps, section, *exchange), base::Exception);
+        EXPECT_EQ(stored, classes());
     }
 }
 
