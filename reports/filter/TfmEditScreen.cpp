@@ -1,6 +1,7 @@
 #include "reports/filter/TfmEditScreen.h"
 
 #include "reports/filter/FilterConditions.h"
+#include "reports/filter/OpenReports.h"
 
 #include "core/CloseGuard.h"
 #include "core/Tdm.h"
@@ -26,8 +27,10 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/Screen.h"
+#include "platform/print/PreviewWindow.h"
 #include "reports/ReportScript.h"
 #include "reports/TfrIBReport.h"
+#include "reports/views/FrReportViews.h"
 #include "script/EvalClassLoader.h"
 #include "script/EvalObjVMT.h"
 #include "script/EvalValue.h"
@@ -67,6 +70,12 @@ bool IsEmptyValue(objects::TFilterVariable& v)
 
 void TEditScreenHold::Release()
 {
+    // The caller is going: its actions must not be run by a screen that
+    // outlives it until the message arrives.
+    if (Handle && FindMessageTarget(Handle) && Screen) {
+        Screen->OnOK = nullptr;
+        Screen->OnClose = nullptr;
+    }
     if (Handle)
         PostMessage(Handle, WM_FREE_SCREEN, Owner);
     Screen = nullptr;
@@ -154,7 +163,10 @@ void TfmEditScreen::PrepareScreen(TEditScreenHold& hold)
 const script::TEvalObjVMT* TfmEditScreen::FrameClassOf(const std::string& className)
 {
     script::TEvalObjVMT* cls = script::FindEvalClass(className.empty() ? "SysFrameEdit" : className);
-    if (!dynamic_cast<objects::TKsAbstObjectVMT*>(cls))
+    // Only edit frames hold the controls; another kind of view frame is
+    // refused here, before the screen's own frame goes.
+    if (!dynamic_cast<objects::TKsAbstObjectVMT*>(cls) || !cls->NativeClass ||
+        !cls->NativeClass->InheritsFrom(objects::TSysFrameEdit::StaticClass()))
         throw base::Exception("Invalid class typecast");
     return cls;
 }
@@ -572,21 +584,26 @@ void TfmEditScreen::PrintReport()
         obj->Free();
         throw base::Exception("Invalid class typecast");
     }
-    struct FreeGuard
-    {
-        script::TEvalObject* o;
-        ~FreeGuard() { o->Free(); }
-    } guard{obj.get()};
-    auto* report = dynamic_cast<TfrReport*>(obj->GetInstance(script::MainEvaluator(), nullptr, nullptr));
-    if (!report)
-        throw base::Exception("Invalid class typecast");
     // The report's data sources take their parameters from the variables by
     // name, so an upper-cased LIKE must find its pattern there, as SetParams
     // gives it to other queries; the screen's own values stay as entered.
-    std::unique_ptr<objects::TFilterVariables> params = ReportParameters(*Variables);
+    // Made before the report, so they outlive it.
+    std::shared_ptr<objects::TFilterVariables> params = ReportParameters(*Variables);
+    struct FreeGuard
+    {
+        std::shared_ptr<script::TEvalObject> o;
+        ~FreeGuard()
+        {
+            if (o)
+                o->Free();
+        }
+    } guard{obj};
+    auto* report = dynamic_cast<TfrReport*>(obj->GetInstance(script::MainEvaluator(), nullptr, nullptr));
+    if (!report)
+        throw base::Exception("Invalid class typecast");
     report->Variables = params.get();
     if (auto* ib = dynamic_cast<TfrIBReport*>(report))
-        ib->OnBandSQL = [this, vars = params.get()](TfrIBReport* r, core::TGenSQL* gen) {
+        ib->OnBandSQL = [vars = params.get()](TfrIBReport* r, core::TGenSQL* gen) {
             TFilterNameCheck check(r->Transaction());
             AddFilterConditions(*vars, *gen, check);
         };
@@ -594,6 +611,10 @@ void TfmEditScreen::PrintReport()
     if (!report->Prepare())
         base::Abort();
     report->ShowPrepared();
+    // A preview that is not modal is still open: the report stays with it.
+    if (!report->ModalPreview)
+        if (platform::print::TPreviewWindow* preview = ReportPreview(*report); preview && preview->Visible())
+            KeepWhilePreviewed(std::move(guard.o), params, *preview);
 }
 
 void RunFilterReport(const std::string& caption, const std::string& frameClass, int filterID,
