@@ -154,6 +154,7 @@ void TfmEditScreen::PrepareScreen(TEditScreenHold& hold)
     }
     TfmEditScreen& s = *hold.Screen;
     s.Kept = true;
+    s.SetKeepCallerHidden(true);
     s.btNext->SetVisible(false);
     s.btOK->SetDefault(true);
 }
@@ -448,6 +449,9 @@ void TfmEditScreen::ShowScreen(TCustomForm* callerForm, std::function<void(TfmEd
     OnOK = std::move(onOK);
     OnClose = std::move(onClose);
     Shown = true;
+    // A kept screen leaves its caller as it is when cancelled (a caller not
+    // yet shown decides itself whether it opens); OK brings the caller back.
+    SetKeepCallerHidden(Kept);
     SetModalResult(mrNone);
     SetCallerForm(callerForm);
     Show();
@@ -517,6 +521,7 @@ void TfmEditScreen::btOKClick()
     if (OnOK) {
         // An edit in progress reaches its variable when its control loses focus.
         SetActiveControl(nullptr);
+        SetKeepCallerHidden(false);
         OnOK(this);
     }
     // After the action: a report that fails leaves the values unstored and

@@ -93,4 +93,37 @@ TEST_F(FilterScreenTest, AFrameClassOfAnotherKindLeavesTheScreenAsItWas)
     screen->btCancel->Click();
 }
 
+// A kept screen cancelled leaves its caller as it was, so a caller that is
+// not shown yet (an explorer asking for its view's filter before it opens)
+// can close instead of opening; OK brings the caller up.
+TEST_F(FilterScreenTest, AKeptScreenBringsItsCallerUpOnlyOnOk)
+{
+    AddItem(1, "Num", 0, "C", "=", "NUMBER", "Number");
+    TEditScreenHold hold;
+    TfmEditScreen::PrepareScreen(hold);
+    TfmEditScreen& s = *hold.Screen;
+    platform::ui::TForm caller(nullptr);
+    caller.SetCaption("Caller");
+    struct Case
+    {
+        const char* name;
+        bool ok;
+        bool callerShown;
+    };
+    for (const Case& c : {Case{"cancel", false, false}, Case{"ok", true, true}, Case{"cancel again", false, false}}) {
+        SCOPED_TRACE(c.name);
+        caller.Hide();
+        s.LoadFilter("", 500, 0, base::EncodeDate(2024, 1, 20), nullptr);
+        bool shownAtClose = true;
+        s.ShowScreen(
+            &caller, [](TfmEditScreen*) {}, [&](TfmEditScreen*) { shownAtClose = caller.Visible(); });
+        EXPECT_FALSE(caller.Enabled());
+        (c.ok ? s.btOK : s.btCancel)->Click();
+        EXPECT_FALSE(s.Visible());
+        EXPECT_TRUE(caller.Enabled());
+        EXPECT_EQ(shownAtClose, c.callerShown);
+        EXPECT_EQ(caller.Visible(), c.callerShown);
+    }
+}
+
 } // namespace orv::reports::filter::test
