@@ -1,6 +1,7 @@
 #include "reports/filter/TfmEditScreen.h"
 
 #include "reports/filter/FilterConditions.h"
+#include "reports/filter/OpenReports.h"
 
 #include "core/CloseGuard.h"
 #include "core/Tdm.h"
@@ -26,8 +27,10 @@
 #include "platform/ui/Messages.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/Screen.h"
+#include "platform/print/PreviewWindow.h"
 #include "reports/ReportScript.h"
 #include "reports/TfrIBReport.h"
+#include "reports/views/FrReportViews.h"
 #include "script/EvalClassLoader.h"
 #include "script/EvalObjVMT.h"
 #include "script/EvalValue.h"
@@ -67,6 +70,12 @@ bool IsEmptyValue(objects::TFilterVariable& v)
 
 void TEditScreenHold::Release()
 {
+    // The caller is going: its actions must not be run by a screen that
+    // outlives it until the message arrives.
+    if (Handle && FindMessageTarget(Handle) && Screen) {
+        Screen->OnOK = nullptr;
+        Screen->OnClose = nullptr;
+    }
     if (Handle)
         PostMessage(Handle, WM_FREE_SCREEN, Owner);
     Screen = nullptr;
@@ -145,6 +154,7 @@ void TfmEditScreen::PrepareScreen(TEditScreenHold& hold)
     }
     TfmEditScreen& s = *hold.Screen;
     s.Kept = true;
+    s.SetKeepCallerHidden(true);
     s.btNext->SetVisible(false);
     s.btOK->SetDefault(true);
 }
@@ -154,7 +164,10 @@ void TfmEditScreen::PrepareScreen(TEditScreenHold& hold)
 const script::TEvalObjVMT* TfmEditScreen::FrameClassOf(const std::string& className)
 {
     script::TEvalObjVMT* cls = script::FindEvalClass(className.empty() ? "SysFrameEdit" : className);
-    if (!dynamic_cast<objects::TKsAbstObjectVMT*>(cls))
+    // Only edit frames hold the controls; another kind of view frame is
+    // refused here, before the screen's own frame goes.
+    if (!dynamic_cast<objects::TKsAbstObjectVMT*>(cls) || !cls->NativeClass ||
+        !cls->NativeClass->InheritsFrom(objects::TSysFrameEdit::StaticClass()))
         throw base::Exception("Invalid class typecast");
     return cls;
 }
@@ -436,6 +449,9 @@ void TfmEditScreen::ShowScreen(TCustomForm* callerForm, std::function<void(TfmEd
     OnOK = std::move(onOK);
     OnClose = std::move(onClose);
     Shown = true;
+    // A kept screen leaves its caller as it is when cancelled (a caller not
+    // yet shown decides itself whether it opens); OK brings the caller back.
+    SetKeepCallerHidden(Kept);
     SetModalResult(mrNone);
     SetCallerForm(callerForm);
     Show();
@@ -505,6 +521,7 @@ void TfmEditScreen::btOKClick()
     if (OnOK) {
         // An edit in progress reaches its variable when its control loses focus.
         SetActiveControl(nullptr);
+        SetKeepCallerHidden(false);
         OnOK(this);
     }
     // After the action: a report that fails leaves the values unstored and
@@ -572,21 +589,26 @@ void TfmEditScreen::PrintReport()
         obj->Free();
         throw base::Exception("Invalid class typecast");
     }
-    struct FreeGuard
-    {
-        script::TEvalObject* o;
-        ~FreeGuard() { o->Free(); }
-    } guard{obj.get()};
-    auto* report = dynamic_cast<TfrReport*>(obj->GetInstance(script::MainEvaluator(), nullptr, nullptr));
-    if (!report)
-        throw base::Exception("Invalid class typecast");
     // The report's data sources take their parameters from the variables by
     // name, so an upper-cased LIKE must find its pattern there, as SetParams
     // gives it to other queries; the screen's own values stay as entered.
-    std::unique_ptr<objects::TFilterVariables> params = ReportParameters(*Variables);
+    // Made before the report, so they outlive it.
+    std::shared_ptr<objects::TFilterVariables> params = ReportParameters(*Variables);
+    struct FreeGuard
+    {
+        std::shared_ptr<script::TEvalObject> o;
+        ~FreeGuard()
+        {
+            if (o)
+                o->Free();
+        }
+    } guard{obj};
+    auto* report = dynamic_cast<TfrReport*>(obj->GetInstance(script::MainEvaluator(), nullptr, nullptr));
+    if (!report)
+        throw base::Exception("Invalid class typecast");
     report->Variables = params.get();
     if (auto* ib = dynamic_cast<TfrIBReport*>(report))
-        ib->OnBandSQL = [this, vars = params.get()](TfrIBReport* r, core::TGenSQL* gen) {
+        ib->OnBandSQL = [vars = params.get()](TfrIBReport* r, core::TGenSQL* gen) {
             TFilterNameCheck check(r->Transaction());
             AddFilterConditions(*vars, *gen, check);
         };
@@ -594,6 +616,10 @@ void TfmEditScreen::PrintReport()
     if (!report->Prepare())
         base::Abort();
     report->ShowPrepared();
+    // A preview that is not modal is still open: the report stays with it.
+    if (!report->ModalPreview)
+        if (platform::print::TPreviewWindow* preview = ReportPreview(*report); preview && preview->Visible())
+            KeepWhilePreviewed(std::move(guard.o), params, *preview);
 }
 
 void RunFilterReport(const std::string& caption, const std::string& frameClass, int filterID,

@@ -129,11 +129,13 @@ protected:
     }
     // A report class over RDOC: generated SQL (the filter's conditions land
     // there), or the given SQL text.
-    void AddReportClass(const std::string& name, const std::string& sql = {})
+    void AddReportClass(const std::string& name, const std::string& sql = {}, bool modalPreview = true)
     {
         TfrIBReport r(nullptr);
         r.SetName("Report1");
+        r.Title = name;
         r.ShowProgress = false;
+        r.ModalPreview = modalPreview;
         TfrPage* p = reports::test::ReportTest::AddPage(r);
         auto* band = static_cast<TfrDataBandView*>(
             reports::test::ReportTest::AddBand(p, btMasterData, "MasterData1", 0, 20));

@@ -215,6 +215,45 @@ TEST_F(FilterScreenTest, ReadOnlyVariablesTakeTheCallersRowAndAskNothing)
     EXPECT_FALSE(screen->NeedsInput());
 }
 
+TEST_F(FilterScreenTest, NamesTheScreenSetsItselfAndFramesAcrossLoads)
+{
+    AddItem(1, "From_Date", 0, "D", ">=", "DDATE", "From");
+    AddItem(2, "LangID", 0, "C", "=", "NUMBER", "Language");
+    StoreVar(500, session->UserID(), "LANGID", "C", "7", 0);
+    Exec("insert into KSN$FILTER (ID, FilterGUID) values (501, '{' || uuid_to_char(gen_uuid()) || '}')");
+    AddItem(1, "Num", 0, "C", "=", "NUMBER", "Number", 501);
+    const base::TDateTime work = base::EncodeDate(2024, 3, 14);
+
+    screen->LoadFilter("", 500, 0, work, nullptr);
+    TFilterVariable* from = screen->Variables->FindFilterVariable("FROM_DATE");
+    ASSERT_TRUE(from);
+    EXPECT_EQ(from->Cell().Number, base::EncodeDate(2024, 3, 1));
+    ASSERT_TRUE(ControlOf<objects::TKsDateEdit>("FROM_DATE"));
+    EXPECT_EQ(ControlOf<objects::TKsDateEdit>("FROM_DATE")->Date(), base::EncodeDate(2024, 3, 1));
+    // The stored value stays; the language id does not replace it.
+    EXPECT_EQ(screen->Variables->FindFilterVariable("LANGID")->Cell().Text, "7");
+
+    // Another filter with the default frame class: the same frame, its
+    // controls rebuilt for the new items.
+    objects::TSysFrameEdit* frame = screen->Frame;
+    screen->LoadFilter("", 501, 0, work, nullptr);
+    EXPECT_EQ(screen->Frame, frame);
+    EXPECT_TRUE(ControlOf<objects::TKsEdit>("NUM"));
+    EXPECT_FALSE(screen->Variables->FindFilterVariable("LANGID"));
+    int edits = 0;
+    for (int i = 0; i < frame->ControlCount(); ++i)
+        edits += dynamic_cast<objects::IKsFormControl*>(frame->Controls(i)) != nullptr;
+    EXPECT_EQ(edits, 1);
+
+    // No filter after another one: an empty frame; no filter again: none.
+    screen->LoadFilter("", 0, 0, work, nullptr);
+    ASSERT_TRUE(screen->Frame);
+    EXPECT_FALSE(screen->NeedsInput());
+    screen->LoadFilter("", 0, 0, work, nullptr);
+    EXPECT_FALSE(screen->Frame);
+    EXPECT_EQ(screen->Variables->Count(), 4);
+}
+
 // ---------------------------------------------------------------- reports
 
 TEST_F(FilterScreenTest, FilterZeroRunsTheReportAtOnce)
