@@ -12,60 +12,34 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPaintEvent>
-#include <QPainter>
 #include <QPixmap>
-#include <QScrollArea>
-#include <QScrollBar>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include <algorithm>
-#include <cmath>
-
 namespace orv::platform::print {
 
 namespace {
 
-constexpr int kGap = 10;
 const char* const kFilter = "Prepared reports (*.frp)|*.frp|All files (*.*)|*.*";
 
 QString ToQ(const std::string& s) { return QString::fromStdString(base::ToUtf8(s)); }
 
-class TPagesWidget : public QWidget
-{
-public:
-    std::function<void(QPainter&, const QRect&)> paint;
-
-protected:
-    void paintEvent(QPaintEvent* e) override
-    {
-        QPainter p(this);
-        if (paint)
-            paint(p, e->rect());
-    }
-};
-
 class TCloseFilter : public QObject
 {
 public:
-    std::function<void()> onClose, onResize;
+    std::function<void()> onClose;
     // True when the key was taken.
-    std::function<bool(int key, Qt::KeyboardModifiers modifiers)> onKey;
+    std::function<bool(int key)> onKey;
 
 protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::Close && onClose)
             onClose();
-        if (e->type() == QEvent::Resize && onResize)
-            onResize();
-        if (e->type() == QEvent::KeyPress && onKey) {
-            auto* k = static_cast<QKeyEvent*>(e);
-            return onKey(k->key(), k->modifiers());
-        }
+        if (e->type() == QEvent::KeyPress && onKey)
+            return onKey(static_cast<QKeyEvent*>(e)->key());
         return false;
     }
 };
@@ -77,8 +51,8 @@ struct TPreviewWindow::Impl
     TPreviewWindow* self = nullptr;
     std::shared_ptr<TPreviewSource> source;
     std::unique_ptr<QWidget> window;
-    QScrollArea* scroll = nullptr;
-    TPagesWidget* pages = nullptr;
+    // Declared after the window: goes first, while its area still stands.
+    std::unique_ptr<TPreviewPane> pane;
     QComboBox* zoomBox = nullptr;
     QSpinBox* pageBox = nullptr;
     QLabel* ofLabel = nullptr;
@@ -86,27 +60,10 @@ struct TPreviewWindow::Impl
     QToolButton* editButton = nullptr;
     std::vector<std::pair<unsigned, QWidget*>> buttons;
     TCloseFilter filter;
-    TPreviewZoomMode mode = pzmPercent;
-    double percent = 100;
-    double scale = 1;
-    int columns = 1;
-    int cellW = 0, cellH = 0;
-    int page = 0; // 0-based
     bool updating = false;
-    // Find state.
-    std::string findText;
-    bool matchCase = false;
-    int foundPage = -1, foundIndex = -1;
-    TPreviewRect foundRect;
 
     void Build();
-    void Layout();
-    QRect PageRect(int index) const;
-    void Paint(QPainter& p, const QRect& area);
-    void ScrollToPage(int index);
-    void PageFromScroll();
     void SyncControls();
-    bool FindFrom(int startPage, int startIndex);
 };
 
 void TPreviewWindow::Impl::Build()
@@ -160,7 +117,7 @@ void TPreviewWindow::Impl::Build()
     buttons.push_back({pvFind, findEdit});
     QObject::connect(findEdit, &QLineEdit::returnPressed, [this] {
         std::string text = base::FromUtf8(findEdit->text().toStdString());
-        if (text == findText)
+        if (text == pane->FindText())
             self->FindNext();
         else
             self->Find(text);
@@ -174,151 +131,36 @@ void TPreviewWindow::Impl::Build()
     button("Close", [this] { self->Close(); }, pvExit);
     bar->addStretch();
 
-    scroll = new QScrollArea(window.get());
-    scroll->setBackgroundRole(QPalette::Dark);
-    pages = new TPagesWidget;
-    pages->paint = [this](QPainter& p, const QRect& r) { Paint(p, r); };
-    scroll->setWidget(pages);
-    v->addWidget(scroll);
-    QObject::connect(scroll->verticalScrollBar(), &QScrollBar::valueChanged, [this](int) { PageFromScroll(); });
-    filter.onResize = [this] {
-        if (mode != pzmPercent)
-            Layout();
+    pane = std::make_unique<TPreviewPane>(source, window.get());
+    v->addWidget(pane->Widget());
+    pane->OnChange = [this] { SyncControls(); };
+    // Escape closes; the pages take the page keys.
+    pane->OnKey = [this](int key) {
+        if (key != Qt::Key_Escape)
+            return false;
+        self->Close();
+        return true;
     };
-    // Page keys page, F3 finds again, Escape closes; the scroll area would
-    // otherwise only scroll.
-    filter.onKey = [this](int key, Qt::KeyboardModifiers) {
-        switch (key) {
-        case Qt::Key_PageDown: self->Next(); return true;
-        case Qt::Key_PageUp: self->Prior(); return true;
-        case Qt::Key_Home: self->First(); return true;
-        case Qt::Key_End: self->Last(); return true;
-        case Qt::Key_F3: self->FindNext(); return true;
-        case Qt::Key_Escape: self->Close(); return true;
-        default: return false;
-        }
-    };
+    // The keys work wherever the focus is in the window.
+    filter.onKey = [this](int key) { return pane->TakeKey(key); };
     window->installEventFilter(&filter);
-    scroll->installEventFilter(&filter);
     window->resize(800, 600);
-}
-
-void TPreviewWindow::Impl::Layout()
-{
-    int n = source->PageCount();
-    int maxW = 1, maxH = 1;
-    for (int i = 0; i < n; ++i) {
-        int w, h;
-        source->PageSize(i, w, h);
-        maxW = std::max(maxW, w);
-        maxH = std::max(maxH, h);
-    }
-    QSize view = scroll->viewport()->size();
-    int vw = std::max(50, view.width()), vh = std::max(50, view.height());
-    columns = mode == pzmTwoPages ? 2 : 1;
-    switch (mode) {
-    case pzmPageWidth: scale = double(vw - 2 * kGap) / maxW; break;
-    case pzmOnePage: scale = std::min(double(vw - 2 * kGap) / maxW, double(vh - 2 * kGap) / maxH); break;
-    case pzmTwoPages: scale = std::min(double(vw - 3 * kGap) / (2.0 * maxW), double(vh - 2 * kGap) / maxH); break;
-    default: scale = percent / 100.0; break;
-    }
-    scale = std::max(scale, 0.05);
-    if (mode != pzmPercent)
-        percent = std::round(scale * 100);
-    cellW = int(std::lround(maxW * scale));
-    cellH = int(std::lround(maxH * scale));
-    int rows = (n + columns - 1) / columns;
-    pages->resize(kGap + columns * (cellW + kGap), kGap + std::max(rows, 1) * (cellH + kGap));
-    ScrollToPage(page);
-    pages->update();
-    SyncControls();
-}
-
-QRect TPreviewWindow::Impl::PageRect(int index) const
-{
-    int w, h;
-    source->PageSize(index, w, h);
-    int col = index % columns, row = index / columns;
-    return QRect(kGap + col * (cellW + kGap), kGap + row * (cellH + kGap), int(std::lround(w * scale)),
-                 int(std::lround(h * scale)));
-}
-
-void TPreviewWindow::Impl::Paint(QPainter& p, const QRect& area)
-{
-    p.fillRect(area, QColor(128, 128, 128));
-    for (int i = 0; i < source->PageCount(); ++i) {
-        QRect r = PageRect(i);
-        if (!r.adjusted(0, 0, 3, 3).intersects(area))
-            continue;
-        p.fillRect(r.translated(3, 3), Qt::black);
-        p.fillRect(r, Qt::white);
-        p.save();
-        p.setClipRect(r);
-        TPrintCanvas canvas(&p);
-        source->DrawPage(i, canvas, r.left(), r.top(), scale);
-        p.restore();
-        if (i == foundPage) {
-            QRect f(r.left() + int(foundRect.Left * scale), r.top() + int(foundRect.Top * scale),
-                    int((foundRect.Right - foundRect.Left) * scale), int((foundRect.Bottom - foundRect.Top) * scale));
-            p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
-            p.fillRect(f, QColor(255, 255, 0));
-            p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        }
-    }
-}
-
-void TPreviewWindow::Impl::ScrollToPage(int index)
-{
-    int n = source->PageCount();
-    page = std::clamp(index, 0, std::max(0, n - 1));
-    updating = true;
-    if (n > 0)
-        scroll->verticalScrollBar()->setValue(PageRect(page).top() - kGap);
-    updating = false;
-    SyncControls();
-}
-
-void TPreviewWindow::Impl::PageFromScroll()
-{
-    if (updating || cellH <= 0)
-        return;
-    int y = scroll->verticalScrollBar()->value();
-    int row = (y + (cellH + kGap) / 2) / (cellH + kGap);
-    page = std::clamp(row * columns, 0, std::max(0, source->PageCount() - 1));
-    SyncControls();
 }
 
 void TPreviewWindow::Impl::SyncControls()
 {
     updating = true;
-    int n = source->PageCount();
+    int n = pane->PageCount();
     pageBox->setRange(n ? 1 : 0, n);
-    pageBox->setValue(n ? page + 1 : 0);
+    pageBox->setValue(pane->PageNo());
     ofLabel->setText(QString("of %1").arg(n));
+    TPreviewZoomMode mode = pane->ZoomMode();
     int zi = mode == pzmPageWidth ? 0 : mode == pzmOnePage ? 1 : mode == pzmTwoPages ? 2 : -1;
     if (zi < 0)
-        zoomBox->setEditText(QString("%1%").arg(percent));
+        zoomBox->setEditText(QString("%1%").arg(pane->ZoomPercent()));
     else
         zoomBox->setCurrentIndex(zi);
     updating = false;
-}
-
-bool TPreviewWindow::Impl::FindFrom(int startPage, int startIndex)
-{
-    int n = source->PageCount();
-    for (int i = startPage; i < n; ++i) {
-        auto found = source->Find(i, findText, matchCase);
-        int from = i == startPage ? startIndex : 0;
-        if (from < int(found.size())) {
-            foundPage = i;
-            foundIndex = from;
-            foundRect = found[size_t(from)];
-            ScrollToPage(i);
-            pages->update();
-            return true;
-        }
-    }
-    return false;
 }
 
 TPreviewWindow::TPreviewWindow(std::shared_ptr<TPreviewSource> source) : m(std::make_unique<Impl>())
@@ -330,17 +172,17 @@ TPreviewWindow::TPreviewWindow(std::shared_ptr<TPreviewSource> source) : m(std::
         if (OnClose)
             OnClose();
     };
-    m->Layout();
+    m->SyncControls();
 }
 
 TPreviewWindow::~TPreviewWindow()
 {
     m->filter.onClose = nullptr;
     m->filter.onKey = nullptr;
-    if (m->window) {
+    m->pane->OnChange = nullptr;
+    m->pane->OnKey = nullptr;
+    if (m->window)
         m->window->removeEventFilter(&m->filter);
-        m->scroll->removeEventFilter(&m->filter);
-    }
 }
 
 void TPreviewWindow::SetCaption(const std::string& caption) { m->window->setWindowTitle(ToQ(caption)); }
@@ -365,7 +207,7 @@ void TPreviewWindow::Show()
     // Placed as the program's windows are: on the screen, below the main strip.
     ui::FitWindowToScreen(m->window.get());
     m->window->show();
-    m->Layout();
+    m->pane->Relayout();
 }
 
 void TPreviewWindow::ShowModal()
@@ -392,61 +234,29 @@ void TPreviewWindow::Resize(int width, int height)
 {
     m->window->resize(width, height);
     QApplication::processEvents();
-    m->Layout();
+    m->pane->Relayout();
 }
 
-void TPreviewWindow::SetZoomMode(TPreviewZoomMode mode)
-{
-    m->mode = mode;
-    m->Layout();
-}
-
-void TPreviewWindow::SetZoom(double percent)
-{
-    m->mode = pzmPercent;
-    m->percent = std::clamp(percent, 5.0, 1000.0);
-    m->Layout();
-}
-
-TPreviewZoomMode TPreviewWindow::ZoomMode() const { return m->mode; }
-double TPreviewWindow::Zoom() const { return m->scale * 100; }
-int TPreviewWindow::PageCount() const { return m->source->PageCount(); }
-int TPreviewWindow::PageNo() const { return m->source->PageCount() ? m->page + 1 : 0; }
-void TPreviewWindow::GoToPage(int pageNo) { m->ScrollToPage(pageNo - 1); }
-void TPreviewWindow::First() { GoToPage(1); }
-void TPreviewWindow::Prior() { GoToPage(PageNo() - m->columns); }
-void TPreviewWindow::Next() { GoToPage(PageNo() + m->columns); }
-void TPreviewWindow::Last() { GoToPage(PageCount()); }
+void TPreviewWindow::SetZoomMode(TPreviewZoomMode mode) { m->pane->SetZoomMode(mode); }
+void TPreviewWindow::SetZoom(double percent) { m->pane->SetZoom(percent); }
+TPreviewZoomMode TPreviewWindow::ZoomMode() const { return m->pane->ZoomMode(); }
+double TPreviewWindow::Zoom() const { return m->pane->Zoom(); }
+int TPreviewWindow::PageCount() const { return m->pane->PageCount(); }
+int TPreviewWindow::PageNo() const { return m->pane->PageNo(); }
+void TPreviewWindow::GoToPage(int pageNo) { m->pane->GoToPage(pageNo); }
+void TPreviewWindow::First() { m->pane->First(); }
+void TPreviewWindow::Prior() { m->pane->Prior(); }
+void TPreviewWindow::Next() { m->pane->Next(); }
+void TPreviewWindow::Last() { m->pane->Last(); }
 
 bool TPreviewWindow::Find(const std::string& text, bool matchCase)
 {
-    m->findText = text;
-    m->matchCase = matchCase;
-    m->foundPage = -1;
-    m->foundIndex = -1;
     m->findEdit->setText(ToQ(text));
-    if (text.empty())
-        return false;
-    return m->FindFrom(m->page, 0);
+    return m->pane->Find(text, matchCase);
 }
 
-bool TPreviewWindow::FindNext()
-{
-    if (m->findText.empty())
-        return false;
-    if (m->foundPage < 0)
-        return m->FindFrom(m->page, 0);
-    return m->FindFrom(m->foundPage, m->foundIndex + 1);
-}
-
-bool TPreviewWindow::HasFound(int& page, TPreviewRect& rect) const
-{
-    if (m->foundPage < 0)
-        return false;
-    page = m->foundPage + 1;
-    rect = m->foundRect;
-    return true;
-}
+bool TPreviewWindow::FindNext() { return m->pane->FindNext(); }
+bool TPreviewWindow::HasFound(int& page, TPreviewRect& rect) const { return m->pane->HasFound(page, rect); }
 
 void TPreviewWindow::OpenFile()
 {
@@ -495,24 +305,13 @@ void TPreviewWindow::EditPage()
                 window->show();
         }
     } again{m->window.get(), shown};
-    if (m->source->EditPage(m->page)) {
-        m->foundPage = -1;
-        m->pages->update();
-    }
+    if (m->source->EditPage(PageNo() - 1))
+        m->pane->Redraw();
 }
 
-void TPreviewWindow::Reload()
-{
-    m->foundPage = -1;
-    m->page = 0;
-    m->Layout();
-}
+void TPreviewWindow::Reload() { m->pane->Reload(); }
 
-void TPreviewWindow::PressKey(int qtKey)
-{
-    QKeyEvent press(QEvent::KeyPress, qtKey, Qt::NoModifier);
-    QApplication::sendEvent(m->scroll, &press);
-}
+void TPreviewWindow::PressKey(int qtKey) { m->pane->PressKey(qtKey); }
 
 void TPreviewWindow::SavePng(const std::string& fileName)
 {

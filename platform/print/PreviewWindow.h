@@ -1,10 +1,10 @@
 #pragma once
 
-// The preview of prepared pages: zoom, page navigation, find, open and save
-// of prepared files, print. The pages come from a source the report layer
-// fills; the window only draws them.
+// The preview window of prepared pages: a tool bar over the pages (zoom,
+// page navigation, find), open and save of prepared files, print. The pages
+// come from a source the report layer fills; the window only shows them.
 
-#include "platform/print/PrintCanvas.h"
+#include "platform/print/PreviewPane.h"
 
 #include <functional>
 #include <memory>
@@ -12,34 +12,6 @@
 #include <vector>
 
 namespace orv::platform::print {
-
-struct TPreviewRect
-{
-    int Left = 0, Top = 0, Right = 0, Bottom = 0;
-};
-
-class TPreviewSource
-{
-public:
-    virtual ~TPreviewSource() = default;
-    virtual int PageCount() = 0;
-    // Page size in page units (the source's pixels at scale 1).
-    virtual void PageSize(int index, int& width, int& height) = 0;
-    // Draws the page with its top left at (x, y), scaled from page units.
-    virtual void DrawPage(int index, TPrintCanvas& canvas, int x, int y, double scale) = 0;
-    // The places on the page whose text contains the text.
-    virtual std::vector<TPreviewRect> Find(int index, const std::string& text, bool matchCase) = 0;
-    virtual void SaveToFile(const std::string& fileName) = 0;
-    virtual void LoadFromFile(const std::string& fileName) = 0;
-    // The print command: asks for pages and copies, prints; the current page is 1-based.
-    virtual void Print(int currentPage) = 0;
-    // Whether the pages may be edited; editing one (0-based) answers whether
-    // it changed.
-    virtual bool CanEditPage() { return false; }
-    virtual bool EditPage(int /*index*/) { return false; }
-};
-
-enum TPreviewZoomMode { pzmPercent, pzmPageWidth, pzmOnePage, pzmTwoPages };
 
 // Tool-bar buttons, by bit as reports store them.
 enum : unsigned { pvZoom = 1, pvLoad = 2, pvSave = 4, pvPrint = 8, pvFind = 16, pvHelp = 32, pvExit = 64 };

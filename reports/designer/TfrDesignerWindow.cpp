@@ -432,6 +432,9 @@ void TfrDesignerWindow::Preview()
             d.SelectionChanged();
         }
     } resume{d, *this, modal, modify, page};
+    // The pages open in a window of their own here, not in a panel the
+    // report may show them in elsewhere.
+    d.Report->SetPreview(nullptr);
     d.Report->Show();
 }
 

@@ -1,3 +1,4 @@
+#include "platform/print/PreviewControl.h"
 #include "platform/print/PreviewWindow.h"
 #include "platform/print/PrintDialog.h"
 #include "platform/print/ProgressWindow.h"
@@ -6,6 +7,7 @@
 
 #include <QApplication>
 #include <QGuiApplication>
+#include <QImage>
 #include <QScreen>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -135,6 +137,78 @@ TEST(PrintWindowsTest, PreviewOpensOnTheScreenBelowTheMainStrip)
                                          << placed.height();
     preview.Close();
     ui::Application().SetMainForm(nullptr);
+}
+
+// Three pages, each filled with a colour of its own: red, green, blue.
+class TColouredSource : public TBlankSource
+{
+public:
+    static constexpr int32_t Colours[] = {0x0000FF, 0x00FF00, 0xFF0000};
+    int PageCount() override { return 3; }
+    void DrawPage(int index, TPrintCanvas& canvas, int x, int y, double scale) override
+    {
+        canvas.SetBrush(Colours[index]);
+        canvas.FillRect(x, y, x + int(794 * scale), y + int(1123 * scale));
+    }
+};
+
+// The colour drawn in the middle of the control, as the form shows it.
+QRgb MiddleOf(ui::TForm& form, TPreviewControl& control)
+{
+    QApplication::processEvents();
+    QImage shot = form.Widget()->grab().toImage();
+    QPoint middle = control.Widget()->mapTo(form.Widget(), control.Widget()->rect().center());
+    return shot.pixel(middle) & 0xFFFFFF;
+}
+
+std::vector<std::string> VisibleWindows()
+{
+    std::vector<std::string> titles;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            titles.push_back(w->windowTitle().toStdString());
+    return titles;
+}
+
+TEST(PrintWindowsTest, PreviewControlDrawsThePagesOnItsFormAndPagesThrough)
+{
+    ui::TForm form(nullptr);
+    form.SetCaption("Pages on a form");
+    form.SetBounds(0, 0, 420, 360);
+    auto* control = new TPreviewControl(&form);
+    control->SetParent(&form);
+    control->SetAlign(ui::alClient);
+    form.Show();
+    control->SetSource(std::make_shared<TColouredSource>());
+    TPreviewPane& pages = control->Pages();
+    pages.SetZoomMode(pzmOnePage);
+    struct Step
+    {
+        const char* name;
+        std::function<void()> act;
+        int pageNo;
+        QRgb colour;
+    } steps[] = {
+        {"shown", [] {}, 1, 0xFF0000},
+        {"next", [&] { pages.Next(); }, 2, 0x00FF00},
+        {"page down key", [&] { pages.PressKey(Qt::Key_PageDown); }, 3, 0x0000FF},
+        {"past the last", [&] { pages.Next(); }, 3, 0x0000FF},
+        {"home key", [&] { pages.PressKey(Qt::Key_Home); }, 1, 0xFF0000},
+        {"last", [&] { pages.Last(); }, 3, 0x0000FF},
+        {"prior", [&] { pages.Prior(); }, 2, 0x00FF00},
+        {"go to", [&] { pages.GoToPage(1); }, 1, 0xFF0000},
+    };
+    for (auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.act();
+        EXPECT_EQ(pages.PageNo(), s.pageNo);
+        EXPECT_EQ(MiddleOf(form, *control), s.colour);
+    }
+    EXPECT_EQ(VisibleWindows(), std::vector<std::string>{"Pages on a form"}) << "no window of its own";
+    control->SetSource(nullptr);
+    EXPECT_EQ(pages.PageCount(), 0);
+    EXPECT_NE(MiddleOf(form, *control), 0x0000FFu) << "the last page stays no longer";
+    form.Hide();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "reports/designer/tests/DesignerWindowFixture.h"
+#include "reports/views/TfrPreviewPanel.h"
 
 namespace orv::reports::designer::test {
 
@@ -138,6 +139,19 @@ TEST_F(DesignerWindowTest, PreviewFromTheDesignerKeepsTheDesign)
     EXPECT_EQ(frEngine().DocMode, 0);
     EXPECT_EQ(Describe(*report), before);
     EXPECT_FALSE(window->Designer().Surface().PaintingSuspended);
+
+    // A panel the report shows its pages in elsewhere is let go: the
+    // designer's preview is a window of its own.
+    ReportPreview(*report)->Close();
+    TfrPreviewPanel panel(nullptr);
+    report->SetPreview(panel.Preview());
+    report->ModalPreview = false;
+    window->Preview();
+    EXPECT_EQ(panel.Pages().PageCount(), 0);
+    EXPECT_EQ(report->Preview(), nullptr);
+    ASSERT_NE(ReportPreview(*report), nullptr);
+    EXPECT_TRUE(ReportPreview(*report)->Visible());
+    ReportPreview(*report)->Close();
 }
 
 TEST_F(DesignerWindowTest, WhatAnEditorTookShowsOnThePage)

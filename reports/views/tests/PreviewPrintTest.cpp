@@ -2,13 +2,18 @@
 #include "reports/views/FrReportViews.h"
 #include "reports/views/FrViewDraw.h"
 #include "reports/views/TEditorForm.h"
+#include "reports/views/TfrPreviewPanel.h"
+#include "reports/TfrPreview.h"
 
 #include "platform/base/Text.h"
 #include "platform/print/PrintDialog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/Form.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QWidget>
 
@@ -258,6 +263,100 @@ TEST_F(PreviewPrintTest, PreviewZoomsNavigatesFindsSavesAndLoads)
     EXPECT_TRUE(w->Visible());
     w->PressKey(Qt::Key_Escape);
     EXPECT_FALSE(w->Visible());
+}
+
+// The panel as its form shows it.
+QImage PanelShot(platform::ui::TForm& form, TfrPreviewPanel& panel)
+{
+    QApplication::processEvents();
+    QImage shot = form.Widget()->grab().toImage();
+    return shot.copy(QRect(panel.Widget()->mapTo(form.Widget(), QPoint(0, 0)), panel.Widget()->size()));
+}
+
+// Dark pixels: the text drawn on a page.
+int InkOf(const QImage& image)
+{
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 64)
+                ++ink;
+    return ink;
+}
+
+std::vector<std::string> VisibleWindows()
+{
+    std::vector<std::string> titles;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible())
+            titles.push_back(w->windowTitle().toStdString());
+    return titles;
+}
+
+TEST_F(PreviewPrintTest, PreviewPanelOnAFormShowsThePagesWithoutAWindow)
+{
+    BuildReport();
+    report->ModalPreview = true; // a window would be shown modally: nothing here waits for it
+    report->InitialZoom = pzOnePage;
+    platform::ui::TForm form(nullptr);
+    form.SetCaption("Sales on a form");
+    form.SetBounds(0, 0, 600, 700);
+    auto* panel = new TfrPreviewPanel(&form);
+    panel->SetParent(&form);
+    panel->SetAlign(platform::ui::alClient);
+    form.Show();
+    report->SetPreview(panel->Preview());
+    report->ShowPrepared();
+
+    EXPECT_EQ(ReportPreview(*report), nullptr);
+    EXPECT_EQ(VisibleWindows(), std::vector<std::string>{"Sales on a form"}) << "no preview window";
+    platform::print::TPreviewPane& pages = panel->Pages();
+    const int count = report->EMFPages.Count();
+    EXPECT_EQ(pages.PageCount(), count);
+    EXPECT_EQ(pages.ZoomMode(), pzmOnePage);
+    EXPECT_EQ(pages.PageNo(), 1);
+    QImage first = PanelShot(form, *panel);
+    EXPECT_GT(InkOf(first), 200) << "the first page's text is drawn";
+    std::string shot = (dir / "preview-panel.png").string();
+    ASSERT_TRUE(first.save(QString::fromStdString(shot), "PNG"));
+    KeepShot(shot);
+
+    // Paging shows the other pages in the same place.
+    pages.PressKey(Qt::Key_PageDown);
+    EXPECT_EQ(pages.PageNo(), 2);
+    QImage second = PanelShot(form, *panel);
+    EXPECT_GT(InkOf(second), 200);
+    EXPECT_NE(second, first);
+    pages.Last();
+    EXPECT_EQ(pages.PageNo(), count);
+    pages.First();
+    EXPECT_EQ(PanelShot(form, *panel), first);
+    ASSERT_TRUE(pages.Find(FromUtf8("строка 70")));
+    EXPECT_EQ(pages.PageNo(), count);
+
+    // Prepared again, the pages show again from the first.
+    ASSERT_TRUE(report->Prepare());
+    report->ShowPrepared();
+    EXPECT_EQ(pages.PageNo(), 1);
+    EXPECT_EQ(pages.PageCount(), report->EMFPages.Count());
+    EXPECT_EQ(ReportPreview(*report), nullptr);
+
+    // The report goes: the panel shows nothing of it.
+    report.reset();
+    EXPECT_EQ(pages.PageCount(), 0);
+    PanelShot(form, *panel);
+
+    // The panel goes: the report shows its pages in a window again.
+    BuildReport();
+    report->ModalPreview = false;
+    report->SetPreview(panel->Preview());
+    delete panel;
+    EXPECT_EQ(report->Preview(), nullptr);
+    report->ShowPrepared();
+    ASSERT_NE(ReportPreview(*report), nullptr);
+    EXPECT_TRUE(ReportPreview(*report)->Visible());
+    ReportPreview(*report)->Close();
+    form.Hide();
 }
 
 TEST_F(PreviewPrintTest, PrintDialogPagesReachThePrinter)
