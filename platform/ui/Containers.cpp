@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 using namespace orv::platform::component;
 
@@ -170,6 +171,22 @@ TScrollBox::TScrollBox(TComponent* owner) : TWinControl(owner)
     area->setWidgetResizable(false);
     SetWidget(area);
     SetBounds(0, 0, 185, 41);
+    // A wheel over the contents reaches the view once the children leave it.
+    new TEventHook(area->viewport(), [this](QEvent* e) {
+        return e->type() == QEvent::Wheel && Wheel(static_cast<QWheelEvent*>(e)->angleDelta().y());
+    });
+}
+
+bool TScrollBox::Wheel(int angle)
+{
+    if (m_wheelStep <= 0 || angle == 0)
+        return false;
+    // A fine wheel sends parts of a notch: they add up to whole notches.
+    m_wheelRest += angle;
+    const int notches = m_wheelRest / 120;
+    m_wheelRest %= 120;
+    SetVertPosition(VertPosition() - notches * m_wheelStep);
+    return true;
 }
 
 QWidget* TScrollBox::ClientWidget() const

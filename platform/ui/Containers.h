@@ -68,12 +68,20 @@ public:
     int VertPosition() const;
     void SetHorzPosition(int v);
     void SetVertPosition(int v);
+    // Pixels one notch of the mouse wheel moves the contents up or down
+    // (wheel down: further on); 0 leaves the platform's own step.
+    int WheelStep() const { return m_wheelStep; }
+    void SetWheelStep(int pixels) { m_wheelStep = pixels; }
 
 protected:
     void AfterRealign() override;
 
 private:
+    bool Wheel(int angle);
+
     QWidget* m_inner;
+    int m_wheelStep = 0;
+    int m_wheelRest = 0;
 };
 
 // A bar between aligned controls that resizes the control before it.

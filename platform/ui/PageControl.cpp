@@ -5,7 +5,9 @@
 #include "platform/ui/ImgList.h"
 #include "platform/ui/QtBridge.h"
 
+#include <QApplication>
 #include <QIcon>
+#include <QMouseEvent>
 #include <QPixmap>
 #include <QTabBar>
 #include <QTabWidget>
@@ -310,18 +312,51 @@ TTabControl::TTabControl(TComponent* owner) : TWinControl(owner), m_tabs(std::ma
         if (index >= 0 && !m_updating)
             Guarded([&] { OnTabClick(this, index); });
     });
-    QObject::connect(m_bar, &QTabBar::tabMoved, [this](int from, int to) {
-        if (m_updating)
-            return;
-        m_updating = true;
-        m_tabs->List().Move(from, to);
-        m_lastIndex = m_bar->currentIndex();
-        m_updating = false;
-        OnTabMoved(this, from, to);
-    });
+    new TEventHook(m_bar, [this](QEvent* e) { return TabDragEvent(e); });
 }
 
-void TTabControl::SetMovable(bool v) { m_bar->setMovable(v); }
+bool TTabControl::TabDragEvent(QEvent* e)
+{
+    const auto type = e->type();
+    if (!m_dragTabs || m_passRelease ||
+        (type != QEvent::MouseButtonPress && type != QEvent::MouseMove && type != QEvent::MouseButtonRelease))
+        return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    const QPoint at = me->position().toPoint();
+    if (type == QEvent::MouseButtonPress) {
+        if (me->button() == Qt::LeftButton) {
+            m_dragFrom = m_bar->tabAt(at);
+            m_dragging = false;
+            m_pressX = at.x();
+            m_pressY = at.y();
+        }
+        return false;
+    }
+    if (type == QEvent::MouseMove) {
+        if (m_dragFrom >= 0 && !m_dragging && (me->buttons() & Qt::LeftButton) &&
+            (at - QPoint(m_pressX, m_pressY)).manhattanLength() >= QApplication::startDragDistance()) {
+            m_dragging = true;
+            m_bar->setCursor(Qt::DragMoveCursor);
+        }
+        return false;
+    }
+    if (me->button() != Qt::LeftButton)
+        return false;
+    const bool dropped = m_dragging;
+    const int from = m_dragFrom, to = m_bar->tabAt(at);
+    m_dragFrom = -1;
+    m_dragging = false;
+    if (!dropped)
+        return false;
+    m_bar->unsetCursor();
+    // The bar ends its press first: what the drop does may replace its tabs.
+    m_passRelease = true;
+    QCoreApplication::sendEvent(m_bar, e);
+    m_passRelease = false;
+    if (to >= 0)
+        Guarded([&] { OnTabDrop(this, from, to); });
+    return true;
+}
 
 TTabControl::~TTabControl()
 {

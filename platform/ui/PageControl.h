@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class QEvent;
 class QTabBar;
 
 namespace orv::platform::ui {
@@ -110,10 +111,13 @@ public:
 
     component::TNotifyEvent OnChange;
     TTabChangingEvent OnChanging;
-    // Tabs the user may drag along the row; OnTabMoved tells where one went
-    // (the tab list already holds the new order then).
-    void SetMovable(bool v);
-    component::TEvent<component::TObject*, int, int> OnTabMoved;
+    // Tabs the user may drag onto a tab: a left press on a tab marks it,
+    // moving on drags it, and the release over a tab fires OnTabDrop with
+    // the dragged tab and the one it was dropped on, the same tab included.
+    // A release beside the tabs fires nothing. The tabs stay as they are:
+    // the program decides what a drop does.
+    void SetDragTabs(bool v) { m_dragTabs = v; }
+    component::TEvent<component::TObject*, int, int> OnTabDrop;
     // Every click on a tab, the selected one included (which changes
     // nothing and so fires no OnChange); it comes before OnChange.
     component::TEvent<component::TObject*, int> OnTabClick;
@@ -123,12 +127,18 @@ protected:
 
 private:
     void TabsChanged();
+    bool TabDragEvent(QEvent* e);
 
     std::unique_ptr<component::TStrings> m_tabs;
     QTabBar* m_bar;
     TTabStyle m_style = tsTabs;
     bool m_updating = false;
     int m_lastIndex = -1;
+    bool m_dragTabs = false;
+    int m_dragFrom = -1; // the tab a left press marked, -1 when none
+    bool m_dragging = false;
+    bool m_passRelease = false;
+    int m_pressX = 0, m_pressY = 0;
 };
 
 // Ctrl+Tab and Ctrl+Shift+Tab move a tab strip to its next and previous

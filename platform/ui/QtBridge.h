@@ -9,9 +9,13 @@
 
 #include <QColor>
 #include <QFont>
+#include <QEvent>
 #include <QKeySequence>
+#include <QObject>
 #include <QRect>
 #include <QString>
+
+#include <functional>
 
 namespace orv::platform::ui {
 
@@ -29,6 +33,22 @@ QColor ToQColor(TColor color);
 TColor FromQColor(const QColor& color);
 QFont ToQFont(const TFont& font);
 void FromQFont(const QFont& qfont, TFont& font);
+
+// Runs handle on every event of the object it watches (true swallows the
+// event); it lives as long as that object.
+class TEventHook : public QObject
+{
+public:
+    TEventHook(QObject* watched, std::function<bool(QEvent*)> handle)
+        : QObject(watched), m_handle(std::move(handle))
+    {
+        watched->installEventFilter(this);
+    }
+    bool eventFilter(QObject*, QEvent* e) override { return m_handle(e); }
+
+private:
+    std::function<bool(QEvent*)> m_handle;
+};
 
 inline QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
 inline TRect FromQRect(const QRect& r) { return Bounds(r.x(), r.y(), r.width(), r.height()); }

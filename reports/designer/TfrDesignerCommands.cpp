@@ -278,22 +278,34 @@ void TfrDesignerForm::DeleteObjects()
 {
     AddUndoAction(acDelete);
     ReleaseInspector();
+    std::vector<std::pair<int, std::string>> links;
     auto& objects = PageObjects();
     for (int i = int(objects.size()) - 1; i >= 0; --i) {
         TfrView* v = objects[size_t(i)];
         if (!v->IsSelected())
             continue;
-        if (auto* b = ObjectAs<TfrBandView>(v); b && b->BandType() == btChild)
-            for (TfrView* other : objects)
-                if (auto* ob = ObjectAs<TfrBandView>(other); ob && ob != b && ob->ChildBand == b->Name())
-                    ob->ChildBand.clear();
+        UnlinkChildBand(v, links);
         v->SetSelected(false);
         delete v;
     }
+    if (!links.empty() && !m_undo.empty())
+        m_undo.back().ChildLinks = std::move(links);
     UpdatePageTabs();
     ResetSelection();
     RefreshInspector();
     RedrawPage();
+}
+
+void TfrDesignerForm::UnlinkChildBand(TfrView* v, std::vector<std::pair<int, std::string>>& links)
+{
+    auto* b = ObjectAs<TfrBandView>(v);
+    if (!b || b->BandType() != btChild)
+        return;
+    for (TfrView* other : PageObjects())
+        if (auto* ob = ObjectAs<TfrBandView>(other); ob && ob != b && ob->ChildBand == b->Name()) {
+            links.emplace_back(ob->ID, ob->ChildBand);
+            ob->ChildBand.clear();
+        }
 }
 
 void TfrDesignerForm::CutToClipboard()

@@ -665,8 +665,12 @@ void TfrDesignerForm::Replay(std::deque<TfrUndoEntry>& buffer, std::deque<TfrUnd
     for (auto& rec : entry.Records) {
         switch (entry.Action) {
         case acInsert:
-            if (auto p = byId(rec.ObjectId); p.first)
+            if (auto p = byId(rec.ObjectId); p.first) {
+                // A removed child band takes its masters' links along, as a
+                // deletion does; the inverse entry keeps them to tie again.
+                UnlinkChildBand(p.first, other.back().ChildLinks);
                 delete p.first;
+            }
             break;
         case acDelete: {
             TfrView* v = rec.Copy.release();
@@ -695,6 +699,9 @@ void TfrDesignerForm::Replay(std::deque<TfrUndoEntry>& buffer, std::deque<TfrUnd
         }
         }
     }
+    for (const auto& [masterId, childName] : entry.ChildLinks)
+        if (auto* master = ObjectAs<TfrBandView>(byId(masterId).first); master && master->ChildBand.empty())
+            master->ChildBand = childName;
     ResetSelection();
     RefreshInspector();
     RedrawPage();

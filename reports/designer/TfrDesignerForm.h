@@ -179,6 +179,9 @@ struct TfrUndoEntry
     TfrUndoActionKind Action = acEdit;
     int Page = 0;
     std::vector<TfrUndoRecord> Records;
+    // Master bands (object number) whose link to a child band (name) the
+    // removal of that band cut: undoing the removal ties them again.
+    std::vector<std::pair<int, std::string>> ChildLinks;
 };
 
 inline constexpr size_t frMaxUndoEntries = 100;
@@ -375,6 +378,9 @@ private:
     bool EditRecorded(TfrView* view, const std::function<bool()>& editor);
     void Replay(std::deque<TfrUndoEntry>& buffer, std::deque<TfrUndoEntry>& other);
     void FixSubReportsAfterDelete(int index);
+    // Clears the link of every master band of the page to child band b;
+    // the links cut are added to links.
+    void UnlinkChildBand(TfrView* b, std::vector<std::pair<int, std::string>>& links);
 
     std::unique_ptr<TfrDesignerPage> m_surface;
     std::deque<TfrUndoEntry> m_undo, m_redo;

@@ -126,6 +126,8 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
     ScrollBox1->SetName("ScrollBox1");
     ScrollBox1->SetParent(this);
     ScrollBox1->SetAlign(alClient);
+    // The wheel moves the page by the designer's own small step.
+    ScrollBox1->SetWheelStep(8);
     // The page is placed again whenever the work area changes size, so a
     // centred page stays centred; a resized window starts unscrolled.
     OnResize.Set([this](TObject*) {

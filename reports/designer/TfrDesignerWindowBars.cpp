@@ -155,9 +155,10 @@ void TfrDesignerWindow::Build()
             PlaceSurface();
         }
     });
-    // A tab dragged along the row takes its page with it.
-    Tab1->SetMovable(true);
-    Tab1->OnTabMoved.Set([this](TObject*, int from, int to) {
+    // A tab dropped on a tab takes its page there; dropped on itself it
+    // keeps the order, and either way counts as a change of the pages.
+    Tab1->SetDragTabs(true);
+    Tab1->OnTabDrop.Set([this](TObject*, int from, int to) {
         m_designer->MovePage(from, to);
         UpdateTabs();
         PlaceSurface();

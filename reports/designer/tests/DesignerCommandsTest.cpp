@@ -771,6 +771,34 @@ TEST_F(DesignerCommandsTest, WhatOneDesignerCopiesAnotherPastes)
     b.Unselect();
 }
 
+// Deleting a child band cuts its master's link to it; undoing the deletion
+// must tie them again, or the person's link is lost with the Undo. Redo cuts
+// it again, and a cut is undone the same way.
+TEST_F(DesignerCommandsTest, UndoingADeletedChildBandTiesItToItsMasterAgain)
+{
+    auto* master = AddBand(page, btMasterData, "Data", 100, 20);
+    auto* child = AddBand(page, btChild, "Child1", 130, 20);
+    master->ChildBand = "Child1";
+    Open();
+    Pick({child});
+    form->DeleteObjects();
+    ASSERT_EQ(master->ChildBand, "");
+    form->Undo();
+    EXPECT_NE(page->FindObject("Child1"), nullptr);
+    EXPECT_EQ(master->ChildBand, "Child1");
+    form->Redo();
+    EXPECT_EQ(page->FindObject("Child1"), nullptr);
+    EXPECT_EQ(master->ChildBand, "") << "redo deletes the band and its link again";
+    form->Undo();
+    EXPECT_EQ(master->ChildBand, "Child1");
+
+    Pick({page->FindObject("Child1")});
+    form->CutToClipboard();
+    ASSERT_EQ(master->ChildBand, "");
+    form->Undo();
+    EXPECT_EQ(master->ChildBand, "Child1");
+}
+
 // A cut is a copy and a delete: a cut child band is unlinked from its
 // master, a cut sub-report gives its page's tab its own caption back, and
 // Undo brings the objects back.

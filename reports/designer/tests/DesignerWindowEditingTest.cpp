@@ -8,6 +8,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QWheelEvent>
 
 namespace orv::reports::designer::test {
 
@@ -420,6 +422,61 @@ TEST_F(DesignerWindowTest, ToolbarsMenuAndGreyButtonsFollowTheOptions)
     window->SetGrayedButtons(false);
     EXPECT_FALSE(window->Button("CutB")->GrayedInactive());
     EXPECT_FALSE(window->Designer().Options.GrayButtons);
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// The mouse wheel over the page moves it 8 pixels a notch: down further on,
+// up back.
+TEST_F(DesignerWindowTest, TheWheelMovesThePageEightPixelsANotch)
+{
+    OpenWindow();
+    // A wheel over the page reaches the work area's view, as the window
+    // system delivers it (the page itself takes no wheel).
+    QWidget* view = static_cast<QScrollArea*>(window->ScrollBox1->Widget())->viewport();
+    const auto wheel = [view](int angle) {
+        const QPointF at(100, 100);
+        QWheelEvent e(at, view->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(view, &e);
+    };
+    ASSERT_EQ(window->ScrollBox1->VertPosition(), 0);
+    wheel(-120);
+    EXPECT_EQ(window->ScrollBox1->VertPosition(), 8);
+    wheel(-120);
+    EXPECT_EQ(window->ScrollBox1->VertPosition(), 16);
+    wheel(120);
+    EXPECT_EQ(window->ScrollBox1->VertPosition(), 8);
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// A page tab dropped onto itself keeps the page order, yet clears Undo and
+// Redo and marks the report modified, as every tab drop does.
+TEST_F(DesignerWindowTest, APageTabDroppedOntoItselfClearsUndoAndMarksModified)
+{
+    TfrPage* first = report->Pages[0];
+    AddMemo(first, "Memo1", 40, 40, 120, 24, "'A'");
+    TfrPage* second = AddPage(*report);
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    ASSERT_EQ(window->Tab1->Tabs()->List().Count(), 2);
+    d.SelectAll();
+    d.MoveObjects(8, 0, false);
+    ASSERT_TRUE(d.CanUndo());
+    d.SetModified(false);
+
+    DragTab(0, 0);
+    EXPECT_EQ(report->Pages[0], first);
+    EXPECT_EQ(report->Pages[1], second);
+    EXPECT_EQ(d.CurPageIndex, 0);
+    EXPECT_FALSE(d.CanUndo());
+    EXPECT_TRUE(d.GetModified());
+    EXPECT_TRUE(host.GetModified());
 }
 
 } // namespace orv::reports::designer::test

@@ -37,6 +37,8 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QTabBar>
 #include <QIcon>
 #include <QToolButton>
 
@@ -145,6 +147,23 @@ protected:
         window->Surface->OnMouseMove(window->Surface, s | 1u << platform::ui::ssLeft, x, y);
     }
     void Hover(int x, int y) { window->Surface->OnMouseMove(window->Surface, 0, x, y); }
+    // A page tab dragged onto another (or itself) through the tab row's own
+    // mouse events.
+    void DragTab(int from, int to)
+    {
+        auto* bar = window->Tab1->Widget()->findChild<QTabBar*>();
+        ASSERT_NE(bar, nullptr);
+        const QPoint a = bar->tabRect(from).center(), b = bar->tabRect(to).center();
+        const auto send = [bar](QEvent::Type type, QPoint at, Qt::MouseButtons held) {
+            const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+            QMouseEvent e(type, QPointF(at), bar->mapToGlobal(QPointF(at)), button, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(bar, &e);
+        };
+        send(QEvent::MouseButtonPress, a, Qt::LeftButton);
+        send(QEvent::MouseMove, (a + b) / 2 + QPoint(0, 20), Qt::LeftButton);
+        send(QEvent::MouseMove, b, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, b, Qt::NoButton);
+    }
     void Up(int x, int y) { window->Surface->OnMouseUp(window->Surface, platform::ui::mbLeft, 0, x, y); }
     void Drag(int x0, int y0, int x1, int y1)
     {

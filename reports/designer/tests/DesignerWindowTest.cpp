@@ -261,7 +261,7 @@ TEST_F(DesignerWindowTest, ToolBarsFollowTheSelectionAndFormatIt)
     int noKey = 0;
     window->KeyDown(noKey, 0); // the tabs follow the model
     ASSERT_EQ(window->Tab1->Tabs()->List().Count(), 2);
-    window->Tab1->OnTabMoved(window->Tab1, 1, 0);
+    DragTab(1, 0);
     EXPECT_EQ(report->Pages[0], second);
     EXPECT_EQ(d.CurPageIndex, 0);
     EXPECT_EQ(window->Tab1->TabIndex(), 0);
