@@ -249,6 +249,8 @@ private:
     std::vector<std::string> m_shots;
     std::vector<TWait*> m_waits;
     std::vector<QPointer<QWidget>> m_shown;
+    // Windows shown so far (menus and hints not counted).
+    long m_windowsShown = 0;
     TXInput m_input;
     // The releases of buttons and keys the program's windows have had.
     long m_delivered = 0;

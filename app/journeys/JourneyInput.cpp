@@ -311,10 +311,15 @@ bool TDriver::Type(QWidget* field, const QString& text)
 bool TDriver::Key(QWidget* target, int key, int modifiers)
 {
     Doing("the key " + Std(QKeySequence(key | modifiers).toString()) + " on " + Describe(target));
-    if (!target || !Shown(target)) {
+    if (!target) {
         ADD_FAILURE() << StepName() << ": no window on screen for the key";
         return false;
     }
+    // A window just shown (a list dropped down) is on screen a moment after
+    // the program shows it; a person waits for it.
+    QPointer<QWidget> keyed(target);
+    if (!WaitUntil([&] { return !keyed || Shown(keyed); }, Describe(target) + " on screen for the key") || !keyed)
+        return false;
     if (!HasKeyboard(target))
         return false;
     std::vector<unsigned long> held;
@@ -528,12 +533,65 @@ bool TDriver::CloseWindow(QWidget* window)
         return false;
     }
     Doing("close \"" + Std(window->windowTitle()) + "\" with Alt+F4");
-    if (!Activate(window))
+    QPointer<QWidget> held(window);
+    // An open popup holds the keyboard, so the key would go to the
+    // program: a person closes it with Escape first.
+    for (int n = 0; n < MaxPopups && QApplication::activePopupWidget(); ++n) {
+        QPointer<QWidget> popup = QApplication::activePopupWidget();
+        int escapes = 0;
+        const long was = m_delivered, read = m_input.Delivered();
+        if (!PressKeys({}, TXInput::KeySymOf(Qt::Key_Escape), escapes) ||
+            !WaitDelivered(was + escapes, "Escape to reach the open popup", read + escapes) ||
+            !WaitUntil([&] { return !popup || !popup->isVisible(); }, "the open popup to close"))
+            return false;
+    }
+    if (!held || !Activate(window) || !held)
         return false;
-    // The window manager takes F4 and asks the window to close; the
-    // caller waits for that.
+    // The window manager takes Alt+F4 and closes the window it holds for
+    // the active one, which may not yet be the one the program calls
+    // active: it follows the focus the X server reports to it on its own
+    // connection, in its own time. So the key waits until the server's
+    // focus, the window manager and the program all name this window.
+    const unsigned long id = window->winId();
+    bool asked = false;
+    if (!WaitUntil(
+            [&] {
+                if (!held)
+                    return true;
+                const bool managers = m_input.ManagersActiveWindow() == id;
+                // The window manager missed the activation: asked once more,
+                // as a person clicks the title bar again.
+                if (!managers && !asked && held->isActiveWindow()) {
+                    asked = true;
+                    m_input.RequestActivation(id);
+                }
+                return held->isActiveWindow() && m_input.FocusWithin(id) && managers &&
+                       !QApplication::activePopupWidget();
+            },
+            "\"" + Std(window->windowTitle()) + "\" to be the window manager's active window with the focus") ||
+        !held)
+        return false;
+    const unsigned long f4 = TXInput::KeySymOf(Qt::Key_F4);
+    const long before = m_input.PressesRead(f4), shown = m_windowsShown;
     int releases = 0;
-    return PressKeys({TXInput::KeySymOf(Qt::Key_Alt)}, TXInput::KeySymOf(Qt::Key_F4), releases);
+    if (!PressKeys({TXInput::KeySymOf(Qt::Key_Alt)}, f4, releases))
+        return false;
+    // Taken by the window manager, the key never reaches the program; the
+    // window goes, or a question comes (and may have been answered, inside
+    // this wait, by now). A key the program
+    // reads went past the window manager.
+    const bool handled = WaitUntil(
+        [&] {
+            return !held || !held->isVisible() || !held->isActiveWindow() || m_windowsShown > shown ||
+                   m_input.PressesRead(f4) > before;
+        },
+        "the window manager to take Alt+F4");
+    if (handled && m_input.PressesRead(f4) > before) {
+        ADD_FAILURE() << StepName() << ": Alt+F4 reached the program, not the window manager";
+        Shot(nullptr, "key_missed_the_window_manager");
+        return false;
+    }
+    return handled;
 }
 
 } // namespace orv::app::journeys
