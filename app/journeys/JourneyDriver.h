@@ -153,6 +153,10 @@ public:
     // the arrow keys (the tree scrolls along), opening each node on the way;
     // the last node is the current one. Invalid when a node is missing.
     QModelIndex OpenPath(QTreeView* tree, const std::vector<QString>& path);
+    // Makes the row that shows text the chosen one with a click, unless it
+    // is chosen already: a click on the chosen row edits its cell, which a
+    // person who only wants the row does not do.
+    bool ChooseRow(QTableView* grid, const QString& text);
     // Clicks the tab of a tab bar or page control in the window.
     bool ClickTab(QWidget* window, const QString& caption);
     // Alt+F4 on the window, brought to the front first: the window

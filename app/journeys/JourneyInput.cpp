@@ -11,7 +11,9 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QItemSelectionModel>
 #include <QTabBar>
+#include <QTableView>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,16 @@ std::string Describe(const QWidget* w)
     if (text.isEmpty())
         text = w->metaObject()->className();
     return "\"" + Std(WithoutAmpersands(text)) + "\" in \"" + Std(w->window()->windowTitle()) + "\"";
+}
+
+// What a person would read of the program's window with this X window id.
+std::string WindowNamed(unsigned long id)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->internalWinId() == id)
+            return "\"" + Std(w->windowTitle()) + "\" of the program, " + (w->isVisible() ? "shown" : "hidden") +
+                   ", a " + w->metaObject()->className();
+    return "no window of the program";
 }
 
 bool IsPopupOrHint(const QWidget* w)
@@ -483,6 +495,21 @@ QModelIndex TDriver::OpenPath(QTreeView* tree, const std::vector<QString>& path)
     return at;
 }
 
+bool TDriver::ChooseRow(QTableView* grid, const QString& text)
+{
+    Doing("choose the row \"" + Std(text) + "\"");
+    const int row = RowShowing(grid, text);
+    if (row < 0) {
+        ADD_FAILURE() << StepName() << ": no row shows it";
+        return false;
+    }
+    const QModelIndex current = grid->currentIndex();
+    if (current.isValid() && current.row() == row && grid->selectionModel() &&
+        grid->selectionModel()->isSelected(current))
+        return true;
+    return Click(grid->viewport(), CellOf(grid, text));
+}
+
 bool TDriver::ClickTab(QWidget* window, const QString& caption)
 {
     if (!window)
@@ -548,29 +575,46 @@ bool TDriver::CloseWindow(QWidget* window)
     if (!held || !Activate(window) || !held)
         return false;
     // The window manager takes Alt+F4 and closes the window it holds for
-    // the active one, which may not yet be the one the program calls
-    // active: it follows the focus the X server reports to it on its own
-    // connection, in its own time. So the key waits until the server's
-    // focus, the window manager and the program all name this window.
-    const unsigned long id = window->winId();
+    // the active one, which it follows on its own connection, in its own
+    // time; an open popup holds the keyboard, and the key would go to the
+    // program. So the key waits until the program has the window active
+    // with no popup open; a window manager that names another window is
+    // asked once more, as a person clicks the title bar again. (Its record,
+    // _NET_ACTIVE_WINDOW, can lag behind the window it acts on, so it is
+    // asked, not waited for.)
     bool asked = false;
+    std::string state;
+    const auto describe = [&] {
+        if (!held)
+            return;
+        const unsigned long id = held->winId();
+        const unsigned long managers = m_input.ManagersActiveWindow();
+        state = "the program " + std::string(held->isActiveWindow() ? "has" : "has not") +
+                " it active, the server's focus " + (m_input.FocusWithin(id) ? "is" : "is not") +
+                " in it, the window manager names " +
+                (managers == id ? std::string("it")
+                                : "0x" + QString::number(managers, 16).toStdString() + " (" + WindowNamed(managers) +
+                                      "), not 0x" + QString::number(id, 16).toStdString()) +
+                (QApplication::activePopupWidget() ? ", a popup is open" : "");
+    };
     if (!WaitUntil(
             [&] {
                 if (!held)
                     return true;
-                const bool managers = m_input.ManagersActiveWindow() == id;
-                // The window manager missed the activation: asked once more,
-                // as a person clicks the title bar again.
-                if (!managers && !asked && held->isActiveWindow()) {
+                const unsigned long id = held->winId();
+                if (!asked && held->isActiveWindow() && m_input.ManagersActiveWindow() != id) {
                     asked = true;
                     m_input.RequestActivation(id);
                 }
-                return held->isActiveWindow() && m_input.FocusWithin(id) && managers &&
-                       !QApplication::activePopupWidget();
+                return held->isActiveWindow() && !QApplication::activePopupWidget();
             },
-            "\"" + Std(window->windowTitle()) + "\" to be the window manager's active window with the focus") ||
-        !held)
+            "\"" + Std(window->windowTitle()) + "\" to be the active window with no popup open") ||
+        !held) {
+        describe();
+        if (held)
+            ADD_FAILURE() << StepName() << ": " << state;
         return false;
+    }
     const unsigned long f4 = TXInput::KeySymOf(Qt::Key_F4);
     const long before = m_input.PressesRead(f4), shown = m_windowsShown;
     int releases = 0;
@@ -587,9 +631,14 @@ bool TDriver::CloseWindow(QWidget* window)
         },
         "the window manager to take Alt+F4");
     if (handled && m_input.PressesRead(f4) > before) {
-        ADD_FAILURE() << StepName() << ": Alt+F4 reached the program, not the window manager";
+        describe();
+        ADD_FAILURE() << StepName() << ": Alt+F4 reached the program, not the window manager: " << state;
         Shot(nullptr, "key_missed_the_window_manager");
         return false;
+    }
+    if (!handled) {
+        describe();
+        ADD_FAILURE() << StepName() << ": after Alt+F4 " << state;
     }
     return handled;
 }
