@@ -143,7 +143,8 @@ TEST_F(ShellJourney, KeysGoWhereAPersonExpects)
     QTableView* grid = TDriver::Grid(explorer);
     ASSERT_NE(nullptr, grid);
     ASSERT_TRUE(d.WaitUntil([&] { return TDriver::RowShowing(grid, "Washer") >= 0; }, "the new row"));
-    ASSERT_TRUE(d.ChooseRow(grid, "Washer"));
+    // A click on the row puts the keys in the grid.
+    ASSERT_TRUE(d.Click(grid->viewport(), TDriver::CellOf(grid, "Washer")));
     ASSERT_TRUE(d.Key(grid, Qt::Key_Escape));
     EXPECT_TRUE(explorer->isVisible()) << "Esc closed the explorer";
     d.Shot(nullptr, "escape_on_row");
