@@ -9,6 +9,7 @@
 #include "core/TfmMainWait.h"
 #include "core/TfmRegistryEditor.h"
 #include "core/TfmT2Def.h"
+#include "core/UnsavedWork.h"
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
@@ -74,12 +75,21 @@ template <class F> Finally(F) -> Finally<F>;
 
 void TOrvendaFormsControl::FormShown(TfmT2Def* form)
 {
-    if (TabOf(form) < 0) {
-        m_tabForms.emplace_back(form);
-        m_tabs->Tabs()->Add(form->Caption());
+    int at = TabOf(form);
+    if (at < 0) {
+        // A window back from waiting for its child takes its old place.
+        at = static_cast<int>(m_tabForms.size());
+        for (auto it = m_waiting.begin(); it != m_waiting.end(); ++it)
+            if (it->first.Get() == form) {
+                at = std::min(it->second, at);
+                m_waiting.erase(it);
+                break;
+            }
+        m_tabForms.emplace(m_tabForms.begin() + at, form);
+        m_tabs->Tabs()->List().Insert(at, form->Caption());
         ShowTabTexts();
     }
-    m_tabs->SetTabIndex(m_tabs->Tabs()->Count() - 1);
+    m_tabs->SetTabIndex(at);
 }
 
 void TOrvendaFormsControl::FormHidden(TfmT2Def* form)
@@ -87,6 +97,10 @@ void TOrvendaFormsControl::FormHidden(TfmT2Def* form)
     const int at = TabOf(form);
     if (at < 0)
         return;
+    // Still on screen, disabled: it waits for a window it opened.
+    std::erase_if(m_waiting, [form](const auto& w) { return !w.first || w.first.Get() == form; });
+    if (form->Visible() && !form->Enabled())
+        m_waiting.emplace_back(form, at);
     m_tabForms.erase(m_tabForms.begin() + at);
     m_tabs->Tabs()->List().Delete(at);
     ShowTabTexts();
@@ -173,6 +187,7 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner)
         frDesigner = reports->CreateDesignerComponent(this);
     m_formsControl = std::make_unique<TOrvendaFormsControl>(tcWin);
     SetMessageHandler(WM_FINISH_STARTUP, [this](TMessage&) { FinishStartUp(); });
+    OnCloseQuery.Set([this](TObject*, bool& canClose) { canClose = AskUnsavedWork(); });
     DataFolder = platform::os::DataFolder();
 }
 
@@ -279,7 +294,7 @@ void TfmMain::CreateMenu()
     miHelp = AddItem(top, "&Help");
     miHelp->SetHint("Help topics");
     miHelpContents = AddItem(miHelp, "Help", "F1");
-    miHelpContents->OnClick.Set([](TObject*) { Application().HelpContents(); });
+    miHelpContents->OnClick.Set([this](TObject*) { HelpClick(); });
     miAbout = AddItem(miHelp, "About");
     // Filled from the session as it is shown.
     miAbout->OnClick.Set([](TObject*) { TfmAbout::Execute(ReadAboutInfo(*dm)); });
@@ -580,6 +595,17 @@ void TfmMain::ExplorerClick()
         NotAvailable("The object explorer");
 }
 
+void TfmMain::HelpClick()
+{
+    // F1 in a window opens its own section of the help; from the strip,
+    // the contents.
+    TCustomForm* active = Screen().ActiveForm();
+    if (active && active != this && !active->HelpKeyword().empty())
+        Application().HelpKeyword(active->HelpKeyword());
+    else
+        Application().HelpContents();
+}
+
 void TfmMain::RegistryClick()
 {
     auto* editor = m_formsControl->FindOrCreateForm<TfmRegistryEditor>();
@@ -674,6 +700,27 @@ void TfmMain::TabChange()
 
 
 // ------------------------------------------------------------------- close
+
+bool TfmMain::AskUnsavedWork()
+{
+    // Each window asked is brought up first, so that its question is read
+    // beside the work it is about. A window freed by an earlier answer is
+    // not asked.
+    const std::vector<TCustomForm*> forms = Screen().FormList();
+    for (TCustomForm* form : forms) {
+        const std::vector<TCustomForm*>& now = Screen().FormList();
+        if (form == this || std::find(now.begin(), now.end(), form) == now.end())
+            continue;
+        auto* holder = dynamic_cast<IUnsavedWork*>(form);
+        if (!holder)
+            continue;
+        if (form->Visible())
+            form->ShowRestored();
+        if (!holder->SaveOrDropUnsavedWork())
+            return false;
+    }
+    return true;
+}
 
 void TfmMain::DoClose(TCloseAction& action)
 {

@@ -43,6 +43,8 @@ private:
     platform::ui::TTabControl* m_tabs;
     // One per tab, in tab order; a freed window leaves its tab on its way out.
     std::vector<platform::component::TComponentPtr<TfmT2Def>> m_tabForms;
+    // Windows that left the bar while waiting for a child, with their place.
+    std::vector<std::pair<platform::component::TComponentPtr<TfmT2Def>, int>> m_waiting;
 };
 
 // The administration program's main window: a strip across the top of the
@@ -108,6 +110,10 @@ public:
     void HomeClick();
     void ExplorerClick();
     void RegistryClick();
+    void HelpClick();
+    // Asks every open window that can hold unsaved work (IUnsavedWork);
+    // false when the user cancelled in one, so the program stays open.
+    bool AskUnsavedWork();
     // True for the administration role (changes the settings of every user).
     bool IsAdministrator();
 

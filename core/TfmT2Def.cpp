@@ -48,6 +48,9 @@ void TfmT2Def::SetCallerForm(TCustomForm* form)
         form->FreeNotification(this);
         form->SetEnabled(false);
     }
+    // The window stays above the one that waits for it.
+    if (!HasState(component::csDestroying))
+        SetTransientFor(form);
 }
 
 void TfmT2Def::Notification(TComponent* component, TOperation operation)
@@ -180,8 +183,9 @@ void TfmT2Def::WndProc(TMessage& message)
             fc->CaptionChanged(this);
         break;
     case CM_ENABLEDCHANGED:
-        // A window that waits for a modal child leaves the tab bar.
-        if (Visible() && fc) {
+        // A window that waits for a child window of its own leaves the tab
+        // bar; one disabled only while a dialog is up keeps its tab.
+        if (Visible() && fc && !BlockedByModal()) {
             if (Enabled())
                 fc->FormShown(this);
             else

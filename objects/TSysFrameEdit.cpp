@@ -263,6 +263,13 @@ void TSysFrameEdit::ApplyActionSettings()
         o->RefreshList();
 }
 
+void TSysFrameEdit::FocusContent()
+{
+    ui::TCustomForm* form = ParentForm();
+    if (ui::TWinControl* first = FirstControl(); first && form)
+        form->SetActiveControl(first);
+}
+
 ui::TWinControl* TSysFrameEdit::FirstControl()
 {
     ui::TWinControl* best = nullptr;

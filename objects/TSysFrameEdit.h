@@ -41,6 +41,9 @@ public:
     void Deactivate() override;
     void PrepareFields() override;
     void LinkData(platform::data::TDataSource* dataSource) override;
+    // The first field in tab order takes the keys, so typing goes into
+    // the form at once.
+    void FocusContent() override;
 
     void ClearControls();
     void BeginLayout(int rowHeight, double labelRatio);

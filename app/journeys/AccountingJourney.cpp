@@ -44,7 +44,7 @@ protected:
         if (!Open(tree, folder))
             return nullptr;
         QTableView* grid = TDriver::Grid(m_explorer);
-        if (!grid || !d.Click(grid->viewport(), TDriver::CellOf(grid, object)) ||
+        if (!grid || !d.ChooseRow(grid, object) ||
             !d.Click(d.HintedButton(m_explorer, hint)))
             return nullptr;
         return Placed(window);

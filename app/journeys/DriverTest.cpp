@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QPushButton>
 #include <QWidget>
 
@@ -146,6 +147,26 @@ TEST_F(DriverTest, AnAnswerThatLeavesItsDialogOpenFailsAndClosesIt)
     EXPECT_TRUE(Contains(failures.Text(), "\"Question\" to close after its answer")) << failures.Text();
     EXPECT_EQ(QDialog::Rejected, m_result);
     EXPECT_FALSE(m_dialog->isVisible());
+}
+
+TEST_F(DriverTest, AltF4ClosesTheWindowAlsoWhenAPopupOfItHoldsTheKeyboard)
+{
+    // A menu left open holds the keyboard: Alt+F4 would go to it, and the
+    // window would stay.
+    QMenu menu(&m_window);
+    menu.addAction("An item");
+    menu.popup(m_window.mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(m_driver->WaitUntil([&] { return menu.isVisible(); }, "the menu"));
+    TFailures failures;
+    {
+        ::testing::ScopedFakeTestPartResultReporter catcher(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, failures.Results());
+        EXPECT_TRUE(m_driver->CloseWindow(&m_window));
+        EXPECT_TRUE(m_driver->WaitUntilClosed(&m_window, "the window"));
+    }
+    EXPECT_EQ(0, failures.Count()) << failures.Text();
+    EXPECT_FALSE(m_window.isVisible());
+    EXPECT_FALSE(menu.isVisible());
 }
 
 } // namespace orv::app::journeys

@@ -120,7 +120,7 @@ TEST_F(JourneyTest, Explorer)
 
     // Edited in the same way.
     auto cell = [&](const QString& text) { return TDriver::CellOf(grid, text); };
-    ASSERT_TRUE(d.Click(grid->viewport(), cell("Washer")));
+    ASSERT_TRUE(d.ChooseRow(grid, "Washer"));
     ASSERT_TRUE(d.Click(d.HintedButton(explorer, "Modify object")));
     ASSERT_TRUE(d.WaitUntil([&] { return (editor = TDriver::OtherWindow("Explorer", explorer)) != nullptr; }, "the editing window"));
     QWidget* title = d.Field(editor, "Title");
@@ -187,7 +187,7 @@ TEST_F(JourneyTest, Explorer)
     EXPECT_NE(std::string::npos, said.find("Tools > Designer, page \"Table Tree\"")) << said;
 
     // And deleted, after the question.
-    ASSERT_TRUE(d.Click(grid->viewport(), cell("Disc spring")));
+    ASSERT_TRUE(d.ChooseRow(grid, "Disc spring"));
     std::string asked;
     d.WhenShown("Confirm", [&](QWidget& box) {
         asked = TDriver::Text(&box).toStdString();

@@ -87,7 +87,7 @@ TEST_F(JourneyTest, FreshLedgerThroughTheWindows)
     ASSERT_NE("", receipt);
     QTableView* documents = TDriver::Grid(explorer);
     ASSERT_TRUE(d.WaitUntil([&] { return Shows(documents, "Receipt 1"); }, "the receipt in its folder"));
-    ASSERT_TRUE(d.Click(documents->viewport(), TDriver::CellOf(documents, "Receipt 1")));
+    ASSERT_TRUE(d.ChooseRow(documents, "Receipt 1"));
     ASSERT_TRUE(d.Click(d.HintedButton(explorer, "Object transactions")));
     QWidget* list = d.WaitForWindow("Transactions of Receipt 1");
     ASSERT_TRUE(WaitPlaced(d, list, "the transactions"));

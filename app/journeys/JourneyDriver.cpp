@@ -230,6 +230,7 @@ void TDriver::WindowShown(QWidget* window)
     if (!qobject_cast<QMenu*>(window) && !window->windowFlags().testFlag(Qt::ToolTip)) {
         std::erase_if(m_shown, [window](const QPointer<QWidget>& w) { return !w || w == window; });
         m_shown.emplace_back(window);
+        ++m_windowsShown;
     }
     const QString title = window->windowTitle();
     for (auto it = m_answers.begin(); it != m_answers.end(); ++it) {

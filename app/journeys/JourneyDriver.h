@@ -156,6 +156,10 @@ public:
     // the arrow keys (the tree scrolls along), opening each node on the way;
     // the last node is the current one. Invalid when a node is missing.
     QModelIndex OpenPath(QTreeView* tree, const std::vector<QString>& path);
+    // Makes the row that shows text the chosen one with a click, unless it
+    // is chosen already: a click on the chosen row edits its cell, which a
+    // person who only wants the row does not do.
+    bool ChooseRow(QTableView* grid, const QString& text);
     // Clicks the tab of a tab bar or page control in the window.
     bool ClickTab(QWidget* window, const QString& caption);
     // Alt+F4 on the window, brought to the front first: the window
@@ -252,6 +256,8 @@ private:
     std::vector<std::string> m_shots;
     std::vector<TWait*> m_waits;
     std::vector<QPointer<QWidget>> m_shown;
+    // Windows shown so far (menus and hints not counted).
+    long m_windowsShown = 0;
     TXInput m_input;
     // The releases of buttons and keys the program's windows have had.
     long m_delivered = 0;

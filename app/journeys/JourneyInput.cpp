@@ -11,7 +11,9 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QItemSelectionModel>
 #include <QTabBar>
+#include <QTableView>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
@@ -38,6 +40,16 @@ std::string Describe(const QWidget* w)
     if (text.isEmpty())
         text = w->metaObject()->className();
     return "\"" + Std(WithoutAmpersands(text)) + "\" in \"" + Std(w->window()->windowTitle()) + "\"";
+}
+
+// What a person would read of the program's window with this X window id.
+std::string WindowNamed(unsigned long id)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->internalWinId() == id)
+            return "\"" + Std(w->windowTitle()) + "\" of the program, " + (w->isVisible() ? "shown" : "hidden") +
+                   ", a " + w->metaObject()->className();
+    return "no window of the program";
 }
 
 bool IsPopupOrHint(const QWidget* w)
@@ -311,10 +323,15 @@ bool TDriver::Type(QWidget* field, const QString& text)
 bool TDriver::Key(QWidget* target, int key, int modifiers)
 {
     Doing("the key " + Std(QKeySequence(key | modifiers).toString()) + " on " + Describe(target));
-    if (!target || !Shown(target)) {
+    if (!target) {
         ADD_FAILURE() << StepName() << ": no window on screen for the key";
         return false;
     }
+    // A window just shown (a list dropped down) is on screen a moment after
+    // the program shows it; a person waits for it.
+    QPointer<QWidget> keyed(target);
+    if (!WaitUntil([&] { return !keyed || Shown(keyed); }, Describe(target) + " on screen for the key") || !keyed)
+        return false;
     if (!HasKeyboard(target))
         return false;
     std::vector<unsigned long> held;
@@ -478,6 +495,21 @@ QModelIndex TDriver::OpenPath(QTreeView* tree, const std::vector<QString>& path)
     return at;
 }
 
+bool TDriver::ChooseRow(QTableView* grid, const QString& text)
+{
+    Doing("choose the row \"" + Std(text) + "\"");
+    const int row = RowShowing(grid, text);
+    if (row < 0) {
+        ADD_FAILURE() << StepName() << ": no row shows it";
+        return false;
+    }
+    const QModelIndex current = grid->currentIndex();
+    if (current.isValid() && current.row() == row && grid->selectionModel() &&
+        grid->selectionModel()->isSelected(current))
+        return true;
+    return Click(grid->viewport(), CellOf(grid, text));
+}
+
 bool TDriver::ClickTab(QWidget* window, const QString& caption)
 {
     if (!window)
@@ -528,12 +560,87 @@ bool TDriver::CloseWindow(QWidget* window)
         return false;
     }
     Doing("close \"" + Std(window->windowTitle()) + "\" with Alt+F4");
-    if (!Activate(window))
+    QPointer<QWidget> held(window);
+    // An open popup holds the keyboard, so the key would go to the
+    // program: a person closes it with Escape first.
+    for (int n = 0; n < MaxPopups && QApplication::activePopupWidget(); ++n) {
+        QPointer<QWidget> popup = QApplication::activePopupWidget();
+        int escapes = 0;
+        const long was = m_delivered, read = m_input.Delivered();
+        if (!PressKeys({}, TXInput::KeySymOf(Qt::Key_Escape), escapes) ||
+            !WaitDelivered(was + escapes, "Escape to reach the open popup", read + escapes) ||
+            !WaitUntil([&] { return !popup || !popup->isVisible(); }, "the open popup to close"))
+            return false;
+    }
+    if (!held || !Activate(window) || !held)
         return false;
-    // The window manager takes F4 and asks the window to close; the
-    // caller waits for that.
+    // The window manager takes Alt+F4 and closes the window it holds for
+    // the active one, which it follows on its own connection, in its own
+    // time; an open popup holds the keyboard, and the key would go to the
+    // program. So the key waits until the program has the window active
+    // with no popup open; a window manager that names another window is
+    // asked once more, as a person clicks the title bar again. (Its record,
+    // _NET_ACTIVE_WINDOW, can lag behind the window it acts on, so it is
+    // asked, not waited for.)
+    bool asked = false;
+    std::string state;
+    const auto describe = [&] {
+        if (!held)
+            return;
+        const unsigned long id = held->winId();
+        const unsigned long managers = m_input.ManagersActiveWindow();
+        state = "the program " + std::string(held->isActiveWindow() ? "has" : "has not") +
+                " it active, the server's focus " + (m_input.FocusWithin(id) ? "is" : "is not") +
+                " in it, the window manager names " +
+                (managers == id ? std::string("it")
+                                : "0x" + QString::number(managers, 16).toStdString() + " (" + WindowNamed(managers) +
+                                      "), not 0x" + QString::number(id, 16).toStdString()) +
+                (QApplication::activePopupWidget() ? ", a popup is open" : "");
+    };
+    if (!WaitUntil(
+            [&] {
+                if (!held)
+                    return true;
+                const unsigned long id = held->winId();
+                if (!asked && held->isActiveWindow() && m_input.ManagersActiveWindow() != id) {
+                    asked = true;
+                    m_input.RequestActivation(id);
+                }
+                return held->isActiveWindow() && !QApplication::activePopupWidget();
+            },
+            "\"" + Std(window->windowTitle()) + "\" to be the active window with no popup open") ||
+        !held) {
+        describe();
+        if (held)
+            ADD_FAILURE() << StepName() << ": " << state;
+        return false;
+    }
+    const unsigned long f4 = TXInput::KeySymOf(Qt::Key_F4);
+    const long before = m_input.PressesRead(f4), shown = m_windowsShown;
     int releases = 0;
-    return PressKeys({TXInput::KeySymOf(Qt::Key_Alt)}, TXInput::KeySymOf(Qt::Key_F4), releases);
+    if (!PressKeys({TXInput::KeySymOf(Qt::Key_Alt)}, f4, releases))
+        return false;
+    // Taken by the window manager, the key never reaches the program; the
+    // window goes, or a question comes (and may have been answered, inside
+    // this wait, by now). A key the program
+    // reads went past the window manager.
+    const bool handled = WaitUntil(
+        [&] {
+            return !held || !held->isVisible() || !held->isActiveWindow() || m_windowsShown > shown ||
+                   m_input.PressesRead(f4) > before;
+        },
+        "the window manager to take Alt+F4");
+    if (handled && m_input.PressesRead(f4) > before) {
+        describe();
+        ADD_FAILURE() << StepName() << ": Alt+F4 reached the program, not the window manager: " << state;
+        Shot(nullptr, "key_missed_the_window_manager");
+        return false;
+    }
+    if (!handled) {
+        describe();
+        ADD_FAILURE() << StepName() << ": after Alt+F4 " << state;
+    }
+    return handled;
 }
 
 } // namespace orv::app::journeys

@@ -7,6 +7,7 @@
 #include "core/TfmMain.h"
 #include "platform/base/Guid.h"
 #include "platform/os/Registry.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Form.h"
@@ -178,6 +179,9 @@ void JourneyTest::StopOvm()
     // What their closing released.
     QCoreApplication::processEvents();
     app::StopOvm();
+    // A journey that closed the main window ended the program; the next
+    // one starts it again in this process.
+    platform::ui::Application().ClearTerminated();
 }
 
 std::string JourneyTest::Value(const std::string& sql)

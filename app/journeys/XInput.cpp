@@ -16,9 +16,11 @@ namespace {
 
 // Event codes of the core protocol and of the input extension's second
 // version, which the program may read instead.
+constexpr int WireKeyPress = 2;
 constexpr int WireKeyRelease = 3;
 constexpr int WireButtonRelease = 5;
 constexpr int WireGenericEvent = 35;
+constexpr int XiKeyPress = 2;
 constexpr int XiKeyRelease = 3;
 constexpr int XiButtonRelease = 5;
 
@@ -32,6 +34,16 @@ struct TWireEvent
     std::uint32_t Length;
     std::uint16_t EventType;
 };
+
+// A device event of the input extension: its key code ("detail") follows
+// the device and the time.
+struct TWireDeviceEvent
+{
+    TWireEvent Head;
+    std::uint16_t DeviceId;
+    std::uint32_t Time;
+    std::uint32_t Detail;
+} __attribute__((packed));
 
 } // namespace
 
@@ -167,6 +179,57 @@ void TXInput::RequestActivation(unsigned long window)
     Flush();
 }
 
+long TXInput::PressesRead(unsigned long keySym) const
+{
+    const KeyCode code = m_display ? XKeysymToKeycode(m_display, keySym) : 0;
+    return m_pressed[code];
+}
+
+bool TXInput::FocusWithin(unsigned long window) const
+{
+    if (!m_display)
+        return false;
+    Window focus = None;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    const Window root = DefaultRootWindow(m_display);
+    // Up from the focus to the root: the window itself or one of its own.
+    for (int depth = 0; focus != None && focus != PointerRoot && focus != root && depth < 32; ++depth) {
+        if (focus == window)
+            return true;
+        Window rootOut = None, parent = None;
+        Window* children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(m_display, focus, &rootOut, &parent, &children, &count))
+            return false;
+        if (children)
+            XFree(children);
+        focus = parent;
+    }
+    return false;
+}
+
+unsigned long TXInput::ManagersActiveWindow() const
+{
+    if (!m_display)
+        return 0;
+    const Atom active = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", True);
+    if (active == None)
+        return 0;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(m_display, DefaultRootWindow(m_display), active, 0, 1, False, XA_WINDOW,
+                                          &type, &format, &count, &after, &data);
+    unsigned long window = 0;
+    if (status == Success && type == XA_WINDOW && format == 32 && count == 1 && data)
+        window = *reinterpret_cast<unsigned long*>(data);
+    if (data)
+        XFree(data);
+    return window;
+}
+
 void TXInput::Flush()
 {
     XFlush(m_display);
@@ -178,6 +241,10 @@ bool TXInput::nativeEventFilter(const QByteArray& eventType, void* message, qint
         return false;
     const auto* event = static_cast<const TWireEvent*>(message);
     const int type = event->ResponseType & 0x7f;
+    if (type == WireKeyPress)
+        ++m_pressed[event->Extension]; // the core event's second byte is its key code
+    else if (type == WireGenericEvent && event->Extension == m_inputOpcode && event->EventType == XiKeyPress)
+        ++m_pressed[static_cast<const TWireDeviceEvent*>(message)->Detail & 0xff];
     if (type == WireKeyRelease || type == WireButtonRelease)
         ++m_delivered;
     else if (type == WireGenericEvent && event->Extension == m_inputOpcode &&

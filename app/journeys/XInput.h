@@ -57,6 +57,17 @@ public:
 
     // Releases (buttons and keys) that the program has read so far.
     long Delivered() const { return m_delivered; }
+    // Presses of the key (an X key symbol) that the program has read so
+    // far: a key that the window manager took never reaches it.
+    long PressesRead(unsigned long keySym) const;
+
+    // Where the X server sends keys now: whether its input focus is the X
+    // window or inside it.
+    bool FocusWithin(unsigned long window) const;
+    // The window the window manager holds for the active one (the root
+    // window's _NET_ACTIVE_WINDOW), 0 when none: the window its key
+    // bindings (Alt+F4) act on.
+    unsigned long ManagersActiveWindow() const;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -65,6 +76,8 @@ private:
     std::string m_problem;
     int m_inputOpcode = -1;
     long m_delivered = 0;
+    // Presses read, by key code.
+    long m_pressed[256] = {};
 };
 
 } // namespace orv::app::journeys

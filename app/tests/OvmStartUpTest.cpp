@@ -69,6 +69,16 @@ using namespace orv::platform::ui;
 
 namespace {
 
+// Working windows an earlier test of this program left on screen (the
+// System Designer, the class editor) are put away, so that the window list
+// holds this test's windows only.
+void HideOtherWorkingWindows()
+{
+    for (TCustomForm* f : std::vector<TCustomForm*>(Screen().FormList()))
+        if (dynamic_cast<orv::core::TfmT2Def*>(f) && f->Visible())
+            f->Hide();
+}
+
 class OvmStartUpTest : public OvmTest
 {
 protected:
@@ -229,6 +239,7 @@ TEST_F(OvmStartUpTest, MemoCellsOfGridsAreEditedInTheTextEditorWithoutPosting)
 TEST_F(OvmStartUpTest, WindowMenuListsAndRaisesOpenBaseForms)
 {
     StartAndShow();
+    HideOtherWorkingWindows();
     auto* window = Application().CreateForm<TWorkWindow>();
     window->Show();
     TTabControl* tabs = fmMain->tcWin;
@@ -693,6 +704,7 @@ TEST_F(OvmStartUpTest, UntitledDatabaseKeepsThePlainCaption)
 TEST_F(OvmStartUpTest, MinimizeAllHidesWindowsThatWaitForAChild)
 {
     StartAndShow();
+    HideOtherWorkingWindows();
     auto* waiting = Application().CreateForm<TWorkWindow>();
     auto* free = Application().CreateForm<TWorkWindow>();
     waiting->Show();

@@ -60,6 +60,7 @@ TfmDataMan::TfmDataMan(platform::component::TComponent* owner, platform::db::TIB
 {
     SetName("fmDataMan");
     SetCaption("Data Manager");
+    SetHelpKeyword("data-manager");
     SetBounds(0, 0, 462, 251);
     SetPosition(poScreenCenter);
 

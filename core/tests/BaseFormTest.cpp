@@ -7,6 +7,8 @@
 #include "platform/ui/Screen.h"
 
 #include <QCoreApplication>
+#include <QWidget>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,6 +194,9 @@ TEST_F(BaseFormTest, CallerIsDisabledWhileOpenAndRestoredOnClose)
         registry->log.clear();
         f->SetCallerForm(caller.get());
         EXPECT_FALSE(caller->Enabled());
+        // The window system keeps it above the window that waits for it.
+        ASSERT_NE(nullptr, f->Widget()->windowHandle());
+        EXPECT_EQ(caller->Widget()->windowHandle(), f->Widget()->windowHandle()->transientParent());
         if (!c.keepHidden) {
             EXPECT_EQ(std::vector<std::string>{"hidden caller"}, registry->log);
         }
@@ -268,9 +273,10 @@ TEST_F(BaseFormTest, RegistryHearsShowingCaptionsActivationAndModalRuns)
     });
     EXPECT_EQ(mrOk, dialog->ShowModal());
     EXPECT_EQ(main, registry->ActiveForm());
-    std::vector<std::string> want = {"shown main",   "activated main", "caption Main",   "hidden Main",
-                                     "shown dialog", "activated dialog", "shown Main", "hidden dialog",
-                                     "activated Main"};
+    // Disabled only while the dialog runs, the window keeps its tab: no
+    // hidden and shown around the run.
+    std::vector<std::string> want = {"shown main",       "activated main", "caption Main", "shown dialog",
+                                     "activated dialog", "hidden dialog",  "activated Main"};
     EXPECT_EQ(want, registry->log);
 }
 

@@ -210,7 +210,11 @@ void TfmExplorer::BuildControls()
     pnLButton->SetVisible(false);
     btLOK = makeButton(pnLButton, "btLOK", "&OK", 4);
     btLOK->OnClick.Set([this](component::TObject*) { PostEdit(); });
+    // Shown only while an object is edited: then Enter saves it and Esc
+    // drops the edit, as in a dialog.
+    btLOK->SetDefault(true);
     btLCancel = makeButton(pnLButton, "btLCancel", "&Cancel", 82);
+    btLCancel->SetCancel(true);
     btLCancel->OnClick.Set([this](component::TObject*) { CancelEdit(); });
     btLNext = makeButton(pnLButton, "btLNext", ">>", 160);
     btLNext->OnClick.Set([this](component::TObject*) {

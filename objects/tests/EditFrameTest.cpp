@@ -66,6 +66,9 @@ TEST(EditFrameLayoutTest, RowsFollowTheLayoutNumbers)
 
     form.Show();
     EXPECT_EQ(number, frame->FirstControl());
+    // The frame's focus request: the first field takes the keys.
+    frame->FocusContent();
+    EXPECT_EQ(number, form.ActiveControl());
 
     // Clearing while a control has the focus leaves the form without one.
     form.SetActiveControl(edit);

@@ -45,6 +45,9 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return m_terminated; }
+    // The program starts again in the same process (a test that ended it
+    // through its main window and logs in once more).
+    void ClearTerminated() { m_terminated = false; }
     // While on, the system's requests to end the program (a plain kill,
     // Ctrl+C in its terminal, its terminal going away) end it as closing its
     // main form does: menus and message boxes that wait for an answer are

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWindow>
 #include <QWidget>
 #include <deque>
 #include <exception>
@@ -449,11 +450,29 @@ void TCustomForm::SetVisible(bool visible)
         if (m_activeControl && m_activeControl->CanFocus())
             m_activeControl->SetFocus();
     } else {
+        const bool wasActive = Screen().ActiveForm() == this || Widget()->isActiveWindow();
         TControl::SetVisible(false);
         if (Screen().ActiveForm() == this)
             Screen().SetActiveForm(nullptr);
         DoHide();
+        if (wasActive)
+            ActivateNext();
     }
+}
+
+void TCustomForm::ActivateNext()
+{
+    // The window below takes the keys, so that the program's keys (the
+    // main strip's shortcuts) keep working after a window goes; the window
+    // system may pick none, or one of another program.
+    if (Application().Terminated() || Screen().ActiveForm())
+        return;
+    for (TCustomForm* f : Screen().FormList())
+        if (f != this && f->Visible() && f->Enabled() && f->Widget()->isVisible() && !f->Widget()->isMinimized()) {
+            f->Widget()->activateWindow();
+            Screen().SetActiveForm(f);
+            return;
+        }
 }
 
 void TCustomForm::VisibleChanged()
@@ -479,6 +498,25 @@ void TCustomForm::Show()
 void TCustomForm::SetInputModal(bool v)
 {
     Widget()->setWindowModality(v ? Qt::ApplicationModal : Qt::NonModal);
+}
+
+void TCustomForm::SetTransientFor(TCustomForm* parent)
+{
+    if (parent == this)
+        parent = nullptr;
+    if (!parent && !Widget()->windowHandle())
+        return;
+    // The native windows exist from here on, as the window system's link
+    // is between them.
+    Widget()->winId();
+    QWindow* own = Widget()->windowHandle();
+    QWindow* above = nullptr;
+    if (parent) {
+        parent->Widget()->winId();
+        above = parent->Widget()->windowHandle();
+    }
+    if (own && own->transientParent() != above)
+        own->setTransientParent(above);
 }
 
 void TCustomForm::ShowRestored()
@@ -591,6 +629,21 @@ void TCustomForm::DefaultHandler(TMessage& message)
     TWinControl::DefaultHandler(message);
 }
 
+namespace {
+
+bool EnabledUpTo(const TControl* control, const TControl* top)
+{
+    for (const TControl* c = control; c; c = c->Parent()) {
+        if (!c->Enabled())
+            return false;
+        if (c == top)
+            break;
+    }
+    return true;
+}
+
+} // namespace
+
 bool TCustomForm::DoKeyDown(int& key, TShiftState shift)
 {
     if (TWinControl::DoKeyDown(key, shift))
@@ -601,7 +654,10 @@ bool TCustomForm::DoKeyDown(int& key, TShiftState shift)
     std::function<TButton*(TWinControl*)> find = [&](TWinControl* w) -> TButton* {
         for (TControl* c : w->ControlList()) {
             if (auto* b = ObjectAs<TButton>(c))
-                if ((key == VK_RETURN ? b->AnswersEnter() : b->Cancel()) && b->Visible() && b->Enabled())
+                // Only a button the user sees and can press: a hidden one
+                // (on a panel shown only in another mode of the window)
+                // would act behind the user's back.
+                if ((key == VK_RETURN ? b->AnswersEnter() : b->Cancel()) && b->Showing() && EnabledUpTo(b, this))
                     return b;
             if (auto* cw = ObjectAs<TWinControl>(c))
                 if (TButton* b = find(cw))
@@ -639,6 +695,7 @@ TModalResult TCustomForm::ShowModal()
     std::vector<TCustomForm*> disabled;
     for (TCustomForm* f : Screen().FormList())
         if (f != this && f->Enabled()) {
+            f->m_blockedByModal = true;
             f->SetEnabled(false);
             disabled.push_back(f);
         }
@@ -646,14 +703,19 @@ TModalResult TCustomForm::ShowModal()
     m_modalResult = mrNone;
     auto restore = [&] {
         for (TCustomForm* f : disabled)
-            if (std::find(Screen().FormList().begin(), Screen().FormList().end(), f) != Screen().FormList().end())
+            if (std::find(Screen().FormList().begin(), Screen().FormList().end(), f) != Screen().FormList().end()) {
                 f->SetEnabled(true);
+                f->m_blockedByModal = false;
+            }
         m_modal = false;
         Hide();
         if (previous && std::find(Screen().FormList().begin(), Screen().FormList().end(), previous) !=
                             Screen().FormList().end() && previous->Visible())
             Screen().SetActiveForm(previous);
     };
+    // The window the user worked in (or the main window) is its parent.
+    TCustomForm* parent = previous && previous->Visible() ? previous : Application().MainForm();
+    SetTransientFor(parent && parent->Visible() ? parent : nullptr);
     try {
         Show();
         if (TDialogService::Unattended()) {

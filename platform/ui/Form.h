@@ -39,6 +39,10 @@ public:
     void SetWindowState(TWindowState v);
     TFormStyle FormStyle() const { return m_formStyle; }
     void SetFormStyle(TFormStyle v);
+    // The section of the program's help that F1 opens in this window;
+    // empty: the help's contents.
+    const std::string& HelpKeyword() const { return m_helpKeyword; }
+    void SetHelpKeyword(std::string v) { m_helpKeyword = std::move(v); }
     bool KeyPreview() const { return m_keyPreview; }
     void SetKeyPreview(bool v) { m_keyPreview = v; }
     TWinControl* ActiveControl() const;
@@ -51,6 +55,9 @@ public:
     // shown plainly closes. (Close on a modal form would end it with Cancel.)
     void EndDialog(TModalResult result);
     bool Modal() const { return m_modal; }
+    // Disabled only while another window of the program runs modally: the
+    // window is not waiting for a child of its own.
+    bool BlockedByModal() const { return m_blockedByModal; }
     // The rectangle the window has when it is not maximized.
     TRect NormalBounds() const;
 
@@ -77,6 +84,10 @@ public:
     // program, boxes of the platform's own (a report's progress) included,
     // as a modal window does. Set while the window is hidden.
     void SetInputModal(bool v);
+    // Tells the window system whose child the window is, so that it keeps
+    // the window above that one (a click on the parent's title does not
+    // bury it); none: a window of its own. Set before the window shows.
+    void SetTransientFor(TCustomForm* parent);
 
     // Called by the screen when the form gains or loses activation.
     virtual void Activate();
@@ -133,6 +144,9 @@ protected:
 private:
     friend class TFormWidget;
     void ApplyPosition();
+    // A window that went away while active hands the focus to the one
+    // below it.
+    void ActivateNext();
     // The next place of the cascade, below the main strip.
     void Cascade();
     void CloseModal();
@@ -147,10 +161,12 @@ private:
     TWindowState m_windowState = wsNormal;
     TFormStyle m_formStyle = fsNormal;
     bool m_keyPreview = false;
+    std::string m_helpKeyword;
     TWinControl* m_activeControl = nullptr;
     TMainMenu* m_menu = nullptr;
     TModalResult m_modalResult = mrNone;
     bool m_modal = false;
+    bool m_blockedByModal = false;
     bool m_active = false;
     bool m_created = false;
     bool m_shownOnce = false;

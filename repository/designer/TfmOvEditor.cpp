@@ -51,11 +51,11 @@ TfmOvEditor*& fmOvEditor()
     return editor;
 }
 
-ORV_IMPLEMENT_CLASS(TfmOvEditor, TForm)
+ORV_IMPLEMENT_CLASS(TfmOvEditor, core::TfmT2Def)
 void TfmOvEditor::DeclareProperties(component::TPropertyTable<TfmOvEditor>&) {}
 
 TfmOvEditor::TfmOvEditor(TComponent* owner)
-    : TForm(owner), m_core(std::make_unique<TClassEditorCore>(this)),
+    : core::TfmT2Def(owner), m_core(std::make_unique<TClassEditorCore>(this)),
       m_highlighter(std::make_unique<script::TEvalHighlighter>())
 {
     SetName("fmOvEditor");
@@ -717,7 +717,7 @@ void ShowDesignerMenuItems(bool on)
 
 void TfmOvEditor::DoShow()
 {
-    TForm::DoShow();
+    core::TfmT2Def::DoShow();
     ShowDesignerMenuItems(true);
     if (core::dm && core::FormsControl()) {
         const std::string placement = core::dm->DesignerRegistry().ReadString("Source Editor");
@@ -729,7 +729,12 @@ void TfmOvEditor::DoShow()
 void TfmOvEditor::DoHide()
 {
     ShowDesignerMenuItems(false);
-    TForm::DoHide();
+    core::TfmT2Def::DoHide();
+}
+
+bool TfmOvEditor::SaveOrDropUnsavedWork()
+{
+    return m_core->CloseAll();
 }
 
 void TfmOvEditor::DoClose(TCloseAction& action)
@@ -744,7 +749,7 @@ void TfmOvEditor::DoClose(TCloseAction& action)
     action = caHide;
     if (core::dm && !placement.empty())
         core::dm->DesignerRegistry().WriteString("Source Editor", placement);
-    TForm::DoClose(action);
+    core::TfmT2Def::DoClose(action);
 }
 
 } // namespace orv::repository::designer

@@ -2,6 +2,8 @@
 // The class editor: the open classes, their procedures in a tree with the
 // source of the chosen one, their object variables, and their designers.
 
+#include "core/TfmT2Def.h"
+#include "core/UnsavedWork.h"
 #include "platform/ui/Form.h"
 #include "repository/designer/ClassEditorCore.h"
 
@@ -37,9 +39,9 @@ using TVarValuePicker = std::function<void(platform::ui::TCustomForm* caller, co
                                            int currentID, std::function<void(const std::string&, int)> picked)>;
 TVarValuePicker& VarValuePicker();
 
-class TfmOvEditor : public platform::ui::TForm, public IClassEditorView
+class TfmOvEditor : public core::TfmT2Def, public IClassEditorView, public core::IUnsavedWork
 {
-    ORV_CLASS(TfmOvEditor, platform::ui::TForm)
+    ORV_CLASS(TfmOvEditor, core::TfmT2Def)
 
 public:
     explicit TfmOvEditor(platform::component::TComponent* owner);
@@ -92,6 +94,11 @@ public:
     void VarValue();
     // The chosen object of a variable (the explorer's picker calls it).
     void SetVariableValue(const std::string& name, int objectID);
+
+    // Before the program ends: each changed class is saved or dropped as
+    // the user answers, and the open classes close; false on Cancel, with
+    // the classes not yet answered still open.
+    bool SaveOrDropUnsavedWork() override;
 
 protected:
     void DoShow() override;

@@ -37,16 +37,17 @@ TfmOvProjExpl*& fmOvProjExpl()
     return window;
 }
 
-ORV_IMPLEMENT_CLASS(TfmOvProjExpl, TForm)
+ORV_IMPLEMENT_CLASS(TfmOvProjExpl, core::TfmT2Def)
 void TfmOvProjExpl::DeclareProperties(component::TPropertyTable<TfmOvProjExpl>&) {}
 
 TfmOvProjExpl::TfmOvProjExpl(TComponent* owner, TIBaseRPSLoader* store)
-    : TForm(owner), m_store(store ? store : RPSLoader())
+    : core::TfmT2Def(owner), m_store(store ? store : RPSLoader())
 {
     if (!m_store)
         throw Exception("The class repository is not open");
     SetName("fmOvProjExpl");
     SetCaption("System Designer");
+    SetHelpKeyword("system-designer");
     SetClientWidth(640);
     SetClientHeight(460);
     CreateComponents();
@@ -533,7 +534,7 @@ void TfmOvProjExpl::UpdateLockOwner(const std::string& name, const std::string& 
 
 void TfmOvProjExpl::DoShow()
 {
-    TForm::DoShow();
+    core::TfmT2Def::DoShow();
     RefreshLockList();
     // The placement, then the widths of the class page and the lock list's
     // panel, kept per user.
@@ -570,7 +571,7 @@ void TfmOvProjExpl::DoClose(TCloseAction& action)
         core::dm->DesignerRegistry().WriteString(
             "Designer Explorer", core::FormsControl()->GetFormPlacement(this) + "\\" +
                                      std::to_string(pcMain->Width()) + "\\" + std::to_string(pnBottom->Height()));
-    TForm::DoClose(action);
+    core::TfmT2Def::DoClose(action);
 }
 
 } // namespace orv::repository::designer

@@ -4,6 +4,7 @@
 // repository (check out, commit, undo, history, open, rename, delete,
 // export, add).
 
+#include "core/TfmT2Def.h"
 #include "platform/ui/Form.h"
 #include "repository/designer/DesignItems.h"
 
@@ -42,9 +43,9 @@ namespace orv::repository::designer {
 
 struct TKsObjDragObject;
 
-class TfmOvProjExpl : public platform::ui::TForm, public IDesignMainForm
+class TfmOvProjExpl : public core::TfmT2Def, public IDesignMainForm
 {
-    ORV_CLASS(TfmOvProjExpl, platform::ui::TForm)
+    ORV_CLASS(TfmOvProjExpl, core::TfmT2Def)
 
 public:
     // store: the repository store (the program's RPSLoader when nullptr).

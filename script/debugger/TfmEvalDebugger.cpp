@@ -4,6 +4,7 @@
 #include "platform/base/Text.h"
 #include "platform/component/Object.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
@@ -64,6 +65,7 @@ TfmEvalDebugger::TfmEvalDebugger(TComponent* owner) : TForm(owner), m_session(th
 {
     SetName("fmEvalDebugger");
     SetCaption("Script debugger");
+    SetHelpKeyword("debugger");
     SetBounds(0, 0, 660, 460);
     SetPosition(poScreenCenter);
 
@@ -105,6 +107,32 @@ TfmEvalDebugger::TfmEvalDebugger(TComponent* owner) : TForm(owner), m_session(th
     Panel1->SetAlign(alBottom);
     Panel1->SetHeight(26);
     Panel1->SetCaption("");
+    pnRunButtons = new TPanel(this);
+    pnRunButtons->SetName("pnRunButtons");
+    pnRunButtons->SetParent(Panel1);
+    pnRunButtons->SetAlign(alRight);
+    pnRunButtons->SetWidth(3 * 76 + 2);
+    pnRunButtons->SetBevelOuter(bvNone);
+    pnRunButtons->SetCaption("");
+    int buttonLeft = 1;
+    // A person finds the run commands on the window, not only in its menu;
+    // their keys work anywhere in it.
+    auto runButton = [&](const char* name, const char* caption, const char* hint, TMenuItem* item) {
+        auto* b = new TButton(this);
+        b->SetName(name);
+        b->SetParent(pnRunButtons);
+        b->SetCaption(caption);
+        b->SetHint(hint);
+        b->SetShowHint(true);
+        b->SetTabStop(false);
+        b->SetBounds(buttonLeft, 1, 75, 24);
+        buttonLeft += 76;
+        b->OnClick.Set([item](TObject*) { item->Click(); });
+        return b;
+    };
+    btRun = runButton("btRun", "Run", "Run (Esc)", imRun);
+    btStep = runButton("btStep", "Step", "Step (F8)", imStep);
+    btStepIn = runButton("btStepIn", "Step IN", "Step IN (F7)", StepIN1);
     edCurLine = new TEdit(this);
     edCurLine->SetName("edCurLine");
     edCurLine->SetParent(Panel1);

@@ -9,6 +9,7 @@
 #include <vector>
 
 namespace orv::platform::ui {
+class TButton;
 class TEdit;
 class TListBox;
 class TListView;
@@ -45,6 +46,11 @@ public:
     platform::ui::TListBox* liEvalText;
     platform::ui::TPanel* Panel1;
     platform::ui::TEdit* edCurLine;
+    // The stop's commands beside the current line, with their keys.
+    platform::ui::TPanel* pnRunButtons;
+    platform::ui::TButton* btRun;
+    platform::ui::TButton* btStep;
+    platform::ui::TButton* btStepIn;
     platform::ui::TListBox* liStack;
     platform::ui::TPopupMenu* ppPoints;
     platform::ui::TMenuItem* imAddPoint;

@@ -43,6 +43,7 @@ TfmEvalText::TfmEvalText(TComponent* owner, TSystemEval* evaluator)
 {
     SetName("fmEvalText");
     SetCaption("Eval window");
+    SetHelpKeyword("command-window");
     SetBounds(0, 0, 560, 420);
     SetPosition(poScreenCenter);
     Font()->SetName("Courier New");
@@ -98,6 +99,9 @@ TfmEvalText::TfmEvalText(TComponent* owner, TSystemEval* evaluator)
         if (ShortCutCommand(key, shift))
             key = 0;
     });
+    // Typing goes into the text at once (a space on the Eval button would
+    // run the empty text).
+    SetActiveControl(mmEvalText);
     UpdateButtons();
     Windows().push_back(this);
 }

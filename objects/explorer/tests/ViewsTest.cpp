@@ -561,3 +561,39 @@ TEST_F(ExplorerViewsTest, TheAccountWindowsObjectDetailOpensAnExplorerOnTheObjec
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ExplorerViewsTest, EscOnARowKeepsTheExplorerAndEnterSavesTheObjectBeingEdited)
+{
+    UseTestFrames();
+    Start();
+    TfmExplorer* e = OpenObjectInExplorer(folder, nullptr);
+    ASSERT_NE(nullptr, Grid(e));
+    e->Show();
+    const auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(Grid(e)->Widget(), &event);
+    };
+    // Nothing is edited: Esc has nothing to cancel, the window stays.
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(e->Visible());
+    EXPECT_FALSE(e->EditMode());
+
+    // A new object: Enter saves it, as the edit panel's OK does.
+    ASSERT_EQ(e, e->OpenInsertRecord());
+    e->SetFieldValue(e->FindFieldIndex("TITLE"), platform::base::TVariant(std::string("Washer")));
+    press(Qt::Key_Return);
+    EXPECT_FALSE(e->EditMode());
+    EXPECT_EQ(1, ScalarInt("select count(*) from obj where TITLE='Washer' and GID=" + std::to_string(folder)));
+
+    // Esc drops an edit at hand, and only the edit.
+    ASSERT_EQ(e, e->OpenInsertRecord());
+    e->SetFieldValue(e->FindFieldIndex("TITLE"), platform::base::TVariant(std::string("Spring")));
+    press(Qt::Key_Escape);
+    EXPECT_FALSE(e->EditMode());
+    EXPECT_TRUE(e->Visible());
+    EXPECT_EQ(0, ScalarInt("select count(*) from obj where TITLE='Spring'"));
+}
+
+} // namespace

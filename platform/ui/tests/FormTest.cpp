@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -146,6 +147,85 @@ TEST_F(FormTest, EnterAndEscPressDefaultAndCancelButtons)
         });
         EXPECT_EQ(want, form->ShowModal());
     }
+}
+
+TEST_F(FormTest, EnterAndEscLeaveButtonsTheUserCannotSeeOrPressAlone)
+{
+    // A window whose OK and Cancel sit on a panel shown only in another
+    // mode (a picker's): the keys pass them by.
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* edit = new TEdit(form.get());
+    edit->SetParent(form.get());
+    auto* panel = new TPanel(form.get());
+    panel->SetParent(form.get());
+    int clicks = 0;
+    for (bool isDefault : {true, false}) {
+        auto* b = new TButton(form.get());
+        b->SetParent(panel);
+        b->SetDefault(isDefault);
+        b->SetCancel(!isDefault);
+        b->OnClick.Set([&](TObject*) { ++clicks; });
+    }
+    form->Show();
+    const auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit->Widget(), &event);
+    };
+    const struct
+    {
+        const char* name;
+        bool shown;
+        bool enabled;
+        int clicks;
+    } cases[] = {
+        {"panel hidden", false, true, 0},
+        {"panel disabled", true, false, 0},
+        {"panel shown", true, true, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clicks = 0;
+        panel->SetVisible(c.shown);
+        panel->SetEnabled(c.enabled);
+        press(Qt::Key_Return);
+        press(Qt::Key_Escape);
+        EXPECT_EQ(c.clicks, clicks);
+        EXPECT_TRUE(form->Visible());
+    }
+}
+
+TEST_F(FormTest, AModalWindowIsTheChildOfTheWindowItWasOpenedFrom)
+{
+    auto parent = std::make_unique<TForm>(nullptr);
+    auto dialog = std::make_unique<TForm>(nullptr);
+    parent->Show();
+    QWindow* seen = nullptr;
+    TCustomForm::AnswerModal([&](TCustomForm& f) {
+        seen = f.Widget()->windowHandle()->transientParent();
+        f.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(mrOk, dialog->ShowModal());
+    EXPECT_EQ(parent->Widget()->windowHandle(), seen) << "the window manager keeps it above its parent";
+}
+
+TEST_F(FormTest, AWindowThatGoesHandsTheFocusToTheOneBelow)
+{
+    auto below = std::make_unique<TForm>(nullptr);
+    auto hidden = std::make_unique<TForm>(nullptr);
+    auto top = std::make_unique<TForm>(nullptr);
+    below->Show();
+    hidden->Show();
+    hidden->Hide();
+    top->Show();
+    ASSERT_EQ(top.get(), Screen().ActiveForm());
+    top->Close();
+    EXPECT_FALSE(top->Visible());
+    EXPECT_EQ(below.get(), Screen().ActiveForm()) << "the one below, not a hidden one";
+    // A window that was not the active one changes nothing.
+    top->Show();
+    Screen().SetActiveForm(below.get());
+    top->Hide();
+    EXPECT_EQ(below.get(), Screen().ActiveForm());
 }
 
 TEST_F(FormTest, ErrorInAnEventHandlerShowsTheErrorBoxAbortShowsNothing)

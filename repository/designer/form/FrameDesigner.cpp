@@ -101,8 +101,9 @@ TFrameDesigner::~TFrameDesigner()
         e->SetRoot(nullptr);
         e->SetDesigner(nullptr);
     }
-    // The inspector lets go of a selection it holds from this design.
-    ReleaseInspector(this);
+    // The inspector lets go of a selection it holds from this design, and
+    // goes when that leaves it empty.
+    InspectorDesignerGone(this);
     if (InspectorDesigner() == this)
         HandToInspector(nullptr, nullptr);
     // The window goes first, without the frame, which is the designer's.

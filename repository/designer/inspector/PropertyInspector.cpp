@@ -17,7 +17,7 @@ namespace orv::repository::designer {
 using namespace platform::component;
 using namespace platform::ui;
 
-ORV_IMPLEMENT_CLASS_NO_PROPS(TRAPropertyInspector, TForm)
+ORV_IMPLEMENT_CLASS_NO_PROPS(TRAPropertyInspector, core::TfmT2Def)
 
 namespace {
 
@@ -44,7 +44,7 @@ TPendingSelection& Pending()
 } // namespace
 
 TRAPropertyInspector::TRAPropertyInspector(TComponent* owner)
-    : TForm(owner), m_model(std::make_unique<TInspectorModel>())
+    : core::TfmT2Def(owner), m_model(std::make_unique<TInspectorModel>())
 {
     SetName("RAPropertyInspector");
     SetCaption("Object Inspector");
@@ -122,7 +122,7 @@ void TRAPropertyInspector::SetTabIndex(int index)
 
 void TRAPropertyInspector::DoShow()
 {
-    TForm::DoShow();
+    core::TfmT2Def::DoShow();
     if (!m_placementRead) {
         // The placement, the split and "Stay on top", once per window.
         m_placementRead = true;
@@ -140,7 +140,7 @@ void TRAPropertyInspector::DoShow()
 
 void TRAPropertyInspector::DoClose(TCloseAction& action)
 {
-    TForm::DoClose(action);
+    core::TfmT2Def::DoClose(action);
     action = caHide;
     if (Visible() && m_placementChanged)
         WriteDesignerPlacement(this, "Property Inspector",
@@ -151,7 +151,7 @@ void TRAPropertyInspector::DoClose(TCloseAction& action)
 
 void TRAPropertyInspector::Resized()
 {
-    TForm::Resized();
+    core::TfmT2Def::Resized();
     if (Visible())
         m_placementChanged = true;
 }
@@ -165,7 +165,7 @@ TRAPropertyInspector* CreatePropertyInspector()
 {
     if (!Instance()) {
         Instance() = new TRAPropertyInspector(&Application());
-        DesignerDestroyed() = ReleaseInspector;
+        DesignerDestroyed() = InspectorDesignerGone;
         TPendingSelection& pending = Pending();
         if (pending.Designer)
             Instance()->SetSelection(pending.Designer, &pending.Selection);
@@ -198,7 +198,7 @@ void InspectSelection(IKestrinClassInterface* designer, const TKestrinSelectionL
     pending.Selection.Assign(selection);
     if (!pending.Designer)
         pending.Selection.Clear();
-    DesignerDestroyed() = ReleaseInspector;
+    DesignerDestroyed() = InspectorDesignerGone;
 }
 
 void ReleaseInspector(IKestrinClassInterface* designer)
@@ -208,6 +208,17 @@ void ReleaseInspector(IKestrinClassInterface* designer)
     TRAPropertyInspector* pi = PropertyInspector();
     if (pi && designer && pi->Designer() == designer)
         pi->SetSelection(nullptr, nullptr);
+}
+
+void InspectorDesignerGone(IKestrinClassInterface* designer)
+{
+    TRAPropertyInspector* pi = PropertyInspector();
+    const bool showed = pi && designer && pi->Designer() == designer;
+    ReleaseInspector(designer);
+    // Nothing is left to inspect: the window goes with what it showed
+    // rather than stay behind empty.
+    if (showed && pi->Visible())
+        pi->Hide();
 }
 
 void InspectorRefreshValues(IKestrinClassInterface* designer)

@@ -3,6 +3,7 @@
 // window, the calls a designer makes when its selection changes, and the
 // hooks a designer may set to hear about edits made in the inspector.
 
+#include "core/TfmT2Def.h"
 #include "platform/ui/Form.h"
 #include "repository/designer/DesignerGate.h"
 
@@ -19,9 +20,9 @@ class TInspectorView;
 // Posted to the inspector after every property write: re-read the values.
 constexpr unsigned WM_INSPECTOR_REFRESH = platform::ui::WM_USER + 10;
 
-class TRAPropertyInspector : public platform::ui::TForm
+class TRAPropertyInspector : public core::TfmT2Def
 {
-    ORV_CLASS(TRAPropertyInspector, platform::ui::TForm)
+    ORV_CLASS(TRAPropertyInspector, core::TfmT2Def)
 
 public:
     explicit TRAPropertyInspector(platform::component::TComponent* owner);
@@ -75,6 +76,9 @@ void InspectSelection(IKestrinClassInterface* designer, const TKestrinSelectionL
 // A designer being destroyed: the inspector forgets its selection when it
 // shows this designer's objects.
 void ReleaseInspector(IKestrinClassInterface* designer);
+// A designer destroyed (its class closed, or read again after a commit):
+// released as above, and an inspector left empty by it is put away.
+void InspectorDesignerGone(IKestrinClassInterface* designer);
 // Re-reads the shown values when the inspector shows this designer (after
 // the designer moved or resized objects itself).
 void InspectorRefreshValues(IKestrinClassInterface* designer);

@@ -78,9 +78,12 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
         }
         m_mouseDown = true;
         ClickRow(x, y);
-        // The row's value takes the keys at once: typing follows the click.
-        if (EditControl->CanFocus())
+        // The row's value takes the keys at once, selected: typing follows
+        // the click and replaces the old value.
+        if (EditControl->CanFocus()) {
             EditControl->SetFocus();
+            EditControl->SelectAll();
+        }
     });
     PropList->OnMouseMove.Set([this](TObject*, TShiftState, int x, int y) {
         PropList->SetCursor(m_splitDragging || std::abs(x - m_split) <= 3 ? crSizeWE : crArrow);

@@ -1,5 +1,7 @@
 #include "repository/designer/tests/DesignerTestSupport.h"
 
+#include "core/TfmMain.h"
+
 #include "platform/base/Exception.h"
 #include "platform/editor/SourceEdit.h"
 #include "platform/os/Timer.h"
@@ -628,6 +630,80 @@ TEST_F(DesignerWindowTest, TheNewRepositoryCaptionIsSingleByteText)
     EXPECT_EQ(caption, shown);
     EXPECT_EQ(QString::fromUtf8("Добавление репозитария"), title);
     EXPECT_EQ(1, window->cbxRPS->Items()->Count());
+}
+
+TEST_F(DesignerWindowTest, TheProgramsCloseAsksTheClassEditorAboutItsChangedClasses)
+{
+    window->CheckOutClass("Base");
+    window->OpenClass("Base", false);
+    TfmOvEditor* editor = fmOvEditor();
+    ASSERT_NE(nullptr, editor);
+    // The main window reaches it through the interface it knows.
+    auto* holder = dynamic_cast<core::IUnsavedWork*>(static_cast<TCustomForm*>(editor));
+    ASSERT_NE(nullptr, holder);
+    TTreeNode* value = editor->FindProcNode("Value", "");
+    ASSERT_NE(nullptr, value);
+    editor->SelectNode(value);
+    editor->seText->SetText("RETURN 3");
+    editor->seText->SetModified(true);
+
+    // Cancel: the class stays open with its change, nothing is written.
+    TDialogService::AnswerMessage(mrCancel);
+    EXPECT_FALSE(holder->SaveOrDropUnsavedWork());
+    EXPECT_EQ("Save changes to BASE?", TDialogService::Shown().back().text);
+    ASSERT_NE(nullptr, editor->Current());
+    EXPECT_TRUE(editor->Current()->Modified);
+    EXPECT_FALSE(editor->Core().Classes().empty());
+
+    // Yes: saved, and the class closes with the program.
+    TDialogService::AnswerMessage(mrYes);
+    EXPECT_TRUE(holder->SaveOrDropUnsavedWork());
+    store->Commit();
+    EXPECT_EQ("RETURN 3", Value("select xText from KSN$RPS_FUNC where upper(Name)='VALUE' and IsLock=1"));
+    EXPECT_TRUE(editor->Core().Classes().empty());
+
+    // Nothing changed: nothing is asked.
+    const size_t shown = TDialogService::Shown().size();
+    EXPECT_TRUE(holder->SaveOrDropUnsavedWork());
+    EXPECT_EQ(shown, TDialogService::Shown().size());
+}
+
+} // namespace
+} // namespace orv::repository::designer::test
+
+namespace orv::repository::designer::test {
+namespace {
+
+TEST_F(DesignerWindowTest, TheDesignersWindowsHaveTabsAndComeBackThroughThem)
+{
+    TForm strip(nullptr);
+    auto* tabs = new TTabControl(&strip);
+    tabs->SetParent(&strip);
+    auto registry = std::make_unique<core::TOrvendaFormsControl>(tabs);
+    const auto tabTexts = [&] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < tabs->Tabs()->Count(); ++i)
+            texts.push_back(tabs->Tabs()->List()[i]);
+        return texts;
+    };
+    window->Hide();
+    window->Show();
+    window->CheckOutClass("Base");
+    window->OpenClass("Base", false);
+    ASSERT_NE(nullptr, fmOvEditor());
+    EXPECT_EQ((std::vector<std::string>{"System Designer", "Class Editor"}), tabTexts());
+
+    // Minimized, the System Designer comes back through its tab.
+    window->SetWindowState(wsMinimized);
+    const int at = registry->TabOf(window.get());
+    ASSERT_GE(at, 0);
+    registry->TabForm(at)->ShowRestored();
+    EXPECT_EQ(wsNormal, window->WindowState());
+
+    // Its classes closed, the class editor's tab goes.
+    ASSERT_TRUE(fmOvEditor()->SaveOrDropUnsavedWork());
+    EXPECT_EQ((std::vector<std::string>{"System Designer"}), tabTexts());
+    registry.reset();
 }
 
 } // namespace

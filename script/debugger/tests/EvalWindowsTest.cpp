@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QWidget>
 #include "platform/ui/Screen.h"
@@ -86,6 +87,17 @@ TEST_F(EvalWindowsTest, CommandWindowRunsTextKeepsHistoryAndListsResults)
     EXPECT_EQ(0, w->liEvalResults->Items()->Count());
 }
 
+TEST_F(EvalWindowsTest, CommandWindowOpensWithTheKeysInItsText)
+{
+    TfmEvalText* w = ShowEvalText(eval.get());
+    Application().ProcessMessages();
+    EXPECT_EQ(w->mmEvalText, w->ActiveControl());
+    QWidget* focus = w->Widget()->focusWidget();
+    ASSERT_NE(nullptr, focus);
+    EXPECT_TRUE(focus == w->mmEvalText->Widget() || w->mmEvalText->Widget()->isAncestorOf(focus))
+        << "the focus is on " << focus->metaObject()->className();
+}
+
 TEST_F(EvalWindowsTest, StepFromTheCommandWindowStopsInTheDebuggerWindow)
 {
     TfmEvalText* w = ShowEvalText(eval.get());
@@ -117,6 +129,36 @@ TEST_F(EvalWindowsTest, StepFromTheCommandWindowStopsInTheDebuggerWindow)
     EXPECT_FALSE(debugger->Visible());
     EXPECT_TRUE(w->Enabled());
     EXPECT_FALSE(eval->StepRequest);
+    EXPECT_EQ(0, TfmEvalDebugger::PendingStopAnswers());
+}
+
+// The stop's commands are on the window with their keys: F8 in the current
+// line steps, the Run button lets the run go on.
+TEST_F(EvalWindowsTest, TheDebuggerWindowHasRunAndStepButtonsAndTheirKeys)
+{
+    TfmEvalText* w = ShowEvalText(eval.get());
+    w->mmEvalText->SetText("a := 1\nb := a + 1\nc := b + 1\nRETURN c");
+    std::vector<std::string> seen;
+    TfmEvalDebugger::AnswerStop([&](TfmEvalDebugger& d) {
+        seen.push_back(d.edCurLine->Text());
+        EXPECT_EQ("Run", d.btRun->Caption());
+        EXPECT_EQ("Step (F8)", d.btStep->Hint());
+        EXPECT_EQ("Step IN (F7)", d.btStepIn->Hint());
+        EXPECT_TRUE(d.btRun->Showing());
+        QKeyEvent f8(QEvent::KeyPress, Qt::Key_F8, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.edCurLine->Widget(), &f8);
+    });
+    TfmEvalDebugger::AnswerStop([&](TfmEvalDebugger& d) {
+        seen.push_back(d.edCurLine->Text());
+        d.btStep->Click();
+    });
+    TfmEvalDebugger::AnswerStop([&](TfmEvalDebugger& d) {
+        seen.push_back(d.edCurLine->Text());
+        d.btRun->Click();
+    });
+    w->StepRun();
+    EXPECT_EQ((std::vector<std::string>{"a := 1", "b := a + 1", "c := b + 1"}), seen);
+    EXPECT_EQ("3", w->liEvalResults->Items()->List()[0]);
     EXPECT_EQ(0, TfmEvalDebugger::PendingStopAnswers());
 }
 

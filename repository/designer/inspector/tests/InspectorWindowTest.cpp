@@ -140,7 +140,7 @@ TEST_F(InspectorWindowTest, OneClickOnARowTakesTheKeys)
     QWidget* typing = QApplication::focusWidget();
     ASSERT_NE(nullptr, typing) << "the keys go nowhere";
     EXPECT_TRUE(typing == view->EditControl->Widget() || view->EditControl->Widget()->isAncestorOf(typing));
-    QTest::keyClick(typing, Qt::Key_A, Qt::ControlModifier);
+    // The old value is selected: what is typed replaces it.
     QTest::keyClicks(typing, "77");
     QTest::keyClick(typing, Qt::Key_Return);
     EXPECT_EQ(77, a->Width());
@@ -165,6 +165,23 @@ TEST_F(InspectorWindowTest, ASelectionMadeBeforeTheWindowExistsIsShownWhenItOpen
     view = &pi->View();
     EXPECT_EQ(nullptr, pi->Designer()) << "the designer let go of its selection";
     EXPECT_EQ("", view->pnSelected->Caption());
+}
+
+TEST_F(InspectorWindowTest, TheWindowGoesWithTheDesignerWhoseObjectsItShowed)
+{
+    // Another designer's end leaves it as it is.
+    Select({a});
+    auto other = std::make_unique<TTestDesigner>();
+    other.reset();
+    EXPECT_TRUE(pi->Visible());
+    EXPECT_EQ(designer.get(), pi->Designer());
+
+    // Its own designer's end (the class closed or read again): not left
+    // behind empty.
+    designer->SetOwnerObject(nullptr);
+    designer.reset();
+    EXPECT_EQ(nullptr, pi->Designer());
+    EXPECT_FALSE(pi->Visible());
 }
 
 TEST_F(InspectorWindowTest, ValueListShowsAtMostEightRows)

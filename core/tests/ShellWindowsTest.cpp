@@ -1,0 +1,165 @@
+// The main window with the working windows around it: what its close asks,
+// what its tab bar keeps while a dialog is up, where the focus goes.
+#include "core/TfmMain.h"
+#include "core/TfmT2Def.h"
+#include "core/UnsavedWork.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/HelpWindow.h"
+#include "platform/ui/Menus.h"
+#include "platform/db/testing/DatabaseFixture.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Screen.h"
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace orv::core;
+using namespace orv::platform::ui;
+
+namespace {
+
+// A working window holding work not saved yet: it answers the main
+// window's question as its user would, and notes that it was asked.
+class THoldingWindow : public TfmT2Def, public IUnsavedWork
+{
+public:
+    THoldingWindow(std::vector<std::string>& asked, bool answer) : TfmT2Def(nullptr), m_asked(asked), m_answer(answer) {}
+    bool SaveOrDropUnsavedWork() override
+    {
+        m_asked.push_back(Caption());
+        return m_answer;
+    }
+
+private:
+    std::vector<std::string>& m_asked;
+    bool m_answer;
+};
+
+class ShellWindowsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TDialogService::Reset();
+        main = std::make_unique<TfmMain>(nullptr);
+        Application().SetMainForm(main.get());
+        main->Show();
+    }
+    void TearDown() override
+    {
+        for (TfmT2Def* f : std::vector<TfmT2Def*>(main->Forms()->Forms()))
+            delete f;
+        QCoreApplication::processEvents();
+        main.reset();
+        TDialogService::Reset();
+    }
+    template <class T, class... A> T* Open(const std::string& caption, A&&... args)
+    {
+        auto* form = new T(std::forward<A>(args)...);
+        form->SetCaption(caption);
+        form->Show();
+        return form;
+    }
+
+    std::unique_ptr<TfmMain> main;
+};
+
+TEST_F(ShellWindowsTest, ClosingTheProgramAsksEachWindowWithUnsavedWorkAndACancelKeepsItOpen)
+{
+    std::vector<std::string> asked;
+    Open<TfmT2Def>("Plain", nullptr);
+    Open<THoldingWindow>("Saved or dropped", asked, true);
+    Open<THoldingWindow>("Cancelled", asked, false);
+    Open<THoldingWindow>("Not reached", asked, true);
+
+    // The query alone: the last window shown is asked first, the cancel
+    // stops the asking.
+    EXPECT_FALSE(main->CloseQuery());
+    EXPECT_EQ((std::vector<std::string>{"Not reached", "Cancelled"}), asked);
+
+    // The close itself: nothing ends, no window goes.
+    asked.clear();
+    main->Close();
+    EXPECT_FALSE(Application().Terminated());
+    EXPECT_TRUE(main->Visible());
+    EXPECT_EQ(4, main->tcWin->Tabs()->Count());
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ("Cancelled", asked.back());
+}
+
+TEST_F(ShellWindowsTest, ClosingTheProgramGoesOnWhenEveryWindowAnswered)
+{
+    std::vector<std::string> asked;
+    Open<THoldingWindow>("First", asked, true);
+    Open<THoldingWindow>("Second", asked, true);
+    EXPECT_TRUE(main->CloseQuery());
+    EXPECT_EQ((std::vector<std::string>{"Second", "First"}), asked);
+}
+
+std::vector<std::string> TabTexts(TfmMain& main)
+{
+    std::vector<std::string> texts;
+    for (int i = 0; i < main.tcWin->Tabs()->Count(); ++i)
+        texts.push_back(main.tcWin->Tabs()->List()[i]);
+    return texts;
+}
+
+TEST_F(ShellWindowsTest, TheTabBarKeepsItsTabsAndOrderWhileADialogIsUp)
+{
+    Open<TfmT2Def>("One", nullptr);
+    TfmT2Def* two = Open<TfmT2Def>("Two", nullptr);
+    Open<TfmT2Def>("Three", nullptr);
+    const std::vector<std::string> before{"One", "Two", "Three"};
+    ASSERT_EQ(before, TabTexts(*main));
+
+    std::vector<std::string> during;
+    TCustomForm::AnswerModal([&](TCustomForm& dialog) {
+        during = TabTexts(*main);
+        dialog.SetModalResult(mrOk);
+    });
+    TForm dialog(nullptr);
+    dialog.SetCaption("A dialog");
+    Screen().SetActiveForm(two);
+    EXPECT_EQ(mrOk, dialog.ShowModal());
+    EXPECT_EQ(before, during) << "no tab leaves while the dialog is up";
+    EXPECT_EQ(before, TabTexts(*main)) << "nor moves afterwards";
+
+    // A window waiting for a window it opened leaves the bar, and comes
+    // back to its place.
+    TfmT2Def* child = Open<TfmT2Def>("Child", nullptr);
+    child->SetCallerForm(two);
+    EXPECT_EQ((std::vector<std::string>{"One", "Three", "Child"}), TabTexts(*main));
+    child->Close();
+    EXPECT_EQ((std::vector<std::string>{"One", "Two", "Three"}), TabTexts(*main));
+}
+
+TEST_F(ShellWindowsTest, F1OpensTheActiveWindowsOwnSectionOfTheHelp)
+{
+    orv::platform::db::test::TTempFolder folder;
+    const std::string help = folder.File("help.html");
+    {
+        std::ofstream page(help);
+        page << "<html><body><h1>Contents</h1><h2 id=\"data-manager\">Data manager</h2></body></html>";
+    }
+    Application().SetHelpFile(help);
+    TfmT2Def* window = Open<TfmT2Def>("Data Manager", nullptr);
+    window->SetHelpKeyword("data-manager");
+    Screen().SetActiveForm(window);
+    main->miHelpContents->Click();
+    EXPECT_NE(std::string::npos, ShownHelpPage().find("#data-manager")) << ShownHelpPage();
+
+    // From the strip itself: the contents.
+    Screen().SetActiveForm(main.get());
+    main->miHelpContents->Click();
+    EXPECT_EQ(std::string::npos, ShownHelpPage().find('#')) << ShownHelpPage();
+    Application().SetHelpFile("");
+}
+
+} // namespace
