@@ -696,6 +696,53 @@ TEST_F(AccountingWindowsTest, PropertiesDialogCreatesAnAccountWithTwoLevels)
     delete dialog;
 }
 
+// The first sub-account below an account with levels is that account moved
+// below a copy: the dialog shows its levels, fixed, and OK keeps its
+// entries' level objects and its level balances.
+TEST_F(AccountingWindowsTest, PropertiesDialogForTheFirstSubAccountKeepsTheAccountsLevels)
+{
+    {
+        TLedgerService ledger(*session->DB);
+        TEntry e;
+        e.doc = doc;
+        e.date = DayOf(2026, 5, 12);
+        e.dr = {Account(1), {Obj(1, 2), 0, 0}, 0, 0, 0};
+        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
+        e.sum = 25;
+        ledger.SaveEntry(e);
+    }
+    const std::vector<Row> entries = Trn();
+    auto balances = [&] {
+        TLedgerSession s(Db());
+        return s.Rows("select xDate, Obj1, Obj2, Obj3, xSum from Detail where ACCN = ? order by 1, 2",
+                      {Int(Account(1))});
+    };
+    const std::vector<Row> before = balances();
+
+    TfmAccountProp dialog(nullptr);
+    dialog.InitNew(Account(1), chart.ledger);
+    dialog.Show();
+    EXPECT_TRUE(dialog.cbt[0]->Checked());
+    EXPECT_FALSE(dialog.cbt[0]->Enabled());
+    EXPECT_FALSE(dialog.cbn[0]->Enabled());
+    EXPECT_EQ(dialog.cbType[0]->CurrentID(), chart.levelFolder[0]);
+    EXPECT_TRUE(dialog.cbQty1->Checked());
+    EXPECT_TRUE(dialog.tsGeneral->TabVisible());
+    dialog.edName->SetText("A1-1");
+    dialog.edTitle->SetText("Goods in stock");
+    Shot(dialog, "account-properties-first-sub-account.png");
+    dialog.btOK->Click();
+    EXPECT_FALSE(dialog.Visible());
+    EXPECT_EQ(dialog.NewAccount(), Account(1));
+    EXPECT_NE(dialog.AccountField(), Account(1));
+    EXPECT_EQ(Trn(), entries);
+    EXPECT_EQ(balances(), before);
+    TLedgerSession s(Db());
+    EXPECT_EQ(s.Rows("select GID, GID1, Flags from ACCOUNT where ID = ?", {Int(Account(1))}),
+              (std::vector<Row>{{double(dialog.AccountField()), double(chart.levelFolder[0]),
+                                 double(AccQty1 | AccEmpty1)}}));
+}
+
 TEST_F(AccountingWindowsTest, PropertiesDialogShownModallyEndsWithOkOnceSaved)
 {
     TfmAccountProp dialog(nullptr);
