@@ -577,6 +577,7 @@ void TfmEditScreen::PrintReport()
         script::TEvalObject* o;
         ~FreeGuard() { o->Free(); }
     } guard{obj.get()};
+    obj->SharedData = SharedVars;
     auto* report = dynamic_cast<TfrReport*>(obj->GetInstance(script::MainEvaluator(), nullptr, nullptr));
     if (!report)
         throw base::Exception("Invalid class typecast");
@@ -597,12 +598,13 @@ void TfmEditScreen::PrintReport()
 }
 
 void RunFilterReport(const std::string& caption, const std::string& frameClass, int filterID,
-                     const std::string& printClass, void* reportContext, base::TDateTime workDate,
+                     const std::string& printClass, std::shared_ptr<script::TPrivateVariables> sharedVars,
+                     base::TDateTime workDate,
                      objects::TfrGroupFrame* groupFrame, TCustomForm* callerForm, TfmEditScreen& screen)
 {
     screen.SetCaption(caption);
     screen.PrintClass = printClass;
-    screen.ReportContext = reportContext;
+    screen.SharedVars = std::move(sharedVars);
     screen.GroupFrame = groupFrame;
     screen.LoadFilter(frameClass, filterID, 0, workDate, nullptr);
     if (screen.NeedsInput())
