@@ -918,6 +918,73 @@ TEST_F(AccountingWindowsTest, DetailWindowListsSumsAndDrillsDown)
     EXPECT_NE(o->Caption().find("Detail of"), std::string::npos);
 }
 
+// Each row's unit prices: amount over quantity, 0 without a quantity; shown
+// only where the account counts that quantity.
+TEST_F(AccountingWindowsTest, DetailWindowShowsUnitPricesOfTheCountedQuantities)
+{
+    {
+        TLedgerSession s(Db());
+        s.Exec("update ACCOUNT set Flags = ? where ID = ?", {Int(AccQty1 | AccQty2), Int(Account(3))});
+        s.Commit();
+    }
+    TLedgerService ledger(*session->DB);
+    auto post = [&](int o1, double sum, double qty1, double qty2) {
+        TEntry e;
+        e.doc = doc;
+        e.date = DayOf(2026, 5, 12);
+        e.dr = {Account(3), {o1, Obj(2, 0), Obj(3, 0)}, 0, qty1, qty2};
+        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
+        e.sum = sum;
+        ledger.SaveEntry(e);
+    };
+    post(Obj(1, 0), 90, 3, 0);
+    post(Obj(1, 1), 10, 4, 5);
+
+    TfmDetail* w = TfmDetail::ShowAccountDetail(nullptr, Account(3), 0, 0, 0, DayOf(2026, 5, 20));
+    TfrAccountDetail& f = *w->AccDetail;
+    struct PriceRow
+    {
+        const char* name;
+        int obj;
+        double price1, price2;
+        const char* shown1;
+    };
+    const PriceRow rows[] = {{"no second quantity", Obj(1, 0), 30, 0, "30.000"},
+                             {"both quantities", Obj(1, 1), 2.5, 2, "2.500"}};
+    for (const PriceRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(f.tb->Locate("OBJ", platform::base::TVariant(r.obj)));
+        EXPECT_DOUBLE_EQ(f.tb->FieldByName("PRICE1").AsFloat(), r.price1);
+        EXPECT_DOUBLE_EQ(f.tb->FieldByName("PRICE2").AsFloat(), r.price2);
+        EXPECT_EQ(f.tb->FieldByName("PRICE1").DisplayText(), r.shown1);
+    }
+    const struct
+    {
+        const char* name;
+        const char* label;
+    } columns[] = {{"PRICE1", "Price"}, {"PRICE2", "Price 2"}};
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.name);
+        platform::data::TField* field = f.tb->FindField(c.name);
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->Visible());
+        EXPECT_EQ(field->DisplayLabel(), c.label);
+        EXPECT_EQ(field->DisplayWidth(), 10);
+    }
+    Shot(*w, "account-detail-prices.png");
+
+    // Quantity 2 no longer counted: its price goes with its column.
+    {
+        TLedgerSession s(Db());
+        s.Exec("update ACCOUNT set Flags = ? where ID = ?", {Int(AccQty1), Int(Account(3))});
+        s.Commit();
+    }
+    f.RefreshData();
+    EXPECT_TRUE(f.tb->FieldByName("PRICE1").Visible());
+    EXPECT_FALSE(f.tb->FieldByName("PRICE2").Visible());
+    EXPECT_FALSE(f.tb->FieldByName("CUR_QTY2").Visible());
+}
+
 // A window the detail frame takes for an explorer.
 class TExplorerHost : public platform::ui::TForm, public objects::IExplorerWindow
 {
