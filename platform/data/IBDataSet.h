@@ -4,6 +4,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Params.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,15 @@ class TIBXSQLVAR;
 } // namespace orv::platform::db
 
 namespace orv::platform::data {
+
+// One statement of a data set as an error report shows it.
+struct TStatementState
+{
+    std::string text;
+    bool prepared = false;
+};
+// Select, refresh, insert, modify and delete, in this order.
+using TStatementStates = std::array<TStatementState, 5>;
 
 // The data set over the database: rows come from the select statement as the
 // cursor needs them (a Firebird cursor only moves forward, so every row read
@@ -57,6 +67,11 @@ public:
 
     bool CanModify() const override;
 
+    // The five statements' texts and whether each is prepared. A database
+    // error of any of them leaves the data set as EDataSetError
+    // (DataSetError.h), which carries these as they stood.
+    TStatementStates Statements() const;
+
 protected:
     void InternalInitFieldDefs() override;
     void InternalOpen() override;
@@ -80,6 +95,9 @@ private:
     };
 
     bool HasSQL(int which) const;
+    void InitFieldDefsFromSelect();
+    void ExecuteSelect();
+    void ApplyChange(TUpdateKind kind, std::vector<TVariant>& values, const std::vector<TVariant>& oldValues);
     db::TIBTransaction& UsedTransaction();
     void StartTransaction();
     db::TIBSQL& Statement(int which);
