@@ -349,7 +349,8 @@ void TIBDataSet::ApplyChange(TUpdateKind kind, std::vector<TVariant>& values, co
 {
     int which = kind == TUpdateKind::ukInsert ? kInsert : (kind == TUpdateKind::ukModify ? kModify : kDelete);
     if (!HasSQL(which))
-        DatabaseError("Cannot modify a read-only dataset");
+        DatabaseError(which != kInsert && !m_rowChangeRefusal.empty() ? m_rowChangeRefusal
+                                                                      : "Cannot modify a read-only dataset");
     StartTransaction();
     TIBSQL& statement = Statement(which);
     SetParams(statement, values, oldValues);

@@ -67,6 +67,12 @@ public:
 
     bool CanModify() const override;
 
+    // Rows that no statement can change (a table without a key) are still
+    // edited and deleted in the data set, and the change is refused when it
+    // is posted or applied, with this plain message. Empty: such a data set
+    // refuses the edit or delete at once.
+    void SetRowChangeRefusal(std::string message) { m_rowChangeRefusal = std::move(message); }
+
     // The five statements' texts and whether each is prepared. A database
     // error of any of them leaves the data set as EDataSetError
     // (DataSetError.h), which carries these as they stood.
@@ -83,8 +89,8 @@ protected:
     void InternalApplyBegin() override;
     void InternalApplyEnd(bool success) override;
     bool CanInsertRows() const override { return HasSQL(kInsert); }
-    bool CanEditRows() const override { return HasSQL(kModify); }
-    bool CanDeleteRows() const override { return HasSQL(kDelete); }
+    bool CanEditRows() const override { return HasSQL(kModify) || !m_rowChangeRefusal.empty(); }
+    bool CanDeleteRows() const override { return HasSQL(kDelete) || !m_rowChangeRefusal.empty(); }
 
 private:
     enum { kSelect, kRefresh, kInsert, kModify, kDelete, kStatementCount };
@@ -117,6 +123,7 @@ private:
     std::vector<Column> m_columns;
     TParams m_params;
     bool m_fetchNext = false;
+    std::string m_rowChangeRefusal;
 };
 
 // Converts a value into a statement parameter (NULL included).
