@@ -924,7 +924,9 @@ TEST_F(AccountingWindowsTest, DetailWindowShowsUnitPricesOfTheCountedQuantities)
 {
     {
         TLedgerSession s(Db());
-        s.Exec("update ACCOUNT set Flags = ? where ID = ?", {Int(AccQty1 | AccQty2), Int(Account(3))});
+        // Level fields unset: the objects' titles are shown beside the prices.
+        s.Exec("update ACCOUNT set Flags = ?, LevelFields = null where ID = ?",
+               {Int(AccQty1 | AccQty2), Int(Account(3))});
         s.Commit();
     }
     TLedgerService ledger(*session->DB);
