@@ -144,11 +144,26 @@ bool TAccountService::Load(int objectId, TStoredAccount& out)
     return true;
 }
 
+void CheckSplitKeepsLevels(const TStoredAccount& account, const TAccountChoice& choice)
+{
+    for (int k = 0; k < 3; ++k)
+        if (choice.gid[k] != account.gid[k] ||
+            (account.gid[k] && choice.required[k] != !(account.flags & kEmptyBit[k])))
+            throw base::Exception(SplitKeepsLevelsMessage(account.name));
+}
+
+std::string SplitKeepsLevelsMessage(const std::string& name)
+{
+    return "The account \"" + name + "\" keeps its analytic levels when its first sub-account is made: "
+           "change them in the account's properties afterwards.";
+}
+
 int TAccountService::Create(int& parent, int ledger, const TAccountChoice& choice)
 {
-    // A split may rewrite the account's entries: decided before the write
-    // transaction starts, which then holds postings off.
+    // A split holds postings off while the account moves: decided before
+    // the write transaction starts.
     bool split = false;
+    TStoredAccount old;
     {
         TWrite r(m_db, false);
         // Without it the server refuses the row by a foreign key; the user
@@ -157,7 +172,19 @@ int TAccountService::Create(int& parent, int ledger, const TAccountChoice& choic
             throw base::Exception(NoLedgerMessage);
         split = r.Int("select count(*) from Account where GID=" + Str(parent)) == 0 &&
             r.Int("select count(*) from Account where ID=" + Str(parent)) != 0;
+        if (split) {
+            auto q = r.Run("select GID1, GID2, GID3, Flags, Name from Account where ID=" + Str(parent));
+            q->ExecQuery();
+            old.id = parent;
+            for (int k = 0; k < 3; ++k)
+                old.gid[k] = q->Fields(k).AsInteger();
+            old.flags = q->Fields(3).AsInteger();
+            old.name = q->Fields(4).AsString();
+            q->Close();
+        }
     }
+    if (split)
+        CheckSplitKeepsLevels(old, choice);
     TWrite w(m_db, split);
     int account = w.Int("select gen_id(gen_obj, 1) from rdb$database");
     int siblings = w.Int("select count(*) from Account where GID=" + Str(parent));
@@ -176,38 +203,14 @@ int TAccountService::Create(int& parent, int ledger, const TAccountChoice& choic
         w.Commit();
         return account;
     }
-    // Split: the copy becomes the folder, the account moves below it and
-    // takes the name, title, levels and flags chosen; what it holds is
-    // rewritten for levels that change.
-    TStoredAccount old;
-    {
-        auto q = w.Run("select GID1, GID2, GID3, Flags from Account where ID=" + Str(parent));
-        q->ExecQuery();
-        old.id = parent;
-        for (int k = 0; k < 3; ++k)
-            old.gid[k] = q->Fields(k).AsInteger();
-        old.flags = q->Fields(3).AsInteger();
-        q->Close();
-    }
+    // Split: the copy becomes the folder and the account moves below it with
+    // its levels, entries and balances as they are; it takes the name, title,
+    // quantities and shown columns chosen.
     const int copy = SplitLeaf(w, parent);
-    // A new account's dialog offers no move-to object: added levels take
-    // the "NULL" object, and a level the account already had stays optional
-    // (a required level cannot hold the "NULL" object its entries carry).
-    int code[3], target[3];
-    TAccountChoice applied = choice;
-    for (int k = 0; k < 3; ++k) {
-        code[k] = LevelChange(old, choice, k);
-        target[k] = code[k] == LevelAdded ? 1 : 0;
-        if (code[k] == LevelMadeRequired) {
-            code[k] = LevelKept;
-            applied.required[k] = false;
-        }
-    }
-    Restructure(w, parent, code, target);
-    auto q = w.Run("update Account set Name=:Name, GID1=:GID1, GID2=:GID2, GID3=:GID3, Flags=:Flags, "
-                   "LevelFields=:LEVELFIELDS where ID=" +
-        Str(parent));
-    SetAccountParams(*q, applied);
+    auto q = w.Run("update Account set Name=:Name, Flags=:Flags, LevelFields=:LEVELFIELDS where ID=" + Str(parent));
+    q->ParamByName("NAME").SetAsString(choice.name);
+    q->ParamByName("FLAGS").SetAsInteger(choice.Flags());
+    q->ParamByName("LEVELFIELDS").SetAsInteger(choice.levelFields);
     q->ExecQuery();
     q->Close();
     w.Title(parent, m_lang, choice.title);

@@ -55,6 +55,14 @@ struct TStoredAccount
     bool isLink = false; // the object read was a shortcut to the account
 };
 
+// Told when the first sub-account of an account would change its levels:
+// the account keeps them, and with them its entries' objects and level
+// balances.
+std::string SplitKeepsLevelsMessage(const std::string& name);
+// Refuses with that message a choice whose levels (type folders, required)
+// differ from the account's.
+void CheckSplitKeepsLevels(const TStoredAccount& account, const TAccountChoice& choice);
+
 // The change code of one level (0-based) from the stored account to the
 // choice.
 int LevelChange(const TStoredAccount& stored, const TAccountChoice& choice, int level);
@@ -71,8 +79,10 @@ public:
     // sub-accounts (or under a folder that is no account) a new account is
     // inserted; under a leaf account the account is split: a copy with a
     // new id takes its place as a folder and the account itself, with its
-    // entries and balances, becomes the first sub-account with the chosen
-    // name, title, levels and flags. Returns the new node's account; parent
+    // levels, entries and balances, becomes the first sub-account with the
+    // chosen name, title, quantities and shown columns. A choice that
+    // changes its levels is refused (CheckSplitKeepsLevels) before anything
+    // is written. Returns the new node's account; parent
     // becomes the node that stands for the parent (the copy after a split).
     // An account needs the ledger: one that does not exist (0 on a fresh
     // database) is refused with NoLedgerMessage before anything is written.

@@ -5,6 +5,7 @@
 #include "objects/KsControls.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/db/IBDatabase.h"
+#include "platform/ui/BusyCursor.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Edits.h"
@@ -128,7 +129,21 @@ TfmAccountProp::TfmAccountProp(TComponent* owner) : TfmT2Def(owner)
 void TfmAccountProp::InitNew(int parentId, int ledgerId)
 {
     m_isNew = true;
+    m_split = false;
     m_stored = {};
+    // Below a leaf account the account itself becomes the first
+    // sub-account: it keeps its levels, so they are shown as they are and
+    // cannot be changed here.
+    TStoredAccount parent;
+    if (core::dm && core::dm->DB && TAccountService(*core::dm->DB, core::dm->Lang().ID()).Load(parentId, parent) &&
+        !parent.isLink && parent.subAccounts == 0) {
+        m_split = true;
+        for (int k = 0; k < 3; ++k)
+            m_stored.gid[k] = parent.gid[k];
+        m_stored.flags = parent.flags;
+        m_stored.levelFields = parent.levelFields;
+        m_stored.name = parent.name;
+    }
     m_stored.id = parentId;
     m_stored.ledger = ledgerId;
     m_newAccount = 0;
@@ -141,6 +156,7 @@ bool TfmAccountProp::LoadAccount(int objectId, bool& isLink)
         return false;
     m_stored = a;
     m_isNew = false;
+    m_split = false;
     m_newAccount = 0;
     isLink = a.isLink;
     edName->SetText(a.name);
@@ -165,10 +181,11 @@ void TfmAccountProp::DoShow()
         edName->SetText("");
         edTitle->SetText("");
     }
-    cbQty1->SetChecked(!m_isNew && (m_stored.flags & 1));
-    cbQty2->SetChecked(!m_isNew && (m_stored.flags & 2));
-    // An account with sub-accounts cannot change its levels.
-    const bool free = m_isNew || m_stored.subAccounts == 0;
+    cbQty1->SetChecked(m_stored.flags & 1);
+    cbQty2->SetChecked(m_stored.flags & 2);
+    // An account with sub-accounts cannot change its levels, nor can the
+    // account that becomes the first sub-account.
+    const bool free = m_isNew ? !m_split : m_stored.subAccounts == 0;
     for (int k = 0; k < 3; ++k) {
         cbt[k]->SetEnabled(free);
         cbt[k]->SetChecked(m_stored.gid[k] != 0);
@@ -210,7 +227,7 @@ void TfmAccountProp::UpdateControls()
             cbType[k]->CurrentID() != 0 && !m_isNew;
         edObj[k]->SetEnabled(moves);
         lb[k]->SetEnabled(moves);
-        cbn[k]->SetEnabled(used);
+        cbn[k]->SetEnabled(used && !m_split);
         if (used && !open)
             cbType[k]->SetObjectID(m_stored.gid[k]);
         if (!used) {
@@ -295,6 +312,7 @@ void TfmAccountProp::Ok()
 {
     if (!CheckLevelTypes())
         return;
+    const TBusyCursor busy(crSQLWait);
     TAccountService service(*core::dm->DB, core::dm->Lang().ID());
     if (m_isNew) {
         int parent = m_stored.id;

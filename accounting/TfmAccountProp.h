@@ -53,7 +53,9 @@ public:
     platform::ui::TButton* btOK;
     platform::ui::TButton* btCancel;
 
-    // A new account under parentId in the ledger.
+    // A new account under parentId in the ledger. Under a leaf account the
+    // dialog shows that account's levels, quantities and shown columns: it
+    // becomes the first sub-account and keeps its levels.
     void InitNew(int parentId, int ledgerId);
     // The account behind a tree object; false when there is none. isLink
     // tells that the object is a shortcut to an account elsewhere.
@@ -87,6 +89,7 @@ private:
 
     TStoredAccount m_stored;
     bool m_isNew = false;
+    bool m_split = false; // the new account is the parent itself, moved below a copy
     int m_newAccount = 0;
     bool m_updating = false;
 };

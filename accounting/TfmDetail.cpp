@@ -5,6 +5,7 @@
 #include "accounting/SideButtons.h"
 #include "accounting/TfmEditDetail.h"
 #include "accounting/TfmTransactions.h"
+#include "core/KsHelpers.h"
 #include "core/TFormsControl.h"
 #include "core/Tdm.h"
 #include "objects/ExplorerWindow.h"
@@ -15,6 +16,7 @@
 #include "platform/component/PropertyTable.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldKinds.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBSQL.h"
@@ -247,16 +249,43 @@ void TfrAccountDetail::OpenDetail(bool firstOpen)
         HostForm->SetCaption(Query.Caption);
     tb->SelectSQL().SetText(Query.Statement);
     Query.SetParams(*tb);
+    AddPriceFields();
     tb->Open();
     AfterOpen();
     SetVisible(true);
     RowChanged();
 }
 
+void TfrAccountDetail::AddPriceFields()
+{
+    // The unit prices are worked out per row: the statement's columns become
+    // the data set's fields, and the two prices are added after them.
+    tb->FieldDefs().Update();
+    tb->CreateFields();
+    for (const char* name : {"PRICE1", "PRICE2"})
+        if (!tb->FindField(name)) {
+            auto f = std::make_unique<data::TFloatField>();
+            f->SetFieldName(name);
+            f->SetCalculated(true);
+            tb->AddField(std::move(f));
+        }
+    tb->OnCalcFields = [](data::TDataSet* ds) {
+        auto price = [ds](const char* qtyName) {
+            const data::TField* qty = ds->FindField(qtyName);
+            return core::SafeDiv(ds->FieldByName("CUR_SUM").AsFloat(), qty ? qty->AsFloat() : 0);
+        };
+        ds->FieldByName("PRICE1").SetAsFloat(price("CUR_QTY1"));
+        ds->FieldByName("PRICE2").SetAsFloat(price("CUR_QTY2"));
+    };
+}
+
 void TfrAccountDetail::CloseDetail()
 {
     if (tb->Active())
         tb->Close();
+    // The next open may list other columns (the view choices, object mode).
+    tb->ClearFields();
+    tb->FieldDefs().Clear();
     if (tr->InTransaction())
         tr->Commit();
 }
@@ -284,12 +313,16 @@ void TfrAccountDetail::AfterOpen()
     label("TITLE3", "Outer detail", 20, "");
     label("CUR_SUM", "Amount", 15, "0.00");
     label("CUR_QTY1", "Qty", 12, "0.000");
+    label("PRICE1", "Price", 10, "0.000");
+    label("PRICE2", "Price 2", 10, "0.000");
     label("CUR_QTY2", "Qty 2", 12, "0.000");
     if (!Query.ObjectMode()) {
-        if (data::TField* f = tb->FindField("CUR_QTY1"))
-            f->SetVisible(Query.Flags & 1);
-        if (data::TField* f = tb->FindField("CUR_QTY2"))
-            f->SetVisible(Query.Flags & 2);
+        for (const char* name : {"CUR_QTY1", "PRICE1"})
+            if (data::TField* f = tb->FindField(name))
+                f->SetVisible(Query.Flags & 1);
+        for (const char* name : {"CUR_QTY2", "PRICE2"})
+            if (data::TField* f = tb->FindField(name))
+                f->SetVisible(Query.Flags & 2);
     }
     // The footer: the sum of the amounts listed. A date or outer-path column
     // that no row fills (objects without dates, objects on the first level)

@@ -128,6 +128,7 @@ public:
 
 private:
     void AfterOpen();
+    void AddPriceFields();
     void RowChanged();
     void ToggleView(platform::ui::TMenuItem* item);
     void ClearSummary();

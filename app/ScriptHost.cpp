@@ -4,6 +4,7 @@
 #include "app/InspectorHost.h"
 #include "app/ReportHost.h"
 
+#include "core/TfmExceptionSQL.h"
 #include "objects/ObjectLayer.h"
 #include "objects/TfmFindLine.h"
 #include "objects/explorer/Explorer.h"
@@ -170,6 +171,7 @@ void RegisterServices()
     RegisterDesignerServices();
     RegisterReportServices();
     RegisterInspectorServices();
+    core::RegisterSQLErrorWindow();
 }
 
 void UnregisterServices()

@@ -383,6 +383,13 @@ void TGenSQL::GetUpdateSQL(const std::string& tableName, std::string& sql)
     sql = "update " + tableName + " set " + set + CrLf + "where " + where;
 }
 
+bool TGenSQL::HasKeyFields(const std::string& tableName)
+{
+    TGenKeys keys;
+    GetKeyFields(tableName, keys);
+    return !keys.empty();
+}
+
 void TGenSQL::GetDeleteSQL(const std::string& tableName, std::string& sql)
 {
     m_usedWheres.clear();

@@ -69,6 +69,8 @@ public:
     // every row.
     void GetUpdateSQL(const std::string& tableName, std::string& sql);
     void GetDeleteSQL(const std::string& tableName, std::string& sql);
+    // Whether the table has key columns, so that the two above can be built.
+    bool HasKeyFields(const std::string& tableName);
 
 protected:
     virtual void GetFieldList(std::string& text);

@@ -1,5 +1,7 @@
 #include "core/TfmExceptionSQL.h"
 
+#include "platform/data/DataSetError.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Bitmap.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Edits.h"
@@ -102,6 +104,22 @@ void TfmExceptionSQL::ShowError(const std::exception& e, const TDataSetStatement
     auto dialog = std::make_unique<TfmExceptionSQL>(nullptr);
     dialog->Prepare(e, dataSet);
     dialog->ShowModal();
+}
+
+bool TfmExceptionSQL::ShowDataSetError(const std::exception& e)
+{
+    const auto* error = dynamic_cast<const platform::data::EDataSetError*>(&e);
+    if (!error)
+        return false;
+    const platform::data::TStatementStates& s = error->Statements();
+    auto state = [](const platform::data::TStatementState& st) { return TSQLStatementState{st.text, st.prepared}; };
+    ShowError(e, TDataSetStatements{state(s[0]), state(s[1]), state(s[2]), state(s[3]), state(s[4])});
+    return true;
+}
+
+void RegisterSQLErrorWindow()
+{
+    Application().SetErrorWindow([](const std::exception& e) { return TfmExceptionSQL::ShowDataSetError(e); });
 }
 
 } // namespace orv::core

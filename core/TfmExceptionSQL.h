@@ -44,8 +44,15 @@ public:
 
     // Modal; the dialog is freed afterwards.
     static void ShowError(const std::exception& e, const TDataSetStatements& dataSet);
+    // ShowError for a data set's database error (one that carries the data
+    // set's statements); false for any other error.
+    static bool ShowDataSetError(const std::exception& e);
     // Fills the dialog as ShowError does, without showing it.
     void Prepare(const std::exception& e, const TDataSetStatements& dataSet);
 };
+
+// Makes the dialog what the application shows for a data set's database
+// error (a grid's, a form's), instead of the plain error box.
+void RegisterSQLErrorWindow();
 
 } // namespace orv::core

@@ -215,6 +215,11 @@ void TfrGridObject::PrepareFields()
     BuildGridQuery(s, GroupInfo(), designed);
 }
 
+std::string NoKeyMessage(const std::string& tableName)
+{
+    return "The table \"" + tableName + "\" has no key: its rows can be read, but not changed or deleted.";
+}
+
 void TfrGridObject::PrepareData()
 {
     TSharedConf& s = *SharedConf;
@@ -230,16 +235,26 @@ void TfrGridObject::PrepareData()
     std::string sql;
     s.Query->GetSelectSQL(sql);
     tb->SelectSQL().SetText(sql);
-    s.Query->GetRefreshSQL(sql);
-    tb->RefreshSQL().SetText(sql);
     s.Query->GetInsertSQL(t.Name, sql);
     tb->InsertSQL().SetText(sql);
-    // The folder's conditions come along qualified by the select's alias:
-    // the statements name the table by it too.
-    s.Query->GetUpdateSQL(t.Name, sql);
-    tb->ModifySQL().SetText(WithAlias(sql, "update " + t.Name + " ", "M "));
-    s.Query->GetDeleteSQL(t.Name, sql);
-    tb->DeleteSQL().SetText(WithAlias(sql, "delete from " + t.Name + " ", "M "));
+    // Without a key no statement can find a row again: the rows are read,
+    // and a change of one is refused when it is posted or deleted.
+    if (!s.Query->HasKeyFields(t.Name)) {
+        tb->RefreshSQL().Clear();
+        tb->ModifySQL().Clear();
+        tb->DeleteSQL().Clear();
+        tb->SetRowChangeRefusal(NoKeyMessage(t.Name));
+    } else {
+        s.Query->GetRefreshSQL(sql);
+        tb->RefreshSQL().SetText(sql);
+        // The folder's conditions come along qualified by the select's
+        // alias: the statements name the table by it too.
+        s.Query->GetUpdateSQL(t.Name, sql);
+        tb->ModifySQL().SetText(WithAlias(sql, "update " + t.Name + " ", "M "));
+        s.Query->GetDeleteSQL(t.Name, sql);
+        tb->DeleteSQL().SetText(WithAlias(sql, "delete from " + t.Name + " ", "M "));
+        tb->SetRowChangeRefusal({});
+    }
 
     if (!s.Transaction->InTransaction())
         s.Transaction->StartTransaction();

@@ -33,6 +33,9 @@ class TActionsCollectionItem;
 class TFieldsContainer;
 struct TGroupInfo;
 
+// Told when a row of a table without a key is changed or deleted.
+std::string NoKeyMessage(const std::string& tableName);
+
 // The rows of a view's table for the open folder in a data grid. Its
 // statements come from the view's shared query, which every frame of the
 // view fills; the data set runs on the view's own transaction, committed

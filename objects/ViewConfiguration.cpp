@@ -186,6 +186,7 @@ void TSharedConf::MakeActionsObject(const std::string& className)
     vmt->ReadForm(Actions);
     std::shared_ptr<script::TEvalObject> obj = script::TEvalObject::Create(vmt);
     obj->SetInstance(std::move(m_ownedActions));
+    obj->SharedData = SharedVars;
     ActionsObject = std::move(obj);
     ActionsObject->HookEvents();
 }
@@ -457,6 +458,7 @@ TfrGroupFrame* TSharedConf::CreateFrame(script::TEvalObjVMT* scriptClass, TClass
     frame->ViewContainer = container;
     frame->SharedConf = this;
     frame->OwnerForm = container ? container->Form : nullptr;
+    obj->SharedData = SharedVars;
     return frame;
 }
 
@@ -489,6 +491,8 @@ void TSharedConf::ReleaseFrame(TfrGroupFrame* frame)
     // leaves scripts that still hold the object with no native pointer.
     std::shared_ptr<script::TEvalObject> obj = std::move(frame->ScriptHolder);
     frame->ScriptObject = nullptr;
+    if (obj)
+        obj->SharedData = nullptr;
     if (obj && obj->Instance() == frame)
         obj->SetInstance(nullptr);
     else

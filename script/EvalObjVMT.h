@@ -195,6 +195,10 @@ public:
     explicit TCustomEvalObject(TEvalObjVMT* vmt);
     TEvalObjVMT* Vmt = nullptr;
     TVariableValueList ObjectValues;
+    // Variables shared with the other script objects of one window (an
+    // explorer's frames, actions, commands and reports): a run of this
+    // object, and what it calls, finds them after the PRIVATE ones.
+    std::shared_ptr<TPrivateVariables> SharedData;
 
     virtual TEvalVariable* FindProperty(const std::string& name) { return Vmt ? Vmt->FindProperty(name) : nullptr; }
     virtual TNativeObject* Instance() const { return nullptr; }

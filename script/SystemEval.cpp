@@ -177,6 +177,10 @@ TEvalVariable* TSystemEval::FindVariable(const std::string& name, TEvalState* st
                 return v;
         if (TEvalVariable* v = FindPrivate(state, name))
             return v;
+        for (TEvalState* st = state; st; st = st->Parent)
+            if (st->Obj && st->Obj->SharedData)
+                if (TEvalVariable* v = st->Obj->SharedData->Find(name))
+                    return v;
     }
     if (obj)
         if (TEvalVariable* v = obj->FindProperty(name))

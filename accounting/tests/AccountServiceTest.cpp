@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace orv::accounting {
 namespace {
 
@@ -137,19 +139,19 @@ TEST_P(AccountServiceTest, FirstSubAccountSplitsALeafAccountKeepingItsEntries)
     ledger.SaveEntry(Entry(Acc(0), 0, Acc(1), 40));
     TStoredAccount before;
     ASSERT_TRUE(accounts->Load(Acc(0), before));
+    const std::vector<Row> entries = Rows("select ObjID, DR, OD1, CR, OC1, xSum from TRN order by ObjID");
+    const std::vector<Row> balances =
+        Rows("select xDate, Obj1, Obj2, Obj3, xSum from Detail where ACCN = ? order by 1, 2", {Int(Acc(0))});
 
     TAccountChoice c;
     c.name = "A0-1";
     c.title = "Cash desk";
-    c.gid[0] = chart.levelFolder[0];
-    c.required[0] = true;
     c.qty1 = true;
     int node = Acc(0);
     int made = accounts->Create(node, chart.ledger, c);
 
-    // The account keeps its id below the new folder, with the name, title,
-    // level and flags chosen; its entry got the "NULL" object at the new
-    // level and its balance a level-1 row.
+    // The account keeps its id below the new folder, with the name, title
+    // and quantities chosen, and its entry and balances as they were.
     EXPECT_EQ(made, Acc(0));
     ASSERT_NE(node, Acc(0));
     TStoredAccount sub, folder;
@@ -158,7 +160,7 @@ TEST_P(AccountServiceTest, FirstSubAccountSplitsALeafAccountKeepingItsEntries)
     EXPECT_EQ(sub.parent, node);
     EXPECT_EQ(sub.name, "A0-1");
     EXPECT_EQ(sub.title, "Cash desk");
-    EXPECT_EQ(sub.gid[0], chart.levelFolder[0]);
+    EXPECT_EQ(sub.gid[0], 0);
     EXPECT_EQ(sub.flags, 1);
     EXPECT_EQ(folder.parent, before.parent);
     EXPECT_EQ(folder.name, before.name);
@@ -166,11 +168,76 @@ TEST_P(AccountServiceTest, FirstSubAccountSplitsALeafAccountKeepingItsEntries)
     EXPECT_EQ(folder.gid[0], 0);
     EXPECT_EQ(folder.flags, 0);
     EXPECT_EQ(folder.subAccounts, 1);
-    EXPECT_EQ(Rows("select OD1, xSum from TRN where DR = ?", {Int(made)}), (std::vector<Row>{{1, 40}}));
-    EXPECT_EQ(Rows("select Obj1, xSum from Detail where ACCN = ? and xDate = ? order by 1",
-                  {Int(made), Day(DayOf(2026, 6, 1))}),
-        (std::vector<Row>{{0, 40}, {1, 40}}));
+    EXPECT_EQ(Rows("select ObjID, DR, OD1, CR, OC1, xSum from TRN order by ObjID"), entries);
+    EXPECT_EQ(Rows("select xDate, Obj1, Obj2, Obj3, xSum from Detail where ACCN = ? order by 1, 2", {Int(made)}),
+              balances);
     EXPECT_EQ(Rows("select count(*) from Detail where ACCN = ? and Obj1 = 0", {Int(node)}), (std::vector<Row>{{2}}));
+}
+
+// The account that becomes the first sub-account keeps its analytic levels:
+// its entries' level objects, level balances and turnovers stay. A choice
+// that would change a level is refused before anything is written.
+TEST_P(AccountServiceTest, FirstSubAccountKeepsTheLevelsAndLevelDataOfTheAccount)
+{
+    // A1: level 1 optional, quantity 1; entries on two level-1 objects.
+    TLedgerService ledger(Db());
+    ledger.SaveEntry(Entry(Acc(1), chart.objects[0][0], Acc(0), 40));
+    ledger.SaveEntry(Entry(Acc(1), chart.objects[0][1], Acc(0), 15, 12));
+    TStoredAccount a1;
+    ASSERT_TRUE(accounts->Load(Acc(1), a1));
+    const std::string trnSql = "select ObjID, DR, OD1, OD2, CR, OC1, xSum from TRN order by ObjID, xSum";
+    const std::string detailSql =
+        "select xDate, Obj1, Obj2, Obj3, CNG, xSum, Qty1 from Detail where ACCN = ? order by 1, 2, 3";
+    const std::string troSql =
+        "select xDate, Obj1, Obj2, Obj3, Debit, Credit from TRO where ACCN = ? order by 1, 2, 3";
+    const std::vector<Row> entries = Rows(trnSql);
+    const std::vector<Row> balances = Rows(detailSql, {Int(Acc(1))});
+    const std::vector<Row> turnovers = Rows(troSql, {Int(Acc(1))});
+    ASSERT_GT(Rows("select count(*) from Detail where ACCN = ? and Obj1 <> 0", {Int(Acc(1))}).at(0).at(0), 0)
+        << "the account has level balances to keep";
+
+    TAccountChoice kept;
+    kept.name = "A1-1";
+    kept.title = "Goods in stock";
+    kept.gid[0] = chart.levelFolder[0];
+    kept.qty1 = true;
+    kept.levelFields = a1.levelFields;
+
+    struct Case
+    {
+        const char* name;
+        std::function<void(TAccountChoice&)> change;
+    };
+    const Case refused[] = {
+        {"level 1 dropped", [](TAccountChoice& c) { c.gid[0] = 0; }},
+        {"level 2 added", [&](TAccountChoice& c) { c.gid[1] = chart.levelFolder[1]; }},
+        {"level 1 made required", [](TAccountChoice& c) { c.required[0] = true; }},
+    };
+    for (const Case& row : refused) {
+        SCOPED_TRACE(row.name);
+        TAccountChoice c = kept;
+        row.change(c);
+        const TState before = State();
+        int node = Acc(1);
+        EXPECT_EQ(Refusal([&] { accounts->Create(node, chart.ledger, c); }), SplitKeepsLevelsMessage("A1"));
+        EXPECT_EQ(node, Acc(1));
+        EXPECT_EQ(State(), before);
+        EXPECT_EQ(Rows("select count(*) from ACCOUNT where GID = ?", {Int(Acc(1))}), (std::vector<Row>{{0}}));
+    }
+
+    int node = Acc(1);
+    ASSERT_EQ(accounts->Create(node, chart.ledger, kept), Acc(1));
+    ASSERT_NE(node, Acc(1));
+    TStoredAccount sub;
+    ASSERT_TRUE(accounts->Load(Acc(1), sub));
+    EXPECT_EQ(sub.parent, node);
+    EXPECT_EQ(sub.name, "A1-1");
+    EXPECT_EQ(sub.gid[0], chart.levelFolder[0]);
+    EXPECT_EQ(sub.flags, a1.flags);
+    EXPECT_EQ(Rows(trnSql), entries);
+    EXPECT_EQ(Rows(detailSql, {Int(Acc(1))}), balances);
+    EXPECT_EQ(Rows(troSql, {Int(Acc(1))}), turnovers);
+    EXPECT_EQ(Rows("select count(*) from KSN$REFLECTION where LOCK_ACCN <> 0"), (std::vector<Row>{{0}}));
 }
 
 TEST_P(AccountServiceTest, OnlyChangedPropertiesAreWrittenAndLevelsNeedNoOpenPostings)

@@ -696,6 +696,53 @@ TEST_F(AccountingWindowsTest, PropertiesDialogCreatesAnAccountWithTwoLevels)
     delete dialog;
 }
 
+// The first sub-account below an account with levels is that account moved
+// below a copy: the dialog shows its levels, fixed, and OK keeps its
+// entries' level objects and its level balances.
+TEST_F(AccountingWindowsTest, PropertiesDialogForTheFirstSubAccountKeepsTheAccountsLevels)
+{
+    {
+        TLedgerService ledger(*session->DB);
+        TEntry e;
+        e.doc = doc;
+        e.date = DayOf(2026, 5, 12);
+        e.dr = {Account(1), {Obj(1, 2), 0, 0}, 0, 0, 0};
+        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
+        e.sum = 25;
+        ledger.SaveEntry(e);
+    }
+    const std::vector<Row> entries = Trn();
+    auto balances = [&] {
+        TLedgerSession s(Db());
+        return s.Rows("select xDate, Obj1, Obj2, Obj3, xSum from Detail where ACCN = ? order by 1, 2",
+                      {Int(Account(1))});
+    };
+    const std::vector<Row> before = balances();
+
+    TfmAccountProp dialog(nullptr);
+    dialog.InitNew(Account(1), chart.ledger);
+    dialog.Show();
+    EXPECT_TRUE(dialog.cbt[0]->Checked());
+    EXPECT_FALSE(dialog.cbt[0]->Enabled());
+    EXPECT_FALSE(dialog.cbn[0]->Enabled());
+    EXPECT_EQ(dialog.cbType[0]->CurrentID(), chart.levelFolder[0]);
+    EXPECT_TRUE(dialog.cbQty1->Checked());
+    EXPECT_TRUE(dialog.tsGeneral->TabVisible());
+    dialog.edName->SetText("A1-1");
+    dialog.edTitle->SetText("Goods in stock");
+    Shot(dialog, "account-properties-first-sub-account.png");
+    dialog.btOK->Click();
+    EXPECT_FALSE(dialog.Visible());
+    EXPECT_EQ(dialog.NewAccount(), Account(1));
+    EXPECT_NE(dialog.AccountField(), Account(1));
+    EXPECT_EQ(Trn(), entries);
+    EXPECT_EQ(balances(), before);
+    TLedgerSession s(Db());
+    EXPECT_EQ(s.Rows("select GID, GID1, Flags from ACCOUNT where ID = ?", {Int(Account(1))}),
+              (std::vector<Row>{{double(dialog.AccountField()), double(chart.levelFolder[0]),
+                                 double(AccQty1 | AccEmpty1)}}));
+}
+
 TEST_F(AccountingWindowsTest, PropertiesDialogShownModallyEndsWithOkOnceSaved)
 {
     TfmAccountProp dialog(nullptr);
@@ -879,6 +926,75 @@ TEST_F(AccountingWindowsTest, DetailWindowListsSumsAndDrillsDown)
     EXPECT_EQ(o->AccDetail->tb->RecordCount(), 1);
     EXPECT_EQ(o->AccDetail->tb->FieldByName("CUR_SUM").AsFloat(), 5);
     EXPECT_NE(o->Caption().find("Detail of"), std::string::npos);
+}
+
+// Each row's unit prices: amount over quantity, 0 without a quantity; shown
+// only where the account counts that quantity.
+TEST_F(AccountingWindowsTest, DetailWindowShowsUnitPricesOfTheCountedQuantities)
+{
+    {
+        TLedgerSession s(Db());
+        // Level fields unset: the objects' titles are shown beside the prices.
+        s.Exec("update ACCOUNT set Flags = ?, LevelFields = null where ID = ?",
+               {Int(AccQty1 | AccQty2), Int(Account(3))});
+        s.Commit();
+    }
+    TLedgerService ledger(*session->DB);
+    auto post = [&](int o1, double sum, double qty1, double qty2) {
+        TEntry e;
+        e.doc = doc;
+        e.date = DayOf(2026, 5, 12);
+        e.dr = {Account(3), {o1, Obj(2, 0), Obj(3, 0)}, 0, qty1, qty2};
+        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
+        e.sum = sum;
+        ledger.SaveEntry(e);
+    };
+    post(Obj(1, 0), 90, 3, 0);
+    post(Obj(1, 1), 10, 4, 5);
+
+    TfmDetail* w = TfmDetail::ShowAccountDetail(nullptr, Account(3), 0, 0, 0, DayOf(2026, 5, 20));
+    TfrAccountDetail& f = *w->AccDetail;
+    struct PriceRow
+    {
+        const char* name;
+        int obj;
+        double price1, price2;
+        const char* shown1;
+    };
+    const PriceRow rows[] = {{"no second quantity", Obj(1, 0), 30, 0, "30.000"},
+                             {"both quantities", Obj(1, 1), 2.5, 2, "2.500"}};
+    for (const PriceRow& r : rows) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(f.tb->Locate("OBJ", platform::base::TVariant(r.obj)));
+        EXPECT_DOUBLE_EQ(f.tb->FieldByName("PRICE1").AsFloat(), r.price1);
+        EXPECT_DOUBLE_EQ(f.tb->FieldByName("PRICE2").AsFloat(), r.price2);
+        EXPECT_EQ(f.tb->FieldByName("PRICE1").DisplayText(), r.shown1);
+    }
+    const struct
+    {
+        const char* name;
+        const char* label;
+    } columns[] = {{"PRICE1", "Price"}, {"PRICE2", "Price 2"}};
+    for (const auto& c : columns) {
+        SCOPED_TRACE(c.name);
+        platform::data::TField* field = f.tb->FindField(c.name);
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->Visible());
+        EXPECT_EQ(field->DisplayLabel(), c.label);
+        EXPECT_EQ(field->DisplayWidth(), 10);
+    }
+    Shot(*w, "account-detail-prices.png");
+
+    // Quantity 2 no longer counted: its price goes with its column.
+    {
+        TLedgerSession s(Db());
+        s.Exec("update ACCOUNT set Flags = ? where ID = ?", {Int(AccQty1), Int(Account(3))});
+        s.Commit();
+    }
+    f.RefreshData();
+    EXPECT_TRUE(f.tb->FieldByName("PRICE1").Visible());
+    EXPECT_FALSE(f.tb->FieldByName("PRICE2").Visible());
+    EXPECT_FALSE(f.tb->FieldByName("CUR_QTY2").Visible());
 }
 
 // A window the detail frame takes for an explorer.

@@ -521,24 +521,19 @@ std::string TServiceDriver::CreateAccount()
     if (split)
         parent = leaves[static_cast<size_t>(Rand(0, int(leaves.size()) - 1))];
     TLedgerModel next = m_model;
-    int code[3] = {0, 0, 0}, target[3] = {0, 0, 0};
     TAccountDef def{0, choice.name, levels, 0, false};
     if (split) {
-        // The account keeps its id and what it holds; levels it had stay as
-        // they were chosen then, new ones take the "NULL" object.
+        // The account keeps its id, its levels and what it holds; the chosen
+        // quantities and name are taken.
         const TAccountDef& old = Account(parent);
+        levels = old.levels;
+        def.levels = levels;
+        for (int k = 0; k < 3; ++k) {
+            choice.gid[k] = k < levels ? m_c.levelFolder[k] : 0;
+            choice.required[k] = k < levels && !(old.flags & (AccEmpty1 << k));
+        }
         // Quantities already stored stay counted.
         choice.qty1 = (old.flags & AccQty1) != 0;
-        for (int k = 0; k < 3; ++k) {
-            bool had = k < old.levels, wants = k < levels;
-            code[k] = had == wants ? LevelKept : wants ? LevelAdded : LevelRemoved;
-            target[k] = code[k] == LevelAdded ? kNullObject : 0;
-            if (had && wants && !(old.flags & (AccEmpty1 << k)))
-                choice.required[k] = true;
-            else if (had && wants)
-                choice.required[k] = false;
-        }
-        RestructureModel(next, parent, code, target);
     }
     int node = parent;
     int made = 0;
@@ -591,6 +586,9 @@ std::string TServiceDriver::DeleteAccount()
     const bool folds = parent != m_c.accFolder &&
         Id(m_s.Value("select count(*) from ACCOUNT where GID = ?", {Int(parent)})) == 1;
     const std::string parentName = folds ? m_s.Text("select NAME from ACCOUNT where ID = ?", {Int(parent)}) : "";
+    // A leaf split twice stands below two copies: it folds into the inner
+    // one's place.
+    const int grandparent = folds ? Id(m_s.Value("select GID from ACCOUNT where ID = ?", {Int(parent)})) : 0;
     m_s.Commit();
     TState before = ReadLedgerState(m_s);
     m_s.Commit();
@@ -612,7 +610,7 @@ std::string TServiceDriver::DeleteAccount()
     if (folds) {
         if (node != id)
             return "the only sub-account did not fold back into its parent";
-        if (Id(m_s.Value("select GID from ACCOUNT where ID = ?", {Int(id)})) != m_c.accFolder ||
+        if (Id(m_s.Value("select GID from ACCOUNT where ID = ?", {Int(id)})) != grandparent ||
             Id(m_s.Value("select count(*) from ACCOUNT where ID = ?", {Int(parent)})) != 0)
             return "the folded account does not stand where its parent stood";
         if (m_s.Text("select NAME from ACCOUNT where ID = ?", {Int(id)}) != parentName)

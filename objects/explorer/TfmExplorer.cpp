@@ -776,7 +776,9 @@ void TfmExplorer::RunCommandEntry(const TClassConfiguration& entry)
             obj->Free();
         throw base::Exception("Invalid class typecast");
     }
-    // The command sees the view's shared variables as its argument.
+    // The command sees the view's shared variables by name and as its
+    // argument.
+    obj->SharedData = SharedConf->SharedVars;
     script::TPrivateVariables* vars = SharedConf->SharedVars.get();
     const script::TEvalValue arg = script::TEvalValue::FromObjectRef(vars, script::FindObjVMT(vars));
     struct FreeGuard

@@ -7,12 +7,15 @@
 #include "objects/KsContainers.h"
 #include "objects/KsControls.h"
 
+#include "platform/base/Exception.h"
 #include "platform/component/ComponentStream.h"
 #include "platform/data/Field.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Menus.h"
 #include "platform/db/IBTransaction.h"
 #include "script/bindings/KsDbComponents.h"
+
+#include <functional>
 
 using namespace orv;
 using namespace orv::objects;
@@ -403,6 +406,51 @@ TEST_F(GridFrameTest, ObjectDetailOfAViewWithADefaultGroupShowsAndFilesOnlyThatG
 } // namespace
 
 namespace {
+
+// A table without a key is browsed; a change of one of its rows is refused
+// when it is posted or deleted, with a plain message, and nothing changes.
+TEST_F(GridFrameTest, RowsOfATableWithoutAKeyAreReadAndTheirChangesRefused)
+{
+    Exec("create table PARTS_LOG (GID integer, NOTE varchar(30))");
+    Exec("insert into KSN$TABLE (TableName, FIELD_GID) values ('PARTS_LOG', 'GID')");
+    const int view = NewView("PARTS_LOG");
+    const int folder = NewFolder("Logs", view);
+    for (const char* note : {"first", "second"})
+        Exec("insert into PARTS_LOG (GID, NOTE) values (" + std::to_string(folder) + ", '" + note + "')");
+    Start();
+    Open(folder);
+    TfrGridObject* g = Grid();
+    ASSERT_NE(nullptr, g);
+    ASSERT_TRUE(g->tb->Active());
+    EXPECT_EQ(2, g->tb->RecordCount());
+    const std::string stored = "select list(NOTE, ',') from (select NOTE from PARTS_LOG order by NOTE)";
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } changes[] = {
+        {"edit",
+         [&] {
+             g->tb->Edit();
+             g->tb->FieldByName("NOTE").SetAsString("changed");
+             g->tb->Post();
+         }},
+        {"delete", [&] { g->tb->Delete(); }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        try {
+            c.change();
+            ADD_FAILURE() << "the change went through";
+        } catch (const platform::base::Exception& e) {
+            EXPECT_EQ(NoKeyMessage("PARTS_LOG"), e.what());
+        }
+        if (g->tb->State() != platform::data::TDataSetState::dsBrowse)
+            g->tb->Cancel();
+        EXPECT_EQ(2, g->tb->RecordCount());
+        EXPECT_EQ("first,second", Scalar(stored));
+    }
+}
 
 TEST_F(GridFrameTest, EditStateIsEnteredOnceForANewRecord)
 {

@@ -10,6 +10,7 @@
 #include "platform/data/Field.h"
 #include "script/EvalObjVMT.h"
 #include "script/SystemEval.h"
+#include "script/bindings/KsClassBindings.h"
 #include "script/bindings/KsDbComponents.h"
 
 using namespace orv;
@@ -77,6 +78,52 @@ TEST_F(ObjectScriptTest, ActionsObjectFillsANewRecordThroughField)
     EXPECT_EQ(nullptr, conf->ActionsObject);
     EXPECT_EQ(nullptr, held->Instance());
     EXPECT_NE(nullptr, conf->Actions);
+}
+
+// The view's shared variables (where an explorer declares itself as "X")
+// are seen by name from the scripts of its frames and of its actions class,
+// also from what those scripts call; a released frame sees them no more.
+TEST_F(ObjectScriptTest, FrameAndActionsScriptsSeeTheSharedVariables)
+{
+    Prepare("MyGrid");
+    AddClass(view, 'A', "", "MyActions");
+    Start();
+    loader->AddClass("MyGrid", "SysFrameGrid");
+    loader->AddProcedure("MyGrid", "WhoIsX", "", "RETURN X.Text");
+    loader->AddProcedure("MyGrid", "Nested", "", "RETURN EVAL(ASK)");
+    loader->AddClass("MyActions", "SysAction");
+    loader->AddProcedure("MyActions", "WhoIsX", "", "RETURN X.Text");
+    script::TKsStringList owner;
+    owner.SetText("the explorer");
+    conf->SharedVars->AddObjectRef("X", &owner);
+    eval->Variables.AddVariable("ASK");
+    Script("ASK := {|| X.Text }");
+    Open(folder);
+    TfrGridObject* g = Grid();
+    ASSERT_NE(nullptr, g);
+    ASSERT_NE(nullptr, conf->ActionsObject);
+    struct Case
+    {
+        const char* name;
+        script::TEvalObject* object;
+        const char* method;
+    };
+    const Case cases[] = {
+        {"frame", g->ScriptObject, "WHOISX"},
+        {"frame, through a code block it calls", g->ScriptObject, "NESTED"},
+        {"actions", conf->ActionsObject.get(), "WHOISX"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        script::TEvalFuncArgs args;
+        script::TEvalValue result;
+        c.object->CallMethod(script::MainEvaluator(), c.method, args, nullptr, result);
+        EXPECT_EQ(0u, result.Text.find("the explorer")) << result.Text;
+    }
+
+    std::shared_ptr<script::TEvalObject> held = g->ScriptHolder;
+    main->CloseFrames();
+    EXPECT_EQ(nullptr, held->SharedData) << "a released frame's object no longer holds the explorer's variables";
 }
 
 TEST_F(ObjectScriptTest, ActionsClassThatIsNoActionsClassIsReported)

@@ -1,7 +1,9 @@
 #include "platform/data/IBDataSet.h"
+#include "platform/data/DataSetError.h"
 
 #include "platform/base/Text.h"
 #include "platform/db/IBDatabase.h"
+#include "platform/db/IBError.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 #include "platform/db/IBXSQLVar.h"
@@ -16,6 +18,19 @@ ORV_IMPLEMENT_CLASS(TIBDataSet, TDataSet)
 void TIBDataSet::DeclareProperties(component::TPropertyTable<TIBDataSet>&) {}
 
 namespace {
+
+// A guard, not a handler: the error goes on, with the statements attached.
+template <class F>
+auto Reported(const TIBDataSet& dataSet, F&& f) -> decltype(f())
+{
+    try {
+        return f();
+    } catch (const EDataSetError&) {
+        throw;
+    } catch (const EIBError& e) {
+        throw EDataSetError(e, dataSet.Statements());
+    }
+}
 
 int BytesPerChar(int charSetId)
 {
@@ -189,7 +204,22 @@ std::vector<std::string> TIBDataSet::ParamNames()
     return m_paramNames->ParamNames();
 }
 
+TStatementStates TIBDataSet::Statements() const
+{
+    TStatementStates states;
+    for (int i = 0; i < kStatementCount; ++i) {
+        states[static_cast<size_t>(i)].text = m_sql[i].Text();
+        states[static_cast<size_t>(i)].prepared = m_statements[i] && m_statements[i]->Prepared();
+    }
+    return states;
+}
+
 void TIBDataSet::InternalInitFieldDefs()
+{
+    Reported(*this, [&] { InitFieldDefsFromSelect(); });
+}
+
+void TIBDataSet::InitFieldDefsFromSelect()
 {
     if (!HasSQL(kSelect))
         DatabaseError("Select statement is empty");
@@ -210,6 +240,11 @@ void TIBDataSet::InternalInitFieldDefs()
 }
 
 void TIBDataSet::InternalOpen()
+{
+    Reported(*this, [&] { ExecuteSelect(); });
+}
+
+void TIBDataSet::ExecuteSelect()
 {
     StartTransaction();
     TIBSQL& select = Statement(kSelect);
@@ -307,9 +342,15 @@ bool TIBDataSet::ReadBack(TIBSQL& statement, std::vector<TVariant>& values)
 void TIBDataSet::InternalApply(TUpdateKind kind, std::vector<TVariant>& values,
                                const std::vector<TVariant>& oldValues)
 {
+    Reported(*this, [&] { ApplyChange(kind, values, oldValues); });
+}
+
+void TIBDataSet::ApplyChange(TUpdateKind kind, std::vector<TVariant>& values, const std::vector<TVariant>& oldValues)
+{
     int which = kind == TUpdateKind::ukInsert ? kInsert : (kind == TUpdateKind::ukModify ? kModify : kDelete);
     if (!HasSQL(which))
-        DatabaseError("Cannot modify a read-only dataset");
+        DatabaseError(which != kInsert && !m_rowChangeRefusal.empty() ? m_rowChangeRefusal
+                                                                      : "Cannot modify a read-only dataset");
     StartTransaction();
     TIBSQL& statement = Statement(which);
     SetParams(statement, values, oldValues);
@@ -325,10 +366,12 @@ bool TIBDataSet::InternalRefreshRow(std::vector<TVariant>& values)
 {
     if (!HasSQL(kRefresh))
         return true;
-    StartTransaction();
-    TIBSQL& refresh = Statement(kRefresh);
-    SetParams(refresh, values, values);
-    return ReadBack(refresh, values);
+    return Reported(*this, [&] {
+        StartTransaction();
+        TIBSQL& refresh = Statement(kRefresh);
+        SetParams(refresh, values, values);
+        return ReadBack(refresh, values);
+    });
 }
 
 void TIBDataSet::Savepoint(const char* sql)

@@ -4,6 +4,7 @@
 #include "platform/data/DataSet.h"
 #include "platform/data/Params.h"
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +17,15 @@ class TIBXSQLVAR;
 } // namespace orv::platform::db
 
 namespace orv::platform::data {
+
+// One statement of a data set as an error report shows it.
+struct TStatementState
+{
+    std::string text;
+    bool prepared = false;
+};
+// Select, refresh, insert, modify and delete, in this order.
+using TStatementStates = std::array<TStatementState, 5>;
 
 // The data set over the database: rows come from the select statement as the
 // cursor needs them (a Firebird cursor only moves forward, so every row read
@@ -57,6 +67,17 @@ public:
 
     bool CanModify() const override;
 
+    // Rows that no statement can change (a table without a key) are still
+    // edited and deleted in the data set, and the change is refused when it
+    // is posted or applied, with this plain message. Empty: such a data set
+    // refuses the edit or delete at once.
+    void SetRowChangeRefusal(std::string message) { m_rowChangeRefusal = std::move(message); }
+
+    // The five statements' texts and whether each is prepared. A database
+    // error of any of them leaves the data set as EDataSetError
+    // (DataSetError.h), which carries these as they stood.
+    TStatementStates Statements() const;
+
 protected:
     void InternalInitFieldDefs() override;
     void InternalOpen() override;
@@ -68,8 +89,8 @@ protected:
     void InternalApplyBegin() override;
     void InternalApplyEnd(bool success) override;
     bool CanInsertRows() const override { return HasSQL(kInsert); }
-    bool CanEditRows() const override { return HasSQL(kModify); }
-    bool CanDeleteRows() const override { return HasSQL(kDelete); }
+    bool CanEditRows() const override { return HasSQL(kModify) || !m_rowChangeRefusal.empty(); }
+    bool CanDeleteRows() const override { return HasSQL(kDelete) || !m_rowChangeRefusal.empty(); }
 
 private:
     enum { kSelect, kRefresh, kInsert, kModify, kDelete, kStatementCount };
@@ -80,6 +101,9 @@ private:
     };
 
     bool HasSQL(int which) const;
+    void InitFieldDefsFromSelect();
+    void ExecuteSelect();
+    void ApplyChange(TUpdateKind kind, std::vector<TVariant>& values, const std::vector<TVariant>& oldValues);
     db::TIBTransaction& UsedTransaction();
     void StartTransaction();
     db::TIBSQL& Statement(int which);
@@ -99,6 +123,7 @@ private:
     std::vector<Column> m_columns;
     TParams m_params;
     bool m_fetchNext = false;
+    std::string m_rowChangeRefusal;
 };
 
 // Converts a value into a statement parameter (NULL included).

@@ -141,6 +141,8 @@ void TApplication::HandleException(const std::exception& e)
 
 void TApplication::ShowException(const std::exception& e)
 {
+    if (m_errorWindow && m_errorWindow(e))
+        return;
     TDialogService::MessageBox(e.what(), m_title, MB_OK | MB_ICONERROR);
 }
 

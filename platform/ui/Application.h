@@ -4,6 +4,7 @@
 #include "platform/component/Event.h"
 
 #include <exception>
+#include <functional>
 #include <string>
 
 namespace orv::platform::ui {
@@ -64,6 +65,9 @@ public:
     // OnException, when set, replaces the box.
     void HandleException(const std::exception& e);
     void ShowException(const std::exception& e);
+    // A window of its own for some errors: when set and it takes the error
+    // (returns true), ShowException shows no box.
+    void SetErrorWindow(std::function<bool(const std::exception&)> window) { m_errorWindow = std::move(window); }
     int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
 
     // Opens the help file's contents; an error box says why when it cannot.
@@ -79,6 +83,7 @@ public:
     component::TNotifyEvent OnHint;
 
 private:
+    std::function<bool(const std::exception&)> m_errorWindow;
     void AddCreatedForm(TCustomForm* form);
     void EndRequested();
 

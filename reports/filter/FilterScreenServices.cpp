@@ -198,8 +198,8 @@ void TExplorerFilterScreen::RunReport(objects::TfmExplorer* explorer, const obje
     objects::TfrGroupFrame* frame =
         explorer && explorer->ActiveContainer ? explorer->ActiveContainer->CurrentFrame : nullptr;
     RunFilterReport(entry.Title.empty() ? entry.Name : entry.Title, entry.FilterClass, entry.FilterID,
-                    entry.ClassName, nullptr, explorer ? explorer->CurrentDate() : 0, frame, explorer,
-                    *m_hold.Screen);
+                    entry.ClassName, explorer && explorer->SharedConf ? explorer->SharedConf->SharedVars : nullptr,
+                    explorer ? explorer->CurrentDate() : 0, frame, explorer, *m_hold.Screen);
 }
 
 // ------------------------------------------------------ registration
@@ -215,8 +215,9 @@ void RegisterFilterScreens()
         // One screen for the report lists, as long as the program runs.
         static TEditScreenHold* hold = new TEditScreenHold;
         TfmEditScreen::PrepareScreen(*hold);
-        RunFilterReport(caption, "", filterID, printClass, nullptr, date, frame, frame ? frame->OwnerForm : nullptr,
-                        *hold->Screen);
+        RunFilterReport(caption, "", filterID, printClass,
+                        frame && frame->SharedConf ? frame->SharedConf->SharedVars : nullptr, date, frame,
+                        frame ? frame->OwnerForm : nullptr, *hold->Screen);
     };
 }
 

@@ -603,6 +603,7 @@ void TfmEditScreen::PrintReport()
                 o->Free();
         }
     } guard{obj};
+    obj->SharedData = SharedVars;
     auto* report = dynamic_cast<TfrReport*>(obj->GetInstance(script::MainEvaluator(), nullptr, nullptr));
     if (!report)
         throw base::Exception("Invalid class typecast");
@@ -623,12 +624,13 @@ void TfmEditScreen::PrintReport()
 }
 
 void RunFilterReport(const std::string& caption, const std::string& frameClass, int filterID,
-                     const std::string& printClass, void* reportContext, base::TDateTime workDate,
+                     const std::string& printClass, std::shared_ptr<script::TPrivateVariables> sharedVars,
+                     base::TDateTime workDate,
                      objects::TfrGroupFrame* groupFrame, TCustomForm* callerForm, TfmEditScreen& screen)
 {
     screen.SetCaption(caption);
     screen.PrintClass = printClass;
-    screen.ReportContext = reportContext;
+    screen.SharedVars = std::move(sharedVars);
     screen.GroupFrame = groupFrame;
     screen.LoadFilter(frameClass, filterID, 0, workDate, nullptr);
     if (screen.NeedsInput())

@@ -27,6 +27,7 @@ class TPanel;
 } // namespace orv::platform::ui
 namespace orv::script {
 class TEvalObject;
+class TPrivateVariables;
 class TEvalObjVMT;
 } // namespace orv::script
 namespace orv::objects {
@@ -75,8 +76,9 @@ public:
     int FilterID = 0;
     int VarSpace = 0;
     std::string PrintClass;
-    // The caller's context, handed on to the report untouched.
-    void* ReportContext = nullptr;
+    // The caller's shared script variables (an explorer's), which the
+    // report's scripts see.
+    std::shared_ptr<script::TPrivateVariables> SharedVars;
     objects::TfrGroupFrame* GroupFrame = nullptr;
     int DesignWidth = 0;
     bool Shown = false;
@@ -141,7 +143,8 @@ private:
 // Runs a report item: loads the filter, asks when there is something to
 // ask, else runs the report at once.
 void RunFilterReport(const std::string& caption, const std::string& frameClass, int filterID,
-                     const std::string& printClass, void* reportContext, platform::base::TDateTime workDate,
+                     const std::string& printClass, std::shared_ptr<script::TPrivateVariables> sharedVars,
+                     platform::base::TDateTime workDate,
                      objects::TfrGroupFrame* groupFrame, platform::ui::TCustomForm* callerForm, TfmEditScreen& screen);
 
 } // namespace orv::reports::filter

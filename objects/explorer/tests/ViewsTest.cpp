@@ -6,6 +6,7 @@
 #include "objects/ViewConfiguration.h"
 
 #include "core/ShellServices.h"
+#include "script/bindings/KsClassBindings.h"
 #include "core/Tdm.h"
 #include "platform/base/Exception.h"
 #include "platform/data/Field.h"
@@ -385,6 +386,28 @@ TEST_F(ExplorerViewsTest, ScriptPrintRunsTheFormOfThatNameAndTheMenuShowsANameFo
         captions.push_back(e->ppTemp->Items()->Items(i)->Caption());
     EXPECT_EQ((std::vector<std::string>{"Price list", "STOCK"}), captions);
     SetFilterScreenMaker(nullptr);
+}
+
+// A command of the view runs with its explorer's shared variables: the
+// explorer is "X" there.
+TEST_F(ExplorerViewsTest, RunCommandSeesItsExplorerAsX)
+{
+    UseTestFrames();
+    AddClass('S', "Who am I", "WhoCommand");
+    Start();
+    loader->AddClass("WhoCommand", "SysShortcut");
+    loader->AddProcedure("WhoCommand", "RUN", "ARG", "OUT.Text := X.Caption");
+    script::TKsStringList out;
+    eval->DeclareObject("OUT", &out);
+    TfmExplorer* e = Browse();
+    const TClassConfiguration* command = nullptr;
+    for (auto& v : e->SharedConf->Views)
+        for (int i = 0; i < v->Count(); ++i)
+            if (v->Items(i)->ClassMode == 'S')
+                command = v->Items(i);
+    ASSERT_NE(nullptr, command);
+    e->RunCommandEntry(*command);
+    EXPECT_EQ(0u, out.Text().find("Explorer - Parts")) << out.Text();
 }
 
 TEST_F(ExplorerFilterTest, AFilterWithoutInputIsAppliedWithoutItsScreen)

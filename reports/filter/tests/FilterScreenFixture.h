@@ -129,7 +129,8 @@ protected:
     }
     // A report class over RDOC: generated SQL (the filter's conditions land
     // there), or the given SQL text.
-    void AddReportClass(const std::string& name, const std::string& sql = {}, bool modalPreview = true)
+    void AddReportClass(const std::string& name, const std::string& sql = {}, const std::string& memo = "NUMBER",
+                        bool modalPreview = true)
     {
         TfrIBReport r(nullptr);
         r.SetName("Report1");
@@ -145,7 +146,7 @@ protected:
         } else {
             band->Memo.List().Add(sql);
         }
-        TfrMemoView* num = reports::test::ReportTest::AddMemo(p, "Num", 0, 2, 100, 16, "NUMBER");
+        TfrMemoView* num = reports::test::ReportTest::AddMemo(p, "Num", 0, 2, 100, 16, memo);
         num->FieldText = "NUMBER";
         num->TableAlias = "M";
         loader->AddClass(name, "Report", platform::component::WriteComponentRes("Report", &r));

@@ -270,6 +270,19 @@ TEST_F(FilterScreenTest, FilterZeroRunsTheReportAtOnce)
     EXPECT_EQ(screen->Variables->Count(), 4);
 }
 
+// The caller's shared variables (an explorer's) reach the report's scripts.
+TEST_F(FilterScreenTest, TheReportSeesTheCallersSharedVariables)
+{
+    AddReportClass("SignedList", "select NUMBER from RDOC where DDATE between :FROM_DATE and :TO_DATE order by ID",
+                   "NUMBER + SIGNER");
+    auto vars = std::make_shared<script::TPrivateVariables>();
+    vars->AddVariable("SIGNER")->Cell() = script::TEvalValue::FromString(" by X");
+    RunFilterReport("Documents", "", 0, "SignedList", vars, base::EncodeDate(2024, 1, 20), nullptr, nullptr,
+                    *screen);
+    ASSERT_EQ(captured->Pages.size(), 1u);
+    EXPECT_EQ(captured->Pages[0], "page 1\n  0 0,12 100x16 D-1 by X\n  0 0,32 100x16 D-2 by X\n");
+}
+
 TEST_F(FilterScreenTest, ReadOnlyFilterRunsWithoutTheScreenWithItsStoredValue)
 {
     AddItem(1, "Who", 4, "O", "=", "CLIENT", "Client");

@@ -37,7 +37,7 @@ void Settle()
 // it: its preview stays until the user closes it, and the report goes then.
 TEST_F(FilterScreenTest, ANonModalPreviewStaysUntilTheUserClosesIt)
 {
-    AddReportClass("LooseList", "select NUMBER from RDOC order by ID", false);
+    AddReportClass("LooseList", "select NUMBER from RDOC order by ID", "NUMBER", false);
     SetReportUI(std::make_unique<TfrWindowsUI>());
 
     RunFilterReport("Documents", "", 0, "LooseList", nullptr, base::EncodeDate(2024, 1, 20), nullptr, nullptr,
