@@ -139,8 +139,18 @@ void ReloadEvalClass(const std::string& name)
     if (!d)
         return;
     std::unique_ptr<TDataLoader> cursor = loader->ReadClass(name, 0, 1);
-    if (!cursor || cursor->Eof())
+    if (!cursor || cursor->Eof()) {
+        // Deleted from the store: the next call reports it missing instead
+        // of running its last code, and so do the subclasses built on it.
+        std::vector<TEvalObjVMT*> dropped{d};
+        for (size_t i = 0; i < dropped.size(); ++i)
+            for (TEvalObjVMT* r : EvalRegistry())
+                if (r->Parent == dropped[i] && r != dropped[i] && !r->Name.empty())
+                    dropped.push_back(r);
+        for (TEvalObjVMT* r : dropped)
+            RetireEvalClass(r);
         return;
+    }
     d->FormData = ReadFormData(*cursor);
     std::string parentName = cursor->ReadString("PARENTNAME");
     cursor->Close();

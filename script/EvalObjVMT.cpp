@@ -490,6 +490,14 @@ void UnregisterEvalClass(TEvalObjVMT* d)
     o.erase(std::remove_if(o.begin(), o.end(), [d](auto& p) { return p.get() == d; }), o.end());
 }
 
+void RetireEvalClass(TEvalObjVMT* d)
+{
+    BumpMemberEpoch();
+    BumpBindingEpoch();
+    auto& r = Registry();
+    r.erase(std::remove(r.begin(), r.end(), d), r.end());
+}
+
 TEvalObjVMT* ObjectVMT()
 {
     return FindRegisteredClass("Object");

@@ -300,6 +300,8 @@ bool ReleaseScriptInstance(TNativeObject* instance);
 const std::vector<TEvalObjVMT*>& EvalRegistry();
 TEvalObjVMT* FindRegisteredClass(const std::string& name);
 void UnregisterEvalClass(TEvalObjVMT* d);
+// No longer found by name; objects already made keep their descriptor.
+void RetireEvalClass(TEvalObjVMT* d);
 // Starts the engine: registers "Object", "SystemEval" and "Variables".
 void EvalEngineStart();
 // Frees every descriptor; tests start from a clean engine.

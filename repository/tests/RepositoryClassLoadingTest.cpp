@@ -135,6 +135,36 @@ TEST_F(RepositoryClassLoadingTest, TheEngineRunsWhatTheStoreHoldsAfterUndoImport
     EXPECT_EQ("imported", Run("RETURN NEW('StoreBase').Label()"));
 }
 
+TEST_F(RepositoryClassLoadingTest, AClassDeletedFromTheStoreIsNotFoundUntilARollbackBringsItBack)
+{
+    TClassItems base;
+    base.Functions.push_back({"", "Label", "RETURN 'base'", ""});
+    Define("GoneBase", "Object", base);
+    Define("GoneChild", "GoneBase", {});
+    store->Commit();
+    const std::string describe = "RETURN NEW('GoneChild').Label()";
+    EXPECT_EQ("base", Run(describe));
+    const auto expectMissing = [](const std::string& name, const std::string& message) {
+        SCOPED_TRACE(name);
+        try {
+            FindEvalClass(name);
+            ADD_FAILURE() << "no error";
+        } catch (const platform::base::Exception& e) {
+            EXPECT_EQ(message, e.Message());
+        }
+    };
+
+    rps->StartTransaction();
+    rps->DeleteClass("GoneBase");
+    expectMissing("GoneBase", "Class not found GoneBase");
+    expectMissing("GoneChild", "Class not found GONEBASE");
+    rps->Rollback();
+    EXPECT_EQ("base", Run(describe));
+
+    rps->DeleteClass("GoneBase");
+    expectMissing("GoneChild", "Class not found GONEBASE");
+}
+
 TEST_F(RepositoryClassLoadingTest, MissingClassesAndParentsAreNamed)
 {
     Define("Orphan", "NoSuchParent", {});
