@@ -460,6 +460,14 @@ void TfrDesignerWindow::Paint()
 
 // ---- commands
 
+bool TfrDesignerWindow::SaveOrDropUnsavedWork()
+{
+    // The question the window's own close asks; a Yes saves as Save does.
+    const bool goOn = m_designer->CloseQuery();
+    UpdateControls();
+    return goOn;
+}
+
 void TfrDesignerWindow::SaveCommand()
 {
     m_designer->SaveDesign();

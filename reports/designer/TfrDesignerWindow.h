@@ -5,6 +5,7 @@
 // box that shows the page image with the mouse shapes over it and hands
 // every mouse event to the surface model.
 
+#include "core/UnsavedWork.h"
 #include "platform/ui/Form.h"
 #include "reports/views/FrPopupMenus.h"
 #include "reports/designer/TfrDesignerForm.h"
@@ -33,7 +34,7 @@ class TStatusBar;
 
 namespace orv::reports::designer {
 
-class TfrDesignerWindow : public platform::ui::TForm
+class TfrDesignerWindow : public platform::ui::TForm, public core::IUnsavedWork
 {
     ORV_CLASS(TfrDesignerWindow, platform::ui::TForm)
 
@@ -92,6 +93,11 @@ public:
     void AutoScroll(int x, int y);
     // Prepares and previews the report; the design comes back as it was.
     void Preview();
+
+    // The program's close asks here first, with the window's own question:
+    // Yes saves as Save does, No leaves the changes unsaved, Cancel (false)
+    // keeps them and the program open.
+    bool SaveOrDropUnsavedWork() override;
 
     // Commands the buttons and menus run.
     void SaveCommand();
