@@ -5,6 +5,7 @@
 // box that shows the page image with the mouse shapes over it and hands
 // every mouse event to the surface model.
 
+#include "core/TfmT2Def.h"
 #include "core/UnsavedWork.h"
 #include "platform/ui/Form.h"
 #include "reports/views/FrPopupMenus.h"
@@ -34,9 +35,10 @@ class TStatusBar;
 
 namespace orv::reports::designer {
 
-class TfrDesignerWindow : public platform::ui::TForm, public core::IUnsavedWork
+// A working window of the program: it has its tab and its Window-menu entry.
+class TfrDesignerWindow : public core::TfmT2Def, public core::IUnsavedWork
 {
-    ORV_CLASS(TfrDesignerWindow, platform::ui::TForm)
+    ORV_CLASS(TfrDesignerWindow, core::TfmT2Def)
 
 public:
     // With the options read from the user's settings, written back when the

@@ -1,6 +1,8 @@
 #include "reports/designer/tests/DesignerWindowFixture.h"
 #include "reports/views/TfrPreviewPanel.h"
 
+#include "core/TfmMain.h"
+#include "core/TfmT2Def.h"
 #include "core/UnsavedWork.h"
 
 namespace orv::reports::designer::test {
@@ -536,6 +538,37 @@ TEST_F(DesignerWindowTest, TheProgramsCloseAsksTheDesignerAboutItsChangedReport)
         window = nullptr;
     }
     TDialogService::Reset();
+}
+
+TEST_F(DesignerWindowTest, TheReportDesignerHasATabAndComesBackThroughIt)
+{
+    using namespace platform::ui;
+    TForm strip(nullptr);
+    auto* tabs = new TTabControl(&strip);
+    tabs->SetParent(&strip);
+    auto registry = std::make_unique<core::TOrvendaFormsControl>(tabs);
+    const auto tabTexts = [&] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < tabs->Tabs()->Count(); ++i)
+            texts.push_back(tabs->Tabs()->List()[i]);
+        return texts;
+    };
+    OpenWindow();
+    EXPECT_EQ((std::vector<std::string>{"SalesReport"}), tabTexts());
+
+    // Minimized, it comes back through its tab.
+    window->SetWindowState(wsMinimized);
+    const int at = registry->TabOf(dynamic_cast<core::TfmT2Def*>(static_cast<TCustomForm*>(window)));
+    ASSERT_GE(at, 0);
+    registry->TabForm(at)->ShowRestored();
+    EXPECT_EQ(wsNormal, window->WindowState());
+
+    // Put away, its tab goes.
+    window->Hide();
+    EXPECT_TRUE(tabTexts().empty());
+    delete window;
+    window = nullptr;
+    registry.reset();
 }
 
 } // namespace orv::reports::designer::test
