@@ -129,7 +129,7 @@ bool TfrDesignerForm::CloseQuery()
     if (!ReportMode || !GetModified())
         return true;
     switch (Host->Ask("Save changes?")) {
-    case anYes: Host->Save(); return true;
+    case anYes: SaveDesign(); return true;
     case anNo: return true;
     default: return false;
     }

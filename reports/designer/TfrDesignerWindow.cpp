@@ -101,7 +101,7 @@ void FromDialogFont(const platform::ui::TFont& d, TfrFont& f)
 
 } // namespace
 
-ORV_IMPLEMENT_CLASS(TfrDesignerWindow, TForm)
+ORV_IMPLEMENT_CLASS(TfrDesignerWindow, core::TfmT2Def)
 
 void TfrDesignerWindow::DeclareProperties(TPropertyTable<TfrDesignerWindow>&) {}
 
@@ -114,7 +114,7 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
 
 TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDesignerHost* host,
                                      TfrDesignerOptions options, bool reportMode)
-    : TForm(owner), m_designer(std::make_unique<TfrDesignerForm>(report, host, reportMode, options)),
+    : core::TfmT2Def(owner), m_designer(std::make_unique<TfrDesignerForm>(report, host, reportMode, options)),
       m_image(*m_designer), m_bitmap(std::make_unique<TBitmap>())
 {
     SetName("frDesignerForm");
@@ -259,14 +259,14 @@ void TfrDesignerWindow::DoShow()
     PlaceSurface();
     UpdateTabs();
     m_designer->SelectionChanged();
-    TForm::DoShow();
+    core::TfmT2Def::DoShow();
     if (TfrDesigner* component = DesignerComponent())
         component->OnShow(this);
 }
 
 void TfrDesignerWindow::DoHide()
 {
-    TForm::DoHide();
+    core::TfmT2Def::DoHide();
     RestoreHelpFile();
 }
 
@@ -459,6 +459,14 @@ void TfrDesignerWindow::Paint()
 }
 
 // ---- commands
+
+bool TfrDesignerWindow::SaveOrDropUnsavedWork()
+{
+    // The question the window's own close asks; a Yes saves as Save does.
+    const bool goOn = m_designer->CloseQuery();
+    UpdateControls();
+    return goOn;
+}
 
 void TfrDesignerWindow::SaveCommand()
 {

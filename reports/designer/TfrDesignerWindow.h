@@ -5,6 +5,8 @@
 // box that shows the page image with the mouse shapes over it and hands
 // every mouse event to the surface model.
 
+#include "core/TfmT2Def.h"
+#include "core/UnsavedWork.h"
 #include "platform/ui/Form.h"
 #include "reports/views/FrPopupMenus.h"
 #include "reports/designer/TfrDesignerForm.h"
@@ -33,9 +35,10 @@ class TStatusBar;
 
 namespace orv::reports::designer {
 
-class TfrDesignerWindow : public platform::ui::TForm
+// A working window of the program: it has its tab and its Window-menu entry.
+class TfrDesignerWindow : public core::TfmT2Def, public core::IUnsavedWork
 {
-    ORV_CLASS(TfrDesignerWindow, platform::ui::TForm)
+    ORV_CLASS(TfrDesignerWindow, core::TfmT2Def)
 
 public:
     // With the options read from the user's settings, written back when the
@@ -92,6 +95,11 @@ public:
     void AutoScroll(int x, int y);
     // Prepares and previews the report; the design comes back as it was.
     void Preview();
+
+    // The program's close asks here first, with the window's own question:
+    // Yes saves as Save does, No leaves the changes unsaved, Cancel (false)
+    // keeps them and the program open.
+    bool SaveOrDropUnsavedWork() override;
 
     // Commands the buttons and menus run.
     void SaveCommand();

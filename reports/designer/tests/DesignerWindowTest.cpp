@@ -1,6 +1,10 @@
 #include "reports/designer/tests/DesignerWindowFixture.h"
 #include "reports/views/TfrPreviewPanel.h"
 
+#include "core/TfmMain.h"
+#include "core/TfmT2Def.h"
+#include "core/UnsavedWork.h"
+
 namespace orv::reports::designer::test {
 
 TEST_F(DesignerWindowTest, InsertMoveResizeUndoSaveAndReopen)
@@ -453,6 +457,118 @@ TEST_F(DesignerWindowTest, UnitStartUpAndEnd)
     window = nullptr;
     EXPECT_EQ(ReportDesignerWindow(), nullptr);
     SetDesignerRegistryRoot("");
+}
+
+// Asks through the program's message boxes, as the program's own host does.
+class AskingHost : public StoreHost
+{
+public:
+    using StoreHost::StoreHost;
+    TfrAnswer Ask(const std::string& text) override
+    {
+        using namespace platform::ui;
+        switch (TDialogService::MessageDlg(text, mtConfirmation, mbYesNoCancel)) {
+        case mrYes: return anYes;
+        case mrNo: return anNo;
+        default: return anCancel;
+        }
+    }
+};
+
+TEST_F(DesignerWindowTest, TheProgramsCloseAsksTheDesignerAboutItsChangedReport)
+{
+    using platform::ui::TDialogService;
+    using platform::ui::TModalResult;
+    struct Case
+    {
+        const char* name;
+        bool change;
+        std::optional<TModalResult> answer;
+        bool goesOn, saved, modifiedAfter;
+    } cases[] = {
+        {"unmodified: nothing is asked", false, std::nullopt, true, false, false},
+        {"Cancel keeps the window and its change", true, platform::ui::mrCancel, false, false, true},
+        {"No leaves the change unsaved", true, platform::ui::mrNo, true, false, true},
+        {"Yes saves the change", true, platform::ui::mrYes, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDialogService::Reset();
+        delete report;
+        report = NewReport().release();
+        report->SetName("SalesReport");
+        AddPage(*report);
+        AskingHost asking(report);
+        TfrDesignerOptions o;
+        o.GridSize = 8;
+        window = new TfrDesignerWindow(nullptr, report, &asking, o);
+        window->Show();
+        if (c.change) {
+            window->Designer().Tool = toolBand;
+            Hover(30, 100);
+            Drag(30, 100, 30, 100);
+            ASSERT_TRUE(asking.GetModified());
+        }
+        const std::string edited = Describe(*report);
+        if (c.answer)
+            TDialogService::AnswerMessage(*c.answer);
+
+        auto* holder = dynamic_cast<core::IUnsavedWork*>(static_cast<platform::ui::TCustomForm*>(window));
+        ASSERT_NE(holder, nullptr) << "the program's close cannot ask the report designer";
+        EXPECT_EQ(holder->SaveOrDropUnsavedWork(), c.goesOn);
+        EXPECT_EQ(TDialogService::PendingAnswers(), 0);
+        if (c.answer) {
+            ASSERT_EQ(TDialogService::Shown().size(), 1u);
+            EXPECT_EQ(TDialogService::Shown().back().text, "Save changes?");
+        } else {
+            EXPECT_TRUE(TDialogService::Shown().empty());
+        }
+        EXPECT_TRUE(window->Visible());
+        EXPECT_EQ(asking.GetModified(), c.modifiedAfter);
+        EXPECT_EQ(window->Button("FileBtn3")->Enabled(), c.modifiedAfter) << "Save is offered while unsaved";
+        EXPECT_EQ(!asking.Stored.empty(), c.saved);
+        if (c.saved) {
+            auto again = NewReport();
+            platform::base::TMemoryStream s(asking.Stored);
+            again->LoadDesign(s);
+            EXPECT_EQ(Describe(*again), edited);
+            EXPECT_EQ(again->Pages[0]->Objects.size(), 1u);
+        }
+        delete window;
+        window = nullptr;
+    }
+    TDialogService::Reset();
+}
+
+TEST_F(DesignerWindowTest, TheReportDesignerHasATabAndComesBackThroughIt)
+{
+    using namespace platform::ui;
+    TForm strip(nullptr);
+    auto* tabs = new TTabControl(&strip);
+    tabs->SetParent(&strip);
+    auto registry = std::make_unique<core::TOrvendaFormsControl>(tabs);
+    const auto tabTexts = [&] {
+        std::vector<std::string> texts;
+        for (int i = 0; i < tabs->Tabs()->Count(); ++i)
+            texts.push_back(tabs->Tabs()->List()[i]);
+        return texts;
+    };
+    OpenWindow();
+    EXPECT_EQ((std::vector<std::string>{"SalesReport"}), tabTexts());
+
+    // Minimized, it comes back through its tab.
+    window->SetWindowState(wsMinimized);
+    const int at = registry->TabOf(dynamic_cast<core::TfmT2Def*>(static_cast<TCustomForm*>(window)));
+    ASSERT_GE(at, 0);
+    registry->TabForm(at)->ShowRestored();
+    EXPECT_EQ(wsNormal, window->WindowState());
+
+    // Put away, its tab goes.
+    window->Hide();
+    EXPECT_TRUE(tabTexts().empty());
+    delete window;
+    window = nullptr;
+    registry.reset();
 }
 
 } // namespace orv::reports::designer::test
