@@ -1,6 +1,6 @@
 #include "config/TDataManager.h"
 
-#include "config/ExchangeElements.h"
+#include "config/exchange/ExchangeElements.h"
 #include "core/ShellServices.h"
 #include "core/Tdm.h"
 

@@ -2,7 +2,7 @@
 // The data manager's operations without its window: one open data file,
 // exports into it, imports from it and the target of incremental exports.
 // The window, scripts and the start-up import use it.
-#include "config/DataExchange.h"
+#include "config/exchange/DataExchange.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 // Export of a folder of documents with lines into a data file, and import
 // of that file into a fresh database: rows per second and peak memory.
 // Usage: bench_dataexchange [documents]  (default 20000)
-#include "config/DataExchange.h"
+#include "config/exchange/DataExchange.h"
 
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBSQL.h"

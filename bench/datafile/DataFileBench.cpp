@@ -2,7 +2,7 @@
 // (typed elements, full escaping, the identity list) against the plain XML
 // tree with generic elements reading the same text, in the same run.
 
-#include "config/TDataFile.h"
+#include "config/exchange/TDataFile.h"
 
 #include <benchmark/benchmark.h>
 

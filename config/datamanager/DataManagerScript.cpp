@@ -1,6 +1,6 @@
 #include "config/datamanager/DataManagerScript.h"
 
-#include "config/ConfigImport.h"
+#include "config/exchange/ConfigImport.h"
 #include "config/datamanager/RepositorySection.h"
 #include "config/datamanager/TfmDataMan.h"
 

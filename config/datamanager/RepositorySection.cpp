@@ -1,8 +1,8 @@
 #include "config/datamanager/RepositorySection.h"
 
-#include "config/ConfigExport.h"
+#include "config/exchange/ConfigExport.h"
 #include "config/TDataManager.h"
-#include "config/TdmImp.h"
+#include "config/exchange/TdmImp.h"
 
 #include "platform/base/Exception.h"
 #include "platform/db/IBTransaction.h"

@@ -2,7 +2,7 @@
 // Classes and projects in the data manager's files. The class repository's
 // exchange does the work; here it is bound to the data manager: its open
 // file, its id mapping and the log of the running import.
-#include "config/TDataFile.h"
+#include "config/exchange/TDataFile.h"
 
 #include <functional>
 #include <memory>

@@ -2,7 +2,7 @@
 // in a clean error; what opened saves to a text that opens again and saves
 // to the same text, so nothing read is lost on the way back to a file.
 
-#include "config/TDataFile.h"
+#include "config/exchange/TDataFile.h"
 
 #include "platform/base/Exception.h"
 

@@ -1,6 +1,6 @@
 #include "config/rules/PostingRules.h"
 
-#include "config/TTriggerGenerator.h"
+#include "config/triggers/TTriggerGenerator.h"
 #include "core/CloseGuard.h"
 #include "core/TTableSet.h"
 #include "core/Tdm.h"

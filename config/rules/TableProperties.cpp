@@ -1,6 +1,6 @@
 #include "config/rules/TableProperties.h"
 
-#include "config/TTriggerGenerator.h"
+#include "config/triggers/TTriggerGenerator.h"
 #include "core/CloseGuard.h"
 #include "core/Tdm.h"
 #include "platform/base/Exception.h"

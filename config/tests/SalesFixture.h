@@ -6,7 +6,7 @@
 // the master's view, a ledger with five accounts and two goods, and posting
 // rules of every kind the generator writes.
 
-#include "config/TTriggerGenerator.h"
+#include "config/triggers/TTriggerGenerator.h"
 
 #include "schema/testing/SchemaFixture.h"
 

@@ -1,7 +1,7 @@
 // The data manager window imports a file with its log shown and saves it;
 // the script class "DataManager" exports and imports through it.
-#include "config/ConfigExport.h"
-#include "config/ConfigImport.h"
+#include "config/exchange/ConfigExport.h"
+#include "config/exchange/ConfigImport.h"
 #include "config/datamanager/DataManagerScript.h"
 #include "config/datamanager/RepositorySection.h"
 #include "config/datamanager/TfmDataMan.h"

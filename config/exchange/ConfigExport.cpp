@@ -1,7 +1,7 @@
-#include "config/ConfigExport.h"
+#include "config/exchange/ConfigExport.h"
 
-#include "config/ExchangeQuery.h"
-#include "config/TdmImp.h"
+#include "config/exchange/ExchangeQuery.h"
+#include "config/exchange/TdmImp.h"
 
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"

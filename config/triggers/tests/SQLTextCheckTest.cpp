@@ -1,4 +1,4 @@
-#include "config/SQLTextCheck.h"
+#include "config/triggers/SQLTextCheck.h"
 
 #include "schema/testing/SchemaFixture.h"
 

@@ -1,5 +1,5 @@
-#include "config/DataExchange.h"
-#include "config/TDataFile.h"
+#include "config/exchange/DataExchange.h"
+#include "config/exchange/TDataFile.h"
 
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"

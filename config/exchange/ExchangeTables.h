@@ -3,8 +3,8 @@
 // Internal to the data exchange: the tables of objects' rows as export and
 // import see them, read from the catalogue, and the text of a column value.
 
-#include "config/ExchangeQuery.h"
-#include "config/SQLTextCheck.h"
+#include "config/exchange/ExchangeQuery.h"
+#include "config/triggers/SQLTextCheck.h"
 
 #include "core/XMLTree.h"
 #include "platform/base/Exception.h"

@@ -1,13 +1,13 @@
 // Export of objects with their identities, titles, names, ledger entries and
 // data rows.
-#include "config/DataExchange.h"
+#include "config/exchange/DataExchange.h"
 
-#include "config/ConfigExport.h"
+#include "config/exchange/ConfigExport.h"
 
-#include "config/ExchangeQuery.h"
-#include "config/ExchangeTables.h"
-#include "config/SQLTextCheck.h"
-#include "config/TdmImp.h"
+#include "config/exchange/ExchangeQuery.h"
+#include "config/exchange/ExchangeTables.h"
+#include "config/triggers/SQLTextCheck.h"
+#include "config/exchange/TdmImp.h"
 
 #include "platform/base/Exception.h"
 #include "platform/db/IBSQL.h"

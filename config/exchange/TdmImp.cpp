@@ -1,8 +1,8 @@
-#include "config/TdmImp.h"
+#include "config/exchange/TdmImp.h"
 
-#include "config/ExchangeTables.h"
+#include "config/exchange/ExchangeTables.h"
 
-#include "config/ExchangeQuery.h"
+#include "config/exchange/ExchangeQuery.h"
 
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"

@@ -4,7 +4,7 @@
 // and "Tables Tree" are each visited before the "OBJECT" pass, to create
 // the rows, and after it, to fill the columns that name objects.
 
-#include "config/TDataFile.h"
+#include "config/exchange/TDataFile.h"
 
 namespace orv::config {
 

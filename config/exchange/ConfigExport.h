@@ -6,7 +6,7 @@
 // those tables and of its view classes). Writing a master again replaces
 // its elements, so a file holds each master, table and filter once.
 
-#include "config/TDataFile.h"
+#include "config/exchange/TDataFile.h"
 
 #include <functional>
 #include <set>

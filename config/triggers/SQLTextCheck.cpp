@@ -1,4 +1,4 @@
-#include "config/SQLTextCheck.h"
+#include "config/triggers/SQLTextCheck.h"
 
 #include "core/CloseGuard.h"
 #include "core/ColumnLength.h"

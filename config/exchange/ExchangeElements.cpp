@@ -1,4 +1,4 @@
-#include "config/ExchangeElements.h"
+#include "config/exchange/ExchangeElements.h"
 
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"

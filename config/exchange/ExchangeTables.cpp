@@ -1,8 +1,8 @@
 // Tables of objects' rows as the catalogue and the configuration describe
 // them, and the data-file texts of their column values.
-#include "config/ExchangeTables.h"
+#include "config/exchange/ExchangeTables.h"
 
-#include "config/DataExchange.h"
+#include "config/exchange/DataExchange.h"
 
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"

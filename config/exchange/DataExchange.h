@@ -3,7 +3,7 @@
 // databases in the "OBJECT" section of a data file; the "DATABASE" section
 // numbers the databases their identities come from. Headless: the data
 // manager window and scripts drive it.
-#include "config/TDataFile.h"
+#include "config/exchange/TDataFile.h"
 
 #include <functional>
 #include <string>

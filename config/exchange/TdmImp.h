@@ -5,7 +5,7 @@
 // writes titles and inserts missing dictionary fields. Everything runs on
 // the import's one transaction.
 
-#include "config/ExchangeElements.h"
+#include "config/exchange/ExchangeElements.h"
 
 #include <functional>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "config/TDataFile.h"
+#include "config/exchange/TDataFile.h"
 
-#include "config/SQLTextCheck.h"
-#include "config/TTriggerGenerator.h"
-#include "config/TdmImp.h"
+#include "config/triggers/SQLTextCheck.h"
+#include "config/triggers/TTriggerGenerator.h"
+#include "config/exchange/TdmImp.h"
 
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"

@@ -1,4 +1,4 @@
-#include "config/ExchangeQuery.h"
+#include "config/exchange/ExchangeQuery.h"
 
 using namespace orv::platform::db;
 

@@ -1,9 +1,9 @@
 // Turning the references and identities of a data file into local ids, and
 // the rows the id mapping writes.
 
-#include "config/ExchangeQuery.h"
-#include "config/TDataFile.h"
-#include "config/TdmImp.h"
+#include "config/exchange/ExchangeQuery.h"
+#include "config/exchange/TDataFile.h"
+#include "config/exchange/TdmImp.h"
 
 #include "platform/base/Exception.h"
 #include "schema/testing/SchemaFixture.h"

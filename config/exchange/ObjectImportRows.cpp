@@ -1,9 +1,9 @@
 // The data rows of imported objects and the rows of their detail tables,
 // inserted or updated column by column as the local tables have them.
-#include "config/ObjectImport.h"
+#include "config/exchange/ObjectImport.h"
 
-#include "config/DataExchange.h"
-#include "config/TdmImp.h"
+#include "config/exchange/DataExchange.h"
+#include "config/exchange/TdmImp.h"
 
 #include "platform/base/DateTime.h"
 

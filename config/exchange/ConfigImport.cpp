@@ -1,9 +1,9 @@
-#include "config/ConfigImport.h"
+#include "config/exchange/ConfigImport.h"
 
-#include "config/ExchangeQuery.h"
-#include "config/ExchangeTables.h"
-#include "config/SQLTextCheck.h"
-#include "config/TdmImp.h"
+#include "config/exchange/ExchangeQuery.h"
+#include "config/exchange/ExchangeTables.h"
+#include "config/triggers/SQLTextCheck.h"
+#include "config/exchange/TdmImp.h"
 
 #include "platform/base/Exception.h"
 #include "platform/base/Guid.h"

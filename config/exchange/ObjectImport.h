@@ -5,9 +5,9 @@
 // its data rows and detail rows are written apart, pass after pass, until
 // no more can be written.
 
-#include "config/ExchangeElements.h"
-#include "config/ExchangeTables.h"
-#include "config/TDataFile.h"
+#include "config/exchange/ExchangeElements.h"
+#include "config/exchange/ExchangeTables.h"
+#include "config/exchange/TDataFile.h"
 
 #include <map>
 #include <set>

@@ -5,7 +5,7 @@
 // section handlers in numbered passes. Headless: the data manager window,
 // the start-up import and scripts drive it and show its log.
 
-#include "config/ExchangeElements.h"
+#include "config/exchange/ExchangeElements.h"
 
 #include "platform/base/Exception.h"
 

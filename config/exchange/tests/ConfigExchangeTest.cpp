@@ -3,9 +3,9 @@
 // classes, a filter with per-user values and posting rules, and imported
 // into a database that has the tables and objects but no configuration.
 
-#include "config/ConfigExport.h"
-#include "config/ConfigImport.h"
-#include "config/DataExchange.h"
+#include "config/exchange/ConfigExport.h"
+#include "config/exchange/ConfigImport.h"
+#include "config/exchange/DataExchange.h"
 #include "config/tests/SalesFixture.h"
 
 #include "platform/base/Exception.h"

@@ -2,8 +2,8 @@
 // rules become rows staged in KSN$TRN, when KSN$ApplyTRN posts them, and the
 // document-flag statements around them.
 
-#include "config/SQLTextCheck.h"
-#include "config/TTriggerGenerator.h"
+#include "config/triggers/SQLTextCheck.h"
+#include "config/triggers/TTriggerGenerator.h"
 
 #include "core/TTableSet.h"
 

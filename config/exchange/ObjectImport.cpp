@@ -1,10 +1,10 @@
 // The "DATABASE" and "OBJECT" sections of a data file: the databases that
 // objects' identities come from, and the objects with their definitions,
 // names and entries, the version rule deciding which ones change here.
-#include "config/DataExchange.h"
+#include "config/exchange/DataExchange.h"
 
-#include "config/ObjectImport.h"
-#include "config/TdmImp.h"
+#include "config/exchange/ObjectImport.h"
+#include "config/exchange/TdmImp.h"
 
 #include <algorithm>
 #include <cmath>

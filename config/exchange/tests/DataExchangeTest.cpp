@@ -2,9 +2,9 @@
 // titles, names and identities; a second import changes nothing; the way
 // back links instead of creating; a change on both sides is a conflict.
 
-#include "config/ConfigImport.h"
-#include "config/DataExchange.h"
-#include "config/ExchangeQuery.h"
+#include "config/exchange/ConfigImport.h"
+#include "config/exchange/DataExchange.h"
+#include "config/exchange/ExchangeQuery.h"
 #include "config/TDataManager.h"
 #include "config/tests/SalesFixture.h"
 

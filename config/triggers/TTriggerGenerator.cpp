@@ -1,6 +1,6 @@
-#include "config/TTriggerGenerator.h"
+#include "config/triggers/TTriggerGenerator.h"
 
-#include "config/SQLTextCheck.h"
+#include "config/triggers/SQLTextCheck.h"
 
 #include "core/CloseGuard.h"
 #include "core/TTableSet.h"

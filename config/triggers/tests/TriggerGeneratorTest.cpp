@@ -1,7 +1,7 @@
 // The generator's texts against texts written by hand, and how it creates,
 // alters, drops and refuses triggers.
 
-#include "config/TTriggerGenerator.h"
+#include "config/triggers/TTriggerGenerator.h"
 #include "config/tests/SalesFixture.h"
 
 #include "core/TTableSet.h"
