@@ -2,6 +2,7 @@
 // change the designer asks about on closing; two report classes designed at
 // once each keep the font given there, saved and opened again.
 #include "app/journeys/JourneyTest.h"
+#include "app/journeys/ReportDesignerFinder.h"
 
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Edits.h"
@@ -38,15 +39,6 @@ bool TDriver::DoubleClick(QWidget* target, QPoint at)
 namespace {
 
 using reports::designer::TfrDesignerWindow;
-
-TfrDesignerWindow* ReportDesigner(QWidget* window)
-{
-    for (platform::ui::TCustomForm* form : platform::ui::Screen().FormList())
-        if (auto* designer = platform::component::ObjectAs<TfrDesignerWindow>(form);
-            designer && designer->Widget() == window)
-            return designer;
-    return nullptr;
-}
 
 std::string StatusText(TfrDesignerWindow* designer)
 {

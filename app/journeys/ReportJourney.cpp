@@ -2,6 +2,7 @@
 // mouse, saved, previewed and written to a PDF file through the preview's
 // print command.
 #include "app/journeys/JourneyTest.h"
+#include "app/journeys/ReportDesignerFinder.h"
 
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -29,16 +30,6 @@ namespace orv::app::journeys {
 namespace {
 
 using reports::designer::TfrDesignerWindow;
-
-// The report designer window whose widget is window.
-TfrDesignerWindow* ReportDesigner(QWidget* window)
-{
-    for (platform::ui::TCustomForm* form : platform::ui::Screen().FormList())
-        if (auto* designer = platform::component::ObjectAs<TfrDesignerWindow>(form);
-            designer && designer->Widget() == window)
-            return designer;
-    return nullptr;
-}
 
 // What the designer's status bar shows about the selected object: its
 // place and size, and its name with its kind or text.
