@@ -73,6 +73,14 @@ template <class F> Finally(F) -> Finally<F>;
 
 // ------------------------------------------------------------- form registry
 
+TOrvendaFormsControl::TOrvendaFormsControl(platform::ui::TTabControl* tabs) : m_tabs(tabs)
+{
+    platform::ui::SetTopLevelWindowListener(
+        [this](int window, platform::ui::TTopLevelChange change) { WindowChanged(window, change); });
+}
+
+TOrvendaFormsControl::~TOrvendaFormsControl() { platform::ui::SetTopLevelWindowListener(nullptr); }
+
 void TOrvendaFormsControl::FormShown(TfmT2Def* form)
 {
     int at = TabOf(form);
@@ -85,7 +93,7 @@ void TOrvendaFormsControl::FormShown(TfmT2Def* form)
                 m_waiting.erase(it);
                 break;
             }
-        m_tabForms.emplace(m_tabForms.begin() + at, form);
+        m_tabForms.insert(m_tabForms.begin() + at, TTab{platform::component::TComponentPtr<TfmT2Def>(form), 0});
         m_tabs->Tabs()->List().Insert(at, form->Caption());
         ShowTabTexts();
     }
@@ -112,6 +120,32 @@ void TOrvendaFormsControl::CaptionChanged(TfmT2Def* form)
         ShowTabTexts();
 }
 
+void TOrvendaFormsControl::WindowChanged(int window, platform::ui::TTopLevelChange change)
+{
+    const int at = TabOfWindow(window);
+    switch (change) {
+    case platform::ui::TTopLevelChange::Shown:
+        if (at < 0) {
+            m_tabForms.push_back(TTab{{}, window});
+            m_tabs->Tabs()->List().Add(platform::ui::TopLevelWindowTitle(window));
+            ShowTabTexts();
+        }
+        m_tabs->SetTabIndex(TabOfWindow(window));
+        break;
+    case platform::ui::TTopLevelChange::Hidden:
+        if (at >= 0) {
+            m_tabForms.erase(m_tabForms.begin() + at);
+            m_tabs->Tabs()->List().Delete(at);
+            ShowTabTexts();
+        }
+        break;
+    case platform::ui::TTopLevelChange::Renamed:
+        if (at >= 0)
+            ShowTabTexts();
+        break;
+    }
+}
+
 // A tab reads its window's caption; one that an earlier tab reads already
 // gets a number, so that two windows of one title (two explorers) can be
 // told apart.
@@ -120,8 +154,12 @@ void TOrvendaFormsControl::ShowTabTexts()
     TStringList& texts = m_tabs->Tabs()->List();
     std::map<std::string, int> seen;
     for (size_t i = 0; i < m_tabForms.size(); ++i) {
-        const TfmT2Def* form = m_tabForms[i].Get();
-        const std::string caption = form ? form->Caption() : texts[static_cast<int>(i)];
+        const TTab& tab = m_tabForms[i];
+        std::string caption = tab.window ? platform::ui::TopLevelWindowTitle(tab.window) : std::string();
+        if (const TfmT2Def* form = tab.form.Get())
+            caption = form->Caption();
+        else if (!tab.window)
+            caption = texts[static_cast<int>(i)];
         const int nth = ++seen[caption];
         texts[static_cast<int>(i)] = nth == 1 ? caption : caption + " (" + std::to_string(nth) + ")";
     }
@@ -137,14 +175,28 @@ void TOrvendaFormsControl::FormActivated(TfmT2Def* form)
 
 TfmT2Def* TOrvendaFormsControl::TabForm(int index) const
 {
-    return index >= 0 && index < static_cast<int>(m_tabForms.size()) ? m_tabForms[static_cast<size_t>(index)].Get()
+    return index >= 0 && index < static_cast<int>(m_tabForms.size()) ? m_tabForms[static_cast<size_t>(index)].form.Get()
                                                                      : nullptr;
+}
+
+int TOrvendaFormsControl::TabWindow(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_tabForms.size()) ? m_tabForms[static_cast<size_t>(index)].window
+                                                                     : 0;
 }
 
 int TOrvendaFormsControl::TabOf(const TfmT2Def* form) const
 {
     for (size_t i = 0; i < m_tabForms.size(); ++i)
-        if (m_tabForms[i].Get() == form)
+        if (!m_tabForms[i].window && m_tabForms[i].form.Get() == form)
+            return static_cast<int>(i);
+    return -1;
+}
+
+int TOrvendaFormsControl::TabOfWindow(int window) const
+{
+    for (size_t i = 0; i < m_tabForms.size(); ++i)
+        if (m_tabForms[i].window == window)
             return static_cast<int>(i);
     return -1;
 }
@@ -649,6 +701,14 @@ void TfmMain::WindowMenuOpen()
         item->OnClick.Set([this, item](TObject*) { WindowItemClick(item); });
         m_windowLinks.emplace_back(item, platform::component::TComponentPtr<TfmT2Def>(form));
     }
+    m_otherWindowLinks.clear();
+    for (int window : platform::ui::ShownTopLevelWindows()) {
+        if (m_windowLinks.empty() && m_otherWindowLinks.empty())
+            AddItem(imWindow, "-");
+        TMenuItem* item = AddItem(imWindow, platform::ui::TopLevelWindowTitle(window));
+        item->OnClick.Set([this, item](TObject*) { WindowItemClick(item); });
+        m_otherWindowLinks.emplace_back(item, window);
+    }
     miMinimizeAll->SetEnabled(!m_windowLinks.empty());
 }
 
@@ -659,6 +719,11 @@ void TfmMain::WindowItemClick(TMenuItem* item)
             // Only a window that is still open: the entry may have outlived it.
             if (form && form->Visible())
                 form->ShowRestored();
+            return;
+        }
+    for (const auto& [linked, window] : m_otherWindowLinks)
+        if (linked == item) {
+            platform::ui::RestoreTopLevelWindow(window);
             return;
         }
 }
@@ -696,6 +761,8 @@ void TfmMain::TabChange()
         return;
     if (TfmT2Def* form = m_formsControl->TabForm(tcWin->TabIndex()))
         form->ShowRestored();
+    else
+        platform::ui::RestoreTopLevelWindow(m_formsControl->TabWindow(tcWin->TabIndex()));
 }
 
 

@@ -5,6 +5,7 @@
 #include "platform/component/ComponentPtr.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Messages.h"
+#include "platform/ui/TopLevelWindows.h"
 
 #include <memory>
 #include <string>
@@ -24,11 +25,13 @@ class TfmImageWait;
 // WM_USER+1: the rest of the start-up, once the window is on screen.
 constexpr unsigned WM_FINISH_STARTUP = platform::ui::WM_USER + 1;
 
-// Keeps the main window's tabs in step with the open base forms.
+// Keeps the main window's tabs in step with the open base forms and the
+// other top-level windows (preview, help).
 class TOrvendaFormsControl : public TFormsControl
 {
 public:
-    explicit TOrvendaFormsControl(platform::ui::TTabControl* tabs) : m_tabs(tabs) {}
+    explicit TOrvendaFormsControl(platform::ui::TTabControl* tabs);
+    ~TOrvendaFormsControl() override;
     void FormShown(TfmT2Def* form) override;
     void FormHidden(TfmT2Def* form) override;
     void CaptionChanged(TfmT2Def* form) override;
@@ -36,13 +39,22 @@ public:
     // The window of a tab, none for an index out of range.
     TfmT2Def* TabForm(int index) const;
     int TabOf(const TfmT2Def* form) const;
+    // The top-level window (not a form) of a tab, 0 for none.
+    int TabWindow(int index) const;
 
 private:
+    struct TTab
+    {
+        platform::component::TComponentPtr<TfmT2Def> form;
+        int window = 0;
+    };
     void ShowTabTexts();
+    void WindowChanged(int window, platform::ui::TTopLevelChange change);
+    int TabOfWindow(int window) const;
 
     platform::ui::TTabControl* m_tabs;
     // One per tab, in tab order; a freed window leaves its tab on its way out.
-    std::vector<platform::component::TComponentPtr<TfmT2Def>> m_tabForms;
+    std::vector<TTab> m_tabForms;
     // Windows that left the bar while waiting for a child, with their place.
     std::vector<std::pair<platform::component::TComponentPtr<TfmT2Def>, int>> m_waiting;
 };
@@ -144,6 +156,8 @@ private:
     std::vector<int> m_ledgers;
     // Window menu items and the windows they stand for.
     std::vector<std::pair<platform::ui::TMenuItem*, platform::component::TComponentPtr<TfmT2Def>>> m_windowLinks;
+    // Window menu items of the top-level windows that are not forms.
+    std::vector<std::pair<platform::ui::TMenuItem*, int>> m_otherWindowLinks;
 };
 
 // The program's main window while it exists.

@@ -34,7 +34,7 @@ protected:
     {
         std::string dead;
         for (int i = 0; i < core::fmMain->tcWin->Tabs()->Count(); ++i)
-            if (!Tabs()->TabForm(i))
+            if (!Tabs()->TabForm(i) && !Tabs()->TabWindow(i))
                 dead += core::fmMain->tcWin->Tabs()->List()[i] + ";";
         return dead;
     }

@@ -2,18 +2,23 @@
 #include "core/Tdm.h"
 #include "core/TfmMain.h"
 #include "core/TfmT2Def.h"
+#include "platform/print/PreviewWindow.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WindowPlacement.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QFile>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPixmap>
 #include <QScreen>
 #include <QTabBar>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -57,6 +62,32 @@ public:
     int ledger = 0;
     TDateTime date = 0;
 };
+
+// Blank pages, all the preview needs to be shown.
+class TBlankPages : public orv::platform::print::TPreviewSource
+{
+public:
+    int PageCount() override { return 1; }
+    void PageSize(int, int& width, int& height) override
+    {
+        width = 200;
+        height = 300;
+    }
+    void DrawPage(int, orv::platform::print::TPrintCanvas&, int, int, double) override {}
+    std::vector<orv::platform::print::TPreviewRect> Find(int, const std::string&, bool) override { return {}; }
+    void SaveToFile(const std::string&) override {}
+    void LoadFromFile(const std::string&) override {}
+    void Print(int) override {}
+};
+
+// The top-level window of a title, none when there is no such window shown.
+QWidget* ShownWindow(const std::string& title)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle().toStdString() == title)
+            return w;
+    return nullptr;
+}
 
 // The main window (the strip across the top of the screen, with its tab bar
 // and Window menu) over plain working windows.
@@ -356,3 +387,66 @@ TEST_F(MainWindowTest, EveryWindowWithoutAPlaceOfItsOwnJoinsTheCascade)
 }
 
 } // namespace
+
+// The preview and the help are no forms, yet they are working windows too:
+// each has its tab and its Window menu entry, which bring it back from
+// minimized, and both go when the window closes.
+TEST_F(MainWindowTest, ThePreviewAndTheHelpHaveTabsAndComeBackThroughThem)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString page = dir.filePath("guide.html");
+    {
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<html><head><title>Guide</title></head><body><p id=\"top\">Text</p></body></html>");
+    }
+    auto preview = std::make_unique<orv::platform::print::TPreviewWindow>(std::make_shared<TBlankPages>());
+    preview->SetCaption("Invoices");
+    preview->Show();
+    ShowHelpWindow(page.toStdString());
+    ASSERT_EQ(2, Tabs());
+    EXPECT_EQ("Invoices", main->tcWin->Tabs()->List()[0]);
+    EXPECT_EQ("Help - Guide", main->tcWin->Tabs()->List()[1]);
+    preview->SetCaption("Invoices of March");
+    EXPECT_EQ("Invoices of March", main->tcWin->Tabs()->List()[0]);
+
+    const struct
+    {
+        const char* name;
+        std::string title;
+        std::function<void()> choose;
+    } ways[] = {
+        {"the preview's tab", "Invoices of March", [this] { ClickTab(0); }},
+        {"the help's tab", "Help - Guide", [this] {
+             main->tcWin->SetTabIndex(0);
+             ClickTab(1);
+         }},
+        {"the preview's menu entry", "Invoices of March", [this] { WindowEntry("Invoices of March")->Click(); }},
+        {"the help's menu entry", "Help - Guide", [this] { WindowEntry("Help - Guide")->Click(); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        QWidget* window = ShownWindow(way.title);
+        ASSERT_NE(nullptr, window);
+        window->showMinimized();
+        ASSERT_TRUE(window->isMinimized());
+        way.choose();
+        EXPECT_FALSE(window->isMinimized());
+        EXPECT_TRUE(window->isVisible());
+    }
+
+    preview->Close();
+    ASSERT_EQ(1, Tabs());
+    EXPECT_EQ("Help - Guide", main->tcWin->Tabs()->List()[0]);
+    EXPECT_EQ(nullptr, WindowEntry("Invoices of March"));
+    ShownWindow("Help - Guide")->close();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(0, Tabs()) << (Tabs() ? main->tcWin->Tabs()->List()[0] : "");
+    EXPECT_EQ(nullptr, WindowEntry("Help - Guide"));
+    // A preview freed while shown leaves no tab behind either.
+    preview->Show();
+    EXPECT_EQ(1, Tabs());
+    preview.reset();
+    EXPECT_EQ(0, Tabs());
+}

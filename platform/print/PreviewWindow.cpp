@@ -2,6 +2,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/TopLevelWindows.h"
 #include "platform/ui/WindowPlacement.h"
 
 #include <QApplication>
@@ -70,6 +71,7 @@ void TPreviewWindow::Impl::Build()
 {
     window = std::make_unique<QWidget>();
     window->setWindowTitle("Preview");
+    ui::TrackTopLevelWindow(window.get());
     auto* v = new QVBoxLayout(window.get());
     v->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;

@@ -5,6 +5,7 @@
 #include "platform/base/Text.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/QtBridge.h"
+#include "platform/ui/TopLevelWindows.h"
 #include "platform/ui/WindowPlacement.h"
 
 #include <QKeySequence>
@@ -47,6 +48,7 @@ void ShowHelpWindow(const std::string& fileName, const std::string& anchor)
         layout->addWidget(browser);
         auto* close = new QShortcut(QKeySequence(Qt::Key_Escape), window);
         QObject::connect(close, &QShortcut::activated, window, &QWidget::close);
+        TrackTopLevelWindow(window);
     }
     auto* browser = window->findChild<QTextBrowser*>();
     QUrl url = QUrl::fromLocalFile(QStr(os::NativePath(fileName)));
