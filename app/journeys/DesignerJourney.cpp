@@ -2,6 +2,7 @@
 // with the palette, the mouse and the inspector, saved, committed, made the
 // edit frame of a view, and shown by the explorer.
 #include "app/journeys/JourneyTest.h"
+#include "app/journeys/JourneyWidgets.h"
 
 #include "platform/component/ComponentStream.h"
 #include "platform/ui/Edits.h"
@@ -43,19 +44,6 @@ TPlace Offset(TPlace a, TPlace b)
     return {a.first - b.first, a.second - b.second};
 }
 
-// The frame a frame designer window shows: the largest control in its
-// scroll box.
-QWidget* DesignedFrame(QWidget* palette)
-{
-    auto* area = palette->findChild<QScrollArea*>();
-    QWidget* best = nullptr;
-    if (area && area->widget())
-        for (QWidget* w : area->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (w->isVisible() && (!best || w->width() * w->height() > best->width() * best->height()))
-                best = w;
-    return best;
-}
-
 } // namespace
 
 TEST_F(JourneyTest, DesignAFrame)
@@ -77,7 +65,7 @@ TEST_F(JourneyTest, DesignAFrame)
     ASSERT_TRUE(made.isValid());
     QWidget* palette = d.WaitForWindow("Frame Designer");
     ASSERT_NE(nullptr, palette);
-    QWidget* frame = DesignedFrame(palette);
+    QWidget* frame = widgets::DesignedFrame(palette);
     ASSERT_NE(nullptr, frame);
     d.Shot(palette, "frame_designer");
     // The inspector is put away for now.
@@ -158,7 +146,7 @@ TEST_F(JourneyTest, DesignAFrame)
     ASSERT_NE(nullptr, editor);
     palette = d.WaitForWindow("Frame Designer");
     ASSERT_NE(nullptr, palette);
-    frame = DesignedFrame(palette);
+    frame = widgets::DesignedFrame(palette);
     ASSERT_NE(nullptr, frame);
     label = frame->findChild<QLabel*>();
     ASSERT_NE(nullptr, label);

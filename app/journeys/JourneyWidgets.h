@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRect>
+#include <QScrollArea>
 #include <QString>
 #include <QTextEdit>
 #include <QWidget>
@@ -55,6 +56,19 @@ inline std::string Std(const QString& s)
 inline bool Inside(const QWidget* w, const QWidget* target)
 {
     return w && target && (w == target || target->isAncestorOf(w));
+}
+
+// The frame a frame designer window shows: the largest control in its
+// scroll box.
+inline QWidget* DesignedFrame(QWidget* palette)
+{
+    auto* area = palette->findChild<QScrollArea*>();
+    QWidget* best = nullptr;
+    if (area && area->widget())
+        for (QWidget* w : area->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (w->isVisible() && (!best || w->width() * w->height() > best->width() * best->height()))
+                best = w;
+    return best;
 }
 
 } // namespace orv::app::journeys::widgets

@@ -3,6 +3,7 @@
 // (typing into a window that just opened, Enter in a new object's form, Esc
 // on a row of the explorer, the focus after a window closes).
 #include "app/journeys/JourneyTest.h"
+#include "app/journeys/JourneyWidgets.h"
 #include "app/journeys/LedgerSteps.h"
 #include "app/journeys/WindowFrame.h"
 
@@ -21,23 +22,6 @@
 #include <QWidget>
 
 namespace orv::app::journeys {
-
-namespace {
-
-// The frame a frame designer window shows: the largest control in its
-// scroll box.
-QWidget* DesignedFrame(QWidget* palette)
-{
-    auto* area = palette->findChild<QScrollArea*>();
-    QWidget* best = nullptr;
-    if (area && area->widget())
-        for (QWidget* w : area->widget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-            if (w->isVisible() && (!best || w->width() * w->height() > best->width() * best->height()))
-                best = w;
-    return best;
-}
-
-} // namespace
 
 class ShellJourney : public JourneyTest
 {
@@ -68,7 +52,7 @@ TEST_F(ShellJourney, ClosingTheProgramAsksAboutAnUnsavedFrameAndKeepsTheWork)
     ASSERT_TRUE(InsertAndOpenClass(classes, FrameClasses(), "MyFrame", "", "new_frame_menu").isValid());
     QWidget* palette = d.WaitForWindow("Frame Designer");
     ASSERT_NE(nullptr, palette);
-    QWidget* frame = DesignedFrame(palette);
+    QWidget* frame = widgets::DesignedFrame(palette);
     ASSERT_NE(nullptr, frame);
 
     // A button placed on the frame, not saved.
