@@ -53,7 +53,7 @@ private:
     void ImportClassVariables(TXMLObject* o);
     bool InsertAccount(TXMLObject* o);
     void ImportNames(TXMLObject* o);
-    void ImportEntries(TXMLObject* o);
+    bool ImportEntries(TXMLObject* o);
 
     // Data rows and the rows of detail tables.
     void CheckFolderMaster(TXMLObject* o);
