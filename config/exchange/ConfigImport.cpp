@@ -603,7 +603,8 @@ void ImportTablesTree(TImportRun& run, const std::string&, TXMLNode* section)
     for (TXMLNode* n : ChildrenTagged(section, "MASTER"))
         run.ForElement("MASTER \"" + n->GetAttribute("NAME") + "\"", [&] {
         auto* master = static_cast<TXMLMASTER*>(n);
-        const std::string name = master->Str("NAME");
+        // Masters are stored upper-cased: a file naming "doc" means DOC.
+        const std::string name = UpperCase(master->Str("NAME"));
         const std::string table = master->Str("TABLENAME");
         for (const char* column : {"NAME", "TITLE", "TABLENAME"})
             CheckFits(run.Transaction(), "KSN$TABLEMASTER", column, master->Str(column));

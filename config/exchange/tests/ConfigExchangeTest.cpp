@@ -405,6 +405,23 @@ TEST_P(ConfigExchangeTest, ATableWithoutItsHiddenFlagIsRegisteredVisible)
     EXPECT_EQ("0", Value("select HIDE_TABLE from KSN$TABLE where TableName = 'PURCH'"));
 }
 
+// A master is found by its upper-cased name, as it is stored: a file that
+// names it in small letters updates it.
+TEST_P(ConfigExchangeTest, AMasterNamedInSmallLettersIsTheStoredOne)
+{
+    BuildSource();
+    std::string text = Export();
+    OpenTarget();
+    Import(text, true);
+    const std::string sent = "<MASTER TITLE=\"Purchases\" NAME=\"PURCH\"";
+    const size_t at = text.find(sent);
+    ASSERT_NE(std::string::npos, at) << text;
+    text.replace(at, sent.size(), "<MASTER TITLE=\"Bought\" NAME=\"purch\"");
+    Import(text, true);
+    EXPECT_EQ((std::vector<std::string>{"PURCH|Bought"}),
+              Rows("select NAME, TITLE from KSN$TABLEMASTER where upper(NAME) = 'PURCH'"));
+}
+
 // A class of the file with a GUID of its own is not the local class that
 // stands at its place: that one keeps its name and title.
 TEST_P(ConfigExchangeTest, AClassWithItsOwnGUIDDoesNotTakeAnotherOnesPlace)
