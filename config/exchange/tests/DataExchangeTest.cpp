@@ -869,6 +869,24 @@ TEST_P(DataExchangeTest, AClearedValueIsClearedAtTheTarget)
     EXPECT_EQ((std::vector<std::string>{"0|" + today}), Rows("select QTY, DUE from ITEMS where NAME='b'"));
 }
 
+// A new row takes NULL for a nullable column the file leaves out, as the
+// source held it, not the column's default.
+TEST_P(DataExchangeTest, ANewRowTakesNullNotTheDefaultForAnAbsentValue)
+{
+    for (TIBDatabase* db : {static_cast<TIBDatabase*>(nullptr), m_target.get()}) {
+        UseDatabase(db);
+        ExecSQL("alter table ITEMS add KIND varchar(10) default 'std'");
+    }
+    UseDatabase(nullptr);
+    const int a = NewItem("a", "'note', 1, 1, null");
+    ExecSQL("update ITEMS set KIND=null where ID=" + std::to_string(a));
+    const std::string text = Export(Db(), {a});
+    EXPECT_EQ(std::string::npos, text.find("KIND=")) << text;
+    Import(*m_target, text);
+    UseDatabase(m_target.get());
+    EXPECT_EQ((std::vector<std::string>{"a|<null>"}), Rows("select NAME, KIND from ITEMS"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Dialects, DataExchangeTest, ::testing::Values(3), DialectName);
 
 } // namespace
