@@ -425,6 +425,8 @@ void TIBaseClassLoader::RenameClass(const std::string& oldName, const std::strin
         rename->ParamByName("UPNAME").SetAsString(UpperCase(oldName));
         rename->ExecQuery();
         CheckIn(newName, "", 0);
+        // The old name goes from the engine as a deleted class's does.
+        m_store.CodeChanged(m_rpsID, oldName);
         if (!applyToReferences)
             return;
         auto children = Query("update KSN$RPS_obj set ParentName=:Name\r\n  where RPSID=:RPSID and "
