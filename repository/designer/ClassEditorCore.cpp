@@ -395,10 +395,8 @@ void TSysDesigner::PrepareCommit(IDesignClassLoader* repository, const std::stri
         throw EAbort();
     if (keepEdit)
         return;
-    // Edits the user chose not to save must not linger where they can no
-    // longer be saved: the read-only copy shows what was committed.
-    if (obj->Modified)
-        editor->ReloadClass(obj);
+    // Unsaved edits stay in the now read-only copy: closing it asks before
+    // they go, and the text can still be copied out.
     obj->ReadOnly = true;
     if (editor->View() && editor->Current() == obj)
         editor->View()->ClassShown(obj);
