@@ -9,9 +9,13 @@
 #include "core/Tdm.h"
 #include "core/TfmMain.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Menus.h"
+#include "repository/designer/DesignDialogs.h"
 #include "repository/designer/TfmOvEditor.h"
 #include "repository/designer/TfmOvProjExpl.h"
+#include "repository/designer/form/FormEditor.h"
 #include "repository/designer/form/FrameDesigner.h"
 #include "repository/designer/inspector/PropertyInspector.h"
 #include "repository/designer/inspector/TInspectorView.h"
@@ -55,6 +59,36 @@ TEST_F(DesignerWindowsShowTest, TheInspectorsSettingsAreWrittenAtExitWhileAFrame
     EXPECT_FALSE(core::fmMain->Visible());
     const std::string placement = core::dm->DesignerRegistry().ReadString("Property Inspector");
     EXPECT_NE(std::string::npos, placement.find("\\77\\1")) << placement;
+}
+
+// A commit that keeps the class checked out leaves the designer and the
+// inspector as they were: the person goes on where he stood.
+TEST_F(DesignerWindowsShowTest, ACommitWithKeepEditLeavesTheDesignerAndTheInspectorOpen)
+{
+    TMyObjText* obj = OpenNewFrameClass("KeptFrame");
+    ASSERT_NE(nullptr, obj);
+    auto* designer = dynamic_cast<form::TFrameDesigner*>(obj->Designer());
+    ASSERT_NE(nullptr, designer);
+    core::TfmT2Def* window = designer->Window();
+    designer->Window()->AddControl("TKsLabel");
+    designer->Window()->SaveClass();
+    TRAPropertyInspector* pi = PropertyInspector();
+    ASSERT_TRUE(pi && pi->Visible());
+    ASSERT_EQ(designer, pi->Designer());
+
+    platform::ui::TCustomForm::AnswerModal([](platform::ui::TCustomForm& f) {
+        auto& dialog = static_cast<TfmOvCommitDlg&>(f);
+        dialog.cbKeepEdit->SetChecked(true);
+        dialog.btOK->Click();
+    });
+    fmOvProjExpl()->CommitClass("KeptFrame");
+    platform::ui::Application().ProcessMessages();
+    EXPECT_EQ(obj, fmOvEditor()->Current());
+    EXPECT_EQ(designer, obj->Designer()) << "the designer was not made anew";
+    EXPECT_TRUE(window->Visible());
+    EXPECT_FALSE(obj->ReadOnly);
+    EXPECT_TRUE(pi->Visible());
+    EXPECT_EQ(designer, pi->Designer());
 }
 
 } // namespace
