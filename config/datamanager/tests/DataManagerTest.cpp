@@ -634,6 +634,25 @@ TEST_F(DataManagerTest, ATextFileIsRefusedWhenOpened)
     EXPECT_FALSE(window.btImport->Enabled());
 }
 
+// An empty file, or one with the declaration alone, opens as a data file
+// that holds nothing, and the log says so.
+TEST_F(DataManagerTest, AnEmptyFileOpensAsADataFileWithNothingInIt)
+{
+    for (const char* content : {"", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"}) {
+        SCOPED_TRACE(content);
+        const std::string path = m_folderOnDisk.File("empty.xml");
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out << content;
+        }
+        TfmDataMan window(nullptr, *session->DB);
+        window.OpenFile(path);
+        EXPECT_TRUE(window.btImport->Enabled());
+        const std::string log = window.Log()->Lines()->Text();
+        EXPECT_NE(log.find("Read: nothing in it."), std::string::npos) << log;
+    }
+}
+
 // Queued start-up files are imported one after another; the log keeps the
 // lines of each file, headed by the file's name, so the warnings the
 // window is shown for are still there beside what the clean ones did.
