@@ -6,7 +6,6 @@
 #include "platform/ui/PageControl.h"
 
 #include <algorithm>
-#include <map>
 
 using orv::platform::base::TStringList;
 
@@ -44,9 +43,10 @@ void TOrvendaFormsControl::FormHidden(TfmT2Def* form)
     const int at = TabOf(form);
     if (at < 0)
         return;
-    // Still on screen, disabled: it waits for a window it opened.
+    // Put away while it waits for a window it opened ("Minimize all"): it
+    // comes back to its place when that one closes.
     std::erase_if(m_waiting, [form](const auto& w) { return !w.first || w.first.Get() == form; });
-    if (form->Visible() && !form->Enabled())
+    if (!form->Enabled())
         m_waiting.emplace_back(form, at);
     m_tabForms.erase(m_tabForms.begin() + at);
     m_tabs->Tabs()->List().Delete(at);
@@ -85,24 +85,25 @@ void TOrvendaFormsControl::WindowChanged(int window, platform::ui::TTopLevelChan
     }
 }
 
-// A tab reads its window's caption; one that an earlier tab reads already
-// gets a number, so that two windows of one title (two explorers) can be
-// told apart.
+// A tab reads its window's caption as it stands.
 void TOrvendaFormsControl::ShowTabTexts()
 {
     TStringList& texts = m_tabs->Tabs()->List();
-    std::map<std::string, int> seen;
-    for (size_t i = 0; i < m_tabForms.size(); ++i) {
-        const TTab& tab = m_tabForms[i];
-        std::string caption = tab.window ? platform::ui::TopLevelWindowTitle(tab.window) : std::string();
-        if (const TfmT2Def* form = tab.form.Get())
-            caption = form->Caption();
-        else if (!tab.window)
-            caption = texts[static_cast<int>(i)];
-        const int nth = ++seen[caption];
-        texts[static_cast<int>(i)] = nth == 1 ? caption : caption + " (" + std::to_string(nth) + ")";
-    }
+    for (size_t i = 0; i < m_tabForms.size(); ++i)
+        texts[static_cast<int>(i)] = TabText(static_cast<int>(i));
     m_tabs->Tabs()->Changed();
+}
+
+std::string TOrvendaFormsControl::TabText(int index) const
+{
+    if (index < 0 || index >= static_cast<int>(m_tabForms.size()))
+        return {};
+    const TTab& tab = m_tabForms[static_cast<size_t>(index)];
+    if (const TfmT2Def* form = tab.form.Get())
+        return form->Caption();
+    if (tab.window)
+        return platform::ui::TopLevelWindowTitle(tab.window);
+    return m_tabs->Tabs()->List()[index];
 }
 
 void TOrvendaFormsControl::FormActivated(TfmT2Def* form)

@@ -5,6 +5,7 @@
 #include "platform/component/ComponentPtr.h"
 #include "platform/ui/TopLevelWindows.h"
 
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -15,7 +16,9 @@ class TTabControl;
 namespace orv::core {
 
 // Keeps the main window's tabs in step with the open base forms and the
-// other top-level windows (preview, help).
+// other top-level windows (preview, help). A window that waits for another
+// (disabled) keeps its tab and place, so that a tab remembered opens the
+// same window throughout.
 class TOrvendaFormsControl : public TFormsControl
 {
 public:
@@ -30,6 +33,9 @@ public:
     int TabOf(const TfmT2Def* form) const;
     // The top-level window (not a form) of a tab, 0 for none.
     int TabWindow(int index) const;
+    int TabCount() const { return static_cast<int>(m_tabForms.size()); }
+    // The caption of a tab's window.
+    std::string TabText(int index) const;
 
 private:
     struct TTab

@@ -7,6 +7,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TopLevelWindows.h"
 #include "platform/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
@@ -90,7 +91,12 @@ protected:
         // own reports arrive late and are ignored.
         if (e->type() == QEvent::ActivationChange && !TDialogService::Unattended()) {
             Guarded([this] {
-                if (isActiveWindow())
+                // A click on a window that waits for another gives the keys
+                // back to that one, which comes up over it.
+                if (isActiveWindow() && !m_form->Enabled())
+                    QMetaObject::invokeMethod(
+                        this, [this] { Guarded([this] { m_form->BringUpWaitedFor(); }); }, Qt::QueuedConnection);
+                else if (isActiveWindow())
                     Screen().SetActiveForm(m_form);
                 else if (Screen().ActiveForm() == m_form)
                     Screen().SetActiveForm(nullptr);
@@ -254,14 +260,39 @@ void TCustomForm::TextChanged()
 void TCustomForm::SetBorderStyle(TFormBorderStyle v)
 {
     m_borderStyle = v;
+    ApplyFrameFlags();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons v)
+{
+    m_borderIcons = v;
+    ApplyFrameFlags();
+}
+
+bool TCustomForm::HasMinimizeButton() const
+{
+    return WindowHasMinimizeButton(Widget());
+}
+
+void TCustomForm::ApplyFrameFlags()
+{
     Qt::WindowFlags f = Qt::Window;
-    switch (v) {
+    switch (m_borderStyle) {
     case bsNone: f |= Qt::FramelessWindowHint; break;
     case bsDialog: f = Qt::Dialog; break;
     case bsToolWindow:
     case bsSizeToolWin: f = Qt::Tool; break;
     default: break;
     }
+    // A window without some of the usual buttons lists the ones it has.
+    if ((m_borderIcons & (biSystemMenu | biMinimize | biMaximize)) != (biSystemMenu | biMinimize | biMaximize)) {
+        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        f.setFlag(Qt::WindowSystemMenuHint, m_borderIcons & biSystemMenu);
+        f.setFlag(Qt::WindowCloseButtonHint, m_borderIcons & biSystemMenu);
+        f.setFlag(Qt::WindowMinimizeButtonHint, m_borderIcons & biMinimize);
+        f.setFlag(Qt::WindowMaximizeButtonHint, m_borderIcons & biMaximize);
+    }
+    f.setFlag(Qt::WindowStaysOnTopHint, m_formStyle == fsStayOnTop);
     ChangeWindowFlags(Widget(), f);
 }
 
@@ -375,7 +406,14 @@ void TCustomForm::ApplyPosition()
         over = ObjectAs<TCustomForm>(Owner());
     if (over && over != this)
         area = over->BoundsRect();
-    else if (!Centred(m_position)) {
+    else if (!Centred(m_position) && m_position != poDefaultSizeOnly && Left() == 0 && Top() == 0 &&
+             PlacedOverParent()) {
+        // A dialog without a place of its own stands over the window it
+        // was opened from (the screen's middle when that is the strip).
+        TCustomForm* parent = Screen().ActiveForm();
+        if (parent && parent != this && parent->Visible() && parent != Application().MainForm())
+            area = parent->BoundsRect();
+    } else if (!Centred(m_position)) {
         // Still at the corner where every window is made: the next place
         // of the cascade (a placement the window keeps is applied later,
         // when it shows).
@@ -408,7 +446,7 @@ void TCustomForm::SetVisible(bool visible)
         }
         // Centred boxes and the main strip keep places of their own: the
         // cascade goes on from the other windows.
-        if (!Centred(m_position) && Application().MainForm() != this)
+        if (!Centred(m_position) && Application().MainForm() != this && !PlacedOverParent())
             NoteCascaded(Widget());
         // The window appears once it is placed: what its showing places (a
         // placement it keeps, the fit to the screen) moves no window the
@@ -488,6 +526,7 @@ void TCustomForm::Show()
 
 void TCustomForm::SetInputModal(bool v)
 {
+    m_inputModal = v;
     Widget()->setWindowModality(v ? Qt::ApplicationModal : Qt::NonModal);
 }
 
@@ -512,6 +551,9 @@ void TCustomForm::SetTransientFor(TCustomForm* parent)
 
 void TCustomForm::ShowRestored()
 {
+    // One that waits for another is not brought over it: that one comes.
+    if (Visible() && BringUpWaitedFor())
+        return;
     if (WindowState() == wsMinimized)
         SetWindowState(wsNormal);
     Show();
@@ -551,6 +593,7 @@ bool TCustomForm::CloseQuery()
 void TCustomForm::Activate()
 {
     m_active = true;
+    m_activatedAt = ActivationStamp();
     OnActivate(this);
 }
 

@@ -5,8 +5,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QWidget>
 
 #include <algorithm>
 #include <deque>
@@ -104,6 +106,52 @@ TModalResult TCustomForm::ShowModal()
         Release();
     }
     return m_modalResult;
+}
+
+TCustomForm* TCustomForm::WaitedFor() const
+{
+    if (Enabled())
+        return nullptr;
+    // A modal window (a dialog, a debugger stop) holds the whole program;
+    // the newest one that can take the keys first.
+    for (int pass = 0; pass < 2; ++pass)
+        for (TCustomForm* f : Screen().FormList())
+            if (f != this && f->Visible() && (f->m_modal || f->m_inputModal) && (pass == 1 || f->Enabled()))
+                return f;
+    // Else the window it opened, or the one that one waits for in turn.
+    const TCustomForm* at = this;
+    for (int depth = 0; depth < 16; ++depth) {
+        TCustomForm* child = at->ChildWaitedFor();
+        if (!child || child == this || !child->Visible())
+            break;
+        if (child->Enabled())
+            return child;
+        at = child;
+    }
+    return at == this ? nullptr : const_cast<TCustomForm*>(at);
+}
+
+bool TCustomForm::BringUpWaitedFor()
+{
+    if (Enabled())
+        return false;
+    // A box of the platform's own (a message) is above every window.
+    QWidget* up = QApplication::activeModalWidget();
+    TCustomForm* target = nullptr;
+    if (!up || up == Widget()) {
+        target = WaitedFor();
+        if (!target)
+            return false;
+        if (target->WindowState() == wsMinimized)
+            target->SetWindowState(wsNormal);
+        up = target->Widget();
+    }
+    if (!TDialogService::Unattended())
+        up->raise();
+    up->activateWindow();
+    if (target && target->Enabled())
+        Screen().SetActiveForm(target);
+    return true;
 }
 
 void TCustomForm::AnswerModal(std::function<void(TCustomForm&)> handler)
