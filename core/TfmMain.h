@@ -77,8 +77,8 @@ public:
     void FinishStartUp();
     void BuildUserMenu(platform::ui::TMenuItem* parentItem, int groupId, bool recurse);
     void UserMenuClick(platform::ui::TMenuItem* item);
-    // The script method "Import": true when the file existed and was imported
-    // without warnings.
+    // The script method "Import": true when the file existed and was
+    // imported (as a trusted configuration; warnings go to the log).
     bool ScriptImport(const std::string& fileName);
     void WindowMenuOpen();
     void MinimizeAll();

@@ -236,7 +236,7 @@ bool TfmMain::ScriptImport(const std::string& fileName)
     manager->OpenDataFile(fileName);
     Finally close{[manager] { manager->CloseDataFile(); }};
     // Imported: warnings are in the data manager's log, a failure raises.
-    manager->ImportData(true);
+    manager->ImportForScript();
     return true;
 }
 

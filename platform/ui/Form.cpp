@@ -512,6 +512,9 @@ void TCustomForm::VisibleChanged()
 
 void TCustomForm::KeepOnScreen()
 {
+    // The window system cuts a caption wider than the title bar.
+    if (m_borderStyle != bsNone && Width() < TitleFitWidth(m_text))
+        SetWidth(TitleFitWidth(m_text));
     const TRect bounds = BoundsRect();
     const TRect fitted = FitInArea(bounds, WorkArea(bounds, this), WindowFrame(Widget()));
     if (!(fitted == bounds))
