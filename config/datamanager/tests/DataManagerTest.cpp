@@ -572,6 +572,24 @@ TEST_F(DataManagerTest, OnlyTheAdministrationRoleGrantsTrust)
     EXPECT_EQ(PartsConf(), "ID|new.NAME = upper(new.NAME);");
 }
 
+// The script's "Import" runs with its author's rights: a file that changes
+// generated triggers is taken as a trusted configuration, unasked.
+TEST_F(DataManagerTest, TheScriptsImportTakesTheFileAsATrustedConfiguration)
+{
+    const std::string path = m_folderOnDisk.File("spares.xml");
+    ExportForgottenTable(path);
+    UninstallDataManagerScript();
+    InstallDataManagerScript(*session->DB);
+    RegisterConfigSections(DataManagerSections());
+    platform::ui::TDialogService::Reset();
+    std::unique_ptr<core::IDataManager> shell = NewShellDataManager();
+    shell->OpenDataFile(path);
+    shell->ImportForScript();
+    shell->CloseDataFile();
+    EXPECT_EQ(PartsConf(), "ID|new.NAME = upper(new.NAME);");
+    EXPECT_TRUE(platform::ui::TDialogService::Shown().empty()) << "a question was asked";
+}
+
 TEST_F(DataManagerTest, ImportNamesTheFileInTheWaitWindowAndWaitsForSQL)
 {
     const std::string path = m_folderOnDisk.File("Probe.XML");
