@@ -54,8 +54,14 @@ bool RunReportOptionsDialog(TfrReport* report)
         return false;
     report->PrintToDefault = form->CB1->Checked();
     report->DoublePass = form->CB2->Checked();
-    if (int i = form->LB1->ItemIndex(); i >= 0)
-        report->PrinterName = printers.Name(i);
+    // The report moves to the chosen printer now: its pages take that
+    // printer's paper and printable area while the design is still open.
+    if (int i = form->LB1->ItemIndex(); i >= 0) {
+        const std::string name = printers.Name(i);
+        report->PrinterName = name;
+        if (ReportPrinter().SetPrinterByName(name))
+            report->ReapplyPaper();
+    }
     return true;
 }
 
