@@ -227,7 +227,16 @@ TfrColorSelector::TfrColorSelector(TComponent* owner) : TForm(owner)
     using namespace kit;
     SetName("frColorSelector");
     SetCaption("Color");
-    SetBorderStyle(bsToolWindow);
+    // A pop-up under its tool button: no frame, and Esc closes it whichever
+    // swatch has the keys.
+    SetBorderStyle(bsNone);
+    SetKeyPreview(true);
+    OnKeyDown.Set([this](platform::component::TObject*, int& key, TShiftState) {
+        if (key == VK_ESCAPE) {
+            key = 0;
+            SetModalResult(mrCancel);
+        }
+    });
     SetBounds(0, 0, 4 * 24 + 12, 4 * 24 + 70);
     const auto& colours = Colors();
     for (size_t i = 0; i < colours.size(); ++i) {

@@ -11,7 +11,10 @@
 #include "platform/ui/Edits.h"
 #include "platform/ui/Lists.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QSettings>
+#include <QWidget>
 
 #include <filesystem>
 
@@ -343,6 +346,14 @@ TEST_F(DesignerOptionsTest, SmallDialogs)
     EXPECT_EQ(RunColorSelector(clNone, 10, 10), std::optional<int32_t>(0x0000FF));
     TCustomForm::AnswerModal([](TCustomForm& f) { static_cast<TfrColorSelector&>(f).bNone->Click(); });
     EXPECT_EQ(RunColorSelector(0xFF, 10, 10), std::optional<int32_t>(clNone));
+    // A pop-up without a frame that Esc closes, wherever the keys are.
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfrColorSelector&>(f);
+        EXPECT_EQ(d.BorderStyle(), platform::ui::bsNone);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.Swatches[3]->Widget(), &press);
+    });
+    EXPECT_EQ(RunColorSelector(0xFF, 10, 10), std::nullopt);
 }
 
 } // namespace orv::reports::designer::test
