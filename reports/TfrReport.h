@@ -270,6 +270,9 @@ public:
     bool ShowPrintDialog = true;
     bool ShowProgress = true;
     std::string Title;
+    // What the person calls the report where it runs (the caption of the
+    // designed class): its errors name it when the component has no name.
+    std::string Caption;
     platform::component::TProcedureEvent OnBeginDoc, OnEndDoc, OnPrintReport;
     bool PrintToDefault = true;
     bool DoublePass = false;

@@ -54,8 +54,14 @@ bool RunReportOptionsDialog(TfrReport* report)
         return false;
     report->PrintToDefault = form->CB1->Checked();
     report->DoublePass = form->CB2->Checked();
-    if (int i = form->LB1->ItemIndex(); i >= 0)
-        report->PrinterName = printers.Name(i);
+    // The report moves to the chosen printer now: its pages take that
+    // printer's paper and printable area while the design is still open.
+    if (int i = form->LB1->ItemIndex(); i >= 0) {
+        const std::string name = printers.Name(i);
+        report->PrinterName = name;
+        if (ReportPrinter().SetPrinterByName(name))
+            report->ReapplyPaper();
+    }
     return true;
 }
 
@@ -221,7 +227,16 @@ TfrColorSelector::TfrColorSelector(TComponent* owner) : TForm(owner)
     using namespace kit;
     SetName("frColorSelector");
     SetCaption("Color");
-    SetBorderStyle(bsToolWindow);
+    // A pop-up under its tool button: no frame, and Esc closes it whichever
+    // swatch has the keys.
+    SetBorderStyle(bsNone);
+    SetKeyPreview(true);
+    OnKeyDown.Set([this](platform::component::TObject*, int& key, TShiftState) {
+        if (key == VK_ESCAPE) {
+            key = 0;
+            SetModalResult(mrCancel);
+        }
+    });
     SetBounds(0, 0, 4 * 24 + 12, 4 * 24 + 70);
     const auto& colours = Colors();
     for (size_t i = 0; i < colours.size(); ++i) {
