@@ -1,5 +1,7 @@
 #include "platform/print/PrintCanvas.h"
 
+#include "platform/print/MetafileCanvas.h"
+
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 
@@ -280,6 +282,27 @@ bool TPrintCanvas::DrawImage(int left, int top, int right, int bottom, const std
         return false;
     m_painter->drawImage(QRect(left, top, right - left, bottom - top), img);
     return true;
+}
+
+void TPrintCanvas::DrawPixels(int left, int top, int right, int bottom, const graphics::TRgbImage& image)
+{
+    if (image.Empty())
+        return;
+    m_painter->drawImage(QRect(left, top, right - left, bottom - top), ToQImage(image));
+}
+
+void TPrintCanvas::DrawMetafile(int left, int top, int right, int bottom, const std::string& bytes)
+{
+    graphics::TRectF target{double(left), double(top), double(right), double(bottom)};
+    // The painter's state comes back however the records leave it.
+    struct TRestore
+    {
+        QPainter* p;
+        ~TRestore() { p->restore(); }
+    } restore{m_painter};
+    m_painter->save();
+    TPainterMetafileSink sink(*m_painter, target);
+    graphics::PlayMetafile(bytes, sink, target);
 }
 
 bool TPrintCanvas::ImageSize(const std::string& bytes, int& width, int& height)
