@@ -56,6 +56,7 @@ private:
     void DrawSide(int x1, int y1, int x2, int y2, bool horizontal);
     void DrawMemo(TfrMemoView& memo);
     void DrawPicture(TfrPictureView& view);
+    void DrawImageInto(const TfrPicture& picture, const TfrDrawRect& target);
     void DrawLine(TfrLineView& view);
     void DrawBand(TfrBandView& view);
     void DrawSubReport(TfrSubReportView& view);
