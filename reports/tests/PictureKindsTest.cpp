@@ -20,35 +20,6 @@ using namespace platform::graphics::test;
 
 namespace {
 
-constexpr int32_t kWhite = 0xFFFFFF, kBlue = 0xFF0000, kRed = 0x0000FF;
-
-// A blue rectangle over the left half and a red line, 4 units wide, across
-// the right half at mid-height, in a picture of 100 x 50 units.
-std::string SceneWmf(bool placeable)
-{
-    TWmfBuilder b = placeable ? TWmfBuilder(0, 0, 100, 50) : TWmfBuilder();
-    if (!placeable)
-        b.Window(0, 0, 100, 50);
-    b.Pen(5, 0, 0).Brush(0, kBlue).Pen(0, 4, kRed);
-    return b.Select(0).Select(1).Rectangle(0, 0, 50, 50).Select(2).MoveTo(60, 25).LineTo(100, 25).Bytes();
-}
-
-// The same scene on a 100 x 50 millimetre frame in tenths of a millimetre,
-// y growing upwards.
-std::string SceneEmf()
-{
-    TEmfBuilder b(0, 0, 10000, 5000);
-    b.Record(17, {2});
-    b.Pen(1, 5, 0, 0).Brush(2, 0, kBlue).Pen(3, 0, 40, kRed);
-    return b.Select(1).Select(2).Rectangle(0, 0, 500, -500).Select(3).MoveTo(600, -250).LineTo(1000, -250).Bytes();
-}
-
-// A red 16 x 16 icon whose top left quarter is transparent.
-std::string RedIcon()
-{
-    return IconFile(16, kRed, [](int x, int y) { return x < 8 && y < 8; });
-}
-
 // A page image in the portable pixmap format pdftoppm writes.
 struct TPixmap
 {

@@ -48,29 +48,6 @@ struct TRecordingSink : TMetafileSink
     void SetClip(const TRectF*) override {}
 };
 
-constexpr int32_t kBlue = 0xFF0000, kRed = 0x0000FF;
-
-// A blue rectangle over the left half, a red line across the right half,
-// in a 100 x 50 unit picture.
-std::string SceneWmf(bool placeable)
-{
-    TWmfBuilder b = placeable ? TWmfBuilder(0, 0, 100, 50) : TWmfBuilder();
-    if (!placeable)
-        b.Window(0, 0, 100, 50);
-    b.Pen(5, 0, 0).Brush(0, kBlue).Pen(0, 4, kRed);
-    return b.Select(0).Select(1).Rectangle(0, 0, 50, 50).Select(2).MoveTo(60, 25).LineTo(100, 25).Bytes();
-}
-
-// The same on a 100 x 50 millimetre frame, in units of a tenth of a
-// millimetre with y growing upwards (the fixed metric mapping).
-std::string SceneEmf()
-{
-    TEmfBuilder b(0, 0, 10000, 5000);
-    b.Record(17, {2}); // MM_LOMETRIC
-    b.Pen(1, 5, 0, 0).Brush(2, 0, kBlue).Pen(3, 0, 40, kRed);
-    return b.Select(1).Select(2).Rectangle(0, 0, 500, -500).Select(3).MoveTo(600, -250).LineTo(1000, -250).Bytes();
-}
-
 } // namespace
 
 TEST(MetafileTest, EachFormatMapsItsPictureOntoTheTarget)
