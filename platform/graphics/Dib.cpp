@@ -228,6 +228,30 @@ TRgbImage DecodeBmpFile(std::string_view file)
     return DecodeDib(file.substr(14, offBits - 14), file.substr(offBits));
 }
 
+std::string EncodeBmpFile(const TRgbImage& image)
+{
+    size_t stride = (size_t(image.Width) * 3 + 3) / 4 * 4, size = 54 + stride * size_t(image.Height);
+    std::string d;
+    auto put = [&](uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            d += char((v >> (8 * k)) & 0xFF);
+    };
+    d = "BM";
+    put(uint32_t(size), 4), put(0, 4), put(54, 4);
+    put(40, 4), put(uint32_t(image.Width), 4), put(uint32_t(image.Height), 4), put(1, 2), put(24, 2);
+    for (int i = 0; i < 6; ++i)
+        put(0, 4);
+    for (int row = image.Height - 1; row >= 0; --row) { // bottom-up
+        size_t start = d.size();
+        for (int x = 0; x < image.Width; ++x) {
+            size_t at = (size_t(row) * size_t(image.Width) + size_t(x)) * 3;
+            d += image.Rgb[at + 2], d += image.Rgb[at + 1], d += image.Rgb[at];
+        }
+        d.resize(start + stride, '\0');
+    }
+    return d;
+}
+
 void FlattenOnWhite(TRgbImage& image)
 {
     if (image.Alpha.empty())

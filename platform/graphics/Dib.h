@@ -35,6 +35,9 @@ TRgbImage DecodePackedDib(std::string_view packed);
 // A bitmap file ("BM").
 TRgbImage DecodeBmpFile(std::string_view file);
 
+// A 24-bit bitmap file of the pixels (transparency left out).
+std::string EncodeBmpFile(const TRgbImage& image);
+
 // Transparent parts become white, as when drawn onto a new bitmap.
 void FlattenOnWhite(TRgbImage& image);
 // The part (x, y, w, h) of an image, clipped to it.

@@ -105,8 +105,8 @@ private:
 platform::print::TPreviewWindow* ReportPreview(TfrReport& report);
 
 void InstallReportViews();
-// A metafile drawn into pixels on white, for PDF documents that cannot say
-// its raster operations as shapes.
+// A picture drawn into pixels on white: for PDF documents that cannot say a
+// metafile's raster operations as shapes, and for showing it in a window.
 bool RasterizePicture(const TfrPicture& picture, int width, int height, platform::graphics::TRgbImage& out);
 
 } // namespace orv::reports

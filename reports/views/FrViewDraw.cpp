@@ -244,26 +244,24 @@ void TfrViewPainter::DrawPicture(TfrPictureView& v)
                 r = {r.Left + mx, r.Top + my, r.Right + mx, r.Bottom + my};
             }
         }
-        DrawImageInto(v.Picture, r);
+        DrawPictureImage(Canvas, v.Picture, r.Left, r.Top, r.Right, r.Bottom);
     }
     PaintFrame();
     RestoreScale();
 }
 
-void TfrViewPainter::DrawImageInto(const TfrPicture& picture, const TfrDrawRect& r)
+void DrawPictureImage(TPrintCanvas& canvas, const TfrPicture& picture, int left, int top, int right, int bottom)
 {
     switch (picture.ImageKind) {
-    case TfrPicture::pkMetafile:
-        Canvas.DrawMetafile(r.Left, r.Top, r.Right, r.Bottom, picture.Data);
-        break;
+    case TfrPicture::pkMetafile: canvas.DrawMetafile(left, top, right, bottom, picture.Data); break;
     case TfrPicture::pkIcon: {
         // Drawn onto a new bitmap of its own: what it leaves clear is white.
         platform::graphics::TRgbImage image = platform::graphics::DecodeIcon(picture.Data);
         platform::graphics::FlattenOnWhite(image);
-        Canvas.DrawPixels(r.Left, r.Top, r.Right, r.Bottom, image);
+        canvas.DrawPixels(left, top, right, bottom, image);
         break;
     }
-    default: Canvas.DrawImage(r.Left, r.Top, r.Right, r.Bottom, picture.Data); break;
+    default: canvas.DrawImage(left, top, right, bottom, picture.Data); break;
     }
 }
 

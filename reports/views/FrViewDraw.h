@@ -56,7 +56,6 @@ private:
     void DrawSide(int x1, int y1, int x2, int y2, bool horizontal);
     void DrawMemo(TfrMemoView& memo);
     void DrawPicture(TfrPictureView& view);
-    void DrawImageInto(const TfrPicture& picture, const TfrDrawRect& target);
     void DrawLine(TfrLineView& view);
     void DrawBand(TfrBandView& view);
     void DrawSubReport(TfrSubReportView& view);
@@ -76,6 +75,12 @@ void DrawView(TfrView& view, platform::print::TPrintCanvas& canvas, double scale
 // Draws every visible object of a prepared page, the page's top left at
 // (offsetX, offsetY).
 void DrawPreparedPage(TfrPage& page, platform::print::TPrintCanvas& canvas, double scale, int offsetX, int offsetY);
+
+// The picture's image stretched into the rectangle: metafiles played,
+// icons drawn on white, bitmaps and JPEG files scaled. A damaged metafile
+// raises after what came before the damage was drawn.
+void DrawPictureImage(platform::print::TPrintCanvas& canvas, const TfrPicture& picture, int left, int top, int right,
+                      int bottom);
 
 // Band titles are drawn outside the bands (a designer option).
 bool& frShowBandTitles();
