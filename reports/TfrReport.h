@@ -239,6 +239,8 @@ public:
 
 private:
     std::unique_ptr<TfrEMFPage> MakeRecord(TfrPage* page);
+    // The older layout whose pages are pictures, read from `base` on.
+    void LoadMetafileLayout(TStream& s, int64_t base);
     TfrReport* m_report;
     std::vector<std::unique_ptr<TfrEMFPage>> m_pages;
 };
