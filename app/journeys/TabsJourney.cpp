@@ -7,6 +7,7 @@
 #include "app/journeys/LedgerSteps.h"
 #include "app/journeys/WindowFrame.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QFileInfo>
