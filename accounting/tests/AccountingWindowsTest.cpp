@@ -368,6 +368,26 @@ TEST_F(AccountingWindowsTest, BalanceEditorSendsTheDifferenceForTheRowsPath)
     EXPECT_TRUE(editor->Visible());
     EXPECT_DOUBLE_EQ(service.BalanceAfter(Account(3), full, 0, day).sum, 100);
     editor->btCancel->Click();
+
+    // A row of two levels edited with a third picked: the amount shown is
+    // not that path's, and the refusal says so.
+    editor = forms->FindOrCreateForm<TfmEditDetail>();
+    editor->Account = Account(3);
+    editor->Obj[0] = path[0];
+    editor->Obj[1] = path[1];
+    editor->OldSum = service.BalanceAfter(Account(3), path, 0, day).sum;
+    editor->AsOf = day;
+    editor->Show();
+    Pick(editor->fr->ceObj3, Obj(3, 1));
+    editor->fr->edSum->SetText("120");
+    try {
+        editor->Save();
+        ADD_FAILURE() << "a deeper path was changed from the row's amount";
+    } catch (const ELedgerError& e) {
+        EXPECT_EQ(e.Message(), kDeeperPathRefused);
+    }
+    EXPECT_DOUBLE_EQ(service.BalanceAfter(Account(3), full, 0, day).sum, 100);
+    editor->btCancel->Click();
 }
 
 // A filter screen that answers with fixed level objects.
