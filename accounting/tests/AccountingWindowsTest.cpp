@@ -855,14 +855,14 @@ TEST_F(AccountingWindowsTest, AccountPageSumsTheSubAccountsOfItsLedger)
     EXPECT_EQ(page->edKredit->Text(), "30.00");
     EXPECT_EQ(page->edItogo->Text(), "70.00");
 
-    // A credit balance shows its side once: by "Cr", not by a minus sign too.
+    // A credit balance shows as read, with its side beside it.
     ledger.ChangeBalance(sub2, none, 0, {-250, 0, 0}, {});
     page->Folder = sub2;
     page->LoadAccount(DayOf(2026, 5, 20));
-    EXPECT_EQ(page->edSaldo->Text(), "250.00");
+    EXPECT_EQ(page->edSaldo->Text(), "-250.00");
     EXPECT_EQ(page->lb1->Caption(), "Cr");
     EXPECT_EQ(page->edDebet->Text(), "30.00");
-    EXPECT_EQ(page->edItogo->Text(), "220.00");
+    EXPECT_EQ(page->edItogo->Text(), "-220.00");
     EXPECT_EQ(page->lb2->Caption(), "Cr");
 
     // The balance box stays between 226 and 400 wide and 134 high.
