@@ -185,6 +185,8 @@ TfrAccountDetail::TfrAccountDetail(TComponent* owner) : TfrGroupFrame(owner)
     Grid->SetReadOnly(true);
     Grid->SetAllowedOperations(0);
     Grid->SetFooterRowCount(1);
+    // Several rows may be picked for a report; a selection window takes one.
+    Grid->SetOptions(Grid->Options() | grid::GridOpt(grid::dgMultiSelect));
     Grid->SetDataSource(DataSource1);
     Grid->SetPopupMenu(PopupMenu1);
     Grid->OnDblClick.Set([this](TObject*) {
@@ -657,6 +659,7 @@ void TfmDetail::AfterFindOrCreate()
     if (Selecting()) {
         AccDetail->imDetail->SetDefault(true);
         AccDetail->imDetail->SetShortCut(TextToShortCut("Enter"));
+        AccDetail->Grid->SetOptions(AccDetail->Grid->Options() | grid::GridOpt(grid::dgMultiSelect));
     }
     pnBottom->SetVisible(false);
     script::EvalClear(OnOkValue);
@@ -672,6 +675,7 @@ void TfmDetail::ShowSelect()
     // Enter and a double click confirm the row instead of drilling down.
     AccDetail->imDetail->SetDefault(false);
     AccDetail->imDetail->SetShortCut(0);
+    AccDetail->Grid->SetOptions(AccDetail->Grid->Options() & ~grid::GridOpt(grid::dgMultiSelect));
     Show();
 }
 

@@ -1266,6 +1266,7 @@ TEST_F(AccountingWindowsTest, DetailSelectionRunsOnOkAndTellsTheTarget)
         EXPECT_TRUE(w->pnBottom->Visible());
         EXPECT_FALSE(w->AccDetail->imDetail->Default());
         EXPECT_EQ(w->AccDetail->imDetail->ShortCut(), 0) << "Enter confirms instead of drilling down";
+        EXPECT_FALSE(w->AccDetail->Grid->HasOption(platform::grid::dgMultiSelect)) << "one row is picked";
         ASSERT_TRUE(w->AccDetail->tb->Locate("OBJ", platform::base::TVariant(Obj(1, 0))));
         EXPECT_EQ(host.Outcome("RETURN LOG"), "") << "nothing runs before OK";
         w->btOK->Click();
@@ -1279,6 +1280,7 @@ TEST_F(AccountingWindowsTest, DetailSelectionRunsOnOkAndTellsTheTarget)
         EXPECT_FALSE(w->pnBottom->Visible());
         EXPECT_TRUE(w->AccDetail->imDetail->Default());
         EXPECT_EQ(w->AccDetail->imDetail->ShortCut(), platform::ui::TextToShortCut("Enter"));
+        EXPECT_TRUE(w->AccDetail->Grid->HasOption(platform::grid::dgMultiSelect));
         EXPECT_EQ(w->OnOkValue.Type, script::evNull);
         EXPECT_EQ(w->SelectTarget.Type, script::evNull);
         w->Close();
