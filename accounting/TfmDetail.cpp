@@ -185,6 +185,8 @@ TfrAccountDetail::TfrAccountDetail(TComponent* owner) : TfrGroupFrame(owner)
     Grid->SetReadOnly(true);
     Grid->SetAllowedOperations(0);
     Grid->SetFooterRowCount(1);
+    // Several rows may be picked for a report; a selection window takes one.
+    Grid->SetOptions(Grid->Options() | grid::GridOpt(grid::dgMultiSelect));
     Grid->SetDataSource(DataSource1);
     Grid->SetPopupMenu(PopupMenu1);
     Grid->OnDblClick.Set([this](TObject*) {
@@ -310,7 +312,7 @@ void TfrAccountDetail::AfterOpen()
     label("NUMBER", "Number", 10, "");
     // The object's outer path: one level out, two levels out.
     label("TITLE2", "Detail", 20, "");
-    label("TITLE3", "Outer detail", 20, "");
+    label("TITLE3", "Detail", 20, "");
     label("CUR_SUM", "Amount", 15, "0.00");
     label("CUR_QTY1", "Qty", 12, "0.000");
     label("PRICE1", "Price", 10, "0.000");
@@ -324,26 +326,14 @@ void TfrAccountDetail::AfterOpen()
             if (data::TField* f = tb->FindField(name))
                 f->SetVisible(Query.Flags & 2);
     }
-    // The footer: the sum of the amounts listed. A date or outer-path column
-    // that no row fills (objects without dates, objects on the first level)
-    // is left out rather than shown empty.
-    std::vector<data::TField*> sparse;
-    std::string counts;
-    for (const char* name : {"OBJ_DATE", "TITLE2", "TITLE3"})
-        if (data::TField* f = tb->FindField(name); f && f->Visible()) {
-            sparse.push_back(f);
-            counts += std::string(", count(") + name + ")";
-        }
+    // The footer: the sum of the amounts listed.
     double total = 0;
     SQL->Close();
-    SQL->SetSQL("select sum(CUR_SUM)" + counts + " from (" + Query.Statement + ")");
+    SQL->SetSQL("select sum(CUR_SUM) from (" + Query.Statement + ")");
     Query.SetParams(*SQL);
     SQL->ExecQuery();
     if (!SQL->Eof() && !SQL->Fields(0).IsNull())
         total = SQL->Fields(0).AsDouble();
-    for (size_t i = 0; i < sparse.size(); ++i)
-        if (SQL->Eof() || SQL->Fields(static_cast<int>(i) + 1).AsInteger() == 0)
-            sparse[i]->SetVisible(false);
     SQL->Close();
     for (int i = 0; i < Grid->VisibleColumnCount(); ++i) {
         grid::TColumn* c = Grid->VisibleColumn(i);
@@ -669,6 +659,7 @@ void TfmDetail::AfterFindOrCreate()
     if (Selecting()) {
         AccDetail->imDetail->SetDefault(true);
         AccDetail->imDetail->SetShortCut(TextToShortCut("Enter"));
+        AccDetail->Grid->SetOptions(AccDetail->Grid->Options() | grid::GridOpt(grid::dgMultiSelect));
     }
     pnBottom->SetVisible(false);
     script::EvalClear(OnOkValue);
@@ -684,6 +675,7 @@ void TfmDetail::ShowSelect()
     // Enter and a double click confirm the row instead of drilling down.
     AccDetail->imDetail->SetDefault(false);
     AccDetail->imDetail->SetShortCut(0);
+    AccDetail->Grid->SetOptions(AccDetail->Grid->Options() & ~grid::GridOpt(grid::dgMultiSelect));
     Show();
 }
 

@@ -102,6 +102,10 @@ void TfmEditDetail::Save()
     TLedgerService::TBalance wanted{fr->Sum(), fr->Qty1(), fr->Qty2()};
     TLedgerService::TBalance shown{OldSum, OldQty1, OldQty2};
     const int obj[3] = {fr->GetItem(1), fr->GetItem(2), fr->GetItem(3)};
+    if (AsOf != 0)
+        for (int n = 0; n < 3; ++n)
+            if (Obj[n] == 0 && obj[n] != 0)
+                throw ELedgerError(kDeeperPathRefused);
     TLedgerService(*core::dm->DB).ChangeBalance(fr->AccountID(), obj, fr->GetItem(4), wanted, shown, AsOf);
     SetModalResult(mrOk);
     Close();

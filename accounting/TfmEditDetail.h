@@ -15,6 +15,12 @@ namespace orv::accounting {
 
 class TfrAccountSum;
 
+// Editing a row's amount changes the balance shown, which is that of the
+// row's path: a deeper level picked there names another balance.
+inline constexpr const char* kDeeperPathRefused =
+    "The amount shown is the balance of the row's path; a deeper level names another balance. Clear the deeper "
+    "level, or set that balance with \"Insert amount\".";
+
 class TfmEditDetail : public core::TfmT2Def
 {
     ORV_CLASS(TfmEditDetail, core::TfmT2Def)

@@ -12,7 +12,6 @@
 #include "platform/ui/Label.h"
 
 #include <algorithm>
-#include <cmath>
 
 using namespace orv::platform;
 using namespace orv::platform::ui;
@@ -127,13 +126,13 @@ void TfrAccountFrame::LoadAccount(base::TDateTime date)
     const double debit = q.FieldByName("DR").AsDouble();
     const double credit = q.FieldByName("CR").AsDouble();
     q.Close();
-    // A balance shows its side by "Dr" or "Cr" beside it, so its amount
-    // goes without a sign ("250.00 Cr", not "-250.00 Cr").
-    edSaldo->SetText(Amount(std::fabs(saldo)));
+    // The balances show as read, the side text beside them ("-250.00" and
+    // "Cr").
+    edSaldo->SetText(Amount(saldo));
     edDebet->SetText(Amount(debit));
     edKredit->SetText(Amount(credit));
     const double closing = saldo + debit - credit;
-    edItogo->SetText(Amount(std::fabs(closing)));
+    edItogo->SetText(Amount(closing));
     lb1->SetCaption(core::DrCrText(saldo));
     lb2->SetCaption(core::DrCrText(closing));
     grSaldo->SetCaption(" Balance Start " + base::DateToStr(first) + " Finish " + base::DateToStr(last) + " ");

@@ -30,7 +30,6 @@ int RoundEven(double v) { return static_cast<int>(std::nearbyint(v)); }
 
 // SQL type codes of the dictionary's columns.
 enum : int16_t {
-    sqlSmallint = 7,
     sqlInteger = 8,
     sqlFloat = 10,
     sqlDouble = 11,
@@ -236,16 +235,6 @@ IKsFormControl* TSysFrameEdit::AddCurrencyEdit(const std::string& caption, const
     return edit;
 }
 
-TKsCheckBox* TSysFrameEdit::AddCheckBox(const std::string& caption, const std::string& fieldName)
-{
-    CheckAutoFields();
-    auto* box = new TKsCheckBox(this);
-    StartRow(box, box, caption, fieldName);
-    box->SetWidth(std::min(23, UsableWidth() - LabelWidth - 4));
-    FinishRow(box, false, false);
-    return box;
-}
-
 void TSysFrameEdit::ApplyActionSettings()
 {
     std::vector<IKsObjectControl*> controls;
@@ -312,13 +301,10 @@ void TSysFrameEdit::AutoLayout()
                 continue;
             }
             switch (f->FieldType) {
-            case sqlSmallint:
-                // A boolean column gets a check row; other small integers none.
-                if (f->Domain == "KSN$DM_BOOL")
-                    AddCheckBox(f->Title, f->Name);
-                break;
             case sqlInteger:
-                // A scaled number stored as an integer keeps its decimals.
+                // A scaled number stored as an integer (NUMERIC(9,2)) keeps
+                // its decimals: with none a price would be typed and shown
+                // in whole units.
                 AddCurrencyEdit(f->Title, f->Name, 12, f->FieldDec);
                 break;
             case sqlFloat:

@@ -14,7 +14,6 @@ namespace orv::objects {
 
 class IKsFormControl;
 class TKsComboEdit;
-class TKsCheckBox;
 class TKsDateEdit;
 class TKsEdit;
 class TKsLabel;
@@ -55,8 +54,6 @@ public:
     // Size is accepted and not used.
     IKsFormControl* AddCurrencyEdit(const std::string& caption, const std::string& fieldName, int size,
                                     int decimals);
-    // A smallint boolean field.
-    TKsCheckBox* AddCheckBox(const std::string& caption, const std::string& fieldName);
     void ApplyActionSettings();
     platform::ui::TWinControl* FirstControl();
 

@@ -81,6 +81,13 @@ TfrGridObject::TfrGridObject(component::TComponent* owner) : TfrGroupFrame(owner
     Grid->SetAlign(ui::alClient);
     Grid->SetOptions(Grid->Options() | grid::GridOpt(grid::dgMultiSelect) |
                      grid::GridOpt(grid::dgAlwaysShowSelection));
+    // A designed calculated column is edited in the grid: its AfterEdit and
+    // the calculation run from there.
+    Grid->OnCellReadOnly.Set([this](component::TObject*, grid::TColumn* column, bool& readOnly) {
+        TField* f = column ? column->Field() : nullptr;
+        if (f && f->Calculated() && SharedConf && SharedConf->Actions && SharedConf->Actions->FindAction(f->FieldName()))
+            readOnly = false;
+    });
     Grid->SetSortMarking(true);
     Grid->SetDataSource(dsMain);
     Grid->OnDblClick.Set([this](component::TObject*) { GridDblClick(); });

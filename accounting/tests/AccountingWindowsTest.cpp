@@ -368,6 +368,26 @@ TEST_F(AccountingWindowsTest, BalanceEditorSendsTheDifferenceForTheRowsPath)
     EXPECT_TRUE(editor->Visible());
     EXPECT_DOUBLE_EQ(service.BalanceAfter(Account(3), full, 0, day).sum, 100);
     editor->btCancel->Click();
+
+    // A row of two levels edited with a third picked: the amount shown is
+    // not that path's, and the refusal says so.
+    editor = forms->FindOrCreateForm<TfmEditDetail>();
+    editor->Account = Account(3);
+    editor->Obj[0] = path[0];
+    editor->Obj[1] = path[1];
+    editor->OldSum = service.BalanceAfter(Account(3), path, 0, day).sum;
+    editor->AsOf = day;
+    editor->Show();
+    Pick(editor->fr->ceObj3, Obj(3, 1));
+    editor->fr->edSum->SetText("120");
+    try {
+        editor->Save();
+        ADD_FAILURE() << "a deeper path was changed from the row's amount";
+    } catch (const ELedgerError& e) {
+        EXPECT_EQ(e.Message(), kDeeperPathRefused);
+    }
+    EXPECT_DOUBLE_EQ(service.BalanceAfter(Account(3), full, 0, day).sum, 100);
+    editor->btCancel->Click();
 }
 
 // A filter screen that answers with fixed level objects.
@@ -835,14 +855,14 @@ TEST_F(AccountingWindowsTest, AccountPageSumsTheSubAccountsOfItsLedger)
     EXPECT_EQ(page->edKredit->Text(), "30.00");
     EXPECT_EQ(page->edItogo->Text(), "70.00");
 
-    // A credit balance shows its side once: by "Cr", not by a minus sign too.
+    // A credit balance shows as read, with its side beside it.
     ledger.ChangeBalance(sub2, none, 0, {-250, 0, 0}, {});
     page->Folder = sub2;
     page->LoadAccount(DayOf(2026, 5, 20));
-    EXPECT_EQ(page->edSaldo->Text(), "250.00");
+    EXPECT_EQ(page->edSaldo->Text(), "-250.00");
     EXPECT_EQ(page->lb1->Caption(), "Cr");
     EXPECT_EQ(page->edDebet->Text(), "30.00");
-    EXPECT_EQ(page->edItogo->Text(), "220.00");
+    EXPECT_EQ(page->edItogo->Text(), "-220.00");
     EXPECT_EQ(page->lb2->Caption(), "Cr");
 
     // The balance box stays between 226 and 400 wide and 134 high.
@@ -1246,6 +1266,7 @@ TEST_F(AccountingWindowsTest, DetailSelectionRunsOnOkAndTellsTheTarget)
         EXPECT_TRUE(w->pnBottom->Visible());
         EXPECT_FALSE(w->AccDetail->imDetail->Default());
         EXPECT_EQ(w->AccDetail->imDetail->ShortCut(), 0) << "Enter confirms instead of drilling down";
+        EXPECT_FALSE(w->AccDetail->Grid->HasOption(platform::grid::dgMultiSelect)) << "one row is picked";
         ASSERT_TRUE(w->AccDetail->tb->Locate("OBJ", platform::base::TVariant(Obj(1, 0))));
         EXPECT_EQ(host.Outcome("RETURN LOG"), "") << "nothing runs before OK";
         w->btOK->Click();
@@ -1259,6 +1280,7 @@ TEST_F(AccountingWindowsTest, DetailSelectionRunsOnOkAndTellsTheTarget)
         EXPECT_FALSE(w->pnBottom->Visible());
         EXPECT_TRUE(w->AccDetail->imDetail->Default());
         EXPECT_EQ(w->AccDetail->imDetail->ShortCut(), platform::ui::TextToShortCut("Enter"));
+        EXPECT_TRUE(w->AccDetail->Grid->HasOption(platform::grid::dgMultiSelect));
         EXPECT_EQ(w->OnOkValue.Type, script::evNull);
         EXPECT_EQ(w->SelectTarget.Type, script::evNull);
         w->Close();

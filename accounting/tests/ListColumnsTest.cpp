@@ -103,7 +103,9 @@ TEST_F(ListColumnsTest, EntryListShowsDatesNamesAndAmountsWhole)
     EXPECT_TRUE(orv::testing::SaveShot(list->Widget(), "transaction-list-columns.png"));
 }
 
-TEST_F(ListColumnsTest, BalanceDetailNamesEachColumnOnceAndLeavesOutEmptyOnes)
+// The date and the outer path show whenever the statement has them, the
+// outer path's two columns both titled "Detail"; every other title once.
+TEST_F(ListColumnsTest, BalanceDetailShowsTheColumnsOfItsStatement)
 {
     Post(DayOf(2026, 5, 12), Obj(1, 0), Obj(2, 0), Obj(3, 0), 100);
     const double may = DayOf(2026, 5, 20);
@@ -111,37 +113,33 @@ TEST_F(ListColumnsTest, BalanceDetailNamesEachColumnOnceAndLeavesOutEmptyOnes)
         platform::data::TField* f = w->AccDetail->tb->FindField(field);
         return f && f->Visible();
     };
-    const struct
-    {
-        const char* what;
-        int level, object;
-        bool detail, outer;
-    } objects[] = {
-        {"first level: no outer path", 1, 0, false, false},
-        {"second level: one level out", 2, 0, true, false},
-        {"third level: two levels out", 3, 0, true, true},
-    };
-    for (const auto& c : objects) {
-        SCOPED_TRACE(c.what);
-        TfmDetail* w = TfmDetail::ShowObjectDetail(nullptr, chart.ledger, Obj(c.level, c.object), may);
-        ASSERT_EQ(1, w->AccDetail->tb->RecordCount());
-        EXPECT_EQ(c.detail, visible(w, "TITLE2"));
-        EXPECT_EQ(c.outer, visible(w, "TITLE3"));
-        const std::vector<std::string> titles = Titles(*w->AccDetail->Grid);
+    auto titledOnce = [](const std::vector<std::string>& titles) {
         std::map<std::string, int> seen;
-        for (const std::string& t : titles)
-            EXPECT_EQ(1, ++seen[t]) << "title twice: " << t;
-        if (c.outer) {
+        for (const std::string& t : titles) {
+            if (t != "Detail") {
+                EXPECT_EQ(1, ++seen[t]) << "title twice: " << t;
+            }
+        }
+    };
+    for (int level = 1; level <= 3; ++level) {
+        SCOPED_TRACE("level " + std::to_string(level));
+        TfmDetail* w = TfmDetail::ShowObjectDetail(nullptr, chart.ledger, Obj(level, 0), may);
+        ASSERT_EQ(1, w->AccDetail->tb->RecordCount());
+        EXPECT_TRUE(visible(w, "TITLE2"));
+        EXPECT_TRUE(visible(w, "TITLE3"));
+        EXPECT_EQ("Detail", w->AccDetail->tb->FieldByName("TITLE3").DisplayLabel());
+        titledOnce(Titles(*w->AccDetail->Grid));
+        if (level == 3) {
             EXPECT_EQ("Goods 0", w->AccDetail->tb->FieldByName("TITLE3").AsString());
             EXPECT_TRUE(orv::testing::SaveShot(w->Widget(), "balance-detail-object.png"));
         }
         w->Close();
     }
 
-    // Account mode: the level's objects have no dates until one gets one.
+    // Account mode: "Show Date" gives a Date column, dated objects or not.
     TfmDetail* w = TfmDetail::ShowAccountDetail(nullptr, Account(3), 0, 0, 0, may);
     ASSERT_TRUE(w->AccDetail->Query.ShowDate);
-    EXPECT_FALSE(visible(w, "OBJ_DATE"));
+    EXPECT_TRUE(visible(w, "OBJ_DATE"));
     EXPECT_TRUE(visible(w, "TITLE"));
     {
         TLedgerSession s(Db());
@@ -149,8 +147,8 @@ TEST_F(ListColumnsTest, BalanceDetailNamesEachColumnOnceAndLeavesOutEmptyOnes)
         s.Commit();
     }
     w->AccDetail->RefreshData();
-    ASSERT_TRUE(visible(w, "OBJ_DATE"));
     const std::vector<std::string> titles = Titles(*w->AccDetail->Grid);
+    titledOnce(titles);
     EXPECT_EQ("Date", titles.front());
     EXPECT_EQ("02.05.2026", w->AccDetail->Grid->View()->model()->index(0, 0).data().toString().toStdString());
     EXPECT_EQ(std::vector<std::string>{}, Cut(*w->AccDetail->Grid));

@@ -205,8 +205,12 @@ TfrConfigFilter::TfrConfigFilter(TComponent* owner)
         handled = true;
         gridEditButtonClick("XDATA");
     });
-    // The ellipsis picks an object; it does nothing for other types.
-    value->SetButtonStyle(grid::ebsEllipsis);
+    // Only an object item's value is picked; the others are typed.
+    DataSource2->OnDataChange = [this, value](data::TDataSource*, data::TField*) {
+        data::TDataSet& d = m_items->Items();
+        const bool object = d.Active() && !d.IsEmpty() && d.FieldByName("VARTYPE").AsString() == "O";
+        value->SetButtonStyle(object ? grid::ebsEllipsis : grid::ebsNone);
+    };
     SetVisible(false);
 }
 

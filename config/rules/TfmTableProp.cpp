@@ -194,6 +194,13 @@ TfmTableProp::TfmTableProp(TComponent* owner)
                                   20, 21);
         btObj[i]->SetCaption("...");
         btObj[i]->OnClick.Set([this, e](TObject*) { ObjectButtonClick(e); });
+        // Ctrl+Enter in the edit picks as its ellipsis does.
+        e->OnKeyDown.Set([this, e](TObject*, int& key, TShiftState shift) {
+            if (key == VK_RETURN && shift == (1u << ssCtrl)) {
+                key = 0;
+                ObjectButtonClick(e);
+            }
+        });
         lbDollar[i] = Place<TLabel>(this, parent, std::string("lbDollar") + RuleObjectColumns[i], e->Left() + e->Width() + 22,
                                     e->Top() + 3, 10, 17);
         lbDollar[i]->SetCaption("$");

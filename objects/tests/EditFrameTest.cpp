@@ -176,19 +176,12 @@ TEST_F(EditFrameTest, TableFieldsGetRowsByTheirType)
     EXPECT_NE(nullptr, ControlOf<TKsDateEdit>(*e, "DUE"));
     ASSERT_NE(nullptr, ControlOf<TKsEdit>(*e, "NAME"));
     EXPECT_EQ(30, ControlOf<TKsEdit>(*e, "NAME")->MaxLength());
-    EXPECT_NE(nullptr, ControlOf<TKsCheckBox>(*e, "ACTIVE")) << "a boolean gets a check row";
-    for (const char* none : {"CODE", "HIDDEN_NOTE", "ID", "GID"}) {
+    // Text of fixed length and small integers, booleans among them, get no
+    // row.
+    for (const char* none : {"CODE", "ACTIVE", "HIDDEN_NOTE", "ID", "GID"}) {
         SCOPED_TRACE(none);
         EXPECT_EQ(nullptr, ControlOf<IKsFormControl>(*e, none));
     }
-
-    // The check box writes 1 and 0 through the grid's record.
-    TfrGridObject* g = Grid();
-    g->tb->Insert();
-    ControlOf<TKsCheckBox>(*e, "ACTIVE")->SetChecked(true);
-    ControlOf<TKsEdit>(*e, "NAME")->SetText("Card");
-    g->tb->Post();
-    EXPECT_EQ(1, ScalarInt("select ACTIVE from PARTS_CARD where NAME = 'Card'"));
 }
 
 } // namespace

@@ -528,6 +528,21 @@ TEST_F(GridFrameTest, DesignedGridShowsItsColumnsAndCalculatedItems)
         EXPECT_FALSE(tb.FieldByName(hidden).Visible());
     }
     EXPECT_EQ(std::string::npos, g->tb->SelectSQL().Text().find("TOTAL")) << "a calculated item is not read";
+
+    // The calculated column is edited in the grid: its AfterEdit runs, and
+    // the calculation after it.
+    int afterEdit = 0;
+    conf->Actions->ActionByName("TOTAL")->AfterEdit.Set([&](platform::component::TObject*) { ++afterEdit; });
+    platform::grid::TColumn* column = nullptr;
+    for (int i = 0; i < g->Grid->Columns()->Count(); ++i)
+        if (g->Grid->Columns()->Items(i)->FieldName() == "TOTAL")
+            column = g->Grid->Columns()->Items(i);
+    ASSERT_NE(nullptr, column);
+    EXPECT_TRUE(g->Grid->CanEditCell(column));
+    g->Grid->SetCellText(column, "9");
+    EXPECT_EQ(1, afterEdit);
+    EXPECT_DOUBLE_EQ(5.0, calc.AsFloat()) << "OnCalcFields ran after the edit";
+    tb.Cancel();
 }
 
 TEST_F(GridFrameTest, ReopenAsksBeforeDroppingCachedChanges)

@@ -532,14 +532,19 @@ bool TDBGrid::CanEditCell(TColumn* column)
     data::TDataSet* ds = DataSet();
     data::TField* f = column ? column->Field() : nullptr;
     if (!ds || !f || !ds->Active() || !HasOption(dgEditing) || m_readOnly || column->ReadOnly() || f->ReadOnly()
-        || f->Calculated() || m_link->ReadOnly() || !ds->CanModify())
+        || m_link->ReadOnly() || !ds->CanModify())
         return false;
     const bool inserting = ds->State() == data::TDataSetState::dsInsert;
     bool readOnly = !inserting && !Allows(alopUpdate);
     if (!inserting && ds->IsEmpty())
         readOnly = !Allows(alopInsert) && !Allows(alopAppend);
+    // A calculated field is read-only unless the cell handler lets its column
+    // be edited; the row's own rights still hold.
+    const bool rowReadOnly = readOnly;
+    if (f->Calculated())
+        readOnly = true;
     OnCellReadOnly(this, column, readOnly);
-    return !readOnly;
+    return !readOnly && !(f->Calculated() && rowReadOnly);
 }
 
 void TDBGrid::SetCellText(TColumn* column, const std::string& text)

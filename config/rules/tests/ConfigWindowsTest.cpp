@@ -15,6 +15,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGridColumns.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
@@ -202,6 +203,14 @@ TEST_F(ConfigWindowsTest, FilterCreatedInTheDialogAndItsValuesInThePane)
     ASSERT_NO_THROW(d.FieldByName("FIELDNAME").SetAsString("DDATE"));
     ASSERT_NO_THROW(d.FieldByName("XDATA").SetAsString("01.03.2026"));
     ASSERT_NO_THROW(d.Post());
+    // The value's ellipsis is there while the item holds an object only.
+    platform::grid::TColumn* value = pane.grid->Columns()->Items(12);
+    EXPECT_EQ(value->ButtonStyle(), platform::grid::ebsNone);
+    ASSERT_NO_THROW(d.Edit());
+    d.FieldByName("VARTYPE").SetAsString("O");
+    EXPECT_EQ(value->ButtonStyle(), platform::grid::ebsEllipsis);
+    d.Cancel();
+    EXPECT_EQ(value->ButtonStyle(), platform::grid::ebsNone);
     pane.cbUser->SetItemIndex(1);
     ASSERT_NO_THROW(pane.cbGroupChange());
     EXPECT_EQ(pane.Items().ValueUser(), pane.Items().Users()[1].second);

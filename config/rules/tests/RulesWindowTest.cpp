@@ -129,6 +129,14 @@ TEST_F(RulesWindowTest, TypingOverAFixedAccountAndCancelling)
     EXPECT_TRUE(w->lbDollar[0]->Visible());
     w->edObj[0]->SetText("%GID");
     EXPECT_FALSE(w->lbDollar[0]->Visible());
+    // Ctrl+Enter in the edit picks as its ellipsis does; Enter alone does not.
+    picks = {Id("CASH")};
+    int key = platform::ui::VK_RETURN;
+    w->edObj[0]->OnKeyDown(w->edObj[0], key, 0);
+    EXPECT_EQ(w->edObj[0]->Text(), "%GID");
+    w->edObj[0]->OnKeyDown(w->edObj[0], key, 1u << platform::ui::ssCtrl);
+    EXPECT_EQ(w->edObj[0]->Text(), "CASH");
+    EXPECT_TRUE(w->lbDollar[0]->Visible());
     w->edPosition->SetText("");
     w->cbUseDef->SetChecked(true);
     EXPECT_EQ(w->Texts().DefGroup, Id("F"));
