@@ -199,6 +199,19 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
         MenuItem("N_Save")->SetEnabled(modified);
     };
     m_designer->OnAutoScroll = [this](int x, int y) { AutoScroll(x, y); };
+    // Whoever switches the page (a tab, a sub-report's editor, a script
+    // naming the page), the strip shows it and the new page starts at the
+    // top left.
+    m_designer->OnPagesChanged = [this](bool pageSwitched) {
+        if (!Tab1 || !ScrollBox1)
+            return;
+        UpdateTabs();
+        if (pageSwitched) {
+            ScrollBox1->SetHorzPosition(0);
+            ScrollBox1->SetVertPosition(0);
+            PlaceSurface();
+        }
+    };
     m_designer->OnScroll = [this](int dy) { ScrollBox1->SetVertPosition(ScrollBox1->VertPosition() + dy); };
     OnCloseQuery.Set([this](TObject*, bool& canClose) { canClose = m_designer->CloseQuery(); });
     // The help tool captures the mouse: its next press comes to the window.
@@ -237,6 +250,7 @@ TfrDesignerWindow::~TfrDesignerWindow()
     m_designer->OnSelectionChanged = nullptr;
     m_designer->OnScroll = nullptr;
     m_designer->OnAutoScroll = nullptr;
+    m_designer->OnPagesChanged = nullptr;
     m_designer->OnModified = nullptr;
     m_designer->Host->UnlimitedHeightOption = nullptr;
 }

@@ -507,3 +507,27 @@ TEST_F(DesignerWindowTest, APageTabDroppedOntoItselfClearsUndoAndMarksModified)
 }
 
 } // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// A sub-report inserted with the mouse gets its tab at once; a double
+// click on it shows its page, its tab chosen and the page at the top left.
+TEST_F(DesignerWindowTest, ASubReportInsertedWithTheMouseHasItsTabAndOpensItsPage)
+{
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    window->Button("OB5")->Click();
+    Hover(40, 100);
+    Drag(40, 100, 200, 160);
+    ASSERT_EQ(report->Pages.Count(), 2);
+    ASSERT_EQ(window->Tab1->Tabs()->List().Count(), 2);
+    EXPECT_EQ(window->Tab1->Tabs()->List()[1], d.PageTabs[1]);
+    EXPECT_EQ(window->Tab1->TabIndex(), 0) << "the first page stays shown";
+    window->ScrollBox1->SetVertPosition(40);
+    window->Surface->OnDblClick(window->Surface);
+    EXPECT_EQ(d.CurPageIndex, 1);
+    EXPECT_EQ(window->Tab1->TabIndex(), 1);
+    EXPECT_EQ(window->ScrollBox1->VertPosition(), 0);
+}
+
+} // namespace orv::reports::designer::test
