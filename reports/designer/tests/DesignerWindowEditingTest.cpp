@@ -531,3 +531,29 @@ TEST_F(DesignerWindowTest, ASubReportInsertedWithTheMouseHasItsTabAndOpensItsPag
 }
 
 } // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// An alignment button pressed stays down while the object has that
+// alignment; the others come up.
+TEST_F(DesignerWindowTest, TheAlignmentButtonPressedStaysDown)
+{
+    TfrMemoView* memo = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 20, "A");
+    OpenWindow();
+    window->Designer().Select(memo, true);
+    window->Designer().SelectionChanged();
+    const struct
+    {
+        const char* button;
+        int alignment;
+    } cases[] = {{"AlB3", 2}, {"AlB2", 1}, {"AlB8", 3}, {"AlB1", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        window->Button(c.button)->Click();
+        EXPECT_EQ(memo->Alignment & 3, c.alignment);
+        for (const char* b : {"AlB1", "AlB2", "AlB3", "AlB8"})
+            EXPECT_EQ(window->Button(b)->Down(), std::string(b) == c.button) << b;
+    }
+}
+
+} // namespace orv::reports::designer::test
