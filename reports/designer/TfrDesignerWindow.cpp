@@ -193,7 +193,12 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
         Surface->Invalidate();
         UpdateStatus();
     };
-    m_designer->OnSelectionChanged = [this] { UpdateControls(); };
+    m_designer->OnSelectionChanged = [this] {
+        // The line styles belong to the selection they were opened for.
+        if (LineStylePanel)
+            LineStylePanel->SetVisible(false);
+        UpdateControls();
+    };
     m_designer->OnModified = [this](bool modified) {
         Button("FileBtn3")->SetEnabled(modified);
         MenuItem("N_Save")->SetEnabled(modified);

@@ -554,6 +554,12 @@ TEST_F(DesignerWindowTest, TheAlignmentButtonPressedStaysDown)
         for (const char* b : {"AlB1", "AlB2", "AlB3", "AlB8"})
             EXPECT_EQ(window->Button(b)->Down(), std::string(b) == c.button) << b;
     }
+    // The line styles opened for this selection go when it changes.
+    window->Button("StB1")->Click();
+    ASSERT_TRUE(window->LineStylePanel->Visible());
+    window->Designer().Unselect();
+    window->Designer().SelectionChanged();
+    EXPECT_FALSE(window->LineStylePanel->Visible());
 }
 
 } // namespace orv::reports::designer::test
