@@ -217,6 +217,7 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
             PlaceSurface();
         }
     };
+    m_designer->OnPageOptions = [this] { PageOptionsCommand(); };
     m_designer->OnScroll = [this](int dy) { ScrollBox1->SetVertPosition(ScrollBox1->VertPosition() + dy); };
     OnCloseQuery.Set([this](TObject*, bool& canClose) { canClose = m_designer->CloseQuery(); });
     // The help tool captures the mouse: its next press comes to the window.
@@ -256,6 +257,7 @@ TfrDesignerWindow::~TfrDesignerWindow()
     m_designer->OnScroll = nullptr;
     m_designer->OnAutoScroll = nullptr;
     m_designer->OnPagesChanged = nullptr;
+    m_designer->OnPageOptions = nullptr;
     m_designer->OnModified = nullptr;
     m_designer->Host->UnlimitedHeightOption = nullptr;
 }

@@ -563,3 +563,20 @@ TEST_F(DesignerWindowTest, TheAlignmentButtonPressedStaysDown)
 }
 
 } // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// A double click on an empty spot runs the window's page options: OK marks
+// the design changed.
+TEST_F(DesignerWindowTest, ADoubleClickOnAnEmptySpotRunsThePageOptionsCommand)
+{
+    OpenWindow();
+    window->Designer().SetModified(false);
+    platform::ui::TCustomForm::AnswerModal(
+        [](platform::ui::TCustomForm& f) { static_cast<TfrPgoptForm&>(f).bOk->Click(); });
+    window->Surface->OnDblClick(window->Surface);
+    EXPECT_TRUE(window->Designer().PageOptionsAccepted);
+    EXPECT_TRUE(window->Designer().GetModified());
+}
+
+} // namespace orv::reports::designer::test
