@@ -112,17 +112,18 @@ TEST_F(JourneyTest, DesignAReport)
     EXPECT_TRUE(save->isEnabled());
     d.Shot(window, "band");
 
-    // A text object on the band; its editor opens and takes its formula, a
-    // text in quotes.
+    // A text object on the band; its editor opens with the keys in it and
+    // takes the text as a person types it, plain words.
     d.WhenShown("Text Editor", [&](QWidget& editor) {
-        ASSERT_TRUE(d.Type(editor.findChild<QPlainTextEdit*>(), "'Stock on hand'"));
+        EXPECT_EQ(editor.focusWidget(), editor.findChild<QPlainTextEdit*>()) << "the text has no keys";
+        ASSERT_TRUE(d.Type(editor.findChild<QPlainTextEdit*>(), "Stock on hand"));
         d.Shot(&editor, "text_editor");
         d.ClickButton(&editor, "OK");
     });
     ASSERT_TRUE(d.Click(d.HintedButton(window, "Text")));
     ASSERT_TRUE(d.PointAndClick(page, QPoint(40, 64)));
     EXPECT_EQ(0, d.PendingAnswers()) << "the click on the page inserted nothing";
-    EXPECT_EQ("Memo1: 'Stock on hand'", StatusText(report));
+    EXPECT_EQ("Memo1: Stock on hand", StatusText(report));
     // Where the click was, of the default size: on the band, and showing
     // its text (inside its selection handles).
     EXPECT_EQ("40;64  96;18", PlaceText(report));

@@ -282,6 +282,21 @@ void TPreviewWindow::SaveFile()
     std::string file;
     if (!ui::TDialogService::SaveFile(o, file))
         return;
+    // Only prepared reports are saved here: a name of another kind (a
+    // person typing "report.pdf") is not filled with one without a word.
+    const size_t slash = file.find_last_of("/\\");
+    const size_t dot = file.rfind('.');
+    const bool hasExt = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    if (hasExt && !base::SameText(file.substr(dot), ".frp")) {
+        const std::string named = file.substr(0, dot) + ".frp";
+        const std::string text = "\"" + file.substr(slash == std::string::npos ? 0 : slash + 1) +
+                                 "\" is not a prepared report file (.frp); a PDF file comes from printing to the PDF "
+                                 "printer.\n\nSave the prepared report as \"" +
+                                 named.substr(slash == std::string::npos ? 0 : slash + 1) + "\"?";
+        if (ui::TDialogService::MessageBox(text, o.title, ui::MB_YESNO | ui::MB_ICONQUESTION) != ui::IDYES)
+            return;
+        file = named;
+    }
     m->source->SaveToFile(file);
 }
 

@@ -151,6 +151,8 @@ void TfrDesignerForm::SetCurrentPage(int index)
     ResetSelection();
     OrderBandsBelow();
     RedrawPage();
+    if (OnPagesChanged)
+        OnPagesChanged(true);
 }
 
 void TfrDesignerForm::UpdatePageTabs()
@@ -168,7 +170,10 @@ void TfrDesignerForm::UpdatePageTabs()
                 }
         tabs.push_back(caption);
     }
+    const bool changed = tabs != PageTabs;
     PageTabs = std::move(tabs);
+    if (changed && OnPagesChanged)
+        OnPagesChanged(false);
 }
 
 bool TfrDesignerForm::AddPage()

@@ -239,6 +239,12 @@ public:
     std::function<void()> OnInspector;
     // A drag reached (x, y) of the surface: the window scrolls it in view.
     std::function<void(int x, int y)> OnAutoScroll;
+    // Another page is shown (true), or the page tabs changed (false): the
+    // window's tab strip and the page's placement follow.
+    std::function<void(bool pageSwitched)> OnPagesChanged;
+    // The window's page-options command (a double click on an empty spot
+    // runs it); without a window the host's dialog alone.
+    std::function<void()> OnPageOptions;
 
     TfrDesignerPage& Surface() { return *m_surface; }
     // Called when the surface must be painted again (the window's part).

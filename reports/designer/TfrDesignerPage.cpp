@@ -659,7 +659,10 @@ void TfrDesignerPage::PageDblClick()
     TfrDesignerForm& f = Designer;
     ButtonDown = false;
     if (f.SelectedCount == 0) {
-        f.Host->PageOptions(f.Page);
+        if (f.OnPageOptions)
+            f.OnPageOptions();
+        else
+            f.Host->PageOptions(f.Page);
         DoubleClickPending = true;
     } else if (f.SelectedCount == 1) {
         DoubleClickPending = true;

@@ -193,12 +193,31 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
         Surface->Invalidate();
         UpdateStatus();
     };
-    m_designer->OnSelectionChanged = [this] { UpdateControls(); };
+    m_designer->OnSelectionChanged = [this] {
+        // The line styles belong to the selection they were opened for.
+        if (LineStylePanel)
+            LineStylePanel->SetVisible(false);
+        UpdateControls();
+    };
     m_designer->OnModified = [this](bool modified) {
         Button("FileBtn3")->SetEnabled(modified);
         MenuItem("N_Save")->SetEnabled(modified);
     };
     m_designer->OnAutoScroll = [this](int x, int y) { AutoScroll(x, y); };
+    // Whoever switches the page (a tab, a sub-report's editor, a script
+    // naming the page), the strip shows it and the new page starts at the
+    // top left.
+    m_designer->OnPagesChanged = [this](bool pageSwitched) {
+        if (!Tab1 || !ScrollBox1)
+            return;
+        UpdateTabs();
+        if (pageSwitched) {
+            ScrollBox1->SetHorzPosition(0);
+            ScrollBox1->SetVertPosition(0);
+            PlaceSurface();
+        }
+    };
+    m_designer->OnPageOptions = [this] { PageOptionsCommand(); };
     m_designer->OnScroll = [this](int dy) { ScrollBox1->SetVertPosition(ScrollBox1->VertPosition() + dy); };
     OnCloseQuery.Set([this](TObject*, bool& canClose) { canClose = m_designer->CloseQuery(); });
     // The help tool captures the mouse: its next press comes to the window.
@@ -237,6 +256,8 @@ TfrDesignerWindow::~TfrDesignerWindow()
     m_designer->OnSelectionChanged = nullptr;
     m_designer->OnScroll = nullptr;
     m_designer->OnAutoScroll = nullptr;
+    m_designer->OnPagesChanged = nullptr;
+    m_designer->OnPageOptions = nullptr;
     m_designer->OnModified = nullptr;
     m_designer->Host->UnlimitedHeightOption = nullptr;
 }

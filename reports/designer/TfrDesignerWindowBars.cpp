@@ -464,6 +464,11 @@ void TfrDesignerWindow::BarToModel(int tag)
     case tagItalic: bar.Italic = down("FnB2"); break;
     case tagUnderline: bar.Underline = down("FnB3"); break;
     case tagRotated: bar.Rotated = down("AlB4"); break;
+    // The pressed button stays down: the bar holds the alignment chosen.
+    case tagAlignLeft:
+    case tagAlignRight:
+    case tagAlignCenter: bar.HAlign = tag - tagAlignLeft; break;
+    case tagJustify: bar.HAlign = 3; break;
     default: break;
     }
 }

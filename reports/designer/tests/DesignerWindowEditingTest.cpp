@@ -507,3 +507,76 @@ TEST_F(DesignerWindowTest, APageTabDroppedOntoItselfClearsUndoAndMarksModified)
 }
 
 } // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// A sub-report inserted with the mouse gets its tab at once; a double
+// click on it shows its page, its tab chosen and the page at the top left.
+TEST_F(DesignerWindowTest, ASubReportInsertedWithTheMouseHasItsTabAndOpensItsPage)
+{
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    window->Button("OB5")->Click();
+    Hover(40, 100);
+    Drag(40, 100, 200, 160);
+    ASSERT_EQ(report->Pages.Count(), 2);
+    ASSERT_EQ(window->Tab1->Tabs()->List().Count(), 2);
+    EXPECT_EQ(window->Tab1->Tabs()->List()[1], d.PageTabs[1]);
+    EXPECT_EQ(window->Tab1->TabIndex(), 0) << "the first page stays shown";
+    window->ScrollBox1->SetVertPosition(40);
+    window->Surface->OnDblClick(window->Surface);
+    EXPECT_EQ(d.CurPageIndex, 1);
+    EXPECT_EQ(window->Tab1->TabIndex(), 1);
+    EXPECT_EQ(window->ScrollBox1->VertPosition(), 0);
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// An alignment button pressed stays down while the object has that
+// alignment; the others come up.
+TEST_F(DesignerWindowTest, TheAlignmentButtonPressedStaysDown)
+{
+    TfrMemoView* memo = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 20, "A");
+    OpenWindow();
+    window->Designer().Select(memo, true);
+    window->Designer().SelectionChanged();
+    const struct
+    {
+        const char* button;
+        int alignment;
+    } cases[] = {{"AlB3", 2}, {"AlB2", 1}, {"AlB8", 3}, {"AlB1", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        window->Button(c.button)->Click();
+        EXPECT_EQ(memo->Alignment & 3, c.alignment);
+        for (const char* b : {"AlB1", "AlB2", "AlB3", "AlB8"})
+            EXPECT_EQ(window->Button(b)->Down(), std::string(b) == c.button) << b;
+    }
+    // The line styles opened for this selection go when it changes.
+    window->Button("StB1")->Click();
+    ASSERT_TRUE(window->LineStylePanel->Visible());
+    window->Designer().Unselect();
+    window->Designer().SelectionChanged();
+    EXPECT_FALSE(window->LineStylePanel->Visible());
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// A double click on an empty spot runs the window's page options: OK marks
+// the design changed.
+TEST_F(DesignerWindowTest, ADoubleClickOnAnEmptySpotRunsThePageOptionsCommand)
+{
+    OpenWindow();
+    window->Designer().SetModified(false);
+    platform::ui::TCustomForm::AnswerModal(
+        [](platform::ui::TCustomForm& f) { static_cast<TfrPgoptForm&>(f).bOk->Click(); });
+    window->Surface->OnDblClick(window->Surface);
+    EXPECT_TRUE(window->Designer().PageOptionsAccepted);
+    EXPECT_TRUE(window->Designer().GetModified());
+}
+
+} // namespace orv::reports::designer::test

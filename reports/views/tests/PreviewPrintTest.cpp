@@ -252,6 +252,16 @@ TEST_F(PreviewPrintTest, PreviewZoomsNavigatesFindsSavesAndLoads)
     TDialogService::AnswerFile(true, file);
     w->SaveFile();
     ASSERT_TRUE(std::filesystem::exists(file));
+    // A name of another kind is not written without a word: No writes
+    // nothing, Yes saves under the prepared report's extension.
+    for (platform::ui::TModalResult answer : {platform::ui::mrNo, platform::ui::mrYes}) {
+        TDialogService::AnswerFile(true, (dir / "copy.pdf").string());
+        TDialogService::AnswerMessage(answer);
+        w->SaveFile();
+        EXPECT_EQ(TDialogService::PendingAnswers(), 0);
+        EXPECT_FALSE(std::filesystem::exists(dir / "copy.pdf"));
+        EXPECT_EQ(std::filesystem::exists(dir / "copy.frp"), answer == platform::ui::mrYes);
+    }
     report->EMFPages.Clear();
     w->Reload();
     EXPECT_EQ(w->PageCount(), 0);
