@@ -20,24 +20,13 @@ void TfrEMFPages::LoadMetafileLayout(TStream& s, int64_t base)
     frVersion() = frCurrentVersion;
     if (m_report && lines.Count() > 0)
         m_report->SetPrinterTo(lines[0]);
-    int32_t count = ReadI32(s);
-    if (count < 0 || count > s.Size())
-        throw Exception("Invalid prepared report");
+    int32_t count = ReadPageCount(s);
     for (int32_t i = 0; i < count; ++i) {
         auto p = std::make_unique<TfrEMFPage>();
-        int32_t next = ReadI32(s);
-        p->pgSize = int16_t(ReadU16(s));
-        p->pgWidth = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "paper width");
-        p->pgHeight = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "paper height");
-        p->pgOr = ReadU8(s);
-        if (p->pgOr > poLandscape)
-            InvalidReportValue("page orientation", std::to_string(p->pgOr));
+        int32_t next = ReadPaper(s, *p);
         p->UseMargins = ReadU8(s) != 0;
-        if (next < s.Position() || next > s.Size())
-            throw Exception("Invalid prepared report");
-        int size = p->pgSize, w = p->pgWidth, h = p->pgHeight, bin = p->pgBin;
-        auto orientation = TPrinterOrientation(p->pgOr);
-        ReportPrinter().SetPrinterInfo(size, w, h, orientation, bin, p->PrnInfo);
+        CheckNextPage(s, next);
+        ApplyPaper(*p);
 
         TfrPictureView view(nullptr);
         view.SetBounds(p->PrnInfo.Ofx, p->PrnInfo.Ofy, p->PrnInfo.Pw, p->PrnInfo.Ph);

@@ -81,6 +81,33 @@ bool Red(QRgb p)
     return qRed(p) > 200 && qBlue(p) < 60 && qGreen(p) < 60;
 }
 
+// The preview's print command to the PDF file printer, then Close; the
+// dialogs' pictures taken when asked.
+void PrintToPdf(TDriver& d, QWidget& preview, const std::string& pdf, bool shots)
+{
+    d.WhenShown("Print", [&](QWidget& dialog) {
+        auto* printer = qobject_cast<QComboBox*>(d.Field(&dialog, "Printer:"));
+        ASSERT_NE(nullptr, printer);
+        // The PDF file heads the printers.
+        if (printer->currentText() != "PDF file") {
+            ASSERT_TRUE(d.Key(printer, Qt::Key_Home));
+        }
+        EXPECT_EQ("PDF file", printer->currentText().toStdString());
+        if (shots)
+            d.Shot(&dialog, "print");
+        d.ClickButton(&dialog, "OK");
+    });
+    d.WhenShown("Save as PDF", [&](QWidget& picker) {
+        ASSERT_TRUE(d.Type(d.Field(&picker, "File name:"), QString::fromStdString(pdf)));
+        if (shots)
+            d.Shot(&picker, "pdf_file");
+        d.ClickButton(&picker, "Save");
+    });
+    ASSERT_TRUE(d.ClickButton(&preview, "Print"));
+    EXPECT_EQ(0, d.PendingAnswers());
+    ASSERT_TRUE(d.ClickButton(&preview, "Close"));
+}
+
 // Written text: dark on the white ground.
 bool Dark(QRgb p)
 {
@@ -175,25 +202,7 @@ TEST_F(JourneyTest, DesignAReport)
         EXPECT_GT(PixelsWhere(pages->grab().toImage(), MarkedBlue), 0) << "the page shows no \"Stock on hand\"";
         d.Shot(&preview, "found");
 
-        d.WhenShown("Print", [&](QWidget& dialog) {
-            auto* printer = qobject_cast<QComboBox*>(d.Field(&dialog, "Printer:"));
-            ASSERT_NE(nullptr, printer);
-            // The PDF file heads the printers.
-            if (printer->currentText() != "PDF file") {
-                ASSERT_TRUE(d.Key(printer, Qt::Key_Home));
-            }
-            EXPECT_EQ("PDF file", printer->currentText().toStdString());
-            d.Shot(&dialog, "print");
-            d.ClickButton(&dialog, "OK");
-        });
-        d.WhenShown("Save as PDF", [&](QWidget& picker) {
-            ASSERT_TRUE(d.Type(d.Field(&picker, "File name:"), QString::fromStdString(pdf)));
-            d.Shot(&picker, "pdf_file");
-            d.ClickButton(&picker, "Save");
-        });
-        ASSERT_TRUE(d.ClickButton(&preview, "Print"));
-        EXPECT_EQ(0, d.PendingAnswers());
-        ASSERT_TRUE(d.ClickButton(&preview, "Close"));
+        PrintToPdf(d, preview, pdf, true);
     });
     ASSERT_TRUE(d.Click(d.HintedButton(window, "Print preview")));
     EXPECT_EQ(0, d.PendingAnswers());
@@ -269,21 +278,7 @@ TEST_F(JourneyTest, PictureViewShowsAMetafile)
         EXPECT_GT(PixelsWhere(shown, Blue), 50) << "the preview does not show the metafile";
         EXPECT_GT(PixelsWhere(shown, Red), 2) << "the preview does not show the metafile's line";
         d.Shot(&preview, "picture_preview");
-        d.WhenShown("Print", [&](QWidget& dialog) {
-            auto* printer = qobject_cast<QComboBox*>(d.Field(&dialog, "Printer:"));
-            ASSERT_NE(nullptr, printer);
-            if (printer->currentText() != "PDF file") {
-                ASSERT_TRUE(d.Key(printer, Qt::Key_Home));
-            }
-            d.ClickButton(&dialog, "OK");
-        });
-        d.WhenShown("Save as PDF", [&](QWidget& picker) {
-            ASSERT_TRUE(d.Type(d.Field(&picker, "File name:"), QString::fromStdString(pdf)));
-            d.ClickButton(&picker, "Save");
-        });
-        ASSERT_TRUE(d.ClickButton(&preview, "Print"));
-        EXPECT_EQ(0, d.PendingAnswers());
-        ASSERT_TRUE(d.ClickButton(&preview, "Close"));
+        PrintToPdf(d, preview, pdf, false);
     });
     ASSERT_TRUE(d.Click(d.HintedButton(window, "Print preview")));
     EXPECT_EQ(0, d.PendingAnswers());
