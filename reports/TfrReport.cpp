@@ -471,18 +471,10 @@ void TfrEMFPages::LoadFromStream(TStream& s)
     std::string printer = ReadFrString(s);
     if (m_report)
         m_report->SetPrinterTo(printer);
-    int32_t count = ReadI32(s);
-    if (count < 0 || count > s.Size())
-        throw Exception("Invalid prepared report");
+    int32_t count = ReadPageCount(s);
     for (int32_t i = 0; i < count; ++i) {
         auto p = std::make_unique<TfrEMFPage>();
-        int32_t next = ReadI32(s);
-        p->pgSize = int16_t(ReadU16(s));
-        p->pgWidth = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "paper width");
-        p->pgHeight = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "paper height");
-        p->pgOr = ReadU8(s);
-        if (p->pgOr > poLandscape)
-            InvalidReportValue("page orientation", std::to_string(p->pgOr));
+        int32_t next = ReadPaper(s, *p);
         p->pgBin = version > 23 ? ReadI32(s) : 65535;
         p->UseMargins = ReadU8(s) != 0;
         if (version > 23) {
@@ -491,14 +483,11 @@ void TfrEMFPages::LoadFromStream(TStream& s)
             p->pgMargins.Right = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "right margin");
             p->pgMargins.Bottom = ReadI32In(s, -frMaxCoordinate, frMaxCoordinate, "bottom margin");
         }
-        if (next < s.Position() || next > s.Size())
-            throw Exception("Invalid prepared report");
+        CheckNextPage(s, next);
         // The compressor does nothing: a compressed page reads as empty.
         if (compressed == 0)
             p->Stream.CopyFrom(s, next - s.Position());
-        int size = p->pgSize, w = p->pgWidth, h = p->pgHeight, bin = p->pgBin;
-        auto orientation = TPrinterOrientation(p->pgOr);
-        ReportPrinter().SetPrinterInfo(size, w, h, orientation, bin, p->PrnInfo);
+        ApplyPaper(*p);
         s.SetPosition(next);
         m_pages.push_back(std::move(p));
     }

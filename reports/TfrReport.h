@@ -241,6 +241,12 @@ private:
     std::unique_ptr<TfrEMFPage> MakeRecord(TfrPage* page);
     // The older layout whose pages are pictures, read from `base` on.
     void LoadMetafileLayout(TStream& s, int64_t base);
+    // What both layouts share: the page count; per page the next page's
+    // offset (returned) and the paper; the printer's information taken back.
+    static int32_t ReadPageCount(TStream& s);
+    static int32_t ReadPaper(TStream& s, TfrEMFPage& page);
+    static void CheckNextPage(TStream& s, int32_t next);
+    static void ApplyPaper(TfrEMFPage& page);
     TfrReport* m_report;
     std::vector<std::unique_ptr<TfrEMFPage>> m_pages;
 };

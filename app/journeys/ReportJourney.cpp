@@ -1,6 +1,6 @@
 // Reports: a new report class is laid out in the report designer with the
 // mouse, saved, previewed and written to a PDF file through the preview's
-// print command.
+// print command; a picture view shows a metafile there and on paper.
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/ReportDesignerFinder.h"
 
@@ -8,6 +8,9 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Screen.h"
 #include "reports/designer/TfrDesignerWindow.h"
+
+#include "platform/base/Stream.h"
+#include "platform/graphics/tests/MetafileBuilder.h"
 
 #include "testsupport/Artifacts.h"
 #include "testsupport/Command.h"
@@ -65,6 +68,44 @@ int PixelsWhere(const QImage& image, const std::function<bool(QRgb)>& kind)
 bool MarkedBlue(QRgb p)
 {
     return qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 255;
+}
+
+// The colours of the metafile the picture journey draws (a blue
+// rectangle, a red line), give or take the smoothing of a scaled page.
+bool Blue(QRgb p)
+{
+    return qBlue(p) > 200 && qRed(p) < 60 && qGreen(p) < 60;
+}
+bool Red(QRgb p)
+{
+    return qRed(p) > 200 && qBlue(p) < 60 && qGreen(p) < 60;
+}
+
+// The preview's print command to the PDF file printer, then Close; the
+// dialogs' pictures taken when asked.
+void PrintToPdf(TDriver& d, QWidget& preview, const std::string& pdf, bool shots)
+{
+    d.WhenShown("Print", [&](QWidget& dialog) {
+        auto* printer = qobject_cast<QComboBox*>(d.Field(&dialog, "Printer:"));
+        ASSERT_NE(nullptr, printer);
+        // The PDF file heads the printers.
+        if (printer->currentText() != "PDF file") {
+            ASSERT_TRUE(d.Key(printer, Qt::Key_Home));
+        }
+        EXPECT_EQ("PDF file", printer->currentText().toStdString());
+        if (shots)
+            d.Shot(&dialog, "print");
+        d.ClickButton(&dialog, "OK");
+    });
+    d.WhenShown("Save as PDF", [&](QWidget& picker) {
+        ASSERT_TRUE(d.Type(d.Field(&picker, "File name:"), QString::fromStdString(pdf)));
+        if (shots)
+            d.Shot(&picker, "pdf_file");
+        d.ClickButton(&picker, "Save");
+    });
+    ASSERT_TRUE(d.ClickButton(&preview, "Print"));
+    EXPECT_EQ(0, d.PendingAnswers());
+    ASSERT_TRUE(d.ClickButton(&preview, "Close"));
 }
 
 // Written text: dark on the white ground.
@@ -162,25 +203,7 @@ TEST_F(JourneyTest, DesignAReport)
         EXPECT_GT(PixelsWhere(pages->grab().toImage(), MarkedBlue), 0) << "the page shows no \"Stock on hand\"";
         d.Shot(&preview, "found");
 
-        d.WhenShown("Print", [&](QWidget& dialog) {
-            auto* printer = qobject_cast<QComboBox*>(d.Field(&dialog, "Printer:"));
-            ASSERT_NE(nullptr, printer);
-            // The PDF file heads the printers.
-            if (printer->currentText() != "PDF file") {
-                ASSERT_TRUE(d.Key(printer, Qt::Key_Home));
-            }
-            EXPECT_EQ("PDF file", printer->currentText().toStdString());
-            d.Shot(&dialog, "print");
-            d.ClickButton(&dialog, "OK");
-        });
-        d.WhenShown("Save as PDF", [&](QWidget& picker) {
-            ASSERT_TRUE(d.Type(d.Field(&picker, "File name:"), QString::fromStdString(pdf)));
-            d.Shot(&picker, "pdf_file");
-            d.ClickButton(&picker, "Save");
-        });
-        ASSERT_TRUE(d.ClickButton(&preview, "Print"));
-        EXPECT_EQ(0, d.PendingAnswers());
-        ASSERT_TRUE(d.ClickButton(&preview, "Close"));
+        PrintToPdf(d, preview, pdf, true);
     });
     ASSERT_TRUE(d.Click(d.HintedButton(window, "Print preview")));
     EXPECT_EQ(0, d.PendingAnswers());
@@ -192,6 +215,83 @@ TEST_F(JourneyTest, DesignAReport)
     d.Shot(window, "after_preview");
 
     // Saved, the designer closes without a question.
+    ASSERT_TRUE(d.CloseWindow(window));
+    ASSERT_TRUE(d.WaitUntilClosed(window, "the report designer"));
+}
+
+TEST_F(JourneyTest, PictureViewShowsAMetafile)
+{
+    TDriver& d = Driver();
+    // The picture: an enhanced metafile the test writes record by record.
+    const std::string picture = DataFolder() + "/logo.emf";
+    platform::base::WriteStringToFile(picture, platform::graphics::test::SceneEmf());
+    QWidget* main = StartOnInstalledDatabase();
+    ASSERT_NE(nullptr, main);
+
+    const std::vector<QString> reportClasses = {"Object", "Component", "Report"};
+    QTreeView* classes = OpenClassTree(main, reportClasses);
+    ASSERT_NE(nullptr, classes);
+    ASSERT_TRUE(InsertAndOpenClass(classes, reportClasses, "LogoReport", "", "picture_new_report").isValid());
+    QWidget* window = d.WaitForWindow("LogoReport");
+    ASSERT_NE(nullptr, window);
+    TfrDesignerWindow* report = ReportDesigner(window);
+    ASSERT_NE(nullptr, report);
+    QWidget* page = report->Surface->Widget();
+    ASSERT_TRUE(page && page->isVisible());
+
+    d.WhenShown("New band", [&](QWidget& dialog) {
+        ASSERT_TRUE(d.ClickButton(&dialog, "Report title"));
+        d.ClickButton(&dialog, "OK");
+    });
+    ASSERT_TRUE(d.Click(d.HintedButton(window, "Band")));
+    ASSERT_TRUE(d.PointAndClick(page, QPoint(100, 60)));
+    EXPECT_EQ(0, d.PendingAnswers());
+
+    // The picture tool, a click on the band: the picture editor opens and
+    // loads the metafile from its file.
+    d.WhenShown("Picture", [&](QWidget& editor) {
+        d.WhenShown("Load picture", [&](QWidget& picker) {
+            ASSERT_TRUE(d.Type(d.Field(&picker, "File name:"), QString::fromStdString(picture)));
+            d.Shot(&picker, "picture_file");
+            d.ClickButton(&picker, "Open");
+        });
+        ASSERT_TRUE(d.ClickButton(&editor, "Load..."));
+        EXPECT_EQ(0, d.PendingAnswers());
+        EXPECT_GT(PixelsWhere(editor.grab().toImage(), Blue), 100) << "the editor does not show the metafile";
+        d.Shot(&editor, "picture_editor");
+        d.ClickButton(&editor, "OK");
+    });
+    ASSERT_TRUE(d.Click(d.HintedButton(window, "Picture")));
+    ASSERT_TRUE(d.PointAndClick(page, QPoint(40, 64)));
+    EXPECT_EQ(0, d.PendingAnswers()) << "the click on the page inserted nothing";
+    const QImage designed = page->grab().toImage();
+    EXPECT_GT(PixelsWhere(designed, Blue), 100) << "the designer does not show the metafile";
+    EXPECT_GT(PixelsWhere(designed, Red), 5) << "the designer does not show the metafile's line";
+    d.Shot(window, "picture_designed");
+    ASSERT_TRUE(d.Key(window, Qt::Key_S, Qt::ControlModifier));
+
+    // The preview draws it; printed to a PDF file it is drawn as shapes.
+    const std::string pdf = DataFolder() + "/logo.pdf";
+    d.WhenShown("Preview", [&](QWidget& preview) {
+        QWidget* pages = PreviewPages(&preview);
+        ASSERT_NE(nullptr, pages);
+        const QImage shown = pages->grab().toImage();
+        EXPECT_GT(PixelsWhere(shown, Blue), 50) << "the preview does not show the metafile";
+        EXPECT_GT(PixelsWhere(shown, Red), 2) << "the preview does not show the metafile's line";
+        d.Shot(&preview, "picture_preview");
+        PrintToPdf(d, preview, pdf, false);
+    });
+    ASSERT_TRUE(d.Click(d.HintedButton(window, "Print preview")));
+    EXPECT_EQ(0, d.PendingAnswers());
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << "no PDF file was written";
+    EXPECT_EQ(std::string::npos, testing::CommandOutput("pdfimages -list '" + pdf + "' 2>&1").find(" image "))
+        << "the metafile went in as an image, not as shapes";
+    const std::string rendered = testing::ArtifactPath("PictureViewShowsAMetafile_pdf_page");
+    ASSERT_EQ("", testing::CommandOutput("pdftoppm -r 50 -png -singlefile '" + pdf + "' '" + rendered + "' 2>&1"));
+    const QImage paper(QString::fromStdString(rendered + ".png"));
+    EXPECT_GT(PixelsWhere(paper, Blue), 50) << "the PDF page does not show the metafile";
+    EXPECT_GT(PixelsWhere(paper, Red), 2) << "the PDF page does not show the metafile's line";
+
     ASSERT_TRUE(d.CloseWindow(window));
     ASSERT_TRUE(d.WaitUntilClosed(window, "the report designer"));
 }

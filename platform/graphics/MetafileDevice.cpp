@@ -281,7 +281,7 @@ void TMfDevice::LineTo(double x, double y)
     Emit(std::move(p), false, true);
 }
 
-void TMfDevice::Rectangle(double l, double t, double r, double b)
+TMfPath TMfDevice::RectPath(double l, double t, double r, double b) const
 {
     TMfPath p;
     p.MoveTo(ToTarget({l, t}));
@@ -289,7 +289,12 @@ void TMfDevice::Rectangle(double l, double t, double r, double b)
     p.LineTo(ToTarget({r, b}));
     p.LineTo(ToTarget({l, b}));
     p.CloseFigure();
-    Emit(std::move(p), true, true);
+    return p;
+}
+
+void TMfDevice::Rectangle(double l, double t, double r, double b)
+{
+    Emit(RectPath(l, t, r, b), true, true);
 }
 
 void TMfDevice::EllipseSegment(TMfPath& path, double cx, double cy, double rx, double ry, double a0, double a1)
@@ -477,12 +482,7 @@ void TMfDevice::DrawCurrentPath(bool fill, bool stroke)
 
 void TMfDevice::FillRectLogical(double l, double t, double r, double b, int32_t color)
 {
-    TMfPath p;
-    p.MoveTo(ToTarget({l, t}));
-    p.LineTo(ToTarget({r, t}));
-    p.LineTo(ToTarget({r, b}));
-    p.LineTo(ToTarget({l, b}));
-    p.CloseFigure();
+    TMfPath p = RectPath(l, t, r, b);
     TMfBrush brush;
     brush.Color = color;
     for (const auto& s : p.Steps)
@@ -568,12 +568,7 @@ void TMfDevice::PatBlt(double x, double y, double w, double h, uint32_t rop)
         NeedsPixels = true;
     if (S.Brush.Style == 1)
         return;
-    TMfPath p;
-    p.MoveTo(ToTarget({x, y}));
-    p.LineTo(ToTarget({x + w, y}));
-    p.LineTo(ToTarget({x + w, y + h}));
-    p.LineTo(ToTarget({x, y + h}));
-    p.CloseFigure();
+    TMfPath p = RectPath(x, y, x + w, y + h);
     for (const auto& s : p.Steps)
         if (s.Kind != TMfPath::Close)
             AddToBounds(s.P[0]);

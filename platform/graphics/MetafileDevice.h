@@ -124,6 +124,7 @@ private:
     TPointF PageToDevice(TPointF p) const;
     TPointF ApplyXf(TPointF p) const;
     void Emit(TMfPath path, bool fill, bool stroke);
+    TMfPath RectPath(double l, double t, double r, double b) const;
     void AddToBounds(TPointF p);
     TMfPath& Target();
     void EllipseSegment(TMfPath& path, double cx, double cy, double rx, double ry, double a0, double a1);

@@ -150,6 +150,30 @@ TEST_F(PictureKindsTest, MetafilesAreDrawnIntoThePdfAsShapes)
     }
 }
 
+TEST_F(PictureKindsTest, MetafileTextIsWrittenInTheEmbeddedFonts)
+{
+    // "Итог" in code page 1251 under a Russian font; the PDF's text reads
+    // it back in Unicode.
+    std::string face = "Arial";
+    face.resize(32, '\0');
+    std::string font;
+    for (int v : {-12, 0, 0, 0, 400})
+        PutLe(font, uint32_t(v), 2);
+    font += std::string("\0\0\0\xCC\0\0\0\0", 8) + face;
+    std::string text;
+    PutLe(text, 4, 2);
+    text += "\xC8\xF2\xEE\xE3";
+    PutLe(text, 10, 2), PutLe(text, 10, 2);
+    AddPicture("Caption", 40, 40, 200, 100,
+               TWmfBuilder(0, 0, 100, 50).RawRecord(0x02FB, font).Select(0).RawRecord(0x0521, text).Bytes());
+    ASSERT_TRUE(report->Prepare()) << UI().LastError;
+    std::string file = (dir / "out.pdf").string();
+    SavePreparedPdf(*report, file);
+    EXPECT_NE(Command("pdftotext '" + file + "' - 2>&1").find("\xD0\x98\xD1\x82\xD0\xBE\xD0\xB3"), std::string::npos)
+        << Command("pdftotext '" + file + "' - 2>&1");
+    EXPECT_NE(Command("pdffonts '" + file + "' 2>&1").find("DejaVuSans"), std::string::npos);
+}
+
 TEST_F(PictureKindsTest, IconsGoInAsImagesWithTheirClearPartsWhite)
 {
     AddPicture("Icon", 40, 40, 64, 64, RedIcon());
