@@ -206,8 +206,9 @@ TEST_F(JourneyTest, DataManager)
 
     // The plain import refuses what would run inside the database, and
     // nothing of the file arrives.
+    // The program's error box, under the program's name.
     std::string refusal;
-    d.WhenShown("Error", [&](QWidget& box) {
+    d.WhenShown("Orvenda", [&](QWidget& box) {
         refusal = TDriver::Text(&box).toStdString();
         d.Shot(&box, "plain_import_refused");
         d.ClickButton(&box, "OK");

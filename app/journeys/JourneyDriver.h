@@ -122,6 +122,11 @@ public:
     // shows what a press would do gets ready for the press.
     bool PointAndClick(QWidget* target, QPoint at) { return Click(target, at); }
     bool ClickButton(QWidget* window, const QString& caption);
+    // A click at a point of a window that waits for another (disabled), as
+    // a person clicks on it: whatever is over the point is clicked, and the
+    // program is not expected to act on it. Comes back once the window
+    // system has passed the click on.
+    bool ClickWaitingWindow(QWidget* window, QPoint at);
     // The left button pressed at from, the mouse moved to to with it held
     // down, and released there (points of target).
     bool Drag(QWidget* target, QPoint from, QPoint to);

@@ -217,6 +217,22 @@ bool TDriver::Click(QWidget* target, QPoint at)
     return target && ButtonClick(target, at.x() < 0 ? target->rect().center() : at, LeftButton);
 }
 
+bool TDriver::ClickWaitingWindow(QWidget* window, QPoint at)
+{
+    Doing("click on the waiting " + Describe(window));
+    if (!window || !Shown(window)) {
+        ADD_FAILURE() << StepName() << ": the window is not on the screen";
+        return false;
+    }
+    const QPoint global = window->mapToGlobal(at);
+    m_input.MoveTo(global);
+    AvoidDoubleClick(global, LeftButton);
+    const long before = m_delivered, read = m_input.Delivered();
+    m_input.Button(LeftButton, true);
+    m_input.Button(LeftButton, false);
+    return WaitDelivered(before + 1, "the click on the waiting window to reach the program", read + 1);
+}
+
 bool TDriver::ClickButton(QWidget* window, const QString& caption)
 {
     QAbstractButton* b = Button(window, caption);

@@ -10,6 +10,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -43,6 +46,26 @@ QPoint UncoveredPoint(QWidget* behind, QWidget* front)
         if (!over.contains(global))
             return behind->mapFromGlobal(global);
     return QPoint(-1, -1);
+}
+
+// A click on a waiting window, and the window manager's answer to it: the
+// window clicked takes the focus for a moment (the program then hands it
+// back). Waits for that moment a short, bounded while: it may not come.
+bool ClickAndSettle(TDriver& d, QWidget* waiting, QPoint at)
+{
+    bool focused = false;
+    const QMetaObject::Connection seen =
+        QObject::connect(qApp, &QGuiApplication::focusWindowChanged, [&](QWindow* w) {
+            if (w && w == waiting->windowHandle())
+                focused = true;
+        });
+    const bool clicked = d.ClickWaitingWindow(waiting, at);
+    QElapsedTimer since;
+    since.start();
+    while (clicked && !focused && since.elapsed() < 3000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QObject::disconnect(seen);
+    return clicked;
 }
 
 } // namespace
@@ -87,9 +110,9 @@ TEST_F(JourneyTest, TabsStayInOrderWhileAWindowWaitsAndAfter)
     // A click on the waiting explorer: the form keeps the keys and the front.
     const QPoint spot = UncoveredPoint(explorer, form);
     ASSERT_NE(QPoint(-1, -1), spot) << "the form covers the whole explorer";
-    ASSERT_TRUE(d.Click(explorer, spot));
-    ASSERT_TRUE(d.WaitUntil([&] { return form->isActiveWindow(); }, "the form to have the keys back"));
-    EXPECT_TRUE(TDriver::OnTop(form)) << "the waiting explorer came over its form";
+    ASSERT_TRUE(ClickAndSettle(d, explorer, spot));
+    ASSERT_TRUE(d.WaitUntil([&] { return form->isActiveWindow() && TDriver::OnTop(form); },
+                            "the form to have the keys back, in front"));
     d.Shot(nullptr, "click_on_the_waiting_explorer");
     // What is typed next reaches the form, and Enter saves it.
     ASSERT_TRUE(d.WaitUntil([&] { return QApplication::focusWidget() != nullptr; }, "a field of the form"));
@@ -129,9 +152,9 @@ TEST_F(JourneyTest, TabsStayInOrderWhileAWindowWaitsAndAfter)
             stopped = true;
             EXPECT_EQ(tabs, TabTexts(main)) << "the tabs left while the debugger is up";
             const QPoint at = UncoveredPoint(explorer, debugger);
-            if (at != QPoint(-1, -1) && d.Click(explorer, at)) {
-                EXPECT_TRUE(d.WaitUntil([&] { return debugger->isActiveWindow(); }, "the debugger to have the keys"));
-                EXPECT_TRUE(TDriver::OnTop(debugger)) << "the stopped explorer came over the debugger";
+            if (at != QPoint(-1, -1) && ClickAndSettle(d, explorer, at)) {
+                EXPECT_TRUE(d.WaitUntil([&] { return debugger->isActiveWindow() && TDriver::OnTop(debugger); },
+                                        "the debugger to have the keys back, in front"));
             }
             d.Shot(nullptr, "tabs_at_the_stop");
             CloseBy(d, debugger, "", "the debugger");

@@ -89,6 +89,17 @@ QWidget* ShownWindow(const std::string& title)
     return nullptr;
 }
 
+// A help page titled "Guide" in dir; empty when it cannot be written.
+QString HelpPage(const QTemporaryDir& dir)
+{
+    const QString page = dir.filePath("guide.html");
+    QFile file(page);
+    if (!dir.isValid() || !file.open(QIODevice::WriteOnly))
+        return {};
+    file.write("<html><head><title>Guide</title></head><body><p id=\"top\">Text</p></body></html>");
+    return page;
+}
+
 // The main window (the strip across the top of the screen, with its tab bar
 // and Window menu) over plain working windows.
 class MainWindowTest : public ::testing::Test
@@ -348,13 +359,8 @@ TEST_F(MainWindowTest, ATabReadsItsWindowsCaption)
 TEST_F(MainWindowTest, MinimizeAllPassesOverWindowsWithoutAMinimizeButton)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString page = dir.filePath("guide.html");
-    {
-        QFile file(page);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<html><head><title>Guide</title></head><body><p>Text</p></body></html>");
-    }
+    const QString page = HelpPage(dir);
+    ASSERT_FALSE(page.isEmpty());
     TfmT2Def* plain = Open("Plain");
     TfmT2Def* tool = Open("Tool");
     tool->SetBorderStyle(bsSizeToolWin);
@@ -456,13 +462,8 @@ TEST_F(MainWindowTest, EveryWindowWithoutAPlaceOfItsOwnJoinsTheCascade)
 TEST_F(MainWindowTest, ThePreviewAndTheHelpHaveTabsAndComeBackThroughThem)
 {
     QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString page = dir.filePath("guide.html");
-    {
-        QFile file(page);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("<html><head><title>Guide</title></head><body><p id=\"top\">Text</p></body></html>");
-    }
+    const QString page = HelpPage(dir);
+    ASSERT_FALSE(page.isEmpty());
     auto preview = std::make_unique<orv::platform::print::TPreviewWindow>(std::make_shared<TBlankPages>());
     preview->SetCaption("Invoices");
     preview->Show();

@@ -210,8 +210,16 @@ void TfmOvProjExpl::CreateComponents()
                 delete item;
             }
         });
-        tree->OnChange.Set([this](TObject*, TTreeNode* node) { SetStatus(node); });
-        tree->OnEnter.Set([this, tree](TObject*) { SetStatus(tree->Selected()); });
+        // The selected item is the current one as its menu would make it, so
+        // the commands' keys (Enter opens, Del deletes, Ins adds) act on it.
+        tree->OnChange.Set([this, tree](TObject*, TTreeNode* node) {
+            SetStatus(node);
+            PopupOn(tree, node);
+        });
+        tree->OnEnter.Set([this, tree](TObject*) {
+            SetStatus(tree->Selected());
+            PopupOn(tree, tree->Selected());
+        });
         tree->OnExit.Set([this](TObject*) { SetCurrentItem(nullptr, nullptr); });
     }
 

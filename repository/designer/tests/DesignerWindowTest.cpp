@@ -208,7 +208,6 @@ TEST_F(DesignerWindowTest, EnterOnAClassOpensIt)
     ASSERT_NE(nullptr, node);
     window->tvMain->SetFocus();
     window->tvMain->SetSelected(node);
-    window->ShowPendingStatus();
     ASSERT_TRUE(window->acOpen->Enabled());
     QTest::keyClick(window->tvMain->Widget(), Qt::Key_Return);
     ASSERT_NE(nullptr, fmOvEditor());
