@@ -14,6 +14,7 @@
 #include "core/CloseGuard.h"
 #include "core/TGenSQL.h"
 #include "core/TTableSet.h"
+#include "core/TKsRegistry.h"
 #include "core/Tdm.h"
 #include "core/TfmMainWait.h"
 #include "platform/base/Exception.h"
@@ -101,6 +102,11 @@ TfrGridObject::TfrGridObject(component::TComponent* owner) : TfrGroupFrame(owner
     Grid->SetSortMarking(true);
     Grid->SetDataSource(dsMain);
     Grid->OnDblClick.Set([this](component::TObject*) { GridDblClick(); });
+    // A title-click order is the user's for the view: kept across sessions.
+    Grid->OnSortMarkingChanged.Set([this](component::TObject*) {
+        if (core::dm && SharedConf)
+            core::dm->WindowSizeRegistry().WriteString(SortOrderKey(), Grid->SortOrderText());
+    });
     Grid->OnEnter.Set([this](component::TObject*) {
         if (IExplorerWindow* e = Explorer())
             e->SetPickSource(this);
@@ -309,9 +315,13 @@ void TfrGridObject::Activate()
     if (s.Actions->Allows(alopDelete))
         ops |= 1u << grid::alopDelete;
     Grid->SetAllowedOperations(ops);
+    // Beside an edit frame the row is edited there and saved by its OK.
+    Grid->SetPostOnExit(!(ViewContainer && ViewContainer->Detail));
     if (s.MainDataSet == tb) {
         tb->Open();
         s.LinkSource = dsMain;
+        if (core::dm && tb->SortOrder().empty())
+            Grid->SetSortOrderText(core::dm->WindowSizeRegistry().ReadString(SortOrderKey()));
     }
     if (s.LocateObjectID != 0 && IsObjectTable && tb->Active()) {
         if (tb->Locate(IDField(), base::TVariant(s.LocateObjectID)) && Grid->CanFocus())
@@ -324,8 +334,17 @@ void TfrGridObject::Activate()
         miToolBar->SetChecked(e->ToolBarVisible());
 }
 
+std::string TfrGridObject::SortOrderKey() const
+{
+    return "GRID ORDER " + std::to_string(SharedConf ? SharedConf->ShownRealViewID : 0);
+}
+
 void TfrGridObject::Deactivate()
 {
+    // Another folder or the window closing: a row typed into is saved, not
+    // dropped with the data set; a refused post keeps the frame as it is.
+    if (tb->Active())
+        Grid->PostRow(true);
     TfrGroupFrame::Deactivate();
     if (!SharedConf)
         return;
@@ -503,6 +522,8 @@ void TfrGridObject::GridDblClick()
 
 void TfrGridObject::Reopen(bool cachedUpdates, std::optional<base::TDateTime> date)
 {
+    if (tb->Active())
+        Grid->PostRow(true);
     if (tb->CachedUpdates() && tb->UpdatesPending()) {
         switch (ui::TDialogService::MessageDlg("Save data changes?", ui::mtConfirmation, ui::mbYesNoCancel)) {
         case ui::mrYes:
