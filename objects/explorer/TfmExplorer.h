@@ -101,6 +101,14 @@ public:
     explicit TfmExplorer(platform::component::TComponent* owner);
     ~TfmExplorer() override;
 
+    static constexpr const char* FilterHint = "Object Filter (F4)";
+    // What the filter button and F4 say on a view whose class names no
+    // filter that asks for values.
+    static constexpr const char* NoFilterText =
+        "This view has no filter that asks for values.\r\nA filter is made in the System Designer: on the "
+        "table's node choose \"Add Filter\" and give the filter its items; then choose it in the \"Filter\" "
+        "column of this view's class.";
+
     // --- controls ---
     platform::ui::TPanel* pnBottom;
     platform::ui::TLabel* lbDATE;
