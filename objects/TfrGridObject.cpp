@@ -7,6 +7,7 @@
 #include "objects/GroupCache.h"
 #include "objects/KsContainers.h"
 #include "objects/KsControls.h"
+#include "objects/ReferencedObject.h"
 #include "objects/TExplTabContainer.h"
 #include "objects/TfmFindLine.h"
 #include "objects/ViewConfiguration.h"
@@ -162,6 +163,8 @@ TfrGridObject::TfrGridObject(component::TComponent* owner) : TfrGroupFrame(owner
     tb->AfterCancel = [this](TDataSet*) { tbAfterCancel(); };
     tb->BeforePost = [this](TDataSet* ds) { tbBeforePost(ds); };
     tb->AfterPost = [this](TDataSet*) { tbAfterPost(); };
+    // The server's constraint text names no object a person knows.
+    tb->OnDeleteError = [](TDataSet*, const std::exception& e) { RaiseIfReferenced(e); };
     tb->AfterDelete = [this](TDataSet*) { tbAfterDelete(); };
     tb->OnNewRecord = [this](TDataSet*) { tbNewRecord(); };
     tb->OnCalcFields = [this](TDataSet*) {

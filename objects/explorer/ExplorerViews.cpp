@@ -438,7 +438,7 @@ bool TfmExplorer::DoKeyDown(int& key, TShiftState shift)
     // F4 on a view without a filter to ask for: the window says how to get one.
     if (button == btFilter && button->Visible()) {
         key = 0;
-        ui::TDialogService::MessageDlg(NoFilterText, ui::mtInformation, ui::mbOK);
+        ui::TDialogService::MessageDlg(NoFilterText, ui::mtInformation, ui::Btn(ui::mbOK));
         return true;
     }
     return core::TfmMultiMain::DoKeyDown(key, shift);

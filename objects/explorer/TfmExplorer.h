@@ -105,9 +105,9 @@ public:
     // What the filter button and F4 say on a view whose class names no
     // filter that asks for values.
     static constexpr const char* NoFilterText =
-        "This view has no filter that asks for values.\r\nA filter is made in the System Designer: on the "
-        "table's node choose \"Add Filter\" and give the filter its items; then choose it in the \"Filter\" "
-        "column of this view's class.";
+        "This view has no filter that asks for values.\r\nFilters are made in Tools > Designer, page \"Table "
+        "Tree\": \"Add Filter\" on the table, with its items; then the filter is chosen in the \"Filter\" "
+        "column of the view's class on its \"Grid\" tab.";
 
     // --- controls ---
     platform::ui::TPanel* pnBottom;

@@ -809,3 +809,30 @@ TEST_F(GridFrameTest, ATitleClickOrderIsKeptForTheNextSession)
 }
 
 } // namespace
+
+namespace {
+
+// An object other rows still name is not deleted, and the error says so
+// in words instead of the server's constraint text.
+TEST_F(GridFrameTest, DeletingAnObjectInUseSaysItIsUsed)
+{
+    Exec("create table USES (ID integer not null primary key, OBJ integer references KSN$OBJ(ID))");
+    const int view = NewView("");
+    const int folder = NewFolder("Goods", view);
+    const int widget = NewObject(folder, false, "Widget");
+    Exec("insert into USES (ID, OBJ) values (1, " + std::to_string(widget) + ")");
+    Start();
+    Open(folder);
+    TfrGridObject* g = Grid();
+    ASSERT_NE(nullptr, g);
+    try {
+        g->tb->Delete();
+        FAIL() << "deleted";
+    } catch (const platform::base::Exception& e) {
+        EXPECT_STREQ("The object is used by rows of the table USES and cannot be deleted.", e.what());
+    }
+    EXPECT_EQ(1, ScalarInt("select count(*) from KSN$OBJ where ID = " + std::to_string(widget)));
+    EXPECT_EQ(1, g->tb->RecordCount());
+}
+
+} // namespace
