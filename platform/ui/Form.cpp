@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/FormFocusMemo.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/Screen.h"
@@ -14,13 +15,11 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenuBar>
-#include <QPointer>
 #include <QScreen>
 #include <QWindow>
 #include <QWidget>
 #include <deque>
 #include <exception>
-#include <vector>
 
 using namespace orv::platform::component;
 
@@ -184,37 +183,6 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner)
     TControl::SetVisible(false);
     SetBounds(0, 0, 320, 240);
     Screen().AddForm(this);
-}
-
-// The focused widget and its parents: a cell editor closed meanwhile (a
-// picker took its place) hands the keys to its grid.
-struct TCustomForm::TFocusMemo
-{
-    std::vector<QPointer<QWidget>> chain;
-};
-
-void TCustomForm::EnabledChanged()
-{
-    // Qt takes the focus from a window as it is disabled; enabled again, it
-    // would give it to the first control of the tab order.
-    QWidget* window = Widget() ? Widget()->window() : nullptr;
-    if (!Enabled() && window) {
-        if (!m_focusMemo)
-            m_focusMemo = std::make_unique<TFocusMemo>();
-        m_focusMemo->chain.clear();
-        for (QWidget* w = window->focusWidget(); w && w != window; w = w->parentWidget())
-            m_focusMemo->chain.emplace_back(w);
-    }
-    TWinControl::EnabledChanged();
-    if (Enabled() && m_focusMemo) {
-        std::vector<QPointer<QWidget>> chain = std::move(m_focusMemo->chain);
-        m_focusMemo->chain.clear();
-        for (const QPointer<QWidget>& w : chain)
-            if (w && w->isEnabled() && w->isVisible() && w->focusPolicy() != Qt::NoFocus && w->window() == window) {
-                w->setFocus(Qt::OtherFocusReason);
-                break;
-            }
-    }
 }
 
 TCustomForm::~TCustomForm()
