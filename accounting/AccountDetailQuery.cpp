@@ -224,6 +224,10 @@ bool TAccountDetailQuery::SetSummaryParams(db::TIBSQL& q, const TDetailRow& row)
         q.ParamByName("OBJ1").SetAsInteger(Obj[0]);
         q.ParamByName("OBJ2").SetAsInteger(row.obj2);
         q.ParamByName("OBJ3").SetAsInteger(row.obj3);
+    } else if (AccountWithoutLevels()) {
+        q.ParamByName("ACCN").SetAsInteger(ACCN);
+        for (const char* name : {"OBJ1", "OBJ2", "OBJ3"})
+            q.ParamByName(name).SetAsInteger(0);
     } else {
         if (row.obj == 0)
             return false;

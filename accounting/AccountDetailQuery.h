@@ -44,6 +44,9 @@ public:
     int GID[3] = {0, 0, 0};
     int ViewID = 0;
     bool ObjectMode() const { return ACCN == 0; }
+    // An account without levels lists no rows: its balance is the account's
+    // own, which the summary and the footer show instead.
+    bool AccountWithoutLevels() const { return !ObjectMode() && GID[0] == 0; }
 
     // Looks the account (or object) up on lookup, makes the path
     // contiguous, builds Caption and Statement. Errors: "Account %d not

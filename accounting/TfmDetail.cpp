@@ -5,6 +5,7 @@
 #include "accounting/SideButtons.h"
 #include "accounting/TfmEditDetail.h"
 #include "accounting/TfmTransactions.h"
+#include "core/CloseGuard.h"
 #include "core/KsHelpers.h"
 #include "core/TFormsControl.h"
 #include "core/Tdm.h"
@@ -335,10 +336,23 @@ void TfrAccountDetail::AfterOpen()
     if (!SQL->Eof() && !SQL->Fields(0).IsNull())
         total = SQL->Fields(0).AsDouble();
     SQL->Close();
+    if (Query.AccountWithoutLevels())
+        total = AccountClosingBalance();
     for (int i = 0; i < Grid->VisibleColumnCount(); ++i) {
         grid::TColumn* c = Grid->VisibleColumn(i);
         c->SetFooterText(c->FieldName() == "CUR_SUM" ? AmountText(total) : "");
     }
+}
+
+double TfrAccountDetail::AccountClosingBalance()
+{
+    SQL->Close();
+    SQL->SetSQL(TAccountDetailQuery::kSummary);
+    Query.SetSummaryParams(*SQL, TDetailRow{});
+    core::CloseGuard guard{*SQL};
+    SQL->ExecQuery();
+    auto v = [this](const char* name) { return SQL->FieldByName(name).IsNull() ? 0.0 : SQL->FieldByName(name).AsDouble(); };
+    return SQL->Eof() ? 0.0 : v("XSUM") + v("DR") - v("CR");
 }
 
 bool TfrAccountDetail::CurrentRow(TDetailRow& row) const
@@ -404,7 +418,7 @@ void TfrAccountDetail::ReadSummary()
 {
     SummaryTimer->SetEnabled(false);
     TDetailRow row;
-    if (!CurrentRow(row))
+    if (!CurrentRow(row) && !Query.AccountWithoutLevels())
         return;
     SQL->Close();
     SQL->SetSQL(TAccountDetailQuery::kSummary);
@@ -627,6 +641,23 @@ TfmDetail::TfmDetail(TComponent* owner) : TfmT2Def(owner)
     AccDetail->HostForm = this;
 }
 
+namespace {
+
+// A window whose first open fails (an account or object that is not there)
+// closes again: no empty window or tab stays behind the error.
+void ShowOrClose(TfmDetail& w, TCustomForm* caller)
+{
+    try {
+        w.Show();
+    } catch (...) {
+        w.Close();
+        throw;
+    }
+    w.SetCallerForm(caller);
+}
+
+} // namespace
+
 TfmDetail* TfmDetail::ShowAccountDetail(TCustomForm* caller, int accountId, int obj1, int obj2, int obj3,
                                         double date)
 {
@@ -636,8 +667,7 @@ TfmDetail* TfmDetail::ShowAccountDetail(TCustomForm* caller, int accountId, int 
     w->AccDetail->Query.Obj[1] = obj2;
     w->AccDetail->Query.Obj[2] = obj3;
     w->AccDetail->Query.Date = date;
-    w->Show();
-    w->SetCallerForm(caller);
+    ShowOrClose(*w, caller);
     return w;
 }
 
@@ -647,8 +677,7 @@ TfmDetail* TfmDetail::ShowObjectDetail(TCustomForm* caller, int ledgerId, int ob
     w->AccDetail->Query.RID = ledgerId;
     w->AccDetail->Query.Obj[0] = objectId;
     w->AccDetail->Query.Date = date;
-    w->Show();
-    w->SetCallerForm(caller);
+    ShowOrClose(*w, caller);
     return w;
 }
 

@@ -96,6 +96,8 @@ public:
     void ClearPath();
     // The current row as the query reads it; false on an empty list.
     bool CurrentRow(TDetailRow& row) const;
+    // The account's own balance at the end of the month, path empty.
+    double AccountClosingBalance();
     bool RowPath(int& account, int path[3]) const;
     // The summary of the current row, as the timer reads it.
     void ReadSummary();

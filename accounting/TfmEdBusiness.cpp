@@ -172,6 +172,7 @@ void TfmEdBusiness::Save()
     const bool edit = cbAdd->ItemIndex() != AddInsert && old.dr.account != 0 && old.cr.account != 0;
     TLedgerService service(*core::dm->DB);
     service.SaveEntry(entry, edit ? &old : nullptr);
+    SavedEntry = entry;
     // Closing first lets the notification open the editor again.
     auto notify = OnOk;
     Close();

@@ -43,6 +43,8 @@ public:
     // The entry as the opener showed it; both accounts 0 for a new entry,
     // whose date is the default date.
     TEntry OldEntry;
+    // The entry the last OK saved, for the caller to find it in its list.
+    TEntry SavedEntry;
 
     void AfterFindOrCreate() override;
     // The OK button: saves, closes and notifies; a refusal or a database

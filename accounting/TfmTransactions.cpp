@@ -22,6 +22,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 
+#include <cmath>
 #include <utility>
 
 using namespace orv::platform;
@@ -127,6 +128,16 @@ TfmTransactions::TfmTransactions(TComponent* owner) : TfmT2Def(owner)
     pnOC1 = box("pnOC1", 4, 26);
     pnOC2 = box("pnOC2", 232, 26);
     pnOC3 = box("pnOC3", 460, 26);
+
+    pnSubAccounts = new TPanel(this);
+    pnSubAccounts->SetName("pnSubAccounts");
+    pnSubAccounts->SetParent(this);
+    pnSubAccounts->SetCaption("");
+    pnSubAccounts->SetBevelOuter(bvNone);
+    pnSubAccounts->SetAlignment(taLeftJustify);
+    pnSubAccounts->SetHeight(22);
+    pnSubAccounts->SetAlign(alTop);
+    pnSubAccounts->SetVisible(false);
 
     Grid = new grid::TDBGrid(this);
     Grid->SetName("Grid");
@@ -267,7 +278,25 @@ void TfmTransactions::OpenQuery()
         tb->ParamByName("TO_DATE").SetAsDateTime(ToDate);
     tb->Open();
     AfterOpen();
+    ShowSubAccounts(request.mode == TListMode::Document ? 0 : request.id);
     RowChanged();
+}
+
+void TfmTransactions::ShowSubAccounts(int account)
+{
+    std::string names;
+    if (account != 0) {
+        db::TIBSQL& q = *core::dm->qeRead;
+        core::CloseGuard guard{q};
+        q.SetSQL("select NAME from ACCOUNT where GID=:ID order by NAME");
+        q.ParamByName("ID").SetAsInteger(account);
+        for (q.ExecQuery(); !q.Eof(); q.Next())
+            names += (names.empty() ? "" : ", ") + q.Fields(0).AsString();
+    }
+    pnSubAccounts->SetCaption(names.empty() ? std::string()
+                                            : " The entries of this account stand on its sub-accounts (" + names +
+                                                  "): their lists show them.");
+    pnSubAccounts->SetVisible(!names.empty());
 }
 
 void TfmTransactions::AfterOpen()
@@ -355,12 +384,35 @@ TEntry TfmTransactions::CurrentEntry() const
     return e;
 }
 
+void TfmTransactions::LocateEntry(const TEntry& entry)
+{
+    if (!tb->Active())
+        return;
+    auto same = [](const TEntrySide& a, const TEntrySide& b) {
+        return a.account == b.account && a.obj[0] == b.obj[0] && a.obj[1] == b.obj[1] && a.obj[2] == b.obj[2] &&
+               a.cng == b.cng;
+    };
+    const int recNo = tb->RecNo();
+    for (tb->First(); !tb->Eof(); tb->Next()) {
+        const TEntry row = CurrentEntry();
+        if (static_cast<int>(row.date) == static_cast<int>(entry.date) && same(row.dr, entry.dr) &&
+            same(row.cr, entry.cr) && std::llround(row.sum * 100) == std::llround(entry.sum * 100))
+            return;
+    }
+    if (recNo > 0)
+        tb->SetRecNo(recNo);
+}
+
 void TfmTransactions::OpenEditor(const TEntry& old)
 {
     auto* editor = core::FormsControl()->FindOrCreateForm<TfmEdBusiness>();
     editor->ObjID = DocumentID;
     editor->OldEntry = old;
-    editor->OnOk = [this](TfmEdBusiness*) { RefreshList(); };
+    // The entry entered or edited stays the current row.
+    editor->OnOk = [this](TfmEdBusiness* e) {
+        RefreshList();
+        LocateEntry(e->SavedEntry);
+    };
     editor->Show();
     editor->SetCallerForm(this);
 }

@@ -68,6 +68,9 @@ public:
     platform::ui::TPanel* pnOC2;
     platform::ui::TPanel* pnOC3;
     platform::ui::TPanel* Panel2;
+    // Over the grid, only for an account with sub-accounts: its entries
+    // stand on them, so its own list is empty.
+    platform::ui::TPanel* pnSubAccounts;
     platform::ui::TButton* btFind;
     platform::ui::TButton* btSearchNext;
     platform::ui::TButton* btSearchPrior;
@@ -107,6 +110,8 @@ public:
     const std::string& FilterNote() const { return m_filterNote; }
     // The current row as an entry of the listed document.
     TEntry CurrentEntry() const;
+    // Makes the row of that entry current (the first row when none is).
+    void LocateEntry(const TEntry& entry);
 
     // The commands.
     void InsertClick();
@@ -123,6 +128,7 @@ protected:
 private:
     TListMode Mode() const;
     void AfterOpen();
+    void ShowSubAccounts(int account);
     void RowChanged();
     void PopupMenu();
     // Opens the editor with the list as caller.

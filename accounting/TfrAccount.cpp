@@ -75,6 +75,9 @@ TfrAccount::TfrAccount(TComponent* owner) : TFrame(owner)
     m_pickers[2] = ceObj2;
     m_pickers[3] = ceObj3;
     m_pickers[4] = ceCNG;
+    // Tab walks the pickers top down: the account first, then its levels.
+    for (int i = 0; i < 5; ++i)
+        m_pickers[i]->SetTabOrder(i);
     for (TKsComboEdit* p : m_pickers)
         p->OnObjectChanged.Set(
             [this](TObject* sender, TObject*, int id, const std::string&) { ItemChanged(sender, id); });

@@ -7,6 +7,7 @@
 #include "objects/GroupCache.h"
 #include "objects/KsContainers.h"
 #include "objects/KsControls.h"
+#include "objects/ReferencedObject.h"
 #include "objects/TExplTabContainer.h"
 #include "objects/TfmFindLine.h"
 #include "objects/ViewConfiguration.h"
@@ -14,6 +15,7 @@
 #include "core/CloseGuard.h"
 #include "core/TGenSQL.h"
 #include "core/TTableSet.h"
+#include "core/TKsRegistry.h"
 #include "core/Tdm.h"
 #include "core/TfmMainWait.h"
 #include "platform/base/Exception.h"
@@ -91,6 +93,11 @@ TfrGridObject::TfrGridObject(component::TComponent* owner) : TfrGroupFrame(owner
     Grid->SetSortMarking(true);
     Grid->SetDataSource(dsMain);
     Grid->OnDblClick.Set([this](component::TObject*) { GridDblClick(); });
+    // A title-click order is the user's for the view: kept across sessions.
+    Grid->OnSortMarkingChanged.Set([this](component::TObject*) {
+        if (core::dm && SharedConf)
+            core::dm->WindowSizeRegistry().WriteString(SortOrderKey(), Grid->SortOrderText());
+    });
     Grid->OnEnter.Set([this](component::TObject*) {
         if (IExplorerWindow* e = Explorer())
             e->SetPickSource(this);
@@ -146,6 +153,8 @@ TfrGridObject::TfrGridObject(component::TComponent* owner) : TfrGroupFrame(owner
     tb->AfterCancel = [this](TDataSet*) { tbAfterCancel(); };
     tb->BeforePost = [this](TDataSet* ds) { tbBeforePost(ds); };
     tb->AfterPost = [this](TDataSet*) { tbAfterPost(); };
+    // The server's constraint text names no object a person knows.
+    tb->OnDeleteError = [](TDataSet*, const std::exception& e) { RaiseIfReferenced(e); };
     tb->AfterDelete = [this](TDataSet*) { tbAfterDelete(); };
     tb->OnNewRecord = [this](TDataSet*) { tbNewRecord(); };
     tb->OnCalcFields = [this](TDataSet*) {
@@ -299,9 +308,13 @@ void TfrGridObject::Activate()
     if (s.Actions->Allows(alopDelete))
         ops |= 1u << grid::alopDelete;
     Grid->SetAllowedOperations(ops);
+    // Beside an edit frame the row is edited there and saved by its OK.
+    Grid->SetPostOnExit(!(ViewContainer && ViewContainer->Detail));
     if (s.MainDataSet == tb) {
         tb->Open();
         s.LinkSource = dsMain;
+        if (core::dm && tb->SortOrder().empty())
+            Grid->SetSortOrderText(core::dm->WindowSizeRegistry().ReadString(SortOrderKey()));
     }
     if (s.LocateObjectID != 0 && IsObjectTable && tb->Active()) {
         if (tb->Locate(IDField(), base::TVariant(s.LocateObjectID)) && Grid->CanFocus())
@@ -314,8 +327,17 @@ void TfrGridObject::Activate()
         miToolBar->SetChecked(e->ToolBarVisible());
 }
 
+std::string TfrGridObject::SortOrderKey() const
+{
+    return "GRID ORDER " + std::to_string(SharedConf ? SharedConf->ShownRealViewID : 0);
+}
+
 void TfrGridObject::Deactivate()
 {
+    // Another folder or the window closing: a row typed into is saved, not
+    // dropped with the data set; a refused post keeps the frame as it is.
+    if (tb->Active())
+        Grid->PostRow(true);
     TfrGroupFrame::Deactivate();
     if (!SharedConf)
         return;

@@ -113,6 +113,8 @@ public:
     // The grid's edit button on a column.
     void EditButtonDown(platform::grid::TColumn* column, bool& handled);
     void ExportObjects();
+    // The name under which the user's title-click order of the view is kept.
+    std::string SortOrderKey() const;
 
 protected:
     // The folder's cache record (flags), or a neutral one.

@@ -55,6 +55,8 @@ void SetFixed(TField* field, const base::TVariant& value)
 
 void TfrGridObject::Reopen(bool cachedUpdates, std::optional<base::TDateTime> date)
 {
+    if (tb->Active())
+        Grid->PostRow(true);
     if (tb->CachedUpdates() && tb->UpdatesPending()) {
         switch (ui::TDialogService::MessageDlg("Save data changes?", ui::mtConfirmation, ui::mbYesNoCancel)) {
         case ui::mrYes:

@@ -46,11 +46,8 @@ std::vector<std::string> Column(QTableView* grid, const QString& title)
 TEST_F(JourneyTest, ColumnTitleClickReordersTheRows)
 {
     TDriver& d = Driver();
-    QWidget* main = StartOnInstalledDatabase();
-    ASSERT_NE(nullptr, main);
-    ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
-    QWidget* explorer = d.WaitForWindow("Explorer");
-    ASSERT_TRUE(WaitPlaced(d, explorer, "the explorer"));
+    QWidget* explorer = OpenExplorerOnInstalledDatabase();
+    ASSERT_NE(nullptr, explorer);
     TLedgerSteps steps(d, explorer);
     ASSERT_NE(nullptr, steps.Tree());
 

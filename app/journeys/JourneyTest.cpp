@@ -2,6 +2,7 @@
 
 #include "app/OvmProgram.h"
 #include "app/journeys/JourneyWidgets.h"
+#include "app/journeys/WindowFrame.h"
 #include "app/tests/OvmTestSupport.h"
 
 #include "core/TfmMain.h"
@@ -193,6 +194,16 @@ QWidget* JourneyTest::StartOnInstalledDatabase()
 {
     InstallDatabase();
     return StartOvm();
+}
+
+QWidget* JourneyTest::OpenExplorerOnInstalledDatabase()
+{
+    TDriver& d = Driver();
+    QWidget* main = StartOnInstalledDatabase();
+    if (!main || !d.ChooseMenu(main, {"Info", "Explorer"}))
+        return nullptr;
+    QWidget* explorer = d.WaitForWindow("Explorer");
+    return explorer && WaitPlaced(d, explorer, "the explorer") ? explorer : nullptr;
 }
 
 QTreeView* JourneyTest::OpenClassTree(QWidget* main, const std::vector<QString>& path)

@@ -57,6 +57,9 @@ protected:
     // A database the installer made, logged in: the main window, null when
     // a step failed.
     QWidget* StartOnInstalledDatabase();
+    // Info > Explorer from the main window of a database the installer made:
+    // the explorer placed on screen, null when a step failed.
+    QWidget* OpenExplorerOnInstalledDatabase();
     // The main window's start-up has run to its end (the splash is gone).
     static bool OvmStarted();
     // Ends ovm as its program block does after the main window closed, so

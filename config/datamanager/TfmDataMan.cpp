@@ -207,8 +207,16 @@ bool TfmDataMan::Import(const TImportOptions& options, bool processMessages)
         throw;
     }
     const TDataFile& file = m_manager->File();
+    m_manager->File().Log(file.LastImportTrusted()
+                              ? "Mode: trusted; texts of triggers and script classes could change (each change "
+                                "is listed above)."
+                          : file.LastImportNeededNoTrust()
+                              ? "Mode: plain; nothing in the file changes texts of triggers or script classes."
+                              : "Mode: plain; texts of triggers and script classes stay as they are here.");
     m_manager->File().Log("Objects: " + std::to_string(file.AddedObjects()) + " new, " +
                           std::to_string(file.UpdatedObjects()) + " updated.");
+    if (const std::string leftAlone = LeftAloneText(file.LeftAloneObjects()); !leftAlone.empty())
+        m_manager->File().Log(leftAlone);
     if (const int refused = m_manager->File().RefusedObjects())
         m_manager->File().Log("The import is finished, but " + std::to_string(refused) +
                               " object(s) were not imported: their rows were refused (above).");

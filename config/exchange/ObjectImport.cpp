@@ -288,6 +288,10 @@ void TObjectImport::Existing(TXMLObject* o)
     for (auto [id, db] : foreign)
         if (!m_run.Imp().InsertLink(o, id, db))
             m_run.Imp().UpdateLink(o, id, db);
+    if (conflict)
+        m_run.LeaveAlone(TLeftAlone::ChangedBothSides);
+    else if (!newer)
+        m_run.LeaveAlone(Later(local, o->DateTime("USDATE")) ? TLeftAlone::OlderThanHere : TLeftAlone::Unchanged);
     if (newer && !conflict && IsAccount(o)) {
         m_accountsNotUpdated.push_back(o);
     } else if (newer && !conflict) {

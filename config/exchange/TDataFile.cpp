@@ -77,6 +77,31 @@ void TImportRun::TableConfChanged(const std::string& tableName)
         m_changedConfs.push_back(tableName);
 }
 
+void TImportRun::LeaveAlone(TLeftAlone why)
+{
+    switch (why) {
+    case TLeftAlone::OlderThanHere: ++m_leftAlone.OlderThanHere; break;
+    case TLeftAlone::Unchanged: ++m_leftAlone.Unchanged; break;
+    case TLeftAlone::ChangedBothSides: ++m_leftAlone.ChangedBothSides; break;
+    }
+}
+
+std::string LeftAloneText(const TLeftAloneCounts& counts)
+{
+    if (counts.Total() == 0)
+        return {};
+    std::string parts;
+    auto add = [&](int n, const char* why) {
+        if (n > 0)
+            parts += (parts.empty() ? "" : ", ") + std::to_string(n) + " " + why;
+    };
+    add(counts.OlderThanHere, "older in the file than here");
+    add(counts.Unchanged, "unchanged");
+    add(counts.ChangedBothSides, "changed both there and here (version conflict, above)");
+    add(counts.Refused, "refused with their rows (above)");
+    return "Objects left as they are here: " + parts + ".";
+}
+
 void TImportRun::NeedTrust(TTrustedChange change, const std::string& refusal)
 {
     if (m_surveying) {
@@ -374,8 +399,10 @@ void TDataFile::ImportData(TIBDatabase& db, const TImportOptions& options, bool 
         }
     } restore{m_processMessages, oldFlag, m_importing};
 
+    m_neededNoTrust = false;
     if (!options.TrustConfiguration && options.ConfirmTrust) {
         const std::vector<TTrustedChange> changes = SurveyTrust(db, registry);
+        m_neededNoTrust = changes.empty();
         if (!changes.empty()) {
             if (!options.ConfirmTrust(changes)) {
                 Log("The import was cancelled; nothing was changed.");
@@ -438,6 +465,8 @@ void TDataFile::RunImport(TIBDatabase& db, const TImportOptions& options, TSecti
                 o->RefusedWhy.clear();
             }
     m_refusedObjects = m_addedObjects = m_updatedObjects = 0;
+    m_leftAlone = {};
+    m_lastTrusted = options.TrustConfiguration;
     std::vector<std::string> changedConfs;
     std::vector<std::function<void()>> afterCommit;
     // Each run that refuses objects leaves out more of them: it ends.
@@ -495,6 +524,8 @@ bool TDataFile::TryImport(TIBDatabase& db, const TImportOptions& options, TSecti
         m_refusedObjects = run.RefusedObjects();
         m_addedObjects = run.AddedObjects();
         m_updatedObjects = run.UpdatedObjects();
+        m_leftAlone = run.LeftAlone();
+        m_leftAlone.Refused = run.RefusedObjects();
         tr.Commit();
     } catch (const TRowsRefused&) {
         tr.Rollback();

@@ -72,6 +72,23 @@ struct TImportOptions
     std::function<bool(const std::vector<TTrustedChange>& changes)> ConfirmTrust;
 };
 
+// Why an object of the file was left as it is here.
+enum class TLeftAlone { OlderThanHere, Unchanged, ChangedBothSides };
+
+// Objects an import left as they are here, by reason.
+struct TLeftAloneCounts
+{
+    int OlderThanHere = 0;
+    int Unchanged = 0;
+    int ChangedBothSides = 0;
+    int Refused = 0;
+    int Total() const { return OlderThanHere + Unchanged + ChangedBothSides + Refused; }
+};
+
+// The log line that says which objects stayed as they are here and why;
+// empty when none did.
+std::string LeftAloneText(const TLeftAloneCounts& counts);
+
 // One running import: its transaction, its id mapping and what the passes
 // leave for the end.
 class TImportRun
@@ -128,6 +145,9 @@ public:
     }
     int AddedObjects() const { return m_added; }
     int UpdatedObjects() const { return m_updated; }
+    // An object of the file that stays as it is here.
+    void LeaveAlone(TLeftAlone why);
+    const TLeftAloneCounts& LeftAlone() const { return m_leftAlone; }
     // Run once the import has committed (reports of what stayed).
     void AfterCommit(std::function<void()> action) { m_afterCommit.push_back(std::move(action)); }
     const std::vector<std::function<void()>>& AfterCommitActions() const { return m_afterCommit; }
@@ -146,6 +166,7 @@ private:
     std::vector<std::function<void()>> m_afterCommit;
     int m_refused = 0;
     int m_added = 0, m_updated = 0;
+    TLeftAloneCounts m_leftAlone;
 };
 
 using TSectionHandler = std::function<void(TImportRun& run, const std::string& sectionName, core::TXMLNode* section)>;
@@ -234,6 +255,13 @@ public:
     // Objects that the last import added and updated.
     int AddedObjects() const { return m_addedObjects; }
     int UpdatedObjects() const { return m_updatedObjects; }
+    // Objects of the file that the last import left as they are here.
+    const TLeftAloneCounts& LeftAloneObjects() const { return m_leftAlone; }
+    // Whether the last import ran trusted: texts of triggers and the code
+    // of script classes could change.
+    bool LastImportTrusted() const { return m_lastTrusted; }
+    // The last import was asked to confirm trust and found nothing needing it.
+    bool LastImportNeededNoTrust() const { return m_neededNoTrust; }
 
 private:
     void Reset();
@@ -261,6 +289,9 @@ private:
     bool m_importing = false;
     int m_refusedObjects = 0;
     int m_addedObjects = 0, m_updatedObjects = 0;
+    TLeftAloneCounts m_leftAlone;
+    bool m_lastTrusted = false;
+    bool m_neededNoTrust = false;
     // While a run may be taken back, its log lines wait here.
     bool m_holdLog = false;
     std::vector<std::pair<std::string, bool>> m_heldLog;

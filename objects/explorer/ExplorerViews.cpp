@@ -21,6 +21,7 @@
 #include "platform/os/Timer.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TreeView.h"
 
@@ -432,6 +433,12 @@ bool TfmExplorer::DoKeyDown(int& key, TShiftState shift)
     if (button && button->Visible() && button->Enabled()) {
         key = 0;
         button->Click();
+        return true;
+    }
+    // F4 on a view without a filter to ask for: the window says how to get one.
+    if (button == btFilter && button->Visible()) {
+        key = 0;
+        ui::TDialogService::MessageDlg(NoFilterText, ui::mtInformation, ui::Btn(ui::mbOK));
         return true;
     }
     return core::TfmMultiMain::DoKeyDown(key, shift);

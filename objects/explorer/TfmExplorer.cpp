@@ -264,7 +264,7 @@ void TfmExplorer::BuildControls()
         FillClassMenu(cmRun);
         PopupAt(btRunCmd);
     });
-    btFilter = tool("btFilter", "F", TGlyph::Filter, "Object Filter (F4)", onFrame(&TfrGroupFrame::ShowFilter));
+    btFilter = tool("btFilter", "F", TGlyph::Filter, FilterHint, onFrame(&TfrGroupFrame::ShowFilter));
     btFind = tool("btFind", "?", TGlyph::Find, "Find (Ctrl+F)", onFrame(&TfrGroupFrame::Find));
     btSearchNext = tool("btSearchNext", ">", TGlyph::FindNext, "Search Next", onFrame(&TfrGroupFrame::FindNext));
     btSearchPrior = tool("btSearchPrior", "<", TGlyph::FindPrior, "Search Prior", onFrame(&TfrGroupFrame::FindPrior));
@@ -699,6 +699,8 @@ void TfmExplorer::UpdateToolButtons()
             y += r.button->Height();
         }
     }
+    // A disabled filter button says how a view gets a filter to ask for.
+    btFilter->SetHint(btFilter->Enabled() ? FilterHint : NoFilterText);
 }
 
 void TfmExplorer::DeleteCurrent(bool confirm)

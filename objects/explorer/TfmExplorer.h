@@ -101,6 +101,14 @@ public:
     explicit TfmExplorer(platform::component::TComponent* owner);
     ~TfmExplorer() override;
 
+    static constexpr const char* FilterHint = "Object Filter (F4)";
+    // What the filter button and F4 say on a view whose class names no
+    // filter that asks for values.
+    static constexpr const char* NoFilterText =
+        "This view has no filter that asks for values.\r\nFilters are made in Tools > Designer, page \"Table "
+        "Tree\": \"Add Filter\" on the table, with its items; then the filter is chosen in the \"Filter\" "
+        "column of the view's class on its \"Grid\" tab.";
+
     // --- controls ---
     platform::ui::TPanel* pnBottom;
     platform::ui::TLabel* lbDATE;

@@ -284,6 +284,23 @@ void TfmObjectProperty::BuildControls()
     mmNote->SetDataSource(Notes.Source);
     mmNote->SetDataField("NOTETEXT");
     mmNote->OnExit.Set([this](component::TObject*) { PostNote(); });
+    auto* pnNotes = new TPanel(this);
+    pnNotes->SetParent(Notes.Sheet);
+    pnNotes->SetCaption("");
+    pnNotes->SetBevelOuter(bvNone);
+    pnNotes->SetHeight(31);
+    pnNotes->SetAlign(alTop);
+    btNewNote = new TButton(this);
+    btNewNote->SetName("btNewNote");
+    btNewNote->SetParent(pnNotes);
+    btNewNote->SetCaption("&New note");
+    btNewNote->SetHint("New note (Ins)");
+    btNewNote->SetShowHint(true);
+    btNewNote->SetBounds(4, 3, 90, 25);
+    btNewNote->OnClick.Set([this](component::TObject*) {
+        PostNote();
+        Notes.Data->Insert();
+    });
     DateRange = MakeGridPage("DateRange", "Date Range");
     Names = MakeGridPage("Names", "Names");
     auto* gbNames = new TGroupBox(this);

@@ -91,6 +91,8 @@ public:
     TGridPage Notes;
     // The current note's text, bound to NOTETEXT.
     TCustomDBMemo* mmNote;
+    // Over the notes: a new note (Ins in the grid does the same).
+    platform::ui::TButton* btNewNote = nullptr;
     TGridPage DateRange;
     TGridPage Names;
     platform::ui::TComboBox* cbNameSpace;

@@ -746,3 +746,108 @@ TEST_F(GridFrameTest, DoubleClickPicksOrOpensTheDetailAndFilterComesBackToTheRow
 }
 
 } // namespace
+
+namespace {
+
+// A row typed into and not yet posted is saved, not dropped, when the list
+// is refreshed or the folder is left; beside an edit frame the grid leaves
+// that to the frame's OK.
+TEST_F(GridFrameTest, AnUnpostedRowIsSavedOnRefreshAndWhenTheFolderIsLeft)
+{
+    const int view = NewView("");
+    const int folder = NewFolder("Goods", view);
+    const int widget = NewObject(folder, false, "Widget");
+    Start();
+    Open(folder);
+    TfrGridObject* g = Grid();
+    ASSERT_NE(nullptr, g);
+    EXPECT_TRUE(g->Grid->PostOnExit()) << "leaving the grid for the tree saves the row";
+    const std::string stored = "select TITLE from OBJ where ID = " + std::to_string(widget);
+    const struct
+    {
+        const char* what;
+        const char* title;
+        std::function<void()> leave;
+    } cases[] = {
+        {"refresh", "Gadget", [&] { g->RefreshData(); }},
+        {"another folder", "Gizmo", [&] { main->DeactivateFrames(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(g->tb->Active());
+        g->tb->Edit();
+        g->tb->FieldByName("TITLE").SetAsString(c.title);
+        c.leave();
+        EXPECT_EQ(c.title, Scalar(stored));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The order a title click chose is the user's for the view: the next
+// session shows the rows and the marker the same way.
+TEST_F(GridFrameTest, ATitleClickOrderIsKeptForTheNextSession)
+{
+    const int view = NewView("");
+    const int folder = NewFolder("Goods", view);
+    NewObject(folder, false, "Anchor");
+    NewObject(folder, false, "Bolt");
+    Start();
+    Open(folder);
+    TfrGridObject* g = Grid();
+    ASSERT_NE(nullptr, g);
+    platform::grid::TColumn* title = nullptr;
+    for (int i = 0; i < g->Grid->VisibleColumnCount(); ++i)
+        if (g->Grid->VisibleColumn(i)->FieldName() == "TITLE")
+            title = g->Grid->VisibleColumn(i);
+    ASSERT_NE(nullptr, title);
+    g->Grid->TitleClick(title, false);
+    g->Grid->TitleClick(title, false);
+    EXPECT_EQ(platform::grid::smDown, title->SortMarker());
+
+    // A new session: nothing of the data set's order is left but what was kept.
+    main->DeactivateFrames();
+    g->tb->SetSortOrder({});
+    Open(folder);
+    g = Grid();
+    ASSERT_TRUE(g->tb->Active());
+    EXPECT_EQ("TITLE DESC", g->Grid->SortOrderText());
+    g->tb->First();
+    EXPECT_EQ("Bolt", g->tb->FieldByName("TITLE").AsString());
+    for (int i = 0; i < g->Grid->VisibleColumnCount(); ++i) {
+        if (g->Grid->VisibleColumn(i)->FieldName() == "TITLE") {
+            EXPECT_EQ(platform::grid::smDown, g->Grid->VisibleColumn(i)->SortMarker());
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// An object other rows still name is not deleted, and the error says so
+// in words instead of the server's constraint text.
+TEST_F(GridFrameTest, DeletingAnObjectInUseSaysItIsUsed)
+{
+    Exec("create table USES (ID integer not null primary key, OBJ integer references KSN$OBJ(ID))");
+    const int view = NewView("");
+    const int folder = NewFolder("Goods", view);
+    const int widget = NewObject(folder, false, "Widget");
+    Exec("insert into USES (ID, OBJ) values (1, " + std::to_string(widget) + ")");
+    Start();
+    Open(folder);
+    TfrGridObject* g = Grid();
+    ASSERT_NE(nullptr, g);
+    try {
+        g->tb->Delete();
+        FAIL() << "deleted";
+    } catch (const platform::base::Exception& e) {
+        EXPECT_STREQ("The object is used by rows of the table USES and cannot be deleted.", e.what());
+    }
+    EXPECT_EQ(1, ScalarInt("select count(*) from KSN$OBJ where ID = " + std::to_string(widget)));
+    EXPECT_EQ(1, g->tb->RecordCount());
+}
+
+} // namespace

@@ -5,6 +5,8 @@
 #include "platform/data/DataTypes.h"
 #include "platform/data/FieldDefs.h"
 
+#include <exception>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -153,6 +155,9 @@ public:
     TDataSetNotifyEvent BeforePost, AfterPost, BeforeCancel, AfterCancel;
     TDataSetNotifyEvent BeforeDelete, AfterDelete;
     TDataSetNotifyEvent OnNewRecord, OnCalcFields;
+    // A delete the database refused: the handler may raise a clearer error
+    // in its place; when it returns, the refusal itself goes on.
+    std::function<void(TDataSet* dataSet, const std::exception& error)> OnDeleteError;
 
     // Values of the active row for the fields (used by TField).
     const TVariant& FieldValue(const TField& field) const;

@@ -190,7 +190,13 @@ void TDataSet::Delete()
         }
     } else {
         std::vector<TVariant> values = row.data;
-        InternalApply(TUpdateKind::ukDelete, values, row.data);
+        try {
+            InternalApply(TUpdateKind::ukDelete, values, row.data);
+        } catch (const std::exception& e) {
+            if (OnDeleteError)
+                OnDeleteError(this, e);
+            throw;
+        }
     }
     m_rows.erase(m_rows.begin() + m_cur);
     bool wasLast = !EnsureRow(m_cur);

@@ -188,6 +188,14 @@ TDBGrid::TDBGrid(TComponent* owner)
                          if (current.isValid())
                              ui::Guarded([&] { ViewCurrentChanged(current.row(), current.column()); });
                      });
+    // Enter in a cell editor closes it asking to submit: the row is saved
+    // then, as a person expects of Enter. Tab (next cell) and a move to
+    // another row close it otherwise; the move posts by itself.
+    QObject::connect(m_delegate, &QAbstractItemDelegate::closeEditor, m_connections.get(),
+                     [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                         if (hint == QAbstractItemDelegate::SubmitModelCache)
+                             ui::Guarded([this] { PostRow(false); });
+                     });
     QObject::connect(m_view, &QAbstractItemView::doubleClicked, m_connections.get(),
                      [this](const QModelIndex&) { ui::Guarded([this] { OnDblClick(this); }); });
     QObject::connect(m_view->horizontalHeader(), &QHeaderView::sectionClicked, m_connections.get(),
@@ -594,6 +602,17 @@ bool TDBGrid::ConfirmDelete()
     return ui::TDialogService::MessageDlg("Delete record?", ui::mtConfirmation, ui::mbOKCancel) == ui::mrOk;
 }
 
+void TDBGrid::PostRow(bool leaving)
+{
+    data::TDataSet* ds = DataSet();
+    if (!ds || !ds->Active() || !IsEditing(ds->State()))
+        return;
+    if (ds->Modified())
+        ds->Post();
+    else if (leaving || ds->State() == data::TDataSetState::dsEdit)
+        ds->Cancel();
+}
+
 bool TDBGrid::GridKey(int key, ui::TShiftState shift)
 {
     data::TDataSet* ds = DataSet();
@@ -606,6 +625,12 @@ bool TDBGrid::GridKey(int key, ui::TShiftState shift)
         if (!IsEditing(ds->State()))
             return false;
         ds->Cancel();
+        return true;
+    case ui::VK_RETURN:
+        // A new row nobody typed into stays open for typing.
+        if (shift != 0 || !IsEditing(ds->State()))
+            return false;
+        PostRow(false);
         return true;
     case ui::VK_DELETE:
         if (!ctrl)
@@ -687,6 +712,39 @@ void TDBGrid::TitleClick(TColumn* column, bool ctrl)
         m_model->TitlesChanged();
     }
     OnSortMarkingChanged(this);
+}
+
+std::string TDBGrid::SortOrderText() const
+{
+    std::string text;
+    if (data::TDataSet* ds = DataSet())
+        for (const data::TSortKey& k : ds->SortOrder())
+            text += (text.empty() ? "" : ",") + k.FieldName + (k.Descending ? " DESC" : "");
+    return text;
+}
+
+void TDBGrid::SetSortOrderText(const std::string& text)
+{
+    data::TDataSet* ds = DataSet();
+    if (!ds)
+        return;
+    std::vector<data::TSortKey> keys;
+    for (size_t from = 0; from <= text.size();) {
+        size_t comma = text.find(',', from);
+        if (comma == std::string::npos)
+            comma = text.size();
+        std::string name = base::Trim(std::string_view(text).substr(from, comma - from));
+        from = comma + 1;
+        bool descending = false;
+        if (const size_t blank = name.find(' '); blank != std::string::npos) {
+            descending = base::SameText(base::Trim(name.substr(blank + 1)), "DESC");
+            name = name.substr(0, blank);
+        }
+        if (!name.empty() && (!ds->Active() || ds->FindField(name)))
+            keys.push_back({name, descending});
+    }
+    ds->SetSortOrder(std::move(keys));
+    ShowSortOrder();
 }
 
 void TDBGrid::ShowSortOrder()

@@ -52,9 +52,9 @@ using TColumnEvent = component::TEvent<component::TObject*, TColumn*>;
 
 // A grid over a data source: one row per buffered record, fetched when the
 // view scrolls to them; the current row is the data set's cursor and moves
-// with it both ways. Typing edits the current record, leaving the row posts
-// it, Esc cancels, Insert inserts, Down on the last row appends and Ctrl+Del
-// deletes after asking. Columns are the explicit ones, or one per visible
+// with it both ways. Typing edits the current record, Enter or leaving the
+// row posts it, Esc cancels, Insert inserts, Down on the last row appends
+// and Ctrl+Del deletes after asking. Columns are the explicit ones, or one per visible
 // field in field order.
 //
 // Sort markers: a title click with SortMarking on turns the clicked column's
@@ -91,6 +91,11 @@ public:
     bool Allows(TAllowedOperation op) const { return (m_allowed & (1u << op)) != 0; }
     bool SortMarking() const { return m_sortMarking; }
     void SetSortMarking(bool v) { m_sortMarking = v; }
+    // The focus going to another control of the same window posts the row
+    // being edited (an untouched new row goes); a picker or dialog of the
+    // cell taking the focus leaves the row as it is.
+    bool PostOnExit() const { return m_postOnExit; }
+    void SetPostOnExit(bool v) { m_postOnExit = v; }
     // 0 or 1: the footer row under the data rows.
     int FooterRowCount() const { return m_footerRows; }
     void SetFooterRowCount(int v);
@@ -121,6 +126,11 @@ public:
     void EditButtonDown(TColumn* column);
     // Title click, with Ctrl for a multi-column sort.
     void TitleClick(TColumn* column, bool ctrl);
+    // The order the rows follow as text to keep ("NAME DESC,PRICE"); set,
+    // the rows and markers follow it, leaving out fields the data set has
+    // no more.
+    std::string SortOrderText() const;
+    void SetSortOrderText(const std::string& text);
 
     TCellReadOnlyEvent OnCellReadOnly;
     TColumnEvent OnTitleClick;
@@ -136,6 +146,9 @@ public:
 
     // Keys the grid handles itself; true when consumed.
     bool GridKey(int key, ui::TShiftState shift);
+    // Posts the row being edited when it was changed; leaving, an untouched
+    // row stops being edited (a new one goes), else it stays as it is.
+    void PostRow(bool leaving);
     // The decimal separator for '.' and ',' typed into a numeric cell.
     char TranslateKey(TColumn* column, char key) const;
 
@@ -174,6 +187,7 @@ private:
     TAllowedOperations m_allowed = AllOperations;
     bool m_readOnly = false;
     bool m_sortMarking = false;
+    bool m_postOnExit = false;
     int m_footerRows = 0;
     int m_rowLines = 1;
     int m_syncing = 0;

@@ -37,7 +37,16 @@ public:
             QWidget* now = QApplication::focusWidget();
             if (m_focused && !(now && m_grid.Widget()->isAncestorOf(now))) {
                 m_focused = false;
-                ui::Guarded([&] { m_grid.OnExit(&m_grid); });
+                const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+                // Only a control of the same window: a picker, dialog or menu
+                // opened from the cell leaves the row being edited alone.
+                const bool sameWindow = now && now->window() == m_grid.View()->window() &&
+                                        reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+                ui::Guarded([&] {
+                    if (sameWindow && m_grid.PostOnExit())
+                        m_grid.PostRow(true);
+                    m_grid.OnExit(&m_grid);
+                });
             }
             return false;
         }
@@ -61,7 +70,11 @@ private:
     {
         if (m_resending)
             return false;
-        const bool inEditor = watched != m_grid.View();
+        // A key the cell editor let pass reaches the view too: it is still
+        // the editor's (its Enter commits the cell after this).
+        QWidget* focus = QApplication::focusWidget();
+        const bool inEditor =
+            watched != m_grid.View() || (focus && focus != m_grid.View() && m_grid.View()->isAncestorOf(focus));
         int vk = ui::VirtualKeyFromQt(ke->key());
         const ui::TShiftState shift = ui::ShiftFromQt(ke->modifiers());
         bool consumed = false;

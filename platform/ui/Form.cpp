@@ -4,6 +4,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/FormFocusMemo.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/Screen.h"

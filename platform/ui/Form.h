@@ -5,6 +5,7 @@
 #include "platform/ui/WindowPlacement.h"
 
 #include <functional>
+#include <memory>
 
 namespace orv::platform::ui {
 
@@ -159,9 +160,11 @@ protected:
     void DefaultHandler(TMessage& message) override;
     void WidgetGeometryChanged(int left, int top, int width, int height) override;
     void VisibleChanged() override;
+    void EnabledChanged() override;
 
 private:
     friend class TFormWidget;
+    struct TFocusMemo;
     void ApplyPosition();
     void ApplyFrameFlags();
     // Dialogs (and windows run modally) stand over their parent window
@@ -204,6 +207,9 @@ private:
     bool m_releaseAfterModal = false;
     bool m_releasing = false;
     TRect m_normalBounds;
+    // Where the keys were when the window was disabled (a window waiting
+    // for another): they go back there, not to the first control.
+    std::unique_ptr<TFocusMemo> m_focusMemo;
 };
 
 class TForm : public TCustomForm

@@ -256,6 +256,9 @@ TEST_F(DataManagerTest, WindowOpensImportsWithItsLogAndSaves)
               std::string::npos)
         << log;
     EXPECT_NE(log.find("1 object(s) were not imported"), std::string::npos) << log;
+    EXPECT_NE(log.find("Objects left as they are here: 1 unchanged, 1 refused with their rows (above)."),
+              std::string::npos)
+        << log;
     EXPECT_EQ("a", Scalar("select NAME from ITEMS"));
     window.Save();
     EXPECT_TRUE(std::filesystem::exists(path));
@@ -285,9 +288,19 @@ TEST_F(DataManagerTest, TheWindowSaysWhatItDidWhenItDidIt)
     window.Save();
     ASSERT_TRUE(std::filesystem::exists(path));
 
+    // The counts say which mode ran and why the objects stayed as they are.
     EXPECT_TRUE(window.Import());
     log = window.Log()->Lines()->Text();
-    EXPECT_NE(std::string::npos, log.find("Objects: 0 new, 0 updated.\r\nThe import is finished.")) << log;
+    EXPECT_NE(std::string::npos,
+              log.find("Mode: plain; texts of triggers and script classes stay as they are here.\r\n"
+                       "Objects: 0 new, 0 updated.\r\nObjects left as they are here: 2 unchanged.\r\n"
+                       "The import is finished."))
+        << log;
+    Exec("update KSN$OBJ set USDATE='2099-01-01' where ID=" + std::to_string(m_item));
+    EXPECT_TRUE(window.Import());
+    log = window.Log()->Lines()->Text();
+    EXPECT_NE(std::string::npos,
+              log.find("Objects left as they are here: 1 older in the file than here, 1 unchanged.")) << log;
 
     for (int i = 0; i < 200; ++i)
         window.Manager().File().Log("line " + std::to_string(i));
@@ -526,11 +539,17 @@ TEST_F(DataManagerTest, TrustedImportListsWhatRunsInsideTheDatabaseAndAsks)
     EXPECT_GT(PartsTriggers(), 0);
     log = window.Log()->Lines()->Text();
     EXPECT_NE(log.rfind("Trigger text PARTS.CALCTEXT"), log.find("Trigger text PARTS.CALCTEXT")) << log;
+    EXPECT_NE(log.find("Mode: trusted; texts of triggers and script classes could change"), std::string::npos)
+        << log;
 
     // Once in, the same file changes nothing that needs trust: no question.
     TDialogService::Reset();
     window.btImportTrusted->Click();
     EXPECT_TRUE(TDialogService::Shown().empty());
+    log = window.Log()->Lines()->Text();
+    EXPECT_NE(log.find("Mode: plain; nothing in the file changes texts of triggers or script classes."),
+              std::string::npos)
+        << log;
 }
 
 TEST_F(DataManagerTest, OnlyTheAdministrationRoleGrantsTrust)

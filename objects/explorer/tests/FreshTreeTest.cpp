@@ -12,6 +12,7 @@
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DBGridColumns.h"
 #include "platform/os/Timer.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/TreeView.h"
 #include "testsupport/WidgetShot.h"
@@ -139,6 +140,38 @@ TEST_F(FreshTreeTest, EveryFolderOpensWithoutAnErrorAndTitledColumns)
     }
     for (const char* deep : {"Language", "Link Databases", "Start Menu", "SYSDBA"})
         EXPECT_EQ(1u, opened.count(deep)) << deep << " was reached";
+}
+
+} // namespace
+
+namespace {
+
+// A plain folder's view names no filter: the filter button is there but
+// cannot be pressed, and both it and F4 say how a view gets a filter.
+TEST_F(FreshTreeTest, WithoutAFilterTheButtonAndF4SayHowToMakeOne)
+{
+    Open();
+    TTreeNode* root = e->tvMain->Items().Root(0);
+    TTreeNode* users = nullptr;
+    for (int i = 0; i < root->Count(); ++i)
+        if (root->Item(i)->Text() == "System Users")
+            users = root->Item(i);
+    ASSERT_NE(nullptr, users);
+    e->Show();
+    Click(users);
+    e->timer->Expire();
+    auto* grid = dynamic_cast<TfrGridObject*>(e->MainContainer->CurrentFrame);
+    ASSERT_NE(nullptr, grid);
+    EXPECT_TRUE(e->btFilter->Visible());
+    EXPECT_FALSE(e->btFilter->Enabled());
+    EXPECT_EQ(TfmExplorer::NoFilterText, e->btFilter->Hint());
+
+    TDialogService::Reset();
+    TDialogService::AnswerMessage(platform::ui::mrOk);
+    grid->Grid->View()->setFocus();
+    QTest::keyClick(grid->Grid->View(), Qt::Key_F4);
+    ASSERT_EQ(1u, TDialogService::Shown().size()) << "F4 did nothing: " << Errors();
+    EXPECT_EQ(TfmExplorer::NoFilterText, TDialogService::Shown()[0].text);
 }
 
 } // namespace

@@ -20,6 +20,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QTest>
+
 using namespace orv;
 using namespace orv::objects;
 using platform::ui::TDialogService;
@@ -326,6 +329,44 @@ TEST_F(PropertiesTest, AnAccountsDateRangeAsksBeforeAddingASnapshotDate)
     TDialogService::AnswerMessage(platform::ui::mrYes);
     d.Post();
     EXPECT_EQ(before + 1, ScalarInt(count));
+}
+
+} // namespace
+
+namespace {
+
+// An object without notes: what is typed into the note text becomes its
+// first note, and the page's own button adds another.
+TEST_F(PropertiesTest, TypingIntoTheNoteTextOfAnObjectWithoutNotesWritesOne)
+{
+    Start();
+    TfmObjectProperty* w = Open(bolt);
+    ASSERT_NE(nullptr, w);
+    auto stored = [&] {
+        return Scalar("select list(NoteText, '|') from KSN$OBJNOTE where ObjID=" + std::to_string(bolt));
+    };
+    w->Show();
+    w->pcMain->SetActivePage(w->Notes.Sheet);
+    w->ShowPage(w->Notes.Sheet);
+    ASSERT_TRUE(w->Notes.Data->IsEmpty());
+    w->mmNote->SetFocus();
+    QWidget* memo = QApplication::focusWidget() ? QApplication::focusWidget() : w->mmNote->Widget();
+    QTest::keyClicks(memo, "Oil it");
+    QApplication::processEvents();
+    EXPECT_EQ("Oil it", w->mmNote->Text()) << "the typing had no effect";
+    w->pcMain->SetActivePage(w->Names.Sheet);
+    w->ShowPage(w->Names.Sheet);
+    EXPECT_EQ("Oil it", stored());
+
+    w->pcMain->SetActivePage(w->Notes.Sheet);
+    w->ShowPage(w->Notes.Sheet);
+    ASSERT_NE(nullptr, w->btNewNote);
+    EXPECT_TRUE(w->btNewNote->Visible());
+    w->btNewNote->Click();
+    EXPECT_EQ(static_cast<platform::ui::TWinControl*>(w->mmNote), w->ActiveControl());
+    w->mmNote->SetText("Check the thread");
+    w->Hide();
+    EXPECT_EQ(2, ScalarInt("select count(*) from KSN$OBJNOTE where ObjID=" + std::to_string(bolt)));
 }
 
 } // namespace

@@ -160,20 +160,102 @@ TEST_F(DBGridTest, TypingEditsAndLeavingTheRowPostsToTheDatabase)
     Select("NAME");
     Type("Bolt");
     EXPECT_NE(View(), KeyTarget()) << "typing opens the cell editor";
-    Key(Qt::Key_Return);
-    EXPECT_EQ(data::TDataSetState::dsEdit, ds->State());
+    Key(Qt::Key_Tab);
+    EXPECT_EQ(data::TDataSetState::dsEdit, ds->State()) << "the next cell of the same row";
     EXPECT_EQ("ITEM 1", Stored("NAME", 1)) << "nothing written before the row is left";
+    Key(Qt::Key_Escape);
     Key(Qt::Key_Down);
     EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State());
     EXPECT_EQ(2, ds->RecNo());
     EXPECT_EQ("Bolt", Stored("NAME", 1));
 }
 
+// Enter saves the row, in the cell editor or after it closed; a row added
+// with Insert the same. Enter on a row nobody changed writes nothing.
+TEST_F(DBGridTest, EnterPostsTheRowBeingEdited)
+{
+    Select("NAME");
+    Type("Gadget");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State()) << "Enter in the cell editor";
+    EXPECT_EQ("Gadget", Stored("NAME", 1));
+
+    Type("Widget");
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Escape);
+    ASSERT_EQ(data::TDataSetState::dsEdit, ds->State());
+    Key(Qt::Key_Return);
+    EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State()) << "Enter on the row after its editor closed";
+    EXPECT_EQ("Widget", Stored("NAME", 1));
+
+    Key(Qt::Key_Insert);
+    ASSERT_EQ(data::TDataSetState::dsInsert, ds->State());
+    Key(Qt::Key_Return);
+    EXPECT_EQ(data::TDataSetState::dsInsert, ds->State()) << "an untouched new row stays open for typing";
+    Select("ID");
+    Type("5001");
+    Key(Qt::Key_Tab);
+    Type("Sprocket");
+    Key(Qt::Key_Return);
+    EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State()) << "Enter in the new row";
+    EXPECT_EQ("Sprocket", Stored("NAME", 5001));
+    EXPECT_EQ(0u, ui::TDialogService::Shown().size());
+}
+
+// Leaving the grid for another control of its window saves the row when
+// the program asks for it; untouched new rows go.
+TEST_F(DBGridTest, LeavingTheGridPostsTheRowWhenAsked)
+{
+    ui::TForm form(nullptr);
+    form.SetBounds(0, 0, 600, 400);
+    auto* other = new ui::TEdit(&form);
+    other->SetParent(&form);
+    grid->SetParent(&form);
+    grid->SetBounds(0, 40, 500, 300);
+    form.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.Widget()));
+    const struct
+    {
+        const char* what;
+        bool postOnExit;
+        bool insert;
+        data::TDataSetState after;
+        const char* stored;
+    } cases[] = {
+        {"not asked: the row stays edited", false, false, data::TDataSetState::dsEdit, "ITEM 1"},
+        {"asked: the row is saved", true, false, data::TDataSetState::dsBrowse, "Nut"},
+        {"asked: an untouched new row goes", true, true, data::TDataSetState::dsBrowse, "Nut"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        grid->SetPostOnExit(c.postOnExit);
+        View()->setFocus();
+        ds->First();
+        Select("NAME");
+        if (c.insert) {
+            Key(Qt::Key_Insert);
+        } else {
+            Type("Nut");
+            Key(Qt::Key_Tab);
+        }
+        other->SetFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(c.after, ds->State());
+        EXPECT_EQ(c.stored, Stored("NAME", 1));
+        if (ds->State() != data::TDataSetState::dsBrowse) {
+            ds->Cancel();
+            EXPECT_EQ(c.stored, Cell(0, "NAME")) << "the cancelled row shows its stored text";
+        }
+    }
+    grid->SetParent(nullptr);
+}
+
 TEST_F(DBGridTest, EscCancelsTheRecord)
 {
     Select("NAME");
     Type("Nut");
-    Key(Qt::Key_Return);
+    Key(Qt::Key_Tab);
+    Key(Qt::Key_Escape);
     ASSERT_EQ(data::TDataSetState::dsEdit, ds->State());
     Key(Qt::Key_Escape);
     EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State());
@@ -252,7 +334,6 @@ TEST_F(DBGridTest, PickListShowsTheTextAndWritesTheObjectId)
     EXPECT_EQ("Parts", combo->currentText().toStdString());
     combo->setCurrentIndex(0);
     Key(Qt::Key_Return);
-    ds->Post();
     EXPECT_EQ("1", Stored("GID", 1));
     EXPECT_EQ("Tools", Cell(0, "GID"));
 }
@@ -307,7 +388,6 @@ TEST_F(DBGridTest, DecimalKeysBecomeTheSeparatorInNumericCells)
     ASSERT_NE(nullptr, editor);
     EXPECT_EQ("2.5", editor->text().toStdString());
     Key(Qt::Key_Return);
-    ds->Post();
     EXPECT_EQ("2.50", Stored("PRICE", 1));
 }
 

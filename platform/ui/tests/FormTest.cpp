@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWindow>
@@ -674,4 +675,35 @@ TEST_F(FormTest, ScrollBoxGrowsWithItsChildren)
     far->SetBounds(300, 400, 50, 50);
     EXPECT_EQ(350, box->ClientWidget()->width());
     EXPECT_EQ(450, box->ClientWidget()->height());
+}
+
+// A window disabled while another one waits on top of it gets its keys back
+// where they were, or on the nearest control that held them when that one
+// went meanwhile (a cell editor a picker closed), not on its first control.
+TEST_F(FormTest, AWindowEnabledAgainGetsItsKeysBackWhereTheyWere)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* first = new TEdit(form.get());
+    first->SetParent(form.get());
+    first->SetBounds(0, 0, 100, 21);
+    auto* second = new TEdit(form.get());
+    second->SetParent(form.get());
+    second->SetBounds(0, 30, 100, 21);
+    form->Show();
+    QWidget* window = form->Widget()->window();
+
+    second->SetFocus();
+    ASSERT_EQ(second->Widget(), window->focusWidget());
+    form->SetEnabled(false);
+    form->SetEnabled(true);
+    EXPECT_EQ(second->Widget(), window->focusWidget());
+
+    auto* editor = new QLineEdit(second->Widget());
+    editor->show();
+    editor->setFocus();
+    ASSERT_EQ(editor, window->focusWidget());
+    form->SetEnabled(false);
+    delete editor;
+    form->SetEnabled(true);
+    EXPECT_EQ(second->Widget(), window->focusWidget()) << "the keys went to the first control";
 }
