@@ -11,6 +11,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/data/Field.h"
+#include "platform/grid/DBGrid.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 #include "platform/ui/Dialogs.h"
