@@ -347,7 +347,7 @@ TEST_P(DataExchangeTest, AChangedFolderMasterIsReportedOnce)
     const auto log = Import(*m_target, file);
     const std::string expected =
         "warning: Group Master was changed \"(" + std::to_string(m_b.Folder) + ")Goods\",GOODS # WARES";
-    EXPECT_EQ(1, std::count(log.begin(), log.end(), expected)) << testing::PrintToString(log);
+    EXPECT_EQ(1, std::count(log.begin(), log.end(), expected)) << ::testing::PrintToString(log);
     EXPECT_EQ((std::vector<std::string>{"a", "b"}), Rows("select NAME from ITEMS order by NAME"));
 }
 
@@ -534,7 +534,7 @@ TEST_P(DataExchangeTest, DeeperDetailRowsTravelUnderTheirObject)
     UseDatabase(m_target.get());
     EXPECT_EQ(source, parts());
     EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) { return l.find("arning") != l.npos; }))
-        << testing::PrintToString(log);
+        << ::testing::PrintToString(log);
     // Again: every row pairs with the one there, nothing is added.
     Import(*m_target, text);
     EXPECT_EQ(source, parts());
@@ -821,9 +821,10 @@ TEST_P(DataExchangeTest, NumbersTravelBetweenACommaAndAPointMachine)
     EXPECT_EQ(changed, Rows(values));
 
     // A comma where the point belongs, as earlier builds wrote on such a machine.
-    const size_t at = text.find(" RATE=\"2.5e-07\"");
+    const std::string written = " RATE=\"2.5e-07\"";
+    const size_t at = text.find(written);
     ASSERT_NE(std::string::npos, at) << text;
-    text.replace(at, 16, " RATE=\"2,5e-06\"");
+    text.replace(at, written.size(), " RATE=\"2,5e-06\"");
     ExecSQL("update KSN$OBJ set USDATE = USDATE - 2 where ID in (select ID from ITEMS)");
     Import(Db(), text);
     EXPECT_EQ("2.5e-06", Value("select RATE from ITEMS where NAME = 'b'"));
