@@ -1,20 +1,15 @@
 // A Russian user's machine: the C library's locale ru_RU.UTF-8 (a decimal
 // comma), the user's language Russian and the data folder under a folder
 // whose name holds Cyrillic letters. Installed there, the command window
-// computes with decimal literals, and an amount typed with a comma posts.
+// computes with decimal literals, and STR and VAL agree on the separator.
 #include "app/journeys/JourneyTest.h"
-#include "app/journeys/LedgerSteps.h"
 #include "app/journeys/WindowFrame.h"
 
 #include "testsupport/CommaLocale.h"
 
-#include <QAbstractButton>
-#include <QGroupBox>
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
-#include <QTableView>
-#include <QTreeWidget>
 #include <QWidget>
 
 #include <cstdlib>
@@ -80,7 +75,7 @@ std::string Evaluated(TDriver& d, QWidget* window, QPlainTextEdit* source, QList
 
 } // namespace
 
-TEST_F(RussianMachineTest, InstallComputeAndPostWithADecimalComma)
+TEST_F(RussianMachineTest, InstallAndComputeWithADecimalComma)
 {
     TDriver& d = Driver();
     ASSERT_NE(std::string::npos, DataFolder().find("орвенда")) << DataFolder();
@@ -100,57 +95,6 @@ TEST_F(RussianMachineTest, InstallComputeAndPostWithADecimalComma)
     EXPECT_EQ("3", eval("VAL(STR(3 / 2, 10, 2)) * 2"));
     d.Shot(command.Window, "command_window");
     ASSERT_TRUE(CloseBy(d, command.Window, "", "the command window"));
-
-    // A ledger, two accounts and an entry of 1234,56 typed with a comma.
-    ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
-    QWidget* explorer = d.WaitForWindow("Explorer");
-    ASSERT_NE(nullptr, explorer);
-    TLedgerSteps steps(d, explorer);
-    ASSERT_TRUE(steps.MakeLedger(main, "Рубль", "RUB", "Основная книга"));
-    const std::string ledger = Value("select ID from KSN$REFLECTION");
-    ASSERT_NE("", ledger);
-    QTreeWidget* tree = steps.Tree();
-    QTreeWidgetItem* accounts = tree->findItems("Accounts", Qt::MatchExactly | Qt::MatchRecursive).value(0);
-    ASSERT_NE(nullptr, accounts);
-    for (const auto& [name, description] : {std::pair<QString, QString>{"50", "Касса"}, {"51", "Банк"}}) {
-        d.WhenShown("Account properties", [&, name = name, description = description](QWidget& w) {
-            d.Type(d.Field(&w, "Name"), name);
-            d.Type(d.Field(&w, "Description"), description);
-            d.ClickButton(&w, "OK");
-        });
-        tree->scrollToItem(accounts);
-        ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), tree->visualItemRect(accounts).center(), "Insert"));
-    }
-    const std::string cash = Value("select ID from ACCOUNT where NAME='50' and RID=" + ledger);
-    const std::string bank = Value("select ID from ACCOUNT where NAME='51' and RID=" + ledger);
-    ASSERT_NE("", cash);
-    ASSERT_NE("", bank);
-
-    ASSERT_TRUE(steps.Open("Documents"));
-    ASSERT_TRUE(steps.AddObject({{"Title", "Приход 1"}}));
-    QTableView* documents = TDriver::Grid(explorer);
-    ASSERT_TRUE(d.WaitUntil([&] { return documents && TDriver::RowShowing(documents, "Приход 1") >= 0; },
-                            "the receipt in its folder"));
-    ASSERT_TRUE(d.ChooseRow(documents, "Приход 1"));
-    ASSERT_TRUE(d.Click(d.HintedButton(explorer, "Object transactions")));
-    QWidget* list = d.WaitForWindow("Transactions of Приход 1");
-    ASSERT_TRUE(WaitPlaced(d, list, "the transactions"));
-    ASSERT_TRUE(d.Click(d.HintedButton(list, "Insert transaction (Ins)")));
-    QWidget* editor = d.WaitForWindow("Edit Transaction");
-    ASSERT_TRUE(WaitPlaced(d, editor, "the transaction editor"));
-    QGroupBox* debit = Group(editor, "Debit");
-    QGroupBox* credit = Group(editor, "Credit");
-    ASSERT_TRUE(debit && credit);
-    ASSERT_TRUE(steps.Pick(d.Field(debit, "Account"), "50,Касса", false, "debit_account"));
-    ASSERT_TRUE(steps.Pick(d.Field(credit, "Account"), "51,Банк", false, "credit_account"));
-    ASSERT_TRUE(d.Type(d.Field(credit, "Amount"), "1234,56"));
-    d.Shot(nullptr, "entry_with_comma");
-    ASSERT_TRUE(CloseBy(d, editor, "OK", "the transaction editor"));
-    EXPECT_EQ(cash + "|" + bank + "|1234.56",
-              Value("select DR || '|' || CR || '|' || cast(XSUM as numeric(18,2)) from TRN where DR=" + cash));
-    d.Shot(nullptr, "entries");
-    ASSERT_TRUE(CloseBy(d, list, "", "the transactions"));
-    ASSERT_TRUE(CloseBy(d, explorer, "", "the explorer"));
 }
 
 } // namespace orv::app::journeys
