@@ -29,6 +29,7 @@
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
+#include "repository/designer/inspector/PropertyInspector.h"
 
 #include <QApplication>
 
@@ -191,6 +192,8 @@ void StopOvm()
     if (fmMain)
         delete fmMain->Splash();
     delete fmMain;
+    // The inspector lives as long as the main window does.
+    repository::designer::FreePropertyInspector();
     // The data manager's window reads through the session's connection.
     if (ShellServices().DataManager)
         ShellServices().DataManager.reset();

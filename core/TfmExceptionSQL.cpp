@@ -74,15 +74,26 @@ void TfmExceptionSQL::Prepare(const std::exception& e, const TDataSetStatements&
 {
     meError->Lines()->SetText(e.what());
     meSQL->Lines()->Clear();
+    struct Candidate
+    {
+        const TSQLStatementState* statement;
+        const char* suffix;
+    };
+    const Candidate named[] = {{&ds.select, " (Select)"},
+                               {&ds.refresh, " (Refresh)"},
+                               {&ds.insert, " (Insert)"},
+                               {&ds.modify, " (Update)"},
+                               {&ds.deleteSql, " (Delete)"}};
     const TSQLStatementState* failing = nullptr;
     const char* suffix = "";
-    if (ds.select.prepared) {
-        struct Candidate
-        {
-            const TSQLStatementState* statement;
-            const char* suffix;
-        } order[] = {{&ds.deleteSql, " (Delete)"}, {&ds.insert, " (Insert)"}, {&ds.modify, " (Update)"},
-                     {&ds.refresh, " (Refresh)"}};
+    if (ds.failing != TDataSetStatements::fsUnknown) {
+        // Our statements are prepared when they first run, so an error that
+        // names its statement is believed over the "not prepared" guess.
+        failing = named[ds.failing].statement;
+        suffix = named[ds.failing].suffix;
+    } else if (ds.select.prepared) {
+        const Candidate order[] = {named[TDataSetStatements::fsDelete], named[TDataSetStatements::fsInsert],
+                                   named[TDataSetStatements::fsModify], named[TDataSetStatements::fsRefresh]};
         for (const auto& c : order)
             if (!c.statement->text.empty() && !c.statement->prepared) {
                 failing = c.statement;
@@ -113,7 +124,10 @@ bool TfmExceptionSQL::ShowDataSetError(const std::exception& e)
         return false;
     const platform::data::TStatementStates& s = error->Statements();
     auto state = [](const platform::data::TStatementState& st) { return TSQLStatementState{st.text, st.prepared}; };
-    ShowError(e, TDataSetStatements{state(s[0]), state(s[1]), state(s[2]), state(s[3]), state(s[4])});
+    TDataSetStatements statements{state(s[0]), state(s[1]), state(s[2]), state(s[3]), state(s[4])};
+    if (error->Failing() >= 0 && error->Failing() < static_cast<int>(s.size()))
+        statements.failing = static_cast<TDataSetStatements::TFailing>(error->Failing());
+    ShowError(e, statements);
     return true;
 }
 

@@ -27,6 +27,9 @@ struct TDataSetStatements
     TSQLStatementState insert;
     TSQLStatementState modify;
     TSQLStatementState deleteSql;
+    // The statement known to have failed, when the error says which.
+    enum TFailing { fsUnknown = -1, fsSelect, fsRefresh, fsInsert, fsModify, fsDelete };
+    TFailing failing = fsUnknown;
 };
 
 // Shows a failing statement of a data set beside the database's error.

@@ -180,12 +180,14 @@ void TfmLogin::ApplyIni(const std::string& fileName, bool shared)
     for (int i = 0; i < RowCount; ++i) {
         const char* section = SectionNames[i];
         TWinControl* field = m_rows[i].Field;
-        if (i == rowPassword && shared && ini.ValueExists(section, "Value")) {
-            // A file read by every user must not carry a password.
-            Warning()("the password preset in the shared file \"" + fileName + "\" is ignored; only user.ini may preset it");
-        } else {
+        std::string refused;
+        if (i == rowPassword && shared && ini.ValueExists(section, "Value"))
+            refused = platform::os::WhyNotOwnerOnly(fileName);
+        if (!refused.empty())
+            // The usual rule for a file that holds a password.
+            Warning()("the password preset in \"" + fileName + "\" is ignored: " + refused);
+        else
             field->SetText(ini.ReadString(section, "Value", field->Text()));
-        }
         field->SetVisible(IniBool(ini, section, "Visible", field->Visible()));
         field->SetEnabled(IniBool(ini, section, "Enabled", field->Enabled()));
         m_rows[i].Label->SetVisible(field->Visible());

@@ -406,8 +406,9 @@ void TXMLTree::Parse(const std::string& s)
     }
     if (!open.empty())
         Malformed("the text ends inside element <" + open.back() + ">", s, s.size());
-    // Any other text (an ini file, a note) would read as an empty document.
-    if (GetChildCount() == 0)
+    // Nothing but blanks is an empty document; any other text (an ini file,
+    // a note) would read as one too, so it is refused.
+    if (GetChildCount() == 0 && std::any_of(s.begin(), s.end(), [](char c) { return !IsSpace(c); }))
         throw Exception("The text is no XML document: it has no root element");
 }
 

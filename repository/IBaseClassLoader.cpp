@@ -312,20 +312,16 @@ void TIBaseClassLoader::CheckIn(const std::string& name, const std::string& comm
 {
     m_store.Write([&] {
         const std::string upName = UpperCase(name);
-        // A working copy whose class was deleted meanwhile would come back as
-        // a new published version unseen; refuse it instead.
-        auto check = Query("select W.ID, (select count(*) from KSN$RPS_OBJ P where P.RpsID=W.RpsID and P.ID=W.ID "
-                           "and P.History=0 and P.IsLock=0) as PUBLISHED from KSN$RPS_OBJ W where W.RpsID=:RPSID "
-                           "and UPPER(W.NAME)=:NAME and W.History=0 and W.IsLock=1");
+        // A class deleted while someone held a working copy comes back with
+        // the copy: the holder's edits are published rather than lost.
+        auto check = Query("select W.ID from KSN$RPS_OBJ W where W.RpsID=:RPSID and UPPER(W.NAME)=:NAME and "
+                           "W.History=0 and W.IsLock=1");
         check->ParamByName("NAME").SetAsString(upName);
         check->ExecQuery();
         const bool hasCopy = !check->Eof();
-        const bool published = hasCopy && check->FieldByName("PUBLISHED").AsInteger() > 0;
         check->Close();
         if (!hasCopy)
             return;
-        if (!published)
-            throw base::Exception("Class " + name + " was deleted; its working copy cannot be committed");
 
         auto old = Query(std::string("update KSN$RPS_OBJ U set\r\n History=(select MAX(History)+1 from KSN$RPS_OBJ "
                                      "where RPSID=U.RPSID and ID=U.ID and IsLock=0),\r\n UsName =(select USNAME from "
@@ -429,6 +425,8 @@ void TIBaseClassLoader::RenameClass(const std::string& oldName, const std::strin
         rename->ParamByName("UPNAME").SetAsString(UpperCase(oldName));
         rename->ExecQuery();
         CheckIn(newName, "", 0);
+        // The old name goes from the engine as a deleted class's does.
+        m_store.CodeChanged(m_rpsID, oldName);
         if (!applyToReferences)
             return;
         auto children = Query("update KSN$RPS_obj set ParentName=:Name\r\n  where RPSID=:RPSID and "

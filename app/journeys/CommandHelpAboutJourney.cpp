@@ -33,7 +33,7 @@ TEST_F(JourneyTest, CommandWindowHelpAndAbout)
     int errorBoxes = 0;
     int stops = 0;
     std::string message;
-    d.WhenShown("Script debugger", [&](QWidget& debugger) {
+    d.WhenShown("fmEvalDebugger", [&](QWidget& debugger) {
         ++stops;
         d.Shot(&debugger, "debugger_stop");
     });
@@ -44,7 +44,7 @@ TEST_F(JourneyTest, CommandWindowHelpAndAbout)
         d.ClickButton(&box, "OK");
         // Then Esc in the stopped debugger, once its wait has begun.
         QTimer::singleShot(0, [&d] {
-            if (QWidget* debugger = TDriver::Window("Script debugger"))
+            if (QWidget* debugger = TDriver::Window("fmEvalDebugger"))
                 d.Key(debugger->focusWidget() ? debugger->focusWidget() : debugger, Qt::Key_Escape);
         });
     });

@@ -106,7 +106,7 @@ TEST_F(JourneyTest, AScriptErrorBringsTheDebuggerWithTheInput)
         d.ClickButton(&box, "OK");
         // Once the box is gone the stop waits in the debugger.
         QTimer::singleShot(0, [&] {
-            QWidget* debugger = TDriver::Window("Script debugger");
+            QWidget* debugger = TDriver::Window("fmEvalDebugger");
             if (!debugger || !d.WaitUntil([&] { return debugger->isActiveWindow(); }, "the debugger to be active")) {
                 ADD_FAILURE() << "the debugger is not the active window";
                 return;
@@ -123,7 +123,7 @@ TEST_F(JourneyTest, AScriptErrorBringsTheDebuggerWithTheInput)
     ASSERT_TRUE(d.ClickButton(command, "Eval"));
     EXPECT_TRUE(stopped);
     EXPECT_EQ(0, d.PendingAnswers());
-    EXPECT_EQ(nullptr, TDriver::Window("Script debugger"));
+    EXPECT_EQ(nullptr, TDriver::Window("fmEvalDebugger"));
 
     // The command window takes the keys and evaluates again.
     ASSERT_TRUE(command->isEnabled());

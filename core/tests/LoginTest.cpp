@@ -56,6 +56,10 @@ public:
         SetPasswordStore(nullptr);
     }
     void Write(const std::string& name, const std::string& text) { base::WriteStringToFile(m_folder.File(name), text); }
+    void SetMode(const std::string& name, std::filesystem::perms mode)
+    {
+        std::filesystem::permissions(std::filesystem::u8path(m_folder.File(name)), mode);
+    }
     void WriteData(const std::string& name, const std::string& text)
     {
         base::WriteStringToFile(m_data.File(name), text);
@@ -162,8 +166,11 @@ TEST(Login, PresetsFromRegistryAndIniFiles)
             LoginFolder::SetRegistry("User Name", c.registryUser);
         if (*c.registryPaths)
             LoginFolder::SetRegistry("DataBases", c.registryPaths);
-        if (*c.serverIni)
+        if (*c.serverIni) {
             folder.Write("Server.ini", c.serverIni);
+            // As an administrator leaves a file for everybody.
+            folder.SetMode("Server.ini", std::filesystem::perms(0644));
+        }
         if (*c.userIni)
             folder.Write("user.ini", c.userIni);
         folder.Write("team.ini", "[User]\r\nValue=TEAM\r\n");
@@ -202,6 +209,41 @@ TEST(Login, PresetsFromRegistryAndIniFiles)
         }
         const bool sharedPassword = std::string(c.serverIni).find("[Password]") != std::string::npos;
         EXPECT_EQ(folder.Warnings.size(), sharedPassword ? 1u : 0u);
+    }
+}
+
+// A shared file's password is taken only where its owner alone can read the
+// file; otherwise the warning says which file and why.
+TEST(Login, ASharedPasswordPresetNeedsAFileOnlyItsOwnerReads)
+{
+    const struct
+    {
+        const char* name;
+        unsigned mode;
+        const char* password;
+        const char* why;
+    } cases[] = {
+        {"owner only", 0600, "secret", nullptr},
+        {"owner read only", 0400, "secret", nullptr},
+        {"group may read", 0640, "", "it can be read by other users"},
+        {"everybody may read", 0604, "", "it can be read by other users"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoginFolder folder;
+        folder.Write("user.ini", "[COMMON]\r\n");
+        folder.Write("Server.ini", "[Password]\r\nValue=secret\r\n");
+        folder.SetMode("Server.ini", std::filesystem::perms(c.mode));
+        TIBDatabase db;
+        TfmLogin login(nullptr, db);
+        EXPECT_EQ(login.edPassword->Text(), c.password);
+        if (!c.why) {
+            EXPECT_TRUE(folder.Warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(folder.Warnings.size(), 1u);
+        EXPECT_NE(folder.Warnings[0].find("Server.ini"), std::string::npos) << folder.Warnings[0];
+        EXPECT_NE(folder.Warnings[0].find(c.why), std::string::npos) << folder.Warnings[0];
     }
 }
 

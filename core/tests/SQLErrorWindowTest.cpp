@@ -43,36 +43,59 @@ protected:
     }
 };
 
+// All five statements are filled, as a grid's data set has them: the window
+// names the one that ran and failed, not the first one still unprepared.
 TEST_F(SQLErrorWindowTest, AFailingStatementOfADataSetIsShownWithItsText)
 {
     struct Case
     {
         const char* name;
         const char* select;
-        const char* insert;
         std::function<void(data::TIBDataSet&)> action;
         const char* caption;
         const char* statement;
         const char* message;
     };
+    const char* goodSelect = "select 1 as A from RDB$DATABASE";
+    const char* insert = "insert into NO_INSERT_TABLE (A) values (:A)";
+    const char* modify = "update NO_MODIFY_TABLE set A=:A where A=:OLD_A";
+    const char* remove = "delete from NO_DELETE_TABLE where A=:OLD_A";
+    const char* refresh = "select A from NO_REFRESH_TABLE where A=:A";
     const Case cases[] = {
-        {"the select", "select NO_SUCH_COLUMN from RDB$DATABASE", "", [](data::TIBDataSet& ds) { ds.Open(); },
+        {"the select", "select NO_SUCH_COLUMN from RDB$DATABASE", [](data::TIBDataSet& ds) { ds.Open(); },
          "SQL Error (Select)", "select NO_SUCH_COLUMN from RDB$DATABASE", "NO_SUCH_COLUMN"},
-        {"the insert at post", "select 1 as A from RDB$DATABASE", "insert into NO_SUCH_TABLE (A) values (:A)",
+        {"the insert at post", goodSelect,
          [](data::TIBDataSet& ds) {
              ds.Open();
              ds.Insert();
              ds.FieldByName("A").SetAsInteger(2);
              ds.Post();
          },
-         "SQL Error (Insert)", "insert into NO_SUCH_TABLE (A) values (:A)", "NO_SUCH_TABLE"},
+         "SQL Error (Insert)", insert, "NO_INSERT_TABLE"},
+        {"the modify at post", goodSelect,
+         [](data::TIBDataSet& ds) {
+             ds.Open();
+             ds.Edit();
+             ds.FieldByName("A").SetAsInteger(3);
+             ds.Post();
+         },
+         "SQL Error (Update)", modify, "NO_MODIFY_TABLE"},
+        {"the delete", goodSelect,
+         [](data::TIBDataSet& ds) {
+             ds.Open();
+             ds.Delete();
+         },
+         "SQL Error (Delete)", remove, "NO_DELETE_TABLE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         data::TIBDataSet ds;
         ds.SetDatabase(session->DB.get());
         ds.SelectSQL().SetText(c.select);
-        ds.InsertSQL().SetText(c.insert);
+        ds.InsertSQL().SetText(insert);
+        ds.ModifySQL().SetText(modify);
+        ds.DeleteSQL().SetText(remove);
+        ds.RefreshSQL().SetText(refresh);
         std::string caption, statement, message;
         ui::TCustomForm::AnswerModal([&](ui::TCustomForm& form) {
             auto* dialog = dynamic_cast<TfmExceptionSQL*>(&form);

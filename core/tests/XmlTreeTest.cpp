@@ -238,8 +238,6 @@ TEST(XmlTree, BadInputGivesAClearError)
         {"utf-8 outside the code page", "\xEF\xBB\xBF<A>\xE4\xB8\xAD</A>",
          "The XML file holds characters that the code page cannot represent"},
         {"an ini file", "[DataBase]\r\nTitle=Orvenda\r\n", "The text is no XML document: it has no root element"},
-        {"declaration only", Decl, "The text is no XML document: it has no root element"},
-        {"no text at all", "", "The text is no XML document: it has no root element"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -252,6 +250,18 @@ TEST(XmlTree, BadInputGivesAClearError)
             EXPECT_EQ(e.Message(), c.message);
         }
         EXPECT_EQ(tree.GetChildCount(), 0); // neither the old nor a half-read document
+    }
+}
+
+TEST(XmlTree, ADeclarationOrNothingLoadsAsAnEmptyDocument)
+{
+    for (const std::string& input : {Decl, Decl + "\r\n", std::string(), std::string("\r\n  \r\n"),
+                                      std::string("\xEF\xBB\xBF")}) {
+        SCOPED_TRACE(input);
+        TXMLTree tree;
+        XMLAddChild(&tree, "OLD");
+        tree.LoadFromString(input);
+        EXPECT_EQ(tree.GetChildCount(), 0);
     }
 }
 

@@ -184,9 +184,11 @@ int CompareCollated(std::string_view a, std::string_view b, bool caseInsensitive
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
-std::string ToUtf8(std::string_view singleByte)
+std::string ToUtf8(std::string_view singleByte) { return ToUtf8(singleByte, g_codePage); }
+
+std::string ToUtf8(std::string_view singleByte, CodePage codePage)
 {
-    const auto& t = Current();
+    const auto& t = TablesFor(codePage);
     std::string out;
     out.reserve(singleByte.size() * 2);
     for (char c : singleByte)

@@ -11,14 +11,17 @@ namespace orv::platform::data {
 class EDataSetError : public db::EIBError
 {
 public:
-    EDataSetError(const db::EIBError& error, TStatementStates statements)
-        : EIBError(error), m_statements(std::move(statements))
+    EDataSetError(const db::EIBError& error, TStatementStates statements, int failing = -1)
+        : EIBError(error), m_statements(std::move(statements)), m_failing(failing)
     {
     }
     const TStatementStates& Statements() const { return m_statements; }
+    // Index of the failing statement in Statements(); -1 when not known.
+    int Failing() const { return m_failing; }
 
 private:
     TStatementStates m_statements;
+    int m_failing;
 };
 
 } // namespace orv::platform::data

@@ -21,14 +21,15 @@ namespace {
 
 // A guard, not a handler: the error goes on, with the statements attached.
 template <class F>
-auto Reported(const TIBDataSet& dataSet, F&& f) -> decltype(f())
+auto Reported(const TIBDataSet& dataSet, int& running, F&& f) -> decltype(f())
 {
+    running = -1;
     try {
         return f();
     } catch (const EDataSetError&) {
         throw;
     } catch (const EIBError& e) {
-        throw EDataSetError(e, dataSet.Statements());
+        throw EDataSetError(e, dataSet.Statements(), dataSet.RunningStatement());
     }
 }
 
@@ -176,6 +177,9 @@ void TIBDataSet::StartTransaction()
 
 TIBSQL& TIBDataSet::Statement(int which)
 {
+    // Statements are prepared when they first run, so "not prepared" does not
+    // tell which one failed; the one handed out last is the one that ran.
+    m_running = which;
     TIBSQL& s = *m_statements[which];
     TIBTransaction& tr = UsedTransaction();
     if (s.Transaction() != &tr)
@@ -216,7 +220,7 @@ TStatementStates TIBDataSet::Statements() const
 
 void TIBDataSet::InternalInitFieldDefs()
 {
-    Reported(*this, [&] { InitFieldDefsFromSelect(); });
+    Reported(*this, m_running, [&] { InitFieldDefsFromSelect(); });
 }
 
 void TIBDataSet::InitFieldDefsFromSelect()
@@ -241,7 +245,7 @@ void TIBDataSet::InitFieldDefsFromSelect()
 
 void TIBDataSet::InternalOpen()
 {
-    Reported(*this, [&] { ExecuteSelect(); });
+    Reported(*this, m_running, [&] { ExecuteSelect(); });
 }
 
 void TIBDataSet::ExecuteSelect()
@@ -342,7 +346,7 @@ bool TIBDataSet::ReadBack(TIBSQL& statement, std::vector<TVariant>& values)
 void TIBDataSet::InternalApply(TUpdateKind kind, std::vector<TVariant>& values,
                                const std::vector<TVariant>& oldValues)
 {
-    Reported(*this, [&] { ApplyChange(kind, values, oldValues); });
+    Reported(*this, m_running, [&] { ApplyChange(kind, values, oldValues); });
 }
 
 void TIBDataSet::ApplyChange(TUpdateKind kind, std::vector<TVariant>& values, const std::vector<TVariant>& oldValues)
@@ -366,7 +370,7 @@ bool TIBDataSet::InternalRefreshRow(std::vector<TVariant>& values)
 {
     if (!HasSQL(kRefresh))
         return true;
-    return Reported(*this, [&] {
+    return Reported(*this, m_running, [&] {
         StartTransaction();
         TIBSQL& refresh = Statement(kRefresh);
         SetParams(refresh, values, values);

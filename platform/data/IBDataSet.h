@@ -77,6 +77,8 @@ public:
     // error of any of them leaves the data set as EDataSetError
     // (DataSetError.h), which carries these as they stood.
     TStatementStates Statements() const;
+    // The index in TStatementStates of the statement that ran last (-1 none).
+    int RunningStatement() const { return m_running; }
 
 protected:
     void InternalInitFieldDefs() override;
@@ -123,6 +125,7 @@ private:
     std::vector<Column> m_columns;
     TParams m_params;
     bool m_fetchNext = false;
+    int m_running = -1;
     std::string m_rowChangeRefusal;
 };
 

@@ -174,6 +174,16 @@ bool PathExists(std::string_view path)
     return stat(NativePath(path).c_str(), &st) == 0;
 }
 
+std::string WhyNotOwnerOnly(std::string_view path)
+{
+    struct stat st;
+    if (stat(NativePath(path).c_str(), &st) != 0)
+        return "its permissions cannot be read";
+    if (st.st_mode & (S_IRGRP | S_IROTH))
+        return "it can be read by other users";
+    return std::string();
+}
+
 void ForceDirectories(const std::string& nativePath)
 {
     if (nativePath.empty())

@@ -52,6 +52,9 @@ std::string DataFolder();
 
 // FileExists for names in the program's convention.
 bool PathExists(std::string_view path);
+// Why a file is not private to its owner ("it can be read by other users"),
+// or empty when only its owner may read it. For files that hold a secret.
+std::string WhyNotOwnerOnly(std::string_view path);
 // Creates the folder and its parents (native path); throws on failure.
 void ForceDirectories(const std::string& nativePath);
 

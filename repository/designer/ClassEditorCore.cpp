@@ -302,6 +302,11 @@ TMyObjText* TClassEditorCore::FindObjTextByDesigner(const IKestrinClassInterface
 void TClassEditorCore::ReloadClass(TMyObjText* objText)
 {
     ReadInto(*objText, objText->ReadOnly);
+    ReloadDescendants(objText, true);
+}
+
+void TClassEditorCore::ReloadDescendants(TMyObjText* objText, bool itselfChanged)
+{
     for (const std::shared_ptr<TClassContainer>& c : ClassContainerList()) {
         auto child = std::dynamic_pointer_cast<TMyObjText>(c);
         if (child && !child->Modified && DerivesFrom(child.get(), objText))
@@ -309,7 +314,7 @@ void TClassEditorCore::ReloadClass(TMyObjText* objText)
     }
     if (m_view && m_current) {
         TMyObjText* current = m_current;
-        if (current == objText || DerivesFrom(current, objText)) {
+        if ((itselfChanged && current == objText) || DerivesFrom(current, objText)) {
             m_current = nullptr;
             m_view->ClassShown(nullptr);
             m_current = current;
@@ -318,12 +323,21 @@ void TClassEditorCore::ReloadClass(TMyObjText* objText)
     }
 }
 
-void TClassEditorCore::RefreshClass(const IDesignClassLoader* repository, const std::string& className)
+void TClassEditorCore::RefreshClass(const IDesignClassLoader* repository, const std::string& className,
+                                    bool stillEditing)
 {
     const std::string name = UpperCase(className);
+    TMyObjText* open = stillEditing ? FindObjText(repository, className) : nullptr;
     for (const std::shared_ptr<TClassContainer>& c : ClassContainerList()) {
         auto obj = std::dynamic_pointer_cast<TMyObjText>(c);
-        if (obj && obj->Name == name && obj->Repository.get() == repository && !obj->Modified)
+        if (!obj || obj->Name != name || obj->Repository.get() != repository || obj->Modified)
+            continue;
+        // Kept checked out, the open class holds what was just published:
+        // reading it again would only close and reopen its designer and
+        // the inspector. Otherwise it is read again as read-only.
+        if (obj.get() == open)
+            ReloadDescendants(obj.get(), false);
+        else
             ReloadClass(obj.get());
     }
 }
@@ -395,10 +409,8 @@ void TSysDesigner::PrepareCommit(IDesignClassLoader* repository, const std::stri
         throw EAbort();
     if (keepEdit)
         return;
-    // Edits the user chose not to save must not linger where they can no
-    // longer be saved: the read-only copy shows what was committed.
-    if (obj->Modified)
-        editor->ReloadClass(obj);
+    // Unsaved edits stay in the now read-only copy: closing it asks before
+    // they go, and the text can still be copied out.
     obj->ReadOnly = true;
     if (editor->View() && editor->Current() == obj)
         editor->View()->ClassShown(obj);

@@ -125,9 +125,14 @@ public:
     // dropping unsaved edits; open classes derived from it read their
     // designs again over the new ancestor.
     void ReloadClass(TMyObjText* objText);
+    // Open classes derived from objText read their designs again; the one
+    // shown is shown anew (itself too when itselfChanged).
+    void ReloadDescendants(TMyObjText* objText, bool itselfChanged);
     // After a class was committed: containers of that name that are only
     // held as parents (or open and unmodified) follow the repository.
-    void RefreshClass(const IDesignClassLoader* repository, const std::string& className);
+    // stillEditing (committed with Keep Edit): the open class stays as it
+    // is, its designer too, and only its descendants follow.
+    void RefreshClass(const IDesignClassLoader* repository, const std::string& className, bool stillEditing = false);
 
     // A new class procedure; refuses an empty or a taken name.
     TFunctionRec* NewProc(TMyObjText* objText, const std::string& name, const std::string& varName,

@@ -72,7 +72,7 @@ void TfmOvProjExpl::CommitClass(const std::string& name)
     RefreshLockList();
     // Classes held open as parents follow what was just published.
     if (TfmOvEditor* editor = fmOvEditor())
-        editor->Core().RefreshClass(m_repository.get(), name);
+        editor->Core().RefreshClass(m_repository.get(), name, keepEdit);
 }
 
 void TfmOvProjExpl::UndoEdit(const std::string& name)

@@ -165,6 +165,23 @@ TEST_F(RepositoryClassLoadingTest, AClassDeletedFromTheStoreIsNotFoundUntilARoll
     expectMissing("GoneChild", "Class not found GONEBASE");
 }
 
+TEST_F(RepositoryClassLoadingTest, ARenamedClassIsFoundOnlyUnderItsNewName)
+{
+    TClassItems items;
+    items.Functions.push_back({"", "Label", "RETURN 'named'", ""});
+    Define("BeforeName", "Object", items);
+    store->Commit();
+    EXPECT_EQ("named", Run("RETURN NEW('BeforeName').Label()"));
+    rps->RenameClass("BeforeName", "AfterName", false);
+    try {
+        FindEvalClass("BeforeName");
+        ADD_FAILURE() << "the old name still runs";
+    } catch (const platform::base::Exception& e) {
+        EXPECT_EQ("Class not found BeforeName", e.Message());
+    }
+    EXPECT_EQ("named", Run("RETURN NEW('AfterName').Label()"));
+}
+
 TEST_F(RepositoryClassLoadingTest, MissingClassesAndParentsAreNamed)
 {
     Define("Orphan", "NoSuchParent", {});

@@ -272,15 +272,19 @@ TEST_F(RepositoryStoreTest, CheckOutOnBehalfKeepsNameDateAndCyrillicNames)
     EXPECT_EQ(kDesignText, raw.Data());
 }
 
-TEST_F(RepositoryStoreTest, CommittingADeletedClassIsRefused)
+// Another user deleted the class while its working copy was held: the
+// check-in publishes the copy, so the holder's edits are not lost.
+TEST_F(RepositoryStoreTest, CommittingADeletedClassPublishesTheCopy)
 {
     Publish(*rps, "Gone", "Object", "RETURN 1");
     rps->CheckOut("Gone", "", 0);
     rps->DeleteClass("Gone");
-    EXPECT_EQ("Class Gone was deleted; its working copy cannot be committed",
-              ErrorOf([&] { rps->CheckIn("Gone", "", 0); }));
-    EXPECT_EQ(0, IntValue("select count(*) from KSN$RPS_OBJ where Name = 'Gone' and History = 0 and IsLock = 0"));
-    EXPECT_EQ(1, IntValue("select count(*) from KSN$RPS_OBJ where Name = 'Gone' and History = 0 and IsLock = 1"));
+    rps->CheckIn("Gone", "kept", 0);
+    EXPECT_EQ(1, IntValue("select count(*) from KSN$RPS_OBJ where Name = 'Gone' and History = 0 and IsLock = 0"));
+    EXPECT_EQ(0, IntValue("select count(*) from KSN$RPS_OBJ where Name = 'Gone' and History = 0 and IsLock = 1"));
+    EXPECT_EQ(2, IntValue("select count(*) from KSN$RPS_OBJ where Name = 'Gone' and History > 0"))
+        << "the versions before the deletion stay in the history";
+    EXPECT_FALSE(rps->ReadClass("Gone", 1, 1)->Eof());
 }
 
 TEST_F(RepositoryStoreTest, DeletedClassesKeepHistoryAndIds)

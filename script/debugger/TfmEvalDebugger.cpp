@@ -64,7 +64,7 @@ void TfmEvalDebugger::DeclareProperties(TPropertyTable<TfmEvalDebugger>&) {}
 TfmEvalDebugger::TfmEvalDebugger(TComponent* owner) : TForm(owner), m_session(this)
 {
     SetName("fmEvalDebugger");
-    SetCaption("Script debugger");
+    SetCaption("fmEvalDebugger");
     SetHelpKeyword("debugger");
     SetBounds(0, 0, 660, 460);
     SetPosition(poScreenCenter);
@@ -192,8 +192,10 @@ void TfmEvalDebugger::ShowStop()
 {
     m_previousActive = Screen().ActiveForm();
     m_disabled.clear();
+    // Only the windows on the screen, as a modal window does: a hidden one
+    // kept for later (the find window) must still open modally at the stop.
     for (TCustomForm* f : Screen().FormList())
-        if (f != this && f->Enabled()) {
+        if (f != this && f->Visible() && f->Enabled()) {
             f->SetEnabled(false);
             m_disabled.push_back(f);
         }

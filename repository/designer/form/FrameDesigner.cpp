@@ -101,8 +101,7 @@ TFrameDesigner::~TFrameDesigner()
         e->SetRoot(nullptr);
         e->SetDesigner(nullptr);
     }
-    // The inspector lets go of a selection it holds from this design, and
-    // goes when that leaves it empty.
+    // The inspector lets go of a selection it holds from this design.
     InspectorDesignerGone(this);
     if (InspectorDesigner() == this)
         HandToInspector(nullptr, nullptr);

@@ -212,13 +212,9 @@ void ReleaseInspector(IKestrinClassInterface* designer)
 
 void InspectorDesignerGone(IKestrinClassInterface* designer)
 {
-    TRAPropertyInspector* pi = PropertyInspector();
-    const bool showed = pi && designer && pi->Designer() == designer;
+    // The window stays, emptied, until the main window closes: hiding it
+    // here would make the program's end skip writing its settings.
     ReleaseInspector(designer);
-    // Nothing is left to inspect: the window goes with what it showed
-    // rather than stay behind empty.
-    if (showed && pi->Visible())
-        pi->Hide();
 }
 
 void InspectorRefreshValues(IKestrinClassInterface* designer)

@@ -77,7 +77,7 @@ void InspectSelection(IKestrinClassInterface* designer, const TKestrinSelectionL
 // shows this designer's objects.
 void ReleaseInspector(IKestrinClassInterface* designer);
 // A designer destroyed (its class closed, or read again after a commit):
-// released as above, and an inspector left empty by it is put away.
+// released as above; the emptied window stays where it is.
 void InspectorDesignerGone(IKestrinClassInterface* designer);
 // Re-reads the shown values when the inspector shows this designer (after
 // the designer moved or resized objects itself).

@@ -31,7 +31,7 @@ protected:
     TMyObjText* obj = nullptr;
 };
 
-TEST_F(SysDesignerTest, PrepareCommitSavesOrDropsEditsButNeverStrandsThem)
+TEST_F(SysDesignerTest, PrepareCommitSavesOrKeepsTheEditorsText)
 {
     const struct
     {
@@ -46,7 +46,7 @@ TEST_F(SysDesignerTest, PrepareCommitSavesOrDropsEditsButNeverStrandsThem)
         {"unmodified, no keep", false, TSaveAnswer::Yes, false, "RETURN 1", "RETURN 1", true},
         {"saved, keep", true, TSaveAnswer::Yes, true, "RETURN 2", "RETURN 2", false},
         {"not saved, keep: edits stay editable", true, TSaveAnswer::No, true, "RETURN 1", "RETURN 2", false},
-        {"not saved, no keep: the committed text shows", true, TSaveAnswer::No, false, "RETURN 1", "RETURN 1", true},
+        {"not saved, no keep: the edits stay, read-only", true, TSaveAnswer::No, false, "RETURN 1", "RETURN 2", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -63,7 +63,7 @@ TEST_F(SysDesignerTest, PrepareCommitSavesOrDropsEditsButNeverStrandsThem)
         EXPECT_EQ(c.stored, Stored());
         EXPECT_EQ(c.shown, obj->Functions.Items(0)->Text);
         EXPECT_EQ(c.readOnly, obj->ReadOnly);
-        EXPECT_EQ(!c.readOnly && std::string(c.stored) != c.shown, obj->Modified);
+        EXPECT_EQ(std::string(c.stored) != c.shown, obj->Modified);
     }
     Edit("RETURN 3");
     obj->ReadOnly = false;

@@ -6,6 +6,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/Menus.h"
 #include "script/debugger/TfmEvalDebugger.h"
@@ -288,6 +289,46 @@ TEST_F(EvalWindowsTest, WatchCommandsFindAndTheCurrentColumn)
     EvaluateText(*eval, "a := 1\r\nb := 2\r\nIF .T.\r\n   c := 3\r\nENDIF\r\nb := a + c", nullptr, display);
     eval->StepRequest = false;
     EvalFindService() = savedFind;
+}
+
+// The find window is kept hidden between searches; the stop must not leave
+// it disabled, or Find and Find Next fail instead of asking.
+TEST_F(EvalWindowsTest, FindAtAStopOpensAWindowKeptHiddenBetweenSearches)
+{
+    TForm findWindow(nullptr);
+    findWindow.Show();
+    findWindow.Hide();
+    auto savedFind = EvalFindService();
+    int asked = 0;
+    std::string typed = "c :=";
+    EvalFindService().Ask = [&](std::string& text) {
+        ++asked;
+        TCustomForm::AnswerModal([](TCustomForm& form) { form.SetModalResult(mrOk); });
+        if (findWindow.ShowModal() != mrOk)
+            return false;
+        text = typed;
+        return true;
+    };
+    EvalFindService().Text = [&] { return asked ? typed : std::string(); };
+    TfmEvalDebugger::AnswerStop([&](TfmEvalDebugger& d) {
+        EXPECT_EQ(d.Caption(), "fmEvalDebugger");
+        EXPECT_TRUE(findWindow.Enabled()) << "a hidden window is left alone";
+        EXPECT_TRUE(platform::ui::Guarded([&] { d.ShortCutCommand('L', 1u << ssCtrl); }))
+            << "Find Next without a text asks as Find does";
+        EXPECT_EQ(1, asked);
+        EXPECT_EQ(1, d.liEvalText->ItemIndex());
+        EXPECT_TRUE(platform::ui::Guarded([&] { d.ShortCutCommand('F', 1u << ssCtrl); }));
+        EXPECT_EQ(2, asked);
+        EXPECT_EQ(1, d.liEvalText->ItemIndex());
+        EXPECT_TRUE(TDialogService::Shown().empty());
+        d.ShortCutCommand(VK_ESCAPE, 0);
+    });
+    eval->StepRequest = true;
+    std::string display;
+    EvaluateText(*eval, "a := 1\r\nc := 2", nullptr, display);
+    eval->StepRequest = false;
+    EvalFindService() = savedFind;
+    EXPECT_EQ(0, TfmEvalDebugger::PendingStopAnswers());
 }
 
 TEST_F(EvalWindowsTest, ScriptRunFromAMessageDuringAStopDoesNotEndIt)

@@ -167,7 +167,7 @@ TEST_F(InspectorWindowTest, ASelectionMadeBeforeTheWindowExistsIsShownWhenItOpen
     EXPECT_EQ("", view->pnSelected->Caption());
 }
 
-TEST_F(InspectorWindowTest, TheWindowGoesWithTheDesignerWhoseObjectsItShowed)
+TEST_F(InspectorWindowTest, TheWindowIsEmptiedWhenTheDesignerWhoseObjectsItShowedGoes)
 {
     // Another designer's end leaves it as it is.
     Select({a});
@@ -176,12 +176,14 @@ TEST_F(InspectorWindowTest, TheWindowGoesWithTheDesignerWhoseObjectsItShowed)
     EXPECT_TRUE(pi->Visible());
     EXPECT_EQ(designer.get(), pi->Designer());
 
-    // Its own designer's end (the class closed or read again): not left
-    // behind empty.
+    // Its own designer's end (the class closed or read again): emptied,
+    // and the window stays until the main window closes.
     designer->SetOwnerObject(nullptr);
     designer.reset();
     EXPECT_EQ(nullptr, pi->Designer());
-    EXPECT_FALSE(pi->Visible());
+    EXPECT_EQ(0, pi->Model().RowCount());
+    EXPECT_EQ("", pi->View().pnSelected->Caption());
+    EXPECT_TRUE(pi->Visible());
 }
 
 TEST_F(InspectorWindowTest, ValueListShowsAtMostEightRows)

@@ -1,0 +1,94 @@
+// The class editor, the frame designer and the inspector as a person meets
+// them in the running program: where they stand, what survives a commit and
+// the end of the program.
+
+#include "app/tests/OvmTestSupport.h"
+
+#include "core/ShellServices.h"
+#include "core/TKsRegistry.h"
+#include "core/Tdm.h"
+#include "core/TfmMain.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Menus.h"
+#include "repository/designer/DesignDialogs.h"
+#include "repository/designer/TfmOvEditor.h"
+#include "repository/designer/TfmOvProjExpl.h"
+#include "repository/designer/form/FormEditor.h"
+#include "repository/designer/form/FrameDesigner.h"
+#include "repository/designer/inspector/PropertyInspector.h"
+#include "repository/designer/inspector/TInspectorView.h"
+
+using namespace orv;
+using namespace orv::app::test;
+using namespace orv::repository::designer;
+
+namespace {
+
+class DesignerWindowsShowTest : public OvmTest
+{
+protected:
+    TMyObjText* OpenNewFrameClass(const std::string& name)
+    {
+        StartAndShow();
+        core::ShellServices().Designer->ShowDesigner();
+        fmOvProjExpl()->RepositoryPtr()->CreateClass(name, "SysFrameEdit");
+        fmOvProjExpl()->OpenClass(name, false);
+        return fmOvEditor()->Current();
+    }
+};
+
+// Closing the program closes the classes first, which ends the frame
+// designer; the inspector stays until the main window goes, so what the
+// person set on it is written then.
+TEST_F(DesignerWindowsShowTest, TheInspectorsSettingsAreWrittenAtExitWhileAFrameClassIsOpen)
+{
+    TMyObjText* obj = OpenNewFrameClass("ExitFrame");
+    ASSERT_NE(nullptr, obj);
+    TRAPropertyInspector* pi = PropertyInspector();
+    ASSERT_TRUE(pi && pi->Visible());
+    // A click on the designed frame shows it in the inspector.
+    obj->Designer()->SelectComponent(nullptr);
+    ASSERT_EQ(obj->Designer(), pi->Designer());
+    pi->View().SetSplit(77);
+    pi->View().OnSplitterMoved();
+    pi->View().miStayOnTop->Click();
+    platform::ui::TDialogService::AnswerMessage(platform::ui::mrNo);
+    core::fmMain->Close();
+    EXPECT_FALSE(core::fmMain->Visible());
+    const std::string placement = core::dm->DesignerRegistry().ReadString("Property Inspector");
+    EXPECT_NE(std::string::npos, placement.find("\\77\\1")) << placement;
+}
+
+// A commit that keeps the class checked out leaves the designer and the
+// inspector as they were: the person goes on where he stood.
+TEST_F(DesignerWindowsShowTest, ACommitWithKeepEditLeavesTheDesignerAndTheInspectorOpen)
+{
+    TMyObjText* obj = OpenNewFrameClass("KeptFrame");
+    ASSERT_NE(nullptr, obj);
+    auto* designer = dynamic_cast<form::TFrameDesigner*>(obj->Designer());
+    ASSERT_NE(nullptr, designer);
+    core::TfmT2Def* window = designer->Window();
+    designer->Window()->AddControl("TKsLabel");
+    designer->Window()->SaveClass();
+    TRAPropertyInspector* pi = PropertyInspector();
+    ASSERT_TRUE(pi && pi->Visible());
+    ASSERT_EQ(designer, pi->Designer());
+
+    platform::ui::TCustomForm::AnswerModal([](platform::ui::TCustomForm& f) {
+        auto& dialog = static_cast<TfmOvCommitDlg&>(f);
+        dialog.cbKeepEdit->SetChecked(true);
+        dialog.btOK->Click();
+    });
+    fmOvProjExpl()->CommitClass("KeptFrame");
+    platform::ui::Application().ProcessMessages();
+    EXPECT_EQ(obj, fmOvEditor()->Current());
+    EXPECT_EQ(designer, obj->Designer()) << "the designer was not made anew";
+    EXPECT_TRUE(window->Visible());
+    EXPECT_FALSE(obj->ReadOnly);
+    EXPECT_TRUE(pi->Visible());
+    EXPECT_EQ(designer, pi->Designer());
+}
+
+} // namespace
