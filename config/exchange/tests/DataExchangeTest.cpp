@@ -920,6 +920,8 @@ TEST_P(DataExchangeTest, NumbersTravelBetweenACommaAndAPointMachine)
     ExecSQL("update KSN$OBJ set USDATE = USDATE - 2 where ID in (select ID from ITEMS)");
     Import(Db(), text);
     EXPECT_EQ("2.5e-06", Value("select RATE from ITEMS where NAME = 'b'"));
+}
+
 // A new row takes NULL for a nullable column the file leaves out, as the
 // source held it, not the column's default.
 TEST_P(DataExchangeTest, ANewRowTakesNullNotTheDefaultForAnAbsentValue)
