@@ -1,5 +1,6 @@
 #include "accounting/TfmCalendar.h"
 
+#include "platform/base/Text.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
@@ -43,7 +44,8 @@ TfmCalendar::TfmCalendar(TComponent* owner) : TForm(owner)
     lbYearMonth->SetName("lbYearMonth");
     lbYearMonth->SetParent(pnBottom);
     lbYearMonth->Font()->SetHeight(15);
-    lbYearMonth->SetBounds(6, 8, 100, 18);
+    // As wide as the room left of the buttons: "2026 - сентябрь" fits.
+    lbYearMonth->SetBounds(6, 8, 160, 18);
     pnButton = new TPanel(this);
     pnButton->SetName("pnButton");
     pnButton->SetParent(pnBottom);
@@ -119,7 +121,11 @@ TfmCalendar::TfmCalendar(TComponent* owner) : TForm(owner)
 void TfmCalendar::UpdateYearMonth()
 {
     DateParts d = DecodeDate(Calendar->Date());
-    lbYearMonth->SetCaption(std::to_string(d.year) + " - " + QLocale().standaloneMonthName(d.month).toStdString());
+    // The month's own name in the user's language (the nominative in Russian,
+    // where the date formats' names are genitive), in the code page of the
+    // program's texts.
+    const std::string month = QLocale().standaloneMonthName(d.month).toStdString();
+    lbYearMonth->SetCaption(std::to_string(d.year) + " - " + platform::base::FromUtf8(month));
 }
 
 void TfmCalendar::Activate()

@@ -8,6 +8,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/Guid.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Text.h"
 #include "platform/db/IBDatabase.h"
@@ -36,22 +37,21 @@ Tdm* dm = nullptr;
 namespace {
 
 
-// Right-aligned in width, thousands separated, with decimals.
-std::string FormatNumber(double value, int decimals)
+// Right-aligned in width, thousands separated, with decimals: the
+// separators of the format settings.
+std::string FormatNumber(double value, int decimals, const platform::base::TFormatSettings& settings)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, std::fabs(value));
-    std::string digits = buf;
+    const std::string digits = platform::base::NumberTextFixed(std::fabs(value), decimals);
     size_t point = digits.find('.');
-    std::string whole = digits.substr(0, point), frac = point == std::string::npos ? "" : digits.substr(point);
+    std::string whole = digits.substr(0, point), frac = point == std::string::npos ? "" : digits.substr(point + 1);
     std::string grouped;
     for (size_t i = 0; i < whole.size(); ++i) {
         if (i && (whole.size() - i) % 3 == 0)
-            grouped += ',';
+            grouped += settings.ThousandSeparator;
         grouped += whole[i];
     }
-    std::string s = grouped + frac;
-    if (value < 0 && std::stod(digits) != 0)
+    std::string s = frac.empty() ? grouped : grouped + settings.DecimalSeparator + frac;
+    if (value < 0 && digits.find_first_of("123456789") != std::string::npos)
         s = "-" + s;
     if (s.size() < 15)
         s.insert(0, 15 - s.size(), ' ');
@@ -77,8 +77,15 @@ bool HasAdministrationRights(TIBDatabase& db)
     return admin;
 }
 
-std::string FormatAmount(double value) { return FormatNumber(value, 2); }
-std::string FormatQty(double value) { return FormatNumber(value, 3); }
+std::string FormatAmount(double value, const platform::base::TFormatSettings& settings)
+{
+    return FormatNumber(value, 2, settings);
+}
+
+std::string FormatQty(double value, const platform::base::TFormatSettings& settings)
+{
+    return FormatNumber(value, 3, settings);
+}
 
 std::string DrCrText(double value)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/DateTime.h"
+#include "platform/base/FormatText.h"
 #include "platform/base/StringList.h"
 #include "platform/component/Persistent.h"
 
@@ -67,8 +68,12 @@ private:
     bool m_curLangSet = false;
 };
 
-std::string FormatAmount(double value);
-std::string FormatQty(double value);
+// "%15.2n" and "%15.3n": right-aligned in 15, thousands grouped, with the
+// separators of the format settings (the user's locale's unless changed).
+std::string FormatAmount(double value,
+                         const platform::base::TFormatSettings& settings = platform::base::FormatSettings());
+std::string FormatQty(double value,
+                      const platform::base::TFormatSettings& settings = platform::base::FormatSettings());
 std::string DrCrText(double value);
 
 // True when the connection's user works in an administration role: the

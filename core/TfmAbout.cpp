@@ -6,6 +6,7 @@
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 #include "platform/db/IBXSQLVar.h"
+#include "platform/os/Paths.h"
 #include "platform/os/Shell.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
@@ -118,7 +119,7 @@ TAboutInfo ReadAboutInfo(Tdm& dm)
         throw;
     }
     q.Close();
-    info.databaseFile = dm.DB->DatabaseName();
+    info.databaseFile = platform::os::FromNativePath(dm.DB->DatabaseName());
     info.user = dm.UserName();
     return info;
 }

@@ -245,7 +245,7 @@ void TfmLogin::OkClick()
 {
     if (m_db.Connected())
         m_db.Close();
-    m_db.SetDatabaseName(edPath->Text());
+    m_db.SetDatabaseName(platform::os::DatabaseFileName(edPath->Text()));
     TStringList& params = m_db.Params();
     params.Clear();
     params.Add("user_name=" + edName->Text());

@@ -4,6 +4,7 @@
 #include "core/XMLTreeInternal.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/Text.h"
 #include "platform/component/PropAccess.h"
 
@@ -143,8 +144,7 @@ int64_t StrToInt64(const std::string& s)
 double StrToFloat(const std::string& s)
 {
     double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || ec != std::errc() || end != s.data() + s.size())
+    if (!ParseNumber(s, v))
         throw Exception("'" + s + "' is not a valid floating point value");
     return v;
 }

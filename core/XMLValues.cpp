@@ -6,6 +6,7 @@
 
 #include "platform/base/Base64.h"
 #include "platform/base/Exception.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/Text.h"
 #include "platform/base/ZStream.h"
 #include "platform/component/ComponentStream.h"
@@ -20,9 +21,7 @@ namespace orv::core {
 
 std::string XMLFloatToStr(double value)
 {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return ec == std::errc() ? std::string(buf, end) : std::string("0");
+    return NumberText(value);
 }
 
 // -------------------------------------------------------------- date-time
@@ -90,8 +89,7 @@ TDateTime XMLStrToDateTime(const std::string& s)
     }
     // A day number, read the same whatever the locale.
     double v = 0;
-    const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (ec != std::errc() || end != s.data() + s.size() || (v != 0 && !HasDateText(v)))
+    if (!ParseNumber(s, v) || (v != 0 && !HasDateText(v)))
         InvalidDateText(s);
     return v;
 }

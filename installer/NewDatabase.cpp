@@ -11,6 +11,7 @@
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 #include "platform/os/AtomicFile.h"
+#include "platform/os/Paths.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -136,12 +137,12 @@ TDatabaseCheck CheckInstalledDatabase(const std::string& path, const std::string
                                       const std::string& password)
 {
     TDatabaseCheck check;
-    if (IsLocalDatabasePath(path) && !FileExists(path))
+    if (IsLocalDatabasePath(path) && !FileExists(platform::os::NativePath(path)))
         return check;
     check.State = TDatabaseState::Incomplete;
     try {
         TIBDatabase db;
-        db.SetDatabaseName(path);
+        db.SetDatabaseName(platform::os::DatabaseFileName(path));
         db.SetUserName(userName);
         if (!password.empty())
             db.SetPassword(password);
@@ -196,7 +197,7 @@ void CreateNewDatabase(const TNewDatabaseSettings& settings)
                                                          : settings.QuantityType);
 
     TIBDatabase db;
-    db.SetDatabaseName(settings.Path);
+    db.SetDatabaseName(platform::os::DatabaseFileName(settings.Path));
     db.SetUserName(settings.UserName);
     if (!settings.Password.empty())
         db.SetPassword(settings.Password);
@@ -206,20 +207,21 @@ void CreateNewDatabase(const TNewDatabaseSettings& settings)
     // creation of this run cut short: the check and the creation hold a lock
     // on the folder, so a file found after a failed creation is this run's.
     std::optional<platform::os::TFileLock> creating;
+    const std::string nativePath = db.DatabaseName();
     if (local) {
-        const auto slash = settings.Path.rfind('/');
+        const auto slash = nativePath.rfind('/');
         creating.emplace(slash == std::string::npos ? std::string(".")
-                                                    : settings.Path.substr(0, std::max<size_t>(slash, 1)),
+                                                    : nativePath.substr(0, std::max<size_t>(slash, 1)),
                          platform::os::TFileLock::Folder);
     }
-    if (local && FileExists(settings.Path))
+    if (local && FileExists(nativePath))
         throw Exception("The database file " + settings.Path + " already exists");
     try {
         db.CreateDatabase(settings.PageSize, settings.Dialect, settings.CharacterSet);
     } catch (...) {
         // A creation cut short (a full disk) may leave the start of a file.
-        if (local && FileExists(settings.Path))
-            std::remove(settings.Path.c_str());
+        if (local && FileExists(nativePath))
+            std::remove(nativePath.c_str());
         throw;
     }
     creating.reset();

@@ -109,6 +109,14 @@ std::string TInstallFlow::File(const std::string& relative) const
     return NativePath(m_folder + relative);
 }
 
+std::string TInstallFlow::ProgramFile(const std::string& relative) const
+{
+    // Ini files and PathExists take the program's own names and convert
+    // them themselves: a native name would be converted twice, and a
+    // Cyrillic folder would not be found.
+    return m_folder + relative;
+}
+
 void TInstallFlow::ReadSettings(const std::string& localeAbbreviation)
 {
     m_notices.clear();
@@ -123,21 +131,21 @@ void TInstallFlow::ReadSettings(const std::string& localeAbbreviation)
     // The presets file read is the one whose presence was tested. A run
     // that names this data folder works in its database: the recent one may
     // lie in another data folder, where Create could only meet its file.
-    if (PathExists(File("server.ini")))
-        ReadPresets(File("server.ini"), true);
+    if (PathExists(ProgramFile("server.ini")))
+        ReadPresets(ProgramFile("server.ini"), true);
     else if (!m_folderNamed && !NamesDataFolder(m_folder) && !m_settings.RecentDatabases.Empty())
         m_settings.DatabasePath = m_settings.RecentDatabases[0];
-    if (PathExists(File("user.ini")))
-        ReadPresets(File("user.ini"), false);
+    if (PathExists(ProgramFile("user.ini")))
+        ReadPresets(ProgramFile("user.ini"), false);
 
-    m_settings.ScriptFilesPresent = PathExists(File("ib_sql\\sql.lnk"));
+    m_settings.ScriptFilesPresent = PathExists(ProgramFile("ib_sql\\sql.lnk"));
     m_settings.FromFiles = m_settings.ScriptFilesPresent;
 
     for (const char* name : {"DataBase\\Reg.ini", "DataBase\\Packages.ini", "DataBase\\Languages.ini"})
-        if (PathExists(File(name)))
+        if (PathExists(ProgramFile(name)))
             CheckSingleByte(File(name), name);
-    if (PathExists(File("DataBase\\Reg.ini"))) {
-        TIniFile reg(File("DataBase\\Reg.ini"));
+    if (PathExists(ProgramFile("DataBase\\Reg.ini"))) {
+        TIniFile reg(ProgramFile("DataBase\\Reg.ini"));
         const std::string title = reg.ReadString("DataBase", "Title", m_settings.Title);
         m_settings.Title = title.substr(0, DatabaseTitleLength);
         if (title.size() > m_settings.Title.size())
@@ -146,9 +154,9 @@ void TInstallFlow::ReadSettings(const std::string& localeAbbreviation)
                                 ", so it is cut to \"" + m_settings.Title + "\".");
         m_settings.Guid = reg.ReadString("DataBase", "GUID", "");
     }
-    if (PathExists(File("DataBase\\Packages.ini")))
+    if (PathExists(ProgramFile("DataBase\\Packages.ini")))
         ReadPackages();
-    if (PathExists(File("DataBase\\Languages.ini")))
+    if (PathExists(ProgramFile("DataBase\\Languages.ini")))
         ReadLanguages(localeAbbreviation);
 }
 
@@ -173,7 +181,7 @@ void TInstallFlow::ReadPresets(const std::string& fileName, bool withDatabase)
 
 void TInstallFlow::ReadPackages()
 {
-    TIniFile ini(File("DataBase\\Packages.ini"));
+    TIniFile ini(ProgramFile("DataBase\\Packages.ini"));
     const TStringList sections = ini.ReadSections();
     for (const std::string& section : sections.Items()) {
         TPackageItem item;
@@ -194,7 +202,7 @@ void TInstallFlow::ReadLanguages(const std::string& localeAbbreviation)
 {
     const std::string locale = UpperCase(localeAbbreviation);
     m_helpFile = locale == "RUS" ? "help/install_rus.html" : "help/install_eng.html";
-    TIniFile ini(File("DataBase\\Languages.ini"));
+    TIniFile ini(ProgramFile("DataBase\\Languages.ini"));
     const TStringList sections = ini.ReadSections();
     for (const std::string& code : sections.Items()) {
         TLanguageItem item;
@@ -311,7 +319,7 @@ void TInstallFlow::PrepareConnection()
 {
     if (m_db->Connected())
         m_db->Close();
-    m_db->SetDatabaseName(m_settings.DatabasePath);
+    m_db->SetDatabaseName(platform::os::DatabaseFileName(m_settings.DatabasePath));
     // Values go into the connection block, never into SQL text.
     m_db->Params().Clear();
     m_db->SetCharacterSet(m_settings.CharacterSet);
@@ -599,13 +607,13 @@ void TInstallFlow::WriteQueue()
             m_skipped.push_back(line);
             m_log += line + "\r\n";
         }
-        if (!package.SQLFile.empty() && PathExists(File("DataBase\\" + package.SQLFile))) {
+        if (!package.SQLFile.empty() && PathExists(ProgramFile("DataBase\\" + package.SQLFile))) {
             m_sql->SetParamCheck(false);
             m_runner.Load(File("DataBase\\" + package.SQLFile));
             RunSource();
             m_runner.SetStream(nullptr);
         }
-        if (!package.XMLFile.empty() && PathExists(File("DataBase\\" + package.XMLFile)))
+        if (!package.XMLFile.empty() && PathExists(ProgramFile("DataBase\\" + package.XMLFile)))
             queue(static_cast<int>(i) + 1, package.XMLFile);
     }
 }
@@ -615,7 +623,7 @@ std::vector<std::string> TInstallFlow::MissingFiles(const TPackageItem& package)
     // A file the package names must be there; a default name may be absent
     // as long as the package brings something.
     const auto missing = [&](const std::string& file) {
-        return !file.empty() && !PathExists(File("DataBase\\" + file));
+        return !file.empty() && !PathExists(ProgramFile("DataBase\\" + file));
     };
     const bool sqlMissing = missing(package.SQLFile), xmlMissing = missing(package.XMLFile);
     const bool nothing = (sqlMissing || package.SQLFile.empty()) && (xmlMissing || package.XMLFile.empty());

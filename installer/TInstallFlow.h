@@ -186,6 +186,7 @@ private:
     std::vector<std::string> MissingFiles(const TPackageItem& package) const;
     void AddLanguages();
     std::string File(const std::string& relative) const;
+    std::string ProgramFile(const std::string& relative) const;
 
     std::string m_folder;
     std::string m_productVersion;

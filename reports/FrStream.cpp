@@ -1,6 +1,7 @@
 #include "reports/FrStream.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/NumberText.h"
 
 #include <cstring>
 
@@ -54,7 +55,7 @@ float ReadF32In(TStream& s, float min, float max, const char* what)
 {
     const float v = ReadF32(s);
     if (!(v >= min && v <= max))
-        InvalidReportValue(what, std::to_string(v));
+        InvalidReportValue(what, platform::base::NumberText(v));
     return v;
 }
 

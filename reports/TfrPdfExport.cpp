@@ -6,6 +6,7 @@
 #include "reports/TfrReport.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Text.h"
 #include "platform/base/ZStream.h"
@@ -28,9 +29,8 @@ constexpr double kPt = 72.0 / 25.4 / 3.6;
 
 std::string Num(double v)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f", v);
-    std::string s = buf;
+    // Content streams take '.' only: a comma would be an unknown operator.
+    const std::string s = platform::base::NumberTextFixed(v, 2);
     return s == "-0.00" ? "0.00" : s;
 }
 

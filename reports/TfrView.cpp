@@ -8,6 +8,7 @@
 #include "reports/TfrReport.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/NumberText.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/Filer.h"
 #include "platform/component/Reader.h"
@@ -93,7 +94,7 @@ void TfrView::DeclareProperties(TPropertyTable<TfrView>& p)
     p.Float("FrameWidth", [](const TfrView& v) { return double(v.FrameWidth); },
             [](TfrView& v, double w) {
                 if (!(w >= 0 && w <= frMaxFactor))
-                    InvalidReportValue("frame width", std::to_string(w));
+                    InvalidReportValue("frame width", platform::base::NumberText(w));
                 v.FrameWidth = float(w);
             })
         .Default(1.0);

@@ -1,6 +1,7 @@
 #include "script/EvalClassLoader.h"
 
 #include "script/SystemEval.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/Text.h"
 #include "platform/component/ComponentStream.h"
 
@@ -280,7 +281,9 @@ public:
     double ReadFloat(const std::string& field) override
     {
         std::string s = ReadString(field);
-        return s.empty() ? 0 : std::stod(s);
+        double v = 0;
+        platform::base::ParseNumber(s, v);
+        return v;
     }
     void Next() override { ++m_pos; }
     bool Eof() override { return m_pos >= m_rows.size(); }

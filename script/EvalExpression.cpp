@@ -4,6 +4,7 @@
 
 #include "script/EvalCache.h"
 #include "script/EvalClassLoader.h"
+#include "platform/base/NumberText.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -25,7 +26,9 @@ double ToNumber(const std::string& text)
         }
     if (seps > 1 || t.empty())
         throw Exception("'" + text + "' is not a valid floating point value");
-    return std::strtod(t.c_str(), nullptr);
+    double value = 0;
+    platform::base::ParseNumber(t, value);
+    return value;
 }
 
 } // namespace

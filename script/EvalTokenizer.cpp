@@ -1,5 +1,6 @@
 #include "script/EvalCache.h"
 
+#include "platform/base/NumberText.h"
 #include "platform/base/Text.h"
 
 #include <cstdlib>
@@ -324,8 +325,7 @@ static bool NumberValue(const std::string& text, char sep, double& value)
         }
     if (seps > 1 || t.empty())
         return false;
-    value = std::strtod(t.c_str(), nullptr);
-    return true;
+    return platform::base::ParseNumber(t, value);
 }
 
 void NextToken(TEvalState& s, bool checkKeywords, bool bracketIsIndex)

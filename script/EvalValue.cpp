@@ -5,6 +5,7 @@
 #include "script/EvalVariables.h"
 #include "platform/base/DateTimeFormat.h"
 #include "platform/base/FormatText.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/Text.h"
 
 #include <cmath>
@@ -265,9 +266,7 @@ std::string EvalTypeLetter(const TEvalValue& v)
 
 std::string EvalNumberToText(double d)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", d);
-    std::string s = buf;
+    std::string s = platform::base::NumberTextGeneral(d, 15);
     if (s == "-0")
         s = "0";
     for (char& c : s)

@@ -1,6 +1,7 @@
 // String functions of the SYSTEM library.
 #include "script/SysLib.h"
 
+#include "platform/base/NumberText.h"
 #include "platform/base/Text.h"
 
 #include <charconv>
@@ -36,9 +37,7 @@ std::string FixedText(double x, int len, int dec)
         return std::string(size_t(len), '*');
     if (x == 0)
         x = 0;  // no "-0"
-    std::vector<char> buf(size_t(dec) + 400);
-    auto [end, ec] = std::to_chars(buf.data(), buf.data() + buf.size(), x, std::chars_format::fixed, dec);
-    std::string text = ec == std::errc() ? std::string(buf.data(), end) : std::string();
+    std::string text = platform::base::NumberTextFixed(x, dec);
     if (text.size() > size_t(len))
         return std::string(size_t(len), '*');
     for (char& c : text)
@@ -81,9 +80,12 @@ void ZeroFill(std::string& t)
     }
 }
 
-// Leading blanks, then digits and points up to the second point.
+// Leading blanks, then digits and points up to the second point. The
+// engine's decimal separator counts as a point too, so that VAL reads back
+// what STR writes on a decimal-comma machine.
 double ValOf(const std::string& s)
 {
+    const char separator = EvalSettings().DecimalSeparator;
     size_t i = 0;
     while (i < s.size() && s[i] == ' ')
         ++i;
@@ -91,17 +93,18 @@ double ValOf(const std::string& s)
     bool point = false;
     for (; i < s.size() && collected.size() < 249; ++i) {
         char c = s[i];
-        if (c == '.') {
+        if (c == '.' || c == separator) {
             if (point)
                 break;
             point = true;
+            c = '.';
         } else if (c < '0' || c > '9') {
             break;
         }
         collected += c;
     }
     double r = 0;
-    std::from_chars(collected.data(), collected.data() + collected.size(), r);
+    platform::base::ParseNumberPrefix(collected, r);
     return r;
 }
 

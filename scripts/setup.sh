@@ -12,6 +12,7 @@ packages=(
   lua5.4 liblua5.4-dev
   breeze-icon-theme libqt6svg6
   xvfb xauth openbox libx11-dev libxtst-dev
+  locales
 )
 
 missing=()
@@ -25,4 +26,13 @@ if ((${#missing[@]})); then
   echo "Installing: ${missing[*]}"
   $sudo apt-get update
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+# The second test run works as a Russian user's machine does: ru_RU.UTF-8,
+# with its decimal comma.
+if ! locale -a 2>/dev/null | grep -qiE '^ru_RU\.utf-?8$'; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "Generating the locale ru_RU.UTF-8"
+  $sudo localedef -i ru_RU -f UTF-8 ru_RU.UTF-8
 fi

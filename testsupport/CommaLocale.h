@@ -1,8 +1,11 @@
 #pragma once
 
+#include "platform/base/NumberText.h"
+
 #include <clocale>
 #include <gtest/gtest.h>
 #include <string>
+#include <string_view>
 
 // The C library's locale set to a Russian one (a decimal comma) for the life
 // of the object, as Qt sets it on such a machine; restored afterwards. The
@@ -28,6 +31,17 @@ private:
     std::string m_was;
     bool m_set = false;
 };
+
+// The number at the start of text (blanks before it skipped), read as
+// files hold numbers, whatever the locale; 0 when none starts there.
+inline double LeadingNumber(std::string_view text)
+{
+    while (!text.empty() && (text[0] == ' ' || text[0] == '\t'))
+        text.remove_prefix(1);
+    double v = 0;
+    platform::base::ParseNumberPrefix(text, v);
+    return v;
+}
 
 } // namespace orv::testing
 

@@ -3,6 +3,7 @@
 // seeds pass in every test run, not only in the optional fuzzing build.
 
 #include <algorithm>
+#include <clocale>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +19,8 @@ namespace fs = std::filesystem;
 
 int main(int argc, char** argv)
 {
+    // The targets meet the environment's locale, as the programs do.
+    std::setlocale(LC_ALL, "");
     std::vector<fs::path> inputs;
     for (int i = 1; i < argc; ++i) {
         const fs::path arg(argv[i]);

@@ -11,6 +11,8 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     int result = 0;
     {
+        // It sets the C library's locale from the environment, as in the
+        // programs: tests see what users see.
         QApplication app(argc, argv);
         ::testing::InitGoogleTest(&argc, argv);
         result = RUN_ALL_TESTS();

@@ -8,6 +8,9 @@
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
 
+#include "platform/base/Text.h"
+
+#include <QLocale>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,6 +34,18 @@ TEST(CalendarWindow, PagingMovesTheMonthAndItsCaption)
     fm->imPrev->Click();
     EXPECT_EQ(fm->Calendar->Date(), EncodeDate(2025, 12, 28));
     EXPECT_EQ(fm->lbYearMonth->Caption().rfind("2025 - ", 0), 0u);
+}
+
+// The month's name comes from the user's locale and reaches the label in
+// the code page of the program's texts, whole.
+TEST(CalendarWindow, RussianMonthNameIsShownInTheCodePage)
+{
+    const QLocale was;
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
+    auto fm = std::make_unique<TfmCalendar>(nullptr);
+    fm->Calendar->SetDate(EncodeDate(2026, 9, 15));
+    QLocale::setDefault(was);
+    EXPECT_EQ(fm->lbYearMonth->Caption(), "2026 - " + platform::base::FromUtf8("сентябрь"));
 }
 
 TEST(CalendarWindow, LedgerListAndConfirmation)

@@ -2,6 +2,7 @@
 #include "app/journeys/JourneyDriver.h"
 
 #include "app/journeys/JourneyWidgets.h"
+#include "platform/base/NumberText.h"
 #include "testsupport/WidgetShot.h"
 
 #include <QAbstractButton>
@@ -36,9 +37,7 @@ constexpr std::chrono::milliseconds HeldAfter{2000};
 
 std::string Seconds(std::chrono::milliseconds bound)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.1f", static_cast<double>(bound.count()) / 1000.0);
-    return text;
+    return orv::platform::base::NumberTextFixed(static_cast<double>(bound.count()) / 1000.0, 1);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include "core/TfmMain.h"
 #include "platform/base/Guid.h"
+#include "platform/base/Text.h"
 #include "platform/os/Registry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -113,7 +114,8 @@ void JourneyTest::OfferAtLogin(const std::string& path)
     // As after the installer's connection: the login offers it first.
     os::TRegistry reg;
     reg.OpenKey("\\SOFTWARE\\Orvenda", true);
-    reg.WriteString("DataBases", path);
+    // The registry holds the program's single-byte names.
+    reg.WriteString("DataBases", base::FromUtf8(path));
     reg.WriteString("User Name", "SYSDBA");
     m_offered = path;
 }
@@ -134,7 +136,7 @@ QWidget* JourneyTest::StartOvm()
         Driver().Click(Driver().Button(&login, "OK"));
     });
     TOvmOptions options;
-    options.DataFolder = DataFolder() + "/";
+    options.DataFolder = base::FromUtf8(DataFolder()) + "/";
     m_started = true;
     bool loggedIn = false;
     try {

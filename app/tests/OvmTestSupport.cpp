@@ -51,13 +51,14 @@ const std::string& InstalledTemplate()
         folder = std::make_unique<db::test::TTempFolder>();
         CopyDataFolder(folder->Path());
         os::SetRegistryFileName(folder->File("registry"));
-        installer::TInstallFlow flow(folder->Path());
+        // The installer takes the program's single-byte names.
+        installer::TInstallFlow flow(folder->ProgramPath());
         flow.ReadSettings("ENU");
         flow.CreateDatabase();
         flow.Install();
         flow.Database().Close();
         os::SetRegistryFileName("");
-        path = flow.Settings().DatabasePath;
+        path = folder->File("orvenda.fdb");
         db::test::DisableForcedWrites(path);
     }
     return path;

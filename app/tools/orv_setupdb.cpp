@@ -12,6 +12,8 @@
 #include "installer/TInstallFlow.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/Text.h"
+#include "platform/base/UserLocale.h"
 #include "platform/os/Locale.h"
 #include "platform/os/Paths.h"
 
@@ -28,10 +30,17 @@ namespace {
 const char* const Usage = "usage: orv_setupdb <data folder> [database path]\n"
                           "       orv_setupdb --installed <database path>\n";
 
+// The program's single-byte texts as the terminal shows them.
+std::string Terminal(const std::string& text)
+{
+    return platform::base::ToUtf8(text);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    orv::platform::base::UseUserLocale();
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         std::fputs(Usage, stdout);
         return 0;
@@ -45,7 +54,12 @@ int main(int argc, char** argv)
         if (argc != 3)
             return 2;
         installer::TInstallSettings s;
-        s.DatabasePath = argv[2];
+        try {
+            s.DatabasePath = platform::os::ProgramPath(argv[2]);
+        } catch (const platform::base::Exception& e) {
+            std::fprintf(stderr, "orv_setupdb: %s\n", Terminal(e.what()).c_str());
+            return 1;
+        }
         if (const char* user = std::getenv("ISC_USER"); user && *user)
             s.UserName = user;
         if (const char* password = std::getenv("ISC_PASSWORD"))
@@ -54,26 +68,26 @@ int main(int argc, char** argv)
     }
     try {
         // The recent-database list keeps the path as given: make it whole.
-        installer::TInstallFlow flow(std::filesystem::absolute(argv[1]).string());
+        installer::TInstallFlow flow(platform::os::ProgramPath(std::filesystem::absolute(argv[1]).string()));
         flow.NameDataFolder();
         flow.ReadSettings(platform::os::DefaultLanguageAbbreviation());
         for (const std::string& notice : flow.Notices())
-            std::fprintf(stderr, "orv_setupdb: %s\n", notice.c_str());
+            std::fprintf(stderr, "orv_setupdb: %s\n", Terminal(notice).c_str());
         installer::TInstallSettings& s = flow.Settings();
         if (argc == 3)
-            s.DatabasePath = argv[2];
+            s.DatabasePath = platform::os::ProgramPath(argv[2]);
         if (const char* user = std::getenv("ISC_USER"); user && *user)
             s.UserName = user;
         if (const char* password = std::getenv("ISC_PASSWORD"))
             s.Password = password;
         if (platform::os::PathExists(s.DatabasePath)) {
             if (installer::IsInstalledDatabase(s.DatabasePath, s.UserName, s.Password)) {
-                std::printf("%s is an installed database; nothing to do\n", s.DatabasePath.c_str());
+                std::printf("%s is an installed database; nothing to do\n", Terminal(s.DatabasePath).c_str());
                 return 0;
             }
             std::fprintf(stderr, "orv_setupdb: A file already exists at %s and it is not a complete database; "
                                  "move it away or name another path\n",
-                         s.DatabasePath.c_str());
+                         Terminal(s.DatabasePath).c_str());
             return 1;
         }
         switch (flow.MissingField()) {
@@ -86,9 +100,9 @@ int main(int argc, char** argv)
         }
         flow.CreateDatabase();
         flow.Install();
-        std::printf("created %s\n%s\n", s.DatabasePath.c_str(), flow.Log().c_str());
+        std::printf("created %s\n%s\n", Terminal(s.DatabasePath).c_str(), Terminal(flow.Log()).c_str());
     } catch (const platform::base::Exception& e) {
-        std::fprintf(stderr, "orv_setupdb: %s\n", e.what());
+        std::fprintf(stderr, "orv_setupdb: %s\n", Terminal(e.what()).c_str());
         return 1;
     }
     return 0;

@@ -1,6 +1,7 @@
 #include "config/exchange/ExchangeElements.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/Text.h"
 
 #include <algorithm>
@@ -45,8 +46,7 @@ bool ParseInt32(const std::string& s, int64_t& v)
 
 bool ParseDouble(const std::string& s, double& v)
 {
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-    return !s.empty() && ec == std::errc() && end == s.data() + s.size();
+    return platform::base::ParseNumber(s, v);
 }
 
 // The canonical text of a value of that kind; refused when it does not fit.

@@ -4,6 +4,7 @@
 
 #include "config/exchange/DataExchange.h"
 
+#include "platform/base/NumberText.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 
@@ -74,9 +75,7 @@ bool ColumnText(const TIBXSQLVAR& v, const TTableInfo::TColumn* c, std::string& 
     if (IsDateType(type)) {
         text = DateTimeText(v.AsDateTime());
     } else if (type == TypeDouble || type == TypeFloat) {
-        char buffer[40];
-        std::snprintf(buffer, sizeof buffer, "%.17g", v.AsDouble());
-        text = buffer;
+        text = platform::base::NumberText(v.AsDouble());
     } else {
         text = v.AsString();
     }

@@ -6,6 +6,7 @@
 #include "config/exchange/TdmImp.h"
 
 #include "platform/base/DateTime.h"
+#include "platform/base/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,10 +85,31 @@ std::string RefusalOf(const TTableInfo::TColumn& c, const std::string& text)
                                                                                       : 9223372036854775807.0L;
         for (int s = c.Scale; s < 0; ++s)
             limit /= 10;
-        if (std::fabs(std::strtold(text.c_str(), nullptr)) > limit)
+        long double value = 0;
+        platform::base::ParseNumber(text, value);
+        if (std::fabs(value) > limit)
             return "the value " + text + " is too large for the column";
     }
     return {};
+}
+
+// A DOUBLE or FLOAT value of the data file. Files carry '.'; earlier builds
+// on a decimal-comma machine wrote a comma in its place, which reads the same
+// (the file never groups thousands, so a lone comma can only be the point).
+double FileDouble(const std::string& text)
+{
+    double d = 0;
+    if (platform::base::ParseNumber(text, d))
+        return d;
+    const size_t comma = text.find(',');
+    if (comma != std::string::npos && text.find_first_of(",.", comma + 1) == std::string::npos &&
+        text.find('.') == std::string::npos) {
+        std::string dotted = text;
+        dotted[comma] = '.';
+        if (platform::base::ParseNumber(dotted, d))
+            return d;
+    }
+    throw Exception("'" + text + "' is not a valid floating point value");
 }
 
 // A column without a value: NULL, or for a NOT NULL column the empty value
@@ -137,11 +159,7 @@ void TObjectImport::Bind(TExchangeQuery& q, const TValues& values)
                 else
                     param.SetAsDateTime(date);
             } else if (c.Type == TypeDouble || c.Type == TypeFloat) {
-                char* end = nullptr;
-                const double d = std::strtod(text.c_str(), &end);
-                if (text.empty() || *end)
-                    throw Exception("'" + text + "' is not a valid floating point value");
-                param.SetAsDouble(d);
+                param.SetAsDouble(FileDouble(text));
             } else if (const std::string why = RefusalOf(c, text); !why.empty()) {
                 throw Exception(why);
             } else {

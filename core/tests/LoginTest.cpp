@@ -1,4 +1,5 @@
 #include "core/TfmLogin.h"
+#include "platform/base/Text.h"
 
 #include "core/tests/SessionFixture.h"
 
@@ -288,17 +289,19 @@ protected:
         folder.reset();
         SessionTest::TearDown();
     }
+    // The login and its recent list hold the program's single-byte names.
+    std::string LoginPath() { return base::FromUtf8(DatabasePath()); }
     std::unique_ptr<LoginFolder> folder;
 };
 
 TEST_F(LoginDbTest, OkConnectsAndMovesThePathToTheTop)
 {
-    LoginFolder::SetRegistry("DataBases", "/db/one.fdb\r\n/db/two.fdb\r\n" + DatabasePath() + "\r\n");
+    LoginFolder::SetRegistry("DataBases", "/db/one.fdb\r\n/db/two.fdb\r\n" + LoginPath() + "\r\n");
     LoginFolder::SetRegistry("User Name", "SYSDBA");
     TIBDatabase db;
     {
         TfmLogin login(nullptr, db);
-        login.edPath->SetText(DatabasePath());
+        login.edPath->SetText(LoginPath());
         login.OkClick();
         EXPECT_EQ(login.ModalResult(), ui::mrOk);
     }
@@ -306,18 +309,18 @@ TEST_F(LoginDbTest, OkConnectsAndMovesThePathToTheTop)
     // Empty role and character set add no line for them.
     EXPECT_EQ(db.Params().IndexOfName("lc_ctype"), -1);
     EXPECT_EQ(db.Params().IndexOfName("sql_role_name"), -1);
-    EXPECT_EQ(LoginFolder::Registry("DataBases"), DatabasePath() + "\r\n/db/one.fdb\r\n/db/two.fdb\r\n");
+    EXPECT_EQ(LoginFolder::Registry("DataBases"), LoginPath() + "\r\n/db/one.fdb\r\n/db/two.fdb\r\n");
     EXPECT_EQ(LoginFolder::Registry("User Name"), "SYSDBA");
     db.Close();
 
     // Paths differ when their letters' case does.
-    std::string upper = DatabasePath();
+    std::string upper = LoginPath();
     for (char& ch : upper)
         ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     TfmLogin again(nullptr, db);
     again.edPath->SetText(upper);
     EXPECT_THROW(again.OkClick(), base::Exception);
-    EXPECT_EQ(LoginFolder::Registry("DataBases"), DatabasePath() + "\r\n/db/one.fdb\r\n/db/two.fdb\r\n");
+    EXPECT_EQ(LoginFolder::Registry("DataBases"), LoginPath() + "\r\n/db/one.fdb\r\n/db/two.fdb\r\n");
 }
 
 TEST_F(LoginDbTest, RoleAndCharacterSetBecomeConnectionLines)
@@ -325,7 +328,7 @@ TEST_F(LoginDbTest, RoleAndCharacterSetBecomeConnectionLines)
     LoginFolder::SetRegistry("User Name", "SYSDBA");
     TIBDatabase db;
     TfmLogin login(nullptr, db);
-    login.edPath->SetText(DatabasePath());
+    login.edPath->SetText(LoginPath());
     login.edCharSet->SetText("WIN1251");
     login.edSQLRole->SetText("OVM_ADMIN");
     login.OkClick();
@@ -337,7 +340,7 @@ TEST_F(LoginDbTest, RoleAndCharacterSetBecomeConnectionLines)
 TEST_F(LoginDbTest, SilentLoginConnectsWithoutShowingTheDialog)
 {
     LoginFolder::SetRegistry("User Name", "SYSDBA");
-    folder->Write("user.ini", "[DataBase]\r\nValue=" + DatabasePath() +
+    folder->Write("user.ini", "[DataBase]\r\nValue=" + LoginPath() +
                                   "\r\nVisible=0\r\n[User]\r\nEnabled=0\r\n[Password]\r\nVisible=0\r\n"
                                   "[SQLRole]\r\nVisible=0\r\n[CharSet]\r\nVisible=0\r\n");
     TIBDatabase db;
@@ -355,7 +358,7 @@ TEST_F(LoginDbTest, CancelAndFailedConnectWriteNothing)
     EXPECT_FALSE(db.Connected());
 
     TfmLogin login(nullptr, db);
-    login.edPath->SetText(DatabasePath() + ".missing");
+    login.edPath->SetText(LoginPath() + ".missing");
     login.edName->SetText("SYSDBA");
     EXPECT_THROW(login.OkClick(), base::Exception);
     EXPECT_EQ(login.ModalResult(), ui::mrNone);
@@ -374,7 +377,7 @@ TEST_F(LoginDbTest, PasswordIsKeptOnlyInAProtectedStore)
         EXPECT_FALSE(login.cbSavePass->Visible());
         EXPECT_FALSE(login.cbSavePass->Checked());
         EXPECT_EQ(login.edPassword->Text(), "");
-        login.edPath->SetText(DatabasePath());
+        login.edPath->SetText(LoginPath());
         login.edPassword->SetText("typed");
         login.OkClick();
         db.Close();
@@ -390,7 +393,7 @@ TEST_F(LoginDbTest, PasswordIsKeptOnlyInAProtectedStore)
         EXPECT_TRUE(login.cbSavePass->Visible());
         EXPECT_TRUE(login.cbSavePass->Checked());
         EXPECT_EQ(login.edPassword->Text(), "from-keyring");
-        login.edPath->SetText(DatabasePath());
+        login.edPath->SetText(LoginPath());
         login.edPassword->SetText("changed");
         login.OkClick();
         db.Close();
@@ -400,7 +403,7 @@ TEST_F(LoginDbTest, PasswordIsKeptOnlyInAProtectedStore)
         TIBDatabase db;
         TfmLogin login(nullptr, db);
         login.cbSavePass->SetChecked(false);
-        login.edPath->SetText(DatabasePath());
+        login.edPath->SetText(LoginPath());
         login.OkClick();
         db.Close();
         EXPECT_EQ(kept, "");

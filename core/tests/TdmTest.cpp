@@ -5,6 +5,7 @@
 #include "platform/component/PropAccess.h"
 #include "platform/db/IBError.h"
 #include "platform/db/testing/DatabaseFixture.h"
+#include "testsupport/CommaLocale.h"
 #include "platform/ui/ExtCtrls.h"
 
 #include <gtest/gtest.h>
@@ -28,11 +29,22 @@ TEST(Tdm, NumberTexts)
     EXPECT_EQ(DrCrText(0), "");
     EXPECT_EQ(DrCrText(-0.01), "Cr");
     EXPECT_EQ(DrCrText(5), "Dr");
-    EXPECT_EQ(FormatAmount(1234567.891), "   1,234,567.89");
-    EXPECT_EQ(FormatAmount(-0.001), "           0.00");
-    EXPECT_EQ(FormatAmount(-12.5), "         -12.50");
-    EXPECT_EQ(FormatQty(0.5), "          0.500");
-    EXPECT_EQ(FormatAmount(1e15), "1,000,000,000,000,000.00");
+    // The separators are the format settings' (the user's locale's): an
+    // English and a Russian machine.
+    TFormatSettings english;
+    english.ThousandSeparator = ",";
+    english.DecimalSeparator = '.';
+    EXPECT_EQ(FormatAmount(1234567.891, english), "   1,234,567.89");
+    EXPECT_EQ(FormatAmount(-0.001, english), "           0.00");
+    EXPECT_EQ(FormatAmount(-12.5, english), "         -12.50");
+    EXPECT_EQ(FormatQty(0.5, english), "          0.500");
+    EXPECT_EQ(FormatAmount(1e15, english), "1,000,000,000,000,000.00");
+    TFormatSettings russian;
+    russian.ThousandSeparator = " ";
+    russian.DecimalSeparator = ',';
+    ORV_IN_COMMA_LOCALE(locale);
+    EXPECT_EQ(FormatAmount(1234567.891, russian), "   1 234 567,89");
+    EXPECT_EQ(FormatAmount(-12.5, russian), "         -12,50");
 }
 
 TEST(Tdm, CurLangIsFixedAtItsFirstReading)

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 
 namespace orv::installer::test {
 namespace {
@@ -22,10 +23,10 @@ class InstallFlowTest : public InstallFolderTest
 
 TEST_F(InstallFlowTest, BuiltinScriptsInstallRecordRolesQueueAndRegistry)
 {
-    TInstallFlow flow(Folder().Path());
+    TInstallFlow flow(Folder().ProgramPath());
     flow.ReadSettings("ENU");
     auto& s = flow.Settings();
-    EXPECT_EQ(Folder().Path() + "/orvenda.fdb", s.DatabasePath);
+    EXPECT_EQ(Folder().ProgramFile("orvenda.fdb"), s.DatabasePath);
     EXPECT_FALSE(s.ScriptFilesPresent);
     s.Title = "Books of test";
     s.Contact = "Ann";
@@ -61,6 +62,32 @@ TEST_F(InstallFlowTest, BuiltinScriptsInstallRecordRolesQueueAndRegistry)
     EXPECT_EQ(path + "\r\n", reg.ReadString("DataBases"));
 }
 
+// A data folder named in Cyrillic: the program holds its name single-byte
+// and finds the title, the languages and the packages there, and the
+// database is made in it.
+TEST_F(InstallFlowTest, DataFolderWithACyrillicName)
+{
+    const std::string folder = "ru-дата/";
+    WriteFile(folder + "DataBase/Reg.ini", "[DataBase]\r\nTitle=Shop books\r\n");
+    WriteFile(folder + "DataBase/Packages.ini", "[Base]\r\nCaption=Base data\r\n");
+    WriteFile(folder + "DataBase/Languages.ini",
+              "[RUS]\r\nIB_CP_NAME=WIN1251\r\nWIN_CP_NAME=1251\r\nCOLLATION=PXW_CYRL\r\nTITLE=Russian\r\n");
+    WriteFile(folder + "DataBase/BASE.xml", "<x/>");
+    TInstallFlow flow(Folder().ProgramFile(folder));
+    flow.ReadSettings("RUS");
+    auto& s = flow.Settings();
+    EXPECT_EQ("Shop books", s.Title);
+    ASSERT_EQ(1u, s.Languages.size());
+    ASSERT_EQ(1u, s.Packages.size());
+    EXPECT_EQ("WIN1251", s.CharacterSet);
+    EXPECT_EQ(Folder().ProgramFile(folder + "orvenda.fdb"), s.DatabasePath);
+    flow.CreateDatabase();
+    flow.Install();
+    EXPECT_TRUE(flow.Succeeded()) << flow.Log();
+    flow.Database().Close();
+    EXPECT_TRUE(std::filesystem::exists(Folder().File(folder + "orvenda.fdb")));
+}
+
 TEST_F(InstallFlowTest, ScriptFilesWithPackageAndTwoLanguages)
 {
     WriteScriptFiles("");
@@ -80,7 +107,7 @@ TEST_F(InstallFlowTest, ScriptFilesWithPackageAndTwoLanguages)
     WriteFile("DataBase/SHOP.xml", "<x/>");
     WriteFile("DataBase/GERMAN.xml", "<x/>");
 
-    TInstallFlow flow(Folder().Path());
+    TInstallFlow flow(Folder().ProgramPath());
     flow.ReadSettings("RUS");
     auto& s = flow.Settings();
     EXPECT_TRUE(s.ScriptFilesPresent);
@@ -152,12 +179,12 @@ TEST_F(InstallFlowTest, TickedPackageWithAMissingFileIsReportedNotPassedOver)
             WriteFile(folder + "DataBase/" + file, file.find(".sql") != std::string::npos
                                                        ? "create table SHOP_T (ID integer);\r\n"
                                                        : "<x/>");
-        TInstallFlow flow(Folder().File(folder));
+        TInstallFlow flow(Folder().ProgramFile(folder));
         flow.ReadSettings("ENU");
         auto& s = flow.Settings();
         s.Title = "t";
         s.CharacterSet = "WIN1251";
-        s.DatabasePath = Folder().File(folder + "books.fdb");
+        s.DatabasePath = Folder().ProgramFile(folder + "books.fdb");
         flow.CreateDatabase();
         flow.Install();
         flow.Database().Close();
@@ -184,7 +211,7 @@ TEST_F(InstallFlowTest, ShippedDataFolderInstallsEveryTickedPackage)
     const std::string command = "bash '" + SourceFile("scripts/data-files.sh") + "' '" + SourceFile("") + "' '" +
         Folder().Path() + "'";
     ASSERT_EQ(0, std::system(command.c_str())) << command;
-    TInstallFlow flow(Folder().Path());
+    TInstallFlow flow(Folder().ProgramPath());
     flow.ReadSettings("ENU");
     ASSERT_FALSE(flow.Settings().Packages.empty());
     for (const TPackageItem& package : flow.Settings().Packages)
@@ -208,7 +235,7 @@ TEST_F(InstallFlowTest, ShippedAccountsPackageBringsTheLedgers)
     const std::string command = "bash '" + SourceFile("scripts/data-files.sh") + "' '" + SourceFile("") + "' '" +
         Folder().Path() + "'";
     ASSERT_EQ(0, std::system(command.c_str())) << command;
-    TInstallFlow flow(Folder().Path());
+    TInstallFlow flow(Folder().ProgramPath());
     flow.ReadSettings("ENU");
     const auto& packages = flow.Settings().Packages;
     auto index = [&](const std::string& name) {
@@ -233,7 +260,7 @@ TEST_F(InstallFlowTest, ShippedAccountsPackageBringsTheLedgers)
 TEST_F(InstallFlowTest, BrokenStatementIsLoggedAndNewDatabaseRemoved)
 {
     WriteScriptFiles("create table FIRST_OK (ID integer);\r\ncreate tabel BROKEN (ID integer);\r\n");
-    TInstallFlow flow(Folder().Path());
+    TInstallFlow flow(Folder().ProgramPath());
     flow.ReadSettings("ENU");
     auto& s = flow.Settings();
     s.Title = "t";
@@ -274,7 +301,7 @@ TEST_F(InstallFlowTest, FileNamesLeavingTheirFoldersAreRefused)
         WriteFile("DataBase/Packages.ini", c.packages);
         if (c.list)
             WriteFile("ib_sql/sql.lnk", c.list);
-        TInstallFlow flow(Folder().Path());
+        TInstallFlow flow(Folder().ProgramPath());
         flow.ReadSettings("ENU");
         auto& s = flow.Settings();
         s.Title = "t";
@@ -293,7 +320,7 @@ TEST_F(InstallFlowTest, FileNamesLeavingTheirFoldersAreRefused)
 
 TEST_F(InstallFlowTest, BadColumnTypeIsRefusedBeforeAnyFileIsMade)
 {
-    TInstallFlow flow(Folder().Path());
+    TInstallFlow flow(Folder().ProgramPath());
     flow.ReadSettings("ENU");
     auto& s = flow.Settings();
     s.Title = "t";
@@ -310,9 +337,9 @@ TEST_F(InstallFlowTest, BadColumnTypeIsRefusedBeforeAnyFileIsMade)
 TEST_F(InstallFlowTest, FailureInExistingDatabaseKeepsItAndSaysSo)
 {
     WriteScriptFiles("create table FIRST_OK (ID integer);\r\ncreate tabel BROKEN (ID integer);\r\n");
-    const std::string path = Folder().File("existing.fdb");
-    CreateEmptyDatabase(path);
-    TInstallFlow flow(Folder().Path());
+    const std::string path = Folder().ProgramFile("existing.fdb");
+    CreateEmptyDatabase(Folder().File("existing.fdb"));
+    TInstallFlow flow(Folder().ProgramPath());
     flow.ReadSettings("ENU");
     auto& s = flow.Settings();
     s.DatabasePath = path;
@@ -329,15 +356,15 @@ TEST_F(InstallFlowTest, FailureInExistingDatabaseKeepsItAndSaysSo)
 
 TEST_F(InstallFlowTest, SecondConnectionDeniesMonopolAccess)
 {
-    const std::string path = Folder().File("shared.fdb");
-    CreateEmptyDatabase(path);
-    TInstallFlow flow(Folder().Path());
+    const std::string path = Folder().ProgramFile("shared.fdb");
+    CreateEmptyDatabase(Folder().File("shared.fdb"));
+    TInstallFlow flow(Folder().ProgramPath());
     flow.Settings().DatabasePath = path;
     ASSERT_TRUE(flow.Connect());
     EXPECT_TRUE(flow.HasMonopolAccess());
     {
         TIBDatabase other;
-        other.SetDatabaseName(path);
+        other.SetDatabaseName(platform::os::DatabaseFileName(path));
         other.SetUserName("SYSDBA");
         other.Open();
         EXPECT_FALSE(flow.HasMonopolAccess());
@@ -347,9 +374,9 @@ TEST_F(InstallFlowTest, SecondConnectionDeniesMonopolAccess)
 
 TEST_F(InstallFlowTest, RoleNamesMustBeIdentifiers)
 {
-    const std::string path = Folder().File("roles.fdb");
-    CreateEmptyDatabase(path);
-    TInstallFlow flow(Folder().Path());
+    const std::string path = Folder().ProgramFile("roles.fdb");
+    CreateEmptyDatabase(Folder().File("roles.fdb"));
+    TInstallFlow flow(Folder().ProgramPath());
     auto& s = flow.Settings();
     s.DatabasePath = path;
     s.Title = "t";
@@ -363,7 +390,7 @@ TEST_F(InstallFlowTest, RoleNamesMustBeIdentifiers)
 
 TEST_F(InstallFlowTest, ConnectingToInstalledDatabaseOffersNoInstall)
 {
-    TInstallFlow first(Folder().Path());
+    TInstallFlow first(Folder().ProgramPath());
     first.Settings().Title = "t";
     first.Settings().CharacterSet = "WIN1251";
     first.Settings().Dialect = 1;
@@ -372,7 +399,7 @@ TEST_F(InstallFlowTest, ConnectingToInstalledDatabaseOffersNoInstall)
     first.Install();
     first.Database().Close();
 
-    TInstallFlow flow(Folder().Path());
+    TInstallFlow flow(Folder().ProgramPath());
     flow.ReadSettings("ENU");
     // The recent list brings the path back.
     EXPECT_EQ(first.Settings().DatabasePath, flow.Settings().DatabasePath);
@@ -392,7 +419,7 @@ TEST_F(InstallFlowTest, PresetsAndRecentList)
         reg.WriteString("User Name", "LAST");
         reg.WriteString("DataBases", "/x/one.fdb\r\n/x/two.fdb\r\n");
     }
-    TInstallFlow flow(Folder().Path());
+    TInstallFlow flow(Folder().ProgramPath());
     flow.ReadSettings("ENU");
     const auto& s = flow.Settings();
     EXPECT_EQ("srv:/data/a.fdb", s.DatabasePath);
@@ -427,7 +454,7 @@ TEST_F(InstallFlowTest, UnusableServerPresetsAreNamed)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile("server.ini", c.text);
-        TInstallFlow flow(Folder().Path());
+        TInstallFlow flow(Folder().ProgramPath());
         try {
             flow.ReadSettings("ENU");
             ADD_FAILURE() << "read as " << flow.Settings().DatabasePath.substr(0, 60);
@@ -450,7 +477,7 @@ TEST_F(InstallFlowTest, NamedDataFolderProposesItsOwnDatabase)
     }
     const std::string title(45, 'T');
     WriteFile("DataBase/Reg.ini", "[DataBase]\r\nTitle=" + title + "\r\n");
-    TInstallFlow flow(Folder().Path());
+    TInstallFlow flow(Folder().ProgramPath());
     flow.NameDataFolder();
     flow.ReadSettings("ENU");
     EXPECT_EQ(flow.Folder() + "orvenda.fdb", flow.Settings().DatabasePath);
@@ -458,7 +485,7 @@ TEST_F(InstallFlowTest, NamedDataFolderProposesItsOwnDatabase)
     ASSERT_EQ(1u, flow.Notices().size());
     EXPECT_NE(std::string::npos, flow.Notices()[0].find("DataBase\\Reg.ini is 45 characters")) << flow.Notices()[0];
 
-    TInstallFlow unnamed(Folder().Path());
+    TInstallFlow unnamed(Folder().ProgramPath());
     unnamed.ReadSettings("ENU");
     EXPECT_EQ("/elsewhere/orvenda.fdb", unnamed.Settings().DatabasePath) << "the window proposes the recent one";
 }
@@ -467,7 +494,7 @@ TEST_F(InstallFlowTest, PackageRuleTicksRequiredButNeverUnticks)
 {
     WriteFile("DataBase/Packages.ini", "[A]\r\nRequired=C\r\nChecked=false\r\n[B]\r\nChecked=false\r\n"
                                        "[C]\r\nRequired=b\r\nChecked=false\r\n[D]\r\nChecked=false\r\n");
-    TInstallFlow flow(Folder().Path());
+    TInstallFlow flow(Folder().ProgramPath());
     flow.ReadSettings("ENU");
     auto checked = [&] {
         std::string out;
@@ -504,7 +531,7 @@ TEST_F(InstallFlowTest, DataFilesMustBeSingleByte)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteFile("DataBase/Languages.ini", c.bytes);
-        TInstallFlow flow(Folder().Path());
+        TInstallFlow flow(Folder().ProgramPath());
         if (!c.refused) {
             EXPECT_NO_THROW(flow.ReadSettings("ENU"));
             continue;
@@ -521,11 +548,11 @@ TEST_F(InstallFlowTest, DataFilesMustBeSingleByte)
 
 TEST_F(InstallFlowTest, CreateRefusesAnExistingFileOrNoCharacterSet)
 {
-    TInstallFlow flow(Folder().Path());
+    TInstallFlow flow(Folder().ProgramPath());
     flow.ReadSettings("ENU");
     auto& s = flow.Settings();
     s.Title = "Books";
-    s.DatabasePath = Folder().File("taken.fdb");
+    s.DatabasePath = Folder().ProgramFile("taken.fdb");
     EXPECT_EQ(TCreateFault::CharacterSet, flow.CreateFault());
     s.CharacterSet = "WIN1251";
     WriteFile("taken.fdb", "keep me");

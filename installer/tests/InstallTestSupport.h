@@ -77,8 +77,9 @@ protected:
     // The first column of every row, comma-joined.
     static std::string Query(const std::string& path, const std::string& sql)
     {
+        // A database name of the program's texts, as the installer's settings hold it.
         platform::db::TIBDatabase db;
-        db.SetDatabaseName(path);
+        db.SetDatabaseName(platform::os::DatabaseFileName(path));
         db.SetUserName("SYSDBA");
         db.Open();
         platform::db::TIBTransaction tr(&db);

@@ -4,6 +4,7 @@
 #include "installer/ScriptList.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/UserLocale.h"
 #include "platform/base/ZStream.h"
 
 #include <cstdio>
@@ -13,6 +14,7 @@ using namespace orv::platform::base;
 
 int main(int argc, char** argv)
 {
+    orv::platform::base::UseUserLocale();
     if (argc != 4) {
         std::fprintf(stderr, "usage: orv_embed_sql <list file> <symbol> <output>\n");
         return 2;

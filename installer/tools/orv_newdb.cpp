@@ -5,12 +5,14 @@
 #include "installer/NewDatabase.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/UserLocale.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv)
 {
+    orv::platform::base::UseUserLocale();
     using namespace orv::installer;
     if (argc < 2 || argc > 3) {
         std::fprintf(stderr, "usage: orv_newdb <database path> [user]\n");

@@ -162,6 +162,28 @@ int CompareStr(std::string_view a, std::string_view b)
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
+int CompareCollated(std::string_view a, std::string_view b, bool caseInsensitive)
+{
+    const auto& t = Current();
+    const bool cyrillic = CurrentCodePage() == CodePage::Win1251;
+    // Twice the code, and Ё/ё one above Е/е.
+    auto weight = [&](char ch) {
+        unsigned c = static_cast<unsigned char>(caseInsensitive ? t.upper[static_cast<unsigned char>(ch)] : ch);
+        if (cyrillic && c == 0xA8)
+            return 0xC5u * 2 + 1;
+        if (cyrillic && c == 0xB8)
+            return 0xE5u * 2 + 1;
+        return c * 2;
+    };
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned wa = weight(a[i]), wb = weight(b[i]);
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 std::string ToUtf8(std::string_view singleByte) { return ToUtf8(singleByte, g_codePage); }
 
 std::string ToUtf8(std::string_view singleByte, CodePage codePage)

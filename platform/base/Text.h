@@ -26,6 +26,11 @@ int CompareText(std::string_view a, std::string_view b);
 bool SameText(std::string_view a, std::string_view b);
 // Byte-wise ordering: <0, 0, >0.
 int CompareStr(std::string_view a, std::string_view b);
+// The ordering of the database's collation, for sorts the program does
+// itself: as CompareText / CompareStr, except that in the Cyrillic code page
+// Ё and ё sort right after Е and е, as in the alphabet, not before А as
+// their codes would have them.
+int CompareCollated(std::string_view a, std::string_view b, bool caseInsensitive);
 
 std::string ToUtf8(std::string_view singleByte);
 // Bytes of another code page than the current one (texts of foreign files).

@@ -440,8 +440,7 @@ int VarCompare(const TVariant& a, const TVariant& b, bool caseInsensitive)
         double x = a.AsDouble(), y = b.AsDouble();
         return x < y ? -1 : (x > y ? 1 : 0);
     }
-    int c = caseInsensitive ? CompareText(a.AsString(), b.AsString())
-                            : CompareStr(a.AsString(), b.AsString());
+    int c = CompareCollated(a.AsString(), b.AsString(), caseInsensitive);
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/data/FieldKinds.h"
 
 #include "platform/base/FormatText.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/Text.h"
 #include "platform/component/PropertyTable.h"
 
@@ -175,9 +176,7 @@ std::string TFloatField::FormatValue(const TVariant& value, bool display) const
     if (m_precision <= 0 || m_precision >= 15)
         return FloatToStr(value.AsDouble());
     // Precision counts significant digits, as in the general number form.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*g", m_precision, value.AsDouble());
-    std::string text = buf;
+    std::string text = NumberTextGeneral(value.AsDouble(), m_precision);
     for (char& c : text)
         if (c == '.')
             c = DecimalSeparator();

@@ -146,6 +146,10 @@ void FillDpb(fb::XpbBuilder& dpb, const TStringList& params, const std::string& 
             IBClientError("Unknown connection parameter \"" + params.Name(i) + "\"");
     }
     dpb.String(isc_dpb_lc_ctype, charset);
+    // The file name is UTF-8 as the file system has it; without this the
+    // server reads it in the connection's character set, and a Cyrillic
+    // folder fails to transliterate.
+    dpb.Tag(isc_dpb_utf8_filename);
 }
 
 std::string AttachmentText(const TIBDatabase& db)

@@ -28,6 +28,9 @@ public:
     const std::string& Name() const;
     void SetName(std::string name);
 
+    // The database as the server takes it: a file name in UTF-8, as the file
+    // system has it ("host:/path" for a server). Program texts convert with
+    // platform::os::DatabaseFileName.
     const std::string& DatabaseName() const;
     void SetDatabaseName(std::string path);
 

@@ -1,5 +1,6 @@
 #include "platform/db/IBXSQLVar.h"
 
+#include "platform/base/NumberText.h"
 #include "platform/base/Text.h"
 #include "platform/db/IBError.h"
 #include "platform/db/IBSQL.h"
@@ -77,9 +78,7 @@ std::string ScaledToString(std::int64_t value, int scale)
 
 std::string DoubleToString(double v)
 {
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
-    return std::string(buf, res.ptr);
+    return base::NumberText(v);
 }
 
 std::string Pad(int v, int width)
@@ -150,8 +149,7 @@ double ParseDouble(const std::string& text)
         if (c == ',')
             c = '.';
     double v = 0;
-    auto res = std::from_chars(s.data(), s.data() + s.size(), v);
-    if (s.empty() || res.ec != std::errc() || res.ptr != s.data() + s.size())
+    if (!base::ParseNumber(s, v))
         NotA("floating point value", text);
     return v;
 }

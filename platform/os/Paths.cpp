@@ -4,6 +4,7 @@
 #include "platform/base/Text.h"
 
 #include <cerrno>
+#include <optional>
 #include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
@@ -25,6 +26,24 @@ std::string NativePath(std::string_view path)
 std::string FromNativePath(std::string_view nativePath)
 {
     return FromUtf8(nativePath);
+}
+
+std::string ProgramPath(std::string_view nativePath)
+{
+    if (std::optional<std::string> name = FromUtf8Exact(nativePath))
+        return *name;
+    throw Exception("The name \"" + FromUtf8(nativePath) +
+                    "\" holds characters the code page of the program cannot hold: choose another name.");
+}
+
+std::string DatabaseFileName(std::string_view path)
+{
+    // "host:path" reaches a server, whose file name stays as written; a
+    // Windows drive ("c:\...") is a local name too.
+    const size_t colon = path.find(':');
+    const bool remote = colon != std::string_view::npos && colon > 1 &&
+                        path.substr(0, colon).find_first_of("/\\") == std::string_view::npos;
+    return remote ? ToUtf8(path) : NativePath(path);
 }
 
 bool IsPathDelimiter(char c)

@@ -13,6 +13,13 @@ namespace orv::platform::os {
 std::string NativePath(std::string_view path);
 // The reverse for names read from the file system: UTF-8 to single-byte.
 std::string FromNativePath(std::string_view nativePath);
+// The same for a name the program goes on to use (a folder, a database, a
+// file to open): one the code page cannot hold is refused with an error that
+// names it, rather than turned into a name of question marks.
+std::string ProgramPath(std::string_view nativePath);
+// A database name of the program ("host:path" for a server) as the server
+// takes it (TIBDatabase::DatabaseName): UTF-8, and '\' a '/' in a local one.
+std::string DatabaseFileName(std::string_view path);
 
 bool IsPathDelimiter(char c);
 // Folder part including the trailing separator; empty when there is none.

@@ -10,6 +10,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
+#include "platform/base/NumberText.h"
 #include "platform/component/ClassInfo.h"
 
 #include <algorithm>
@@ -55,9 +56,7 @@ double TextToFloat(std::string text)
 // General number format with two significant digits (1, 1.5, 12).
 std::string GeneralText(double v)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2g", v);
-    return buf;
+    return platform::base::NumberTextGeneral(v, 2);
 }
 
 void SetStyle(uint16_t& style, uint16_t bit, bool on) { style = on ? (style | bit) : (style & ~bit); }
@@ -255,9 +254,8 @@ std::string TfrDesignerForm::PositionText() const
     auto pair = [this](int a, int b) {
         if (Units == 0)
             return std::to_string(a) + ";" + std::to_string(b);
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%.2f; %.2f", PixelsToUnits(a), PixelsToUnits(b));
-        return std::string(buf);
+        return platform::base::NumberTextFixed(PixelsToUnits(a), 2) + "; " +
+               platform::base::NumberTextFixed(PixelsToUnits(b), 2);
     };
     const TfrDesignerPage& s = const_cast<TfrDesignerForm*>(this)->Surface();
     std::string text;

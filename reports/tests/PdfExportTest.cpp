@@ -3,6 +3,7 @@
 
 #include "reports/TfrPdfExport.h"
 #include "reports/TfrPdfFont.h"
+#include "testsupport/CommaLocale.h"
 
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
@@ -136,7 +137,7 @@ TEST_F(PdfExportTest, TextOfTheCodePageIsEmbeddedAndReadsBack)
     size_t word = boxes.find(">End</word>");
     ASSERT_NE(word, std::string::npos) << boxes;
     size_t xMax = boxes.rfind("xMax=\"", word);
-    EXPECT_NEAR(std::stod(boxes.substr(xMax + 6)), 298 * 72.0 / 25.4 / 3.6, 1.0) << boxes.substr(xMax, 40);
+    EXPECT_NEAR(orv::testing::LeadingNumber(boxes.substr(xMax + 6)), 298 * 72.0 / 25.4 / 3.6, 1.0) << boxes.substr(xMax, 40);
     std::string text = Command("pdftotext -layout '" + file + "' - 2>&1");
     EXPECT_NE(text.find("Привет, мир"), std::string::npos) << text;
     EXPECT_NE(text.find("Bold line"), std::string::npos) << text;
@@ -176,7 +177,7 @@ TEST_F(PdfExportTest, PageWidthMemoOnAnOrdinaryBandKeepsItsStretch)
     size_t word = boxes.find(">Tail</word>");
     ASSERT_NE(word, std::string::npos) << boxes;
     size_t xMax = boxes.rfind("xMax=\"", word);
-    EXPECT_NEAR(std::stod(boxes.substr(xMax + 6)), (page->RightMargin() - 1 - 2) * 72.0 / 25.4 / 3.6, 1.0)
+    EXPECT_NEAR(orv::testing::LeadingNumber(boxes.substr(xMax + 6)), (page->RightMargin() - 1 - 2) * 72.0 / 25.4 / 3.6, 1.0)
         << boxes.substr(xMax, 40);
     // The design comes back as it was drawn.
     EXPECT_EQ(report->FindView("Wide")->x, 50);

@@ -1,6 +1,8 @@
 #include "repository/designer/DesignItems.h"
 
+#include "platform/base/Exception.h"
 #include "platform/base/Text.h"
+#include "platform/component/Component.h"
 #include "platform/ui/TreeView.h"
 #include "repository/designer/DesignDialogs.h"
 #include "repository/designer/DesignerGate.h"
@@ -141,6 +143,16 @@ void TClass_Item::Expand(TTreeNode* node)
     }
 }
 
+void CheckClassName(const std::string& name)
+{
+    // A class becomes a component of its designer and a name in scripts:
+    // both take identifiers only. Refused now, not when the designer opens.
+    if (!platform::component::IsValidIdent(name))
+        throw base::Exception("\"" + name +
+                              "\" is not a valid class name: a class name starts with a Latin letter or '_' and "
+                              "holds only Latin letters, digits and '_'.");
+}
+
 void TClass_Item::Insert()
 {
     IDesignClassLoader* rps = Host() ? Host()->Repository() : nullptr;
@@ -152,6 +164,7 @@ void TClass_Item::Insert()
     const std::string name = base::Trim(dialog->Name());
     if (name.empty())
         return;
+    CheckClassName(name);
     rps->CreateClass(name, Name());
     // The store creates the class checked out by this user: the node says so,
     // or "Edit" would be offered and check it out a second time.

@@ -22,6 +22,10 @@ namespace orv::repository::designer {
 
 class TDefaultItem;
 
+// Refuses a name the designers and scripts cannot take as a class name,
+// saying the rule.
+void CheckClassName(const std::string& name);
+
 using TItemStatus = std::function<void(TDefaultItem* item)>;
 // Makes the item of a project row of another style ('M': a table master)
 // as the last child of node.

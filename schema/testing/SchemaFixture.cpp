@@ -34,13 +34,16 @@ const std::string& SchemaTemplate(int dialect)
     auto found = t.paths.find(dialect);
     if (found != t.paths.end())
         return found->second;
+    const std::string name = "template" + std::to_string(dialect) + ".fdb";
+    const std::string path = t.folder.File(name);
     installer::TNewDatabaseSettings settings;
-    settings.Path = t.folder.File("template" + std::to_string(dialect) + ".fdb");
+    // The installer takes the program's own (single-byte) names.
+    settings.Path = t.folder.ProgramFile(name);
     settings.UserName = "SYSDBA";
     settings.Dialect = dialect;
     installer::CreateNewDatabase(settings);
-    platform::db::test::DisableForcedWrites(settings.Path);
-    return t.paths[dialect] = settings.Path;
+    platform::db::test::DisableForcedWrites(path);
+    return t.paths[dialect] = path;
 }
 
 void SchemaTest::SetUp()

@@ -1,6 +1,7 @@
 #include "schema/testing/SchemaFixture.h"
 
 #include "platform/base/Exception.h"
+#include "testsupport/CommaLocale.h"
 
 namespace orv::schema::test {
 namespace {
@@ -131,7 +132,7 @@ TEST_F(SchemaTest, StoredFunctionsTreatNullAsZero)
     };
     for (const FunctionCase& c : cases) {
         SCOPED_TRACE(c.expr);
-        EXPECT_DOUBLE_EQ(std::stod(c.expected), std::stod(Value(std::string("select ") + c.expr + " from rdb$database")));
+        EXPECT_DOUBLE_EQ(orv::testing::LeadingNumber(c.expected), orv::testing::LeadingNumber(Value(std::string("select ") + c.expr + " from rdb$database")));
     }
     // The computed object column relies on them: a shortcut stands for its target.
     ExecSQL("insert into KSN$OBJ (ID, FG, LinkTo, GID) values (500, 0, 1, 0)");

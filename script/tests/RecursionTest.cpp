@@ -5,6 +5,7 @@
 #include "script/tests/ScriptTestSupport.h"
 
 #include "script/EvalCache.h"
+#include "platform/base/NumberText.h"
 
 #include <algorithm>
 
@@ -74,9 +75,9 @@ TEST_F(RecursionTest, CallInsideAStructureItsFirstRunHasNotFinished)
                 EvalNoCompile = noCompile;
                 Define(c.text);
                 std::string call = "P(" + std::to_string(depth) + ")";
-                EXPECT_EQ(Outcome(call), Outcome(std::to_string(c.expected(depth))));
+                EXPECT_EQ(Outcome(call), Outcome(platform::base::NumberText(c.expected(depth))));
                 // the second call runs on what the first one learnt
-                EXPECT_EQ(Outcome(call), Outcome(std::to_string(c.expected(depth))));
+                EXPECT_EQ(Outcome(call), Outcome(platform::base::NumberText(c.expected(depth))));
                 EvalNoCompile = false;
             }
 }

@@ -2,6 +2,7 @@
 #include "script/tests/SysLibTest.h"
 
 #include "platform/base/Stream.h"
+#include "platform/base/Text.h"
 
 #include <filesystem>
 #include <unistd.h>
@@ -23,7 +24,8 @@ protected:
         dir = pattern;
         platform::base::WriteStringToFile(dir + "/a.txt", "x");
         fs::create_directory(dir + "/sub");
-        Run("PUBLIC d := '" + dir + "'");
+        // Script text holds the program's single-byte names.
+        Run("PUBLIC d := '" + platform::base::FromUtf8(dir) + "'");
     }
     void TearDown() override
     {
@@ -54,8 +56,9 @@ TEST_F(SysLibFileTest, ExistenceAndErasure)
     });
     EXPECT_FALSE(fs::exists(dir + "/a.txt"));
     EXPECT_TRUE(fs::exists(dir + "/sub"));
-    EXPECT_EQ(Show("ShortPathName(d + '/sub')"), "'" + dir + "/sub'");
-    EXPECT_EQ(Show("ExtractShortPathName(d + '\\sub')"), "'" + dir + "\\sub'");
+    const std::string d = platform::base::FromUtf8(dir);
+    EXPECT_EQ(Show("ShortPathName(d + '/sub')"), "'" + d + "/sub'");
+    EXPECT_EQ(Show("ExtractShortPathName(d + '\\sub')"), "'" + d + "\\sub'");
     EXPECT_EQ(Show("ShortPathName(d + '/none')"), "''");
 }
 

@@ -7,6 +7,7 @@
 #include "config/exchange/ExchangeQuery.h"
 #include "config/TDataManager.h"
 #include "config/tests/SalesFixture.h"
+#include "testsupport/CommaLocale.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -346,7 +347,7 @@ TEST_P(DataExchangeTest, AChangedFolderMasterIsReportedOnce)
     const auto log = Import(*m_target, file);
     const std::string expected =
         "warning: Group Master was changed \"(" + std::to_string(m_b.Folder) + ")Goods\",GOODS # WARES";
-    EXPECT_EQ(1, std::count(log.begin(), log.end(), expected)) << testing::PrintToString(log);
+    EXPECT_EQ(1, std::count(log.begin(), log.end(), expected)) << ::testing::PrintToString(log);
     EXPECT_EQ((std::vector<std::string>{"a", "b"}), Rows("select NAME from ITEMS order by NAME"));
 }
 
@@ -533,7 +534,7 @@ TEST_P(DataExchangeTest, DeeperDetailRowsTravelUnderTheirObject)
     UseDatabase(m_target.get());
     EXPECT_EQ(source, parts());
     EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) { return l.find("arning") != l.npos; }))
-        << testing::PrintToString(log);
+        << ::testing::PrintToString(log);
     // Again: every row pairs with the one there, nothing is added.
     Import(*m_target, text);
     EXPECT_EQ(source, parts());
@@ -867,6 +868,58 @@ TEST_P(DataExchangeTest, AClearedValueIsClearedAtTheTarget)
     const std::string today = Value("select current_date from rdb$database");
     EXPECT_EQ((std::vector<std::string>{"0|" + today}), Rows("select QTY, DUE from ITEMS where NAME='a'"));
     EXPECT_EQ((std::vector<std::string>{"0|" + today}), Rows("select QTY, DUE from ITEMS where NAME='b'"));
+}
+
+// A file written on a decimal-comma machine reads on a decimal-point one and
+// back, every DOUBLE exactly; one an earlier build wrote with a comma reads
+// the same.
+TEST_P(DataExchangeTest, NumbersTravelBetweenACommaAndAPointMachine)
+{
+    NewItem("a", "'x', 1234.56, 0.1, null");
+    NewItem("b", "'y', -0.01, 2.5e-7, null");
+    const char* const values = "select NAME, AMOUNT, RATE, RATE * 10 from ITEMS order by NAME";
+    const auto source = Rows(values);
+    const auto exportFolder = [this](TIBDatabase& db, int folder) {
+        TDataFile file;
+        file.OpenDataText("");
+        TIBTransaction tr(&db);
+        tr.StartTransaction();
+        TDataExporter exporter(file, tr);
+        exporter.ExportObject(folder, true, true);
+        tr.Commit();
+        return file.SaveToString();
+    };
+    std::string text;
+    {
+        ORV_IN_COMMA_LOCALE(comma);
+        text = exportFolder(Db(), m_a.Folder);
+    }
+    EXPECT_NE(std::string::npos, text.find(" RATE=\"0.1\"")) << text;
+    EXPECT_NE(std::string::npos, text.find(" RATE=\"2.5e-07\"")) << text;
+    Import(*m_target, text);
+    UseDatabase(m_target.get());
+    EXPECT_EQ(source, Rows(values));
+
+    // Changed at the point machine, back to the comma one.
+    ExecSQL("update ITEMS set RATE = 1.0 / 3 where NAME = 'a'");
+    ExecSQL("update KSN$OBJ set USDATE = USDATE + 1 where ID in (select ID from ITEMS)");
+    const auto changed = Rows(values);
+    text = exportFolder(*m_target, IntValue("select GID from ITEMS where NAME = 'a'"));
+    UseDatabase(nullptr);
+    {
+        ORV_IN_COMMA_LOCALE(comma);
+        Import(Db(), text);
+    }
+    EXPECT_EQ(changed, Rows(values));
+
+    // A comma where the point belongs, as earlier builds wrote on such a machine.
+    const std::string written = " RATE=\"2.5e-07\"";
+    const size_t at = text.find(written);
+    ASSERT_NE(std::string::npos, at) << text;
+    text.replace(at, written.size(), " RATE=\"2,5e-06\"");
+    ExecSQL("update KSN$OBJ set USDATE = USDATE - 2 where ID in (select ID from ITEMS)");
+    Import(Db(), text);
+    EXPECT_EQ("2.5e-06", Value("select RATE from ITEMS where NAME = 'b'"));
 }
 
 // A new row takes NULL for a nullable column the file leaves out, as the

@@ -1,5 +1,9 @@
 #include "platform/base/Text.h"
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using namespace orv::platform::base;
@@ -38,4 +42,23 @@ TEST(Text, LineEndsBecomeCrLf)
 {
     EXPECT_EQ(ToCrLf("a\nb\r\nc\n"), "a\r\nb\r\nc\r\n");
     EXPECT_EQ(Trim("  x y \r\n"), "x y");
+}
+
+// Sorts the program does itself follow the database's Cyrillic collation:
+// Ё after Е, not before А where its code would put it.
+TEST(Text, CollatedOrderPutsYoAfterYe)
+{
+    std::vector<std::string> titles;
+    for (const char* t : {"Жук", "ёж", "Ёлка", "Акула", "Ель", "ель", "Яма"})
+        titles.push_back(FromUtf8(t));
+    std::stable_sort(titles.begin(), titles.end(),
+                     [](const std::string& a, const std::string& b) { return CompareCollated(a, b, true) < 0; });
+    std::vector<std::string> expected;
+    for (const char* t : {"Акула", "Ель", "ель", "ёж", "Ёлка", "Жук", "Яма"})
+        expected.push_back(FromUtf8(t));
+    EXPECT_EQ(titles, expected);
+    EXPECT_EQ(CompareCollated(FromUtf8("Ёж"), FromUtf8("ёж"), true), 0);
+    EXPECT_LT(CompareCollated(FromUtf8("Ёж"), FromUtf8("ёж"), false), 0);
+    EXPECT_LT(CompareCollated(FromUtf8("ежи"), FromUtf8("ёж"), false), 0);
+    EXPECT_LT(CompareCollated(FromUtf8("ё"), FromUtf8("ж"), false), 0);
 }

@@ -1,6 +1,7 @@
 #include "platform/db/testing/DatabaseFixture.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/Text.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,16 @@ TTempFolder::TTempFolder()
     if (!mkdtemp(pattern.data()))
         throw base::Exception("Cannot create a temporary folder under " + pattern);
     m_path = pattern;
+}
+
+std::string TTempFolder::ProgramFile(const std::string& name) const
+{
+    return base::FromUtf8(File(name));
+}
+
+std::string TTempFolder::ProgramPath() const
+{
+    return base::FromUtf8(m_path);
 }
 
 TTempFolder::~TTempFolder()

@@ -20,8 +20,13 @@ public:
     TTempFolder(const TTempFolder&) = delete;
     TTempFolder& operator=(const TTempFolder&) = delete;
     const std::string& Path() const { return m_path; }
-    // A path for a file inside the folder.
+    // A path for a file inside the folder, as the file system names it (UTF-8).
     std::string File(const std::string& name) const { return m_path + "/" + name; }
+    // The same as the program's texts hold names (single-byte), for what
+    // takes the program's own names: ini files, the installer's settings,
+    // scripts, the data folder.
+    std::string ProgramFile(const std::string& name) const;
+    std::string ProgramPath() const;
 
 private:
     std::string m_path;

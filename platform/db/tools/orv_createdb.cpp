@@ -3,6 +3,7 @@
 // ISC_USER and ISC_PASSWORD when set; the embedded engine needs no password.
 
 #include "platform/base/Stream.h"
+#include "platform/base/UserLocale.h"
 #include "platform/db/IBDatabase.h"
 #include "platform/db/IBError.h"
 
@@ -13,6 +14,7 @@ using namespace orv::platform;
 
 int main(int argc, char** argv)
 {
+    orv::platform::base::UseUserLocale();
     if (argc != 2) {
         std::cerr << "usage: orv_createdb <database path>\n";
         return 2;

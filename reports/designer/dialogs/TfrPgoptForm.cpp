@@ -5,6 +5,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
+#include "platform/base/NumberText.h"
 #include "platform/component/PropertyTable.h"
 
 #include <algorithm>
@@ -32,9 +33,7 @@ std::optional<double> Number(std::string text)
 
 std::string General(double v)
 {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.4g", v);
-    return buf;
+    return platform::base::NumberTextGeneral(v, 4);
 }
 
 } // namespace

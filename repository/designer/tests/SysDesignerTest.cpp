@@ -1,6 +1,8 @@
 #include "repository/designer/tests/DesignerTestSupport.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/Text.h"
+#include "repository/designer/DesignItems.h"
 
 namespace orv::repository::designer::test {
 namespace {
@@ -186,6 +188,24 @@ TEST_F(SysDesignerTest, RenamedComponentsCarryTheirEventProcedures)
     EXPECT_EQ((std::vector<std::string>{"btOK|OnClick", "Gone|OnClick"}),
               Rows("select VarName, Name from KSN$RPS_FUNC where IsProp=0 and IsLock=1 and ObjID=(select ID from "
                    "KSN$RPS_OBJ where Name='Form' and IsLock=1) order by UpVarName"));
+}
+
+// A class becomes a component of its designer: a name the designers cannot
+// take is refused when the class is made, and the message says the rule.
+TEST(ClassName, ANameTheDesignersCannotTakeIsRefusedAtCreation)
+{
+    for (const std::string& name : {platform::base::FromUtf8("ОтчётВалюты"), std::string("1st"),
+                                   std::string("Rates report"), std::string("A-B")}) {
+        SCOPED_TRACE(name);
+        try {
+            CheckClassName(name);
+            ADD_FAILURE() << "accepted";
+        } catch (const platform::base::Exception& e) {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find("starts with a Latin letter")) << e.what();
+        }
+    }
+    for (const char* name : {"CurrencyReport", "_Rates2", "x"})
+        EXPECT_NO_THROW(CheckClassName(name)) << name;
 }
 
 } // namespace
