@@ -26,11 +26,11 @@ QWidget* Focused(QWidget& window)
     return window.focusWidget() ? window.focusWidget() : &window;
 }
 
-// Esc runs on, once the find window has given the keys back.
+// Run goes on, once the find window has given the debugger back.
 void RunOn(TDriver& d, QWidget& debugger)
 {
     if (d.WaitUntil([&] { return debugger.isActiveWindow(); }, "the debugger to take the keys back"))
-        d.Key(Focused(debugger), Qt::Key_Escape);
+        d.ClickButton(&debugger, "Run");
 }
 
 } // namespace
@@ -45,7 +45,7 @@ TEST_F(JourneyTest, FindAtADebuggerStop)
     ASSERT_TRUE(d.Type(text, "x := 1\ny := 2\nz := x + y"));
 
     // The first stop: Ctrl+F opens the find window, which is cancelled and
-    // stays hidden for the next search; Esc runs on.
+    // stays hidden for the next search; Run goes on.
     int stops = 0;
     int finds = 0;
     d.WhenShown("fmEvalDebugger", [&](QWidget& debugger) {
