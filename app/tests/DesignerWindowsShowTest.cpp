@@ -91,4 +91,32 @@ TEST_F(DesignerWindowsShowTest, ACommitWithKeepEditLeavesTheDesignerAndTheInspec
     EXPECT_EQ(designer, pi->Designer());
 }
 
+// The three windows open side by side, and where the person puts the class
+// editor and the frame designer is where they open after a restart.
+TEST_F(DesignerWindowsShowTest, TheDesignerWindowsOpenBesideEachOtherAndKeepTheirPlaces)
+{
+    TMyObjText* obj = OpenNewFrameClass("PlacedFrame");
+    ASSERT_NE(nullptr, obj);
+    auto* designer = dynamic_cast<form::TFrameDesigner*>(obj->Designer());
+    ASSERT_NE(nullptr, designer);
+    core::TfmT2Def* window = designer->Window();
+    TRAPropertyInspector* pi = PropertyInspector();
+    ASSERT_TRUE(pi && pi->Visible());
+    platform::ui::Application().ProcessMessages();
+    EXPECT_GE(window->Left(), pi->Left() + pi->Width()) << "the designer stands clear of the inspector";
+
+    // Moved by the person, then the program ends.
+    window->SetBounds(300, 120, 420, 380);
+    window->NotePlacementChanged();
+    TfmOvEditor* editor = fmOvEditor();
+    editor->SetBounds(40, 500, 610, 300);
+    editor->NotePlacementChanged();
+    platform::ui::TDialogService::AnswerMessage(platform::ui::mrNo);
+    core::fmMain->Close();
+    EXPECT_EQ(0u, core::dm->DesignerRegistry().ReadString("Frame Designer").find("300\\120\\420\\380\\"))
+        << core::dm->DesignerRegistry().ReadString("Frame Designer");
+    EXPECT_EQ(0u, core::dm->DesignerRegistry().ReadString("Source Editor").find("40\\500\\610\\300\\"))
+        << core::dm->DesignerRegistry().ReadString("Source Editor");
+}
+
 } // namespace

@@ -728,6 +728,12 @@ void TfmOvEditor::DoShow()
 
 void TfmOvEditor::DoHide()
 {
+    // Hidden when its last class closes (also at the program's end, which
+    // closes the classes first): a place the user gave it is kept.
+    if (core::dm && core::FormsControl() && PlacementChanged()) {
+        core::dm->DesignerRegistry().WriteString("Source Editor", core::FormsControl()->GetFormPlacement(this));
+        ClearPlacementChanged();
+    }
     ShowDesignerMenuItems(false);
     core::TfmT2Def::DoHide();
 }
