@@ -12,7 +12,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Menus.h"
+#include "platform/editor/SourceEdit.h"
+#include "platform/ui/TreeView.h"
 #include "repository/designer/DesignDialogs.h"
+#include "repository/designer/SysDesigner.h"
 #include "repository/designer/TfmOvEditor.h"
 #include "repository/designer/TfmOvProjExpl.h"
 #include "repository/designer/form/FormEditor.h"
@@ -117,6 +120,27 @@ TEST_F(DesignerWindowsShowTest, TheDesignerWindowsOpenBesideEachOtherAndKeepThei
         << core::dm->DesignerRegistry().ReadString("Frame Designer");
     EXPECT_EQ(0u, core::dm->DesignerRegistry().ReadString("Source Editor").find("40\\500\\610\\300\\"))
         << core::dm->DesignerRegistry().ReadString("Source Editor");
+}
+
+// Renaming a control renames the group of its event procedures; the
+// procedure being edited stays open.
+TEST_F(DesignerWindowsShowTest, RenamingAControlRenamesItsProcedureGroupOnly)
+{
+    TMyObjText* obj = OpenNewFrameClass("RenameFrame");
+    ASSERT_NE(nullptr, obj);
+    auto* designer = dynamic_cast<form::TFrameDesigner*>(obj->Designer());
+    ASSERT_NE(nullptr, designer);
+    platform::ui::TControl* label = designer->Window()->AddControl("TKsLabel");
+    ASSERT_NE(nullptr, label);
+    TfmOvEditor* editor = fmOvEditor();
+    platform::ui::TTreeNode* proc = editor->NewProc("OnClick", label->Name(), "", "RETURN 1", label);
+    ASSERT_NE(nullptr, proc);
+    editor->SelectNode(proc);
+    label->SetName("lbTitle");
+    SysDesigner()->ComponentsRenamed(designer);
+    EXPECT_EQ("lbTitle", proc->Parent()->Text());
+    EXPECT_EQ(proc, editor->tvProcs->Selected()) << "the procedure stays shown";
+    EXPECT_TRUE(editor->seText->Visible());
 }
 
 } // namespace

@@ -644,10 +644,14 @@ void TfmOvEditor::ProcedureGroupsRenamed(TMyObjText* objText)
 {
     if (objText != Current())
         return;
-    CommitEditBuffer();
-    m_currentProc = nullptr;
-    TMyObjText* current = objText;
-    ClassShown(current);
+    // Only the group nodes take the new names: the procedure shown stays
+    // open with what is being typed in it.
+    for (TTreeNode* node : tvProcs->Items().AllNodes())
+        if (IsProcData(node->Data()) && node->Parent()) {
+            const std::string& varName = static_cast<TFunctionRec*>(node->Data())->VarName;
+            if (node->Parent()->Text() != varName)
+                node->Parent()->SetText(varName);
+        }
 }
 
 TSaveAnswer TfmOvEditor::AskSave(const std::string& question)
