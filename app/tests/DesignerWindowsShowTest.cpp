@@ -32,6 +32,13 @@ namespace {
 class DesignerWindowsShowTest : public OvmTest
 {
 protected:
+    // Closing the main window ends the message loop; the next test starts
+    // a program of its own.
+    void TearDown() override
+    {
+        OvmTest::TearDown();
+        platform::ui::Application().ClearTerminated();
+    }
     TMyObjText* OpenNewFrameClass(const std::string& name)
     {
         StartAndShow();
