@@ -6,6 +6,7 @@
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 
+#include <cmath>
 #include <memory>
 
 using namespace orv::platform;
@@ -200,6 +201,15 @@ int TAccountService::Create(int& parent, int ledger, const TAccountChoice& choic
         q->Close();
         w.Title(account, m_lang, choice.title);
         w.Exec("execute procedure KSN$ACCOUNT_TOTALS " + Str(account));
+        // The opening balance is a balance change of the account, stored
+        // with it or not at all.
+        const long long cents = std::llround(choice.openingBalance * 100);
+        if (cents != 0 && choice.gid[0] == 0) {
+            auto b = w.Run("execute procedure KSN$ChangeBalance " + Str(account) + ", 0, 0, 0, 0, 0, 0, :SUM");
+            b->ParamByName("SUM").SetAsScaled(cents, -2);
+            b->ExecQuery();
+            b->Close();
+        }
         w.Commit();
         return account;
     }

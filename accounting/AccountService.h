@@ -35,6 +35,8 @@ struct TAccountChoice
     bool required[3] = {false, false, false};
     bool qty1 = false, qty2 = false;
     int levelFields = kDefaultLevelFields;
+    // The balance a new account without levels opens with.
+    double openingBalance = 0;
 
     // ACCOUNT.Flags: quantity bits and the "may be empty" bit of each used
     // level that is not required.

@@ -1,6 +1,7 @@
 #include "accounting/TfmAccountProp.h"
 
 #include "accounting/TAccountTreeLoader.h"
+#include "accounting/TfrAccount.h"
 #include "core/Tdm.h"
 #include "objects/KsControls.h"
 #include "platform/component/PropertyTable.h"
@@ -274,6 +275,8 @@ TAccountChoice TfmAccountProp::Choice() const
     }
     c.qty1 = cbQty1->Checked();
     c.qty2 = cbQty2->Checked();
+    if (m_isNew && c.gid[0] == 0)
+        c.openingBalance = ReadEntryNumber(edSaldo->Text(), "Opening balance");
     return c;
 }
 

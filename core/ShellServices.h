@@ -85,6 +85,9 @@ public:
     virtual void OpenDataFile(const std::string& path) = 0;
     // True when the import noted something in the data manager's log.
     virtual bool ImportData(bool processMessages) = 0;
+    // The script's "Import": a script runs with its author's rights, so the
+    // file is taken as a trusted configuration, without a question.
+    virtual bool ImportForScript() = 0;
     virtual void CloseDataFile() = 0;
     virtual bool WindowExists() = 0;
     // Creates the window once, restores it when minimized and shows it.

@@ -1,11 +1,10 @@
 #pragma once
 
-#include "core/TFormsControl.h"
+#include "core/TOrvendaFormsControl.h"
 
 #include "platform/component/ComponentPtr.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Messages.h"
-#include "platform/ui/TopLevelWindows.h"
 
 #include <memory>
 #include <string>
@@ -24,40 +23,6 @@ class TfmImageWait;
 
 // WM_USER+1: the rest of the start-up, once the window is on screen.
 constexpr unsigned WM_FINISH_STARTUP = platform::ui::WM_USER + 1;
-
-// Keeps the main window's tabs in step with the open base forms and the
-// other top-level windows (preview, help).
-class TOrvendaFormsControl : public TFormsControl
-{
-public:
-    explicit TOrvendaFormsControl(platform::ui::TTabControl* tabs);
-    ~TOrvendaFormsControl() override;
-    void FormShown(TfmT2Def* form) override;
-    void FormHidden(TfmT2Def* form) override;
-    void CaptionChanged(TfmT2Def* form) override;
-    void FormActivated(TfmT2Def* form) override;
-    // The window of a tab, none for an index out of range.
-    TfmT2Def* TabForm(int index) const;
-    int TabOf(const TfmT2Def* form) const;
-    // The top-level window (not a form) of a tab, 0 for none.
-    int TabWindow(int index) const;
-
-private:
-    struct TTab
-    {
-        platform::component::TComponentPtr<TfmT2Def> form;
-        int window = 0;
-    };
-    void ShowTabTexts();
-    void WindowChanged(int window, platform::ui::TTopLevelChange change);
-    int TabOfWindow(int window) const;
-
-    platform::ui::TTabControl* m_tabs;
-    // One per tab, in tab order; a freed window leaves its tab on its way out.
-    std::vector<TTab> m_tabForms;
-    // Windows that left the bar while waiting for a child, with their place.
-    std::vector<std::pair<platform::component::TComponentPtr<TfmT2Def>, int>> m_waiting;
-};
 
 // The administration program's main window: a strip across the top of the
 // screen with the main menu and a tab per open working window. Its first
@@ -112,8 +77,8 @@ public:
     void FinishStartUp();
     void BuildUserMenu(platform::ui::TMenuItem* parentItem, int groupId, bool recurse);
     void UserMenuClick(platform::ui::TMenuItem* item);
-    // The script method "Import": true when the file existed and was imported
-    // without warnings.
+    // The script method "Import": true when the file existed and was
+    // imported (as a trusted configuration; warnings go to the log).
     bool ScriptImport(const std::string& fileName);
     void WindowMenuOpen();
     void MinimizeAll();

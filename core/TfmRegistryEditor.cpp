@@ -64,6 +64,13 @@ TfmRegistryEditor::TfmRegistryEditor(TComponent* owner) : TfmT2Def(owner)
     pmValues->Items()->Add(miDelete);
     pmValues->Items()->Add(miModify);
     lvValues->SetPopupMenu(pmValues);
+    // What the two act on is a row: on an empty list, or with no row
+    // chosen, they are not offered.
+    pmValues->OnPopup.Set([this](TObject*) {
+        const bool row = lvValues->Selected() != nullptr;
+        miDelete->SetEnabled(row);
+        miModify->SetEnabled(row);
+    });
     pmTree = new TPopupMenu(this);
     miExport = new TMenuItem(this);
     miExport->SetCaption("Export to");
@@ -79,8 +86,10 @@ TfmRegistryEditor::TfmRegistryEditor(TComponent* owner) : TfmT2Def(owner)
     });
     tvKeys->OnCollapsing.Set([this](TObject*, TTreeNode* node, bool& allow) {
         allow = true;
+        const bool hadKeys = node->Count() > 0;
         node->DeleteChildren();
-        tvKeys->Items().AddChild(node, Placeholder);
+        if (hadKeys)
+            tvKeys->Items().AddChild(node, Placeholder);
     });
     tvKeys->OnChange.Set([this](TObject*, TTreeNode* node) {
         if (!node || !m_registry)
@@ -136,11 +145,20 @@ void TfmRegistryEditor::FillChildren(TTreeNode* node)
     if (!m_registry)
         return;
     OpenNodeKey(node);
+    std::vector<std::string> names;
     bool first = true;
     std::string name;
-    while (m_registry->NextKeyName(first, name)) {
-        TTreeNode* child = tvKeys->Items().AddChild(node, name);
-        tvKeys->Items().AddChild(child, Placeholder);
+    while (m_registry->NextKeyName(first, name))
+        names.push_back(name);
+    // A key shows an expand arrow only when it has keys below it: each is
+    // looked into once its own list is read (the reading is one at a time).
+    for (const std::string& childName : names) {
+        TTreeNode* child = tvKeys->Items().AddChild(node, childName);
+        OpenNodeKey(child);
+        bool firstBelow = true;
+        std::string below;
+        if (m_registry->NextKeyName(firstBelow, below))
+            tvKeys->Items().AddChild(child, Placeholder);
     }
 }
 

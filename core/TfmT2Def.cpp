@@ -53,6 +53,15 @@ void TfmT2Def::SetCallerForm(TCustomForm* form)
         SetTransientFor(form);
 }
 
+TCustomForm* TfmT2Def::ChildWaitedFor() const
+{
+    if (TFormsControl* fc = FormsControl())
+        for (TfmT2Def* f : fc->Forms())
+            if (f->CallerForm() == this && f->Visible())
+                return f;
+    return nullptr;
+}
+
 void TfmT2Def::Notification(TComponent* component, TOperation operation)
 {
     TForm::Notification(component, operation);
@@ -181,16 +190,6 @@ void TfmT2Def::WndProc(TMessage& message)
     case CM_TEXTCHANGED:
         if (Visible() && fc)
             fc->CaptionChanged(this);
-        break;
-    case CM_ENABLEDCHANGED:
-        // A window that waits for a child window of its own leaves the tab
-        // bar; one disabled only while a dialog is up keeps its tab.
-        if (Visible() && fc && !BlockedByModal()) {
-            if (Enabled())
-                fc->FormShown(this);
-            else
-                fc->FormHidden(this);
-        }
         break;
     default:
         break;

@@ -35,6 +35,7 @@ public:
     virtual bool GetActiveDate(platform::base::TDateTime& date, int& ledgerId);
     virtual bool SetActiveDate(int ledgerId, platform::base::TDateTime date);
 
+    platform::ui::TCustomForm* ChildWaitedFor() const override;
     platform::ui::TModalResult ShowModal() override;
     void Activate() override;
     void Deactivate() override;

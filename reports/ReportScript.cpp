@@ -11,6 +11,8 @@
 
 #include "script/SystemEval.h"
 
+#include <cmath>
+
 namespace orv::reports {
 
 using namespace script;
@@ -112,6 +114,9 @@ void TEvalReportVMT::AddMembers()
     };
     auto page = [] { return frEngine().CurPage; };
     function("Page", [](TfrReport*, TEvalValue& r) { r = TEvalValue::FromNumber(PageNumber()); });
+    // The day and the moment the preparation started: one value on every page.
+    function("Date", [](TfrReport*, TEvalValue& r) { r = TEvalValue::FromDate(std::floor(frEngine().StartDateTime)); });
+    function("Now", [](TfrReport*, TEvalValue& r) { r = TEvalValue::FromDate(frEngine().StartDateTime); });
     function("Line", [](TfrReport*, TEvalValue& r) {
         r = TEvalValue::FromNumber(CurBand() ? CurBand()->LineNo(0) : 0);
     });

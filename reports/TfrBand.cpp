@@ -370,6 +370,12 @@ void TfrBand::DrawObject(TfrView* view, int dxOffset)
 
 void TfrBand::DrawObjects()
 {
+    // Going on with the sub-reports after the replay outside broke the
+    // page: what lies before them is on the previous page already.
+    if (m_subResume) {
+        m_advanced = DrawSubReports(0);
+        return;
+    }
     for (size_t i = 0; i < Objects.size(); ++i) {
         TfrView* v = Objects[i];
         if (ObjectAs<TfrSubReportView>(v) && v->Visible) {
@@ -539,9 +545,20 @@ void TfrBand::DoDraw()
         }
     }
     y = sy;
-    if (IsDataKind(Typ))
+    // A band handed over mid-way counts once, when it is shown to the end.
+    if (IsDataKind(Typ) && !m_handedOver)
         DoAggregate();
     (void)e;
+}
+
+void TfrBand::SaveGroupValues()
+{
+    if (Typ != btGroupHeader || IsRepeat)
+        return;
+    for (TfrBand* g = this; g; g = g->NextGroup) {
+        g->GroupValue = platform::base::TVariant(g->GroupCondition());
+        g->GroupValueSet = true;
+    }
 }
 
 bool TfrBand::Draw()
@@ -579,16 +596,19 @@ bool TfrBand::Draw()
             }
         }
         DoDraw();
-        if (Typ == btGroupHeader && !IsRepeat)
-            for (TfrBand* g = this; g; g = g->NextGroup) {
-                g->GroupValue = platform::base::TVariant(g->GroupCondition());
-                g->GroupValueSet = true;
-            }
+        if (m_handedOver) {
+            m_handedOver = false;
+            return true;
+        }
+        SaveGroupValues();
         if (Child && Child != this)
             Child->Draw();
         if (!IsDataKind(Typ) && Typ != btGroupHeader && NewPageAfter)
             p->NewPage();
     } else {
+        // A hidden header still opens its group: without its value every
+        // record would look like a new group and close the old one.
+        SaveGroupValues();
         if (PrintChildIfInvisible && Child && Child != this)
             Child->Draw();
         if (IsDataKind(Typ))
@@ -633,10 +653,11 @@ void MakeCountedDataSource(const std::string& name, std::unique_ptr<TfrDataset>&
     if (!name.empty() && name[0] >= '1' && name[0] <= '9' && band && band->View) {
         auto* view = ObjectAs<TfrDataBandView>(band->View);
         if (view) {
-            // A counted source has no rows of its own: its text is a count, not SQL.
+            // A counted source has no rows of its own: its text is a count,
+            // not SQL. The count is the source's own, so the band's other
+            // source and its GetEOF handler are left as they are.
             source = std::make_unique<TfrDataset>(view);
-            view->RangeEnd = reCount;
-            view->RangeEndCount = std::atoi(name.c_str());
+            source->Count = std::atoi(name.c_str());
             created = true;
         }
     }

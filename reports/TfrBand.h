@@ -52,6 +52,8 @@ public:
     bool HasCross() const;
     // Shows the band; true when it did not fit.
     bool Draw();
+    // The header and the headers after it keep the condition they were shown with.
+    void SaveGroupValues();
     void DoDraw();
     int CalcHeight();
     int StretchHeight();
@@ -72,6 +74,17 @@ private:
     bool CheckPageBreak(int top, int height, bool pageBreak);
     void DrawObject(TfrView* view, int dxOffset = 0);
     bool m_advanced = false;
+    // Sub-reports of this band under replay: kept when the band lies on a
+    // page that is itself a sub-report and hands its page break to the
+    // replay outside, which shows the band again to go on with them.
+    struct TSubRun
+    {
+        TfrSubReportView* View;
+        TfrPage* Page;
+        bool Done = false;
+    };
+    std::vector<TSubRun> m_subRuns;
+    bool m_subResume = false, m_handedOver = false;
 };
 
 // Refuses records that nothing but a stop request could end when the user

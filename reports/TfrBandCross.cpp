@@ -16,33 +16,33 @@ bool TfrBand::DrawSubReports(size_t from)
     auto& e = frEngine();
     TfrPage* p = Parent;
     TfrReport* r = p->Report();
-    struct TRun
-    {
-        TfrSubReportView* View;
-        TfrPage* Page;
-        bool Done = false;
-    };
-    std::vector<TRun> runs;
-    for (size_t i = from; i < Objects.size(); ++i)
-        if (auto* sub = ObjectAs<TfrSubReportView>(Objects[i]);
-            sub && sub->Visible && sub->SubPage >= 0 && sub->SubPage < r->Pages.Count())
-            runs.push_back({sub, r->Pages[sub->SubPage]});
-    int bandBottom = y + maxdy;
-    // Record each sub-report's band actions.
-    for (auto& run : runs) {
-        TfrPage* sp = run.Page;
-        sp->UseMargins = false;
-        sp->Columns = 1;
-        sp->CurColumn = 0;
-        sp->Actions.clear();
-        sp->ActionPos = 0;
-        sp->SubReportMode = true;
-        e.CurPage = sp;
-        sp->BuildPage();
-        sp->SubReportMode = false;
+    bool first = !m_subResume;
+    m_subResume = false;
+    std::vector<TSubRun> runs;
+    if (first) {
+        for (size_t i = from; i < Objects.size(); ++i)
+            if (auto* sub = ObjectAs<TfrSubReportView>(Objects[i]);
+                sub && sub->Visible && sub->SubPage >= 0 && sub->SubPage < r->Pages.Count())
+                runs.push_back({sub, r->Pages[sub->SubPage]});
+        // Record each sub-report's band actions.
+        for (auto& run : runs) {
+            TfrPage* sp = run.Page;
+            sp->UseMargins = false;
+            sp->Columns = 1;
+            sp->CurColumn = 0;
+            sp->Actions.clear();
+            sp->ActionPos = 0;
+            sp->SubReportMode = true;
+            e.CurPage = sp;
+            sp->BuildPage();
+            sp->SubReportMode = false;
+        }
+    } else {
+        runs = std::move(m_subRuns);
+        m_subRuns.clear();
     }
-    int maxBottom = bandBottom;
-    bool first = true;
+    int bandBottom = y + maxdy;
+    int maxBottom = first ? bandBottom : 0;
     while (!r->Terminated) {
         bool allDone = true;
         for (auto& run : runs) {
@@ -81,6 +81,14 @@ bool TfrBand::DrawSubReports(size_t from)
         e.CurBand = this;
         if (allDone)
             break;
+        if (p->Skip) {
+            // This page is shown only through a sub-report: the replay
+            // outside starts the new page and shows this band again.
+            m_subRuns = std::move(runs);
+            m_subResume = true;
+            m_handedOver = true;
+            return true;
+        }
         first = false;
         maxBottom = 0;
         p->NewPage();
@@ -162,9 +170,22 @@ void TfrBand::DrawCross()
             cx = data->x;
         CheckCanEnd(*data->DataSet, data);
         // Under an empty master the cross-tab has no columns.
-        data->DataSet->First();
+        TfrDataset* source = data->DataSet.get();
+        source->First();
+        // A totals row under the master: its source (filtered by a master
+        // past its last record) is empty by now, yet each column seen above
+        // still wants its total.
+        std::unique_ptr<TfrDataset> counted;
+        if (Typ == btMasterFooter && source->Eof() && data->MaxCrossRecords > 0) {
+            bool created = false;
+            MakeCountedDataSource(std::to_string(data->MaxCrossRecords), counted, created, data);
+            if (counted) {
+                source = counted.get();
+                source->First();
+            }
+        }
         int records = 0;
-        while (!data->DataSet->Eof() && !r->Terminated) {
+        while (!source->Eof() && !r->Terminated) {
             e.CurView = data->View;
             continuation(cx, data->dx);
             cell(data, cx);
@@ -174,7 +195,7 @@ void TfrBand::DrawCross()
             cx += data->dx;
             e.CrossColumn++;
             records++;
-            data->DataSet->Next();
+            source->Next();
         }
         data->MaxCrossRecords = std::max(data->MaxCrossRecords, records);
     }

@@ -59,14 +59,20 @@ void TfrDataset::Prior()
 bool TfrDataset::BaseEof(bool& decided)
 {
     decided = false;
+    if (Count >= 0) {
+        decided = true;
+        return RecNo >= Count;
+    }
     if (!View)
         return false;
     if (View->GetEOF.Assigned()) {
-        // A handler that yields no value ends the records: otherwise nothing would.
+        // A handler that yields no value (one that only sets a variable)
+        // answers "not at the end"; a plain source that never ends is held
+        // by the progress window's Cancel.
         std::optional<bool> eof;
         View->GetEOF(eof);
         decided = true;
-        return eof.value_or(true);
+        return eof.value_or(false);
     }
     if (View->RangeEnd == reCount) {
         decided = true;
@@ -85,7 +91,7 @@ bool TfrDataset::FieldValue(const std::string&, platform::base::TVariant&) { ret
 
 bool TfrDataset::CanEnd() const
 {
-    return View && (View->GetEOF.Assigned() || View->RangeEnd == reCount);
+    return Count >= 0 || (View && (View->GetEOF.Assigned() || View->RangeEnd == reCount));
 }
 
 TfrDataSourceFactory& DataSourceClass()

@@ -30,6 +30,9 @@ public:
 
     TfrDataBandView* View;
     int RecNo = 0;
+    // A counted source (a cross-tab's totals row): this many records,
+    // whatever the view's range or GetEOF say; -1 for any other source.
+    int Count = -1;
 
     virtual platform::data::TDataSet* DataSet() { return nullptr; }
     virtual void Open(script::TPrivateVariables* variables, const std::string& sql);

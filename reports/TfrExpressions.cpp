@@ -89,7 +89,11 @@ void ReportCalcError(const std::exception& error)
     if (v)
         for (const auto& line : v->Memo.List().Items())
             e.ErrorText += "\r" + line;
-    e.ErrorText += "\r\rReport: " + (e.CurReport ? e.CurReport->Name() : std::string()) + "\r";
+    std::string report;
+    for (TfrReport* r : {e.CurReport, e.MasterReport})
+        if (r && report.empty())
+            report = !r->Name().empty() ? r->Name() : !r->Caption.empty() ? r->Caption : r->Title;
+    e.ErrorText += "\r\rReport: " + report + "\r";
     if (v)
         e.ErrorText += "Object: " + v->Name() + "\r";
     e.ErrorText += std::string("\r") + error.what();
@@ -244,7 +248,7 @@ void TfrReport::CollectAggregates(TfrPage* page)
                 // Collection only registers the aggregates a footer uses; what
                 // cannot be evaluated yet is evaluated again when printing.
                 try {
-                    ExpressionValue(m->Memo.Count() == 1 ? m->Memo.List()[0] : m->Memo.List().Text());
+                    m->EvaluateText(this);
                 } catch (const Exception&) {
                 }
             }
@@ -256,7 +260,7 @@ void TfrReport::CollectAggregates(TfrPage* page)
                     e.CurView = m;
                     e.AggrCrossTemplate = true;
                     try {
-                        ExpressionValue(m->Memo.Count() == 1 ? m->Memo.List()[0] : m->Memo.List().Text());
+                        m->EvaluateText(this);
                     } catch (const Exception&) {
                     }
                     e.AggrCrossTemplate = false;

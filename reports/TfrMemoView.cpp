@@ -5,6 +5,7 @@
 #include "reports/TfrBand.h"
 #include "reports/TfrReport.h"
 
+#include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 
 #include <cmath>
@@ -135,6 +136,9 @@ void TfrMemoView::DeclareProperties(TPropertyTable<TfrMemoView>& p)
         .Default(0);
     p.Integer("Alignment", [](const TfrMemoView& v) { return v.Alignment; },
               [](TfrMemoView& v, int a) { v.Alignment = a; });
+    p.Bool("ExpressionsInBrackets", [](const TfrMemoView& v) { return v.ExpressionsInBrackets; },
+           [](TfrMemoView& v, bool b) { v.ExpressionsInBrackets = b; })
+        .Default(false);
 }
 
 TfrMemoView::TfrMemoView(TComponent* owner) : TfrStretcheable(owner)
@@ -195,14 +199,65 @@ void TfrMemoView::PrepareText()
         Memo1.List() = Memo.List();
         return;
     }
-    TfrReport* report = frEngine().CurReport;
-    std::string formula = Memo.Count() == 1 ? Memo.List()[0] : Memo.List().Text();
-    std::string text = report ? report->ExpressionValue(formula) : formula;
+    std::string text = EvaluateText(frEngine().CurReport);
     Memo1.List().SetText(text);
     if (!text.empty() && (text.back() == '\n'))
         Memo1.List().Add("");
     if (text.empty())
         Memo1.List().Clear();
+}
+
+std::string TfrMemoView::EvaluateText(TfrReport* report)
+{
+    std::string formula = Memo.Count() == 1 ? Memo.List()[0] : Memo.List().Text();
+    if (!ExpressionsInBrackets)
+        return report ? report->ExpressionValue(formula) : formula;
+    std::string out;
+    size_t i = 0;
+    while (i < formula.size()) {
+        if (formula[i] != '[') {
+            out += formula[i++];
+            continue;
+        }
+        // The matching bracket: nested ones and quoted text inside the
+        // expression do not close it.
+        size_t j = i + 1;
+        int depth = 1;
+        char quote = 0;
+        for (; j < formula.size(); ++j) {
+            const char c = formula[j];
+            if (quote) {
+                if (c == quote)
+                    quote = 0;
+            } else if (c == '"' || c == '\'') {
+                quote = c;
+            } else if (c == '[') {
+                ++depth;
+            } else if (c == ']' && --depth == 0) {
+                break;
+            }
+        }
+        if (j >= formula.size()) {
+            // An open bracket without its close is text as typed.
+            out += formula.substr(i);
+            break;
+        }
+        const std::string expression = formula.substr(i + 1, j - i - 1);
+        if (!report) {
+            out += expression;
+        } else if (frEngine().AggrCollecting) {
+            // Collection only registers the aggregates; each expression on
+            // its own, so one that cannot be evaluated yet hides no other.
+            try {
+                out += report->ExpressionValue(expression);
+            } catch (const platform::base::Exception&) {
+            }
+        } else {
+            out += report->ExpressionValue(expression);
+        }
+        i = j + 1;
+    }
+    return out;
 }
 
 bool TfrMemoView::Fits(const std::string& s, int width)

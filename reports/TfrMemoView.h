@@ -4,6 +4,8 @@
 
 namespace orv::reports {
 
+class TfrReport;
+
 // The font of a memo: style bits as stored in records (1 italic, 2 bold,
 // 4 underline, 8 strike-out).
 class TfrFont : public platform::component::TPersistent
@@ -63,6 +65,10 @@ public:
     int LineHeight = 0;
     int LineSpacing = 2;
     int CharSpacing = 0;
+    // The text is printed as typed and only what stands in square brackets
+    // is evaluated (text objects placed with the designer's palette); off,
+    // the whole text is one formula, as stored designs have it.
+    bool ExpressionsInBrackets = false;
 
     // Writing keeps FieldText and FieldAlias in step with a one-line formula.
     void SetFormulaText(const platform::base::TStringList& lines);
@@ -78,6 +84,9 @@ public:
 
     // Evaluates the formula into the prepared text.
     void PrepareText();
+    // The formula's value as text: the whole formula, or the typed text with
+    // each bracketed expression replaced by its value.
+    std::string EvaluateText(TfrReport* report);
     // Wraps the prepared text into the engine's work lines; sets the text
     // height and the line height.
     void WrapText();

@@ -2,6 +2,7 @@
 
 #include "reports/TfrMemoView.h"
 #include "reports/TfrPdfFont.h"
+#include "reports/TfrPdfPicture.h"
 #include "reports/TfrReport.h"
 
 #include "platform/base/Exception.h"
@@ -102,101 +103,7 @@ std::string DashPattern(int style, double width)
     return d + "] 0 d\n";
 }
 
-struct TImage
-{
-    int Width = 0, Height = 0;
-    std::string ColorSpace;
-    std::string Filter; // empty: raw samples, deflated on writing
-    std::string Data;
-};
-
-uint32_t Le(const std::string& d, size_t at, int bytes)
-{
-    if (at + size_t(bytes) > d.size())
-        throw Exception("Picture data is truncated");
-    uint32_t v = 0;
-    for (int k = bytes - 1; k >= 0; --k)
-        v = (v << 8) | uint8_t(d[at + size_t(k)]);
-    return v;
-}
-
-// An uncompressed Windows bitmap (1, 4, 8, 24 or 32 bits) as RGB samples.
-TImage DecodeBitmap(const std::string& d)
-{
-    if (d.size() < 54 || d.compare(0, 2, "BM") != 0)
-        throw Exception("Picture is not a bitmap file");
-    size_t pixels = Le(d, 10, 4), header = Le(d, 14, 4);
-    int32_t w = int32_t(Le(d, 18, 4)), h = int32_t(Le(d, 22, 4));
-    int bpp = int(Le(d, 28, 2));
-    uint32_t compression = Le(d, 30, 4), used = Le(d, 46, 4);
-    bool topDown = h < 0;
-    h = std::abs(h);
-    if (w <= 0 || h <= 0 || w > 30000 || h > 30000)
-        throw Exception("Picture has an unusable size");
-    if (!(compression == 0 || (compression == 3 && bpp == 32)) ||
-        !(bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24 || bpp == 32))
-        throw Exception("Compressed or " + std::to_string(bpp) + "-bit bitmaps cannot be written to PDF");
-    std::vector<uint32_t> palette;
-    if (bpp <= 8) {
-        size_t n = used ? used : (1u << bpp);
-        for (size_t i = 0; i < n && i < 256; ++i)
-            palette.push_back(Le(d, 14 + header + i * 4, 4));
-    }
-    size_t stride = (size_t(w) * size_t(bpp) + 31) / 32 * 4;
-    if (pixels + stride * size_t(h) > d.size())
-        throw Exception("Picture data is truncated");
-    TImage img;
-    img.Width = w;
-    img.Height = h;
-    img.ColorSpace = "/DeviceRGB";
-    img.Data.reserve(size_t(w) * size_t(h) * 3);
-    for (int row = 0; row < h; ++row) {
-        size_t line = pixels + stride * size_t(topDown ? row : h - 1 - row);
-        for (int x = 0; x < w; ++x) {
-            uint32_t bgr;
-            if (bpp >= 24) {
-                size_t at = line + size_t(x) * size_t(bpp / 8);
-                bgr = Le(d, at, 3);
-            } else {
-                size_t bit = size_t(x) * size_t(bpp);
-                unsigned byte = uint8_t(d[line + bit / 8]);
-                unsigned index = (byte >> (8 - bpp - bit % 8)) & ((1u << bpp) - 1);
-                bgr = index < palette.size() ? palette[index] : 0;
-            }
-            img.Data += char((bgr >> 16) & 0xFF);
-            img.Data += char((bgr >> 8) & 0xFF);
-            img.Data += char(bgr & 0xFF);
-        }
-    }
-    return img;
-}
-
-// A JPEG file goes in as it is; its frame header gives size and colours.
-TImage JpegImage(const std::string& d)
-{
-    for (size_t i = 2; i + 9 < d.size();) {
-        if (uint8_t(d[i]) != 0xFF)
-            break;
-        uint8_t marker = uint8_t(d[i + 1]);
-        size_t len = (size_t(uint8_t(d[i + 2])) << 8) | uint8_t(d[i + 3]);
-        if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
-            TImage img;
-            img.Height = (uint8_t(d[i + 5]) << 8) | uint8_t(d[i + 6]);
-            img.Width = (uint8_t(d[i + 7]) << 8) | uint8_t(d[i + 8]);
-            int components = uint8_t(d[i + 9]);
-            img.ColorSpace = components == 1 ? "/DeviceGray" : components == 4 ? "/DeviceCMYK" : "/DeviceRGB";
-            if (components == 4) // Adobe's inverted CMYK
-                img.ColorSpace += " /Decode [1 0 1 0 1 0 1 0]";
-            img.Filter = "/DCTDecode";
-            img.Data = d;
-            return img;
-        }
-        i += 2 + len;
-    }
-    throw Exception("Picture is not a readable JPEG file");
-}
-
-class TPdfWriter
+class TPdfWriter : public TPdfPictureHost
 {
 public:
     int Add(std::string body)
@@ -204,6 +111,9 @@ public:
         m_objects.push_back(std::move(body));
         return int(m_objects.size());
     }
+    int AddObject(std::string body) override { return Add(std::move(body)); }
+    std::string Number(double value) const override { return Num(value); }
+    TRun Text(const TfrFont& font, const std::vector<uint32_t>& chars, double size) override;
     void Set(int obj, std::string body) { m_objects[size_t(obj - 1)] = std::move(body); }
     std::string PageContent(TfrPage& page, double height, std::string& resources);
     void WriteFonts();
@@ -218,12 +128,15 @@ private:
         std::map<uint16_t, uint32_t> Glyphs; // glyph -> character
     };
     TFontUse& FontFor(const TfrFont& font);
-    std::string ShowText(TFontUse& use, const std::string& text, double& width, double size);
+    // Puts the font into the resources of the page being written.
+    void UseOnPage(const TFontUse& use);
+    std::string ShowText(TFontUse& use, const std::vector<uint32_t>& chars, double& width, double size);
     void Frame(std::string& c, TfrView* v, double x0, double y0, double x1, double y1);
-    void Picture(std::string& c, TfrPictureView* v, double x0, double y0, double x1, double y1, std::string& res);
 
     std::vector<std::string> m_objects;
     std::map<std::string, TFontUse> m_fonts;
+    std::string m_pageFonts;
+    std::set<std::string> m_pageFontUsed;
 };
 
 TPdfWriter::TFontUse& TPdfWriter::FontFor(const TfrFont& font)
@@ -241,9 +154,28 @@ TPdfWriter::TFontUse& TPdfWriter::FontFor(const TfrFont& font)
     return use;
 }
 
-std::string TPdfWriter::ShowText(TFontUse& use, const std::string& text, double& width, double size)
+void TPdfWriter::UseOnPage(const TFontUse& use)
 {
-    std::vector<uint32_t> chars = TextCodePoints(text);
+    if (m_pageFontUsed.insert(use.Resource).second)
+        m_pageFonts += use.Resource + " " + Ref(use.Obj) + " ";
+}
+
+TPdfPictureHost::TRun TPdfWriter::Text(const TfrFont& font, const std::vector<uint32_t>& chars, double size)
+{
+    TFontUse& use = FontFor(font);
+    UseOnPage(use);
+    TRun run;
+    run.Resource = use.Resource;
+    run.Show = ShowText(use, chars, run.Width, size);
+    if (use.Font) {
+        run.Ascent = use.Font->Ascent();
+        run.Descent = use.Font->Descent();
+    }
+    return run;
+}
+
+std::string TPdfWriter::ShowText(TFontUse& use, const std::vector<uint32_t>& chars, double& width, double size)
+{
     width = 0;
     if (!use.Font) {
         std::string latin;
@@ -301,51 +233,11 @@ void TPdfWriter::Frame(std::string& c, TfrView* v, double x0, double y0, double 
         c += "[] 0 d\n";
 }
 
-void TPdfWriter::Picture(std::string& c, TfrPictureView* v, double x0, double y0, double x1, double y1,
-                         std::string& res)
-{
-    const TfrPicture& pic = v->Picture;
-    if (pic.Empty() || pic.ImageKind == TfrPicture::pkIcon)
-        return;
-    pic.CheckShowable();
-    TImage img = pic.ImageKind == TfrPicture::pkJpeg ? JpegImage(pic.Data) : DecodeBitmap(pic.Data);
-    std::string dict = "/Type /XObject /Subtype /Image /Width " + std::to_string(img.Width) + " /Height " +
-                       std::to_string(img.Height) + " /ColorSpace " + img.ColorSpace + " /BitsPerComponent 8";
-    int obj;
-    if (img.Filter.empty())
-        obj = Add(StreamObject(dict, img.Data));
-    else
-        obj = Add("<< " + dict + " /Filter " + img.Filter + " /Length " + std::to_string(img.Data.size()) +
-                  " >>\nstream\n" + img.Data + "\nendstream");
-    std::string name = "/Im" + std::to_string(obj);
-    res += name + " " + Ref(obj) + " ";
-    // Stretched: into the frame, keeping the proportions when asked;
-    // otherwise at its own size, one image pixel to a report pixel.
-    double fw = x1 - x0, fh = y0 - y1;
-    double w = img.Width * kPt, h = img.Height * kPt;
-    if (v->GetFlag(flStretched)) {
-        if (v->GetFlag(TfrPictureView::flPictRatio)) {
-            double k = std::min(fw / w, fh / h);
-            w *= k;
-            h *= k;
-        } else {
-            w = fw;
-            h = fh;
-        }
-    }
-    double left = x0, top = y0;
-    if (v->GetFlag(TfrPictureView::flPictCenter)) {
-        left = x0 + (fw - w) / 2;
-        top = y0 - (fh - h) / 2;
-    }
-    c += "q " + Num(x0) + " " + Num(y1) + " " + Num(fw) + " " + Num(fh) + " re W n\n" + Num(w) + " 0 0 " + Num(h) +
-         " " + Num(left) + " " + Num(top - h) + " cm " + name + " Do Q\n";
-}
-
 std::string TPdfWriter::PageContent(TfrPage& page, double height, std::string& resources)
 {
-    std::string c, fonts, images;
-    std::map<std::string, bool> fontUsed;
+    std::string c, images;
+    m_pageFonts.clear();
+    m_pageFontUsed.clear();
     auto y = [&](double ry) { return height - ry * kPt; };
     for (TfrView* v : page.Objects) {
         double x0 = v->x * kPt, x1 = (v->x + v->dx) * kPt, y0 = y(v->y), y1 = y(v->y + v->dy);
@@ -353,17 +245,14 @@ std::string TPdfWriter::PageContent(TfrPage& page, double height, std::string& r
             c += Rgb(v->FillColor) + " rg " + Num(x0) + " " + Num(y1) + " " + Num(x1 - x0) + " " + Num(y0 - y1) +
                  " re f\n";
         if (auto* pic = ObjectAs<TfrPictureView>(v))
-            Picture(c, pic, x0, y0, x1, y1, images);
+            c += PdfPicture(*pic, x0, y0, x1, y1, height, *this, images);
         if (v->FrameType & 15)
             Frame(c, v, x0, y0, x1, y1);
         auto* m = ObjectAs<TfrMemoView>(v);
         if (!m)
             continue;
         TFontUse& font = FontFor(m->Font);
-        if (!fontUsed[font.Resource]) {
-            fontUsed[font.Resource] = true;
-            fonts += font.Resource + " " + Ref(font.Obj) + " ";
-        }
+        UseOnPage(font);
         double size = m->Font.Size;
         double lineStep = (ReportTextMetrics().FontHeight(m->Font) + m->LineSpacing) * kPt;
         double ty = y0 - (m->GapY * kPt) - size;
@@ -376,7 +265,7 @@ std::string TPdfWriter::PageContent(TfrPage& page, double height, std::string& r
         c += "BT " + font.Resource + " " + Num(size) + " Tf " + Rgb(m->Font.Color) + " rg\n";
         for (const auto& text : m->Memo.List().Items()) {
             double width = 0;
-            std::string shown = ShowText(font, text, width, size);
+            std::string shown = ShowText(font, TextCodePoints(text), width, size);
             double left = x0 + m->GapX * kPt, room = x1 - x0 - 2 * m->GapX * kPt;
             if ((m->Alignment & 3) == 1)
                 left += room - width;
@@ -387,7 +276,7 @@ std::string TPdfWriter::PageContent(TfrPage& page, double height, std::string& r
         }
         c += "ET\n";
     }
-    resources = "<< /Font << " + fonts + ">> /XObject << " + images + ">> >>";
+    resources = "<< /Font << " + m_pageFonts + ">> /XObject << " + images + ">> >>";
     return c;
 }
 

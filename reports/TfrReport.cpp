@@ -463,8 +463,10 @@ void TfrEMFPages::LoadFromStream(TStream& s)
         s.SetPosition(base);
     }
     uint8_t compressed = ReadU8(s);
-    if (compressed != 0 && compressed != 1 && compressed != 255)
-        throw Exception("Prepared reports in the Windows metafile layout cannot be read here");
+    if (compressed != 0 && compressed != 1 && compressed != 255) {
+        LoadMetafileLayout(s, base);
+        return;
+    }
     frVersion() = version;
     std::string printer = ReadFrString(s);
     if (m_report)

@@ -239,6 +239,8 @@ public:
 
 private:
     std::unique_ptr<TfrEMFPage> MakeRecord(TfrPage* page);
+    // The older layout whose pages are pictures, read from `base` on.
+    void LoadMetafileLayout(TStream& s, int64_t base);
     TfrReport* m_report;
     std::vector<std::unique_ptr<TfrEMFPage>> m_pages;
 };
@@ -270,6 +272,9 @@ public:
     bool ShowPrintDialog = true;
     bool ShowProgress = true;
     std::string Title;
+    // What the person calls the report where it runs (the caption of the
+    // designed class): its errors name it when the component has no name.
+    std::string Caption;
     platform::component::TProcedureEvent OnBeginDoc, OnEndDoc, OnPrintReport;
     bool PrintToDefault = true;
     bool DoublePass = false;

@@ -291,121 +291,6 @@ void TfrLineView::WritePrepared(TStream& s)
     StretchState = 0;
 }
 
-// ---- TfrPicture
-
-ORV_IMPLEMENT_CLASS_NO_PROPS(TfrPicture, TPersistent)
-
-void TfrPicture::Clear()
-{
-    ImageKind = pkNone;
-    Data.clear();
-}
-
-void TfrPicture::LoadFromBytes(std::string bytes)
-{
-    auto starts = [&](std::string_view sig) { return bytes.compare(0, sig.size(), sig) == 0; };
-    if (starts("BM"))
-        ImageKind = pkBitmap;
-    else if (starts("\xFF\xD8"))
-        ImageKind = pkJpeg;
-    else if (starts(std::string_view("\x00\x00\x01\x00", 4)))
-        ImageKind = pkIcon;
-    else if (starts("\xD7\xCD\xC6\x9A") || starts(std::string_view("\x01\x00\x09\x00", 4)))
-        ImageKind = pkMetafile;
-    else
-        throw Exception("Unknown picture format");
-    Data = std::move(bytes);
-}
-
-void TfrPicture::LoadFromFile(const std::string& fileName)
-{
-    LoadFromBytes(platform::base::ReadFileToString(fileName));
-}
-
-static int32_t Le32(const std::string& d, size_t at)
-{
-    if (d.size() < at + 4)
-        return 0;
-    return int32_t(uint8_t(d[at]) | (uint8_t(d[at + 1]) << 8) | (uint8_t(d[at + 2]) << 16) |
-                   (uint32_t(uint8_t(d[at + 3])) << 24));
-}
-
-static bool JpegSize(const std::string& d, int& w, int& h)
-{
-    size_t i = 2;
-    while (i + 9 < d.size()) {
-        if (uint8_t(d[i]) != 0xFF)
-            return false;
-        uint8_t marker = uint8_t(d[i + 1]);
-        int len = (uint8_t(d[i + 2]) << 8) | uint8_t(d[i + 3]);
-        if (marker >= 0xC0 && marker <= 0xC3) {
-            h = (uint8_t(d[i + 5]) << 8) | uint8_t(d[i + 6]);
-            w = (uint8_t(d[i + 7]) << 8) | uint8_t(d[i + 8]);
-            return true;
-        }
-        i += 2 + len;
-    }
-    return false;
-}
-
-int TfrPicture::Width() const
-{
-    int w = 0, h = 0;
-    if (ImageKind == pkBitmap)
-        return Le32(Data, 18);
-    if (ImageKind == pkJpeg && JpegSize(Data, w, h))
-        return w;
-    return 0;
-}
-
-int TfrPicture::Height() const
-{
-    int w = 0, h = 0;
-    if (ImageKind == pkBitmap)
-        return std::abs(Le32(Data, 22));
-    if (ImageKind == pkJpeg && JpegSize(Data, w, h))
-        return h;
-    return 0;
-}
-
-void TfrPicture::CheckShowable() const
-{
-    if (ImageKind == pkMetafile)
-        throw Exception("Windows metafile pictures cannot be shown");
-}
-
-void TfrPicture::Assign(const TPersistent* source)
-{
-    if (auto* p = ObjectAs<TfrPicture>(source)) {
-        ImageKind = p->ImageKind;
-        Data = p->Data;
-        return;
-    }
-    TPersistent::Assign(source);
-}
-
-void TfrPicture::DefineProperties(TFiler& filer)
-{
-    // Kind byte, then the image bytes.
-    const auto* ancestor = ObjectAs<TfrPicture>(filer.Ancestor());
-    bool hasData = !Empty() || (ancestor && !ancestor->Empty());
-    if (ancestor && ancestor->ImageKind == ImageKind && ancestor->Data == Data)
-        hasData = false;
-    filer.DefineProperty(
-        "Data",
-        [this](TReader&, const TStreamValue& value) {
-            if (value.type != TStreamValue::Type::Binary || value.text.empty())
-                throw Exception("Invalid property value");
-            uint8_t kind = uint8_t(value.text[0]);
-            if (kind > pkJpeg)
-                throw Exception("Invalid property value");
-            ImageKind = kind;
-            Data = value.text.substr(1);
-        },
-        [this](TWriter&) { return TStreamValue::Binary(std::string(1, char(Empty() ? 0 : ImageKind)) + Data); },
-        hasData);
-}
-
 // ---- TfrPictureView
 
 ORV_IMPLEMENT_CLASS(TfrPictureView, TfrView)
@@ -491,6 +376,21 @@ void TfrPictureView::LoadFromStream(TStream& s)
             s.ReadBuffer(Picture.Data.data(), int64_t(Picture.Data.size()));
     }
     s.SetPosition(end);
+    Picture.Check(PictureLabel());
+}
+
+std::string TfrPictureView::PictureLabel() const
+{
+    // Views of prepared pages carry no name: their place tells them apart.
+    if (!Name().empty())
+        return Name();
+    return "Picture at " + std::to_string(x) + ", " + std::to_string(y);
+}
+
+void TfrPictureView::Loaded()
+{
+    TfrView::Loaded();
+    Picture.Check(PictureLabel());
 }
 
 // ---- TfrSubReportView

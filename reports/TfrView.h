@@ -4,6 +4,7 @@
 #include "platform/component/Event.h"
 #include "platform/component/Strings.h"
 #include "platform/base/Stream.h"
+#include "reports/TfrPicture.h"
 
 #include <cstdint>
 #include <optional>
@@ -143,34 +144,6 @@ private:
     int m_remaining = 0;
 };
 
-// The image of a picture view: the kind code of its record and the bytes the
-// image stores itself as (a BMP or JPEG file, a metafile, an icon).
-class TfrPicture : public platform::component::TPersistent
-{
-    ORV_CLASS(TfrPicture, platform::component::TPersistent)
-
-public:
-    enum Kind : uint8_t { pkNone = 0, pkBitmap = 1, pkMetafile = 2, pkIcon = 3, pkJpeg = 4 };
-    TfrPicture() = default;
-
-    uint8_t ImageKind = pkNone;
-    std::string Data;
-
-    bool Empty() const { return ImageKind == pkNone || Data.empty(); }
-    void Clear();
-    // Takes a file, its kind told from its first bytes; unknown data raises.
-    void LoadFromFile(const std::string& fileName);
-    void LoadFromBytes(std::string bytes);
-    // Natural size in pixels (bitmaps and JPEG files); 0 when unknown.
-    int Width() const;
-    int Height() const;
-    // Drawing layers call this first: a metafile cannot be shown here.
-    void CheckShowable() const;
-
-    void Assign(const TPersistent* source) override;
-    void DefineProperties(platform::component::TFiler& filer) override;
-};
-
 class TfrPictureView : public TfrView
 {
     ORV_CLASS(TfrPictureView, TfrView)
@@ -187,6 +160,9 @@ public:
     void SaveToStream(TStream& s) override;
     // An image of the kind BlobType names; a null field clears the picture.
     void LoadFromField(platform::data::TField* field) override;
+    void Loaded() override;
+    // How errors about the picture name it.
+    std::string PictureLabel() const;
 };
 
 // Shows another page of the report in place of itself.

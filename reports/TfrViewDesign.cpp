@@ -76,6 +76,7 @@ void TfrPictureView::LoadFromField(platform::data::TField* field)
         return;
     Picture.ImageKind = kinds[BlobType];
     Picture.Data = field->AsString();
+    Picture.Check(PictureLabel());
 }
 
 bool TfrView::IsSelected() const

@@ -743,6 +743,32 @@ TEST_F(AccountingWindowsTest, PropertiesDialogForTheFirstSubAccountKeepsTheAccou
                                  double(AccQty1 | AccEmpty1)}}));
 }
 
+// The opening balance typed for a new account without levels is its
+// balance once the dialog is closed with OK, read as the user types numbers.
+TEST_F(AccountingWindowsTest, PropertiesDialogOpensANewAccountWithTheTypedBalance)
+{
+    const char separator = platform::base::DecimalSeparator();
+    platform::base::SetDecimalSeparator(',');
+    struct Restore
+    {
+        char c;
+        ~Restore() { platform::base::SetDecimalSeparator(c); }
+    } restore{separator};
+    TfmAccountProp dialog(nullptr);
+    dialog.InitNew(chart.accFolder, chart.ledger);
+    dialog.Show();
+    ASSERT_TRUE(dialog.tsAmount->TabVisible());
+    dialog.edName->SetText("S7");
+    dialog.edTitle->SetText("Opened");
+    dialog.edSaldo->SetText("1000,50");
+    dialog.btOK->Click();
+    EXPECT_FALSE(dialog.Visible());
+    ASSERT_NE(dialog.NewAccount(), 0);
+    TLedgerService ledger(*session->DB);
+    const int none[3] = {0, 0, 0};
+    EXPECT_DOUBLE_EQ(ledger.BalanceAfter(dialog.NewAccount(), none, 0, DayOf(2030, 1, 1)).sum, 1000.50);
+}
+
 TEST_F(AccountingWindowsTest, PropertiesDialogShownModallyEndsWithOkOnceSaved)
 {
     TfmAccountProp dialog(nullptr);

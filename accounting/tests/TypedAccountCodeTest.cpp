@@ -194,6 +194,20 @@ TEST_F(TypedAccountCodeTest, CodesAreLookedUpInTheLedgerOrInTheOnlyLedgerThatHas
         SCOPED_TRACE(c.what);
         EXPECT_EQ(c.expected, FindAccountByCode(Db(), c.code, c.ledger));
     }
+
+    // A third ledger with its own A2: without a ledger chosen neither is
+    // meant; with one chosen, that ledger's.
+    int shared = 0, third = 0;
+    {
+        TLedgerSession s(Db());
+        third = NewLedger(s, chart.currency, "Third ledger");
+        const int none[3] = {0, 0, 0};
+        shared = NewAccount(s, third, chart.accFolder, "A2", none, 0, -1);
+        s.Commit();
+    }
+    EXPECT_EQ(0, FindAccountByCode(Db(), "a2", 0));
+    EXPECT_EQ(shared, FindAccountByCode(Db(), "A2", third));
+    EXPECT_EQ(Account(2), FindAccountByCode(Db(), "A2", chart.ledger));
 }
 
 } // namespace

@@ -364,6 +364,11 @@ public:
         // "warns": the import noted something in the log.
         return m_path.find("warns") != std::string::npos;
     }
+    bool ImportForScript() override
+    {
+        Log->push_back("import (script, trusted)");
+        return false;
+    }
     void CloseDataFile() override { Log->push_back("close"); }
     bool WindowExists() override { return false; }
     void ShowWindow() override {}
@@ -493,7 +498,7 @@ TEST_F(InstallQueueTest, ScriptImportIsTrueOnceTheFileWasImported)
     EXPECT_FALSE(fmMain->ScriptImport(Folder() + "/no-such.xml"));
     EXPECT_TRUE(log.empty());
     EXPECT_TRUE(fmMain->ScriptImport(Folder() + "/warns.xml"));
-    EXPECT_EQ(log, (std::vector<std::string>{"open " + Folder() + "/warns.xml", "import (script)", "close"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"open " + Folder() + "/warns.xml", "import (script, trusted)", "close"}));
 }
 
 // A text file queued by a package (its "XML File=" naming the ini file)

@@ -119,6 +119,12 @@ public:
             return !Host().Form().ImportQueued();
         return !Host().Form().Import({}, processMessages);
     }
+    bool ImportForScript() override
+    {
+        TImportOptions options;
+        options.TrustConfiguration = true;
+        return !Host().Form().Import(options, true);
+    }
     void CloseDataFile() override { Host().Form().CloseFile(); }
     bool WindowExists() override { return g_host && g_host->Existing(); }
     void ShowWindow() override

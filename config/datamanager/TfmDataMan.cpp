@@ -147,7 +147,6 @@ void TfmDataMan::OpenFile(const std::string& fileName)
 {
     // The log keeps what earlier files said: queued start-up files are
     // imported one after another and the window is shown for their warnings.
-    m_fileLogStart = mmLog->Lines()->Count();
     m_quietClose = false;
     m_manager->OpenDataFile(fileName);
     edFileName->SetText(fileName);
@@ -222,14 +221,11 @@ bool TfmDataMan::ImportQueued()
 {
     TImportOptions options;
     options.TrustConfiguration = true;
+    // The log keeps what every queued file said, warnings or not: it is
+    // the record of what the first start brought in.
     const bool clean = Import(options, false);
-    if (clean) {
-        platform::base::TStringList& lines = mmLog->Lines()->List();
-        for (int i = lines.Count(); i-- > m_fileLogStart;)
-            lines.Delete(i);
-        mmLog->Lines()->Changed();
+    if (clean)
         m_quietClose = true;
-    }
     return clean;
 }
 

@@ -71,7 +71,6 @@ private:
 
     std::unique_ptr<TDataManager> m_manager;
     // The log's line count when the open file was opened.
-    int m_fileLogStart = 0;
     bool m_quietClose = false;
 };
 

@@ -71,7 +71,8 @@ void ImportTableConf(TImportRun& run, TXMLTABLECONF* conf)
                              ":NOTES,:FIELD_ID,:FIELD_GID,:FIELD_FLAGS,:FIELD_DATE,:FIELD_NUMBER,:FIELD_ITEMID,"
                              ":FIELD_LANGID,:CALCTEXT,:OBJTEXT,:TRIGGER_POS,:ITEM_GENERATOR,:SOURCE_TABLE )");
         q.Str("TABLENAME", name)
-            .IntText("HIDE_TABLE", conf->Str("HIDE_TABLE"))
+            // A file without it keeps the table visible, the column's default.
+            .Int("HIDE_TABLE", conf->Str("HIDE_TABLE").empty() ? 0 : std::stoi(conf->Str("HIDE_TABLE")))
             .IntText("FLAGS", conf->Str("TABLEFLAGS"))
             .IntText("TRIGGER_POS", conf->Str("TRIGGER_POS"))
             .StrOrNull("ITEM_GENERATOR", conf->Str("ITEM_GENERATOR"))
@@ -544,6 +545,26 @@ void ImportTablesConfig(TImportRun& run, const std::string&, TXMLNode* section)
                        [&] { ImportTableConf(run, static_cast<TXMLTABLECONF*>(n)); });
 }
 
+// A filter's visual class is a class that runs when the filter is asked
+// for, as a view class runs: which one it is changes only under trust.
+void CheckFilterClassChange(TImportRun& run, TXMLFILTER* filter, int id)
+{
+    std::map<int, std::string> oldClass;
+    TExchangeQuery t(run.Transaction(), "select LANGID, EXTRA1 from KSN$TRANSLATE_SYS where ID=:ID");
+    t.Int("ID", id);
+    for (bool row = t.Open(); row && !t.Eof(); t.Next())
+        oldClass[t.I("LANGID")] = Trim(t.S("EXTRA1"));
+    t.Close();
+    for (const TdmImp::TTitle& title : run.Imp().CountingTitles(filter)) {
+        const std::string name = Trim(title.Extra1);
+        const std::string old = oldClass.count(title.LangId) ? oldClass[title.LangId] : std::string();
+        if (name != old) {
+            run.ChangeViewClass("\"" + title.Title + "\" of filter " + filter->Str("FILTERGUID"), old, name);
+            return;
+        }
+    }
+}
+
 void ImportFilters(TImportRun& run, const std::string&, TXMLNode* section)
 {
     for (TXMLNode* n : ChildrenTagged(section, "FILTER"))
@@ -571,6 +592,7 @@ void ImportFilters(TImportRun& run, const std::string&, TXMLNode* section)
             q.Exec();
         }
         filter->LocalId = id;
+        CheckFilterClassChange(run, filter, id);
         run.Imp().ImportSysTranslations(filter, id, "KSN$FILTER");
     });
 }
@@ -581,7 +603,8 @@ void ImportTablesTree(TImportRun& run, const std::string&, TXMLNode* section)
     for (TXMLNode* n : ChildrenTagged(section, "MASTER"))
         run.ForElement("MASTER \"" + n->GetAttribute("NAME") + "\"", [&] {
         auto* master = static_cast<TXMLMASTER*>(n);
-        const std::string name = master->Str("NAME");
+        // Masters are stored upper-cased: a file naming "doc" means DOC.
+        const std::string name = UpperCase(master->Str("NAME"));
         const std::string table = master->Str("TABLENAME");
         for (const char* column : {"NAME", "TITLE", "TABLENAME"})
             CheckFits(run.Transaction(), "KSN$TABLEMASTER", column, master->Str(column));

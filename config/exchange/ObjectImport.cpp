@@ -85,9 +85,12 @@ void TObjectImport::Run()
     for (int i = 0; i < m_section->GetChildCount(); ++i)
         if (auto* o = dynamic_cast<TXMLObject*>(m_section->GetChild(i))) {
             ForgetEarlierRun(o);
-            if (o->Refused)
-                refused.push_back(o); // an earlier run refused its rows: it stays out with them
-            else
+            if (o->Refused) {
+                // An earlier run refused it: it stays out with its rows, and
+                // what names it finds it here when it is here already.
+                refused.push_back(o);
+                m_run.Imp().FindLocalObject(o);
+            } else
                 (o->Str("LINKTO").empty() ? pending : withLink).push_back(o);
         }
     LogRefusedObjects(refused);
@@ -139,9 +142,10 @@ void TObjectImport::Run()
         progress |= WriteRows(toInsert, true);
         progress |= WriteRows(toUpdate, false);
     }
+    bool entriesRefused = false;
     for (std::vector<TXMLObject*>* list : {&m_new, &m_updated}) {
         for (TXMLObject* o : *list)
-            ImportEntries(o);
+            entriesRefused |= !ImportEntries(o);
         for (TXMLObject* o : *list) {
             TPooled u = m_pool.Get("update KSN$OBJ set USDATE=:USDATE, USNAME=:USNAME where ID=:ID");
             u->DateTimeOrNull("USDATE", o->DateTime("USDATE")).StrOrNull("USNAME", o->Str("USNAME"));
@@ -164,7 +168,7 @@ void TObjectImport::Run()
                m_accountsNotUpdated);
     LogObjects(" class variable(s) not inserted, of the folders:", m_failedVariables);
     // An object lands with its rows or not at all.
-    if (!m_run.Surveying() && (RefuseObjectsOf(toInsert) | RefuseObjectsOf(toUpdate)))
+    if (!m_run.Surveying() && (entriesRefused | RefuseObjectsOf(toInsert) | RefuseObjectsOf(toUpdate)))
         throw TRowsRefused();
     LogFailed("Warning : Data not inserted.", "insert ", toInsert);
     LogFailed("Warning : Data not updated.", "update ", toUpdate);
@@ -526,6 +530,25 @@ void TObjectImport::ImportNames(TXMLObject* o)
         q->Close();
         if (count || !group)
             continue;
+        // An object has one name in a name group: a name changed there
+        // replaces the one it has here when it is the later one, instead of
+        // giving the object a second name.
+        TPooled own = m_pool.Get("select NAME, USDATE from KSN$OBJNAME where ObjID=:ObjID and GROUPID=:GROUPID");
+        own->Int("ObjID", o->LocalId).Int("GROUPID", group);
+        if (own->Open()) {
+            const bool later = Later(n->DateTime("DATE"), own->DT("USDATE"));
+            const std::string name = own->S("NAME");
+            own->Close();
+            if (later) {
+                TPooled u = m_pool.Get("update KSN$OBJNAME set NAME=:NAME, USNAME=:USNAME, USDATE=:USDATE where "
+                                       "ObjID=:ObjID and GROUPID=:GROUPID and NAME=:OLD");
+                u->Str("NAME", n->Str("VALUE")).StrOrNull("USNAME", n->Str("USER"));
+                u->DateTimeOrNull("USDATE", n->DateTime("DATE")).Int("ObjID", o->LocalId).Int("GROUPID", group);
+                u->Str("OLD", name).Exec();
+            }
+            continue;
+        }
+        own->Close();
         TPooled ins = m_pool.Get("insert into KSN$OBJNAME ( ObjID, NAME, GROUPID, USNAME, USDATE ) values "
                                  "(:ObjID,:NAME,:GROUPID,:USNAME,:USDATE )");
         ins->Int("ObjID", o->LocalId).Str("NAME", n->Str("VALUE")).Int("GROUPID", group);
@@ -534,8 +557,21 @@ void TObjectImport::ImportNames(TXMLObject* o)
     }
 }
 
-void TObjectImport::ImportEntries(TXMLObject* o)
+bool TObjectImport::ImportEntries(TXMLObject* o)
 {
+    static const char* const refs[] = {"DR", "OD1", "OD2", "OD3", "CR", "OC1", "OC2", "OC3"};
+    // An entry that names an object of the file that did not land here
+    // cannot stand: its object stays out with it, the rest goes on.
+    for (TXMLNode* child : ChildrenTagged(o, "TRANSACTION"))
+        for (const char* r : refs) {
+            const TXMLObject* named = m_run.Imp().FileObject(static_cast<TXMLTRANSACTION*>(child)->Str(r));
+            if (named && named->LocalId == 0 && named != o) {
+                o->Refused = true;
+                o->RefusedWhy = "its entry names object \"" + ObjectTitleOf(named, m_run.Imp().Languages()) +
+                                "\", which was not imported";
+                return false;
+            }
+        }
     const std::string id = std::to_string(o->LocalId);
     try {
         TExchangeQuery(m_tr, "insert into KSN$TRN ( ObjID, IsAuto, xDate, xSum, DR, OD1, OD2, OD3, CR, OC1, OC2, "
@@ -543,7 +579,6 @@ void TObjectImport::ImportEntries(TXMLObject* o)
                              "OC1, OC2, OC3, -QD1,-QD2,-QC1,-QC2 from TRN where ObjID=" +
                                  id + " and (IsAuto=0 or IsAuto=2)")
             .Exec();
-        static const char* const refs[] = {"DR", "OD1", "OD2", "OD3", "CR", "OC1", "OC2", "OC3"};
         for (TXMLNode* child : ChildrenTagged(o, "TRANSACTION")) {
             auto* t = static_cast<TXMLTRANSACTION*>(child);
             TPooled q = m_pool.Get("insert into KSN$TRN( ObjID, IsAuto, xDate, xSum, DR, OD1, OD2, OD3, CR, OC1, "
@@ -568,6 +603,7 @@ void TObjectImport::ImportEntries(TXMLObject* o)
         TExchangeQuery(m_tr, "delete from KSN$TRN where OBJID=" + id).Exec();
         throw;
     }
+    return true;
 }
 
 void ImportObjects(TImportRun& run, const std::string&, TXMLNode* section)

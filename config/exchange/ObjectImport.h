@@ -53,7 +53,7 @@ private:
     void ImportClassVariables(TXMLObject* o);
     bool InsertAccount(TXMLObject* o);
     void ImportNames(TXMLObject* o);
-    void ImportEntries(TXMLObject* o);
+    bool ImportEntries(TXMLObject* o);
 
     // Data rows and the rows of detail tables.
     void CheckFolderMaster(TXMLObject* o);
@@ -68,7 +68,7 @@ private:
     };
     using TValues = std::vector<TValue>;
     void Bind(TExchangeQuery& q, const TValues& values);
-    TValues Values(core::TXMLAttrNode* attrs, const TTableInfo& table, bool insert, const std::set<std::string>& skip);
+    TValues Values(core::TXMLAttrNode* attrs, const TTableInfo& table, const std::set<std::string>& skip);
     std::map<std::string, std::string> LocalRow(TExchangeQuery& q, const TTableInfo& d, const std::string& refobj);
     std::string DetailRefColumn(const std::string& master, const std::string& name);
     bool WriteDetail(TXMLDATA_TABLE* item);

@@ -155,9 +155,9 @@ void TObjectImport::Bind(TExchangeQuery& q, const TValues& values)
 
 // The row's attributes that name columns here, and the columns it has no
 // attribute for: an export leaves out a NULL value, so such a column is
-// cleared here too. An insert leaves out the nullable ones (NULL, or the
-// column's default).
-TObjectImport::TValues TObjectImport::Values(core::TXMLAttrNode* attrs, const TTableInfo& table, bool insert,
+// cleared here too, on insert as well: a column's default is not what the
+// source held.
+TObjectImport::TValues TObjectImport::Values(core::TXMLAttrNode* attrs, const TTableInfo& table,
                                              const std::set<std::string>& skip)
 {
     TValues values;
@@ -172,7 +172,7 @@ TObjectImport::TValues TObjectImport::Values(core::TXMLAttrNode* attrs, const TT
         values.push_back({c, text, text.empty() && !isText});
     }
     for (const TTableInfo::TColumn& c : table.Columns) {
-        if (skip.count(c.Name) || (insert && !c.NotNull) ||
+        if (skip.count(c.Name) ||
             std::any_of(values.begin(), values.end(), [&](const TValue& v) { return v.first == &c; }))
             continue;
         values.push_back({&c, std::string(), true});
@@ -283,7 +283,7 @@ bool TObjectImport::WriteDetail(TXMLDATA_TABLE* item)
             auto* attrs = dynamic_cast<core::TXMLAttrNode*>(in);
             if (!attrs)
                 continue;
-            TValues values = Values(attrs, *d, true, {refColumn, d->ItemIdColumn, d->GroupColumn});
+            TValues values = Values(attrs, *d, {refColumn, d->ItemIdColumn, d->GroupColumn});
             std::string names = cat.Quote(refColumn), params = ":P0";
             for (size_t i = 0; i < values.size(); ++i) {
                 names += ", " + cat.Quote(values[i].first->Name);
@@ -321,7 +321,7 @@ bool TObjectImport::WriteRow(TXMLNode* row, bool insert)
     TSQLCatalogue& cat = m_tables.Catalogue();
     TValues values;
     try {
-        values = Values(attrs, *table, insert, {table->IdColumn, table->GroupColumn});
+        values = Values(attrs, *table, {table->IdColumn, table->GroupColumn});
         std::string sql;
         const std::string idCol = cat.Quote(table->IdColumn);
         if (insert) {

@@ -100,6 +100,15 @@ TXMLDB* TdmImp::FindDatabase(int number)
     return found;
 }
 
+TXMLObject* TdmImp::FileObject(const std::string& ref) const
+{
+    if (ref.empty())
+        return nullptr;
+    int number = 0, id = 0;
+    ParseObjectRef(ref, number, id);
+    return FindObjectIdentity(number, id, m_databaseSection ? RootOf(m_databaseSection) : nullptr);
+}
+
 int TdmImp::LocalObjectId(const std::string& ref)
 {
     if (ref.empty())

@@ -45,6 +45,8 @@ public:
     // this database gives itself when the object exists (a warning and 0
     // otherwise); a foreign id goes through KSN$RPL_OBJ (0 without a link).
     int LocalObjectId(const std::string& ref);
+    // The object of the file that ref names; nullptr when it names none.
+    TXMLObject* FileObject(const std::string& ref) const;
 
     bool FindLocalObject(TXMLObject* obj);
     int InsertObject(TXMLObject* obj);

@@ -197,9 +197,8 @@ TEST_F(BaseFormTest, CallerIsDisabledWhileOpenAndRestoredOnClose)
         // The window system keeps it above the window that waits for it.
         ASSERT_NE(nullptr, f->Widget()->windowHandle());
         EXPECT_EQ(caller->Widget()->windowHandle(), f->Widget()->windowHandle()->transientParent());
-        if (!c.keepHidden) {
-            EXPECT_EQ(std::vector<std::string>{"hidden caller"}, registry->log);
-        }
+        // It keeps its tab while it waits: no hiding is told.
+        EXPECT_EQ(std::vector<std::string>{}, registry->log);
         f->Show();
         CloseNow(f);
         EXPECT_TRUE(caller->Enabled());

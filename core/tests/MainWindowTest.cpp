@@ -308,9 +308,9 @@ TEST_F(MainWindowTest, StripCommandsReachTheWindowWorkedInLast)
     delete other;
 }
 
-// Windows of one caption (two explorers opened one after the other) have
-// tabs a person can tell apart; each follows its window's caption.
-TEST_F(MainWindowTest, TabsOfWindowsWithOneCaptionAreNumbered)
+// A tab reads its window's caption as it stands, also where two windows
+// have one caption (two explorers opened one after the other).
+TEST_F(MainWindowTest, ATabReadsItsWindowsCaption)
 {
     auto texts = [this] {
         std::vector<std::string> t;
@@ -320,10 +320,9 @@ TEST_F(MainWindowTest, TabsOfWindowsWithOneCaptionAreNumbered)
     };
     TfmT2Def* first = Open("Explorer");
     TfmT2Def* second = Open("Explorer");
-    EXPECT_EQ((std::vector<std::string>{"Explorer", "Explorer (2)"}), texts());
+    EXPECT_EQ((std::vector<std::string>{"Explorer", "Explorer"}), texts());
     ASSERT_NE(nullptr, Bar());
-    EXPECT_EQ("Explorer (2)", Bar()->tabText(1).toStdString());
-    EXPECT_TRUE(orv::testing::SaveShot(main->Widget(), "main_strip_two_explorers.png"));
+    EXPECT_EQ("Explorer", Bar()->tabText(1).toStdString());
 
     const struct
     {
@@ -334,16 +333,79 @@ TEST_F(MainWindowTest, TabsOfWindowsWithOneCaptionAreNumbered)
         {"the first opens a folder", [&] { first->SetCaption("Explorer - Currency"); },
          {"Explorer - Currency", "Explorer"}},
         {"the second opens the same folder", [&] { second->SetCaption("Explorer - Currency"); },
-         {"Explorer - Currency", "Explorer - Currency (2)"}},
-        {"a third opens", [&] { Open("Explorer - Currency"); },
-         {"Explorer - Currency", "Explorer - Currency (2)", "Explorer - Currency (3)"}},
-        {"the first closes", [&] { first->Hide(); }, {"Explorer - Currency", "Explorer - Currency (2)"}},
+         {"Explorer - Currency", "Explorer - Currency"}},
+        {"the first closes", [&] { first->Hide(); }, {"Explorer - Currency"}},
     };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         step.change();
         EXPECT_EQ(step.tabs, texts());
     }
+}
+
+// "Minimize all" minimizes the working windows that have a minimize button,
+// the preview and the help among them, and passes over the others.
+TEST_F(MainWindowTest, MinimizeAllPassesOverWindowsWithoutAMinimizeButton)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString page = dir.filePath("guide.html");
+    {
+        QFile file(page);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<html><head><title>Guide</title></head><body><p>Text</p></body></html>");
+    }
+    TfmT2Def* plain = Open("Plain");
+    TfmT2Def* tool = Open("Tool");
+    tool->SetBorderStyle(bsSizeToolWin);
+    TfmT2Def* fixed = Open("No minimize button");
+    fixed->SetBorderIcons(biSystemMenu | biMaximize);
+    TfmT2Def* dialog = Open("Dialog");
+    dialog->SetBorderStyle(bsDialog);
+    auto preview = std::make_unique<orv::platform::print::TPreviewWindow>(std::make_shared<TBlankPages>());
+    preview->SetCaption("Invoices");
+    preview->Show();
+    ShowHelpWindow(page.toStdString());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fixed->HasMinimizeButton());
+    EXPECT_TRUE(plain->HasMinimizeButton());
+
+    main->miMinimizeAll->Click();
+    EXPECT_EQ(wsMinimized, plain->WindowState());
+    const TfmT2Def* const kept[] = {tool, fixed, dialog};
+    for (const TfmT2Def* f : kept) {
+        EXPECT_EQ(wsNormal, f->WindowState()) << f->Caption();
+        EXPECT_FALSE(f->Widget()->isMinimized()) << f->Caption();
+    }
+    ASSERT_NE(nullptr, ShownWindow("Invoices"));
+    EXPECT_TRUE(ShownWindow("Invoices")->isMinimized());
+    ASSERT_NE(nullptr, ShownWindow("Help - Guide"));
+    EXPECT_TRUE(ShownWindow("Help - Guide")->isMinimized());
+    ShownWindow("Help - Guide")->close();
+    QCoreApplication::processEvents();
+}
+
+// "Next window" brings up the window used least lately, the preview and
+// the help among them, so that it steps through every window in turn.
+TEST_F(MainWindowTest, NextWindowStepsThroughThePreviewToo)
+{
+    auto preview = std::make_unique<orv::platform::print::TPreviewWindow>(std::make_shared<TBlankPages>());
+    preview->SetCaption("Invoices");
+    preview->Show();
+    QWidget* shown = ShownWindow("Invoices");
+    ASSERT_NE(nullptr, shown);
+    shown->activateWindow();
+    QCoreApplication::processEvents();
+    TfmT2Def* first = Open("First");
+    TfmT2Def* second = Open("Second");
+    Screen().SetActiveForm(second);
+    shown->showMinimized();
+
+    main->miNextWindow->Click();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(shown->isMinimized()) << "the preview, used least lately, comes first";
+    main->miNextWindow->Click();
+    EXPECT_EQ(first, Screen().ActiveForm());
 }
 
 // Every window opened without a place of its own joins the cascade,

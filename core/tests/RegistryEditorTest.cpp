@@ -7,6 +7,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Lists.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/TreeView.h"
 
 using namespace orv::core;
@@ -53,6 +54,7 @@ TEST_F(RegistryEditorTest, BrowsesKeysAndValuesAndDeletes)
     key->Expand();
     ASSERT_EQ(key->Count(), 1);
     EXPECT_EQ(key->Item(0)->Text(), "Inner");
+    EXPECT_EQ(0, key->Item(0)->Count()) << "a key without keys below shows an expand arrow";
 
     editor->tvKeys->SetSelected(key);
     EXPECT_EQ(editor->sbPath->SimpleText(), "Root\\Window Size");
@@ -117,4 +119,23 @@ TEST_F(RegistryEditorTest, ActionsUseTheSelectedKeyAfterAnotherNodeIsExpanded)
     editor->SelectUser(0);
     ASSERT_EQ(editor->lvValues->Items().Count(), 1);
     EXPECT_EQ(editor->lvValues->Items().Item(0)->SubItems()[0], "Other");
+}
+
+// Delete and Modify act on a row: they are offered only when one is chosen.
+TEST_F(RegistryEditorTest, ValueCommandsNeedARow)
+{
+    TTreeNode* root = editor->tvKeys->Items().Root(0);
+    editor->tvKeys->SetSelected(root);
+    ASSERT_EQ(0, editor->lvValues->Items().Count());
+    editor->pmValues->OnPopup(editor->pmValues);
+    EXPECT_FALSE(editor->miDelete->Enabled());
+    EXPECT_FALSE(editor->miModify->Enabled());
+
+    root->Expand();
+    editor->tvKeys->SetSelected(root->Item(0));
+    ASSERT_EQ(2, editor->lvValues->Items().Count());
+    editor->lvValues->SetSelected(editor->lvValues->Items().Item(0));
+    editor->pmValues->OnPopup(editor->pmValues);
+    EXPECT_TRUE(editor->miDelete->Enabled());
+    EXPECT_TRUE(editor->miModify->Enabled());
 }

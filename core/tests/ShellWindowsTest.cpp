@@ -13,9 +13,12 @@
 #include "platform/ui/Screen.h"
 
 #include <QCoreApplication>
+#include <QTabBar>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -131,13 +134,90 @@ TEST_F(ShellWindowsTest, TheTabBarKeepsItsTabsAndOrderWhileADialogIsUp)
     EXPECT_EQ(before, during) << "no tab leaves while the dialog is up";
     EXPECT_EQ(before, TabTexts(*main)) << "nor moves afterwards";
 
-    // A window waiting for a window it opened leaves the bar, and comes
-    // back to its place.
+}
+
+// The Window menu's entries, as the menu builds them when it opens.
+std::vector<std::string> WindowMenu(TfmMain& main)
+{
+    main.imWindow->Click();
+    std::vector<std::string> entries;
+    for (int i = 3; i < main.imWindow->Count(); ++i)
+        entries.push_back(main.imWindow->Items(i)->Caption());
+    return entries;
+}
+
+// A window waiting for a window it opened keeps its tab, its place and its
+// Window menu entry; both bring up the window it waits for, not itself
+// over that one.
+TEST_F(ShellWindowsTest, AWindowThatWaitsKeepsItsTabAndPlaceAndPassesToTheOneItWaitsFor)
+{
+    Open<TfmT2Def>("One", nullptr);
+    TfmT2Def* two = Open<TfmT2Def>("Two", nullptr);
+    Open<TfmT2Def>("Three", nullptr);
     TfmT2Def* child = Open<TfmT2Def>("Child", nullptr);
     child->SetCallerForm(two);
-    EXPECT_EQ((std::vector<std::string>{"One", "Three", "Child"}), TabTexts(*main));
+    const std::vector<std::string> all{"One", "Two", "Three", "Child"};
+    EXPECT_EQ(all, TabTexts(*main));
+    EXPECT_EQ(all, WindowMenu(*main));
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> choose;
+    } ways[] = {
+        {"its tab", [&] {
+             QTabBar* bar = main->tcWin->Widget()->findChild<QTabBar*>();
+             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+         }},
+        {"its Window menu entry", [&] {
+             WindowMenu(*main);
+             main->imWindow->Items(4)->Click();
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        main->tcWin->SetTabIndex(0);
+        Screen().SetActiveForm(main.get());
+        way.choose();
+        EXPECT_EQ(child, Screen().ActiveForm());
+        EXPECT_FALSE(two->Enabled());
+    }
     child->Close();
     EXPECT_EQ((std::vector<std::string>{"One", "Two", "Three"}), TabTexts(*main));
+    EXPECT_TRUE(two->Enabled());
+}
+
+// A debugger stop disables every window and lets them go in its own order:
+// the tabs stay where they were all along.
+TEST_F(ShellWindowsTest, TabsStayInOrderWhileEveryWindowWaitsAndAfter)
+{
+    Open<TfmT2Def>("One", nullptr);
+    Open<TfmT2Def>("Two", nullptr);
+    Open<TfmT2Def>("Three", nullptr);
+    const std::vector<std::string> before{"One", "Two", "Three"};
+    std::vector<TCustomForm*> stopped;
+    for (TCustomForm* f : Screen().FormList())
+        if (f->Enabled()) {
+            f->SetEnabled(false);
+            stopped.push_back(f);
+        }
+    EXPECT_EQ(before, TabTexts(*main));
+    for (auto it = stopped.rbegin(); it != stopped.rend(); ++it)
+        (*it)->SetEnabled(true);
+    EXPECT_EQ(before, TabTexts(*main));
+    EXPECT_EQ(before, WindowMenu(*main));
+}
+
+// The Window menu lists the windows as the tabs stand, whichever was used
+// last.
+TEST_F(ShellWindowsTest, TheWindowMenuFollowsTheTabs)
+{
+    TfmT2Def* a = Open<TfmT2Def>("A", nullptr);
+    TfmT2Def* b = Open<TfmT2Def>("B", nullptr);
+    Open<TfmT2Def>("C", nullptr);
+    Screen().SetActiveForm(b);
+    Screen().SetActiveForm(a);
+    EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}), WindowMenu(*main));
 }
 
 TEST_F(ShellWindowsTest, F1OpensTheActiveWindowsOwnSectionOfTheHelp)

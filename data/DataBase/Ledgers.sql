@@ -14,9 +14,10 @@ insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE, FIELD_ID, FIELD_GID,
 insert into KSN$TABLE (TableName, HIDE_TABLE, SOURCE_TABLE, FIELD_ID, FIELD_GID, FIELD_LANGID)
   values ('VL_REFLECTION', 0, 'KSN$REFLECTION', 'ID', 'GID', 'LANGID');
 
-/* A currency or ledger row is an object: the object row comes first, made
-   here as the table's generated triggers make it for an object table, and
-   goes with the row. */
+/* A currency or ledger row is an object, kept by the triggers the table's
+   generator writes for an object table: the object row comes first and goes
+   with the row, and every change of the row touches the object row, which
+   dates the change, so that an export carries it. */
 set term ^ ;
 create trigger KSN$KSN$CURRENCY$BI for KSN$CURRENCY active before insert position 10 as
 /* Generated trigger: do not change it by hand. */
@@ -34,13 +35,29 @@ end^
 create trigger KSN$KSN$CURRENCY$BU for KSN$CURRENCY active before update position 10 as
 /* Generated trigger: do not change it by hand. */
 begin
-  update KSN$OBJ set GID = new.GID where ID = new.ID and GID <> new.GID;
+  delete from KSN$TRN where ObjID = new.ID and IsAuto in (1, 3);
+  execute procedure KSN$UndoTRN new.ID;
+  update KSN$OBJ set GID = new.GID where ID = new.ID;
+  insert into KSN$objFlag (ID, SYS_FLAG, USER_FLAG) values (new.ID, 6, 0);
+end^
+
+create trigger KSN$KSN$CURRENCY$AU for KSN$CURRENCY active after update position 10 as
+/* Generated trigger: do not change it by hand. */
+begin
+  delete from KSN$objFlag where ID = new.ID;
+end^
+
+create trigger KSN$KSN$CURRENCY$BD for KSN$CURRENCY active before delete position 10 as
+/* Generated trigger: do not change it by hand. */
+begin
+  delete from TRN where ObjID = old.ID;
 end^
 
 create trigger KSN$KSN$CURRENCY$AD for KSN$CURRENCY active after delete position 10 as
 /* Generated trigger: do not change it by hand. */
 begin
   delete from KSN$OBJ where ID = old.ID;
+  delete from KSN$TRN where ObjID = old.ID;
 end^
 
 create trigger KSN$KSN$REFLECTION$BI for KSN$REFLECTION active before insert position 10 as
@@ -59,13 +76,29 @@ end^
 create trigger KSN$KSN$REFLECTION$BU for KSN$REFLECTION active before update position 10 as
 /* Generated trigger: do not change it by hand. */
 begin
-  update KSN$OBJ set GID = new.GID where ID = new.ID and GID <> new.GID;
+  delete from KSN$TRN where ObjID = new.ID and IsAuto in (1, 3);
+  execute procedure KSN$UndoTRN new.ID;
+  update KSN$OBJ set GID = new.GID where ID = new.ID;
+  insert into KSN$objFlag (ID, SYS_FLAG, USER_FLAG) values (new.ID, 6, 0);
+end^
+
+create trigger KSN$KSN$REFLECTION$AU for KSN$REFLECTION active after update position 10 as
+/* Generated trigger: do not change it by hand. */
+begin
+  delete from KSN$objFlag where ID = new.ID;
+end^
+
+create trigger KSN$KSN$REFLECTION$BD for KSN$REFLECTION active before delete position 10 as
+/* Generated trigger: do not change it by hand. */
+begin
+  delete from TRN where ObjID = old.ID;
 end^
 
 create trigger KSN$KSN$REFLECTION$AD for KSN$REFLECTION active after delete position 10 as
 /* Generated trigger: do not change it by hand. */
 begin
   delete from KSN$OBJ where ID = old.ID;
+  delete from KSN$TRN where ObjID = old.ID;
 end^
 set term ; ^
 !commit;
@@ -116,5 +149,9 @@ begin
     values ('VL_REFLECTION', 'CURRENCY', 'F', 2, 20, 'Currency', 0, :Currencies);
   insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, FieldLen, Title, LangID)
     values ('VL_REFLECTION', 'NAME', 'F', 3, 10, 'Code', 0);
+  /* The ledger's table names its currency as an object of the Currency
+     folder too: a data file carries it as a reference, not as an id. */
+  insert into KSN$VL_FIELDS (TableName, FieldName, FieldMode, Number, FieldLen, Title, LangID, GID)
+    values ('KSN$REFLECTION', 'CURRENCY', 'F', 1, 20, 'Currency', 0, :Currencies);
 end^
 set term ; ^

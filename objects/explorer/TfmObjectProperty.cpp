@@ -135,6 +135,8 @@ void TfmObjectProperty::BuildControls()
         Apply();
         Close();
     });
+    // Esc anywhere in the window closes it, as its Cancel does.
+    btCancel->SetCancel(true);
     btCancel->OnClick.Set([this](component::TObject*) { Close(); });
     btApply->OnClick.Set([this](component::TObject*) { Apply(); });
 

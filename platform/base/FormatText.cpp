@@ -1,5 +1,6 @@
 #include "platform/base/FormatText.h"
 
+#include "platform/base/NumberText.h"
 #include "platform/base/Text.h"
 
 #include <cctype>
@@ -90,9 +91,7 @@ std::string FormatSection(const std::string& section, double value, const TForma
     if (!anyDigit)
         return prefix + suffix;
 
-    char buf[400];
-    std::snprintf(buf, sizeof buf, "%.*f", maxDec, value);
-    std::string digits = buf;
+    const std::string digits = NumberTextFixed(value, maxDec);
     std::string intPart = digits, decPart;
     auto point = digits.find('.');
     if (point != std::string::npos) {
@@ -213,9 +212,7 @@ std::string FloatToStr(double value)
 
 std::string FloatToStr(double value, const TFormatSettings& settings)
 {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
-    std::string s = buf;
+    std::string s = NumberTextGeneral(value, 15);
     for (char& c : s)
         if (c == '.')
             c = settings.DecimalSeparator;
@@ -295,9 +292,8 @@ bool TryStrToFloat(std::string_view text, double& value)
     if (b == std::string::npos)
         return false;
     s = s.substr(b, e - b + 1);
-    char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || !std::isfinite(v))
+    double v = 0;
+    if (!ParseNumber(s, v) || !std::isfinite(v))
         return false;
     value = v;
     return true;

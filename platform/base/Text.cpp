@@ -162,9 +162,11 @@ int CompareStr(std::string_view a, std::string_view b)
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 
-std::string ToUtf8(std::string_view singleByte)
+std::string ToUtf8(std::string_view singleByte) { return ToUtf8(singleByte, g_codePage); }
+
+std::string ToUtf8(std::string_view singleByte, CodePage codePage)
 {
-    const auto& t = Current();
+    const auto& t = TablesFor(codePage);
     std::string out;
     out.reserve(singleByte.size() * 2);
     for (char c : singleByte)

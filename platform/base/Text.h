@@ -28,6 +28,8 @@ bool SameText(std::string_view a, std::string_view b);
 int CompareStr(std::string_view a, std::string_view b);
 
 std::string ToUtf8(std::string_view singleByte);
+// Bytes of another code page than the current one (texts of foreign files).
+std::string ToUtf8(std::string_view singleByte, CodePage codePage);
 // Characters the code page cannot hold become '?'.
 std::string FromUtf8(std::string_view utf8);
 // The same text in the code page, or nothing when a character does not fit

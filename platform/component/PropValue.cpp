@@ -1,6 +1,7 @@
 #include "platform/component/PropValue.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/Text.h"
 
 #include <charconv>
@@ -34,9 +35,7 @@ bool ParseFloat(std::string_view s, double& out)
     std::string t = base::Trim(s);
     if (t.empty())
         return false;
-    char* end = nullptr;
-    out = std::strtod(t.c_str(), &end);
-    return end == t.c_str() + t.size();
+    return base::ParseNumber(t, out);
 }
 
 } // namespace
@@ -109,11 +108,8 @@ std::string TPropValue::AsString() const
         return std::to_string(m_int);
     case Type::Bool:
         return m_int ? "True" : "False";
-    case Type::Float: {
-        char buf[64];
-        auto r = std::to_chars(buf, buf + sizeof buf, m_float);
-        return std::string(buf, r.ptr);
-    }
+    case Type::Float:
+        return base::NumberText(m_float);
     case Type::Method:
         return m_method.Name;
     case Type::Empty:

@@ -1,6 +1,7 @@
 #include "platform/component/StreamFormat.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/NumberText.h"
 #include "platform/base/Text.h"
 
 #include <charconv>
@@ -65,9 +66,7 @@ public:
             throw Exception("Invalid floating point value in component stream");
         if (std::isinf(v))
             return v > 0 ? "1e9999" : "-1e9999";
-        char buf[64];
-        auto res = std::to_chars(buf, buf + sizeof buf, v);
-        std::string s(buf, res.ptr);
+        std::string s = base::NumberText(v);
         if (s.find_first_of(".e") == std::string::npos)
             s += ".0";
         return s;
@@ -462,9 +461,7 @@ private:
             }
             std::string num(m_text.substr(start, m_pos - start));
             if (isFloat) {
-                char* end = nullptr;
-                m_float = std::strtod(num.c_str(), &end);
-                if (end != num.c_str() + num.size())
+                if (!base::ParseNumber(num, m_float))
                     Fail("bad number");
                 m_tok = Tok::Float;
             } else {

@@ -1,5 +1,7 @@
 #include "platform/print/PrintCanvas.h"
 
+#include "platform/print/MetafileCanvas.h"
+
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 
@@ -280,6 +282,47 @@ bool TPrintCanvas::DrawImage(int left, int top, int right, int bottom, const std
         return false;
     m_painter->drawImage(QRect(left, top, right - left, bottom - top), img);
     return true;
+}
+
+void TPrintCanvas::DrawPixels(int left, int top, int right, int bottom, const graphics::TRgbImage& image)
+{
+    if (image.Empty())
+        return;
+    m_painter->drawImage(QRect(left, top, right - left, bottom - top), ToQImage(image));
+}
+
+void TPrintCanvas::DrawMetafile(int left, int top, int right, int bottom, const std::string& bytes)
+{
+    graphics::TRectF target{double(left), double(top), double(right), double(bottom)};
+    // The painter's state comes back however the records leave it.
+    struct TRestore
+    {
+        QPainter* p;
+        ~TRestore() { p->restore(); }
+    } restore{m_painter};
+    m_painter->save();
+    // A printer or PDF device has no pixels to apply raster operations to:
+    // such a picture is drawn into an image at the device's resolution.
+    const int devType = m_painter->device() ? m_painter->device()->devType() : QInternal::Image;
+    const bool pixels = devType == QInternal::Image || devType == QInternal::Pixmap || devType == QInternal::Widget;
+    const int w = std::abs(right - left), h = std::abs(bottom - top);
+    if (!pixels && w > 0 && h > 0 && int64_t(w) * h <= graphics::kMaxPicturePixels &&
+        graphics::ReadMetafileInfo(bytes).NeedsPixels) {
+        QImage image(w, h, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        {
+            QPainter p(&image);
+            graphics::TRectF local{0, 0, double(w), double(h)};
+            p.save();
+            TPainterMetafileSink sink(p, local);
+            graphics::PlayMetafile(bytes, sink, local);
+            p.restore();
+        }
+        m_painter->drawImage(QRect(std::min(left, right), std::min(top, bottom), w, h), image);
+        return;
+    }
+    TPainterMetafileSink sink(*m_painter, target);
+    graphics::PlayMetafile(bytes, sink, target);
 }
 
 bool TPrintCanvas::ImageSize(const std::string& bytes, int& width, int& height)

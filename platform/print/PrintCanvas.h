@@ -5,6 +5,8 @@
 // right and bottom edge, lines their end point, as in window drawing. Text is
 // single-byte (the database code page).
 
+#include "platform/graphics/Dib.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -81,6 +83,11 @@ public:
     bool DrawImage(int left, int top, int right, int bottom, const std::string& bytes);
     // Natural size of encoded image bytes; false when they are no image.
     static bool ImageSize(const std::string& bytes, int& width, int& height);
+    // Decoded pixels scaled to the rectangle.
+    void DrawPixels(int left, int top, int right, int bottom, const graphics::TRgbImage& image);
+    // Plays a metafile (16-bit or enhanced) into the rectangle, clipped to
+    // it. Damage raises an Exception after what came before it was drawn.
+    void DrawMetafile(int left, int top, int right, int bottom, const std::string& bytes);
 
     void SetClip(int left, int top, int right, int bottom);
     void RemoveClip();

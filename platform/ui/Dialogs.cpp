@@ -1,4 +1,5 @@
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/WindowPlacement.h"
 
 #include "platform/base/Exception.h"
 #include "platform/os/Paths.h"
@@ -158,7 +159,13 @@ bool TDialogService::Unattended()
 
 TModalResult TDialogService::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons)
 {
-    TDialogRecord rec{TDialogKind::Message, TypeCaption(type), text};
+    return MessageDlg(text, type, buttons, TypeCaption(type));
+}
+
+TModalResult TDialogService::MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                                        const std::string& caption)
+{
+    TDialogRecord rec{TDialogKind::Message, caption, text};
     S().shown.push_back(rec);
     Answer a;
     if (TakeAnswer(TDialogKind::Message, a))
@@ -215,20 +222,9 @@ int TDialogService::MessageBox(const std::string& text, const std::string& capti
     case MB_ICONWARNING: type = mtWarning; break;
     case MB_ICONINFORMATION: type = mtInformation; break;
     }
-    std::string saved = S().caption;
-    S().caption = caption.empty() ? saved : caption;
-    TModalResult r;
-    try {
-        // The box's own caption replaces the type's.
-        r = MessageDlg(text, type, buttons);
-        S().shown.back().caption = S().caption;
-    } catch (...) {
-        S().shown.back().caption = S().caption;
-        S().caption = saved;
-        throw;
-    }
-    S().caption = saved;
-    return r; // the modal results equal the box's button ids
+    // The box's own caption stands in its title, whatever its icon; without
+    // one, the program's.
+    return MessageDlg(text, type, buttons, caption.empty() ? S().caption : caption); // results equal button ids
 }
 
 bool TDialogService::InputQuery(const std::string& caption, const std::string& prompt, std::string& value)
@@ -243,12 +239,16 @@ bool TDialogService::InputQuery(const std::string& caption, const std::string& p
     }
     if (Unattended())
         NoAnswer(rec);
-    bool ok = false;
-    QString r = QInputDialog::getText(DialogParent(), QStr(caption), QStr(prompt), QLineEdit::Normal,
-                                      QStr(value), &ok);
-    if (ok)
-        value = FromQStr(r);
-    return ok;
+    QInputDialog dialog(DialogParent());
+    dialog.setWindowTitle(QStr(caption));
+    dialog.setLabelText(QStr(prompt));
+    dialog.setTextValue(QStr(value));
+    // Wide enough for the window system to show the whole caption.
+    dialog.setMinimumWidth(TitleFitWidth(caption));
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    value = FromQStr(dialog.textValue());
+    return true;
 }
 
 bool TDialogService::OpenFile(TFileDialogOptions options, std::string& fileName)

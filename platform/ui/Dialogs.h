@@ -75,6 +75,8 @@ class TDialogService
 public:
     // --- what the program calls ---
     static TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons);
+    static TModalResult MessageDlg(const std::string& text, TMsgDlgType type, TMsgDlgButtons buttons,
+                                   const std::string& caption);
     static int MessageBox(const std::string& text, const std::string& caption, unsigned flags);
     static void ShowMessage(const std::string& text) { MessageDlg(text, mtCustom, Btn(mbOK)); }
     static bool InputQuery(const std::string& caption, const std::string& prompt, std::string& value);

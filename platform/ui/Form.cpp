@@ -7,17 +7,15 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TopLevelWindows.h"
 #include "platform/ui/WindowPlacement.h"
 
 #include <QCloseEvent>
-#include <QCoreApplication>
-#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
 #include <QWindow>
 #include <QWidget>
-#include <deque>
 #include <exception>
 
 using namespace orv::platform::component;
@@ -93,7 +91,12 @@ protected:
         // own reports arrive late and are ignored.
         if (e->type() == QEvent::ActivationChange && !TDialogService::Unattended()) {
             Guarded([this] {
-                if (isActiveWindow())
+                // A click on a window that waits for another gives the keys
+                // back to that one, which comes up over it.
+                if (isActiveWindow() && !m_form->Enabled())
+                    QMetaObject::invokeMethod(
+                        this, [this] { Guarded([this] { m_form->BringUpWaitedFor(); }); }, Qt::QueuedConnection);
+                else if (isActiveWindow())
                     Screen().SetActiveForm(m_form);
                 else if (Screen().ActiveForm() == m_form)
                     Screen().SetActiveForm(nullptr);
@@ -114,12 +117,6 @@ void RaiseWindow(QWidget* w)
     if (!TDialogService::Unattended())
         w->raise();
     w->activateWindow();
-}
-
-std::deque<std::function<void(TCustomForm&)>>& ModalAnswers()
-{
-    static std::deque<std::function<void(TCustomForm&)>> q;
-    return q;
 }
 
 } // namespace
@@ -263,14 +260,39 @@ void TCustomForm::TextChanged()
 void TCustomForm::SetBorderStyle(TFormBorderStyle v)
 {
     m_borderStyle = v;
+    ApplyFrameFlags();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons v)
+{
+    m_borderIcons = v;
+    ApplyFrameFlags();
+}
+
+bool TCustomForm::HasMinimizeButton() const
+{
+    return WindowHasMinimizeButton(Widget());
+}
+
+void TCustomForm::ApplyFrameFlags()
+{
     Qt::WindowFlags f = Qt::Window;
-    switch (v) {
+    switch (m_borderStyle) {
     case bsNone: f |= Qt::FramelessWindowHint; break;
     case bsDialog: f = Qt::Dialog; break;
     case bsToolWindow:
     case bsSizeToolWin: f = Qt::Tool; break;
     default: break;
     }
+    // A window without some of the usual buttons lists the ones it has.
+    if ((m_borderIcons & (biSystemMenu | biMinimize | biMaximize)) != (biSystemMenu | biMinimize | biMaximize)) {
+        f |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
+        f.setFlag(Qt::WindowSystemMenuHint, m_borderIcons & biSystemMenu);
+        f.setFlag(Qt::WindowCloseButtonHint, m_borderIcons & biSystemMenu);
+        f.setFlag(Qt::WindowMinimizeButtonHint, m_borderIcons & biMinimize);
+        f.setFlag(Qt::WindowMaximizeButtonHint, m_borderIcons & biMaximize);
+    }
+    f.setFlag(Qt::WindowStaysOnTopHint, m_formStyle == fsStayOnTop);
     ChangeWindowFlags(Widget(), f);
 }
 
@@ -384,7 +406,14 @@ void TCustomForm::ApplyPosition()
         over = ObjectAs<TCustomForm>(Owner());
     if (over && over != this)
         area = over->BoundsRect();
-    else if (!Centred(m_position)) {
+    else if (!Centred(m_position) && m_position != poDefaultSizeOnly && Left() == 0 && Top() == 0 &&
+             PlacedOverParent()) {
+        // A dialog without a place of its own stands over the window it
+        // was opened from (the screen's middle when that is the strip).
+        TCustomForm* parent = Screen().ActiveForm();
+        if (parent && parent != this && parent->Visible() && parent != Application().MainForm())
+            area = parent->BoundsRect();
+    } else if (!Centred(m_position)) {
         // Still at the corner where every window is made: the next place
         // of the cascade (a placement the window keeps is applied later,
         // when it shows).
@@ -417,7 +446,7 @@ void TCustomForm::SetVisible(bool visible)
         }
         // Centred boxes and the main strip keep places of their own: the
         // cascade goes on from the other windows.
-        if (!Centred(m_position) && Application().MainForm() != this)
+        if (!Centred(m_position) && Application().MainForm() != this && !PlacedOverParent())
             NoteCascaded(Widget());
         // The window appears once it is placed: what its showing places (a
         // placement it keeps, the fit to the screen) moves no window the
@@ -483,6 +512,9 @@ void TCustomForm::VisibleChanged()
 
 void TCustomForm::KeepOnScreen()
 {
+    // The window system cuts a caption wider than the title bar.
+    if (m_borderStyle != bsNone && Width() < TitleFitWidth(m_text))
+        SetWidth(TitleFitWidth(m_text));
     const TRect bounds = BoundsRect();
     const TRect fitted = FitInArea(bounds, WorkArea(bounds, this), WindowFrame(Widget()));
     if (!(fitted == bounds))
@@ -497,6 +529,7 @@ void TCustomForm::Show()
 
 void TCustomForm::SetInputModal(bool v)
 {
+    m_inputModal = v;
     Widget()->setWindowModality(v ? Qt::ApplicationModal : Qt::NonModal);
 }
 
@@ -521,6 +554,9 @@ void TCustomForm::SetTransientFor(TCustomForm* parent)
 
 void TCustomForm::ShowRestored()
 {
+    // One that waits for another is not brought over it: that one comes.
+    if (Visible() && BringUpWaitedFor())
+        return;
     if (WindowState() == wsMinimized)
         SetWindowState(wsNormal);
     Show();
@@ -560,6 +596,7 @@ bool TCustomForm::CloseQuery()
 void TCustomForm::Activate()
 {
     m_active = true;
+    m_activatedAt = ActivationStamp();
     OnActivate(this);
 }
 
@@ -671,104 +708,6 @@ bool TCustomForm::DoKeyDown(int& key, TShiftState shift)
         return true;
     }
     return false;
-}
-
-void TCustomForm::CloseModal()
-{
-    TCloseAction action = caHide;
-    if (!CloseQuery()) {
-        m_modalResult = mrNone;
-        return;
-    }
-    DoClose(action);
-    if (action == caNone)
-        m_modalResult = mrNone;
-    else if (action == caFree)
-        m_releaseAfterModal = true;
-}
-
-TModalResult TCustomForm::ShowModal()
-{
-    if (Visible() || !Enabled() || m_modal)
-        throw base::Exception("Cannot make a visible window modal");
-    TCustomForm* previous = Screen().ActiveForm();
-    std::vector<TCustomForm*> disabled;
-    for (TCustomForm* f : Screen().FormList())
-        if (f != this && f->Enabled()) {
-            f->m_blockedByModal = true;
-            f->SetEnabled(false);
-            disabled.push_back(f);
-        }
-    m_modal = true;
-    m_modalResult = mrNone;
-    auto restore = [&] {
-        for (TCustomForm* f : disabled)
-            if (std::find(Screen().FormList().begin(), Screen().FormList().end(), f) != Screen().FormList().end()) {
-                f->SetEnabled(true);
-                f->m_blockedByModal = false;
-            }
-        m_modal = false;
-        Hide();
-        if (previous && std::find(Screen().FormList().begin(), Screen().FormList().end(), previous) !=
-                            Screen().FormList().end() && previous->Visible())
-            Screen().SetActiveForm(previous);
-    };
-    // The window the user worked in (or the main window) is its parent.
-    TCustomForm* parent = previous && previous->Visible() ? previous : Application().MainForm();
-    SetTransientFor(parent && parent->Visible() ? parent : nullptr);
-    try {
-        Show();
-        if (TDialogService::Unattended()) {
-            if (!ModalAnswers().empty()) {
-                auto answer = std::move(ModalAnswers().front());
-                ModalAnswers().pop_front();
-                answer(*this);
-            }
-            QCoreApplication::processEvents();
-            if (m_modalResult != mrNone)
-                CloseModal();
-            if (m_modalResult == mrNone)
-                throw base::Exception("No answer closed the window \"" + Caption() + "\"");
-        } else {
-            QEventLoop loop;
-            while (true) {
-                if (m_modalResult != mrNone) {
-                    CloseModal();
-                    if (m_modalResult != mrNone)
-                        break;
-                }
-                if (Application().Terminated()) {
-                    m_modalResult = mrCancel;
-                    break;
-                }
-                loop.processEvents(QEventLoop::WaitForMoreEvents);
-            }
-        }
-    } catch (...) {
-        restore();
-        throw;
-    }
-    restore();
-    if (m_releaseAfterModal) {
-        m_releaseAfterModal = false;
-        Release();
-    }
-    return m_modalResult;
-}
-
-void TCustomForm::AnswerModal(std::function<void(TCustomForm&)> handler)
-{
-    ModalAnswers().push_back(std::move(handler));
-}
-
-int TCustomForm::PendingModalAnswers()
-{
-    return static_cast<int>(ModalAnswers().size());
-}
-
-void TCustomForm::ResetModalAnswers()
-{
-    ModalAnswers().clear();
 }
 
 } // namespace orv::platform::ui

@@ -16,6 +16,9 @@ enum TPosition { poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poS
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+// The buttons in a window's title bar, as a set of bits.
+enum TBorderIcon { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
+using TBorderIcons = int;
 
 using TCloseEvent = component::TEvent<component::TObject*, TCloseAction&>;
 using TCloseQueryEvent = component::TEvent<component::TObject*, bool&>;
@@ -33,6 +36,10 @@ public:
 
     TFormBorderStyle BorderStyle() const { return m_borderStyle; }
     void SetBorderStyle(TFormBorderStyle v);
+    TBorderIcons BorderIcons() const { return m_borderIcons; }
+    void SetBorderIcons(TBorderIcons v);
+    // The window can be minimized by its user: a title bar with the button.
+    bool HasMinimizeButton() const;
     TPosition Position() const { return m_position; }
     void SetPosition(TPosition v) { m_position = v; }
     TWindowState WindowState() const;
@@ -58,6 +65,18 @@ public:
     // Disabled only while another window of the program runs modally: the
     // window is not waiting for a child of its own.
     bool BlockedByModal() const { return m_blockedByModal; }
+    // The window a disabled one waits for: a window it opened and waits on
+    // (ChildWaitedFor), else the program's modal window; none when it waits
+    // for nothing.
+    TCustomForm* WaitedFor() const;
+    virtual TCustomForm* ChildWaitedFor() const { return nullptr; }
+    // A disabled window asked for (a click, its tab) hands over to what it
+    // waits for, which comes up with the keys; false when it waits for
+    // nothing.
+    bool BringUpWaitedFor();
+    // When the window was last activated, in the order of the program's
+    // activations (0: never).
+    unsigned long ActivatedAt() const { return m_activatedAt; }
     // The rectangle the window has when it is not maximized.
     TRect NormalBounds() const;
 
@@ -144,6 +163,10 @@ protected:
 private:
     friend class TFormWidget;
     void ApplyPosition();
+    void ApplyFrameFlags();
+    // Dialogs (and windows run modally) stand over their parent window
+    // rather than joining the cascade of working windows.
+    bool PlacedOverParent() const { return m_modal || m_borderStyle == bsDialog; }
     // A window that went away while active hands the focus to the one
     // below it.
     void ActivateNext();
@@ -157,6 +180,9 @@ private:
 
     QWidget* m_client = nullptr;
     TFormBorderStyle m_borderStyle = bsSizeable;
+    TBorderIcons m_borderIcons = biSystemMenu | biMinimize | biMaximize;
+    bool m_inputModal = false;
+    unsigned long m_activatedAt = 0;
     TPosition m_position = poDesigned;
     TWindowState m_windowState = wsNormal;
     TFormStyle m_formStyle = fsNormal;

@@ -14,6 +14,7 @@ namespace {
 struct TWatched
 {
     std::map<int, QPointer<QWidget>> windows;
+    std::map<int, unsigned long> activatedAt;
     std::function<void(int, TTopLevelChange)> listener;
     int next = 1;
 };
@@ -50,6 +51,9 @@ protected:
             if (!window->isVisible())
                 Tell(m_id, TTopLevelChange::Hidden);
             break;
+        case QEvent::WindowActivate:
+            Watched().activatedAt[m_id] = ActivationStamp();
+            break;
         case QEvent::WindowTitleChange:
             Tell(m_id, TTopLevelChange::Renamed);
             break;
@@ -78,6 +82,7 @@ void TrackTopLevelWindow(QWidget* window)
     window->installEventFilter(new TWatcher(window, id));
     QObject::connect(window, &QObject::destroyed, [id] {
         Watched().windows.erase(id);
+        Watched().activatedAt.erase(id);
         Tell(id, TTopLevelChange::Hidden);
     });
 }
@@ -111,6 +116,37 @@ void RestoreTopLevelWindow(int window)
     w->show();
     w->raise();
     w->activateWindow();
+}
+
+bool MinimizeTopLevelWindow(int window)
+{
+    QWidget* w = Find(window);
+    if (!w || !w->isVisible() || !WindowHasMinimizeButton(w))
+        return false;
+    w->showMinimized();
+    return true;
+}
+
+unsigned long TopLevelWindowActivatedAt(int window)
+{
+    auto it = Watched().activatedAt.find(window);
+    return it == Watched().activatedAt.end() ? 0 : it->second;
+}
+
+unsigned long ActivationStamp()
+{
+    static unsigned long last = 0;
+    return ++last;
+}
+
+bool WindowHasMinimizeButton(const QWidget* window)
+{
+    const Qt::WindowFlags flags = window->windowFlags();
+    // Dialogs and tool windows get no minimize button from the window
+    // system; a window that lists its buttons has it only when listed.
+    if ((flags & Qt::WindowType_Mask) != Qt::Window)
+        return false;
+    return !flags.testFlag(Qt::CustomizeWindowHint) || flags.testFlag(Qt::WindowMinimizeButtonHint);
 }
 
 } // namespace orv::platform::ui

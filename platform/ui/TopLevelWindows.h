@@ -25,5 +25,17 @@ std::vector<int> ShownTopLevelWindows();
 std::string TopLevelWindowTitle(int window);
 // Brings a watched window back from minimized and to the front.
 void RestoreTopLevelWindow(int window);
+// Minimizes a watched window on screen that has a minimize button; false
+// for one without.
+bool MinimizeTopLevelWindow(int window);
+// When a watched window was last activated (0: never), in the order that
+// ActivationStamp hands out.
+unsigned long TopLevelWindowActivatedAt(int window);
+
+// The next number of the program's activations: forms and watched windows
+// take one each time they become the active window.
+unsigned long ActivationStamp();
+// The window system shows a minimize button in the window's title bar.
+bool WindowHasMinimizeButton(const QWidget* window);
 
 } // namespace orv::platform::ui

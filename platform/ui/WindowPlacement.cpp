@@ -4,6 +4,9 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/QtBridge.h"
 
+#include <QApplication>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -130,6 +133,19 @@ void FitWindowToScreen(QWidget* window)
     if (!placed || !(fitted == now))
         window->setGeometry(ToQRect(fitted));
     NoteCascaded(window);
+}
+
+int TitleFitWidth(const std::string& caption)
+{
+    if (caption.empty())
+        return 0;
+    // The title is drawn bold; its bar holds an icon and three buttons of
+    // about the bar's height each, with a margin at either end.
+    QFont font = QApplication::font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    const int bar = metrics.height() + 10;
+    return metrics.horizontalAdvance(QStr(caption)) + 4 * bar + 24;
 }
 
 } // namespace orv::platform::ui

@@ -3,6 +3,8 @@
 
 #include "platform/ui/Types.h"
 
+#include <string>
+
 class QWidget;
 
 namespace orv::platform::ui {
@@ -43,6 +45,10 @@ TPoint NextCascadePoint(const QWidget* window, const TRect& bounds);
 // The widths of the frame the window system draws around a window: the
 // window's own once it has been shown, else those last seen on another.
 TRect WindowFrame(const QWidget* window);
+
+// The width a window needs for the window system to show its whole
+// caption in the title bar, beside the bar's icon and buttons.
+int TitleFitWidth(const std::string& caption);
 
 // A top-level window of the platform's own, before it shows: one never
 // placed goes to the next place of the cascade; kept inside its work area.

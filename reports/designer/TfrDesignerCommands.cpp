@@ -14,6 +14,7 @@
 #include "platform/base/Stream.h"
 #include "platform/component/ClassInfo.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentStream.h"
 
 #include <algorithm>
 #include <climits>
@@ -190,7 +191,9 @@ bool TfrDesignerForm::KeyDown(int& key, unsigned shift, TfrKeyFocus focus)
             TfrView* s = PageObjects()[size_t(LastSelectedIndex())];
             if (TfrView* c = Neighbour(key)) {
                 if (alt) {
-                    // Touch the neighbour; not recorded for undo.
+                    // Touch the neighbour; not recorded for undo, yet a
+                    // change of the design all the same.
+                    const int sx = s->x, sy = s->y;
                     if (key == keyRight && s->x + s->dx <= c->x)
                         s->x = c->x - s->dx;
                     else if (key == keyDown && s->y + s->dy < c->y)
@@ -199,6 +202,8 @@ bool TfrDesignerForm::KeyDown(int& key, unsigned shift, TfrKeyFocus focus)
                         s->x = c->x + c->dx;
                     else if (key == keyUp && c->y + c->dy <= s->y)
                         s->y = c->y + c->dy;
+                    if (s->x != sx || s->y != sy)
+                        SetModified(true);
                     RedrawPage();
                 } else {
                     Unselect();
@@ -367,6 +372,21 @@ TfrClipEntry ReadClipEntry(const std::string& data, TComponent* owner)
         s.Read(len, 2);
         e.Name.resize(size_t(len[0] | len[1] << 8));
         s.Read(e.Name.data(), e.Name.size());
+    }
+    uint8_t sizeBytes[4];
+    if (s.Position() + 4 <= s.Size()) {
+        s.Read(sizeBytes, 4);
+        const size_t size = size_t(sizeBytes[0]) | size_t(sizeBytes[1]) << 8 | size_t(sizeBytes[2]) << 16 |
+                            size_t(sizeBytes[3]) << 24;
+        if (s.Position() + int64_t(size) > s.Size())
+            throw platform::base::Exception("Damaged object in the clipboard: " + e.ClassName);
+        std::string design(size, '\0');
+        s.Read(design.data(), size);
+        // The record turned word wrap off; the design values that follow
+        // leave out what is at its default, word wrap on among them.
+        if (auto* memo = ObjectAs<TfrMemoView>(v))
+            memo->SetFlag(TfrMemoView::flWordWrap, true);
+        platform::component::ReadComponent(design, v);
     }
     return e;
 }

@@ -15,6 +15,8 @@
 #include "platform/base/Exception.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ClassInfo.h"
+#include "platform/component/StreamFormat.h"
+#include "platform/component/Writer.h"
 
 #include <algorithm>
 #include <cctype>
@@ -465,6 +467,16 @@ void TfrDesignerForm::CopyToClipboard()
         uint8_t nameLen[2] = {uint8_t(name.size() & 0xFF), uint8_t(name.size() >> 8)};
         s.Write(nameLen, 2);
         s.Write(name.data(), name.size());
+        // What the record leaves out (word wrap, events, formats): the
+        // view's published values, without its name or the objects it holds.
+        platform::component::TStreamObject design = platform::component::TWriter(v).WriteRoot();
+        design.name.clear();
+        design.children.clear();
+        const std::string bytes = platform::component::EncodeBinary(design);
+        const uint32_t size = uint32_t(bytes.size());
+        uint8_t sizeBytes[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
+        s.Write(sizeBytes, 4);
+        s.Write(bytes.data(), bytes.size());
         DesignerClipboard.push_back(s.Data());
     }
 }

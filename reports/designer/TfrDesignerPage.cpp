@@ -553,6 +553,9 @@ void TfrDesignerPage::InsertRelease()
             m->Font.Style = uint16_t(f.Current.FontStyle);
             m->Font.Charset = f.Current.FontCharset;
             m->Alignment = f.Current.Alignment;
+            // What a person types into a new text object prints as typed;
+            // expressions go in square brackets.
+            m->ExpressionsInBrackets = true;
         }
         f.SelectedCount = 1;
         f.FirstPicked = v;

@@ -166,6 +166,11 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
     });
     Surface->OnDblClick.Set([this](TObject*) {
         m_designer->Surface().PageDblClick();
+        // The second press of a double click arrives here as the double
+        // click itself, not as a press after it: nothing is left to skip,
+        // and the person's next press (a right click on another object)
+        // must not be swallowed.
+        m_designer->Surface().DoubleClickPending = false;
         AfterMouse();
         m_designer->SelectionChanged();
     });
@@ -437,6 +442,8 @@ void TfrDesignerWindow::Preview()
     // The pages open in a window of their own here, not in a panel the
     // report may show them in elsewhere.
     d.Report->SetPreview(nullptr);
+    if (d.Report->Caption.empty())
+        d.Report->Caption = d.Host->ClassCaption();
     d.Report->Show();
 }
 

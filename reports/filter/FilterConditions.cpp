@@ -78,7 +78,17 @@ TFilterNameCheck::~TFilterNameCheck() = default;
 
 bool TFilterNameCheck::Exists(const std::string& relation, const std::string& field)
 {
-    auto key = std::make_pair(relation, field);
+    return Look(false, relation, field);
+}
+
+bool TFilterNameCheck::Returns(const std::string& procedure, const std::string& field)
+{
+    return Look(true, procedure, field);
+}
+
+bool TFilterNameCheck::Look(bool procedure, const std::string& relation, const std::string& field)
+{
+    auto key = std::make_tuple(procedure, relation, field);
     if (auto it = m_cache.find(key); it != m_cache.end())
         return it->second;
     const bool started = !m_transaction.InTransaction();
@@ -86,12 +96,13 @@ bool TFilterNameCheck::Exists(const std::string& relation, const std::string& fi
         m_transaction.StartTransaction();
     db::TIBSQL& q = *m_sql;
     // Either name may be empty: any relation with that column, or the
-    // relation with any column.
-    std::string sql = "select first 1 1 from RDB$RELATION_FIELDS where 1=1";
+    // relation with any column. A procedure's columns are its outputs.
+    std::string sql = procedure ? "select first 1 1 from RDB$PROCEDURE_PARAMETERS where RDB$PARAMETER_TYPE=1"
+                                : "select first 1 1 from RDB$RELATION_FIELDS where 1=1";
     if (!field.empty())
-        sql += " and RDB$FIELD_NAME=:F";
+        sql += procedure ? " and RDB$PARAMETER_NAME=:F" : " and RDB$FIELD_NAME=:F";
     if (!relation.empty())
-        sql += " and RDB$RELATION_NAME=:R";
+        sql += procedure ? " and RDB$PROCEDURE_NAME=:R" : " and RDB$RELATION_NAME=:R";
     q.SetSQL(sql);
     if (!field.empty())
         q.ParamByName("F").SetAsString(field);
@@ -126,13 +137,18 @@ void TFilterNameCheck::Check(const TFilterVariable& v, const core::TGenSQL& gen)
                 relation = base::UpperCase(t->Source);
                 break;
             }
-    // An alias over a selectable procedure or a view the catalogue does not
-    // list: the field must still be some stored column.
     if (!relation.empty() && Exists(relation, std::string())) {
         if (Exists(relation, field))
             return;
         throw base::Exception(item + ": \"" + v.FieldName + "\" is not a column of " + relation);
     }
+    if (!relation.empty() && Returns(relation, std::string())) {
+        if (Returns(relation, field))
+            return;
+        throw base::Exception(item + ": \"" + v.FieldName + "\" is not a column of " + relation);
+    }
+    // An alias over a source the catalogue does not list: the field must
+    // still be some stored column.
     if (!Exists(std::string(), field))
         throw base::Exception(item + ": there is no column \"" + v.FieldName + "\"");
 }

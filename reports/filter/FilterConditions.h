@@ -6,6 +6,7 @@
 // become statement text.
 
 #include <map>
+#include <tuple>
 #include <memory>
 #include <string>
 #include <utility>
@@ -47,10 +48,13 @@ public:
 
 private:
     bool Exists(const std::string& relation, const std::string& field);
+    // The same for a selectable procedure and its output columns.
+    bool Returns(const std::string& procedure, const std::string& field);
+    bool Look(bool procedure, const std::string& relation, const std::string& field);
 
     platform::db::TIBTransaction& m_transaction;
     std::unique_ptr<platform::db::TIBSQL> m_sql;
-    std::map<std::pair<std::string, std::string>, bool> m_cache;
+    std::map<std::tuple<bool, std::string, std::string>, bool> m_cache;
 };
 
 // The condition one variable adds, "" when its value adds none. Blanks stand

@@ -1,8 +1,10 @@
 // libFuzzer target for the report's two stream formats. Any bytes read as a
 // design (component stream) or as prepared pages end in a clean error or in
 // a report that saves, reads back and saves to the same bytes; prepared
-// pages also unpack, measure and export to PDF, where every size read ends
-// up in arithmetic.
+// pages (of today's layout and of the older one whose pages are pictures)
+// also unpack, measure and export to PDF, where every size read ends up in
+// arithmetic and every picture (bitmap, metafile, icon) is decoded or
+// played record by record.
 
 #include "reports/FrEngine.h"
 #include "reports/ReportScript.h"
@@ -110,7 +112,7 @@ void Prepared(const std::string& data)
     try {
         (void)PreparedToPdf(*again);
     } catch (const Exception&) {
-        // a picture that cannot be shown
+        // a picture that cannot be read, named
     }
 }
 

@@ -241,12 +241,15 @@ TEST_F(DatabaseReportTest, SQLBandsEndWithTheirRowsWhateverCountOrHandlerSay)
         const char* name;
         int rangeEnd;
         int count;
-        bool handler;
+        enum { none, late, silent } handler;
         std::string expected;
     } cases[] = {
-        {"a count past the rows", reCount, 5, false, "page 1\n  0 0,12 100x16 D-1\n  0 0,32 100x16 D-2\n"},
-        {"a count within the rows", reCount, 1, false, "page 1\n  0 0,12 100x16 D-1\n"},
-        {"a handler that never says the end", reLast, 0, true,
+        {"a count past the rows", reCount, 5, Case::none, "page 1\n  0 0,12 100x16 D-1\n  0 0,32 100x16 D-2\n"},
+        {"a count within the rows", reCount, 1, Case::none, "page 1\n  0 0,12 100x16 D-1\n"},
+        {"a handler that never says the end", reLast, 0, Case::late,
+         "page 1\n  0 0,12 100x16 D-1\n  0 0,32 100x16 D-2\n"},
+        // A handler that only sets a variable answers "not at the end".
+        {"a handler that yields no value", reLast, 0, Case::silent,
          "page 1\n  0 0,12 100x16 D-1\n  0 0,32 100x16 D-2\n"},
     };
     for (const Case& c : cases) {
@@ -260,8 +263,10 @@ TEST_F(DatabaseReportTest, SQLBandsEndWithTheirRowsWhateverCountOrHandlerSay)
         // Bounded: a band that runs past its rows ends after a few more
         // instead of hanging the test.
         int asked = 0;
-        if (c.handler)
+        if (c.handler == Case::late)
             band->GetEOF.Set([&asked](std::optional<bool>& eof) { eof = ++asked > 6; }, "MasterData1.GetEOF");
+        else if (c.handler == Case::silent)
+            band->GetEOF.Set([&asked](std::optional<bool>&) { ++asked; }, "MasterData1.GetEOF");
         ReportTest::AddMemo(p, "Num", 0, 2, 100, 16, "NUMBER");
         ASSERT_TRUE(r->Prepare()) << ReportTest::UI().LastError;
         EXPECT_EQ(ReportTest::Dump(*r), c.expected);

@@ -1,6 +1,7 @@
 #include "reports/tests/ReportTestSupport.h"
 
 #include "platform/base/DateTime.h"
+#include "platform/base/DateTimeFormat.h"
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
 
@@ -328,6 +329,64 @@ TEST_F(ExpressionTest, VariablesCompareNamesWithoutCase)
     EXPECT_TRUE(v.GetValue("none").IsNull());
     EXPECT_EQ(v.GetValueByIndex(5).AsInteger(), 0);
     EXPECT_EQ(v.Names(5), "");
+}
+
+} // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+// A text object placed with the palette prints what was typed; only what
+// stands in square brackets is evaluated.
+TEST_F(ExpressionTest, TypedTextPrintsAsTypedAndBracketsAreEvaluated)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* expected; // nullptr: any date, not the words
+    } cases[] = {
+        {"plain words", "Currency list", "Currency list"},
+        {"an expression in brackets", "Total: [1 + 2] items", "Total: 3 items"},
+        {"a field", "Row [V]", "Row 5"},
+        {"quoted bracket inside", "[\"a]b\"]!", "a]b!"},
+        {"an unclosed bracket", "Price [per unit", "Price [per unit"},
+        {"the date", "[DATE]", nullptr},
+        {"the moment", "[NOW]", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = NewReport();
+        TfrPage* p = AddPage(*r);
+        AddBand(p, btMasterData, "Master", 0, 20)->Memo.List().Add("VALS");
+        TfrMemoView* m = AddMemo(p, "Memo1", 0, 2, 300, 16, c.text);
+        m->ExpressionsInBrackets = true;
+        ASSERT_TRUE(r->Prepare()) << UI().LastError;
+        TfrView* first = r->EMFPages.ObjectsToPage(0)->Objects.at(0);
+        std::string printed = first->Memo.List()[0];
+        std::erase(printed, '\1');
+        if (c.expected) {
+            EXPECT_EQ(printed, c.expected);
+        } else {
+            EXPECT_NE(printed.find(platform::base::FormatDateTime("yyyy", platform::base::Now())), std::string::npos)
+                << printed;
+        }
+    }
+    // A stored design's formula stays one expression.
+    EXPECT_EQ(Texts("\"Currency list\"", btMasterData).at(0), "Currency list");
+}
+
+TEST_F(ExpressionTest, AnErrorNamesTheReportAndTheObject)
+{
+    auto r = NewReport();
+    // A report made in the designer has no component name of its own.
+    r->SetName("");
+    r->Caption = "Currencies";
+    TfrPage* p = AddPage(*r);
+    AddBand(p, btMasterData, "Master", 0, 20)->Memo.List().Add("VALS");
+    AddMemo(p, "Memo1", 0, 2, 300, 16, "Currency list");
+    EXPECT_FALSE(r->Prepare());
+    EXPECT_NE(UI().LastError.find("Report: Currencies\r"), std::string::npos) << UI().LastError;
+    EXPECT_NE(UI().LastError.find("Object: Memo1\r"), std::string::npos) << UI().LastError;
 }
 
 } // namespace orv::reports::test

@@ -214,4 +214,27 @@ std::string Bytes(const std::string& data)
     return out;
 }
 
+std::string MetafileLayoutFile(const std::string& printers, const std::vector<TOldPage>& pages)
+{
+    auto le = [](std::string& d, uint32_t v, int bytes) {
+        for (int k = 0; k < bytes; ++k)
+            d += char((v >> (8 * k)) & 0xFF);
+    };
+    std::string d;
+    d += char(printers.size());
+    d += printers;
+    le(d, uint32_t(pages.size()), 4);
+    for (const auto& p : pages) {
+        uint32_t next = uint32_t(d.size() + 4 + 2 + 4 + 4 + 1 + 1 + p.Picture.size());
+        le(d, next, 4);
+        le(d, uint32_t(p.Size), 2);
+        le(d, uint32_t(p.Width), 4);
+        le(d, uint32_t(p.Height), 4);
+        d += char(p.Orientation);
+        d += char(p.UseMargins ? 1 : 0);
+        d += p.Picture;
+    }
+    return d;
+}
+
 } // namespace orv::reports::test

@@ -75,4 +75,16 @@ std::string Bytes(const std::string& data);
 // check our PDF files).
 std::string Command(const std::string& cmd);
 
+// A prepared report in the older layout whose pages are pictures: the
+// printer list (one string of CR LF lines, one-byte length), the page count,
+// and per page its paper and its picture.
+struct TOldPage
+{
+    int Size = 9, Width = 2100, Height = 2970;
+    int Orientation = 0;
+    bool UseMargins = false;
+    std::string Picture;
+};
+std::string MetafileLayoutFile(const std::string& printers, const std::vector<TOldPage>& pages);
+
 } // namespace orv::reports::test

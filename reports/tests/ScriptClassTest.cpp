@@ -153,11 +153,15 @@ TEST_F(ScriptClassTest, GetEOFDecidesThePlainDataSource)
     ASSERT_TRUE(report->Prepare()) << UI().LastError;
     // Line is still 3 when the end is asked after the third record.
     EXPECT_EQ(Dump(*report), "page 1\n  0 0,12 200x16 1\n  0 0,32 200x16 2\n  0 0,52 200x16 3\n");
-    // A handler that yields nothing ends the records.
+    // A handler that yields nothing answers "not at the end": the records
+    // go on until the user cancels.
     BindBoolean(band()->GetEOF, "MasterData1.GetEOF", "NIL");
-    ASSERT_TRUE(report->Prepare());
-    EXPECT_EQ(report->EMFPages.Count(), 1);
-    EXPECT_EQ(Dump(*report), "page 1\n");
+    report->ShowProgress = true;
+    UI().CancelAfterSteps = 4;
+    EXPECT_FALSE(report->Prepare());
+    EXPECT_GT(UI().Steps, UI().CancelAfterSteps);
+    report->ShowProgress = false;
+    UI().CancelAfterSteps = -1;
     // A number is an error naming both types.
     BindBoolean(band()->GetEOF, "MasterData1.GetEOF", "1");
     EXPECT_FALSE(report->Prepare());

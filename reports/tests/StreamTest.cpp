@@ -1,5 +1,7 @@
 #include "reports/tests/ReportTestSupport.h"
 
+#include "platform/graphics/tests/MetafileBuilder.h"
+
 #include "reports/FrStream.h"
 #include "reports/TfrPdfExport.h"
 
@@ -177,7 +179,7 @@ TEST_F(PreparedStreamTest, ReaderBranchesOnVersionAndCompressedBytes)
         int pages;
         int bin;
         bool useMargins;
-        const char* error;
+        size_t objects; // the older picture layout has one picture view a page
     };
     std::vector<Case> cases;
     {
@@ -185,19 +187,22 @@ TEST_F(PreparedStreamTest, ReaderBranchesOnVersionAndCompressedBytes)
         b.u8(0).u8(7).d += "Printer";
         b.i32(1);
         pageOld(b);
-        cases.push_back({"first byte 0: version 0, compressed 0", b.d, 1, 65535, false, nullptr});
+        cases.push_back({"first byte 0: version 0, compressed 0", b.d, 1, 65535, false, 0});
     }
     {
         TBytes b;
         b.u8(1).u8(0).i32(1);
         int32_t start = int32_t(b.d.size());
         b.i32(start + 16).u16(9).i32(2100).i32(2970).u8(0).u8(1);
-        cases.push_back({"first byte 1: compressed pages read empty", b.d, 1, 65535, true, nullptr});
+        cases.push_back({"first byte 1: compressed pages read empty", b.d, 1, 65535, true, 0});
     }
-    cases.push_back({"first byte 5: metafile layout", std::string("\x05\x00\x00\x00", 4), 0, 0, false,
-                     "Prepared reports in the Windows metafile layout cannot be read here"});
-    cases.push_back({"first byte 40: no version byte, metafile layout", std::string("\x28\x01", 2), 0, 0, false,
-                     "Prepared reports in the Windows metafile layout cannot be read here"});
+    // The older picture layout starts with its printer list, whose length
+    // byte is read as the compressed flag first.
+    const std::string wmf = platform::graphics::test::TWmfBuilder(0, 0, 10, 10).Rectangle(1, 1, 9, 9).Bytes();
+    cases.push_back({"first byte 5: metafile layout", MetafileLayoutFile("HP 51", {{9, 2100, 2970, 0, true, wmf}}),
+                     1, 65535, true, 1});
+    cases.push_back({"first byte 40: no version byte, metafile layout",
+                     MetafileLayoutFile(std::string(40, 'P'), {{9, 2100, 2970, 1, false, wmf}}), 1, 65535, false, 1});
     for (int v = 25; v <= 31; v += 6) {
         TBytes b;
         b.u8(v).u8(0).str("P").i32(1);
@@ -205,26 +210,17 @@ TEST_F(PreparedStreamTest, ReaderBranchesOnVersionAndCompressedBytes)
         b.i32(start + 4 + 2 + 4 + 4 + 1 + 4 + 1 + 16 + 1).u16(256).i32(1000).i32(500).u8(0).i32(7).u8(1);
         b.i32(5).i32(6).i32(7).i32(8).u8(24);
         cases.push_back({v == 25 ? "version 25 reads bin and margins" : "version 31 reads bin and margins", b.d, 1, 7,
-                         true, nullptr});
+                         true, 0});
     }
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         auto r = NewReport();
         TMemoryStream s(c.data);
-        if (c.error) {
-            try {
-                r->LoadPrepared(s);
-                ADD_FAILURE() << "no error";
-            } catch (const platform::base::Exception& e) {
-                EXPECT_EQ(e.Message(), c.error);
-            }
-            continue;
-        }
         r->LoadPrepared(s);
         ASSERT_EQ(r->EMFPages.Count(), c.pages);
         EXPECT_EQ(r->EMFPages[0].pgBin, c.bin);
         EXPECT_EQ(r->EMFPages[0].UseMargins, c.useMargins);
-        EXPECT_TRUE(r->EMFPages.ObjectsToPage(0)->Objects.empty());
+        EXPECT_EQ(r->EMFPages.ObjectsToPage(0)->Objects.size(), c.objects);
     }
 }
 
@@ -364,10 +360,6 @@ TEST_F(PreparedStreamTest, PictureRecordReaderStopsAtItsEndPosition)
     back.LoadFromStream(in);
     EXPECT_EQ(ReadI32(in), 12345);
     EXPECT_EQ(back.Picture.Data, TinyBitmap());
-    // A metafile picture reads, but cannot be shown.
-    TfrPicture meta;
-    meta.LoadFromBytes(std::string("\xD7\xCD\xC6\x9A", 4) + std::string(20, '\0'));
-    EXPECT_THROW(meta.CheckShowable(), platform::base::Exception);
 }
 
 class DesignStreamTest : public ReportTest

@@ -2,6 +2,7 @@
 
 #include "reports/FrStream.h"
 #include "reports/TfrMemoView.h"
+#include "reports/TfrPdfPicture.h"
 #include "reports/views/FrViewDraw.h"
 
 #include "platform/base/Text.h"
@@ -300,12 +301,36 @@ void TfrWindowsUI::ShowPreview(TfrReport& report, const std::string& caption)
     m_progress->ProcessMessages();
 }
 
+bool RasterizePicture(const TfrPicture& picture, int width, int height, platform::graphics::TRgbImage& out)
+{
+    platform::print::TPrintImage image(width, height);
+    {
+        TPrintCanvas canvas(image);
+        canvas.DrawMetafile(0, 0, width, height, picture.Data);
+    }
+    out.Width = width;
+    out.Height = height;
+    out.Alpha.clear();
+    out.Rgb.resize(size_t(width) * size_t(height) * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            int32_t c = image.Pixel(x, y);
+            size_t at = (size_t(y) * size_t(width) + size_t(x)) * 3;
+            out.Rgb[at] = char(c & 0xFF);
+            out.Rgb[at + 1] = char((c >> 8) & 0xFF);
+            out.Rgb[at + 2] = char((c >> 16) & 0xFF);
+        }
+    return true;
+}
+
 void InstallReportViews()
 {
     SetReportTextMetrics(std::make_unique<TfrCanvasTextMetrics>());
     SetReportUI(std::make_unique<TfrWindowsUI>());
     SetReportPrinter(std::make_unique<TfrDevicePrinter>());
     SetReportPrintOutput(std::make_unique<TfrDevicePrintOutput>());
+    // Metafiles with raster operations reach PDF documents as pixels.
+    SetPdfPictureRasterizer(RasterizePicture);
 }
 
 } // namespace orv::reports

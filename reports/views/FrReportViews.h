@@ -4,6 +4,7 @@
 // metrics of real fonts, the progress window, the preview, the printer job.
 // InstallReportViews() puts them in place of the engine's headless ones.
 
+#include "platform/graphics/Dib.h"
 #include "platform/print/PreviewWindow.h"
 #include "platform/print/Printer.h"
 #include "platform/print/ProgressWindow.h"
@@ -104,5 +105,8 @@ private:
 platform::print::TPreviewWindow* ReportPreview(TfrReport& report);
 
 void InstallReportViews();
+// A picture drawn into pixels on white: for PDF documents that cannot say a
+// metafile's raster operations as shapes, and for showing it in a window.
+bool RasterizePicture(const TfrPicture& picture, int width, int height, platform::graphics::TRgbImage& out);
 
 } // namespace orv::reports

@@ -1,5 +1,7 @@
 #include "reports/views/FrViewDraw.h"
 
+#include "platform/graphics/Icon.h"
+
 #include "reports/FrEngine.h"
 #include "reports/TfrBandView.h"
 #include "reports/TfrMemoView.h"
@@ -203,10 +205,13 @@ void TfrViewPainter::DrawPicture(TfrPictureView& v)
     v.PrepareDraw();
     ScaleForDraw();
     PaintBackground();
-    // A metafile is kept but cannot be shown here: it draws as no picture.
-    bool showable = !v.Picture.Empty() && v.Picture.ImageKind != TfrPicture::pkMetafile;
+    // A damaged metafile or icon has no size and draws as an empty picture.
+    bool showable = !v.Picture.Empty();
     int iw = 0, ih = 0;
-    if (showable && !TPrintCanvas::ImageSize(v.Picture.Data, iw, ih))
+    if (showable)
+        v.Picture.Size(iw, ih);
+    bool decodedHere = v.Picture.ImageKind == TfrPicture::pkMetafile || v.Picture.ImageKind == TfrPicture::pkIcon;
+    if (showable && (iw <= 0 || ih <= 0) && !decodedHere && !TPrintCanvas::ImageSize(v.Picture.Data, iw, ih))
         showable = false;
     if (!showable || iw <= 0 || ih <= 0) {
         if (DesignMode()) {
@@ -239,10 +244,25 @@ void TfrViewPainter::DrawPicture(TfrPictureView& v)
                 r = {r.Left + mx, r.Top + my, r.Right + mx, r.Bottom + my};
             }
         }
-        Canvas.DrawImage(r.Left, r.Top, r.Right, r.Bottom, v.Picture.Data);
+        DrawPictureImage(Canvas, v.Picture, r.Left, r.Top, r.Right, r.Bottom);
     }
     PaintFrame();
     RestoreScale();
+}
+
+void DrawPictureImage(TPrintCanvas& canvas, const TfrPicture& picture, int left, int top, int right, int bottom)
+{
+    switch (picture.ImageKind) {
+    case TfrPicture::pkMetafile: canvas.DrawMetafile(left, top, right, bottom, picture.Data); break;
+    case TfrPicture::pkIcon: {
+        // Drawn onto a new bitmap of its own: what it leaves clear is white.
+        platform::graphics::TRgbImage image = platform::graphics::DecodeIcon(picture.Data);
+        platform::graphics::FlattenOnWhite(image);
+        canvas.DrawPixels(left, top, right, bottom, image);
+        break;
+    }
+    default: canvas.DrawImage(left, top, right, bottom, picture.Data); break;
+    }
 }
 
 void TfrViewPainter::DrawLine(TfrLineView& v)

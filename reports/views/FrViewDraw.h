@@ -76,6 +76,12 @@ void DrawView(TfrView& view, platform::print::TPrintCanvas& canvas, double scale
 // (offsetX, offsetY).
 void DrawPreparedPage(TfrPage& page, platform::print::TPrintCanvas& canvas, double scale, int offsetX, int offsetY);
 
+// The picture's image stretched into the rectangle: metafiles played,
+// icons drawn on white, bitmaps and JPEG files scaled. A damaged metafile
+// raises after what came before the damage was drawn.
+void DrawPictureImage(platform::print::TPrintCanvas& canvas, const TfrPicture& picture, int left, int top, int right,
+                      int bottom);
+
 // Band titles are drawn outside the bands (a designer option).
 bool& frShowBandTitles();
 

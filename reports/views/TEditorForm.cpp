@@ -70,6 +70,10 @@ TEditorForm::TEditorForm(TComponent* owner) : TForm(owner)
     };
     OnKeyDown.Set(keys);
     M1->OnKeyDown.Set(keys);
+    // The text has the keys from the moment the window shows, whether or
+    // not the window system activates it (it was opened by a double click
+    // on a window that still holds the mouse).
+    SetActiveControl(M1);
 }
 
 void TEditorForm::Activate()

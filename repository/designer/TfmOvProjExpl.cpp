@@ -238,6 +238,9 @@ void TfmOvProjExpl::CreateComponents()
     acDelete = action("Delete", TDesignCommand::Delete);
     acExport = action("Export", TDesignCommand::Export);
     acAddTo = action("Add to", TDesignCommand::AddTo);
+    acOpen->SetShortCut(VK_RETURN);
+    acDelete->SetShortCut(VK_DELETE);
+    acAddTo->SetShortCut(VK_INSERT);
 
     auto hiddenItem = [&](TPopupMenu* menu, const char* caption, TDesignCommand command) {
         TMenuItem* item = MenuItem(menu, caption);
@@ -281,6 +284,9 @@ void TfmOvProjExpl::CreateComponents()
     imLC_History = MenuItem(ppLockList, "&History");
     MenuItem(ppLockList, "-");
     imLC_Export = MenuItem(ppLockList, "&Export");
+    imLC_Open->SetShortCut(VK_RETURN);
+    imLC_Commit->SetShortCut(TextToShortCut("Ctrl+M"));
+    imLC_History->SetShortCut(TextToShortCut("Ctrl+H"));
     for (TMenuItem* item : {imLC_Open, imLC_Commit, imLC_Undo, imLC_History, imLC_Export}) {
         item->SetEnabled(false);
         item->OnClick.Set([this, item](TObject*) { LockListCommand(item); });

@@ -126,6 +126,21 @@ begin
   end
 end^
 
+create trigger KSN$KSN$USER$BU for KSN$USER active before update position 10 as
+/* Generated trigger: do not change it by hand. */
+begin
+  delete from KSN$TRN where ObjID = new.ID and IsAuto in (1, 3);
+  execute procedure KSN$UndoTRN new.ID;
+  update KSN$OBJ set GID = new.GID where ID = new.ID;
+  insert into KSN$objFlag (ID, SYS_FLAG, USER_FLAG) values (new.ID, 6, 0);
+end^
+
+create trigger KSN$KSN$USER$AU for KSN$USER active after update position 10 as
+/* Generated trigger: do not change it by hand. */
+begin
+  delete from KSN$objFlag where ID = new.ID;
+end^
+
 create trigger KSN$$User$AI for KSN$User active after insert position 0 as
 begin
   if (new.User_Home is not null) then
@@ -152,6 +167,21 @@ begin
   end
   if (Generated = 1 or not exists (select ID from KSN$OBJ where ID = new.ID and GID = new.GID)) then
     insert into KSN$OBJ (ID, FG, LinkTo, GID) values (new.ID, 0, 0, new.GID);
+end^
+
+create trigger KSN$KSN$LANGUAGE$BU for KSN$LANGUAGE active before update position 10 as
+/* Generated trigger: do not change it by hand. */
+begin
+  delete from KSN$TRN where ObjID = new.ID and IsAuto in (1, 3);
+  execute procedure KSN$UndoTRN new.ID;
+  update KSN$OBJ set GID = new.GID where ID = new.ID;
+  insert into KSN$objFlag (ID, SYS_FLAG, USER_FLAG) values (new.ID, 6, 0);
+end^
+
+create trigger KSN$KSN$LANGUAGE$AU for KSN$LANGUAGE active after update position 10 as
+/* Generated trigger: do not change it by hand. */
+begin
+  delete from KSN$objFlag where ID = new.ID;
 end^
 
 create trigger KSN$$VL_LANGUAGE$AI for vl_language active after insert position 0 as
@@ -190,6 +220,21 @@ begin
     new.ID = gen_id(gen_obj, 1);
   insert into KSN$OBJ (ID, FG, LinkTo, GID) values (new.ID, 0, 0, new.GID);
   execute procedure KSN$ApplyTRN new.ID;
+end^
+
+create trigger KSN$KSN$RPL_DATABASE$BU for KSN$RPL_DATABASE active before update position 10 as
+/* Generated trigger: do not change it by hand. */
+begin
+  delete from KSN$TRN where ObjID = new.ID and IsAuto in (1, 3);
+  execute procedure KSN$UndoTRN new.ID;
+  update KSN$OBJ set GID = new.GID where ID = new.ID;
+  insert into KSN$objFlag (ID, SYS_FLAG, USER_FLAG) values (new.ID, 6, 0);
+end^
+
+create trigger KSN$KSN$RPL_DATABASE$AU for KSN$RPL_DATABASE active after update position 10 as
+/* Generated trigger: do not change it by hand. */
+begin
+  delete from KSN$objFlag where ID = new.ID;
 end^
 
 create trigger KSN$$RPL_GENERATOR$BI for KSN$RPL_GENERATOR active before insert position 0 as

@@ -192,6 +192,33 @@ TEST_P(ObjectCoreTest, UpdatesStampUserAndTimeUnlessGiven)
                                 + std::to_string(doc)));
 }
 
+// The schema's object tables keep their object row as generated triggers
+// do: a changed row moves and dates its object, which is how an export
+// knows it changed.
+TEST_P(ObjectCoreTest, AChangedRowOfAnObjectTableMovesAndDatesItsObject)
+{
+    const int langFolder = SysFolder("LANGUAGE");
+    const int other = NewObject(0, true, "Other");
+    ExecSQL("insert into vl_language (ID, GID, LANG_CODE, TITLE, IB_CP_NAME, WIN_CP_NAME, LANGID) values (0, " +
+            std::to_string(langFolder) + ", 'deu', 'Deutsch', 'WIN1252', 'CP1252', 0)");
+    ExecSQL("insert into KSN$RPL_DATABASE (ID, DBGUID, TITLE, GID) values (0, '{far}', 'Far', " +
+            std::to_string(langFolder) + ")");
+    const std::string rows[][2] = {
+        {"KSN$LANGUAGE", "select ObjID from KSN$ObjName where Name = 'DEU'"},
+        {"KSN$RPL_DATABASE", "select ID from KSN$RPL_DATABASE where DBGUID = '{far}'"},
+        {"KSN$USER", "select min(ID) from KSN$USER"},
+    };
+    for (const auto& [table, idQuery] : rows) {
+        SCOPED_TRACE(table);
+        const std::string id = std::to_string(IntValue(idQuery));
+        ExecSQL("update KSN$OBJ set UsDate = '2001-02-03' where ID = " + id);
+        ExecSQL("update " + table + " set GID = " + std::to_string(other) + " where ID = " + id);
+        EXPECT_EQ(other, Parent(std::stoi(id)));
+        EXPECT_EQ("1", Value("select iif(UsDate > '2020-01-01', 1, 0) from KSN$OBJ where ID = " + id));
+        EXPECT_EQ("0", Value("select count(*) from KSN$objFlag where ID = " + id));
+    }
+}
+
 TEST_P(ObjectCoreTest, DocumentsShowTheBaseTitleUnlessTheFolderAsks)
 {
     const int langFolder = SysFolder("LANGUAGE");

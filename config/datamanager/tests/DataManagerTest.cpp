@@ -264,7 +264,7 @@ TEST_F(DataManagerTest, WindowOpensImportsWithItsLogAndSaves)
 // The window says what it did when it did it: an export asks for the file
 // to write into and says that Save writes it; an import gives its counts
 // even when nothing changed; the log shows its newest line; a clean import
-// of the installer's queue leaves the log empty.
+// of the installer's queue keeps its log.
 TEST_F(DataManagerTest, TheWindowSaysWhatItDidWhenItDidIt)
 {
     using platform::ui::TDialogService;
@@ -299,7 +299,8 @@ TEST_F(DataManagerTest, TheWindowSaysWhatItDidWhenItDidIt)
     queued.OpenFile(path);
     EXPECT_TRUE(queued.ImportQueued());
     queued.CloseFile();
-    EXPECT_EQ(0, queued.Log()->Lines()->Count()) << queued.Log()->Lines()->Text();
+    log = queued.Log()->Lines()->Text();
+    EXPECT_NE(std::string::npos, log.find("Objects: 0 new, 0 updated.\r\nThe import is finished.")) << log;
 }
 
 TEST_F(DataManagerTest, ButtonsOpenSaveCloseAndImport)
@@ -571,6 +572,24 @@ TEST_F(DataManagerTest, OnlyTheAdministrationRoleGrantsTrust)
     EXPECT_EQ(PartsConf(), "ID|new.NAME = upper(new.NAME);");
 }
 
+// The script's "Import" runs with its author's rights: a file that changes
+// generated triggers is taken as a trusted configuration, unasked.
+TEST_F(DataManagerTest, TheScriptsImportTakesTheFileAsATrustedConfiguration)
+{
+    const std::string path = m_folderOnDisk.File("spares.xml");
+    ExportForgottenTable(path);
+    UninstallDataManagerScript();
+    InstallDataManagerScript(*session->DB);
+    RegisterConfigSections(DataManagerSections());
+    platform::ui::TDialogService::Reset();
+    std::unique_ptr<core::IDataManager> shell = NewShellDataManager();
+    shell->OpenDataFile(path);
+    shell->ImportForScript();
+    shell->CloseDataFile();
+    EXPECT_EQ(PartsConf(), "ID|new.NAME = upper(new.NAME);");
+    EXPECT_TRUE(platform::ui::TDialogService::Shown().empty()) << "a question was asked";
+}
+
 TEST_F(DataManagerTest, ImportNamesTheFileInTheWaitWindowAndWaitsForSQL)
 {
     const std::string path = m_folderOnDisk.File("Probe.XML");
@@ -650,9 +669,8 @@ TEST_F(DataManagerTest, AnEmptyFileOpensAsADataFileWithNothingInIt)
 }
 
 // Queued start-up files are imported one after another; the log keeps the
-// lines of each file that warned, headed by the file's name, so the
-// warnings the window is shown for are still there; a clean one leaves
-// nothing that nobody asked for.
+// lines of each file, headed by the file's name, so the warnings the
+// window is shown for are still there beside what the clean ones did.
 TEST_F(DataManagerTest, TheLogKeepsEveryFileOfASeries)
 {
     const std::string orphan = m_folderOnDisk.File("orphan.xml"), plain = m_folderOnDisk.File("plain.xml");
@@ -676,7 +694,8 @@ TEST_F(DataManagerTest, TheLogKeepsEveryFileOfASeries)
     const size_t first = log.find("File " + orphan), warning = log.find("  Orphan"), second = log.find("File " + plain);
     ASSERT_NE(first, std::string::npos) << log;
     EXPECT_LT(first, warning) << log;
-    EXPECT_EQ(second, std::string::npos) << log;
+    ASSERT_NE(second, std::string::npos) << log;
+    EXPECT_LT(warning, second) << log;
 }
 
 // The window's trusted import (asked first, then imported) and the

@@ -366,6 +366,62 @@ TEST_P(ConfigExchangeTest, WhichClassAViewRunsNeedsTheTrustSwitch)
     }
 }
 
+// A filter's visual class runs as a view class does: a file that changes
+// it lands only as a trusted configuration.
+TEST_P(ConfigExchangeTest, WhichClassAFilterRunsNeedsTheTrustSwitch)
+{
+    BuildSource();
+    const std::string text = Export();
+    OpenTarget();
+    Import(text, true);
+    std::string edited = text;
+    const size_t at = edited.find("EXTRA1=\"TDocFilter\"");
+    ASSERT_NE(std::string::npos, at) << edited;
+    edited.replace(at, 19, "EXTRA1=\"TOther\"");
+    const std::vector<std::string> before = RawState();
+    try {
+        Import(edited, false);
+        ADD_FAILURE() << "imported";
+    } catch (const Exception& e) {
+        EXPECT_NE(e.Message().find("trusted configuration"), std::string::npos) << e.Message();
+        EXPECT_NE(e.Message().find("{filter-1}"), std::string::npos) << e.Message();
+    }
+    EXPECT_EQ(RawState(), before);
+    Import(edited, true);
+    EXPECT_EQ("TOther", Value("select t.Extra1 from KSN$TRANSLATE_SYS t join KSN$FILTER f on f.ID = t.ID where "
+                              "f.FilterGUID = '{filter-1}' and t.LANGID = 0"));
+}
+
+// A table of a file that does not say whether it is hidden is registered
+// visible, as the column's default has it.
+TEST_P(ConfigExchangeTest, ATableWithoutItsHiddenFlagIsRegisteredVisible)
+{
+    BuildSource();
+    std::string text = Export();
+    for (size_t at; (at = text.find(" HIDE_TABLE=\"0\"")) != std::string::npos;)
+        text.erase(at, 15);
+    OpenTarget();
+    Import(text, true);
+    EXPECT_EQ("0", Value("select HIDE_TABLE from KSN$TABLE where TableName = 'PURCH'"));
+}
+
+// A master is found by its upper-cased name, as it is stored: a file that
+// names it in small letters updates it.
+TEST_P(ConfigExchangeTest, AMasterNamedInSmallLettersIsTheStoredOne)
+{
+    BuildSource();
+    std::string text = Export();
+    OpenTarget();
+    Import(text, true);
+    const std::string sent = "<MASTER TITLE=\"Purchases\" NAME=\"PURCH\"";
+    const size_t at = text.find(sent);
+    ASSERT_NE(std::string::npos, at) << text;
+    text.replace(at, sent.size(), "<MASTER TITLE=\"Bought\" NAME=\"purch\"");
+    Import(text, true);
+    EXPECT_EQ((std::vector<std::string>{"PURCH|Bought"}),
+              Rows("select NAME, TITLE from KSN$TABLEMASTER where upper(NAME) = 'PURCH'"));
+}
+
 // A class of the file with a GUID of its own is not the local class that
 // stands at its place: that one keeps its name and title.
 TEST_P(ConfigExchangeTest, AClassWithItsOwnGUIDDoesNotTakeAnotherOnesPlace)

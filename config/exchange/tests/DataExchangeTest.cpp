@@ -622,6 +622,8 @@ TEST_P(DataExchangeTest, AnObjectLandsWithItsRowsOrNotAtAll)
     const std::vector<TCase> cases = {
         {"note longer than its column", "NOTE=\"note\"", "NOTE=\"" + std::string(200, 'n') + "\"",
          "table ITEMS, column NOTE: the value has 200 characters; the column holds 40"},
+        {"note one character longer than its column", "NOTE=\"note\"", "NOTE=\"" + std::string(41, 'n') + "\"",
+         "table ITEMS, column NOTE: the value has 41 characters; the column holds 40"},
         {"amount that is no number", "AMOUNT=\"1.00\"", "AMOUNT=\"12a\"", "table ITEMS, column AMOUNT: '12a' is not a number"},
         {"amount too large", "AMOUNT=\"1.00\"", "AMOUNT=\"99999999999999999999\"",
          "table ITEMS, column AMOUNT: the value 99999999999999999999 is too large for the column"},
@@ -703,6 +705,96 @@ TEST_P(DataExchangeTest, AnObjectLandsWithItsRowsOrNotAtAll)
     }
 }
 
+// A refused object leaves out only what cannot stand without it: a document
+// whose entry names a new refused customer is refused too and named, the
+// rest lands; a customer that is here already keeps the entries' link.
+TEST_P(DataExchangeTest, ARefusedObjectTakesOnlyItsDependantsAlong)
+{
+    const int cash = NewAccount(m_a.AccountsRoot, "50", 0, 32);
+    const int stock = NewAccount(m_a.AccountsRoot, "41", m_a.Folder, 1);
+    const int c = NewItem("c", "'note', 1, 1, null");
+    const int d = NewItem("d", "'x', 1, 1, null");
+    const int e = NewItem("e", "'y', 1, 1, null");
+    const std::string ids = std::to_string(c) + ", " + std::to_string(d) + ", " + std::to_string(e);
+    ExecSQL("insert into KSN$TRN (ObjID, IsAuto, xDate, xSum, DR, OD1, OD2, OD3, CR, OC1, OC2, OC3, QD1, QD2, QC1, "
+            "QC2) values (" + std::to_string(d) + ", 0, '2026-02-15', 10, " + std::to_string(stock) + ", " +
+            std::to_string(c) + ", 0, 0, " + std::to_string(cash) + ", 0, 0, 0, 0, 0, 0, 0)");
+    ExecSQL("execute procedure KSN$APPLYTRN(" + std::to_string(d) + ")");
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-01 10:00:00' where ID in (" + ids + ")");
+    const auto exportAll = [&] {
+        TDataFile file;
+        file.OpenDataText("");
+        TIBTransaction tr(&Db());
+        tr.StartTransaction();
+        TDataExporter exporter(file, tr);
+        exporter.ExportObject(m_a.AccountsRoot, true, true);
+        for (int id : {c, d, e})
+            exporter.ExportObject(id);
+        tr.Commit();
+        return file.SaveToString();
+    };
+    const auto spoil = [](std::string text) {
+        const size_t at = text.find("NOTE=\"note\"");
+        EXPECT_NE(std::string::npos, at) << text;
+        if (at != std::string::npos)
+            text.replace(at, 11, "NOTE=\"" + std::string(41, 'n') + "\"");
+        return text;
+    };
+    const auto importText = [&](const std::string& text, int& refused) {
+        TDataFile file;
+        std::string all;
+        file.OnLog = [&all](const std::string& line, bool) { all += line + "\n"; };
+        file.OpenDataText(text);
+        file.ImportData(*m_target, {}, false, m_registry);
+        refused = file.RefusedObjects();
+        return all;
+    };
+    const char* const items = "select NAME from ITEMS order by NAME";
+    const char* const entries = "select (select TITLE from KSN$TRANSLATE where ObjID=T.ObjID and LangID=0), "
+                                "(select TITLE from KSN$TRANSLATE where ObjID=T.OD1 and LangID=0), T.XSUM from TRN T";
+
+    int refused = 0;
+    std::string log = importText(spoil(exportAll()), refused);
+    UseDatabase(m_target.get());
+    EXPECT_EQ(2, refused) << log;
+    EXPECT_NE(std::string::npos, log.find("object \"Title c\", table ITEMS, column NOTE: the value has 41 "
+                                          "characters; the column holds 40")) << log;
+    EXPECT_NE(std::string::npos, log.find("object \"Title d\", its entry names object \"Title c\", which was not "
+                                          "imported")) << log;
+    EXPECT_EQ((std::vector<std::string>{"e"}), Rows(items));
+    EXPECT_EQ("2", Value("select count(*) from ACCOUNT where NAME in ('50', '41')"));
+    EXPECT_TRUE(Rows(entries).empty());
+
+    log = importText(exportAll(), refused);
+    EXPECT_EQ(0, refused) << log;
+    EXPECT_EQ((std::vector<std::string>{"c", "d", "e"}), Rows(items));
+    EXPECT_EQ((std::vector<std::string>{"Title d|Title c|10.00"}), Rows(entries));
+
+    // c is here now: its refused update leaves the document's link to it.
+    UseDatabase(nullptr);
+    ExecSQL("update ITEMS set RATE=7 where ID in (" + ids + ")");
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-02 10:00:00' where ID in (" + ids + ")");
+    log = importText(spoil(exportAll()), refused);
+    UseDatabase(m_target.get());
+    EXPECT_EQ(1, refused) << log;
+    EXPECT_EQ((std::vector<std::string>{"c|1", "d|7", "e|7"}),
+              Rows("select NAME, cast(RATE as integer) from ITEMS order by NAME"));
+    EXPECT_EQ((std::vector<std::string>{"Title d|Title c|10.00"}), Rows(entries));
+}
+
+// A value as long as its column travels; one character more is refused
+// (above) before it reaches the server.
+TEST_P(DataExchangeTest, AValueAsLongAsItsColumnTravels)
+{
+    const int id = NewItem("a", "'" + std::string(40, 'n') + "', 1, 1, null");
+    ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) values (" + std::to_string(id) + ", 1, 2, '" +
+            std::string(20, 'l') + "')");
+    Import(*m_target, Export(Db(), {id}));
+    UseDatabase(m_target.get());
+    EXPECT_EQ("40|20", Value("select char_length(I.NOTE) || '|' || char_length(L.NOTE) from ITEMS I join ITEMLINES L "
+                             "on L.ITEMID=I.ID"));
+}
+
 // An error of the objects' pass names the file it comes from.
 TEST_P(DataExchangeTest, AnUnknownDatabaseNumberNamesTheFile)
 {
@@ -775,6 +867,24 @@ TEST_P(DataExchangeTest, AClearedValueIsClearedAtTheTarget)
     const std::string today = Value("select current_date from rdb$database");
     EXPECT_EQ((std::vector<std::string>{"0|" + today}), Rows("select QTY, DUE from ITEMS where NAME='a'"));
     EXPECT_EQ((std::vector<std::string>{"0|" + today}), Rows("select QTY, DUE from ITEMS where NAME='b'"));
+}
+
+// A new row takes NULL for a nullable column the file leaves out, as the
+// source held it, not the column's default.
+TEST_P(DataExchangeTest, ANewRowTakesNullNotTheDefaultForAnAbsentValue)
+{
+    for (TIBDatabase* db : {static_cast<TIBDatabase*>(nullptr), m_target.get()}) {
+        UseDatabase(db);
+        ExecSQL("alter table ITEMS add KIND varchar(10) default 'std'");
+    }
+    UseDatabase(nullptr);
+    const int a = NewItem("a", "'note', 1, 1, null");
+    ExecSQL("update ITEMS set KIND=null where ID=" + std::to_string(a));
+    const std::string text = Export(Db(), {a});
+    EXPECT_EQ(std::string::npos, text.find("KIND=")) << text;
+    Import(*m_target, text);
+    UseDatabase(m_target.get());
+    EXPECT_EQ((std::vector<std::string>{"a|<null>"}), Rows("select NAME, KIND from ITEMS"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, DataExchangeTest, ::testing::Values(3), DialectName);

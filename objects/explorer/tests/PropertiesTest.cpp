@@ -17,6 +17,7 @@
 #include "platform/ui/Lists.h"
 #include "platform/ui/PageControl.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace orv;
@@ -71,6 +72,16 @@ TEST_F(PropertiesTest, OpeningTwiceBringsTheOpenWindowForward)
     EXPECT_FALSE(w->btApply->Enabled());
     EXPECT_THROW(ShowObjectProperties(999999), platform::base::Exception);
     EXPECT_EQ(1u, OpenPropertyWindows().size());
+}
+
+TEST_F(PropertiesTest, EscClosesTheWindowFromItsFields)
+{
+    Start();
+    TfmObjectProperty* w = Open(folder);
+    ASSERT_NE(nullptr, w);
+    w->edCaption->SetFocus();
+    QTest::keyClick(w->edCaption->Widget(), Qt::Key_Escape);
+    EXPECT_FALSE(w->Visible());
 }
 
 TEST_F(PropertiesTest, MasterStaysFixedOnceAFolderHoldsObjects)

@@ -2,6 +2,8 @@
 #include "platform/base/FormatText.h"
 #include "platform/base/Variant.h"
 
+#include "testsupport/CommaLocale.h"
+
 #include <gtest/gtest.h>
 
 #include <utility>
@@ -100,6 +102,24 @@ TEST(FormatText, LocaleGivesSeparatorsAndDateFormat)
     EXPECT_EQ(kept.ShortDateFormat, "yyyy-mm-dd");
     EXPECT_EQ(FormatFloat("#,##0.00", -1234567.891, kept), "-1'234'567,89");
     EXPECT_EQ(FormatFloat("", 0.25, kept), "0,25");
+}
+
+// The C library's locale (a comma on a Russian machine) changes nothing:
+// the separators are the settings' alone, so an empty amount shows "0,00"
+// with Russian settings, never "0 ,00", and the program's own texts keep '.'.
+TEST(FormatText, SeparatorsAreTheSettingsWhateverTheLocale)
+{
+    ORV_IN_COMMA_LOCALE(locale);
+    TFormatSettings russian{" ", ',', "dd.mm.yyyy"};
+    EXPECT_EQ(FormatFloat("#,##0.00", 0, russian), "0,00");
+    EXPECT_EQ(FormatFloat("#,##0.00", 1234.56, russian), "1 234,56");
+    EXPECT_EQ(FormatFloat("0.00", 12, russian), "12,00");
+    EXPECT_EQ(FormatFloat("#,##0.00", 1234.56), "1 234.56");
+    EXPECT_EQ(FloatToStr(1.5), "1.5");
+    EXPECT_EQ(FloatToStr(1.5, russian), "1,5");
+    double v = 0;
+    ASSERT_TRUE(TryStrToFloat(" 2.5 ", v));
+    EXPECT_EQ(v, 2.5);
 }
 
 TEST(FormatText, DatesReadBack)

@@ -1,6 +1,11 @@
 #include "platform/print/PrintCanvas.h"
 #include "platform/print/Printer.h"
 
+#include "platform/graphics/tests/MetafileBuilder.h"
+
+#include <QPainter>
+#include <QPicture>
+
 #include <gtest/gtest.h>
 
 namespace orv::platform::print {
@@ -99,6 +104,37 @@ TEST(PrintCanvasTest, ImagePrinterKeepsPagesTitleAndCopies)
     EXPECT_EQ(job.Pages[0]->Height(), 842);
     EXPECT_EQ(job.Pages[1]->Width(), 842);
     EXPECT_EQ(job.Pages[0]->Pixel(5, 5), kRed);
+}
+
+TEST(PrintCanvasTest, MetafileRasterOperationsReachPrintersAsPixels)
+{
+    // Blue inverted onto white is yellow. A device without pixels (here a
+    // recorded picture, as a printer's) gets the picture as an image drawn
+    // on white; a page image applies the operation itself, over grey.
+    const std::string xorred = graphics::test::TWmfBuilder(0, 0, 10, 10)
+                                   .Brush(0, 0xFF0000)
+                                   .Select(0)
+                                   .Record(0x0104, {7})
+                                   .Rectangle(0, 0, 10, 10)
+                                   .Bytes();
+    QPicture recorded;
+    {
+        QPainter p(&recorded);
+        TPrintCanvas c(&p);
+        c.DrawMetafile(0, 0, 20, 20, xorred);
+    }
+    TPrintImage played(20, 20, kBlack);
+    {
+        QPainter p(&played.Image());
+        p.drawPicture(0, 0, recorded);
+    }
+    EXPECT_EQ(played.Pixel(10, 10), 0x00FFFF);
+    TPrintImage direct(20, 20, 0x808080);
+    {
+        TPrintCanvas c(direct);
+        c.DrawMetafile(0, 0, 20, 20, xorred);
+    }
+    EXPECT_EQ(direct.Pixel(10, 10), 0x7F8080);
 }
 
 } // namespace

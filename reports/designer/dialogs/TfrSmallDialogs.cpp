@@ -3,6 +3,7 @@
 #include "reports/TfrMemoView.h"
 #include "reports/TfrReport.h"
 #include "reports/designer/dialogs/DialogKit.h"
+#include "reports/views/FrReportViews.h"
 
 #include "platform/base/Stream.h"
 #include "platform/component/PropertyTable.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Jpeg.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace orv::reports::designer {
@@ -54,8 +56,14 @@ bool RunReportOptionsDialog(TfrReport* report)
         return false;
     report->PrintToDefault = form->CB1->Checked();
     report->DoublePass = form->CB2->Checked();
-    if (int i = form->LB1->ItemIndex(); i >= 0)
-        report->PrinterName = printers.Name(i);
+    // The report moves to the chosen printer now: its pages take that
+    // printer's paper and printable area while the design is still open.
+    if (int i = form->LB1->ItemIndex(); i >= 0) {
+        const std::string name = printers.Name(i);
+        report->PrinterName = name;
+        if (ReportPrinter().SetPrinterByName(name))
+            report->ReapplyPaper();
+    }
     return true;
 }
 
@@ -221,7 +229,16 @@ TfrColorSelector::TfrColorSelector(TComponent* owner) : TForm(owner)
     using namespace kit;
     SetName("frColorSelector");
     SetCaption("Color");
-    SetBorderStyle(bsToolWindow);
+    // A pop-up under its tool button: no frame, and Esc closes it whichever
+    // swatch has the keys.
+    SetBorderStyle(bsNone);
+    SetKeyPreview(true);
+    OnKeyDown.Set([this](platform::component::TObject*, int& key, TShiftState) {
+        if (key == VK_ESCAPE) {
+            key = 0;
+            SetModalResult(mrCancel);
+        }
+    });
     SetBounds(0, 0, 4 * 24 + 12, 4 * 24 + 70);
     const auto& colours = Colors();
     for (size_t i = 0; i < colours.size(); ++i) {
@@ -283,7 +300,8 @@ TfrPictureEditorForm::TfrPictureEditorForm(TComponent* owner) : TForm(owner)
     bLoad->OnClick.Set([this](platform::component::TObject*) {
         TFileDialogOptions o;
         o.title = "Load picture";
-        o.filter = "Pictures (*.bmp;*.jpg;*.jpeg)|*.bmp;*.jpg;*.jpeg|All files (*.*)|*.*";
+        o.filter = "Pictures (*.bmp;*.jpg;*.jpeg;*.wmf;*.emf;*.ico)|*.bmp;*.jpg;*.jpeg;*.wmf;*.emf;*.ico|"
+                   "All files (*.*)|*.*";
         std::string name;
         if (TDialogService::OpenFile(o, name))
             Load(name);
@@ -306,13 +324,24 @@ void TfrPictureEditorForm::Clear()
 void TfrPictureEditorForm::ShowPicture()
 {
     std::unique_ptr<TGraphic> g;
-    if (Picture.ImageKind == TfrPicture::pkBitmap)
+    std::string bytes = Picture.Data;
+    if (Picture.ImageKind == TfrPicture::pkBitmap) {
         g = std::make_unique<TBitmap>();
-    else if (Picture.ImageKind == TfrPicture::pkJpeg)
+    } else if (Picture.ImageKind == TfrPicture::pkJpeg) {
         g = std::make_unique<TJPEGImage>();
-    if (g && !Picture.Data.empty()) {
+    } else if (!Picture.Empty()) {
+        // Metafiles and icons are shown as the bitmap they draw.
+        int w = 0, h = 0;
+        Picture.Size(w, h);
+        platform::graphics::TRgbImage pixels;
+        if (w > 0 && h > 0 && RasterizePicture(Picture, std::min(w, 1000), std::min(h, 1000), pixels)) {
+            g = std::make_unique<TBitmap>();
+            bytes = platform::graphics::EncodeBmpFile(pixels);
+        }
+    }
+    if (g && !bytes.empty()) {
         platform::base::TMemoryStream s;
-        s.Write(Picture.Data.data(), Picture.Data.size());
+        s.Write(bytes.data(), bytes.size());
         s.SetPosition(0);
         g->LoadFromStream(s);
     }

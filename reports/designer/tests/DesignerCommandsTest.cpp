@@ -204,10 +204,13 @@ TEST_F(DesignerCommandsTest, ArrowsSelectTheNearestNeighbour)
     Memo("Below", 310, 200, 50, 20);
     Memo("Above", 280, 20, 50, 20);
     run({{keyDown, "Below"}, {keyUp, "Above"}, {keyRight, "Below"}});
-    // Alt moves the object against its neighbour instead; not for undo.
+    // Alt moves the object against its neighbour instead; not for undo,
+    // yet the design has changed.
     Pick({s});
     size_t undo = form->UndoCount();
+    form->SetModified(false);
     Key(keyDown, ssAlt);
+    EXPECT_TRUE(form->GetModified());
     EXPECT_EQ(s->y, 180);
     Key(keyLeft, ssAlt);
     EXPECT_EQ(s->x, 200);
@@ -828,6 +831,32 @@ TEST_F(DesignerCommandsTest, CutDeletesAsDeleteDoes)
     form->Undo();
     EXPECT_NE(page->FindObject("Child1"), nullptr);
     EXPECT_NE(page->FindObject("Details"), nullptr);
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// The clipboard entry carries what the stored record leaves out: the pasted
+// object wraps, formats and highlights as the copied one did.
+TEST_F(DesignerCommandsTest, PastedObjectPrintsAsTheCopiedOneDid)
+{
+    TfrMemoView* m = Memo("Total", 40, 60, 80, 20);
+    m->Memo.List()[0] = "[SUM]";
+    m->Format = "N2";
+    m->GetHighlight.Set([](std::optional<bool>& on) { on = true; }, "TotalHighlight");
+    ASSERT_TRUE(m->GetFlag(TfrMemoView::flWordWrap));
+    Open();
+    Pick({m});
+    form->Copy();
+    Pick({});
+    form->Paste();
+    auto* pasted = ObjectAs<TfrMemoView>(page->FindObject("Memo1"));
+    ASSERT_NE(pasted, nullptr);
+    EXPECT_TRUE(pasted->GetFlag(TfrMemoView::flWordWrap));
+    EXPECT_EQ(pasted->Format, "N2");
+    EXPECT_EQ(pasted->Memo.List().Text(), "[SUM]\r\n");
+    EXPECT_EQ(pasted->GetHighlight.Name(), "TotalHighlight");
 }
 
 } // namespace orv::reports::designer::test

@@ -322,6 +322,10 @@ TEST_F(DesignerModelTest, InsertedObjectsTakeTheirDefaultSizes)
         EXPECT_FALSE(v->Name().empty());
         EXPECT_EQ(form->Tool, toolSelect);
         EXPECT_EQ(form->UndoCount(), 1u);
+        // A text object prints what is typed into it.
+        if (auto* m = ObjectAs<TfrMemoView>(v)) {
+            EXPECT_TRUE(m->ExpressionsInBrackets);
+        }
     }
 }
 

@@ -6,11 +6,15 @@
 #include "reports/tests/ReportTestSupport.h"
 
 #include "platform/base/Exception.h"
+#include "platform/print/Printer.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Lists.h"
 
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QSettings>
+#include <QWidget>
 
 #include <filesystem>
 
@@ -342,6 +346,63 @@ TEST_F(DesignerOptionsTest, SmallDialogs)
     EXPECT_EQ(RunColorSelector(clNone, 10, 10), std::optional<int32_t>(0x0000FF));
     TCustomForm::AnswerModal([](TCustomForm& f) { static_cast<TfrColorSelector&>(f).bNone->Click(); });
     EXPECT_EQ(RunColorSelector(0xFF, 10, 10), std::optional<int32_t>(clNone));
+    // A pop-up without a frame that Esc closes, wherever the keys are.
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfrColorSelector&>(f);
+        EXPECT_EQ(d.BorderStyle(), platform::ui::bsNone);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.Swatches[3]->Widget(), &press);
+    });
+    EXPECT_EQ(RunColorSelector(0xFF, 10, 10), std::nullopt);
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+namespace {
+// Two printers whose page offsets differ, so a page shows which one it was
+// measured on.
+class TTwoPrinters : public TfrFakePrinter
+{
+public:
+    TTwoPrinters()
+    {
+        Name = "Office";
+        Offset = 20;
+    }
+    bool SetPrinterByName(const std::string& name) override
+    {
+        Name = name;
+        Offset = name == "Office" ? 20 : 10;
+        return true;
+    }
+};
+} // namespace
+
+// OK in the report options sets the report to the chosen printer at once:
+// the pages are measured on it before the designer is opened again.
+TEST_F(DesignerOptionsTest, ReportOptionsSetTheChosenPrinterAtOnce)
+{
+    SetReportPrinter(std::make_unique<TTwoPrinters>());
+    auto report = NewReport();
+    TfrPage* page = AddPage(*report);
+    report->PrintToDefault = false;
+    report->PrinterName = "Office";
+    report->ReapplyPaper();
+    ASSERT_EQ(page->PrnInfo.Ofx, 20);
+    // The first entry of the list is the PDF file.
+    const std::string pdf = platform::print::TPrinters::Instance().Name(0);
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<TfrDocOptForm&>(f);
+        d.LB1->SetItemIndex(0);
+        d.bOk->Click();
+    });
+    EXPECT_TRUE(RunReportOptionsDialog(report.get()));
+    EXPECT_EQ(report->PrinterName, pdf);
+    EXPECT_EQ(ReportPrinter().PrinterName(), pdf);
+    EXPECT_EQ(page->PrnInfo.Ofx, 10);
+    SetReportPrinter(std::make_unique<TfrFakePrinter>());
 }
 
 } // namespace orv::reports::designer::test

@@ -3,6 +3,7 @@
 // drags and resizing.
 
 #include "reports/designer/tests/DesignerWindowFixture.h"
+#include "reports/designer/dialogs/TfrPgoptForm.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -256,6 +257,32 @@ TEST_F(DesignerWindowTest, TheContextMenuOpensWhereTheRightButtonIsPressed)
         menu->hide();
     }
     EXPECT_EQ(page->Objects.size(), 2u) << "pasted from the menu opened on the empty spot";
+}
+
+// The press after a double click is the person's next click: a right click
+// on an object not selected opens that object's menu.
+TEST_F(DesignerWindowTest, ARightClickAfterADoubleClickOpensTheObjectsMenu)
+{
+    TfrPage* page = report->Pages[0];
+    TfrMemoView* memo = AddMemo(page, "Memo1", 40, 40, 120, 20, "'A'");
+    OpenWindow();
+    QWidget* menu = window->Popup1->MenuWidget();
+    // A double click on an empty spot, as the window system delivers it:
+    // press, release, double click, release.
+    using platform::ui::mbLeft;
+    using platform::ui::mbRight;
+    window->Surface->OnMouseDown(window->Surface, mbLeft, 1u << platform::ui::ssLeft, 300, 200);
+    window->Surface->OnMouseUp(window->Surface, mbLeft, 0, 300, 200);
+    platform::ui::TCustomForm::AnswerModal(
+        [](platform::ui::TCustomForm& f) { static_cast<TfrPgoptForm&>(f).bCancel->Click(); });
+    window->Surface->OnDblClick(window->Surface);
+    window->Surface->OnMouseUp(window->Surface, mbLeft, 0, 300, 200);
+    window->Surface->OnMouseDown(window->Surface, mbRight, 1u << platform::ui::ssRight, 60, 50);
+    window->Surface->OnMouseUp(window->Surface, mbRight, 0, 60, 50);
+    ASSERT_TRUE(menu->isVisible());
+    EXPECT_TRUE(memo->IsSelected());
+    EXPECT_TRUE(window->MenuItem("P_Cut")->Enabled());
+    menu->hide();
 }
 
 } // namespace orv::reports::designer::test

@@ -133,6 +133,53 @@ TEST_F(FilterScreenTest, StoredNamesAndOperatorsAreCheckedBeforeTheyReachSQL)
     }
 }
 
+// A selectable procedure's output column is no stored column, yet it is
+// what a report over the procedure filters on.
+class ProcedureFilterTest : public FilterScreenTest
+{
+protected:
+    void BeforeConnect() override
+    {
+        Exec("create procedure RTOTALS returns (TOTAL_SUM integer, LABEL varchar(10)) as begin "
+             "TOTAL_SUM = 5; LABEL = 'a'; suspend; TOTAL_SUM = 7; LABEL = 'b'; suspend; end");
+    }
+};
+
+TEST_F(ProcedureFilterTest, OutputColumnOfASelectableProcedureFilters)
+{
+    TFilterVariables vars;
+    TFilterVariable* v = vars.AddFilterVariable("WHO");
+    v->VarType = "O";
+    v->xOperator = "=";
+    v->TableAlias = "P";
+    v->FieldName = "TOTAL_SUM";
+    script::TEvalValue value = Number(7);
+    v->SetValue(nullptr, nullptr, value, false);
+    core::TGenSQL gen(tableSet.get());
+    gen.AddTable("RTOTALS", "P", 0);
+    gen.AddField("LABEL", "P", "", 0);
+    TFilterNameCheck check(*session->trRead);
+    AddFilterConditions(vars, gen, check);
+    ASSERT_EQ(gen.Wheres().size(), 1u);
+    std::string sql;
+    gen.GetSelectSQL(sql);
+    data::TIBDataSet ds;
+    ds.SetDatabase(session->DB.get());
+    ds.SelectSQL().SetText(sql);
+    SetFilterParams(vars, ds.Params());
+    ds.Open();
+    std::string rows;
+    for (; !ds.Eof(); ds.Next())
+        rows += ds.FieldByName("LABEL").AsString();
+    EXPECT_EQ(rows, "b") << sql;
+
+    // A name the procedure does not return is still refused.
+    v->FieldName = "NO_SUCH_OUTPUT";
+    core::TGenSQL other(tableSet.get());
+    other.AddTable("RTOTALS", "P", 0);
+    EXPECT_THROW(AddFilterConditions(vars, other, check), base::Exception);
+}
+
 // ---------------------------------------------------------------- loading
 
 TEST_F(FilterScreenTest, LoadingBuildsControlsFromStoredItemsAndValues)

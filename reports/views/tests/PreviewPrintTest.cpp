@@ -487,6 +487,7 @@ TEST_F(PreviewPrintTest, TextEditorEditsAMemosFormula)
         platform::ui::TCustomForm::AnswerModal([&](platform::ui::TCustomForm& f) {
             auto& editor = static_cast<TEditorForm&>(f);
             EXPECT_EQ(editor.Caption(), "Text Editor");
+            EXPECT_EQ(editor.Widget()->focusWidget(), editor.M1->Widget()) << "the text has the keys";
             EXPECT_EQ(editor.M1->Lines()->List().Text(), "NAME\r\n");
             editor.M1->Lines()->SetText("CITY");
             QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);

@@ -26,6 +26,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QTest>
 #include <QTreeWidget>
 #include <QPixmap>
 #include <QWidget>
@@ -198,6 +199,20 @@ TEST_F(DesignerWindowTest, ClassItemEnablesCommandsByHolder)
     EXPECT_FALSE(window->acDelete->Enabled());
     window->PopupOn(window->tvProj, root->Item(0));
     EXPECT_TRUE(window->acDelete->Enabled() && window->acExport->Enabled());
+}
+
+// The Open command's key: Enter on a class in the tree opens it.
+TEST_F(DesignerWindowTest, EnterOnAClassOpensIt)
+{
+    TTreeNode* node = Find(window->tvMain, "Base");
+    ASSERT_NE(nullptr, node);
+    window->tvMain->SetFocus();
+    window->tvMain->SetSelected(node);
+    window->ShowPendingStatus();
+    ASSERT_TRUE(window->acOpen->Enabled());
+    QTest::keyClick(window->tvMain->Widget(), Qt::Key_Return);
+    ASSERT_NE(nullptr, fmOvEditor());
+    EXPECT_TRUE(fmOvEditor()->Visible());
 }
 
 TEST_F(DesignerWindowTest, EditCommitHistoryAndUndoThroughTheWindows)

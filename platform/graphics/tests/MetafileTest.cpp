@@ -1,0 +1,185 @@
+// Metafiles written record by record, played onto a sink that records
+// what it is asked to draw.
+#include "platform/graphics/Metafile.h"
+#include "platform/graphics/tests/MetafileBuilder.h"
+
+#include "platform/base/Exception.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace orv::platform::graphics::test {
+
+namespace {
+
+struct TRecordingSink : TMetafileSink
+{
+    struct TShape
+    {
+        TRectF Box{1e9, 1e9, -1e9, -1e9};
+        bool Filled = false, Stroked = false;
+        int32_t Fill = -1, Stroke = -1;
+        double PenWidth = 0;
+        TMfRaster Raster = mrCopy;
+    };
+    std::vector<TShape> Shapes;
+    std::vector<TMfText> Texts;
+    void DrawPath(const TMfPath& path, const TMfPen* pen, const TMfBrush* brush, bool, TMfRaster raster) override
+    {
+        TShape s;
+        for (const auto& step : path.Steps)
+            for (int k = 0; k < (step.Kind == TMfPath::Cubic ? 3 : step.Kind == TMfPath::Close ? 0 : 1); ++k) {
+                s.Box.Left = std::min(s.Box.Left, step.P[k].X);
+                s.Box.Top = std::min(s.Box.Top, step.P[k].Y);
+                s.Box.Right = std::max(s.Box.Right, step.P[k].X);
+                s.Box.Bottom = std::max(s.Box.Bottom, step.P[k].Y);
+            }
+        s.Filled = brush;
+        s.Stroked = pen;
+        s.Fill = brush ? brush->Color : -1;
+        s.Stroke = pen ? pen->Color : -1;
+        s.PenWidth = pen ? pen->Width : 0;
+        s.Raster = raster;
+        Shapes.push_back(s);
+    }
+    void DrawText(const TMfText& text) override { Texts.push_back(text); }
+    void DrawImage(const TRgbImage&, const TRectF&, TMfRaster) override {}
+    void SetClip(const TRectF*) override {}
+};
+
+} // namespace
+
+TEST(MetafileTest, EachFormatMapsItsPictureOntoTheTarget)
+{
+    struct
+    {
+        const char* name;
+        std::string bytes;
+        TMetafileKind kind;
+        int width, height; // natural size in screen pixels
+    } cases[] = {
+        {"placeable 16-bit", SceneWmf(true), TMetafileKind::PlaceableWmf, 100, 50},
+        {"plain 16-bit with a window", SceneWmf(false), TMetafileKind::Wmf, 100, 50},
+        {"enhanced, metric mapping", SceneEmf(), TMetafileKind::Emf, 378, 189},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TMetafileInfo info = ReadMetafileInfo(c.bytes);
+        EXPECT_EQ(info.Kind, c.kind);
+        EXPECT_EQ(info.Width, c.width);
+        EXPECT_EQ(info.Height, c.height);
+        EXPECT_FALSE(info.NeedsPixels);
+        TRecordingSink sink;
+        PlayMetafile(c.bytes, sink, {10, 20, 210, 120});
+        ASSERT_EQ(sink.Shapes.size(), 2u);
+        const auto& rect = sink.Shapes[0];
+        EXPECT_TRUE(rect.Filled);
+        EXPECT_FALSE(rect.Stroked);
+        EXPECT_EQ(rect.Fill, kBlue);
+        EXPECT_NEAR(rect.Box.Left, 10, 0.5);
+        EXPECT_NEAR(rect.Box.Top, 20, 0.5);
+        EXPECT_NEAR(rect.Box.Right, 110, 0.5);
+        EXPECT_NEAR(rect.Box.Bottom, 120, 0.5);
+        const auto& line = sink.Shapes[1];
+        EXPECT_TRUE(line.Stroked);
+        EXPECT_FALSE(line.Filled);
+        EXPECT_EQ(line.Stroke, kRed);
+        EXPECT_NEAR(line.Box.Left, 130, 0.5);
+        EXPECT_NEAR(line.Box.Right, 210, 0.5);
+        EXPECT_NEAR(line.Box.Top, 70, 0.5);
+        EXPECT_NEAR(line.PenWidth, 8, 0.5);
+    }
+}
+
+TEST(MetafileTest, PlainFileWithoutWindowIsTheSizeOfWhatItDraws)
+{
+    std::string bytes = TWmfBuilder().Brush(0, kBlue).Select(0).Rectangle(20, 10, 60, 30).Bytes();
+    TMetafileInfo info = ReadMetafileInfo(bytes);
+    EXPECT_EQ(info.Width, 41);
+    EXPECT_EQ(info.Height, 21);
+    TRecordingSink sink;
+    PlayMetafile(bytes, sink, {0, 0, 41, 21});
+    ASSERT_EQ(sink.Shapes.size(), 1u);
+    EXPECT_NEAR(sink.Shapes[0].Box.Left, 0, 0.01);
+    EXPECT_NEAR(sink.Shapes[0].Box.Right, 40, 0.01);
+}
+
+TEST(MetafileTest, TextKeepsItsFontCharsetAndAlignment)
+{
+    // "Итог" in code page 1251, Russian character set, centred on its baseline.
+    std::string face = "Arial";
+    face.resize(32, '\0');
+    std::string font;
+    for (int v : {-20, 0, 0, 0, 700})
+        PutLe(font, uint32_t(v), 2);
+    font += std::string("\0\0\0\xCC\0\0\0\0", 8) + face;
+    std::string text;
+    PutLe(text, 4, 2);
+    text += "\xC8\xF2\xEE\xE3";
+    PutLe(text, 40, 2), PutLe(text, 30, 2);
+    std::string bytes =
+        TWmfBuilder(0, 0, 100, 100).RawRecord(0x02FB, font).Select(0).Record(0x012E, {24 | 6}).RawRecord(0x0521, text).Bytes();
+    TRecordingSink sink;
+    PlayMetafile(bytes, sink, {0, 0, 200, 200});
+    ASSERT_EQ(sink.Texts.size(), 1u);
+    const TMfText& t = sink.Texts[0];
+    EXPECT_EQ(t.Utf8, "\xD0\x98\xD1\x82\xD0\xBE\xD0\xB3");
+    EXPECT_NEAR(t.Origin.X, 60, 0.01);
+    EXPECT_NEAR(t.Origin.Y, 80, 0.01);
+    EXPECT_NEAR(t.Height, 40, 0.01);
+    EXPECT_FALSE(t.CellHeight);
+    EXPECT_EQ(t.Weight, 700);
+    EXPECT_EQ(t.Align, 30u);
+}
+
+TEST(MetafileTest, RasterOperationsAskForPixels)
+{
+    std::string bytes = TWmfBuilder(0, 0, 10, 10).Record(0x0104, {7}).MoveTo(0, 0).LineTo(10, 10).Bytes();
+    EXPECT_TRUE(ReadMetafileInfo(bytes).NeedsPixels);
+    TRecordingSink sink;
+    PlayMetafile(bytes, sink, {0, 0, 10, 10});
+    ASSERT_EQ(sink.Shapes.size(), 1u);
+    EXPECT_EQ(sink.Shapes[0].Raster, mrXor);
+}
+
+TEST(MetafileTest, DamagedFilesRaiseAClearError)
+{
+    std::string good = SceneWmf(true);
+    std::string emf = SceneEmf();
+    std::string recordPastEnd = good;
+    recordPastEnd[40] = char(0xFF); // the first record's size
+    std::string hugePoly = TWmfBuilder(0, 0, 10, 10).Record(0x0324, {30000, 1, 2}).Bytes();
+    std::string emfPoints = TEmfBuilder(0, 0, 100, 100).Record(3, {0, 0, 0, 0, 1000000, 1, 2}).Bytes();
+    std::string emfObjects = TEmfBuilder(0, 0, 100, 100).Pen(5000000, 0, 1, 0).Bytes();
+    std::string emfBitmap = TEmfBuilder(0, 0, 100, 100)
+                                .Record(81, {0, 0, 0, 0, 0, 0, 0, 0, 4, 4, 80, 40, 120, 64, 0, 0xCC0020, 4, 4})
+                                .Bytes();
+    struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"cut inside the header", good.substr(0, 30), "Metafile is damaged: truncated"},
+        {"cut before the end record", good.substr(0, good.size() - 6), "Metafile is damaged: records end"},
+        {"record larger than the file", recordPastEnd, "Metafile is damaged: record size"},
+        {"polygon with more points than its record", hugePoly, "Metafile is damaged: more points"},
+        {"enhanced polygon with more points than its record", emfPoints, "Metafile is damaged: more points"},
+        {"enhanced, cut in a record", emf.substr(0, 100), "Metafile is damaged"},
+        {"object number out of all reason", emfObjects, "Metafile is damaged: object 5000000"},
+        {"bitmap record pointing outside itself", emfBitmap, "Metafile is damaged: record too short"},
+        {"no header at all", "not a picture", "Metafile is damaged: no metafile header"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ReadMetafileInfo(c.bytes);
+            ADD_FAILURE() << "no error";
+        } catch (const base::Exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+    }
+}
+
+} // namespace orv::platform::graphics::test

@@ -1,0 +1,129 @@
+// Windows around a modal run: where a dialog stands, what a window that
+// waits hands over to when it is asked for, and captions the title bar
+// shows whole.
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/WindowPlacement.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using namespace orv::platform::ui;
+
+namespace {
+
+class FormWaitingTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TDialogService::Reset();
+        TCustomForm::ResetModalAnswers();
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
+        TDialogService::Reset();
+    }
+};
+
+// A dialog without a place of its own stands over the middle of the window
+// it was opened from, not at the next step of the working windows' cascade.
+TEST_F(FormWaitingTest, ADialogStandsOverItsParent)
+{
+    const struct
+    {
+        const char* name;
+        TFormBorderStyle border;
+        bool modal;
+    } kinds[] = {
+        {"a dialog run modally", bsDialog, true},
+        {"a sizeable window run modally", bsSizeable, true},
+        {"a dialog shown plainly", bsDialog, false},
+    };
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        auto parent = std::make_unique<TForm>(nullptr);
+        parent->SetBounds(100, 150, 600, 400);
+        parent->Show();
+        Screen().SetActiveForm(parent.get());
+        auto dialog = std::make_unique<TForm>(nullptr);
+        dialog->SetBorderStyle(kind.border);
+        dialog->SetBounds(0, 0, 300, 200);
+        TRect placed;
+        if (kind.modal) {
+            TCustomForm::AnswerModal([&](TCustomForm& f) {
+                placed = f.BoundsRect();
+                f.SetModalResult(mrOk);
+            });
+            dialog->ShowModal();
+        } else {
+            dialog->Show();
+            placed = dialog->BoundsRect();
+        }
+        EXPECT_EQ(Bounds(250, 250, 300, 200), placed);
+    }
+}
+
+// A window that waits, asked for (its tab, its menu entry), brings up what
+// it waits for: the modal window, else the window it opened.
+TEST_F(FormWaitingTest, AWaitingWindowHandsOverToWhatItWaitsFor)
+{
+    // The window it opened and waits on.
+    class TParent : public TForm
+    {
+    public:
+        using TForm::TForm;
+        TCustomForm* ChildWaitedFor() const override { return child; }
+        TCustomForm* child = nullptr;
+    };
+    auto parent = std::make_unique<TParent>(nullptr);
+    auto child = std::make_unique<TForm>(nullptr);
+    parent->Show();
+    child->Show();
+    parent->child = child.get();
+    parent->SetEnabled(false);
+    Screen().SetActiveForm(nullptr);
+    EXPECT_EQ(child.get(), parent->WaitedFor());
+    parent->ShowRestored();
+    EXPECT_EQ(child.get(), Screen().ActiveForm());
+
+    // A modal window holds every other.
+    parent->SetEnabled(true);
+    auto dialog = std::make_unique<TForm>(nullptr);
+    TCustomForm* waitedFor = nullptr;
+    TCustomForm* active = nullptr;
+    TCustomForm::AnswerModal([&](TCustomForm& f) {
+        waitedFor = child->WaitedFor();
+        Screen().SetActiveForm(nullptr);
+        child->ShowRestored();
+        active = Screen().ActiveForm();
+        f.SetModalResult(mrOk);
+    });
+    dialog->ShowModal();
+    EXPECT_EQ(dialog.get(), waitedFor);
+    EXPECT_EQ(dialog.get(), active);
+    EXPECT_EQ(nullptr, child->WaitedFor()) << "once the dialog is gone nothing is waited for";
+}
+
+// The window system shows a caption whole only in a title bar wide enough:
+// a window narrower than its caption needs is widened as it shows.
+TEST_F(FormWaitingTest, ACaptionIsNotCutByTheTitleBar)
+{
+    auto narrow = std::make_unique<TForm>(nullptr);
+    narrow->SetCaption("Object Inspector");
+    narrow->SetBounds(40, 200, 120, 300);
+    narrow->Show();
+    EXPECT_GE(narrow->Width(), TitleFitWidth("Object Inspector"));
+    EXPECT_GT(TitleFitWidth("Object Inspector"), 120);
+
+    auto wide = std::make_unique<TForm>(nullptr);
+    wide->SetCaption("Object Inspector");
+    wide->SetBounds(40, 200, 500, 300);
+    wide->Show();
+    EXPECT_EQ(500, wide->Width());
+}
+
+} // namespace
