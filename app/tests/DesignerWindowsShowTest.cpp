@@ -12,7 +12,10 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Menus.h"
+#include "platform/editor/SourceEdit.h"
+#include "platform/ui/TreeView.h"
 #include "repository/designer/DesignDialogs.h"
+#include "repository/designer/SysDesigner.h"
 #include "repository/designer/TfmOvEditor.h"
 #include "repository/designer/TfmOvProjExpl.h"
 #include "repository/designer/form/FormEditor.h"
@@ -29,6 +32,13 @@ namespace {
 class DesignerWindowsShowTest : public OvmTest
 {
 protected:
+    // Closing the main window ends the message loop; the next test starts
+    // a program of its own.
+    void TearDown() override
+    {
+        OvmTest::TearDown();
+        platform::ui::Application().ClearTerminated();
+    }
     TMyObjText* OpenNewFrameClass(const std::string& name)
     {
         StartAndShow();
@@ -89,6 +99,55 @@ TEST_F(DesignerWindowsShowTest, ACommitWithKeepEditLeavesTheDesignerAndTheInspec
     EXPECT_FALSE(obj->ReadOnly);
     EXPECT_TRUE(pi->Visible());
     EXPECT_EQ(designer, pi->Designer());
+}
+
+// The three windows open side by side, and where the person puts the class
+// editor and the frame designer is where they open after a restart.
+TEST_F(DesignerWindowsShowTest, TheDesignerWindowsOpenBesideEachOtherAndKeepTheirPlaces)
+{
+    TMyObjText* obj = OpenNewFrameClass("PlacedFrame");
+    ASSERT_NE(nullptr, obj);
+    auto* designer = dynamic_cast<form::TFrameDesigner*>(obj->Designer());
+    ASSERT_NE(nullptr, designer);
+    core::TfmT2Def* window = designer->Window();
+    TRAPropertyInspector* pi = PropertyInspector();
+    ASSERT_TRUE(pi && pi->Visible());
+    platform::ui::Application().ProcessMessages();
+    EXPECT_GE(window->Left(), pi->Left() + pi->Width()) << "the designer stands clear of the inspector";
+
+    // Moved by the person, then the program ends.
+    window->SetBounds(300, 120, 420, 380);
+    window->NotePlacementChanged();
+    TfmOvEditor* editor = fmOvEditor();
+    editor->SetBounds(40, 500, 610, 300);
+    editor->NotePlacementChanged();
+    platform::ui::TDialogService::AnswerMessage(platform::ui::mrNo);
+    core::fmMain->Close();
+    EXPECT_EQ(0u, core::dm->DesignerRegistry().ReadString("Frame Designer").find("300\\120\\420\\380\\"))
+        << core::dm->DesignerRegistry().ReadString("Frame Designer");
+    EXPECT_EQ(0u, core::dm->DesignerRegistry().ReadString("Source Editor").find("40\\500\\610\\300\\"))
+        << core::dm->DesignerRegistry().ReadString("Source Editor");
+}
+
+// Renaming a control renames the group of its event procedures; the
+// procedure being edited stays open.
+TEST_F(DesignerWindowsShowTest, RenamingAControlRenamesItsProcedureGroupOnly)
+{
+    TMyObjText* obj = OpenNewFrameClass("RenameFrame");
+    ASSERT_NE(nullptr, obj);
+    auto* designer = dynamic_cast<form::TFrameDesigner*>(obj->Designer());
+    ASSERT_NE(nullptr, designer);
+    platform::ui::TControl* label = designer->Window()->AddControl("TKsLabel");
+    ASSERT_NE(nullptr, label);
+    TfmOvEditor* editor = fmOvEditor();
+    platform::ui::TTreeNode* proc = editor->NewProc("OnClick", label->Name(), "", "RETURN 1", label);
+    ASSERT_NE(nullptr, proc);
+    editor->SelectNode(proc);
+    label->SetName("lbTitle");
+    SysDesigner()->ComponentsRenamed(designer);
+    EXPECT_EQ("lbTitle", proc->Parent()->Text());
+    EXPECT_EQ(proc, editor->tvProcs->Selected()) << "the procedure stays shown";
+    EXPECT_TRUE(editor->seText->Visible());
 }
 
 } // namespace

@@ -399,6 +399,7 @@ void TfmOvEditor::Save()
     if (Current() && !Current()->ReadOnly) {
         m_core->SaveClass(false, Current());
         // Until the next change the status line says it was saved.
+        m_savedClass = Current();
         StatusBar->Panels()->Items(1)->SetText("Saved");
     }
 }
@@ -643,10 +644,14 @@ void TfmOvEditor::ProcedureGroupsRenamed(TMyObjText* objText)
 {
     if (objText != Current())
         return;
-    CommitEditBuffer();
-    m_currentProc = nullptr;
-    TMyObjText* current = objText;
-    ClassShown(current);
+    // Only the group nodes take the new names: the procedure shown stays
+    // open with what is being typed in it.
+    for (TTreeNode* node : tvProcs->Items().AllNodes())
+        if (IsProcData(node->Data()) && node->Parent()) {
+            const std::string& varName = static_cast<TFunctionRec*>(node->Data())->VarName;
+            if (node->Parent()->Text() != varName)
+                node->Parent()->SetText(varName);
+        }
 }
 
 TSaveAnswer TfmOvEditor::AskSave(const std::string& question)
@@ -675,10 +680,12 @@ void TfmOvEditor::UpdateStatus()
 {
     TMyObjText* obj = Current();
     TStatusPanel* state = StatusBar->Panels()->Items(1);
-    // "Saved" stays until the next change.
+    // "Saved" stays until the next change, and only for the class saved.
+    if (!obj || obj->Modified || obj != m_savedClass)
+        m_savedClass = nullptr;
     if (obj && obj->Modified)
         state->SetText("Modified");
-    else if (state->Text() != "Saved")
+    else if (!m_savedClass)
         state->SetText("");
     if (obj && seText->Modified() != obj->Modified) {
         m_filling = true;
@@ -728,6 +735,12 @@ void TfmOvEditor::DoShow()
 
 void TfmOvEditor::DoHide()
 {
+    // Hidden when its last class closes (also at the program's end, which
+    // closes the classes first): a place the user gave it is kept.
+    if (core::dm && core::FormsControl() && PlacementChanged()) {
+        core::dm->DesignerRegistry().WriteString("Source Editor", core::FormsControl()->GetFormPlacement(this));
+        ClearPlacementChanged();
+    }
     ShowDesignerMenuItems(false);
     core::TfmT2Def::DoHide();
 }

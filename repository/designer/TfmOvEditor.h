@@ -131,6 +131,8 @@ private:
     std::unique_ptr<platform::editor::TSynHighlighter> m_highlighter;
     void* m_currentProc = nullptr;
     bool m_filling = false;
+    // The class the status line says "Saved" of; compared, never followed.
+    const TMyObjText* m_savedClass = nullptr;
     // The row of a variable whose name is being typed; not a variable yet.
     platform::ui::TListItem* m_newVariable = nullptr;
     // The script language's help, which F1 searches by keyword.

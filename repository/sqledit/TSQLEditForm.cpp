@@ -96,7 +96,8 @@ TSQLEditForm::TSQLEditForm(TComponent* owner, TableNamesCallback tableNames, Fie
     };
 
     pnBottom = panel(this, alBottom, 36);
-    btHelp = button(pnBottom, "&Help", [] { Application().HelpContents(); });
+    SetHelpKeyword("sql-editor");
+    btHelp = button(pnBottom, "&Help", [this] { Application().HelpKeyword(HelpKeyword()); });
     btHelp->SetBounds(444, 6, 75, 25);
     btCancel = button(pnBottom, "Cancel", nullptr);
     btCancel->SetBounds(364, 6, 75, 25);

@@ -678,10 +678,7 @@ TEST_F(DataManagerTest, AnEmptyFileOpensAsADataFileWithNothingInIt)
     for (const char* content : {"", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"}) {
         SCOPED_TRACE(content);
         const std::string path = m_folderOnDisk.File("empty.xml");
-        {
-            std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out << content;
-        }
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
         TfmDataMan window(nullptr, *session->DB);
         window.OpenFile(path);
         EXPECT_TRUE(window.btImport->Enabled());

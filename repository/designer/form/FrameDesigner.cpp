@@ -1,5 +1,6 @@
 #include "repository/designer/form/FrameDesigner.h"
 
+#include "core/TFormsControl.h"
 #include "platform/base/Exception.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/PropAccess.h"
@@ -11,6 +12,7 @@
 #include "platform/ui/Glyphs.h"
 #include "platform/ui/ToolBar.h"
 #include "repository/designer/SysDesigner.h"
+#include "repository/designer/inspector/DesignerPlacement.h"
 #include "repository/designer/inspector/PropertyInspector.h"
 #include "repository/designer/form/FormDialogs.h"
 #include "repository/designer/form/FormEditor.h"
@@ -107,6 +109,7 @@ TFrameDesigner::~TFrameDesigner()
         HandToInspector(nullptr, nullptr);
     // The window goes first, without the frame, which is the designer's.
     if (m_window) {
+        m_window->KeepPlacement();
         m_window->SetFrame(nullptr);
         delete m_window;
         m_window = nullptr;
@@ -313,6 +316,38 @@ ui::TControl* TfmFrameDesign::AddControl(const std::string& className, ui::TPoin
         e->SelectionToInspector();
     }
     return control;
+}
+
+namespace {
+const char* const FramePlacementName = "Frame Designer";
+}
+
+void TfmFrameDesign::DoShow()
+{
+    core::TfmT2Def::DoShow();
+    if (m_placementRead)
+        return;
+    m_placementRead = true;
+    if (!ReadDesignerPlacement(this, FramePlacementName).empty())
+        return;
+    // Nothing kept yet: beside the inspector rather than over it.
+    if (TRAPropertyInspector* pi = PropertyInspector(); pi && pi->Visible() && core::FormsControl())
+        core::FormsControl()->ApplyFormPlacement(this, std::to_string(pi->Left() + pi->Width() + 8) + "\\" +
+                                                           std::to_string(pi->Top()));
+}
+
+void TfmFrameDesign::DoHide()
+{
+    KeepPlacement();
+    core::TfmT2Def::DoHide();
+}
+
+void TfmFrameDesign::KeepPlacement()
+{
+    if (PlacementChanged()) {
+        WriteDesignerPlacement(this, FramePlacementName);
+        ClearPlacementChanged();
+    }
 }
 
 void TfmFrameDesign::Activate()

@@ -81,6 +81,11 @@ public:
 
     // The single form editor follows the active designer window.
     void Activate() override;
+    // Its place is kept per user: read at its first show (beside the
+    // inspector when none was kept), written when it goes after a move.
+    void DoShow() override;
+    void DoHide() override;
+    void KeepPlacement();
 
     // Ctrl+S: saves the designed class (not a class opened read-only) and
     // says so on the status line until the design changes again.
@@ -93,6 +98,7 @@ private:
     platform::ui::TWinControl* m_frame = nullptr;
     platform::ui::TToolBar* m_toolBar = nullptr;
     platform::ui::TScrollBox* m_host = nullptr;
+    bool m_placementRead = false;
     platform::ui::TToolButton* m_select = nullptr;
     std::vector<platform::ui::TToolButton*> m_buttons;
 };

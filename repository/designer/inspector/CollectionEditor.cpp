@@ -325,12 +325,14 @@ void TCollectionEditorModel::UpdateItemCaption(TCollectionItem* item)
 
 // ================================================================ window
 
-ORV_IMPLEMENT_CLASS_NO_PROPS(TCollectionEditor, TForm)
+ORV_IMPLEMENT_CLASS_NO_PROPS(TCollectionEditor, core::TfmT2Def)
 
-TCollectionEditor::TCollectionEditor(TComponent* owner) : TForm(owner)
+TCollectionEditor::TCollectionEditor(TComponent* owner) : core::TfmT2Def(owner)
 {
     SetBorderStyle(bsSizeToolWin);
     SetKeyPreview(true);
+    // Help context 26150: the help file's anchors are named by context.
+    SetHelpKeyword("topic26150");
     SetBounds(Left(), Top(), 260, 300);
     ActionList1 = new TActionList(this);
     auto action = [this](const std::string& caption, const std::string& hint, TShortCut shortCut,
@@ -503,7 +505,7 @@ void TCollectionEditor::UpdateActions()
 
 void TCollectionEditor::DoShow()
 {
-    TForm::DoShow();
+    core::TfmT2Def::DoShow();
     if (m_model)
         m_model->Closing = false;
     if (!Name().empty())
@@ -512,7 +514,7 @@ void TCollectionEditor::DoShow()
 
 void TCollectionEditor::DoClose(TCloseAction& action)
 {
-    TForm::DoClose(action);
+    core::TfmT2Def::DoClose(action);
     if (Visible() && !Name().empty())
         WriteDesignerPlacement(this, Name());
     if (m_model) {

@@ -4,6 +4,7 @@
 // edits; and the grid designer, which designs a field or action container
 // through it.
 
+#include "core/TfmT2Def.h"
 #include "platform/ui/Form.h"
 #include "repository/designer/DesignerGate.h"
 
@@ -114,9 +115,9 @@ private:
     std::vector<int> m_selectedIDs;
 };
 
-class TCollectionEditor : public platform::ui::TForm
+class TCollectionEditor : public core::TfmT2Def
 {
-    ORV_CLASS(TCollectionEditor, platform::ui::TForm)
+    ORV_CLASS(TCollectionEditor, core::TfmT2Def)
 
 public:
     explicit TCollectionEditor(platform::component::TComponent* owner);

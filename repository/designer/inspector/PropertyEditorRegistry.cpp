@@ -78,8 +78,6 @@ const TPropertyEditorClass* GetEditorClass(const TPropInfo& propInfo)
     switch (t->Kind()) {
     case TTypeKind::Integer:
         return ORV_EDITOR_CLASS(TKsIntegerProperty);
-    case TTypeKind::Float:
-        return ORV_EDITOR_CLASS(TKsFloatProperty);
     case TTypeKind::Enumeration:
         return t->IsBoolean() ? ORV_EDITOR_CLASS(TKsBoolProperty) : ORV_EDITOR_CLASS(TKsEnumProperty);
     case TTypeKind::Set:
@@ -91,6 +89,9 @@ const TPropertyEditorClass* GetEditorClass(const TPropInfo& propInfo)
         return script::FindEvalMethod(t) ? MethodPropertyClass() : nullptr;
     case TTypeKind::String:
         return ORV_EDITOR_CLASS(TKsStringProperty);
+    // Floating point, character and 64-bit values have no editor: the
+    // designed controls publish none the designer should change.
+    case TTypeKind::Float:
     case TTypeKind::Char:
     case TTypeKind::Int64:
         return nullptr;

@@ -229,28 +229,6 @@ void TKsIntegerProperty::SetValue(const std::string& value)
     SetOrdValue(v);
 }
 
-bool TKsFloatProperty::AllEqual()
-{
-    const double v = GetFloatValueAt(0);
-    for (int i = 1; i < PropCount(); ++i)
-        if (GetFloatValueAt(i) != v)
-            return false;
-    return true;
-}
-
-std::string TKsFloatProperty::GetValue()
-{
-    return platform::base::FloatToStr(GetFloatValueAt(0));
-}
-
-void TKsFloatProperty::SetValue(const std::string& value)
-{
-    double v = 0;
-    if (!platform::base::TryStrToFloat(value, v))
-        throw Exception("'" + value + "' is not a valid floating point value");
-    SetFloatValue(v);
-}
-
 std::string TKsEnumProperty::GetValue()
 {
     return GetPropType()->EnumName(GetOrdValue());
@@ -460,7 +438,12 @@ void TKsStringsProperty::Edit()
 std::string TKsColorProperty::GetValue()
 {
     const int64_t v = GetOrdValue();
-    const std::string name = GetPropType()->IntToIdent(v);
+    std::string name = GetPropType()->IntToIdent(v);
+    // The controls' own system colours carry the high bit alone; streams
+    // name them with the whole top byte set. Either is the same colour.
+    const uint32_t bits = static_cast<uint32_t>(v);
+    if (name.empty() && (bits & 0xFF000000u) == 0x80000000u)
+        name = GetPropType()->IntToIdent(static_cast<int32_t>(bits | 0xFF000000u));
     return name.empty() ? std::to_string(v) : name;
 }
 

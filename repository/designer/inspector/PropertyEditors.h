@@ -122,17 +122,6 @@ public:
     void SetValue(const std::string& value) override;
 };
 
-// Floating-point and date-time properties (shown as numbers).
-class TKsFloatProperty : public TKsPropertyEditor
-{
-public:
-    using TKsPropertyEditor::TKsPropertyEditor;
-    bool AllEqual() override;
-    std::string GetValue() override;
-    void SetValue(const std::string& value) override;
-    TPropertyAttributes GetAttributes() override { return paMultiSelect | paRevertable; }
-};
-
 class TKsEnumProperty : public TKsOrdinalProperty
 {
 public:

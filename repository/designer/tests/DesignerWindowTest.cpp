@@ -248,6 +248,14 @@ TEST_F(DesignerWindowTest, EditCommitHistoryAndUndoThroughTheWindows)
     editor->Save();
     EXPECT_FALSE(editor->Current()->Modified);
     EXPECT_EQ("Saved", editor->StatusBar->Panels()->Items(1)->Text()) << "Ctrl+S shows that it saved";
+    // Another class shown says nothing of a save it did not have.
+    window->OpenClass("Child", true);
+    TMyObjText* child = editor->Current();
+    ASSERT_EQ("CHILD", child->Name);
+    EXPECT_EQ("", editor->StatusBar->Panels()->Items(1)->Text());
+    editor->SelectClass(0);
+    ASSERT_EQ("BASE", editor->Current()->Name);
+    editor->Core().RemoveClass(child);
     store->Commit();
     EXPECT_EQ("x := 'hi'\t\r\nRETURN x  ", Value("select xText from KSN$RPS_FUNC where Name='Greet' and IsLock=1"));
     editor->SetBounds(0, 0, 640, 420);

@@ -6,6 +6,9 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/HelpWindow.h"
+#include "platform/db/testing/DatabaseFixture.h"
 #include "platform/ui/Lists.h"
 #include "repository/sqledit/SQLEditCatalog.h"
 #include "repository/sqledit/TSQLEditForm.h"
@@ -17,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <fstream>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -122,6 +126,22 @@ TEST(SQLEditFormTest, SplittersKeepRoomForListsAndMemo)
     form.spFields->MoveBy(2000);
     EXPECT_EQ(form.pnLeft->Height() - 66, form.pnTables->Height());
     form.Hide();
+}
+
+// Help opens the editor's own topic, not the top of the help.
+TEST(SQLEditFormTest, HelpOpensTheEditorsOwnTopic)
+{
+    platform::db::test::TTempFolder folder;
+    const std::string help = folder.File("help.html");
+    {
+        std::ofstream page(help);
+        page << "<html><body><h1>Contents</h1><h2 id=\"sql-editor\">SQL editor</h2></body></html>";
+    }
+    Application().SetHelpFile(help);
+    TSQLEditForm form(nullptr, nullptr, nullptr);
+    form.btHelp->Click();
+    EXPECT_NE(std::string::npos, ShownHelpPage().find("#sql-editor")) << ShownHelpPage();
+    Application().SetHelpFile("");
 }
 
 class SQLEditDatabaseTest : public schema::test::SchemaTest

@@ -286,6 +286,10 @@ TEST_F(CollectionEditorTest, OneWindowPerCollectionAndNamesOfItems)
     designer->PrepareEditor();
     EXPECT_EQ(first, designer->Editor());
     EXPECT_EQ(first, OpenCollectionEditor(designer, designer->Container(), ceAdd, "pricegrid", Items()));
+    // A working window of the program (its tab, its placement) with its
+    // own help topic.
+    EXPECT_NE(nullptr, dynamic_cast<core::TfmT2Def*>(first));
+    EXPECT_EQ("topic26150", first->HelpKeyword());
 
     AddFields({"PRICE"});
     std::string name;

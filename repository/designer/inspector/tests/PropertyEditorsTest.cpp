@@ -65,14 +65,14 @@ TEST_F(PropertyEditorsTest, ListsOnlyPropertiesWithAnEditorThatAllObjectsShare)
         const char* rows;
     };
     const Case cases[] = {
-        // Char, Int64 and the read-only integer have no editor or cannot be
-        // written; the read-only sub-objects are listed.
+        // Float, Char, Int64 and the read-only integer have no editor or
+        // cannot be written; the read-only sub-objects are listed.
         {"one thing", {a}, TPropKindSet::Properties,
-         "Align,Buddy,Caption,Color,Font,Lines,Name,NameSpace,ObjectID,Percent,Ratio,Sides,TableName,Tag,Visible,"
+         "Align,Buddy,Caption,Color,Font,Lines,Name,NameSpace,ObjectID,Percent,Sides,TableName,Tag,Visible,"
          "Width"},
         // The name cannot be given to two components at once.
         {"two things", {a, b}, TPropKindSet::Properties,
-         "Align,Buddy,Caption,Color,Font,Lines,NameSpace,ObjectID,Percent,Ratio,Sides,TableName,Tag,Visible,Width"},
+         "Align,Buddy,Caption,Color,Font,Lines,NameSpace,ObjectID,Percent,Sides,TableName,Tag,Visible,Width"},
         // Caption is a string here and an integer there: not shared.
         {"different classes", {a, other}, TPropKindSet::Properties, "Tag,Visible,Width"},
         // An event without a script binder is not listed.
@@ -131,7 +131,7 @@ TEST_F(PropertyEditorsTest, EditorClassFollowsRegistryThenKind)
         {"Align", ORV_EDITOR_CLASS(TKsEnumProperty)},
         {"Sides", ORV_EDITOR_CLASS(TKsSetProperty)},
         {"Caption", ORV_EDITOR_CLASS(TKsStringProperty)},
-        {"Ratio", ORV_EDITOR_CLASS(TKsFloatProperty)},
+        {"Ratio", nullptr},
         {"Color", ORV_EDITOR_CLASS(TKsColorProperty)},
         {"Name", ORV_EDITOR_CLASS(TKsComponentNameProperty)},
         {"ObjectID", ORV_EDITOR_CLASS(TKsObjectProperty)},
@@ -174,11 +174,10 @@ TEST_F(PropertyEditorsTest, ValuesConvertAndBadValuesAreRefusedBeforeWriting)
         {"Visible", "TRUE", "True", nullptr},
         {"Visible", "0", "False", nullptr},
         {"Caption", "Hello", "Hello", nullptr},
-        {"Ratio", "1.25", "1.25", nullptr},
-        {"Ratio", "2,5", nullptr, "'2,5' is not a valid floating point value"},
         {"Color", "clRed", "clRed", nullptr},
         {"Color", "255", "clRed", nullptr},
         {"Color", "12345", "12345", nullptr},
+        {"Color", "-2147483633", "clBtnFace", nullptr},
         {"Color", "clNoSuchColour", nullptr, "'clNoSuchColour' is not a valid integer value"},
     };
     for (const Case& c : cases) {
