@@ -207,6 +207,9 @@ TEST_F(DesignerWindowTest, EnterOnAClassOpensIt)
     TTreeNode* node = Find(window->tvMain, "Base");
     ASSERT_NE(nullptr, node);
     window->tvMain->SetFocus();
+    // Another node first, so choosing the class is a change of selection
+    // whether or not the focus has arrived yet.
+    window->tvMain->SetSelected(Find(window->tvMain, "Other"));
     window->tvMain->SetSelected(node);
     ASSERT_TRUE(window->acOpen->Enabled());
     QTest::keyClick(window->tvMain->Widget(), Qt::Key_Return);
