@@ -285,9 +285,14 @@ bool ReadLocaleFormats(TFormatSettings& settings, const char* localeName)
 
 bool TryStrToFloat(std::string_view text, double& value)
 {
+    // A person types the separator the program shows them (the user's, a
+    // comma on a Russian machine) as well as the program's own.
+    const TFormatSettings& user = FormatSettings();
+    const char userSeparator =
+        user.ThousandSeparator.find(user.DecimalSeparator) == std::string::npos ? user.DecimalSeparator : g_decimalSeparator;
     std::string s;
     for (char c : text)
-        s += (c == g_decimalSeparator) ? '.' : c;
+        s += (c == g_decimalSeparator || c == userSeparator) ? '.' : c;
     size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
     if (b == std::string::npos)
         return false;

@@ -122,6 +122,38 @@ TEST(FormatText, SeparatorsAreTheSettingsWhateverTheLocale)
     EXPECT_EQ(v, 2.5);
 }
 
+// What a person types is read with the separator the program shows them too:
+// "1234,56" on a machine whose numbers show a decimal comma.
+TEST(FormatText, TypedNumbersTakeTheUsersDecimalSeparator)
+{
+    TFormatSettings& user = FormatSettings();
+    const TFormatSettings kept = user;
+    struct Case {
+        char decimal;
+        const char* thousands;
+        const char* typed;
+        bool read;
+        double value;
+    };
+    const Case cases[] = {
+        {',', " ", "1234,56", true, 1234.56},
+        {',', " ", "1234.56", true, 1234.56},
+        {'.', ",", "1234,56", false, 0},
+        {',', ",", "1234,56", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(1, c.decimal) + " " + c.typed);
+        user.DecimalSeparator = c.decimal;
+        user.ThousandSeparator = c.thousands;
+        double v = 0;
+        EXPECT_EQ(c.read, TryStrToFloat(c.typed, v));
+        if (c.read) {
+            EXPECT_DOUBLE_EQ(c.value, v);
+        }
+    }
+    user = kept;
+}
+
 TEST(FormatText, DatesReadBack)
 {
     TDateTime d = 0;
