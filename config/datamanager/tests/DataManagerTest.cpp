@@ -313,7 +313,12 @@ TEST_F(DataManagerTest, TheWindowSaysWhatItDidWhenItDidIt)
     EXPECT_TRUE(queued.ImportQueued());
     queued.CloseFile();
     log = queued.Log()->Lines()->Text();
-    EXPECT_NE(std::string::npos, log.find("Objects: 0 new, 0 updated.\r\nThe import is finished.")) << log;
+    EXPECT_NE(std::string::npos,
+              log.find("Mode: trusted; texts of triggers and script classes could change (each change is listed above).\r\n"
+                       "Objects: 0 new, 0 updated.\r\n"
+                       "Objects left as they are here: 1 older in the file than here, 1 unchanged.\r\n"
+                       "The import is finished."))
+        << log;
 }
 
 TEST_F(DataManagerTest, ButtonsOpenSaveCloseAndImport)
