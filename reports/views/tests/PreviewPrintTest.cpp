@@ -104,7 +104,9 @@ protected:
         for (int i = 1; i <= 70; ++i)
             rows.Rows.push_back({TVariant(i), TVariant(FromUtf8("Строка ") + std::to_string(i))});
         tables["ROWS"] = rows;
+        // Fresh each time: files an earlier run saved would answer for this one.
         dir = std::filesystem::path(::testing::TempDir()) / "orv_preview_print";
+        std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
 
