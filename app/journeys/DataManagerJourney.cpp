@@ -92,9 +92,9 @@ TEST_F(JourneyTest, DataManager)
     auto* name = manager->findChild<QComboBox*>();
     auto* log = manager->findChild<QPlainTextEdit*>();
     ASSERT_TRUE(name && log);
-    // The start-up import of the installer's queue went through cleanly:
-    // nothing of it in the log, which nobody asked for.
-    EXPECT_EQ(std::string::npos, log->toPlainText().toStdString().find("The import is finished"))
+    // The start-up import of the installer's queue went through cleanly, and
+    // its log is kept for whoever opens the data manager.
+    EXPECT_NE(std::string::npos, log->toPlainText().toStdString().find("The import is finished"))
         << log->toPlainText().toStdString();
     for (const char* hint : {"Open Data File", "Connect to Data Storage server", "Close Data File", "Save Data File",
                              "Import to DataBase", "Import as Trusted Configuration"}) {

@@ -144,7 +144,7 @@ TEST_F(JourneyTest, TabsStayInOrderWhileAWindowWaitsAndAfter)
     d.WhenShown("Error", [&](QWidget& box) {
         d.ClickButton(&box, "OK");
         QTimer::singleShot(0, [&] {
-            QWidget* debugger = TDriver::Window("Script debugger");
+            QWidget* debugger = TDriver::Window("fmEvalDebugger");
             if (!debugger || !d.WaitUntil([&] { return debugger->isActiveWindow(); }, "the debugger to be active")) {
                 ADD_FAILURE() << "the debugger is not the active window";
                 return;
