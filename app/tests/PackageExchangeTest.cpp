@@ -102,6 +102,12 @@ TEST_F(PackageExchangeTest, AChangedCurrencyAndLedgerReachTheSecondDatabase)
     // Made a while ago: the edits below are later whatever the clock's grain.
     DatabaseExec(m_a, "update KSN$OBJ set USDATE = '2026-01-01 10:00:00' where ID in (" + std::to_string(euro) +
                           ", " + dollar + ", " + std::to_string(ledger) + ")");
+    // Their names too (an update of a name stamps it now, so the stamp is
+    // switched off for this one).
+    DatabaseExec(m_a, "alter trigger KSN$$ObjName$BU inactive");
+    DatabaseExec(m_a, "update KSN$OBJNAME set USDATE = '2026-01-01 10:00:00' where ObjID in (" +
+                          std::to_string(euro) + ", " + dollar + ", " + std::to_string(ledger) + ")");
+    DatabaseExec(m_a, "alter trigger KSN$$ObjName$BU active");
     Import(m_b, Export(m_a, ledger));
     const char* const inB = "select r.NAME || '|' || r.TITLE || '|' || c.CURRENCY_NAME from vl_reflection r join "
                             "vl_currency c on c.ID = r.CURRENCY and c.LANGID = r.LANGID where r.LANGID = 0";
