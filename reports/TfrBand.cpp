@@ -233,11 +233,15 @@ void TfrPage::InitReport()
                 }
     if (TfrBand* master = Bands[btMasterData]) {
         for (TfrBand* g = Bands[btGroupHeader]; g; g = g->Next) {
+            // The named data band may be of any level; a group of a detail
+            // band breaks over the details of each master record.
             TfrBand* d = master;
             if (!g->View->DataBand.empty())
-                for (TfrBand* m = master; m; m = m->Next)
-                    if (platform::base::SameText(m->Name, g->View->DataBand))
-                        d = m;
+                for (int kind : {btMasterData, btDetailData, btSubDetailData})
+                    for (TfrBand* m = Bands[size_t(kind)]; m; m = m->Next)
+                        if (platform::base::SameText(m->Name, g->View->DataBand))
+                            d = m;
+            g->DataBand = d;
             if (d->LastGroup) {
                 d->LastGroup->NextGroup = g;
                 g->PrevGroup = d->LastGroup;
@@ -628,20 +632,24 @@ TfrBand* CurrentDataBand()
     TfrPage* p = e.CurPage;
     if (!b || !p)
         return nullptr;
+    // A data band reads its own record, and a header or footer the record of
+    // the data band it belongs to: with two data bands of a level on a page,
+    // the first one's source is at its end while the second one prints.
+    auto linked = [&](TfrBand* band, int kind) { return band && band->DataBand ? band->DataBand : p->Bands[size_t(kind)]; };
     switch (b->Typ) {
+    case btMasterData:
+    case btDetailData:
+    case btSubDetailData: return b;
+    case btMasterHeader:
+    case btMasterFooter:
+    case btGroupHeader: return linked(b, btMasterData);
+    case btGroupFooter: return linked(b->DataBand, btMasterData);
     case btReportTitle:
     case btReportSummary:
     case btPageHeader:
-    case btPageFooter:
-    case btMasterHeader:
-    case btMasterData:
-    case btMasterFooter:
-    case btGroupHeader:
-    case btGroupFooter: return p->Bands[btMasterData];
-    case btDetailData: return b;
-    case btDetailFooter: return p->Bands[btDetailData];
-    case btSubDetailData:
-    case btSubDetailFooter: return p->Bands[btSubDetailData];
+    case btPageFooter: return p->Bands[btMasterData];
+    case btDetailFooter: return linked(b, btDetailData);
+    case btSubDetailFooter: return linked(b, btSubDetailData);
     case btCrossData:
     case btCrossFooter: return p->Bands[btCrossData];
     default: return nullptr;

@@ -737,3 +737,21 @@ TEST_F(PrepareTest, EmbeddedPreviewShowsThePagesInPlaceOfAWindow)
 }
 
 } // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+TEST_F(PrepareTest, TwoMasterBandsEachPrintTheFieldsOfTheirOwnSource)
+{
+    auto r = NewReport();
+    TfrPage* p = AddPage(*r);
+    Data(p, btMasterData, "Customers", 0, 20, "CUSTOMERS");
+    AddMemo(p, "M1", 0, 2, 60, 16, "NAME");
+    Data(p, btMasterData, "Months", 30, 20, "MONTHS");
+    AddMemo(p, "M2", 0, 32, 60, 16, "MONTH");
+    ASSERT_TRUE(r->Prepare()) << UI().LastError;
+    const std::string dump = Dump(*r);
+    EXPECT_NE(dump.find("  0 0,112 60x16 M1\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("  0 0,272 60x16 M9\n"), std::string::npos) << dump;
+}
+
+} // namespace orv::reports::test
