@@ -284,3 +284,23 @@ TEST_F(DatabaseReportTest, GatesRegisterTheFourDesignersInOrder)
 }
 
 } // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+TEST_F(DatabaseReportTest, DateColumnsPrintInTheMemosFormat)
+{
+    auto r = NewReport();
+    TfrPage* p = ReportTest::AddPage(*r);
+    ReportTest::AddBand(p, btMasterData, "MasterData1", 0, 20)->Memo.List().Add(
+        "select DDATE from RDOC where ID = 2");
+    ReportTest::AddMemo(p, "Plain", 0, 2, 100, 16, "DDATE");
+    ReportTest::AddMemo(p, "Pictured", 100, 2, 100, 16, "DDATE")->Format = "yyyy-mm-dd";
+    ReportTest::AddMemo(p, "Script", 200, 2, 100, 16, "MasterData1.DDATE")->Format = "dd/mm/yy";
+    ASSERT_TRUE(r->Prepare()) << ReportTest::UI().LastError;
+    EXPECT_EQ(ReportTest::Dump(*r), "page 1\n"
+                                    "  0 0,12 100x16 31.01.2024\n"
+                                    "  0 100,12 100x16 2024-01-31\n"
+                                    "  0 200,12 100x16 31/01/24\n");
+}
+
+} // namespace orv::reports::test
