@@ -102,7 +102,6 @@ void TfrPage::InitReport()
         b->PrintIfSubsetEmpty = b->Flags & flBandPrintIfSubsetEmpty;
         b->Breaked = b->Flags & flBandBreaked;
         b->PrintChildIfInvisible = b->Flags & flBandPrintChildIfInvisible;
-        b->Visible = bv->Visible;
         b->Name = bv->Name();
         b->CurColumn = 1;
         return b;
@@ -183,7 +182,6 @@ void TfrPage::InitReport()
             SetupDataSource(band.get());
     // What lies on no band is shown at the top of every prepared page.
     auto none = std::make_unique<TfrBand>(btNone, this);
-    none->Visible = true;
     for (TfrView* v : notPlaced)
         if (!inCross[index[v]]) {
             v->Parent = none.get();
@@ -297,10 +295,10 @@ int TfrBand::StretchHeight()
     };
     e.CrossColumn = 1;
     for (int kind : {btCrossHeader, btCrossFooter})
-        if (TfrBand* cb = Parent->Bands[size_t(kind)]; cb && cb->Visible)
+        if (TfrBand* cb = Parent->Bands[size_t(kind)]; cb && cb->Visible())
             measure(cb);
     TfrBand* data = Parent->Bands[btCrossData];
-    if (data && data->Visible && data->DataSet) {
+    if (data && data->Visible() && data->DataSet) {
         CheckCanEnd(*data->DataSet, data);
         data->DataSet->First();
         while (!data->DataSet->Eof() && !Parent->Report()->Terminated) {
@@ -320,7 +318,7 @@ int TfrBand::CalcHeight()
     }
     int total = 0;
     for (TfrBand* b = this; b; b = b->Child) {
-        if (b->Visible)
+        if (b->Visible())
             total += b->Stretched ? b->StretchHeight() : b->dy;
         if (b->Child == this)
             break;
@@ -573,7 +571,7 @@ bool TfrBand::Draw()
     e.CurBand = this;
     e.CurView = View;
     CalculatedHeight = -1;
-    if (TfrBand* last = p->LastBand; last && last != this && last->Visible && last->CurColumn > 1) {
+    if (TfrBand* last = p->LastBand; last && last != this && last->Visible() && last->CurColumn > 1) {
         p->XAdjust = last->SaveXAdjust;
         p->CurY += last->maxdy;
         last->CurColumn = 1;
@@ -581,7 +579,7 @@ bool TfrBand::Draw()
     if (r->Terminated)
         return false;
     bool result = false;
-    if (Visible) {
+    if (Visible()) {
         if (Typ == btColumnHeader)
             p->ColPos = p->CurY;
         if (Typ == btPageFooter)

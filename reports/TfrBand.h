@@ -42,7 +42,9 @@ public:
     int x = 0, y = 0, dx = 0, dy = 0, maxdy = 0;
     int Typ;
     std::string Name;
-    bool Visible = true;
+    // The view's own flag, read when it is needed: a script may show or hide
+    // a band while the pages are built.
+    bool Visible() const { return !View || View->Visible; }
     std::vector<TfrView*> Objects;
     std::unique_ptr<TfrDataset> DataSet;
     bool PrintIfSubsetEmpty = false, NewPageAfter = false, Stretched = false, Breaked = false,

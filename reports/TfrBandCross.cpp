@@ -154,18 +154,18 @@ void TfrBand::DrawCross()
             e.CurBand = saved;
             r->ProgressStep(e.PageNo + 1);
         }
-        if (header && header->Visible && (header->Flags & flBandRepeatHeader)) {
+        if (header && header->Visible() && (header->Flags & flBandRepeatHeader)) {
             cell(header, cx);
             cx += header->dx;
         }
     };
     int cx = -1;
-    if (header && header->Visible) {
+    if (header && header->Visible()) {
         cx = header->x;
         cell(header, cx);
         cx += header->dx;
     }
-    if (data && data->Visible && data->DataSet) {
+    if (data && data->Visible() && data->DataSet) {
         if (cx < 0)
             cx = data->x;
         CheckCanEnd(*data->DataSet, data);
@@ -199,7 +199,7 @@ void TfrBand::DrawCross()
         }
         data->MaxCrossRecords = std::max(data->MaxCrossRecords, records);
     }
-    if (footer && footer->Visible) {
+    if (footer && footer->Visible()) {
         if (cx < 0)
             cx = footer->x;
         continuation(cx, footer->dx);

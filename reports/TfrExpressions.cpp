@@ -337,7 +337,7 @@ void TfrBand::DoAggregate(int column)
             }
         }
         double d = v.IsNull() || !v.IsNumeric() ? 0 : v.AsDouble();
-        if (!Visible && Trim(extra) != "1")
+        if (!Visible() && Trim(extra) != "1")
             continue;
         TVariant acc = Values.GetValueByIndex(i);
         switch (code) {

@@ -328,7 +328,7 @@ void TfrReport::Show()
 static int PageBottom(TfrPage* p)
 {
     int bottom = p->BottomMargin();
-    if (TfrBand* f = p->Bands[btPageFooter]; f && f->Visible)
+    if (TfrBand* f = p->Bands[btPageFooter]; f && f->Visible())
         bottom -= f->dy;
     return bottom;
 }
@@ -593,7 +593,7 @@ void TfrPage::DoLoop(int level)
                 ShowPending();
                 if (!ds.Eof()) {
                     ds.Next();
-                    if ((changed->Flags & flBandNewPageAfter) && changed->Visible)
+                    if ((changed->Flags & flBandNewPageAfter) && changed->Visible())
                         NewPage();
                     for (TfrBand* g = changed; g; g = g->NextGroup) {
                         g->Positions[0]++;
@@ -610,7 +610,7 @@ void TfrPage::DoLoop(int level)
                 CurrentRecord++;
                 b->Positions[0]++;
                 b->Positions[1]++;
-                if (!ds.Eof() && b->NewPageAfter && b->Visible)
+                if (!ds.Eof() && b->NewPageAfter && b->Visible())
                     NewPage();
             }
         }

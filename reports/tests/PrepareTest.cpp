@@ -755,3 +755,30 @@ TEST_F(PrepareTest, TwoMasterBandsEachPrintTheFieldsOfTheirOwnSource)
 }
 
 } // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+TEST_F(PrepareTest, BandsShownOrHiddenByAScriptWhileThePagesAreBuiltFollowIt)
+{
+    auto r = NewReport();
+    TfrPage* p = AddPage(*r);
+    auto* master = static_cast<TfrDataBandView*>(Data(p, btMasterData, "Master", 30, 20, "CUSTOMERS"));
+    AddMemo(p, "M1", 0, 32, 60, 16, "NAME");
+    AddBand(p, btMasterHeader, "Header", 0, 20);
+    AddMemo(p, "H1", 0, 2, 60, 16, "\"Names\"");
+    AddBand(p, btMasterFooter, "Footer", 60, 20);
+    AddMemo(p, "F1", 0, 62, 60, 16, "COUNT()");
+    // The data band's first record hides the header and the footer, as a
+    // handler of the report's script would.
+    master->OnFirst.Set([&r](platform::component::TObject*) {
+        r->FindView("Header")->Visible = false;
+        r->FindView("Footer")->Visible = false;
+    }, "Master.OnFirst");
+    ASSERT_TRUE(r->Prepare()) << UI().LastError;
+    const std::string dump = Dump(*r);
+    EXPECT_EQ(dump.find("Names"), std::string::npos) << dump;
+    EXPECT_EQ(dump.find(" 5\n"), std::string::npos) << dump;
+    EXPECT_NE(dump.find("  0 0,12 60x16 Ann\n"), std::string::npos) << dump;
+}
+
+} // namespace orv::reports::test
