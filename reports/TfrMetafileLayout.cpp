@@ -45,7 +45,7 @@ void TfrEMFPages::ApplyPaper(TfrEMFPage& p)
 }
 
 
-void TfrEMFPages::LoadMetafileLayout(TStream& s, int64_t base)
+void TfrEMFPages::LoadMetafileLayout(TStream& s, int64_t base, TPageList& pages)
 {
     s.SetPosition(base);
     // The printer list is in the old string format of those files.
@@ -81,7 +81,7 @@ void TfrEMFPages::LoadMetafileLayout(TStream& s, int64_t base)
         WriteU8(p->Stream, gtPicture);
         view.SaveToStream(p->Stream);
         s.SetPosition(next);
-        m_pages.push_back(std::move(p));
+        pages.push_back(std::move(p));
     }
 }
 

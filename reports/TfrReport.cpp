@@ -455,7 +455,14 @@ void TfrEMFPages::SaveToStream(TStream& s)
 
 void TfrEMFPages::LoadFromStream(TStream& s)
 {
-    Clear();
+    // A damaged file leaves the pages there were (those being shown).
+    TPageList pages;
+    ReadPages(s, pages);
+    m_pages = std::move(pages);
+}
+
+void TfrEMFPages::ReadPages(TStream& s, TPageList& pages)
+{
     int64_t base = s.Position();
     uint8_t version = ReadU8(s);
     if (version < 24 || version >= 32) {
@@ -464,7 +471,7 @@ void TfrEMFPages::LoadFromStream(TStream& s)
     }
     uint8_t compressed = ReadU8(s);
     if (compressed != 0 && compressed != 1 && compressed != 255) {
-        LoadMetafileLayout(s, base);
+        LoadMetafileLayout(s, base, pages);
         return;
     }
     frVersion() = version;
@@ -489,7 +496,7 @@ void TfrEMFPages::LoadFromStream(TStream& s)
             p->Stream.CopyFrom(s, next - s.Position());
         ApplyPaper(*p);
         s.SetPosition(next);
-        m_pages.push_back(std::move(p));
+        pages.push_back(std::move(p));
     }
 }
 

@@ -238,9 +238,13 @@ public:
     void LoadFromStream(TStream& s);
 
 private:
+    using TPageList = std::vector<std::unique_ptr<TfrEMFPage>>;
     std::unique_ptr<TfrEMFPage> MakeRecord(TfrPage* page);
+    // Both layouts are read aside and take the place of the pages only when
+    // the whole file has been read.
+    void ReadPages(TStream& s, TPageList& pages);
     // The older layout whose pages are pictures, read from `base` on.
-    void LoadMetafileLayout(TStream& s, int64_t base);
+    void LoadMetafileLayout(TStream& s, int64_t base, TPageList& pages);
     // What both layouts share: the page count; per page the next page's
     // offset (returned) and the paper; the printer's information taken back.
     static int32_t ReadPageCount(TStream& s);
@@ -248,7 +252,7 @@ private:
     static void CheckNextPage(TStream& s, int32_t next);
     static void ApplyPaper(TfrEMFPage& page);
     TfrReport* m_report;
-    std::vector<std::unique_ptr<TfrEMFPage>> m_pages;
+    TPageList m_pages;
 };
 
 enum TfrPreviewZoom { pzDefault, pzPageWidth, pzOnePage, pzTwoPages };

@@ -633,3 +633,30 @@ TEST_F(DesignStreamTest, PageSizesFollowPaperWidth)
 }
 
 } // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+// The preview's Load over a damaged file: the pages being shown stay.
+TEST_F(PreparedStreamTest, ADamagedFileLeavesThePagesThatWereThere)
+{
+    auto r = NewReport();
+    const std::string good = EngineFile(*r);
+    std::string twoPages = good;
+    // A second page whose record runs past the end of the file.
+    TBytes count;
+    count.i32(2);
+    const size_t countAt = 2 + 2 + std::string("Orvenda PDF").size();
+    twoPages.replace(countAt, 4, count.d);
+    twoPages += good.substr(countAt + 4, 20);
+    // An older picture layout whose page count runs past the end.
+    const std::string metafile("\x05\x00\x00\x00\x00\x00\x00\x09\x00\x00\x00", 11);
+    for (const std::string& damaged : {twoPages, metafile}) {
+        TMemoryStream s(damaged);
+        EXPECT_THROW(r->LoadPrepared(s), platform::base::Exception);
+        ASSERT_EQ(r->EMFPages.Count(), 1);
+        EXPECT_EQ(r->EMFPages.ObjectsToPage(0)->Objects.size(), 5u);
+        r->EMFPages[0].Page.reset();
+    }
+}
+
+} // namespace orv::reports::test
