@@ -4,6 +4,7 @@
 #include "reports/TfrBandView.h"
 
 #include <exception>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,6 +35,9 @@ public:
     bool GroupValueSet = false;
     TfrVariables Values;
     int Count = 0;
+    // Records added into each AVG slot since its footer last reset it: the
+    // band's own count is reset by every footer that totals it.
+    std::map<std::string, int> AvgCounts;
     bool IsRepeat = false;
     int CalculatedHeight = -1;
     int CurColumn = 1, SaveXAdjust = 0;

@@ -215,8 +215,10 @@ TVariant TfrReport::Aggregate(int code, const std::string& arg1, const std::stri
     // MIN and MAX of no record are an empty text: printable and joinable.
     if (v.IsNull())
         return code == agMIN || code == agMAX ? TVariant(std::string()) : TVariant(0.0);
-    if (code == agAVG)
-        return TVariant(aggr->Count ? v.AsDouble() / aggr->Count : 0.0);
+    if (code == agAVG) {
+        auto count = aggr->AvgCounts.find(key);
+        return TVariant(count != aggr->AvgCounts.end() && count->second ? v.AsDouble() / count->second : 0.0);
+    }
     return TVariant(v.AsDouble());
 }
 
@@ -341,8 +343,8 @@ void TfrBand::DoAggregate(int column)
             continue;
         TVariant acc = Values.GetValueByIndex(i);
         switch (code) {
-        case agSUM:
-        case agAVG: acc = TVariant((acc.IsNull() ? 0 : acc.AsDouble()) + d); break;
+        case agAVG: AvgCounts[Values.Names(i)]++; [[fallthrough]];
+        case agSUM: acc = TVariant((acc.IsNull() ? 0 : acc.AsDouble()) + d); break;
         case agMIN: acc = TVariant(acc.IsNull() ? d : std::min(acc.AsDouble(), d)); break;
         case agMAX: acc = TVariant(acc.IsNull() ? d : std::max(acc.AsDouble(), d)); break;
         case agCOUNT: acc = TVariant((acc.IsNull() ? 0 : acc.AsDouble()) + 1); break;
@@ -361,8 +363,10 @@ void TfrBand::ResetAggregates()
     for (int i = 0; i < AggrBand->Values.Count(); ++i) {
         auto fields = SplitKey(AggrBand->Values.Names(i));
         TakeColumn(fields);
-        if (fields.size() >= 2 && platform::base::SameText(fields[0], Name))
+        if (fields.size() >= 2 && platform::base::SameText(fields[0], Name)) {
             AggrBand->Values.SetValueByIndex(i, StartValue(fields[1].empty() ? 0 : fields[1][0]));
+            AggrBand->AvgCounts.erase(AggrBand->Values.Names(i));
+        }
     }
     AggrBand->Count = 0;
 }

@@ -782,3 +782,37 @@ TEST_F(PrepareTest, BandsShownOrHiddenByAScriptWhileThePagesAreBuiltFollowIt)
 }
 
 } // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+// Each footer averages over the records since it was last printed, whatever
+// other footers of the same data band reset meanwhile.
+TEST_F(PrepareTest, AveragesOfGroupAndMasterFootersKeepTheirOwnCounts)
+{
+    auto r = NewReport();
+    TfrPage* p = AddPage(*r);
+    auto* gh = static_cast<TfrGroupHeaderBandView*>(AddBand(p, btGroupHeader, "GroupCity", 0, 20));
+    gh->OnGetCondition.Set(
+        [](std::string& c) {
+            TVariant v;
+            CurrentDataBand()->DataSet->FieldValue("CITY", v);
+            c = v.AsString();
+        },
+        "GroupCity.OnGetCondition");
+    AddMemo(p, "G1", 0, 2, 100, 16, "CITY");
+    Data(p, btMasterData, "Master", 30, 20, "CUSTOMERS");
+    AddMemo(p, "M1", 20, 32, 100, 16, "ID");
+    AddBand(p, btGroupFooter, "GroupFooter", 60, 20);
+    AddMemo(p, "GF1", 0, 62, 100, 16, "AVG(\"ID\")");
+    AddBand(p, btMasterFooter, "MasterFooter", 90, 20);
+    AddMemo(p, "MF1", 0, 92, 100, 16, "AVG(\"ID\")");
+    AddMemo(p, "MF2", 100, 92, 100, 16, "COUNT()");
+    ASSERT_TRUE(r->Prepare()) << UI().LastError;
+    EXPECT_EQ(Dump(*r), "page 1\n"
+                        "  0 0,12 100x16 Oslo\n  0 20,32 100x16 1\n  0 20,52 100x16 2\n  0 0,72 100x16 1.5\n"
+                        "  0 0,92 100x16 Rome\n  0 20,112 100x16 3\n  0 20,132 100x16 4\n  0 20,152 100x16 5\n"
+                        "  0 0,172 100x16 4\n"
+                        "  0 0,192 100x16 3\n  0 100,192 100x16 5\n");
+}
+
+} // namespace orv::reports::test
