@@ -389,7 +389,7 @@ int TfrMemoView::MeasureWidth(const TStringList& text)
         std::erase(line, '\1');
         w = std::max(w, ReportTextMetrics().TextWidth(Font, line) + CharSpacing * int(line.size()));
     }
-    return int(std::lround(w + FrameWidth + 2 * GapX + 1));
+    return int(std::nearbyint(w + FrameWidth + 2 * GapX + 1));
 }
 
 void TfrMemoView::ApplyHighlight(TfrFont& savedFont, int32_t& savedFill)

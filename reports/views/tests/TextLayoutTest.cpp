@@ -282,3 +282,32 @@ TEST_F(TextOutputTest, UnderlinesRunUnderEveryLinePosition)
 }
 
 } // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+// The width a memo sized by its text takes: text, frame, both gaps and one
+// pixel, a half going to the even neighbour.
+TEST_F(TextLayoutTest, AutoWidthAddsFrameAndGapsRoundingHalvesToEven)
+{
+    const struct
+    {
+        const char* text;
+        float frameWidth;
+        int width;
+    } cases[] = {
+        {"ab", 1, 14 + 1 + 4 + 1},
+        {"ab", 1.5f, 20},   // 20.5
+        {"abc", 1.5f, 28},  // 27.5
+        {"ab\nabcd", 1, 28 + 6},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + std::to_string(c.frameWidth));
+        auto m = Memo(10, "");
+        m->FrameWidth = c.frameWidth;
+        TStringList lines;
+        lines.SetText(c.text);
+        EXPECT_EQ(m->MeasureWidth(lines), c.width);
+    }
+}
+
+} // namespace orv::reports::test
