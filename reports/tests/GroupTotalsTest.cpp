@@ -148,68 +148,19 @@ TEST_F(GroupTotalsTest, AveragesOfGroupAndMasterFootersKeepTheirOwnCounts)
 {
     auto r = NewReport();
     TfrPage* p = AddPage(*r);
-    auto* gh = static_cast<TfrGroupHeaderBandView*>(AddBand(p, btGroupHeader, "GroupCity", 0, 20));
-    gh->OnGetCondition.Set(
-        [](std::string& c) {
-            TVariant v;
-            CurrentDataBand()->DataSet->FieldValue("CITY", v);
-            c = v.AsString();
-        },
-        "GroupCity.OnGetCondition");
-    AddMemo(p, "G1", 0, 2, 100, 16, "CITY");
-    Data(p, btMasterData, "Master", 30, 20, "CUSTOMERS");
-    AddMemo(p, "M1", 20, 32, 100, 16, "ID");
-    AddBand(p, btGroupFooter, "GroupFooter", 60, 20);
-    AddMemo(p, "GF1", 0, 62, 100, 16, "AVG(\"ID\")");
+    CityGroups(p);
+    AddMemo(p, "GF3", 200, 62, 100, 16, "AVG(\"ID\")");
     AddBand(p, btMasterFooter, "MasterFooter", 90, 20);
     AddMemo(p, "MF1", 0, 92, 100, 16, "AVG(\"ID\")");
     AddMemo(p, "MF2", 100, 92, 100, 16, "COUNT()");
     ASSERT_TRUE(r->Prepare()) << UI().LastError;
+    // Group averages 1.5 and 4; the master footer's over all five: 3.
     EXPECT_EQ(Dump(*r), "page 1\n"
-                        "  0 0,12 100x16 Oslo\n  0 20,32 100x16 1\n  0 20,52 100x16 2\n  0 0,72 100x16 1.5\n"
-                        "  0 0,92 100x16 Rome\n  0 20,112 100x16 3\n  0 20,132 100x16 4\n  0 20,152 100x16 5\n"
-                        "  0 0,172 100x16 4\n"
+                        "  0 0,12 100x16 Oslo\n  0 20,32 100x16 Ann\n  0 20,52 100x16 Bob\n"
+                        "  0 0,72 100x16 2\n  0 100,72 100x16 3\n  0 200,72 100x16 1.5\n"
+                        "  0 0,92 100x16 Rome\n  0 20,112 100x16 Cid\n  0 20,132 100x16 Dan\n  0 20,152 100x16 Eve\n"
+                        "  0 0,172 100x16 3\n  0 100,172 100x16 12\n  0 200,172 100x16 4\n"
                         "  0 0,192 100x16 3\n  0 100,192 100x16 5\n");
-}
-
-} // namespace orv::reports::test
-
-namespace orv::reports::test {
-
-// A group header naming a detail band groups that band's records, under
-// each master record; its own fields are the detail's.
-TEST_F(GroupTotalsTest, GroupOfADetailBandBreaksOverTheDetailsOfEachMaster)
-{
-    TTable orders{{"CUST", "AMOUNT"}, {}};
-    int amounts[][2] = {{1, 10}, {1, 20}, {2, 5}, {4, 7}, {4, 8}, {4, 9}};
-    for (auto& a : amounts)
-        orders.Rows.push_back({TVariant(a[0]), TVariant(double(a[1]))});
-    tables["ORDERS"] = orders;
-    auto r = NewReport();
-    TfrPage* p = AddPage(*r);
-    Data(p, btMasterData, "Master", 0, 20, "CUSTOMERS");
-    AddMemo(p, "M1", 0, 2, 60, 16, "NAME");
-    auto* gh = static_cast<TfrGroupHeaderBandView*>(AddBand(p, btGroupHeader, "Size", 30, 20));
-    gh->DataBand = "Detail";
-    gh->OnGetCondition.Set(
-        [](std::string& c) {
-            TVariant v;
-            CurrentDataBand()->DataSet->FieldValue("AMOUNT", v);
-            c = v.AsDouble() >= 9 ? "big" : "small";
-        },
-        "Size.OnGetCondition");
-    AddMemo(p, "G1", 20, 32, 60, 16, "IF(AMOUNT >= 9, \"big\", \"small\")");
-    Data(p, btDetailData, "Detail", 60, 20, "ORDERS/CUST=ID");
-    AddMemo(p, "D1", 40, 62, 60, 16, "AMOUNT");
-    AddBand(p, btGroupFooter, "SizeFooter", 90, 20);
-    AddMemo(p, "GF1", 20, 92, 60, 16, "COUNT(\"Detail\")");
-    ASSERT_TRUE(r->Prepare()) << UI().LastError;
-    EXPECT_EQ(Dump(*r), "page 1\n"
-                        "  0 0,12 60x16 Ann\n  0 20,32 60x16 big\n  0 40,52 60x16 10\n  0 40,72 60x16 20\n"
-                        "  0 20,92 60x16 2\n"
-                        "  0 0,112 60x16 Bob\n  0 20,132 60x16 small\n  0 40,152 60x16 5\n  0 20,172 60x16 1\n"
-                        "  0 0,192 60x16 Dan\n  0 20,212 60x16 small\n  0 40,232 60x16 7\n  0 40,252 60x16 8\n"
-                        "  0 20,272 60x16 2\n  0 20,292 60x16 big\n  0 40,312 60x16 9\n  0 20,332 60x16 1\n");
 }
 
 } // namespace orv::reports::test

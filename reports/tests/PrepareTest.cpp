@@ -782,3 +782,38 @@ TEST_F(PrepareTest, BandsShownOrHiddenByAScriptWhileThePagesAreBuiltFollowIt)
 }
 
 } // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+// A group header naming a detail band groups that band's records, under
+// each master record; its own fields are the detail's.
+TEST_F(PrepareTest, GroupOfADetailBandBreaksOverTheDetailsOfEachMaster)
+{
+    auto r = NewReport();
+    TfrPage* p = AddPage(*r);
+    Data(p, btMasterData, "Master", 0, 20, "CUSTOMERS");
+    AddMemo(p, "M1", 0, 2, 60, 16, "NAME");
+    auto* gh = static_cast<TfrGroupHeaderBandView*>(AddBand(p, btGroupHeader, "Size", 30, 20));
+    gh->DataBand = "Detail";
+    gh->OnGetCondition.Set(
+        [](std::string& c) {
+            TVariant v;
+            CurrentDataBand()->DataSet->FieldValue("AMOUNT", v);
+            c = v.AsDouble() >= 9 ? "big" : "small";
+        },
+        "Size.OnGetCondition");
+    AddMemo(p, "G1", 20, 32, 60, 16, "IF(AMOUNT >= 9, \"big\", \"small\")");
+    Data(p, btDetailData, "Detail", 60, 20, "ORDERS/CUST=ID");
+    AddMemo(p, "D1", 40, 62, 60, 16, "AMOUNT");
+    AddBand(p, btGroupFooter, "SizeFooter", 90, 20);
+    AddMemo(p, "GF1", 20, 92, 60, 16, "COUNT(\"Detail\")");
+    ASSERT_TRUE(r->Prepare()) << UI().LastError;
+    EXPECT_EQ(Dump(*r), "page 1\n"
+                        "  0 0,12 60x16 Ann\n  0 20,32 60x16 big\n  0 40,52 60x16 10\n  0 40,72 60x16 20\n"
+                        "  0 20,92 60x16 2\n"
+                        "  0 0,112 60x16 Bob\n  0 20,132 60x16 small\n  0 40,152 60x16 5\n  0 20,172 60x16 1\n"
+                        "  0 0,192 60x16 Dan\n  0 20,212 60x16 small\n  0 40,232 60x16 7\n  0 40,252 60x16 8\n"
+                        "  0 20,272 60x16 2\n  0 20,292 60x16 big\n  0 40,312 60x16 9\n  0 20,332 60x16 1\n");
+}
+
+} // namespace orv::reports::test
