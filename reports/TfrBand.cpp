@@ -103,6 +103,7 @@ void TfrPage::InitReport()
         b->Breaked = b->Flags & flBandBreaked;
         b->PrintChildIfInvisible = b->Flags & flBandPrintChildIfInvisible;
         b->Name = bv->Name();
+        b->StartVisible = bv->Visible;
         b->CurColumn = 1;
         return b;
     };

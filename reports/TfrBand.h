@@ -49,6 +49,9 @@ public:
     // The view's own flag, read when it is needed: a script may show or hide
     // a band while the pages are built.
     bool Visible() const { return !View || View->Visible; }
+    // The view's flag when the band was built: the final pass of a double
+    // pass starts from it again.
+    bool StartVisible = true;
     std::vector<TfrView*> Objects;
     std::unique_ptr<TfrDataset> DataSet;
     bool PrintIfSubsetEmpty = false, NewPageAfter = false, Stretched = false, Breaked = false,

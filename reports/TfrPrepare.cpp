@@ -271,6 +271,12 @@ void TfrReport::BuildPages()
             Pages[i]->InitReport();
         for (int i = 0; i < Pages.Count(); ++i)
             CollectAggregates(Pages[i]);
+    } else {
+        // Scripts of the first pass may have shown or hidden bands.
+        for (int i = 0; i < Pages.Count(); ++i)
+            for (auto& band : Pages[i]->BandStore)
+                if (band->View)
+                    band->View->Visible = band->StartVisible;
     }
     ProgressStep(e.PageNo + 1);
     for (int i = 0; i < Pages.Count(); ++i) {

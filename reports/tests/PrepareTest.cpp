@@ -781,6 +781,25 @@ TEST_F(PrepareTest, BandsShownOrHiddenByAScriptWhileThePagesAreBuiltFollowIt)
     EXPECT_NE(dump.find("  0 0,12 60x16 Ann\n"), std::string::npos) << dump;
 }
 
+// The final pass of a double pass starts with the bands as the first pass
+// started with them, not as its scripts left them.
+TEST_F(PrepareTest, TheFinalPassStartsWithTheBandsAsTheFirstDid)
+{
+    auto r = NewReport();
+    r->DoublePass = true;
+    TfrPage* p = AddPage(*r);
+    AddBand(p, btPageHeader, "Top", 0, 20);
+    AddMemo(p, "T1", 0, 2, 60, 16, "\"Top\"");
+    auto* master = static_cast<TfrDataBandView*>(Data(p, btMasterData, "Master", 30, 20, "CUSTOMERS"));
+    master->SetFlag(flBandNewPageAfter, true);
+    AddMemo(p, "M1", 0, 32, 60, 16, "NAME");
+    master->OnNext.Set([&r](platform::component::TObject*) { r->FindView("Top")->Visible = false; }, "Master.OnNext");
+    ASSERT_TRUE(r->Prepare()) << UI().LastError;
+    const std::string dump = Dump(*r);
+    EXPECT_EQ(dump.substr(0, dump.find("page 2")), "page 1\n  0 0,12 60x16 Top\n  0 0,32 60x16 Ann\n");
+    EXPECT_EQ(dump.find("Top", dump.find("page 2")), std::string::npos) << dump;
+}
+
 } // namespace orv::reports::test
 
 namespace orv::reports::test {
