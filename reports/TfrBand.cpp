@@ -634,7 +634,9 @@ TfrBand* CurrentDataBand()
     // A data band reads its own record, and a header or footer the record of
     // the data band it belongs to: with two data bands of a level on a page,
     // the first one's source is at its end while the second one prints.
-    auto linked = [&](TfrBand* band, int kind) { return band && band->DataBand ? band->DataBand : p->Bands[size_t(kind)]; };
+    auto linked = [&](TfrBand* band, int kind) {
+        return band && band->DataBand ? band->DataBand : p->Bands[size_t(kind)];
+    };
     switch (b->Typ) {
     case btMasterData:
     case btDetailData:
