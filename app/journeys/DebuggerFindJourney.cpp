@@ -63,6 +63,10 @@ TEST_F(JourneyTest, FindAtADebuggerStop)
     EXPECT_EQ(1, stops);
     EXPECT_EQ(1, finds);
     EXPECT_EQ(nullptr, TDriver::Window("fmEvalDebugger"));
+    // The window the text ran in has the keys again, not the find window
+    // that came up during the stop.
+    EXPECT_TRUE(d.WaitUntil([&] { return command->isActiveWindow(); }, "the command window to take the keys back"));
+    d.Shot(command, "back_in_the_command_window");
 
     // The second stop: Ctrl+F asks again and the line is found.
     int foundRow = -1;

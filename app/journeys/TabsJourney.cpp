@@ -163,6 +163,10 @@ TEST_F(JourneyTest, TabsStayInOrderWhileAWindowWaitsAndAfter)
     ASSERT_TRUE(d.Type(command.Text, "A := 1, B := A +"));
     ASSERT_TRUE(d.ClickButton(command.Window, "Eval"));
     EXPECT_TRUE(stopped);
+    // The window the text ran in has the keys again, in front of the
+    // explorer that the click raised during the stop.
+    EXPECT_TRUE(d.WaitUntil([&] { return command.Window->isActiveWindow() && TDriver::OnTop(command.Window); },
+                            "the command window to have the keys back, in front"));
     EXPECT_EQ(tabs, TabTexts(main)) << "the tabs came back in another order after the stop";
     d.Shot(nullptr, "tabs_after_the_stop");
 

@@ -228,9 +228,15 @@ void TfmEvalDebugger::DoHide()
         if (std::find(forms.begin(), forms.end(), f) != forms.end())
             f->SetEnabled(true);
     m_disabled.clear();
+    // The window the user was in comes up with the keys, also over one
+    // that came up during the stop.
     if (m_previousActive && std::find(forms.begin(), forms.end(), m_previousActive) != forms.end() &&
-        m_previousActive->Visible())
+        m_previousActive->Visible()) {
         Screen().SetActiveForm(m_previousActive);
+        // One that waits for a window of its own has that one come up.
+        if (!m_previousActive->BringUpWaitedFor())
+            m_previousActive->BringToFront();
+    }
     m_previousActive = nullptr;
     m_hiding = false;
 }

@@ -228,6 +228,29 @@ TEST_F(EvalWindowsTest, ClosingTheWindowEndsTheStopAndReenablesTheOthers)
     EXPECT_EQ(0, TfmEvalDebugger::PendingStopAnswers());
 }
 
+// A window that came up during the stop (shown by a script a message ran,
+// or clicked by the user) does not keep the front when the stop ends: the
+// window the user ran the text in takes the keys again.
+TEST_F(EvalWindowsTest, TheWindowActiveBeforeTheStopComesBackAfterIt)
+{
+    TfmEvalText* w = ShowEvalText(eval.get());
+    ASSERT_EQ(w, Screen().ActiveForm());
+    w->mmEvalText->SetText("a := 1\nRETURN a");
+    TForm raised(nullptr);
+    raised.SetCaption("raised");
+    TfmEvalDebugger::AnswerStop([&](TfmEvalDebugger& d) {
+        raised.Show();
+        raised.Widget()->activateWindow();
+        Application().ProcessMessages();
+        d.imRun->Click();
+    });
+    w->StepRun();
+    Application().ProcessMessages();
+    EXPECT_FALSE(debugger->Visible());
+    EXPECT_EQ(w, Screen().ActiveForm());
+    EXPECT_EQ(w->Widget(), QApplication::activeWindow()) << "the window raised during the stop kept the keys";
+}
+
 TEST_F(EvalWindowsTest, WithoutTheWindowTheHookLetsRunsGoOn)
 {
     delete debugger;
