@@ -144,7 +144,8 @@ struct TfrFormatBar
     int HAlign = 0;     // 0 left, 1 right, 2 centre, 3 justified
     bool Rotated = false;
     int VAlign = 0;     // 0 top, 8 middle, 16 bottom
-    int32_t FillColor = clNone, FrameColor = clBlack, FontColor = clBlack;
+    // The colour buttons' swatches: black until a selection shows its own.
+    int32_t FillColor = clBlack, FrameColor = clBlack, FontColor = clBlack;
     int LineStyle = 0;  // 0 solid ... 5 double
 };
 

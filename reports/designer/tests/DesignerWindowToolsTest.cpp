@@ -1,0 +1,63 @@
+// The designer window's tools as a person sees them: the colour buttons'
+// swatches, the size display while placing objects, the room the scroll
+// box gives around the page.
+
+#include "reports/designer/tests/DesignerWindowFixture.h"
+
+#include "platform/ui/QtBridge.h"
+
+#include <QImage>
+
+namespace orv::reports::designer::test {
+
+namespace {
+
+// The colour in the bar at the foot of a tool button's glyph.
+QRgb SwatchPixel(platform::ui::TToolButton* button)
+{
+    auto* q = static_cast<QToolButton*>(button->Widget());
+    return q->icon().pixmap(16, 16).toImage().pixelColor(8, 14).rgb();
+}
+
+} // namespace
+
+// The fill, font and frame colour buttons show the colours of the one
+// selected object, black for a choice of several, and the colour chosen.
+TEST_F(DesignerWindowTest, TheColourButtonsShowTheColoursOfTheSelection)
+{
+    TfrMemoView* memo = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 20, "A");
+    memo->FillColor = platform::ui::clLime;
+    memo->FrameColor = platform::ui::clRed;
+    memo->Font.Color = platform::ui::clBlue;
+    TfrMemoView* other = AddMemo(report->Pages[0], "Memo2", 40, 100, 120, 20, "B");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    const QRgb black = QColor(0, 0, 0).rgb();
+    for (const char* b : {"ClB1", "ClB2", "ClB3"})
+        EXPECT_EQ(SwatchPixel(window->Button(b)), black) << b << " before any selection";
+
+    d.Select(memo, true);
+    d.SelectionChanged();
+    EXPECT_EQ(SwatchPixel(window->Button("ClB1")), QColor(0, 255, 0).rgb());
+    EXPECT_EQ(SwatchPixel(window->Button("ClB2")), QColor(0, 0, 255).rgb());
+    EXPECT_EQ(SwatchPixel(window->Button("ClB3")), QColor(255, 0, 0).rgb());
+
+    // The selector starts with the colour the button shows; what is chosen
+    // fills the object and the button.
+    int32_t started = -1;
+    platform::ui::TCustomForm::AnswerModal([&](platform::ui::TCustomForm& f) {
+        auto& s = static_cast<TfrColorSelector&>(f);
+        started = s.Start;
+        s.bNone->Click();
+    });
+    window->Button("ClB1")->Click();
+    EXPECT_EQ(started, platform::ui::clLime);
+    EXPECT_EQ(memo->FillColor, platform::ui::clNone);
+    EXPECT_EQ(SwatchPixel(window->Button("ClB1")), platform::ui::ToQColor(platform::ui::clBtnFace).rgb());
+
+    d.Select(other, true);
+    d.SelectionChanged();
+    EXPECT_EQ(SwatchPixel(window->Button("ClB1")), black) << "several objects: black";
+}
+
+} // namespace orv::reports::designer::test
