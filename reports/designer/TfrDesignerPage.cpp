@@ -124,6 +124,7 @@ TfrView* TfrDesignerPage::HitTest(int x, int y) const
 void TfrDesignerPage::PageMouseDown(TfrMouseButton button, unsigned shift, int x, int y)
 {
     TfrDesignerForm& f = Designer;
+    f.ShowSizes = false;
     CtrlAtPress = (shift & ssCtrl) != 0;
     if (DoubleClickPending) {
         DoubleClickPending = false;
@@ -283,6 +284,9 @@ void TfrDesignerPage::PageMouseMove(unsigned shift, int x, int y)
     TfrDesignerForm& f = Designer;
     MovedSincePress = true;
     DragInProgress = false;
+    // The status shows the insertion rectangle only for the move that set
+    // it (hover and insertion drag below), never the object placed after.
+    f.ShowSizes = false;
     bool alignToGrid = f.Options.GridAlign != ((shift & ssAlt) != 0);
     int d = 2;
     int kx = x - LastMouseX, ky = y - LastMouseY;
@@ -300,10 +304,8 @@ void TfrDesignerPage::PageMouseMove(unsigned shift, int x, int y)
         if (f.Tool == toolSelect) {
             SelectToolMode = true;
             Cursor = crDefault;
-            if (f.SelectedCount == 0) {
-                f.ShowSizes = false;
+            if (f.SelectedCount == 0)
                 f.FeedbackRect = {x, y, x, y};
-            }
         } else if (f.Tool == toolLine) {
             SelectToolMode = true;
             Cursor = crPencil;
@@ -329,6 +331,7 @@ void TfrDesignerPage::PageMouseMove(unsigned shift, int x, int y)
         TfrRectI& r = f.FeedbackRect;
         r = {x, y, x + (r.Right - r.Left), y + (r.Bottom - r.Top)};
         FeedbackOn = true;
+        f.ShowSizes = true;
         return;
     }
     // 5: hover cursor over the handles of one selected view.
@@ -605,6 +608,7 @@ void TfrDesignerPage::LineRelease()
 
 void TfrDesignerPage::PageMouseUp(TfrMouseButton button, unsigned shift, int x, int y)
 {
+    Designer.ShowSizes = false;
     if (button != mbLeft)
         return;
     TfrDesignerForm& f = Designer;

@@ -60,4 +60,34 @@ TEST_F(DesignerWindowTest, TheColourButtonsShowTheColoursOfTheSelection)
     EXPECT_EQ(SwatchPixel(window->Button("ClB1")), black) << "several objects: black";
 }
 
+// The position display shows the insertion rectangle while an insertion
+// tool hovers and while it is dragged, and the placed object afterwards,
+// also when that object is then moved.
+TEST_F(DesignerWindowTest, TheSizeDisplayFollowsTheInsertionRectangleThenTheObject)
+{
+    OpenWindow();
+    auto shown = [&] { return window->StatusBar1->Panels()->Items(1)->Text(); };
+    auto* text = window->Button("OB2");
+    text->SetDown(true);
+    text->Click();
+    Hover(101, 51);
+    EXPECT_EQ(shown(), "96;48  96;18") << "hovering: the default rectangle at the snapped point";
+    Hover(131, 81);
+    EXPECT_EQ(shown(), "128;80  96;18");
+    Down(131, 81);
+    Move(201, 121);
+    EXPECT_EQ(shown(), "128;80  72;40") << "dragging: the size being dragged";
+    Up(201, 121);
+    TfrDesignerForm& d = window->Designer();
+    ASSERT_EQ(d.SelectedCount, 1);
+    EXPECT_EQ(shown(), "128;80  72;40");
+
+    // The new object moved with the select tool: the display follows it.
+    Hover(150, 100);
+    Down(150, 100);
+    Move(166, 116);
+    Up(166, 116);
+    EXPECT_EQ(shown(), "144;96  72;40");
+}
+
 } // namespace orv::reports::designer::test
