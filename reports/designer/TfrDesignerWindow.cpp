@@ -389,6 +389,8 @@ void TfrDesignerWindow::PlaceSurface()
         return;
     TfrRectI r = m_designer->Surface().PlacePage(ScrollBox1->ClientWidth());
     Surface->SetBounds(r.Left, r.Top, r.Right - r.Left, m_image.Height());
+    // Ten pixels of room beside and below the page, as above and left of it.
+    ScrollBox1->SetRange(Surface->Left() + Surface->Width() + 10, Surface->Top() + Surface->Height() + 10);
 }
 
 void TfrDesignerWindow::AutoScroll(int x, int y)

@@ -90,4 +90,18 @@ TEST_F(DesignerWindowTest, TheSizeDisplayFollowsTheInsertionRectangleThenTheObje
     EXPECT_EQ(shown(), "144;96  72;40");
 }
 
+// Scrolled to its end, the page keeps ten pixels of room beside and below
+// it, as it has above and to its left.
+TEST_F(DesignerWindowTest, TheScrollRangeLeavesTenPixelsBesideAndBelowThePage)
+{
+    OpenWindow();
+    window->SetBounds(0, 0, 420, 320);
+    window->PlaceSurface();
+    ASSERT_LT(window->ScrollBox1->ClientWidth(), window->Surface->Width());
+    QWidget* contents = window->ScrollBox1->ClientWidget();
+    EXPECT_EQ(window->Surface->Top(), 10);
+    EXPECT_EQ(contents->width(), window->Surface->Left() + window->Surface->Width() + 10);
+    EXPECT_EQ(contents->height(), window->Surface->Top() + window->Surface->Height() + 10);
+}
+
 } // namespace orv::reports::designer::test
