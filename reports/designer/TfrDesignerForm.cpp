@@ -709,7 +709,10 @@ void TfrDesignerForm::Replay(std::deque<TfrUndoEntry>& buffer, std::deque<TfrUnd
             TfrView* v = rec.Self ? rec.Self : byId(rec.ObjectId).first;
             if (!v)
                 break;
+            // A view read anew (by a preview) is no longer on the page.
             auto at = std::find(list.begin(), list.end(), v);
+            if (at == list.end())
+                break;
             list.erase(at);
             list.insert(list.begin() + std::clamp(rec.Index, 0, int(list.size())), v);
             break;

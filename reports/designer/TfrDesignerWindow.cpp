@@ -271,6 +271,8 @@ void TfrDesignerWindow::DoShow()
         m_helpFileSet = true;
     }
     m_designer->Show();
+    if (m_designer->ReportMode)
+        m_designer->Report->DesignerShowing = true;
     // On a prepared page there is one page and no data: no page, band,
     // sub-report or preview commands. Save stays; the modified flag governs it.
     const bool reportMode = m_designer->ReportMode;
@@ -293,6 +295,8 @@ void TfrDesignerWindow::DoShow()
 void TfrDesignerWindow::DoHide()
 {
     core::TfmT2Def::DoHide();
+    if (m_designer->ReportMode)
+        m_designer->Report->DesignerShowing = false;
     RestoreHelpFile();
 }
 
@@ -432,13 +436,14 @@ void TfrDesignerWindow::SetControlState(const std::string& name, bool value)
 void TfrDesignerWindow::Preview()
 {
     TfrDesignerForm& d = *m_designer;
-    // The preview runs modally from here; the report's own settings come
-    // back. Its pages are not edited from here: that would put the design
-    // aside under this window.
+    // The preview runs modally from here and the report's own setting
+    // comes back. While it runs this window stands aside, so a prepared page
+    // may be edited in place of the design, which is read back afterwards:
+    // the window takes its page anew then.
     bool modal = d.Report->ModalPreview;
-    bool modify = d.Report->ModifyPrepared;
+    bool showing = d.Report->DesignerShowing;
     d.Report->ModalPreview = true;
-    d.Report->ModifyPrepared = false;
+    d.Report->DesignerShowing = false;
     d.Unselect();
     // Preparing reads the design back into new views.
     d.ReleaseInspector();
@@ -450,18 +455,18 @@ void TfrDesignerWindow::Preview()
         TfrDesignerForm& d;
         TfrDesignerWindow& w;
         bool modal;
-        bool modify;
+        bool showing;
         int page;
         ~Resume()
         {
             d.Report->ModalPreview = modal;
-            d.Report->ModifyPrepared = modify;
+            d.Report->DesignerShowing = showing;
             d.Surface().PaintingSuspended = false;
             frEngine().DocMode = 0;
             d.SetCurrentPage(page);
             d.SelectionChanged();
         }
-    } resume{d, *this, modal, modify, page};
+    } resume{d, *this, modal, showing, page};
     // The pages open in a window of their own here, not in a panel the
     // report may show them in elsewhere.
     d.Report->SetPreview(nullptr);

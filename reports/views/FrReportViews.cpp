@@ -195,7 +195,10 @@ std::vector<TPreviewRect> TfrReportPreviewSource::Find(int index, const std::str
 void TfrReportPreviewSource::SaveToFile(const std::string& fileName) { m_report.SavePreparedFile(fileName); }
 void TfrReportPreviewSource::LoadFromFile(const std::string& fileName) { m_report.LoadPreparedFile(fileName); }
 
-bool TfrReportPreviewSource::CanEditPage() { return m_report.ModifyPrepared && PreparedPageDesigner(); }
+bool TfrReportPreviewSource::CanEditPage()
+{
+    return m_report.ModifyPrepared && !m_report.DesignerShowing && PreparedPageDesigner();
+}
 
 bool TfrReportPreviewSource::EditPage(int index) { return CanEditPage() && m_report.EditPreparedPage(index); }
 
