@@ -466,13 +466,19 @@ void TfrDesignerWindow::Preview()
             d.SetCurrentPage(page);
             d.SelectionChanged();
         }
-    } resume{d, *this, modal, showing, page};
-    // The pages open in a window of their own here, not in a panel the
-    // report may show them in elsewhere.
-    d.Report->SetPreview(nullptr);
-    if (d.Report->Caption.empty())
-        d.Report->Caption = d.Host->ClassCaption();
-    d.Report->Show();
+    };
+    {
+        Resume resume{d, *this, modal, showing, page};
+        // The pages open in a window of their own here, not in a panel the
+        // report may show them in elsewhere.
+        d.Report->SetPreview(nullptr);
+        if (d.Report->Caption.empty())
+            d.Report->Caption = d.Host->ClassCaption();
+        d.Report->Show();
+    }
+    // The designer is shown again, as when it opened.
+    if (TfrDesigner* component = DesignerComponent())
+        component->OnShow(this);
 }
 
 void TfrDesignerWindow::AfterMouse()
