@@ -706,10 +706,11 @@ void TfrDesignerForm::Replay(std::deque<TfrUndoEntry>& buffer, std::deque<TfrUnd
             }
             break;
         case acZOrder: {
-            TfrView* v = rec.Self ? rec.Self : byId(rec.ObjectId).first;
+            // By number first: a view read anew (by a preview) keeps its
+            // number but is another object.
+            TfrView* v = byId(rec.ObjectId).first;
             if (!v)
-                break;
-            // A view read anew (by a preview) is no longer on the page.
+                v = rec.Self;
             auto at = std::find(list.begin(), list.end(), v);
             if (at == list.end())
                 break;

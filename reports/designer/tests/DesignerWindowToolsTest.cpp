@@ -104,4 +104,37 @@ TEST_F(DesignerWindowTest, TheScrollRangeLeavesTenPixelsBesideAndBelowThePage)
     EXPECT_EQ(contents->height(), window->Surface->Top() + window->Surface->Height() + 10);
 }
 
+// A preview reads the design back: what was done before it can still be
+// undone and redone afterwards.
+TEST_F(DesignerWindowTest, UndoAndRedoReachBackOverAPreview)
+{
+    TfrMemoView* memo = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 20, "A");
+    AddMemo(report->Pages[0], "Memo2", 40, 100, 120, 20, "B");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    auto* text = window->Button("OB2");
+    text->SetDown(true);
+    text->Click();
+    Hover(200, 200);
+    Down(200, 200);
+    Up(200, 200); // a third object, inserted
+    d.Select(memo, true);
+    d.SelectionChanged();
+    window->Button("ZB1")->Click(); // Memo1 to the front
+    const std::string changed = Describe(*report);
+    d.Undo(); // Memo1 back under Memo2
+    const std::string undone = Describe(*report);
+    ASSERT_NE(undone, changed);
+
+    window->Preview();
+    if (auto* preview = ReportPreview(*report))
+        preview->Close();
+    ASSERT_EQ(Describe(*report), undone);
+    d.Redo();
+    EXPECT_EQ(Describe(*report), changed) << "the stacking comes back";
+    d.Undo();
+    d.Undo();
+    EXPECT_EQ(report->Pages[0]->Objects.size(), 2u) << "the inserted object goes";
+}
+
 } // namespace orv::reports::designer::test
