@@ -58,7 +58,7 @@ bool TfrReport::EditPreparedPage(int index)
 {
     const TfrPageDesigner& designer = PreparedPageDesigner();
     // One page at a time, and never while the design is in use elsewhere.
-    if (!designer || index < 0 || index >= EMFPages.Count() || m_preparing || m_editingPage || DesignerShowing)
+    if (!designer || index < 0 || index >= EMFPages.Count() || m_preparing || m_editingPage)
         return false;
     frEngine().CurReport = this;
     TPageEditScope scope(*this, index, m_editingPage);

@@ -307,10 +307,6 @@ public:
     // design, which comes back afterwards. True when the page was changed
     // and the user chose to keep the change.
     bool EditPreparedPage(int index);
-    // A designer window shows the design and edits its pages now: a
-    // prepared page cannot take their place meanwhile (the designer sets it
-    // aside while it previews the report).
-    bool DesignerShowing = false;
     // The page a designer selection by name means: "Page3" is index 2. Any
     // other name ("PageHeader1", a band's) is -1, not a conversion error.
     static int PageIndexOfName(const std::string& name);

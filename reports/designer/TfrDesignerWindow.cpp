@@ -271,8 +271,6 @@ void TfrDesignerWindow::DoShow()
         m_helpFileSet = true;
     }
     m_designer->Show();
-    if (m_designer->ReportMode)
-        m_designer->Report->DesignerShowing = true;
     // On a prepared page there is one page and no data: no page, band,
     // sub-report or preview commands. Save stays; the modified flag governs it.
     const bool reportMode = m_designer->ReportMode;
@@ -295,8 +293,6 @@ void TfrDesignerWindow::DoShow()
 void TfrDesignerWindow::DoHide()
 {
     core::TfmT2Def::DoHide();
-    if (m_designer->ReportMode)
-        m_designer->Report->DesignerShowing = false;
     RestoreHelpFile();
 }
 
@@ -441,9 +437,8 @@ void TfrDesignerWindow::Preview()
     // may be edited in place of the design, which is read back afterwards:
     // the window takes its page anew then.
     bool modal = d.Report->ModalPreview;
-    bool showing = d.Report->DesignerShowing;
     d.Report->ModalPreview = true;
-    d.Report->DesignerShowing = false;
+    RemoveDesignerHooks(&m_hooks);
     d.Unselect();
     // Preparing reads the design back into new views.
     d.ReleaseInspector();
@@ -455,12 +450,12 @@ void TfrDesignerWindow::Preview()
         TfrDesignerForm& d;
         TfrDesignerWindow& w;
         bool modal;
-        bool showing;
         int page;
         ~Resume()
         {
             d.Report->ModalPreview = modal;
-            d.Report->DesignerShowing = showing;
+            // Its edit hooks again: the views' editors are this window's.
+            InstallDesignerHooks(d.Report, &w.m_hooks);
             d.Surface().PaintingSuspended = false;
             frEngine().DocMode = 0;
             d.SetCurrentPage(page);
@@ -468,7 +463,7 @@ void TfrDesignerWindow::Preview()
         }
     };
     {
-        Resume resume{d, *this, modal, showing, page};
+        Resume resume{d, *this, modal, page};
         // The pages open in a window of their own here, not in a panel the
         // report may show them in elsewhere.
         d.Report->SetPreview(nullptr);

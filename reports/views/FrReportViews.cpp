@@ -3,6 +3,7 @@
 #include "reports/FrStream.h"
 #include "reports/TfrMemoView.h"
 #include "reports/TfrPdfPicture.h"
+#include "reports/views/FrPopupMenus.h"
 #include "reports/views/FrViewDraw.h"
 
 #include "platform/base/Text.h"
@@ -197,7 +198,9 @@ void TfrReportPreviewSource::LoadFromFile(const std::string& fileName) { m_repor
 
 bool TfrReportPreviewSource::CanEditPage()
 {
-    return m_report.ModifyPrepared && !m_report.DesignerShowing && PreparedPageDesigner();
+    // Not under a designer that shows the design now: the page would take
+    // the place of what it edits.
+    return m_report.ModifyPrepared && !DesignerShowsReport(&m_report) && PreparedPageDesigner();
 }
 
 bool TfrReportPreviewSource::EditPage(int index) { return CanEditPage() && m_report.EditPreparedPage(index); }

@@ -258,6 +258,7 @@ TEST_F(PreparedPageEditTest, TheDesignersPreviewEditsAPageWhileTheDesignerStands
     EXPECT_EQ(d.SelectedCount, 1);
     EXPECT_TRUE(report->ModifyPrepared) << "the report's own setting stays";
 
+    EXPECT_TRUE(DesignerShowsReport(report.get())) << "the window's edit hooks are back";
     // Now the designer shows the design again: an edit is refused.
     TCustomForm::AnswerModal([](TCustomForm& form) { form.SetModalResult(platform::ui::mrCancel); });
     ReportPreview(*report)->EditPage();
