@@ -1,5 +1,6 @@
 // Reports: a new report class is laid out in the report designer with the
-// mouse, saved, previewed and written to a PDF file through the preview's
+// mouse, saved, previewed (a page opened from there in its own designer)
+// and written to a PDF file through the preview's
 // print command; a picture view shows a metafile there and on paper.
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/ReportDesignerFinder.h"
@@ -202,6 +203,18 @@ TEST_F(JourneyTest, DesignAReport)
         ASSERT_TRUE(d.Key(find, Qt::Key_Return));
         EXPECT_GT(PixelsWhere(pages->grab().toImage(), MarkedBlue), 0) << "the page shows no \"Stock on hand\"";
         d.Shot(&preview, "found");
+
+        // The designer's own preview lets the page be touched up: the
+        // page opens in a designer of its own and, unchanged, closes
+        // without a question back to the preview.
+        d.WhenShown("", [&](QWidget& pageDesigner) {
+            EXPECT_NE(nullptr, d.HintedButton(&pageDesigner, "Save"));
+            d.Shot(&pageDesigner, "prepared_page");
+            ASSERT_TRUE(d.Click(d.HintedButton(&pageDesigner, "Close")));
+        });
+        ASSERT_TRUE(d.ClickButton(&preview, "Edit"));
+        EXPECT_EQ(0, d.PendingAnswers());
+        ASSERT_TRUE(preview.isVisible()) << "the preview is back after the page's designer";
 
         PrintToPdf(d, preview, pdf, true);
     });

@@ -712,6 +712,7 @@ void TfrDesignerPage::MouseLeave()
     TfrDesignerForm& f = Designer;
     if ((f.Tool != toolSelect && f.Tool != toolLine && !ButtonDown) || DragInProgress) {
         FeedbackOn = false;
+        f.ShowSizes = false;
         f.FeedbackRect.Left -= 10000;
         f.FeedbackRect.Right -= 10000;
         f.FeedbackRect.Top -= 10000;

@@ -88,6 +88,25 @@ TEST_F(DesignerWindowTest, TheSizeDisplayFollowsTheInsertionRectangleThenTheObje
     Move(166, 116);
     Up(166, 116);
     EXPECT_EQ(shown(), "144;96  72;40");
+
+    // Esc while an insertion tool hovers puts the tool and the rectangle
+    // away: no place off the page is shown.
+    text->SetDown(true);
+    text->Click();
+    Hover(301, 301);
+    int key = keyEscape;
+    window->KeyDown(key, 0);
+    EXPECT_EQ(d.SelectedCount, 0);
+    EXPECT_EQ(shown(), "");
+    // Likewise when the mouse left the page and the select tool is taken.
+    text->SetDown(true);
+    text->Click();
+    Hover(301, 301);
+    window->Surface->OnMouseLeave(window->Surface);
+    auto* select = window->Button("OB1");
+    select->SetDown(true);
+    select->Click();
+    EXPECT_EQ(shown(), "");
 }
 
 // Scrolled to its end, the page keeps ten pixels of room beside and below
