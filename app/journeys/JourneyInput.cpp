@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
@@ -25,6 +26,21 @@ namespace orv::app::journeys {
 using namespace widgets;
 
 namespace {
+
+// Notes a close event reaching a window.
+class TCloseSeen : public QObject
+{
+public:
+    bool Seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close)
+            Seen = true;
+        return QObject::eventFilter(watched, e);
+    }
+};
 
 // The buttons of the X server's pointer.
 constexpr int LeftButton = 1;
@@ -633,6 +649,10 @@ bool TDriver::CloseWindow(QWidget* window)
     }
     const unsigned long f4 = TXInput::KeySymOf(Qt::Key_F4);
     const long before = m_input.PressesRead(f4), shown = m_windowsShown;
+    // A modal window answered from inside its own loop goes only after the
+    // answer returns: the close reaching it is the window manager's part.
+    TCloseSeen closeSeen;
+    held->installEventFilter(&closeSeen);
     int releases = 0;
     if (!PressKeys({TXInput::KeySymOf(Qt::Key_Alt)}, f4, releases))
         return false;
@@ -643,7 +663,7 @@ bool TDriver::CloseWindow(QWidget* window)
     const bool handled = WaitUntil(
         [&] {
             return !held || !held->isVisible() || !held->isActiveWindow() || m_windowsShown > shown ||
-                   m_input.PressesRead(f4) > before;
+                   closeSeen.Seen || m_input.PressesRead(f4) > before;
         },
         "the window manager to take Alt+F4");
     if (handled && m_input.PressesRead(f4) > before) {

@@ -22,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTreeView>
 #include <QWidget>
@@ -205,15 +206,22 @@ TEST_F(JourneyTest, DesignAReport)
         d.Shot(&preview, "found");
 
         // The designer's own preview lets the page be touched up: the
-        // page opens in a designer of its own and, unchanged, closes
-        // without a question back to the preview.
-        d.WhenShown("", [&](QWidget& pageDesigner) {
-            EXPECT_NE(nullptr, d.HintedButton(&pageDesigner, "Save"));
-            d.Shot(&pageDesigner, "prepared_page");
-            ASSERT_TRUE(d.Click(d.HintedButton(&pageDesigner, "Close")));
+        // page opens in a designer of its own and, unchanged, closes with
+        // Alt+F4 without a question back to the preview.
+        QPointer<QWidget> pageDesigner;
+        bool designerShown = false;
+        d.WhenShown("", [&](QWidget& window) {
+            pageDesigner = &window;
+            designerShown = true;
+            EXPECT_NE(nullptr, d.HintedButton(&window, "Save"));
+            d.Shot(&window, "prepared_page");
+            ASSERT_TRUE(d.CloseWindow(&window));
         });
         ASSERT_TRUE(d.ClickButton(&preview, "Edit"));
         EXPECT_EQ(0, d.PendingAnswers());
+        ASSERT_TRUE(designerShown);
+        ASSERT_TRUE(d.WaitUntil([&] { return !pageDesigner || !pageDesigner->isVisible(); },
+                                "the page's designer to close"));
         ASSERT_TRUE(preview.isVisible()) << "the preview is back after the page's designer";
 
         PrintToPdf(d, preview, pdf, true);

@@ -25,6 +25,8 @@
 #include "testsupport/WidgetShot.h"
 
 #include <QTimer>
+#include <QWidget>
+#include <QWindow>
 
 #include <filesystem>
 #include <unistd.h>
@@ -186,6 +188,36 @@ TEST_F(PreparedPageEditTest, ClosingWithoutAChangeAsksNothing)
     EXPECT_TRUE(TDialogService::Shown().empty());
     EXPECT_EQ(report->EMFPages.StreamOf(0).Data(), page0);
     EXPECT_EQ(DesignOf(*report), design);
+}
+
+// The window's close box (what the window manager's Alt+F4 sends) ends the
+// page's designer as its Close button does: the question comes, Yes keeps
+// the change, and the preview is back.
+TEST_F(PreparedPageEditTest, TheWindowsCloseBoxClosesThePagesDesigner)
+{
+    platform::print::TPreviewWindow& preview = Preview();
+    TCustomForm::AnswerModal([&](TCustomForm& form) {
+        auto& window = dynamic_cast<TfrDesignerWindow&>(form);
+        window.MenuItem("N_SelectAll")->Click();
+        int key = keyInsert;
+        window.KeyDown(key, ssCtrl);
+        key = keyInsert;
+        window.KeyDown(key, ssShift);
+        QWindow* handle = window.Widget()->windowHandle();
+        ASSERT_NE(handle, nullptr);
+        // The window system's own close, not a call on the form.
+        handle->close();
+    });
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    preview.EditPage();
+    EXPECT_EQ(TCustomForm::PendingModalAnswers(), 0);
+    EXPECT_EQ(TDialogService::PendingAnswers(), 0);
+    ASSERT_FALSE(TDialogService::Shown().empty());
+    EXPECT_EQ(TDialogService::Shown().back().text, "Save changes?");
+    EXPECT_TRUE(preview.Visible());
+    TfrPage* page = report->EMFPages.ObjectsToPage(0);
+    EXPECT_EQ(page->Objects.size(), 2u) << "the pasted copy is kept";
+    report->EMFPages[0].Page.reset();
 }
 
 // A report that forbids it offers no edit.
