@@ -309,6 +309,9 @@ public:
 
     // Undo and redo.
     void AddUndoAction(TfrUndoActionKind action);
+    // Views that join a change already recorded (a band's contents taken
+    // along by its drag) are restored by the same undo.
+    void AddToLastChange(const std::vector<TfrView*>& views);
     void Undo() { Replay(m_undo, m_redo); }
     void Redo() { Replay(m_redo, m_undo); }
     void ClearUndoBuffer() { m_undo.clear(); }

@@ -448,11 +448,17 @@ void TfrDesignerPage::PageMouseMove(unsigned shift, int x, int y)
         if (CarryBandContents && f.SelectedCount == 1 && (kx != 0 || ky != 0) && !(shift & ssAlt)) {
             TfrView* band = nullptr;
             if (f.FindSelectedBand(band)) {
+                std::vector<TfrView*> taken;
                 for (TfrView* v : f.PageObjects())
                     if (!IsBand(v) && v->x >= band->x && Right(v) <= Right(band) && v->y >= band->y &&
-                        Bottom(v) <= Bottom(band))
+                        Bottom(v) <= Bottom(band)) {
                         f.Select(v, true);
+                        taken.push_back(v);
+                    }
+                // The drag's undo point holds the band alone so far.
+                f.AddToLastChange(taken);
                 f.CollectMultiSelection();
+                f.SelectionChanged();
             }
         }
         CarryBandContents = false;
