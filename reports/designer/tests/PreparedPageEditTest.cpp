@@ -112,6 +112,8 @@ protected:
 
 // The user copies the page's text and pastes it: the page then holds two.
 // Answering Yes keeps that, No drops it; the design is untouched either way.
+// The window's close box (what the window manager's Alt+F4 sends) closes it
+// as its Close button does.
 TEST_F(PreparedPageEditTest, PreviewEditsThePageInTheDesignerAndKeepsTheChangeOnYes)
 {
     const struct
@@ -119,8 +121,10 @@ TEST_F(PreparedPageEditTest, PreviewEditsThePageInTheDesignerAndKeepsTheChangeOn
         const char* name;
         platform::ui::TModalResult answer;
         size_t objectsAfter;
-    } cases[] = {{"Yes keeps the pasted copy", platform::ui::mrYes, 2},
-                 {"No leaves the page as it was", platform::ui::mrNo, 1}};
+        bool closeBox;
+    } cases[] = {{"Yes keeps the pasted copy", platform::ui::mrYes, 2, false},
+                 {"No leaves the page as it was", platform::ui::mrNo, 1, false},
+                 {"the window's close box, then Yes", platform::ui::mrYes, 2, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         report->EMFPages.StreamOf(0).Clear();
@@ -150,7 +154,14 @@ TEST_F(PreparedPageEditTest, PreviewEditsThePageInTheDesignerAndKeepsTheChangeOn
             key = keyInsert;
             window->KeyDown(key, ssShift);
             EXPECT_EQ(d.Page->Objects.size(), 2u);
-            window->Button("ExitB")->Click();
+            if (!c.closeBox) {
+                window->Button("ExitB")->Click();
+                return;
+            }
+            QWindow* handle = window->Widget()->windowHandle();
+            ASSERT_NE(handle, nullptr);
+            // The window system's own close, not a call on the form.
+            handle->close();
         });
         TDialogService::AnswerMessage(c.answer);
         preview.EditPage();
@@ -188,36 +199,6 @@ TEST_F(PreparedPageEditTest, ClosingWithoutAChangeAsksNothing)
     EXPECT_TRUE(TDialogService::Shown().empty());
     EXPECT_EQ(report->EMFPages.StreamOf(0).Data(), page0);
     EXPECT_EQ(DesignOf(*report), design);
-}
-
-// The window's close box (what the window manager's Alt+F4 sends) ends the
-// page's designer as its Close button does: the question comes, Yes keeps
-// the change, and the preview is back.
-TEST_F(PreparedPageEditTest, TheWindowsCloseBoxClosesThePagesDesigner)
-{
-    platform::print::TPreviewWindow& preview = Preview();
-    TCustomForm::AnswerModal([&](TCustomForm& form) {
-        auto& window = dynamic_cast<TfrDesignerWindow&>(form);
-        window.MenuItem("N_SelectAll")->Click();
-        int key = keyInsert;
-        window.KeyDown(key, ssCtrl);
-        key = keyInsert;
-        window.KeyDown(key, ssShift);
-        QWindow* handle = window.Widget()->windowHandle();
-        ASSERT_NE(handle, nullptr);
-        // The window system's own close, not a call on the form.
-        handle->close();
-    });
-    TDialogService::AnswerMessage(platform::ui::mrYes);
-    preview.EditPage();
-    EXPECT_EQ(TCustomForm::PendingModalAnswers(), 0);
-    EXPECT_EQ(TDialogService::PendingAnswers(), 0);
-    ASSERT_FALSE(TDialogService::Shown().empty());
-    EXPECT_EQ(TDialogService::Shown().back().text, "Save changes?");
-    EXPECT_TRUE(preview.Visible());
-    TfrPage* page = report->EMFPages.ObjectsToPage(0);
-    EXPECT_EQ(page->Objects.size(), 2u) << "the pasted copy is kept";
-    report->EMFPages[0].Page.reset();
 }
 
 // A report that forbids it offers no edit.
