@@ -12,6 +12,7 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QItemSelectionModel>
 #include <QTabBar>
 #include <QTableView>
@@ -27,10 +28,18 @@ using namespace widgets;
 
 namespace {
 
-// Notes a close event reaching a window.
+// Notes a close event reaching a window, while it lives.
 class TCloseSeen : public QObject
 {
 public:
+    explicit TCloseSeen(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    ~TCloseSeen() override
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+    TCloseSeen(const TCloseSeen&) = delete;
+    TCloseSeen& operator=(const TCloseSeen&) = delete;
     bool Seen = false;
 
 protected:
@@ -40,6 +49,9 @@ protected:
             Seen = true;
         return QObject::eventFilter(watched, e);
     }
+
+private:
+    QPointer<QWidget> m_window;
 };
 
 // The buttons of the X server's pointer.
@@ -651,8 +663,7 @@ bool TDriver::CloseWindow(QWidget* window)
     const long before = m_input.PressesRead(f4), shown = m_windowsShown;
     // A modal window answered from inside its own loop goes only after the
     // answer returns: the close reaching it is the window manager's part.
-    TCloseSeen closeSeen;
-    held->installEventFilter(&closeSeen);
+    TCloseSeen closeSeen(held);
     int releases = 0;
     if (!PressKeys({TXInput::KeySymOf(Qt::Key_Alt)}, f4, releases))
         return false;
