@@ -22,6 +22,10 @@ TfrDesignKeeper::TfrDesignKeeper(TfrReport& report) : m_report(report)
     keep(report);
     for (auto* c : report.ComponentList())
         keep(*c);
+    for (int i = 0; i < report.Pages.Count(); ++i)
+        for (const TfrView* v : report.Pages[i]->Objects)
+            if (!v->Name().empty())
+                m_ids[v->Name()] = v->ID;
 }
 
 bool TfrDesignKeeper::Restore(std::string& errorText)
@@ -36,6 +40,10 @@ bool TfrDesignKeeper::Restore(std::string& errorText)
             if (it != m_handlers.end())
                 m = it->second;
         });
+        for (int i = 0; i < m_report.Pages.Count(); ++i)
+            for (TfrView* v : m_report.Pages[i]->Objects)
+                if (auto it = m_ids.find(v->Name()); it != m_ids.end())
+                    v->ID = it->second;
     } catch (const std::exception& error) {
         errorText = std::string("The report design could not be restored: ") + error.what();
         return false;

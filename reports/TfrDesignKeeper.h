@@ -34,6 +34,9 @@ private:
     platform::base::TMemoryStream m_design;
     // Handlers bound to events (script procedures), found again by name.
     std::map<std::string, platform::component::TMethod> m_handlers;
+    // Object numbers of the views by name: a view read back keeps its
+    // number, so a designer's undo history still finds it.
+    std::map<std::string, int> m_ids;
 };
 
 } // namespace orv::reports

@@ -8,9 +8,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QItemSelectionModel>
 #include <QTabBar>
 #include <QTableView>
@@ -25,6 +27,32 @@ namespace orv::app::journeys {
 using namespace widgets;
 
 namespace {
+
+// Notes a close event reaching a window, while it lives.
+class TCloseSeen : public QObject
+{
+public:
+    explicit TCloseSeen(QWidget* window) : m_window(window) { window->installEventFilter(this); }
+    ~TCloseSeen() override
+    {
+        if (m_window)
+            m_window->removeEventFilter(this);
+    }
+    TCloseSeen(const TCloseSeen&) = delete;
+    TCloseSeen& operator=(const TCloseSeen&) = delete;
+    bool Seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() == QEvent::Close)
+            Seen = true;
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    QPointer<QWidget> m_window;
+};
 
 // The buttons of the X server's pointer.
 constexpr int LeftButton = 1;
@@ -633,6 +661,9 @@ bool TDriver::CloseWindow(QWidget* window)
     }
     const unsigned long f4 = TXInput::KeySymOf(Qt::Key_F4);
     const long before = m_input.PressesRead(f4), shown = m_windowsShown;
+    // A modal window answered from inside its own loop goes only after the
+    // answer returns: the close reaching it is the window manager's part.
+    TCloseSeen closeSeen(held);
     int releases = 0;
     if (!PressKeys({TXInput::KeySymOf(Qt::Key_Alt)}, f4, releases))
         return false;
@@ -643,7 +674,7 @@ bool TDriver::CloseWindow(QWidget* window)
     const bool handled = WaitUntil(
         [&] {
             return !held || !held->isVisible() || !held->isActiveWindow() || m_windowsShown > shown ||
-                   m_input.PressesRead(f4) > before;
+                   closeSeen.Seen || m_input.PressesRead(f4) > before;
         },
         "the window manager to take Alt+F4");
     if (handled && m_input.PressesRead(f4) > before) {

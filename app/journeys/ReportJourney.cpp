@@ -1,5 +1,6 @@
 // Reports: a new report class is laid out in the report designer with the
-// mouse, saved, previewed and written to a PDF file through the preview's
+// mouse, saved, previewed (a page opened from there in its own designer)
+// and written to a PDF file through the preview's
 // print command; a picture view shows a metafile there and on paper.
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/ReportDesignerFinder.h"
@@ -21,6 +22,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTreeView>
 #include <QWidget>
@@ -202,6 +204,25 @@ TEST_F(JourneyTest, DesignAReport)
         ASSERT_TRUE(d.Key(find, Qt::Key_Return));
         EXPECT_GT(PixelsWhere(pages->grab().toImage(), MarkedBlue), 0) << "the page shows no \"Stock on hand\"";
         d.Shot(&preview, "found");
+
+        // The designer's own preview lets the page be touched up: the
+        // page opens in a designer of its own and, unchanged, closes with
+        // Alt+F4 without a question back to the preview.
+        QPointer<QWidget> pageDesigner;
+        bool designerShown = false;
+        d.WhenShown("", [&](QWidget& window) {
+            pageDesigner = &window;
+            designerShown = true;
+            EXPECT_NE(nullptr, d.HintedButton(&window, "Save"));
+            d.Shot(&window, "prepared_page");
+            ASSERT_TRUE(d.CloseWindow(&window));
+        });
+        ASSERT_TRUE(d.ClickButton(&preview, "Edit"));
+        EXPECT_EQ(0, d.PendingAnswers());
+        ASSERT_TRUE(designerShown);
+        ASSERT_TRUE(d.WaitUntil([&] { return !pageDesigner || !pageDesigner->isVisible(); },
+                                "the page's designer to close"));
+        ASSERT_TRUE(preview.isVisible()) << "the preview is back after the page's designer";
 
         PrintToPdf(d, preview, pdf, true);
     });

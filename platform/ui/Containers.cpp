@@ -203,13 +203,22 @@ TRect TScrollBox::AlignRect() const
 
 void TScrollBox::AfterRealign()
 {
-    int w = AlignRect().Width(), h = AlignRect().Height();
+    int w = std::max(AlignRect().Width(), m_horzRange), h = std::max(AlignRect().Height(), m_vertRange);
     for (TControl* c : ControlList())
         if (c->Visible() && c->Align() == alNone) {
             w = std::max(w, c->Left() + c->Width());
             h = std::max(h, c->Top() + c->Height());
         }
     m_inner->resize(w, h);
+}
+
+void TScrollBox::SetRange(int horz, int vert)
+{
+    if (horz == m_horzRange && vert == m_vertRange)
+        return;
+    m_horzRange = horz;
+    m_vertRange = vert;
+    Realign();
 }
 
 void TScrollBox::ScrollInView(TControl* control)

@@ -72,6 +72,11 @@ public:
     // (wheel down: further on); 0 leaves the platform's own step.
     int WheelStep() const { return m_wheelStep; }
     void SetWheelStep(int pixels) { m_wheelStep = pixels; }
+    // The extent the scroll bars reach at least (0: only what the children
+    // cover), so that room can be left beside and below them.
+    int HorzRange() const { return m_horzRange; }
+    int VertRange() const { return m_vertRange; }
+    void SetRange(int horz, int vert);
 
 protected:
     void AfterRealign() override;
@@ -82,6 +87,7 @@ private:
     QWidget* m_inner;
     int m_wheelStep = 0;
     int m_wheelRest = 0;
+    int m_horzRange = 0, m_vertRange = 0;
 };
 
 // A bar between aligned controls that resizes the control before it.

@@ -11,8 +11,11 @@
 #include <QIcon>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPixmap>
 #include <QToolButton>
+
+#include <algorithm>
 
 using namespace orv::platform::component;
 
@@ -74,7 +77,41 @@ QIcon GrayedUntilHovered(const QIcon& icon)
     return grey;
 }
 
+// The glyph with a bar of the colour across its foot, at each size the
+// button may draw; a missing glyph leaves the bar alone on the button.
+QIcon WithSwatch(const QIcon& icon, TColor colour)
+{
+    QIcon result;
+    for (int side : {16, 22, 24, 32}) {
+        QPixmap picture(side, side);
+        picture.fill(Qt::transparent);
+        QPainter painter(&picture);
+        if (!icon.isNull())
+            painter.drawPixmap(0, 0, icon.pixmap(side, side));
+        const int unit = side / 16, height = std::max(3, side / 5);
+        const QRect bar(unit, side - height, side - 2 * unit, height);
+        // None: the bar in the button's face colour, framed so it still reads
+        // as a colour sample.
+        painter.fillRect(bar, ToQColor(colour == clNone ? clBtnFace : colour));
+        if (colour == clNone) {
+            painter.setPen(ToQColor(clBtnShadow));
+            painter.drawRect(bar.adjusted(0, 0, -1, -1));
+        }
+        painter.end();
+        result.addPixmap(picture, QIcon::Normal);
+    }
+    return result;
+}
+
 } // namespace
+
+void TToolButton::SetSwatch(TColor colour)
+{
+    if (colour == m_swatch)
+        return;
+    m_swatch = colour;
+    UpdateLook();
+}
 
 void TToolButton::SetGrayedInactive(bool v)
 {
@@ -103,11 +140,18 @@ void TToolButton::UpdateLook()
         w->setIcon(GlyphIcon(static_cast<TGlyph>(m_glyph)));
     else
         w->setIcon(QIcon());
+    const bool glyphless = w->icon().isNull();
+    if (m_swatch != clDefault && !separator)
+        w->setIcon(WithSwatch(w->icon(), m_swatch));
     if (m_grayedInactive && !w->icon().isNull())
         w->setIcon(GrayedUntilHovered(w->icon()));
     bool captions = bar && bar->ShowCaptions();
-    w->setToolButtonStyle(captions ? Qt::ToolButtonTextUnderIcon
-                                   : (w->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonIconOnly));
+    Qt::ToolButtonStyle look = Qt::ToolButtonIconOnly;
+    if (captions)
+        look = Qt::ToolButtonTextUnderIcon;
+    else if (glyphless)
+        look = w->icon().isNull() ? Qt::ToolButtonTextOnly : Qt::ToolButtonTextBesideIcon;
+    w->setToolButtonStyle(look);
     m_updating = true;
     w->setCheckable(m_style == tbsCheck);
     w->setChecked(m_down);

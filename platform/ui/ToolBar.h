@@ -35,6 +35,11 @@ public:
     // The glyph drawn grey until the pointer rests on the button.
     bool GrayedInactive() const { return m_grayedInactive; }
     void SetGrayedInactive(bool v);
+    // A colour button shows the colour it applies as a bar across the foot
+    // of its glyph; clNone leaves the bar empty, clDefault (the start) draws
+    // no bar.
+    TColor Swatch() const { return m_swatch; }
+    void SetSwatch(TColor colour);
     void Click() override;
     void ActionChanged() override;
     void UpdateLook();
@@ -53,6 +58,7 @@ private:
     bool m_grouped = false;
     bool m_grayedInactive = false;
     bool m_updating = false;
+    TColor m_swatch = clDefault;
     TPopupMenu* m_dropdownMenu = nullptr;
 };
 

@@ -116,6 +116,7 @@ bool TfrDesignerForm::KeyDown(int& key, unsigned shift, TfrKeyFocus focus)
     };
     if (key == keyEscape && !Surface().ButtonDown) {
         Tool = toolSelect;
+        ShowSizes = false;
         Surface().MouseLeave();
         Surface().ResetState();
         Unselect();

@@ -589,6 +589,26 @@ void TfrDesignerForm::AddUndoAction(TfrUndoActionKind action)
         AddAction(m_undo, action, objects);
 }
 
+void TfrDesignerForm::AddToLastChange(const std::vector<TfrView*>& views)
+{
+    if (m_undo.empty() || m_undo.back().Action != acEdit || m_undo.back().Page != CurPageIndex)
+        return;
+    TfrUndoEntry& entry = m_undo.back();
+    const auto& list = PageObjects();
+    for (TfrView* v : views) {
+        const bool recorded = std::any_of(entry.Records.begin(), entry.Records.end(),
+                                          [v](const TfrUndoRecord& r) { return r.ObjectId == v->ID; });
+        const auto at = std::find(list.begin(), list.end(), v);
+        if (recorded || at == list.end())
+            continue;
+        TfrUndoRecord rec;
+        rec.ObjectId = v->ID;
+        rec.Copy = CopyViewForUndo(v);
+        rec.Index = int(at - list.begin());
+        entry.Records.push_back(std::move(rec));
+    }
+}
+
 void TfrDesignerForm::AddAction(std::deque<TfrUndoEntry>& buffer, TfrUndoActionKind action,
                                 const std::vector<std::pair<TfrView*, int>>& objects)
 {
@@ -706,10 +726,14 @@ void TfrDesignerForm::Replay(std::deque<TfrUndoEntry>& buffer, std::deque<TfrUnd
             }
             break;
         case acZOrder: {
-            TfrView* v = rec.Self ? rec.Self : byId(rec.ObjectId).first;
+            // By number first: a view read anew (by a preview) keeps its
+            // number but is another object.
+            TfrView* v = byId(rec.ObjectId).first;
             if (!v)
-                break;
+                v = rec.Self;
             auto at = std::find(list.begin(), list.end(), v);
+            if (at == list.end())
+                break;
             list.erase(at);
             list.insert(list.begin() + std::clamp(rec.Index, 0, int(list.size())), v);
             break;

@@ -144,7 +144,8 @@ struct TfrFormatBar
     int HAlign = 0;     // 0 left, 1 right, 2 centre, 3 justified
     bool Rotated = false;
     int VAlign = 0;     // 0 top, 8 middle, 16 bottom
-    int32_t FillColor = clNone, FrameColor = clBlack, FontColor = clBlack;
+    // The colour buttons' swatches: black until a selection shows its own.
+    int32_t FillColor = clBlack, FrameColor = clBlack, FontColor = clBlack;
     int LineStyle = 0;  // 0 solid ... 5 double
 };
 
@@ -308,6 +309,9 @@ public:
 
     // Undo and redo.
     void AddUndoAction(TfrUndoActionKind action);
+    // Views that join a change already recorded (a band's contents taken
+    // along by its drag) are restored by the same undo.
+    void AddToLastChange(const std::vector<TfrView*>& views);
     void Undo() { Replay(m_undo, m_redo); }
     void Redo() { Replay(m_redo, m_undo); }
     void ClearUndoBuffer() { m_undo.clear(); }

@@ -282,7 +282,9 @@ std::string TfrDesignerForm::PositionText() const
         text = pair(left, top) + "  " +
                std::to_string(ratio(FeedbackRect.Right - FeedbackRect.Left, SavedRect.Right - SavedRect.Left)) + "," +
                std::to_string(ratio(FeedbackRect.Bottom - FeedbackRect.Top, SavedRect.Bottom - SavedRect.Top)) + "% ";
-    } else if (SelectedCount == 0 && s.SelectToolMode) {
+    } else if (SelectedCount == 0 && s.SelectToolMode && FeedbackRect.Left >= 0 && FeedbackRect.Top >= 0) {
+        // The pointer's place; none while the rectangle is off the surface
+        // (the mouse left it, or Esc put the tool away).
         text = pair(FeedbackRect.Left, FeedbackRect.Top);
     }
     return text;

@@ -124,6 +124,7 @@ TfrView* TfrDesignerPage::HitTest(int x, int y) const
 void TfrDesignerPage::PageMouseDown(TfrMouseButton button, unsigned shift, int x, int y)
 {
     TfrDesignerForm& f = Designer;
+    f.ShowSizes = false;
     CtrlAtPress = (shift & ssCtrl) != 0;
     if (DoubleClickPending) {
         DoubleClickPending = false;
@@ -283,6 +284,9 @@ void TfrDesignerPage::PageMouseMove(unsigned shift, int x, int y)
     TfrDesignerForm& f = Designer;
     MovedSincePress = true;
     DragInProgress = false;
+    // The status shows the insertion rectangle only for the move that set
+    // it (hover and insertion drag below), never the object placed after.
+    f.ShowSizes = false;
     bool alignToGrid = f.Options.GridAlign != ((shift & ssAlt) != 0);
     int d = 2;
     int kx = x - LastMouseX, ky = y - LastMouseY;
@@ -300,10 +304,8 @@ void TfrDesignerPage::PageMouseMove(unsigned shift, int x, int y)
         if (f.Tool == toolSelect) {
             SelectToolMode = true;
             Cursor = crDefault;
-            if (f.SelectedCount == 0) {
-                f.ShowSizes = false;
+            if (f.SelectedCount == 0)
                 f.FeedbackRect = {x, y, x, y};
-            }
         } else if (f.Tool == toolLine) {
             SelectToolMode = true;
             Cursor = crPencil;
@@ -329,6 +331,7 @@ void TfrDesignerPage::PageMouseMove(unsigned shift, int x, int y)
         TfrRectI& r = f.FeedbackRect;
         r = {x, y, x + (r.Right - r.Left), y + (r.Bottom - r.Top)};
         FeedbackOn = true;
+        f.ShowSizes = true;
         return;
     }
     // 5: hover cursor over the handles of one selected view.
@@ -445,11 +448,17 @@ void TfrDesignerPage::PageMouseMove(unsigned shift, int x, int y)
         if (CarryBandContents && f.SelectedCount == 1 && (kx != 0 || ky != 0) && !(shift & ssAlt)) {
             TfrView* band = nullptr;
             if (f.FindSelectedBand(band)) {
+                std::vector<TfrView*> taken;
                 for (TfrView* v : f.PageObjects())
                     if (!IsBand(v) && v->x >= band->x && Right(v) <= Right(band) && v->y >= band->y &&
-                        Bottom(v) <= Bottom(band))
+                        Bottom(v) <= Bottom(band)) {
                         f.Select(v, true);
+                        taken.push_back(v);
+                    }
+                // The drag's undo point holds the band alone so far.
+                f.AddToLastChange(taken);
                 f.CollectMultiSelection();
+                f.SelectionChanged();
             }
         }
         CarryBandContents = false;
@@ -605,6 +614,7 @@ void TfrDesignerPage::LineRelease()
 
 void TfrDesignerPage::PageMouseUp(TfrMouseButton button, unsigned shift, int x, int y)
 {
+    Designer.ShowSizes = false;
     if (button != mbLeft)
         return;
     TfrDesignerForm& f = Designer;
@@ -708,6 +718,7 @@ void TfrDesignerPage::MouseLeave()
     TfrDesignerForm& f = Designer;
     if ((f.Tool != toolSelect && f.Tool != toolLine && !ButtonDown) || DragInProgress) {
         FeedbackOn = false;
+        f.ShowSizes = false;
         f.FeedbackRect.Left -= 10000;
         f.FeedbackRect.Right -= 10000;
         f.FeedbackRect.Top -= 10000;

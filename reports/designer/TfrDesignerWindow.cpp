@@ -389,6 +389,8 @@ void TfrDesignerWindow::PlaceSurface()
         return;
     TfrRectI r = m_designer->Surface().PlacePage(ScrollBox1->ClientWidth());
     Surface->SetBounds(r.Left, r.Top, r.Right - r.Left, m_image.Height());
+    // Ten pixels of room beside and below the page, as above and left of it.
+    ScrollBox1->SetRange(Surface->Left() + Surface->Width() + 10, Surface->Top() + Surface->Height() + 10);
 }
 
 void TfrDesignerWindow::AutoScroll(int x, int y)
@@ -430,13 +432,13 @@ void TfrDesignerWindow::SetControlState(const std::string& name, bool value)
 void TfrDesignerWindow::Preview()
 {
     TfrDesignerForm& d = *m_designer;
-    // The preview runs modally from here; the report's own settings come
-    // back. Its pages are not edited from here: that would put the design
-    // aside under this window.
+    // The preview runs modally from here and the report's own setting
+    // comes back. While it runs this window stands aside, so a prepared page
+    // may be edited in place of the design, which is read back afterwards:
+    // the window takes its page anew then.
     bool modal = d.Report->ModalPreview;
-    bool modify = d.Report->ModifyPrepared;
     d.Report->ModalPreview = true;
-    d.Report->ModifyPrepared = false;
+    RemoveDesignerHooks(&m_hooks);
     d.Unselect();
     // Preparing reads the design back into new views.
     d.ReleaseInspector();
@@ -448,24 +450,30 @@ void TfrDesignerWindow::Preview()
         TfrDesignerForm& d;
         TfrDesignerWindow& w;
         bool modal;
-        bool modify;
         int page;
         ~Resume()
         {
             d.Report->ModalPreview = modal;
-            d.Report->ModifyPrepared = modify;
+            // Its edit hooks again: the views' editors are this window's.
+            InstallDesignerHooks(d.Report, &w.m_hooks);
             d.Surface().PaintingSuspended = false;
             frEngine().DocMode = 0;
             d.SetCurrentPage(page);
             d.SelectionChanged();
         }
-    } resume{d, *this, modal, modify, page};
-    // The pages open in a window of their own here, not in a panel the
-    // report may show them in elsewhere.
-    d.Report->SetPreview(nullptr);
-    if (d.Report->Caption.empty())
-        d.Report->Caption = d.Host->ClassCaption();
-    d.Report->Show();
+    };
+    {
+        Resume resume{d, *this, modal, page};
+        // The pages open in a window of their own here, not in a panel the
+        // report may show them in elsewhere.
+        d.Report->SetPreview(nullptr);
+        if (d.Report->Caption.empty())
+            d.Report->Caption = d.Host->ClassCaption();
+        d.Report->Show();
+    }
+    // The designer is shown again, as when it opened.
+    if (TfrDesigner* component = DesignerComponent())
+        component->OnShow(this);
 }
 
 void TfrDesignerWindow::AfterMouse()

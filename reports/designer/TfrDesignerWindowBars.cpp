@@ -541,6 +541,9 @@ void TfrDesignerWindow::UpdateControls()
     Button("AlB6")->SetDown(bar.VAlign == 0);
     Button("AlB5")->SetDown(bar.VAlign == 8);
     Button("AlB7")->SetDown(bar.VAlign == 16);
+    Button("ClB1")->SetSwatch(bar.FillColor);
+    Button("ClB2")->SetSwatch(bar.FontColor);
+    Button("ClB3")->SetSwatch(bar.FrameColor);
     const char* tools[6] = {"OB1", "OB2", "OB3", "OB4", "OB5", "OB6"};
     const TfrTool kinds[6] = {toolSelect, toolText, toolBand, toolPicture, toolSubReport, toolLine};
     for (int i = 0; i < 6; ++i)

@@ -9,6 +9,7 @@
 #include "platform/component/Object.h"
 #include "platform/ui/Dialogs.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace orv::reports {
@@ -98,6 +99,12 @@ void InstallDesignerHooks(const TfrReport* report, const TfrDesignerHooks* hooks
 void RemoveDesignerHooks(const TfrDesignerHooks* hooks)
 {
     std::erase_if(InstalledHooks(), [hooks](const auto& entry) { return entry.second == hooks; });
+}
+
+bool DesignerShowsReport(const TfrReport* report)
+{
+    const auto& installed = InstalledHooks();
+    return std::any_of(installed.begin(), installed.end(), [report](const auto& e) { return e.first == report; });
 }
 
 TfrReport* ReportOfView(const TfrView* view)

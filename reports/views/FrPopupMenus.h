@@ -47,6 +47,8 @@ struct TfrDesignerHooks
 const TfrDesignerHooks& frDesignerHooks(const TfrReport* report);
 void InstallDesignerHooks(const TfrReport* report, const TfrDesignerHooks* hooks);
 void RemoveDesignerHooks(const TfrDesignerHooks* hooks);
+// Whether a designer has its hooks installed on the report: it shows it.
+bool DesignerShowsReport(const TfrReport* report);
 // The report a view belongs to (its page's, else its owner).
 TfrReport* ReportOfView(const TfrView* view);
 

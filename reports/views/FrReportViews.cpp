@@ -3,6 +3,7 @@
 #include "reports/FrStream.h"
 #include "reports/TfrMemoView.h"
 #include "reports/TfrPdfPicture.h"
+#include "reports/views/FrPopupMenus.h"
 #include "reports/views/FrViewDraw.h"
 
 #include "platform/base/Text.h"
@@ -195,7 +196,12 @@ std::vector<TPreviewRect> TfrReportPreviewSource::Find(int index, const std::str
 void TfrReportPreviewSource::SaveToFile(const std::string& fileName) { m_report.SavePreparedFile(fileName); }
 void TfrReportPreviewSource::LoadFromFile(const std::string& fileName) { m_report.LoadPreparedFile(fileName); }
 
-bool TfrReportPreviewSource::CanEditPage() { return m_report.ModifyPrepared && PreparedPageDesigner(); }
+bool TfrReportPreviewSource::CanEditPage()
+{
+    // Not under a designer that shows the design now: the page would take
+    // the place of what it edits.
+    return m_report.ModifyPrepared && !DesignerShowsReport(&m_report) && PreparedPageDesigner();
+}
 
 bool TfrReportPreviewSource::EditPage(int index) { return CanEditPage() && m_report.EditPreparedPage(index); }
 

@@ -2,9 +2,11 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Glyphs.h"
 #include "platform/ui/ImgList.h"
+#include "platform/ui/QtBridge.h"
 #include "platform/ui/ToolBar.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
@@ -65,4 +67,42 @@ TEST(GlyphsTest, TheSharedImageListHoldsAPictureAtEachSystemIndex)
                 drawn = qAlpha(image.pixel(x, y)) > 0;
         EXPECT_TRUE(drawn) << "an empty picture";
     }
+}
+
+// A colour button's glyph carries the colour it applies in a bar at its
+// foot; none leaves the bar in the button's face colour; the glyph stays.
+TEST(GlyphsTest, AColourButtonShowsItsColourInABarUnderTheGlyph)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* bar = new TToolBar(form.get());
+    bar->SetParent(form.get());
+    auto* button = new TToolButton(form.get());
+    button->SetParent(bar);
+    button->SetCaption("Fill");
+    SetGlyph(button, TGlyph::FillColor);
+    auto* q = static_cast<QToolButton*>(button->Widget());
+    auto foot = [&] { return q->icon().pixmap(16, 16).toImage().pixelColor(8, 14); };
+    auto top = [&] { return q->icon().pixmap(16, 16).toImage().pixelColor(8, 2); };
+    const QColor glyphTop = top();
+
+    struct Row { const char* name; TColor colour; QColor expected; };
+    const Row rows[] = {
+        {"red", clRed, QColor(255, 0, 0)},
+        {"a mixed colour", RGB(10, 120, 200), QColor(10, 120, 200)},
+        {"black", clBlack, QColor(0, 0, 0)},
+        {"none", clNone, ToQColor(clBtnFace)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        button->SetSwatch(row.colour);
+        EXPECT_EQ(row.colour, button->Swatch());
+        EXPECT_EQ(row.expected.rgb(), foot().rgb());
+        EXPECT_EQ(glyphTop, top()) << "the glyph above the bar is kept";
+        EXPECT_EQ(Qt::ToolButtonIconOnly, q->toolButtonStyle());
+    }
+    // Disabling redraws the button: the bar stays.
+    button->SetSwatch(clBlue);
+    button->SetEnabled(false);
+    button->SetEnabled(true);
+    EXPECT_EQ(QColor(0, 0, 255).rgb(), foot().rgb());
 }

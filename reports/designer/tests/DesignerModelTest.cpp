@@ -202,6 +202,15 @@ TEST_F(DesignerModelTest, ABandDraggedAloneTakesItsContents)
     Drag(300, 115, {{300, 125}}, ssAlt);
     EXPECT_EQ(band->y, 118);
     EXPECT_EQ(in->y, 120);
+    // Undo takes back each drag whole: the band alone, then the band with
+    // the contents it took along.
+    form->Undo();
+    EXPECT_EQ(band->y, 110);
+    EXPECT_EQ(in->y, 120);
+    form->Undo();
+    EXPECT_EQ(band->y, 100);
+    EXPECT_EQ(in->y, 110) << "the contents the band took along stay moved";
+    EXPECT_EQ(out->y, 150);
 }
 
 TEST_F(DesignerModelTest, ResizingPastTheOppositeEdgeTurnsTheViewAround)

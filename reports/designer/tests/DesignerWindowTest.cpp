@@ -105,9 +105,18 @@ TEST_F(DesignerWindowTest, OneDesignerComponentWhoseOnShowSeesTheWindow)
     }
     EXPECT_EQ(DesignerComponent(), &component);
     platform::component::TObject* shown = nullptr;
-    component.OnShow.Set([&](platform::component::TObject* sender) { shown = sender; });
+    int shows = 0;
+    component.OnShow.Set([&](platform::component::TObject* sender) {
+        shown = sender;
+        ++shows;
+    });
     OpenWindow();
     EXPECT_EQ(shown, window);
+    // Back from its preview the designer is shown again.
+    window->Preview();
+    EXPECT_EQ(shows, 2);
+    if (auto* preview = ReportPreview(*report))
+        preview->Close();
 }
 
 TEST_F(DesignerWindowTest, TheNewBandDialogOffersTheKindsThePageMayTake)

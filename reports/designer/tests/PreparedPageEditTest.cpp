@@ -24,6 +24,10 @@
 #include "testsupport/Artifacts.h"
 #include "testsupport/WidgetShot.h"
 
+#include <QTimer>
+#include <QWidget>
+#include <QWindow>
+
 #include <filesystem>
 #include <unistd.h>
 
@@ -108,6 +112,8 @@ protected:
 
 // The user copies the page's text and pastes it: the page then holds two.
 // Answering Yes keeps that, No drops it; the design is untouched either way.
+// The window's close box (what the window manager's Alt+F4 sends) closes it
+// as its Close button does.
 TEST_F(PreparedPageEditTest, PreviewEditsThePageInTheDesignerAndKeepsTheChangeOnYes)
 {
     const struct
@@ -115,8 +121,10 @@ TEST_F(PreparedPageEditTest, PreviewEditsThePageInTheDesignerAndKeepsTheChangeOn
         const char* name;
         platform::ui::TModalResult answer;
         size_t objectsAfter;
-    } cases[] = {{"Yes keeps the pasted copy", platform::ui::mrYes, 2},
-                 {"No leaves the page as it was", platform::ui::mrNo, 1}};
+        bool closeBox;
+    } cases[] = {{"Yes keeps the pasted copy", platform::ui::mrYes, 2, false},
+                 {"No leaves the page as it was", platform::ui::mrNo, 1, false},
+                 {"the window's close box, then Yes", platform::ui::mrYes, 2, true}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         report->EMFPages.StreamOf(0).Clear();
@@ -146,7 +154,14 @@ TEST_F(PreparedPageEditTest, PreviewEditsThePageInTheDesignerAndKeepsTheChangeOn
             key = keyInsert;
             window->KeyDown(key, ssShift);
             EXPECT_EQ(d.Page->Objects.size(), 2u);
-            window->Button("ExitB")->Click();
+            if (!c.closeBox) {
+                window->Button("ExitB")->Click();
+                return;
+            }
+            QWindow* handle = window->Widget()->windowHandle();
+            ASSERT_NE(handle, nullptr);
+            // The window system's own close, not a call on the form.
+            handle->close();
         });
         TDialogService::AnswerMessage(c.answer);
         preview.EditPage();
@@ -186,9 +201,8 @@ TEST_F(PreparedPageEditTest, ClosingWithoutAChangeAsksNothing)
     EXPECT_EQ(DesignOf(*report), design);
 }
 
-// A report that forbids it offers no edit, and the designer's own preview
-// never does: editing there would put the design aside under the designer.
-TEST_F(PreparedPageEditTest, NoEditWhereTheReportOrTheDesignerForbidsIt)
+// A report that forbids it offers no edit.
+TEST_F(PreparedPageEditTest, NoEditWhereTheReportForbidsIt)
 {
     report->ModifyPrepared = false;
     platform::print::TPreviewWindow& preview = Preview();
@@ -198,15 +212,71 @@ TEST_F(PreparedPageEditTest, NoEditWhereTheReportOrTheDesignerForbidsIt)
     EXPECT_EQ(TCustomForm::PendingModalAnswers(), 1) << "no designer was opened";
     TCustomForm::ResetModalAnswers();
     EXPECT_EQ(report->EMFPages.StreamOf(0).Data(), page0);
+}
 
-    report->ModifyPrepared = true;
+// The designer's own preview offers the edit as the report says: the page
+// is edited while the designer stands aside, and the designer then shows
+// its design again, unsaved changes included. While the designer shows the
+// design no page is edited in its place.
+TEST_F(PreparedPageEditTest, TheDesignersPreviewEditsAPageWhileTheDesignerStandsAside)
+{
     TfrDesignerHost host;
     TfrDesignerWindow window(nullptr, report.get(), &host, TfrDesignerOptions{});
     window.Show();
+    TfrDesignerForm& d = window.Designer();
+    d.SelectByName("Caption");
+    int key = keyRight;
+    window.KeyDown(key, ssCtrl); // moved, not saved
+    ASSERT_TRUE(d.GetModified());
+    const std::string unsaved = DesignOf(*report);
+
+    // The edit comes while the preview runs (a person's click there).
+    bool offered = false, edited = false;
+    QTimer click;
+    click.setInterval(0);
+    QObject::connect(&click, &QTimer::timeout, [&] {
+        platform::print::TPreviewWindow* preview = ReportPreview(*report);
+        if (!preview || !preview->Visible())
+            return;
+        click.stop();
+        offered = preview->EditOffered();
+        TCustomForm::AnswerModal([&](TCustomForm& form) {
+            auto& second = dynamic_cast<TfrDesignerWindow&>(form);
+            EXPECT_FALSE(second.Designer().ReportMode);
+            second.MenuItem("N_SelectAll")->Click();
+            int k = keyInsert;
+            second.KeyDown(k, ssCtrl);
+            k = keyInsert;
+            second.KeyDown(k, ssShift);
+            edited = second.Designer().Page->Objects.size() == 2;
+            second.Button("ExitB")->Click();
+        });
+        TDialogService::AnswerMessage(platform::ui::mrYes);
+        preview->EditPage();
+    });
+    click.start();
     window.Preview();
-    ASSERT_NE(ReportPreview(*report), nullptr);
-    EXPECT_FALSE(ReportPreview(*report)->EditOffered());
-    EXPECT_TRUE(report->ModifyPrepared) << "the report's own setting comes back";
+    click.stop();
+    EXPECT_TRUE(offered);
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(TCustomForm::PendingModalAnswers(), 0);
+    TfrPage* page = report->EMFPages.ObjectsToPage(0);
+    EXPECT_EQ(page->Objects.size(), 2u) << "the edited page is kept";
+    report->EMFPages[0].Page.reset();
+
+    EXPECT_EQ(DesignOf(*report), unsaved);
+    EXPECT_TRUE(d.GetModified());
+    ASSERT_EQ(d.Page, report->Pages[0]) << "the window shows the page read back";
+    d.SelectByName("Caption");
+    EXPECT_EQ(d.SelectedCount, 1);
+    EXPECT_TRUE(report->ModifyPrepared) << "the report's own setting stays";
+
+    EXPECT_TRUE(DesignerShowsReport(report.get())) << "the window's edit hooks are back";
+    // Now the designer shows the design again: an edit is refused.
+    TCustomForm::AnswerModal([](TCustomForm& form) { form.SetModalResult(platform::ui::mrCancel); });
+    ReportPreview(*report)->EditPage();
+    EXPECT_EQ(TCustomForm::PendingModalAnswers(), 1) << "no designer was opened";
+    TCustomForm::ResetModalAnswers();
 }
 
 // On a prepared page the page, band, sub-report and preview commands are

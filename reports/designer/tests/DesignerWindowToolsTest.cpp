@@ -1,0 +1,159 @@
+// The designer window's tools as a person sees them: the colour buttons'
+// swatches, the size display while placing objects, the room the scroll
+// box gives around the page.
+
+#include "reports/designer/tests/DesignerWindowFixture.h"
+
+#include "platform/ui/QtBridge.h"
+
+#include <QImage>
+
+namespace orv::reports::designer::test {
+
+namespace {
+
+// The colour in the bar at the foot of a tool button's glyph.
+QRgb SwatchPixel(platform::ui::TToolButton* button)
+{
+    auto* q = static_cast<QToolButton*>(button->Widget());
+    return q->icon().pixmap(16, 16).toImage().pixelColor(8, 14).rgb();
+}
+
+} // namespace
+
+// The fill, font and frame colour buttons show the colours of the one
+// selected object, black for a choice of several, and the colour chosen.
+TEST_F(DesignerWindowTest, TheColourButtonsShowTheColoursOfTheSelection)
+{
+    TfrMemoView* memo = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 20, "A");
+    memo->FillColor = platform::ui::clLime;
+    memo->FrameColor = platform::ui::clRed;
+    memo->Font.Color = platform::ui::clBlue;
+    TfrMemoView* other = AddMemo(report->Pages[0], "Memo2", 40, 100, 120, 20, "B");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    const QRgb black = QColor(0, 0, 0).rgb();
+    for (const char* b : {"ClB1", "ClB2", "ClB3"})
+        EXPECT_EQ(SwatchPixel(window->Button(b)), black) << b << " before any selection";
+
+    d.Select(memo, true);
+    d.SelectionChanged();
+    EXPECT_EQ(SwatchPixel(window->Button("ClB1")), QColor(0, 255, 0).rgb());
+    EXPECT_EQ(SwatchPixel(window->Button("ClB2")), QColor(0, 0, 255).rgb());
+    EXPECT_EQ(SwatchPixel(window->Button("ClB3")), QColor(255, 0, 0).rgb());
+
+    // The selector starts with the colour the button shows; what is chosen
+    // fills the object and the button.
+    int32_t started = -1;
+    platform::ui::TCustomForm::AnswerModal([&](platform::ui::TCustomForm& f) {
+        auto& s = static_cast<TfrColorSelector&>(f);
+        started = s.Start;
+        s.bNone->Click();
+    });
+    window->Button("ClB1")->Click();
+    EXPECT_EQ(started, platform::ui::clLime);
+    EXPECT_EQ(memo->FillColor, platform::ui::clNone);
+    EXPECT_EQ(SwatchPixel(window->Button("ClB1")), platform::ui::ToQColor(platform::ui::clBtnFace).rgb());
+
+    d.Select(other, true);
+    d.SelectionChanged();
+    EXPECT_EQ(SwatchPixel(window->Button("ClB1")), black) << "several objects: black";
+}
+
+// The position display shows the insertion rectangle while an insertion
+// tool hovers and while it is dragged, and the placed object afterwards,
+// also when that object is then moved.
+TEST_F(DesignerWindowTest, TheSizeDisplayFollowsTheInsertionRectangleThenTheObject)
+{
+    OpenWindow();
+    auto shown = [&] { return window->StatusBar1->Panels()->Items(1)->Text(); };
+    auto* text = window->Button("OB2");
+    text->SetDown(true);
+    text->Click();
+    Hover(101, 51);
+    EXPECT_EQ(shown(), "96;48  96;18") << "hovering: the default rectangle at the snapped point";
+    Hover(131, 81);
+    EXPECT_EQ(shown(), "128;80  96;18");
+    Down(131, 81);
+    Move(201, 121);
+    EXPECT_EQ(shown(), "128;80  72;40") << "dragging: the size being dragged";
+    Up(201, 121);
+    TfrDesignerForm& d = window->Designer();
+    ASSERT_EQ(d.SelectedCount, 1);
+    EXPECT_EQ(shown(), "128;80  72;40");
+
+    // The new object moved with the select tool: the display follows it.
+    Hover(150, 100);
+    Down(150, 100);
+    Move(166, 116);
+    Up(166, 116);
+    EXPECT_EQ(shown(), "144;96  72;40");
+
+    // Esc while an insertion tool hovers puts the tool and the rectangle
+    // away: no place off the page is shown.
+    text->SetDown(true);
+    text->Click();
+    Hover(301, 301);
+    int key = keyEscape;
+    window->KeyDown(key, 0);
+    EXPECT_EQ(d.SelectedCount, 0);
+    EXPECT_EQ(shown(), "");
+    // Likewise when the mouse left the page and the select tool is taken.
+    text->SetDown(true);
+    text->Click();
+    Hover(301, 301);
+    window->Surface->OnMouseLeave(window->Surface);
+    auto* select = window->Button("OB1");
+    select->SetDown(true);
+    select->Click();
+    EXPECT_EQ(shown(), "");
+}
+
+// Scrolled to its end, the page keeps ten pixels of room beside and below
+// it, as it has above and to its left.
+TEST_F(DesignerWindowTest, TheScrollRangeLeavesTenPixelsBesideAndBelowThePage)
+{
+    OpenWindow();
+    window->SetBounds(0, 0, 420, 320);
+    window->PlaceSurface();
+    ASSERT_LT(window->ScrollBox1->ClientWidth(), window->Surface->Width());
+    QWidget* contents = window->ScrollBox1->ClientWidget();
+    EXPECT_EQ(window->Surface->Top(), 10);
+    EXPECT_EQ(contents->width(), window->Surface->Left() + window->Surface->Width() + 10);
+    EXPECT_EQ(contents->height(), window->Surface->Top() + window->Surface->Height() + 10);
+}
+
+// A preview reads the design back: what was done before it can still be
+// undone and redone afterwards.
+TEST_F(DesignerWindowTest, UndoAndRedoReachBackOverAPreview)
+{
+    TfrMemoView* memo = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 20, "A");
+    AddMemo(report->Pages[0], "Memo2", 40, 100, 120, 20, "B");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    auto* text = window->Button("OB2");
+    text->SetDown(true);
+    text->Click();
+    Hover(200, 200);
+    Down(200, 200);
+    Up(200, 200); // a third object, inserted
+    d.Select(memo, true);
+    d.SelectionChanged();
+    window->Button("ZB1")->Click(); // Memo1 to the front
+    const std::string changed = Describe(*report);
+    d.Undo(); // Memo1 back under Memo2
+    const std::string undone = Describe(*report);
+    ASSERT_NE(undone, changed);
+
+    window->Preview();
+    if (auto* preview = ReportPreview(*report))
+        preview->Close();
+    ASSERT_EQ(Describe(*report), undone);
+    d.Redo();
+    EXPECT_EQ(Describe(*report), changed) << "the stacking comes back";
+    d.Undo();
+    d.Undo();
+    EXPECT_EQ(report->Pages[0]->Objects.size(), 2u) << "the inserted object goes";
+}
+
+} // namespace orv::reports::designer::test
