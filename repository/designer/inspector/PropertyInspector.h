@@ -53,7 +53,15 @@ public:
 protected:
     void DoShow() override;
     void DoClose(platform::ui::TCloseAction& action) override;
+    void Deactivate() override;
     void Resized() override;
+    // The user's drag of the height snaps to whole rows.
+    void WidgetGeometryChanged(int left, int top, int width, int height) override;
+
+public:
+    // The window height nearest to `height` that shows whole rows (half a
+    // row rounds up).
+    int SnappedHeight(int height) const;
 
 private:
     std::unique_ptr<TInspectorModel> m_model;

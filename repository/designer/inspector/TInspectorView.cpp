@@ -127,29 +127,33 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
     ValueList = new TListBox(this);
     ValueList->SetParent(tcTabs);
     ValueList->SetVisible(false);
-    ValueList->OnMouseUp.Set([this](TObject*, TMouseButton, TShiftState, int, int) { CloseUp(true); });
+    // The entry under the mouse is the one a release takes.
+    ValueList->SetHotTrack(true);
+    ValueList->OnClick.Set([this](TObject*) { CloseUp(true); });
     ValueList->OnKeyDown.Set([this](TObject*, int& key, TShiftState) {
         if (key == VK_RETURN)
             CloseUp(true);
         else if (key == VK_ESCAPE)
             CloseUp(false);
     });
+    // The list goes when the keys go anywhere but the edit or the list.
+    auto focusLeft = [this](TObject*) {
+        // The row button closes or opens the list itself.
+        if (!EditControl->Focused() && !ValueList->Focused() && !ListButton->Focused())
+            CloseUp(false);
+    };
+    ValueList->OnExit.Set(focusLeft);
+    EditControl->OnExit.Set(focusLeft);
 
     pmTabs = new TPopupMenu(this);
     miLocalMenu = AddItem(pmTabs, "Local Menu", [] {});
     miLocalMenu->SetVisible(false);
-    miRevert = AddItem(pmTabs, "&Revert to inherited", [this] {
-        if (m_model)
-            m_model->RevertToInherited();
-    });
-    miExpand = AddItem(pmTabs, "E&xpand", [this] {
-        if (m_model)
-            m_model->Expand(m_model->ItemIndex());
-    });
-    miCollapse = AddItem(pmTabs, "&Collapse", [this] {
-        if (m_model)
-            m_model->Collapse(m_model->ItemIndex());
-    });
+    // Rows expand by a double click or the keypad's "+" and "-"; these
+    // three items are kept for the menu's shape and do nothing.
+    miRevert = AddItem(pmTabs, "&Revert to inherited", [] {});
+    miRevert->SetVisible(false);
+    miExpand = AddItem(pmTabs, "E&xpand", [] {});
+    miCollapse = AddItem(pmTabs, "&Collapse", [] {});
     miStayOnTop = AddItem(pmTabs, "&Stay on top", [this] {
         miStayOnTop->SetChecked(!miStayOnTop->Checked());
         if (OnStayOnTop)
@@ -159,10 +163,8 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
         if (OnHide)
             OnHide();
     });
-    pmTabs->OnPopup.Set([this](TObject*) { UpdateMenu(); });
     tcTabs->SetPopupMenu(pmTabs);
     PropList->SetPopupMenu(pmTabs);
-    UpdateMenu();
 }
 
 int TInspectorView::RowHeight() const
@@ -245,6 +247,7 @@ void TInspectorView::PlaceOverlay()
     const bool shown = row >= 0 && row < m_model->RowCount();
     EditControl->SetVisible(shown);
     if (!shown) {
+        m_shownRow = -1;
         ListButton->SetVisible(false);
         return;
     }
@@ -254,10 +257,15 @@ void TInspectorView::PlaceOverlay()
     const int right = PropList->Left() + PropList->Width();
     const int left = PropList->Left() + m_split + 2;
     EditControl->SetBounds(left, top, std::max(0, right - left - (button ? ButtonSize : 0)), h);
+    // A row's value comes in selected, so what is typed replaces it.
+    const bool reload = row != m_shownRow || (!m_model->EditModified() && EditControl->Text() != m_model->EditText());
+    m_shownRow = row;
     m_loading = true;
     if (EditControl->Text() != m_model->EditText())
         EditControl->SetText(m_model->EditText());
     m_loading = false;
+    if (reload)
+        EditControl->SelectAll();
     EditControl->SetReadOnly(m_model->EditReadOnly());
     ListButton->SetVisible(button);
     if (button) {
@@ -397,6 +405,9 @@ void TInspectorView::ButtonClick()
         DropDown();
     else
         m_model->EditRow();
+    // The keys stay with the row's value, not with the button.
+    if (EditControl->CanFocus())
+        EditControl->SetFocus();
 }
 
 void TInspectorView::DropDown()
@@ -431,15 +442,6 @@ void TInspectorView::CloseUp(bool take)
     const int i = ValueList->ItemIndex();
     if (take && m_model && i >= 0)
         m_model->PickValue(ValueList->Items()->List()[i]);
-}
-
-void TInspectorView::UpdateMenu()
-{
-    const bool expandable = m_model && m_model->ItemIndex() >= 0 && m_model->RowHasSubProperties(m_model->ItemIndex());
-    const bool expanded = expandable && m_model->Row(m_model->ItemIndex()).Expanded;
-    miRevert->SetVisible(m_model && m_model->CanRevert());
-    miExpand->SetEnabled(expandable && !expanded);
-    miCollapse->SetEnabled(expanded);
 }
 
 } // namespace orv::repository::designer

@@ -76,13 +76,13 @@ protected:
 private:
     void PaintList();
     void PlaceOverlay();
-    void UpdateMenu();
 
     TInspectorModel* m_model;
     int m_split = -1;
     bool m_splitDragging = false;
     bool m_loading = false;
     bool m_mouseDown = false;
+    int m_shownRow = -1;
 };
 
 } // namespace orv::repository::designer

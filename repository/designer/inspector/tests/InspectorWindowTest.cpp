@@ -13,6 +13,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -104,15 +106,22 @@ TEST_F(InspectorWindowTest, EditingThroughTheWindow)
     EXPECT_EQ("", a->Caption());
     EXPECT_EQ("", view->EditControl->Text());
 
-    // A refused value: one error box, the value shown again, no retry.
+    // A refused value: an error box, the typed text stays and Down tries
+    // it again on the same row; Esc brings the value back.
     ClickRow("Percent");
     view->EditControl->SetText("150");
     Key(VK_RETURN);
     ASSERT_EQ(1u, TDialogService::Shown().size());
     EXPECT_EQ("Value must be between 0 and 100", TDialogService::Shown()[0].text);
+    EXPECT_EQ("150", view->EditControl->Text());
+    Key(VK_DOWN);
+    EXPECT_EQ(2u, TDialogService::Shown().size());
+    EXPECT_EQ("Percent", SelectedName());
+    EXPECT_EQ("150", view->EditControl->Text());
+    Key(VK_ESCAPE);
     EXPECT_EQ("50", view->EditControl->Text());
     Key(VK_DOWN);
-    EXPECT_EQ(1u, TDialogService::Shown().size());
+    EXPECT_EQ(2u, TDialogService::Shown().size());
 
     // Numeric "+" expands the set, "-" collapses it again.
     ClickRow("Sides");
@@ -222,17 +231,21 @@ TEST_F(InspectorWindowTest, MenuSplitTabsAndHiding)
 {
     Select({a});
     ClickRow("Font");
+    // "Revert to inherited" and "Local Menu" stay hidden; "Expand" and
+    // "Collapse" are there and change nothing (rows expand by a double
+    // click or the keypad's "+" and "-").
     view->pmTabs->OnPopup(view->pmTabs);
-    EXPECT_TRUE(view->miExpand->Enabled());
-    EXPECT_FALSE(view->miCollapse->Enabled());
     EXPECT_FALSE(view->miRevert->Visible());
     EXPECT_FALSE(view->miLocalMenu->Visible());
+    EXPECT_TRUE(view->miExpand->Visible() && view->miExpand->Enabled());
+    EXPECT_TRUE(view->miCollapse->Visible() && view->miCollapse->Enabled());
+    const int rows = pi->Model().RowCount();
     view->miExpand->Click();
-    EXPECT_GE(pi->Model().IndexOfRow("Size", 1), 0);
-    view->pmTabs->OnPopup(view->pmTabs);
-    EXPECT_TRUE(view->miCollapse->Enabled());
+    EXPECT_EQ(rows, pi->Model().RowCount());
+    pi->Model().Expand(pi->Model().ItemIndex());
     view->miCollapse->Click();
-    EXPECT_EQ(-1, pi->Model().IndexOfRow("Size", 1));
+    EXPECT_GE(pi->Model().IndexOfRow("Size", 1), 0);
+    pi->Model().Collapse(pi->Model().ItemIndex());
 
     view->SetSplit(5);
     EXPECT_EQ(30, view->Split());
@@ -264,6 +277,101 @@ TEST_F(InspectorWindowTest, MenuSplitTabsAndHiding)
     designer.reset();
     EXPECT_EQ(nullptr, pi->Designer());
     EXPECT_EQ(0, pi->Model().RowCount());
+}
+
+// Up and Down carry the typed value, then the new row's value comes in
+// selected: typing replaces it.
+TEST_F(InspectorWindowTest, UpAndDownSelectTheNewRowsValue)
+{
+    Select({a});
+    QWidget* window = pi->Widget();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::mouseClick(view->PropList->Widget(), Qt::LeftButton, {}, QPoint(view->Split() + 10, RowY("Width")));
+    auto* edit = qobject_cast<QLineEdit*>(view->EditControl->Widget());
+    ASSERT_NE(nullptr, edit);
+    QTest::keyClicks(edit, "77");
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(77, a->Width());
+    ASSERT_EQ("Visible", SelectedName());
+    EXPECT_EQ("True", edit->text());
+    EXPECT_EQ("True", edit->selectedText());
+    QTest::keyClick(edit, Qt::Key_Down);
+    ASSERT_EQ("Width", SelectedName());
+    EXPECT_EQ("77", edit->selectedText());
+    QTest::keyClicks(edit, "12");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(12, a->Width());
+}
+
+// The value list follows the mouse, takes the entry a click releases on,
+// and goes when the keys go anywhere but the row's value or the list.
+TEST_F(InspectorWindowTest, TheValueListFollowsTheMouseAndClosesWhenTheKeysLeave)
+{
+    Select({a});
+    QWidget* window = pi->Widget();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QTest::mouseClick(view->PropList->Widget(), Qt::LeftButton, {}, QPoint(view->Split() + 10, RowY("Align")));
+    view->ButtonClick();
+    ASSERT_TRUE(view->ValueListOpen());
+    auto* list = qobject_cast<QListWidget*>(view->ValueList->Widget());
+    ASSERT_NE(nullptr, list);
+    const QRect third = list->visualItemRect(list->item(3));
+    QTest::mouseMove(list->viewport(), third.center());
+    EXPECT_EQ(3, view->ValueList->ItemIndex()) << "the entry under the mouse is the chosen one";
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+    EXPECT_FALSE(view->ValueListOpen());
+    EXPECT_EQ("taRight", list->item(3)->text().toStdString());
+    EXPECT_EQ(test::taRight, a->Align());
+
+    // The keys going to the component list close it without a value.
+    view->ButtonClick();
+    ASSERT_TRUE(view->ValueListOpen());
+    view->ValueList->SetItemIndex(0);
+    view->cbComponents->SetFocus();
+    EXPECT_FALSE(view->ValueListOpen());
+    EXPECT_EQ(test::taRight, a->Align());
+
+    // A resize closes it too.
+    view->EditControl->SetFocus();
+    view->ButtonClick();
+    ASSERT_TRUE(view->ValueListOpen());
+    pi->SetWidth(pi->Width() + 20);
+    EXPECT_FALSE(view->ValueListOpen());
+}
+
+// Dragging the window's height stops at whole rows: the nearest number,
+// half a row rounding up.
+TEST_F(InspectorWindowTest, TheHeightSnapsToWholeRows)
+{
+    struct Access : TRAPropertyInspector
+    {
+        using TRAPropertyInspector::WidgetGeometryChanged;
+    };
+    Select({a});
+    const int row = view->RowHeight();
+    const int rest = pi->Height() - view->PropList->Height();
+    const int whole = rest + 20 * row;
+    struct Case
+    {
+        const char* name;
+        int dragged;
+        int expected;
+    };
+    const Case cases[] = {
+        {"exact", whole, whole},
+        {"a little more", whole + row / 2 - 1, whole},
+        {"half a row", whole + row / 2, whole + row},
+        {"a little less", whole - row / 2 + 1, whole},
+        {"almost one less", whole - row + 2, whole - row},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (pi->*(&Access::WidgetGeometryChanged))(pi->Left(), pi->Top(), pi->Width(), c.dragged);
+        EXPECT_EQ(c.expected, pi->Height());
+        EXPECT_EQ(0, view->PropList->Height() % row);
+    }
 }
 
 TEST_F(InspectorWindowTest, WritesPostARefreshOfEveryValue)
