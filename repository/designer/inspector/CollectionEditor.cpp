@@ -508,8 +508,12 @@ void TCollectionEditor::DoShow()
     core::TfmT2Def::DoShow();
     if (m_model)
         m_model->Closing = false;
-    if (!Name().empty())
-        ReadDesignerPlacement(this, Name());
+    if (m_placementRead)
+        return;
+    m_placementRead = true;
+    // Nothing kept yet: beside the inspector, as the frame designer opens.
+    if (Name().empty() || ReadDesignerPlacement(this, Name()).empty())
+        PlaceBesideInspector(this);
 }
 
 void TCollectionEditor::DoClose(TCloseAction& action)

@@ -1,5 +1,6 @@
 #include "repository/designer/inspector/PropertyInspector.h"
 
+#include "core/TFormsControl.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Edits.h"
@@ -214,6 +215,14 @@ TRAPropertyInspector* ShowPropertyInspector()
 void FreePropertyInspector()
 {
     delete Instance();
+}
+
+void PlaceBesideInspector(TCustomForm* form)
+{
+    TRAPropertyInspector* pi = PropertyInspector();
+    if (pi && pi->Visible() && core::FormsControl())
+        core::FormsControl()->ApplyFormPlacement(form, std::to_string(pi->Left() + pi->Width() + 8) + "\\" +
+                                                           std::to_string(pi->Top()));
 }
 
 void InspectSelection(IKestrinClassInterface* designer, const TKestrinSelectionList* selection)

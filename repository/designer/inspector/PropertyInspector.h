@@ -77,6 +77,9 @@ TRAPropertyInspector* CreatePropertyInspector();
 // Creates, shows and brings the window to the front.
 TRAPropertyInspector* ShowPropertyInspector();
 void FreePropertyInspector();
+// A designer window opening with no place of its own stands beside the
+// shown inspector rather than over it.
+void PlaceBesideInspector(platform::ui::TCustomForm* form);
 
 // What a designer calls when its selection changes: hands it to the
 // inspector when one exists, else does nothing.

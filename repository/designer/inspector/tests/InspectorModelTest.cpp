@@ -239,6 +239,27 @@ TEST_F(InspectorModelTest, ComponentListAndChoosingAnEntry)
     EXPECT_EQ((std::vector<TPersistent*>{b, nullptr}), designer->Selected);
 }
 
+// A designed frame's root has no name of its own: its Name row shows the
+// designed class's name and takes no typing, so nothing new is stored.
+TEST_F(InspectorModelTest, TheUnnamedRootShowsItsClassNameReadOnly)
+{
+    designer->Form()->SetName("");
+    Select({});
+    ASSERT_EQ("Name", SelectedName());
+    EXPECT_EQ("TESTFORM", model.EditText());
+    EXPECT_EQ("TESTFORM", model.RowValue(model.ItemIndex()));
+    EXPECT_TRUE(model.EditReadOnly());
+    model.TypeText("Other");
+    model.CommitEdit();
+    EXPECT_EQ("", designer->Form()->Name());
+    EXPECT_TRUE(errors.empty());
+    // A component's own name is still typed over.
+    Select({a});
+    model.TypeText("Renamed");
+    EXPECT_TRUE(model.CommitEdit());
+    EXPECT_EQ("Renamed", a->Name());
+}
+
 TEST_F(InspectorModelTest, HiddenInspectorOnlyKeepsTheSelection)
 {
     TKestrinSelectionList list = SelectionOf({a});
