@@ -84,7 +84,7 @@ TEST_F(DesignerWindowsShowTest, ACommitWithKeepEditLeavesTheDesignerAndTheInspec
     auto* designer = dynamic_cast<form::TFrameDesigner*>(obj->Designer());
     ASSERT_NE(nullptr, designer);
     core::TfmT2Def* window = designer->Window();
-    designer->Window()->AddControl("TKsLabel");
+    designer->SelectComponent(designer->Window()->AddControl("TKsLabel"));
     designer->Window()->SaveClass();
     TRAPropertyInspector* pi = PropertyInspector();
     ASSERT_TRUE(pi && pi->Visible());
