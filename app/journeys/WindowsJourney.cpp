@@ -156,12 +156,12 @@ TEST_F(JourneyTest, TheFrameDesignersInspectorAndSaveKey)
     ASSERT_TRUE(WaitPlaced(d, window, "the frame designer"));
     d.Shot(nullptr, "frame_designer");
 
-    // A new label is seen: it shows its name.
+    // A new label is seen at once: it shows its name. A click selects it.
     ASSERT_TRUE(d.Click(d.HintedButton(window, "Label")));
-    ASSERT_TRUE(d.Click(area->viewport(), QPoint(24, 24)));
     auto* label = frame->findChild<QLabel*>();
     ASSERT_NE(nullptr, label) << "no label on the form";
     EXPECT_EQ("TKsLabel1", label->text().toStdString());
+    ASSERT_TRUE(d.Click(label, QPoint(3, 3)));
     d.Shot(nullptr, "label_placed");
 
     // One click on the Caption row: the typed keys go to its editor.
