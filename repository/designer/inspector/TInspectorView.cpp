@@ -49,12 +49,17 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
         const int i = cbComponents->ItemIndex();
         if (i >= 0)
             m_model->ChooseComponent(cbComponents->Items()->List()[i]);
+        // The chosen component's rows take the keys.
+        if (EditControl->CanFocus())
+            EditControl->SetFocus();
     });
 
     pnSelected = new TPanel(this);
     pnSelected->SetParent(this);
     pnSelected->SetBevelOuter(bvNone);
     pnSelected->SetAlignment(taLeftJustify);
+    // The panel stands over the list's text: a click on it opens the list.
+    pnSelected->OnClick.Set([this](TObject*) { cbComponents->SetDroppedDown(true); });
 
     tcTabs = new TTabControl(this);
     tcTabs->SetParent(this);

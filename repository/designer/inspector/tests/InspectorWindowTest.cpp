@@ -131,7 +131,11 @@ TEST_F(InspectorWindowTest, EditingThroughTheWindow)
     Key(109);
     EXPECT_EQ(-1, pi->Model().IndexOfRow("sdCenter", 1));
 
-    // Choosing a component in the list asks the designer.
+    // A click on the panel over the list opens it; choosing a component in
+    // it asks the designer.
+    view->pnSelected->Click();
+    EXPECT_TRUE(view->cbComponents->DroppedDown());
+    view->cbComponents->SetDroppedDown(false);
     view->cbComponents->SetItemIndex(2);
     view->cbComponents->Change();
     EXPECT_EQ(b, designer->Selected.back());
