@@ -477,7 +477,13 @@ void TListView::UpdateColumns()
         w->setColumnWidth(i, m_columns->Items(i)->Width());
     }
     w->setHeaderLabels(labels);
-    w->setHeaderHidden(m_viewStyle != vsReport);
+    w->setHeaderHidden(m_viewStyle != vsReport || !m_showColumnHeaders);
+}
+
+void TListView::SetShowColumnHeaders(bool v)
+{
+    m_showColumnHeaders = v;
+    List()->setHeaderHidden(m_viewStyle != vsReport || !v);
 }
 
 void TListView::SetViewStyle(TViewStyle v)

@@ -147,6 +147,9 @@ public:
     void SetMultiSelect(bool v);
     bool RowSelect() const { return m_rowSelect; }
     void SetRowSelect(bool v) { m_rowSelect = v; }
+    // The report style's column titles (shown unless turned off).
+    bool ShowColumnHeaders() const { return m_showColumnHeaders; }
+    void SetShowColumnHeaders(bool v);
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool v) { m_readOnly = v; }
     TCustomImageList* SmallImages() const { return m_smallImages; }
@@ -191,6 +194,7 @@ private:
     bool m_multiSelect = false;
     bool m_rowSelect = false;
     bool m_readOnly = false;
+    bool m_showColumnHeaders = true;
     bool m_dragRows = false;
     TCustomImageList* m_smallImages = nullptr;
     bool m_updating = false;

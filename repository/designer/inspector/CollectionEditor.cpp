@@ -379,6 +379,7 @@ TCollectionEditor::TCollectionEditor(TComponent* owner) : core::TfmT2Def(owner)
     ListView1->SetMultiSelect(true);
     ListView1->SetRowSelect(true);
     ListView1->SetReadOnly(true);
+    ListView1->SetShowColumnHeaders(false);
     ListView1->Columns()->Add();
     ListView1->SetPopupMenu(PopupMenu1);
     // Table fields dragged from another window become new items.

@@ -290,6 +290,10 @@ TEST_F(CollectionEditorTest, OneWindowPerCollectionAndNamesOfItems)
     // own help topic.
     EXPECT_NE(nullptr, dynamic_cast<core::TfmT2Def*>(first));
     EXPECT_EQ("topic26150", first->HelpKeyword());
+    // One column of rows without a title above it.
+    auto* list = qobject_cast<QTreeWidget*>(first->ListView1->Widget());
+    ASSERT_NE(nullptr, list);
+    EXPECT_TRUE(list->isHeaderHidden());
 
     AddFields({"PRICE"});
     std::string name;
