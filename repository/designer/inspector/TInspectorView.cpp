@@ -132,6 +132,8 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
     ValueList = new TListBox(this);
     ValueList->SetParent(tcTabs);
     ValueList->SetVisible(false);
+    // Over the window, not clipped by it, and the keys stay in the edit.
+    ValueList->SetFloating(true);
     // The entry under the mouse is the one a release takes.
     ValueList->SetHotTrack(true);
     ValueList->OnClick.Set([this](TObject*) { CloseUp(true); });
@@ -431,9 +433,9 @@ void TInspectorView::DropDown()
     const int rows = std::max(1, std::min(MaxDropRows, static_cast<int>(values.size())));
     width += 8 + (static_cast<int>(values.size()) > MaxDropRows ? 16 : 0);
     width = std::max(width, PropList->Width() - m_split);
-    const int right = PropList->Left() + PropList->Width();
-    const int top = PropList->Top() + (m_model->ItemIndex() + 1) * h;
-    ValueList->SetBounds(right - width, top, width, rows * h + 2);
+    // Under the row, its right edge at the row's right edge.
+    const TPoint at = PropList->ClientToScreen(TPoint{PropList->Width() - width, (m_model->ItemIndex() + 1) * h});
+    ValueList->SetBounds(at.X, at.Y, width, rows * h + 2);
     ValueList->SetItemIndex(items->List().IndexOf(m_model->EditText()));
     ValueList->SetVisible(true);
     ValueList->BringToFront();

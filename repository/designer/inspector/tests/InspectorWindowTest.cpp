@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -321,8 +322,17 @@ TEST_F(InspectorWindowTest, TheValueListFollowsTheMouseAndClosesWhenTheKeysLeave
     ASSERT_TRUE(view->ValueListOpen());
     auto* list = qobject_cast<QListWidget*>(view->ValueList->Widget());
     ASSERT_NE(nullptr, list);
+    // A window of its own under the row, its right edge at the row's.
+    EXPECT_TRUE(list->isWindow());
+    const QWidget* rows = view->PropList->Widget();
+    const int row = pi->Model().ItemIndex();
+    EXPECT_EQ(rows->mapToGlobal(QPoint(0, (row + 1) * view->RowHeight())).y(), list->geometry().top());
+    EXPECT_EQ(rows->mapToGlobal(QPoint(rows->width(), 0)).x(), list->geometry().left() + list->width());
     const QRect third = list->visualItemRect(list->item(3));
-    QTest::mouseMove(list->viewport(), third.center());
+    // The move as the window system hands it over, no button held.
+    QMouseEvent move(QEvent::MouseMove, QPointF(third.center()), QPointF(list->viewport()->mapToGlobal(third.center())),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &move);
     EXPECT_EQ(3, view->ValueList->ItemIndex()) << "the entry under the mouse is the chosen one";
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
     EXPECT_FALSE(view->ValueListOpen());
