@@ -43,6 +43,16 @@ protected:
         OvmTest::TearDown();
         platform::ui::Application().ClearTerminated();
     }
+    // Commit answered with "Keep Edit" ticked.
+    static void CommitKeepingTheEdit(const std::string& name)
+    {
+        platform::ui::TCustomForm::AnswerModal([](platform::ui::TCustomForm& f) {
+            auto& dialog = static_cast<TfmOvCommitDlg&>(f);
+            dialog.cbKeepEdit->SetChecked(true);
+            dialog.btOK->Click();
+        });
+        fmOvProjExpl()->CommitClass(name);
+    }
     TMyObjText* OpenNewFrameClass(const std::string& name)
     {
         StartAndShow();
@@ -90,12 +100,7 @@ TEST_F(DesignerWindowsShowTest, ACommitWithKeepEditLeavesTheDesignerAndTheInspec
     ASSERT_TRUE(pi && pi->Visible());
     ASSERT_EQ(designer, pi->Designer());
 
-    platform::ui::TCustomForm::AnswerModal([](platform::ui::TCustomForm& f) {
-        auto& dialog = static_cast<TfmOvCommitDlg&>(f);
-        dialog.cbKeepEdit->SetChecked(true);
-        dialog.btOK->Click();
-    });
-    fmOvProjExpl()->CommitClass("KeptFrame");
+    CommitKeepingTheEdit("KeptFrame");
     platform::ui::Application().ProcessMessages();
     EXPECT_EQ(obj, fmOvEditor()->Current());
     EXPECT_EQ(designer, obj->Designer()) << "the designer was not made anew";
@@ -162,12 +167,7 @@ TEST_F(DesignerWindowsShowTest, TheGridDesignersListAndInspectorBehaveAsTheFrame
     EXPECT_EQ(static_cast<platform::component::TPersistent*>(list->Model()->Collection()->Items(0)),
               pi->Model().Selection().Items(0));
     fmOvEditor()->Save();
-    platform::ui::TCustomForm::AnswerModal([](platform::ui::TCustomForm& f) {
-        auto& dialog = static_cast<TfmOvCommitDlg&>(f);
-        dialog.cbKeepEdit->SetChecked(true);
-        dialog.btOK->Click();
-    });
-    fmOvProjExpl()->CommitClass("ListedFields");
+    CommitKeepingTheEdit("ListedFields");
     platform::ui::Application().ProcessMessages();
     EXPECT_EQ(designer, obj->Designer()) << "the designer was not made anew";
     EXPECT_TRUE(list->Visible());

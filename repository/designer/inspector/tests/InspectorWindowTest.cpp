@@ -64,6 +64,16 @@ protected:
     // The middle of a row of the property list.
     int RowY(const std::string& name) const { return pi->Model().IndexOfRow(name) * view->RowHeight() + 2; }
     void ClickRow(const std::string& name) { view->ClickRow(view->Split() + 10, RowY(name)); }
+    // The window active, a mouse click on a row's value.
+    bool MouseOnRow(const std::string& name)
+    {
+        QWidget* window = pi->Widget();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return false;
+        QTest::mouseClick(view->PropList->Widget(), Qt::LeftButton, {}, QPoint(view->Split() + 10, RowY(name)));
+        return true;
+    }
     void Key(int key)
     {
         view->EditKey(key);
@@ -146,10 +156,7 @@ TEST_F(InspectorWindowTest, EditingThroughTheWindow)
 TEST_F(InspectorWindowTest, OneClickOnARowTakesTheKeys)
 {
     Select({a});
-    QWidget* window = pi->Widget();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    QTest::mouseClick(view->PropList->Widget(), Qt::LeftButton, {}, QPoint(view->Split() + 10, RowY("Width")));
+    ASSERT_TRUE(MouseOnRow("Width"));
     ASSERT_EQ("Width", SelectedName());
     QWidget* typing = QApplication::focusWidget();
     ASSERT_NE(nullptr, typing) << "the keys go nowhere";
@@ -289,10 +296,7 @@ TEST_F(InspectorWindowTest, MenuSplitTabsAndHiding)
 TEST_F(InspectorWindowTest, UpAndDownSelectTheNewRowsValue)
 {
     Select({a});
-    QWidget* window = pi->Widget();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    QTest::mouseClick(view->PropList->Widget(), Qt::LeftButton, {}, QPoint(view->Split() + 10, RowY("Width")));
+    ASSERT_TRUE(MouseOnRow("Width"));
     auto* edit = qobject_cast<QLineEdit*>(view->EditControl->Widget());
     ASSERT_NE(nullptr, edit);
     QTest::keyClicks(edit, "77");
@@ -314,10 +318,7 @@ TEST_F(InspectorWindowTest, UpAndDownSelectTheNewRowsValue)
 TEST_F(InspectorWindowTest, TheValueListFollowsTheMouseAndClosesWhenTheKeysLeave)
 {
     Select({a});
-    QWidget* window = pi->Widget();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    QTest::mouseClick(view->PropList->Widget(), Qt::LeftButton, {}, QPoint(view->Split() + 10, RowY("Align")));
+    ASSERT_TRUE(MouseOnRow("Align"));
     view->ButtonClick();
     ASSERT_TRUE(view->ValueListOpen());
     auto* list = qobject_cast<QListWidget*>(view->ValueList->Widget());
