@@ -153,6 +153,13 @@ void TListItem::SetSelected(bool v)
     m_item->setSelected(v);
 }
 
+void TListItem::MakeCurrent()
+{
+    QTreeWidget* list = m_owner->List();
+    list->setCurrentItem(m_item, 0, QItemSelectionModel::NoUpdate);
+    list->scrollToItem(m_item);
+}
+
 int TListItem::Index() const
 {
     return m_owner->Items().IndexOf(this);

@@ -71,6 +71,9 @@ public:
     bool Selected() const;
     void SetSelected(bool v);
     int Index() const;
+    // Becomes the row the keys work on, scrolled into view; the selection
+    // stays as it is.
+    void MakeCurrent();
     void Update();
     void Delete();
     // Starts editing the caption in place: the list's OnEdited gets the text

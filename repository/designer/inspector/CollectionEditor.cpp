@@ -348,7 +348,15 @@ TCollectionEditor::TCollectionEditor(TComponent* owner) : core::TfmT2Def(owner)
         });
         return a;
     };
-    AddCmd = action("&Add", "Add New", ShortCut(VK_INSERT, 0), [this] { m_model->Add(); });
+    AddCmd = action("&Add", "Add New", ShortCut(VK_INSERT, 0), [this] {
+        m_model->Add();
+        // The new row is where the keys go next, in view.
+        if (const int last = ListView1->Items().Count() - 1; last >= 0) {
+            ListView1->Items().Item(last)->MakeCurrent();
+            if (ListView1->CanFocus())
+                ListView1->SetFocus();
+        }
+    });
     DeleteCmd = action("&Delete", "Delete Selected", ShortCut(VK_DELETE, 0), [this] { m_model->Delete(); });
     MoveUpCmd = action("Move &Up", "Move Selected Up", ShortCut(VK_UP, 1u << ssCtrl), [this] { m_model->MoveUp(); });
     MoveDownCmd =
