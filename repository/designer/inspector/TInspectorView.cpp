@@ -79,6 +79,7 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
             return;
         if (std::abs(x - m_split) <= 3) {
             m_splitDragging = true;
+            m_dragLine = m_split;
             return;
         }
         m_mouseDown = true;
@@ -92,6 +93,11 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
     });
     PropList->OnMouseMove.Set([this](TObject*, TShiftState, int x, int y) {
         PropList->SetCursor(m_splitDragging || std::abs(x - m_split) <= 3 ? crSizeWE : crArrow);
+        if (m_splitDragging) {
+            // A line follows the mouse until the split is let go.
+            m_dragLine = std::max(MinSplit, std::min(x, PropList->Width() - SplitRightMargin));
+            PropList->Invalidate();
+        }
         if (m_mouseDown && !m_splitDragging) {
             const int row = RowAt(y);
             if (row >= 0 && m_model && row != m_model->ItemIndex())
@@ -102,6 +108,7 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
         m_mouseDown = false;
         if (m_splitDragging) {
             m_splitDragging = false;
+            m_dragLine = -1;
             SetSplit(x);
             if (OnSplitterMoved)
                 OnSplitterMoved();
@@ -323,6 +330,11 @@ void TInspectorView::PaintList()
         c->LineTo(m_split, top + h);
     }
     c->Pen().SetStyle(psSolid);
+    if (m_dragLine >= 0) {
+        c->Pen().SetColor(clBlack);
+        c->MoveTo(m_dragLine, 0);
+        c->LineTo(m_dragLine, PropList->Height());
+    }
 }
 
 void TInspectorView::ClickRow(int, int y)

@@ -83,6 +83,7 @@ private:
     bool m_loading = false;
     bool m_mouseDown = false;
     int m_shownRow = -1;
+    int m_dragLine = -1;
 };
 
 } // namespace orv::repository::designer

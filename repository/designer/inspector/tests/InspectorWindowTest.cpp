@@ -13,7 +13,10 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QColor>
+#include <QImage>
 #include <QLineEdit>
+#include <QPixmap>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QTest>
@@ -258,6 +261,17 @@ TEST_F(InspectorWindowTest, MenuSplitTabsAndHiding)
     view->miCollapse->Click();
     EXPECT_GE(pi->Model().IndexOfRow("Size", 1), 0);
     pi->Model().Collapse(pi->Model().ItemIndex());
+
+    // Dragging the split: a line follows the mouse, the release moves it.
+    QWidget* list = view->PropList->Widget();
+    const int bottom = list->height() - 2;
+    QTest::mousePress(list, Qt::LeftButton, {}, QPoint(view->Split(), bottom));
+    QTest::mouseMove(list, QPoint(90, bottom));
+    EXPECT_EQ(QColor(Qt::black), list->grab().toImage().pixelColor(90, bottom)) << "no line follows the mouse";
+    EXPECT_NE(90, view->Split());
+    QTest::mouseRelease(list, Qt::LeftButton, {}, QPoint(90, bottom));
+    EXPECT_EQ(90, view->Split());
+    EXPECT_NE(QColor(Qt::black), list->grab().toImage().pixelColor(90 + 1, bottom));
 
     view->SetSplit(5);
     EXPECT_EQ(30, view->Split());
