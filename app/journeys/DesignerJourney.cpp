@@ -74,18 +74,22 @@ TEST_F(JourneyTest, DesignAFrame)
         ASSERT_TRUE(d.WaitUntilClosed(shown, "the inspector"));
     }
 
-    // A palette button, then a click on the form: the control is made where
-    // the click was (on the design grid), and it is what the user works on.
+    // A palette button makes its control at once, at the top left corner and
+    // not selected; the mouse drags it to its place (on the design grid),
+    // and the control clicked last is what the user works on.
     ASSERT_TRUE(d.Click(d.HintedButton(palette, "Edit")));
-    ASSERT_TRUE(d.Click(frame, QPoint(120, 56)));
     auto* edit = frame->findChild<QLineEdit*>();
     ASSERT_NE(nullptr, edit) << "no edit on the form";
+    EXPECT_EQ(Place(0, 0), PlaceIn(edit, frame));
+    d.Shot(palette, "edit_made");
+    ASSERT_TRUE(d.Drag(edit, QPoint(3, 3), QPoint(123, 59)));
     EXPECT_EQ(Place(120, 56), PlaceIn(edit, frame));
     ASSERT_TRUE(d.Click(d.HintedButton(palette, "Label")));
-    ASSERT_TRUE(d.Click(frame, QPoint(18, 58)));
     auto* label = frame->findChild<QLabel*>();
     ASSERT_NE(nullptr, label) << "no label on the form";
-    EXPECT_EQ(Place(16, 56), PlaceIn(label, frame)) << "the label is not on the grid point nearest the click";
+    EXPECT_EQ(Place(0, 0), PlaceIn(label, frame));
+    ASSERT_TRUE(d.Drag(label, QPoint(3, 3), QPoint(19, 59)));
+    EXPECT_EQ(Place(16, 56), PlaceIn(label, frame)) << "the label is not on the grid point nearest the drop";
     d.Shot(palette, "placed");
     const TPlace designedOffset = Offset(PlaceIn(edit, frame), PlaceIn(label, frame));
 

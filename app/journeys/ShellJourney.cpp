@@ -55,9 +55,8 @@ TEST_F(ShellJourney, ClosingTheProgramAsksAboutAnUnsavedFrameAndKeepsTheWork)
     QWidget* frame = widgets::DesignedFrame(palette);
     ASSERT_NE(nullptr, frame);
 
-    // A button placed on the frame, not saved.
+    // A button made on the frame by the palette, not saved.
     ASSERT_TRUE(d.Click(d.HintedButton(palette, "Button")));
-    ASSERT_TRUE(d.Click(frame, QPoint(40, 40)));
     ASSERT_NE(nullptr, frame->findChild<QPushButton*>()) << "no button on the frame";
     d.Shot(nullptr, "button_placed");
     EXPECT_EQ(std::string::npos, FormData("MyFrame").find("TKsButton1"));

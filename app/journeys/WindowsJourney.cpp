@@ -8,6 +8,7 @@
 #include "repository/designer/inspector/InspectorModel.h"
 #include "repository/designer/inspector/PropertyInspector.h"
 #include "repository/designer/inspector/TInspectorView.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Lists.h"
@@ -156,12 +157,12 @@ TEST_F(JourneyTest, TheFrameDesignersInspectorAndSaveKey)
     ASSERT_TRUE(WaitPlaced(d, window, "the frame designer"));
     d.Shot(nullptr, "frame_designer");
 
-    // A new label is seen: it shows its name.
+    // A new label is seen at once: it shows its name. A click selects it.
     ASSERT_TRUE(d.Click(d.HintedButton(window, "Label")));
-    ASSERT_TRUE(d.Click(area->viewport(), QPoint(24, 24)));
     auto* label = frame->findChild<QLabel*>();
     ASSERT_NE(nullptr, label) << "no label on the form";
     EXPECT_EQ("TKsLabel1", label->text().toStdString());
+    ASSERT_TRUE(d.Click(label, QPoint(3, 3)));
     d.Shot(nullptr, "label_placed");
 
     // One click on the Caption row: the typed keys go to its editor.
@@ -181,6 +182,22 @@ TEST_F(JourneyTest, TheFrameDesignersInspectorAndSaveKey)
     ASSERT_TRUE(d.Key(view.EditControl->Widget(), Qt::Key_Return));
     EXPECT_EQ("Note:", label->text().toStdString());
     d.Shot(nullptr, "caption_typed");
+
+    // The Alignment row's list drops down over the window, and a click on
+    // an entry takes it.
+    const int alignRow = pi->Model().IndexOfRow("Alignment");
+    ASSERT_GE(alignRow, 0);
+    ASSERT_TRUE(d.Click(view.PropList->Widget(), QPoint(view.Split() + 12, alignRow * height + height / 2)));
+    ASSERT_TRUE(d.Click(view.ListButton->Widget(), QPoint(5, 5)));
+    auto* values = qobject_cast<QListWidget*>(view.ValueList->Widget());
+    ASSERT_TRUE(values && d.WaitUntil([&] { return values->isVisible(); }, "the value list open"));
+    d.Shot(nullptr, "value_list");
+    const QList<QListWidgetItem*> right = values->findItems("taRightJustify", Qt::MatchExactly);
+    ASSERT_EQ(1, right.size());
+    ASSERT_TRUE(d.Click(values->viewport(), values->visualItemRect(right.front()).center()));
+    EXPECT_TRUE(d.WaitUntil([&] { return !values->isVisible(); }, "the value list closed"));
+    EXPECT_EQ("taRightJustify", view.EditControl->Text());
+    EXPECT_TRUE(label->alignment() & Qt::AlignRight);
 
     // Ctrl+S in the designer's window writes the design to the working copy.
     const std::string sql = "select FORMDATA from KSN$RPS_OBJ where NAME='NoteFrame' and ISLOCK=1 and HISTORY=0";

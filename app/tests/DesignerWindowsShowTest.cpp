@@ -20,6 +20,10 @@
 #include "repository/designer/TfmOvProjExpl.h"
 #include "repository/designer/form/FormEditor.h"
 #include "repository/designer/form/FrameDesigner.h"
+#include "platform/component/Collection.h"
+#include "platform/ui/ActnList.h"
+#include "repository/designer/inspector/CollectionEditor.h"
+#include "repository/designer/inspector/InspectorModel.h"
 #include "repository/designer/inspector/PropertyInspector.h"
 #include "repository/designer/inspector/TInspectorView.h"
 
@@ -38,6 +42,16 @@ protected:
     {
         OvmTest::TearDown();
         platform::ui::Application().ClearTerminated();
+    }
+    // Commit answered with "Keep Edit" ticked.
+    static void CommitKeepingTheEdit(const std::string& name)
+    {
+        platform::ui::TCustomForm::AnswerModal([](platform::ui::TCustomForm& f) {
+            auto& dialog = static_cast<TfmOvCommitDlg&>(f);
+            dialog.cbKeepEdit->SetChecked(true);
+            dialog.btOK->Click();
+        });
+        fmOvProjExpl()->CommitClass(name);
     }
     TMyObjText* OpenNewFrameClass(const std::string& name)
     {
@@ -80,18 +94,13 @@ TEST_F(DesignerWindowsShowTest, ACommitWithKeepEditLeavesTheDesignerAndTheInspec
     auto* designer = dynamic_cast<form::TFrameDesigner*>(obj->Designer());
     ASSERT_NE(nullptr, designer);
     core::TfmT2Def* window = designer->Window();
-    designer->Window()->AddControl("TKsLabel");
+    designer->SelectComponent(designer->Window()->AddControl("TKsLabel"));
     designer->Window()->SaveClass();
     TRAPropertyInspector* pi = PropertyInspector();
     ASSERT_TRUE(pi && pi->Visible());
     ASSERT_EQ(designer, pi->Designer());
 
-    platform::ui::TCustomForm::AnswerModal([](platform::ui::TCustomForm& f) {
-        auto& dialog = static_cast<TfmOvCommitDlg&>(f);
-        dialog.cbKeepEdit->SetChecked(true);
-        dialog.btOK->Click();
-    });
-    fmOvProjExpl()->CommitClass("KeptFrame");
+    CommitKeepingTheEdit("KeptFrame");
     platform::ui::Application().ProcessMessages();
     EXPECT_EQ(obj, fmOvEditor()->Current());
     EXPECT_EQ(designer, obj->Designer()) << "the designer was not made anew";
@@ -127,6 +136,43 @@ TEST_F(DesignerWindowsShowTest, TheDesignerWindowsOpenBesideEachOtherAndKeepThei
         << core::dm->DesignerRegistry().ReadString("Frame Designer");
     EXPECT_EQ(0u, core::dm->DesignerRegistry().ReadString("Source Editor").find("40\\500\\610\\300\\"))
         << core::dm->DesignerRegistry().ReadString("Source Editor");
+}
+
+// A field container's class opens its list beside the inspector, which shows
+// the container and then the item picked; a commit that keeps the class
+// checked out leaves both, as it does for a frame.
+TEST_F(DesignerWindowsShowTest, TheGridDesignersListAndInspectorBehaveAsTheFrameDesignersDo)
+{
+    StartAndShow();
+    core::ShellServices().Designer->ShowDesigner();
+    fmOvProjExpl()->RepositoryPtr()->CreateClass("ListedFields", "SysFrameGrid");
+    fmOvProjExpl()->OpenClass("ListedFields", false);
+    TMyObjText* obj = fmOvEditor()->Current();
+    ASSERT_NE(nullptr, obj);
+    auto* designer = dynamic_cast<TGridDesigner*>(obj->Designer());
+    ASSERT_NE(nullptr, designer);
+    TCollectionEditor* list = designer->Editor();
+    ASSERT_TRUE(list && list->Visible());
+    TRAPropertyInspector* pi = PropertyInspector();
+    ASSERT_TRUE(pi && pi->Visible());
+    platform::ui::Application().ProcessMessages();
+    EXPECT_GE(list->Left(), pi->Left() + pi->Width()) << "the list stands clear of the inspector";
+    EXPECT_EQ(designer, pi->Designer());
+    EXPECT_EQ(designer->Container(), pi->Model().Selection().Items(0));
+
+    list->AddCmd->Execute();
+    ASSERT_EQ(1, list->Model()->RowCount());
+    platform::ui::Application().ProcessMessages();
+    ASSERT_EQ(1, pi->Model().Selection().Count());
+    EXPECT_EQ(static_cast<platform::component::TPersistent*>(list->Model()->Collection()->Items(0)),
+              pi->Model().Selection().Items(0));
+    fmOvEditor()->Save();
+    CommitKeepingTheEdit("ListedFields");
+    platform::ui::Application().ProcessMessages();
+    EXPECT_EQ(designer, obj->Designer()) << "the designer was not made anew";
+    EXPECT_TRUE(list->Visible());
+    EXPECT_TRUE(pi->Visible());
+    EXPECT_EQ(designer, pi->Designer());
 }
 
 // Renaming a control renames the group of its event procedures; the

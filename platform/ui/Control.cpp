@@ -613,6 +613,25 @@ void TControl::SetTrackMouse(bool track)
         m_widget->setMouseTracking(track);
 }
 
+void TControl::SetFloating(bool floating)
+{
+    if (floating == m_floating || !m_widget)
+        return;
+    m_floating = floating;
+    const bool shown = m_widget->isVisible();
+    if (floating) {
+        QWidget* over = m_parent ? m_parent->Widget()->window() : nullptr;
+        // Shown without being framed or activated, as a drop-down is.
+        m_widget->setParent(over, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                      Qt::WindowDoesNotAcceptFocus);
+        m_widget->setAttribute(Qt::WA_ShowWithoutActivating);
+    } else {
+        m_widget->setParent(m_parent ? m_parent->ClientWidget() : nullptr);
+    }
+    ApplyGeometry();
+    m_widget->setVisible(shown && m_visible);
+}
+
 void TControl::SetPopupMenu(TPopupMenu* menu)
 {
     SetComponentReference(this, m_popupMenu, menu);

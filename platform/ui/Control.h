@@ -146,6 +146,11 @@ public:
     // Moves of the mouse with no button held come to OnMouseMove too: for a
     // surface that shows what a press would do where the pointer is.
     void SetTrackMouse(bool track);
+    // A floating control is a small frameless window over its parent's
+    // window (a drop-down list): never clipped by its parent, never taking
+    // the keys; its Left and Top are screen coordinates then.
+    bool Floating() const { return m_floating; }
+    void SetFloating(bool floating);
     TPopupMenu* PopupMenu() const { return m_popupMenu; }
     void SetPopupMenu(TPopupMenu* menu);
     TAction* Action() const { return m_action; }
@@ -235,6 +240,7 @@ private:
     TAnchors m_anchors = akDefault;
     TLayoutItem m_layout;
     bool m_visible = true;
+    bool m_floating = false;
     bool m_enabled = true;
     std::unique_ptr<TFont> m_font;
     std::unique_ptr<TSizeConstraints> m_constraints;

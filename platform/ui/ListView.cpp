@@ -153,6 +153,13 @@ void TListItem::SetSelected(bool v)
     m_item->setSelected(v);
 }
 
+void TListItem::MakeCurrent()
+{
+    QTreeWidget* list = m_owner->List();
+    list->setCurrentItem(m_item, 0, QItemSelectionModel::NoUpdate);
+    list->scrollToItem(m_item);
+}
+
 int TListItem::Index() const
 {
     return m_owner->Items().IndexOf(this);
@@ -477,7 +484,13 @@ void TListView::UpdateColumns()
         w->setColumnWidth(i, m_columns->Items(i)->Width());
     }
     w->setHeaderLabels(labels);
-    w->setHeaderHidden(m_viewStyle != vsReport);
+    w->setHeaderHidden(m_viewStyle != vsReport || !m_showColumnHeaders);
+}
+
+void TListView::SetShowColumnHeaders(bool v)
+{
+    m_showColumnHeaders = v;
+    List()->setHeaderHidden(m_viewStyle != vsReport || !v);
 }
 
 void TListView::SetViewStyle(TViewStyle v)

@@ -71,6 +71,9 @@ public:
     bool Selected() const;
     void SetSelected(bool v);
     int Index() const;
+    // Becomes the row the keys work on, scrolled into view; the selection
+    // stays as it is.
+    void MakeCurrent();
     void Update();
     void Delete();
     // Starts editing the caption in place: the list's OnEdited gets the text
@@ -147,6 +150,9 @@ public:
     void SetMultiSelect(bool v);
     bool RowSelect() const { return m_rowSelect; }
     void SetRowSelect(bool v) { m_rowSelect = v; }
+    // The report style's column titles (shown unless turned off).
+    bool ShowColumnHeaders() const { return m_showColumnHeaders; }
+    void SetShowColumnHeaders(bool v);
     bool ReadOnly() const { return m_readOnly; }
     void SetReadOnly(bool v) { m_readOnly = v; }
     TCustomImageList* SmallImages() const { return m_smallImages; }
@@ -191,6 +197,7 @@ private:
     bool m_multiSelect = false;
     bool m_rowSelect = false;
     bool m_readOnly = false;
+    bool m_showColumnHeaders = true;
     bool m_dragRows = false;
     TCustomImageList* m_smallImages = nullptr;
     bool m_updating = false;

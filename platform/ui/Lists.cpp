@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QRadioButton>
 
@@ -277,6 +278,28 @@ void TListBox::SetItemIndex(int index)
 {
     auto* w = static_cast<QListWidget*>(Widget());
     w->setCurrentRow(index >= 0 && index < w->count() ? index : -1);
+}
+
+void TListBox::SetHotTrack(bool v)
+{
+    auto* w = static_cast<QListWidget*>(Widget());
+    if (v && !m_hotTrack)
+        new TEventHook(w->viewport(), [this, w](QEvent* e) {
+            if (m_hotTrack && e->type() == QEvent::MouseMove) {
+                const int row = w->row(w->itemAt(static_cast<QMouseEvent*>(e)->position().toPoint()));
+                if (row >= 0 && row != w->currentRow())
+                    w->setCurrentRow(row);
+            }
+            return false;
+        });
+    m_hotTrack = v;
+    w->viewport()->setMouseTracking(v);
+}
+
+int TListBox::ItemAtPos(int x, int y) const
+{
+    auto* w = static_cast<QListWidget*>(Widget());
+    return w->row(w->itemAt(w->viewport()->mapFrom(w, QPoint(x, y))));
 }
 
 void TListBox::SetMultiSelect(bool v)

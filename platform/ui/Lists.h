@@ -79,6 +79,11 @@ public:
     // list for them (the list itself takes no drops).
     bool DragItems() const { return m_dragItems; }
     void SetDragItems(bool v);
+    // The entry under the mouse becomes the current one as the mouse moves
+    // over the list, no button held (a drop-down list of values).
+    void SetHotTrack(bool v);
+    // The entry at a point of the list (-1: none).
+    int ItemAtPos(int x, int y) const;
 
 private:
     void ItemsChanged();
@@ -86,6 +91,7 @@ private:
     std::unique_ptr<component::TStrings> m_items;
     bool m_multiSelect = false;
     bool m_dragItems = false;
+    bool m_hotTrack = false;
     bool m_sorted = false;
     bool m_updating = false;
 };

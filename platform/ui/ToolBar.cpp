@@ -47,8 +47,12 @@ TToolButton::TToolButton(TComponent* owner) : TControl(owner)
         if (m_updating)
             return;
         Guarded([&] {
-            if (m_style == tbsCheck)
-                SetDown(checked);
+            // One button of a group is always down: clicking it again
+            // leaves it so.
+            if (m_style == tbsCheck) {
+                SetDown(checked || m_grouped);
+                UpdateLook();
+            }
             Click();
         });
     });

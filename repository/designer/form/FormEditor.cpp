@@ -158,7 +158,6 @@ void TFormEditor::SetRoot(TWinControl* root)
 {
     if (root == m_root)
         return;
-    CancelInsertion();
     ClearSelection();
     HideHandles();
     m_mouseDown = m_moving = m_resizing = false;

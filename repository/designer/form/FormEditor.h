@@ -105,16 +105,6 @@ public:
     void HideHandles();
     void RefreshHandles();
 
-    // --- a control waiting for its place
-    // A palette tool was chosen: the next left press on the surface calls
-    // place with the grid point under the mouse instead of selecting (place
-    // makes the control and selects it). ended runs when the wait ends
-    // without a place (cancelled, another button, another root bound).
-    using TPlaceControl = std::function<TControl*(TPoint at)>;
-    void ArmInsertion(TPlaceControl place, std::function<void()> ended);
-    void CancelInsertion();
-    bool InsertionArmed() const { return static_cast<bool>(m_place); }
-
     // --- hit tests (points in the parent's client coordinates)
     TControl* ControlAt(TWinControl* parent, TPoint p) const;
     // The offset of a control's client origin in the root's client area.
@@ -173,7 +163,6 @@ private:
     TRect InRoot(const TRect& r, const TWinControl* parent) const;
     void PopupAt(TPoint rootPoint);
     void ApplyGridTo(int& value, int step) const;
-    void PlaceControl(TPoint p);
 
     TWinControl* m_root = nullptr;
     IKestrinClassInterface* m_designer = nullptr;
@@ -188,8 +177,6 @@ private:
     int m_handle = 0;
     std::unique_ptr<platform::ui::TDesignSurface> m_surface;
     platform::ui::TPopupMenu* m_popup = nullptr;
-    TPlaceControl m_place;
-    std::function<void()> m_placeEnded;
 };
 
 // The one form editor of the program; made by the first frame designer.

@@ -94,12 +94,6 @@ bool TFormEditor::DesignMouseDown(ui::TMouseButton button, TShiftState shift, TP
 {
     if (!m_root)
         return false;
-    if (m_place && button == ui::mbLeft) {
-        PlaceControl(p);
-        return true;
-    }
-    // Any other button gives the chosen tool up.
-    CancelInsertion();
     if (button == ui::mbRight) {
         TControl* hit = ControlAt(m_root, p);
         if (hit == m_root) {
@@ -165,37 +159,6 @@ bool TFormEditor::DesignMouseDown(ui::TMouseButton button, TShiftState shift, TP
     }
     Repaint();
     return true;
-}
-
-void TFormEditor::ArmInsertion(TPlaceControl place, std::function<void()> ended)
-{
-    CancelInsertion();
-    if (ReadOnlyDesign()) {
-        if (ended)
-            ended();
-        return;
-    }
-    m_place = std::move(place);
-    m_placeEnded = std::move(ended);
-}
-
-void TFormEditor::CancelInsertion()
-{
-    m_place = {};
-    if (std::function<void()> ended = std::move(m_placeEnded)) {
-        m_placeEnded = {};
-        ended();
-    }
-}
-
-void TFormEditor::PlaceControl(TPoint p)
-{
-    TPlaceControl place = std::move(m_place);
-    m_place = {};
-    m_placeEnded = {};
-    ApplyGridTo(p.X, GridSettings().StepX);
-    ApplyGridTo(p.Y, GridSettings().StepY);
-    place(p);
 }
 
 bool TFormEditor::DesignMouseMove(TShiftState, TPoint p)

@@ -183,20 +183,21 @@ TfmFrameDesign::TfmFrameDesign(TComponent* owner) : core::TfmT2Def(owner)
         b->SetCaption(caption);
         return b;
     };
-    // Every control button waits, pressed, for the click that places its
-    // control, so all of them share the selection button's group.
+    // A control button makes its control at once. The selection button and
+    // the first three control buttons form one group that stays down; the
+    // other control buttons spring back.
     m_select = button("Select", ui::tbsCheck, true);
     m_select->SetHint("Select");
     ui::SetGlyph(m_select, ui::TGlyph::Select);
     m_select->SetDown(true);
-    m_select->OnClick.Set([this](component::TObject*) { ChooseTool(""); });
     button("", ui::tbsSeparator, false);
     for (const TPaletteEntry& e : PaletteEntries()) {
-        ui::TToolButton* b = button(e.Caption, ui::tbsCheck, true);
+        const bool grouped = m_buttons.size() < 3;
+        ui::TToolButton* b = button(e.Caption, grouped ? ui::tbsCheck : ui::tbsButton, grouped);
         b->SetHint(e.Caption);
         ui::SetGlyph(b, PaletteGlyph(e.ClassName));
         const std::string className = e.ClassName;
-        b->OnClick.Set([this, className](component::TObject*) { ChooseTool(className); });
+        b->OnClick.Set([this, className](component::TObject*) { PaletteClick(className); });
         m_buttons.push_back(b);
     }
     StatusBar = new ui::TStatusBar(this);
@@ -254,36 +255,16 @@ ui::TToolButton* TfmFrameDesign::PaletteButton(const std::string& className) con
     return nullptr;
 }
 
-void TfmFrameDesign::ChooseTool(const std::string& className)
+void TfmFrameDesign::PaletteClick(const std::string& className)
 {
-    TFormEditor* e = SharedFormEditor();
-    if (e && m_frame && e->Root() != m_frame) {
-        e->SetDesigner(m_designer);
-        e->SetRoot(m_frame);
-    }
-    if (e)
-        e->CancelInsertion();
-    if (className.empty() || !e || !m_frame) {
-        m_select->SetDown(true);
+    TClassContainer* owner = m_designer ? m_designer->GetOwnerObject() : nullptr;
+    if (owner && owner->ReadOnly)
         return;
-    }
-    PaletteButton(className)->SetDown(true);
-    e->ArmInsertion([this, className](ui::TPoint at) { return AddControl(className, at); },
-                    [this] { m_select->SetDown(true); });
+    AddControl(className);
 }
 
-std::string TfmFrameDesign::ChosenTool() const
+ui::TControl* TfmFrameDesign::AddControl(const std::string& className)
 {
-    const std::vector<TPaletteEntry>& entries = PaletteEntries();
-    for (size_t i = 0; i < entries.size() && i < m_buttons.size(); ++i)
-        if (m_buttons[i]->Down())
-            return entries[i].ClassName;
-    return std::string();
-}
-
-ui::TControl* TfmFrameDesign::AddControl(const std::string& className, ui::TPoint at)
-{
-    m_select->SetDown(true);
     if (!m_frame || !m_designer)
         return nullptr;
     TObject* made = component::CreateObject(className, m_frame);
@@ -292,8 +273,7 @@ ui::TControl* TfmFrameDesign::AddControl(const std::string& className, ui::TPoin
         delete made;
         throw base::Exception("Class " + className + " is not a control");
     }
-    control->SetLeft(at.X);
-    control->SetTop(at.Y);
+    // Its class's own place and size; the user moves it from there.
     control->SetParent(m_frame);
     control->SetName(TCustomSysDesigner::UniqueName(m_designer, className));
     // A control with a caption shows its name until the user writes one, so
@@ -304,17 +284,6 @@ ui::TControl* TfmFrameDesign::AddControl(const std::string& className, ui::TPoin
         component::SetStrProp(*control, "Caption", control->Name());
     control->SetVisible(true);
     m_designer->DesignChanged();
-    // The new control is what the user works on next.
-    if (TFormEditor* e = SharedFormEditor()) {
-        if (e->Root() != m_frame) {
-            e->SetDesigner(m_designer);
-            e->SetRoot(m_frame);
-        }
-        e->ClearSelection();
-        e->AddToSelection(control);
-        e->ShowHandles();
-        e->SelectionToInspector();
-    }
     return control;
 }
 
@@ -330,10 +299,7 @@ void TfmFrameDesign::DoShow()
     m_placementRead = true;
     if (!ReadDesignerPlacement(this, FramePlacementName).empty())
         return;
-    // Nothing kept yet: beside the inspector rather than over it.
-    if (TRAPropertyInspector* pi = PropertyInspector(); pi && pi->Visible() && core::FormsControl())
-        core::FormsControl()->ApplyFormPlacement(this, std::to_string(pi->Left() + pi->Width() + 8) + "\\" +
-                                                           std::to_string(pi->Top()));
+    PlaceBesideInspector(this);
 }
 
 void TfmFrameDesign::DoHide()

@@ -68,16 +68,12 @@ public:
     platform::ui::TToolBar* ToolBar() const { return m_toolBar; }
     platform::ui::TToolButton* PaletteButton(const std::string& className) const;
 
-    // A control button stays down until the next click on the frame, which
-    // places a new control of its class there; the selection button gives
-    // the choice up.
-    void ChooseTool(const std::string& className);
-    // The chosen class (its button is down), empty while the selection
-    // button is.
-    std::string ChosenTool() const;
-    // A new control of that class on the frame at the point, named after
-    // its class, selected and shown in the inspector.
-    platform::ui::TControl* AddControl(const std::string& className, platform::ui::TPoint at = {});
+    // A control button: a new control of its class at once (nothing for a
+    // class opened read-only).
+    void PaletteClick(const std::string& className);
+    // A new control of that class on the frame at its class's own place and
+    // size, named after its class; not selected.
+    platform::ui::TControl* AddControl(const std::string& className);
 
     // The single form editor follows the active designer window.
     void Activate() override;

@@ -348,7 +348,15 @@ TCollectionEditor::TCollectionEditor(TComponent* owner) : core::TfmT2Def(owner)
         });
         return a;
     };
-    AddCmd = action("&Add", "Add New", ShortCut(VK_INSERT, 0), [this] { m_model->Add(); });
+    AddCmd = action("&Add", "Add New", ShortCut(VK_INSERT, 0), [this] {
+        m_model->Add();
+        // The new row is where the keys go next, in view.
+        if (const int last = ListView1->Items().Count() - 1; last >= 0) {
+            ListView1->Items().Item(last)->MakeCurrent();
+            if (ListView1->CanFocus())
+                ListView1->SetFocus();
+        }
+    });
     DeleteCmd = action("&Delete", "Delete Selected", ShortCut(VK_DELETE, 0), [this] { m_model->Delete(); });
     MoveUpCmd = action("Move &Up", "Move Selected Up", ShortCut(VK_UP, 1u << ssCtrl), [this] { m_model->MoveUp(); });
     MoveDownCmd =
@@ -379,6 +387,7 @@ TCollectionEditor::TCollectionEditor(TComponent* owner) : core::TfmT2Def(owner)
     ListView1->SetMultiSelect(true);
     ListView1->SetRowSelect(true);
     ListView1->SetReadOnly(true);
+    ListView1->SetShowColumnHeaders(false);
     ListView1->Columns()->Add();
     ListView1->SetPopupMenu(PopupMenu1);
     // Table fields dragged from another window become new items.
@@ -508,8 +517,12 @@ void TCollectionEditor::DoShow()
     core::TfmT2Def::DoShow();
     if (m_model)
         m_model->Closing = false;
-    if (!Name().empty())
-        ReadDesignerPlacement(this, Name());
+    if (m_placementRead)
+        return;
+    m_placementRead = true;
+    // Nothing kept yet: beside the inspector, as the frame designer opens.
+    if (Name().empty() || ReadDesignerPlacement(this, Name()).empty())
+        PlaceBesideInspector(this);
 }
 
 void TCollectionEditor::DoClose(TCloseAction& action)

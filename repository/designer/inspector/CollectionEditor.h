@@ -156,6 +156,7 @@ private:
     std::unique_ptr<TCollectionEditorModel> m_model;
     int m_lock = 0;
     bool m_pending = false;
+    bool m_placementRead = false;
 };
 
 // The open editor of that designer, component, collection and property name

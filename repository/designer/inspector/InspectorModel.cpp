@@ -122,8 +122,11 @@ void TInspectorModel::SetTab(int tab)
 {
     if (tab == m_tab)
         return;
-    if (m_editEditor && m_editModified)
-        CommitEdit();
+    // A refused value keeps its row: the tab stays until it is mended.
+    if (m_editEditor && m_editModified && !CommitEdit()) {
+        Changed();
+        return;
+    }
     m_tab = tab;
     m_editEditor = nullptr;
     m_itemIndex = -1;
@@ -253,8 +256,10 @@ void TInspectorModel::Collapse(int index)
 
 void TInspectorModel::SelectRow(int index)
 {
-    if (m_editEditor && m_editModified)
-        CommitEdit();
+    // Moving off the row writes the typed value; a refused one keeps the
+    // row, its text and its mark, so the next move tries it again.
+    if (m_editEditor && m_editModified && !CommitEdit())
+        return;
     m_itemIndex = index >= 0 && index < RowCount() ? index : -1;
     LoadEdit();
     Changed();
@@ -309,20 +314,19 @@ bool TInspectorModel::CommitEdit()
     if (!e || DesignReadOnly())
         return false;
     const std::string text = m_editText;
-    bool ok = true;
     try {
         e->SetValue(text);
     } catch (const Exception& ex) {
-        ok = false;
+        // The typed text stays, still modified, for the user to mend.
         ReportError(ex.Message());
+        Changed();
+        return false;
     }
-    // After an error the row shows the property's value again, so moving
-    // off the row does not retry the rejected text.
     m_editModified = false;
     if (m_editEditor == e)
         m_editText = RowValue(m_itemIndex);
     Changed();
-    return ok;
+    return true;
 }
 
 void TInspectorModel::CancelEdit()
@@ -380,101 +384,6 @@ void TInspectorModel::Changed()
 {
     if (OnChanged)
         OnChanged();
-}
-
-// ------------------------------------------------------ revert to inherited
-
-TPersistent* TInspectorModel::AncestorOf(TPersistent* object) const
-{
-    if (!m_designer)
-        return nullptr;
-    TClassContainer* own = m_designer->GetOwnerObject();
-    if (!own || !own->Parent || !own->Parent->Designer())
-        return nullptr;
-    TComponent* ancestorRoot = own->Parent->Designer()->GetRoot();
-    if (!ancestorRoot)
-        return nullptr;
-    if (object == m_designer->GetRoot())
-        return ancestorRoot;
-    auto* c = ObjectAs<TComponent>(static_cast<TObject*>(object));
-    if (!c || c->Name().empty())
-        return nullptr;
-    return ancestorRoot->FindComponent(c->Name());
-}
-
-namespace {
-
-// The value a design object's property takes back: the ancestor's, else the
-// property's default; nothing for properties without either.
-bool InheritedValue(TPersistent* ancestor, const TPropInfo& p, TPropValue& value)
-{
-    if (ancestor) {
-        const TPropInfo* ap = GetPropInfo(*ancestor, p.Name());
-        if (!ap || ap->PropType() != p.PropType())
-            return false;
-        value = GetPropValue(*ancestor, *ap);
-        return true;
-    }
-    if (!p.DefaultValue())
-        return false;
-    value = *p.DefaultValue();
-    return true;
-}
-
-} // namespace
-
-bool TInspectorModel::CanRevert() const
-{
-    if (DesignReadOnly() || m_itemIndex < 0 || m_itemIndex >= RowCount() || Row(m_itemIndex).Level != 0)
-        return false;
-    TKsPropertyEditor* e = Row(m_itemIndex).Editor.get();
-    if (!(e->GetAttributes() & paRevertable) || e->GetAttributes() & paReadOnly)
-        return false;
-    const TPropInfo* p = e->PropInfo();
-    // The name is what the ancestor's component is found by.
-    if (!p->CanWrite() || p->Kind() == TTypeKind::Class || p->Kind() == TTypeKind::Method ||
-        p->PropType() == types::TComponentName())
-        return false;
-    for (int i = 0; i < e->PropCount(); ++i) {
-        const TPropEntry& entry = e->Entry(i);
-        TPropValue inherited;
-        if (!InheritedValue(AncestorOf(entry.Instance), *entry.PropInfo, inherited))
-            continue;
-        TPropValue current = GetPropValue(*entry.Instance, *entry.PropInfo);
-        try {
-            if (p->Kind() == TTypeKind::String ? current.AsString() != inherited.AsString()
-                                               : (p->Kind() == TTypeKind::Float
-                                                      ? current.AsFloat() != inherited.AsFloat()
-                                                      : current.AsInt64() != inherited.AsInt64()))
-                return true;
-        } catch (const Exception&) {
-            return true;
-        }
-    }
-    return false;
-}
-
-void TInspectorModel::RevertToInherited()
-{
-    if (!CanRevert())
-        return;
-    TKsPropertyEditor* e = Row(m_itemIndex).Editor.get();
-    try {
-        for (int i = 0; i < e->PropCount(); ++i) {
-            const TPropEntry& entry = e->Entry(i);
-            TPropValue inherited;
-            if (InheritedValue(AncestorOf(entry.Instance), *entry.PropInfo, inherited))
-                SetPropValue(*entry.Instance, *entry.PropInfo, inherited);
-        }
-        if (m_designer)
-            if (TClassContainer* c = m_designer->GetOwnerObject())
-                c->SetModified(true);
-        e->Modified();
-    } catch (const Exception& ex) {
-        ReportError(ex.Message());
-    }
-    LoadEdit();
-    Changed();
 }
 
 // ------------------------------------------------------- component list

@@ -60,7 +60,8 @@ public:
 
     // --- the selected row and its edit ---
     int ItemIndex() const { return m_itemIndex; }
-    // Commits a typed value first, then selects the row (-1: none).
+    // Commits a typed value first, then selects the row (-1: none); a
+    // refused value keeps the row selected.
     void SelectRow(int index);
     // The edit's text as typed by the user (marks it modified).
     void TypeText(const std::string& text);
@@ -74,8 +75,8 @@ public:
     bool ButtonVisible() const;
     // True: the button shows the arrow (value list), else the ellipsis.
     bool ButtonIsArrow() const;
-    // Enter: writes the text. A failed write is reported once and the edit
-    // shows the property's value again; false then.
+    // Enter: writes the text. A failed write is reported; the typed text
+    // stays, still modified; false then.
     bool CommitEdit();
     // Esc: the edit shows the property's value again.
     void CancelEdit();
@@ -88,13 +89,6 @@ public:
     std::vector<std::string> DropDownValues() const;
     // Takes an entry of the value list.
     bool PickValue(const std::string& value);
-
-    // --- "Revert to inherited" ---
-    // True when the selected row holds a property of the design's objects
-    // whose value differs from what the ancestor design (or, for an object
-    // the ancestor lacks, the property's default) gives.
-    bool CanRevert() const;
-    void RevertToInherited();
 
     // --- component list ---
     void RefreshComponentList();
@@ -120,7 +114,6 @@ private:
     // Every selected object is still the designer's root or one of its
     // components.
     bool SelectionAlive() const;
-    platform::component::TPersistent* AncestorOf(platform::component::TPersistent* object) const;
 
     IKestrinClassInterface* m_designer = nullptr;
     TKestrinSelectionList m_selection;

@@ -503,9 +503,30 @@ void TKsMethodProperty::Edit()
 
 // ------------------------------------------------------------ component name
 
+bool TKsComponentNameProperty::UnnamedRoot()
+{
+    if (PropCount() != 1 || !Designer())
+        return false;
+    auto* c = ObjectAs<TComponent>(static_cast<TObject*>(Entry(0).Instance));
+    return c && c == Designer()->GetRoot() && c->Name().empty();
+}
+
+std::string TKsComponentNameProperty::GetValue()
+{
+    if (UnnamedRoot())
+        if (TClassContainer* owner = Designer()->GetOwnerObject())
+            return owner->Name;
+    return GetStrValue();
+}
+
+TPropertyAttributes TKsComponentNameProperty::GetAttributes()
+{
+    return UnnamedRoot() ? paRevertable | paReadOnly : paRevertable;
+}
+
 void TKsComponentNameProperty::SetValue(const std::string& value)
 {
-    if (PropCount() != 1)
+    if (PropCount() != 1 || UnnamedRoot())
         return;
     auto* c = ObjectAs<TComponent>(static_cast<TObject*>(Entry(0).Instance));
     const std::string name = value.substr(0, 31);

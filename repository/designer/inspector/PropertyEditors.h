@@ -245,8 +245,14 @@ class TKsComponentNameProperty : public TKsStringProperty
 {
 public:
     using TKsStringProperty::TKsStringProperty;
+    // The designed root has no name of its own (a name would be written
+    // into its design stream): it shows the designed class's name, read-only.
+    std::string GetValue() override;
     void SetValue(const std::string& value) override;
-    TPropertyAttributes GetAttributes() override { return paRevertable; }
+    TPropertyAttributes GetAttributes() override;
+
+private:
+    bool UnnamedRoot();
 };
 
 // An object id, shown by the object's title and picked in the explorer.

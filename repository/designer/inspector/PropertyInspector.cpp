@@ -1,6 +1,8 @@
 #include "repository/designer/inspector/PropertyInspector.h"
 
+#include "core/TFormsControl.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
@@ -10,6 +12,7 @@
 #include "repository/designer/inspector/InspectorModel.h"
 #include "repository/designer/inspector/TInspectorView.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace orv::repository::designer {
@@ -156,6 +159,33 @@ void TRAPropertyInspector::Resized()
         m_placementChanged = true;
 }
 
+void TRAPropertyInspector::Deactivate()
+{
+    // Another window took the keys: an open value list closes.
+    m_view->CloseUp(false);
+    core::TfmT2Def::Deactivate();
+}
+
+int TRAPropertyInspector::SnappedHeight(int height) const
+{
+    const int row = m_view->RowHeight();
+    const int list = m_view->PropList->Height();
+    if (row <= 0 || list <= 0)
+        return height;
+    // Only the property list's part of the height is cut to whole rows.
+    const int rest = Height() - list;
+    const int wanted = std::max(row, height - rest);
+    return rest + (wanted + row / 2) / row * row;
+}
+
+void TRAPropertyInspector::WidgetGeometryChanged(int left, int top, int width, int height)
+{
+    const int snapped = SnappedHeight(height);
+    core::TfmT2Def::WidgetGeometryChanged(left, top, width, height);
+    if (snapped != height && WindowState() == wsNormal)
+        SetHeight(snapped);
+}
+
 TRAPropertyInspector* PropertyInspector()
 {
     return Instance();
@@ -185,6 +215,14 @@ TRAPropertyInspector* ShowPropertyInspector()
 void FreePropertyInspector()
 {
     delete Instance();
+}
+
+void PlaceBesideInspector(TCustomForm* form)
+{
+    TRAPropertyInspector* pi = PropertyInspector();
+    if (pi && pi->Visible() && core::FormsControl())
+        core::FormsControl()->ApplyFormPlacement(form, std::to_string(pi->Left() + pi->Width() + 8) + "\\" +
+                                                           std::to_string(pi->Top()));
 }
 
 void InspectSelection(IKestrinClassInterface* designer, const TKestrinSelectionList* selection)

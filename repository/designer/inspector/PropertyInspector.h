@@ -53,7 +53,15 @@ public:
 protected:
     void DoShow() override;
     void DoClose(platform::ui::TCloseAction& action) override;
+    void Deactivate() override;
     void Resized() override;
+    // The user's drag of the height snaps to whole rows.
+    void WidgetGeometryChanged(int left, int top, int width, int height) override;
+
+public:
+    // The window height nearest to `height` that shows whole rows (half a
+    // row rounds up).
+    int SnappedHeight(int height) const;
 
 private:
     std::unique_ptr<TInspectorModel> m_model;
@@ -69,6 +77,9 @@ TRAPropertyInspector* CreatePropertyInspector();
 // Creates, shows and brings the window to the front.
 TRAPropertyInspector* ShowPropertyInspector();
 void FreePropertyInspector();
+// A designer window opening with no place of its own stands beside the
+// shown inspector rather than over it.
+void PlaceBesideInspector(platform::ui::TCustomForm* form);
 
 // What a designer calls when its selection changes: hands it to the
 // inspector when one exists, else does nothing.

@@ -49,12 +49,17 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
         const int i = cbComponents->ItemIndex();
         if (i >= 0)
             m_model->ChooseComponent(cbComponents->Items()->List()[i]);
+        // The chosen component's rows take the keys.
+        if (EditControl->CanFocus())
+            EditControl->SetFocus();
     });
 
     pnSelected = new TPanel(this);
     pnSelected->SetParent(this);
     pnSelected->SetBevelOuter(bvNone);
     pnSelected->SetAlignment(taLeftJustify);
+    // The panel stands over the list's text: a click on it opens the list.
+    pnSelected->OnClick.Set([this](TObject*) { cbComponents->SetDroppedDown(true); });
 
     tcTabs = new TTabControl(this);
     tcTabs->SetParent(this);
@@ -74,6 +79,7 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
             return;
         if (std::abs(x - m_split) <= 3) {
             m_splitDragging = true;
+            m_dragLine = m_split;
             return;
         }
         m_mouseDown = true;
@@ -87,6 +93,11 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
     });
     PropList->OnMouseMove.Set([this](TObject*, TShiftState, int x, int y) {
         PropList->SetCursor(m_splitDragging || std::abs(x - m_split) <= 3 ? crSizeWE : crArrow);
+        if (m_splitDragging) {
+            // A line follows the mouse until the split is let go.
+            m_dragLine = std::max(MinSplit, std::min(x, PropList->Width() - SplitRightMargin));
+            PropList->Invalidate();
+        }
         if (m_mouseDown && !m_splitDragging) {
             const int row = RowAt(y);
             if (row >= 0 && m_model && row != m_model->ItemIndex())
@@ -97,6 +108,7 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
         m_mouseDown = false;
         if (m_splitDragging) {
             m_splitDragging = false;
+            m_dragLine = -1;
             SetSplit(x);
             if (OnSplitterMoved)
                 OnSplitterMoved();
@@ -127,29 +139,35 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
     ValueList = new TListBox(this);
     ValueList->SetParent(tcTabs);
     ValueList->SetVisible(false);
-    ValueList->OnMouseUp.Set([this](TObject*, TMouseButton, TShiftState, int, int) { CloseUp(true); });
+    // Over the window, not clipped by it, and the keys stay in the edit.
+    ValueList->SetFloating(true);
+    // The entry under the mouse is the one a release takes.
+    ValueList->SetHotTrack(true);
+    ValueList->OnClick.Set([this](TObject*) { CloseUp(true); });
     ValueList->OnKeyDown.Set([this](TObject*, int& key, TShiftState) {
         if (key == VK_RETURN)
             CloseUp(true);
         else if (key == VK_ESCAPE)
             CloseUp(false);
     });
+    // The list goes when the keys go anywhere but the edit or the list.
+    auto focusLeft = [this](TObject*) {
+        // The row button closes or opens the list itself.
+        if (!EditControl->Focused() && !ValueList->Focused() && !ListButton->Focused())
+            CloseUp(false);
+    };
+    ValueList->OnExit.Set(focusLeft);
+    EditControl->OnExit.Set(focusLeft);
 
     pmTabs = new TPopupMenu(this);
     miLocalMenu = AddItem(pmTabs, "Local Menu", [] {});
     miLocalMenu->SetVisible(false);
-    miRevert = AddItem(pmTabs, "&Revert to inherited", [this] {
-        if (m_model)
-            m_model->RevertToInherited();
-    });
-    miExpand = AddItem(pmTabs, "E&xpand", [this] {
-        if (m_model)
-            m_model->Expand(m_model->ItemIndex());
-    });
-    miCollapse = AddItem(pmTabs, "&Collapse", [this] {
-        if (m_model)
-            m_model->Collapse(m_model->ItemIndex());
-    });
+    // Rows expand by a double click or the keypad's "+" and "-"; these
+    // three items are kept for the menu's shape and do nothing.
+    miRevert = AddItem(pmTabs, "&Revert to inherited", [] {});
+    miRevert->SetVisible(false);
+    miExpand = AddItem(pmTabs, "E&xpand", [] {});
+    miCollapse = AddItem(pmTabs, "&Collapse", [] {});
     miStayOnTop = AddItem(pmTabs, "&Stay on top", [this] {
         miStayOnTop->SetChecked(!miStayOnTop->Checked());
         if (OnStayOnTop)
@@ -159,10 +177,8 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
         if (OnHide)
             OnHide();
     });
-    pmTabs->OnPopup.Set([this](TObject*) { UpdateMenu(); });
     tcTabs->SetPopupMenu(pmTabs);
     PropList->SetPopupMenu(pmTabs);
-    UpdateMenu();
 }
 
 int TInspectorView::RowHeight() const
@@ -245,6 +261,7 @@ void TInspectorView::PlaceOverlay()
     const bool shown = row >= 0 && row < m_model->RowCount();
     EditControl->SetVisible(shown);
     if (!shown) {
+        m_shownRow = -1;
         ListButton->SetVisible(false);
         return;
     }
@@ -254,10 +271,15 @@ void TInspectorView::PlaceOverlay()
     const int right = PropList->Left() + PropList->Width();
     const int left = PropList->Left() + m_split + 2;
     EditControl->SetBounds(left, top, std::max(0, right - left - (button ? ButtonSize : 0)), h);
+    // A row's value comes in selected, so what is typed replaces it.
+    const bool reload = row != m_shownRow || (!m_model->EditModified() && EditControl->Text() != m_model->EditText());
+    m_shownRow = row;
     m_loading = true;
     if (EditControl->Text() != m_model->EditText())
         EditControl->SetText(m_model->EditText());
     m_loading = false;
+    if (reload)
+        EditControl->SelectAll();
     EditControl->SetReadOnly(m_model->EditReadOnly());
     ListButton->SetVisible(button);
     if (button) {
@@ -308,6 +330,11 @@ void TInspectorView::PaintList()
         c->LineTo(m_split, top + h);
     }
     c->Pen().SetStyle(psSolid);
+    if (m_dragLine >= 0) {
+        c->Pen().SetColor(clBlack);
+        c->MoveTo(m_dragLine, 0);
+        c->LineTo(m_dragLine, PropList->Height());
+    }
 }
 
 void TInspectorView::ClickRow(int, int y)
@@ -397,6 +424,9 @@ void TInspectorView::ButtonClick()
         DropDown();
     else
         m_model->EditRow();
+    // The keys stay with the row's value, not with the button.
+    if (EditControl->CanFocus())
+        EditControl->SetFocus();
 }
 
 void TInspectorView::DropDown()
@@ -415,9 +445,9 @@ void TInspectorView::DropDown()
     const int rows = std::max(1, std::min(MaxDropRows, static_cast<int>(values.size())));
     width += 8 + (static_cast<int>(values.size()) > MaxDropRows ? 16 : 0);
     width = std::max(width, PropList->Width() - m_split);
-    const int right = PropList->Left() + PropList->Width();
-    const int top = PropList->Top() + (m_model->ItemIndex() + 1) * h;
-    ValueList->SetBounds(right - width, top, width, rows * h + 2);
+    // Under the row, its right edge at the row's right edge.
+    const TPoint at = PropList->ClientToScreen(TPoint{PropList->Width() - width, (m_model->ItemIndex() + 1) * h});
+    ValueList->SetBounds(at.X, at.Y, width, rows * h + 2);
     ValueList->SetItemIndex(items->List().IndexOf(m_model->EditText()));
     ValueList->SetVisible(true);
     ValueList->BringToFront();
@@ -431,15 +461,6 @@ void TInspectorView::CloseUp(bool take)
     const int i = ValueList->ItemIndex();
     if (take && m_model && i >= 0)
         m_model->PickValue(ValueList->Items()->List()[i]);
-}
-
-void TInspectorView::UpdateMenu()
-{
-    const bool expandable = m_model && m_model->ItemIndex() >= 0 && m_model->RowHasSubProperties(m_model->ItemIndex());
-    const bool expanded = expandable && m_model->Row(m_model->ItemIndex()).Expanded;
-    miRevert->SetVisible(m_model && m_model->CanRevert());
-    miExpand->SetEnabled(expandable && !expanded);
-    miCollapse->SetEnabled(expanded);
 }
 
 } // namespace orv::repository::designer

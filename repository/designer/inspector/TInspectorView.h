@@ -76,13 +76,14 @@ protected:
 private:
     void PaintList();
     void PlaceOverlay();
-    void UpdateMenu();
 
     TInspectorModel* m_model;
     int m_split = -1;
     bool m_splitDragging = false;
     bool m_loading = false;
     bool m_mouseDown = false;
+    int m_shownRow = -1;
+    int m_dragLine = -1;
 };
 
 } // namespace orv::repository::designer

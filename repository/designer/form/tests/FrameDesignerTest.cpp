@@ -16,6 +16,7 @@
 #include "script/EvalClassLoader.h"
 #include "script/EvalObjVMT.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -100,12 +101,17 @@ protected:
         m.TypeText(text);
         EXPECT_TRUE(m.CommitEdit()) << row;
     }
-    // A palette button, then a click on the frame where the control goes.
-    static void Place(TfmFrameDesign* window, const std::string& className, int x, int y)
+    // A click on a tool button as the mouse gives it.
+    static void Press(ui::TToolButton* button) { qobject_cast<QAbstractButton*>(button->Widget())->click(); }
+    // A palette button makes the control; a click on it selects it.
+    static void Place(TfmFrameDesign* window, const std::string& className)
     {
-        window->PaletteButton(className)->Click();
-        Mouse(QEvent::MouseButtonPress, window->Frame(), x, y);
-        Mouse(QEvent::MouseButtonRelease, window->Frame(), x, y, Qt::NoButton);
+        const int before = window->Frame()->ControlCount();
+        Press(window->PaletteButton(className));
+        ASSERT_EQ(before + 1, window->Frame()->ControlCount());
+        TControl* made = window->Frame()->Controls(before);
+        Mouse(QEvent::MouseButtonPress, made, 2, 2);
+        Mouse(QEvent::MouseButtonRelease, made, 2, 2, Qt::NoButton);
     }
     std::string Shown() const
     {
@@ -130,9 +136,9 @@ TEST_F(FrameDesignerTest, FrameIsBuiltSavedAndReadAgainEqual)
     EXPECT_EQ(frame, SharedFormEditor()->Root());
     EXPECT_FALSE(ObjText(d)->Modified);
 
-    // The palette adds, names, selects and shows each control.
+    // The palette adds and names each control; a click selects and shows it.
     TfmFrameDesign* window = d->Window();
-    Place(window, "TKsLabel", 20, 20);
+    Place(window, "TKsLabel");
     auto* label = dynamic_cast<objects::TKsLabel*>(frame->FindComponent("TKsLabel1"));
     ASSERT_NE(nullptr, label);
     EXPECT_EQ(frame, label->Parent());
@@ -142,7 +148,7 @@ TEST_F(FrameDesignerTest, FrameIsBuiltSavedAndReadAgainEqual)
     Type("Left", "8");
     Type("Top", "12");
 
-    Place(window, "TKsEdit", 40, 40);
+    Place(window, "TKsEdit");
     auto* edit = dynamic_cast<objects::TKsEdit*>(frame->FindComponent("TKsEdit1"));
     ASSERT_NE(nullptr, edit);
     EXPECT_EQ("TKsEdit1", Shown());
@@ -151,7 +157,7 @@ TEST_F(FrameDesignerTest, FrameIsBuiltSavedAndReadAgainEqual)
     Type("Width", "120");
     EXPECT_EQ(Bounds(80, 8, 120, edit->Height()), SharedFormEditor()->SelRect()) << "the handles follow the inspector";
 
-    Place(window, "TKsComboEdit", 16, 100);
+    Place(window, "TKsComboEdit");
     auto* combo = dynamic_cast<objects::TKsComboEdit*>(frame->FindComponent("TKsComboEdit1"));
     ASSERT_NE(nullptr, combo);
     EXPECT_EQ("TKsComboEdit1", Shown());
@@ -236,7 +242,7 @@ TEST_F(FrameDesignerTest, DerivedFrameIsSavedAsItsDifferences)
     TFrameDesigner* base = Open("BaseFrame");
     ASSERT_NE(nullptr, base);
     base->Window()->AddControl("TKsLabel");
-    base->Window()->AddControl("TKsEdit");
+    base->SelectComponent(base->Window()->AddControl("TKsEdit"));
     Type("Left", "64");
     editor->SaveClass(false, ObjText(base));
 
@@ -247,8 +253,7 @@ TEST_F(FrameDesignerTest, DerivedFrameIsSavedAsItsDifferences)
     child->SelectComponent(child->Frame()->FindComponent("TKsLabel1"));
     EXPECT_EQ("TKsLabel1", Shown());
     Type("Caption", "Child caption");
-    child->Window()->AddControl("TKsButton");
-    EXPECT_EQ("TKsButton1", Shown());
+    EXPECT_EQ("TKsButton1", child->Window()->AddControl("TKsButton")->Name());
     // An inherited control cannot be deleted here.
     child->SelectComponent(child->Frame()->FindComponent("TKsEdit1"));
     EXPECT_THROW(SharedFormEditor()->DoCommand(fcDeleteObject), base::Exception);
@@ -282,7 +287,11 @@ TEST_F(FrameDesignerTest, DerivedFrameIsSavedAsItsDifferences)
     EXPECT_NE(nullptr, running.FindComponent("TKsButton1"));
 }
 
-TEST_F(FrameDesignerTest, PaletteToolWaitsForTheClickThatPlacesIt)
+// A control button makes its control at once, at its class's own place and
+// size, neither selected nor shown in the inspector. The selection button
+// and the first three control buttons stay down as one group; the others
+// spring back.
+TEST_F(FrameDesignerTest, PaletteButtonsMakeTheirControlAtOnce)
 {
     rps->CreateClass("PlacedFrame", "SysFrameEdit");
     store->Commit();
@@ -290,47 +299,47 @@ TEST_F(FrameDesignerTest, PaletteToolWaitsForTheClickThatPlacesIt)
     ASSERT_NE(nullptr, d);
     TfmFrameDesign* window = d->Window();
     TWinControl* frame = d->Frame();
-    // The button stays down and nothing is made until the frame is clicked;
-    // the control goes to the grid point nearest the click.
-    window->PaletteButton("TKsDateEdit")->Click();
-    EXPECT_TRUE(window->PaletteButton("TKsDateEdit")->Down());
-    EXPECT_EQ("TKsDateEdit", window->ChosenTool());
-    EXPECT_EQ(0, frame->ControlCount());
-    Mouse(QEvent::MouseButtonPress, frame, 101, 37);
-    Mouse(QEvent::MouseButtonRelease, frame, 101, 37, Qt::NoButton);
-    ASSERT_EQ(1, frame->ControlCount());
-    EXPECT_EQ(Bounds(104, 40, frame->Controls(0)->Width(), frame->Controls(0)->Height()),
-              frame->Controls(0)->BoundsRect());
-    EXPECT_EQ("TKsDateEdit1", Shown());
-    EXPECT_TRUE(ObjText(d)->Modified);
-    EXPECT_TRUE(window->ToolBar()->Buttons(0)->Down()) << "the selection button is back";
-    EXPECT_EQ("", window->ChosenTool());
-    // The next click selects again: the placed control.
-    Mouse(QEvent::MouseButtonPress, frame, 1, 1);
-    Mouse(QEvent::MouseButtonRelease, frame, 1, 1, Qt::NoButton);
-    EXPECT_EQ(1, frame->ControlCount());
-
-    // A chosen tool is given up by the selection button or a right click.
-    SharedFormEditor()->OnPopup = [](TPoint) {};
-    const struct
+    ui::TToolButton* select = window->ToolBar()->Buttons(0);
+    EXPECT_TRUE(select->Down());
+    // The frame itself is shown under its class's name.
+    SharedFormEditor()->SelectionToInspector();
+    ASSERT_EQ("Name", inspector->Model().Row(inspector->Model().ItemIndex()).Name);
+    EXPECT_EQ(ObjText(d)->Name, inspector->Model().EditText());
+    EXPECT_FALSE(ObjText(d)->Name.empty());
+    struct Case
     {
-        const char* name;
-        std::function<void()> giveUp;
-    } ways[] = {{"selection button", [&] { window->ToolBar()->Buttons(0)->Click(); }},
-                {"right click", [&] {
-                     Mouse(QEvent::MouseButtonPress, frame, 200, 200, Qt::RightButton, Qt::RightButton);
-                     Mouse(QEvent::MouseButtonRelease, frame, 200, 200, Qt::NoButton, Qt::RightButton);
-                 }}};
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.name);
-        window->PaletteButton("TKsMemo")->Click();
-        way.giveUp();
-        EXPECT_EQ("", window->ChosenTool());
-        EXPECT_TRUE(window->ToolBar()->Buttons(0)->Down());
-        Mouse(QEvent::MouseButtonPress, frame, 150, 150);
-        Mouse(QEvent::MouseButtonRelease, frame, 150, 150, Qt::NoButton);
-        EXPECT_EQ(1, frame->ControlCount());
+        const char* className;
+        bool staysDown;
+    };
+    const Case cases[] = {{"TKsLabel", true},     {"TKsButton", true},    {"TKsEdit", true},
+                          {"TKsComboEdit", false}, {"TKsDateEdit", false}, {"TKsCurrEdit", false},
+                          {"TKsMemo", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.className);
+        const int before = frame->ControlCount();
+        Press(window->PaletteButton(c.className));
+        ASSERT_EQ(before + 1, frame->ControlCount());
+        TControl* made = frame->Controls(before);
+        EXPECT_EQ(c.className, std::string(made->ClassName()));
+        std::unique_ptr<component::TObject> fresh(component::CreateObject(c.className, nullptr));
+        auto* sample = dynamic_cast<TControl*>(fresh.get());
+        ASSERT_NE(nullptr, sample);
+        EXPECT_EQ(sample->Left(), made->Left());
+        EXPECT_EQ(sample->Top(), made->Top());
+        EXPECT_TRUE(SharedFormEditor()->Selection().empty()) << "the new control was selected";
+        const TKestrinSelectionList& shown = inspector->Model().Selection();
+        EXPECT_FALSE(shown.Count() == 1 && shown.Items(0) == made) << "the new control was shown in the inspector";
+        EXPECT_EQ(c.staysDown, window->PaletteButton(c.className)->Down());
+        EXPECT_EQ(c.staysDown, !select->Down());
+        Press(select);
+        EXPECT_TRUE(select->Down());
+        EXPECT_FALSE(window->PaletteButton(c.className)->Down());
     }
+    EXPECT_TRUE(ObjText(d)->Modified);
+    // A click on the frame only selects: nothing more is made.
+    Mouse(QEvent::MouseButtonPress, frame, 300, 300);
+    Mouse(QEvent::MouseButtonRelease, frame, 300, 300, Qt::NoButton);
+    EXPECT_EQ(7, frame->ControlCount());
 }
 
 TEST_F(FrameDesignerTest, ReadOnlyClassIsShownNotChanged)
@@ -340,7 +349,7 @@ TEST_F(FrameDesignerTest, ReadOnlyClassIsShownNotChanged)
     {
         TFrameDesigner* d = Open("ShownFrame");
         ASSERT_NE(nullptr, d);
-        d->Window()->AddControl("TKsLabel", {8, 8});
+        d->Window()->AddControl("TKsLabel");
         editor->SaveClass(false, ObjText(d));
         rps->CheckIn("ShownFrame", "", 0);
         editor->RemoveClass(ObjText(d));
@@ -370,11 +379,7 @@ TEST_F(FrameDesignerTest, ReadOnlyClassIsShownNotChanged)
              QKeyEvent key(QEvent::KeyPress, Qt::Key_Right, Qt::ControlModifier);
              QCoreApplication::sendEvent(label->Widget(), &key);
          }},
-        {"palette", [&] {
-             d->Window()->PaletteButton("TKsEdit")->Click();
-             Mouse(QEvent::MouseButtonPress, d->Frame(), 100, 100);
-             Mouse(QEvent::MouseButtonRelease, d->Frame(), 100, 100, Qt::NoButton);
-         }},
+        {"palette", [&] { Press(d->Window()->PaletteButton("TKsEdit")); }},
         {"delete", [&] { SharedFormEditor()->DoCommand(fcDeleteObject); }},
         {"inspector", [&] {
              TInspectorModel& m = inspector->Model();
@@ -401,8 +406,8 @@ TEST_F(FrameDesignerTest, ANewControlShowsItsName)
 {
     TFrameDesigner* d = OpenNew("NamedFrame");
     ASSERT_NE(nullptr, d);
-    Place(d->Window(), "TKsLabel", 16, 16);
-    Place(d->Window(), "TKsButton", 16, 48);
+    Place(d->Window(), "TKsLabel");
+    Place(d->Window(), "TKsButton");
     for (const char* name : {"TKsLabel1", "TKsButton1"}) {
         SCOPED_TRACE(name);
         auto* control = dynamic_cast<TControl*>(d->Frame()->FindComponent(name));
@@ -420,7 +425,7 @@ TEST_F(FrameDesignerTest, TheDesignersSaveKeySavesItsClass)
 {
     TFrameDesigner* d = OpenNew("KeyedFrame");
     ASSERT_NE(nullptr, d);
-    Place(d->Window(), "TKsLabel", 16, 16);
+    Place(d->Window(), "TKsLabel");
     ASSERT_TRUE(ObjText(d)->Modified);
     QWidget* window = d->Window()->Widget();
     window->activateWindow();
@@ -443,7 +448,6 @@ TEST_F(FrameDesignerTest, PaletteNamesAndTheActiveWindowOwnsTheEditor)
     EXPECT_EQ((std::vector<std::string>{"TKsLabel1", "TKsLabel2", "TKsLabel3"}), names);
     one->Frame()->FindComponent("TKsLabel1")->SetName("TKsLabel9");
     EXPECT_EQ("TKsLabel1", one->Window()->AddControl("TKsLabel")->Name());
-    EXPECT_EQ("TKsLabel1", Shown());
 
     TFrameDesigner* two = Open("FrameTwo");
     ASSERT_NE(nullptr, two);
@@ -455,8 +459,8 @@ TEST_F(FrameDesignerTest, PaletteNamesAndTheActiveWindowOwnsTheEditor)
     // Closing the other designer leaves the editor where it is.
     editor->RemoveClass(ObjText(two));
     EXPECT_EQ(one->Frame(), SharedFormEditor()->Root());
-    one->Window()->AddControl("TKsMemo");
-    EXPECT_EQ("TKsMemo1", Shown());
+    EXPECT_EQ("TKsMemo1", one->Window()->AddControl("TKsMemo")->Name());
+    EXPECT_EQ(one->Frame(), SharedFormEditor()->Root());
 }
 
 } // namespace

@@ -149,6 +149,14 @@ TEST_F(CollectionEditorTest, AddShowsTheNewItemInTheInspector)
     EXPECT_TRUE(model->Selected(0));
     EXPECT_TRUE(container->Modified);
     EXPECT_EQ(1, designer->Editor()->ListView1->Items().Count());
+
+    // Through the window's command the new last row becomes the current one.
+    for (int i = 0; i < 3; ++i)
+        designer->Editor()->AddCmd->Execute();
+    auto* list = qobject_cast<QTreeWidget*>(designer->Editor()->ListView1->Widget());
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ(list->topLevelItem(3), list->currentItem());
+    EXPECT_EQ((std::vector<TPersistent*>{Items()->Items(3)}), Inspected());
 }
 
 TEST_F(CollectionEditorTest, TableFieldsDropAppendedOrBeforeTheRow)
@@ -290,6 +298,10 @@ TEST_F(CollectionEditorTest, OneWindowPerCollectionAndNamesOfItems)
     // own help topic.
     EXPECT_NE(nullptr, dynamic_cast<core::TfmT2Def*>(first));
     EXPECT_EQ("topic26150", first->HelpKeyword());
+    // One column of rows without a title above it.
+    auto* list = qobject_cast<QTreeWidget*>(first->ListView1->Widget());
+    ASSERT_NE(nullptr, list);
+    EXPECT_TRUE(list->isHeaderHidden());
 
     AddFields({"PRICE"});
     std::string name;

@@ -107,7 +107,9 @@ TEST_F(InspectorModelTest, MovingOffARowCommitsTheTypedValue)
     EXPECT_FALSE(model.EditModified());
 }
 
-TEST_F(InspectorModelTest, ARefusedValueIsReportedOnceAndTheValueShownAgain)
+// A refused value stays as typed, still marked, so the user can mend it;
+// moving off the row tries it again and, refused again, keeps the row.
+TEST_F(InspectorModelTest, ARefusedValueKeepsTheTypedTextAndIsTriedAgainOnMovingOff)
 {
     Select({a});
     const int row = model.IndexOfRow("Percent");
@@ -116,13 +118,24 @@ TEST_F(InspectorModelTest, ARefusedValueIsReportedOnceAndTheValueShownAgain)
     EXPECT_FALSE(model.CommitEdit());
     ASSERT_EQ(1u, errors.size());
     EXPECT_EQ("Value must be between 0 and 100", errors[0]);
-    EXPECT_EQ("50", model.EditText());
-    EXPECT_FALSE(model.EditModified());
-    // Moving on does not try the same text again.
+    EXPECT_EQ("150", model.EditText());
+    EXPECT_TRUE(model.EditModified());
+
     model.SelectRow(row + 1);
-    model.SelectRow(row);
-    EXPECT_EQ(1u, errors.size());
+    EXPECT_EQ(2u, errors.size()) << "moving off tries the text again";
+    EXPECT_EQ(row, model.ItemIndex());
+    EXPECT_EQ("150", model.EditText());
+    model.SetTab(TInspectorModel::tabEvents);
+    EXPECT_EQ(3u, errors.size());
+    EXPECT_EQ(TInspectorModel::tabProperties, model.Tab());
     EXPECT_EQ(50, a->Percent());
+
+    // Mended, it is written as the row is left.
+    model.TypeText("70");
+    model.SelectRow(row + 1);
+    EXPECT_EQ(70, a->Percent());
+    EXPECT_EQ(row + 1, model.ItemIndex());
+    EXPECT_EQ(3u, errors.size());
 }
 
 TEST_F(InspectorModelTest, ExpandAndCollapseDoWhatTheySay)
@@ -226,6 +239,27 @@ TEST_F(InspectorModelTest, ComponentListAndChoosingAnEntry)
     EXPECT_EQ((std::vector<TPersistent*>{b, nullptr}), designer->Selected);
 }
 
+// A designed frame's root has no name of its own: its Name row shows the
+// designed class's name and takes no typing, so nothing new is stored.
+TEST_F(InspectorModelTest, TheUnnamedRootShowsItsClassNameReadOnly)
+{
+    designer->Form()->SetName("");
+    Select({});
+    ASSERT_EQ("Name", SelectedName());
+    EXPECT_EQ("TESTFORM", model.EditText());
+    EXPECT_EQ("TESTFORM", model.RowValue(model.ItemIndex()));
+    EXPECT_TRUE(model.EditReadOnly());
+    model.TypeText("Other");
+    model.CommitEdit();
+    EXPECT_EQ("", designer->Form()->Name());
+    EXPECT_TRUE(errors.empty());
+    // A component's own name is still typed over.
+    Select({a});
+    model.TypeText("Renamed");
+    EXPECT_TRUE(model.CommitEdit());
+    EXPECT_EQ("Renamed", a->Name());
+}
+
 TEST_F(InspectorModelTest, HiddenInspectorOnlyKeepsTheSelection)
 {
     TKestrinSelectionList list = SelectionOf({a});
@@ -235,43 +269,6 @@ TEST_F(InspectorModelTest, HiddenInspectorOnlyKeepsTheSelection)
     model.SetSelection(nullptr, nullptr);
     EXPECT_EQ(0, model.RowCount());
     EXPECT_TRUE(model.ComponentEntries().empty());
-}
-
-TEST_F(InspectorModelTest, RevertToInheritedTakesTheAncestorsValue)
-{
-    // The parent class's design has ThingA with Width 40; ThingB is new here.
-    auto parent = NewClassContainer<TClassContainer>();
-    parent->Name = "PARENTFORM";
-    auto* ancestorDesigner = new TTestDesigner();
-    ancestorDesigner->AddThing("ThingA")->SetWidth(40);
-    parent->SetDesigner(ancestorDesigner);
-    container->Parent = parent;
-
-    a->SetWidth(99);
-    b->SetWidth(99);
-    Select({a});
-    model.SelectRow(model.IndexOfRow("Width"));
-    EXPECT_TRUE(model.CanRevert());
-    model.RevertToInherited();
-    EXPECT_EQ(40, a->Width());
-    EXPECT_EQ("40", model.EditText());
-    EXPECT_FALSE(model.CanRevert());
-    EXPECT_TRUE(container->Modified);
-
-    // Not in the ancestor: the property's default.
-    Select({b});
-    model.SelectRow(model.IndexOfRow("Width"));
-    model.RevertToInherited();
-    EXPECT_EQ(64, b->Width());
-    model.SelectRow(model.IndexOfRow("Caption"));
-    b->SetCaption("own");
-    ASSERT_TRUE(model.CanRevert());
-    model.RevertToInherited();
-    EXPECT_EQ("", b->Caption());
-    // The name is what the ancestor is matched by: never reverted.
-    model.SelectRow(model.IndexOfRow("Name"));
-    EXPECT_FALSE(model.CanRevert());
-    container->Parent.reset();
 }
 
 } // namespace

@@ -13,6 +13,12 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QColor>
+#include <QImage>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QListWidget>
+#include <QMouseEvent>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -61,6 +67,16 @@ protected:
     // The middle of a row of the property list.
     int RowY(const std::string& name) const { return pi->Model().IndexOfRow(name) * view->RowHeight() + 2; }
     void ClickRow(const std::string& name) { view->ClickRow(view->Split() + 10, RowY(name)); }
+    // The window active, a mouse click on a row's value.
+    bool MouseOnRow(const std::string& name)
+    {
+        QWidget* window = pi->Widget();
+        window->activateWindow();
+        if (!QTest::qWaitForWindowActive(window))
+            return false;
+        QTest::mouseClick(view->PropList->Widget(), Qt::LeftButton, {}, QPoint(view->Split() + 10, RowY(name)));
+        return true;
+    }
     void Key(int key)
     {
         view->EditKey(key);
@@ -104,15 +120,22 @@ TEST_F(InspectorWindowTest, EditingThroughTheWindow)
     EXPECT_EQ("", a->Caption());
     EXPECT_EQ("", view->EditControl->Text());
 
-    // A refused value: one error box, the value shown again, no retry.
+    // A refused value: an error box, the typed text stays and Down tries
+    // it again on the same row; Esc brings the value back.
     ClickRow("Percent");
     view->EditControl->SetText("150");
     Key(VK_RETURN);
     ASSERT_EQ(1u, TDialogService::Shown().size());
     EXPECT_EQ("Value must be between 0 and 100", TDialogService::Shown()[0].text);
+    EXPECT_EQ("150", view->EditControl->Text());
+    Key(VK_DOWN);
+    EXPECT_EQ(2u, TDialogService::Shown().size());
+    EXPECT_EQ("Percent", SelectedName());
+    EXPECT_EQ("150", view->EditControl->Text());
+    Key(VK_ESCAPE);
     EXPECT_EQ("50", view->EditControl->Text());
     Key(VK_DOWN);
-    EXPECT_EQ(1u, TDialogService::Shown().size());
+    EXPECT_EQ(2u, TDialogService::Shown().size());
 
     // Numeric "+" expands the set, "-" collapses it again.
     ClickRow("Sides");
@@ -122,7 +145,11 @@ TEST_F(InspectorWindowTest, EditingThroughTheWindow)
     Key(109);
     EXPECT_EQ(-1, pi->Model().IndexOfRow("sdCenter", 1));
 
-    // Choosing a component in the list asks the designer.
+    // A click on the panel over the list opens it; choosing a component in
+    // it asks the designer.
+    view->pnSelected->Click();
+    EXPECT_TRUE(view->cbComponents->DroppedDown());
+    view->cbComponents->SetDroppedDown(false);
     view->cbComponents->SetItemIndex(2);
     view->cbComponents->Change();
     EXPECT_EQ(b, designer->Selected.back());
@@ -132,10 +159,7 @@ TEST_F(InspectorWindowTest, EditingThroughTheWindow)
 TEST_F(InspectorWindowTest, OneClickOnARowTakesTheKeys)
 {
     Select({a});
-    QWidget* window = pi->Widget();
-    window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    QTest::mouseClick(view->PropList->Widget(), Qt::LeftButton, {}, QPoint(view->Split() + 10, RowY("Width")));
+    ASSERT_TRUE(MouseOnRow("Width"));
     ASSERT_EQ("Width", SelectedName());
     QWidget* typing = QApplication::focusWidget();
     ASSERT_NE(nullptr, typing) << "the keys go nowhere";
@@ -222,17 +246,32 @@ TEST_F(InspectorWindowTest, MenuSplitTabsAndHiding)
 {
     Select({a});
     ClickRow("Font");
+    // "Revert to inherited" and "Local Menu" stay hidden; "Expand" and
+    // "Collapse" are there and change nothing (rows expand by a double
+    // click or the keypad's "+" and "-").
     view->pmTabs->OnPopup(view->pmTabs);
-    EXPECT_TRUE(view->miExpand->Enabled());
-    EXPECT_FALSE(view->miCollapse->Enabled());
     EXPECT_FALSE(view->miRevert->Visible());
     EXPECT_FALSE(view->miLocalMenu->Visible());
+    EXPECT_TRUE(view->miExpand->Visible() && view->miExpand->Enabled());
+    EXPECT_TRUE(view->miCollapse->Visible() && view->miCollapse->Enabled());
+    const int rows = pi->Model().RowCount();
     view->miExpand->Click();
-    EXPECT_GE(pi->Model().IndexOfRow("Size", 1), 0);
-    view->pmTabs->OnPopup(view->pmTabs);
-    EXPECT_TRUE(view->miCollapse->Enabled());
+    EXPECT_EQ(rows, pi->Model().RowCount());
+    pi->Model().Expand(pi->Model().ItemIndex());
     view->miCollapse->Click();
-    EXPECT_EQ(-1, pi->Model().IndexOfRow("Size", 1));
+    EXPECT_GE(pi->Model().IndexOfRow("Size", 1), 0);
+    pi->Model().Collapse(pi->Model().ItemIndex());
+
+    // Dragging the split: a line follows the mouse, the release moves it.
+    QWidget* list = view->PropList->Widget();
+    const int bottom = list->height() - 2;
+    QTest::mousePress(list, Qt::LeftButton, {}, QPoint(view->Split(), bottom));
+    QTest::mouseMove(list, QPoint(90, bottom));
+    EXPECT_EQ(QColor(Qt::black), list->grab().toImage().pixelColor(90, bottom)) << "no line follows the mouse";
+    EXPECT_NE(90, view->Split());
+    QTest::mouseRelease(list, Qt::LeftButton, {}, QPoint(90, bottom));
+    EXPECT_EQ(90, view->Split());
+    EXPECT_NE(QColor(Qt::black), list->grab().toImage().pixelColor(90 + 1, bottom));
 
     view->SetSplit(5);
     EXPECT_EQ(30, view->Split());
@@ -264,6 +303,104 @@ TEST_F(InspectorWindowTest, MenuSplitTabsAndHiding)
     designer.reset();
     EXPECT_EQ(nullptr, pi->Designer());
     EXPECT_EQ(0, pi->Model().RowCount());
+}
+
+// Up and Down carry the typed value, then the new row's value comes in
+// selected: typing replaces it.
+TEST_F(InspectorWindowTest, UpAndDownSelectTheNewRowsValue)
+{
+    Select({a});
+    ASSERT_TRUE(MouseOnRow("Width"));
+    auto* edit = qobject_cast<QLineEdit*>(view->EditControl->Widget());
+    ASSERT_NE(nullptr, edit);
+    QTest::keyClicks(edit, "77");
+    QTest::keyClick(edit, Qt::Key_Up);
+    EXPECT_EQ(77, a->Width());
+    ASSERT_EQ("Visible", SelectedName());
+    EXPECT_EQ("True", edit->text());
+    EXPECT_EQ("True", edit->selectedText());
+    QTest::keyClick(edit, Qt::Key_Down);
+    ASSERT_EQ("Width", SelectedName());
+    EXPECT_EQ("77", edit->selectedText());
+    QTest::keyClicks(edit, "12");
+    QTest::keyClick(edit, Qt::Key_Return);
+    EXPECT_EQ(12, a->Width());
+}
+
+// The value list follows the mouse, takes the entry a click releases on,
+// and goes when the keys go anywhere but the row's value or the list.
+TEST_F(InspectorWindowTest, TheValueListFollowsTheMouseAndClosesWhenTheKeysLeave)
+{
+    Select({a});
+    ASSERT_TRUE(MouseOnRow("Align"));
+    view->ButtonClick();
+    ASSERT_TRUE(view->ValueListOpen());
+    auto* list = qobject_cast<QListWidget*>(view->ValueList->Widget());
+    ASSERT_NE(nullptr, list);
+    // A window of its own under the row, its right edge at the row's.
+    EXPECT_TRUE(list->isWindow());
+    const QWidget* rows = view->PropList->Widget();
+    const int row = pi->Model().ItemIndex();
+    EXPECT_EQ(rows->mapToGlobal(QPoint(0, (row + 1) * view->RowHeight())).y(), list->geometry().top());
+    EXPECT_EQ(rows->mapToGlobal(QPoint(rows->width(), 0)).x(), list->geometry().left() + list->width());
+    const QRect third = list->visualItemRect(list->item(3));
+    // The move as the window system hands it over, no button held.
+    QMouseEvent move(QEvent::MouseMove, QPointF(third.center()), QPointF(list->viewport()->mapToGlobal(third.center())),
+                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(list->viewport(), &move);
+    EXPECT_EQ(3, view->ValueList->ItemIndex()) << "the entry under the mouse is the chosen one";
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+    EXPECT_FALSE(view->ValueListOpen());
+    EXPECT_EQ("taRight", list->item(3)->text().toStdString());
+    EXPECT_EQ(test::taRight, a->Align());
+
+    // The keys going to the component list close it without a value.
+    view->ButtonClick();
+    ASSERT_TRUE(view->ValueListOpen());
+    view->ValueList->SetItemIndex(0);
+    view->cbComponents->SetFocus();
+    EXPECT_FALSE(view->ValueListOpen());
+    EXPECT_EQ(test::taRight, a->Align());
+
+    // A resize closes it too.
+    view->EditControl->SetFocus();
+    view->ButtonClick();
+    ASSERT_TRUE(view->ValueListOpen());
+    pi->SetWidth(pi->Width() + 20);
+    EXPECT_FALSE(view->ValueListOpen());
+}
+
+// Dragging the window's height stops at whole rows: the nearest number,
+// half a row rounding up.
+TEST_F(InspectorWindowTest, TheHeightSnapsToWholeRows)
+{
+    struct Access : TRAPropertyInspector
+    {
+        using TRAPropertyInspector::WidgetGeometryChanged;
+    };
+    Select({a});
+    const int row = view->RowHeight();
+    const int rest = pi->Height() - view->PropList->Height();
+    const int whole = rest + 20 * row;
+    struct Case
+    {
+        const char* name;
+        int dragged;
+        int expected;
+    };
+    const Case cases[] = {
+        {"exact", whole, whole},
+        {"a little more", whole + row / 2 - 1, whole},
+        {"half a row", whole + row / 2, whole + row},
+        {"a little less", whole - row / 2 + 1, whole},
+        {"almost one less", whole - row + 2, whole - row},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        (pi->*(&Access::WidgetGeometryChanged))(pi->Left(), pi->Top(), pi->Width(), c.dragged);
+        EXPECT_EQ(c.expected, pi->Height());
+        EXPECT_EQ(0, view->PropList->Height() % row);
+    }
 }
 
 TEST_F(InspectorWindowTest, WritesPostARefreshOfEveryValue)
