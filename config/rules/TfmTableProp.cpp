@@ -253,8 +253,10 @@ TfmTableProp::TfmTableProp(TComponent* owner)
     link->SetButtonStyle(grid::ebsEllipsis);
     link->OnEditButtonDown.Set([this](TObject*, bool& handled) {
         handled = true;
-        objects::SelectObjectForField(this, "GID", m_rules->Vars().FieldByName("GID").AsInteger(), 0,
-                                      [this](TObject*, int id, const std::string&) { m_rules->PickVarLink(id); });
+        objects::SelectObjectForField(
+            this, "GID", m_rules->Vars().FieldByName("GID").AsInteger(), 0,
+            [this](TObject*, int id, const std::string&) { m_rules->PickVarLink(id); },
+            objects::TPickKind::ObjectOrFolder, {"EDIT_VAR_LINK"});
     });
 
     mmGeneral = SqlEdit(this, tsGeneral, "mmGeneral");
