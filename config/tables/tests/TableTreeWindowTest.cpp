@@ -324,6 +324,7 @@ TEST_F(TableTreeWindowTest, AddTablesViewsAndLinkedViewsThenDelete)
         // The up-down beside the position steps the number typed.
         d.edPosition->SetText("4");
         d.udPosition->Click(platform::ui::btNext);
+        EXPECT_TRUE(orv::testing::SaveShot(d.Widget(), "view-position.png"));
         d.edTitle->SetText("Old papers");
         d.btOKClick();
     });
