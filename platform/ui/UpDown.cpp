@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <algorithm>
+#include <limits>
 
 using namespace orv::platform::component;
 
@@ -95,10 +96,11 @@ void TUpDown::SetAssociate(TEdit* edit)
 
 int TUpDown::Position() const
 {
+    // A number beyond the bounds counts as the nearest bound.
     int typed = 0;
-    if (m_associate &&
-        base::TryWholeNumber(base::Trim(m_associate->Text()), std::min(m_min, m_max), std::max(m_min, m_max), typed))
-        m_position = typed;
+    if (m_associate && base::TryWholeNumber(base::Trim(m_associate->Text()), std::numeric_limits<int>::min(),
+                                            std::numeric_limits<int>::max(), typed))
+        m_position = std::clamp(typed, std::min(m_min, m_max), std::max(m_min, m_max));
     return m_position;
 }
 

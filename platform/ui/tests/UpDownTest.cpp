@@ -47,14 +47,15 @@ TEST(UpDownTest, ArrowsAndKeysStepTheEditsNumberWithinItsBounds)
         {"Down key", [&] { QTest::keyClick(edit->Widget(), Qt::Key_Down); }, "1"},
         {"typed number, then down", [&] { edit->SetText(" 1 "); down->click(); }, "0"},
         {"not below Min", [&] { QTest::keyClick(edit->Widget(), Qt::Key_Down); }, "0"},
+        {"typed beyond Max, then down", [&] { edit->SetText("99"); down->click(); }, "2"},
     };
     for (const auto& s : steps) {
         SCOPED_TRACE(s.what);
         s.act();
         EXPECT_EQ(s.text, edit->Text());
     }
-    EXPECT_EQ(5, changes) << "a step that leaves the number as it was changes nothing";
-    EXPECT_EQ(0, upDown->Position());
+    EXPECT_EQ(6, changes) << "a step that leaves the number as it was changes nothing";
+    EXPECT_EQ(2, upDown->Position());
 }
 
 } // namespace
