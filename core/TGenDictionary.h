@@ -44,7 +44,9 @@ public:
     TDicField* Field(int index) const { return m_fields.at(static_cast<size_t>(index)).get(); }
     // Exact, case-sensitive; -1 when absent. Does not load.
     int IndexOfField(const std::string& name) const;
-    void ClearFields() { m_fields.clear(); }
+    // Frees the fields; a table read from the database reloads them on
+    // next use, a fixed one makes them again at once.
+    virtual void ClearFields() { m_fields.clear(); }
     TDicField* AddField(std::unique_ptr<TDicField> field);
 
     // A plain field for fixtures and fixed configurations.
