@@ -94,6 +94,19 @@ int SplitLeaf(TWrite& w, int leaf)
     return copy;
 }
 
+// The opening balance is a balance change of the account, stored with it or
+// not at all.
+void OpenBalance(TWrite& w, int account, const TAccountChoice& choice)
+{
+    const long long cents = std::llround(choice.openingBalance * 100);
+    if (cents == 0 || choice.gid[0] != 0)
+        return;
+    auto b = w.Run("execute procedure KSN$ChangeBalance " + Str(account) + ", 0, 0, 0, 0, 0, 0, :SUM");
+    b->ParamByName("SUM").SetAsScaled(cents, -2);
+    b->ExecQuery();
+    b->Close();
+}
+
 } // namespace
 
 int TAccountChoice::Flags() const
@@ -201,15 +214,7 @@ int TAccountService::Create(int& parent, int ledger, const TAccountChoice& choic
         q->Close();
         w.Title(account, m_lang, choice.title);
         w.Exec("execute procedure KSN$ACCOUNT_TOTALS " + Str(account));
-        // The opening balance is a balance change of the account, stored
-        // with it or not at all.
-        const long long cents = std::llround(choice.openingBalance * 100);
-        if (cents != 0 && choice.gid[0] == 0) {
-            auto b = w.Run("execute procedure KSN$ChangeBalance " + Str(account) + ", 0, 0, 0, 0, 0, 0, :SUM");
-            b->ParamByName("SUM").SetAsScaled(cents, -2);
-            b->ExecQuery();
-            b->Close();
-        }
+        OpenBalance(w, account, choice);
         w.Commit();
         return account;
     }
@@ -224,6 +229,8 @@ int TAccountService::Create(int& parent, int ledger, const TAccountChoice& choic
     q->ExecQuery();
     q->Close();
     w.Title(parent, m_lang, choice.title);
+    // The account keeps what it holds; the amount typed comes on top.
+    OpenBalance(w, parent, choice);
     w.Commit();
     int created = parent;
     parent = copy;

@@ -5,6 +5,8 @@
 #include "core/Tdm.h"
 #include "objects/KsControls.h"
 #include "platform/component/PropertyTable.h"
+#include "platform/base/Exception.h"
+#include "platform/base/FormatText.h"
 #include "platform/db/IBDatabase.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/Buttons.h"
@@ -81,6 +83,14 @@ TfmAccountProp::TfmAccountProp(TComponent* owner) : TfmT2Def(owner)
     auto* gbAmount = Make<TGroupBox>(this, tsAmount, "gbAmount", 6, 6, 324, 60);
     StaticLabel(this, gbAmount, "Opening balance", 10, 24, 100);
     edSaldo = Make<TEdit>(this, gbAmount, "edSaldo", 120, 20, 120, 21);
+    // Shown with two decimals once typed; a text that is no number stays
+    // for OK to refuse by name.
+    edSaldo->OnExit.Set([this](TObject*) {
+        try {
+            edSaldo->SetText(platform::base::FormatFloat("0.00", ReadEntryNumber(edSaldo->Text(), "Opening balance")));
+        } catch (const platform::base::Exception&) {
+        }
+    });
     for (int k = 0; k < 3; ++k) {
         const std::string n = std::to_string(k + 1);
         ts[k] = page("ts" + n, "Level " + n);
@@ -182,6 +192,7 @@ void TfmAccountProp::DoShow()
         edName->SetText("");
         edTitle->SetText("");
     }
+    edSaldo->SetText(platform::base::FormatFloat("0.00", 0));
     cbQty1->SetChecked(m_stored.flags & 1);
     cbQty2->SetChecked(m_stored.flags & 2);
     // An account with sub-accounts cannot change its levels, nor can the

@@ -107,6 +107,7 @@ TfmCalendar::TfmCalendar(TComponent* owner) : TForm(owner)
     liRef->SetName("liRef");
     liRef->SetParent(TabSheet1);
     liRef->SetAlign(alClient);
+    liRef->SetItemHeight(13);
     liRef->OnDblClick.Set([this](TObject*) {
         if (btOK->Enabled() && liRef->ItemIndex() >= 0)
             btOK->Click();

@@ -12,6 +12,13 @@ int TDicTable::IndexOfField(const std::string& name) const
     return -1;
 }
 
+void TDicTable::ClearFields()
+{
+    for (auto& f : m_fields)
+        m_retired.push_back(std::move(f));
+    m_fields.clear();
+}
+
 TDicField* TDicTable::AddField(std::unique_ptr<TDicField> field)
 {
     field->Table = this;

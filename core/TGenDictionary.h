@@ -44,7 +44,10 @@ public:
     TDicField* Field(int index) const { return m_fields.at(static_cast<size_t>(index)).get(); }
     // Exact, case-sensitive; -1 when absent. Does not load.
     int IndexOfField(const std::string& name) const;
-    void ClearFields() { m_fields.clear(); }
+    // Empties the field list; a table read from the database reloads it on
+    // next use, a fixed one makes it again at once. The old fields live on
+    // with the table: screens (a grid's actions) keep pointers to them.
+    virtual void ClearFields();
     TDicField* AddField(std::unique_ptr<TDicField> field);
 
     // A plain field for fixtures and fixed configurations.
@@ -52,6 +55,7 @@ public:
 
 private:
     std::vector<std::unique_ptr<TDicField>> m_fields;
+    std::vector<std::unique_ptr<TDicField>> m_retired;
 };
 
 class TGenDictionary

@@ -153,10 +153,21 @@ TTableConf_OBJ::TTableConf_OBJ(TGenDictionary* dictionary, std::string name)
     m_roles[rFlags] = "FLAGS";
     m_roles[rDate] = "XDATE";
     m_roles[rNumber] = "NUMBER";
+    TTableConf_OBJ::AddFixedFields();
+}
+
+void TTableConf_OBJ::AddFixedFields()
+{
     AddFixed(this, "ID", true);
     AddFixed(this, "XDATE", false);
     AddFixed(this, "NUMBER", false);
     AddFixed(this, "TITLE", false);
+}
+
+void TTableConf_OBJ::ClearFields()
+{
+    TTableConf_HARD::ClearFields();
+    AddFixedFields();
 }
 
 TTableConf_VL_OBJ::TTableConf_VL_OBJ(TGenDictionary* dictionary, std::string name)
@@ -164,6 +175,12 @@ TTableConf_VL_OBJ::TTableConf_VL_OBJ(TGenDictionary* dictionary, std::string nam
 {
     m_roles[rLangID] = "LANGID";
     m_roles[rSource] = "KSN$OBJ";
+    AddFixed(this, "LANGID", true);
+}
+
+void TTableConf_VL_OBJ::AddFixedFields()
+{
+    TTableConf_OBJ::AddFixedFields();
     AddFixed(this, "LANGID", true);
 }
 

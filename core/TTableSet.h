@@ -97,12 +97,20 @@ class TTableConf_OBJ : public TTableConf_HARD
 public:
     TTableConf_OBJ(TGenDictionary* dictionary, std::string name);
     void EnsureLoaded() override {}
+    // Nothing to reload: the fixed fields are made again.
+    void ClearFields() override;
+
+protected:
+    virtual void AddFixedFields();
 };
 
 class TTableConf_VL_OBJ : public TTableConf_OBJ
 {
 public:
     TTableConf_VL_OBJ(TGenDictionary* dictionary, std::string name);
+
+protected:
+    void AddFixedFields() override;
 };
 
 // The session's dictionary: entries are made on first look-up and loaded on

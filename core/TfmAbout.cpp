@@ -68,10 +68,9 @@ TfmAbout::TfmAbout(TComponent* owner) : TForm(owner)
     edContact = row(support, 0, "Contact");
     edPhone = row(support, 1, "Phone");
     edEmail = row(support, 2, "Email");
-    TGroupBox* database = group(" Database ", 3);
+    TGroupBox* database = group(" Database ", 2);
     edFile = row(database, 0, "File");
     edDBVersion = row(database, 1, "Version");
-    edUser = row(database, 2, "User");
     TGroupBox* application = group(" Application ", 3);
     edDeveloper = row(application, 0, "Developer");
     edDevEmail = row(application, 1, "Email");
@@ -120,7 +119,6 @@ TAboutInfo ReadAboutInfo(Tdm& dm)
     }
     q.Close();
     info.databaseFile = platform::os::FromNativePath(dm.DB->DatabaseName());
-    info.user = dm.UserName();
     return info;
 }
 
@@ -132,7 +130,6 @@ void TfmAbout::Fill(const TAboutInfo& info)
     edEmail->SetText(info.email);
     edFile->SetText(info.databaseFile);
     edDBVersion->SetText(info.databaseVersion);
-    edUser->SetText(info.user);
     edDeveloper->SetText(info.developer);
     edDevEmail->SetText(info.developerEmail);
     edWeb->SetText(info.web);

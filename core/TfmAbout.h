@@ -22,8 +22,6 @@ struct TAboutInfo
     std::string email;
     std::string databaseFile;
     std::string databaseVersion;
-    // Who is logged in to it.
-    std::string user;
     // The maker of the product: settings of the product.
     std::string developer = "Orvenda";
     std::string developerEmail;
@@ -49,7 +47,6 @@ public:
     platform::ui::TEdit* edEmail;
     platform::ui::TEdit* edFile;
     platform::ui::TEdit* edDBVersion;
-    platform::ui::TEdit* edUser;
     platform::ui::TEdit* edDeveloper;
     platform::ui::TEdit* edDevEmail;
     platform::ui::TEdit* edWeb;

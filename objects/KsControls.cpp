@@ -20,9 +20,9 @@ ORV_IMPLEMENT_CLASS(TKsComboEdit, ui::TComboBox)
 
 namespace {
 
-TObjectPicker& Picker()
+TLaidOutObjectPicker& Picker()
 {
-    static TObjectPicker picker;
+    static TLaidOutObjectPicker picker;
     return picker;
 }
 
@@ -30,14 +30,24 @@ TObjectPicker& Picker()
 
 void SetObjectPicker(TObjectPicker picker)
 {
-    Picker() = std::move(picker);
+    if (!picker) {
+        Picker() = nullptr;
+        return;
+    }
+    Picker() = [picker = std::move(picker)](ui::TCustomForm* caller, const std::string& fieldName,
+                                            const TPickCallback& pick, int rootGroup, int currentId, TPickKind kind,
+                                            const TPickerLayout&) {
+        picker(caller, fieldName, pick, rootGroup, currentId, kind);
+    };
 }
 
+void SetLaidOutObjectPicker(TLaidOutObjectPicker picker) { Picker() = std::move(picker); }
+
 void SelectObjectForField(ui::TCustomForm* caller, const std::string& fieldName, int currentId, int rootGroup,
-                          const TPickCallback& pick, TPickKind kind)
+                          const TPickCallback& pick, TPickKind kind, const TPickerLayout& layout)
 {
     if (Picker())
-        Picker()(caller, fieldName, pick, rootGroup, currentId, kind);
+        Picker()(caller, fieldName, pick, rootGroup, currentId, kind, layout);
 }
 
 std::vector<std::string> BaseControlProperties(std::initializer_list<const char*> more)
@@ -295,11 +305,12 @@ bool TKsComboEdit::DropDownRequested()
 
 void TKsComboEdit::OpenPicker()
 {
-    if (m_readOnly || !Picker())
+    if (m_readOnly)
         return;
-    Picker()(m_callerForm, m_fieldName,
-             [this](TObject* source, int id, const std::string& fieldName) { Picked(source, id, fieldName); },
-             m_limitGroup, m_currentID, m_limitGroup > 0 ? TPickKind::Object : TPickKind::ObjectOrFolder);
+    SelectObjectForField(
+        m_callerForm, m_fieldName, m_currentID, m_limitGroup,
+        [this](TObject* source, int id, const std::string& fieldName) { Picked(source, id, fieldName); },
+        m_limitGroup > 0 ? TPickKind::Object : TPickKind::ObjectOrFolder);
 }
 
 void TKsComboEdit::Picked(TObject* source, int id, const std::string& fieldName)

@@ -68,12 +68,18 @@ using TObjectChangedEvent = platform::component::TEvent<platform::component::TOb
 using TPickCallback = std::function<void(platform::component::TObject* source, int id, const std::string& fieldName)>;
 using TObjectPicker = std::function<void(platform::ui::TCustomForm* caller, const std::string& fieldName,
                                          const TPickCallback& pick, int rootGroup, int currentId, TPickKind kind)>;
+using TLaidOutObjectPicker =
+    std::function<void(platform::ui::TCustomForm* caller, const std::string& fieldName, const TPickCallback& pick,
+                       int rootGroup, int currentId, TPickKind kind, const TPickerLayout& layout)>;
 // The explorer sets it when it starts; without one the picker does nothing.
+// A picker set without the layout never sees it.
 void SetObjectPicker(TObjectPicker picker);
+void SetLaidOutObjectPicker(TLaidOutObjectPicker picker);
 // Opens the picker for a field whose objects come from rootGroup; a field
 // that names a folder lets OK take the folder chosen in the tree.
 void SelectObjectForField(platform::ui::TCustomForm* caller, const std::string& fieldName, int currentId,
-                          int rootGroup, const TPickCallback& pick, TPickKind kind = TPickKind::ObjectOrFolder);
+                          int rootGroup, const TPickCallback& pick, TPickKind kind = TPickKind::ObjectOrFolder,
+                          const TPickerLayout& layout = {});
 
 // What the own controls publish of their platform bases, so the frame
 // designer, the property inspector and scripts offer only that: the

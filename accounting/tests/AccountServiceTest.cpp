@@ -174,6 +174,24 @@ TEST_P(AccountServiceTest, FirstSubAccountSplitsALeafAccountKeepingItsEntries)
     EXPECT_EQ(Rows("select count(*) from Detail where ACCN = ? and Obj1 = 0", {Int(node)}), (std::vector<Row>{{2}}));
 }
 
+// An opening balance typed for the first sub-account comes on top of what
+// the split account holds.
+TEST_P(AccountServiceTest, FirstSubAccountTakesTheOpeningBalanceOnTopOfWhatItHolds)
+{
+    TLedgerService ledger(Db());
+    ledger.SaveEntry(Entry(Acc(0), 0, Acc(1), 40));
+    const int none[3] = {0, 0, 0};
+    const double held = ledger.BalanceAfter(Acc(0), none, 0, DayOf(2030, 1, 1)).sum;
+    TAccountChoice c;
+    c.name = "A0-1";
+    c.title = "Cash desk";
+    c.openingBalance = 25.5;
+    int node = Acc(0);
+    const int made = accounts->Create(node, chart.ledger, c);
+    ASSERT_EQ(made, Acc(0));
+    EXPECT_DOUBLE_EQ(ledger.BalanceAfter(made, none, 0, DayOf(2030, 1, 1)).sum, held + 25.5);
+}
+
 // The account that becomes the first sub-account keeps its analytic levels:
 // its entries' level objects, level balances and turnovers stay. A choice
 // that would change a level is refused before anything is written.

@@ -780,7 +780,11 @@ TEST_F(AccountingWindowsTest, PropertiesDialogOpensANewAccountWithTheTypedBalanc
     ASSERT_TRUE(dialog.tsAmount->TabVisible());
     dialog.edName->SetText("S7");
     dialog.edTitle->SetText("Opened");
-    dialog.edSaldo->SetText("1000,50");
+    // The amount shows with two decimals, as typed amounts are read.
+    EXPECT_EQ(dialog.edSaldo->Text(), "0,00");
+    dialog.edSaldo->SetText("1000,5");
+    dialog.edSaldo->OnExit(dialog.edSaldo);
+    EXPECT_EQ(dialog.edSaldo->Text(), "1000,50");
     dialog.btOK->Click();
     EXPECT_FALSE(dialog.Visible());
     ASSERT_NE(dialog.NewAccount(), 0);

@@ -53,6 +53,7 @@ TEST(CalendarWindow, LedgerListAndConfirmation)
     auto fm = std::make_unique<TfmCalendar>(nullptr);
     fm->AddLedger("Main", 5);
     fm->AddLedger("Branch", 9);
+    EXPECT_EQ(fm->liRef->ShownItemHeight(), 13) << "the ledgers' lines are 13 pixels high";
     std::string title;
     fm->GetLedgerTitle(9, title);
     EXPECT_EQ(title, "Branch");

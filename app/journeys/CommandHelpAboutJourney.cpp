@@ -70,14 +70,13 @@ TEST_F(JourneyTest, CommandWindowHelpAndAbout)
     ASSERT_TRUE(d.CloseWindow(help));
     ASSERT_TRUE(d.WaitUntilClosed(help, "the help"));
 
-    // Help > About names the database, its version and the user.
+    // Help > About names the database and its version.
     const std::string version = platform::base::Trim(Value("select VERSION from KSN$DATABASE"));
     d.WhenShown("About", [&](QWidget& about) {
         d.Shot(&about, "about");
         const QString file = TDriver::Text(d.Field(&about, "File"));
         EXPECT_TRUE(std::filesystem::equivalent(file.toStdString(), DatabasePath())) << file.toStdString();
         EXPECT_EQ(version, TDriver::Text(d.Field(&about, "Version")).toStdString());
-        EXPECT_EQ("SYSDBA", TDriver::Text(d.Field(&about, "User")).toStdString());
         d.ClickButton(&about, "Close");
     });
     ASSERT_TRUE(d.ChooseMenu(main, {"Help", "About"}));

@@ -268,12 +268,15 @@ void TfrConfigFilter::gridEditButtonClick(const std::string& field)
     if (!d.Active() || d.IsEmpty())
         return;
     if (field == "GIDTITLE") {
-        objects::SelectObjectForField(HostForm, "GID", d.FieldByName("GID").AsInteger(), 0,
-                                      [this](TObject*, int id, const std::string&) { m_items->PickLimitGroup(id); });
+        objects::SelectObjectForField(
+            HostForm, "GID", d.FieldByName("GID").AsInteger(), 0,
+            [this](TObject*, int id, const std::string&) { m_items->PickLimitGroup(id); },
+            objects::TPickKind::ObjectOrFolder, {"EDIT_FILTERITEM_GROUP", true});
     } else if (d.FieldByName("VARTYPE").AsString() == "O") {
-        objects::SelectObjectForField(HostForm, "OBJID", d.FieldByName("OBJID").AsInteger(),
-                                      d.FieldByName("GID").AsInteger(),
-                                      [this](TObject*, int id, const std::string&) { m_items->PickValueObject(id); });
+        objects::SelectObjectForField(
+            HostForm, "OBJID", d.FieldByName("OBJID").AsInteger(), d.FieldByName("GID").AsInteger(),
+            [this](TObject*, int id, const std::string&) { m_items->PickValueObject(id); },
+            objects::TPickKind::ObjectOrFolder, {"EDIT_FILTERITEM_OBJECT"});
     }
 }
 

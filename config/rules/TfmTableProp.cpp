@@ -20,6 +20,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/UpDown.h"
 
 #include <algorithm>
 #include <vector>
@@ -230,6 +231,10 @@ TfmTableProp::TfmTableProp(TComponent* owner)
     // Properties.
     StaticText(this, tsProperties, "Position", 8, 8, 80);
     edPosition = Place<TEdit>(this, tsProperties, "edPosition", 96, 8, 60, 21);
+    udPosition = new platform::ui::TUpDown(this);
+    udPosition->SetName("udPosition");
+    udPosition->SetMax(32767);
+    udPosition->SetAssociate(edPosition);
     edPosition->OnExit.Set([this](TObject*) {
         if (platform::base::Trim(edPosition->Text()).empty())
             edPosition->SetText("0");
@@ -253,8 +258,10 @@ TfmTableProp::TfmTableProp(TComponent* owner)
     link->SetButtonStyle(grid::ebsEllipsis);
     link->OnEditButtonDown.Set([this](TObject*, bool& handled) {
         handled = true;
-        objects::SelectObjectForField(this, "GID", m_rules->Vars().FieldByName("GID").AsInteger(), 0,
-                                      [this](TObject*, int id, const std::string&) { m_rules->PickVarLink(id); });
+        objects::SelectObjectForField(
+            this, "GID", m_rules->Vars().FieldByName("GID").AsInteger(), 0,
+            [this](TObject*, int id, const std::string&) { m_rules->PickVarLink(id); },
+            objects::TPickKind::ObjectOrFolder, {"EDIT_VAR_LINK"});
     });
 
     mmGeneral = SqlEdit(this, tsGeneral, "mmGeneral");

@@ -30,6 +30,7 @@ class TMenuItem;
 class TPageControl;
 class TPopupMenu;
 class TTabSheet;
+class TUpDown;
 } // namespace orv::platform::ui
 
 namespace orv::config::rules {
@@ -98,6 +99,7 @@ public:
     TFieldEdit* edQty[4] = {}; // QD1, QC1, QD2, QC2
     platform::ui::TButton* btFields = nullptr;
     platform::ui::TEdit* edPosition = nullptr;
+    platform::ui::TUpDown* udPosition = nullptr;
     platform::ui::TMemo* mmTitle = nullptr;
     platform::ui::TMemo* mmDefTitle = nullptr;
     platform::ui::TCheckBox* cbUseDef = nullptr;

@@ -89,8 +89,10 @@ TfrConfigTable::TfrConfigTable(TComponent* owner)
     group->SetButtonStyle(grid::ebsEllipsis);
     group->OnEditButtonDown.Set([this](TObject*, bool& handled) {
         handled = true;
-        objects::SelectObjectForField(HostForm, "GID", m_repo->Fields().FieldByName("GID").AsInteger(), 0,
-                                      [this](TObject*, int id, const std::string&) { m_repo->PickFieldGroup(id); });
+        objects::SelectObjectForField(
+            HostForm, "GID", m_repo->Fields().FieldByName("GID").AsInteger(), 0,
+            [this](TObject*, int id, const std::string&) { m_repo->PickFieldGroup(id); },
+            objects::TPickKind::ObjectOrFolder, {"EDIT_FIELD_GROUP", true});
     });
     AddColumn(gdFields, "FIELDLEN", "Length", 7);
     AddColumn(gdFields, "FIELDDEC", "Decimal", 7);

@@ -15,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/UpDown.h"
 
 namespace orv::config::tables {
 
@@ -70,6 +71,10 @@ void TfmEditView::CreateComponents()
     row("Description", edTitle = new TEdit(this), false);
     row("Position", edPosition = new TEdit(this), false);
     row("Table", cbTables = new TComboBox(this), false);
+    udPosition = new TUpDown(this);
+    udPosition->SetMin(-2000000);
+    udPosition->SetMax(2000000);
+    udPosition->SetAssociate(edPosition);
     edTitle->OnChange.Set([this](TObject*) { UpdateOK(); });
     cbTables->OnChange.Set([this](TObject*) { cbTablesChange(); });
 

@@ -16,6 +16,7 @@ class TComboBox;
 class TEdit;
 class TPageControl;
 class TTabSheet;
+class TUpDown;
 }
 
 namespace orv::config::tables {
@@ -35,6 +36,7 @@ public:
     platform::ui::TEdit* edName;
     platform::ui::TEdit* edTitle;
     platform::ui::TEdit* edPosition;
+    platform::ui::TUpDown* udPosition;
     platform::ui::TComboBox* cbTables;
     platform::ui::TEdit* edLinkCode;
     platform::ui::TEdit* edLinkName;

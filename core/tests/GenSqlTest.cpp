@@ -238,3 +238,17 @@ TEST_F(GenSqlTest, TableOfKeysOnlyUpdatesItsKeys)
     gen.GetUpdateSQL("ACC", sql);
     EXPECT_EQ(sql, "update ACC set \r\n  ID=:ID\r\nwhere \r\n     ID=:OLD_ID");
 }
+
+// A grid's actions keep the dictionary field of their column; a reset of the
+// table's configuration (edited in another window) must not free it under
+// them, or the grid's next opening reads freed memory.
+TEST_F(GenSqlTest, AFieldHeldByAScreenOutlivesAResetOfItsTable)
+{
+    TDicTable* doc = dict.OwnTable("DOC");
+    const TDicField* held = doc->Field(1);
+    doc->ClearFields();
+    EXPECT_EQ(doc->LoadedFieldCount(), 0);
+    EXPECT_EQ(held->Name, "CODE");
+    EXPECT_TRUE(held->NotNull);
+    EXPECT_EQ(held->Table, doc);
+}

@@ -50,6 +50,27 @@ TEST_F(TableSetTest, FixedObjectConfigurations)
     EXPECT_EQ(Set().OwnTable("KSN$VAR"), nullptr);
 }
 
+// The object tables' fields are fixed, not read: a reset of their
+// configuration (after its properties are edited or imported) keeps them,
+// so grids and key lookups still see them.
+TEST_F(TableSetTest, AResetKeepsTheFixedObjectFields)
+{
+    for (const char* name : {"OBJ", "VL_OBJ"}) {
+        SCOPED_TRACE(name);
+        TTableConf* table = Set().FindTable(name);
+        const int count = table->FieldCount();
+        session->ResetTableConf(name);
+        EXPECT_EQ(table->LoadedFieldCount(), count);
+        ASSERT_NE(table->FindField("ID"), nullptr);
+        EXPECT_TRUE(table->FindField("ID")->IsKey);
+        TGenSQL gen(&Set());
+        gen.AddTableFields(name, "O");
+        std::string sql;
+        gen.GetDeleteSQL(name, sql);
+        EXPECT_NE(sql.find("ID=:OLD_ID"), std::string::npos) << sql;
+    }
+}
+
 TEST_F(TableSetTest, RegisteredTableLoadsRolesAndFields)
 {
     Exec("update KSN$TABLE set FIELD_ID = 'ID', FIELD_GID = 'GID', SOURCE_TABLE = 'KSN$LANGUAGE' where TABLENAME = "

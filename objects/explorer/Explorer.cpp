@@ -105,7 +105,7 @@ TfmExplorer* OpenGroupInExplorer(int groupID, ui::TCustomForm* callerForm)
 
 TfmExplorer* SelectObjectForField(ui::TCustomForm* callerForm, const std::string& fieldName, int objectID,
                                   int rootGroupID, std::function<void(const std::string&, int)> onPicked,
-                                  TPickKind kind)
+                                  TPickKind kind, const TPickerLayout& layout)
 {
     TfmExplorer* e = NewExplorer();
     e->SetRootGroup(rootGroupID);
@@ -115,7 +115,14 @@ TfmExplorer* SelectObjectForField(ui::TCustomForm* callerForm, const std::string
         if (onPicked)
             onPicked(tag, id);
     };
-    e->SetLayoutKey("FLD$" + fieldName);
+    e->SetLayoutKey(layout.Key.empty() ? "FLD$" + fieldName : layout.Key);
+    if (layout.LeftPaneOnly) {
+        e->ShowLeftPaneOnly();
+        // The tree is all there is to pick from.
+        e->pnLeftView->SetVisible(false);
+        e->tvMain->SetVisible(true);
+        e->PickSource = e->tvMain;
+    }
     e->LocateObject(objectID, 0);
     e->Show();
     e->tvMain->SetFocus();
@@ -131,11 +138,11 @@ void RegisterExplorer()
 
 void InstallExplorerServices()
 {
-    SetObjectPicker([](ui::TCustomForm* caller, const std::string& fieldName, const TPickCallback& pick,
-                       int rootGroup, int currentId, TPickKind kind) {
+    SetLaidOutObjectPicker([](ui::TCustomForm* caller, const std::string& fieldName, const TPickCallback& pick,
+                              int rootGroup, int currentId, TPickKind kind, const TPickerLayout& layout) {
         SelectObjectForField(
             caller, fieldName, currentId, rootGroup, [pick](const std::string& tag, int id) { pick(nullptr, id, tag); },
-            kind);
+            kind, layout);
     });
     core::ShellServices().Explorer = std::make_unique<TExplorerService>();
     // The grids' "Detail" and "Properties".

@@ -22,10 +22,11 @@ TfmExplorer* ExploreObject(int id, platform::ui::TCustomForm* callerForm);
 TfmExplorer* OpenGroupInExplorer(int groupID, platform::ui::TCustomForm* callerForm);
 // An explorer as an object picker for a field: rooted at rootGroupID,
 // positioned on objectID; onPicked(fieldName, id) runs on OK. For a field
-// that refers to an object OK takes the list's current row only.
+// that refers to an object OK takes the list's current row only; a picker
+// showing the tree alone hands over the folder chosen there.
 TfmExplorer* SelectObjectForField(platform::ui::TCustomForm* callerForm, const std::string& fieldName, int objectID,
                                   int rootGroupID, std::function<void(const std::string&, int)> onPicked,
-                                  TPickKind kind = TPickKind::ObjectOrFolder);
+                                  TPickKind kind = TPickKind::ObjectOrFolder, const TPickerLayout& layout = {});
 // The "Home folder" window: one explorer made on first use, outside the
 // open-form registry, on the user's home folder with the left pane only.
 TfmExplorer* ShowUserHome(int homeId);

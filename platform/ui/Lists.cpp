@@ -12,6 +12,9 @@
 #include <QMouseEvent>
 #include <QMimeData>
 #include <QRadioButton>
+#include <QStyledItemDelegate>
+
+#include <algorithm>
 
 using namespace orv::platform::component;
 
@@ -223,11 +226,30 @@ private:
     TListBox* m_box;
 };
 
+// Lines of the list box's own height.
+class TItemHeightDelegate : public QStyledItemDelegate
+{
+public:
+    TItemHeightDelegate(QObject* parent, const TListBox& box) : QStyledItemDelegate(parent), m_box(box) {}
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        if (m_box.ItemHeight() > 0)
+            size.setHeight(m_box.ItemHeight());
+        return size;
+    }
+
+private:
+    const TListBox& m_box;
+};
+
 } // namespace
 
 TListBox::TListBox(TComponent* owner) : TWinControl(owner), m_items(std::make_unique<TStrings>())
 {
     auto* w = new TDragListWidget(this);
+    w->setItemDelegate(new TItemHeightDelegate(w, *this));
     SetWidget(w);
     SetTabStop(true);
     SetColor(clWindow);
@@ -247,6 +269,17 @@ void TListBox::SetDragItems(bool v)
 {
     m_dragItems = v;
     SetItemViewDrags(static_cast<QListWidget*>(Widget()), this, v, false);
+}
+
+void TListBox::SetItemHeight(int v)
+{
+    m_itemHeight = std::max(0, v);
+    static_cast<QListWidget*>(Widget())->doItemsLayout();
+}
+
+int TListBox::ShownItemHeight() const
+{
+    return static_cast<QListWidget*>(Widget())->sizeHintForRow(0);
 }
 
 void TListBox::SetItems(TStrings* items)

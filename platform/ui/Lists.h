@@ -84,11 +84,17 @@ public:
     void SetHotTrack(bool v);
     // The entry at a point of the list (-1: none).
     int ItemAtPos(int x, int y) const;
+    // The height of every line in pixels; 0 leaves it to the font.
+    int ItemHeight() const { return m_itemHeight; }
+    void SetItemHeight(int v);
+    // The height the first line takes on screen (-1 without lines).
+    int ShownItemHeight() const;
 
 private:
     void ItemsChanged();
 
     std::unique_ptr<component::TStrings> m_items;
+    int m_itemHeight = 0;
     bool m_multiSelect = false;
     bool m_dragItems = false;
     bool m_hotTrack = false;

@@ -223,6 +223,66 @@ TEST_F(ConfigWindowsTest, FilterCreatedInTheDialogAndItsValuesInThePane)
     EXPECT_EQ(Value("select xData from KSN$VAR where OwnerID = " + std::to_string(filter)), "01.03.2026");
 }
 
+// Each ellipsis that picks an object or a folder asks for a picker of its
+// own size and place; the folder fields show the tree alone.
+TEST_F(ConfigWindowsTest, EachPickerOfTheConfigurationWindowsHasItsOwnLayout)
+{
+    struct TAsked
+    {
+        std::string field, key;
+        bool leftPaneOnly;
+        int root;
+        bool operator==(const TAsked&) const = default;
+    };
+    std::vector<TAsked> asked;
+    objects::SetLaidOutObjectPicker([&](TCustomForm*, const std::string& field, const objects::TPickCallback&,
+                                        int root, int, objects::TPickKind, const objects::TPickerLayout& layout) {
+        asked.push_back({field, layout.Key, layout.LeftPaneOnly, root});
+    });
+    const auto press = [](platform::grid::TDBGrid* grid, const std::string& field) {
+        for (int i = 0; i < grid->Columns()->Count(); ++i)
+            if (grid->Columns()->Items(i)->FieldName() == field) {
+                bool handled = false;
+                grid->Columns()->Items(i)->OnEditButtonDown(nullptr, handled);
+                return;
+            }
+        ADD_FAILURE() << "no column " << field;
+    };
+
+    TfmConfTable* repository = OpenTableRepository("DOC");
+    press(repository->Frame->gdFields, "GROUPTITLE");
+    repository->Close();
+
+    TfmTableProp* rules = OpenTransactionRules(Id("F"), "DOC");
+    press(rules->dgVars, "TITLE");
+    rules->Close();
+
+    TCustomForm::AnswerModal([&](TCustomForm& form) {
+        auto& d = dynamic_cast<TfmEditFilter&>(form);
+        d.edTitle->SetText("By customer");
+        d.btOK->Click();
+    });
+    const int filter = CreateFilter("DOC");
+    TfrConfigFilter pane(nullptr);
+    pane.ShowFilter(filter);
+    platform::data::TIBDataSet& d = pane.Items().Items();
+    d.Append();
+    d.FieldByName("VARPOSITION").SetAsInteger(1);
+    d.FieldByName("FIELDNAME").SetAsString("GID");
+    d.FieldByName("VARTYPE").SetAsString("O");
+    d.FieldByName("GID").SetAsInteger(Id("F"));
+    d.Post();
+    press(pane.grid, "GIDTITLE");
+    press(pane.grid, "XDATA");
+    pane.HideFilter();
+    platform::ui::Application().ProcessMessages();
+
+    EXPECT_EQ(asked, (std::vector<TAsked>{{"GID", "EDIT_FIELD_GROUP", true, 0},
+                                          {"GID", "EDIT_VAR_LINK", false, 0},
+                                          {"GID", "EDIT_FILTERITEM_GROUP", true, 0},
+                                          {"OBJID", "EDIT_FILTERITEM_OBJECT", false, Id("F")}}));
+}
+
 TEST_F(ConfigWindowsTest, TableAssistantListsTablesAndDragsFields)
 {
     core::dm->DesignerRegistry().WriteString(TfmTableAssistant::SettingName, "10\\20\\300\\400\\0");

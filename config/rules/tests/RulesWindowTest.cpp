@@ -20,6 +20,8 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/UpDown.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/data/Field.h"
 
@@ -172,7 +174,13 @@ TEST_F(RulesWindowTest, TriggerPositionIsASmallWholeNumber)
         EXPECT_EQ(Value("select TRIGGER_POS from KSN$TABLE where TableName = 'DOC'"), stored);
     }
     EXPECT_TRUE(w->Visible());
-    w->edPosition->SetText(" 25 ");
+    // The up-down beside it steps the number, from what is typed.
+    EXPECT_EQ(w->udPosition->Associate(), w->edPosition);
+    w->edPosition->SetText(" 24 ");
+    w->udPosition->Click(platform::ui::btNext);
+    EXPECT_EQ(w->edPosition->Text(), "25");
+    w->pc->SetActivePage(w->tsProperties);
+    Shot(*w, "rules-position.png");
     w->btOK->Click();
     EXPECT_EQ(IntValue("select TRIGGER_POS from KSN$TABLE where TableName = 'DOC'"), 25);
     EXPECT_EQ(IntValue("select min(RDB$TRIGGER_SEQUENCE) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with "

@@ -21,6 +21,7 @@
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/UpDown.h"
 #include "platform/ui/TreeView.h"
 #include "repository/IBaseRPSLoader.h"
 #include "repository/designer/TfmOvProjExpl.h"
@@ -320,7 +321,10 @@ TEST_F(TableTreeWindowTest, AddTablesViewsAndLinkedViewsThenDelete)
         EXPECT_FALSE(d.tsLink->TabVisible());
         d.edPosition->SetText("x");
         EXPECT_THROW(d.btOKClick(), platform::base::Exception);
-        d.edPosition->SetText("5");
+        // The up-down beside the position steps the number typed.
+        d.edPosition->SetText("4");
+        d.udPosition->Click(platform::ui::btNext);
+        EXPECT_TRUE(orv::testing::SaveShot(d.Widget(), "view-position.png"));
         d.edTitle->SetText("Old papers");
         d.btOKClick();
     });

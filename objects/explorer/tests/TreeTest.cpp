@@ -5,6 +5,7 @@
 #include "objects/TfrGroupFrame.h"
 
 #include "platform/base/Exception.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
@@ -290,6 +291,37 @@ TEST_F(ExplorerTreeTest, PickerOfAFlatFolderOpensIt)
     EXPECT_EQ("Explorer - Low", p->Caption());
     ASSERT_NE(nullptr, p->MainContainer->CurrentFrame);
     EXPECT_EQ(doc, p->MainContainer->CurrentFrame->GetCurrentID());
+}
+
+// A folder field's picker shows the tree alone under its own layout key and
+// hands over the folder chosen there; the window, handed out again for an
+// ordinary picker, lists the folder's objects once more.
+TEST_F(ExplorerTreeTest, AFolderPickerShowsTheTreeAloneAndItsWindowListsAgainAfterwards)
+{
+    const int doc = NewObject(low, false, "Doc");
+    std::vector<int> picked;
+    TfmExplorer* p = SelectObjectForField(
+        nullptr, "GID", low, 0, [&](const std::string&, int id) { picked.push_back(id); }, TPickKind::ObjectOrFolder,
+        {"EDIT_FIELD_GROUP", true});
+    EXPECT_EQ("EDIT_FIELD_GROUP", p->LayoutKey);
+    EXPECT_FALSE(p->pnMain->Visible());
+    EXPECT_FALSE(p->pnLeftView->Visible());
+    EXPECT_TRUE(p->tvMain->Visible());
+    EXPECT_TRUE(p->PickerVisible());
+    ASSERT_NE(nullptr, p->tvMain->Selected());
+    EXPECT_EQ(low, TfmExplorer::NodeID(p->tvMain->Selected()));
+    EXPECT_TRUE(orv::testing::SaveShot(p->Widget(), "explorer-folder-picker.png"));
+    EXPECT_TRUE(p->ClickPickOK());
+    EXPECT_EQ(std::vector<int>{low}, picked);
+    platform::ui::Application().ProcessMessages();
+
+    TfmExplorer* again = SelectObjectForField(nullptr, "DOC", 0, low, [](const std::string&, int) {});
+    EXPECT_EQ(p, again) << "the closed picker is the one handed out";
+    EXPECT_EQ("FLD$DOC", again->LayoutKey);
+    EXPECT_TRUE(again->pnMain->Visible());
+    again->timer->Expire();
+    ASSERT_NE(nullptr, again->MainContainer->CurrentFrame);
+    EXPECT_EQ(doc, again->MainContainer->CurrentFrame->GetCurrentID());
 }
 
 // The window that asked for the pick can be used again once the picker
