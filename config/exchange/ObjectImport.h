@@ -24,6 +24,9 @@ public:
     using Exception::Exception;
 };
 
+// Later by more than a second: the grain of the change dates compared.
+inline bool Later(double a, double b) { return a - b > 1.0 / 86400.0; }
+
 struct TStat
 {
     int Inserted = 0, Updated = 0, Deleted = 0;
@@ -53,6 +56,9 @@ private:
     void ImportClassVariables(TXMLObject* o);
     bool InsertAccount(TXMLObject* o);
     void ImportNames(TXMLObject* o);
+    // The local name group an incoming name belongs to; 0 when it is missing.
+    int NameGroupOf(TXMLObject* o, TXMLOBJECTNAME* n);
+    void DropClearedNames(TXMLObject* o);
     bool ImportEntries(TXMLObject* o);
 
     // Data rows and the rows of detail tables.
