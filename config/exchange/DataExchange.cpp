@@ -471,10 +471,12 @@ struct TDataExporter::TImpl
         TSQLCatalogue& cat = tables.Catalogue();
         const std::string refColumn = cat.Column(d->Name, refobj);
         std::string where = cat.Quote(refColumn) + "=:OBJID";
+        bool whole = true;
         for (const TExportLimitationRec& l : limitation)
             if (l.TableName == name) {
                 CheckExpressionText(l.Condition, "Export condition of " + name);
                 where += " and (" + l.Condition + ")";
+                whole = false;
             }
         if (!d->IdColumn.empty()) {
             // Its rows are objects: they travel as objects with their own rows.
@@ -497,6 +499,8 @@ struct TDataExporter::TImpl
                     if (!dataTable) {
                         dataTable = row->AddChildNode(std::make_unique<TXMLDATA_TABLE>());
                         static_cast<TXMLDATA_TABLE*>(dataTable)->SetStr("TABLENAME", d->Name);
+                        if (whole)
+                            static_cast<TXMLDATA_TABLE*>(dataTable)->SetBool("WHOLE", true);
                     }
                     WriteColumns(*dq, *d, refColumn, XMLAddChild(dataTable, "DATA"), refs);
                 }

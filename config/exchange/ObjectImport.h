@@ -75,7 +75,10 @@ private:
     using TValues = std::vector<TValue>;
     void Bind(TExchangeQuery& q, const TValues& values);
     TValues Values(core::TXMLAttrNode* attrs, const TTableInfo& table, const std::set<std::string>& skip);
-    std::map<std::string, std::string> LocalRow(TExchangeQuery& q, const TTableInfo& d, const std::string& refobj);
+    std::map<std::string, std::string> LocalRow(TExchangeQuery& q, const TTableInfo& d, const std::string& refobj,
+                                                bool withRefs);
+    std::map<std::string, std::string> IncomingRow(core::TXMLAttrNode* attrs, const TTableInfo& d,
+                                                   const std::string& refobj);
     std::string DetailRefColumn(const std::string& master, const std::string& name);
     bool WriteDetail(TXMLDATA_TABLE* item);
     bool WriteRow(TXMLNode* row, bool insert);

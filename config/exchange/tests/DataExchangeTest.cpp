@@ -266,7 +266,7 @@ TEST_P(DataExchangeTest, ChangesOnBothSidesConflictAndNewerOnesUpdate)
     ExecSQL("alter table ITEMS add EXTRA integer");
     ExecSQL("update ITEMS set EXTRA=7 where NAME='b'");
     UseDatabase(nullptr);
-    // A changed detail row arrives beside the old one; unchanged ones pair.
+    // A detail row changed there replaces the one here; unchanged ones pair.
     ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY) values (" + std::to_string(i2) + ", 1, 1)");
     ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY) values (" + std::to_string(i2) + ", 2, 2)");
     Import(*m_target, Export(Db(), {i2}));
@@ -283,7 +283,24 @@ TEST_P(DataExchangeTest, ChangesOnBothSidesConflictAndNewerOnesUpdate)
     EXPECT_EQ((std::vector<std::string>{"a|from B|9", "b|from A|<null>"}),
               Rows("select NAME, NOTE, cast(RATE as integer) from ITEMS where NAME='a' union all "
                    "select NAME, NOTE, EXTRA from ITEMS where NAME='b'"));
-    EXPECT_EQ((std::vector<std::string>{"Title b|1.000|<null>", "Title b|2.000|<null>", "Title b|3.000|<null>"}),
+    EXPECT_EQ((std::vector<std::string>{"Title b|1.000|<null>", "Title b|3.000|<null>"}), Lines());
+
+    // An export limited by a condition carries some of the rows: none is
+    // taken away here, a changed one arrives beside the old one.
+    UseDatabase(nullptr);
+    ExecSQL("update ITEMLINES set QTY=4 where QTY=3");
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-05 10:00:00' where ID=" + std::to_string(i2));
+    TDataFile limited;
+    limited.OpenDataText("");
+    {
+        TIBTransaction tr(&Db());
+        tr.StartTransaction();
+        TDataExporter(limited, tr).ExportObject(i2, false, false, {{"ITEMLINES", "QTY > 1"}});
+        tr.Commit();
+    }
+    Import(*m_target, limited.SaveToString());
+    UseDatabase(m_target.get());
+    EXPECT_EQ((std::vector<std::string>{"Title b|1.000|<null>", "Title b|3.000|<null>", "Title b|4.000|<null>"}),
               Lines());
 }
 
