@@ -505,6 +505,12 @@ struct TDataExporter::TImpl
                     WriteColumns(*dq, *d, refColumn, XMLAddChild(dataTable, "DATA"), refs);
                 }
                 dq->Close();
+                // No rows is news too: rows there once are gone.
+                if (!dataTable && whole) {
+                    dataTable = row->AddChildNode(std::make_unique<TXMLDATA_TABLE>());
+                    static_cast<TXMLDATA_TABLE*>(dataTable)->SetStr("TABLENAME", d->Name);
+                    static_cast<TXMLDATA_TABLE*>(dataTable)->SetBool("WHOLE", true);
+                }
             }
         }
         for (TXMLNode* child : ChildrenTagged(t, "TABLE"))

@@ -302,6 +302,14 @@ TEST_P(DataExchangeTest, ChangesOnBothSidesConflictAndNewerOnesUpdate)
     UseDatabase(m_target.get());
     EXPECT_EQ((std::vector<std::string>{"Title b|1.000|<null>", "Title b|3.000|<null>", "Title b|4.000|<null>"}),
               Lines());
+
+    // Every row deleted there: none stays here.
+    UseDatabase(nullptr);
+    ExecSQL("delete from ITEMLINES where ITEMID=" + std::to_string(i2));
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-06 10:00:00' where ID=" + std::to_string(i2));
+    Import(*m_target, Export(Db(), {i2}));
+    UseDatabase(m_target.get());
+    EXPECT_EQ(std::vector<std::string>{}, Lines());
 }
 
 TEST_P(DataExchangeTest, FolderContentTravelsWithSubFolders)
