@@ -495,22 +495,22 @@ struct TDataExporter::TImpl
             for (const auto& [id, row] : rows) {
                 dq->Int("OBJID", id);
                 TXMLNode* dataTable = nullptr;
+                const auto addTable = [&, row = row] {
+                    auto* table = static_cast<TXMLDATA_TABLE*>(row->AddChildNode(std::make_unique<TXMLDATA_TABLE>()));
+                    table->SetStr("TABLENAME", d->Name);
+                    if (whole)
+                        table->SetBool("WHOLE", true);
+                    return table;
+                };
                 for (bool r = dq->Open(); r && !dq->Eof(); dq->Next()) {
-                    if (!dataTable) {
-                        dataTable = row->AddChildNode(std::make_unique<TXMLDATA_TABLE>());
-                        static_cast<TXMLDATA_TABLE*>(dataTable)->SetStr("TABLENAME", d->Name);
-                        if (whole)
-                            static_cast<TXMLDATA_TABLE*>(dataTable)->SetBool("WHOLE", true);
-                    }
+                    if (!dataTable)
+                        dataTable = addTable();
                     WriteColumns(*dq, *d, refColumn, XMLAddChild(dataTable, "DATA"), refs);
                 }
                 dq->Close();
                 // No rows is news too: rows there once are gone.
-                if (!dataTable && whole) {
-                    dataTable = row->AddChildNode(std::make_unique<TXMLDATA_TABLE>());
-                    static_cast<TXMLDATA_TABLE*>(dataTable)->SetStr("TABLENAME", d->Name);
-                    static_cast<TXMLDATA_TABLE*>(dataTable)->SetBool("WHOLE", true);
-                }
+                if (!dataTable && whole)
+                    addTable();
             }
         }
         for (TXMLNode* child : ChildrenTagged(t, "TABLE"))
