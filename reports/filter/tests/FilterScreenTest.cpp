@@ -380,6 +380,17 @@ TEST_F(FilterScreenTest, ValuesAreStoredAfterTheReportRan)
                     *screen);
     EXPECT_EQ(ControlOf<objects::TKsEdit>("NUM")->Text(), "d-");
     screen->btCancel->Click();
+
+    // A text longer than one stored piece comes back whole.
+    const std::string longText = "d-" + std::string(45, 'x') + "-end";
+    session->trWrite->StartTransaction();
+    session->SetVarText(*session->qeWrite, 500, session->UserID(), "NUM", longText);
+    session->trWrite->Commit();
+    RunFilterReport("Documents", "", 500, "DocList", nullptr, base::EncodeDate(2024, 1, 20), nullptr, nullptr,
+                    *screen);
+    ASSERT_NE(screen->Variables->FindFilterVariable("NUM"), nullptr);
+    EXPECT_EQ(screen->Variables->FindFilterVariable("NUM")->xData, longText);
+    screen->btCancel->Click();
 }
 
 TEST_F(FilterScreenTest, RequiredValueKeepsOkFromRunning)
