@@ -474,11 +474,17 @@ void Tdm::PrepareSetVar(TIBSQL& query, int ownerID, int keyID, const std::string
 
 void Tdm::SetVarText(TIBSQL& query, int ownerID, int keyID, const std::string& varName, const std::string& text)
 {
+    // A variable's piece holds 40 characters: a longer text goes on in the
+    // pieces that follow, as the settings registry keeps its values.
+    constexpr size_t piece = TUserVar::PieceLength;
     PrepareSetVar(query, ownerID, keyID, varName);
-    query.ParamByName("OBJID").SetAsInteger(0);
-    query.ParamByName("XDATA").SetAsString(text);
-    query.ParamByName("XTYPE").SetAsString("C");
-    query.ExecQuery();
+    for (size_t p = 0; p == 0 || p < text.size(); p += piece) {
+        query.ParamByName("NUMBER").SetAsInteger(static_cast<int>(p / piece));
+        query.ParamByName("OBJID").SetAsInteger(0);
+        query.ParamByName("XDATA").SetAsString(text.substr(p, piece));
+        query.ParamByName("XTYPE").SetAsString("C");
+        query.ExecQuery();
+    }
 }
 
 void Tdm::SetVarObject(TIBSQL& query, int ownerID, int keyID, const std::string& varName, int objID)

@@ -125,4 +125,48 @@ TEST_F(PackageExchangeTest, AChangedCurrencyAndLedgerReachTheSecondDatabase)
     EXPECT_EQ("EUX", DatabaseValue(m_b, "select CURRENCY_NAME from vl_currency where TITLE = 'Euro' and LANGID = 0"));
 }
 
+// A code cleared where the user cleared it is cleared in the other database
+// too; a code given there after the sender's change stays.
+TEST_F(PackageExchangeTest, AClearedCodeIsClearedInTheSecondDatabase)
+{
+    const int currencies = SysFolder(m_a, "CURRENCY");
+    DatabaseExec(m_a, {"insert into vl_currency (ID, GID, CURRENCY_NAME, TITLE, LANGID) values (0, " +
+                           std::to_string(currencies) + ", 'EUR', 'Euro', 0)",
+                       "insert into vl_currency (ID, GID, CURRENCY_NAME, TITLE, LANGID) values (0, " +
+                           std::to_string(currencies) + ", 'USD', 'Dollar', 0)"});
+    const std::string euro = DatabaseValue(m_a, "select ID from vl_currency where CURRENCY_NAME = 'EUR'");
+    const std::string dollar = DatabaseValue(m_a, "select ID from vl_currency where CURRENCY_NAME = 'USD'");
+    // Made a while ago: the edits below are later whatever the clock's grain.
+    DatabaseExec(m_a, {"update KSN$OBJ set USDATE = '2026-01-01 10:00:00' where ID in (" + euro + ", " + dollar + ")",
+                       "alter trigger KSN$$ObjName$BU inactive"});
+    DatabaseExec(m_a, "update KSN$OBJNAME set USDATE = '2026-01-01 10:00:00' where ObjID in (" + euro + ", " +
+                          dollar + ")");
+    DatabaseExec(m_a, "alter trigger KSN$$ObjName$BU active");
+    Import(m_b, Export(m_a, std::stoi(euro)));
+    Import(m_b, Export(m_a, std::stoi(dollar)));
+    const char* const codes = "select list(coalesce(CURRENCY_NAME, '-') || '=' || TITLE, ',') from (select "
+                              "CURRENCY_NAME, TITLE from vl_currency where LANGID = 0 order by TITLE)";
+    ASSERT_EQ("USD=Dollar,EUR=Euro", DatabaseValue(m_b, codes));
+
+    // Both codes cleared at A; B then gives the dollar a code of its own,
+    // later than A's change.
+    DatabaseExec(m_a, {"update vl_currency set CURRENCY_NAME = null where ID = " + euro,
+                       "update vl_currency set CURRENCY_NAME = '' where ID = " + dollar,
+                       // The dollar's change dated before B's new code below.
+                       "update KSN$OBJ set USDATE = '2026-06-01 10:00:00' where ID = " + dollar});
+    const std::string dollarInB = DatabaseValue(m_b, "select ID from vl_currency where CURRENCY_NAME = 'USD'");
+    DatabaseExec(m_b, "update vl_currency set CURRENCY_NAME = 'USB' where LANGID = 0 and ID = " + dollarInB);
+    DatabaseExec(m_b, "update KSN$OBJ set USDATE = '2026-01-01 10:00:00' where ID = " + dollarInB);
+    const std::string euroFile = Export(m_a, std::stoi(euro));
+    EXPECT_EQ(std::string::npos, euroFile.find("\"EUR\"")) << "a cleared code is not in the file";
+    Import(m_b, euroFile);
+    Import(m_b, Export(m_a, std::stoi(dollar)));
+    EXPECT_EQ("USB=Dollar,-=Euro", DatabaseValue(m_b, codes)) << "cleared: the euro's; kept: the dollar's later one";
+
+    // A code given again travels again.
+    DatabaseExec(m_a, "update vl_currency set CURRENCY_NAME = 'EUR' where ID = " + euro);
+    Import(m_b, Export(m_a, std::stoi(euro)));
+    EXPECT_EQ("USB=Dollar,EUR=Euro", DatabaseValue(m_b, codes));
+}
+
 } // namespace

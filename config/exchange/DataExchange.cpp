@@ -471,10 +471,12 @@ struct TDataExporter::TImpl
         TSQLCatalogue& cat = tables.Catalogue();
         const std::string refColumn = cat.Column(d->Name, refobj);
         std::string where = cat.Quote(refColumn) + "=:OBJID";
+        bool whole = true;
         for (const TExportLimitationRec& l : limitation)
             if (l.TableName == name) {
                 CheckExpressionText(l.Condition, "Export condition of " + name);
                 where += " and (" + l.Condition + ")";
+                whole = false;
             }
         if (!d->IdColumn.empty()) {
             // Its rows are objects: they travel as objects with their own rows.
@@ -493,14 +495,22 @@ struct TDataExporter::TImpl
             for (const auto& [id, row] : rows) {
                 dq->Int("OBJID", id);
                 TXMLNode* dataTable = nullptr;
+                const auto addTable = [&, row = row] {
+                    auto* table = static_cast<TXMLDATA_TABLE*>(row->AddChildNode(std::make_unique<TXMLDATA_TABLE>()));
+                    table->SetStr("TABLENAME", d->Name);
+                    if (whole)
+                        table->SetBool("WHOLE", true);
+                    return table;
+                };
                 for (bool r = dq->Open(); r && !dq->Eof(); dq->Next()) {
-                    if (!dataTable) {
-                        dataTable = row->AddChildNode(std::make_unique<TXMLDATA_TABLE>());
-                        static_cast<TXMLDATA_TABLE*>(dataTable)->SetStr("TABLENAME", d->Name);
-                    }
+                    if (!dataTable)
+                        dataTable = addTable();
                     WriteColumns(*dq, *d, refColumn, XMLAddChild(dataTable, "DATA"), refs);
                 }
                 dq->Close();
+                // No rows is news too: rows there once are gone.
+                if (!dataTable && whole)
+                    addTable();
             }
         }
         for (TXMLNode* child : ChildrenTagged(t, "TABLE"))

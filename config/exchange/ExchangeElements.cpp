@@ -134,7 +134,9 @@ const TElementSchema TransactionSchema{"TRANSACTION",
                                         {"OC3", S},
                                         {"QC1", F},
                                         {"QC2", F}}};
-const TElementSchema DataTableSchema{"DATA_TABLE", {{"TABLENAME", S}}};
+// WHOLE: the rows are all the object's rows of the table (no export
+// condition left any out), so rows here that match none of them are gone.
+const TElementSchema DataTableSchema{"DATA_TABLE", {{"TABLENAME", S}, {"WHOLE", B}}};
 const TElementSchema TableConfSchema{"TABLECONF",
                                      {{"NAME", S},
                                       {"HIDE_TABLE", I},

@@ -57,9 +57,6 @@ void ImportDatabases(TImportRun& run, const std::string&, TXMLNode* section)
 
 namespace {
 
-// Later by more than a second.
-bool Later(double a, double b) { return a - b > 1.0 / 86400.0; }
-
 // What an earlier run over this document noted in the object's elements:
 // that run may have been rolled back, and the rows here are paired anew.
 void ForgetEarlierRun(TXMLObject* o)
@@ -292,6 +289,8 @@ void TObjectImport::Existing(TXMLObject* o)
         m_run.LeaveAlone(TLeftAlone::ChangedBothSides);
     else if (!newer)
         m_run.LeaveAlone(Later(local, o->DateTime("USDATE")) ? TLeftAlone::OlderThanHere : TLeftAlone::Unchanged);
+    if (newer && !conflict)
+        DropClearedNames(o);
     if (newer && !conflict && IsAccount(o)) {
         m_accountsNotUpdated.push_back(o);
     } else if (newer && !conflict) {
@@ -510,55 +509,6 @@ bool TObjectImport::InsertAccount(TXMLObject* o)
     else
         acc->Inserted = true;
     return true;
-}
-
-void TObjectImport::ImportNames(TXMLObject* o)
-{
-    for (TXMLNode* child : ChildrenTagged(o, "OBJECT_NAME")) {
-        auto* n = static_cast<TXMLOBJECTNAME*>(child);
-        const bool local = n->Str("SPACE") == "local";
-        TPooled q = m_pool.Get("select G.ID, count( N.OBJID ) XCOUNT from KSN$OBJNAMEGROUP G left outer join "
-                               "KSN$OBJNAME N on N.GroupID=G.ID and N.NAME=:NAME where G.NAME=:GRP and "
-                               "G.GID=:GID group by G.ID");
-        q->Str("NAME", n->Str("VALUE"));
-        if (local)
-            q->Str("GRP", "");
-        else
-            q->Str("GRP", n->Str("SPACE"));
-        q->Int("GID", local ? o->GroupLocalId() : 0);
-        int group = 0, count = 0;
-        if (q->Open()) {
-            group = q->I("ID");
-            count = q->I("XCOUNT");
-        }
-        q->Close();
-        if (count || !group)
-            continue;
-        // An object has one name in a name group: a name changed there
-        // replaces the one it has here when it is the later one, instead of
-        // giving the object a second name.
-        TPooled own = m_pool.Get("select NAME, USDATE from KSN$OBJNAME where ObjID=:ObjID and GROUPID=:GROUPID");
-        own->Int("ObjID", o->LocalId).Int("GROUPID", group);
-        if (own->Open()) {
-            const bool later = Later(n->DateTime("DATE"), own->DT("USDATE"));
-            const std::string name = own->S("NAME");
-            own->Close();
-            if (later) {
-                TPooled u = m_pool.Get("update KSN$OBJNAME set NAME=:NAME, USNAME=:USNAME, USDATE=:USDATE where "
-                                       "ObjID=:ObjID and GROUPID=:GROUPID and NAME=:OLD");
-                u->Str("NAME", n->Str("VALUE")).StrOrNull("USNAME", n->Str("USER"));
-                u->DateTimeOrNull("USDATE", n->DateTime("DATE")).Int("ObjID", o->LocalId).Int("GROUPID", group);
-                u->Str("OLD", name).Exec();
-            }
-            continue;
-        }
-        own->Close();
-        TPooled ins = m_pool.Get("insert into KSN$OBJNAME ( ObjID, NAME, GROUPID, USNAME, USDATE ) values "
-                                 "(:ObjID,:NAME,:GROUPID,:USNAME,:USDATE )");
-        ins->Int("ObjID", o->LocalId).Str("NAME", n->Str("VALUE")).Int("GROUPID", group);
-        ins->StrOrNull("USNAME", n->Str("USER")).DateTimeOrNull("USDATE", n->DateTime("DATE"));
-        ins->Exec();
-    }
 }
 
 bool TObjectImport::ImportEntries(TXMLObject* o)

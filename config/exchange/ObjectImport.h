@@ -24,6 +24,9 @@ public:
     using Exception::Exception;
 };
 
+// Later by more than a second: the grain of the change dates compared.
+inline bool Later(double a, double b) { return a - b > 1.0 / 86400.0; }
+
 struct TStat
 {
     int Inserted = 0, Updated = 0, Deleted = 0;
@@ -53,6 +56,9 @@ private:
     void ImportClassVariables(TXMLObject* o);
     bool InsertAccount(TXMLObject* o);
     void ImportNames(TXMLObject* o);
+    // The local name group an incoming name belongs to; 0 when it is missing.
+    int NameGroupOf(TXMLObject* o, TXMLOBJECTNAME* n);
+    void DropClearedNames(TXMLObject* o);
     bool ImportEntries(TXMLObject* o);
 
     // Data rows and the rows of detail tables.
@@ -69,7 +75,10 @@ private:
     using TValues = std::vector<TValue>;
     void Bind(TExchangeQuery& q, const TValues& values);
     TValues Values(core::TXMLAttrNode* attrs, const TTableInfo& table, const std::set<std::string>& skip);
-    std::map<std::string, std::string> LocalRow(TExchangeQuery& q, const TTableInfo& d, const std::string& refobj);
+    std::map<std::string, std::string> LocalRow(TExchangeQuery& q, const TTableInfo& d, const std::string& refobj,
+                                                bool withRefs);
+    std::map<std::string, std::string> IncomingRow(core::TXMLAttrNode* attrs, const TTableInfo& d,
+                                                   const std::string& refobj);
     std::string DetailRefColumn(const std::string& master, const std::string& name);
     bool WriteDetail(TXMLDATA_TABLE* item);
     bool WriteRow(TXMLNode* row, bool insert);

@@ -198,22 +198,53 @@ TObjectImport::TValues TObjectImport::Values(core::TXMLAttrNode* attrs, const TT
     return values;
 }
 
-// Texts of a local detail row as an export writes them, without object
-// references.
+// Texts of a local detail row as an export writes them; object references
+// as local ids in decimal, for the whole comparison only.
 std::map<std::string, std::string> TObjectImport::LocalRow(TExchangeQuery& q, const TTableInfo& d,
-                                                           const std::string& refobj)
+                                                           const std::string& refobj, bool withRefs)
 {
     std::map<std::string, std::string> row;
     for (int i = 0; i < q.Sql().FieldCount(); ++i) {
         const TIBXSQLVAR& v = q.Sql().Fields(i);
         const std::string name = Trimmed(v.Name());
         const TTableInfo::TColumn* c = d.Find(name);
-        if (!c || c->ObjectRef || c->Filter || name == d.IdColumn || name == d.GroupColumn ||
+        if (!c || (c->ObjectRef && !withRefs) || c->Filter || name == d.IdColumn || name == d.GroupColumn ||
             name == d.ItemIdColumn || name == refobj)
             continue;
         std::string text;
         if (ColumnText(v, c, text))
             row[name] = text;
+    }
+    return row;
+}
+
+// An incoming detail row as LocalRow gives a row here: references mapped
+// to local ids, an empty text of a column that is not text no value.
+std::map<std::string, std::string> TObjectImport::IncomingRow(core::TXMLAttrNode* attrs, const TTableInfo& d,
+                                                              const std::string& refobj)
+{
+    std::map<std::string, std::string> row;
+    for (int i = 0; i < attrs->AttributeCount(); ++i) {
+        const std::string& name = attrs->Attribute(i).Name();
+        const std::string& text = attrs->Attribute(i).Value();
+        const TTableInfo::TColumn* c = d.Find(name);
+        if (!c || c->Filter || name == d.IdColumn || name == d.GroupColumn || name == d.ItemIdColumn ||
+            name == refobj)
+            continue;
+        const bool isText = c->Type == TypeChar || c->Type == TypeVarchar || c->Type == TypeBlob;
+        if (text.empty() && !isText)
+            continue;
+        if (c->ObjectRef) {
+            int id = 0;
+            try {
+                id = m_run.Imp().LocalObjectId(text);
+            } catch (const std::exception&) {
+                id = -1; // pairs with nothing; the insert reports it
+            }
+            row[name] = std::to_string(id);
+        } else {
+            row[name] = text;
+        }
     }
     return row;
 }
@@ -269,27 +300,56 @@ bool TObjectImport::WriteDetail(TXMLDATA_TABLE* item)
     const std::vector<TXMLNode*> incoming = ChildrenTagged(item, "DATA");
     if (!item->LocalRowsRead) {
         // Rows already here pair with incoming ones and are not added again.
-        TPooled q = m_pool.Get("select * from " + cat.Quote(d->Name) + " where " + cat.Quote(refColumn) +
-                                   "=:OBJID");
+        // Rows of a whole table pair only with an equal row; the others
+        // are gone there and go here too (a changed row is one gone and
+        // one new).
+        const bool whole = item->Bool("WHOLE");
+        TPooled q = m_pool.Get("select uuid_to_char(T.RDB$DB_KEY || x'0000000000000000') ORV$ROW, T.* from " +
+                               cat.Quote(d->Name) + " T where T." + cat.Quote(refColumn) + "=:OBJID");
         q->Int("OBJID", o->LocalId);
         std::vector<std::map<std::string, std::string>> local;
-        for (bool r = q->Open(); r && !q->Eof(); q->Next())
-            local.push_back(LocalRow(*q, *d, refColumn));
+        std::vector<std::string> keys;
+        for (bool r = q->Open(); r && !q->Eof(); q->Next()) {
+            local.push_back(LocalRow(*q, *d, refColumn, whole));
+            keys.push_back(q->S("ORV$ROW"));
+        }
+        q->Close();
+        std::map<TXMLNode*, std::map<std::string, std::string>> sent;
+        if (whole)
+            for (TXMLNode* in : incoming)
+                if (auto* attrs = dynamic_cast<core::TXMLAttrNode*>(in))
+                    sent[in] = IncomingRow(attrs, *d, refColumn);
+        std::vector<bool> paired(local.size(), false);
         for (size_t i = local.size(); i-- > 0;)
             for (TXMLNode* in : incoming) {
                 if (std::find(item->Handled.begin(), item->Handled.end(), in) != item->Handled.end())
                     continue;
                 bool same = true;
-                for (const auto& [column, text] : local[i])
-                    if (column != d->ItemIdColumn) {
-                        auto* attrs = static_cast<core::TXMLAttrNode*>(in);
-                        if (core::TXMLAttribute* a = attrs->FindAttribute(column); a && a->Value() != text)
-                            same = false;
-                    }
+                if (whole) {
+                    same = sent.count(in) && sent[in] == local[i];
+                } else {
+                    for (const auto& [column, text] : local[i])
+                        if (column != d->ItemIdColumn) {
+                            auto* attrs = static_cast<core::TXMLAttrNode*>(in);
+                            if (core::TXMLAttribute* a = attrs->FindAttribute(column); a && a->Value() != text)
+                                same = false;
+                        }
+                }
                 if (same) {
                     item->Handled.push_back(in);
+                    paired[i] = true;
                     break;
                 }
+            }
+        if (whole)
+            for (size_t i = 0; i < local.size(); ++i) {
+                if (paired[i])
+                    continue;
+                TPooled del = m_pool.Get("delete from " + cat.Quote(d->Name) + " T where T." +
+                                         cat.Quote(refColumn) + "=:OBJID and uuid_to_char(T.RDB$DB_KEY || "
+                                         "x'0000000000000000') = :ROW");
+                del->Int("OBJID", o->LocalId).Str("ROW", keys[i]).Exec();
+                m_stats[d->Name].Deleted += del->RowsAffected();
             }
         item->LocalRowsRead = true;
     }

@@ -185,6 +185,24 @@ TEST_F(SessionDbTest, VariablesAreWrittenThroughTheProcedure)
     EXPECT_EQ(Scalar("select xType || xData from KSN$VAR where OwnerID = 0 and UpVarName = 'GREETING'"), "Chello");
     EXPECT_EQ(ScalarInt("select ObjID from KSN$VAR where OwnerID = 0 and UpVarName = 'HOME'"), session->UserHomeId());
 
+    // A text longer than a piece goes on in the pieces that follow; a shorter
+    // one written later drops them.
+    const std::string longText = std::string(40, 'a') + std::string(40, 'b') + "tail";
+    const std::string pieces = "select list(Number || ':' || char_length(xData), ',') from (select Number, xData "
+                               "from KSN$VAR where OwnerID = 0 and UpVarName = 'NOTE' order by Number)";
+    for (const auto& [text, want] : {std::pair<std::string, std::string>{longText, "0:40,1:40,2:4"},
+                                     {std::string(40, 'c'), "0:40"},
+                                     {"short", "0:5"}}) {
+        SCOPED_TRACE(want);
+        session->trWrite->StartTransaction();
+        session->SetVarText(*session->qeWrite, 0, user, "Note", text);
+        session->trWrite->Commit();
+        EXPECT_EQ(Scalar(pieces), want);
+        EXPECT_EQ(Scalar("select list(xData, '') from (select xData from KSN$GetVar(0, " + std::to_string(user) +
+                         ", 'Note', 0) order by Number)"),
+                  text);
+    }
+
     session->trWrite->StartTransaction();
     session->SetVarObject(*session->qeWrite, 0, user, "Home", 0);
     session->trWrite->Commit();

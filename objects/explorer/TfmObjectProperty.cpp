@@ -303,6 +303,12 @@ void TfmObjectProperty::BuildControls()
     });
     DateRange = MakeGridPage("DateRange", "Date Range");
     Names = MakeGridPage("Names", "Names");
+    auto* lbNames = new TLabel(this);
+    lbNames->SetName("lbNames");
+    lbNames->SetParent(Names.Sheet);
+    lbNames->SetCaption("Current object names");
+    lbNames->SetHeight(20);
+    lbNames->SetAlign(alTop);
     auto* gbNames = new TGroupBox(this);
     gbNames->SetParent(Names.Sheet);
     gbNames->SetCaption("Item Grid");
@@ -318,7 +324,7 @@ void TfmObjectProperty::BuildControls()
     cbShowNames->SetName("cbShowNames");
     cbShowNames->SetParent(gbNames);
     cbShowNames->SetCaption("Show object names from the Name Space");
-    cbShowNames->SetBounds(180, 24, 240, 20);
+    cbShowNames->SetBounds(180, 24, 330, 20);
     cbShowNames->OnClick.Set([this](component::TObject*) {
         cbNameSpace->SetEnabled(cbShowNames->Checked() && cbShowNames->Enabled());
         SetChanged();

@@ -184,6 +184,30 @@ TEST_F(GroupCacheTest, GridLoaderInsertsAndRenamesSubFolders)
     ui::TDialogService::Reset();
 }
 
+// A sub-folder added on a shortcut goes into the folder the shortcut stands
+// for, where the shortcut's node (and the folder's own) list it again.
+TEST_F(GroupCacheTest, GridLoaderInsertsUnderAShortcutIntoItsFolder)
+{
+    const int parts = NewObject(0, true, "Parts");
+    const int link = NewObject(0, true, "Parts link", parts);
+    Start();
+    TGridTreeLoader loader;
+    std::string text;
+    ui::TDialogService::Reset();
+    ui::TDialogService::AnswerInput(true, "Nails");
+    TGroupInfo parent = *GetGroupInfo(link);
+    const int id = loader.InsertNode(0, nullptr, 0, parent, text);
+    ASSERT_NE(0, id);
+    EXPECT_EQ(parts, ScalarInt("select GID from obj where ID = " + std::to_string(id)));
+    db::TIBSQL& q = *session->qeRead;
+    loader.PrepareChildQuery(q, link, 0, 0);
+    q.ExecQuery();
+    EXPECT_FALSE(q.Eof());
+    EXPECT_EQ(id, q.Eof() ? 0 : q.FieldByName("ID").AsInteger());
+    q.Close();
+    ui::TDialogService::Reset();
+}
+
 // A frame with a settable current object, nothing else overridden.
 class TTestFrame : public TfrGroupFrame
 {

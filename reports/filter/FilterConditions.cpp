@@ -160,9 +160,16 @@ std::string FilterCondition(const TFilterVariable& v)
     if (!AddsCondition(v))
         return {};
     const std::string op = base::Trim(v.xOperator);
-    if (HasText(v) && IsULike(v))
-        return "UPPER(" + Prefix(v) + v.FieldName + ") LIKE :" + v.Name();
-    return Prefix(v) + v.FieldName + " " + op + " :" + v.Name();
+    if (!HasText(v))
+        return Prefix(v) + v.FieldName + " " + op + " :" + v.Name();
+    // The server would give a bare parameter its column's width and refuse a
+    // longer text (and a LIKE pattern's added '%') with a truncation error;
+    // as wide as any typed text, a longer value is compared and matches
+    // nothing, or works as the pattern it is.
+    const std::string param = "CAST(:" + v.Name() + " AS VARCHAR(8191))";
+    if (IsULike(v))
+        return "UPPER(" + Prefix(v) + v.FieldName + ") LIKE " + param;
+    return Prefix(v) + v.FieldName + " " + op + " " + param;
 }
 
 void AddFilterConditions(TFilterVariables& vars, core::TGenSQL& gen, TFilterNameCheck& check)

@@ -58,7 +58,9 @@ private:
 };
 
 // The condition one variable adds, "" when its value adds none. Blanks stand
-// around the operator so LIKE, STARTING and CONTAINING read as SQL.
+// around the operator so LIKE, STARTING and CONTAINING read as SQL. A text
+// value's parameter is cast wider than any column, so a text longer than its
+// column is compared rather than refused by the server.
 std::string FilterCondition(const objects::TFilterVariable& v);
 
 // Adds every variable's condition to gen's where clause and, for an "="

@@ -302,14 +302,19 @@ void TfmEditScreen::LoadVariables(int filterID, int varSpace)
              std::to_string(filterID) +
              ") V on 1=1"
              " where I.FilterID=:FilterID"
-             " order by I.VarPosition");
+             " order by I.VarPosition, I.ID, V.Number");
     q.ParamByName("FILTERID").SetAsInteger(filterID);
     q.ParamByName("USERID").SetAsInteger(dm.UserID());
     q.ParamByName("VARSPACE").SetAsInteger(VarSpace);
     q.ExecQuery();
+    objects::TFilterVariable* last = nullptr;
     for (; !q.Eof(); q.Next()) {
-        if (q.FieldByName("NUMBER").AsInteger() != 0)
+        // A text longer than a piece goes on in the pieces that follow.
+        if (q.FieldByName("NUMBER").AsInteger() != 0) {
+            if (last && last->VarType == "C" && base::Trim(q.FieldByName("XTYPE").AsString()) == "C")
+                last->xData += q.FieldByName("XDATA").AsString();
             continue;
+        }
         objects::TFilterVariable* v =
             Variables->AddFilterVariable(base::UpperCase(base::Trim(q.FieldByName("SOURCENAME").AsString())));
         v->TITLE = q.FieldByName("TITLE").AsString();
@@ -324,6 +329,7 @@ void TfmEditScreen::LoadVariables(int filterID, int varSpace)
             v->xData = q.FieldByName("XDATA").AsString();
             v->ObjID = q.FieldByName("OBJID").AsInteger();
         }
+        last = v;
     }
 }
 

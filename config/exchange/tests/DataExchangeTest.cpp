@@ -266,7 +266,7 @@ TEST_P(DataExchangeTest, ChangesOnBothSidesConflictAndNewerOnesUpdate)
     ExecSQL("alter table ITEMS add EXTRA integer");
     ExecSQL("update ITEMS set EXTRA=7 where NAME='b'");
     UseDatabase(nullptr);
-    // A changed detail row arrives beside the old one; unchanged ones pair.
+    // A detail row changed there replaces the one here; unchanged ones pair.
     ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY) values (" + std::to_string(i2) + ", 1, 1)");
     ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY) values (" + std::to_string(i2) + ", 2, 2)");
     Import(*m_target, Export(Db(), {i2}));
@@ -283,8 +283,33 @@ TEST_P(DataExchangeTest, ChangesOnBothSidesConflictAndNewerOnesUpdate)
     EXPECT_EQ((std::vector<std::string>{"a|from B|9", "b|from A|<null>"}),
               Rows("select NAME, NOTE, cast(RATE as integer) from ITEMS where NAME='a' union all "
                    "select NAME, NOTE, EXTRA from ITEMS where NAME='b'"));
-    EXPECT_EQ((std::vector<std::string>{"Title b|1.000|<null>", "Title b|2.000|<null>", "Title b|3.000|<null>"}),
+    EXPECT_EQ((std::vector<std::string>{"Title b|1.000|<null>", "Title b|3.000|<null>"}), Lines());
+
+    // An export limited by a condition carries some of the rows: none is
+    // taken away here, a changed one arrives beside the old one.
+    UseDatabase(nullptr);
+    ExecSQL("update ITEMLINES set QTY=4 where QTY=3");
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-05 10:00:00' where ID=" + std::to_string(i2));
+    TDataFile limited;
+    limited.OpenDataText("");
+    {
+        TIBTransaction tr(&Db());
+        tr.StartTransaction();
+        TDataExporter(limited, tr).ExportObject(i2, false, false, {{"ITEMLINES", "QTY > 1"}});
+        tr.Commit();
+    }
+    Import(*m_target, limited.SaveToString());
+    UseDatabase(m_target.get());
+    EXPECT_EQ((std::vector<std::string>{"Title b|1.000|<null>", "Title b|3.000|<null>", "Title b|4.000|<null>"}),
               Lines());
+
+    // Every row deleted there: none stays here.
+    UseDatabase(nullptr);
+    ExecSQL("delete from ITEMLINES where ITEMID=" + std::to_string(i2));
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-06 10:00:00' where ID=" + std::to_string(i2));
+    Import(*m_target, Export(Db(), {i2}));
+    UseDatabase(m_target.get());
+    EXPECT_EQ(std::vector<std::string>{}, Lines());
 }
 
 TEST_P(DataExchangeTest, FolderContentTravelsWithSubFolders)
@@ -938,6 +963,71 @@ TEST_P(DataExchangeTest, ANewRowTakesNullNotTheDefaultForAnAbsentValue)
     Import(*m_target, text);
     UseDatabase(m_target.get());
     EXPECT_EQ((std::vector<std::string>{"a|<null>"}), Rows("select NAME, KIND from ITEMS"));
+}
+
+// Sent to a database that has them in their present version, a folder's
+// objects stay out of its content; a changed one travels, and one that a
+// row names still follows by reference.
+TEST_P(DataExchangeTest, AnIncrementalExportLeavesOutWhatTheTargetHas)
+{
+    const int a = NewItem("a", "'x', 1, 1, null");
+    NewItem("b", "'y', 2, 2, null");
+    auto exportFolder = [](TIBDatabase& db, int folder, const std::string& target) {
+        TDataFile file;
+        file.OpenDataText("");
+        TIBTransaction tr(&db);
+        tr.StartTransaction();
+        TDataExporter exporter(file, tr);
+        exporter.SetTargetDatabase(target);
+        exporter.ExportObject(folder, true, true);
+        tr.Commit();
+        return file.SaveToString();
+    };
+    Import(*m_target, exportFolder(Db(), m_a.Folder, ""));
+    UseDatabase(m_target.get());
+    ASSERT_EQ(2, IntValue("select count(*) from ITEMS"));
+    const int bInB = IntValue("select ID from ITEMS where NAME='b'");
+    const std::string unchanged = exportFolder(*m_target, m_b.Folder, "{A}");
+    EXPECT_EQ(std::string::npos, unchanged.find("NAME=\"a\"")) << unchanged;
+    EXPECT_EQ(std::string::npos, unchanged.find("NAME=\"b\"")) << unchanged;
+
+    ExecSQL("update ITEMS set NOTE='changed' where ID=" + std::to_string(bInB));
+    ExecSQL("update KSN$OBJ set USDATE = USDATE + 1 where ID=" + std::to_string(bInB));
+    const std::string changed = exportFolder(*m_target, m_b.Folder, "{A}");
+    EXPECT_EQ(std::string::npos, changed.find("NAME=\"a\"")) << changed;
+    EXPECT_NE(std::string::npos, changed.find("NOTE=\"changed\"")) << changed;
+    UseDatabase(nullptr);
+    Import(Db(), changed);
+    EXPECT_EQ("changed", Value("select NOTE from ITEMS where NAME='b'"));
+    EXPECT_EQ("x", Value("select NOTE from ITEMS where ID=" + std::to_string(a)));
+}
+
+// A condition limits only the detail table it names, and such a partial
+// set of rows adds to the rows there instead of replacing them.
+TEST_P(DataExchangeTest, ALimitationNarrowsOnlyItsOwnDetailTable)
+{
+    const int a = NewItem("a", "'x', 1, 1, null");
+    for (const char* line : {"1, 0, 'none'", "2, 5, 'five'"})
+        ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) values (" + std::to_string(a) + ", " + line + ")");
+    TDataFile file;
+    file.OpenDataText("");
+    {
+        TIBTransaction tr(&Db());
+        tr.StartTransaction();
+        TDataExporter(file, tr).ExportObject(m_a.Folder, true, true, {{"ITEMLINES", "QTY > 0"}, {"ITEMS", "1=0"}});
+        tr.Commit();
+    }
+    const std::string text = file.SaveToString();
+    EXPECT_NE(std::string::npos, text.find("NAME=\"a\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("NOTE=\"five\"")) << text;
+    EXPECT_EQ(std::string::npos, text.find("NOTE=\"none\"")) << text;
+    Import(*m_target, text);
+    UseDatabase(m_target.get());
+    ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) select ID, 7, 1, 'here' from ITEMS");
+    UseDatabase(nullptr);
+    Import(*m_target, text);
+    UseDatabase(m_target.get());
+    EXPECT_EQ((std::vector<std::string>{"Title a|1.000|here", "Title a|5.000|five"}), Lines());
 }
 
 INSTANTIATE_TEST_SUITE_P(Dialects, DataExchangeTest, ::testing::Values(3), DialectName);

@@ -16,6 +16,7 @@
 #include "platform/ui/Edits.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/PageControl.h"
+#include "testsupport/WidgetShot.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -222,6 +223,34 @@ TEST_F(PropertiesTest, NotesAreWrittenBelowTheGridAndKeptWhenThePageIsLeft)
     w->mmNote->SetText("Check the thread twice");
     w->Hide();
     EXPECT_EQ("Check the thread twice", stored()) << "hiding the window keeps it too";
+}
+
+// The names page lists the object's names per name space; a typed name is
+// kept upper-cased, an emptied one goes.
+TEST_F(PropertiesTest, NamesAreTypedUpperCasedAndClearedOnTheirPage)
+{
+    Start();
+    TfmObjectProperty* w = Open(bolt);
+    ASSERT_NE(nullptr, w);
+    w->pcMain->SetActivePage(w->Names.Sheet);
+    w->ShowPage(w->Names.Sheet);
+    w->Show();
+    EXPECT_TRUE(orv::testing::SaveShot(w->Widget(), "object-properties-names.png"));
+    platform::data::TIBDataSet& d = *w->Names.Data;
+    const auto nameHere = [&] {
+        return Scalar("select coalesce(list(Name), '-') from KSN$ObjName where ObjID=" + std::to_string(bolt) +
+                      " and GroupID=" + std::to_string(folder));
+    };
+    ASSERT_TRUE(d.Locate("GROUPNAME", platform::base::TVariant(std::string("Local Group Name"))));
+    d.Edit();
+    d.FieldByName("OBJNAME").SetAsString("b-12");
+    d.Post();
+    EXPECT_EQ("B-12", nameHere());
+    ASSERT_TRUE(d.Locate("GROUPNAME", platform::base::TVariant(std::string("Local Group Name"))));
+    d.Edit();
+    d.FieldByName("OBJNAME").SetAsString("");
+    d.Post();
+    EXPECT_EQ("-", nameHere());
 }
 
 TEST_F(PropertiesTest, DeletingAReplicationLinkAsksFirst)

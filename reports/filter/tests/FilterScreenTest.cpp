@@ -14,6 +14,14 @@ using namespace orv::platform;
 TEST_F(FilterScreenTest, ConditionsAndParametersPerVariableKind)
 {
     const double jan31 = base::EncodeDate(2024, 1, 31);
+    // A text parameter is as wide as any text a user may type, not as its
+    // column: a longer value is then compared, not refused by the server.
+    const std::string num = "CAST(:NUM AS VARCHAR(8191))";
+    // A text of 25 characters, 5 more than NUMBER holds.
+    auto Long = [](std::string head, char fill = 'Z', std::size_t size = 25) {
+        head.resize(size, fill);
+        return head;
+    };
     struct Case
     {
         const char* name;
@@ -22,18 +30,18 @@ TEST_F(FilterScreenTest, ConditionsAndParametersPerVariableKind)
         const char* alias;
         const char* field;
         script::TEvalValue value;
-        const char* condition; // "" none
+        std::string condition; // "" none
         bool selectField;      // the field joins the select list
-        const char* param;     // the parameter's text, "" unset
+        std::string param;     // the parameter's text, "" unset
         const char* rows;      // NUMBERs the statement finds
     };
     const Case cases[] = {
-        {"NUM", "C", "=", "M", "NUMBER", Text("D-1"), "M.NUMBER = :NUM", true, "D-1", "D-1"},
-        {"NUM", "C", "U_LIKE", "M", "NUMBER", Text("d-"), "UPPER(M.NUMBER) LIKE :NUM", false, "%D-%", "D-1,D-2"},
-        {"NUM", "C", "u_like", "M", "NUMBER", Text("x"), "UPPER(M.NUMBER) LIKE :NUM", false, "%X%", "X-3"},
-        {"NUM", "C", "LIKE", "M", "NUMBER", Text("%-2"), "M.NUMBER LIKE :NUM", false, "%-2", "D-2"},
-        {"NUM", "C", "STARTING", "", "NUMBER", Text("X"), "NUMBER STARTING :NUM", false, "X", "X-3"},
-        {"NUM", "C", "CONTAINING", "M", "NUMBER", Text("-1"), "M.NUMBER CONTAINING :NUM", false, "-1", "D-1"},
+        {"NUM", "C", "=", "M", "NUMBER", Text("D-1"), "M.NUMBER = " + num, true, "D-1", "D-1"},
+        {"NUM", "C", "U_LIKE", "M", "NUMBER", Text("d-"), "UPPER(M.NUMBER) LIKE " + num, false, "%D-%", "D-1,D-2"},
+        {"NUM", "C", "u_like", "M", "NUMBER", Text("x"), "UPPER(M.NUMBER) LIKE " + num, false, "%X%", "X-3"},
+        {"NUM", "C", "LIKE", "M", "NUMBER", Text("%-2"), "M.NUMBER LIKE " + num, false, "%-2", "D-2"},
+        {"NUM", "C", "STARTING", "", "NUMBER", Text("X"), "NUMBER STARTING " + num, false, "X", "X-3"},
+        {"NUM", "C", "CONTAINING", "M", "NUMBER", Text("-1"), "M.NUMBER CONTAINING " + num, false, "-1", "D-1"},
         // No text: no condition, but an "=" on M still selects its field.
         {"NUM", "C", "=", "M", "NUMBER", Text(""), "", true, "", "D-1,D-2,X-3"},
         {"NUM", "C", "=", "M", "NUMBER", script::TEvalValue(), "", false, "", "D-1,D-2,X-3"},
@@ -42,9 +50,20 @@ TEST_F(FilterScreenTest, ConditionsAndParametersPerVariableKind)
         {"WHO", "O", "=", "M", "CLIENT", Number(7), "M.CLIENT = :WHO", true, "7", "D-1,X-3"},
         {"WHO", "O", "<>", "M", "CLIENT", Number(7), "M.CLIENT <> :WHO", false, "7", "D-2"},
         {"WHO", "O", "=", "M", "CLIENT", Number(0), "", true, "", "D-1,D-2,X-3"},
+        // Texts longer than the column (varchar(20)) match nothing or act as
+        // patterns; the server must not refuse them.
+        {"NUM", "C", "=", "M", "NUMBER", Text(Long("D-1")), "M.NUMBER = " + num, true, Long("D-1"), ""},
+        {"NUM", "C", "LIKE", "M", "NUMBER", Text(Long("D-1", '%')), "M.NUMBER LIKE " + num, false,
+         Long("D-1", '%'), "D-1"},
+        {"NUM", "C", "U_LIKE", "M", "NUMBER", Text(Long("d", '_', 19)), "UPPER(M.NUMBER) LIKE " + num, false,
+         ("%" + Long("D", '_', 19) + "%"), ""},
+        {"NUM", "C", "STARTING", "M", "NUMBER", Text(Long("D-")), "M.NUMBER STARTING " + num, false,
+         Long("D-"), ""},
+        {"NUM", "C", "CONTAINING", "M", "NUMBER", Text(Long("-")), "M.NUMBER CONTAINING " + num, false,
+         Long("-"), ""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.type) + " " + c.op + " " + c.condition);
+        SCOPED_TRACE(std::string(c.type) + " " + c.op + " " + c.param);
         TFilterVariables vars;
         TFilterVariable* v = vars.AddFilterVariable(c.name);
         v->VarType = c.type;
@@ -60,7 +79,7 @@ TEST_F(FilterScreenTest, ConditionsAndParametersPerVariableKind)
         gen.AddField("ID", "M", "", 0);
         TFilterNameCheck check(*session->trRead);
         AddFilterConditions(vars, gen, check);
-        ASSERT_EQ(gen.Wheres().size(), std::string(c.condition).empty() ? 0u : 1u);
+        ASSERT_EQ(gen.Wheres().size(), c.condition.empty() ? 0u : 1u);
         if (!gen.Wheres().empty()) {
             EXPECT_EQ(gen.Wheres()[0]->Condition, c.condition);
         }
@@ -83,11 +102,16 @@ TEST_F(FilterScreenTest, ConditionsAndParametersPerVariableKind)
             else
                 EXPECT_EQ(p->Value().AsString(), expected);
         }
-        ds.Open();
         std::string rows;
-        for (; !ds.Eof(); ds.Next())
-            rows += (rows.empty() ? "" : ",") + ds.FieldByName("NUMBER").AsString();
-        ds.Close();
+        try {
+            ds.Open();
+            for (; !ds.Eof(); ds.Next())
+                rows += (rows.empty() ? "" : ",") + ds.FieldByName("NUMBER").AsString();
+            ds.Close();
+        } catch (const base::Exception& e) {
+            ADD_FAILURE() << e.what() << "\n" << sql;
+            continue;
+        }
         EXPECT_EQ(rows, c.rows) << sql;
     }
 }
@@ -379,6 +403,17 @@ TEST_F(FilterScreenTest, ValuesAreStoredAfterTheReportRan)
     RunFilterReport("Documents", "", 500, "DocList", nullptr, base::EncodeDate(2024, 1, 20), nullptr, nullptr,
                     *screen);
     EXPECT_EQ(ControlOf<objects::TKsEdit>("NUM")->Text(), "d-");
+    screen->btCancel->Click();
+
+    // A text longer than one stored piece comes back whole.
+    const std::string longText = "d-" + std::string(45, 'x') + "-end";
+    session->trWrite->StartTransaction();
+    session->SetVarText(*session->qeWrite, 500, session->UserID(), "NUM", longText);
+    session->trWrite->Commit();
+    RunFilterReport("Documents", "", 500, "DocList", nullptr, base::EncodeDate(2024, 1, 20), nullptr, nullptr,
+                    *screen);
+    ASSERT_NE(screen->Variables->FindFilterVariable("NUM"), nullptr);
+    EXPECT_EQ(screen->Variables->FindFilterVariable("NUM")->xData, longText);
     screen->btCancel->Click();
 }
 
