@@ -77,13 +77,15 @@ void TfmOvProjExpl::CommitClass(const std::string& name)
 
 void TfmOvProjExpl::UndoEdit(const std::string& name)
 {
+    // Asked before the class editor lets the class go: a Cancel here must
+    // leave the open class and its unsaved edits as they were.
+    if (TDialogService::MessageDlg("All changes will be lost. Undo Edit for\r\n" + name + "?", mtConfirmation,
+                                   Btn(mbYes) | Btn(mbCancel)) != mrYes)
+        return;
     if (!HubAgrees([&] {
             if (TCustomSysDesigner* hub = SysDesigner())
                 hub->UndoClass(m_repository.get(), name);
         }))
-        return;
-    if (TDialogService::MessageDlg("All changes will be lost. Undo Edit for\r\n" + name + "?", mtConfirmation,
-                                   Btn(mbYes) | Btn(mbCancel)) != mrYes)
         return;
     m_repository->UndoCheckOut(name);
     UpdateLockOwner(name, "");

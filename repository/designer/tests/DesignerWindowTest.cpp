@@ -313,6 +313,37 @@ TEST_F(DesignerWindowTest, EditCommitHistoryAndUndoThroughTheWindows)
     EXPECT_EQ("All changes will be lost. Undo Edit for\r\nBase?", TDialogService::Shown().back().text);
 }
 
+TEST_F(DesignerWindowTest, UndoEditCancelledLeavesTheOpenClassAndItsEdits)
+{
+    window->CheckOutClass("Base");
+    window->OpenClass("Base", false);
+    TfmOvEditor* editor = fmOvEditor();
+    ASSERT_NE(nullptr, editor);
+    TTreeNode* value = editor->FindProcNode("Value", "");
+    ASSERT_NE(nullptr, value);
+    editor->SelectNode(value);
+    editor->seText->SetText("RETURN 3");
+    editor->seText->SetModified(true);
+
+    // Cancel at the warning: nothing is asked or closed before it.
+    TDialogService::AnswerMessage(mrCancel);
+    window->UndoEdit("Base");
+    ASSERT_EQ(1u, TDialogService::Shown().size());
+    EXPECT_EQ("All changes will be lost. Undo Edit for\r\nBase?", TDialogService::Shown().back().text);
+    ASSERT_NE(nullptr, editor->Current());
+    EXPECT_TRUE(editor->Current()->Modified);
+    EXPECT_EQ("RETURN 3", editor->seText->Text());
+    EXPECT_EQ((std::vector<std::string>{"Base"}), LockRows());
+
+    // Yes, then no save: the copy goes and the editor lets the class go.
+    TDialogService::AnswerMessage(mrYes);
+    TDialogService::AnswerMessage(mrNo);  // "Save changes to BASE?"
+    window->UndoEdit("Base");
+    EXPECT_EQ("Save changes to BASE?", TDialogService::Shown().back().text);
+    EXPECT_TRUE(editor->Core().Classes().empty());
+    EXPECT_TRUE(LockRows().empty());
+}
+
 TEST_F(DesignerWindowTest, DeletingRefusesParentsAndTakesSubProjects)
 {
     TTreeNode* base = Find(window->tvMain, "Base");
