@@ -59,12 +59,26 @@ void TfmOvProjExpl::CommitClass(const std::string& name)
     if (dialog.ShowModal() != mrOk)
         return;
     const bool keepEdit = dialog.cbKeepEdit->Checked();
+    TClassEditorCore* editor = fmOvEditor() ? &fmOvEditor()->Core() : nullptr;
+    TMyObjText* open = editor ? editor->FindObjText(m_repository.get(), name) : nullptr;
+    const bool wasReadOnly = open && open->ReadOnly;
     if (!HubAgrees([&] {
             if (TCustomSysDesigner* hub = SysDesigner())
                 hub->PrepareCommit(m_repository.get(), name, keepEdit);
         }))
         return;
-    m_repository->CheckIn(name, dialog.mmComment->Text(), 0);
+    try {
+        m_repository->CheckIn(name, dialog.mmComment->Text(), 0);
+    } catch (...) {
+        // Nothing was published and the working copy is still the user's:
+        // the open copy, made read-only for the commit, takes edits again.
+        if (open && !wasReadOnly && editor->FindObjText(m_repository.get(), name) == open) {
+            open->ReadOnly = false;
+            if (editor->View() && editor->Current() == open)
+                editor->View()->ClassShown(open);
+        }
+        throw;
+    }
     if (keepEdit)
         m_repository->CheckOut(name, "", 0);
     else

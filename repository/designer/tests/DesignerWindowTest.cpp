@@ -344,6 +344,35 @@ TEST_F(DesignerWindowTest, UndoEditCancelledLeavesTheOpenClassAndItsEdits)
     EXPECT_TRUE(LockRows().empty());
 }
 
+TEST_F(DesignerWindowTest, ACommitTheStoreRefusesLeavesTheOpenClassEditable)
+{
+    ExecSQL("create exception E_NO_PUBLISH 'no publishing today'");
+    ExecSQL("create trigger T_NO_PUBLISH for KSN$RPS_OBJ before update as begin if (old.IsLock = 1 and "
+            "new.IsLock = 0) then exception E_NO_PUBLISH; end");
+    window->CheckOutClass("Base");
+    window->OpenClass("Base", false);
+    TfmOvEditor* editor = fmOvEditor();
+    ASSERT_NE(nullptr, editor);
+    TTreeNode* value = editor->FindProcNode("Value", "");
+    ASSERT_NE(nullptr, value);
+    editor->SelectNode(value);
+    editor->seText->SetText("RETURN 3");
+    editor->seText->SetModified(true);
+
+    // Not saved first; the store then refuses to publish.
+    TDialogService::AnswerMessage(mrNo);  // "Save changes to BASE?"
+    EXPECT_THROW(Commit("Base", "", false), base::Exception);
+    EXPECT_EQ((std::vector<std::string>{"Base"}), LockRows());
+    // Still the user's working copy: the edits can be saved.
+    ASSERT_NE(nullptr, editor->Current());
+    EXPECT_FALSE(editor->Current()->ReadOnly);
+    EXPECT_FALSE(editor->seText->ReadOnly());
+    EXPECT_TRUE(editor->Current()->Modified);
+    editor->Save();
+    store->Commit();
+    EXPECT_EQ("RETURN 3", Value("select xText from KSN$RPS_FUNC where upper(Name)='VALUE' and IsLock=1"));
+}
+
 TEST_F(DesignerWindowTest, DeletingRefusesParentsAndTakesSubProjects)
 {
     TTreeNode* base = Find(window->tvMain, "Base");
