@@ -132,6 +132,7 @@ void TfmOvProjExpl::RenameClassDialog(const std::string& name)
     const std::string newName = base::Trim(dialog->Name());
     if (newName.empty() || newName == name)
         return;
+    CheckClassName(newName);
     m_repository->RenameClass(name, newName, dialog->cbReference->Checked());
     for (TTreeView* tree : {tvMain, tvProj})
         for (TTreeNode* node : tree->Items().AllNodes())

@@ -419,6 +419,21 @@ TEST_F(DesignerWindowTest, ClassesAndProjectsAreAddedRenamedAndDropped)
     EXPECT_FALSE(window->acCheckOut->Enabled());
     EXPECT_TRUE(window->acCheckIn->Enabled());
 
+    rps->CheckIn("Fresh", "", 0);
+    store->Commit();
+    // A new name the designers cannot take is refused as at creation.
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        static_cast<TfmOvDlgName&>(f).edName->SetText("Fresh copy");
+        static_cast<TfmOvDlgName&>(f).btOK->Click();
+    });
+    try {
+        window->RenameClassDialog("Fresh");
+        ADD_FAILURE() << "renamed";
+    } catch (const base::Exception& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("starts with a Latin letter")) << e.what();
+    }
+    EXPECT_NE(nullptr, Find(window->tvMain, "Fresh"));
+    EXPECT_EQ("Fresh", Value("select Name from KSN$RPS_OBJ where upper(Name) like 'FRESH%' and History=0"));
     // The rename after it shows no parent box.
     TCustomForm::AnswerModal([](TCustomForm& f) {
         auto& d = static_cast<TfmOvDlgName&>(f);
@@ -427,8 +442,6 @@ TEST_F(DesignerWindowTest, ClassesAndProjectsAreAddedRenamedAndDropped)
         d.edName->SetText("Renamed");
         d.btOK->Click();
     });
-    rps->CheckIn("Fresh", "", 0);
-    store->Commit();
     window->RenameClassDialog("Fresh");
     EXPECT_NE(nullptr, Find(window->tvMain, "Renamed"));
 
