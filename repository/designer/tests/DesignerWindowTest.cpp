@@ -704,6 +704,14 @@ TEST_F(DesignerWindowTest, DragsFromOtherTreesAndWindowsReachTheProjectTree)
     window->tvMain->SetSelected(Find(window->tvMain, "Base"));
     EXPECT_TRUE(dropOnLocks(window->tvMain));
     EXPECT_EQ((std::vector<std::string>{"Base", "Other"}), LockRows());
+    // Only a class that "Edit" would check out: not one held already, nor
+    // one of the program's own classes, which has no copy to take.
+    EXPECT_FALSE(dropOnLocks(window->tvMain)) << "Base is held now";
+    TTreeNode* object = window->tvMain->Items().Root(0);
+    window->tvMain->SetSelected(object);
+    EXPECT_FALSE(dropOnLocks(window->tvMain)) << "a program class";
+    EXPECT_EQ("", static_cast<TClass_Item*>(object->Data())->Holder);
+    EXPECT_EQ((std::vector<std::string>{"Base", "Other"}), LockRows());
 }
 
 } // namespace
