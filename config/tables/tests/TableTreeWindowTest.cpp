@@ -62,6 +62,8 @@ protected:
     {
         window.reset();
         store.reset();
+        // The shared name dialog goes with the test, not after the application.
+        repository::designer::FreeNameDialog();
         EXPECT_EQ(0, TDialogService::PendingAnswers());
         EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
         TDialogService::Reset();

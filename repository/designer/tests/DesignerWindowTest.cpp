@@ -108,6 +108,20 @@ protected:
         window->CommitClass(name);
     }
     void Shot(QWidget* widget, const char* file) { EXPECT_TRUE(orv::testing::SaveShot(widget, file)); }
+    // Base checked out and open, its procedure Value typed over, not saved.
+    TfmOvEditor* EditBase(const std::string& text)
+    {
+        window->CheckOutClass("Base");
+        window->OpenClass("Base", false);
+        TfmOvEditor* editor = fmOvEditor();
+        TTreeNode* value = editor ? editor->FindProcNode("Value", "") : nullptr;
+        if (!value)
+            return nullptr;
+        editor->SelectNode(value);
+        editor->seText->SetText(text);
+        editor->seText->SetModified(true);
+        return editor;
+    }
     std::unique_ptr<TfmOvProjExpl> window;
 };
 
@@ -315,15 +329,8 @@ TEST_F(DesignerWindowTest, EditCommitHistoryAndUndoThroughTheWindows)
 
 TEST_F(DesignerWindowTest, UndoEditCancelledLeavesTheOpenClassAndItsEdits)
 {
-    window->CheckOutClass("Base");
-    window->OpenClass("Base", false);
-    TfmOvEditor* editor = fmOvEditor();
+    TfmOvEditor* editor = EditBase("RETURN 3");
     ASSERT_NE(nullptr, editor);
-    TTreeNode* value = editor->FindProcNode("Value", "");
-    ASSERT_NE(nullptr, value);
-    editor->SelectNode(value);
-    editor->seText->SetText("RETURN 3");
-    editor->seText->SetModified(true);
 
     // Cancel at the warning: nothing is asked or closed before it.
     TDialogService::AnswerMessage(mrCancel);
@@ -349,15 +356,8 @@ TEST_F(DesignerWindowTest, ACommitTheStoreRefusesLeavesTheOpenClassEditable)
     ExecSQL("create exception E_NO_PUBLISH 'no publishing today'");
     ExecSQL("create trigger T_NO_PUBLISH for KSN$RPS_OBJ before update as begin if (old.IsLock = 1 and "
             "new.IsLock = 0) then exception E_NO_PUBLISH; end");
-    window->CheckOutClass("Base");
-    window->OpenClass("Base", false);
-    TfmOvEditor* editor = fmOvEditor();
+    TfmOvEditor* editor = EditBase("RETURN 3");
     ASSERT_NE(nullptr, editor);
-    TTreeNode* value = editor->FindProcNode("Value", "");
-    ASSERT_NE(nullptr, value);
-    editor->SelectNode(value);
-    editor->seText->SetText("RETURN 3");
-    editor->seText->SetModified(true);
 
     // Not saved first; the store then refuses to publish.
     TDialogService::AnswerMessage(mrNo);  // "Save changes to BASE?"
