@@ -62,6 +62,13 @@ void TfmOvProjExpl::CommitClass(const std::string& name)
     TClassEditorCore* editor = fmOvEditor() ? &fmOvEditor()->Core() : nullptr;
     TMyObjText* open = editor ? editor->FindObjText(m_repository.get(), name) : nullptr;
     const bool wasReadOnly = open && open->ReadOnly;
+    auto openCopyReadOnly = [&](bool readOnly) {
+        if (!open || editor->FindObjText(m_repository.get(), name) != open)
+            return;
+        open->ReadOnly = readOnly;
+        if (editor->View() && editor->Current() == open)
+            editor->View()->ClassShown(open);
+    };
     if (!HubAgrees([&] {
             if (TCustomSysDesigner* hub = SysDesigner())
                 hub->PrepareCommit(m_repository.get(), name, keepEdit);
@@ -72,17 +79,24 @@ void TfmOvProjExpl::CommitClass(const std::string& name)
     } catch (...) {
         // Nothing was published and the working copy is still the user's:
         // the open copy, made read-only for the commit, takes edits again.
-        if (open && !wasReadOnly && editor->FindObjText(m_repository.get(), name) == open) {
-            open->ReadOnly = false;
-            if (editor->View() && editor->Current() == open)
-                editor->View()->ClassShown(open);
-        }
+        if (!wasReadOnly)
+            openCopyReadOnly(false);
         throw;
     }
-    if (keepEdit)
-        m_repository->CheckOut(name, "", 0);
-    else
+    if (keepEdit) {
+        try {
+            m_repository->CheckOut(name, "", 0);
+        } catch (...) {
+            // Published, but nobody's copy now: shown so, and the open copy
+            // can no longer be saved.
+            UpdateLockOwner(name, "");
+            RefreshLockList();
+            openCopyReadOnly(true);
+            throw;
+        }
+    } else {
         UpdateLockOwner(name, "");
+    }
     RefreshLockList();
     // Classes held open as parents follow what was just published.
     if (TfmOvEditor* editor = fmOvEditor())

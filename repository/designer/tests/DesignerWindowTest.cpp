@@ -373,6 +373,25 @@ TEST_F(DesignerWindowTest, ACommitTheStoreRefusesLeavesTheOpenClassEditable)
     EXPECT_EQ("RETURN 3", Value("select xText from KSN$RPS_FUNC where upper(Name)='VALUE' and IsLock=1"));
 }
 
+TEST_F(DesignerWindowTest, AKeptEditTheStoreRefusesShowsTheClassPublishedAndFree)
+{
+    TfmOvEditor* editor = EditBase("RETURN 3");
+    ASSERT_NE(nullptr, editor);
+    ExecSQL("create exception E_NO_COPY 'no copies today'");
+    ExecSQL("create trigger T_NO_COPY for KSN$RPS_OBJ before insert as begin if (new.IsLock = 1) then exception "
+            "E_NO_COPY; end");
+    TDialogService::AnswerMessage(mrYes);  // "Save changes to BASE?"
+    EXPECT_THROW(Commit("Base", "kept", true), base::Exception);
+    store->Commit();
+    EXPECT_EQ("RETURN 3", Value("select xText from KSN$RPS_FUNC where upper(Name)='VALUE' and IsLock=0 and "
+                                "History=0"));
+    EXPECT_EQ(0, IntValue("select count(*) from KSN$RPS_OBJ where IsLock=1"));
+    EXPECT_TRUE(LockRows().empty());
+    EXPECT_EQ("", static_cast<TClass_Item*>(Find(window->tvMain, "Base")->Data())->Holder);
+    ASSERT_NE(nullptr, editor->Current());
+    EXPECT_TRUE(editor->Current()->ReadOnly);
+}
+
 TEST_F(DesignerWindowTest, DeletingRefusesParentsAndTakesSubProjects)
 {
     TTreeNode* base = Find(window->tvMain, "Base");
