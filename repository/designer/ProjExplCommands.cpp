@@ -42,6 +42,20 @@ bool HubAgrees(F step)
 
 void TfmOvProjExpl::CheckOutClass(const std::string& name)
 {
+    // Someone may have taken the class since the trees were read: said in
+    // words, and shown, before the editor lets the open copy go.
+    std::string holder;
+    {
+        std::unique_ptr<script::TDataLoader> cursor = m_repository->ReadClass(name, 1, 2);
+        if (!cursor->Eof())
+            holder = base::Trim(cursor->ReadString("USNAME"));
+        cursor->Close();
+    }
+    if (!holder.empty()) {
+        UpdateLockOwner(name, holder);
+        RefreshLockList();
+        throw Exception("Class " + name + " is checked out by " + holder);
+    }
     if (!HubAgrees([&] {
             if (TCustomSysDesigner* hub = SysDesigner())
                 hub->CloseClass(m_repository.get(), name);

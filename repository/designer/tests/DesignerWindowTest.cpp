@@ -202,6 +202,20 @@ TEST_F(DesignerWindowTest, ClassItemEnablesCommandsByHolder)
     }
     EXPECT_EQ(16, Find(window->tvMain, "Other")->ImageIndex());
     EXPECT_EQ(15, Find(window->tvMain, "Child")->ImageIndex());
+    // Taken by another user since the tree was read: "Edit" says who has it
+    // and the tree shows it.
+    other.Rps->CheckOut("Base", "", 0);
+    other.Store->Commit();
+    store->Commit();  // the store's idle second
+    try {
+        window->CheckOutClass("Base");
+        ADD_FAILURE() << "checked out twice";
+    } catch (const base::Exception& e) {
+        EXPECT_EQ("Class Base is checked out by OTHERUSER", e.Message());
+    }
+    EXPECT_EQ("OTHERUSER", static_cast<TClass_Item*>(Find(window->tvMain, "Base")->Data())->Holder);
+    other.Rps->UndoCheckOut("Base");
+    other.Store->Commit();
     // Leaving the tree hides the item's commands.
     window->SetCurrentItem(nullptr, nullptr);
     EXPECT_FALSE(window->acCheckIn->Visible());
