@@ -40,10 +40,10 @@ bool HubAgrees(F step)
 
 // ------------------------------------------------------------------ commands
 
-void TfmOvProjExpl::CheckOutClass(const std::string& name)
+void TfmOvProjExpl::RefuseIfHeld(const std::string& name)
 {
     // Someone may have taken the class since the trees were read: said in
-    // words, and shown, before the editor lets the open copy go.
+    // words, and shown, before anything is asked or let go.
     std::string holder;
     {
         std::unique_ptr<script::TDataLoader> cursor = m_repository->ReadClass(name, 1, 2);
@@ -51,11 +51,16 @@ void TfmOvProjExpl::CheckOutClass(const std::string& name)
             holder = base::Trim(cursor->ReadString("USNAME"));
         cursor->Close();
     }
-    if (!holder.empty()) {
-        UpdateLockOwner(name, holder);
-        RefreshLockList();
-        throw Exception("Class " + name + " is checked out by " + holder);
-    }
+    if (holder.empty())
+        return;
+    UpdateLockOwner(name, holder);
+    RefreshLockList();
+    throw Exception("Class " + name + " is checked out by " + holder);
+}
+
+void TfmOvProjExpl::CheckOutClass(const std::string& name)
+{
+    RefuseIfHeld(name);
     if (!HubAgrees([&] {
             if (TCustomSysDesigner* hub = SysDesigner())
                 hub->CloseClass(m_repository.get(), name);
@@ -152,6 +157,7 @@ void TfmOvProjExpl::OpenClass(const std::string& name, bool readOnly)
 
 void TfmOvProjExpl::RenameClassDialog(const std::string& name)
 {
+    RefuseIfHeld(name);
     TfmOvDlgName* dialog = fmOvDlgName();
     dialog->cbReference->SetVisible(true);
     dialog->cbReference->SetEnabled(true);
@@ -199,6 +205,9 @@ void TfmOvProjExpl::DeleteItem(TDefaultItem* item)
         return;
     const std::string name = node->Text();
     auto deleteClass = [&] {
+        // A class in someone's hands stays: the copy would come back at
+        // its commit.
+        RefuseIfHeld(name);
         // Children left without their parent could no longer be loaded.
         std::vector<std::string> children;
         {

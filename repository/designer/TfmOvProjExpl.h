@@ -111,6 +111,8 @@ public:
     void SelectRepository(const std::string& name, int id);
     void AddRepository();
     void CheckOutClass(const std::string& name);
+    // Raises, naming the holder, when someone has the class checked out.
+    void RefuseIfHeld(const std::string& name);
     void CommitClass(const std::string& name);
     void UndoEdit(const std::string& name);
     void ShowHistory(const std::string& name);

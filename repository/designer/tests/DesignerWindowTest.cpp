@@ -214,6 +214,26 @@ TEST_F(DesignerWindowTest, ClassItemEnablesCommandsByHolder)
         EXPECT_EQ("Class Base is checked out by OTHERUSER", e.Message());
     }
     EXPECT_EQ("OTHERUSER", static_cast<TClass_Item*>(Find(window->tvMain, "Base")->Data())->Holder);
+    // Rename and delete, by keys or a stale tree, refuse it as well.
+    for (const char* name : {"Base", "Other"}) {
+        SCOPED_TRACE(name);
+        const std::string refusal = std::string("Class ") + name + " is checked out by OTHERUSER";
+        try {
+            window->RenameClassDialog(name);
+            ADD_FAILURE() << "renamed";
+        } catch (const base::Exception& e) {
+            EXPECT_EQ(refusal, e.Message());
+        }
+        try {
+            window->DeleteItem(static_cast<TDefaultItem*>(Find(window->tvMain, name)->Data()));
+            ADD_FAILURE() << "deleted";
+        } catch (const base::Exception& e) {
+            EXPECT_EQ(refusal, e.Message());
+        }
+    }
+    store->Commit();
+    EXPECT_EQ(2, IntValue("select count(*) from KSN$RPS_OBJ where Name in ('Base', 'Other') and History=0 and "
+                          "IsLock=0"));
     other.Rps->UndoCheckOut("Base");
     other.Store->Commit();
     // Leaving the tree hides the item's commands.
