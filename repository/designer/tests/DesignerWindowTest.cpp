@@ -11,6 +11,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DragDrop.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/Glyphs.h"
+#include "platform/ui/ImgList.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
@@ -161,6 +163,33 @@ TEST_F(DesignerWindowTest, TreesLoadOnExpandAndReloadAfterCollapse)
     EXPECT_FALSE(window->gdLock->Visible());
     window->tm->Expire();
     EXPECT_EQ("System object", window->StatusBar->Panels()->Items(0)->Text());
+}
+
+// The session's image list gives project nodes a project's picture (once
+// an error sign stood at their index).
+TEST_F(DesignerWindowTest, ProjectNodesShowAProjectsPicture)
+{
+    TImageList images(nullptr);
+    LoadSystemImages(images);
+    window->tvMain->SetImages(&images);
+    window->tvProj->SetImages(&images);
+    TTreeNode* root = window->tvProj->Items().Root(0);
+    root->Expand();
+    TTreeNode* top = Find(window->tvProj, "Top");
+    ASSERT_NE(nullptr, top);
+    top->Expand();
+    for (TTreeNode* node : {root, top, Find(window->tvProj, "Sub")}) {
+        ASSERT_NE(nullptr, node);
+        SCOPED_TRACE(node->Text());
+        EXPECT_EQ(0, node->ImageIndex());
+        EXPECT_STREQ("project-development", SystemImageIconName(node->ImageIndex()));
+        EXPECT_FALSE(node->Item()->icon(0).isNull());
+    }
+    EXPECT_STREQ("code-class", SystemImageIconName(Find(window->tvProj, "Child")->ImageIndex()));
+    window->pcMain->SetActivePage(window->tsProject);
+    Shot(window->Widget(), "designer-project-tree.png");
+    window->tvMain->SetImages(nullptr);
+    window->tvProj->SetImages(nullptr);
 }
 
 // Which commands a class item enables, by holder and kind.
