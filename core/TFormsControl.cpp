@@ -72,21 +72,38 @@ std::string TFormsControl::GetFormPlacement(TCustomForm* form) const
            std::to_string(r.Height()) + "\\" + (form->WindowState() == wsMaximized ? "1" : "0");
 }
 
-void TFormsControl::ApplyFormPlacement(TCustomForm* form, const std::string& placement)
+int TFormsControl::PlacementItem(const std::string& placement, int index, int fallback)
 {
-    int left = GetPathInt(placement, 0, form->Left());
-    int top = GetPathInt(placement, 1, form->Top());
-    int width = GetPathInt(placement, 2, form->Width());
-    int height = GetPathInt(placement, 3, form->Height());
-    int maximized = GetPathInt(placement, 4, 0);
-    form->SetBounds(left, top, width, height);
-    if (maximized != 0)
-        form->SetWindowState(wsMaximized);
+    try {
+        return GetPathInt(placement, index, fallback);
+    } catch (const base::Exception&) {
+        return fallback;
+    }
+}
+
+bool TFormsControl::ApplyFormPlacement(TCustomForm* form, const std::string& placement)
+{
+    bool applied = true;
+    int items[5] = {form->Left(), form->Top(), form->Width(), form->Height(), 0};
+    try {
+        for (int i = 0; i < 5; ++i)
+            items[i] = GetPathInt(placement, i, items[i]);
+    } catch (const base::Exception&) {
+        // Half a damaged placement could put the window off screen: all of
+        // it is passed over.
+        applied = false;
+    }
+    if (applied) {
+        form->SetBounds(items[0], items[1], items[2], items[3]);
+        if (items[4] != 0)
+            form->SetWindowState(wsMaximized);
+    }
     if (auto* base = component::ObjectAs<TfmT2Def>(form)) {
         // The move and size messages caused above come first; then the flag clears.
         base->ClearPlacementChanged();
         PostMessage(base->Handle(), WM_USER + 1);
     }
+    return applied;
 }
 
 } // namespace orv::core

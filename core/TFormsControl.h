@@ -36,8 +36,14 @@ public:
     template <class T> T* FindOrCreateForm() { return static_cast<T*>(FindOrCreateForm(T::StaticClass())); }
 
     std::string GetFormPlacement(platform::ui::TCustomForm* form) const;
-    // Missing or empty items keep the current values; a non-numeric one raises.
-    void ApplyFormPlacement(platform::ui::TCustomForm* form, const std::string& placement);
+    // Missing or empty items keep the current values. A text with an item
+    // that is no number (a damaged setting) moves nothing: the window keeps
+    // its default place, and the stored text stays until the window saves
+    // a good one. Returns whether the text was applied.
+    bool ApplyFormPlacement(platform::ui::TCustomForm* form, const std::string& placement);
+    // Item Index of a stored placement text; Fallback when the item is
+    // missing, empty or no number.
+    static int PlacementItem(const std::string& placement, int index, int fallback);
 
     virtual void FormShown(TfmT2Def* form) {}
     virtual void FormHidden(TfmT2Def* form) {}

@@ -153,6 +153,22 @@ TEST_F(DesignerHostTest, TheShellOpensTheSystemDesignerAndTheReportGatesReachThe
     fmOvProjExpl()->pcMain->SetWidth(300);
     services.Designer->ShowDesigner();
     EXPECT_EQ(250, fmOvProjExpl()->pcMain->Width());
+    // A damaged setting does not keep the window shut: it shows at its own
+    // place, and the setting stays until the window writes a good one.
+    fmOvProjExpl()->Close();
+    for (const std::string damaged : {"x\\20\\640\\480\\0\\250\\150", "10\\20\\640\\480\\0\\2x0\\y"}) {
+        SCOPED_TRACE(damaged);
+        core::dm->DesignerRegistry().WriteString("Designer Explorer", damaged);
+        fmOvProjExpl()->pcMain->SetWidth(300);
+        services.Designer->ShowDesigner();
+        EXPECT_TRUE(fmOvProjExpl()->Visible());
+        EXPECT_EQ(damaged[0] == 'x' ? 250 : 300, fmOvProjExpl()->pcMain->Width());
+        EXPECT_EQ(damaged, core::dm->DesignerRegistry().ReadString("Designer Explorer"));
+        fmOvProjExpl()->Close();
+        const std::string saved = core::dm->DesignerRegistry().ReadString("Designer Explorer");
+        EXPECT_NE(damaged, saved);
+        EXPECT_NE(-99999, core::TFormsControl::PlacementItem(saved, 0, -99999)) << saved;
+    }
 
     // Frame classes open in the frame designer, on a frame of the object layer.
     TDesignerFactory* frames = FindRegisteredFactory("SysFrameEdit");

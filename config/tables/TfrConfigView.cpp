@@ -15,6 +15,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "repository/designer/DesignDialogs.h"
+#include "repository/designer/DesignItems.h"
 #include "repository/designer/TfmOvProjExpl.h"
 #include "script/EvalClassLoader.h"
 
@@ -238,6 +239,7 @@ void TfrConfigView::imNewClassClick()
     const std::string name = Trim(dialog->Name());
     if (name.empty())
         return;
+    repository::designer::CheckClassName(name);
     m_designer->Repository()->CreateClass(name, parent);
     m_designer->OpenClass(name, false);
     tb->Append();

@@ -226,7 +226,19 @@ TEST_F(BaseFormTest, PlacementIsFiveBackslashFields)
     EXPECT_EQ(Bounds(11, 20, 300, 200), f->BoundsRect());
     registry->ApplyFormPlacement(f, "\\\\\\250");
     EXPECT_EQ(Bounds(11, 20, 300, 250), f->BoundsRect());
-    EXPECT_THROW(registry->ApplyFormPlacement(f, "x\\1"), orv::platform::base::Exception);
+    // A damaged setting moves nothing, whichever item is bad, and raises
+    // nothing: the window still shows, at its own place.
+    for (const char* damaged : {"x\\1", "10\\20\\300\\2OO\\0", "10\\20\\300\\200\\yes", "10,5\\20"}) {
+        SCOPED_TRACE(damaged);
+        f->SetLeft(12);
+        EXPECT_FALSE(registry->ApplyFormPlacement(f, damaged));
+        EXPECT_EQ(Bounds(12, 20, 300, 250), f->BoundsRect());
+        EXPECT_EQ(wsNormal, f->WindowState());
+        EXPECT_FALSE(f->PlacementChanged());
+    }
+    EXPECT_EQ(7, TFormsControl::PlacementItem("1\\x\\\\4", 1, 7));
+    EXPECT_EQ(7, TFormsControl::PlacementItem("1\\x\\\\4", 2, 7));
+    EXPECT_EQ(4, TFormsControl::PlacementItem("1\\x\\\\4", 3, 7));
 
     registry->ApplyFormPlacement(f, "10\\20\\300\\200\\1");
     QCoreApplication::processEvents();

@@ -603,9 +603,9 @@ void TfmExplorer::LoadLayout()
     const std::string value = core::dm->WindowSizeRegistry().ReadString(LayoutKey);
     if (!value.empty())
         core::FormsControl()->ApplyFormPlacement(this, value);
-    pnLeft->SetWidth(core::GetPathInt(value, 5, pnLeft->Width()));
-    ToolsScroll->SetVisible(MainContainer->IsEnabled() && core::GetPathInt(value, 7, 1) != 0);
-    m_quickViewFlag = core::GetPathInt(value, 6, 1) != 0;
+    pnLeft->SetWidth(core::TFormsControl::PlacementItem(value, 5, pnLeft->Width()));
+    ToolsScroll->SetVisible(MainContainer->IsEnabled() && core::TFormsControl::PlacementItem(value, 7, 1) != 0);
+    m_quickViewFlag = core::TFormsControl::PlacementItem(value, 6, 1) != 0;
     LayoutLoaded = true;
 }
 

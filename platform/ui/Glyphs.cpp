@@ -107,13 +107,15 @@ const std::pair<TGlyph, const char*> GlyphNames[] = {
 };
 
 // The shared image list's indexes: the object and table images of the
-// session (the flag rule's 0 to 10 and, for views, 34 more), and the class
-// images of the System Designer (15 + 3 x kind free, 16 + 3 x kind held by
-// another user, 17 + 3 x kind checked out by this user; 14 a project).
+// session (the flag rule's 2 to 10 and, for views, 34 more), and the System
+// Designer's nodes (0 a project, 14 an object, 17 + 3 x kind a free class,
+// 15 + 3 x kind one this user holds, 16 + 3 x kind one another user holds).
+// The flag rule gives 0 only for flags it cannot read, which no table test
+// returns; a project is what that index shows every day.
 const char* ObjectImageName(int index)
 {
     switch (index) {
-    case 0: return "dialog-error";
+    case 0: return "project-development";
     case 1: return "folder";
     case 2: return "folder-green";
     case 3: return "emblem-unavailable";
@@ -124,7 +126,7 @@ const char* ObjectImageName(int index)
     case 8: return "folder-table";
     case 9: return "folder-blue";
     case 10: return "folder-blue";
-    case 14: return "project-development";
+    case 14: return "code-block";
     default: break;
     }
     if (index >= 15 && index < 34) {

@@ -6,6 +6,7 @@
 #include "script/EvalClassLoader.h"
 
 #include <algorithm>
+#include <set>
 
 namespace orv::repository::designer {
 
@@ -38,7 +39,10 @@ std::string ScriptLineEnds(std::string_view text)
 
 bool DerivesFrom(const TClassContainer* c, const TClassContainer* ancestor)
 {
-    for (const TClassContainer* p = c->Parent.get(); p; p = p->Parent.get())
+    // Renames that leave their references behind can make two classes name
+    // each other as parent: such a chain is followed once round.
+    std::set<const TClassContainer*> seen;
+    for (const TClassContainer* p = c->Parent.get(); p && seen.insert(p).second; p = p->Parent.get())
         if (p == ancestor)
             return true;
     return false;

@@ -40,8 +40,27 @@ bool HubAgrees(F step)
 
 // ------------------------------------------------------------------ commands
 
+void TfmOvProjExpl::RefuseIfHeld(const std::string& name)
+{
+    // Someone may have taken the class since the trees were read: said in
+    // words, and shown, before anything is asked or let go.
+    std::string holder;
+    {
+        std::unique_ptr<script::TDataLoader> cursor = m_repository->ReadClass(name, 1, 2);
+        if (!cursor->Eof())
+            holder = base::Trim(cursor->ReadString("USNAME"));
+        cursor->Close();
+    }
+    if (holder.empty())
+        return;
+    UpdateLockOwner(name, holder);
+    RefreshLockList();
+    throw Exception("Class " + name + " is checked out by " + holder);
+}
+
 void TfmOvProjExpl::CheckOutClass(const std::string& name)
 {
+    RefuseIfHeld(name);
     if (!HubAgrees([&] {
             if (TCustomSysDesigner* hub = SysDesigner())
                 hub->CloseClass(m_repository.get(), name);
@@ -59,16 +78,44 @@ void TfmOvProjExpl::CommitClass(const std::string& name)
     if (dialog.ShowModal() != mrOk)
         return;
     const bool keepEdit = dialog.cbKeepEdit->Checked();
+    TClassEditorCore* editor = fmOvEditor() ? &fmOvEditor()->Core() : nullptr;
+    TMyObjText* open = editor ? editor->FindObjText(m_repository.get(), name) : nullptr;
+    const bool wasReadOnly = open && open->ReadOnly;
+    auto openCopyReadOnly = [&](bool readOnly) {
+        if (!open || editor->FindObjText(m_repository.get(), name) != open)
+            return;
+        open->ReadOnly = readOnly;
+        if (editor->View() && editor->Current() == open)
+            editor->View()->ClassShown(open);
+    };
     if (!HubAgrees([&] {
             if (TCustomSysDesigner* hub = SysDesigner())
                 hub->PrepareCommit(m_repository.get(), name, keepEdit);
         }))
         return;
-    m_repository->CheckIn(name, dialog.mmComment->Text(), 0);
-    if (keepEdit)
-        m_repository->CheckOut(name, "", 0);
-    else
+    try {
+        m_repository->CheckIn(name, dialog.mmComment->Text(), 0);
+    } catch (...) {
+        // Nothing was published and the working copy is still the user's:
+        // the open copy, made read-only for the commit, takes edits again.
+        if (!wasReadOnly)
+            openCopyReadOnly(false);
+        throw;
+    }
+    if (keepEdit) {
+        try {
+            m_repository->CheckOut(name, "", 0);
+        } catch (...) {
+            // Published, but nobody's copy now: shown so, and the open copy
+            // can no longer be saved.
+            UpdateLockOwner(name, "");
+            RefreshLockList();
+            openCopyReadOnly(true);
+            throw;
+        }
+    } else {
         UpdateLockOwner(name, "");
+    }
     RefreshLockList();
     // Classes held open as parents follow what was just published.
     if (TfmOvEditor* editor = fmOvEditor())
@@ -77,13 +124,15 @@ void TfmOvProjExpl::CommitClass(const std::string& name)
 
 void TfmOvProjExpl::UndoEdit(const std::string& name)
 {
+    // Asked before the class editor lets the class go: a Cancel here must
+    // leave the open class and its unsaved edits as they were.
+    if (TDialogService::MessageDlg("All changes will be lost. Undo Edit for\r\n" + name + "?", mtConfirmation,
+                                   Btn(mbYes) | Btn(mbCancel)) != mrYes)
+        return;
     if (!HubAgrees([&] {
             if (TCustomSysDesigner* hub = SysDesigner())
                 hub->UndoClass(m_repository.get(), name);
         }))
-        return;
-    if (TDialogService::MessageDlg("All changes will be lost. Undo Edit for\r\n" + name + "?", mtConfirmation,
-                                   Btn(mbYes) | Btn(mbCancel)) != mrYes)
         return;
     m_repository->UndoCheckOut(name);
     UpdateLockOwner(name, "");
@@ -108,6 +157,7 @@ void TfmOvProjExpl::OpenClass(const std::string& name, bool readOnly)
 
 void TfmOvProjExpl::RenameClassDialog(const std::string& name)
 {
+    RefuseIfHeld(name);
     TfmOvDlgName* dialog = fmOvDlgName();
     dialog->cbReference->SetVisible(true);
     dialog->cbReference->SetEnabled(true);
@@ -116,6 +166,7 @@ void TfmOvProjExpl::RenameClassDialog(const std::string& name)
     const std::string newName = base::Trim(dialog->Name());
     if (newName.empty() || newName == name)
         return;
+    CheckClassName(newName);
     m_repository->RenameClass(name, newName, dialog->cbReference->Checked());
     for (TTreeView* tree : {tvMain, tvProj})
         for (TTreeNode* node : tree->Items().AllNodes())
@@ -154,6 +205,9 @@ void TfmOvProjExpl::DeleteItem(TDefaultItem* item)
         return;
     const std::string name = node->Text();
     auto deleteClass = [&] {
+        // A class in someone's hands stays: the copy would come back at
+        // its commit.
+        RefuseIfHeld(name);
         // Children left without their parent could no longer be loaded.
         std::vector<std::string> children;
         {

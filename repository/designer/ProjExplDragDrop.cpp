@@ -142,8 +142,10 @@ void TfmOvProjExpl::AddItemDragSource(TTreeView* tree)
 std::string TfmOvProjExpl::DraggedClass(TControl* source) const
 {
     TTreeView* tree = source == tvMain ? tvMain : source == tvProj ? tvProj : nullptr;
-    TDefaultItem* item = tree ? ItemOf(tree->Selected()) : nullptr;
-    return item && item->GetKind() == 'C' ? item->Name() : std::string();
+    // Only what "Edit" would check out: a held class has its copy already,
+    // and a class of the program has none to take.
+    auto* item = dynamic_cast<TClass_Item*>(tree ? ItemOf(tree->Selected()) : nullptr);
+    return item && item->Holder.empty() && !item->IsSystem ? item->Name() : std::string();
 }
 
 TObjectDragReader& ObjectDragReader()

@@ -558,22 +558,7 @@ void TfmOvProjExpl::DoShow()
     if (placement.empty())
         return;
     core::FormsControl()->ApplyFormPlacement(this, placement);
-    std::vector<std::string> fields(1);
-    for (char c : placement) {
-        if (c == '\\')
-            fields.emplace_back();
-        else
-            fields.back() += c;
-    }
-    auto size = [&](size_t index, int current) {
-        if (fields.size() <= index || fields[index].empty())
-            return current;
-        try {
-            return std::stoi(fields[index]);
-        } catch (const std::exception&) {
-            throw Exception("Invalid window placement \"" + placement + "\"");
-        }
-    };
+    auto size = [&](int index, int current) { return core::TFormsControl::PlacementItem(placement, index, current); };
     pcMain->SetWidth(size(5, pcMain->Width()));
     pnBottom->SetHeight(size(6, pnBottom->Height()));
 }

@@ -111,6 +111,8 @@ public:
     void SelectRepository(const std::string& name, int id);
     void AddRepository();
     void CheckOutClass(const std::string& name);
+    // Raises, naming the holder, when someone has the class checked out.
+    void RefuseIfHeld(const std::string& name);
     void CommitClass(const std::string& name);
     void UndoEdit(const std::string& name);
     void ShowHistory(const std::string& name);
@@ -145,8 +147,8 @@ public:
     // table tree's masters): its selected item is dropped as from the class
     // tree. The tree must live as long as the window.
     void AddItemDragSource(platform::ui::TTreeView* tree);
-    // The class a drag from either tree carries ("" for none); the lock
-    // list checks it out when dropped there.
+    // The class a drag from either tree carries that "Edit" would check
+    // out ("" for none); the lock list checks it out when dropped there.
     std::string DraggedClass(platform::ui::TControl* source) const;
 
     // The lock list's commands on its selected row.

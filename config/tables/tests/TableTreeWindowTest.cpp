@@ -24,6 +24,7 @@
 #include "platform/ui/UpDown.h"
 #include "platform/ui/TreeView.h"
 #include "repository/IBaseRPSLoader.h"
+#include "repository/designer/DesignDialogs.h"
 #include "repository/designer/TfmOvProjExpl.h"
 
 #include <QCoreApplication>
@@ -62,6 +63,8 @@ protected:
     {
         window.reset();
         store.reset();
+        // The shared name dialog goes with the test, not after the application.
+        repository::designer::FreeNameDialog();
         EXPECT_EQ(0, TDialogService::PendingAnswers());
         EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
         TDialogService::Reset();
@@ -474,6 +477,15 @@ TEST_F(TableTreeWindowTest, ViewClassesPaneEditsOneModeAtATime)
     pane->ppGridChange();
     EXPECT_TRUE(pane->imOpenClass->Enabled());
     EXPECT_TRUE(pane->imNewClass->Enabled());
+    // "New Class" refuses a name the designers cannot take, as the System
+    // Designer does, before anything is created.
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        auto& d = static_cast<repository::designer::TfmOvDlgName&>(f);
+        d.edName->SetText("Rep docs");
+        d.btOK->Click();
+    });
+    EXPECT_THROW(pane->imNewClassClick(), platform::base::Exception);
+    EXPECT_EQ(0, Count("select count(*) from KSN$RPS_OBJ where upper(Name)='REP DOCS'"));
     TDialogService::AnswerMessage(mrCancel);
     pane->imOpenClassClick();
     ASSERT_FALSE(TDialogService::Shown().empty());

@@ -38,13 +38,7 @@ void WriteDesignerPlacement(platform::ui::TCustomForm* form, const std::string& 
 
 int PlacementField(const std::vector<std::string>& fields, size_t index, int fallback)
 {
-    if (fields.size() <= index || fields[index].empty())
-        return fallback;
-    try {
-        return std::stoi(fields[index]);
-    } catch (const std::exception&) {
-        throw platform::base::Exception("Invalid window placement field \"" + fields[index] + "\"");
-    }
+    return index < fields.size() ? core::TFormsControl::PlacementItem(fields[index], 0, fallback) : fallback;
 }
 
 } // namespace orv::repository::designer

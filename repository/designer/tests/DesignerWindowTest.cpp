@@ -11,6 +11,8 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DragDrop.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/Glyphs.h"
+#include "platform/ui/ImgList.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
@@ -108,6 +110,20 @@ protected:
         window->CommitClass(name);
     }
     void Shot(QWidget* widget, const char* file) { EXPECT_TRUE(orv::testing::SaveShot(widget, file)); }
+    // Base checked out and open, its procedure Value typed over, not saved.
+    TfmOvEditor* EditBase(const std::string& text)
+    {
+        window->CheckOutClass("Base");
+        window->OpenClass("Base", false);
+        TfmOvEditor* editor = fmOvEditor();
+        TTreeNode* value = editor ? editor->FindProcNode("Value", "") : nullptr;
+        if (!value)
+            return nullptr;
+        editor->SelectNode(value);
+        editor->seText->SetText(text);
+        editor->seText->SetModified(true);
+        return editor;
+    }
     std::unique_ptr<TfmOvProjExpl> window;
 };
 
@@ -149,6 +165,33 @@ TEST_F(DesignerWindowTest, TreesLoadOnExpandAndReloadAfterCollapse)
     EXPECT_EQ("System object", window->StatusBar->Panels()->Items(0)->Text());
 }
 
+// The session's image list gives project nodes a project's picture (once
+// an error sign stood at their index).
+TEST_F(DesignerWindowTest, ProjectNodesShowAProjectsPicture)
+{
+    TImageList images(nullptr);
+    LoadSystemImages(images);
+    window->tvMain->SetImages(&images);
+    window->tvProj->SetImages(&images);
+    TTreeNode* root = window->tvProj->Items().Root(0);
+    root->Expand();
+    TTreeNode* top = Find(window->tvProj, "Top");
+    ASSERT_NE(nullptr, top);
+    top->Expand();
+    for (TTreeNode* node : {root, top, Find(window->tvProj, "Sub")}) {
+        ASSERT_NE(nullptr, node);
+        SCOPED_TRACE(node->Text());
+        EXPECT_EQ(0, node->ImageIndex());
+        EXPECT_STREQ("project-development", SystemImageIconName(node->ImageIndex()));
+        EXPECT_FALSE(node->Item()->icon(0).isNull());
+    }
+    EXPECT_STREQ("code-class", SystemImageIconName(Find(window->tvProj, "Child")->ImageIndex()));
+    window->pcMain->SetActivePage(window->tsProject);
+    Shot(window->Widget(), "designer-project-tree.png");
+    window->tvMain->SetImages(nullptr);
+    window->tvProj->SetImages(nullptr);
+}
+
 // Which commands a class item enables, by holder and kind.
 TEST_F(DesignerWindowTest, ClassItemEnablesCommandsByHolder)
 {
@@ -188,6 +231,40 @@ TEST_F(DesignerWindowTest, ClassItemEnablesCommandsByHolder)
     }
     EXPECT_EQ(16, Find(window->tvMain, "Other")->ImageIndex());
     EXPECT_EQ(15, Find(window->tvMain, "Child")->ImageIndex());
+    // Taken by another user since the tree was read: "Edit" says who has it
+    // and the tree shows it.
+    other.Rps->CheckOut("Base", "", 0);
+    other.Store->Commit();
+    store->Commit();  // the store's idle second
+    try {
+        window->CheckOutClass("Base");
+        ADD_FAILURE() << "checked out twice";
+    } catch (const base::Exception& e) {
+        EXPECT_EQ("Class Base is checked out by OTHERUSER", e.Message());
+    }
+    EXPECT_EQ("OTHERUSER", static_cast<TClass_Item*>(Find(window->tvMain, "Base")->Data())->Holder);
+    // Rename and delete, by keys or a stale tree, refuse it as well.
+    for (const char* name : {"Base", "Other"}) {
+        SCOPED_TRACE(name);
+        const std::string refusal = std::string("Class ") + name + " is checked out by OTHERUSER";
+        try {
+            window->RenameClassDialog(name);
+            ADD_FAILURE() << "renamed";
+        } catch (const base::Exception& e) {
+            EXPECT_EQ(refusal, e.Message());
+        }
+        try {
+            window->DeleteItem(static_cast<TDefaultItem*>(Find(window->tvMain, name)->Data()));
+            ADD_FAILURE() << "deleted";
+        } catch (const base::Exception& e) {
+            EXPECT_EQ(refusal, e.Message());
+        }
+    }
+    store->Commit();
+    EXPECT_EQ(2, IntValue("select count(*) from KSN$RPS_OBJ where Name in ('Base', 'Other') and History=0 and "
+                          "IsLock=0"));
+    other.Rps->UndoCheckOut("Base");
+    other.Store->Commit();
     // Leaving the tree hides the item's commands.
     window->SetCurrentItem(nullptr, nullptr);
     EXPECT_FALSE(window->acCheckIn->Visible());
@@ -313,6 +390,71 @@ TEST_F(DesignerWindowTest, EditCommitHistoryAndUndoThroughTheWindows)
     EXPECT_EQ("All changes will be lost. Undo Edit for\r\nBase?", TDialogService::Shown().back().text);
 }
 
+TEST_F(DesignerWindowTest, UndoEditCancelledLeavesTheOpenClassAndItsEdits)
+{
+    TfmOvEditor* editor = EditBase("RETURN 3");
+    ASSERT_NE(nullptr, editor);
+
+    // Cancel at the warning: nothing is asked or closed before it.
+    TDialogService::AnswerMessage(mrCancel);
+    window->UndoEdit("Base");
+    ASSERT_EQ(1u, TDialogService::Shown().size());
+    EXPECT_EQ("All changes will be lost. Undo Edit for\r\nBase?", TDialogService::Shown().back().text);
+    ASSERT_NE(nullptr, editor->Current());
+    EXPECT_TRUE(editor->Current()->Modified);
+    EXPECT_EQ("RETURN 3", editor->seText->Text());
+    EXPECT_EQ((std::vector<std::string>{"Base"}), LockRows());
+
+    // Yes, then no save: the copy goes and the editor lets the class go.
+    TDialogService::AnswerMessage(mrYes);
+    TDialogService::AnswerMessage(mrNo);  // "Save changes to BASE?"
+    window->UndoEdit("Base");
+    EXPECT_EQ("Save changes to BASE?", TDialogService::Shown().back().text);
+    EXPECT_TRUE(editor->Core().Classes().empty());
+    EXPECT_TRUE(LockRows().empty());
+}
+
+TEST_F(DesignerWindowTest, ACommitTheStoreRefusesLeavesTheOpenClassEditable)
+{
+    ExecSQL("create exception E_NO_PUBLISH 'no publishing today'");
+    ExecSQL("create trigger T_NO_PUBLISH for KSN$RPS_OBJ before update as begin if (old.IsLock = 1 and "
+            "new.IsLock = 0) then exception E_NO_PUBLISH; end");
+    TfmOvEditor* editor = EditBase("RETURN 3");
+    ASSERT_NE(nullptr, editor);
+
+    // Not saved first; the store then refuses to publish.
+    TDialogService::AnswerMessage(mrNo);  // "Save changes to BASE?"
+    EXPECT_THROW(Commit("Base", "", false), base::Exception);
+    EXPECT_EQ((std::vector<std::string>{"Base"}), LockRows());
+    // Still the user's working copy: the edits can be saved.
+    ASSERT_NE(nullptr, editor->Current());
+    EXPECT_FALSE(editor->Current()->ReadOnly);
+    EXPECT_FALSE(editor->seText->ReadOnly());
+    EXPECT_TRUE(editor->Current()->Modified);
+    editor->Save();
+    store->Commit();
+    EXPECT_EQ("RETURN 3", Value("select xText from KSN$RPS_FUNC where upper(Name)='VALUE' and IsLock=1"));
+}
+
+TEST_F(DesignerWindowTest, AKeptEditTheStoreRefusesShowsTheClassPublishedAndFree)
+{
+    TfmOvEditor* editor = EditBase("RETURN 3");
+    ASSERT_NE(nullptr, editor);
+    ExecSQL("create exception E_NO_COPY 'no copies today'");
+    ExecSQL("create trigger T_NO_COPY for KSN$RPS_OBJ before insert as begin if (new.IsLock = 1) then exception "
+            "E_NO_COPY; end");
+    TDialogService::AnswerMessage(mrYes);  // "Save changes to BASE?"
+    EXPECT_THROW(Commit("Base", "kept", true), base::Exception);
+    store->Commit();
+    EXPECT_EQ("RETURN 3", Value("select xText from KSN$RPS_FUNC where upper(Name)='VALUE' and IsLock=0 and "
+                                "History=0"));
+    EXPECT_EQ(0, IntValue("select count(*) from KSN$RPS_OBJ where IsLock=1"));
+    EXPECT_TRUE(LockRows().empty());
+    EXPECT_EQ("", static_cast<TClass_Item*>(Find(window->tvMain, "Base")->Data())->Holder);
+    ASSERT_NE(nullptr, editor->Current());
+    EXPECT_TRUE(editor->Current()->ReadOnly);
+}
+
 TEST_F(DesignerWindowTest, DeletingRefusesParentsAndTakesSubProjects)
 {
     TTreeNode* base = Find(window->tvMain, "Base");
@@ -359,6 +501,21 @@ TEST_F(DesignerWindowTest, ClassesAndProjectsAreAddedRenamedAndDropped)
     EXPECT_FALSE(window->acCheckOut->Enabled());
     EXPECT_TRUE(window->acCheckIn->Enabled());
 
+    rps->CheckIn("Fresh", "", 0);
+    store->Commit();
+    // A new name the designers cannot take is refused as at creation.
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        static_cast<TfmOvDlgName&>(f).edName->SetText("Fresh copy");
+        static_cast<TfmOvDlgName&>(f).btOK->Click();
+    });
+    try {
+        window->RenameClassDialog("Fresh");
+        ADD_FAILURE() << "renamed";
+    } catch (const base::Exception& e) {
+        EXPECT_NE(std::string::npos, std::string(e.what()).find("starts with a Latin letter")) << e.what();
+    }
+    EXPECT_NE(nullptr, Find(window->tvMain, "Fresh"));
+    EXPECT_EQ("Fresh", Value("select Name from KSN$RPS_OBJ where upper(Name) like 'FRESH%' and History=0"));
     // The rename after it shows no parent box.
     TCustomForm::AnswerModal([](TCustomForm& f) {
         auto& d = static_cast<TfmOvDlgName&>(f);
@@ -367,8 +524,6 @@ TEST_F(DesignerWindowTest, ClassesAndProjectsAreAddedRenamedAndDropped)
         d.edName->SetText("Renamed");
         d.btOK->Click();
     });
-    rps->CheckIn("Fresh", "", 0);
-    store->Commit();
     window->RenameClassDialog("Fresh");
     EXPECT_NE(nullptr, Find(window->tvMain, "Renamed"));
 
@@ -630,6 +785,14 @@ TEST_F(DesignerWindowTest, DragsFromOtherTreesAndWindowsReachTheProjectTree)
     EXPECT_FALSE(dropOnLocks(objects));
     window->tvMain->SetSelected(Find(window->tvMain, "Base"));
     EXPECT_TRUE(dropOnLocks(window->tvMain));
+    EXPECT_EQ((std::vector<std::string>{"Base", "Other"}), LockRows());
+    // Only a class that "Edit" would check out: not one held already, nor
+    // one of the program's own classes, which has no copy to take.
+    EXPECT_FALSE(dropOnLocks(window->tvMain)) << "Base is held now";
+    TTreeNode* object = window->tvMain->Items().Root(0);
+    window->tvMain->SetSelected(object);
+    EXPECT_FALSE(dropOnLocks(window->tvMain)) << "a program class";
+    EXPECT_EQ("", static_cast<TClass_Item*>(object->Data())->Holder);
     EXPECT_EQ((std::vector<std::string>{"Base", "Other"}), LockRows());
 }
 

@@ -170,6 +170,30 @@ TEST_F(SysDesignerTest, ParentsFollowACommitMadeElsewhere)
     EXPECT_EQ(33, Control(derived->Designer(), "Edit1")->Width());
 }
 
+TEST_F(SysDesignerTest, ClassesThatNameEachOtherAsParentOpenAndLetOthersCommit)
+{
+    // Renames without their references can leave two classes each naming
+    // the other as parent.
+    Define("Ring1", "Object");
+    Define("Ring2", "Ring1");
+    Define("Ring3", "Ring2");
+    rps->RenameClass("Ring1", "Gone", false);
+    rps->RenameClass("Ring3", "Ring1", false);
+    store->Commit();
+    TMyObjText* ring = editor->OpenClass(rps, "Ring1", true);
+    ASSERT_NE(nullptr, ring);
+    ASSERT_NE(nullptr, ring->Parent);
+    EXPECT_EQ("RING2", ring->Parent->Name);
+
+    // Another class published while the ring is open.
+    Edit("RETURN 4");
+    editor->SaveClass(false, obj);
+    rps->CheckIn("Held", "", 0);
+    editor->RefreshClass(rps.get(), "Held");
+    EXPECT_EQ("RETURN 4", obj->Functions.Items(0)->Text);
+    editor->RemoveClass(ring);
+}
+
 TEST_F(SysDesignerTest, RenamedComponentsCarryTheirEventProcedures)
 {
     rps->CreateClass("Form", "SysFrameGrid");
