@@ -160,20 +160,24 @@ void TConfigExporter::ExportTableMaster(const std::string& masterName)
 {
     if (!m_file.IsOpen())
         throw Exception("No data file is open.");
+    // The master is read before its element is touched: one that is not
+    // here leaves the file as it was, not an emptied element that an import
+    // would take for a master without title or table.
+    TExchangeQuery q(m_transaction, "select TITLE, TABLENAME, FLAGS, NOTES from KSN$TABLEMASTER where NAME=:NAME");
+    q.Str("NAME", masterName);
+    if (!q.Open())
+        throw Exception("Master " + masterName + " not found.");
     TXMLNode* tree = m_file.GetSection("Tables Tree");
     auto* master = static_cast<TXMLMASTER*>(ReuseChild(tree, "MASTER", "NAME", masterName));
     master->SetStr("NAME", masterName);
     std::string tableName;
     {
-        TExchangeQuery q(m_transaction, "select TITLE, TABLENAME, FLAGS, NOTES from KSN$TABLEMASTER where NAME=:NAME");
-        q.Str("NAME", masterName);
-        if (!q.Open())
-            throw Exception("Master " + masterName + " not found.");
         master->SetStr("TITLE", q.S("TITLE"));
         tableName = Trim(q.S("TABLENAME"));
         master->SetStr("TABLENAME", q.S("TABLENAME"));
         master->SetIntOrAbsent("FLAGS", q.IsNull("FLAGS"), q.I("FLAGS"));
         master->SetStr("NOTES", q.S("NOTES"));
+        q.Close();
     }
     std::set<std::string> tableNames;
     std::set<int> filterIds;

@@ -34,6 +34,7 @@ TfrTableList::TfrTableList(component::TComponent* owner) : TFrame(owner)
     List->SetViewStyle(vsReport);
     List->SetReadOnly(true);
     List->SetRowSelect(true);
+    List->SetShowColumnHeaders(false);
     List->Columns()->Add()->SetWidth(300);
     if (core::dm && core::dm->ilMain)
         List->SetSmallImages(core::dm->ilMain.get());
@@ -220,7 +221,13 @@ void TformTableTree::DoShow()
 
 bool SelectLinkedView(int& viewID)
 {
-    TfrTableTree* saved = frTableTree();
+    // The global tree is given back even when filling the picker fails:
+    // left pointing at the freed picker tree, the next command would use it.
+    struct TRestore
+    {
+        TfrTableTree* saved = frTableTree();
+        ~TRestore() { frTableTree() = saved; }
+    } restore;
     bool ok = false;
     {
         auto dialog = std::make_unique<TformTableTree>(nullptr);
@@ -232,7 +239,6 @@ bool SelectLinkedView(int& viewID)
         }
         dialog->tree->ClearTree();
     }
-    frTableTree() = saved;
     return ok;
 }
 

@@ -632,6 +632,9 @@ TEST_P(ConfigExchangeTest, ExportingAgainReplacesAMastersElements)
     TConfigExporter exporter(file, tr);
     for (const char* master : {"SALES", "PURCH", "SALES"})
         exporter.ExportTableMaster(master);
+    // A master this database does not have leaves no element behind that
+    // an import would take for a master without title or table.
+    EXPECT_THROW(exporter.ExportTableMaster("NOSUCH"), Exception);
     tr.Commit();
 
     auto names = [](TXMLNode* section, const char* tag, const char* attribute) {

@@ -412,6 +412,8 @@ TEST_F(TableTreeWindowTest, TableListRegistersAndAsksBeforeUnregistering)
                 return list->List->Items().Item(i);
         return nullptr;
     };
+    // One column of names, without a header row.
+    EXPECT_FALSE(list->List->ShowColumnHeaders());
     ASSERT_NE(nullptr, item("LOOSE"));
     EXPECT_EQ(3, item("LOOSE")->ImageIndex());
     list->List->SetSelected(item("LOOSE"));
