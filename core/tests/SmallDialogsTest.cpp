@@ -2,6 +2,7 @@
 #include "core/TfmExceptionSQL.h"
 #include "core/tests/SessionFixture.h"
 #include "platform/base/Exception.h"
+#include "platform/os/Paths.h"
 #include "platform/os/Shell.h"
 #include "platform/base/Text.h"
 #include "platform/ui/Buttons.h"
@@ -87,6 +88,7 @@ TEST_F(AboutDbTest, AboutReadsTheInstallationRecord)
     EXPECT_EQ("+7 495", info.phone);
     EXPECT_EQ("iv@example.org", info.email);
     EXPECT_EQ("0.95", info.databaseVersion);
-    EXPECT_EQ(DatabasePath(), info.databaseFile);
+    // Shown as the program's own (single-byte) text.
+    EXPECT_EQ(orv::platform::os::FromNativePath(DatabasePath()), info.databaseFile);
     EXPECT_FALSE(session->qeRead->Open());
 }
