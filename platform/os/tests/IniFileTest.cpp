@@ -101,6 +101,36 @@ TEST_F(IniFileTest, Utf8WithByteOrderMarkReadsItsFirstSection)
     EXPECT_EQ("\xCA\xEB\xE5\xF0\xEA", ini.ReadString("user", "value", ""));
 }
 
+// Editors here save UTF-8 without a mark: a database path with Russian
+// letters must reach the program as those letters, not as the code page's
+// reading of their bytes. Text that is no UTF-8, or holds a character the
+// code page lacks, is the older single-byte kind.
+TEST_F(IniFileTest, Utf8WithoutAMarkIsReadAndWrittenAsUtf8)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes, value; // value in the code page
+        std::string written;      // the file after a write of "Клерк"
+    } cases[] = {
+        {"UTF-8 without a mark", "[Database]\r\nValue=/\xD0\xB4\xD0\xB0/\xD0\x81.fdb\r\n", "/\xE4\xE0/\xA8.fdb",
+         "[Database]\r\nValue=/\xD0\xB4\xD0\xB0/\xD0\x81.fdb\r\n\r\n[User]\r\nValue=\xD0\x9A\xD0\xBB\xD0\xB5\xD1\x80\xD0\xBA\r\n"},
+        {"single-byte", "[Database]\r\nValue=/\xE4\xE0/\xA8.fdb\r\n", "/\xE4\xE0/\xA8.fdb",
+         "[Database]\r\nValue=/\xE4\xE0/\xA8.fdb\r\n\r\n[User]\r\nValue=\xCA\xEB\xE5\xF0\xEA\r\n"},
+        // "Сё" in the code page is a valid UTF-8 pair, of a letter it lacks.
+        {"single-byte that looks like UTF-8", "[Database]\r\nValue=\xD1\xB8\r\n", "\xD1\xB8",
+         "[Database]\r\nValue=\xD1\xB8\r\n\r\n[User]\r\nValue=\xCA\xEB\xE5\xF0\xEA\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteStringToFile(dir.File("server.ini"), c.bytes);
+        TIniFile ini(dir.ProgramFile("server.ini"));
+        EXPECT_EQ(c.value, ini.ReadString("Database", "Value", ""));
+        ini.WriteString("User", "Value", "\xCA\xEB\xE5\xF0\xEA"); // "Клерк"
+        EXPECT_EQ(c.written, ReadFileToString(dir.File("server.ini")));
+    }
+}
+
 TEST_F(IniFileTest, TextItCannotReadIsRefusedByName)
 {
     struct Case
