@@ -98,7 +98,7 @@ void PrintToPdf(TDriver& d, QWidget& preview, const std::string& pdf, bool shots
         d.ClickButton(&dialog, "OK");
     });
     d.WhenShown("Save as PDF", [&](QWidget& picker) {
-        ASSERT_TRUE(d.Type(d.Field(&picker, "File name:"), QString::fromStdString(pdf)));
+        ASSERT_TRUE(d.Type(d.Field(&picker, "File name:"), QString::fromStdString(TypedFileName(picker, pdf))));
         if (shots)
             d.Shot(&picker, "pdf_file");
         d.ClickButton(&picker, "Save");
