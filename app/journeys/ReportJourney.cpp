@@ -251,7 +251,8 @@ TEST_F(JourneyTest, PictureViewShowsAMetafile)
     // loads the metafile from its file.
     d.WhenShown("Picture", [&](QWidget& editor) {
         d.WhenShown("Load picture", [&](QWidget& picker) {
-            ASSERT_TRUE(d.Type(d.Field(&picker, "File name:"), QString::fromStdString(picture)));
+            const QString typed = QString::fromStdString(TypedFileName(picker, picture));
+            ASSERT_TRUE(d.Type(d.Field(&picker, "File name:"), typed));
             d.Shot(&picker, "picture_file");
             d.ClickButton(&picker, "Open");
         });
