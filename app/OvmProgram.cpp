@@ -21,6 +21,7 @@
 #include "core/TfmMainWait.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/Text.h"
 #include "platform/db/IBDatabase.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Application.h"
@@ -141,11 +142,15 @@ bool StartOvm(const TOvmOptions& options)
         // The splash stays on top of every window: while the login asks, it
         // would cover the dialog and its buttons.
         splash->Hide();
+        // The command line's path is native; the login field holds the
+        // program's name of it (a name the code page cannot hold is refused).
+        const std::string checkDatabase =
+            options.CheckDatabase.empty() ? std::string() : platform::os::ProgramPath(options.CheckDatabase);
         if (options.Check)
-            TCustomForm::AnswerModal([options](TCustomForm& form) {
+            TCustomForm::AnswerModal([checkDatabase](TCustomForm& form) {
                 auto& login = static_cast<TfmLogin&>(form);
-                if (!options.CheckDatabase.empty())
-                    login.edPath->SetText(options.CheckDatabase);
+                if (!checkDatabase.empty())
+                    login.edPath->SetText(checkDatabase);
                 login.btOK->Click();
             });
         const bool ok = TfmLogin::Execute(db);
@@ -241,7 +246,7 @@ int OvmMain(int argc, char** argv)
             if (dynamic_cast<const platform::base::EAbort*>(&e))
                 return;
             ++failures;
-            std::fprintf(stderr, "ovm: %s\n", e.what());
+            std::fprintf(stderr, "ovm: %s\n", platform::base::ToUtf8(e.what()).c_str());
         });
     try {
         if (!StartOvm(options))
@@ -252,7 +257,7 @@ int OvmMain(int argc, char** argv)
         return 0;
     } catch (const std::exception& e) {
         if (options.Check)
-            std::fprintf(stderr, "ovm: %s\n", e.what());
+            std::fprintf(stderr, "ovm: %s\n", platform::base::ToUtf8(e.what()).c_str());
         else
             TDialogService::MessageBox(e.what(), Application().Title(), MB_OK | MB_ICONERROR);
         StopOvm();

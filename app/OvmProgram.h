@@ -14,7 +14,7 @@ struct TOvmOptions
     // database path, when given, replaces the recent one), the first-show
     // steps run, and the program ends with 0 when all of it worked.
     bool Check = false;
-    std::string CheckDatabase;
+    std::string CheckDatabase; // native, as the command line gives it
     // Starts without the data manager (the installer's queue then waits).
     bool WithoutDataManager = false;
 };

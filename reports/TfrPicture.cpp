@@ -7,6 +7,7 @@
 #include "platform/component/Writer.h"
 #include "platform/graphics/Icon.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/os/Paths.h"
 
 #include <cstdlib>
 
@@ -48,7 +49,7 @@ void TfrPicture::LoadFromBytes(std::string bytes)
 
 void TfrPicture::LoadFromFile(const std::string& fileName)
 {
-    LoadFromBytes(platform::base::ReadFileToString(fileName));
+    LoadFromBytes(platform::base::ReadFileToString(platform::os::NativePath(fileName)));
 }
 
 static int32_t Le32(const std::string& d, size_t at)

@@ -14,6 +14,7 @@
 #include "platform/component/Filer.h"
 #include "platform/component/Reader.h"
 #include "platform/component/Writer.h"
+#include "platform/os/Paths.h"
 
 #include "script/EvalObjVMT.h"
 
@@ -666,13 +667,13 @@ void TfrReport::SavePreparedFile(const std::string& fileName)
 {
     TMemoryStream m;
     SavePrepared(m);
-    m.SaveToFile(fileName);
+    m.SaveToFile(platform::os::NativePath(fileName));
 }
 
 void TfrReport::LoadPreparedFile(const std::string& fileName)
 {
     TMemoryStream m;
-    m.LoadFromFile(fileName);
+    m.LoadFromFile(platform::os::NativePath(fileName));
     LoadPrepared(m);
 }
 

@@ -321,6 +321,7 @@ public:
     void LoadDesign(TStream& s, const std::function<void(platform::component::TMethod&)>& findMethod = {});
     void SavePrepared(TStream& s) { EMFPages.SaveToStream(s); }
     void LoadPrepared(TStream& s);
+    // File names as the program holds them (the preview's dialog, scripts).
     void SavePreparedFile(const std::string& fileName);
     void LoadPreparedFile(const std::string& fileName);
     TfrView* FindView(const std::string& name) const;

@@ -114,7 +114,7 @@ TEST_F(JourneyTest, DataManager)
     const std::string file = DataFolder() + "/products.xml";
     const auto open = [&](const std::string& typed, const std::string& picture) {
         d.WhenShown("Open Data File", [&](QWidget& picker) {
-            d.Type(d.Field(&picker, "File name:"), QString::fromStdString(typed));
+            d.Type(d.Field(&picker, "File name:"), QString::fromStdString(TypedFileName(picker, typed)));
             if (!picture.empty())
                 d.Shot(&picker, picture);
             d.ClickButton(&picker, "Open");

@@ -6,6 +6,7 @@
 #include "installer/NewDatabase.h"
 #include "installer/TfmInstall.h"
 #include "platform/base/Stream.h"
+#include "platform/os/Paths.h"
 #include "platform/os/Registry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ExceptionGuard.h"
@@ -85,7 +86,7 @@ TEST_F(JourneyTest, FirstRun)
     EXPECT_NE(std::string::npos, shownLog.find("Database is successfully created."));
     // Both roles are new in a new database.
     EXPECT_EQ(std::string::npos, shownLog.find("used existing role")) << shownLog;
-    EXPECT_TRUE(installer::IsInstalledDatabase(DatabasePath(), "SYSDBA", ""));
+    EXPECT_TRUE(installer::IsInstalledDatabase(platform::os::FromNativePath(DatabasePath()), "SYSDBA", ""));
 
     // The finished installer closes through its own button.
     ASSERT_TRUE(d.ClickButton(installer, "Close"));

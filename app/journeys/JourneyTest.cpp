@@ -14,6 +14,7 @@
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Form.h"
 
+#include <QFileDialog>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGuiApplication>
@@ -47,6 +48,14 @@ void LayOutDataFolder(const std::string& folder)
 }
 
 } // namespace
+
+std::string TypedFileName(const QWidget& dialog, const std::string& path)
+{
+    const auto* picker = qobject_cast<const QFileDialog*>(&dialog);
+    const std::string shown =
+        (picker ? picker->directory().absolutePath().toStdString() : fs::current_path().string()) + "/";
+    return path.starts_with(shown) ? path.substr(shown.size()) : path;
+}
 
 void JourneyTest::SetUp()
 {

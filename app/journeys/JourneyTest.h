@@ -32,6 +32,11 @@ namespace orv::app::journeys {
 // folder, steps through Driver() (menus, buttons, fields, WhenShown for the
 // windows a step opens modally), a picture per step with Driver().Shot, and
 // assertions on what the windows show and what the database holds (Value).
+// What to type into the file dialog for path: the name relative to the
+// folder the dialog shows, when it lies there (the test keyboard has no keys
+// for the Cyrillic letters a temporary folder above may hold).
+std::string TypedFileName(const QWidget& dialog, const std::string& path);
+
 class JourneyTest : public ::testing::Test
 {
 protected:

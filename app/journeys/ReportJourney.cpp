@@ -100,7 +100,7 @@ void PrintToPdf(TDriver& d, QWidget& preview, const std::string& pdf, bool shots
         d.ClickButton(&dialog, "OK");
     });
     d.WhenShown("Save as PDF", [&](QWidget& picker) {
-        ASSERT_TRUE(d.Type(d.Field(&picker, "File name:"), QString::fromStdString(pdf)));
+        ASSERT_TRUE(d.Type(d.Field(&picker, "File name:"), QString::fromStdString(TypedFileName(picker, pdf))));
         if (shots)
             d.Shot(&picker, "pdf_file");
         d.ClickButton(&picker, "Save");
@@ -272,7 +272,8 @@ TEST_F(JourneyTest, PictureViewShowsAMetafile)
     // loads the metafile from its file.
     d.WhenShown("Picture", [&](QWidget& editor) {
         d.WhenShown("Load picture", [&](QWidget& picker) {
-            ASSERT_TRUE(d.Type(d.Field(&picker, "File name:"), QString::fromStdString(picture)));
+            const QString typed = QString::fromStdString(TypedFileName(picker, picture));
+            ASSERT_TRUE(d.Type(d.Field(&picker, "File name:"), typed));
             d.Shot(&picker, "picture_file");
             d.ClickButton(&picker, "Open");
         });

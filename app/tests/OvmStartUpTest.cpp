@@ -483,8 +483,8 @@ TEST_F(InstallQueueTest, WithoutADataManagerTheQueueWaits)
     ASSERT_FALSE(fmMain->StartUpNotes().empty());
     EXPECT_NE(fmMain->StartUpNotes()[0].find("data manager is not available"), std::string::npos);
     // Scripts cannot import either, and say why.
-    EXPECT_FALSE(fmMain->ScriptImport(Folder() + "/no-such.xml"));
-    EXPECT_THROW(fmMain->ScriptImport(Folder() + "/DataBase/Default.xml"), platform::base::Exception);
+    EXPECT_FALSE(fmMain->ScriptImport(FolderName() + "/no-such.xml"));
+    EXPECT_THROW(fmMain->ScriptImport(FolderName() + "/DataBase/Default.xml"), platform::base::Exception);
 }
 
 // A script is told whether the file was there and imported; warnings of
@@ -495,10 +495,10 @@ TEST_F(InstallQueueTest, ScriptImportIsTrueOnceTheFileWasImported)
     WriteFile("warns.xml", "<x/>");
     Start();
     log.clear();
-    EXPECT_FALSE(fmMain->ScriptImport(Folder() + "/no-such.xml"));
+    EXPECT_FALSE(fmMain->ScriptImport(FolderName() + "/no-such.xml"));
     EXPECT_TRUE(log.empty());
-    EXPECT_TRUE(fmMain->ScriptImport(Folder() + "/warns.xml"));
-    EXPECT_EQ(log, (std::vector<std::string>{"open " + Folder() + "/warns.xml", "import (script, trusted)", "close"}));
+    EXPECT_TRUE(fmMain->ScriptImport(FolderName() + "/warns.xml"));
+    EXPECT_EQ(log, (std::vector<std::string>{"open " + FolderName() + "/warns.xml", "import (script, trusted)", "close"}));
 }
 
 // A text file queued by a package (its "XML File=" naming the ini file)

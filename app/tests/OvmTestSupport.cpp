@@ -197,7 +197,7 @@ void OvmTest::StartAndShow()
 {
     ui::TCustomForm::AnswerModal([this](ui::TCustomForm& form) {
         auto& login = static_cast<core::TfmLogin&>(form);
-        login.edPath->SetText(m_path);
+        login.edPath->SetText(os::FromNativePath(m_path)); // the field holds the program's text
         login.edName->SetText("SYSDBA");
         login.btOK->Click();
     });

@@ -48,6 +48,9 @@ protected:
     void TearDown() override;
 
     const std::string& Folder() const { return m_folder->Path(); }
+    // The folder as the program's texts name it (single-byte): for scripts
+    // and what takes the program's names.
+    std::string FolderName() const { return m_folder->ProgramPath(); }
     const std::string& DatabasePath() const { return m_path; }
     void WriteFile(const std::string& relative, const std::string& text);
     // Runs one statement on the test's database in a transaction of its own.

@@ -350,6 +350,28 @@ TEST_F(LoginDbTest, SilentLoginConnectsWithoutShowingTheDialog)
     db.Close();
 }
 
+// A shared file as an editor here saves it (UTF-8, no mark) naming a
+// database in a folder with a Russian name: the login connects to it.
+TEST_F(LoginDbTest, ASharedFileInUtf8NamesADatabaseInACyrillicFolder)
+{
+    const std::filesystem::path books = std::filesystem::path(DatabasePath()).parent_path() / "книги";
+    std::filesystem::create_directories(books);
+    const std::string native = (books / "учёт.fdb").string();
+    std::filesystem::copy_file(DatabasePath(), native);
+    LoginFolder::SetRegistry("User Name", "SYSDBA");
+    folder->Write("Server.ini", "[DataBase]\r\nValue=" + native +
+                                    "\r\nVisible=0\r\n[User]\r\nEnabled=0\r\n[Password]\r\nVisible=0\r\n"
+                                    "[SQLRole]\r\nVisible=0\r\n[CharSet]\r\nVisible=0\r\n");
+    folder->Write("user.ini", "[COMMON]\r\n");
+    TIBDatabase db;
+    ui::TCustomForm::ResetModalAnswers();
+    EXPECT_TRUE(TfmLogin::Execute(db));
+    EXPECT_TRUE(db.Connected());
+    // The recent list keeps the program's name of it.
+    EXPECT_EQ(LoginFolder::Registry("DataBases"), base::FromUtf8(native) + "\r\n");
+    db.Close();
+}
+
 TEST_F(LoginDbTest, CancelAndFailedConnectWriteNothing)
 {
     TIBDatabase db;

@@ -7,6 +7,7 @@
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/QtBridge.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WindowPlacement.h"
 
@@ -371,7 +372,7 @@ TEST_F(MainWindowTest, MinimizeAllPassesOverWindowsWithoutAMinimizeButton)
     auto preview = std::make_unique<orv::platform::print::TPreviewWindow>(std::make_shared<TBlankPages>());
     preview->SetCaption("Invoices");
     preview->Show();
-    ShowHelpWindow(page.toStdString());
+    ShowHelpWindow(FromQStr(page)); // the program's name of the file
     QCoreApplication::processEvents();
     EXPECT_FALSE(fixed->HasMinimizeButton());
     EXPECT_TRUE(plain->HasMinimizeButton());
@@ -467,7 +468,7 @@ TEST_F(MainWindowTest, ThePreviewAndTheHelpHaveTabsAndComeBackThroughThem)
     auto preview = std::make_unique<orv::platform::print::TPreviewWindow>(std::make_shared<TBlankPages>());
     preview->SetCaption("Invoices");
     preview->Show();
-    ShowHelpWindow(page.toStdString());
+    ShowHelpWindow(FromQStr(page)); // the program's name of the file
     ASSERT_EQ(2, Tabs());
     EXPECT_EQ("Invoices", main->tcWin->Tabs()->List()[0]);
     EXPECT_EQ("Help - Guide", main->tcWin->Tabs()->List()[1]);

@@ -228,7 +228,7 @@ TEST_F(ShellWindowsTest, F1OpensTheActiveWindowsOwnSectionOfTheHelp)
         std::ofstream page(help);
         page << "<html><body><h1>Contents</h1><h2 id=\"data-manager\">Data manager</h2></body></html>";
     }
-    Application().SetHelpFile(help);
+    Application().SetHelpFile(folder.ProgramFile("help.html"));
     TfmT2Def* window = Open<TfmT2Def>("Data Manager", nullptr);
     window->SetHelpKeyword("data-manager");
     Screen().SetActiveForm(window);

@@ -563,7 +563,7 @@ TEST_F(InstallFlowTest, CreateRefusesAnExistingFileOrNoCharacterSet)
     } catch (const Exception& e) {
         EXPECT_EQ(0u, std::string(e.what()).find("A file already exists at " + s.DatabasePath)) << e.what();
     }
-    EXPECT_EQ("keep me", ReadFileToString(s.DatabasePath));
+    EXPECT_EQ("keep me", ReadFileToString(Folder().File("taken.fdb")));
     // A server path is the server's business.
     s.DatabasePath = "localhost:" + s.DatabasePath;
     EXPECT_EQ(TCreateFault::None, flow.CreateFault());

@@ -39,7 +39,7 @@ protected:
     }
     TfmInstall& Open(const std::string& locale = "ENU")
     {
-        m_form = std::make_unique<TfmInstall>(nullptr, Folder().Path(), locale);
+        m_form = std::make_unique<TfmInstall>(nullptr, Folder().ProgramPath(), locale);
         m_form->Show();
         return *m_form;
     }
@@ -138,7 +138,7 @@ TEST_F(InstallWindowTest, HelpSaysWhenItsFileIsMissing)
 TEST_F(InstallWindowTest, RequiredFieldsAndFailedCreateSwitchPages)
 {
     TfmInstall& f = Open();
-    const std::string path = Folder().File("new.fdb");
+    const std::string path = Folder().ProgramFile("new.fdb");
     f.cbDatabase->SetText(path);
     f.edAppRoles->SetText(" ");
     f.btCreate->Click();
@@ -148,7 +148,7 @@ TEST_F(InstallWindowTest, RequiredFieldsAndFailedCreateSwitchPages)
     f.btConnect->Click();
     EXPECT_EQ(f.tsDB, f.pcMain->ActivePage());
     EXPECT_EQ(f.edTitle, f.ActiveControl());
-    EXPECT_FALSE(FileExists(path));
+    EXPECT_FALSE(FileExists(platform::os::NativePath(path)));
 
     // No character set: the creation is refused and the language page,
     // where the character set is chosen, shows.
@@ -156,7 +156,7 @@ TEST_F(InstallWindowTest, RequiredFieldsAndFailedCreateSwitchPages)
     f.pcMain->SetActivePage(f.tsSecurity);
     EXPECT_THROW(f.btCreate->Click(), Exception);
     EXPECT_EQ(f.tsLanguage, f.pcMain->ActivePage());
-    EXPECT_FALSE(FileExists(path));
+    EXPECT_FALSE(FileExists(platform::os::NativePath(path)));
     EXPECT_TRUE(f.btCreate->Enabled());
 
     // A file at the path: a plain message, the path's page, the file kept.
@@ -170,13 +170,13 @@ TEST_F(InstallWindowTest, RequiredFieldsAndFailedCreateSwitchPages)
         EXPECT_EQ(0u, std::string(e.what()).find("A file already exists at " + path)) << e.what();
     }
     EXPECT_EQ(f.tsDB, f.pcMain->ActivePage());
-    EXPECT_EQ("not a database", ReadFileToString(path));
+    EXPECT_EQ("not a database", ReadFileToString(platform::os::NativePath(path)));
 }
 
 TEST_F(InstallWindowTest, CreateInstallsAndShowsTheLog)
 {
     TfmInstall& f = Open();
-    const std::string path = Folder().File("books.fdb");
+    const std::string path = Folder().ProgramFile("books.fdb");
     f.cbDatabase->SetText(path);
     f.edTitle->SetText("Books");
     f.edContact->SetText("Ann");
@@ -207,7 +207,7 @@ TEST_F(InstallWindowTest, PackageWithAMissingFileIsNamedInTheLogAndTheFinishMess
     WriteFile("DataBase/Packages.ini", "[Shop]\r\nSQL File=shop.sql\r\n");
     WriteFile("DataBase/SHOP.xml", "<x/>");
     TfmInstall& f = Open();
-    const std::string path = Folder().File("books.fdb");
+    const std::string path = Folder().ProgramFile("books.fdb");
     f.cbDatabase->SetText(path);
     f.edTitle->SetText("Books");
     f.edCharSet->SetText("WIN1251");
@@ -252,8 +252,8 @@ TEST_F(InstallWindowTest, TheProgressLineShowsItsWholeText)
 TEST_F(InstallWindowTest, ConnectMonopolAccessAndFailedInstall)
 {
     WriteScriptFiles("create table FIRST_OK (ID integer);\r\ncreate tabel BROKEN (ID integer);\r\n");
-    const std::string path = Folder().File("empty.fdb");
-    CreateEmptyDatabase(path);
+    const std::string path = Folder().ProgramFile("empty.fdb");
+    CreateEmptyDatabase(platform::os::NativePath(path));
     TfmInstall& f = Open();
     EXPECT_TRUE(f.tsLocation->TabVisible());
     EXPECT_EQ(0, f.rgSource->ItemIndex());
@@ -268,7 +268,7 @@ TEST_F(InstallWindowTest, ConnectMonopolAccessAndFailedInstall)
 
     {
         platform::db::TIBDatabase other;
-        other.SetDatabaseName(path);
+        other.SetDatabaseName(platform::os::NativePath(path));
         other.SetUserName("SYSDBA");
         other.Open();
         f.btInstall->Click();

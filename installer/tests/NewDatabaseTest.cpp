@@ -1,5 +1,6 @@
 #include "installer/NewDatabase.h"
 
+#include "platform/os/Paths.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "platform/db/IBDatabase.h"
@@ -26,7 +27,7 @@ using namespace orv::platform::db;
 std::string Query(const std::string& path, const std::string& sql)
 {
     TIBDatabase db;
-    db.SetDatabaseName(path);
+    db.SetDatabaseName(platform::os::DatabaseFileName(path));
     db.SetUserName("SYSDBA");
     db.Open();
     TIBTransaction tr(&db);
@@ -51,7 +52,7 @@ TEST(NewDatabase, SettingsReachRolesAndTypes)
 {
     platform::db::test::TTempFolder folder;
     TNewDatabaseSettings settings;
-    settings.Path = folder.File("d1.fdb");
+    settings.Path = folder.ProgramFile("d1.fdb");
     settings.UserName = "SYSDBA";
     settings.Dialect = 1;
     settings.ApplicationRoles = "APP_ONE APP_TWO";
@@ -74,7 +75,7 @@ TEST(NewDatabase, CollationReachesTitlesAndAccountNames)
 {
     platform::db::test::TTempFolder folder;
     TNewDatabaseSettings settings;
-    settings.Path = folder.File("c3.fdb");
+    settings.Path = folder.ProgramFile("c3.fdb");
     settings.UserName = "SYSDBA";
     settings.Collation = "PXW_CYRL";
     CreateNewDatabase(settings);
@@ -91,7 +92,7 @@ TEST(NewDatabase, BadSettingsLeaveNoFileAndExistingFilesAlone)
 {
     platform::db::test::TTempFolder folder;
     TNewDatabaseSettings settings;
-    settings.Path = folder.File("bad.fdb");
+    settings.Path = folder.ProgramFile("bad.fdb");
     settings.UserName = "SYSDBA";
     for (const auto& [roles, admin] : {std::pair<std::string, std::string>{"", "ADM"}, {"APP", ""},
              {"APP; drop", "ADM"}}) {
@@ -99,7 +100,7 @@ TEST(NewDatabase, BadSettingsLeaveNoFileAndExistingFilesAlone)
         settings.ApplicationRoles = roles;
         settings.AdministrationRoles = admin;
         EXPECT_THROW(CreateNewDatabase(settings), Exception);
-        EXPECT_FALSE(FileExists(settings.Path));
+        EXPECT_FALSE(FileExists(platform::os::NativePath(settings.Path)));
     }
     settings.ApplicationRoles = "APP";
     settings.AdministrationRoles = "ADM";
@@ -110,12 +111,12 @@ TEST(NewDatabase, BadSettingsLeaveNoFileAndExistingFilesAlone)
     } catch (const Exception& e) {
         EXPECT_NE(std::string::npos, std::string(e.what()).find("COLLATE NO_SUCH_COLLATION")) << e.what();
     }
-    EXPECT_FALSE(FileExists(settings.Path));
+    EXPECT_FALSE(FileExists(platform::os::NativePath(settings.Path)));
 
-    WriteStringToFile(settings.Path, "keep me");
+    WriteStringToFile(platform::os::NativePath(settings.Path), "keep me");
     settings.Collation.clear();
     EXPECT_THROW(CreateNewDatabase(settings), Exception);
-    EXPECT_EQ("keep me", ReadFileToString(settings.Path));
+    EXPECT_EQ("keep me", ReadFileToString(platform::os::NativePath(settings.Path)));
 }
 
 
@@ -140,10 +141,10 @@ TEST(NewDatabase, FailedCreationLeavesNoFileAtAnyPoint)
     TNewDatabaseSettings settings;
     settings.UserName = "SYSDBA";
     // A statement refused half-way through the main script.
-    settings.Path = folder.File("collate.fdb");
+    settings.Path = folder.ProgramFile("collate.fdb");
     settings.Collation = "NO_SUCH_COLLATION";
     EXPECT_THROW(CreateNewDatabase(settings), Exception);
-    EXPECT_FALSE(FileExists(settings.Path));
+    EXPECT_FALSE(FileExists(platform::os::NativePath(settings.Path)));
     // The disk fills up in the repository script.
     const std::string full = folder.File("full.fdb");
     EXPECT_EQ(1, RunNewDb(full, 2048));
@@ -160,7 +161,7 @@ TEST(NewDatabase, ConcurrentRunsOnOnePathLeaveTheWinnersDatabase)
     auto second = std::async(std::launch::async, [&] { return RunNewDb(path); });
     const int a = first.get(), b = second.get();
     EXPECT_TRUE((a == 0) != (b == 0)) << a << " " << b;
-    EXPECT_TRUE(IsInstalledDatabase(path, "SYSDBA"));
+    EXPECT_TRUE(IsInstalledDatabase(platform::os::FromNativePath(path), "SYSDBA"));
 }
 
 TEST(NewDatabase, CreationOnAFullFileSystemLeavesNoFile)
@@ -179,18 +180,18 @@ TEST(NewDatabase, CreationOnAFullFileSystemLeavesNoFile)
 TEST(NewDatabase, OnlyARecordedInstallationCountsAsInstalled)
 {
     platform::db::test::TTempFolder folder;
-    EXPECT_EQ(TDatabaseState::Missing, CheckInstalledDatabase(folder.File("none.fdb")).State);
+    EXPECT_EQ(TDatabaseState::Missing, CheckInstalledDatabase(folder.ProgramFile("none.fdb")).State);
 
     const std::string junk = folder.File("junk.fdb");
     WriteStringToFile(junk, "not a database");
-    EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(junk).State);
+    EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(platform::os::FromNativePath(junk)).State);
 
     const std::string empty = folder.File("empty.fdb");
     {
         TIBDatabase db;
         platform::db::test::CreateTestDatabase(db, empty);
     }
-    const TDatabaseCheck emptyCheck = CheckInstalledDatabase(empty);
+    const TDatabaseCheck emptyCheck = CheckInstalledDatabase(platform::os::FromNativePath(empty));
     EXPECT_EQ(TDatabaseState::Incomplete, emptyCheck.State);
     EXPECT_FALSE(emptyCheck.Reason.empty());
 
@@ -198,11 +199,11 @@ TEST(NewDatabase, OnlyARecordedInstallationCountsAsInstalled)
     const std::string killed = folder.File("killed.fdb");
     EXPECT_EQ(128 + SIGXFSZ, RunNewDb(killed, 2048, true));
     ASSERT_TRUE(FileExists(killed));
-    EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(killed).State);
+    EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(platform::os::FromNativePath(killed)).State);
     // The run command's second try reports the leftover and leaves it be.
     EXPECT_EQ(3, RunNewDb(killed));
     EXPECT_TRUE(FileExists(killed));
-    EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(killed).State);
+    EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(platform::os::FromNativePath(killed)).State);
 
     // The database row without and with its installation date (a whole
     // creation writing it is checked where the settings are).
@@ -221,7 +222,7 @@ TEST(NewDatabase, OnlyARecordedInstallationCountsAsInstalled)
         q.ExecQuery();
         tr.Commit();
     }
-    EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(recorded).State);
+    EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(platform::os::FromNativePath(recorded)).State);
     EXPECT_EQ(3, RunNewDb(recorded));
     {
         TIBDatabase db;
@@ -235,7 +236,7 @@ TEST(NewDatabase, OnlyARecordedInstallationCountsAsInstalled)
         q.ExecQuery();
         tr.Commit();
     }
-    EXPECT_TRUE(IsInstalledDatabase(recorded));
+    EXPECT_TRUE(IsInstalledDatabase(platform::os::FromNativePath(recorded)));
     EXPECT_EQ(0, RunNewDb(recorded));
 }
 

@@ -5,7 +5,9 @@
 #include "installer/NewDatabase.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/Text.h"
 #include "platform/base/UserLocale.h"
+#include "platform/os/Paths.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,7 +21,14 @@ int main(int argc, char** argv)
         return 2;
     }
     TNewDatabaseSettings settings;
-    settings.Path = argv[1];
+    // The program's name of the path given natively (a folder may have a
+    // Russian name); one the code page cannot hold is refused by name.
+    try {
+        settings.Path = orv::platform::os::ProgramPath(argv[1]);
+    } catch (const orv::platform::base::Exception& e) {
+        std::fprintf(stderr, "orv_newdb: %s\n", orv::platform::base::ToUtf8(e.what()).c_str());
+        return 2;
+    }
     const char* user = argc == 3 ? argv[2] : std::getenv("ISC_USER");
     settings.UserName = user && *user ? user : "SYSDBA";
     if (const char* password = std::getenv("ISC_PASSWORD"))
@@ -27,7 +36,7 @@ int main(int argc, char** argv)
 
     const TDatabaseCheck check = CheckInstalledDatabase(settings.Path, settings.UserName, settings.Password);
     if (check.State == TDatabaseState::Installed) {
-        std::printf("%s is installed; nothing to do\n", settings.Path.c_str());
+        std::printf("%s is installed; nothing to do\n", argv[1]);
         return 0;
     }
     if (check.State == TDatabaseState::Incomplete) {
@@ -36,15 +45,15 @@ int main(int argc, char** argv)
         std::fprintf(stderr,
                      "orv_newdb: %s exists but is not a complete database (%s).\n"
                      "Move or delete that file, then run again to create a new database.\n",
-                     settings.Path.c_str(), check.Reason.c_str());
+                     argv[1], orv::platform::base::ToUtf8(check.Reason).c_str());
         return 3;
     }
     try {
         CreateNewDatabase(settings);
     } catch (const orv::platform::base::Exception& e) {
-        std::fprintf(stderr, "orv_newdb: %s\n", e.what());
+        std::fprintf(stderr, "orv_newdb: %s\n", orv::platform::base::ToUtf8(e.what()).c_str());
         return 1;
     }
-    std::printf("created %s\n", settings.Path.c_str());
+    std::printf("created %s\n", argv[1]);
     return 0;
 }

@@ -49,25 +49,45 @@ bool SplitKeyLine(const std::string& line, std::string& key, std::string& value)
 
 constexpr std::string_view Utf8Mark = "\xEF\xBB\xBF";
 
+bool IsAscii(std::string_view text)
+{
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    return true;
+}
+
+} // namespace
+
 // The file's text in the code page. Read as single-byte text, a byte order
 // mark would glue itself to the first section's name and hide that section.
-std::string DecodeText(const std::string& fileName, std::string text, bool& utf8)
+// Without the mark, text that is UTF-8 and fits the code page is UTF-8 (as
+// editors here save it); older files are single-byte.
+std::string TIniFile::DecodeText(std::string text) const
 {
-    utf8 = text.starts_with(Utf8Mark);
-    if (utf8) {
+    m_encoding = TEncoding::SingleByte;
+    if (text.starts_with(Utf8Mark)) {
+        m_encoding = TEncoding::Utf8WithMark;
         std::optional<std::string> converted = FromUtf8Exact(std::string_view(text).substr(Utf8Mark.size()));
         if (!converted)
-            throw base::Exception("The ini file \"" + fileName +
+            throw base::Exception("The ini file \"" + m_fileName +
                                   "\" holds characters that the code page cannot represent, or is no UTF-8 text");
         return std::move(*converted);
     }
     // Without its mark UTF-16 text still shows itself by the zero byte beside
     // each Latin letter; no single-byte or UTF-8 text holds a zero byte.
     if (text.starts_with("\xFF\xFE") || text.starts_with("\xFE\xFF") || text.find('\0') != std::string::npos)
-        throw base::Exception("The ini file \"" + fileName +
+        throw base::Exception("The ini file \"" + m_fileName +
                               "\" is UTF-16 text; save it as UTF-8 or as single-byte text and start again");
+    if (!IsAscii(text))
+        if (std::optional<std::string> converted = FromUtf8Exact(text)) {
+            m_encoding = TEncoding::Utf8;
+            return std::move(*converted);
+        }
     return text;
 }
+
+namespace {
 
 bool HasLineBreak(std::string_view s)
 {
@@ -97,12 +117,12 @@ TIniFile::TIniFile(std::string fileName) : m_fileName(std::move(fileName)) {}
 void TIniFile::Load() const
 {
     m_lines.clear();
-    m_utf8 = false;
+    m_encoding = TEncoding::SingleByte;
     std::string native = NativePath(m_fileName);
     if (!FileExists(native))
         return;
     TStringList lines;
-    lines.SetText(DecodeText(m_fileName, ReadFileToString(native), m_utf8));
+    lines.SetText(DecodeText(ReadFileToString(native)));
     m_lines = lines.Items();
 }
 
@@ -113,8 +133,8 @@ void TIniFile::Save() const
     std::string text;
     for (const auto& l : m_lines)
         text += l + "\r\n";
-    if (m_utf8)
-        text = std::string(Utf8Mark) + ToUtf8(text);
+    if (m_encoding != TEncoding::SingleByte)
+        text = (m_encoding == TEncoding::Utf8WithMark ? std::string(Utf8Mark) : std::string()) + ToUtf8(text);
     // Never written in place: an error half-way would cut the file short.
     WriteFileAtomically(NativePath(m_fileName), text);
 }

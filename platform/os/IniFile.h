@@ -12,8 +12,9 @@
 // pair of matching quotes loses them, lines starting with ';' are comments,
 // and a backslash is an ordinary character. Writes go to the file at once and
 // keep every other line (comments, order) as it was. A file that starts with
-// the UTF-8 byte order mark (as editors save it) is read in the code page and
-// written back as UTF-8 with the mark; a UTF-16 file is refused by name.
+// the UTF-8 byte order mark, or holds UTF-8 text without it, is read in the
+// code page and written back as it was (UTF-8, with the mark or without); a
+// UTF-16 file is refused by name.
 
 namespace orv::platform::os {
 
@@ -47,8 +48,11 @@ public:
     void DeleteKey(std::string_view section, std::string_view ident);
 
 private:
+    enum class TEncoding { SingleByte, Utf8, Utf8WithMark };
+
     void Load() const;
     void Save() const;
+    std::string DecodeText(std::string text) const;
     int FindSection(std::string_view section) const;
     // Index of the key line in [sectionLine+1, end), -1 when missing.
     int FindKey(int sectionLine, std::string_view ident) const;
@@ -56,8 +60,8 @@ private:
 
     std::string m_fileName;
     mutable std::vector<std::string> m_lines;
-    // The file as read was UTF-8 with the byte order mark.
-    mutable bool m_utf8 = false;
+    // How the file as read was written, and so how it is written back.
+    mutable TEncoding m_encoding = TEncoding::SingleByte;
 };
 
 } // namespace orv::platform::os

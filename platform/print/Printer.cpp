@@ -2,6 +2,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
+#include "platform/os/Paths.h"
 #include "platform/ui/Dialogs.h"
 
 #include <QPageLayout>
@@ -56,7 +57,7 @@ void TPdfDevice::BeginDoc(const std::string& title, int, const TPaper& paper)
         if (!ui::TDialogService::SaveFile(o, file))
             base::Abort();
     }
-    m->writer = std::make_unique<QPdfWriter>(QString::fromStdString(file));
+    m->writer = std::make_unique<QPdfWriter>(QString::fromStdString(os::NativePath(file)));
     m->writer->setResolution(int(Dpi()));
     m->writer->setTitle(QString::fromStdString(Utf8Of(title)));
     m->writer->setCreator("Orvenda");

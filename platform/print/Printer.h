@@ -47,6 +47,7 @@ class TPdfDevice : public TPrintDevice
 public:
     TPdfDevice();
     ~TPdfDevice() override;
+    // The program's name of the file, as the file dialog gives it.
     std::string FileName;
     std::string Name() const override { return "PDF file"; }
     double Dpi() const override { return 600; }

@@ -117,7 +117,8 @@ bool FileDialog(TFileDialogOptions o, std::string& fileName, bool save)
     }
     if (TDialogService::Unattended())
         NoAnswer(rec);
-    QString dir = QStr(os::NativePath(o.initialDir.empty() ? fileName : o.initialDir + "/" + fileName));
+    const QString dir =
+        QString::fromStdString(os::NativePath(o.initialDir.empty() ? fileName : o.initialDir + "/" + fileName));
     QFileDialog dialog(DialogParent(), QStr(o.title), dir, QtFilter(o.filter));
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
@@ -131,7 +132,9 @@ bool FileDialog(TFileDialogOptions o, std::string& fileName, bool save)
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    fileName = FromQStr(dialog.selectedFiles().front());
+    // A name the code page cannot hold is refused by name, not turned into
+    // one of question marks that names another file.
+    fileName = os::ProgramPath(dialog.selectedFiles().front().toStdString());
     // "*.xml" and ".xml" name the extension "xml".
     const std::string ext = o.defaultExt.substr(std::min(o.defaultExt.find_first_not_of("*."), o.defaultExt.size()));
     if (save && !ext.empty() && os::ExtractFileExt(fileName).empty())

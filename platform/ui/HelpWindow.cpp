@@ -51,7 +51,8 @@ void ShowHelpWindow(const std::string& fileName, const std::string& anchor)
         TrackTopLevelWindow(window);
     }
     auto* browser = window->findChild<QTextBrowser*>();
-    QUrl url = QUrl::fromLocalFile(QStr(os::NativePath(fileName)));
+    // NativePath is UTF-8 already.
+    QUrl url = QUrl::fromLocalFile(QString::fromStdString(os::NativePath(fileName)));
     if (!anchor.empty())
         url.setFragment(QStr(anchor));
     browser->setSource(url);

@@ -9,6 +9,7 @@
 #include "reports/TfrPdfPicture.h"
 
 #include "platform/base/Exception.h"
+#include "platform/os/Paths.h"
 #include "platform/base/Stream.h"
 
 #include <filesystem>
@@ -223,7 +224,7 @@ TEST_F(PictureKindsTest, OlderPictureLayoutOpensWithItsPages)
     platform::base::WriteStringToFile(
         file, MetafileLayoutFile("Orvenda PDF\r\nAnother", {{9, 2100, 2970, 0, false, SceneWmf(true)},
                                                             {9, 2100, 2970, 1, true, SceneEmf()}}));
-    report->LoadPreparedFile(file);
+    report->LoadPreparedFile(platform::os::FromNativePath(file));
     ASSERT_EQ(report->EMFPages.Count(), 2);
     EXPECT_EQ(report->EMFPages[1].pgOr, poLandscape);
     EXPECT_TRUE(report->EMFPages[1].UseMargins);

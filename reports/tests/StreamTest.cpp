@@ -6,6 +6,7 @@
 #include "reports/TfrPdfExport.h"
 
 #include "platform/base/Exception.h"
+#include "platform/os/Paths.h"
 #include "platform/base/Stream.h"
 #include "platform/component/ComponentStream.h"
 #include "platform/os/tests/FaultyDisk.h"
@@ -319,7 +320,7 @@ TEST_F(PreparedStreamTest, FailedSavesKeepTheOldFile)
         (std::filesystem::path(::testing::TempDir()) / ("orv_prepared_" + std::to_string(::getpid()))).string();
     std::filesystem::create_directories(folder);
     const std::pair<const char*, std::function<void(const std::string&)>> savers[] = {
-        {"prepared pages", [&](const std::string& f) { r->SavePreparedFile(f); }},
+        {"prepared pages", [&](const std::string& f) { r->SavePreparedFile(platform::os::FromNativePath(f)); }},
         {"PDF", [&](const std::string& f) { SavePreparedPdf(*r, f); }},
     };
     for (const auto& [name, save] : savers) {

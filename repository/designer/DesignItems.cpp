@@ -126,8 +126,9 @@ void TClass_Item::Expand(TTreeNode* node)
                 if (d != found && IsProgramClass(d) && !d->Name.empty() && ParentClassDescriptor(d) == found)
                     rows.push_back({d->Name, {}, true});
     }
+    // In the database's collation, as every other list of names: Ё after Е.
     std::stable_sort(rows.begin(), rows.end(),
-                     [](const TRow& a, const TRow& b) { return UpperCase(a.Name) < UpperCase(b.Name); });
+                     [](const TRow& a, const TRow& b) { return base::CompareCollated(a.Name, b.Name, true) < 0; });
     std::vector<TClass_Item*> children;
     for (const TRow& r : rows) {
         auto* item = new TClass_Item(Host(), nullptr, node, r.Name, Kind);

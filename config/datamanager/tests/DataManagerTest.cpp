@@ -14,6 +14,7 @@
 
 #include "core/Tdm.h"
 #include "core/TfmMainWait.h"
+#include "platform/os/Paths.h"
 #include "platform/base/Text.h"
 #include "platform/component/Strings.h"
 #include "platform/db/IBTransaction.h"
@@ -98,9 +99,12 @@ protected:
         return registry;
     }
 
+    // Files are named as the program names them (single-byte), which is
+    // what the window's dialog and scripts give; the test reads and writes
+    // them by their native names.
     static std::string Read(const std::string& path)
     {
-        std::ifstream in(path, std::ios::binary);
+        std::ifstream in(platform::os::NativePath(path), std::ios::binary);
         std::stringstream s;
         s << in.rdbuf();
         return s.str();
@@ -141,7 +145,7 @@ protected:
              "values (" + std::to_string(m_folder) + ", 'ITEMS', 1, 0, 'current_date', '1', '0', '0', " +
              std::to_string(cash) + ", " + std::to_string(bank) + ")");
 
-        const std::string path = m_folderOnDisk.File("shop.xml");
+        const std::string path = m_folderOnDisk.ProgramFile("shop.xml");
         TSectionRegistry registry;
         TfmDataMan window(nullptr, *session->DB, WithConfiguration(registry));
         window.OpenFile(path);
@@ -211,7 +215,7 @@ protected:
 
 TEST_F(DataManagerTest, ScriptExportsAndImportsThroughTheWindow)
 {
-    const std::string path = m_folderOnDisk.File("out.xml");
+    const std::string path = m_folderOnDisk.ProgramFile("out.xml");
     EXPECT_EQ(Display("DATAMANAGER.InitFile('" + path + "')"), ".T.");
     EXPECT_EQ(Display("DATAMANAGER.InitFile()"), ".T.");
     const std::string ref = Display("DATAMANAGER.ExportData(" + std::to_string(m_folder) + ")");
@@ -230,7 +234,7 @@ TEST_F(DataManagerTest, ScriptExportsAndImportsThroughTheWindow)
 
 TEST_F(DataManagerTest, WindowOpensImportsWithItsLogAndSaves)
 {
-    const std::string path = m_folderOnDisk.File("data.xml");
+    const std::string path = m_folderOnDisk.ProgramFile("data.xml");
     {
         TfmDataMan window(nullptr, *session->DB);
         window.OpenFile(path);
@@ -243,7 +247,7 @@ TEST_F(DataManagerTest, WindowOpensImportsWithItsLogAndSaves)
     text.replace(text.find(name), name.size(), "NAME=\"" + std::string(50, 'x') + "\"");
     Exec("update KSN$OBJ set USDATE='2020-01-01' where ID=" + std::to_string(m_item));
     {
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        std::ofstream out(platform::os::NativePath(path), std::ios::binary | std::ios::trunc);
         out << text;
     }
     TfmDataMan window(nullptr, *session->DB);
@@ -261,7 +265,7 @@ TEST_F(DataManagerTest, WindowOpensImportsWithItsLogAndSaves)
         << log;
     EXPECT_EQ("a", Scalar("select NAME from ITEMS"));
     window.Save();
-    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_TRUE(std::filesystem::exists(platform::os::NativePath(path)));
 }
 
 // The window says what it did when it did it: an export asks for the file
@@ -274,7 +278,7 @@ TEST_F(DataManagerTest, TheWindowSaysWhatItDidWhenItDidIt)
     TDialogService::Reset();
     TfmDataMan window(nullptr, *session->DB);
     window.Show();
-    const std::string path = m_folderOnDisk.File("told.xml");
+    const std::string path = m_folderOnDisk.ProgramFile("told.xml");
     TDialogService::AnswerFile(true, path);
     ASSERT_TRUE(window.EnsureDataFile());
     ASSERT_FALSE(TDialogService::Shown().empty());
@@ -284,9 +288,9 @@ TEST_F(DataManagerTest, TheWindowSaysWhatItDidWhenItDidIt)
     window.Manager().ExportData(m_folder);
     std::string log = window.Log()->Lines()->Text();
     EXPECT_NE(std::string::npos, log.find("into the open file, which holds 2; Save writes it to disk.")) << log;
-    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_FALSE(std::filesystem::exists(platform::os::NativePath(path)));
     window.Save();
-    ASSERT_TRUE(std::filesystem::exists(path));
+    ASSERT_TRUE(std::filesystem::exists(platform::os::NativePath(path)));
 
     // The counts say which mode ran and why the objects stayed as they are.
     EXPECT_TRUE(window.Import());
@@ -333,7 +337,7 @@ TEST_F(DataManagerTest, ButtonsOpenSaveCloseAndImport)
     EXPECT_FALSE(window.btConnect->Enabled());
 
     // Open with a name that does not exist yet, then Save: a new, empty file.
-    const std::string path = m_folderOnDisk.File("new.xml");
+    const std::string path = m_folderOnDisk.ProgramFile("new.xml");
     TDialogService::AnswerFile(true, path);
     window.btOpen->Click();
     EXPECT_EQ(window.edFileName->Text(), path);
@@ -355,9 +359,9 @@ TEST_F(DataManagerTest, ButtonsOpenSaveCloseAndImport)
     EXPECT_FALSE(window.EnsureDataFile());
 
     // Import from the button shows the file's log in the window.
-    const std::string orphan = m_folderOnDisk.File("orphan.xml");
+    const std::string orphan = m_folderOnDisk.ProgramFile("orphan.xml");
     {
-        std::ofstream out(orphan, std::ios::binary);
+        std::ofstream out(platform::os::NativePath(orphan), std::ios::binary);
         out << "<xml><DATA_SECTION NAME=\"DATABASE\"><DB ID=\"1\" GUID=\"{C}\" GENERATOR=\"GEN_OBJ\" />"
                "</DATA_SECTION><DATA_SECTION NAME=\"OBJECT\"><OBJ GID=\"1.5\"><ID ID=\"6\" DB=\"1\" "
                "TITLE=\"Orphan\" /></OBJ></DATA_SECTION></xml>";
@@ -389,7 +393,7 @@ TEST_F(DataManagerTest, DesignerExportsOpenAFileThroughTheWindow)
     ASSERT_NE(DataManagerWindow(), nullptr);
     EXPECT_TRUE(DataManagerWindow()->Visible());
 
-    const std::string path = m_folderOnDisk.File("designer.xml");
+    const std::string path = m_folderOnDisk.ProgramFile("designer.xml");
     TDialogService::AnswerFile(true, path);
     ASSERT_TRUE(exchange->EnsureDataFile());
     EXPECT_EQ(0, TDialogService::PendingAnswers());
@@ -404,9 +408,9 @@ TEST_F(DataManagerTest, ScriptImportOfABadFileChangesNothing)
 {
     // The script class reaches the same window; a failed import leaves the
     // stored rows as they were.
-    const std::string path = m_folderOnDisk.File("bad.xml");
+    const std::string path = m_folderOnDisk.ProgramFile("bad.xml");
     {
-        std::ofstream out(path, std::ios::binary);
+        std::ofstream out(platform::os::NativePath(path), std::ios::binary);
         out << "<xml><DATA_SECTION NAME=\"NO SUCH SECTION\" /></xml>";
     }
     EXPECT_EQ(Display("DATAMANAGER.InitFile('" + path + "')"), ".T.");
@@ -455,7 +459,7 @@ TEST_F(DataManagerTest, ClassesTravelThroughTheRepositorySection)
     TSectionRegistry registry;
     registry.Register("REPOSITORY", 64, ImportRepositorySection);
     TfmDataMan window(nullptr, *session->DB, registry);
-    const std::string path = m_folderOnDisk.File("classes.xml");
+    const std::string path = m_folderOnDisk.ProgramFile("classes.xml");
     window.OpenFile(path);
     ExportRepositoryClass(window.Manager(), "tchild");
     ExportRepositoryClass(window.Manager(), "TCHILD"); // once per class
@@ -504,7 +508,7 @@ TEST_F(DataManagerTest, ClassesTravelThroughTheRepositorySection)
 TEST_F(DataManagerTest, TrustedImportListsWhatRunsInsideTheDatabaseAndAsks)
 {
     using platform::ui::TDialogService;
-    const std::string path = m_folderOnDisk.File("spares.xml");
+    const std::string path = m_folderOnDisk.ProgramFile("spares.xml");
     ExportForgottenTable(path);
     TSectionRegistry registry;
     TfmDataMan window(nullptr, *session->DB, WithConfiguration(registry));
@@ -559,7 +563,7 @@ TEST_F(DataManagerTest, TrustedImportListsWhatRunsInsideTheDatabaseAndAsks)
 
 TEST_F(DataManagerTest, OnlyTheAdministrationRoleGrantsTrust)
 {
-    const std::string path = m_folderOnDisk.File("spares.xml");
+    const std::string path = m_folderOnDisk.ProgramFile("spares.xml");
     ExportForgottenTable(path);
     Exec("grant OVM_PUBLIC to CLERK");
     std::unique_ptr<platform::db::TIBDatabase> clerk = Connect("CLERK", "OVM_PUBLIC");
@@ -600,7 +604,7 @@ TEST_F(DataManagerTest, OnlyTheAdministrationRoleGrantsTrust)
 // generated triggers is taken as a trusted configuration, unasked.
 TEST_F(DataManagerTest, TheScriptsImportTakesTheFileAsATrustedConfiguration)
 {
-    const std::string path = m_folderOnDisk.File("spares.xml");
+    const std::string path = m_folderOnDisk.ProgramFile("spares.xml");
     ExportForgottenTable(path);
     UninstallDataManagerScript();
     InstallDataManagerScript(*session->DB);
@@ -616,9 +620,9 @@ TEST_F(DataManagerTest, TheScriptsImportTakesTheFileAsATrustedConfiguration)
 
 TEST_F(DataManagerTest, ImportNamesTheFileInTheWaitWindowAndWaitsForSQL)
 {
-    const std::string path = m_folderOnDisk.File("Probe.XML");
+    const std::string path = m_folderOnDisk.ProgramFile("Probe.XML");
     {
-        std::ofstream out(path, std::ios::binary);
+        std::ofstream out(platform::os::NativePath(path), std::ios::binary);
         out << "<xml><DATA_SECTION NAME=\"PROBE\" /></xml>";
     }
     std::string seenText;
@@ -658,9 +662,9 @@ TEST_F(DataManagerTest, ImportNamesTheFileInTheWaitWindowAndWaitsForSQL)
 // would import nothing and say nothing), and no file stays open.
 TEST_F(DataManagerTest, ATextFileIsRefusedWhenOpened)
 {
-    const std::string path = m_folderOnDisk.File("Reg.ini");
+    const std::string path = m_folderOnDisk.ProgramFile("Reg.ini");
     {
-        std::ofstream out(path, std::ios::binary);
+        std::ofstream out(platform::os::NativePath(path), std::ios::binary);
         out << "; The new database's title.\r\n[DataBase]\r\nTitle=Orvenda\r\n";
     }
     std::unique_ptr<core::IDataManager> shell = NewShellDataManager();
@@ -682,8 +686,8 @@ TEST_F(DataManagerTest, AnEmptyFileOpensAsADataFileWithNothingInIt)
 {
     for (const char* content : {"", "<?xml version=\"1.0\" encoding=\"windows-1251\"?>\r\n"}) {
         SCOPED_TRACE(content);
-        const std::string path = m_folderOnDisk.File("empty.xml");
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << content;
+        const std::string path = m_folderOnDisk.ProgramFile("empty.xml");
+        std::ofstream(platform::os::NativePath(path), std::ios::binary | std::ios::trunc) << content;
         TfmDataMan window(nullptr, *session->DB);
         window.OpenFile(path);
         EXPECT_TRUE(window.btImport->Enabled());
@@ -697,13 +701,13 @@ TEST_F(DataManagerTest, AnEmptyFileOpensAsADataFileWithNothingInIt)
 // window is shown for are still there beside what the clean ones did.
 TEST_F(DataManagerTest, TheLogKeepsEveryFileOfASeries)
 {
-    const std::string orphan = m_folderOnDisk.File("orphan.xml"), plain = m_folderOnDisk.File("plain.xml");
+    const std::string orphan = m_folderOnDisk.ProgramFile("orphan.xml"), plain = m_folderOnDisk.ProgramFile("plain.xml");
     {
-        std::ofstream out(orphan, std::ios::binary);
+        std::ofstream out(platform::os::NativePath(orphan), std::ios::binary);
         out << "<xml><DATA_SECTION NAME=\"DATABASE\"><DB ID=\"1\" GUID=\"{C}\" GENERATOR=\"GEN_OBJ\" />"
                "</DATA_SECTION><DATA_SECTION NAME=\"OBJECT\"><OBJ GID=\"1.5\"><ID ID=\"6\" DB=\"1\" "
                "TITLE=\"Orphan\" /></OBJ></DATA_SECTION></xml>";
-        std::ofstream(plain, std::ios::binary) << "<xml><DATA_SECTION NAME=\"DATABASE\" /></xml>";
+        std::ofstream(platform::os::NativePath(plain), std::ios::binary) << "<xml><DATA_SECTION NAME=\"DATABASE\" /></xml>";
     }
     std::unique_ptr<core::IDataManager> shell = NewShellDataManager();
     for (const std::string& path : {orphan, plain}) {

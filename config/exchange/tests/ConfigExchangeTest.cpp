@@ -8,6 +8,7 @@
 #include "config/exchange/DataExchange.h"
 #include "config/tests/SalesFixture.h"
 
+#include "platform/os/Paths.h"
 #include "platform/base/Exception.h"
 
 #include <algorithm>
@@ -107,7 +108,7 @@ protected:
     {
         TDataFile file;
         platform::db::test::TTempFolder folder;
-        file.OpenDataFile(folder.File("export.xml"));
+        file.OpenDataFile(folder.ProgramFile("export.xml"));
         TIBTransaction tr(&Db());
         tr.StartTransaction();
         TConfigExporter exporter(file, tr);
@@ -179,7 +180,8 @@ protected:
         if (path.empty()) {
             file.OpenDataText(text);
         } else {
-            std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+            // path is the program's name of the file, as the data file takes it.
+            std::ofstream(platform::os::NativePath(path), std::ios::binary | std::ios::trunc) << text;
             file.OpenDataFile(path);
         }
         TImportOptions options;
@@ -488,7 +490,7 @@ TEST_P(ConfigExchangeTest, RefusalsNameTheFileTheElementAndTheColumn)
     BuildSource();
     const std::string text = Export();
     OpenTarget();
-    const std::string path = m_targetFolder->File("config.xml");
+    const std::string path = m_targetFolder->ProgramFile("config.xml");
     const std::string longName(200, 'x');
     struct TCase
     {

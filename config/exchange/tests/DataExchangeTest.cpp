@@ -597,7 +597,7 @@ TEST_P(DataExchangeTest, ExportsOfABatchShareItsReads)
     const int i1 = NewItem("a", "'x', 1, 1, null");
     const int i2 = NewItem("b", "'y', 2, 2, null");
     TDataManager manager(Db(), m_registry);
-    manager.OpenDataFile(m_targetFolder->File("batch.xml"));
+    manager.OpenDataFile(m_targetFolder->ProgramFile("batch.xml"));
     manager.StartExportData();
     manager.StartExportData();
     const std::string r1 = manager.ExportData(i1);
@@ -615,7 +615,7 @@ TEST_P(DataExchangeTest, ExportsOfABatchShareItsReads)
     // finish; a file opened again gets fresh reads.
     manager.StartExportData();
     manager.CloseDataFile();
-    manager.OpenDataFile(m_targetFolder->File("again.xml"));
+    manager.OpenDataFile(m_targetFolder->ProgramFile("again.xml"));
     EXPECT_EQ(r1, manager.ExportData(i1));
     manager.FinishExportData();
 
@@ -671,7 +671,9 @@ TEST_P(DataExchangeTest, AnObjectLandsWithItsRowsOrNotAtAll)
         const size_t at = bad.find(c.Sent);
         ASSERT_NE(std::string::npos, at) << good;
         bad.replace(at, c.Sent.size(), c.Bad);
+        // Written natively; the data file takes, and names, the program's name.
         const std::string path = m_targetFolder->File(name + ".xml");
+        const std::string fileName = m_targetFolder->ProgramFile(name + ".xml");
 
         const auto importFile = [&](const std::string& text, int& refused) {
             {
@@ -681,7 +683,7 @@ TEST_P(DataExchangeTest, AnObjectLandsWithItsRowsOrNotAtAll)
             TDataFile file;
             std::vector<std::string> log;
             file.OnLog = [&log](const std::string& line, bool) { log.push_back(line); };
-            file.OpenDataFile(path);
+            file.OpenDataFile(fileName);
             file.ImportData(*m_target, {}, false, m_registry);
             refused = file.RefusedObjects();
             std::string all;
@@ -698,7 +700,7 @@ TEST_P(DataExchangeTest, AnObjectLandsWithItsRowsOrNotAtAll)
         UseDatabase(m_target.get());
         EXPECT_EQ(1, refused);
         EXPECT_NE(std::string::npos, log.find("Warning : 1 object(s) not imported: their rows were refused\n  file \"" +
-                                              path + "\", object \"Title " + name + "\", " + c.Why))
+                                              fileName + "\", object \"Title " + name + "\", " + c.Why))
             << log;
         EXPECT_EQ(0, IntValue(objects));
         EXPECT_EQ(0, IntValue(rows));
@@ -829,14 +831,15 @@ TEST_P(DataExchangeTest, AnUnknownDatabaseNumberNamesTheFile)
                                              R"(<OBJ GID="7.5"><ID ID="6" DB="7" TITLE="Lost" /></OBJ>)"
                                              R"(</DATA_SECTION></xml>)";
     TDataFile file;
-    file.OpenDataFile(path);
+    file.OpenDataFile(m_targetFolder->ProgramFile("unknown.xml"));
     try {
         file.ImportData(*m_target, {}, false, m_registry);
         ADD_FAILURE() << "imported";
     } catch (const std::exception& e) {
         const std::string message = e.what();
         EXPECT_NE(std::string::npos, message.find("DataBase 7 ID not found.")) << message;
-        EXPECT_NE(std::string::npos, message.find("file \"" + path + "\"")) << message;
+        EXPECT_NE(std::string::npos, message.find("file \"" + m_targetFolder->ProgramFile("unknown.xml") + "\""))
+            << message;
     }
 }
 

@@ -232,9 +232,9 @@ TEST(DataFile, AnObjectNamedTwiceIsRefusedAtLoad)
 TEST(DataFile, ANewFileHasTheDeclarationAndAnEmptyDatabaseSection)
 {
     orv::platform::db::test::TTempFolder folder;
-    const std::string path = folder.Path() + "/new.xml";
+    const std::string path = folder.File("new.xml");
     TDataFile file;
-    file.OpenDataFile(path);
+    file.OpenDataFile(folder.ProgramFile("new.xml"));
     file.SaveDataFile();
     file.CloseDataFile();
     std::ifstream in(path, std::ios::binary);
@@ -243,7 +243,7 @@ TEST(DataFile, ANewFileHasTheDeclarationAndAnEmptyDatabaseSection)
                     "<xml>\r\n  <DATA_SECTION NAME=\"DATABASE\" />\r\n</xml>\r\n");
 
     // Reopened, sections are found without regard to case and keep their content.
-    file.OpenDataFile(path);
+    file.OpenDataFile(folder.ProgramFile("new.xml"));
     TXMLNode* tree = file.GetSection("Tables Tree");
     orv::core::XMLAddChild(tree, "MASTER")->SetAttribute("NAME", "M");
     EXPECT_EQ(file.GetSection("TABLES TREE"), tree);

@@ -34,7 +34,7 @@ protected:
 
 TEST_F(IniFileTest, ReadsWithWindowsRules)
 {
-    TIniFile ini(dir.File("user.ini"));
+    TIniFile ini(dir.ProgramFile("user.ini"));
     EXPECT_EQ("shared\\Server.ini", ini.ReadString("common", "for_all", "x"));
     EXPECT_FALSE(ini.ReadBool("PASSWORD", "VISIBLE", true)); // first duplicate wins
     EXPECT_EQ("  spaced  ", ini.ReadString("Password", "Value", ""));
@@ -53,14 +53,14 @@ TEST_F(IniFileTest, ReadsWithWindowsRules)
 
 TEST_F(IniFileTest, MissingFileReadsDefaults)
 {
-    TIniFile ini(dir.File("none.ini"));
+    TIniFile ini(dir.ProgramFile("none.ini"));
     EXPECT_EQ("d", ini.ReadString("A", "B", "d"));
     EXPECT_EQ(0, ini.ReadSections().Count());
 }
 
 TEST_F(IniFileTest, WritesKeepOtherLines)
 {
-    TIniFile ini(dir.File("user.ini"));
+    TIniFile ini(dir.ProgramFile("user.ini"));
     ini.WriteString("COMMON", "for_all", "");
     ini.WriteInteger("common", "New", 5);
     ini.WriteBool("Fresh", "On", true);
@@ -78,7 +78,7 @@ TEST_F(IniFileTest, BackslashNamesAreFolders)
 {
     std::filesystem::create_directory(dir.File("DataBase"));
     WriteStringToFile(dir.File("DataBase/Reg.ini"), "[DataBase]\nTitle=Main\\Test\n");
-    TIniFile ini(dir.path + "\\DataBase\\Reg.ini");
+    TIniFile ini(FromNativePath(dir.path) + "\\DataBase\\Reg.ini");
     EXPECT_EQ("Main\\Test", ini.ReadString("DATABASE", "Title", ""));
 }
 
@@ -89,7 +89,7 @@ TEST_F(IniFileTest, Utf8WithByteOrderMarkReadsItsFirstSection)
     // "Пароль" in UTF-8; single-byte WIN1251 inside the program.
     WriteStringToFile(dir.File("server.ini"), "\xEF\xBB\xBF[Database]\r\nValue=/data/\xD0\x9F\xD0\xB0\xD1\x80.fdb\r\n"
                                               "Enabled=0\r\n[User]\r\nValue=CLERK\r\n");
-    TIniFile ini(dir.File("server.ini"));
+    TIniFile ini(dir.ProgramFile("server.ini"));
     EXPECT_EQ("/data/\xCF\xE0\xF0.fdb", ini.ReadString("Database", "Value", "none"));
     EXPECT_FALSE(ini.ReadBool("Database", "Enabled", true));
     EXPECT_EQ("Database", ini.ReadSections()[0]);
@@ -99,6 +99,36 @@ TEST_F(IniFileTest, Utf8WithByteOrderMarkReadsItsFirstSection)
               "Value=\xD0\x9A\xD0\xBB\xD0\xB5\xD1\x80\xD0\xBA\r\n",
               ReadFileToString(dir.File("server.ini")));
     EXPECT_EQ("\xCA\xEB\xE5\xF0\xEA", ini.ReadString("user", "value", ""));
+}
+
+// Editors here save UTF-8 without a mark: a database path with Russian
+// letters must reach the program as those letters, not as the code page's
+// reading of their bytes. Text that is no UTF-8, or holds a character the
+// code page lacks, is the older single-byte kind.
+TEST_F(IniFileTest, Utf8WithoutAMarkIsReadAndWrittenAsUtf8)
+{
+    struct Case
+    {
+        const char* name;
+        std::string bytes, value; // value in the code page
+        std::string written;      // the file after a write of "Клерк"
+    } cases[] = {
+        {"UTF-8 without a mark", "[Database]\r\nValue=/\xD0\xB4\xD0\xB0/\xD0\x81.fdb\r\n", "/\xE4\xE0/\xA8.fdb",
+         "[Database]\r\nValue=/\xD0\xB4\xD0\xB0/\xD0\x81.fdb\r\n\r\n[User]\r\nValue=\xD0\x9A\xD0\xBB\xD0\xB5\xD1\x80\xD0\xBA\r\n"},
+        {"single-byte", "[Database]\r\nValue=/\xE4\xE0/\xA8.fdb\r\n", "/\xE4\xE0/\xA8.fdb",
+         "[Database]\r\nValue=/\xE4\xE0/\xA8.fdb\r\n\r\n[User]\r\nValue=\xCA\xEB\xE5\xF0\xEA\r\n"},
+        // "Сё" in the code page is a valid UTF-8 pair, of a letter it lacks.
+        {"single-byte that looks like UTF-8", "[Database]\r\nValue=\xD1\xB8\r\n", "\xD1\xB8",
+         "[Database]\r\nValue=\xD1\xB8\r\n\r\n[User]\r\nValue=\xCA\xEB\xE5\xF0\xEA\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteStringToFile(dir.File("server.ini"), c.bytes);
+        TIniFile ini(dir.ProgramFile("server.ini"));
+        EXPECT_EQ(c.value, ini.ReadString("Database", "Value", ""));
+        ini.WriteString("User", "Value", "\xCA\xEB\xE5\xF0\xEA"); // "Клерк"
+        EXPECT_EQ(c.written, ReadFileToString(dir.File("server.ini")));
+    }
 }
 
 TEST_F(IniFileTest, TextItCannotReadIsRefusedByName)
@@ -120,12 +150,12 @@ TEST_F(IniFileTest, TextItCannotReadIsRefusedByName)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         WriteStringToFile(dir.File("user.ini"), c.bytes);
-        TIniFile ini(dir.File("user.ini"));
+        TIniFile ini(dir.ProgramFile("user.ini"));
         try {
             (void)ini.ReadString("U", "Value", "");
             ADD_FAILURE() << "read as if it were single-byte text";
         } catch (const orv::platform::base::Exception& e) {
-            EXPECT_NE(std::string::npos, std::string(e.what()).find(dir.File("user.ini"))) << e.what();
+            EXPECT_NE(std::string::npos, std::string(e.what()).find(dir.ProgramFile("user.ini"))) << e.what();
         }
     }
 }

@@ -40,7 +40,7 @@ TEST(PathsTest, FoldersExist)
 {
     TempDir dir;
     ForceDirectories(dir.File("a/b/c"));
-    EXPECT_TRUE(PathExists(dir.path + "\\a\\b\\c"));
+    EXPECT_TRUE(PathExists(FromNativePath(dir.path) + "\\a\\b\\c"));
     EXPECT_FALSE(ProgramFolder().empty());
     EXPECT_EQ('/', ProgramFolder().back());
 }
@@ -121,7 +121,8 @@ TEST(PathsTest, DataFolderIsTheNamedOneElseTheDefaultElseTheCurrentOne)
         SCOPED_TRACE(c.name);
         ScopedEnv env("ORV_DATA_DIR", c.named ? c.named->c_str() : nullptr);
         ScopedEnv home("HOME", dir.File(c.home).c_str());
-        EXPECT_EQ(c.want, DataFolder());
+        // The program's own (single-byte) name of the folder.
+        EXPECT_EQ(FromNativePath(c.want), DataFolder());
     }
 }
 

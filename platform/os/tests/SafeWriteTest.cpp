@@ -42,7 +42,7 @@ const std::vector<TSaver>& Savers()
 {
     static const std::vector<TSaver> savers = {
         {"atomic", [](const std::string& f, const std::string& c) { WriteFileAtomically(f, c); }},
-        {"ini", [](const std::string& f, const std::string& c) { TIniFile(f).WriteString("S", "K", c); }},
+        {"ini", [](const std::string& f, const std::string& c) { TIniFile(FromNativePath(f)).WriteString("S", "K", c); }},
         {"registry", WriteRegistry},
     };
     return savers;
@@ -202,14 +202,14 @@ TEST_F(SafeWriteTest, ThreeProcessesWritingAnIniFileLoseNothing)
     const std::string file = dir.File("shared.ini");
     constexpr int kWrites = 60;
     WriteFromThreeProcesses(kWrites, [&](int p, int i) {
-        TIniFile ini(file);
+        TIniFile ini(FromNativePath(file));
         ini.WriteInteger("P" + std::to_string(p), "V" + std::to_string(i), i);
         if (i % 10 == 9) {
             ini.WriteString("Scratch", "K", "v");
             ini.DeleteKey("Scratch", "K");
         }
     });
-    TIniFile ini(file);
+    TIniFile ini(FromNativePath(file));
     for (int p = 0; p < 3; ++p) {
         const auto values = ini.ReadSectionValues("P" + std::to_string(p));
         EXPECT_EQ(kWrites, values.Count());
@@ -248,7 +248,7 @@ TEST_F(SafeWriteTest, RegistryCutAtALineEndIsDamaged)
 TEST_F(SafeWriteTest, IniWritesThatWouldReadBackAsOtherLinesAreRefused)
 {
     const std::string file = dir.File("x.ini");
-    TIniFile ini(file);
+    TIniFile ini(FromNativePath(file));
     ini.WriteString("Main", "Key", "value");
     const std::string before = ReadFileToString(file);
     const struct
@@ -291,7 +291,7 @@ TEST_F(SafeWriteTest, ManySectionsAndKeysListInLinearTime)
     text += "k0=again\r\n";
     const std::string file = dir.File("big.ini");
     WriteStringToFile(file, text);
-    TIniFile ini(file);
+    TIniFile ini(FromNativePath(file));
     EXPECT_EQ(kCount + 1, ini.ReadSections().Count());
     const auto keys = ini.ReadSectionValues("Keys");
     ASSERT_EQ(kCount, keys.Count());

@@ -4,6 +4,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
+#include "platform/os/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -27,6 +28,9 @@ struct TPageFolder
         base::WriteStringToFile((dir / name).string(), html);
     }
     ~TPageFolder() { fs::remove_all(dir); }
+    // The program's (single-byte) name of a file in the folder, as the help
+    // functions take it.
+    std::string ProgramFile(const std::string& name) const { return os::FromNativePath((dir / name).string()); }
     fs::path dir;
 };
 
@@ -35,7 +39,7 @@ TEST(HelpWindow, ShowsThePageAtItsTopicAndExplainsAMissingFile)
     TPageFolder folder("rp user.html", "<html><head><title>Designer</title></head><body>"
                                        "<p id=\"topic442\">Cut</p></body></html>");
     const fs::path dir = folder.dir;
-    const std::string page = (dir / "rp user.html").string();
+    const std::string page = folder.ProgramFile("rp user.html");
 
     ShowHelpWindow(page);
     EXPECT_EQ(ShownHelpPage(), "file://" + dir.string() + "/rp user.html");
@@ -49,8 +53,8 @@ TEST(HelpWindow, ShowsThePageAtItsTopicAndExplainsAMissingFile)
         std::string message;
     } cases[] = {
         {"no help file set", "", "No help file is set"},
-        {"file not there", (dir / "missing.html").string(),
-         "Cannot open the help file \"" + (dir / "missing.html").string() + "\""},
+        {"file not there", folder.ProgramFile("missing.html"),
+         "Cannot open the help file \"" + folder.ProgramFile("missing.html") + "\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -72,7 +76,7 @@ TEST(HelpWindow, KeywordHelpOpensTheWordsAnchorElseTheContents)
 {
     TPageFolder folder("lang.html", "<html><body><h2 id=\"sec-string\">Strings</h2>"
                                     "<dt id=\"SUBSTR\">SUBSTR</dt><dt id=\"FILEEXISTS\">FileExists</dt></body></html>");
-    const std::string page = (folder.dir / "lang.html").string();
+    const std::string page = folder.ProgramFile("lang.html");
     const std::string url = "file://" + folder.dir.string() + "/lang.html";
     const struct
     {

@@ -6,6 +6,7 @@
 #include "reports/TfrPreview.h"
 
 #include "platform/base/Text.h"
+#include "platform/os/Paths.h"
 #include "platform/print/PrintDialog.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
@@ -28,6 +29,7 @@
 namespace orv::reports::test {
 
 using platform::base::FromUtf8;
+using platform::os::FromNativePath;
 using platform::base::TVariant;
 using namespace platform::print;
 using platform::ui::TDialogService;
@@ -105,7 +107,8 @@ protected:
             rows.Rows.push_back({TVariant(i), TVariant(FromUtf8("Строка ") + std::to_string(i))});
         tables["ROWS"] = rows;
         // Fresh each time: files an earlier run saved would answer for this one.
-        dir = std::filesystem::path(::testing::TempDir()) / "orv_preview_print";
+        // A folder with a Russian name, as users keep theirs.
+        dir = std::filesystem::path(::testing::TempDir()) / "orv_preview_print_отчёты";
         std::filesystem::remove_all(dir);
         std::filesystem::create_directories(dir);
     }
@@ -156,7 +159,7 @@ TEST_F(PreviewPrintTest, PreparedReportBecomesAPdfWithItsPagesAndText)
     BuildReport();
     std::string pdf = (dir / "report.pdf").string();
     std::filesystem::remove(pdf);
-    TPrinters::Instance().Pdf().FileName = pdf;
+    TPrinters::Instance().Pdf().FileName = FromNativePath(pdf);
     TPrinters::Instance().SetIndex(TPrinters::Instance().IndexOf("PDF file"));
     report->ShowProgress = false;
     ASSERT_TRUE(report->PrintPrepared("", 1, true));
@@ -250,14 +253,15 @@ TEST_F(PreviewPrintTest, PreviewZoomsNavigatesFindsSavesAndLoads)
     w->SavePng(shot);
     KeepShot(shot);
 
+    // The dialog gives the program's (single-byte) names.
     std::string file = (dir / "report.frp").string();
-    TDialogService::AnswerFile(true, file);
+    TDialogService::AnswerFile(true, FromNativePath(file));
     w->SaveFile();
     ASSERT_TRUE(std::filesystem::exists(file));
     // A name of another kind is not written without a word: No writes
     // nothing, Yes saves under the prepared report's extension.
     for (platform::ui::TModalResult answer : {platform::ui::mrNo, platform::ui::mrYes}) {
-        TDialogService::AnswerFile(true, (dir / "copy.pdf").string());
+        TDialogService::AnswerFile(true, FromNativePath((dir / "copy.pdf").string()));
         TDialogService::AnswerMessage(answer);
         w->SaveFile();
         EXPECT_EQ(TDialogService::PendingAnswers(), 0);
@@ -267,7 +271,7 @@ TEST_F(PreviewPrintTest, PreviewZoomsNavigatesFindsSavesAndLoads)
     report->EMFPages.Clear();
     w->Reload();
     EXPECT_EQ(w->PageCount(), 0);
-    TDialogService::AnswerFile(true, file);
+    TDialogService::AnswerFile(true, FromNativePath(file));
     w->OpenFile();
     EXPECT_EQ(w->PageCount(), pages);
     EXPECT_TRUE(w->Find(FromUtf8("Отчёт")));

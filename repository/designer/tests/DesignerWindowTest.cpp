@@ -3,6 +3,7 @@
 #include "core/TfmMain.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/Text.h"
 #include "platform/editor/SourceEdit.h"
 #include "platform/os/Timer.h"
 #include "platform/ui/ActnList.h"
@@ -135,6 +136,19 @@ TEST_F(DesignerWindowTest, TreesLoadOnExpandAndReloadAfterCollapse)
     TTreeNode* base = Find(window->tvMain, "Base");
     base->Expand();
     EXPECT_EQ((std::vector<std::string>{"Child"}), ChildTexts(base));
+
+    // Children sort as the database collates, whatever their case: Ё
+    // after Е (its code would put it before А), Latin before Cyrillic.
+    Define("child2", "Base");
+    for (const char* name : {"Ёлка", "ель", "Ангар", "Ежи"})
+        Define(platform::base::FromUtf8(name), "Base");
+    store->Commit();
+    base->Collapse();
+    base->Expand();
+    std::vector<std::string> shown;
+    for (const std::string& text : ChildTexts(base))
+        shown.push_back(platform::base::ToUtf8(text));
+    EXPECT_EQ((std::vector<std::string>{"Child", "child2", "Ангар", "Ежи", "ель", "Ёлка"}), shown);
 
     TTreeNode* root = window->tvProj->Items().Root(0);
     EXPECT_EQ("Project root", root->Text());

@@ -137,7 +137,7 @@ TEST(SQLEditFormTest, HelpOpensTheEditorsOwnTopic)
         std::ofstream page(help);
         page << "<html><body><h1>Contents</h1><h2 id=\"sql-editor\">SQL editor</h2></body></html>";
     }
-    Application().SetHelpFile(help);
+    Application().SetHelpFile(folder.ProgramFile("help.html"));
     TSQLEditForm form(nullptr, nullptr, nullptr);
     form.btHelp->Click();
     EXPECT_NE(std::string::npos, ShownHelpPage().find("#sql-editor")) << ShownHelpPage();
