@@ -18,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <langinfo.h>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -354,6 +356,10 @@ TEST_F(LoginDbTest, SilentLoginConnectsWithoutShowingTheDialog)
 // database in a folder with a Russian name: the login connects to it.
 TEST_F(LoginDbTest, ASharedFileInUtf8NamesADatabaseInACyrillicFolder)
 {
+    // The database server takes a non-ASCII file name only under a UTF-8
+    // locale; the Russian run of the suite always has one.
+    if (std::strcmp(nl_langinfo(CODESET), "UTF-8") != 0)
+        GTEST_SKIP() << "needs a UTF-8 locale";
     const std::filesystem::path books = std::filesystem::path(DatabasePath()).parent_path() / "книги";
     std::filesystem::create_directories(books);
     const std::string native = (books / "учёт.fdb").string();
