@@ -169,7 +169,11 @@ TEST_F(TableTreeWindowTest, CreateAndEditMasters)
         EXPECT_EQ(std::string(31, 'M'), d.edMaster->Text());
         d.edTitle->SetText(std::string(101, 'T'));
         EXPECT_EQ(std::string(100, 'T'), d.edTitle->Text());
+        EXPECT_EQ(d.edMaster, d.ActiveControl());
+        // Typed as the name is stored, upper-cased.
         d.edMaster->SetText("inv");
+        EXPECT_EQ("INV", d.edMaster->Text());
+        EXPECT_TRUE(d.btOK->Enabled());
         d.edTitle->SetText("Invoices");
         d.cbTables->SetText("DOCSERV");
         // Styles typed for the new master get ids and its name on OK.
@@ -383,6 +387,7 @@ TEST_F(TableTreeWindowTest, TheOwnerFieldIsAskedOfBaseTablesOnly)
     Popup(docs);
     TCustomForm::AnswerModal([&](TCustomForm& f) {
         auto& d = static_cast<TfmEditTableName&>(f);
+        EXPECT_EQ(d.cbTables, d.ActiveControl());
         for (const auto& c : cases) {
             SCOPED_TRACE(c.table);
             d.cbTables->SetText(c.table);
