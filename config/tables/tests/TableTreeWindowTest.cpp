@@ -267,6 +267,7 @@ TEST_F(TableTreeWindowTest, AddTablesViewsAndLinkedViewsThenDelete)
     TCustomForm::AnswerModal([](TCustomForm& f) {
         auto& d = static_cast<TfmEditView&>(f);
         EXPECT_EQ("Insert View", d.Caption());
+        EXPECT_EQ(d.edName, d.ActiveControl());
         EXPECT_FALSE(d.btOK->Enabled());
         EXPECT_EQ(31, d.edName->MaxLength());
         EXPECT_EQ(100, d.edTitle->MaxLength());
@@ -320,6 +321,7 @@ TEST_F(TableTreeWindowTest, AddTablesViewsAndLinkedViewsThenDelete)
     TCustomForm::AnswerModal([](TCustomForm& f) {
         auto& d = static_cast<TfmEditView&>(f);
         EXPECT_EQ("View Properties", d.Caption());
+        EXPECT_EQ(d.edTitle, d.ActiveControl());
         EXPECT_EQ("Archive", d.edTitle->Text());
         EXPECT_EQ(100, d.edTitle->MaxLength());
         EXPECT_FALSE(d.tsLink->TabVisible());
