@@ -27,6 +27,7 @@
 #include "repository/designer/TfmOvProjExpl.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPixmap>
@@ -489,6 +490,49 @@ TEST_F(TableTreeWindowTest, ViewClassesPaneEditsOneModeAtATime)
     pane->HideView();
     EXPECT_EQ("", window->StatusBar->Panels()->Items(0)->Text());
     EXPECT_FALSE(pane->Visible());
+}
+
+// A row still being typed when the pane changes tab or view is kept, not
+// dropped with the closed grid.
+TEST_F(TableTreeWindowTest, ViewClassesPaneKeepsTheRowBeingTyped)
+{
+    TfrConfigView* pane = pages.ViewClasses;
+    pane->ShowView(root);
+    struct Step
+    {
+        const char* name;
+        const char* cls;
+        std::function<void()> leave;
+    } steps[] = {
+        {"tab clicked", "ByTab", [&] { pane->tc->SetTabIndex(1); pane->tcChange(); }},
+        {"Ctrl+Tab", "ByKey", [&] { pane->NextTab(true); }},
+        {"view left", "ByHide", [&] { pane->HideView(); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        pane->tb->Append();
+        pane->tb->FieldByName("XCLASS").SetAsString(s.cls);
+        s.leave();
+        EXPECT_EQ(1, Count(std::string("select count(*) from KSN$TRANSLATE_SYS where EXTRA1='") + s.cls + "'"));
+    }
+
+    // A row the database refuses keeps the pane on its tab, the row in edit.
+    pane->ShowView(root);
+    pane->tc->SetTabIndex(0);
+    pane->tcChange();
+    pane->tb->Append();
+    pane->tb->FieldByName("XCLASS").SetAsString(std::string(300, 'X'));
+    pane->tc->SetTabIndex(1);
+    EXPECT_THROW(pane->tcChange(), std::exception);
+    EXPECT_EQ('P', pane->ClassMode);
+    EXPECT_EQ(0, pane->tc->TabIndex());
+    EXPECT_TRUE(pane->tb->State() == platform::data::TDataSetState::dsInsert);
+    // Leaving the view drops it with the error shown.
+    const size_t shown = TDialogService::Shown().size();
+    pane->HideView();
+    EXPECT_EQ(shown + 1, TDialogService::Shown().size());
+    EXPECT_FALSE(pane->Visible());
+    EXPECT_EQ(3, Count("select count(*) from KSN$TABLEVIEW_CLASS"));
 }
 
 // A master of the table tree dragged onto a System Designer project becomes
