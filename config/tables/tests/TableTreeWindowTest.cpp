@@ -457,6 +457,12 @@ TEST_F(TableTreeWindowTest, ViewClassesPaneEditsOneModeAtATime)
               Scalar("select CLASSMODE || '|' || STYLEID || '|' || FILTERID from KSN$TABLEVIEW_CLASS"));
     EXPECT_THROW(pane->tb->FieldByName("STYLENAME").SetText("Blue"), platform::base::Exception);
     pane->tb->Cancel();
+    // Cleared cells store no style and no filter.
+    pane->tb->Edit();
+    pane->tb->FieldByName("STYLENAME").SetText("");
+    pane->tb->FieldByName("FILTERTITLE").SetText("");
+    pane->tb->Post();
+    EXPECT_EQ("1", Scalar("select count(*) from KSN$TABLEVIEW_CLASS where STYLEID is null and FILTERID is null"));
 
     // Grid, Insert: Ctrl+Tab moves on, wrapping after the last tab.
     pane->NextTab(true);
