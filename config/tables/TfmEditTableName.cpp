@@ -79,7 +79,7 @@ void TfmEditTableName::CreateComponents()
     label("Master");
     edMaster = new TEdit(this);
     place(edMaster);
-    edMaster->OnChange.Set([this](TObject*) { btOK->SetEnabled(!edMaster->Text().empty()); });
+    edMaster->OnChange.Set([this](TObject*) { edMasterChange(); });
     label("Description");
     edTitle = new TEdit(this);
     place(edTitle);
@@ -159,6 +159,7 @@ void TfmEditTableName::PrepareMasterMode()
     mmNotes->Lines()->Clear();
     pc->SetActivePage(tsGeneral);
     btOK->SetEnabled(false);
+    SetActiveControl(edMaster);
 }
 
 void TfmEditTableName::PrepareNewMaster()
@@ -204,6 +205,20 @@ void TfmEditTableName::PrepareAddTable(const std::string& masterName)
     mmNotes->Lines()->Clear();
     pc->SetActivePage(tsGeneral);
     btOK->SetEnabled(true);
+    SetActiveControl(cbTables);
+}
+
+void TfmEditTableName::edMasterChange()
+{
+    // Master names are kept upper-cased: the edit shows them as stored.
+    const std::string text = edMaster->Text();
+    const std::string upper = UpperCase(text);
+    if (upper != text) {
+        const int caret = edMaster->SelStart();
+        edMaster->SetText(upper);
+        edMaster->SetSelStart(caret);
+    }
+    btOK->SetEnabled(!upper.empty());
 }
 
 std::string TfmEditTableName::NotesText() const

@@ -71,6 +71,7 @@ public:
 
     void btOKClick();
     void cbRefObjEnter();
+    void edMasterChange();
     void tsStyleShow();
 
 private:

@@ -171,11 +171,13 @@ void TfmEditView::DoShow()
                     cbStyle->SetItemIndex(static_cast<int>(i) + 1);
             }
             pc->SetActivePage(tsLink);
+            SetActiveControl(cbRefObj);
         } else {
             if (!cbTables->Text().empty())
                 FillOwnerFieldFromTree();
             cbStyle->SetItemIndex(0);
             pc->SetActivePage(tsGeneral);
+            SetActiveControl(edTitle);
         }
         std::string title;
         Translations->GetTitle(ViewID, title);
@@ -192,6 +194,7 @@ void TfmEditView::DoShow()
         cbTables->SetEnabled(true);
         tsLink->SetTabVisible(false);
         pc->SetActivePage(tsGeneral);
+        SetActiveControl(edName);
     }
     UpdateOK();
     TForm::DoShow();

@@ -19,6 +19,8 @@
 #include "repository/designer/TfmOvProjExpl.h"
 #include "script/EvalClassLoader.h"
 
+#include <algorithm>
+
 namespace orv::config::tables {
 
 using namespace orv::platform;
@@ -120,10 +122,32 @@ void TfrConfigView::ShowView(int viewID)
     SetVisible(true);
 }
 
+void TfrConfigView::PostPending()
+{
+    if (!tb->Active())
+        return;
+    const data::TDataSetState state = tb->State();
+    // A new row nothing was typed into is dropped, as the grid does on exit.
+    if (state == data::TDataSetState::dsInsert && !tb->Modified()) {
+        tb->Cancel();
+        return;
+    }
+    if (state == data::TDataSetState::dsInsert || state == data::TDataSetState::dsEdit)
+        tb->Post();
+}
+
 void TfrConfigView::HideView()
 {
     Status(0, "");
     Status(1, "");
+    // The pane is left whatever happens: a row the database refuses is
+    // dropped with the error shown, not kept open on a hidden grid.
+    try {
+        PostPending();
+    } catch (const std::exception& e) {
+        tb->Cancel();
+        TDialogService::MessageDlg(e.what(), mtError, Btn(mbOK));
+    }
     if (tb->Active())
         tb->Close();
     if (tr->InTransaction())
@@ -208,6 +232,15 @@ void TfrConfigView::tbAfterOpen()
 
 void TfrConfigView::tcChange()
 {
+    // The tab has moved already: a row the database refuses keeps the pane
+    // on the tab it belongs to, still in edit.
+    try {
+        PostPending();
+    } catch (...) {
+        const char* at = std::find(std::begin(ClassModes), std::end(ClassModes), ClassMode);
+        tc->SetTabIndex(static_cast<int>(at - std::begin(ClassModes)));
+        throw;
+    }
     if (tr->InTransaction())
         tr->Commit();
     SetModeFromTab();
@@ -215,6 +248,7 @@ void TfrConfigView::tcChange()
 
 void TfrConfigView::NextTab(bool forward)
 {
+    PostPending();
     if (tr->InTransaction())
         tr->Commit();
     const int n = ClassModeCount;

@@ -65,6 +65,8 @@ public:
 
 private:
     void BuildSQL();
+    // Posts the row being typed, before the grid closes.
+    void PostPending();
     void tbAfterOpen();
     void Status(int panel, const std::string& text);
 

@@ -28,6 +28,7 @@
 #include "repository/designer/TfmOvProjExpl.h"
 
 #include <QCoreApplication>
+#include <functional>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QPixmap>
@@ -172,7 +173,11 @@ TEST_F(TableTreeWindowTest, CreateAndEditMasters)
         EXPECT_EQ(std::string(31, 'M'), d.edMaster->Text());
         d.edTitle->SetText(std::string(101, 'T'));
         EXPECT_EQ(std::string(100, 'T'), d.edTitle->Text());
+        EXPECT_EQ(d.edMaster, d.ActiveControl());
+        // Typed as the name is stored, upper-cased.
         d.edMaster->SetText("inv");
+        EXPECT_EQ("INV", d.edMaster->Text());
+        EXPECT_TRUE(d.btOK->Enabled());
         d.edTitle->SetText("Invoices");
         d.cbTables->SetText("DOCSERV");
         // Styles typed for the new master get ids and its name on OK.
@@ -266,6 +271,7 @@ TEST_F(TableTreeWindowTest, AddTablesViewsAndLinkedViewsThenDelete)
     TCustomForm::AnswerModal([](TCustomForm& f) {
         auto& d = static_cast<TfmEditView&>(f);
         EXPECT_EQ("Insert View", d.Caption());
+        EXPECT_EQ(d.edName, d.ActiveControl());
         EXPECT_FALSE(d.btOK->Enabled());
         EXPECT_EQ(31, d.edName->MaxLength());
         EXPECT_EQ(100, d.edTitle->MaxLength());
@@ -319,6 +325,7 @@ TEST_F(TableTreeWindowTest, AddTablesViewsAndLinkedViewsThenDelete)
     TCustomForm::AnswerModal([](TCustomForm& f) {
         auto& d = static_cast<TfmEditView&>(f);
         EXPECT_EQ("View Properties", d.Caption());
+        EXPECT_EQ(d.edTitle, d.ActiveControl());
         EXPECT_EQ("Archive", d.edTitle->Text());
         EXPECT_EQ(100, d.edTitle->MaxLength());
         EXPECT_FALSE(d.tsLink->TabVisible());
@@ -386,6 +393,7 @@ TEST_F(TableTreeWindowTest, TheOwnerFieldIsAskedOfBaseTablesOnly)
     Popup(docs);
     TCustomForm::AnswerModal([&](TCustomForm& f) {
         auto& d = static_cast<TfmEditTableName&>(f);
+        EXPECT_EQ(d.cbTables, d.ActiveControl());
         for (const auto& c : cases) {
             SCOPED_TRACE(c.table);
             d.cbTables->SetText(c.table);
@@ -454,6 +462,12 @@ TEST_F(TableTreeWindowTest, ViewClassesPaneEditsOneModeAtATime)
               Scalar("select CLASSMODE || '|' || STYLEID || '|' || FILTERID from KSN$TABLEVIEW_CLASS"));
     EXPECT_THROW(pane->tb->FieldByName("STYLENAME").SetText("Blue"), platform::base::Exception);
     pane->tb->Cancel();
+    // Cleared cells store no style and no filter.
+    pane->tb->Edit();
+    pane->tb->FieldByName("STYLENAME").SetText("");
+    pane->tb->FieldByName("FILTERTITLE").SetText("");
+    pane->tb->Post();
+    EXPECT_EQ("1", Scalar("select count(*) from KSN$TABLEVIEW_CLASS where STYLEID is null and FILTERID is null"));
 
     // Grid, Insert: Ctrl+Tab moves on, wrapping after the last tab.
     pane->NextTab(true);
@@ -496,6 +510,49 @@ TEST_F(TableTreeWindowTest, ViewClassesPaneEditsOneModeAtATime)
     pane->HideView();
     EXPECT_EQ("", window->StatusBar->Panels()->Items(0)->Text());
     EXPECT_FALSE(pane->Visible());
+}
+
+// A row still being typed when the pane changes tab or view is kept, not
+// dropped with the closed grid.
+TEST_F(TableTreeWindowTest, ViewClassesPaneKeepsTheRowBeingTyped)
+{
+    TfrConfigView* pane = pages.ViewClasses;
+    pane->ShowView(root);
+    struct Step
+    {
+        const char* name;
+        const char* cls;
+        std::function<void()> leave;
+    } steps[] = {
+        {"tab clicked", "ByTab", [&] { pane->tc->SetTabIndex(1); pane->tcChange(); }},
+        {"Ctrl+Tab", "ByKey", [&] { pane->NextTab(true); }},
+        {"view left", "ByHide", [&] { pane->HideView(); }},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        pane->tb->Append();
+        pane->tb->FieldByName("XCLASS").SetAsString(s.cls);
+        s.leave();
+        EXPECT_EQ(1, Count(std::string("select count(*) from KSN$TRANSLATE_SYS where EXTRA1='") + s.cls + "'"));
+    }
+
+    // A row the database refuses keeps the pane on its tab, the row in edit.
+    pane->ShowView(root);
+    pane->tc->SetTabIndex(0);
+    pane->tcChange();
+    pane->tb->Append();
+    pane->tb->FieldByName("XCLASS").SetAsString(std::string(300, 'X'));
+    pane->tc->SetTabIndex(1);
+    EXPECT_THROW(pane->tcChange(), std::exception);
+    EXPECT_EQ('P', pane->ClassMode);
+    EXPECT_EQ(0, pane->tc->TabIndex());
+    EXPECT_TRUE(pane->tb->State() == platform::data::TDataSetState::dsInsert);
+    // Leaving the view drops it with the error shown.
+    const size_t shown = TDialogService::Shown().size();
+    pane->HideView();
+    EXPECT_EQ(shown + 1, TDialogService::Shown().size());
+    EXPECT_FALSE(pane->Visible());
+    EXPECT_EQ(3, Count("select count(*) from KSN$TABLEVIEW_CLASS"));
 }
 
 // A master of the table tree dragged onto a System Designer project becomes

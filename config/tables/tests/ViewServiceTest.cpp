@@ -114,6 +114,12 @@ TEST_F(ViewServiceTest, ListsOfTheDialog)
     const int folder = ScalarInt("select gen_id(gen_obj, 1) from rdb$database");
     Exec("insert into obj (ID, FG, LINKTO, GID, TITLE) values (" + std::to_string(folder) + ", 1, 0, 0, 'Papers')");
     Exec("update KSN$GROUP set VIEWID=" + std::to_string(root) + " where ID=" + std::to_string(folder));
+    // A shortcut to it in the same view is no folder of its own.
+    const int shortcut = ScalarInt("select gen_id(gen_obj, 1) from rdb$database");
+    Exec("insert into obj (ID, FG, LINKTO, GID, TITLE) values (" + std::to_string(shortcut) + ", 1, " +
+         std::to_string(folder) + ", 0, 'Papers link')");
+    Exec("update KSN$GROUP set VIEWID=" + std::to_string(root) + " where ID=" + std::to_string(shortcut));
+    ASSERT_EQ(1, ScalarInt("select count(*) from KSN$GROUP where ID=" + std::to_string(shortcut)));
     const core::TNameIdList groups = service.DefaultGroups("VDOCS");
     ASSERT_EQ(2u, groups.size());
     EXPECT_EQ(0, groups[0].second);
