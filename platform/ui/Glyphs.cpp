@@ -108,8 +108,9 @@ const std::pair<TGlyph, const char*> GlyphNames[] = {
 
 // The shared image list's indexes: the object and table images of the
 // session (the flag rule's 0 to 10 and, for views, 34 more), and the class
-// images of the System Designer (15 + 3 x kind free, 16 + 3 x kind held by
-// another user, 17 + 3 x kind checked out by this user; 14 a project).
+// images of the System Designer (15 + 3 x kind checked out by this user,
+// 16 + 3 x kind held by another user, 17 + 3 x kind free; 14 a project).
+// A free class shows what its kind designs, as the view classes' tabs do.
 const char* ObjectImageName(int index)
 {
     switch (index) {
@@ -131,8 +132,12 @@ const char* ObjectImageName(int index)
         switch ((index - 15) % 3) {
         case 0: return "object-locked";
         case 1: return "lock";
-        default: return "code-class";
+        default: break;
         }
+        // Kinds: plain, edit frame, report, grid frame, action, shortcut.
+        static const char* const free[] = {"code-class", "document-edit", "document-print", "table",
+                                           "system-run", "go-jump", "code-class"};
+        return free[(index - 15) / 3];
     }
     if (index >= 34 && index <= 44)
         return "folder-violet";

@@ -5,11 +5,13 @@
 #include "platform/ui/ToolBar.h"
 
 #include <QIcon>
+#include <QImage>
 #include <QPushButton>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 using namespace orv::platform::ui;
 
@@ -65,4 +67,19 @@ TEST(GlyphsTest, TheSharedImageListHoldsAPictureAtEachSystemIndex)
                 drawn = qAlpha(image.pixel(x, y)) > 0;
         EXPECT_TRUE(drawn) << "an empty picture";
     }
+}
+
+// A free class's picture tells its kind (plain, edit frame, report, grid
+// frame, action, shortcut): no two kinds look alike.
+TEST(GlyphsTest, FreeClassesOfEachKindHaveTheirOwnPicture)
+{
+    TImageList list(nullptr);
+    LoadSystemImages(list);
+    const int kinds[] = {17, 20, 23, 26, 29, 32};
+    for (int a : kinds)
+        for (int b : kinds)
+            if (a < b) {
+                SCOPED_TRACE(std::to_string(a) + " and " + std::to_string(b));
+                EXPECT_NE(list.Pixmap(a).toImage(), list.Pixmap(b).toImage());
+            }
 }
