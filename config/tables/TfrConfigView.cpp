@@ -31,6 +31,8 @@ using component::TObject;
 namespace {
 
 const char* const TabCaptions[] = {"Print", "Grid", "Insert", "Edit", "Action", "Shortcut"};
+// The icons of the tabs in the shared image list, in the order of the tabs.
+const int TabImages[] = {23, 26, 20, 20, 29, 32};
 
 } // namespace
 
@@ -48,6 +50,9 @@ TfrConfigView::TfrConfigView(component::TComponent* owner) : TFrame(owner)
     tc->SetParent(this);
     tc->SetAlign(alBottom);
     tc->SetHeight(24);
+    tc->OnGetImageIndex.Set([this](TObject*, int tab, int& image) { tcGetImageIndex(tab, image); });
+    if (core::dm)
+        tc->SetImages(core::dm->ilMain.get());
     for (const char* caption : TabCaptions)
         tc->Tabs()->Add(caption);
     tc->OnChange.Set([this](TObject*) { tcChange(); });
@@ -228,6 +233,11 @@ void TfrConfigView::tbAfterOpen()
             f->SetAsString(text);
         };
     }
+}
+
+void TfrConfigView::tcGetImageIndex(int tab, int& image)
+{
+    image = tab >= 0 && tab < static_cast<int>(std::size(TabImages)) ? TabImages[tab] : -1;
 }
 
 void TfrConfigView::tcChange()

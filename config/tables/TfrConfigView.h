@@ -59,6 +59,7 @@ public:
     // Ctrl+Tab and Ctrl+Shift+Tab, with wrap-around.
     void NextTab(bool forward);
     void tcChange();
+    void tcGetImageIndex(int tab, int& image);
     void imNewClassClick();
     void imOpenClassClick();
     void ppGridChange();

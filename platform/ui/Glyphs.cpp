@@ -111,7 +111,8 @@ const std::pair<TGlyph, const char*> GlyphNames[] = {
 // Designer's nodes (0 a project, 14 an object, 17 + 3 x kind a free class,
 // 15 + 3 x kind one this user holds, 16 + 3 x kind one another user holds).
 // The flag rule gives 0 only for flags it cannot read, which no table test
-// returns; a project is what that index shows every day.
+// returns; a project is what that index shows every day. A free class shows
+// what its kind designs, as the view classes' tabs do.
 const char* ObjectImageName(int index)
 {
     switch (index) {
@@ -133,8 +134,12 @@ const char* ObjectImageName(int index)
         switch ((index - 15) % 3) {
         case 0: return "object-locked";
         case 1: return "lock";
-        default: return "code-class";
+        default: break;
         }
+        // Kinds: plain, edit frame, report, grid frame, action, shortcut.
+        static const char* const free[] = {"code-class", "document-edit", "document-print", "table",
+                                           "system-run", "go-jump", "code-class"};
+        return free[(index - 15) / 3];
     }
     if (index >= 34 && index <= 44)
         return "folder-violet";

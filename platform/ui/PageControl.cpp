@@ -293,6 +293,7 @@ void TTabControl::DeclareProperties(TPropertyTable<TTabControl>& p)
     static const TTypeInfo* style = NewEnumType("TTabStyle", {"tsTabs", "tsButtons", "tsFlatButtons"});
     p.Enum("Style", style, &TTabControl::Style, &TTabControl::SetStyle).Default(int64_t(tsTabs));
     p.Integer("TabIndex", &TTabControl::TabIndex, &TTabControl::SetTabIndex).Default(int64_t(-1));
+    p.Object("Images", &TTabControl::Images, &TTabControl::SetImages);
     p.Event("OnChange", types::TNotifyEvent(), &TTabControl::OnChange);
     p.Event("OnChanging", TabChangingEventType(), &TTabControl::OnChanging);
 }
@@ -380,7 +381,42 @@ void TTabControl::TabsChanged()
     m_bar->setCurrentIndex(keep < m_bar->count() ? keep : m_bar->count() - 1);
     m_lastIndex = m_bar->currentIndex();
     m_updating = false;
-    Resized();
+    UpdateTabImages();
+}
+
+void TTabControl::SetImages(TCustomImageList* images)
+{
+    SetComponentReference(this, m_images, images);
+    UpdateTabImages();
+}
+
+int TTabControl::GetImageIndex(int tabIndex)
+{
+    int index = tabIndex;
+    if (OnGetImageIndex)
+        Guarded([&] { OnGetImageIndex(this, tabIndex, index); });
+    return index;
+}
+
+void TTabControl::UpdateTabImages()
+{
+    for (int i = 0; i < m_bar->count(); ++i) {
+        const int index = m_images ? GetImageIndex(i) : -1;
+        if (index >= 0 && index < m_images->Count())
+            m_bar->setTabIcon(i, QIcon(m_images->Pixmap(index)));
+        else
+            m_bar->setTabIcon(i, QIcon());
+    }
+    Resized(); // icons may make the row of tabs taller
+}
+
+void TTabControl::Notification(TComponent* component, TOperation operation)
+{
+    TWinControl::Notification(component, operation);
+    if (operation == opRemove && component == m_images) {
+        m_images = nullptr;
+        UpdateTabImages();
+    }
 }
 
 void TTabControl::SetStyle(TTabStyle v)

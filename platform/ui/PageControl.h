@@ -108,9 +108,18 @@ public:
     // The height of the row of tabs, also while there is no tab.
     int TabRowHeight() const;
     TRect AlignRect() const override;
+    // The tabs' icons come from Images: tab i shows image i unless
+    // OnGetImageIndex picks another one (-1: no icon).
+    TCustomImageList* Images() const { return m_images; }
+    void SetImages(TCustomImageList* images);
+    int GetImageIndex(int tabIndex);
+    // Shows the icons anew, for a handler that now answers differently.
+    void UpdateTabImages();
 
     component::TNotifyEvent OnChange;
     TTabChangingEvent OnChanging;
+    component::TEvent<component::TObject*, int, int&> OnGetImageIndex;
+    void Notification(component::TComponent* component, component::TOperation operation) override;
     // Tabs the user may drag onto a tab: a left press on a tab marks it,
     // moving on drags it, and the release over a tab fires OnTabDrop with
     // the dragged tab and the one it was dropped on, the same tab included.
@@ -131,6 +140,7 @@ private:
 
     std::unique_ptr<component::TStrings> m_tabs;
     QTabBar* m_bar;
+    TCustomImageList* m_images = nullptr;
     TTabStyle m_style = tsTabs;
     bool m_updating = false;
     int m_lastIndex = -1;

@@ -17,6 +17,7 @@
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DragDrop.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/ImgList.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
@@ -31,7 +32,10 @@
 #include <functional>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QIcon>
+#include <QImage>
 #include <QPixmap>
+#include <QTabBar>
 #include <QTreeWidget>
 #include <QWidget>
 #include "testsupport/WidgetShot.h"
@@ -510,6 +514,32 @@ TEST_F(TableTreeWindowTest, ViewClassesPaneEditsOneModeAtATime)
     pane->HideView();
     EXPECT_EQ("", window->StatusBar->Panels()->Items(0)->Text());
     EXPECT_FALSE(pane->Visible());
+}
+
+// Each class mode's tab carries its icon from the shared image list.
+TEST_F(TableTreeWindowTest, ViewClassesTabsCarryTheirIcons)
+{
+    TfrConfigView* pane = pages.ViewClasses;
+    pane->ShowView(root);
+    auto* bar = pane->tc->Widget()->findChild<QTabBar*>();
+    ASSERT_NE(nullptr, bar);
+    const auto image = [](const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_ARGB32); };
+    const struct
+    {
+        const char* tab;
+        int icon;
+    } cases[] = {{"Print", 23}, {"Grid", 26}, {"Insert", 20}, {"Edit", 20}, {"Action", 29}, {"Shortcut", 32}};
+    ASSERT_EQ(static_cast<int>(std::size(cases)), bar->count());
+    for (int i = 0; i < bar->count(); ++i) {
+        SCOPED_TRACE(cases[i].tab);
+        EXPECT_EQ(cases[i].tab, bar->tabText(i).toStdString());
+        EXPECT_EQ(cases[i].icon, pane->tc->GetImageIndex(i));
+        const QIcon icon = bar->tabIcon(i);
+        ASSERT_FALSE(icon.isNull());
+        const QPixmap want = core::dm->ilMain->Pixmap(cases[i].icon);
+        EXPECT_EQ(image(want), image(icon.pixmap(want.size())));
+    }
+    Shot("view-classes.png");
 }
 
 // A row still being typed when the pane changes tab or view is kept, not

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 
 using namespace orv::platform::ui;
 
@@ -105,4 +106,19 @@ TEST(GlyphsTest, AColourButtonShowsItsColourInABarUnderTheGlyph)
     button->SetEnabled(false);
     button->SetEnabled(true);
     EXPECT_EQ(QColor(0, 0, 255).rgb(), foot().rgb());
+}
+
+// A free class's picture tells its kind (plain, edit frame, report, grid
+// frame, action, shortcut): no two kinds look alike.
+TEST(GlyphsTest, FreeClassesOfEachKindHaveTheirOwnPicture)
+{
+    TImageList list(nullptr);
+    LoadSystemImages(list);
+    const int kinds[] = {17, 20, 23, 26, 29, 32};
+    for (int a : kinds)
+        for (int b : kinds)
+            if (a < b) {
+                SCOPED_TRACE(std::to_string(a) + " and " + std::to_string(b));
+                EXPECT_NE(list.Pixmap(a).toImage(), list.Pixmap(b).toImage());
+            }
 }

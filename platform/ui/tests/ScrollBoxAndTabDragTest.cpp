@@ -1,9 +1,13 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Graphics.h"
+#include "platform/ui/ImgList.h"
 #include "platform/ui/PageControl.h"
 
 #include <QCoreApplication>
+#include <QIcon>
+#include <QImage>
 #include <QMouseEvent>
 #include <QScrollArea>
 #include <QTabBar>
@@ -131,4 +135,52 @@ TEST(TabControlTest, TabsDraggedOntoATabReportTheDrop)
     tabs->SetDragTabs(false);
     drag(centre(1), centre(0));
     EXPECT_FALSE(drop) << "dragging is off";
+}
+
+// A tab shows the image of its own index unless OnGetImageIndex picks
+// another (or none, -1); an image list that goes takes the icons with it.
+TEST(TabControlTest, TabsShowTheImagesTheirHandlerPicks)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* images = new TImageList(nullptr);
+    const TColor colours[] = {clRed, clLime, clBlue};
+    for (TColor c : colours) {
+        TBitmap b(16, 16);
+        b.Canvas().Brush().SetColor(c);
+        b.Canvas().FillRect(Rect(0, 0, 16, 16));
+        images->Add(b);
+    }
+    auto* tabs = new TTabControl(form.get());
+    tabs->SetParent(form.get());
+    for (const char* t : {"First", "Second", "Third"})
+        tabs->Tabs()->List().Add(t);
+    tabs->Tabs()->Changed();
+    auto* bar = tabs->Widget()->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    // The image a tab shows, by its colour; -1 for no icon.
+    const auto shown = [&](int tab) {
+        const QIcon icon = bar->tabIcon(tab);
+        if (icon.isNull())
+            return -1;
+        const QColor at = icon.pixmap(16, 16).toImage().pixelColor(8, 8);
+        for (int i = 0; i < 3; ++i)
+            if (at == QColor(images->Pixmap(i).toImage().pixelColor(8, 8)))
+                return i;
+        return -2;
+    };
+    const auto all = [&] { return std::vector<int>{shown(0), shown(1), shown(2)}; };
+
+    EXPECT_EQ(all(), (std::vector<int>{-1, -1, -1})) << "no image list, no icons";
+    tabs->SetImages(images);
+    EXPECT_EQ(all(), (std::vector<int>{0, 1, 2}));
+    tabs->OnGetImageIndex.Set([](TObject*, int tab, int& image) { image = tab == 1 ? -1 : tab == 3 ? 7 : 2 - tab; });
+    tabs->UpdateTabImages();
+    EXPECT_EQ(all(), (std::vector<int>{2, -1, 0}));
+    tabs->Tabs()->List().Add("Fourth"); // out of the list: no icon
+    tabs->Tabs()->Changed();
+    EXPECT_EQ(all(), (std::vector<int>{2, -1, 0}));
+    EXPECT_TRUE(bar->tabIcon(3).isNull());
+    delete images;
+    EXPECT_EQ(nullptr, tabs->Images());
+    EXPECT_EQ(all(), (std::vector<int>{-1, -1, -1}));
 }
