@@ -132,13 +132,10 @@ TEST_F(RussianMachineTest, InstallAndComputeWithADecimalComma)
 TEST_F(RussianMachineTest, LedgerEntryWithADecimalComma)
 {
     TDriver& d = Driver();
-    QWidget* main = StartOnInstalledDatabase();
-    ASSERT_NE(nullptr, main);
-    ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
-    QWidget* explorer = d.WaitForWindow("Explorer");
+    QWidget* main = nullptr;
+    QWidget* explorer = OpenExplorerOnInstalledDatabase(&main);
     ASSERT_NE(nullptr, explorer);
     TLedgerSteps steps(d, explorer);
-    ASSERT_NE(nullptr, steps.Tree());
     ASSERT_TRUE(steps.MakeLedger(main, "Rouble", "RUB", "Main ledger"));
     const std::string ledger = Value("select ID from VL_REFLECTION where TITLE='Main ledger' and LANGID=0");
     ASSERT_NE("", ledger);
