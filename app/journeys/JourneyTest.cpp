@@ -207,10 +207,12 @@ QWidget* JourneyTest::StartOnInstalledDatabase()
     return StartOvm();
 }
 
-QWidget* JourneyTest::OpenExplorerOnInstalledDatabase()
+QWidget* JourneyTest::OpenExplorerOnInstalledDatabase(QWidget** mainWindow)
 {
     TDriver& d = Driver();
     QWidget* main = StartOnInstalledDatabase();
+    if (mainWindow)
+        *mainWindow = main;
     if (!main || !d.ChooseMenu(main, {"Info", "Explorer"}))
         return nullptr;
     QWidget* explorer = d.WaitForWindow("Explorer");

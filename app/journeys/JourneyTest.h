@@ -63,8 +63,9 @@ protected:
     // a step failed.
     QWidget* StartOnInstalledDatabase();
     // Info > Explorer from the main window of a database the installer made:
-    // the explorer placed on screen, null when a step failed.
-    QWidget* OpenExplorerOnInstalledDatabase();
+    // the explorer placed on screen, null when a step failed; the main
+    // window in main when asked.
+    QWidget* OpenExplorerOnInstalledDatabase(QWidget** main = nullptr);
     // The main window's start-up has run to its end (the splash is gone).
     static bool OvmStarted();
     // Ends ovm as its program block does after the main window closed, so

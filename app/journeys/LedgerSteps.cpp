@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QTableView>
 #include <QTreeWidget>
@@ -150,6 +151,79 @@ bool TLedgerSteps::MakeLedger(QWidget* main, const QString& currency, const QStr
     // From the main strip's menu: the calendar's choice goes to the window
     // the person worked in last, and to the windows opened after.
     return d.ChooseMenu(main, {"Info", "Calendar"}) && d.PendingAnswers() == 0 && chosen;
+}
+
+bool TLedgerSteps::AddAccount(const QString& name, const QString& description)
+{
+    TDriver& d = m_driver;
+    QTreeWidgetItem* accounts = m_tree ? m_tree->findItems("Accounts", Qt::MatchExactly | Qt::MatchRecursive).value(0)
+                                       : nullptr;
+    if (!accounts) {
+        ADD_FAILURE() << "no Accounts in the explorer's tree";
+        return false;
+    }
+    d.WhenShown("Account properties", [&](QWidget& w) {
+        d.Type(d.Field(&w, "Name"), name);
+        d.Type(d.Field(&w, "Description"), description);
+        d.Shot(&w, "account_" + description.toLower().toStdString());
+        d.ClickButton(&w, "OK");
+    });
+    m_tree->scrollToItem(accounts);
+    return d.ChooseContextMenu(m_tree->viewport(), m_tree->visualItemRect(accounts).center(), "Insert") &&
+           d.PendingAnswers() == 0;
+}
+
+QWidget* TLedgerSteps::PostEntry(const QString& document, const QString& debit, const QString& credit,
+                                 const QString& amount)
+{
+    TDriver& d = m_driver;
+    if (!Open("Documents") || !AddObject({{"Title", document}}))
+        return nullptr;
+    QTableView* documents = TDriver::Grid(m_explorer);
+    if (!d.WaitUntil([&] { return documents && TDriver::RowShowing(documents, document) >= 0; },
+                     "the document in its folder") ||
+        !d.ChooseRow(documents, document) || !d.Click(d.HintedButton(m_explorer, "Object transactions")))
+        return nullptr;
+    QWidget* list = d.WaitForWindow("Transactions of " + document);
+    if (!WaitPlaced(d, list, "the transactions") || !d.Click(d.HintedButton(list, "Insert transaction (Ins)")))
+        return nullptr;
+    QWidget* editor = d.WaitForWindow("Edit Transaction");
+    if (!WaitPlaced(d, editor, "the transaction editor"))
+        return nullptr;
+    QGroupBox* debitGroup = Group(editor, "Debit");
+    QGroupBox* creditGroup = Group(editor, "Credit");
+    if (!debitGroup || !creditGroup || !Pick(d.Field(debitGroup, "Account"), debit, false, "debit_account") ||
+        !Pick(d.Field(creditGroup, "Account"), credit, false, "credit_account") ||
+        !d.Type(d.Field(creditGroup, "Amount"), amount))
+        return nullptr;
+    d.Shot(nullptr, "entry");
+    return CloseBy(d, editor, "OK", "the transaction editor") ? list : nullptr;
+}
+
+bool TLedgerSteps::ShowsBalance(const QString& account, const QString& text)
+{
+    TDriver& d = m_driver;
+    if (!Open("Accounts") || !d.Key(m_tree, Qt::Key_Right))
+        return false;
+    QTreeWidgetItem* node = nullptr;
+    if (!d.WaitUntil([&] { return (node = m_tree->findItems(account, Qt::MatchExactly | Qt::MatchRecursive).value(0)); },
+                     "the account under Accounts"))
+        return false;
+    m_tree->scrollToItem(node);
+    if (!WaitDrawn(d, m_tree->viewport(), m_tree->visualItemRect(node).center(), "the account") ||
+        !d.Click(m_tree->viewport(), m_tree->visualItemRect(node).center()))
+        return false;
+    const bool shown = d.WaitUntil(
+        [&] {
+            int fields = 0;
+            for (QLineEdit* e : m_explorer->findChildren<QLineEdit*>())
+                if (e->isVisible() && e->text() == text)
+                    ++fields;
+            return fields >= 2;
+        },
+        "the debit and the closing balance " + text.toStdString() + " of the account");
+    d.Shot(nullptr, "balance");
+    return shown;
 }
 
 } // namespace orv::app::journeys

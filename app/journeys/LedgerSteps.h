@@ -43,6 +43,17 @@ public:
     // Ledgers) and the ledger chosen in the calendar (Info > Calendar on the
     // main strip, page Reflection) for the explorer.
     bool MakeLedger(QWidget* main, const QString& currency, const QString& code, const QString& ledger);
+    // An account of the ledger (Insert on the tree's Accounts node).
+    bool AddAccount(const QString& name, const QString& description);
+    // A document titled document in Documents and an entry of it, debit
+    // and credit picked by their tree titles ("10,Cash") and the amount
+    // typed as a person types it; answers the document's list of
+    // transactions, still open, or null.
+    QWidget* PostEntry(const QString& document, const QString& debit, const QString& credit, const QString& amount);
+    // The account (its tree title) chosen under Accounts: true once the
+    // explorer shows text in at least two of its fields (the month's debit
+    // or credit and the closing balance).
+    bool ShowsBalance(const QString& account, const QString& text);
 
 private:
     // A window titled Explorer that is neither the explorer nor the editing

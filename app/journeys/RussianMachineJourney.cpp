@@ -1,15 +1,20 @@
 // A Russian user's machine: the C library's locale ru_RU.UTF-8 (a decimal
 // comma), the user's language Russian and the data folder under a folder
 // whose name holds Cyrillic letters. Installed there, the command window
-// computes with decimal literals, and STR and VAL agree on the separator.
+// computes with decimal literals, and STR and VAL agree on the separator;
+// an amount typed with the decimal comma posts and shows as typed.
 #include "app/journeys/JourneyTest.h"
+#include "app/journeys/LedgerSteps.h"
 #include "app/journeys/WindowFrame.h"
 
+#include "platform/base/FormatText.h"
 #include "testsupport/CommaLocale.h"
 
+#include <QAbstractItemModel>
 #include <QListWidget>
 #include <QLocale>
 #include <QPlainTextEdit>
+#include <QTableView>
 #include <QWidget>
 
 #include <cstdlib>
@@ -20,6 +25,29 @@
 namespace orv::app::journeys {
 
 namespace {
+
+// A folder named in Cyrillic under the temp folder, made once and removed at
+// exit: the installed database the journeys copy is made once for the run,
+// where the first of them asks for it.
+const std::string& CyrillicFolder()
+{
+    struct TFolder
+    {
+        std::string Path;
+        ~TFolder()
+        {
+            std::error_code ec;
+            if (!Path.empty())
+                std::filesystem::remove_all(Path, ec);
+        }
+    };
+    static const TFolder folder = [] {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/орвенда-XXXXXX";
+        return TFolder{mkdtemp(pattern.data()) ? pattern : std::string()};
+    }();
+    return folder.Path;
+}
 
 // The journey's folders (data folder, settings) are made under a folder
 // named in Cyrillic, with the Russian locale in force while it runs.
@@ -32,13 +60,16 @@ protected:
         if (!m_locale->Set())
             GTEST_SKIP() << "the locale ru_RU.UTF-8 is not generated (scripts/setup.sh generates it)";
         m_qtLocale = QLocale();
+        // The program reads its display formats from the user's locale once;
+        // a Russian user's are a decimal comma and a blank between thousands.
+        m_formats = platform::base::FormatSettings();
+        ASSERT_TRUE(platform::base::ReadLocaleFormats(platform::base::FormatSettings(), "ru_RU.UTF-8"));
         QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
         const char* tmp = std::getenv("TMPDIR");
         m_previousTmp = tmp ? std::optional<std::string>(tmp) : std::nullopt;
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/орвенда-XXXXXX";
-        ASSERT_NE(nullptr, mkdtemp(pattern.data()));
-        m_cyrillic = pattern;
-        setenv("TMPDIR", m_cyrillic.c_str(), 1);
+        const std::string& cyrillic = CyrillicFolder();
+        ASSERT_NE("", cyrillic) << "no folder named in Cyrillic could be made";
+        setenv("TMPDIR", cyrillic.c_str(), 1);
         JourneyTest::SetUp();
     }
     void TearDown() override
@@ -48,20 +79,18 @@ protected:
             setenv("TMPDIR", m_previousTmp->c_str(), 1);
         else
             unsetenv("TMPDIR");
-        if (!m_cyrillic.empty()) {
-            std::error_code ec;
-            std::filesystem::remove_all(m_cyrillic, ec);
-        }
-        if (m_locale && m_locale->Set())
+        if (m_locale && m_locale->Set()) {
             QLocale::setDefault(m_qtLocale);
+            platform::base::FormatSettings() = m_formats;
+        }
         m_locale.reset();
     }
 
 private:
     std::unique_ptr<testing::TCommaLocale> m_locale;
     QLocale m_qtLocale;
+    platform::base::TFormatSettings m_formats;
     std::optional<std::string> m_previousTmp;
-    std::string m_cyrillic;
 };
 
 // The text of the command window's last result for text.
@@ -95,6 +124,42 @@ TEST_F(RussianMachineTest, InstallAndComputeWithADecimalComma)
     EXPECT_EQ("3", eval("VAL(STR(3 / 2, 10, 2)) * 2"));
     d.Shot(command.Window, "command_window");
     ASSERT_TRUE(CloseBy(d, command.Window, "", "the command window"));
+}
+
+// The amount of an entry is typed as the user writes it, with the decimal
+// comma; it posts exactly, and the list and the account's balance show it
+// with the program's decimal separator.
+TEST_F(RussianMachineTest, LedgerEntryWithADecimalComma)
+{
+    TDriver& d = Driver();
+    QWidget* main = nullptr;
+    QWidget* explorer = OpenExplorerOnInstalledDatabase(&main);
+    ASSERT_NE(nullptr, explorer);
+    TLedgerSteps steps(d, explorer);
+    ASSERT_TRUE(steps.MakeLedger(main, "Rouble", "RUB", "Main ledger"));
+    const std::string ledger = Value("select ID from VL_REFLECTION where TITLE='Main ledger' and LANGID=0");
+    ASSERT_NE("", ledger);
+    ASSERT_TRUE(steps.AddAccount("50", "Cash"));
+    ASSERT_TRUE(steps.AddAccount("51", "Bank"));
+    const std::string cash = Value("select ID from ACCOUNT where NAME='50' and RID=" + ledger);
+    ASSERT_NE("", cash) << "no account 50 in the ledger";
+
+    const QString shown = "1234" + QString(QChar(platform::base::DecimalSeparator())) + "56";
+    QWidget* list = steps.PostEntry("Receipt 1", "50,Cash", "51,Bank", "1234,56");
+    ASSERT_NE(nullptr, list);
+    EXPECT_EQ("1234.56", Value("select cast(XSUM as numeric(18,2)) from TRN t join obj o on o.ID=t.ObjID "
+                               "where o.TITLE='Receipt 1'"));
+    QTableView* entries = TDriver::Grid(list);
+    ASSERT_TRUE(d.WaitUntil([&] { return entries && entries->model()->rowCount() == 1; }, "the entry in the list"));
+    EXPECT_EQ(shown.toStdString(), TDriver::Cell(entries, 0, "Amount"));
+    d.Shot(nullptr, "entries");
+    ASSERT_TRUE(CloseBy(d, list, "", "the transactions"));
+
+    EXPECT_EQ("1234.56", Value("select cast(XSUM as numeric(18,2)) from GetDetailAmount(" + cash +
+                               ", dateadd(1 day to current_date), 0, 0, 0, 0)"));
+    EXPECT_TRUE(steps.ShowsBalance("50,Cash", shown));
+    EXPECT_EQ(0, d.PendingAnswers());
+    ASSERT_TRUE(CloseBy(d, explorer, "", "the explorer"));
 }
 
 } // namespace orv::app::journeys
