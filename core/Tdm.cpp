@@ -8,7 +8,6 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/Guid.h"
-#include "platform/base/NumberText.h"
 #include "platform/base/Stream.h"
 #include "platform/base/Text.h"
 #include "platform/db/IBDatabase.h"
@@ -23,8 +22,6 @@
 #include "platform/ui/ImgList.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
 
 using namespace orv::platform::base;
 using namespace orv::platform::component;
@@ -41,18 +38,7 @@ namespace {
 // separators of the format settings.
 std::string FormatNumber(double value, int decimals, const platform::base::TFormatSettings& settings)
 {
-    const std::string digits = platform::base::NumberTextFixed(std::fabs(value), decimals);
-    size_t point = digits.find('.');
-    std::string whole = digits.substr(0, point), frac = point == std::string::npos ? "" : digits.substr(point + 1);
-    std::string grouped;
-    for (size_t i = 0; i < whole.size(); ++i) {
-        if (i && (whole.size() - i) % 3 == 0)
-            grouped += settings.ThousandSeparator;
-        grouped += whole[i];
-    }
-    std::string s = frac.empty() ? grouped : grouped + settings.DecimalSeparator + frac;
-    if (value < 0 && digits.find_first_of("123456789") != std::string::npos)
-        s = "-" + s;
+    std::string s = platform::base::FormatFloat("#,##0." + std::string(decimals, '0'), value, settings);
     if (s.size() < 15)
         s.insert(0, 15 - s.size(), ' ');
     return s;
