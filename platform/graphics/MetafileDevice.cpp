@@ -379,15 +379,9 @@ void TMfDevice::Arc(int kind, double l, double t, double r, double b, double xs,
 
 void TMfDevice::Poly(const std::vector<TPointF>& points, bool closed)
 {
-    if (points.empty())
-        return;
-    TMfPath p;
-    p.MoveTo(ToTarget(points[0]));
-    for (size_t i = 1; i < points.size(); ++i)
-        p.LineTo(ToTarget(points[i]));
-    if (closed)
-        p.CloseFigure();
-    Emit(std::move(p), closed, true);
+    // One figure of a poly-polygon; an empty one draws nothing at all.
+    if (!points.empty())
+        PolyPoly({points}, closed);
 }
 
 void TMfDevice::PolyPoly(const std::vector<std::vector<TPointF>>& polys, bool closed)
