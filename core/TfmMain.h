@@ -119,10 +119,15 @@ private:
     TfmImageWait* m_splash = nullptr;
     std::vector<std::string> m_notes;
     std::vector<int> m_ledgers;
-    // Window menu items and the windows they stand for.
-    std::vector<std::pair<platform::ui::TMenuItem*, platform::component::TComponentPtr<TfmT2Def>>> m_windowLinks;
-    // Window menu items of the top-level windows that are not forms.
-    std::vector<std::pair<platform::ui::TMenuItem*, int>> m_otherWindowLinks;
+    // Window menu items and the windows they stand for: a form, or a
+    // top-level window that is none (window not 0).
+    struct TWindowLink
+    {
+        platform::ui::TMenuItem* item;
+        platform::component::TComponentPtr<TfmT2Def> form;
+        int window;
+    };
+    std::vector<TWindowLink> m_windowLinks;
 };
 
 // The program's main window while it exists.

@@ -18,7 +18,6 @@ namespace orv::core {
 void TfmMain::WindowMenuOpen()
 {
     m_windowLinks.clear();
-    m_otherWindowLinks.clear();
     while (imWindow->Count() > 2)
         imWindow->Delete(imWindow->Count() - 1);
     for (int i = 0; i < m_formsControl->TabCount(); ++i) {
@@ -26,30 +25,24 @@ void TfmMain::WindowMenuOpen()
         const int window = m_formsControl->TabWindow(i);
         if (!form && !window)
             continue;
-        if (m_windowLinks.empty() && m_otherWindowLinks.empty())
+        if (m_windowLinks.empty())
             AddItem(imWindow, "-");
         TMenuItem* item = AddItem(imWindow, m_formsControl->TabText(i));
         item->OnClick.Set([this, item](TObject*) { WindowItemClick(item); });
-        if (form)
-            m_windowLinks.emplace_back(item, platform::component::TComponentPtr<TfmT2Def>(form));
-        else
-            m_otherWindowLinks.emplace_back(item, window);
+        m_windowLinks.push_back({item, platform::component::TComponentPtr<TfmT2Def>(form), window});
     }
-    miMinimizeAll->SetEnabled(!m_windowLinks.empty() || !m_otherWindowLinks.empty());
+    miMinimizeAll->SetEnabled(!m_windowLinks.empty());
 }
 
 void TfmMain::WindowItemClick(TMenuItem* item)
 {
-    for (const auto& [linked, form] : m_windowLinks)
-        if (linked == item) {
+    for (const TWindowLink& link : m_windowLinks)
+        if (link.item == item) {
+            if (link.window)
+                platform::ui::RestoreTopLevelWindow(link.window);
             // Only a window that is still open: the entry may have outlived it.
-            if (form && form->Visible())
-                form->ShowRestored();
-            return;
-        }
-    for (const auto& [linked, window] : m_otherWindowLinks)
-        if (linked == item) {
-            platform::ui::RestoreTopLevelWindow(window);
+            else if (link.form && link.form->Visible())
+                link.form->ShowRestored();
             return;
         }
 }
