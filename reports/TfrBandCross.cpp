@@ -176,13 +176,12 @@ void TfrBand::DrawCross()
         // past its last record) is empty by now, yet each column seen above
         // still wants its total.
         std::unique_ptr<TfrDataset> counted;
-        if (Typ == btMasterFooter && source->Eof() && data->MaxCrossRecords > 0) {
-            bool created = false;
-            MakeCountedDataSource(std::to_string(data->MaxCrossRecords), counted, created, data);
-            if (counted) {
-                source = counted.get();
-                source->First();
-            }
+        auto* view = ObjectAs<TfrDataBandView>(data->View);
+        if (Typ == btMasterFooter && source->Eof() && data->MaxCrossRecords > 0 && view) {
+            counted = std::make_unique<TfrDataset>(view);
+            counted->Count = data->MaxCrossRecords;
+            source = counted.get();
+            source->First();
         }
         int records = 0;
         while (!source->Eof() && !r->Terminated) {

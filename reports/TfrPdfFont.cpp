@@ -288,9 +288,8 @@ std::string TfrTrueTypeFont::Subset(const std::set<uint16_t>& used) const
     return out;
 }
 
-std::vector<uint32_t> TextCodePoints(const std::string& text)
+std::vector<uint32_t> Utf8CodePoints(const std::string& u)
 {
-    std::string u = platform::base::ToUtf8(text);
     std::vector<uint32_t> out;
     for (size_t i = 0; i < u.size();) {
         uint8_t c = uint8_t(u[i]);
@@ -299,9 +298,15 @@ std::vector<uint32_t> TextCodePoints(const std::string& text)
         for (int k = 1; k <= extra && i + size_t(k) < u.size(); ++k)
             cp = (cp << 6) | (uint8_t(u[i + size_t(k)]) & 0x3F);
         i += size_t(extra) + 1;
-        if (cp != 1)
-            out.push_back(cp);
+        out.push_back(cp);
     }
+    return out;
+}
+
+std::vector<uint32_t> TextCodePoints(const std::string& text)
+{
+    std::vector<uint32_t> out = Utf8CodePoints(platform::base::ToUtf8(text));
+    std::erase(out, 1u);
     return out;
 }
 

@@ -59,6 +59,8 @@ private:
 // The Unicode characters of program text (single-byte, in the code page);
 // the engine's marker character 1 is dropped.
 std::vector<uint32_t> TextCodePoints(const std::string& text);
+// The Unicode characters of UTF-8 text, every one kept.
+std::vector<uint32_t> Utf8CodePoints(const std::string& utf8);
 
 // The folder that holds the fonts PDF documents embed; the default is where
 // Debian installs the DejaVu fonts.

@@ -1,6 +1,7 @@
 #include "reports/TfrPdfPicture.h"
 
 #include "reports/TfrMemoView.h"
+#include "reports/TfrPdfFont.h"
 #include "reports/TfrView.h"
 
 #include "platform/base/Exception.h"
@@ -105,16 +106,7 @@ public:
         TfrFont font;
         font.Name = t.Face;
         font.Style = uint16_t((t.Weight >= 600 ? 2 : 0) | (t.Italic ? 1 : 0));
-        std::vector<uint32_t> chars;
-        for (size_t i = 0; i < t.Utf8.size();) {
-            uint8_t c = uint8_t(t.Utf8[i]);
-            int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-            uint32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-            for (int k = 1; k <= extra && i + size_t(k) < t.Utf8.size(); ++k)
-                cp = (cp << 6) | (uint8_t(t.Utf8[i + size_t(k)]) & 0x3F);
-            i += size_t(extra) + 1;
-            chars.push_back(cp);
-        }
+        const std::vector<uint32_t> chars = Utf8CodePoints(t.Utf8);
         TPdfPictureHost::TRun probe = m_host.Text(font, {}, 1000);
         double size = t.Height;
         if (t.CellHeight && probe.Ascent - probe.Descent > 0)

@@ -136,6 +136,17 @@ int InsertImportedView(TImportRun& run, TXMLVIEW* view, int linkToView, const st
     return id;
 }
 
+// The class each language's title of object id names here (EXTRA1).
+std::map<int, std::string> ClassTitlesHere(TIBTransaction& tr, int id)
+{
+    std::map<int, std::string> classes;
+    TExchangeQuery t(tr, "select LANGID, EXTRA1 from KSN$TRANSLATE_SYS where ID=:ID");
+    t.Int("ID", id);
+    for (bool row = t.Open(); row && !t.Eof(); t.Next())
+        classes[t.I("LANGID")] = Trim(t.S("EXTRA1"));
+    return classes;
+}
+
 // The class that a view class runs (per language) and its role are code
 // that runs here: changing either needs the trusted import.
 void CheckViewClassChange(TImportRun& run, TXMLVIEW_CLASS* cls, int id, const std::string& masterName)
@@ -153,10 +164,7 @@ void CheckViewClassChange(TImportRun& run, TXMLVIEW_CLASS* cls, int id, const st
                 newMode = oldMode;
         }
         q.Close();
-        TExchangeQuery t(tr, "select LANGID, EXTRA1 from KSN$TRANSLATE_SYS where ID=:ID");
-        t.Int("ID", id);
-        for (bool row = t.Open(); row && !t.Eof(); t.Next())
-            oldClass[t.I("LANGID")] = Trim(t.S("EXTRA1"));
+        oldClass = ClassTitlesHere(tr, id);
     }
     std::map<int, std::string> newClass = oldClass;
     for (const TdmImp::TTitle& title : run.Imp().CountingTitles(cls))
@@ -549,12 +557,7 @@ void ImportTablesConfig(TImportRun& run, const std::string&, TXMLNode* section)
 // for, as a view class runs: which one it is changes only under trust.
 void CheckFilterClassChange(TImportRun& run, TXMLFILTER* filter, int id)
 {
-    std::map<int, std::string> oldClass;
-    TExchangeQuery t(run.Transaction(), "select LANGID, EXTRA1 from KSN$TRANSLATE_SYS where ID=:ID");
-    t.Int("ID", id);
-    for (bool row = t.Open(); row && !t.Eof(); t.Next())
-        oldClass[t.I("LANGID")] = Trim(t.S("EXTRA1"));
-    t.Close();
+    std::map<int, std::string> oldClass = ClassTitlesHere(run.Transaction(), id);
     for (const TdmImp::TTitle& title : run.Imp().CountingTitles(filter)) {
         const std::string name = Trim(title.Extra1);
         const std::string old = oldClass.count(title.LangId) ? oldClass[title.LangId] : std::string();

@@ -374,11 +374,8 @@ TfrClipEntry ReadClipEntry(const std::string& data, TComponent* owner)
         e.Name.resize(size_t(len[0] | len[1] << 8));
         s.Read(e.Name.data(), e.Name.size());
     }
-    uint8_t sizeBytes[4];
     if (s.Position() + 4 <= s.Size()) {
-        s.Read(sizeBytes, 4);
-        const size_t size = size_t(sizeBytes[0]) | size_t(sizeBytes[1]) << 8 | size_t(sizeBytes[2]) << 16 |
-                            size_t(sizeBytes[3]) << 24;
+        const size_t size = uint32_t(ReadI32(s));
         if (s.Position() + int64_t(size) > s.Size())
             throw platform::base::Exception("Damaged object in the clipboard: " + e.ClassName);
         std::string design(size, '\0');

@@ -1,6 +1,7 @@
 #include "reports/designer/TfrDesignerForm.h"
 
 #include "reports/FrEngine.h"
+#include "reports/FrStream.h"
 #include "reports/TfrBandView.h"
 #include "reports/TfrMemoView.h"
 #include "reports/TfrReport.h"
@@ -478,9 +479,7 @@ void TfrDesignerForm::CopyToClipboard()
         design.name.clear();
         design.children.clear();
         const std::string bytes = platform::component::EncodeBinary(design);
-        const uint32_t size = uint32_t(bytes.size());
-        uint8_t sizeBytes[4] = {uint8_t(size), uint8_t(size >> 8), uint8_t(size >> 16), uint8_t(size >> 24)};
-        s.Write(sizeBytes, 4);
+        WriteI32(s, int32_t(uint32_t(bytes.size())));
         s.Write(bytes.data(), bytes.size());
         DesignerClipboard.push_back(s.Data());
     }
