@@ -5,93 +5,24 @@
 // an amount typed with the decimal comma posts and shows as typed.
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/LedgerSteps.h"
+#include "app/journeys/RussianMachine.h"
 #include "app/journeys/WindowFrame.h"
 
 #include "platform/base/FormatText.h"
-#include "testsupport/CommaLocale.h"
 
 #include <QAbstractItemModel>
 #include <QListWidget>
-#include <QLocale>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QWidget>
-
-#include <cstdlib>
-#include <filesystem>
-#include <memory>
-#include <optional>
 
 namespace orv::app::journeys {
 
 namespace {
 
-// A folder named in Cyrillic under the temp folder, made once and removed at
-// exit: the installed database the journeys copy is made once for the run,
-// where the first of them asks for it.
-const std::string& CyrillicFolder()
-{
-    struct TFolder
-    {
-        std::string Path;
-        ~TFolder()
-        {
-            std::error_code ec;
-            if (!Path.empty())
-                std::filesystem::remove_all(Path, ec);
-        }
-    };
-    static const TFolder folder = [] {
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/орвенда-XXXXXX";
-        return TFolder{mkdtemp(pattern.data()) ? pattern : std::string()};
-    }();
-    return folder.Path;
-}
-
 // The journey's folders (data folder, settings) are made under a folder
 // named in Cyrillic, with the Russian locale in force while it runs.
-class RussianMachineTest : public JourneyTest
-{
-protected:
-    void SetUp() override
-    {
-        m_locale = std::make_unique<testing::TCommaLocale>();
-        if (!m_locale->Set())
-            GTEST_SKIP() << "the locale ru_RU.UTF-8 is not generated (scripts/setup.sh generates it)";
-        m_qtLocale = QLocale();
-        // The program reads its display formats from the user's locale once;
-        // a Russian user's are a decimal comma and a blank between thousands.
-        m_formats = platform::base::FormatSettings();
-        ASSERT_TRUE(platform::base::ReadLocaleFormats(platform::base::FormatSettings(), "ru_RU.UTF-8"));
-        QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
-        const char* tmp = std::getenv("TMPDIR");
-        m_previousTmp = tmp ? std::optional<std::string>(tmp) : std::nullopt;
-        const std::string& cyrillic = CyrillicFolder();
-        ASSERT_NE("", cyrillic) << "no folder named in Cyrillic could be made";
-        setenv("TMPDIR", cyrillic.c_str(), 1);
-        JourneyTest::SetUp();
-    }
-    void TearDown() override
-    {
-        JourneyTest::TearDown();
-        if (m_previousTmp)
-            setenv("TMPDIR", m_previousTmp->c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-        if (m_locale && m_locale->Set()) {
-            QLocale::setDefault(m_qtLocale);
-            platform::base::FormatSettings() = m_formats;
-        }
-        m_locale.reset();
-    }
-
-private:
-    std::unique_ptr<testing::TCommaLocale> m_locale;
-    QLocale m_qtLocale;
-    platform::base::TFormatSettings m_formats;
-    std::optional<std::string> m_previousTmp;
-};
+using RussianMachineTest = TOnARussianMachine<JourneyTest>;
 
 // The text of the command window's last result for text.
 std::string Evaluated(TDriver& d, QWidget* window, QPlainTextEdit* source, QListWidget* results, const QString& text)
