@@ -122,9 +122,18 @@ TRadioButton::TRadioButton(TComponent* owner) : TWinControl(owner)
     w->setAutoExclusive(false);
     SetWidget(w);
     SetBounds(0, 0, 113, 17);
-    QObject::connect(w, &QRadioButton::toggled, [this](bool on) {
-        if (!m_updating)
-            Guarded([&] { SetChecked(on); });
+    QObject::connect(w, &QRadioButton::toggled, [this, w](bool on) {
+        if (m_updating)
+            return;
+        // Without Qt's exclusion a click on the checked button would
+        // uncheck it and leave no choice; it stays checked instead.
+        if (!on) {
+            m_updating = true;
+            w->setChecked(true);
+            m_updating = false;
+            return;
+        }
+        Guarded([&] { SetChecked(on); });
     });
 }
 

@@ -515,10 +515,12 @@ void TfrDesignerPage::InsertRelease()
     TfrDesignerForm& f = Designer;
     SelectToolMode = true;
     FeedbackOn = false;
-    TfrRectI& r = f.FeedbackRect;
-    if (r.Left == r.Right && r.Top == r.Bottom)
-        r = f.SavedRect;
-    NormalizeRectangle(r);
+    if (f.FeedbackRect.Left == f.FeedbackRect.Right && f.FeedbackRect.Top == f.FeedbackRect.Bottom)
+        f.FeedbackRect = f.SavedRect;
+    NormalizeRectangle(f.FeedbackRect);
+    // The place clicked: the band dialog covers the page, and the pointer
+    // leaving it moves the feedback off the page.
+    TfrRectI r = f.FeedbackRect;
     RubberBandActive = false;
     TfrView* v = nullptr;
     if (f.Tool == toolBand)

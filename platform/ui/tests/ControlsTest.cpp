@@ -34,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -591,4 +592,29 @@ TEST(ControlsTest, RadioMenuItemsUncheckOnlyTheirOwnGroup)
     EXPECT_EQ("0110", checked());
     items[3]->SetChecked(true);
     EXPECT_EQ("0101", checked());
+}
+
+// A click checks a radio button and unchecks its siblings; a click on the
+// checked one leaves it checked (one of them stays the choice).
+TEST(ControlsTest, AClickedRadioButtonIsTheOneChecked)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    TRadioButton* radios[3];
+    for (TRadioButton*& r : radios) {
+        r = new TRadioButton(form.get());
+        r->SetParent(form.get());
+    }
+    radios[0]->SetChecked(true);
+    auto checked = [&] {
+        std::string out;
+        for (TRadioButton* r : radios)
+            out += std::string(r->Checked() ? "1" : "0") + (Q<QRadioButton>(r)->isChecked() ? "1" : "0");
+        return out;
+    };
+    Q<QRadioButton>(radios[2])->click();
+    EXPECT_EQ("000011", checked());
+    Q<QRadioButton>(radios[2])->click();
+    EXPECT_EQ("000011", checked());
+    Q<QRadioButton>(radios[0])->click();
+    EXPECT_EQ("110000", checked());
 }

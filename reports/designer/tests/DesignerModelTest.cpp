@@ -5,6 +5,8 @@
 #include "platform/base/Exception.h"
 #include "reports/tests/ReportTestSupport.h"
 
+#include <functional>
+
 namespace orv::reports::designer::test {
 
 using reports::test::ReportTest;
@@ -20,9 +22,14 @@ public:
     TfrAnswer Answer = anCancel;
     std::vector<std::string> Questions;
 
+    // What happens on the page while the dialog is up.
+    std::function<void()> WhileChoosing;
+
     std::optional<int> ChooseBandKind(const std::vector<bool>& enabled) override
     {
         LastEnabled = enabled;
+        if (WhileChoosing)
+            WhileChoosing();
         return BandKind;
     }
     bool PageOptions(TfrPage*) override
@@ -336,6 +343,20 @@ TEST_F(DesignerModelTest, InsertedObjectsTakeTheirDefaultSizes)
             EXPECT_TRUE(m->ExpressionsInBrackets);
         }
     }
+}
+
+// The band dialog covers the page and the pointer leaves it; the band
+// still goes where the click was.
+TEST_F(DesignerModelTest, ABandGoesWhereClickedThoughItsDialogTookThePointer)
+{
+    Open(TfrDesignerOptions());
+    host.BandKind = btMasterData;
+    host.WhileChoosing = [&] { S().MouseLeave(); };
+    form->Tool = toolBand;
+    Hover(100, 60);
+    Click(100, 60);
+    ASSERT_EQ(page->Objects.size(), 1u);
+    EXPECT_EQ((std::vector{page->Objects[0]->x, page->Objects[0]->y}), (std::vector{96, 56}));
 }
 
 TEST_F(DesignerModelTest, RepeatInsertKeepsTheToolAndEditAfterInsertOpensTheEditor)
