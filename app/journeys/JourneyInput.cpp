@@ -7,12 +7,14 @@
 #include <QAbstractItemModel>
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRadioButton>
 #include <QItemSelectionModel>
 #include <QTabBar>
 #include <QTableView>
@@ -264,7 +266,15 @@ bool TDriver::ClickWaitingWindow(QWidget* window, QPoint at)
 bool TDriver::ClickButton(QWidget* window, const QString& caption)
 {
     QAbstractButton* b = Button(window, caption);
-    return b && Click(b);
+    if (!b)
+        return false;
+    // A check or radio box wider than its caption takes a click only on its
+    // mark and caption, where a person clicks it.
+    if (qobject_cast<QCheckBox*>(b) || qobject_cast<QRadioButton*>(b)) {
+        const int caption = b->fontMetrics().horizontalAdvance(b->text().remove('&'));
+        return Click(b, QPoint(std::min(b->width() / 2, 20 + caption / 2), b->height() / 2));
+    }
+    return Click(b);
 }
 
 bool TDriver::Drag(QWidget* target, QPoint from, QPoint to)

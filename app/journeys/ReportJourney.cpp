@@ -4,6 +4,7 @@
 // print command; a picture view shows a metafile there and on paper.
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/ReportDesignerFinder.h"
+#include "app/journeys/ReportSteps.h"
 
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/ExtCtrls.h"
@@ -17,7 +18,6 @@
 #include "testsupport/Command.h"
 
 #include <QAbstractButton>
-#include <QComboBox>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -81,33 +81,6 @@ bool Blue(QRgb p)
 bool Red(QRgb p)
 {
     return qRed(p) > 200 && qBlue(p) < 60 && qGreen(p) < 60;
-}
-
-// The preview's print command to the PDF file printer, then Close; the
-// dialogs' pictures taken when asked.
-void PrintToPdf(TDriver& d, QWidget& preview, const std::string& pdf, bool shots)
-{
-    d.WhenShown("Print", [&](QWidget& dialog) {
-        auto* printer = qobject_cast<QComboBox*>(d.Field(&dialog, "Printer:"));
-        ASSERT_NE(nullptr, printer);
-        // The PDF file heads the printers.
-        if (printer->currentText() != "PDF file") {
-            ASSERT_TRUE(d.Key(printer, Qt::Key_Home));
-        }
-        EXPECT_EQ("PDF file", printer->currentText().toStdString());
-        if (shots)
-            d.Shot(&dialog, "print");
-        d.ClickButton(&dialog, "OK");
-    });
-    d.WhenShown("Save as PDF", [&](QWidget& picker) {
-        ASSERT_TRUE(d.Type(d.Field(&picker, "File name:"), QString::fromStdString(TypedFileName(picker, pdf))));
-        if (shots)
-            d.Shot(&picker, "pdf_file");
-        d.ClickButton(&picker, "Save");
-    });
-    ASSERT_TRUE(d.ClickButton(&preview, "Print"));
-    EXPECT_EQ(0, d.PendingAnswers());
-    ASSERT_TRUE(d.ClickButton(&preview, "Close"));
 }
 
 // Written text: dark on the white ground.

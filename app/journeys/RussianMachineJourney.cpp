@@ -2,19 +2,30 @@
 // comma), the user's language Russian and the data folder under a folder
 // whose name holds Cyrillic letters. Installed there, the command window
 // computes with decimal literals, and STR and VAL agree on the separator;
-// an amount typed with the decimal comma posts and shows as typed.
+// an amount typed with the decimal comma posts and shows as typed, and a
+// report of it prints the amount into a PDF file.
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/LedgerSteps.h"
+#include "app/journeys/ReportDesignerFinder.h"
+#include "app/journeys/ReportSteps.h"
 #include "app/journeys/RussianMachine.h"
 #include "app/journeys/WindowFrame.h"
 
 #include "platform/base/FormatText.h"
+#include "platform/ui/ExtCtrls.h"
+#include "testsupport/Artifacts.h"
+#include "testsupport/Command.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTableView>
+#include <QTreeView>
 #include <QWidget>
+
+#include <filesystem>
+#include <vector>
 
 namespace orv::app::journeys {
 
@@ -91,6 +102,56 @@ TEST_F(RussianMachineTest, LedgerEntryWithADecimalComma)
     EXPECT_TRUE(steps.ShowsBalance("50,Cash", shown));
     EXPECT_EQ(0, d.PendingAnswers());
     ASSERT_TRUE(CloseBy(d, explorer, "", "the explorer"));
+
+    // A report of the entries: a new report class whose master data band
+    // reads them and whose text object prints the amount, printed from its
+    // preview to a PDF file; the file's text holds the amount as shown.
+    const std::vector<QString> reportClasses = {"Object", "Component", "Report"};
+    QTreeView* classes = OpenClassTree(main, reportClasses);
+    ASSERT_NE(nullptr, classes);
+    ASSERT_TRUE(InsertAndOpenClass(classes, reportClasses, "EntryReport", "", "report_menu").isValid());
+    QWidget* window = d.WaitForWindow("EntryReport");
+    ASSERT_NE(nullptr, window) << "no report designer captioned with the report's name";
+    reports::designer::TfrDesignerWindow* report = ReportDesigner(window);
+    ASSERT_NE(nullptr, report);
+    QWidget* page = report->Surface->Widget();
+    ASSERT_TRUE(page && page->isVisible());
+    d.WhenShown("New band", [&](QWidget& dialog) {
+        ASSERT_TRUE(d.ClickButton(&dialog, "Master data"));
+        d.Shot(&dialog, "band_kind");
+        d.ClickButton(&dialog, "OK");
+    });
+    // The new data band asks for its statement at once.
+    d.WhenShown("CommandText Editor", [&](QWidget& editor) {
+        ASSERT_TRUE(d.Type(d.Field(&editor, "SQL:"), "select XSUM from TRN"));
+        d.Shot(&editor, "band_statement");
+        d.ClickButton(&editor, "OK");
+    });
+    ASSERT_TRUE(d.Click(d.HintedButton(window, "Band")));
+    ASSERT_TRUE(d.PointAndClick(page, QPoint(100, 60)));
+    EXPECT_EQ(0, d.PendingAnswers()) << "the click on the page inserted no data band";
+    d.Shot(window, "data_band");
+    d.WhenShown("Text Editor", [&](QWidget& editor) {
+        ASSERT_TRUE(d.Type(editor.findChild<QPlainTextEdit*>(), "[XSUM]"));
+        d.ClickButton(&editor, "OK");
+    });
+    ASSERT_TRUE(d.Click(d.HintedButton(window, "Text")));
+    ASSERT_TRUE(d.PointAndClick(page, QPoint(40, 64)));
+    EXPECT_EQ(0, d.PendingAnswers()) << "the click on the page inserted no text object";
+    d.Shot(window, "report_design");
+
+    const std::string pdf = DataFolder() + "/entries.pdf";
+    d.WhenShown("Preview", [&](QWidget& preview) {
+        d.Shot(&preview, "report_preview");
+        PrintToPdf(d, preview, pdf, false);
+    });
+    ASSERT_TRUE(d.Click(d.HintedButton(window, "Print preview")));
+    EXPECT_EQ(0, d.PendingAnswers());
+    ASSERT_TRUE(std::filesystem::exists(pdf)) << "no PDF file was written";
+    const std::string text = testing::CommandOutput("pdftotext -layout '" + pdf + "' - 2>&1");
+    EXPECT_NE(std::string::npos, text.find(shown.toStdString())) << text;
+    EXPECT_EQ("", testing::CommandOutput("pdftoppm -r 40 -png -singlefile '" + pdf + "' '" +
+                                         testing::ArtifactPath("LedgerEntryWithADecimalComma_pdf_page") + "' 2>&1"));
 }
 
 } // namespace orv::app::journeys

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <string>
+
+class QWidget;
+
+namespace orv::app::journeys {
+
+class TDriver;
+
+// The preview's print command to the PDF file printer, the file named pdf
+// typed into the save dialog, then the preview's Close; the dialogs'
+// pictures taken when asked.
+void PrintToPdf(TDriver& d, QWidget& preview, const std::string& pdf, bool shots);
+
+} // namespace orv::app::journeys
