@@ -1,13 +1,18 @@
 // The data manager: a folder with its objects and the configuration of its
 // table go from one database into a data file through the window's buttons,
-// and from the file into a second database with the trusted import.
+// and from the file into a second database with the trusted import; the
+// same on a Russian user's machine, where the file still carries a DOUBLE
+// with a point and the second database reads back exactly what was written.
 #include "app/journeys/JourneyTest.h"
+#include "app/journeys/RussianMachine.h"
 
 #include "app/tests/OvmTestSupport.h"
+#include "platform/base/FormatText.h"
 #include "platform/base/Text.h"
 #include "testsupport/Artifacts.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTableView>
@@ -17,6 +22,7 @@
 #include <fstream>
 #include <sstream>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 namespace orv::app::journeys {
@@ -26,7 +32,7 @@ namespace {
 // The table both databases have (their schema scripts made it).
 const char* const ProductTable =
     "create table PRODUCT (ID integer not null, GID integer, CODE varchar(20), PRICE numeric(15, 2), "
-    "constraint PK_PRODUCT primary key (ID))";
+    "WEIGHT double precision, constraint PK_PRODUCT primary key (ID))";
 
 // What the administrator of the first database made of it: a master with
 // a view and a calculation text, and a folder of that view under Goods with
@@ -48,12 +54,15 @@ void ConfigureProducts(const std::string& path)
         "update KSN$GROUP set ViewID = 900 where ID = " + folder,
     };
     int id = last - 1;
-    for (const auto& [title, code, price] : {std::tuple{"Paper", "PAPER-A4", "4.20"}, {"Pens", "PEN-BLUE", "1.15"}}) {
+    // Weights a writer or reader following a decimal-comma locale would
+    // turn into "2,5" and "0,3", or read as 2 and 0.
+    for (const auto& [title, code, price, weight] :
+         {std::tuple{"Paper", "PAPER-A4", "4.20", "2.5"}, {"Pens", "PEN-BLUE", "1.15", "0.3"}}) {
         const std::string product = std::to_string(id++);
         sql.push_back("insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + product + ", 0, 0, " + folder + ")");
         sql.push_back("execute procedure KSN$UPDATE_TRANSLATE " + product + ", 0, '" + title + "'");
-        sql.push_back("insert into PRODUCT (ID, GID, CODE, PRICE) values (" + product + ", " + folder + ", '" + code +
-                      "', " + price + ")");
+        sql.push_back("insert into PRODUCT (ID, GID, CODE, PRICE, WEIGHT) values (" + product + ", " + folder +
+                      ", '" + code + "', " + price + ", " + weight + ")");
     }
     test::DatabaseExec(path, sql);
 }
@@ -75,7 +84,31 @@ std::string LastLine(const QPlainTextEdit* log)
 
 } // namespace
 
-TEST_F(JourneyTest, DataManager)
+class DataManagerTest : public JourneyTest
+{
+protected:
+    // The whole exchange, from configuring the first database to the second
+    // database's explorer.
+    void ExchangeProducts();
+};
+
+// On a plain machine.
+TEST_F(DataManagerTest, DataManager)
+{
+    ExchangeProducts();
+}
+
+// On a Russian user's machine: a decimal comma in the C library's locale and
+// the display formats, the data folder under a Cyrillic-named folder.
+using DataManagerOnARussianMachine = TOnARussianMachine<DataManagerTest>;
+
+TEST_F(DataManagerOnARussianMachine, DataManagerWithADecimalComma)
+{
+    ASSERT_NE(std::string::npos, DataFolder().find("орвенда")) << DataFolder();
+    ExchangeProducts();
+}
+
+void DataManagerTest::ExchangeProducts()
 {
     TDriver& d = Driver();
     InstallDatabase();
@@ -174,11 +207,14 @@ TEST_F(JourneyTest, DataManager)
     EXPECT_EQ("Saved: DATABASE (1), Tables Tree (1), Tables Config (1), OBJECT (4).", LastLine(log));
     d.Shot(manager, "saved");
     const std::string saved = ReadFile(file);
-    std::filesystem::copy_file(file, orv::testing::ArtifactPath("DataManager_products.xml"),
+    std::filesystem::copy_file(file,
+                               orv::testing::ArtifactPath(
+                                   std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                                   "_products.xml"),
                                std::filesystem::copy_options::overwrite_existing);
     for (const char* part : {"<MASTER TITLE=\"Products\" NAME=\"PRODUCTS\"", "CALCTEXT=\"new.CODE = upper(new.CODE);\"",
-                             "TITLE=\"Office supplies\"", "<DATA CODE=\"PAPER-A4\" PRICE=\"4.20\"",
-                             "<DATA CODE=\"PEN-BLUE\" PRICE=\"1.15\""})
+                             "TITLE=\"Office supplies\"", "<DATA CODE=\"PAPER-A4\" PRICE=\"4.20\" WEIGHT=\"2.5\"",
+                             "<DATA CODE=\"PEN-BLUE\" PRICE=\"1.15\" WEIGHT=\"0.3\""})
         EXPECT_NE(std::string::npos, saved.find(part)) << part << "\n" << saved;
 
     // The second database, installed apart: the same schema, PRODUCT not
@@ -240,6 +276,14 @@ TEST_F(JourneyTest, DataManager)
                                      "T.TITLE = 'Office supplies'"));
     EXPECT_EQ("PAPER-A4 4.20", productOf("Paper"));
     EXPECT_EQ("PEN-BLUE 1.15", productOf("Pens"));
+    // Exactly the weights written: a reader following the locale would have
+    // taken 2 and 0 out of "2.5" and "0.3".
+    const auto weightOf = [&](const char* title) {
+        return value("select P.WEIGHT from PRODUCT P join KSN$TRANSLATE T on T.OBJID = P.ID and T.LANGID = 0 "
+                     "where T.TITLE = '" + std::string(title) + "'");
+    };
+    EXPECT_EQ("2.5", weightOf("Paper"));
+    EXPECT_EQ("0.3", weightOf("Pens"));
 
     // The explorer of the second database shows the folder under Goods and
     // its products in the folder's view.
@@ -257,6 +301,21 @@ TEST_F(JourneyTest, DataManager)
     };
     EXPECT_TRUE(d.WaitUntil(listed, "the folder's products in the explorer's grid"));
     d.Shot(explorer, "explorer_second");
+    // The weights, shown with the program's decimal separator.
+    QTableView* grid = TDriver::Grid(explorer);
+    ASSERT_NE(nullptr, grid);
+    const QAbstractItemModel* rows = grid->model();
+    int weight = -1;
+    for (int c = 0; c < rows->columnCount(); ++c)
+        if (rows->headerData(c, Qt::Horizontal).toString() == "WEIGHT")
+            weight = c;
+    ASSERT_NE(-1, weight) << "the explorer's grid shows no column WEIGHT";
+    const QString point(QChar(platform::base::DecimalSeparator()));
+    for (const auto& [code, shown] : {std::pair{"PAPER-A4", "2" + point + "5"}, {"PEN-BLUE", "0" + point + "3"}}) {
+        const int row = TDriver::RowShowing(grid, code);
+        ASSERT_LE(0, row) << code;
+        EXPECT_EQ(shown.toStdString(), rows->index(row, weight).data().toString().toStdString()) << code;
+    }
 }
 
 } // namespace orv::app::journeys

@@ -73,6 +73,10 @@ void JourneyTest::SetUp()
     setenv("ORV_DATA_DIR", DataFolder().c_str(), 1);
     m_previousFolder = fs::current_path();
     fs::current_path(DataFolder());
+    // The file dialogs open where a freshly started program's do, in the
+    // current folder: Qt remembers for the process the folder of the last
+    // one, the last journey's data folder, gone by now.
+    QFileDialog().setDirectory(QString::fromStdString(DataFolder()));
     ui::TDialogService::Reset();
     ui::TCustomForm::ResetModalAnswers();
     const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
