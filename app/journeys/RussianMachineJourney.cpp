@@ -105,7 +105,7 @@ TEST_F(RussianMachineTest, LedgerEntryWithADecimalComma)
 
     // A report of the entries: a new report class whose master data band
     // reads them and whose text object prints the amount, printed from its
-    // preview to a PDF file; the file's text holds the amount as shown.
+    // preview to a PDF file; the file's text holds the amount.
     const std::vector<QString> reportClasses = {"Object", "Component", "Report"};
     QTreeView* classes = OpenClassTree(main, reportClasses);
     ASSERT_NE(nullptr, classes);
@@ -123,6 +123,10 @@ TEST_F(RussianMachineTest, LedgerEntryWithADecimalComma)
     });
     // The new data band asks for its statement at once.
     d.WhenShown("CommandText Editor", [&](QWidget& editor) {
+        // The database's tables listed beside the statement.
+        QListWidget* tables = editor.findChild<QListWidget*>();
+        EXPECT_TRUE(d.WaitUntil([&] { return tables && tables->findItems("TRN", Qt::MatchExactly).size() == 1; },
+                                "the tables listed in the statement's editor"));
         ASSERT_TRUE(d.Type(d.Field(&editor, "SQL:"), "select XSUM from TRN"));
         d.Shot(&editor, "band_statement");
         d.ClickButton(&editor, "OK");
@@ -149,9 +153,16 @@ TEST_F(RussianMachineTest, LedgerEntryWithADecimalComma)
     EXPECT_EQ(0, d.PendingAnswers());
     ASSERT_TRUE(std::filesystem::exists(pdf)) << "no PDF file was written";
     const std::string text = testing::CommandOutput("pdftotext -layout '" + pdf + "' - 2>&1");
-    EXPECT_NE(std::string::npos, text.find(shown.toStdString())) << text;
+    // Printed for a reader, the amount takes the reader's (the locale's)
+    // decimal comma.
+    EXPECT_NE(std::string::npos, text.find("1234,56")) << text;
     EXPECT_EQ("", testing::CommandOutput("pdftoppm -r 40 -png -singlefile '" + pdf + "' '" +
                                          testing::ArtifactPath("LedgerEntryWithADecimalComma_pdf_page") + "' 2>&1"));
+
+    // Saved, the designer closes without a question.
+    ASSERT_TRUE(d.Key(window, Qt::Key_S, Qt::ControlModifier));
+    ASSERT_TRUE(d.CloseWindow(window));
+    ASSERT_TRUE(d.WaitUntilClosed(window, "the report designer"));
 }
 
 } // namespace orv::app::journeys
