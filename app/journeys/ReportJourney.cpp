@@ -201,11 +201,8 @@ TEST_F(JourneyTest, DesignAReport)
     });
     ASSERT_TRUE(d.Click(d.HintedButton(window, "Print preview")));
     EXPECT_EQ(0, d.PendingAnswers());
-    ASSERT_TRUE(std::filesystem::exists(pdf)) << "no PDF file was written";
-    const std::string text = testing::CommandOutput("pdftotext -layout '" + pdf + "' - 2>&1");
+    const std::string text = PdfText(pdf, "DesignAReport_pdf_page");
     EXPECT_NE(std::string::npos, text.find("Stock on hand")) << text;
-    const std::string pdfPicture = testing::ArtifactPath("DesignAReport_pdf_page");
-    EXPECT_EQ("", testing::CommandOutput("pdftoppm -r 40 -png -singlefile '" + pdf + "' '" + pdfPicture + "' 2>&1"));
     d.Shot(window, "after_preview");
 
     // Saved, the designer closes without a question.

@@ -2,8 +2,13 @@
 
 #include "app/journeys/JourneyTest.h"
 
+#include "testsupport/Artifacts.h"
+#include "testsupport/Command.h"
+
 #include <QComboBox>
 #include <QWidget>
+
+#include <filesystem>
 
 namespace orv::app::journeys {
 
@@ -30,6 +35,17 @@ void PrintToPdf(TDriver& d, QWidget& preview, const std::string& pdf, bool shots
     ASSERT_TRUE(d.ClickButton(&preview, "Print"));
     EXPECT_EQ(0, d.PendingAnswers());
     ASSERT_TRUE(d.ClickButton(&preview, "Close"));
+}
+
+std::string PdfText(const std::string& pdf, const std::string& picture)
+{
+    if (!std::filesystem::exists(pdf)) {
+        ADD_FAILURE() << "no PDF file was written: " << pdf;
+        return std::string();
+    }
+    EXPECT_EQ("", testing::CommandOutput("pdftoppm -r 40 -png -singlefile '" + pdf + "' '" +
+                                         testing::ArtifactPath(picture) + "' 2>&1"));
+    return testing::CommandOutput("pdftotext -layout '" + pdf + "' - 2>&1");
 }
 
 } // namespace orv::app::journeys

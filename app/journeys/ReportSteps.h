@@ -13,4 +13,8 @@ class TDriver;
 // pictures taken when asked.
 void PrintToPdf(TDriver& d, QWidget& preview, const std::string& pdf, bool shots);
 
+// The text of the PDF file as pdftotext reads it; its first page drawn into
+// the journeys' picture named picture. A failure and "" without the file.
+std::string PdfText(const std::string& pdf, const std::string& picture);
+
 } // namespace orv::app::journeys

@@ -13,8 +13,6 @@
 
 #include "platform/base/FormatText.h"
 #include "platform/ui/ExtCtrls.h"
-#include "testsupport/Artifacts.h"
-#include "testsupport/Command.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemModel>
@@ -24,7 +22,6 @@
 #include <QTreeView>
 #include <QWidget>
 
-#include <filesystem>
 #include <vector>
 
 namespace orv::app::journeys {
@@ -151,13 +148,10 @@ TEST_F(RussianMachineTest, LedgerEntryWithADecimalComma)
     });
     ASSERT_TRUE(d.Click(d.HintedButton(window, "Print preview")));
     EXPECT_EQ(0, d.PendingAnswers());
-    ASSERT_TRUE(std::filesystem::exists(pdf)) << "no PDF file was written";
-    const std::string text = testing::CommandOutput("pdftotext -layout '" + pdf + "' - 2>&1");
+    const std::string text = PdfText(pdf, "LedgerEntryWithADecimalComma_pdf_page");
     // Printed for a reader, the amount takes the reader's (the locale's)
     // decimal comma.
     EXPECT_NE(std::string::npos, text.find("1234,56")) << text;
-    EXPECT_EQ("", testing::CommandOutput("pdftoppm -r 40 -png -singlefile '" + pdf + "' '" +
-                                         testing::ArtifactPath("LedgerEntryWithADecimalComma_pdf_page") + "' 2>&1"));
 
     // Saved, the designer closes without a question.
     ASSERT_TRUE(d.Key(window, Qt::Key_S, Qt::ControlModifier));
