@@ -75,7 +75,7 @@ TEST_F(JourneyTest, EditReportTextsAndFontsInTwoDesigners)
     QWidget* page = firstDesigner->Surface->Widget();
     d.WhenShown("Text Editor", [&](QWidget& editor) {
         ASSERT_TRUE(d.Type(editor.findChild<QPlainTextEdit*>(), "'First'"));
-        d.ClickButton(&editor, "OK");
+        d.ClickButton(&editor, "ОК");
     });
     ASSERT_TRUE(d.Click(d.HintedButton(first, "Text")));
     ASSERT_TRUE(d.PointAndClick(page, QPoint(40, 40)));
@@ -90,7 +90,7 @@ TEST_F(JourneyTest, EditReportTextsAndFontsInTwoDesigners)
     d.WhenShown("Text Editor", [&](QWidget& editor) {
         ASSERT_TRUE(d.Type(editor.findChild<QPlainTextEdit*>(), "'First, corrected'"));
         d.Shot(&editor, "text_by_double_click");
-        d.ClickButton(&editor, "OK");
+        d.ClickButton(&editor, "ОК");
     });
     ASSERT_TRUE(d.DoubleClick(page, QPoint(60, 48)));
     EXPECT_EQ(0, d.PendingAnswers()) << "the double click opened no editor";
@@ -121,7 +121,7 @@ TEST_F(JourneyTest, EditReportTextsAndFontsInTwoDesigners)
     ASSERT_NE(nullptr, secondDesigner);
     d.WhenShown("Text Editor", [&](QWidget& editor) {
         ASSERT_TRUE(d.Type(editor.findChild<QPlainTextEdit*>(), "'Second'"));
-        d.ClickButton(&editor, "OK");
+        d.ClickButton(&editor, "ОК");
     });
     ASSERT_TRUE(d.Click(d.HintedButton(second, "Text")));
     ASSERT_TRUE(d.PointAndClick(secondDesigner->Surface->Widget(), QPoint(40, 40)));

@@ -134,7 +134,8 @@ TEST_F(JourneyTest, DesignAReport)
         EXPECT_EQ(editor.focusWidget(), editor.findChild<QPlainTextEdit*>()) << "the text has no keys";
         ASSERT_TRUE(d.Type(editor.findChild<QPlainTextEdit*>(), "Stock on hand"));
         d.Shot(&editor, "text_editor");
-        d.ClickButton(&editor, "OK");
+        // Its OK is spelled with the Cyrillic letters О and К.
+        d.ClickButton(&editor, "ОК");
     });
     ASSERT_TRUE(d.Click(d.HintedButton(window, "Text")));
     ASSERT_TRUE(d.PointAndClick(page, QPoint(40, 64)));

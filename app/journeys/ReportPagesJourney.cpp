@@ -51,7 +51,7 @@ TEST_F(JourneyTest, SubReportTabsAndAMoveWithAltArrow)
     for (const auto& [x, text] : {std::pair{40, "Left"}, std::pair{240, "Right"}}) {
         d.WhenShown("Text Editor", [&, text](QWidget& editor) {
             ASSERT_TRUE(d.Type(editor.findChild<QPlainTextEdit*>(), text));
-            d.ClickButton(&editor, "OK");
+            d.ClickButton(&editor, "ОК");
         });
         ASSERT_TRUE(d.Click(d.HintedButton(window, "Text")));
         ASSERT_TRUE(d.PointAndClick(page, QPoint(x, 40)));

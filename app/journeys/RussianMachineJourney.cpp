@@ -134,7 +134,7 @@ TEST_F(RussianMachineTest, LedgerEntryWithADecimalComma)
     d.Shot(window, "data_band");
     d.WhenShown("Text Editor", [&](QWidget& editor) {
         ASSERT_TRUE(d.Type(editor.findChild<QPlainTextEdit*>(), "[XSUM]"));
-        d.ClickButton(&editor, "OK");
+        d.ClickButton(&editor, "ОК");
     });
     ASSERT_TRUE(d.Click(d.HintedButton(window, "Text")));
     ASSERT_TRUE(d.PointAndClick(page, QPoint(40, 64)));

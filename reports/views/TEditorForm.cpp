@@ -2,6 +2,7 @@
 
 #include "reports/TfrMemoView.h"
 
+#include "platform/base/Text.h"
 #include "platform/component/Strings.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
@@ -47,7 +48,8 @@ TEditorForm::TEditorForm(TComponent* owner) : TForm(owner)
     Button1 = new TButton(this);
     Button1->SetName("Button1");
     Button1->SetParent(this);
-    Button1->SetCaption("&OK");
+    // The caption is the Cyrillic "ОК", in the program's code page.
+    Button1->SetCaption(platform::base::FromUtf8("&ОК"));
     Button1->SetDefault(true);
     Button1->SetModalResult(mrOk);
     Button1->SetBounds(280, 200, 65, 24);

@@ -1,5 +1,6 @@
 #include "reports/views/TEditorForm.h"
 
+#include "platform/base/Text.h"
 #include "platform/component/Strings.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/tests/MemoryDataSet.h"
@@ -25,6 +26,8 @@ TEST(EditorTest, StringListsTakeTheEditOnlyOnOk)
         SCOPED_TRACE(ok);
         TCustomForm::AnswerModal([ok](TCustomForm& f) {
             EXPECT_EQ(Editor(f).M1->Lines()->List().Count(), 2);
+            // OK is spelled with the Cyrillic letters О and К.
+            EXPECT_EQ(platform::base::ToUtf8(Editor(f).Button1->Caption()), "&ОК");
             Editor(f).M1->Lines()->SetText("c");
             (ok ? Editor(f).Button1 : Editor(f).Button2)->Click();
         });
