@@ -3,31 +3,14 @@
 // tree, deleting and inserting accounts, the properties dialog and the
 // account page's sums.
 
-#include "accounting/DetailScript.h"
 #include "accounting/LedgerService.h"
 #include "accounting/TAccountTreeLoader.h"
 #include "accounting/TfmAccountProp.h"
-#include "accounting/TfrAccountFrame.h"
-#include "accounting/TfmDetail.h"
-#include "platform/grid/DBGrid.h"
-#include "platform/grid/DBGridColumns.h"
-#include "platform/os/Timer.h"
-#include "accounting/TfmEdBusiness.h"
-#include "accounting/TfmEditDetail.h"
 #include "accounting/TfmTransactions.h"
-#include "accounting/TfrAccount.h"
+#include "accounting/TfrAccountFrame.h"
 #include "accounting/tests/AccountingWindowsFixture.h"
 
-#include "core/TFormsControl.h"
-#include "core/tests/SessionFixture.h"
-#include "objects/ExplorerWindow.h"
 #include "objects/FrameServices.h"
-#include "objects/GroupCache.h"
-#include "objects/KsControls.h"
-#include "objects/TfmFindLine.h"
-#include "objects/KsEdits.h"
-#include "schema/tests/LedgerTest.h"
-#include "script/bindings/tests/BindingsTestSupport.h"
 
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
@@ -35,28 +18,18 @@
 #include "platform/data/IBDataSet.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edits.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
-#include "platform/ui/Buttons.h"
-#include "platform/ui/ComCtrls.h"
-#include "platform/ui/Containers.h"
-#include "platform/ui/Dialogs.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Lists.h"
-#include "platform/ui/Menus.h"
-#include "platform/ui/Edits.h"
 #include "platform/ui/PageControl.h"
 
 #include <gtest/gtest.h>
 
-#include <QPixmap>
-#include <QWidget>
-
 #include <array>
-#include <cstdlib>
-#include <deque>
 #include <memory>
-#include "testsupport/WidgetShot.h"
+#include <vector>
 
 namespace orv::accounting {
 namespace {
