@@ -1,5 +1,7 @@
 #include "platform/print/PreviewPane.h"
 
+#include "platform/ui/ExceptionGuard.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
@@ -45,10 +47,11 @@ protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::Resize && onResize)
-            onResize();
+            ui::Guarded(onResize);
+        bool taken = false;
         if (e->type() == QEvent::KeyPress && onKey)
-            return onKey(static_cast<QKeyEvent*>(e)->key());
-        return false;
+            ui::Guarded([&] { taken = onKey(static_cast<QKeyEvent*>(e)->key()); });
+        return taken;
     }
 };
 
@@ -201,7 +204,7 @@ TPreviewPane::TPreviewPane(std::shared_ptr<TPreviewSource> source, QWidget* pare
     m->pages->paint = [this](QPainter& p, const QRect& r) { m->Paint(p, r); };
     m->scroll->setWidget(m->pages);
     QObject::connect(m->scroll->verticalScrollBar(), &QScrollBar::valueChanged, m->scroll,
-                     [this](int) { m->PageFromScroll(); });
+                     [this](int) { ui::Guarded([this] { m->PageFromScroll(); }); });
     // The filter goes with the area; it forgets this pane when the pane goes first.
     m->filter = new TAreaFilter(m->scroll);
     m->filter->onResize = [this] {

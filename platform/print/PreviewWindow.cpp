@@ -2,6 +2,7 @@
 
 #include "platform/base/Text.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/TopLevelWindows.h"
 #include "platform/ui/WindowPlacement.h"
 
@@ -38,10 +39,11 @@ protected:
     bool eventFilter(QObject*, QEvent* e) override
     {
         if (e->type() == QEvent::Close && onClose)
-            onClose();
+            ui::Guarded(onClose);
+        bool taken = false;
         if (e->type() == QEvent::KeyPress && onKey)
-            return onKey(static_cast<QKeyEvent*>(e)->key());
-        return false;
+            ui::Guarded([&] { taken = onKey(static_cast<QKeyEvent*>(e)->key()); });
+        return taken;
     }
 };
 
@@ -79,7 +81,9 @@ void TPreviewWindow::Impl::Build()
     auto button = [&](const char* text, std::function<void()> f, unsigned bit = 0) {
         auto* b = new QToolButton(window.get());
         b->setText(text);
-        QObject::connect(b, &QToolButton::clicked, [f] { f(); });
+        // Errors of a command (a PDF file that cannot be written, a
+        // cancelled file dialog) go to the application, not through Qt.
+        QObject::connect(b, &QToolButton::clicked, [f] { ui::Guarded(f); });
         bar->addWidget(b);
         if (bit)
             buttons.push_back({bit, b});
@@ -92,14 +96,16 @@ void TPreviewWindow::Impl::Build()
     buttons.push_back({pvZoom, zoomBox});
     QObject::connect(zoomBox, &QComboBox::activated, [this](int i) {
         static const double percents[] = {50, 75, 100, 150, 200};
-        if (i == 0)
-            self->SetZoomMode(pzmPageWidth);
-        else if (i == 1)
-            self->SetZoomMode(pzmOnePage);
-        else if (i == 2)
-            self->SetZoomMode(pzmTwoPages);
-        else
-            self->SetZoom(percents[i - 3]);
+        ui::Guarded([&] {
+            if (i == 0)
+                self->SetZoomMode(pzmPageWidth);
+            else if (i == 1)
+                self->SetZoomMode(pzmOnePage);
+            else if (i == 2)
+                self->SetZoomMode(pzmTwoPages);
+            else
+                self->SetZoom(percents[i - 3]);
+        });
     });
     button("|<", [this] { self->First(); });
     button("<", [this] { self->Prior(); });
@@ -109,7 +115,7 @@ void TPreviewWindow::Impl::Build()
     bar->addWidget(ofLabel);
     QObject::connect(pageBox, &QSpinBox::valueChanged, [this](int n) {
         if (!updating)
-            self->GoToPage(n);
+            ui::Guarded([&] { self->GoToPage(n); });
     });
     button(">", [this] { self->Next(); });
     button(">|", [this] { self->Last(); });
@@ -119,10 +125,12 @@ void TPreviewWindow::Impl::Build()
     buttons.push_back({pvFind, findEdit});
     QObject::connect(findEdit, &QLineEdit::returnPressed, [this] {
         std::string text = base::FromUtf8(findEdit->text().toStdString());
-        if (text == pane->FindText())
-            self->FindNext();
-        else
-            self->Find(text);
+        ui::Guarded([&] {
+            if (text == pane->FindText())
+                self->FindNext();
+            else
+                self->Find(text);
+        });
     });
     button("Open", [this] { self->OpenFile(); }, pvLoad);
     button("Save", [this] { self->SaveFile(); }, pvSave);

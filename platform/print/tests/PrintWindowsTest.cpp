@@ -2,13 +2,16 @@
 #include "platform/print/PreviewWindow.h"
 #include "platform/print/PrintDialog.h"
 #include "platform/print/ProgressWindow.h"
+#include "platform/base/Exception.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Form.h"
 
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
+#include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -137,6 +140,40 @@ TEST(PrintWindowsTest, PreviewOpensOnTheScreenBelowTheMainStrip)
                                          << placed.height();
     preview.Close();
     ui::Application().SetMainForm(nullptr);
+}
+
+// A source whose commands fail, as a PDF file that cannot be written does.
+class TFailingSource : public TBlankSource
+{
+public:
+    void Print(int) override { throw base::Exception("Cannot write the PDF file /x.pdf"); }
+};
+
+// An error of a tool button's command goes to the application's handler
+// (an error box; nothing for the silent abort of a cancelled file dialog)
+// and the window stays usable: it never crosses Qt's event loop.
+TEST(PrintWindowsTest, AFailingCommandOfThePreviewIsShownAsAnError)
+{
+    std::vector<std::string> shown;
+    ui::SetExceptionHandler([&](const std::exception& e) { shown.push_back(e.what()); });
+    TPreviewWindow preview(std::make_shared<TFailingSource>());
+    preview.SetCaption("Failing preview");
+    preview.Show();
+    QWidget* window = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == "Failing preview")
+            window = w;
+    ASSERT_NE(nullptr, window);
+    QToolButton* print = nullptr;
+    for (QToolButton* b : window->findChildren<QToolButton*>())
+        if (b->text() == "Print")
+            print = b;
+    ASSERT_NE(nullptr, print);
+    EXPECT_NO_THROW(print->click());
+    EXPECT_EQ(shown, std::vector<std::string>{"Cannot write the PDF file /x.pdf"});
+    EXPECT_TRUE(preview.Visible());
+    preview.Close();
+    ui::SetExceptionHandler(nullptr);
 }
 
 // Three pages, each filled with a colour of its own: red, green, blue.
