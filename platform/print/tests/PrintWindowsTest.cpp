@@ -119,6 +119,15 @@ TEST(PrintWindowsTest, FindNextVisitsEveryMatchOfEveryPageInOrder)
     EXPECT_EQ(visited, (std::vector<std::string>{"1@10", "1@40", "2@10", "2@40", "3@10", "3@40"}));
 }
 
+// The top-level window with the title; null when none.
+QWidget* ShownWindow(const QString& title)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == title)
+            return w;
+    return nullptr;
+}
+
 TEST(PrintWindowsTest, PreviewOpensOnTheScreenBelowTheMainStrip)
 {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
@@ -129,10 +138,7 @@ TEST(PrintWindowsTest, PreviewOpensOnTheScreenBelowTheMainStrip)
     TPreviewWindow preview(std::make_shared<TBlankSource>());
     preview.SetCaption("Placed preview");
     preview.Show();
-    QWidget* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowTitle() == "Placed preview")
-            window = w;
+    QWidget* window = ShownWindow("Placed preview");
     ASSERT_NE(nullptr, window);
     const QRect placed = window->geometry();
     EXPECT_GE(placed.top(), screen.top() + 60);
@@ -159,10 +165,7 @@ TEST(PrintWindowsTest, AFailingCommandOfThePreviewIsShownAsAnError)
     TPreviewWindow preview(std::make_shared<TFailingSource>());
     preview.SetCaption("Failing preview");
     preview.Show();
-    QWidget* window = nullptr;
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->windowTitle() == "Failing preview")
-            window = w;
+    QWidget* window = ShownWindow("Failing preview");
     ASSERT_NE(nullptr, window);
     QToolButton* print = nullptr;
     for (QToolButton* b : window->findChildren<QToolButton*>())
