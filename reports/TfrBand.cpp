@@ -657,23 +657,4 @@ TfrBand* CurrentDataBand()
     }
 }
 
-void MakeCountedDataSource(const std::string& name, std::unique_ptr<TfrDataset>& source, bool& created, TfrBand* band)
-{
-    if (!name.empty() && name[0] >= '1' && name[0] <= '9' && band && band->View) {
-        auto* view = ObjectAs<TfrDataBandView>(band->View);
-        if (view) {
-            // A counted source has no rows of its own: its text is a count,
-            // not SQL. The count is the source's own, so the band's other
-            // source and its GetEOF handler are left as they are.
-            source = std::make_unique<TfrDataset>(view);
-            source->Count = std::atoi(name.c_str());
-            created = true;
-        }
-    }
-    if (source) {
-        TfrReport* report = band ? band->Parent->Report() : nullptr;
-        source->Open(report ? report->Variables : nullptr, name);
-    }
-}
-
 } // namespace orv::reports

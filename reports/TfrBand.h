@@ -34,9 +34,8 @@ public:
     platform::base::TVariant GroupValue;
     bool GroupValueSet = false;
     TfrVariables Values;
-    int Count = 0;
-    // Records added into each AVG slot since its footer last reset it: the
-    // band's own count is reset by every footer that totals it.
+    // Records added into each AVG slot since its footer last reset it: one
+    // count per slot, as each footer resets only its own slots.
     std::map<std::string, int> AvgCounts;
     bool IsRepeat = false;
     int CalculatedHeight = -1;
@@ -104,8 +103,5 @@ void ReportCalcError(const std::exception& error);
 
 // The data band whose records field names in expressions refer to.
 TfrBand* CurrentDataBand();
-// A counted data source for a name that starts with a digit 1-9.
-void MakeCountedDataSource(const std::string& name, std::unique_ptr<TfrDataset>& source, bool& created,
-                           TfrBand* band);
 
 } // namespace orv::reports

@@ -352,8 +352,6 @@ void TfrBand::DoAggregate(int column)
         }
         Values.SetValueByIndex(i, acc);
     }
-    if (column == 0)
-        Count++;
 }
 
 void TfrBand::ResetAggregates()
@@ -368,7 +366,6 @@ void TfrBand::ResetAggregates()
             AggrBand->AvgCounts.erase(AggrBand->Values.Names(i));
         }
     }
-    AggrBand->Count = 0;
 }
 
 } // namespace orv::reports
