@@ -329,12 +329,6 @@ void TListBox::SetHotTrack(bool v)
     w->viewport()->setMouseTracking(v);
 }
 
-int TListBox::ItemAtPos(int x, int y) const
-{
-    auto* w = static_cast<QListWidget*>(Widget());
-    return w->row(w->itemAt(w->viewport()->mapFrom(w, QPoint(x, y))));
-}
-
 void TListBox::SetMultiSelect(bool v)
 {
     m_multiSelect = v;

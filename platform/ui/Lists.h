@@ -82,8 +82,6 @@ public:
     // The entry under the mouse becomes the current one as the mouse moves
     // over the list, no button held (a drop-down list of values).
     void SetHotTrack(bool v);
-    // The entry at a point of the list (-1: none).
-    int ItemAtPos(int x, int y) const;
     // The height of every line in pixels; 0 leaves it to the font.
     int ItemHeight() const { return m_itemHeight; }
     void SetItemHeight(int v);
