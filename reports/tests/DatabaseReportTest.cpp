@@ -283,10 +283,6 @@ TEST_F(DatabaseReportTest, GatesRegisterTheFourDesignersInOrder)
     SetDesignerRegistrar(nullptr);
 }
 
-} // namespace orv::reports::test
-
-namespace orv::reports::test {
-
 TEST_F(DatabaseReportTest, DateColumnsPrintInTheMemosFormat)
 {
     auto r = NewReport();

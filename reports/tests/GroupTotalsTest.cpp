@@ -138,10 +138,6 @@ TEST_F(GroupTotalsTest, SubReportInsideASubReportGoesOnOverPagesOnce)
     EXPECT_NE(dump.find("page 2\n  0 0,12 100x16 Head\n"), std::string::npos) << dump;
 }
 
-} // namespace orv::reports::test
-
-namespace orv::reports::test {
-
 // Each footer averages over the records since it was last printed, whatever
 // other footers of the same data band reset meanwhile.
 TEST_F(GroupTotalsTest, AveragesOfGroupAndMasterFootersKeepTheirOwnCounts)

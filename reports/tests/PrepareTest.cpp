@@ -556,10 +556,6 @@ const TCatalogueCase kCatalogue[] = {
 INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueTest, ::testing::ValuesIn(kCatalogue),
                          [](const auto& info) { return std::string(info.param.name); });
 
-} // namespace orv::reports::test
-
-namespace orv::reports::test {
-
 TEST_F(PrepareTest, PageWidthCellOfACrossBandTakesTheColumnsWidth)
 {
     tables["QUARTERS"] = TTable{{"Q"}, {{TVariant(1)}, {TVariant(2)}}};
@@ -599,10 +595,6 @@ TEST_F(PrepareTest, CrossTabTotalsPerColumnAndRowsAsTallAsTheirCells)
                         "  0 0,121 60x16 Eve\n  0 110,121 60x16 5\n  0 190,121 60x16 10\n  0 270,121 60x16 15\n"
                         "  0 0,141 60x16 Total\n  0 110,141 60x16 15\n  0 190,141 60x16 30\n  0 270,141 60x16 45\n");
 }
-
-} // namespace orv::reports::test
-
-namespace orv::reports::test {
 
 TEST_F(PrepareTest, TotalsOfDifferentFieldsInOneFooterEachSumTheirOwn)
 {
@@ -736,10 +728,6 @@ TEST_F(PrepareTest, EmbeddedPreviewShowsThePagesInPlaceOfAWindow)
     EXPECT_EQ(other->Report(), nullptr);
 }
 
-} // namespace orv::reports::test
-
-namespace orv::reports::test {
-
 TEST_F(PrepareTest, TwoMasterBandsEachPrintTheFieldsOfTheirOwnSource)
 {
     auto r = NewReport();
@@ -753,10 +741,6 @@ TEST_F(PrepareTest, TwoMasterBandsEachPrintTheFieldsOfTheirOwnSource)
     EXPECT_NE(dump.find("  0 0,112 60x16 M1\n"), std::string::npos) << dump;
     EXPECT_NE(dump.find("  0 0,272 60x16 M9\n"), std::string::npos) << dump;
 }
-
-} // namespace orv::reports::test
-
-namespace orv::reports::test {
 
 TEST_F(PrepareTest, BandsShownOrHiddenByAScriptWhileThePagesAreBuiltFollowIt)
 {
@@ -799,10 +783,6 @@ TEST_F(PrepareTest, TheFinalPassStartsWithTheBandsAsTheFirstDid)
     EXPECT_EQ(dump.substr(0, dump.find("page 2")), "page 1\n  0 0,12 60x16 Top\n  0 0,32 60x16 Ann\n");
     EXPECT_EQ(dump.find("Top", dump.find("page 2")), std::string::npos) << dump;
 }
-
-} // namespace orv::reports::test
-
-namespace orv::reports::test {
 
 // A group header naming a detail band groups that band's records, under
 // each master record; its own fields are the detail's.

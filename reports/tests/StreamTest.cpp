@@ -633,10 +633,6 @@ TEST_F(DesignStreamTest, PageSizesFollowPaperWidth)
     EXPECT_EQ(r->FindView("nothing"), nullptr);
 }
 
-} // namespace orv::reports::test
-
-namespace orv::reports::test {
-
 // The preview's Load over a damaged file: the pages being shown stay.
 TEST_F(PreparedStreamTest, ADamagedFileLeavesThePagesThatWereThere)
 {

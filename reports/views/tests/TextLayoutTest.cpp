@@ -281,10 +281,6 @@ TEST_F(TextOutputTest, UnderlinesRunUnderEveryLinePosition)
     }
 }
 
-} // namespace orv::reports::test
-
-namespace orv::reports::test {
-
 // The width a memo sized by its text takes: text, frame, both gaps and one
 // pixel, a half going to the even neighbour.
 TEST_F(TextLayoutTest, AutoWidthAddsFrameAndGapsRoundingHalvesToEven)
