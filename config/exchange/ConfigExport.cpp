@@ -170,15 +170,12 @@ void TConfigExporter::ExportTableMaster(const std::string& masterName)
     TXMLNode* tree = m_file.GetSection("Tables Tree");
     auto* master = static_cast<TXMLMASTER*>(ReuseChild(tree, "MASTER", "NAME", masterName));
     master->SetStr("NAME", masterName);
-    std::string tableName;
-    {
-        master->SetStr("TITLE", q.S("TITLE"));
-        tableName = Trim(q.S("TABLENAME"));
-        master->SetStr("TABLENAME", q.S("TABLENAME"));
-        master->SetIntOrAbsent("FLAGS", q.IsNull("FLAGS"), q.I("FLAGS"));
-        master->SetStr("NOTES", q.S("NOTES"));
-        q.Close();
-    }
+    master->SetStr("TITLE", q.S("TITLE"));
+    const std::string tableName = Trim(q.S("TABLENAME"));
+    master->SetStr("TABLENAME", q.S("TABLENAME"));
+    master->SetIntOrAbsent("FLAGS", q.IsNull("FLAGS"), q.I("FLAGS"));
+    master->SetStr("NOTES", q.S("NOTES"));
+    q.Close();
     std::set<std::string> tableNames;
     std::set<int> filterIds;
     std::set<std::string> classNames;

@@ -304,8 +304,10 @@ bool TObjectImport::WriteDetail(TXMLDATA_TABLE* item)
         // are gone there and go here too (a changed row is one gone and
         // one new).
         const bool whole = item->Bool("WHOLE");
-        TPooled q = m_pool.Get("select uuid_to_char(T.RDB$DB_KEY || x'0000000000000000') ORV$ROW, T.* from " +
-                               cat.Quote(d->Name) + " T where T." + cat.Quote(refColumn) + "=:OBJID");
+        // A row's own key here, as text: the rows have no key column to name them by.
+        const std::string rowKey = "uuid_to_char(T.RDB$DB_KEY || x'0000000000000000')";
+        const std::string objectRows = cat.Quote(d->Name) + " T where T." + cat.Quote(refColumn) + "=:OBJID";
+        TPooled q = m_pool.Get("select " + rowKey + " ORV$ROW, T.* from " + objectRows);
         q->Int("OBJID", o->LocalId);
         std::vector<std::map<std::string, std::string>> local;
         std::vector<std::string> keys;
@@ -345,9 +347,7 @@ bool TObjectImport::WriteDetail(TXMLDATA_TABLE* item)
             for (size_t i = 0; i < local.size(); ++i) {
                 if (paired[i])
                     continue;
-                TPooled del = m_pool.Get("delete from " + cat.Quote(d->Name) + " T where T." +
-                                         cat.Quote(refColumn) + "=:OBJID and uuid_to_char(T.RDB$DB_KEY || "
-                                         "x'0000000000000000') = :ROW");
+                TPooled del = m_pool.Get("delete from " + objectRows + " and " + rowKey + " = :ROW");
                 del->Int("OBJID", o->LocalId).Str("ROW", keys[i]).Exec();
                 m_stats[d->Name].Deleted += del->RowsAffected();
             }

@@ -63,10 +63,8 @@ TfmExplorer* ShowUserHome(int homeId)
         home->SetCaption("User Home");
         home->SetRootGroup(homeId);
         home->SetLayoutKey("HOME");
-        home->ShowLeftPaneOnly();
         // The home folder's tree is what the window shows.
-        home->pnLeftView->SetVisible(false);
-        home->tvMain->SetVisible(true);
+        home->ShowTreeOnly();
     }
     if (home->WindowState() == ui::wsMinimized)
         home->SetWindowState(ui::wsNormal);
@@ -117,10 +115,8 @@ TfmExplorer* SelectObjectForField(ui::TCustomForm* callerForm, const std::string
     };
     e->SetLayoutKey(layout.Key.empty() ? "FLD$" + fieldName : layout.Key);
     if (layout.LeftPaneOnly) {
-        e->ShowLeftPaneOnly();
         // The tree is all there is to pick from.
-        e->pnLeftView->SetVisible(false);
-        e->tvMain->SetVisible(true);
+        e->ShowTreeOnly();
         e->PickSource = e->tvMain;
     }
     e->LocateObject(objectID, 0);

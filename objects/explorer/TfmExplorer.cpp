@@ -392,6 +392,13 @@ void TfmExplorer::ShowLeftPaneOnly()
     tvMain->SetVisible(false);
 }
 
+void TfmExplorer::ShowTreeOnly()
+{
+    ShowLeftPaneOnly();
+    pnLeftView->SetVisible(false);
+    tvMain->SetVisible(true);
+}
+
 // ------------------------------------------------------- creation and reuse
 
 void TfmExplorer::AfterFindOrCreate()

@@ -202,6 +202,8 @@ public:
     void SetLayoutKey(const std::string& key);
     void LoadLayout();
     void ShowLeftPaneOnly();
+    // The left pane alone, showing the folder tree rather than a view.
+    void ShowTreeOnly();
     void HideLeftPane();
     void SetCurrentDate(platform::base::TDateTime date);
     void OpenObject(int id);
