@@ -301,4 +301,14 @@ QModelIndex JourneyTest::InsertAndOpenClass(QTreeView* classes, const std::vecto
     return d.ChooseItem(menu, "Open") ? made : QModelIndex();
 }
 
+QWidget* JourneyTest::OpenNewReport(QWidget* main, const QString& name, const std::string& menuShot)
+{
+    static const std::vector<QString> path = {"Object", "Component", "Report"};
+    QTreeView* classes = OpenClassTree(main, path);
+    // Checked out already, the new report opens in the report designer.
+    if (!classes || !InsertAndOpenClass(classes, path, name, "", menuShot).isValid())
+        return nullptr;
+    return Driver().WaitForWindow(name);
+}
+
 } // namespace orv::app::journeys

@@ -99,6 +99,10 @@ protected:
     // when a step failed.
     QModelIndex InsertAndOpenClass(QTreeView* classes, const std::vector<QString>& path, const QString& name,
                                    const std::string& dialogShot, const std::string& menuShot);
+    // Tools > Designer, Insert Class under Report named name (its menu
+    // pictured as menuShot) and opened: the report designer's window,
+    // captioned with the name; null when a step failed.
+    QWidget* OpenNewReport(QWidget* main, const QString& name, const std::string& menuShot);
 
 private:
     void OfferAtLogin(const std::string& path);

@@ -24,7 +24,6 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QScrollArea>
-#include <QTreeView>
 #include <QWidget>
 
 #include <filesystem>
@@ -98,12 +97,7 @@ TEST_F(JourneyTest, DesignAReport)
     ASSERT_NE(nullptr, main);
 
     // Insert Class under Report: the new report is the user's working copy.
-    const std::vector<QString> reportClasses = {"Object", "Component", "Report"};
-    QTreeView* classes = OpenClassTree(main, reportClasses);
-    ASSERT_NE(nullptr, classes);
-    // Checked out already, it opens in the report designer.
-    ASSERT_TRUE(InsertAndOpenClass(classes, reportClasses, "StockReport", "", "new_report_menu").isValid());
-    QWidget* window = d.WaitForWindow("StockReport");
+    QWidget* window = OpenNewReport(main, "StockReport", "new_report_menu");
     ASSERT_NE(nullptr, window) << "no report designer captioned with the report's name";
     TfrDesignerWindow* report = ReportDesigner(window);
     ASSERT_NE(nullptr, report);
@@ -220,11 +214,7 @@ TEST_F(JourneyTest, PictureViewShowsAMetafile)
     QWidget* main = StartOnInstalledDatabase();
     ASSERT_NE(nullptr, main);
 
-    const std::vector<QString> reportClasses = {"Object", "Component", "Report"};
-    QTreeView* classes = OpenClassTree(main, reportClasses);
-    ASSERT_NE(nullptr, classes);
-    ASSERT_TRUE(InsertAndOpenClass(classes, reportClasses, "LogoReport", "", "picture_new_report").isValid());
-    QWidget* window = d.WaitForWindow("LogoReport");
+    QWidget* window = OpenNewReport(main, "LogoReport", "picture_new_report");
     ASSERT_NE(nullptr, window);
     TfrDesignerWindow* report = ReportDesigner(window);
     ASSERT_NE(nullptr, report);

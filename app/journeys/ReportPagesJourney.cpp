@@ -13,7 +13,6 @@
 
 #include <QAbstractButton>
 #include <QPlainTextEdit>
-#include <QTreeView>
 #include <QWidget>
 
 namespace orv::app::journeys {
@@ -23,11 +22,7 @@ TEST_F(JourneyTest, SubReportTabsAndAMoveWithAltArrow)
     TDriver& d = Driver();
     QWidget* main = StartOnInstalledDatabase();
     ASSERT_NE(nullptr, main);
-    const std::vector<QString> reportClasses = {"Object", "Component", "Report"};
-    QTreeView* classes = OpenClassTree(main, reportClasses);
-    ASSERT_NE(nullptr, classes);
-    ASSERT_TRUE(InsertAndOpenClass(classes, reportClasses, "PagedReport", "", "paged_report_menu").isValid());
-    QWidget* window = d.WaitForWindow("PagedReport");
+    QWidget* window = OpenNewReport(main, "PagedReport", "paged_report_menu");
     ASSERT_NE(nullptr, window);
     reports::designer::TfrDesignerWindow* designer = ReportDesigner(window);
     ASSERT_NE(nullptr, designer);

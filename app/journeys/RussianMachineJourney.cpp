@@ -19,10 +19,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QTableView>
-#include <QTreeView>
 #include <QWidget>
-
-#include <vector>
 
 namespace orv::app::journeys {
 
@@ -103,11 +100,7 @@ TEST_F(RussianMachineTest, LedgerEntryWithADecimalComma)
     // A report of the entries: a new report class whose master data band
     // reads them and whose text object prints the amount, printed from its
     // preview to a PDF file; the file's text holds the amount.
-    const std::vector<QString> reportClasses = {"Object", "Component", "Report"};
-    QTreeView* classes = OpenClassTree(main, reportClasses);
-    ASSERT_NE(nullptr, classes);
-    ASSERT_TRUE(InsertAndOpenClass(classes, reportClasses, "EntryReport", "", "report_menu").isValid());
-    QWidget* window = d.WaitForWindow("EntryReport");
+    QWidget* window = OpenNewReport(main, "EntryReport", "report_menu");
     ASSERT_NE(nullptr, window) << "no report designer captioned with the report's name";
     reports::designer::TfrDesignerWindow* report = ReportDesigner(window);
     ASSERT_NE(nullptr, report);

@@ -543,6 +543,7 @@ void TfrDesignerPage::InsertRelease()
                 r.Bottom = r.Top + 36;
             }
         }
+        f.FeedbackRect = r;
         f.Unselect();
         v->x = r.Left;
         v->y = r.Top;
