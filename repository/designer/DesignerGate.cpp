@@ -77,6 +77,12 @@ TComponentDesigner::~TComponentDesigner()
         DesignerDestroyed()(this);
 }
 
+bool IsReadOnlyDesign(IKestrinClassInterface* designer)
+{
+    TClassContainer* owner = designer ? designer->GetOwnerObject() : nullptr;
+    return owner && owner->ReadOnly;
+}
+
 TDesignerDestroyedHandler& DesignerDestroyed()
 {
     static TDesignerDestroyedHandler handler;

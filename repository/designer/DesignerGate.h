@@ -230,6 +230,10 @@ private:
     IKestrinClassInterface* m_designer = nullptr;
 };
 
+// The designer's class refuses edits (opened read-only, or committed);
+// false for no designer or no class.
+bool IsReadOnlyDesign(IKestrinClassInterface* designer);
+
 // Lists a container (made shared by its creator) among the live ones.
 void RegisterClassContainer(const std::shared_ptr<TClassContainer>& container);
 template <class T, class... A>

@@ -23,8 +23,7 @@ void TFormEditor::Edited()
 
 bool TFormEditor::ReadOnlyDesign() const
 {
-    TClassContainer* owner = m_designer ? m_designer->GetOwnerObject() : nullptr;
-    return owner && owner->ReadOnly;
+    return IsReadOnlyDesign(m_designer);
 }
 
 bool TFormEditor::CommandEnabled(int tag) const

@@ -257,8 +257,7 @@ ui::TToolButton* TfmFrameDesign::PaletteButton(const std::string& className) con
 
 void TfmFrameDesign::PaletteClick(const std::string& className)
 {
-    TClassContainer* owner = m_designer ? m_designer->GetOwnerObject() : nullptr;
-    if (owner && owner->ReadOnly)
+    if (IsReadOnlyDesign(m_designer))
         return;
     AddControl(className);
 }

@@ -3,7 +3,6 @@
 #include "core/TFormsControl.h"
 #include "core/TKsRegistry.h"
 #include "core/Tdm.h"
-#include "platform/base/Exception.h"
 
 namespace orv::repository::designer {
 

@@ -294,8 +294,7 @@ bool TInspectorModel::EditReadOnly() const
 
 bool TInspectorModel::DesignReadOnly() const
 {
-    TClassContainer* owner = m_designer ? m_designer->GetOwnerObject() : nullptr;
-    return owner && owner->ReadOnly;
+    return IsReadOnlyDesign(m_designer);
 }
 
 bool TInspectorModel::ButtonVisible() const

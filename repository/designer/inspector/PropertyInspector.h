@@ -49,6 +49,9 @@ public:
 
     TInspectorModel& Model() { return *m_model; }
     TInspectorView& View() { return *m_view; }
+    // The window height nearest to `height` that shows whole rows (half a
+    // row rounds up).
+    int SnappedHeight(int height) const;
 
 protected:
     void DoShow() override;
@@ -57,11 +60,6 @@ protected:
     void Resized() override;
     // The user's drag of the height snaps to whole rows.
     void WidgetGeometryChanged(int left, int top, int width, int height) override;
-
-public:
-    // The window height nearest to `height` that shows whole rows (half a
-    // row rounds up).
-    int SnappedHeight(int height) const;
 
 private:
     std::unique_ptr<TInspectorModel> m_model;
