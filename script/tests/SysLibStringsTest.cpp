@@ -1,7 +1,9 @@
 // String functions called from script text.
 #include "script/tests/SysLibTest.h"
 
+#include "platform/base/FormatText.h"
 #include "platform/base/Text.h"
+#include "testsupport/CommaLocale.h"
 
 namespace orv::script::test {
 
@@ -158,6 +160,81 @@ TEST_F(SysLibTest, StrUsesTheEngineDecimalSeparator)
     EvalSettings().DecimalSeparator = ',';
     EXPECT_EQ(Show("STR(5.25, 6, 2)"), "'  5,25'");
     EXPECT_EQ(Show("STRZERO(-5.25, 7, 2)"), "'-005,25'");
+}
+
+// A machine whose locale writes a decimal comma: the C library's locale,
+// the display formats and the engine's separator all say so, as they do on a
+// Russian machine; the point comes back with the object.
+class TCommaMachine
+{
+public:
+    TCommaMachine() : m_display(platform::base::FormatSettings().DecimalSeparator)
+    {
+        platform::base::FormatSettings().DecimalSeparator = ',';
+        EvalSettings().DecimalSeparator = ',';
+    }
+    ~TCommaMachine()
+    {
+        platform::base::FormatSettings().DecimalSeparator = m_display;
+        EvalSettings().DecimalSeparator = '.';
+    }
+    TCommaMachine(const TCommaMachine&) = delete;
+    TCommaMachine& operator=(const TCommaMachine&) = delete;
+
+private:
+    char m_display;
+};
+
+TEST_F(SysLibTest, ValReadsTheDecimalCommaOnACommaMachine)
+{
+    ORV_IN_COMMA_LOCALE(locale);
+    const TCommaMachine machine;
+    const struct
+    {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"VAL('5,25')", 5.25},
+        {"VAL('5.25')", 5.25},
+        {"VAL('  0,5')", 0.5},
+        {"VAL(' 12,5kg')", 12.5},
+        {"VAL('1234,5678')", 1234.5678},
+        {"VAL('1,2,3')", 1.2},
+        {"VAL('1,2.3')", 1.2},
+        {"VAL(',75')", 0.75},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_DOUBLE_EQ(Number(c.text), c.value);
+    }
+}
+
+// Whatever separator STR writes on either machine, VAL gives the number back.
+TEST_F(SysLibTest, ValReadsBackWhatStrWrites)
+{
+    const struct
+    {
+        const char* number;
+        const char* str;
+    } cases[] = {
+        {"5.25", "STR(5.25, 6, 2)"},
+        {"5.5", "STR(5.5, 10, 2)"},
+        {"5.5", "STR(5.5)"},
+        {"0.125", "STR(0.125, 8, 3)"},
+        {"1234.5678", "STR(1234.5678, 12, 4)"},
+        {"42", "STR(42, 5)"},
+        {"7.05", "STRZERO(7.05, 9, 2)"},
+    };
+    auto check = [&](const char* machine) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(machine) + ": " + c.str + " gives " + Show(c.str));
+            EXPECT_DOUBLE_EQ(Number(std::string("VAL(") + c.str + ")"), Number(c.number));
+        }
+    };
+    check("point");
+    ORV_IN_COMMA_LOCALE(locale);
+    const TCommaMachine machine;
+    check("comma");
 }
 
 } // namespace orv::script::test
