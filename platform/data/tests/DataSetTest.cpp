@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace orv::platform::data;
 using namespace orv::platform::data::testing;
 using orv::platform::base::EncodeDate;
@@ -278,6 +280,35 @@ TEST_F(DataSetTest, FieldPropertiesAndEvents)
     EXPECT_EQ(ds.FieldByName("QTY").DisplayText(), "0.667");
     ds.Cancel();
     EXPECT_THROW(name.SetAsString("browse"), EDatabaseError);
+}
+
+// A float field's Precision counts significant digits, not decimals: the
+// fixed form would show 1234.5678 with four decimals and 1.5 as "1.5000".
+TEST_F(DataSetTest, FloatPrecisionCountsSignificantDigits)
+{
+    const struct
+    {
+        double value;
+        int precision;
+        const char* shown;
+    } cases[] = {
+        {1234.5678, 4, "1235"},    {1234.5678, 6, "1234.57"}, {1234.5678, 15, "1234.5678"},
+        {-1234.5678, 5, "-1234.6"}, {1.5, 4, "1.5"},           {2.0 / 3, 3, "0.667"},
+        {99.95, 3, "100"},         {-0.015625, 2, "-0.016"},
+    };
+    ds.Open();
+    ds.Edit();
+    auto& qty = static_cast<TFloatField&>(ds.FieldByName("QTY"));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.value << " with precision " << c.precision);
+        qty.SetPrecision(c.precision);
+        qty.SetAsFloat(c.value);
+        // Whichever decimal separator the machine shows.
+        std::string shown = qty.DisplayText();
+        std::replace(shown.begin(), shown.end(), ',', '.');
+        EXPECT_EQ(shown, c.shown);
+    }
+    ds.Cancel();
 }
 
 TEST_F(DataSetTest, BcdValuesStayWithinTheFieldsPrecision)
