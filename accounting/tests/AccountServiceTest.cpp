@@ -110,6 +110,26 @@ TEST_P(AccountServiceTest, NewAccountBesideOthersGetsItsRowTitleAndZeroTotals)
         (std::vector<Row>{{double(DayOf(1900, 1, 1)), 0}, {double(DayOf(2026, 6, 1)), 0}}));
 }
 
+// An opening balance is kept to the cent as typed: amounts such as 19.99 are
+// a hair below their cents in binary and must round, not truncate.
+TEST_P(AccountServiceTest, NewAccountOpensWithTheBalanceAsTyped)
+{
+    TLedgerService ledger(Db());
+    const int none[3] = {0, 0, 0};
+    int n = 0;
+    for (const double typed : {19.99, 0.29, 1.15, 4.35, -19.99, -0.29, 1000.5}) {
+        SCOPED_TRACE(::testing::Message() << "opening balance " << typed);
+        TAccountChoice c;
+        c.name = "N" + std::to_string(++n);
+        c.title = "Opened";
+        c.openingBalance = typed;
+        int parent = chart.accFolder;
+        const int id = accounts->Create(parent, chart.ledger, c);
+        s->Commit();
+        EXPECT_DOUBLE_EQ(ledger.BalanceAfter(id, none, 0, DayOf(2030, 1, 1)).sum, typed);
+    }
+}
+
 // No current ledger (a fresh database has none) or one that is gone: a
 // plain message that says how to get one, and nothing written.
 TEST_P(AccountServiceTest, AccountWithoutALedgerIsRefusedWithAPlainMessage)
