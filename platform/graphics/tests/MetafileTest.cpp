@@ -133,6 +133,54 @@ TEST(MetafileTest, TextKeepsItsFontCharsetAndAlignment)
     EXPECT_EQ(t.Align, 30u);
 }
 
+// An extended text record carries a rectangle when it clips or fills: the
+// characters follow the rectangle, whichever of the two it is for, and only
+// a filled one is drawn.
+TEST(MetafileTest, ExtendedTextDrawsItsCharactersWithOrWithoutARectangle)
+{
+    const struct
+    {
+        const char* name;
+        uint16_t options; // 2 fills the rectangle, 4 clips to it
+        const char* text;
+        bool filled;
+    } cases[] = {
+        {"no rectangle", 0, "Total", false},
+        {"clipped", 4, "Total", false},
+        {"clipped, odd length", 4, "Sum", false},
+        {"filled", 2, "Total", true},
+        {"filled and clipped", 6, "Sum", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string chars = c.text;
+        std::string params;
+        for (int w : {20, 10, int(chars.size()), int(c.options)})
+            PutLe(params, uint16_t(w), 2);
+        if (c.options & 6)
+            for (int w : {5, 8, 60, 30})
+                PutLe(params, uint16_t(w), 2);
+        params += chars;
+        if (params.size() % 2)
+            params += '\0';
+        std::string bytes = TWmfBuilder(0, 0, 100, 100).RawRecord(0x0A32, params).Bytes();
+        TRecordingSink sink;
+        PlayMetafile(bytes, sink, {0, 0, 200, 200});
+        ASSERT_EQ(sink.Texts.size(), 1u);
+        EXPECT_EQ(sink.Texts[0].Utf8, c.text);
+        EXPECT_NEAR(sink.Texts[0].Origin.X, 20, 0.01);
+        EXPECT_NEAR(sink.Texts[0].Origin.Y, 40, 0.01);
+        ASSERT_EQ(sink.Shapes.size(), c.filled ? 1u : 0u);
+        if (c.filled) {
+            EXPECT_TRUE(sink.Shapes[0].Filled);
+            EXPECT_NEAR(sink.Shapes[0].Box.Left, 10, 0.5);
+            EXPECT_NEAR(sink.Shapes[0].Box.Top, 16, 0.5);
+            EXPECT_NEAR(sink.Shapes[0].Box.Right, 120, 0.5);
+            EXPECT_NEAR(sink.Shapes[0].Box.Bottom, 60, 0.5);
+        }
+    }
+}
+
 TEST(MetafileTest, RasterOperationsAskForPixels)
 {
     std::string bytes = TWmfBuilder(0, 0, 10, 10).Record(0x0104, {7}).MoveTo(0, 0).LineTo(10, 10).Bytes();
