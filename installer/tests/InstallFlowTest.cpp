@@ -569,5 +569,31 @@ TEST_F(InstallFlowTest, CreateRefusesAnExistingFileOrNoCharacterSet)
     EXPECT_EQ(TCreateFault::None, flow.CreateFault());
 }
 
+// The installer's window refuses a file in a folder with a Russian name as
+// it does any other, and leaves it be; the folder is made here, so that an
+// English machine guards this too.
+TEST_F(InstallFlowTest, CreateRefusesAnExistingFileInACyrillicFolder)
+{
+    TInstallFlow flow(Folder().ProgramPath());
+    flow.ReadSettings("ENU");
+    auto& s = flow.Settings();
+    s.Title = "Books";
+    s.CharacterSet = "WIN1251";
+    for (const char* name : {"Бухгалтерия/заметки.fdb", "Учёт 2026/книги.fdb"}) {
+        SCOPED_TRACE(name);
+        WriteFile(name, "keep me");
+        s.DatabasePath = Folder().ProgramFile(name);
+        ASSERT_NE(Folder().File(name), s.DatabasePath) << "the program names the folder in its own code page";
+        EXPECT_EQ(TCreateFault::ExistingFile, flow.CreateFault());
+        try {
+            flow.CreateDatabase();
+            ADD_FAILURE() << "created over a file";
+        } catch (const Exception& e) {
+            EXPECT_EQ(0u, std::string(e.what()).find("A file already exists at " + s.DatabasePath)) << e.what();
+        }
+        EXPECT_EQ("keep me", ReadFileToString(Folder().File(name)));
+    }
+}
+
 } // namespace
 } // namespace orv::installer::test

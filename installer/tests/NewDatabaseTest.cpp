@@ -151,6 +151,75 @@ TEST(NewDatabase, FailedCreationLeavesNoFileAtAnyPoint)
     EXPECT_FALSE(FileExists(full));
 }
 
+// A database file in a folder with a Russian name is a user's data like any
+// other: neither the creation nor orv_newdb takes it for free room, and
+// neither removes it. The folder is made here, so that an English machine
+// guards this too.
+TEST(NewDatabase, ExistingFilesInACyrillicFolderAreRefusedAndKept)
+{
+    platform::db::test::TTempFolder folder;
+    const std::string russian = folder.File("Бухгалтерия 2026");
+    std::filesystem::create_directory(russian);
+    // A database holding a marker row; with the installation recorded when
+    // installed.
+    auto makeDatabase = [](const std::string& path, bool installed) {
+        TIBDatabase db;
+        platform::db::test::CreateTestDatabase(db, path);
+        TIBTransaction tr(&db);
+        TIBSQL q(&db, &tr);
+        tr.StartTransaction();
+        q.SetSQL("create table KSN$DATABASE (TITLE varchar(40), INSTDATE timestamp)");
+        q.ExecQuery();
+        tr.Commit();
+        tr.StartTransaction();
+        q.SetSQL(installed ? "insert into KSN$DATABASE values ('keep me', current_timestamp)"
+                           : "insert into KSN$DATABASE (TITLE) values ('keep me')");
+        q.ExecQuery();
+        tr.Commit();
+    };
+    const std::string junk = russian + "/заметки.fdb";
+    WriteStringToFile(junk, "keep me");
+    const std::string unfinished = russian + "/учёт.fdb";
+    makeDatabase(unfinished, false);
+    const std::string installed = russian + "/книги.fdb";
+    makeDatabase(installed, true);
+    const struct
+    {
+        const char* name;
+        std::string path;
+        bool database;
+        int newDbStatus; // 3: a file that is not a complete database; 0: installed
+    } cases[] = {
+        {"a file that is no database", junk, false, 3},
+        {"an unfinished database", unfinished, true, 3},
+        {"an installed database", installed, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TNewDatabaseSettings settings;
+        settings.Path = platform::os::FromNativePath(c.path);
+        settings.UserName = "SYSDBA";
+        ASSERT_NE(settings.Path, c.path) << "the program names the folder in its own code page";
+        auto held = [&] {
+            if (!FileExists(c.path))
+                return std::string("(gone)");
+            if (c.database)
+                return Query(settings.Path, "select TITLE from KSN$DATABASE");
+            const std::string text = ReadFileToString(c.path);
+            return text.size() <= 40 ? text : "(" + std::to_string(text.size()) + " other bytes)";
+        };
+        try {
+            CreateNewDatabase(settings);
+            ADD_FAILURE() << "created over the file";
+        } catch (const Exception& e) {
+            EXPECT_NE(std::string::npos, std::string(e.what()).find("already exists")) << e.what();
+        }
+        EXPECT_EQ("keep me", held());
+        EXPECT_EQ(c.newDbStatus, RunNewDb(c.path));
+        EXPECT_EQ("keep me", held());
+    }
+}
+
 // Two runs on one path at once: one creates the database, the other fails
 // without touching it (its clean-up removes only what it made itself).
 TEST(NewDatabase, ConcurrentRunsOnOnePathLeaveTheWinnersDatabase)
