@@ -5,8 +5,10 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/Screen.h"
 #include "repository/designer/inspector/InspectorModel.h"
 #include "repository/designer/inspector/TInspectorView.h"
 #include "repository/designer/inspector/tests/InspectorTestSupport.h"
@@ -24,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include "testsupport/WidgetShot.h"
 
 namespace orv::repository::designer {
@@ -368,6 +371,45 @@ TEST_F(InspectorWindowTest, TheValueListFollowsTheMouseAndClosesWhenTheKeysLeave
     ASSERT_TRUE(view->ValueListOpen());
     pi->SetWidth(pi->Width() + 20);
     EXPECT_FALSE(view->ValueListOpen());
+}
+
+// Another window taking the keys closes an open value list without taking
+// the entry picked in it; the list does not come back with the inspector.
+TEST_F(InspectorWindowTest, ValueListClosesWhenAnotherWindowTakesTheKeys)
+{
+    designer->AddThing("ThingC");
+    TForm other(nullptr);
+    other.SetBounds(300, 10, 200, 150);
+    const struct
+    {
+        const char* name;
+        const char* row;
+        std::function<void()> leave;
+    } cases[] = {
+        {"another window shown", "Buddy", [&] { other.Show(); }},
+        {"another window brought up", "Visible", [&] { other.BringToFront(); }},
+        {"another window made active", "Align", [&] { Screen().SetActiveForm(&other); }},
+        {"the inspector hidden", "Buddy", [&] { view->miHide->Click(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pi->Show();
+        ASSERT_EQ(pi, Screen().ActiveForm());
+        Select({a});
+        ClickRow(c.row);
+        const int row = pi->Model().IndexOfRow(c.row);
+        const std::string value = pi->Model().RowValue(row);
+        view->ButtonClick();
+        ASSERT_TRUE(view->ValueListOpen());
+        ASSERT_GT(view->ValueList->Items()->Count(), 1);
+        // An entry other than the value is picked, never taken.
+        view->ValueList->SetItemIndex(view->ValueList->ItemIndex() == 0 ? 1 : 0);
+        c.leave();
+        EXPECT_FALSE(view->ValueListOpen());
+        pi->Show();
+        EXPECT_FALSE(view->ValueListOpen());
+        EXPECT_EQ(value, pi->Model().RowValue(pi->Model().IndexOfRow(c.row)));
+    }
 }
 
 // Dragging the window's height stops at whole rows: the nearest number,
