@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 
 namespace orv::config::test {
 namespace {
@@ -896,6 +897,87 @@ TEST_P(DataExchangeTest, AClearedValueIsClearedAtTheTarget)
     const std::string today = Value("select current_date from rdb$database");
     EXPECT_EQ((std::vector<std::string>{"0|" + today}), Rows("select QTY, DUE from ITEMS where NAME='a'"));
     EXPECT_EQ((std::vector<std::string>{"0|" + today}), Rows("select QTY, DUE from ITEMS where NAME='b'"));
+}
+
+// A detail table sent whole ends at the target as the source holds it: a
+// value cleared in a row is cleared there, and a column that names another
+// object pairs and changes by the object it names, whatever its id here.
+TEST_P(DataExchangeTest, AWholeDetailTableArrivesAsTheSourceHoldsIt)
+{
+    for (TIBDatabase* db : {static_cast<TIBDatabase*>(nullptr), m_target.get()}) {
+        UseDatabase(db);
+        ExecSQL("alter table ITEMLINES add PARTNER integer");
+        ExecSQL("insert into KSN$FIELDS (ID, TableName, FieldName, FieldMode, GID) values (null, 'ITEMLINES', "
+                "'PARTNER', 'F', " + std::to_string((db ? m_b : m_a).Folder) + ")");
+    }
+    UseDatabase(nullptr);
+    const int p = NewItem("p", "'x', 1, 1, null");
+    const int q = NewItem("q", "'x', 1, 1, null");
+    const int item = NewItem("a", "'x', 1, 1, null");
+    const std::string partner[] = {std::to_string(p), std::to_string(q)};
+    for (const std::string& line :
+         std::vector<std::string>{"1, 1, 'one', " + partner[0], "2, 2, 'two', " + partner[1], "3, 3, 'three', null"})
+        ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE, PARTNER) values (" + std::to_string(item) + ", " +
+                line + ")");
+    ExecSQL("update KSN$OBJ set USDATE='2026-01-01 10:00:00' where ID in (" + partner[0] + ", " + partner[1] + ", " +
+            std::to_string(item) + ")");
+    // The lines of a with the title of the object each names; with each
+    // line's own record, by which a line kept is told from one replaced.
+    const auto read = [this](const std::string& record) {
+        return Rows("select L.QTY, L.NOTE, (select TITLE from KSN$TRANSLATE where ObjID=L.PARTNER and LangID=0)" +
+                    record + " from ITEMLINES L join ITEMS I on I.ID=L.ITEMID where I.NAME='a' order by L.QTY");
+    };
+    const auto lines = [&] { return read(""); };
+    const auto records = [&] {
+        std::map<std::string, std::string> byLine;
+        for (const std::string& row : read(", uuid_to_char(L.RDB$DB_KEY || x'0000000000000000')")) {
+            const size_t bar = row.rfind('|');
+            byLine[row.substr(0, bar)] = row.substr(bar + 1);
+        }
+        return byLine;
+    };
+    Import(*m_target, Export(Db(), {p, q, item}));
+    const auto first = lines();
+    UseDatabase(m_target.get());
+    ASSERT_EQ((std::vector<std::string>{"1.000|one|Title p", "2.000|two|Title q", "3.000|three|<null>"}), first);
+    ASSERT_EQ(first, lines());
+
+    const struct
+    {
+        const char* name;
+        std::string change;
+    } cases[] = {
+        {"a note cleared", "update ITEMLINES set NOTE=null where QTY=3"},
+        {"a note cleared beside a partner", "update ITEMLINES set NOTE=null where QTY=1"},
+        {"a partner cleared", "update ITEMLINES set PARTNER=null where QTY=2"},
+        {"a partner given", "update ITEMLINES set PARTNER=" + partner[1] + " where QTY=3"},
+        {"a partner changed", "update ITEMLINES set PARTNER=" + partner[1] + " where QTY=1"},
+        {"a note given and a quantity changed", "update ITEMLINES set NOTE='new', QTY=4 where QTY=2"},
+        {"a row gone", "delete from ITEMLINES where QTY=3"},
+        {"nothing changed", ""},
+    };
+    int minute = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        UseDatabase(nullptr);
+        if (!c.change.empty())
+            ExecSQL(c.change);
+        ExecSQL("update KSN$OBJ set USDATE='2026-01-02 10:" + std::to_string(10 + ++minute) + ":00' where ID=" +
+                std::to_string(item));
+        const auto source = lines();
+        const std::string file = Export(Db(), {item});
+        EXPECT_NE(std::string::npos, file.find("WHOLE=")) << file;
+        UseDatabase(m_target.get());
+        const auto before = records();
+        const auto log = Import(*m_target, file);
+        EXPECT_EQ(source, lines());
+        // A line that did not change stays as it is.
+        for (const auto& [line, record] : records())
+            if (before.count(line))
+                EXPECT_EQ(before.at(line), record) << line << " was replaced";
+        EXPECT_TRUE(
+            std::none_of(log.begin(), log.end(), [](const std::string& l) { return l.find("arning") != l.npos; }));
+    }
 }
 
 // A file written on a decimal-comma machine reads on a decimal-point one and
