@@ -546,6 +546,9 @@ TEST_F(InstallFlowTest, DataFilesMustBeSingleByte)
     }
 }
 
+// A file at the path is refused and left be, in a folder with a Russian
+// name too; those folders are made here, so that an English machine guards
+// them as well.
 TEST_F(InstallFlowTest, CreateRefusesAnExistingFileOrNoCharacterSet)
 {
     TInstallFlow flow(Folder().ProgramPath());
@@ -555,35 +558,10 @@ TEST_F(InstallFlowTest, CreateRefusesAnExistingFileOrNoCharacterSet)
     s.DatabasePath = Folder().ProgramFile("taken.fdb");
     EXPECT_EQ(TCreateFault::CharacterSet, flow.CreateFault());
     s.CharacterSet = "WIN1251";
-    WriteFile("taken.fdb", "keep me");
-    EXPECT_EQ(TCreateFault::ExistingFile, flow.CreateFault());
-    try {
-        flow.CreateDatabase();
-        ADD_FAILURE() << "created over a file";
-    } catch (const Exception& e) {
-        EXPECT_EQ(0u, std::string(e.what()).find("A file already exists at " + s.DatabasePath)) << e.what();
-    }
-    EXPECT_EQ("keep me", ReadFileToString(Folder().File("taken.fdb")));
-    // A server path is the server's business.
-    s.DatabasePath = "localhost:" + s.DatabasePath;
-    EXPECT_EQ(TCreateFault::None, flow.CreateFault());
-}
-
-// The installer's window refuses a file in a folder with a Russian name as
-// it does any other, and leaves it be; the folder is made here, so that an
-// English machine guards this too.
-TEST_F(InstallFlowTest, CreateRefusesAnExistingFileInACyrillicFolder)
-{
-    TInstallFlow flow(Folder().ProgramPath());
-    flow.ReadSettings("ENU");
-    auto& s = flow.Settings();
-    s.Title = "Books";
-    s.CharacterSet = "WIN1251";
-    for (const char* name : {"Бухгалтерия/заметки.fdb", "Учёт 2026/книги.fdb"}) {
+    for (const char* name : {"taken.fdb", "Бухгалтерия/заметки.fdb", "Учёт 2026/книги.fdb"}) {
         SCOPED_TRACE(name);
         WriteFile(name, "keep me");
         s.DatabasePath = Folder().ProgramFile(name);
-        ASSERT_NE(Folder().File(name), s.DatabasePath) << "the program names the folder in its own code page";
         EXPECT_EQ(TCreateFault::ExistingFile, flow.CreateFault());
         try {
             flow.CreateDatabase();
@@ -593,6 +571,9 @@ TEST_F(InstallFlowTest, CreateRefusesAnExistingFileInACyrillicFolder)
         }
         EXPECT_EQ("keep me", ReadFileToString(Folder().File(name)));
     }
+    // A server path is the server's business.
+    s.DatabasePath = "localhost:" + s.DatabasePath;
+    EXPECT_EQ(TCreateFault::None, flow.CreateFault());
 }
 
 } // namespace

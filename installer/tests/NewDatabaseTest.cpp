@@ -48,6 +48,26 @@ std::string Query(const std::string& path, const std::string& sql)
     return out;
 }
 
+// A database holding only the installation row with title, its
+// installation recorded when installed.
+void CreateInstallationRow(const std::string& path, const std::string& title, bool installed)
+{
+    TIBDatabase db;
+    platform::db::test::CreateTestDatabase(db, path);
+    TIBTransaction tr(&db);
+    TIBSQL q(&db, &tr);
+    tr.StartTransaction();
+    q.SetSQL("create table KSN$DATABASE (TITLE varchar(40), INSTDATE timestamp)");
+    q.ExecQuery();
+    tr.Commit();
+    tr.StartTransaction();
+    q.SetSQL(installed ? "insert into KSN$DATABASE values (:TITLE, current_timestamp)"
+                       : "insert into KSN$DATABASE (TITLE) values (:TITLE)");
+    q.ParamByName("TITLE").SetAsString(title);
+    q.ExecQuery();
+    tr.Commit();
+}
+
 TEST(NewDatabase, SettingsReachRolesAndTypes)
 {
     platform::db::test::TTempFolder folder;
@@ -160,29 +180,12 @@ TEST(NewDatabase, ExistingFilesInACyrillicFolderAreRefusedAndKept)
     platform::db::test::TTempFolder folder;
     const std::string russian = folder.File("Бухгалтерия 2026");
     std::filesystem::create_directory(russian);
-    // A database holding a marker row; with the installation recorded when
-    // installed.
-    auto makeDatabase = [](const std::string& path, bool installed) {
-        TIBDatabase db;
-        platform::db::test::CreateTestDatabase(db, path);
-        TIBTransaction tr(&db);
-        TIBSQL q(&db, &tr);
-        tr.StartTransaction();
-        q.SetSQL("create table KSN$DATABASE (TITLE varchar(40), INSTDATE timestamp)");
-        q.ExecQuery();
-        tr.Commit();
-        tr.StartTransaction();
-        q.SetSQL(installed ? "insert into KSN$DATABASE values ('keep me', current_timestamp)"
-                           : "insert into KSN$DATABASE (TITLE) values ('keep me')");
-        q.ExecQuery();
-        tr.Commit();
-    };
     const std::string junk = russian + "/заметки.fdb";
     WriteStringToFile(junk, "keep me");
     const std::string unfinished = russian + "/учёт.fdb";
-    makeDatabase(unfinished, false);
+    CreateInstallationRow(unfinished, "keep me", false);
     const std::string installed = russian + "/книги.fdb";
-    makeDatabase(installed, true);
+    CreateInstallationRow(installed, "keep me", true);
     const struct
     {
         const char* name;
@@ -277,20 +280,7 @@ TEST(NewDatabase, OnlyARecordedInstallationCountsAsInstalled)
     // The database row without and with its installation date (a whole
     // creation writing it is checked where the settings are).
     const std::string recorded = folder.File("recorded.fdb");
-    {
-        TIBDatabase db;
-        platform::db::test::CreateTestDatabase(db, recorded);
-        TIBTransaction tr(&db);
-        TIBSQL q(&db, &tr);
-        tr.StartTransaction();
-        q.SetSQL("create table KSN$DATABASE (TITLE varchar(40), INSTDATE timestamp)");
-        q.ExecQuery();
-        tr.Commit();
-        tr.StartTransaction();
-        q.SetSQL("insert into KSN$DATABASE (TITLE) values ('t')");
-        q.ExecQuery();
-        tr.Commit();
-    }
+    CreateInstallationRow(recorded, "t", false);
     EXPECT_EQ(TDatabaseState::Incomplete, CheckInstalledDatabase(platform::os::FromNativePath(recorded)).State);
     EXPECT_EQ(3, RunNewDb(recorded));
     {
