@@ -162,24 +162,24 @@ TEST_F(SysLibTest, StrUsesTheEngineDecimalSeparator)
     EXPECT_EQ(Show("STRZERO(-5.25, 7, 2)"), "'-005,25'");
 }
 
-// A machine whose locale writes a decimal comma: the C library's locale,
-// the display formats and the engine's separator all say so, as they do on a
-// Russian machine; the point comes back with the object.
-class TCommaMachine
+// A machine whose decimal separator is separator: the display formats and
+// the engine both say so, as they do on a machine of that locale; the point
+// comes back with the object.
+class TSeparatorMachine
 {
 public:
-    TCommaMachine() : m_display(platform::base::FormatSettings().DecimalSeparator)
+    explicit TSeparatorMachine(char separator) : m_display(platform::base::FormatSettings().DecimalSeparator)
     {
-        platform::base::FormatSettings().DecimalSeparator = ',';
-        EvalSettings().DecimalSeparator = ',';
+        platform::base::FormatSettings().DecimalSeparator = separator;
+        EvalSettings().DecimalSeparator = separator;
     }
-    ~TCommaMachine()
+    ~TSeparatorMachine()
     {
         platform::base::FormatSettings().DecimalSeparator = m_display;
         EvalSettings().DecimalSeparator = '.';
     }
-    TCommaMachine(const TCommaMachine&) = delete;
-    TCommaMachine& operator=(const TCommaMachine&) = delete;
+    TSeparatorMachine(const TSeparatorMachine&) = delete;
+    TSeparatorMachine& operator=(const TSeparatorMachine&) = delete;
 
 private:
     char m_display;
@@ -188,7 +188,7 @@ private:
 TEST_F(SysLibTest, ValReadsTheDecimalCommaOnACommaMachine)
 {
     ORV_IN_COMMA_LOCALE(locale);
-    const TCommaMachine machine;
+    const TSeparatorMachine machine(',');
     const struct
     {
         const char* text;
@@ -231,9 +231,12 @@ TEST_F(SysLibTest, ValReadsBackWhatStrWrites)
             EXPECT_DOUBLE_EQ(Number(std::string("VAL(") + c.str + ")"), Number(c.number));
         }
     };
-    check("point");
+    {
+        const TSeparatorMachine machine('.');
+        check("point");
+    }
     ORV_IN_COMMA_LOCALE(locale);
-    const TCommaMachine machine;
+    const TSeparatorMachine machine(',');
     check("comma");
 }
 
