@@ -108,6 +108,15 @@ protected:
         WriteStringToFile(folder.File(name), text);
         return folder.File(name);
     }
+    // Every statement the runner reads from its source.
+    static std::vector<std::string> Statements(TSQLInstaller& runner)
+    {
+        std::string errorText;
+        std::vector<std::string> out;
+        for (std::string s = runner.ReadStatement(errorText); !s.empty(); s = runner.ReadStatement(errorText))
+            out.push_back(s);
+        return out;
+    }
 };
 
 TEST_F(SQLInstallerFileTest, ListFileJoinsFilesAndDirectivesWithNul)
@@ -118,11 +127,7 @@ TEST_F(SQLInstallerFileTest, ListFileJoinsFilesAndDirectivesWithNul)
     const std::string list = Write("all.lnk", "; comment\r\none.sql\r\n\r\n!commit\r\ntwo.sql\r\n");
     TSQLInstaller runner;
     runner.Load(list);
-    std::string errorText;
-    std::vector<std::string> out;
-    for (std::string s = runner.ReadStatement(errorText); !s.empty(); s = runner.ReadStatement(errorText))
-        out.push_back(s);
-    EXPECT_EQ((std::vector<std::string>{"a", "b", "!commit", "c"}), out);
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "!commit", "c"}), Statements(runner));
 }
 
 // A list written on Windows names sub-folders with '\\', and the list is
@@ -139,11 +144,7 @@ TEST_F(SQLInstallerFileTest, ListFileNamesSubFoldersAsTheProgramWritesThem)
         Write("all.lnk", "sub\\one.sql\r\nsub/two.sql\r\n\xD1\xEA\xF0\xE8\xEF\xF2\xFB\\three.sql\r\n");
     TSQLInstaller runner;
     runner.Load(list);
-    std::string errorText;
-    std::vector<std::string> out;
-    for (std::string s = runner.ReadStatement(errorText); !s.empty(); s = runner.ReadStatement(errorText))
-        out.push_back(s);
-    EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), out);
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), Statements(runner));
 }
 
 TEST_F(SQLInstallerFileTest, SqlFileIsCopiedWhole)
