@@ -40,6 +40,9 @@ constexpr int FirstRowTop = 12;
 constexpr int RowStep = 30;
 constexpr int ButtonsTop = FirstRowTop + 5 * RowStep + 8;
 constexpr int DesignedClientHeight = ButtonsTop + 36;
+// The notice line above the buttons: three lines of text and a gap.
+constexpr int NoticeHeight = 48;
+constexpr int NoticeGap = 8;
 
 const char* const SectionNames[TfmLogin::RowCount] = {"DataBase", "User", "Password", "SQLRole", "CharSet"};
 const char* const LabelCaptions[TfmLogin::RowCount] = {"Database", "User", "Password", "SQL Role", "Character set"};
@@ -76,7 +79,7 @@ std::function<void(const std::string&)>& TfmLogin::Warning()
 std::string TfmLogin::PresetFolder()
 {
     const std::string current = platform::os::CurrentFolder();
-    if (platform::os::PathExists(current + "user.ini"))
+    if (platform::os::PathExists(platform::os::FindFileAnyCase(current + "user.ini")))
         return current;
     // The programs' own files live in the data folder, wherever they run.
     return platform::os::DataFolder();
@@ -120,6 +123,13 @@ void TfmLogin::CreateControls()
         m_rows[i] = {label, field};
     }
 
+    lbNotice = new TLabel(this);
+    lbNotice->SetParent(this);
+    lbNotice->SetAutoSize(false);
+    lbNotice->SetWordWrap(true);
+    lbNotice->SetBounds(8, ButtonsTop, 322, NoticeHeight);
+    lbNotice->SetVisible(false);
+
     cbSavePass = new TCheckBox(this);
     cbSavePass->SetParent(this);
     cbSavePass->SetCaption("Keep password");
@@ -160,14 +170,16 @@ void TfmLogin::ReadRegistry()
 
 void TfmLogin::ReadIni()
 {
+    // Files made on Windows are named in any case: the installer reads the
+    // shared presets as "server.ini", the default here is "Server.ini".
     const std::string folder = PresetFolder();
-    const std::string userFile = folder + "user.ini";
+    const std::string userFile = platform::os::FindFileAnyCase(folder + "user.ini");
     TIniFile user(userFile);
     std::string shared = user.ReadString("COMMON", "FOR_ALL", "Server.ini");
     if (!shared.empty()) {
         if (!platform::os::IsAbsolutePath(shared))
             shared = folder + shared;
-        ApplyIni(shared, true);
+        ApplyIni(platform::os::FindFileAnyCase(shared), true);
     }
     ApplyIni(userFile, false);
 }
@@ -183,10 +195,16 @@ void TfmLogin::ApplyIni(const std::string& fileName, bool shared)
         std::string refused;
         if (i == rowPassword && shared && ini.ValueExists(section, "Value"))
             refused = platform::os::WhyNotOwnerOnly(fileName);
-        if (!refused.empty())
-            // The usual rule for a file that holds a password.
+        if (!refused.empty()) {
+            // The usual rule for a file that holds a password. The person
+            // logging in hears of it, else a silent login fails with no more
+            // than the server's refusal.
             Warning()("the password preset in \"" + fileName + "\" is ignored: " + refused);
-        else
+            m_notices.push_back("The password in \"" + platform::os::ExtractFileName(fileName) +
+                                "\" is not used: " + refused + ".");
+            lbNotice->SetHint(fileName);
+            lbNotice->SetShowHint(true);
+        } else
             field->SetText(ini.ReadString(section, "Value", field->Text()));
         field->SetVisible(IniBool(ini, section, "Visible", field->Visible()));
         field->SetEnabled(IniBool(ini, section, "Enabled", field->Enabled()));
@@ -208,7 +226,16 @@ void TfmLogin::Restack()
         row.Label->SetTop(top + 2);
         top += RowStep;
     }
-    const int shift = hidden * RowStep;
+    int shift = hidden * RowStep;
+    lbNotice->SetVisible(!m_notices.empty());
+    if (!m_notices.empty()) {
+        std::string text;
+        for (const std::string& notice : m_notices)
+            text += (text.empty() ? "" : "\r\n") + notice;
+        lbNotice->SetCaption(text);
+        lbNotice->SetTop(ButtonsTop - shift);
+        shift -= NoticeHeight + NoticeGap;
+    }
     btOK->SetTop(ButtonsTop - shift);
     btCancel->SetTop(ButtonsTop - shift);
     cbSavePass->SetTop(ButtonsTop + 4 - shift);
@@ -254,7 +281,15 @@ void TfmLogin::OkClick()
         params.Add("lc_ctype=" + edCharSet->Text());
     if (!edSQLRole->Text().empty())
         params.Add("sql_role_name=" + edSQLRole->Text());
-    m_db.Open();
+    try {
+        m_db.Open();
+    } catch (Exception& e) {
+        // The error box is all a silent login shows: it says why the preset
+        // password was not the one sent.
+        for (const std::string& notice : m_notices)
+            e.SetMessage(e.Message() + "\r\n\r\n" + notice);
+        throw;
+    }
     SaveRegistry();
     SetModalResult(mrOk);
 }

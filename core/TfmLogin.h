@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orv::platform::db {
 class TIBDatabase;
@@ -62,6 +63,9 @@ public:
     platform::ui::TEdit* edSQLRole;
     platform::ui::TEdit* edCharSet;
     platform::ui::TCheckBox* cbSavePass;
+    // Why a preset was not taken (a password in a file others can read);
+    // shown between the rows and the buttons only when there is a reason.
+    platform::ui::TLabel* lbNotice;
     platform::ui::TButton* btOK;
     platform::ui::TButton* btCancel;
 
@@ -91,6 +95,7 @@ private:
     platform::db::TIBDatabase& m_db;
     std::array<TLoginRow, RowCount> m_rows{};
     platform::ui::TWinControl* m_focusField = nullptr;
+    std::vector<std::string> m_notices;
 };
 
 } // namespace orv::core

@@ -300,7 +300,9 @@ void TfmMain::HelpClick()
 
 void TfmMain::RegistryClick()
 {
-    auto* editor = m_formsControl->FindOrCreateForm<TfmRegistryEditor>();
+    // A new window on a new registry each time: a spare would come back
+    // showing the keys and rows of its last visit.
+    auto* editor = Application().CreateForm<TfmRegistryEditor>();
     auto registry = std::make_unique<TKsRegistry>(*dm);
     registry->SetUser(dm->UserName(), dm->UserID());
     editor->Setup(std::move(registry), dm->Users());

@@ -101,6 +101,13 @@ TfmRegistryEditor::TfmRegistryEditor(TComponent* owner) : TfmT2Def(owner)
 
 TfmRegistryEditor::~TfmRegistryEditor() = default;
 
+void TfmRegistryEditor::DoClose(TCloseAction& action)
+{
+    TfmT2Def::DoClose(action);
+    if (action == caHide)
+        action = caFree;
+}
+
 void TfmRegistryEditor::Setup(std::unique_ptr<TKsRegistry> registry, TSystemUsers* users)
 {
     m_registry = std::move(registry);

@@ -51,6 +51,10 @@ public:
     void DeleteSelectedValue();
     void SelectUser(int index);
 
+protected:
+    // Never kept as a spare: closed, it goes.
+    void DoClose(platform::ui::TCloseAction& action) override;
+
 private:
     void OpenNodeKey(platform::ui::TTreeNode* node);
     void OpenSelectedKey();

@@ -28,7 +28,8 @@ void JoinListFile(const std::string& listFileName, TStream& target)
         if (line[0] == '!') {
             target.WriteString(line);
         } else {
-            TFileStream script(folder + line, FileMode::OpenRead);
+            // The list is the program's text: '\' separators, the code page's letters.
+            TFileStream script(folder + platform::os::NativePath(line), FileMode::OpenRead);
             target.CopyFrom(script);
         }
         target.WriteBuffer(&nul, 1);

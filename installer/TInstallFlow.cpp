@@ -131,12 +131,16 @@ void TInstallFlow::ReadSettings(const std::string& localeAbbreviation)
     // The presets file read is the one whose presence was tested. A run
     // that names this data folder works in its database: the recent one may
     // lie in another data folder, where Create could only meet its file.
-    if (PathExists(ProgramFile("server.ini")))
-        ReadPresets(ProgramFile("server.ini"), true);
+    // A presets file made on Windows may be named in any case ("Server.ini",
+    // as the login's default names it).
+    const std::string server = platform::os::FindFileAnyCase(ProgramFile("server.ini"));
+    const std::string user = platform::os::FindFileAnyCase(ProgramFile("user.ini"));
+    if (PathExists(server))
+        ReadPresets(server, true);
     else if (!m_folderNamed && !NamesDataFolder(m_folder) && !m_settings.RecentDatabases.Empty())
         m_settings.DatabasePath = m_settings.RecentDatabases[0];
-    if (PathExists(ProgramFile("user.ini")))
-        ReadPresets(ProgramFile("user.ini"), false);
+    if (PathExists(user))
+        ReadPresets(user, false);
 
     m_settings.ScriptFilesPresent = PathExists(ProgramFile("ib_sql\\sql.lnk"));
     m_settings.FromFiles = m_settings.ScriptFilesPresent;
@@ -201,7 +205,9 @@ void TInstallFlow::ReadPackages()
 void TInstallFlow::ReadLanguages(const std::string& localeAbbreviation)
 {
     const std::string locale = UpperCase(localeAbbreviation);
-    m_helpFile = locale == "RUS" ? "help/install_rus.html" : "help/install_eng.html";
+    // The English page stands in for a translation not installed.
+    m_helpFile = locale == "RUS" && PathExists(ProgramFile("help/install_rus.html")) ? "help/install_rus.html"
+                                                                                    : "help/install_eng.html";
     TIniFile ini(ProgramFile("DataBase\\Languages.ini"));
     const TStringList sections = ini.ReadSections();
     for (const std::string& code : sections.Items()) {
@@ -348,6 +354,18 @@ void TInstallFlow::AfterConnection()
     }
 }
 
+void TInstallFlow::ForgetRecentDatabase()
+{
+    TStringList& recent = m_settings.RecentDatabases;
+    const int at = recent.IndexOf(m_settings.DatabasePath, true);
+    if (at < 0)
+        return;
+    recent.Delete(at);
+    TRegistry reg;
+    reg.OpenKey(RegistryKey, true);
+    reg.WriteString("DataBases", recent.Text());
+}
+
 void TInstallFlow::CreateDatabase()
 {
     if (const TCreateFault fault = CreateFault(); fault != TCreateFault::None)
@@ -451,9 +469,10 @@ void TInstallFlow::Install()
             m_log += "\r\n" + std::string(e.what());
         if (createdHere) {
             const std::string why = guard.Drop();
-            if (why.empty())
+            if (why.empty()) {
                 m_log += "\r\nThe new database was removed.";
-            else
+                ForgetRecentDatabase();
+            } else
                 m_log += "\r\nThe new database could not be removed: " + why;
         } else {
             try {

@@ -172,6 +172,8 @@ private:
     void PrepareConnection();
     void OpenConnection();
     void AfterConnection();
+    // The database path leaves the recent list: its file was removed.
+    void ForgetRecentDatabase();
     void CreateRoles();
     void RunScripts();
     // Runs the runner's source; a failure leaves the statement and message in the log.

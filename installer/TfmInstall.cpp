@@ -452,6 +452,10 @@ void TfmInstall::RunInstallation()
         Screen().SetCursor(cursor);
         pcMain->SetActivePage(tsSQLOut);
         meLog->SetText(m_flow->Log());
+        // A database removed after a failure has left the recent list.
+        const std::string path = cbDatabase->Text();
+        cbDatabase->Items()->SetList(m_flow->Settings().RecentDatabases);
+        cbDatabase->SetText(path);
     };
     {
         TBusy busy(*this);

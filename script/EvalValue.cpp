@@ -307,7 +307,8 @@ int EvalCompareStrings(const std::string& left, const std::string& right)
     std::string_view l(left);
     if (right.size() < left.size())
         l = l.substr(0, right.size());
-    int r = platform::base::CompareStr(l, right);
+    // The users' alphabet, case-sensitive: 'a' < 'B', Ё beside Е.
+    int r = platform::base::CompareLocale(l, right);
     return r < 0 ? -1 : r > 0 ? 1 : 0;
 }
 

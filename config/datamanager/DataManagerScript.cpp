@@ -56,6 +56,15 @@ TDataManagerHost& Host()
     return *g_host;
 }
 
+// A script's import: it runs with its author's rights, so what the file
+// brings that runs inside the database is taken, unasked. True when clean.
+bool ImportAsAuthor(TfmDataMan& form, bool processMessages)
+{
+    TImportOptions options;
+    options.TrustConfiguration = true;
+    return form.Import(options, processMessages);
+}
+
 class TDataManagerScript : public script::IDataManagerScript
 {
 public:
@@ -76,16 +85,7 @@ public:
     bool EnsureDataFile() override { return m_host.Form().EnsureDataFile(); }
     void SaveDataFile() override { m_host.Form().Save(); }
     void CloseDataFile() override { m_host.Form().CloseFile(); }
-    void ImportData(bool trusted) override
-    {
-        TfmDataMan& form = m_host.Form();
-        TImportOptions options;
-        if (trusted) {
-            form.Manager().RequireTrustGrant();
-            options.TrustConfiguration = true;
-        }
-        form.Import(options, false);
-    }
+    void ImportData() override { ImportAsAuthor(m_host.Form(), false); }
     std::string TargetDatabase() override { return m_host.Form().Manager().TargetDatabase(); }
     void SetTargetDatabase(const std::string& guid) override { m_host.Form().Manager().SetTargetDatabase(guid); }
 
@@ -119,12 +119,7 @@ public:
             return !Host().Form().ImportQueued();
         return !Host().Form().Import({}, processMessages);
     }
-    bool ImportForScript() override
-    {
-        TImportOptions options;
-        options.TrustConfiguration = true;
-        return !Host().Form().Import(options, true);
-    }
+    bool ImportForScript() override { return !ImportAsAuthor(Host().Form(), true); }
     void CloseDataFile() override { Host().Form().CloseFile(); }
     bool WindowExists() override { return g_host && g_host->Existing(); }
     void ShowWindow() override

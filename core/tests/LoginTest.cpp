@@ -15,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Lists.h"
 
+#include "testsupport/WidgetShot.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -197,9 +198,19 @@ TEST(Login, PresetsFromRegistryAndIniFiles)
             c.focusRow < 0 ? nullptr : login.Row(static_cast<TfmLogin::TRow>(c.focusRow)).Field;
         EXPECT_EQ(login.FocusField(), focus);
 
-        // Visible rows stand one step apart; hidden rows take no space.
-        EXPECT_EQ(login.ClientHeight(), designedHeight - hidden * step);
-        EXPECT_EQ(login.btOK->Top(), designedButtonsTop - hidden * step);
+        // Visible rows stand one step apart; hidden rows take no space. A
+        // notice of a refused preset takes the buttons' place, and they
+        // move below it.
+        const bool sharedPassword = std::string(c.serverIni).find("[Password]") != std::string::npos;
+        const int buttonsTop = designedButtonsTop - hidden * step;
+        EXPECT_EQ(login.lbNotice->Visible(), sharedPassword);
+        if (sharedPassword) {
+            EXPECT_EQ(login.lbNotice->Top(), buttonsTop);
+            EXPECT_GT(login.btOK->Top(), login.lbNotice->Top() + login.lbNotice->Height());
+        } else {
+            EXPECT_EQ(login.btOK->Top(), buttonsTop);
+        }
+        EXPECT_EQ(login.ClientHeight() - login.btOK->Top(), designedHeight - designedButtonsTop);
         int expectedTop = firstTop;
         for (int row = 0; row < TfmLogin::RowCount; ++row) {
             const auto& r = login.Row(static_cast<TfmLogin::TRow>(row));
@@ -209,7 +220,6 @@ TEST(Login, PresetsFromRegistryAndIniFiles)
             EXPECT_EQ(r.Label->Top(), expectedTop + 2);
             expectedTop += step;
         }
-        const bool sharedPassword = std::string(c.serverIni).find("[Password]") != std::string::npos;
         EXPECT_EQ(folder.Warnings.size(), sharedPassword ? 1u : 0u);
     }
 }
@@ -249,6 +259,69 @@ TEST(Login, ASharedPasswordPresetNeedsAFileOnlyItsOwnerReads)
     }
 }
 
+namespace {
+
+// The visible line of the login window that tells about the presets, if any.
+const ui::TLabel* PresetNotice(const TfmLogin& login)
+{
+    for (int i = 0; i < login.ComponentCount(); ++i)
+        if (auto* label = dynamic_cast<ui::TLabel*>(login.Components(i)))
+            if (label->Visible() && label->Caption().find("password") != std::string::npos)
+                return label;
+    return nullptr;
+}
+
+} // namespace
+
+// A refused password preset is told where the user looks: in the login
+// window, between its rows and its buttons, or, when a silent login fails,
+// in the error box with the server's message.
+TEST(Login, ARefusedPasswordPresetIsToldInTheWindowAndInTheError)
+{
+    for (const unsigned mode : {0600u, 0644u}) {
+        SCOPED_TRACE(mode);
+        LoginFolder folder;
+        folder.Write("user.ini", "[COMMON]\r\n[User]\r\nValue=ANNA\r\n");
+        folder.Write("Server.ini", "[Password]\r\nValue=secret\r\n");
+        folder.SetMode("Server.ini", std::filesystem::perms(mode));
+        TIBDatabase db;
+        TfmLogin login(nullptr, db);
+        const ui::TLabel* notice = PresetNotice(login);
+        if (mode == 0600u) {
+            EXPECT_EQ(notice, nullptr);
+            continue;
+        }
+        ASSERT_NE(notice, nullptr);
+        EXPECT_NE(notice->Caption().find("Server.ini"), std::string::npos) << notice->Caption();
+        EXPECT_NE(notice->Caption().find("it can be read by other users"), std::string::npos) << notice->Caption();
+        const ui::TControl* lastRow = login.Row(TfmLogin::rowCharSet).Field;
+        EXPECT_GE(notice->Top(), lastRow->Top() + lastRow->Height());
+        EXPECT_LE(notice->Top() + notice->Height(), login.btOK->Top());
+        EXPECT_LE(login.btOK->Top() + login.btOK->Height(), login.ClientHeight());
+        login.Show();
+        EXPECT_TRUE(orv::testing::SaveShot(login.Widget(), "login-refused-password-preset.png"));
+    }
+
+    // Every row preset and locked: the login is silent, and its failure
+    // says why the password was not the preset one.
+    LoginFolder folder;
+    folder.Write("user.ini", "[DataBase]\r\nValue=/nonexistent/orv.fdb\r\nEnabled=0\r\n[User]\r\nValue=ANNA\r\n"
+                             "Enabled=0\r\n[Password]\r\nEnabled=0\r\n[SQLRole]\r\nVisible=0\r\n"
+                             "[CharSet]\r\nVisible=0\r\n");
+    folder.Write("Server.ini", "[Password]\r\nValue=secret\r\n");
+    folder.SetMode("Server.ini", std::filesystem::perms(0644));
+    TIBDatabase db;
+    try {
+        TfmLogin::Execute(db);
+        ADD_FAILURE() << "connected";
+    } catch (const base::Exception& e) {
+        const std::string message = e.Message();
+        EXPECT_NE(message.find("Server.ini"), std::string::npos) << message;
+        EXPECT_NE(message.find("it can be read by other users"), std::string::npos) << message;
+        EXPECT_NE(message.find("orv.fdb"), std::string::npos) << "the server's message stays: " << message;
+    }
+}
+
 TEST(Login, PresetsFromTheDataFolderWhenTheCurrentFolderHasNone)
 {
     // The program started outside its data folder still reads its presets
@@ -271,6 +344,40 @@ TEST(Login, PresetsFromTheDataFolderWhenTheCurrentFolderHasNone)
         folder.WriteData("team.ini", "[SQLRole]\r\nValue=R_TEAM\r\n");
         if (*c.currentIni)
             folder.Write("user.ini", c.currentIni);
+        TIBDatabase db;
+        TfmLogin login(nullptr, db);
+        EXPECT_EQ(login.edName->Text(), c.user);
+        EXPECT_EQ(login.edSQLRole->Text(), c.role);
+    }
+}
+
+// Files made on Windows keep working whatever the case of their names: the
+// user file, the default shared "Server.ini" and one FOR_ALL names.
+TEST(Login, PresetFilesAreFoundWhateverTheCaseOfTheirNames)
+{
+    const struct
+    {
+        const char* name;
+        const char* userFile;
+        const char* userText;
+        const char* sharedFile;
+        const char* user;
+        const char* role;
+    } cases[] = {
+        {"default shared file in small letters", "user.ini", "[COMMON]\r\n", "server.ini", "SHARED", "R_SHARED"},
+        {"default shared file in capitals", "user.ini", "[SQLRole]\r\nValue=R_OWN\r\n", "SERVER.INI", "SHARED",
+         "R_OWN"},
+        {"named shared file", "user.ini", "[COMMON]\r\nFOR_ALL=team.ini\r\n", "Team.INI", "SHARED", "R_SHARED"},
+        {"user file with a capital", "User.ini", "[COMMON]\r\nFOR_ALL=\r\n[User]\r\nValue=OWN\r\n", "Server.ini",
+         "OWN", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoginFolder folder;
+        folder.Write(c.userFile, c.userText);
+        folder.Write(c.sharedFile, "[User]\r\nValue=SHARED\r\n[SQLRole]\r\nValue=R_SHARED\r\n");
+        // Another user file in the data folder is not the one read.
+        folder.WriteData("user.ini", "[User]\r\nValue=FROM_DATA\r\n");
         TIBDatabase db;
         TfmLogin login(nullptr, db);
         EXPECT_EQ(login.edName->Text(), c.user);

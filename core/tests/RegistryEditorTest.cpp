@@ -1,14 +1,21 @@
 #include "core/tests/SessionFixture.h"
 
 #include "core/TKsRegistry.h"
+#include "core/TOrvendaFormsControl.h"
+#include "core/TfmMain.h"
 #include "core/TfmRegistryEditor.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TreeView.h"
+
+#include <QCoreApplication>
+
+#include <vector>
 
 using namespace orv::core;
 using namespace orv::core::test;
@@ -138,4 +145,56 @@ TEST_F(RegistryEditorTest, ValueCommandsNeedARow)
     editor->pmValues->OnPopup(editor->pmValues);
     EXPECT_TRUE(editor->miDelete->Enabled());
     EXPECT_TRUE(editor->miModify->Enabled());
+}
+
+// "Registry" opens a new editor each time, on a registry of its own: never a
+// closed one again, which would still show the rows of its last visit.
+TEST_F(RegistryEditorTest, TheRegistryCommandOpensANewEditorEachTime)
+{
+    TfmMain main(nullptr);
+    Application().SetMainForm(&main);
+    main.miRegistry->SetEnabled(true);
+    auto editors = [&main] {
+        std::vector<TfmRegistryEditor*> found;
+        for (TfmT2Def* form : main.Forms()->Forms())
+            if (auto* e = dynamic_cast<TfmRegistryEditor*>(form))
+                found.push_back(e);
+        return found;
+    };
+    main.miRegistry->Click();
+    ASSERT_EQ(editors().size(), 1u);
+    TfmRegistryEditor* first = editors()[0];
+    EXPECT_TRUE(first->Visible());
+    first->tvKeys->Items().Root(0)->Expand();
+    first->tvKeys->SetSelected(first->tvKeys->Items().Root(0)->Item(0));
+    ASSERT_EQ(first->lvValues->Items().Count(), 2);
+    first->Close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editors().empty()) << "a closed editor stays as a spare";
+
+    std::unique_ptr<TKsRegistry> writer = NewUserRegistry();
+    writer->OpenKey("\\Window Size", false);
+    writer->WriteString("Third", "3");
+    main.miRegistry->Click();
+    ASSERT_EQ(editors().size(), 1u);
+    TfmRegistryEditor* second = editors()[0];
+    EXPECT_TRUE(second->Visible());
+    EXPECT_EQ(second->lvValues->Items().Count(), 0);
+    TTreeNode* root = second->tvKeys->Items().Root(0);
+    ASSERT_EQ(root->Count(), 1);
+    EXPECT_EQ(root->Item(0)->Text(), "TEMP");
+    root->Expand();
+    second->tvKeys->SetSelected(root->Item(0));
+    EXPECT_EQ(second->lvValues->Items().Count(), 3);
+
+    // Another while one is open is another window.
+    main.miRegistry->Click();
+    ASSERT_EQ(editors().size(), 2u);
+    EXPECT_NE(editors()[0], editors()[1]);
+    EXPECT_TRUE(editors()[0]->Visible());
+    EXPECT_TRUE(editors()[1]->Visible());
+    for (TfmRegistryEditor* e : editors())
+        e->Close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(editors().empty());
 }

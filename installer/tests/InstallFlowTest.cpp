@@ -106,6 +106,7 @@ TEST_F(InstallFlowTest, ScriptFilesWithPackageAndTwoLanguages)
     WriteFile("DataBase/EXTRA.xml", "<x/>");
     WriteFile("DataBase/SHOP.xml", "<x/>");
     WriteFile("DataBase/GERMAN.xml", "<x/>");
+    WriteFile("help/install_rus.html", "<html></html>");
 
     TInstallFlow flow(Folder().ProgramPath());
     flow.ReadSettings("RUS");
@@ -257,16 +258,31 @@ TEST_F(InstallFlowTest, ShippedAccountsPackageBringsTheLedgers)
     EXPECT_TRUE(packages[size_t(ledgers)].Checked) << "Ledgers stays ticked under Accounts";
 }
 
+// The database made for a failed installation goes again, and so does its
+// path from the recent list: it names no database any more.
 TEST_F(InstallFlowTest, BrokenStatementIsLoggedAndNewDatabaseRemoved)
 {
     WriteScriptFiles("create table FIRST_OK (ID integer);\r\ncreate tabel BROKEN (ID integer);\r\n");
+    {
+        platform::os::TRegistry reg;
+        reg.OpenKey("\\SOFTWARE\\Orvenda", true);
+        reg.WriteString("DataBases", "/x/one.fdb\r\n");
+    }
     TInstallFlow flow(Folder().ProgramPath());
     flow.ReadSettings("ENU");
     auto& s = flow.Settings();
+    s.DatabasePath = Folder().ProgramFile("new.fdb");
     s.Title = "t";
     s.CharacterSet = "WIN1251";
     flow.CreateDatabase();
+    EXPECT_EQ(0, s.RecentDatabases.IndexOf(s.DatabasePath, true));
     EXPECT_THROW(flow.Install(), Exception);
+    EXPECT_EQ(-1, s.RecentDatabases.IndexOf(s.DatabasePath, true));
+    {
+        platform::os::TRegistry reg;
+        reg.OpenKey("\\SOFTWARE\\Orvenda", true);
+        EXPECT_EQ("/x/one.fdb\r\n", reg.ReadString("DataBases"));
+    }
     EXPECT_FALSE(flow.Succeeded());
     EXPECT_EQ(0u, flow.Log().find("create tabel BROKEN (ID integer)\r\n")) << flow.Log();
     EXPECT_NE(std::string::npos, flow.Log().find("Token unknown"));
@@ -349,6 +365,8 @@ TEST_F(InstallFlowTest, FailureInExistingDatabaseKeepsItAndSaysSo)
     ASSERT_TRUE(flow.HasMonopolAccess());
     EXPECT_THROW(flow.Install(), Exception);
     EXPECT_NE(std::string::npos, flow.Log().find("stopped")) << flow.Log();
+    // The database is still there, and so is its path in the recent list.
+    EXPECT_EQ(0, s.RecentDatabases.IndexOf(path, true));
     EXPECT_EQ(std::string::npos, flow.Log().find("successfully"));
     flow.Database().Close();
     EXPECT_EQ("0", Query(path, "select count(*) from FIRST_OK"));
@@ -430,6 +448,33 @@ TEST_F(InstallFlowTest, PresetsAndRecentList)
     EXPECT_TRUE(s.UserEnabled);
     EXPECT_EQ(2, s.RecentDatabases.Count());
     EXPECT_EQ("", flow.HelpFile());
+}
+
+// A presets file made on Windows may have its name in any case; the login
+// of ovm reads the same files, so both must find them.
+TEST_F(InstallFlowTest, PresetFilesAreFoundWhateverTheCaseOfTheirNames)
+{
+    const struct
+    {
+        const char* server;
+        const char* user;
+    } cases[] = {
+        {"server.ini", "user.ini"},
+        {"Server.ini", "User.ini"},
+        {"SERVER.INI", "USER.INI"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.server);
+        WriteFile(c.server, "[Database]\r\nValue=srv:/data/a.fdb\r\n[User]\r\nValue=BOSS\r\n");
+        WriteFile(c.user, "[Password]\r\nValue=pw\r\n");
+        TInstallFlow flow(Folder().ProgramPath());
+        flow.ReadSettings("ENU");
+        EXPECT_EQ("srv:/data/a.fdb", flow.Settings().DatabasePath);
+        EXPECT_EQ("BOSS", flow.Settings().UserName);
+        EXPECT_EQ("pw", flow.Settings().Password);
+        std::filesystem::remove(std::filesystem::u8path(Folder().File(c.server)));
+        std::filesystem::remove(std::filesystem::u8path(Folder().File(c.user)));
+    }
 }
 
 // A presets file the flow cannot use stops it with the file's name and the

@@ -9,11 +9,15 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/HelpWindow.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/PageControl.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include <QApplication>
 #include <QComboBox>
 #include <QWidget>
 
@@ -123,16 +127,54 @@ TEST_F(InstallWindowTest, ATitleCutToTheFieldIsToldOnce)
         << TDialogService::Shown()[0].text;
 }
 
-TEST_F(InstallWindowTest, HelpSaysWhenItsFileIsMissing)
+// F1 opens the page of the locale's language, the English one where that
+// is missing (a Russian machine before its translation is installed), and
+// says so when there is no page at all.
+TEST_F(InstallWindowTest, F1OpensTheLocalesHelpElseTheEnglishOne)
 {
-    WriteFile("DataBase/Languages.ini", "[RUS]\r\nIB_CP_NAME=WIN1251\r\n");
-    TfmInstall& f = Open("RUS");
-    int key = VK_F1;
-    f.OnKeyDown(&f, key, {});
-    ASSERT_FALSE(TDialogService::Shown().empty());
-    const std::string text = TDialogService::Shown().back().text;
-    EXPECT_EQ(0u, text.find("The help file")) << text;
-    EXPECT_NE(std::string::npos, text.find("help/install_rus.html")) << text;
+    const struct
+    {
+        const char* name;
+        const char* locale;
+        bool russian, english;
+        const char* opened; // "" when a message comes instead
+    } cases[] = {
+        {"Russian page", "RUS", true, true, "/help/install_rus.html#104"},
+        {"Russian page missing", "RUS", false, true, "/help/install_eng.html#104"},
+        {"English machine", "ENU", true, true, "/help/install_eng.html#104"},
+        {"no page", "RUS", false, false, ""},
+    };
+    const std::string page = "<html><body><h2 id=\"104\">DB</h2></body></html>";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(std::filesystem::u8path(Folder().File("help")));
+        if (c.russian)
+            WriteFile("help/install_rus.html", page);
+        if (c.english)
+            WriteFile("help/install_eng.html", page);
+        WriteFile("DataBase/Languages.ini", "[RUS]\r\nIB_CP_NAME=WIN1251\r\n");
+        TDialogService::Reset();
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->windowTitle().startsWith("Help"))
+                w->close();
+        TfmInstall& f = Open(c.locale);
+        int key = VK_F1;
+        f.OnKeyDown(&f, key, {});
+        const std::string shown = ShownHelpPage();
+        if (!*c.opened) {
+            EXPECT_EQ("", shown);
+            ASSERT_FALSE(TDialogService::Shown().empty());
+            const std::string text = TDialogService::Shown().back().text;
+            EXPECT_EQ(0u, text.find("The help file")) << text;
+            EXPECT_NE(std::string::npos, text.find("help/install_eng.html")) << text;
+            continue;
+        }
+        EXPECT_TRUE(TDialogService::Shown().empty());
+        EXPECT_EQ(c.opened, shown.substr(std::min(shown.size(), shown.rfind("/help/")))) << shown;
+    }
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle().startsWith("Help"))
+            w->close();
 }
 
 TEST_F(InstallWindowTest, RequiredFieldsAndFailedCreateSwitchPages)
@@ -282,6 +324,23 @@ TEST_F(InstallWindowTest, ConnectMonopolAccessAndFailedInstall)
     EXPECT_EQ(0u, f.meLog->Text().find("create tabel BROKEN")) << f.meLog->Text();
     EXPECT_EQ(std::string::npos, f.meLog->Text().find("successfully"));
     EXPECT_FALSE(f.btInstall->Enabled());
+}
+
+// The database a failed Create made is removed, and its path leaves the
+// list the window offers; the field keeps it, to be mended and tried again.
+TEST_F(InstallWindowTest, AFailedCreateTakesItsPathOffTheRecentList)
+{
+    WriteScriptFiles("create table FIRST_OK (ID integer);\r\ncreate tabel BROKEN (ID integer);\r\n");
+    WriteFile("DataBase/Languages.ini", "[RUS]\r\nIB_CP_NAME=WIN1251\r\n");
+    const std::string path = Folder().ProgramFile("made.fdb");
+    TfmInstall& f = Open("RUS");
+    f.cbDatabase->SetText(path);
+    f.edTitle->SetText("Books");
+    EXPECT_THROW(f.btCreate->Click(), Exception);
+    EXPECT_EQ(f.tsSQLOut, f.pcMain->ActivePage());
+    EXPECT_NE(std::string::npos, f.meLog->Text().find("The new database was removed.")) << f.meLog->Text();
+    EXPECT_EQ(-1, f.cbDatabase->Items()->List().IndexOf(path, true));
+    EXPECT_EQ(path, f.cbDatabase->Text());
 }
 
 } // namespace

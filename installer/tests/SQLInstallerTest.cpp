@@ -3,6 +3,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "platform/db/testing/DatabaseFixture.h"
+#include "platform/os/Paths.h"
 
 #include <gtest/gtest.h>
 
@@ -107,6 +108,15 @@ protected:
         WriteStringToFile(folder.File(name), text);
         return folder.File(name);
     }
+    // Every statement the runner reads from its source.
+    static std::vector<std::string> Statements(TSQLInstaller& runner)
+    {
+        std::string errorText;
+        std::vector<std::string> out;
+        for (std::string s = runner.ReadStatement(errorText); !s.empty(); s = runner.ReadStatement(errorText))
+            out.push_back(s);
+        return out;
+    }
 };
 
 TEST_F(SQLInstallerFileTest, ListFileJoinsFilesAndDirectivesWithNul)
@@ -117,11 +127,24 @@ TEST_F(SQLInstallerFileTest, ListFileJoinsFilesAndDirectivesWithNul)
     const std::string list = Write("all.lnk", "; comment\r\none.sql\r\n\r\n!commit\r\ntwo.sql\r\n");
     TSQLInstaller runner;
     runner.Load(list);
-    std::string errorText;
-    std::vector<std::string> out;
-    for (std::string s = runner.ReadStatement(errorText); !s.empty(); s = runner.ReadStatement(errorText))
-        out.push_back(s);
-    EXPECT_EQ((std::vector<std::string>{"a", "b", "!commit", "c"}), out);
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "!commit", "c"}), Statements(runner));
+}
+
+// A list written on Windows names sub-folders with '\\', and the list is
+// single-byte text: a Cyrillic folder is named in the code page, not in the
+// file system's UTF-8.
+TEST_F(SQLInstallerFileTest, ListFileNamesSubFoldersAsTheProgramWritesThem)
+{
+    platform::os::ForceDirectories(folder.File("sub"));
+    platform::os::ForceDirectories(folder.File("\xD0\xA1\xD0\xBA\xD1\x80\xD0\xB8\xD0\xBF\xD1\x82\xD1\x8B")); // "Скрипты"
+    Write("sub/one.sql", "a;");
+    Write("sub/two.sql", "b;");
+    Write("\xD0\xA1\xD0\xBA\xD1\x80\xD0\xB8\xD0\xBF\xD1\x82\xD1\x8B/three.sql", "c;");
+    const std::string list =
+        Write("all.lnk", "sub\\one.sql\r\nsub/two.sql\r\n\xD1\xEA\xF0\xE8\xEF\xF2\xFB\\three.sql\r\n");
+    TSQLInstaller runner;
+    runner.Load(list);
+    EXPECT_EQ((std::vector<std::string>{"a", "b", "c"}), Statements(runner));
 }
 
 TEST_F(SQLInstallerFileTest, SqlFileIsCopiedWhole)

@@ -184,6 +184,25 @@ int CompareCollated(std::string_view a, std::string_view b, bool caseInsensitive
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
 
+int CompareLocale(std::string_view a, std::string_view b)
+{
+    if (int c = CompareCollated(a, b, true))
+        return c;
+    // Same letters, same length: the case of the first letter that differs
+    // decides; a small letter is the one that upper-casing changes.
+    const auto& t = Current();
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (a[i] == b[i])
+            continue;
+        const bool aSmall = t.upper[static_cast<unsigned char>(a[i])] != static_cast<unsigned char>(a[i]);
+        const bool bSmall = t.upper[static_cast<unsigned char>(b[i])] != static_cast<unsigned char>(b[i]);
+        if (aSmall != bSmall)
+            return aSmall ? -1 : 1;
+        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
+    }
+    return 0;
+}
+
 std::string ToUtf8(std::string_view singleByte) { return ToUtf8(singleByte, g_codePage); }
 
 std::string ToUtf8(std::string_view singleByte, CodePage codePage)

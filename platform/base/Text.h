@@ -31,6 +31,12 @@ int CompareStr(std::string_view a, std::string_view b);
 // Ё and ё sort right after Е and е, as in the alphabet, not before А as
 // their codes would have them.
 int CompareCollated(std::string_view a, std::string_view b, bool caseInsensitive);
+// The users' alphabetical order, case-sensitive, as a person reads a sorted
+// list: texts are ordered by CompareCollated without case, and only texts
+// that differ in nothing but case are ordered by it, at the first such
+// letter the small one first. So 'a' < 'B' < 'b', and 0 only for the same
+// bytes.
+int CompareLocale(std::string_view a, std::string_view b);
 
 std::string ToUtf8(std::string_view singleByte);
 // Bytes of another code page than the current one (texts of foreign files).

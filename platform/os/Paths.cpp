@@ -7,6 +7,7 @@
 #include <optional>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -172,6 +173,24 @@ bool PathExists(std::string_view path)
 {
     struct stat st;
     return stat(NativePath(path).c_str(), &st) == 0;
+}
+
+std::string FindFileAnyCase(std::string_view path)
+{
+    if (PathExists(path))
+        return std::string(path);
+    const std::string folder = ExtractFilePath(path);
+    const std::string name = ExtractFileName(path);
+    std::error_code error;
+    std::string found;
+    // An unreadable folder finds nothing, as a missing one does.
+    for (std::filesystem::directory_iterator it(folder.empty() ? std::string(".") : NativePath(folder), error);
+         !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+        const std::string candidate = FromNativePath(it->path().filename().string());
+        if (SameText(candidate, name) && (found.empty() || candidate < found))
+            found = candidate;
+    }
+    return found.empty() ? std::string(path) : folder + found;
 }
 
 std::string WhyNotOwnerOnly(std::string_view path)

@@ -52,6 +52,11 @@ std::string DataFolder();
 
 // FileExists for names in the program's convention.
 bool PathExists(std::string_view path);
+// The name of the existing file that path names when the case of its file
+// name is not minded, as a file made on Windows expects: path itself when it
+// exists, else the match in its folder (the first by name when several),
+// else path unchanged. The folder part is taken as given.
+std::string FindFileAnyCase(std::string_view path);
 // Why a file is not private to its owner ("it can be read by other users"),
 // or empty when only its owner may read it. For files that hold a secret.
 std::string WhyNotOwnerOnly(std::string_view path);

@@ -242,9 +242,9 @@ void TKSDataManagerVMT::AddMembers()
         result = TEvalValue();
         DataManager().CloseDataFile();
     });
-    AddMethod("ImportData", [](TEvalFuncArgs& args, TEvalCallInfo&, TEvalValue& result) {
+    AddMethod("ImportData", [](TEvalFuncArgs&, TEvalCallInfo&, TEvalValue& result) {
         result = TEvalValue();
-        DataManager().ImportData(args.ArgType(0) != evNull && args.AsBoolean(0));
+        DataManager().ImportData();
     });
     AddStringProperty(
         "LimitDB", [](TNativeObject*) { return DataManager().TargetDatabase(); },

@@ -85,10 +85,10 @@ public:
     virtual bool EnsureDataFile() = 0;
     virtual void SaveDataFile() = 0;
     virtual void CloseDataFile() = 0;
-    // Trusted: what the file brings that runs inside the database (trigger
-    // texts, script classes) is applied and logged; only users of the
-    // administration role may ask for it.
-    virtual void ImportData(bool trusted) = 0;
+    // A script runs with its author's rights: the file is imported as a
+    // trusted configuration (trigger texts and script classes it brings
+    // are applied and logged), without a question.
+    virtual void ImportData() = 0;
     virtual std::string TargetDatabase() = 0;
     // "" selects none; a GUID of no linked database raises "DataBase not found.".
     virtual void SetTargetDatabase(const std::string& guid) = 0;

@@ -1,6 +1,8 @@
 // Array functions called from script text, ASORT in most detail.
 #include "script/tests/SysLibTest.h"
 
+#include "platform/base/Text.h"
+
 #include <algorithm>
 #include <random>
 
@@ -169,6 +171,26 @@ TEST_F(SysLibTest, SortWithoutBlock)
         {"ASORT(5)", ARGS("ASORT") "Error in function arguments \"ASORT\"\n"},
         {"ASORT({2, 1}, 1, 2, 5)", ARGS("ASORT") "Error in function arguments \"ASORT\"\n"},
     });
+}
+
+// ASORT without a block, MAX and MIN order strings in the users' alphabet,
+// as '<' compares them.
+TEST_F(SysLibTest, SortMaxMinFollowTheAlphabet)
+{
+    const SysCase cases[] = {
+        {"ASORT({'Борис', 'Ёлка', 'Анна'})", "{'Анна', 'Борис', 'Ёлка'}"},
+        {"ASORT({'Жук', 'ёж', 'Ель', 'ель'})", "{'ель', 'Ель', 'ёж', 'Жук'}"},
+        {"ASORT({'b', 'B', 'a', 'Z', 'A'})", "{'a', 'A', 'b', 'B', 'Z'}"},
+        {"ASORT({'я', 'z', 'Б'})", "{'z', 'Б', 'я'}"},
+        {"MAX('Z', 'a')", "'Z'"},
+        {"MIN('b', 'B', 'C')", "'b'"},
+        {"MAX('Ёлка', 'Ель')", "'Ёлка'"},
+        {"MIN('Жук', 'ёж')", "'ёж'"},
+    };
+    for (const SysCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Show(platform::base::FromUtf8(c.text)), platform::base::FromUtf8(c.expected));
+    }
 }
 
 TEST_F(SysLibTest, SortWithBlock)

@@ -2,6 +2,7 @@
 #include "script/tests/ScriptTestSupport.h"
 
 #include "platform/base/DateTime.h"
+#include "platform/base/Text.h"
 
 namespace orv::script::test {
 
@@ -39,6 +40,39 @@ TEST_F(ValueTest, StringComparisonFollowsXBaseRules)
         {"'abc' > 'ab'", ".F."},
     };
     CheckCases(cases);
+}
+
+// Ordering and '=' follow the users' alphabet, case-sensitive: both cases of
+// a letter sit together, Ё beside Е, Latin before Cyrillic; the prefix rule
+// and the exact '==' stay as they were.
+TEST_F(ValueTest, StringOrderIsTheUsersAlphabet)
+{
+    const TextCase cases[] = {
+        {"'a' < 'B'", ".T."},
+        {"'Z' < 'a'", ".F."},
+        {"'B' > 'a'", ".T."},
+        {"'a' < 'A'", ".T."},
+        {"'a' = 'A'", ".F."},
+        {"'A' == 'a'", ".F."},
+        {"'Aa' < 'ab'", ".T."},
+        {"'ab' < 'AC'", ".T."},
+        {"'Abc' = 'Ab'", ".T."},
+        {"'abc' = 'AB'", ".F."},
+        {"'abc' == 'abc'", ".T."},
+        {"'z' < 'а'", ".T."},
+        {"'е' < 'Ж'", ".T."},
+        {"'Ель' < 'Ёлка'", ".T."},
+        {"'ёж' < 'Жук'", ".T."},
+        {"'Ёлка' < 'Анна'", ".F."},
+        {"'Ё' == 'Е'", ".F."},
+        {"'Ёлка' = 'Ёл'", ".T."},
+        {"'ёлка' = 'Ёл'", ".F."},
+        {"'Ёлка' >= 'Ель'", ".T."},
+    };
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Outcome(platform::base::FromUtf8(c.text)), c.expected);
+    }
 }
 
 TEST_F(ValueTest, EqualityNeedsEqualKindsExceptNull)

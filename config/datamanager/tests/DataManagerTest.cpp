@@ -580,24 +580,27 @@ TEST_F(DataManagerTest, OnlyTheAdministrationRoleGrantsTrust)
             EXPECT_EQ(e.Message(), "A trusted import needs the administration role.");
         }
     }
-    // The script's switch asks the same of the user behind the connection.
-    UninstallDataManagerScript();
-    InstallDataManagerScript(*clerk);
-    RegisterConfigSections(DataManagerSections());
-    EXPECT_EQ(Display("DATAMANAGER.InitFile('" + path + "')"), ".T.");
-    EXPECT_NE(Outcome("DATAMANAGER.ImportData(.T.)").find("A trusted import needs the administration role."),
-              std::string::npos);
-    UninstallDataManagerScript();
     EXPECT_EQ(PartsConf(), "");
+}
 
-    // The session's administrator: refused without the switch, taken with it.
+// The script's "ImportData", like its "Import", runs with its author's
+// rights: a file that changes generated triggers is taken as a trusted
+// configuration, unasked; what the file lacks is left as it is.
+TEST_F(DataManagerTest, TheScriptsImportDataTakesTheFileAsATrustedConfiguration)
+{
+    const std::string path = m_folderOnDisk.ProgramFile("spares.xml");
+    ExportForgottenTable(path);
+    UninstallDataManagerScript();
     InstallDataManagerScript(*session->DB);
     RegisterConfigSections(DataManagerSections());
+    platform::ui::TDialogService::Reset();
     EXPECT_EQ(Display("DATAMANAGER.InitFile('" + path + "')"), ".T.");
-    EXPECT_NE(Outcome("DATAMANAGER.ImportData()").find("trusted configuration"), std::string::npos);
-    EXPECT_EQ(PartsConf(), "");
-    Display("DATAMANAGER.ImportData(.T.)");
+    EXPECT_EQ(Display("DATAMANAGER.ImportData()"), "NULL");
     EXPECT_EQ(PartsConf(), "ID|new.NAME = upper(new.NAME);");
+    EXPECT_GT(PartsTriggers(), 0);
+    EXPECT_TRUE(platform::ui::TDialogService::Shown().empty()) << "a question was asked";
+    EXPECT_NE(DataManagerForm().Log()->Lines()->Text().find("Mode: trusted"), std::string::npos);
+    Display("DATAMANAGER.CloseFile()");
 }
 
 // The script's "Import" runs with its author's rights: a file that changes
@@ -727,8 +730,8 @@ TEST_F(DataManagerTest, TheLogKeepsEveryFileOfASeries)
 }
 
 // The window's trusted import (asked first, then imported) and the
-// script's switched one write the same: objects, rows, detail rows,
-// configuration and triggers.
+// script's one write the same: objects, rows, detail rows, configuration
+// and triggers.
 TEST_F(DataManagerTest, TrustedImportWritesWhatTheScriptsTrustedImportWrites)
 {
     using platform::ui::TDialogService;
@@ -750,7 +753,7 @@ TEST_F(DataManagerTest, TrustedImportWritesWhatTheScriptsTrustedImportWrites)
     InstallDataManagerScript(*switched);
     RegisterConfigSections(DataManagerSections());
     EXPECT_EQ(Display("DATAMANAGER.InitFile('" + path + "')"), ".T.");
-    Display("DATAMANAGER.ImportData(.T.)");
+    Display("DATAMANAGER.ImportData()");
     UninstallDataManagerScript();
 
     EXPECT_EQ(schema::test::RowsOf(*switched, "select count(*) from PRICES"), std::vector<std::string>{"4"});

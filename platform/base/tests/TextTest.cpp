@@ -62,3 +62,29 @@ TEST(Text, CollatedOrderPutsYoAfterYe)
     EXPECT_LT(CompareCollated(FromUtf8("ежи"), FromUtf8("ёж"), false), 0);
     EXPECT_LT(CompareCollated(FromUtf8("ё"), FromUtf8("ж"), false), 0);
 }
+
+// The users' order: both cases of a letter together, the small one first
+// where nothing else differs; the same bytes alone compare equal. In the
+// Western code page too.
+TEST(Text, LocaleOrderKeepsBothCasesOfALetterTogether)
+{
+    const struct
+    {
+        CodePage codePage;
+        const char* sorted[6];
+    } cases[] = {
+        {CodePage::Win1251, {"a", "A", "ab", "Ab", "B", "\xE5\xE6"}},        // last: "еж"
+        {CodePage::Latin1, {"e", "E", "f", "Fa", "Z", "\xE9"}},             // last: "é"
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.codePage == CodePage::Win1251 ? "WIN1251" : "Latin1");
+        SetCodePage(c.codePage);
+        for (size_t i = 0; i + 1 < std::size(c.sorted); ++i) {
+            SCOPED_TRACE(c.sorted[i]);
+            EXPECT_LT(CompareLocale(c.sorted[i], c.sorted[i + 1]), 0);
+            EXPECT_GT(CompareLocale(c.sorted[i + 1], c.sorted[i]), 0);
+            EXPECT_EQ(CompareLocale(c.sorted[i], c.sorted[i]), 0);
+        }
+    }
+    SetCodePage(CodePage::Win1251);
+}

@@ -36,6 +36,33 @@ TEST(PathsTest, NativePathConvertsSeparatorsAndText)
     EXPECT_EQ("\xC0", FromNativePath("\xD0\x90"));
 }
 
+// Files made on Windows are named in any case; the program finds them by
+// the name it knows, Cyrillic names too.
+TEST(PathsTest, FindsAFileWhateverTheCaseOfItsName)
+{
+    TempDir dir;
+    const std::string folder = FromNativePath(dir.path) + "\\";
+    orv::platform::base::WriteStringToFile(dir.File("Server.INI"), "x");
+    orv::platform::base::WriteStringToFile(dir.File("\xD0\x9E\xD0\xB1\xD1\x89\xD0\xB8\xD0\xB9.ini"), "x"); // "Общий"
+    const struct
+    {
+        const char* asked;
+        const char* found;
+    } cases[] = {
+        {"server.ini", "Server.INI"},
+        {"SERVER.ini", "Server.INI"},
+        {"Server.INI", "Server.INI"},
+        {"\xCE\xC1\xD9\xC8\xC9.INI", "\xCE\xE1\xF9\xE8\xE9.ini"}, // "ОБЩИЙ.INI" finds "Общий.ini"
+        {"user.ini", "user.ini"},                                  // none: the name as asked
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.asked);
+        EXPECT_EQ(FindFileAnyCase(folder + c.asked), folder + c.found);
+    }
+    // The folder part is taken as given.
+    EXPECT_EQ(FindFileAnyCase("nowhere\\Server.ini"), "nowhere\\Server.ini");
+}
+
 TEST(PathsTest, FoldersExist)
 {
     TempDir dir;
