@@ -2,6 +2,9 @@
 
 #include "platform/graphics/MetafilePlayers.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace orv::platform::graphics {
 
 namespace {
@@ -44,8 +47,8 @@ TPlan Plan(const TBytes& b)
         if (dc.HasBounds()) {
             TRectF r = dc.Bounds();
             plan.Wmf.Frame = {r.Left, r.Top, r.Right + 1, r.Bottom + 1};
-            plan.Wmf.Width = int(plan.Wmf.Frame.Width());
-            plan.Wmf.Height = int(plan.Wmf.Frame.Height());
+            SetNaturalSize(std::trunc(plan.Wmf.Frame.Width()), std::trunc(plan.Wmf.Frame.Height()), plan.Wmf.Width,
+                           plan.Wmf.Height);
         }
     }
     return plan;
@@ -65,6 +68,17 @@ void Play(const TBytes& b, const TPlan& plan, TMfDevice& dc)
 TRectF FrameOf(const TPlan& plan) { return plan.Kind == TMetafileKind::Emf ? plan.Emf.Frame : plan.Wmf.Frame; }
 
 } // namespace
+
+void SetNaturalSize(double width, double height, int& outWidth, int& outHeight)
+{
+    outWidth = outHeight = 0;
+    if (!std::isfinite(width) || !std::isfinite(height))
+        return;
+    double larger = std::max(std::fabs(width), std::fabs(height));
+    double k = larger > kMaxNaturalSide ? kMaxNaturalSide / larger : 1;
+    outWidth = int(std::lround(width * k));
+    outHeight = int(std::lround(height * k));
+}
 
 TMetafileKind MetafileKindOf(std::string_view bytes)
 {
