@@ -94,26 +94,30 @@ TMetafileKind MetafileKindOf(std::string_view bytes)
 
 TMetafileInfo ReadMetafileInfo(std::string_view bytes)
 {
-    TBytes b(bytes, "Metafile");
-    TPlan plan = Plan(b);
-    TMetafileInfo info;
-    info.Kind = plan.Kind;
-    info.Width = plan.Kind == TMetafileKind::Emf ? plan.Emf.Width : plan.Wmf.Width;
-    info.Height = plan.Kind == TMetafileKind::Emf ? plan.Emf.Height : plan.Wmf.Height;
-    TNullSink sink;
-    TRectF frame = FrameOf(plan);
-    TMfDevice dc(sink, frame, frame);
-    Play(b, plan, dc);
-    info.NeedsPixels = dc.NeedsPixels;
-    return info;
+    return Guarded("Metafile", [&] {
+        TBytes b(bytes, "Metafile");
+        TPlan plan = Plan(b);
+        TMetafileInfo info;
+        info.Kind = plan.Kind;
+        info.Width = plan.Kind == TMetafileKind::Emf ? plan.Emf.Width : plan.Wmf.Width;
+        info.Height = plan.Kind == TMetafileKind::Emf ? plan.Emf.Height : plan.Wmf.Height;
+        TNullSink sink;
+        TRectF frame = FrameOf(plan);
+        TMfDevice dc(sink, frame, frame);
+        Play(b, plan, dc);
+        info.NeedsPixels = dc.NeedsPixels;
+        return info;
+    });
 }
 
 void PlayMetafile(std::string_view bytes, TMetafileSink& sink, const TRectF& target)
 {
-    TBytes b(bytes, "Metafile");
-    TPlan plan = Plan(b);
-    TMfDevice dc(sink, FrameOf(plan), target);
-    Play(b, plan, dc);
+    Guarded("Metafile", [&] {
+        TBytes b(bytes, "Metafile");
+        TPlan plan = Plan(b);
+        TMfDevice dc(sink, FrameOf(plan), target);
+        Play(b, plan, dc);
+    });
 }
 
 } // namespace orv::platform::graphics
