@@ -121,11 +121,10 @@ void TMfDevice::SetObjectCount(size_t count)
 {
     if (count > kMaxObjects)
         throw Exception("Metafile is damaged: " + std::to_string(count) + " objects");
-    m_objects.assign(count, TMfObject());
-    std::vector<size_t> slots(count);
-    for (size_t i = 0; i < count; ++i)
-        slots[i] = i;
-    m_free = decltype(m_free)(std::greater<>(), std::move(slots));
+    // The table grows as objects are made: slots past its end are free, and
+    // a header's count costs nothing until the file uses it.
+    m_objects.clear();
+    m_free = {};
 }
 
 void TMfDevice::CreateObject(const TMfObject& object)
@@ -138,7 +137,7 @@ void TMfDevice::CreateObject(const TMfObject& object)
             return;
         }
     }
-    // Files that say they need fewer objects than they make still play.
+    // None free below the end: the table grows, whatever the header said.
     if (m_objects.size() >= kMaxObjects)
         throw Exception("Metafile is damaged: too many objects");
     m_objects.push_back(object);
