@@ -20,18 +20,12 @@ constexpr size_t kMaxObjects = 65536;
 bool Finite(double v) { return std::isfinite(v); }
 bool Finite(TPointF p) { return Finite(p.X) && Finite(p.Y); }
 
-// The points a step of a path carries.
-int PointsOf(const TMfPath::TStep& step)
-{
-    return step.Kind == TMfPath::Cubic ? 3 : step.Kind == TMfPath::Close ? 0 : 1;
-}
-
 // A mapping that overflows gives points no sink can draw (a PDF page would
 // carry "nan"): what has one draws nothing.
 bool Finite(const TMfPath& path)
 {
     for (const auto& step : path.Steps)
-        for (int k = 0; k < PointsOf(step); ++k)
+        for (int k = 0; k < step.Points(); ++k)
             if (!Finite(step.P[k]))
                 return false;
     return true;
@@ -242,7 +236,7 @@ void TMfDevice::AddToBounds(TPointF p)
 void TMfDevice::AddToBounds(const TMfPath& path)
 {
     for (const auto& step : path.Steps)
-        for (int k = 0; k < PointsOf(step); ++k)
+        for (int k = 0; k < step.Points(); ++k)
             AddToBounds(step.P[k]);
 }
 

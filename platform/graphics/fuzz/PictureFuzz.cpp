@@ -47,7 +47,7 @@ public:
     void DrawPath(const TMfPath& path, const TMfPen* pen, const TMfBrush*, bool, TMfRaster) override
     {
         for (const auto& step : path.Steps)
-            for (int k = 0; k < (step.Kind == TMfPath::Cubic ? 3 : step.Kind == TMfPath::Close ? 0 : 1); ++k)
+            for (int k = 0; k < step.Points(); ++k)
                 Check(Finite(step.P[k]));
         Check(!pen || (std::isfinite(pen->Width) && pen->Width >= 0));
     }

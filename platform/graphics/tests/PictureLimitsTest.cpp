@@ -109,9 +109,9 @@ struct TFiniteSink : TMetafileSink
     void DrawPath(const TMfPath& path, const TMfPen* pen, const TMfBrush*, bool, TMfRaster) override
     {
         ++Paths;
-        for (const auto& s : path.Steps)
-            for (const auto& p : s.P)
-                Check(p.X, "path"), Check(p.Y, "path");
+        for (const auto& step : path.Steps)
+            for (int k = 0; k < step.Points(); ++k)
+                Check(step.P[k].X, "path"), Check(step.P[k].Y, "path");
         if (pen)
             Check(pen->Width, "pen width");
     }
