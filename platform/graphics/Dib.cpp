@@ -149,6 +149,10 @@ TRgbImage Decode(std::string_view infoData, std::string_view bitsData, TPixelBud
             palette.push_back(info.Has(at, 3) ? info.U(at, 3) : 0);
         }
     }
+    size_t stride = (size_t(w) * size_t(bpp) + 31) / 32 * 4;
+    // Before the pixels are made: a header claims what it likes.
+    if (!rle)
+        bits.Need(0, stride * size_t(h));
     TRgbImage img;
     img.Width = int(w);
     img.Height = int(h);
@@ -171,8 +175,6 @@ TRgbImage Decode(std::string_view infoData, std::string_view bitsData, TPixelBud
                 set(x, row, colour(idx[size_t(row) * size_t(w) + size_t(x)]));
         return img;
     }
-    size_t stride = (size_t(w) * size_t(bpp) + 31) / 32 * 4;
-    bits.Need(0, stride * size_t(h));
     bool alpha = bpp == 32 && (compression == 6 ? masks[3] != 0 : false);
     if (alpha)
         img.Alpha.resize(size_t(w) * size_t(h));

@@ -4,6 +4,7 @@
 // own error or drawn within bounds, never trusted.
 #include "platform/graphics/Icon.h"
 #include "platform/graphics/Metafile.h"
+#include "platform/graphics/tests/LargestAllocation.h"
 #include "platform/graphics/tests/MetafileBuilder.h"
 
 #include "platform/base/Exception.h"
@@ -168,6 +169,36 @@ TEST(PictureLimitsTest, HeadersClaimingSizesNear2To32AreRefusedWithOurError)
         } catch (const std::exception& e) {
             ADD_FAILURE() << "not our error: " << e.what();
         }
+    }
+}
+
+TEST(PictureLimitsTest, AHeaderCostsNoMemoryBeforeTheBytesBehindItAreChecked)
+{
+    struct
+    {
+        const char* name;
+        std::string bytes;
+        const char* message;
+    } cases[] = {
+        {"24-bit bitmap of 8192 x 8192 with six bytes of pixels", BmpFile(DibInfo(8192, 8192, 24, 0, {}), "pixels"),
+         "Bitmap is damaged: truncated"},
+        {"4-bit bitmap of 4 x 2424834 with eight bytes of pixels", BmpFile(DibInfo(4, 2424834, 4, 0, {0}), "8 bytes."),
+         "Bitmap is damaged: truncated"},
+        {"RLE8 of 2000 x 2000 in two bytes", BmpFile(DibInfo(2000, 2000, 8, kRle8, {0}), kEndOfBitmap),
+         "Bitmap is damaged: run-length data too short"},
+        {"PNG of 8192 x 8192 with two bytes of pixel data", PngHeader(8192, 8192) + Be32(2) + "IDAT" + "xx",
+         "PNG image is damaged: too little pixel data"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TLargestAllocation largest;
+        try {
+            c.bytes[0] == 'B' ? DecodeBmpFile(c.bytes) : DecodePng(c.bytes);
+            ADD_FAILURE() << "no error";
+        } catch (const base::Exception& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+        }
+        EXPECT_LT(largest.Bytes(), 64u * 1024);
     }
 }
 
