@@ -5,6 +5,10 @@
 // written back reads back the same; a metafile hands its sink only finite
 // numbers and whole images. Work and memory beyond what the bytes can hold
 // show as libFuzzer's timeouts and memory limits.
+//
+// ORV_FUZZ_PICTURE=bmp|png|ico|wmf|emf keeps a campaign to one format:
+// inputs of the others return at once (so the corpus does not drift to
+// them), and the number of inputs read as that format is printed at exit.
 
 #include "platform/graphics/Icon.h"
 #include "platform/graphics/Metafile.h"
@@ -14,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -123,20 +128,57 @@ void Icon(std::string_view bytes)
     Check(img.Alpha.empty());
 }
 
+// The format by its first bytes, as the reports tell pictures apart.
+std::string FormatOf(std::string_view bytes)
+{
+    auto starts = [&](std::string_view signature) { return bytes.substr(0, signature.size()) == signature; };
+    if (starts("BM"))
+        return "bmp";
+    if (starts(std::string_view("\x89PNG", 4)))
+        return "png";
+    if (starts(std::string_view("\0\0\1\0", 4)) || starts(std::string_view("\0\0\2\0", 4)))
+        return "ico";
+    switch (MetafileKindOf(bytes)) {
+    case TMetafileKind::Emf: return "emf";
+    case TMetafileKind::None: return "";
+    default: return "wmf";
+    }
+}
+
+struct TCampaign
+{
+    std::string Format;
+    long Read = 0;
+    TCampaign()
+    {
+        if (const char* pinned = std::getenv("ORV_FUZZ_PICTURE"))
+            Format = pinned;
+    }
+    ~TCampaign()
+    {
+        if (!Format.empty())
+            std::fprintf(stderr, "%ld inputs read as %s\n", Read, Format.c_str());
+    }
+};
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static TCampaign campaign;
     std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    auto starts = [&](std::string_view signature) { return bytes.substr(0, signature.size()) == signature; };
+    std::string format = FormatOf(bytes);
+    if (format.empty() || (!campaign.Format.empty() && format != campaign.Format))
+        return 0;
+    ++campaign.Read;
     try {
-        if (starts("BM"))
+        if (format == "bmp")
             Bitmap(bytes);
-        else if (starts(std::string_view("\x89PNG", 4)))
+        else if (format == "png")
             CheckImage(DecodePng(bytes));
-        else if (starts(std::string_view("\0\0\1\0", 4)) || starts(std::string_view("\0\0\2\0", 4)))
+        else if (format == "ico")
             Icon(bytes);
-        else if (MetafileKindOf(bytes) != TMetafileKind::None)
+        else
             Metafile(bytes);
     } catch (const Exception&) {
         // refused with our own error: what the callers expect of damage
