@@ -6,6 +6,8 @@
 #include "platform/base/Exception.h"
 
 #include <cstdint>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -58,5 +60,20 @@ private:
     std::string_view m_data;
     const char* m_what;
 };
+
+// Runs a reader so that its failures reach the caller as our own exception:
+// a picture too large for memory is as unusable as a damaged one, and the
+// callers that show an empty picture for damage catch only ours.
+template <class TRead>
+auto Guarded(const char* what, TRead&& read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const std::bad_alloc&) {
+        throw base::Exception(std::string(what) + " is damaged: too large to read");
+    } catch (const std::length_error&) {
+        throw base::Exception(std::string(what) + " is damaged: too large to read");
+    }
+}
 
 } // namespace orv::platform::graphics

@@ -43,11 +43,20 @@ uint8_t MaskedChannel(uint32_t v, uint32_t mask)
     return uint8_t(uint64_t(c) * 255 / max);
 }
 
+// A run paints at most 255 pixels for its two bytes. Line ends and skips
+// leave pixels in the first colour, which writers use for a margin, not for
+// most of a large picture: a run-length bitmap beyond a small one that is
+// more than twice what its runs could paint is damage, not a picture (a
+// header of a few bytes would otherwise cost a second and 256 MB).
+constexpr int64_t kRleAnyDataPixels = 256 * 256;
+constexpr int64_t kRlePixelsPerByte = 256;
+
 // Run-length encoded bits into one palette index per pixel, bottom row first.
 std::vector<uint8_t> Unpack(const TBytes& b, int w, int h, int bpp)
 {
     std::vector<uint8_t> idx(size_t(w) * size_t(h), 0);
-    int x = 0, y = 0;
+    // Skips and runs past the line's end may pile up beyond any int.
+    int64_t x = 0, y = 0;
     size_t at = 0;
     auto put = [&](uint8_t v) {
         if (x < w && y < h)
@@ -82,9 +91,7 @@ std::vector<uint8_t> Unpack(const TBytes& b, int w, int h, int bpp)
     return idx;
 }
 
-} // namespace
-
-TRgbImage DecodeDib(std::string_view infoData, std::string_view bitsData)
+TRgbImage Decode(std::string_view infoData, std::string_view bitsData, TPixelBudget* budget)
 {
     TBytes info(infoData, "Bitmap"), bits(bitsData, "Bitmap");
     uint32_t headerSize = info.U32(0);
@@ -115,6 +122,10 @@ TRgbImage DecodeDib(std::string_view infoData, std::string_view bitsData)
     bool rle = (compression == 1 && bpp == 8) || (compression == 2 && bpp == 4);
     if (!(compression == 0 || compression == 3 || compression == 6 || rle))
         info.Damaged("compression " + std::to_string(compression));
+    if (rle && w * h > std::max(kRleAnyDataPixels, int64_t(bits.Size()) * kRlePixelsPerByte))
+        info.Damaged("run-length data too short for " + std::to_string(w) + " x " + std::to_string(h));
+    if (budget)
+        budget->Take(w * h);
     // Colour masks of 16 and 32 bits: after a plain header when marked as
     // bit fields, inside the newer headers.
     uint32_t masks[4] = {0, 0, 0, 0};
@@ -138,6 +149,10 @@ TRgbImage DecodeDib(std::string_view infoData, std::string_view bitsData)
             palette.push_back(info.Has(at, 3) ? info.U(at, 3) : 0);
         }
     }
+    size_t stride = (size_t(w) * size_t(bpp) + 31) / 32 * 4;
+    // Before the pixels are made: a header claims what it likes.
+    if (!rle)
+        bits.Need(0, stride * size_t(h));
     TRgbImage img;
     img.Width = int(w);
     img.Height = int(h);
@@ -160,8 +175,6 @@ TRgbImage DecodeDib(std::string_view infoData, std::string_view bitsData)
                 set(x, row, colour(idx[size_t(row) * size_t(w) + size_t(x)]));
         return img;
     }
-    size_t stride = (size_t(w) * size_t(bpp) + 31) / 32 * 4;
-    bits.Need(0, stride * size_t(h));
     bool alpha = bpp == 32 && (compression == 6 ? masks[3] != 0 : false);
     if (alpha)
         img.Alpha.resize(size_t(w) * size_t(h));
@@ -190,7 +203,7 @@ TRgbImage DecodeDib(std::string_view infoData, std::string_view bitsData)
     return img;
 }
 
-static size_t PackedHeaderSize(const TBytes& b)
+size_t PackedHeaderSize(const TBytes& b)
 {
     uint32_t headerSize = b.U32(0);
     if (headerSize == 12) {
@@ -209,12 +222,27 @@ static size_t PackedHeaderSize(const TBytes& b)
     return size;
 }
 
-TRgbImage DecodePackedDib(std::string_view packed)
+} // namespace
+
+void TPixelBudget::Take(int64_t pixels)
+{
+    if (pixels > m_left)
+        throw base::Exception(std::string(m_what) + " is damaged: its bitmaps hold more than " +
+                              std::to_string(kMaxPicturePixels) + " pixels");
+    m_left -= pixels;
+}
+
+TRgbImage DecodeDib(std::string_view info, std::string_view bits, TPixelBudget* budget)
+{
+    return Guarded("Bitmap", [&] { return Decode(info, bits, budget); });
+}
+
+TRgbImage DecodePackedDib(std::string_view packed, TPixelBudget* budget)
 {
     TBytes b(packed, "Bitmap");
     size_t header = PackedHeaderSize(b);
     b.Need(0, header);
-    return DecodeDib(packed.substr(0, header), packed.substr(header));
+    return DecodeDib(packed.substr(0, header), packed.substr(header), budget);
 }
 
 TRgbImage DecodeBmpFile(std::string_view file)
@@ -268,8 +296,16 @@ void FlattenOnWhite(TRgbImage& image)
 
 TRgbImage Crop(const TRgbImage& image, int x, int y, int w, int h)
 {
-    int x0 = std::clamp(x, 0, image.Width), y0 = std::clamp(y, 0, image.Height);
-    int x1 = std::clamp(x + std::max(w, 0), x0, image.Width), y1 = std::clamp(y + std::max(h, 0), y0, image.Height);
+    // In 64 bits: a source rectangle read from a file may end past the
+    // largest int, and then it still shows what lies inside the image.
+    auto clip = [](int from, int size, int limit, int& lo, int& hi) {
+        int64_t a = std::clamp<int64_t>(from, 0, limit);
+        lo = int(a);
+        hi = int(std::clamp<int64_t>(int64_t(from) + std::max(size, 0), a, limit));
+    };
+    int x0, x1, y0, y1;
+    clip(x, w, image.Width, x0, x1);
+    clip(y, h, image.Height, y0, y1);
     if (x0 == 0 && y0 == 0 && x1 == image.Width && y1 == image.Height)
         return image;
     TRgbImage out;

@@ -78,9 +78,9 @@ std::vector<std::vector<TPointF>> PolyPoints(const TRecord& r, bool small)
 }
 
 // A bitmap given by offsets from the record's start.
-TRgbImage RecordDib(const TRecord& r, size_t offBmi, size_t cbBmi, size_t offBits, size_t cbBits)
+TRgbImage RecordDib(TMfDevice& dc, const TRecord& r, size_t offBmi, size_t cbBmi, size_t offBits, size_t cbBits)
 {
-    return DecodeDib(r.Sub(r.U(offBmi), r.U(cbBmi)), r.Sub(r.U(offBits), r.U(cbBits)));
+    return DecodeDib(r.Sub(r.U(offBmi), r.U(cbBmi)), r.Sub(r.U(offBits), r.U(cbBits)), &dc.Pixels);
 }
 
 void Transform(TMfDevice& dc, const TRecord& r, size_t at, uint32_t mode)
@@ -168,8 +168,9 @@ TEmfFrame ReadEmfFrame(const TBytes& b)
     } else {
         double bl = b.I32(8), bt = b.I32(12), br = b.I32(16), bb = b.I32(20);
         f.Frame = {bl, bt, br + 1, bb + 1};
-        f.Width = int(std::lround(std::fabs(f.Frame.Width()) * 96 / 25.4 / f.PixelsPerMmX));
-        f.Height = int(std::lround(std::fabs(f.Frame.Height()) * 96 / 25.4 / f.PixelsPerMmY));
+        // A reference device of a pixel to many millimetres makes any size.
+        SetNaturalSize(std::round(std::fabs(f.Frame.Width()) * 96 / 25.4 / f.PixelsPerMmX),
+                       std::round(std::fabs(f.Frame.Height()) * 96 / 25.4 / f.PixelsPerMmY), f.Width, f.Height);
     }
     return f;
 }
@@ -187,7 +188,10 @@ void PlayEmf(const TBytes& b, TMfDevice& dc)
         TRecord r{b, at, size};
         at += size;
         switch (type) {
-        case 1: dc.SetObjectCount(b.U16(56)); break;
+        case 1: // the header: another one later changes nothing
+            if (r.At == 0)
+                dc.SetObjectCount(b.U16(56));
+            break;
         case 14: return; // EOF
         case 2: case 85: dc.PolyBezier(Points(r, 28, r.U(24), type == 85), false); break;
         case 3: case 86: dc.Poly(Points(r, 28, r.U(24), type == 86), true); break;
@@ -285,7 +289,7 @@ void PlayEmf(const TBytes& b, TMfDevice& dc)
                 dc.PatBlt(x, y, w, h, rop);
                 break;
             }
-            TRgbImage img = RecordDib(r, 84, 88, 92, 96);
+            TRgbImage img = RecordDib(dc, r, 84, 88, 92, 96);
             int sx = r.I(44), sy = r.I(48);
             int sw = type == 77 ? r.I(100) : int(w), sh = type == 77 ? r.I(104) : int(h);
             img = Crop(img, sx, sy, sw, sh);
@@ -298,7 +302,7 @@ void PlayEmf(const TBytes& b, TMfDevice& dc)
             int sx = r.I(32), sy = r.I(36), sw = r.I(40), sh = r.I(44);
             if (r.U(52) == 0 || r.U(60) == 0)
                 break;
-            TRgbImage img = RecordDib(r, 48, 52, 56, 60);
+            TRgbImage img = RecordDib(dc, r, 48, 52, 56, 60);
             img = Crop(img, sx, sy, sw, sh);
             double w = type == 81 ? r.I(72) : sw, h = type == 81 ? r.I(76) : sh;
             uint32_t rop = type == 81 ? r.U(68) : 0xCC0020;

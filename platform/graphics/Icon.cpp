@@ -58,8 +58,11 @@ TRgbImage DecodeIconDib(std::string_view data)
     int32_t w = b.I32(4), h2 = b.I32(8);
     int bpp = b.U16(14);
     int32_t h = h2 / 2;
-    if (w <= 0 || h <= 0)
+    // Checked before the sizes below are worked out from them.
+    if (w <= 0 || h <= 0 || int64_t(w) * h > kMaxPicturePixels)
         b.Damaged("unusable size");
+    if (!(bpp == 1 || bpp == 4 || bpp == 8 || bpp == 16 || bpp == 24 || bpp == 32))
+        b.Damaged(std::to_string(bpp) + " bits per pixel");
     std::string header(b.Sub(0, headerSize));
     PutLe32(header, 8, uint32_t(h));
     uint32_t used = b.U32(32);
@@ -101,10 +104,12 @@ bool IsPng(std::string_view data) { return data.substr(0, 8) == std::string_view
 
 TRgbImage DecodeIcon(std::string_view file)
 {
-    TBytes b(file, "Icon");
-    TEntry e = ChooseEntry(b);
-    std::string_view data = b.Sub(e.Offset, e.Size);
-    return IsPng(data) ? DecodePng(data) : DecodeIconDib(data);
+    return Guarded("Icon", [&] {
+        TBytes b(file, "Icon");
+        TEntry e = ChooseEntry(b);
+        std::string_view data = b.Sub(e.Offset, e.Size);
+        return IsPng(data) ? DecodePng(data) : DecodeIconDib(data);
+    });
 }
 
 bool IconSize(std::string_view file, int& width, int& height)

@@ -14,7 +14,8 @@ TRgbImage DecodeIcon(std::string_view file);
 // The size of that entry without decoding it; false when it is no icon.
 bool IconSize(std::string_view file, int& width, int& height);
 
-// A PNG image (8 bits per channel or a palette, not interlaced).
+// A PNG image (8 bits per channel or a palette, not interlaced). Damage,
+// and a size beyond the pixel limit, raise an Exception.
 TRgbImage DecodePng(std::string_view file);
 
 } // namespace orv::platform::graphics

@@ -2,6 +2,9 @@
 
 #include "platform/graphics/MetafilePlayers.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace orv::platform::graphics {
 
 namespace {
@@ -44,8 +47,8 @@ TPlan Plan(const TBytes& b)
         if (dc.HasBounds()) {
             TRectF r = dc.Bounds();
             plan.Wmf.Frame = {r.Left, r.Top, r.Right + 1, r.Bottom + 1};
-            plan.Wmf.Width = int(plan.Wmf.Frame.Width());
-            plan.Wmf.Height = int(plan.Wmf.Frame.Height());
+            SetNaturalSize(std::trunc(plan.Wmf.Frame.Width()), std::trunc(plan.Wmf.Frame.Height()), plan.Wmf.Width,
+                           plan.Wmf.Height);
         }
     }
     return plan;
@@ -66,6 +69,17 @@ TRectF FrameOf(const TPlan& plan) { return plan.Kind == TMetafileKind::Emf ? pla
 
 } // namespace
 
+void SetNaturalSize(double width, double height, int& outWidth, int& outHeight)
+{
+    outWidth = outHeight = 0;
+    if (!std::isfinite(width) || !std::isfinite(height))
+        return;
+    double larger = std::max(std::fabs(width), std::fabs(height));
+    double k = larger > kMaxNaturalSide ? kMaxNaturalSide / larger : 1;
+    outWidth = int(std::lround(width * k));
+    outHeight = int(std::lround(height * k));
+}
+
 TMetafileKind MetafileKindOf(std::string_view bytes)
 {
     TBytes b(bytes, "Metafile");
@@ -80,26 +94,30 @@ TMetafileKind MetafileKindOf(std::string_view bytes)
 
 TMetafileInfo ReadMetafileInfo(std::string_view bytes)
 {
-    TBytes b(bytes, "Metafile");
-    TPlan plan = Plan(b);
-    TMetafileInfo info;
-    info.Kind = plan.Kind;
-    info.Width = plan.Kind == TMetafileKind::Emf ? plan.Emf.Width : plan.Wmf.Width;
-    info.Height = plan.Kind == TMetafileKind::Emf ? plan.Emf.Height : plan.Wmf.Height;
-    TNullSink sink;
-    TRectF frame = FrameOf(plan);
-    TMfDevice dc(sink, frame, frame);
-    Play(b, plan, dc);
-    info.NeedsPixels = dc.NeedsPixels;
-    return info;
+    return Guarded("Metafile", [&] {
+        TBytes b(bytes, "Metafile");
+        TPlan plan = Plan(b);
+        TMetafileInfo info;
+        info.Kind = plan.Kind;
+        info.Width = plan.Kind == TMetafileKind::Emf ? plan.Emf.Width : plan.Wmf.Width;
+        info.Height = plan.Kind == TMetafileKind::Emf ? plan.Emf.Height : plan.Wmf.Height;
+        TNullSink sink;
+        TRectF frame = FrameOf(plan);
+        TMfDevice dc(sink, frame, frame);
+        Play(b, plan, dc);
+        info.NeedsPixels = dc.NeedsPixels;
+        return info;
+    });
 }
 
 void PlayMetafile(std::string_view bytes, TMetafileSink& sink, const TRectF& target)
 {
-    TBytes b(bytes, "Metafile");
-    TPlan plan = Plan(b);
-    TMfDevice dc(sink, FrameOf(plan), target);
-    Play(b, plan, dc);
+    Guarded("Metafile", [&] {
+        TBytes b(bytes, "Metafile");
+        TPlan plan = Plan(b);
+        TMfDevice dc(sink, FrameOf(plan), target);
+        Play(b, plan, dc);
+    });
 }
 
 } // namespace orv::platform::graphics

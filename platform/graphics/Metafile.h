@@ -35,6 +35,8 @@ struct TMfPath
     {
         Op Kind;
         TPointF P[3];
+        // How many of P the step uses.
+        int Points() const { return Kind == Cubic ? 3 : Kind == Close ? 0 : 1; }
     };
     std::vector<TStep> Steps;
     bool Empty() const { return Steps.empty(); }

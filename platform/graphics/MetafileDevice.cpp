@@ -18,6 +18,18 @@ constexpr size_t kMaxSaved = 1024;
 constexpr size_t kMaxObjects = 65536;
 
 bool Finite(double v) { return std::isfinite(v); }
+bool Finite(TPointF p) { return Finite(p.X) && Finite(p.Y); }
+
+// A mapping that overflows gives points no sink can draw (a PDF page would
+// carry "nan"): what has one draws nothing.
+bool Finite(const TMfPath& path)
+{
+    for (const auto& step : path.Steps)
+        for (int k = 0; k < step.Points(); ++k)
+            if (!Finite(step.P[k]))
+                return false;
+    return true;
+}
 
 TMfObject StockObject(uint32_t n)
 {
@@ -103,17 +115,23 @@ void TMfDevice::SetObjectCount(size_t count)
 {
     if (count > kMaxObjects)
         throw Exception("Metafile is damaged: " + std::to_string(count) + " objects");
-    m_objects.assign(count, TMfObject());
+    // The table grows as objects are made: slots past its end are free, and
+    // a header's count costs nothing until the file uses it.
+    m_objects.clear();
+    m_free = {};
 }
 
 void TMfDevice::CreateObject(const TMfObject& object)
 {
-    for (auto& o : m_objects)
-        if (o.What == TMfObject::Free) {
-            o = object;
+    while (!m_free.empty()) {
+        size_t slot = m_free.top();
+        m_free.pop();
+        if (slot < m_objects.size() && m_objects[slot].What == TMfObject::Free) {
+            m_objects[slot] = object;
             return;
         }
-    // Files that say they need fewer objects than they make still play.
+    }
+    // None free below the end: the table grows, whatever the header said.
     if (m_objects.size() >= kMaxObjects)
         throw Exception("Metafile is damaged: too many objects");
     m_objects.push_back(object);
@@ -125,6 +143,8 @@ void TMfDevice::CreateObjectAt(uint32_t index, const TMfObject& object)
         return;
     if (index >= kMaxObjects)
         throw Exception("Metafile is damaged: object " + std::to_string(index));
+    for (size_t slot = m_objects.size(); slot < index; ++slot)
+        m_free.push(slot);
     if (index >= m_objects.size())
         m_objects.resize(index + 1);
     m_objects[index] = object;
@@ -147,8 +167,10 @@ void TMfDevice::SelectObject(uint32_t index)
 
 void TMfDevice::DeleteObject(uint32_t index)
 {
-    if (!(index & kStock) && index < m_objects.size())
+    if (!(index & kStock) && index < m_objects.size()) {
         m_objects[index] = TMfObject();
+        m_free.push(index);
+    }
 }
 
 void TMfDevice::SaveDC()
@@ -176,6 +198,8 @@ void TMfDevice::RestoreDC(int which)
 void TMfDevice::IntersectClip(double l, double t, double r, double b)
 {
     TPointF a = ToTarget({l, t}), c = ToTarget({r, b});
+    if (!Finite(a) || !Finite(c))
+        return;
     TRectF clip{std::min(a.X, c.X), std::min(a.Y, c.Y), std::max(a.X, c.X), std::max(a.Y, c.Y)};
     if (S.Clip) {
         clip.Left = std::max(clip.Left, S.Clip->Left);
@@ -197,7 +221,7 @@ void TMfDevice::ResetClip()
 
 void TMfDevice::AddToBounds(TPointF p)
 {
-    if (!Finite(p.X) || !Finite(p.Y))
+    if (!Finite(p))
         return;
     if (!HasBounds()) {
         m_bounds = {p.X, p.Y, p.X, p.Y};
@@ -207,6 +231,13 @@ void TMfDevice::AddToBounds(TPointF p)
     m_bounds.Top = std::min(m_bounds.Top, p.Y);
     m_bounds.Right = std::max(m_bounds.Right, p.X);
     m_bounds.Bottom = std::max(m_bounds.Bottom, p.Y);
+}
+
+void TMfDevice::AddToBounds(const TMfPath& path)
+{
+    for (const auto& step : path.Steps)
+        for (int k = 0; k < step.Points(); ++k)
+            AddToBounds(step.P[k]);
 }
 
 TMfRaster TMfDevice::RasterOf(int rop2) const
@@ -228,29 +259,29 @@ void TMfDevice::Emit(TMfPath path, bool fill, bool stroke)
         m_path.Steps.insert(m_path.Steps.end(), path.Steps.begin(), path.Steps.end());
         return;
     }
-    for (const auto& step : path.Steps)
-        for (int k = 0; k < (step.Kind == TMfPath::Cubic ? 3 : step.Kind == TMfPath::Close ? 0 : 1); ++k) {
-            if (!Finite(step.P[k].X) || !Finite(step.P[k].Y))
-                return; // a degenerate mapping draws nothing
-            AddToBounds(step.P[k]);
-        }
+    if (!Finite(path))
+        return;
+    TMfPen pen;
+    pen.Width = S.Pen.Width > 0 ? S.Pen.Width * (UnitX() + UnitY()) / 2 : 0;
+    int style = S.Pen.Style & 0xF;
+    pen.Style = style <= 4 ? TMfPenStyle(style) : style == 5 ? mpsNull : mpsSolid;
+    bool withPen = stroke && pen.Style != mpsNull;
+    if (withPen && !Finite(pen.Width))
+        return;
+    AddToBounds(path);
     if (S.Rop2 == 11) // R2_NOP
         return;
     TMfRaster raster = RasterOf(S.Rop2);
     if (raster != mrCopy)
         NeedsPixels = true;
-    TMfPen pen;
     pen.Color = S.Rop2 == 1 ? 0 : S.Rop2 == 16 ? 0xFFFFFF : S.Pen.Color;
-    pen.Width = S.Pen.Width > 0 ? S.Pen.Width * (UnitX() + UnitY()) / 2 : 0;
-    int style = S.Pen.Style & 0xF;
-    pen.Style = style <= 4 ? TMfPenStyle(style) : style == 5 ? mpsNull : mpsSolid;
     TMfBrush brush;
     brush.Color = S.Rop2 == 1 ? 0 : S.Rop2 == 16 ? 0xFFFFFF : S.Brush.Color;
     brush.Style = S.Brush.Style == 1 ? mbsNull : S.Brush.Style == 2 ? mbsHatched : mbsSolid;
     brush.Hatch = S.Brush.Hatch;
     brush.Background = S.BkColor;
     brush.OpaqueBackground = S.BkMode == 2;
-    bool withPen = stroke && pen.Style != mpsNull, withBrush = fill && brush.Style != mbsNull;
+    bool withBrush = fill && brush.Style != mbsNull;
     if (withPen || withBrush)
         m_sink.DrawPath(path, withPen ? &pen : nullptr, withBrush ? &brush : nullptr, S.PolyFill == 2, raster);
 }
@@ -434,6 +465,8 @@ void TMfDevice::PolylineTo(const std::vector<TPointF>& points)
 void TMfDevice::SetPixel(double x, double y, int32_t color)
 {
     TPointF a = ToTarget({x, y}), b = ToTarget({x + 1, y + 1});
+    if (!Finite(a) || !Finite(b))
+        return;
     TMfPath p;
     p.MoveTo(a);
     p.LineTo({b.X, a.Y});
@@ -477,11 +510,11 @@ void TMfDevice::DrawCurrentPath(bool fill, bool stroke)
 void TMfDevice::FillRectLogical(double l, double t, double r, double b, int32_t color)
 {
     TMfPath p = RectPath(l, t, r, b);
+    if (!Finite(p))
+        return;
     TMfBrush brush;
     brush.Color = color;
-    for (const auto& s : p.Steps)
-        if (s.Kind != TMfPath::Close)
-            AddToBounds(s.P[0]);
+    AddToBounds(p);
     m_sink.DrawPath(p, nullptr, &brush, false, mrCopy);
 }
 
@@ -495,9 +528,9 @@ void TMfDevice::Text(double x, double y, const std::string& utf8, const TRectF* 
     TMfText t;
     bool useCurrent = S.TextAlign & 1;
     t.Origin = ToTarget(useCurrent ? S.Cur : TPointF{x, y});
-    AddToBounds(t.Origin);
-    if (!Finite(t.Origin.X) || !Finite(t.Origin.Y))
+    if (!Finite(t.Origin))
         return;
+    AddToBounds(t.Origin);
     t.Utf8 = utf8;
     t.Face = S.Font.Face;
     double unit = UnitY();
@@ -542,7 +575,7 @@ void TMfDevice::Image(const TRgbImage& image, double x, double y, double w, doub
     if (raster != mrCopy)
         NeedsPixels = true;
     TPointF a = ToTarget({x, y}), b = ToTarget({x + w, y + h});
-    if (!Finite(a.X) || !Finite(a.Y) || !Finite(b.X) || !Finite(b.Y))
+    if (!Finite(a) || !Finite(b))
         return;
     AddToBounds(a);
     AddToBounds(b);
@@ -563,9 +596,9 @@ void TMfDevice::PatBlt(double x, double y, double w, double h, uint32_t rop)
     if (S.Brush.Style == 1)
         return;
     TMfPath p = RectPath(x, y, x + w, y + h);
-    for (const auto& s : p.Steps)
-        if (s.Kind != TMfPath::Close)
-            AddToBounds(s.P[0]);
+    if (!Finite(p))
+        return;
+    AddToBounds(p);
     TMfBrush brush;
     brush.Color = S.Brush.Color;
     brush.Style = S.Brush.Style == 2 ? mbsHatched : mbsSolid;

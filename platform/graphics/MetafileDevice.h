@@ -7,7 +7,9 @@
 
 #include "platform/graphics/Metafile.h"
 
+#include <functional>
 #include <optional>
+#include <queue>
 #include <vector>
 
 namespace orv::platform::graphics {
@@ -70,6 +72,8 @@ public:
     double PixelsPerMmX = 96 / 25.4, PixelsPerMmY = 96 / 25.4;
     // Set once something needs raster operations.
     bool NeedsPixels = false;
+    // What the file's bitmaps may hold together, on each pass over it.
+    TPixelBudget Pixels{"Metafile"};
 
     TPointF ToTarget(TPointF logical) const;
     // The target length of one logical unit along x and along y.
@@ -126,6 +130,7 @@ private:
     void Emit(TMfPath path, bool fill, bool stroke);
     TMfPath RectPath(double l, double t, double r, double b) const;
     void AddToBounds(TPointF p);
+    void AddToBounds(const TMfPath& path);
     TMfPath& Target();
     void EllipseSegment(TMfPath& path, double cx, double cy, double rx, double ry, double a0, double a1);
     TMfRaster RasterOf(int rop2) const;
@@ -133,6 +138,10 @@ private:
     TMetafileSink& m_sink;
     TRectF m_frame, m_target;
     std::vector<TMfObject> m_objects;
+    // Slots that were free when put here, lowest first: the 16-bit format
+    // fills the lowest free slot, and a scan of a full table on every new
+    // object would cost a file of many objects their square.
+    std::priority_queue<size_t, std::vector<size_t>, std::greater<>> m_free;
     std::vector<TState> m_saved;
     TMfPath m_path;
     bool m_pathOpen = false;

@@ -20,6 +20,13 @@ struct TWmfFrame
 TWmfFrame ReadWmfFrame(const TBytes& b);
 void PlayWmf(const TBytes& b, const TWmfFrame& frame, TMfDevice& dc);
 
+// A natural size in screen pixels from an extent already rounded as its
+// format has it. An extent beyond any picture (a window scaled down past
+// reason) keeps its proportions at the largest side we give; one that is not
+// finite gives no size.
+inline constexpr double kMaxNaturalSide = 1 << 20;
+void SetNaturalSize(double width, double height, int& outWidth, int& outHeight);
+
 struct TEmfFrame
 {
     TRectF Frame; // reference device pixels

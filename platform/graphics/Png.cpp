@@ -15,9 +15,16 @@ uint32_t Be32(const TBytes& b, size_t at)
     return (uint32_t(b.U8(at)) << 24) | (uint32_t(b.U8(at + 1)) << 16) | (uint32_t(b.U8(at + 2)) << 8) | b.U8(at + 3);
 }
 
+// Deflate makes at most 1032 bytes of 1 (a 258-byte copy in two bits).
+constexpr size_t kMaxInflateRatio = 1032;
+
 // Inflates exactly the bytes the image needs; more is damage.
 std::string Inflate(const TBytes& b, const std::string& data, size_t expected)
 {
+    // A header of a few bytes must not have us fill hundreds of megabytes
+    // before the data runs out.
+    if (expected / kMaxInflateRatio > data.size())
+        b.Damaged("too little pixel data for the image size");
     std::string out(expected, '\0');
     z_stream z{};
     if (inflateInit(&z) != Z_OK)
@@ -40,9 +47,7 @@ int Paeth(int a, int b, int c)
     return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
-} // namespace
-
-TRgbImage DecodePng(std::string_view file)
+TRgbImage Decode(std::string_view file)
 {
     TBytes b(file, "PNG image");
     if (file.substr(0, 8) != std::string_view("\x89PNG\r\n\x1A\n", 8))
@@ -76,7 +81,8 @@ TRgbImage DecodePng(std::string_view file)
     int channels = type == 0 ? 1 : type == 2 ? 3 : type == 3 ? 1 : type == 4 ? 2 : type == 6 ? 4 : 0;
     if (!channels || !(depth == 8 || (type == 3 && (depth == 1 || depth == 2 || depth == 4))))
         b.Damaged("colour type " + std::to_string(type) + " at " + std::to_string(depth) + " bits");
-    if (w == 0 || h == 0 || int64_t(w) * int64_t(h) > kMaxPicturePixels)
+    // Both are 32-bit: their product fits unsigned 64 bits, not signed ones.
+    if (w == 0 || h == 0 || uint64_t(w) * uint64_t(h) > uint64_t(kMaxPicturePixels))
         b.Damaged("unusable size");
     size_t stride = (size_t(w) * size_t(channels) * size_t(depth) + 7) / 8;
     std::string raw = Inflate(b, idat, (stride + 1) * size_t(h));
@@ -132,6 +138,13 @@ TRgbImage DecodePng(std::string_view file)
         prev.swap(line);
     }
     return img;
+}
+
+} // namespace
+
+TRgbImage DecodePng(std::string_view file)
+{
+    return Guarded("PNG image", [&] { return Decode(file); });
 }
 
 } // namespace orv::platform::graphics

@@ -73,8 +73,8 @@ TMfObject Font(const TRecord& r)
     return o;
 }
 
-// A packed bitmap from `from` on, or nothing for a record without one.
-TRgbImage Dib(const TRecord& r, size_t from) { return DecodePackedDib(r.Bytes(from)); }
+// A packed bitmap from `from` on.
+TRgbImage Dib(TMfDevice& dc, const TRecord& r, size_t from) { return DecodePackedDib(r.Bytes(from), &dc.Pixels); }
 
 std::vector<TPointF> Points(const TRecord& r, size_t firstWord, size_t count)
 {
@@ -120,7 +120,7 @@ void Blit(const TRecord& r, TMfDevice& dc, uint16_t fn, bool hasBitmap)
         dh = sh, dw = sw, dibAt = 18, rop = 0xCC0020;
         break;
     }
-    TRgbImage img = Dib(r, dibAt);
+    TRgbImage img = Dib(dc, r, dibAt);
     if (sw > 0 && sh > 0)
         img = Crop(img, sx, sy, sw, sh);
     if (!img.Empty())
