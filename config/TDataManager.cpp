@@ -1,5 +1,6 @@
 #include "config/TDataManager.h"
 
+#include "config/exchange/ConfigExport.h"
 #include "config/exchange/ExchangeElements.h"
 #include "core/ShellServices.h"
 #include "core/Tdm.h"
@@ -88,6 +89,37 @@ std::string TDataManager::ExportData(int id, const TExportLimitation& limitation
         tr.Commit();
         LogExported();
         return ref;
+    } catch (...) {
+        if (tr.InTransaction())
+            tr.Rollback();
+        throw;
+    }
+}
+
+void TDataManager::ExportTableMaster(const std::string& masterName)
+{
+    RequireFile();
+    const auto exportWith = [&](TDataExporter& exporter, TIBTransaction& tr) {
+        TConfigExporter config(m_file, tr);
+        config.OnObjectRef = [&exporter](int id) { return exporter.ObjectRef(id); };
+        config.OnExportClass = OnExportClass;
+        config.ExportTableMaster(masterName);
+    };
+    if (m_batch > 0 && !m_batchExporter)
+        OpenBatch();
+    if (m_batchExporter) {
+        m_batchExporter->OnExportClass = OnExportClass;
+        exportWith(*m_batchExporter, *m_batchTransaction);
+        return;
+    }
+    TIBTransaction tr(&m_db);
+    tr.StartTransaction();
+    try {
+        TDataExporter exporter(m_file, tr);
+        exporter.SetTargetDatabase(m_targetGUID);
+        exporter.OnExportClass = OnExportClass;
+        exportWith(exporter, tr);
+        tr.Commit();
     } catch (...) {
         if (tr.InTransaction())
             tr.Rollback();

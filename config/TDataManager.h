@@ -33,6 +33,11 @@ public:
     // file in a read transaction of its own; returns its reference.
     std::string ExportData(int id, const TExportLimitation& limitation = {}, bool withObjects = true,
                            bool withGroups = true);
+    // Writes the configuration of a table master into the open file, with
+    // the objects its rows name (each alone, as the object export writes
+    // it) and the script classes of its views: a database that never saw
+    // this one can take it.
+    void ExportTableMaster(const std::string& masterName);
     // True when the import committed without warnings; an error rolls the
     // import back and propagates.
     bool ImportData(const TImportOptions& options = {}, bool processMessages = false);
