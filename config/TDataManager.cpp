@@ -68,7 +68,7 @@ void TDataManager::CloseDataFile()
     m_targetGUID.clear();
 }
 
-std::string TDataManager::ExportData(int id, const TExportLimitation& limitation, bool withObjects, bool withGroups)
+void TDataManager::WithExporter(const std::function<void(TDataExporter&, TIBTransaction&)>& work)
 {
     RequireFile();
     // A file opened again inside a batch gets the batch's reads anew.
@@ -76,40 +76,7 @@ std::string TDataManager::ExportData(int id, const TExportLimitation& limitation
         OpenBatch();
     if (m_batchExporter) {
         m_batchExporter->OnExportClass = OnExportClass;
-        return m_batchExporter->ExportObject(id, withObjects, withGroups, limitation);
-    }
-    m_objectsBefore = ObjectCount();
-    TIBTransaction tr(&m_db);
-    tr.StartTransaction();
-    try {
-        TDataExporter exporter(m_file, tr);
-        exporter.SetTargetDatabase(m_targetGUID);
-        exporter.OnExportClass = OnExportClass;
-        const std::string ref = exporter.ExportObject(id, withObjects, withGroups, limitation);
-        tr.Commit();
-        LogExported();
-        return ref;
-    } catch (...) {
-        if (tr.InTransaction())
-            tr.Rollback();
-        throw;
-    }
-}
-
-void TDataManager::ExportTableMaster(const std::string& masterName)
-{
-    RequireFile();
-    const auto exportWith = [&](TDataExporter& exporter, TIBTransaction& tr) {
-        TConfigExporter config(m_file, tr);
-        config.OnObjectRef = [&exporter](int id) { return exporter.ObjectRef(id); };
-        config.OnExportClass = OnExportClass;
-        config.ExportTableMaster(masterName);
-    };
-    if (m_batch > 0 && !m_batchExporter)
-        OpenBatch();
-    if (m_batchExporter) {
-        m_batchExporter->OnExportClass = OnExportClass;
-        exportWith(*m_batchExporter, *m_batchTransaction);
+        work(*m_batchExporter, *m_batchTransaction);
         return;
     }
     TIBTransaction tr(&m_db);
@@ -118,13 +85,38 @@ void TDataManager::ExportTableMaster(const std::string& masterName)
         TDataExporter exporter(m_file, tr);
         exporter.SetTargetDatabase(m_targetGUID);
         exporter.OnExportClass = OnExportClass;
-        exportWith(exporter, tr);
+        work(exporter, tr);
         tr.Commit();
     } catch (...) {
         if (tr.InTransaction())
             tr.Rollback();
         throw;
     }
+}
+
+std::string TDataManager::ExportData(int id, const TExportLimitation& limitation, bool withObjects, bool withGroups)
+{
+    RequireFile();
+    const bool alone = m_batch == 0;
+    if (alone)
+        m_objectsBefore = ObjectCount();
+    std::string ref;
+    WithExporter([&](TDataExporter& exporter, TIBTransaction&) {
+        ref = exporter.ExportObject(id, withObjects, withGroups, limitation);
+    });
+    if (alone)
+        LogExported();
+    return ref;
+}
+
+void TDataManager::ExportTableMaster(const std::string& masterName)
+{
+    WithExporter([&](TDataExporter& exporter, TIBTransaction& tr) {
+        TConfigExporter config(m_file, tr);
+        config.OnObjectRef = [&exporter](int id) { return exporter.ObjectRef(id); };
+        config.OnExportClass = OnExportClass;
+        config.ExportTableMaster(masterName);
+    });
 }
 
 void TDataManager::StartExportData()

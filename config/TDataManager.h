@@ -4,6 +4,7 @@
 // The window, scripts and the start-up import use it.
 #include "config/exchange/DataExchange.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,9 @@ public:
 
 private:
     void RequireFile() const;
+    // Runs work with the batch's exporter, or with one of its own in a read
+    // transaction of its own.
+    void WithExporter(const std::function<void(TDataExporter&, platform::db::TIBTransaction&)>& work);
     void OpenBatch();
     void EndBatch();
     // The log line of a finished export (a single one, or a whole batch).

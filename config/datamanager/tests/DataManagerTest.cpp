@@ -208,6 +208,16 @@ protected:
             std::to_string(m_top) + ", current_timestamp)");
         return db;
     }
+    // The file at path into db as a trusted configuration, without warnings.
+    void ImportTrusted(platform::db::TIBDatabase& db, const std::string& path)
+    {
+        TSectionRegistry registry;
+        TfmDataMan window(nullptr, db, WithConfiguration(registry));
+        window.OpenFile(path);
+        TImportOptions trusted;
+        trusted.TrustConfiguration = true;
+        EXPECT_TRUE(window.Import(trusted, false)) << window.Log()->Lines()->Text();
+    }
     // What a shop database holds, objects named by their titles: ids
     // differ between databases.
     static std::vector<std::string> ShopContent(platform::db::TIBDatabase& db)
@@ -798,12 +808,7 @@ TEST_F(DataManagerTest, DetailRowsArrivingWithTheirConfigurationGetItemNumbers)
 {
     const std::string path = ExportShop();
     std::unique_ptr<platform::db::TIBDatabase> target = NewShopTarget("TARGET");
-    TSectionRegistry registry;
-    TfmDataMan window(nullptr, *target, WithConfiguration(registry));
-    window.OpenFile(path);
-    TImportOptions trusted;
-    trusted.TrustConfiguration = true;
-    EXPECT_TRUE(window.Import(trusted, false)) << window.Log()->Lines()->Text();
+    ImportTrusted(*target, path);
     const char* const numbers = "select i.NAME, p.NOTE, coalesce(p.LINENO, -1) from PRICES p join ITEMS i on "
                                 "i.ID = p.ITEMID order by 1, 3";
     EXPECT_EQ(schema::test::RowsOf(*target, numbers),
@@ -851,12 +856,7 @@ TEST_F(DataManagerTest, AMasterFromTheTableTreeImportsIntoADatabaseThatNeverSawI
     EXPECT_EQ(text.find("TITLE=\"Apple\""), std::string::npos) << text;
 
     std::unique_ptr<platform::db::TIBDatabase> target = NewDatabase("FRESH");
-    TSectionRegistry registry;
-    TfmDataMan window(nullptr, *target, WithConfiguration(registry));
-    window.OpenFile(path);
-    TImportOptions trusted;
-    trusted.TrustConfiguration = true;
-    EXPECT_TRUE(window.Import(trusted, false)) << window.Log()->Lines()->Text();
+    ImportTrusted(*target, path);
     const char* const title = "(select TITLE from KSN$TRANSLATE where LangID = 0 and ObjID = ";
     const auto rows = [&](const std::string& sql) { return schema::test::RowsOf(*target, sql); };
     EXPECT_EQ(rows("select " + std::string(title) + "r.GID), " + title + "r.ID_OD1), " + title + "r.ID_OC1) from "
