@@ -1,5 +1,6 @@
 #include "config/TDataManager.h"
 
+#include "config/exchange/ConfigExport.h"
 #include "config/exchange/ExchangeElements.h"
 #include "core/ShellServices.h"
 #include "core/Tdm.h"
@@ -67,7 +68,7 @@ void TDataManager::CloseDataFile()
     m_targetGUID.clear();
 }
 
-std::string TDataManager::ExportData(int id, const TExportLimitation& limitation, bool withObjects, bool withGroups)
+void TDataManager::WithExporter(const std::function<void(TDataExporter&, TIBTransaction&)>& work)
 {
     RequireFile();
     // A file opened again inside a batch gets the batch's reads anew.
@@ -75,24 +76,47 @@ std::string TDataManager::ExportData(int id, const TExportLimitation& limitation
         OpenBatch();
     if (m_batchExporter) {
         m_batchExporter->OnExportClass = OnExportClass;
-        return m_batchExporter->ExportObject(id, withObjects, withGroups, limitation);
+        work(*m_batchExporter, *m_batchTransaction);
+        return;
     }
-    m_objectsBefore = ObjectCount();
     TIBTransaction tr(&m_db);
     tr.StartTransaction();
     try {
         TDataExporter exporter(m_file, tr);
         exporter.SetTargetDatabase(m_targetGUID);
         exporter.OnExportClass = OnExportClass;
-        const std::string ref = exporter.ExportObject(id, withObjects, withGroups, limitation);
+        work(exporter, tr);
         tr.Commit();
-        LogExported();
-        return ref;
     } catch (...) {
         if (tr.InTransaction())
             tr.Rollback();
         throw;
     }
+}
+
+std::string TDataManager::ExportData(int id, const TExportLimitation& limitation, bool withObjects, bool withGroups)
+{
+    RequireFile();
+    const bool alone = m_batch == 0;
+    if (alone)
+        m_objectsBefore = ObjectCount();
+    std::string ref;
+    WithExporter([&](TDataExporter& exporter, TIBTransaction&) {
+        ref = exporter.ExportObject(id, withObjects, withGroups, limitation);
+    });
+    if (alone)
+        LogExported();
+    return ref;
+}
+
+void TDataManager::ExportTableMaster(const std::string& masterName)
+{
+    WithExporter([&](TDataExporter& exporter, TIBTransaction& tr) {
+        TConfigExporter config(m_file, tr);
+        config.OnObjectRef = [&exporter](int id) { return exporter.ObjectRef(id); };
+        config.OnExportClass = OnExportClass;
+        config.ExportTableMaster(masterName);
+    });
 }
 
 void TDataManager::StartExportData()

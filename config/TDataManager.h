@@ -4,6 +4,7 @@
 // The window, scripts and the start-up import use it.
 #include "config/exchange/DataExchange.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,6 +34,11 @@ public:
     // file in a read transaction of its own; returns its reference.
     std::string ExportData(int id, const TExportLimitation& limitation = {}, bool withObjects = true,
                            bool withGroups = true);
+    // Writes the configuration of a table master into the open file, with
+    // the objects its rows name (each alone, as the object export writes
+    // it) and the script classes of its views: a database that never saw
+    // this one can take it.
+    void ExportTableMaster(const std::string& masterName);
     // True when the import committed without warnings; an error rolls the
     // import back and propagates.
     bool ImportData(const TImportOptions& options = {}, bool processMessages = false);
@@ -55,6 +61,9 @@ public:
 
 private:
     void RequireFile() const;
+    // Runs work with the batch's exporter, or with one of its own in a read
+    // transaction of its own.
+    void WithExporter(const std::function<void(TDataExporter&, platform::db::TIBTransaction&)>& work);
     void OpenBatch();
     void EndBatch();
     // The log line of a finished export (a single one, or a whole batch).

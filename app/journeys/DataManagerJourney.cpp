@@ -3,6 +3,7 @@
 // and from the file into a second database with the trusted import; the
 // same on a Russian user's machine, where the file still carries a DOUBLE
 // with a point and the second database reads back exactly what was written.
+#include "app/journeys/DataManagerSteps.h"
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/RussianMachine.h"
 
@@ -14,8 +15,11 @@
 #include <QAbstractButton>
 #include <QAbstractItemModel>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTableView>
+#include <QTreeView>
 #include <QTreeWidget>
 #include <QWidget>
 
@@ -67,19 +71,28 @@ void ConfigureProducts(const std::string& path)
     test::DatabaseExec(path, sql);
 }
 
+// A posting rule of the products' folder: the amount is the price, the
+// accounts are the product's columns, and the rule names a store among the
+// departments as its first debit detail.
+void AddPostingRule(const std::string& path)
+{
+    const std::string store = test::DatabaseValue(path, "select gen_id(gen_obj, 1) from RDB$DATABASE");
+    test::DatabaseExec(
+        path, {"alter table PRODUCT add DEBIT integer, add CREDIT integer",
+               "insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + store +
+                   ", 0, 0, (select OBJID from KSN$OBJNAME where NAME = 'DEPARTMENT'))",
+               "execute procedure KSN$UPDATE_TRANSLATE " + store + ", 0, 'Main store'",
+               "insert into KSN$TableRule (GID, TableName, NumRule, Is_Disable, xDate, xSum, DR, CR, ID_OD1) values "
+               "((select ObjID from KSN$TRANSLATE where LangID = 0 and TITLE = 'Office supplies'), 'PRODUCT', 1, 0, "
+               "'current_date', '%PRICE', '%DEBIT', '%CREDIT', " + store + ")"});
+}
+
 std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-// The last line of the log.
-std::string LastLine(const QPlainTextEdit* log)
-{
-    const QStringList lines = log->toPlainText().split('\n', Qt::SkipEmptyParts);
-    return lines.isEmpty() ? std::string() : lines.back().trimmed().toStdString();
 }
 
 } // namespace
@@ -118,13 +131,12 @@ void DataManagerTest::ExchangeProducts()
 
     // Tools > Data manager: the file's name box and, beside it, the tool
     // buttons, each with its picture and its hint.
-    ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Data manager"}));
-    QWidget* manager = d.WaitForWindow("Data Manager");
-    ASSERT_NE(nullptr, manager);
+    TDataManagerSteps steps(d);
+    ASSERT_TRUE(steps.Open(main));
+    QWidget* manager = steps.Window();
     d.Shot(manager, "data_manager");
-    auto* name = manager->findChild<QComboBox*>();
-    auto* log = manager->findChild<QPlainTextEdit*>();
-    ASSERT_TRUE(name && log);
+    QComboBox* name = steps.FileName();
+    QPlainTextEdit* log = steps.Log();
     // The start-up import of the installer's queue went through cleanly, and
     // its log is kept for whoever opens the data manager.
     EXPECT_NE(std::string::npos, log->toPlainText().toStdString().find("The import is finished"))
@@ -145,36 +157,18 @@ void DataManagerTest::ExchangeProducts()
     // Open: the picker takes the name of a new file; the data files'
     // extension is added to a name without one.
     const std::string file = DataFolder() + "/products.xml";
-    const auto open = [&](const std::string& typed, const std::string& picture) {
-        d.WhenShown("Open Data File", [&](QWidget& picker) {
-            d.Type(d.Field(&picker, "File name:"), QString::fromStdString(TypedFileName(picker, typed)));
-            if (!picture.empty())
-                d.Shot(&picker, picture);
-            d.ClickButton(&picker, "Open");
-        });
-        return d.Click(d.HintedButton(manager, "Open Data File")) && d.PendingAnswers() == 0;
-    };
-    ASSERT_TRUE(open(DataFolder() + "/products", "file_picker"));
+    ASSERT_TRUE(steps.OpenFile(DataFolder() + "/products", "file_picker"));
     EXPECT_EQ(file, name->currentText().toStdString());
-    EXPECT_EQ("A new data file: nothing in it yet.", LastLine(log));
+    EXPECT_EQ("A new data file: nothing in it yet.", steps.LastLine());
     EXPECT_TRUE(d.HintedButton(manager, "Save Data File")->isEnabled());
+    // A new file has nothing to import yet.
+    EXPECT_FALSE(d.HintedButton(manager, "Import to DataBase")->isEnabled());
     d.Shot(manager, "new_file");
 
     // The System Designer's table tree exports the configuration of the
     // master: its table, view and calculation text.
-    ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Designer"}));
-    QWidget* designer = d.WaitForWindow("System Designer");
-    ASSERT_NE(nullptr, designer);
-    ASSERT_TRUE(d.ClickTab(designer, "Table Tree"));
-    QTreeWidgetItem* products = nullptr;
-    for (QTreeWidget* t : designer->findChildren<QTreeWidget*>())
-        if (t->isVisible() && !products)
-            products = t->findItems("PRODUCTS", Qt::MatchExactly).value(0);
-    ASSERT_NE(nullptr, products) << "the table tree shows no master PRODUCTS";
-    d.Shot(designer, "table_tree");
-    QTreeWidget* tables = products->treeWidget();
-    ASSERT_TRUE(d.ChooseContextMenu(tables->viewport(), tables->visualItemRect(products).center(), "Export..."));
-    EXPECT_EQ("Exported the configuration of the table master PRODUCTS.", LastLine(log));
+    ASSERT_TRUE(steps.ExportMaster(main, "PRODUCTS", "table_tree"));
+    EXPECT_EQ("Exported the configuration of the table master PRODUCTS.", steps.LastLine());
     d.Shot(manager, "configuration_exported");
 
     // The explorer's folder menu exports the folder with its products.
@@ -199,12 +193,12 @@ void DataManagerTest::ExchangeProducts()
     d.Shot(explorer, "explorer");
     ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), tree->visualItemRect(folder).center(), "Export"));
     // The folder, its parent and its two products.
-    EXPECT_EQ("Exported 4 object(s) into the open file, which holds 4; Save writes it to disk.", LastLine(log));
+    EXPECT_EQ("Exported 4 object(s) into the open file, which holds 4; Save writes it to disk.", steps.LastLine());
     d.Shot(manager, "folder_exported");
 
     // Save writes it all.
-    ASSERT_TRUE(d.Click(d.HintedButton(manager, "Save Data File")));
-    EXPECT_EQ("Saved: DATABASE (1), Tables Tree (1), Tables Config (1), OBJECT (4).", LastLine(log));
+    ASSERT_TRUE(steps.Save());
+    EXPECT_EQ("Saved: DATABASE (1), Tables Tree (1), Tables Config (1), OBJECT (4).", steps.LastLine());
     d.Shot(manager, "saved");
     const std::string saved = ReadFile(file);
     std::filesystem::copy_file(file,
@@ -229,15 +223,11 @@ void DataManagerTest::ExchangeProducts()
     };
     main = StartOvm();
     ASSERT_NE(nullptr, main);
-    ASSERT_TRUE(d.ChooseMenu(main, {"Tools", "Data manager"}));
-    manager = d.WaitForWindow("Data Manager");
-    ASSERT_NE(nullptr, manager);
-    name = manager->findChild<QComboBox*>();
-    log = manager->findChild<QPlainTextEdit*>();
-    ASSERT_TRUE(name && log);
+    ASSERT_TRUE(steps.Open(main));
+    manager = steps.Window();
     // An existing file opens without a question.
-    ASSERT_TRUE(open(file, ""));
-    EXPECT_EQ("Read: DATABASE (1), Tables Tree (1), Tables Config (1), OBJECT (4).", LastLine(log));
+    ASSERT_TRUE(steps.OpenFile(file));
+    EXPECT_EQ("Read: DATABASE (1), Tables Tree (1), Tables Config (1), OBJECT (4).", steps.LastLine());
     d.Shot(manager, "opened_in_second");
 
     // The plain import refuses what would run inside the database, and
@@ -257,16 +247,10 @@ void DataManagerTest::ExchangeProducts()
 
     // The trusted import lists the trigger texts and asks; Yes takes it.
     std::string question;
-    d.WhenShown("Confirm", [&](QWidget& box) {
-        question = TDriver::Text(&box).toStdString();
-        d.Shot(&box, "trust_asked");
-        d.ClickButton(&box, "Yes");
-    });
-    ASSERT_TRUE(d.Click(d.HintedButton(manager, "Import as Trusted Configuration")));
-    EXPECT_EQ(0, d.PendingAnswers());
+    ASSERT_TRUE(steps.ImportTrusted(question, "trust_asked"));
     EXPECT_NE(std::string::npos, question.find("Trigger text PRODUCT.CALCTEXT: \"\" -> \"new.CODE = upper(new.CODE);\""))
         << question;
-    EXPECT_EQ("The import is finished.", LastLine(log));
+    EXPECT_EQ("The import is finished.", steps.LastLine());
     d.Shot(manager, "imported");
     EXPECT_EQ("new.CODE = upper(new.CODE);", value("select CALCTEXT from KSN$TABLE where TABLENAME = 'PRODUCT'"));
     EXPECT_NE("0", value("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with 'KSN$PRODUCT$'"));
@@ -316,6 +300,98 @@ void DataManagerTest::ExchangeProducts()
         ASSERT_LE(0, row) << code;
         EXPECT_EQ(shown.toStdString(), rows->index(row, weight).data().toString().toStdString()) << code;
     }
+}
+
+// The table tree's "Export..." alone carries a master with a posting rule
+// into a database that never saw the first one: the folder the rule belongs
+// to and the store it names come along in the file, and the second
+// database's rules window shows the rule with them.
+TEST_F(DataManagerTest, AMasterWithAPostingRuleTravelsFromTheTableTree)
+{
+    TDriver& d = Driver();
+    InstallDatabase();
+    ConfigureProducts(DatabasePath());
+    AddPostingRule(DatabasePath());
+    QWidget* main = StartOvm();
+    ASSERT_NE(nullptr, main);
+    TDataManagerSteps steps(d);
+    ASSERT_TRUE(steps.Open(main));
+    const std::string file = DataFolder() + "/rules.xml";
+    ASSERT_TRUE(steps.OpenFile(DataFolder() + "/rules"));
+    ASSERT_TRUE(steps.ExportMaster(main, "PRODUCTS", "table_tree"));
+    EXPECT_EQ("Exported the configuration of the table master PRODUCTS.", steps.LastLine());
+    ASSERT_TRUE(steps.Save());
+    // The folder and the store, each with the system folder it lies in.
+    EXPECT_EQ("Saved: DATABASE (1), Tables Tree (1), OBJECT (4), Tables Config (1).", steps.LastLine());
+    d.Shot(steps.Window(), "master_saved");
+    const std::string saved = ReadFile(file);
+    for (const char* part : {"<TABLERULE ", "XSUM=\"%PRICE\"", "TITLE=\"Office supplies\"", "TITLE=\"Main store\""})
+        EXPECT_NE(std::string::npos, saved.find(part)) << part << "\n" << saved;
+
+    StopOvm();
+    const std::string second = InstallSecondDatabase();
+    test::DatabaseExec(second,
+                       std::vector<std::string>{ProductTable, "alter table PRODUCT add DEBIT integer, add CREDIT integer"});
+    const auto value = [&](const std::string& sql) { return platform::base::Trim(test::DatabaseValue(second, sql)); };
+    main = StartOvm();
+    ASSERT_NE(nullptr, main);
+    ASSERT_TRUE(steps.Open(main));
+    ASSERT_TRUE(steps.OpenFile(file));
+    std::string question;
+    ASSERT_TRUE(steps.ImportTrusted(question, "trust_asked"));
+    EXPECT_NE(std::string::npos, question.find("Posting rule 1 of table PRODUCT")) << question;
+    EXPECT_EQ("The import is finished.", steps.LastLine());
+    d.Shot(steps.Window(), "imported");
+    const char* const title = "(select TITLE from KSN$TRANSLATE where LangID = 0 and ObjID = ";
+    EXPECT_EQ("Office supplies|Main store|%PRICE",
+              value("select " + std::string(title) + "GID) || '|' || " + title + "ID_OD1) || '|' || XSUM from "
+                    "KSN$TableRule where TableName = 'PRODUCT'"));
+    EXPECT_EQ("5", value("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with 'KSN$PRODUCT$'"));
+
+    // The rules of the folder for the table, from the table tree's pane of
+    // the table: the store stands as the rule's first debit detail.
+    ASSERT_NE(nullptr, steps.ShowMaster(main, "PRODUCTS", "table_tree_second"));
+    QWidget* designer = d.WaitForWindow("System Designer");
+    ASSERT_NE(nullptr, designer);
+    QTreeView* tables = TDriver::TreeWithRoot(designer, "Shared Filters");
+    ASSERT_NE(nullptr, tables);
+    ASSERT_TRUE(d.OpenPath(tables, {"PRODUCTS", "PRODUCT"}).isValid());
+    // The pane follows the selected node once the designer's status settles.
+    ASSERT_TRUE(d.WaitUntil(
+        [&] {
+            for (QTabBar* bar : designer->findChildren<QTabBar*>())
+                for (int i = 0; bar->isVisible() && i < bar->count(); ++i)
+                    if (bar->tabText(i) == "Used by groups")
+                        return true;
+            return false;
+        },
+        "the table's pane"));
+    ASSERT_TRUE(d.ClickTab(designer, "Used by groups"));
+    QTableView* groups = nullptr;
+    ASSERT_TRUE(d.WaitUntil(
+        [&] {
+            for (QTableView* grid : designer->findChildren<QTableView*>())
+                if (grid->isVisible() && TDriver::RowShowing(grid, "Office supplies") >= 0)
+                    groups = grid;
+            return groups != nullptr;
+        },
+        "the groups that show the table"));
+    d.Shot(designer, "used_by_groups");
+    ASSERT_TRUE(d.Click(groups->viewport(), TDriver::CellOf(groups, "Office supplies")));
+    ASSERT_TRUE(d.ChooseContextMenu(groups->viewport(), TDriver::CellOf(groups, "Office supplies"),
+                                    "Transaction rules"));
+    QWidget* rules = d.WaitForWindow("Transactions Rules");
+    ASSERT_NE(nullptr, rules);
+    const auto shows = [&](const QString& text) {
+        for (QLineEdit* edit : rules->findChildren<QLineEdit*>())
+            if (edit->isVisible() && edit->text() == text)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(d.WaitUntil([&] { return shows("Main store") && shows("%PRICE"); }, "the imported rule"));
+    d.Shot(rules, "rules_second");
+    ASSERT_TRUE(d.ClickButton(rules, "Cancel"));
+    EXPECT_TRUE(d.WaitUntilClosed(rules, "the rules window"));
 }
 
 } // namespace orv::app::journeys

@@ -1,11 +1,9 @@
 #include "config/datamanager/RepositorySection.h"
 
-#include "config/exchange/ConfigExport.h"
 #include "config/TDataManager.h"
 #include "config/exchange/TdmImp.h"
 
 #include "platform/base/Exception.h"
-#include "platform/db/IBTransaction.h"
 #include "repository/DesignClassLoader.h"
 #include "repository/IBaseRPSLoader.h"
 #include "repository/designer/RepositoryExchange.h"
@@ -57,15 +55,7 @@ public:
     void ExportTableMaster(const std::string& masterName) override
     {
         TDataManager& manager = Manager();
-        platform::db::TIBTransaction transaction(&manager.Database());
-        transaction.StartTransaction();
-        try {
-            TConfigExporter(manager.File(), transaction).ExportTableMaster(masterName);
-        } catch (...) {
-            transaction.Rollback();
-            throw;
-        }
-        transaction.Commit();
+        manager.ExportTableMaster(masterName);
         manager.File().Log("Exported the configuration of the table master " + masterName + ".");
     }
     void ReplaceClassCode(const std::string& className) override

@@ -5,6 +5,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/component/Strings.h"
+#include "platform/os/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/BusyCursor.h"
 #include "platform/ui/ComCtrls.h"
@@ -137,10 +138,12 @@ TfmDataMan::~TfmDataMan() = default;
 void TfmDataMan::UpdateButtons()
 {
     const bool open = m_manager->EnsureDataFile();
+    // A new file holds nothing to import until it is opened again.
+    const bool read = open && m_manager->File().WasRead();
     btSave->SetEnabled(open);
-    btImport->SetEnabled(open);
+    btImport->SetEnabled(read);
     btClose->SetEnabled(open);
-    btImportTrusted->SetEnabled(open && m_manager->MayGrantTrust());
+    btImportTrusted->SetEnabled(read && m_manager->MayGrantTrust());
 }
 
 void TfmDataMan::OpenFile(const std::string& fileName)
@@ -183,7 +186,8 @@ bool TfmDataMan::Import(const TImportOptions& options, bool processMessages)
     const bool waiting = wait && (wait->Visible() || wait->RelayWindow() != 0);
     if (waiting) {
         wait->GetWaitText(waitText);
-        wait->SetWaitText(waitText + "\r\n" + platform::base::LowerCase(m_manager->File().FileName()));
+        wait->SetWaitText(waitText + "\r\n" +
+                          platform::base::LowerCase(platform::os::ExtractFileName(m_manager->File().FileName())));
     }
     struct TRestoreWait
     {

@@ -491,6 +491,13 @@ struct TDataExporter::TImpl
             return;
         }
         {
+            // A whole set names the columns its rows have here: a column the
+            // target has beyond them is no difference between rows.
+            std::string columns;
+            for (const TTableInfo::TColumn& c : d->Columns)
+                if (c.Name != d->IdColumn && c.Name != d->GroupColumn && c.Name != d->ItemIdColumn &&
+                    c.Name != refColumn)
+                    columns += (columns.empty() ? "" : ",") + c.Name;
             TPooled dq = Pool("select * from " + cat.Quote(d->Name) + " where " + where);
             for (const auto& [id, row] : rows) {
                 dq->Int("OBJID", id);
@@ -498,8 +505,10 @@ struct TDataExporter::TImpl
                 const auto addTable = [&, row = row] {
                     auto* table = static_cast<TXMLDATA_TABLE*>(row->AddChildNode(std::make_unique<TXMLDATA_TABLE>()));
                     table->SetStr("TABLENAME", d->Name);
-                    if (whole)
+                    if (whole) {
                         table->SetBool("WHOLE", true);
+                        table->SetStr("COLUMNS", columns);
+                    }
                     return table;
                 };
                 for (bool r = dq->Open(); r && !dq->Eof(); dq->Next()) {
@@ -728,7 +737,10 @@ std::string TDataExporter::ObjectRef(int id)
     TImpl::TBatch batch(*m_impl);
     if (!m_impl->objects)
         m_impl->objects = m_impl->file.GetSection("OBJECT");
-    return m_impl->Ref(id);
+    if (!id || m_impl->ElementOf(id))
+        return m_impl->Ref(id);
+    // Alone, with the filters and classes its rows name.
+    return ExportObject(id);
 }
 
 int TDataExporter::OwnNumber() { return m_impl->Own(); }

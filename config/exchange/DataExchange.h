@@ -51,7 +51,8 @@ public:
     // "" for none. A GUID of no linked database raises "DataBase not found.".
     void SetTargetDatabase(const std::string& guid);
     const std::string& TargetDatabase() const;
-    // The reference of an object, exporting it alone when not in the file.
+    // The reference of an object, exporting it alone (with the filters and
+    // classes its rows name) when the file does not hold it yet.
     std::string ObjectRef(int id);
     int OwnNumber();
 

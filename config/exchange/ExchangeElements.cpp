@@ -136,7 +136,9 @@ const TElementSchema TransactionSchema{"TRANSACTION",
                                         {"QC2", F}}};
 // WHOLE: the rows are all the object's rows of the table (no export
 // condition left any out), so rows here that match none of them are gone.
-const TElementSchema DataTableSchema{"DATA_TABLE", {{"TABLENAME", S}, {"WHOLE", B}}};
+// COLUMNS: with WHOLE, the sender's columns (comma-separated) that rows are
+// compared by; a row without one of them has NULL there.
+const TElementSchema DataTableSchema{"DATA_TABLE", {{"TABLENAME", S}, {"WHOLE", B}, {"COLUMNS", S}}};
 const TElementSchema TableConfSchema{"TABLECONF",
                                      {{"NAME", S},
                                       {"HIDE_TABLE", I},

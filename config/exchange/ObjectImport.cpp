@@ -94,13 +94,7 @@ void TObjectImport::Run()
     Resolve(pending);
     pending.insert(pending.end(), withLink.begin(), withLink.end());
     Resolve(pending);
-    if (!pending.empty()) {
-        std::string titles;
-        for (TXMLObject* o : pending)
-            titles += "\n  " + ObjectTitleOf(o, m_run.Imp().Languages());
-        m_run.LogWarning("Warning : " + std::to_string(pending.size()) +
-                         " object(s) could not be placed (no parent here):" + titles);
-    }
+    LogObjects(" object(s) could not be placed (no parent here):", pending);
 
     for (TXMLObject* o : m_groupDefinitions)
         ImportClassVariables(o);
@@ -157,7 +151,8 @@ void TObjectImport::Run()
         m_run.LogWarning("Warning : " + std::to_string(m_droppedDetails.size()) +
                          " detail table(s) are not detail tables of the local master:" + titles);
     }
-    LogObjects(" account(s) not inserted:", accounts);
+    if (!accounts.empty())
+        m_run.LogWarning("Warning : Account not inserted." + TitleLines(accounts));
     LogObjects(" new account(s) under an account that keeps its own balances here (not its first "
                "sub-account):",
                m_accountsUnderRoot);
@@ -313,14 +308,18 @@ bool TObjectImport::IsAccount(TXMLObject* o)
     }
 }
 
-void TObjectImport::LogObjects(const std::string& headline, const std::vector<TXMLObject*>& objects)
+std::string TObjectImport::TitleLines(const std::vector<TXMLObject*>& objects)
 {
-    if (objects.empty())
-        return;
     std::string titles;
     for (TXMLObject* o : objects)
         titles += "\n  " + ObjectTitleOf(o, m_run.Imp().Languages());
-    m_run.LogWarning("Warning : " + std::to_string(objects.size()) + headline + titles);
+    return titles;
+}
+
+void TObjectImport::LogObjects(const std::string& headline, const std::vector<TXMLObject*>& objects)
+{
+    if (!objects.empty())
+        m_run.LogWarning("Warning : " + std::to_string(objects.size()) + headline + TitleLines(objects));
 }
 
 void TObjectImport::ImportGroupDefinition(TXMLObject* o)

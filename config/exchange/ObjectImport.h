@@ -49,6 +49,8 @@ private:
     void LinkNew(TXMLObject* o);
     void Existing(TXMLObject* o);
     static bool IsAccount(TXMLObject* o);
+    // Their titles, a line each, under a warning's headline.
+    std::string TitleLines(const std::vector<TXMLObject*>& objects);
     void LogObjects(const std::string& headline, const std::vector<TXMLObject*>& objects);
     void ImportGroupDefinition(TXMLObject* o);
     // Notes the tables of a view's master for trigger rebuild.
@@ -79,8 +81,10 @@ private:
                                                 bool withRefs);
     std::map<std::string, std::string> IncomingRow(core::TXMLAttrNode* attrs, const TTableInfo& d,
                                                    const std::string& refobj);
+    static std::set<std::string> SentColumns(TXMLDATA_TABLE* item, const std::vector<TXMLNode*>& incoming);
     std::string DetailRefColumn(const std::string& master, const std::string& name);
     bool WriteDetail(TXMLDATA_TABLE* item);
+    int NextItemNumber(const TTableInfo& d, int objectId);
     bool WriteRow(TXMLNode* row, bool insert);
     void LogFailed(const std::string& headline, const std::string& prefix, const std::vector<TXMLNode*>& rows);
     // Why a row of table could not be written, naming its column when known.

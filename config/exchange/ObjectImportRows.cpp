@@ -7,6 +7,7 @@
 
 #include "platform/base/DateTime.h"
 #include "platform/base/NumberText.h"
+#include "platform/base/Text.h"
 
 #include <algorithm>
 #include <cmath>
@@ -249,6 +250,25 @@ std::map<std::string, std::string> TObjectImport::IncomingRow(core::TXMLAttrNode
     return row;
 }
 
+// The columns a whole set of detail rows was sent with. A file without
+// their list (an earlier build's) gives those its rows carry.
+std::set<std::string> TObjectImport::SentColumns(TXMLDATA_TABLE* item, const std::vector<TXMLNode*>& incoming)
+{
+    std::set<std::string> columns;
+    const std::string& list = item->Str("COLUMNS");
+    for (size_t from = 0; from < list.size();) {
+        const size_t comma = std::min(list.find(',', from), list.size());
+        columns.insert(list.substr(from, comma - from));
+        from = comma + 1;
+    }
+    if (list.empty())
+        for (TXMLNode* in : incoming)
+            if (auto* attrs = dynamic_cast<core::TXMLAttrNode*>(in))
+                for (int i = 0; i < attrs->AttributeCount(); ++i)
+                    columns.insert(attrs->Attribute(i).Name());
+    return columns;
+}
+
 // The column by which detail table name refers to the object, at any
 // level of the tree of table master (deeper tables refer to the object
 // too); "" when the tree does not list it.
@@ -317,10 +337,17 @@ bool TObjectImport::WriteDetail(TXMLDATA_TABLE* item)
         }
         q->Close();
         std::map<TXMLNode*, std::map<std::string, std::string>> sent;
-        if (whole)
+        if (whole) {
+            // Rows compare by the sender's columns only: one the sender's
+            // table lacks holds what was entered here, which no row of the
+            // file can say anything about.
+            const std::set<std::string> columns = SentColumns(item, incoming);
+            for (auto& row : local)
+                std::erase_if(row, [&](const auto& value) { return !columns.count(value.first); });
             for (TXMLNode* in : incoming)
                 if (auto* attrs = dynamic_cast<core::TXMLAttrNode*>(in))
                     sent[in] = IncomingRow(attrs, *d, refColumn);
+        }
         std::vector<bool> paired(local.size(), false);
         for (size_t i = local.size(); i-- > 0;)
             for (TXMLNode* in : incoming) {
@@ -363,6 +390,10 @@ bool TObjectImport::WriteDetail(TXMLDATA_TABLE* item)
                 continue;
             TValues values = Values(attrs, *d, {refColumn, d->ItemIdColumn, d->GroupColumn});
             std::string names = cat.Quote(refColumn), params = ":P0";
+            if (!d->ItemIdColumn.empty()) {
+                names += ", " + cat.Quote(d->ItemIdColumn);
+                params += ", :PI";
+            }
             for (size_t i = 0; i < values.size(); ++i) {
                 names += ", " + cat.Quote(values[i].first->Name);
                 params += ", :V" + std::to_string(i);
@@ -370,6 +401,8 @@ bool TObjectImport::WriteDetail(TXMLDATA_TABLE* item)
             TPooled q = m_pool.Get("insert into " + cat.Quote(d->Name) + " (" + names + ") values (" + params +
                                        ")");
             q->Int("P0", o->LocalId);
+            if (!d->ItemIdColumn.empty())
+                q->Int("PI", NextItemNumber(*d, o->LocalId));
             Bind(*q, values);
             q->Exec();
             item->Handled.push_back(in);
@@ -382,6 +415,36 @@ bool TObjectImport::WriteDetail(TXMLDATA_TABLE* item)
         }
     }
     return all;
+}
+
+// The item number a row of d typed in for the object would get from the
+// table's trigger. The triggers of a table whose configuration arrives in
+// the same file are built only once the import is done, so the import
+// numbers the rows itself, as they do.
+int TObjectImport::NextItemNumber(const TTableInfo& d, int objectId)
+{
+    std::string generator;
+    {
+        TPooled g = m_pool.Get("select ITEM_GENERATOR from KSN$TABLE where TABLENAME=:T");
+        g->Str("T", d.Name);
+        if (g->Open())
+            generator = platform::base::Trim(g->S("ITEM_GENERATOR"));
+    }
+    if (!generator.empty()) {
+        TPooled known = m_pool.Get("select RDB$GENERATOR_NAME from RDB$GENERATORS where RDB$GENERATOR_NAME=:G");
+        known->Str("G", platform::base::UpperCase(generator));
+        if (!known->Open())
+            throw Exception("its item generator " + generator + " does not exist");
+        const std::string name = Trimmed(known->S("RDB$GENERATOR_NAME"));
+        known->Close();
+        TPooled next = m_pool.Get("select gen_id(" + m_tables.Catalogue().Quote(name) + ", 1) from RDB$DATABASE");
+        next->Open();
+        return next->Sql().Fields(0).AsInteger();
+    }
+    m_pool.Get("update KSN$OBJ set DetailGen=coalesce(DetailGen, 0)+1 where ID=:ID")->Int("ID", objectId).Exec();
+    TPooled counter = m_pool.Get("select DetailGen from KSN$OBJ where ID=:ID");
+    counter->Int("ID", objectId);
+    return counter->Open() ? counter->I("DETAILGEN") : 0;
 }
 
 bool TObjectImport::WriteRow(TXMLNode* row, bool insert)
@@ -477,12 +540,20 @@ void TObjectImport::LogFailed(const std::string& headline, const std::string& pr
 {
     if (rows.empty())
         return;
-    m_run.LogWarning(headline + " " + std::to_string(rows.size()) + " row(s)");
+    m_run.LogWarning(headline);
+    // A main row with why it failed; a detail table by its first row.
     for (TXMLNode* row : rows) {
-        m_run.LogWarning(prefix + m_errors[row]);
+        TXMLNode* shown = row;
+        if (dynamic_cast<TXMLDATA_TABLE*>(row)) {
+            if (TXMLNode* first = row->FindChild("DATA"))
+                shown = first;
+        } else {
+            m_run.LogWarning(prefix + m_errors[row]);
+        }
         std::string text;
-        row->Render(0, text);
+        shown->Render(0, text);
         m_run.LogWarning(text);
+        m_run.LogWarning("");
     }
 }
 

@@ -12,6 +12,8 @@
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 
+#include <tuple>
+
 using namespace orv::platform::db;
 using namespace orv::platform::data;
 using orv::platform::base::Exception;
@@ -215,6 +217,8 @@ TRuleTexts TPostingRules::LoadTexts()
         t.GroupCalcText = m_sql->Fields(0).AsString();
         t.GroupObjText = m_sql->Fields(1).AsString();
     }
+    m_shownGroupCalcText = t.GroupCalcText;
+    m_shownGroupObjText = t.GroupObjText;
     return t;
 }
 
@@ -322,16 +326,25 @@ void TPostingRules::Save(const TRuleTexts& texts)
     m_sql->ParamByName("NAME").SetAsString(m_tableName);
     m_sql->ExecQuery();
     // The group's own texts belong to the same definition: written here so
-    // the rebuild below sees them.
-    m_sql->SetSQL("update KSN$GROUP set CalcText=:CalcText, ObjText=:ObjText where ID=:ID");
-    text("CALCTEXT", texts.GroupCalcText);
-    text("OBJTEXT", texts.GroupObjText);
-    m_sql->ParamByName("ID").SetAsInteger(m_groupId);
-    m_sql->ExecQuery();
+    // the rebuild below sees them. Only what this window changed: the group
+    // is shared by the rules windows of its other tables, and a text saved
+    // by one of them since this window read it stays.
+    for (const auto& [column, typed, shown] :
+         {std::tuple{"CALCTEXT", &texts.GroupCalcText, &m_shownGroupCalcText},
+          std::tuple{"OBJTEXT", &texts.GroupObjText, &m_shownGroupObjText}}) {
+        if (*typed == *shown)
+            continue;
+        m_sql->SetSQL(std::string("update KSN$GROUP set ") + column + "=:TEXT where ID=:ID");
+        text("TEXT", *typed);
+        m_sql->ParamByName("ID").SetAsInteger(m_groupId);
+        m_sql->ExecQuery();
+    }
     RebuildTableTriggers(m_tableName, *m_transaction);
     m_rules->Close();
     m_vars->Close();
     m_transaction->Commit();
+    m_shownGroupCalcText = texts.GroupCalcText;
+    m_shownGroupObjText = texts.GroupObjText;
     m_session.ResetTableConf(m_tableName);
 }
 

@@ -88,8 +88,9 @@ public:
     // with "Object "..." not found.".
     void TypeVarLink(const std::string& text);
 
-    // Posts a rule or variable being edited, writes the texts (the group's
-    // too), rebuilds the triggers and commits. On an error the transaction
+    // Posts a rule or variable being edited, writes the texts (of the
+    // group's only those changed since LoadTexts), rebuilds the triggers
+    // and commits. On an error the transaction
     // stays open with what was written, for a correction or Cancel.
     void Save(const TRuleTexts& texts);
     void Cancel();
@@ -110,6 +111,8 @@ private:
     std::string m_tableName;
     std::string m_ownerTable;
     bool m_picking = false;
+    // The group's texts as the window last read or saved them.
+    std::string m_shownGroupCalcText, m_shownGroupObjText;
 };
 
 } // namespace orv::config::rules

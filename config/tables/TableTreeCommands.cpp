@@ -103,7 +103,8 @@ TTableDeleteKind TTableTreeCommands::TableDeleteKind(bool parentIsMaster, const 
     return m_dm.TableMissing(*m_dm.qeRead, table) ? TTableDeleteKind::ViewTable : TTableDeleteKind::DetailTable;
 }
 
-void TTableTreeCommands::DeleteTable(TTableDeleteKind kind, const std::string& table, const std::string& parent)
+void TTableTreeCommands::DeleteTable(TTableDeleteKind kind, const std::string& table, const std::string& parent,
+                                     const std::string& master)
 {
     TIBSQL& q = *m_dm.qeWrite;
     WriteGuard guard(*m_dm.trWrite);
@@ -117,11 +118,12 @@ void TTableTreeCommands::DeleteTable(TTableDeleteKind kind, const std::string& t
         q.ParamByName("TABLENAME").SetAsString(table);
         break;
     case TTableDeleteKind::DetailTable:
-        // Only the row under the parent the node stands under: the same
-        // table under another parent of the master stays.
-        q.SetSQL("delete from KSN$TableTree T where T.TableName=UPPER(:TableName) and T.ParentName=:ParentName");
+        // The table leaves the master wherever it stands in its tree; under
+        // the tables of other masters it stays.
+        q.SetSQL("delete from KSN$TableTree T where T.TableName=UPPER(:TableName) and exists(select * from "
+                 "KSN$TABLELIST L where T.ParentName=L.TableName and L.MasterName=:MasterName)");
         q.ParamByName("TABLENAME").SetAsString(table);
-        q.ParamByName("PARENTNAME").SetAsString(parent);
+        q.ParamByName("MASTERNAME").SetAsString(master);
         break;
     }
     q.ExecQuery();

@@ -39,8 +39,11 @@ public:
 
     void DeleteMaster(const std::string& name);
     TTableDeleteKind TableDeleteKind(bool parentIsMaster, const std::string& table);
-    // parent: the text of the node above (the master for a main table).
-    void DeleteTable(TTableDeleteKind kind, const std::string& table, const std::string& parent);
+    // parent: the text of the node above (the master for a main table);
+    // master: the master the node belongs to (a detail table leaves every
+    // place of that master's tree).
+    void DeleteTable(TTableDeleteKind kind, const std::string& table, const std::string& parent,
+                     const std::string& master);
     void DeleteView(int viewID);
     void DeleteFilter(int filterID);
 

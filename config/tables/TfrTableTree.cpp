@@ -458,7 +458,8 @@ void TfrTableTree::imDeleteClick()
         if (!Confirmed(TTableTreeCommands::TableQuestion(text)))
             return;
         const TTableDeleteKind kind = commands.TableDeleteKind(underMaster, text);
-        commands.DeleteTable(kind, text, parent ? parent->Text() : std::string());
+        const std::string master = kind == TTableDeleteKind::DetailTable ? GetMasterName(item) : std::string();
+        commands.DeleteTable(kind, text, parent ? parent->Text() : std::string(), master);
     } else if (auto* view = dynamic_cast<TUnion_Item*>(item)) {
         if (!Confirmed(TTableTreeCommands::ViewQuestion(text)))
             return;

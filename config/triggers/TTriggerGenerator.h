@@ -124,6 +124,8 @@ public:
     std::string BuildGroupBlock(const TGroupText& group, bool isNew, const std::string& prefix,
                                 const TTableLink* parent);
     std::string BuildPosting(bool holdTest, const std::string& prefix);
+    // An item table's touch of its objects when it has nothing to post.
+    std::string BuildParentTouch(bool holdTest, const std::string& prefix);
     std::string BuildFlagHoldOrTouch(bool hold);
     std::string BuildFlagsMask();
 

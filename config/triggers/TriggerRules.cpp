@@ -224,7 +224,7 @@ int TTriggerGenerator::PostingCount() const
 std::string TTriggerGenerator::BuildPosting(bool holdTest, const std::string& prefix)
 {
     if (PostingCount() == 0)
-        return {};
+        return IsObjectTable() ? std::string() : BuildParentTouch(holdTest, prefix);
     const std::string insertTest =
         m_flags.empty() ? std::string() : "  if (BIT_AND(" + prefix + m_flags + ",2)=0) then";
     if (IsObjectTable()) {
@@ -253,6 +253,24 @@ std::string TTriggerGenerator::BuildPosting(bool holdTest, const std::string& pr
                    hold(oldRef) + "  execute procedure KSN$ApplyTRN " + oldRef + ";" + CRLF +
                    "    update KSN$OBJ set GID=GID where ID=" + oldRef + ";" + CRLF + "  end" + CRLF;
         }
+    }
+    return out;
+}
+
+// Items without posting rules still touch the registry row of the object
+// they belong to: the touch stamps the object with the change of its
+// items, which the data exchange's version rule reads as a change of the
+// object. Once per reference column; one moved away touches both objects.
+std::string TTriggerGenerator::BuildParentTouch(bool holdTest, const std::string& prefix)
+{
+    std::string out;
+    for (const std::string& column : m_parentColumns) {
+        if (column.empty())
+            continue;
+        out += "  update KSN$OBJ set GID=GID where ID=" + prefix + column + ";" + CRLF;
+        if (holdTest && prefix == "new.")
+            out += "  if (old." + column + " is distinct from new." + column + ") then" + CRLF +
+                   "    update KSN$OBJ set GID=GID where ID=old." + column + ";" + CRLF;
     }
     return out;
 }

@@ -114,17 +114,21 @@ protected:
     {
         Exec("execute procedure KSN$UPDATE_TRANSLATE " + std::to_string(id) + ", 0, '" + title + "'");
     }
-    // A shop to export: the folder "Goods" (with a title text) under
-    // the top folder "Shop", two items with two prices each in the detail
-    // table PRICES, and a posting rule of the items naming the objects
-    // "Cash" and "Bank" of the shop. Saved with the master's configuration.
-    std::string ExportShop()
+    // A shop: the folder "Goods" (with a title text) under the folder
+    // "Shop" in parent, two items with two prices each in the detail table
+    // PRICES (numbered by the item's counter), and a posting rule of the
+    // items naming the objects "Cash" and "Bank" of the shop.
+    struct TShop
     {
-        Exec("create table PRICES (ITEMID integer, PRICE numeric(15,2), NOTE varchar(20))");
-        Exec("insert into KSN$TABLE (TableName) values ('PRICES')");
+        int Cash = 0, Bank = 0;
+    };
+    TShop BuildShop(int parent)
+    {
+        Exec("create table PRICES (ITEMID integer, LINENO integer, PRICE numeric(15,2), NOTE varchar(20))");
+        Exec("insert into KSN$TABLE (TableName, FIELD_ITEMID) values ('PRICES', 'LINENO')");
         Exec("insert into KSN$TABLETREE (TableName, ParentName, FIELD_REFOBJ) values ('PRICES', 'ITEMS', 'ITEMID')");
         Exec("update KSN$DATABASE set DBGUID = '{SHOP-SOURCE}'");
-        m_top = NewObject(0, true);
+        m_top = NewObject(parent, true);
         Title(m_top, "Shop");
         Exec("update KSN$OBJ set GID = " + std::to_string(m_top) + " where ID = " + std::to_string(m_folder));
         Exec("update KSN$GROUP set OBJTEXT = '%NAME' where ID = " + std::to_string(m_folder));
@@ -134,17 +138,26 @@ protected:
         Title(pear, "Pear");
         Exec("insert into ITEMS (ID, GID, NAME) values (" + std::to_string(pear) + ", " + std::to_string(m_folder) +
              ", 'b')");
-        for (const auto& [item, price, note] : {std::tuple{m_item, "1.50", "small"}, {m_item, "2.50", "big"},
-                                                {pear, "3.00", "small"}, {pear, "4.00", "big"}})
-            Exec("insert into PRICES (ITEMID, PRICE, NOTE) values (" + std::to_string(item) + ", " + price + ", '" +
-                 note + "')");
-        const int cash = NewObject(m_top, false), bank = NewObject(m_top, false);
-        Title(cash, "Cash");
-        Title(bank, "Bank");
+        // Numbers of this database, which do not travel.
+        for (const auto& [item, line, price, note] :
+             {std::tuple{m_item, 5, "1.50", "small"}, {m_item, 6, "2.50", "big"}, {pear, 5, "3.00", "small"},
+              {pear, 6, "4.00", "big"}})
+            Exec("insert into PRICES (ITEMID, LINENO, PRICE, NOTE) values (" + std::to_string(item) + ", " +
+                 std::to_string(line) + ", " + price + ", '" + note + "')");
+        TShop shop;
+        shop.Cash = NewObject(m_top, false);
+        shop.Bank = NewObject(m_top, false);
+        Title(shop.Cash, "Cash");
+        Title(shop.Bank, "Bank");
         Exec("insert into KSN$TableRule (GID, TableName, NumRule, Is_Disable, xDate, xSum, DR, CR, ID_OD1, ID_OC1) "
              "values (" + std::to_string(m_folder) + ", 'ITEMS', 1, 0, 'current_date', '1', '0', '0', " +
-             std::to_string(cash) + ", " + std::to_string(bank) + ")");
-
+             std::to_string(shop.Cash) + ", " + std::to_string(shop.Bank) + ")");
+        return shop;
+    }
+    // The shop under the root, saved with the master's configuration.
+    std::string ExportShop()
+    {
+        const TShop shop = BuildShop(0);
         const std::string path = m_folderOnDisk.ProgramFile("shop.xml");
         TSectionRegistry registry;
         TfmDataMan window(nullptr, *session->DB, WithConfiguration(registry));
@@ -155,14 +168,14 @@ protected:
             TConfigExporter(window.Manager().File(), tr).ExportTableMaster("GOODS");
             tr.Commit();
         }
-        for (int id : {m_folder, cash, bank})
+        for (int id : {m_folder, shop.Cash, shop.Bank})
             window.Manager().ExportData(id);
         window.Save();
         return path;
     }
-    // A database with the shop's tables and its top folder, known as the
-    // shop's through a replication link, but no configuration.
-    std::unique_ptr<platform::db::TIBDatabase> NewShopTarget(const std::string& name)
+    // A database of its own with the shop's tables, no configuration and
+    // no object of the shop.
+    std::unique_ptr<platform::db::TIBDatabase> NewDatabase(const std::string& name)
     {
         const std::string path = m_folderOnDisk.File(name + ".fdb");
         std::filesystem::copy_file(schema::test::SchemaTemplate(3), path);
@@ -171,10 +184,20 @@ protected:
         db->SetUserName("SYSDBA");
         db->SetCharacterSet("WIN1251");
         db->Open();
+        const std::vector<std::string> tables = {
+            "create table ITEMS (ID integer not null, GID integer, NAME varchar(40))",
+            "create table PRICES (ITEMID integer, LINENO integer, PRICE numeric(15,2), NOTE varchar(20))",
+            "update KSN$DATABASE set DBGUID = '{SHOP-" + name + "}'"};
+        for (const std::string& sql : tables)
+            EXPECT_EQ(schema::test::TryExec(*db, sql), "") << sql;
+        return db;
+    }
+    // A database with the shop's tables and its top folder, known as the
+    // shop's through a replication link, but no configuration.
+    std::unique_ptr<platform::db::TIBDatabase> NewShopTarget(const std::string& name)
+    {
+        std::unique_ptr<platform::db::TIBDatabase> db = NewDatabase(name);
         const auto run = [&db](const std::string& sql) { EXPECT_EQ(schema::test::TryExec(*db, sql), "") << sql; };
-        run("create table ITEMS (ID integer not null, GID integer, NAME varchar(40))");
-        run("create table PRICES (ITEMID integer, PRICE numeric(15,2), NOTE varchar(20))");
-        run("update KSN$DATABASE set DBGUID = '{SHOP-" + name + "}'");
         const std::string top = schema::test::RowsOf(*db, "select gen_id(gen_obj, 1) from rdb$database").at(0);
         run("insert into KSN$OBJ (ID, FG, LinkTo, GID) values (" + top + ", 1, 0, 0)");
         run("insert into KSN$RPL_DATABASE (ID, GID, Title, DBGUID) values (null, 0, 'Shop', '{SHOP-SOURCE}')");
@@ -184,6 +207,16 @@ protected:
         run("insert into KSN$RPL_OBJ (DBGEN, OBJID, OBJGROUP, DBOBJID, DBDATE) values (500, " + top + ", 0, " +
             std::to_string(m_top) + ", current_timestamp)");
         return db;
+    }
+    // The file at path into db as a trusted configuration, without warnings.
+    void ImportTrusted(platform::db::TIBDatabase& db, const std::string& path)
+    {
+        TSectionRegistry registry;
+        TfmDataMan window(nullptr, db, WithConfiguration(registry));
+        window.OpenFile(path);
+        TImportOptions trusted;
+        trusted.TrustConfiguration = true;
+        EXPECT_TRUE(window.Import(trusted, false)) << window.Log()->Lines()->Text();
     }
     // What a shop database holds, objects named by their titles: ids
     // differ between databases.
@@ -341,10 +374,18 @@ TEST_F(DataManagerTest, ButtonsOpenSaveCloseAndImport)
     TDialogService::AnswerFile(true, path);
     window.btOpen->Click();
     EXPECT_EQ(window.edFileName->Text(), path);
-    EXPECT_TRUE(window.btImport->Enabled());
+    // A new file has nothing to import.
+    EXPECT_TRUE(window.btSave->Enabled());
+    EXPECT_FALSE(window.btImport->Enabled());
+    EXPECT_FALSE(window.btImportTrusted->Enabled());
     window.Manager().ExportData(m_folder);
     window.btSave->Click();
     EXPECT_NE(Read(path).find("NAME=\"a\""), std::string::npos);
+    // Opened again, the file is there to import.
+    TDialogService::AnswerFile(true, path);
+    window.btOpen->Click();
+    EXPECT_TRUE(window.btImport->Enabled());
+    EXPECT_TRUE(window.btImportTrusted->Enabled());
 
     // Close: the box is empty, its list offers the closed file, and the
     // file operations wait for the next one.
@@ -653,7 +694,8 @@ TEST_F(DataManagerTest, ImportNamesTheFileInTheWaitWindowAndWaitsForSQL)
     ASSERT_TRUE(wait->Visible());
     const platform::ui::TCursor before = platform::ui::Screen().Cursor();
     EXPECT_TRUE(window.Import({}, false));
-    EXPECT_EQ(seenText, "Importing data...\r\n" + platform::base::LowerCase(path));
+    // The file's name without its folder.
+    EXPECT_EQ(seenText, "Importing data...\r\nprobe.xml");
     std::string after;
     wait->GetWaitText(after);
     EXPECT_EQ(after, "Importing data...");
@@ -760,6 +802,79 @@ TEST_F(DataManagerTest, TrustedImportWritesWhatTheScriptsTrustedImportWrites)
     EXPECT_EQ(ShopContent(*asked), ShopContent(*switched));
     asked->Close();
     switched->Close();
+}
+
+// Detail rows that arrive with their table's configuration are numbered
+// here as rows typed here are, though the table's triggers are built only
+// once the import is done.
+TEST_F(DataManagerTest, DetailRowsArrivingWithTheirConfigurationGetItemNumbers)
+{
+    const std::string path = ExportShop();
+    std::unique_ptr<platform::db::TIBDatabase> target = NewShopTarget("TARGET");
+    ImportTrusted(*target, path);
+    const char* const numbers = "select i.NAME, p.NOTE, coalesce(p.LINENO, -1) from PRICES p join ITEMS i on "
+                                "i.ID = p.ITEMID order by 1, 3";
+    EXPECT_EQ(schema::test::RowsOf(*target, numbers),
+              (std::vector<std::string>{"a|small|1", "a|big|2", "b|small|1", "b|big|2"}));
+    // A row typed there now takes the next number of its item.
+    const std::string apple = "(select ID from ITEMS where NAME = 'a')";
+    EXPECT_EQ(schema::test::TryExec(*target, "insert into PRICES (ITEMID, PRICE) values (" + apple + ", 9)"), "");
+    EXPECT_EQ(schema::test::RowsOf(*target, "select LINENO from PRICES where PRICE = 9"),
+              std::vector<std::string>{"3"});
+    target->Close();
+}
+
+// The table tree's "Export..." writes a master that a database which never
+// saw this one takes: the objects its rows name (folders, default groups,
+// the objects of its posting rules) go into the file alone, with their
+// parents, and the script classes of its views go to the class export.
+TEST_F(DataManagerTest, AMasterFromTheTableTreeImportsIntoADatabaseThatNeverSawItsSource)
+{
+    // The shop under the system folder "Goods", which every database has.
+    const int goods = std::stoi(Scalar("select N.OBJID from KSN$OBJNAME N join KSN$OBJNAMEGROUP G on "
+                                       "G.ID = N.GROUPID where G.NAME = 'SYS' and N.NAME = 'ITEM'"));
+    BuildShop(goods);
+    Exec("update KSN$TABLE set DEF_GROUP = " + std::to_string(m_folder) + " where TableName = 'ITEMS'");
+    Exec("update KSN$TABLEVIEW set DEFAULT_GROUP = " + std::to_string(m_folder) + " where ViewID = 910");
+    Exec("insert into KSN$TABLEVIEW_CLASS (ID, ViewID, ItemPos, ClassMode, ClassGUID, Name) values (911, 910, 0, "
+         "'G', '{goods-grid}', 'GRID')");
+    Exec("insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LangID, TITLE, EXTRA1) values ('KSN$TABLEVIEW_CLASS', 911, "
+         "0, 'Goods', 'TGoodsGrid')");
+
+    platform::ui::TDialogService::Reset();
+    const std::string path = m_folderOnDisk.ProgramFile("goods.xml");
+    platform::ui::TDialogService::AnswerFile(true, path);
+    const std::unique_ptr<repository::designer::IDesignerDataExchange>& exchange =
+        repository::designer::DesignerDataExchange();
+    ASSERT_TRUE(exchange->EnsureDataFile());
+    std::vector<std::string> classes;
+    DataManagerWindow()->Manager().OnExportClass = [&classes](const std::string& name) { classes.push_back(name); };
+    exchange->ExportTableMaster("GOODS");
+    DataManagerWindow()->Save();
+    EXPECT_EQ(classes, std::vector<std::string>{"TGoodsGrid"});
+    const std::string text = Read(path);
+    for (const char* title : {"TITLE=\"Goods\"", "TITLE=\"Shop\"", "TITLE=\"Cash\"", "TITLE=\"Bank\""})
+        EXPECT_NE(text.find(title), std::string::npos) << title << "\n" << text;
+    // The items are no part of the configuration.
+    EXPECT_EQ(text.find("TITLE=\"Apple\""), std::string::npos) << text;
+
+    std::unique_ptr<platform::db::TIBDatabase> target = NewDatabase("FRESH");
+    ImportTrusted(*target, path);
+    const char* const title = "(select TITLE from KSN$TRANSLATE where LangID = 0 and ObjID = ";
+    const auto rows = [&](const std::string& sql) { return schema::test::RowsOf(*target, sql); };
+    EXPECT_EQ(rows("select " + std::string(title) + "r.GID), " + title + "r.ID_OD1), " + title + "r.ID_OC1) from "
+                   "KSN$TableRule r where r.TableName = 'ITEMS'"),
+              std::vector<std::string>{"Goods|Cash|Bank"});
+    EXPECT_EQ(rows("select " + std::string(title) + "t.DEF_GROUP), " + title + "v.DEFAULT_GROUP) from KSN$TABLE t, "
+                   "KSN$TABLEVIEW v where t.TableName = 'ITEMS' and v.ViewGUID = '{goods}'"),
+              std::vector<std::string>{"Goods|Goods"});
+    // The folders stand where they stood: Goods in Shop in the system's Goods.
+    EXPECT_EQ(rows("select " + std::string(title) + "o.GID), " + title + "p.GID) from KSN$TableRule r join "
+                   "KSN$OBJ o on o.ID = r.GID join KSN$OBJ p on p.ID = o.GID"),
+              std::vector<std::string>{"Shop|Goods"});
+    EXPECT_EQ(rows("select count(*) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with 'KSN$ITEMS$'"),
+              std::vector<std::string>{"5"});
+    target->Close();
 }
 
 // A rolled-back import leaves nothing in the open document that keeps the

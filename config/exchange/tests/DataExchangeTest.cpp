@@ -313,6 +313,128 @@ TEST_P(DataExchangeTest, ChangesOnBothSidesConflictAndNewerOnesUpdate)
     EXPECT_EQ(std::vector<std::string>{}, Lines());
 }
 
+// A change of an object's lines here is a change of the object: the lines'
+// triggers stamp it, so an import of a version changed there meanwhile is a
+// conflict that keeps the lines typed here, not a newer version replacing
+// them without a word.
+TEST_P(DataExchangeTest, LinesChangedHereAreAChangeOfTheirObject)
+{
+    for (TIBDatabase* db : {static_cast<TIBDatabase*>(nullptr), m_target.get()}) {
+        UseDatabase(db);
+        Rebuild("ITEMLINES");
+    }
+    UseDatabase(nullptr);
+    const int id = NewItem("a", "'x', 1, 1, null");
+    for (const char* line : {"1, 'one'", "2, 'two'"})
+        ExecSQL("insert into ITEMLINES (ITEMID, QTY, NOTE) values (" + std::to_string(id) + ", " + line + ")");
+    ExecSQL("update KSN$OBJ set USDATE='2020-01-01 10:00:00' where ID=" + std::to_string(id));
+    Import(*m_target, Export(Db(), {id}));
+    UseDatabase(m_target.get());
+    const std::string stamped =
+        "select count(*) from KSN$OBJ O join ITEMS I on I.ID=O.ID where O.USDATE > '2020-01-02'";
+    ASSERT_EQ(0, IntValue(stamped));
+    ExecSQL("update ITEMLINES set QTY=5 where NOTE='two'");
+    EXPECT_EQ(1, IntValue(stamped));
+
+    // Later there, its title changed.
+    UseDatabase(nullptr);
+    ExecSQL("update KSN$TRANSLATE set TITLE='Title a, renamed' where ObjID=" + std::to_string(id));
+    ExecSQL("update KSN$OBJ set USDATE=dateadd(1 day to current_timestamp) where ID=" + std::to_string(id));
+    const auto log = Import(*m_target, Export(Db(), {id}));
+    UseDatabase(m_target.get());
+    EXPECT_EQ(1, std::count_if(log.begin(), log.end(), [](const std::string& l) {
+                  return l.find("Object Version conflict in ID:") != l.npos;
+              }));
+    EXPECT_EQ((std::vector<std::string>{"Title a|1.000|one", "Title a|5.000|two"}), Lines());
+
+    // Deleting a line stamps the object as well.
+    ExecSQL("update KSN$OBJ set USDATE='2020-01-01 10:00:00' where ID=(select ID from ITEMS)");
+    ExecSQL("delete from ITEMLINES where NOTE='one'");
+    EXPECT_EQ(1, IntValue(stamped));
+}
+
+// The rows of a whole set compare by the columns the sender has: a column
+// only this database has keeps what was entered in it on every row that
+// did not change there; a value cleared there is cleared here.
+TEST_P(DataExchangeTest, AColumnOnlyThisDatabaseHasKeepsTheLinesPaired)
+{
+    UseDatabase(m_target.get());
+    ExecSQL("alter table ITEMLINES add SHELF varchar(10)");
+    UseDatabase(nullptr);
+    const int id = NewItem("a", "'x', 1, 1, null");
+    for (const char* line : {"1, 1, 'one'", "2, 2, 'two'", "3, 3, 'three'"})
+        ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) values (" + std::to_string(id) + ", " + line + ")");
+    ExecSQL("update KSN$OBJ set USDATE='2020-01-01 10:00:00' where ID=" + std::to_string(id));
+    Import(*m_target, Export(Db(), {id}));
+    UseDatabase(m_target.get());
+    ExecSQL("update ITEMLINES set SHELF='top'");
+
+    UseDatabase(nullptr);
+    ExecSQL("update ITEMLINES set QTY=20 where NOTE='two'");
+    ExecSQL("update ITEMLINES set NOTE=null where NOTE='three'");
+    ExecSQL("update KSN$OBJ set USDATE='2020-01-05 10:00:00' where ID=" + std::to_string(id));
+    const std::string text = Export(Db(), {id});
+    EXPECT_NE(std::string::npos, text.find("COLUMNS=\"QTY,NOTE\"")) << text;
+    Import(*m_target, text);
+    UseDatabase(m_target.get());
+    EXPECT_EQ((std::vector<std::string>{"1.000|one|top", "3.000|-|-", "20.000|two|-"}),
+              Rows("select QTY, coalesce(NOTE, '-'), coalesce(SHELF, '-') from ITEMLINES order by QTY"));
+
+    // A file without the list of columns (an earlier build's) compares by
+    // those its rows carry.
+    UseDatabase(nullptr);
+    ExecSQL("update ITEMLINES set QTY=30 where QTY=20");
+    ExecSQL("update KSN$OBJ set USDATE='2020-01-06 10:00:00' where ID=" + std::to_string(id));
+    std::string earlier = Export(Db(), {id});
+    const std::string list = " COLUMNS=\"QTY,NOTE\"";
+    ASSERT_NE(std::string::npos, earlier.find(list)) << earlier;
+    earlier.erase(earlier.find(list), list.size());
+    Import(*m_target, earlier);
+    UseDatabase(m_target.get());
+    EXPECT_EQ((std::vector<std::string>{"1.000|one|top", "3.000|-|-", "30.000|two|-"}),
+              Rows("select QTY, coalesce(NOTE, '-'), coalesce(SHELF, '-') from ITEMLINES order by QTY"));
+}
+
+// Imported lines get their item numbers here as lines typed here do: from
+// the object's counter or the table's generator, once, whether the table's
+// triggers are built yet or not.
+TEST_P(DataExchangeTest, ImportedLinesGetTheirItemNumbersHere)
+{
+    struct TCase
+    {
+        const char* Name;
+        std::vector<std::string> Setup;
+        std::vector<std::string> Numbers;
+    };
+    const std::vector<TCase> cases = {
+        {"by the object's counter", {}, {"1", "2"}},
+        {"by the object's counter, triggers built", {"rebuild"}, {"1", "2"}},
+        {"by the table's generator",
+         {"create sequence GEN_LINES", "alter sequence GEN_LINES restart with 100",
+          "update KSN$TABLE set ITEM_GENERATOR='gen_lines' where TABLENAME='ITEMLINES'"},
+         {"101", "102"}},
+        {"by the table's generator, triggers built", {"rebuild"}, {"103", "104"}},
+    };
+    int n = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        UseDatabase(m_target.get());
+        for (const std::string& sql : c.Setup)
+            sql == "rebuild" ? Rebuild("ITEMLINES") : ExecSQL(sql);
+        UseDatabase(nullptr);
+        const std::string name = "n" + std::to_string(++n);
+        const int id = NewItem(name, "'x', 1, 1, null");
+        for (const char* line : {"7, 1, 'one'", "9, 2, 'two'"})
+            ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) values (" + std::to_string(id) + ", " + line +
+                    ")");
+        Import(*m_target, Export(Db(), {id}));
+        UseDatabase(m_target.get());
+        EXPECT_EQ(c.Numbers, Rows("select coalesce(L.LINENO, -1) from ITEMLINES L join ITEMS I on I.ID=L.ITEMID "
+                                  "where I.NAME='" + name + "' order by L.QTY"));
+        UseDatabase(nullptr);
+    }
+}
+
 TEST_P(DataExchangeTest, FolderContentTravelsWithSubFolders)
 {
     NewItem("a", "'x', 1, 1, null");
@@ -402,7 +524,7 @@ TEST_P(DataExchangeTest, WhatIsNotImportedIsReported)
         all += line + "\n";
     EXPECT_NE(std::string::npos, all.find("Warning : 1 object(s) could not be placed (no parent here):\n  Orphan"))
         << all;
-    EXPECT_NE(std::string::npos, all.find("Warning : 1 account(s) not inserted:\n  Cash")) << all;
+    EXPECT_NE(std::string::npos, all.find("Warning : Account not inserted.\n  Cash")) << all;
     // The account's folder object came in; its account row could not.
     EXPECT_EQ(objects + 1, IntValue("select count(*) from KSN$OBJ where ID not in (select ID from KSN$RPL_DATABASE)"));
     EXPECT_EQ("0", Value("select count(*) from ACCOUNT where NAME='50'"));

@@ -137,6 +137,45 @@ TEST_F(PostingRulesTest, RefusedRebuildKeepsTheTransactionForCorrection)
     EXPECT_EQ(Value("select ObjText from KSN$GROUP where ID = " + N("F")), "'x'");
 }
 
+// The folder's title and calculation texts are shared by the rules windows
+// of its tables: a window writes them only when it changed them, so the
+// OK of a second window does not put back the text it read at its start.
+TEST_F(PostingRulesTest, AWindowWritesOnlyTheGroupTextsItChanged)
+{
+    ExecSQL("update KSN$GROUP set ObjText = '''old''' where ID = " + N("F"));
+    const std::string title = "select ObjText from KSN$GROUP where ID = " + N("F");
+    TPostingRules docs(*session), lines(*session);
+    docs.Init(Id("F"), "DOC");
+    lines.Init(Id("F"), "DOCLINE");
+    TRuleTexts docTexts = docs.LoadTexts();
+    TRuleTexts lineTexts = lines.LoadTexts();
+    AddRule(docs);
+    docTexts.GroupObjText = "'Invoice ' || %NUM";
+    docs.Save(docTexts);
+    ASSERT_EQ(Value(title), "'Invoice ' || %NUM");
+
+    // The lines' window saves what it read: the title saved by the other
+    // window stays, and so do the triggers of DOC built with it.
+    lines.Save(lineTexts);
+    EXPECT_EQ(Value(title), "'Invoice ' || %NUM");
+    ExecSQL("insert into DOC (GID, DDATE, NUM, AMOUNT) values (" + N("F") + ", '2026-03-01', 7, 125)");
+    EXPECT_EQ(Value("select TITLE from obj where ID = (select ID from DOC)"), "Invoice 7");
+    EXPECT_EQ(Value("select coalesce(CalcText, '-') from KSN$GROUP where ID = " + N("F")), "-");
+
+    // A text the window changed is written; saved, it is what the window
+    // compares against next.
+    lines.LoadRules();
+    lineTexts.GroupObjText = "'Bill ' || %NUM";
+    lines.Save(lineTexts);
+    EXPECT_EQ(Value(title), "'Bill ' || %NUM");
+    docs.LoadRules();
+    docs.Save(docTexts);
+    EXPECT_EQ(Value(title), "'Bill ' || %NUM");
+    lines.LoadRules();
+    lines.Save(lineTexts);
+    EXPECT_EQ(Value(title), "'Bill ' || %NUM");
+}
+
 TEST_F(PostingRulesTest, VariablesAndTheirLinks)
 {
     TPostingRules r(*session);

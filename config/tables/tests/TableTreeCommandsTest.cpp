@@ -79,9 +79,14 @@ TEST_F(TableTreeCommandsTest, LinkViewCopiesTitlesAndRefusesLinkedTargets)
 TEST_F(TableTreeCommandsTest, DeletingNodes)
 {
     const int root = BuildMaster();
-    // DOCSERV under two parents of the master.
+    // DOCSERV under two parents of the master, and under the table of
+    // another master.
     Exec("insert into KSN$TABLETREE (TABLENAME, PARENTNAME) values ('DOCSERV', 'DOCS')");
     Exec("insert into KSN$TABLETREE (TABLENAME, PARENTNAME) values ('DOCSERV', 'DOCLINE')");
+    Exec("create table STORES (ID integer not null primary key, GID integer)");
+    Exec("insert into KSN$TABLE (TABLENAME, HIDE_TABLE) values ('STORES', 0)");
+    Exec("insert into KSN$TABLEMASTER (NAME, TITLE, TABLENAME, FLAGS) values ('STORE', 'Stores', 'STORES', 0)");
+    Exec("insert into KSN$TABLETREE (TABLENAME, PARENTNAME) values ('DOCSERV', 'STORES')");
     const int sub = AddView("DOC", root, 1, "Sub");
     AddView("DOC", sub, 0, "SubSub");
     const int filter = AddFilter("DOCS", "Open");
@@ -91,16 +96,18 @@ TEST_F(TableTreeCommandsTest, DeletingNodes)
     EXPECT_EQ(TTableDeleteKind::ViewTable, commands.TableDeleteKind(false, "VDOCS"));
     EXPECT_EQ(TTableDeleteKind::DetailTable, commands.TableDeleteKind(false, "DOCSERV"));
 
-    commands.DeleteTable(TTableDeleteKind::DetailTable, "docserv", "DOCLINE");
-    EXPECT_EQ((std::vector<std::string>{"DOCSERV|DOCS"}),
+    // A detail table leaves every place in its master's tree, the other
+    // master keeps it.
+    commands.DeleteTable(TTableDeleteKind::DetailTable, "docserv", "DOCLINE", "DOC");
+    EXPECT_EQ((std::vector<std::string>{"DOCSERV|STORES"}),
               Rows("select TABLENAME, PARENTNAME from KSN$TABLETREE where TABLENAME='DOCSERV'"));
-    commands.DeleteTable(TTableDeleteKind::ViewTable, "VDOCS", "DOCS");
+    commands.DeleteTable(TTableDeleteKind::ViewTable, "VDOCS", "DOCS", "");
     EXPECT_EQ("", Scalar("select SOURCE_TABLE from KSN$TABLE where TABLENAME='VDOCS'"));
     // Deleting the main table clears only the master's table name.
-    commands.DeleteTable(TTableDeleteKind::MainTable, "DOCS", "DOC");
+    commands.DeleteTable(TTableDeleteKind::MainTable, "DOCS", "DOC", "");
     EXPECT_EQ("", Scalar("select TABLENAME from KSN$TABLEMASTER where NAME='DOC'"));
     EXPECT_EQ(1, Count("select count(*) from KSN$TABLE where TABLENAME='DOCS'"));
-    EXPECT_EQ(2, Count("select count(*) from KSN$TABLETREE where PARENTNAME='DOCS'"));
+    EXPECT_EQ(1, Count("select count(*) from KSN$TABLETREE where PARENTNAME='DOCS'"));
 
     commands.DeleteFilter(filter);
     EXPECT_EQ(0, Count("select count(*) from KSN$FILTER"));

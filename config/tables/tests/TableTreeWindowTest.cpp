@@ -369,7 +369,8 @@ TEST_F(TableTreeWindowTest, AddTablesViewsAndLinkedViewsThenDelete)
                        " or PARENTVIEW=" + std::to_string(archiveID)));
     EXPECT_EQ(1, Count("select count(*) from KSN$TABLEVIEW where MASTERNAME='DOC'"));
 
-    // The detail table goes from under its selected parent only.
+    // The detail table leaves the master's tree wherever it stands there.
+    Exec("insert into KSN$TABLETREE (TABLENAME, PARENTNAME, FIELD_REFOBJ) values ('DOCSERV', 'DOCLINE', 'ID')");
     TTreeNode* serv = Find("DOCSERV", docs);
     Popup(serv);
     TDialogService::AnswerMessage(mrYes);

@@ -173,9 +173,17 @@ TEST_P(TriggerGeneratorTest, GoldenTextsOfItemNumbersAndLongNames)
                      "  if( NVLI(new.ITEMID)=0 ) then begin", "    if( NVLI(new.PID)<>0 )then begin",
                      "      update KSN$OBJ set DetailGen=DetailGen+1 where ID=new.PID;",
                      "      select DetailGen from KSN$OBJ where ID=new.PID into new.ITEMID;", "    end", "  end",
-                     "end"}),
+                     "  update KSN$OBJ set GID=GID where ID=new.PID;", "end"}),
               Text("TWOPARENT", TTriggerKind::BI));
-    for (TTriggerKind kind : {TTriggerKind::BU, TTriggerKind::AU, TTriggerKind::BD, TTriggerKind::AD})
+    // Without rules an item still stamps its object, once per column.
+    EXPECT_EQ(Lines({"create trigger KSN$TWOPARENT$AU for TWOPARENT after update position 10", "as begin", c1, c2,
+                     "  update KSN$OBJ set GID=GID where ID=new.PID;", "  if (old.PID is distinct from new.PID) then",
+                     "    update KSN$OBJ set GID=GID where ID=old.PID;", "end"}),
+              Text("TWOPARENT", TTriggerKind::AU));
+    EXPECT_EQ(Lines({"create trigger KSN$TWOPARENT$BD for TWOPARENT before delete position 10", " as", "begin", c1,
+                     c2, "  update KSN$OBJ set GID=GID where ID=old.PID;", "end"}),
+              Text("TWOPARENT", TTriggerKind::BD));
+    for (TTriggerKind kind : {TTriggerKind::BU, TTriggerKind::AD})
         EXPECT_EQ("", Text("TWOPARENT", kind));
 
     // 27 characters: the name keeps what fits beside a digest of the table.
@@ -304,6 +312,43 @@ TEST_P(TriggerGeneratorTest, AFailingRuleLeavesTheOldTriggersOnRollback)
     EXPECT_EQ(before, TriggerSources("DOC"));
     ExecSQL(Sub("insert into DOC (GID, DDATE, NUM, AMOUNT) values ({F}, '10-JAN-2026', 1, 20)"));
     EXPECT_EQ((std::vector<std::string>{"D1|1-10|CASH|-|REV|G1|0|0|2000"}), Entries());
+}
+
+// An item's change is a change of the object it belongs to, posting rules
+// or not: typed in, changed, moved to another document or deleted, the
+// item stamps its document (the data exchange's version rule reads it).
+TEST_P(TriggerGeneratorTest, ChangedItemsStampTheirDocumentWithOrWithoutRules)
+{
+    BuildSales();
+    ExecSQL("update KSN$TableRule set Is_Disable = 1 where TableName = 'DOCSERV'");
+    for (const char* table : {"DOC", "DOCLINE", "DOCSERV"})
+        Rebuild(table);
+    for (const char* num : {"1", "2"})
+        ExecSQL(Sub("insert into DOC (GID, DDATE, NUM, AMOUNT) values ({F}, '10-JAN-2026', ") + num + ", 20)");
+    const struct
+    {
+        const char* name;
+        const char* sql;
+        std::vector<std::string> stamped;
+    } cases[] = {
+        {"a line with rules typed in", "insert into DOCLINE (DOCID, GOOD, QTY, PRICE) values ({D1}, {G1}, 1, 5)", {"1"}},
+        {"a service without rules typed in", "insert into DOCSERV (DOCID, AMOUNT) values ({D1}, 7)", {"1"}},
+        {"changed", "update DOCSERV set AMOUNT = 8", {"1"}},
+        {"moved to the other document", "update DOCSERV set DOCID = {D2}", {"1", "2"}},
+        {"deleted", "delete from DOCSERV", {"2"}},
+    };
+    int day = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Another date each time: writing the date a row has stamps it.
+        ExecSQL("update KSN$OBJ set USDATE = '2020-01-0" + std::to_string(++day) +
+                " 10:00:00' where ID in (select ID from DOC)");
+        ExecSQL(Sub(c.sql));
+        EXPECT_EQ(c.stamped, Rows("select D.NUM from DOC D join KSN$OBJ O on O.ID = D.ID where O.USDATE > "
+                                  "'2020-01-10' order by D.NUM"));
+    }
+    // Without rules nothing is posted from the services.
+    EXPECT_EQ(std::string::npos, Text("DOCSERV", TTriggerKind::BD).find("KSN$ApplyTRN"));
 }
 
 TEST_P(TriggerGeneratorTest, DefinitionsThatCannotBeWrittenAreRefusedBeforeAnythingRuns)
