@@ -9,11 +9,13 @@
 #include "accounting/TfmTransactions.h"
 #include "accounting/tests/AccountingWindowsFixture.h"
 
+#include "core/Tdm.h"
 #include "objects/ExplorerWindow.h"
 #include "objects/FrameServices.h"
 #include "objects/TfmFindLine.h"
 #include "script/bindings/tests/BindingsTestSupport.h"
 
+#include "platform/base/FormatText.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/grid/DBGrid.h"
@@ -80,10 +82,10 @@ TEST_F(DetailWindowsTest, DetailWindowListsSumsAndDrillsDown)
     EXPECT_TRUE(f.SummaryTimer->Enabled());
     f.ReadSummary();
     EXPECT_FALSE(f.SummaryTimer->Enabled());
-    EXPECT_EQ(f.pnSum->Caption(), "0.00");
-    EXPECT_EQ(f.pnDebit->Caption(), "120.00");
-    EXPECT_EQ(f.pnQD1->Caption(), "2.000");
-    EXPECT_EQ(f.pnPD1->Caption(), "60.00");
+    EXPECT_EQ(f.pnSum->Caption(), core::FormatAmount(0));
+    EXPECT_EQ(f.pnDebit->Caption(), core::FormatAmount(120));
+    EXPECT_EQ(f.pnQD1->Caption(), core::FormatQty(2));
+    EXPECT_EQ(f.pnPD1->Caption(), core::FormatAmount(60));
     Shot(*w, "account-detail.png");
 
     // Drill-down: a second window one level deeper, then the deepest level.
@@ -122,6 +124,54 @@ TEST_F(DetailWindowsTest, DetailWindowListsSumsAndDrillsDown)
     EXPECT_EQ(o->AccDetail->tb->RecordCount(), 1);
     EXPECT_EQ(o->AccDetail->tb->FieldByName("CUR_SUM").AsFloat(), 5);
     EXPECT_NE(o->Caption().find("Detail of"), std::string::npos);
+}
+
+// The summary writes amounts and quantities as the session does: right
+// aligned in fifteen, thousands grouped, with the separators of its formats.
+TEST_F(DetailWindowsTest, SummaryShowsAmountsAndQuantitiesInTheSessionsFormats)
+{
+    TLedgerService ledger(*session->DB);
+    TEntry e;
+    e.doc = doc;
+    e.date = DayOf(2026, 5, 12);
+    e.dr = {Account(3), {Obj(1, 0), Obj(2, 0), Obj(3, 0)}, 0, 1234.5, 0};
+    e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
+    e.sum = 1234567.5;
+    ledger.SaveEntry(e);
+    TfmDetail* w = TfmDetail::ShowAccountDetail(nullptr, Account(3), 0, 0, 0, DayOf(2026, 5, 20));
+    TfrAccountDetail& f = *w->AccDetail;
+    ASSERT_TRUE(f.tb->Locate("OBJ", platform::base::TVariant(Obj(1, 0))));
+    f.imMoreInfo->Click();
+
+    struct Keep
+    {
+        platform::base::TFormatSettings saved = platform::base::FormatSettings();
+        ~Keep() { platform::base::FormatSettings() = saved; }
+    } keep;
+    const struct
+    {
+        const char* what;
+        const char* thousands;
+        char decimal;
+        const char *debit, *qty, *cost, *none, *noQty;
+    } cases[] = {
+        {"English", ",", '.', "   1,234,567.50", "      1,234.500", "       1,000.05", "           0.00", "          0.000"},
+        {"Russian", " ", ',', "   1 234 567,50", "      1 234,500", "       1 000,05", "           0,00", "          0,000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::base::FormatSettings().ThousandSeparator = c.thousands;
+        platform::base::FormatSettings().DecimalSeparator = c.decimal;
+        f.ReadSummary();
+        EXPECT_EQ(f.pnDebit->Caption(), c.debit);
+        EXPECT_EQ(f.pnQD1->Caption(), c.qty);
+        EXPECT_EQ(f.pnPD1->Caption(), c.cost);
+        EXPECT_EQ(f.pnSum->Caption(), c.none);
+        EXPECT_EQ(f.pnCredit->Caption(), c.none);
+        EXPECT_EQ(f.pnQD2->Caption(), c.noQty);
+        if (c.decimal == '.')
+            Shot(*w, "account-detail-summary.png");
+    }
 }
 
 // Each row's unit prices: amount over quantity, 0 without a quantity; shown
