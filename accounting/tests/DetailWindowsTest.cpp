@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 namespace orv::accounting {
@@ -37,21 +38,26 @@ using platform::ui::TDialogService;
 
 class DetailWindowsTest : public test::AccountingWindowsFixture
 {
+protected:
+    // An entry of the document: A3 debited on the path (levels 1 to 3) with
+    // the amount and quantities, A0 credited.
+    void PostToA3(const std::array<int, 3>& path, double sum, double qty1 = 0, double qty2 = 0,
+                  double date = DayOf(2026, 5, 12))
+    {
+        TEntry e;
+        e.doc = doc;
+        e.date = date;
+        e.dr = {Account(3), {path[0], path[1], path[2]}, 0, qty1, qty2};
+        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
+        e.sum = sum;
+        TLedgerService(*session->DB).SaveEntry(e);
+    }
 };
 
 TEST_F(DetailWindowsTest, DetailWindowListsSumsAndDrillsDown)
 {
     // A3 (levels 1-3): two level-1 objects with entries in May.
-    TLedgerService ledger(*session->DB);
-    auto post = [&](int o1, int o2, int o3, double sum) {
-        TEntry e;
-        e.doc = doc;
-        e.date = DayOf(2026, 5, 12);
-        e.dr = {Account(3), {o1, o2, o3}, 0, 1, 0};
-        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
-        e.sum = sum;
-        ledger.SaveEntry(e);
-    };
+    auto post = [&](int o1, int o2, int o3, double sum) { PostToA3({o1, o2, o3}, sum, 1); };
     {
         // Level fields unset: Title and Date on every level.
         TLedgerSession s(Db());
@@ -130,14 +136,7 @@ TEST_F(DetailWindowsTest, DetailWindowListsSumsAndDrillsDown)
 // aligned in fifteen, thousands grouped, with the separators of its formats.
 TEST_F(DetailWindowsTest, SummaryShowsAmountsAndQuantitiesInTheSessionsFormats)
 {
-    TLedgerService ledger(*session->DB);
-    TEntry e;
-    e.doc = doc;
-    e.date = DayOf(2026, 5, 12);
-    e.dr = {Account(3), {Obj(1, 0), Obj(2, 0), Obj(3, 0)}, 0, 1234.5, 0};
-    e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
-    e.sum = 1234567.5;
-    ledger.SaveEntry(e);
+    PostToA3({Obj(1, 0), Obj(2, 0), Obj(3, 0)}, 1234567.5, 1234.5);
     TfmDetail* w = TfmDetail::ShowAccountDetail(nullptr, Account(3), 0, 0, 0, DayOf(2026, 5, 20));
     TfrAccountDetail& f = *w->AccDetail;
     ASSERT_TRUE(f.tb->Locate("OBJ", platform::base::TVariant(Obj(1, 0))));
@@ -185,15 +184,8 @@ TEST_F(DetailWindowsTest, DetailWindowShowsUnitPricesOfTheCountedQuantities)
                {Int(AccQty1 | AccQty2), Int(Account(3))});
         s.Commit();
     }
-    TLedgerService ledger(*session->DB);
     auto post = [&](int o1, double sum, double qty1, double qty2) {
-        TEntry e;
-        e.doc = doc;
-        e.date = DayOf(2026, 5, 12);
-        e.dr = {Account(3), {o1, Obj(2, 0), Obj(3, 0)}, 0, qty1, qty2};
-        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
-        e.sum = sum;
-        ledger.SaveEntry(e);
+        PostToA3({o1, Obj(2, 0), Obj(3, 0)}, sum, qty1, qty2);
     };
     post(Obj(1, 0), 90, 3, 0);
     post(Obj(1, 1), 10, 4, 5);
@@ -269,16 +261,8 @@ TEST_F(DetailWindowsTest, DetailFrameInAnExplorerAnswersItsButtonsAndMenu)
         s.Exec("update ACCOUNT set LevelFields = null where ID = ?", {Int(Account(3))});
         s.Commit();
     }
-    TLedgerService ledger(*session->DB);
-    for (int n : {0, 1}) {
-        TEntry e;
-        e.doc = doc;
-        e.date = DayOf(2026, 5, 12);
-        e.dr = {Account(3), {Obj(1, n), Obj(2, 0), Obj(3, 0)}, 0, 1, 0};
-        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
-        e.sum = 10 + n;
-        ledger.SaveEntry(e);
-    }
+    for (int n : {0, 1})
+        PostToA3({Obj(1, n), Obj(2, 0), Obj(3, 0)}, 10 + n, 1);
     TExplorerHost host;
     host.SetBounds(0, 0, 640, 420);
     auto* f = new TfrAccountDetail(&host);
@@ -357,16 +341,7 @@ struct TDetailScriptHost : script::test::TScriptHost
 TEST_F(DetailWindowsTest, DetailScriptClassSetsItsOwnDateAndReadsRowsOnly)
 {
     // A3: one level-1 object with 100 in May and 50 more in June.
-    TLedgerService ledger(*session->DB);
-    auto post = [&](double date, double sum) {
-        TEntry e;
-        e.doc = doc;
-        e.date = date;
-        e.dr = {Account(3), {Obj(1, 0), Obj(2, 0), Obj(3, 0)}, 0, 0, 0};
-        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
-        e.sum = sum;
-        ledger.SaveEntry(e);
-    };
+    auto post = [&](double date, double sum) { PostToA3({Obj(1, 0), Obj(2, 0), Obj(3, 0)}, sum, 0, 0, date); };
     post(DayOf(2026, 5, 12), 100);
     post(DayOf(2026, 6, 10), 50);
     // Another detail window of the same ledger keeps its own date.
@@ -423,14 +398,7 @@ TEST_F(DetailWindowsTest, DetailScriptClassSetsItsOwnDateAndReadsRowsOnly)
 
 TEST_F(DetailWindowsTest, DetailSelectionRunsOnOkAndTellsTheTarget)
 {
-    TLedgerService ledger(*session->DB);
-    TEntry e;
-    e.doc = doc;
-    e.date = DayOf(2026, 5, 12);
-    e.dr = {Account(3), {Obj(1, 0), Obj(2, 0), Obj(3, 0)}, 0, 0, 0};
-    e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
-    e.sum = 100;
-    ledger.SaveEntry(e);
+    PostToA3({Obj(1, 0), Obj(2, 0), Obj(3, 0)}, 100);
 
     TDetailScriptHost host;
     host.loader->AddClass("Target", "Object");

@@ -62,6 +62,19 @@ protected:
         return nullptr;
     }
     int Flags(int id) { return ScalarInt("select Flags from KSN$GROUP where ID=" + std::to_string(id)); }
+    // The window of the folder with the master chosen on its Tables page;
+    // null, and a failure, when the master is not offered.
+    TfmObjectProperty* OpenWithMaster(int id, const std::string& master)
+    {
+        TfmObjectProperty* w = Open(id);
+        const int index = w ? w->cbMaster->Items()->List().IndexOf(master) : -1;
+        EXPECT_GE(index, 0) << master;
+        if (index < 0)
+            return nullptr;
+        w->cbMaster->SetItemIndex(index);
+        w->MasterChanged();
+        return w;
+    }
 
     int folder = 0, empty = 0, bolt = 0;
 };
@@ -170,11 +183,8 @@ TEST_F(PropertiesTest, TablesPageListsTheMastersViewsAndTree)
     Exec("insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, TITLE) values ('KSN$TABLEVIEW', " +
          std::to_string(v) + ", 0, 'Parts list')");
     Start();
-    TfmObjectProperty* w = Open(empty);
-    const int parts = w->cbMaster->Items()->List().IndexOf("PARTS");
-    ASSERT_GE(parts, 0);
-    w->cbMaster->SetItemIndex(parts);
-    w->MasterChanged();
+    TfmObjectProperty* w = OpenWithMaster(empty, "PARTS");
+    ASSERT_NE(nullptr, w);
     ASSERT_EQ(2, w->cbKind->Items()->Count());
     EXPECT_EQ("(Empty)", w->cbKind->Items()->List()[0]);
     EXPECT_EQ("Parts list", w->cbKind->Items()->List()[1]);
@@ -196,11 +206,8 @@ TEST_F(PropertiesTest, TablesPageShowsTheImageOfEachTablesTestFlags)
     Exec("insert into KSN$TableTree (TableName, ParentName) values ('GOODS_PRICE', 'GOODS_T')");
     Exec("insert into KSN$TableTree (TableName, ParentName) values ('GOODS_V', 'GOODS_T')");
     Start();
-    TfmObjectProperty* w = Open(empty);
-    const int goods = w->cbMaster->Items()->List().IndexOf("GOODS");
-    ASSERT_GE(goods, 0);
-    w->cbMaster->SetItemIndex(goods);
-    w->MasterChanged();
+    TfmObjectProperty* w = OpenWithMaster(empty, "GOODS");
+    ASSERT_NE(nullptr, w);
     ASSERT_NE(nullptr, core::dm->ilMain.get());
     EXPECT_EQ(static_cast<platform::ui::TCustomImageList*>(core::dm->ilMain.get()), w->tvTables->Images());
     const struct
