@@ -158,6 +158,24 @@ bool TAccountService::Load(int objectId, TStoredAccount& out)
     return true;
 }
 
+double TAccountService::OpeningBalance(int account)
+{
+    TWrite r(m_db, false);
+    const bool subs = r.Int("select count(*) from Account where GID=" + Str(account)) != 0;
+    auto q = r.Run(std::string("select sum(d.xSum) from ") +
+        (subs ? "GET_OBJECT_TREE(:A, 1) t inner join Account ac on ac.ID=t.ID and ac.RID=(select RID from Account "
+                "where ID=:A)"
+              : "Account ac") +
+        " left outer join GetDetailAmount(ac.ID, (select min(r.xDate) from DateRange r where r.RID=ac.RID), 0, 0, 0, "
+        "0) d on 1=1" +
+        (subs ? "" : " where ac.ID=:A"));
+    q->ParamByName("A").SetAsInteger(account);
+    q->ExecQuery();
+    const double balance = q->Eof() || q->Fields(0).IsNull() ? 0 : q->Fields(0).AsScaled(-2) / 100.0;
+    q->Close();
+    return balance;
+}
+
 void CheckSplitKeepsLevels(const TStoredAccount& account, const TAccountChoice& choice)
 {
     for (int k = 0; k < 3; ++k)

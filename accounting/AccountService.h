@@ -77,6 +77,11 @@ public:
     // The account behind a tree object; false when there is none.
     bool Load(int objectId, TStoredAccount& out);
 
+    // The balance the account opened with: its total at the first period
+    // start of its ledger, summed over the accounts of its ledger below it
+    // when it has any, as the account page sums them.
+    double OpeningBalance(int account);
+
     // Creates an account under parent in the ledger. Beside existing
     // sub-accounts (or under a folder that is no account) a new account is
     // inserted; under a leaf account the account is split: a copy with a

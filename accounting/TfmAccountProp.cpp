@@ -192,7 +192,12 @@ void TfmAccountProp::DoShow()
         edName->SetText("");
         edTitle->SetText("");
     }
-    edSaldo->SetText(platform::base::FormatFloat("0.00", 0));
+    // A new account opens with the balance typed here; an existing one shows
+    // what it opened with, and its balances change in its balance window,
+    // where the amount shown is known and the change is a difference to it.
+    edSaldo->SetReadOnly(!m_isNew);
+    edSaldo->SetText(platform::base::FormatFloat(
+        "0.00", m_isNew ? 0 : TAccountService(*core::dm->DB, core::dm->Lang().ID()).OpeningBalance(m_stored.id)));
     cbQty1->SetChecked(m_stored.flags & 1);
     cbQty2->SetChecked(m_stored.flags & 2);
     // An account with sub-accounts cannot change its levels, nor can the

@@ -66,7 +66,6 @@ double FloatField(data::TDataSet& ds, const char* name)
 }
 
 std::string AmountText(double v) { return base::FormatFloat("0.00", v); }
-std::string Qty(double v) { return base::FormatFloat("0.000", v); }
 double Div(double a, double b) { return b == 0 ? 0 : a / b; }
 
 } // namespace
@@ -434,21 +433,23 @@ void TfrAccountDetail::ReadSummary()
     const double sum = v(0), q1 = v(1), q2 = v(2), dr = v(3), qd1 = v(4), qd2 = v(5), cr = v(6), qc1 = v(7),
                  qc2 = v(8);
     SQL->Close();
-    pnSum->SetCaption(AmountText(sum));
-    pnDebit->SetCaption(AmountText(dr));
-    pnCredit->SetCaption(AmountText(cr));
-    pnQty1->SetCaption(Qty(q1));
-    pnQD1->SetCaption(Qty(qd1));
-    pnQC1->SetCaption(Qty(qc1));
-    pnQty2->SetCaption(Qty(q2));
-    pnQD2->SetCaption(Qty(qd2));
-    pnQC2->SetCaption(Qty(qc2));
-    pnPS1->SetCaption(AmountText(Div(sum, q1)));
-    pnPD1->SetCaption(AmountText(Div(dr, qd1)));
-    pnPC1->SetCaption(AmountText(Div(cr, qc1)));
-    pnPS2->SetCaption(AmountText(Div(sum, q2)));
-    pnPD2->SetCaption(AmountText(Div(dr, qd2)));
-    pnPC2->SetCaption(AmountText(Div(cr, qc2)));
+    // The summary reads as the session writes amounts and quantities: in
+    // its formats, thousands grouped.
+    pnSum->SetCaption(core::FormatAmount(sum));
+    pnDebit->SetCaption(core::FormatAmount(dr));
+    pnCredit->SetCaption(core::FormatAmount(cr));
+    pnQty1->SetCaption(core::FormatQty(q1));
+    pnQD1->SetCaption(core::FormatQty(qd1));
+    pnQC1->SetCaption(core::FormatQty(qc1));
+    pnQty2->SetCaption(core::FormatQty(q2));
+    pnQD2->SetCaption(core::FormatQty(qd2));
+    pnQC2->SetCaption(core::FormatQty(qc2));
+    pnPS1->SetCaption(core::FormatAmount(Div(sum, q1)));
+    pnPD1->SetCaption(core::FormatAmount(Div(dr, qd1)));
+    pnPC1->SetCaption(core::FormatAmount(Div(cr, qc1)));
+    pnPS2->SetCaption(core::FormatAmount(Div(sum, q2)));
+    pnPD2->SetCaption(core::FormatAmount(Div(dr, qd2)));
+    pnPC2->SetCaption(core::FormatAmount(Div(cr, qc2)));
 }
 
 void TfrAccountDetail::ToggleView(TMenuItem* item)

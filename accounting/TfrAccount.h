@@ -90,8 +90,10 @@ public:
     platform::ui::TLabel* lbQty2 = nullptr;
     platform::ui::TLabel* lbQty1 = nullptr;
 
-    // The edits' values; a text that is no number raises a clear error
-    // naming the field.
+    // The edits' values. The edits show two decimals while a quantity has
+    // three, so a value set is kept as set: only a text the user changed is
+    // read, and a text that is no number raises a clear error naming the
+    // field.
     double Sum() const;
     double Qty1() const;
     double Qty2() const;
@@ -100,6 +102,18 @@ public:
     void SetQty2(double v);
 
     void UpdateControls() override;
+
+private:
+    // A value set into an edit and the text that showed it.
+    struct TShown
+    {
+        double value = 0;
+        std::string text;
+    };
+    static double ReadValue(const objects::TKsCurrEdit& edit, const TShown& shown, const std::string& what);
+    static void PutValue(objects::TKsCurrEdit& edit, TShown& shown, double value);
+
+    TShown m_sum, m_qty1, m_qty2;
 };
 
 // Reads a number as the entry edits show it (thousands grouped by blanks);

@@ -6,6 +6,7 @@
 #include "accounting/TfmDetail.h"
 #include "accounting/TfmTransactions.h"
 #include "accounting/tests/AccountingWindowsFixture.h"
+#include "core/Tdm.h"
 
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
@@ -72,7 +73,7 @@ TEST_F(AccountBalanceWindowsTest, AnAccountWithoutLevelsShowsItsOwnBalance)
     EXPECT_EQ(0, f.tb->RecordCount());
     EXPECT_EQ(platform::base::FormatFloat("0.00", 234.46), Footer(*w));
     f.ReadSummary();
-    EXPECT_EQ(platform::base::FormatFloat("0.00", 234.46), f.pnSum->Caption());
+    EXPECT_EQ(core::FormatAmount(234.46), f.pnSum->Caption());
 }
 
 // With entries in the month, the footer of an account without levels is its

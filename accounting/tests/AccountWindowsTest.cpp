@@ -429,6 +429,7 @@ TEST_F(AccountWindowsTest, PropertiesDialogOpensANewAccountWithTheTypedBalance)
     dialog.InitNew(chart.accFolder, chart.ledger);
     dialog.Show();
     ASSERT_TRUE(dialog.tsAmount->TabVisible());
+    EXPECT_FALSE(dialog.edSaldo->ReadOnly());
     dialog.edName->SetText("S7");
     dialog.edTitle->SetText("Opened");
     // The amount shows with two decimals, as typed amounts are read.
@@ -442,6 +443,66 @@ TEST_F(AccountWindowsTest, PropertiesDialogOpensANewAccountWithTheTypedBalance)
     TLedgerService ledger(*session->DB);
     const int none[3] = {0, 0, 0};
     EXPECT_DOUBLE_EQ(ledger.BalanceAfter(dialog.NewAccount(), none, 0, DayOf(2030, 1, 1)).sum, 1000.50);
+}
+
+// An existing account's opening balance shows as it stands and cannot be
+// typed over: its balances change in its balance window. Saving the dialog
+// leaves them as they were.
+TEST_F(AccountWindowsTest, PropertiesDialogShowsAnExistingAccountsOpeningBalanceReadOnly)
+{
+    int parent = 0;
+    {
+        TLedgerSession s(Db());
+        const int none[3] = {0, 0, 0};
+        parent = NewAccount(s, chart.ledger, chart.accFolder, "P", none, 0, -1);
+        const int sub1 = NewAccount(s, chart.ledger, parent, "P1", none, 0, -1);
+        const int sub2 = NewAccount(s, chart.ledger, parent, "P2", none, 0, -1);
+        s.Commit();
+        TLedgerService ledger(*session->DB);
+        ledger.ChangeBalance(sub1, none, 0, {100, 0, 0}, {});
+        ledger.ChangeBalance(sub2, none, 0, {-30.5, 0, 0}, {});
+        ledger.ChangeBalance(Account(0), none, 0, {250, 0, 0}, {});
+        // A later entry moves the month's balance, not the opening one.
+        TEntry e;
+        e.doc = doc;
+        e.date = DayOf(2026, 5, 12);
+        e.dr = {Account(0), {0, 0, 0}, 0, 0, 0};
+        e.cr = {sub1, {0, 0, 0}, 0, 0, 0};
+        e.sum = 40;
+        ledger.SaveEntry(e);
+    }
+    const int none[3] = {0, 0, 0};
+    const struct
+    {
+        const char* what;
+        int account;
+        double shown;
+        const char* name;
+    } cases[] = {
+        {"an account without sub-accounts", Account(0), 250, "A0 renamed"},
+        {"an account with sub-accounts", parent, 69.5, "P renamed"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfmAccountProp dialog(nullptr);
+        bool isLink = true;
+        ASSERT_TRUE(dialog.LoadAccount(c.account, isLink));
+        dialog.Show();
+        ASSERT_TRUE(dialog.tsAmount->TabVisible());
+        EXPECT_TRUE(dialog.edSaldo->ReadOnly());
+        EXPECT_EQ(dialog.edSaldo->Text(), platform::base::FormatFloat("0.00", c.shown));
+        if (c.account == Account(0)) {
+            dialog.pc->SetActivePage(dialog.tsAmount);
+            Shot(dialog, "account-properties-opening-balance.png");
+        }
+        dialog.edName->SetText(c.name);
+        dialog.btOK->Click();
+        EXPECT_FALSE(dialog.Visible());
+    }
+    TLedgerService ledger(*session->DB);
+    EXPECT_DOUBLE_EQ(ledger.BalanceAfter(Account(0), none, 0, DayOf(2026, 5, 31)).sum, 290);
+    TLedgerSession s(Db());
+    EXPECT_EQ(s.Text("select NAME from ACCOUNT where ID = ?", {Int(Account(0))}), "A0 renamed");
 }
 
 TEST_F(AccountWindowsTest, PropertiesDialogShownModallyEndsWithOkOnceSaved)

@@ -13,6 +13,7 @@
 #include "objects/KsEdits.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/FormatText.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/ui/Buttons.h"
@@ -22,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace orv::accounting {
@@ -213,6 +215,84 @@ TEST_F(AccountingWindowsTest, EditorRefusalsKeepTheWindowOpenAndWriteNothing)
         TLedgerSession s(Db());
         EXPECT_EQ(Id(s.Value("select count(*) from KSN$TRN")), 0);
         editor->Close();
+    }
+}
+
+// Quantities are kept to the thousandth while the edits show two decimals:
+// a value shown and left alone goes back as it was, a typed one as typed,
+// with either decimal separator.
+TEST_F(AccountingWindowsTest, QuantitiesGoBackAsStoredUnlessRetyped)
+{
+    const char separator = platform::base::DecimalSeparator();
+    struct Restore
+    {
+        char c;
+        ~Restore() { platform::base::SetDecimalSeparator(c); }
+    } restore{separator};
+    TLedgerService service(Db());
+    const double day = DayOf(2026, 5, 31);
+    const int path[3] = {Obj(1, 2), 0, 0};
+    for (const char sep : {'.', ','}) {
+        SCOPED_TRACE(std::string("decimal separator ") + sep);
+        platform::base::SetDecimalSeparator(sep);
+        {
+            TLedgerSession s(Db());
+            s.Exec("delete from TRN");
+            s.Commit();
+        }
+        TEntry e;
+        e.doc = doc;
+        e.date = DayOf(2026, 5, 12);
+        e.dr = {Account(1), {Obj(1, 0), 0, 0}, 0, 1.234, 0};
+        e.cr = {Account(3), {Obj(1, 0), Obj(2, 0), Obj(3, 0)}, 0, 2.125, 0};
+        e.sum = 10;
+        service.SaveEntry(e);
+        auto trn = [&] {
+            TLedgerSession s(Db());
+            return s.Rows("select QD1, QC1, xSum from TRN");
+        };
+        TfmTransactions* list = TfmTransactions::ShowDocumentTransactions(nullptr, doc);
+        auto* editor = forms->FindOrCreateForm<TfmEdBusiness>();
+        auto edit = [&](const std::function<void()>& input) {
+            list->imEdit->Click();
+            ASSERT_TRUE(editor->Visible());
+            input();
+            editor->btOK->Click();
+            EXPECT_FALSE(editor->Visible());
+        };
+
+        // Saved unchanged: the entry stays as it is.
+        edit([&] { EXPECT_DOUBLE_EQ(ReadEntryNumber(editor->dr->edQty1->Text(), "shown"), 1.23); });
+        EXPECT_EQ(trn(), (std::vector<Row>{{1.234, 2.125, 10}}));
+        // Only the amount changed: the quantities stay.
+        edit([&] { editor->cr->edSum->SetText("20"); });
+        EXPECT_EQ(trn(), (std::vector<Row>{{1.234, 2.125, 20}}));
+        // A quantity typed is taken as typed.
+        edit([&] { editor->dr->edQty1->SetText(std::string("1") + sep + "5"); });
+        EXPECT_EQ(trn(), (std::vector<Row>{{1.5, 2.125, 20}}));
+        list->Close();
+
+        // The balance editor confirmed unchanged sends three zero
+        // differences; a typed quantity is sent as typed.
+        service.ChangeBalance(Account(1), path, 0, {100, 2.125, 0}, service.BalanceAfter(Account(1), path, 0, day));
+        for (const auto& [typed, qty] : std::vector<std::pair<std::string, double>>{{"", 2.125}, {"3", 3}}) {
+            auto* balance = forms->FindOrCreateForm<TfmEditDetail>();
+            balance->Account = Account(1);
+            balance->Obj[0] = path[0];
+            const TLedgerService::TBalance shown = service.BalanceAfter(Account(1), path, 0, day);
+            balance->OldSum = shown.sum;
+            balance->OldQty1 = shown.qty1;
+            balance->AsOf = day;
+            balance->Show();
+            if (!typed.empty())
+                balance->fr->edQty1->SetText(typed);
+            balance->btOK->Click();
+            EXPECT_FALSE(balance->Visible());
+            const TLedgerService::TBalance after = service.BalanceAfter(Account(1), path, 0, day);
+            EXPECT_DOUBLE_EQ(after.sum, 100);
+            EXPECT_DOUBLE_EQ(after.qty1, qty);
+        }
+        service.ChangeBalance(Account(1), path, 0, {}, service.BalanceAfter(Account(1), path, 0, day));
     }
 }
 

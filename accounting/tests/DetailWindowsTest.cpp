@@ -9,11 +9,13 @@
 #include "accounting/TfmTransactions.h"
 #include "accounting/tests/AccountingWindowsFixture.h"
 
+#include "core/Tdm.h"
 #include "objects/ExplorerWindow.h"
 #include "objects/FrameServices.h"
 #include "objects/TfmFindLine.h"
 #include "script/bindings/tests/BindingsTestSupport.h"
 
+#include "platform/base/FormatText.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/grid/DBGrid.h"
@@ -25,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 
 namespace orv::accounting {
@@ -35,21 +38,26 @@ using platform::ui::TDialogService;
 
 class DetailWindowsTest : public test::AccountingWindowsFixture
 {
+protected:
+    // An entry of the document: A3 debited on the path (levels 1 to 3) with
+    // the amount and quantities, A0 credited.
+    void PostToA3(const std::array<int, 3>& path, double sum, double qty1 = 0, double qty2 = 0,
+                  double date = DayOf(2026, 5, 12))
+    {
+        TEntry e;
+        e.doc = doc;
+        e.date = date;
+        e.dr = {Account(3), {path[0], path[1], path[2]}, 0, qty1, qty2};
+        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
+        e.sum = sum;
+        TLedgerService(*session->DB).SaveEntry(e);
+    }
 };
 
 TEST_F(DetailWindowsTest, DetailWindowListsSumsAndDrillsDown)
 {
     // A3 (levels 1-3): two level-1 objects with entries in May.
-    TLedgerService ledger(*session->DB);
-    auto post = [&](int o1, int o2, int o3, double sum) {
-        TEntry e;
-        e.doc = doc;
-        e.date = DayOf(2026, 5, 12);
-        e.dr = {Account(3), {o1, o2, o3}, 0, 1, 0};
-        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
-        e.sum = sum;
-        ledger.SaveEntry(e);
-    };
+    auto post = [&](int o1, int o2, int o3, double sum) { PostToA3({o1, o2, o3}, sum, 1); };
     {
         // Level fields unset: Title and Date on every level.
         TLedgerSession s(Db());
@@ -80,10 +88,10 @@ TEST_F(DetailWindowsTest, DetailWindowListsSumsAndDrillsDown)
     EXPECT_TRUE(f.SummaryTimer->Enabled());
     f.ReadSummary();
     EXPECT_FALSE(f.SummaryTimer->Enabled());
-    EXPECT_EQ(f.pnSum->Caption(), "0.00");
-    EXPECT_EQ(f.pnDebit->Caption(), "120.00");
-    EXPECT_EQ(f.pnQD1->Caption(), "2.000");
-    EXPECT_EQ(f.pnPD1->Caption(), "60.00");
+    EXPECT_EQ(f.pnSum->Caption(), core::FormatAmount(0));
+    EXPECT_EQ(f.pnDebit->Caption(), core::FormatAmount(120));
+    EXPECT_EQ(f.pnQD1->Caption(), core::FormatQty(2));
+    EXPECT_EQ(f.pnPD1->Caption(), core::FormatAmount(60));
     Shot(*w, "account-detail.png");
 
     // Drill-down: a second window one level deeper, then the deepest level.
@@ -124,6 +132,47 @@ TEST_F(DetailWindowsTest, DetailWindowListsSumsAndDrillsDown)
     EXPECT_NE(o->Caption().find("Detail of"), std::string::npos);
 }
 
+// The summary writes amounts and quantities as the session does: right
+// aligned in fifteen, thousands grouped, with the separators of its formats.
+TEST_F(DetailWindowsTest, SummaryShowsAmountsAndQuantitiesInTheSessionsFormats)
+{
+    PostToA3({Obj(1, 0), Obj(2, 0), Obj(3, 0)}, 1234567.5, 1234.5);
+    TfmDetail* w = TfmDetail::ShowAccountDetail(nullptr, Account(3), 0, 0, 0, DayOf(2026, 5, 20));
+    TfrAccountDetail& f = *w->AccDetail;
+    ASSERT_TRUE(f.tb->Locate("OBJ", platform::base::TVariant(Obj(1, 0))));
+    f.imMoreInfo->Click();
+
+    struct Keep
+    {
+        platform::base::TFormatSettings saved = platform::base::FormatSettings();
+        ~Keep() { platform::base::FormatSettings() = saved; }
+    } keep;
+    const struct
+    {
+        const char* what;
+        const char* thousands;
+        char decimal;
+        const char *debit, *qty, *cost, *none, *noQty;
+    } cases[] = {
+        {"English", ",", '.', "   1,234,567.50", "      1,234.500", "       1,000.05", "           0.00", "          0.000"},
+        {"Russian", " ", ',', "   1 234 567,50", "      1 234,500", "       1 000,05", "           0,00", "          0,000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::base::FormatSettings().ThousandSeparator = c.thousands;
+        platform::base::FormatSettings().DecimalSeparator = c.decimal;
+        f.ReadSummary();
+        EXPECT_EQ(f.pnDebit->Caption(), c.debit);
+        EXPECT_EQ(f.pnQD1->Caption(), c.qty);
+        EXPECT_EQ(f.pnPD1->Caption(), c.cost);
+        EXPECT_EQ(f.pnSum->Caption(), c.none);
+        EXPECT_EQ(f.pnCredit->Caption(), c.none);
+        EXPECT_EQ(f.pnQD2->Caption(), c.noQty);
+        if (c.decimal == '.')
+            Shot(*w, "account-detail-summary.png");
+    }
+}
+
 // Each row's unit prices: amount over quantity, 0 without a quantity; shown
 // only where the account counts that quantity.
 TEST_F(DetailWindowsTest, DetailWindowShowsUnitPricesOfTheCountedQuantities)
@@ -135,15 +184,8 @@ TEST_F(DetailWindowsTest, DetailWindowShowsUnitPricesOfTheCountedQuantities)
                {Int(AccQty1 | AccQty2), Int(Account(3))});
         s.Commit();
     }
-    TLedgerService ledger(*session->DB);
     auto post = [&](int o1, double sum, double qty1, double qty2) {
-        TEntry e;
-        e.doc = doc;
-        e.date = DayOf(2026, 5, 12);
-        e.dr = {Account(3), {o1, Obj(2, 0), Obj(3, 0)}, 0, qty1, qty2};
-        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
-        e.sum = sum;
-        ledger.SaveEntry(e);
+        PostToA3({o1, Obj(2, 0), Obj(3, 0)}, sum, qty1, qty2);
     };
     post(Obj(1, 0), 90, 3, 0);
     post(Obj(1, 1), 10, 4, 5);
@@ -219,16 +261,8 @@ TEST_F(DetailWindowsTest, DetailFrameInAnExplorerAnswersItsButtonsAndMenu)
         s.Exec("update ACCOUNT set LevelFields = null where ID = ?", {Int(Account(3))});
         s.Commit();
     }
-    TLedgerService ledger(*session->DB);
-    for (int n : {0, 1}) {
-        TEntry e;
-        e.doc = doc;
-        e.date = DayOf(2026, 5, 12);
-        e.dr = {Account(3), {Obj(1, n), Obj(2, 0), Obj(3, 0)}, 0, 1, 0};
-        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
-        e.sum = 10 + n;
-        ledger.SaveEntry(e);
-    }
+    for (int n : {0, 1})
+        PostToA3({Obj(1, n), Obj(2, 0), Obj(3, 0)}, 10 + n, 1);
     TExplorerHost host;
     host.SetBounds(0, 0, 640, 420);
     auto* f = new TfrAccountDetail(&host);
@@ -307,16 +341,7 @@ struct TDetailScriptHost : script::test::TScriptHost
 TEST_F(DetailWindowsTest, DetailScriptClassSetsItsOwnDateAndReadsRowsOnly)
 {
     // A3: one level-1 object with 100 in May and 50 more in June.
-    TLedgerService ledger(*session->DB);
-    auto post = [&](double date, double sum) {
-        TEntry e;
-        e.doc = doc;
-        e.date = date;
-        e.dr = {Account(3), {Obj(1, 0), Obj(2, 0), Obj(3, 0)}, 0, 0, 0};
-        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
-        e.sum = sum;
-        ledger.SaveEntry(e);
-    };
+    auto post = [&](double date, double sum) { PostToA3({Obj(1, 0), Obj(2, 0), Obj(3, 0)}, sum, 0, 0, date); };
     post(DayOf(2026, 5, 12), 100);
     post(DayOf(2026, 6, 10), 50);
     // Another detail window of the same ledger keeps its own date.
@@ -373,14 +398,7 @@ TEST_F(DetailWindowsTest, DetailScriptClassSetsItsOwnDateAndReadsRowsOnly)
 
 TEST_F(DetailWindowsTest, DetailSelectionRunsOnOkAndTellsTheTarget)
 {
-    TLedgerService ledger(*session->DB);
-    TEntry e;
-    e.doc = doc;
-    e.date = DayOf(2026, 5, 12);
-    e.dr = {Account(3), {Obj(1, 0), Obj(2, 0), Obj(3, 0)}, 0, 0, 0};
-    e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
-    e.sum = 100;
-    ledger.SaveEntry(e);
+    PostToA3({Obj(1, 0), Obj(2, 0), Obj(3, 0)}, 100);
 
     TDetailScriptHost host;
     host.loader->AddClass("Target", "Object");

@@ -2,7 +2,8 @@
 // small chart of accounts made in the explorer's tree, an entry posted
 // through the transaction editor and seen in the document's list and the
 // account's balance detail, and an amount changed through the balance
-// editor and its account picker.
+// editor and its account picker; and a quantity of three decimals kept
+// through an edit saved unchanged.
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/LedgerSteps.h"
 #include "app/journeys/WindowFrame.h"
@@ -69,6 +70,38 @@ protected:
         QWidget* window = Driver().WaitForWindow(title);
         return window && WaitPlaced(Driver(), window, title.toStdString()) ? window : nullptr;
     }
+    // Fills the open transaction editor: debit 41 Stock for the goods with
+    // the quantity, credit 10 Cash with the amount; then OK.
+    bool EnterStockEntry(const QString& goods, const QString& quantity, const QString& amount)
+    {
+        TDriver& d = Driver();
+        QWidget* editor = Placed("Edit Transaction");
+        QGroupBox* debit = editor ? Group(editor, "Debit") : nullptr;
+        QGroupBox* credit = editor ? Group(editor, "Credit") : nullptr;
+        if (!debit || !credit || !Pick(d.Field(debit, "Account"), "41,Stock", false, "debit_account") ||
+            !Pick(d.Field(debit, "Goods"), goods, true, "debit_goods") || !d.Type(d.Field(debit, "Quantity"), quantity) ||
+            !Pick(d.Field(credit, "Account"), "10,Cash", false, "credit_account") ||
+            !d.Type(d.Field(credit, "Amount"), amount))
+            return false;
+        d.Shot(editor, "entry");
+        return d.ClickButton(editor, "OK") && d.WaitUntilClosed(editor, "the editor");
+    }
+    // The explorer of a fresh install working in a new ledger, with the
+    // goods, the document and the accounts 10 Cash and 41 Stock.
+    QTreeWidget* StartWithChart(QWidget*& main)
+    {
+        TDriver& d = Driver();
+        main = StartOnInstalledDatabase();
+        if (!main || !d.ChooseMenu(main, {"Info", "Explorer"}) || !(m_explorer = Placed("Explorer")))
+            return nullptr;
+        TLedgerSteps steps(d, m_explorer);
+        QTreeWidget* tree = steps.Tree();
+        if (!tree || !steps.MakeLedger(main, "Euro", "EUR", "Main ledger") || !Open(tree, "Goods") ||
+            !AddObject("Bolt") || !Open(tree, "Documents") || !AddObject("Invoice 1") ||
+            !steps.AddAccount("10", "Cash") || !steps.AddAccount("41", "Stock", "Goods", true))
+            return nullptr;
+        return tree;
+    }
     std::string Id(const std::string& title)
     {
         return Value("select ID from obj where TITLE='" + title + "'");
@@ -107,28 +140,8 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
     ASSERT_TRUE(!bolt.empty() && !nut.empty() && !invoice.empty());
 
     // The chart: 10 Cash, and 41 Stock kept by goods with a quantity.
-    QTreeWidgetItem* accounts = tree->findItems("Accounts", Qt::MatchExactly | Qt::MatchRecursive).value(0);
-    ASSERT_NE(nullptr, accounts);
-    const QPoint accountsAt = tree->visualItemRect(accounts).center();
-    d.WhenShown("Account properties", [&](QWidget& w) {
-        d.Type(d.Field(&w, "Name"), "10");
-        d.Type(d.Field(&w, "Description"), "Cash");
-        d.Shot(&w, "account_cash");
-        d.ClickButton(&w, "OK");
-    });
-    ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), accountsAt, "Insert"));
-    d.WhenShown("Account properties", [&](QWidget& w) {
-        d.Type(d.Field(&w, "Name"), "41");
-        d.Type(d.Field(&w, "Description"), "Stock");
-        d.ClickTab(&w, "Level 1");
-        d.Click(d.Button(&w, "Use level"));
-        Pick(d.Field(&w, "Detail level type"), "Goods", false, "level_type");
-        d.ClickTab(&w, "General");
-        d.Click(d.Button(&w, "Quantity 1"));
-        d.Shot(&w, "account_stock");
-        d.ClickButton(&w, "OK");
-    });
-    ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), accountsAt, "Insert"));
+    ASSERT_TRUE(steps.AddAccount("10", "Cash"));
+    ASSERT_TRUE(steps.AddAccount("41", "Stock", "Goods", true));
     EXPECT_EQ(0, d.PendingAnswers());
     const std::string cash = Value("select ID from ACCOUNT where NAME='10' and RID=" + ledger);
     const std::string stock = Value("select ID from ACCOUNT where NAME='41' and RID=" + ledger);
@@ -143,19 +156,7 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
     QWidget* list = OnObject(tree, "Documents", "Invoice 1", "Object transactions", "Transactions of Invoice 1");
     ASSERT_NE(nullptr, list);
     ASSERT_TRUE(d.Click(d.HintedButton(list, "Insert transaction (Ins)")));
-    QWidget* editor = Placed("Edit Transaction");
-    ASSERT_NE(nullptr, editor);
-    QGroupBox* debit = Group(editor, "Debit");
-    QGroupBox* credit = Group(editor, "Credit");
-    ASSERT_TRUE(debit && credit);
-    ASSERT_TRUE(Pick(d.Field(debit, "Account"), "41,Stock", false, "debit_account"));
-    ASSERT_TRUE(Pick(d.Field(debit, "Goods"), "Bolt", true, "debit_goods"));
-    ASSERT_TRUE(d.Type(d.Field(debit, "Quantity"), "5"));
-    ASSERT_TRUE(Pick(d.Field(credit, "Account"), "10,Cash", false, "credit_account"));
-    ASSERT_TRUE(d.Type(d.Field(credit, "Amount"), "100"));
-    d.Shot(editor, "entry");
-    ASSERT_TRUE(d.ClickButton(editor, "OK"));
-    ASSERT_TRUE(d.WaitUntilClosed(editor, "the editor"));
+    ASSERT_TRUE(EnterStockEntry("Bolt", "5", "100"));
     EXPECT_EQ("1", Value("select count(*) from TRN where ObjID=" + invoice));
     EXPECT_EQ(stock + "|" + bolt + "|" + cash + "|100.00|5",
               Value("select DR || '|' || OD1 || '|' || CR || '|' || cast(XSUM as numeric(18,2)) || '|' || "
@@ -232,6 +233,48 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
     d.Shot(nutDetail, "object_balance");
     EXPECT_EQ(0, d.PendingAnswers());
     for (QWidget* window : {nutDetail, m_explorer}) {
+        ASSERT_TRUE(d.CloseWindow(window));
+        ASSERT_TRUE(d.WaitUntilClosed(window, "the window"));
+    }
+}
+
+// A quantity kept to the thousandth, shown with two decimals in the
+// transaction editor, stays as it was when the entry is edited and saved
+// without a change.
+TEST_F(AccountingJourney, QuantityKeptThroughAnUnchangedEdit)
+{
+    TDriver& d = Driver();
+    QWidget* main = nullptr;
+    QTreeWidget* tree = StartWithChart(main);
+    ASSERT_NE(nullptr, tree);
+    QWidget* list = OnObject(tree, "Documents", "Invoice 1", "Object transactions", "Transactions of Invoice 1");
+    ASSERT_NE(nullptr, list);
+    ASSERT_TRUE(d.Click(d.HintedButton(list, "Insert transaction (Ins)")));
+    ASSERT_TRUE(EnterStockEntry("Bolt", "1.234", "100"));
+    const std::string entry = "select cast(QD1 as numeric(18,3)) || '|' || cast(XSUM as numeric(18,2)) from TRN "
+                              "where ObjID=" + Id("Invoice 1");
+    EXPECT_EQ("1.234|100.00", Value(entry));
+    QTableView* entries = TDriver::Grid(list);
+    ASSERT_NE(nullptr, entries);
+    ASSERT_TRUE(d.WaitUntil([&] { return TDriver::RowShowing(entries, "Bolt") >= 0; }, "the entry in the list"));
+    d.Shot(list, "entry_posted");
+
+    // Edited: the editor shows the quantity rounded, and OK changes nothing.
+    ASSERT_TRUE(d.ChooseRow(entries, "Bolt"));
+    ASSERT_TRUE(d.Click(d.HintedButton(list, "Edit transaction (Enter)")));
+    QWidget* editor = Placed("Edit Transaction");
+    ASSERT_NE(nullptr, editor);
+    QGroupBox* debit = Group(editor, "Debit");
+    ASSERT_NE(nullptr, debit);
+    EXPECT_EQ("1.23", TDriver::Text(d.Field(debit, "Quantity")).replace(',', '.').toStdString());
+    d.Shot(editor, "entry_edited");
+    ASSERT_TRUE(d.ClickButton(editor, "OK"));
+    ASSERT_TRUE(d.WaitUntilClosed(editor, "the editor"));
+    EXPECT_EQ("1.234|100.00", Value(entry));
+    EXPECT_EQ("1", Value("select count(*) from TRN"));
+    d.Shot(list, "entry_kept");
+    EXPECT_EQ(0, d.PendingAnswers());
+    for (QWidget* window : {list, m_explorer}) {
         ASSERT_TRUE(d.CloseWindow(window));
         ASSERT_TRUE(d.WaitUntilClosed(window, "the window"));
     }

@@ -153,7 +153,8 @@ bool TLedgerSteps::MakeLedger(QWidget* main, const QString& currency, const QStr
     return d.ChooseMenu(main, {"Info", "Calendar"}) && d.PendingAnswers() == 0 && chosen;
 }
 
-bool TLedgerSteps::AddAccount(const QString& name, const QString& description)
+bool TLedgerSteps::AddAccount(const QString& name, const QString& description, const QString& levelType,
+                              bool quantity)
 {
     TDriver& d = m_driver;
     QTreeWidgetItem* accounts = m_tree ? m_tree->findItems("Accounts", Qt::MatchExactly | Qt::MatchRecursive).value(0)
@@ -165,6 +166,15 @@ bool TLedgerSteps::AddAccount(const QString& name, const QString& description)
     d.WhenShown("Account properties", [&](QWidget& w) {
         d.Type(d.Field(&w, "Name"), name);
         d.Type(d.Field(&w, "Description"), description);
+        if (!levelType.isEmpty()) {
+            d.ClickTab(&w, "Level 1");
+            d.Click(d.Button(&w, "Use level"));
+            Pick(d.Field(&w, "Detail level type"), levelType, false, "level_type");
+            if (quantity) {
+                d.ClickTab(&w, "General");
+                d.Click(d.Button(&w, "Quantity 1"));
+            }
+        }
         d.Shot(&w, "account_" + description.toLower().toStdString());
         d.ClickButton(&w, "OK");
     });

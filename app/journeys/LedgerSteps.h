@@ -43,8 +43,11 @@ public:
     // Ledgers) and the ledger chosen in the calendar (Info > Calendar on the
     // main strip, page Reflection) for the explorer.
     bool MakeLedger(QWidget* main, const QString& currency, const QString& code, const QString& ledger);
-    // An account of the ledger (Insert on the tree's Accounts node).
-    bool AddAccount(const QString& name, const QString& description);
+    // An account of the ledger (Insert on the tree's Accounts node); with
+    // a level type, kept by the objects of that folder (its tree title) on
+    // level 1, and counting the first quantity when quantity is set.
+    bool AddAccount(const QString& name, const QString& description, const QString& levelType = {},
+                    bool quantity = false);
     // A document titled document in Documents and an entry of it, debit
     // and credit picked by their tree titles ("10,Cash") and the amount
     // typed as a person types it; answers the document's list of

@@ -7,6 +7,7 @@
 #include "objects/TfrGroupFrame.h"
 #include "objects/ViewConfiguration.h"
 #include "objects/explorer/Explorer.h"
+#include "objects/explorer/ExplorerDetail.h"
 
 #include "core/CloseGuard.h"
 #include "core/KsHelpers.h"
@@ -29,11 +30,6 @@ namespace orv::objects {
 
 using namespace orv::platform;
 using namespace orv::platform::ui;
-
-namespace explorer_detail {
-const TObjectExporter& Exporter();
-const TTransactionsOpener& TransactionsOpener();
-} // namespace explorer_detail
 
 namespace {
 

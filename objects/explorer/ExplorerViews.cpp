@@ -6,6 +6,7 @@
 #include "objects/TExplTabContainer.h"
 #include "objects/TfrGroupFrame.h"
 #include "objects/ViewConfiguration.h"
+#include "objects/explorer/ExplorerDetail.h"
 
 #include "core/CloseGuard.h"
 #include "core/TFormsControl.h"
@@ -31,10 +32,6 @@ namespace orv::objects {
 
 using namespace orv::platform;
 using namespace orv::platform::ui;
-
-namespace explorer_detail {
-std::unique_ptr<IExplorerFilterScreen> MakeFilterScreen();
-}
 
 namespace {
 

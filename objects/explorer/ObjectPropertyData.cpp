@@ -31,6 +31,14 @@ namespace {
 std::string Str(db::TIBSQL& q, const char* name) { return q.FieldByName(name).AsString(); }
 int Int(db::TIBSQL& q, const char* name) { return q.FieldByName(name).AsInteger(); }
 
+// A table's test flags show as the session's image for them, selected or not.
+void ShowTableFlags(TTreeNode& node, int flags)
+{
+    const int image = core::Tdm::ObjectImageIndex(flags);
+    node.SetImageIndex(image);
+    node.SetSelectedIndex(image);
+}
+
 } // namespace
 
 // ------------------------------------------------------------------ loading
@@ -226,7 +234,7 @@ void TfmObjectProperty::BuildTableTree()
         if (q.Eof())
             return;
         root = tvTables->Items().AddChild(nullptr, Str(q, "TABLENAME"));
-        root->SetImageIndex(Int(q, "FLAGS"));
+        ShowTableFlags(*root, Int(q, "FLAGS"));
         root->SetHasChildren(true);
     }
     root->Expand();
@@ -243,7 +251,7 @@ void TfmObjectProperty::ExpandTable(TTreeNode* node)
     q.ExecQuery();
     for (; !q.Eof(); q.Next()) {
         TTreeNode* child = tvTables->Items().AddChild(node, Str(q, "TABLENAME"));
-        child->SetImageIndex(Int(q, "FLAGS"));
+        ShowTableFlags(*child, Int(q, "FLAGS"));
         child->SetHasChildren(true);
     }
 }

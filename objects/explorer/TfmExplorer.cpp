@@ -2,8 +2,8 @@
 
 #include "objects/GroupCache.h"
 #include "objects/KsContainers.h"
-#include "objects/KsFrameScript.h"
 #include "objects/explorer/Explorer.h"
+#include "objects/explorer/ExplorerDetail.h"
 #include "objects/TExplTabContainer.h"
 #include "objects/TfrGroupFrame.h"
 #include "objects/ViewConfiguration.h"
@@ -12,7 +12,6 @@
 #include "core/TFormsControl.h"
 #include "core/TKsRegistry.h"
 #include "core/Tdm.h"
-#include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/data/DataLink.h"
@@ -21,19 +20,13 @@
 #include "platform/db/IBTransaction.h"
 #include "platform/os/Timer.h"
 #include "platform/ui/Buttons.h"
-#include "platform/ui/Glyphs.h"
 #include "platform/ui/Containers.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Messages.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TreeView.h"
-#include "script/EvalClassLoader.h"
-#include "script/EvalObjVMT.h"
-#include "script/EvalValue.h"
-#include "script/EvalVariables.h"
 
 #include <cmath>
 
@@ -61,7 +54,6 @@ void SetObjectExporter(TObjectExporter exporter) { g_exporter = std::move(export
 void SetTransactionsOpener(TTransactionsOpener opener) { g_transactionsOpener = std::move(opener); }
 void SetLedgerTitleSource(TLedgerTitle source) { g_ledgerTitle = std::move(source); }
 
-// The explorer's hooks into other parts, for its sibling files.
 namespace explorer_detail {
 std::unique_ptr<IExplorerFilterScreen> MakeFilterScreen()
 {
@@ -162,171 +154,6 @@ TfmExplorer::~TfmExplorer()
     MainContainer.reset();
     LeftContainer_.reset();
     SharedConf.reset();
-}
-
-void TfmExplorer::BuildControls()
-{
-    pnBottom = new TPanel(this);
-    pnBottom->SetName("pnBottom");
-    pnBottom->SetParent(this);
-    pnBottom->SetCaption("");
-    pnBottom->SetHeight(36);
-    pnBottom->SetAlign(alBottom);
-    lbDATE = new TLabel(this);
-    lbDATE->SetName("lbDATE");
-    lbDATE->SetParent(pnBottom);
-    lbDATE->SetBounds(6, 2, 200, 32);
-    lbDATE->SetCaption("");
-
-    auto makeButton = [this](TWinControl* parent, const char* name, const char* caption, int left) {
-        auto* b = new TButton(this);
-        b->SetName(name);
-        b->SetParent(parent);
-        b->SetCaption(caption);
-        b->SetBounds(left, 5, 72, 25);
-        return b;
-    };
-    pnRButton = new TPanel(this);
-    pnRButton->SetName("pnRButton");
-    pnRButton->SetParent(pnBottom);
-    pnRButton->SetCaption("");
-    pnRButton->SetBevelOuter(bvNone);
-    pnRButton->SetWidth(160);
-    pnRButton->SetAlign(alRight);
-    pnRButton->SetVisible(false);
-    btROK = makeButton(pnRButton, "btROK", "&OK", 4);
-    btROK->SetDefault(true);
-    btROK->OnClick.Set([this](component::TObject*) { PickOKClick(); });
-    btRCancel = makeButton(pnRButton, "btRCancel", "&Cancel", 82);
-    btRCancel->SetCancel(true);
-    btRCancel->OnClick.Set([this](component::TObject*) { Close(); });
-
-    pnLButton = new TPanel(this);
-    pnLButton->SetName("pnLButton");
-    pnLButton->SetParent(pnBottom);
-    pnLButton->SetCaption("");
-    pnLButton->SetBevelOuter(bvNone);
-    pnLButton->SetBounds(250, 0, 240, 34);
-    pnLButton->SetVisible(false);
-    btLOK = makeButton(pnLButton, "btLOK", "&OK", 4);
-    btLOK->OnClick.Set([this](component::TObject*) { PostEdit(); });
-    // Shown only while an object is edited: then Enter saves it and Esc
-    // drops the edit, as in a dialog.
-    btLOK->SetDefault(true);
-    btLCancel = makeButton(pnLButton, "btLCancel", "&Cancel", 82);
-    btLCancel->SetCancel(true);
-    btLCancel->OnClick.Set([this](component::TObject*) { CancelEdit(); });
-    btLNext = makeButton(pnLButton, "btLNext", ">>", 160);
-    btLNext->OnClick.Set([this](component::TObject*) {
-        if (TWinControl* c = ActiveControl())
-            if (TWinControl* p = c->Parent())
-                for (size_t i = 0, n = p->ControlCount(); i + 1 < n; ++i)
-                    if (p->Controls(static_cast<int>(i)) == c)
-                        if (auto* next = dynamic_cast<TWinControl*>(p->Controls(static_cast<int>(i + 1))))
-                            return next->SetFocus();
-    });
-
-    ToolsScroll = new TPanel(this);
-    ToolsScroll->SetName("ToolsScroll");
-    ToolsScroll->SetParent(this);
-    ToolsScroll->SetCaption("");
-    ToolsScroll->SetBevelOuter(bvNone);
-    ToolsScroll->SetWidth(32);
-    ToolsScroll->SetAlign(alRight);
-    auto tool = [this](const char* name, const char* caption, TGlyph glyph, const char* hint,
-                       std::function<void()> action) {
-        auto* b = new TButton(this);
-        b->SetName(name);
-        b->SetParent(ToolsScroll);
-        b->SetCaption(caption);
-        b->SetHint(hint);
-        b->SetShowHint(true);
-        b->SetBounds(3, 3, 26, 26);
-        SetGlyph(b, glyph);
-        b->SetVisible(false);
-        b->SetEnabled(false);
-        b->OnClick.Set([action = std::move(action)](component::TObject*) { action(); });
-        return b;
-    };
-    auto onFrame = [this](void (TfrGroupFrame::*op)()) {
-        return [this, op] {
-            if (ActiveContainer && ActiveContainer->CurrentFrame)
-                (ActiveContainer->CurrentFrame->*op)();
-        };
-    };
-    btPrint = tool("btPrint", "P", TGlyph::Print, "Print document (Ctrl+P)", [this] { PrintClick(); });
-    btInsert = tool("btInsert", "+", TGlyph::Insert, "Insert object", onFrame(&TfrGroupFrame::InsertObject));
-    btEdit = tool("btEdit", "E", TGlyph::Edit, "Modify object", onFrame(&TfrGroupFrame::EditObject));
-    btDelete = tool("btDelete", "-", TGlyph::Delete, "Delete object", [this] { DeleteCurrent(true); });
-    btAmnt = tool("btAmnt", "B", TGlyph::Balance, "Object balance", onFrame(&TfrGroupFrame::ShowBalance));
-    btTrn = tool("btTrn", "T", TGlyph::Transactions, "Object transactions", onFrame(&TfrGroupFrame::ShowTransactions));
-    btRunCmd = tool("btRunCmd", "R", TGlyph::RunCommand, "Run command", [this] {
-        FillClassMenu(cmRun);
-        PopupAt(btRunCmd);
-    });
-    btFilter = tool("btFilter", "F", TGlyph::Filter, FilterHint, onFrame(&TfrGroupFrame::ShowFilter));
-    btFind = tool("btFind", "?", TGlyph::Find, "Find (Ctrl+F)", onFrame(&TfrGroupFrame::Find));
-    btSearchNext = tool("btSearchNext", ">", TGlyph::FindNext, "Search Next", onFrame(&TfrGroupFrame::FindNext));
-    btSearchPrior = tool("btSearchPrior", "<", TGlyph::FindPrior, "Search Prior", onFrame(&TfrGroupFrame::FindPrior));
-
-    pnLeft = new TPanel(this);
-    pnLeft->SetName("pnLeft");
-    pnLeft->SetParent(this);
-    pnLeft->SetCaption("");
-    pnLeft->SetBevelOuter(bvNone);
-    pnLeft->SetWidth(245);
-    pnLeft->SetAlign(alLeft);
-    pnLeft->OnResize.Set([this](component::TObject*) {
-        NotePlacementChanged();
-        if (EditMode())
-            PlaceEditButtons();
-    });
-    // The side container's edit views share the left pane with the tree.
-    pnLeftView = new TPanel(this);
-    pnLeftView->SetName("pnLeftView");
-    pnLeftView->SetParent(pnLeft);
-    pnLeftView->SetCaption("");
-    pnLeftView->SetBevelOuter(bvNone);
-    pnLeftView->SetHeight(220);
-    pnLeftView->SetAlign(alBottom);
-    pnLeftView->SetVisible(false);
-    tbcLeft = new TTabControl(this);
-    tbcLeft->SetName("tbcLeft");
-    tbcLeft->SetParent(pnLeftView);
-    tbcLeft->SetHeight(23);
-    tbcLeft->SetAlign(alTop);
-    tbcLeft->SetVisible(false);
-    tvMain = new TTreeView(this);
-    tvMain->SetName("tvMain");
-    tvMain->SetParent(pnLeft);
-    tvMain->SetAlign(alClient);
-    tvMain->SetReadOnly(true);
-    tvMain->SetHideSelection(false);
-    tvMain->SetVisible(false);
-    if (core::dm && core::dm->ilMain)
-        tvMain->SetImages(core::dm->ilMain.get());
-
-    Splitter = new TSplitter(this);
-    Splitter->SetName("Splitter");
-    Splitter->SetParent(this);
-    Splitter->SetAlign(alLeft);
-    Splitter->SetLeft(250);
-
-    pnMain = new TPanel(this);
-    pnMain->SetName("pnMain");
-    pnMain->SetParent(this);
-    pnMain->SetCaption("");
-    pnMain->SetBevelOuter(bvNone);
-    pnMain->SetAlign(alClient);
-    tbcView = new TTabControl(this);
-    tbcView->SetName("tbcView");
-    tbcView->SetParent(pnMain);
-    tbcView->SetHeight(23);
-    tbcView->SetAlign(alTop);
-    tbcView->SetVisible(false);
-
-    ppTemp = new TPopupMenu(this);
-    ppTemp->SetName("ppTemp");
 }
 
 // ------------------------------------------------------------ IExplorerWindow
@@ -714,88 +541,6 @@ void TfmExplorer::DeleteCurrent(bool confirm)
 {
     if (ActiveContainer && ActiveContainer->CurrentFrame)
         ActiveContainer->CurrentFrame->DeleteObject(confirm);
-}
-
-// ------------------------------------------------------ printing and commands
-
-void TfmExplorer::FillClassMenu(char mode)
-{
-    ppTemp->Items()->Clear();
-    TViewConfiguration* view = SharedConf->FindView(SharedConf->ShownViewID);
-    if (!view)
-        return;
-    for (int i = 0; i < view->Count(); ++i) {
-        TClassConfiguration* c = view->Items(i);
-        if (c->ClassMode != mode)
-            continue;
-        auto* item = new TMenuItem(ppTemp);
-        item->SetCaption(c->Title.empty() ? c->Name : c->Title);
-        const int classID = c->ViewClassID;
-        item->OnClick.Set([this, mode, classID](component::TObject*) {
-            TViewConfiguration* v = SharedConf->FindView(SharedConf->ShownViewID);
-            TClassConfiguration* entry = v ? v->FindClass(classID) : nullptr;
-            if (!entry)
-                return;
-            if (mode == cmPrint)
-                RunPrintEntry(*entry);
-            else
-                RunCommandEntry(*entry);
-        });
-        ppTemp->Items()->Add(item);
-    }
-}
-
-void TfmExplorer::PrintClick()
-{
-    if (ActiveContainer && ActiveContainer->CurrentFrame && ActiveContainer->CurrentFrame->Print())
-        return;
-    FillClassMenu(cmPrint);
-    if (ppTemp->Items()->Count() == 0)
-        // A silent button would leave the user guessing; and where print
-        // forms are made is far from here.
-        TDialogService::MessageDlg(NoPrintFormsText, mtInformation, Btn(mbOK));
-    else if (ppTemp->Items()->Count() == 1)
-        ppTemp->Items()->Items(0)->Click();
-    else
-        PopupAt(btPrint);
-}
-
-void TfmExplorer::PopupAt(TControl* button)
-{
-    // Beside the tool bar, which stands at the window's right edge.
-    const TPoint p = button->ClientToScreen(TPoint{0, 0});
-    ppTemp->Popup(p.X, p.Y);
-}
-
-void TfmExplorer::RunPrintEntry(const TClassConfiguration& entry)
-{
-    if (!PrintScreen)
-        PrintScreen = explorer_detail::MakeFilterScreen();
-    if (!PrintScreen)
-        throw base::Exception("Reports are not available.");
-    PrintScreen->RunReport(this, entry);
-}
-
-void TfmExplorer::RunCommandEntry(const TClassConfiguration& entry)
-{
-    std::shared_ptr<script::TEvalObject> obj = script::CreateEvalObject(entry.ClassName);
-    auto* shortcut = dynamic_cast<TKsShortcut*>(obj.get());
-    if (!shortcut) {
-        if (obj)
-            obj->Free();
-        throw base::Exception("Invalid class typecast");
-    }
-    // The command sees the view's shared variables by name and as its
-    // argument.
-    obj->SharedData = SharedConf->SharedVars;
-    script::TPrivateVariables* vars = SharedConf->SharedVars.get();
-    const script::TEvalValue arg = script::TEvalValue::FromObjectRef(vars, script::FindObjVMT(vars));
-    struct FreeGuard
-    {
-        script::TEvalObject* o;
-        ~FreeGuard() { o->Free(); }
-    } guard{obj.get()};
-    shortcut->Run(arg);
 }
 
 } // namespace orv::objects

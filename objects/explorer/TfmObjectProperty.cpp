@@ -22,6 +22,7 @@
 #include "platform/ui/Containers.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/ImgList.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/PageControl.h"
@@ -244,6 +245,8 @@ void TfmObjectProperty::BuildControls()
     tvTables->SetParent(tsTables);
     tvTables->SetReadOnly(true);
     tvTables->SetBounds(10, 110, 300, 190);
+    if (core::dm && core::dm->ilMain)
+        tvTables->SetImages(core::dm->ilMain.get());
     tvTables->OnExpanding.Set([this](component::TObject*, TTreeNode* node, bool&) { ExpandTable(node); });
     tvTables->OnChange.Set([this](component::TObject*, TTreeNode* node) {
         btTransactions->SetEnabled(node != nullptr);

@@ -14,12 +14,16 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/ImgList.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/TreeView.h"
 #include "testsupport/WidgetShot.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <QApplication>
 #include <QTest>
@@ -58,6 +62,19 @@ protected:
         return nullptr;
     }
     int Flags(int id) { return ScalarInt("select Flags from KSN$GROUP where ID=" + std::to_string(id)); }
+    // The window of the folder with the master chosen on its Tables page;
+    // null, and a failure, when the master is not offered.
+    TfmObjectProperty* OpenWithMaster(int id, const std::string& master)
+    {
+        TfmObjectProperty* w = Open(id);
+        const int index = w ? w->cbMaster->Items()->List().IndexOf(master) : -1;
+        EXPECT_GE(index, 0) << master;
+        if (index < 0)
+            return nullptr;
+        w->cbMaster->SetItemIndex(index);
+        w->MasterChanged();
+        return w;
+    }
 
     int folder = 0, empty = 0, bolt = 0;
 };
@@ -166,17 +183,51 @@ TEST_F(PropertiesTest, TablesPageListsTheMastersViewsAndTree)
     Exec("insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, TITLE) values ('KSN$TABLEVIEW', " +
          std::to_string(v) + ", 0, 'Parts list')");
     Start();
-    TfmObjectProperty* w = Open(empty);
-    const int parts = w->cbMaster->Items()->List().IndexOf("PARTS");
-    ASSERT_GE(parts, 0);
-    w->cbMaster->SetItemIndex(parts);
-    w->MasterChanged();
+    TfmObjectProperty* w = OpenWithMaster(empty, "PARTS");
+    ASSERT_NE(nullptr, w);
     ASSERT_EQ(2, w->cbKind->Items()->Count());
     EXPECT_EQ("(Empty)", w->cbKind->Items()->List()[0]);
     EXPECT_EQ("Parts list", w->cbKind->Items()->List()[1]);
     EXPECT_EQ(1, w->cbKind->ItemIndex()) << "the first real view";
     w->Apply();
     EXPECT_EQ(v, ScalarInt("select ViewID from KSN$GROUP where ID=" + std::to_string(empty)));
+}
+
+// Each table of the tree shows the session's image for its test flags: a
+// master's table that is missing, a detail table and a detail view, both
+// with the error of an item column not named.
+TEST_F(PropertiesTest, TablesPageShowsTheImageOfEachTablesTestFlags)
+{
+    Exec("create table GOODS_PRICE (ID integer)");
+    Exec("create view GOODS_V as select ID from GOODS_PRICE");
+    for (const char* t : {"GOODS_T", "GOODS_PRICE", "GOODS_V"})
+        Exec(std::string("insert into KSN$TABLE (TABLENAME) values ('") + t + "')");
+    Exec("insert into KSN$TableMaster (NAME, TableName) values ('GOODS', 'GOODS_T')");
+    Exec("insert into KSN$TableTree (TableName, ParentName) values ('GOODS_PRICE', 'GOODS_T')");
+    Exec("insert into KSN$TableTree (TableName, ParentName) values ('GOODS_V', 'GOODS_T')");
+    Start();
+    TfmObjectProperty* w = OpenWithMaster(empty, "GOODS");
+    ASSERT_NE(nullptr, w);
+    ASSERT_NE(nullptr, core::dm->ilMain.get());
+    EXPECT_EQ(static_cast<platform::ui::TCustomImageList*>(core::dm->ilMain.get()), w->tvTables->Images());
+    const struct
+    {
+        const char* table;
+        int flags, image;
+    } cases[] = {{"GOODS_T", 16 | 1, 4}, {"GOODS_PRICE", 8 | 1, 2}, {"GOODS_V", 8 | 4 | 1, 36}};
+    std::vector<platform::ui::TTreeNode*> nodes = w->tvTables->Items().AllNodes();
+    ASSERT_EQ(3u, nodes.size());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.table);
+        EXPECT_EQ(c.flags,
+                  ScalarInt(std::string("select FLAGS from KSN$TABLETEST('") + c.table + "')"));
+        auto n = std::find_if(nodes.begin(), nodes.end(), [&](auto* node) { return node->Text() == c.table; });
+        ASSERT_NE(nodes.end(), n);
+        EXPECT_EQ(c.image, (*n)->ImageIndex());
+        EXPECT_EQ(c.image, (*n)->SelectedIndex());
+    }
+    w->pcMain->SetActivePage(w->tsTables);
+    EXPECT_TRUE(orv::testing::SaveShot(w->Widget(), "object-properties-tables.png"));
 }
 
 TEST_F(PropertiesTest, NotesOfAShortcutBelongToItsTarget)
