@@ -1094,9 +1094,11 @@ TEST_P(DataExchangeTest, AWholeDetailTableArrivesAsTheSourceHoldsIt)
         const auto log = Import(*m_target, file);
         EXPECT_EQ(source, lines());
         // A line that did not change stays as it is.
-        for (const auto& [line, record] : records())
-            if (before.count(line))
+        for (const auto& [line, record] : records()) {
+            if (before.count(line)) {
                 EXPECT_EQ(before.at(line), record) << line << " was replaced";
+            }
+        }
         EXPECT_TRUE(
             std::none_of(log.begin(), log.end(), [](const std::string& l) { return l.find("arning") != l.npos; }));
     }
