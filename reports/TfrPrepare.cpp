@@ -267,6 +267,11 @@ void TfrReport::BuildPages()
     if (!e.SecondPass) {
         for (int i = 0; i < Pages.Count(); ++i)
             Pages[i]->Skip = false;
+        // Every skip flag first: a page's bands drop "Force new page" and
+        // "Breaked" by it, and a sub-report's page may come before the
+        // page that shows it.
+        for (int i = 0; i < Pages.Count(); ++i)
+            Pages[i]->MarkSubReportPages();
         for (int i = 0; i < Pages.Count(); ++i)
             Pages[i]->InitReport();
         for (int i = 0; i < Pages.Count(); ++i)

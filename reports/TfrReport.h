@@ -158,6 +158,9 @@ public:
     TComponent* GetChildOwner() override { return Owner() ? Owner() : this; }
 
     // Preparation (TfrBandBuild.cpp, TfrPrepare.cpp).
+    // Pages shown through this page's sub-report views are formed only
+    // through them.
+    void MarkSubReportPages();
     void InitReport();
     void DoneReport();
     void PrepareObjects();

@@ -224,6 +224,24 @@ static void SubReports(PrepareTest& t, TfrReport& r)
     T.AddMemo(right, "R1", 0, 2, 100, 16, "AMOUNT");
 }
 
+// The page a sub-report shows may come before the page that shows it: its
+// bands' "Force new page" is ignored from the first preparation on.
+static void SubReportPageFirst(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* sub = T.AddPage(r);
+    TfrPage* p = T.AddPage(r);
+    T.AddBand(p, btReportTitle, "Title", 0, 30);
+    auto* view = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", &r));
+    view->SetName("SubFirst");
+    view->SetBounds(0, 5, 200, 20);
+    view->SubPage = 0;
+    view->SetParentComponent(p);
+    T.AddBand(sub, btMasterHeader, "SubHeader", 0, 20)->SetFlag(flBandNewPageAfter, true);
+    T.AddMemo(sub, "H1", 0, 2, 100, 16, "\"Names\"");
+    T.Data(sub, btMasterData, "SubData", 30, 20, "CUSTOMERS");
+    T.AddMemo(sub, "L1", 0, 32, 100, 16, "NAME");
+}
+
 static void CrossTab(PrepareTest& t, TfrReport& r)
 {
     TfrPage* p = T.AddPage(r);
@@ -492,6 +510,14 @@ const TCatalogueCase kCatalogue[] = {
      "  0 300,97 100x16 8\n"
      "  0 300,117 100x16 9\n"
      "  0 0,137 100x16 After\n"},
+    {"SubReportPageFirst", SubReportPageFirst,
+     "page 1\n"
+     "  0 0,17 100x16 Names\n"
+     "  0 0,37 100x16 Ann\n"
+     "  0 0,57 100x16 Bob\n"
+     "  0 0,77 100x16 Cid\n"
+     "  0 0,97 100x16 Dan\n"
+     "  0 0,117 100x16 Eve\n"},
     {"CrossTab", CrossTab,
      "page 1\n"
      "  0 0,12 60x16 Name\n"
