@@ -582,6 +582,38 @@ const TCatalogueCase kCatalogue[] = {
 INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueTest, ::testing::ValuesIn(kCatalogue),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PrepareTest, AnAutoSizeMemoPrintsItsWholeLineOnABandThatDoesNotStretch)
+{
+    // 31 characters of 7 pixels: 217, with frame and gaps 223 wide. The
+    // width follows the text, a right-aligned memo keeps its right edge
+    // (at 360) and a rotated one takes the text's extent as its height.
+    const struct
+    {
+        const char* name;
+        int alignment;
+        const char* expected;
+    } cases[] = {
+        {"left", 0, "page 1\n  0 300,12 223x18 Tom Sawyer and Huckleberry Finn\n"},
+        {"right", 1, "page 1\n  0 137,12 223x18 Tom Sawyer and Huckleberry Finn\n"},
+        {"rotated", 4, "page 1\n  0 300,12 60x223 Tom Sawyer and Huckleberry Finn\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = NewReport();
+        TfrPage* p = AddPage(*r);
+        AddBand(p, btReportTitle, "Title", 0, 30);
+        TfrMemoView* m = AddMemo(p, "Auto", 300, 2, 60, 18, "\"Tom Sawyer and Huckleberry Finn\"");
+        m->SetFlag(TfrMemoView::flAutoWidth, true);
+        m->Alignment = c.alignment;
+        ASSERT_TRUE(r->Prepare()) << UI().LastError;
+        EXPECT_EQ(Dump(*r), c.expected);
+        // The design keeps its own size for the next preparation.
+        EXPECT_EQ(r->FindView("Auto")->dx, 60);
+        EXPECT_EQ(r->FindView("Auto")->x, 300);
+        EXPECT_EQ(r->FindView("Auto")->dy, 18);
+    }
+}
+
 TEST_F(PrepareTest, PageWidthCellOfACrossBandTakesTheColumnsWidth)
 {
     tables["QUARTERS"] = TTable{{"Q"}, {{TVariant(1)}, {TVariant(2)}}};
