@@ -594,7 +594,9 @@ bool TfrBand::Draw()
             y = p->CurBottomY;
         if (Typ != btPageFooter && Typ != btOverlay && Typ != btColumnFooter && Typ != btNone) {
             int h = CalcHeight();
-            if (p->CurY + h > p->CurBottomY && !Breaked) {
+            if (p->CurY + h > p->CurBottomY && !Breaked && p->Skip && p->FitAnyway) {
+                p->FitAnyway = false;
+            } else if (p->CurY + h > p->CurBottomY && !Breaked) {
                 result = true;
                 if (p->Skip)
                     return true;

@@ -614,6 +614,41 @@ TEST_F(PrepareTest, AnAutoSizeMemoPrintsItsWholeLineOnABandThatDoesNotStretch)
     }
 }
 
+TEST_F(PrepareTest, ASubReportRecordTallerThanAPageGoesOnPastItsBottom)
+{
+    auto r = NewReport();
+    // Bounded: a report that asks for page after page is cancelled.
+    r->ShowProgress = true;
+    UI().CancelAfterSteps = 50;
+    TfrPage* p = AddPage(*r);
+    TfrPage* sub = AddPage(*r);
+    p->pgMargins = {0, 0, 0, 990};
+    AddBand(p, btPageFooter, "PageFooter", 200, 10);
+    AddMemo(p, "P1", 0, 200, 50, 10, "Page");
+    AddBand(p, btReportTitle, "Title", 0, 30);
+    auto* view = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", r.get()));
+    view->SetName("Sub");
+    view->SetBounds(0, 5, 200, 20);
+    view->SubPage = 1;
+    view->SetParentComponent(p);
+    TfrBandView* b = AddBand(sub, btMasterData, "SubData", 0, 20);
+    b->Memo.List().Add("CUSTOMERS");
+    b->SetFlag(flBandStretched, true);
+    TfrMemoView* m = AddMemo(sub, "Long", 0, 0, 60, 20, "\"aaaa bbbb cccc dddd eeee ffff\"");
+    m->LineSpacing = 0;
+    m->Font.Size = 12;
+    ASSERT_TRUE(r->Prepare()) << UI().LastError;
+    // The first record does not fit below the title: a page per record
+    // from the second page on, each record whole on its page.
+    const std::string pages = Dump(*r);
+    ASSERT_EQ(r->EMFPages.Count(), 6) << pages;
+    size_t records = 0;
+    for (size_t at = pages.find("aaaa|bbbb|cccc|dddd|eeee|ffff"); at != std::string::npos;
+         at = pages.find("aaaa|bbbb|cccc|dddd|eeee|ffff", at + 1))
+        ++records;
+    EXPECT_EQ(records, 5u) << pages;
+}
+
 TEST_F(PrepareTest, PageWidthCellOfACrossBandTakesTheColumnsWidth)
 {
     tables["QUARTERS"] = TTable{{"Q"}, {{TVariant(1)}, {TVariant(2)}}};
