@@ -352,6 +352,10 @@ void TfrPage::ShowBand(TfrBand* band)
     // view replays them beside its siblings.
     if (SubReportMode) {
         Actions.push_back({0, band});
+        // The group it opens is open for the records recorded after it, as
+        // drawing it would have said.
+        frEngine().CurBand = band;
+        band->SaveGroupValues();
         return;
     }
     band->Draw();

@@ -242,6 +242,30 @@ static void SubReportPageFirst(PrepareTest& t, TfrReport& r)
     T.AddMemo(sub, "L1", 0, 32, 100, 16, "NAME");
 }
 
+// A group inside a sub-report opens once per value, not once per record.
+static void SubReportGroups(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = T.AddPage(r);
+    TfrPage* sub = T.AddPage(r);
+    T.AddBand(p, btReportTitle, "Title", 0, 30);
+    auto* view = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", &r));
+    view->SetName("SubGroups");
+    view->SetBounds(0, 5, 200, 20);
+    view->SubPage = 1;
+    view->SetParentComponent(p);
+    auto* gh = static_cast<TfrGroupHeaderBandView*>(T.AddBand(sub, btGroupHeader, "GroupCity", 0, 20));
+    gh->OnGetCondition.Set(
+        [](std::string& c) {
+            TVariant v;
+            CurrentDataBand()->DataSet->FieldValue("CITY", v);
+            c = v.AsString();
+        },
+        "GroupCity.OnGetCondition");
+    T.AddMemo(sub, "G1", 0, 2, 100, 16, "CITY");
+    T.Data(sub, btMasterData, "SubData", 30, 20, "CUSTOMERS");
+    T.AddMemo(sub, "L1", 20, 32, 100, 16, "NAME");
+}
+
 static void CrossTab(PrepareTest& t, TfrReport& r)
 {
     TfrPage* p = T.AddPage(r);
@@ -518,6 +542,15 @@ const TCatalogueCase kCatalogue[] = {
      "  0 0,77 100x16 Cid\n"
      "  0 0,97 100x16 Dan\n"
      "  0 0,117 100x16 Eve\n"},
+    {"SubReportGroups", SubReportGroups,
+     "page 1\n"
+     "  0 0,17 100x16 Oslo\n"
+     "  0 20,37 100x16 Ann\n"
+     "  0 20,57 100x16 Bob\n"
+     "  0 0,77 100x16 Rome\n"
+     "  0 20,97 100x16 Cid\n"
+     "  0 20,117 100x16 Dan\n"
+     "  0 20,137 100x16 Eve\n"},
     {"CrossTab", CrossTab,
      "page 1\n"
      "  0 0,12 60x16 Name\n"
