@@ -8,6 +8,7 @@
 #include "platform/base/Text.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
+#include "platform/os/Paths.h"
 
 #include "script/SystemEval.h"
 
@@ -289,7 +290,9 @@ void TfrViewVMT::AddMembers()
             if (!v)
                 return;
             std::string file = args.Count() ? EvalToDisplay(args.Items(0)) : std::string();
-            if (!file.empty() && platform::base::FileExists(file))
+            // The name is the program's (database code page, '\\' allowed),
+            // as the picture reads it.
+            if (!file.empty() && platform::base::FileExists(platform::os::NativePath(file)))
                 v->Picture.LoadFromFile(file);
             else
                 v->Picture.Clear();

@@ -66,10 +66,19 @@ void TfrPage::DoneReport()
     Actions.clear();
 }
 
+void TfrPage::MarkSubReportPages()
+{
+    TfrReport* report = Report();
+    if (!report)
+        return;
+    for (TfrView* v : Objects)
+        if (auto* sub = ObjectAs<TfrSubReportView>(v); sub && sub->SubPage >= 0 && sub->SubPage < report->Pages.Count())
+            report->Pages[sub->SubPage]->Skip = true;
+}
+
 void TfrPage::InitReport()
 {
     DoneReport();
-    TfrReport* report = Report();
     CurrentRecord = 0;
     std::vector<TfrView*> notPlaced;
     std::vector<bool> inCross(Objects.size(), false);
@@ -84,10 +93,8 @@ void TfrPage::InitReport()
         }
         v->Parent = nullptr;
         notPlaced.push_back(v);
-        if (auto* sub = ObjectAs<TfrSubReportView>(v); sub && report && sub->SubPage >= 0 &&
-                                                       sub->SubPage < report->Pages.Count())
-            report->Pages[sub->SubPage]->Skip = true;
     }
+    MarkSubReportPages();
     auto makeBand = [&](TfrBandView* bv) {
         auto band = std::make_unique<TfrBand>(bv->BandType(), this);
         TfrBand* b = band.get();
@@ -587,7 +594,9 @@ bool TfrBand::Draw()
             y = p->CurBottomY;
         if (Typ != btPageFooter && Typ != btOverlay && Typ != btColumnFooter && Typ != btNone) {
             int h = CalcHeight();
-            if (p->CurY + h > p->CurBottomY && !Breaked) {
+            if (p->CurY + h > p->CurBottomY && !Breaked && p->Skip && p->FitAnyway) {
+                p->FitAnyway = false;
+            } else if (p->CurY + h > p->CurBottomY && !Breaked) {
                 result = true;
                 if (p->Skip)
                     return true;

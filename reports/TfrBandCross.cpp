@@ -43,8 +43,9 @@ bool TfrBand::DrawSubReports(size_t from)
     }
     int bandBottom = y + maxdy;
     int maxBottom = first ? bandBottom : 0;
+    bool fitAnyway = false;
     while (!r->Terminated) {
-        bool allDone = true;
+        bool allDone = true, movedOn = false;
         for (auto& run : runs) {
             if (run.Done)
                 continue;
@@ -53,6 +54,8 @@ bool TfrBand::DrawSubReports(size_t from)
             sp->CurY = first ? y + run.View->y : p->CurY;
             sp->CurBottomY = p->CurBottomY;
             sp->XAdjust = p->XAdjust - p->LeftMargin() + run.View->x;
+            const int startPos = sp->ActionPos;
+            sp->FitAnyway = fitAnyway;
             while (sp->ActionPos < int(sp->Actions.size()) && !r->Terminated) {
                 auto action = sp->Actions[size_t(sp->ActionPos)];
                 TfrBand* b = action.Band;
@@ -70,6 +73,8 @@ bool TfrBand::DrawSubReports(size_t from)
                 }
                 sp->ActionPos++;
             }
+            sp->FitAnyway = false;
+            movedOn = movedOn || sp->ActionPos != startPos;
             if (sp->ActionPos >= int(sp->Actions.size())) {
                 run.Done = true;
                 maxBottom = std::max(maxBottom, sp->CurY);
@@ -89,6 +94,13 @@ bool TfrBand::DrawSubReports(size_t from)
             m_handedOver = true;
             return true;
         }
+        // Nothing moved on on a fresh page: a band is taller than the page
+        // and would ask for one page after another. It goes on this page.
+        if (!first && !movedOn && !fitAnyway) {
+            fitAnyway = true;
+            continue;
+        }
+        fitAnyway = false;
         first = false;
         maxBottom = 0;
         p->NewPage();

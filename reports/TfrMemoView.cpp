@@ -392,6 +392,29 @@ int TfrMemoView::MeasureWidth(const TStringList& text)
     return int(std::nearbyint(w + FrameWidth + 2 * GapX + 1));
 }
 
+void TfrMemoView::FitAutoWidth(const TStringList& text)
+{
+    const int w = MeasureWidth(text);
+    if (Alignment & 4) {
+        dy = w;
+        return;
+    }
+    if (Alignment & 1)
+        x += dx - w;
+    dx = w;
+}
+
+void TfrMemoView::WrapAutoWidth()
+{
+    FitAutoWidth(Memo1.List());
+    // With room to spare, as drawing wraps it: rounding never breaks the
+    // line that was measured.
+    int& extent = (Alignment & 4) ? dy : dx;
+    extent += 100;
+    WrapText();
+    extent -= 100;
+}
+
 void TfrMemoView::ApplyHighlight(TfrFont& savedFont, int32_t& savedFill)
 {
     savedFont.Assign(&Font);
@@ -419,7 +442,16 @@ int TfrMemoView::MeasureHeight()
     TfrFont savedFont;
     int32_t savedFill;
     ApplyHighlight(savedFont, savedFill);
-    WrapText();
+    if (AutoWidthOutput()) {
+        // Measured as it will be written: in the width the text takes.
+        const int sx = x, sdx = dx, sdy = dy;
+        WrapAutoWidth();
+        x = sx;
+        dx = sdx;
+        dy = sdy;
+    } else {
+        WrapText();
+    }
     Memo1.List() = frEngine().WorkLines;
     Font.Assign(&savedFont);
     FillColor = savedFill;
@@ -436,10 +468,18 @@ void TfrMemoView::WritePrepared(TStream& s)
         StretchState = 0;
         return;
     }
+    // The record keeps the geometry the text was written in; the design
+    // gets its own back afterwards.
+    const int sx = x, sy = y, sdx = dx, sdy = dy;
     if (StretchState == 0 && Memo1.Count() > 0) {
-        WrapText();
+        if (AutoWidthOutput())
+            WrapAutoWidth();
+        else
+            WrapText();
         Memo1.List() = frEngine().WorkLines;
     }
+    if (AutoWidthOutput() && Memo1.Count() > 0)
+        FitAutoWidth(Memo1.List());
     TfrFont savedFont;
     int32_t savedFill;
     ApplyHighlight(savedFont, savedFill);
@@ -462,7 +502,6 @@ void TfrMemoView::WritePrepared(TStream& s)
             part.Add("\1");
         Memo1.List() = part;
     }
-    int sy = y, sdx = dx;
     TfrBandAlign savedAlign = BandAlign;
     ApplyBandAlignOutput();
     // In a cross band the cell's width is written as it is; anywhere else the
@@ -477,8 +516,10 @@ void TfrMemoView::WritePrepared(TStream& s)
         if (GetFlag(flSuppress))
             LastValue = value;
     }
+    x = sx;
     y = sy;
     dx = sdx;
+    dy = sdy;
     BandAlign = savedAlign;
     if (StretchState == 2)
         Memo1.List() = rest;

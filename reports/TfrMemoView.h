@@ -91,11 +91,19 @@ public:
     // height and the line height.
     void WrapText();
     int MeasureWidth(const platform::base::TStringList& text);
+    // "Auto size" in output: the extent along the text follows text's width
+    // (the height of rotated text); right-aligned or justified text keeps
+    // its right edge. Giving it the same text again changes nothing.
+    void FitAutoWidth(const platform::base::TStringList& text);
+    // Auto size is set and there is a formula to size.
+    bool AutoWidthOutput() const { return GetFlag(flAutoWidth) && Memo.Count() > 0; }
 
 private:
     void ApplyHighlight(TfrFont& savedFont, int32_t& savedFill);
     void WrapLine(const std::string& s, int width);
     bool Fits(const std::string& s, int width);
+    // WrapText at the width Auto size gives: the measured lines fit whole.
+    void WrapAutoWidth();
 };
 
 // Hyphenation points of a Cyrillic word (positions after which it may break).

@@ -267,6 +267,11 @@ void TfrReport::BuildPages()
     if (!e.SecondPass) {
         for (int i = 0; i < Pages.Count(); ++i)
             Pages[i]->Skip = false;
+        // Every skip flag first: a page's bands drop "Force new page" and
+        // "Breaked" by it, and a sub-report's page may come before the
+        // page that shows it.
+        for (int i = 0; i < Pages.Count(); ++i)
+            Pages[i]->MarkSubReportPages();
         for (int i = 0; i < Pages.Count(); ++i)
             Pages[i]->InitReport();
         for (int i = 0; i < Pages.Count(); ++i)
@@ -347,6 +352,10 @@ void TfrPage::ShowBand(TfrBand* band)
     // view replays them beside its siblings.
     if (SubReportMode) {
         Actions.push_back({0, band});
+        // The group it opens is open for the records recorded after it, as
+        // drawing it would have said.
+        frEngine().CurBand = band;
+        band->SaveGroupValues();
         return;
     }
     band->Draw();

@@ -402,8 +402,8 @@ TfrPage* TfrEMFPages::ObjectsToPage(int index)
             v->ParentPage = page.get();
             page->Objects.push_back(v);
             v->LoadFromStream(s);
-            if (auto* m = ObjectAs<TfrMemoView>(v); m && m->GetFlag(TfrMemoView::flAutoWidth))
-                m->dx = m->MeasureWidth(m->Memo.List());
+            if (auto* m = ObjectAs<TfrMemoView>(v); m && m->AutoWidthOutput())
+                m->FitAutoWidth(m->Memo.List());
         }
     }
     r.Page = std::move(page);

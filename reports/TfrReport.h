@@ -123,6 +123,10 @@ public:
     bool Finishing = false;
     bool SubReportMode = false;
     bool Skip = false;
+    // Set for the replay of a sub-report that moved on nowhere on a fresh
+    // page: its next band goes on past the bottom, as outside a sub-report,
+    // instead of asking for one page after another.
+    bool FitAnyway = false;
     int CurrentRecord = 0;
     // Band actions recorded in sub-report mode: draw, first, next.
     struct TAction
@@ -158,6 +162,9 @@ public:
     TComponent* GetChildOwner() override { return Owner() ? Owner() : this; }
 
     // Preparation (TfrBandBuild.cpp, TfrPrepare.cpp).
+    // Pages shown through this page's sub-report views are formed only
+    // through them.
+    void MarkSubReportPages();
     void InitReport();
     void DoneReport();
     void PrepareObjects();

@@ -369,6 +369,20 @@ int32_t TPrintImage::Pixel(int x, int y) const
     return FromColor(m_image->pixel(x, y));
 }
 
+void TPrintImage::XorRect(int left, int top, int right, int bottom, int32_t color)
+{
+    left = std::max(left, 0);
+    top = std::max(top, 0);
+    right = std::min(right, Width());
+    bottom = std::min(bottom, Height());
+    const QRgb mask = ToColor(color).rgb() & 0xFFFFFFu;
+    for (int y = top; y < bottom; ++y) {
+        auto* line = reinterpret_cast<QRgb*>(m_image->scanLine(y));
+        for (int x = left; x < right; ++x)
+            line[x] ^= mask;
+    }
+}
+
 void TPrintImage::SavePng(const std::string& fileName) const
 {
     if (!m_image->save(QString::fromStdString(fileName), "PNG"))

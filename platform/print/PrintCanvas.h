@@ -120,6 +120,9 @@ public:
     int Width() const;
     int Height() const;
     int32_t Pixel(int x, int y) const; // 0x00BBGGRR
+    // Exclusive-or of the colour into the rectangle's pixels (the part inside
+    // the image): a second call restores them.
+    void XorRect(int left, int top, int right, int bottom, int32_t color);
     void SavePng(const std::string& fileName) const;
     QImage& Image() { return *m_image; }
 

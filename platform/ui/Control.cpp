@@ -8,10 +8,12 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/QtBridge.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/WinControl.h"
 
 #include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -585,10 +587,18 @@ void TControl::SetCursor(TCursor cursor)
     case crCross: m_widget->setCursor(Qt::CrossCursor); break;
     case crSizeWE: m_widget->setCursor(Qt::SizeHorCursor); break;
     case crSizeNS: m_widget->setCursor(Qt::SizeVerCursor); break;
+    case crSizeNWSE: m_widget->setCursor(Qt::SizeFDiagCursor); break;
+    case crSizeNESW: m_widget->setCursor(Qt::SizeBDiagCursor); break;
+    case crHSplit: m_widget->setCursor(Qt::SplitHCursor); break;
     case crHandPoint: m_widget->setCursor(Qt::PointingHandCursor); break;
     case crDrag: m_widget->setCursor(Qt::DragMoveCursor); break;
     case crHelp: m_widget->setCursor(Qt::WhatsThisCursor); break;
-    default: m_widget->unsetCursor(); break;
+    default:
+        if (const QCursor* own = Screen().CursorImage(cursor))
+            m_widget->setCursor(*own);
+        else
+            m_widget->unsetCursor();
+        break;
     }
 }
 

@@ -32,8 +32,10 @@ using TKeyPressEvent = component::TEvent<component::TObject*, char&>;
 
 // Cursor identities, as stored designs keep them.
 using TCursor = int;
-constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeWE = -9, crSizeNS = -7,
-                  crHourGlass = -11, crDrag = -12, crHandPoint = -21, crSQLWait = -17, crHelp = -20;
+constexpr TCursor crDefault = 0, crArrow = -2, crCross = -3, crIBeam = -4, crSizeNESW = -6, crSizeNS = -7,
+                  crSizeNWSE = -8, crSizeWE = -9, crHourGlass = -11, crDrag = -12, crHSplit = -14, crSQLWait = -17,
+                  crHelp = -20, crHandPoint = -21;
+// Positive numbers are the program's own cursors (TScreen::SetCursorImage).
 
 // Key codes used by the layer and its callers.
 constexpr int VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_ESCAPE = 27, VK_SPACE = 32, VK_PRIOR = 33, VK_NEXT = 34,

@@ -109,6 +109,10 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), m_items(std::make_
                 Change();
             });
     });
+    QObject::connect(w, &QComboBox::activated, [this](int) {
+        if (!m_updating)
+            Guarded([this] { OnSelect(this); });
+    });
 }
 
 TComboBox::~TComboBox()

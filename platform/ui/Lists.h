@@ -37,6 +37,9 @@ public:
     component::TNotifyEvent OnChange;
     // Runs OnChange; data-aware subclasses add their own reaction.
     virtual void Change() { OnChange(this); }
+    // The user chose an entry of the list (with the mouse or the keys), as
+    // opposed to typing: after OnChange.
+    component::TNotifyEvent OnSelect;
 
     // The user asked for the list (its button or the keyboard); false keeps
     // it closed, for combos that offer something else instead.

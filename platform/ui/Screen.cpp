@@ -1,8 +1,11 @@
 #include "platform/ui/Screen.h"
 
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Form.h"
 
 #include <QApplication>
+#include <QCursor>
+#include <QPixmap>
 #include <QScreen>
 #include <algorithm>
 
@@ -25,6 +28,20 @@ void TScreen::SetCursor(TCursor cursor)
         QApplication::restoreOverrideCursor();
         m_overridden = false;
     }
+}
+
+void TScreen::SetCursorImage(TCursor cursor, const TBitmap& image, int hotX, int hotY)
+{
+    const QImage* pixels = image.Pixels();
+    if (!pixels)
+        return;
+    m_cursorImages[cursor] = std::make_shared<const QCursor>(QPixmap::fromImage(*pixels), hotX, hotY);
+}
+
+const QCursor* TScreen::CursorImage(TCursor cursor) const
+{
+    auto it = m_cursorImages.find(cursor);
+    return it == m_cursorImages.end() ? nullptr : it->second.get();
 }
 
 int TScreen::Width() const

@@ -2,11 +2,16 @@
 
 #include "platform/ui/Control.h"
 
+#include <map>
+#include <memory>
 #include <vector>
+
+class QCursor;
 
 namespace orv::platform::ui {
 
 class TCustomForm;
+class TBitmap;
 
 // The desktop as the program sees it: its forms in activation order (the
 // active one first), the active form and the screen cursor.
@@ -22,6 +27,13 @@ public:
     TCursor Cursor() const { return m_cursor; }
     void SetCursor(TCursor cursor);
 
+    // The program's own cursors by number (1 and up): a picture, its
+    // transparent colour left out, with the point that aims. A control set
+    // to that number shows it.
+    void SetCursorImage(TCursor cursor, const TBitmap& image, int hotX, int hotY);
+    // Platform side: nullptr for a number without a picture.
+    const QCursor* CursorImage(TCursor cursor) const;
+
     int Width() const;
     int Height() const;
 
@@ -36,6 +48,7 @@ private:
     TCustomForm* m_activeForm = nullptr;
     TCursor m_cursor = crDefault;
     bool m_overridden = false;
+    std::map<TCursor, std::shared_ptr<const QCursor>> m_cursorImages;
 };
 
 TScreen& Screen();

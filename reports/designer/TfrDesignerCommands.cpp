@@ -298,7 +298,6 @@ void TfrDesignerForm::DeleteObjects()
         m_undo.back().ChildLinks = std::move(links);
     UpdatePageTabs();
     ResetSelection();
-    RefreshInspector();
     RedrawPage();
 }
 
@@ -565,6 +564,7 @@ void TfrDesignerForm::SaveDesign()
 {
     Host->Save();
     SetModified(false);
+    m_changesKept = false;
 }
 
 void TfrDesignerForm::DeletePageCommand()

@@ -104,7 +104,7 @@ void TfrDesignerForm::Show()
 {
     ClearUndoBuffer();
     ClearRedoBuffer();
-    SetModified(false);
+    SetModified(m_changesKept);
     frEngine().DocMode = 0;
     Current.FontName = "Arial";
     Current.FontSize = 10;
@@ -112,6 +112,9 @@ void TfrDesignerForm::Show()
     Unselect();
     m_surface->ResetState();
     Tool = toolSelect;
+    // A window shown again starts with black swatches, whatever the last
+    // selection showed.
+    Bar.FillColor = Bar.FontColor = Bar.FrameColor = clBlack;
 }
 
 std::string TfrDesignerForm::Caption() const
@@ -133,9 +136,23 @@ bool TfrDesignerForm::CloseQuery()
         return true;
     switch (Host->Ask("Save changes?")) {
     case anYes: SaveDesign(); return true;
-    case anNo: return true;
+    case anNo: DropChanges(); return true;
     default: return false;
     }
+}
+
+void TfrDesignerForm::DropChanges()
+{
+    // The views are about to be read anew: nothing may list or show them.
+    Unselect();
+    ReleaseInspector();
+    ClearUndoBuffer();
+    ClearRedoBuffer();
+    m_changesKept = !Host->ReadStoredDesign(Report);
+    if (m_changesKept)
+        return;
+    SetModified(false);
+    SetCurrentPage(0);
 }
 
 // ---- pages
@@ -286,9 +303,16 @@ void TfrDesignerForm::SetShowGrid(bool value)
         return;
     Options.GridShow = value;
     RedrawPage();
+    CommandsChanged();
 }
 
-void TfrDesignerForm::SetGridAlign(bool value) { Options.GridAlign = value; }
+void TfrDesignerForm::SetGridAlign(bool value)
+{
+    if (value == Options.GridAlign)
+        return;
+    Options.GridAlign = value;
+    CommandsChanged();
+}
 
 double TfrDesignerForm::PixelsToUnits(double pixels) const
 {
@@ -426,6 +450,13 @@ void TfrDesignerForm::Unselect()
     FirstPicked = nullptr;
     RightBottomIndex = -1;
     MultiRectValid = false;
+}
+
+void TfrDesignerForm::ResetSelection()
+{
+    Unselect();
+    CommandsChanged();
+    RefreshInspector();
 }
 
 void TfrDesignerForm::SelectAll()
@@ -572,6 +603,18 @@ std::unique_ptr<TfrView> CopyViewForUndo(TfrView* view)
     e.DocMode = mode;
     copy->ID = view->ID;
     return copy;
+}
+
+void TfrDesignerForm::ClearUndoBuffer()
+{
+    m_undo.clear();
+    CommandsChanged();
+}
+
+void TfrDesignerForm::ClearRedoBuffer()
+{
+    m_redo.clear();
+    CommandsChanged();
 }
 
 void TfrDesignerForm::AddUndoAction(TfrUndoActionKind action)
@@ -743,7 +786,6 @@ void TfrDesignerForm::Replay(std::deque<TfrUndoEntry>& buffer, std::deque<TfrUnd
         if (auto* master = ObjectAs<TfrBandView>(byId(masterId).first); master && master->ChildBand.empty())
             master->ChildBand = childName;
     ResetSelection();
-    RefreshInspector();
     RedrawPage();
 }
 

@@ -102,6 +102,9 @@ public:
     // The question asked on close of a modified design, and saving it.
     virtual TfrAnswer Ask(const std::string& text) { return anCancel; }
     virtual void Save() {}
+    // The report's changes are dropped: its design is read back as it is
+    // stored. False where no stored design can be read back.
+    virtual bool ReadStoredDesign(TfrReport* report) { return false; }
     // The SQL text of a data band (the system's SQL editor); false on Cancel.
     virtual bool EditSQL(TfrView* band, std::string& sql) { return false; }
     // A question with Yes and No ("Remove this page?").
@@ -246,6 +249,10 @@ public:
     // The window's page-options command (a double click on an empty spot
     // runs it); without a window the host's dialog alone.
     std::function<void()> OnPageOptions;
+    // What the commands may do changed (the selection emptied, Undo or Redo
+    // cleared, the grid shown or aligned): the window's tool bars and menus
+    // follow at once, whichever command did it.
+    std::function<void()> OnCommandsChanged;
 
     TfrDesignerPage& Surface() { return *m_surface; }
     // Called when the surface must be painted again (the window's part).
@@ -255,7 +262,10 @@ public:
     void Show();
     std::string Caption() const;
     // Closing a modified design asks first (a prepared page is asked for by
-    // the report afterwards); False keeps the window open.
+    // the report afterwards); False keeps the window open. No drops the
+    // changes: the stored design is read back, or, where none can be, the
+    // design stays marked modified, so showing it again does not pass the
+    // changes off as saved.
     bool CloseQuery();
 
     // Pages.
@@ -284,7 +294,9 @@ public:
     void Unselect();
     // Takes this report's views out of the engine's selection list.
     void ClearSelectionList();
-    void ResetSelection() { Unselect(); }
+    // Unselect, and the commands and the inspector follow at once: nothing
+    // acts on views no longer selected.
+    void ResetSelection();
     void SelectAll();
     void Select(TfrView* v, bool on);
     void CopyToClipboard();
@@ -314,8 +326,8 @@ public:
     void AddToLastChange(const std::vector<TfrView*>& views);
     void Undo() { Replay(m_undo, m_redo); }
     void Redo() { Replay(m_redo, m_undo); }
-    void ClearUndoBuffer() { m_undo.clear(); }
-    void ClearRedoBuffer() { m_redo.clear(); }
+    void ClearUndoBuffer();
+    void ClearRedoBuffer();
     bool CanUndo() const { return !m_undo.empty(); }
     bool CanRedo() const { return !m_redo.empty(); }
     size_t UndoCount() const { return m_undo.size(); }
@@ -392,8 +404,18 @@ private:
     // the links cut are added to links.
     void UnlinkChildBand(TfrView* b, std::vector<std::pair<int, std::string>>& links);
 
+    void DropChanges();
+    void CommandsChanged()
+    {
+        if (OnCommandsChanged)
+            OnCommandsChanged();
+    }
+
     std::unique_ptr<TfrDesignerPage> m_surface;
     std::deque<TfrUndoEntry> m_undo, m_redo;
+    // Changes dropped with No that could not be undone by reading the
+    // stored design back.
+    bool m_changesKept = false;
     int m_pageVersion = 0;
 };
 

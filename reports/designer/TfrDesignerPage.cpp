@@ -372,7 +372,7 @@ void TfrDesignerPage::PageMouseMove(unsigned shift, int x, int y)
     }
     // 8: the anchor's handle.
     if (!ButtonDown && f.SelectedCount > 1 && SelectToolMode) {
-        Cursor = crDefault;
+        // The tool's own cursor (arrow or pencil, step 3) stays elsewhere.
         if (f.RightBottomIndex >= 0) {
             TfrView* a = f.PageObjects()[size_t(f.RightBottomIndex)];
             if (NearPoint(x, y, Right(a), Bottom(a), d))

@@ -17,8 +17,7 @@ namespace {
 
 constexpr int32_t clGray = 0x808080;
 constexpr int32_t clTeal = 0x808000;
-// What an exclusive-or silver pen shows over a white page.
-constexpr int32_t clFeedback = 0x3F3F3F;
+constexpr int32_t clSilver = 0xC0C0C0;
 
 void DrawBackground(TfrDesignerForm& f, TPrintCanvas& c, int width, int height)
 {
@@ -63,40 +62,67 @@ void DrawMarginsAndColumns(TfrDesignerForm& f, TPrintCanvas& c)
     }
 }
 
-void Handle(TPrintCanvas& c, int x, int y, int32_t color)
+// The shapes over the page are exclusive-or, as the pens that draw them:
+// they show over any fill, a dark one included.
+
+// An axis-parallel line without its end point; a wide one is centred on it
+// and reaches half its width beyond its ends, as the canvas draws lines.
+void XorLine(TPrintImage& image, int x0, int y0, int x1, int y1, int width, int32_t color)
 {
-    c.SetBrush(color);
-    c.FillRect(x - 2, y - 2, x + 3, y + 3);
+    if (x0 == x1 && y0 == y1)
+        return;
+    const bool horizontal = y0 == y1;
+    const int w = std::max(1, width), half = w > 1 ? w / 2 : 0;
+    const int a = horizontal ? x0 : y0, b = horizontal ? x1 : y1;
+    const int lo = (a < b ? a : b + 1) - half, hi = (a < b ? b : a + 1) + half;
+    const int across = (horizontal ? y0 : x0) - w / 2;
+    if (horizontal)
+        image.XorRect(lo, across, hi, across + w, color);
+    else
+        image.XorRect(across, lo, across + w, hi, color);
 }
 
-void DrawSelectionHandles(TfrDesignerForm& f, TPrintCanvas& c, TfrView* v, int index)
+// A handle is one point of a five-pixel pen.
+void Handle(TPrintImage& image, int x, int y, int32_t color) { image.XorRect(x - 2, y - 2, x + 3, y + 3, color); }
+
+void DrawSelectionHandles(TfrDesignerForm& f, TPrintImage& image, TfrView* v, int index)
 {
     int L = v->x, T = v->y, W = v->dx, H = v->dy, R = L + W, B = T + H;
-    Handle(c, L, T, clBlack);
+    Handle(image, L, T, clWhite);
     if (W != 0 && H != 0) {
-        Handle(c, R, T, clBlack);
-        Handle(c, L, B, clBlack);
+        Handle(image, R, T, clWhite);
+        Handle(image, L, B, clWhite);
     }
-    Handle(c, R, B, index == f.RightBottomIndex ? clTeal : clBlack);
+    Handle(image, R, B, index == f.RightBottomIndex ? clTeal : clWhite);
     if (f.SelectedCount == 1 && W != 0 && H != 0) {
-        Handle(c, L + W / 2, T, clBlack);
-        Handle(c, L + W / 2, B, clBlack);
-        Handle(c, L, T + H / 2, clBlack);
-        Handle(c, R, T + H / 2, clBlack);
+        Handle(image, L + W / 2, T, clWhite);
+        Handle(image, L + W / 2, B, clWhite);
+        Handle(image, L, T + H / 2, clWhite);
+        Handle(image, R, T + H / 2, clWhite);
     }
 }
 
-void FeedbackRect(TPrintCanvas& c, TfrRectI r)
+// A silver one-pixel outline (every pixel once), or a line where the
+// rectangle is one pixel wide or high.
+void FeedbackRect(TPrintImage& image, TfrRectI r)
 {
-    c.SetPen(clFeedback, 1, platform::print::ppSolid);
-    c.SetBrush(clWhite, true);
-    if (r.Right == r.Left + 1 || r.Bottom == r.Top + 1) {
-        c.MoveTo(r.Left, r.Top);
-        c.LineTo(r.Right == r.Left + 1 ? r.Right - 1 : r.Right, r.Right == r.Left + 1 ? r.Bottom : r.Bottom - 1);
+    if (r.Right == r.Left + 1) {
+        XorLine(image, r.Left, r.Top, r.Left, r.Bottom, 1, clSilver);
+        return;
+    }
+    if (r.Bottom == r.Top + 1) {
+        XorLine(image, r.Left, r.Top, r.Right, r.Top, 1, clSilver);
         return;
     }
     NormalizeRectangle(r);
-    c.Rectangle(r.Left, r.Top, r.Right, r.Bottom);
+    if (r.Right <= r.Left || r.Bottom <= r.Top)
+        return;
+    image.XorRect(r.Left, r.Top, r.Right, r.Top + 1, clSilver);
+    if (r.Bottom - 1 > r.Top)
+        image.XorRect(r.Left, r.Bottom - 1, r.Right, r.Bottom, clSilver);
+    image.XorRect(r.Left, r.Top + 1, r.Left + 1, r.Bottom - 1, clSilver);
+    if (r.Right - 1 > r.Left)
+        image.XorRect(r.Right - 1, r.Top + 1, r.Right, r.Bottom - 1, clSilver);
 }
 
 } // namespace
@@ -130,34 +156,32 @@ void DrawDesignPage(TfrDesignerForm& f, TPrintCanvas& c, int width, int height)
     DrawMarginsAndColumns(f, c);
 }
 
-void DrawDesignFeedback(TfrDesignerForm& f, TPrintCanvas& c)
+void DrawDesignFeedback(TfrDesignerForm& f, TPrintImage& image)
 {
     TfrDesignerPage& s = f.Surface();
     const auto& objects = f.PageObjects();
     if (s.HandlesOn)
         for (size_t i = 0; i < objects.size(); ++i)
             if (objects[i]->IsSelected())
-                DrawSelectionHandles(f, c, objects[i], int(i));
+                DrawSelectionHandles(f, image, objects[i], int(i));
     if (s.OutlinesOn)
         for (TfrView* v : objects)
             if (v->IsSelected())
-                FeedbackRect(c, {v->x, v->y, v->x + v->dx + 1, v->y + v->dy + 1});
+                FeedbackRect(image, {v->x, v->y, v->x + v->dx + 1, v->y + v->dy + 1});
     if (s.FeedbackOn)
-        FeedbackRect(c, f.FeedbackRect);
+        FeedbackRect(image, f.FeedbackRect);
     if (s.LineOn) {
+        // The inverting pen: white exclusive-or.
         const TfrRectI& r = f.FeedbackRect;
-        c.SetPen(clBlack, int(std::lround(f.Current.LineWidth)), platform::print::ppSolid);
-        c.MoveTo(r.Left, r.Top);
+        const int w = int(std::lround(f.Current.LineWidth));
         if (std::abs(r.Right - r.Left) > std::abs(r.Bottom - r.Top))
-            c.LineTo(r.Right, r.Top);
+            XorLine(image, r.Left, r.Top, r.Right, r.Top, w, clWhite);
         else
-            c.LineTo(r.Left, r.Bottom);
+            XorLine(image, r.Left, r.Top, r.Left, r.Bottom, w, clWhite);
     }
     if (s.SplitterOn) {
         const TfrRectI& r = s.SplitterState.Line;
-        c.SetPen(clFeedback, 1, platform::print::ppSolid);
-        c.MoveTo(r.Left, r.Top);
-        c.LineTo(r.Right, r.Bottom);
+        XorLine(image, r.Left, r.Top, r.Right, r.Bottom, 1, clSilver);
     }
 }
 
@@ -182,10 +206,7 @@ TPrintImage& TfrSurfaceImage::Compose()
         ++m_made;
     }
     m_shown = std::make_unique<TPrintImage>(*m_page);
-    {
-        TPrintCanvas c(*m_shown);
-        DrawDesignFeedback(m_form, c);
-    }
+    DrawDesignFeedback(m_form, *m_shown);
     return *m_shown;
 }
 

@@ -10,7 +10,8 @@
 namespace orv::reports::designer {
 
 void DrawDesignPage(TfrDesignerForm& form, platform::print::TPrintCanvas& canvas, int width, int height);
-void DrawDesignFeedback(TfrDesignerForm& form, platform::print::TPrintCanvas& canvas);
+// The shapes that follow the mouse, exclusive-or over the page image.
+void DrawDesignFeedback(TfrDesignerForm& form, platform::print::TPrintImage& image);
 
 // The page image and the shapes over it, as the surface shows them.
 class TfrSurfaceImage

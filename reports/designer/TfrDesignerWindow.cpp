@@ -20,6 +20,7 @@
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ToolBar.h"
 
 namespace orv::reports::designer {
@@ -56,18 +57,42 @@ designer::TfrMouseButton SurfaceButton(platform::ui::TMouseButton b)
                                       : b == platform::ui::mbMiddle ? designer::mbMiddle : designer::mbLeft;
 }
 
+// The line tool's pencil: the screen's cursor number 11, the program's own.
+constexpr platform::ui::TCursor crPencilCursor = 11;
+
 platform::ui::TCursor ScreenCursor(designer::TfrCursor c)
 {
     switch (c) {
     case designer::crCross: return platform::ui::crCross;
-    case designer::crPencil: return platform::ui::crCross;
-    case designer::crSizeNWSE: return -8;
-    case designer::crSizeNESW: return -6;
+    case designer::crPencil: return crPencilCursor;
+    case designer::crSizeNWSE: return platform::ui::crSizeNWSE;
+    case designer::crSizeNESW: return platform::ui::crSizeNESW;
     case designer::crSizeWE: return platform::ui::crSizeWE;
     case designer::crSizeNS: return platform::ui::crSizeNS;
-    case designer::crHSplit: return -14;
+    case designer::crHSplit: return platform::ui::crHSplit;
     default: return platform::ui::crDefault;
     }
+}
+
+// The pencil drawn lying from the bottom left up to the top right, its
+// point (the hot spot) at the bottom left; white is left out.
+void LoadPencilCursor()
+{
+    TBitmap pencil(32, 32);
+    TCanvas& c = pencil.Canvas();
+    c.Brush().SetColor(clWhite);
+    c.FillRect(TRect{0, 0, 32, 32});
+    c.Pen().SetColor(clBlack);
+    c.Brush().SetColor(clYellow);
+    c.Polygon({{6, 21}, {22, 5}, {26, 9}, {10, 25}});
+    c.Brush().SetColor(clRed);
+    c.Polygon({{22, 5}, {25, 2}, {29, 6}, {26, 9}});
+    c.Brush().SetColor(TColor(0x8CC8F0)); // bare wood
+    c.Polygon({{6, 21}, {10, 25}, {2, 29}});
+    c.Brush().SetColor(clBlack);
+    c.Polygon({{3, 26}, {5, 28}, {1, 30}});
+    pencil.SetTransparent(true);
+    Screen().SetCursorImage(crPencilCursor, pencil, 1, 30);
 }
 
 // Report fonts and the dialog's font: style bits 1 italic, 2 bold,
@@ -218,6 +243,11 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
         }
     };
     m_designer->OnPageOptions = [this] { PageOptionsCommand(); };
+    m_designer->OnCommandsChanged = [this] {
+        // Before the first showing there is no page to show commands for.
+        if (m_designer->Page)
+            UpdateControls();
+    };
     m_designer->OnScroll = [this](int dy) { ScrollBox1->SetVertPosition(ScrollBox1->VertPosition() + dy); };
     OnCloseQuery.Set([this](TObject*, bool& canClose) { canClose = m_designer->CloseQuery(); });
     // The help tool captures the mouse: its next press comes to the window.
@@ -258,6 +288,7 @@ TfrDesignerWindow::~TfrDesignerWindow()
     m_designer->OnAutoScroll = nullptr;
     m_designer->OnPagesChanged = nullptr;
     m_designer->OnPageOptions = nullptr;
+    m_designer->OnCommandsChanged = nullptr;
     m_designer->OnModified = nullptr;
     m_designer->Host->UnlimitedHeightOption = nullptr;
 }
@@ -270,6 +301,7 @@ void TfrDesignerWindow::DoShow()
         Application().SetHelpFile(ReportHelpFile(m_programHelpFile));
         m_helpFileSet = true;
     }
+    LoadPencilCursor();
     m_designer->Show();
     // On a prepared page there is one page and no data: no page, band,
     // sub-report or preview commands. Save stays; the modified flag governs it.

@@ -349,7 +349,19 @@ void TfrDesignerWindow::BuildToolbars()
         C2->Items()->List().Add(f);
     C2->Items()->Changed();
     C2->SetTag(tagFontName);
-    C2->OnChange.Set([this](TObject*) { Format(tagFontName); });
+    // A name takes effect when chosen from the list, or typed and confirmed
+    // with Enter or by leaving the box: one change, not one per keystroke.
+    C2->OnSelect.Set([this](TObject*) { Format(tagFontName); });
+    C2->OnKeyDown.Set([this](TObject*, int& key, TShiftState) {
+        if (key != keyEnter)
+            return;
+        key = 0;
+        Format(tagFontName);
+    });
+    C2->OnExit.Set([this](TObject*) {
+        if (C2->Enabled() && C2->Text() != m_designer->Bar.FontName)
+            Format(tagFontName);
+    });
     C2->OnDblClick.Set([this](TObject*) { FontCommand(); });
     C3 = new TComboBox(this);
     C3->SetName("C3");
@@ -359,6 +371,8 @@ void TfrDesignerWindow::BuildToolbars()
         C3->Items()->List().Add(s);
     C3->Items()->Changed();
     C3->SetTag(tagFontSize);
+    // A size chosen from the list applies as Enter does.
+    C3->OnSelect.Set([this](TObject*) { Format(tagFontSize); });
     C3->OnKeyDown.Set([this](TObject*, int& key, TShiftState s) {
         if (key == keyEnter || key == keyDelete)
             KeyDown(key, s & (1u << platform::ui::ssShift) ? unsigned(ssShift) : 0u);
@@ -382,6 +396,7 @@ void TfrDesignerWindow::BuildToolbars()
         C4->Items()->List().Add(w);
     C4->Items()->Changed();
     C4->SetTag(tagFrameWidth);
+    C4->OnSelect.Set([this](TObject*) { Format(tagFrameWidth); });
     C4->OnKeyDown.Set([this](TObject*, int& key, TShiftState) {
         if (key == keyEnter)
             KeyDown(key, 0);

@@ -1,5 +1,6 @@
 #include "reports/designer/TfrHubDesignerHost.h"
 
+#include "reports/TfrReport.h"
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/SysDesigner.h"
 #include "repository/designer/inspector/PropertyInspector.h"
@@ -43,6 +44,27 @@ void TfrHubDesignerHost::Save()
 {
     if (TCustomSysDesigner* hub = SysDesigner())
         hub->SaveDesigner(m_designer);
+}
+
+bool TfrHubDesignerHost::ReadStoredDesign(TfrReport* report)
+{
+    TClassContainer* c = m_designer->GetOwnerObject();
+    if (!c || m_designer->GetRoot() != report)
+        return false;
+    // The pages go with their views; the container reads what is stored
+    // (the ancestors' design first) as it did when the class was opened.
+    report->Pages.Clear();
+    c->LoadDesign(report);
+    // The class's procedures know their views by name: bound to the new ones.
+    for (int i = 0; i < c->Functions.Count(); ++i) {
+        TFunctionRec* rec = c->Functions.Items(i);
+        rec->Component = nullptr;
+        if (!rec->VarName.empty())
+            rec->Component = platform::component::ObjectAs<platform::component::TComponent>(
+                TCustomSysDesigner::FindComponent(m_designer, rec->VarName));
+    }
+    c->SetModified(false);
+    return true;
 }
 
 bool TfrHubDesignerHost::EditSQL(TfrView*, std::string& sql)

@@ -25,6 +25,8 @@ public:
     void SetModified(bool value) override;
     TfrAnswer Ask(const std::string& text) override;
     void Save() override;
+    // The class's stored design read back into the report.
+    bool ReadStoredDesign(TfrReport* report) override;
     // The system's SQL editor, completing names from the database.
     bool EditSQL(TfrView* band, std::string& sql) override;
     bool Confirm(const std::string& text, const std::string& caption) override;

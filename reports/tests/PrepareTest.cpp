@@ -224,6 +224,48 @@ static void SubReports(PrepareTest& t, TfrReport& r)
     T.AddMemo(right, "R1", 0, 2, 100, 16, "AMOUNT");
 }
 
+// The page a sub-report shows may come before the page that shows it: its
+// bands' "Force new page" is ignored from the first preparation on.
+static void SubReportPageFirst(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* sub = T.AddPage(r);
+    TfrPage* p = T.AddPage(r);
+    T.AddBand(p, btReportTitle, "Title", 0, 30);
+    auto* view = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", &r));
+    view->SetName("SubFirst");
+    view->SetBounds(0, 5, 200, 20);
+    view->SubPage = 0;
+    view->SetParentComponent(p);
+    T.AddBand(sub, btMasterHeader, "SubHeader", 0, 20)->SetFlag(flBandNewPageAfter, true);
+    T.AddMemo(sub, "H1", 0, 2, 100, 16, "\"Names\"");
+    T.Data(sub, btMasterData, "SubData", 30, 20, "CUSTOMERS");
+    T.AddMemo(sub, "L1", 0, 32, 100, 16, "NAME");
+}
+
+// A group inside a sub-report opens once per value, not once per record.
+static void SubReportGroups(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = T.AddPage(r);
+    TfrPage* sub = T.AddPage(r);
+    T.AddBand(p, btReportTitle, "Title", 0, 30);
+    auto* view = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", &r));
+    view->SetName("SubGroups");
+    view->SetBounds(0, 5, 200, 20);
+    view->SubPage = 1;
+    view->SetParentComponent(p);
+    auto* gh = static_cast<TfrGroupHeaderBandView*>(T.AddBand(sub, btGroupHeader, "GroupCity", 0, 20));
+    gh->OnGetCondition.Set(
+        [](std::string& c) {
+            TVariant v;
+            CurrentDataBand()->DataSet->FieldValue("CITY", v);
+            c = v.AsString();
+        },
+        "GroupCity.OnGetCondition");
+    T.AddMemo(sub, "G1", 0, 2, 100, 16, "CITY");
+    T.Data(sub, btMasterData, "SubData", 30, 20, "CUSTOMERS");
+    T.AddMemo(sub, "L1", 20, 32, 100, 16, "NAME");
+}
+
 static void CrossTab(PrepareTest& t, TfrReport& r)
 {
     TfrPage* p = T.AddPage(r);
@@ -492,6 +534,23 @@ const TCatalogueCase kCatalogue[] = {
      "  0 300,97 100x16 8\n"
      "  0 300,117 100x16 9\n"
      "  0 0,137 100x16 After\n"},
+    {"SubReportPageFirst", SubReportPageFirst,
+     "page 1\n"
+     "  0 0,17 100x16 Names\n"
+     "  0 0,37 100x16 Ann\n"
+     "  0 0,57 100x16 Bob\n"
+     "  0 0,77 100x16 Cid\n"
+     "  0 0,97 100x16 Dan\n"
+     "  0 0,117 100x16 Eve\n"},
+    {"SubReportGroups", SubReportGroups,
+     "page 1\n"
+     "  0 0,17 100x16 Oslo\n"
+     "  0 20,37 100x16 Ann\n"
+     "  0 20,57 100x16 Bob\n"
+     "  0 0,77 100x16 Rome\n"
+     "  0 20,97 100x16 Cid\n"
+     "  0 20,117 100x16 Dan\n"
+     "  0 20,137 100x16 Eve\n"},
     {"CrossTab", CrossTab,
      "page 1\n"
      "  0 0,12 60x16 Name\n"
@@ -555,6 +614,73 @@ const TCatalogueCase kCatalogue[] = {
 
 INSTANTIATE_TEST_SUITE_P(Catalogue, CatalogueTest, ::testing::ValuesIn(kCatalogue),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PrepareTest, AnAutoSizeMemoPrintsItsWholeLineOnABandThatDoesNotStretch)
+{
+    // 31 characters of 7 pixels: 217, with frame and gaps 223 wide. The
+    // width follows the text, a right-aligned memo keeps its right edge
+    // (at 360) and a rotated one takes the text's extent as its height.
+    const struct
+    {
+        const char* name;
+        int alignment;
+        const char* expected;
+    } cases[] = {
+        {"left", 0, "page 1\n  0 300,12 223x18 Tom Sawyer and Huckleberry Finn\n"},
+        {"right", 1, "page 1\n  0 137,12 223x18 Tom Sawyer and Huckleberry Finn\n"},
+        {"rotated", 4, "page 1\n  0 300,12 60x223 Tom Sawyer and Huckleberry Finn\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = NewReport();
+        TfrPage* p = AddPage(*r);
+        AddBand(p, btReportTitle, "Title", 0, 30);
+        TfrMemoView* m = AddMemo(p, "Auto", 300, 2, 60, 18, "\"Tom Sawyer and Huckleberry Finn\"");
+        m->SetFlag(TfrMemoView::flAutoWidth, true);
+        m->Alignment = c.alignment;
+        ASSERT_TRUE(r->Prepare()) << UI().LastError;
+        EXPECT_EQ(Dump(*r), c.expected);
+        // The design keeps its own size for the next preparation.
+        EXPECT_EQ(r->FindView("Auto")->dx, 60);
+        EXPECT_EQ(r->FindView("Auto")->x, 300);
+        EXPECT_EQ(r->FindView("Auto")->dy, 18);
+    }
+}
+
+TEST_F(PrepareTest, ASubReportRecordTallerThanAPageGoesOnPastItsBottom)
+{
+    auto r = NewReport();
+    // Bounded: a report that asks for page after page is cancelled.
+    r->ShowProgress = true;
+    UI().CancelAfterSteps = 50;
+    TfrPage* p = AddPage(*r);
+    TfrPage* sub = AddPage(*r);
+    p->pgMargins = {0, 0, 0, 990};
+    AddBand(p, btPageFooter, "PageFooter", 200, 10);
+    AddMemo(p, "P1", 0, 200, 50, 10, "Page");
+    AddBand(p, btReportTitle, "Title", 0, 30);
+    auto* view = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", r.get()));
+    view->SetName("Sub");
+    view->SetBounds(0, 5, 200, 20);
+    view->SubPage = 1;
+    view->SetParentComponent(p);
+    TfrBandView* b = AddBand(sub, btMasterData, "SubData", 0, 20);
+    b->Memo.List().Add("CUSTOMERS");
+    b->SetFlag(flBandStretched, true);
+    TfrMemoView* m = AddMemo(sub, "Long", 0, 0, 60, 20, "\"aaaa bbbb cccc dddd eeee ffff\"");
+    m->LineSpacing = 0;
+    m->Font.Size = 12;
+    ASSERT_TRUE(r->Prepare()) << UI().LastError;
+    // The first record does not fit below the title: a page per record
+    // from the second page on, each record whole on its page.
+    const std::string pages = Dump(*r);
+    ASSERT_EQ(r->EMFPages.Count(), 6) << pages;
+    size_t records = 0;
+    for (size_t at = pages.find("aaaa|bbbb|cccc|dddd|eeee|ffff"); at != std::string::npos;
+         at = pages.find("aaaa|bbbb|cccc|dddd|eeee|ffff", at + 1))
+        ++records;
+    EXPECT_EQ(records, 5u) << pages;
+}
 
 TEST_F(PrepareTest, PageWidthCellOfACrossBandTakesTheColumnsWidth)
 {

@@ -3,6 +3,13 @@
 #include "platform/base/Exception.h"
 #include "platform/component/ClassRegistry.h"
 #include "script/SystemEval.h"
+#include "platform/base/Text.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+
+#include <unistd.h>
 
 namespace orv::reports::test {
 
@@ -127,14 +134,43 @@ TEST_F(ScriptClassTest, DataBandFieldsAreMembersThroughTheDot)
     EXPECT_THROW(Run("MasterData1.N"), platform::base::Exception);
 }
 
-TEST_F(ScriptClassTest, PictureLoadFromMissingFileClears)
+TEST_F(ScriptClassTest, PictureLoadsFromAFileByTheProgramsNameAndClearsWithoutOne)
 {
     auto* pic = static_cast<TfrPictureView*>(CreateViewByKind(gtPicture, "", report));
     pic->SetName("Picture1");
     pic->SetParentComponent(page);
-    pic->Picture.LoadFromBytes("BM" + std::string(60, '\0'));
-    Run("Picture1.func_LoadFromFile(\"/no/such/file.bmp\")");
-    EXPECT_TRUE(pic->Picture.Empty());
+    // A bitmap in a folder with a Russian name; scripts name it in the
+    // database code page, with either folder separator.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+        ("orv-картинки-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const std::string bitmap = "BM" + std::string(60, '\0');
+    {
+        std::ofstream out(folder / "logo.bmp", std::ios::binary);
+        out << bitmap;
+    }
+    const std::string name = platform::base::FromUtf8((folder / "logo.bmp").string());
+    std::string backslashed = name;
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    const struct
+    {
+        const char* what;
+        std::string file;
+        bool loaded;
+    } cases[] = {
+        {"a Russian folder", name, true},
+        {"backslashes", backslashed, true},
+        {"a missing file", name + ".none", false},
+        {"a folder", platform::base::FromUtf8(folder.string()), false},
+        {"no name", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pic->Picture.LoadFromBytes("BM" + std::string(30, '\0'));
+        Run("Picture1.func_LoadFromFile(\"" + c.file + "\")");
+        EXPECT_EQ(pic->Picture.Data, c.loaded ? bitmap : std::string()) << c.file;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(ScriptClassTest, GetEOFDecidesThePlainDataSource)

@@ -152,16 +152,8 @@ public:
 void TfrViewPainter::DrawMemo(TfrMemoView& m)
 {
     bool output = !DesignMode();
-    if (output && m.GetFlag(TfrMemoView::flAutoWidth) && m.Memo.Count() > 0) {
-        int w = m.MeasureWidth(m.Memo.List());
-        if (m.Alignment & 4) {
-            m.dy = w;
-        } else {
-            if (m.Alignment & 1)
-                m.x += m.dx - w;
-            m.dx = w;
-        }
-    }
+    if (output && m.AutoWidthOutput())
+        m.FitAutoWidth(m.Memo.List());
     m.PrepareDraw();
     m.Memo1.List() = m.Memo.List();
     TfrMemoPainter mp(*this, m);

@@ -34,6 +34,27 @@ TEST(PrintCanvasTest, LinesLeaveOutTheirEndPointAndWidePensAreCentred)
     EXPECT_EQ(img.Pixel(22, 20), kWhite);
 }
 
+TEST(PrintCanvasTest, ExclusiveOrShowsOnAnyGroundAndASecondTimeRestores)
+{
+    TPrintImage img(20, 10);
+    {
+        TPrintCanvas c(img);
+        c.SetBrush(kBlack);
+        c.FillRect(10, 0, 20, 10);
+    }
+    // Over the edge of the image: only what lies inside changes.
+    img.XorRect(-5, 2, 15, 5, kWhite);
+    EXPECT_EQ(img.Pixel(0, 2), kBlack) << "white turns black";
+    EXPECT_EQ(img.Pixel(12, 4), kWhite) << "black turns white";
+    EXPECT_EQ(img.Pixel(15, 4), kBlack) << "the right edge is left out";
+    EXPECT_EQ(img.Pixel(0, 5), kWhite) << "the bottom edge is left out";
+    img.XorRect(-5, 2, 15, 5, kWhite);
+    EXPECT_EQ(img.Pixel(0, 2), kWhite);
+    EXPECT_EQ(img.Pixel(12, 4), kBlack);
+    img.XorRect(0, 0, 1, 1, 0xC0C0C0);
+    EXPECT_EQ(img.Pixel(0, 0), 0x3F3F3F) << "silver over white";
+}
+
 TEST(PrintCanvasTest, FontNamesOfDesignsMapToMetricCompatibleFamilies)
 {
     struct Case

@@ -1,6 +1,7 @@
 #include "platform/base/DateTime.h"
 #include "platform/component/PropAccess.h"
 #include "platform/ui/ActnList.h"
+#include "platform/ui/Bitmap.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
@@ -13,10 +14,13 @@
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeView.h"
 
+#include <QAbstractItemView>
 #include <QAction>
+#include <QCursor>
 #include <QKeyEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -564,6 +568,85 @@ TEST(ControlsTest, TypedTextIsReadBackAsTyped)
     EXPECT_EQ("Gamma", box->Text());
     Q<QComboBox>(box)->setEditText("Beta");
     EXPECT_EQ(1, box->ItemIndex());
+}
+
+TEST(ControlsTest, ACursorNumberShowsItsShapeAndTheProgramsOwnPictures)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* box = new TPanel(form.get());
+    box->SetParent(form.get());
+    const struct
+    {
+        const char* name;
+        TCursor cursor;
+        Qt::CursorShape shape;
+    } cases[] = {
+        {"cross", crCross, Qt::CrossCursor},
+        {"west-east", crSizeWE, Qt::SizeHorCursor},
+        {"north-south", crSizeNS, Qt::SizeVerCursor},
+        {"north-west/south-east", crSizeNWSE, Qt::SizeFDiagCursor},
+        {"north-east/south-west", crSizeNESW, Qt::SizeBDiagCursor},
+        {"split", crHSplit, Qt::SplitHCursor},
+        {"a number without a picture", 12, Qt::ArrowCursor},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->SetCursor(c.cursor);
+        EXPECT_EQ(box->Cursor(), c.cursor);
+        EXPECT_EQ(box->Widget()->cursor().shape(), c.shape);
+    }
+    // A picture of the program's own under a number: its transparent colour
+    // is left out, the hot spot is where it aims.
+    TBitmap pencil(32, 32);
+    pencil.Canvas().Brush().SetColor(clBlack);
+    pencil.Canvas().FillRect(TRect{2, 2, 10, 30});
+    pencil.Canvas().SetPixel(0, 31, clWhite);
+    pencil.SetTransparent(true);
+    Screen().SetCursorImage(11, pencil, 2, 29);
+    box->SetCursor(11);
+    const QCursor shown = box->Widget()->cursor();
+    EXPECT_EQ(shown.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(shown.hotSpot(), QPoint(2, 29));
+    const QImage image = shown.pixmap().toImage();
+    EXPECT_EQ(qAlpha(image.pixel(20, 20)), 0);
+    EXPECT_EQ(image.pixel(5, 5) & 0xFFFFFFu, 0u);
+    box->SetCursor(crDefault);
+    EXPECT_EQ(box->Widget()->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST(ControlsTest, AComboBoxTellsAChoiceFromTheListFromTyping)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* box = new TComboBox(form.get());
+    box->SetParent(form.get());
+    box->Items()->SetText("8\r\n10\r\n12\r\n");
+    int changes = 0, selects = 0;
+    box->OnChange.Set([&](TObject*) { ++changes; });
+    box->OnSelect.Set([&](TObject*) {
+        ++selects;
+        EXPECT_EQ(box->Text(), "12") << "the text is the chosen one";
+    });
+    auto* q = Q<QComboBox>(box);
+    q->setEditText("1");
+    q->setEditText("12");
+    EXPECT_EQ(selects, 0) << "typing chooses nothing";
+    EXPECT_GT(changes, 0);
+    // The list's choice: the entry made current in the open list and Enter
+    // pressed there.
+    q->showPopup();
+    q->view()->setCurrentIndex(q->model()->index(2, 0));
+    QKeyEvent choose(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(q->view(), &choose);
+    EXPECT_EQ(selects, 1);
+    EXPECT_FALSE(q->view()->isVisible()) << "the list closes";
+    // Enter taken by the control's own key handler chooses nothing.
+    box->OnKeyDown.Set([](TObject*, int& key, TShiftState) {
+        if (key == VK_RETURN)
+            key = 0;
+    });
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(q, &enter);
+    EXPECT_EQ(selects, 1);
 }
 
 TEST(ControlsTest, RadioMenuItemsUncheckOnlyTheirOwnGroup)

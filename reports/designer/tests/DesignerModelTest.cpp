@@ -663,19 +663,26 @@ TEST_F(DesignerModelTest, ClosingAModifiedDesignAsksToSave)
     Open();
     EXPECT_TRUE(form->CloseQuery());
     EXPECT_TRUE(host.Questions.empty());
+    // Shown again after No, a design this host cannot read back from a
+    // store is still the changed one, and still marked so.
     struct Case
     {
         TfrAnswer answer;
         bool closes;
         int saves;
-    } cases[] = {{anCancel, false, 0}, {anNo, true, 0}, {anYes, true, 1}};
+        bool modifiedWhenShownAgain;
+    } cases[] = {{anCancel, false, 0, true}, {anNo, true, 0, true}, {anYes, true, 1, false}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.answer));
         host.Saves = 0;
         host.SetModified(true);
         host.Answer = c.answer;
         EXPECT_EQ(form->CloseQuery(), c.closes);
         EXPECT_EQ(host.Saves, c.saves);
         EXPECT_EQ(host.Questions.back(), "Save changes?");
+        if (c.closes)
+            form->Show();
+        EXPECT_EQ(form->GetModified(), c.modifiedWhenShownAgain);
     }
 }
 

@@ -319,7 +319,8 @@ TEST_F(DesignerWindowTest, OutlineModeDrawsOutlinesWhileDragging)
     auto& released = window->Image().Compose();
     EXPECT_EQ(window->Image().PageImagesMade(), made + 1);
     EXPECT_FALSE(window->Designer().Surface().OutlinesOn);
-    EXPECT_EQ(released.Pixel(240, 170), 0) << "the object's frame where it went";
+    // Beside the left edge's handle, which turns the frame under it white.
+    EXPECT_EQ(released.Pixel(240, 166), 0) << "the object's frame where it went";
 }
 
 // Dragging past the visible edge scrolls the page along; resizing the window

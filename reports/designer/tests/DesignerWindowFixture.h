@@ -83,6 +83,15 @@ public:
         return bool(Edit);
     }
     TfrAnswer Ask(const std::string&) override { return anYes; }
+    bool Confirm(const std::string&, const std::string&) override { return true; }
+    // What the property inspector was last handed.
+    std::vector<TfrView*> Inspected;
+    int Inspections = 0;
+    void InspectSelection(TfrReport*, const std::vector<TfrView*>& selection) override
+    {
+        Inspected = selection;
+        ++Inspections;
+    }
     void Save() override
     {
         platform::base::TMemoryStream s;

@@ -75,8 +75,9 @@ TEST_F(DesignerWindowTest, PageImageShowsGridMarginsTitlesAndHandles)
     EXPECT_EQ(img.Pixel(9, 8), 0xFFFFFF);
     // The grey margin rectangle.
     EXPECT_EQ(img.Pixel(page->LeftMargin(), 400), 0x808080);
-    // Handles of the one selected memo: corners and edge midpoints.
-    for (auto [x, y] : std::vector<std::pair<int, int>>{{200, 120}, {320, 144}, {260, 120}, {320, 132}})
+    // Handles of the one selected memo: corners and edge midpoints (beside
+    // the grid's dots, which the exclusive-or turns white).
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{199, 119}, {321, 145}, {260, 120}, {320, 132}})
         EXPECT_EQ(img.Pixel(x, y), 0) << x << "," << y;
 
     // Hovering and a rubber band only change the shapes over the page.

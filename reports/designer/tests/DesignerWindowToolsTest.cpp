@@ -58,6 +58,16 @@ TEST_F(DesignerWindowTest, TheColourButtonsShowTheColoursOfTheSelection)
     d.Select(other, true);
     d.SelectionChanged();
     EXPECT_EQ(SwatchPixel(window->Button("ClB1")), black) << "several objects: black";
+
+    // Shown again, the window starts with black swatches.
+    d.Unselect();
+    d.Select(memo, true);
+    d.SelectionChanged();
+    ASSERT_EQ(SwatchPixel(window->Button("ClB2")), QColor(0, 0, 255).rgb());
+    window->Close();
+    window->Show();
+    for (const char* b : {"ClB1", "ClB2", "ClB3"})
+        EXPECT_EQ(SwatchPixel(window->Button(b)), black) << b << " shown again";
 }
 
 // The position display shows the insertion rectangle while an insertion

@@ -1,6 +1,7 @@
 #include "reports/designer/TfrHubDesignerHost.h"
 #include "reports/designer/TfrInspectorEditors.h"
 #include "reports/designer/dialogs/TfrSmallDialogs.h"
+#include "platform/base/Stream.h"
 #include "platform/component/ClassInfo.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Edits.h"
@@ -67,6 +68,56 @@ TEST_F(HubHostTest, NamesMarksTheClassAndSavesThroughTheHub)
         EXPECT_TRUE(form.CloseQuery());
         ASSERT_EQ(saved.size(), 1u);
         EXPECT_EQ(saved[0], gate);
+    }
+    container->FreeDesigner();
+    SetSysDesigner(nullptr);
+}
+
+TEST_F(HubHostTest, NoToSaveChangesShowsTheStoredDesignWhenTheClassIsOpenedAgain)
+{
+    std::vector<IKestrinClassInterface*> saved;
+    SetSysDesigner(std::make_unique<RecordingHub>(&saved));
+    auto container = NewClassContainer<TClassContainer>();
+    auto* report = NewReport().release();
+    auto* gate = new TComponentDesigner(nullptr, report);
+    // As the program's report designers read a class's design.
+    gate->LoadHook = [](platform::component::TComponent* r, std::string_view data) {
+        platform::base::TMemoryStream s{std::string(data)};
+        static_cast<TfrReport*>(r)->LoadDesign(s);
+    };
+    container->SetDesigner(gate);
+    AddPage(*report);
+    TfrMemoView* memo = AddMemo(report->Pages[0], "Memo1", 10, 10, 40, 20, "");
+    {
+        platform::base::TMemoryStream s;
+        report->SaveDesign(s);
+        container->DesignStream = s.Data();
+    }
+    container->Functions.Add("OnBeforePrint", "Memo1", "", "", memo);
+
+    TfrHubDesignerHost host(gate);
+    host.Question = [](const std::string&) { return anNo; };
+    {
+        TfrDesignerForm form(report, &host);
+        form.Show();
+        form.Select(memo, true);
+        form.MoveObjects(16, 8, false);
+        EXPECT_TRUE(container->Modified);
+        EXPECT_TRUE(form.CloseQuery());
+        EXPECT_TRUE(saved.empty());
+
+        // The class editor keeps the class and its report: shown again, the
+        // window shows what is stored, and the procedure knows the view anew.
+        form.Show();
+        ASSERT_EQ(report->Pages.Count(), 1);
+        EXPECT_EQ(form.Page, report->Pages[0]);
+        TfrView* shown = report->FindView("Memo1");
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->x, 10);
+        EXPECT_EQ(shown->y, 10);
+        EXPECT_EQ(form.SelectedCount, 0);
+        EXPECT_FALSE(container->Modified);
+        EXPECT_EQ(container->Functions.Items(0)->Component, shown);
     }
     container->FreeDesigner();
     SetSysDesigner(nullptr);
