@@ -19,6 +19,7 @@
 #include "repository/designer/TfmOvEditor.h"
 #include "repository/designer/TfmOvProjExpl.h"
 #include "repository/designer/form/FrameDesigner.h"
+#include "repository/designer/inspector/PropertyInspector.h"
 
 #include <QCoreApplication>
 
@@ -61,6 +62,9 @@ public:
                 }
             };
             m_window = new TfrDesignerWindow(nullptr, report, m_host.get());
+            // A closed designer leaves the inspector empty, not showing a
+            // report nobody designs now.
+            m_window->OnHide.Set([this](platform::component::TObject*) { ReleaseInspector(this); });
         }
         m_window->Show();
         m_window->BringToFront();

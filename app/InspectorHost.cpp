@@ -84,9 +84,12 @@ void RegisterInspectorServices()
     editors.EditStrings = [](platform::component::TStrings& strings) {
         return reports::EditStringsInEditor(&strings) == platform::ui::mrOk;
     };
+    // Modal: while it is open nobody can select another object or close the
+    // class, which would free the row whose editor takes the pick.
     editors.PickObject = [](int currentID, std::function<void(int)> picked) {
-        objects::SelectObjectForField(PropertyInspector(), "EXPL_PROP_INSPECTOR", currentID, 0,
-                                      [picked = std::move(picked)](const std::string&, int id) { picked(id); });
+        objects::PickObjectModally(
+            "EXPL_PROP_INSPECTOR", currentID, 0, [picked = std::move(picked)](const std::string&, int id) { picked(id); },
+            objects::TPickKind::ObjectOrFolder, {"EXPL_PROP_INSPECTOR"});
     };
     editors.EditCaptions = [](TKsPropertyEditor& editor) {
         auto* translated = dynamic_cast<objects::ICaptionTranslate*>(editor.Entry(0).Instance);

@@ -85,16 +85,6 @@ protected:
         return window;
     }
 
-    // A new class of the repository under parent, opened in the class editor.
-    TMyObjText* OpenNewClass(const std::string& name, const std::string& parent)
-    {
-        StartAndShow();
-        core::ShellServices().Designer->ShowDesigner();
-        fmOvProjExpl()->RepositoryPtr()->CreateClass(name, parent);
-        fmOvProjExpl()->OpenClass(name, false);
-        return fmOvEditor()->Current();
-    }
-
     // A mouse drag on the designer's surface through the surface's own events.
     static void Drag(reports::designer::TfrDesignerWindow* window, int x0, int y0, int x1, int y1,
                      platform::ui::TShiftState extra = 0)

@@ -1,5 +1,6 @@
 #include "app/tests/OvmTestSupport.h"
 
+#include "core/ShellServices.h"
 #include "core/TFormsControl.h"
 #include "core/TfmLogin.h"
 #include "core/TfmMain.h"
@@ -17,6 +18,8 @@
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/TreeView.h"
+#include "repository/designer/TfmOvEditor.h"
+#include "repository/designer/TfmOvProjExpl.h"
 
 #include <cstdlib>
 
@@ -210,6 +213,17 @@ void OvmTest::StartAndShow()
     // application's handler.
     ui::Guarded([] { core::fmMain->Show(); });
     ui::Application().ProcessMessages();
+}
+
+repository::designer::TMyObjText* OvmTest::OpenNewClass(const std::string& name, const std::string& parent)
+{
+    using namespace repository::designer;
+    if (!m_started)
+        StartAndShow();
+    core::ShellServices().Designer->ShowDesigner();
+    fmOvProjExpl()->RepositoryPtr()->CreateClass(name, parent);
+    fmOvProjExpl()->OpenClass(name, false);
+    return fmOvEditor()->Current();
 }
 
 } // namespace orv::app::test

@@ -20,6 +20,9 @@ class TfmExplorer;
 namespace orv::platform::ui {
 class TTreeNode;
 }
+namespace orv::repository::designer {
+class TMyObjText;
+}
 
 namespace orv::app::test {
 
@@ -74,6 +77,10 @@ protected:
     // test's database; the main window is shown and its posted start-up
     // step handled.
     void StartAndShow();
+    // Starts (unless started), and opens a new class of the repository under parent in the
+    // class editor (the System Designer shown): the class editor's current
+    // class.
+    repository::designer::TMyObjText* OpenNewClass(const std::string& name, const std::string& parent);
     // Starts without the data manager (the installer's queue waits).
     bool WithoutDataManager = false;
 

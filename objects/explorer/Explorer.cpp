@@ -101,9 +101,12 @@ TfmExplorer* OpenGroupInExplorer(int groupID, ui::TCustomForm* callerForm)
     return e;
 }
 
-TfmExplorer* SelectObjectForField(ui::TCustomForm* callerForm, const std::string& fieldName, int objectID,
-                                  int rootGroupID, std::function<void(const std::string&, int)> onPicked,
-                                  TPickKind kind, const TPickerLayout& layout)
+namespace {
+
+// An explorer of the registry made a picker, not yet shown.
+TfmExplorer* NewPicker(const std::string& fieldName, int objectID, int rootGroupID,
+                       std::function<void(const std::string&, int)> onPicked, TPickKind kind,
+                       const TPickerLayout& layout)
 {
     TfmExplorer* e = NewExplorer();
     e->SetRootGroup(rootGroupID);
@@ -120,10 +123,29 @@ TfmExplorer* SelectObjectForField(ui::TCustomForm* callerForm, const std::string
         e->PickSource = e->tvMain;
     }
     e->LocateObject(objectID, 0);
+    return e;
+}
+
+} // namespace
+
+TfmExplorer* SelectObjectForField(ui::TCustomForm* callerForm, const std::string& fieldName, int objectID,
+                                  int rootGroupID, std::function<void(const std::string&, int)> onPicked,
+                                  TPickKind kind, const TPickerLayout& layout)
+{
+    TfmExplorer* e = NewPicker(fieldName, objectID, rootGroupID, std::move(onPicked), kind, layout);
     e->Show();
     e->tvMain->SetFocus();
     e->SetCallerForm(callerForm);
     return e;
+}
+
+void PickObjectModally(const std::string& fieldName, int objectID, int rootGroupID,
+                       std::function<void(const std::string&, int)> onPicked, TPickKind kind,
+                       const TPickerLayout& layout)
+{
+    TfmExplorer* e = NewPicker(fieldName, objectID, rootGroupID, std::move(onPicked), kind, layout);
+    e->SetActiveControl(e->tvMain);
+    e->ShowModal();
 }
 
 void RegisterExplorer()

@@ -27,6 +27,12 @@ TfmExplorer* OpenGroupInExplorer(int groupID, platform::ui::TCustomForm* callerF
 TfmExplorer* SelectObjectForField(platform::ui::TCustomForm* callerForm, const std::string& fieldName, int objectID,
                                   int rootGroupID, std::function<void(const std::string&, int)> onPicked,
                                   TPickKind kind = TPickKind::ObjectOrFolder, const TPickerLayout& layout = {});
+// The same picker shown modally: every other window waits until it closes,
+// so nothing the caller holds can go meanwhile; onPicked runs on OK, before
+// this returns.
+void PickObjectModally(const std::string& fieldName, int objectID, int rootGroupID,
+                       std::function<void(const std::string&, int)> onPicked,
+                       TPickKind kind = TPickKind::ObjectOrFolder, const TPickerLayout& layout = {});
 // The "Home folder" window: one explorer made on first use, outside the
 // open-form registry, on the user's home folder with the left pane only.
 TfmExplorer* ShowUserHome(int homeId);

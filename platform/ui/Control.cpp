@@ -75,7 +75,7 @@ private:
         }
         case QEvent::KeyPress: {
             auto* ke = static_cast<QKeyEvent*>(e);
-            int vk = VirtualKeyFromQt(ke->key());
+            int vk = VirtualKeyFromQt(ke->key(), ke->modifiers());
             // The popup menus' shortcuts come first, as the menu promises them.
             if (vk && PopupMenuShortCut(m_control, vk, ShiftFromQt(ke->modifiers())))
                 return true;

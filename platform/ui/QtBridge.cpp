@@ -6,6 +6,9 @@ namespace orv::platform::ui {
 
 namespace {
 
+// The numeric keypad's "+" and "-".
+constexpr int VK_ADD = 107, VK_SUBTRACT = 109;
+
 struct KeyPair
 {
     int qt;
@@ -25,8 +28,16 @@ const KeyPair kKeys[] = {
 
 } // namespace
 
-int VirtualKeyFromQt(int qtKey)
+int VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers)
 {
+    // The keypad's "+" and "-" are keys of their own; elsewhere they are
+    // only characters.
+    if (modifiers & Qt::KeypadModifier) {
+        if (qtKey == Qt::Key_Plus)
+            return VK_ADD;
+        if (qtKey == Qt::Key_Minus)
+            return VK_SUBTRACT;
+    }
     for (const auto& k : kKeys)
         if (k.qt == qtKey)
             return k.vk;

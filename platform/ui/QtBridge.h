@@ -60,8 +60,8 @@ inline TRect FromQRect(const QRect& r) { return Bounds(r.x(), r.y(), r.width(), 
 namespace orv::platform::ui {
 
 // Qt key to the virtual key code stored designs and handlers use; 0 when
-// the key has none.
-int VirtualKeyFromQt(int qtKey);
+// the key has none. The modifiers tell the numeric keypad's keys apart.
+int VirtualKeyFromQt(int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
 int QtKeyFromVirtual(int vk);
 unsigned ShiftFromQt(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons = Qt::NoButton);
 // A shortcut (virtual key with the shift flags) as Qt's key sequence.

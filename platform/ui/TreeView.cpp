@@ -3,6 +3,7 @@
 #include "platform/ui/ComponentReference.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/Text.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/QtBridge.h"
@@ -14,6 +15,7 @@
 #include <QMimeData>
 #include <QTreeWidget>
 #include <algorithm>
+#include <functional>
 
 using namespace orv::platform::component;
 
@@ -42,8 +44,11 @@ TTreeNode::~TTreeNode()
 
 void TTreeNode::SetText(const std::string& text)
 {
+    const bool moved = text != m_text;
     m_text = text;
     m_item->setText(0, QStr(text));
+    if (moved && m_owner->m_sortType == stText)
+        m_owner->PlaceSorted(this);
 }
 
 void TTreeNode::UpdateIcon()
@@ -205,6 +210,8 @@ std::vector<TTreeNode*> TTreeNodes::AllNodes() const
 TTreeNode* TTreeNodes::InsertAt(TTreeNode* parent, int index, const std::string& text, void* data)
 {
     auto& sibs = Siblings(parent);
+    if (m_owner->m_sortType == stText)
+        index = m_owner->SortedIndex(parent, text, nullptr);
     auto node = std::unique_ptr<TTreeNode>(new TTreeNode(m_owner, parent));
     TTreeNode* n = node.get();
     n->SetText(text);
@@ -501,6 +508,88 @@ void TTreeView::SetSelected(TTreeNode* node)
 {
     // Changing the selection from code runs the change events too.
     Tree()->setCurrentItem(node ? node->m_item : nullptr);
+}
+
+void TTreeView::SetSortType(TSortType v)
+{
+    m_sortType = v;
+    if (v == stText)
+        SortChildren(nullptr);
+}
+
+int TTreeView::SortedIndex(TTreeNode* parent, const std::string& text, const TTreeNode* node) const
+{
+    int index = 0;
+    for (const auto& sibling : m_nodes->Siblings(parent))
+        if (sibling.get() != node && base::CompareCollated(sibling->Text(), text, true) <= 0)
+            ++index;
+    return index;
+}
+
+void TTreeView::FollowNodeOrder(TTreeNode* parent)
+{
+    QTreeWidget* tree = Tree();
+    QTreeWidgetItem* parentItem = parent ? parent->m_item : nullptr;
+    // Taking an item out forgets its expansion and may move the current
+    // item: both come back, and nobody is told of a change that is none.
+    QTreeWidgetItem* current = tree->currentItem();
+    std::vector<QTreeWidgetItem*> expanded;
+    std::function<void(TTreeNode*)> remember = [&](TTreeNode* n) {
+        if (n->m_item->isExpanded())
+            expanded.push_back(n->m_item);
+        for (auto& c : n->m_children)
+            remember(c.get());
+    };
+    auto& sibs = m_nodes->Siblings(parent);
+    for (auto& n : sibs)
+        remember(n.get());
+    const bool updating = m_updating, expanding = m_expanding;
+    m_updating = m_expanding = true;
+    for (int i = 0; i < static_cast<int>(sibs.size()); ++i) {
+        QTreeWidgetItem* item = sibs[static_cast<size_t>(i)]->m_item;
+        const int at = parentItem ? parentItem->indexOfChild(item) : tree->indexOfTopLevelItem(item);
+        if (at == i || at < 0)
+            continue;
+        if (parentItem) {
+            parentItem->takeChild(at);
+            parentItem->insertChild(i, item);
+        } else {
+            tree->takeTopLevelItem(at);
+            tree->insertTopLevelItem(i, item);
+        }
+    }
+    for (QTreeWidgetItem* item : expanded)
+        item->setExpanded(true);
+    if (tree->currentItem() != current)
+        tree->setCurrentItem(current);
+    m_updating = updating;
+    m_expanding = expanding;
+}
+
+void TTreeView::SortChildren(TTreeNode* parent)
+{
+    auto& sibs = m_nodes->Siblings(parent);
+    std::stable_sort(sibs.begin(), sibs.end(), [](const auto& a, const auto& b) {
+        return base::CompareCollated(a->Text(), b->Text(), true) < 0;
+    });
+    FollowNodeOrder(parent);
+    for (auto& n : sibs)
+        SortChildren(n.get());
+}
+
+void TTreeView::PlaceSorted(TTreeNode* node)
+{
+    auto& sibs = m_nodes->Siblings(node->m_parent);
+    const int from = node->Index();
+    if (from < 0)
+        return;
+    const int to = SortedIndex(node->m_parent, node->Text(), node);
+    if (to == from)
+        return;
+    std::unique_ptr<TTreeNode> moving = std::move(sibs[static_cast<size_t>(from)]);
+    sibs.erase(sibs.begin() + from);
+    sibs.insert(sibs.begin() + to, std::move(moving));
+    FollowNodeOrder(node->m_parent);
 }
 
 void TTreeView::SetImages(TCustomImageList* images)

@@ -15,6 +15,10 @@ class TTreeView;
 class TTreeNodes;
 class TCustomImageList;
 
+// stText: siblings stand in the order of their texts, compared without
+// regard to case in the collation's order.
+enum TSortType { stNone, stText };
+
 // A node of a tree view: a text, a pointer-sized datum the program keeps
 // with it, images, and children. A node may say it has children before any
 // are added; they are then added on demand when it first expands.
@@ -144,6 +148,10 @@ public:
     void SetHideSelection(bool v) { m_hideSelection = v; }
     bool RowSelect() const { return m_rowSelect; }
     void SetRowSelect(bool v) { m_rowSelect = v; }
+    // A sorted tree places a node among its siblings when it is added and
+    // when its text changes; expansion and selection stay as they were.
+    TSortType SortType() const { return m_sortType; }
+    void SetSortType(TSortType v);
     // The node at a point of the control, nullptr when none.
     TTreeNode* GetNodeAt(int x, int y) const;
     void FullExpand();
@@ -177,6 +185,13 @@ private:
     friend class TTreeNodes;
     bool CanExpand(TTreeNode* node);
     bool CanCollapse(TTreeNode* node);
+    // Where a node with that text goes among parent's children, other than
+    // the node itself (after equal texts).
+    int SortedIndex(TTreeNode* parent, const std::string& text, const TTreeNode* node) const;
+    // The widget's children of parent put in the order of the node list.
+    void FollowNodeOrder(TTreeNode* parent);
+    void SortChildren(TTreeNode* parent);
+    void PlaceSorted(TTreeNode* node);
 
     std::unique_ptr<TTreeNodes> m_nodes;
     TCustomImageList* m_images = nullptr;
@@ -184,6 +199,7 @@ private:
     bool m_showRoot = true;
     bool m_hideSelection = true;
     bool m_rowSelect = false;
+    TSortType m_sortType = stNone;
     bool m_dragNodes = false;
     bool m_updating = false;
     bool m_expanding = false;

@@ -179,6 +179,7 @@ TfmPrHistory::TfmPrHistory(TComponent* owner) : TForm(owner)
     lvMain->SetBounds(8, 24, 444, 232);
     lvMain->SetViewStyle(vsReport);
     lvMain->SetRowSelect(true);
+    lvMain->SetMultiSelect(true);
     lvMain->SetReadOnly(true);
     for (const auto& [caption, width] : std::vector<std::pair<const char*, int>>{
              {"Version", 60}, {"User", 70}, {"Date", 100}, {"Comment", 200}}) {

@@ -69,11 +69,12 @@ TImportClass ReadImportClass(TXMLNode* element, IDesignerDataExchange& exchange)
         if (IsTag(child, "OBJECT_PROPERTY")) {
             const std::string key = child->GetAttribute("VARNAME") + ":" + child->GetAttribute("NAME");
             const std::string ref = child->GetAttribute("OBJVALUE");
+            // An object this database lacks becomes 0: the file's id would
+            // name some other local object.
             const int id = exchange.LocalObjectId(ref);
             if (id == 0)
                 exchange.LogWarning("Class " + ic.Name + ": object " + ref + " of " + key + " is not in this database");
-            else
-                ic.Props.push_back({key, id});
+            ic.Props.push_back({key, id});
         } else if (IsTag(child, "OBJECT_VARIABLE")) {
             const std::string ref = child->GetAttribute("OBJVALUE");
             int id = 0;

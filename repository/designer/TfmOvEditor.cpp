@@ -148,7 +148,7 @@ TfmOvEditor::TfmOvEditor(TComponent* owner)
     acDeleteProc->SetShortCut(ShortCut(VK_DELETE, 1u << ssCtrl));
     acSave->SetShortCut(ShortCut('S', 1u << ssCtrl));
     // The source editor's popup: the procedure commands and the bookmarks.
-    auto* ppEditor = new TPopupMenu(this);
+    ppEditor = new TPopupMenu(this);
     for (TAction* a : {acNewProc, acDeleteProc, acSave}) {
         auto* item = new TMenuItem(this);
         item->SetAction(a);
@@ -181,19 +181,14 @@ TfmOvEditor::TfmOvEditor(TComponent* owner)
     ppEditor->Items()->Add(toggle);
     ppEditor->Items()->Add(go);
     seText->SetPopupMenu(ppEditor);
+    ppEditor->OnPopup.Set([this](TObject*) { UpdateProcActions(); });
     ppTree = new TPopupMenu(this);
     for (TAction* a : {acNewProc, acDeleteProc, acSave}) {
         auto* item = new TMenuItem(this);
         item->SetAction(a);
         ppTree->Items()->Add(item);
     }
-    ppTree->OnPopup.Set([this](TObject*) {
-        const bool editable = Current() && !Current()->ReadOnly;
-        acNewProc->SetEnabled(editable);
-        acSave->SetEnabled(editable);
-        TTreeNode* node = tvProcs->Selected();
-        acDeleteProc->SetEnabled(editable && node && IsProcData(node->Data()));
-    });
+    ppTree->OnPopup.Set([this](TObject*) { UpdateProcActions(); });
     tvProcs->SetPopupMenu(ppTree);
     ppVars = new TPopupMenu(this);
     for (const auto& [caption, run] : std::vector<std::pair<const char*, std::function<void()>>>{
@@ -392,6 +387,15 @@ void TfmOvEditor::ShowProc(void* data)
     }
     m_currentProc = data;
     m_filling = false;
+}
+
+void TfmOvEditor::UpdateProcActions()
+{
+    const bool editable = Current() && !Current()->ReadOnly;
+    acNewProc->SetEnabled(editable);
+    acSave->SetEnabled(editable);
+    TTreeNode* node = tvProcs->Selected();
+    acDeleteProc->SetEnabled(editable && node && IsProcData(node->Data()));
 }
 
 void TfmOvEditor::Save()

@@ -60,6 +60,7 @@ public:
     platform::ui::TAction* acNewProc;
     platform::ui::TAction* acDeleteProc;
     platform::ui::TAction* acSave;
+    platform::ui::TPopupMenu* ppEditor;
     platform::ui::TPopupMenu* ppTree;
     platform::ui::TPopupMenu* ppVars;
     platform::ui::TMenuItem* imVarValue;
@@ -117,6 +118,9 @@ private:
     void ShowError(const std::string& text) override;
 
     void ShowProc(void* data);
+    // "New Procedure", "Delete Procedure" and "Save" for the current class
+    // and the tree's selected node.
+    void UpdateProcActions();
     platform::ui::TTreeNode* AddProcNode(TFunctionRec* rec);
     void FillVariables(TMyObjText* objText);
     // The variable of a row of the list; -1 for a row not yet named.

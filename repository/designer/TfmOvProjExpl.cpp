@@ -167,6 +167,8 @@ void TfmOvProjExpl::CreateComponents()
     tvMain->SetParent(tsTree);
     tvMain->SetAlign(alClient);
     tvMain->SetReadOnly(true);
+    // New and renamed classes take their place by name too.
+    tvMain->SetSortType(stText);
     // Classes are dragged to projects; nothing is dropped on this tree.
     tvMain->SetDragNodes(true);
     Splitter2 = new TSplitter(this);

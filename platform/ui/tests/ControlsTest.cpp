@@ -1,4 +1,5 @@
 #include "platform/base/DateTime.h"
+#include "platform/base/Text.h"
 #include "platform/component/PropAccess.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Bitmap.h"
@@ -425,6 +426,57 @@ TEST(ControlsTest, TreeViewCollapseCanBeRefused)
     root->Collapse();
     EXPECT_FALSE(root->Expanded());
     EXPECT_EQ(3, asked);
+}
+
+// A sorted tree keeps every sibling list in text order, case aside and Ё
+// beside Е, when nodes come and when they are renamed; the widget shows the
+// same order, and a moved node keeps its expansion and the selection.
+TEST(ControlsTest, SortedTreeViewPlacesAddedAndRenamedNodes)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    auto* tree = new TTreeView(form.get());
+    tree->SetParent(form.get());
+    auto texts = [&](TTreeNode* parent) {
+        std::vector<std::string> nodes, shown;
+        for (int i = 0; i < parent->Count(); ++i)
+            nodes.push_back(parent->Item(i)->Text());
+        for (int i = 0; i < parent->Item()->childCount(); ++i)
+            shown.push_back(orv::platform::base::FromUtf8(parent->Item()->child(i)->text(0).toStdString()));
+        EXPECT_EQ(nodes, shown) << "the widget shows the nodes' order";
+        return nodes;
+    };
+    TTreeNode* plain = tree->Items().AddChild(nullptr, "plain");
+    for (const char* text : {"gamma", "Alpha"})
+        tree->Items().AddChild(plain, text);
+    tree->SetSortType(stText);
+    EXPECT_EQ((std::vector<std::string>{"Alpha", "gamma"}), texts(plain)) << "sorting sorts what is there";
+
+    TTreeNode* root = tree->Items().AddChild(nullptr, "root");
+    // Жук, Ель, Ёж in the single-byte code page.
+    for (const char* text : {"gamma", "beta", "\xC6\xF3\xEA", "\xC5\xEB\xFC", "\xA8\xE6"})
+        tree->Items().AddChild(root, text);
+    tree->Items().Insert(root->Item(0), "Alpha");
+    EXPECT_EQ((std::vector<std::string>{"Alpha", "beta", "gamma", "\xC5\xEB\xFC", "\xA8\xE6", "\xC6\xF3\xEA"}),
+              texts(root));
+
+    TTreeNode* beta = root->Item(1);
+    tree->Items().AddChild(beta, "inner");
+    root->Expand();
+    beta->Expand();
+    tree->SetSelected(beta);
+    std::vector<std::string> changes;
+    tree->OnChange.Set([&](TObject*, TTreeNode* n) { changes.push_back(n ? n->Text() : "-"); });
+    beta->SetText("Zeta");
+    EXPECT_EQ((std::vector<std::string>{"Alpha", "gamma", "Zeta", "\xC5\xEB\xFC", "\xA8\xE6", "\xC6\xF3\xEA"}),
+              texts(root));
+    EXPECT_EQ(2, beta->Index());
+    EXPECT_TRUE(beta->Expanded());
+    EXPECT_EQ(beta, tree->Selected());
+    EXPECT_EQ("inner", beta->Item(0)->Text());
+    EXPECT_TRUE(changes.empty()) << "the selection did not change";
+    tree->Items().Root(0)->SetText("x-plain");
+    EXPECT_EQ("root", tree->Items().Root(0)->Text());
+    EXPECT_EQ("x-plain", tree->Items().Root(1)->Text());
 }
 
 TEST(ControlsTest, MenusInsertAtPositionAndActionsReachEveryClient)

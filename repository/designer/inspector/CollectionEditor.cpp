@@ -154,6 +154,7 @@ void TCollectionEditorModel::Delete()
             pi->SetSelection(m_designer, &none);
         }
     const int focused = m_focused;
+    CloseCollectionEditorsOwnedBy(SelectedItems());
     m_collection->BeginUpdate();
     if (SelCount() == RowCount()) {
         m_collection->Clear();
@@ -459,6 +460,10 @@ void TCollectionEditor::Setup(IKestrinClassInterface* designer, TComponent* comp
                               const std::string& propertyName, TCollectionEditorOptions options)
 {
     m_model = std::make_unique<TCollectionEditorModel>(designer, component, collection, propertyName, options);
+    m_designerComponent = dynamic_cast<TComponent*>(designer);
+    for (TComponent* c : {component, m_designerComponent})
+        if (c)
+            c->FreeNotification(this);
     m_model->OnChanged = [this] { UpdateList(); };
     // Two designs may edit collections of one property name: the second
     // window stays unnamed rather than clash with the first.
@@ -540,6 +545,33 @@ void TCollectionEditor::DoClose(TCloseAction& action)
     action = caFree;
 }
 
+void TCollectionEditor::Notification(TComponent* component, TOperation operation)
+{
+    core::TfmT2Def::Notification(component, operation);
+    if (operation == opRemove && m_model && component &&
+        (component == m_model->Component() || component == m_designerComponent))
+        CloseWithOwner();
+}
+
+void TCollectionEditor::CloseWithOwner()
+{
+    if (Visible() && !Name().empty())
+        WriteDesignerPlacement(this, Name());
+    m_model->Closing = true;
+    delete this;
+}
+
+void CloseCollectionEditorsOwnedBy(const std::vector<TCollectionItem*>& items)
+{
+    std::vector<TCollectionEditor*> owned;
+    for (TCollectionEditor* e : OpenEditors())
+        if (TCollectionEditorModel* m = e->Model(); m && m->Collection())
+            if (std::find(items.begin(), items.end(), m->Collection()->GetOwner()) != items.end())
+                owned.push_back(e);
+    for (TCollectionEditor* e : owned)
+        e->CloseWithOwner();
+}
+
 TCollectionEditor* OpenCollectionEditor(IKestrinClassInterface* designer, TComponent* component,
                                         TCollectionEditorOptions options, const std::string& propertyName,
                                         TCollection* collection)
@@ -588,6 +620,8 @@ void TGridDesigner::Notification(TComponent* component, TOperation operation)
     TComponentDesigner::Notification(component, operation);
     if (operation == opRemove && component == m_root)
         m_root = nullptr;
+    if (operation == opRemove && component == m_editor)
+        m_editor = nullptr;
 }
 
 TCollection* TGridDesigner::Items() const
@@ -653,6 +687,7 @@ void TGridDesigner::PrepareEditor()
     if (!items)
         return;
     m_editor = OpenCollectionEditor(this, m_root, ceAdd | ceDelete | ceMove, DesignName(), items);
+    m_editor->FreeNotification(this);
     if (m_access.InitItem) {
         TComponent* container = m_root;
         auto init = m_access.InitItem;

@@ -143,17 +143,28 @@ public:
     // The list and the actions follow the model.
     void UpdateList();
 
+    // The component or the designer the editor works for is freed: the
+    // editor goes with it.
+    void Notification(platform::component::TComponent* component, platform::component::TOperation operation) override;
+    // Frees the editor at once, its collection gone or going (nothing of it
+    // is read again), keeping its place for the next one.
+    void CloseWithOwner();
+
 protected:
     void DoShow() override;
     void DoClose(platform::ui::TCloseAction& action) override;
 
 private:
+
     void UpdateCaption();
     void UpdateActions();
     // The list's selected rows into the model.
     void ReadSelection();
 
     std::unique_ptr<TCollectionEditorModel> m_model;
+    // The designer as a component, when it is one: compared, never called,
+    // for it may be half destroyed when it tells.
+    platform::component::TComponent* m_designerComponent = nullptr;
     int m_lock = 0;
     bool m_pending = false;
     bool m_placementRead = false;
@@ -166,6 +177,9 @@ TCollectionEditor* OpenCollectionEditor(IKestrinClassInterface* designer, platfo
                                         TCollectionEditorOptions options, const std::string& propertyName,
                                         platform::component::TCollection* collection);
 const std::vector<TCollectionEditor*>& CollectionEditors();
+// Frees the editors of collections that the items own (a column's
+// captions), before the items go.
+void CloseCollectionEditorsOwnedBy(const std::vector<platform::component::TCollectionItem*>& items);
 
 // What the grid designer needs of the container it designs.
 struct TGridContainerAccess

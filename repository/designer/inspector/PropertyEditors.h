@@ -343,7 +343,8 @@ struct TPropertyEditorServices
     std::function<bool(int64_t& color)> PickColor;
     // An object's title for an object id.
     std::function<std::string(int objectID)> ObjectTitle;
-    // The explorer as object picker: calls picked with the chosen id.
+    // The explorer as a modal object picker: calls picked with the chosen id
+    // before it returns.
     std::function<void(int currentID, std::function<void(int)> picked)> PickObject;
     // The first column of a query's rows (name spaces, table names).
     std::function<std::vector<std::string>(const std::string& sql)> QueryColumn;

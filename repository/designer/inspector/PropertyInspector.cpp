@@ -56,7 +56,10 @@ TRAPropertyInspector::TRAPropertyInspector(TComponent* owner)
     m_view = new TInspectorView(this, m_model.get());
     m_view->SetParent(this);
     m_view->SetAlign(alClient);
-    m_model->OnChanged = [this] { m_view->UpdateFromModel(); };
+    m_model->OnChanged = [this] {
+        WatchSelection();
+        m_view->UpdateFromModel();
+    };
     m_view->OnHide = [this] { Close(); };
     m_view->OnStayOnTop = [this](bool on) {
         SetFormStyle(on ? fsStayOnTop : fsNormal);
@@ -68,6 +71,9 @@ TRAPropertyInspector::TRAPropertyInspector(TComponent* owner)
 
 TRAPropertyInspector::~TRAPropertyInspector()
 {
+    for (TComponent* c : m_watched)
+        c->RemoveFreeNotification(this);
+    m_watched.clear();
     if (Instance() == this)
         Instance() = nullptr;
     m_model->OnChanged = nullptr;
@@ -77,12 +83,62 @@ TRAPropertyInspector::~TRAPropertyInspector()
 void TRAPropertyInspector::SetSelection(IKestrinClassInterface* designer, const TKestrinSelectionList* selection)
 {
     m_model->SetSelection(designer, selection, Visible());
+    WatchSelection();
 }
 
 void TRAPropertyInspector::SetDesigner(IKestrinClassInterface* designer)
 {
     if (Visible())
         m_model->SetDesigner(designer);
+    WatchSelection();
+}
+
+namespace {
+
+// The component an inspected object lives and dies with: itself, or the
+// one owning its collection (a column, a caption).
+TComponent* OwningComponent(TPersistent* object)
+{
+    for (int depth = 0; object && depth < 16; ++depth, object = object->GetOwner())
+        if (auto* c = dynamic_cast<TComponent*>(object))
+            return c;
+    return nullptr;
+}
+
+} // namespace
+
+void TRAPropertyInspector::WatchSelection()
+{
+    std::vector<TComponent*> wanted;
+    auto want = [&](TComponent* c) {
+        if (c && c != this && std::find(wanted.begin(), wanted.end(), c) == wanted.end())
+            wanted.push_back(c);
+    };
+    want(dynamic_cast<TComponent*>(m_model->Designer()));
+    const TKestrinSelectionList& selection = m_model->Selection();
+    for (int i = 0; i < selection.Count(); ++i)
+        want(OwningComponent(selection.Items(i)));
+    for (TComponent* c : m_watched)
+        if (std::find(wanted.begin(), wanted.end(), c) == wanted.end())
+            c->RemoveFreeNotification(this);
+    for (TComponent* c : wanted)
+        c->FreeNotification(this);
+    m_watched = std::move(wanted);
+}
+
+void TRAPropertyInspector::Notification(TComponent* component, TOperation operation)
+{
+    core::TfmT2Def::Notification(component, operation);
+    if (operation != opRemove)
+        return;
+    auto it = std::find(m_watched.begin(), m_watched.end(), component);
+    if (it == m_watched.end())
+        return;
+    m_watched.erase(it);
+    // Whoever frees what the rows show may not have told us: nothing of it
+    // is read or written again.
+    m_model->SetSelection(nullptr, nullptr, Visible());
+    WatchSelection();
 }
 
 IKestrinClassInterface* TRAPropertyInspector::Designer() const

@@ -53,6 +53,8 @@ public:
     // row rounds up).
     int SnappedHeight(int height) const;
 
+    void Notification(platform::component::TComponent* component, platform::component::TOperation operation) override;
+
 protected:
     void DoShow() override;
     void DoClose(platform::ui::TCloseAction& action) override;
@@ -62,7 +64,12 @@ protected:
     void WidgetGeometryChanged(int left, int top, int width, int height) override;
 
 private:
+    // Asks to hear when the designer or a component holding a shown object
+    // is freed; lets go of those no longer shown.
+    void WatchSelection();
+
     std::unique_ptr<TInspectorModel> m_model;
+    std::vector<platform::component::TComponent*> m_watched;
     TInspectorView* m_view = nullptr;
     bool m_placementRead = false;
     bool m_placementChanged = false;

@@ -401,8 +401,11 @@ void TInspectorView::EditKey(int& key)
     }
     case VK_ADD:
     case VK_SUBTRACT:
-        m_model->ToggleExpand(row);
-        key = 0;
+        // A row without sub-properties takes the sign as typed text.
+        if (row >= 0 && row < m_model->RowCount() && m_model->RowHasSubProperties(row)) {
+            m_model->ToggleExpand(row);
+            key = 0;
+        }
         break;
     default:
         break;

@@ -384,6 +384,15 @@ TEST_F(DesignerWindowTest, EditCommitHistoryAndUndoThroughTheWindows)
             TListItem* item = h.lvMain->Items().Item(i);
             versions.push_back(item->Caption() + "|" + item->SubItems()[0] + "|" + item->SubItems()[2]);
         }
+        // Versions are chosen as a person does, several at a time.
+        QTreeWidget* rows = h.lvMain->List();
+        QCoreApplication::processEvents();
+        for (const auto& [row, keys] : {std::pair{0, Qt::KeyboardModifiers{}}, std::pair{2, Qt::KeyboardModifiers{Qt::ControlModifier}}})
+            QTest::mouseClick(rows->viewport(), Qt::LeftButton, keys, rows->visualRect(rows->model()->index(row, 0)).center());
+        std::vector<bool> selected;
+        for (int i = 0; i < h.lvMain->Items().Count(); ++i)
+            selected.push_back(h.lvMain->Items().Item(i)->Selected());
+        EXPECT_EQ((std::vector<bool>{true, false, true}), selected);
         h.btClose->Click();
     });
     window->ShowHistory("Base");
@@ -517,6 +526,16 @@ TEST_F(DesignerWindowTest, ClassesAndProjectsAreAddedRenamedAndDropped)
 
     rps->CheckIn("Fresh", "", 0);
     store->Commit();
+    // The class tree stays in name order: a new class takes its place.
+    window->PopupOn(window->tvMain, base);
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        static_cast<TfmOvDlgName&>(f).edName->SetText("Apex");
+        static_cast<TfmOvDlgName&>(f).btOK->Click();
+    });
+    window->AddTo();
+    EXPECT_EQ((std::vector<std::string>{"Apex", "Child", "Fresh"}), ChildTexts(base));
+    rps->CheckIn("Apex", "", 0);
+    store->Commit();
     // A new name the designers cannot take is refused as at creation.
     TCustomForm::AnswerModal([](TCustomForm& f) {
         static_cast<TfmOvDlgName&>(f).edName->SetText("Fresh copy");
@@ -540,6 +559,13 @@ TEST_F(DesignerWindowTest, ClassesAndProjectsAreAddedRenamedAndDropped)
     });
     window->RenameClassDialog("Fresh");
     EXPECT_NE(nullptr, Find(window->tvMain, "Renamed"));
+    // A renamed class moves to its new name's place.
+    TCustomForm::AnswerModal([](TCustomForm& f) {
+        static_cast<TfmOvDlgName&>(f).edName->SetText("Zulu");
+        static_cast<TfmOvDlgName&>(f).btOK->Click();
+    });
+    window->RenameClassDialog("Apex");
+    EXPECT_EQ((std::vector<std::string>{"Child", "Renamed", "Zulu"}), ChildTexts(base));
 
     // Dropping a class item and the lock list's row on a project.
     TTreeNode* top = window->tvProj->Items().Root(0)->Item(0);
@@ -631,6 +657,49 @@ TEST_F(DesignerWindowTest, VariablesAreNamedInTheirRowAndF4OpensTheClassList)
     EXPECT_TRUE(editor->cbClasses->DroppedDown());
     editor->cbClasses->SetDroppedDown(false);
     EXPECT_FALSE(editor->cbClasses->DroppedDown());
+}
+
+// The procedure commands follow the class whose menu or keys are used: a
+// read-only class shown before leaves nothing disabled in one the user holds.
+TEST_F(DesignerWindowTest, SaveAndNewProcedureKeysFollowTheClassInTheSourceEditor)
+{
+    window->OpenClass("Other", true);
+    TfmOvEditor* editor = fmOvEditor();
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(editor->Current()->ReadOnly);
+    editor->ppTree->OnPopup(editor->ppTree);
+    EXPECT_FALSE(editor->acSave->Enabled());
+    EXPECT_FALSE(editor->acNewProc->Enabled());
+
+    ASSERT_NE(nullptr, EditBase("RETURN 2"));
+    TMyObjText* base = editor->Current();
+    ASSERT_FALSE(base->ReadOnly);
+    QWidget* text = editor->seText->Widget();
+    auto key = [&](int k) {
+        QKeyEvent press(QEvent::KeyPress, k, Qt::ControlModifier);
+        QCoreApplication::sendEvent(text, &press);
+        QCoreApplication::processEvents();
+    };
+    key(Qt::Key_S);
+    EXPECT_FALSE(base->Modified) << "Ctrl+S saved the class";
+    store->Commit();
+    EXPECT_EQ("RETURN 2", Value("select XText from KSN$RPS_FUNC where Name='Value' and IsLock=1"));
+    TDialogService::AnswerInput(true, "Added");
+    key(Qt::Key_Insert);
+    EXPECT_NE(nullptr, editor->FindProcNode("Added", "")) << "Ctrl+Ins made the procedure";
+
+    // The source editor's menu sets them too: a check-in without "Keep
+    // Edit" makes the open copy read-only.
+    base->ReadOnly = true;
+    editor->ppEditor->OnPopup(editor->ppEditor);
+    EXPECT_FALSE(editor->acSave->Enabled());
+    EXPECT_FALSE(editor->acNewProc->Enabled());
+    EXPECT_FALSE(editor->acDeleteProc->Enabled());
+    base->ReadOnly = false;
+    editor->ppEditor->OnPopup(editor->ppEditor);
+    EXPECT_TRUE(editor->acSave->Enabled());
+    EXPECT_TRUE(editor->acDeleteProc->Enabled()) << "the tree's selected node is a procedure";
+    base->SetModified(false);
 }
 
 TEST(DesignDialogsTest, NameDialogModesResetAndCommitKeys)

@@ -273,6 +273,36 @@ TEST_F(RepositoryExchangeTest, ImportIntoAFreshDatabaseKeepsDifferencesAndIsIdem
                           "VarName"));
 }
 
+// The target database has objects with the source's ids too, other ones:
+// a reference it cannot map must not keep the number.
+TEST_F(RepositoryExchangeTest, AnObjectReferenceThisDatabaseLacksBecomesZero)
+{
+    BuildSource();
+    ExportClass(*rps, exchange->GetSection("Repository"), "Child", *exchange);
+    std::unique_ptr<core::TXMLTree> file = Reread();
+    TTarget target;
+    ASSERT_EQ(1u, target.Rows("select ID from OBJ where ID=" + std::to_string(id2)).size())
+        << "the target has an object of that number";
+    exchange = std::make_unique<TTestExchange>([this](int id) { return id == id1; });
+    ImportRepositorySection(*target.Store, target.Rps, Section(*file, "Repository"), *exchange);
+    EXPECT_EQ(2u, exchange->Warnings.size()) << ::testing::PrintToString(exchange->Warnings);
+
+    TClassEditorCore other(&view);
+    TMyObjText* child = other.OpenClass(target.Rps, "Child", true);
+    ASSERT_NE(nullptr, child);
+    TTestControl* grid = Control(child->Designer(), "Grid");
+    ASSERT_NE(nullptr, grid);
+    ASSERT_EQ(1, grid->Columns()->Count());
+    EXPECT_EQ(0, static_cast<TTestColumn*>(grid->Columns()->Items(0))->LimitGroup());
+    EXPECT_EQ(id1, Control(child->Designer(), "Edit1")->ObjectId()) << "a mapped reference keeps its object";
+    ASSERT_EQ(2u, child->Variables.size());
+    EXPECT_EQ(0, child->Variables[0].ObjID);
+    EXPECT_EQ((std::vector<std::string>{"Edit1|ObjectId|" + std::to_string(id1), "Edit1|ObjectId|" + std::to_string(id1),
+                                        "Grid|Columns.0:LimitGroup|0"}),
+              target.Rows("select VarName, Name, ObjValue from KSN$RPS_FUNC where IsProp=1 and History=0 order by "
+                          "VarName"));
+}
+
 TEST_F(RepositoryExchangeTest, ReplacingStoredCodeNeedsTrustBeforeAnythingIsWritten)
 {
     BuildSource();

@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QColor>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPixmap>
 #include <QListWidget>
@@ -140,13 +141,25 @@ TEST_F(InspectorWindowTest, EditingThroughTheWindow)
     Key(VK_DOWN);
     EXPECT_EQ(2u, TDialogService::Shown().size());
 
-    // Numeric "+" expands the set, "-" collapses it again.
+    // The keypad's "+" expands the set and its "-" collapses it again, as
+    // the keyboard sends them; the main keyboard's "+" is only a character.
+    auto press = [&](int key, Qt::KeyboardModifiers modifiers, const char* text) {
+        QKeyEvent e(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(view->EditControl->Widget(), &e);
+    };
     ClickRow("Sides");
     EXPECT_TRUE(view->EditControl->ReadOnly());
-    Key(107);
+    press(Qt::Key_Plus, Qt::KeypadModifier, "+");
     EXPECT_GE(pi->Model().IndexOfRow("sdCenter", 1), 0);
-    Key(109);
+    press(Qt::Key_Minus, Qt::KeypadModifier, "-");
     EXPECT_EQ(-1, pi->Model().IndexOfRow("sdCenter", 1));
+    press(Qt::Key_Plus, Qt::ShiftModifier, "+");
+    EXPECT_EQ(-1, pi->Model().IndexOfRow("sdCenter", 1));
+    // A row without sub-rows takes the keypad's "-" as the sign typed.
+    ClickRow("Width");
+    press(Qt::Key_Minus, Qt::KeypadModifier, "-");
+    EXPECT_NE(std::string::npos, view->EditControl->Text().find('-')) << view->EditControl->Text();
+    Key(VK_ESCAPE);
 
     // A click on the panel over the list opens it; choosing a component in
     // it asks the designer.
