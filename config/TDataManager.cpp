@@ -33,7 +33,6 @@ void TDataManager::RequireFile() const
 void TDataManager::OpenDataFile(const std::string& fileName)
 {
     m_file.OpenDataFile(fileName);
-    m_objectsBefore = ObjectCount();
 }
 
 int TDataManager::ObjectCount() const
@@ -42,14 +41,15 @@ int TDataManager::ObjectCount() const
     return objects ? static_cast<int>(ChildrenTagged(objects, "OBJ").size()) : 0;
 }
 
-void TDataManager::LogExported()
+void TDataManager::LogExported(int written)
 {
     if (!m_file.IsOpen())
         return;
-    const int count = ObjectCount();
-    // The document is written to disk by Save only.
-    m_file.Log("Exported " + std::to_string(count - m_objectsBefore) + " object(s) into the open file, which holds " +
-               std::to_string(count) + "; Save writes it to disk.");
+    // Objects the file held already are written again in place: they count
+    // as exported though the file holds no more than before. The document
+    // is written to disk by Save only.
+    m_file.Log("Exported " + std::to_string(written) + " object(s) into the open file, which holds " +
+               std::to_string(ObjectCount()) + "; Save writes it to disk.");
 }
 
 void TDataManager::SaveDataFile()
@@ -77,7 +77,6 @@ std::string TDataManager::ExportData(int id, const TExportLimitation& limitation
         m_batchExporter->OnExportClass = OnExportClass;
         return m_batchExporter->ExportObject(id, withObjects, withGroups, limitation);
     }
-    m_objectsBefore = ObjectCount();
     TIBTransaction tr(&m_db);
     tr.StartTransaction();
     try {
@@ -86,7 +85,7 @@ std::string TDataManager::ExportData(int id, const TExportLimitation& limitation
         exporter.OnExportClass = OnExportClass;
         const std::string ref = exporter.ExportObject(id, withObjects, withGroups, limitation);
         tr.Commit();
-        LogExported();
+        LogExported(exporter.ObjectsWritten());
         return ref;
     } catch (...) {
         if (tr.InTransaction())
@@ -97,10 +96,8 @@ std::string TDataManager::ExportData(int id, const TExportLimitation& limitation
 
 void TDataManager::StartExportData()
 {
-    if (m_batch == 0) {
+    if (m_batch == 0)
         OpenBatch();
-        m_objectsBefore = ObjectCount();
-    }
     ++m_batch;
 }
 
@@ -121,8 +118,9 @@ void TDataManager::FinishExportData()
     if (m_batch == 0)
         throw Exception("FinishExportData");
     if (--m_batch == 0) {
+        const int written = m_batchExporter ? m_batchExporter->ObjectsWritten() : 0;
         EndBatch();
-        LogExported();
+        LogExported(written);
     }
 }
 

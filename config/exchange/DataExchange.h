@@ -54,6 +54,8 @@ public:
     // The reference of an object, exporting it alone when not in the file.
     std::string ObjectRef(int id);
     int OwnNumber();
+    // The objects this exporter wrote into the file, new or written again.
+    int ObjectsWritten() const;
 
 private:
     struct TImpl;
