@@ -34,7 +34,6 @@ void TDataManager::RequireFile() const
 void TDataManager::OpenDataFile(const std::string& fileName)
 {
     m_file.OpenDataFile(fileName);
-    m_objectsBefore = ObjectCount();
 }
 
 int TDataManager::ObjectCount() const
@@ -43,14 +42,15 @@ int TDataManager::ObjectCount() const
     return objects ? static_cast<int>(ChildrenTagged(objects, "OBJ").size()) : 0;
 }
 
-void TDataManager::LogExported()
+void TDataManager::LogExported(int written)
 {
     if (!m_file.IsOpen())
         return;
-    const int count = ObjectCount();
-    // The document is written to disk by Save only.
-    m_file.Log("Exported " + std::to_string(count - m_objectsBefore) + " object(s) into the open file, which holds " +
-               std::to_string(count) + "; Save writes it to disk.");
+    // Objects the file held already are written again in place: they count
+    // as exported though the file holds no more than before. The document
+    // is written to disk by Save only.
+    m_file.Log("Exported " + std::to_string(written) + " object(s) into the open file, which holds " +
+               std::to_string(ObjectCount()) + "; Save writes it to disk.");
 }
 
 void TDataManager::SaveDataFile()
@@ -87,6 +87,7 @@ void TDataManager::WithExporter(const std::function<void(TDataExporter&, TIBTran
         exporter.OnExportClass = OnExportClass;
         work(exporter, tr);
         tr.Commit();
+        LogExported(exporter.ObjectsWritten());
     } catch (...) {
         if (tr.InTransaction())
             tr.Rollback();
@@ -96,16 +97,10 @@ void TDataManager::WithExporter(const std::function<void(TDataExporter&, TIBTran
 
 std::string TDataManager::ExportData(int id, const TExportLimitation& limitation, bool withObjects, bool withGroups)
 {
-    RequireFile();
-    const bool alone = m_batch == 0;
-    if (alone)
-        m_objectsBefore = ObjectCount();
     std::string ref;
     WithExporter([&](TDataExporter& exporter, TIBTransaction&) {
         ref = exporter.ExportObject(id, withObjects, withGroups, limitation);
     });
-    if (alone)
-        LogExported();
     return ref;
 }
 
@@ -121,10 +116,8 @@ void TDataManager::ExportTableMaster(const std::string& masterName)
 
 void TDataManager::StartExportData()
 {
-    if (m_batch == 0) {
+    if (m_batch == 0)
         OpenBatch();
-        m_objectsBefore = ObjectCount();
-    }
     ++m_batch;
 }
 
@@ -145,8 +138,9 @@ void TDataManager::FinishExportData()
     if (m_batch == 0)
         throw Exception("FinishExportData");
     if (--m_batch == 0) {
+        const int written = m_batchExporter ? m_batchExporter->ObjectsWritten() : 0;
         EndBatch();
-        LogExported();
+        LogExported(written);
     }
 }
 

@@ -66,16 +66,15 @@ private:
     void WithExporter(const std::function<void(TDataExporter&, platform::db::TIBTransaction&)>& work);
     void OpenBatch();
     void EndBatch();
-    // The log line of a finished export (a single one, or a whole batch).
-    void LogExported();
+    // The log line of a finished export (a single one, or a whole batch)
+    // that wrote that many objects.
+    void LogExported(int written);
 
     platform::db::TIBDatabase& m_db;
     TSectionRegistry& m_registry;
     TDataFile m_file;
     std::string m_targetGUID;
     int m_batch = 0;
-    // The file's objects when the export began.
-    int m_objectsBefore = 0;
     std::unique_ptr<platform::db::TIBTransaction> m_batchTransaction;
     std::unique_ptr<TDataExporter> m_batchExporter;
 };

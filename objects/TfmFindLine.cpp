@@ -68,7 +68,11 @@ TfmFindLine::TfmFindLine(TComponent* owner) : TForm(owner)
     btCancel->SetModalResult(mrCancel);
     btCancel->SetBounds(245, 128, 75, 25);
 
-    OnActivate.Set([this](TObject*) { cbFind->SetFocus(); });
+    // The last text comes up selected: typing replaces it, an arrow key keeps it.
+    OnActivate.Set([this](TObject*) {
+        cbFind->SetFocus();
+        cbFind->SelectAll();
+    });
     // Each search starts forward from the cursor unless told otherwise.
     OnHide.Set([this](TObject*) {
         m_chosenDirection = Direction();

@@ -332,6 +332,12 @@ std::string TfrGridObject::SortOrderKey() const
     return "GRID ORDER " + std::to_string(SharedConf ? SharedConf->ShownRealViewID : 0);
 }
 
+void TfrGridObject::PostEditedRow()
+{
+    if (tb->Active())
+        Grid->PostRow(true);
+}
+
 void TfrGridObject::Deactivate()
 {
     // Another folder or the window closing: a row typed into is saved, not

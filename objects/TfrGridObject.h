@@ -85,6 +85,7 @@ public:
     void PrepareData() override;
     void Activate() override;
     void Deactivate() override;
+    void PostEditedRow() override;
     void SetReadOnly(bool value) override;
     void RefreshData() override;
     void ObjectChanged(int objectID) override;

@@ -115,6 +115,9 @@ public:
     virtual void GetWorkDate(platform::base::TDateTime& date, int& ledgerID) {}
     virtual platform::base::TDateTime GetCurrentDate();
     virtual int GetCurrentLedger();
+    // The program is ending: the row the frame has open for editing is
+    // saved with what is typed into it; raises when it cannot be.
+    virtual void PostEditedRow() {}
 
     // The folder whose views are shown; 0 without a shared view state.
     int GetGroupID() const;

@@ -1,5 +1,6 @@
 // Find in the script debugger at a stop: the find window the program keeps
-// between searches opens over the stop and finds the line.
+// between searches opens over the stop, with its last text selected, and
+// finds the line.
 #include "app/journeys/JourneyTest.h"
 
 #include <QLineEdit>
@@ -95,6 +96,33 @@ TEST_F(JourneyTest, FindAtADebuggerStop)
     EXPECT_EQ(2, stops);
     EXPECT_EQ(2, finds) << "the find window opened at the second stop";
     EXPECT_EQ(1, foundRow) << "the line \"y := 2\" is selected";
+    EXPECT_EQ(0, d.PendingAnswers());
+
+    // The third stop: the find window comes up with the last text selected,
+    // so what is typed replaces it and the other line is found.
+    std::string selected = "<not shown>";
+    d.WhenShown("fmEvalDebugger", [&](QWidget& debugger) {
+        ++stops;
+        d.WhenShown("Find", [&](QWidget& find) {
+            ++finds;
+            QLineEdit* field = find.findChild<QLineEdit*>();
+            selected = field ? field->selectedText().toStdString() : "<no text field>";
+            d.Shot(&find, "find_again");
+            d.TypeHere("z :=");
+            d.Shot(&find, "find_retyped");
+            d.ClickButton(&find, "Ok");
+        });
+        d.Key(Focused(debugger), Qt::Key_F, Qt::ControlModifier);
+        if (QListWidget* lines = SourceLines(debugger))
+            foundRow = lines->currentRow();
+        d.Shot(&debugger, "other_line_found");
+        RunOn(d, debugger);
+    });
+    ASSERT_TRUE(d.Click(text));
+    ASSERT_TRUE(d.Key(text, Qt::Key_F8));
+    EXPECT_EQ(3, finds) << "the find window opened at the third stop";
+    EXPECT_EQ("y :=", selected) << "the last text is not selected";
+    EXPECT_EQ(2, foundRow) << "the line \"z := x + y\" is selected";
     EXPECT_EQ(0, d.PendingAnswers());
     EXPECT_EQ(nullptr, TDriver::Window("fmEvalDebugger"));
     ASSERT_TRUE(d.CloseWindow(command));

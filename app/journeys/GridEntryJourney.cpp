@@ -1,4 +1,5 @@
-// A grid sorted by a click on a column title, and an entry whose accounts
+// A grid sorted by a click on a column title (F5 keeping the order and its
+// arrow), and an entry whose accounts
 // are typed by their codes into the transaction editor, with the keyboard
 // alone after the editor opens.
 #include "app/journeys/JourneyTest.h"
@@ -88,6 +89,15 @@ TEST_F(JourneyTest, ColumnTitleClickReordersTheRows)
             QString::fromUtf8(c.arrow)));
         d.Shot(explorer, c.shot);
     }
+
+    // F5 reads the rows again: the order and its arrow stay.
+    ASSERT_TRUE(d.Key(grid, Qt::Key_F5));
+    grid = TDriver::Grid(explorer);
+    ASSERT_TRUE(d.WaitUntil([&] { return grid && Column(grid, code) == clicks[1].codes; }, "the rows after F5"));
+    EXPECT_TRUE(grid->model()->headerData(Section(grid, code), Qt::Horizontal).toString().endsWith(
+        QString::fromUtf8(clicks[1].arrow)))
+        << "the arrow went with F5";
+    d.Shot(explorer, "refreshed");
     EXPECT_EQ(0, d.PendingAnswers());
     ASSERT_TRUE(CloseBy(d, explorer, "", "the explorer"));
 }

@@ -56,9 +56,12 @@ std::string TRussianMachine::Enter(bool& skip)
     // The program reads its display formats from the user's locale once;
     // a Russian user's are a decimal comma and a blank between thousands.
     m_formats = platform::base::FormatSettings();
+    m_evalSettings = script::EvalSettings();
     m_entered = true;
     if (!platform::base::ReadLocaleFormats(platform::base::FormatSettings(), "ru_RU.UTF-8"))
         return "the display formats of ru_RU.UTF-8 cannot be read";
+    script::EvalSettings().DecimalSeparator = platform::base::FormatSettings().DecimalSeparator;
+    script::EvalSettings().ShortDateFormat = platform::base::FormatSettings().ShortDateFormat;
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
     const std::string& cyrillic = CyrillicFolder();
     if (cyrillic.empty())
@@ -79,6 +82,7 @@ void TRussianMachine::Leave()
     m_previousTmp.reset();
     QLocale::setDefault(m_qtLocale);
     platform::base::FormatSettings() = m_formats;
+    script::EvalSettings() = m_evalSettings;
     m_locale.reset();
 }
 

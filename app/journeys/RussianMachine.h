@@ -1,12 +1,14 @@
 #pragma once
 
 // A Russian user's machine for a journey: the C library's locale
-// ru_RU.UTF-8 (a decimal comma), the program's display formats read from it
-// as ovm reads them there, Qt's default locale Russian, and TMPDIR (and so
+// ru_RU.UTF-8 (a decimal comma), the program's display formats and the
+// script engine's separator and date picture read from it as ovm reads them
+// there, Qt's default locale Russian, and TMPDIR (and so
 // the journey's data folder, settings and files) under a folder whose name
 // holds Cyrillic letters. Restored when the journey ends.
 
 #include "platform/base/FormatText.h"
+#include "script/EvalValue.h"
 
 #include <QLocale>
 
@@ -39,6 +41,7 @@ private:
     std::unique_ptr<testing::TCommaLocale> m_locale;
     QLocale m_qtLocale;
     platform::base::TFormatSettings m_formats;
+    script::TEvalSettings m_evalSettings;
     std::optional<std::string> m_previousTmp;
     bool m_entered = false;
 };

@@ -1,9 +1,10 @@
 // A Russian user's machine: the C library's locale ru_RU.UTF-8 (a decimal
 // comma), the user's language Russian and the data folder under a folder
 // whose name holds Cyrillic letters. Installed there, the command window
-// computes with decimal literals, and STR and VAL agree on the separator;
-// an amount typed with the decimal comma posts and shows as typed, and a
-// report of it prints the amount into a PDF file.
+// computes with decimal literals and shows its numbers with the comma, and
+// STR writes it and VAL reads it back; amounts typed with either separator
+// post exactly and show with the comma in the lists and the balances, and a
+// report of them prints the amount into a PDF file.
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/LedgerSteps.h"
 #include "app/journeys/ReportDesignerFinder.h"
@@ -55,16 +56,17 @@ TEST_F(RussianMachineTest, InstallAndComputeWithADecimalComma)
         return Evaluated(d, command.Window, command.Text, command.Results, text);
     };
     EXPECT_EQ("3", eval("0.3 * 10"));
-    EXPECT_EQ("10.5", QString::fromStdString(eval("10.5")).replace(',', '.').toStdString());
-    // STR writes the engine's separator and VAL reads it back.
+    EXPECT_EQ("10,5", eval("10.5"));
+    // STR writes the user's separator and VAL reads it back.
+    EXPECT_EQ("      5,50", eval("STR(5.5, 10, 2)"));
     EXPECT_EQ("3", eval("VAL(STR(3 / 2, 10, 2)) * 2"));
     d.Shot(command.Window, "command_window");
     ASSERT_TRUE(CloseBy(d, command.Window, "", "the command window"));
 }
 
 // The amount of an entry is typed as the user writes it, with the decimal
-// comma; it posts exactly, and the list and the account's balance show it
-// with the program's decimal separator.
+// comma, or with a point as on a keypad; it posts exactly, and the list and
+// the account's balance show it with the comma.
 TEST_F(RussianMachineTest, LedgerEntryWithADecimalComma)
 {
     TDriver& d = Driver();
@@ -80,20 +82,30 @@ TEST_F(RussianMachineTest, LedgerEntryWithADecimalComma)
     const std::string cash = Value("select ID from ACCOUNT where NAME='50' and RID=" + ledger);
     ASSERT_NE("", cash) << "no account 50 in the ledger";
 
-    const QString shown = "1234" + QString(QChar(platform::base::DecimalSeparator())) + "56";
-    QWidget* list = steps.PostEntry("Receipt 1", "50,Cash", "51,Bank", "1234,56");
-    ASSERT_NE(nullptr, list);
-    EXPECT_EQ("1234.56", Value("select cast(XSUM as numeric(18,2)) from TRN t join obj o on o.ID=t.ObjID "
-                               "where o.TITLE='Receipt 1'"));
-    QTableView* entries = TDriver::Grid(list);
-    ASSERT_TRUE(d.WaitUntil([&] { return entries && entries->model()->rowCount() == 1; }, "the entry in the list"));
-    EXPECT_EQ(shown.toStdString(), TDriver::Cell(entries, 0, "Amount"));
-    d.Shot(nullptr, "entries");
-    ASSERT_TRUE(CloseBy(d, list, "", "the transactions"));
+    const struct
+    {
+        const char* document;
+        const char* typed;
+        const char* stored;
+        const char* shown;
+    } receipts[] = {{"Receipt 1", "1234,56", "1234.56", "1234,56"}, {"Receipt 2", "100.25", "100.25", "100,25"}};
+    for (const auto& r : receipts) {
+        SCOPED_TRACE(r.typed);
+        QWidget* list = steps.PostEntry(r.document, "50,Cash", "51,Bank", r.typed);
+        ASSERT_NE(nullptr, list);
+        EXPECT_EQ(r.stored, Value("select cast(XSUM as numeric(18,2)) from TRN t join obj o on o.ID=t.ObjID "
+                                  "where o.TITLE='" + std::string(r.document) + "'"));
+        QTableView* entries = TDriver::Grid(list);
+        ASSERT_TRUE(
+            d.WaitUntil([&] { return entries && entries->model()->rowCount() == 1; }, "the entry in the list"));
+        EXPECT_EQ(r.shown, TDriver::Cell(entries, 0, "Amount"));
+        d.Shot(nullptr, "entries");
+        ASSERT_TRUE(CloseBy(d, list, "", "the transactions"));
+    }
 
-    EXPECT_EQ("1234.56", Value("select cast(XSUM as numeric(18,2)) from GetDetailAmount(" + cash +
+    EXPECT_EQ("1334.81", Value("select cast(XSUM as numeric(18,2)) from GetDetailAmount(" + cash +
                                ", dateadd(1 day to current_date), 0, 0, 0, 0)"));
-    EXPECT_TRUE(steps.ShowsBalance("50,Cash", shown));
+    EXPECT_TRUE(steps.ShowsBalance("50,Cash", "1334,81"));
     EXPECT_EQ(0, d.PendingAnswers());
     ASSERT_TRUE(CloseBy(d, explorer, "", "the explorer"));
 

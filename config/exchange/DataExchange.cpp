@@ -74,6 +74,9 @@ struct TDataExporter::TImpl
 
     // Elements written by this export, by local id.
     std::unordered_map<int, TXMLObject*> written;
+    // The objects whose elements this exporter wrote (ElementOf also finds
+    // the ones the file held before).
+    std::set<int> writtenIds;
 
     TXMLObject* ElementOf(int id)
     {
@@ -298,6 +301,7 @@ struct TDataExporter::TImpl
         }
         obj->LocalId = id;
         written[id] = obj;
+        writtenIds.insert(id);
         obj->SetBool("FG", q.I("FG") != 0);
         obj->SetStr("NUMBER", q.S("NUMBER"));
         obj->SetDateTime("USDATE", q.DT("USDATE"));
@@ -744,5 +748,7 @@ std::string TDataExporter::ObjectRef(int id)
 }
 
 int TDataExporter::OwnNumber() { return m_impl->Own(); }
+
+int TDataExporter::ObjectsWritten() const { return static_cast<int>(m_impl->writtenIds.size()); }
 
 } // namespace orv::config

@@ -55,6 +55,8 @@ public:
     // classes its rows name) when the file does not hold it yet.
     std::string ObjectRef(int id);
     int OwnNumber();
+    // The objects this exporter wrote into the file, new or written again.
+    int ObjectsWritten() const;
 
 private:
     struct TImpl;

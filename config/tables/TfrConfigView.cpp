@@ -14,7 +14,6 @@
 #include "platform/ui/ImgList.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
-#include "repository/designer/DesignDialogs.h"
 #include "repository/designer/DesignItems.h"
 #include "repository/designer/TfmOvProjExpl.h"
 #include "script/EvalClassLoader.h"
@@ -277,14 +276,9 @@ void TfrConfigView::imNewClassClick()
     if (!m_designer || !m_designer->Repository())
         return;
     const std::string parent = TViewClassService::ModeParent(ClassMode);
-    repository::designer::TfmOvDlgName* dialog = repository::designer::fmOvDlgName();
-    if (!dialog->ExecuteWithParent("Insert Class", parent, ""))
-        return;
-    const std::string name = Trim(dialog->Name());
+    const std::string name = repository::designer::InsertClassDialog(*m_designer->Repository(), parent);
     if (name.empty())
         return;
-    repository::designer::CheckClassName(name);
-    m_designer->Repository()->CreateClass(name, parent);
     m_designer->OpenClass(name, false);
     tb->Append();
     tb->FieldByName("XCLASS").SetAsString(name);

@@ -16,6 +16,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSetRow.h"
 #include "platform/data/Field.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
@@ -23,6 +24,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TreeView.h"
 
@@ -520,6 +522,33 @@ void TfmExplorer::CancelEdit()
         Close();
     else
         MainContainer->PostFocus();
+}
+
+bool TfmExplorer::SaveOrDropUnsavedWork()
+{
+    data::TDataSet* ds = SharedConf->MainDataSet;
+    const auto editing = [ds] { return ds && ds->Active() && data::IsEditing(ds->State()); };
+    // The frames take what is typed into their cells; the row then posts as
+    // the window's OK posts it.
+    const bool saved = Guarded([&] {
+        for (TExplTabContainer* c = MainContainer.get(); c; c = c->Detail)
+            if (c->CurrentFrame)
+                c->CurrentFrame->PostEditedRow();
+        if (editing() && ds->Modified())
+            ds->Post();
+    });
+    if (saved) {
+        if (EditMode() && !editing())
+            SetEditMode(false);
+        return true;
+    }
+    if (TDialogService::MessageDlg("The row being edited in \"" + Caption() +
+                                       "\" cannot be saved.\r\nClose the program without it?",
+                                   mtConfirmation, mbYesNo) != mrYes)
+        return false;
+    if (editing())
+        ds->Cancel();
+    return true;
 }
 
 void TfmExplorer::InitNewRecord(data::TDataSet* dataSet)

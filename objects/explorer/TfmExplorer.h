@@ -4,6 +4,7 @@
 #include "objects/PickKind.h"
 
 #include "core/TfmMultiMain.h"
+#include "core/UnsavedWork.h"
 #include "platform/base/Variant.h"
 
 #include <functional>
@@ -93,7 +94,7 @@ void SetLedgerTitleSource(TLedgerTitle source);
 
 // The object explorer: a folder tree on the left, the views of the selected
 // folder on the right, a vertical tool bar of the current view's commands.
-class TfmExplorer : public core::TfmMultiMain, public IExplorerWindow
+class TfmExplorer : public core::TfmMultiMain, public IExplorerWindow, public core::IUnsavedWork
 {
     ORV_CLASS(TfmExplorer, core::TfmMultiMain)
 
@@ -293,6 +294,11 @@ public:
 
     // The layout value: placement, left pane width, quick view, tool bar.
     std::string LayoutValue();
+
+    // The row being edited, with a cell being typed, is saved as leaving it
+    // saves it; when it cannot be, the user is asked whether to go on
+    // without it.
+    bool SaveOrDropUnsavedWork() override;
 
 protected:
     void DoShow() override;

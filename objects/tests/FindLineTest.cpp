@@ -6,6 +6,10 @@
 #include "platform/db/testing/DatabaseFixture.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Lists.h"
+
+#include <QComboBox>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -160,4 +164,23 @@ TEST_F(FindLineTest, CancelledDialogLeavesEverything)
     SearchDataSet(false, *ds, grid.get(), 1);
     EXPECT_EQ(3, ds->RecNo());
     EXPECT_TRUE(ui::TDialogService::Shown().empty());
+}
+
+// The window comes up with the last text selected, so that typing replaces
+// it instead of adding to it.
+TEST_F(FindLineTest, TheDialogComesUpWithTheLastTextSelected)
+{
+    ui::TCustomForm::AnswerModal([](ui::TCustomForm&) {
+        FindLine()->SetText("apple");
+        FindLine()->Accept();
+    });
+    SearchDataSet(true, *ds, grid.get(), 0);
+    std::string selected = "<not shown>";
+    ui::TCustomForm::AnswerModal([&](ui::TCustomForm&) {
+        QLineEdit* edit = static_cast<QComboBox*>(FindLine()->cbFind->Widget())->lineEdit();
+        selected = edit ? edit->selectedText().toStdString() : "<no text field>";
+        FindLine()->Accept();
+    });
+    SearchDataSet(true, *ds, grid.get(), 0);
+    EXPECT_EQ("apple", selected);
 }

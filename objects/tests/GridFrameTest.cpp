@@ -807,6 +807,18 @@ TEST_F(GridFrameTest, ATitleClickOrderIsKeptForTheNextSession)
     g->Grid->TitleClick(title, false);
     EXPECT_EQ(platform::grid::smDown, title->SortMarker());
 
+    // Refresh (F5) reads the rows again in that order, under the same arrow.
+    g->miRefresh->Click();
+    const auto titleMarker = [&] {
+        for (int i = 0; i < g->Grid->VisibleColumnCount(); ++i)
+            if (g->Grid->VisibleColumn(i)->FieldName() == "TITLE")
+                return g->Grid->VisibleColumn(i)->SortMarker();
+        return platform::grid::smNone;
+    };
+    EXPECT_EQ(platform::grid::smDown, titleMarker()) << "the arrow went with the refresh";
+    g->tb->First();
+    EXPECT_EQ("Bolt", g->tb->FieldByName("TITLE").AsString());
+
     // A new session: nothing of the data set's order is left but what was kept.
     main->DeactivateFrames();
     g->tb->SetSortOrder({});

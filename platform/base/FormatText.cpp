@@ -16,8 +16,6 @@ namespace orv::platform::base {
 
 namespace {
 
-char g_decimalSeparator = '.';
-
 std::string TwoDigits(int v)
 {
     char s[8];
@@ -184,12 +182,12 @@ bool PictureFromLocale(const char* format, std::string& picture)
     return true;
 }
 
-// The separators of the program's own texts: its decimal separator and a
-// blank between thousands.
+// The separators of the numbers the windows show: the user's decimal
+// separator and a blank between thousands.
 TFormatSettings ProgramSettings()
 {
     TFormatSettings settings;
-    settings.DecimalSeparator = g_decimalSeparator;
+    settings.DecimalSeparator = DecimalSeparator();
     return settings;
 }
 
@@ -197,12 +195,15 @@ TFormatSettings ProgramSettings()
 
 char DecimalSeparator()
 {
-    return g_decimalSeparator;
+    // A locale whose thousands separator holds its decimal one could not
+    // read its own numbers back: '.' then.
+    const TFormatSettings& user = FormatSettings();
+    return user.ThousandSeparator.find(user.DecimalSeparator) == std::string::npos ? user.DecimalSeparator : '.';
 }
 
 void SetDecimalSeparator(char separator)
 {
-    g_decimalSeparator = separator;
+    FormatSettings().DecimalSeparator = separator;
 }
 
 std::string FloatToStr(double value)
@@ -285,14 +286,12 @@ bool ReadLocaleFormats(TFormatSettings& settings, const char* localeName)
 
 bool TryStrToFloat(std::string_view text, double& value)
 {
-    // A person types the separator the program shows them (the user's, a
-    // comma on a Russian machine) as well as the program's own.
-    const TFormatSettings& user = FormatSettings();
-    const char userSeparator =
-        user.ThousandSeparator.find(user.DecimalSeparator) == std::string::npos ? user.DecimalSeparator : g_decimalSeparator;
+    // A person types the separator the program shows them (a comma on a
+    // Russian machine) or a point, as on any keypad.
+    const char separator = DecimalSeparator();
     std::string s;
     for (char c : text)
-        s += (c == g_decimalSeparator || c == userSeparator) ? '.' : c;
+        s += (c == '.' || c == separator) ? '.' : c;
     size_t b = s.find_first_not_of(" \t"), e = s.find_last_not_of(" \t");
     if (b == std::string::npos)
         return false;

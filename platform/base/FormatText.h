@@ -11,8 +11,11 @@
 
 namespace orv::platform::base {
 
-// The decimal separator of numbers shown and read ('.' unless set).
+// The decimal separator of the numbers the windows show and read: the one
+// of the user's formats (FormatSettings), a comma on a Russian machine.
+// Numbers of files, statements and scripts never take it (NumberText.h).
 char DecimalSeparator();
+// Sets it in the user's formats, for the rest of the run.
 void SetDecimalSeparator(char separator);
 
 // How numbers and dates are written for a reader (printed reports): the
@@ -43,16 +46,19 @@ TFormatSettings& FormatSettings();
 // gives; what it leaves open stays. False when there is no such locale.
 bool ReadLocaleFormats(TFormatSettings& settings, const char* localeName = "");
 
-// Up to 15 significant digits, no exponent for ordinary magnitudes: 1.5, 100, 0.1.
+// Up to 15 significant digits, no exponent for ordinary magnitudes: 1.5, 100,
+// 0.1, with DecimalSeparator.
 std::string FloatToStr(double value);
-// Accepts either '.' or the decimal separator, surrounding blanks, a sign and an exponent.
+// What a person typed: accepts either '.' or the decimal separator,
+// surrounding blanks, a sign and an exponent.
 bool TryStrToFloat(std::string_view text, double& value);
 
 // Display format of numbers: up to three sections "positive;negative;zero";
 // '0' a digit always shown, '#' a digit shown when significant, the first '.'
 // the decimal point (later ones add nothing), ',' thousands grouping, text in
 // quotes and any other character literal. The negative section shows the
-// absolute value; without it the sign is prefixed.
+// absolute value; without it the sign is prefixed. DecimalSeparator and a
+// blank between thousands.
 std::string FormatFloat(std::string_view format, double value);
 // The same with the separators of settings.
 std::string FormatFloat(std::string_view format, double value, const TFormatSettings& settings);

@@ -306,6 +306,10 @@ void TDBGrid::ColumnsChanged()
     if (m_rebuilding)
         return;
     RebuildColumns();
+    // Columns made anew (a program sets them up as the data set opens)
+    // show the order the rows are in.
+    if (data::TDataSet* ds = DataSet(); ds && ds->Active() && !ds->SortOrder().empty())
+        ShowSortOrder();
     SyncRows(true);
     // New sections come in at the view's default width: each column takes
     // the width its own field or setting asks for.
@@ -602,8 +606,30 @@ bool TDBGrid::ConfirmDelete()
     return ui::TDialogService::MessageDlg("Delete record?", ui::mtConfirmation, ui::mbOKCancel) == ui::mrOk;
 }
 
+void TDBGrid::CommitEditor()
+{
+    const QModelIndex index = m_view->currentIndex();
+    QWidget* editor = index.isValid() ? m_view->indexWidget(index) : nullptr;
+    if (!editor || index.column() >= VisibleColumnCount())
+        return;
+    QString text;
+    if (TGridDelegate::EditorText(editor, text) && text != m_model->data(index, Qt::EditRole).toString()) {
+        TColumn* column = VisibleColumn(index.column());
+        // The row redrawn as it goes into edit mode fills the editor anew:
+        // the typed text goes back, to stay there if the field refuses it.
+        if (CanEditCell(column) && m_link->Edit())
+            TGridDelegate::SetEditorText(editor, text);
+        SetCellText(column, ui::FromQStr(text));
+    }
+    emit m_delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void TDBGrid::PostRow(bool leaving)
 {
+    // The window closing or another folder: what is typed into the cell
+    // belongs to the row as much as what was confirmed.
+    if (leaving)
+        CommitEditor();
     data::TDataSet* ds = DataSet();
     if (!ds || !ds->Active() || !IsEditing(ds->State()))
         return;
@@ -775,6 +801,7 @@ void TDBGrid::ShowSortOrder()
             c->SetSortMarker(smNone), c->SetSortIndex(0);
     }
     m_rebuilding = false;
+    for (int i = 0; i < VisibleColumnCount(); ++i)
     m_model->TitlesChanged();
 }
 

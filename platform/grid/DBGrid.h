@@ -146,9 +146,14 @@ public:
 
     // Keys the grid handles itself; true when consumed.
     bool GridKey(int key, ui::TShiftState shift);
-    // Posts the row being edited when it was changed; leaving, an untouched
-    // row stops being edited (a new one goes), else it stays as it is.
+    // Posts the row being edited when it was changed; leaving, the text of
+    // an open cell editor is taken first, and an untouched row stops being
+    // edited (a new one goes), else it stays as it is.
     void PostRow(bool leaving);
+    // The text typed into the open cell editor goes into its field as Enter
+    // would take it, and the editor closes; a refused text raises and the
+    // editor stays open. Nothing is posted.
+    void CommitEditor();
     // The decimal separator for '.' and ',' typed into a numeric cell.
     char TranslateKey(TColumn* column, char key) const;
 

@@ -79,20 +79,36 @@ QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
 
 void TGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
-    const QString text = index.data(Qt::EditRole).toString();
+    if (qobject_cast<QComboBox*>(editor) || qobject_cast<QLineEdit*>(editor))
+        SetEditorText(editor, index.data(Qt::EditRole).toString());
+    else
+        QStyledItemDelegate::setEditorData(editor, index);
+}
+
+bool TGridDelegate::EditorText(QWidget* editor, QString& text)
+{
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        text = combo->currentText();
+        return true;
+    }
+    if (auto* line = qobject_cast<QLineEdit*>(editor); line && !line->isReadOnly()) {
+        text = line->text();
+        return true;
+    }
+    return false;
+}
+
+void TGridDelegate::SetEditorText(QWidget* editor, const QString& text)
+{
     if (auto* combo = qobject_cast<QComboBox*>(editor)) {
         const int i = combo->findText(text, Qt::MatchFixedString);
         if (i >= 0)
             combo->setCurrentIndex(i);
         else if (combo->isEditable())
             combo->setEditText(text);
-        return;
-    }
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
         line->setText(text);
-        return;
     }
-    QStyledItemDelegate::setEditorData(editor, index);
 }
 
 void TGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
@@ -100,15 +116,12 @@ void TGridDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, con
     if (m_detached)
         return;
     QString text;
-    if (auto* combo = qobject_cast<QComboBox*>(editor))
-        text = combo->currentText();
-    else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
-        if (line->isReadOnly())
-            return;
-        text = line->text();
+    if (!EditorText(editor, text)) {
+        // A read-only line writes nothing back.
+        if (!qobject_cast<QLineEdit*>(editor))
+            QStyledItemDelegate::setModelData(editor, model, index);
+        return;
     }
-    else
-        return QStyledItemDelegate::setModelData(editor, model, index);
     // An unchanged cell does not start an edit.
     if (text == index.data(Qt::EditRole).toString())
         return;

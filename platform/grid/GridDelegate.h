@@ -20,6 +20,11 @@ public:
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
     // The grid is going: no new editor, no text written back.
     void Detach() { m_detached = true; }
+    // The text the editor holds for its cell; false when it writes none
+    // back (a read-only line, an editor of another kind).
+    static bool EditorText(QWidget* editor, QString& text);
+    // Puts text back into an editor of a kind EditorText reads.
+    static void SetEditorText(QWidget* editor, const QString& text);
 
 private:
     TDBGrid& m_grid;

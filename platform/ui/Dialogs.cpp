@@ -15,6 +15,8 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QStyle>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -246,8 +248,18 @@ bool TDialogService::InputQuery(const std::string& caption, const std::string& p
     dialog.setWindowTitle(QStr(caption));
     dialog.setLabelText(QStr(prompt));
     dialog.setTextValue(QStr(value));
-    // Wide enough for the window system to show the whole caption.
-    dialog.setMinimumWidth(TitleFitWidth(caption));
+    // Wide enough for the window system to show the whole caption. The
+    // dialog's layout sets the dialog's own minimum from its fields, so the
+    // width goes to the text field.
+    // The layout is made as the dialog shows: its margins are the style's.
+    const int fit = TitleFitWidth(caption);
+    if (auto* edit = dialog.findChild<QLineEdit*>()) {
+        const QStyle* style = dialog.style();
+        const int margins = style->pixelMetric(QStyle::PM_LayoutLeftMargin, nullptr, &dialog) +
+                            style->pixelMetric(QStyle::PM_LayoutRightMargin, nullptr, &dialog);
+        edit->setMinimumWidth(std::max(edit->minimumWidth(), fit - margins));
+    }
+    dialog.setMinimumWidth(fit);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     value = FromQStr(dialog.textValue());

@@ -85,6 +85,12 @@ void TComboBox::SetDroppedDown(bool v)
         w->hidePopup();
 }
 
+void TComboBox::SelectAll()
+{
+    if (QLineEdit* edit = static_cast<QComboBox*>(Widget())->lineEdit())
+        edit->selectAll();
+}
+
 TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), m_items(std::make_unique<TStrings>())
 {
     auto* w = new TComboWidget(this);

@@ -33,6 +33,8 @@ public:
     // user's request does.
     bool DroppedDown() const;
     void SetDroppedDown(bool v);
+    // Selects the whole typed text, so that typing replaces it.
+    void SelectAll();
 
     component::TNotifyEvent OnChange;
     // Runs OnChange; data-aware subclasses add their own reaction.

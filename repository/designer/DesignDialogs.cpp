@@ -6,6 +6,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Lists.h"
@@ -93,6 +94,15 @@ TfmOvDlgName::TfmOvDlgName(TComponent* owner) : TForm(owner)
     btCancel = DialogButton(this, "&Cancel", mrCancel, 205, 94);
     btCancel->SetName("btCancel");
     cbTop->OnExit.Set([this](TObject*) { edName->Items()->Clear(); });
+    OnCloseQuery.Set([this](TObject*, bool& canClose) {
+        if (ModalResult() != mrOk || !m_accept)
+            return;
+        canClose = Guarded([this] { m_accept(Name()); });
+        if (!canClose) {
+            edName->SetFocus();
+            edName->SelectAll();
+        }
+    });
 }
 
 bool TfmOvDlgName::Execute(const std::string& caption, const std::string& name)
@@ -104,8 +114,9 @@ bool TfmOvDlgName::Execute(const std::string& caption, const std::string& name)
 }
 
 bool TfmOvDlgName::ExecuteWithParent(const std::string& caption, const std::string& parentName,
-                                     const std::string& name)
+                                     const std::string& name, TAcceptName accept)
 {
+    m_accept = std::move(accept);
     cbTop->SetColor(clBtnFace);
     cbTop->SetVisible(true);
     cbTop->SetStyle(csDropDown);
@@ -138,6 +149,7 @@ void TfmOvDlgName::DoHide()
 {
     // Each caller sets up what it shows; nothing carries over.
     m_projectMode = false;
+    m_accept = nullptr;
     cbTop->SetColor(clWindow);
     cbTop->SetVisible(false);
     cbTop->SetEnabled(false);

@@ -4,6 +4,7 @@
 
 #include "platform/ui/Form.h"
 
+#include <functional>
 #include <string>
 
 namespace orv::platform::ui {
@@ -37,8 +38,12 @@ public:
 
     // True on OK; the name is edName's text.
     bool Execute(const std::string& caption, const std::string& name);
+    // Runs on OK with the typed name; when it raises, the error is shown
+    // and the dialog stays open with the name to correct.
+    using TAcceptName = std::function<void(const std::string& name)>;
     // With the parent class shown greyed above the name.
-    bool ExecuteWithParent(const std::string& caption, const std::string& parentName, const std::string& name);
+    bool ExecuteWithParent(const std::string& caption, const std::string& parentName, const std::string& name,
+                           TAcceptName accept = {});
     // With the kind list ("Project" chosen, fixed) above the name.
     bool ExecuteProject(const std::string& caption, const std::string& name);
     std::string Name() const;
@@ -49,6 +54,7 @@ protected:
 
 private:
     bool m_projectMode = false;
+    TAcceptName m_accept;
 };
 
 // The one name dialog, made on first use.

@@ -154,19 +154,29 @@ void CheckClassName(const std::string& name)
                               "holds only Latin letters, digits and '_'.");
 }
 
+std::string InsertClassDialog(IDesignClassLoader& repository, const std::string& parent)
+{
+    std::string name;
+    const auto create = [&](const std::string& typed) {
+        name = base::Trim(typed);
+        if (name.empty())
+            return;
+        CheckClassName(name);
+        repository.CreateClass(name, parent);
+    };
+    if (!fmOvDlgName()->ExecuteWithParent("Insert Class", parent, "", create))
+        return {};
+    return name;
+}
+
 void TClass_Item::Insert()
 {
     IDesignClassLoader* rps = Host() ? Host()->Repository() : nullptr;
     if (!rps)
         return;
-    TfmOvDlgName* dialog = fmOvDlgName();
-    if (!dialog->ExecuteWithParent("Insert Class", Name(), ""))
-        return;
-    const std::string name = base::Trim(dialog->Name());
+    const std::string name = InsertClassDialog(*rps, Name());
     if (name.empty())
         return;
-    CheckClassName(name);
-    rps->CreateClass(name, Name());
     // The store creates the class checked out by this user: the node says so,
     // or "Edit" would be offered and check it out a second time.
     auto* item = new TClass_Item(Host(), nullptr, Node(), name, Kind);

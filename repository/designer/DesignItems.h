@@ -25,6 +25,10 @@ class TDefaultItem;
 // Refuses a name the designers and scripts cannot take as a class name,
 // saying the rule.
 void CheckClassName(const std::string& name);
+// "Insert Class" under parent: the name dialog, then the class made in the
+// repository. A name refused (not an identifier, or taken) keeps the dialog
+// open to correct it. The new class's name; "" when none was made.
+std::string InsertClassDialog(IDesignClassLoader& repository, const std::string& parent);
 
 using TItemStatus = std::function<void(TDefaultItem* item)>;
 // Makes the item of a project row of another style ('M': a table master)

@@ -325,6 +325,21 @@ TEST_F(DataManagerTest, TheWindowSaysWhatItDidWhenItDidIt)
     window.Save();
     ASSERT_TRUE(std::filesystem::exists(platform::os::NativePath(path)));
 
+    // Exported again into the open file, alone or in a batch, the objects
+    // are written anew in place: they count though the file holds no more.
+    for (bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "in a batch" : "alone");
+        if (batch)
+            window.Manager().StartExportData();
+        window.Manager().ExportData(m_folder);
+        if (batch)
+            window.Manager().FinishExportData();
+        const std::string lines = window.Log()->Lines()->Text();
+        const size_t last = lines.rfind("Exported ");
+        EXPECT_EQ("Exported 2 object(s) into the open file, which holds 2; Save writes it to disk.",
+                  last == std::string::npos ? lines : lines.substr(last, lines.find('\r', last) - last));
+    }
+
     // The counts say which mode ran and why the objects stayed as they are.
     EXPECT_TRUE(window.Import());
     log = window.Log()->Lines()->Text();

@@ -2,11 +2,13 @@
 // its tree with the mouse and the keyboard as a user does.
 #include "objects/explorer/tests/ExplorerFixture.h"
 
+#include "core/UnsavedWork.h"
 #include "objects/TExplTabContainer.h"
 #include "objects/TfrGridObject.h"
 
 #include "script/bindings/KsDbComponents.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSetRow.h"
 #include "platform/data/Field.h"
 #include "platform/data/DataSource.h"
 #include "platform/grid/DBGrid.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QLineEdit>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
@@ -27,6 +30,7 @@
 #include <deque>
 #include <set>
 #include <string>
+#include <vector>
 
 using namespace orv;
 using namespace orv::objects;
@@ -172,6 +176,74 @@ TEST_F(FreshTreeTest, WithoutAFilterTheButtonAndF4SayHowToMakeOne)
     QTest::keyClick(grid->Grid->View(), Qt::Key_F4);
     ASSERT_EQ(1u, TDialogService::Shown().size()) << "F4 did nothing: " << Errors();
     EXPECT_EQ(TfmExplorer::NoFilterText, TDialogService::Shown()[0].text);
+}
+
+} // namespace
+
+namespace {
+
+// The program closing while a cell is being typed into (not confirmed):
+// the row is saved with the typed text; a row that cannot be saved is said,
+// and the close asks whether to go on without it.
+TEST_F(FreshTreeTest, ARowBeingTypedIsSavedOrAskedAboutWhenTheProgramCloses)
+{
+    const int languages = ScalarInt("select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID "
+                                    "where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LANGUAGE'");
+    for (const char* code : {"DEU", "FRA"})
+        Exec("insert into VL_LANGUAGE (ID, GID, LANG_CODE, IB_CP_NAME, WIN_CP_NAME, TITLE, LANGID) values (0, " +
+             std::to_string(languages) + ", '" + code + "', 'WIN1252', 'cp1252', '" + code + "', 0)");
+    const int french = ScalarInt("select ID from VL_LANGUAGE where LANG_CODE = 'FRA' and LANGID = 0");
+    Open();
+    e->Show();
+    e->LocateObject(french, languages);
+    e->timer->Expire();
+    auto* grid = dynamic_cast<TfrGridObject*>(e->MainContainer->CurrentFrame);
+    ASSERT_NE(nullptr, grid);
+    auto* holder = dynamic_cast<core::IUnsavedWork*>(static_cast<platform::ui::TCustomForm*>(e));
+    ASSERT_NE(nullptr, holder) << "the explorer's rows are not asked about when the program closes";
+
+    struct Step
+    {
+        const char* what;
+        const char* typed;
+        std::vector<platform::ui::TModalResult> answers; // the error's OK, then the question's
+        bool closes;
+        const char* stored;
+        bool editing;
+    };
+    const Step steps[] = {
+        {"a free code is saved", "ITA", {}, true, "ITA", false},
+        {"a code another language has: No keeps the row", "DEU", {platform::ui::mrOk, platform::ui::mrNo}, false,
+         "ITA", true},
+        {"asked again, Yes goes on without it", nullptr, {platform::ui::mrOk, platform::ui::mrYes}, true, "ITA",
+         false},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        TDialogService::Reset();
+        if (s.typed) {
+            ASSERT_TRUE(grid->tb->Locate("ID", platform::base::TVariant(french)));
+            QTableView* view = grid->Grid->View();
+            int column = -1;
+            for (int i = 0; i < grid->Grid->VisibleColumnCount(); ++i)
+                if (grid->Grid->VisibleColumn(i)->FieldName() == "LANG_CODE")
+                    column = i;
+            ASSERT_LE(0, column);
+            const QModelIndex cell = view->model()->index(grid->tb->CurrentIndex(), column);
+            view->setCurrentIndex(cell);
+            view->edit(cell);
+            auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+            ASSERT_NE(nullptr, editor) << "no cell editor";
+            editor->setText(s.typed);
+        }
+        for (platform::ui::TModalResult answer : s.answers)
+            TDialogService::AnswerMessage(answer);
+        EXPECT_EQ(s.closes, holder->SaveOrDropUnsavedWork());
+        EXPECT_EQ(0, TDialogService::PendingAnswers());
+        EXPECT_EQ(s.stored, Scalar("select LANG_CODE from VL_LANGUAGE where LANGID = 0 and ID = " +
+                                   std::to_string(french)));
+        EXPECT_EQ(s.editing, platform::data::IsEditing(grid->tb->State()));
+    }
 }
 
 } // namespace

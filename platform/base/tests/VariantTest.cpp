@@ -3,12 +3,16 @@
 #include "platform/base/Variant.h"
 
 #include "testsupport/CommaLocale.h"
+#include "testsupport/DisplaySeparator.h"
 
 #include <gtest/gtest.h>
 
 #include <utility>
 
 using namespace orv::platform::base;
+using orv::testing::DisplaySeparators;
+using orv::testing::Shown;
+using orv::testing::TDisplaySeparator;
 
 TEST(Variant, ScaledNumbersStayExact)
 {
@@ -26,7 +30,16 @@ TEST(Variant, ScaledNumbersStayExact)
     EXPECT_FALSE(TBcd::TryParse("", b));
     EXPECT_FALSE(TBcd::TryParse("99999999999999999999", b));
     EXPECT_EQ((TBcd{100, 2}).Compare(TBcd{1, 0}), 0);
-    EXPECT_EQ(TVariant(TBcd{123450, 4}).AsString(), "12.345");
+    // Shown, the exact text takes the separator of the windows, and reads back.
+    for (char separator : DisplaySeparators) {
+        const TDisplaySeparator shown(separator);
+        const std::string text = TVariant(TBcd{123450, 4}).AsString();
+        EXPECT_EQ(Shown("12.345", separator), text);
+        ASSERT_TRUE(TBcd::TryParse(text, b));
+        EXPECT_EQ(12345, b.Value);
+        ASSERT_TRUE(TBcd::TryParse("12.345", b)) << "a point is always read";
+        EXPECT_EQ(12345, b.Value);
+    }
 }
 
 TEST(Variant, ConversionsAndErrors)
@@ -40,7 +53,11 @@ TEST(Variant, ConversionsAndErrors)
     EXPECT_EQ(TVariant(std::int64_t(1) << 40).AsDouble(), 1099511627776.0);
     EXPECT_THROW(TVariant(std::int64_t(1) << 40).AsInteger(), Exception);
     EXPECT_DOUBLE_EQ(TVariant(TBcd{-250, 2}).AsDouble(), -2.5);
-    EXPECT_EQ(TVariant(2.5).AsString(), "2.5");
+    for (char separator : DisplaySeparators) {
+        const TDisplaySeparator shown(separator);
+        EXPECT_EQ(Shown("2.5", separator), TVariant(2.5).AsString());
+        EXPECT_DOUBLE_EQ(2.5, TVariant(TVariant(2.5).AsString()).AsDouble());
+    }
     EXPECT_TRUE(TVariant("true").AsBoolean());
     EXPECT_EQ(TVariant::Date(EncodeDate(2024, 2, 29) + EncodeTime(13, 5, 0, 0)).AsString(),
               "29.02.2024 13:05:00");
@@ -78,9 +95,12 @@ TEST(FormatText, DisplayFormats)
         {"0.00 'rub'", 3, "3.00 rub"},
         {"", 0.25, "0.25"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.format);
-        EXPECT_EQ(FormatFloat(c.format, c.value), c.text);
+    for (char separator : DisplaySeparators) {
+        const TDisplaySeparator shown(separator);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.format) + " with " + separator);
+            EXPECT_EQ(Shown(c.text, separator), FormatFloat(c.format, c.value));
+        }
     }
 }
 
@@ -106,7 +126,8 @@ TEST(FormatText, LocaleGivesSeparatorsAndDateFormat)
 
 // The C library's locale (a comma on a Russian machine) changes nothing:
 // the separators are the settings' alone, so an empty amount shows "0,00"
-// with Russian settings, never "0 ,00", and the program's own texts keep '.'.
+// with Russian settings, never "0 ,00", and with an English user's point the
+// windows show a point whatever the C library says.
 TEST(FormatText, SeparatorsAreTheSettingsWhateverTheLocale)
 {
     ORV_IN_COMMA_LOCALE(locale);
@@ -114,12 +135,43 @@ TEST(FormatText, SeparatorsAreTheSettingsWhateverTheLocale)
     EXPECT_EQ(FormatFloat("#,##0.00", 0, russian), "0,00");
     EXPECT_EQ(FormatFloat("#,##0.00", 1234.56, russian), "1 234,56");
     EXPECT_EQ(FormatFloat("0.00", 12, russian), "12,00");
+    EXPECT_EQ(FloatToStr(1.5, russian), "1,5");
+    const TDisplaySeparator english('.');
     EXPECT_EQ(FormatFloat("#,##0.00", 1234.56), "1 234.56");
     EXPECT_EQ(FloatToStr(1.5), "1.5");
-    EXPECT_EQ(FloatToStr(1.5, russian), "1,5");
     double v = 0;
     ASSERT_TRUE(TryStrToFloat(" 2.5 ", v));
     EXPECT_EQ(v, 2.5);
+}
+
+// What the windows show follows the user's formats: a Russian user's comma
+// in every number shown, a point for an English user, as read from the
+// locale; typed numbers read back to the value.
+TEST(FormatText, ShownNumbersTakeTheUsersDecimalSeparator)
+{
+    TFormatSettings& user = FormatSettings();
+    const TFormatSettings kept = user;
+    const struct
+    {
+        const char* locale;
+        const char* floatText;
+        const char* formatted;
+    } cases[] = {{"C", "1234.5", "1 234.50"}, {"ru_RU.UTF-8", "1234,5", "1 234,50"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.locale);
+        user = TFormatSettings();
+        if (!ReadLocaleFormats(user, c.locale)) {
+            ADD_FAILURE() << "no locale " << c.locale << " (scripts/setup.sh generates it)";
+            continue;
+        }
+        EXPECT_EQ(c.floatText, FloatToStr(1234.5));
+        EXPECT_EQ(c.floatText, TVariant(1234.5).AsString());
+        EXPECT_EQ(c.formatted, FormatFloat("#,##0.00", 1234.5));
+        double v = 0;
+        ASSERT_TRUE(TryStrToFloat(FloatToStr(1234.5), v));
+        EXPECT_EQ(1234.5, v);
+    }
+    user = kept;
 }
 
 // What a person types is read with the separator the program shows them too:

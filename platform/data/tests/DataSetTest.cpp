@@ -5,6 +5,8 @@
 #include "platform/data/FieldKinds.h"
 #include "platform/data/tests/MemoryDataSet.h"
 
+#include "testsupport/DisplaySeparator.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -266,18 +268,25 @@ TEST_F(DataSetTest, FieldPropertiesAndEvents)
     EXPECT_EQ(name.Text(), "[t]");
     EXPECT_EQ(name.DisplayText(), "<[t]>");
 
+    // Numbers show the separator of the windows and read either.
     TField& price = ds.FieldByName("PRICE");
     price.SetDisplayFormat("0.000");
-    price.SetText("12.3456");
-    EXPECT_EQ(price.AsBCD().Value, 1235); // kept with the field's two decimals
-    EXPECT_EQ(price.DisplayText(), "12.350");
+    for (char separator : orv::testing::DisplaySeparators) {
+        const orv::testing::TDisplaySeparator shown(separator);
+        for (const std::string& typed : {std::string("12.3456"), orv::testing::Shown("12.3456", separator)}) {
+            SCOPED_TRACE(typed + " with " + separator);
+            price.SetText(typed);
+            EXPECT_EQ(price.AsBCD().Value, 1235); // kept with the field's two decimals
+            EXPECT_EQ(orv::testing::Shown("12.350", separator), price.DisplayText());
+        }
+        ds.FieldByName("QTY").SetAsFloat(2.0 / 3);
+        static_cast<TFloatField&>(ds.FieldByName("QTY")).SetPrecision(3);
+        EXPECT_EQ(orv::testing::Shown("0.667", separator), ds.FieldByName("QTY").DisplayText());
+    }
     price.SetText("");
     EXPECT_TRUE(price.IsNull());
     EXPECT_THROW(ds.FieldByName("ID").SetText("1x"), EDatabaseError);
     EXPECT_THROW(ds.FieldByName("QTY").SetText("abc"), EDatabaseError);
-    ds.FieldByName("QTY").SetAsFloat(2.0 / 3);
-    static_cast<TFloatField&>(ds.FieldByName("QTY")).SetPrecision(3);
-    EXPECT_EQ(ds.FieldByName("QTY").DisplayText(), "0.667");
     ds.Cancel();
     EXPECT_THROW(name.SetAsString("browse"), EDatabaseError);
 }

@@ -4,6 +4,7 @@
 #include "platform/data/IBDataSet.h"
 #include "platform/db/IBError.h"
 #include "platform/db/testing/DatabaseFixture.h"
+#include "testsupport/DisplaySeparator.h"
 
 #include <functional>
 
@@ -110,7 +111,7 @@ TEST_F(IBDataSetTest, FiveStatementsWriteExactlyWhatWasPosted)
     EXPECT_EQ(F("ID").AsInteger(), 10);
     ds->Next();
     EXPECT_EQ(F("ID").AsInteger(), 11);
-    EXPECT_EQ(F("AMOUNT").AsString(), "0.3");
+    EXPECT_EQ(F("AMOUNT").AsString(), orv::testing::Shown("0.3", base::DecimalSeparator()));
 }
 
 TEST_F(IBDataSetTest, ServerErrorOnPostKeepsTheEditAndTheMessage)
@@ -359,8 +360,8 @@ TEST_F(IBDataSetTest, EveryColumnTypeRoundTrips)
     EXPECT_EQ(t.FieldByName("BI").AsLargeInt(), 9007199254740993LL);
     EXPECT_EQ(t.FieldByName("BI").Value().Type(), base::TVarType::Int64);
     EXPECT_EQ(t.FieldByName("AMOUNT").AsBCD().Value, -999999999999999999LL);
-    EXPECT_EQ(t.FieldByName("QTY").AsString(), "123456.789");
-    EXPECT_EQ(t.FieldByName("SN").AsString(), "-12.3");
+    EXPECT_EQ(t.FieldByName("QTY").AsString(), orv::testing::Shown("123456.789", base::DecimalSeparator()));
+    EXPECT_EQ(t.FieldByName("SN").AsString(), orv::testing::Shown("-12.3", base::DecimalSeparator()));
     EXPECT_DOUBLE_EQ(t.FieldByName("D").AsFloat(), 1e-300);
     EXPECT_DOUBLE_EQ(t.FieldByName("F").AsFloat(), 0.5);
     EXPECT_EQ(t.FieldByName("DT").AsDateTime(), base::EncodeDate(2024, 2, 29));

@@ -1,6 +1,7 @@
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
+#include "platform/base/Exception.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/ComponentStream.h"
 #include "platform/db/IBSQL.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Registration.h"
+#include "testsupport/DisplaySeparator.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
@@ -250,6 +252,35 @@ TEST_F(DBGridTest, LeavingTheGridPostsTheRowWhenAsked)
     grid->SetParent(nullptr);
 }
 
+// Leaving the row (the window closing, another folder) takes what is typed
+// into the open cell editor as Enter would, and posts it; a text the field
+// refuses raises and stays in its editor.
+TEST_F(DBGridTest, LeavingTakesTheTextOfTheOpenCellEditor)
+{
+    Select("NAME");
+    Type("Bolt");
+    ASSERT_NE(View(), KeyTarget()) << "typing opens the cell editor";
+    grid->PostRow(true);
+    QApplication::processEvents();
+    EXPECT_EQ("Bolt", Stored("NAME", 1));
+    EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State());
+    EXPECT_EQ(View(), KeyTarget()) << "the editor is closed";
+
+    Select("PRICE");
+    Type("9..9");
+    auto* editor = qobject_cast<QLineEdit*>(KeyTarget());
+    ASSERT_NE(nullptr, editor);
+    const std::string typed = editor->text().toStdString();
+    EXPECT_THROW(grid->PostRow(true), base::Exception);
+    QApplication::processEvents();
+    editor = qobject_cast<QLineEdit*>(KeyTarget());
+    ASSERT_NE(nullptr, editor) << "the refused text left its editor";
+    EXPECT_EQ(typed, editor->text().toStdString());
+    EXPECT_EQ("1.50", Stored("PRICE", 1));
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Escape);
+}
+
 TEST_F(DBGridTest, EscCancelsTheRecord)
 {
     Select("NAME");
@@ -380,15 +411,27 @@ TEST_F(DBGridTest, ReadOnlyRulesKeepCellsFromEditing)
     EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State());
 }
 
+// Either key typed into a numeric cell shows as the separator the windows
+// show (a comma on a Russian machine), and the amount posts exactly.
 TEST_F(DBGridTest, DecimalKeysBecomeTheSeparatorInNumericCells)
 {
-    Select("PRICE");
-    Type("2,5");
-    auto* editor = qobject_cast<QLineEdit*>(KeyTarget());
-    ASSERT_NE(nullptr, editor);
-    EXPECT_EQ("2.5", editor->text().toStdString());
-    Key(Qt::Key_Return);
-    EXPECT_EQ("2.50", Stored("PRICE", 1));
+    int id = 1;
+    for (char separator : orv::testing::DisplaySeparators) {
+        const orv::testing::TDisplaySeparator shown(separator);
+        for (const char* typed : {"2,5", "2.5"}) {
+            SCOPED_TRACE(std::string(typed) + " with " + separator);
+            ds->Locate("ID", base::TVariant(id));
+            Select("PRICE");
+            Type(typed);
+            auto* editor = qobject_cast<QLineEdit*>(KeyTarget());
+            ASSERT_NE(nullptr, editor);
+            EXPECT_EQ(orv::testing::Shown("2.5", separator), editor->text().toStdString());
+            Key(Qt::Key_Return);
+            EXPECT_EQ("2.50", Stored("PRICE", id));
+            EXPECT_EQ(orv::testing::Shown("2.5", separator), Cell(ds->CurrentIndex(), "PRICE"));
+            ++id;
+        }
+    }
 }
 
 TEST_F(DBGridTest, FooterShowsWhatTheProgramSets)
@@ -498,6 +541,16 @@ TEST_F(DBGridTest, TitleClicksReorderTheRowsBothWaysAndAReopenKeepsTheOrder)
     EXPECT_EQ(smDown, Column("NAME")->SortMarker());
     EXPECT_EQ(2, Column("NAME")->SortIndex());
     EXPECT_EQ(smNone, Column("ID")->SortMarker());
+
+    // Columns the program makes anew while the rows are open (as a frame
+    // sets up its columns when its data set opens) show the order too.
+    grid->Columns()->Clear();
+    for (const char* field : {"ID", "NAME", "GID"})
+        grid->Columns()->Add()->SetFieldName(field);
+    EXPECT_EQ(smUp, Column("GID")->SortMarker());
+    EXPECT_EQ(smDown, Column("NAME")->SortMarker());
+    EXPECT_EQ(smNone, Column("ID")->SortMarker());
+    grid->Columns()->Clear();
 }
 
 TEST_F(DBGridTest, ExplicitColumnsReplaceTheFieldColumnsAndTravelInStreams)

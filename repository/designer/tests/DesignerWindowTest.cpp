@@ -501,6 +501,41 @@ TEST_F(DesignerWindowTest, DeletingRefusesParentsAndTakesSubProjects)
     EXPECT_EQ(nullptr, window->GetCurrentItem());
 }
 
+// A name refused on OK (not an identifier, or a class that exists) is said
+// and keeps "Insert Class" open with the name to correct; the corrected name
+// makes the class.
+TEST_F(DesignerWindowTest, ARefusedClassNameKeepsTheInsertDialogOpen)
+{
+    TTreeNode* base = Find(window->tvMain, "Base");
+    base->Expand();
+    window->PopupOn(window->tvMain, base);
+    struct Refusal
+    {
+        const char* name;
+        const char* said;
+    };
+    const Refusal refusals[] = {{"Fresh copy", "is not a valid class name"}, {"Child", "Duplicate Class Name"}};
+    TCustomForm::AnswerModal([&](TCustomForm& f) {
+        auto& d = static_cast<TfmOvDlgName&>(f);
+        for (const Refusal& r : refusals) {
+            SCOPED_TRACE(r.name);
+            d.edName->SetText(r.name);
+            TDialogService::AnswerMessage(mrOk);
+            d.btOK->Click();
+            EXPECT_FALSE(d.CloseQuery()) << "the dialog closed on a refused name";
+            EXPECT_EQ(r.name, d.edName->Text());
+            const auto& shown = TDialogService::Shown();
+            EXPECT_TRUE(!shown.empty() && shown.back().text.find(r.said) != std::string::npos)
+                << (shown.empty() ? std::string("nothing said") : shown.back().text);
+        }
+        d.edName->SetText("Fresh");
+        d.btOK->Click();
+    });
+    window->AddTo();
+    EXPECT_EQ((std::vector<std::string>{"Child", "Fresh"}), ChildTexts(base));
+    EXPECT_EQ("1", Value("select count(*) from KSN$RPS_OBJ where upper(Name)='CHILD' and History=0")) << "a second Child was made";
+}
+
 TEST_F(DesignerWindowTest, ClassesAndProjectsAreAddedRenamedAndDropped)
 {
     TTreeNode* base = Find(window->tvMain, "Base");
