@@ -289,7 +289,7 @@ void TKsComboEdit::DataChanged()
 
 bool TKsComboEdit::DropDownRequested()
 {
-    if (m_readOnly)
+    if (ReadOnly())
         return false;
     bool handled = false;
     if (m_actionItem) {
@@ -305,7 +305,7 @@ bool TKsComboEdit::DropDownRequested()
 
 void TKsComboEdit::OpenPicker()
 {
-    if (m_readOnly)
+    if (ReadOnly())
         return;
     SelectObjectForField(
         m_callerForm, m_fieldName, m_currentID, m_limitGroup,

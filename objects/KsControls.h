@@ -163,8 +163,6 @@ public:
     void SetCallerForm(platform::ui::TCustomForm* form) { m_callerForm = form; }
     IKsComboAction* ActionItem() const { return m_actionItem; }
     void SetActionItem(IKsComboAction* item) { m_actionItem = item; }
-    bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool v) { m_readOnly = v; }
     platform::data::TFieldDataLink& DataLink() { return m_link; }
     // The object ids of the list's entries, by position.
     const std::vector<int>& ItemIds() const { return m_itemIds; }
@@ -189,7 +187,6 @@ private:
     int m_limitGroup = 0;
     std::string m_nameSpace;
     bool m_styleDropDown = true;
-    bool m_readOnly = false;
     bool m_loading = false;
     bool m_typing = false;
     TKsLabel* m_autoLabel = nullptr;

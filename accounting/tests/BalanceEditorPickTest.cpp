@@ -8,6 +8,7 @@
 #include "accounting/TfrAccount.h"
 
 #include "accounting/tests/AccountingWindowsFixture.h"
+#include "objects/KsControls.h"
 #include "objects/KsEdits.h"
 
 #include "platform/base/Variant.h"
@@ -59,6 +60,48 @@ TEST_F(BalanceEditorPickTest, AccountPickedForAnObjectsBalanceShowsAndKeepsTheOb
                                  : platform::ui::TDialogService::Shown().front().text);
     const int path[3] = {Obj(1, 2), 0, 0};
     EXPECT_DOUBLE_EQ(75, TLedgerService(Db()).BalanceAfter(Account(1), path, 0, DayOf(2026, 5, 31)).sum);
+}
+
+// "Insert amount" for a given account and object: their pickers take no
+// typing, so the balance changed is the one the window was opened for.
+TEST_F(BalanceEditorPickTest, FixedPickersTakeNoTyping)
+{
+    auto* editor = forms->FindOrCreateForm<TfmEditDetail>();
+    editor->Account = Account(1);
+    editor->Obj[0] = Obj(1, 2);
+    editor->Show();
+    TfrAccountSum& fr = *editor->fr;
+    const struct
+    {
+        const char* what;
+        objects::TKsComboEdit* picker;
+        const char* typed;
+        const char* shown;
+    } cases[] = {
+        {"the account, over it a code of another account", fr.ceAccount, "A0", "A1"},
+        {"the level, over it another object's name", fr.ceObj1, "Goods 3", "Goods 2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.picker->ReadOnly());
+        QTest::keyClick(c.picker->Widget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(c.picker->Widget(), c.typed);
+        QTest::keyClick(c.picker->Widget(), Qt::Key_Delete);
+        QTest::keyClick(c.picker->Widget(), Qt::Key_Down);
+        EXPECT_EQ(c.shown, c.picker->Text());
+        c.picker->OnExit(c.picker);
+        EXPECT_EQ(c.shown, c.picker->Text());
+    }
+    EXPECT_EQ(Account(1), fr.AccountID());
+    EXPECT_EQ(Obj(1, 2), fr.GetItem(1));
+    fr.edSum->SetText("75");
+    QTest::mouseClick(editor->btOK->Widget(), Qt::LeftButton);
+    EXPECT_FALSE(editor->Visible());
+    const double day = DayOf(2026, 5, 31);
+    const int path[3] = {Obj(1, 2), 0, 0};
+    const int none[3] = {0, 0, 0};
+    EXPECT_DOUBLE_EQ(75, TLedgerService(Db()).BalanceAfter(Account(1), path, 0, day).sum);
+    EXPECT_DOUBLE_EQ(0, TLedgerService(Db()).BalanceAfter(Account(0), none, 0, day).sum);
 }
 
 } // namespace

@@ -7,12 +7,14 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QMimeData>
 #include <QRadioButton>
 #include <QStyledItemDelegate>
+#include <QWheelEvent>
 
 #include <algorithm>
 
@@ -58,10 +60,39 @@ public:
 
     void showPopup() override
     {
+        if (m_owner->ReadOnly())
+            return;
         bool open = true;
         Guarded([&] { open = m_owner->DropDownRequested(); });
         if (open)
             QComboBox::showPopup();
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        // Stepping through the entries would change a read-only choice.
+        if (m_owner->ReadOnly() && !(e->modifiers() & Qt::AltModifier)) {
+            switch (e->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown:
+                e->accept();
+                return;
+            default:
+                break;
+            }
+        }
+        QComboBox::keyPressEvent(e);
+    }
+    void wheelEvent(QWheelEvent* e) override
+    {
+        if (m_owner->ReadOnly()) {
+            e->ignore();
+            return;
+        }
+        QComboBox::wheelEvent(e);
     }
 
 private:
@@ -178,6 +209,15 @@ void TComboBox::SetStyle(TComboBoxStyle style)
     if (w->isEditable())
         w->setInsertPolicy(QComboBox::NoInsert);
     m_updating = false;
+    // A new text box starts typeable.
+    SetReadOnly(m_readOnly);
+}
+
+void TComboBox::SetReadOnly(bool v)
+{
+    m_readOnly = v;
+    if (QLineEdit* edit = static_cast<QComboBox*>(Widget())->lineEdit())
+        edit->setReadOnly(v);
 }
 
 void TComboBox::SetDropDownCount(int v)

@@ -35,6 +35,10 @@ public:
     void SetDroppedDown(bool v);
     // Selects the whole typed text, so that typing replaces it.
     void SelectAll();
+    // Read-only: nothing the user does changes the text or the choice
+    // (no typing, no list, no stepping through the entries).
+    bool ReadOnly() const { return m_readOnly; }
+    void SetReadOnly(bool v);
 
     component::TNotifyEvent OnChange;
     // Runs OnChange; data-aware subclasses add their own reaction.
@@ -58,6 +62,7 @@ private:
     TComboBoxStyle m_style = csDropDown;
     int m_dropDownCount = 8;
     bool m_updating = false;
+    bool m_readOnly = false;
 };
 
 // A list of lines to pick from; Selected tells the picked lines.
