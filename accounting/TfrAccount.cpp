@@ -225,24 +225,30 @@ TfrAccountSum::TfrAccountSum(TComponent* owner) : TfrAccount(owner)
     UpdateControls();
 }
 
-double TfrAccountSum::ReadValue(const TKsCurrEdit& edit, const TShown& shown, const std::string& what)
+double TfrAccountSum::ReadValue(const TKsCurrEdit& edit, double put, const std::string& what)
 {
-    const std::string text = edit.Text();
-    return text == shown.text ? shown.value : ReadEntryNumber(text, what);
-}
-
-void TfrAccountSum::PutValue(TKsCurrEdit& edit, TShown& shown, double value)
-{
-    edit.SetValue(value);
-    shown = {value, edit.Text()};
+    // Typed, even to the very text shown: the text is what the user wants.
+    return edit.Modified() ? ReadEntryNumber(edit.Text(), what) : put;
 }
 
 double TfrAccountSum::Sum() const { return ReadValue(*edSum, m_sum, "Amount"); }
 double TfrAccountSum::Qty1() const { return ReadValue(*edQty1, m_qty1, "Quantity"); }
 double TfrAccountSum::Qty2() const { return ReadValue(*edQty2, m_qty2, "Second Quantity"); }
-void TfrAccountSum::SetSum(double v) { PutValue(*edSum, m_sum, v); }
-void TfrAccountSum::SetQty1(double v) { PutValue(*edQty1, m_qty1, v); }
-void TfrAccountSum::SetQty2(double v) { PutValue(*edQty2, m_qty2, v); }
+void TfrAccountSum::SetSum(double v)
+{
+    m_sum = v;
+    edSum->SetValue(v);
+}
+void TfrAccountSum::SetQty1(double v)
+{
+    m_qty1 = v;
+    edQty1->SetValue(v);
+}
+void TfrAccountSum::SetQty2(double v)
+{
+    m_qty2 = v;
+    edQty2->SetValue(v);
+}
 
 void TfrAccountSum::UpdateControls()
 {

@@ -91,9 +91,9 @@ public:
     platform::ui::TLabel* lbQty1 = nullptr;
 
     // The edits' values. The edits show two decimals while a quantity has
-    // three, so a value set is kept as set: only a text the user changed is
-    // read, and a text that is no number raises a clear error naming the
-    // field.
+    // three, so a value set is kept as set until the user types into its
+    // edit; then the text is read, and a text that is no number raises a
+    // clear error naming the field.
     double Sum() const;
     double Qty1() const;
     double Qty2() const;
@@ -104,16 +104,9 @@ public:
     void UpdateControls() override;
 
 private:
-    // A value set into an edit and the text that showed it.
-    struct TShown
-    {
-        double value = 0;
-        std::string text;
-    };
-    static double ReadValue(const objects::TKsCurrEdit& edit, const TShown& shown, const std::string& what);
-    static void PutValue(objects::TKsCurrEdit& edit, TShown& shown, double value);
+    static double ReadValue(const objects::TKsCurrEdit& edit, double put, const std::string& what);
 
-    TShown m_sum, m_qty1, m_qty2;
+    double m_sum = 0, m_qty1 = 0, m_qty2 = 0;
 };
 
 // Reads a number as the entry edits show it (thousands grouped by blanks);

@@ -195,11 +195,17 @@ double TKsCurrEdit::Value() const
 
 void TKsCurrEdit::SetValue(double v)
 {
-    SetText(m_displayFormat.empty() ? base::FloatToStr(v) : base::FormatFloat(m_displayFormat, v));
+    {
+        Flag putting(m_putting);
+        SetText(m_displayFormat.empty() ? base::FloatToStr(v) : base::FormatFloat(m_displayFormat, v));
+    }
+    m_modified = false;
 }
 
 void TKsCurrEdit::Change()
 {
+    if (!m_putting)
+        m_modified = true;
     TEdit::Change();
     UserChanged();
 }
@@ -215,10 +221,13 @@ void TKsCurrEdit::LoadFromField()
 {
     Flag loading(m_loading);
     data::TField* f = Field();
-    if (!f || f->IsNull())
+    if (!f || f->IsNull()) {
+        Flag putting(m_putting);
         SetText(std::string());
-    else
+    } else {
         SetValue(f->AsFloat());
+    }
+    m_modified = false;
 }
 
 void TKsCurrEdit::SaveToField()

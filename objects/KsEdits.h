@@ -88,6 +88,11 @@ public:
     void SetDecimalPlaces(int v) { m_decimalPlaces = v; }
     double Value() const;
     void SetValue(double v);
+    // Whether the text was changed since a value was last put (SetValue or
+    // the field): the text then says what the user wants, while an unchanged
+    // text may show the value put rounded to the display format.
+    bool Modified() const { return m_modified; }
+    void SetModified(bool v) { m_modified = v; }
 
     void Change() override;
     void Notification(platform::component::TComponent* c, platform::component::TOperation op) override;
@@ -99,6 +104,8 @@ protected:
 private:
     std::string m_displayFormat;
     int m_decimalPlaces = 2;
+    bool m_putting = false;
+    bool m_modified = false;
 };
 
 // A date edit that can hold no date (an empty text, a NULL field).

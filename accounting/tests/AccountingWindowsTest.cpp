@@ -23,6 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QTest>
+
 #include <functional>
 #include <memory>
 
@@ -34,6 +36,13 @@ using platform::ui::TDialogService;
 
 class AccountingWindowsTest : public test::AccountingWindowsFixture
 {
+protected:
+    // The user selects the whole text and types over it.
+    static void TypeOver(objects::TKsCurrEdit& edit, const std::string& text)
+    {
+        QTest::keyClick(edit.Widget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit.Widget(), QString::fromStdString(text));
+    }
 };
 
 TEST_F(AccountingWindowsTest, EntryIsEnteredEditedAndDeletedThroughTheList)
@@ -267,15 +276,22 @@ TEST_F(AccountingWindowsTest, QuantitiesGoBackAsStoredUnlessRetyped)
         // Only the amount changed: the quantities stay.
         edit([&] { editor->cr->edSum->SetText("20"); });
         EXPECT_EQ(trn(), (std::vector<Row>{{1.234, 2.125, 20}}));
+        // The very text shown, typed anew, is taken as typed.
+        edit([&] { TypeOver(*editor->dr->edQty1, editor->dr->edQty1->Text()); });
+        EXPECT_EQ(trn(), (std::vector<Row>{{1.23, 2.125, 20}}));
         // A quantity typed is taken as typed.
         edit([&] { editor->dr->edQty1->SetText(std::string("1") + sep + "5"); });
         EXPECT_EQ(trn(), (std::vector<Row>{{1.5, 2.125, 20}}));
         list->Close();
 
         // The balance editor confirmed unchanged sends three zero
-        // differences; a typed quantity is sent as typed.
+        // differences; a typed quantity is sent as typed, also when it is
+        // the text shown (2.125 shows rounded).
         service.ChangeBalance(Account(1), path, 0, {100, 2.125, 0}, service.BalanceAfter(Account(1), path, 0, day));
-        for (const auto& [typed, qty] : std::vector<std::pair<std::string, double>>{{"", 2.125}, {"3", 3}}) {
+        const std::string shownQty = platform::base::FormatFloat(",0.00;-,0.00", 2.125);
+        for (const auto& [typed, qty] : std::vector<std::pair<std::string, double>>{
+                 {"", 2.125}, {shownQty, ReadEntryNumber(shownQty, "")}, {"3", 3}}) {
+            SCOPED_TRACE("typed '" + typed + "'");
             auto* balance = forms->FindOrCreateForm<TfmEditDetail>();
             balance->Account = Account(1);
             balance->Obj[0] = path[0];
@@ -285,7 +301,7 @@ TEST_F(AccountingWindowsTest, QuantitiesGoBackAsStoredUnlessRetyped)
             balance->AsOf = day;
             balance->Show();
             if (!typed.empty())
-                balance->fr->edQty1->SetText(typed);
+                TypeOver(*balance->fr->edQty1, typed);
             balance->btOK->Click();
             EXPECT_FALSE(balance->Visible());
             const TLedgerService::TBalance after = service.BalanceAfter(Account(1), path, 0, day);
