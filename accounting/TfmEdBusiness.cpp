@@ -151,7 +151,7 @@ void TfmEdBusiness::Save()
         throw ELedgerError(kAutomatedEntry);
     // An entry goes to the server with both accounts or not at all.
     for (const auto& [side, name] : {std::pair<TfrAccountSum*, const char*>{dr, "debit"}, {cr, "credit"}}) {
-        if (!side->TakeTypedAccount()) {
+        if (!side->TakeTypedText()) {
             SetActiveControl(side->ceAccount);
             throw ELedgerError(NoAccountWithCode(side->ceAccount->Text()));
         }

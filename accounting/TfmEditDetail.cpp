@@ -95,7 +95,7 @@ void TfmEditDetail::DoHide()
 void TfmEditDetail::Save()
 {
     // A balance goes to the server for an account or not at all.
-    if (!fr->TakeTypedAccount())
+    if (!fr->TakeTypedText())
         throw ELedgerError(NoAccountWithCode(fr->ceAccount->Text()));
     if (fr->AccountID() == 0)
         throw ELedgerError("Choose the account.");

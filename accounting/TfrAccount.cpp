@@ -86,6 +86,10 @@ TfrAccount::TfrAccount(TComponent* owner) : TFrame(owner)
     // A code typed in is taken when the picker is left; one that names no
     // account stays for the host to refuse.
     ceAccount->OnExit.Set([this](TObject*) { TakeTypedAccount(); });
+    // A level picker's typed text never stays on screen for an object it
+    // does not stand for.
+    for (TKsComboEdit* p : {ceObj1, ceObj2, ceObj3})
+        p->OnExit.Set([p](TObject*) { p->TakeTypedText(); });
     // The consignment is set and read by the host only.
     ceCNG->SetVisible(false);
     UpdateControls();
@@ -154,6 +158,14 @@ bool TfrAccount::TakeTypedAccount()
     ceAccount->SetObjectID(id);
     ceAccount->OnObjectChanged(ceAccount, nullptr, ceAccount->CurrentID(), ceAccount->FieldName());
     return true;
+}
+
+bool TfrAccount::TakeTypedText()
+{
+    for (TKsComboEdit* p : {ceObj1, ceObj2, ceObj3})
+        if (p->Visible())
+            p->TakeTypedText();
+    return TakeTypedAccount();
 }
 
 void TfrAccount::SetItem(int index, int objectId)

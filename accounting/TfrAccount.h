@@ -61,6 +61,9 @@ public:
     // emptied text clears the account; the text shown for the account keeps
     // it. False, changing nothing, when no account has the code typed.
     bool TakeTypedAccount();
+    // The level pickers' typed text (TKsComboEdit::TakeTypedText), then the
+    // account's; what hosts call before they read the frame.
+    bool TakeTypedText();
 
 protected:
     objects::TKsComboEdit* NewPicker(const char* name, int top);

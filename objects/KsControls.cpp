@@ -2,6 +2,7 @@
 
 #include "core/CloseGuard.h"
 #include "core/Tdm.h"
+#include "platform/base/Text.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
@@ -238,6 +239,29 @@ void TKsComboEdit::SetObjectID(int id)
     m_loading = true;
     SetText(title);
     m_loading = false;
+    m_shownTitle = title;
+}
+
+void TKsComboEdit::TakeTypedText()
+{
+    if (m_link.DataSet() || m_limitGroup < 0 || Text() == m_shownTitle)
+        return;
+    int id = -1;
+    if (base::Trim(Text()).empty()) {
+        id = 0;
+    } else if (m_styleDropDown) {
+        const int index = ItemIndex();
+        if (index >= 0 && index < static_cast<int>(m_itemIds.size()))
+            id = m_itemIds[static_cast<size_t>(index)];
+    }
+    if (id < 0) {
+        m_loading = true;
+        SetText(m_shownTitle);
+        m_loading = false;
+        return;
+    }
+    SetObjectID(id);
+    OnObjectChanged(this, nullptr, m_currentID, m_fieldName);
 }
 
 void TKsComboEdit::UpdateData()

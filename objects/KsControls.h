@@ -168,6 +168,13 @@ public:
     const std::vector<int>& ItemIds() const { return m_itemIds; }
 
     void SetObjectID(int id);
+    // What was typed into a combo with no data behind it, taken as the
+    // base's update step takes it for a bound one: typing does not search
+    // objects, so an emptied text clears the object and a list entry chosen
+    // is taken (each notified as a pick), while any other text gives way to
+    // the title of the object the combo stands for. Hosts call it when the
+    // combo is left and before they read CurrentID.
+    void TakeTypedText();
     void OpenPicker();
     // The base's update-data step: the combo's choice becomes the object.
     void UpdateData();
@@ -191,6 +198,8 @@ private:
     bool m_typing = false;
     TKsLabel* m_autoLabel = nullptr;
     int m_currentID = 0;
+    // The title SetObjectID showed in a combo with no data behind it.
+    std::string m_shownTitle;
     platform::ui::TCustomForm* m_callerForm = nullptr;
     IKsComboAction* m_actionItem = nullptr;
     std::vector<int> m_itemIds;

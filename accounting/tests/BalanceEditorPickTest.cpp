@@ -104,6 +104,53 @@ TEST_F(BalanceEditorPickTest, FixedPickersTakeNoTyping)
     EXPECT_DOUBLE_EQ(0, TLedgerService(Db()).BalanceAfter(Account(0), none, 0, day).sum);
 }
 
+// Typing does not search objects: a level picker's typed text resolves
+// to no object, so leaving the picker (or OK) puts back the title of the
+// object it stands for, and an emptied picker stands for none.
+TEST_F(BalanceEditorPickTest, TextTypedIntoALevelPickerNeverStandsForAnotherObject)
+{
+    auto* editor = forms->FindOrCreateForm<TfmEditDetail>();
+    editor->Account = Account(3);
+    editor->Obj[0] = Obj(1, 0);
+    editor->Show();
+    TfrAccountSum& fr = *editor->fr;
+    const struct
+    {
+        const char* what;
+        int picked;
+        const char* typed; // "": the text erased
+        int id;
+        const char* shown;
+    } cases[] = {
+        {"another object's name over a picked one", Obj(2, 1), "Stores 2", Obj(2, 1), "Stores 1"},
+        {"the picked object's name erased", Obj(2, 1), "", 0, ""},
+        {"a name typed into an empty picker", 0, "Stores 0", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fr.SetItem(2, c.picked);
+        QTest::keyClick(fr.ceObj2->Widget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(fr.ceObj2->Widget(), Qt::Key_Delete);
+        QTest::keyClicks(fr.ceObj2->Widget(), c.typed);
+        fr.ceObj2->OnExit(fr.ceObj2);
+        EXPECT_EQ(c.id, fr.GetItem(2));
+        EXPECT_EQ(c.shown, fr.ceObj2->Text());
+    }
+
+    // OK pressed without leaving the picker sends what the screen shows.
+    fr.SetItem(2, Obj(2, 1));
+    Pick(fr.ceObj3, Obj(3, 0));
+    QTest::keyClick(fr.ceObj3->Widget(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(fr.ceObj3->Widget(), "Lots 1");
+    fr.edSum->SetText("40");
+    editor->Save();
+    EXPECT_FALSE(editor->Visible());
+    EXPECT_EQ("Lots 0", fr.ceObj3->Text());
+    const double day = DayOf(2026, 5, 31);
+    const int shown[3] = {Obj(1, 0), Obj(2, 1), Obj(3, 0)};
+    EXPECT_DOUBLE_EQ(40, TLedgerService(Db()).BalanceAfter(Account(3), shown, 0, day).sum);
+}
+
 } // namespace
 } // namespace orv::accounting
 
