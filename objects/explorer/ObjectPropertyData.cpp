@@ -261,11 +261,13 @@ void TfmObjectProperty::FillNameSpaces()
     cbNameSpace->Items()->Clear();
     m_nameSpaceIDs.clear();
     cbNameSpace->Items()->Add("Local Group Name");
-    int local = 0;
+    // The group's own name space, made with the group and named by its id;
+    // not the one the group uses now, which may be a top-level one.
+    int local = m_nameSpace;
     db::TIBSQL& q = *core::dm->qeRead;
     {
         core::CloseGuard guard{q};
-        q.SetSQL("select NameSpace from KSN$GROUP where ID=:ID");
+        q.SetSQL("select ID from KSN$ObjNameGroup where GID=:ID and GID<>0");
         q.ParamByName("ID").SetAsInteger(m_group);
         q.ExecQuery();
         if (!q.Eof())

@@ -486,8 +486,7 @@ void TfmObjectProperty::ShowPage(TTabSheet* page)
                    " where G.GID=0 and G.ID<>0"
                    " union all select 1, G.ID, 'Local Group Name', N.NAME from KSN$ObjNameGroup G left join "
                    "KSN$ObjName N on N.GroupID=G.ID and N.ObjID=" +
-                   id + " where G.ID=(select NameSpace from KSN$GROUP where ID=" + std::to_string(m_parent) +
-                   ") order by 1, 3");
+                   id + " where G.GID=" + std::to_string(m_parent) + " and G.GID<>0 order by 1, 3");
         setSQL(d.ModifySQL(), "execute procedure KSN$UPDATE_OBJNAME(" + id + ", :OBJNAME, :NAMESPACE)");
         OpenGridPage(Names);
     } else if (page == Variables.Sheet) {

@@ -148,17 +148,17 @@ TEST_F(PropertiesTest, ApplyWritesOnlyWhatChanged)
 }
 
 // The name space is a change of its own: picked with nothing else changed,
-// it is written, and picked back it is written again.
+// it is written, and picked back, in a window opened afresh, it is written
+// again: "Local Group Name" stands for the group's own name space even
+// while the group uses a top-level one.
 TEST_F(PropertiesTest, ANameSpaceChangeAloneIsSaved)
 {
     Exec("update KSN$GROUP set Flags = 8 + 256 + 4096 where ID = " + std::to_string(folder));
     const int local = ScalarInt("select NameSpace from KSN$GROUP where ID = " + std::to_string(folder));
     const int sys = ScalarInt("select ID from KSN$ObjNameGroup where GID = 0 and Name = 'SYS'");
+    ASSERT_EQ(folder, local) << "a new group uses its own name space";
     ASSERT_NE(local, sys);
     Start();
-    TfmObjectProperty* w = Open(folder);
-    ASSERT_NE(nullptr, w);
-    ASSERT_TRUE(w->cbNameSpace->Enabled()) << "names are shown, so the name space can be picked";
     const struct
     {
         const char* item;
@@ -166,12 +166,16 @@ TEST_F(PropertiesTest, ANameSpaceChangeAloneIsSaved)
     } picks[] = {{"SYS", sys}, {"Local Group Name", local}};
     for (const auto& pick : picks) {
         SCOPED_TRACE(pick.item);
+        TfmObjectProperty* w = Open(folder);
+        ASSERT_NE(nullptr, w);
+        ASSERT_TRUE(w->cbNameSpace->Enabled()) << "names are shown, so the name space can be picked";
         const int at = w->cbNameSpace->Items()->List().IndexOf(pick.item);
         ASSERT_GE(at, 0);
         w->cbNameSpace->SetItemIndex(at);
         w->Apply();
         EXPECT_EQ(pick.stored, ScalarInt("select NameSpace from KSN$GROUP where ID = " + std::to_string(folder)));
         EXPECT_EQ(8 | 256 | 4096, Flags(folder)) << "the flags stay as they were";
+        delete w;
     }
 }
 
@@ -277,31 +281,46 @@ TEST_F(PropertiesTest, NotesAreWrittenBelowTheGridAndKeptWhenThePageIsLeft)
 }
 
 // The names page lists the object's names per name space; a typed name is
-// kept upper-cased, an emptied one goes.
+// kept upper-cased, an emptied one goes. The local row is the folder's own
+// name space, also while the folder uses a top-level one.
 TEST_F(PropertiesTest, NamesAreTypedUpperCasedAndClearedOnTheirPage)
 {
+    const int sys = ScalarInt("select ID from KSN$ObjNameGroup where GID = 0 and Name = 'SYS'");
     Start();
-    TfmObjectProperty* w = Open(bolt);
-    ASSERT_NE(nullptr, w);
-    w->pcMain->SetActivePage(w->Names.Sheet);
-    w->ShowPage(w->Names.Sheet);
-    w->Show();
-    EXPECT_TRUE(orv::testing::SaveShot(w->Widget(), "object-properties-names.png"));
-    platform::data::TIBDataSet& d = *w->Names.Data;
-    const auto nameHere = [&] {
-        return Scalar("select coalesce(list(Name), '-') from KSN$ObjName where ObjID=" + std::to_string(bolt) +
-                      " and GroupID=" + std::to_string(folder));
-    };
-    ASSERT_TRUE(d.Locate("GROUPNAME", platform::base::TVariant(std::string("Local Group Name"))));
-    d.Edit();
-    d.FieldByName("OBJNAME").SetAsString("b-12");
-    d.Post();
-    EXPECT_EQ("B-12", nameHere());
-    ASSERT_TRUE(d.Locate("GROUPNAME", platform::base::TVariant(std::string("Local Group Name"))));
-    d.Edit();
-    d.FieldByName("OBJNAME").SetAsString("");
-    d.Post();
-    EXPECT_EQ("-", nameHere());
+    for (const int used : {folder, sys}) {
+        SCOPED_TRACE(used == sys ? "the folder uses SYS" : "the folder uses its own name space");
+        Exec("update KSN$GROUP set NameSpace = " + std::to_string(used) + " where ID = " + std::to_string(folder));
+        TfmObjectProperty* w = Open(bolt);
+        ASSERT_NE(nullptr, w);
+        w->pcMain->SetActivePage(w->Names.Sheet);
+        w->ShowPage(w->Names.Sheet);
+        w->Show();
+        if (used == folder) {
+            EXPECT_TRUE(orv::testing::SaveShot(w->Widget(), "object-properties-names.png"));
+        }
+        platform::data::TIBDataSet& d = *w->Names.Data;
+        const auto names = [&](int space) {
+            return Scalar("select coalesce(list(Name), '-') from KSN$ObjName where ObjID=" + std::to_string(bolt) +
+                          " and GroupID=" + std::to_string(space));
+        };
+        int sysRows = 0;
+        for (d.First(); !d.Eof(); d.Next())
+            sysRows += d.FieldByName("NAMESPACE").AsInteger() == sys ? 1 : 0;
+        EXPECT_EQ(1, sysRows) << "SYS is listed once";
+        ASSERT_TRUE(d.Locate("GROUPNAME", platform::base::TVariant(std::string("Local Group Name"))));
+        EXPECT_EQ(folder, d.FieldByName("NAMESPACE").AsInteger());
+        d.Edit();
+        d.FieldByName("OBJNAME").SetAsString("b-12");
+        d.Post();
+        EXPECT_EQ("B-12", names(folder));
+        EXPECT_EQ("-", names(sys));
+        ASSERT_TRUE(d.Locate("GROUPNAME", platform::base::TVariant(std::string("Local Group Name"))));
+        d.Edit();
+        d.FieldByName("OBJNAME").SetAsString("");
+        d.Post();
+        EXPECT_EQ("-", names(folder));
+        delete w;
+    }
 }
 
 TEST_F(PropertiesTest, DeletingAReplicationLinkAsksFirst)
