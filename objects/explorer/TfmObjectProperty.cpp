@@ -46,8 +46,6 @@ std::vector<TfmObjectProperty*>& Windows()
     return windows;
 }
 
-bool Confirm(const std::string& text) { return TDialogService::MessageDlg(text, mtConfirmation, mbYesNo) == mrYes; }
-
 } // namespace
 
 const std::vector<TfmObjectProperty*>& OpenPropertyWindows() { return Windows(); }
@@ -369,23 +367,6 @@ void TfmObjectProperty::BuildControls()
     column(DBLink, "DBDATE", "Date", 0, true);
     column(DBLink, "DBTITLE", "Object Title", 30, true);
 
-    // Each insert and delete on these two pages rebuilds balance snapshots
-    // or drops replication bookkeeping: the user confirms it.
-    DateRange.Data->BeforePost = [](data::TDataSet* ds) {
-        if (ds->State() == data::TDataSetState::dsInsert &&
-            !Confirm("Insert the date " + ds->FieldByName("XDATE").AsString() +
-                     "? The ledger's balance snapshots are built for it."))
-            base::Abort();
-    };
-    DateRange.Data->BeforeDelete = [](data::TDataSet* ds) {
-        if (!Confirm("Delete the date " + ds->FieldByName("XDATE").AsString() +
-                     "? The ledger's balance snapshots for it are dropped."))
-            base::Abort();
-    };
-    DBLink.Data->BeforeDelete = [](data::TDataSet*) {
-        if (!Confirm("Delete the link to the object of the other database?"))
-            base::Abort();
-    };
     // A new note takes its id when it is kept.
     Notes.Data->BeforePost = [](data::TDataSet* ds) {
         data::TField& f = ds->FieldByName("NOTEID");

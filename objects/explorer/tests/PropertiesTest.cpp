@@ -323,7 +323,7 @@ TEST_F(PropertiesTest, NamesAreTypedUpperCasedAndClearedOnTheirPage)
     }
 }
 
-TEST_F(PropertiesTest, DeletingAReplicationLinkAsksFirst)
+TEST_F(PropertiesTest, AReplicationLinkIsDeletedAsAsked)
 {
     Exec("insert into KSN$RPL_DATABASE (ID, GID, Title, DBGUID) values (0, 0, 'Branch', "
          "'{00000000-0000-0000-0000-000000000001}')");
@@ -337,12 +337,10 @@ TEST_F(PropertiesTest, DeletingAReplicationLinkAsksFirst)
     platform::data::TIBDataSet& d = *w->DBLink.Data;
     ASSERT_FALSE(d.IsEmpty());
     EXPECT_EQ(5, w->DBLink.Grid->VisibleColumnCount()) << "the generator column stays hidden";
-    TDialogService::AnswerMessage(platform::ui::mrNo);
-    EXPECT_THROW(d.Delete(), platform::base::EAbort);
     EXPECT_EQ(1, ScalarInt("select count(*) from KSN$RPL_OBJ where OBJID=" + std::to_string(bolt)));
-    TDialogService::AnswerMessage(platform::ui::mrYes);
     d.Delete();
     EXPECT_EQ(0, ScalarInt("select count(*) from KSN$RPL_OBJ where OBJID=" + std::to_string(bolt)));
+    EXPECT_TRUE(TDialogService::Shown().empty());
 }
 
 TEST_F(PropertiesTest, TranslationEditorSavesTheChangedLanguages)
@@ -396,7 +394,9 @@ TEST_F(PropertiesTest, SystemTitlesLabelTheDefaultLanguageAndSkipTheCurrentOne)
 
 namespace {
 
-TEST_F(PropertiesTest, AnAccountsDateRangeAsksBeforeAddingASnapshotDate)
+// Dates are added and dropped as the user says, with no question of the
+// window's own (the grid's delete asks as every grid does).
+TEST_F(PropertiesTest, AnAccountsDateRangeTakesAndDropsSnapshotDates)
 {
     const int currency = NewObject(0, false, "Currency");
     Exec("insert into KSN$CURRENCY (ID, GID) values (" + std::to_string(currency) + ", 0)");
@@ -422,12 +422,12 @@ TEST_F(PropertiesTest, AnAccountsDateRangeAsksBeforeAddingASnapshotDate)
     const int before = ScalarInt(count);
     d.Insert();
     d.FieldByName("XDATE").SetAsDateTime(platform::base::EncodeDate(2026, 1, 1));
-    TDialogService::AnswerMessage(platform::ui::mrNo);
-    EXPECT_THROW(d.Post(), platform::base::EAbort);
-    EXPECT_EQ(before, ScalarInt(count));
-    TDialogService::AnswerMessage(platform::ui::mrYes);
     d.Post();
     EXPECT_EQ(before + 1, ScalarInt(count));
+    ASSERT_EQ(platform::base::EncodeDate(2026, 1, 1), d.FieldByName("XDATE").AsDateTime());
+    d.Delete();
+    EXPECT_EQ(before, ScalarInt(count));
+    EXPECT_TRUE(TDialogService::Shown().empty());
 }
 
 } // namespace
