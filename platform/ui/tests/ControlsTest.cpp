@@ -701,6 +701,40 @@ TEST(ControlsTest, AComboBoxTellsAChoiceFromTheListFromTyping)
     EXPECT_EQ(selects, 1);
 }
 
+// A read-only combo keeps its text and choice whatever the user does; made
+// writable again it answers the same keys.
+TEST(ControlsTest, AReadOnlyComboBoxKeepsItsTextAndChoice)
+{
+    for (const TComboBoxStyle style : {csDropDown, csDropDownList}) {
+        SCOPED_TRACE(style == csDropDown ? "typeable" : "list only");
+        auto form = std::make_unique<TForm>(nullptr);
+        auto* box = new TComboBox(form.get());
+        box->SetParent(form.get());
+        box->SetReadOnly(true);
+        box->SetStyle(style); // a text box made anew stays read-only
+        box->Items()->SetText("8\r\n10\r\n12\r\n");
+        box->SetItemIndex(1);
+        auto* q = Q<QComboBox>(box);
+        const auto press = [&](Qt::Key key, const QString& text = {}) {
+            QKeyEvent e(QEvent::KeyPress, key, Qt::NoModifier, text);
+            QCoreApplication::sendEvent(q, &e);
+        };
+        press(Qt::Key_5, "5");
+        press(Qt::Key_Backspace);
+        press(Qt::Key_Down);
+        press(Qt::Key_Up);
+        press(Qt::Key_PageDown);
+        q->showPopup();
+        EXPECT_FALSE(q->view()->isVisible()) << "the list stays closed";
+        EXPECT_EQ("10", box->Text());
+        EXPECT_EQ(1, box->ItemIndex());
+
+        box->SetReadOnly(false);
+        press(Qt::Key_Down);
+        EXPECT_EQ("12", box->Text());
+    }
+}
+
 TEST(ControlsTest, RadioMenuItemsUncheckOnlyTheirOwnGroup)
 {
     auto form = std::make_unique<TForm>(nullptr);
