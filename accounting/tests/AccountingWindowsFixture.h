@@ -9,6 +9,7 @@
 #include "objects/KsControls.h"
 #include "objects/tests/QueuedPicker.h"
 #include "schema/tests/LedgerTest.h"
+#include "testsupport/DisplaySeparator.h"
 #include "testsupport/WidgetShot.h"
 
 #include "platform/ui/Dialogs.h"
@@ -73,6 +74,9 @@ protected:
         EXPECT_TRUE(orv::testing::SaveShot(form.Widget(), name));
     }
 
+    // The windows' numbers are compared as an English machine shows them;
+    // tests of the other separator pin their own.
+    orv::testing::TDisplaySeparator point{'.'};
     schema::test::TChart chart;
     int doc = 0, other = 0;
     std::unique_ptr<core::TFormsControl> forms;

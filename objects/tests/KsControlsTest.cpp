@@ -11,6 +11,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Registration.h"
+#include "testsupport/DisplaySeparator.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -258,6 +259,7 @@ TEST_F(KsControlsTest, LabelCaptionsFollowTheLanguageAndTravelInStreams)
 
 TEST_F(KsControlsTest, NumberDateAndTextEditsShowAndWriteTheirFields)
 {
+    const orv::testing::TDisplaySeparator point('.');
     TKsCurrEdit price(nullptr);
     price.SetDisplayFormat("0.00.;-0.00.");
     for (auto [value, shown] : {std::pair{1234.5, "1234.50"}, std::pair{-1234.5, "-1234.50"}}) {
