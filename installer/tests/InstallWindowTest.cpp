@@ -12,6 +12,7 @@
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/PageControl.h"
+#include "testsupport/WidgetShot.h"
 
 #include <gtest/gtest.h>
 
@@ -270,12 +271,15 @@ TEST_F(InstallWindowTest, WhatTheInstallationReadsCannotChangeWhileItRuns)
             if (control->Widget()->isEnabled())
                 editable.insert(name);
         // The user clicks both lists as the run starts.
-        if (!clicked)
+        if (!clicked) {
+            EXPECT_TRUE(orv::testing::SaveShot(f.Widget(), "installer-while-creating.png"));
             for (TCheckBox* box : {f.clPackages->Item(0), f.clTranslation->Item(0)})
                 static_cast<QAbstractButton*>(box->Widget())->click();
+        }
         clicked = true;
         progress(step, percent);
     };
+    f.pcMain->SetActivePage(f.tsPackages);
     f.btCreate->Click();
     f.Flow().OnProgress = progress;
     EXPECT_TRUE(editable.empty()) << "editable while it ran: " << *editable.begin();
