@@ -380,13 +380,19 @@ void TInstallFlow::CreateDatabase()
     PrepareConnection();
     m_db->CreateDatabase(4096, m_settings.Dialect, m_settings.CharacterSet);
     m_db->Close();
-    m_createdHere = true;
+    // The file is this run's: when the new database cannot be reached, it
+    // goes again, or the next Create would be refused for it.
+    TNewDatabaseGuard guard(*m_db, nullptr);
     try {
+        Progress("Connecting to the new database", 1);
         OpenConnection();
     } catch (...) {
-        m_createdHere = false;
+        if (guard.Drop().empty())
+            ForgetRecentDatabase();
         throw;
     }
+    guard.Release();
+    m_createdHere = true;
     AfterConnection();
 }
 

@@ -16,6 +16,10 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Screen.h"
 
+#include <initializer_list>
+#include <utility>
+#include <vector>
+
 namespace orv::installer {
 
 using namespace orv::platform::base;
@@ -58,7 +62,9 @@ int IndexIn(const TComboBox* box, const std::string& text)
 } // namespace
 
 // While Create or Install runs, every button of the window is off and the
-// window refuses to close; afterwards Close is on again.
+// window refuses to close; afterwards Close is on again. The fields and
+// pages it reads are off too: progress lets the user's clicks through, and a
+// tick or a path changed then would change what the run installs.
 struct TfmInstall::TBusy
 {
     explicit TBusy(TfmInstall& form) : Form(form), Before{form.btCreate->Enabled(), form.btConnect->Enabled()}
@@ -66,10 +72,18 @@ struct TfmInstall::TBusy
         Form.m_busy = true;
         for (TButton* b : {Form.btCreate, Form.btConnect, Form.btInstall, Form.btClose})
             b->SetEnabled(false);
+        for (TControl* c : std::initializer_list<TControl*>{Form.cbDatabase, Form.edUser, Form.edPassword, Form.tsDB,
+                                                            Form.tsDialect, Form.tsPackages, Form.tsSecurity,
+                                                            Form.tsLanguage, Form.tsLocation}) {
+            Fields.emplace_back(c, c->Enabled());
+            c->SetEnabled(false);
+        }
     }
     ~TBusy()
     {
         Form.m_busy = false;
+        for (const auto& [control, enabled] : Fields)
+            control->SetEnabled(enabled);
         Form.btCreate->SetEnabled(Before[0] && !Form.m_flow->Connected());
         Form.btConnect->SetEnabled(Before[1] && !Form.m_flow->Connected());
         Form.btClose->SetEnabled(true);
@@ -77,6 +91,7 @@ struct TfmInstall::TBusy
     }
     TfmInstall& Form;
     bool Before[2];
+    std::vector<std::pair<TControl*, bool>> Fields;
 };
 
 TfmInstall::TfmInstall(TComponent* owner, const std::string& folder, const std::string& localeAbbreviation)

@@ -1,6 +1,8 @@
 #include "config/datamanager/DataManagerScript.h"
 
 #include "config/exchange/ConfigImport.h"
+#include "config/exchange/ExchangeElements.h"
+#include "config/exchange/TDataFile.h"
 #include "config/datamanager/RepositorySection.h"
 #include "config/datamanager/TfmDataMan.h"
 
@@ -56,13 +58,43 @@ TDataManagerHost& Host()
     return *g_host;
 }
 
+// What the import committed without: the objects whose rows the database
+// refused, each with its title and why.
+std::string RefusedObjectsText(const TDataFile& file)
+{
+    constexpr int Listed = 10;
+    std::string lines;
+    int count = 0;
+    const TExchangeLanguages noLanguages;
+    if (core::TXMLNode* root = file.SectionRoot())
+        for (int s = 0; s < root->GetChildCount(); ++s)
+            for (int i = 0; i < root->GetChild(s)->GetChildCount(); ++i) {
+                const auto* o = dynamic_cast<const TXMLObject*>(root->GetChild(s)->GetChild(i));
+                if (!o || !o->Refused)
+                    continue;
+                if (++count <= Listed)
+                    lines += "\r\n  \"" + ObjectTitleOf(o, noLanguages) + "\", " + o->RefusedWhy;
+            }
+    if (count > Listed)
+        lines += "\r\n  ... and " + std::to_string(count - Listed) + " more, listed in the data manager's log.";
+    return lines;
+}
+
 // A script's import: it runs with its author's rights, so what the file
-// brings that runs inside the database is taken, unasked. True when clean.
+// brings that runs inside the database is taken, unasked. What could be
+// imported is committed; when the database refused some objects' rows the
+// script learns it as it would any other refusal. True when clean.
 bool ImportAsAuthor(TfmDataMan& form, bool processMessages)
 {
     TImportOptions options;
     options.TrustConfiguration = true;
-    return form.Import(options, processMessages);
+    const bool clean = form.Import(options, processMessages);
+    const TDataFile& file = form.Manager().File();
+    if (const int refused = file.RefusedObjects())
+        throw Exception("The data file " + file.FileName() + " was imported without " + std::to_string(refused) +
+                        " object(s): the database refused their rows; the rest is committed." +
+                        RefusedObjectsText(file));
+    return clean;
 }
 
 class TDataManagerScript : public script::IDataManagerScript

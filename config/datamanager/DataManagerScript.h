@@ -29,8 +29,9 @@ TfmDataMan& DataManagerForm();
 TSectionRegistry& DataManagerSections();
 
 // The main window's data manager over the installed one (installed first).
-// Its imports of the installer's queue (without message processing) trust
-// the configuration texts of the file; those from scripts do not.
+// Its imports of the installer's queue (without message processing) and
+// those of scripts trust the configuration texts of the file; a script's
+// import raises, after committing the rest, when objects were refused.
 std::unique_ptr<core::IDataManager> NewShellDataManager();
 // The handler the main window's section registrations forward to: the
 // table configuration's, and the class repository's for "REPOSITORY".

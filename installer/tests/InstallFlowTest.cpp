@@ -334,6 +334,33 @@ TEST_F(InstallFlowTest, FileNamesLeavingTheirFoldersAreRefused)
     }
 }
 
+// A new database that cannot be reached right after it is made (here its
+// file is spoilt in between) goes again, and its path leaves the recent
+// list: the next Create is not refused for a file this run left behind.
+TEST_F(InstallFlowTest, ANewDatabaseThatCannotBeReachedIsRemoved)
+{
+    TInstallFlow flow(Folder().ProgramPath());
+    flow.ReadSettings("ENU");
+    auto& s = flow.Settings();
+    s.Title = "t";
+    s.CharacterSet = "WIN1251";
+    s.RecentDatabases.Add(s.DatabasePath);
+    flow.OnProgress = [&](const std::string& step, int) {
+        if (step == "Connecting to the new database")
+            WriteFile("orvenda.fdb", "not a database");
+    };
+    EXPECT_THROW(flow.CreateDatabase(), Exception);
+    EXPECT_FALSE(flow.Connected());
+    EXPECT_FALSE(FileExists(s.DatabasePath));
+    EXPECT_EQ(-1, s.RecentDatabases.IndexOf(s.DatabasePath, true));
+
+    flow.OnProgress = nullptr;
+    EXPECT_NO_THROW(flow.CreateDatabase());
+    EXPECT_TRUE(flow.Connected());
+    EXPECT_EQ(0, s.RecentDatabases.IndexOf(s.DatabasePath, true));
+    flow.Database().Close();
+}
+
 TEST_F(InstallFlowTest, BadColumnTypeIsRefusedBeforeAnyFileIsMade)
 {
     TInstallFlow flow(Folder().ProgramPath());

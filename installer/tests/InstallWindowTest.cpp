@@ -12,11 +12,14 @@
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/PageControl.h"
+#include "testsupport/WidgetShot.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QWidget>
@@ -240,6 +243,55 @@ TEST_F(InstallWindowTest, CreateInstallsAndShowsTheLog)
     again.btConnect->Click();
     EXPECT_FALSE(again.btInstall->Enabled());
     EXPECT_TRUE(Shown("The database " + path + " is already installed: there is nothing to install into it."));
+}
+
+// Progress lets the user's clicks through while Create runs: the ticks and
+// fields the installation reads cannot change under it, and they are back
+// as they were when it ends.
+TEST_F(InstallWindowTest, WhatTheInstallationReadsCannotChangeWhileItRuns)
+{
+    WriteFile("DataBase/Languages.ini", "[ENG]\r\nIB_CP_NAME=WIN1252\r\n[RUS]\r\nIB_CP_NAME=WIN1251\r\n");
+    WriteFile("DataBase/Packages.ini", "[Shop]\r\nSQL File=shop.sql\r\nChecked=false\r\n");
+    TfmInstall& f = Open("RUS");
+    const std::string path = Folder().ProgramFile("books.fdb");
+    f.cbDatabase->SetText(path);
+    f.edTitle->SetText("Books");
+    const bool translated = f.Flow().Settings().Languages.at(0).Translate;
+    const std::pair<const char*, TControl*> fields[] = {
+        {"path", f.cbDatabase},       {"user", f.edUser},         {"title", f.edTitle},
+        {"dialect", f.cbDialect},     {"package", f.clPackages->Item(0)},
+        {"roles", f.edAdminRoles},    {"translation", f.clTranslation->Item(0)},
+        {"connect", f.cbConnect},
+    };
+    std::set<std::string> editable;
+    bool clicked = false;
+    const auto progress = f.Flow().OnProgress;
+    f.Flow().OnProgress = [&](const std::string& step, int percent) {
+        for (const auto& [name, control] : fields)
+            if (control->Widget()->isEnabled())
+                editable.insert(name);
+        // The user clicks both lists as the run starts.
+        if (!clicked) {
+            EXPECT_TRUE(orv::testing::SaveShot(f.Widget(), "installer-while-creating.png"));
+            for (TCheckBox* box : {f.clPackages->Item(0), f.clTranslation->Item(0)})
+                static_cast<QAbstractButton*>(box->Widget())->click();
+        }
+        clicked = true;
+        progress(step, percent);
+    };
+    f.pcMain->SetActivePage(f.tsPackages);
+    f.btCreate->Click();
+    f.Flow().OnProgress = progress;
+    EXPECT_TRUE(editable.empty()) << "editable while it ran: " << *editable.begin();
+    EXPECT_FALSE(f.Flow().Settings().Packages.at(0).Checked);
+    EXPECT_EQ(translated, f.Flow().Settings().Languages.at(0).Translate);
+    EXPECT_EQ(std::string::npos, f.meLog->Text().find("SHOP")) << f.meLog->Text();
+    EXPECT_NE(std::string::npos, f.meLog->Text().find("Database is successfully created.")) << f.meLog->Text();
+    for (const auto& [name, control] : fields) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(control->Widget()->isEnabled());
+    }
+    f.Flow().Database().Close();
 }
 
 // A ticked package whose file is missing: the database is made, and both

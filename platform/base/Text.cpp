@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cstdint>
+#include <iterator>
 
 namespace orv::platform::base {
 
@@ -48,11 +49,82 @@ uint32_t UnicodeLower(uint32_t u)
     return u;
 }
 
+// Where a character stands in the users' alphabetical order: blanks and
+// control characters, then punctuation and symbols, then digits, then
+// letters (Latin before Cyrillic). A letter's accented forms share its
+// place and differ only after the letters, and both cases share it too.
+struct TLocaleWeight
+{
+    uint32_t place = 0;
+    uint8_t accent = 0;
+    bool small = false;
+};
+
+enum TLocaleKind : uint32_t { lkBlank, lkSymbol, lkDigit, lkLetter };
+
+// Capitals in alphabetical order: the Latin letters with the extra ones of
+// the Western code page where its languages put them, then the Cyrillic
+// ones with those of the neighbouring alphabets beside their relatives
+// (Ґ Ѓ after Г, Ђ after Д, Ё Є after Е, Ѕ after З, І Ї after И, Ј after Й,
+// Ќ after К, Љ after Л, Њ after Н, Ћ after Т, Ў after У, Џ after Ч).
+const uint32_t kLetterOrder[] = {
+    'A',    0xC6,   'B',    'C',    'D',    0xD0,   'E',    'F',    'G',    'H',    'I',    'J',
+    'K',    'L',    'M',    'N',    'O',    'P',    'Q',    'R',    'S',    0xDF,   'T',    'U',
+    'V',    'W',    'X',    'Y',    'Z',    0xDE,   0x0410, 0x0411, 0x0412, 0x0413, 0x0490, 0x0403,
+    0x0414, 0x0402, 0x0415, 0x0401, 0x0404, 0x0416, 0x0417, 0x0405, 0x0418, 0x0406, 0x0407, 0x0419,
+    0x0408, 0x041A, 0x040C, 0x041B, 0x0409, 0x041C, 0x041D, 0x040A, 0x041E, 0x041F, 0x0420, 0x0421,
+    0x0422, 0x040B, 0x0423, 0x040E, 0x0424, 0x0425, 0x0426, 0x0427, 0x040F, 0x0428, 0x0429, 0x042A,
+    0x042B, 0x042C, 0x042D, 0x042E, 0x042F,
+};
+
+// The accented capitals of the Western code page: the letter they are a
+// form of, and which form.
+struct TAccented
+{
+    uint32_t first, last, base;
+};
+const TAccented kAccented[] = {
+    {0xC0, 0xC5, 'A'}, {0xC7, 0xC7, 'C'}, {0xC8, 0xCB, 'E'}, {0xCC, 0xCF, 'I'}, {0xD1, 0xD1, 'N'},
+    {0xD2, 0xD6, 'O'}, {0xD8, 0xD8, 'O'}, {0xD9, 0xDC, 'U'}, {0xDD, 0xDD, 'Y'},
+};
+
+TLocaleWeight LocaleWeightOf(uint32_t u)
+{
+    TLocaleWeight w;
+    if (u <= ' ' || (u >= 0x7F && u <= 0xA0) || u == 0xAD) {
+        w.place = (lkBlank << 24) | u;
+        return w;
+    }
+    if (u >= '0' && u <= '9') {
+        w.place = (lkDigit << 24) | u;
+        return w;
+    }
+    uint32_t up = UnicodeUpper(u);
+    // The small letters that have no capital here.
+    if (u == 0xFF)
+        up = 0xDD;
+    w.small = up != u || u == 0xDF;
+    for (const TAccented& a : kAccented)
+        if (up >= a.first && up <= a.last) {
+            w.accent = static_cast<uint8_t>(up - a.first + 1 + (a.first == 0xD8 ? 5 : 0) + (u == 0xFF ? 1 : 0));
+            up = a.base;
+        }
+    for (size_t i = 0; i < std::size(kLetterOrder); ++i)
+        if (kLetterOrder[i] == up) {
+            w.place = (lkLetter << 24) | static_cast<uint32_t>(i);
+            return w;
+        }
+    w = {};
+    w.place = (lkSymbol << 24) | u;
+    return w;
+}
+
 struct Tables
 {
     std::array<uint32_t, 256> toUnicode{};
     std::array<unsigned char, 256> upper{};
     std::array<unsigned char, 256> lower{};
+    std::array<TLocaleWeight, 256> locale{};
 
     explicit Tables(CodePage cp)
     {
@@ -71,6 +143,7 @@ struct Tables
                 if (lo != toUnicode[b] && toUnicode[o] == lo)
                     lower[b] = static_cast<unsigned char>(o);
             }
+            locale[b] = LocaleWeightOf(toUnicode[b]);
         }
     }
 
@@ -186,21 +259,24 @@ int CompareCollated(std::string_view a, std::string_view b, bool caseInsensitive
 
 int CompareLocale(std::string_view a, std::string_view b)
 {
-    if (int c = CompareCollated(a, b, true))
-        return c;
-    // Same letters, same length: the case of the first letter that differs
-    // decides; a small letter is the one that upper-casing changes.
-    const auto& t = Current();
-    for (size_t i = 0; i < a.size(); ++i) {
-        if (a[i] == b[i])
-            continue;
-        const bool aSmall = t.upper[static_cast<unsigned char>(a[i])] != static_cast<unsigned char>(a[i]);
-        const bool bSmall = t.upper[static_cast<unsigned char>(b[i])] != static_cast<unsigned char>(b[i]);
-        if (aSmall != bSmall)
-            return aSmall ? -1 : 1;
-        return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[i]) ? -1 : 1;
-    }
-    return 0;
+    const auto& w = Current().locale;
+    auto weight = [&w](char c) -> const TLocaleWeight& { return w[static_cast<unsigned char>(c)]; };
+    // Places first, then accents, then case, each over the whole text: the
+    // letters decide before an accent ('éa' < 'eb') and before case
+    // ('ab' < 'Ab' < 'b').
+    const size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i)
+        if (const uint32_t pa = weight(a[i]).place, pb = weight(b[i]).place; pa != pb)
+            return pa < pb ? -1 : 1;
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    for (size_t i = 0; i < n; ++i)
+        if (const uint8_t ca = weight(a[i]).accent, cb = weight(b[i]).accent; ca != cb)
+            return ca < cb ? -1 : 1;
+    for (size_t i = 0; i < n; ++i)
+        if (const bool sa = weight(a[i]).small, sb = weight(b[i]).small; sa != sb)
+            return sa ? -1 : 1;
+    return CompareStr(a, b);
 }
 
 std::string ToUtf8(std::string_view singleByte) { return ToUtf8(singleByte, g_codePage); }

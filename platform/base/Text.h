@@ -32,10 +32,13 @@ int CompareStr(std::string_view a, std::string_view b);
 // their codes would have them.
 int CompareCollated(std::string_view a, std::string_view b, bool caseInsensitive);
 // The users' alphabetical order, case-sensitive, as a person reads a sorted
-// list: texts are ordered by CompareCollated without case, and only texts
-// that differ in nothing but case are ordered by it, at the first such
-// letter the small one first. So 'a' < 'B' < 'b', and 0 only for the same
-// bytes.
+// list: blanks, then punctuation and symbols, then digits, then letters,
+// Latin before Cyrillic. The extra letters of the code page stand beside
+// their relatives (Ё after Е, Ґ after Г, І and Ї after И, Ў after У...),
+// accented Western letters share the place of their base letter. Texts
+// that differ only in accents are ordered by them, then texts that differ
+// only in case by case, the small letter first. So 'a' < 'B' < 'b', and 0
+// only for the same bytes.
 int CompareLocale(std::string_view a, std::string_view b);
 
 std::string ToUtf8(std::string_view singleByte);

@@ -30,6 +30,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <tuple>
 
@@ -299,6 +300,86 @@ TEST_F(DataManagerTest, WindowOpensImportsWithItsLogAndSaves)
     EXPECT_EQ("a", Scalar("select NAME from ITEMS"));
     window.Save();
     EXPECT_TRUE(std::filesystem::exists(platform::os::NativePath(path)));
+}
+
+// A script's import whose objects the database partly refuses commits the
+// rest and then raises, naming what was left out and why, for "ImportData"
+// and for "Import" alike; the window's log says the same.
+TEST_F(DataManagerTest, AScriptLearnsWhichObjectsTheDatabaseRefused)
+{
+    RegisterConfigSections(DataManagerSections());
+    const std::string path = m_folderOnDisk.ProgramFile("refused.xml");
+    const struct
+    {
+        const char* name;
+        std::function<std::string()> import;
+    } cases[] = {
+        {"DATAMANAGER.ImportData",
+         [&] {
+             EXPECT_EQ(Display("DATAMANAGER.InitFile('" + path + "')"), ".T.");
+             const std::string error = Outcome("DATAMANAGER.ImportData()");
+             Display("DATAMANAGER.CloseFile()");
+             return error;
+         }},
+        {"Import",
+         [&] {
+             std::unique_ptr<core::IDataManager> shell = NewShellDataManager();
+             shell->OpenDataFile(path);
+             std::string error;
+             try {
+                 shell->ImportForScript();
+             } catch (const platform::base::Exception& e) {
+                 error = e.what();
+             }
+             shell->CloseDataFile();
+             return error;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Two items of their own, newer in the file than here: one with a
+        // name too long for its column, one with a name that fits.
+        const std::string tag = c.name;
+        const int folder = NewObject(0, true), apple = NewObject(folder, false), pear = NewObject(folder, false);
+        Exec("update KSN$GROUP set ViewID = 910 where ID = " + std::to_string(folder));
+        Title(apple, "Apple of " + tag);
+        Title(pear, "Pear of " + tag);
+        for (const auto& [id, name] : {std::pair{apple, "a"}, {pear, "b"}})
+            Exec("insert into ITEMS (ID, GID, NAME) values (" + std::to_string(id) + ", " + std::to_string(folder) +
+                 ", '" + name + "')");
+        {
+            TfmDataMan window(nullptr, *session->DB);
+            window.OpenFile(path);
+            window.Manager().ExportData(folder);
+            window.Save();
+        }
+        std::string text = Read(path);
+        for (const auto& [from, to] : {std::pair<std::string, std::string>{"NAME=\"a\"", "NAME=\"" + std::string(50, 'x') + "\""},
+                                       {"NAME=\"b\"", "NAME=\"bb\""}})
+            text.replace(text.find(from), from.size(), to);
+        {
+            std::ofstream out(platform::os::NativePath(path), std::ios::binary | std::ios::trunc);
+            out << text;
+        }
+        Exec("update KSN$OBJ set USDATE = '2020-01-01' where ID in (" + std::to_string(apple) + ", " +
+             std::to_string(pear) + ")");
+
+        const std::string error = c.import();
+        EXPECT_NE(error.find("was imported without 1 object(s): the database refused their rows; the rest is "
+                             "committed."),
+                  std::string::npos)
+            << error;
+        EXPECT_NE(error.find("\"Apple of " + tag +
+                             "\", table ITEMS, column NAME: the value has 50 characters; the column holds 40"),
+                  std::string::npos)
+            << error;
+        EXPECT_EQ(error.find("Pear"), std::string::npos) << error;
+        EXPECT_EQ("a", Scalar("select NAME from ITEMS where ID = " + std::to_string(apple)));
+        EXPECT_EQ("bb", Scalar("select NAME from ITEMS where ID = " + std::to_string(pear))) << "the rest lands";
+        const std::string log = DataManagerForm().Log()->Lines()->Text();
+        EXPECT_NE(log.find("1 object(s) were not imported"), std::string::npos) << log;
+        std::filesystem::remove(platform::os::NativePath(path));
+    }
 }
 
 // The window says what it did when it did it: an export asks for the file

@@ -63,28 +63,41 @@ TEST(Text, CollatedOrderPutsYoAfterYe)
     EXPECT_LT(CompareCollated(FromUtf8("ё"), FromUtf8("ж"), false), 0);
 }
 
-// The users' order: both cases of a letter together, the small one first
-// where nothing else differs; the same bytes alone compare equal. In the
-// Western code page too.
-TEST(Text, LocaleOrderKeepsBothCasesOfALetterTogether)
+// The users' order: blanks, symbols, digits, letters; a letter's cases and
+// accented forms beside it, the extra Cyrillic letters beside their
+// relatives; the same bytes alone compare equal. Each list is sorted, and
+// every pair of it compares both ways.
+TEST(Text, LocaleOrderIsTheUsersAlphabet)
 {
     const struct
     {
+        const char* name;
         CodePage codePage;
-        const char* sorted[6];
+        std::vector<const char*> sorted;
     } cases[] = {
-        {CodePage::Win1251, {"a", "A", "ab", "Ab", "B", "\xE5\xE6"}},        // last: "еж"
-        {CodePage::Latin1, {"e", "E", "f", "Fa", "Z", "\xE9"}},             // last: "é"
+        {"both cases of a letter together", CodePage::Win1251,
+         {"a", "A", "ab", "Ab", "B", "еж", "Еж", "ежи", "ёж", "Ёж", "ж"}},
+        {"symbols, then digits, then letters", CodePage::Win1251,
+         {"A B", "A:B", "A_B", "A«B»", "A—B", "A№1", "A1", "A9", "Ab", "AB", "AБ"}},
+        {"extra Cyrillic letters beside their relatives", CodePage::Win1251,
+         {"Г", "ґ", "Ґ", "Ѓ", "Д", "Ђ", "Е", "Ё", "є", "Є", "Ж", "З", "Ѕ", "И", "і", "І", "Іван", "Ігор", "ї", "Ї",
+          "Й", "Ј", "К", "Ќ", "Л", "Љ", "М", "Н", "Њ", "Т", "Ћ", "У", "ў", "Ў", "Ф", "Ч", "Џ", "Ш", "Я"}},
+        {"accents after the letters, case last", CodePage::Latin1,
+         {"e", "E", "é", "É", "ê", "éa", "eb", "f", "Fa", "resume", "résumé", "resumes", "Z"}},
+        {"extra Western letters", CodePage::Latin1,
+         {"A_B", "A1", "Az", "Æ", "B", "O", "Ø", "Oz", "Ss", "ß", "T", "Y", "ý", "Ý", "ÿ", "Z", "Þ"}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.codePage == CodePage::Win1251 ? "WIN1251" : "Latin1");
+        SCOPED_TRACE(c.name);
         SetCodePage(c.codePage);
-        for (size_t i = 0; i + 1 < std::size(c.sorted); ++i) {
-            SCOPED_TRACE(c.sorted[i]);
-            EXPECT_LT(CompareLocale(c.sorted[i], c.sorted[i + 1]), 0);
-            EXPECT_GT(CompareLocale(c.sorted[i + 1], c.sorted[i]), 0);
-            EXPECT_EQ(CompareLocale(c.sorted[i], c.sorted[i]), 0);
-        }
+        for (size_t i = 0; i < c.sorted.size(); ++i)
+            for (size_t j = i; j < c.sorted.size(); ++j) {
+                SCOPED_TRACE(std::string(c.sorted[i]) + " / " + c.sorted[j]);
+                const std::string a = FromUtf8(c.sorted[i]), b = FromUtf8(c.sorted[j]);
+                ASSERT_EQ(ToUtf8(a), c.sorted[i]) << "the code page holds the test text";
+                EXPECT_EQ(CompareLocale(a, b), i == j ? 0 : -1);
+                EXPECT_EQ(CompareLocale(b, a), i == j ? 0 : 1);
+            }
     }
     SetCodePage(CodePage::Win1251);
 }
