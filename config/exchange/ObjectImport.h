@@ -48,6 +48,9 @@ private:
     std::vector<std::pair<TXMLID*, TXMLDB*>> ForeignIdentities(TXMLObject* o);
     void LinkNew(TXMLObject* o);
     void Existing(TXMLObject* o);
+    // True when this object changed here after the version of it that the
+    // sender last took from here, and there as well.
+    bool ChangedHereSinceSenderTook(TXMLObject* o, double local);
     static bool IsAccount(TXMLObject* o);
     // Their titles, a line each, under a warning's headline.
     std::string TitleLines(const std::vector<TXMLObject*>& objects);
