@@ -198,8 +198,9 @@ TEST_P(DataExchangeTest, AColumnOnlyThisDatabaseHasKeepsTheLinesPaired)
     Import(*m_target, Export(Db(), {id}));
     UseDatabase(m_target.get());
     ExecSQL("update ITEMLINES set SHELF='top'");
-    // Entered before the version taken (the lines mark their object now).
-    ExecSQL("update KSN$OBJ set USDATE='2020-01-01 10:00:00' where ID=(select ID from ITEMS where NAME='a')");
+    // As if entered before the version taken (the lines mark their object
+    // once the import built their triggers).
+    ExecSQL("update KSN$OBJ set USDATE='2019-12-31 10:00:00' where ID=(select ID from ITEMS where NAME='a')");
 
     UseDatabase(nullptr);
     ExecSQL("update ITEMLINES set QTY=20 where NOTE='two'");

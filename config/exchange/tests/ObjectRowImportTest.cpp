@@ -15,7 +15,7 @@ class ObjectRowImportTest : public DataExchangeTest
 protected:
     // A's item a with the lines 1 'one' and 2 'two', taken by B, whose
     // ITEMLINES has a column SHELF of its own, set to 'top' on both lines
-    // before the exchange's version (no change of the object here).
+    // as if before the version taken (no change of the object here).
     int ExchangedItem()
     {
         UseDatabase(m_target.get());
@@ -29,7 +29,7 @@ protected:
         Import(*m_target, Export(Db(), {id}));
         UseDatabase(m_target.get());
         ExecSQL("update ITEMLINES set SHELF='top'");
-        ExecSQL("update KSN$OBJ set USDATE='2020-01-01 10:00:00' where ID=(select ID from ITEMS where NAME='a')");
+        ExecSQL(NotChangedHere);
         UseDatabase(nullptr);
         return id;
     }
@@ -53,6 +53,10 @@ protected:
             byLine[row.substr(0, row.rfind('|'))] = row.substr(row.rfind('|') + 1);
         return byLine;
     }
+    // B's object back to a time before the version it took (a stamp to the
+    // same time would be taken as a change now).
+    static constexpr const char* NotChangedHere =
+        "update KSN$OBJ set USDATE='2019-12-31 10:00:00' where ID=(select ID from ITEMS where NAME='a')";
     static bool Warned(const std::vector<std::string>& log, const std::string& text)
     {
         return std::any_of(log.begin(), log.end(), [&](const std::string& l) { return l.find(text) != l.npos; });
@@ -78,7 +82,7 @@ TEST_P(ObjectRowImportTest, LinesReferringToNoObjectStayPaired)
     const int id = ExchangedItem();
     UseDatabase(m_target.get());
     ExecSQL("update ITEMLINES set P2=0 where NOTE='one'");
-    ExecSQL("update KSN$OBJ set USDATE='2020-01-01 10:00:00' where ID=(select ID from ITEMS where NAME='a')");
+    ExecSQL(NotChangedHere);
     ASSERT_EQ((std::vector<std::string>{"1.000|one|top|0|0", "2.000|two|top|0|<null>"}),
               Rows("select QTY, NOTE, coalesce(SHELF, '-'), P1, P2 from ITEMLINES order by QTY"));
     const auto before = Records();
@@ -184,7 +188,7 @@ TEST_P(ObjectRowImportTest, ALineTableThatCannotShowAChangeHereLosesNothing)
     // Built again by that import: a change here now marks the object, and
     // the next whole set replaces what changed there.
     ExecSQL("delete from ITEMLINES where QTY=1");
-    ExecSQL("update KSN$OBJ set USDATE='2020-01-05 10:00:00' where ID=(select ID from ITEMS where NAME='a')");
+    ExecSQL(NotChangedHere);
     UseDatabase(nullptr);
     ExecSQL("update ITEMLINES set QTY=3");
     const auto next = SendNewer(id, "2020-01-07 10:00:00");
