@@ -197,8 +197,8 @@ TEST_P(ObjectRowImportTest, ALineTableThatCannotShowAChangeHereLosesNothing)
 }
 
 // Lines of a limited set compare by every value the export writes, a
-// filter by its GUID as well: a line differing only in its filter is the
-// sender's own line and arrives.
+// filter by its GUID as well: a line changed there only in its filter
+// arrives beside the old one.
 TEST_P(ObjectRowImportTest, ALimitedSetComparesFiltersToo)
 {
     std::map<std::string, std::string> filters;
@@ -219,8 +219,7 @@ TEST_P(ObjectRowImportTest, ALimitedSetComparesFiltersToo)
             filters["{f1}"] + ")");
     ExecSQL("update KSN$OBJ set USDATE='2020-01-01 10:00:00' where ID=" + std::to_string(id));
     Import(*m_target, Export(Db(), {id}));
-    ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE, FLT) values (" + std::to_string(id) + ", 2, 1, 'one', " +
-            filters["{f2}"] + ")");
+    ExecSQL("update ITEMLINES set FLT=" + filters["{f2}"]);
     ExecSQL("update KSN$OBJ set USDATE='2020-01-02 10:00:00' where ID=" + std::to_string(id));
     TDataFile limited;
     limited.OpenDataText("");
@@ -269,6 +268,38 @@ TEST_P(ObjectRowImportTest, ItemGeneratorsAreFoundAsWritten)
                        name + "' order by L.QTY"))
             << ::testing::PrintToString(log);
     }
+}
+
+// A line that refers to an object whose row is written only in a later
+// pass fails in the first and is written in that later pass with the item
+// number it took in the first: the numbers have no gap.
+TEST_P(ObjectRowImportTest, ALineWrittenInALaterPassKeepsItsNumber)
+{
+    for (TIBDatabase* db : {static_cast<TIBDatabase*>(nullptr), m_target.get()}) {
+        UseDatabase(db);
+        ExecSQL("alter table ITEMS add PEER integer");
+        ExecSQL("alter table ITEMLINES add PARTNER integer");
+        for (const char* field : {"'ITEMS', 'PEER'", "'ITEMLINES', 'PARTNER'"})
+            ExecSQL(std::string("insert into KSN$FIELDS (ID, TableName, FieldName, FieldMode, GID) values (null, ") +
+                    field + ", 'F', " + std::to_string((db ? m_b : m_a).Folder) + ")");
+    }
+    // Here the references are checked: p's row needs q's, a's line p's.
+    UseDatabase(m_target.get());
+    ExecSQL("alter table ITEMS add constraint UQ_ITEMS_ID unique (ID)");
+    ExecSQL("alter table ITEMS add constraint FK_ITEMS_PEER foreign key (PEER) references ITEMS (ID)");
+    ExecSQL("alter table ITEMLINES add constraint FK_LINES_PARTNER foreign key (PARTNER) references ITEMS (ID)");
+    UseDatabase(nullptr);
+    const int q = NewItem("q", "'x', 1, 1, null");
+    const int p = NewItem("p", "'x', 1, 1, null");
+    const int a = NewItem("a", "'x', 1, 1, null");
+    ExecSQL("update ITEMS set PEER=" + std::to_string(q) + " where ID=" + std::to_string(p));
+    ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE, PARTNER) values (" + std::to_string(a) + ", 1, 1, "
+            "'one', " + std::to_string(p) + ")");
+    const auto log = Import(*m_target, Export(Db(), {p, a, q}));
+    UseDatabase(m_target.get());
+    EXPECT_EQ((std::vector<std::string>{"1|one|p"}),
+              Rows("select L.LINENO, L.NOTE, I.NAME from ITEMLINES L join ITEMS I on I.ID=L.PARTNER"))
+        << ::testing::PrintToString(log);
 }
 
 // The folder of a changed master is named by its title in the user's
