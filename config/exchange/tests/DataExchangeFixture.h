@@ -152,6 +152,18 @@ protected:
         return file.SaveToString();
     }
 
+    // One object with only the detail rows the limitation lets through.
+    std::string ExportLimited(TIBDatabase& db, int id, const TExportLimitation& limitation)
+    {
+        TDataFile file;
+        file.OpenDataText("");
+        TIBTransaction tr(&db);
+        tr.StartTransaction();
+        TDataExporter(file, tr).ExportObject(id, false, false, limitation);
+        tr.Commit();
+        return file.SaveToString();
+    }
+
     std::vector<std::string> Import(TIBDatabase& db, const std::string& text)
     {
         TDataFile file;

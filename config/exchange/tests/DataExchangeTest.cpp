@@ -121,15 +121,7 @@ TEST_P(DataExchangeTest, ChangesOnBothSidesConflictAndNewerOnesUpdate)
     UseDatabase(nullptr);
     ExecSQL("update ITEMLINES set QTY=4 where QTY=3");
     ExecSQL("update KSN$OBJ set USDATE='2026-01-05 10:00:00' where ID=" + std::to_string(i2));
-    TDataFile limited;
-    limited.OpenDataText("");
-    {
-        TIBTransaction tr(&Db());
-        tr.StartTransaction();
-        TDataExporter(limited, tr).ExportObject(i2, false, false, {{"ITEMLINES", "QTY > 1"}});
-        tr.Commit();
-    }
-    Import(*m_target, limited.SaveToString());
+    Import(*m_target, ExportLimited(Db(), i2, {{"ITEMLINES", "QTY > 1"}}));
     UseDatabase(m_target.get());
     EXPECT_EQ((std::vector<std::string>{"Title b|1.000|<null>", "Title b|3.000|<null>", "Title b|4.000|<null>"}),
               Lines());

@@ -221,15 +221,7 @@ TEST_P(ObjectRowImportTest, ALimitedSetComparesFiltersToo)
     Import(*m_target, Export(Db(), {id}));
     ExecSQL("update ITEMLINES set FLT=" + filters["{f2}"]);
     ExecSQL("update KSN$OBJ set USDATE='2020-01-02 10:00:00' where ID=" + std::to_string(id));
-    TDataFile limited;
-    limited.OpenDataText("");
-    {
-        TIBTransaction tr(&Db());
-        tr.StartTransaction();
-        TDataExporter(limited, tr).ExportObject(id, false, false, {{"ITEMLINES", "QTY > 0"}});
-        tr.Commit();
-    }
-    Import(*m_target, limited.SaveToString());
+    Import(*m_target, ExportLimited(Db(), id, {{"ITEMLINES", "QTY > 0"}}));
     UseDatabase(m_target.get());
     EXPECT_EQ((std::vector<std::string>{"one|{f1}", "one|{f2}"}),
               Rows("select L.NOTE, F.FILTERGUID from ITEMLINES L join KSN$FILTER F on F.ID=L.FLT order by 2"));
