@@ -234,6 +234,21 @@ void TObjectImport::LinkNew(TXMLObject* o)
     }
 }
 
+bool TObjectImport::ChangedHereSinceSenderTook(TXMLObject* o, double local)
+{
+    const double remote = o->DateTime("USDATE");
+    for (TXMLNode* child : ChildrenTagged(o, "ID")) {
+        auto* id = static_cast<TXMLID*>(child);
+        TXMLDB* db = m_run.Imp().FindDatabase(id->DbValue());
+        if (!db || db->Str("GUID") != m_run.Imp().OwnGUID() || id->IdValue() != o->LocalId)
+            continue;
+        const double taken = id->DateTime("DATE");
+        // An identity without its date says nothing of what was taken.
+        return taken != 0 && Later(local, taken) && Later(remote, taken) && std::fabs(remote - local) > 1.0 / 86400.0;
+    }
+    return false;
+}
+
 // The version rule: a newer object is updated unless it also changed
 // here since the last exchange with the sender.
 void TObjectImport::Existing(TXMLObject* o)
@@ -280,6 +295,14 @@ void TObjectImport::Existing(TXMLObject* o)
     for (auto [id, db] : foreign)
         if (!m_run.Imp().InsertLink(o, id, db))
             m_run.Imp().UpdateLink(o, id, db);
+    // The sender names this database's version it last took: a change
+    // here since then, beside one there, is a conflict as well, though no
+    // link here remembers the sender (the first way back to the origin).
+    if (!conflict && ChangedHereSinceSenderTook(o, local)) {
+        m_run.LogWarning("Object Version conflict in ID:" + std::to_string(o->LocalId) +
+                         " TITLE:" + ObjectTitleOf(o, m_run.Imp().Languages()));
+        conflict = true;
+    }
     if (conflict)
         m_run.LeaveAlone(TLeftAlone::ChangedBothSides);
     else if (!newer)

@@ -48,6 +48,9 @@ private:
     std::vector<std::pair<TXMLID*, TXMLDB*>> ForeignIdentities(TXMLObject* o);
     void LinkNew(TXMLObject* o);
     void Existing(TXMLObject* o);
+    // True when this object changed here after the version of it that the
+    // sender last took from here, and there as well.
+    bool ChangedHereSinceSenderTook(TXMLObject* o, double local);
     static bool IsAccount(TXMLObject* o);
     // Their titles, a line each, under a warning's headline.
     std::string TitleLines(const std::vector<TXMLObject*>& objects);
@@ -83,6 +86,11 @@ private:
                                                    const std::string& refobj);
     static std::set<std::string> SentColumns(TXMLDATA_TABLE* item, const std::vector<TXMLNode*>& incoming);
     std::string DetailRefColumn(const std::string& master, const std::string& name);
+    bool StampsItsObject(const TTableInfo& d);
+    void PairLocalRows(TXMLDATA_TABLE* item, int objectId, const TTableInfo& d, const std::string& refColumn,
+                       const std::vector<TXMLNode*>& incoming);
+    // The rows of d of the object :OBJID, as "T".
+    std::string ObjectRows(const TTableInfo& d, const std::string& refColumn);
     bool WriteDetail(TXMLDATA_TABLE* item);
     int NextItemNumber(const TTableInfo& d, int objectId);
     bool WriteRow(TXMLNode* row, bool insert);
@@ -113,6 +121,12 @@ private:
     };
     std::map<int, TGroup> m_groups;
     std::map<std::pair<std::string, std::string>, std::string> m_refColumns;
+    // Incoming rows of a whole set that update a row here (by its key).
+    std::map<TXMLNode*, std::string> m_replaces;
+    // Item numbers taken for rows not written yet.
+    std::map<TXMLNode*, int> m_itemNumbers;
+    std::map<std::string, bool> m_stamping;
+    std::set<std::string> m_unmarkedWarned;
 };
 
 } // namespace orv::config

@@ -4,7 +4,9 @@
 
 #include "config/exchange/DataExchange.h"
 #include "config/exchange/TdmImp.h"
+#include "config/triggers/TTriggerGenerator.h"
 
+#include "core/Tdm.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/NumberText.h"
 #include "platform/base/Text.h"
@@ -25,9 +27,17 @@ void TObjectImport::CheckFolderMaster(TXMLObject* o)
         return;
     auto found = m_groups.find(holder->LocalId);
     if (found == m_groups.end()) {
-        TPooled q = m_pool.Get("select (select TITLE from V_OBJ where ID=O.ID and LangID=0) TITLE, V.MASTERNAME "
-                               "from KSN$OBJ O left outer join KSN$GetObjView(O.ID) P on 1=1 "
-                               "left outer join KSN$TableView V on P.ViewID=V.ViewID where O.ID=:ID");
+        // The folder as the user knows it: its title in the session's
+        // language, without a session in the database's default one.
+        const TExchangeLanguages& languages = m_run.Imp().Languages();
+        const auto language = languages.Ids.find(languages.DefaultCode);
+        const std::string title =
+            core::dm ? core::dm->ObjTitleSelect("O.ID", "TITLE")
+                     : "(select TITLE from V_OBJ where ID=O.ID and LangID=" +
+                           std::to_string(language != languages.Ids.end() ? language->second : 0) + ") TITLE";
+        TPooled q = m_pool.Get("select " + title + ", V.MASTERNAME from KSN$OBJ O left outer join "
+                               "KSN$GetObjView(O.ID) P on 1=1 left outer join KSN$TableView V on "
+                               "P.ViewID=V.ViewID where O.ID=:ID");
         q->Int("ID", holder->LocalId);
         if (!q->Open())
             throw Exception("Group not found (" + std::to_string(holder->LocalId) + ")");
@@ -209,12 +219,23 @@ std::map<std::string, std::string> TObjectImport::LocalRow(TExchangeQuery& q, co
         const TIBXSQLVAR& v = q.Sql().Fields(i);
         const std::string name = Trimmed(v.Name());
         const TTableInfo::TColumn* c = d.Find(name);
-        if (!c || (c->ObjectRef && !withRefs) || c->Filter || name == d.IdColumn || name == d.GroupColumn ||
+        if (!c || (c->ObjectRef && !withRefs) || name == d.IdColumn || name == d.GroupColumn ||
             name == d.ItemIdColumn || name == refobj)
             continue;
+        // An export writes a reference to no object, and no filter, as no
+        // value, and a filter by its GUID.
+        if ((c->ObjectRef || c->Filter) && (v.IsNull() || v.AsInteger() == 0))
+            continue;
         std::string text;
-        if (ColumnText(v, c, text))
+        if (c->Filter) {
+            TPooled f = m_pool.Get("select FILTERGUID from KSN$FILTER where ID=:ID");
+            f->Int("ID", v.AsInteger());
+            text = f->Open() ? Trimmed(f->S("FILTERGUID")) : std::string();
+            if (!text.empty())
+                row[name] = text;
+        } else if (ColumnText(v, c, text)) {
             row[name] = text;
+        }
     }
     return row;
 }
@@ -229,8 +250,7 @@ std::map<std::string, std::string> TObjectImport::IncomingRow(core::TXMLAttrNode
         const std::string& name = attrs->Attribute(i).Name();
         const std::string& text = attrs->Attribute(i).Value();
         const TTableInfo::TColumn* c = d.Find(name);
-        if (!c || c->Filter || name == d.IdColumn || name == d.GroupColumn || name == d.ItemIdColumn ||
-            name == refobj)
+        if (!c || name == d.IdColumn || name == d.GroupColumn || name == d.ItemIdColumn || name == refobj)
             continue;
         const bool isText = c->Type == TypeChar || c->Type == TypeVarchar || c->Type == TypeBlob;
         if (text.empty() && !isText)
@@ -299,6 +319,185 @@ std::string TObjectImport::DetailRefColumn(const std::string& master, const std:
     return m_refColumns[key] = found;
 }
 
+namespace {
+
+using TRowTexts = std::map<std::string, std::string>;
+
+// A row's own key here, as text: detail rows have no key column to name
+// them by.
+const char* const RowKey = "uuid_to_char(T.RDB$DB_KEY || x'0000000000000000')";
+
+// Rows of a whole set left over on both sides after the equal ones paired:
+// a row changed there pairs with the one here that agrees with it on at
+// least as many of the sender's values as it differs in (and on one at
+// least), the closest pairs first. Such a row is updated in place, so what
+// only this database holds in it stays.
+std::vector<std::pair<size_t, size_t>> PairChanged(const std::vector<TRowTexts>& local,
+                                                   const std::vector<bool>& paired,
+                                                   const std::vector<const TRowTexts*>& sent)
+{
+    struct TCandidate
+    {
+        int Same, Different;
+        size_t Local, Sent;
+    };
+    std::vector<TCandidate> candidates;
+    for (size_t i = 0; i < local.size(); ++i) {
+        if (paired[i])
+            continue;
+        for (size_t j = 0; j < sent.size(); ++j) {
+            if (!sent[j])
+                continue;
+            std::set<std::string> columns;
+            for (const auto* row : {&local[i], sent[j]})
+                for (const auto& value : *row)
+                    columns.insert(value.first);
+            int same = 0;
+            for (const std::string& c : columns) {
+                const auto a = local[i].find(c), b = sent[j]->find(c);
+                same += a != local[i].end() && b != sent[j]->end() && a->second == b->second;
+            }
+            const int different = static_cast<int>(columns.size()) - same;
+            if (same > 0 && same >= different)
+                candidates.push_back({same, different, i, j});
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(), [](const TCandidate& a, const TCandidate& b) {
+        return a.Same != b.Same ? a.Same > b.Same : a.Different < b.Different;
+    });
+    std::vector<std::pair<size_t, size_t>> pairs;
+    std::set<size_t> usedLocal, usedSent;
+    for (const TCandidate& c : candidates)
+        if (!usedLocal.count(c.Local) && !usedSent.count(c.Sent)) {
+            usedLocal.insert(c.Local);
+            usedSent.insert(c.Sent);
+            pairs.emplace_back(c.Local, c.Sent);
+        }
+    return pairs;
+}
+
+} // namespace
+
+// Whether the generated triggers of d mark its object changed when a row
+// changes. Without that the version rule cannot see a change made here.
+bool TObjectImport::StampsItsObject(const TTableInfo& d)
+{
+    if (auto it = m_stamping.find(d.Name); it != m_stamping.end())
+        return it->second;
+    TPooled q = m_pool.Get("select count(*) from RDB$TRIGGERS where RDB$RELATION_NAME=:R and "
+                           "coalesce(RDB$TRIGGER_INACTIVE, 0)=0 and "
+                           "RDB$TRIGGER_SOURCE containing 'update KSN$OBJ set GID=GID'");
+    q->Str("R", m_tables.Catalogue().FindRelation(d.Name));
+    const bool stamps = q->Open() && q->Sql().Fields(0).AsInteger() > 0;
+    return m_stamping[d.Name] = stamps;
+}
+
+// Rows already here pair with incoming ones and are not added again. Rows
+// of a whole set pair with an equal row; a changed one pairs with its old
+// version to be updated; the others are gone there and go here too.
+void TObjectImport::PairLocalRows(TXMLDATA_TABLE* item, int objectId, const TTableInfo& d,
+                                  const std::string& refColumn, const std::vector<TXMLNode*>& incoming)
+{
+    bool whole = item->Bool("WHOLE");
+    // A table whose triggers do not mark its object (set up by an earlier
+    // build) may hold changes the version rule never saw: its rows are
+    // taken as a limited set, which deletes and replaces nothing. The
+    // triggers of such a table without posting rules are rebuilt with the
+    // import, so that the next one can tell; those of a table with rules
+    // are the rules window's to rebuild.
+    const bool unmarked = whole && !StampsItsObject(d);
+    std::string notRebuilt = "Rebuild its triggers.";
+    if (unmarked) {
+        whole = false;
+        TPooled rules = m_pool.Get("select count(*) from KSN$TABLERULE where TABLENAME=:T");
+        rules->Str("T", d.Name);
+        if (rules->Open() && rules->Sql().Fields(0).AsInteger() == 0) {
+            rules->Close();
+            try {
+                CheckTableTriggers(d.Name, m_tr);
+                m_run.AddTouchedTable(d.Name);
+                notRebuilt.clear();
+            } catch (const std::exception& e) {
+                notRebuilt = std::string("Its triggers cannot be rebuilt: ") + e.what();
+            }
+        }
+    }
+    const std::string objectRows = ObjectRows(d, refColumn);
+    TPooled q = m_pool.Get("select " + std::string(RowKey) + " ORV$ROW, T.* from " + objectRows);
+    q->Int("OBJID", objectId);
+    std::vector<TRowTexts> local;
+    std::vector<std::string> keys;
+    for (bool r = q->Open(); r && !q->Eof(); q->Next()) {
+        local.push_back(LocalRow(*q, d, refColumn, whole));
+        keys.push_back(q->S("ORV$ROW"));
+    }
+    q->Close();
+    std::map<TXMLNode*, TRowTexts> sent;
+    if (whole) {
+        // Rows compare by the sender's columns only: one the sender's
+        // table lacks holds what was entered here, which no row of the
+        // file can say anything about.
+        const std::set<std::string> columns = SentColumns(item, incoming);
+        for (auto& row : local)
+            std::erase_if(row, [&](const auto& value) { return !columns.count(value.first); });
+        for (TXMLNode* in : incoming)
+            if (auto* attrs = dynamic_cast<core::TXMLAttrNode*>(in))
+                sent[in] = IncomingRow(attrs, d, refColumn);
+    }
+    const auto handled = [item](TXMLNode* in) {
+        return std::find(item->Handled.begin(), item->Handled.end(), in) != item->Handled.end();
+    };
+    std::vector<bool> paired(local.size(), false);
+    for (size_t i = local.size(); i-- > 0;)
+        for (TXMLNode* in : incoming) {
+            if (handled(in))
+                continue;
+            bool same = true;
+            if (whole) {
+                same = sent.count(in) && sent[in] == local[i];
+            } else {
+                auto* attrs = static_cast<core::TXMLAttrNode*>(in);
+                for (const auto& [column, text] : local[i])
+                    if (core::TXMLAttribute* a = attrs->FindAttribute(column); a && a->Value() != text)
+                        same = false;
+            }
+            if (same) {
+                item->Handled.push_back(in);
+                paired[i] = true;
+                break;
+            }
+        }
+    if (whole) {
+        std::vector<const TRowTexts*> left;
+        for (TXMLNode* in : incoming)
+            left.push_back(!handled(in) && sent.count(in) ? &sent[in] : nullptr);
+        for (const auto& [i, j] : PairChanged(local, paired, left)) {
+            paired[i] = true;
+            m_replaces[incoming[j]] = keys[i];
+        }
+        for (size_t i = 0; i < local.size(); ++i) {
+            if (paired[i])
+                continue;
+            TPooled del = m_pool.Get("delete from " + objectRows + " and " + RowKey + " = :ROW");
+            del->Int("OBJID", objectId).Str("ROW", keys[i]).Exec();
+            m_stats[d.Name].Deleted += del->RowsAffected();
+        }
+    } else if (unmarked && std::find(paired.begin(), paired.end(), false) != paired.end() &&
+               m_unmarkedWarned.insert(d.Name).second) {
+        m_run.LogWarning("Warning : the triggers of " + d.Name +
+                         " do not mark its rows' objects as changed, so rows changed here cannot be told from rows "
+                         "changed there: none was deleted or replaced, the file's rows were added beside them. " +
+                         (notRebuilt.empty() ? std::string("Its triggers are rebuilt now.") : notRebuilt));
+    }
+    item->LocalRowsRead = true;
+}
+
+std::string TObjectImport::ObjectRows(const TTableInfo& d, const std::string& refColumn)
+{
+    TSQLCatalogue& cat = m_tables.Catalogue();
+    return cat.Quote(d.Name) + " T where T." + cat.Quote(refColumn) + "=:OBJID";
+}
+
 bool TObjectImport::WriteDetail(TXMLDATA_TABLE* item)
 {
     auto* o = dynamic_cast<TXMLObject*>(item->Parent() ? item->Parent()->Parent() : nullptr);
@@ -318,68 +517,8 @@ bool TObjectImport::WriteDetail(TXMLDATA_TABLE* item)
     TSQLCatalogue& cat = m_tables.Catalogue();
     const std::string refColumn = cat.Column(d->Name, refobj);
     const std::vector<TXMLNode*> incoming = ChildrenTagged(item, "DATA");
-    if (!item->LocalRowsRead) {
-        // Rows already here pair with incoming ones and are not added again.
-        // Rows of a whole table pair only with an equal row; the others
-        // are gone there and go here too (a changed row is one gone and
-        // one new).
-        const bool whole = item->Bool("WHOLE");
-        // A row's own key here, as text: the rows have no key column to name them by.
-        const std::string rowKey = "uuid_to_char(T.RDB$DB_KEY || x'0000000000000000')";
-        const std::string objectRows = cat.Quote(d->Name) + " T where T." + cat.Quote(refColumn) + "=:OBJID";
-        TPooled q = m_pool.Get("select " + rowKey + " ORV$ROW, T.* from " + objectRows);
-        q->Int("OBJID", o->LocalId);
-        std::vector<std::map<std::string, std::string>> local;
-        std::vector<std::string> keys;
-        for (bool r = q->Open(); r && !q->Eof(); q->Next()) {
-            local.push_back(LocalRow(*q, *d, refColumn, whole));
-            keys.push_back(q->S("ORV$ROW"));
-        }
-        q->Close();
-        std::map<TXMLNode*, std::map<std::string, std::string>> sent;
-        if (whole) {
-            // Rows compare by the sender's columns only: one the sender's
-            // table lacks holds what was entered here, which no row of the
-            // file can say anything about.
-            const std::set<std::string> columns = SentColumns(item, incoming);
-            for (auto& row : local)
-                std::erase_if(row, [&](const auto& value) { return !columns.count(value.first); });
-            for (TXMLNode* in : incoming)
-                if (auto* attrs = dynamic_cast<core::TXMLAttrNode*>(in))
-                    sent[in] = IncomingRow(attrs, *d, refColumn);
-        }
-        std::vector<bool> paired(local.size(), false);
-        for (size_t i = local.size(); i-- > 0;)
-            for (TXMLNode* in : incoming) {
-                if (std::find(item->Handled.begin(), item->Handled.end(), in) != item->Handled.end())
-                    continue;
-                bool same = true;
-                if (whole) {
-                    same = sent.count(in) && sent[in] == local[i];
-                } else {
-                    for (const auto& [column, text] : local[i])
-                        if (column != d->ItemIdColumn) {
-                            auto* attrs = static_cast<core::TXMLAttrNode*>(in);
-                            if (core::TXMLAttribute* a = attrs->FindAttribute(column); a && a->Value() != text)
-                                same = false;
-                        }
-                }
-                if (same) {
-                    item->Handled.push_back(in);
-                    paired[i] = true;
-                    break;
-                }
-            }
-        if (whole)
-            for (size_t i = 0; i < local.size(); ++i) {
-                if (paired[i])
-                    continue;
-                TPooled del = m_pool.Get("delete from " + objectRows + " and " + rowKey + " = :ROW");
-                del->Int("OBJID", o->LocalId).Str("ROW", keys[i]).Exec();
-                m_stats[d->Name].Deleted += del->RowsAffected();
-            }
-        item->LocalRowsRead = true;
-    }
+    if (!item->LocalRowsRead)
+        PairLocalRows(item, o->LocalId, *d, refColumn, incoming);
     bool all = true;
     for (TXMLNode* in : incoming) {
         if (std::find(item->Handled.begin(), item->Handled.end(), in) != item->Handled.end())
@@ -389,24 +528,47 @@ bool TObjectImport::WriteDetail(TXMLDATA_TABLE* item)
             if (!attrs)
                 continue;
             TValues values = Values(attrs, *d, {refColumn, d->ItemIdColumn, d->GroupColumn});
-            std::string names = cat.Quote(refColumn), params = ":P0";
-            if (!d->ItemIdColumn.empty()) {
-                names += ", " + cat.Quote(d->ItemIdColumn);
-                params += ", :PI";
-            }
-            for (size_t i = 0; i < values.size(); ++i) {
-                names += ", " + cat.Quote(values[i].first->Name);
-                params += ", :V" + std::to_string(i);
-            }
-            TPooled q = m_pool.Get("insert into " + cat.Quote(d->Name) + " (" + names + ") values (" + params +
+            if (auto replaced = m_replaces.find(in); replaced != m_replaces.end()) {
+                // The sender's columns change; this database's own stay.
+                const std::set<std::string> columns = SentColumns(item, incoming);
+                std::erase_if(values, [&](const TValue& v) { return !columns.count(v.first->Name); });
+                std::string sets;
+                for (size_t i = 0; i < values.size(); ++i)
+                    sets += (sets.empty() ? "" : ", ") + cat.Quote(values[i].first->Name) + "=:V" +
+                            std::to_string(i);
+                if (!sets.empty()) {
+                    TPooled q = m_pool.Get("update " + cat.Quote(d->Name) + " T set " + sets + " where T." +
+                                           cat.Quote(refColumn) + "=:OBJID and " + RowKey + " = :ROW");
+                    q->Int("OBJID", o->LocalId).Str("ROW", replaced->second);
+                    Bind(*q, values);
+                    q->Exec();
+                }
+                m_stats[d->Name].Updated++;
+            } else {
+                std::string names = cat.Quote(refColumn), params = ":P0";
+                if (!d->ItemIdColumn.empty()) {
+                    names += ", " + cat.Quote(d->ItemIdColumn);
+                    params += ", :PI";
+                }
+                for (size_t i = 0; i < values.size(); ++i) {
+                    names += ", " + cat.Quote(values[i].first->Name);
+                    params += ", :V" + std::to_string(i);
+                }
+                TPooled q = m_pool.Get("insert into " + cat.Quote(d->Name) + " (" + names + ") values (" + params +
                                        ")");
-            q->Int("P0", o->LocalId);
-            if (!d->ItemIdColumn.empty())
-                q->Int("PI", NextItemNumber(*d, o->LocalId));
-            Bind(*q, values);
-            q->Exec();
+                q->Int("P0", o->LocalId);
+                if (!d->ItemIdColumn.empty()) {
+                    // A row retried in a later pass keeps the number it took.
+                    auto number = m_itemNumbers.find(in);
+                    if (number == m_itemNumbers.end())
+                        number = m_itemNumbers.emplace(in, NextItemNumber(*d, o->LocalId)).first;
+                    q->Int("PI", number->second);
+                }
+                Bind(*q, values);
+                q->Exec();
+                m_stats[d->Name].Inserted++;
+            }
             item->Handled.push_back(in);
-            m_stats[d->Name].Inserted++;
             m_errors.erase(in);
         } catch (const std::exception& e) {
             m_errors[in] = RowError(d->Name, e);
@@ -431,12 +593,18 @@ int TObjectImport::NextItemNumber(const TTableInfo& d, int objectId)
             generator = platform::base::Trim(g->S("ITEM_GENERATOR"));
     }
     if (!generator.empty()) {
-        TPooled known = m_pool.Get("select RDB$GENERATOR_NAME from RDB$GENERATORS where RDB$GENERATOR_NAME=:G");
-        known->Str("G", platform::base::UpperCase(generator));
-        if (!known->Open())
+        // Found as the triggers find it: as written, else upper-cased.
+        std::string name;
+        for (const std::string& candidate : {generator, platform::base::UpperCase(generator)}) {
+            TPooled known = m_pool.Get("select RDB$GENERATOR_NAME from RDB$GENERATORS where RDB$GENERATOR_NAME=:G");
+            known->Str("G", candidate);
+            if (known->Open()) {
+                name = Trimmed(known->S("RDB$GENERATOR_NAME"));
+                break;
+            }
+        }
+        if (name.empty())
             throw Exception("its item generator " + generator + " does not exist");
-        const std::string name = Trimmed(known->S("RDB$GENERATOR_NAME"));
-        known->Close();
         TPooled next = m_pool.Get("select gen_id(" + m_tables.Catalogue().Quote(name) + ", 1) from RDB$DATABASE");
         next->Open();
         return next->Sql().Fields(0).AsInteger();

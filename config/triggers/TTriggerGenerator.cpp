@@ -648,18 +648,21 @@ std::string TTriggerGenerator::RefusedText(const std::string& sql, const std::st
     return {};
 }
 
-void TTriggerGenerator::GenerateAll()
+void TTriggerGenerator::GenerateAll(bool apply)
 {
     // Everything is built (and every refusal raised) before the first
     // statement runs; each text depends only on its own trigger's state.
     std::string texts[5];
     for (int k = 0; k < 5; ++k)
         texts[k] = Build(static_cast<TTriggerKind>(k));
-    for (int k = 0; k < 5; ++k)
+    for (int k = 0; apply && k < 5; ++k)
         Apply(static_cast<TTriggerKind>(k), texts[k]);
 }
 
-void RebuildTableTriggers(core::TTableSet& dictionary, const std::string& tableName, TIBTransaction& transaction)
+namespace {
+
+void GenerateTableTriggers(core::TTableSet& dictionary, const std::string& tableName, TIBTransaction& transaction,
+                           bool apply)
 {
     if (!transaction.InTransaction())
         transaction.StartTransaction();
@@ -669,10 +672,10 @@ void RebuildTableTriggers(core::TTableSet& dictionary, const std::string& tableN
     TTriggerGenerator generator(transaction, conf);
     generator.CheckNotView();
     generator.LoadDefinition();
-    generator.GenerateAll();
+    generator.GenerateAll(apply);
 }
 
-void RebuildTableTriggers(const std::string& tableName, TIBTransaction& transaction)
+void GenerateTableTriggers(const std::string& tableName, TIBTransaction& transaction, bool apply)
 {
     if (!transaction.InTransaction())
         transaction.StartTransaction();
@@ -680,7 +683,24 @@ void RebuildTableTriggers(const std::string& tableName, TIBTransaction& transact
     // saved but not yet committed count as the texts and rules do.
     TIBSQL query(transaction.DefaultDatabase(), &transaction);
     core::TTableSet dictionary(&query, [] { return 0; });
-    RebuildTableTriggers(dictionary, tableName, transaction);
+    GenerateTableTriggers(dictionary, tableName, transaction, apply);
+}
+
+} // namespace
+
+void RebuildTableTriggers(core::TTableSet& dictionary, const std::string& tableName, TIBTransaction& transaction)
+{
+    GenerateTableTriggers(dictionary, tableName, transaction, true);
+}
+
+void RebuildTableTriggers(const std::string& tableName, TIBTransaction& transaction)
+{
+    GenerateTableTriggers(tableName, transaction, true);
+}
+
+void CheckTableTriggers(const std::string& tableName, TIBTransaction& transaction)
+{
+    GenerateTableTriggers(tableName, transaction, false);
 }
 
 } // namespace orv::config

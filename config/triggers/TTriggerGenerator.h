@@ -100,8 +100,9 @@ public:
     // Refuses a dictionary entry that is not a base table.
     void CheckNotView();
     void LoadDefinition();
-    // Builds the five texts, then applies them in the order BI, BU, AU, BD, AD.
-    void GenerateAll();
+    // Builds the five texts, then (unless told not to) applies them in the
+    // order BI, BU, AU, BD, AD.
+    void GenerateAll(bool apply = true);
 
     // One trigger's complete text, empty when the table needs none.
     std::string BuildBeforeInsert();
@@ -191,7 +192,11 @@ private:
 // nothing; the caller decides.
 void RebuildTableTriggers(const std::string& tableName, platform::db::TIBTransaction& transaction);
 
-// The same with the caller's dictionary, whose entries must read on that
+// Builds the table's triggers without writing them: throws what a rebuild
+// would refuse.
+void CheckTableTriggers(const std::string& tableName, platform::db::TIBTransaction& transaction);
+
+// The same as RebuildTableTriggers with the caller's dictionary, whose entries must read on that
 // transaction for uncommitted configuration to count.
 void RebuildTableTriggers(core::TTableSet& dictionary, const std::string& tableName,
                           platform::db::TIBTransaction& transaction);
