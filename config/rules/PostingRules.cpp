@@ -368,16 +368,20 @@ void TPostingRules::Save(const TRuleTexts& texts)
         m_session.ResetTableConf(table);
 }
 
-// The folder's texts go into the triggers of every table of its master:
-// those whose triggers exist, with this window's table first.
+// The folder's texts go into the triggers of every table of its master
+// that has triggers and takes them (an object table, or one with posting
+// rules), with this window's table first.
 std::vector<std::string> TPostingRules::GroupTables()
 {
     std::vector<std::string> tables{m_tableName};
     std::vector<std::string> others;
     {
         core::CloseGuard guard{*m_sql};
-        m_sql->SetSQL("select distinct L.TABLENAME from KSN$TABLELIST L, KSN$GROUP G, KSN$TABLEVIEW V "
-                      "where V.MASTERNAME=L.MASTERNAME and V.ViewID=G.ViewID and G.ID=:ID");
+        // A line table without posting rules takes no folder text.
+        m_sql->SetSQL("select distinct L.TABLENAME from KSN$TABLELIST L, KSN$GROUP G, KSN$TABLEVIEW V, KSN$TABLE T "
+                      "where V.MASTERNAME=L.MASTERNAME and V.ViewID=G.ViewID and G.ID=:ID and "
+                      "T.TABLENAME=L.TABLENAME and (coalesce(T.FIELD_ID, '') <> '' or exists (select * from "
+                      "KSN$TABLERULE R where R.TABLENAME=L.TABLENAME and R.Is_Disable=0))");
         m_sql->ParamByName("ID").SetAsInteger(m_groupId);
         for (m_sql->ExecQuery(); !m_sql->Eof(); m_sql->Next())
             others.push_back(platform::base::Trim(m_sql->Fields(0).AsString()));

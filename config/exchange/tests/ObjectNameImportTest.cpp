@@ -6,59 +6,35 @@
 // file stops the import.
 
 #include "config/exchange/ConfigImport.h"
-#include "config/exchange/DataExchange.h"
-#include "config/TDataManager.h"
-#include "config/tests/SalesFixture.h"
+#include "config/exchange/tests/TwoDatabaseFixture.h"
 
 #include <algorithm>
-#include <filesystem>
-#include <functional>
 
 namespace orv::config::test {
 namespace {
-
-using orv::platform::db::TIBDatabase;
-using orv::platform::db::TIBTransaction;
 
 // When both databases last exchanged the objects.
 const char* const Exchanged = "'2026-01-01 10:00:00'";
 // A change there after every change here.
 const char* const LaterThere = "dateadd(1 day to current_timestamp)";
 
-class ObjectNameImportTest : public SalesTest
+class ObjectNameImportTest : public TwoDatabaseTest
 {
 protected:
     void SetUp() override
     {
-        SalesTest::SetUp();
+        TwoDatabaseTest::SetUp();
         RegisterDataSections(m_registry);
         RegisterConfigSections(m_registry);
         ExecSQL("update KSN$DATABASE set DBGUID = '{A}', TITLE = 'A'");
         m_folderA = Prepare();
-        m_targetFolder = std::make_unique<platform::db::test::TTempFolder>();
-        const std::string path = m_targetFolder->File("b.fdb");
-        std::filesystem::copy_file(schema::test::SchemaTemplate(Dialect()), path);
-        m_target = std::make_unique<TIBDatabase>();
-        m_target->SetDatabaseName(path);
-        m_target->SetUserName("SYSDBA");
-        m_target->SetCharacterSet("WIN1251");
-        m_target->Open();
-        UseDatabase(m_target.get());
+        UseDatabase(&OpenTarget("b.fdb"));
         ExecSQL("update KSN$DATABASE set DBGUID = '{B}', TITLE = 'B'");
         // Other ids here than in A.
         for (int i = 0; i < 5; ++i)
             NewObject(0, false);
         m_folderB = Prepare();
         UseDatabase(nullptr);
-    }
-    void TearDown() override
-    {
-        UseDatabase(nullptr);
-        if (m_target && m_target->Connected())
-            m_target->Close();
-        m_target.reset();
-        m_targetFolder.reset();
-        SalesTest::TearDown();
     }
 
     // A folder F found in both databases by its name in the name group TEST.
@@ -102,26 +78,9 @@ protected:
                 std::to_string(folder));
     }
 
-    std::string Export(TIBDatabase& db, const std::vector<int>& ids)
+    std::vector<std::string> Import(const std::string& text, const TImportOptions& options = {})
     {
-        TDataFile file;
-        file.OpenDataText("");
-        TIBTransaction tr(&db);
-        tr.StartTransaction();
-        TDataExporter exporter(file, tr);
-        for (int id : ids)
-            exporter.ExportObject(id);
-        tr.Commit();
-        return file.SaveToString();
-    }
-    std::vector<std::string> Import(const std::string& text)
-    {
-        TDataFile file;
-        std::vector<std::string> log;
-        file.OnLog = [&log](const std::string& line, bool) { log.push_back(line); };
-        file.OpenDataText(text);
-        file.ImportData(*m_target, {}, false, m_registry);
-        return log;
+        return TwoDatabaseTest::Import(*m_target, text, options);
     }
     static int Conflicts(const std::vector<std::string>& log)
     {
@@ -130,10 +89,7 @@ protected:
         }));
     }
 
-    TSectionRegistry m_registry;
     int m_folderA = 0, m_folderB = 0;
-    std::unique_ptr<platform::db::test::TTempFolder> m_targetFolder;
-    std::unique_ptr<TIBDatabase> m_target;
 };
 
 // After a first exchange A to B, each row changes the object's name here,
@@ -151,11 +107,11 @@ TEST_P(ObjectNameImportTest, NamesFollowTheirObjectsVersion)
         std::vector<std::string> Expected;
     };
     const TCase cases[] = {
-        {"named here, changed there", "", "HERE", nullptr, true, {"HERE@folder"}},
-        {"renamed on both sides", "ONE", "TWO", "THREE", true, {"TWO@folder"}},
-        {"renamed there only", "ONE", nullptr, "FOUR", false, {"FOUR@folder"}},
-        {"cleared there only", "ONE", nullptr, "", false, {}},
-        {"named here, unchanged there", "", "HERE", nullptr, false, {"HERE@folder"}},
+        {"named here, changed there", "", "HERE1", nullptr, true, {"HERE1@folder"}},
+        {"renamed on both sides", "ONE2", "TWO2", "THREE2", true, {"TWO2@folder"}},
+        {"renamed there only", "ONE3", nullptr, "FOUR3", false, {"FOUR3@folder"}},
+        {"cleared there only", "ONE4", nullptr, "", false, {}},
+        {"named here, unchanged there", "", "HERE5", nullptr, false, {"HERE5@folder"}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Title);
@@ -231,7 +187,9 @@ TEST_P(ObjectNameImportTest, AnAccountFolderChangedThereTakesItsDefinition)
     ExecSQL("update KSN$GROUP set ObjText = '''Acc '' || %NUM', CalcText = '/* there */' where ID = " +
             std::to_string(folders[0]));
     Stamp(folders[0], LaterThere);
-    const auto log = Import(Export(Db(), {folders[0]}));
+    TImportOptions trusted;
+    trusted.TrustConfiguration = true;
+    const auto log = Import(Export(Db(), {folders[0]}), trusted);
     UseDatabase(m_target.get());
     EXPECT_EQ("'Acc ' || %NUM|/* there */",
               Value("select ObjText || '|' || CalcText from KSN$GROUP where ID = " + std::to_string(folders[1])));

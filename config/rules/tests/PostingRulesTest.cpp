@@ -197,6 +197,15 @@ TEST_F(PostingRulesTest, AGroupTextRebuildsEveryTableOfTheMaster)
     EXPECT_EQ(Value("select TITLE from obj where ID = (select ID from DOC)"), "Bill 7");
     EXPECT_EQ(Rows("select DR, CR, xSum from TRN"),
               std::vector<std::string>{N("CASH") + "|" + N("REV") + "|125.00"});
+
+    // The lines have no rules: a folder calculation saved from the
+    // documents' window does not go into their triggers, and saves.
+    TPostingRules docs(*session);
+    docs.Init(Id("F"), "DOC");
+    TRuleTexts docTexts = docs.LoadTexts();
+    docTexts.GroupCalcText = "/* folder */";
+    docs.Save(docTexts);
+    EXPECT_EQ(Value("select CalcText from KSN$GROUP where ID = " + N("F")), "/* folder */");
 }
 
 // The table's own texts are shared by the rules windows of its folders:

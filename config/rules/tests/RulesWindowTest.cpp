@@ -226,8 +226,9 @@ TEST_F(RulesWindowTest, TheFieldsButtonServesTheFocusedEdit)
         clickButton();
         w->imFields->Items(item)->Click();
         EXPECT_EQ(c.Focused->Text(), "%" + w->imFields->Items(item)->Caption());
-        if (c.RightClicked && c.RightClicked != c.Focused)
+        if (c.RightClicked && c.RightClicked != c.Focused) {
             EXPECT_EQ(c.RightClicked->Text(), before);
+        }
         ++item;
     }
     // The focus in the grid: no edit is filled.
@@ -263,7 +264,10 @@ TEST_F(RulesWindowTest, UntouchedGroupTextsAreNotWrittenBack)
             platform::db::TIBTransaction tr(session->DB.get());
             tr.StartTransaction();
             platform::db::TIBSQL q(session->DB.get(), &tr);
-            q.SetSQL("update KSN$GROUP set ObjText = null, CalcText = null, " + column + " = :T where ID = " + N("F"));
+            q.SetSQL("update KSN$GROUP set ObjText = null, CalcText = null where ID = " + N("F"));
+            q.ExecQuery();
+            q.Close();
+            q.SetSQL("update KSN$GROUP set " + column + " = :T where ID = " + N("F"));
             q.ParamByName("T").SetAsString(c.Stored);
             q.ExecQuery();
             tr.Commit();
@@ -271,13 +275,17 @@ TEST_F(RulesWindowTest, UntouchedGroupTextsAreNotWrittenBack)
         TfmTableProp* w = OpenTransactionRules(Id("F"), "DOC");
         {
             TPostingRules other(*session);
-            other.Init(Id("F"), "DOCLINE");
+            other.Init(Id("F"), "DOC");
             TRuleTexts texts = other.LoadTexts();
             (column == "ObjText" ? texts.GroupObjText : texts.GroupCalcText) = c.Saved;
             other.Save(texts);
         }
-        w->edSum->SetText("%AMOUNT"); // a change of the window's own
+        // A rule of the window's own.
+        w->edSum->SetText("%AMOUNT");
         w->dgRules->SetCellText(w->dgRules->VisibleColumn(0), "1");
+        picks = {Id("CASH"), Id("REV")};
+        w->btObj[0]->Click();
+        w->btObj[4]->Click();
         w->btOK->Click();
         EXPECT_EQ(Value(select), c.Saved);
         EXPECT_EQ(IntValue("select count(*) from KSN$TableRule where TableName = 'DOC'"), 1);
