@@ -187,7 +187,6 @@ void TObjectImport::Resolve(std::vector<TXMLObject*>& pending)
             if (!o->Str("GID").empty() && m_run.Imp().LocalObjectId(o->Str("GID")) == 0)
                 continue;
             if (m_run.Imp().FindLocalObject(o)) {
-                ImportNames(o);
                 Existing(o);
             } else if (!o->Str("GID").empty()) {
                 o->LocalId = m_run.Imp().InsertObject(o);
@@ -307,28 +306,26 @@ void TObjectImport::Existing(TXMLObject* o)
         m_run.LeaveAlone(TLeftAlone::ChangedBothSides);
     else if (!newer)
         m_run.LeaveAlone(Later(local, o->DateTime("USDATE")) ? TLeftAlone::OlderThanHere : TLeftAlone::Unchanged);
-    if (newer && !conflict)
-        DropClearedNames(o);
-    if (newer && !conflict && IsAccount(o)) {
-        m_accountsNotUpdated.push_back(o);
-    } else if (newer && !conflict) {
-        m_updated.push_back(o);
-        TPooled q = m_pool.Get("select count(*) from KSN$OBJ where FG=0 and GID=:ID");
-        q->Int("ID", o->LocalId);
-        if (o->Bool("FG") && q->Open() && q->Sql().Fields(0).AsInteger() == 0)
-            ImportGroupDefinition(o);
-    }
+    // Names are part of the object: a conflicting or older object keeps
+    // its own, as it keeps its titles and rows.
+    if (!newer || conflict)
+        return;
+    ImportNames(o);
+    DropClearedNames(o);
+    (IsAccount(o) ? m_accountsNotUpdated : m_updated).push_back(o);
+    // An account folder's definition travels as any other folder's.
+    TPooled q = m_pool.Get("select count(*) from KSN$OBJ where FG=0 and GID=:ID");
+    q->Int("ID", o->LocalId);
+    if (o->Bool("FG") && q->Open() && q->Sql().Fields(0).AsInteger() == 0)
+        ImportGroupDefinition(o);
 }
 
-// An object of an account folder: its account row does not travel.
+// An object of an account folder: its account row does not travel. An
+// object without a folder definition in the file ends the run.
 bool TObjectImport::IsAccount(TXMLObject* o)
 {
-    try {
-        TXMLNode* def = o->GroupDefinition();
-        return def && def->GetAttribute("GROUP_MASTER") == "ACCOUNT";
-    } catch (const std::exception&) {
-        return false;
-    }
+    TXMLNode* def = o->GroupDefinition();
+    return def && def->GetAttribute("GROUP_MASTER") == "ACCOUNT";
 }
 
 std::string TObjectImport::TitleLines(const std::vector<TXMLObject*>& objects)

@@ -61,7 +61,8 @@ private:
     void ImportClassVariables(TXMLObject* o);
     bool InsertAccount(TXMLObject* o);
     void ImportNames(TXMLObject* o);
-    // The local name group an incoming name belongs to; 0 when it is missing.
+    // The local name group an incoming name belongs to; 0, the common
+    // group, when it is missing.
     int NameGroupOf(TXMLObject* o, TXMLOBJECTNAME* n);
     void DropClearedNames(TXMLObject* o);
     bool ImportEntries(TXMLObject* o);

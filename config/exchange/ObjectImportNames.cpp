@@ -1,6 +1,7 @@
-// The symbolic names of imported objects: a name travels with its object,
-// a name changed there replaces the one here, and a name cleared there is
-// cleared here.
+// The symbolic names of imported objects: a name travels with its object
+// and follows its version rule, so only a newer object that did not change
+// here too brings its names: a name changed there replaces the one here,
+// and a name cleared there is cleared here.
 #include "config/exchange/ObjectImport.h"
 
 #include "config/exchange/TdmImp.h"
@@ -25,9 +26,8 @@ void TObjectImport::ImportNames(TXMLObject* o)
         // No object is named by an empty text: such an element names nothing.
         if (n->Str("VALUE").empty())
             continue;
+        // A name group missing here: the name goes into the common group 0.
         const int group = NameGroupOf(o, n);
-        if (!group)
-            continue;
         {
             TPooled taken = m_pool.Get("select count(*) from KSN$OBJNAME where GroupID=:G and NAME=:NAME");
             taken->Int("G", group).Str("NAME", n->Str("VALUE"));

@@ -1,5 +1,6 @@
 #include "config/rules/PostingRules.h"
 
+#include "config/triggers/SQLTextCheck.h"
 #include "config/triggers/TTriggerGenerator.h"
 #include "core/CloseGuard.h"
 #include "core/TTableSet.h"
@@ -217,8 +218,7 @@ TRuleTexts TPostingRules::LoadTexts()
         t.GroupCalcText = m_sql->Fields(0).AsString();
         t.GroupObjText = m_sql->Fields(1).AsString();
     }
-    m_shownGroupCalcText = t.GroupCalcText;
-    m_shownGroupObjText = t.GroupObjText;
+    m_shown = t;
     return t;
 }
 
@@ -308,44 +308,93 @@ void TPostingRules::Save(const TRuleTexts& texts)
     if (!m_transaction->InTransaction())
         m_transaction->StartTransaction();
     m_sql->Close();
-    m_sql->SetSQL("update KSN$TABLE set CalcText=:CalcText, ObjText=:ObjText,  DEF_GROUP=:DEF_GROUP, "
-                  "TRIGGER_POS=:TRIGGER_POS where TABLENAME=:NAME");
     auto text = [this](const char* name, const std::string& value) {
         if (value.empty())
             m_sql->ParamByName(name).Clear();
         else
             m_sql->ParamByName(name).SetAsString(value);
     };
-    text("CALCTEXT", texts.CalcText);
-    text("OBJTEXT", texts.ObjText);
-    if (texts.DefGroup)
-        m_sql->ParamByName("DEF_GROUP").SetAsInteger(texts.DefGroup);
-    else
-        m_sql->ParamByName("DEF_GROUP").Clear();
-    m_sql->ParamByName("TRIGGER_POS").SetAsInteger(texts.TriggerPos);
-    m_sql->ParamByName("NAME").SetAsString(m_tableName);
-    m_sql->ExecQuery();
+    // Only what this window changed: the rules windows of the table's other
+    // folders, and of the folder's other tables, write the same rows, and a
+    // value one of them saved since this window read it stays.
+    const TRuleTexts& shown = m_shown;
+    std::string set;
+    auto column = [&set](bool changed, const char* assignment) {
+        if (changed)
+            set += (set.empty() ? "" : ", ") + std::string(assignment);
+    };
+    column(texts.CalcText != shown.CalcText, "CalcText=:CalcText");
+    column(texts.ObjText != shown.ObjText, "ObjText=:ObjText");
+    column(texts.DefGroup != shown.DefGroup, "DEF_GROUP=:DEF_GROUP");
+    column(texts.TriggerPos != shown.TriggerPos, "TRIGGER_POS=:TRIGGER_POS");
+    if (!set.empty()) {
+        m_sql->SetSQL("update KSN$TABLE set " + set + " where TABLENAME=:NAME");
+        if (texts.CalcText != shown.CalcText)
+            text("CALCTEXT", texts.CalcText);
+        if (texts.ObjText != shown.ObjText)
+            text("OBJTEXT", texts.ObjText);
+        if (texts.DefGroup != shown.DefGroup) {
+            if (texts.DefGroup)
+                m_sql->ParamByName("DEF_GROUP").SetAsInteger(texts.DefGroup);
+            else
+                m_sql->ParamByName("DEF_GROUP").Clear();
+        }
+        if (texts.TriggerPos != shown.TriggerPos)
+            m_sql->ParamByName("TRIGGER_POS").SetAsInteger(texts.TriggerPos);
+        m_sql->ParamByName("NAME").SetAsString(m_tableName);
+        m_sql->ExecQuery();
+    }
     // The group's own texts belong to the same definition: written here so
-    // the rebuild below sees them. Only what this window changed: the group
-    // is shared by the rules windows of its other tables, and a text saved
-    // by one of them since this window read it stays.
-    for (const auto& [column, typed, shown] :
-         {std::tuple{"CALCTEXT", &texts.GroupCalcText, &m_shownGroupCalcText},
-          std::tuple{"OBJTEXT", &texts.GroupObjText, &m_shownGroupObjText}}) {
-        if (*typed == *shown)
+    // the rebuild below sees them.
+    bool groupChanged = false;
+    for (const auto& [name, typed, was] : {std::tuple{"CALCTEXT", &texts.GroupCalcText, &shown.GroupCalcText},
+                                           std::tuple{"OBJTEXT", &texts.GroupObjText, &shown.GroupObjText}}) {
+        if (*typed == *was)
             continue;
-        m_sql->SetSQL(std::string("update KSN$GROUP set ") + column + "=:TEXT where ID=:ID");
+        m_sql->SetSQL(std::string("update KSN$GROUP set ") + name + "=:TEXT where ID=:ID");
         text("TEXT", *typed);
         m_sql->ParamByName("ID").SetAsInteger(m_groupId);
         m_sql->ExecQuery();
+        groupChanged = true;
     }
-    RebuildTableTriggers(m_tableName, *m_transaction);
+    const std::vector<std::string> rebuilt = groupChanged ? GroupTables() : std::vector<std::string>{m_tableName};
+    for (const std::string& table : rebuilt)
+        RebuildTableTriggers(table, *m_transaction);
     m_rules->Close();
     m_vars->Close();
     m_transaction->Commit();
-    m_shownGroupCalcText = texts.GroupCalcText;
-    m_shownGroupObjText = texts.GroupObjText;
-    m_session.ResetTableConf(m_tableName);
+    m_shown = texts;
+    for (const std::string& table : rebuilt)
+        m_session.ResetTableConf(table);
+}
+
+// The folder's texts go into the triggers of every table of its master
+// that has triggers and takes them (an object table, or one with posting
+// rules), with this window's table first.
+std::vector<std::string> TPostingRules::GroupTables()
+{
+    std::vector<std::string> tables{m_tableName};
+    std::vector<std::string> others;
+    {
+        core::CloseGuard guard{*m_sql};
+        // A line table without posting rules takes no folder text.
+        m_sql->SetSQL("select distinct L.TABLENAME from KSN$TABLELIST L, KSN$GROUP G, KSN$TABLEVIEW V, KSN$TABLE T "
+                      "where V.MASTERNAME=L.MASTERNAME and V.ViewID=G.ViewID and G.ID=:ID and "
+                      "T.TABLENAME=L.TABLENAME and (coalesce(T.FIELD_ID, '') <> '' or exists (select * from "
+                      "KSN$TABLERULE R where R.TABLENAME=L.TABLENAME and R.Is_Disable=0))");
+        m_sql->ParamByName("ID").SetAsInteger(m_groupId);
+        for (m_sql->ExecQuery(); !m_sql->Eof(); m_sql->Next())
+            others.push_back(platform::base::Trim(m_sql->Fields(0).AsString()));
+    }
+    TSQLCatalogue catalogue(*m_transaction);
+    for (const std::string& table : others) {
+        if (table == m_tableName)
+            continue;
+        const std::string relation = catalogue.FindRelation(table);
+        if (!relation.empty() && catalogue.IsBaseTable(relation))
+            tables.push_back(table);
+    }
+    return tables;
 }
 
 void TPostingRules::Cancel()

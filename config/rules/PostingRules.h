@@ -88,10 +88,15 @@ public:
     // with "Object "..." not found.".
     void TypeVarLink(const std::string& text);
 
-    // Posts a rule or variable being edited, writes the texts (of the
-    // group's only those changed since LoadTexts), rebuilds the triggers
-    // and commits. On an error the transaction
-    // stays open with what was written, for a correction or Cancel.
+    // The texts as the window shows them after LoadTexts: a control may
+    // give a text back in another form than it was given (line breaks),
+    // which is no change of the person's.
+    void SetShownTexts(const TRuleTexts& texts) { m_shown = texts; }
+    // Posts a rule or variable being edited, writes the texts changed since
+    // they were shown, rebuilds the table's triggers (every table of the
+    // group's master when a group text changed) and commits. On an error
+    // the transaction stays open with what was written, for a correction or
+    // Cancel.
     void Save(const TRuleTexts& texts);
     void Cancel();
     // The trigger texts the window's uncommitted state gives; runs nothing.
@@ -101,6 +106,7 @@ private:
     void SetupRules();
     void SetupVars();
     std::string ObjectTitle(int id);
+    std::vector<std::string> GroupTables();
 
     core::Tdm& m_session;
     std::unique_ptr<platform::db::TIBTransaction> m_transaction;
@@ -111,8 +117,8 @@ private:
     std::string m_tableName;
     std::string m_ownerTable;
     bool m_picking = false;
-    // The group's texts as the window last read or saved them.
-    std::string m_shownGroupCalcText, m_shownGroupObjText;
+    // The texts as the window last showed or saved them.
+    TRuleTexts m_shown;
 };
 
 } // namespace orv::config::rules

@@ -21,8 +21,10 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/UpDown.h"
+#include "platform/ui/WinControl.h"
 
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 using namespace orv::platform;
@@ -222,11 +224,13 @@ TfmTableProp::TfmTableProp(TComponent* owner)
     edValid = edit("RULEVALID", x + 64, 300, 260);
     btFields = Place<TButton>(this, tsTransaction, "btFields", x + 330, 300, 24, 21);
     btFields->SetCaption("%");
+    // The menu for the edit that has the focus, not for the one last
+    // right-clicked: none when the focus is elsewhere.
     btFields->OnClick.Set([this](TObject*) {
-        m_popupEdit = nullptr;
-        ppFields->SetPopupComponent(PopupEdit());
+        ppFields->SetPopupComponent(m_focusedEdit);
         ppFields->Popup(btFields->Left(), btFields->Top() + btFields->Height());
     });
+    m_focusListener = AddFocusListener([this](TWinControl* focused) { FocusChanged(focused); });
 
     // Properties.
     StaticText(this, tsProperties, "Position", 8, 8, 80);
@@ -275,6 +279,7 @@ TfmTableProp::TfmTableProp(TComponent* owner)
 
 TfmTableProp::~TfmTableProp()
 {
+    RemoveFocusListener(m_focusListener);
     g_rulesWindows.erase(std::remove(g_rulesWindows.begin(), g_rulesWindows.end(), this), g_rulesWindows.end());
     dsPrvd->SetDataSet(nullptr);
     dsVars->SetDataSet(nullptr);
@@ -320,6 +325,8 @@ void TfmTableProp::LoadTexts()
     mmGroup->SetText(t.GroupCalcText);
     mmTitle->SetText(t.GroupObjText);
     cbUseDef->SetChecked(m_defGroup != 0 && m_defGroup == m_rules->GroupID());
+    // What the controls give back now is what Save compares with.
+    m_rules->SetShownTexts(Texts());
 }
 
 TRuleTexts TfmTableProp::Texts() const
@@ -339,13 +346,7 @@ TRuleTexts TfmTableProp::Texts() const
 
 void TfmTableProp::RefreshEdits()
 {
-    for (TFieldEdit* e : {edDate, edSum, edValid})
-        if (!e->Writing())
-            e->Refresh();
-    for (TFieldEdit* e : edObj)
-        if (!e->Writing())
-            e->Refresh();
-    for (TFieldEdit* e : edQty)
+    for (TFieldEdit* e : RuleEdits())
         if (!e->Writing())
             e->Refresh();
 }
@@ -356,18 +357,32 @@ void TfmTableProp::UpdateDollars()
         lbDollar[i]->SetVisible(m_rules->RuleObject(RuleObjectColumns[i]) != 0);
 }
 
-TFieldEdit* TfmTableProp::PopupEdit() const
+void TfmTableProp::FocusChanged(TWinControl* focused)
 {
-    if (m_popupEdit)
-        return m_popupEdit;
-    if (auto* e = dynamic_cast<TFieldEdit*>(ppFields->PopupComponent()))
-        return e;
-    return dynamic_cast<TFieldEdit*>(ActiveControl());
+    bool inside = false;
+    for (TWinControl* c = focused; c && !inside; c = c->Parent())
+        inside = c == this;
+    // The button itself takes the focus when clicked: the edit it serves is
+    // the one focused before.
+    if (!inside || focused == btFields)
+        return;
+    m_focusedEdit = nullptr;
+    for (TFieldEdit* e : RuleEdits())
+        if (e == focused)
+            m_focusedEdit = e;
+}
+
+std::vector<TFieldEdit*> TfmTableProp::RuleEdits() const
+{
+    std::vector<TFieldEdit*> edits{edDate, edSum, edValid};
+    edits.insert(edits.end(), std::begin(edObj), std::end(edObj));
+    edits.insert(edits.end(), std::begin(edQty), std::end(edQty));
+    return edits;
 }
 
 void TfmTableProp::FieldItemClick(TMenuItem* item, bool owner)
 {
-    TFieldEdit* e = PopupEdit();
+    auto* e = dynamic_cast<TFieldEdit*>(ppFields->PopupComponent());
     if (!e)
         return;
     e->SetText(owner ? m_rules->OwnerTable() + "." + item->Caption() : "%" + item->Caption());

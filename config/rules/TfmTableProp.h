@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orv::platform::data {
 class TDataSource;
@@ -31,6 +32,7 @@ class TPageControl;
 class TPopupMenu;
 class TTabSheet;
 class TUpDown;
+class TWinControl;
 } // namespace orv::platform::ui
 
 namespace orv::config::rules {
@@ -121,13 +123,18 @@ private:
     void FillFieldMenus();
     void LoadTexts();
     void RefreshEdits();
-    TFieldEdit* PopupEdit() const;
+    // Every edit of the current rule, which the fields menu fills.
+    std::vector<TFieldEdit*> RuleEdits() const;
+    void FocusChanged(platform::ui::TWinControl* focused);
 
     std::unique_ptr<TPostingRules> m_rules;
     platform::data::TDataSource* dsPrvd = nullptr;
     platform::data::TDataSource* dsVars = nullptr;
     int m_defGroup = 0;
-    TFieldEdit* m_popupEdit = nullptr;
+    // The rule edit that has, or last had, the focus in this window; null
+    // when another control of the window took it.
+    TFieldEdit* m_focusedEdit = nullptr;
+    int m_focusListener = 0;
 };
 
 // Shows the rules window of a folder and table: an open one for the same

@@ -182,6 +182,23 @@ begin
   new.UsDate = current_timestamp;
 end^
 
+/* A name given, changed or cleared is a change of its object: the stamp is
+   what the data exchange's version rule compares. A name moved to another
+   name group with its object's folder is no change of the name. */
+create trigger KSN$$ObjName$AIUD for KSN$ObjName active after insert or update or delete position 0 as
+begin
+  if (inserting) then
+    update KSN$OBJ set GID = GID where ID = new.ObjID;
+  else if (deleting) then
+    update KSN$OBJ set GID = GID where ID = old.ObjID;
+  else if (new.Name is distinct from old.Name or new.ObjID is distinct from old.ObjID) then
+  begin
+    update KSN$OBJ set GID = GID where ID = new.ObjID;
+    if (new.ObjID is distinct from old.ObjID) then
+      update KSN$OBJ set GID = GID where ID = old.ObjID;
+  end
+end^
+
 create trigger KSN$$VL_OBJ$AI for vl_obj active after insert position 0 as
 declare variable NewID integer;
 declare variable Space integer;

@@ -176,6 +176,85 @@ TEST_F(PostingRulesTest, AWindowWritesOnlyTheGroupTextsItChanged)
     EXPECT_EQ(Value(title), "'Bill ' || %NUM");
 }
 
+// A folder's texts go into the triggers of every table of its master: a
+// title changed in the lines' window takes effect on the documents too.
+TEST_F(PostingRulesTest, AGroupTextRebuildsEveryTableOfTheMaster)
+{
+    {
+        TPostingRules docs(*session);
+        docs.Init(Id("F"), "DOC");
+        TRuleTexts texts = docs.LoadTexts();
+        AddRule(docs);
+        texts.GroupObjText = "'Invoice ' || %NUM";
+        docs.Save(texts);
+    }
+    TPostingRules lines(*session);
+    lines.Init(Id("F"), "DOCLINE");
+    TRuleTexts texts = lines.LoadTexts();
+    texts.GroupObjText = "'Bill ' || %NUM";
+    lines.Save(texts);
+    ExecSQL("insert into DOC (GID, DDATE, NUM, AMOUNT) values (" + N("F") + ", '2026-03-01', 7, 125)");
+    EXPECT_EQ(Value("select TITLE from obj where ID = (select ID from DOC)"), "Bill 7");
+    EXPECT_EQ(Rows("select DR, CR, xSum from TRN"),
+              std::vector<std::string>{N("CASH") + "|" + N("REV") + "|125.00"});
+
+    // The lines have no rules: a folder calculation saved from the
+    // documents' window does not go into their triggers, and saves.
+    TPostingRules docs(*session);
+    docs.Init(Id("F"), "DOC");
+    TRuleTexts docTexts = docs.LoadTexts();
+    docTexts.GroupCalcText = "/* folder */";
+    docs.Save(docTexts);
+    EXPECT_EQ(Value("select CalcText from KSN$GROUP where ID = " + N("F")), "/* folder */");
+}
+
+// The table's own texts are shared by the rules windows of its folders:
+// each window writes only the values it changed, so a second window's OK
+// does not put back what it read before the first one saved.
+TEST_F(PostingRulesTest, TableValuesAreWrittenOnlyWhenChanged)
+{
+    const int other = NewObject(Id("F"), true, "F2");
+    const std::string row = "select coalesce(CalcText, '-') || '|' || coalesce(ObjText, '-') || '|' || "
+                            "coalesce(DEF_GROUP, 0) || '|' || coalesce(TRIGGER_POS, 0) from KSN$TABLE "
+                            "where TableName = 'DOC'";
+    struct TCase
+    {
+        const char* Name;
+        void (*Change)(TRuleTexts&, int);
+        std::string Expected;
+    };
+    const TCase cases[] = {
+        {"general calculation", [](TRuleTexts& t, int) { t.CalcText = "%NUM = %NUM;"; }, "%NUM = %NUM;|-|0|0"},
+        {"default title", [](TRuleTexts& t, int) { t.ObjText = "'Doc ' || %NUM"; }, "-|'Doc ' || %NUM|0|0"},
+        {"default group", [](TRuleTexts& t, int g) { t.DefGroup = g; }, "-|-|" + std::to_string(other) + "|0"},
+        {"position", [](TRuleTexts& t, int) { t.TriggerPos = 7; }, "-|-|0|7"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ExecSQL("update KSN$TABLE set CalcText = null, ObjText = null, DEF_GROUP = null, TRIGGER_POS = 0 "
+                "where TableName = 'DOC'");
+        TPostingRules first(*session), second(*session);
+        first.Init(other, "DOC");
+        second.Init(Id("F"), "DOC");
+        TRuleTexts changed = first.LoadTexts();
+        const TRuleTexts read = second.LoadTexts();
+        c.Change(changed, other);
+        first.Save(changed);
+        ASSERT_EQ(Value(row), c.Expected);
+        second.Save(read);
+        EXPECT_EQ(Value(row), c.Expected);
+        // The other side: what the second window changes is written, beside
+        // the first one's value.
+        second.LoadRules();
+        TRuleTexts titled = read;
+        titled.GroupObjText = "'G ' || %NUM";
+        titled.CalcText = "%NUM = %NUM + 1;";
+        second.Save(titled);
+        EXPECT_EQ(Value(row), "%NUM = %NUM + 1;" + c.Expected.substr(c.Expected.find('|')));
+        EXPECT_EQ(Value("select ObjText from KSN$GROUP where ID = " + N("F")), "'G ' || %NUM");
+    }
+}
+
 TEST_F(PostingRulesTest, VariablesAndTheirLinks)
 {
     TPostingRules r(*session);

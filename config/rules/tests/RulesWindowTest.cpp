@@ -24,10 +24,14 @@
 #include "platform/ui/UpDown.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/data/Field.h"
+#include "platform/db/IBSQL.h"
+#include "platform/db/IBTransaction.h"
+#include "platform/db/IBDatabase.h"
 
 #include <gtest/gtest.h>
 
 #include <QPixmap>
+#include <QTest>
 #include <QWidget>
 
 #include <cstdlib>
@@ -186,6 +190,108 @@ TEST_F(RulesWindowTest, TriggerPositionIsASmallWholeNumber)
     EXPECT_EQ(IntValue("select min(RDB$TRIGGER_SEQUENCE) from RDB$TRIGGERS where RDB$TRIGGER_NAME starting with "
                        "'KSN$DOC$'"),
               25);
+}
+
+// The "%" button opens the fields menu for the edit that has the focus,
+// whichever edit was right-clicked before; with the focus elsewhere the
+// menu fills nothing.
+TEST_F(RulesWindowTest, TheFieldsButtonServesTheFocusedEdit)
+{
+    TfmTableProp* w = OpenTransactionRules(Id("F"), "DOC");
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->Widget()));
+    auto clickButton = [w] {
+        // A mouse click: the button takes the focus as it is pressed.
+        QTest::mouseClick(w->btFields->Widget(), Qt::LeftButton);
+        EXPECT_TRUE(w->btFields->Focused());
+        w->ppFields->MenuWidget()->hide();
+    };
+    struct TCase
+    {
+        const char* Name;
+        TFieldEdit* RightClicked;
+        TFieldEdit* Focused;
+    };
+    const TCase cases[] = {
+        {"nothing right-clicked before", nullptr, w->edSum},
+        {"another edit right-clicked before", w->edObj[1], w->edObj[5]},
+        {"the focused edit right-clicked before", w->edQty[2], w->edQty[2]},
+    };
+    int item = 0;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.RightClicked)
+            w->ppFields->SetPopupComponent(c.RightClicked); // as its context menu does
+        const std::string before = c.RightClicked && c.RightClicked != c.Focused ? c.RightClicked->Text() : "";
+        c.Focused->SetFocus();
+        clickButton();
+        w->imFields->Items(item)->Click();
+        EXPECT_EQ(c.Focused->Text(), "%" + w->imFields->Items(item)->Caption());
+        if (c.RightClicked && c.RightClicked != c.Focused) {
+            EXPECT_EQ(c.RightClicked->Text(), before);
+        }
+        ++item;
+    }
+    // The focus in the grid: no edit is filled.
+    w->ppFields->SetPopupComponent(w->edValid);
+    w->dgRules->SetFocus();
+    clickButton();
+    w->imFields->Items(4)->Click();
+    EXPECT_EQ(w->edValid->Text(), "");
+    w->btCancel->Click();
+}
+
+// An untouched title or group calculation is not written back, whatever
+// line breaks the stored text has: a text saved by another window since
+// stays, with the triggers built from it.
+TEST_F(RulesWindowTest, UntouchedGroupTextsAreNotWrittenBack)
+{
+    struct TCase
+    {
+        const char* Name;
+        const char* Column;
+        std::string Stored, Saved;
+    };
+    const TCase cases[] = {
+        {"title with a final line break", "ObjText", "'Doc ' ||\r\n%NUM\r\n", "'Bill ' || %NUM"},
+        {"title with bare line feeds", "ObjText", "'Doc ' ||\n%NUM", "'Bill ' || %NUM"},
+        {"calculation with bare line feeds", "CalcText", "/* one */\n/* two */", "/* three */"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string column = c.Column;
+        const std::string select = "select " + column + " from KSN$GROUP where ID = " + N("F");
+        {
+            platform::db::TIBTransaction tr(session->DB.get());
+            tr.StartTransaction();
+            platform::db::TIBSQL q(session->DB.get(), &tr);
+            q.SetSQL("update KSN$GROUP set ObjText = null, CalcText = null where ID = " + N("F"));
+            q.ExecQuery();
+            q.Close();
+            q.SetSQL("update KSN$GROUP set " + column + " = :T where ID = " + N("F"));
+            q.ParamByName("T").SetAsString(c.Stored);
+            q.ExecQuery();
+            tr.Commit();
+        }
+        TfmTableProp* w = OpenTransactionRules(Id("F"), "DOC");
+        {
+            TPostingRules other(*session);
+            other.Init(Id("F"), "DOC");
+            TRuleTexts texts = other.LoadTexts();
+            (column == "ObjText" ? texts.GroupObjText : texts.GroupCalcText) = c.Saved;
+            other.Save(texts);
+        }
+        // A rule of the window's own.
+        w->edSum->SetText("%AMOUNT");
+        w->dgRules->SetCellText(w->dgRules->VisibleColumn(0), "1");
+        picks = {Id("CASH"), Id("REV")};
+        w->btObj[0]->Click();
+        w->btObj[4]->Click();
+        w->btOK->Click();
+        EXPECT_EQ(Value(select), c.Saved);
+        EXPECT_EQ(IntValue("select count(*) from KSN$TableRule where TableName = 'DOC'"), 1);
+        ExecSQL("delete from KSN$TableRule");
+        platform::ui::Application().ProcessMessages();
+    }
 }
 
 } // namespace
