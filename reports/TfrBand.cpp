@@ -574,9 +574,7 @@ void TfrBand::DoDraw()
         CurColumn++;
         if (CurColumn <= View->Columns) {
             p->XAdjust = SaveXAdjust + (CurColumn - 1) * (View->ColumnWidth + View->ColumnGap);
-            // Back by the height measured with the child bands: they are
-            // drawn beside too.
-            p->CurY -= CalculatedHeight >= 0 ? CalculatedHeight : maxdy;
+            p->CurY -= maxdy;
         } else {
             p->XAdjust = SaveXAdjust;
             CurColumn = 1;
