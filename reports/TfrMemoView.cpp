@@ -200,9 +200,9 @@ void TfrMemoView::PrepareText()
         return;
     }
     std::string text = EvaluateText(frEngine().CurReport);
+    // A value ending in a line break (every text saved by the editor does)
+    // has no empty line after it.
     Memo1.List().SetText(text);
-    if (!text.empty() && (text.back() == '\n'))
-        Memo1.List().Add("");
     if (text.empty())
         Memo1.List().Clear();
 }
@@ -471,6 +471,10 @@ void TfrMemoView::WritePrepared(TStream& s)
     // The record keeps the geometry the text was written in; the design
     // gets its own back afterwards.
     const int sx = x, sy = y, sdx = dx, sdy = dy;
+    // Wrapped in the font it is written in.
+    TfrFont savedFont;
+    int32_t savedFill;
+    ApplyHighlight(savedFont, savedFill);
     if (StretchState == 0 && Memo1.Count() > 0) {
         if (AutoWidthOutput())
             WrapAutoWidth();
@@ -480,11 +484,9 @@ void TfrMemoView::WritePrepared(TStream& s)
     }
     if (AutoWidthOutput() && Memo1.Count() > 0)
         FitAutoWidth(Memo1.List());
-    TfrFont savedFont;
-    int32_t savedFill;
-    ApplyHighlight(savedFont, savedFill);
     TStringList rest;
-    if (StretchState == 2) {
+    // Rotated text is not split: all of it goes in this part.
+    if (StretchState == 2 && !(Alignment & 4)) {
         // Only the lines that fit the view's height go to this part.
         int fontHeight = ReportTextMetrics().FontHeight(Font);
         int step = fontHeight + LineSpacing;
