@@ -50,6 +50,8 @@ static void SetupDataSource(TfrBand* band)
         sql = BandSQLGenerator()(view);
     } else {
         sql = view->Memo.List().Text();
+        if (MakeCountedDataSource(platform::base::Trim(sql), band->DataSet, view, vars))
+            return;
     }
     band->DataSet = DataSourceClass() ? DataSourceClass()(view) : std::make_unique<TfrDataset>(view);
     band->DataSet->Open(vars, sql);

@@ -144,3 +144,50 @@ TEST_F(ReportRunTest, PageThatCannotBeUnpackedAbortsThePrintJob)
 }
 
 } // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+TEST_F(ReportRunTest, DataBandNamingANumberCountsThatManyRecords)
+{
+    const struct
+    {
+        const char* name;
+        const char* source;
+        int rows;
+    } cases[] = {
+        {"a count", "3", 3},
+        {"a count of two digits", "12", 12},
+        {"a count with blanks around", " 2 \r\n", 2},
+        {"a table", "T", 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = NewReport();
+        TfrPage* p = AddPage(*r);
+        auto* band = static_cast<TfrDataBandView*>(AddBand(p, btMasterData, "Master", 0, 20));
+        band->Memo.List().Add(c.source);
+        AddMemo(p, "M1", 0, 2, 100, 16, "\"row\"");
+        ASSERT_TRUE(r->Prepare()) << UI().LastError;
+        const std::string dump = Dump(*r);
+        int rows = 0;
+        for (size_t at = dump.find(" row\n"); at != std::string::npos; at = dump.find(" row\n", at + 1))
+            ++rows;
+        EXPECT_EQ(rows, c.rows) << dump;
+        // The design keeps its own range.
+        EXPECT_EQ(band->RangeEnd, reLast);
+    }
+    // A name starting with a digit that is no number is a clear error.
+    std::unique_ptr<TfrDataset> ds;
+    TfrMasterDataBandView view(nullptr);
+    EXPECT_THROW(MakeCountedDataSource("12abc", ds, &view, nullptr), platform::base::Exception);
+    EXPECT_THROW(MakeCountedDataSource("99999999999", ds, &view, nullptr), platform::base::Exception);
+    // 0 or a letter first makes nothing and leaves the view as it is.
+    for (const char* name : {"0", "A1", ""}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(MakeCountedDataSource(name, ds, &view, nullptr));
+        EXPECT_EQ(ds, nullptr);
+        EXPECT_EQ(view.RangeEnd, reLast);
+    }
+}
+
+} // namespace orv::reports::test
