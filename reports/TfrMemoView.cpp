@@ -404,6 +404,19 @@ void TfrMemoView::FitAutoWidth(const TStringList& text)
     dx = w;
 }
 
+void TfrMemoView::WrapInFrame()
+{
+    // The gaps grow by the frame's insets as the painter's scaling makes
+    // them, so the lines measured are the lines drawn.
+    const int sgx = GapX, sgy = GapY;
+    const int inset = int(std::nearbyint(FrameWidth / 2.0));
+    GapX += inset;
+    GapY += inset / 2;
+    WrapText();
+    GapX = sgx;
+    GapY = sgy;
+}
+
 void TfrMemoView::WrapAutoWidth()
 {
     FitAutoWidth(Memo1.List());
@@ -450,7 +463,7 @@ int TfrMemoView::MeasureHeight()
         dx = sdx;
         dy = sdy;
     } else {
-        WrapText();
+        WrapInFrame();
     }
     Memo1.List() = frEngine().WorkLines;
     Font.Assign(&savedFont);
@@ -464,6 +477,7 @@ void TfrMemoView::WritePrepared(TStream& s)
     if (StretchState == 0)
         PrepareText();
     // State 1: the text measured just before; state 2: the rest kept from the last part.
+    // Nothing of an invisible memo goes on the page: the record would print it.
     if (!Visible) {
         StretchState = 0;
         return;
@@ -479,7 +493,7 @@ void TfrMemoView::WritePrepared(TStream& s)
         if (AutoWidthOutput())
             WrapAutoWidth();
         else
-            WrapText();
+            WrapInFrame();
         Memo1.List() = frEngine().WorkLines;
     }
     if (AutoWidthOutput() && Memo1.Count() > 0)

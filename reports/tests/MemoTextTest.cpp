@@ -155,3 +155,36 @@ TEST_F(MemoTextTest, RotatedTextGoesWholeIntoThePartOfAPageBreak)
 }
 
 } // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+TEST_F(MemoTextTest, ThickFrameNarrowsTheLinesAsDrawingDoes)
+{
+    // "abcd efgh" is 63 pixels: it fits the view's width less the gaps,
+    // not less the insets of a frame 3 wide too.
+    const struct
+    {
+        const char* name;
+        float frame;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"thin frame", 1, {"abcd efgh"}},
+        {"thick frame", 3, {"abcd", "efgh"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (bool stretched : {false, true}) {
+            SCOPED_TRACE(stretched ? "stretched" : "fixed height");
+            TfrMemoView* m = nullptr;
+            auto r = OneField("abcd efgh", stretched, 4 + 63, &m);
+            m->FrameWidth = c.frame;
+            m->FrameType = 15;
+            ASSERT_TRUE(r->Prepare()) << UI().LastError;
+            auto lines = MemoLines(*r);
+            ASSERT_EQ(lines.size(), 1u) << Dump(*r);
+            EXPECT_EQ(lines[0], c.lines);
+        }
+    }
+}
+
+} // namespace orv::reports::test
