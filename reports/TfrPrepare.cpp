@@ -483,7 +483,7 @@ void TfrPage::NewPage()
 {
     auto& e = frEngine();
     TfrReport* r = Report();
-    r->ProgressStep(e.PageNo + 1);
+    r->ProgressStep(e.PageNo + 2);
     if (!Finishing)
         ShowBandByType(btColumnFooter);
     FinishPages();
