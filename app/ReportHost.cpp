@@ -1,6 +1,7 @@
 #include "app/ReportHost.h"
 
 #include "core/ShellServices.h"
+#include "core/Tdm.h"
 #include "reports/FrEngine.h"
 #include "reports/ReportGates.h"
 #include "reports/ReportScript.h"
@@ -10,6 +11,7 @@
 #include "reports/views/FrReportViews.h"
 #include "reports/views/TEditorForm.h"
 
+#include "platform/base/Exception.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Form.h"
 
@@ -30,7 +32,17 @@ public:
     }
     void InitBandTypeNames() override { reports::InitBandTypeNames(); }
     void InitReportDesigner() override {}
-    void SetReportTableSet(core::TTableSet* tableSet) override { reports::ReportTableSet() = tableSet; }
+    void SetReportTableSet(core::TTableSet* tableSet) override
+    {
+        reports::ReportTableSet() = tableSet;
+        // The session is known now: "%" fields of generated band SQL show
+        // the object's title in the session's current language.
+        reports::ReportTitleSelect() = [](const std::string& idExpr) {
+            if (!core::dm)
+                throw platform::base::Exception("No session for object titles");
+            return core::dm->ObjTitleSelect(idExpr, std::string());
+        };
+    }
     void SetReportDatabase(platform::db::TIBDatabase* database) override { reports::ReportDatabase() = database; }
     void DoneReportDesigner() override {}
     void DoneReportEngine() override
@@ -38,6 +50,7 @@ public:
         reports::DoneReportEngine();
         reports::ReportDatabase() = nullptr;
         reports::ReportTableSet() = nullptr;
+        reports::ReportTitleSelect() = nullptr;
     }
 };
 

@@ -13,6 +13,7 @@
 #include "script/SystemEval.h"
 
 #include <cmath>
+#include <memory>
 
 namespace orv::reports {
 
@@ -189,14 +190,16 @@ void TEvalReportVMT::AddMembers()
 
 TNativeObject* TEvalReportVMT::CreateInstance(TSystemEval*, TEvalObject* obj, TEvalFuncArgs*, TEvalState*)
 {
-    TfrReport* report = ReportClass() ? ReportClass()() : new TfrReport(nullptr);
+    // Owned here until it is handed over: a stored design that cannot be
+    // read must not leave the report behind.
+    std::unique_ptr<TfrReport> report(ReportClass() ? ReportClass()() : new TfrReport(nullptr));
     if (auto* er = dynamic_cast<TEvalReport*>(obj))
         report->EvalObject = er;
     frEngine().DocMode = 0;
     if (obj && obj->Vmt)
-        obj->Vmt->ReadForm(report);
+        obj->Vmt->ReadForm(report.get());
     report->ReapplyPaper();
-    return report;
+    return report.release();
 }
 
 int TEvalReportVMT::IndexOfMember(TNativeObject* instance, const std::string& name)

@@ -50,6 +50,8 @@ static void SetupDataSource(TfrBand* band)
         sql = BandSQLGenerator()(view);
     } else {
         sql = view->Memo.List().Text();
+        if (MakeCountedDataSource(platform::base::Trim(sql), band->DataSet, view, vars))
+            return;
     }
     band->DataSet = DataSourceClass() ? DataSourceClass()(view) : std::make_unique<TfrDataset>(view);
     band->DataSet->Open(vars, sql);
@@ -115,10 +117,9 @@ void TfrPage::InitReport()
         return b;
     };
     auto chain = [&](std::vector<TfrBand*>& list, int kind) {
-        std::stable_sort(list.begin(), list.end(), [](TfrBand* a, TfrBand* b) {
-            bool cross = a->Typ >= btCrossHeader && a->Typ <= btCrossFooter;
-            return cross ? a->x < b->x : a->y < b->y;
-        });
+        // Cross bands keep the order of their views.
+        if (kind < btCrossHeader || kind > btCrossFooter)
+            std::stable_sort(list.begin(), list.end(), [](TfrBand* a, TfrBand* b) { return a->y < b->y; });
         for (size_t i = 0; i < list.size(); ++i) {
             list[i]->Prev = i ? list[i - 1] : nullptr;
             list[i]->Next = i + 1 < list.size() ? list[i + 1] : nullptr;
@@ -237,6 +238,23 @@ void TfrPage::InitReport()
                     band->Child = other.get();
                     break;
                 }
+    // Child bands are named freely and stored: a chain that comes back to a
+    // band already in it ends there, so drawing and measuring end. The
+    // chains of the bands drawn on their own are walked first, so theirs
+    // keep the children they name.
+    for (bool ofChildren : {false, true})
+        for (auto& band : BandStore) {
+            if ((band->Typ == btChild) != ofChildren)
+                continue;
+            std::vector<TfrBand*> seen{band.get()};
+            for (TfrBand* b = band.get(); b->Child; b = b->Child) {
+                if (std::find(seen.begin(), seen.end(), b->Child) != seen.end()) {
+                    b->Child = nullptr;
+                    break;
+                }
+                seen.push_back(b->Child);
+            }
+        }
     if (TfrBand* master = Bands[btMasterData]) {
         for (TfrBand* g = Bands[btGroupHeader]; g; g = g->Next) {
             // The named data band may be of any level; a group of a detail
@@ -325,12 +343,9 @@ int TfrBand::CalcHeight()
         return CalculatedHeight;
     }
     int total = 0;
-    for (TfrBand* b = this; b; b = b->Child) {
+    for (TfrBand* b = this; b; b = b->Child)
         if (b->Visible())
             total += b->Stretched ? b->StretchHeight() : b->dy;
-        if (b->Child == this)
-            break;
-    }
     CalculatedHeight = total;
     return total;
 }
@@ -420,7 +435,7 @@ void TfrBand::DrawBreaked()
             st->MeasureHeight();
     TfrBand* cf = Parent->Bands[btColumnFooter];
     int last = 0;
-    while (!Parent->Report()->Terminated) {
+    for (int round = 0; !Parent->Report()->Terminated; ++round) {
         int free = Parent->CurBottomY - (cf ? cf->dy : 0) - y - 2;
         int maxBottom = 0;
         // Objects continuing from the previous page first: where one ends
@@ -468,7 +483,19 @@ void TfrBand::DrawBreaked()
                     v->dy = sdy;
                     o.Started = true;
                     maxBottom = free;
-                } else if (!st) {
+                } else if (!st && v->y <= 0 && (round > 0 || y <= Parent->TopMargin())) {
+                    // At the top of a page and still taller than what is
+                    // left: moved on it would never fit, so it is drawn cut
+                    // at the page's bottom.
+                    int sdy = v->dy;
+                    v->dy = free - v->y;
+                    DrawObject(v);
+                    v->dy = sdy;
+                    o.Drawn = true;
+                    maxBottom = free;
+                } else {
+                    // Starts on the next page, at the band's top there; a
+                    // part too small to show would be moved above the band.
                     v->y = free;
                 }
             }
@@ -524,10 +551,11 @@ void TfrBand::DoDraw()
     } else {
         maxdy = dy;
     }
-    if (!Breaked && !own && !p->Skip) {
+    if (!Breaked && !own && !p->Skip && !m_onNewPage) {
         CheckPageBreak(y, maxdy, true);
         y = p->CurY;
     }
+    m_onNewPage = false;
     if (Breaked)
         DrawBreaked();
     else
@@ -565,8 +593,11 @@ void TfrBand::SaveGroupValues()
 {
     if (Typ != btGroupHeader || IsRepeat)
         return;
+    // The shown header's value goes to the headers after it too; each of
+    // them shown next puts its own in.
+    const platform::base::TVariant value(GroupCondition());
     for (TfrBand* g = this; g; g = g->NextGroup) {
-        g->GroupValue = platform::base::TVariant(g->GroupCondition());
+        g->GroupValue = value;
         g->GroupValueSet = true;
     }
 }
@@ -601,6 +632,7 @@ bool TfrBand::Draw()
                 if (p->Skip)
                     return true;
                 p->NewColumn(this);
+                m_onNewPage = true;
                 // The new page's own bands were current meanwhile; this
                 // band's fields are what its stretched memos measure again.
                 e.CurBand = this;
@@ -613,7 +645,7 @@ bool TfrBand::Draw()
             return true;
         }
         SaveGroupValues();
-        if (Child && Child != this)
+        if (Child)
             Child->Draw();
         if (!IsDataKind(Typ) && Typ != btGroupHeader && NewPageAfter)
             p->NewPage();
@@ -621,7 +653,7 @@ bool TfrBand::Draw()
         // A hidden header still opens its group: without its value every
         // record would look like a new group and close the old one.
         SaveGroupValues();
-        if (PrintChildIfInvisible && Child && Child != this)
+        if (PrintChildIfInvisible && Child)
             Child->Draw();
         if (IsDataKind(Typ))
             DoAggregate();

@@ -82,6 +82,9 @@ private:
     bool CheckPageBreak(int top, int height, bool pageBreak);
     void DrawObject(TfrView* view, int dxOffset = 0);
     bool m_advanced = false;
+    // Draw has just opened a new page for the band: one is enough, even
+    // when the band is taller than that page too.
+    bool m_onNewPage = false;
     // Sub-reports of this band under replay: kept when the band lies on a
     // page that is itself a sub-report and hands its page break to the
     // replay outside, which shows the band again to go on with them.

@@ -128,7 +128,7 @@ void TfrBand::DrawCross()
         cb->Positions[0] = Positions[0];
         cb->Positions[1] = Positions[1];
         if (cb->Typ == btCrossData)
-            cb->AggrBand = cb->AggrBand ? cb->AggrBand : this;
+            cb->AggrBand = this;
         for (TfrView* v : CrossCells)
             if (v->Parent == cb && !e.FirstPass) {
                 e.CurBand = cb;

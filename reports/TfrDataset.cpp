@@ -3,7 +3,10 @@
 #include "reports/TfrBandView.h"
 #include "reports/TfrReport.h"
 
+#include "platform/base/Exception.h"
+
 #include <algorithm>
+#include <limits>
 
 namespace orv::reports {
 
@@ -92,6 +95,28 @@ bool TfrDataset::FieldValue(const std::string&, platform::base::TVariant&) { ret
 bool TfrDataset::CanEnd() const
 {
     return Count >= 0 || (View && (View->GetEOF.Assigned() || View->RangeEnd == reCount));
+}
+
+bool MakeCountedDataSource(const std::string& name, std::unique_ptr<TfrDataset>& dataSet, TfrDataBandView* view,
+                           script::TPrivateVariables* variables)
+{
+    bool created = false;
+    if (!name.empty() && name[0] >= '1' && name[0] <= '9') {
+        int count = 0;
+        for (char c : name) {
+            if (c < '0' || c > '9' || count > (std::numeric_limits<int>::max() - (c - '0')) / 10)
+                throw platform::base::Exception("'" + name + "' is not a valid integer value");
+            count = count * 10 + (c - '0');
+        }
+        // Not the database source: the number is no SQL to run.
+        dataSet = std::make_unique<TfrDataset>(view);
+        view->RangeEnd = reCount;
+        view->RangeEndCount = count;
+        created = true;
+    }
+    if (dataSet)
+        dataSet->Open(variables, name);
+    return created;
 }
 
 TfrDataSourceFactory& DataSourceClass()

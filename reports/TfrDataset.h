@@ -57,6 +57,12 @@ protected:
 // source once the gateway has started).
 using TfrDataSourceFactory = std::function<std::unique_ptr<TfrDataset>(TfrDataBandView*)>;
 TfrDataSourceFactory& DataSourceClass();
+// A name starting with a digit 1-9 is a record count: the band's view
+// counts that many records (RangeEnd reCount) over a source with no rows of
+// its own, made into `dataSet`, and the result is true. Whatever source
+// there is then (made or given) is opened with the variables and the name.
+bool MakeCountedDataSource(const std::string& name, std::unique_ptr<TfrDataset>& dataSet, TfrDataBandView* view,
+                           script::TPrivateVariables* variables);
 // The select generated for a band with AutoCreateSQL (filled by the database
 // report; without it such a band reads no rows).
 using TfrBandSQLGenerator = std::function<std::string(TfrDataBandView*)>;

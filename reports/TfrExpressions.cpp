@@ -338,7 +338,9 @@ void TfrBand::DoAggregate(int column)
                 hasPrev = true;
             }
         }
-        double d = v.IsNull() || !v.IsNumeric() ? 0 : v.AsDouble();
+        // Only a missing value counts as 0: text of a number adds as that
+        // number and a date compares as its day number.
+        double d = v.IsNull() ? 0 : v.AsDouble();
         if (!Visible() && Trim(extra) != "1")
             continue;
         TVariant acc = Values.GetValueByIndex(i);

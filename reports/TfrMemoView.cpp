@@ -200,9 +200,9 @@ void TfrMemoView::PrepareText()
         return;
     }
     std::string text = EvaluateText(frEngine().CurReport);
+    // A value ending in a line break (every text saved by the editor does)
+    // has no empty line after it.
     Memo1.List().SetText(text);
-    if (!text.empty() && (text.back() == '\n'))
-        Memo1.List().Add("");
     if (text.empty())
         Memo1.List().Clear();
 }
@@ -404,6 +404,19 @@ void TfrMemoView::FitAutoWidth(const TStringList& text)
     dx = w;
 }
 
+void TfrMemoView::WrapInFrame()
+{
+    // The gaps grow by the frame's insets as the painter's scaling makes
+    // them, so the lines measured are the lines drawn.
+    const int sgx = GapX, sgy = GapY;
+    const int inset = int(std::nearbyint(FrameWidth / 2.0));
+    GapX += inset;
+    GapY += inset / 2;
+    WrapText();
+    GapX = sgx;
+    GapY = sgy;
+}
+
 void TfrMemoView::WrapAutoWidth()
 {
     FitAutoWidth(Memo1.List());
@@ -450,7 +463,7 @@ int TfrMemoView::MeasureHeight()
         dx = sdx;
         dy = sdy;
     } else {
-        WrapText();
+        WrapInFrame();
     }
     Memo1.List() = frEngine().WorkLines;
     Font.Assign(&savedFont);
@@ -464,6 +477,7 @@ void TfrMemoView::WritePrepared(TStream& s)
     if (StretchState == 0)
         PrepareText();
     // State 1: the text measured just before; state 2: the rest kept from the last part.
+    // Nothing of an invisible memo goes on the page: the record would print it.
     if (!Visible) {
         StretchState = 0;
         return;
@@ -471,20 +485,22 @@ void TfrMemoView::WritePrepared(TStream& s)
     // The record keeps the geometry the text was written in; the design
     // gets its own back afterwards.
     const int sx = x, sy = y, sdx = dx, sdy = dy;
+    // Wrapped in the font it is written in.
+    TfrFont savedFont;
+    int32_t savedFill;
+    ApplyHighlight(savedFont, savedFill);
     if (StretchState == 0 && Memo1.Count() > 0) {
         if (AutoWidthOutput())
             WrapAutoWidth();
         else
-            WrapText();
+            WrapInFrame();
         Memo1.List() = frEngine().WorkLines;
     }
     if (AutoWidthOutput() && Memo1.Count() > 0)
         FitAutoWidth(Memo1.List());
-    TfrFont savedFont;
-    int32_t savedFill;
-    ApplyHighlight(savedFont, savedFill);
     TStringList rest;
-    if (StretchState == 2) {
+    // Rotated text is not split: all of it goes in this part.
+    if (StretchState == 2 && !(Alignment & 4)) {
         // Only the lines that fit the view's height go to this part.
         int fontHeight = ReportTextMetrics().FontHeight(Font);
         int step = fontHeight + LineSpacing;

@@ -90,6 +90,8 @@ public:
     // Wraps the prepared text into the engine's work lines; sets the text
     // height and the line height.
     void WrapText();
+    // WrapText as drawing wraps: inside the insets of a thick frame.
+    void WrapInFrame();
     int MeasureWidth(const platform::base::TStringList& text);
     // "Auto size" in output: the extent along the text follows text's width
     // (the height of rotated text); right-aligned or justified text keeps

@@ -14,6 +14,7 @@
 #include "platform/base/Exception.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace orv::reports {
 
@@ -117,6 +118,12 @@ bool TfrReport::Prepare()
     auto& e = frEngine();
     if (m_preparing)
         throw Exception("The report is being prepared");
+    // Another report prepared from inside this one's preparation (a script,
+    // a progress step) gets the engine back as it found it: the outer one
+    // goes on from its page, band and pass.
+    std::optional<TfrEngineState> outer;
+    if (e.CurReport && e.CurReport != this && e.CurReport->m_preparing)
+        outer = e;
     SetPrinterTo(PrinterName);
     e.DocMode = 1;
     e.StartDateTime = platform::base::Now();
@@ -165,8 +172,12 @@ bool TfrReport::Prepare()
         EMFPages.Clear();
         result = false;
     }
-    e.CurReport = savedCurrent ? savedCurrent : this;
-    e.MasterReport = savedMaster ? savedMaster : this;
+    if (outer) {
+        e = std::move(*outer);
+    } else {
+        e.CurReport = savedCurrent ? savedCurrent : this;
+        e.MasterReport = savedMaster ? savedMaster : this;
+    }
     if (m_freeDeferred) {
         delete this;
         return false;

@@ -78,28 +78,37 @@ void TfrReport::PrintPages()
     e.DocMode = 1;
     // Collated: the whole range once per copy; else the device makes the copies.
     int rounds = m_printCollate ? copies : 1;
-    for (int round = 0; round < rounds && !Terminated; ++round) {
-        for (int i = 0; i < EMFPages.Count() && !Terminated; ++i) {
-            int no = i + 1;
-            if (!all && std::find(list.begin(), list.end(), no) == list.end())
-                continue;
-            if ((m_printOddEven == 1 && no % 2 == 0) || (m_printOddEven == 2 && no % 2 == 1))
-                continue;
-            TfrEMFPage& rec = EMFPages[i];
-            if (!begun) {
-                out->BeginDoc(title, m_printCollate ? 1 : copies, rec);
-                begun = true;
-            } else {
-                // A page of other paper starts on a sheet of that paper.
-                out->NewPage(rec);
+    // A page that cannot be unpacked or drawn ends the job: the device
+    // must not be left with an open document.
+    try {
+        for (int round = 0; round < rounds && !Terminated; ++round) {
+            for (int i = 0; i < EMFPages.Count() && !Terminated; ++i) {
+                int no = i + 1;
+                if (!all && std::find(list.begin(), list.end(), no) == list.end())
+                    continue;
+                if ((m_printOddEven == 1 && no % 2 == 0) || (m_printOddEven == 2 && no % 2 == 1))
+                    continue;
+                TfrEMFPage& rec = EMFPages[i];
+                if (!begun) {
+                    out->BeginDoc(title, m_printCollate ? 1 : copies, rec);
+                    begun = true;
+                } else {
+                    // A page of other paper starts on a sheet of that paper.
+                    out->NewPage(rec);
+                }
+                TfrPage* page = EMFPages.ObjectsToPage(i);
+                e.CurPage = page;
+                out->DrawPage(*page, rec);
+                e.CurPage = nullptr;
+                rec.Page.reset();
+                ProgressStep(no);
             }
-            TfrPage* page = EMFPages.ObjectsToPage(i);
-            e.CurPage = page;
-            out->DrawPage(*page, rec);
-            e.CurPage = nullptr;
-            rec.Page.reset();
-            ProgressStep(no);
         }
+    } catch (...) {
+        e.CurPage = nullptr;
+        if (begun)
+            out->Abort();
+        throw;
     }
     if (!begun)
         return;

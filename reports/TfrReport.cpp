@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace orv::reports {
 
@@ -722,10 +723,19 @@ std::vector<int> TfrReport::PrintPageList(const std::string& pagesText) const
     std::string number;
     int rangeStart = -1;
     auto toInt = [](const std::string& t) {
+        long long n = 0;
         if (t.empty() || t.find_first_not_of("0123456789") != std::string::npos)
             throw Exception("'" + t + "' is not a valid integer value");
-        return std::stoi(t);
+        for (char c : t) {
+            n = n * 10 + (c - '0');
+            if (n > std::numeric_limits<int>::max())
+                throw Exception("'" + t + "' is not a valid integer value");
+        }
+        return int(n);
     };
+    // Only pages that exist are listed: a range up to a huge number would
+    // otherwise fill the memory.
+    const int count = EMFPages.Count();
     for (char c : s) {
         if (c == '-') {
             rangeStart = toInt(number);
@@ -736,7 +746,7 @@ std::vector<int> TfrReport::PrintPageList(const std::string& pagesText) const
             if (rangeStart < 0)
                 list.push_back(n);
             else
-                for (int i = rangeStart; i <= n; ++i)
+                for (int i = rangeStart; i <= std::min(n, count); ++i)
                     list.push_back(i);
             rangeStart = -1;
         } else {

@@ -236,12 +236,12 @@ void TfrView::AssignView(TfrView* from)
     SetName(from->Name());
     Typ = from->Typ;
     platform::base::TMemoryStream m;
-    uint8_t saved = frVersion();
+    // The copy goes at the current version, which stays set: readers of
+    // other streams set theirs from their own headers.
     frVersion() = frCurrentVersion;
     from->SaveToStream(m);
     m.SetPosition(0);
     LoadFromStream(m);
-    frVersion() = saved;
     if (frEngine().DocMode == 0)
         CopyDesignAttributes(this, from);
 }
@@ -446,7 +446,7 @@ TfrView* CreateViewByKind(uint8_t kind, const std::string& className, TComponent
         auto& e = frEngine();
         e.ErrorFlag = true;
         e.ErrorText += className + "\n";
-        throw Exception(e.ErrorText);
+        throw EClassNotFound(e.ErrorText);
     }
     default: return nullptr;
     }

@@ -3,6 +3,7 @@
 #include "platform/component/Component.h"
 #include "platform/component/Event.h"
 #include "platform/component/Strings.h"
+#include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "reports/TfrPicture.h"
 
@@ -184,6 +185,13 @@ public:
 // In design mode a copy made by AssignView also takes what the view record
 // leaves out (TfrViewDesign.cpp).
 void CopyDesignAttributes(TfrView* to, const TfrView* from);
+
+// An add-in view class that is not registered.
+class EClassNotFound : public platform::base::Exception
+{
+public:
+    using Exception::Exception;
+};
 
 // Views by kind code (prepared pages, copies) and the object numbers they take.
 TfrView* CreateViewByKind(uint8_t kind, const std::string& className, TComponent* owner);

@@ -193,6 +193,10 @@ TEST_F(OvmStartUpTest, StartUpPlugsInTheReportEngine)
     EXPECT_NE(fmMain->frDesigner, nullptr);
     EXPECT_EQ(reports::ReportDatabase(), dm->DB.get());
     EXPECT_EQ(reports::ReportTableSet(), &dm->TableSet());
+    // "%" fields of generated band SQL take the object's title in the
+    // session's language.
+    ASSERT_TRUE(reports::ReportTitleSelect());
+    EXPECT_EQ(reports::ReportTitleSelect()("D.CLIENT"), dm->ObjTitleSelect("D.CLIENT", std::string()));
     EXPECT_NE(script::FindEvalClass("Report"), nullptr);
     std::unique_ptr<reports::TfrReport> report(reports::ReportClass()());
     EXPECT_NE(dynamic_cast<reports::TfrIBReport*>(report.get()), nullptr);

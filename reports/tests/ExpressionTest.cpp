@@ -301,11 +301,34 @@ TEST_F(ExpressionTest, PageListsForPrinting)
     auto r = NewReport();
     for (int i = 0; i < 5; ++i)
         r->EMFPages.Add(AddPage(*r));
-    EXPECT_EQ(r->PrintPageList("1,3-5"), (std::vector<int>{1, 3, 4, 5}));
-    EXPECT_EQ(r->PrintPageList(" 2- "), (std::vector<int>{2, 3, 4, 5}));
-    EXPECT_EQ(r->PrintPageList("5-3"), (std::vector<int>{}));
-    EXPECT_EQ(r->PrintPageList(""), (std::vector<int>{}));
-    EXPECT_THROW(r->PrintPageList("1,x"), platform::base::Exception);
+    const struct
+    {
+        const char* text;
+        std::vector<int> pages;
+    } lists[] = {
+        {"1,3-5", {1, 3, 4, 5}},
+        {" 2- ", {2, 3, 4, 5}},
+        {"5-3", {}},
+        {"", {}},
+        // A range past the last page lists the pages there are.
+        {"4-2147483647", {4, 5}},
+        {"2147483647", {2147483647}},
+        {"1,3-9", {1, 3, 4, 5}},
+    };
+    for (const auto& c : lists) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(r->PrintPageList(c.text), c.pages);
+    }
+    for (const char* bad : {"1,x", "2147483648", "1-99999999999", "99999999999999999999-"}) {
+        SCOPED_TRACE(bad);
+        try {
+            r->PrintPageList(bad);
+            ADD_FAILURE() << "accepted";
+        } catch (const platform::base::Exception& error) {
+            EXPECT_NE(std::string(error.what()).find("is not a valid integer value"), std::string::npos)
+                << error.what();
+        }
+    }
 }
 
 TEST_F(ExpressionTest, PageNamesForSelectionByName)

@@ -160,3 +160,47 @@ TEST_F(GroupTotalsTest, AveragesOfGroupAndMasterFootersKeepTheirOwnCounts)
 }
 
 } // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+TEST_F(GroupTotalsTest, TotalsTakeTextOfNumbersAndDatesAsVariantsDo)
+{
+    // Only a missing value counts as 0.
+    TTable t{{"ID", "D", "S", "W"}, {}};
+    for (int i = 0; i < 3; ++i)
+        t.Rows.push_back({TVariant(i + 1), TVariant::Date(46000.0 + i * 10), TVariant(std::to_string(5 + i)),
+                          TVariant(i ? "word" : "1")});
+    t.Rows.push_back({TVariant(4), TVariant::Date(46005.0), TVariant::Null(), TVariant("1")});
+    tables["T"] = t;
+    const struct
+    {
+        const char* name;
+        const char* formula;
+        const char* shown;
+    } cases[] = {
+        {"sum of numeric text", "SUM(\"S\")", "18"},
+        {"latest date", "MAX(\"D\")", "46020"},
+        {"earliest date", "MIN(\"D\")", "46000"},
+        {"sum of numbers", "SUM(\"ID\")", "10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = NewReport();
+        TfrPage* p = AddPage(*r);
+        Data(p, btMasterData, "Master", 0, 20, "T");
+        AddBand(p, btReportSummary, "Summary", 40, 20);
+        AddMemo(p, "S1", 0, 42, 100, 16, c.formula);
+        ASSERT_TRUE(r->Prepare()) << UI().LastError;
+        EXPECT_EQ(Dump(*r), std::string("page 1\n  0 0,92 100x16 ") + c.shown + "\n");
+    }
+    // Text that is no number is an error of the report, not a 0.
+    auto r = NewReport();
+    TfrPage* p = AddPage(*r);
+    Data(p, btMasterData, "Master", 0, 20, "T");
+    AddBand(p, btReportSummary, "Summary", 40, 20);
+    AddMemo(p, "S1", 0, 42, 100, 16, "SUM(\"W\")");
+    EXPECT_FALSE(r->Prepare());
+    EXPECT_NE(UI().LastError.find("'word' is not a valid floating point value"), std::string::npos) << UI().LastError;
+}
+
+} // namespace orv::reports::test

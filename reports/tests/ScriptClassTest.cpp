@@ -327,3 +327,63 @@ TEST_F(ScriptClassTest, DesignThatCannotBeReadBackIsAnErrorNotACrash)
 }
 
 } // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+// A report that counts the live ones of its kind.
+class TCountedReport : public TfrReport
+{
+public:
+    explicit TCountedReport(int* live) : TfrReport(nullptr), m_live(live) { ++*m_live; }
+    ~TCountedReport() override { --*m_live; }
+
+private:
+    int* m_live;
+};
+
+TEST_F(ScriptClassTest, ReportWhoseStoredDesignCannotBeReadIsNotLeftBehind)
+{
+    int live = 0;
+    TfrReportFactory saved = ReportClass();
+    ReportClass() = [&live] { return new TCountedReport(&live); };
+    struct TRestore
+    {
+        TfrReportFactory f;
+        ~TRestore() { ReportClass() = f; }
+    } restore{saved};
+    TEvalObjVMT* vmt = FindRegisteredClass("Report");
+    ASSERT_NE(vmt, nullptr);
+    auto keep = std::move(vmt->FormData);
+    struct TPutBack
+    {
+        TEvalObjVMT* vmt;
+        std::unique_ptr<platform::base::TMemoryStream>& keep;
+        ~TPutBack() { vmt->FormData = std::move(keep); }
+    } putBack{vmt, keep};
+    const struct
+    {
+        const char* name;
+        std::string data;
+        bool reads;
+    } designs[] = {
+        {"no stored design", "", true},
+        {"not a stored design", "TPF0garbage", false},
+        {"cut short", std::string("TPF0\x08TfrReport\x07Report1", 22), false},
+    };
+    for (const auto& d : designs) {
+        SCOPED_TRACE(d.name);
+        vmt->FormData = std::make_unique<platform::base::TMemoryStream>(d.data);
+        auto o = TEvalObject::Create(vmt);
+        if (d.reads) {
+            EXPECT_NE(o->GetInstance(eval.get(), nullptr, nullptr), nullptr);
+            EXPECT_EQ(live, 1);
+        } else {
+            EXPECT_ANY_THROW(o->GetInstance(eval.get(), nullptr, nullptr));
+            EXPECT_EQ(live, 0);
+        }
+        o.reset();
+        EXPECT_EQ(live, 0);
+    }
+}
+
+} // namespace orv::reports::test

@@ -1,5 +1,7 @@
 #include "reports/tests/ReportTestSupport.h"
 
+#include "reports/FrStream.h"
+
 namespace orv::reports::test {
 
 class ViewCopyTest : public ReportTest
@@ -138,6 +140,42 @@ TEST_F(ViewCopyTest, ViewsTakeTheirContentFromDatabaseFields)
     picture.LoadFromField(&ds.FieldByName("IMG"));
     EXPECT_TRUE(picture.Picture.Empty());
     EXPECT_EQ(picture.Picture.ImageKind, TfrPicture::pkNone);
+}
+
+} // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+TEST_F(ViewCopyTest, CopyLeavesTheStreamVersionAtTheCurrentOne)
+{
+    for (uint8_t before : {uint8_t(22), uint8_t(23), frCurrentVersion}) {
+        SCOPED_TRACE(int(before));
+        frVersion() = before;
+        auto from = Source();
+        TfrMemoView copy(nullptr);
+        copy.AssignView(from.get());
+        EXPECT_EQ(frVersion(), frCurrentVersion);
+        EXPECT_EQ(copy.FieldText, "AMOUNT");
+    }
+}
+
+TEST_F(ViewCopyTest, UnknownAddInClassIsAClassNotFoundError)
+{
+    auto& e = frEngine();
+    e.ErrorFlag = false;
+    e.ErrorText = "earlier\n";
+    try {
+        CreateViewByKind(gtAddIn, "TfrChartView", nullptr);
+        ADD_FAILURE() << "made a view";
+    } catch (const EClassNotFound& error) {
+        EXPECT_EQ(error.Message(), "earlier\nTfrChartView\n");
+    }
+    EXPECT_TRUE(e.ErrorFlag);
+    e.ErrorFlag = false;
+    e.ErrorText.clear();
+    // Kinds 6 to 9 make no view and raise nothing.
+    for (uint8_t kind = 6; kind <= 9; ++kind)
+        EXPECT_EQ(CreateViewByKind(kind, "", nullptr), nullptr);
 }
 
 } // namespace orv::reports::test

@@ -137,7 +137,8 @@ TEST_F(TextLayoutTest, SplitMemoPrintsTheLinesThatEndInsideItsDrawingRectangle)
         uint16_t frameType;
         float frameWidth;
         int printed;
-    } cases[] = {{30, 0, 1, 1}, {31, 0, 1, 2}, {31, 2, 3, 1}, {46, 0, 1, 3}};
+        int lines; // a frame 3 wide narrows the lines to one word each
+    } cases[] = {{30, 0, 1, 1, 3}, {31, 0, 1, 2, 3}, {31, 2, 3, 1, 5}, {46, 0, 1, 3, 3}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.height);
         auto m = std::make_unique<TfrMemoView>(nullptr);
@@ -150,7 +151,7 @@ TEST_F(TextLayoutTest, SplitMemoPrintsTheLinesThatEndInsideItsDrawingRectangle)
         m->StretchState = 2;
         platform::base::TMemoryStream s;
         m->WritePrepared(s);
-        EXPECT_EQ(m->RemainingHeight(), (3 - c.printed) * 15);
+        EXPECT_EQ(m->RemainingHeight(), (c.lines - c.printed) * 15);
     }
 }
 
