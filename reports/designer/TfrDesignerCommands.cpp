@@ -2,6 +2,7 @@
 // deleting, the clipboard, stacking, fit to grid and the editors.
 
 #include "reports/designer/TfrDesignerForm.h"
+#include "reports/views/FrViewDraw.h"
 
 #include "reports/FrEngine.h"
 #include "reports/FrStream.h"
@@ -103,6 +104,40 @@ void TfrDesignerForm::RefreshInspector()
     Host->InspectSelection(Report, selected);
     if (OnInspector)
         OnInspector();
+}
+
+void TfrDesignerForm::RedrawRegion(const std::vector<TfrRectI>& region)
+{
+    m_redrawRegion.insert(m_redrawRegion.end(), region.begin(), region.end());
+    m_surface->HandlesOn = !m_surface->ButtonDown && SelectedCount > 0;
+    m_surface->OutlinesOn = false;
+    Host->Repaint();
+    if (OnRepaint)
+        OnRepaint();
+}
+
+void TfrDesignerForm::SetUnits(int value)
+{
+    Units = value;
+    // Before the first showing no page, and nothing inspected, is there.
+    if (Page)
+        RefreshInspector();
+}
+
+void TfrDesignerForm::ApplyOptions(const TfrDesignerOptions& o)
+{
+    SetShowGrid(o.GridShow);
+    SetGridAlign(o.GridAlign);
+    SetGridSize(o.GridSize);
+    SetUnits(o.Units);
+    Options.Selection = o.Selection;
+    Options.PagePosition = o.PagePosition;
+    Options.GrayButtons = o.GrayButtons;
+    Options.EditAfterInsert = o.EditAfterInsert;
+    Options.BandTitles = o.BandTitles;
+    Options.UnlimitedHeight = o.UnlimitedHeight;
+    Options.Units = o.Units;
+    frShowBandTitles() = o.BandTitles;
 }
 
 // ---- keys

@@ -7,6 +7,7 @@
 #include "reports/TfrReport.h"
 #include "reports/designer/TfrBandTypesForm.h"
 #include "reports/designer/TfrDesignerPage.h"
+#include "reports/designer/TfrDesignerPaint.h"
 #include "reports/designer/dialogs/TfrPgoptForm.h"
 #include "reports/designer/dialogs/TfrSmallDialogs.h"
 #include "reports/views/FrPopupMenus.h"
@@ -168,6 +169,7 @@ void TfrDesignerForm::SetCurrentPage(int index)
     UpdatePageTabs();
     ResetSelection();
     OrderBandsBelow();
+    MeasureAllViews(*this);
     RedrawPage();
     if (OnPagesChanged)
         OnPagesChanged(true);
@@ -406,8 +408,9 @@ void TfrDesignerForm::CollectMultiSelection()
             continue;
         RecordedRect[v] = {v->x, v->y, v->dx, v->dy};
         int r = v->x + v->dx, b = v->y + v->dy;
-        if (r > right || (r == right && RightBottomIndex >= 0 && b > bottom) ||
-            (r == right && RightBottomIndex < 0 && b > 0 && r > 0)) {
+        // Both the right edge and the bottom are compared from 0, so a view
+        // ending exactly at the page's left edge can still be the anchor.
+        if (r > right || (r == right && b > bottom)) {
             right = r;
             bottom = b;
             RightBottomIndex = int(i);
@@ -519,6 +522,7 @@ void TfrDesignerForm::CopyToClipboard()
 void TfrDesignerForm::RedrawPage()
 {
     ++m_pageVersion;
+    m_redrawRegion.clear();
     m_surface->HandlesOn = !m_surface->ButtonDown && SelectedCount > 0;
     m_surface->OutlinesOn = false;
     Host->Repaint();

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv::reports {
@@ -280,7 +281,11 @@ public:
     void SetGridSize(int value);
     void SetShowGrid(bool value);
     void SetGridAlign(bool value);
-    void SetUnits(int value) { Units = value; }
+    // The inspector shows sizes in the units: it is refreshed.
+    void SetUnits(int value);
+    // Every option at once, through the setters above (the options dialog,
+    // and the stored options read again when the window is shown).
+    void ApplyOptions(const TfrDesignerOptions& options);
     double PixelsToUnits(double pixels) const;
     void GetDefaultSize(int& w, int& h) const;
 
@@ -315,6 +320,12 @@ public:
     void RedrawPage();
     // Only the shapes over the page changed (outlines while dragging).
     void RepaintShapes();
+    // Only these parts of the page changed (views moved or resized while
+    // their contents show): they alone are drawn again.
+    void RedrawRegion(const std::vector<TfrRectI>& region);
+    // The parts waiting to be drawn again, handed over once; a whole redraw
+    // since covers them.
+    std::vector<TfrRectI> TakeRedrawRegion() { return std::exchange(m_redrawRegion, {}); }
     // Bumped at every change of what the page shows; the widget's cached
     // page image is made again when it differs.
     int PageVersion() const { return m_pageVersion; }
@@ -417,6 +428,7 @@ private:
     // stored design back.
     bool m_changesKept = false;
     int m_pageVersion = 0;
+    std::vector<TfrRectI> m_redrawRegion;
 };
 
 // The designer's last-used formatting values, one set for the program from

@@ -153,6 +153,9 @@ void TfrDesignerPage::PageMouseDown(TfrMouseButton button, unsigned shift, int x
             return;
         }
         if (Cursor == crPencil) {
+            // A line records its own undo point when it is placed; a stale
+            // flag from an earlier click must not mark the design changed.
+            FirstChangePending = false;
             if (f.Options.GridAlign && !SnapToNearestCorner(x, y)) {
                 int g = f.Options.GridSize;
                 x = int(std::nearbyint(double(x) / g)) * g;
@@ -218,13 +221,28 @@ void TfrDesignerPage::PageMouseDown(TfrMouseButton button, unsigned shift, int x
 
 // ---- move
 
+std::vector<TfrRectI> TfrDesignerPage::SelectionRegion() const
+{
+    std::vector<TfrRectI> region;
+    for (TfrView* v : Designer.PageObjects())
+        if (v->IsSelected())
+            for (const TfrDrawRect& r : GetClipRegion(*v, true))
+                region.push_back({r.Left, r.Top, r.Right, r.Bottom});
+    return region;
+}
+
 void TfrDesignerPage::RepaintViews()
 {
     if (Designer.Options.Selection == 0) {
         OutlinesOn = true;
         Designer.RepaintShapes();
     } else {
-        Designer.RedrawPage();
+        // A band taken along lies inside its band's old place, which the
+        // step's region holds.
+        std::vector<TfrRectI> region = std::move(m_stepRegion);
+        const std::vector<TfrRectI> now = SelectionRegion();
+        region.insert(region.end(), now.begin(), now.end());
+        Designer.RedrawRegion(region);
     }
 }
 
@@ -290,6 +308,11 @@ void TfrDesignerPage::PageMouseMove(unsigned shift, int x, int y)
     bool alignToGrid = f.Options.GridAlign != ((shift & ssAlt) != 0);
     int d = 2;
     int kx = x - LastMouseX, ky = y - LastMouseY;
+    // With contents shown, a step redraws only where the views were and
+    // where they go.
+    m_stepRegion.clear();
+    if (ButtonDown && f.Options.Selection != 0 && f.SelectedCount > 0)
+        m_stepRegion = SelectionRegion();
 
     // 2: the first effective change records the undo point.
     if (FirstChangePending && ButtonDown && !RubberBandActive) {
@@ -429,12 +452,14 @@ void TfrDesignerPage::PageMouseMove(unsigned shift, int x, int y)
             if (it == f.RecordedRect.end())
                 continue;
             const TfrRectI& rec = it->second; // left, top, width, height
+            // Both edges are rounded as the engine rounds (halves to even);
+            // the extent is their difference, so touching views stay touching.
             double nx = (rec.Left - f.OriginX) * sx, nw = rec.Right * sx;
-            v->x = int(std::lround(nx)) + f.OriginX;
-            v->dx = int(std::lround(nw)) + (int(std::lround(nx + nw)) - (int(std::lround(nx)) + int(std::lround(nw))));
+            v->x = frRound(nx) + f.OriginX;
+            v->dx = frRound(nx + nw) - frRound(nx);
             double ny = (rec.Top - f.OriginY) * sy, nh = rec.Bottom * sy;
-            v->y = int(std::lround(ny)) + f.OriginY;
-            v->dy = int(std::lround(nh)) + (int(std::lround(ny + nh)) - (int(std::lround(ny)) + int(std::lround(nh))));
+            v->y = frRound(ny) + f.OriginY;
+            v->dy = frRound(ny + nh) - frRound(ny);
         }
         LastMouseX += kx;
         LastMouseY += ky;

@@ -80,8 +80,13 @@ private:
     void RubberBandRelease();
     void ResizeOne(TfrView* v, int kx, int ky, int d);
     // After a step that moved or resized views: outlines in outline mode
-    // (the page stays as it was until the release), else the page again.
+    // (the page stays as it was until the release), else the page again
+    // where the views were before the step and where they are now.
     void RepaintViews();
+    // The wide regions of the selected views.
+    std::vector<TfrRectI> SelectionRegion() const;
+    // Where the selected views stood when the step began.
+    std::vector<TfrRectI> m_stepRegion;
     // The page scrolls after a step past the visible edge (left button alone).
     void AutoScroll(unsigned shift, int x, int y);
 };

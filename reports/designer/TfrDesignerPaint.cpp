@@ -127,33 +127,65 @@ void FeedbackRect(TPrintImage& image, TfrRectI r)
 
 } // namespace
 
-void DrawDesignPage(TfrDesignerForm& f, TPrintCanvas& c, int width, int height)
+namespace {
+
+// Views that follow their band or the page's margins are laid out against
+// this window's page in design mode, whatever page another designer shows;
+// the engine's state is given back afterwards.
+class TDesignDrawing
 {
-    if (!f.Page)
-        return;
-    // Views that follow their band or the page's margins are laid out
-    // against this window's page, whatever page another designer shows.
-    auto& e = frEngine();
-    struct TRestore
+public:
+    explicit TDesignDrawing(TfrDesignerForm& f) : m_engine(frEngine()), m_mode(m_engine.DocMode), m_page(m_engine.CurPage)
     {
-        TfrEngineState& e;
-        int mode;
-        TfrPage* page;
-        ~TRestore()
-        {
-            e.DocMode = mode;
-            e.CurPage = page;
-        }
-    } restore{e, e.DocMode, e.CurPage};
-    e.DocMode = 0;
-    e.CurPage = f.Page;
-    DrawBackground(f, c, width, height);
+        m_engine.DocMode = 0;
+        m_engine.CurPage = f.Page;
+    }
+    ~TDesignDrawing()
+    {
+        m_engine.DocMode = m_mode;
+        m_engine.CurPage = m_page;
+    }
+    TDesignDrawing(const TDesignDrawing&) = delete;
+    TDesignDrawing& operator=(const TDesignDrawing&) = delete;
+
+private:
+    TfrEngineState& m_engine;
+    int m_mode;
+    TfrPage* m_page;
+};
+
+void DrawViews(TfrDesignerForm& f, TPrintCanvas& c)
+{
     // Bottom to top: a later object covers an earlier one.
     for (TfrView* v : f.PageObjects()) {
         DrawView(*v, c);
         c.SetCharSpacing(0);
     }
+}
+
+} // namespace
+
+void DrawDesignPage(TfrDesignerForm& f, TPrintCanvas& c, int width, int height)
+{
+    if (!f.Page)
+        return;
+    TDesignDrawing design(f);
+    DrawBackground(f, c, width, height);
+    DrawViews(f, c);
     DrawMarginsAndColumns(f, c);
+}
+
+void MeasureAllViews(TfrDesignerForm& f)
+{
+    if (!f.Page)
+        return;
+    // Drawing lays a view out (a band takes the page's width, a line its
+    // direction): done once, out of sight, the geometry the status bar, the
+    // handles and hit-testing use is right before the first real paint.
+    TDesignDrawing design(f);
+    TPrintImage scratch(8, 8);
+    TPrintCanvas c(scratch);
+    DrawViews(f, c);
 }
 
 void DrawDesignFeedback(TfrDesignerForm& f, TPrintImage& image)
@@ -203,7 +235,23 @@ TPrintImage& TfrSurfaceImage::Compose()
             DrawDesignPage(m_form, c, w, h);
         }
         m_version = m_form.PageVersion();
+        m_form.TakeRedrawRegion();
         ++m_made;
+    } else if (const std::vector<TfrRectI> region = m_form.TakeRedrawRegion(); !region.empty()) {
+        // Only what moved is drawn again: the page as it is now, clipped to
+        // the rectangle around the region in one pass.
+        TfrRectI box = region.front();
+        for (const TfrRectI& r : region) {
+            box.Left = std::min(box.Left, r.Left);
+            box.Top = std::min(box.Top, r.Top);
+            box.Right = std::max(box.Right, r.Right);
+            box.Bottom = std::max(box.Bottom, r.Bottom);
+        }
+        TPrintCanvas c(*m_page);
+        c.SetClip(box.Left, box.Top, box.Right, box.Bottom);
+        DrawDesignPage(m_form, c, w, h);
+        c.RemoveClip();
+        ++m_regions;
     }
     m_shown = std::make_unique<TPrintImage>(*m_page);
     DrawDesignFeedback(m_form, *m_shown);

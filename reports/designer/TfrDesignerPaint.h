@@ -10,6 +10,9 @@
 namespace orv::reports::designer {
 
 void DrawDesignPage(TfrDesignerForm& form, platform::print::TPrintCanvas& canvas, int width, int height);
+// Every view of the shown page drawn once where nothing shows, so that each
+// has its layout before the page is first painted.
+void MeasureAllViews(TfrDesignerForm& form);
 // The shapes that follow the mouse, exclusive-or over the page image.
 void DrawDesignFeedback(TfrDesignerForm& form, platform::print::TPrintImage& image);
 
@@ -23,12 +26,15 @@ public:
     int Width() const;
     int Height() const;
     int PageImagesMade() const { return m_made; }
+    // Times only parts of the page image were drawn again.
+    int RegionsRedrawn() const { return m_regions; }
 
 private:
     TfrDesignerForm& m_form;
     std::unique_ptr<platform::print::TPrintImage> m_page, m_shown;
     int m_version = -1;
     int m_made = 0;
+    int m_regions = 0;
 };
 
 } // namespace orv::reports::designer

@@ -147,6 +147,10 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
     frShowBandTitles() = options.BandTitles;
     host->UnlimitedHeightOption = &m_designer->Options.UnlimitedHeight;
     Build();
+    // A report (not a prepared page) offers its extra tool, which has no
+    // action of its own.
+    if (reportMode)
+        RegisterTool("Insert DB fields", platform::ui::TGlyph::Insert, [] {});
     ScrollBox1 = new TScrollBox(this);
     ScrollBox1->SetName("ScrollBox1");
     ScrollBox1->SetParent(this);
@@ -262,6 +266,13 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
     m_hooks.Font = [this] { FontCommand(); };
     m_hooks.MemoEditor = [this](TfrView& v) { return m_designer->EditViewText(&v); };
     m_hooks.PictureEditor = [this](TfrView& v) { return m_designer->OpenViewEditor(&v); };
+    m_hooks.HighlightEditor = [this] { HighlightCommand(); };
+    m_hooks.TagEditor = [this] {
+        // No data-field text is offered here, so no object changes; the
+        // inspector and the page show the selection again.
+        m_designer->RefreshInspector();
+        m_designer->RedrawPage();
+    };
     InstallDesignerHooks(report, &m_hooks);
 }
 
@@ -302,12 +313,17 @@ void TfrDesignerWindow::DoShow()
         m_helpFileSet = true;
     }
     LoadPencilCursor();
+    // Another designer window may have stored other options since this one
+    // was made or last shown: they are read again at every showing.
+    if (m_keepOptions)
+        m_designer->ApplyOptions(LoadDesignerOptions());
     m_designer->Show();
     // On a prepared page there is one page and no data: no page, band,
     // sub-report or preview commands. Save stays; the modified flag governs it.
     const bool reportMode = m_designer->ReportMode;
     for (const char* name : {"FileBtn4", "N_Preview", "OB3", "OB5", "PgB1", "N_AddPage", "T_AddPage", "PgB2",
-                             "N_DeletePage", "T_DeletePage", "PgB3", "N_PageOptions", "T_PageOptions", "N8"})
+                             "N_DeletePage", "T_DeletePage", "PgB3", "N_PageOptions", "T_PageOptions", "N_AddDialog",
+                             "T_AddDialog", "N8"})
         SetControlState(name, reportMode);
     SetControlState("FileBtn3", true);
     SetControlState("N_Save", true);
@@ -422,6 +438,8 @@ void TfrDesignerWindow::PlaceSurface()
     TfrRectI r = m_designer->Surface().PlacePage(ScrollBox1->ClientWidth());
     Surface->SetBounds(r.Left, r.Top, r.Right - r.Left, m_image.Height());
     // Ten pixels of room beside and below the page, as above and left of it.
+    // The scroll box's client width already leaves out its vertical bar:
+    // taking the bar's width off again would hide the page's right edge.
     ScrollBox1->SetRange(Surface->Left() + Surface->Width() + 10, Surface->Top() + Surface->Height() + 10);
 }
 

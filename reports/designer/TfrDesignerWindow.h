@@ -8,6 +8,7 @@
 #include "core/TfmT2Def.h"
 #include "core/UnsavedWork.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Glyphs.h"
 #include "reports/views/FrPopupMenus.h"
 #include "reports/designer/TfrDesignerForm.h"
 #include "reports/designer/TfrDesignerPaint.h"
@@ -126,6 +127,10 @@ public:
     void SetControlState(const std::string& name, bool value);
     // Builds the objects' context menu as it pops up.
     void BuildObjectMenu();
+    // An extra tool: a button on the extra-tools bar (the caption as its
+    // hint) and an item under "Extra tools", both running the action.
+    platform::ui::TToolButton* RegisterTool(const std::string& caption, platform::ui::TGlyph glyph,
+                                            std::function<void()> action);
 
 protected:
     void DoShow() override;

@@ -196,6 +196,24 @@ void TfrDesignerWindow::LinkMenuGlyphs()
         MenuItem(item)->SetImageIndex(Button(button)->ImageIndex());
 }
 
+TToolButton* TfrDesignerWindow::RegisterTool(const std::string& caption, TGlyph glyph, std::function<void()> action)
+{
+    TMenuItem* extra = MenuItem("N_ExtraTools");
+    const std::string name = "ExtraTool" + std::to_string(extra->Count() + 1);
+    // The button's image index is the next glyph of the list the menus share.
+    TToolButton* b = AddButton(6, name, caption, 36, action);
+    SetGlyph(b, glyph);
+    b->SetHint(caption);
+    AddGlyphImage(*Glyphs, glyph);
+    TMenuItem* i = NewMenuItem(this, extra, name + "Item", caption, 0, std::move(action));
+    i->SetImageIndex(b->ImageIndex());
+    m_items[name + "Item"] = i;
+    extra->SetEnabled(true);
+    Panel[6]->SetWidth(std::max(26, Panel[6]->Width()));
+    Panel[6]->SetHeight(std::max(26, Panel[6]->Height()));
+    return b;
+}
+
 void TfrDesignerWindow::BuildMenus()
 {
     MainMenu1 = new TMainMenu(this);
@@ -230,7 +248,9 @@ void TfrDesignerWindow::BuildMenus()
     item(edit, "N_SelectAll", "Select all", "Ctrl+A", [&d] { d.SelectAllCommand(); });
     item(edit, "N_Edit1", "Edit...", nullptr, [&d] { d.ShowEditor(); });
     item(edit, "N_AddPage", "Add page", nullptr, [this] { AddPageCommand(); });
-    item(edit, "N_AddDialog", "Add dialog form", nullptr, [] {})->SetEnabled(false);
+    // The engine has no dialog forms: the item is offered with the page
+    // commands but does nothing.
+    item(edit, "N_AddDialog", "Add dialog form", nullptr, [] {});
     item(edit, "N_DeletePage", "Delete page", nullptr, [this, &d] { d.DeletePageCommand(); UpdateTabs(); });
     item(edit, "N_Front", "Bring to front", nullptr, [&d] { d.BringToFront(); });
     item(edit, "N_Back", "Send to back", nullptr, [&d] { d.SendToBack(); });
@@ -251,6 +271,7 @@ void TfrDesignerWindow::BuildMenus()
                 ShowToolbar(tag, i->Checked());
         });
     }
+    // Enabled by the first tool registered.
     item(tools, "N_ExtraTools", "Extra tools", nullptr, [] {})->SetEnabled(false);
     item(tools, "N14", "Options...", nullptr, [this] { OptionsCommand(); });
     TMenuItem* help = menu("N_Help", "?");
@@ -275,7 +296,7 @@ void TfrDesignerWindow::BuildMenus()
     TabPopup = new TPopupMenu(this);
     TabPopup->SetName("TabPopup");
     item(TabPopup->Items(), "T_AddPage", "Add page", nullptr, [this] { AddPageCommand(); });
-    item(TabPopup->Items(), "T_AddDialog", "Add dialog form", nullptr, [] {})->SetEnabled(false);
+    item(TabPopup->Items(), "T_AddDialog", "Add dialog form", nullptr, [] {});
     item(TabPopup->Items(), "T_DeletePage", "Delete page", nullptr, [this, &d] { d.DeletePageCommand(); UpdateTabs(); });
     item(TabPopup->Items(), "T_PageOptions", "Page options", nullptr, [this] { PageOptionsCommand(); });
     Tab1->SetPopupMenu(TabPopup);
@@ -449,12 +470,15 @@ void TfrDesignerWindow::BuildToolbars()
             UpdateControls();
         };
     };
-    AddButton(4, "OB1", "Select", 0, tool(toolSelect), true);
-    AddButton(4, "OB2", "Text", 1, tool(toolText), true);
+    // An insertion button's tag is the kind of object it places (text 0,
+    // picture 1, band 2, sub-report 3, line 4); the select tool comes after
+    // them, so each has a help topic of its own.
+    AddButton(4, "OB1", "Select", 5, tool(toolSelect), true);
+    AddButton(4, "OB2", "Text", 0, tool(toolText), true);
     AddButton(4, "OB3", "Band", 2, tool(toolBand), true);
-    AddButton(4, "OB4", "Picture", 3, tool(toolPicture), true);
-    AddButton(4, "OB5", "SubRep", 4, tool(toolSubReport), true);
-    AddButton(4, "OB6", "Line", 5, tool(toolLine), true);
+    AddButton(4, "OB4", "Picture", 1, tool(toolPicture), true);
+    AddButton(4, "OB5", "SubRep", 3, tool(toolSubReport), true);
+    AddButton(4, "OB6", "Line", 4, tool(toolLine), true);
 }
 
 // ---- the tool bars and the selection

@@ -41,6 +41,10 @@ struct TfrDesignerHooks
     // Each answers whether the editor was left with OK (the view changed).
     std::function<bool(TfrView&)> MemoEditor;
     std::function<bool(TfrView&)> PictureEditor;
+    // The highlight attributes of the selection, and the data-field text of
+    // the last selected view.
+    std::function<void()> HighlightEditor;
+    std::function<void()> TagEditor;
 };
 // The hooks of the designer showing the report; empty hooks when none does.
 // A designer opened later on the same report answers until it goes.

@@ -117,17 +117,7 @@ bool RunDesignerOptionsDialog(TfrDesignerForm& d)
     if (form->ShowModal() != mrOk)
         return false;
     TfrDesignerOptions o = DesOptionsFrom(form->Values(), current);
-    d.SetShowGrid(o.GridShow);
-    d.SetGridAlign(o.GridAlign);
-    d.SetGridSize(o.GridSize);
-    d.SetUnits(o.Units);
-    d.Options.Selection = o.Selection;
-    d.Options.PagePosition = o.PagePosition;
-    d.Options.GrayButtons = o.GrayButtons;
-    d.Options.EditAfterInsert = o.EditAfterInsert;
-    d.Options.BandTitles = o.BandTitles;
-    d.Options.Units = o.Units;
-    frShowBandTitles() = o.BandTitles;
+    d.ApplyOptions(o);
     d.SetCurrentPage(d.CurPageIndex);
     return true;
 }

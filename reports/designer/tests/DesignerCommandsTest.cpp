@@ -497,8 +497,10 @@ TEST_F(DesignerCommandsTest, FormattingAppliesToTheSelectionButNeverToBands)
     line->SetName("Line1");
     line->SetParentComponent(page);
     auto* band = AddBand(page, btMasterData, "Data", 0, 20);
-    m->FrameType = line->FrameType = 0;
     Open();
+    // After the page is shown: laying it out gives a line the frame side of
+    // its direction.
+    m->FrameType = line->FrameType = 0;
     Pick({m, line, band});
     auto& bar = form->Bar;
     struct Case

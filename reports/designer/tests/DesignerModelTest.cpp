@@ -274,6 +274,31 @@ TEST_F(DesignerModelTest, TheAnchorHandleScalesTheSelection)
     EXPECT_EQ((std::vector{b->x, b->y, b->dx, b->dy}), (std::vector{200, 100, 200, 100}));
 }
 
+// Scaled edges land where the program rounds everywhere else: a half goes
+// to the even neighbour, and each view keeps its right edge on the rounded
+// scaled edge, so neighbours stay touching.
+TEST_F(DesignerModelTest, TheAnchorHandleRoundsScaledHalvesToEven)
+{
+    TfrView* a = Memo("A", 0, 0, 3, 10);
+    TfrView* b = Memo("B", 3, 0, 7, 10);
+    Open();
+    form->SelectAll();
+    form->CollectMultiSelection();
+    ASSERT_EQ(form->RightBottomIndex, 1);
+    Hover(10, 10);
+    ASSERT_EQ(S().Cursor, crSizeNWSE);
+    Drag(10, 10, {{15, 10}}); // x 1.5: 4.5 and 15 for A's and B's edges
+    EXPECT_EQ((std::vector{a->x, a->dx, b->x, b->dx}), (std::vector{0, 4, 4, 11}));
+    EXPECT_EQ(a->x + a->dx, b->x);
+    // The scale still counts from the rectangles recorded with the
+    // selection (0..10): x 2.5, 7.5 for the shared edge.
+    Drag(15, 10, {{25, 10}});
+    EXPECT_EQ((std::vector{a->x, a->dx, b->x, b->dx}), (std::vector{0, 8, 8, 17}));
+    // Heights scale the same way: 10 → 15 is exact.
+    Drag(25, 10, {{25, 15}});
+    EXPECT_EQ((std::vector{a->y, a->dy, b->y, b->dy}), (std::vector{0, 15, 0, 15}));
+}
+
 TEST_F(DesignerModelTest, TheSharedEdgeSplitsTwoViews)
 {
     TfrView* l = Memo("L", 0, 0, 100, 50);
@@ -414,6 +439,68 @@ TEST_F(DesignerModelTest, LinesStartAtANearCornerOrTheGrid)
         EXPECT_EQ(form->Tool, toolLine);
         delete v;
     }
+}
+
+// A line drag that comes back to its start places nothing, and an unchanged
+// design is not reported as modified, whatever the click before it left.
+TEST_F(DesignerModelTest, ALineDragBackToItsStartChangesNothing)
+{
+    TfrView* box = Memo("Box", 100, 100, 50, 30);
+    struct Case
+    {
+        const char* name;
+        bool clickFirst;
+        std::pair<int, int> end;
+        size_t objects;
+        bool modified;
+    } cases[] = {
+        {"after a click on a view", true, {20, 20}, 1, false},
+        {"on a fresh page", false, {20, 20}, 1, false},
+        {"a real line after a click", true, {60, 20}, 2, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        ASSERT_FALSE(form->GetModified());
+        if (c.clickFirst) {
+            Click(120, 110);
+            ASSERT_TRUE(box->IsSelected());
+        }
+        form->Tool = toolLine;
+        Hover(20, 20);
+        Drag(20, 20, {{40, 60}, c.end});
+        EXPECT_EQ(page->Objects.size(), c.objects);
+        EXPECT_EQ(form->GetModified(), c.modified);
+        if (page->Objects.size() > 1)
+            delete page->Objects.back();
+    }
+}
+
+// A page that is switched to has its views laid out before anything paints
+// it: a band spans the page, a cross band its height.
+TEST_F(DesignerModelTest, ShowingAPageLaysItsViewsOut)
+{
+    TfrPage* second = AddPage(*report);
+    TfrBandView* data = AddBand(second, btMasterData, "Data", 100, 20);
+    TfrBandView* cross = AddBand(second, btCrossData, "Cross", 0, 20);
+    data->x = 30;
+    data->dx = 50;
+    cross->x = 200;
+    cross->dx = 40;
+    cross->dy = 10;
+    Open();
+    ASSERT_FALSE(form->OnRepaint) << "nothing paints the page here";
+    ASSERT_GT(second->PrnInfo.Pgw, 0);
+    ASSERT_GT(second->PrnInfo.Pgh, 0);
+    for (int index : {1, 0, 1}) {
+        SCOPED_TRACE(index);
+        form->SetCurrentPage(index);
+        EXPECT_EQ(form->Page, report->Pages[index]);
+    }
+    EXPECT_EQ((std::vector{data->x, data->dx}), (std::vector{0, second->PrnInfo.Pgw}));
+    EXPECT_EQ((std::vector{cross->y, cross->dy}), (std::vector{0, second->PrnInfo.Pgh}));
+    EXPECT_EQ((std::vector{data->y, data->dy, cross->x, cross->dx}), (std::vector{100, 20, 200, 40}));
+    EXPECT_EQ(frEngine().CurPage, second);
 }
 
 TEST_F(DesignerModelTest, BandsLieBeneathOtherObjects)
@@ -601,16 +688,42 @@ TEST_F(DesignerModelTest, UndoOfAnInsertionRemovesIt)
     EXPECT_EQ(page->Objects.size(), 1u);
 }
 
-TEST_F(DesignerModelTest, AnchorOfViewsLeftOfThePageTakesThePageEdge)
+TEST_F(DesignerModelTest, TheAnchorIsTheRightmostThenLowestViewCountedFromZero)
 {
-    Memo("A", -50, 10, 40, 20);
-    Memo("B", -80, 40, 30, 20);
-    Open();
-    form->SelectAll();
-    form->CollectMultiSelection();
-    EXPECT_EQ(form->RightBottomIndex, -1);
-    EXPECT_TRUE(form->MultiRectValid);
-    EXPECT_EQ(form->FeedbackRect, (TfrRectI{-80, 10, 0, 60}));
+    struct Box
+    {
+        int x, y, w, h;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<Box> boxes;
+        int anchor;
+        TfrRectI bounds;
+    };
+    const Case cases[] = {
+        // Nothing reaches the page's left edge: the edge itself anchors.
+        {"all left of the page", {{-50, 10, 40, 20}, {-80, 40, 30, 20}}, -1, {-80, 10, 0, 60}},
+        {"right edge exactly 0", {{-30, 0, 30, 20}, {-60, 30, 20, 10}}, 0, {-60, 0, 0, 20}},
+        {"right edge 0, later", {{-60, 30, 20, 10}, {-30, 0, 30, 20}}, 1, {-60, 0, 0, 20}},
+        {"equal right edges, lower wins", {{0, 0, 50, 10}, {20, 30, 30, 10}}, 1, {0, 0, 50, 40}},
+        {"equal right edges and bottoms, first wins", {{0, 30, 50, 10}, {20, 30, 30, 10}}, 0, {0, 30, 50, 40}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.reset();
+        report = NewReport();
+        page = AddPage(*report);
+        int n = 0;
+        for (const Box& b : c.boxes)
+            Memo("M" + std::to_string(n++), b.x, b.y, b.w, b.h);
+        Open();
+        form->SelectAll();
+        form->CollectMultiSelection();
+        EXPECT_EQ(form->RightBottomIndex, c.anchor);
+        EXPECT_TRUE(form->MultiRectValid);
+        EXPECT_EQ(form->FeedbackRect, c.bounds);
+    }
 }
 
 TEST_F(DesignerModelTest, ClipboardEntriesStartWithTheKindInPageOrder)

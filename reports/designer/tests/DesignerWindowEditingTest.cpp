@@ -323,6 +323,72 @@ TEST_F(DesignerWindowTest, OutlineModeDrawsOutlinesWhileDragging)
     EXPECT_EQ(released.Pixel(240, 166), 0) << "the object's frame where it went";
 }
 
+// With contents shown, a drag step draws the page again only around the
+// views' old and new places; what shows is the page as a whole redraw
+// would draw it.
+TEST_F(DesignerWindowTest, ContentsModeRedrawsOnlyWhereTheViewsMoved)
+{
+    TfrPage* page = report->Pages[0];
+    TfrBandView* band = AddBand(page, btMasterData, "MasterData1", 300, 80);
+    TfrMemoView* inBand = AddMemo(page, "InBand", 40, 320, 100, 24, "'In the band'");
+    TfrMemoView* memo = AddMemo(page, "Memo1", 200, 120, 120, 24, "'A'");
+    memo->FrameType = 15;
+    AddMemo(page, "Beside", 360, 120, 80, 24, "'B'");
+    TfrDesignerOptions o;
+    o.GridSize = 8;
+    o.GridAlign = false;
+    ASSERT_EQ(o.Selection, 1) << "contents shown by default";
+    window = new TfrDesignerWindow(nullptr, report, &host, o);
+    window->Show();
+    const auto samePixels = [this](const char* step) {
+        TfrSurfaceImage whole(window->Designer());
+        const auto& a = window->Image().Compose();
+        const auto& b = whole.Compose();
+        ASSERT_EQ(a.Width(), b.Width());
+        int differ = 0;
+        for (int y = 0; y < a.Height(); ++y)
+            for (int x = 0; x < a.Width(); ++x)
+                differ += a.Pixel(x, y) != b.Pixel(x, y);
+        EXPECT_EQ(differ, 0) << step;
+    };
+    const struct
+    {
+        const char* name;
+        int pickX, pickY; // a click that selects
+        int fromX, fromY; // the press of the drag
+        int dx, dy;       // per step
+        std::function<void()> check;
+    } cases[] = {
+        {"moving a view", 250, 130, 250, 130, 7, 5, [&] { EXPECT_EQ(memo->x, 221); }},
+        {"resizing it by its corner", 250, 140, 0, 0, 6, 4, [&] { EXPECT_EQ(memo->dx, 138); }},
+        {"a band with its contents", 300, 310, 300, 310, 0, 9, [&] { EXPECT_EQ(inBand->y, 347); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Down(c.pickX, c.pickY);
+        Up(c.pickX, c.pickY);
+        ASSERT_EQ(window->Designer().SelectedCount, 1);
+        int x = c.fromX ? c.fromX : memo->x + memo->dx, y = c.fromY ? c.fromY : memo->y + memo->dy;
+        Hover(x, y);
+        window->Image().Compose();
+        const int made = window->Image().PageImagesMade(), regions = window->Image().RegionsRedrawn();
+        Down(x, y);
+        for (int step = 1; step <= 3; ++step) {
+            x += c.dx;
+            y += c.dy;
+            Move(x, y);
+            samePixels("a step");
+        }
+        EXPECT_EQ(window->Image().PageImagesMade(), made) << "the page is not drawn whole while dragging";
+        EXPECT_EQ(window->Image().RegionsRedrawn(), regions + 3);
+        c.check();
+        Up(x, y);
+        window->Image().Compose();
+        EXPECT_EQ(window->Image().PageImagesMade(), made + 1) << "the release draws it whole";
+    }
+    EXPECT_EQ(band->y, 327);
+}
+
 // Dragging past the visible edge scrolls the page along; resizing the window
 // places the page again (a centred page stays centred).
 TEST_F(DesignerWindowTest, ThePageScrollsWhileDraggingAndStaysPlacedOnResize)

@@ -307,6 +307,110 @@ TEST_F(DesignerWindowTest, ToolBarsFollowTheSelectionAndFormatIt)
     EXPECT_FALSE(window->Button("GB1")->Down());
 }
 
+// A registered tool has a button on the extra-tools bar and an item under
+// "Extra tools", both running its action; a report has "Insert DB fields",
+// which changes nothing.
+TEST_F(DesignerWindowTest, RegisteredToolsHaveAButtonAndAMenuItem)
+{
+    OpenWindow();
+    platform::ui::TMenuItem* extra = window->MenuItem("N_ExtraTools");
+    EXPECT_TRUE(extra->Enabled());
+    ASSERT_EQ(extra->Count(), 1);
+    EXPECT_EQ(extra->Items(0)->Caption(), "Insert DB fields");
+    platform::ui::TToolButton* fields = window->Button("ExtraTool1");
+    ASSERT_NE(fields, nullptr);
+    EXPECT_EQ(fields->Parent(), window->Panel[6]);
+    EXPECT_EQ(fields->Tag(), 36);
+    EXPECT_EQ(fields->Hint(), "Insert DB fields");
+    EXPECT_EQ(window->HelpContext(fields), 436);
+    const std::string before = Describe(*report);
+    fields->Click();
+    extra->Items(0)->Click();
+    EXPECT_EQ(Describe(*report), before);
+    EXPECT_FALSE(window->Designer().GetModified());
+
+    int runs = 0;
+    platform::ui::TToolButton* mine = window->RegisterTool("Count", platform::ui::TGlyph::Find, [&runs] { ++runs; });
+    EXPECT_EQ(mine->Name(), "ExtraTool2");
+    EXPECT_EQ(mine->Hint(), "Count");
+    EXPECT_EQ(window->Panel[6]->ControlCount(), 2);
+    ASSERT_EQ(extra->Count(), 2);
+    EXPECT_EQ(extra->Items(1)->ImageIndex(), mine->ImageIndex());
+    EXPECT_LT(mine->ImageIndex(), window->Glyphs->Count());
+    mine->Click();
+    extra->Items(1)->Click();
+    EXPECT_EQ(runs, 2);
+}
+
+// The highlight and tag hooks of the report's views reach the window that
+// shows it: the highlight dialog opens; the tag editor changes nothing but
+// shows the selection to the inspector again.
+TEST_F(DesignerWindowTest, TheHighlightAndTagHooksReachTheWindow)
+{
+    using platform::ui::TCustomForm;
+    AddMemo(report->Pages[0], "Total", 36, 18, 72, 36, "");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    d.SelectByName("Total");
+    const TfrDesignerHooks& hooks = frDesignerHooks(report);
+    ASSERT_TRUE(hooks.HighlightEditor);
+    ASSERT_TRUE(hooks.TagEditor);
+    const std::string before = Describe(*report);
+
+    host.Inspections = 0;
+    hooks.TagEditor();
+    EXPECT_EQ(host.Inspections, 1);
+    EXPECT_EQ(host.Inspected.size(), 1u);
+    EXPECT_EQ(Describe(*report), before);
+    EXPECT_FALSE(d.GetModified());
+
+    bool asked = false;
+    TCustomForm::AnswerModal([&asked](TCustomForm& f) {
+        asked = true;
+        f.SetModalResult(platform::ui::mrCancel);
+    });
+    hooks.HighlightEditor();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(TCustomForm::PendingModalAnswers(), 0);
+    TCustomForm::ResetModalAnswers();
+    EXPECT_EQ(Describe(*report), before);
+
+    // Once the window is gone, its hooks are no longer the report's.
+    delete window;
+    window = nullptr;
+    EXPECT_FALSE(frDesignerHooks(report).TagEditor);
+}
+
+// The inspector shows positions and sizes in the designer's units: it is
+// refreshed with the selection whenever they change.
+TEST_F(DesignerWindowTest, ChangingTheUnitsRefreshesTheInspector)
+{
+    TfrMemoView* memo = AddMemo(report->Pages[0], "Price", 36, 18, 72, 36, "");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    d.SelectByName("Price");
+    ASSERT_EQ(d.SelectedCount, 1);
+    const struct
+    {
+        const char* how;
+        std::function<void()> change;
+        int units;
+    } cases[] = {
+        {"set to millimetres", [&] { d.SetUnits(1); }, 1},
+        {"set to inches", [&] { d.SetUnits(2); }, 2},
+        {"next after inches", [&] { d.NextUnits(); }, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        host.Inspections = 0;
+        host.Inspected.clear();
+        c.change();
+        EXPECT_EQ(d.Units, c.units);
+        EXPECT_EQ(host.Inspections, 1);
+        EXPECT_EQ(host.Inspected, (std::vector<TfrView*>{memo}));
+    }
+}
+
 TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
 {
     auto file = std::filesystem::temp_directory_path() / ("orv-designer-window-" + std::to_string(::getpid()) + ".ini");
@@ -325,6 +429,31 @@ TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
     EXPECT_EQ(window->Designer().Units, 1);
     EXPECT_FALSE(window->ToolbarShown(4));
     EXPECT_TRUE(window->ToolbarShown(1));
+
+    // What another designer window stored meanwhile is read again when this
+    // one is shown again.
+    window->Show();
+    window->Hide();
+    {
+        std::unique_ptr<TfrReport> other = NewReport();
+        AddPage(*other);
+        TfrDesignerHost otherHost;
+        TfrDesignerWindow second(nullptr, other.get(), &otherHost);
+        second.Show();
+        EXPECT_EQ(second.Designer().Options.GridSize, 18);
+        second.Designer().SetGridSize(8);
+        second.Designer().SetShowGrid(false);
+        second.Designer().SetUnits(2);
+    }
+    EXPECT_EQ(window->Designer().Options.GridSize, 18) << "read when shown, not before";
+    host.Inspections = 0;
+    window->Show();
+    TfrDesignerForm& d = window->Designer();
+    EXPECT_EQ(d.Options.GridSize, 8);
+    EXPECT_FALSE(d.Options.GridShow);
+    EXPECT_FALSE(window->Button("GB1")->Down());
+    EXPECT_EQ(d.Units, 2);
+    EXPECT_GT(host.Inspections, 0);
     delete window;
     window = nullptr;
     SetDesignerSettingsFile("");
@@ -362,7 +491,8 @@ TEST_F(DesignerWindowTest, HelpContentsAndTheHelpToolOpenTheDesignersPage)
     {
         const char* control;
         int topic;
-    } cases[] = {{"CutB", 444}, {"FnB1", 409}, {"OB3", 432}, {"OB6", 435}, {"Align4", 460}, {"C3", 408}};
+    } cases[] = {{"CutB", 444}, {"FnB1", 409}, {"OB1", 435}, {"OB2", 430}, {"OB3", 432},
+                   {"OB4", 431}, {"OB5", 433}, {"OB6", 434}, {"Align4", 460}, {"C3", 408}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
         window->MenuItem("N_HelpTool")->Click();

@@ -285,7 +285,7 @@ TEST_F(PreparedPageEditTest, PreparedPageModeOffersNoPageBandOrPreviewCommands)
 {
     const char* buttons[] = {"FileBtn4", "OB3", "OB5", "PgB1", "PgB2", "PgB3"};
     const char* items[] = {"N_Preview", "N_AddPage", "T_AddPage", "N_DeletePage", "T_DeletePage",
-                           "N_PageOptions", "T_PageOptions", "N8"};
+                           "N_PageOptions", "T_PageOptions", "N_AddDialog", "T_AddDialog", "N8"};
     for (bool hide : {true, false}) {
         SCOPED_TRACE(hide ? "hidden" : "disabled");
         component->HideDisabledButtons = hide;
@@ -303,6 +303,9 @@ TEST_F(PreparedPageEditTest, PreparedPageModeOffersNoPageBandOrPreviewCommands)
                 EXPECT_EQ(window.MenuItem(name)->Enabled(), reportMode) << name;
             EXPECT_TRUE(window.Button("FileBtn3")->Visible());
             EXPECT_TRUE(window.Button("OB2")->Visible()) << "text objects may still be added";
+            // Only a report offers its extra tool.
+            EXPECT_EQ(window.MenuItem("N_ExtraTools")->Enabled(), reportMode);
+            EXPECT_EQ(window.Button("ExtraTool1") != nullptr, reportMode);
         }
     }
 }
