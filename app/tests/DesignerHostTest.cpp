@@ -20,6 +20,7 @@
 #include "platform/ui/TreeView.h"
 #include "reports/ReportGates.h"
 #include "reports/TfrReport.h"
+#include "reports/designer/TfrDesignerPaint.h"
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/DesignerService.h"
 #include "repository/designer/TfmOvEditor.h"
@@ -288,6 +289,8 @@ TEST_F(DesignerHostTest, AReportClassFromTheRepositoryIsDesignedSavedThroughTheH
     ASSERT_EQ(2u, report->Pages[0]->Objects.size());
     EXPECT_EQ("Memo1", report->Pages[0]->Objects[1]->Name()) << "named through the hub";
     EXPECT_TRUE(obj->Modified) << "the repository sees the change";
+    // A band spans its page once the page is laid out, as showing it does.
+    reports::designer::MeasureAllViews(window->Designer());
     const std::string designed = Describe(*report);
 
     // Closing asks "Save changes?"; Yes saves through the hub into the

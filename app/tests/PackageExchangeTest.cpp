@@ -163,7 +163,10 @@ TEST_F(PackageExchangeTest, AClearedCodeIsClearedInTheSecondDatabase)
     Import(m_b, Export(m_a, std::stoi(dollar)));
     EXPECT_EQ("USB=Dollar,-=Euro", DatabaseValue(m_b, codes)) << "cleared: the euro's; kept: the dollar's later one";
 
-    // A code given again travels again.
+    // A code given again travels again. B's last take of the euro is dated
+    // a while ago, so A's new code is later whatever the clock's grain.
+    DatabaseExec(m_b, "update KSN$OBJ set USDATE = '2026-01-01 10:00:00' where ID = (select ID from vl_currency "
+                      "where TITLE = 'Euro' and LANGID = 0)");
     DatabaseExec(m_a, "update vl_currency set CURRENCY_NAME = 'EUR' where ID = " + euro);
     Import(m_b, Export(m_a, std::stoi(euro)));
     EXPECT_EQ("USB=Dollar,EUR=Euro", DatabaseValue(m_b, codes));

@@ -56,7 +56,7 @@ TEST_F(ProgramHelpTest, TheReportPagesSayATextObjectPrintsAsTyped)
     {
         const char* page;
         const char* section;
-    } pages[] = {{"data/help/rpuser_eng.html", "topic431"}, {"data/help/ovm_eng.html", "designers"}};
+    } pages[] = {{"data/help/rpuser_eng.html", "topic430"}, {"data/help/ovm_eng.html", "designers"}};
     for (const auto& p : pages) {
         SCOPED_TRACE(p.page);
         const std::string text = Section(p.page, p.section);
