@@ -225,7 +225,7 @@ void TRAPropertyInspector::Deactivate()
 int TRAPropertyInspector::SnappedHeight(int height) const
 {
     const int row = m_view->RowHeight();
-    const int list = m_view->PropList->Height();
+    const int list = m_view->RowArea->Height();
     if (row <= 0 || list <= 0)
         return height;
     // Only the property list's part of the height is cut to whole rows.
