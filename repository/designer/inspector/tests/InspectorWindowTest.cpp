@@ -531,6 +531,18 @@ TEST_F(InspectorWindowTest, RowsBelowTheWindowAreReachedAndEdited)
     }
 }
 
+// A designer bound while the window is hidden is kept for the next show.
+TEST_F(InspectorWindowTest, ADesignerBoundWhileHiddenIsKept)
+{
+    Select({a});
+    pi->Close();
+    ASSERT_FALSE(pi->Visible());
+    pi->SetDesigner(nullptr);
+    EXPECT_EQ(nullptr, pi->Designer());
+    pi->SetDesigner(designer.get());
+    EXPECT_EQ(designer.get(), pi->Designer());
+}
+
 TEST_F(InspectorWindowTest, WritesPostARefreshOfEveryValue)
 {
     Select({a, b});
