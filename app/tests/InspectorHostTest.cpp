@@ -59,6 +59,39 @@ TEST_F(InspectorHostTest, ShellShowsTheInspectorAndKeepsItsPlacement)
     FreePropertyInspector();
 }
 
+// The placement is written on close only after something changed while
+// the window showed; a move alone is such a change.
+TEST_F(InspectorHostTest, ThePlacementIsWrittenAfterAnyChangeWhileShown)
+{
+    StartAndShow();
+    core::TShellServices& services = core::ShellServices();
+    struct Case
+    {
+        const char* name;
+        std::function<void(TRAPropertyInspector*)> change;
+        bool written;
+    };
+    const Case cases[] = {
+        {"nothing", [](TRAPropertyInspector*) {}, false},
+        {"a move", [](TRAPropertyInspector* pi) { pi->SetBounds(pi->Left() + 17, pi->Top() + 9, pi->Width(), pi->Height()); }, true},
+        {"the split", [](TRAPropertyInspector* pi) { pi->View().SetSplit(60); pi->View().OnSplitterMoved(); }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        services.Designer->ShowPropertyInspector();
+        TRAPropertyInspector* pi = PropertyInspector();
+        ASSERT_NE(nullptr, pi);
+        QCoreApplication::processEvents();
+        core::dm->DesignerRegistry().WriteString("Property Inspector", "kept");
+        c.change(pi);
+        QCoreApplication::processEvents();
+        services.Designer->ClosePropertyInspector();
+        const std::string placement = core::dm->DesignerRegistry().ReadString("Property Inspector");
+        EXPECT_EQ(c.written, placement != "kept") << placement;
+        FreePropertyInspector();
+    }
+}
+
 TEST_F(InspectorHostTest, FieldsDroppedOnTheGridDesignerAreFilledFromTheDictionaryAndSaved)
 {
     Exec("create table PARTS_DOC (ID integer not null primary key, QTY integer, PRICE numeric(18,2))");

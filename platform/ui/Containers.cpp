@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QWheelEvent>
 
 using namespace orv::platform::component;
@@ -225,6 +226,18 @@ void TScrollBox::ScrollInView(TControl* control)
 {
     if (control && control->Widget())
         static_cast<QScrollArea*>(Widget())->ensureWidgetVisible(control->Widget());
+}
+
+int TScrollBox::VertBarWidth() const
+{
+    auto* area = static_cast<QScrollArea*>(Widget());
+    return area->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, area->verticalScrollBar());
+}
+
+void TScrollBox::SetHorzBarShown(bool shown)
+{
+    static_cast<QScrollArea*>(Widget())->setHorizontalScrollBarPolicy(shown ? Qt::ScrollBarAsNeeded
+                                                                             : Qt::ScrollBarAlwaysOff);
 }
 
 int TScrollBox::HorzPosition() const { return static_cast<QScrollArea*>(Widget())->horizontalScrollBar()->value(); }

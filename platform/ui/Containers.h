@@ -77,6 +77,10 @@ public:
     int HorzRange() const { return m_horzRange; }
     int VertRange() const { return m_vertRange; }
     void SetRange(int horz, int vert);
+    // The width a vertical scroll bar takes from the view, and whether a
+    // horizontal one may show (contents that follow the view's width).
+    int VertBarWidth() const;
+    void SetHorzBarShown(bool shown);
 
 protected:
     void AfterRealign() override;

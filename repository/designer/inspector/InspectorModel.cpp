@@ -97,9 +97,11 @@ void TInspectorModel::SetSelection(IKestrinClassInterface* designer, const TKest
     RebuildProperties();
 }
 
-void TInspectorModel::SetDesigner(IKestrinClassInterface* designer)
+void TInspectorModel::SetDesigner(IKestrinClassInterface* designer, bool visible)
 {
     m_designer = designer;
+    if (!visible)
+        return;
     m_editEditor = nullptr;
     m_editModified = false;
     LoadEdit();
@@ -399,7 +401,9 @@ void TInspectorModel::RefreshComponentList()
     for (int i = 0; i < m_designer->GetComponentCount(); ++i)
         if (TPersistent* c = m_designer->GetComponent(i))
             m_componentEntries.push_back(ComponentEntry(m_designer, c));
-    std::sort(m_componentEntries.begin(), m_componentEntries.end());
+    // In the order people read names, not by character codes.
+    std::sort(m_componentEntries.begin(), m_componentEntries.end(),
+              [](const std::string& x, const std::string& y) { return platform::base::CompareLocale(x, y) < 0; });
     TPersistent* root = m_designer->GetRoot();
     if (m_selection.Count() == 1 && m_selection.Items(0) != root)
         m_panelText = ComponentEntry(m_designer, m_selection.Items(0));

@@ -34,8 +34,9 @@ public:
     // --- selection and designer ---
     // visible: false only keeps the selection (the window rebuilds on show).
     void SetSelection(IKestrinClassInterface* designer, const TKestrinSelectionList* selection, bool visible = true);
-    // Binds a designer to the rows shown and re-reads the selected row.
-    void SetDesigner(IKestrinClassInterface* designer);
+    // Binds a designer to the rows shown and re-reads the selected row;
+    // while hidden it is only kept.
+    void SetDesigner(IKestrinClassInterface* designer, bool visible = true);
     IKestrinClassInterface* Designer() const { return m_designer; }
     const TKestrinSelectionList& Selection() const { return m_selection; }
     void Clear();

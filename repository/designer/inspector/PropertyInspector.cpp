@@ -63,9 +63,9 @@ TRAPropertyInspector::TRAPropertyInspector(TComponent* owner)
     m_view->OnHide = [this] { Close(); };
     m_view->OnStayOnTop = [this](bool on) {
         SetFormStyle(on ? fsStayOnTop : fsNormal);
-        m_placementChanged = true;
+        NotePlacementChanged();
     };
-    m_view->OnSplitterMoved = [this] { m_placementChanged = true; };
+    m_view->OnSplitterMoved = [this] { NotePlacementChanged(); };
     SetMessageHandler(WM_INSPECTOR_REFRESH, [this](TMessage&) { SetDesigner(m_model->Designer()); });
 }
 
@@ -88,8 +88,7 @@ void TRAPropertyInspector::SetSelection(IKestrinClassInterface* designer, const 
 
 void TRAPropertyInspector::SetDesigner(IKestrinClassInterface* designer)
 {
-    if (Visible())
-        m_model->SetDesigner(designer);
+    m_model->SetDesigner(designer, Visible());
     WatchSelection();
 }
 
@@ -191,6 +190,9 @@ void TRAPropertyInspector::DoShow()
             const bool onTop = PlacementField(fields, 6, 0) != 0;
             SetFormStyle(onTop ? fsStayOnTop : fsNormal);
             m_view->miStayOnTop->SetChecked(onTop);
+        } else {
+            // Sizing the new window before its first show is no change.
+            ClearPlacementChanged();
         }
     }
     // Rows are built only while visible: the selection kept while hidden.
@@ -201,10 +203,11 @@ void TRAPropertyInspector::DoClose(TCloseAction& action)
 {
     core::TfmT2Def::DoClose(action);
     action = caHide;
-    if (Visible() && m_placementChanged)
+    // A move, a resize, the split or "Stay on top" while shown.
+    if (Visible() && PlacementChanged())
         WriteDesignerPlacement(this, "Property Inspector",
                                {std::to_string(m_view->Split()), FormStyle() == fsStayOnTop ? "1" : "0"});
-    m_placementChanged = false;
+    ClearPlacementChanged();
     m_model->Clear();
 }
 
@@ -212,7 +215,7 @@ void TRAPropertyInspector::Resized()
 {
     core::TfmT2Def::Resized();
     if (Visible())
-        m_placementChanged = true;
+        NotePlacementChanged();
 }
 
 void TRAPropertyInspector::Deactivate()
@@ -225,7 +228,7 @@ void TRAPropertyInspector::Deactivate()
 int TRAPropertyInspector::SnappedHeight(int height) const
 {
     const int row = m_view->RowHeight();
-    const int list = m_view->PropList->Height();
+    const int list = m_view->RowArea->Height();
     if (row <= 0 || list <= 0)
         return height;
     // Only the property list's part of the height is cut to whole rows.

@@ -72,7 +72,6 @@ private:
     std::vector<platform::component::TComponent*> m_watched;
     TInspectorView* m_view = nullptr;
     bool m_placementRead = false;
-    bool m_placementChanged = false;
 };
 
 // The one inspector window; nullptr until CreatePropertyInspector.

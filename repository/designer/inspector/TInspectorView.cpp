@@ -3,6 +3,7 @@
 #include "platform/component/Strings.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/Containers.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Lists.h"
@@ -71,8 +72,12 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
             m_model->SetTab(tcTabs->TabIndex());
     });
 
+    RowArea = new TScrollBox(this);
+    RowArea->SetParent(tcTabs);
+    RowArea->SetHorzBarShown(false);
+
     PropList = new TPaintBox(this);
-    PropList->SetParent(tcTabs);
+    PropList->SetParent(RowArea);
     PropList->OnPaint.Set([this](TObject*) { PaintList(); });
     PropList->OnMouseDown.Set([this](TObject*, TMouseButton b, TShiftState, int x, int y) {
         if (b != mbLeft)
@@ -121,7 +126,7 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
 
     EditControl = new TEdit(this);
     EditControl->SetName("EditControl");
-    EditControl->SetParent(tcTabs);
+    EditControl->SetParent(RowArea);
     EditControl->OnChange.Set([this](TObject*) {
         if (!m_loading && m_model)
             m_model->TypeText(EditControl->Text());
@@ -133,7 +138,7 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
     });
 
     ListButton = new TButton(this);
-    ListButton->SetParent(tcTabs);
+    ListButton->SetParent(RowArea);
     ListButton->OnClick.Set([this](TObject*) { ButtonClick(); });
 
     ValueList = new TListBox(this);
@@ -214,10 +219,41 @@ void TInspectorView::Resized()
     pnSelected->SetBounds(2, 2, std::max(0, w - 21), comboHeight - 4);
     tcTabs->SetBounds(0, comboHeight + 2, w, std::max(0, Height() - comboHeight - 2));
     const TRect area = tcTabs->DisplayRect();
-    PropList->SetBounds(area.Left, area.Top, std::max(0, area.Width()), std::max(0, area.Height() - 4));
+    RowArea->SetBounds(area.Left, area.Top, std::max(0, area.Width()), std::max(0, area.Height() - 4));
+    LayoutRows();
     if (m_split < 0)
         m_split = PropList->Width() / 2;
     SetSplit(m_split);
+}
+
+void TInspectorView::LayoutRows()
+{
+    const TRect view = RowArea->AlignRect();
+    const int rows = (m_model ? m_model->RowCount() : 0) * RowHeight();
+    // A notch of the wheel moves one row.
+    RowArea->SetWheelStep(RowHeight());
+    const int bar = rows > view.Height() ? RowArea->VertBarWidth() : 0;
+    const int width = std::max(0, view.Width() - bar);
+    if (PropList->Width() != width || PropList->Height() != std::max(view.Height(), rows))
+        PropList->SetBounds(0, 0, width, std::max(view.Height(), rows));
+    if (m_split > width - SplitRightMargin)
+        m_split = std::max(MinSplit, width - SplitRightMargin);
+}
+
+int TInspectorView::VisibleRows() const
+{
+    return std::max(1, RowArea->AlignRect().Height() / RowHeight());
+}
+
+void TInspectorView::ScrollRowInView(int row)
+{
+    const int h = RowHeight();
+    const int view = RowArea->AlignRect().Height();
+    const int top = row * h, pos = RowArea->VertPosition();
+    if (top < pos)
+        RowArea->SetVertPosition(top);
+    else if (top + h > pos + view)
+        RowArea->SetVertPosition(top + h - view);
 }
 
 void TInspectorView::UpdateComponentList()
@@ -249,6 +285,7 @@ void TInspectorView::UpdateFromModel()
         tcTabs->SetTabIndex(m_model->Tab());
         m_loading = false;
     }
+    LayoutRows();
     PlaceOverlay();
     PropList->Invalidate();
 }
@@ -266,13 +303,16 @@ void TInspectorView::PlaceOverlay()
         return;
     }
     const int h = RowHeight();
-    const int top = PropList->Top() + row * h;
+    const int top = row * h;
     const bool button = m_model->ButtonVisible();
-    const int right = PropList->Left() + PropList->Width();
-    const int left = PropList->Left() + m_split + 2;
+    const int right = PropList->Width();
+    const int left = m_split + 2;
     EditControl->SetBounds(left, top, std::max(0, right - left - (button ? ButtonSize : 0)), h);
     // A row's value comes in selected, so what is typed replaces it.
     const bool reload = row != m_shownRow || (!m_model->EditModified() && EditControl->Text() != m_model->EditText());
+    // A row reached by the keys comes into view.
+    if (row != m_shownRow)
+        ScrollRowInView(row);
     m_shownRow = row;
     m_loading = true;
     if (EditControl->Text() != m_model->EditText())
@@ -393,7 +433,7 @@ void TInspectorView::EditKey(int& key)
         break;
     case VK_PRIOR:
     case VK_NEXT: {
-        const int page = std::max(1, PropList->Height() / RowHeight());
+        const int page = VisibleRows();
         m_model->SelectRow(key == VK_PRIOR ? std::max(0, row - page)
                                            : std::min(m_model->RowCount() - 1, row + page));
         key = 0;

@@ -16,6 +16,7 @@ class TListBox;
 class TMenuItem;
 class TPaintBox;
 class TPopupMenu;
+class TScrollBox;
 class TTabControl;
 }
 
@@ -34,6 +35,9 @@ public:
     platform::ui::TComboBox* cbComponents = nullptr;
     platform::ui::TPanel* pnSelected = nullptr;
     platform::ui::TTabControl* tcTabs = nullptr;
+    // The rows scroll inside RowArea; the list, the edit and the row button
+    // move with them.
+    platform::ui::TScrollBox* RowArea = nullptr;
     platform::ui::TPaintBox* PropList = nullptr;
     platform::ui::TEdit* EditControl = nullptr;
     platform::ui::TButton* ListButton = nullptr;
@@ -76,6 +80,10 @@ protected:
 private:
     void PaintList();
     void PlaceOverlay();
+    // Sizes the drawn list to all rows and the view's width.
+    void LayoutRows();
+    void ScrollRowInView(int row);
+    int VisibleRows() const;
 
     TInspectorModel* m_model;
     int m_split = -1;

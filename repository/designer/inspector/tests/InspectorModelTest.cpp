@@ -237,6 +237,12 @@ TEST_F(InspectorModelTest, ComponentListAndChoosingAnEntry)
     model.ChooseComponent("ThingB: TTestThing");
     model.ChooseComponent("TESTFORM: TESTFORM");
     EXPECT_EQ((std::vector<TPersistent*>{b, nullptr}), designer->Selected);
+    // Names sort as people read them: a small first letter does not go last.
+    designer->AddThing("apple");
+    Select({a});
+    EXPECT_EQ((std::vector<std::string>{"apple: TTestThing", "TESTFORM: TESTFORM", "ThingA: TTestThing",
+                                        "ThingB: TTestThing"}),
+              model.ComponentEntries());
 }
 
 // A designed frame's root has no name of its own: its Name row shows the

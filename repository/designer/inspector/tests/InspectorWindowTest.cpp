@@ -435,7 +435,7 @@ TEST_F(InspectorWindowTest, TheHeightSnapsToWholeRows)
     };
     Select({a});
     const int row = view->RowHeight();
-    const int rest = pi->Height() - view->PropList->Height();
+    const int rest = pi->Height() - view->RowArea->Height();
     const int whole = rest + 20 * row;
     struct Case
     {
@@ -454,8 +454,93 @@ TEST_F(InspectorWindowTest, TheHeightSnapsToWholeRows)
         SCOPED_TRACE(c.name);
         (pi->*(&Access::WidgetGeometryChanged))(pi->Left(), pi->Top(), pi->Width(), c.dragged);
         EXPECT_EQ(c.expected, pi->Height());
-        EXPECT_EQ(0, view->PropList->Height() % row);
+        EXPECT_EQ(0, view->RowArea->Height() % row);
     }
+}
+
+// Whether a point of a widget shows: inside the widget and every parent up
+// to its window.
+bool Shows(QWidget* w, QPoint at)
+{
+    for (; w; w = w->parentWidget()) {
+        if (!w->rect().contains(at))
+            return false;
+        if (w->isWindow())
+            return true;
+        at = w->mapToParent(at);
+    }
+    return false;
+}
+
+// A window lower than its rows: the last row is reached by the keys and by
+// the wheel and a click, it shows with its edit, and the edit writes.
+TEST_F(InspectorWindowTest, RowsBelowTheWindowAreReachedAndEdited)
+{
+    Select({a});
+    pi->SetBounds(10, 10, 260, 160);
+    Application().ProcessMessages();
+    const int last = pi->Model().RowCount() - 1;
+    ASSERT_EQ("Width", pi->Model().Row(last).Name);
+    QWidget* rows = view->PropList->Widget();
+    auto* edit = qobject_cast<QLineEdit*>(view->EditControl->Widget());
+    ASSERT_NE(nullptr, edit);
+    const int h = view->RowHeight();
+    ASSERT_FALSE(Shows(rows, QPoint(view->Split() + 10, last * h + h / 2))) << "the window shows every row";
+
+    auto wheel = [&](int notches) {
+        const QPoint at(10, 10);
+        QWheelEvent e(at, rows->mapToGlobal(at), {}, {0, -120 * notches}, Qt::NoButton, {}, Qt::NoScrollPhase, false);
+        // A wheel over the rows reaches the view that holds them.
+        QApplication::sendEvent(rows->parentWidget()->parentWidget(), &e);
+        Application().ProcessMessages();
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> reach;
+    };
+    const Case cases[] = {
+        {"Down", [&] { for (int i = 0; i < last; ++i) Key(VK_DOWN); }},
+        {"Page Down", [&] { for (int i = 0; i < last; ++i) Key(VK_NEXT); }},
+        {"wheel and click", [&] {
+             wheel(last);
+             const QPoint at(view->Split() + 10, last * h + h / 2);
+             ASSERT_TRUE(Shows(rows, at)) << "the wheel left the last row hidden";
+             QTest::mouseClick(rows, Qt::LeftButton, {}, at);
+         }},
+    };
+    int value = 90;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ClickRow("Align");
+        Key(VK_UP);
+        wheel(-last);
+        ASSERT_EQ(0, pi->Model().ItemIndex());
+        c.reach();
+        ASSERT_EQ("Width", SelectedName());
+        EXPECT_TRUE(Shows(edit, QPoint(2, edit->height() / 2))) << "the edit is off the list";
+        EXPECT_TRUE(Shows(edit, QPoint(edit->width() - 2, edit->height() - 1)));
+        // Back up by a page: the selected row comes into view again.
+        Key(VK_PRIOR);
+        EXPECT_TRUE(Shows(edit, QPoint(2, 1)));
+        Key(VK_NEXT);
+        ++value;
+        edit->setText(QString::number(value));
+        Key(VK_RETURN);
+        EXPECT_EQ(value, a->Width());
+    }
+}
+
+// A designer bound while the window is hidden is kept for the next show.
+TEST_F(InspectorWindowTest, ADesignerBoundWhileHiddenIsKept)
+{
+    Select({a});
+    pi->Close();
+    ASSERT_FALSE(pi->Visible());
+    pi->SetDesigner(nullptr);
+    EXPECT_EQ(nullptr, pi->Designer());
+    pi->SetDesigner(designer.get());
+    EXPECT_EQ(designer.get(), pi->Designer());
 }
 
 TEST_F(InspectorWindowTest, WritesPostARefreshOfEveryValue)
