@@ -45,13 +45,20 @@ TEST_F(DesignerWindowTest, TheColourButtonsShowTheColoursOfTheSelection)
     // The selector starts with the colour the button shows; what is chosen
     // fills the object and the button.
     int32_t started = -1;
+    platform::ui::TPoint placed{-1, -1};
     platform::ui::TCustomForm::AnswerModal([&](platform::ui::TCustomForm& f) {
         auto& s = static_cast<TfrColorSelector&>(f);
         started = s.Start;
+        placed = {f.Left(), f.Top()};
         s.bNone->Click();
     });
     window->Button("ClB1")->Click();
     EXPECT_EQ(started, platform::ui::clLime);
+    // It opens 26 pixels below the button's corner on the screen, not over
+    // the tool bar (the menu bar and title lie above the button).
+    const platform::ui::TPoint corner = window->Button("ClB1")->ClientToScreen({0, 0});
+    EXPECT_EQ(placed.X, corner.X);
+    EXPECT_EQ(placed.Y, corner.Y + 26);
     EXPECT_EQ(memo->FillColor, platform::ui::clNone);
     EXPECT_EQ(SwatchPixel(window->Button("ClB1")), platform::ui::ToQColor(platform::ui::clBtnFace).rgb());
 
