@@ -227,6 +227,7 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
         if (LineStylePanel)
             LineStylePanel->SetVisible(false);
         UpdateControls();
+        LeaveToolBars();
     };
     m_designer->OnModified = [this](bool modified) {
         Button("FileBtn3")->SetEnabled(modified);

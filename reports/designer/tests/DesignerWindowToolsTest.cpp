@@ -6,7 +6,9 @@
 
 #include "platform/ui/QtBridge.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 
 namespace orv::reports::designer::test {
 
@@ -171,6 +173,31 @@ TEST_F(DesignerWindowTest, UndoAndRedoReachBackOverAPreview)
     d.Undo();
     d.Undo();
     EXPECT_EQ(report->Pages[0]->Objects.size(), 2u) << "the inserted object goes";
+}
+
+// After a formatting box is used the page takes the keys again.
+TEST_F(DesignerWindowTest, AFontSizeChosenGivesTheKeysBackToThePage)
+{
+    TfrMemoView* memo = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 20, "A");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    d.Select(memo, true);
+    d.SelectionChanged();
+    // Keys go where the focus is: the window must be the active one.
+    window->Widget()->activateWindow();
+    QApplication::processEvents();
+    window->C3->SetFocus();
+    ASSERT_TRUE(window->C3->Focused());
+    window->C3->SetText("14");
+    window->C3->OnSelect(window->C3);
+    EXPECT_EQ(memo->Font.Size, 14);
+    EXPECT_NE(window->ActiveControl(), window->C3);
+    EXPECT_FALSE(window->C3->Focused());
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_NE(keys, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(keys, &press);
+    EXPECT_TRUE(report->Pages[0]->Objects.empty()) << "Delete reached the page";
 }
 
 } // namespace orv::reports::designer::test
