@@ -6,6 +6,7 @@
 #include "reports/ReportGates.h"
 #include "reports/ReportScript.h"
 #include "reports/designer/TfrDesigner.h"
+#include "reports/designer/TfrDesignerUnit.h"
 #include "reports/filter/FilterScreenServices.h"
 #include "reports/TfrIBReport.h"
 #include "reports/views/FrReportViews.h"
@@ -44,7 +45,7 @@ public:
         };
     }
     void SetReportDatabase(platform::db::TIBDatabase* database) override { reports::ReportDatabase() = database; }
-    void DoneReportDesigner() override {}
+    void DoneReportDesigner() override { reports::designer::DoneReportDesigner(); }
     void DoneReportEngine() override
     {
         reports::DoneReportEngine();

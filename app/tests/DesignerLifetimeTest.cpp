@@ -4,6 +4,7 @@
 #include "app/tests/OvmTestSupport.h"
 
 #include "app/DesignerHost.h"
+#include "app/ReportHost.h"
 #include "core/ShellServices.h"
 #include "core/TFormsControl.h"
 #include "objects/CaptionCollection.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/ListView.h"
 #include "platform/ui/TreeView.h"
 #include "reports/TfrReport.h"
+#include "reports/designer/TfrDesignerUnit.h"
 #include "reports/designer/TfrDesignerWindow.h"
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/TfmOvEditor.h"
@@ -300,3 +302,30 @@ TEST_F(DesignerLifetimeTest, TheInspectorEmptiesWhenItsDesignerClosesOrItsObject
 }
 
 } // namespace
+
+// At the program's end the shared report designer window goes with the
+// report engine; the class designers' own windows are not touched.
+TEST_F(DesignerLifetimeTest, TheProgramEndFreesTheSharedReportDesignerWindow)
+{
+    // The program's own report slot, as the main window ends it.
+    const bool installed = core::ShellServices().Reports != nullptr;
+    if (!installed)
+        app::RegisterReportServices();
+    ASSERT_NE(nullptr, core::ShellServices().Reports);
+    reports::TfrReport report(nullptr);
+    report.Pages.Add();
+    reports::designer::TfrDesignerHost host;
+    auto* window = new reports::designer::TfrDesignerWindow(nullptr, &report, &host, false);
+    reports::designer::ReportDesignerWindow() = window;
+    core::ShellServices().Reports->DoneReportDesigner();
+    EXPECT_EQ(nullptr, reports::designer::ReportDesignerWindow());
+    if (reports::designer::ReportDesignerWindow() == window) {
+        delete window;
+        reports::designer::ReportDesignerWindow() = nullptr;
+    }
+    // Nothing left to free: a second end is harmless.
+    core::ShellServices().Reports->DoneReportDesigner();
+    EXPECT_EQ(nullptr, reports::designer::ReportDesignerWindow());
+    if (!installed)
+        core::ShellServices().Reports.reset();
+}

@@ -200,7 +200,17 @@ bool TfrDesignerForm::AddPage()
 {
     TfrPage* page = Report->Pages.Add();
     NameByHub(page, "Page");
-    if (Host->PageOptions(page)) {
+    bool accepted = false;
+    try {
+        accepted = Host->PageOptions(page);
+    } catch (...) {
+        // A bad entry in the dialog must not leave a half-made page that
+        // would be saved with the design.
+        Report->Pages.Delete(Report->Pages.IndexOf(page));
+        SetCurrentPage(CurPageIndex);
+        throw;
+    }
+    if (accepted) {
         SetModified(true);
         SetCurrentPage(Report->Pages.Count() - 1);
         return true;

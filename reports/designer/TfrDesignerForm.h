@@ -24,6 +24,10 @@ class TfrPage;
 
 namespace orv::reports::designer {
 
+// A length in millimetres or inches as the windows show it: four significant
+// digits, two decimals, the display decimal separator.
+std::string UnitsDisplayText(double value);
+
 class TfrDesignerPage;
 
 struct TfrRectI

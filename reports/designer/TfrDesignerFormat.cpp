@@ -249,13 +249,24 @@ void TfrDesignerForm::ApplyHighlight(int32_t fontColor, int32_t fillColor, bool 
     RedrawPage();
 }
 
+std::string UnitsDisplayText(double value)
+{
+    // Four significant digits shown with two decimals: 210.83 reads 210.80.
+    if (value != 0 && std::isfinite(value)) {
+        const double scale = std::pow(10.0, 3 - int(std::floor(std::log10(std::fabs(value)))));
+        value = std::round(value * scale) / scale;
+    }
+    std::string text = platform::base::NumberTextFixed(value, 2);
+    std::replace(text.begin(), text.end(), '.', platform::base::DecimalSeparator());
+    return text;
+}
+
 std::string TfrDesignerForm::PositionText() const
 {
     auto pair = [this](int a, int b) {
         if (Units == 0)
             return std::to_string(a) + ";" + std::to_string(b);
-        return platform::base::NumberTextFixed(PixelsToUnits(a), 2) + "; " +
-               platform::base::NumberTextFixed(PixelsToUnits(b), 2);
+        return UnitsDisplayText(PixelsToUnits(a)) + "; " + UnitsDisplayText(PixelsToUnits(b));
     };
     const TfrDesignerPage& s = const_cast<TfrDesignerForm*>(this)->Surface();
     std::string text;

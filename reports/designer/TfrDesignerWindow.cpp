@@ -227,6 +227,7 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
         if (LineStylePanel)
             LineStylePanel->SetVisible(false);
         UpdateControls();
+        LeaveToolBars();
     };
     m_designer->OnModified = [this](bool modified) {
         Button("FileBtn3")->SetEnabled(modified);
@@ -643,8 +644,9 @@ void TfrDesignerWindow::ColorCommand(int tag)
     int32_t& colour = tag == tagFillColor ? bar.FillColor : tag == tagFontColor ? bar.FontColor : bar.FrameColor;
     const char* name = tag == tagFillColor ? "ClB1" : tag == tagFontColor ? "ClB2" : "ClB3";
     TToolButton* b = Button(name);
-    int x = Left() + b->Parent()->Left() + b->Left(), y = Top() + b->Parent()->Top() + b->Top() + 26;
-    if (auto c = RunColorSelector(colour, x, y)) {
+    // Below the button on the screen: the title and menu bar lie above it.
+    const platform::ui::TPoint corner = b->ClientToScreen({0, 0});
+    if (auto c = RunColorSelector(colour, corner.X, corner.Y + 26)) {
         colour = *c;
         m_designer->DoClick(tag);
         UpdateControls();

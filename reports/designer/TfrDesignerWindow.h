@@ -111,6 +111,7 @@ public:
     void FontCommand();
     void HighlightCommand();
     void ColorCommand(int tag); // 5 fill, 17 font, 19 frame
+    void LeaveToolBars();
     // Shows or hides a tool bar by its menu tag (0-6; 5 is the inspector).
     void ShowToolbar(int tag, bool show);
     bool ToolbarShown(int tag) const;

@@ -512,6 +512,15 @@ void TfrDesignerWindow::BarToModel(int tag)
     }
 }
 
+// No control of the window is active: the page takes Delete, the arrows and
+// Esc again after a formatting box was used.
+void TfrDesignerWindow::LeaveToolBars()
+{
+    SetActiveControl(nullptr);
+    if (Visible() && ScrollBox1->CanFocus())
+        ScrollBox1->SetFocus();
+}
+
 void TfrDesignerWindow::Format(int tag)
 {
     if (m_updating || m_designer->ToolbarUpdating)
@@ -523,6 +532,7 @@ void TfrDesignerWindow::Format(int tag)
         UpdateControls();
         throw;
     }
+    LeaveToolBars();
     UpdateControls();
 }
 

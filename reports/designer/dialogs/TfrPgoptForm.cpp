@@ -31,9 +31,12 @@ std::optional<double> Number(std::string text)
     return v;
 }
 
+// Shown to the user: the display separator (Number reads either back).
 std::string General(double v)
 {
-    return platform::base::NumberTextGeneral(v, 4);
+    std::string text = platform::base::NumberTextGeneral(v, 4);
+    std::replace(text.begin(), text.end(), '.', platform::base::DecimalSeparator());
+    return text;
 }
 
 } // namespace

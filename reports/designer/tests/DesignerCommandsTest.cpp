@@ -3,6 +3,7 @@
 
 #include "reports/FrEngine.h"
 #include "platform/base/Exception.h"
+#include "platform/base/FormatText.h"
 #include "reports/tests/ReportTestSupport.h"
 
 namespace orv::reports::designer::test {
@@ -671,6 +672,29 @@ TEST_F(DesignerCommandsTest, PositionDisplay)
     for (int i = 0; i < 3; ++i)
         form->NextUnits();
     EXPECT_EQ(form->Units, 0);
+}
+
+// Millimetres keep four significant digits and take the display separator.
+TEST_F(DesignerCommandsTest, PositionInUnitsFollowsTheDisplaySeparator)
+{
+    TfrMemoView* m = Memo("M", 759, 18, 72, 36);
+    Open();
+    Pick({m});
+    form->SetUnits(1);
+    const char saved = platform::base::DecimalSeparator();
+    struct Row
+    {
+        const char* name;
+        char separator;
+        const char* text;
+    };
+    for (const Row& row : {Row{"point", '.', "210.80; 5.00  20.00; 10.00"},
+                           Row{"comma", ',', "210,80; 5,00  20,00; 10,00"}}) {
+        SCOPED_TRACE(row.name);
+        platform::base::SetDecimalSeparator(row.separator);
+        EXPECT_EQ(form->PositionText(), row.text);
+    }
+    platform::base::SetDecimalSeparator(saved);
 }
 
 TEST_F(DesignerCommandsTest, DraggingATabMovesItsPage)

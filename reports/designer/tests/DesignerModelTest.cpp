@@ -18,6 +18,7 @@ public:
     std::optional<int> BandKind;
     std::vector<bool> LastEnabled;
     bool AcceptPageOptions = true;
+    bool PageOptionsThrow = false;
     int Editors = 0, TextEditors = 0, PageDialogs = 0, Saves = 0;
     TfrAnswer Answer = anCancel;
     std::vector<std::string> Questions;
@@ -35,6 +36,8 @@ public:
     bool PageOptions(TfrPage*) override
     {
         ++PageDialogs;
+        if (PageOptionsThrow)
+            throw platform::base::Exception("'abc' is not a valid integer value");
         return AcceptPageOptions;
     }
     bool ShowEditor(TfrView*) override { return ++Editors, false; }
@@ -579,6 +582,15 @@ TEST_F(DesignerModelTest, PagesTabsAndSubReports)
     EXPECT_TRUE(form->AddPage());
     EXPECT_EQ(report->Pages.Count(), 4);
     EXPECT_EQ(form->CurPageIndex, 3);
+    // A dialog that fails on a bad entry leaves no page behind either,
+    // and the page that was shown stays current.
+    form->SetCurrentPage(1);
+    host.PageOptionsThrow = true;
+    EXPECT_THROW(form->AddPage(), platform::base::Exception);
+    host.PageOptionsThrow = false;
+    EXPECT_EQ(report->Pages.Count(), 4);
+    EXPECT_EQ(form->CurPageIndex, 1);
+    EXPECT_EQ(form->Page, report->Pages[1]);
 
     // The only page is emptied rather than removed.
     while (report->Pages.Count() > 1)

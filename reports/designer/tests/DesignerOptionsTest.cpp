@@ -6,6 +6,7 @@
 #include "reports/tests/ReportTestSupport.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/FormatText.h"
 #include "platform/print/Printer.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Edits.h"
@@ -126,6 +127,20 @@ TEST_F(DesignerOptionsTest, PageOptionsInMillimetres)
     EXPECT_EQ(v.Gap, "5.556");
     EXPECT_EQ(v.PaperSize, 9);
     EXPECT_EQ(v.Width, "") << "filled only for a custom size";
+    {
+        // The texts follow the display separator, and read back the same.
+        const char saved = platform::base::DecimalSeparator();
+        platform::base::SetDecimalSeparator(',');
+        page->pgSize = 256;
+        page->pgWidth = 2105;
+        page->pgHeight = 1500;
+        TfrPageOptionsValues comma = PageOptionsOf(*page, unlimited);
+        platform::base::SetDecimalSeparator(saved);
+        EXPECT_EQ(comma.Gap, "5,556");
+        EXPECT_EQ(comma.Width, "210,5");
+        EXPECT_EQ(comma.Left, "10");
+        page->pgSize = 9;
+    }
 
     struct Case
     {

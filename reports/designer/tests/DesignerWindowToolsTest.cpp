@@ -6,7 +6,9 @@
 
 #include "platform/ui/QtBridge.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 
 namespace orv::reports::designer::test {
 
@@ -45,13 +47,20 @@ TEST_F(DesignerWindowTest, TheColourButtonsShowTheColoursOfTheSelection)
     // The selector starts with the colour the button shows; what is chosen
     // fills the object and the button.
     int32_t started = -1;
+    platform::ui::TPoint placed{-1, -1};
     platform::ui::TCustomForm::AnswerModal([&](platform::ui::TCustomForm& f) {
         auto& s = static_cast<TfrColorSelector&>(f);
         started = s.Start;
+        placed = {f.Left(), f.Top()};
         s.bNone->Click();
     });
     window->Button("ClB1")->Click();
     EXPECT_EQ(started, platform::ui::clLime);
+    // It opens 26 pixels below the button's corner on the screen, not over
+    // the tool bar (the menu bar and title lie above the button).
+    const platform::ui::TPoint corner = window->Button("ClB1")->ClientToScreen({0, 0});
+    EXPECT_EQ(placed.X, corner.X);
+    EXPECT_EQ(placed.Y, corner.Y + 26);
     EXPECT_EQ(memo->FillColor, platform::ui::clNone);
     EXPECT_EQ(SwatchPixel(window->Button("ClB1")), platform::ui::ToQColor(platform::ui::clBtnFace).rgb());
 
@@ -164,6 +173,31 @@ TEST_F(DesignerWindowTest, UndoAndRedoReachBackOverAPreview)
     d.Undo();
     d.Undo();
     EXPECT_EQ(report->Pages[0]->Objects.size(), 2u) << "the inserted object goes";
+}
+
+// After a formatting box is used the page takes the keys again.
+TEST_F(DesignerWindowTest, AFontSizeChosenGivesTheKeysBackToThePage)
+{
+    TfrMemoView* memo = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 20, "A");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    d.Select(memo, true);
+    d.SelectionChanged();
+    // Keys go where the focus is: the window must be the active one.
+    window->Widget()->activateWindow();
+    QApplication::processEvents();
+    window->C3->SetFocus();
+    ASSERT_TRUE(window->C3->Focused());
+    window->C3->SetText("14");
+    window->C3->OnSelect(window->C3);
+    EXPECT_EQ(memo->Font.Size, 14);
+    EXPECT_NE(window->ActiveControl(), window->C3);
+    EXPECT_FALSE(window->C3->Focused());
+    QWidget* keys = QApplication::focusWidget();
+    ASSERT_NE(keys, nullptr);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(keys, &press);
+    EXPECT_TRUE(report->Pages[0]->Objects.empty()) << "Delete reached the page";
 }
 
 } // namespace orv::reports::designer::test
