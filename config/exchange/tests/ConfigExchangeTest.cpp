@@ -6,7 +6,7 @@
 #include "config/exchange/ConfigExport.h"
 #include "config/exchange/ConfigImport.h"
 #include "config/exchange/DataExchange.h"
-#include "config/tests/SalesFixture.h"
+#include "config/exchange/tests/TwoDatabaseFixture.h"
 
 #include "platform/os/Paths.h"
 #include "platform/base/Exception.h"
@@ -31,19 +31,9 @@ const char* const SourceGUID = "{A0000000-0000-0000-0000-00000000000A}";
 const char* const TargetGUID = "{B0000000-0000-0000-0000-00000000000B}";
 const char* const Tables = "('DOC', 'DOCLINE', 'DOCSERV', 'PURCH')";
 
-class ConfigExchangeTest : public SalesTest
+class ConfigExchangeTest : public TwoDatabaseTest
 {
 protected:
-    void TearDown() override
-    {
-        UseDatabase(nullptr);
-        if (m_target && m_target->Connected())
-            m_target->Close();
-        m_target.reset();
-        m_targetFolder.reset();
-        SalesTest::TearDown();
-    }
-
     void BuildSource()
     {
         BuildSales();
@@ -127,14 +117,7 @@ protected:
     void OpenTarget()
     {
         m_sourceIds = m_ids;
-        m_targetFolder = std::make_unique<platform::db::test::TTempFolder>();
-        const std::string path = m_targetFolder->File("target.fdb");
-        std::filesystem::copy_file(schema::test::SchemaTemplate(Dialect()), path);
-        m_target = std::make_unique<TIBDatabase>();
-        m_target->SetDatabaseName(path);
-        m_target->SetUserName("SYSDBA");
-        m_target->SetCharacterSet("WIN1251");
-        m_target->Open();
+        TwoDatabaseTest::OpenTarget("target.fdb");
         UseDatabase(m_target.get());
         m_ids.clear();
         for (int i = 0; i < 5; ++i)
@@ -269,8 +252,6 @@ protected:
     }
 
     std::map<std::string, int> m_sourceIds;
-    std::unique_ptr<platform::db::test::TTempFolder> m_targetFolder;
-    std::unique_ptr<TIBDatabase> m_target;
 };
 
 TEST_P(ConfigExchangeTest, AConfigurationArrivesWholeAndPostsAsAtHome)

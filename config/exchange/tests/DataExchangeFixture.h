@@ -8,7 +8,7 @@
 #include "config/exchange/DataExchange.h"
 #include "config/exchange/ExchangeQuery.h"
 #include "config/TDataManager.h"
-#include "config/tests/SalesFixture.h"
+#include "config/exchange/tests/TwoDatabaseFixture.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -20,7 +20,7 @@ namespace orv::config::test {
 using orv::platform::db::TIBDatabase;
 using orv::platform::db::TIBTransaction;
 
-class DataExchangeTest : public SalesTest
+class DataExchangeTest : public TwoDatabaseTest
 {
 protected:
     void SetUp() override
@@ -30,14 +30,7 @@ protected:
         RegisterConfigSections(m_registry);
         ExecSQL("update KSN$DATABASE set DBGUID = '{A}', TITLE = 'A'");
         m_a = Prepare();
-        m_targetFolder = std::make_unique<platform::db::test::TTempFolder>();
-        const std::string path = m_targetFolder->File("b.fdb");
-        std::filesystem::copy_file(schema::test::SchemaTemplate(Dialect()), path);
-        m_target = std::make_unique<TIBDatabase>();
-        m_target->SetDatabaseName(path);
-        m_target->SetUserName("SYSDBA");
-        m_target->SetCharacterSet("WIN1251");
-        m_target->Open();
+        OpenTarget("b.fdb");
         UseDatabase(m_target.get());
         ExecSQL("update KSN$DATABASE set DBGUID = '{B}', TITLE = 'B'");
         // Other ids here than in A.
@@ -45,15 +38,6 @@ protected:
             NewObject(0, false);
         m_b = Prepare();
         UseDatabase(nullptr);
-    }
-    void TearDown() override
-    {
-        UseDatabase(nullptr);
-        if (m_target && m_target->Connected())
-            m_target->Close();
-        m_target.reset();
-        m_targetFolder.reset();
-        SalesTest::TearDown();
     }
 
     struct TSide
@@ -139,19 +123,6 @@ protected:
         return id;
     }
 
-    std::string Export(TIBDatabase& db, const std::vector<int>& ids)
-    {
-        TDataFile file;
-        file.OpenDataText("");
-        TIBTransaction tr(&db);
-        tr.StartTransaction();
-        TDataExporter exporter(file, tr);
-        for (int id : ids)
-            exporter.ExportObject(id);
-        tr.Commit();
-        return file.SaveToString();
-    }
-
     // One object with only the detail rows the limitation lets through.
     std::string ExportLimited(TIBDatabase& db, int id, const TExportLimitation& limitation)
     {
@@ -162,16 +133,6 @@ protected:
         TDataExporter(file, tr).ExportObject(id, false, false, limitation);
         tr.Commit();
         return file.SaveToString();
-    }
-
-    std::vector<std::string> Import(TIBDatabase& db, const std::string& text)
-    {
-        TDataFile file;
-        std::vector<std::string> log;
-        file.OnLog = [&log](const std::string& line, bool) { log.push_back(line); };
-        file.OpenDataText(text);
-        file.ImportData(db, {}, false, m_registry);
-        return log;
     }
 
     // Lines as a multiset, without their numbers.
@@ -193,10 +154,7 @@ protected:
         return rows;
     }
 
-    TSectionRegistry m_registry;
     TSide m_a, m_b;
-    std::unique_ptr<platform::db::test::TTempFolder> m_targetFolder;
-    std::unique_ptr<TIBDatabase> m_target;
 };
 
 } // namespace orv::config::test
