@@ -168,7 +168,7 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
                                     "lpad(extract(month from current_date), 2, '0') || '.' || "
                                     "extract(year from current_date) from RDB$DATABASE");
     EXPECT_EQ(today, TDriver::Cell(entries, 0, "Date"));
-    EXPECT_EQ("100.00", TDriver::Cell(entries, 0, "Amount"));
+    EXPECT_EQ(ShownNumber("100.00"), TDriver::Cell(entries, 0, "Amount"));
     EXPECT_EQ("Bolt", TDriver::Cell(entries, 0, "Dr Detail"));
     EXPECT_EQ("10", TDriver::Cell(entries, 0, "Credit"));
     d.Shot(list, "entries");
@@ -193,8 +193,8 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
     std::map<std::string, int> titles;
     for (int c = 0; c < rows->model()->columnCount(); ++c)
         EXPECT_EQ(1, ++titles[rows->model()->headerData(c, Qt::Horizontal).toString().toStdString()]);
-    EXPECT_EQ("100.00", TDriver::Cell(rows, TDriver::RowShowing(rows, "Bolt"), "Amount"));
-    EXPECT_EQ("5.000", TDriver::Cell(rows, TDriver::RowShowing(rows, "Bolt"), "Qty"));
+    EXPECT_EQ(ShownNumber("100.00"), TDriver::Cell(rows, TDriver::RowShowing(rows, "Bolt"), "Amount"));
+    EXPECT_EQ(ShownNumber("5.000"), TDriver::Cell(rows, TDriver::RowShowing(rows, "Bolt"), "Qty"));
     d.Shot(detail, "balance");
     for (const char* hint : {"Print (Ctrl+P)", "Search Next", "Modify object"})
         if (QAbstractButton* b = d.HintedButton(detail, hint)) {
@@ -209,7 +209,7 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
     EXPECT_EQ("Stock", TDriver::Text(d.Field(amount, "Account")).toStdString());
     EXPECT_EQ("Bolt", TDriver::Text(d.Field(amount, "Goods")).toStdString());
     EXPECT_EQ("150.00", ConfirmAmount(amount, "150", stock, bolt, "amount_edit"));
-    ASSERT_TRUE(d.WaitUntil([&] { return TDriver::Cell(rows, TDriver::RowShowing(rows, "Bolt"), "Amount") == "150.00"; },
+    ASSERT_TRUE(d.WaitUntil([&] { return TDriver::Cell(rows, TDriver::RowShowing(rows, "Bolt"), "Amount") == ShownNumber("150.00"); },
                             "the new amount in the detail"));
     d.Shot(detail, "balance_changed");
     ASSERT_TRUE(d.CloseWindow(detail));
@@ -229,7 +229,7 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
     EXPECT_EQ("30.00", ConfirmAmount(amount, "30", stock, nut, "amount_picked"));
     QTableView* nutRows = TDriver::Grid(nutDetail);
     ASSERT_TRUE(d.WaitUntil([&] { return nutRows && TDriver::RowShowing(nutRows, "41") >= 0; }, "the account in the detail"));
-    EXPECT_EQ("30.00", TDriver::Cell(nutRows, TDriver::RowShowing(nutRows, "41"), "Amount"));
+    EXPECT_EQ(ShownNumber("30.00"), TDriver::Cell(nutRows, TDriver::RowShowing(nutRows, "41"), "Amount"));
     d.Shot(nutDetail, "object_balance");
     EXPECT_EQ(0, d.PendingAnswers());
     for (QWidget* window : {nutDetail, m_explorer}) {

@@ -64,7 +64,7 @@ TEST_F(JourneyTest, FreshLedgerThroughTheWindows)
               Value("select DR || '|' || CR || '|' || cast(XSUM as numeric(18,2)) from TRN where ObjID=" + receipt));
     QTableView* entries = TDriver::Grid(list);
     ASSERT_TRUE(d.WaitUntil([&] { return entries && entries->model()->rowCount() == 1; }, "the entry in the list"));
-    EXPECT_EQ("250.00", TDriver::Cell(entries, 0, "Amount"));
+    EXPECT_EQ(ShownNumber("250.00"), TDriver::Cell(entries, 0, "Amount"));
     d.Shot(nullptr, "entries");
     ASSERT_TRUE(CloseBy(d, list, "", "the transactions"));
 
@@ -72,7 +72,7 @@ TEST_F(JourneyTest, FreshLedgerThroughTheWindows)
     // month: 250.00 debited, 250.00 at the end.
     EXPECT_EQ("250.00", Value("select cast(XSUM as numeric(18,2)) from GetDetailAmount(" + cash +
                               ", dateadd(1 day to current_date), 0, 0, 0, 0)"));
-    EXPECT_TRUE(steps.ShowsBalance("10,Cash", "250.00"));
+    EXPECT_TRUE(steps.ShowsBalance("10,Cash", QString::fromStdString(ShownNumber("250.00"))));
     EXPECT_EQ(0, d.PendingAnswers());
     ASSERT_TRUE(CloseBy(d, explorer, "", "the explorer"));
 }

@@ -171,7 +171,7 @@ TEST_F(JourneyTest, TypedAccountCodesPostTheEntry)
               Value("select DR || '|' || CR || '|' || cast(XSUM as numeric(18,2)) from TRN where ObjID=" + sale));
     QTableView* entries = TDriver::Grid(list);
     ASSERT_TRUE(d.WaitUntil([&] { return entries && entries->model()->rowCount() == 1; }, "the entry in the list"));
-    EXPECT_EQ("250.00", TDriver::Cell(entries, 0, "Amount"));
+    EXPECT_EQ(ShownNumber("250.00"), TDriver::Cell(entries, 0, "Amount"));
     d.Shot(list, "posted");
     EXPECT_EQ(0, d.PendingAnswers());
     ASSERT_TRUE(CloseBy(d, list, "", "the transactions"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/journeys/XInput.h"
+#include "platform/base/FormatText.h"
 
 #include <QElapsedTimer>
 #include <QPoint>
@@ -23,6 +24,16 @@ class QTableView;
 class QWidget;
 
 namespace orv::app::journeys {
+
+// text as the windows show it: '.' becomes the user's decimal separator, so
+// a step reads the same on an English machine and on a Russian one.
+inline std::string ShownNumber(std::string text)
+{
+    for (char& c : text)
+        if (c == '.')
+            c = platform::base::DecimalSeparator();
+    return text;
+}
 
 // Drives the program's windows as a person does, under a window manager:
 // the X server moves the pointer, clicks where a control is drawn on the
