@@ -207,15 +207,8 @@ static void SubReports(PrepareTest& t, TfrReport& r)
     TfrPage* left = T.AddPage(r);
     TfrPage* right = T.AddPage(r);
     T.AddBand(p, btReportTitle, "Title", 0, 30);
-    auto place = [&](const char* name, int x, int page) {
-        auto* sub = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", &r));
-        sub->SetName(name);
-        sub->SetBounds(x, 5, 200, 20);
-        sub->SubPage = page;
-        sub->SetParentComponent(p);
-    };
-    place("SubLeft", 0, 1);
-    place("SubRight", 300, 2);
+    T.AddSubReport(p, "SubLeft", 0, 5, 1);
+    T.AddSubReport(p, "SubRight", 300, 5, 2);
     T.AddBand(p, btReportSummary, "Summary", 40, 20);
     T.AddMemo(p, "S1", 0, 42, 100, 16, "\"After\"");
     T.Data(left, btMasterData, "LeftData", 0, 20, "CUSTOMERS");
@@ -231,11 +224,7 @@ static void SubReportPageFirst(PrepareTest& t, TfrReport& r)
     TfrPage* sub = T.AddPage(r);
     TfrPage* p = T.AddPage(r);
     T.AddBand(p, btReportTitle, "Title", 0, 30);
-    auto* view = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", &r));
-    view->SetName("SubFirst");
-    view->SetBounds(0, 5, 200, 20);
-    view->SubPage = 0;
-    view->SetParentComponent(p);
+    T.AddSubReport(p, "SubFirst", 0, 5, 0);
     T.AddBand(sub, btMasterHeader, "SubHeader", 0, 20)->SetFlag(flBandNewPageAfter, true);
     T.AddMemo(sub, "H1", 0, 2, 100, 16, "\"Names\"");
     T.Data(sub, btMasterData, "SubData", 30, 20, "CUSTOMERS");
@@ -248,11 +237,7 @@ static void SubReportGroups(PrepareTest& t, TfrReport& r)
     TfrPage* p = T.AddPage(r);
     TfrPage* sub = T.AddPage(r);
     T.AddBand(p, btReportTitle, "Title", 0, 30);
-    auto* view = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", &r));
-    view->SetName("SubGroups");
-    view->SetBounds(0, 5, 200, 20);
-    view->SubPage = 1;
-    view->SetParentComponent(p);
+    T.AddSubReport(p, "SubGroups", 0, 5, 1);
     auto* gh = static_cast<TfrGroupHeaderBandView*>(T.AddBand(sub, btGroupHeader, "GroupCity", 0, 20));
     gh->OnGetCondition.Set(
         [](std::string& c) {
@@ -659,11 +644,7 @@ TEST_F(PrepareTest, ASubReportRecordTallerThanAPageGoesOnPastItsBottom)
     AddBand(p, btPageFooter, "PageFooter", 200, 10);
     AddMemo(p, "P1", 0, 200, 50, 10, "Page");
     AddBand(p, btReportTitle, "Title", 0, 30);
-    auto* view = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", r.get()));
-    view->SetName("Sub");
-    view->SetBounds(0, 5, 200, 20);
-    view->SubPage = 1;
-    view->SetParentComponent(p);
+    AddSubReport(p, "Sub", 0, 5, 1);
     TfrBandView* b = AddBand(sub, btMasterData, "SubData", 0, 20);
     b->Memo.List().Add("CUSTOMERS");
     b->SetFlag(flBandStretched, true);

@@ -167,6 +167,16 @@ TfrMemoView* ReportTest::AddMemo(TfrPage* page, const std::string& name, int x, 
     return m;
 }
 
+TfrSubReportView* ReportTest::AddSubReport(TfrPage* page, const std::string& name, int x, int y, int subPage)
+{
+    auto* v = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", page->Owner()));
+    v->SetName(name);
+    v->SetBounds(x, y, 200, 20);
+    v->SubPage = subPage;
+    v->SetParentComponent(page);
+    return v;
+}
+
 std::string ReportTest::Dump(TfrReport& r)
 {
     std::string out;

@@ -59,6 +59,8 @@ public:
     static TfrBandView* AddBand(TfrPage* page, int kind, const std::string& name, int top, int height);
     static TfrMemoView* AddMemo(TfrPage* page, const std::string& name, int x, int y, int w, int h,
                                 const std::string& formula);
+    // A sub-report on page, 200 x 20 at (x, y), showing the page numbered subPage.
+    static TfrSubReportView* AddSubReport(TfrPage* page, const std::string& name, int x, int y, int subPage);
     // One line per prepared page and per object on it.
     static std::string Dump(TfrReport& r);
 
