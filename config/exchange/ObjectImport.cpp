@@ -233,6 +233,13 @@ void TObjectImport::LinkNew(TXMLObject* o)
     }
 }
 
+// Both sides changed since the version both last shared, and not to the
+// same moment (the file's dates keep whole seconds only).
+static bool ChangedOnBothSides(double local, double remote, double shared)
+{
+    return Later(local, shared) && Later(remote, shared) && std::fabs(remote - local) > 1.0 / 86400.0;
+}
+
 bool TObjectImport::ChangedHereSinceSenderTook(TXMLObject* o, double local)
 {
     const double remote = o->DateTime("USDATE");
@@ -243,7 +250,7 @@ bool TObjectImport::ChangedHereSinceSenderTook(TXMLObject* o, double local)
             continue;
         const double taken = id->DateTime("DATE");
         // An identity without its date says nothing of what was taken.
-        return taken != 0 && Later(local, taken) && Later(remote, taken) && std::fabs(remote - local) > 1.0 / 86400.0;
+        return taken != 0 && ChangedOnBothSides(local, remote, taken);
     }
     return false;
 }
@@ -281,14 +288,10 @@ void TObjectImport::Existing(TXMLObject* o)
         if (it == foreign.end())
             continue;
         const double remote = it->first->DateTime("DATE");
-        if (Later(local, l.Date) && Later(remote, l.Date) && std::fabs(remote - local) > 1.0 / 86400.0) {
-            if (!conflict)
-                m_run.LogWarning("Object Version conflict in ID:" + std::to_string(o->LocalId) + " TITLE:" +
-                                 ObjectTitleOf(o, m_run.Imp().Languages()));
+        if (ChangedOnBothSides(local, remote, l.Date))
             conflict = true;
-        } else if (Later(remote, l.Date)) {
+        else if (Later(remote, l.Date))
             m_run.Imp().UpdateLink(o, it->first, it->second);
-        }
         foreign.erase(it);
     }
     for (auto [id, db] : foreign)
@@ -297,14 +300,13 @@ void TObjectImport::Existing(TXMLObject* o)
     // The sender names this database's version it last took: a change
     // here since then, beside one there, is a conflict as well, though no
     // link here remembers the sender (the first way back to the origin).
-    if (!conflict && ChangedHereSinceSenderTook(o, local)) {
+    if (!conflict)
+        conflict = ChangedHereSinceSenderTook(o, local);
+    if (conflict) {
         m_run.LogWarning("Object Version conflict in ID:" + std::to_string(o->LocalId) +
                          " TITLE:" + ObjectTitleOf(o, m_run.Imp().Languages()));
-        conflict = true;
-    }
-    if (conflict)
         m_run.LeaveAlone(TLeftAlone::ChangedBothSides);
-    else if (!newer)
+    } else if (!newer)
         m_run.LeaveAlone(Later(local, o->DateTime("USDATE")) ? TLeftAlone::OlderThanHere : TLeftAlone::Unchanged);
     // Names are part of the object: a conflicting or older object keeps
     // its own, as it keeps its titles and rows.
