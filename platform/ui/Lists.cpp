@@ -64,8 +64,15 @@ public:
             return;
         bool open = true;
         Guarded([&] { open = m_owner->DropDownRequested(); });
-        if (open)
-            QComboBox::showPopup();
+        if (!open)
+            return;
+        QComboBox::showPopup();
+        // The base popup is never narrower than the box; a set width wins.
+        if (const int w = m_owner->DropDownWidth(); w > 0 && view()) {
+            QWidget* popup = view()->window();
+            popup->setMinimumWidth(0);
+            popup->resize(w, popup->height());
+        }
     }
 
 protected:

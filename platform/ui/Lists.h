@@ -3,6 +3,7 @@
 #include "platform/component/Strings.h"
 #include "platform/ui/WinControl.h"
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
     void SetStyle(TComboBoxStyle style);
     int DropDownCount() const { return m_dropDownCount; }
     void SetDropDownCount(int v);
+    // The open list's width in pixels; 0 makes it as wide as the box.
+    int DropDownWidth() const { return m_dropDownWidth; }
+    void SetDropDownWidth(int v) { m_dropDownWidth = std::max(0, v); }
     // Whether the list is open; opening asks DropDownRequested as the
     // user's request does.
     bool DroppedDown() const;
@@ -61,6 +65,7 @@ private:
     std::unique_ptr<component::TStrings> m_items;
     TComboBoxStyle m_style = csDropDown;
     int m_dropDownCount = 8;
+    int m_dropDownWidth = 0;
     bool m_updating = false;
     bool m_readOnly = false;
 };

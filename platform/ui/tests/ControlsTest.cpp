@@ -787,3 +787,29 @@ TEST(ControlsTest, AClickedRadioButtonIsTheOneChecked)
     Q<QRadioButton>(radios[0])->click();
     EXPECT_EQ("110000", checked());
 }
+
+// The open list is as wide as the box unless a width is set, narrower too.
+TEST(ControlsTest, AComboBoxListTakesTheWidthSetForIt)
+{
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBounds(0, 0, 400, 300);
+    auto* box = new TComboBox(form.get());
+    box->SetParent(form.get());
+    box->SetStyle(csDropDownList);
+    box->SetBounds(10, 10, 200, 21);
+    box->Items()->SetText("one\r\ntwo\r\n");
+    form->Show();
+    auto* q = Q<QComboBox>(box);
+    for (const int set : {0, 196, 120}) {
+        SCOPED_TRACE(set);
+        box->SetDropDownWidth(set);
+        box->SetDroppedDown(true);
+        ASSERT_TRUE(box->DroppedDown());
+        const int shown = q->view()->window()->width();
+        if (set == 0)
+            EXPECT_GE(shown, 200);
+        else
+            EXPECT_EQ(set, shown);
+        box->SetDroppedDown(false);
+    }
+}

@@ -216,6 +216,7 @@ void TInspectorView::Resized()
     const int w = Width();
     const int comboHeight = 21;
     cbComponents->SetBounds(0, 0, w, comboHeight);
+    cbComponents->SetDropDownWidth(w - 4);
     pnSelected->SetBounds(2, 2, std::max(0, w - 21), comboHeight - 4);
     tcTabs->SetBounds(0, comboHeight + 2, w, std::max(0, Height() - comboHeight - 2));
     const TRect area = tcTabs->DisplayRect();

@@ -458,6 +458,17 @@ TEST_F(InspectorWindowTest, TheHeightSnapsToWholeRows)
     }
 }
 
+// The component list opens a little narrower than the box, at any width.
+TEST_F(InspectorWindowTest, TheComponentListOpensFourPixelsNarrowerThanItsBox)
+{
+    Select({a});
+    for (const int width : {180, 260}) {
+        SCOPED_TRACE(width);
+        pi->SetWidth(width);
+        EXPECT_EQ(view->cbComponents->Width() - 4, view->cbComponents->DropDownWidth());
+    }
+}
+
 // Whether a point of a widget shows: inside the widget and every parent up
 // to its window.
 bool Shows(QWidget* w, QPoint at)
