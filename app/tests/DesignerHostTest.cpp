@@ -135,28 +135,43 @@ TEST_F(DesignerHostTest, TheShellOpensTheSystemDesignerAndTheReportGatesReachThe
     EXPECT_TRUE(fmOvProjExpl()->Visible());
     EXPECT_EQ("Object", fmOvProjExpl()->tvMain->Items().Root(0)->Text());
     EXPECT_EQ("MAIN", fmOvProjExpl()->cbxRPS->Text());
-    // The placement with the class page's width is kept per user.
-    fmOvProjExpl()->pcMain->SetWidth(250);
+    // The placement with the class page's width is kept per user, written
+    // back when the user moved the window or a splitter.
+    auto& registry = core::dm->DesignerRegistry();
+    auto showAgain = [&] {
+        services.Designer->ShowDesigner();
+        // The placement applied on showing is not a move of the user's.
+        platform::ui::Application().ProcessMessages();
+    };
+    auto* splitter = fmOvProjExpl()->Splitter2;
+    splitter->MoveBy(fmOvProjExpl()->pcMain->Width() - 250);
+    EXPECT_EQ(250, fmOvProjExpl()->pcMain->Width());
     fmOvProjExpl()->Close();
     EXPECT_FALSE(fmOvProjExpl()->Visible());
-    const std::string placement = core::dm->DesignerRegistry().ReadString("Designer Explorer");
+    const std::string placement = registry.ReadString("Designer Explorer");
     EXPECT_NE(std::string::npos, placement.find("\\250\\")) << placement;
     fmOvProjExpl()->pcMain->SetWidth(300);
-    services.Designer->ShowDesigner();
+    showAgain();
     EXPECT_EQ(250, fmOvProjExpl()->pcMain->Width());
+    // Shown and closed untouched, it leaves the setting as it is.
+    registry.WriteString("Designer Explorer", "written elsewhere");
+    fmOvProjExpl()->Close();
+    EXPECT_EQ("written elsewhere", registry.ReadString("Designer Explorer"));
     // A damaged setting does not keep the window shut: it shows at its own
     // place, and the setting stays until the window writes a good one.
-    fmOvProjExpl()->Close();
     for (const std::string damaged : {"x\\20\\640\\480\\0\\250\\150", "10\\20\\640\\480\\0\\2x0\\y"}) {
         SCOPED_TRACE(damaged);
-        core::dm->DesignerRegistry().WriteString("Designer Explorer", damaged);
+        registry.WriteString("Designer Explorer", damaged);
         fmOvProjExpl()->pcMain->SetWidth(300);
-        services.Designer->ShowDesigner();
+        showAgain();
         EXPECT_TRUE(fmOvProjExpl()->Visible());
         EXPECT_EQ(damaged[0] == 'x' ? 250 : 300, fmOvProjExpl()->pcMain->Width());
-        EXPECT_EQ(damaged, core::dm->DesignerRegistry().ReadString("Designer Explorer"));
         fmOvProjExpl()->Close();
-        const std::string saved = core::dm->DesignerRegistry().ReadString("Designer Explorer");
+        EXPECT_EQ(damaged, registry.ReadString("Designer Explorer"));
+        showAgain();
+        fmOvProjExpl()->Splitter1->MoveBy(-10);
+        fmOvProjExpl()->Close();
+        const std::string saved = registry.ReadString("Designer Explorer");
         EXPECT_NE(damaged, saved);
         EXPECT_NE(-99999, core::TFormsControl::PlacementItem(saved, 0, -99999)) << saved;
     }

@@ -200,6 +200,9 @@ void TfmOvProjExpl::CreateComponents()
     pnBottom->SetTop(ClientHeight() - 140);
     Splitter1->SetTop(ClientHeight() - 150);
 
+    for (TSplitter* splitter : {Splitter1, Splitter2})
+        splitter->OnMoved.Set([this](TObject*) { NotePlacementChanged(); });
+
     for (TTreeView* tree : {tvMain, tvProj}) {
         tree->OnExpanding.Set([this](TObject*, TTreeNode* node, bool&) { ExpandNode(node); });
         tree->OnCollapsing.Set([this](TObject*, TTreeNode* node, bool&) { CollapseNode(node); });
@@ -568,7 +571,8 @@ void TfmOvProjExpl::DoShow()
 void TfmOvProjExpl::DoClose(TCloseAction& action)
 {
     action = caHide;
-    if (core::dm && core::FormsControl() && Visible())
+    // Kept only when the user moved or sized the window or a splitter.
+    if (core::dm && core::FormsControl() && Visible() && PlacementChanged())
         core::dm->DesignerRegistry().WriteString(
             "Designer Explorer", core::FormsControl()->GetFormPlacement(this) + "\\" +
                                      std::to_string(pcMain->Width()) + "\\" + std::to_string(pnBottom->Height()));
