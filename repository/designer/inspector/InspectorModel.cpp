@@ -270,7 +270,14 @@ void TInspectorModel::SelectRow(int index)
 void TInspectorModel::LoadEdit()
 {
     m_editEditor = m_itemIndex >= 0 && m_itemIndex < RowCount() ? Row(m_itemIndex).Editor.get() : nullptr;
-    m_editText = m_editEditor ? RowValue(m_itemIndex) : std::string();
+    // The first object's value, also when the selected objects differ.
+    m_editText.clear();
+    if (m_editEditor) {
+        try {
+            m_editText = m_editEditor->GetValue();
+        } catch (const Exception&) {
+        }
+    }
     m_editModified = false;
 }
 

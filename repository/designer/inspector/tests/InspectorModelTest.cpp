@@ -78,6 +78,14 @@ TEST_F(InspectorModelTest, MultiSelectionShowsAValueOnlyWhenAllAgree)
     EXPECT_EQ("10", model.RowValue(model.IndexOfRow("Width")));
     EXPECT_EQ("", model.RowValue(model.IndexOfRow("Caption")));
     EXPECT_EQ(-1, model.IndexOfRow("Name"));
+    // The edit holds the first object's value, so Enter on it never writes
+    // an empty text over every selected object.
+    b->SetCaption("y");
+    model.SelectRow(model.IndexOfRow("Caption"));
+    EXPECT_EQ("x", model.EditText());
+    model.CommitEdit();
+    EXPECT_EQ("x", a->Caption());
+    EXPECT_EQ("x", b->Caption());
 }
 
 TEST_F(InspectorModelTest, MovingOffARowCommitsTheTypedValue)
