@@ -319,6 +319,9 @@ bool TDriver::HasKeyboard(QWidget* target)
 
 bool TDriver::PressKeys(const std::vector<unsigned long>& held, unsigned long key, int& releases)
 {
+    // A keyboard grab the program has just let go of could still catch
+    // the key on the server.
+    TXInput::SyncProgram();
     bool known = key != 0;
     for (unsigned long h : held)
         known = m_input.Key(h, true) && known;

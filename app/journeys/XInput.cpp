@@ -1,6 +1,7 @@
 #include "app/journeys/XInput.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -233,6 +234,13 @@ unsigned long TXInput::ManagersActiveWindow() const
 void TXInput::Flush()
 {
     XFlush(m_display);
+}
+
+void TXInput::SyncProgram()
+{
+    if (auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr)
+        if (Display* program = x11->display())
+            XSync(program, False);
 }
 
 bool TXInput::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)

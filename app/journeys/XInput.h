@@ -51,6 +51,10 @@ public:
     unsigned long KeySymOf(QChar c, bool& shift) const;
     // Sends what was made to the server.
     void Flush();
+    // Waits until the server has done what the program asked on its own
+    // connection (a popup letting the keyboard go, above all): input sent
+    // after it then meets the server in the state the program sees.
+    static void SyncProgram();
     // Asks the window manager to bring the X window to the front with the
     // focus, as a click on its button in a task bar does.
     void RequestActivation(unsigned long window);
