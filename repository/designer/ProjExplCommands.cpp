@@ -75,8 +75,10 @@ void TfmOvProjExpl::CommitClass(const std::string& name)
 {
     TfmOvCommitDlg dialog(nullptr);
     dialog.SetCaption(name + " " + dialog.Caption());
-    if (dialog.ShowModal() != mrOk)
+    if (dialog.ShowModal() != mrOk) {
+        RefreshLockList();
         return;
+    }
     const bool keepEdit = dialog.cbKeepEdit->Checked();
     TClassEditorCore* editor = fmOvEditor() ? &fmOvEditor()->Core() : nullptr;
     TMyObjText* open = editor ? editor->FindObjText(m_repository.get(), name) : nullptr;

@@ -210,6 +210,9 @@ void TfmOvProjExpl::CreateComponents()
             if (node == m_statusNode)
                 m_statusNode = nullptr;
             if (auto* item = ItemOf(node)) {
+                // Its commands go while it can still say which are its own.
+                if (item == m_currentItem)
+                    SetCurrentItem(nullptr, nullptr);
                 node->SetData(nullptr);
                 item->Detach();
                 delete item;
@@ -463,8 +466,7 @@ void TfmOvProjExpl::ExpandNode(TTreeNode* node)
     TDefaultItem* item = ItemOf(node);
     if (!item)
         return;
-    if (node == m_statusNode)
-        m_statusNode = nullptr;
+    // The node itself stays: a status pending for it still shows.
     node->DeleteChildren();
     item->Expand(node);
 }

@@ -168,8 +168,22 @@ TEST_F(DesignerWindowTest, TreesLoadOnExpandAndReloadAfterCollapse)
     top->Expand();
     EXPECT_EQ((std::vector<std::string>{"Added", "Sub", "Child", "Grid1"}), ChildTexts(top));
 
-    // The status of a class node shows after the timer, with the lock list.
+    // A current item that goes with its collapsed project takes its
+    // commands along: none acts on the project by the class's name.
+    auto* child = Find(window->tvProj, "Child");
+    ASSERT_NE(nullptr, child);
+    window->PopupOn(window->tvProj, child);
+    EXPECT_TRUE(window->acHistory->Visible());
+    top->Collapse();
+    EXPECT_EQ(nullptr, window->GetCurrentItem());
+    EXPECT_FALSE(window->acHistory->Visible());
+    EXPECT_FALSE(window->acOpen->Enabled());
+
+    // The status of a class node shows after the timer, with the lock list,
+    // also when the node was expanded meanwhile (a double click).
     window->SetStatus(base);
+    base->Collapse();
+    base->Expand();
     window->tm->Expire();
     EXPECT_EQ("", window->StatusBar->Panels()->Items(0)->Text());
     EXPECT_TRUE(window->gdLock->Visible());
