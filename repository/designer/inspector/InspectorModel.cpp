@@ -2,6 +2,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
+#include "platform/component/Collection.h"
 #include "platform/component/Component.h"
 #include "platform/component/PropAccess.h"
 #include "platform/ui/Application.h"
@@ -49,18 +50,48 @@ TInspectorModel::~TInspectorModel()
 
 // ------------------------------------------------------------ selection
 
+bool TInspectorModel::IsDesignerObject(const TPersistent* object) const
+{
+    if (object == m_designer->GetRoot())
+        return true;
+    for (int c = 0; c < m_designer->GetComponentCount(); ++c)
+        if (m_designer->GetComponent(c) == object)
+            return true;
+    return false;
+}
+
+void TInspectorModel::NoteHomes()
+{
+    m_homes.assign(static_cast<size_t>(m_selection.Count()), THome{});
+    for (int i = 0; i < m_selection.Count(); ++i) {
+        THome& home = m_homes[static_cast<size_t>(i)];
+        TPersistent* p = m_selection.Items(i);
+        for (int depth = 0; depth < 16; ++depth) {
+            auto* item = dynamic_cast<TCollectionItem*>(p);
+            if (!item || !item->Collection())
+                break;
+            home.Links.insert(home.Links.begin(), {item->Collection(), item});
+            p = item->Collection()->GetOwner();
+        }
+        home.Top = p;
+    }
+}
+
 bool TInspectorModel::SelectionAlive() const
 {
-    if (!m_designer)
+    if (!m_designer || m_homes.size() != static_cast<size_t>(m_selection.Count()))
         return false;
-    TPersistent* root = m_designer->GetRoot();
-    for (int i = 0; i < m_selection.Count(); ++i) {
-        TPersistent* obj = m_selection.Items(i);
-        bool found = obj == root;
-        for (int c = 0; c < m_designer->GetComponentCount() && !found; ++c)
-            found = m_designer->GetComponent(c) == obj;
-        if (!found)
+    for (const THome& home : m_homes) {
+        if (!home.Top || !IsDesignerObject(home.Top))
             return false;
+        // Each collection's owner was found alive one step up.
+        for (const auto& [collection, item] : home.Links) {
+            bool held = false;
+            for (int k = 0; k < collection->Count() && !held; ++k)
+                held = collection->Items(k) == item;
+            if (!held)
+                return false;
+        }
     }
     return true;
 }
@@ -78,9 +109,10 @@ void TInspectorModel::SetSelection(IKestrinClassInterface* designer, const TKest
 {
     // A typed value belongs to the rows shown before. The designer may
     // have deleted those objects before telling us: the text is written
-    // only while they are still its objects.
-    if (visible && m_editEditor && m_editModified && designer && designer == m_designer && SelectionAlive())
-        CommitEdit();
+    // only while they are still its objects. A refused value keeps its
+    // rows and its text for the user to mend.
+    if (visible && m_editEditor && m_editModified && designer && SelectionAlive() && !CommitEdit())
+        return;
     m_designer = designer;
     m_selection.Assign(selection);
     if (!visible)
@@ -91,6 +123,7 @@ void TInspectorModel::SetSelection(IKestrinClassInterface* designer, const TKest
     }
     if (m_selection.Count() == 0 && designer->GetRoot())
         m_selection.Add(designer->GetRoot());
+    NoteHomes();
     RefreshComponentList();
     m_editEditor = nullptr;
     m_editModified = false;

@@ -4,6 +4,7 @@
 // text and when it is committed, the value list, and the component list.
 
 #include "repository/designer/inspector/PropertyEditors.h"
+#include "platform/component/Collection.h"
 
 #include <functional>
 #include <memory>
@@ -113,11 +114,21 @@ private:
     void ReportError(const std::string& message);
     std::vector<platform::component::TPersistent*> Objects() const;
     // Every selected object is still the designer's root or one of its
-    // components.
+    // components, or an item still in a collection of one of them.
     bool SelectionAlive() const;
+    bool IsDesignerObject(const platform::component::TPersistent* object) const;
+    void NoteHomes();
 
     IKestrinClassInterface* m_designer = nullptr;
     TKestrinSelectionList m_selection;
+    // Where each selected collection item was found, from its component
+    // down: checked by pointer only, so a freed item is never read.
+    struct THome
+    {
+        platform::component::TPersistent* Top = nullptr;
+        std::vector<std::pair<platform::component::TCollection*, platform::component::TPersistent*>> Links;
+    };
+    std::vector<THome> m_homes;
     int m_tab = tabProperties;
     std::vector<std::unique_ptr<TProp>> m_rows;
     int m_itemIndex = -1;

@@ -12,6 +12,24 @@ using test::SelectionOf;
 using test::TTestDesigner;
 using test::TTestThing;
 
+// A line of a component's collection, as a translated caption is.
+class TNoteItem : public TCollectionItem
+{
+    ORV_CLASS(TNoteItem, TCollectionItem)
+
+public:
+    const std::string& Text() const { return m_text; }
+    void SetText(const std::string& v) { m_text = v; }
+
+private:
+    std::string m_text;
+};
+ORV_IMPLEMENT_CLASS(TNoteItem, TCollectionItem)
+void TNoteItem::DeclareProperties(TPropertyTable<TNoteItem>& p)
+{
+    p.String("Text", &TNoteItem::Text, &TNoteItem::SetText);
+}
+
 class InspectorModelTest : public ::testing::Test
 {
 protected:
@@ -115,6 +133,36 @@ TEST_F(InspectorModelTest, MovingOffARowCommitsTheTypedValue)
     EXPECT_FALSE(model.EditModified());
 }
 
+// A typed value is written when the selection moves on, whoever hands
+// the new one: another designer, or a collection's editor between two
+// items of a component; a deleted item takes nothing.
+TEST_F(InspectorModelTest, ATypedValueIsWrittenWhenAnotherDesignerOrItemTakesOver)
+{
+    Select({a});
+    model.SelectRow(model.IndexOfRow("Caption"));
+    model.TypeText("before the other designer");
+    TTestDesigner other;
+    TTestThing* c = other.AddThing("ThingC");
+    TKestrinSelectionList list = SelectionOf({c});
+    model.SetSelection(&other, &list);
+    EXPECT_EQ("before the other designer", a->Caption());
+
+    TCollection notes(TNoteItem::StaticClass(), a);
+    auto* first = static_cast<TNoteItem*>(notes.Add());
+    auto* second = static_cast<TNoteItem*>(notes.Add());
+    Select({first});
+    model.SelectRow(model.IndexOfRow("Text"));
+    model.TypeText("first");
+    Select({second});
+    EXPECT_EQ("first", first->Text());
+    model.SelectRow(model.IndexOfRow("Text"));
+    model.TypeText("lost");
+    notes.Delete(second->Index());
+    Select({first});
+    EXPECT_EQ("first", first->Text());
+    EXPECT_FALSE(model.EditModified());
+}
+
 // A refused value stays as typed, still marked, so the user can mend it;
 // moving off the row tries it again and, refused again, keeps the row.
 TEST_F(InspectorModelTest, ARefusedValueKeepsTheTypedTextAndIsTriedAgainOnMovingOff)
@@ -137,13 +185,20 @@ TEST_F(InspectorModelTest, ARefusedValueKeepsTheTypedTextAndIsTriedAgainOnMoving
     EXPECT_EQ(3u, errors.size());
     EXPECT_EQ(TInspectorModel::tabProperties, model.Tab());
     EXPECT_EQ(50, a->Percent());
+    // Refused again when the designer hands a new selection: the rows and
+    // the text stay.
+    Select({b});
+    EXPECT_EQ(4u, errors.size());
+    EXPECT_EQ(a, model.Selection().Items(0));
+    EXPECT_EQ("150", model.EditText());
+    EXPECT_TRUE(model.EditModified());
 
     // Mended, it is written as the row is left.
     model.TypeText("70");
     model.SelectRow(row + 1);
     EXPECT_EQ(70, a->Percent());
     EXPECT_EQ(row + 1, model.ItemIndex());
-    EXPECT_EQ(3u, errors.size());
+    EXPECT_EQ(4u, errors.size());
 }
 
 TEST_F(InspectorModelTest, ExpandAndCollapseDoWhatTheySay)
