@@ -486,6 +486,8 @@ void TInspectorView::DropDown()
         width = std::max(width, PropList->Canvas()->TextWidth(v));
     }
     const int h = RowHeight();
+    // Its lines as high as the rows, so that its height holds whole lines.
+    ValueList->SetItemHeight(h);
     const int rows = std::max(1, std::min(MaxDropRows, static_cast<int>(values.size())));
     width += 8 + (static_cast<int>(values.size()) > MaxDropRows ? 16 : 0);
     width = std::max(width, PropList->Width() - m_split);

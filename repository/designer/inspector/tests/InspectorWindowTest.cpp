@@ -237,6 +237,7 @@ TEST_F(InspectorWindowTest, ValueListShowsAtMostEightRows)
     ASSERT_TRUE(view->ValueListOpen());
     EXPECT_EQ(12, view->ValueList->Items()->Count());
     EXPECT_EQ(8 * view->RowHeight() + 2, view->ValueList->Height());
+    EXPECT_EQ(view->RowHeight(), view->ValueList->ShownItemHeight()) << "eight lines fill it";
     // Down selects the next entry, Enter takes it.
     view->ValueList->SetItemIndex(0);
     Key(VK_DOWN);
