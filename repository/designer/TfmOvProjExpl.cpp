@@ -51,6 +51,20 @@ TfmOvProjExpl::TfmOvProjExpl(TComponent* owner, TIBaseRPSLoader* store)
     SetClientWidth(640);
     SetClientHeight(460);
     CreateComponents();
+    // Published by name, as extensions of the window find them.
+    for (const auto& [component, name] : std::initializer_list<std::pair<TComponent*, const char*>>{
+             {CoolBar1, "CoolBar1"}, {cbxRPS, "cbxRPS"}, {btnAddRps, "btnAddRps"}, {pcLeft, "pcLeft"},
+             {tsProject, "tsProject"}, {tvProj, "tvProj"}, {pcMain, "pcMain"}, {tsTree, "tsTree"},
+             {tvMain, "tvMain"}, {Splitter1, "Splitter1"}, {Splitter2, "Splitter2"}, {pnBottom, "pnBottom"},
+             {gdLock, "gdLock"}, {StatusBar, "StatusBar"}, {tm, "tm"}, {ActionList1, "ActionList1"},
+             {acCheckOut, "acCheckOut"}, {acCheckIn, "acCheckIn"}, {acUndoCheckOut, "acUndoCheckOut"},
+             {acHistory, "acHistory"}, {acOpen, "acOpen"}, {acDelete, "acDelete"}, {acExport, "acExport"},
+             {acAddTo, "acAddTo"}, {ppMain, "ppMain"}, {ppProj, "ppProj"}, {ppLockList, "ppLockList"},
+             {imRename, "imRename"}, {imRenameProj, "imRenameProj"}, {imExplore, "imExplore"},
+             {imLC_Open, "imLC_Open"}, {imLC_Commit, "imLC_Commit"}, {imLC_Undo, "imLC_Undo"},
+             {imLC_History, "imLC_History"}, {imLC_Export, "imLC_Export"}})
+        if (component)
+            component->SetName(name);
     RegisterItemKind<TClass_Item>([this](TDefaultItem* item) { ShowClassStatus(item); },
                                   [this](TDefaultItem* item) { HideClassStatus(item); });
     if (core::dm && core::dm->ilMain) {

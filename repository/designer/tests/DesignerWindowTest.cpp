@@ -130,6 +130,9 @@ protected:
 
 TEST_F(DesignerWindowTest, TreesLoadOnExpandAndReloadAfterCollapse)
 {
+    // Its parts are found by their names.
+    EXPECT_EQ(window->tvMain, window->FindComponent("tvMain"));
+    EXPECT_EQ(window->imLC_Export, window->FindComponent("imLC_Export"));
     TTreeNode* object = window->tvMain->Items().Root(0);
     EXPECT_EQ("Object", object->Text());
     ASSERT_NE(nullptr, Find(window->tvMain, "Base"));
