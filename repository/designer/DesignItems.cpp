@@ -89,7 +89,8 @@ void TClass_Item::EnableActions(TObject* sender, bool enable)
         inProject = dynamic_cast<TProject_Item*>(static_cast<TDefaultItem*>(parent->Data())) != nullptr;
     auto show = [&](TDesignCommand c, bool cond) { host->ShowCommand(c, enable, enable && cond); };
     show(TDesignCommand::AddTo, true);
-    show(TDesignCommand::Rename, free);
+    // A program's own class has no stored row to rename.
+    show(TDesignCommand::Rename, free && !IsSystem);
     show(TDesignCommand::Delete, free && (!IsSystem || (host->IsProjectTreeSender(sender) && inProject)));
     show(TDesignCommand::Open, !IsSystem);
     show(TDesignCommand::History, !IsSystem);

@@ -160,6 +160,15 @@ void TfmOvProjExpl::OpenClass(const std::string& name, bool readOnly)
 void TfmOvProjExpl::RenameClassDialog(const std::string& name)
 {
     RefuseIfHeld(name);
+    // Renaming a class the program itself defines would take it, and every
+    // class below it, out of the running program and of the repository.
+    {
+        std::unique_ptr<script::TDataLoader> cursor = m_repository->ReadClass(name, 1, 2);
+        const bool stored = !cursor->Eof();
+        cursor->Close();
+        if (!stored)
+            throw Exception("Class " + name + " belongs to the program and cannot be renamed");
+    }
     TfmOvDlgName* dialog = fmOvDlgName();
     dialog->cbReference->SetVisible(true);
     dialog->cbReference->SetEnabled(true);

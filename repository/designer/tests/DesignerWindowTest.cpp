@@ -240,7 +240,7 @@ TEST_F(DesignerWindowTest, ClassItemEnablesCommandsByHolder)
         const char* node;
         bool addTo, rename, del, open, checkOut, checkIn;
     } cases[] = {
-        {"Object", true, true, false, false, false, false},
+        {"Object", true, false, false, false, false, false},
         {"Base", true, true, true, true, true, false},
         {"Child", true, false, false, true, false, true},
         {"Other", true, false, false, true, false, false},
@@ -291,6 +291,15 @@ TEST_F(DesignerWindowTest, ClassItemEnablesCommandsByHolder)
             EXPECT_EQ(refusal, e.Message());
         }
     }
+    // A class of the program itself has no stored row: never renamed, by
+    // keys or a stale menu, and nothing is asked.
+    try {
+        window->RenameClassDialog("Object");
+        ADD_FAILURE() << "renamed";
+    } catch (const base::Exception& e) {
+        EXPECT_EQ("Class Object belongs to the program and cannot be renamed", e.Message());
+    }
+    EXPECT_EQ("Object", window->tvMain->Items().Root(0)->Text());
     store->Commit();
     EXPECT_EQ(2, IntValue("select count(*) from KSN$RPS_OBJ where Name in ('Base', 'Other') and History=0 and "
                           "IsLock=0"));
