@@ -97,7 +97,7 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
         }
     });
     PropList->OnMouseMove.Set([this](TObject*, TShiftState, int x, int y) {
-        PropList->SetCursor(m_splitDragging || std::abs(x - m_split) <= 3 ? crSizeWE : crArrow);
+        PropList->SetCursor(m_splitDragging || std::abs(x - m_split) <= 3 ? crHSplit : crArrow);
         if (m_splitDragging) {
             // A line follows the mouse until the split is let go.
             m_dragLine = std::max(MinSplit, std::min(x, PropList->Width() - SplitRightMargin));

@@ -285,6 +285,7 @@ TEST_F(InspectorWindowTest, MenuSplitTabsAndHiding)
     QTest::mousePress(list, Qt::LeftButton, {}, QPoint(view->Split(), bottom));
     QTest::mouseMove(list, QPoint(90, bottom));
     EXPECT_EQ(QColor(Qt::black), list->grab().toImage().pixelColor(90, bottom)) << "no line follows the mouse";
+    EXPECT_EQ(crHSplit, view->PropList->Cursor());
     EXPECT_NE(90, view->Split());
     QTest::mouseRelease(list, Qt::LeftButton, {}, QPoint(90, bottom));
     EXPECT_EQ(90, view->Split());
