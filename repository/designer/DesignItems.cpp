@@ -194,7 +194,8 @@ void TProject_Item::EnableActions(TObject* sender, bool enable)
     if (!host)
         return;
     const bool below = Node() && Node()->Level() > 0;
-    host->ShowCommand(TDesignCommand::RenameProject, enable, enable);
+    // The root is no stored project: a new name would not be kept.
+    host->ShowCommand(TDesignCommand::RenameProject, enable, enable && below);
     host->ShowCommand(TDesignCommand::Delete, enable, enable && below);
     host->ShowCommand(TDesignCommand::Export, enable, enable && below);
     host->ShowCommand(TDesignCommand::AddTo, enable, enable);

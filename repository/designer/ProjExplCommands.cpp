@@ -40,22 +40,40 @@ bool HubAgrees(F step)
 
 // ------------------------------------------------------------------ commands
 
+std::string TfmOvProjExpl::StoredHolder(const std::string& name)
+{
+    std::unique_ptr<script::TDataLoader> cursor = m_repository->ReadClass(name, 1, 2);
+    std::string holder;
+    if (!cursor->Eof())
+        holder = base::Trim(cursor->ReadString("USNAME"));
+    cursor->Close();
+    return holder;
+}
+
 void TfmOvProjExpl::RefuseIfHeld(const std::string& name)
 {
     // Someone may have taken the class since the trees were read: said in
     // words, and shown, before anything is asked or let go.
-    std::string holder;
-    {
-        std::unique_ptr<script::TDataLoader> cursor = m_repository->ReadClass(name, 1, 2);
-        if (!cursor->Eof())
-            holder = base::Trim(cursor->ReadString("USNAME"));
-        cursor->Close();
-    }
+    const std::string holder = StoredHolder(name);
     if (holder.empty())
         return;
     UpdateLockOwner(name, holder);
     RefreshLockList();
     throw Exception("Class " + name + " is checked out by " + holder);
+}
+
+void TfmOvProjExpl::RefuseUnlessMine(const std::string& name)
+{
+    // A node may show the user as holder of a copy that is another's, or
+    // nobody's (a class just dropped on a project): that copy is never
+    // published or thrown away from here.
+    const std::string holder = StoredHolder(name);
+    if (base::SameText(holder, CurUser()))
+        return;
+    UpdateLockOwner(name, holder);
+    RefreshLockList();
+    throw Exception(holder.empty() ? "Class " + name + " is not checked out"
+                                   : "Class " + name + " is checked out by " + holder);
 }
 
 void TfmOvProjExpl::CheckOutClass(const std::string& name)
@@ -73,6 +91,7 @@ void TfmOvProjExpl::CheckOutClass(const std::string& name)
 
 void TfmOvProjExpl::CommitClass(const std::string& name)
 {
+    RefuseUnlessMine(name);
     TfmOvCommitDlg dialog(nullptr);
     dialog.SetCaption(name + " " + dialog.Caption());
     if (dialog.ShowModal() != mrOk) {
@@ -126,6 +145,7 @@ void TfmOvProjExpl::CommitClass(const std::string& name)
 
 void TfmOvProjExpl::UndoEdit(const std::string& name)
 {
+    RefuseUnlessMine(name);
     // Asked before the class editor lets the class go: a Cancel here must
     // leave the open class and its unsaved edits as they were.
     if (TDialogService::MessageDlg("All changes will be lost. Undo Edit for\r\n" + name + "?", mtConfirmation,

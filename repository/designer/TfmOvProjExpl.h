@@ -112,7 +112,9 @@ public:
     void AddRepository();
     void CheckOutClass(const std::string& name);
     // Raises, naming the holder, when someone has the class checked out.
+    std::string StoredHolder(const std::string& name);
     void RefuseIfHeld(const std::string& name);
+    void RefuseUnlessMine(const std::string& name);
     void CommitClass(const std::string& name);
     void UndoEdit(const std::string& name);
     void ShowHistory(const std::string& name);

@@ -291,6 +291,20 @@ TEST_F(DesignerWindowTest, ClassItemEnablesCommandsByHolder)
             EXPECT_EQ(refusal, e.Message());
         }
     }
+    // Another's copy is neither published nor thrown away from here, though
+    // a node (a class just dropped on a project) may show it as the user's.
+    for (const bool commit : {true, false}) {
+        SCOPED_TRACE(commit ? "commit" : "undo");
+        try {
+            if (commit)
+                window->CommitClass("Base");
+            else
+                window->UndoEdit("Base");
+            ADD_FAILURE() << "done";
+        } catch (const base::Exception& e) {
+            EXPECT_EQ("Class Base is checked out by OTHERUSER", e.Message());
+        }
+    }
     // A class of the program itself has no stored row: never renamed, by
     // keys or a stale menu, and nothing is asked.
     try {
@@ -312,10 +326,10 @@ TEST_F(DesignerWindowTest, ClassItemEnablesCommandsByHolder)
     // Projects: the root cannot be deleted or exported, those below can.
     TTreeNode* root = window->tvProj->Items().Root(0);
     window->PopupOn(window->tvProj, root);
-    EXPECT_TRUE(window->imRenameProj->Enabled());
+    EXPECT_FALSE(window->imRenameProj->Enabled());
     EXPECT_FALSE(window->acDelete->Enabled());
     window->PopupOn(window->tvProj, root->Item(0));
-    EXPECT_TRUE(window->acDelete->Enabled() && window->acExport->Enabled());
+    EXPECT_TRUE(window->acDelete->Enabled() && window->acExport->Enabled() && window->imRenameProj->Enabled());
 }
 
 // The Open command's key: Enter on a class in the tree opens it.
