@@ -172,6 +172,11 @@ void TfmOvProjExpl::ShowHistory(const std::string& name)
 
 void TfmOvProjExpl::OpenClass(const std::string& name, bool readOnly)
 {
+    // A node may show the user as holder of a copy that is not the user's
+    // (a class just dropped on a project, a stale lock row): its edits
+    // could never be saved, so it opens read-only.
+    if (!readOnly && !base::SameText(StoredHolder(name), CurUser()))
+        readOnly = true;
     if (!fmOvEditor())
         fmOvEditor() = new TfmOvEditor(Owner());
     fmOvEditor()->OpenClass(m_repository, name, readOnly);

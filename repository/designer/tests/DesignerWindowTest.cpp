@@ -660,6 +660,18 @@ TEST_F(DesignerWindowTest, ClassesAndProjectsAreAddedRenamedAndDropped)
                    "P.Name='Top' order by ItemPos"));
     auto* dropped = static_cast<TClass_Item*>(top->Item(top->Count() - 2)->Data());
     EXPECT_EQ(3, dropped->Kind) << "the lock list knows the root class";
+    // The class dropped from the tree shows the user as holder until the
+    // project is read again, but the user holds no copy: it opens read-only.
+    TTreeNode* renamed = nullptr;
+    for (int i = 0; i < top->Count(); ++i)
+        if (top->Item(i)->Text() == "Renamed")
+            renamed = top->Item(i);
+    ASSERT_NE(nullptr, renamed);
+    window->PopupOn(window->tvProj, renamed);
+    window->RunCommand(TDesignCommand::Open);
+    ASSERT_NE(nullptr, fmOvEditor());
+    ASSERT_NE(nullptr, fmOvEditor()->Current());
+    EXPECT_TRUE(fmOvEditor()->Current()->ReadOnly);
 }
 
 } // namespace
