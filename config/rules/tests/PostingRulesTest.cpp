@@ -30,6 +30,13 @@ protected:
         r.PickRuleObject("CR", Id("REV"));
         d.Post();
     }
+    // The current rule's amount, posted.
+    void SetSum(TPostingRules& r, const std::string& text)
+    {
+        r.Rules().Edit();
+        r.Rules().FieldByName("XSUM").SetAsString(text);
+        r.Rules().Post();
+    }
     std::string Error(const std::function<void()>& f)
     {
         try {
@@ -110,17 +117,13 @@ TEST_F(PostingRulesTest, RefusedRebuildKeepsTheTransactionForCorrection)
     TPostingRules r(*session);
     r.Init(Id("F"), "DOC");
     AddRule(r);
-    r.Rules().Edit();
-    r.Rules().FieldByName("XSUM").SetAsString("%NOSUCH");
-    r.Rules().Post();
+    SetSum(r, "%NOSUCH");
     TRuleTexts texts = r.LoadTexts();
     texts.GroupObjText = "'x'";
     EXPECT_NE(Error([&] { r.Save(texts); }), "");
     EXPECT_TRUE(r.Transaction().InTransaction());
     // Corrected and saved again.
-    r.Rules().Edit();
-    r.Rules().FieldByName("XSUM").SetAsString("%AMOUNT");
-    r.Rules().Post();
+    SetSum(r, "%AMOUNT");
     r.Save(texts);
     EXPECT_EQ(Value("select ObjText from KSN$GROUP where ID = " + N("F")), "'x'");
     EXPECT_EQ(IntValue("select count(*) from KSN$TABLERULE"), 1);
@@ -183,17 +186,13 @@ TEST_F(PostingRulesTest, AValuePutBackAfterARefusedSaveIsStoredAsShown)
         second.Save(secondTexts);
 
         AddRule(r);
-        r.Rules().Edit();
-        r.Rules().FieldByName("XSUM").SetAsString("(%AMOUNT");
-        r.Rules().Post();
+        SetSum(r, "(%AMOUNT");
         TRuleTexts texts = loaded;
         c.Change(texts, Id("F"));
         ASSERT_NE(Error([&] { r.Save(texts); }), "");
         ASSERT_TRUE(r.Transaction().InTransaction());
 
-        r.Rules().Edit();
-        r.Rules().FieldByName("XSUM").SetAsString("%AMOUNT");
-        r.Rules().Post();
+        SetSum(r, "%AMOUNT");
         r.Save(loaded);
         EXPECT_EQ(Value(row), c.Expected);
         EXPECT_EQ(Rows("select distinct RDB$TRIGGER_SEQUENCE from RDB$TRIGGERS where RDB$TRIGGER_NAME starting "
