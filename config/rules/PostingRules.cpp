@@ -13,7 +13,7 @@
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 
-#include <tuple>
+#include <utility>
 
 using namespace orv::platform::db;
 using namespace orv::platform::data;
@@ -218,7 +218,7 @@ TRuleTexts TPostingRules::LoadTexts()
         t.GroupCalcText = m_sql->Fields(0).AsString();
         t.GroupObjText = m_sql->Fields(1).AsString();
     }
-    m_shown = t;
+    m_shown = m_held = t;
     return t;
 }
 
@@ -305,8 +305,10 @@ void TPostingRules::Save(const TRuleTexts& texts)
     for (TIBDataSet* d : {m_rules.get(), m_vars.get()})
         if (d->Active() && (d->State() == TDataSetState::dsEdit || d->State() == TDataSetState::dsInsert))
             d->Post();
-    if (!m_transaction->InTransaction())
+    if (!m_transaction->InTransaction()) {
         m_transaction->StartTransaction();
+        m_held = m_shown;
+    }
     m_sql->Close();
     auto text = [this](const char* name, const std::string& value) {
         if (value.empty())
@@ -316,45 +318,58 @@ void TPostingRules::Save(const TRuleTexts& texts)
     };
     // Only what this window changed: the rules windows of the table's other
     // folders, and of the folder's other tables, write the same rows, and a
-    // value one of them saved since this window read it stays.
-    const TRuleTexts& shown = m_shown;
+    // value one of them saved since this window read it stays. After a
+    // refused Save the open transaction still holds what that attempt
+    // wrote, so a value put back since is written again: the commit stores
+    // what the window shows.
+    auto changed = [&texts, this]<class T>(T TRuleTexts::*value) {
+        return texts.*value != m_shown.*value || texts.*value != m_held.*value;
+    };
     std::string set;
-    auto column = [&set](bool changed, const char* assignment) {
-        if (changed)
+    auto column = [&set](bool write, const char* assignment) {
+        if (write)
             set += (set.empty() ? "" : ", ") + std::string(assignment);
     };
-    column(texts.CalcText != shown.CalcText, "CalcText=:CalcText");
-    column(texts.ObjText != shown.ObjText, "ObjText=:ObjText");
-    column(texts.DefGroup != shown.DefGroup, "DEF_GROUP=:DEF_GROUP");
-    column(texts.TriggerPos != shown.TriggerPos, "TRIGGER_POS=:TRIGGER_POS");
+    const bool calc = changed(&TRuleTexts::CalcText), title = changed(&TRuleTexts::ObjText),
+               defGroup = changed(&TRuleTexts::DefGroup), position = changed(&TRuleTexts::TriggerPos);
+    column(calc, "CalcText=:CalcText");
+    column(title, "ObjText=:ObjText");
+    column(defGroup, "DEF_GROUP=:DEF_GROUP");
+    column(position, "TRIGGER_POS=:TRIGGER_POS");
     if (!set.empty()) {
         m_sql->SetSQL("update KSN$TABLE set " + set + " where TABLENAME=:NAME");
-        if (texts.CalcText != shown.CalcText)
+        if (calc)
             text("CALCTEXT", texts.CalcText);
-        if (texts.ObjText != shown.ObjText)
+        if (title)
             text("OBJTEXT", texts.ObjText);
-        if (texts.DefGroup != shown.DefGroup) {
+        if (defGroup) {
             if (texts.DefGroup)
                 m_sql->ParamByName("DEF_GROUP").SetAsInteger(texts.DefGroup);
             else
                 m_sql->ParamByName("DEF_GROUP").Clear();
         }
-        if (texts.TriggerPos != shown.TriggerPos)
+        if (position)
             m_sql->ParamByName("TRIGGER_POS").SetAsInteger(texts.TriggerPos);
         m_sql->ParamByName("NAME").SetAsString(m_tableName);
         m_sql->ExecQuery();
+        // A value left out already was what the transaction holds.
+        m_held.CalcText = texts.CalcText;
+        m_held.ObjText = texts.ObjText;
+        m_held.DefGroup = texts.DefGroup;
+        m_held.TriggerPos = texts.TriggerPos;
     }
     // The group's own texts belong to the same definition: written here so
     // the rebuild below sees them.
     bool groupChanged = false;
-    for (const auto& [name, typed, was] : {std::tuple{"CALCTEXT", &texts.GroupCalcText, &shown.GroupCalcText},
-                                           std::tuple{"OBJTEXT", &texts.GroupObjText, &shown.GroupObjText}}) {
-        if (*typed == *was)
+    for (const auto& [name, value] : {std::pair{"CALCTEXT", &TRuleTexts::GroupCalcText},
+                                      std::pair{"OBJTEXT", &TRuleTexts::GroupObjText}}) {
+        if (!changed(value))
             continue;
         m_sql->SetSQL(std::string("update KSN$GROUP set ") + name + "=:TEXT where ID=:ID");
-        text("TEXT", *typed);
+        text("TEXT", texts.*value);
         m_sql->ParamByName("ID").SetAsInteger(m_groupId);
         m_sql->ExecQuery();
+        m_held.*value = texts.*value;
         groupChanged = true;
     }
     const std::vector<std::string> rebuilt = groupChanged ? GroupTables() : std::vector<std::string>{m_tableName};
@@ -363,7 +378,7 @@ void TPostingRules::Save(const TRuleTexts& texts)
     m_rules->Close();
     m_vars->Close();
     m_transaction->Commit();
-    m_shown = texts;
+    m_shown = m_held = texts;
     for (const std::string& table : rebuilt)
         m_session.ResetTableConf(table);
 }
@@ -403,6 +418,7 @@ void TPostingRules::Cancel()
     m_vars->Close();
     if (m_transaction->InTransaction())
         m_transaction->Rollback();
+    m_held = m_shown;
 }
 
 TTriggerTexts TPostingRules::ViewTriggers()

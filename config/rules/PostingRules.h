@@ -91,9 +91,9 @@ public:
     // The texts as the window shows them after LoadTexts: a control may
     // give a text back in another form than it was given (line breaks),
     // which is no change of the person's.
-    void SetShownTexts(const TRuleTexts& texts) { m_shown = texts; }
+    void SetShownTexts(const TRuleTexts& texts) { m_shown = m_held = texts; }
     // Posts a rule or variable being edited, writes the texts changed since
-    // they were shown, rebuilds the table's triggers (every table of the
+    // they were shown or since a refused Save wrote them, rebuilds the table's triggers (every table of the
     // group's master when a group text changed) and commits. On an error
     // the transaction stays open with what was written, for a correction or
     // Cancel.
@@ -119,6 +119,9 @@ private:
     bool m_picking = false;
     // The texts as the window last showed or saved them.
     TRuleTexts m_shown;
+    // What the open transaction holds: m_shown, but for the values a
+    // refused Save wrote.
+    TRuleTexts m_held;
 };
 
 } // namespace orv::config::rules

@@ -30,6 +30,13 @@ protected:
         r.PickRuleObject("CR", Id("REV"));
         d.Post();
     }
+    // The current rule's amount, posted.
+    void SetSum(TPostingRules& r, const std::string& text)
+    {
+        r.Rules().Edit();
+        r.Rules().FieldByName("XSUM").SetAsString(text);
+        r.Rules().Post();
+    }
     std::string Error(const std::function<void()>& f)
     {
         try {
@@ -110,17 +117,13 @@ TEST_F(PostingRulesTest, RefusedRebuildKeepsTheTransactionForCorrection)
     TPostingRules r(*session);
     r.Init(Id("F"), "DOC");
     AddRule(r);
-    r.Rules().Edit();
-    r.Rules().FieldByName("XSUM").SetAsString("%NOSUCH");
-    r.Rules().Post();
+    SetSum(r, "%NOSUCH");
     TRuleTexts texts = r.LoadTexts();
     texts.GroupObjText = "'x'";
     EXPECT_NE(Error([&] { r.Save(texts); }), "");
     EXPECT_TRUE(r.Transaction().InTransaction());
     // Corrected and saved again.
-    r.Rules().Edit();
-    r.Rules().FieldByName("XSUM").SetAsString("%AMOUNT");
-    r.Rules().Post();
+    SetSum(r, "%AMOUNT");
     r.Save(texts);
     EXPECT_EQ(Value("select ObjText from KSN$GROUP where ID = " + N("F")), "'x'");
     EXPECT_EQ(IntValue("select count(*) from KSN$TABLERULE"), 1);
@@ -135,6 +138,67 @@ TEST_F(PostingRulesTest, RefusedRebuildKeepsTheTransactionForCorrection)
     again.Cancel();
     EXPECT_EQ(Value("select XSUM from KSN$TABLERULE"), "%AMOUNT");
     EXPECT_EQ(Value("select ObjText from KSN$GROUP where ID = " + N("F")), "'x'");
+}
+
+// A refused Save leaves its writes in the open transaction. A value put back
+// to what the window loaded before the corrected Save must be written again:
+// the commit stores what the window shows. A value another window saved
+// meanwhile, which this one never touched, still stays.
+TEST_F(PostingRulesTest, AValuePutBackAfterARefusedSaveIsStoredAsShown)
+{
+    const int other = NewObject(Id("F"), true, "F2");
+    const std::string row = "select coalesce(T.CalcText, '-') || '|' || coalesce(T.ObjText, '-') || '|' || "
+                            "coalesce(T.DEF_GROUP, 0) || '|' || coalesce(T.TRIGGER_POS, 0) || '|' || "
+                            "coalesce(G.CalcText, '-') || '|' || coalesce(G.ObjText, '-') from KSN$TABLE T, "
+                            "KSN$GROUP G where T.TableName = 'DOC' and G.ID = " +
+                            N("F");
+    struct TCase
+    {
+        const char* Name;
+        void (*Change)(TRuleTexts&, int);
+        // What a second window of the table saves meanwhile.
+        void (*Other)(TRuleTexts&);
+        std::string Expected;
+    };
+    auto calc = [](TRuleTexts& t) { t.CalcText = "%NUM = %NUM + 1;"; };
+    const std::string calcSaved = "%NUM = %NUM + 1;|-|0|0|-|-";
+    const TCase cases[] = {
+        {"general calculation", [](TRuleTexts& t, int) { t.CalcText = "%NUM = %NUM;"; },
+         [](TRuleTexts& t) { t.ObjText = "'Doc ' || %NUM"; }, "-|'Doc ' || %NUM|0|0|-|-"},
+        {"default title", [](TRuleTexts& t, int) { t.ObjText = "'Doc ' || %NUM"; }, calc, calcSaved},
+        {"default group", [](TRuleTexts& t, int g) { t.DefGroup = g; }, calc, calcSaved},
+        {"position", [](TRuleTexts& t, int) { t.TriggerPos = 5; }, calc, calcSaved},
+        {"group calculation", [](TRuleTexts& t, int) { t.GroupCalcText = "/* folder */"; }, calc, calcSaved},
+        {"group title", [](TRuleTexts& t, int) { t.GroupObjText = "'x'"; }, calc, calcSaved},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ExecSQL("delete from KSN$TABLERULE");
+        ExecSQL("update KSN$TABLE set CalcText = null, ObjText = null, DEF_GROUP = null, TRIGGER_POS = 0 "
+                "where TableName = 'DOC'");
+        ExecSQL("update KSN$GROUP set CalcText = null, ObjText = null where ID = " + N("F"));
+        TPostingRules second(*session), r(*session);
+        second.Init(other, "DOC");
+        TRuleTexts secondTexts = second.LoadTexts();
+        r.Init(Id("F"), "DOC");
+        const TRuleTexts loaded = r.LoadTexts();
+        c.Other(secondTexts);
+        second.Save(secondTexts);
+
+        AddRule(r);
+        SetSum(r, "(%AMOUNT");
+        TRuleTexts texts = loaded;
+        c.Change(texts, Id("F"));
+        ASSERT_NE(Error([&] { r.Save(texts); }), "");
+        ASSERT_TRUE(r.Transaction().InTransaction());
+
+        SetSum(r, "%AMOUNT");
+        r.Save(loaded);
+        EXPECT_EQ(Value(row), c.Expected);
+        EXPECT_EQ(Rows("select distinct RDB$TRIGGER_SEQUENCE from RDB$TRIGGERS where RDB$TRIGGER_NAME starting "
+                       "with 'KSN$DOC$'"),
+                  std::vector<std::string>{"0"});
+    }
 }
 
 // The folder's title and calculation texts are shared by the rules windows
