@@ -131,6 +131,10 @@ public:
     // id found or given, 0 until then) and the export's link-target id.
     int LocalId = 0;
     int SecondId = 0;
+    // Import: found here by its symbolic name alone, without an identity
+    // of this database or a link; such a namesake may hold rows this
+    // database alone has.
+    bool FoundByName = false;
     // Import: the object's rows were refused, so the object is left out
     // with them; why, naming the table and the column.
     bool Refused = false;

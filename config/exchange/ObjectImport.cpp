@@ -138,6 +138,8 @@ void TObjectImport::Run()
         for (TXMLObject* o : *list)
             entriesRefused |= !ImportEntries(o);
         for (TXMLObject* o : *list) {
+            if (m_keptOwnRows.count(o))
+                continue;
             TPooled u = m_pool.Get("update KSN$OBJ set USDATE=:USDATE, USNAME=:USNAME where ID=:ID");
             u->DateTimeOrNull("USDATE", o->DateTime("USDATE")).StrOrNull("USNAME", o->Str("USNAME"));
             u->Int("ID", o->LocalId).Exec();

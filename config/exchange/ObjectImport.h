@@ -88,7 +88,7 @@ private:
     static std::set<std::string> SentColumns(TXMLDATA_TABLE* item, const std::vector<TXMLNode*>& incoming);
     std::string DetailRefColumn(const std::string& master, const std::string& name);
     bool StampsItsObject(const TTableInfo& d);
-    void PairLocalRows(TXMLDATA_TABLE* item, int objectId, const TTableInfo& d, const std::string& refColumn,
+    bool PairLocalRows(TXMLDATA_TABLE* item, const TXMLObject& o, const TTableInfo& d, const std::string& refColumn,
                        const std::vector<TXMLNode*>& incoming);
     // The rows of d of the object :OBJID, as "T".
     std::string ObjectRows(const TTableInfo& d, const std::string& refColumn);
@@ -128,6 +128,11 @@ private:
     std::map<TXMLNode*, int> m_itemNumbers;
     std::map<std::string, bool> m_stamping;
     std::set<std::string> m_unmarkedWarned;
+    // Namesakes that kept rows of their own beside the file's: they now
+    // differ from the sender's version, so they keep the stamp of this
+    // change instead of the sender's, and the next version from there is
+    // a conflict rather than a whole set that drops those rows.
+    std::set<TXMLObject*> m_keptOwnRows;
 };
 
 } // namespace orv::config

@@ -394,11 +394,15 @@ bool TObjectImport::StampsItsObject(const TTableInfo& d)
 
 // Rows already here pair with incoming ones and are not added again. Rows
 // of a whole set pair with an equal row; a changed one pairs with its old
-// version to be updated; the others are gone there and go here too.
-void TObjectImport::PairLocalRows(TXMLDATA_TABLE* item, int objectId, const TTableInfo& d,
+// version to be updated; the others are gone there and go here too. An
+// object found only by its name is no version of the sender's: the rows
+// it has here are its own, so its set is taken as a limited one. True
+// when a row here paired with none of the file's.
+bool TObjectImport::PairLocalRows(TXMLDATA_TABLE* item, const TXMLObject& o, const TTableInfo& d,
                                   const std::string& refColumn, const std::vector<TXMLNode*>& incoming)
 {
-    bool whole = item->Bool("WHOLE");
+    const int objectId = o.LocalId;
+    bool whole = item->Bool("WHOLE") && !o.FoundByName;
     // A table whose triggers do not mark its object (set up by an earlier
     // build) may hold changes the version rule never saw: its rows are
     // taken as a limited set, which deletes and replaces nothing. The
@@ -490,6 +494,7 @@ void TObjectImport::PairLocalRows(TXMLDATA_TABLE* item, int objectId, const TTab
                          (notRebuilt.empty() ? std::string("Its triggers are rebuilt now.") : notRebuilt));
     }
     item->LocalRowsRead = true;
+    return std::find(paired.begin(), paired.end(), false) != paired.end();
 }
 
 std::string TObjectImport::ObjectRows(const TTableInfo& d, const std::string& refColumn)
@@ -517,8 +522,8 @@ bool TObjectImport::WriteDetail(TXMLDATA_TABLE* item)
     TSQLCatalogue& cat = m_tables.Catalogue();
     const std::string refColumn = cat.Column(d->Name, refobj);
     const std::vector<TXMLNode*> incoming = ChildrenTagged(item, "DATA");
-    if (!item->LocalRowsRead)
-        PairLocalRows(item, o->LocalId, *d, refColumn, incoming);
+    if (!item->LocalRowsRead && PairLocalRows(item, *o, *d, refColumn, incoming) && o->FoundByName)
+        m_keptOwnRows.insert(o);
     bool all = true;
     for (TXMLNode* in : incoming) {
         if (std::find(item->Handled.begin(), item->Handled.end(), in) != item->Handled.end())

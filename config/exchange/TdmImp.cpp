@@ -150,6 +150,7 @@ bool LinkKindMatches(const TXMLObject* obj, int id, int realId)
 
 bool TdmImp::FindLocalObject(TXMLObject* obj)
 {
+    obj->FoundByName = false;
     const auto identities = ChildrenTagged(obj, "ID");
     for (TXMLNode* n : identities) {
         auto* ident = static_cast<TXMLID*>(n);
@@ -188,6 +189,7 @@ bool TdmImp::FindLocalObject(TXMLObject* obj)
             q->Str("GROUP", "").Int("GID", LocalObjectId(obj->Str("GID")));
         if (q->Open() && LinkKindMatches(obj, q->I("OBJID"), q->I("REALID"))) {
             obj->LocalId = q->I("OBJID");
+            obj->FoundByName = true;
             return true;
         }
     }

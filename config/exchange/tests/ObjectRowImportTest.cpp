@@ -155,6 +155,67 @@ TEST_P(ObjectRowImportTest, TheWayBackKeepsAChangeMadeAtTheOrigin)
               Lines());
 }
 
+// A namesake found here only by its name, with no link to the sender and
+// no identity of this database, is no version of the sender's object: the
+// lines entered here stay, none is replaced, the file's come beside them,
+// and the next version from there is a conflict, not a whole set that
+// would drop them then. An object linked to the sender takes the whole set.
+TEST_P(ObjectRowImportTest, ANamesakesOwnLinesStayBesideTheFilesOnes)
+{
+    const auto named = [this](int id, const std::string& name) {
+        ExecSQL("insert into KSN$OBJNAME (ObjID, NAME, GROUPID) values (" + std::to_string(id) + ", '" + name +
+                "', (select ID from KSN$OBJNAMEGROUP where NAME='TEST'))");
+    };
+    const auto addLines = [this](int id, const std::vector<std::string>& lines) {
+        ExecSQL("delete from ITEMLINES where ITEMID=" + std::to_string(id));
+        for (const std::string& line : lines)
+            ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) values (" + std::to_string(id) + ", " + line +
+                    ")");
+    };
+    const std::vector<std::string> ownLines{"1, 1, 'one'", "2, 2, 'zwei'", "3, 7, 'b-only'"};
+    // y came to B from A and is linked; x was entered in B as well.
+    const int y = NewItem("y", "'x', 1, 1, null");
+    addLines(y, ownLines);
+    ExecSQL("update KSN$OBJ set USDATE='2020-01-01 10:00:00' where ID=" + std::to_string(y));
+    Import(*m_target, Export(Db(), {y}));
+    UseDatabase(m_target.get());
+    Rebuild("ITEMLINES"); // a line changed here marks its object
+    const int bx = NewObject(m_b.Folder, false);
+    ExecSQL("insert into ITEMS (ID, GID, NAME) values (" + std::to_string(bx) + ", " + std::to_string(m_b.Folder) +
+            ", 'x')");
+    named(bx, "X");
+    addLines(bx, ownLines);
+    ExecSQL("update KSN$OBJ set USDATE='2020-01-01 10:00:00' where ID=" + std::to_string(bx));
+
+    UseDatabase(nullptr);
+    const int x = NewItem("x", "'x', 1, 1, null");
+    named(x, "X");
+    for (int id : {x, y})
+        addLines(id, {"1, 1, 'one'", "2, 2, 'two'"});
+    ExecSQL("update KSN$OBJ set USDATE='2020-01-05 10:00:00' where ID in (" + std::to_string(x) + ", " +
+            std::to_string(y) + ")");
+    const auto log = Import(*m_target, Export(Db(), {x, y}));
+    UseDatabase(m_target.get());
+    const auto lines = [this] {
+        return Rows("select I.NAME, L.QTY, L.NOTE from ITEMLINES L join ITEMS I on I.ID=L.ITEMID order by 1, 2, 3");
+    };
+    EXPECT_EQ((std::vector<std::string>{"x|1.000|one", "x|2.000|two", "x|2.000|zwei", "x|7.000|b-only",
+                                        "y|1.000|one", "y|2.000|two"}),
+              lines())
+        << ::testing::PrintToString(log);
+    EXPECT_EQ(bx, IntValue("select ID from ITEMS where NAME='x'"));
+    EXPECT_FALSE(Warned(log, "arning")) << ::testing::PrintToString(log);
+
+    // A newer x from A: B's x holds what A's never had.
+    UseDatabase(nullptr);
+    addLines(x, {"1, 1, 'one'"});
+    const auto next = SendNewer(x, "2020-01-06 10:00:00");
+    EXPECT_TRUE(Warned(next, "Object Version conflict in ID:" + std::to_string(bx))) << ::testing::PrintToString(next);
+    EXPECT_EQ((std::vector<std::string>{"x|1.000|one", "x|2.000|two", "x|2.000|zwei", "x|7.000|b-only",
+                                        "y|1.000|one", "y|2.000|two"}),
+              lines());
+}
+
 // A line table whose triggers do not mark its object (an earlier build's,
 // or never built) cannot show a change made here: its whole set is taken
 // as a limited one, deleting and replacing nothing, with a warning, and its
