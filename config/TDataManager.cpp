@@ -29,6 +29,7 @@ void TDataManager::RequireFile() const
 {
     if (!m_file.IsOpen())
         throw Exception("No data file is open.");
+    m_file.RequireNoImport();
 }
 
 void TDataManager::OpenDataFile(const std::string& fileName)

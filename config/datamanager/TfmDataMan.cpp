@@ -124,6 +124,12 @@ TfmDataMan::TfmDataMan(platform::component::TComponent* owner, platform::db::TIB
     btImport->OnClick.Set([this](platform::component::TObject*) { Guarded([this] { Import(); }); });
     btImportTrusted->OnClick.Set([this](platform::component::TObject*) { Guarded([this] { ImportTrusted(); }); });
 
+    // The log lets messages through during an import: the window may not
+    // go away under it (the title bar's close included).
+    OnCloseQuery.Set([this](platform::component::TObject*, bool& canClose) {
+        if (m_manager->File().Importing())
+            canClose = false;
+    });
     m_manager->File().OnLog = [this](const std::string& line, bool processMessages) {
         mmLog->Lines()->Add(line);
         mmLog->ScrollToEnd();
@@ -137,9 +143,12 @@ TfmDataMan::~TfmDataMan() = default;
 
 void TfmDataMan::UpdateButtons()
 {
-    const bool open = m_manager->EnsureDataFile();
+    // While an import runs, none of the file's commands.
+    const bool idle = !m_manager->File().Importing();
+    const bool open = idle && m_manager->EnsureDataFile();
     // A new file holds nothing to import until it is opened again.
     const bool read = open && m_manager->File().WasRead();
+    btOpen->SetEnabled(idle);
     btSave->SetEnabled(open);
     btImport->SetEnabled(read);
     btClose->SetEnabled(open);
@@ -181,25 +190,46 @@ bool TfmDataMan::EnsureDataFile()
 
 bool TfmDataMan::Import(const TImportOptions& options, bool processMessages)
 {
+    // Refused before anything is shown or logged: the running import's
+    // log goes on.
+    m_manager->File().RequireNoImport();
     core::TfmMainWait* wait = core::fmMainWait;
     std::string waitText;
+    const std::string name =
+        platform::base::LowerCase(platform::os::ExtractFileName(m_manager->File().FileName()));
     const bool waiting = wait && (wait->Visible() || wait->RelayWindow() != 0);
+    // A log that lets messages through shows the wait window, which keeps
+    // every other window from being used until the import ends.
+    const bool ownWait = processMessages && wait && !waiting && !wait->Active();
     if (waiting) {
         wait->GetWaitText(waitText);
-        wait->SetWaitText(waitText + "\r\n" +
-                          platform::base::LowerCase(platform::os::ExtractFileName(m_manager->File().FileName())));
+        wait->SetWaitText(waitText + "\r\n" + name);
+    } else if (ownWait) {
+        wait->BeginText("Importing\r\n" + name);
     }
     struct TRestoreWait
     {
+        TfmDataMan& form;
         core::TfmMainWait* wait;
-        bool waiting;
+        bool waiting, ownWait;
         const std::string& text;
         ~TRestoreWait()
         {
             if (waiting && core::fmMainWait == wait)
                 wait->SetWaitText(text);
+            if (ownWait && core::fmMainWait == wait)
+                wait->EndWait();
+            try {
+                form.UpdateButtons();
+            } catch (const std::exception&) {
+                // The buttons stay off; the import's own outcome matters.
+            }
         }
-    } restoreWait{wait, waiting, waitText};
+    } restoreWait{*this, wait, waiting, ownWait, waitText};
+    // Off before the first line can let a click through; the file's own
+    // flag says importing only once its import has begun.
+    for (TToolButton* button : {btOpen, btClose, btSave, btImport, btImportTrusted})
+        button->SetEnabled(false);
     const TBusyCursor busy(crSQLWait);
     bool clean = false;
     try {
@@ -207,7 +237,7 @@ bool TfmDataMan::Import(const TImportOptions& options, bool processMessages)
     } catch (const platform::base::EAbort&) {
         throw;
     } catch (const std::exception& e) {
-        m_manager->File().Log(std::string("The import failed: ") + e.what());
+        m_manager->File().Log(std::string("The import failed, nothing of it is kept: ") + e.what());
         throw;
     }
     const TDataFile& file = m_manager->File();

@@ -78,6 +78,29 @@ void ForgetEarlierRun(TXMLObject* o)
 
 void TObjectImport::Run()
 {
+    // The rows counted are logged also when the run fails or is taken
+    // back: the log then says so after them.
+    try {
+        RunObjects();
+    } catch (...) {
+        LogStatistics();
+        throw;
+    }
+    LogStatistics();
+}
+
+void TObjectImport::LogStatistics()
+{
+    if (m_stats.empty())
+        return;
+    m_run.Log("Insert\tUpdate\tDelete\tTable");
+    for (const auto& [table, s] : m_stats)
+        m_run.Log(std::to_string(s.Inserted) + "\t" + std::to_string(s.Updated) + "\t" + std::to_string(s.Deleted) +
+                  "\t" + table);
+}
+
+void TObjectImport::RunObjects()
+{
     std::vector<TXMLObject*> pending, withLink, refused;
     for (int i = 0; i < m_section->GetChildCount(); ++i)
         if (auto* o = dynamic_cast<TXMLObject*>(m_section->GetChild(i))) {
@@ -151,10 +174,10 @@ void TObjectImport::Run()
             titles += "\n  " + static_cast<TXMLDATA_TABLE*>(item)->Str("TABLENAME") + " of " +
                       ObjectTitleOf(static_cast<TXMLObject*>(item->Parent()->Parent()), m_run.Imp().Languages());
         m_run.LogWarning("Warning : " + std::to_string(m_droppedDetails.size()) +
-                         " detail table(s) are not detail tables of the local master:" + titles);
+                         " detail table(s) are not detail tables of the local master:" + titles, true);
     }
     if (!accounts.empty())
-        m_run.LogWarning("Warning : Account not inserted." + TitleLines(accounts));
+        m_run.LogWarning("Warning : Account not inserted." + TitleLines(accounts), true);
     LogObjects(" new account(s) under an account that keeps its own balances here (not its first "
                "sub-account):",
                m_accountsUnderRoot);
@@ -169,15 +192,6 @@ void TObjectImport::Run()
 
     m_run.CountObjects(static_cast<int>(m_new.size()),
                        static_cast<int>(m_updated.size() + m_accountsNotUpdated.size()));
-    // Counted rows stay only when the import commits.
-    m_run.AfterCommit([stats = m_stats, &file = m_run.File()] {
-        if (stats.empty())
-            return;
-        file.Log("Insert\tUpdate\tDelete\tTable");
-        for (const auto& [table, s] : stats)
-            file.Log(std::to_string(s.Inserted) + "\t" + std::to_string(s.Updated) + "\t" +
-                     std::to_string(s.Deleted) + "\t" + table);
-    });
 }
 
 void TObjectImport::Resolve(std::vector<TXMLObject*>& pending)
@@ -306,7 +320,7 @@ void TObjectImport::Existing(TXMLObject* o)
         conflict = ChangedHereSinceSenderTook(o, local);
     if (conflict) {
         m_run.LogWarning("Object Version conflict in ID:" + std::to_string(o->LocalId) +
-                         " TITLE:" + ObjectTitleOf(o, m_run.Imp().Languages()));
+                         " TITLE:" + ObjectTitleOf(o, m_run.Imp().Languages()), true);
         m_run.LeaveAlone(TLeftAlone::ChangedBothSides);
     } else if (!newer)
         m_run.LeaveAlone(Later(local, o->DateTime("USDATE")) ? TLeftAlone::OlderThanHere : TLeftAlone::Unchanged);
@@ -343,7 +357,7 @@ std::string TObjectImport::TitleLines(const std::vector<TXMLObject*>& objects)
 void TObjectImport::LogObjects(const std::string& headline, const std::vector<TXMLObject*>& objects)
 {
     if (!objects.empty())
-        m_run.LogWarning("Warning : " + std::to_string(objects.size()) + headline + TitleLines(objects));
+        m_run.LogWarning("Warning : " + std::to_string(objects.size()) + headline + TitleLines(objects), true);
 }
 
 void TObjectImport::ImportGroupDefinition(TXMLObject* o)

@@ -43,6 +43,9 @@ public:
     void Run();
 
 private:
+    void RunObjects();
+    // Rows inserted, updated and deleted per table.
+    void LogStatistics();
     // The passes: objects placed, with their definitions, names and entries.
     void Resolve(std::vector<TXMLObject*>& pending);
     std::vector<std::pair<TXMLID*, TXMLDB*>> ForeignIdentities(TXMLObject* o);

@@ -49,7 +49,7 @@ void TObjectImport::CheckFolderMaster(TXMLObject* o)
         return;
     g.Warned = true;
     m_run.LogWarning("warning: Group Master was changed \"(" + std::to_string(holder->LocalId) + ")" + g.Title +
-                     "\"," + g.Master + " # " + sent);
+                     "\"," + g.Master + " # " + sent, true);
 }
 
 // One pass over a list; true when a row was written.
@@ -491,7 +491,7 @@ bool TObjectImport::PairLocalRows(TXMLDATA_TABLE* item, const TXMLObject& o, con
         m_run.LogWarning("Warning : the triggers of " + d.Name +
                          " do not mark its rows' objects as changed, so rows changed here cannot be told from rows "
                          "changed there: none was deleted or replaced, the file's rows were added beside them. " +
-                         (notRebuilt.empty() ? std::string("Its triggers are rebuilt now.") : notRebuilt));
+                         (notRebuilt.empty() ? std::string("Its triggers are rebuilt now.") : notRebuilt), true);
     }
     item->LocalRowsRead = true;
     return std::find(paired.begin(), paired.end(), false) != paired.end();
@@ -705,7 +705,7 @@ void TObjectImport::LogRefusedObjects(const std::vector<TXMLObject*>& refused)
                  o->RefusedWhy;
     m_run.RefuseObjects(static_cast<int>(refused.size()));
     m_run.LogWarning("Warning : " + std::to_string(refused.size()) +
-                     " object(s) not imported: their rows were refused" + lines);
+                     " object(s) not imported: their rows were refused" + lines, true);
 }
 
 void TObjectImport::LogFailed(const std::string& headline, const std::string& prefix,
@@ -713,7 +713,7 @@ void TObjectImport::LogFailed(const std::string& headline, const std::string& pr
 {
     if (rows.empty())
         return;
-    m_run.LogWarning(headline);
+    m_run.LogWarning(headline, true);
     // A main row with why it failed; a detail table by its first row.
     for (TXMLNode* row : rows) {
         TXMLNode* shown = row;
@@ -721,12 +721,12 @@ void TObjectImport::LogFailed(const std::string& headline, const std::string& pr
             if (TXMLNode* first = row->FindChild("DATA"))
                 shown = first;
         } else {
-            m_run.LogWarning(prefix + m_errors[row]);
+            m_run.LogWarning(prefix + m_errors[row], true);
         }
         std::string text;
         shown->Render(0, text);
-        m_run.LogWarning(text);
-        m_run.LogWarning("");
+        m_run.LogWarning(text, true);
+        m_run.LogWarning("", true);
     }
 }
 

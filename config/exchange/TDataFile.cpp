@@ -138,7 +138,7 @@ void TImportRun::ChangeViewClass(const std::string& where, const std::string& ol
                                      oldClass + "\"");
 }
 
-void TImportRun::Log(const std::string& text) { m_file.Log(text); }
+void TImportRun::Log(const std::string& text, bool processMessages) { m_file.Log(text, processMessages); }
 
 void TImportRun::ForElement(const std::string& element, const std::function<void()>& work)
 {
@@ -157,7 +157,10 @@ std::string TImportRun::FileText() const
 {
     return m_file.FileName().empty() ? "the data file" : "file \"" + m_file.FileName() + "\"";
 }
-void TImportRun::LogWarning(const std::string& text) { m_file.LogWarning(text); }
+void TImportRun::LogWarning(const std::string& text, bool processMessages)
+{
+    m_file.LogWarning(text, processMessages);
+}
 
 // -------------------------------------------------------- section registry
 
@@ -184,8 +187,15 @@ void RegisterSection(const std::string& name, int order, TSectionHandler handler
 TDataFile::TDataFile() : m_document(std::make_unique<TDataDocument>()) {}
 TDataFile::~TDataFile() = default;
 
+void TDataFile::RequireNoImport() const
+{
+    if (m_importing)
+        throw Exception("The data file is being imported; wait until the import ends.");
+}
+
 void TDataFile::Reset()
 {
+    RequireNoImport();
     m_sectionRoot = nullptr;
     m_databaseSection = nullptr;
     m_document = std::make_unique<TDataDocument>();
@@ -323,20 +333,7 @@ void TDataFile::Log(const std::string& text, bool processMessages)
         m_fileNameLogged = true;
         Log("File " + m_fileName, false);
     }
-    if (m_holdLog)
-        m_heldLog.emplace_back(text, false);
-    else
-        OnLog(text, processMessages && m_processMessages);
-}
-
-void TDataFile::FlushLog()
-{
-    m_holdLog = false;
-    std::vector<std::pair<std::string, bool>> lines;
-    lines.swap(m_heldLog);
-    if (OnLog)
-        for (const auto& [text, processMessages] : lines)
-            OnLog(text, processMessages);
+    OnLog(text, processMessages && m_processMessages);
 }
 
 void TDataFile::LogWarning(const std::string& text, bool processMessages)
@@ -468,35 +465,19 @@ void TDataFile::RunImport(TIBDatabase& db, const TImportOptions& options, TSecti
     m_leftAlone = {};
     m_lastTrusted = options.TrustConfiguration;
     std::vector<std::string> changedConfs;
-    std::vector<std::function<void()>> afterCommit;
-    // Each run that refuses objects leaves out more of them: it ends.
-    for (;;) {
-        const bool nameLogged = m_fileNameLogged;
-        m_holdLog = true;
-        bool done = false;
-        try {
-            done = TryImport(db, options, registry, afterCommit, changedConfs);
-        } catch (...) {
-            FlushLog();
-            throw;
-        }
-        if (done)
-            break;
-        // What the taken-back run logged is logged again by the next one.
-        m_heldLog.clear();
-        m_fileNameLogged = nameLogged;
+    // Each run that refuses objects leaves out more of them: it ends. The
+    // log keeps what a run taken back said, and says that it was.
+    while (!TryImport(db, options, registry, changedConfs)) {
         m_warningLogged = false;
+        Log("-- Nothing of the run above is kept: the import runs again without the refused objects.");
     }
-    FlushLog();
-    for (const auto& action : afterCommit)
-        action();
     if (OnTableConfChanged)
         for (const std::string& table : changedConfs)
             OnTableConfChanged(table);
 }
 
 bool TDataFile::TryImport(TIBDatabase& db, const TImportOptions& options, TSectionRegistry& registry,
-                          std::vector<std::function<void()>>& afterCommit, std::vector<std::string>& changedConfs)
+                          std::vector<std::string>& changedConfs)
 {
     ForgetLookups();
     TIBTransaction tr(&db);
@@ -520,7 +501,6 @@ bool TDataFile::TryImport(TIBDatabase& db, const TImportOptions& options, TSecti
                 RebuildTableTriggers(table, tr);
         }
         changedConfs = run.ChangedTableConfs();
-        afterCommit = run.AfterCommitActions();
         m_refusedObjects = run.RefusedObjects();
         m_addedObjects = run.AddedObjects();
         m_updatedObjects = run.UpdatedObjects();

@@ -127,8 +127,10 @@ public:
     bool Surveying() const { return m_surveying; }
     const std::vector<TTrustedChange>& TrustedChanges() const { return m_trusted; }
 
-    void Log(const std::string& text);
-    void LogWarning(const std::string& text);
+    // With processMessages the log may let the application process
+    // messages meanwhile (when the import allows it).
+    void Log(const std::string& text, bool processMessages = false);
+    void LogWarning(const std::string& text, bool processMessages = false);
     // "file \"name\"" for messages, or "the data file" for a text.
     std::string FileText() const;
     // Runs the import of one element; an error that names no element yet
@@ -148,9 +150,6 @@ public:
     // An object of the file that stays as it is here.
     void LeaveAlone(TLeftAlone why);
     const TLeftAloneCounts& LeftAlone() const { return m_leftAlone; }
-    // Run once the import has committed (reports of what stayed).
-    void AfterCommit(std::function<void()> action) { m_afterCommit.push_back(std::move(action)); }
-    const std::vector<std::function<void()>>& AfterCommitActions() const { return m_afterCommit; }
 
 private:
     void NeedTrust(TTrustedChange change, const std::string& refusal);
@@ -163,7 +162,6 @@ private:
     std::vector<TTrustedChange> m_trusted;
     std::vector<std::string> m_touched;
     std::vector<std::string> m_changedConfs;
-    std::vector<std::function<void()>> m_afterCommit;
     int m_refused = 0;
     int m_added = 0, m_updated = 0;
     TLeftAloneCounts m_leftAlone;
@@ -250,6 +248,10 @@ public:
     void Log(const std::string& text, bool processMessages = false);
     void LogWarning(const std::string& text, bool processMessages = false);
     bool WarningLogged() const { return m_warningLogged; }
+    // While an import runs, the log may let messages through: the document
+    // is then neither opened, closed nor emptied (refused).
+    bool Importing() const { return m_importing; }
+    void RequireNoImport() const;
     // Objects that the last import left out because their rows were refused.
     int RefusedObjects() const { return m_refusedObjects; }
     // Objects that the last import added and updated.
@@ -275,8 +277,7 @@ private:
     // One run of the passes in a transaction of its own; false (rolled back)
     // when objects were refused with their rows and the import runs again.
     bool TryImport(platform::db::TIBDatabase& db, const TImportOptions& options, TSectionRegistry& registry,
-                   std::vector<std::function<void()>>& afterCommit, std::vector<std::string>& changedConfs);
-    void FlushLog();
+                   std::vector<std::string>& changedConfs);
 
     std::unique_ptr<TDataDocument> m_document;
     core::TXMLNode* m_sectionRoot = nullptr;
@@ -292,9 +293,6 @@ private:
     TLeftAloneCounts m_leftAlone;
     bool m_lastTrusted = false;
     bool m_neededNoTrust = false;
-    // While a run may be taken back, its log lines wait here.
-    bool m_holdLog = false;
-    std::vector<std::pair<std::string, bool>> m_heldLog;
 };
 
 } // namespace orv::config

@@ -28,6 +28,9 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ToolBar.h"
 
+#include <QCoreApplication>
+#include <QMetaObject>
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -797,6 +800,104 @@ TEST_F(DataManagerTest, ImportNamesTheFileInTheWaitWindowAndWaitsForSQL)
     EXPECT_EQ(after, "Importing data...");
     EXPECT_EQ(platform::ui::Screen().Cursor(), before);
     wait->EndWait();
+}
+
+// A long import lets messages through where its warnings are logged: the
+// log shows them as they come, and what the user does meanwhile cannot
+// start another import, close the file or the window, or use the window's
+// commands: the wait window names the file and holds the other windows.
+// Without that permission nothing gets through until the import ends.
+TEST_F(DataManagerTest, ALongImportShowsItsLogAsItGoesAndKeepsItsFile)
+{
+    const std::string path = m_folderOnDisk.ProgramFile("Long.XML");
+    {
+        std::ofstream out(platform::os::NativePath(path), std::ios::binary);
+        out << "<xml><DATA_SECTION NAME=\"PROBE\" /></xml>";
+    }
+    TSectionRegistry registry;
+    std::unique_ptr<TfmDataMan> window;
+    // What a message delivered during the import saw and got.
+    struct TMeanwhile
+    {
+        bool Ran = false, DuringImport = false;
+        std::string Log, WaitText, SecondImport, CloseFile;
+        bool WaitShown = false, WindowUsable = true, AnyCommand = true;
+    } meanwhile;
+    bool stillThere = false, ranInside = false;
+    registry.Register("PROBE", 1, [&](TImportRun& run, const std::string&, core::TXMLNode*) {
+        QMetaObject::invokeMethod(
+            qApp,
+            [&] {
+                meanwhile.Ran = true;
+                meanwhile.DuringImport = window->Manager().File().Importing();
+                if (!meanwhile.DuringImport)
+                    return;
+                meanwhile.Log = window->Log()->Lines()->Text();
+                core::fmMainWait->GetWaitText(meanwhile.WaitText);
+                meanwhile.WaitShown = core::fmMainWait->Visible();
+                meanwhile.WindowUsable = window->Enabled();
+                meanwhile.AnyCommand = false;
+                for (auto* button : {window->btOpen, window->btClose, window->btSave, window->btImport,
+                                     window->btImportTrusted})
+                    meanwhile.AnyCommand = meanwhile.AnyCommand || button->Enabled();
+                for (auto [what, message] : {std::pair{std::function<void()>([&] { window->Import(); }),
+                                                       &meanwhile.SecondImport},
+                                             {[&] { window->Manager().CloseDataFile(); }, &meanwhile.CloseFile}}) {
+                    try {
+                        what();
+                    } catch (const std::exception& e) {
+                        *message = e.what();
+                    }
+                }
+                // The window system's close, as the title bar's button gives it.
+                platform::ui::PostMessage(window->Handle(), platform::ui::WM_CLOSE);
+            },
+            Qt::QueuedConnection);
+        run.LogWarning("step one is done", true);
+        run.LogWarning("step two is done", true);
+        stillThere = window->Visible() && run.File().IsOpen();
+        ranInside = meanwhile.Ran;
+    });
+    window = std::make_unique<TfmDataMan>(nullptr, *session->DB, registry);
+    window->Show();
+    window->OpenFile(path);
+    auto wait = std::make_unique<core::TfmMainWait>(nullptr);
+    core::fmMainWait = wait.get();
+    struct TForget
+    {
+        ~TForget() { core::fmMainWait = nullptr; }
+    } forget;
+
+    EXPECT_FALSE(window->Import());
+    EXPECT_TRUE(ranInside);
+    EXPECT_TRUE(meanwhile.DuringImport);
+    EXPECT_NE(meanwhile.Log.find("step one is done"), std::string::npos) << meanwhile.Log;
+    EXPECT_EQ(meanwhile.Log.find("step two is done"), std::string::npos) << meanwhile.Log;
+    EXPECT_EQ(meanwhile.WaitText, "Importing\r\nlong.xml");
+    EXPECT_TRUE(meanwhile.WaitShown);
+    EXPECT_FALSE(meanwhile.WindowUsable);
+    EXPECT_FALSE(meanwhile.AnyCommand);
+    EXPECT_EQ(meanwhile.SecondImport, "The data file is being imported; wait until the import ends.");
+    EXPECT_EQ(meanwhile.CloseFile, "The data file is being imported; wait until the import ends.");
+    EXPECT_TRUE(stillThere);
+    // Afterwards all is back, and the import's log is whole and in order.
+    const std::string log = window->Log()->Lines()->Text();
+    EXPECT_NE(log.find("step one is done\r\nstep two is done\r\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("The import is finished with warnings (above)."), std::string::npos) << log;
+    EXPECT_EQ(log.find("The import failed"), std::string::npos) << log;
+    EXPECT_FALSE(wait->Visible());
+    EXPECT_TRUE(window->Enabled());
+    EXPECT_TRUE(window->Visible());
+    EXPECT_TRUE(window->btImport->Enabled());
+    EXPECT_TRUE(window->Manager().File().IsOpen());
+
+    // Not let through, nothing gets in before the import ends.
+    meanwhile = {};
+    EXPECT_FALSE(window->Import({}, false));
+    EXPECT_FALSE(ranInside);
+    platform::ui::Application().ProcessMessages();
+    EXPECT_TRUE(meanwhile.Ran);
+    EXPECT_FALSE(meanwhile.DuringImport);
 }
 
 // A text file is no data file: it does not open as an empty one (which

@@ -681,6 +681,58 @@ TEST_P(DataExchangeTest, AnObjectLandsWithItsRowsOrNotAtAll)
     }
 }
 
+// The rows an import counted are logged also when it fails or is taken
+// back, and the log then says that nothing of that run is kept: a later
+// section that fails, and a run taken back for a refused object, which
+// then runs again and counts anew.
+TEST_P(DataExchangeTest, RowsCountedAreLoggedAlsoWhenTheRunIsNotKept)
+{
+    m_registry.Register("LATER", 70, [](TImportRun&, const std::string&, core::TXMLNode*) {
+        throw platform::base::Exception("the later section fails");
+    });
+    const int a = NewItem("a", "'note', 1, 1, null");
+    const int b = NewItem("b", "'note', 1, 1, null");
+    ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) values (" + std::to_string(a) + ", 1, 2, 'line')");
+    const std::string sent = Export(Db(), {a, b});
+    const std::string bNote = "NAME=\"b\" NOTE=\"note\"";
+    ASSERT_NE(std::string::npos, sent.find(bNote)) << sent;
+    const auto counts = [](const std::string& items) {
+        return "Insert\tUpdate\tDelete\tTable\n1\t0\t0\tITEMLINES\n" + items + "\t0\t0\tITEMS\n";
+    };
+    const std::string again = "-- Nothing of the run above is kept: the import runs again without the refused objects.\n";
+    const struct
+    {
+        const char* Name;
+        std::function<std::string(std::string)> Change;
+        bool Fails;
+        std::string Log;
+    } cases[] = {
+        {"a later section fails",
+         [](std::string text) { return text + "<DATA_SECTION NAME=\"LATER\" />\r\n"; }, true,
+         counts("2")},
+        {"an object's rows are refused",
+         [&](std::string text) {
+             return text.replace(text.find(bNote), bNote.size(), "NAME=\"b\" NOTE=\"" + std::string(50, 'n') + "\"");
+         },
+         false, counts("1") + again},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TDataFile file;
+        std::string log;
+        file.OnLog = [&log](const std::string& line, bool) { log += line + "\n"; };
+        file.OpenDataText(c.Change(sent));
+        if (c.Fails)
+            EXPECT_THROW(file.ImportData(*m_target, {}, false, m_registry), platform::base::Exception);
+        else
+            file.ImportData(*m_target, {}, false, m_registry);
+        EXPECT_NE(std::string::npos, log.find(c.Log)) << log;
+        UseDatabase(m_target.get());
+        EXPECT_EQ(c.Fails ? 0 : 1, IntValue("select count(*) from ITEMS"));
+        UseDatabase(nullptr);
+    }
+}
+
 // A refused object leaves out only what cannot stand without it: a document
 // whose entry names a new refused customer is refused too and named, the
 // rest lands; a customer that is here already keeps the entries' link.
