@@ -489,14 +489,13 @@ bool TDataFile::TryImport(TIBDatabase& db, const TImportOptions& options, TSecti
         RunPasses(run, registry);
         // The new configuration and its triggers land together or not at
         // all. A name without triggers to rebuild (a view, a table this
-        // database does not have) is passed over with a warning.
+        // database does not have) is passed over with the generator's own
+        // refusal as a warning.
         for (const std::string& table : run.TouchedTables()) {
             TSQLCatalogue catalogue(tr);
             const std::string relation = catalogue.FindRelation(table);
-            if (relation.empty())
-                LogWarning("-- TABLE : " + table + "\r\nThis database has no such table; no triggers were rebuilt.");
-            else if (!catalogue.IsBaseTable(relation))
-                LogWarning("-- TABLE : " + table + "\r\nA view has no generated triggers; none were rebuilt.");
+            if (relation.empty() || !catalogue.IsBaseTable(relation))
+                LogWarning("-- TABLE : " + table + "\r\nAutomated triggers for a views are not allowed.");
             else
                 RebuildTableTriggers(table, tr);
         }
