@@ -133,8 +133,18 @@ TfmDataMan::TfmDataMan(platform::component::TComponent* owner, platform::db::TIB
     m_manager->File().OnLog = [this](const std::string& line, bool processMessages) {
         mmLog->Lines()->Add(line);
         mmLog->ScrollToEnd();
-        if (processMessages)
+        if (processMessages) {
+            // The wait window comes up when the first message can get
+            // through (not while the trust question is asked), and keeps
+            // every other window from being used until the import ends.
+            core::TfmMainWait* wait = core::fmMainWait;
+            if (!m_waitText.empty() && wait && !wait->Active() && wait->RelayWindow() == 0) {
+                wait->BeginText(m_waitText);
+                m_waitShown = wait;
+            }
+            m_waitText.clear();
             Application().ProcessMessages();
+        }
     };
     UpdateButtons();
 }
@@ -198,34 +208,33 @@ bool TfmDataMan::Import(const TImportOptions& options, bool processMessages)
     const std::string name =
         platform::base::LowerCase(platform::os::ExtractFileName(m_manager->File().FileName()));
     const bool waiting = wait && (wait->Visible() || wait->RelayWindow() != 0);
-    // A log that lets messages through shows the wait window, which keeps
-    // every other window from being used until the import ends.
-    const bool ownWait = processMessages && wait && !waiting && !wait->Active();
     if (waiting) {
         wait->GetWaitText(waitText);
         wait->SetWaitText(waitText + "\r\n" + name);
-    } else if (ownWait) {
-        wait->BeginText("Importing\r\n" + name);
+    } else if (processMessages) {
+        m_waitText = "Importing\r\n" + name;
     }
     struct TRestoreWait
     {
         TfmDataMan& form;
         core::TfmMainWait* wait;
-        bool waiting, ownWait;
+        bool waiting;
         const std::string& text;
         ~TRestoreWait()
         {
             if (waiting && core::fmMainWait == wait)
                 wait->SetWaitText(text);
-            if (ownWait && core::fmMainWait == wait)
-                wait->EndWait();
+            if (form.m_waitShown && core::fmMainWait == form.m_waitShown)
+                form.m_waitShown->EndWait();
+            form.m_waitShown = nullptr;
+            form.m_waitText.clear();
             try {
                 form.UpdateButtons();
             } catch (const std::exception&) {
                 // The buttons stay off; the import's own outcome matters.
             }
         }
-    } restoreWait{*this, wait, waiting, ownWait, waitText};
+    } restoreWait{*this, wait, waiting, waitText};
     // Off before the first line can let a click through; the file's own
     // flag says importing only once its import has begun.
     for (TToolButton* button : {btOpen, btClose, btSave, btImport, btImportTrusted})

@@ -18,6 +18,10 @@ class TToolBar;
 class TToolButton;
 } // namespace orv::platform::ui
 
+namespace orv::core {
+class TfmMainWait;
+}
+
 namespace orv::config {
 
 class TfmDataMan : public core::TfmT2Def
@@ -70,6 +74,10 @@ private:
     bool ConfirmTrust(const std::vector<TTrustedChange>& changes);
 
     std::unique_ptr<TDataManager> m_manager;
+    // The running import's own wait: its text until the log first lets
+    // messages through, then the wait window it showed.
+    std::string m_waitText;
+    core::TfmMainWait* m_waitShown = nullptr;
     // The log's line count when the open file was opened.
     bool m_quietClose = false;
 };
