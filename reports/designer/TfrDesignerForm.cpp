@@ -690,6 +690,9 @@ void TfrDesignerForm::PushEntry(std::deque<TfrUndoEntry>& buffer, TfrUndoEntry e
         buffer.pop_front();
     buffer.push_back(std::move(entry));
     SetModified(true);
+    // The buffer's command turns on now: the commands were refreshed while
+    // the redo buffer was cleared, before this entry existed.
+    CommandsChanged();
 }
 
 bool TfrDesignerForm::EditRecorded(TfrView* view, const std::function<bool()>& editor)

@@ -14,6 +14,8 @@
 
 namespace orv::reports::designer::test {
 
+using platform::ui::TCustomForm;
+
 namespace {
 
 // A press and a release on a page tab, as a click of the mouse.
@@ -97,6 +99,81 @@ TEST_F(DesignerWindowTest, AnotherPageShownLeavesNoSelectionForTheCommandsOrTheI
             EXPECT_FALSE(window->MenuItem(name)->Enabled()) << name;
         EXPECT_FALSE(window->C3->Enabled());
         EXPECT_TRUE(host.Inspected.empty()) << "the inspector shows the report, not Memo1";
+    }
+}
+
+// Every command that records a change turns Undo on at once, button and
+// menu item: a disabled action would swallow the first Ctrl+Z.
+TEST_F(DesignerWindowTest, EveryRecordedCommandEnablesUndoAtOnce)
+{
+    AddMemo(report->Pages[0], "Memo1", 41, 41, 120, 24, "'A'");
+    AddMemo(report->Pages[0], "Memo2", 40, 100, 120, 24, "'B'");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    const auto press = [&](const char* name) { window->Button(name)->OnClick(window->Button(name)); };
+    const auto popupCommand = [&](const std::string& caption) {
+        window->BuildObjectMenu();
+        auto* root = window->Popup1->Items();
+        for (int i = 0; i < root->Count(); ++i)
+            if (root->Items(i)->Caption() == caption)
+                return root->Items(i)->Click();
+        FAIL() << "no item " << caption;
+    };
+    struct Case
+    {
+        const char* how;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"bring to front button", [&] { press("ZB1"); }},
+        {"send to back menu", [&] { window->MenuItem("N_Back")->Click(); }},
+        {"fit to grid", [&] { press("GB3"); }},
+        {"paste from the menu",
+         [&] {
+             d.Copy();
+             window->MenuItem("N_Paste")->Click();
+         }},
+        {"Edit... from the menu",
+         [&] {
+             host.Edit = [](TfrView* v) { v->x += 8; };
+             window->MenuItem("N_Edit1")->Click();
+             host.Edit = nullptr;
+         }},
+        {"a command of the view's menu", [&] { popupCommand("Word wrap"); }},
+        {"the highlight dialog",
+         [&] {
+             TCustomForm::AnswerModal([](TCustomForm& f) {
+                 auto& h = static_cast<TfrHilightForm&>(f);
+                 h.CB3->SetChecked(true);
+                 h.bOk->Click();
+             });
+             press("HlB1");
+         }},
+        {"a property set in the inspector",
+         [&] {
+             const TfrDesignerHooks& hooks = frDesignerHooks(report);
+             hooks.BeforeChange();
+             report->Pages[0]->Objects[0]->x += 4;
+             hooks.AfterChange();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        d.ClearUndoBuffer();
+        d.ClearRedoBuffer();
+        d.Unselect();
+        d.Select(report->Pages[0]->Objects[0], true);
+        d.SelectionChanged();
+        ASSERT_FALSE(window->Button("UndoB")->Enabled());
+        c.run();
+        ASSERT_TRUE(d.CanUndo());
+        EXPECT_TRUE(window->Button("UndoB")->Enabled());
+        EXPECT_TRUE(window->MenuItem("N_Undo")->Enabled());
+        // And the other way: undoing the one entry turns Undo off and Redo on.
+        d.Undo();
+        EXPECT_FALSE(window->Button("UndoB")->Enabled());
+        EXPECT_TRUE(window->Button("RedoB")->Enabled());
+        EXPECT_TRUE(window->MenuItem("N_Redo")->Enabled());
     }
 }
 
