@@ -461,6 +461,51 @@ TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
     std::filesystem::remove(file);
 }
 
+// A report's designer window is hidden on close and shown again: what was
+// changed in it meanwhile is stored when it hides, so the showing, which
+// reads the stored options, keeps it; another window opened meanwhile
+// starts from it too.
+TEST_F(DesignerWindowTest, OptionsChangedInAWindowSurviveItsHidingAndShowing)
+{
+    auto file = std::filesystem::temp_directory_path() / ("orv-designer-hide-" + std::to_string(::getpid()) + ".ini");
+    std::filesystem::remove(file);
+    SetDesignerSettingsFile(file.string());
+    SetDesignerRegistryRoot("Software\\OrvendaReport\\Test\\");
+    window = new TfrDesignerWindow(nullptr, report, &host);
+    window->Show();
+    TfrDesignerForm& d = window->Designer();
+    TfrDesignerOptions o = d.Options;
+    o.GridSize = 18;
+    o.Units = 1;
+    d.ApplyOptions(o); // what the options dialog's OK does
+    int key = 'G';
+    window->KeyDown(key, ssCtrl);
+    ASSERT_FALSE(d.Options.GridShow);
+    window->ShowToolbar(4, false);
+    window->Hide();
+    {
+        std::unique_ptr<TfrReport> other = NewReport();
+        AddPage(*other);
+        TfrDesignerHost otherHost;
+        TfrDesignerWindow second(nullptr, other.get(), &otherHost);
+        second.Show();
+        EXPECT_EQ(second.Designer().Options.GridSize, 18);
+        EXPECT_FALSE(second.Designer().Options.GridShow);
+        EXPECT_FALSE(second.ToolbarShown(4));
+        EXPECT_TRUE(second.ToolbarShown(1));
+    }
+    window->Show();
+    EXPECT_EQ(d.Options.GridSize, 18);
+    EXPECT_EQ(d.Units, 1);
+    EXPECT_FALSE(d.Options.GridShow);
+    EXPECT_FALSE(window->Button("GB1")->Down());
+    delete window;
+    window = nullptr;
+    SetDesignerSettingsFile("");
+    SetDesignerRegistryRoot("");
+    std::filesystem::remove(file);
+}
+
 // The help commands open the designer's own help page, which has a topic
 // for every control the help tool can point at.
 TEST_F(DesignerWindowTest, HelpContentsAndTheHelpToolOpenTheDesignersPage)
