@@ -7,6 +7,7 @@
 
 #include "reports/TfrMemoView.h"
 #include "reports/TfrReport.h"
+#include "reports/views/FrViewDraw.h"
 
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
@@ -289,7 +290,7 @@ std::string TfrDesignerForm::PositionText() const
                 left = std::min(left, v->x);
                 top = std::min(top, v->y);
             }
-        auto ratio = [](int now, int saved) { return saved == 0 ? 0 : int(std::lround(100.0 * now / saved)); };
+        auto ratio = [](int now, int saved) { return saved == 0 ? 0 : frRound(100.0 * now / saved); };
         text = pair(left, top) + "  " +
                std::to_string(ratio(FeedbackRect.Right - FeedbackRect.Left, SavedRect.Right - SavedRect.Left)) + "," +
                std::to_string(ratio(FeedbackRect.Bottom - FeedbackRect.Top, SavedRect.Bottom - SavedRect.Top)) + "% ";

@@ -678,6 +678,10 @@ TEST_F(DesignerCommandsTest, PositionDisplay)
     Pick({m, n});
     form->FeedbackRect.Right = form->FeedbackRect.Left + 2 * (form->SavedRect.Right - form->SavedRect.Left);
     EXPECT_EQ(form->PositionText(), "36;10  200,100% ");
+    // The scale is rounded with halves to the even neighbour.
+    form->SavedRect = {0, 0, 200, 200};
+    form->FeedbackRect = {36, 10, 36 + 101, 10 + 3};
+    EXPECT_EQ(form->PositionText(), "36;10  50,2% ");
     Pick({});
     form->FeedbackRect = {7, 9, 0, 0};
     EXPECT_EQ(form->PositionText(), "7;9");

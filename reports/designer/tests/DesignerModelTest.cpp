@@ -1,5 +1,6 @@
 #include "reports/designer/TfrDesignerForm.h"
 #include "reports/designer/TfrDesignerPage.h"
+#include "reports/designer/TfrDesignerPaint.h"
 
 #include "reports/FrEngine.h"
 #include "platform/base/Exception.h"
@@ -441,6 +442,36 @@ TEST_F(DesignerModelTest, LinesStartAtANearCornerOrTheGrid)
         EXPECT_EQ((std::vector{v->x, v->y, v->dx, v->dy}), (std::vector{c.x, c.y, c.w, c.h}));
         EXPECT_EQ(form->Tool, toolLine);
         delete v;
+    }
+}
+
+// The line being drawn shows as thick as the line it inserts, halves of a
+// pixel included.
+TEST_F(DesignerModelTest, TheLineFeedbackIsAsThickAsTheInsertedLine)
+{
+    // Rows of the page's column x that are not white.
+    const auto thickness = [](platform::print::TPrintImage& image, int x) {
+        int rows = 0;
+        for (int y = 0; y < image.Height(); ++y)
+            rows += image.Pixel(x, y) != 0xFFFFFF;
+        return rows;
+    };
+    for (double width : {0.5, 1.5, 2.5, 3.5, 4.5}) {
+        SCOPED_TRACE(width);
+        TfrDesignerOptions o = NoGrid();
+        o.GridShow = false;
+        Open(o);
+        form->Tool = toolLine;
+        form->Current.LineWidth = float(width);
+        Hover(100, 200);
+        S().PageMouseDown(mbLeft, 0, 100, 200);
+        S().PageMouseMove(ssLeft, 300, 200);
+        ASSERT_TRUE(S().LineOn);
+        const int feedback = thickness(TfrSurfaceImage(*form).Compose(), 200);
+        S().PageMouseUp(mbLeft, 0, 300, 200);
+        ASSERT_EQ(page->Objects.back()->Typ, gtLine);
+        EXPECT_EQ(feedback, thickness(TfrSurfaceImage(*form).Compose(), 200));
+        delete page->Objects.back();
     }
 }
 
