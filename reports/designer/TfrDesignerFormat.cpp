@@ -97,8 +97,9 @@ void TfrDesignerForm::SelectionChanged()
         Bar.Bold = Bar.Italic = Bar.Underline = false;
         Bar.HAlign = 0;
         Bar.Rotated = false;
+        // Only "middle" is released: "top" and "bottom" stay as they were.
         if (Bar.VAlign == 8)
-            Bar.VAlign = 0;
+            Bar.VAlign = vaNone;
     }
     if (OnSelectionChanged)
         OnSelectionChanged();
@@ -178,7 +179,7 @@ void TfrDesignerForm::DoClick(int tag)
             Current.Alignment = m->Alignment;
             break;
         case tagVAlign:
-            m->Alignment = (m->Alignment & ~24) | (Bar.VAlign & 24);
+            m->Alignment = (m->Alignment & ~24) | (Bar.VAlign == vaNone ? 0 : Bar.VAlign & 24);
             Current.Alignment = m->Alignment;
             break;
         case tagFontColor:

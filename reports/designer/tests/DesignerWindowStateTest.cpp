@@ -177,6 +177,43 @@ TEST_F(DesignerWindowTest, EveryRecordedCommandEnablesUndoAtOnce)
     }
 }
 
+// A multiple selection releases the "middle" button and leaves the other
+// two of its group as the single selection before left them.
+TEST_F(DesignerWindowTest, AMultipleSelectionReleasesOnlyTheMiddleButton)
+{
+    TfrMemoView* one = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 24, "'A'");
+    TfrMemoView* two = AddMemo(report->Pages[0], "Memo2", 40, 100, 120, 24, "'B'");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    const struct
+    {
+        const char* name;
+        int alignment;
+        bool top, middle, bottom; // AlB6, AlB5, AlB7 down
+    } cases[] = {
+        {"top", 0, true, false, false},
+        {"middle", 8, false, false, false},
+        {"bottom", 16, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        one->Alignment = c.alignment;
+        d.Unselect();
+        d.Select(one, true);
+        d.SelectionChanged();
+        ASSERT_EQ(window->Button("AlB5")->Down(), c.alignment == 8);
+        d.Select(two, true);
+        d.SelectionChanged();
+        EXPECT_EQ(window->Button("AlB6")->Down(), c.top);
+        EXPECT_EQ(window->Button("AlB5")->Down(), c.middle);
+        EXPECT_EQ(window->Button("AlB7")->Down(), c.bottom);
+    }
+    // A button pressed then aligns both.
+    window->Button("AlB7")->OnClick(window->Button("AlB7"));
+    EXPECT_EQ(one->Alignment & 24, 16);
+    EXPECT_EQ(two->Alignment & 24, 16);
+}
+
 // Undo and Redo go off the moment their history is cleared (a page deleted,
 // a page tab dropped), and the grid buttons show what the options dialog set.
 TEST_F(DesignerWindowTest, TheToolBarsFollowDeletePageTabDropAndOptionsAtOnce)
