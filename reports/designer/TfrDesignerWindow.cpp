@@ -499,8 +499,9 @@ void TfrDesignerWindow::Preview()
     d.Report->ModalPreview = true;
     RemoveDesignerHooks(&m_hooks);
     d.Unselect();
-    // Preparing reads the design back into new views.
-    d.ReleaseInspector();
+    // The inspector shows the report itself meanwhile: preparing reads the
+    // design back into new views, but the report stays.
+    d.RefreshInspector();
     d.RedrawPage();
     int page = d.CurPageIndex;
     d.Surface().PaintingSuspended = true;

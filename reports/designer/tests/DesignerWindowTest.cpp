@@ -143,11 +143,23 @@ TEST_F(DesignerWindowTest, PreviewFromTheDesignerKeepsTheDesign)
 {
     TfrPage* page = report->Pages[0];
     AddBand(page, btReportTitle, "Title", 20, 30);
-    AddMemo(page, "Memo1", 20, 25, 200, 20, "'Hello'");
+    TfrMemoView* memo = AddMemo(page, "Memo1", 20, 25, 200, 20, "'Hello'");
     OpenWindow();
     std::string before = Describe(*report);
+    // While the preview shows, the inspector shows the report itself, which
+    // preparing keeps: the views it showed are read anew.
+    window->Designer().Select(memo, true);
+    window->Designer().SelectionChanged();
+    ASSERT_EQ(host.Inspected.size(), 1u);
+    host.Releases = 0;
+    bool reportInspected = false;
+    report->OnBeginDoc.Set([&] {
+        reportInspected = host.InspectedReport == report && host.Inspected.empty() && host.Releases == 0;
+    });
     report->ModalPreview = true; // nobody closes it here: it must not wait
     window->Preview();
+    EXPECT_TRUE(reportInspected);
+    report->OnBeginDoc.Set(nullptr);
     EXPECT_NE(ReportPreview(*report), nullptr);
     EXPECT_GE(report->EMFPages.Count(), 1) << frEngine().ErrorText;
     EXPECT_EQ(frEngine().DocMode, 0);
