@@ -101,8 +101,19 @@ TfrDesignerForm::~TfrDesignerForm()
         frEngine().CurPage = nullptr;
 }
 
+void PrepareReportForDesign(TfrReport* report, TfrDesignerHost* host)
+{
+    frEngine().CurReport = report;
+    if (report->Pages.Count() == 0) {
+        TfrPage* page = report->Pages.Add();
+        page->SetName(host->UniqueComponentName(report, "Page"));
+    }
+}
+
 void TfrDesignerForm::Show()
 {
+    // The report is the current one for as long as it is designed.
+    PrepareReportForDesign(Report, Host);
     ClearUndoBuffer();
     ClearRedoBuffer();
     SetModified(m_changesKept);
@@ -161,7 +172,7 @@ void TfrDesignerForm::DropChanges()
 void TfrDesignerForm::SetCurrentPage(int index)
 {
     if (Report->Pages.Count() == 0)
-        Report->Pages.Add();
+        NameByHub(Report->Pages.Add(), "Page");
     index = std::clamp(index, 0, Report->Pages.Count() - 1);
     CurPageIndex = index;
     Page = Report->Pages[index];

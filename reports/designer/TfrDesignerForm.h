@@ -200,6 +200,10 @@ inline constexpr size_t frMaxUndoEntries = 100;
 enum TfrTool { toolSelect = -1, toolText = gtMemo, toolPicture = gtPicture, toolBand = gtBand,
                toolSubReport = gtSubReport, toolLine = gtLine };
 
+// Readies a report for the designer: it becomes the engine's current report,
+// and one without pages gets a page named through the host.
+void PrepareReportForDesign(TfrReport* report, TfrDesignerHost* host);
+
 class TfrDesignerForm
 {
 public:

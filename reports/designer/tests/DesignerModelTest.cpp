@@ -445,6 +445,44 @@ TEST_F(DesignerModelTest, LinesStartAtANearCornerOrTheGrid)
     }
 }
 
+// The designer makes its report the engine's current one, and gives a report
+// without pages a page named through the host; a report with pages keeps them.
+TEST_F(DesignerModelTest, ADesignedReportIsTheCurrentOneAndAnEmptyOneGetsANamedPage)
+{
+    struct NamingHost : TestHost
+    {
+        std::string UniqueComponentName(TfrReport*, const std::string& base) override { return "Hub" + base; }
+    } naming;
+    const struct
+    {
+        const char* name;
+        std::function<void(TfrReport*)> open;
+    } cases[] = {
+        {"prepared for design", [&](TfrReport* r) { PrepareReportForDesign(r, &naming); }},
+        {"shown in the designer",
+         [&](TfrReport* r) {
+             TfrDesignerForm f(r, &naming, true, NoGrid());
+             f.Show();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TfrReport> empty = NewReport();
+        frEngine().CurReport = report.get();
+        c.open(empty.get());
+        EXPECT_EQ(frEngine().CurReport, empty.get());
+        ASSERT_EQ(empty->Pages.Count(), 1);
+        EXPECT_EQ(empty->Pages[0]->Name(), "HubPage");
+        c.open(report.get());
+        EXPECT_EQ(frEngine().CurReport, report.get());
+        ASSERT_EQ(report->Pages.Count(), 1);
+        EXPECT_EQ(report->Pages[0], page);
+        frEngine().CurReport = empty.get();
+        empty.reset();
+        EXPECT_EQ(frEngine().CurReport, nullptr) << "a freed report is nobody's current one";
+    }
+}
+
 // The line being drawn shows as thick as the line it inserts, halves of a
 // pixel included.
 TEST_F(DesignerModelTest, TheLineFeedbackIsAsThickAsTheInsertedLine)
