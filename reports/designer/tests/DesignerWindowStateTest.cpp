@@ -6,6 +6,7 @@
 #include "reports/designer/dialogs/TfrDesOptionsForm.h"
 
 #include "platform/ui/Screen.h"
+#include "testsupport/WidgetShot.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -207,6 +208,8 @@ TEST_F(DesignerWindowTest, AMultipleSelectionReleasesOnlyTheMiddleButton)
         EXPECT_EQ(window->Button("AlB6")->Down(), c.top);
         EXPECT_EQ(window->Button("AlB5")->Down(), c.middle);
         EXPECT_EQ(window->Button("AlB7")->Down(), c.bottom);
+        if (c.alignment == 8)
+            orv::testing::SaveShot(window->Widget(), "designer-two-selected-after-middle.png");
     }
     // A button pressed then aligns both.
     window->Button("AlB7")->OnClick(window->Button("AlB7"));

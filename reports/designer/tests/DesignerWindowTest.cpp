@@ -423,12 +423,43 @@ TEST_F(DesignerWindowTest, ChangingTheUnitsRefreshesTheInspector)
     }
 }
 
+namespace {
+
+// The designer's stored options in a file of the test's own while it lives.
+struct TOwnSettingsFile
+{
+    std::filesystem::path File;
+    explicit TOwnSettingsFile(const std::string& name)
+        : File(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + ".ini"))
+    {
+        std::filesystem::remove(File);
+        SetDesignerSettingsFile(File.string());
+        SetDesignerRegistryRoot("Software\\OrvendaReport\\Test\\");
+    }
+    ~TOwnSettingsFile()
+    {
+        SetDesignerSettingsFile("");
+        SetDesignerRegistryRoot("");
+        std::filesystem::remove(File);
+    }
+};
+
+// Another report's designer window, shown, then used and closed.
+void InAnotherWindow(const std::function<void(TfrDesignerWindow&)>& use)
+{
+    std::unique_ptr<TfrReport> other = ReportTest::NewReport();
+    ReportTest::AddPage(*other);
+    TfrDesignerHost otherHost;
+    TfrDesignerWindow second(nullptr, other.get(), &otherHost);
+    second.Show();
+    use(second);
+}
+
+} // namespace
+
 TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
 {
-    auto file = std::filesystem::temp_directory_path() / ("orv-designer-window-" + std::to_string(::getpid()) + ".ini");
-    std::filesystem::remove(file);
-    SetDesignerSettingsFile(file.string());
-    SetDesignerRegistryRoot("Software\\OrvendaReport\\Test\\");
+    TOwnSettingsFile settings("orv-designer-window");
     window = new TfrDesignerWindow(nullptr, report, &host);
     EXPECT_EQ(window->Designer().Options.GridSize, 4) << "the defaults when nothing is stored";
     window->Show();
@@ -446,17 +477,12 @@ TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
     // one is shown again.
     window->Show();
     window->Hide();
-    {
-        std::unique_ptr<TfrReport> other = NewReport();
-        AddPage(*other);
-        TfrDesignerHost otherHost;
-        TfrDesignerWindow second(nullptr, other.get(), &otherHost);
-        second.Show();
+    InAnotherWindow([](TfrDesignerWindow& second) {
         EXPECT_EQ(second.Designer().Options.GridSize, 18);
         second.Designer().SetGridSize(8);
         second.Designer().SetShowGrid(false);
         second.Designer().SetUnits(2);
-    }
+    });
     EXPECT_EQ(window->Designer().Options.GridSize, 18) << "read when shown, not before";
     host.Inspections = 0;
     window->Show();
@@ -468,9 +494,6 @@ TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
     EXPECT_GT(host.Inspections, 0);
     delete window;
     window = nullptr;
-    SetDesignerSettingsFile("");
-    SetDesignerRegistryRoot("");
-    std::filesystem::remove(file);
 }
 
 // A report's designer window is hidden on close and shown again: what was
@@ -479,10 +502,7 @@ TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
 // starts from it too.
 TEST_F(DesignerWindowTest, OptionsChangedInAWindowSurviveItsHidingAndShowing)
 {
-    auto file = std::filesystem::temp_directory_path() / ("orv-designer-hide-" + std::to_string(::getpid()) + ".ini");
-    std::filesystem::remove(file);
-    SetDesignerSettingsFile(file.string());
-    SetDesignerRegistryRoot("Software\\OrvendaReport\\Test\\");
+    TOwnSettingsFile settings("orv-designer-hide");
     window = new TfrDesignerWindow(nullptr, report, &host);
     window->Show();
     TfrDesignerForm& d = window->Designer();
@@ -495,17 +515,12 @@ TEST_F(DesignerWindowTest, OptionsChangedInAWindowSurviveItsHidingAndShowing)
     ASSERT_FALSE(d.Options.GridShow);
     window->ShowToolbar(4, false);
     window->Hide();
-    {
-        std::unique_ptr<TfrReport> other = NewReport();
-        AddPage(*other);
-        TfrDesignerHost otherHost;
-        TfrDesignerWindow second(nullptr, other.get(), &otherHost);
-        second.Show();
+    InAnotherWindow([](TfrDesignerWindow& second) {
         EXPECT_EQ(second.Designer().Options.GridSize, 18);
         EXPECT_FALSE(second.Designer().Options.GridShow);
         EXPECT_FALSE(second.ToolbarShown(4));
         EXPECT_TRUE(second.ToolbarShown(1));
-    }
+    });
     window->Show();
     EXPECT_EQ(d.Options.GridSize, 18);
     EXPECT_EQ(d.Units, 1);
@@ -513,9 +528,6 @@ TEST_F(DesignerWindowTest, OptionsChangedInAWindowSurviveItsHidingAndShowing)
     EXPECT_FALSE(window->Button("GB1")->Down());
     delete window;
     window = nullptr;
-    SetDesignerSettingsFile("");
-    SetDesignerRegistryRoot("");
-    std::filesystem::remove(file);
 }
 
 // The help commands open the designer's own help page, which has a topic

@@ -6,6 +6,7 @@
 #include "reports/views/FrViewDraw.h"
 
 #include "platform/print/PrintCanvas.h"
+#include "testsupport/Artifacts.h"
 
 #include <QPaintDevice>
 #include <QPaintEngine>
@@ -130,6 +131,16 @@ TEST_F(PreparedPageDrawTest, ThePreviewDrawsWhatItShowsAndThePrinterEverything)
             }
         }
         EXPECT_EQ(device.Texts(), c.drawn);
+        if (c.preview && c.pageVisible) {
+            // How it looks: the painted part from x 200 on, on an image.
+            platform::print::TPrintImage image(600, 120);
+            QPainter painter(&image.Image());
+            painter.setClipRect(QRect(200, 0, 400, 120));
+            TPrintCanvas canvas(&painter);
+            TfrReportPreviewSource(*report).DrawPage(0, canvas, 0, 0, 1.0);
+            painter.end();
+            image.SavePng(orv::testing::ArtifactPath("preview-part-painted.png"));
+        }
         EXPECT_EQ(rec.Page, nullptr) << "nothing stays unpacked";
         rec.Visible = true;
     }
