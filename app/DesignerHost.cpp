@@ -52,22 +52,21 @@ public:
             SetName(m_ownerObject->Name);
         report->SetPrinterTo(report->PrinterName);
         if (!m_window) {
-            m_host = std::make_unique<TfrHubDesignerHost>(this);
-            m_host->Question = [](const std::string& text) {
-                using namespace platform::ui;
-                switch (TDialogService::MessageDlg(text, mtConfirmation, mbYesNoCancel)) {
-                case mrYes: return reports::designer::anYes;
-                case mrNo: return reports::designer::anNo;
-                default: return reports::designer::anCancel;
-                }
-            };
-            m_window = new TfrDesignerWindow(nullptr, report, m_host.get());
+            m_window = new TfrDesignerWindow(nullptr, report, Host());
             // A closed designer leaves the inspector empty, not showing a
             // report nobody designs now.
             m_window->OnHide.Set([this](platform::component::TObject*) { ReleaseInspector(this); });
         }
         m_window->Show();
         m_window->BringToFront();
+    }
+
+    // Before the class is shown: the report becomes the current one, and
+    // an empty one gets its first page, named through the hub.
+    void PrepareEditor() override
+    {
+        if (auto* report = dynamic_cast<reports::TfrReport*>(m_root))
+            reports::designer::PrepareReportForDesign(report, Host());
     }
 
     // The inspector's component list picked an object: the designer selects
@@ -89,6 +88,22 @@ public:
     TfrDesignerWindow* Window() const { return m_window; }
 
 private:
+    TfrHubDesignerHost* Host()
+    {
+        if (!m_host) {
+            m_host = std::make_unique<TfrHubDesignerHost>(this);
+            m_host->Question = [](const std::string& text) {
+                using namespace platform::ui;
+                switch (TDialogService::MessageDlg(text, mtConfirmation, mbYesNoCancel)) {
+                case mrYes: return reports::designer::anYes;
+                case mrNo: return reports::designer::anNo;
+                default: return reports::designer::anCancel;
+                }
+            };
+        }
+        return m_host.get();
+    }
+
     TfrDesignerWindow* m_window = nullptr;
     std::unique_ptr<TfrHubDesignerHost> m_host;
 };

@@ -286,6 +286,9 @@ TEST_F(DesignerHostTest, AReportClassFromTheRepositoryIsDesignedSavedThroughTheH
     EXPECT_EQ("SalesReport", window->Caption()) << "the class name as the user wrote it";
     auto* report = static_cast<reports::TfrReport*>(obj->Designer()->GetRoot());
     EXPECT_EQ(report, window->Designer().Report);
+    EXPECT_EQ(report, reports::frEngine().CurReport) << "the report designed is the current one";
+    ASSERT_EQ(1, report->Pages.Count());
+    EXPECT_EQ("Page1", report->Pages[0]->Name()) << "the new report's page named through the hub";
     window->Designer().Options.EditAfterInsert = false; // no text editor after each insertion
 
     // A band and a memo inserted through the surface's own events; the

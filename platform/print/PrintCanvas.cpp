@@ -10,7 +10,9 @@
 #include <QFontMetrics>
 #include <QImage>
 #include <QImageReader>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cctype>
@@ -349,6 +351,20 @@ void TPrintCanvas::SetClip(int left, int top, int right, int bottom)
 }
 
 void TPrintCanvas::RemoveClip() { m_painter->setClipping(false); }
+
+bool TPrintCanvas::RectVisible(int left, int top, int right, int bottom) const
+{
+    QPaintDevice* device = m_painter->device();
+    if (!m_painter->isActive() || !device)
+        return true;
+    QRegion shown(QRect(0, 0, device->width(), device->height()));
+    if (QPaintEngine* engine = m_painter->paintEngine(); engine && !engine->systemClip().isEmpty())
+        shown &= engine->systemClip();
+    const QTransform toDevice = m_painter->deviceTransform();
+    if (m_painter->hasClipping())
+        shown &= toDevice.map(m_painter->clipRegion());
+    return shown.intersects(toDevice.mapRect(QRect(QPoint(left, top), QPoint(right - 1, bottom - 1))));
+}
 
 TPrintImage::TPrintImage(int width, int height, int32_t fill)
     : m_image(std::make_unique<QImage>(width, height, QImage::Format_RGB32))

@@ -91,6 +91,9 @@ public:
 
     void SetClip(int left, int top, int right, int bottom);
     void RemoveClip();
+    // Whether the rectangle meets what the canvas shows: its device, the
+    // part of a window being painted and the clip.
+    bool RectVisible(int left, int top, int right, int bottom) const;
 
     QPainter* Painter() const { return m_painter; }
 

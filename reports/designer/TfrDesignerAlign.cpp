@@ -68,6 +68,9 @@ void TfrDesignerForm::Align(int button)
             if (v->Typ != gtBand && v->y >= band->y && BottomOf(v) <= BottomOf(band))
                 row.push_back(v);
         PositionOrder(row, true);
+        // The row moves the band's unselected objects too: undo puts them
+        // back as well.
+        AddToLastChange(row);
         if (button == 1) {
             int y = leftmost()->y;
             int x = Page->LeftMargin();

@@ -151,7 +151,7 @@ struct TfrFormatBar
     bool Bold = false, Italic = false, Underline = false;
     int HAlign = 0;     // 0 left, 1 right, 2 centre, 3 justified
     bool Rotated = false;
-    int VAlign = 0;     // 0 top, 8 middle, 16 bottom
+    int VAlign = 0;     // 0 top, 8 middle, 16 bottom; vaNone: no button of the group down
     // The colour buttons' swatches: black until a selection shows its own.
     int32_t FillColor = clBlack, FrameColor = clBlack, FontColor = clBlack;
     int LineStyle = 0;  // 0 solid ... 5 double
@@ -170,6 +170,7 @@ enum TfrFormatTag : int {
 enum : int { keyEnter = 13, keyEscape = 27, keyPageUp = 33, keyPageDown = 34, keyLeft = 37, keyUp = 38,
              keyRight = 39, keyDown = 40, keyInsert = 45, keyDelete = 46 };
 // Where the keyboard focus is when a key arrives.
+enum { vaNone = -1 };
 enum TfrKeyFocus { kfOther, kfFontSize, kfFrameWidth };
 
 enum TfrUndoActionKind : uint8_t { acInsert = 0, acDelete = 1, acEdit = 2, acZOrder = 3 };
@@ -198,6 +199,10 @@ inline constexpr size_t frMaxUndoEntries = 100;
 // Tools of the objects tool bar: the select tool and one per kind.
 enum TfrTool { toolSelect = -1, toolText = gtMemo, toolPicture = gtPicture, toolBand = gtBand,
                toolSubReport = gtSubReport, toolLine = gtLine };
+
+// Readies a report for the designer: it becomes the engine's current report,
+// and one without pages gets a page named through the host.
+void PrepareReportForDesign(TfrReport* report, TfrDesignerHost* host);
 
 class TfrDesignerForm
 {

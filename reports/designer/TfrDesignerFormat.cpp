@@ -7,6 +7,7 @@
 
 #include "reports/TfrMemoView.h"
 #include "reports/TfrReport.h"
+#include "reports/views/FrViewDraw.h"
 
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
@@ -96,8 +97,9 @@ void TfrDesignerForm::SelectionChanged()
         Bar.Bold = Bar.Italic = Bar.Underline = false;
         Bar.HAlign = 0;
         Bar.Rotated = false;
+        // Only "middle" is released: "top" and "bottom" stay as they were.
         if (Bar.VAlign == 8)
-            Bar.VAlign = 0;
+            Bar.VAlign = vaNone;
     }
     if (OnSelectionChanged)
         OnSelectionChanged();
@@ -177,7 +179,7 @@ void TfrDesignerForm::DoClick(int tag)
             Current.Alignment = m->Alignment;
             break;
         case tagVAlign:
-            m->Alignment = (m->Alignment & ~24) | (Bar.VAlign & 24);
+            m->Alignment = (m->Alignment & ~24) | (Bar.VAlign == vaNone ? 0 : Bar.VAlign & 24);
             Current.Alignment = m->Alignment;
             break;
         case tagFontColor:
@@ -289,7 +291,7 @@ std::string TfrDesignerForm::PositionText() const
                 left = std::min(left, v->x);
                 top = std::min(top, v->y);
             }
-        auto ratio = [](int now, int saved) { return saved == 0 ? 0 : int(std::lround(100.0 * now / saved)); };
+        auto ratio = [](int now, int saved) { return saved == 0 ? 0 : frRound(100.0 * now / saved); };
         text = pair(left, top) + "  " +
                std::to_string(ratio(FeedbackRect.Right - FeedbackRect.Left, SavedRect.Right - SavedRect.Left)) + "," +
                std::to_string(ratio(FeedbackRect.Bottom - FeedbackRect.Top, SavedRect.Bottom - SavedRect.Top)) + "% ";

@@ -205,7 +205,8 @@ void DrawDesignFeedback(TfrDesignerForm& f, TPrintImage& image)
     if (s.LineOn) {
         // The inverting pen: white exclusive-or.
         const TfrRectI& r = f.FeedbackRect;
-        const int w = int(std::lround(f.Current.LineWidth));
+        // Rounded as the inserted line will be drawn: halves to even.
+        const int w = frRound(f.Current.LineWidth);
         if (std::abs(r.Right - r.Left) > std::abs(r.Bottom - r.Top))
             XorLine(image, r.Left, r.Top, r.Right, r.Top, w, clWhite);
         else

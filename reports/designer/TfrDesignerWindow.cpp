@@ -282,12 +282,7 @@ TfrDesignerWindow::~TfrDesignerWindow()
     if (m_helpTool)
         SetMouseCapture(false);
     RestoreHelpFile();
-    if (m_keepOptions) {
-        TfrDesignerOptions o = m_designer->Options;
-        o.Units = m_designer->Units;
-        SaveDesignerOptions(o);
-        SavePlaces();
-    }
+    StoreOptions();
     RemoveDesignerHooks(&m_hooks);
     // Hiding the surface as the window goes sends it a last leave, after
     // the model is gone.
@@ -339,8 +334,21 @@ void TfrDesignerWindow::DoShow()
         component->OnShow(this);
 }
 
+void TfrDesignerWindow::StoreOptions()
+{
+    if (!m_keepOptions)
+        return;
+    TfrDesignerOptions o = m_designer->Options;
+    o.Units = m_designer->Units;
+    SaveDesignerOptions(o);
+    SavePlaces();
+}
+
 void TfrDesignerWindow::DoHide()
 {
+    // A hidden window is shown again later and then reads the stored
+    // options: what was changed in it is stored now, not only when it goes.
+    StoreOptions();
     core::TfmT2Def::DoHide();
     RestoreHelpFile();
 }
@@ -491,8 +499,9 @@ void TfrDesignerWindow::Preview()
     d.Report->ModalPreview = true;
     RemoveDesignerHooks(&m_hooks);
     d.Unselect();
-    // Preparing reads the design back into new views.
-    d.ReleaseInspector();
+    // The inspector shows the report itself meanwhile: preparing reads the
+    // design back into new views, but the report stays.
+    d.RefreshInspector();
     d.RedrawPage();
     int page = d.CurPageIndex;
     d.Surface().PaintingSuspended = true;

@@ -145,6 +145,8 @@ private:
     void BuildToolbars();
     void LoadPlaces();
     void SavePlaces();
+    // The options and the tool bars' places, for the next showing or window.
+    void StoreOptions();
     platform::ui::TToolButton* AddButton(int bar, const std::string& name, const std::string& caption, int tag,
                                          std::function<void()> action, bool check = false);
     void BarToModel(int tag);

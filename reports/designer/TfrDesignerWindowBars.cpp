@@ -373,7 +373,14 @@ void TfrDesignerWindow::BuildToolbars()
     // A name takes effect when chosen from the list, or typed and confirmed
     // with Enter or by leaving the box: one change, not one per keystroke.
     C2->OnSelect.Set([this](TObject*) { Format(tagFontName); });
-    C2->OnKeyDown.Set([this](TObject*, int& key, TShiftState) {
+    // Delete is the page's in every box but the font size box, where it
+    // edits the text; Shift+Delete cuts from every box.
+    const auto pageKey = [this](int& key, TShiftState s) {
+        KeyDown(key, s & (1u << platform::ui::ssShift) ? unsigned(ssShift) : 0u);
+    };
+    C2->OnKeyDown.Set([this, pageKey](TObject*, int& key, TShiftState s) {
+        if (key == keyDelete)
+            return pageKey(key, s);
         if (key != keyEnter)
             return;
         key = 0;
@@ -394,9 +401,9 @@ void TfrDesignerWindow::BuildToolbars()
     C3->SetTag(tagFontSize);
     // A size chosen from the list applies as Enter does.
     C3->OnSelect.Set([this](TObject*) { Format(tagFontSize); });
-    C3->OnKeyDown.Set([this](TObject*, int& key, TShiftState s) {
+    C3->OnKeyDown.Set([pageKey](TObject*, int& key, TShiftState s) {
         if (key == keyEnter || key == keyDelete)
-            KeyDown(key, s & (1u << platform::ui::ssShift) ? unsigned(ssShift) : 0u);
+            pageKey(key, s);
     });
 
     // Frame.
@@ -418,9 +425,9 @@ void TfrDesignerWindow::BuildToolbars()
     C4->Items()->Changed();
     C4->SetTag(tagFrameWidth);
     C4->OnSelect.Set([this](TObject*) { Format(tagFrameWidth); });
-    C4->OnKeyDown.Set([this](TObject*, int& key, TShiftState) {
-        if (key == keyEnter)
-            KeyDown(key, 0);
+    C4->OnKeyDown.Set([pageKey](TObject*, int& key, TShiftState s) {
+        if (key == keyEnter || key == keyDelete)
+            pageKey(key, s);
     });
     LineStylePanel = new TPanel(this);
     LineStylePanel->SetName("LineStylePanel");

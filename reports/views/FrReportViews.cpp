@@ -162,8 +162,13 @@ void TfrReportPreviewSource::DrawPage(int index, TPrintCanvas& canvas, int x, in
 {
     TKeepVersion keep;
     TfrEMFPage& rec = m_report.EMFPages[index];
+    // A page set invisible is not drawn; what was unpacked of it goes.
+    if (!rec.Visible) {
+        rec.Page.reset();
+        return;
+    }
     TfrPage* page = m_report.EMFPages.ObjectsToPage(index);
-    DrawPreparedPage(*page, canvas, scale, x, y);
+    DrawPreparedPage(*page, canvas, scale, x, y, true);
     rec.Page.reset();
 }
 

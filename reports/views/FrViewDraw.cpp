@@ -370,7 +370,7 @@ void DrawView(TfrView& view, TPrintCanvas& canvas, double scaleX, double scaleY,
     TfrViewPainter(view, canvas, scaleX, scaleY, offsetX, offsetY).Draw();
 }
 
-void DrawPreparedPage(TfrPage& page, TPrintCanvas& canvas, double scale, int offsetX, int offsetY)
+void DrawPreparedPage(TfrPage& page, TPrintCanvas& canvas, double scale, int offsetX, int offsetY, bool shownOnly)
 {
     auto& e = frEngine();
     TfrPage* savedPage = e.CurPage;
@@ -392,9 +392,18 @@ void DrawPreparedPage(TfrPage& page, TPrintCanvas& canvas, double scale, int off
             e.DocMode = mode;
         }
     } restore{e, savedPage, savedBand, savedMode};
-    for (TfrView* v : page.Objects)
-        if (v->Visible)
-            DrawView(*v, canvas, scale, scale, offsetX, offsetY);
+    for (TfrView* v : page.Objects) {
+        if (!v->Visible)
+            continue;
+        if (shownOnly) {
+            const int left = frRound(v->x * scale) + offsetX, top = frRound(v->y * scale) + offsetY;
+            const int right = frRound((v->x + v->dx) * scale) + offsetX + 10;
+            const int bottom = frRound((v->y + v->dy) * scale) + offsetY + 10;
+            if (!canvas.RectVisible(left, top, right, bottom))
+                continue;
+        }
+        DrawView(*v, canvas, scale, scale, offsetX, offsetY);
+    }
 }
 
 } // namespace orv::reports

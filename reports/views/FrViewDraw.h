@@ -73,8 +73,11 @@ void DrawView(TfrView& view, platform::print::TPrintCanvas& canvas, double scale
               int offsetX = 0, int offsetY = 0);
 
 // Draws every visible object of a prepared page, the page's top left at
-// (offsetX, offsetY).
-void DrawPreparedPage(TfrPage& page, platform::print::TPrintCanvas& canvas, double scale, int offsetX, int offsetY);
+// (offsetX, offsetY). On a screen (shownOnly) an object is drawn only when
+// its scaled rectangle, widened by 10 pixels right and below, meets what
+// the canvas shows; a printer or a file gets every object.
+void DrawPreparedPage(TfrPage& page, platform::print::TPrintCanvas& canvas, double scale, int offsetX, int offsetY,
+                      bool shownOnly = false);
 
 // The picture's image stretched into the rectangle: metafiles played,
 // icons drawn on white, bitmaps and JPEG files scaled. A damaged metafile

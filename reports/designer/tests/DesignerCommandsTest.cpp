@@ -487,8 +487,21 @@ TEST_F(DesignerCommandsTest, BandRowsPackTheBandsObjects)
     form->Align(5);
     EXPECT_EQ(std::make_pair(a->x, a->y), std::make_pair(794 - 72 - 50, 100));
     EXPECT_EQ(std::make_pair(b->x, b->y), std::make_pair(794 - 72 - 80, 100));
+    // Undo puts back every object a row moved, selected or not, and redo
+    // packs them again.
+    const auto at = [](const TfrView* v) { return std::make_pair(v->x, v->y); };
     form->Undo();
-    EXPECT_EQ(a->x, 66);
+    EXPECT_EQ(at(a), std::make_pair(66, 100));
+    EXPECT_EQ(at(b), std::make_pair(36, 100));
+    form->Redo();
+    EXPECT_EQ(at(a), std::make_pair(794 - 72 - 50, 100));
+    EXPECT_EQ(at(b), std::make_pair(794 - 72 - 80, 100));
+    form->Undo();
+    form->Undo();
+    EXPECT_EQ(at(a), std::make_pair(300, 110));
+    EXPECT_EQ(at(b), std::make_pair(100, 120));
+    EXPECT_EQ(at(out), std::make_pair(200, 130));
+    EXPECT_EQ(at(band), std::make_pair(0, 100));
 }
 
 TEST_F(DesignerCommandsTest, FormattingAppliesToTheSelectionButNeverToBands)
@@ -665,6 +678,10 @@ TEST_F(DesignerCommandsTest, PositionDisplay)
     Pick({m, n});
     form->FeedbackRect.Right = form->FeedbackRect.Left + 2 * (form->SavedRect.Right - form->SavedRect.Left);
     EXPECT_EQ(form->PositionText(), "36;10  200,100% ");
+    // The scale is rounded with halves to the even neighbour.
+    form->SavedRect = {0, 0, 200, 200};
+    form->FeedbackRect = {36, 10, 36 + 101, 10 + 3};
+    EXPECT_EQ(form->PositionText(), "36;10  50,2% ");
     Pick({});
     form->FeedbackRect = {7, 9, 0, 0};
     EXPECT_EQ(form->PositionText(), "7;9");

@@ -1,5 +1,6 @@
 #include "reports/designer/TfrDesignerForm.h"
 #include "reports/designer/TfrDesignerPage.h"
+#include "reports/designer/TfrDesignerPaint.h"
 
 #include "reports/FrEngine.h"
 #include "platform/base/Exception.h"
@@ -441,6 +442,74 @@ TEST_F(DesignerModelTest, LinesStartAtANearCornerOrTheGrid)
         EXPECT_EQ((std::vector{v->x, v->y, v->dx, v->dy}), (std::vector{c.x, c.y, c.w, c.h}));
         EXPECT_EQ(form->Tool, toolLine);
         delete v;
+    }
+}
+
+// The designer makes its report the engine's current one, and gives a report
+// without pages a page named through the host; a report with pages keeps them.
+TEST_F(DesignerModelTest, ADesignedReportIsTheCurrentOneAndAnEmptyOneGetsANamedPage)
+{
+    struct NamingHost : TestHost
+    {
+        std::string UniqueComponentName(TfrReport*, const std::string& base) override { return "Hub" + base; }
+    } naming;
+    const struct
+    {
+        const char* name;
+        std::function<void(TfrReport*)> open;
+    } cases[] = {
+        {"prepared for design", [&](TfrReport* r) { PrepareReportForDesign(r, &naming); }},
+        {"shown in the designer",
+         [&](TfrReport* r) {
+             TfrDesignerForm f(r, &naming, true, NoGrid());
+             f.Show();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<TfrReport> empty = NewReport();
+        frEngine().CurReport = report.get();
+        c.open(empty.get());
+        EXPECT_EQ(frEngine().CurReport, empty.get());
+        ASSERT_EQ(empty->Pages.Count(), 1);
+        EXPECT_EQ(empty->Pages[0]->Name(), "HubPage");
+        c.open(report.get());
+        EXPECT_EQ(frEngine().CurReport, report.get());
+        ASSERT_EQ(report->Pages.Count(), 1);
+        EXPECT_EQ(report->Pages[0], page);
+        frEngine().CurReport = empty.get();
+        empty.reset();
+        EXPECT_EQ(frEngine().CurReport, nullptr) << "a freed report is nobody's current one";
+    }
+}
+
+// The line being drawn shows as thick as the line it inserts, halves of a
+// pixel included.
+TEST_F(DesignerModelTest, TheLineFeedbackIsAsThickAsTheInsertedLine)
+{
+    // Rows of the page's column x that are not white.
+    const auto thickness = [](platform::print::TPrintImage& image, int x) {
+        int rows = 0;
+        for (int y = 0; y < image.Height(); ++y)
+            rows += image.Pixel(x, y) != 0xFFFFFF;
+        return rows;
+    };
+    for (double width : {0.5, 1.5, 2.5, 3.5, 4.5}) {
+        SCOPED_TRACE(width);
+        TfrDesignerOptions o = NoGrid();
+        o.GridShow = false;
+        Open(o);
+        form->Tool = toolLine;
+        form->Current.LineWidth = float(width);
+        Hover(100, 200);
+        S().PageMouseDown(mbLeft, 0, 100, 200);
+        S().PageMouseMove(ssLeft, 300, 200);
+        ASSERT_TRUE(S().LineOn);
+        const int feedback = thickness(TfrSurfaceImage(*form).Compose(), 200);
+        S().PageMouseUp(mbLeft, 0, 300, 200);
+        ASSERT_EQ(page->Objects.back()->Typ, gtLine);
+        EXPECT_EQ(feedback, thickness(TfrSurfaceImage(*form).Compose(), 200));
+        delete page->Objects.back();
     }
 }
 

@@ -86,11 +86,20 @@ public:
     bool Confirm(const std::string&, const std::string&) override { return true; }
     // What the property inspector was last handed.
     std::vector<TfrView*> Inspected;
+    TfrReport* InspectedReport = nullptr;
     int Inspections = 0;
-    void InspectSelection(TfrReport*, const std::vector<TfrView*>& selection) override
+    int Releases = 0;
+    void InspectSelection(TfrReport* report, const std::vector<TfrView*>& selection) override
     {
+        InspectedReport = report;
         Inspected = selection;
         ++Inspections;
+    }
+    void ReleaseInspector() override
+    {
+        InspectedReport = nullptr;
+        Inspected.clear();
+        ++Releases;
     }
     void Save() override
     {

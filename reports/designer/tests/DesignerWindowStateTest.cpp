@@ -6,6 +6,7 @@
 #include "reports/designer/dialogs/TfrDesOptionsForm.h"
 
 #include "platform/ui/Screen.h"
+#include "testsupport/WidgetShot.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -13,6 +14,8 @@
 #include <QKeyEvent>
 
 namespace orv::reports::designer::test {
+
+using platform::ui::TCustomForm;
 
 namespace {
 
@@ -98,6 +101,120 @@ TEST_F(DesignerWindowTest, AnotherPageShownLeavesNoSelectionForTheCommandsOrTheI
         EXPECT_FALSE(window->C3->Enabled());
         EXPECT_TRUE(host.Inspected.empty()) << "the inspector shows the report, not Memo1";
     }
+}
+
+// Every command that records a change turns Undo on at once, button and
+// menu item: a disabled action would swallow the first Ctrl+Z.
+TEST_F(DesignerWindowTest, EveryRecordedCommandEnablesUndoAtOnce)
+{
+    AddMemo(report->Pages[0], "Memo1", 41, 41, 120, 24, "'A'");
+    AddMemo(report->Pages[0], "Memo2", 40, 100, 120, 24, "'B'");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    const auto press = [&](const char* name) { window->Button(name)->OnClick(window->Button(name)); };
+    const auto popupCommand = [&](const std::string& caption) {
+        window->BuildObjectMenu();
+        auto* root = window->Popup1->Items();
+        for (int i = 0; i < root->Count(); ++i)
+            if (root->Items(i)->Caption() == caption)
+                return root->Items(i)->Click();
+        FAIL() << "no item " << caption;
+    };
+    struct Case
+    {
+        const char* how;
+        std::function<void()> run;
+    };
+    const std::vector<Case> cases = {
+        {"bring to front button", [&] { press("ZB1"); }},
+        {"send to back menu", [&] { window->MenuItem("N_Back")->Click(); }},
+        {"fit to grid", [&] { press("GB3"); }},
+        {"paste from the menu",
+         [&] {
+             d.Copy();
+             window->MenuItem("N_Paste")->Click();
+         }},
+        {"Edit... from the menu",
+         [&] {
+             host.Edit = [](TfrView* v) { v->x += 8; };
+             window->MenuItem("N_Edit1")->Click();
+             host.Edit = nullptr;
+         }},
+        {"a command of the view's menu", [&] { popupCommand("Word wrap"); }},
+        {"the highlight dialog",
+         [&] {
+             TCustomForm::AnswerModal([](TCustomForm& f) {
+                 auto& h = static_cast<TfrHilightForm&>(f);
+                 h.CB3->SetChecked(true);
+                 h.bOk->Click();
+             });
+             press("HlB1");
+         }},
+        {"a property set in the inspector",
+         [&] {
+             const TfrDesignerHooks& hooks = frDesignerHooks(report);
+             hooks.BeforeChange();
+             report->Pages[0]->Objects[0]->x += 4;
+             hooks.AfterChange();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.how);
+        d.ClearUndoBuffer();
+        d.ClearRedoBuffer();
+        d.Unselect();
+        d.Select(report->Pages[0]->Objects[0], true);
+        d.SelectionChanged();
+        ASSERT_FALSE(window->Button("UndoB")->Enabled());
+        c.run();
+        ASSERT_TRUE(d.CanUndo());
+        EXPECT_TRUE(window->Button("UndoB")->Enabled());
+        EXPECT_TRUE(window->MenuItem("N_Undo")->Enabled());
+        // And the other way: undoing the one entry turns Undo off and Redo on.
+        d.Undo();
+        EXPECT_FALSE(window->Button("UndoB")->Enabled());
+        EXPECT_TRUE(window->Button("RedoB")->Enabled());
+        EXPECT_TRUE(window->MenuItem("N_Redo")->Enabled());
+    }
+}
+
+// A multiple selection releases the "middle" button and leaves the other
+// two of its group as the single selection before left them.
+TEST_F(DesignerWindowTest, AMultipleSelectionReleasesOnlyTheMiddleButton)
+{
+    TfrMemoView* one = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 24, "'A'");
+    TfrMemoView* two = AddMemo(report->Pages[0], "Memo2", 40, 100, 120, 24, "'B'");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    const struct
+    {
+        const char* name;
+        int alignment;
+        bool top, middle, bottom; // AlB6, AlB5, AlB7 down
+    } cases[] = {
+        {"top", 0, true, false, false},
+        {"middle", 8, false, false, false},
+        {"bottom", 16, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        one->Alignment = c.alignment;
+        d.Unselect();
+        d.Select(one, true);
+        d.SelectionChanged();
+        ASSERT_EQ(window->Button("AlB5")->Down(), c.alignment == 8);
+        d.Select(two, true);
+        d.SelectionChanged();
+        EXPECT_EQ(window->Button("AlB6")->Down(), c.top);
+        EXPECT_EQ(window->Button("AlB5")->Down(), c.middle);
+        EXPECT_EQ(window->Button("AlB7")->Down(), c.bottom);
+        if (c.alignment == 8)
+            orv::testing::SaveShot(window->Widget(), "designer-two-selected-after-middle.png");
+    }
+    // A button pressed then aligns both.
+    window->Button("AlB7")->OnClick(window->Button("AlB7"));
+    EXPECT_EQ(one->Alignment & 24, 16);
+    EXPECT_EQ(two->Alignment & 24, 16);
 }
 
 // Undo and Redo go off the moment their history is cleared (a page deleted,

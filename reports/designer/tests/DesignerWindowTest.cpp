@@ -143,11 +143,23 @@ TEST_F(DesignerWindowTest, PreviewFromTheDesignerKeepsTheDesign)
 {
     TfrPage* page = report->Pages[0];
     AddBand(page, btReportTitle, "Title", 20, 30);
-    AddMemo(page, "Memo1", 20, 25, 200, 20, "'Hello'");
+    TfrMemoView* memo = AddMemo(page, "Memo1", 20, 25, 200, 20, "'Hello'");
     OpenWindow();
     std::string before = Describe(*report);
+    // While the preview shows, the inspector shows the report itself, which
+    // preparing keeps: the views it showed are read anew.
+    window->Designer().Select(memo, true);
+    window->Designer().SelectionChanged();
+    ASSERT_EQ(host.Inspected.size(), 1u);
+    host.Releases = 0;
+    bool reportInspected = false;
+    report->OnBeginDoc.Set([&] {
+        reportInspected = host.InspectedReport == report && host.Inspected.empty() && host.Releases == 0;
+    });
     report->ModalPreview = true; // nobody closes it here: it must not wait
     window->Preview();
+    EXPECT_TRUE(reportInspected);
+    report->OnBeginDoc.Set(nullptr);
     EXPECT_NE(ReportPreview(*report), nullptr);
     EXPECT_GE(report->EMFPages.Count(), 1) << frEngine().ErrorText;
     EXPECT_EQ(frEngine().DocMode, 0);
@@ -411,12 +423,43 @@ TEST_F(DesignerWindowTest, ChangingTheUnitsRefreshesTheInspector)
     }
 }
 
+namespace {
+
+// The designer's stored options in a file of the test's own while it lives.
+struct TOwnSettingsFile
+{
+    std::filesystem::path File;
+    explicit TOwnSettingsFile(const std::string& name)
+        : File(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + ".ini"))
+    {
+        std::filesystem::remove(File);
+        SetDesignerSettingsFile(File.string());
+        SetDesignerRegistryRoot("Software\\OrvendaReport\\Test\\");
+    }
+    ~TOwnSettingsFile()
+    {
+        SetDesignerSettingsFile("");
+        SetDesignerRegistryRoot("");
+        std::filesystem::remove(File);
+    }
+};
+
+// Another report's designer window, shown, then used and closed.
+void InAnotherWindow(const std::function<void(TfrDesignerWindow&)>& use)
+{
+    std::unique_ptr<TfrReport> other = ReportTest::NewReport();
+    ReportTest::AddPage(*other);
+    TfrDesignerHost otherHost;
+    TfrDesignerWindow second(nullptr, other.get(), &otherHost);
+    second.Show();
+    use(second);
+}
+
+} // namespace
+
 TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
 {
-    auto file = std::filesystem::temp_directory_path() / ("orv-designer-window-" + std::to_string(::getpid()) + ".ini");
-    std::filesystem::remove(file);
-    SetDesignerSettingsFile(file.string());
-    SetDesignerRegistryRoot("Software\\OrvendaReport\\Test\\");
+    TOwnSettingsFile settings("orv-designer-window");
     window = new TfrDesignerWindow(nullptr, report, &host);
     EXPECT_EQ(window->Designer().Options.GridSize, 4) << "the defaults when nothing is stored";
     window->Show();
@@ -434,17 +477,12 @@ TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
     // one is shown again.
     window->Show();
     window->Hide();
-    {
-        std::unique_ptr<TfrReport> other = NewReport();
-        AddPage(*other);
-        TfrDesignerHost otherHost;
-        TfrDesignerWindow second(nullptr, other.get(), &otherHost);
-        second.Show();
+    InAnotherWindow([](TfrDesignerWindow& second) {
         EXPECT_EQ(second.Designer().Options.GridSize, 18);
         second.Designer().SetGridSize(8);
         second.Designer().SetShowGrid(false);
         second.Designer().SetUnits(2);
-    }
+    });
     EXPECT_EQ(window->Designer().Options.GridSize, 18) << "read when shown, not before";
     host.Inspections = 0;
     window->Show();
@@ -456,9 +494,40 @@ TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
     EXPECT_GT(host.Inspections, 0);
     delete window;
     window = nullptr;
-    SetDesignerSettingsFile("");
-    SetDesignerRegistryRoot("");
-    std::filesystem::remove(file);
+}
+
+// A report's designer window is hidden on close and shown again: what was
+// changed in it meanwhile is stored when it hides, so the showing, which
+// reads the stored options, keeps it; another window opened meanwhile
+// starts from it too.
+TEST_F(DesignerWindowTest, OptionsChangedInAWindowSurviveItsHidingAndShowing)
+{
+    TOwnSettingsFile settings("orv-designer-hide");
+    window = new TfrDesignerWindow(nullptr, report, &host);
+    window->Show();
+    TfrDesignerForm& d = window->Designer();
+    TfrDesignerOptions o = d.Options;
+    o.GridSize = 18;
+    o.Units = 1;
+    d.ApplyOptions(o); // what the options dialog's OK does
+    int key = 'G';
+    window->KeyDown(key, ssCtrl);
+    ASSERT_FALSE(d.Options.GridShow);
+    window->ShowToolbar(4, false);
+    window->Hide();
+    InAnotherWindow([](TfrDesignerWindow& second) {
+        EXPECT_EQ(second.Designer().Options.GridSize, 18);
+        EXPECT_FALSE(second.Designer().Options.GridShow);
+        EXPECT_FALSE(second.ToolbarShown(4));
+        EXPECT_TRUE(second.ToolbarShown(1));
+    });
+    window->Show();
+    EXPECT_EQ(d.Options.GridSize, 18);
+    EXPECT_EQ(d.Units, 1);
+    EXPECT_FALSE(d.Options.GridShow);
+    EXPECT_FALSE(window->Button("GB1")->Down());
+    delete window;
+    window = nullptr;
 }
 
 // The help commands open the designer's own help page, which has a topic

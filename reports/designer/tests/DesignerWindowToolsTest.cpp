@@ -200,4 +200,45 @@ TEST_F(DesignerWindowTest, AFontSizeChosenGivesTheKeysBackToThePage)
     EXPECT_TRUE(report->Pages[0]->Objects.empty()) << "Delete reached the page";
 }
 
+// Delete deletes the selection from any box but the font size box, where it
+// edits the text; Shift+Delete cuts it from every box.
+TEST_F(DesignerWindowTest, DeleteInTheFormattingBoxes)
+{
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    window->Widget()->activateWindow();
+    QApplication::processEvents();
+    const struct
+    {
+        const char* box;
+        bool shift;
+        bool deleted;
+    } cases[] = {
+        {"C2", false, true}, {"C3", false, false}, {"C4", false, true},
+        {"C2", true, true},  {"C3", true, true},   {"C4", true, true},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.box) + (c.shift ? " Shift+Delete" : " Delete"));
+        const std::string name = "Memo" + std::to_string(++n);
+        TfrMemoView* memo = AddMemo(report->Pages[0], name, 40, 40, 120, 20, "A");
+        d.SetCurrentPage(0);
+        d.Select(memo, true);
+        d.SelectionChanged();
+        platform::ui::TComboBox* box = c.box == std::string("C2") ? window->C2
+                                       : c.box == std::string("C3") ? window->C3
+                                                                    : window->C4;
+        box->SetFocus();
+        ASSERT_TRUE(box->Focused());
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        EXPECT_EQ(report->FindView(name) == nullptr, c.deleted);
+        if (c.shift) {
+            EXPECT_TRUE(window->Button("PstB")->Enabled()) << "what was cut can be pasted";
+        }
+        window->SetFocus();
+        d.Unselect();
+    }
+}
+
 } // namespace orv::reports::designer::test
