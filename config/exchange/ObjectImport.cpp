@@ -329,7 +329,10 @@ void TObjectImport::Existing(TXMLObject* o)
     if (!newer || conflict)
         return;
     ImportNames(o);
-    DropClearedNames(o);
+    // A namesake found here by its name alone is no version of the
+    // sender's object: a name it lacks there was never cleared there.
+    if (!o->FoundByName)
+        DropClearedNames(o);
     (IsAccount(o) ? m_accountsNotUpdated : m_updated).push_back(o);
     // An account folder's definition travels as any other folder's.
     TPooled q = m_pool.Get("select count(*) from KSN$OBJ where FG=0 and GID=:ID");

@@ -184,6 +184,9 @@ TEST_P(ObjectRowImportTest, ANamesakesOwnLinesStayBesideTheFilesOnes)
     ExecSQL("insert into ITEMS (ID, GID, NAME) values (" + std::to_string(bx) + ", " + std::to_string(m_b.Folder) +
             ", 'x')");
     named(bx, "X");
+    // A code in the folder's own names, given here only.
+    ExecSQL("insert into KSN$OBJNAME (ObjID, NAME, GROUPID, USDATE) values (" + std::to_string(bx) + ", 'BCODE', " +
+            std::to_string(m_b.Folder) + ", '2020-01-01 10:00:00')");
     addLines(bx, ownLines);
     ExecSQL("update KSN$OBJ set USDATE='2020-01-01 10:00:00' where ID=" + std::to_string(bx));
 
@@ -204,6 +207,8 @@ TEST_P(ObjectRowImportTest, ANamesakesOwnLinesStayBesideTheFilesOnes)
               lines())
         << ::testing::PrintToString(log);
     EXPECT_EQ(bx, IntValue("select ID from ITEMS where NAME='x'"));
+    EXPECT_EQ(1, IntValue("select count(*) from KSN$OBJNAME where NAME='BCODE' and ObjID=" + std::to_string(bx)))
+        << "a name the sender's object never had is kept";
     EXPECT_FALSE(Warned(log, "arning")) << ::testing::PrintToString(log);
 
     // A newer x from A: B's x holds what A's never had.
