@@ -24,6 +24,7 @@ namespace orv::reports {
 class TfrBand;
 class TfrDataset;
 class TfrReport;
+class TfrSubReportView;
 
 // Named values, compared without regard to case (aggregate slots, report
 // parameters).
@@ -350,6 +351,10 @@ public:
     class TEvalReport* ScriptObject();
 
     void GetChildren(const platform::component::TGetChildProc& proc, TComponent* root) override;
+    // For each designed page, the sub-report view the design stream writes it
+    // in (null: written with the report); topLevel gets the pages written
+    // with the report, in writing order.
+    std::vector<TfrSubReportView*> PageCarriers(std::vector<int>* topLevel = nullptr) const;
     void Notification(TComponent* component, platform::component::TOperation operation) override;
     // The printer name is kept with the design.
     void DefineProperties(platform::component::TFiler& filer) override;

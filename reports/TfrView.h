@@ -180,6 +180,13 @@ public:
     void AssignView(TfrView* from) override;
     void GetChildren(const platform::component::TGetChildProc& proc, TComponent* root) override;
     TComponent* GetChildOwner() override { return Owner(); }
+    // A view whose page is written elsewhere names that page.
+    void DefineProperties(platform::component::TFiler& filer) override;
+    void Loaded() override;
+
+private:
+    std::string ShownPageName() const;
+    std::string m_pageName;
 };
 
 // In design mode a copy made by AssignView also takes what the view record
