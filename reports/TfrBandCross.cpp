@@ -65,6 +65,11 @@ bool TfrBand::DrawSubReports(size_t from)
                 } else if (action.Kind == 1) {
                     b->DataSet->First();
                     b->Positions[0] = 1;
+                    // The repeated-value memory starts afresh each run, as
+                    // the data loop does outside sub-reports.
+                    sp->ResetRepeatedMemos(b);
+                    for (TfrBand* g = b->FirstGroup; g; g = g->NextGroup)
+                        sp->ResetRepeatedMemos(g);
                 } else {
                     b->DataSet->Next();
                     sp->CurrentRecord++;

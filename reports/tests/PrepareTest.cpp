@@ -35,6 +35,7 @@ protected:
         for (int i = 1; i <= 9; ++i)
             months.Rows.push_back({TVariant("M" + std::to_string(i))});
         tables["MONTHS"] = months;
+        tables["TWICE"] = TTable{{"V"}, {{TVariant("Y")}, {TVariant("Y")}}};
     }
 
     TfrBandView* Data(TfrPage* p, int kind, const std::string& name, int top, int height, const std::string& sql)
@@ -229,6 +230,18 @@ static void SubReportPageFirst(PrepareTest& t, TfrReport& r)
     T.AddMemo(sub, "H1", 0, 2, 100, 16, "\"Names\"");
     T.Data(sub, btMasterData, "SubData", 30, 20, "CUSTOMERS");
     T.AddMemo(sub, "L1", 0, 32, 100, 16, "NAME");
+}
+
+// A sub-report run for each master record starts its "Suppress repeated
+// values" afresh, as a detail band does: one "Y" per master record.
+static void SubReportSuppressPerMaster(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = T.AddPage(r);
+    TfrPage* sub = T.AddPage(r);
+    T.Data(p, btMasterData, "Master", 0, 30, "TWICE");
+    T.AddSubReport(p, "SubRepeats", 0, 5, 1);
+    T.Data(sub, btMasterData, "SubData", 0, 20, "TWICE");
+    T.AddMemo(sub, "V1", 0, 2, 100, 16, "V")->SetFlag(TfrMemoView::flSuppress, true);
 }
 
 // A group inside a sub-report opens once per value, not once per record.
@@ -536,6 +549,10 @@ const TCatalogueCase kCatalogue[] = {
      "  0 20,97 100x16 Cid\n"
      "  0 20,117 100x16 Dan\n"
      "  0 20,137 100x16 Eve\n"},
+    {"SubReportSuppressPerMaster", SubReportSuppressPerMaster,
+     "page 1\n"
+     "  0 0,17 100x16 Y\n"
+     "  0 0,62 100x16 Y\n"},
     {"CrossTab", CrossTab,
      "page 1\n"
      "  0 0,12 60x16 Name\n"
