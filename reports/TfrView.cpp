@@ -262,6 +262,8 @@ void TfrLineView::DeclareProperties(TPropertyTable<TfrLineView>& p)
     p.Integer("FrameType", [](const TfrLineView& v) { return int(v.FrameType); },
               [](TfrLineView& v, int t) { v.FrameType = uint16_t(t); })
         .Default(4);
+    // The view popup offers "Stretched" for a line too.
+    FlagProperty(p, "Stretched", flStretched, true);
 }
 
 TfrLineView::TfrLineView(TComponent* owner) : TfrStretcheable(owner)
@@ -301,13 +303,6 @@ static const TTypeInfo* PictureTypeType()
 {
     static const TTypeInfo* t = NewEnumType("TfrPictureType", {"btBMP", "btJPG", "btWMF", "btICO"});
     return t;
-}
-
-template <class T>
-static void FlagProperty(TPropertyTable<T>& p, const char* name, uint16_t bit, bool dflt)
-{
-    p.Bool(name, [bit](const T& v) { return v.GetFlag(bit); }, [bit](T& v, bool b) { v.SetFlag(bit, b); })
-        .Default(dflt);
 }
 
 void TfrPictureView::DeclareProperties(TPropertyTable<TfrPictureView>& p)

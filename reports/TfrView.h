@@ -130,6 +130,14 @@ public:
 };
 
 // A horizontal or vertical line drawn with the frame settings.
+// A flag bit of a view published as a Boolean property.
+template <class T>
+void FlagProperty(platform::component::TPropertyTable<T>& p, const char* name, uint16_t bit, bool dflt)
+{
+    p.Bool(name, [bit](const T& v) { return v.GetFlag(bit); }, [bit](T& v, bool b) { v.SetFlag(bit, b); })
+        .Default(dflt);
+}
+
 class TfrLineView : public TfrStretcheable
 {
     ORV_CLASS(TfrLineView, TfrStretcheable)

@@ -396,6 +396,7 @@ protected:
         line->SetBounds(0, 130, 300, 0);
         line->FrameColor = 255;
         line->FrameStyle = 1;
+        line->SetFlag(flStretched, false);
         line->SetParentComponent(p1);
         auto* pic = static_cast<TfrPictureView*>(CreateViewByKind(gtPicture, "", &r));
         pic->SetName("Picture1");
@@ -440,6 +441,7 @@ TEST_F(DesignStreamTest, SaveLoadSaveKeepsEverythingTheDesignerSets)
     ASSERT_TRUE(platform::component::ObjectAs<TfrLineView>(line));
     EXPECT_EQ(line->FrameColor, 255);
     EXPECT_EQ(line->FrameStyle, 1);
+    EXPECT_FALSE(line->GetFlag(flStretched));
     auto* pic = static_cast<TfrPictureView*>(r2->FindView("Picture1"));
     EXPECT_EQ(pic->FillColor, 0xFF00);
     EXPECT_FALSE(pic->GetFlag(TfrPictureView::flPictRatio));
