@@ -376,6 +376,7 @@ public:
 
 private:
     bool RunPasses();
+    void ProcessPendingMessages();
     void AlignViewsToPages();
     void CollectAggregates(TfrPage* page);
     std::string m_passCaption;
