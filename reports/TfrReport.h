@@ -124,6 +124,10 @@ public:
     bool Finishing = false;
     bool SubReportMode = false;
     bool Skip = false;
+    // Formed by a sub-report run that has not ended: a view inside that run
+    // showing this page again shows nothing, so pages that show each other
+    // end.
+    bool InSubReportRun = false;
     // Set for the replay of a sub-report that moved on nowhere on a fresh
     // page: its next band goes on past the bottom, as outside a sub-report,
     // instead of asking for one page after another.

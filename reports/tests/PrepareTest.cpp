@@ -649,6 +649,33 @@ TEST_F(PrepareTest, AnAutoSizeMemoPrintsItsWholeLineOnABandThatDoesNotStretch)
     }
 }
 
+// Sub-report pages that show each other: a page is not formed again inside
+// its own run, so preparation ends.
+TEST_F(PrepareTest, SubReportPagesShowingEachOtherAreFormedOncePerRun)
+{
+    auto r = NewReport();
+    TfrPage* p = AddPage(*r);
+    TfrPage* second = AddPage(*r);
+    TfrPage* third = AddPage(*r);
+    AddBand(p, btReportTitle, "Title", 0, 30);
+    AddSubReport(p, "SubA", 0, 5, 1);
+    Data(second, btMasterData, "Second", 0, 30, "TWICE");
+    AddMemo(second, "V2", 0, 2, 100, 16, "V");
+    AddSubReport(second, "SubB", 100, 5, 2);
+    Data(third, btMasterData, "Third", 0, 30, "TWICE");
+    AddMemo(third, "V3", 0, 2, 100, 16, "\"3\"");
+    AddSubReport(third, "SubC", 100, 5, 1);
+    ASSERT_TRUE(r->Prepare()) << UI().LastError;
+    // The third page's view back to the second page shows nothing.
+    EXPECT_EQ(Dump(*r), "page 1\n"
+                        "  0 0,17 100x16 Y\n"
+                        "  0 100,22 100x16 3\n"
+                        "  0 100,52 100x16 3\n"
+                        "  0 0,82 100x16 Y\n"
+                        "  0 100,87 100x16 3\n"
+                        "  0 100,117 100x16 3\n");
+}
+
 TEST_F(PrepareTest, ASubReportRecordTallerThanAPageGoesOnPastItsBottom)
 {
     auto r = NewReport();
