@@ -116,9 +116,6 @@ void TEvalReportVMT::AddMembers()
     };
     auto page = [] { return frEngine().CurPage; };
     function("Page", [](TfrReport*, TEvalValue& r) { r = TEvalValue::FromNumber(PageNumber()); });
-    // The day and the moment the preparation started: one value on every page.
-    function("Date", [](TfrReport*, TEvalValue& r) { r = TEvalValue::FromDate(std::floor(frEngine().StartDateTime)); });
-    function("Now", [](TfrReport*, TEvalValue& r) { r = TEvalValue::FromDate(frEngine().StartDateTime); });
     function("Line", [](TfrReport*, TEvalValue& r) {
         r = TEvalValue::FromNumber(CurBand() ? CurBand()->LineNo(0) : 0);
     });
@@ -345,13 +342,8 @@ void TfrViewVMT::SetMemberVariant(TNativeObject* instance, int index, const TVar
 {
     TfrDataset* source = BandSource(instance);
     std::string name = index >= 0 && size_t(index) < m_fieldNames.size() ? m_fieldNames[size_t(index)] : std::string();
-    platform::data::TDataSet* ds = source ? source->DataSet() : nullptr;
-    platform::data::TField* f = ds && !name.empty() ? ds->FindField(name) : nullptr;
-    if (!f)
+    if (!source || name.empty() || !source->SetFieldValue(name, value))
         throw E_Eval(Fmt(msg::ReadOnly, name));
-    if (ds->State() != platform::data::TDataSetState::dsEdit && ds->State() != platform::data::TDataSetState::dsInsert)
-        ds->Edit();
-    f->SetValue(value);
 }
 
 TfrReportFactory& ReportClass()

@@ -66,6 +66,7 @@ void TfrPage::DoneReport()
     LastBand = nullptr;
     m_pending.clear();
     Actions.clear();
+    InSubReportRun = false;
 }
 
 void TfrPage::MarkSubReportPages()

@@ -22,7 +22,8 @@ bool TfrBand::DrawSubReports(size_t from)
     if (first) {
         for (size_t i = from; i < Objects.size(); ++i)
             if (auto* sub = ObjectAs<TfrSubReportView>(Objects[i]);
-                sub && sub->Visible && sub->SubPage >= 0 && sub->SubPage < r->Pages.Count())
+                sub && sub->Visible && sub->SubPage >= 0 && sub->SubPage < r->Pages.Count() &&
+                !r->Pages[sub->SubPage]->InSubReportRun && r->Pages[sub->SubPage] != p)
                 runs.push_back({sub, r->Pages[sub->SubPage]});
         // Record each sub-report's band actions.
         for (auto& run : runs) {
@@ -32,6 +33,7 @@ bool TfrBand::DrawSubReports(size_t from)
             sp->CurColumn = 0;
             sp->Actions.clear();
             sp->ActionPos = 0;
+            sp->InSubReportRun = true;
             sp->SubReportMode = true;
             e.CurPage = sp;
             sp->BuildPage();
@@ -65,6 +67,11 @@ bool TfrBand::DrawSubReports(size_t from)
                 } else if (action.Kind == 1) {
                     b->DataSet->First();
                     b->Positions[0] = 1;
+                    // The repeated-value memory starts afresh each run, as
+                    // the data loop does outside sub-reports.
+                    sp->ResetRepeatedMemos(b);
+                    for (TfrBand* g = b->FirstGroup; g; g = g->NextGroup)
+                        sp->ResetRepeatedMemos(g);
                 } else {
                     b->DataSet->Next();
                     sp->CurrentRecord++;
@@ -105,8 +112,10 @@ bool TfrBand::DrawSubReports(size_t from)
         maxBottom = 0;
         p->NewPage();
     }
-    for (auto& run : runs)
+    for (auto& run : runs) {
         run.Page->Actions.clear();
+        run.Page->InSubReportRun = false;
+    }
     e.CurPage = p;
     p->CurY = std::max(maxBottom, first ? bandBottom : p->CurY);
     return true;

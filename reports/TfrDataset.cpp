@@ -92,6 +92,8 @@ bool TfrDataset::Eof()
 
 bool TfrDataset::FieldValue(const std::string&, platform::base::TVariant&) { return false; }
 
+bool TfrDataset::SetFieldValue(const std::string&, const platform::base::TVariant&) { return false; }
+
 bool TfrDataset::CanEnd() const
 {
     return Count >= 0 || (View && (View->GetEOF.Assigned() || View->RangeEnd == reCount));

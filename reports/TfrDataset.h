@@ -42,6 +42,9 @@ public:
     virtual void Prior();
     virtual bool Eof();
     virtual bool FieldValue(const std::string& name, platform::base::TVariant& value);
+    // A script's new value for a field of the current record; false when the
+    // source has no such field to take it.
+    virtual bool SetFieldValue(const std::string& name, const platform::base::TVariant& value);
 
     // False when nothing but a stop request could end the records: no rows
     // of its own, no GetEOF, no counted range.

@@ -8,6 +8,7 @@
 #include "core/TGenSQL.h"
 #include "core/TTableSet.h"
 #include "platform/base/Exception.h"
+#include "platform/base/Text.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/db/IBTransaction.h"
@@ -165,6 +166,7 @@ void TfrDataset_IBDATASET::Open(script::TPrivateVariables* variables, const std:
                     m_dataSet->ParamByName(name).SetValue(v);
                 }
     }
+    m_assigned.clear();
     TfrDataset::Open(variables, sql);
     if (m_dataSet)
         m_dataSet->Open();
@@ -213,7 +215,23 @@ bool TfrDataset_IBDATASET::FieldValue(const std::string& name, TVariant& value)
     platform::data::TField* f = m_dataSet ? m_dataSet->FindField(name) : nullptr;
     if (!f)
         return false;
+    if (!m_assigned.empty())
+        if (auto it = m_assigned.find({m_dataSet->RecNo(), platform::base::UpperCase(name)}); it != m_assigned.end()) {
+            value = it->second;
+            return true;
+        }
     value = f->Value();
+    return true;
+}
+
+bool TfrDataset_IBDATASET::SetFieldValue(const std::string& name, const TVariant& value)
+{
+    // The report's select has no statements to write rows back, and a report
+    // changes nothing stored: the value holds for this record while the
+    // report reads it.
+    if (!m_dataSet || !m_dataSet->FindField(name))
+        return false;
+    m_assigned[{m_dataSet->RecNo(), platform::base::UpperCase(name)}] = value;
     return true;
 }
 

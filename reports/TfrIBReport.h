@@ -4,6 +4,7 @@
 #include "reports/TfrReport.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace orv::platform::db {
@@ -70,10 +71,14 @@ public:
     void Prior() override;
     bool Eof() override;
     bool FieldValue(const std::string& name, platform::base::TVariant& value) override;
+    bool SetFieldValue(const std::string& name, const platform::base::TVariant& value) override;
     bool CanEnd() const override { return true; }
 
 private:
     std::unique_ptr<platform::data::TIBDataSet> m_dataSet;
+    // Values scripts gave fields, by record number and upper-cased field
+    // name: the report reads them, the database never sees them.
+    std::map<std::pair<int, std::string>, platform::base::TVariant> m_assigned;
 };
 
 // The select for a band with AutoCreateSQL.

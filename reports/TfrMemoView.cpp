@@ -82,13 +82,6 @@ void TfrHighlightAttr::Assign(const TPersistent* source)
 
 ORV_IMPLEMENT_CLASS(TfrMemoView, TfrStretcheable)
 
-template <class T>
-static void FlagProperty(TPropertyTable<T>& p, const char* name, uint16_t bit, bool dflt)
-{
-    p.Bool(name, [bit](const T& v) { return v.GetFlag(bit); }, [bit](T& v, bool b) { v.SetFlag(bit, b); })
-        .Default(dflt);
-}
-
 void TfrMemoView::DeclareProperties(TPropertyTable<TfrMemoView>& p)
 {
     p.Integer("FillColor", [](const TfrMemoView& v) { return v.FillColor; },

@@ -217,10 +217,18 @@ void TfrReport::ProgressStep(int pageNo)
     if (FinalPass && e.SecondPass)
         label += " from " + std::to_string(e.TotalPages);
     ReportUI().ProgressLabel(label);
+    ProcessPendingMessages();
+}
+
+void TfrReport::ProcessPendingMessages()
+{
+    if (m_inMessages)
+        return;
     m_inMessages = true;
     bool cancel = ReportUI().ProcessMessages();
     m_inMessages = false;
-    if (cancel)
+    // Only the progress window has a Cancel button.
+    if (cancel && ShowProgress)
         Terminated = true;
 }
 
@@ -270,6 +278,7 @@ bool TfrReport::RunPasses()
 void TfrReport::BuildPages()
 {
     auto& e = frEngine();
+    ProcessPendingMessages();
     CanRebuild = true;
     e.DocMode = 1;
     e.CurReport = this;
@@ -483,7 +492,7 @@ void TfrPage::NewPage()
 {
     auto& e = frEngine();
     TfrReport* r = Report();
-    r->ProgressStep(e.PageNo + 2);
+    r->ProgressStep(e.PageNo + 1);
     if (!Finishing)
         ShowBandByType(btColumnFooter);
     FinishPages();

@@ -19,6 +19,7 @@
 #include "script/EvalObjVMT.h"
 
 #include <algorithm>
+#include <functional>
 #include <cmath>
 #include <limits>
 
@@ -597,18 +598,52 @@ void TfrReport::SetPreview(TfrPreview* preview)
         m_preview->FreeNotification(this);
 }
 
+std::vector<TfrSubReportView*> TfrReport::PageCarriers(std::vector<int>* topLevel) const
+{
+    // Follows the writer's order: the report's pages in turn, each page's
+    // views in turn, a view's page before the next view. A page goes inside
+    // the first view that reaches it, so each page is written once, and a
+    // page that no written page reaches (pages showing each other) is written
+    // with the report.
+    const int n = Pages.Count();
+    std::vector<TfrSubReportView*> carrier(size_t(n), nullptr);
+    std::vector<bool> written(size_t(n), false), shownElsewhere(size_t(n), false);
+    auto shown = [n](TfrView* v) {
+        auto* sub = ObjectAs<TfrSubReportView>(v);
+        return sub && sub->SubPage >= 0 && sub->SubPage < n ? sub : nullptr;
+    };
+    for (int j = 0; j < n; ++j)
+        for (TfrView* v : Pages[j]->Objects)
+            if (auto* sub = shown(v); sub && sub->SubPage != j)
+                shownElsewhere[size_t(sub->SubPage)] = true;
+    std::function<void(int)> visit = [&](int i) {
+        written[size_t(i)] = true;
+        for (TfrView* v : Pages[i]->Objects)
+            if (auto* sub = shown(v); sub && !written[size_t(sub->SubPage)]) {
+                carrier[size_t(sub->SubPage)] = sub;
+                visit(sub->SubPage);
+            }
+    };
+    auto writeTop = [&](int i) {
+        if (topLevel)
+            topLevel->push_back(i);
+        visit(i);
+    };
+    for (int i = 0; i < n; ++i)
+        if (!shownElsewhere[size_t(i)])
+            writeTop(i);
+    for (int i = 0; i < n; ++i)
+        if (!written[size_t(i)])
+            writeTop(i);
+    return carrier;
+}
+
 void TfrReport::GetChildren(const TGetChildProc& proc, TComponent*)
 {
-    // A page shown by a sub-report view is written inside that view.
-    for (int i = 0; i < Pages.Count(); ++i) {
-        bool shown = false;
-        for (int j = 0; j < Pages.Count() && !shown; ++j)
-            for (TfrView* v : Pages[j]->Objects)
-                if (auto* sub = ObjectAs<TfrSubReportView>(v); sub && j != i && sub->SubPage == i)
-                    shown = true;
-        if (!shown)
-            proc(Pages[i]);
-    }
+    std::vector<int> top;
+    PageCarriers(&top);
+    for (int i : top)
+        proc(Pages[i]);
 }
 
 void TfrReport::SaveDesign(TStream& s, TfrReport* ancestor)

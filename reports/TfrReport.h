@@ -24,6 +24,7 @@ namespace orv::reports {
 class TfrBand;
 class TfrDataset;
 class TfrReport;
+class TfrSubReportView;
 
 // Named values, compared without regard to case (aggregate slots, report
 // parameters).
@@ -123,6 +124,10 @@ public:
     bool Finishing = false;
     bool SubReportMode = false;
     bool Skip = false;
+    // Formed by a sub-report run that has not ended: a view inside that run
+    // showing this page again shows nothing, so pages that show each other
+    // end.
+    bool InSubReportRun = false;
     // Set for the replay of a sub-report that moved on nowhere on a fresh
     // page: its next band goes on past the bottom, as outside a sub-report,
     // instead of asking for one page after another.
@@ -350,6 +355,10 @@ public:
     class TEvalReport* ScriptObject();
 
     void GetChildren(const platform::component::TGetChildProc& proc, TComponent* root) override;
+    // For each designed page, the sub-report view the design stream writes it
+    // in (null: written with the report); topLevel gets the pages written
+    // with the report, in writing order.
+    std::vector<TfrSubReportView*> PageCarriers(std::vector<int>* topLevel = nullptr) const;
     void Notification(TComponent* component, platform::component::TOperation operation) override;
     // The printer name is kept with the design.
     void DefineProperties(platform::component::TFiler& filer) override;
@@ -371,6 +380,7 @@ public:
 
 private:
     bool RunPasses();
+    void ProcessPendingMessages();
     void AlignViewsToPages();
     void CollectAggregates(TfrPage* page);
     std::string m_passCaption;

@@ -9,6 +9,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/NumberText.h"
+#include "platform/base/Text.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/Filer.h"
 #include "platform/component/Reader.h"
@@ -261,6 +262,8 @@ void TfrLineView::DeclareProperties(TPropertyTable<TfrLineView>& p)
     p.Integer("FrameType", [](const TfrLineView& v) { return int(v.FrameType); },
               [](TfrLineView& v, int t) { v.FrameType = uint16_t(t); })
         .Default(4);
+    // The view popup offers "Stretched" for a line too.
+    FlagProperty(p, "Stretched", flStretched, true);
 }
 
 TfrLineView::TfrLineView(TComponent* owner) : TfrStretcheable(owner)
@@ -300,13 +303,6 @@ static const TTypeInfo* PictureTypeType()
 {
     static const TTypeInfo* t = NewEnumType("TfrPictureType", {"btBMP", "btJPG", "btWMF", "btICO"});
     return t;
-}
-
-template <class T>
-static void FlagProperty(TPropertyTable<T>& p, const char* name, uint16_t bit, bool dflt)
-{
-    p.Bool(name, [bit](const T& v) { return v.GetFlag(bit); }, [bit](T& v, bool b) { v.SetFlag(bit, b); })
-        .Default(dflt);
 }
 
 void TfrPictureView::DeclareProperties(TPropertyTable<TfrPictureView>& p)
@@ -425,8 +421,47 @@ void TfrSubReportView::AssignView(TfrView* from)
 void TfrSubReportView::GetChildren(const TGetChildProc& proc, TComponent*)
 {
     TfrReport* report = ObjectAs<TfrReport>(Owner());
-    if (report && SubPage >= 0 && SubPage < report->Pages.Count())
+    if (report && SubPage >= 0 && SubPage < report->Pages.Count() && report->PageCarriers()[size_t(SubPage)] == this)
         proc(report->Pages[SubPage]);
+}
+
+std::string TfrSubReportView::ShownPageName() const
+{
+    TfrReport* report = ObjectAs<TfrReport>(Owner());
+    if (!report || SubPage < 0 || SubPage >= report->Pages.Count() || report->PageCarriers()[size_t(SubPage)] == this)
+        return std::string();
+    return report->Pages[SubPage]->Name();
+}
+
+void TfrSubReportView::DefineProperties(TFiler& filer)
+{
+    TfrView::DefineProperties(filer);
+    const auto* ancestor = ObjectAs<TfrSubReportView>(filer.Ancestor());
+    const std::string name = ShownPageName();
+    const bool hasData = ancestor ? ancestor->ShownPageName() != name : !name.empty();
+    filer.DefineProperty(
+        "PageName",
+        [this](TReader&, const TStreamValue& value) {
+            if (value.type != TStreamValue::Type::String)
+                throw Exception("Invalid property value");
+            m_pageName = value.text;
+        },
+        [name](TWriter&) { return TStreamValue::String(name); }, hasData);
+}
+
+void TfrSubReportView::Loaded()
+{
+    TfrView::Loaded();
+    if (m_pageName.empty())
+        return;
+    // Every page of the stream is read by now; a name that is not there
+    // leaves the view showing nothing rather than some other page.
+    SubPage = -1;
+    if (TfrReport* report = ObjectAs<TfrReport>(Owner()))
+        for (int i = 0; i < report->Pages.Count(); ++i)
+            if (platform::base::SameText(report->Pages[i]->Name(), m_pageName))
+                SubPage = i;
+    m_pageName.clear();
 }
 
 // ---- creation by kind

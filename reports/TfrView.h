@@ -130,6 +130,14 @@ public:
 };
 
 // A horizontal or vertical line drawn with the frame settings.
+// A flag bit of a view published as a Boolean property.
+template <class T>
+void FlagProperty(platform::component::TPropertyTable<T>& p, const char* name, uint16_t bit, bool dflt)
+{
+    p.Bool(name, [bit](const T& v) { return v.GetFlag(bit); }, [bit](T& v, bool b) { v.SetFlag(bit, b); })
+        .Default(dflt);
+}
+
 class TfrLineView : public TfrStretcheable
 {
     ORV_CLASS(TfrLineView, TfrStretcheable)
@@ -180,6 +188,13 @@ public:
     void AssignView(TfrView* from) override;
     void GetChildren(const platform::component::TGetChildProc& proc, TComponent* root) override;
     TComponent* GetChildOwner() override { return Owner(); }
+    // A view whose page is written elsewhere names that page.
+    void DefineProperties(platform::component::TFiler& filer) override;
+    void Loaded() override;
+
+private:
+    std::string ShownPageName() const;
+    std::string m_pageName;
 };
 
 // In design mode a copy made by AssignView also takes what the view record

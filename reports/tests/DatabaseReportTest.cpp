@@ -135,6 +135,34 @@ TEST_F(DatabaseReportTest, ScriptsSeeTheReportsTransactionAndTheBandsFields)
     EXPECT_EQ(&held->Transaction(), &r->Transaction());
 }
 
+// A script's assignment to a band's field is what the report reads for that
+// record from then on; the row in the database stays as it was.
+TEST_F(DatabaseReportTest, AssigningABandsFieldChangesWhatTheReportReadsNotTheDatabase)
+{
+    auto r = NewReport();
+    TfrPage* p = ReportTest::AddPage(*r);
+    ReportTest::AddBand(p, btMasterData, "MasterData1", 0, 20)->Memo.List().Add(
+        "select ID, NUMBER from RDOC order by ID");
+    ReportTest::AddMemo(p, "Mark", 200, 2, 100, 16, "MasterData1.NUMBER := MasterData1.NUMBER + \"*\"");
+    ReportTest::AddMemo(p, "Num", 0, 2, 100, 16, "NUMBER");
+    ReportTest::AddBand(p, btMasterFooter, "Footer", 30, 20);
+    ReportTest::AddMemo(p, "Last", 0, 32, 100, 16, "MasterData1.NUMBER");
+    const std::string printed = "page 1\n"
+                                "  0 200,12 100x16 D-1*\n"
+                                "  0 0,12 100x16 D-1*\n"
+                                "  0 200,32 100x16 D-2*\n"
+                                "  0 0,32 100x16 D-2*\n"
+                                "  0 200,52 100x16 D-3*\n"
+                                "  0 0,52 100x16 D-3*\n"
+                                "  0 0,72 100x16 D-3*\n";
+    for (const char* pass : {"first preparation", "second preparation"}) {
+        SCOPED_TRACE(pass);
+        ASSERT_TRUE(r->Prepare()) << ReportTest::UI().LastError;
+        EXPECT_EQ(ReportTest::Dump(*r), printed);
+    }
+    EXPECT_EQ(Rows("select NUMBER from RDOC order by ID"), (std::vector<std::string>{"D-1", "D-2", "D-3"}));
+}
+
 TEST_F(DatabaseReportTest, GeneratedSQLTakesTheCallersConditions)
 {
     std::string generated;

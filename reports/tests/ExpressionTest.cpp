@@ -287,13 +287,28 @@ TEST_F(ExpressionTest, TotalPagesIsKnownOnEveryPageOfADoublePass)
     b->Memo.List().Add("VALS");
     b->SetFlag(flBandNewPageAfter, true);
     AddMemo(p, "M", 0, 2, 200, 16, "LTRIM(STR(Page)) + \" of \" + LTRIM(STR(TotalPages))");
+    // Messages are processed as each pass begins, before its bands are made.
+    UI().OnMessages = [&] { UI().Log.Add(p->BandStore.empty() ? "messages, no bands" : "messages"); };
     ASSERT_TRUE(r->Prepare());
+    UI().OnMessages = nullptr;
     ASSERT_EQ(r->EMFPages.Count(), 5);
     EXPECT_NE(Dump(*r).find("1 of 5"), std::string::npos);
     EXPECT_NE(Dump(*r).find("5 of 5"), std::string::npos);
     const auto& log = UI().Log;
-    EXPECT_GE(log.IndexOf("progress Report preparing | Performing 1st pass:  1"), 0);
-    EXPECT_GE(log.IndexOf("label Processing page:  2 from 5"), 0);
+    const int begun = log.IndexOf("progress Report preparing | Performing 1st pass:  1");
+    ASSERT_GE(begun, 0);
+    ASSERT_LT(begun + 2, log.Count());
+    EXPECT_EQ(log[begun + 1], "messages, no bands");
+    EXPECT_EQ(log[begun + 2], "label Performing 1st pass:  1");
+    // The final pass: a step at its start, then one as each new page starts,
+    // numbered the prepared page + 1, so the page it leaves.
+    std::vector<std::string> labels;
+    for (int i = log.IndexOf("label Processing page:  1 from 5"); i >= 0 && i < log.Count() && labels.size() < 5; ++i)
+        if (log[i].starts_with("label "))
+            labels.push_back(log[i].substr(6));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Processing page:  1 from 5", "Processing page:  1 from 5",
+                                                "Processing page:  2 from 5", "Processing page:  3 from 5",
+                                                "Processing page:  4 from 5"}));
 }
 
 TEST_F(ExpressionTest, PageListsForPrinting)
@@ -373,8 +388,8 @@ TEST_F(ExpressionTest, TypedTextPrintsAsTypedAndBracketsAreEvaluated)
         {"a field", "Row [V]", "Row 5"},
         {"quoted bracket inside", "[\"a]b\"]!", "a]b!"},
         {"an unclosed bracket", "Price [per unit", "Price [per unit"},
-        {"the date", "[DATE]", nullptr},
-        {"the moment", "[NOW]", nullptr},
+        {"the date", "[DATE()]", nullptr},
+        {"the date in a sum", "[DATE() + 0.5]", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,6 +35,7 @@ protected:
         for (int i = 1; i <= 9; ++i)
             months.Rows.push_back({TVariant("M" + std::to_string(i))});
         tables["MONTHS"] = months;
+        tables["TWICE"] = TTable{{"V"}, {{TVariant("Y")}, {TVariant("Y")}}};
     }
 
     TfrBandView* Data(TfrPage* p, int kind, const std::string& name, int top, int height, const std::string& sql)
@@ -229,6 +230,18 @@ static void SubReportPageFirst(PrepareTest& t, TfrReport& r)
     T.AddMemo(sub, "H1", 0, 2, 100, 16, "\"Names\"");
     T.Data(sub, btMasterData, "SubData", 30, 20, "CUSTOMERS");
     T.AddMemo(sub, "L1", 0, 32, 100, 16, "NAME");
+}
+
+// A sub-report run for each master record starts its "Suppress repeated
+// values" afresh, as a detail band does: one "Y" per master record.
+static void SubReportSuppressPerMaster(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = T.AddPage(r);
+    TfrPage* sub = T.AddPage(r);
+    T.Data(p, btMasterData, "Master", 0, 30, "TWICE");
+    T.AddSubReport(p, "SubRepeats", 0, 5, 1);
+    T.Data(sub, btMasterData, "SubData", 0, 20, "TWICE");
+    T.AddMemo(sub, "V1", 0, 2, 100, 16, "V")->SetFlag(TfrMemoView::flSuppress, true);
 }
 
 // A group inside a sub-report opens once per value, not once per record.
@@ -536,6 +549,10 @@ const TCatalogueCase kCatalogue[] = {
      "  0 20,97 100x16 Cid\n"
      "  0 20,117 100x16 Dan\n"
      "  0 20,137 100x16 Eve\n"},
+    {"SubReportSuppressPerMaster", SubReportSuppressPerMaster,
+     "page 1\n"
+     "  0 0,17 100x16 Y\n"
+     "  0 0,62 100x16 Y\n"},
     {"CrossTab", CrossTab,
      "page 1\n"
      "  0 0,12 60x16 Name\n"
@@ -630,6 +647,33 @@ TEST_F(PrepareTest, AnAutoSizeMemoPrintsItsWholeLineOnABandThatDoesNotStretch)
         EXPECT_EQ(r->FindView("Auto")->x, 300);
         EXPECT_EQ(r->FindView("Auto")->dy, 18);
     }
+}
+
+// Sub-report pages that show each other: a page is not formed again inside
+// its own run, so preparation ends.
+TEST_F(PrepareTest, SubReportPagesShowingEachOtherAreFormedOncePerRun)
+{
+    auto r = NewReport();
+    TfrPage* p = AddPage(*r);
+    TfrPage* second = AddPage(*r);
+    TfrPage* third = AddPage(*r);
+    AddBand(p, btReportTitle, "Title", 0, 30);
+    AddSubReport(p, "SubA", 0, 5, 1);
+    Data(second, btMasterData, "Second", 0, 30, "TWICE");
+    AddMemo(second, "V2", 0, 2, 100, 16, "V");
+    AddSubReport(second, "SubB", 100, 5, 2);
+    Data(third, btMasterData, "Third", 0, 30, "TWICE");
+    AddMemo(third, "V3", 0, 2, 100, 16, "\"3\"");
+    AddSubReport(third, "SubC", 100, 5, 1);
+    ASSERT_TRUE(r->Prepare()) << UI().LastError;
+    // The third page's view back to the second page shows nothing.
+    EXPECT_EQ(Dump(*r), "page 1\n"
+                        "  0 0,17 100x16 Y\n"
+                        "  0 100,22 100x16 3\n"
+                        "  0 100,52 100x16 3\n"
+                        "  0 0,82 100x16 Y\n"
+                        "  0 100,87 100x16 3\n"
+                        "  0 100,117 100x16 3\n");
 }
 
 TEST_F(PrepareTest, ASubReportRecordTallerThanAPageGoesOnPastItsBottom)

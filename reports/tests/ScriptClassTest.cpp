@@ -1,5 +1,6 @@
 #include "reports/tests/ReportTestSupport.h"
 
+#include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
 #include "platform/component/ClassRegistry.h"
 #include "script/SystemEval.h"
@@ -132,6 +133,33 @@ TEST_F(ScriptClassTest, DataBandFieldsAreMembersThroughTheDot)
     EXPECT_NE(UI().LastError.find("Variable \"N\"\n for read only"), std::string::npos) << UI().LastError;
     // Outside preparation the band has no record: no such member.
     EXPECT_THROW(Run("MasterData1.N"), platform::base::Exception);
+}
+
+// The report has no date members of its own: DATE() is the library's today
+// whether or not the report was prepared, and whenever that was.
+TEST_F(ScriptClassTest, DateIsTodayWithTheReportAsContext)
+{
+    const struct
+    {
+        const char* name;
+        bool prepare;
+        double lastStart;
+    } cases[] = {
+        {"never prepared", false, 0},
+        {"prepared now", true, 0},
+        {"prepared on an earlier day", true, 45000.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.prepare) {
+            ASSERT_TRUE(report->Prepare()) << UI().LastError;
+            if (c.lastStart)
+                frEngine().StartDateTime = c.lastStart;
+        }
+        TVariant date = report->EvaluateScript("Date()");
+        ASSERT_FALSE(date.IsNull());
+        EXPECT_EQ(date.AsDouble(), platform::base::Today());
+    }
 }
 
 TEST_F(ScriptClassTest, PictureLoadsFromAFileByTheProgramsNameAndClearsWithoutOne)

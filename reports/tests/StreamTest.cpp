@@ -396,6 +396,7 @@ protected:
         line->SetBounds(0, 130, 300, 0);
         line->FrameColor = 255;
         line->FrameStyle = 1;
+        line->SetFlag(flStretched, false);
         line->SetParentComponent(p1);
         auto* pic = static_cast<TfrPictureView*>(CreateViewByKind(gtPicture, "", &r));
         pic->SetName("Picture1");
@@ -440,6 +441,7 @@ TEST_F(DesignStreamTest, SaveLoadSaveKeepsEverythingTheDesignerSets)
     ASSERT_TRUE(platform::component::ObjectAs<TfrLineView>(line));
     EXPECT_EQ(line->FrameColor, 255);
     EXPECT_EQ(line->FrameStyle, 1);
+    EXPECT_FALSE(line->GetFlag(flStretched));
     auto* pic = static_cast<TfrPictureView*>(r2->FindView("Picture1"));
     EXPECT_EQ(pic->FillColor, 0xFF00);
     EXPECT_FALSE(pic->GetFlag(TfrPictureView::flPictRatio));
@@ -490,11 +492,71 @@ TEST_F(DesignStreamTest, PagesNamedAlikeOrShownTwiceAreRefused)
         EXPECT_NE(std::string(e.what()).find("Page2 already exists"), std::string::npos) << e.what();
     }
     EXPECT_EQ(twice->Pages.Count(), 0);
+}
 
-    auto* sub = static_cast<TfrSubReportView*>(r->FindView("SubReport1"));
-    sub->SubPage = 0;
-    TMemoryStream out;
-    EXPECT_THROW(r->SaveDesign(out), platform::base::Exception);
+// However sub-report views point at pages (a copied view, pages showing each
+// other or themselves), each page is written once and every page and every
+// view's page come back; preparation, which reads the design back, keeps them.
+TEST_F(DesignStreamTest, EveryPageComesBackWhateverTheSubReportsShow)
+{
+    struct TSub
+    {
+        int OnPage;
+        const char* Name;
+        int Shows;
+    };
+    const struct
+    {
+        const char* Name;
+        int Pages;
+        std::vector<TSub> Subs;
+    } cases[] = {
+        {"pages showing each other, reached by no page", 3, {{1, "SubA", 2}, {2, "SubB", 1}}},
+        {"two views on one page", 2, {{0, "SubA", 1}, {0, "SubB", 1}}},
+        {"a copy on another page", 3, {{0, "SubA", 1}, {1, "SubB", 2}, {2, "SubC", 1}}},
+        {"a view on its own page", 2, {{0, "SubA", 0}, {0, "SubB", 1}}},
+        {"a later page shown first", 3, {{0, "SubA", 2}, {2, "SubB", 1}, {1, "SubC", 1}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        auto r = NewReport();
+        for (int i = 0; i < c.Pages; ++i)
+            AddMemo(AddPage(*r), "Memo" + std::to_string(i + 1), 10, 300 + 20 * i, 100, 18, "\"x\"");
+        for (const TSub& s : c.Subs)
+            AddSubReport(r->Pages[s.OnPage], s.Name, 10, 10, s.Shows);
+        std::string saved;
+        ASSERT_NO_THROW(saved = Save(*r));
+        auto check = [&](TfrReport& back, const char* when) {
+            SCOPED_TRACE(when);
+            ASSERT_EQ(back.Pages.Count(), c.Pages);
+            for (int i = 0; i < c.Pages; ++i) {
+                TfrView* memo = back.FindView("Memo" + std::to_string(i + 1));
+                ASSERT_TRUE(memo);
+                EXPECT_EQ(memo->ParentPage->Name(), "Page" + std::to_string(i + 1));
+            }
+            for (const TSub& s : c.Subs) {
+                auto* view = static_cast<TfrSubReportView*>(back.FindView(s.Name));
+                ASSERT_TRUE(view);
+                EXPECT_EQ(view->ParentPage->Name(), "Page" + std::to_string(s.OnPage + 1));
+                ASSERT_GE(view->SubPage, 0);
+                ASSERT_LT(view->SubPage, back.Pages.Count());
+                EXPECT_EQ(back.Pages[view->SubPage]->Name(), "Page" + std::to_string(s.Shows + 1));
+            }
+        };
+        auto load = [this](const std::string& design) {
+            auto report = NewReport();
+            TMemoryStream in(design);
+            report->LoadDesign(in);
+            return report;
+        };
+        auto back = load(saved);
+        check(*back, "read back");
+        const std::string again = Save(*back);
+        check(*load(again), "read back twice");
+        EXPECT_EQ(Save(*load(again)), again);
+        back->Prepare();
+        check(*back, "after preparation");
+    }
 }
 
 // Designs are checked alike: a value out of its property's range is an

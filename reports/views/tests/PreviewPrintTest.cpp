@@ -453,15 +453,22 @@ TEST_F(PreviewPrintTest, PreparationRunsInTheProgressWindowAndItsCancelStopsIt)
     TRecordingUI* ui = owned.get();
     SetReportUI(std::move(owned));
     BuildReport(true);
-    ASSERT_GE(ui->Log.size(), 3u);
+    ASSERT_GE(ui->Log.size(), 4u);
     EXPECT_EQ(ui->Log[0], "Report preparing - Sales | Processing page:  1");
+    // The pass's first step, then one as each new page starts, numbered the
+    // prepared page + 1: the page it leaves.
     EXPECT_EQ(ui->Log[1], "Processing page:  1");
-    EXPECT_EQ(ui->Log[2], "Processing page:  2");
+    EXPECT_EQ(ui->Log[2], "Processing page:  1");
+    EXPECT_EQ(ui->Log[3], "Processing page:  2");
     EXPECT_FALSE(ui->Progress().Visible());
     ui->Log.clear();
-    ui->CancelAt = "Processing page:  2";
+    // Cancel at the pass's first step: the page begun is finished, no other
+    // page starts, and only the pass's closing steps follow.
+    ui->CancelAt = "Processing page:  1";
     EXPECT_FALSE(report->Prepare());
-    EXPECT_EQ(ui->Log.back(), "Processing page:  2");
+    EXPECT_EQ(report->EMFPages.Count(), 1);
+    EXPECT_EQ(ui->Log, (std::vector<std::string>{"Report preparing - Sales | Processing page:  1",
+                                                 "Processing page:  1", "Processing page:  2", "Processing page:  1"}));
 }
 
 TEST_F(PreviewPrintTest, ChangePrinterKeepsTheOldOneWhenTheNewIsNotValid)
