@@ -330,9 +330,13 @@ void TObjectImport::Existing(TXMLObject* o)
         return;
     ImportNames(o);
     // A namesake found here by its name alone is no version of the
-    // sender's object: a name it lacks there was never cleared there.
+    // sender's object: a name it lacks there was never cleared there. It
+    // keeps it, and this import's time, so that the sender's next version
+    // is a conflict rather than a version that drops it then.
     if (!o->FoundByName)
         DropClearedNames(o);
+    else if (DropClearedNames(o, true))
+        m_keptOwnRows.insert(o);
     (IsAccount(o) ? m_accountsNotUpdated : m_updated).push_back(o);
     // An account folder's definition travels as any other folder's.
     TPooled q = m_pool.Get("select count(*) from KSN$OBJ where FG=0 and GID=:ID");

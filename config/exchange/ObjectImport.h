@@ -67,7 +67,10 @@ private:
     // The local name group an incoming name belongs to; 0, the common
     // group, when it is missing.
     int NameGroupOf(TXMLObject* o, TXMLOBJECTNAME* n);
-    void DropClearedNames(TXMLObject* o);
+    // Names of the object here in the groups the file's version speaks for
+    // that it lacks there: deleted, or, with keep, only told (a namesake
+    // found here by its name keeps them).
+    bool DropClearedNames(TXMLObject* o, bool keep = false);
     bool ImportEntries(TXMLObject* o);
 
     // Data rows and the rows of detail tables.

@@ -43,6 +43,12 @@ void TObjectImport::ImportNames(TXMLObject* o)
             const bool later = Later(n->DateTime("DATE"), own->DT("USDATE"));
             const std::string name = own->S("NAME");
             own->Close();
+            // A namesake found here by its name keeps its own name; its
+            // next version from there is then a conflict, not a rename.
+            if (later && o->FoundByName && name != n->Str("VALUE")) {
+                m_keptOwnRows.insert(o);
+                continue;
+            }
             if (later) {
                 TPooled u = m_pool.Get("update KSN$OBJNAME set NAME=:NAME, USNAME=:USNAME, USDATE=:USDATE where "
                                        "ObjID=:ObjID and GROUPID=:GROUPID and NAME=:OLD");
@@ -66,11 +72,11 @@ void TObjectImport::ImportNames(TXMLObject* o)
 // where the folder's grids keep codes) had it cleared there: it goes here
 // too, unless it was given here after that version. Names in other groups
 // may be known here only and stay.
-void TObjectImport::DropClearedNames(TXMLObject* o)
+bool TObjectImport::DropClearedNames(TXMLObject* o, bool keep)
 {
     const int parent = o->GroupLocalId();
     if (!parent)
-        return;
+        return false;
     std::set<int> spaces{parent};
     {
         TPooled g = m_pool.Get("select NAMESPACE from KSN$GROUP where ID=:ID");
@@ -84,6 +90,7 @@ void TObjectImport::DropClearedNames(TXMLObject* o)
             spaces.erase(NameGroupOf(o, n));
     }
     const double version = o->DateTime("USDATE");
+    bool found = false;
     for (const int space : spaces) {
         TPooled own = m_pool.Get("select NAME, USDATE from KSN$OBJNAME where ObjID=:ObjID and GROUPID=:GROUPID");
         own->Int("ObjID", o->LocalId).Int("GROUPID", space);
@@ -94,9 +101,13 @@ void TObjectImport::DropClearedNames(TXMLObject* o)
         own->Close();
         if (givenHereLater)
             continue;
+        found = true;
+        if (keep)
+            continue;
         TPooled del = m_pool.Get("delete from KSN$OBJNAME where ObjID=:ObjID and GROUPID=:GROUPID and NAME=:NAME");
         del->Int("ObjID", o->LocalId).Int("GROUPID", space).Str("NAME", name).Exec();
     }
+    return found;
 }
 
 } // namespace orv::config

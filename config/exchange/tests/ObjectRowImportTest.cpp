@@ -221,6 +221,45 @@ TEST_P(ObjectRowImportTest, ANamesakesOwnLinesStayBesideTheFilesOnes)
               lines());
 }
 
+// A namesake with nothing of its own but its names keeps them too, also
+// against a later name in the same group and through the sender's next
+// version, which is then a conflict.
+TEST_P(ObjectRowImportTest, ANamesakesOwnNamesStayThroughTheSendersNextVersion)
+{
+    for (const bool laterThere : {false, true}) {
+        SCOPED_TRACE(laterThere ? "a later code there" : "no code there");
+        const std::string suffix = laterThere ? "2" : "1";
+        const auto name = [this](int id, const std::string& value, const std::string& group, const char* date) {
+            ExecSQL("insert into KSN$OBJNAME (ObjID, NAME, GROUPID, USDATE) values (" + std::to_string(id) + ", '" +
+                    value + "', " + group + ", '" + date + "')");
+        };
+        const std::string test = "(select ID from KSN$OBJNAMEGROUP where NAME='TEST')";
+        UseDatabase(m_target.get());
+        const int bx = NewObject(m_b.Folder, false);
+        ExecSQL("insert into ITEMS (ID, GID, NAME) values (" + std::to_string(bx) + ", " +
+                std::to_string(m_b.Folder) + ", 'n" + suffix + "')");
+        name(bx, "N" + suffix, test, "2020-01-01 10:00:00");
+        name(bx, "BCODE" + suffix, std::to_string(m_b.Folder), "2020-01-01 10:00:00");
+        ExecSQL("update KSN$OBJ set USDATE='2020-01-01 10:00:00' where ID=" + std::to_string(bx));
+
+        UseDatabase(nullptr);
+        const int x = NewItem("n" + suffix, "'x', 1, 1, null");
+        name(x, "N" + suffix, test, "2020-01-01 10:00:00");
+        if (laterThere)
+            name(x, "ACODE" + suffix, std::to_string(m_a.Folder), "2020-01-03 10:00:00");
+        const auto codes = [&] {
+            return Rows("select NAME from KSN$OBJNAME where GROUPID=" + std::to_string(m_b.Folder) +
+                        " and ObjID=" + std::to_string(bx));
+        };
+        SendNewer(x);
+        EXPECT_EQ((std::vector<std::string>{"BCODE" + suffix}), codes());
+        const auto next = SendNewer(x, "2020-01-06 10:00:00");
+        EXPECT_EQ((std::vector<std::string>{"BCODE" + suffix}), codes()) << ::testing::PrintToString(next);
+        EXPECT_TRUE(Warned(next, "Object Version conflict in ID:" + std::to_string(bx)))
+            << ::testing::PrintToString(next);
+    }
+}
+
 // A line table whose triggers do not mark its object (an earlier build's,
 // or never built) cannot show a change made here: its whole set is taken
 // as a limited one, deleting and replacing nothing, with a warning, and its
