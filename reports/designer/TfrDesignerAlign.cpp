@@ -141,7 +141,9 @@ void TfrDesignerForm::Align(int button)
     }
     case 8: {
         int t = topmost()->y, b = BottomOf(bottommost());
-        int shift = t + ((b - t) - Page->PrnInfo.Pgh) / 2;
+        // The whole surface, three pages high with unlimited height.
+        const int height = Options.UnlimitedHeight ? 3 * Page->PrnInfo.Pgh : Page->PrnInfo.Pgh;
+        int shift = t + ((b - t) - height) / 2;
         for (TfrView* v : selected)
             v->y -= shift;
         break;

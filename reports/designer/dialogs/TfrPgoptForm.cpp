@@ -2,6 +2,7 @@
 
 #include "reports/TfrReport.h"
 #include "reports/designer/dialogs/DialogKit.h"
+#include "reports/views/FrViewDraw.h"
 
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
@@ -101,12 +102,13 @@ void ApplyPageOptions(TfrPage& page, const TfrPageOptionsValues& v, bool& unlimi
     if (size == 256) {
         auto w = Number(v.Width), h = Number(v.Height);
         if (w && h) {
-            width = int(std::lround(*w * 10));
-            height = int(std::lround(*h * 10));
+            width = frRound(*w * 10);
+            height = frRound(*h * 10);
         } else
             size = 9;
     }
-    auto toPixels = [](double mm) { return int(std::lround(mm * 18 / 5)); };
+    // Halves go to the even neighbour, as everywhere in the reports.
+    auto toPixels = [](double mm) { return frRound(mm * 18 / 5); };
     auto l = Number(v.Left), t = Number(v.Top), r = Number(v.Right), b = Number(v.Bottom), g = Number(v.Gap);
     if (l && t && r && b && g) {
         page.pgMargins = {toPixels(*l), toPixels(*t), toPixels(*r), toPixels(*b)};

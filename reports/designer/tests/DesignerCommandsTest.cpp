@@ -465,6 +465,16 @@ TEST_F(DesignerCommandsTest, TheTenAlignmentCommands)
         for (size_t i = 0; i < views.size(); ++i)
             EXPECT_EQ(std::make_pair(views[i]->x, views[i]->y), c.out[i]) << i;
     }
+    // With unlimited height the surface is three pages high.
+    page->Clear();
+    TfrView* tall = Memo("Tall", 5, 20, 10, 100);
+    Open();
+    page->PrnInfo.Pgh = 1123;
+    form->Options.UnlimitedHeight = true;
+    Pick({tall}, false);
+    form->Align(8);
+    EXPECT_EQ(1634, tall->y);
+    form->Options.UnlimitedHeight = false;
 }
 
 TEST_F(DesignerCommandsTest, BandRowsPackTheBandsObjects)

@@ -173,7 +173,13 @@ TEST_F(DesignerOptionsTest, PageOptionsInMillimetres)
              v.Width = "100";
              v.Height = "150.25";
          },
-         256, 1000, 1503, {0, 0, 0, 0}, 0, 1},
+         256, 1000, 1502, {0, 0, 0, 0}, 0, 1},
+        {"halves go to the even neighbour",
+         [](auto& v) {
+             v.Left = "1.25";
+             v.Right = "3,75";
+         },
+         9, 2100, 2970, {4, 0, 14, 0}, 0, 1},
         {"a custom size that is no number is A4",
          [](auto& v) {
              v.PaperSize = 256;
