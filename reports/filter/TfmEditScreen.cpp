@@ -620,8 +620,13 @@ void TfmEditScreen::PrintReport()
             AddFilterConditions(*vars, *gen, check);
         };
     // The engine has shown its error already; stop without storing values.
-    if (!report->Prepare())
-        base::Abort();
+    // A preparation the user cancelled (or a script stopped) ended without
+    // an error: the screen closes with its values, as after a report.
+    if (!report->Prepare()) {
+        if (!frEngine().ErrorText.empty())
+            base::Abort();
+        return;
+    }
     report->ShowPrepared();
     // A preview that is not modal is still open: the report stays with it.
     if (!report->ModalPreview)

@@ -47,6 +47,9 @@ std::string TfmOvProjExpl::StoredHolder(const std::string& name)
     if (!cursor->Eof())
         holder = base::Trim(cursor->ReadString("USNAME"));
     cursor->Close();
+    // The read ends its snapshot: what a designer writes next (a commit
+    // saves the open design first) must be seen by the store's own steps.
+    m_repository->Commit();
     return holder;
 }
 
