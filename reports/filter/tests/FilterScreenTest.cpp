@@ -385,19 +385,6 @@ TEST_F(FilterScreenTest, ValuesAreStoredAfterTheReportRan)
     screen->btCancel->Click();
     EXPECT_FALSE(screen->Visible());
 
-    // A report stopped without an error (cancelled, or by its script):
-    // the screen closes and keeps what was entered.
-    AddReportClass("Stopped", {}, "[StopReport()]");
-    RunFilterReport("Stopped", "", 500, "Stopped", nullptr, base::EncodeDate(2024, 1, 20), nullptr, nullptr,
-                    *screen);
-    ASSERT_TRUE(screen->Visible());
-    ControlOf<objects::TKsEdit>("NUM")->SetText("s");
-    screen->btOK->Click();
-    EXPECT_FALSE(screen->Visible());
-    EXPECT_EQ(captured->LastError, "");
-    EXPECT_EQ(StoredRows(mine), 1) << "the values are kept";
-    ExecSQL("delete from KSN$VAR where " + mine);
-
     RunFilterReport("Documents", "", 500, "DocList", nullptr, base::EncodeDate(2024, 1, 20), nullptr, nullptr,
                     *screen);
     ASSERT_TRUE(screen->Visible());
@@ -428,6 +415,19 @@ TEST_F(FilterScreenTest, ValuesAreStoredAfterTheReportRan)
     ASSERT_NE(screen->Variables->FindFilterVariable("NUM"), nullptr);
     EXPECT_EQ(screen->Variables->FindFilterVariable("NUM")->xData, longText);
     screen->btCancel->Click();
+
+    // A report stopped without an error (cancelled, or by its script):
+    // the screen closes and keeps what was entered.
+    AddReportClass("Stopped", {}, "[StopReport()]");
+    captured->LastError.clear();
+    RunFilterReport("Stopped", "", 500, "Stopped", nullptr, base::EncodeDate(2024, 1, 20), nullptr, nullptr,
+                    *screen);
+    ASSERT_TRUE(screen->Visible());
+    ControlOf<objects::TKsEdit>("NUM")->SetText("stopped");
+    screen->btOK->Click();
+    EXPECT_FALSE(screen->Visible());
+    EXPECT_EQ(captured->LastError, "");
+    EXPECT_EQ(StoredText("NUM"), "stopped") << "the values are kept";
 }
 
 TEST_F(FilterScreenTest, RequiredValueKeepsOkFromRunning)
