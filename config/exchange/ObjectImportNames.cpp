@@ -45,20 +45,19 @@ void TObjectImport::ImportNames(TXMLObject* o)
             own->Close();
             // A namesake found here by its name keeps its own name; its
             // next version from there is then a conflict, not a rename.
-            if (later && o->FoundByName && name != n->Str("VALUE")) {
+            if (o->FoundByName && name != n->Str("VALUE")) {
                 m_keptOwnRows.insert(o);
                 continue;
             }
-            if (later) {
-                TPooled u = m_pool.Get("update KSN$OBJNAME set NAME=:NAME, USNAME=:USNAME, USDATE=:USDATE where "
-                                       "ObjID=:ObjID and GROUPID=:GROUPID and NAME=:OLD");
-                u->Str("NAME", n->Str("VALUE")).StrOrNull("USNAME", n->Str("USER"));
-                u->DateTimeOrNull("USDATE", n->DateTime("DATE")).Int("ObjID", o->LocalId).Int("GROUPID", group);
-                u->Str("OLD", name).Exec();
-            }
-            continue;
-        }
-        own->Close();
+            if (!later)
+                continue;
+            // Replaced, not updated: an update would take this moment as
+            // the name's date, and the sender's next rename, made before
+            // this import, would then count as older than it.
+            TPooled del = m_pool.Get("delete from KSN$OBJNAME where ObjID=:ObjID and GROUPID=:GROUPID and NAME=:OLD");
+            del->Int("ObjID", o->LocalId).Int("GROUPID", group).Str("OLD", name).Exec();
+        } else
+            own->Close();
         TPooled ins = m_pool.Get("insert into KSN$OBJNAME ( ObjID, NAME, GROUPID, USNAME, USDATE ) values "
                                  "(:ObjID,:NAME,:GROUPID,:USNAME,:USDATE )");
         ins->Int("ObjID", o->LocalId).Str("NAME", n->Str("VALUE")).Int("GROUPID", group);

@@ -149,6 +149,33 @@ TEST_P(ObjectNameImportTest, NamesFollowTheirObjectsVersion)
     }
 }
 
+// A name renamed twice there arrives in each version, also when both
+// files are imported here after the second rename was made.
+TEST_P(ObjectNameImportTest, ANameRenamedTwiceThereArrivesInEachVersion)
+{
+    const int id = NewItem("Twice");
+    const auto named = [&](const char* name, const char* when) {
+        ExecSQL("delete from KSN$OBJNAME where ObjID = " + std::to_string(id) + " and GROUPID = " +
+                std::to_string(m_folderA));
+        ExecSQL("insert into KSN$OBJNAME (ObjID, NAME, GROUPID, USDATE) values (" + std::to_string(id) + ", '" +
+                name + "', " + std::to_string(m_folderA) + ", " + when + ")");
+        Stamp(id, when);
+    };
+    named("ONE", Exchanged);
+    Import(Export(Db(), {id}));
+    named("TWO", "'2026-02-01 10:00:00'");
+    const std::string second = Export(Db(), {id});
+    named("THREE", "'2026-03-01 10:00:00'");
+    const std::string third = Export(Db(), {id});
+    Import(second);
+    UseDatabase(m_target.get());
+    EXPECT_EQ((std::vector<std::string>{"TWO@folder"}), Names(Here("Twice")));
+    UseDatabase(nullptr);
+    const auto log = Import(third);
+    UseDatabase(m_target.get());
+    EXPECT_EQ((std::vector<std::string>{"THREE@folder"}), Names(Here("Twice"))) << ::testing::PrintToString(log);
+}
+
 // A name whose name group this database does not have lands in the common
 // group 0; names in groups both have land in theirs.
 TEST_P(ObjectNameImportTest, ANameOfAGroupMissingHereLandsInTheCommonGroup)

@@ -226,9 +226,10 @@ TEST_P(ObjectRowImportTest, ANamesakesOwnLinesStayBesideTheFilesOnes)
 // version, which is then a conflict.
 TEST_P(ObjectRowImportTest, ANamesakesOwnNamesStayThroughTheSendersNextVersion)
 {
-    for (const bool laterThere : {false, true}) {
-        SCOPED_TRACE(laterThere ? "a later code there" : "no code there");
-        const std::string suffix = laterThere ? "2" : "1";
+    // The code there: none, later than the one here, or earlier.
+    for (const char* there : {"", "2020-01-03 10:00:00", "2019-12-01 10:00:00"}) {
+        SCOPED_TRACE(*there ? there : "no code there");
+        const std::string suffix = !*there ? "1" : there[3] == '0' ? "2" : "3";
         const auto name = [this](int id, const std::string& value, const std::string& group, const char* date) {
             ExecSQL("insert into KSN$OBJNAME (ObjID, NAME, GROUPID, USDATE) values (" + std::to_string(id) + ", '" +
                     value + "', " + group + ", '" + date + "')");
@@ -245,8 +246,8 @@ TEST_P(ObjectRowImportTest, ANamesakesOwnNamesStayThroughTheSendersNextVersion)
         UseDatabase(nullptr);
         const int x = NewItem("n" + suffix, "'x', 1, 1, null");
         name(x, "N" + suffix, test, "2020-01-01 10:00:00");
-        if (laterThere)
-            name(x, "ACODE" + suffix, std::to_string(m_a.Folder), "2020-01-03 10:00:00");
+        if (*there)
+            name(x, "ACODE" + suffix, std::to_string(m_a.Folder), there);
         const auto codes = [&] {
             return Rows("select NAME from KSN$OBJNAME where GROUPID=" + std::to_string(m_b.Folder) +
                         " and ObjID=" + std::to_string(bx));
