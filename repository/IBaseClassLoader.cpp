@@ -37,6 +37,8 @@ std::unique_ptr<script::TDataLoader> TIBaseClassLoader::ReadClass(const std::str
         sql += ",T.ObjNotes";
     if (fields & 16)
         sql += ",P.OBJID";
+    if (fields & 32)
+        sql += ",P.IsLock";
     sql += " from KSN$GETCLASSID(:RPSID,:NAME,:PUB) P\r\n";
     // Every column of T needs the join, not only the design.
     if (fields & (1 | 4 | 8))

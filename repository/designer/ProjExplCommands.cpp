@@ -42,9 +42,11 @@ bool HubAgrees(F step)
 
 std::string TfmOvProjExpl::StoredHolder(const std::string& name)
 {
-    std::unique_ptr<script::TDataLoader> cursor = m_repository->ReadClass(name, 1, 2);
+    // Whoever's working copy comes first, also one whose published row is
+    // gone (a class deleted while someone held it).
+    std::unique_ptr<script::TDataLoader> cursor = m_repository->ReadClass(name, 2, 2 | 32);
     std::string holder;
-    if (!cursor->Eof())
+    if (!cursor->Eof() && cursor->ReadInteger("ISLOCK") == 1)
         holder = base::Trim(cursor->ReadString("USNAME"));
     cursor->Close();
     // The read ends its snapshot: what a designer writes next (a commit

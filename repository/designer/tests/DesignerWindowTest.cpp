@@ -305,6 +305,18 @@ TEST_F(DesignerWindowTest, ClassItemEnablesCommandsByHolder)
             EXPECT_EQ("Class Base is checked out by OTHERUSER", e.Message());
         }
     }
+    // A held copy whose published row went (deleted meanwhile elsewhere)
+    // is still seen held: not checked out over it.
+    const std::string published = std::to_string(
+        IntValue("select ID from KSN$RPS_OBJ where Name = 'Base' and IsLock = 0 and History = 0"));
+    ExecSQL("update KSN$RPS_OBJ set History = 999 where ID = " + published + " and History = 0 and IsLock = 0");
+    try {
+        window->CheckOutClass("Base");
+        ADD_FAILURE() << "checked out over another's copy";
+    } catch (const base::Exception& e) {
+        EXPECT_EQ("Class Base is checked out by OTHERUSER", e.Message());
+    }
+    ExecSQL("update KSN$RPS_OBJ set History = 0 where ID = " + published + " and History = 999");
     // A class of the program itself has no stored row: never renamed, by
     // keys or a stale menu, and nothing is asked.
     try {
