@@ -303,6 +303,10 @@ void TfrReport::BuildPages()
                 if (band->View)
                     band->View->Visible = band->StartVisible;
     }
+    // The final pass keeps the first pass's bands but counts its records
+    // afresh, or "Current" would go on from where the first pass ended.
+    for (int i = 0; i < Pages.Count(); ++i)
+        Pages[i]->CurrentRecord = 0;
     ProgressStep(e.PageNo + 1);
     for (int i = 0; i < Pages.Count(); ++i) {
         TfrPage* page = Pages[i];

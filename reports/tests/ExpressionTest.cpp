@@ -33,6 +33,7 @@ protected:
                                    const std::string& format = {}, bool masterVisible = true)
     {
         auto r = NewReport();
+        r->DoublePass = doublePass;
         TfrPage* p = AddPage(*r);
         auto* gh = static_cast<TfrGroupHeaderBandView*>(AddBand(p, btGroupHeader, "GroupHeader", 0, 20));
         gh->OnGetCondition.Set(
@@ -63,6 +64,7 @@ protected:
     }
 
     bool lastResult = false;
+    bool doublePass = false;
     std::string lastError;
 };
 
@@ -75,6 +77,21 @@ TEST_F(ExpressionTest, NamesResolveFieldsFirstThenTheScriptEngine)
     EXPECT_EQ(Texts("UPPER(\"x\") + LTRIM(STR(Page))", btMasterData)[0], "X1");
     // FreeSpace: the page bottom (1059) less the current y of the band (30).
     EXPECT_EQ(Texts("FreeSpace", btMasterData)[0], "1029");
+}
+
+// The final pass of a double pass counts records as a single pass does.
+TEST_F(ExpressionTest, RecordCountersAreTheSameInEitherPassMode)
+{
+    for (const char* formula : {"Current", "Line", "LineThrough", "LTRIM(STR(Current + 10))"}) {
+        SCOPED_TRACE(formula);
+        doublePass = false;
+        const std::vector<std::string> single = Texts(formula, btMasterData);
+        ASSERT_TRUE(lastResult);
+        ASSERT_EQ(single.size(), 5u);
+        doublePass = true;
+        EXPECT_EQ(Texts(formula, btMasterData), single);
+        EXPECT_TRUE(lastResult);
+    }
 }
 
 TEST_F(ExpressionTest, UnknownNameIsAnUndefinedSymbol)
