@@ -190,11 +190,13 @@ TNativeObject* TEvalReportVMT::CreateInstance(TSystemEval*, TEvalObject* obj, TE
     // Owned here until it is handed over: a stored design that cannot be
     // read must not leave the report behind.
     std::unique_ptr<TfrReport> report(ReportClass() ? ReportClass()() : new TfrReport(nullptr));
-    if (auto* er = dynamic_cast<TEvalReport*>(obj))
+    // obj is the report's own script object only when it is of this class;
+    // CREATE passes the calling object, which the report must not take.
+    if (auto* er = dynamic_cast<TEvalReport*>(obj); er && er->Vmt == this)
         report->EvalObject = er;
     frEngine().DocMode = 0;
-    if (obj && obj->Vmt)
-        obj->Vmt->ReadForm(report.get());
+    // The design of the class being made, read from its parents down.
+    ReadForm(report.get());
     report->ReapplyPaper();
     return report.release();
 }

@@ -3,6 +3,8 @@
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
 #include "platform/component/ClassRegistry.h"
+#include "platform/component/ComponentStream.h"
+#include "script/EvalClassLoader.h"
 #include "script/SystemEval.h"
 #include "platform/base/Text.h"
 
@@ -412,6 +414,44 @@ TEST_F(ScriptClassTest, ReportWhoseStoredDesignCannotBeReadIsNotLeftBehind)
         o.reset();
         EXPECT_EQ(live, 0);
     }
+}
+
+} // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+// CREATE from another object's script makes the named class's report, with
+// the design stored for that class (and its parents), not the caller's.
+TEST_F(ScriptClassTest, CreateReadsTheDesignOfTheClassItMakes)
+{
+    auto design = NewReport();
+    TfrPage* p = AddPage(*design);
+    AddBand(p, btReportTitle, "Title1", 0, 20);
+    AddMemo(p, "Made", 0, 2, 200, 16, "\"made by its class\"");
+    TEvalObjVMT* vmt = FindRegisteredClass("Report")->Clone("SavedDesignReport");
+    struct TDrop
+    {
+        TEvalObjVMT* vmt;
+        ~TDrop() { UnregisterEvalClass(vmt); }
+    } drop{vmt};
+    vmt->FormData = std::make_unique<platform::base::TMemoryStream>(
+        platform::component::WriteComponentBinary(design.get()));
+
+    eval->Variables.AddVariable("R");
+    // The caller is another report's script object, whose class has no design.
+    std::shared_ptr<TEvalObject> caller = CreateEvalObject("Report");
+    ASSERT_NE(dynamic_cast<TEvalReport*>(caller.get()), nullptr);
+    TEvalValue made;
+    eval->EvaluateValue("R := CREATE('SavedDesignReport')\r\nRETURN R", caller.get(), nullptr, made);
+    ASSERT_EQ(made.Type, evObjectRef);
+    auto* r = ObjectAs<TfrReport>(made.Native);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->EvalObject, nullptr);
+    r->ShowProgress = false;
+    ASSERT_EQ(r->Pages.Count(), 1);
+    Run("R.Prepare()");
+    EXPECT_EQ(Dump(*r), "page 1\n  0 0,12 200x16 made by its class\n");
+    Run("R.Free()");
 }
 
 } // namespace orv::reports::test
