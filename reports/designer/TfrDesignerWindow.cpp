@@ -1,6 +1,7 @@
 #include "reports/designer/TfrDesignerWindow.h"
 
 #include "reports/FrEngine.h"
+#include "reports/TfrPreview.h"
 #include "reports/TfrReport.h"
 #include "reports/designer/TfrDesigner.h"
 #include "reports/designer/TfrDesignerPage.h"
@@ -9,6 +10,7 @@
 #include "reports/views/FrPopupMenus.h"
 #include "reports/views/FrViewDraw.h"
 
+#include "platform/component/ComponentPtr.h"
 #include "platform/os/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Bitmap.h"
@@ -511,9 +513,13 @@ void TfrDesignerWindow::Preview()
         TfrDesignerWindow& w;
         bool modal;
         int page;
+        // The panel the report shows its pages in elsewhere, given back
+        // afterwards unless it was freed meanwhile.
+        platform::component::TComponentPtr<TfrPreview> preview{d.Report->Preview()};
         ~Resume()
         {
             d.Report->ModalPreview = modal;
+            d.Report->SetPreview(preview.Get());
             // Its edit hooks again: the views' editors are this window's.
             InstallDesignerHooks(d.Report, &w.m_hooks);
             d.Surface().PaintingSuspended = false;
@@ -525,7 +531,7 @@ void TfrDesignerWindow::Preview()
     {
         Resume resume{d, *this, modal, page};
         // The pages open in a window of their own here, not in a panel the
-        // report may show them in elsewhere.
+        // report may show them in elsewhere; the panel comes back after.
         d.Report->SetPreview(nullptr);
         if (d.Report->Caption.empty())
             d.Report->Caption = d.Host->ClassCaption();

@@ -166,18 +166,28 @@ TEST_F(DesignerWindowTest, PreviewFromTheDesignerKeepsTheDesign)
     EXPECT_EQ(Describe(*report), before);
     EXPECT_FALSE(window->Designer().Surface().PaintingSuspended);
 
-    // A panel the report shows its pages in elsewhere is let go: the
-    // designer's preview is a window of its own.
+    // A panel the report shows its pages in elsewhere is passed by: the
+    // designer's preview is a window of its own. The report has its panel
+    // back afterwards, unless the panel went away meanwhile.
     ReportPreview(*report)->Close();
-    TfrPreviewPanel panel(nullptr);
-    report->SetPreview(panel.Preview());
-    report->ModalPreview = false;
-    window->Preview();
-    EXPECT_EQ(panel.Pages().PageCount(), 0);
-    EXPECT_EQ(report->Preview(), nullptr);
-    ASSERT_NE(ReportPreview(*report), nullptr);
-    EXPECT_TRUE(ReportPreview(*report)->Visible());
-    ReportPreview(*report)->Close();
+    for (bool panelFreed : {false, true}) {
+        SCOPED_TRACE(panelFreed ? "panel freed during the preview" : "panel kept");
+        auto panel = std::make_unique<TfrPreviewPanel>(nullptr);
+        report->SetPreview(panel->Preview());
+        report->ModalPreview = false;
+        if (panelFreed)
+            report->OnEndDoc.Set([&] { panel.reset(); });
+        window->Preview();
+        report->OnEndDoc.Set(nullptr);
+        if (panel) {
+            EXPECT_EQ(panel->Pages().PageCount(), 0);
+        }
+        EXPECT_EQ(report->Preview(), panel ? panel->Preview() : nullptr);
+        ASSERT_NE(ReportPreview(*report), nullptr);
+        EXPECT_TRUE(ReportPreview(*report)->Visible());
+        ReportPreview(*report)->Close();
+        report->SetPreview(nullptr);
+    }
 }
 
 TEST_F(DesignerWindowTest, WhatAnEditorTookShowsOnThePage)
