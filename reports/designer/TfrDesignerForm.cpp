@@ -160,7 +160,17 @@ void TfrDesignerForm::DropChanges()
     ReleaseInspector();
     ClearUndoBuffer();
     ClearRedoBuffer();
-    m_changesKept = !Host->ReadStoredDesign(Report);
+    try {
+        m_changesKept = !Host->ReadStoredDesign(Report);
+    } catch (...) {
+        // The host may have freed the pages before it failed: the window
+        // takes a page that exists, and what is left is not offered for
+        // saving over the stored design. The error still goes to the user.
+        m_changesKept = false;
+        SetModified(false);
+        SetCurrentPage(0);
+        throw;
+    }
     if (m_changesKept)
         return;
     SetModified(false);

@@ -49,6 +49,9 @@ public:
         return Answer;
     }
     void Save() override { ++Saves; }
+    // Reading the stored design back; none by default, as a host without a store.
+    std::function<bool(TfrReport*)> ReadStored;
+    bool ReadStoredDesign(TfrReport* report) override { return ReadStored ? ReadStored(report) : false; }
 };
 
 class DesignerModelTest : public ReportTest
@@ -877,6 +880,45 @@ TEST_F(DesignerModelTest, ClosingAModifiedDesignAsksToSave)
         if (c.closes)
             form->Show();
         EXPECT_EQ(form->GetModified(), c.modifiedWhenShownAgain);
+    }
+}
+
+// Dropping the changes when the stored design cannot be read: the window
+// keeps a page of the report and saves nothing over the store afterwards.
+TEST_F(DesignerModelTest, StoredDesignThatFailsToReadLeavesAPageAndNothingToSave)
+{
+    const struct
+    {
+        const char* name;
+        bool clearsPages;
+    } cases[] = {{"pages cleared, then the error", true}, {"the error before any change", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form.reset();
+        if (report->Pages.Count() == 0)
+            page = AddPage(*report);
+        Memo("M", 10, 10, 40, 20);
+        Open();
+        host.SetModified(true);
+        host.Answer = anNo;
+        host.Saves = 0;
+        host.Questions.clear();
+        host.ReadStored = [&](TfrReport* r) -> bool {
+            if (c.clearsPages)
+                r->Pages.Clear();
+            throw platform::base::Exception("The stored design is damaged");
+        };
+        // The error goes on to whoever shows it.
+        EXPECT_THROW(form->CloseQuery(), platform::base::Exception);
+        host.ReadStored = nullptr;
+        ASSERT_GE(report->Pages.Count(), 1);
+        EXPECT_EQ(form->Page, report->Pages[form->CurPageIndex]);
+        EXPECT_FALSE(form->GetModified());
+        // The page can be worked on, and closing asks nothing and saves nothing.
+        Hover(40, 40);
+        EXPECT_TRUE(form->CloseQuery());
+        EXPECT_EQ(host.Questions, std::vector<std::string>{"Save changes?"});
+        EXPECT_EQ(host.Saves, 0);
     }
 }
 
