@@ -259,7 +259,7 @@ TPreviewWindow* ReportPreview(TfrReport& report)
     return h ? h->Window.get() : nullptr;
 }
 
-TfrWindowsUI::TfrWindowsUI() : m_progress(std::make_unique<TProgressWindow>()) {}
+TfrWindowsUI::TfrWindowsUI() : m_idle(std::make_unique<TProgressWindow>()) {}
 TfrWindowsUI::~TfrWindowsUI() = default;
 
 void TfrWindowsUI::ShowError(const std::string& caption, const std::string& text)
@@ -273,23 +273,28 @@ bool TfrWindowsUI::Confirm(const std::string& text, const std::string& caption)
     return TDialogService::MessageBox(text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+// A report prepared while another one prepares gets a window of its own
+// over the outer one, which is there again, with its Cancel, once it ends.
 void TfrWindowsUI::ProgressBegin(const std::string& caption, const std::string& label)
 {
-    m_inProgress = true;
-    m_progress->Begin(caption, label);
+    auto window = std::make_unique<TProgressWindow>();
+    window->Begin(caption, label);
+    m_open.push_back(std::move(window));
 }
 
-void TfrWindowsUI::ProgressLabel(const std::string& label) { m_progress->SetLabel(label); }
+void TfrWindowsUI::ProgressLabel(const std::string& label) { Progress().SetLabel(label); }
 
 void TfrWindowsUI::ProgressEnd()
 {
-    m_inProgress = false;
-    m_progress->End();
+    if (m_open.empty())
+        return;
+    m_open.back()->End();
+    m_open.pop_back();
 }
 
-bool TfrWindowsUI::ProcessMessages() { return m_progress->ProcessMessages(); }
-bool TfrWindowsUI::CanCancel() const { return m_inProgress; }
-TProgressWindow& TfrWindowsUI::Progress() { return *m_progress; }
+bool TfrWindowsUI::ProcessMessages() { return Progress().ProcessMessages(); }
+bool TfrWindowsUI::CanCancel() const { return !m_open.empty(); }
+TProgressWindow& TfrWindowsUI::Progress() { return m_open.empty() ? *m_idle : *m_open.back(); }
 
 void TfrWindowsUI::ShowPreview(TfrReport& report, const std::string& caption)
 {
@@ -309,7 +314,7 @@ void TfrWindowsUI::ShowPreview(TfrReport& report, const std::string& caption)
         h->Window->ShowModal();
     else
         h->Window->Show();
-    m_progress->ProcessMessages();
+    Progress().ProcessMessages();
 }
 
 bool RasterizePicture(const TfrPicture& picture, int width, int height, platform::graphics::TRgbImage& out)

@@ -13,6 +13,7 @@
 #include "reports/TfrReport.h"
 
 #include <memory>
+#include <vector>
 
 namespace orv::reports {
 
@@ -93,12 +94,14 @@ public:
     void ShowPreview(TfrReport& report, const std::string& caption) override;
     bool Confirm(const std::string& text, const std::string& caption) override;
 
-    // The progress window while a job runs (tests press its Cancel).
+    // The progress window of the innermost job running (tests press its
+    // Cancel); a closed one when none runs.
     platform::print::TProgressWindow& Progress();
 
 private:
-    std::unique_ptr<platform::print::TProgressWindow> m_progress;
-    bool m_inProgress = false;
+    std::unique_ptr<platform::print::TProgressWindow> m_idle;
+    // The jobs' windows, the outermost first.
+    std::vector<std::unique_ptr<platform::print::TProgressWindow>> m_open;
 };
 
 // The preview window a report shows its pages in; null when none is open.

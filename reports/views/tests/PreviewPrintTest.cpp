@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include "testsupport/Artifacts.h"
 #include "testsupport/Command.h"
@@ -86,9 +87,12 @@ public:
         Log.push_back(Progress().Label());
         if (CancelAt == label)
             Progress().ClickCancel();
+        if (OnLabel)
+            OnLabel(label);
     }
     std::vector<std::string> Log;
     std::string CancelAt;
+    std::function<void(const std::string&)> OnLabel;
 };
 
 } // namespace
@@ -469,6 +473,49 @@ TEST_F(PreviewPrintTest, PreparationRunsInTheProgressWindowAndItsCancelStopsIt)
     EXPECT_EQ(report->EMFPages.Count(), 1);
     EXPECT_EQ(ui->Log, (std::vector<std::string>{"Report preparing - Sales | Processing page:  1",
                                                  "Processing page:  1", "Processing page:  2", "Processing page:  1"}));
+}
+
+// A report prepared while another prepares has a progress window of its own;
+// the outer one is there again afterwards, with its Cancel.
+TEST_F(PreviewPrintTest, ReportPreparedInsideAnotherLeavesTheOuterProgressWindow)
+{
+    auto owned = std::make_unique<TRecordingUI>();
+    TRecordingUI* ui = owned.get();
+    SetReportUI(std::move(owned));
+    BuildReport(true);
+    auto inner = NewReport();
+    inner->Title = "Inner";
+    inner->ShowProgress = true;
+    TfrPage* p = AddPage(*inner);
+    AddBand(p, btReportTitle, "InnerTitle", 0, 20);
+    AddMemo(p, "InnerMemo", 0, 2, 200, 16, "\"inner\"");
+    bool innerPrepared = false, outerShown = false, canCancel = false;
+    std::string innerCaption, outerCaption;
+    bool inInner = false;
+    ui->OnLabel = [&](const std::string& label) {
+        if (inInner)
+            innerCaption = ui->Progress().Caption();
+        if (label != "Processing page:  2" || innerPrepared)
+            return;
+        innerPrepared = inInner = true;
+        EXPECT_TRUE(inner->Prepare());
+        inInner = false;
+        outerShown = ui->Progress().Visible();
+        outerCaption = ui->Progress().Caption();
+        canCancel = ui->CanCancel();
+    };
+    // The outer's Cancel still stops it after the inner report is done.
+    ui->CancelAt = "Processing page:  3";
+    EXPECT_FALSE(report->Prepare());
+    ASSERT_TRUE(innerPrepared);
+    EXPECT_EQ(innerCaption, "Report preparing - Inner");
+    EXPECT_EQ(inner->EMFPages.Count(), 1);
+    EXPECT_TRUE(outerShown);
+    EXPECT_EQ(outerCaption, "Report preparing - Sales");
+    EXPECT_TRUE(canCancel);
+    EXPECT_EQ(report->EMFPages.Count(), 3);
+    EXPECT_FALSE(ui->Progress().Visible());
+    EXPECT_FALSE(ui->CanCancel());
 }
 
 TEST_F(PreviewPrintTest, ChangePrinterKeepsTheOldOneWhenTheNewIsNotValid)
