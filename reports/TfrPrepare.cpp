@@ -302,6 +302,12 @@ void TfrReport::BuildPages()
             for (auto& band : Pages[i]->BandStore)
                 if (band->View)
                     band->View->Visible = band->StartVisible;
+        // What a breaking band wrote on the first pass is gone with its
+        // pages: a value is not left out for repeating it.
+        for (int i = 0; i < Pages.Count(); ++i)
+            for (TfrView* v : Pages[i]->Objects)
+                if (auto* m = platform::component::ObjectAs<TfrMemoView>(v))
+                    m->LastValue.clear();
     }
     // The final pass keeps the first pass's bands but counts its records
     // afresh, or "Current" would go on from where the first pass ended.

@@ -94,6 +94,23 @@ TEST_F(ExpressionTest, RecordCountersAreTheSameInEitherPassMode)
     }
 }
 
+// What the first pass wrote is not on the final pages: a memo that leaves
+// out a repeated value prints it on the final pass as in a single pass.
+TEST_F(ExpressionTest, SuppressedMemoOnABreakingBandPrintsInEitherPassMode)
+{
+    for (bool twoPasses : {false, true}) {
+        SCOPED_TRACE(twoPasses ? "double pass" : "single pass");
+        auto r = NewReport();
+        r->DoublePass = twoPasses;
+        TfrPage* p = AddPage(*r);
+        // A breaking band's objects are written on the first pass too.
+        AddBand(p, btReportTitle, "Title", 0, 20)->SetFlag(flBandBreaked, true);
+        AddMemo(p, "Once", 0, 2, 200, 16, "\"once\"")->SetFlag(TfrMemoView::flSuppress, true);
+        ASSERT_TRUE(r->Prepare()) << UI().LastError;
+        EXPECT_EQ(Dump(*r), "page 1\n  0 0,12 200x16 once\n");
+    }
+}
+
 TEST_F(ExpressionTest, UnknownNameIsAnUndefinedSymbol)
 {
     EXPECT_TRUE(Texts("NOSUCH", btMasterData).empty());
