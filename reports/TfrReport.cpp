@@ -99,7 +99,9 @@ bool PaperSizeOf(int code, int& width, int& height)
 
 void NormalizePaper(int& size, int& width, int& height, int& bin)
 {
-    if (size != 256 && !PaperSizeOf(size, width, height)) {
+    // A paper the printer layer does not name keeps the size stored with
+    // it (B5, A6, envelopes): A4 in its place would change the design.
+    if (size != 256 && !PaperSizeOf(size, width, height) && (width <= 0 || height <= 0)) {
         size = 9;
         PaperSizeOf(9, width, height);
     }

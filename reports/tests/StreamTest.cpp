@@ -693,6 +693,19 @@ TEST_F(DesignStreamTest, PageSizesFollowPaperWidth)
     p->SetWidth(756);
     EXPECT_EQ(p->pgWidth, 2100);
     EXPECT_EQ(r->FindView("nothing"), nullptr);
+    // A paper the printer layer does not name keeps its stored size; one
+    // without a size is A4.
+    struct Case
+    {
+        int size, width, height, keptSize, keptWidth, keptHeight;
+    } cases[] = {{13, 1820, 2570, 13, 1820, 2570}, {13, 0, 0, 9, 2100, 2970}, {11, 1, 1, 11, 1480, 2100}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size * 10000 + c.width);
+        p->ChangePaper(c.size, c.width, c.height, 65535, poPortrait);
+        EXPECT_EQ(c.keptSize, p->pgSize);
+        EXPECT_EQ(c.keptWidth, p->pgWidth);
+        EXPECT_EQ(c.keptHeight, p->pgHeight);
+    }
 }
 
 // The preview's Load over a damaged file: the pages being shown stay.
