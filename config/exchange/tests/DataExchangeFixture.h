@@ -123,6 +123,14 @@ protected:
         return id;
     }
 
+    // Lines of an item, each "LINENO, QTY, NOTE" as SQL values.
+    void AddLines(int id, const std::vector<std::string>& lines)
+    {
+        for (const std::string& line : lines)
+            ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) values (" + std::to_string(id) + ", " + line +
+                    ")");
+    }
+
     // One object with only the detail rows the limitation lets through.
     std::string ExportLimited(TIBDatabase& db, int id, const TExportLimitation& limitation)
     {

@@ -184,8 +184,7 @@ TEST_P(DataExchangeTest, AColumnOnlyThisDatabaseHasKeepsTheLinesPaired)
     ExecSQL("alter table ITEMLINES add SHELF varchar(10)");
     UseDatabase(nullptr);
     const int id = NewItem("a", "'x', 1, 1, null");
-    for (const char* line : {"1, 1, 'one'", "2, 2, 'two'", "3, 3, 'three'"})
-        ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) values (" + std::to_string(id) + ", " + line + ")");
+    AddLines(id, {"1, 1, 'one'", "2, 2, 'two'", "3, 3, 'three'"});
     ExecSQL("update KSN$OBJ set USDATE='2020-01-01 10:00:00' where ID=" + std::to_string(id));
     Import(*m_target, Export(Db(), {id}));
     UseDatabase(m_target.get());
@@ -249,9 +248,7 @@ TEST_P(DataExchangeTest, ImportedLinesGetTheirItemNumbersHere)
         UseDatabase(nullptr);
         const std::string name = "n" + std::to_string(++n);
         const int id = NewItem(name, "'x', 1, 1, null");
-        for (const char* line : {"7, 1, 'one'", "9, 2, 'two'"})
-            ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) values (" + std::to_string(id) + ", " + line +
-                    ")");
+        AddLines(id, {"7, 1, 'one'", "9, 2, 'two'"});
         Import(*m_target, Export(Db(), {id}));
         UseDatabase(m_target.get());
         EXPECT_EQ(c.Numbers, Rows("select coalesce(L.LINENO, -1) from ITEMLINES L join ITEMS I on I.ID=L.ITEMID "
@@ -1093,8 +1090,7 @@ TEST_P(DataExchangeTest, AnIncrementalExportLeavesOutWhatTheTargetHas)
 TEST_P(DataExchangeTest, ALimitationNarrowsOnlyItsOwnDetailTable)
 {
     const int a = NewItem("a", "'x', 1, 1, null");
-    for (const char* line : {"1, 0, 'none'", "2, 5, 'five'"})
-        ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) values (" + std::to_string(a) + ", " + line + ")");
+    AddLines(a, {"1, 0, 'none'", "2, 5, 'five'"});
     TDataFile file;
     file.OpenDataText("");
     {

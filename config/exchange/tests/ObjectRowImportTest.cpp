@@ -22,9 +22,7 @@ protected:
         ExecSQL("alter table ITEMLINES add SHELF varchar(10)");
         UseDatabase(nullptr);
         const int id = NewItem("a", "'x', 1, 1, null");
-        for (const char* line : {"1, 1, 'one'", "2, 2, 'two'"})
-            ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) values (" + std::to_string(id) + ", " + line +
-                    ")");
+        AddLines(id, {"1, 1, 'one'", "2, 2, 'two'"});
         ExecSQL("update KSN$OBJ set USDATE='2020-01-01 10:00:00' where ID=" + std::to_string(id));
         Import(*m_target, Export(Db(), {id}));
         UseDatabase(m_target.get());
@@ -133,9 +131,7 @@ TEST_P(ObjectRowImportTest, TheWayBackKeepsAChangeMadeAtTheOrigin)
     std::vector<int> ids;
     for (const char* name : {"a", "b"}) {
         ids.push_back(NewItem(name, "'x', 1, 1, null"));
-        for (const char* line : {"1, 1, 'one'", "2, 2, 'two'"})
-            ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) values (" + std::to_string(ids.back()) +
-                    ", " + line + ")");
+        AddLines(ids.back(), {"1, 1, 'one'", "2, 2, 'two'"});
     }
     ExecSQL("update KSN$OBJ set USDATE='2020-01-01 10:00:00' where ID in (" + std::to_string(ids[0]) + ", " +
             std::to_string(ids[1]) + ")");
@@ -168,9 +164,7 @@ TEST_P(ObjectRowImportTest, ANamesakesOwnLinesStayBesideTheFilesOnes)
     };
     const auto addLines = [this](int id, const std::vector<std::string>& lines) {
         ExecSQL("delete from ITEMLINES where ITEMID=" + std::to_string(id));
-        for (const std::string& line : lines)
-            ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) values (" + std::to_string(id) + ", " + line +
-                    ")");
+        AddLines(id, lines);
     };
     const std::vector<std::string> ownLines{"1, 1, 'one'", "2, 2, 'zwei'", "3, 7, 'b-only'"};
     // y came to B from A and is linked; x was entered in B as well.
@@ -356,9 +350,7 @@ TEST_P(ObjectRowImportTest, ItemGeneratorsAreFoundAsWritten)
         UseDatabase(nullptr);
         const std::string name = "n" + std::to_string(++n);
         const int id = NewItem(name, "'x', 1, 1, null");
-        for (const char* line : {"7, 1, 'one'", "9, 2, 'two'"})
-            ExecSQL("insert into ITEMLINES (ITEMID, LINENO, QTY, NOTE) values (" + std::to_string(id) + ", " + line +
-                    ")");
+        AddLines(id, {"7, 1, 'one'", "9, 2, 'two'"});
         const auto log = Import(*m_target, Export(Db(), {id}));
         UseDatabase(m_target.get());
         EXPECT_EQ((std::vector<std::string>{"1", "2"}),
