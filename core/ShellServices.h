@@ -150,7 +150,8 @@ struct TShellServices
     std::function<TSectionHandler(const std::string& target)> SectionTarget;
 };
 
-// The program's one set of services; tests reset it.
+// The program's one set of services. Resetting it ends them in the
+// reverse of the order they are declared in.
 TShellServices& ShellServices();
 void ResetShellServices();
 
