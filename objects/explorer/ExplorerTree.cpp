@@ -338,9 +338,14 @@ void TfmExplorer::InsertSubClick()
         // With the glyph the node would have when its folder is read again.
         TTreeNode* child = tvMain->Items().AddChildObject(node, text, IdData(id));
         ShowNodeGlyph(child);
-        tvMain->SetSelected(child);
-        return;
+        if (node->Expanded()) {
+            tvMain->SetSelected(child);
+            return;
+        }
     }
+    // Selecting a child of a closed folder opens it, and opening reads the
+    // folder's children anew: it is opened first, and the new child is found
+    // among what it read.
     node->Expand();
     for (int i = 0; i < node->Count(); ++i)
         if (NodeID(node->Item(i)) == id) {

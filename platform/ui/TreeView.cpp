@@ -28,7 +28,7 @@ ORV_IMPLEMENT_CLASS(TTreeView, TWinControl)
 TTreeNode::TTreeNode(TTreeView* owner, TTreeNode* parent)
     : m_owner(owner), m_parent(parent), m_item(new QTreeWidgetItem())
 {
-    m_item->setData(0, Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(this)));
+    m_owner->m_nodeOfItem[m_item] = this;
 }
 
 TTreeNode::~TTreeNode()
@@ -39,6 +39,7 @@ TTreeNode::~TTreeNode()
     if (m_owner->m_lastSelected == this)
         m_owner->m_lastSelected = nullptr;
     Guarded([this] { m_owner->OnDeletion(m_owner, this); });
+    m_owner->m_nodeOfItem.erase(m_item);
     delete m_item;
 }
 
@@ -412,6 +413,12 @@ TTreeView::TTreeView(TComponent* owner) : TWinControl(owner), m_nodes(new TTreeN
     QObject::connect(w, &QTreeWidget::currentItemChanged, [this, w](QTreeWidgetItem* cur, QTreeWidgetItem* prev) {
         if (m_updating)
             return;
+        // A change overtaken on its way: the view opened a folder to show
+        // the item, the folder read its children anew, and the item is freed
+        // (its address may be a new item's by now); what is current now was
+        // reported already.
+        if (cur != w->currentItem())
+            return;
         Guarded([&] {
             TTreeNode* node = NodeOf(cur);
             bool allow = true;
@@ -494,9 +501,10 @@ QTreeWidget* TTreeView::Tree() const
 
 TTreeNode* TTreeView::NodeOf(QTreeWidgetItem* item) const
 {
-    if (!item)
-        return nullptr;
-    return reinterpret_cast<TTreeNode*>(item->data(0, Qt::UserRole).value<quintptr>());
+    // Looked up, never read from the item: the view may report an item
+    // that is freed already.
+    const auto found = m_nodeOfItem.find(item);
+    return found == m_nodeOfItem.end() ? nullptr : found->second;
 }
 
 TTreeNode* TTreeView::Selected() const
