@@ -488,6 +488,10 @@ void TfmExplorer::DoClose(TCloseAction& action)
     const std::string value = changed ? LayoutValue() : std::string();
     MainContainer->CloseFrames();
     LeftContainer_->CloseFrames();
+    // An editing window works on its caller's data set, which goes with the
+    // caller's view; kept as a spare, it holds none.
+    SharedConf->SetMainDataSet(nullptr);
+    SharedConf->LinkSource = nullptr;
     SharedConf->LoadViews(0);
     if (changed && core::dm)
         core::dm->WindowSizeRegistry().WriteString(LayoutKey.empty() ? "DEFAULT" : LayoutKey, value);

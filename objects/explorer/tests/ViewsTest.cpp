@@ -226,6 +226,29 @@ TEST_F(ExplorerViewsTest, InsertEditAndDeleteThroughTheEditingExplorer)
     EXPECT_EQ(0, ScalarInt("select count(*) from KSN$OBJ where ID=" + std::to_string(washer)));
 }
 
+// A window of its own edits the caller's current record through the
+// caller's data set. Closed, it is kept as a spare: it must not keep that
+// data set, which goes with the caller's view (the program's close then
+// asked the spare about a freed row).
+TEST_F(ExplorerViewsTest, AnEditingWindowClosedKeepsNoDataSetOfItsCaller)
+{
+    UseTestFrames();
+    Start();
+    TfmExplorer* e = OpenObjectInExplorer(folder, nullptr);
+    ASSERT_NE(nullptr, Grid(e));
+    TfmExplorer* editor = NewExplorer();
+    ASSERT_NE(e, editor);
+    editor->SharedConf->SetMainDataSet(e->SharedConf->MainDataSet);
+    editor->SharedConf->LinkSource = e->SharedConf->LinkSource;
+    editor->Show();
+    editor->Close();
+    EXPECT_FALSE(editor->Visible());
+    EXPECT_EQ(nullptr, editor->SharedConf->MainDataSet);
+    EXPECT_EQ(nullptr, editor->SharedConf->LinkSource);
+    e->Close();
+    EXPECT_TRUE(editor->SaveOrDropUnsavedWork());
+}
+
 TEST_F(ExplorerViewsTest, FieldAccessWithoutAnOpenContainerFails)
 {
     Start();
