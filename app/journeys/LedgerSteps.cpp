@@ -179,8 +179,17 @@ bool TLedgerSteps::AddAccount(const QString& name, const QString& description, c
         d.ClickButton(&w, "OK");
     });
     m_tree->scrollToItem(accounts);
-    return d.ChooseContextMenu(m_tree->viewport(), m_tree->visualItemRect(accounts).center(), "Insert") &&
-           d.PendingAnswers() == 0;
+    if (!d.ChooseContextMenu(m_tree->viewport(), m_tree->visualItemRect(accounts).center(), "Insert") ||
+        d.PendingAnswers() != 0)
+        return false;
+    // The new account is selected, in its folder opened if it was closed.
+    return d.WaitUntil(
+        [&] {
+            const QTreeWidgetItem* current = m_tree->currentItem();
+            return current && current->parent() && current->parent()->text(0) == "Accounts" &&
+                   current->parent()->isExpanded() && current->text(0) == name + "," + description;
+        },
+        "the new account selected in the tree");
 }
 
 QWidget* TLedgerSteps::PostEntry(const QString& document, const QString& debit, const QString& credit,
