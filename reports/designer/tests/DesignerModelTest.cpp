@@ -895,8 +895,8 @@ TEST_F(DesignerModelTest, StoredDesignThatFailsToReadLeavesAPageAndNothingToSave
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         form.reset();
-        if (report->Pages.Count() == 0)
-            page = AddPage(*report);
+        // The case before may have left the report a page the window made.
+        page = report->Pages.Count() == 0 ? AddPage(*report) : report->Pages[0];
         Memo("M", 10, 10, 40, 20);
         Open();
         host.SetModified(true);
