@@ -111,6 +111,8 @@ protected:
     std::string Write()
     {
         EXPECT_TRUE(report->Prepare()) << UI().LastError;
+        // Preparing reads the design back: its page is a new one.
+        page = report->Pages[0];
         std::string file = (dir / "out.pdf").string();
         SavePreparedPdf(*report, file);
         return file;

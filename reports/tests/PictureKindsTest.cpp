@@ -109,14 +109,20 @@ protected:
         ADD_FAILURE() << "no page image";
         return {};
     }
-    // The picture view of the first prepared page (its place in report
-    // pixels).
-    TfrView* PreparedPicture()
+    // Where the picture view of the first prepared page is, in report
+    // pixels. A place, not the view: the page built to read it goes when
+    // the next is built (as the export builds them).
+    struct TPlace
+    {
+        bool Found = false;
+        int x = 0, y = 0;
+    };
+    TPlace PreparedPicture()
     {
         for (TfrView* v : report->EMFPages.ObjectsToPage(0)->Objects)
             if (ObjectAs<TfrPictureView>(v))
-                return v;
-        return nullptr;
+                return {true, v->x, v->y};
+        return {};
     }
 
     std::filesystem::path dir;
@@ -135,11 +141,13 @@ TEST_F(PictureKindsTest, MetafilesAreDrawnIntoThePdfAsShapes)
                 delete v;
         AddPicture("Pic", 40, 40, 200, 100, kinds[k]);
         ASSERT_TRUE(report->Prepare()) << UI().LastError;
-        TfrView* v = PreparedPicture();
-        ASSERT_TRUE(v);
+        // Preparing reads the design back: its page is a new one.
+        page = report->Pages[0];
+        const TPlace v = PreparedPicture();
+        ASSERT_TRUE(v.Found);
         TPixmap img = Render();
         ASSERT_GT(img.Width, 0);
-        auto at = [&](int x, int y) { return img.Pixel(2 * (v->x + x), 2 * (v->y + y)); };
+        auto at = [&](int x, int y) { return img.Pixel(2 * (v.x + x), 2 * (v.y + y)); };
         EXPECT_TRUE(Near(at(50, 50), kBlue)) << std::hex << at(50, 50);
         EXPECT_TRUE(Near(at(5, 95), kBlue)) << std::hex << at(5, 95);
         EXPECT_TRUE(Near(at(160, 50), kRed)) << std::hex << at(160, 50);
@@ -179,10 +187,10 @@ TEST_F(PictureKindsTest, IconsGoInAsImagesWithTheirClearPartsWhite)
 {
     AddPicture("Icon", 40, 40, 64, 64, RedIcon());
     ASSERT_TRUE(report->Prepare()) << UI().LastError;
-    TfrView* v = PreparedPicture();
-    ASSERT_TRUE(v);
+    const TPlace v = PreparedPicture();
+    ASSERT_TRUE(v.Found);
     TPixmap img = Render();
-    auto at = [&](int x, int y) { return img.Pixel(2 * (v->x + x), 2 * (v->y + y)); };
+    auto at = [&](int x, int y) { return img.Pixel(2 * (v.x + x), 2 * (v.y + y)); };
     EXPECT_TRUE(Near(at(48, 48), kRed)) << std::hex << at(48, 48);
     EXPECT_TRUE(Near(at(48, 10), kRed)) << std::hex << at(48, 10);
     EXPECT_TRUE(Near(at(10, 10), kWhite)) << std::hex << at(10, 10);

@@ -173,7 +173,9 @@ TEST_F(ReportRunTest, DataBandNamingANumberCountsThatManyRecords)
         for (size_t at = dump.find(" row\n"); at != std::string::npos; at = dump.find(" row\n", at + 1))
             ++rows;
         EXPECT_EQ(rows, c.rows) << dump;
-        // The design keeps its own range.
+        // The design, as read back after the run, keeps its own range.
+        band = static_cast<TfrDataBandView*>(r->FindView("Master"));
+        ASSERT_NE(band, nullptr);
         EXPECT_EQ(band->RangeEnd, reLast);
     }
     // A name starting with a digit that is no number is a clear error.

@@ -74,6 +74,8 @@ TEST_F(PictureDrawTest, PreviewDrawsMetafilesIntoTheViewsRectangle)
                 delete v;
         AddPicture(40, 40, 200, 100, c.bytes);
         ASSERT_TRUE(report->Prepare()) << UI().LastError;
+        // Preparing reads the design back: its page is a new one.
+        page = report->Pages[0];
         TfrView* v = nullptr;
         TPrintImage img = Preview(v);
         ASSERT_TRUE(v);
@@ -109,6 +111,7 @@ TEST_F(PictureDrawTest, IconsAreDrawnOnWhiteLikeOtherBitmaps)
 {
     AddPicture(40, 40, 64, 64, RedIcon());
     ASSERT_TRUE(report->Prepare()) << UI().LastError;
+    page = report->Pages[0];
     TfrView* v = nullptr;
     TPrintImage img = Preview(v);
     ASSERT_TRUE(v);
