@@ -587,6 +587,7 @@ TEST_F(InstallFlowTest, PackageRuleTicksRequiredButNeverUnticks)
 
 TEST_F(InstallFlowTest, DataFilesMustBeSingleByte)
 {
+    using namespace std::string_literals;
     struct Case
     {
         const char* name;
@@ -598,7 +599,7 @@ TEST_F(InstallFlowTest, DataFilesMustBeSingleByte)
         {"plain ASCII", "[ENG]\r\nTITLE=English\r\n", false},
         {"UTF-8", "[RUS]\r\nTITLE=\xD0\xA0\xD1\x83\xD1\x81\r\n", true},
         {"UTF-8 with a BOM", "\xEF\xBB\xBF[ENG]\r\nTITLE=English\r\n", true},
-        {"UTF-16", std::string("\xFF\xFE[\0E\0", 8), true},
+        {"UTF-16", "\xFF\xFE[\0E\0"s, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -133,19 +133,20 @@ TEST_F(IniFileTest, Utf8WithoutAMarkIsReadAndWrittenAsUtf8)
 
 TEST_F(IniFileTest, TextItCannotReadIsRefusedByName)
 {
+    using namespace std::string_literals;
     struct Case
     {
         const char* name;
         std::string bytes;
     };
     const Case cases[] = {
-        {"UTF-16 little-endian", std::string("\xFF\xFE[\0U\0]\0", 8)},
-        {"UTF-16 big-endian", std::string("\xFE\xFF\0[\0U\0]", 8)},
+        {"UTF-16 little-endian", "\xFF\xFE[\0U\0]\0"s},
+        {"UTF-16 big-endian", "\xFE\xFF\0[\0U\0]"s},
         {"a character outside the code page", "\xEF\xBB\xBF[U]\r\nValue=\xE4\xB8\xAD\r\n"},
         {"a mark before bytes that are no UTF-8", "\xEF\xBB\xBF[U]\r\nValue=\xCF\xE0\r\n"},
         // Saved without the mark, the sections would simply not be found.
-        {"UTF-16 little-endian without a mark", std::string("[\0U\0]\0\r\0\n\0V\0=\0x\0", 18)},
-        {"UTF-16 big-endian without a mark", std::string("\0[\0U\0]\0\r\0\n\0V\0=\0x", 18)},
+        {"UTF-16 little-endian without a mark", "[\0U\0]\0\r\0\n\0V\0=\0x\0"s},
+        {"UTF-16 big-endian without a mark", "\0[\0U\0]\0\r\0\n\0V\0=\0x"s},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
