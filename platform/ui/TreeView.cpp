@@ -28,7 +28,7 @@ ORV_IMPLEMENT_CLASS(TTreeView, TWinControl)
 TTreeNode::TTreeNode(TTreeView* owner, TTreeNode* parent)
     : m_owner(owner), m_parent(parent), m_item(new QTreeWidgetItem())
 {
-    m_owner->m_nodeOfItem[m_item] = this;
+    m_item->setData(0, Qt::UserRole, QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(this)));
 }
 
 TTreeNode::~TTreeNode()
@@ -39,7 +39,6 @@ TTreeNode::~TTreeNode()
     if (m_owner->m_lastSelected == this)
         m_owner->m_lastSelected = nullptr;
     Guarded([this] { m_owner->OnDeletion(m_owner, this); });
-    m_owner->m_nodeOfItem.erase(m_item);
     delete m_item;
 }
 
@@ -501,10 +500,9 @@ QTreeWidget* TTreeView::Tree() const
 
 TTreeNode* TTreeView::NodeOf(QTreeWidgetItem* item) const
 {
-    // Looked up, never read from the item: the view may report an item
-    // that is freed already.
-    const auto found = m_nodeOfItem.find(item);
-    return found == m_nodeOfItem.end() ? nullptr : found->second;
+    if (!item)
+        return nullptr;
+    return reinterpret_cast<TTreeNode*>(item->data(0, Qt::UserRole).value<quintptr>());
 }
 
 TTreeNode* TTreeView::Selected() const

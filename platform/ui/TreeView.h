@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class QTreeWidget;
@@ -194,9 +193,6 @@ private:
     void SortChildren(TTreeNode* parent);
     void PlaceSorted(TTreeNode* node);
 
-    // The node of each live item; declared first, as the nodes leave it
-    // when they go.
-    std::unordered_map<const QTreeWidgetItem*, TTreeNode*> m_nodeOfItem;
     std::unique_ptr<TTreeNodes> m_nodes;
     TCustomImageList* m_images = nullptr;
     bool m_readOnly = false;

@@ -110,9 +110,7 @@ protected:
     // Prepares the report and writes it; the file's name.
     std::string Write()
     {
-        EXPECT_TRUE(report->Prepare()) << UI().LastError;
-        // Preparing reads the design back: its page is a new one.
-        page = report->Pages[0];
+        EXPECT_TRUE(Prepare(*report, page)) << UI().LastError;
         std::string file = (dir / "out.pdf").string();
         SavePreparedPdf(*report, file);
         return file;

@@ -140,9 +140,7 @@ TEST_F(PictureKindsTest, MetafilesAreDrawnIntoThePdfAsShapes)
             if (ObjectAs<TfrPictureView>(v))
                 delete v;
         AddPicture("Pic", 40, 40, 200, 100, kinds[k]);
-        ASSERT_TRUE(report->Prepare()) << UI().LastError;
-        // Preparing reads the design back: its page is a new one.
-        page = report->Pages[0];
+        ASSERT_TRUE(Prepare(*report, page)) << UI().LastError;
         const TPlace v = PreparedPicture();
         ASSERT_TRUE(v.Found);
         TPixmap img = Render();

@@ -147,6 +147,16 @@ TfrPage* ReportTest::AddPage(TfrReport& r)
     return p;
 }
 
+bool ReportTest::Prepare(TfrReport& r, TfrPage*& page)
+{
+    int index = 0;
+    while (index < r.Pages.Count() && r.Pages[index] != page)
+        ++index;
+    const bool prepared = r.Prepare();
+    page = index < r.Pages.Count() ? r.Pages[index] : nullptr;
+    return prepared;
+}
+
 TfrBandView* ReportTest::AddBand(TfrPage* page, int kind, const std::string& name, int top, int height)
 {
     TfrBandView* b = CreateBandViewByKind(kind, page->Owner());

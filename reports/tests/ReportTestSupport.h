@@ -56,6 +56,9 @@ public:
     static TfrHeadlessUI& UI();
     static std::unique_ptr<TfrReport> NewReport();
     static TfrPage* AddPage(TfrReport& r);
+    // Runs r. The run reads the design back when it ends, so its pages are
+    // new: page, a page of r, becomes the new one at its place.
+    static bool Prepare(TfrReport& r, TfrPage*& page);
     static TfrBandView* AddBand(TfrPage* page, int kind, const std::string& name, int top, int height);
     static TfrMemoView* AddMemo(TfrPage* page, const std::string& name, int x, int y, int w, int h,
                                 const std::string& formula);

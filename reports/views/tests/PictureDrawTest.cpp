@@ -73,9 +73,7 @@ TEST_F(PictureDrawTest, PreviewDrawsMetafilesIntoTheViewsRectangle)
             if (ObjectAs<TfrPictureView>(v))
                 delete v;
         AddPicture(40, 40, 200, 100, c.bytes);
-        ASSERT_TRUE(report->Prepare()) << UI().LastError;
-        // Preparing reads the design back: its page is a new one.
-        page = report->Pages[0];
+        ASSERT_TRUE(Prepare(*report, page)) << UI().LastError;
         TfrView* v = nullptr;
         TPrintImage img = Preview(v);
         ASSERT_TRUE(v);
@@ -110,8 +108,7 @@ TEST_F(PictureDrawTest, KeepingTheRatioAndCentringApplyToMetafiles)
 TEST_F(PictureDrawTest, IconsAreDrawnOnWhiteLikeOtherBitmaps)
 {
     AddPicture(40, 40, 64, 64, RedIcon());
-    ASSERT_TRUE(report->Prepare()) << UI().LastError;
-    page = report->Pages[0];
+    ASSERT_TRUE(Prepare(*report, page)) << UI().LastError;
     TfrView* v = nullptr;
     TPrintImage img = Preview(v);
     ASSERT_TRUE(v);
