@@ -56,6 +56,28 @@ public:
         ++m_objects;
         return Record(0x02FC, {style, color & 0xFFFF, (color >> 16) & 0xFFFF, hatch});
     }
+    // A font of the given height (negative: em size), weight and face.
+    TWmfBuilder& Font(int height, int weight, std::string face)
+    {
+        ++m_objects;
+        std::string params;
+        for (int w : {height, 0, 0, 0, weight})
+            PutLe(params, uint32_t(w), 2);
+        params += std::string(8, '\0');
+        face.resize(32, '\0');
+        return RawRecord(0x02FB, params + face);
+    }
+    TWmfBuilder& TextOut(int x, int y, std::string text)
+    {
+        std::string params;
+        PutLe(params, uint32_t(text.size()), 2);
+        if (text.size() % 2)
+            text += '\0';
+        params += text;
+        PutLe(params, uint32_t(y), 2);
+        PutLe(params, uint32_t(x), 2);
+        return RawRecord(0x0521, params);
+    }
     TWmfBuilder& Select(int slot) { return Record(0x012D, {slot}); }
     TWmfBuilder& Delete(int slot) { return Record(0x01F0, {slot}); }
     TWmfBuilder& Rectangle(int l, int t, int r, int b) { return Record(0x041B, {b, r, t, l}); }
@@ -129,6 +151,7 @@ public:
         return Record(39, {int32_t(slot), style, color, hatch});
     }
     TEmfBuilder& Select(uint32_t slot) { return Record(37, {int32_t(slot)}); }
+    TEmfBuilder& Delete(uint32_t slot) { return Record(40, {int32_t(slot)}); }
     TEmfBuilder& Rectangle(int l, int t, int r, int b) { return Record(43, {l, t, r, b}); }
     TEmfBuilder& MoveTo(int x, int y) { return Record(27, {x, y}); }
     TEmfBuilder& LineTo(int x, int y) { return Record(54, {x, y}); }

@@ -181,6 +181,106 @@ TEST(MetafileTest, ExtendedTextDrawsItsCharactersWithOrWithoutARectangle)
     }
 }
 
+// A 16-bit file names no slot when it makes an object: the object takes the
+// lowest slot free, one a deleted object left included, and the records
+// after it select it by that number. Shapes drawn after a pen, brush or font
+// was deleted and another made in its place look as the new one says.
+TEST(MetafileTest, AnObjectMadeAfterADeleteTakesTheFreedSlot)
+{
+    constexpr int32_t kGreen = 0x00FF00, kYellow = 0x00FFFF;
+    struct TLook
+    {
+        int32_t stroke, fill;
+        double width;
+    };
+    struct TFontLook
+    {
+        std::string face;
+        double height;
+        int weight;
+    };
+    // Pen 0 red and 2 units wide, brush 1 blue, both selected, then a square.
+    auto picture = [] {
+        return TWmfBuilder(0, 0, 100, 100).Pen(0, 2, kRed).Brush(0, kBlue).Select(0).Select(1).Rectangle(0, 0, 10, 10);
+    };
+    const struct
+    {
+        const char* name;
+        std::string bytes;
+        std::vector<TLook> shapes;
+        std::vector<TFontLook> texts;
+    } cases[] = {
+        {"a pen in a deleted pen's slot",
+         picture().Delete(0).Pen(0, 1, kGreen).Select(0).Rectangle(20, 20, 30, 30).Bytes(),
+         {{kRed, kBlue, 4}, {kGreen, kBlue, 2}},
+         {}},
+        {"a brush in a deleted brush's slot",
+         picture().Delete(1).Brush(0, kGreen).Select(1).Rectangle(20, 20, 30, 30).Bytes(),
+         {{kRed, kBlue, 4}, {kRed, kGreen, 4}},
+         {}},
+        {"a pen in a deleted brush's slot",
+         picture().Delete(1).Pen(0, 3, kYellow).Select(1).Rectangle(20, 20, 30, 30).Bytes(),
+         {{kRed, kBlue, 4}, {kYellow, kBlue, 6}},
+         {}},
+        {"a font in a deleted font's slot",
+         TWmfBuilder(0, 0, 100, 100)
+             .Font(-10, 700, "Arial")
+             .Select(0)
+             .TextOut(5, 5, "A")
+             .Delete(0)
+             .Font(-20, 400, "Courier New")
+             .Select(0)
+             .TextOut(5, 50, "B")
+             .Bytes(),
+         {},
+         {{"Arial", 20, 700}, {"Courier New", 40, 400}}},
+        {"two freed slots: the lower one first",
+         picture().Pen(0, 1, kYellow).Delete(2).Delete(0).Pen(0, 1, kGreen).Pen(0, 3, kYellow)
+             .Select(0).Rectangle(20, 20, 30, 30).Select(2).Rectangle(40, 40, 50, 50).Bytes(),
+         {{kRed, kBlue, 4}, {kGreen, kBlue, 2}, {kYellow, kBlue, 6}},
+         {}},
+        // A palette takes the freed slot like any object; the pen after it
+        // goes to the end of the table.
+        {"a palette in the freed slot",
+         picture().Delete(0).Record(0x00F7, {0x0300, 0}).Pen(0, 1, kGreen).Select(2).Rectangle(20, 20, 30, 30)
+             .Bytes(),
+         {{kRed, kBlue, 4}, {kGreen, kBlue, 2}},
+         {}},
+        // The enhanced format names its slots: a deleted one is made again.
+        {"enhanced, a pen made again in its slot",
+         TEmfBuilder(0, 0, 2646, 2646)
+             .Pen(1, 0, 2, kRed)
+             .Select(1)
+             .Rectangle(0, 0, 10, 10)
+             .Delete(1)
+             .Pen(1, 0, 1, kGreen)
+             .Select(1)
+             .Rectangle(20, 20, 30, 30)
+             .Bytes(),
+         {{kRed, 0xFFFFFF, 4}, {kGreen, 0xFFFFFF, 2}},
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRecordingSink sink;
+        PlayMetafile(c.bytes, sink, {0, 0, 200, 200});
+        ASSERT_EQ(sink.Shapes.size(), c.shapes.size());
+        for (size_t i = 0; i < c.shapes.size(); ++i) {
+            SCOPED_TRACE("shape " + std::to_string(i));
+            EXPECT_EQ(sink.Shapes[i].Stroke, c.shapes[i].stroke);
+            EXPECT_EQ(sink.Shapes[i].Fill, c.shapes[i].fill);
+            EXPECT_NEAR(sink.Shapes[i].PenWidth, c.shapes[i].width, 0.05);
+        }
+        ASSERT_EQ(sink.Texts.size(), c.texts.size());
+        for (size_t i = 0; i < c.texts.size(); ++i) {
+            SCOPED_TRACE("text " + std::to_string(i));
+            EXPECT_EQ(sink.Texts[i].Face, c.texts[i].face);
+            EXPECT_NEAR(sink.Texts[i].Height, c.texts[i].height, 0.01);
+            EXPECT_EQ(sink.Texts[i].Weight, c.texts[i].weight);
+        }
+    }
+}
+
 TEST(MetafileTest, RasterOperationsAskForPixels)
 {
     std::string bytes = TWmfBuilder(0, 0, 10, 10).Record(0x0104, {7}).MoveTo(0, 0).LineTo(10, 10).Bytes();
