@@ -536,6 +536,52 @@ std::string ErrorOf(const std::function<void()>& f)
     return "(no error)";
 }
 
+// The table tree's export of a master goes through the data manager: the
+// objects its posting rules name travel in the same file, with the folders
+// above them, and a database that never saw them takes the rule with them.
+// The master's own rows stay out.
+TEST_P(DataExchangeTest, AMastersExportCarriesTheObjectsItsPostingRulesName)
+{
+    const auto title = [this](int id, const std::string& text) {
+        ExecSQL("insert into KSN$TRANSLATE (ObjID, LangID, Title) values (" + std::to_string(id) + ", 0, '" + text +
+                "')");
+    };
+    // Under the folder both databases know, one of them a folder deeper.
+    const int money = NewObject(m_a.Folder, true);
+    title(money, "Money");
+    const int cash = NewObject(money, false);
+    title(cash, "Cash");
+    const int bank = NewObject(m_a.Folder, false);
+    title(bank, "Bank");
+    NewItem("a", "'x', 1, 1, null");
+    ExecSQL("insert into KSN$TableRule (GID, TableName, NumRule, Is_Disable, xDate, xSum, DR, CR, ID_OD1, ID_OC1) "
+            "values (" + std::to_string(m_a.Folder) + ", 'ITEMS', 1, 0, 'current_date', '1', '0', '0', " +
+            std::to_string(cash) + ", " + std::to_string(bank) + ")");
+
+    TDataManager manager(Db(), m_registry);
+    manager.OpenDataFile(m_targetFolder->ProgramFile("goods.xml"));
+    manager.ExportTableMaster("GOODS");
+    manager.SaveDataFile();
+    const std::string text = manager.File().Document().SaveToString();
+    EXPECT_NE(std::string::npos, text.find("<MASTER NAME=\"GOODS\"")) << text;
+    for (const char* object : {"TITLE=\"Money\"", "TITLE=\"Cash\"", "TITLE=\"Bank\""})
+        EXPECT_NE(std::string::npos, text.find(object)) << object << "\n" << text;
+    EXPECT_EQ(std::string::npos, text.find("TITLE=\"Title a\"")) << text;
+
+    TImportOptions trusted;
+    trusted.TrustConfiguration = true;
+    const auto log = Import(*m_target, text, trusted);
+    UseDatabase(m_target.get());
+    const std::string titleOf = "(select TITLE from KSN$TRANSLATE where LangID=0 and ObjID=";
+    EXPECT_EQ((std::vector<std::string>{std::to_string(m_b.Folder) + "|Cash|Money|Bank"}),
+              Rows("select R.GID, " + titleOf + "R.ID_OD1), " + titleOf + "O.GID), " + titleOf +
+                   "R.ID_OC1) from KSN$TableRule R join KSN$OBJ O on O.ID=R.ID_OD1 where R.TableName='ITEMS'"))
+        << ::testing::PrintToString(log);
+    EXPECT_EQ("0", Value("select count(*) from ITEMS"));
+    EXPECT_TRUE(std::none_of(log.begin(), log.end(), [](const std::string& l) { return l.find("arning") != l.npos; }))
+        << ::testing::PrintToString(log);
+}
+
 // A series of exports shares one batch; unbalanced calls are refused.
 TEST_P(DataExchangeTest, ExportsOfABatchShareItsReads)
 {
