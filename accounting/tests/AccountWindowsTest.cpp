@@ -29,6 +29,7 @@
 
 #include <array>
 #include <memory>
+#include <tuple>
 #include <vector>
 
 namespace orv::accounting {
@@ -447,7 +448,9 @@ TEST_F(AccountWindowsTest, PropertiesDialogOpensANewAccountWithTheTypedBalance)
 
 // An existing account's opening balance shows as it stands and cannot be
 // typed over: its balances change in its balance window. Saving the dialog
-// leaves them as they were.
+// leaves them as they were. The opening balance is the one at the start of
+// the ledger's first period: the periods after it begin with the entries
+// made before them.
 TEST_F(AccountWindowsTest, PropertiesDialogShowsAnExistingAccountsOpeningBalanceReadOnly)
 {
     int parent = 0;
@@ -457,19 +460,30 @@ TEST_F(AccountWindowsTest, PropertiesDialogShowsAnExistingAccountsOpeningBalance
         parent = NewAccount(s, chart.ledger, chart.accFolder, "P", none, 0, -1);
         const int sub1 = NewAccount(s, chart.ledger, parent, "P1", none, 0, -1);
         const int sub2 = NewAccount(s, chart.ledger, parent, "P2", none, 0, -1);
+        for (int period : {DayOf(2026, 5, 1), DayOf(2026, 6, 1)})
+            s.Exec("insert into DateRange (xDate, RID) values (?, ?)", {Day(period), Int(chart.ledger)});
         s.Commit();
         TLedgerService ledger(*session->DB);
         ledger.ChangeBalance(sub1, none, 0, {100, 0, 0}, {});
         ledger.ChangeBalance(sub2, none, 0, {-30.5, 0, 0}, {});
         ledger.ChangeBalance(Account(0), none, 0, {250, 0, 0}, {});
-        // A later entry moves the month's balance, not the opening one.
-        TEntry e;
-        e.doc = doc;
-        e.date = DayOf(2026, 5, 12);
-        e.dr = {Account(0), {0, 0, 0}, 0, 0, 0};
-        e.cr = {sub1, {0, 0, 0}, 0, 0, 0};
-        e.sum = 40;
-        ledger.SaveEntry(e);
+        // Later entries, one in each of the first two periods, move the
+        // later periods' balances, not the opening one.
+        auto entry = [&](int date, int dr, int cr, double sum) {
+            TEntry e;
+            e.doc = doc;
+            e.date = date;
+            e.dr = {dr, {0, 0, 0}, 0, 0, 0};
+            e.cr = {cr, {0, 0, 0}, 0, 0, 0};
+            e.sum = sum;
+            ledger.SaveEntry(e);
+        };
+        entry(DayOf(2026, 4, 20), Account(0), sub1, 40);
+        entry(DayOf(2026, 5, 12), sub2, Account(0), 15);
+        for (const auto& [account, at, balance] : std::vector<std::tuple<int, int, double>>{
+                 {Account(0), DayOf(2026, 5, 1), 290}, {Account(0), DayOf(2026, 6, 1), 275},
+                 {sub1, DayOf(2026, 6, 1), 60}, {sub2, DayOf(2026, 6, 1), -15.5}})
+            ASSERT_DOUBLE_EQ(ledger.BalanceAfter(account, none, 0, at - 1).sum, balance);
     }
     const int none[3] = {0, 0, 0};
     const struct
@@ -500,7 +514,7 @@ TEST_F(AccountWindowsTest, PropertiesDialogShowsAnExistingAccountsOpeningBalance
         EXPECT_FALSE(dialog.Visible());
     }
     TLedgerService ledger(*session->DB);
-    EXPECT_DOUBLE_EQ(ledger.BalanceAfter(Account(0), none, 0, DayOf(2026, 5, 31)).sum, 290);
+    EXPECT_DOUBLE_EQ(ledger.BalanceAfter(Account(0), none, 0, DayOf(2026, 6, 30)).sum, 275);
     TLedgerSession s(Db());
     EXPECT_EQ(s.Text("select NAME from ACCOUNT where ID = ?", {Int(Account(0))}), "A0 renamed");
 }
