@@ -801,6 +801,56 @@ TEST_F(DesignerWindowTest, SaveAndNewProcedureKeysFollowTheClassInTheSourceEdito
     base->SetModified(false);
 }
 
+// The argument line and the class list have no menu of their own: the
+// procedure commands follow the current class, and its selected node, as
+// soon as either changes.
+TEST_F(DesignerWindowTest, SaveAndNewProcedureFollowTheCurrentClassWhereverTheFocusIs)
+{
+    window->OpenClass("Other", true);
+    TfmOvEditor* editor = fmOvEditor();
+    ASSERT_NE(nullptr, editor);
+    // A menu opened on the read-only class set the commands off.
+    editor->ppTree->OnPopup(editor->ppTree);
+    ASSERT_FALSE(editor->acSave->Enabled());
+
+    ASSERT_NE(nullptr, EditBase("RETURN 5"));
+    TMyObjText* base = editor->Current();
+    EXPECT_TRUE(editor->acSave->Enabled());
+    EXPECT_TRUE(editor->acNewProc->Enabled());
+    EXPECT_TRUE(editor->acDeleteProc->Enabled()) << "the procedure Value is selected";
+    QWidget* form = editor->Widget();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    const struct
+    {
+        const char* name;
+        TWinControl* focus;
+        const char* args;
+    } places[] = {{"the argument line", editor->edArgs, "a"}, {"the class list", editor->cbClasses, "a, b"}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        editor->edArgs->SetText(place.args);
+        ASSERT_TRUE(base->Modified);
+        place.focus->Widget()->setFocus();
+        QTest::keyClick(place.focus->Widget(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(base->Modified) << "Ctrl+S saved the class";
+        store->Commit();
+        EXPECT_EQ(place.args, Value("select XArgs from KSN$RPS_FUNC where Name='Value' and IsLock=1"));
+        EXPECT_EQ("RETURN 5", Value("select XText from KSN$RPS_FUNC where Name='Value' and IsLock=1"));
+    }
+
+    // Delete follows the selected node; the read-only class shown again
+    // takes every command off without a menu being opened.
+    editor->SelectNode(editor->tvProcs->Items().Root(0));
+    EXPECT_FALSE(editor->acDeleteProc->Enabled()) << "Variables is no procedure";
+    EXPECT_TRUE(editor->acSave->Enabled());
+    window->OpenClass("Other", true);
+    ASSERT_TRUE(editor->Current()->ReadOnly);
+    EXPECT_FALSE(editor->acSave->Enabled());
+    EXPECT_FALSE(editor->acNewProc->Enabled());
+    EXPECT_FALSE(editor->acDeleteProc->Enabled());
+}
+
 TEST(DesignDialogsTest, NameDialogModesResetAndCommitKeys)
 {
     TCustomForm::ResetModalAnswers();
