@@ -948,6 +948,78 @@ TEST_F(DesignerWindowTest, ProjectTreeNodesAreDraggedOntoProjects)
     EXPECT_EQ(topCount, top->Count()) << "the dragged nodes stay where they were";
 }
 
+// A project holds an item once: a second drop of it, from any source, is
+// refused with a message and adds neither a row nor a node. An object is
+// the same object under another title.
+TEST_F(DesignerWindowTest, ASecondDropOfAnItemTheProjectHoldsIsRefused)
+{
+    TTreeView* tree = window->tvProj;
+    tree->Items().Root(0)->Item(0)->Expand();
+    TTreeNode* top = Find(tree, "Top");
+    TTreeNode* sub = Find(tree, "Sub");
+    ASSERT_NE(nullptr, sub);
+    TTreeNode* base = Find(window->tvMain, "Base");
+    ASSERT_NE(nullptr, base);
+    base->Expand();
+    window->CheckOutClass("Other");
+    auto items = [&](const char* project) {
+        store->Commit();
+        return Rows("select ObjName, ObjStyle, ObjID from KSN$RPS_ITEM I join KSN$RPS_PROJ P on P.ID=I.ProjID "
+                    "where P.Name='"
+                    + std::string(project) + "' order by ItemPos");
+    };
+    const std::vector<std::string> topBefore = items("Top");
+    const int topNodes = top->Count();
+
+    const struct
+    {
+        const char* name;
+        TTreeNode* target;
+        std::function<void()> drop;
+        const char* refusal;
+    } drops[] = {
+        {"a class from the class tree", sub, [&] {
+             window->tvMain->SetSelected(base);
+             window->DropFrom(window->tvMain, sub);
+         }, "The project Sub already holds Base"},
+        {"a class held already since the start", top, [&] {
+             window->tvMain->SetSelected(Find(window->tvMain, "Child"));
+             window->DropFrom(window->tvMain, top);
+         }, "The project Top already holds Child"},
+        {"a row of the lock list", sub, [&] {
+             window->gdLock->SetSelected(window->gdLock->Items().Item(0));
+             window->DropFrom(window->gdLock, sub);
+         }, "The project Sub already holds Other"},
+        {"an object", sub, [&] {
+             TKsObjDragObject object{7, "An object", false};
+             window->DropObject(sub, object);
+         }, "The project Sub already holds An object"},
+    };
+    for (const auto& d : drops) {
+        SCOPED_TRACE(d.name);
+        const size_t shown = TDialogService::Shown().size();
+        const int nodes = d.target->Count();
+        if (d.target == sub) {
+            d.drop();
+            EXPECT_EQ(shown, TDialogService::Shown().size()) << "the first drop is taken";
+            EXPECT_EQ(nodes + 1, d.target->Count());
+        }
+        const std::vector<std::string> rows = items(d.target->Text().c_str());
+        const int held = d.target->Count();
+        d.drop();
+        ASSERT_EQ(shown + 1, TDialogService::Shown().size());
+        EXPECT_EQ(d.refusal, TDialogService::Shown().back().text);
+        EXPECT_EQ(rows, items(d.target->Text().c_str()));
+        EXPECT_EQ(held, d.target->Count());
+    }
+    TKsObjDragObject renamed{7, "Renamed since", false};
+    window->DropObject(sub, renamed);
+    EXPECT_EQ("The project Sub already holds Renamed since", TDialogService::Shown().back().text);
+    EXPECT_EQ((std::vector<std::string>{"Base|C|0", "Other|C|0", "An object|O|7"}), items("Sub"));
+    EXPECT_EQ(topBefore, items("Top"));
+    EXPECT_EQ(topNodes, top->Count());
+}
+
 // Classes come from the class tree and the lock list, objects from another
 // window whose drags the object reader knows.
 TEST_F(DesignerWindowTest, DragsFromOtherTreesAndWindowsReachTheProjectTree)
