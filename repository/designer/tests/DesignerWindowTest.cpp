@@ -662,15 +662,21 @@ TEST_F(DesignerWindowTest, ClassesAndProjectsAreAddedRenamedAndDropped)
     window->DropItem(top, static_cast<TDefaultItem*>(Find(window->tvMain, "Renamed")->Data()));
     window->CheckOutClass("Grid1");
     window->gdLock->SetSelected(window->gdLock->Items().Item(0));
-    window->DropLockRow(top);
+    TTreeNode* sub = Find(window->tvProj, "Sub");
+    ASSERT_NE(nullptr, sub);
+    window->DropLockRow(sub);
     TKsObjDragObject dragged{1, "An object with a rather long title beyond the limit", false};
     window->DropObject(top, dragged);
     store->Commit();
-    EXPECT_EQ((std::vector<std::string>{"Child|C", "Grid1|C", "Renamed|C", "Grid1|C",
-                                        "An object with a rather long ti|O"}),
-              Rows("select ObjName, ObjStyle from KSN$RPS_ITEM I join KSN$RPS_PROJ P on P.ID=I.ProjID where "
-                   "P.Name='Top' order by ItemPos"));
-    auto* dropped = static_cast<TClass_Item*>(top->Item(top->Count() - 2)->Data());
+    auto items = [&](const char* project) {
+        return Rows("select ObjName, ObjStyle from KSN$RPS_ITEM I join KSN$RPS_PROJ P on P.ID=I.ProjID where "
+                    "P.Name='"
+                    + std::string(project) + "' order by ItemPos");
+    };
+    EXPECT_EQ((std::vector<std::string>{"Child|C", "Grid1|C", "Renamed|C", "An object with a rather long ti|O"}),
+              items("Top"));
+    EXPECT_EQ((std::vector<std::string>{"Grid1|C"}), items("Sub"));
+    auto* dropped = static_cast<TClass_Item*>(sub->Item(sub->Count() - 1)->Data());
     EXPECT_EQ(3, dropped->Kind) << "the lock list knows the root class";
     // The class dropped from the tree shows the user as holder until the
     // project is read again, but the user holds no copy: it opens read-only.
