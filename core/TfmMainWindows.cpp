@@ -6,30 +6,66 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TopLevelWindows.h"
+
+#include <algorithm>
+#include <vector>
 
 using namespace orv::platform::ui;
 using orv::platform::component::TObject;
 
 namespace orv::core {
 
-// The menu lists the windows in the order of their tabs, so that a person
-// finds each at the same place in both; a window that waits for another
-// stays listed and its entry brings up the one it waits for.
+namespace {
+
+struct TWindowTurn
+{
+    TfmT2Def* form;
+    int window;
+};
+
+// The working windows from the one used least lately to the active one: the
+// forms from the last of the screen's list to the first, those that wait
+// for another or are hidden left out; the preview and the help take their
+// place by when they were last used.
+std::vector<TWindowTurn> WindowsInTurn()
+{
+    std::vector<int> windows = platform::ui::ShownTopLevelWindows();
+    std::stable_sort(windows.begin(), windows.end(), [](int a, int b) {
+        return platform::ui::TopLevelWindowActivatedAt(a) < platform::ui::TopLevelWindowActivatedAt(b);
+    });
+    std::vector<TWindowTurn> turns;
+    auto window = windows.begin();
+    const std::vector<TCustomForm*> forms = Screen().FormList();
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
+        auto* form = dynamic_cast<TfmT2Def*>(*it);
+        if (!form || !form->Enabled() || !form->Visible())
+            continue;
+        for (; window != windows.end() && platform::ui::TopLevelWindowActivatedAt(*window) < form->ActivatedAt();
+             ++window)
+            turns.push_back({nullptr, *window});
+        turns.push_back({form, 0});
+    }
+    for (; window != windows.end(); ++window)
+        turns.push_back({nullptr, *window});
+    return turns;
+}
+
+} // namespace
+
+// The menu offers the windows in the order "Next window" takes them.
 void TfmMain::WindowMenuOpen()
 {
     m_windowLinks.clear();
     while (imWindow->Count() > 2)
         imWindow->Delete(imWindow->Count() - 1);
-    for (int i = 0; i < m_formsControl->TabCount(); ++i) {
-        TfmT2Def* form = m_formsControl->TabForm(i);
-        const int window = m_formsControl->TabWindow(i);
-        if (!form && !window)
-            continue;
+    for (const TWindowTurn& turn : WindowsInTurn()) {
         if (m_windowLinks.empty())
             AddItem(imWindow, "-");
-        TMenuItem* item = AddItem(imWindow, m_formsControl->TabText(i));
+        TMenuItem* item =
+            AddItem(imWindow, turn.form ? turn.form->Caption() : platform::ui::TopLevelWindowTitle(turn.window));
         item->OnClick.Set([this, item](TObject*) { WindowItemClick(item); });
-        m_windowLinks.push_back({item, platform::component::TComponentPtr<TfmT2Def>(form), window});
+        m_windowLinks.push_back({item, platform::component::TComponentPtr<TfmT2Def>(turn.form), turn.window});
     }
     miMinimizeAll->SetEnabled(!m_windowLinks.empty());
 }
@@ -66,32 +102,16 @@ void TfmMain::MinimizeAll()
 }
 
 // The window used least lately comes up, so that the command steps through
-// all of them in turn; the preview and the help take their turn by when
-// they were last used, as the forms do.
+// all of them in turn.
 void TfmMain::NextWindow()
 {
-    TfmT2Def* next = nullptr;
-    const std::vector<TCustomForm*> forms = Screen().FormList();
-    for (auto it = forms.rbegin(); it != forms.rend(); ++it) {
-        auto* form = dynamic_cast<TfmT2Def*>(*it);
-        if (form && form->Enabled() && form->Visible()) {
-            next = form;
-            break;
-        }
-    }
-    int window = 0;
-    unsigned long windowUsed = 0;
-    for (int shown : platform::ui::ShownTopLevelWindows()) {
-        const unsigned long used = platform::ui::TopLevelWindowActivatedAt(shown);
-        if (!window || used < windowUsed) {
-            window = shown;
-            windowUsed = used;
-        }
-    }
-    if (window && (!next || windowUsed < next->ActivatedAt()))
-        platform::ui::RestoreTopLevelWindow(window);
-    else if (next)
-        next->ShowRestored();
+    const std::vector<TWindowTurn> turns = WindowsInTurn();
+    if (turns.empty())
+        return;
+    if (turns.front().form)
+        turns.front().form->ShowRestored();
+    else
+        platform::ui::RestoreTopLevelWindow(turns.front().window);
 }
 
 void TfmMain::TabChange()

@@ -8,6 +8,7 @@
 #include "app/journeys/WindowFrame.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,6 +16,7 @@
 #include <QWindow>
 #include <QFileInfo>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabBar>
 #include <QTimer>
@@ -169,6 +171,26 @@ TEST_F(JourneyTest, TabsStayInOrderWhileAWindowWaitsAndAfter)
                             "the command window to have the keys back, in front"));
     EXPECT_EQ(tabs, TabTexts(main)) << "the tabs came back in another order after the stop";
     d.Shot(nullptr, "tabs_after_the_stop");
+
+    // The Window menu goes from the window used least lately to the active
+    // one, whatever the order of the tabs; an entry brings its window up.
+    ASSERT_TRUE(d.Activate(explorer));
+    QMenu* windows = d.OpenMenu(main, {"Window"});
+    ASSERT_NE(nullptr, windows);
+    std::vector<std::string> entries;
+    bool listed = false;
+    for (QAction* a : windows->actions()) {
+        if (a->isSeparator())
+            listed = true;
+        else if (listed && a->isVisible())
+            entries.push_back(a->text().toStdString());
+    }
+    d.Shot(nullptr, "window_menu");
+    EXPECT_EQ((std::vector<std::string>{command.Window->windowTitle().toStdString(),
+                                        explorer->windowTitle().toStdString()}),
+              entries);
+    ASSERT_TRUE(d.ChooseItem(windows, command.Window->windowTitle()));
+    EXPECT_TRUE(d.WaitUntil([&] { return command.Window->isActiveWindow(); }, "the command window from its entry"));
 
     for (QWidget* w : {command.Window, explorer})
         ASSERT_TRUE(CloseBy(d, w, "", "a window"));

@@ -146,42 +146,28 @@ std::vector<std::string> WindowMenu(TfmMain& main)
     return entries;
 }
 
-// A window waiting for a window it opened keeps its tab, its place and its
-// Window menu entry; both bring up the window it waits for, not itself
-// over that one.
+// A window waiting for a window it opened keeps its tab and its place; the
+// tab brings up the window it waits for, not itself over that one. The
+// Window menu offers the one it waits for alone.
 TEST_F(ShellWindowsTest, AWindowThatWaitsKeepsItsTabAndPlaceAndPassesToTheOneItWaitsFor)
 {
-    Open<TfmT2Def>("One", nullptr);
+    TfmT2Def* one = Open<TfmT2Def>("One", nullptr);
     TfmT2Def* two = Open<TfmT2Def>("Two", nullptr);
-    Open<TfmT2Def>("Three", nullptr);
+    TfmT2Def* three = Open<TfmT2Def>("Three", nullptr);
     TfmT2Def* child = Open<TfmT2Def>("Child", nullptr);
+    for (TfmT2Def* f : {one, two, three, child})
+        Screen().SetActiveForm(f);
     child->SetCallerForm(two);
     const std::vector<std::string> all{"One", "Two", "Three", "Child"};
     EXPECT_EQ(all, TabTexts(*main));
-    EXPECT_EQ(all, WindowMenu(*main));
+    EXPECT_EQ((std::vector<std::string>{"One", "Three", "Child"}), WindowMenu(*main));
 
-    const struct
-    {
-        const char* name;
-        std::function<void()> choose;
-    } ways[] = {
-        {"its tab", [&] {
-             QTabBar* bar = main->tcWin->Widget()->findChild<QTabBar*>();
-             QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
-         }},
-        {"its Window menu entry", [&] {
-             WindowMenu(*main);
-             main->imWindow->Items(4)->Click();
-         }},
-    };
-    for (const auto& way : ways) {
-        SCOPED_TRACE(way.name);
-        main->tcWin->SetTabIndex(0);
-        Screen().SetActiveForm(main.get());
-        way.choose();
-        EXPECT_EQ(child, Screen().ActiveForm());
-        EXPECT_FALSE(two->Enabled());
-    }
+    main->tcWin->SetTabIndex(0);
+    Screen().SetActiveForm(main.get());
+    QTabBar* bar = main->tcWin->Widget()->findChild<QTabBar*>();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(1).center());
+    EXPECT_EQ(child, Screen().ActiveForm());
+    EXPECT_FALSE(two->Enabled());
     child->Close();
     EXPECT_EQ((std::vector<std::string>{"One", "Two", "Three"}), TabTexts(*main));
     EXPECT_TRUE(two->Enabled());
@@ -191,9 +177,8 @@ TEST_F(ShellWindowsTest, AWindowThatWaitsKeepsItsTabAndPlaceAndPassesToTheOneItW
 // the tabs stay where they were all along.
 TEST_F(ShellWindowsTest, TabsStayInOrderWhileEveryWindowWaitsAndAfter)
 {
-    Open<TfmT2Def>("One", nullptr);
-    Open<TfmT2Def>("Two", nullptr);
-    Open<TfmT2Def>("Three", nullptr);
+    for (const char* caption : {"One", "Two", "Three"})
+        Screen().SetActiveForm(Open<TfmT2Def>(caption, nullptr));
     const std::vector<std::string> before{"One", "Two", "Three"};
     std::vector<TCustomForm*> stopped;
     for (TCustomForm* f : Screen().FormList())
@@ -208,16 +193,34 @@ TEST_F(ShellWindowsTest, TabsStayInOrderWhileEveryWindowWaitsAndAfter)
     EXPECT_EQ(before, WindowMenu(*main));
 }
 
-// The Window menu lists the windows as the tabs stand, whichever was used
-// last.
-TEST_F(ShellWindowsTest, TheWindowMenuFollowsTheTabs)
+// The Window menu goes from the window used least lately to the active one,
+// the order in which "Next window" takes them, whatever the tabs' order; a
+// hidden window or one that waits for another is not offered.
+TEST_F(ShellWindowsTest, TheWindowMenuGoesFromTheWindowUsedLeastLatelyToTheActiveOne)
 {
     TfmT2Def* a = Open<TfmT2Def>("A", nullptr);
     TfmT2Def* b = Open<TfmT2Def>("B", nullptr);
-    Open<TfmT2Def>("C", nullptr);
-    Screen().SetActiveForm(b);
-    Screen().SetActiveForm(a);
+    TfmT2Def* c = Open<TfmT2Def>("C", nullptr);
+    for (TfmT2Def* f : {c, a, b})
+        Screen().SetActiveForm(f);
+    EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}), TabTexts(*main));
+    EXPECT_EQ((std::vector<std::string>{"C", "A", "B"}), WindowMenu(*main));
+    main->imWindow->Items(3)->Click();
+    EXPECT_EQ(c, Screen().ActiveForm());
     EXPECT_EQ((std::vector<std::string>{"A", "B", "C"}), WindowMenu(*main));
+    main->miNextWindow->Click();
+    EXPECT_EQ(a, Screen().ActiveForm()) << "the first entry of the menu";
+    EXPECT_EQ((std::vector<std::string>{"B", "C", "A"}), WindowMenu(*main));
+
+    b->SetEnabled(false);
+    c->Hide();
+    EXPECT_EQ((std::vector<std::string>{"A"}), WindowMenu(*main));
+    EXPECT_TRUE(main->miMinimizeAll->Enabled());
+    a->Hide();
+    EXPECT_EQ((std::vector<std::string>{}), WindowMenu(*main));
+    EXPECT_FALSE(main->miMinimizeAll->Enabled());
+    EXPECT_EQ(2, main->imWindow->Count()) << "no separator without a window";
+    b->SetEnabled(true);
 }
 
 TEST_F(ShellWindowsTest, F1OpensTheActiveWindowsOwnSectionOfTheHelp)

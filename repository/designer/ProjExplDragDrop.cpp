@@ -3,12 +3,15 @@
 // explorer.
 #include "repository/designer/TfmOvProjExpl.h"
 
+#include "platform/base/Text.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/TreeView.h"
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/ProjExplInternal.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace orv::repository::designer {
 
@@ -24,12 +27,41 @@ bool TfmOvProjExpl::AcceptsDrop(TTreeNode* target) const
     return project && project->ProjectID != 0;
 }
 
+namespace {
+
+// Whether the project holds the item already: an object by its id, the
+// others by name. A second row would be deleted with the first, by name or
+// id, and show twice meanwhile.
+bool ProjectHolds(IDesignClassLoader& repository, int projectID, const std::string& name, char style, int objectID)
+{
+    bool held = false;
+    const std::string upName = base::UpperCase(name);
+    std::unique_ptr<script::TDataLoader> cursor = repository.GetProjectContents(projectID);
+    // Read to the end: the store has one cursor.
+    for (; !cursor->Eof(); cursor->Next()) {
+        const std::string rowStyle = cursor->ReadString("OBJSTYLE");
+        if (cursor->ReadInteger("OBJORDER") != 2 || rowStyle != std::string(1, style))
+            continue;
+        if (style == 'O' ? cursor->ReadInteger("ID") == objectID
+                         : base::UpperCase(cursor->ReadString("NAME")) == upName)
+            held = true;
+    }
+    return held;
+}
+
+} // namespace
+
 void TfmOvProjExpl::AddToProject(TTreeNode* target, const std::string& name, char style, int objectID,
                                  const std::string& rootClass)
 {
     auto* project = dynamic_cast<TProject_Item*>(ItemOf(target));
     if (!project || name.empty() || style == ' ')
         return;
+    if (ProjectHolds(*m_repository, project->ProjectID, name, style, objectID)) {
+        TDialogService::MessageDlg("The project " + target->Text() + " already holds " + name, mtInformation,
+                                   Btn(mbOK));
+        return;
+    }
     m_repository->AddProjectItem(name, project->ProjectID, style, style == 'O' ? objectID : 0);
     if (style == 'C') {
         TDesignerFactory* f = rootClass.empty() ? nullptr : FindDesignerFactory(m_repository.get(), rootClass);

@@ -387,6 +387,9 @@ void TfmOvEditor::ShowProc(void* data)
     }
     m_currentProc = data;
     m_filling = false;
+    // The keys work wherever the focus is (argument line, class list), not
+    // only where a menu opened last.
+    UpdateProcActions();
 }
 
 void TfmOvEditor::UpdateProcActions()
@@ -620,6 +623,7 @@ void TfmOvEditor::ClassShown(TMyObjText* objText)
     for (int i = 0; i < objText->Functions.Count(); ++i)
         AddProcNode(objText->Functions.Items(i));
     m_filling = false;
+    UpdateProcActions();
     UpdateStatus();
 }
 

@@ -89,7 +89,7 @@ end^
 create trigger KSN$$RPS_OBJ$BI for KSN$RPS_OBJ active before insert position 0 as
 begin
   new.ParentName = upper(new.ParentName);
-  if (exists (select ID from KSN$RPS_OBJ where ID <> new.ID and History = 0
+  if (exists (select ID from KSN$RPS_OBJ where (ID <> new.ID or RpsID <> new.RpsID) and History = 0
       and upper(Name) = upper(new.Name))) then
     exception EX$$RPS_DuplicateClass;
 end^
@@ -97,7 +97,7 @@ end^
 create trigger KSN$$RPS_OBJ$BU for KSN$RPS_OBJ active before update position 0 as
 begin
   new.ParentName = upper(new.ParentName);
-  if (exists (select ID from KSN$RPS_OBJ where ID <> new.ID and History = 0
+  if (exists (select ID from KSN$RPS_OBJ where (ID <> new.ID or RpsID <> new.RpsID) and History = 0
       and upper(Name) = upper(new.Name))) then
     exception EX$$RPS_DuplicateClass;
 end^

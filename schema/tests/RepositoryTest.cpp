@@ -26,16 +26,30 @@ TEST_P(RepositoryTest, DuplicateClassNamesAreRefusedAcrossRepositories)
     AddClass(1, "Alpha", "OBJECT", 0, 1);
     ExecSQL("insert into KSN$RPS (ID, Name) values (0, 'second')");
     EXPECT_EQ("SECOND|1", Value("select UpName || '|' || ObjGen from KSN$RPS where ID = 2"));
+    // Class ids count per repository: the same id in another repository is
+    // another class, refused as any other.
     for (const char* sql : {
              "insert into KSN$RPS_OBJ (RpsID, ID, History, Name, IsLock) values (1, 2, 0, 'alpha', 0)",
              "insert into KSN$RPS_OBJ (RpsID, ID, History, Name, IsLock) values (2, 3, 0, 'Alpha', 0)",
+             "insert into KSN$RPS_OBJ (RpsID, ID, History, Name, IsLock) values (2, 1, 0, 'Alpha', 0)",
+             "insert into KSN$RPS_OBJ (RpsID, ID, History, Name, IsLock) values (2, 1, 0, 'ALPHA', 1)",
          }) {
         SCOPED_TRACE(sql);
         EXPECT_NE(std::string::npos, ExecError(sql).find("Duplicate Class Name"));
     }
     AddClass(4, "Beta", "");
-    EXPECT_NE(std::string::npos, ExecError("update KSN$RPS_OBJ set Name = 'alpha' where ID = 4").find(
-                                     "Duplicate Class Name"));
+    ExecSQL("insert into KSN$RPS_OBJ (RpsID, ID, History, Name, IsLock) values (2, 4, 0, 'Gamma', 0)");
+    ExecSQL("insert into KSN$RPS_OBJ (RpsID, ID, History, Name, IsLock) values (2, 4, 0, 'GAMMA', 1)");
+    for (const char* sql : {
+             "update KSN$RPS_OBJ set Name = 'alpha' where RpsID = 1 and ID = 4",
+             "update KSN$RPS_OBJ set Name = 'beta' where RpsID = 2 and ID = 4 and IsLock = 0",
+         }) {
+        SCOPED_TRACE(sql);
+        EXPECT_NE(std::string::npos, ExecError(sql).find("Duplicate Class Name"));
+    }
+    // The working copy of the other repository's class still renames with it.
+    ExecSQL("update KSN$RPS_OBJ set Name = 'Delta' where RpsID = 2 and ID = 4");
+    EXPECT_EQ(2, IntValue("select count(*) from KSN$RPS_OBJ where RpsID = 2 and Name = 'Delta'"));
     EXPECT_NE("", ExecError("insert into KSN$RPS (ID, Name) values (0, 'Main')"));
 }
 

@@ -662,15 +662,21 @@ TEST_F(DesignerWindowTest, ClassesAndProjectsAreAddedRenamedAndDropped)
     window->DropItem(top, static_cast<TDefaultItem*>(Find(window->tvMain, "Renamed")->Data()));
     window->CheckOutClass("Grid1");
     window->gdLock->SetSelected(window->gdLock->Items().Item(0));
-    window->DropLockRow(top);
+    TTreeNode* sub = Find(window->tvProj, "Sub");
+    ASSERT_NE(nullptr, sub);
+    window->DropLockRow(sub);
     TKsObjDragObject dragged{1, "An object with a rather long title beyond the limit", false};
     window->DropObject(top, dragged);
     store->Commit();
-    EXPECT_EQ((std::vector<std::string>{"Child|C", "Grid1|C", "Renamed|C", "Grid1|C",
-                                        "An object with a rather long ti|O"}),
-              Rows("select ObjName, ObjStyle from KSN$RPS_ITEM I join KSN$RPS_PROJ P on P.ID=I.ProjID where "
-                   "P.Name='Top' order by ItemPos"));
-    auto* dropped = static_cast<TClass_Item*>(top->Item(top->Count() - 2)->Data());
+    auto items = [&](const char* project) {
+        return Rows("select ObjName, ObjStyle from KSN$RPS_ITEM I join KSN$RPS_PROJ P on P.ID=I.ProjID where "
+                    "P.Name='"
+                    + std::string(project) + "' order by ItemPos");
+    };
+    EXPECT_EQ((std::vector<std::string>{"Child|C", "Grid1|C", "Renamed|C", "An object with a rather long ti|O"}),
+              items("Top"));
+    EXPECT_EQ((std::vector<std::string>{"Grid1|C"}), items("Sub"));
+    auto* dropped = static_cast<TClass_Item*>(sub->Item(sub->Count() - 1)->Data());
     EXPECT_EQ(3, dropped->Kind) << "the lock list knows the root class";
     // The class dropped from the tree shows the user as holder until the
     // project is read again, but the user holds no copy: it opens read-only.
@@ -801,6 +807,56 @@ TEST_F(DesignerWindowTest, SaveAndNewProcedureKeysFollowTheClassInTheSourceEdito
     base->SetModified(false);
 }
 
+// The argument line and the class list have no menu of their own: the
+// procedure commands follow the current class, and its selected node, as
+// soon as either changes.
+TEST_F(DesignerWindowTest, SaveAndNewProcedureFollowTheCurrentClassWhereverTheFocusIs)
+{
+    window->OpenClass("Other", true);
+    TfmOvEditor* editor = fmOvEditor();
+    ASSERT_NE(nullptr, editor);
+    // A menu opened on the read-only class set the commands off.
+    editor->ppTree->OnPopup(editor->ppTree);
+    ASSERT_FALSE(editor->acSave->Enabled());
+
+    ASSERT_NE(nullptr, EditBase("RETURN 5"));
+    TMyObjText* base = editor->Current();
+    EXPECT_TRUE(editor->acSave->Enabled());
+    EXPECT_TRUE(editor->acNewProc->Enabled());
+    EXPECT_TRUE(editor->acDeleteProc->Enabled()) << "the procedure Value is selected";
+    QWidget* form = editor->Widget();
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    const struct
+    {
+        const char* name;
+        TWinControl* focus;
+        const char* args;
+    } places[] = {{"the argument line", editor->edArgs, "a"}, {"the class list", editor->cbClasses, "a, b"}};
+    for (const auto& place : places) {
+        SCOPED_TRACE(place.name);
+        editor->edArgs->SetText(place.args);
+        ASSERT_TRUE(base->Modified);
+        place.focus->Widget()->setFocus();
+        QTest::keyClick(place.focus->Widget(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(base->Modified) << "Ctrl+S saved the class";
+        store->Commit();
+        EXPECT_EQ(place.args, Value("select XArgs from KSN$RPS_FUNC where Name='Value' and IsLock=1"));
+        EXPECT_EQ("RETURN 5", Value("select XText from KSN$RPS_FUNC where Name='Value' and IsLock=1"));
+    }
+
+    // Delete follows the selected node; the read-only class shown again
+    // takes every command off without a menu being opened.
+    editor->SelectNode(editor->tvProcs->Items().Root(0));
+    EXPECT_FALSE(editor->acDeleteProc->Enabled()) << "Variables is no procedure";
+    EXPECT_TRUE(editor->acSave->Enabled());
+    window->OpenClass("Other", true);
+    ASSERT_TRUE(editor->Current()->ReadOnly);
+    EXPECT_FALSE(editor->acSave->Enabled());
+    EXPECT_FALSE(editor->acNewProc->Enabled());
+    EXPECT_FALSE(editor->acDeleteProc->Enabled());
+}
+
 TEST(DesignDialogsTest, NameDialogModesResetAndCommitKeys)
 {
     TCustomForm::ResetModalAnswers();
@@ -896,6 +952,78 @@ TEST_F(DesignerWindowTest, ProjectTreeNodesAreDraggedOntoProjects)
                    "P.Name='Sub' order by ItemPos"));
     EXPECT_EQ((std::vector<std::string>{"Child", "An object"}), ChildTexts(sub));
     EXPECT_EQ(topCount, top->Count()) << "the dragged nodes stay where they were";
+}
+
+// A project holds an item once: a second drop of it, from any source, is
+// refused with a message and adds neither a row nor a node. An object is
+// the same object under another title.
+TEST_F(DesignerWindowTest, ASecondDropOfAnItemTheProjectHoldsIsRefused)
+{
+    TTreeView* tree = window->tvProj;
+    tree->Items().Root(0)->Item(0)->Expand();
+    TTreeNode* top = Find(tree, "Top");
+    TTreeNode* sub = Find(tree, "Sub");
+    ASSERT_NE(nullptr, sub);
+    TTreeNode* base = Find(window->tvMain, "Base");
+    ASSERT_NE(nullptr, base);
+    base->Expand();
+    window->CheckOutClass("Other");
+    auto items = [&](const char* project) {
+        store->Commit();
+        return Rows("select ObjName, ObjStyle, ObjID from KSN$RPS_ITEM I join KSN$RPS_PROJ P on P.ID=I.ProjID "
+                    "where P.Name='"
+                    + std::string(project) + "' order by ItemPos");
+    };
+    const std::vector<std::string> topBefore = items("Top");
+    const int topNodes = top->Count();
+
+    const struct
+    {
+        const char* name;
+        TTreeNode* target;
+        std::function<void()> drop;
+        const char* refusal;
+    } drops[] = {
+        {"a class from the class tree", sub, [&] {
+             window->tvMain->SetSelected(base);
+             window->DropFrom(window->tvMain, sub);
+         }, "The project Sub already holds Base"},
+        {"a class held already since the start", top, [&] {
+             window->tvMain->SetSelected(Find(window->tvMain, "Child"));
+             window->DropFrom(window->tvMain, top);
+         }, "The project Top already holds Child"},
+        {"a row of the lock list", sub, [&] {
+             window->gdLock->SetSelected(window->gdLock->Items().Item(0));
+             window->DropFrom(window->gdLock, sub);
+         }, "The project Sub already holds Other"},
+        {"an object", sub, [&] {
+             TKsObjDragObject object{7, "An object", false};
+             window->DropObject(sub, object);
+         }, "The project Sub already holds An object"},
+    };
+    for (const auto& d : drops) {
+        SCOPED_TRACE(d.name);
+        const size_t shown = TDialogService::Shown().size();
+        const int nodes = d.target->Count();
+        if (d.target == sub) {
+            d.drop();
+            EXPECT_EQ(shown, TDialogService::Shown().size()) << "the first drop is taken";
+            EXPECT_EQ(nodes + 1, d.target->Count());
+        }
+        const std::vector<std::string> rows = items(d.target->Text().c_str());
+        const int held = d.target->Count();
+        d.drop();
+        ASSERT_EQ(shown + 1, TDialogService::Shown().size());
+        EXPECT_EQ(d.refusal, TDialogService::Shown().back().text);
+        EXPECT_EQ(rows, items(d.target->Text().c_str()));
+        EXPECT_EQ(held, d.target->Count());
+    }
+    TKsObjDragObject renamed{7, "Renamed since", false};
+    window->DropObject(sub, renamed);
+    EXPECT_EQ("The project Sub already holds Renamed since", TDialogService::Shown().back().text);
+    EXPECT_EQ((std::vector<std::string>{"Base|C|0", "Other|C|0", "An object|O|7"}), items("Sub"));
+    EXPECT_EQ(topBefore, items("Top"));
+    EXPECT_EQ(topNodes, top->Count());
 }
 
 // Classes come from the class tree and the lock list, objects from another
