@@ -4,12 +4,14 @@
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/ReportDesignerFinder.h"
 
+#include "platform/ui/ExtCtrls.h"
 #include "reports/TfrMemoView.h"
 #include "reports/TfrReport.h"
 #include "reports/designer/TfrDesignerPage.h"
 #include "reports/designer/TfrDesignerWindow.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTreeView>
 #include <QWidget>
@@ -93,6 +95,20 @@ TEST_F(JourneyTest, TheMiddleButtonDragsNothingInTheReportDesigner)
     EXPECT_EQ(left + 40, text->x);
     EXPECT_EQ(top + 40, text->y);
     d.Shot(window, "after_left_drag");
+
+    // The page's paper among every paper the printer layer names.
+    QString paper;
+    d.WhenShown("Page options", [&](QWidget& dialog) {
+        // The first list is the paper's; it lists well over a hundred.
+        const auto boxes = dialog.findChildren<QComboBox*>();
+        if (!boxes.isEmpty() && boxes.front()->count() > 100)
+            paper = boxes.front()->currentText();
+        d.Shot(&dialog, "page_options");
+        d.ClickButton(&dialog, "Cancel");
+    });
+    ASSERT_TRUE(d.Click(d.HintedButton(window, "Page options")));
+    EXPECT_EQ(0, d.PendingAnswers());
+    EXPECT_EQ("A4", paper.toStdString());
 
     // Not kept.
     d.WhenShown("Confirm", [&](QWidget& box) { d.ClickButton(&box, "No"); });
