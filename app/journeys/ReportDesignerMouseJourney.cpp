@@ -35,20 +35,6 @@ bool TDriver::MiddleDrag(QWidget* target, QPoint from, QPoint to, QPoint after)
            });
 }
 
-namespace {
-
-using reports::designer::TfrDesignerWindow;
-
-reports::TfrMemoView* FirstText(TfrDesignerWindow* designer)
-{
-    for (reports::TfrView* v : designer->Designer().Page->Objects)
-        if (auto* m = platform::component::ObjectAs<reports::TfrMemoView>(v))
-            return m;
-    return nullptr;
-}
-
-} // namespace
-
 TEST_F(JourneyTest, TheMiddleButtonDragsNothingInTheReportDesigner)
 {
     TDriver& d = Driver();
@@ -60,7 +46,7 @@ TEST_F(JourneyTest, TheMiddleButtonDragsNothingInTheReportDesigner)
     ASSERT_TRUE(InsertAndOpenClass(classes, reports, "MouseReport", "", "mouse_report_menu").isValid());
     QWidget* window = d.WaitForWindow("MouseReport");
     ASSERT_NE(nullptr, window);
-    TfrDesignerWindow* designer = ReportDesigner(window);
+    reports::designer::TfrDesignerWindow* designer = ReportDesigner(window);
     ASSERT_NE(nullptr, designer);
     QWidget* page = designer->Surface->Widget();
 
@@ -72,7 +58,7 @@ TEST_F(JourneyTest, TheMiddleButtonDragsNothingInTheReportDesigner)
     ASSERT_TRUE(d.Click(d.HintedButton(window, "Text")));
     ASSERT_TRUE(d.PointAndClick(page, QPoint(40, 40)));
     EXPECT_EQ(0, d.PendingAnswers());
-    reports::TfrMemoView* text = FirstText(designer);
+    reports::TfrMemoView* text = TextObject(designer);
     ASSERT_NE(nullptr, text);
     const int left = text->x, top = text->y;
     const size_t undo = designer->Designer().UndoCount();

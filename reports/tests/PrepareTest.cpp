@@ -218,35 +218,36 @@ static void SubReports(PrepareTest& t, TfrReport& r)
     T.AddMemo(right, "R1", 0, 2, 100, 16, "AMOUNT");
 }
 
-// Two sub-report views on one band showing one page: each prints it, side
-// by side, and what follows the band starts below both.
-static void SubReportsOfOnePage(PrepareTest& t, TfrReport& r)
+// A title band with two sub-report views, at 0 and 300, both showing the
+// page of names; gives the page that shows them.
+static TfrPage* TwoViewsOfOnePage(PrepareTest& t, TfrReport& r)
 {
     TfrPage* p = T.AddPage(r);
     TfrPage* names = T.AddPage(r);
     T.AddBand(p, btReportTitle, "Title", 0, 30);
     T.AddSubReport(p, "SubLeft", 0, 5, 1);
     T.AddSubReport(p, "SubRight", 300, 5, 1);
-    T.AddBand(p, btReportSummary, "Summary", 40, 20);
-    T.AddMemo(p, "S1", 0, 42, 100, 16, "\"After\"");
     T.Data(names, btMasterData, "NameData", 0, 20, "CUSTOMERS");
     T.AddMemo(names, "N1", 0, 2, 100, 16, "NAME");
-    T.AddBand(names, btMasterFooter, "NameFooter", 30, 20);
-    T.AddMemo(names, "N2", 0, 32, 100, 16, "COUNT()");
+    return p;
+}
+
+// Each view prints the page, side by side, and what follows the band
+// starts below both.
+static void SubReportsOfOnePage(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = TwoViewsOfOnePage(t, r);
+    T.AddBand(p, btReportSummary, "Summary", 40, 20);
+    T.AddMemo(p, "S1", 0, 42, 100, 16, "\"After\"");
+    T.AddBand(r.Pages[1], btMasterFooter, "NameFooter", 30, 20);
+    T.AddMemo(r.Pages[1], "N2", 0, 32, 100, 16, "COUNT()");
 }
 
 // The same when the first showing goes on over a page: the second starts
 // below it on the page where it ended.
 static void SubReportsOfOnePageOverAPageBreak(PrepareTest& t, TfrReport& r)
 {
-    TfrPage* p = T.AddPage(r);
-    TfrPage* names = T.AddPage(r);
-    p->pgMargins = {0, 0, 0, 990};
-    T.AddBand(p, btReportTitle, "Title", 0, 30);
-    T.AddSubReport(p, "SubLeft", 0, 5, 1);
-    T.AddSubReport(p, "SubRight", 300, 5, 1);
-    T.Data(names, btMasterData, "NameData", 0, 20, "CUSTOMERS");
-    T.AddMemo(names, "N1", 0, 2, 100, 16, "NAME");
+    TwoViewsOfOnePage(t, r)->pgMargins = {0, 0, 0, 990};
 }
 
 // The page a sub-report shows may come before the page that shows it: its
