@@ -8,6 +8,8 @@
 
 namespace orv::reports {
 
+int frRound(double value) { return static_cast<int>(std::nearbyint(value)); }
+
 int TfrFixedTextMetrics::TextWidth(const TfrFont&, const std::string& text)
 {
     return m_advance * static_cast<int>(text.size());
@@ -15,7 +17,7 @@ int TfrFixedTextMetrics::TextWidth(const TfrFont&, const std::string& text)
 
 int TfrFixedTextMetrics::FontHeight(const TfrFont& font)
 {
-    return static_cast<int>(std::lround(font.Size * 96.0 / 72));
+    return frRound(font.Size * 96.0 / 72);
 }
 
 static std::unique_ptr<TfrTextMetrics>& MetricsHolder()

@@ -20,6 +20,11 @@ class TfrBand;
 class TfrView;
 class TfrFont;
 
+// The engine's one rounding rule for geometry (positions, sizes, paper and
+// device measures): halves go to the even neighbour, round(0.5) = 0 and
+// round(1.5) = 2.
+int frRound(double value);
+
 // Text widths and heights for layout. Injectable so that layout gives the
 // same pages on every machine in tests; the drawing layer installs font
 // metrics of its own.

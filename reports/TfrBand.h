@@ -95,6 +95,11 @@ private:
         bool Done = false;
     };
     std::vector<TSubRun> m_subRuns;
+    // Views still to show a page that a run of this band is showing.
+    std::vector<TfrSubReportView*> m_subPending;
+    // Takes the next views of m_subPending, one per page, and forms their
+    // pages.
+    std::vector<TSubRun> StartSubRuns();
     bool m_subResume = false, m_handedOver = false;
 };
 

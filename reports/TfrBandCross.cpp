@@ -11,6 +11,40 @@ namespace orv::reports {
 
 using platform::component::ObjectAs;
 
+std::vector<TfrBand::TSubRun> TfrBand::StartSubRuns()
+{
+    auto& e = frEngine();
+    TfrReport* r = Parent->Report();
+    // One run per page at a time: a page shown by two views of the band is
+    // formed again for the second once the first is done.
+    std::vector<TSubRun> runs;
+    std::vector<TfrSubReportView*> later;
+    for (TfrSubReportView* sub : m_subPending) {
+        TfrPage* page = r->Pages[sub->SubPage];
+        if (std::any_of(runs.begin(), runs.end(), [&](const TSubRun& run) { return run.Page == page; }))
+            later.push_back(sub);
+        else
+            runs.push_back({sub, page});
+    }
+    m_subPending = std::move(later);
+    // Record each sub-report's band actions.
+    for (auto& run : runs) {
+        TfrPage* sp = run.Page;
+        sp->UseMargins = false;
+        sp->Columns = 1;
+        sp->CurColumn = 0;
+        sp->Actions.clear();
+        sp->ActionPos = 0;
+        sp->InSubReportRun = true;
+        sp->SubReportMode = true;
+        e.CurPage = sp;
+        sp->BuildPage();
+        sp->SubReportMode = false;
+    }
+    e.CurPage = Parent;
+    return runs;
+}
+
 bool TfrBand::DrawSubReports(size_t from)
 {
     auto& e = frEngine();
@@ -20,29 +54,24 @@ bool TfrBand::DrawSubReports(size_t from)
     m_subResume = false;
     std::vector<TSubRun> runs;
     if (first) {
+        m_subPending.clear();
         for (size_t i = from; i < Objects.size(); ++i)
             if (auto* sub = ObjectAs<TfrSubReportView>(Objects[i]);
                 sub && sub->Visible && sub->SubPage >= 0 && sub->SubPage < r->Pages.Count() &&
                 !r->Pages[sub->SubPage]->InSubReportRun && r->Pages[sub->SubPage] != p)
-                runs.push_back({sub, r->Pages[sub->SubPage]});
-        // Record each sub-report's band actions.
-        for (auto& run : runs) {
-            TfrPage* sp = run.Page;
-            sp->UseMargins = false;
-            sp->Columns = 1;
-            sp->CurColumn = 0;
-            sp->Actions.clear();
-            sp->ActionPos = 0;
-            sp->InSubReportRun = true;
-            sp->SubReportMode = true;
-            e.CurPage = sp;
-            sp->BuildPage();
-            sp->SubReportMode = false;
-        }
+                m_subPending.push_back(sub);
+        runs = StartSubRuns();
     } else {
         runs = std::move(m_subRuns);
         m_subRuns.clear();
     }
+    auto endRuns = [&] {
+        for (auto& run : runs) {
+            run.Page->Actions.clear();
+            run.Page->InSubReportRun = false;
+        }
+        runs.clear();
+    };
     int bandBottom = y + maxdy;
     int maxBottom = first ? bandBottom : 0;
     bool fitAnyway = false;
@@ -91,8 +120,18 @@ bool TfrBand::DrawSubReports(size_t from)
         }
         e.CurPage = p;
         e.CurBand = this;
-        if (allDone)
-            break;
+        if (allDone) {
+            endRuns();
+            if (m_subPending.empty())
+                break;
+            // The next views of pages already shown: beside the others
+            // while the page is the one the band started on, else below
+            // what the others printed on this page.
+            if (!first)
+                p->CurY = std::max(p->CurY, maxBottom);
+            runs = StartSubRuns();
+            continue;
+        }
         if (p->Skip) {
             // This page is shown only through a sub-report: the replay
             // outside starts the new page and shows this band again.
@@ -112,10 +151,8 @@ bool TfrBand::DrawSubReports(size_t from)
         maxBottom = 0;
         p->NewPage();
     }
-    for (auto& run : runs) {
-        run.Page->Actions.clear();
-        run.Page->InSubReportRun = false;
-    }
+    endRuns();
+    m_subPending.clear();
     e.CurPage = p;
     p->CurY = std::max(maxBottom, first ? bandBottom : p->CurY);
     return true;

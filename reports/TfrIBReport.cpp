@@ -120,12 +120,15 @@ std::string GenerateBandSQL(TfrDataBandView* view)
             auto* m = platform::component::ObjectAs<TfrMemoView>(v);
             if (!m || m->FieldText.empty())
                 continue;
+            // A field typed into a text object is one of the band's table.
+            const std::string& alias =
+                m->TableAlias.empty() && m->ExpressionsInBrackets ? view->TableAlias : m->TableAlias;
             if (m->FieldText[0] != '%') {
-                gen.AddField(m->FieldText, m->TableAlias, m->FieldAlias, 0);
+                gen.AddField(m->FieldText, alias, m->FieldAlias, 0);
             } else {
                 std::string id = m->FieldText.substr(1);
-                if (!m->TableAlias.empty())
-                    id = m->TableAlias + "." + id;
+                if (!alias.empty())
+                    id = alias + "." + id;
                 if (!ReportTitleSelect())
                     throw Exception("No session for object titles");
                 gen.AddField(ReportTitleSelect()(id), std::string(), m->FieldAlias, 0);

@@ -142,6 +142,22 @@ TfrMemoView::TfrMemoView(TComponent* owner) : TfrStretcheable(owner)
 
 static std::string SingleLine(const TStringList& l) { return l.Count() == 1 ? l[0] : std::string(); }
 
+// The field a typed text stands for: the name inside a text that is nothing
+// but one bracketed name ("[NUMBER]"); empty for a caption or an expression.
+static std::string BracketedFieldName(const std::string& line)
+{
+    if (line.size() < 3 || line.front() != '[' || line.back() != ']')
+        return {};
+    std::string name = line.substr(1, line.size() - 2);
+    auto letter = [](unsigned char c) { return std::isalpha(c) || c == '_' || c >= 0x80; };
+    if (!letter(uint8_t(name[0])))
+        return {};
+    for (unsigned char c : name)
+        if (!letter(c) && !std::isdigit(c) && c != '$')
+            return {};
+    return name;
+}
+
 void TfrMemoView::SetFormulaText(const TStringList& lines)
 {
     std::string oldLine = SingleLine(Memo.List());
@@ -149,6 +165,12 @@ void TfrMemoView::SetFormulaText(const TStringList& lines)
     if (HasState(csLoading) || HasState(csReading))
         return;
     std::string newLine = SingleLine(lines);
+    if (ExpressionsInBrackets) {
+        // Typed text is printed as it stands: only a bracketed field name
+        // binds the field, so a caption never reaches a generated select.
+        oldLine = BracketedFieldName(oldLine);
+        newLine = BracketedFieldName(newLine);
+    }
     if (FieldText == oldLine)
         FieldText = newLine;
     if (FieldAlias == oldLine)
@@ -382,7 +404,7 @@ int TfrMemoView::MeasureWidth(const TStringList& text)
         std::erase(line, '\1');
         w = std::max(w, ReportTextMetrics().TextWidth(Font, line) + CharSpacing * int(line.size()));
     }
-    return int(std::nearbyint(w + FrameWidth + 2 * GapX + 1));
+    return frRound(w + FrameWidth + 2 * GapX + 1);
 }
 
 void TfrMemoView::FitAutoWidth(const TStringList& text)
@@ -402,7 +424,7 @@ void TfrMemoView::WrapInFrame()
     // The gaps grow by the frame's insets as the painter's scaling makes
     // them, so the lines measured are the lines drawn.
     const int sgx = GapX, sgy = GapY;
-    const int inset = int(std::nearbyint(FrameWidth / 2.0));
+    const int inset = frRound(FrameWidth / 2.0);
     GapX += inset;
     GapY += inset / 2;
     WrapText();
@@ -499,7 +521,7 @@ void TfrMemoView::WritePrepared(TStream& s)
         int step = fontHeight + LineSpacing;
         // A line is output while it ends above the bottom of the drawing
         // rectangle (the bottom frame's inset taken off).
-        int inset = int(std::nearbyint(FrameWidth / 2.0));
+        int inset = frRound(FrameWidth / 2.0);
         int bottom = dy - ((FrameType & 2) ? inset : 0);
         int top = GapY + inset / 2;
         int fit = step > 0 ? std::max(0, (bottom - top) / step) : Memo1.Count();

@@ -1,5 +1,6 @@
 #include "reports/TfrPdfExport.h"
 
+#include "reports/FrEngine.h"
 #include "reports/TfrMemoView.h"
 #include "reports/TfrPdfFont.h"
 #include "reports/TfrPdfPicture.h"
@@ -217,7 +218,7 @@ void TPdfWriter::Frame(std::string& c, TfrView* v, double x0, double y0, double 
     };
     c += Num(width * kPt) + " w\n";
     if (style == 5) {
-        double shift = std::max(1.0, std::round(width)) * kPt;
+        double shift = std::max(1.0, double(frRound(width))) * kPt;
         c += "[] 0 d " + Rgb(v->FrameColor) + " RG\n";
         sides(-shift);
         sides(shift);

@@ -3,6 +3,7 @@
 
 #include "reports/TfrPdfFont.h"
 
+#include "reports/FrEngine.h"
 #include "reports/TfrMemoView.h"
 
 #include "platform/base/Exception.h"
@@ -358,7 +359,7 @@ int TfrFontFileTextMetrics::TextWidth(const TfrFont& font, const std::string& te
     int units = 0;
     for (uint32_t cp : TextCodePoints(text))
         units += f->Width(f->GlyphOf(cp));
-    return int(std::lround(PointsToPixels(units * font.Size / 1000.0)));
+    return frRound(PointsToPixels(units * font.Size / 1000.0));
 }
 
 int TfrFontFileTextMetrics::FontHeight(const TfrFont& font)
@@ -366,7 +367,7 @@ int TfrFontFileTextMetrics::FontHeight(const TfrFont& font)
     const TfrTrueTypeFont* f = FontOf(font);
     if (!f)
         return m_fallback.FontHeight(font);
-    return std::max(1, int(std::lround(PointsToPixels((f->Ascent() - f->Descent()) * font.Size / 1000.0))));
+    return std::max(1, frRound(PointsToPixels((f->Ascent() - f->Descent()) * font.Size / 1000.0)));
 }
 
 } // namespace orv::reports

@@ -1,5 +1,6 @@
 #include "reports/TfrPdfPicture.h"
 
+#include "reports/FrEngine.h"
 #include "reports/TfrMemoView.h"
 #include "reports/TfrPdfFont.h"
 #include "reports/TfrView.h"
@@ -266,7 +267,7 @@ std::string Draw(TfrPictureView& v, double x0, double y0, double x1, double y1, 
         pic.Check(v.PictureLabel());
         graphics::TMetafileInfo info = graphics::ReadMetafileInfo(pic.Data);
         graphics::TRgbImage pixels;
-        int pw = int(std::lround(std::fabs(w) / 72 * kPrintDpi)), ph = int(std::lround(std::fabs(h) / 72 * kPrintDpi));
+        int pw = frRound(std::fabs(w) / 72 * kPrintDpi), ph = frRound(std::fabs(h) / 72 * kPrintDpi);
         if (info.NeedsPixels && Rasterizer() && pw > 0 && ph > 0 &&
             int64_t(pw) * ph <= graphics::kMaxPicturePixels && Rasterizer()(pic, pw, ph, pixels)) {
             int obj = ImageObject(host, pixels);

@@ -62,6 +62,17 @@ struct TfrPrnInfo
 
 enum TPrinterOrientation { poPortrait, poLandscape };
 
+// A paper or a paper source the printer layer names: its code (paper sizes
+// are Windows paper numbers, 256 a custom size) and, for a paper, its
+// measures in tenths of a millimetre, upright. A named paper of code 256 is
+// a standard size without a number, stored as a custom size.
+struct TfrPaperName
+{
+    int Code = 0;
+    std::string Name;
+    int Width = 0, Height = 0;
+};
+
 // The printer layer: paper sizes and the page information of the current
 // printer. Paper code 9 is A4, 256 a custom size.
 class TfrPrinter
@@ -69,6 +80,10 @@ class TfrPrinter
 public:
     virtual ~TfrPrinter() = default;
     virtual std::string PrinterName() const = 0;
+    // The papers and sources offered for a page; by default a few common
+    // papers, the default source and two trays.
+    virtual const std::vector<TfrPaperName>& PaperNames() const;
+    virtual const std::vector<TfrPaperName>& BinNames() const;
     // Sets the paper; gives back what the printer took.
     virtual void SetPrinterInfo(int& size, int& width, int& height, TPrinterOrientation& orientation,
                                 int& bin, TfrPrnInfo& info) = 0;
@@ -89,10 +104,11 @@ public:
 
 TfrPrinter& ReportPrinter();
 void SetReportPrinter(std::unique_ptr<TfrPrinter> printer);
-// Paper size in tenths of a millimetre for a paper code; false for custom.
+// Paper size in tenths of a millimetre for a paper code the printer layer
+// names; false for custom and unnamed codes.
 bool PaperSizeOf(int code, int& width, int& height);
-// An unknown paper code, or a custom size without its measures, becomes A4
-// (code 9); any "default bin" form becomes 65535.
+// An unnamed paper code without stored measures, or a custom size without
+// its measures, becomes A4 (code 9); any "default bin" form becomes 65535.
 void NormalizePaper(int& size, int& width, int& height, int& bin);
 
 class TfrPage : public TComponent

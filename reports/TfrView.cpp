@@ -373,7 +373,23 @@ void TfrPictureView::LoadFromStream(TStream& s)
             s.ReadBuffer(Picture.Data.data(), int64_t(Picture.Data.size()));
     }
     s.SetPosition(end);
-    Picture.Check(PictureLabel());
+}
+
+void TfrPictureView::WritePrepared(TStream& s)
+{
+    if (Visible)
+        Picture.Check(PictureLabel());
+    TfrView::WritePrepared(s);
+}
+
+std::string TfrPictureView::PictureError() const
+{
+    try {
+        Picture.Check(PictureLabel());
+    } catch (const Exception& e) {
+        return e.Message();
+    }
+    return {};
 }
 
 std::string TfrPictureView::PictureLabel() const
@@ -382,12 +398,6 @@ std::string TfrPictureView::PictureLabel() const
     if (!Name().empty())
         return Name();
     return "Picture at " + std::to_string(x) + ", " + std::to_string(y);
-}
-
-void TfrPictureView::Loaded()
-{
-    TfrView::Loaded();
-    Picture.Check(PictureLabel());
 }
 
 // ---- TfrSubReportView

@@ -169,9 +169,14 @@ public:
     void SaveToStream(TStream& s) override;
     // An image of the kind BlobType names; a null field clears the picture.
     void LoadFromField(platform::data::TField* field) override;
-    void Loaded() override;
+    // A picture that cannot be read stops the preparation with an error
+    // naming the view.
+    void WritePrepared(TStream& s) override;
     // How errors about the picture name it.
     std::string PictureLabel() const;
+    // Why the picture cannot be read ("Logo: Metafile is damaged: ..."),
+    // empty when it can. Such a picture shows empty and keeps its bytes.
+    std::string PictureError() const;
 };
 
 // Shows another page of the report in place of itself.

@@ -141,6 +141,9 @@ public:
     // The left button pressed at from, the mouse moved to to with it held
     // down, and released there (points of target).
     bool Drag(QWidget* target, QPoint from, QPoint to);
+    // The same with the middle button, and the mouse moved on to after
+    // with no button held (defined with the journey that uses it).
+    bool MiddleDrag(QWidget* target, QPoint from, QPoint to, QPoint after);
     // A double click (two clicks within the double-click time) at the point
     // of target (defined with the journey that uses it).
     bool DoubleClick(QWidget* target, QPoint at);

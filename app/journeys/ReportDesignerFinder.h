@@ -4,6 +4,8 @@
 
 #include "platform/component/Object.h"
 #include "platform/ui/Screen.h"
+#include "reports/TfrMemoView.h"
+#include "reports/TfrReport.h"
 #include "reports/designer/TfrDesignerWindow.h"
 
 class QWidget;
@@ -16,6 +18,15 @@ inline reports::designer::TfrDesignerWindow* ReportDesigner(QWidget* window)
         if (auto* designer = platform::component::ObjectAs<reports::designer::TfrDesignerWindow>(form);
             designer && designer->Widget() == window)
             return designer;
+    return nullptr;
+}
+
+// The first text object on the page a designer shows.
+inline reports::TfrMemoView* TextObject(reports::designer::TfrDesignerWindow* designer)
+{
+    for (reports::TfrView* v : designer->Designer().Page->Objects)
+        if (auto* m = platform::component::ObjectAs<reports::TfrMemoView>(v))
+            return m;
     return nullptr;
 }
 

@@ -45,15 +45,6 @@ std::string StatusText(TfrDesignerWindow* designer)
     return designer->StatusBar1->Panels()->Items(2)->Text();
 }
 
-// The text object a designer's page holds (the first).
-reports::TfrMemoView* TextObject(TfrDesignerWindow* designer)
-{
-    for (reports::TfrView* v : designer->Designer().Page->Objects)
-        if (auto* m = platform::component::ObjectAs<reports::TfrMemoView>(v))
-            return m;
-    return nullptr;
-}
-
 const std::vector<QString> ReportClasses = {"Object", "Component", "Report"};
 
 } // namespace

@@ -26,15 +26,6 @@ namespace {
 
 using reports::designer::TfrDesignerWindow;
 
-// The text object the designer's page holds (the first).
-reports::TfrMemoView* TextObject(TfrDesignerWindow* designer)
-{
-    for (reports::TfrView* v : designer->Designer().Page->Objects)
-        if (auto* m = platform::component::ObjectAs<reports::TfrMemoView>(v))
-            return m;
-    return nullptr;
-}
-
 const std::vector<QString> ReportClasses = {"Object", "Component", "Report"};
 
 constexpr const char* Line = "Tom Sawyer and Huckleberry Finn";

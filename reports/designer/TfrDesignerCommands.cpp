@@ -34,8 +34,6 @@ bool IsText(const TfrView* v) { return ObjectAs<TfrMemoView>(const_cast<TfrView*
 // bands); the others stay single when pasted.
 bool MayRepeat(int kind) { return (kind >= 4 && kind <= 12) || kind == 16 || kind == 17; }
 
-int RoundHalfEven(double v) { return int(std::nearbyint(v)); }
-
 } // namespace
 
 TfrDesignerOptions DefaultDesignerOptions()
@@ -510,7 +508,7 @@ void TfrDesignerForm::FitToGrid()
 {
     AddUndoAction(acEdit);
     const int g = std::max(1, Options.GridSize);
-    auto fit = [g](int v) { return RoundHalfEven(double(v) / g) * g; };
+    auto fit = [g](int v) { return frRound(double(v) / g) * g; };
     for (TfrView* v : PageObjects())
         if (v->IsSelected()) {
             v->x = fit(v->x);

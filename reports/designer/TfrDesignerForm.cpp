@@ -127,6 +127,21 @@ void TfrDesignerForm::Show()
     // A window shown again starts with black swatches, whatever the last
     // selection showed.
     Bar.FillColor = Bar.FontColor = Bar.FrameColor = clBlack;
+    TellUnreadablePictures();
+}
+
+void TfrDesignerForm::TellUnreadablePictures()
+{
+    std::string lines;
+    for (int i = 0; i < Report->Pages.Count(); ++i)
+        for (TfrView* v : Report->Pages[i]->Objects)
+            if (auto* p = ObjectAs<TfrPictureView>(v))
+                if (std::string error = p->PictureError(); !error.empty())
+                    lines += "\n" + error;
+    if (!lines.empty())
+        Host->Tell("These pictures could not be read and show empty; each keeps what is stored until "
+                   "another picture is loaded into it:" +
+                   lines);
 }
 
 std::string TfrDesignerForm::Caption() const
@@ -175,6 +190,7 @@ void TfrDesignerForm::DropChanges()
         return;
     SetModified(false);
     SetCurrentPage(0);
+    TellUnreadablePictures();
 }
 
 // ---- pages

@@ -114,6 +114,8 @@ public:
     virtual bool EditSQL(TfrView* band, std::string& sql) { return false; }
     // A question with Yes and No ("Remove this page?").
     virtual bool Confirm(const std::string& text, const std::string& caption) { return false; }
+    // Something the person is told, with OK.
+    virtual void Tell(const std::string& text) {}
     // The property inspector: the selected views are shown (none: the
     // report); it lets go of every view before views are freed; the tool-bar
     // menu shows and hides it.
@@ -410,6 +412,8 @@ public:
     void NextUnits() { SetUnits((Units + 1) % 3); }
 
 private:
+    // Names the pictures of the report that cannot be read, if any.
+    void TellUnreadablePictures();
     // Bring to front / send to back: the selected views keep their order.
     void MoveSelectedInStack(bool toFront);
     void AddAction(std::deque<TfrUndoEntry>& buffer, TfrUndoActionKind action,

@@ -12,6 +12,7 @@
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
 #include "platform/base/NumberText.h"
+#include "platform/base/Text.h"
 #include "platform/component/ClassInfo.h"
 
 #include <algorithm>
@@ -119,6 +120,11 @@ void TfrDesignerForm::DoClick(int tag)
         frameWidth = TextToFloat(Bar.FrameWidth);
     if (tag == tagFontSize)
         fontSize = TextToInt(Bar.FontSize);
+    // No font is called nothing: an emptied name box changes no object.
+    if (tag == tagFontName && platform::base::Trim(Bar.FontName).empty()) {
+        SelectionChanged();
+        return;
+    }
     AddUndoAction(acEdit);
     for (TfrView* v : PageObjects()) {
         if (!v->IsSelected() || v->Typ == gtBand)

@@ -123,6 +123,10 @@ TfrView* TfrDesignerPage::HitTest(int x, int y) const
 
 void TfrDesignerPage::PageMouseDown(TfrMouseButton button, unsigned shift, int x, int y)
 {
+    // The middle button does nothing here: its release is never handled,
+    // so a press would leave a drag that no button holds.
+    if (button == mbMiddle)
+        return;
     TfrDesignerForm& f = Designer;
     f.ShowSizes = false;
     CtrlAtPress = (shift & ssCtrl) != 0;
@@ -158,8 +162,8 @@ void TfrDesignerPage::PageMouseDown(TfrMouseButton button, unsigned shift, int x
             FirstChangePending = false;
             if (f.Options.GridAlign && !SnapToNearestCorner(x, y)) {
                 int g = f.Options.GridSize;
-                x = int(std::nearbyint(double(x) / g)) * g;
-                y = int(std::nearbyint(double(y) / g)) * g;
+                x = frRound(double(x) / g) * g;
+                y = frRound(double(y) / g) * g;
             }
             f.FeedbackRect = {x, y, x, y};
             f.Unselect();

@@ -175,6 +175,7 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
     Surface->SetTrackMouse(true);
     Surface->OnPaint.Set([this](TObject*) { Paint(); });
     Surface->OnMouseDown.Set([this](TObject*, platform::ui::TMouseButton b, TShiftState s, int x, int y) {
+        m_lastPress = b;
         m_designer->Surface().PageMouseDown(SurfaceButton(b), SurfaceShift(s), x, y);
         AfterMouse();
         // The context menu opens wherever the right button is pressed, an
@@ -196,6 +197,10 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
         m_designer->SelectionChanged();
     });
     Surface->OnDblClick.Set([this](TObject*) {
+        // Only the left button edits: a double click of another one is its
+        // own two presses.
+        if (m_lastPress != platform::ui::mbLeft)
+            return;
         m_designer->Surface().PageDblClick();
         // The second press of a double click arrives here as the double
         // click itself, not as a press after it: nothing is left to skip,

@@ -168,6 +168,9 @@ private:
     bool m_updating = false;
     bool m_helpTool = false;
     bool m_helpFileSet = false;
+    // The button of the last press on the surface: a double click is that
+    // button's.
+    platform::ui::TMouseButton m_lastPress = platform::ui::mbLeft;
     // The last press on the status bar was on its units.
     bool m_unitsPressed = false;
     std::string m_programHelpFile;

@@ -80,6 +80,12 @@ bool TfrHubDesignerHost::Confirm(const std::string& text, const std::string& cap
     return TDialogService::MessageBox(text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
+void TfrHubDesignerHost::Tell(const std::string& text)
+{
+    using namespace platform::ui;
+    TDialogService::MessageBox(text, "Report designer", MB_OK | MB_ICONWARNING);
+}
+
 void TfrHubDesignerHost::InspectSelection(TfrReport*, const std::vector<TfrView*>& selection)
 {
     // The window makes the inspector when there is none, so the selection is

@@ -30,6 +30,7 @@ public:
     // The system's SQL editor, completing names from the database.
     bool EditSQL(TfrView* band, std::string& sql) override;
     bool Confirm(const std::string& text, const std::string& caption) override;
+    void Tell(const std::string& text) override;
     // The system's property inspector, bound to the class's designer.
     void InspectSelection(TfrReport* report, const std::vector<TfrView*>& selection) override;
     void ReleaseInspector() override;

@@ -13,6 +13,8 @@
 #include "script/bindings/KsDataBindings.h"
 #include "script/bindings/KsDbComponents.h"
 
+#include <tuple>
+
 namespace orv::reports::test {
 
 using platform::base::TVariant;
@@ -202,6 +204,35 @@ TEST_F(DatabaseReportTest, GeneratedSQLTakesTheCallersConditions)
     EXPECT_EQ(ReportTest::Dump(*r2), "page 1\n"
                                      "  0 0,12 100x16 D-1\n  0 100,12 100x16 Acme\n"
                                      "  0 0,32 100x16 D-2\n  0 100,32 100x16 Bolt\n");
+}
+
+// Text typed on a band that builds its own select: a bracketed field name
+// is selected and printed, a caption is printed as it stands.
+TEST_F(DatabaseReportTest, TypedTextOnAGeneratedBandSelectsOnlyItsFields)
+{
+    std::string generated;
+    auto generator = BandSQLGenerator();
+    BandSQLGenerator() = [&](TfrDataBandView* v) { return generated = generator(v); };
+    auto r = NewReport();
+    TfrPage* p = ReportTest::AddPage(*r);
+    auto* band = static_cast<TfrDataBandView*>(ReportTest::AddBand(p, btMasterData, "MasterData1", 0, 20));
+    band->TableName = "RDOC";
+    band->AutoCreateSQL = true;
+    for (auto [name, x, text] : {std::tuple{"Num", 0, "[NUMBER]"}, {"Caption", 100, "Total"},
+                                 {"Both", 200, "No. [NUMBER]"}}) {
+        TfrMemoView* m = ReportTest::AddMemo(p, name, x, 2, 100, 16, "");
+        m->ExpressionsInBrackets = true;
+        platform::base::TStringList lines;
+        lines.Add(text);
+        m->SetFormulaText(lines);
+    }
+    ASSERT_TRUE(r->Prepare()) << ReportTest::UI().LastError << generated;
+    EXPECT_EQ(generated.find("Total"), std::string::npos) << generated;
+    EXPECT_EQ(generated.find("["), std::string::npos) << generated;
+    EXPECT_EQ(ReportTest::Dump(*r), "page 1\n"
+                                    "  0 0,12 100x16 D-1\n  0 100,12 100x16 Total\n  0 200,12 100x16 No. D-1\n"
+                                    "  0 0,32 100x16 D-2\n  0 100,32 100x16 Total\n  0 200,32 100x16 No. D-2\n"
+                                    "  0 0,52 100x16 D-3\n  0 100,52 100x16 Total\n  0 200,52 100x16 No. D-3\n");
 }
 
 TEST_F(DatabaseReportTest, BandOverAViewWithARowPerLanguagePrintsEachObjectOnce)

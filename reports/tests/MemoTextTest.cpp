@@ -188,3 +188,47 @@ TEST_F(MemoTextTest, ThickFrameNarrowsTheLinesAsDrawingDoes)
 }
 
 } // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+// The field a text object binds for generated SQL follows its text: a
+// stored formula as a whole, typed text only as a bracketed field name.
+TEST_F(MemoTextTest, TheBoundFieldFollowsTheText)
+{
+    struct Case
+    {
+        const char* name;
+        bool typed;
+        std::string fieldText, fieldAlias; // before
+        std::vector<std::string> texts;    // written one after another
+        std::string wantText, wantAlias;
+    } cases[] = {
+        {"typed field name", true, "", "", {"[NUMBER]"}, "NUMBER", "NUMBER"},
+        {"typed caption", true, "", "", {"Total"}, "", ""},
+        {"typed expression", true, "", "", {"[NUMBER] pcs"}, "", ""},
+        {"typed sum", true, "", "", {"[SUM(AMOUNT)]"}, "", ""},
+        {"typed field, then another", true, "", "", {"[NUMBER]", "[DDATE]"}, "DDATE", "DDATE"},
+        {"typed field, then a caption", true, "", "", {"[NUMBER]", "Total"}, "", ""},
+        {"typed over a field set by hand", true, "M.PRICE*2", "TOTAL", {"[TOTAL]"}, "M.PRICE*2", "TOTAL"},
+        {"typed two lines", true, "", "", {"[NUMBER]", "[NUMBER]\n[DDATE]"}, "", ""},
+        {"stored formula", false, "", "", {"NUMBER"}, "NUMBER", "NUMBER"},
+        {"stored formula, then another", false, "", "", {"NUMBER", "DDATE"}, "DDATE", "DDATE"},
+        {"stored formula over a field set by hand", false, "M.NUMBER", "NUM", {"NUMBER"}, "M.NUMBER", "NUM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TfrMemoView m(nullptr);
+        m.ExpressionsInBrackets = c.typed;
+        m.FieldText = c.fieldText;
+        m.FieldAlias = c.fieldAlias;
+        for (const std::string& text : c.texts) {
+            platform::base::TStringList lines;
+            lines.SetText(text);
+            m.SetFormulaText(lines);
+        }
+        EXPECT_EQ(m.FieldText, c.wantText);
+        EXPECT_EQ(m.FieldAlias, c.wantAlias);
+    }
+}
+
+} // namespace orv::reports::test

@@ -7,6 +7,7 @@
 
 #include "reports/TfrPdfExport.h"
 #include "reports/TfrPdfPicture.h"
+#include "reports/FrStream.h"
 
 #include "platform/base/Exception.h"
 #include "platform/os/Paths.h"
@@ -269,7 +270,8 @@ TEST_F(PictureKindsTest, DamagedPicturesAreRefusedNamingThePicture)
     cut.resize(cut.size() - 10);
     std::string badIcon = RedIcon().substr(0, 60);
 
-    // A design: the view's name.
+    // A design opens: the picture names itself as unreadable, keeps its
+    // bytes through saving, and a run stops with an error naming the view.
     TfrPictureView* v = AddPicture("Logo", 40, 40, 100, 50, SceneEmf());
     platform::base::TMemoryStream design;
     report->SaveDesign(design);
@@ -277,16 +279,23 @@ TEST_F(PictureKindsTest, DamagedPicturesAreRefusedNamingThePicture)
     size_t at = bytes.find(v->Picture.Data);
     ASSERT_NE(at, std::string::npos);
     bytes.replace(at + 100, 8, std::string(8, '\xFF'));
+    const std::string damaged = bytes.substr(at, v->Picture.Data.size());
     auto loaded = NewReport();
     platform::base::TMemoryStream in(bytes);
-    try {
-        loaded->LoadDesign(in);
-        ADD_FAILURE() << "no error";
-    } catch (const platform::base::Exception& e) {
-        EXPECT_EQ(e.Message().rfind("Logo: Metafile is damaged: ", 0), 0u) << e.Message();
-    }
+    loaded->LoadDesign(in);
+    auto* logo = static_cast<TfrPictureView*>(loaded->FindView("Logo"));
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(logo->PictureError().rfind("Logo: Metafile is damaged: ", 0), 0u) << logo->PictureError();
+    EXPECT_EQ(logo->Picture.Data, damaged);
+    platform::base::TMemoryStream again;
+    loaded->SaveDesign(again);
+    EXPECT_NE(again.Data().find(damaged), std::string::npos) << "the stored picture was lost";
+    EXPECT_FALSE(loaded->Prepare());
+    EXPECT_NE(UI().LastError.find("Logo: Metafile is damaged: "), std::string::npos) << UI().LastError;
+    EXPECT_EQ(v->PictureError(), "");
 
-    // Prepared pages carry no names: the place names the picture.
+    // Prepared pages carry no names: the place names the picture. A copy of
+    // the view (undo, the clipboard) takes the bytes as they are.
     struct
     {
         const char* name;
@@ -303,12 +312,19 @@ TEST_F(PictureKindsTest, DamagedPicturesAreRefusedNamingThePicture)
         pic.SetBounds(7, 9, 50, 50);
         pic.Picture.ImageKind = c.kind;
         pic.Picture.Data = c.data;
-        platform::base::TMemoryStream s;
+        TfrPictureView copy(nullptr);
+        copy.AssignView(&pic);
+        EXPECT_EQ(copy.Picture.Data, c.data);
+        auto pages = NewReport();
+        TfrPage* page = AddPage(*pages);
+        pages->EMFPages.Add(page);
+        platform::base::TMemoryStream& s = pages->EMFPages.StreamOf(0);
+        s.Clear();
+        frVersion() = frCurrentVersion;
+        s.WriteString(std::string(1, char(frCurrentVersion)) + char(gtPicture));
         pic.SaveToStream(s);
-        s.SetPosition(0);
-        TfrPictureView back(nullptr);
         try {
-            back.LoadFromStream(s);
+            pages->EMFPages.ObjectsToPage(0);
             ADD_FAILURE() << "no error";
         } catch (const platform::base::Exception& e) {
             EXPECT_EQ(e.Message().rfind(c.message, 0), 0u) << e.Message();

@@ -218,6 +218,38 @@ static void SubReports(PrepareTest& t, TfrReport& r)
     T.AddMemo(right, "R1", 0, 2, 100, 16, "AMOUNT");
 }
 
+// A title band with two sub-report views, at 0 and 300, both showing the
+// page of names; gives the page that shows them.
+static TfrPage* TwoViewsOfOnePage(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = T.AddPage(r);
+    TfrPage* names = T.AddPage(r);
+    T.AddBand(p, btReportTitle, "Title", 0, 30);
+    T.AddSubReport(p, "SubLeft", 0, 5, 1);
+    T.AddSubReport(p, "SubRight", 300, 5, 1);
+    T.Data(names, btMasterData, "NameData", 0, 20, "CUSTOMERS");
+    T.AddMemo(names, "N1", 0, 2, 100, 16, "NAME");
+    return p;
+}
+
+// Each view prints the page, side by side, and what follows the band
+// starts below both.
+static void SubReportsOfOnePage(PrepareTest& t, TfrReport& r)
+{
+    TfrPage* p = TwoViewsOfOnePage(t, r);
+    T.AddBand(p, btReportSummary, "Summary", 40, 20);
+    T.AddMemo(p, "S1", 0, 42, 100, 16, "\"After\"");
+    T.AddBand(r.Pages[1], btMasterFooter, "NameFooter", 30, 20);
+    T.AddMemo(r.Pages[1], "N2", 0, 32, 100, 16, "COUNT()");
+}
+
+// The same when the first showing goes on over a page: the second starts
+// below it on the page where it ended.
+static void SubReportsOfOnePageOverAPageBreak(PrepareTest& t, TfrReport& r)
+{
+    TwoViewsOfOnePage(t, r)->pgMargins = {0, 0, 0, 990};
+}
+
 // The page a sub-report shows may come before the page that shows it: its
 // bands' "Force new page" is ignored from the first preparation on.
 static void SubReportPageFirst(PrepareTest& t, TfrReport& r)
@@ -532,6 +564,36 @@ const TCatalogueCase kCatalogue[] = {
      "  0 300,97 100x16 8\n"
      "  0 300,117 100x16 9\n"
      "  0 0,137 100x16 After\n"},
+    {"SubReportsOfOnePage", SubReportsOfOnePage,
+     "page 1\n"
+     "  0 0,17 100x16 Ann\n"
+     "  0 0,37 100x16 Bob\n"
+     "  0 0,57 100x16 Cid\n"
+     "  0 0,77 100x16 Dan\n"
+     "  0 0,97 100x16 Eve\n"
+     "  0 0,117 100x16 5\n"
+     "  0 300,17 100x16 Ann\n"
+     "  0 300,37 100x16 Bob\n"
+     "  0 300,57 100x16 Cid\n"
+     "  0 300,77 100x16 Dan\n"
+     "  0 300,97 100x16 Eve\n"
+     "  0 300,117 100x16 5\n"
+     "  0 0,137 100x16 After\n"},
+    {"SubReportsOfOnePageOverAPageBreak", SubReportsOfOnePageOverAPageBreak,
+     "page 1\n"
+     "  0 0,17 100x16 Ann\n"
+     "  0 0,37 100x16 Bob\n"
+     "  0 0,57 100x16 Cid\n"
+     "page 2\n"
+     "  0 0,12 100x16 Dan\n"
+     "  0 0,32 100x16 Eve\n"
+     "  0 300,52 100x16 Ann\n"
+     "page 3\n"
+     "  0 300,12 100x16 Bob\n"
+     "  0 300,32 100x16 Cid\n"
+     "  0 300,52 100x16 Dan\n"
+     "page 4\n"
+     "  0 300,12 100x16 Eve\n"},
     {"SubReportPageFirst", SubReportPageFirst,
      "page 1\n"
      "  0 0,17 100x16 Names\n"

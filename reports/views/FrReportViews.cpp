@@ -7,6 +7,7 @@
 #include "reports/views/FrViewDraw.h"
 
 #include "platform/base/Text.h"
+#include "platform/print/PaperNames.h"
 #include "platform/print/PrintDialog.h"
 #include "platform/print/ProgressWindow.h"
 #include "platform/ui/Dialogs.h"
@@ -24,7 +25,7 @@ namespace {
 // Report pixels per inch: 18 to 5 mm.
 constexpr double kReportDpi = 18.0 / 5 * 25.4;
 
-int Mm10ToReport(int mm10) { return int(std::lround(mm10 / 10.0 * 18 / 5)); }
+int Mm10ToReport(int mm10) { return frRound(mm10 / 10.0 * 18 / 5); }
 
 } // namespace
 
@@ -70,6 +71,28 @@ TPaper PaperOf(const TfrEMFPage& page)
 
 std::string TfrDevicePrinter::PrinterName() const { return TPrinters::Instance().Current().Name(); }
 
+const std::vector<TfrPaperName>& TfrDevicePrinter::PaperNames() const
+{
+    static const std::vector<TfrPaperName> names = [] {
+        std::vector<TfrPaperName> out;
+        for (const TPaperName& p : platform::print::PaperNames())
+            out.push_back({p.Code, p.Name, p.Width, p.Height});
+        return out;
+    }();
+    return names;
+}
+
+const std::vector<TfrPaperName>& TfrDevicePrinter::BinNames() const
+{
+    static const std::vector<TfrPaperName> bins = [] {
+        std::vector<TfrPaperName> out;
+        for (const TBinName& b : platform::print::BinNames())
+            out.push_back({b.Code, b.Name});
+        return out;
+    }();
+    return bins;
+}
+
 void TfrDevicePrinter::SetPrinterInfo(int& size, int& width, int& height, TPrinterOrientation& orientation, int& bin,
                                       TfrPrnInfo& info)
 {
@@ -89,12 +112,12 @@ void TfrDevicePrinter::SetPrinterInfo(int& size, int& width, int& height, TPrint
     info.Pw = info.Pgw - 2 * info.Ofx;
     info.Ph = info.Pgh - 2 * info.Ofy;
     double k = device.Dpi() / kReportDpi;
-    info.PPgw = int(std::lround(info.Pgw * k));
-    info.PPgh = int(std::lround(info.Pgh * k));
-    info.POfx = int(std::lround(info.Ofx * k));
-    info.POfy = int(std::lround(info.Ofy * k));
-    info.PPw = int(std::lround(info.Pw * k));
-    info.PPh = int(std::lround(info.Ph * k));
+    info.PPgw = frRound(info.Pgw * k);
+    info.PPgh = frRound(info.Pgh * k);
+    info.POfx = frRound(info.Ofx * k);
+    info.POfy = frRound(info.Ofy * k);
+    info.PPw = frRound(info.Pw * k);
+    info.PPh = frRound(info.Ph * k);
 }
 
 bool TfrDevicePrinter::SetPrinterByName(const std::string& name)

@@ -40,6 +40,9 @@ class TfrDevicePrinter : public TfrPrinter
 {
 public:
     std::string PrinterName() const override;
+    // Every standard paper of the printer layer, and its sources.
+    const std::vector<TfrPaperName>& PaperNames() const override;
+    const std::vector<TfrPaperName>& BinNames() const override;
     void SetPrinterInfo(int& size, int& width, int& height, TPrinterOrientation& orientation, int& bin,
                         TfrPrnInfo& info) override;
     bool SetPrinterByName(const std::string& name) override;

@@ -18,8 +18,6 @@ using platform::print::TPrintCanvas;
 using platform::print::TPrintFont;
 using platform::print::TPrintPenStyle;
 
-int frRound(double value) { return int(std::nearbyint(value)); }
-
 bool& frShowBandTitles()
 {
     static bool show = true;

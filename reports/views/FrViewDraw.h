@@ -6,6 +6,7 @@
 // mode views are drawn at their own size.
 
 #include "platform/print/PrintCanvas.h"
+#include "reports/FrEngine.h"
 #include "reports/TfrView.h"
 
 #include <vector>
@@ -25,9 +26,6 @@ struct TfrDrawRect
     int Width() const { return Right - Left; }
     int Height() const { return Bottom - Top; }
 };
-
-// Halves go to the even neighbour: round(0.5) = 0, round(1.5) = 2.
-int frRound(double value);
 
 // One drawing of one view. It scales the view's geometry in place for the
 // drawing and puts it back afterwards, so the text layout sees what it would

@@ -40,20 +40,14 @@ std::string General(double v)
     return text;
 }
 
+constexpr int kCustomSize = 256;
+
+// The "Custom size" item: a custom code with no measures of its own.
+bool IsCustomItem(const TfrPaperName& p) { return p.Code == kCustomSize && p.Width <= 0; }
+
+std::string MillimetresOf(int tenths) { return General(tenths / 10.0); }
+
 } // namespace
-
-const std::vector<TfrPaperName>& PaperNames()
-{
-    static const std::vector<TfrPaperName> names = {
-        {9, "A4"}, {8, "A3"}, {11, "A5"}, {1, "Letter"}, {5, "Legal"}, {256, "Custom size"}};
-    return names;
-}
-
-const std::vector<TfrPaperName>& PaperBins()
-{
-    static const std::vector<TfrPaperName> bins = {{65535, "Default"}, {1, "Upper tray"}, {2, "Lower tray"}};
-    return bins;
-}
 
 std::string MillimetreText(int pixels) { return General(pixels * 5.0 / 18); }
 
@@ -65,6 +59,8 @@ TfrPageOptionsValues PageOptionsOf(const TfrPage& page, bool unlimitedHeight)
     v.UnlimitedHeight = unlimitedHeight;
     v.Landscape = page.pgOr == poLandscape;
     v.PaperSize = page.pgSize;
+    v.PaperWidth = page.pgWidth;
+    v.PaperHeight = page.pgHeight;
     if (page.pgSize == 256) {
         v.Width = General(page.pgWidth / 10.0);
         v.Height = General(page.pgHeight / 10.0);
@@ -137,7 +133,9 @@ TfrPgoptForm::TfrPgoptForm(TComponent* owner) : TForm(owner)
     RB2 = Radio(this, paper, "RB2", "Landscape", 110, 20, 100);
     ComB1 = Put<TComboBox>(this, paper, "ComB1", 10, 45, 200, 21);
     ComB1->SetStyle(csDropDownList);
-    for (const auto& p : PaperNames())
+    m_papers = ReportPrinter().PaperNames();
+    m_papers.push_back({kCustomSize, "Custom size"});
+    for (const auto& p : m_papers)
         ComB1->Items()->List().Add(p.Name);
     ComB1->Items()->Changed();
     Label(this, paper, "Label1", "Width, mm", 10, 78);
@@ -147,7 +145,8 @@ TfrPgoptForm::TfrPgoptForm(TComponent* owner) : TForm(owner)
     Label(this, paper, "Label9", "Paper source", 10, 140);
     ComB2 = Put<TComboBox>(this, paper, "ComB2", 10, 160, 200, 21);
     ComB2->SetStyle(csDropDownList);
-    for (const auto& b : PaperBins())
+    m_bins = ReportPrinter().BinNames();
+    for (const auto& b : m_bins)
         ComB2->Items()->List().Add(b.Name);
     ComB2->Items()->Changed();
 
@@ -179,15 +178,33 @@ void TfrPgoptForm::SetValues(const TfrPageOptionsValues& v)
     CB5->SetChecked(v.StretchToPrintArea);
     CB3->SetChecked(v.UnlimitedHeight);
     (v.Landscape ? RB2 : RB1)->SetChecked(true);
-    const auto& papers = PaperNames();
-    for (size_t i = 0; i < papers.size(); ++i)
-        if (papers[i].Code == v.PaperSize)
-            ComB1->SetItemIndex(int(i));
-    const auto& bins = PaperBins();
-    ComB2->SetItemIndex(0);
-    for (size_t i = 0; i < bins.size(); ++i)
-        if (bins[i].Code == v.Bin)
-            ComB2->SetItemIndex(int(i));
+    // The page's own paper and source stay chosen even where the printer
+    // layer does not list them: OK keeps them unless another is picked.
+    auto paper = std::find_if(m_papers.begin(), m_papers.end(), [&](const TfrPaperName& p) {
+        return v.PaperSize == kCustomSize ? p.Code == kCustomSize && p.Width == v.PaperWidth &&
+                                                p.Height == v.PaperHeight && !IsCustomItem(p)
+                                          : p.Code == v.PaperSize;
+    });
+    if (paper == m_papers.end() && v.PaperSize == kCustomSize)
+        paper = std::find_if(m_papers.begin(), m_papers.end(), IsCustomItem);
+    if (paper == m_papers.end()) {
+        m_papers.push_back({v.PaperSize,
+                            "Paper " + std::to_string(v.PaperSize) + ": " + MillimetresOf(v.PaperWidth) + " x " +
+                                MillimetresOf(v.PaperHeight) + " mm",
+                            v.PaperWidth, v.PaperHeight});
+        ComB1->Items()->List().Add(m_papers.back().Name);
+        ComB1->Items()->Changed();
+        paper = m_papers.end() - 1;
+    }
+    ComB1->SetItemIndex(int(paper - m_papers.begin()));
+    auto bin = std::find_if(m_bins.begin(), m_bins.end(), [&](const TfrPaperName& b) { return b.Code == v.Bin; });
+    if (bin == m_bins.end()) {
+        m_bins.push_back({v.Bin, "Source " + std::to_string(v.Bin)});
+        ComB2->Items()->List().Add(m_bins.back().Name);
+        ComB2->Items()->Changed();
+        bin = m_bins.end() - 1;
+    }
+    ComB2->SetItemIndex(int(bin - m_bins.begin()));
     E1->SetText(v.Width);
     E2->SetText(v.Height);
     E3->SetText(v.Left);
@@ -205,12 +222,17 @@ TfrPageOptionsValues TfrPgoptForm::Values() const
     v.StretchToPrintArea = CB5->Checked();
     v.UnlimitedHeight = CB3->Checked();
     v.Landscape = RB2->Checked();
-    int paper = ComB1->ItemIndex();
-    v.PaperSize = paper >= 0 ? PaperNames()[size_t(paper)].Code : 9;
-    int bin = ComB2->ItemIndex();
-    v.Bin = bin >= 0 ? PaperBins()[size_t(bin)].Code : 65535;
-    v.Width = E1->Text();
-    v.Height = E2->Text();
+    const int paper = ComB1->ItemIndex();
+    const TfrPaperName chosen = paper >= 0 ? m_papers[size_t(paper)] : TfrPaperName{9, "A4", 2100, 2970};
+    v.PaperSize = chosen.Code;
+    v.PaperWidth = chosen.Width;
+    v.PaperHeight = chosen.Height;
+    const int bin = ComB2->ItemIndex();
+    v.Bin = bin >= 0 ? m_bins[size_t(bin)].Code : 65535;
+    // A standard size without a number is a custom size of its measures.
+    const bool named = chosen.Code == kCustomSize && !IsCustomItem(chosen);
+    v.Width = named ? MillimetresOf(chosen.Width) : E1->Text();
+    v.Height = named ? MillimetresOf(chosen.Height) : E2->Text();
     v.Left = E3->Text();
     v.Top = E4->Text();
     v.Right = E5->Text();

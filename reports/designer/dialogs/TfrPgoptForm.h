@@ -4,6 +4,7 @@
 // paper, orientation, custom size and margins in millimetres, columns.
 
 #include "platform/ui/Form.h"
+#include "reports/TfrReport.h"
 
 #include <string>
 #include <vector>
@@ -16,20 +17,7 @@ class TEdit;
 class TRadioButton;
 } // namespace orv::platform::ui
 
-namespace orv::reports {
-class TfrPage;
-}
-
 namespace orv::reports::designer {
-
-struct TfrPaperName
-{
-    int Code;
-    std::string Name;
-};
-// Paper sizes offered, the custom size (256) last.
-const std::vector<TfrPaperName>& PaperNames();
-const std::vector<TfrPaperName>& PaperBins();
 
 // What the dialog shows: the measures as the texts of its boxes.
 struct TfrPageOptionsValues
@@ -39,6 +27,9 @@ struct TfrPageOptionsValues
     bool UnlimitedHeight = false;
     bool Landscape = false;
     int PaperSize = 9;
+    // The page's paper measures, tenths of a millimetre: they name a paper
+    // the printer layer does not list, and a standard size without a number.
+    int PaperWidth = 0, PaperHeight = 0;
     std::string Width, Height; // custom size, millimetres
     int Bin = 65535;
     std::string Left, Top, Right, Bottom, Gap; // millimetres
@@ -70,6 +61,11 @@ public:
     platform::ui::TEdit *E3, *E4, *E5, *E6;   // margins left, top, right, bottom
     platform::ui::TEdit *E7, *E8;             // column count and gap
     platform::ui::TButton *bOk, *bCancel;
+
+private:
+    // What the paper and source lists stand for, item by item: the printer
+    // layer's, then the custom size, then the page's own when not listed.
+    std::vector<TfrPaperName> m_papers, m_bins;
 };
 
 // Runs the dialog on the page; true when it was confirmed and applied.

@@ -913,3 +913,45 @@ TEST_F(DesignerCommandsTest, PastedObjectPrintsAsTheCopiedOneDid)
 }
 
 } // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// An emptied font-name box is no font: the selected text objects and the
+// next inserted one keep theirs, and nothing is recorded.
+TEST_F(DesignerCommandsTest, AnEmptyFontNameIsIgnored)
+{
+    TfrMemoView* m = Memo("M", 0, 50, 60, 20);
+    TfrMemoView* n = Memo("N", 0, 90, 60, 20);
+    m->Font.Name = "Courier New";
+    n->Font.Name = "Tahoma";
+    Open();
+    Pick({m, n});
+    form->Bar.FontName = "Verdana";
+    form->DoClick(tagFontName);
+    ASSERT_EQ(m->Font.Name, "Verdana");
+    for (const char* empty : {"", "   "}) {
+        SCOPED_TRACE(std::string("\"") + empty + "\"");
+        const size_t undo = form->UndoCount();
+        form->Bar.FontName = empty;
+        form->DoClick(tagFontName);
+        EXPECT_EQ(m->Font.Name, "Verdana");
+        EXPECT_EQ(n->Font.Name, "Verdana");
+        EXPECT_EQ(form->Current.FontName, "Verdana");
+        EXPECT_EQ(form->UndoCount(), undo);
+    }
+    // The box shows the selection's font again.
+    Pick({m});
+    form->Bar.FontName = "";
+    form->DoClick(tagFontName);
+    EXPECT_EQ(form->Bar.FontName, "Verdana");
+    // The next text object takes the last name that was applied.
+    form->Unselect();
+    form->Tool = toolText;
+    form->Surface().PageMouseMove(0, 200, 200);
+    form->Surface().PageMouseDown(mbLeft, ssLeft, 200, 200);
+    form->Surface().PageMouseUp(mbLeft, 0, 200, 200);
+    ASSERT_EQ(page->Objects.size(), 3u);
+    EXPECT_EQ(static_cast<TfrMemoView*>(page->Objects.back())->Font.Name, "Verdana");
+}
+
+} // namespace orv::reports::designer::test

@@ -52,6 +52,8 @@ public:
     // Reading the stored design back; none by default, as a host without a store.
     std::function<bool(TfrReport*)> ReadStored;
     bool ReadStoredDesign(TfrReport* report) override { return ReadStored ? ReadStored(report) : false; }
+    std::vector<std::string> Told;
+    void Tell(const std::string& text) override { Told.push_back(text); }
 };
 
 class DesignerModelTest : public ReportTest
@@ -949,6 +951,86 @@ TEST_F(DesignerModelTest, DoubleClicksOpenEditorsOrThePageOptions)
     S().PageMouseUp(mbLeft, ssCtrl, 20, 15);
     S().PageDblClick();
     EXPECT_EQ(host.TextEditors, 1);
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// Only the left button drags: a middle press leaves no drag behind it, on a
+// view, on an empty spot or with a tool; the right one still selects.
+TEST_F(DesignerModelTest, OnlyTheLeftButtonStartsADrag)
+{
+    TfrView* m = Memo("M", 40, 40, 40, 20);
+    TfrView* n = Memo("N", 140, 40, 40, 20);
+    Open();
+    const struct
+    {
+        const char* name;
+        int x, y;
+        bool picked; // M selected before the press
+    } cases[] = {{"on a view", 50, 50, false}, {"on the selected view", 50, 50, true}, {"on the page", 300, 300, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        form->Unselect();
+        if (c.picked)
+            Click(50, 50);
+        const size_t undo = form->UndoCount();
+        S().PageMouseDown(mbMiddle, ssMiddle, c.x, c.y);
+        EXPECT_FALSE(S().ButtonDown);
+        EXPECT_FALSE(S().RubberBandActive);
+        for (int step : {10, 30, 60})
+            S().PageMouseMove(0, c.x + step, c.y + step);
+        S().PageMouseUp(mbMiddle, 0, c.x + 60, c.y + 60);
+        EXPECT_EQ(m->x, 40);
+        EXPECT_EQ(m->y, 40);
+        EXPECT_EQ(form->UndoCount(), undo) << "a move that did not happen was recorded";
+        EXPECT_EQ(m->IsSelected(), c.picked) << "the middle button picks nothing";
+        EXPECT_FALSE(form->GetModified());
+    }
+    // The right button selects what it is pressed on, and the left one
+    // drags as before.
+    S().PageMouseDown(mbRight, ssRight, 150, 50);
+    EXPECT_TRUE(n->IsSelected());
+    EXPECT_FALSE(S().ButtonDown);
+    S().PageMouseMove(0, 170, 70);
+    EXPECT_EQ(n->x, 140);
+    Drag(50, 50, {{60, 55}});
+    EXPECT_EQ(m->x, 50);
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// A picture that cannot be read does not keep the design shut: the window
+// opens, names the picture, and the picture keeps its bytes.
+TEST_F(DesignerModelTest, AnUnreadablePictureIsNamedWhenTheDesignOpens)
+{
+    auto* pic = static_cast<TfrPictureView*>(CreateViewByKind(gtPicture, "", report.get()));
+    pic->SetName("Logo");
+    pic->SetParentComponent(page);
+    pic->SetBounds(20, 20, 60, 40);
+    pic->Picture.ImageKind = TfrPicture::pkMetafile;
+    pic->Picture.Data = std::string("\x01\x00\x00\x00\x6C\x00\x00\x00", 8) + "cut short";
+    const std::string stored = pic->Picture.Data;
+    Memo("M", 100, 20, 40, 20);
+    Open();
+    ASSERT_EQ(host.Told.size(), 1u);
+    EXPECT_NE(host.Told[0].find("\nLogo: "), std::string::npos) << host.Told[0];
+    EXPECT_EQ(pic->Picture.Data, stored);
+    // It can be picked, moved and undone like any other object.
+    Drag(30, 30, {{40, 40}});
+    EXPECT_EQ(pic->x, 30);
+    form->Undo();
+    EXPECT_EQ(pic->x, 20);
+    EXPECT_EQ(pic->Picture.Data, stored);
+    // A design whose pictures all read says nothing.
+    host.Told.clear();
+    pic->Picture.Clear();
+    form.reset();
+    Open();
+    EXPECT_TRUE(host.Told.empty());
 }
 
 } // namespace orv::reports::designer::test

@@ -4,6 +4,7 @@
 #include "reports/designer/dialogs/TfrSmallDialogs.h"
 
 #include "reports/tests/ReportTestSupport.h"
+#include "reports/views/FrReportViews.h"
 
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
@@ -423,6 +424,58 @@ TEST_F(DesignerOptionsTest, ReportOptionsSetTheChosenPrinterAtOnce)
     EXPECT_EQ(report->PrinterName, pdf);
     EXPECT_EQ(ReportPrinter().PrinterName(), pdf);
     EXPECT_EQ(page->PrnInfo.Ofx, 10);
+    SetReportPrinter(std::make_unique<TfrFakePrinter>());
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// The page dialog lists every paper the printer layer names. A page on a
+// paper or source it does not list shows its own and keeps it on OK; a
+// standard size without a paper number is a custom size of its measures.
+TEST_F(DesignerOptionsTest, PageOptionsKeepThePagesOwnPaperAndSource)
+{
+    SetReportPrinter(std::make_unique<TfrDevicePrinter>());
+    auto report = NewReport();
+    TfrPage* page = AddPage(*report);
+    struct Case
+    {
+        const char* name;
+        int size, width, height, bin;
+        std::string shownPaper, shownBin;
+        std::string pick;   // a paper chosen in the dialog, empty for none
+        int wantSize, wantWidth, wantHeight;
+    } cases[] = {
+        {"JIS B5 is listed", 13, 1820, 2570, 65535, "JIS B5", "Default", "", 13, 1820, 2570},
+        {"A6 with a tray the list has", 70, 1050, 1480, 7, "A6", "Automatic", "", 70, 1050, 1480},
+        {"a number no list names", 300, 1000, 1500, 42, "Paper 300: 100 x 150 mm", "Source 42", "", 300, 1000, 1500},
+        {"ISO B5 is a custom size", 256, 1760, 2500, 65535, "B5", "Default", "", 256, 1760, 2500},
+        {"another custom size", 256, 1000, 1234, 65535, "Custom size", "Default", "", 256, 1000, 1234},
+        {"picked: A6", 9, 2100, 2970, 65535, "A4", "Default", "A6", 70, 1050, 1480},
+        {"picked: ISO B5", 9, 2100, 2970, 65535, "A4", "Default", "B5", 256, 1760, 2500},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        page->ChangePaper(c.size, c.width, c.height, c.bin, poPortrait);
+        bool unlimited = false;
+        int papers = 0;
+        TCustomForm::AnswerModal([&](TCustomForm& f) {
+            auto& d = static_cast<TfrPgoptForm&>(f);
+            EXPECT_EQ(d.ComB1->Text(), c.shownPaper);
+            EXPECT_EQ(d.ComB2->Text(), c.shownBin);
+            papers = d.ComB1->Items()->List().Count();
+            if (!c.pick.empty())
+                d.ComB1->SetItemIndex(d.ComB1->Items()->List().IndexOf(c.pick));
+            d.bOk->Click();
+        });
+        ASSERT_TRUE(RunPageOptionsDialog(page, unlimited));
+        EXPECT_GT(papers, 100) << "every standard paper of the printer layer";
+        EXPECT_EQ(page->pgSize, c.wantSize);
+        EXPECT_EQ(page->pgWidth, c.wantWidth);
+        EXPECT_EQ(page->pgHeight, c.wantHeight);
+        EXPECT_EQ(page->pgBin, c.bin);
+    }
     SetReportPrinter(std::make_unique<TfrFakePrinter>());
 }
 

@@ -571,3 +571,25 @@ TEST_F(PreviewPrintTest, TextEditorEditsAMemosFormula)
 }
 
 } // namespace orv::reports::test
+
+namespace orv::reports::test {
+
+// Paper and device measures round as every other measure of the engine:
+// halves to the even neighbour.
+TEST_F(PreviewPrintTest, DeviceMeasuresRoundHalvesToEven)
+{
+    // Half a device pixel per report pixel: an odd page width ends in a half.
+    TPrinters::Instance().Add(std::make_unique<TImagePrintDevice>("Half", 18.0 / 5 * 25.4 / 2));
+    int size = 256, width = 292, height = 291, bin = 65535;
+    TPrinterOrientation orientation = poPortrait;
+    TfrPrnInfo info;
+    ReportPrinter().SetPrinterInfo(size, width, height, orientation, bin, info);
+    EXPECT_EQ(info.Pgw, 105);
+    EXPECT_EQ(info.Pgh, 105);
+    EXPECT_EQ(info.PPgw, 52);
+    EXPECT_EQ(info.PPgh, 52);
+    EXPECT_EQ(info.PPw, 52);
+    EXPECT_EQ(info.PPh, 52);
+}
+
+} // namespace orv::reports::test
