@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 namespace orv::script {
 
@@ -17,8 +18,9 @@ constexpr std::size_t MostRoom = 256 * MiB;
 
 const char* MeasureFloor()
 {
-    char here = 0;
-    const char* top = &here;
+    // Where this thread's stack stands now, as a number: the floor is
+    // reckoned from it, not kept as a pointer to this frame.
+    const auto top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
     void* low = nullptr;
     std::size_t size = 0;
     pthread_attr_t attr;
@@ -27,16 +29,16 @@ const char* MeasureFloor()
             low = nullptr;
         pthread_attr_destroy(&attr);
     }
-    const auto* begin = static_cast<const char*>(low);
-    if (!begin || begin >= top)
-        return top - FallbackRoom;
+    const auto begin = reinterpret_cast<std::uintptr_t>(low);
+    if (!low || begin >= top)
+        return reinterpret_cast<const char*>(top - FallbackRoom);
     // Room to raise the error, unwind and label it, whatever one level of
     // nesting between two checks takes in this build.
     const std::size_t reserve = std::min(size / 4, std::size_t(1 * MiB));
-    const std::size_t room = static_cast<std::size_t>(top - begin);
+    const std::size_t room = top - begin;
     if (room <= reserve)
-        return top;
-    return top - std::min(room - reserve, MostRoom);
+        return reinterpret_cast<const char*>(top);
+    return reinterpret_cast<const char*>(top - std::min(room - reserve, MostRoom));
 }
 
 } // namespace
