@@ -2,6 +2,7 @@
 
 #include "script/EvalCache.h"
 #include "script/EvalDebugger.h"
+#include "script/StackFloor.h"
 
 #include <functional>
 #include <memory>
@@ -168,7 +169,7 @@ public:
     bool IsStatementIf = false;
 
 private:
-    char* m_stackBase = nullptr;
+    const char* m_stackFloor = nullptr;
     int m_depth = 0;
     // The last IF statement read, for the executor's line cache.
     TEvalStructRec* m_ifRec = nullptr;
@@ -181,16 +182,12 @@ private:
 // Guards the native stack against runaway nesting of expressions and calls.
 struct TDepthGuard
 {
-    static constexpr long MaxStack = 1536 * 1024;
     TDepthGuard(TSystemEval& eval, TEvalState& s) : e(eval)
     {
         char here;
         if (e.m_depth++ == 0)
-            e.m_stackBase = &here;
-        long used = e.m_stackBase - &here;
-        if (used < 0)
-            used = -used;
-        if (used > MaxStack) [[unlikely]] {
+            e.m_stackFloor = StackFloor();
+        if (&here < e.m_stackFloor) [[unlikely]] {
             --e.m_depth;
             e.Fail(s, msg::TooDeep);
         }

@@ -35,6 +35,15 @@ TComponent::TComponent(TComponent* owner)
         owner->InsertComponent(this);
 }
 
+namespace {
+thread_local int t_eventHolds = 0;
+}
+
+bool EventsHeld()
+{
+    return t_eventHolds > 0;
+}
+
 TComponent::~TComponent()
 {
     Destroying();
@@ -48,15 +57,28 @@ TComponent::~TComponent()
     DestroyComponents();
     if (m_owner)
         m_owner->RemoveComponent(this);
+    --t_eventHolds;
 }
 
 void TComponent::Destroying()
+{
+    // The first destructor of the chain to get here ends the component's
+    // most-derived part: from now until ~TComponent is done, handlers that
+    // captured it (or its owner) would run on a half-destroyed object.
+    if (!m_holdsEvents) {
+        m_holdsEvents = true;
+        ++t_eventHolds;
+    }
+    MarkDestroying();
+}
+
+void TComponent::MarkDestroying()
 {
     if (m_state & csDestroying)
         return;
     m_state |= csDestroying;
     for (TComponent* c : m_components)
-        c->Destroying();
+        c->MarkDestroying();
 }
 
 TComponent* TComponent::Components(int index) const

@@ -114,7 +114,9 @@ public:
 
 protected:
     virtual void ValidateRename(TComponent* component, const std::string& currentName, const std::string& newName);
-    // Sets csDestroying here and on everything owned.
+    // Called first by a destructor: sets csDestroying here and on
+    // everything owned, and holds every event until ~TComponent is done, so
+    // nothing freed from here on calls back into this half-destroyed object.
     void Destroying();
 
 private:
@@ -123,6 +125,7 @@ private:
     void IndexName(TComponent* component);
     void UnindexName(TComponent* component);
     void NotifyRemoved(TComponent* component);
+    void MarkDestroying();
 
     std::string m_name;
     int m_tag = 0;
@@ -134,6 +137,7 @@ private:
     std::vector<TComponent*> m_freeNotifies;
     TComponentState m_state = 0;
     TComponentStyle m_style = csInheritable;
+    bool m_holdsEvents = false;
 };
 
 // Identifier rule for component names: a letter or '_' then letters, digits, '_'.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/component/EventHold.h"
 #include "platform/component/PropValue.h"
 
 #include "platform/base/Exception.h"
@@ -22,9 +23,10 @@ public:
 
     bool Assigned() const { return static_cast<bool>(m_handler); }
     explicit operator bool() const { return Assigned(); }
+    // Runs the handler unless components are being freed by a dying owner.
     void operator()(Args... args) const
     {
-        if (m_handler)
+        if (m_handler && !EventsHeld())
             m_handler(args...);
     }
 
@@ -39,6 +41,12 @@ public:
         m_data = data;
     }
     void Clear() { Set(nullptr); }
+    // Binds a handler from code; the stored name stays empty.
+    TEvent& operator=(Handler handler)
+    {
+        Set(std::move(handler));
+        return *this;
+    }
 
     TMethod ToMethod() const
     {

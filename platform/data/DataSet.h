@@ -157,7 +157,7 @@ public:
     TDataSetNotifyEvent OnNewRecord, OnCalcFields;
     // A delete the database refused: the handler may raise a clearer error
     // in its place; when it returns, the refusal itself goes on.
-    std::function<void(TDataSet* dataSet, const std::exception& error)> OnDeleteError;
+    TDataSetErrorEvent OnDeleteError;
 
     // Values of the active row for the fields (used by TField).
     const TVariant& FieldValue(const TField& field) const;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/base/Exception.h"
+#include "platform/component/Event.h"
 
 #include <cstdint>
 #include <functional>
@@ -78,12 +79,15 @@ struct TSortKey
 // Identifies a row for as long as the data set stays open; 0 is no row.
 using TBookmark = std::uint64_t;
 
-using TDataSetNotifyEvent = std::function<void(TDataSet* dataSet)>;
-using TFieldNotifyEvent = std::function<void(TField* sender)>;
-using TFieldGetTextEvent = std::function<void(TField* sender, std::string& text, bool displayText)>;
-using TFieldSetTextEvent = std::function<void(TField* sender, const std::string& text)>;
-using TDataChangeEvent = std::function<void(TDataSource* sender, TField* field)>;
-using TDataSourceNotifyEvent = std::function<void(TDataSource* sender)>;
+// Events go through the component layer's event type, which holds them
+// while a dying owner frees its data sets, fields and sources.
+using TDataSetNotifyEvent = component::TEvent<TDataSet*>;
+using TFieldNotifyEvent = component::TEvent<TField*>;
+using TFieldGetTextEvent = component::TEvent<TField*, std::string&, bool>;
+using TFieldSetTextEvent = component::TEvent<TField*, const std::string&>;
+using TDataChangeEvent = component::TEvent<TDataSource*, TField*>;
+using TDataSourceNotifyEvent = component::TEvent<TDataSource*>;
+using TDataSetErrorEvent = component::TEvent<TDataSet*, const std::exception&>;
 
 // Errors of the data-set layer (closed data set, unknown field, bad value ...).
 class EDatabaseError : public base::Exception

@@ -184,9 +184,11 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner)
 
 TCustomForm::~TCustomForm()
 {
-    Destroying();
+    // The form's last event comes before its base part starts coming down
+    // (and is held with the rest when a dying owner frees the form).
     if (m_created)
         Guarded([this] { OnDestroy(this); });
+    Destroying();
     Screen().RemoveForm(this);
     if (Application().MainForm() == this)
         Application().SetMainForm(nullptr);

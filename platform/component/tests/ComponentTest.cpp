@@ -1,9 +1,14 @@
 #include "platform/component/ClassRegistry.h"
+#include "platform/component/Event.h"
 #include "platform/component/tests/TestClasses.h"
 
 #include "platform/base/Exception.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
 
 using namespace orv::platform::component;
 using namespace orv::platform::component::test;
@@ -184,4 +189,43 @@ TEST(Collection, AssignCopiesItemsWithNestedCollections)
     EXPECT_EQ(static_cast<TTestSubItem*>(copy->SubItems()->Items(0))->Value(), 1LL << 40);
     EXPECT_EQ(copy->Font()->Size(), 14);
     EXPECT_NE(copy->SubItems(), item->SubItems());
+}
+
+namespace {
+
+// Fires its event from its destructor, as a data set closing itself does.
+class TNoisyComponent : public TComponent
+{
+public:
+    using TComponent::TComponent;
+    ~TNoisyComponent() override { OnGone(this); }
+    TNotifyEvent OnGone;
+};
+
+} // namespace
+
+TEST(Component, EventsAreHeldWhileADyingOwnerFreesWhatItOwns)
+{
+    std::vector<std::string> log;
+    auto owner = std::make_unique<TComponent>(nullptr);
+    auto* freedAlone = new TNoisyComponent(owner.get());
+    auto* freedWithOwner = new TNoisyComponent(owner.get());
+    auto* grandChild = new TNoisyComponent(freedWithOwner);
+    freedAlone->OnGone = [&log](TObject*) { log.push_back("freed alone"); };
+    freedWithOwner->OnGone = [&log](TObject*) { log.push_back("freed with its owner"); };
+    grandChild->OnGone = [&log](TObject*) { log.push_back("grandchild"); };
+
+    // Freed while its owner lives, a component's events still reach it.
+    delete freedAlone;
+    EXPECT_EQ(std::vector<std::string>{"freed alone"}, log);
+    EXPECT_FALSE(EventsHeld());
+
+    owner.reset();
+    EXPECT_EQ(std::vector<std::string>{"freed alone"}, log);
+    // The hold ends with the owner: events run again afterwards.
+    EXPECT_FALSE(EventsHeld());
+    TNoisyComponent later(nullptr);
+    later.OnGone = [&log](TObject*) { log.push_back("later"); };
+    later.OnGone(&later);
+    EXPECT_EQ("later", log.back());
 }

@@ -798,3 +798,53 @@ TEST(DataComponents, AFieldFreedByItsOwnerLeavesTheDataSet)
     ds.Open();
     EXPECT_EQ(ds.FieldCount(), 4); // back to fields made from the columns
 }
+
+namespace {
+
+// A window that hangs handlers on a data set and a source it owns. Its
+// handlers capture only the test's log: what matters is whether they run
+// after the window's own destructor.
+class TWindowLike : public orv::platform::component::TComponent
+{
+public:
+    TWindowLike(Table* table, std::vector<std::string>& log, bool& ended)
+        : TComponent(nullptr), m_ended(ended)
+    {
+        Data = new TMemoryDataSet(Defs(), table);
+        InsertComponent(Data);
+        Source = new TDataSource(this);
+        Source->SetDataSet(Data);
+        auto note = [&log, &ended](const char* what) {
+            return [&log, &ended, what](auto&&...) { log.push_back(std::string(what) + (ended ? " after the end" : "")); };
+        };
+        Data->BeforeClose = note("BeforeClose");
+        Data->AfterClose = note("AfterClose");
+        Source->OnStateChange = note("StateChange");
+    }
+    ~TWindowLike() override { m_ended = true; }
+
+    TMemoryDataSet* Data = nullptr;
+    TDataSource* Source = nullptr;
+
+private:
+    bool& m_ended;
+};
+
+} // namespace
+
+TEST(DataSetLifetime, AnOpenDataSetFreedWithItsWindowFiresNothingIntoIt)
+{
+    Table table = MakeTable(3);
+    std::vector<std::string> log;
+    bool ended = false;
+    auto window = std::make_unique<TWindowLike>(&table, log, ended);
+    window->Data->Open();
+    // Closed while the window lives, the data set reports to it as ever.
+    window->Data->Close();
+    EXPECT_EQ((std::vector<std::string>{"StateChange", "BeforeClose", "StateChange", "AfterClose"}), log);
+
+    window->Data->Open();
+    log.clear();
+    window.reset();
+    EXPECT_EQ(std::vector<std::string>{}, log);
+}

@@ -1,0 +1,52 @@
+#include "script/StackFloor.h"
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+namespace orv::script {
+
+namespace {
+
+constexpr std::size_t MiB = 1024 * 1024;
+// When the thread's stack cannot be read, what every thread has at least.
+constexpr std::size_t FallbackRoom = 1536 * 1024;
+// An unlimited stack reports no useful end: runs nest within this much.
+constexpr std::size_t MostRoom = 256 * MiB;
+
+const char* MeasureFloor()
+{
+    // Where this thread's stack stands now, as a number: the floor is
+    // reckoned from it, not kept as a pointer to this frame.
+    const auto top = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+    void* low = nullptr;
+    std::size_t size = 0;
+    pthread_attr_t attr;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+        if (pthread_attr_getstack(&attr, &low, &size) != 0)
+            low = nullptr;
+        pthread_attr_destroy(&attr);
+    }
+    const auto begin = reinterpret_cast<std::uintptr_t>(low);
+    if (!low || begin >= top)
+        return reinterpret_cast<const char*>(top - FallbackRoom);
+    // Room to raise the error, unwind and label it, whatever one level of
+    // nesting between two checks takes in this build.
+    const std::size_t reserve = std::min(size / 4, std::size_t(1 * MiB));
+    const std::size_t room = top - begin;
+    if (room <= reserve)
+        return reinterpret_cast<const char*>(top);
+    return reinterpret_cast<const char*>(top - std::min(room - reserve, MostRoom));
+}
+
+} // namespace
+
+const char* StackFloor()
+{
+    thread_local const char* floor = MeasureFloor();
+    return floor;
+}
+
+} // namespace orv::script
