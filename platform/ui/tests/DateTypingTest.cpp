@@ -1,7 +1,7 @@
 #include "platform/base/DateTime.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Edits.h"
-#include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Form.h"
 
 #include <QApplication>
@@ -10,11 +10,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
-#include <exception>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 using namespace orv::platform;
 using namespace orv::platform::ui;
@@ -26,8 +24,6 @@ namespace {
 // the date shown stays.
 TEST(DateTyping, AWholeDateTypedOverTheShownOneIsTaken)
 {
-    std::vector<std::string> errors;
-    SetExceptionHandler([&](const std::exception& e) { errors.emplace_back(e.what()); });
     const struct
     {
         const char* what;
@@ -51,7 +47,7 @@ TEST(DateTyping, AWholeDateTypedOverTheShownOneIsTaken)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        errors.clear();
+        TDialogService::Reset();
         auto form = std::make_unique<TForm>(nullptr);
         form->SetBounds(0, 0, 300, 100);
         auto* picker = new TDateTimePicker(form.get());
@@ -73,14 +69,15 @@ TEST(DateTyping, AWholeDateTypedOverTheShownOneIsTaken)
         QApplication::processEvents();
         EXPECT_EQ(c.date, picker->Date());
         EXPECT_EQ(c.refused ? 0 : 1, changes > 0 ? 1 : 0);
+        const auto& errors = TDialogService::Shown();
         EXPECT_EQ(c.refused ? 1u : 0u, errors.size());
         if (!errors.empty()) {
-            EXPECT_NE(std::string::npos, errors.front().find(c.typed)) << errors.front();
+            EXPECT_NE(std::string::npos, errors.front().text.find(c.typed)) << errors.front().text;
         }
         auto* edit = static_cast<QDateTimeEdit*>(picker->Widget());
         EXPECT_EQ(c.refused ? "16.05.2026" : c.typed, edit->text().toStdString()) << "the date shown";
     }
-    SetExceptionHandler(nullptr);
+    TDialogService::Reset();
 }
 
 } // namespace
