@@ -266,20 +266,24 @@ void TKsComboEdit::SetObjectID(int id)
 
 bool TKsComboEdit::TakeTypedText()
 {
-    if (m_link.DataSet() || m_limitGroup < 0 || Text() == m_shownTitle)
+    if (m_link.DataSet() || m_limitGroup < 0)
         return true;
     const std::string text = base::Trim(Text());
+    const int index = ItemIndex();
+    const bool listed = m_styleDropDown && index >= 0 && index < static_cast<int>(m_itemIds.size());
+    // The entry chosen, or the title the combo was given, as it stands; an
+    // empty text is no object even where an entry has no title.
+    if (!text.empty() && (listed ? Items()->List()[index] == Text() : !m_styleDropDown && Text() == m_shownTitle))
+        return true;
+    if (text.empty() && !m_styleDropDown && m_shownTitle.empty() && m_currentID == 0)
+        return true;
     std::vector<int> ids;
     if (text.empty()) {
         ids.push_back(0);
     } else if (m_styleDropDown) {
-        const int index = ItemIndex();
-        if (index >= 0 && index < static_cast<int>(m_itemIds.size()) && Items()->List()[index] == Text())
-            ids.push_back(m_itemIds[static_cast<size_t>(index)]);
-        else
-            for (int i = 0; i < Items()->Count() && i < static_cast<int>(m_itemIds.size()); ++i)
-                if (base::SameText(base::Trim(Items()->List()[i]), text))
-                    ids.push_back(m_itemIds[static_cast<size_t>(i)]);
+        for (int i = 0; i < Items()->Count() && i < static_cast<int>(m_itemIds.size()); ++i)
+            if (base::SameText(base::Trim(Items()->List()[i]), text))
+                ids.push_back(m_itemIds[static_cast<size_t>(i)]);
     } else {
         ids = ObjectsTitled(m_limitGroup, text);
     }
