@@ -104,6 +104,17 @@ protected:
             return nullptr;
         return tree;
     }
+    // The explorer with the chart, the list of Invoice 1's entries, and
+    // its Insert pressed: the list, or null.
+    QWidget* InsertIntoInvoice()
+    {
+        TDriver& d = Driver();
+        QWidget* main = nullptr;
+        QTreeWidget* tree = StartWithChart(main);
+        QWidget* list =
+            tree ? OnObject(tree, "Documents", "Invoice 1", "Object transactions", "Transactions of Invoice 1") : nullptr;
+        return list && d.Click(d.HintedButton(list, "Insert transaction (Ins)")) ? list : nullptr;
+    }
     std::string Id(const std::string& title)
     {
         return Value("select ID from obj where TITLE='" + title + "'");
@@ -246,12 +257,8 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
 TEST_F(AccountingJourney, QuantityKeptThroughAnUnchangedEdit)
 {
     TDriver& d = Driver();
-    QWidget* main = nullptr;
-    QTreeWidget* tree = StartWithChart(main);
-    ASSERT_NE(nullptr, tree);
-    QWidget* list = OnObject(tree, "Documents", "Invoice 1", "Object transactions", "Transactions of Invoice 1");
+    QWidget* list = InsertIntoInvoice();
     ASSERT_NE(nullptr, list);
-    ASSERT_TRUE(d.Click(d.HintedButton(list, "Insert transaction (Ins)")));
     ASSERT_TRUE(EnterStockEntry("Bolt", "1.234", "100"));
     const std::string entry = "select cast(QD1 as numeric(18,3)) || '|' || cast(XSUM as numeric(18,2)) from TRN "
                               "where ObjID=" + Id("Invoice 1");
@@ -288,12 +295,8 @@ TEST_F(AccountingJourney, QuantityKeptThroughAnUnchangedEdit)
 TEST_F(AccountingJourney, TypedDateCodesAndGoodsAreTaken)
 {
     TDriver& d = Driver();
-    QWidget* main = nullptr;
-    QTreeWidget* tree = StartWithChart(main);
-    ASSERT_NE(nullptr, tree);
-    QWidget* list = OnObject(tree, "Documents", "Invoice 1", "Object transactions", "Transactions of Invoice 1");
+    QWidget* list = InsertIntoInvoice();
     ASSERT_NE(nullptr, list);
-    ASSERT_TRUE(d.Click(d.HintedButton(list, "Insert transaction (Ins)")));
     QWidget* editor = Placed("Edit Transaction");
     ASSERT_NE(nullptr, editor);
     QGroupBox* debit = Group(editor, "Debit");

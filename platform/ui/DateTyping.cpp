@@ -76,11 +76,11 @@ bool TDateTyping::Key(QKeyEvent* key)
     }
     switch (key->key()) {
     case Qt::Key_Backspace:
-        m_typed.chop(1);
-        Show();
-        return true;
     case Qt::Key_Delete:
-        m_typed.clear();
+        if (key->key() == Qt::Key_Delete)
+            m_typed.clear();
+        else
+            m_typed.chop(1);
         Show();
         return true;
     case Qt::Key_Left:
