@@ -112,6 +112,8 @@ TfmAccountProp::TfmAccountProp(TComponent* owner) : TfmT2Def(owner)
         edObj[k]->SetCallerForm(this);
         cbType[k]->SetCallerForm(this);
         cbType[k]->OnObjectChanged.Set([this, k](TObject*, TObject*, int, const std::string&) { TypeChanged(k); });
+        for (TKsComboEdit* picker : {cbType[k], edObj[k]})
+            picker->OnExit.Set([picker](TObject*) { picker->TakeTypedText(); });
         cbn[k]->OnClick.Set([this, k](TObject*) { TypeChanged(k); });
         cbt[k]->OnClick.Set([this](TObject*) { UpdateControls(); });
         for (TCheckBox* c : {cbsGroup[k], cbsTitle[k], cbsDate[k], cbsNumber[k]})
@@ -327,8 +329,22 @@ bool TfmAccountProp::CheckMoveTargets()
     return true;
 }
 
+void TfmAccountProp::TakeTypedText()
+{
+    // An emptied picker stands for no object, a typed title for the one
+    // object it names; other text is refused where it stands.
+    for (int k = 0; k < 3; ++k)
+        for (TKsComboEdit* picker : {cbType[k], edObj[k]})
+            if (!picker->TakeTypedText()) {
+                pc->SetActivePage(ts[k]);
+                SetActiveControl(picker);
+                throw platform::base::Exception(picker->TypedTextRefusal());
+            }
+}
+
 void TfmAccountProp::Ok()
 {
+    TakeTypedText();
     if (!CheckLevelTypes())
         return;
     const TBusyCursor busy(crSQLWait);

@@ -83,6 +83,8 @@ protected:
     void DoHide() override;
 
 private:
+    // What was typed into the level pickers, before OK reads them.
+    void TakeTypedText();
     bool CheckLevelTypes();
     bool CheckMoveTargets();
     void TypeChanged(int level);

@@ -3,8 +3,10 @@
 #include "accounting/TfrAccount.h"
 #include "objects/KsControls.h"
 #include "objects/KsEdits.h"
+#include "objects/SaveOrDrop.h"
 #include "platform/ui/Label.h"
 #include "core/Tdm.h"
+#include "platform/base/FormatText.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/db/IBDatabase.h"
 #include "platform/ui/Buttons.h"
@@ -15,6 +17,7 @@
 #include <string>
 #include <utility>
 
+using namespace orv::platform;
 using namespace orv::platform::ui;
 using namespace orv::platform::component;
 
@@ -143,6 +146,22 @@ void TfmEdBusiness::DoShow()
     ShowSide(*cr, OldEntry.cr);
     cr->SetSum(OldEntry.sum);
     SetActiveControl(dr->ceAccount);
+    m_shownState = TypedState();
+}
+
+std::string TfmEdBusiness::TypedState() const
+{
+    return base::DateTimeToStr(edDate->DateTime()) + '\n' + std::to_string(cbAdd->ItemIndex()) + std::to_string(cbBus->ItemIndex()) + '\n' +
+           dr->TypedState() + cr->TypedState();
+}
+
+bool TfmEdBusiness::HasUnsavedWork() const { return Visible() && TypedState() != m_shownState; }
+
+bool TfmEdBusiness::SaveOrDropUnsavedWork()
+{
+    if (!HasUnsavedWork())
+        return true;
+    return objects::AskSaveOrDrop(Caption(), [this] { Save(); }, nullptr);
 }
 
 void TfmEdBusiness::Save()
@@ -151,9 +170,9 @@ void TfmEdBusiness::Save()
         throw ELedgerError(kAutomatedEntry);
     // An entry goes to the server with both accounts or not at all.
     for (const auto& [side, name] : {std::pair<TfrAccountSum*, const char*>{dr, "debit"}, {cr, "credit"}}) {
-        if (!side->TakeTypedText()) {
-            SetActiveControl(side->ceAccount);
-            throw ELedgerError(NoAccountWithCode(side->ceAccount->Text()));
+        if (objects::TKsComboEdit* untaken = side->TakeTypedText()) {
+            SetActiveControl(untaken);
+            throw ELedgerError(side->TypedTextRefusal(untaken));
         }
         if (side->AccountID() == 0) {
             SetActiveControl(side->ceAccount);

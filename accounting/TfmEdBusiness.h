@@ -5,8 +5,10 @@
 
 #include "accounting/LedgerService.h"
 #include "core/TfmT2Def.h"
+#include "core/UnsavedWork.h"
 
 #include <functional>
+#include <string>
 
 namespace orv::platform::ui {
 class TButton;
@@ -19,7 +21,7 @@ namespace orv::accounting {
 
 class TfrAccountSum;
 
-class TfmEdBusiness : public core::TfmT2Def
+class TfmEdBusiness : public core::TfmT2Def, public core::IUnsavedWork
 {
     ORV_CLASS(TfmEdBusiness, core::TfmT2Def)
 
@@ -50,9 +52,17 @@ public:
     // The OK button: saves, closes and notifies; a refusal or a database
     // error keeps the window open with the user's input.
     void Save();
+    // Whether the person changed anything since the window was shown.
+    bool HasUnsavedWork() const;
+    bool SaveOrDropUnsavedWork() override;
 
 protected:
     void DoShow() override;
+
+private:
+    std::string TypedState() const;
+
+    std::string m_shownState;
 };
 
 } // namespace orv::accounting

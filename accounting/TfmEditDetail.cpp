@@ -4,6 +4,7 @@
 #include "accounting/TfrAccount.h"
 #include "core/Tdm.h"
 #include "objects/KsControls.h"
+#include "objects/SaveOrDrop.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/db/IBDatabase.h"
 #include "platform/ui/Buttons.h"
@@ -81,6 +82,16 @@ void TfmEditDetail::DoShow()
     fr->SetQty1(OldQty1);
     fr->SetQty2(OldQty2);
     SetActiveControl(fr->ceAccount);
+    m_shownState = fr->TypedState();
+}
+
+bool TfmEditDetail::HasUnsavedWork() const { return Visible() && fr->TypedState() != m_shownState; }
+
+bool TfmEditDetail::SaveOrDropUnsavedWork()
+{
+    if (!HasUnsavedWork())
+        return true;
+    return objects::AskSaveOrDrop(Caption(), [this] { Save(); }, nullptr);
 }
 
 void TfmEditDetail::DoHide()
@@ -95,8 +106,10 @@ void TfmEditDetail::DoHide()
 void TfmEditDetail::Save()
 {
     // A balance goes to the server for an account or not at all.
-    if (!fr->TakeTypedText())
-        throw ELedgerError(NoAccountWithCode(fr->ceAccount->Text()));
+    if (objects::TKsComboEdit* untaken = fr->TakeTypedText()) {
+        SetActiveControl(untaken);
+        throw ELedgerError(fr->TypedTextRefusal(untaken));
+    }
     if (fr->AccountID() == 0)
         throw ELedgerError("Choose the account.");
     TLedgerService::TBalance wanted{fr->Sum(), fr->Qty1(), fr->Qty2()};

@@ -5,6 +5,9 @@
 // values to the ledger's balance change.
 
 #include "core/TfmT2Def.h"
+#include "core/UnsavedWork.h"
+
+#include <string>
 
 namespace orv::platform::ui {
 class TBevel;
@@ -21,7 +24,7 @@ inline constexpr const char* kDeeperPathRefused =
     "The amount shown is the balance of the row's path; a deeper level names another balance. Clear the deeper "
     "level, or set that balance with \"Insert amount\".";
 
-class TfmEditDetail : public core::TfmT2Def
+class TfmEditDetail : public core::TfmT2Def, public core::IUnsavedWork
 {
     ORV_CLASS(TfmEditDetail, core::TfmT2Def)
 
@@ -47,10 +50,16 @@ public:
     // The OK button: sends the differences, then closes with OK. An error
     // keeps the window open with the user's input.
     void Save();
+    // Whether the person changed anything since the window was shown.
+    bool HasUnsavedWork() const;
+    bool SaveOrDropUnsavedWork() override;
 
 protected:
     void DoShow() override;
     void DoHide() override;
+
+private:
+    std::string m_shownState;
 };
 
 } // namespace orv::accounting

@@ -86,8 +86,8 @@ TfrAccount::TfrAccount(TComponent* owner) : TFrame(owner)
     // A code typed in is taken when the picker is left; one that names no
     // account stays for the host to refuse.
     ceAccount->OnExit.Set([this](TObject*) { TakeTypedAccount(); });
-    // A level picker's typed text never stays on screen for an object it
-    // does not stand for.
+    // A title typed into a level picker is taken when the picker is left;
+    // one that names no single object stays for the host to refuse.
     for (TKsComboEdit* p : {ceObj1, ceObj2, ceObj3})
         p->OnExit.Set([p](TObject*) { p->TakeTypedText(); });
     // The consignment is set and read by the host only.
@@ -160,12 +160,28 @@ bool TfrAccount::TakeTypedAccount()
     return true;
 }
 
-bool TfrAccount::TakeTypedText()
+TKsComboEdit* TfrAccount::TakeTypedText()
 {
+    // The account first: a new one sets which levels there are.
+    if (!TakeTypedAccount())
+        return ceAccount;
     for (TKsComboEdit* p : {ceObj1, ceObj2, ceObj3})
-        if (p->Visible())
-            p->TakeTypedText();
-    return TakeTypedAccount();
+        if (p->Visible() && !p->ReadOnly() && !p->TakeTypedText())
+            return p;
+    return nullptr;
+}
+
+std::string TfrAccount::TypedTextRefusal(const TKsComboEdit* picker) const
+{
+    return picker == ceAccount ? NoAccountWithCode(ceAccount->Text()) : picker->TypedTextRefusal();
+}
+
+std::string TfrAccount::TypedState() const
+{
+    std::string state;
+    for (TKsComboEdit* p : m_pickers)
+        state += p->Text() + '\n';
+    return state;
 }
 
 void TfrAccount::SetItem(int index, int objectId)
@@ -260,6 +276,11 @@ void TfrAccountSum::SetQty2(double v)
 {
     m_qty2 = v;
     edQty2->SetValue(v);
+}
+
+std::string TfrAccountSum::TypedState() const
+{
+    return TfrAccount::TypedState() + edQty1->Text() + '\n' + edQty2->Text() + '\n' + edSum->Text();
 }
 
 void TfrAccountSum::UpdateControls()

@@ -62,8 +62,14 @@ public:
     // it. False, changing nothing, when no account has the code typed.
     bool TakeTypedAccount();
     // The level pickers' typed text (TKsComboEdit::TakeTypedText), then the
-    // account's; what hosts call before they read the frame.
-    bool TakeTypedText();
+    // account's; what hosts call before they read the frame. The first
+    // picker whose text could not be taken, or null.
+    objects::TKsComboEdit* TakeTypedText();
+    // Why that picker's text could not be taken.
+    std::string TypedTextRefusal(const objects::TKsComboEdit* picker) const;
+    // What the frame's inputs show, for a host to see whether the person
+    // changed anything since it filled them.
+    virtual std::string TypedState() const;
 
 protected:
     objects::TKsComboEdit* NewPicker(const char* name, int top);
@@ -105,6 +111,7 @@ public:
     void SetQty2(double v);
 
     void UpdateControls() override;
+    std::string TypedState() const override;
 
 private:
     static double ReadValue(const objects::TKsCurrEdit& edit, double put, const std::string& what);

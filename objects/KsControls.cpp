@@ -27,6 +27,28 @@ TLaidOutObjectPicker& Picker()
     return picker;
 }
 
+// The objects under group (at any depth, as the picker offers them)
+// titled text in the session's language, compared without case; two at
+// most, which is enough to tell one from several.
+std::vector<int> ObjectsTitled(int group, const std::string& text)
+{
+    std::vector<int> ids;
+    if (!core::dm || text.empty())
+        return ids;
+    db::TIBSQL& q = *core::dm->qeRead;
+    core::CloseGuard guard{q};
+    q.SetSQL("with recursive FOLDERS (ID) as (select RealID from KSN$OBJ where ID = :ROOT union all select O.ID "
+             "from KSN$OBJ O join FOLDERS F on O.GID = F.ID where O.FG = 1 and O.ID <> O.GID) "
+             "select first 2 distinct V.RealID from V_OBJ V join FOLDERS F on V.GID = F.ID "
+             "where V.ID <> V.GID and V.LangID = :LANG and upper(V.TITLE) = upper(cast(:TITLE as varchar(200)))");
+    q.ParamByName("ROOT").SetAsInteger(group);
+    q.ParamByName("LANG").SetAsInteger(core::dm->Lang().ID());
+    q.ParamByName("TITLE").SetAsString(text);
+    for (q.ExecQuery(); !q.Eof(); q.Next())
+        ids.push_back(q.Fields(0).AsInteger());
+    return ids;
+}
+
 } // namespace
 
 void SetObjectPicker(TObjectPicker picker)
@@ -242,26 +264,43 @@ void TKsComboEdit::SetObjectID(int id)
     m_shownTitle = title;
 }
 
-void TKsComboEdit::TakeTypedText()
+bool TKsComboEdit::TakeTypedText()
 {
-    if (m_link.DataSet() || m_limitGroup < 0 || Text() == m_shownTitle)
-        return;
-    int id = -1;
-    if (base::Trim(Text()).empty()) {
-        id = 0;
+    if (m_link.DataSet() || m_limitGroup < 0)
+        return true;
+    const std::string text = base::Trim(Text());
+    const int index = ItemIndex();
+    const bool listed = m_styleDropDown && index >= 0 && index < static_cast<int>(m_itemIds.size());
+    // The entry chosen, or the title the combo was given, as it stands; an
+    // empty text is no object even where an entry has no title.
+    if (!text.empty() && (listed ? Items()->List()[index] == Text() : !m_styleDropDown && Text() == m_shownTitle))
+        return true;
+    if (text.empty() && !m_styleDropDown && m_shownTitle.empty() && m_currentID == 0)
+        return true;
+    std::vector<int> ids;
+    if (text.empty()) {
+        ids.push_back(0);
     } else if (m_styleDropDown) {
-        const int index = ItemIndex();
-        if (index >= 0 && index < static_cast<int>(m_itemIds.size()))
-            id = m_itemIds[static_cast<size_t>(index)];
+        for (int i = 0; i < Items()->Count() && i < static_cast<int>(m_itemIds.size()); ++i)
+            if (base::SameText(base::Trim(Items()->List()[i]), text))
+                ids.push_back(m_itemIds[static_cast<size_t>(i)]);
+    } else {
+        ids = ObjectsTitled(m_limitGroup, text);
     }
-    if (id < 0) {
-        m_loading = true;
-        SetText(m_shownTitle);
-        m_loading = false;
-        return;
-    }
-    SetObjectID(id);
+    if (ids.size() != 1)
+        return false;
+    SetObjectID(ids.front());
     OnObjectChanged(this, nullptr, m_currentID, m_fieldName);
+    return true;
+}
+
+std::string TKsComboEdit::TypedTextRefusal() const
+{
+    const std::string text = base::Trim(Text());
+    const std::vector<int> ids = m_styleDropDown ? std::vector<int>() : ObjectsTitled(m_limitGroup, text);
+    if (ids.size() > 1)
+        return "Several objects are titled '" + text + "': pick the one meant from the list of objects.";
+    return "No object that can be chosen here is titled '" + text + "'.";
 }
 
 void TKsComboEdit::UpdateData()

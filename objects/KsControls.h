@@ -168,13 +168,16 @@ public:
     const std::vector<int>& ItemIds() const { return m_itemIds; }
 
     void SetObjectID(int id);
-    // What was typed into a combo with no data behind it, taken as the
-    // base's update step takes it for a bound one: typing does not search
-    // objects, so an emptied text clears the object and a list entry chosen
-    // is taken (each notified as a pick), while any other text gives way to
-    // the title of the object the combo stands for. Hosts call it when the
-    // combo is left and before they read CurrentID.
-    void TakeTypedText();
+    // What was typed into a combo with no data behind it: an emptied text
+    // clears the object, a list entry chosen is taken, and a title that
+    // names one object the combo may stand for (an entry of its list, or
+    // with the picker an object under LimitGroup) is taken; each is
+    // notified as a pick. False when the text names no such object or
+    // several: it then stays for the host to refuse with TypedTextRefusal.
+    // Hosts call it when the combo is left and before they read CurrentID.
+    bool TakeTypedText();
+    // Why the text on screen could not be taken.
+    std::string TypedTextRefusal() const;
     void OpenPicker();
     // The base's update-data step: the combo's choice becomes the object.
     void UpdateData();

@@ -257,6 +257,8 @@ bool TKsDateEdit::HasDate() const
     return base::TryStrToDateTime(Text(), d);
 }
 
+bool TKsDateEdit::TextIsDate() const { return base::Trim(Text()).empty() || HasDate(); }
+
 base::TDateTime TKsDateEdit::Date() const
 {
     base::TDateTime d = 0;

@@ -117,6 +117,8 @@ public:
     explicit TKsDateEdit(platform::component::TComponent* owner);
 
     bool HasDate() const;
+    // Whether the text says a date or nothing; other text is no value.
+    bool TextIsDate() const;
     // 0 when there is none.
     platform::base::TDateTime Date() const;
     void SetDate(platform::base::TDateTime date);

@@ -617,5 +617,60 @@ TEST_F(AccountWindowsTest, AccountPageSumsTheSubAccountsOfItsLedger)
     delete form;
 }
 
+// The level pickers take what was typed when OK is pressed: an emptied
+// picker means no object, a typed title the one object it names, and a
+// title no object has is refused by name.
+TEST_F(AccountWindowsTest, PropertiesDialogLevelPickersTakeWhatWasTyped)
+{
+    auto count = [&] {
+        TLedgerSession s(Db());
+        return s.Value("select count(*) from ACCOUNT where NAME = 'S2'");
+    };
+    auto* dialog = new TfmAccountProp(nullptr);
+    dialog->InitNew(chart.accFolder, chart.ledger);
+    dialog->Show();
+    dialog->edName->SetText("S2");
+    dialog->cbt[0]->SetChecked(true);
+    Pick(dialog->cbType[0], chart.levelFolder[0]);
+    // Emptied: the used level has no type, so OK stops on its page.
+    dialog->cbType[0]->SetText("");
+    dialog->btOK->Click();
+    EXPECT_TRUE(dialog->Visible());
+    EXPECT_EQ(0, dialog->cbType[0]->CurrentID());
+    EXPECT_EQ(0, count());
+    dialog->cbType[0]->SetText("No such folder");
+    EXPECT_THROW(dialog->btOK->Click(), platform::base::Exception);
+    EXPECT_TRUE(dialog->Visible());
+    EXPECT_EQ(static_cast<platform::ui::TWinControl*>(dialog->cbType[0]), dialog->ActiveControl());
+    dialog->cbType[0]->SetText("stores");
+    dialog->btOK->Click();
+    EXPECT_FALSE(dialog->Visible());
+    const int id = dialog->NewAccount();
+    ASSERT_NE(0, id);
+    {
+        TLedgerSession s(Db());
+        EXPECT_EQ(s.Value("select GID1 from ACCOUNT where ID = ?", {Int(id)}), chart.levelFolder[1]);
+    }
+    delete dialog;
+
+    // A required level's move-to object emptied is no object: OK asks for one.
+    dialog = new TfmAccountProp(nullptr);
+    bool isLink = false;
+    ASSERT_TRUE(dialog->LoadAccount(id, isLink));
+    dialog->Show();
+    dialog->cbn[0]->SetChecked(true);
+    Pick(dialog->edObj[0], Obj(2, 0));
+    dialog->edObj[0]->SetText("");
+    dialog->btOK->Click();
+    EXPECT_TRUE(dialog->Visible());
+    EXPECT_EQ(0, dialog->edObj[0]->CurrentID());
+    {
+        TLedgerSession s(Db());
+        EXPECT_EQ(s.Value("select bin_and(Flags, 4) from ACCOUNT where ID = ?", {Int(id)}), 4) << "the level stays optional";
+    }
+    dialog->btCancel->Click();
+    delete dialog;
+}
+
 } // namespace
 } // namespace orv::accounting

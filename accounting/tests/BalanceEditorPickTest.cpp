@@ -104,11 +104,18 @@ TEST_F(BalanceEditorPickTest, FixedPickersTakeNoTyping)
     EXPECT_DOUBLE_EQ(0, TLedgerService(Db()).BalanceAfter(Account(0), none, 0, day).sum);
 }
 
-// Typing does not search objects: a level picker's typed text resolves
-// to no object, so leaving the picker (or OK) puts back the title of the
-// object it stands for, and an emptied picker stands for none.
-TEST_F(BalanceEditorPickTest, TextTypedIntoALevelPickerNeverStandsForAnotherObject)
+// A title typed into a level picker is taken as the object it names when
+// the picker is left (in any case; an emptied picker stands for none); a
+// title no object has, or that several have, stays typed and OK refuses it
+// by name, sending nothing.
+TEST_F(BalanceEditorPickTest, ATitleTypedIntoALevelPickerNamesItsObject)
 {
+    {
+        TLedgerSession s(Db());
+        const int more = s.NewObject(chart.levelFolder[1], true, "More stores");
+        s.NewObject(more, false, "Stores 0");
+        s.Commit();
+    }
     auto* editor = forms->FindOrCreateForm<TfmEditDetail>();
     editor->Account = Account(3);
     editor->Obj[0] = Obj(1, 0);
@@ -121,13 +128,19 @@ TEST_F(BalanceEditorPickTest, TextTypedIntoALevelPickerNeverStandsForAnotherObje
         const char* typed; // "": the text erased
         int id;
         const char* shown;
+        const char* refusal; // nullptr: taken
     } cases[] = {
-        {"another object's name over a picked one", Obj(2, 1), "Stores 2", Obj(2, 1), "Stores 1"},
-        {"the picked object's name erased", Obj(2, 1), "", 0, ""},
-        {"a name typed into an empty picker", 0, "Stores 0", 0, ""},
+        {"another object's title over a picked one", Obj(2, 1), "Stores 2", Obj(2, 2), "Stores 2", nullptr},
+        {"a title in another case, into an empty picker", 0, "stores 1", Obj(2, 1), "Stores 1", nullptr},
+        {"the picked object's title erased", Obj(2, 1), "", 0, "", nullptr},
+        {"a title no object has", Obj(2, 1), "Stores 9", Obj(2, 1), "Stores 9",
+         "No object that can be chosen here is titled 'Stores 9'."},
+        {"a title two objects have", Obj(2, 1), "Stores 0", Obj(2, 1), "Stores 0",
+         "Several objects are titled 'Stores 0': pick the one meant from the list of objects."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        platform::ui::TDialogService::Reset();
         fr.SetItem(2, c.picked);
         QTest::keyClick(fr.ceObj2->Widget(), Qt::Key_A, Qt::ControlModifier);
         QTest::keyClick(fr.ceObj2->Widget(), Qt::Key_Delete);
@@ -135,9 +148,22 @@ TEST_F(BalanceEditorPickTest, TextTypedIntoALevelPickerNeverStandsForAnotherObje
         fr.ceObj2->OnExit(fr.ceObj2);
         EXPECT_EQ(c.id, fr.GetItem(2));
         EXPECT_EQ(c.shown, fr.ceObj2->Text());
+        if (!c.refusal)
+            continue;
+        fr.edSum->SetText("40");
+        try {
+            editor->Save();
+            ADD_FAILURE() << "saved";
+        } catch (const ELedgerError& e) {
+            EXPECT_EQ(c.refusal, std::string(e.what()));
+        }
+        EXPECT_TRUE(editor->Visible());
+        EXPECT_EQ(static_cast<platform::ui::TWinControl*>(fr.ceObj2), editor->ActiveControl());
+        const int path[3] = {Obj(1, 0), Obj(2, 1), 0};
+        EXPECT_DOUBLE_EQ(0, TLedgerService(Db()).BalanceAfter(Account(3), path, 0, DayOf(2026, 5, 31)).sum);
     }
 
-    // OK pressed without leaving the picker sends what the screen shows.
+    // OK pressed without leaving the picker takes what it shows typed.
     fr.SetItem(2, Obj(2, 1));
     Pick(fr.ceObj3, Obj(3, 0));
     QTest::keyClick(fr.ceObj3->Widget(), Qt::Key_A, Qt::ControlModifier);
@@ -145,9 +171,8 @@ TEST_F(BalanceEditorPickTest, TextTypedIntoALevelPickerNeverStandsForAnotherObje
     fr.edSum->SetText("40");
     editor->Save();
     EXPECT_FALSE(editor->Visible());
-    EXPECT_EQ("Lots 0", fr.ceObj3->Text());
     const double day = DayOf(2026, 5, 31);
-    const int shown[3] = {Obj(1, 0), Obj(2, 1), Obj(3, 0)};
+    const int shown[3] = {Obj(1, 0), Obj(2, 1), Obj(3, 1)};
     EXPECT_DOUBLE_EQ(40, TLedgerService(Db()).BalanceAfter(Account(3), shown, 0, day).sum);
 }
 

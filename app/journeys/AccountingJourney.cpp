@@ -2,10 +2,12 @@
 // small chart of accounts made in the explorer's tree, an entry posted
 // through the transaction editor and seen in the document's list and the
 // account's balance detail, and an amount changed through the balance
-// editor and its account picker; and a quantity of three decimals kept
-// through an edit saved unchanged.
+// editor and its account picker; a quantity of three decimals kept
+// through an edit saved unchanged; and an entry whose date, accounts and
+// goods are all typed.
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/LedgerSteps.h"
+#include "app/journeys/RussianMachine.h"
 #include "app/journeys/WindowFrame.h"
 
 
@@ -13,6 +15,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QGroupBox>
 #include <QTableView>
 #include <QTreeWidget>
@@ -101,6 +104,75 @@ protected:
             !steps.AddAccount("10", "Cash") || !steps.AddAccount("41", "Stock", "Goods", true))
             return nullptr;
         return tree;
+    }
+    // The entry editor driven by keyboard alone: see the journeys below.
+    void TypeAnEntryWhole()
+    {
+        TDriver& d = Driver();
+        QWidget* list = InsertIntoInvoice();
+        ASSERT_NE(nullptr, list);
+        QWidget* editor = Placed("Edit Transaction");
+        ASSERT_NE(nullptr, editor);
+        QGroupBox* debit = Group(editor, "Debit");
+        QGroupBox* credit = Group(editor, "Credit");
+        ASSERT_TRUE(debit && credit);
+        auto* date = editor->findChild<QDateTimeEdit*>();
+        ASSERT_NE(nullptr, date);
+        ASSERT_TRUE(d.Type(date, "13.12.2026"));
+        ASSERT_TRUE(d.Type(d.Field(debit, "Account"), "41"));
+        ASSERT_TRUE(d.Key(d.Field(debit, "Account"), Qt::Key_Tab));
+        QWidget* goods = nullptr;
+        ASSERT_TRUE(d.WaitUntil([&] { return (goods = d.Field(debit, "Goods")) && goods->isVisible(); },
+                                "the goods of account 41"));
+        ASSERT_TRUE(d.Type(goods, "Nut"));
+        ASSERT_TRUE(d.Type(d.Field(debit, "Quantity"), "2"));
+        ASSERT_TRUE(d.Type(d.Field(credit, "Account"), "10"));
+        ASSERT_TRUE(d.Type(d.Field(credit, "Amount"), "50"));
+        d.Shot(editor, "typed_unknown_goods");
+        // No goods are titled "Nut": OK says so and the editor stays.
+        QString refusal;
+        d.WhenShown("Orvenda", [&](QWidget& box) {
+            refusal = TDriver::Text(&box);
+            d.Shot(&box, "goods_refused");
+            d.ClickButton(&box, "OK");
+        });
+        ASSERT_TRUE(d.ClickButton(editor, "OK"));
+        ASSERT_TRUE(d.WaitUntil([&] { return !refusal.isEmpty(); }, "the refusal of the goods"));
+        EXPECT_TRUE(refusal.contains("Nut")) << refusal.toStdString();
+        EXPECT_EQ("0", Value("select count(*) from TRN"));
+        ASSERT_TRUE(editor->isVisible());
+
+        ASSERT_TRUE(d.Type(goods, "Bolt"));
+        ASSERT_TRUE(d.Key(goods, Qt::Key_Tab));
+        EXPECT_EQ("Bolt", TDriver::Text(goods).toStdString());
+        EXPECT_EQ("13.12.2026", TDriver::Text(date).toStdString());
+        d.Shot(editor, "typed_entry");
+        ASSERT_TRUE(d.ClickButton(editor, "OK"));
+        ASSERT_TRUE(d.WaitUntilClosed(editor, "the editor"));
+        EXPECT_EQ("2026-12-13|" + Id("Bolt") + "|50.00",
+                  Value("select cast(xDate as date) || '|' || OD1 || '|' || cast(XSUM as numeric(18,2)) from TRN "
+                        "where ObjID=" + Id("Invoice 1")));
+        QTableView* entries = TDriver::Grid(list);
+        ASSERT_NE(nullptr, entries);
+        ASSERT_TRUE(d.WaitUntil([&] { return TDriver::RowShowing(entries, "Bolt") >= 0; }, "the entry in the list"));
+        d.Shot(list, "typed_entry_posted");
+        EXPECT_EQ(0, d.PendingAnswers());
+        for (QWidget* window : {list, m_explorer}) {
+            ASSERT_TRUE(d.CloseWindow(window));
+            ASSERT_TRUE(d.WaitUntilClosed(window, "the window"));
+        }
+    }
+
+    // The explorer with the chart, the list of Invoice 1's entries, and
+    // its Insert pressed: the list, or null.
+    QWidget* InsertIntoInvoice()
+    {
+        TDriver& d = Driver();
+        QWidget* main = nullptr;
+        QTreeWidget* tree = StartWithChart(main);
+        QWidget* list =
+            tree ? OnObject(tree, "Documents", "Invoice 1", "Object transactions", "Transactions of Invoice 1") : nullptr;
+        return list && d.Click(d.HintedButton(list, "Insert transaction (Ins)")) ? list : nullptr;
     }
     std::string Id(const std::string& title)
     {
@@ -244,12 +316,8 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
 TEST_F(AccountingJourney, QuantityKeptThroughAnUnchangedEdit)
 {
     TDriver& d = Driver();
-    QWidget* main = nullptr;
-    QTreeWidget* tree = StartWithChart(main);
-    ASSERT_NE(nullptr, tree);
-    QWidget* list = OnObject(tree, "Documents", "Invoice 1", "Object transactions", "Transactions of Invoice 1");
+    QWidget* list = InsertIntoInvoice();
     ASSERT_NE(nullptr, list);
-    ASSERT_TRUE(d.Click(d.HintedButton(list, "Insert transaction (Ins)")));
     ASSERT_TRUE(EnterStockEntry("Bolt", "1.234", "100"));
     const std::string entry = "select cast(QD1 as numeric(18,3)) || '|' || cast(XSUM as numeric(18,2)) from TRN "
                               "where ObjID=" + Id("Invoice 1");
@@ -279,5 +347,15 @@ TEST_F(AccountingJourney, QuantityKeptThroughAnUnchangedEdit)
         ASSERT_TRUE(d.WaitUntilClosed(window, "the window"));
     }
 }
+
+// The transaction editor by keyboard: a whole date typed over the one
+// shown, account codes and a title of goods typed, each taken as it is
+// left; a text that names no goods is refused when OK is pressed.
+TEST_F(AccountingJourney, TypedDateCodesAndGoodsAreTaken) { TypeAnEntryWhole(); }
+
+// The same on a Russian machine: its locale changes neither the date typed
+// nor the titles.
+using RussianAccountingJourney = TOnARussianMachine<AccountingJourney>;
+TEST_F(RussianAccountingJourney, TypedDateCodesAndGoodsAreTaken) { TypeAnEntryWhole(); }
 
 } // namespace orv::app::journeys

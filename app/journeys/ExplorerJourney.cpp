@@ -164,9 +164,16 @@ TEST_F(JourneyTest, Explorer)
     EXPECT_EQ(1, notes->model()->rowCount()) << "a new note in the list";
     EXPECT_EQ("Sold in packs of 100", TDriver::Text(memo).toStdString());
     d.Shot(props, "properties_notes");
+    // Another page keeps the note; a translation typed and not saved on
+    // its page is stored by OK with the rest.
+    ASSERT_TRUE(d.ClickTab(props, "Translate"));
+    EXPECT_EQ("Sold in packs of 100", Value("select NOTETEXT from KSN$OBJNOTE where OBJID=" + washer));
+    ASSERT_TRUE(d.Type(d.Field(props, "English"), "Cup spring"));
+    d.Shot(props, "properties_translation_typed");
     ASSERT_TRUE(d.ClickButton(props, "OK"));
     ASSERT_TRUE(d.WaitUntilClosed(props, "the properties"));
     EXPECT_EQ("Sold in packs of 100", Value("select NOTETEXT from KSN$OBJNOTE where OBJID=" + washer));
+    EXPECT_EQ("Cup spring", Value("select TITLE from KSN$TRANSLATE where OBJID=" + washer + " and LANGID=" + english));
 
     // The list shows the new title without being read again by hand.
     EXPECT_EQ(-1, TDriver::RowShowing(grid, "Spring washer"));

@@ -80,6 +80,8 @@ QString TDriver::Text(const QWidget* field)
         return e->text();
     if (auto* c = qobject_cast<const QComboBox*>(field))
         return c->currentText();
+    if (auto* s = qobject_cast<const QAbstractSpinBox*>(field))
+        return s->text();
     if (auto* m = qobject_cast<const QPlainTextEdit*>(field))
         return m->toPlainText();
     if (auto* t = qobject_cast<const QTextEdit*>(field))

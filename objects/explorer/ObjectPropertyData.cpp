@@ -13,6 +13,8 @@
 #include "platform/base/FormatText.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Lists.h"
@@ -114,6 +116,8 @@ void TfmObjectProperty::LoadObject(int id)
             m_master = Str(q, "MASTERNAME");
         }
     }
+    lbNoVariables->SetVisible(m_varSpace == 0);
+    Variables.Grid->SetReadOnly(m_varSpace == 0);
     cbShowDate->SetChecked(m_flags & gf::ShowDate);
     cbShowNumber->SetChecked(m_flags & gf::ShowNumber);
     cbDateFilter->SetChecked(m_flags & gf::DateFilter);

@@ -130,11 +130,9 @@ void TfmObjectProperty::BuildControls()
     btOK = button("btOK", "OK", 300);
     btCancel = button("btCancel", "Cancel", 384);
     btApply = button("btApply", "Apply", 468);
-    btOK->OnClick.Set([this](component::TObject*) {
-        Apply();
-        Close();
-    });
-    // Esc anywhere in the window closes it, as its Cancel does.
+    btOK->OnClick.Set([this](component::TObject*) { Ok(); });
+    // Esc anywhere in the window closes it, as its Cancel does; neither
+    // stores what was typed.
     btCancel->SetCancel(true);
     btCancel->OnClick.Set([this](component::TObject*) { Close(); });
     btApply->OnClick.Set([this](component::TObject*) { Apply(); });
@@ -143,6 +141,7 @@ void TfmObjectProperty::BuildControls()
     pcMain->SetName("pcMain");
     pcMain->SetParent(this);
     pcMain->SetAlign(alClient);
+    pcMain->OnChanging.Set([this](component::TObject*, bool& allow) { LeavePage(allow); });
     pcMain->OnChange.Set([this](component::TObject*) { ShowPage(pcMain->ActivePage()); });
 
     // Common
@@ -331,6 +330,14 @@ void TfmObjectProperty::BuildControls()
         SetChanged();
     });
     Variables = MakeGridPage("Variables", "Variables");
+    lbNoVariables = new TLabel(this);
+    lbNoVariables->SetName("lbNoVariables");
+    lbNoVariables->SetParent(Variables.Sheet);
+    lbNoVariables->SetCaption("The object's folder has no variable space: no variables can be kept for it.");
+    lbNoVariables->SetHeight(20);
+    lbNoVariables->SetAlign(alTop);
+    lbNoVariables->SetVisible(false);
+    Variables.Data->OnNewRecord = [this](data::TDataSet* ds) { NewVariable(ds); };
     tsTranslate = new TTabSheet(this);
     tsTranslate->SetName("tsTranslate");
     tsTranslate->SetPageControl(pcMain);
@@ -426,11 +433,7 @@ void TfmObjectProperty::OpenGridPage(TGridPage& page)
 
 void TfmObjectProperty::ShowPage(TTabSheet* page)
 {
-    // Leaving a grid page keeps what was written there.
-    if (m_lastPage == Notes.Sheet)
-        PostNote();
-    if (m_lastPage == Notes.Sheet || m_lastPage == Names.Sheet || m_lastPage == DateRange.Sheet)
-        CommitPage();
+    PostLastPage();
     m_lastPage = page;
     core::Tdm& s = *core::dm;
     const std::string id = std::to_string(m_id);
@@ -473,7 +476,7 @@ void TfmObjectProperty::ShowPage(TTabSheet* page)
     } else if (page == Variables.Sheet) {
         data::TIBDataSet& d = *Variables.Data;
         const int owner = m_varSpace;
-        const int key = m_isFolder ? 0 : ownID;
+        const int key = VariableKey();
         setSQL(d.SelectSQL(), "select V.OwnerID, V.KeyID, V.VARNAME, V.XTYPE, V.XDATA, V.OBJID, " +
                                   s.ObjTitleSelect("V.OBJID", "OBJTITLE") +
                                   " from KSN$VAR V where V.Number=0 and V.OwnerID=" + std::to_string(owner) +
@@ -488,7 +491,11 @@ void TfmObjectProperty::ShowPage(TTabSheet* page)
         setSQL(d.DeleteSQL(), "delete from KSN$VAR where OwnerID=" + std::to_string(owner) +
                                   " and KeyID=" + std::to_string(key) +
                                   " and UpVarName=upper(:OLD_VARNAME) and Number=0");
-        OpenGridPage(Variables);
+        // Without a variable space there is nothing to list or keep.
+        if (m_varSpace == 0)
+            Variables.Data->Close();
+        else
+            OpenGridPage(Variables);
     } else if (page == DBLink.Sheet) {
         data::TIBDataSet& d = *DBLink.Data;
         setSQL(d.SelectSQL(), "select R.DBGEN, R.DBOBJID, D.TITLE, R.DBUSER, R.DBDATE, R.DBTITLE, D.DBGUID from "
@@ -508,7 +515,9 @@ void TfmObjectProperty::ShowPage(TTabSheet* page)
 
 void TfmObjectProperty::DoHide()
 {
-    PostNote();
+    // OK has stored what it keeps by now; any other way out keeps nothing
+    // typed.
+    DropTyped();
     CommitPage();
     Translate->Clear();
     core::TfmT2Def::DoHide();

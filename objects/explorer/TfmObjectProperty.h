@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/TfmT2Def.h"
+#include "core/UnsavedWork.h"
 
 #include <cstdint>
 #include <functional>
@@ -9,6 +10,7 @@
 #include <vector>
 
 namespace orv::platform::data {
+class TDataSet;
 class TDataSource;
 class TIBDataSet;
 } // namespace orv::platform::data
@@ -50,7 +52,7 @@ enum : int32_t {
 
 // "Object properties": what the database keeps about one object besides its
 // table row.
-class TfmObjectProperty : public core::TfmT2Def
+class TfmObjectProperty : public core::TfmT2Def, public core::IUnsavedWork
 {
     ORV_CLASS(TfmObjectProperty, core::TfmT2Def)
 
@@ -104,9 +106,22 @@ public:
     platform::ui::TButton* btOK;
     platform::ui::TButton* btCancel;
     platform::ui::TButton* btApply;
+    // Over the variables grid when the object's folder has no variable
+    // space: why nothing can be kept there.
+    platform::ui::TLabel* lbNoVariables = nullptr;
 
     void LoadObject(int id);
     void Apply();
+    // OK: what every page holds typed is stored, then the window closes; a
+    // refused row keeps it open.
+    void Ok();
+    // Stores the typed rows of the grid pages, the typed note, the typed
+    // translations and the common page.
+    void StoreTyped();
+    // Whether any page holds what was typed and not stored; the cell editors
+    // and the note text write into their rows first.
+    bool HasUnsavedWork();
+    bool SaveOrDropUnsavedWork() override;
     // Refills "Kind" and "Style" for the master chosen in "Master".
     void MasterChanged();
     void ShowPage(platform::ui::TTabSheet* page);
@@ -137,6 +152,20 @@ private:
     void CommitPage();
     // A note being typed is kept before its page's transaction commits.
     void PostNote();
+    // The page's typed row (cell editor included) posted, or a new row
+    // nobody typed into dropped.
+    void PostPage(TGridPage& page);
+    // Every typed row and the typed translations forgotten: Cancel.
+    void DropTyped();
+    // The pages whose rows a person types.
+    std::vector<TGridPage*> EditPages();
+    // The typed row of the page being left posted; a refusal keeps the
+    // page, with the error shown.
+    void LeavePage(bool& allowChange);
+    void PostLastPage();
+    // A new variable belongs to the variable space and key shown.
+    void NewVariable(platform::data::TDataSet* dataSet);
+    int VariableKey() const;
     void FillLists();
     void BuildTableTree();
     void FillNameSpaces();

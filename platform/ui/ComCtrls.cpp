@@ -1,5 +1,8 @@
 #include "platform/ui/ComCtrls.h"
 
+#include "platform/base/Exception.h"
+#include "platform/base/FormatText.h"
+#include "platform/ui/DateTyping.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/PaintWidget.h"
 #include "platform/ui/QtBridge.h"
@@ -214,6 +217,21 @@ TDateTimePicker::TDateTimePicker(TComponent* owner) : TWinControl(owner)
             OnChange(this);
         });
     });
+    new TDateTyping(w, [this](const QString& typed) { Guarded([&] { TakeTyped(FromQStr(typed)); }); });
+}
+
+void TDateTimePicker::TakeTyped(const std::string& typed)
+{
+    if (m_kind != dtkDate)
+        return;
+    if (typed.empty()) {
+        SetDateTime(0);
+        return;
+    }
+    TDateTime date = 0;
+    if (!TryStrToDateTime(typed, date))
+        throw Exception("'" + typed + "' is not a valid date.");
+    SetDate(date);
 }
 
 void TDateTimePicker::Apply()

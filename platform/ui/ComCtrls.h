@@ -121,6 +121,9 @@ protected:
 
 private:
     void Apply();
+    // A date typed whole: taken, or refused with an error, the date shown
+    // staying; an emptied box holds no date.
+    void TakeTyped(const std::string& typed);
     base::TDateTime m_value = 0;
     TDateTimeKind m_kind = dtkDate;
     bool m_updating = false;

@@ -394,6 +394,7 @@ void TfmEditScreen::BuildControls()
             combo->OnObjectChanged.Set([holder](TObject* sender, TObject* source, int id, std::string field) {
                 holder->ObjectPicked(sender, source, id, field);
             });
+            combo->OnExit.Set([combo](TObject*) { combo->TakeTypedText(); });
             v->Control = combo;
         }
     }
@@ -519,9 +520,31 @@ bool TfmEditScreen::CheckRequired()
     return true;
 }
 
+void TfmEditScreen::TakeTypedText()
+{
+    // An emptied object filter means no object, a typed title the one
+    // object it names; other text, and a date filter's text that is no
+    // date, are refused where they stand.
+    for (int i = 0; i < Variables->Count(); ++i) {
+        auto* v = dynamic_cast<objects::TFilterVariable*>(Variables->Var(i));
+        auto* combo = v ? dynamic_cast<objects::TKsComboEdit*>(v->Control) : nullptr;
+        if (combo && !combo->TakeTypedText()) {
+            SetActiveControl(combo);
+            throw base::Exception(combo->TypedTextRefusal());
+        }
+        // A date filter whose text is no date would filter on nothing.
+        auto* date = v ? dynamic_cast<objects::TKsDateEdit*>(v->Control) : nullptr;
+        if (date && !date->TextIsDate()) {
+            SetActiveControl(date);
+            throw base::Exception("'" + date->Text() + "' is not a valid date.");
+        }
+    }
+}
+
 void TfmEditScreen::btOKClick()
 {
     const TBusyCursor cursor;
+    TakeTypedText();
     if (!CheckRequired())
         return;
     if (OnOK) {

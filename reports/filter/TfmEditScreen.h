@@ -117,6 +117,8 @@ public:
     void btOKClick();
     // False (and the control focused) when a required variable is empty.
     bool CheckRequired();
+    // What was typed into the object filters, before OK reads them.
+    void TakeTypedText();
     void SaveValues();
 
     // Declares a plain variable unless one of that name exists; always sets it.

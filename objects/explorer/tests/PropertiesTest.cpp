@@ -8,9 +8,11 @@
 #include "core/Tdm.h"
 #include "platform/base/DateTime.h"
 #include "platform/base/Exception.h"
+#include "platform/data/DataSetRow.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGridColumns.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Edits.h"
@@ -24,8 +26,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <QApplication>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 using namespace orv;
@@ -276,8 +282,8 @@ TEST_F(PropertiesTest, NotesAreWrittenBelowTheGridAndKeptWhenThePageIsLeft)
     EXPECT_NE(std::string::npos, author.find('\n')) << author;
     EXPECT_EQ(3, w->Notes.Grid->RowLines());
     w->mmNote->SetText("Check the thread twice");
-    w->Hide();
-    EXPECT_EQ("Check the thread twice", stored()) << "hiding the window keeps it too";
+    w->btOK->Click();
+    EXPECT_EQ("Check the thread twice", stored()) << "OK keeps it too";
 }
 
 // The names page lists the object's names per name space; a typed name is
@@ -464,8 +470,254 @@ TEST_F(PropertiesTest, TypingIntoTheNoteTextOfAnObjectWithoutNotesWritesOne)
     w->btNewNote->Click();
     EXPECT_EQ(static_cast<platform::ui::TWinControl*>(w->mmNote), w->ActiveControl());
     w->mmNote->SetText("Check the thread");
-    w->Hide();
+    w->btOK->Click();
     EXPECT_EQ(2, ScalarInt("select count(*) from KSN$OBJNOTE where ObjID=" + std::to_string(bolt)));
+}
+
+} // namespace
+
+namespace {
+
+// Types text into the page's cell of the current row's column without
+// confirming it, as a person leaves a cell editor open.
+void TypeIntoCell(TfmObjectProperty::TGridPage& page, const char* field, const char* text)
+{
+    QTableView* view = page.Grid->View();
+    int column = -1;
+    for (int i = 0; i < page.Grid->VisibleColumnCount(); ++i)
+        if (page.Grid->VisibleColumn(i)->FieldName() == field)
+            column = i;
+    ASSERT_LE(0, column) << field;
+    const QModelIndex cell = view->model()->index(page.Data->CurrentIndex(), column);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+    ASSERT_NE(nullptr, editor) << "no cell editor for " << field;
+    editor->setText(text);
+}
+
+class PropertiesTypedTest : public PropertiesTest
+{
+protected:
+    void SetUp() override
+    {
+        PropertiesTest::SetUp();
+        Exec("insert into KSN$LANGUAGE (ID, GID) values (0, 0)");
+        de = ScalarInt("select max(ID) from KSN$LANGUAGE");
+        Exec("execute procedure KSN$UPDATE_TRANSLATE " + std::to_string(de) + ", 0, 'German'");
+        varSpace = ScalarInt("select VarSpace from KSN$GROUP where ID = " + std::to_string(folder));
+    }
+    // The page's tab clicked: the page left keeps its typed row or stays.
+    static void ClickTab(TfmObjectProperty& w, platform::ui::TTabSheet* page)
+    {
+        static_cast<QTabWidget*>(w.pcMain->Widget())->setCurrentWidget(page->Widget());
+    }
+    void ShowPage(TfmObjectProperty& w, platform::ui::TTabSheet* page)
+    {
+        ClickTab(w, page);
+        ASSERT_EQ(page, w.pcMain->ActivePage());
+    }
+    // The German title typed on the Translate page, not saved there.
+    void TypeGermanTitle(TfmObjectProperty& w, const char* title)
+    {
+        ShowPage(w, w.tsTranslate);
+        TObjTranslateScroll& t = *w.Translate;
+        for (int i = 0; i < t.RowCount(); ++i)
+            if (t.Row(i).LangID == de)
+                t.Row(i).Title->SetText(title);
+        ASSERT_TRUE(t.AnyModified());
+    }
+    // A new variable with its name given and its value still in the editor.
+    void TypeVariable(TfmObjectProperty& w, const char* name, const char* value)
+    {
+        ShowPage(w, w.Variables.Sheet);
+        ASSERT_TRUE(w.Variables.Data->Active());
+        ASSERT_TRUE(w.Variables.Grid->GridKey(platform::ui::VK_INSERT, 0));
+        w.Variables.Data->FieldByName("VARNAME").SetAsString(name);
+        TypeIntoCell(w.Variables, "XDATA", value);
+    }
+    std::string GermanTitle(int id)
+    {
+        return Scalar("select coalesce(max(TITLE), '-') from KSN$TRANSLATE where ObjID=" + std::to_string(id) +
+                      " and LangID=" + std::to_string(de));
+    }
+    std::string Variable(const char* name)
+    {
+        return Scalar("select coalesce(max(xData), '-') from KSN$VAR where OwnerID=" + std::to_string(varSpace) +
+                      " and KeyID=" + std::to_string(bolt) + " and Number=0 and UpVarName=upper('" + name + "')");
+    }
+    std::string Notes()
+    {
+        return Scalar("select coalesce(list(NoteText, '|'), '-') from KSN$OBJNOTE where ObjID=" +
+                      std::to_string(bolt));
+    }
+
+    int de = 0, varSpace = 0;
+};
+
+// OK stores what every page holds typed: the caption, the translation
+// typed on its page, the variable whose value is still in its cell editor
+// and the note being written; Cancel, Esc and the title bar's X store none
+// of it.
+TEST_F(PropertiesTypedTest, OkStoresWhatEveryPageHoldsTypedAndTheOtherWaysOutNothing)
+{
+    ASSERT_NE(0, varSpace);
+    Start();
+    const struct
+    {
+        const char* way;
+        std::function<void(TfmObjectProperty&)> leave;
+        bool stored;
+    } ways[] = {
+        {"OK", [](TfmObjectProperty& w) { w.btOK->Click(); }, true},
+        {"Cancel", [](TfmObjectProperty& w) { w.btCancel->Click(); }, false},
+        {"Esc", [](TfmObjectProperty& w) { QTest::keyClick(w.pcMain->Widget(), Qt::Key_Escape); }, false},
+        {"the title bar's X", [](TfmObjectProperty& w) { w.Close(); }, false},
+    };
+    for (const bool onNotes : {false, true}) {
+        for (const auto& way : ways) {
+            SCOPED_TRACE(std::string(way.way) + (onNotes ? ", a note typed last" : ", a variable typed last"));
+            Exec("delete from KSN$VAR where KeyID=" + std::to_string(bolt));
+            Exec("delete from KSN$OBJNOTE where ObjID=" + std::to_string(bolt));
+            Exec("execute procedure KSN$UPDATE_TRANSLATE " + std::to_string(bolt) + ", " + std::to_string(de) +
+                 ", 'Bolzen'");
+            TfmObjectProperty* w = Open(bolt);
+            ASSERT_NE(nullptr, w);
+            w->Show();
+            TypeGermanTitle(*w, "Schraube");
+            if (onNotes) {
+                ShowPage(*w, w->Notes.Sheet);
+                w->btNewNote->Click();
+                w->mmNote->SetText("Oil it");
+            } else {
+                TypeVariable(*w, "Colour", "red");
+            }
+            way.leave(*w);
+            QApplication::processEvents();
+            EXPECT_TRUE(OpenPropertyWindows().empty()) << "the window stays open";
+            EXPECT_EQ(way.stored ? "Schraube" : "Bolzen", GermanTitle(bolt));
+            if (onNotes)
+                EXPECT_EQ(way.stored ? "Oil it" : "-", Notes());
+            else
+                EXPECT_EQ(way.stored ? "red" : "-", Variable("Colour"));
+            for (TfmObjectProperty* open : std::vector<TfmObjectProperty*>(OpenPropertyWindows()))
+                delete open;
+        }
+    }
+    EXPECT_TRUE(TDialogService::Shown().empty());
+}
+
+// Another page keeps the value typed into a cell of the page left, and a
+// row its server refuses keeps its page, with the error shown.
+TEST_F(PropertiesTypedTest, APageSwitchKeepsTheTypedCell)
+{
+    Start();
+    TfmObjectProperty* w = Open(bolt);
+    ASSERT_NE(nullptr, w);
+    w->Show();
+    ShowPage(*w, w->Names.Sheet);
+    platform::data::TIBDataSet& names = *w->Names.Data;
+    ASSERT_TRUE(names.Locate("GROUPNAME", platform::base::TVariant(std::string("Local Group Name"))));
+    TypeIntoCell(w->Names, "OBJNAME", "b-7");
+    ShowPage(*w, w->tsCommon);
+    EXPECT_EQ("B-7", Scalar("select coalesce(max(Name), '-') from KSN$ObjName where ObjID=" + std::to_string(bolt) +
+                            " and GroupID=" + std::to_string(folder)));
+
+    TypeVariable(*w, "Colour", "red");
+    ShowPage(*w, w->Names.Sheet);
+    EXPECT_EQ("red", Variable("Colour"));
+
+    // The same name again: the key is taken, the page stays to mend it.
+    TypeVariable(*w, "colour", "blue");
+    ClickTab(*w, w->Names.Sheet);
+    EXPECT_EQ(w->Variables.Sheet, w->pcMain->ActivePage()) << "the refused row's page is left";
+    EXPECT_EQ(1u, TDialogService::Shown().size()) << "the refusal is not shown";
+    EXPECT_TRUE(platform::data::IsEditing(w->Variables.Data->State()));
+    EXPECT_EQ("red", Variable("Colour"));
+    w->btCancel->Click();
+    EXPECT_EQ("red", Variable("Colour"));
+}
+
+// A new variable takes the owner and key of the variables shown, and is
+// kept as a person confirms it; an object whose folder has no variable
+// space says that no variable can be kept for it.
+TEST_F(PropertiesTypedTest, ANewVariableTakesTheOwnerAndKeyShown)
+{
+    const int loose = NewObject(0, false, "Loose");
+    Start();
+    TfmObjectProperty* w = Open(bolt);
+    ASSERT_NE(nullptr, w);
+    w->Show();
+    EXPECT_FALSE(w->lbNoVariables->Visible());
+    ShowPage(*w, w->Variables.Sheet);
+    ASSERT_TRUE(w->Variables.Grid->GridKey(platform::ui::VK_INSERT, 0));
+    platform::data::TIBDataSet& d = *w->Variables.Data;
+    d.FieldByName("VARNAME").SetAsString("Colour");
+    d.FieldByName("XTYPE").SetAsString("S");
+    d.FieldByName("XDATA").SetAsString("red");
+    ASSERT_TRUE(w->Variables.Grid->GridKey(platform::ui::VK_RETURN, 0));
+    EXPECT_FALSE(platform::data::IsEditing(w->Variables.Data->State()));
+    EXPECT_EQ("red", Variable("Colour"));
+    EXPECT_TRUE(TDialogService::Shown().empty());
+    delete w;
+
+    // A folder's own variables are kept under key 0.
+    w = Open(folder);
+    ASSERT_NE(nullptr, w);
+    w->Show();
+    TypeVariable(*w, "Size", "M8");
+    w->btOK->Click();
+    EXPECT_EQ("M8", Scalar("select coalesce(max(xData), '-') from KSN$VAR where OwnerID=" + std::to_string(varSpace) +
+                           " and KeyID=0 and UpVarName='SIZE' and Number=0"));
+
+    w = Open(loose);
+    ASSERT_NE(nullptr, w);
+    w->Show();
+    ShowPage(*w, w->Variables.Sheet);
+    EXPECT_TRUE(w->lbNoVariables->Visible());
+    EXPECT_FALSE(w->Variables.Data->Active());
+    EXPECT_TRUE(w->Variables.Grid->ReadOnly());
+    EXPECT_TRUE(orv::testing::SaveShot(w->Widget(), "object-properties-no-variables.png"));
+}
+
+// Closing the program asks about what the window holds typed: Yes stores
+// it, No drops it, Cancel keeps the program and the typing; with nothing
+// typed it asks nothing.
+TEST_F(PropertiesTypedTest, ClosingTheProgramAsksAboutWhatWasTyped)
+{
+    Start();
+    const struct
+    {
+        const char* what;
+        bool typed;
+        std::vector<platform::ui::TModalResult> answers;
+        bool goesOn;
+        const char* stored;
+    } cases[] = {
+        {"nothing typed", false, {}, true, "-"},
+        {"Cancel", true, {platform::ui::mrCancel}, false, "-"},
+        {"No", true, {platform::ui::mrNo}, true, "-"},
+        {"Yes", true, {platform::ui::mrYes}, true, "red"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDialogService::Reset();
+        TfmObjectProperty* w = Open(bolt);
+        ASSERT_NE(nullptr, w);
+        w->Show();
+        if (c.typed)
+            TypeVariable(*w, "Colour", "red");
+        for (platform::ui::TModalResult answer : c.answers)
+            TDialogService::AnswerMessage(answer);
+        core::IUnsavedWork& holder = *w;
+        EXPECT_EQ(c.goesOn, holder.SaveOrDropUnsavedWork());
+        EXPECT_EQ(0, TDialogService::PendingAnswers());
+        EXPECT_EQ(c.answers.size(), TDialogService::Shown().size());
+        EXPECT_EQ(c.stored, Variable("Colour"));
+        EXPECT_EQ(!c.goesOn && c.typed, platform::data::IsEditing(w->Variables.Data->State()))
+            << "Cancel keeps the typed row";
+        delete w;
+    }
 }
 
 } // namespace

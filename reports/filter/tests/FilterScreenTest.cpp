@@ -530,3 +530,54 @@ TEST_F(FilterScreenTest, ViewClassMenuListsTheModesClassesAndRunsASingleOne)
 }
 
 } // namespace orv::reports::filter::test
+
+namespace orv::reports::filter::test {
+namespace {
+
+// An object filter whose text the person emptied means no object, in both
+// of its styles; a title typed there that names no object, and a date
+// filter's text that is no date, are refused by OK, which then runs
+// nothing.
+TEST_F(FilterScreenTest, AnEmptiedObjectFilterMeansNoObjectAndANonDateIsRefused)
+{
+    for (const int flags : {0, int(TFilterVariable::DropDown)}) {
+        SCOPED_TRACE(flags ? "a list of objects" : "the object picker");
+        Exec("delete from KSN$FILTER_ITEM where FilterID = 500");
+        Exec("delete from KSN$VAR where OwnerID = 500");
+        AddItem(1, "Who", flags, "O", "=", "CLIENT", "Client");
+        AddItem(2, "Till", 0, "D", "<=", "DDATE", "Till");
+        StoreVar(500, session->UserID(), "WHO", "O", "", 8);
+        AddReportClass("DocList");
+        captured->Pages.clear();
+        RunFilterReport("Documents", "", 500, "DocList", nullptr, base::EncodeDate(2024, 1, 20), nullptr, nullptr,
+                        *screen);
+        ASSERT_TRUE(screen->Visible());
+        auto* combo = ControlOf<objects::TKsComboEdit>("WHO");
+        ASSERT_TRUE(combo);
+        TFilterVariable* who = screen->Variables->FindFilterVariable("WHO");
+        ASSERT_EQ(8, who->Cell().Number);
+
+        combo->SetText("No such client");
+        EXPECT_THROW(screen->btOK->Click(), base::Exception);
+        EXPECT_TRUE(screen->Visible());
+        EXPECT_TRUE(captured->Pages.empty());
+
+        combo->SetText("");
+        auto* till = ControlOf<objects::TKsDateEdit>("TILL");
+        ASSERT_TRUE(till);
+        till->SetText("31.02.2024");
+        EXPECT_THROW(screen->btOK->Click(), base::Exception);
+        EXPECT_TRUE(screen->Visible());
+        EXPECT_TRUE(captured->Pages.empty());
+        till->SetText("31.01.2024");
+        screen->btOK->Click();
+        EXPECT_FALSE(screen->Visible());
+        EXPECT_EQ(script::evNull, who->Cell().Type);
+        ASSERT_EQ(captured->Pages.size(), 1u);
+        EXPECT_NE(std::string::npos, captured->Pages[0].find("D-1")) << captured->Pages[0];
+        EXPECT_NE(std::string::npos, captured->Pages[0].find("D-2")) << captured->Pages[0];
+    }
+}
+
+} // namespace
+} // namespace orv::reports::filter::test

@@ -1,0 +1,119 @@
+// The object properties window's typed input: what OK stores, what Cancel
+// forgets, what a page switch keeps and what the program's close asks about.
+#include "objects/explorer/TfmObjectProperty.h"
+
+#include "objects/SaveOrDrop.h"
+#include "objects/explorer/TranslateScroll.h"
+
+#include "platform/data/DataSetRow.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/ui/Buttons.h"
+#include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/PageControl.h"
+
+namespace orv::objects {
+
+using namespace orv::platform;
+using namespace orv::platform::ui;
+
+std::vector<TfmObjectProperty::TGridPage*> TfmObjectProperty::EditPages()
+{
+    return {&Notes, &DateRange, &Names, &Variables};
+}
+
+int TfmObjectProperty::VariableKey() const
+{
+    // A folder's variables are its group's own; an object's are keyed by
+    // the object (the target of a shortcut).
+    if (m_isFolder)
+        return 0;
+    return m_linkTo != 0 ? m_linkTo : m_id;
+}
+
+void TfmObjectProperty::NewVariable(data::TDataSet* dataSet)
+{
+    dataSet->FieldByName("OWNERID").SetAsInteger(m_varSpace);
+    dataSet->FieldByName("KEYID").SetAsInteger(VariableKey());
+    // No object and an empty value until the person gives them.
+    dataSet->FieldByName("OBJID").SetAsInteger(0);
+    dataSet->FieldByName("XDATA").SetAsString("");
+}
+
+void TfmObjectProperty::PostPage(TGridPage& page)
+{
+    if (!page.Data->Active())
+        return;
+    // The cell editor and the note text write into the row before it is
+    // asked whether it changed.
+    page.Grid->CommitEditor();
+    if (data::IsEditing(page.Data->State()))
+        page.Data->UpdateRecord();
+    page.Grid->PostRow(true);
+}
+
+void TfmObjectProperty::PostLastPage()
+{
+    for (TGridPage* page : EditPages())
+        if (m_lastPage == page->Sheet)
+            PostPage(*page);
+    if (m_lastPage == Notes.Sheet || m_lastPage == Names.Sheet || m_lastPage == DateRange.Sheet)
+        CommitPage();
+}
+
+void TfmObjectProperty::LeavePage(bool& allowChange)
+{
+    allowChange = Guarded([this] { PostLastPage(); });
+}
+
+void TfmObjectProperty::StoreTyped()
+{
+    for (TGridPage* page : EditPages())
+        PostPage(*page);
+    if (Translate->Loaded_() && Translate->AnyModified())
+        Translate->Save();
+    Apply();
+}
+
+void TfmObjectProperty::Ok()
+{
+    StoreTyped();
+    Close();
+}
+
+void TfmObjectProperty::DropTyped()
+{
+    for (TGridPage* page : EditPages())
+        if (page->Data->Active() && data::IsEditing(page->Data->State()))
+            page->Data->Cancel();
+}
+
+bool TfmObjectProperty::HasUnsavedWork()
+{
+    if (btApply->Enabled() || (Translate->Loaded_() && Translate->AnyModified()))
+        return true;
+    for (TGridPage* page : EditPages()) {
+        if (!page->Data->Active())
+            continue;
+        page->Grid->CommitEditor();
+        if (!data::IsEditing(page->Data->State()))
+            continue;
+        page->Data->UpdateRecord();
+        if (page->Data->Modified())
+            return true;
+    }
+    return false;
+}
+
+bool TfmObjectProperty::SaveOrDropUnsavedWork()
+{
+    // A typed cell its field refuses is shown as an error, and then asked
+    // about as any other typed value.
+    bool typed = true;
+    if (Guarded([&] { typed = HasUnsavedWork(); }) && !typed)
+        return true;
+    return AskSaveOrDrop(Caption(), [this] { StoreTyped(); }, [this] { DropTyped(); });
+}
+
+} // namespace orv::objects
