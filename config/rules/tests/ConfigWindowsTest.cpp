@@ -7,7 +7,7 @@
 #include "config/rules/TfmTableProp.h"
 #include "config/rules/TfrConfigTable.h"
 #include "config/rules/tests/RulesFixture.h"
-#include "config/tests/GridTyping.h"
+#include "testsupport/GridTyping.h"
 
 #include "core/TFormsControl.h"
 #include "core/TKsRegistry.h"
@@ -165,7 +165,7 @@ TEST_F(ConfigWindowsTest, RepositoryKeepsTheFieldBeingTyped)
         w->Show();
         platform::data::TIBDataSet& f = w->Frame->Repository().Fields();
         ASSERT_TRUE(f.Locate("FIELDNAME", platform::base::TVariant(std::string(s.field))));
-        ASSERT_TRUE(config::test::TypeIntoCell(*w->Frame->gdFields, "TITLE", std::string("Typed ") + s.field));
+        ASSERT_TRUE(orv::testing::TypeIntoCell(*w->Frame->gdFields, "TITLE", std::string("Typed ") + s.field));
         s.leave(*w);
         EXPECT_EQ(title(s.field), std::string("Typed ") + s.field);
         if (std::string(s.name) != "X")
@@ -181,7 +181,7 @@ TEST_F(ConfigWindowsTest, RepositoryKeepsTheFieldBeingTyped)
     ASSERT_TRUE(f.Locate("FIELDNAME", platform::base::TVariant(std::string("GID"))));
     const std::string number =
         Value("select NUMBER from KSN$FIELDS where TableName = 'DOC' and FieldName = 'GID' and FieldMode = 'F'");
-    ASSERT_TRUE(config::test::TypeIntoCell(*w->Frame->gdFields, "NUMBER", "many"));
+    ASSERT_TRUE(orv::testing::TypeIntoCell(*w->Frame->gdFields, "NUMBER", "many"));
     auto& holder = dynamic_cast<core::IUnsavedWork&>(static_cast<TCustomForm&>(*w));
     TDialogService::AnswerMessage(platform::ui::mrOk);
     TDialogService::AnswerMessage(platform::ui::mrNo);
@@ -355,7 +355,7 @@ TEST_F(ConfigWindowsTest, FilterPaneKeepsTheItemBeingTyped)
         pane.Show();
         ASSERT_TRUE(d.Active());
         d.First();
-        ASSERT_TRUE(config::test::TypeIntoCell(*pane.grid, s.column, s.typed));
+        ASSERT_TRUE(orv::testing::TypeIntoCell(*pane.grid, s.column, s.typed));
         s.leave();
         EXPECT_EQ(Value(s.stored), s.typed);
     }

@@ -5,7 +5,7 @@
 #include "config/rules/ConfigControls.h"
 #include "config/rules/TfmTableProp.h"
 #include "config/rules/tests/RulesFixture.h"
-#include "config/tests/GridTyping.h"
+#include "testsupport/GridTyping.h"
 
 #include "core/TFormsControl.h"
 #include "core/UnsavedWork.h"
@@ -331,14 +331,14 @@ TEST_F(RulesWindowTest, ClosingWithChangesAsksSaveDiscardOrCancel)
         {"rule typed into its cell, X, No",
          [](TfmTableProp& w) {
              w.Rules().Rules().Append();
-             ASSERT_TRUE(config::test::TypeIntoCell(*w.dgRules, "NUMRULE", "3"));
+             ASSERT_TRUE(orv::testing::TypeIntoCell(*w.dgRules, "NUMRULE", "3"));
          },
          close, {platform::ui::mrNo}, true, rules, "0"},
         {"variable typed into its cell, X, Cancel keeps it",
          [](TfmTableProp& w) {
              w.pc->SetActivePage(w.tsVariables);
              w.Rules().Vars().Append();
-             ASSERT_TRUE(config::test::TypeIntoCell(*w.dgVars, "FIELDNAME", "RATE"));
+             ASSERT_TRUE(orv::testing::TypeIntoCell(*w.dgVars, "FIELDNAME", "RATE"));
          },
          close, {platform::ui::mrCancel}, false, vars, "0"},
         {"the same, program closed, No", [](TfmTableProp&) {}, quit, {platform::ui::mrNo}, true, vars, "0"},

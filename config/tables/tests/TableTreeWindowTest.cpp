@@ -6,7 +6,7 @@
 #include "config/tables/TfmEditTableName.h"
 #include "config/tables/TfmEditView.h"
 #include "config/tables/TfrConfigView.h"
-#include "config/tests/GridTyping.h"
+#include "testsupport/GridTyping.h"
 #include "core/UnsavedWork.h"
 #include "config/tables/TfrTableList.h"
 #include "config/tables/TfrTableTree.h"
@@ -574,8 +574,9 @@ TEST_F(TableTreeWindowTest, ViewClassesPaneKeepsTheRowBeingTyped)
         SCOPED_TRACE(s.name);
         pane->tb->Append();
         pane->tb->FieldByName("XCLASS").SetAsString(s.cls);
-        if (s.inCell)
-            ASSERT_TRUE(config::test::TypeIntoCell(*pane->grd, "TITLE", s.cls));
+        if (s.inCell) {
+            ASSERT_TRUE(orv::testing::TypeIntoCell(*pane->grd, "TITLE", s.cls));
+        }
         s.leave();
         EXPECT_EQ(1, Count(std::string("select count(*) from KSN$TRANSLATE_SYS where EXTRA1='") + s.cls + "'" +
                            (s.inCell ? std::string(" and TITLE='") + s.cls + "'" : std::string())));

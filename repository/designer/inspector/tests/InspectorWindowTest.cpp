@@ -216,6 +216,8 @@ TEST_F(InspectorWindowTest, ATypedValueGoesInOnEveryWayOut)
         Select({a});
         ASSERT_TRUE(MouseOnRow("Width"));
         ASSERT_EQ("Width", SelectedName());
+        // The refresh the window posted when shown again comes first.
+        QApplication::processEvents();
         QTest::keyClicks(QApplication::focusWidget(), QString::number(++width));
         ASSERT_TRUE(pi->Model().EditModified());
         c.leave();

@@ -13,7 +13,7 @@
 
 #include <string>
 
-namespace orv::config::test {
+namespace orv::testing {
 
 inline bool TypeIntoCell(platform::grid::TDBGrid& grid, const std::string& fieldName, const std::string& text)
 {
@@ -35,4 +35,4 @@ inline bool TypeIntoCell(platform::grid::TDBGrid& grid, const std::string& field
     return true;
 }
 
-} // namespace orv::config::test
+} // namespace orv::testing
