@@ -101,13 +101,13 @@ TEST_F(JourneyTest, RepositoryWindowKeepsATitleTypedBeforeItsXOrTheProgramsClose
     d.Shot(repository, "title_kept");
 
     // Typed, then the program closed: stored too, without a question.
-    ASSERT_TRUE(TypeTitle(d, grid, "USER_LANG", "Language"));
+    ASSERT_TRUE(TypeTitle(d, grid, "USER_LANG", "Language of the menus"));
     d.Shot(repository, "second_title_typed");
     ASSERT_TRUE(d.CloseWindow(main));
     ASSERT_TRUE(d.WaitUntilClosed(main, "the main window"));
     EXPECT_EQ(0, d.PendingAnswers());
     EXPECT_TRUE(platform::ui::Application().Terminated());
-    EXPECT_EQ("Language", title("USER_LANG")) << "the typed title was lost";
+    EXPECT_EQ("Language of the menus", title("USER_LANG")) << "the typed title was lost";
 }
 
 } // namespace orv::app::journeys
