@@ -5,9 +5,7 @@
 
 #include "platform/ui/Application.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QTableView>
 #include <QWidget>
@@ -42,27 +40,6 @@ QWidget* OpenUserRepository(TDriver& d, QWidget* main)
     return d.WaitForWindow("Table repository: KSN$USER");
 }
 
-// The "Title" cell of the field's row, opened with F2 and typed over; no
-// Enter.
-bool TypeTitle(TDriver& d, QTableView* grid, const QString& field, const QString& title)
-{
-    const int row = TDriver::RowShowing(grid, field);
-    int column = -1;
-    for (int c = 0; row >= 0 && c < grid->model()->columnCount(); ++c)
-        if (grid->model()->headerData(c, Qt::Horizontal).toString() == "Title")
-            column = c;
-    if (column < 0) {
-        ADD_FAILURE() << "no Title cell in the row of " << field.toStdString();
-        return false;
-    }
-    if (!d.Click(grid->viewport(), grid->visualRect(grid->model()->index(row, column)).center()) ||
-        !d.Key(grid, Qt::Key_F2) ||
-        !d.WaitUntil([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; },
-                     "the cell editor"))
-        return false;
-    return d.Key(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier) && d.TypeHere(title);
-}
-
 } // namespace
 
 TEST_F(JourneyTest, RepositoryWindowKeepsATitleTypedBeforeItsXOrTheProgramsClose)
@@ -80,7 +57,7 @@ TEST_F(JourneyTest, RepositoryWindowKeepsATitleTypedBeforeItsXOrTheProgramsClose
     ASSERT_NE(nullptr, repository);
     QTableView* grid = TDriver::Grid(repository);
     ASSERT_NE(nullptr, grid);
-    ASSERT_TRUE(TypeTitle(d, grid, "NAME", "Login name"));
+    ASSERT_TRUE(d.TypeOverCell(grid, "NAME", "Title", "Login name"));
     d.Shot(repository, "title_typed");
     ASSERT_TRUE(d.CloseWindow(repository));
     ASSERT_TRUE(d.WaitUntilClosed(repository, "the repository window"));
@@ -101,7 +78,7 @@ TEST_F(JourneyTest, RepositoryWindowKeepsATitleTypedBeforeItsXOrTheProgramsClose
     d.Shot(repository, "title_kept");
 
     // Typed, then the program closed: stored too, without a question.
-    ASSERT_TRUE(TypeTitle(d, grid, "USER_LANG", "Language of the menus"));
+    ASSERT_TRUE(d.TypeOverCell(grid, "USER_LANG", "Title", "Language of the menus"));
     d.Shot(repository, "second_title_typed");
     ASSERT_TRUE(d.CloseWindow(main));
     ASSERT_TRUE(d.WaitUntilClosed(main, "the main window"));
