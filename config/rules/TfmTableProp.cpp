@@ -438,11 +438,11 @@ bool TfmTableProp::SaveOrDropUnsavedWork()
     if (!changed)
         return true;
     switch (TDialogService::MessageDlg("Save data changes?", mtConfirmation, mbYesNoCancel)) {
+    // Either way the window reads the rules again: it may stay (another
+    // window's Cancel keeps the program open) and then shows what is stored.
     case mrYes:
-        return Guarded([this] { Save(); });
+        return Guarded([this] { btApplyClick(); });
     case mrNo:
-        // Read again: the window may stay (another window's Cancel keeps
-        // the program open) and then shows what is stored.
         m_rules->Cancel();
         Guarded([this] {
             m_rules->LoadRules();
