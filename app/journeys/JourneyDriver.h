@@ -108,6 +108,9 @@ public:
     // middle of that row's first cell, for a click.
     static int RowShowing(QTableView* grid, const QString& text);
     static QPoint CellOf(QTableView* grid, const QString& text);
+    // The middle of the cell under the column titled column in the row that
+    // shows text; (-1, -1) when there is none.
+    static QPoint CellAt(QTableView* grid, const QString& text, const QString& column);
     // The text of a row's cell under the column titled column.
     static std::string Cell(QTableView* grid, int row, const QString& column);
     // The visible tree of the window whose first root node reads root.
@@ -179,6 +182,9 @@ public:
     // is chosen already: a click on the chosen row edits its cell, which a
     // person who only wants the row does not do.
     bool ChooseRow(QTableView* grid, const QString& text);
+    // A click on that cell, F2, the old text selected and typed over; no
+    // Enter: the text stays in the cell editor.
+    bool TypeOverCell(QTableView* grid, const QString& text, const QString& column, const QString& typed);
     // Clicks the tab of a tab bar or page control in the window.
     bool ClickTab(QWidget* window, const QString& caption);
     // Alt+F4 on the window, brought to the front first: the window

@@ -169,6 +169,15 @@ QPoint TDriver::CellOf(QTableView* grid, const QString& text)
     return row < 0 ? QPoint(-1, -1) : grid->visualRect(grid->model()->index(row, 0)).center();
 }
 
+QPoint TDriver::CellAt(QTableView* grid, const QString& text, const QString& column)
+{
+    const int row = RowShowing(grid, text);
+    for (int c = 0; row >= 0 && c < grid->model()->columnCount(); ++c)
+        if (grid->model()->headerData(c, Qt::Horizontal).toString() == column)
+            return grid->visualRect(grid->model()->index(row, c)).center();
+    return QPoint(-1, -1);
+}
+
 std::string TDriver::Cell(QTableView* grid, int row, const QString& column)
 {
     QAbstractItemModel* m = grid ? grid->model() : nullptr;

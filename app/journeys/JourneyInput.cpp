@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QKeySequence>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -565,6 +566,21 @@ bool TDriver::ChooseRow(QTableView* grid, const QString& text)
         grid->selectionModel()->isSelected(current))
         return true;
     return Click(grid->viewport(), CellOf(grid, text));
+}
+
+bool TDriver::TypeOverCell(QTableView* grid, const QString& text, const QString& column, const QString& typed)
+{
+    Doing("type over the " + Std(column) + " of the row \"" + Std(text) + "\"");
+    const QPoint cell = CellAt(grid, text, column);
+    if (cell.x() < 0) {
+        ADD_FAILURE() << StepName() << ": no such cell";
+        return false;
+    }
+    if (!Click(grid->viewport(), cell) || !Key(grid, Qt::Key_F2) ||
+        !WaitUntil([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; },
+                   "the cell editor"))
+        return false;
+    return Key(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier) && TypeHere(typed);
 }
 
 bool TDriver::ClickTab(QWidget* window, const QString& caption)

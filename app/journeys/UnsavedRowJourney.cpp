@@ -6,40 +6,12 @@
 
 #include "platform/ui/Application.h"
 
-#include <QApplication>
-#include <QLineEdit>
 #include <QTableView>
 #include <QWidget>
 
 #include <string>
 
 namespace orv::app::journeys {
-
-namespace {
-
-// The cell of the column titled column in the row that shows text.
-QPoint CellAt(QTableView* grid, const QString& text, const QString& column)
-{
-    const int row = TDriver::RowShowing(grid, text);
-    for (int c = 0; row >= 0 && c < grid->model()->columnCount(); ++c)
-        if (grid->model()->headerData(c, Qt::Horizontal).toString() == column)
-            return grid->visualRect(grid->model()->index(row, c)).center();
-    ADD_FAILURE() << "no cell " << column.toStdString() << " in the row of " << text.toStdString();
-    return QPoint(-1, -1);
-}
-
-// F2 on the code of the row that shows text, the old code selected and
-// typed over; no Enter.
-bool TypeOver(TDriver& d, QTableView* grid, const QString& text, const QString& typed)
-{
-    if (!d.Click(grid->viewport(), CellAt(grid, text, "Code")) || !d.Key(grid, Qt::Key_F2) ||
-        !d.WaitUntil([] { return qobject_cast<QLineEdit*>(QApplication::focusWidget()) != nullptr; },
-                     "the cell editor"))
-        return false;
-    return d.Key(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier) && d.TypeHere(typed);
-}
-
-} // namespace
 
 TEST_F(JourneyTest, ClosingTheProgramSavesTheCellBeingTypedOrAsks)
 {
@@ -60,7 +32,7 @@ TEST_F(JourneyTest, ClosingTheProgramSavesTheCellBeingTypedOrAsks)
     // The euro's code typed over the dollar's: no two currencies share a
     // code, so the row cannot be saved. The close says why and asks; No
     // keeps the program open.
-    ASSERT_TRUE(TypeOver(d, grid, "USD", "EUR"));
+    ASSERT_TRUE(d.TypeOverCell(grid, "USD", "Code", "EUR"));
     d.Shot(explorer, "taken_code_typed");
     bool refused = false;
     std::string question;
@@ -88,7 +60,7 @@ TEST_F(JourneyTest, ClosingTheProgramSavesTheCellBeingTypedOrAsks)
     ASSERT_TRUE(d.WaitUntil([&] { return TDriver::RowShowing(grid, "USD") >= 0; }, "the dollar's code back"));
 
     // A free code typed over it and the program closed: saved, no question.
-    ASSERT_TRUE(TypeOver(d, grid, "USD", "GBP"));
+    ASSERT_TRUE(d.TypeOverCell(grid, "USD", "Code", "GBP"));
     d.Shot(explorer, "free_code_typed");
     ASSERT_TRUE(d.CloseWindow(main));
     ASSERT_TRUE(d.WaitUntilClosed(main, "the main window"));

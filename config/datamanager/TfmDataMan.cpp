@@ -156,13 +156,12 @@ void TfmDataMan::UpdateButtons()
     // While an import runs, none of the file's commands.
     const bool idle = !m_manager->File().Importing();
     const bool open = idle && m_manager->EnsureDataFile();
-    // A new file holds nothing to import until it is opened again.
-    const bool read = open && m_manager->File().WasRead();
     btOpen->SetEnabled(idle);
     btSave->SetEnabled(open);
-    btImport->SetEnabled(read);
+    // A new file is imported as Save wrote it; Import says so when it is not saved.
+    btImport->SetEnabled(open);
     btClose->SetEnabled(open);
-    btImportTrusted->SetEnabled(read && m_manager->MayGrantTrust());
+    btImportTrusted->SetEnabled(open && m_manager->MayGrantTrust());
 }
 
 void TfmDataMan::OpenFile(const std::string& fileName)
@@ -203,6 +202,16 @@ bool TfmDataMan::Import(const TImportOptions& options, bool processMessages)
     // Refused before anything is shown or logged: the running import's
     // log goes on.
     m_manager->File().RequireNoImport();
+    if (TDataFile& file = m_manager->File(); file.IsOpen() && !file.WasRead()) {
+        // A file made here by exports: what Save wrote is imported, read
+        // back as any file is, so the import sees what another database
+        // would.
+        if (!file.SavedUnchanged())
+            throw platform::base::Exception("The data file \"" + file.FileName() +
+                                            "\" is new and not saved as it stands: Save it first; Import then "
+                                            "takes what was saved.");
+        OpenFile(file.FileName());
+    }
     core::TfmMainWait* wait = core::fmMainWait;
     std::string waitText;
     const std::string name =

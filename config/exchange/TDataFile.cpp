@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <set>
 
 using namespace orv::platform::base;
@@ -201,6 +202,7 @@ void TDataFile::Reset()
     m_document = std::make_unique<TDataDocument>();
     m_fileNameLogged = false;
     m_wasRead = false;
+    m_savedDigest.reset();
 }
 
 void TDataFile::ChooseSectionRoot()
@@ -268,6 +270,12 @@ void TDataFile::SaveDataFile()
     if (m_fileName.empty())
         throw Exception("No data file is open.");
     m_document->SaveToFile(platform::os::NativePath(m_fileName));
+    m_savedDigest = std::hash<std::string>{}(m_document->SaveToString());
+}
+
+bool TDataFile::SavedUnchanged() const
+{
+    return m_savedDigest && *m_savedDigest == std::hash<std::string>{}(m_document->SaveToString());
 }
 
 std::string TDataFile::SaveToString() const { return m_document->SaveToString(); }

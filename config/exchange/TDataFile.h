@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -220,6 +221,8 @@ public:
     bool IsOpen() const { return m_sectionRoot != nullptr; }
     // Whether the open file was read from disk (false: a new, empty file).
     bool WasRead() const { return m_wasRead; }
+    // Whether the document is what Save last wrote to its file.
+    bool SavedUnchanged() const;
 
     const std::string& FileName() const { return m_fileName; }
     TDataDocument& Document() { return *m_document; }
@@ -286,6 +289,8 @@ private:
     bool m_fileNameLogged = false;
     bool m_warningLogged = false;
     bool m_wasRead = false;
+    // The digest of the text Save last wrote; none before a save.
+    std::optional<size_t> m_savedDigest;
     bool m_processMessages = true;
     bool m_importing = false;
     int m_refusedObjects = 0;

@@ -2,11 +2,14 @@
 
 #include "platform/component/PropertyTable.h"
 #include "platform/data/DataSet.h"
+#include "platform/data/DataSetRow.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DBGridColumns.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
@@ -30,6 +33,26 @@ void AddOkCancel(ui::TCustomForm* dialog, int left, int top, std::function<void(
     cancel->SetCaption("&Cancel");
     cancel->SetCancel(true);
     cancel->OnClick.Set([dialog](component::TObject*) { dialog->EndDialog(ui::mrCancel); });
+}
+
+bool PostOrDropRow(grid::TDBGrid* grid, const std::string& where, const std::string& question)
+{
+    if (ui::Guarded([grid] { grid->PostRow(true); }))
+        return true;
+    if (ui::TDialogService::MessageDlg("The row being edited in \"" + where + "\" cannot be saved.\r\n" + question,
+                                       ui::mtConfirmation, ui::mbYesNo) != ui::mrYes)
+        return false;
+    data::TDataSet* ds = grid->DataSet();
+    if (ds && ds->Active() && data::IsEditing(ds->State()))
+        ds->Cancel();
+    return true;
+}
+
+void PostOrSayAndDrop(grid::TDBGrid* grid)
+{
+    data::TDataSet* ds = grid->DataSet();
+    if (ds && ds->Active() && !ui::Guarded([grid] { grid->PostRow(true); }) && data::IsEditing(ds->State()))
+        ds->Cancel();
 }
 
 ui::TLabel* StaticText(component::TComponent* owner, ui::TWinControl* parent, const std::string& text, int l, int t,

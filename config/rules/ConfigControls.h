@@ -51,6 +51,17 @@ void AddOkCancel(platform::ui::TCustomForm* dialog, int left, int top, std::func
 platform::grid::TColumn* AddColumn(platform::grid::TDBGrid* grid, const std::string& field,
                                    const std::string& caption, int width = 0);
 
+// Posts the row typed into the grid, the text of its open cell editor too
+// (an untouched new row goes). A row the database refuses: the error is
+// shown, then "The row being edited in "<where>" cannot be saved." and the
+// question are asked; Yes drops the row, No keeps it in edit and gives
+// false.
+bool PostOrDropRow(platform::grid::TDBGrid* grid, const std::string& where, const std::string& question);
+// Leaving the rows for good (another node, the pane hidden): the typed row
+// is posted; one the database refuses is said and dropped, as whatever
+// left them has moved on already.
+void PostOrSayAndDrop(platform::grid::TDBGrid* grid);
+
 // A text edit showing one field of the source's current row (through the
 // field's display text) and writing what is typed back into it, putting
 // the data set into edit mode first.

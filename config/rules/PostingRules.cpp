@@ -7,6 +7,7 @@
 #include "core/Tdm.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
+#include "platform/data/DataSetRow.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/db/IBDatabase.h"
@@ -54,6 +55,10 @@ TPostingRules::TPostingRules(core::Tdm& session)
     m_sql->SetTransaction(m_transaction.get());
     SetupRules();
     SetupVars();
+    for (TIBDataSet* d : {m_rules.get(), m_vars.get()}) {
+        d->AfterPost = [this](TDataSet*) { m_written = true; };
+        d->AfterDelete = [this](TDataSet*) { m_written = true; };
+    }
 }
 
 TPostingRules::~TPostingRules()
@@ -337,6 +342,7 @@ void TPostingRules::Save(const TRuleTexts& texts)
     column(defGroup, "DEF_GROUP=:DEF_GROUP");
     column(position, "TRIGGER_POS=:TRIGGER_POS");
     if (!set.empty()) {
+        m_written = true;
         m_sql->SetSQL("update KSN$TABLE set " + set + " where TABLENAME=:NAME");
         if (calc)
             text("CALCTEXT", texts.CalcText);
@@ -365,6 +371,7 @@ void TPostingRules::Save(const TRuleTexts& texts)
                                       std::pair{"OBJTEXT", &TRuleTexts::GroupObjText}}) {
         if (!changed(value))
             continue;
+        m_written = true;
         m_sql->SetSQL(std::string("update KSN$GROUP set ") + name + "=:TEXT where ID=:ID");
         text("TEXT", texts.*value);
         m_sql->ParamByName("ID").SetAsInteger(m_groupId);
@@ -378,6 +385,7 @@ void TPostingRules::Save(const TRuleTexts& texts)
     m_rules->Close();
     m_vars->Close();
     m_transaction->Commit();
+    m_written = false;
     m_shown = m_held = texts;
     for (const std::string& table : rebuilt)
         m_session.ResetTableConf(table);
@@ -418,7 +426,18 @@ void TPostingRules::Cancel()
     m_vars->Close();
     if (m_transaction->InTransaction())
         m_transaction->Rollback();
+    m_written = false;
     m_held = m_shown;
+}
+
+bool TPostingRules::HasChanges(const TRuleTexts& texts) const
+{
+    if (m_written || texts != m_shown)
+        return true;
+    for (const TIBDataSet* d : {m_rules.get(), m_vars.get()})
+        if (d->Active() && platform::data::IsEditing(d->State()) && d->Modified())
+            return true;
+    return false;
 }
 
 TTriggerTexts TPostingRules::ViewTriggers()

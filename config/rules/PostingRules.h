@@ -34,6 +34,7 @@ struct TRuleTexts
     int DefGroup = 0;
     std::string GroupCalcText; // "Group Calculation"
     std::string GroupObjText;  // "Title"
+    bool operator==(const TRuleTexts&) const = default;
 };
 
 // The five trigger texts the current definition gives, empty for a trigger
@@ -99,6 +100,10 @@ public:
     // Cancel.
     void Save(const TRuleTexts& texts);
     void Cancel();
+    // Something would be lost by Cancel: a rule or variable written since
+    // the last commit, one being edited with a change, a refused Save's
+    // writes, or texts other than those shown.
+    bool HasChanges(const TRuleTexts& texts) const;
     // The trigger texts the window's uncommitted state gives; runs nothing.
     TTriggerTexts ViewTriggers();
 
@@ -117,6 +122,8 @@ private:
     std::string m_tableName;
     std::string m_ownerTable;
     bool m_picking = false;
+    // Rows or texts written on the open transaction, not committed yet.
+    bool m_written = false;
     // The texts as the window last showed or saved them.
     TRuleTexts m_shown;
     // What the open transaction holds: m_shown, but for the values a

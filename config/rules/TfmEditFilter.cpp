@@ -216,8 +216,16 @@ TfrConfigFilter::TfrConfigFilter(TComponent* owner)
 
 TfrConfigFilter::~TfrConfigFilter() { DataSource2->SetDataSet(nullptr); }
 
+bool TfrConfigFilter::SaveOrDropUnsavedWork()
+{
+    if (!m_items->Items().Active())
+        return true;
+    return PostOrDropRow(grid, HostForm ? HostForm->Caption() : std::string("Filter"), "Close the program without it?");
+}
+
 void TfrConfigFilter::ShowFilter(int filterId)
 {
+    PostOrSayAndDrop(grid);
     SetVisible(true);
     const std::string title = m_items->ShowFilter(filterId);
     if (StatusBar && StatusBar->Panels()->Count() >= 2) {
@@ -244,6 +252,7 @@ void TfrConfigFilter::HideFilter()
         for (int i = 0; i < StatusBar->Panels()->Count(); ++i)
             StatusBar->Panels()->Items(i)->SetText("");
     if (Visible()) {
+        PostOrSayAndDrop(grid);
         m_items->HideFilter();
         SetVisible(false);
     }
@@ -254,6 +263,24 @@ void TfrConfigFilter::cbGroupChange()
     const int g = cbGroup->ItemIndex(), u = cbUser->ItemIndex();
     const TChoiceList& links = m_items->GroupLinks();
     const TChoiceList& users = m_items->Users();
+    // The typed value belongs to the group and user shown until now: it is
+    // stored for them first. A refused item keeps them chosen, the row in
+    // edit.
+    try {
+        if (m_items->Items().Active())
+            grid->PostRow(true);
+    } catch (...) {
+        const auto indexOf = [](const TChoiceList& list, int id) {
+            for (size_t i = 1; i < list.size(); ++i)
+                if (list[i].second == id)
+                    return static_cast<int>(i);
+            return 0;
+        };
+        const int owner = m_items->ValueOwner() == m_items->FilterID() ? 0 : m_items->ValueOwner();
+        cbGroup->SetItemIndex(owner ? indexOf(links, owner) : 0);
+        cbUser->SetItemIndex(m_items->ValueUser() ? indexOf(users, m_items->ValueUser()) : 0);
+        throw;
+    }
     const int link = g > 0 && g < static_cast<int>(links.size()) ? links[static_cast<size_t>(g)].second : 0;
     const int user = u > 0 && u < static_cast<int>(users.size()) ? users[static_cast<size_t>(u)].second : 0;
     if (link != (m_items->ValueOwner() == m_items->FilterID() ? 0 : m_items->ValueOwner()))

@@ -6,6 +6,7 @@
 
 #include "config/rules/Filters.h"
 #include "core/TfmT2Def.h"
+#include "core/UnsavedWork.h"
 #include "platform/ui/Frame.h"
 
 #include <memory>
@@ -76,7 +77,7 @@ bool EditFilter(int filterId);
 // ("" for a shared one); true on "&OK" with the saved id and title.
 bool EditFilterDialog(int filterId, const std::string& tableName, int& savedId, std::string& title);
 
-class TfrConfigFilter : public platform::ui::TFrame
+class TfrConfigFilter : public platform::ui::TFrame, public core::IUnsavedWork
 {
     ORV_CLASS(TfrConfigFilter, platform::ui::TFrame)
 
@@ -98,6 +99,9 @@ public:
 
     // The "Group" or "User" choice changed: the items are read again.
     void cbGroupChange();
+    // Closing the program: the item being typed is posted, or asked about
+    // when the database refuses it.
+    bool SaveOrDropUnsavedWork() override;
 
 private:
     void gridEditButtonClick(const std::string& field);

@@ -16,6 +16,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Menus.h"
@@ -271,6 +273,9 @@ TfmTableProp::TfmTableProp(TComponent* owner)
     mmGeneral = SqlEdit(this, tsGeneral, "mmGeneral");
     mmGroup = SqlEdit(this, tsGroup, "mmGroup");
 
+    // The title bar's X (the program's close asks on its own).
+    OnCloseQuery.Set([this](TObject*, bool& canClose) { canClose = m_dropped || SaveOrDropUnsavedWork(); });
+
     dsPrvd->OnDataChange = [this](data::TDataSource*, data::TField*) {
         RefreshEdits();
         UpdateDollars();
@@ -415,8 +420,45 @@ void TfmTableProp::btApplyClick()
     UpdateDollars();
 }
 
+bool TfmTableProp::SaveOrDropUnsavedWork()
+{
+    // What is typed into a cell counts as changed; a text the cell refuses
+    // is said and keeps the window.
+    if (!Guarded([this] {
+            dgRules->CommitEditor();
+            dgVars->CommitEditor();
+        }))
+        return false;
+    bool changed = true;
+    try {
+        changed = m_rules->HasChanges(Texts());
+    } catch (const std::exception&) {
+        // A position that is no number is a change Save will refuse.
+    }
+    if (!changed)
+        return true;
+    switch (TDialogService::MessageDlg("Save data changes?", mtConfirmation, mbYesNoCancel)) {
+    // Either way the window reads the rules again: it may stay (another
+    // window's Cancel keeps the program open) and then shows what is stored.
+    case mrYes:
+        return Guarded([this] { btApplyClick(); });
+    case mrNo:
+        m_rules->Cancel();
+        Guarded([this] {
+            m_rules->LoadRules();
+            LoadTexts();
+            RefreshEdits();
+            UpdateDollars();
+        });
+        return true;
+    default:
+        return false;
+    }
+}
+
 void TfmTableProp::btCancelClick()
 {
+    m_dropped = true;
     m_rules->Cancel();
     SetModalResult(mrCancel);
     Close();

@@ -6,6 +6,7 @@
 
 #include "config/rules/PostingRules.h"
 #include "core/TfmT2Def.h"
+#include "core/UnsavedWork.h"
 
 #include <memory>
 #include <string>
@@ -57,7 +58,7 @@ public:
 // The one trigger viewer, made on first use and kept.
 TfmTriggerView& TriggerView();
 
-class TfmTableProp : public core::TfmT2Def
+class TfmTableProp : public core::TfmT2Def, public core::IUnsavedWork
 {
     ORV_CLASS(TfmTableProp, core::TfmT2Def)
 
@@ -82,6 +83,10 @@ public:
     // A "Fields" or "Owner" item for the edit that owns the popup.
     void FieldItemClick(platform::ui::TMenuItem* item, bool owner);
     void UpdateDollars();
+    // Asks Save / Discard / Cancel when anything changed: Yes saves (a
+    // refused save keeps the window, false), No rolls back, Cancel gives
+    // false.
+    bool SaveOrDropUnsavedWork() override;
 
     platform::ui::TPageControl* pc = nullptr;
     platform::ui::TTabSheet* tsTransaction = nullptr;
@@ -134,6 +139,8 @@ private:
     // The rule edit that has, or last had, the focus in this window; null
     // when another control of the window took it.
     TFieldEdit* m_focusedEdit = nullptr;
+    // "&Cancel" closes without asking: what it drops is dropped already.
+    bool m_dropped = false;
     int m_focusListener = 0;
 };
 

@@ -115,6 +115,7 @@ TfrConfigTable::~TfrConfigTable()
 
 void TfrConfigTable::SetMode(TMode mode, const std::string& master, const std::string& table)
 {
+    PostOrSayAndDrop(gdFields);
     m_mode = mode;
     m_masterName = master;
     m_tableName = table;
@@ -152,6 +153,8 @@ void TfrConfigTable::CycleTabs(int& key, TShiftState shift)
     if (next < 0)
         return;
     key = 0;
+    if (m_repo->Fields().Active())
+        gdFields->PostRow(true);
     if (m_repo->Transaction().InTransaction())
         m_repo->Transaction().Commit();
     SelectTab(next);
@@ -160,6 +163,16 @@ void TfrConfigTable::CycleTabs(int& key, TShiftState shift)
 void TfrConfigTable::RefreshPage()
 {
     const int tab = tc->TabIndex();
+    // The tab has moved already: a field row the database refuses keeps
+    // the pane on the repository, the row in edit.
+    try {
+        if (m_repo->Fields().Active())
+            gdFields->PostRow(true);
+    } catch (...) {
+        tc->SetTabIndex(m_shownTab);
+        throw;
+    }
+    m_shownTab = tab;
     if (m_mode != mdMaster)
         m_lastTableTab = tab;
     TWinControl* pages[] = {gdGroup, gdFields, mmErrors};
@@ -226,8 +239,21 @@ void TfrConfigTable::Bind(TButton* button, TMenuItem* item)
     button->SetEnabled(item->Enabled());
 }
 
+bool TfrConfigTable::PostOrAsk(const std::string& question)
+{
+    if (!m_repo->Fields().Active())
+        return true;
+    return PostOrDropRow(gdFields, HostForm ? HostForm->Caption() : std::string("Repository"), question);
+}
+
+bool TfrConfigTable::SaveOrDropUnsavedWork()
+{
+    return PostOrAsk("Close the program without it?");
+}
+
 void TfrConfigTable::HideFrame()
 {
+    PostOrSayAndDrop(gdFields);
     m_tableName.clear();
     m_masterName.clear();
     m_repo->Close();
@@ -284,10 +310,17 @@ TfmConfTable::TfmConfTable(TComponent* owner) : core::TfmT2Def(owner)
     Frame->BindExploreButton(btExplore);
     Frame->BindOpenGroupButton(btOpenGroup);
     Frame->BindTransactionButton(btTransaction);
+    // The title bar's X: a typed field is posted first, or asked about.
+    OnCloseQuery.Set([this](TObject*, bool& canClose) { canClose = Frame->PostOrAsk("Close the window without it?"); });
     btProperties->OnClick.Set([this](TObject*) {
         if (!Frame->TableName().empty())
             EditTableProperties(Frame->TableName(), Frame->CurrentMaster());
     });
+}
+
+bool TfmConfTable::SaveOrDropUnsavedWork()
+{
+    return Frame->SaveOrDropUnsavedWork();
 }
 
 void TfmConfTable::DoHide()

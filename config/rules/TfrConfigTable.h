@@ -7,6 +7,7 @@
 
 #include "config/rules/FieldRepository.h"
 #include "core/TfmT2Def.h"
+#include "core/UnsavedWork.h"
 #include "platform/ui/Frame.h"
 
 #include <memory>
@@ -31,7 +32,7 @@ class TTabControl;
 
 namespace orv::config::rules {
 
-class TfrConfigTable : public platform::ui::TFrame
+class TfrConfigTable : public platform::ui::TFrame, public core::IUnsavedWork
 {
     ORV_CLASS(TfrConfigTable, platform::ui::TFrame)
 
@@ -77,6 +78,13 @@ public:
     void imExploreClick();
     void imTransactionClick();
 
+    // The field row being typed (its cell editor too) is posted; a row the
+    // database refuses is said and the question asked: Yes drops it, No
+    // keeps it and gives false.
+    bool PostOrAsk(const std::string& question);
+    // Closing the program.
+    bool SaveOrDropUnsavedWork() override;
+
 private:
     void SetMode(TMode mode, const std::string& master, const std::string& table);
     // Ctrl+Tab and Ctrl+Shift+Tab on the tab strip or a tab's control.
@@ -91,10 +99,12 @@ private:
     std::string m_tableName;
     std::string m_masterName;
     int m_lastTableTab = -1;
+    // The tab whose control is shown (-1 before the first load).
+    int m_shownTab = -1;
     std::vector<std::pair<platform::ui::TButton*, platform::ui::TMenuItem*>> m_buttons;
 };
 
-class TfmConfTable : public core::TfmT2Def
+class TfmConfTable : public core::TfmT2Def, public core::IUnsavedWork
 {
     ORV_CLASS(TfmConfTable, core::TfmT2Def)
 
@@ -106,6 +116,8 @@ public:
     platform::ui::TButton* btOpenGroup = nullptr;
     platform::ui::TButton* btTransaction = nullptr;
     platform::ui::TButton* btProperties = nullptr;
+
+    bool SaveOrDropUnsavedWork() override;
 
 protected:
     void DoHide() override;

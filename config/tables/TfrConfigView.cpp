@@ -11,6 +11,7 @@
 #include "platform/db/IBTransaction.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
@@ -128,16 +129,23 @@ void TfrConfigView::ShowView(int viewID)
 
 void TfrConfigView::PostPending()
 {
-    if (!tb->Active())
-        return;
-    const data::TDataSetState state = tb->State();
-    // A new row nothing was typed into is dropped, as the grid does on exit.
-    if (state == data::TDataSetState::dsInsert && !tb->Modified()) {
-        tb->Cancel();
-        return;
-    }
-    if (state == data::TDataSetState::dsInsert || state == data::TDataSetState::dsEdit)
-        tb->Post();
+    // A click on the tab bar leaves the cell editor open (a tab bar takes
+    // no focus): its text is taken first, as leaving the grid takes it. A
+    // new row nothing was typed into is dropped.
+    if (tb->Active())
+        grd->PostRow(true);
+}
+
+bool TfrConfigView::SaveOrDropUnsavedWork()
+{
+    if (Guarded([this] { PostPending(); }))
+        return true;
+    if (TDialogService::MessageDlg("The row being edited in \"View classes\" cannot be saved.\r\nClose the program "
+                                   "without it?",
+                                   mtConfirmation, mbYesNo) != mrYes)
+        return false;
+    tb->Cancel();
+    return true;
 }
 
 void TfrConfigView::HideView()

@@ -3,6 +3,7 @@
 // time, edited in a grid through the language view of view classes.
 
 #include "core/Tdm.h"
+#include "core/UnsavedWork.h"
 #include "platform/ui/Frame.h"
 
 #include <memory>
@@ -28,7 +29,7 @@ class TfmOvProjExpl;
 
 namespace orv::config::tables {
 
-class TfrConfigView : public platform::ui::TFrame
+class TfrConfigView : public platform::ui::TFrame, public core::IUnsavedWork
 {
     ORV_CLASS(TfrConfigView, platform::ui::TFrame)
 
@@ -63,6 +64,9 @@ public:
     void imNewClassClick();
     void imOpenClassClick();
     void ppGridChange();
+    // Closing the program: the row being typed is posted; one the database
+    // refuses is said and the program asks whether to close without it.
+    bool SaveOrDropUnsavedWork() override;
 
 private:
     void BuildSQL();

@@ -12,6 +12,7 @@
 #include "reports/designer/TfrDesignerPage.h"
 #include "reports/views/FrPopupMenus.h"
 
+#include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "platform/component/ClassInfo.h"
 #include "platform/component/ClassRegistry.h"
@@ -595,6 +596,8 @@ void TfrDesignerForm::ComponentsChanged()
 
 void TfrDesignerForm::SaveDesign()
 {
+    if (!Host->CommitInspectorEdit())
+        throw platform::base::EAbort();
     Host->Save();
     SetModified(false);
     m_changesKept = false;

@@ -157,6 +157,8 @@ std::string TfrDesignerForm::Caption() const
 
 bool TfrDesignerForm::CloseQuery()
 {
+    if (!Host->CommitInspectorEdit())
+        return false;
     // A prepared page is kept or dropped by the report once the window is
     // closed; asking here too would ask twice.
     if (!ReportMode || !GetModified())

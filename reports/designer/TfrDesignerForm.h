@@ -121,6 +121,10 @@ public:
     // menu shows and hides it.
     virtual void InspectSelection(TfrReport* report, const std::vector<TfrView*>& selection) {}
     virtual void ReleaseInspector() {}
+    // A value typed into the inspector and not confirmed goes into the
+    // views before the design is saved or asked about; false when the user
+    // keeps a refused value to mend it.
+    virtual bool CommitInspectorEdit() { return true; }
     virtual bool InspectorVisible() const { return false; }
     virtual void ShowInspector(bool show) {}
 

@@ -99,6 +99,8 @@ void TfrHubDesignerHost::InspectSelection(TfrReport*, const std::vector<TfrView*
 
 void TfrHubDesignerHost::ReleaseInspector() { repository::designer::ReleaseInspector(m_designer); }
 
+bool TfrHubDesignerHost::CommitInspectorEdit() { return repository::designer::CommitPendingDesignEdits(); }
+
 bool TfrHubDesignerHost::InspectorVisible() const
 {
     TRAPropertyInspector* pi = PropertyInspector();

@@ -34,6 +34,7 @@ public:
     // The system's property inspector, bound to the class's designer.
     void InspectSelection(TfrReport* report, const std::vector<TfrView*>& selection) override;
     void ReleaseInspector() override;
+    bool CommitInspectorEdit() override;
     bool InspectorVisible() const override;
     void ShowInspector(bool show) override;
 

@@ -174,6 +174,8 @@ TSaveAnswer TClassEditorCore::SaveClass(bool ask, TMyObjText* objText)
 {
     if (!objText)
         return TSaveAnswer::No;
+    if (!CommitPendingDesignEdits())
+        return TSaveAnswer::Cancel;
     if (objText == m_current && m_view)
         m_view->CommitEditBuffer();
     if (objText->Modified && objText->ReadOnly && ask) {
@@ -409,6 +411,9 @@ void TSysDesigner::PrepareCommit(IDesignClassLoader* repository, const std::stri
     TMyObjText* obj = editor ? editor->FindObjText(repository, className) : nullptr;
     if (!obj)
         return;
+    // A value typed for the class's objects counts among its changes.
+    if (!CommitPendingDesignEdits())
+        throw EAbort();
     if (obj->Modified && editor->SaveClass(true, obj) == TSaveAnswer::Cancel)
         throw EAbort();
     if (keepEdit)
@@ -426,6 +431,8 @@ void TSysDesigner::CloseClass(IDesignClassLoader* repository, const std::string&
     TMyObjText* obj = editor ? editor->FindObjText(repository, className) : nullptr;
     if (!obj)
         return;
+    if (!CommitPendingDesignEdits())
+        throw EAbort();
     if (obj->Modified) {
         if (obj->ReadOnly) {
             // Nowhere to save them: the user decides whether they go.
@@ -452,6 +459,8 @@ void TSysDesigner::CloseObjText(TClassContainer* objText)
     auto* obj = dynamic_cast<TMyObjText*>(objText);
     if (!editor || !obj)
         return;
+    if (!CommitPendingDesignEdits())
+        throw EAbort();
     if (obj->Modified && editor->SaveClass(true, obj) == TSaveAnswer::Cancel)
         throw EAbort();
     editor->RemoveClass(obj);
@@ -460,8 +469,10 @@ void TSysDesigner::CloseObjText(TClassContainer* objText)
 void TSysDesigner::SaveDesigner(IKestrinClassInterface* designer)
 {
     TClassEditorCore* editor = m_editor ? m_editor() : nullptr;
+    // A refused value kept to mend in the inspector saves nothing.
     if (TMyObjText* obj = editor ? editor->FindObjTextByDesigner(designer) : nullptr)
-        editor->SaveClass(false, obj);
+        if (editor->SaveClass(false, obj) == TSaveAnswer::Cancel)
+            throw EAbort();
 }
 
 void TSysDesigner::RefreshDesigner(IKestrinClassInterface* designer)

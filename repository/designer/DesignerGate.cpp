@@ -89,6 +89,17 @@ TDesignerDestroyedHandler& DesignerDestroyed()
     return handler;
 }
 
+TPendingDesignEditsHandler& PendingDesignEdits()
+{
+    static TPendingDesignEditsHandler handler;
+    return handler;
+}
+
+bool CommitPendingDesignEdits()
+{
+    return !PendingDesignEdits() || PendingDesignEdits()();
+}
+
 void TComponentDesigner::SetRoot(TComponent* root)
 {
     if (root == m_root)

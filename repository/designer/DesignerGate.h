@@ -109,6 +109,15 @@ protected:
 using TDesignerDestroyedHandler = std::function<void(IKestrinClassInterface* designer)>;
 TDesignerDestroyedHandler& DesignerDestroyed();
 
+// Run before a designed class is saved or asked about: a value typed for
+// its objects and not confirmed yet (in the property inspector) goes in
+// first. False: the user keeps a refused value to mend it, and nothing is
+// saved or closed.
+using TPendingDesignEditsHandler = std::function<bool()>;
+TPendingDesignEditsHandler& PendingDesignEdits();
+// Runs the handler; true when there is none.
+bool CommitPendingDesignEdits();
+
 // A registered factory: the script class name it designs, upper-cased, and
 // the kind byte the System Designer tells designed classes apart by.
 using TDesignerCreator = std::function<IKestrinClassInterface*(platform::component::TComponent* owner)>;

@@ -584,6 +584,14 @@ void TfmOvProjExpl::DoShow()
     pnBottom->SetHeight(size(6, pnBottom->Height()));
 }
 
+bool TfmOvProjExpl::SaveOrDropUnsavedWork()
+{
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* holder = dynamic_cast<core::IUnsavedWork*>(Components(i)); holder && !holder->SaveOrDropUnsavedWork())
+            return false;
+    return true;
+}
+
 void TfmOvProjExpl::DoClose(TCloseAction& action)
 {
     action = caHide;

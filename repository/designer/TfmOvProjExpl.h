@@ -5,6 +5,7 @@
 // export, add).
 
 #include "core/TfmT2Def.h"
+#include "core/UnsavedWork.h"
 #include "platform/ui/Form.h"
 #include "repository/designer/DesignItems.h"
 
@@ -43,7 +44,7 @@ namespace orv::repository::designer {
 
 struct TKsObjDragObject;
 
-class TfmOvProjExpl : public core::TfmT2Def, public IDesignMainForm
+class TfmOvProjExpl : public core::TfmT2Def, public IDesignMainForm, public core::IUnsavedWork
 {
     ORV_CLASS(TfmOvProjExpl, core::TfmT2Def)
 
@@ -104,6 +105,9 @@ public:
     bool IsProjectTreeSender(platform::component::TObject* sender) override;
     platform::ui::TTreeView* ProjectTree() override { return tvProj; }
     using IDesignMainForm::RegisterItemKind;
+    // The panes the extensions add (the table configuration's) are asked in
+    // turn about what is typed into them.
+    bool SaveOrDropUnsavedWork() override;
 
     const std::shared_ptr<IDesignClassLoader>& RepositoryPtr() const { return m_repository; }
     int CurrentRpsID() const { return m_currentRpsID; }

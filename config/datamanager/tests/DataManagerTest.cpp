@@ -473,13 +473,35 @@ TEST_F(DataManagerTest, ButtonsOpenSaveCloseAndImport)
     TDialogService::AnswerFile(true, path);
     window.btOpen->Click();
     EXPECT_EQ(window.edFileName->Text(), path);
-    // A new file has nothing to import.
+    // A new file is imported as Save wrote it: before a Save, and after an
+    // export that followed one, Import says why it does not import.
     EXPECT_TRUE(window.btSave->Enabled());
-    EXPECT_FALSE(window.btImport->Enabled());
-    EXPECT_FALSE(window.btImportTrusted->Enabled());
+    EXPECT_TRUE(window.btImport->Enabled());
+    EXPECT_TRUE(window.btImportTrusted->Enabled());
+    const auto importRefused = [&](const char* when) {
+        SCOPED_TRACE(when);
+        const size_t shown = TDialogService::Shown().size();
+        window.btImport->Click();
+        ASSERT_EQ(TDialogService::Shown().size(), shown + 1);
+        EXPECT_EQ(TDialogService::Shown().back().text,
+                  "The data file \"" + path + "\" is new and not saved as it stands: Save it first; Import then takes "
+                  "what was saved.");
+        EXPECT_FALSE(window.Manager().File().WasRead());
+    };
+    importRefused("nothing saved");
     window.Manager().ExportData(m_folder);
+    importRefused("exported, not saved");
     window.btSave->Click();
     EXPECT_NE(Read(path).find("NAME=\"a\""), std::string::npos);
+    // Right after Save the file is imported, read back first.
+    const size_t shown = TDialogService::Shown().size();
+    window.btImport->Click();
+    EXPECT_EQ(TDialogService::Shown().size(), shown)
+        << (TDialogService::Shown().empty() ? std::string() : TDialogService::Shown().back().text);
+    EXPECT_TRUE(window.Manager().File().WasRead());
+    const std::string imported = window.Log()->Lines()->Text();
+    EXPECT_NE(imported.find("Read: "), std::string::npos) << imported;
+    EXPECT_NE(imported.find("The import is finished"), std::string::npos) << imported;
     // Opened again, the file is there to import.
     TDialogService::AnswerFile(true, path);
     window.btOpen->Click();
@@ -508,9 +530,9 @@ TEST_F(DataManagerTest, ButtonsOpenSaveCloseAndImport)
     }
     TDialogService::AnswerFile(true, orphan);
     window.btOpen->Click();
-    const size_t shown = TDialogService::Shown().size();
+    const size_t before = TDialogService::Shown().size();
     window.btImport->Click();
-    EXPECT_EQ(TDialogService::Shown().size(), shown); // no error box
+    EXPECT_EQ(TDialogService::Shown().size(), before); // no error box
     const std::string log = window.Log()->Lines()->Text();
     EXPECT_NE(log.find("File " + orphan), std::string::npos) << log;
     EXPECT_NE(log.find("could not be placed (no parent here):"), std::string::npos) << log;

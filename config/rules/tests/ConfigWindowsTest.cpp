@@ -7,9 +7,11 @@
 #include "config/rules/TfmTableProp.h"
 #include "config/rules/TfrConfigTable.h"
 #include "config/rules/tests/RulesFixture.h"
+#include "testsupport/GridTyping.h"
 
 #include "core/TFormsControl.h"
 #include "core/TKsRegistry.h"
+#include "core/UnsavedWork.h"
 #include "objects/KsControls.h"
 #include "platform/component/Strings.h"
 #include "platform/data/Field.h"
@@ -129,6 +131,75 @@ TEST_F(ConfigWindowsTest, RepositoryWindowAndItsCommands)
     again->Close();
 }
 
+// A title typed into a field's cell and not confirmed is kept on every way
+// out of the repository: another tab, another node, the pane hidden, the
+// window's X and the program's close.
+TEST_F(ConfigWindowsTest, RepositoryKeepsTheFieldBeingTyped)
+{
+    const auto title = [this](const std::string& field) {
+        return Value("select TITLE from KSN$VL_FIELDS where TableName = 'DOC' and FieldName = '" + field +
+                     "' and FieldMode = 'F' and LangID = 0");
+    };
+    const struct
+    {
+        const char* name;
+        const char* field;
+        std::function<void(TfmConfTable&)> leave;
+    } steps[] = {
+        {"another tab", "GID", [](TfmConfTable& w) { w.Frame->SelectTab(0); }},
+        {"another node", "ID", [](TfmConfTable& w) { w.Frame->ShowTable("DOCLINE"); }},
+        {"pane hidden", "DDATE", [](TfmConfTable& w) { w.Frame->HideFrame(); }},
+        {"program closed",
+         "FLAGS",
+         [](TfmConfTable& w) {
+             auto* holder = dynamic_cast<core::IUnsavedWork*>(static_cast<TCustomForm*>(&w));
+             ASSERT_NE(nullptr, holder) << "the window is not asked when the program closes";
+             EXPECT_TRUE(holder->SaveOrDropUnsavedWork());
+         }},
+        {"X", "NUM", [](TfmConfTable& w) { w.Close(); }},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        TfmConfTable* w = OpenTableRepository("DOC");
+        w->Frame->SelectTab(1);
+        w->Show();
+        platform::data::TIBDataSet& f = w->Frame->Repository().Fields();
+        ASSERT_TRUE(f.Locate("FIELDNAME", platform::base::TVariant(std::string(s.field))));
+        ASSERT_TRUE(orv::testing::TypeIntoCell(*w->Frame->gdFields, "TITLE", std::string("Typed ") + s.field));
+        s.leave(*w);
+        EXPECT_EQ(title(s.field), std::string("Typed ") + s.field);
+        if (std::string(s.name) != "X")
+            w->Close();
+        platform::ui::Application().ProcessMessages();
+    }
+
+    // A position that is no number cannot be kept: the program's close says
+    // so and asks; No keeps the window and what is typed, Yes goes on.
+    TfmConfTable* w = OpenTableRepository("DOC");
+    w->Show();
+    platform::data::TIBDataSet& f = w->Frame->Repository().Fields();
+    ASSERT_TRUE(f.Locate("FIELDNAME", platform::base::TVariant(std::string("GID"))));
+    const std::string number =
+        Value("select NUMBER from KSN$FIELDS where TableName = 'DOC' and FieldName = 'GID' and FieldMode = 'F'");
+    ASSERT_TRUE(orv::testing::TypeIntoCell(*w->Frame->gdFields, "NUMBER", "many"));
+    auto& holder = dynamic_cast<core::IUnsavedWork&>(static_cast<TCustomForm&>(*w));
+    TDialogService::AnswerMessage(platform::ui::mrOk);
+    TDialogService::AnswerMessage(platform::ui::mrNo);
+    EXPECT_FALSE(holder.SaveOrDropUnsavedWork());
+    EXPECT_EQ(0, TDialogService::PendingAnswers());
+    EXPECT_NE(std::string::npos, TDialogService::Shown().back().text.find("cannot be saved")) << TDialogService::Shown().back().text;
+    // The window's X asks the same; Yes closes it without the row.
+    TDialogService::AnswerMessage(platform::ui::mrOk);
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    w->Close();
+    EXPECT_EQ(0, TDialogService::PendingAnswers());
+    EXPECT_NE(std::string::npos, TDialogService::Shown().back().text.find("Close the window without it?"));
+    EXPECT_FALSE(w->Visible());
+    platform::ui::Application().ProcessMessages();
+    EXPECT_EQ(Value("select NUMBER from KSN$FIELDS where TableName = 'DOC' and FieldName = 'GID' and FieldMode = 'F'"),
+              number);
+}
+
 TEST_F(ConfigWindowsTest, CtrlTabSwitchesTheRepositoryTabsBothWaysAndWraps)
 {
     TfmConfTable* w = OpenTableRepository("DOC");
@@ -221,6 +292,74 @@ TEST_F(ConfigWindowsTest, FilterCreatedInTheDialogAndItsValuesInThePane)
     ASSERT_NO_THROW(pane.HideFilter());
     EXPECT_FALSE(pane.Visible());
     EXPECT_EQ(Value("select xData from KSN$VAR where OwnerID = " + std::to_string(filter)), "01.03.2026");
+}
+
+// A title or a value typed into an item's cell and not confirmed is kept
+// when another node, another group or user is chosen, or the program closes;
+// a value is stored for the group and user it was typed for.
+TEST_F(ConfigWindowsTest, FilterPaneKeepsTheItemBeingTyped)
+{
+    TCustomForm::AnswerModal([&](TCustomForm& form) {
+        auto& d = dynamic_cast<TfmEditFilter&>(form);
+        d.edTitle->SetText("By number");
+        d.btOK->Click();
+    });
+    const int filter = CreateFilter("DOC");
+    ASSERT_GT(filter, 0);
+    TfrConfigFilter pane(nullptr);
+    pane.SetBounds(0, 0, 640, 360);
+    pane.ShowFilter(filter);
+    platform::data::TIBDataSet& d = pane.Items().Items();
+    d.Append();
+    d.FieldByName("VARPOSITION").SetAsInteger(1);
+    d.FieldByName("FIELDNAME").SetAsString("NUM");
+    d.Post();
+    ASSERT_GE(static_cast<int>(pane.Items().Users().size()), 2);
+    const std::string user = std::to_string(pane.Items().Users()[1].second);
+    const std::string item = "select TITLE from KSN$VL_FILTER_ITEM where FILTERID = " + std::to_string(filter);
+    const std::string value = "select XDATA from KSN$VAR where OWNERID = " + std::to_string(filter) + " and KEYID = ";
+    const struct
+    {
+        const char* name;
+        const char* column;
+        const char* typed;
+        std::function<void()> leave;
+        std::string stored; // select of the stored text
+    } steps[] = {
+        {"title, another user", "TITLE", "Number",
+         [&] {
+             pane.cbUser->SetItemIndex(1);
+             pane.cbGroupChange();
+         },
+         item},
+        {"value, back to all users: stored for the user it was typed for", "XDATA", "7",
+         [&] {
+             pane.cbUser->SetItemIndex(0);
+             pane.cbGroupChange();
+         },
+         value + user},
+        {"value, another node", "XDATA", "8", [&] { pane.ShowFilter(filter); }, value + "0"},
+        {"title, pane hidden", "TITLE", "No.", [&] { pane.HideFilter(); }, item},
+        {"title, program closed", "TITLE", "Doc number",
+         [&] {
+             auto* holder = dynamic_cast<core::IUnsavedWork*>(static_cast<platform::ui::TFrame*>(&pane));
+             ASSERT_NE(nullptr, holder) << "the pane is not asked when the program closes";
+             EXPECT_TRUE(holder->SaveOrDropUnsavedWork());
+         },
+         item},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (!pane.Visible())
+            pane.ShowFilter(filter);
+        pane.Show();
+        ASSERT_TRUE(d.Active());
+        d.First();
+        ASSERT_TRUE(orv::testing::TypeIntoCell(*pane.grid, s.column, s.typed));
+        s.leave();
+        EXPECT_EQ(Value(s.stored), s.typed);
+    }
+    EXPECT_EQ(0, TDialogService::PendingAnswers());
 }
 
 // Each ellipsis that picks an object or a folder asks for a picker of its

@@ -5,8 +5,10 @@
 #include "config/rules/ConfigControls.h"
 #include "config/rules/TfmTableProp.h"
 #include "config/rules/tests/RulesFixture.h"
+#include "testsupport/GridTyping.h"
 
 #include "core/TFormsControl.h"
+#include "core/UnsavedWork.h"
 #include "objects/KsControls.h"
 #include "objects/tests/QueuedPicker.h"
 #include "platform/base/Exception.h"
@@ -154,7 +156,9 @@ TEST_F(RulesWindowTest, TypingOverAFixedAccountAndCancelling)
     lines->ppFields->SetPopupComponent(lines->edSum);
     lines->imOwner->Items(5)->Click();
     EXPECT_EQ(lines->edSum->Text(), "DOC.AMOUNT");
+    platform::ui::TDialogService::AnswerMessage(platform::ui::mrNo);
     lines->Close();
+    EXPECT_EQ(0, platform::ui::TDialogService::PendingAnswers());
     EXPECT_EQ(IntValue("select count(*) from KSN$TableRule where TableName = 'DOCLINE'"), 0);
 }
 
@@ -291,6 +295,80 @@ TEST_F(RulesWindowTest, UntouchedGroupTextsAreNotWrittenBack)
         EXPECT_EQ(IntValue("select count(*) from KSN$TableRule where TableName = 'DOC'"), 1);
         ExecSQL("delete from KSN$TableRule");
         platform::ui::Application().ProcessMessages();
+    }
+}
+
+// The title bar's X and the program's close ask Save / Discard / Cancel
+// when anything changed, a rule or variable typed into a cell and not
+// confirmed too; Cancel keeps the window with its changes.
+TEST_F(RulesWindowTest, ClosingWithChangesAsksSaveDiscardOrCancel)
+{
+    using platform::ui::TDialogService;
+    using platform::ui::TModalResult;
+    const std::string position = "select TRIGGER_POS from KSN$TABLE where TableName = 'DOC'";
+    const std::string rules = "select count(*) from KSN$TableRule where TableName = 'DOC'";
+    const std::string vars = "select count(*) from KSN$FIELDS where TableName = 'DOC' and FieldMode = 'V'";
+    const std::string before = Value(position);
+    const auto close = [](TfmTableProp& w) { w.Close(); };
+    const auto quit = [](TfmTableProp& w) {
+        auto* holder = dynamic_cast<core::IUnsavedWork*>(static_cast<TCustomForm*>(&w));
+        ASSERT_NE(nullptr, holder) << "the window is not asked when the program closes";
+        if (holder->SaveOrDropUnsavedWork())
+            w.Close();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(TfmTableProp&)> change;
+        std::function<void(TfmTableProp&)> leave;
+        std::vector<TModalResult> answers;
+        bool closed;
+        std::string select, stored;
+    } cases[] = {
+        {"nothing changed, X", [](TfmTableProp&) {}, close, {}, true, position, before},
+        {"position, X, Yes", [](TfmTableProp& w) { w.edPosition->SetText("5"); }, close, {platform::ui::mrYes}, true,
+         position, "5"},
+        {"rule typed into its cell, X, No",
+         [](TfmTableProp& w) {
+             w.Rules().Rules().Append();
+             ASSERT_TRUE(orv::testing::TypeIntoCell(*w.dgRules, "NUMRULE", "3"));
+         },
+         close, {platform::ui::mrNo}, true, rules, "0"},
+        {"variable typed into its cell, X, Cancel keeps it",
+         [](TfmTableProp& w) {
+             w.pc->SetActivePage(w.tsVariables);
+             w.Rules().Vars().Append();
+             ASSERT_TRUE(orv::testing::TypeIntoCell(*w.dgVars, "FIELDNAME", "RATE"));
+         },
+         close, {platform::ui::mrCancel}, false, vars, "0"},
+        {"the same, program closed, No", [](TfmTableProp&) {}, quit, {platform::ui::mrNo}, true, vars, "0"},
+        {"default title, program closed, Cancel", [](TfmTableProp& w) { w.mmDefTitle->SetText("'Doc'"); }, quit,
+         {platform::ui::mrCancel}, false, position, "5"},
+        {"the same, program closed, Yes", [](TfmTableProp&) {}, quit, {platform::ui::mrYes}, true,
+         "select OBJTEXT from KSN$TABLE where TableName = 'DOC'", "'Doc'"},
+    };
+    TfmTableProp* w = nullptr;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDialogService::Reset();
+        if (!w)
+            w = OpenTransactionRules(Id("F"), "DOC");
+        w->Show();
+        c.change(*w);
+        for (TModalResult a : c.answers)
+            TDialogService::AnswerMessage(a);
+        c.leave(*w);
+        EXPECT_EQ(0, TDialogService::PendingAnswers());
+        EXPECT_EQ(c.answers.size(), TDialogService::Shown().size());
+        if (!c.answers.empty()) {
+            EXPECT_EQ("Save data changes?", TDialogService::Shown().back().text);
+        }
+        EXPECT_EQ(c.closed, !w->Visible());
+        EXPECT_EQ(c.stored, Value(c.select));
+        if (c.closed) {
+            platform::ui::Application().ProcessMessages();
+            w = nullptr;
+        }
     }
 }
 

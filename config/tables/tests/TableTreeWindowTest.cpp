@@ -6,6 +6,8 @@
 #include "config/tables/TfmEditTableName.h"
 #include "config/tables/TfmEditView.h"
 #include "config/tables/TfrConfigView.h"
+#include "testsupport/GridTyping.h"
+#include "core/UnsavedWork.h"
 #include "config/tables/TfrTableList.h"
 #include "config/tables/TfrTableTree.h"
 #include "platform/base/Exception.h"
@@ -553,18 +555,31 @@ TEST_F(TableTreeWindowTest, ViewClassesPaneKeepsTheRowBeingTyped)
     {
         const char* name;
         const char* cls;
+        bool inCell; // still in the cell editor, not confirmed
         std::function<void()> leave;
     } steps[] = {
-        {"tab clicked", "ByTab", [&] { pane->tc->SetTabIndex(1); pane->tcChange(); }},
-        {"Ctrl+Tab", "ByKey", [&] { pane->NextTab(true); }},
-        {"view left", "ByHide", [&] { pane->HideView(); }},
+        {"tab clicked", "ByTab", false, [&] { pane->tc->SetTabIndex(1); pane->tcChange(); }},
+        {"typed into the cell, tab clicked", "ByCellTab", true, [&] { pane->tc->SetTabIndex(0); pane->tcChange(); }},
+        {"Ctrl+Tab", "ByKey", false, [&] { pane->NextTab(true); }},
+        {"typed into the cell, Ctrl+Tab", "ByCellKey", true, [&] { pane->NextTab(true); }},
+        {"typed into the cell, program closed", "ByQuit", true,
+         [&] {
+             auto* holder = dynamic_cast<core::IUnsavedWork*>(static_cast<platform::ui::TCustomForm*>(window.get()));
+             ASSERT_NE(nullptr, holder) << "the System Designer's panes are not asked when the program closes";
+             EXPECT_TRUE(holder->SaveOrDropUnsavedWork());
+         }},
+        {"view left", "ByHide", false, [&] { pane->HideView(); }},
     };
     for (const Step& s : steps) {
         SCOPED_TRACE(s.name);
         pane->tb->Append();
         pane->tb->FieldByName("XCLASS").SetAsString(s.cls);
+        if (s.inCell) {
+            ASSERT_TRUE(orv::testing::TypeIntoCell(*pane->grd, "TITLE", s.cls));
+        }
         s.leave();
-        EXPECT_EQ(1, Count(std::string("select count(*) from KSN$TRANSLATE_SYS where EXTRA1='") + s.cls + "'"));
+        EXPECT_EQ(1, Count(std::string("select count(*) from KSN$TRANSLATE_SYS where EXTRA1='") + s.cls + "'" +
+                           (s.inCell ? std::string(" and TITLE='") + s.cls + "'" : std::string())));
     }
 
     // A row the database refuses keeps the pane on its tab, the row in edit.
@@ -583,7 +598,7 @@ TEST_F(TableTreeWindowTest, ViewClassesPaneKeepsTheRowBeingTyped)
     pane->HideView();
     EXPECT_EQ(shown + 1, TDialogService::Shown().size());
     EXPECT_FALSE(pane->Visible());
-    EXPECT_EQ(3, Count("select count(*) from KSN$TABLEVIEW_CLASS"));
+    EXPECT_EQ(6, Count("select count(*) from KSN$TABLEVIEW_CLASS"));
 }
 
 // A master of the table tree dragged onto a System Designer project becomes

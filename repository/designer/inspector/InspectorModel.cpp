@@ -1,5 +1,6 @@
 #include "repository/designer/inspector/InspectorModel.h"
 
+#include "core/Finally.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/component/Collection.h"
@@ -352,9 +353,11 @@ bool TInspectorModel::ButtonIsArrow() const
 bool TInspectorModel::CommitEdit()
 {
     TKsPropertyEditor* e = m_editEditor;
-    if (!e || DesignReadOnly())
+    if (!e || DesignReadOnly() || m_committing)
         return false;
     const std::string text = m_editText;
+    m_committing = true;
+    const core::Finally done{[this] { m_committing = false; }};
     try {
         e->SetValue(text);
     } catch (const Exception& ex) {

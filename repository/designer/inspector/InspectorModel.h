@@ -135,6 +135,9 @@ private:
     TKsPropertyEditor* m_editEditor = nullptr;
     std::string m_editText;
     bool m_editModified = false;
+    // A write's error box takes the focus from the inspector, which commits
+    // again: the write under way is not started twice.
+    bool m_committing = false;
     std::vector<std::string> m_componentEntries;
     std::string m_panelText;
 };

@@ -1,7 +1,9 @@
 #include "repository/designer/inspector/PropertyInspector.h"
 
+#include "core/Finally.h"
 #include "core/TFormsControl.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Menus.h"
@@ -199,8 +201,27 @@ void TRAPropertyInspector::DoShow()
     RefreshProperties();
 }
 
+bool TRAPropertyInspector::CommitTypedValue()
+{
+    TInspectorModel& m = *m_model;
+    if (!m.EditModified() || !m.EditEditor() || m.DesignReadOnly() || m.CommitEdit())
+        return true;
+    // The question's box takes the focus: that is no new try of the value.
+    m_asking = true;
+    const core::Finally done{[this] { m_asking = false; }};
+    if (TDialogService::MessageDlg("The value typed into the Object Inspector cannot be set.\r\nGo on without it?",
+                                   mtConfirmation, mbYesNo) != mrYes)
+        return false;
+    m.CancelEdit();
+    return true;
+}
+
 void TRAPropertyInspector::DoClose(TCloseAction& action)
 {
+    if (!CommitTypedValue()) {
+        action = caNone;
+        return;
+    }
     core::TfmT2Def::DoClose(action);
     action = caHide;
     // A move, a resize, the split or "Stay on top" while shown.
@@ -220,8 +241,11 @@ void TRAPropertyInspector::Resized()
 
 void TRAPropertyInspector::Deactivate()
 {
-    // Another window took the keys: an open value list closes.
+    // Another window took the keys: an open value list closes, and a typed
+    // value goes in (a refused one is said and stays in the edit).
     m_view->CloseUp(false);
+    if (m_model->EditModified() && !m_asking)
+        m_model->CommitEdit();
     core::TfmT2Def::Deactivate();
 }
 
@@ -255,6 +279,10 @@ TRAPropertyInspector* CreatePropertyInspector()
     if (!Instance()) {
         Instance() = new TRAPropertyInspector(&Application());
         DesignerDestroyed() = InspectorDesignerGone;
+        PendingDesignEdits() = [] {
+            TRAPropertyInspector* pi = PropertyInspector();
+            return !pi || pi->CommitTypedValue();
+        };
         TPendingSelection& pending = Pending();
         if (pending.Designer)
             Instance()->SetSelection(pending.Designer, &pending.Selection);

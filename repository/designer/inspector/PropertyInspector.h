@@ -4,6 +4,7 @@
 // hooks a designer may set to hear about edits made in the inspector.
 
 #include "core/TfmT2Def.h"
+#include "core/UnsavedWork.h"
 #include "platform/ui/Form.h"
 #include "repository/designer/DesignerGate.h"
 
@@ -20,7 +21,7 @@ class TInspectorView;
 // Posted to the inspector after every property write: re-read the values.
 constexpr unsigned WM_INSPECTOR_REFRESH = platform::ui::WM_USER + 10;
 
-class TRAPropertyInspector : public core::TfmT2Def
+class TRAPropertyInspector : public core::TfmT2Def, public core::IUnsavedWork
 {
     ORV_CLASS(TRAPropertyInspector, core::TfmT2Def)
 
@@ -55,6 +56,13 @@ public:
 
     void Notification(platform::component::TComponent* component, platform::component::TOperation operation) override;
 
+    // A value typed and not confirmed by Enter goes into the objects. One
+    // they refuse is said, then asked about: Yes goes on without it (true),
+    // No keeps it in the edit to mend (false).
+    bool CommitTypedValue();
+    // Closing the program.
+    bool SaveOrDropUnsavedWork() override { return CommitTypedValue(); }
+
 protected:
     void DoShow() override;
     void DoClose(platform::ui::TCloseAction& action) override;
@@ -72,6 +80,7 @@ private:
     std::vector<platform::component::TComponent*> m_watched;
     TInspectorView* m_view = nullptr;
     bool m_placementRead = false;
+    bool m_asking = false;
 };
 
 // The one inspector window; nullptr until CreatePropertyInspector.

@@ -162,7 +162,13 @@ TInspectorView::TInspectorView(TComponent* owner, TInspectorModel* model) : TPan
             CloseUp(false);
     };
     ValueList->OnExit.Set(focusLeft);
-    EditControl->OnExit.Set(focusLeft);
+    // Another control of the inspector taking the keys takes the typed
+    // value in too (another window: the inspector's Deactivate).
+    EditControl->OnExit.Set([this, focusLeft](TObject* sender) {
+        focusLeft(sender);
+        if (m_model && m_model->EditModified() && !ValueList->Focused() && !ListButton->Focused())
+            m_model->CommitEdit();
+    });
 
     pmTabs = new TPopupMenu(this);
     miLocalMenu = AddItem(pmTabs, "Local Menu", [] {});

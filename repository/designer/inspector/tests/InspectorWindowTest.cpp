@@ -1,5 +1,7 @@
 #include "repository/designer/inspector/PropertyInspector.h"
 
+#include "core/UnsavedWork.h"
+
 #include "platform/component/Strings.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
@@ -184,6 +186,68 @@ TEST_F(InspectorWindowTest, OneClickOnARowTakesTheKeys)
     QTest::keyClicks(typing, "77");
     QTest::keyClick(typing, Qt::Key_Return);
     EXPECT_EQ(77, a->Width());
+}
+
+// A value typed and not confirmed by Enter goes in on every way out: another
+// control of the inspector, another window, the inspector's close, the
+// designer's save or close, the program's close. A refused value is said
+// and asked about: No keeps it to mend, Yes goes on without it.
+TEST_F(InspectorWindowTest, ATypedValueGoesInOnEveryWayOut)
+{
+    TForm other(nullptr);
+    other.SetBounds(300, 10, 200, 150);
+    auto* holder = dynamic_cast<core::IUnsavedWork*>(static_cast<TCustomForm*>(pi));
+    ASSERT_NE(nullptr, holder) << "the inspector is not asked when the program closes";
+    const struct
+    {
+        const char* name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"another control of the inspector", [&] { view->cbComponents->SetFocus(); }},
+        {"another window made active", [&] { Screen().SetActiveForm(&other); }},
+        {"the inspector closed", [&] { pi->Close(); }},
+        {"the designer saves or closes", [&] { EXPECT_TRUE(CommitPendingDesignEdits()); }},
+        {"the program closes", [&] { EXPECT_TRUE(holder->SaveOrDropUnsavedWork()); }},
+    };
+    int width = 70;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        pi->Show();
+        Select({a});
+        ASSERT_TRUE(MouseOnRow("Width"));
+        ASSERT_EQ("Width", SelectedName());
+        // The refresh the window posted when shown again comes first.
+        QApplication::processEvents();
+        QTest::keyClicks(QApplication::focusWidget(), QString::number(++width));
+        ASSERT_TRUE(pi->Model().EditModified());
+        c.leave();
+        EXPECT_EQ(width, a->Width());
+        EXPECT_FALSE(pi->Model().EditModified());
+    }
+    EXPECT_TRUE(TDialogService::Shown().empty());
+
+    pi->Show();
+    Select({a});
+    ClickRow("Percent");
+    view->EditControl->SetText("150");
+    TDialogService::AnswerMessage(mrOk);
+    TDialogService::AnswerMessage(mrNo);
+    EXPECT_FALSE(CommitPendingDesignEdits());
+    EXPECT_EQ(0, TDialogService::PendingAnswers());
+    EXPECT_EQ("The value typed into the Object Inspector cannot be set.\r\nGo on without it?",
+              TDialogService::Shown().back().text);
+    EXPECT_EQ("150", view->EditControl->Text());
+    // The inspector's own close is refused the same way.
+    TDialogService::AnswerMessage(mrOk);
+    TDialogService::AnswerMessage(mrNo);
+    pi->Close();
+    EXPECT_TRUE(pi->Visible());
+    TDialogService::AnswerMessage(mrOk);
+    TDialogService::AnswerMessage(mrYes);
+    EXPECT_TRUE(holder->SaveOrDropUnsavedWork());
+    EXPECT_EQ(0, TDialogService::PendingAnswers());
+    EXPECT_EQ("50", view->EditControl->Text());
+    EXPECT_EQ(50, a->Percent());
 }
 
 // A designer may pick objects before anyone opened the inspector: the
