@@ -644,6 +644,28 @@ void TCustomForm::Close()
 
 void TCustomForm::SystemClose()
 {
+    // The window system closes a window that waits for another as readily
+    // as any: closed under it, what the other one works on would go with
+    // it. The close goes to the window waited for (which keeps or asks about
+    // what is typed into it); this one follows once it waits no more.
+    static bool forwarding = false;
+    if (!Enabled()) {
+        TCustomForm* waited = WaitedFor();
+        if (waited && forwarding)
+            return;
+        if (waited) {
+            forwarding = true;
+            struct Reset
+            {
+                bool& flag;
+                ~Reset() { flag = false; }
+            } reset{forwarding};
+            BringUpWaitedFor();
+            waited->SystemClose();
+        }
+        if (waited && !Enabled())
+            return;
+    }
     Close();
 }
 
