@@ -73,6 +73,19 @@ bool ClickCloseOfWaitingWindow(TDriver& d, QWidget* waiting, QWidget* over)
 
 bool Gone(const QPointer<QWidget>& window) { return !window || !window->isVisible(); }
 
+// Info > Explorer on the main window and the folder Currency opened in the
+// new explorer: the explorer, null when a step failed.
+QWidget* OpenCurrencies(TDriver& d, QWidget* main)
+{
+    if (!d.ChooseMenu(main, {"Info", "Explorer"}))
+        return nullptr;
+    QWidget* explorer = d.WaitForWindow("Explorer");
+    if (!explorer || !WaitPlaced(d, explorer, "the explorer"))
+        return nullptr;
+    TLedgerSteps steps(d, explorer);
+    return steps.Open("Currency") ? explorer : nullptr;
+}
+
 } // namespace
 
 TEST_F(JourneyTest, AnEditingWindowKeepsWhatIsTypedOnEveryWayOut)
@@ -142,13 +155,8 @@ TEST_F(JourneyTest, AnEditingWindowKeepsWhatIsTypedOnEveryWayOut)
 
     // Typed, then the program closed: saved, no question; there when the
     // program starts again.
-    ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
-    explorer = d.WaitForWindow("Explorer");
-    ASSERT_TRUE(explorer && WaitPlaced(d, explorer, "the explorer"));
-    {
-        TLedgerSteps steps(d, explorer);
-        ASSERT_TRUE(steps.Open("Currency"));
-    }
+    explorer = OpenCurrencies(d, main);
+    ASSERT_NE(nullptr, explorer);
     editor = OpenEditingWindow(d, explorer, {{"Title", "Yen"}, {"Code", "JPY"}});
     ASSERT_TRUE(editor);
     d.Shot(nullptr, "yen_typed");
@@ -161,11 +169,8 @@ TEST_F(JourneyTest, AnEditingWindowKeepsWhatIsTypedOnEveryWayOut)
     StopOvm();
     main = StartOvm();
     ASSERT_NE(nullptr, main);
-    ASSERT_TRUE(d.ChooseMenu(main, {"Info", "Explorer"}));
-    explorer = d.WaitForWindow("Explorer");
-    ASSERT_TRUE(explorer && WaitPlaced(d, explorer, "the explorer"));
-    TLedgerSteps steps(d, explorer);
-    ASSERT_TRUE(steps.Open("Currency"));
+    explorer = OpenCurrencies(d, main);
+    ASSERT_NE(nullptr, explorer);
     QTableView* grid = TDriver::Grid(explorer);
     ASSERT_TRUE(d.WaitUntil([&] { return grid && TDriver::RowShowing(grid, "Yen") >= 0; }, "the yen in the list"));
     d.Shot(explorer, "yen_after_restart");

@@ -69,6 +69,22 @@ protected:
             text += shown.text + "\n";
         return text;
     }
+    // Two languages added as the installer adds them; the explorer shown
+    // on the folder of languages with the French one current. Its id.
+    int OpenFrenchInLanguages()
+    {
+        const int languages = ScalarInt("select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on "
+                                        "g.ID = n.GroupID where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LANGUAGE'");
+        for (const char* code : {"DEU", "FRA"})
+            Exec("insert into VL_LANGUAGE (ID, GID, LANG_CODE, IB_CP_NAME, WIN_CP_NAME, TITLE, LANGID) values (0, " +
+                 std::to_string(languages) + ", '" + code + "', 'WIN1252', 'cp1252', '" + code + "', 0)");
+        const int french = ScalarInt("select ID from VL_LANGUAGE where LANG_CODE = 'FRA' and LANGID = 0");
+        Open();
+        e->Show();
+        e->LocateObject(french, languages);
+        e->timer->Expire();
+        return french;
+    }
 
     TfmExplorer* e = nullptr;
 };
@@ -188,16 +204,7 @@ namespace {
 // and the close asks whether to go on without it.
 TEST_F(FreshTreeTest, ARowBeingTypedIsSavedOrAskedAboutWhenTheProgramCloses)
 {
-    const int languages = ScalarInt("select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID "
-                                    "where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LANGUAGE'");
-    for (const char* code : {"DEU", "FRA"})
-        Exec("insert into VL_LANGUAGE (ID, GID, LANG_CODE, IB_CP_NAME, WIN_CP_NAME, TITLE, LANGID) values (0, " +
-             std::to_string(languages) + ", '" + code + "', 'WIN1252', 'cp1252', '" + code + "', 0)");
-    const int french = ScalarInt("select ID from VL_LANGUAGE where LANG_CODE = 'FRA' and LANGID = 0");
-    Open();
-    e->Show();
-    e->LocateObject(french, languages);
-    e->timer->Expire();
+    const int french = OpenFrenchInLanguages();
     auto* grid = dynamic_cast<TfrGridObject*>(e->MainContainer->CurrentFrame);
     ASSERT_NE(nullptr, grid);
     auto* holder = dynamic_cast<core::IUnsavedWork*>(static_cast<platform::ui::TCustomForm*>(e));
@@ -258,16 +265,7 @@ namespace {
 // it waits for the window goes to the window first.
 TEST_F(FreshTreeTest, AnEditingWindowKeepsItsTypedFieldsOnEveryWayOut)
 {
-    const int languages = ScalarInt("select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID "
-                                    "where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LANGUAGE'");
-    for (const char* code : {"DEU", "FRA"})
-        Exec("insert into VL_LANGUAGE (ID, GID, LANG_CODE, IB_CP_NAME, WIN_CP_NAME, TITLE, LANGID) values (0, " +
-             std::to_string(languages) + ", '" + code + "', 'WIN1252', 'cp1252', '" + code + "', 0)");
-    const int french = ScalarInt("select ID from VL_LANGUAGE where LANG_CODE = 'FRA' and LANGID = 0");
-    Open();
-    e->Show();
-    e->LocateObject(french, languages);
-    e->timer->Expire();
+    const int french = OpenFrenchInLanguages();
     auto* grid = dynamic_cast<TfrGridObject*>(e->MainContainer->CurrentFrame);
     ASSERT_NE(nullptr, grid);
 
