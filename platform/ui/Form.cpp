@@ -647,13 +647,14 @@ void TCustomForm::SystemClose()
     // The window system closes a window that waits for another as readily
     // as any: closed under it, what the other one works on would go with
     // it. The close goes to the window waited for (which keeps or asks about
-    // what is typed into it); this one follows once it waits no more.
+    // what is typed into it); this one follows once it waits no more. (It
+    // may stay disabled: a window closed while the program ends does not
+    // give its caller back.)
     static bool forwarding = false;
     if (!Enabled()) {
-        TCustomForm* waited = WaitedFor();
-        if (waited && forwarding)
-            return;
-        if (waited) {
+        if (TCustomForm* waited = WaitedFor()) {
+            if (forwarding)
+                return;
             forwarding = true;
             struct Reset
             {
@@ -662,9 +663,9 @@ void TCustomForm::SystemClose()
             } reset{forwarding};
             BringUpWaitedFor();
             waited->SystemClose();
+            if (WaitedFor())
+                return;
         }
-        if (waited && !Enabled())
-            return;
     }
     Close();
 }

@@ -131,8 +131,9 @@ TEST_F(FormWaitingTest, TheWindowSystemsCloseOfAWaitingWindowGoesToWhatItWaitsFo
         bool parentShown;
     } cases[] = {
         {"the child refuses to close: both stay", false, false, true},
-        {"the child closes, the caller still waits: it stays", true, false, true},
         {"the child closes and lets its caller go: the caller closes too", true, true, false},
+        {"the child closes and keeps its caller disabled (the program ending): the caller closes too", true, false,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
