@@ -2,6 +2,7 @@
 #include "platform/data/DataSetRow.h"
 
 #include "platform/data/Field.h"
+#include "platform/base/ScopedFlag.h"
 
 #include <algorithm>
 
@@ -97,12 +98,7 @@ void TDataSet::UpdateRecord()
     // the values being written are not written twice.
     if (m_updatingRecord)
         return;
-    m_updatingRecord = true;
-    struct Reset
-    {
-        bool& flag;
-        ~Reset() { flag = false; }
-    } reset{m_updatingRecord};
+    const base::TScopedFlag updating(m_updatingRecord);
     DataEvent(TDataEvent::deUpdateRecord);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ui/Form.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/ScopedFlag.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ExceptionGuard.h"
@@ -655,12 +656,7 @@ void TCustomForm::SystemClose()
         if (TCustomForm* waited = WaitedFor()) {
             if (forwarding)
                 return;
-            forwarding = true;
-            struct Reset
-            {
-                bool& flag;
-                ~Reset() { flag = false; }
-            } reset{forwarding};
+            const base::TScopedFlag closing(forwarding);
             BringUpWaitedFor();
             waited->SystemClose();
             if (WaitedFor())

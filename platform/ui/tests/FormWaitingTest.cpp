@@ -16,6 +16,15 @@ using namespace orv::platform::ui;
 
 namespace {
 
+// A window that waits for the window it opened.
+class TParent : public TForm
+{
+public:
+    using TForm::TForm;
+    TCustomForm* ChildWaitedFor() const override { return child; }
+    TCustomForm* child = nullptr;
+};
+
 class FormWaitingTest : public ::testing::Test
 {
 protected:
@@ -73,14 +82,6 @@ TEST_F(FormWaitingTest, ADialogStandsOverItsParent)
 // it waits for: the modal window, else the window it opened.
 TEST_F(FormWaitingTest, AWaitingWindowHandsOverToWhatItWaitsFor)
 {
-    // The window it opened and waits on.
-    class TParent : public TForm
-    {
-    public:
-        using TForm::TForm;
-        TCustomForm* ChildWaitedFor() const override { return child; }
-        TCustomForm* child = nullptr;
-    };
     auto parent = std::make_unique<TParent>(nullptr);
     auto child = std::make_unique<TForm>(nullptr);
     parent->Show();
@@ -116,13 +117,6 @@ TEST_F(FormWaitingTest, AWaitingWindowHandsOverToWhatItWaitsFor)
 // waits no more.
 TEST_F(FormWaitingTest, TheWindowSystemsCloseOfAWaitingWindowGoesToWhatItWaitsFor)
 {
-    class TParent : public TForm
-    {
-    public:
-        using TForm::TForm;
-        TCustomForm* ChildWaitedFor() const override { return child; }
-        TCustomForm* child = nullptr;
-    };
     const struct
     {
         const char* what;
