@@ -241,6 +241,8 @@ void TfmTransactions::DoShow()
     btFilter->SetEnabled(accountMode && m_filter != nullptr);
     imInsert->SetEnabled(!accountMode);
     btInsert->SetEnabled(!accountMode);
+    // The keys go to the rows, so that the list's keys work at once.
+    SetActiveControl(Grid);
 }
 
 void TfmTransactions::DoHide()

@@ -311,6 +311,36 @@ void TfmMain::RegistryClick()
 
 // ------------------------------------------------------------------- close
 
+namespace {
+
+// What in a window answers for work not saved yet: the window itself, or
+// else the parts of it that hold work of their own (panes, frames, at any
+// depth). Windows owned by a window are asked as windows.
+void CollectUnsavedWork(TComponent& owner, std::vector<IUnsavedWork*>& holders)
+{
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+        TComponent* part = owner.Components(i);
+        if (dynamic_cast<TCustomForm*>(part))
+            continue;
+        if (auto* holder = dynamic_cast<IUnsavedWork*>(part))
+            holders.push_back(holder);
+        else
+            CollectUnsavedWork(*part, holders);
+    }
+}
+
+} // namespace
+
+std::vector<IUnsavedWork*> UnsavedWorkOf(TCustomForm& form)
+{
+    std::vector<IUnsavedWork*> holders;
+    if (auto* holder = dynamic_cast<IUnsavedWork*>(&form))
+        holders.push_back(holder);
+    else
+        CollectUnsavedWork(form, holders);
+    return holders;
+}
+
 bool TfmMain::AskUnsavedWork()
 {
     // Each window asked is brought up first, so that its question is read
@@ -321,13 +351,14 @@ bool TfmMain::AskUnsavedWork()
         const std::vector<TCustomForm*>& now = Screen().FormList();
         if (form == this || std::find(now.begin(), now.end(), form) == now.end())
             continue;
-        auto* holder = dynamic_cast<IUnsavedWork*>(form);
-        if (!holder)
+        const std::vector<IUnsavedWork*> holders = UnsavedWorkOf(*form);
+        if (holders.empty())
             continue;
         if (form->Visible())
             form->ShowRestored();
-        if (!holder->SaveOrDropUnsavedWork())
-            return false;
+        for (IUnsavedWork* holder : holders)
+            if (!holder->SaveOrDropUnsavedWork())
+                return false;
     }
     return true;
 }

@@ -13,6 +13,8 @@
 #include "platform/data/IBDataSet.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edits.h"
 #include "platform/ui/Menus.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +113,36 @@ TEST_F(EntryKeysTest, AfterOKTheKeysAndTheRowAreWhereTheyWere)
     editor = Editor();
     ASSERT_NE(nullptr, editor) << "Ins did nothing";
     editor->btCancel->Click();
+}
+
+// A list opened from another window (Ctrl+2 on an account, Transactions on
+// a document) has the keys on its rows at once: Ctrl+Del asks to delete
+// the current entry without a click on a row first.
+TEST_F(EntryKeysTest, AListOpenedFromAWindowHasTheKeysOnItsRows)
+{
+    PostEntry(12, 10);
+    auto* caller = new core::TfmT2Def(nullptr);
+    auto* field = new platform::ui::TEdit(caller);
+    field->SetParent(caller);
+    caller->Show();
+    caller->SetActiveControl(field);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(caller->Widget()));
+    ASSERT_TRUE(HasKeys(field));
+
+    TfmTransactions* list = TfmTransactions::ShowDocumentTransactions(caller, doc);
+    // The window system's activation arrives as an event.
+    QApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(list->Widget()));
+    ASSERT_EQ(1, list->tb->RecordCount());
+    EXPECT_TRUE(HasKeys(list->Grid)) << "the keys are on "
+                                     << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className()
+                                                                     : "nothing");
+    platform::ui::TDialogService::AnswerMessage(platform::ui::mrNo);
+    if (QApplication::focusWidget())
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(0, platform::ui::TDialogService::PendingAnswers()) << "Ctrl+Del did nothing";
+    platform::ui::TDialogService::Reset();
+    list->Close();
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "platform/ui/HelpWindow.h"
 #include "platform/ui/Menus.h"
 #include "platform/db/testing/DatabaseFixture.h"
+#include "platform/ui/Containers.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Screen.h"
 
@@ -42,6 +43,26 @@ public:
 
 private:
     std::vector<std::string>& m_asked;
+    bool m_answer;
+};
+
+// A part of a window (a pane, a frame) holding work of its own.
+class THoldingPane : public orv::platform::component::TComponent, public IUnsavedWork
+{
+public:
+    THoldingPane(TComponent* owner, std::vector<std::string>& asked, std::string name, bool answer)
+        : TComponent(owner), m_asked(asked), m_name(std::move(name)), m_answer(answer)
+    {
+    }
+    bool SaveOrDropUnsavedWork() override
+    {
+        m_asked.push_back(m_name);
+        return m_answer;
+    }
+
+private:
+    std::vector<std::string>& m_asked;
+    std::string m_name;
     bool m_answer;
 };
 
@@ -104,6 +125,34 @@ TEST_F(ShellWindowsTest, ClosingTheProgramGoesOnWhenEveryWindowAnswered)
     Open<THoldingWindow>("Second", asked, true);
     EXPECT_TRUE(main->CloseQuery());
     EXPECT_EQ((std::vector<std::string>{"Second", "First"}), asked);
+}
+
+// A window takes part through its panes as well: each pane that holds work
+// is asked, however deep it sits; a window that answers itself answers for
+// its panes.
+TEST_F(ShellWindowsTest, ClosingTheProgramAsksThePanesOfAWindowThatDoesNotAnswerItself)
+{
+    std::vector<std::string> asked;
+    auto* withPanes = Open<TfmT2Def>("With panes", nullptr);
+    auto* panel = new TPanel(withPanes);
+    panel->SetParent(withPanes);
+    new THoldingPane(panel, asked, "deep pane", true);
+    new THoldingPane(withPanes, asked, "pane", true);
+    auto* holding = Open<THoldingWindow>("Holding", asked, true);
+    new THoldingPane(holding, asked, "pane of a window that answers", true);
+
+    EXPECT_TRUE(main->CloseQuery());
+    EXPECT_EQ((std::vector<std::string>{"Holding", "deep pane", "pane"}), asked);
+    ASSERT_EQ(2u, UnsavedWorkOf(*withPanes).size());
+
+    // A pane that cancels keeps the program open. (The windows asked were
+    // brought up, which changed their order.)
+    asked.clear();
+    new THoldingPane(withPanes, asked, "cancelling pane", false);
+    EXPECT_FALSE(main->CloseQuery());
+    ASSERT_GE(asked.size(), 3u);
+    EXPECT_EQ((std::vector<std::string>{"deep pane", "pane", "cancelling pane"}),
+              std::vector<std::string>(asked.end() - 3, asked.end()));
 }
 
 std::vector<std::string> TabTexts(TfmMain& main)

@@ -526,9 +526,15 @@ void TfmExplorer::CancelEdit()
 
 bool TfmExplorer::SaveOrDropUnsavedWork()
 {
+    return SaveOrDropRow("Close the program without it?");
+}
+
+bool TfmExplorer::SaveOrDropRow(const std::string& question)
+{
     data::TDataSet* ds = SharedConf->MainDataSet;
     const auto editing = [ds] { return ds && ds->Active() && data::IsEditing(ds->State()); };
-    // The frames take what is typed into their cells; the row then posts as
+    // The frames take what is typed into their cells, the edit pane's
+    // fields are written as the row is asked about; the row then posts as
     // the window's OK posts it.
     const bool saved = Guarded([&] {
         for (TExplTabContainer* c = MainContainer.get(); c; c = c->Detail)
@@ -542,12 +548,13 @@ bool TfmExplorer::SaveOrDropUnsavedWork()
             SetEditMode(false);
         return true;
     }
-    if (TDialogService::MessageDlg("The row being edited in \"" + Caption() +
-                                       "\" cannot be saved.\r\nClose the program without it?",
+    if (TDialogService::MessageDlg("The row being edited in \"" + Caption() + "\" cannot be saved.\r\n" + question,
                                    mtConfirmation, mbYesNo) != mrYes)
         return false;
     if (editing())
         ds->Cancel();
+    if (EditMode())
+        SetEditMode(false);
     return true;
 }
 

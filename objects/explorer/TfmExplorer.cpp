@@ -97,6 +97,11 @@ TfmExplorer::TfmExplorer(component::TComponent* owner) : core::TfmMultiMain(owne
     timer->SetInterval(200);
     timer->SetEnabled(false);
     timer->OnTimer.Set([this](component::TObject*) { TimerStep(); });
+    // The window's close keeps what is typed into its row, as leaving the
+    // row keeps it; an editing window's close saves it as its OK does.
+    OnCloseQuery.Set([this](component::TObject*, bool& canClose) {
+        canClose = SaveOrDropRow("Close the window without it?");
+    });
 
     tbcView->OnChanging.Set([this](component::TObject*, bool&) { TabChanging(MainContainer.get()); });
     tbcView->OnChange.Set([this](component::TObject*) { TabChanged(MainContainer.get()); });

@@ -299,6 +299,9 @@ public:
     // saves it; when it cannot be, the user is asked whether to go on
     // without it.
     bool SaveOrDropUnsavedWork() override;
+    // The same for the window's own close; question is what the user is
+    // asked when the row cannot be saved. False keeps the row and the window.
+    bool SaveOrDropRow(const std::string& question);
 
 protected:
     void DoShow() override;

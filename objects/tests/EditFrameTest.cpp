@@ -132,6 +132,54 @@ TEST_F(EditFrameTest, InsertAndEditThroughTheEditFrameBesideTheGrid)
     EXPECT_EQ(0, e->ComponentCount());
 }
 
+// A title typed into the pane and not confirmed, then another folder (the
+// grid's frame deactivated, as the explorer does before opening it): the
+// pane's edit is written into the row before the grid asks whether the row
+// changed, so the row is saved, not dropped. An untouched row is dropped.
+TEST_F(EditFrameTest, WhatIsTypedIntoThePaneIsSavedWhenTheFolderIsLeft)
+{
+    const int view = NewView("");
+    const int folder = NewFolder("Parts", view);
+    Start();
+    const struct
+    {
+        const char* what;
+        bool insert;
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"a new row", true, "Washer", "Washer"},
+        {"the row edited", false, "Spring washer", "Spring washer"},
+        {"a new row nothing was typed into", true, nullptr, nullptr},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(folder, true);
+        TfrGridObject* g = Grid();
+        ASSERT_NE(nullptr, g);
+        TKsEdit* title = ControlOf<TKsEdit>(*Edit(), "TITLE");
+        ASSERT_NE(nullptr, title);
+        const int rows = ScalarInt("select count(*) from KSN$OBJ where GID = " + std::to_string(folder));
+        if (c.insert) {
+            g->tb->Insert();
+        } else {
+            ASSERT_TRUE(g->tb->Locate("ID", platform::base::TVariant(id)));
+            g->tb->Edit();
+        }
+        if (c.typed)
+            title->SetText(c.typed);
+        main->DeactivateFrames();
+        if (c.insert && c.stored)
+            id = ScalarInt("select max(ID) from KSN$OBJ where GID = " + std::to_string(folder));
+        if (c.stored)
+            EXPECT_EQ(c.stored, Scalar("select TITLE from OBJ where ID = " + std::to_string(id)));
+        else
+            EXPECT_EQ(rows, ScalarInt("select count(*) from KSN$OBJ where GID = " + std::to_string(folder)));
+        left->DeactivateFrames();
+    }
+}
+
 TEST_F(EditFrameTest, TableFieldsGetRowsByTheirType)
 {
     const int suppliers = NewObject(0, true, "Suppliers");

@@ -92,7 +92,10 @@ public:
     void Post();
     void Cancel();
     void Delete();
-    bool Modified() const { return m_modified; }
+    // Whether the row being edited was changed. Values typed into bound
+    // controls count: they are written into the fields first, so a caller
+    // deciding between Post and Cancel never drops what was typed.
+    bool Modified();
     virtual bool CanModify() const { return true; }
     // Posts a modified row and cancels an unmodified one.
     void CheckBrowseMode();
@@ -235,6 +238,7 @@ private:
     bool m_eof = true;
     bool m_fetchedAll = false;
     bool m_modified = false;
+    bool m_updatingRecord = false;
     bool m_autoCalcFields = true;
     bool m_cachedUpdates = false;
     bool m_opening = false;

@@ -2,6 +2,7 @@
 #include "platform/data/DataSetRow.h"
 
 #include "platform/data/Field.h"
+#include "platform/base/ScopedFlag.h"
 
 #include <algorithm>
 
@@ -93,7 +94,21 @@ void TDataSet::UpdateRecord()
 {
     if (!IsEditing(m_state))
         DatabaseError("Dataset not in edit or insert mode");
+    // A control writing its value may make a handler ask Modified again:
+    // the values being written are not written twice.
+    if (m_updatingRecord)
+        return;
+    const base::TScopedFlag updating(m_updatingRecord);
     DataEvent(TDataEvent::deUpdateRecord);
+}
+
+bool TDataSet::Modified()
+{
+    // With the controls disabled nothing reaches them; the question then
+    // leaves no change behind for their enabling to report.
+    if (IsEditing(m_state) && m_disableCount == 0)
+        UpdateRecord();
+    return m_modified;
 }
 
 void TDataSet::CheckRequiredFields()

@@ -1,18 +1,16 @@
 #include "platform/grid/DBGrid.h"
 
-#include "platform/base/FormatText.h"
-#include "platform/base/Text.h"
 #include "platform/component/ClassRegistry.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/data/DataLink.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
+#include "platform/grid/GridDataLink.h"
 #include "platform/grid/GridDelegate.h"
 #include "platform/grid/GridFooter.h"
 #include "platform/grid/GridModel.h"
 #include "platform/grid/GridViewFilter.h"
-#include "platform/ui/Dialogs.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/QtBridge.h"
 
@@ -30,25 +28,6 @@ using namespace orv::platform::component;
 namespace orv::platform::grid {
 
 ORV_IMPLEMENT_CLASS(TDBGrid, ui::TWinControl)
-
-// --- the data link ---
-
-class TGridDataLink : public data::TDataLink
-{
-public:
-    explicit TGridDataLink(TDBGrid& grid) : m_grid(grid) {}
-
-protected:
-    void ActiveChanged() override { m_grid.LinkActiveChanged(); }
-    void EditingChanged() override { m_grid.LinkEditingChanged(); }
-    void RecordChanged(data::TField*) override { m_grid.LinkRecordChanged(); }
-    void DataSetChanged() override { m_grid.LinkDataChanged(); }
-    void DataSetScrolled() override { m_grid.LinkScrolled(); }
-    void LayoutChanged() override { m_grid.LinkActiveChanged(); }
-
-private:
-    TDBGrid& m_grid;
-};
 
 // --- what the model asks of the grid ---
 
@@ -114,23 +93,6 @@ const TTypeInfo* ColumnEventType()
 {
     static const TTypeInfo* t = NewEventType<TColumnEvent>("TColumnEvent");
     return t;
-}
-
-bool IsEditing(data::TDataSetState s)
-{
-    return s == data::TDataSetState::dsEdit || s == data::TDataSetState::dsInsert;
-}
-
-bool IsNumeric(const data::TField* f)
-{
-    switch (f ? f->DataType() : data::TFieldType::ftUnknown) {
-    case data::TFieldType::ftFloat:
-    case data::TFieldType::ftCurrency:
-    case data::TFieldType::ftBCD:
-        return true;
-    default:
-        return false;
-    }
 }
 
 } // namespace
@@ -535,274 +497,6 @@ void TDBGrid::ViewCurrentChanged(int row, int)
         throw;
     }
     SyncCurrent();
-}
-
-// --- editing ---
-
-bool TDBGrid::CanEditCell(TColumn* column)
-{
-    data::TDataSet* ds = DataSet();
-    data::TField* f = column ? column->Field() : nullptr;
-    if (!ds || !f || !ds->Active() || !HasOption(dgEditing) || m_readOnly || column->ReadOnly() || f->ReadOnly()
-        || m_link->ReadOnly() || !ds->CanModify())
-        return false;
-    const bool inserting = ds->State() == data::TDataSetState::dsInsert;
-    bool readOnly = !inserting && !Allows(alopUpdate);
-    if (!inserting && ds->IsEmpty())
-        readOnly = !Allows(alopInsert) && !Allows(alopAppend);
-    // A calculated field is read-only unless the cell handler lets its column
-    // be edited; the row's own rights still hold.
-    const bool rowReadOnly = readOnly;
-    if (f->Calculated())
-        readOnly = true;
-    OnCellReadOnly(this, column, readOnly);
-    return !readOnly && !(f->Calculated() && rowReadOnly);
-}
-
-void TDBGrid::SetCellText(TColumn* column, const std::string& text)
-{
-    if (!CanEditCell(column))
-        data::DatabaseError("Field '" + column->FieldName() + "' cannot be modified");
-    data::TField* f = column->Field();
-    if (column->CellText(*f) == text && !IsEditing(DataSet()->State()))
-        return;
-    if (!m_link->Edit())
-        return;
-    column->SetCellText(*f, text);
-}
-
-void TDBGrid::EditButtonDown(TColumn* column)
-{
-    if (!column)
-        return;
-    bool handled = false;
-    column->OnEditButtonDown(column, handled);
-    if (handled)
-        return;
-    data::TField* f = column->Field();
-    // A text blob is edited in a window of its own: the cell shows one line.
-    if (f && f->IsBlob() && column->ButtonStyle() == ebsEllipsis && BlobFieldEditor() && CanEditCell(column))
-        BlobFieldEditor()(*DataSet(), *f);
-}
-
-namespace {
-
-TBlobFieldEditor& BlobEditorSlot()
-{
-    static TBlobFieldEditor editor;
-    return editor;
-}
-
-} // namespace
-
-void SetBlobFieldEditor(TBlobFieldEditor editor) { BlobEditorSlot() = std::move(editor); }
-
-const TBlobFieldEditor& BlobFieldEditor() { return BlobEditorSlot(); }
-
-bool TDBGrid::ConfirmDelete()
-{
-    if (!HasOption(dgConfirmDelete))
-        return true;
-    return ui::TDialogService::MessageDlg("Delete record?", ui::mtConfirmation, ui::mbOKCancel) == ui::mrOk;
-}
-
-void TDBGrid::CommitEditor()
-{
-    const QModelIndex index = m_view->currentIndex();
-    QWidget* editor = index.isValid() ? m_view->indexWidget(index) : nullptr;
-    if (!editor || index.column() >= VisibleColumnCount())
-        return;
-    QString text;
-    if (TGridDelegate::EditorText(editor, text) && text != m_model->data(index, Qt::EditRole).toString()) {
-        TColumn* column = VisibleColumn(index.column());
-        // The row redrawn as it goes into edit mode fills the editor anew:
-        // the typed text goes back, to stay there if the field refuses it.
-        if (CanEditCell(column) && m_link->Edit())
-            TGridDelegate::SetEditorText(editor, text);
-        SetCellText(column, ui::FromQStr(text));
-    }
-    emit m_delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-}
-
-void TDBGrid::PostRow(bool leaving)
-{
-    // The window closing or another folder: what is typed into the cell
-    // belongs to the row as much as what was confirmed.
-    if (leaving)
-        CommitEditor();
-    data::TDataSet* ds = DataSet();
-    if (!ds || !ds->Active() || !IsEditing(ds->State()))
-        return;
-    if (ds->Modified())
-        ds->Post();
-    else if (leaving || ds->State() == data::TDataSetState::dsEdit)
-        ds->Cancel();
-}
-
-bool TDBGrid::GridKey(int key, ui::TShiftState shift)
-{
-    data::TDataSet* ds = DataSet();
-    if (!ds || !ds->Active())
-        return false;
-    const bool ctrl = (shift & (1u << ui::ssCtrl)) != 0;
-    const bool editable = HasOption(dgEditing) && !m_readOnly && ds->CanModify();
-    switch (key) {
-    case ui::VK_ESCAPE:
-        if (!IsEditing(ds->State()))
-            return false;
-        ds->Cancel();
-        return true;
-    case ui::VK_RETURN:
-        // A new row nobody typed into stays open for typing.
-        if (shift != 0 || !IsEditing(ds->State()))
-            return false;
-        PostRow(false);
-        return true;
-    case ui::VK_DELETE:
-        if (!ctrl)
-            return false;
-        if (editable && Allows(alopDelete) && !ds->IsEmpty() && ConfirmDelete())
-            ds->Delete();
-        return true;
-    case ui::VK_INSERT:
-        if (shift != 0 || !editable || !Allows(alopInsert))
-            return false;
-        ds->Insert();
-        return true;
-    case ui::VK_DOWN: {
-        if (shift != 0 || !editable || !Allows(alopAppend))
-            return false;
-        if (ds->CurrentIndex() + 1 < ds->RecordCount())
-            return false;
-        if (!ds->AllFetched() && ds->FetchMore(1) > 0) {
-            // Not the last row after all: the view gets the row to move to.
-            SyncRows(false);
-            return false;
-        }
-        // An untouched new row is not followed by another.
-        if (ds->State() == data::TDataSetState::dsInsert && !ds->Modified())
-            return true;
-        ds->Append();
-        return true;
-    }
-    default:
-        return false;
-    }
-}
-
-char TDBGrid::TranslateKey(TColumn* column, char key) const
-{
-    if ((key == '.' || key == ',') && column && IsNumeric(column->Field()))
-        return base::DecimalSeparator();
-    return key;
-}
-
-// --- titles and sort markers ---
-
-void TDBGrid::TitleClick(TColumn* column, bool ctrl)
-{
-    OnTitleClick(this, column);
-    if (!m_sortMarking || !column)
-        return;
-    // The marked columns in sort order, with the clicked one's new marker.
-    std::vector<std::pair<TColumn*, TSortMarker>> marked;
-    for (int i = 0; i < VisibleColumnCount(); ++i)
-        if (VisibleColumn(i)->SortMarker() != smNone)
-            marked.emplace_back(VisibleColumn(i), VisibleColumn(i)->SortMarker());
-    std::stable_sort(marked.begin(), marked.end(),
-                     [](const auto& a, const auto& b) { return a.first->SortIndex() < b.first->SortIndex(); });
-    const TSortMarker next = column->SortMarker() == smUp ? smDown : smUp;
-    auto clicked = std::find_if(marked.begin(), marked.end(), [&](const auto& m) { return m.first == column; });
-    if (!ctrl)
-        marked.assign(1, {column, next});
-    else if (clicked != marked.end())
-        clicked->second = next;
-    else
-        marked.emplace_back(column, next);
-    if (data::TDataSet* ds = DataSet()) {
-        // The rows follow the markers; a refused post of the row being
-        // edited leaves both as they were.
-        std::vector<data::TSortKey> keys;
-        for (const auto& [c, marker] : marked)
-            if (!c->FieldName().empty())
-                keys.push_back({c->FieldName(), marker == smDown});
-        ds->SetSortOrder(std::move(keys));
-        ShowSortOrder();
-    } else {
-        m_rebuilding = true;
-        for (int i = 0; i < VisibleColumnCount(); ++i)
-            VisibleColumn(i)->SetSortMarker(smNone), VisibleColumn(i)->SetSortIndex(0);
-        for (size_t i = 0; i < marked.size(); ++i)
-            marked[i].first->SetSortMarker(marked[i].second), marked[i].first->SetSortIndex(static_cast<int>(i) + 1);
-        m_rebuilding = false;
-        m_model->TitlesChanged();
-    }
-    OnSortMarkingChanged(this);
-}
-
-std::string TDBGrid::SortOrderText() const
-{
-    std::string text;
-    if (data::TDataSet* ds = DataSet())
-        for (const data::TSortKey& k : ds->SortOrder())
-            text += (text.empty() ? "" : ",") + k.FieldName + (k.Descending ? " DESC" : "");
-    return text;
-}
-
-void TDBGrid::SetSortOrderText(const std::string& text)
-{
-    data::TDataSet* ds = DataSet();
-    if (!ds)
-        return;
-    std::vector<data::TSortKey> keys;
-    for (size_t from = 0; from <= text.size();) {
-        size_t comma = text.find(',', from);
-        if (comma == std::string::npos)
-            comma = text.size();
-        std::string name = base::Trim(std::string_view(text).substr(from, comma - from));
-        from = comma + 1;
-        bool descending = false;
-        if (const size_t blank = name.find(' '); blank != std::string::npos) {
-            descending = base::SameText(base::Trim(name.substr(blank + 1)), "DESC");
-            name = name.substr(0, blank);
-        }
-        if (!name.empty() && (!ds->Active() || ds->FindField(name)))
-            keys.push_back({name, descending});
-    }
-    ds->SetSortOrder(std::move(keys));
-    ShowSortOrder();
-}
-
-void TDBGrid::ShowSortOrder()
-{
-    data::TDataSet* ds = DataSet();
-    if (!ds)
-        return;
-    const std::vector<data::TSortKey>& keys = ds->SortOrder();
-    m_rebuilding = true;
-    int index = 0;
-    for (size_t k = 0; k < keys.size(); ++k) {
-        bool shown = false;
-        for (int i = 0; i < VisibleColumnCount(); ++i) {
-            TColumn* c = VisibleColumn(i);
-            if (base::SameText(c->FieldName(), keys[k].FieldName)) {
-                if (!shown)
-                    ++index, shown = true;
-                c->SetSortMarker(keys[k].Descending ? smDown : smUp);
-                c->SetSortIndex(index);
-            }
-        }
-    }
-    for (int i = 0; i < VisibleColumnCount(); ++i) {
-        TColumn* c = VisibleColumn(i);
-        const bool keyed = std::any_of(keys.begin(), keys.end(),
-                                       [&](const data::TSortKey& k) { return base::SameText(c->FieldName(), k.FieldName); });
-        if (!keyed && (c->SortMarker() != smNone || c->SortIndex() != 0))
-            c->SetSortMarker(smNone), c->SetSortIndex(0);
-    }
-    m_rebuilding = false;
-    for (int i = 0; i < VisibleColumnCount(); ++i)
-    m_model->TitlesChanged();
 }
 
 void RegisterGridClasses()

@@ -1,6 +1,7 @@
 #include "platform/ui/Form.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/ScopedFlag.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ExceptionGuard.h"
@@ -646,6 +647,24 @@ void TCustomForm::Close()
 
 void TCustomForm::SystemClose()
 {
+    // The window system closes a window that waits for another as readily
+    // as any: closed under it, what the other one works on would go with
+    // it. The close goes to the window waited for (which keeps or asks about
+    // what is typed into it); this one follows once it waits no more. (It
+    // may stay disabled: a window closed while the program ends does not
+    // give its caller back.)
+    static bool forwarding = false;
+    if (!Enabled()) {
+        if (TCustomForm* waited = WaitedFor()) {
+            if (forwarding)
+                return;
+            const base::TScopedFlag closing(forwarding);
+            BringUpWaitedFor();
+            waited->SystemClose();
+            if (WaitedFor())
+                return;
+        }
+    }
     Close();
 }
 

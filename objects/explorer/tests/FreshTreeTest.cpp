@@ -4,6 +4,7 @@
 
 #include "core/UnsavedWork.h"
 #include "objects/TExplTabContainer.h"
+#include "objects/KsEdits.h"
 #include "objects/TfrGridObject.h"
 
 #include "script/bindings/KsDbComponents.h"
@@ -67,6 +68,22 @@ protected:
         for (const auto& shown : TDialogService::Shown())
             text += shown.text + "\n";
         return text;
+    }
+    // Two languages added as the installer adds them; the explorer shown
+    // on the folder of languages with the French one current. Its id.
+    int OpenFrenchInLanguages()
+    {
+        const int languages = ScalarInt("select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on "
+                                        "g.ID = n.GroupID where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LANGUAGE'");
+        for (const char* code : {"DEU", "FRA"})
+            Exec("insert into VL_LANGUAGE (ID, GID, LANG_CODE, IB_CP_NAME, WIN_CP_NAME, TITLE, LANGID) values (0, " +
+                 std::to_string(languages) + ", '" + code + "', 'WIN1252', 'cp1252', '" + code + "', 0)");
+        const int french = ScalarInt("select ID from VL_LANGUAGE where LANG_CODE = 'FRA' and LANGID = 0");
+        Open();
+        e->Show();
+        e->LocateObject(french, languages);
+        e->timer->Expire();
+        return french;
     }
 
     TfmExplorer* e = nullptr;
@@ -187,16 +204,7 @@ namespace {
 // and the close asks whether to go on without it.
 TEST_F(FreshTreeTest, ARowBeingTypedIsSavedOrAskedAboutWhenTheProgramCloses)
 {
-    const int languages = ScalarInt("select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on g.ID = n.GroupID "
-                                    "where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LANGUAGE'");
-    for (const char* code : {"DEU", "FRA"})
-        Exec("insert into VL_LANGUAGE (ID, GID, LANG_CODE, IB_CP_NAME, WIN_CP_NAME, TITLE, LANGID) values (0, " +
-             std::to_string(languages) + ", '" + code + "', 'WIN1252', 'cp1252', '" + code + "', 0)");
-    const int french = ScalarInt("select ID from VL_LANGUAGE where LANG_CODE = 'FRA' and LANGID = 0");
-    Open();
-    e->Show();
-    e->LocateObject(french, languages);
-    e->timer->Expire();
+    const int french = OpenFrenchInLanguages();
     auto* grid = dynamic_cast<TfrGridObject*>(e->MainContainer->CurrentFrame);
     ASSERT_NE(nullptr, grid);
     auto* holder = dynamic_cast<core::IUnsavedWork*>(static_cast<platform::ui::TCustomForm*>(e));
@@ -243,6 +251,92 @@ TEST_F(FreshTreeTest, ARowBeingTypedIsSavedOrAskedAboutWhenTheProgramCloses)
         EXPECT_EQ(s.stored, Scalar("select LANG_CODE from VL_LANGUAGE where LANGID = 0 and ID = " +
                                    std::to_string(french)));
         EXPECT_EQ(s.editing, platform::data::IsEditing(grid->tb->State()));
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The window of its own that edits the list's row: what is typed into its
+// fields and not confirmed is kept on every way out. Its X and the
+// program's close save it as its OK does; a row that cannot be saved is
+// said and the close asks whether to go on without it. The list's X while
+// it waits for the window goes to the window first.
+TEST_F(FreshTreeTest, AnEditingWindowKeepsItsTypedFieldsOnEveryWayOut)
+{
+    const int french = OpenFrenchInLanguages();
+    auto* grid = dynamic_cast<TfrGridObject*>(e->MainContainer->CurrentFrame);
+    ASSERT_NE(nullptr, grid);
+
+    enum class TWay { X, ProgramClose, ListX };
+    struct Step
+    {
+        const char* what;
+        bool open;                                         // a new editing window
+        const char* field;                                 // typed into
+        const char* typed;
+        TWay way;
+        std::vector<platform::ui::TModalResult> answers; // the error's OK, then the question's
+        bool closed;
+        const char* title;
+        const char* code;
+    };
+    const Step steps[] = {
+        {"X saves the typed title", true, "TITLE", "Francais", TWay::X, {}, true, "Francais", "FRA"},
+        {"the program's close saves it", true, "TITLE", "French", TWay::ProgramClose, {}, true, "French", "FRA"},
+        {"X with a code another language has: No keeps the window", true, "LANG_CODE", "DEU", TWay::X,
+         {platform::ui::mrOk, platform::ui::mrNo}, false, "French", "FRA"},
+        {"X again, Yes closes it without the row", false, nullptr, nullptr, TWay::X,
+         {platform::ui::mrOk, platform::ui::mrYes}, true, "French", "FRA"},
+        {"the list's X goes to the window first, which saves", true, "TITLE", "Francaise", TWay::ListX, {}, true,
+         "Francaise", "FRA"},
+    };
+    TfmExplorer* editor = nullptr;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        TDialogService::Reset();
+        if (s.open) {
+            ASSERT_TRUE(grid->tb->Locate("ID", platform::base::TVariant(french)));
+            editor = e->OpenEditRecord();
+            ASSERT_NE(e, editor) << "the list has no pane beside it";
+            ASSERT_TRUE(editor->Visible());
+            ASSERT_FALSE(e->Enabled()) << "the list waits for its editing window";
+            auto* frame = editor->LeftContainer()->CurrentFrame;
+            ASSERT_NE(nullptr, frame);
+            TKsEdit* edit = nullptr;
+            for (int i = 0; i < frame->ComponentCount() && !edit; ++i)
+                if (auto* c = dynamic_cast<TKsEdit*>(frame->Components(i)); c && c->GetFieldName() == s.field)
+                    edit = c;
+            ASSERT_NE(nullptr, edit) << "no field " << s.field;
+            edit->SetText(s.typed);
+        }
+        for (platform::ui::TModalResult answer : s.answers)
+            TDialogService::AnswerMessage(answer);
+        switch (s.way) {
+        case TWay::X:
+            editor->Widget()->close();
+            break;
+        case TWay::ProgramClose:
+            EXPECT_TRUE(dynamic_cast<core::IUnsavedWork*>(static_cast<platform::ui::TCustomForm*>(editor))
+                            ->SaveOrDropUnsavedWork());
+            editor->Close();
+            break;
+        case TWay::ListX:
+            e->Widget()->close();
+            break;
+        }
+        EXPECT_EQ(0, TDialogService::PendingAnswers()) << Errors();
+        EXPECT_EQ(!s.closed, editor->Visible());
+        EXPECT_EQ(s.closed, e->Enabled());
+        EXPECT_EQ(s.way != TWay::ListX, e->Visible());
+        EXPECT_EQ(s.title, Scalar("select TITLE from VL_LANGUAGE where LANGID = 0 and ID = " + std::to_string(french)));
+        EXPECT_EQ(s.code, Scalar("select LANG_CODE from VL_LANGUAGE where LANGID = 0 and ID = " +
+                                 std::to_string(french)));
+        // The list's own close takes its frames with it.
+        if (s.closed && s.way != TWay::ListX) {
+            EXPECT_FALSE(platform::data::IsEditing(grid->tb->State()));
+        }
     }
 }
 

@@ -629,6 +629,61 @@ TEST_F(DataSetTest, DataSourceAndLinksFollowTheDataSet)
     EXPECT_FALSE(link.Active());
 }
 
+// Someone deciding between Post and Cancel asks Modified: a value typed into
+// a bound control and not yet written counts, and is in the field by then.
+TEST_F(DataSetTest, ModifiedWritesWhatBoundControlsHoldFirst)
+{
+    TDataSource source;
+    source.SetDataSet(&ds);
+    TFieldDataLink link;
+    std::string controlText;
+    int writes = 0;
+    link.OnDataChange = [&](TDataSource*) { controlText = link.Field() ? link.Field()->AsString() : ""; };
+    link.OnUpdateData = [&](TDataSource*) {
+        ++writes;
+        link.Field()->SetAsString(controlText);
+        // A handler asking again while the value is written: once is enough.
+        EXPECT_TRUE(ds.Modified());
+    };
+    link.SetFieldName("NAME");
+    link.SetDataSource(&source);
+    ds.Open();
+
+    // Nothing typed: the row being edited is not modified.
+    ds.Edit();
+    EXPECT_FALSE(ds.Modified());
+    EXPECT_EQ(0, writes);
+    ds.Cancel();
+
+    const struct
+    {
+        const char* what;
+        bool disabled;
+        bool modified;
+        const char* field;
+    } cases[] = {
+        {"typed, not written", false, true, "typed"},
+        {"typed while the controls are disabled: not asked", true, false, "name1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(link.Edit());
+        controlText = "typed";
+        link.Modified();
+        if (c.disabled)
+            ds.DisableControls();
+        EXPECT_EQ(c.modified, ds.Modified());
+        EXPECT_EQ(c.field, ds.FieldByName("NAME").AsString());
+        if (c.disabled)
+            ds.EnableControls();
+        ds.Cancel();
+        EXPECT_EQ("name1", ds.FieldByName("NAME").AsString());
+        EXPECT_EQ("name1", controlText);
+    }
+    EXPECT_EQ(1, writes);
+    EXPECT_EQ("name1", table[0][1].AsString()) << "asking stores nothing";
+}
+
 TEST_F(DataSetTest, CachedUpdatesApplyAllOrNothing)
 {
     ds.Open();

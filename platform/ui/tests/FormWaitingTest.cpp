@@ -6,6 +6,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/WindowPlacement.h"
 
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -13,6 +15,15 @@
 using namespace orv::platform::ui;
 
 namespace {
+
+// A window that waits for the window it opened.
+class TParent : public TForm
+{
+public:
+    using TForm::TForm;
+    TCustomForm* ChildWaitedFor() const override { return child; }
+    TCustomForm* child = nullptr;
+};
 
 class FormWaitingTest : public ::testing::Test
 {
@@ -71,14 +82,6 @@ TEST_F(FormWaitingTest, ADialogStandsOverItsParent)
 // it waits for: the modal window, else the window it opened.
 TEST_F(FormWaitingTest, AWaitingWindowHandsOverToWhatItWaitsFor)
 {
-    // The window it opened and waits on.
-    class TParent : public TForm
-    {
-    public:
-        using TForm::TForm;
-        TCustomForm* ChildWaitedFor() const override { return child; }
-        TCustomForm* child = nullptr;
-    };
     auto parent = std::make_unique<TParent>(nullptr);
     auto child = std::make_unique<TForm>(nullptr);
     parent->Show();
@@ -106,6 +109,62 @@ TEST_F(FormWaitingTest, AWaitingWindowHandsOverToWhatItWaitsFor)
     EXPECT_EQ(dialog.get(), waitedFor);
     EXPECT_EQ(dialog.get(), active);
     EXPECT_EQ(nullptr, child->WaitedFor()) << "once the dialog is gone nothing is waited for";
+}
+
+// The window manager's close button works on a window that waits (it is
+// only disabled): the close goes to the window waited for, whose own close
+// keeps or asks about its work; the waiting window follows only once it
+// waits no more.
+TEST_F(FormWaitingTest, TheWindowSystemsCloseOfAWaitingWindowGoesToWhatItWaitsFor)
+{
+    const struct
+    {
+        const char* what;
+        bool childCloses;
+        bool childLetsGo; // the child's close gives its caller back
+        bool parentShown;
+    } cases[] = {
+        {"the child refuses to close: both stay", false, false, true},
+        {"the child closes and lets its caller go: the caller closes too", true, true, false},
+        {"the child closes and keeps its caller disabled (the program ending): the caller closes too", true, false,
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto parent = std::make_unique<TParent>(nullptr);
+        auto child = std::make_unique<TForm>(nullptr);
+        int childAsked = 0;
+        child->OnCloseQuery.Set([&](orv::platform::component::TObject*, bool& canClose) {
+            ++childAsked;
+            canClose = c.childCloses;
+        });
+        child->OnClose.Set([&](orv::platform::component::TObject*, TCloseAction&) {
+            if (c.childLetsGo)
+                parent->SetEnabled(true);
+        });
+        parent->Show();
+        child->Show();
+        parent->child = child.get();
+        parent->SetEnabled(false);
+        parent->Widget()->close();
+        EXPECT_EQ(1, childAsked);
+        EXPECT_EQ(!c.childCloses, child->Visible());
+        EXPECT_EQ(c.parentShown, parent->Visible());
+    }
+
+    // A modal window: its close ends it as its own close button does; the
+    // window under it stays.
+    auto window = std::make_unique<TForm>(nullptr);
+    window->Show();
+    TForm dialog(nullptr);
+    bool shownDuring = false;
+    TCustomForm::AnswerModal([&](TCustomForm&) {
+        window->Widget()->close();
+        shownDuring = window->Visible();
+    });
+    EXPECT_EQ(mrCancel, dialog.ShowModal());
+    EXPECT_TRUE(shownDuring);
+    EXPECT_TRUE(window->Visible());
 }
 
 // The window system shows a caption whole only in a title bar wide enough:

@@ -1,0 +1,179 @@
+// An object's editing window closed another way than by its OK: what was
+// typed into its fields and not confirmed is kept. Its title bar's X saves
+// the row as OK does; a row that cannot be saved is said, and the close
+// asks whether to go on without it. The explorer's X while it waits for the
+// window goes to the window first. Closing the program saves the row too,
+// and it is there when the program starts again.
+#include "app/journeys/JourneyTest.h"
+#include "app/journeys/LedgerSteps.h"
+#include "app/journeys/WindowFrame.h"
+#include "app/journeys/XInput.h"
+
+#include "platform/ui/Application.h"
+
+#include <QAbstractButton>
+#include <QPointer>
+#include <QTableView>
+#include <QWidget>
+
+#include <string>
+
+namespace orv::app::journeys {
+
+namespace {
+
+// Insert object in the explorer's open folder: the editing window, placed,
+// with the fields typed (by their labels); null when a step failed.
+QWidget* OpenEditingWindow(TDriver& d, QWidget* explorer, const std::vector<std::pair<QString, QString>>& typed)
+{
+    if (!d.Click(d.HintedButton(explorer, "Insert object")))
+        return nullptr;
+    QWidget* editor = nullptr;
+    if (!d.WaitUntil([&] { return (editor = TDriver::OtherWindow("Explorer", explorer)) != nullptr; },
+                     "the editing window") ||
+        !WaitPlaced(d, editor, "the editing window"))
+        return nullptr;
+    for (const auto& [label, text] : typed)
+        if (!d.Type(d.Field(editor, label), text))
+            return nullptr;
+    return editor;
+}
+
+// The window manager's close button of a window that waits for another (it
+// cannot be made the active window first): the X server's click on it, as
+// a person's. The window over it is dragged aside by its title bar first.
+bool ClickCloseOfWaitingWindow(TDriver& d, QWidget* waiting, QWidget* over)
+{
+    TXInput input;
+    if (!input.Ready()) {
+        ADD_FAILURE() << input.Problem();
+        return false;
+    }
+    const QPoint close = FrameButtonAt(waiting, TFrameButton::Close);
+    if (over->frameGeometry().contains(close)) {
+        const QRect frame = over->frameGeometry();
+        const QPoint bar(frame.center().x(), (frame.top() + over->geometry().top()) / 2);
+        const int down = close.y() - frame.top() + 60;
+        input.MoveTo(bar);
+        input.Button(1, true);
+        for (int step = 1; step <= 4; ++step)
+            input.MoveTo(bar + QPoint(0, down * step / 4));
+        input.Button(1, false);
+        input.Flush();
+        if (!d.WaitUntil([&] { return !over->frameGeometry().contains(close); },
+                         "the editing window dragged off the explorer's title bar"))
+            return false;
+    }
+    input.MoveTo(close);
+    input.Button(1, true);
+    input.Button(1, false);
+    input.Flush();
+    return true;
+}
+
+bool Gone(const QPointer<QWidget>& window) { return !window || !window->isVisible(); }
+
+// Info > Explorer on the main window and the folder Currency opened in the
+// new explorer: the explorer, null when a step failed.
+QWidget* OpenCurrencies(TDriver& d, QWidget* main)
+{
+    if (!d.ChooseMenu(main, {"Info", "Explorer"}))
+        return nullptr;
+    QWidget* explorer = d.WaitForWindow("Explorer");
+    if (!explorer || !WaitPlaced(d, explorer, "the explorer"))
+        return nullptr;
+    TLedgerSteps steps(d, explorer);
+    return steps.Open("Currency") ? explorer : nullptr;
+}
+
+} // namespace
+
+TEST_F(JourneyTest, AnEditingWindowKeepsWhatIsTypedOnEveryWayOut)
+{
+    TDriver& d = Driver();
+    QWidget* main = nullptr;
+    QWidget* explorer = OpenExplorerOnInstalledDatabase(&main);
+    ASSERT_NE(nullptr, explorer);
+    {
+        TLedgerSteps steps(d, explorer);
+        ASSERT_TRUE(steps.Open("Currency"));
+    }
+    const auto title = [&](const std::string& code) {
+        return Value("select o.TITLE from obj o join KSN$OBJNAME n on n.OBJID = o.ID where n.NAME = '" + code + "'");
+    };
+
+    // Typed and closed with the title bar's X: saved as OK saves it.
+    QPointer<QWidget> editor = OpenEditingWindow(d, explorer, {{"Title", "Euro"}, {"Code", "EUR"}});
+    ASSERT_TRUE(editor);
+    d.Shot(nullptr, "euro_typed");
+    ASSERT_TRUE(ClickFrameButton(d, editor, TFrameButton::Close));
+    ASSERT_TRUE(d.WaitUntil([&] { return Gone(editor); }, "the editing window to close"));
+    EXPECT_EQ("Euro", title("EUR")) << "the typed object was lost";
+    ASSERT_TRUE(d.WaitUntil([&] { return explorer->isEnabled(); }, "the explorer to be usable again"));
+    d.Shot(explorer, "euro_kept");
+
+    // A code another currency has: the row cannot be saved. The close says
+    // why and asks; No keeps the window with what was typed.
+    editor = OpenEditingWindow(d, explorer, {{"Title", "Dollar"}, {"Code", "EUR"}});
+    ASSERT_TRUE(editor);
+    bool refused = false;
+    std::string question;
+    d.WhenShown("SQL Error", [&](QWidget& box) {
+        refused = true;
+        d.Shot(&box, "dollar_refused");
+        d.ClickButton(&box, "OK");
+    });
+    d.WhenShown("Confirm", [&](QWidget& box) {
+        question = TDriver::Text(&box).toStdString();
+        d.Shot(&box, "dollar_asked");
+        d.ClickButton(&box, "No");
+    });
+    ASSERT_TRUE(ClickFrameButton(d, editor, TFrameButton::Close));
+    ASSERT_TRUE(d.WaitUntil([&] { return d.PendingAnswers() == 0; }, "the refusal and the question"));
+    EXPECT_TRUE(refused) << "the database's refusal was not shown";
+    EXPECT_NE(std::string::npos, question.find("Close the window without it?")) << question;
+    ASSERT_TRUE(editor && editor->isVisible()) << "the window closed with the typed row";
+    EXPECT_EQ("Dollar", TDriver::Text(d.Field(editor, "Title")).toStdString());
+    d.Shot(nullptr, "dollar_kept_open");
+    // The code typed right, and X again: saved.
+    ASSERT_TRUE(d.Type(d.Field(editor, "Code"), "USD"));
+    ASSERT_TRUE(ClickFrameButton(d, editor, TFrameButton::Close));
+    ASSERT_TRUE(d.WaitUntil([&] { return Gone(editor); }, "the editing window to close"));
+    EXPECT_EQ("Dollar", title("USD"));
+
+    // The explorer's X while it waits for its editing window: the close
+    // goes to the window, which saves its row and closes; then the
+    // explorer closes.
+    editor = OpenEditingWindow(d, explorer, {{"Title", "Pound"}, {"Code", "GBP"}});
+    ASSERT_TRUE(editor);
+    ASSERT_FALSE(explorer->isEnabled()) << "the explorer does not wait for its editing window";
+    QPointer<QWidget> heldExplorer(explorer);
+    ASSERT_TRUE(ClickCloseOfWaitingWindow(d, explorer, editor));
+    ASSERT_TRUE(d.WaitUntil([&] { return Gone(editor) && Gone(heldExplorer); }, "both windows to close"));
+    EXPECT_EQ("Pound", title("GBP")) << "the explorer was closed under its editing window";
+    d.Shot(nullptr, "pound_both_closed");
+
+    // Typed, then the program closed: saved, no question; there when the
+    // program starts again.
+    explorer = OpenCurrencies(d, main);
+    ASSERT_NE(nullptr, explorer);
+    editor = OpenEditingWindow(d, explorer, {{"Title", "Yen"}, {"Code", "JPY"}});
+    ASSERT_TRUE(editor);
+    d.Shot(nullptr, "yen_typed");
+    ASSERT_TRUE(d.CloseWindow(main));
+    ASSERT_TRUE(d.WaitUntilClosed(main, "the main window"));
+    EXPECT_EQ(0, d.PendingAnswers());
+    EXPECT_TRUE(platform::ui::Application().Terminated());
+    EXPECT_EQ("Yen", title("JPY")) << "the typed object was lost with the program";
+
+    StopOvm();
+    main = StartOvm();
+    ASSERT_NE(nullptr, main);
+    explorer = OpenCurrencies(d, main);
+    ASSERT_NE(nullptr, explorer);
+    QTableView* grid = TDriver::Grid(explorer);
+    ASSERT_TRUE(d.WaitUntil([&] { return grid && TDriver::RowShowing(grid, "Yen") >= 0; }, "the yen in the list"));
+    d.Shot(explorer, "yen_after_restart");
+}
+
+} // namespace orv::app::journeys
