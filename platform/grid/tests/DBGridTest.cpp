@@ -400,7 +400,7 @@ TEST_F(DBGridTest, ReadOnlyRulesKeepCellsFromEditing)
     grid->OnCellReadOnly.Set([](component::TObject*, TColumn* c, bool& ro) { ro = c->FieldName() == "NAME"; });
     EXPECT_FALSE(grid->CanEditCell(name));
     EXPECT_TRUE(grid->CanEditCell(Column("PRICE")));
-    grid->OnCellReadOnly = {};
+    grid->OnCellReadOnly.Clear();
     grid->SetAllowedOperations(AllOperations & ~(1u << alopUpdate));
     EXPECT_FALSE(grid->CanEditCell(name));
     grid->SetAllowedOperations(AllOperations);
