@@ -183,19 +183,23 @@ TfmOvEditor::TfmOvEditor(TComponent* owner)
     seText->SetPopupMenu(ppEditor);
     ppEditor->OnPopup.Set([this](TObject*) { UpdateProcActions(tvProcs->Selected()); });
     ppTree = new TPopupMenu(this);
+    // The tree's menu deletes the node it was opened on; the source
+    // editor's menu and the key Ctrl+Del the procedure shown.
+    auto* treeDelete = new TMenuItem(this);
+    treeDelete->SetCaption(acDeleteProc->Caption());
+    treeDelete->OnClick.Set([this](TObject*) { DeleteProcedure(m_popupNode); });
     for (TAction* a : {acNewProc, acDeleteProc, acSave}) {
-        auto* item = new TMenuItem(this);
-        item->SetAction(a);
+        TMenuItem* item = treeDelete;
+        if (a != acDeleteProc) {
+            item = new TMenuItem(this);
+            item->SetAction(a);
+        }
         ppTree->Items()->Add(item);
     }
-    // The tree's menu deletes the node it was opened on; the source
-    // editor's the procedure it shows.
-    ppTree->Items()->Items(1)->OnClick.Set([this](TObject*) {
-        DeleteProcedure(m_popupNode ? m_popupNode : tvProcs->Selected());
-    });
-    ppTree->OnPopup.Set([this](TObject*) {
+    ppTree->OnPopup.Set([this, treeDelete](TObject*) {
         m_popupNode = tvProcs->Selected();
         UpdateProcActions(m_popupNode);
+        treeDelete->SetEnabled(acDeleteProc->Enabled());
     });
     tvProcs->OnDeletion.Set([this](TObject*, TTreeNode* node) {
         if (node == m_popupNode)

@@ -804,16 +804,22 @@ TEST_F(DesignerWindowTest, DeleteProcedureTakesTheNodeOfTheMenuUsed)
     ASSERT_NE(nullptr, editor->FindProcNode("Second", ""));
     EXPECT_EQ("RETURN 2", editor->seText->Text());
 
+    // The key (the window's Ctrl+Del) acts on the procedure shown,
+    // whatever the menu saw last.
+    editor->SelectNode(editor->FindProcNode("Third", ""));
+    editor->ppTree->OnPopup(editor->ppTree);
+    editor->SelectNode(editor->FindProcNode("Second", ""));
+    TDialogService::AnswerMessage(mrYes);
+    EXPECT_TRUE(editor->acDeleteProc->Execute());
+    EXPECT_EQ(nullptr, editor->FindProcNode("Second", ""));
+    ASSERT_NE(nullptr, editor->FindProcNode("Third", ""));
+
     editor->SelectNode(editor->FindProcNode("Third", ""));
     editor->ppEditor->OnPopup(editor->ppEditor);
     TDialogService::AnswerMessage(mrYes);
     editorDelete->Click();
     EXPECT_EQ(nullptr, editor->FindProcNode("Third", ""));
-    EXPECT_NE(nullptr, editor->FindProcNode("Second", ""));
-    std::vector<std::string> left;
-    for (int i = 0; i < editor->Current()->Functions.Count(); ++i)
-        left.push_back(editor->Current()->Functions.Items(i)->Name);
-    EXPECT_EQ((std::vector<std::string>{"Second"}), left);
+    EXPECT_EQ(0, editor->Current()->Functions.Count());
 }
 
 // The class is written under the SQL-wait cursor; the cursor before comes
