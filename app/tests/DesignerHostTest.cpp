@@ -767,4 +767,18 @@ TEST_F(DesignerHostTest, AFrameClassOpensWithTheInspectorAndToggleFormUnitGoesBe
     EXPECT_EQ(0u, placement.find("33\\44\\610\\430\\")) << placement;
 }
 
+// Closed where it was put, the class editor leaves the stored place alone.
+TEST_F(DesignerHostTest, TheClassEditorStoresItsPlaceOnlyWhenItWasMoved)
+{
+    ASSERT_NE(nullptr, OpenNewClass("Unmoved", "Object"));
+    TfmOvEditor* editor = fmOvEditor();
+    editor->Show();
+    platform::ui::Application().ProcessMessages();
+    core::dm->DesignerRegistry().WriteString("Source Editor", "kept");
+    editor->ClearPlacementChanged();
+    editor->Close();
+    EXPECT_FALSE(editor->Visible());
+    EXPECT_EQ("kept", core::dm->DesignerRegistry().ReadString("Source Editor"));
+}
+
 } // namespace

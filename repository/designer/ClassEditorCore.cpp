@@ -17,6 +17,11 @@ using base::UpperCase;
 
 namespace {
 
+std::string UnsavedLossQuestion(const std::string& className)
+{
+    return "Unsaved changes to " + UpperCase(className) + " will be lost. Continue?";
+}
+
 // Script text is kept with CR LF line ends; TABs and trailing blanks stay.
 std::string ScriptLineEnds(std::string_view text)
 {
@@ -205,6 +210,22 @@ void TClassEditorCore::SaveClassToRepository(TMyObjText* objText)
     if (objText == m_current && m_view)
         m_view->CommitEditBuffer();
     IDesignClassLoader& repository = *objText->Repository;
+    struct TBusy
+    {
+        IClassEditorView* View;
+        explicit TBusy(IClassEditorView* view) : View(view)
+        {
+            if (View)
+                View->ShowBusy(true);
+        }
+        ~TBusy()
+        {
+            if (View)
+                View->ShowBusy(false);
+        }
+        TBusy(const TBusy&) = delete;
+        TBusy& operator=(const TBusy&) = delete;
+    } busy(m_view);
 
     for (int i = 0; i < objText->Functions.Count(); ++i) {
         TFunctionRec* rec = objText->Functions.Items(i);
@@ -278,9 +299,20 @@ void TClassEditorCore::RemoveClass(TMyObjText* objText)
 
 bool TClassEditorCore::CloseAll()
 {
-    for (size_t i = 0; i < m_classes.size(); ++i)
-        if (SaveClass(true, m_classes[i].Obj.get()) == TSaveAnswer::Cancel)
+    for (size_t i = 0; i < m_classes.size(); ++i) {
+        TMyObjText* obj = m_classes[i].Obj.get();
+        if (obj == m_current && m_view)
+            m_view->CommitEditBuffer();
+        // Edits kept in a copy a commit made read-only have nowhere to go:
+        // they are dropped only when the user says so.
+        if (obj->Modified && obj->ReadOnly) {
+            if (!m_view || !m_view->Confirm(UnsavedLossQuestion(obj->Name)))
+                return false;
+            continue;
+        }
+        if (SaveClass(true, obj) == TSaveAnswer::Cancel)
             return false;
+    }
     while (!m_classes.empty())
         RemoveClass(m_classes.back().Obj.get());
     return true;
@@ -436,8 +468,7 @@ void TSysDesigner::CloseClass(IDesignClassLoader* repository, const std::string&
     if (obj->Modified) {
         if (obj->ReadOnly) {
             // Nowhere to save them: the user decides whether they go.
-            if (!editor->View() ||
-                !editor->View()->Confirm("Unsaved changes to " + UpperCase(className) + " will be lost. Continue?"))
+            if (!editor->View() || !editor->View()->Confirm(UnsavedLossQuestion(className)))
                 throw EAbort();
         } else if (editor->SaveClass(true, obj) == TSaveAnswer::Cancel) {
             throw EAbort();

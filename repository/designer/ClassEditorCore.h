@@ -78,6 +78,9 @@ public:
     // The last open class was closed.
     virtual void AllClassesClosed() {}
     virtual void ProcedureGroupsRenamed(TMyObjText* objText) {}
+    // The wait cursor while a class is written (on), the one before again
+    // however the writing ended (off).
+    virtual void ShowBusy(bool on) {}
     virtual TSaveAnswer AskSave(const std::string& question) = 0;
     virtual bool Confirm(const std::string& question) = 0;
     virtual void ShowError(const std::string& text) = 0;

@@ -273,6 +273,10 @@ void TfmOvProjExpl::DeleteItem(TDefaultItem* item)
     auto* parentProject = dynamic_cast<TProject_Item*>(parentItem);
     const int parentID = parentProject ? parentProject->ProjectID : 0;
     if (auto* project = dynamic_cast<TProject_Item*>(item)) {
+        // A project dropped onto another is read back without its own id:
+        // deleting "project 0" would take every top-level project.
+        if (project->ProjectID == 0)
+            throw Exception("Project " + name + " cannot be deleted here");
         m_repository->DeleteProjectItem(project->ProjectID, name, 'P', -1);
     } else if (auto* object = dynamic_cast<TObject_Item*>(item)) {
         if (!parentProject)

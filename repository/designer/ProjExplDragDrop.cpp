@@ -72,10 +72,9 @@ void TfmOvProjExpl::AddToProject(TTreeNode* target, const std::string& name, cha
         auto* item = new TObject_Item(this, nullptr, target, name);
         item->ObjectID = objectID;
         item->UpdateImage();
-    } else if (TProjectItemCreator make = ProjectItemKind(style)) {
-        // Rows of other kinds (masters) show at once, as they will when read.
-        make(name, objectID, target);
     }
+    // Rows of other kinds (masters, projects) show when the project is
+    // read again.
 }
 
 void TfmOvProjExpl::DropLockRow(TTreeNode* target)
@@ -109,20 +108,13 @@ bool TfmOvProjExpl::AcceptsTreeDrag(TTreeNode* dragged, TTreeNode* target) const
     if (!item)
         return false;
     const char kind = item->GetKind();
-    return kind == 'C' || kind == 'M' || kind == 'O';
+    return kind == 'C' || kind == 'M' || kind == 'P';
 }
 
 void TfmOvProjExpl::DropTreeNode(TTreeNode* dragged, TTreeNode* target)
 {
-    if (!AcceptsTreeDrag(dragged, target))
-        return;
-    TDefaultItem* item = ItemOf(dragged);
-    if (auto* object = dynamic_cast<TObject_Item*>(item)) {
-        TKsObjDragObject dropped{object->ObjectID, object->Name(), false};
-        DropObject(target, dropped);
-    } else {
-        DropItem(target, item);
-    }
+    if (AcceptsTreeDrag(dragged, target))
+        DropItem(target, ItemOf(dragged));
 }
 
 bool TfmOvProjExpl::AcceptsDragFrom(TControl* source, TTreeNode* target) const

@@ -181,14 +181,30 @@ TfmOvEditor::TfmOvEditor(TComponent* owner)
     ppEditor->Items()->Add(toggle);
     ppEditor->Items()->Add(go);
     seText->SetPopupMenu(ppEditor);
-    ppEditor->OnPopup.Set([this](TObject*) { UpdateProcActions(); });
+    ppEditor->OnPopup.Set([this](TObject*) { UpdateProcActions(tvProcs->Selected()); });
     ppTree = new TPopupMenu(this);
+    // The tree's menu deletes the node it was opened on; the source
+    // editor's menu and the key Ctrl+Del the procedure shown.
+    auto* treeDelete = new TMenuItem(this);
+    treeDelete->SetCaption(acDeleteProc->Caption());
+    treeDelete->OnClick.Set([this](TObject*) { DeleteProcedure(m_popupNode); });
     for (TAction* a : {acNewProc, acDeleteProc, acSave}) {
-        auto* item = new TMenuItem(this);
-        item->SetAction(a);
+        TMenuItem* item = treeDelete;
+        if (a != acDeleteProc) {
+            item = new TMenuItem(this);
+            item->SetAction(a);
+        }
         ppTree->Items()->Add(item);
     }
-    ppTree->OnPopup.Set([this](TObject*) { UpdateProcActions(); });
+    ppTree->OnPopup.Set([this, treeDelete](TObject*) {
+        m_popupNode = tvProcs->Selected();
+        UpdateProcActions(m_popupNode);
+        treeDelete->SetEnabled(acDeleteProc->Enabled());
+    });
+    tvProcs->OnDeletion.Set([this](TObject*, TTreeNode* node) {
+        if (node == m_popupNode)
+            m_popupNode = nullptr;
+    });
     tvProcs->SetPopupMenu(ppTree);
     ppVars = new TPopupMenu(this);
     for (const auto& [caption, run] : std::vector<std::pair<const char*, std::function<void()>>>{
@@ -202,6 +218,7 @@ TfmOvEditor::TfmOvEditor(TComponent* owner)
         ppVars->Items()->Add(item);
     }
     imVarValue = ppVars->Items()->Items(ppVars->Items()->Count() - 1);
+    imVarValue->SetDefault(true);  // as the double click on a row
     ppVars->OnPopup.Set([this](TObject*) {
         imVarValue->SetVisible(static_cast<bool>(VarValuePicker()));
         imVarValue->SetEnabled(Current() && !Current()->ReadOnly && lvVars->Selected());
@@ -389,15 +406,14 @@ void TfmOvEditor::ShowProc(void* data)
     m_filling = false;
     // The keys work wherever the focus is (argument line, class list), not
     // only where a menu opened last.
-    UpdateProcActions();
+    UpdateProcActions(tvProcs->Selected());
 }
 
-void TfmOvEditor::UpdateProcActions()
+void TfmOvEditor::UpdateProcActions(TTreeNode* node)
 {
     const bool editable = Current() && !Current()->ReadOnly;
     acNewProc->SetEnabled(editable);
     acSave->SetEnabled(editable);
-    TTreeNode* node = tvProcs->Selected();
     acDeleteProc->SetEnabled(editable && node && IsProcData(node->Data()));
 }
 
@@ -623,7 +639,7 @@ void TfmOvEditor::ClassShown(TMyObjText* objText)
     for (int i = 0; i < objText->Functions.Count(); ++i)
         AddProcNode(objText->Functions.Items(i));
     m_filling = false;
-    UpdateProcActions();
+    UpdateProcActions(tvProcs->Selected());
     UpdateStatus();
 }
 
@@ -753,6 +769,13 @@ void TfmOvEditor::DoHide()
     core::TfmT2Def::DoHide();
 }
 
+void TfmOvEditor::ShowBusy(bool on)
+{
+    m_busy.reset();
+    if (on)
+        m_busy = std::make_unique<TBusyCursor>(crSQLWait);
+}
+
 bool TfmOvEditor::SaveOrDropUnsavedWork()
 {
     return m_core->CloseAll();
@@ -761,15 +784,19 @@ bool TfmOvEditor::SaveOrDropUnsavedWork()
 void TfmOvEditor::DoClose(TCloseAction& action)
 {
     // Taken while the window is still up: removing the last class hides it.
-    const std::string placement =
-        core::FormsControl() && Visible() ? core::FormsControl()->GetFormPlacement(this) : std::string();
+    // Kept only when the user moved or sized the window.
+    const std::string placement = core::FormsControl() && Visible() && PlacementChanged()
+                                      ? core::FormsControl()->GetFormPlacement(this)
+                                      : std::string();
     if (!m_core->CloseAll()) {
         action = caNone;
         return;
     }
     action = caHide;
-    if (core::dm && !placement.empty())
+    if (core::dm && !placement.empty()) {
         core::dm->DesignerRegistry().WriteString("Source Editor", placement);
+        ClearPlacementChanged();
+    }
     core::TfmT2Def::DoClose(action);
 }
 

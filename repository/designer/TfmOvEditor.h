@@ -4,6 +4,7 @@
 
 #include "core/TfmT2Def.h"
 #include "core/UnsavedWork.h"
+#include "platform/ui/BusyCursor.h"
 #include "platform/ui/Form.h"
 #include "repository/designer/ClassEditorCore.h"
 
@@ -113,14 +114,15 @@ private:
     void ClassListChanged() override;
     void AllClassesClosed() override;
     void ProcedureGroupsRenamed(TMyObjText* objText) override;
+    void ShowBusy(bool on) override;
     TSaveAnswer AskSave(const std::string& question) override;
     bool Confirm(const std::string& question) override;
     void ShowError(const std::string& text) override;
 
     void ShowProc(void* data);
     // "New Procedure", "Delete Procedure" and "Save" for the current class
-    // and the tree's selected node.
-    void UpdateProcActions();
+    // and the node "Delete Procedure" would take.
+    void UpdateProcActions(platform::ui::TTreeNode* node);
     platform::ui::TTreeNode* AddProcNode(TFunctionRec* rec);
     void FillVariables(TMyObjText* objText);
     // The variable of a row of the list; -1 for a row not yet named.
@@ -134,6 +136,9 @@ private:
     std::unique_ptr<TClassEditorCore> m_core;
     std::unique_ptr<platform::editor::TSynHighlighter> m_highlighter;
     void* m_currentProc = nullptr;
+    std::unique_ptr<platform::ui::TBusyCursor> m_busy;
+    // The node the tree's menu was last opened on.
+    platform::ui::TTreeNode* m_popupNode = nullptr;
     bool m_filling = false;
     // The class the status line says "Saved" of; compared, never followed.
     const TMyObjText* m_savedClass = nullptr;

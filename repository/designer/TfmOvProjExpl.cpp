@@ -60,7 +60,11 @@ TfmOvProjExpl::TfmOvProjExpl(TComponent* owner, TIBaseRPSLoader* store)
              {acCheckOut, "acCheckOut"}, {acCheckIn, "acCheckIn"}, {acUndoCheckOut, "acUndoCheckOut"},
              {acHistory, "acHistory"}, {acOpen, "acOpen"}, {acDelete, "acDelete"}, {acExport, "acExport"},
              {acAddTo, "acAddTo"}, {ppMain, "ppMain"}, {ppProj, "ppProj"}, {ppLockList, "ppLockList"},
-             {imRename, "imRename"}, {imRenameProj, "imRenameProj"}, {imExplore, "imExplore"},
+             {imAdd_Right, "imAdd_Right"}, {imRename, "imRename"}, {imDel, "imDel"},
+             {imOpen_Obj, "imOpen_Obj"}, {imCheckOut, "imCheckOut"}, {imCheckIn, "imCheckIn"},
+             {imUndoCheckOut, "imUndoCheckOut"}, {imShowHistory, "imShowHistory"}, {imExport_Rps, "imExport_Rps"},
+             {imAdd_Proj, "imAdd_Proj"}, {imDeleteProj, "imDeleteProj"}, {imPJOpen, "imPJOpen"},
+             {imRenameProj, "imRenameProj"}, {imExplore, "imExplore"},
              {imLC_Open, "imLC_Open"}, {imLC_Commit, "imLC_Commit"}, {imLC_Undo, "imLC_Undo"},
              {imLC_History, "imLC_History"}, {imLC_Export, "imLC_Export"}})
         if (component)
@@ -280,24 +284,26 @@ void TfmOvProjExpl::CreateComponents()
         return item;
     };
     ppMain = new TPopupMenu(this);
-    MenuItem(ppMain, "", acAddTo);
+    imAdd_Right = MenuItem(ppMain, "", acAddTo);
     imRename = hiddenItem(ppMain, "Rename", TDesignCommand::Rename);
-    MenuItem(ppMain, "", acDelete);
-    MenuItem(ppMain, "", acOpen);
+    imDel = MenuItem(ppMain, "", acDelete);
+    imOpen_Obj = MenuItem(ppMain, "", acOpen);
     MenuItem(ppMain, "-")->SetVisible(false);
-    for (TAction* a : {acCheckOut, acCheckIn, acUndoCheckOut, acHistory})
-        MenuItem(ppMain, "", a);
+    imCheckOut = MenuItem(ppMain, "", acCheckOut);
+    imCheckIn = MenuItem(ppMain, "", acCheckIn);
+    imUndoCheckOut = MenuItem(ppMain, "", acUndoCheckOut);
+    imShowHistory = MenuItem(ppMain, "", acHistory);
     MenuItem(ppMain, "-")->SetVisible(false);
-    MenuItem(ppMain, "", acExport);
+    imExport_Rps = MenuItem(ppMain, "", acExport);
     tvMain->SetPopupMenu(ppMain);
     ppMain->OnPopup.Set([this](TObject*) { PopupOn(tvMain, tvMain->Selected()); });
 
     ppProj = new TPopupMenu(this);
     imExplore = hiddenItem(ppProj, "Explore", TDesignCommand::Explore);
-    MenuItem(ppProj, "", acAddTo);
+    imAdd_Proj = MenuItem(ppProj, "", acAddTo);
     imRenameProj = hiddenItem(ppProj, "Rename", TDesignCommand::RenameProject);
-    MenuItem(ppProj, "", acDelete);
-    MenuItem(ppProj, "", acOpen);
+    imDeleteProj = MenuItem(ppProj, "", acDelete);
+    imPJOpen = MenuItem(ppProj, "", acOpen);
     MenuItem(ppProj, "-");
     for (TAction* a : {acCheckOut, acCheckIn, acUndoCheckOut, acHistory})
         MenuItem(ppProj, "", a);

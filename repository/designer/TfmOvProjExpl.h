@@ -80,7 +80,18 @@ public:
     platform::ui::TPopupMenu* ppMain;
     platform::ui::TPopupMenu* ppProj;
     platform::ui::TPopupMenu* ppLockList;
+    platform::ui::TMenuItem* imAdd_Right;
     platform::ui::TMenuItem* imRename;
+    platform::ui::TMenuItem* imDel;
+    platform::ui::TMenuItem* imOpen_Obj;
+    platform::ui::TMenuItem* imCheckOut;
+    platform::ui::TMenuItem* imCheckIn;
+    platform::ui::TMenuItem* imUndoCheckOut;
+    platform::ui::TMenuItem* imShowHistory;
+    platform::ui::TMenuItem* imExport_Rps;
+    platform::ui::TMenuItem* imAdd_Proj;
+    platform::ui::TMenuItem* imDeleteProj;
+    platform::ui::TMenuItem* imPJOpen;
     platform::ui::TMenuItem* imRenameProj;
     platform::ui::TMenuItem* imExplore;
     platform::ui::TMenuItem* imLC_Open;

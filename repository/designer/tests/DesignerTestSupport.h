@@ -6,6 +6,7 @@
 #include "repository/tests/RepositoryTestSupport.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +40,14 @@ public:
     void SetCaption(std::string v) { m_caption = std::move(v); }
     int Width() const { return m_width; }
     void SetWidth(int v) { m_width = v; }
-    int ObjectId() const { return m_objectId; }
+    int ObjectId() const
+    {
+        if (ReadingObjectId)
+            ReadingObjectId();
+        return m_objectId;
+    }
+    // Called whenever a control's object id is read (while a class is saved).
+    static inline std::function<void()> ReadingObjectId;
     void SetObjectId(int v) { m_objectId = v; }
     platform::component::TCollection* Columns() const { return m_columns.get(); }
 

@@ -18,6 +18,7 @@
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/TreeView.h"
 #include "repository/designer/DesignDialogs.h"
@@ -133,6 +134,22 @@ TEST_F(DesignerWindowTest, TreesLoadOnExpandAndReloadAfterCollapse)
     // Its parts are found by their names.
     EXPECT_EQ(window->tvMain, window->FindComponent("tvMain"));
     EXPECT_EQ(window->imLC_Export, window->FindComponent("imLC_Export"));
+    // Every item of the trees' popups is found by its name, in menu order.
+    const std::pair<TPopupMenu*, std::vector<std::string>> menus[] = {
+        {window->ppMain,
+         {"imAdd_Right", "imRename", "imDel", "imOpen_Obj", "", "imCheckOut", "imCheckIn", "imUndoCheckOut",
+          "imShowHistory", "", "imExport_Rps"}},
+        {window->ppProj, {"imExplore", "imAdd_Proj", "imRenameProj", "imDeleteProj", "imPJOpen"}},
+    };
+    for (const auto& [menu, names] : menus)
+        for (size_t i = 0; i < names.size(); ++i) {
+            SCOPED_TRACE(names[i]);
+            TMenuItem* item = menu->Items()->Items(static_cast<int>(i));
+            EXPECT_EQ(names[i], item->Name());
+            if (!names[i].empty()) {
+                EXPECT_EQ(item, window->FindComponent(names[i]));
+            }
+        }
     TTreeNode* object = window->tvMain->Items().Root(0);
     EXPECT_EQ("Object", object->Text());
     ASSERT_NE(nullptr, Find(window->tvMain, "Base"));
@@ -764,6 +781,83 @@ TEST_F(DesignerWindowTest, VariablesAreNamedInTheirRowAndF4OpensTheClassList)
     EXPECT_FALSE(editor->cbClasses->DroppedDown());
 }
 
+// The tree's menu deletes the procedure it was opened on, the source
+// editor's menu the one it shows; "Var Value" is the variables' default.
+TEST_F(DesignerWindowTest, DeleteProcedureTakesTheNodeOfTheMenuUsed)
+{
+    TfmOvEditor* editor = EditBase("RETURN 1");
+    ASSERT_NE(nullptr, editor);
+    EXPECT_TRUE(editor->imVarValue->Default());
+    editor->NewProc("Second", "", "", "RETURN 2", nullptr);
+    editor->NewProc("Third", "", "", "RETURN 3", nullptr);
+    TMenuItem* treeDelete = editor->ppTree->Items()->Items(1);
+    TMenuItem* editorDelete = editor->ppEditor->Items()->Items(1);
+    ASSERT_EQ("Delete Procedure", treeDelete->Caption());
+    ASSERT_EQ("Delete Procedure", editorDelete->Caption());
+
+    editor->SelectNode(editor->FindProcNode("Value", ""));
+    editor->ppTree->OnPopup(editor->ppTree);
+    editor->SelectNode(editor->FindProcNode("Second", ""));
+    TDialogService::AnswerMessage(mrYes);
+    treeDelete->Click();
+    EXPECT_EQ(nullptr, editor->FindProcNode("Value", ""));
+    ASSERT_NE(nullptr, editor->FindProcNode("Second", ""));
+    EXPECT_EQ("RETURN 2", editor->seText->Text());
+
+    // The key (the window's Ctrl+Del) acts on the procedure shown,
+    // whatever the menu saw last.
+    editor->SelectNode(editor->FindProcNode("Third", ""));
+    editor->ppTree->OnPopup(editor->ppTree);
+    editor->SelectNode(editor->FindProcNode("Second", ""));
+    TDialogService::AnswerMessage(mrYes);
+    EXPECT_TRUE(editor->acDeleteProc->Execute());
+    EXPECT_EQ(nullptr, editor->FindProcNode("Second", ""));
+    ASSERT_NE(nullptr, editor->FindProcNode("Third", ""));
+
+    editor->SelectNode(editor->FindProcNode("Third", ""));
+    editor->ppEditor->OnPopup(editor->ppEditor);
+    TDialogService::AnswerMessage(mrYes);
+    editorDelete->Click();
+    EXPECT_EQ(nullptr, editor->FindProcNode("Third", ""));
+    EXPECT_EQ(0, editor->Current()->Functions.Count());
+}
+
+// The class is written under the SQL-wait cursor; the cursor before comes
+// back when the writing ends, also when the store refuses it.
+TEST_F(DesignerWindowTest, SavingAClassShowsTheWaitCursorUntilItEnds)
+{
+    window->CheckOutClass("Grid1");
+    window->OpenClass("Grid1", false);
+    TfmOvEditor* editor = fmOvEditor();
+    ASSERT_NE(nullptr, editor);
+    TMyObjText* obj = editor->Current();
+    ASSERT_NE(nullptr, obj);
+    ASSERT_NE(nullptr, obj->Designer());
+    AddControl(obj->Designer(), "Edit1");
+    std::vector<TCursor> seen;
+    TTestControl::ReadingObjectId = [&] { seen.push_back(Screen().Cursor()); };
+    struct TForget
+    {
+        ~TForget() { TTestControl::ReadingObjectId = nullptr; }
+    } forget;
+    Screen().SetCursor(crHandPoint);
+    obj->SetModified(true);
+    editor->Save();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(std::vector<TCursor>(seen.size(), crSQLWait), seen);
+    EXPECT_EQ(crHandPoint, Screen().Cursor());
+    EXPECT_FALSE(obj->Modified);
+
+    // Someone else undid the check-out: the save fails, the cursor returns.
+    rps->UndoCheckOut("Grid1");
+    store->Commit();
+    obj->SetModified(true);
+    EXPECT_THROW(editor->Save(), base::Exception);
+    EXPECT_EQ(crHandPoint, Screen().Cursor());
+    EXPECT_TRUE(obj->Modified);
+    Screen().SetCursor(crDefault);
+}
+
 // The procedure commands follow the class whose menu or keys are used: a
 // read-only class shown before leaves nothing disabled in one the user holds.
 TEST_F(DesignerWindowTest, SaveAndNewProcedureKeysFollowTheClassInTheSourceEditor)
@@ -902,8 +996,23 @@ TEST(DesignDialogsTest, NameDialogModesResetAndCommitKeys)
     EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
 }
 
+// An item of another kind shown in the project tree (a table master).
+class TMasterItem : public TDefaultItem
+{
+public:
+    using TDefaultItem::TDefaultItem;
+    bool HasChildren() override { return false; }
+    int GetImageIndex() override { return 0; }
+    char GetKind() override { return 'M'; }
+};
+
 TEST_F(DesignerWindowTest, ProjectTreeNodesAreDraggedOntoProjects)
 {
+    window->RegisterProjectItemKind('M', [](const std::string& name, int, TTreeNode* node) {
+        return static_cast<TDefaultItem*>(new TMasterItem(fmOvProjExpl(), nullptr, node, name));
+    });
+    rps->AddProjectItem("Master1", std::stoi(Value("select ID from KSN$RPS_PROJ where Name='Top'")), 'M', 0);
+    store->Commit();
     TTreeView* tree = window->tvProj;
     TTreeNode* top = tree->Items().Root(0)->Item(0);
     top->Expand();
@@ -933,11 +1042,14 @@ TEST_F(DesignerWindowTest, ProjectTreeNodesAreDraggedOntoProjects)
         const char* target;
         bool taken;
     } const cases[] = {
-        {"Child", "Top", false},    // already there
-        {"Child", "Grid1", false},  // not a project
-        {"Sub", "Top", false},      // projects are not dragged
+        {"Child", "Top", false},      // already there
+        {"Child", "Grid1", false},    // not a project
+        {"Sub", "Top", false},        // its own parent
+        {"Top", "Project root", false},  // the root holds no items
+        {"An object", "Sub", false},  // objects come from the explorer
         {"Child", "Sub", true},
-        {"An object", "Sub", true},
+        {"Master1", "Sub", true},
+        {"Top", "Sub", true},
     };
     for (const Case& c : cases) {
         TTreeNode* dragged = Find(tree, c.dragged);
@@ -947,11 +1059,22 @@ TEST_F(DesignerWindowTest, ProjectTreeNodesAreDraggedOntoProjects)
         EXPECT_EQ(c.taken, drag(dragged, target)) << c.dragged << " onto " << c.target;
     }
     store->Commit();
-    EXPECT_EQ((std::vector<std::string>{"Child|C|0", "An object|O|7"}),
+    EXPECT_EQ((std::vector<std::string>{"Child|C|0", "Master1|M|0", "Top|P|0"}),
               Rows("select ObjName, ObjStyle, ObjID from KSN$RPS_ITEM I join KSN$RPS_PROJ P on P.ID=I.ProjID where "
                    "P.Name='Sub' order by ItemPos"));
-    EXPECT_EQ((std::vector<std::string>{"Child", "An object"}), ChildTexts(sub));
+    // Only a class shows at once; the other rows when the project is read.
+    EXPECT_EQ((std::vector<std::string>{"Child"}), ChildTexts(sub));
     EXPECT_EQ(topCount, top->Count()) << "the dragged nodes stay where they were";
+    sub->Collapse();
+    sub->Expand();
+    EXPECT_EQ((std::vector<std::string>{"Child", "Master1", "Top"}), ChildTexts(sub));
+    // The project read back stands for no project row of its own: deleting
+    // it takes no project.
+    const std::vector<std::string> projects = Rows("select Name from KSN$RPS_PROJ order by Name");
+    EXPECT_THROW(window->DeleteItem(static_cast<TDefaultItem*>(sub->Item(2)->Data())), base::Exception);
+    store->Commit();
+    EXPECT_EQ(projects, Rows("select Name from KSN$RPS_PROJ order by Name"));
+    EXPECT_EQ(3, sub->Count());
 }
 
 // A project holds an item once: a second drop of it, from any source, is

@@ -103,6 +103,26 @@ TEST_F(SysDesignerTest, CheckOutAndUndoAskBeforeClosingAModifiedClass)
     EXPECT_TRUE(view.SaveAnswers.empty() && view.ConfirmAnswers.empty());
 }
 
+// Edits a commit left in the read-only copy (not saved, not kept checked
+// out) go at the window's or the program's close only when the user says so.
+TEST_F(SysDesignerTest, EditsLeftReadOnlyByACommitAreDroppedOnlyWhenConfirmed)
+{
+    Edit("RETURN 7");
+    view.SaveAnswers.push_back(TSaveAnswer::No);
+    SysDesigner()->PrepareCommit(rps.get(), "Held", false);
+    ASSERT_TRUE(obj->ReadOnly && obj->Modified);
+    view.Asked.clear();
+    view.ConfirmAnswers.push_back(false);
+    EXPECT_FALSE(editor->CloseAll());
+    EXPECT_EQ((std::vector<std::string>{"Unsaved changes to HELD will be lost. Continue?"}), view.Asked);
+    EXPECT_TRUE(view.Errors.empty());
+    ASSERT_EQ(1u, editor->Classes().size());
+    EXPECT_EQ("RETURN 7", obj->Functions.Items(0)->Text);
+    view.ConfirmAnswers.push_back(true);
+    EXPECT_TRUE(editor->CloseAll());
+    EXPECT_TRUE(editor->Classes().empty());
+}
+
 TEST_F(SysDesignerTest, ReadOnlyClassIsNeverWrittenAndSaveAsksOnlyWhenModified)
 {
     obj->ReadOnly = true;
