@@ -141,6 +141,7 @@ TEST_F(DesignerOptionsTest, PageOptionsInMillimetres)
         EXPECT_EQ(comma.Width, "210,5");
         EXPECT_EQ(comma.Left, "10");
         // A size shows exactly, and OK without edits keeps it.
+        platform::base::SetDecimalSeparator(',');
         page->pgWidth = 12345;
         page->pgHeight = 20000;
         comma = PageOptionsOf(*page, unlimited);
@@ -462,7 +463,7 @@ TEST_F(DesignerOptionsTest, PageOptionsKeepThePagesOwnPaperAndSource)
         std::string shownPaper, shownBin;
         std::string pick;   // a paper chosen in the dialog, empty for none
         int wantSize, wantWidth, wantHeight;
-        std::string width = {}, height = {}; // typed into the size boxes
+        std::string typedWidth = {}, typedHeight = {}; // typed into the size boxes
     } cases[] = {
         {"JIS B5 is listed", 13, 1820, 2570, 65535, "JIS B5", "Default", "", 13, 1820, 2570},
         {"A6 with a tray the list has", 70, 1050, 1480, 7, "A6", "Automatic", "", 70, 1050, 1480},
@@ -488,9 +489,9 @@ TEST_F(DesignerOptionsTest, PageOptionsKeepThePagesOwnPaperAndSource)
                 d.ComB1->SetItemIndex(d.ComB1->Items()->List().IndexOf(c.pick));
                 d.ComB1->OnSelect(d.ComB1);
             }
-            if (!c.width.empty()) {
-                d.E1->SetText(c.width);
-                d.E2->SetText(c.height);
+            if (!c.typedWidth.empty()) {
+                d.E1->SetText(c.typedWidth);
+                d.E2->SetText(c.typedHeight);
             }
             d.bOk->Click();
         });
