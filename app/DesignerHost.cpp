@@ -5,6 +5,7 @@
 #include "core/ShellServices.h"
 #include "objects/explorer/Explorer.h"
 #include "objects/explorer/TfmExplorer.h"
+#include "platform/component/ComponentPtr.h"
 #include "platform/ui/TreeView.h"
 #include "platform/base/Stream.h"
 #include "platform/ui/Dialogs.h"
@@ -39,8 +40,9 @@ class TReportClassDesigner : public TComponentDesigner
 {
 public:
     using TComponentDesigner::TComponentDesigner;
-    // The window goes before the report it shows.
-    ~TReportClassDesigner() override { delete m_window; }
+    // The window goes before the report it shows (unless the program's end
+    // has freed it already).
+    ~TReportClassDesigner() override { delete m_window.Get(); }
 
     void Show() override
     {
@@ -52,7 +54,7 @@ public:
             SetName(m_ownerObject->Name);
         report->SetPrinterTo(report->PrinterName);
         if (!m_window) {
-            m_window = new TfrDesignerWindow(nullptr, report, Host());
+            m_window.Reset(new TfrDesignerWindow(nullptr, report, Host()));
             // A closed designer leaves the inspector empty, not showing a
             // report nobody designs now.
             m_window->OnHide.Set([this](platform::component::TObject*) { ReleaseInspector(this); });
@@ -85,7 +87,7 @@ public:
         }
     }
 
-    TfrDesignerWindow* Window() const { return m_window; }
+    TfrDesignerWindow* Window() const { return m_window.Get(); }
 
 private:
     TfrHubDesignerHost* Host()
@@ -104,7 +106,7 @@ private:
         return m_host.get();
     }
 
-    TfrDesignerWindow* m_window = nullptr;
+    platform::component::TComponentPtr<TfrDesignerWindow> m_window;
     std::unique_ptr<TfrHubDesignerHost> m_host;
 };
 

@@ -114,6 +114,15 @@ void RegisterInspectorServices()
             w->Designer().ComponentsChanged();
         }
     };
+    // The report designer records the views an inspector edit is about to
+    // change, so that the edit can be undone like any other.
+    InspectorChanging() = [previous = InspectorChanging()](IKestrinClassInterface* designer,
+                                                          const std::vector<platform::component::TPersistent*>& objects) {
+        if (previous)
+            previous(designer, objects);
+        if (reports::designer::TfrDesignerWindow* w = ReportDesignerWindow(designer))
+            w->Designer().BeforeChange();
+    };
     // A view's text edited in the report designer's text editor: the
     // inspector reads its rows again.
     reports::frAfterViewTextEdited() = [] {

@@ -587,6 +587,13 @@ TEST_F(DesignerHostTest, TheReportDesignersSelectionIsEditedInTheInspectorAndNev
     EXPECT_TRUE(obj->Modified);
     EXPECT_NE(version, d.PageVersion());
     EXPECT_EQ(2, d.SelectedCount) << "the designer keeps its selection";
+    // The edit is a step of the undo history, as any other change.
+    d.Undo();
+    EXPECT_EQ(120, memo(0)->dx);
+    EXPECT_EQ(120, memo(1)->dx);
+    d.Redo();
+    EXPECT_EQ(200, memo(0)->dx);
+    EXPECT_EQ(200, memo(1)->dx);
 
     // Deleting, undoing and redoing never leave a freed view in the
     // inspector; the restored memo is inspected again.

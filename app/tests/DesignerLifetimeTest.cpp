@@ -10,6 +10,7 @@
 #include "objects/CaptionCollection.h"
 #include "objects/KsContainers.h"
 #include "objects/explorer/TfmExplorer.h"
+#include "platform/component/ComponentPtr.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
@@ -303,29 +304,30 @@ TEST_F(DesignerLifetimeTest, TheInspectorEmptiesWhenItsDesignerClosesOrItsObject
 
 } // namespace
 
-// At the program's end the shared report designer window goes with the
-// report engine; the class designers' own windows are not touched.
-TEST_F(DesignerLifetimeTest, TheProgramEndFreesTheSharedReportDesignerWindow)
+// At the program's end the open report designer window goes with the
+// report engine, also one a report class opened; its class lets go of it.
+TEST_F(DesignerLifetimeTest, TheProgramEndFreesTheOpenReportDesignerWindow)
 {
     // The program's own report slot, as the main window ends it.
     const bool installed = core::ShellServices().Reports != nullptr;
     if (!installed)
         app::RegisterReportServices();
     ASSERT_NE(nullptr, core::ShellServices().Reports);
-    reports::TfrReport report(nullptr);
-    report.Pages.Add();
-    reports::designer::TfrDesignerHost host;
-    auto* window = new reports::designer::TfrDesignerWindow(nullptr, &report, &host, false);
-    reports::designer::ReportDesignerWindow() = window;
+    TMyObjText* report = OpenNewClass("EndReport", "Report");
+    ASSERT_NE(nullptr, report);
+    platform::component::TComponentPtr<reports::designer::TfrDesignerWindow> window(
+        app::ReportDesignerWindow(report->Designer()));
+    ASSERT_TRUE(window);
+    EXPECT_EQ(window.Get(), reports::designer::ReportDesignerWindow());
+    core::ShellServices().Reports->DoneReportDesigner();
+    EXPECT_FALSE(window) << "the open window is freed";
+    EXPECT_EQ(nullptr, reports::designer::ReportDesignerWindow());
+    EXPECT_EQ(nullptr, app::ReportDesignerWindow(report->Designer()));
+    // Nothing left to free: a second end is harmless, and so is the class.
     core::ShellServices().Reports->DoneReportDesigner();
     EXPECT_EQ(nullptr, reports::designer::ReportDesignerWindow());
-    if (reports::designer::ReportDesignerWindow() == window) {
-        delete window;
-        reports::designer::ReportDesignerWindow() = nullptr;
-    }
-    // Nothing left to free: a second end is harmless.
-    core::ShellServices().Reports->DoneReportDesigner();
-    EXPECT_EQ(nullptr, reports::designer::ReportDesignerWindow());
+    report->SetModified(false);
+    fmOvEditor()->Core().RemoveClass(report);
     if (!installed)
         core::ShellServices().Reports.reset();
 }

@@ -63,15 +63,16 @@ std::optional<int> TfrDesignerHost::ChooseBandKind(const std::vector<bool>& enab
     return designer::ChooseBandKind(enabled);
 }
 
-bool TfrDesignerHost::PageOptions(TfrPage* page)
+bool TfrDesignerHost::PageOptions(TfrPage* page, const std::function<void()>& accepted)
 {
-    bool unlimited = UnlimitedHeightOption ? *UnlimitedHeightOption : false;
-    if (!RunPageOptionsDialog(page, unlimited))
-        return false;
-    if (UnlimitedHeightOption)
-        *UnlimitedHeightOption = unlimited;
-    SetModified(true);
-    return true;
+    // The window's option is taken even when a later entry fails.
+    bool none = false;
+    bool& unlimited = UnlimitedHeightOption ? *UnlimitedHeightOption : none;
+    return RunPageOptionsDialog(page, unlimited, [&] {
+        SetModified(true);
+        if (accepted)
+            accepted();
+    });
 }
 
 bool TfrDesignerHost::ShowEditor(TfrView* view)

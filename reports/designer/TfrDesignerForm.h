@@ -88,8 +88,9 @@ public:
     virtual std::string UniqueComponentName(TfrReport* report, const std::string& baseName);
     // The band-kind dialog: kinds 0..21, enabled[k] whether k may be picked.
     virtual std::optional<int> ChooseBandKind(const std::vector<bool>& enabled);
-    // The page-options dialog; true when confirmed and applied.
-    virtual bool PageOptions(TfrPage* page);
+    // The page-options dialog; true when confirmed and applied. On OK the
+    // design is marked modified and accepted runs, before the page is set.
+    virtual bool PageOptions(TfrPage* page, const std::function<void()>& accepted = {});
     // The view's own editor (text, picture) and the plain text editor; each
     // answers whether it was left with OK. The window records the change.
     virtual bool ShowEditor(TfrView* view);

@@ -113,19 +113,20 @@ void TfrDesignerForm::DoClick(int tag)
 {
     if (ToolbarUpdating)
         return;
-    // Texts are read first: a bad one leaves every object as it was.
-    double frameWidth = 0;
-    int fontSize = 0;
-    if (tag == tagFrameWidth)
-        frameWidth = TextToFloat(Bar.FrameWidth);
-    if (tag == tagFontSize)
-        fontSize = TextToInt(Bar.FontSize);
     // No font is called nothing: an emptied name box changes no object.
     if (tag == tagFontName && platform::base::Trim(Bar.FontName).empty()) {
         SelectionChanged();
         return;
     }
     AddUndoAction(acEdit);
+    // The change is recorded first; a text that is no number then fails
+    // before any object is touched.
+    double frameWidth = 0;
+    int fontSize = 0;
+    if (tag == tagFrameWidth)
+        frameWidth = TextToFloat(Bar.FrameWidth);
+    if (tag == tagFontSize)
+        fontSize = TextToInt(Bar.FontSize);
     for (TfrView* v : PageObjects()) {
         if (!v->IsSelected() || v->Typ == gtBand)
             continue;

@@ -21,7 +21,8 @@ void InitReportDesigner();
 // Called by the main window when it closes: the designer window, when one
 // exists, is freed and forgotten.
 void DoneReportDesigner();
-// The designer window open now (at most one), set by whoever opens it.
+// The designer window open now (at most one): each window names itself
+// here when it is made and goes from here when it is freed.
 TfrDesignerWindow*& ReportDesignerWindow();
 
 } // namespace orv::reports::designer

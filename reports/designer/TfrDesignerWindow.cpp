@@ -5,6 +5,7 @@
 #include "reports/TfrReport.h"
 #include "reports/designer/TfrDesigner.h"
 #include "reports/designer/TfrDesignerPage.h"
+#include "reports/designer/TfrDesignerUnit.h"
 #include "reports/designer/dialogs/TfrDesOptionsForm.h"
 #include "reports/designer/dialogs/TfrSmallDialogs.h"
 #include "reports/views/FrPopupMenus.h"
@@ -282,10 +283,15 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
         m_designer->RedrawPage();
     };
     InstallDesignerHooks(report, &m_hooks);
+    // The program's end frees the designer window that is open then.
+    m_previousWindow.Reset(ReportDesignerWindow());
+    ReportDesignerWindow() = this;
 }
 
 TfrDesignerWindow::~TfrDesignerWindow()
 {
+    if (ReportDesignerWindow() == this)
+        ReportDesignerWindow() = m_previousWindow.Get();
     if (m_helpTool)
         SetMouseCapture(false);
     RestoreHelpFile();
@@ -585,10 +591,12 @@ void TfrDesignerWindow::PageOptionsCommand()
 {
     TfrDesignerForm& d = *m_designer;
     d.PageOptionsAccepted = false;
-    if (d.Host->PageOptions(d.Page)) {
-        d.SetModified(true);
-        d.PageOptionsAccepted = true;
-    }
+    // Cancel leaves the page and its selection as they are.
+    if (!d.Host->PageOptions(d.Page, [&d] {
+            d.SetModified(true);
+            d.PageOptionsAccepted = true;
+        }))
+        return;
     d.SetCurrentPage(d.CurPageIndex);
     PlaceSurface();
 }

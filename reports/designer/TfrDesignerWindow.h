@@ -7,6 +7,7 @@
 
 #include "core/TfmT2Def.h"
 #include "core/UnsavedWork.h"
+#include "platform/component/ComponentPtr.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Glyphs.h"
 #include "reports/views/FrPopupMenus.h"
@@ -165,6 +166,9 @@ private:
     std::map<std::string, platform::ui::TToolButton*> m_buttons;
     std::map<std::string, platform::ui::TMenuItem*> m_items;
     bool m_keepOptions = false;
+    // The window that was open when this one came (a prepared page edited
+    // from a report's preview): it is the open one again when this goes.
+    platform::component::TComponentPtr<TfrDesignerWindow> m_previousWindow;
     bool m_updating = false;
     bool m_helpTool = false;
     bool m_helpFileSet = false;

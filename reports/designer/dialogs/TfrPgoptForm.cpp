@@ -26,6 +26,7 @@ namespace {
 std::optional<double> Number(std::string text)
 {
     std::replace(text.begin(), text.end(), ',', '.');
+    std::replace(text.begin(), text.end(), platform::base::DecimalSeparator(), '.');
     double v = 0;
     if (!platform::base::TryStrToFloat(text, v))
         return std::nullopt;
@@ -45,7 +46,17 @@ constexpr int kCustomSize = 256;
 // The "Custom size" item: a custom code with no measures of its own.
 bool IsCustomItem(const TfrPaperName& p) { return p.Code == kCustomSize && p.Width <= 0; }
 
-std::string MillimetresOf(int tenths) { return General(tenths / 10.0); }
+// Tenths of a millimetre exactly, the tenth only when there is one, with
+// the display separator.
+std::string MillimetresOf(int tenths)
+{
+    const long long t = tenths;
+    const long long whole = (t < 0 ? -t : t);
+    std::string text = (t < 0 ? "-" : "") + std::to_string(whole / 10);
+    if (whole % 10)
+        text += platform::base::DecimalSeparator() + std::to_string(whole % 10);
+    return text;
+}
 
 } // namespace
 
@@ -62,8 +73,8 @@ TfrPageOptionsValues PageOptionsOf(const TfrPage& page, bool unlimitedHeight)
     v.PaperWidth = page.pgWidth;
     v.PaperHeight = page.pgHeight;
     if (page.pgSize == 256) {
-        v.Width = General(page.pgWidth / 10.0);
-        v.Height = General(page.pgHeight / 10.0);
+        v.Width = MillimetresOf(page.pgWidth);
+        v.Height = MillimetresOf(page.pgHeight);
     }
     v.Bin = page.pgBin;
     v.Left = MillimetreText(page.pgMargins.Left);
@@ -77,25 +88,14 @@ TfrPageOptionsValues PageOptionsOf(const TfrPage& page, bool unlimitedHeight)
 
 void ApplyPageOptions(TfrPage& page, const TfrPageOptionsValues& v, bool& unlimitedHeight)
 {
-    // The column count is checked first, so a bad one leaves the page whole.
-    int columns = 0;
-    {
-        size_t used = 0;
-        try {
-            columns = std::stoi(v.Columns, &used);
-        } catch (const std::exception&) {
-            used = 0;
-        }
-        if (v.Columns.empty() || used != v.Columns.size())
-            throw platform::base::Exception("'" + v.Columns + "' is not a valid integer value");
-    }
     page.PrintToPrevPage = v.PrintToPrevPage;
     page.UseMargins = !v.StretchToPrintArea;
-    TPrinterOrientation orientation = v.Landscape ? poLandscape : poPortrait;
+    // The orientation goes with the paper, set last.
+    const TPrinterOrientation orientation = v.Landscape ? poLandscape : poPortrait;
     unlimitedHeight = v.UnlimitedHeight;
 
     int size = v.PaperSize, width = page.pgWidth, height = page.pgHeight;
-    if (size == 256) {
+    if (size == kCustomSize) {
         auto w = Number(v.Width), h = Number(v.Height);
         if (w && h) {
             width = frRound(*w * 10);
@@ -113,6 +113,17 @@ void ApplyPageOptions(TfrPage& page, const TfrPageOptionsValues& v, bool& unlimi
         page.pgMargins = {};
         page.ColumnGap = 0;
     }
+    // A column count that is no integer fails here: what was taken above
+    // stays, the paper is not set.
+    size_t used = 0;
+    int columns = 0;
+    try {
+        columns = std::stoi(v.Columns, &used);
+    } catch (const std::exception&) {
+        used = 0;
+    }
+    if (v.Columns.empty() || used != v.Columns.size())
+        throw platform::base::Exception("'" + v.Columns + "' is not a valid integer value");
     page.Columns = columns;
     page.ChangePaper(size, width, height, v.Bin, orientation);
 }
@@ -138,6 +149,15 @@ TfrPgoptForm::TfrPgoptForm(TComponent* owner) : TForm(owner)
     for (const auto& p : m_papers)
         ComB1->Items()->List().Add(p.Name);
     ComB1->Items()->Changed();
+    // A standard size without a paper number is a custom size: picking it
+    // puts its measures into the size boxes, which OK then takes.
+    ComB1->OnSelect.Set([this](platform::component::TObject*) {
+        const int i = ComB1->ItemIndex();
+        if (i < 0 || m_papers[size_t(i)].Code != kCustomSize || IsCustomItem(m_papers[size_t(i)]))
+            return;
+        E1->SetText(MillimetresOf(m_papers[size_t(i)].Width));
+        E2->SetText(MillimetresOf(m_papers[size_t(i)].Height));
+    });
     Label(this, paper, "Label1", "Width, mm", 10, 78);
     E1 = Edit(this, paper, "E1", 120, 75);
     Label(this, paper, "Label2", "Height, mm", 10, 106);
@@ -229,10 +249,10 @@ TfrPageOptionsValues TfrPgoptForm::Values() const
     v.PaperHeight = chosen.Height;
     const int bin = ComB2->ItemIndex();
     v.Bin = bin >= 0 ? m_bins[size_t(bin)].Code : 65535;
-    // A standard size without a number is a custom size of its measures.
-    const bool named = chosen.Code == kCustomSize && !IsCustomItem(chosen);
-    v.Width = named ? MillimetresOf(chosen.Width) : E1->Text();
-    v.Height = named ? MillimetresOf(chosen.Height) : E2->Text();
+    // A custom size, also a standard one without a number, is what the
+    // size boxes say (picking such a paper filled them).
+    v.Width = E1->Text();
+    v.Height = E2->Text();
     v.Left = E3->Text();
     v.Top = E4->Text();
     v.Right = E5->Text();
@@ -242,12 +262,14 @@ TfrPageOptionsValues TfrPgoptForm::Values() const
     return v;
 }
 
-bool RunPageOptionsDialog(TfrPage* page, bool& unlimitedHeight)
+bool RunPageOptionsDialog(TfrPage* page, bool& unlimitedHeight, const std::function<void()>& accepted)
 {
     auto form = std::make_unique<TfrPgoptForm>(nullptr);
     form->SetValues(PageOptionsOf(*page, unlimitedHeight));
     if (form->ShowModal() != mrOk)
         return false;
+    if (accepted)
+        accepted();
     ApplyPageOptions(*page, form->Values(), unlimitedHeight);
     return true;
 }

@@ -6,6 +6,7 @@
 #include "platform/ui/Form.h"
 #include "reports/TfrReport.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,8 @@ std::string MillimetreText(int pixels);
 TfrPageOptionsValues PageOptionsOf(const TfrPage& page, bool unlimitedHeight);
 // Sets the page from accepted values. A custom size that is not a number
 // gives A4; margins or gap that are not numbers give 0 for all five; a
-// column count that is not an integer raises before anything is set.
+// column count that is not an integer raises after the options, margins
+// and gap were taken, and the paper is then not set.
 void ApplyPageOptions(TfrPage& page, const TfrPageOptionsValues& values, bool& unlimitedHeight);
 
 class TfrPgoptForm : public platform::ui::TForm
@@ -69,6 +71,7 @@ private:
 };
 
 // Runs the dialog on the page; true when it was confirmed and applied.
-bool RunPageOptionsDialog(TfrPage* page, bool& unlimitedHeight);
+// accepted runs on OK before anything is applied.
+bool RunPageOptionsDialog(TfrPage* page, bool& unlimitedHeight, const std::function<void()>& accepted = {});
 
 } // namespace orv::reports::designer

@@ -588,14 +588,21 @@ TEST_F(DesignerCommandsTest, FormattingAppliesToTheSelectionButNeverToBands)
     EXPECT_FLOAT_EQ(otherPage->Objects[0]->FrameWidth, form->Current.FrameWidth);
     EXPECT_EQ(next.Current.FontSize, 10) << "showing a window starts the font size again";
 
-    // Bad texts raise and change nothing.
+    // Bad texts raise after the change was recorded, and change no object.
     size_t undo = form->UndoCount();
+    form->SetModified(false);
     bar.FontSize = "1.5";
     EXPECT_THROW(form->DoClick(tagFontSize), platform::base::Exception);
+    EXPECT_TRUE(form->GetModified());
     bar.FrameWidth = "wide";
     EXPECT_THROW(form->DoClick(tagFrameWidth), platform::base::Exception);
     EXPECT_EQ(m->Font.Size, 14);
-    EXPECT_EQ(form->UndoCount(), undo);
+    const float frameWidth = m->FrameWidth;
+    EXPECT_EQ(form->UndoCount(), undo + 2);
+    form->Undo();
+    form->Undo();
+    EXPECT_EQ(m->Font.Size, 14);
+    EXPECT_FLOAT_EQ(m->FrameWidth, frameWidth);
 
     // While the bars are being filled commands do nothing.
     form->ToolbarUpdating = true;

@@ -34,7 +34,7 @@ public:
             WhileChoosing();
         return BandKind;
     }
-    bool PageOptions(TfrPage*) override
+    bool PageOptions(TfrPage*, const std::function<void()>&) override
     {
         ++PageDialogs;
         if (PageOptionsThrow)

@@ -140,6 +140,17 @@ TEST_F(DesignerOptionsTest, PageOptionsInMillimetres)
         EXPECT_EQ(comma.Gap, "5,556");
         EXPECT_EQ(comma.Width, "210,5");
         EXPECT_EQ(comma.Left, "10");
+        // A size shows exactly, and OK without edits keeps it.
+        platform::base::SetDecimalSeparator(',');
+        page->pgWidth = 12345;
+        page->pgHeight = 20000;
+        comma = PageOptionsOf(*page, unlimited);
+        EXPECT_EQ(comma.Width, "1234,5");
+        EXPECT_EQ(comma.Height, "2000");
+        ApplyPageOptions(*page, comma, unlimited);
+        platform::base::SetDecimalSeparator(saved);
+        EXPECT_EQ(page->pgWidth, 12345);
+        EXPECT_EQ(page->pgHeight, 20000);
         page->pgSize = 9;
     }
 
@@ -209,11 +220,14 @@ TEST_F(DesignerOptionsTest, PageOptionsInMillimetres)
     }
     EXPECT_EQ(page->pgOr, poLandscape);
 
-    // A column count that is not an integer changes nothing at all.
+    // A column count that is not an integer fails after the options,
+    // margins and gap were taken; the paper is not set.
     TfrPageOptionsValues bad = PageOptionsOf(*page, unlimited);
     bad.Left = "50";
     bad.PrintToPrevPage = true;
     bad.UnlimitedHeight = true;
+    bad.PaperSize = 9;
+    bad.Landscape = false;
     bad.Columns = "1.5";
     try {
         ApplyPageOptions(*page, bad, unlimited);
@@ -221,9 +235,12 @@ TEST_F(DesignerOptionsTest, PageOptionsInMillimetres)
     } catch (const platform::base::Exception& e) {
         EXPECT_STREQ(e.what(), "'1.5' is not a valid integer value");
     }
-    EXPECT_EQ(page->pgMargins.Left, 0);
-    EXPECT_FALSE(page->PrintToPrevPage);
-    EXPECT_FALSE(unlimited);
+    EXPECT_EQ(page->pgMargins.Left, 180);
+    EXPECT_TRUE(page->PrintToPrevPage);
+    EXPECT_TRUE(unlimited);
+    EXPECT_EQ(page->Columns, 1);
+    EXPECT_EQ(page->pgSize, 11);
+    EXPECT_EQ(page->pgOr, poLandscape);
 }
 
 TEST_F(DesignerOptionsTest, PageOptionsDialog)
@@ -446,6 +463,7 @@ TEST_F(DesignerOptionsTest, PageOptionsKeepThePagesOwnPaperAndSource)
         std::string shownPaper, shownBin;
         std::string pick;   // a paper chosen in the dialog, empty for none
         int wantSize, wantWidth, wantHeight;
+        std::string typedWidth = {}, typedHeight = {}; // typed into the size boxes
     } cases[] = {
         {"JIS B5 is listed", 13, 1820, 2570, 65535, "JIS B5", "Default", "", 13, 1820, 2570},
         {"A6 with a tray the list has", 70, 1050, 1480, 7, "A6", "Automatic", "", 70, 1050, 1480},
@@ -454,6 +472,8 @@ TEST_F(DesignerOptionsTest, PageOptionsKeepThePagesOwnPaperAndSource)
         {"another custom size", 256, 1000, 1234, 65535, "Custom size", "Default", "", 256, 1000, 1234},
         {"picked: A6", 9, 2100, 2970, 65535, "A4", "Default", "A6", 70, 1050, 1480},
         {"picked: ISO B5", 9, 2100, 2970, 65535, "A4", "Default", "B5", 256, 1760, 2500},
+        {"ISO B5 with other measures typed", 256, 1760, 2500, 65535, "B5", "Default", "", 256, 1000, 1505, "100",
+         "150.5"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -465,8 +485,14 @@ TEST_F(DesignerOptionsTest, PageOptionsKeepThePagesOwnPaperAndSource)
             EXPECT_EQ(d.ComB1->Text(), c.shownPaper);
             EXPECT_EQ(d.ComB2->Text(), c.shownBin);
             papers = d.ComB1->Items()->List().Count();
-            if (!c.pick.empty())
+            if (!c.pick.empty()) {
                 d.ComB1->SetItemIndex(d.ComB1->Items()->List().IndexOf(c.pick));
+                d.ComB1->OnSelect(d.ComB1);
+            }
+            if (!c.typedWidth.empty()) {
+                d.E1->SetText(c.typedWidth);
+                d.E2->SetText(c.typedHeight);
+            }
             d.bOk->Click();
         });
         ASSERT_TRUE(RunPageOptionsDialog(page, unlimited));

@@ -4,6 +4,7 @@
 
 #include "reports/designer/tests/DesignerWindowFixture.h"
 #include "reports/designer/dialogs/TfrPgoptForm.h"
+#include "platform/base/Exception.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>
@@ -644,6 +645,39 @@ TEST_F(DesignerWindowTest, ADoubleClickOnAnEmptySpotRunsThePageOptionsCommand)
     window->Surface->OnDblClick(window->Surface);
     EXPECT_TRUE(window->Designer().PageOptionsAccepted);
     EXPECT_TRUE(window->Designer().GetModified());
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// Cancel in the page options leaves the page and its selection alone. OK
+// marks the design and takes the options before a bad column count fails.
+TEST_F(DesignerWindowTest, PageOptionsCancelKeepsTheSelectionAndOkMarksFirst)
+{
+    TfrMemoView* memo = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 20, "'A'");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    d.SelectByName("Memo1");
+    ASSERT_TRUE(memo->IsSelected());
+    d.SetModified(false);
+    platform::ui::TCustomForm::AnswerModal(
+        [](platform::ui::TCustomForm& f) { static_cast<TfrPgoptForm&>(f).bCancel->Click(); });
+    window->PageOptionsCommand();
+    EXPECT_TRUE(memo->IsSelected());
+    EXPECT_EQ(d.SelectedCount, 1);
+    EXPECT_FALSE(d.GetModified());
+
+    platform::ui::TCustomForm::AnswerModal([](platform::ui::TCustomForm& f) {
+        auto& p = static_cast<TfrPgoptForm&>(f);
+        p.E3->SetText("10");
+        p.E7->SetText("two");
+        p.bOk->Click();
+    });
+    EXPECT_THROW(window->PageOptionsCommand(), platform::base::Exception);
+    EXPECT_TRUE(d.PageOptionsAccepted);
+    EXPECT_TRUE(d.GetModified());
+    EXPECT_EQ(report->Pages[0]->pgMargins.Left, 36);
 }
 
 } // namespace orv::reports::designer::test

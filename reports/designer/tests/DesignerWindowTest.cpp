@@ -670,8 +670,9 @@ TEST_F(DesignerWindowTest, UnitStartUpAndEnd)
     ReportDesignerWindow() = nullptr;
     DoneReportDesigner();
     EXPECT_EQ(ReportDesignerWindow(), nullptr);
+    // An open window names itself; the end frees it.
     OpenWindow();
-    ReportDesignerWindow() = window;
+    EXPECT_EQ(ReportDesignerWindow(), window);
     DoneReportDesigner();
     window = nullptr;
     EXPECT_EQ(ReportDesignerWindow(), nullptr);

@@ -143,6 +143,12 @@ TMethod TKsPropertyEditor::GetMethodValueAt(int index) const
 
 void TKsPropertyEditor::SetValues(const std::function<void(TPersistent&, const TPropInfo&)>& write)
 {
+    if (InspectorChanging()) {
+        std::vector<TPersistent*> objects;
+        for (const TPropEntry& e : m_entries)
+            objects.push_back(e.Instance);
+        InspectorChanging()(m_designer, objects);
+    }
     for (const TPropEntry& e : m_entries)
         write(*e.Instance, *e.PropInfo);
     if (m_designer)

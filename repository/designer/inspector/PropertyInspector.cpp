@@ -355,6 +355,12 @@ TInspectorModifiedHandler& InspectorModified()
     return handler;
 }
 
+TInspectorModifiedHandler& InspectorChanging()
+{
+    static TInspectorModifiedHandler handler;
+    return handler;
+}
+
 TEventProcedureHandler& EventProcedureHandler()
 {
     static TEventProcedureHandler handler = OpenEventProcedure;

@@ -113,6 +113,9 @@ void InspectorRefreshValues(IKestrinClassInterface* designer);
 using TInspectorModifiedHandler =
     std::function<void(IKestrinClassInterface* designer, const std::vector<platform::component::TPersistent*>& objects)>;
 TInspectorModifiedHandler& InspectorModified();
+// Run before every property write from the inspector, with the objects to
+// be written: a designer that keeps an undo history records them first.
+TInspectorModifiedHandler& InspectorChanging();
 
 // An event row's edit: makes or shows the class procedure named after the
 // event under the component's name ("~" for the designed root). The default
