@@ -6,7 +6,6 @@
 #include "reports/TfrReport.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace orv::reports::designer {
 
@@ -15,17 +14,12 @@ namespace {
 int RightOf(const TfrView* v) { return v->x + v->dx; }
 int BottomOf(const TfrView* v) { return v->y + v->dy; }
 
-// Objects in position order: by the text of the value written with at least
-// four digits, so values from 10000 up and negative ones do not sort by
-// number; objects with equal text come in reverse page order.
+// Objects in position order: by the value itself, so negative positions and
+// those from 10000 up take their place too; objects at the same position come
+// in reverse page order.
 void PositionOrder(std::vector<TfrView*>& views, bool byLeft)
 {
-    auto key = [byLeft](const TfrView* v) {
-        char buf[16];
-        int value = byLeft ? v->x : v->y;
-        std::snprintf(buf, sizeof buf, value < 0 ? "-%04d" : "%04d", value < 0 ? -value : value);
-        return std::string(buf);
-    };
+    auto key = [byLeft](const TfrView* v) { return byLeft ? v->x : v->y; };
     std::reverse(views.begin(), views.end());
     std::stable_sort(views.begin(), views.end(),
                      [&](const TfrView* a, const TfrView* b) { return key(a) < key(b); });

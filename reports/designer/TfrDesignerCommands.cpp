@@ -150,6 +150,7 @@ bool TfrDesignerForm::KeyDown(int& key, unsigned shift, TfrKeyFocus focus)
     };
     if (key == keyEscape && !Surface().ButtonDown) {
         Tool = toolSelect;
+        RepeatInsert = false;
         ShowSizes = false;
         Surface().MouseLeave();
         Surface().ResetState();
@@ -376,17 +377,27 @@ struct TfrClipEntry
     std::unique_ptr<TfrView> View;
 };
 
+// A view whose flag word has this bit is one of a kind on its page: a copy
+// of its class is not pasted beside it. Stored designs can carry the bit.
+constexpr uint16_t flSingleOnPage = 8192;
+
+void ReadClipHeader(platform::base::TStream& s, TfrClipEntry& e)
+{
+    s.Read(&e.Kind, 1);
+    uint8_t len[2];
+    s.Read(len, 2);
+    e.ClassName.resize(size_t(len[0] | len[1] << 8));
+    s.Read(e.ClassName.data(), e.ClassName.size());
+}
+
 TfrClipEntry ReadClipEntry(const std::string& data, TComponent* owner)
 {
     platform::base::TMemoryStream s;
     s.Write(data.data(), data.size());
     s.SetPosition(0);
     TfrClipEntry e;
-    s.Read(&e.Kind, 1);
+    ReadClipHeader(s, e);
     uint8_t len[2];
-    s.Read(len, 2);
-    e.ClassName.resize(size_t(len[0] | len[1] << 8));
-    s.Read(e.ClassName.data(), e.ClassName.size());
     uint8_t zero;
     s.Read(&zero, 1);
     TfrView* v = nullptr;
@@ -434,10 +445,20 @@ void TfrDesignerForm::Paste()
     if (FindSelectedBand(band))
         band->SetSelected(false);
     ClearSelectionList();
-    // Entries are never passed over for an existing object of their class:
-    // the flag that would mark such objects is never set.
+    auto passedOver = [this](const std::string& data) {
+        platform::base::TMemoryStream s;
+        s.Write(data.data(), data.size());
+        s.SetPosition(0);
+        TfrClipEntry e;
+        ReadClipHeader(s, e);
+        return std::ranges::any_of(PageObjects(), [&](const TfrView* v) {
+            return v->Typ == e.Kind && v->ClassName() == e.ClassName && v->GetFlag(flSingleOnPage);
+        });
+    };
     int minLeft = 32767, minTop = 32767;
     for (const std::string& data : DesignerClipboard) {
+        if (passedOver(data))
+            continue;
         TfrClipEntry e = ReadClipEntry(data, nullptr);
         minLeft = std::min(minLeft, e.View->x);
         minTop = std::min(minTop, e.View->y);
@@ -445,6 +466,8 @@ void TfrDesignerForm::Paste()
     int step = std::max(1, Options.GridSize);
     std::vector<TfrView*> pasted;
     for (const std::string& data : DesignerClipboard) {
+        if (passedOver(data))
+            continue;
         TfrClipEntry e = ReadClipEntry(data, Report);
         TfrView* v = e.View.get();
         if (auto* b = ObjectAs<TfrBandView>(v); b && !MayRepeat(b->BandType()) && BandKindPresent(b->BandType()))
@@ -532,6 +555,8 @@ void TfrDesignerForm::ShowEditor()
     TfrView* v = PageObjects()[size_t(LastSelectedIndex())];
     if (auto* s = ObjectAs<TfrSubReportView>(v)) {
         SetCurrentPage(s->SubPage);
+        if (OnEditorClosed)
+            OnEditorClosed();
         return;
     }
     if (auto* b = ObjectAs<TfrBandView>(v)) {
@@ -555,6 +580,8 @@ void TfrDesignerForm::ShowEditor()
     RedrawPage();
     ShowContent();
     RefreshInspector();
+    if (OnEditorClosed)
+        OnEditorClosed();
 }
 
 bool TfrDesignerForm::OpenViewEditor(TfrView* view)

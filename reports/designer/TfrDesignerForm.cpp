@@ -387,7 +387,13 @@ void TfrDesignerForm::GetDefaultSize(int& w, int& h) const
 
 // ---- objects and selection
 
-std::vector<TfrView*>& TfrDesignerForm::PageObjects() const { return Page->Objects; }
+std::vector<TfrView*>& TfrDesignerForm::PageObjects() const
+{
+    if (Page)
+        return Page->Objects;
+    m_noObjects.clear();
+    return m_noObjects;
+}
 
 int TfrDesignerForm::LastSelectedIndex() const
 {

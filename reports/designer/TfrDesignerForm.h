@@ -270,6 +270,9 @@ public:
     // cleared, the grid shown or aligned): the window's tool bars and menus
     // follow at once, whichever command did it.
     std::function<void()> OnCommandsChanged;
+    // An object's editor closed: no control of the window stays active, so
+    // the page takes the keys again.
+    std::function<void()> OnEditorClosed;
 
     TfrDesignerPage& Surface() { return *m_surface; }
     // Called when the surface must be painted again (the window's part).
@@ -447,6 +450,8 @@ private:
     bool m_changesKept = false;
     int m_pageVersion = 0;
     std::vector<TfrRectI> m_redrawRegion;
+    // What PageObjects gives while no page is held (a preview runs).
+    mutable std::vector<TfrView*> m_noObjects;
 };
 
 // The designer's last-used formatting values, one set for the program from

@@ -599,7 +599,6 @@ void TfrDesignerPage::InsertRelease()
             m->ExpressionsInBrackets = true;
         }
         f.SelectedCount = 1;
-        f.FirstPicked = v;
         f.AddUndoAction(acInsert);
         f.RedrawPage();
         // A new sub-report's page is not shown: its "editor" would show it.
@@ -639,7 +638,6 @@ void TfrDesignerPage::LineRelease()
     v->FrameWidth = f.Current.LineWidth;
     v->FrameColor = f.Current.FrameColor;
     f.SelectedCount = 1;
-    f.FirstPicked = v;
     f.AddUndoAction(acInsert);
     f.RedrawPage();
 }

@@ -237,6 +237,7 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
         UpdateControls();
         LeaveToolBars();
     };
+    m_designer->OnEditorClosed = [this] { LeaveToolBars(); };
     m_designer->OnModified = [this](bool modified) {
         Button("FileBtn3")->SetEnabled(modified);
         MenuItem("N_Save")->SetEnabled(modified);
@@ -309,6 +310,7 @@ TfrDesignerWindow::~TfrDesignerWindow()
     m_designer->OnPagesChanged = nullptr;
     m_designer->OnPageOptions = nullptr;
     m_designer->OnCommandsChanged = nullptr;
+    m_designer->OnEditorClosed = nullptr;
     m_designer->OnModified = nullptr;
     m_designer->Host->UnlimitedHeightOption = nullptr;
 }
@@ -508,16 +510,19 @@ void TfrDesignerWindow::Preview()
     // comes back. While it runs this window stands aside, so a prepared page
     // may be edited in place of the design, which is read back afterwards:
     // the window takes its page anew then.
+    // What is queued (a repaint, a click's aftermath) runs against the design
+    // still shown, not the report being prepared. A queued release may free
+    // the window: then there is nothing to preview from.
+    platform::component::TComponentPtr<TfrDesignerWindow> self(this);
+    Application().ProcessMessages();
+    if (!self)
+        return;
     bool modal = d.Report->ModalPreview;
     d.Report->ModalPreview = true;
     RemoveDesignerHooks(&m_hooks);
     d.Unselect();
-    // The inspector shows the report itself meanwhile: preparing reads the
-    // design back into new views, but the report stays.
-    d.RefreshInspector();
     d.RedrawPage();
     int page = d.CurPageIndex;
-    d.Surface().PaintingSuspended = true;
     struct Resume
     {
         TfrDesignerForm& d;
@@ -531,16 +536,30 @@ void TfrDesignerWindow::Preview()
         {
             d.Report->ModalPreview = modal;
             d.Report->SetPreview(preview.Get());
+            // The designer is where the person works again.
+            if (w.Visible() && w.Enabled()) {
+                w.BringToFront();
+                if (w.CanFocus())
+                    w.SetFocus();
+            }
             // Its edit hooks again: the views' editors are this window's.
             InstallDesignerHooks(d.Report, &w.m_hooks);
             d.Surface().PaintingSuspended = false;
             frEngine().DocMode = 0;
             d.SetCurrentPage(page);
             d.SelectionChanged();
+            // Whatever busy cursor preparing or the preview left.
+            Screen().SetCursor(crDefault);
         }
     };
     {
         Resume resume{d, *this, modal, page};
+        // Preparing reads the design back into new views: the window holds no
+        // page meanwhile, and shows nothing.
+        d.Page = nullptr;
+        d.Surface().PaintingSuspended = true;
+        // The inspector shows the report itself meanwhile; the report stays.
+        d.RefreshInspector();
         // The pages open in a window of their own here, not in a panel the
         // report may show them in elsewhere; the panel comes back after.
         d.Report->SetPreview(nullptr);

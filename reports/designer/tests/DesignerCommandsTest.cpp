@@ -114,8 +114,12 @@ TEST_F(DesignerCommandsTest, KeyMap)
     form->OnScroll = [&](int dy) { scrolled += dy; };
 
     Pick({a, b});
+    form->Tool = toolText;
+    form->RepeatInsert = true;
     EXPECT_EQ(Key(keyEscape), 0);
     EXPECT_EQ(form->SelectedCount, 0);
+    EXPECT_EQ(form->Tool, toolSelect);
+    EXPECT_FALSE(form->RepeatInsert) << "the select tool ends repeated insertion";
 
     EXPECT_EQ(Key(keyInsert), 0) << "Insert alone is consumed";
     EXPECT_EQ(Key(keyPageDown), 0);
@@ -289,6 +293,41 @@ TEST_F(DesignerCommandsTest, PasteRules)
     EXPECT_EQ(page->FindObject("M"), nullptr);
 }
 
+// An object whose flags carry 8192 (as a stored design may) is one of its
+// class on a page: a copy of that class is not pasted beside it, and the
+// objects passed over do not count for the pasted ones' place.
+TEST_F(DesignerCommandsTest, PasteLeavesOutCopiesOfAClassMarkedSingleOnThePage)
+{
+    constexpr uint16_t singleOnPage = 8192;
+    TfrMemoView* a = Memo("A", 40, 40, 60, 16);
+    TfrMemoView* b = Memo("B", 30, 50, 60, 16);
+    a->Flags |= singleOnPage;
+    b->Flags |= singleOnPage;
+    TfrView* line = CreateViewByKind(gtLine, "", report.get());
+    line->SetName("L");
+    line->SetBounds(20, 60, 80, 0);
+    line->SetParentComponent(page);
+    TfrPage* second = AddPage(*report);
+    Open();
+    Pick({a, b, line});
+    form->Copy();
+    Pick({});
+    form->Paste();
+    ASSERT_EQ(page->Objects.size(), 4u) << "only the line";
+    TfrView* pasted = page->Objects.back();
+    EXPECT_EQ(pasted->Typ, gtLine);
+    EXPECT_EQ(std::make_pair(pasted->x, pasted->y), std::make_pair(0, 0));
+
+    // On a page without one the first memo goes in, and then counts.
+    form->SetCurrentPage(1);
+    form->Paste();
+    ASSERT_EQ(second->Objects.size(), 2u);
+    EXPECT_EQ(second->Objects[0]->Typ, gtMemo);
+    EXPECT_EQ(std::make_pair(second->Objects[0]->x, second->Objects[0]->y), std::make_pair(20, 0));
+    EXPECT_EQ(second->Objects[1]->Typ, gtLine);
+    EXPECT_EQ(std::make_pair(second->Objects[1]->x, second->Objects[1]->y), std::make_pair(0, 20));
+}
+
 TEST_F(DesignerCommandsTest, DeletingAChildBandClearsTheLinksToIt)
 {
     auto* master = AddBand(page, btMasterData, "Data", 100, 20);
@@ -442,9 +481,11 @@ TEST_F(DesignerCommandsTest, TheTenAlignmentCommands)
         // Equal Left: the one later in the page comes first.
         {"equal lefts in reverse page order", 4, false, {{50, 0, 5, 5}, {50, 10, 5, 5}, {150, 20, 5, 5}},
          {{100, 0}, {50, 10}, {150, 20}}},
-        // Texts of four digits: 10000 sorts before 9000.
-        {"by the text of the number", 4, false, {{9000, 0, 5, 5}, {10000, 10, 5, 5}, {100, 20, 5, 5}},
-         {{9000, 0}, {4550, 10}, {100, 20}}},
+        // Spaced by the number itself: 10000 after 9000, -12 before -5.
+        {"five digits", 4, false, {{9000, 0, 5, 5}, {10000, 10, 5, 5}, {100, 20, 5, 5}},
+         {{5050, 0}, {10000, 10}, {100, 20}}},
+        {"negative lefts", 4, false, {{-5, 0, 5, 5}, {-12, 10, 5, 5}, {10, 20, 5, 5}}, {{-1, 0}, {-12, 10}, {10, 20}}},
+        {"negative tops", 9, false, {{0, -5, 5, 5}, {0, -12, 5, 5}, {0, 10, 5, 5}}, {{0, -1}, {0, -12}, {0, 10}}},
         {"needs three", 4, false, {{10, 0, 5, 5}, {50, 10, 5, 5}}, {{10, 0}, {50, 10}}},
         {"needs two", 1, false, {{10, 0, 5, 5}}, {{10, 0}}},
     };

@@ -419,6 +419,33 @@ TEST_F(DesignerModelTest, RepeatInsertKeepsTheToolAndEditAfterInsertOpensTheEdit
     EXPECT_EQ(page->Objects.back()->y, 292); // snapped to 296, less 4
 }
 
+// A new object is not the reference of the alignment commands: after a
+// Shift-click adds another object, the one highest in the page is.
+TEST_F(DesignerModelTest, AnInsertedObjectIsNotTheFirstPicked)
+{
+    TfrView* t = Memo("T", 200, 300, 40, 20);
+    Open();
+    host.BandKind = btMasterData;
+    form->Tool = toolBand;
+    Hover(10, 100);
+    Click(10, 100);
+    ASSERT_EQ(page->Objects.size(), 2u);
+    TfrView* band = page->Objects.front(); // bands lie below the rest
+    EXPECT_EQ(form->FirstPicked, nullptr);
+    Hover(210, 305);
+    Click(210, 305, ssShift);
+    ASSERT_EQ(form->SelectedCount, 2);
+    form->Align(6);
+    EXPECT_EQ(t->y, 300);
+    EXPECT_EQ(band->y, 300);
+
+    form->Tool = toolLine;
+    Hover(400, 50);
+    Drag(400, 50, {{480, 50}});
+    EXPECT_EQ(page->Objects.back()->Typ, gtLine);
+    EXPECT_EQ(form->FirstPicked, nullptr);
+}
+
 TEST_F(DesignerModelTest, LinesStartAtANearCornerOrTheGrid)
 {
     Memo("Box", 101, 101, 50, 30);

@@ -1,5 +1,6 @@
 #include "reports/designer/tests/DesignerWindowFixture.h"
 #include "reports/views/TfrPreviewPanel.h"
+#include "platform/ui/Screen.h"
 
 #include "core/TfmMain.h"
 #include "core/TfmT2Def.h"
@@ -152,13 +153,24 @@ TEST_F(DesignerWindowTest, PreviewFromTheDesignerKeepsTheDesign)
     window->Designer().SelectionChanged();
     ASSERT_EQ(host.Inspected.size(), 1u);
     host.Releases = 0;
-    bool reportInspected = false;
+    bool reportInspected = false, queuedRan = false, queuedFirst = false, noPage = false;
     report->OnBeginDoc.Set([&] {
         reportInspected = host.InspectedReport == report && host.Inspected.empty() && host.Releases == 0;
+        queuedFirst = queuedRan;
+        noPage = window->Designer().Page == nullptr;
+        // As preparing and the preview window may leave them.
+        platform::ui::Screen().SetCursor(platform::ui::crHourGlass);
+        platform::ui::Screen().SetActiveForm(nullptr);
     });
+    QMetaObject::invokeMethod(qApp, [&] { queuedRan = true; }, Qt::QueuedConnection);
     report->ModalPreview = true; // nobody closes it here: it must not wait
     window->Preview();
     EXPECT_TRUE(reportInspected);
+    EXPECT_TRUE(queuedFirst) << "what was queued ran before preparing";
+    EXPECT_TRUE(noPage) << "no page is held while the design is read back";
+    EXPECT_EQ(window->Designer().Page, report->Pages[0]);
+    EXPECT_EQ(platform::ui::Screen().Cursor(), platform::ui::crDefault);
+    EXPECT_EQ(platform::ui::Screen().ActiveForm(), window) << "the designer takes the focus back";
     report->OnBeginDoc.Set(nullptr);
     EXPECT_NE(ReportPreview(*report), nullptr);
     EXPECT_GE(report->EMFPages.Count(), 1) << frEngine().ErrorText;

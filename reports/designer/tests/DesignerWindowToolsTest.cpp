@@ -200,6 +200,26 @@ TEST_F(DesignerWindowTest, AFontSizeChosenGivesTheKeysBackToThePage)
     EXPECT_TRUE(report->Pages[0]->Objects.empty()) << "Delete reached the page";
 }
 
+// After an object's editor, from either menu, no box keeps the keys.
+TEST_F(DesignerWindowTest, EditFromTheMenusGivesTheKeysBackToThePage)
+{
+    TfrMemoView* memo = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 20, "A");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    window->Widget()->activateWindow();
+    QApplication::processEvents();
+    for (const char* item : {"N_Edit1", "P_Edit"}) {
+        SCOPED_TRACE(item);
+        d.Select(memo, true);
+        d.SelectionChanged();
+        window->C3->SetFocus();
+        ASSERT_TRUE(window->C3->Focused());
+        window->MenuItem(item)->Click();
+        EXPECT_FALSE(window->C3->Focused());
+        EXPECT_EQ(window->ActiveControl(), nullptr);
+    }
+}
+
 // Delete deletes the selection from any box but the font size box, where it
 // edits the text; Shift+Delete cuts it from every box.
 TEST_F(DesignerWindowTest, DeleteInTheFormattingBoxes)
