@@ -378,7 +378,7 @@ void TfmObjectProperty::Apply()
         m_title = edCaption->Text();
         TfmExplorer::ObjectChanged(m_id);
     }
-    if (shownView == 0 && cbMaster->Enabled()) {
+    if (listView == 0 && cbMaster->Enabled()) {
         m_loading = true;
         cbMaster->SetItemIndex(-1);
         m_loading = false;

@@ -228,6 +228,7 @@ TEST_F(PropertiesTest, OkOnAShortcutKeepsItsFoldersViewOfAnotherClass)
     ASSERT_NE(nullptr, w);
     w->Show();
     w->btOK->Click();
+    QApplication::processEvents();
     EXPECT_TRUE(OpenPropertyWindows().empty());
     EXPECT_EQ(tools, ScalarInt("select coalesce(ViewID, 0) from KSN$GROUP where ID=" + std::to_string(empty)));
     EXPECT_EQ(style, ScalarInt("select coalesce(StyleID, 0) from KSN$GROUP where ID=" + std::to_string(empty)));
@@ -650,8 +651,9 @@ TEST_F(PropertiesTypedTest, OkStoresWhatEveryPageHoldsTypedCancelNothingAndEscOr
                 EXPECT_EQ(way.stored ? "Oil it" : "-", Notes());
             else
                 EXPECT_EQ(way.stored ? "red" : "-", Variable("Colour"));
-            if (!way.closes)
+            if (!way.closes) {
                 EXPECT_TRUE(w->HasUnsavedWork()) << "the typing stays in the window";
+            }
             for (TfmObjectProperty* open : std::vector<TfmObjectProperty*>(OpenPropertyWindows()))
                 delete open;
         }
