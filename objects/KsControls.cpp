@@ -173,8 +173,15 @@ TKsComboEdit::~TKsComboEdit()
     m_link.SetDataSource(nullptr);
 }
 
+void IKsFormControl::WriteTypedBeforeUnbinding(data::TFieldDataLink& link, data::TDataSource* next)
+{
+    if (next != link.DataSource() && link.Editing())
+        link.UpdateRecord();
+}
+
 void TKsComboEdit::SetDataSource(data::TDataSource* source)
 {
+    WriteTypedBeforeUnbinding(m_link, source);
     if (m_link.DataSource())
         m_link.DataSource()->RemoveFreeNotification(this);
     m_link.SetDataSource(source);

@@ -31,6 +31,12 @@ public:
     virtual std::string GetFieldName() const = 0;
     virtual void SetDataSource(platform::data::TDataSource* source) = 0;
     virtual void SetDataField(const std::string& fieldName) = 0;
+
+protected:
+    // Before a control lets go of its data source it writes what was typed
+    // into its field: the row may stay in edit after the control has gone
+    // (another tab of the pane), and a later post would store the old value.
+    static void WriteTypedBeforeUnbinding(platform::data::TFieldDataLink& link, platform::data::TDataSource* next);
 };
 
 // The object-reference combo as an edit frame drives it.

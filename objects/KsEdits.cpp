@@ -55,6 +55,7 @@ TKsFieldControl::~TKsFieldControl()
 
 void TKsFieldControl::SetDataSource(data::TDataSource* source)
 {
+    WriteTypedBeforeUnbinding(m_link, source);
     if (m_link.DataSource())
         m_link.DataSource()->RemoveFreeNotification(m_self);
     m_link.SetDataSource(source);

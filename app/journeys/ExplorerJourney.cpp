@@ -170,6 +170,18 @@ TEST_F(JourneyTest, Explorer)
     EXPECT_EQ("Sold in packs of 100", Value("select NOTETEXT from KSN$OBJNOTE where OBJID=" + washer));
     ASSERT_TRUE(d.Type(d.Field(props, "English"), "Cup spring"));
     d.Shot(props, "properties_translation_typed");
+    // Esc asks about what was typed; its Cancel keeps the window as it was.
+    std::string question;
+    d.WhenShown("Confirm", [&](QWidget& box) {
+        question = TDriver::Text(&box).toStdString();
+        d.Shot(&box, "properties_esc_asks");
+        d.ClickButton(&box, "Cancel");
+    });
+    ASSERT_TRUE(d.Key(d.Field(props, "English"), Qt::Key_Escape));
+    ASSERT_TRUE(d.WaitUntil([&] { return d.PendingAnswers() == 0; }, "the question about the typed input"));
+    EXPECT_NE(std::string::npos, question.find("Save the changes")) << question;
+    EXPECT_TRUE(props->isVisible()) << "Cancel closed the properties";
+    EXPECT_EQ("Cup spring", TDriver::Text(d.Field(props, "English")).toStdString());
     ASSERT_TRUE(d.ClickButton(props, "OK"));
     ASSERT_TRUE(d.WaitUntilClosed(props, "the properties"));
     EXPECT_EQ("Sold in packs of 100", Value("select NOTETEXT from KSN$OBJNOTE where OBJID=" + washer));

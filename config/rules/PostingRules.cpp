@@ -434,7 +434,7 @@ bool TPostingRules::HasChanges(const TRuleTexts& texts) const
 {
     if (m_written || texts != m_shown)
         return true;
-    for (const TIBDataSet* d : {m_rules.get(), m_vars.get()})
+    for (TIBDataSet* d : {m_rules.get(), m_vars.get()})
         if (d->Active() && platform::data::IsEditing(d->State()) && d->Modified())
             return true;
     return false;

@@ -157,6 +157,8 @@ void TfmObjectProperty::LoadObject(int id)
         if (!m_namesEditable)
             c->SetEnabled(false);
     FillNameSpaces();
+    m_shownViewID = SelectedView();
+    m_shownStyleID = SelectedStyle();
     SetCaption(edCaption->Text() + " - " + m_firstCaption);
     btApply->SetEnabled(false);
 }
@@ -302,6 +304,20 @@ int TfmObjectProperty::SelectedNameSpace() const
                                                                 : m_nameSpace;
 }
 
+namespace {
+
+int SelectedID(const TComboBox& list, const std::vector<int>& ids)
+{
+    const int i = list.ItemIndex();
+    return i >= 0 && i < static_cast<int>(ids.size()) ? ids[static_cast<size_t>(i)] : 0;
+}
+
+} // namespace
+
+int TfmObjectProperty::SelectedView() const { return SelectedID(*cbKind, m_kindIDs); }
+
+int TfmObjectProperty::SelectedStyle() const { return SelectedID(*cbStyle, m_styleIDs); }
+
 int32_t TfmObjectProperty::CheckedFlags() const
 {
     return (cbShowDate->Checked() ? gf::ShowDate : 0) | (cbShowNumber->Checked() ? gf::ShowNumber : 0) |
@@ -314,10 +330,10 @@ int32_t TfmObjectProperty::CheckedFlags() const
 void TfmObjectProperty::Apply()
 {
     core::Tdm& s = *core::dm;
-    const int kind = cbKind->ItemIndex();
-    const int style = cbStyle->ItemIndex();
-    const int viewID = kind >= 0 && kind < static_cast<int>(m_kindIDs.size()) ? m_kindIDs[kind] : 0;
-    const int styleID = style >= 0 && style < static_cast<int>(m_styleIDs.size()) ? m_styleIDs[style] : 0;
+    const int listView = SelectedView();
+    const int listStyle = SelectedStyle();
+    const int viewID = listView != m_shownViewID ? listView : m_viewID;
+    const int styleID = listStyle != m_shownStyleID ? listStyle : m_styleID;
     const int nameSpace = SelectedNameSpace();
     const int32_t all = gf::ShowDate | gf::ShowNumber | gf::DateFilter | gf::TranslateItems | gf::ShowNames;
     const int32_t checked = CheckedFlags();
@@ -362,12 +378,14 @@ void TfmObjectProperty::Apply()
         m_title = edCaption->Text();
         TfmExplorer::ObjectChanged(m_id);
     }
-    if (viewID == 0 && cbMaster->Enabled()) {
+    if (listView == 0 && cbMaster->Enabled()) {
         m_loading = true;
         cbMaster->SetItemIndex(-1);
         m_loading = false;
         FillLists();
     }
+    m_shownViewID = SelectedView();
+    m_shownStyleID = SelectedStyle();
     btApply->SetEnabled(false);
 }
 

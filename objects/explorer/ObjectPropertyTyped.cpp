@@ -79,6 +79,7 @@ void TfmObjectProperty::StoreTyped()
 void TfmObjectProperty::Ok()
 {
     StoreTyped();
+    m_decided = true;
     Close();
 }
 

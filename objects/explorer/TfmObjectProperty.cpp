@@ -131,10 +131,10 @@ void TfmObjectProperty::BuildControls()
     btCancel = button("btCancel", "Cancel", 384);
     btApply = button("btApply", "Apply", 468);
     btOK->OnClick.Set([this](component::TObject*) { Ok(); });
-    // Esc anywhere in the window closes it, as its Cancel does; neither
-    // stores what was typed.
-    btCancel->SetCancel(true);
-    btCancel->OnClick.Set([this](component::TObject*) { Close(); });
+    btCancel->OnClick.Set([this](component::TObject*) {
+        m_decided = true;
+        Close();
+    });
     btApply->OnClick.Set([this](component::TObject*) { Apply(); });
 
     pcMain = new TPageControl(this);
@@ -525,8 +525,26 @@ void TfmObjectProperty::DoHide()
 
 void TfmObjectProperty::DoClose(TCloseAction& action)
 {
+    // At the program's close the question has been asked already.
+    const bool ask = !m_decided && !Application().Terminated();
+    m_decided = false;
+    if (ask && !SaveOrDropUnsavedWork()) {
+        action = caNone;
+        return;
+    }
     core::TfmT2Def::DoClose(action);
     action = caFree;
+}
+
+bool TfmObjectProperty::DoKeyDown(int& key, TShiftState shift)
+{
+    if (core::TfmT2Def::DoKeyDown(key, shift))
+        return true;
+    if (key != VK_ESCAPE || shift != 0)
+        return false;
+    key = 0;
+    Close();
+    return true;
 }
 
 void ShowObjectProperties(int objectID)

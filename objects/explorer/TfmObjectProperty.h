@@ -142,8 +142,11 @@ public:
     platform::db::TIBTransaction& Transaction() { return *m_transaction; }
 
 protected:
+    // The title bar's X and Esc ask about what was typed; OK has stored it
+    // and Cancel forgets it.
     void DoClose(platform::ui::TCloseAction& action) override;
     void DoHide() override;
+    bool DoKeyDown(int& key, platform::ui::TShiftState shift) override;
 
 private:
     void BuildControls();
@@ -172,6 +175,8 @@ private:
     int32_t CheckedFlags() const;
     void SetChanged();
     int SelectedNameSpace() const;
+    int SelectedView() const;
+    int SelectedStyle() const;
 
     int m_id = 0;
     bool m_isFolder = false;
@@ -182,6 +187,11 @@ private:
     int32_t m_flags = 0;
     int m_viewID = 0;
     int m_styleID = 0;
+    // What "Kind" and "Style" showed when loaded or applied. A shortcut's
+    // lists are its target's and may not hold its folder's view: only a
+    // choice the person made is written.
+    int m_shownViewID = 0;
+    int m_shownStyleID = 0;
     int m_varSpace = 0;
     int m_nameSpace = 0;
     std::string m_master;
@@ -194,6 +204,8 @@ private:
     std::unique_ptr<platform::db::TIBTransaction> m_transaction;
     platform::ui::TTabSheet* m_lastPage = nullptr;
     bool m_loading = false;
+    // OK or Cancel decided what becomes of the typed input: no question.
+    bool m_decided = false;
 };
 
 // The table configuration's windows behind "Transactions" (the posting

@@ -5,6 +5,7 @@
 #include "objects/TfrGridObject.h"
 #include "objects/tests/ViewHostFixture.h"
 
+#include "platform/base/FormatText.h"
 #include "platform/component/ComponentStream.h"
 #include "platform/data/Field.h"
 #include "script/EvalClassLoader.h"
@@ -178,6 +179,34 @@ TEST_F(EditFrameTest, WhatIsTypedIntoThePaneIsSavedWhenTheFolderIsLeft)
             EXPECT_EQ(rows, ScalarInt("select count(*) from KSN$OBJ where GID = " + std::to_string(folder)));
         left->DeactivateFrames();
     }
+}
+
+// Another side tab unbinds the pane's edits while the row stays in edit:
+// each edit writes what was typed into its field before it lets go, so a
+// later post stores it instead of the blanked text.
+TEST_F(EditFrameTest, AnotherSideTabKeepsWhatWasTypedInThePane)
+{
+    const int view = NewView("");
+    const int showDateAndNumber = 8 | 16;
+    const int folder = NewFolder("Parts", view, showDateAndNumber);
+    Start();
+    Open(folder, true);
+    TfrGridObject* g = Grid();
+    ASSERT_NE(nullptr, g);
+    TKsEdit* title = ControlOf<TKsEdit>(*Edit(), "TITLE");
+    TKsDateEdit* date = ControlOf<TKsDateEdit>(*Edit(), "XDATE");
+    ASSERT_NE(nullptr, title);
+    ASSERT_NE(nullptr, date);
+    g->tb->Insert();
+    title->SetText("Washer");
+    date->SetText(platform::base::DateToStr(46000));
+    left->DeactivateFrames();
+    EXPECT_EQ(platform::data::TDataSetState::dsInsert, g->tb->State());
+    EXPECT_EQ("Washer", g->tb->FieldByName("TITLE").AsString());
+    g->tb->Post();
+    const std::string id = std::to_string(g->GetCurrentID());
+    EXPECT_EQ("Washer", Scalar("select TITLE from OBJ where ID = " + id));
+    EXPECT_EQ(46000, ScalarInt("select datediff(day, date '1899-12-30', XDATE) from OBJ where ID = " + id));
 }
 
 TEST_F(EditFrameTest, TableFieldsGetRowsByTheirType)

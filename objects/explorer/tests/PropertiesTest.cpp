@@ -203,6 +203,37 @@ TEST_F(PropertiesTest, TablesPageListsTheMastersViewsAndTree)
     EXPECT_EQ(v, ScalarInt("select ViewID from KSN$GROUP where ID=" + std::to_string(empty)));
 }
 
+// A shortcut's Kind and Style lists are those of its target's object class;
+// its own folder may show another class. OK with nothing changed keeps that
+// folder's view and style.
+TEST_F(PropertiesTest, OkOnAShortcutKeepsItsFoldersViewOfAnotherClass)
+{
+    Exec("insert into KSN$TableMaster (NAME, TableName) values ('TOOLS', '')");
+    auto newView = [&](const char* master) {
+        const int v = ScalarInt("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
+        Exec("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, ViewGUID) values (" + std::to_string(v) +
+             ", 0, '" + master + "', '{' || uuid_to_char(gen_uuid()) || '}')");
+        return v;
+    };
+    const int parts = newView("PARTS"), tools = newView("TOOLS");
+    const int style = ScalarInt("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
+    Exec("insert into KSN$TABLESTYLE (MASTERNAME, ID, STYLENAME) values ('TOOLS', " + std::to_string(style) +
+         ", 'Compact')");
+    Exec("update KSN$GROUP set ViewID = " + std::to_string(parts) + " where ID = " + std::to_string(folder));
+    Exec("update KSN$GROUP set ViewID = " + std::to_string(tools) + ", StyleID = " + std::to_string(style) +
+         " where ID = " + std::to_string(empty));
+    const int link = NewObject(empty, false, "Bolt link", bolt);
+    Start();
+    TfmObjectProperty* w = Open(link);
+    ASSERT_NE(nullptr, w);
+    w->Show();
+    w->btOK->Click();
+    QApplication::processEvents();
+    EXPECT_TRUE(OpenPropertyWindows().empty());
+    EXPECT_EQ(tools, ScalarInt("select coalesce(ViewID, 0) from KSN$GROUP where ID=" + std::to_string(empty)));
+    EXPECT_EQ(style, ScalarInt("select coalesce(StyleID, 0) from KSN$GROUP where ID=" + std::to_string(empty)));
+}
+
 // Each table of the tree shows the session's image for its test flags: a
 // master's table that is missing, a detail table and a detail view, both
 // with the error of an item column not named.
@@ -557,26 +588,42 @@ protected:
 
 // OK stores what every page holds typed: the caption, the translation
 // typed on its page, the variable whose value is still in its cell editor
-// and the note being written; Cancel, Esc and the title bar's X store none
-// of it.
-TEST_F(PropertiesTypedTest, OkStoresWhatEveryPageHoldsTypedAndTheOtherWaysOutNothing)
+// and the note being written; Cancel stores none of it. Esc and the title
+// bar's X ask: Save does what OK does, Discard what Cancel does, and Cancel
+// keeps the window with everything typed.
+TEST_F(PropertiesTypedTest, OkStoresWhatEveryPageHoldsTypedCancelNothingAndEscOrXAsk)
 {
     ASSERT_NE(0, varSpace);
     Start();
+    using platform::ui::mrCancel;
+    using platform::ui::mrNo;
+    using platform::ui::mrNone;
+    using platform::ui::mrYes;
+    const std::function<void(TfmObjectProperty&)> esc = [](TfmObjectProperty& w) {
+        QTest::keyClick(w.pcMain->Widget(), Qt::Key_Escape);
+    };
+    const std::function<void(TfmObjectProperty&)> x = [](TfmObjectProperty& w) { w.Close(); };
     const struct
     {
         const char* way;
         std::function<void(TfmObjectProperty&)> leave;
+        platform::ui::TModalResult answer;
         bool stored;
+        bool closes;
     } ways[] = {
-        {"OK", [](TfmObjectProperty& w) { w.btOK->Click(); }, true},
-        {"Cancel", [](TfmObjectProperty& w) { w.btCancel->Click(); }, false},
-        {"Esc", [](TfmObjectProperty& w) { QTest::keyClick(w.pcMain->Widget(), Qt::Key_Escape); }, false},
-        {"the title bar's X", [](TfmObjectProperty& w) { w.Close(); }, false},
+        {"OK", [](TfmObjectProperty& w) { w.btOK->Click(); }, mrNone, true, true},
+        {"Cancel", [](TfmObjectProperty& w) { w.btCancel->Click(); }, mrNone, false, true},
+        {"Esc, Save", esc, mrYes, true, true},
+        {"Esc, Discard", esc, mrNo, false, true},
+        {"Esc, Cancel", esc, mrCancel, false, false},
+        {"the title bar's X, Save", x, mrYes, true, true},
+        {"the title bar's X, Discard", x, mrNo, false, true},
+        {"the title bar's X, Cancel", x, mrCancel, false, false},
     };
     for (const bool onNotes : {false, true}) {
         for (const auto& way : ways) {
             SCOPED_TRACE(std::string(way.way) + (onNotes ? ", a note typed last" : ", a variable typed last"));
+            TDialogService::Reset();
             Exec("delete from KSN$VAR where KeyID=" + std::to_string(bolt));
             Exec("delete from KSN$OBJNOTE where ObjID=" + std::to_string(bolt));
             Exec("execute procedure KSN$UPDATE_TRANSLATE " + std::to_string(bolt) + ", " + std::to_string(de) +
@@ -592,19 +639,54 @@ TEST_F(PropertiesTypedTest, OkStoresWhatEveryPageHoldsTypedAndTheOtherWaysOutNot
             } else {
                 TypeVariable(*w, "Colour", "red");
             }
+            if (way.answer != mrNone)
+                TDialogService::AnswerMessage(way.answer);
             way.leave(*w);
             QApplication::processEvents();
-            EXPECT_TRUE(OpenPropertyWindows().empty()) << "the window stays open";
+            EXPECT_EQ(0, TDialogService::PendingAnswers());
+            EXPECT_EQ(way.answer != mrNone ? 1u : 0u, TDialogService::Shown().size());
+            EXPECT_EQ(way.closes, OpenPropertyWindows().empty());
             EXPECT_EQ(way.stored ? "Schraube" : "Bolzen", GermanTitle(bolt));
             if (onNotes)
                 EXPECT_EQ(way.stored ? "Oil it" : "-", Notes());
             else
                 EXPECT_EQ(way.stored ? "red" : "-", Variable("Colour"));
+            if (!way.closes) {
+                EXPECT_TRUE(w->HasUnsavedWork()) << "the typing stays in the window";
+            }
             for (TfmObjectProperty* open : std::vector<TfmObjectProperty*>(OpenPropertyWindows()))
                 delete open;
         }
     }
-    EXPECT_TRUE(TDialogService::Shown().empty());
+}
+
+// With nothing changed Esc and X close at once; a check box changed alone
+// is asked about.
+TEST_F(PropertiesTypedTest, EscAndXAskOnlyWhenSomethingChanged)
+{
+    Start();
+    for (const bool changed : {false, true}) {
+        for (const bool byEsc : {false, true}) {
+            SCOPED_TRACE(std::string(changed ? "a check box changed" : "nothing changed") + (byEsc ? ", Esc" : ", X"));
+            TDialogService::Reset();
+            TfmObjectProperty* w = Open(folder);
+            ASSERT_NE(nullptr, w);
+            w->Show();
+            if (changed) {
+                w->cbTranslate->SetChecked(!w->cbTranslate->Checked());
+                TDialogService::AnswerMessage(platform::ui::mrCancel);
+            }
+            if (byEsc)
+                QTest::keyClick(w->pcMain->Widget(), Qt::Key_Escape);
+            else
+                w->Close();
+            QApplication::processEvents();
+            EXPECT_EQ(changed ? 1u : 0u, TDialogService::Shown().size());
+            EXPECT_EQ(!changed, OpenPropertyWindows().empty());
+            for (TfmObjectProperty* open : std::vector<TfmObjectProperty*>(OpenPropertyWindows()))
+                delete open;
+        }
+    }
 }
 
 // Another page keeps the value typed into a cell of the page left, and a
