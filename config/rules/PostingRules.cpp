@@ -430,11 +430,11 @@ void TPostingRules::Cancel()
     m_held = m_shown;
 }
 
-bool TPostingRules::HasChanges(const TRuleTexts& texts) const
+bool TPostingRules::HasChanges(const TRuleTexts& texts)
 {
     if (m_written || texts != m_shown)
         return true;
-    for (const TIBDataSet* d : {m_rules.get(), m_vars.get()})
+    for (TIBDataSet* d : {m_rules.get(), m_vars.get()})
         if (d->Active() && platform::data::IsEditing(d->State()) && d->Modified())
             return true;
     return false;
