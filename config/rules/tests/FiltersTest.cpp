@@ -184,6 +184,7 @@ TEST_F(FiltersTest, ARefusedItemLeavesTheStoredValuesAsTheyWere)
     items.ShowFilter(filter);
     AddItem(items, "AMOUNT", 1);
     AddItem(items, "NUM", 2);
+    AddItem(items, "ID", 3);
     TIBDataSet& d = items.Items();
     for (const char* name : {"AMOUNT", "NUM"}) {
         ASSERT_TRUE(d.Locate("SOURCENAME", std::string(name)));
@@ -202,7 +203,7 @@ TEST_F(FiltersTest, ARefusedItemLeavesTheStoredValuesAsTheyWere)
         SCOPED_TRACE(c.name);
         if (c.inserting) {
             d.Append();
-            d.FieldByName("VARPOSITION").SetAsInteger(3);
+            d.FieldByName("VARPOSITION").SetAsInteger(4);
         } else {
             ASSERT_TRUE(d.Locate("SOURCENAME", std::string("NUM")));
             d.Edit();
@@ -211,8 +212,8 @@ TEST_F(FiltersTest, ARefusedItemLeavesTheStoredValuesAsTheyWere)
         d.FieldByName("XDATA").SetAsString("999");
         EXPECT_NE(Error([&] { d.Post(); }), "");
         d.Cancel();
-        // Another item's post commits the pane's transaction.
-        ASSERT_TRUE(d.Locate("SOURCENAME", std::string("NUM")));
+        // A third item's post commits the pane's transaction.
+        ASSERT_TRUE(d.Locate("SOURCENAME", std::string("ID")));
         d.Edit();
         d.FieldByName("TITLE").SetAsString(c.name);
         d.Post();
