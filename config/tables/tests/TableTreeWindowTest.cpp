@@ -617,13 +617,13 @@ TEST_F(TableTreeWindowTest, ARefusedRowKeepsItsNode)
     TfrConfigView* pane = pages.ViewClasses;
     ASSERT_TRUE(pane->Visible());
     pane->tb->Append();
-    pane->tb->FieldByName("XCLASS").SetAsString(std::string(300, 'X'));
+    pane->tb->FieldByName("XCLASS").SetAsString(std::string(2000, 'X'));
     const size_t shown = TDialogService::Shown().size();
     tree->Tree->SetSelected(master);
     EXPECT_EQ(view, tree->Tree->Selected());
     EXPECT_TRUE(pane->Visible());
     EXPECT_TRUE(pane->tb->State() == platform::data::TDataSetState::dsInsert);
-    EXPECT_EQ(std::string(300, 'X'), pane->tb->FieldByName("XCLASS").AsString());
+    EXPECT_EQ(std::string(2000, 'X'), pane->tb->FieldByName("XCLASS").AsString());
     EXPECT_EQ(shown + 1, TDialogService::Shown().size());
     // Corrected, the row is stored as the node is left.
     pane->tb->FieldByName("XCLASS").SetAsString("Fixed");
