@@ -83,6 +83,11 @@ void RegisterTableConfigWindows()
         if (auto* filter = Pane<TfrConfigFilter>(kFilterPane))
             filter->HideFilter();
     };
+    hooks.PostPanes = [] {
+        auto* table = Pane<TfrConfigTable>(kTablePane);
+        auto* filter = Pane<TfrConfigFilter>(kFilterPane);
+        return (!table || table->PostOrSay()) && (!filter || filter->PostOrSay());
+    };
     hooks.EditFilter = [](int filterID, const std::string& table, int& savedID, std::string& title) {
         return config::rules::EditFilterDialog(filterID, table, savedID, title);
     };

@@ -10,6 +10,8 @@
 #include "core/TfmMain.h"
 #include "objects/explorer/Explorer.h"
 #include "objects/explorer/TfmExplorer.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
 #include "platform/ui/ListView.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/Screen.h"
@@ -252,6 +254,24 @@ TEST_F(DesignerHostTest, TheTableTreeShowsTheConfigurationPanesOnTheSystemDesign
     hooks.ShowFilter(9001);
     EXPECT_FALSE(table->Visible());
     EXPECT_TRUE(filter->Visible());
+    // Another node is refused while the pane's item cannot be stored: said,
+    // the item kept in edit.
+    ASSERT_TRUE(hooks.PostPanes);
+    platform::data::TIBDataSet& items = filter->Items().Items();
+    for (int i = 0; i < 2; ++i) {
+        items.Append();
+        items.FieldByName("VARPOSITION").SetAsInteger(i + 1);
+        items.FieldByName("FIELDNAME").SetAsString("AMOUNT");
+        items.FieldByName("SOURCENAME").SetAsString("AMOUNT");
+        if (i == 0)
+            items.Post();
+    }
+    platform::ui::TDialogService::Reset();
+    EXPECT_FALSE(hooks.PostPanes());
+    EXPECT_EQ(1u, platform::ui::TDialogService::Shown().size());
+    EXPECT_TRUE(items.State() == platform::data::TDataSetState::dsInsert);
+    items.Cancel();
+    EXPECT_TRUE(hooks.PostPanes());
     hooks.HideFilter();
     EXPECT_FALSE(filter->Visible());
     // A second designer start-up in one process adds no second pane.

@@ -48,10 +48,16 @@ bool PostOrDropRow(grid::TDBGrid* grid, const std::string& where, const std::str
     return true;
 }
 
+bool PostOrSay(grid::TDBGrid* grid)
+{
+    data::TDataSet* ds = grid->DataSet();
+    return !ds || !ds->Active() || ui::Guarded([grid] { grid->PostRow(true); });
+}
+
 void PostOrSayAndDrop(grid::TDBGrid* grid)
 {
     data::TDataSet* ds = grid->DataSet();
-    if (ds && ds->Active() && !ui::Guarded([grid] { grid->PostRow(true); }) && data::IsEditing(ds->State()))
+    if (!PostOrSay(grid) && ds && data::IsEditing(ds->State()))
         ds->Cancel();
 }
 

@@ -57,6 +57,9 @@ platform::grid::TColumn* AddColumn(platform::grid::TDBGrid* grid, const std::str
 // question are asked; Yes drops the row, No keeps it in edit and gives
 // false.
 bool PostOrDropRow(platform::grid::TDBGrid* grid, const std::string& where, const std::string& question);
+// Posts the row typed into the grid (its open cell editor too); a row the
+// database refuses is said and stays in edit, and false is given.
+bool PostOrSay(platform::grid::TDBGrid* grid);
 // Leaving the rows for good (another node, the pane hidden): the typed row
 // is posted; one the database refuses is said and dropped, as whatever
 // left them has moved on already.

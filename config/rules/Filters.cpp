@@ -40,6 +40,39 @@ std::string ValueExpression()
     return e + " as varchar(" + std::to_string(FilterValueMaxLength) + ")) as XDATA";
 }
 
+// The items' rows: an item's stored value is written with the row, inside
+// a savepoint, so a row the database refuses leaves no value write behind
+// for the pane's next commit.
+class TFilterItemSet : public TIBDataSet
+{
+public:
+    std::function<void(TDataSet*)> WriteValues;
+
+protected:
+    void InternalApply(TUpdateKind kind, std::vector<TVariant>& values,
+                       const std::vector<TVariant>& oldValues) override
+    {
+        if (kind == TUpdateKind::ukDelete || !WriteValues)
+            return TIBDataSet::InternalApply(kind, values, oldValues);
+        TIBTransaction& tr = *Transaction();
+        if (!tr.InTransaction())
+            tr.StartTransaction();
+        TIBSQL q(Database(), &tr);
+        q.SetSQL("SAVEPOINT FILTER_ITEM_POST");
+        q.ExecQuery();
+        try {
+            WriteValues(this);
+            TIBDataSet::InternalApply(kind, values, oldValues);
+        } catch (...) {
+            q.SetSQL("ROLLBACK TO SAVEPOINT FILTER_ITEM_POST");
+            q.ExecQuery();
+            throw;
+        }
+        q.SetSQL("RELEASE SAVEPOINT FILTER_ITEM_POST ONLY");
+        q.ExecQuery();
+    }
+};
+
 struct TFlagColumn
 {
     const char* name;
@@ -160,7 +193,7 @@ void StoreFilterValue(core::Tdm& session, TIBTransaction& tr, int ownerId, int k
 // ------------------------------------------------------------ TFilterItems
 
 TFilterItems::TFilterItems(core::Tdm& session)
-    : m_session(session), m_transaction(std::make_unique<TIBTransaction>()), m_items(std::make_unique<TIBDataSet>())
+    : m_session(session), m_transaction(std::make_unique<TIBTransaction>()), m_items(std::make_unique<TFilterItemSet>())
 {
     m_transaction->SetDefaultDatabase(session.DB.get());
     auto& p = m_transaction->Params();
@@ -257,7 +290,9 @@ void TFilterItems::Setup()
         ds->FieldByName("FLAGS").SetAsInteger(FilterItemPerUser);
     };
     d.AfterEdit = [this](TDataSet* ds) { m_editSource = ds->FieldByName("SOURCENAME").AsString(); };
-    d.BeforePost = [this](TDataSet* ds) {
+    d.BeforePost = [this](TDataSet* ds) { ds->FieldByName("LANGID").SetAsInteger(m_session.Lang().ID()); };
+    // Written before the row, so the row read back shows the value stored.
+    static_cast<TFilterItemSet&>(d).WriteValues = [this](TDataSet* ds) {
         // A renamed item takes its value along instead of leaving it under
         // the old name.
         const std::string oldName = ds->State() == TDataSetState::dsEdit ? m_editSource : std::string();
@@ -267,7 +302,6 @@ void TFilterItems::Setup()
         StoreFilterValue(m_session, *m_transaction, ValueOwner(), m_userId, ds->FieldByName("SOURCENAME").AsString(),
                          ds->FieldByName("VARTYPE").AsString(), object ? ds->FieldByName("OBJID").AsInteger() : 0,
                          object ? std::string() : ds->FieldByName("XDATA").AsString());
-        ds->FieldByName("LANGID").SetAsInteger(m_session.Lang().ID());
     };
     d.AfterPost = [this](TDataSet*) { m_transaction->CommitRetaining(); };
     d.AfterDelete = [this](TDataSet*) { m_transaction->CommitRetaining(); };

@@ -430,7 +430,7 @@ void TPostingRules::Cancel()
     m_held = m_shown;
 }
 
-bool TPostingRules::HasChanges(const TRuleTexts& texts) const
+bool TPostingRules::HasChanges(const TRuleTexts& texts)
 {
     if (m_written || texts != m_shown)
         return true;

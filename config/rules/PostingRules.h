@@ -103,7 +103,7 @@ public:
     // Something would be lost by Cancel: a rule or variable written since
     // the last commit, one being edited with a change, a refused Save's
     // writes, or texts other than those shown.
-    bool HasChanges(const TRuleTexts& texts) const;
+    bool HasChanges(const TRuleTexts& texts);
     // The trigger texts the window's uncommitted state gives; runs nothing.
     TTriggerTexts ViewTriggers();
 

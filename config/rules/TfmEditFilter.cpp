@@ -15,6 +15,8 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Containers.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Lists.h"
@@ -64,6 +66,41 @@ TfmEditFilter::TfmEditFilter(TComponent* owner) : core::TfmT2Def(owner)
             Translate->LoadTranslations(m_filterId, m_new, "Class");
     });
     AddOkCancel(this, 232, 222, [this] { btOKClick(); }, btOK, btCancel);
+    // The button drops what was typed; Esc and the title bar's X ask.
+    btCancel->SetCancel(false);
+    btCancel->OnClick.Set([this](TObject*) {
+        m_dropped = true;
+        EndDialog(mrCancel);
+    });
+    OnCloseQuery.Set([this](TObject*, bool& canClose) {
+        canClose = ModalResult() == mrOk || m_dropped || SaveOrDropTyped();
+    });
+}
+
+bool TfmEditFilter::Typed() const
+{
+    return edTitle->Text() != m_shownTitle || cbClass->Text() != m_shownClass || Translate->AnyModified();
+}
+
+bool TfmEditFilter::SaveOrDropTyped()
+{
+    if (!Typed())
+        return true;
+    switch (TDialogService::MessageDlg("Save data changes?", mtConfirmation, mbYesNoCancel)) {
+    case mrYes: return Guarded([this] { btOKClick(); });
+    case mrNo: return true;
+    default: return false;
+    }
+}
+
+bool TfmEditFilter::DoKeyDown(int& key, TShiftState shift)
+{
+    if (key == VK_ESCAPE && shift == 0) {
+        key = 0;
+        Close();
+        return true;
+    }
+    return core::TfmT2Def::DoKeyDown(key, shift);
 }
 
 TfmEditFilter::~TfmEditFilter()
@@ -78,19 +115,22 @@ void TfmEditFilter::Prepare(int filterId, bool isNew)
 {
     m_new = isNew;
     m_filterId = isNew ? -1 : filterId;
+    m_dropped = false;
     Translate->Clear();
     if (isNew) {
         SetCaption("Create Filter");
         for (TControl* c : std::initializer_list<TControl*>{edTitle, cbClass, edTable, edHardCode})
             c->SetText("");
-        return;
+    } else {
+        SetCaption("Filter Properties");
+        const TFilterDef f = LoadFilter(*core::dm, filterId);
+        edTitle->SetText(f.Title);
+        cbClass->SetText(f.ClassName);
+        edTable->SetText(f.TableName);
+        edHardCode->SetText(std::to_string(filterId));
     }
-    SetCaption("Filter Properties");
-    const TFilterDef f = LoadFilter(*core::dm, filterId);
-    edTitle->SetText(f.Title);
-    cbClass->SetText(f.ClassName);
-    edTable->SetText(f.TableName);
-    edHardCode->SetText(std::to_string(filterId));
+    m_shownTitle = edTitle->Text();
+    m_shownClass = cbClass->Text();
 }
 
 void TfmEditFilter::btOKClick()
@@ -222,6 +262,8 @@ bool TfrConfigFilter::SaveOrDropUnsavedWork()
         return true;
     return PostOrDropRow(grid, HostForm ? HostForm->Caption() : std::string("Filter"), "Close the program without it?");
 }
+
+bool TfrConfigFilter::PostOrSay() { return rules::PostOrSay(grid); }
 
 void TfrConfigFilter::ShowFilter(int filterId)
 {

@@ -60,10 +60,21 @@ public:
 protected:
     void DoShow() override;
     void DoHide() override;
+    bool DoKeyDown(int& key, platform::ui::TShiftState shift) override;
 
 private:
+    // Something was typed since Prepare.
+    bool Typed() const;
+    // Esc or the title bar's X with something typed: "Save data changes?"
+    // Yes saves as OK does (a refused save keeps the dialog), No drops it,
+    // Cancel keeps the dialog. True when it may close.
+    bool SaveOrDropTyped();
+
     int m_filterId = -1;
     bool m_new = false;
+    bool m_dropped = false; // the Cancel button was pressed
+    std::string m_shownTitle;
+    std::string m_shownClass;
 };
 
 // The one filter dialog, made on first use and reused.
@@ -99,6 +110,9 @@ public:
 
     // The "Group" or "User" choice changed: the items are read again.
     void cbGroupChange();
+    // Another node is chosen: the item being typed is posted; one the
+    // database refuses is said and kept in edit, and false is given.
+    bool PostOrSay();
     // Closing the program: the item being typed is posted, or asked about
     // when the database refuses it.
     bool SaveOrDropUnsavedWork() override;

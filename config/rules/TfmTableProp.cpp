@@ -230,7 +230,9 @@ TfmTableProp::TfmTableProp(TComponent* owner)
     // right-clicked: none when the focus is elsewhere.
     btFields->OnClick.Set([this](TObject*) {
         ppFields->SetPopupComponent(m_focusedEdit);
-        ppFields->Popup(btFields->Left(), btFields->Top() + btFields->Height());
+        // Under the button: the menu takes screen coordinates.
+        const TPoint at = btFields->ClientToScreen({0, btFields->Height()});
+        ppFields->Popup(at.X, at.Y);
     });
     m_focusListener = AddFocusListener([this](TWinControl* focused) { FocusChanged(focused); });
 

@@ -251,6 +251,8 @@ bool TfrConfigTable::SaveOrDropUnsavedWork()
     return PostOrAsk("Close the program without it?");
 }
 
+bool TfrConfigTable::PostOrSay() { return rules::PostOrSay(gdFields); }
+
 void TfrConfigTable::HideFrame()
 {
     PostOrSayAndDrop(gdFields);

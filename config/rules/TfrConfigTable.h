@@ -82,6 +82,9 @@ public:
     // database refuses is said and the question asked: Yes drops it, No
     // keeps it and gives false.
     bool PostOrAsk(const std::string& question);
+    // Another node is chosen: the field row being typed is posted; one the
+    // database refuses is said and kept in edit, and false is given.
+    bool PostOrSay();
     // Closing the program.
     bool SaveOrDropUnsavedWork() override;
 

@@ -20,6 +20,10 @@ struct TTableTreeHooks
     // The filter pane.
     std::function<void(int filterID)> ShowFilter;
     std::function<void()> HideFilter;
+    // Before another node is chosen: the rows typed into the table and
+    // filter panes are posted; false when the database refuses one (said,
+    // and kept in edit), and the node stays.
+    std::function<bool()> PostPanes;
     // The filter dialog: filterID -1 adds a filter for table (empty: a
     // shared filter). True on OK with the saved filter's id and title.
     std::function<bool(int filterID, const std::string& table, int& savedID, std::string& title)> EditFilter;

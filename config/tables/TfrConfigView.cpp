@@ -138,7 +138,7 @@ void TfrConfigView::PostPending()
 
 bool TfrConfigView::SaveOrDropUnsavedWork()
 {
-    if (Guarded([this] { PostPending(); }))
+    if (PostOrSay())
         return true;
     if (TDialogService::MessageDlg("The row being edited in \"View classes\" cannot be saved.\r\nClose the program "
                                    "without it?",
@@ -146,6 +146,11 @@ bool TfrConfigView::SaveOrDropUnsavedWork()
         return false;
     tb->Cancel();
     return true;
+}
+
+bool TfrConfigView::PostOrSay()
+{
+    return Guarded([this] { PostPending(); });
 }
 
 void TfrConfigView::HideView()

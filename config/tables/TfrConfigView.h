@@ -64,6 +64,9 @@ public:
     void imNewClassClick();
     void imOpenClassClick();
     void ppGridChange();
+    // Another node is chosen: the row being typed is posted; one the
+    // database refuses is said and kept in edit, and false is given.
+    bool PostOrSay();
     // Closing the program: the row being typed is posted; one the database
     // refuses is said and the program asks whether to close without it.
     bool SaveOrDropUnsavedWork() override;

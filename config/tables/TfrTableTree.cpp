@@ -83,6 +83,8 @@ TfrTableTree::TfrTableTree(component::TComponent* owner) : TFrame(owner)
         node->DeleteChildren();
         item->Expand(node);
     });
+    // A pane's row the database refuses keeps its node, the row in edit.
+    Tree->OnChanging.Set([this](TObject*, TTreeNode*, bool& allow) { allow = CanLeaveNode(); });
     Tree->OnChange.Set([this](TObject*, TTreeNode* node) { Status(node); });
     Tree->OnEnter.Set([this](TObject*) { Status(Tree->Selected()); });
     Tree->OnDeletion.Set([this](TObject*, TTreeNode* node) {
@@ -207,6 +209,16 @@ void TfrTableTree::Status(TTreeNode* node)
     m_statusNode = node;
     if (m_host)
         m_host->SetStatus(node);
+}
+
+bool TfrTableTree::CanLeaveNode()
+{
+    // A node being deleted takes its panes' rows along.
+    if (!m_statusNode)
+        return true;
+    if (m_configView && !m_configView->PostOrSay())
+        return false;
+    return !TableTreeHooks().PostPanes || TableTreeHooks().PostPanes();
 }
 
 void TfrTableTree::SelectView(TDefaultItem* item)

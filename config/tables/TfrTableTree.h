@@ -87,6 +87,8 @@ private:
     void HostGone();
     void Status(platform::ui::TTreeNode* node);
     void SelectView(repository::designer::TDefaultItem* item);
+    // Whether the node shown may be left: its panes' typed rows posted.
+    bool CanLeaveNode();
     repository::designer::TDefaultItem* Current() const;
     void SelectNode(platform::ui::TTreeNode* node);
 

@@ -29,7 +29,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QTableView>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 namespace orv::config::rules::test {
@@ -360,6 +364,84 @@ TEST_F(ConfigWindowsTest, FilterPaneKeepsTheItemBeingTyped)
         EXPECT_EQ(Value(s.stored), s.typed);
     }
     EXPECT_EQ(0, TDialogService::PendingAnswers());
+}
+
+// The filter dialog's X and Esc ask Save / Discard / Cancel when something
+// was typed, close at once when nothing was; its Cancel button stores
+// nothing; a refused save keeps it open.
+TEST_F(ConfigWindowsTest, FilterDialogAsksBeforeDroppingWhatWasTyped)
+{
+    TCustomForm::AnswerModal([](TCustomForm& form) {
+        auto& d = dynamic_cast<TfmEditFilter&>(form);
+        d.edTitle->SetText("By week");
+        d.btOK->Click();
+    });
+    const int filter = CreateFilter("DOC");
+    ASSERT_GT(filter, 0);
+    const std::string stored = "select TITLE || '|' || coalesce(EXTRA1, '') from KSN$TRANSLATE_SYS where ID = " +
+                               std::to_string(filter) + " and LANGID = " + std::to_string(core::dm->Lang().ID());
+    using platform::ui::TModalResult;
+    const auto x = [](TfmEditFilter& d) { d.Close(); };
+    const auto esc = [](TfmEditFilter& d) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.edTitle->Widget(), &press);
+    };
+    const struct
+    {
+        const char* name;
+        const char* title;
+        const char* cls;
+        std::function<void(TfmEditFilter&)> leave;
+        std::vector<TModalResult> answers;
+        bool saved;
+        std::string stored;
+    } cases[] = {
+        {"nothing typed, X", "By week", "", x, {}, false, "By week|"},
+        {"title typed, X, Save", "By month", "", x, {platform::ui::mrYes}, true, "By month|"},
+        {"class typed, Esc, Discard", "By month", "SysFilterFrame", esc, {platform::ui::mrNo}, false, "By month|"},
+        {"title typed, Cancel button", "By year", "", [](TfmEditFilter& d) { d.btCancel->Click(); }, {}, false,
+         "By month|"},
+        {"title typed, X, Cancel keeps the dialog; then its Cancel button", "By year", "",
+         [](TfmEditFilter& d) {
+             EXPECT_FALSE(d.CloseQuery());
+             EXPECT_EQ("By year", d.edTitle->Text());
+             d.btCancel->Click();
+         },
+         {platform::ui::mrCancel}, false, "By month|"},
+        {"refused save keeps the dialog", "", "", [](TfmEditFilter& d) {
+             d.edTitle->SetText(std::string(400, 'T'));
+             EXPECT_FALSE(d.CloseQuery());
+             EXPECT_EQ(std::string(400, 'T'), d.edTitle->Text());
+             d.edTitle->SetText("By day");
+             d.Close();
+         },
+         {platform::ui::mrYes, platform::ui::mrOk /* the error */, platform::ui::mrYes}, true, "By day|"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDialogService::Reset();
+        for (TModalResult a : c.answers)
+            TDialogService::AnswerMessage(a);
+        TCustomForm::AnswerModal([&](TCustomForm& form) {
+            auto& d = dynamic_cast<TfmEditFilter&>(form);
+            if (*c.title)
+                d.edTitle->SetText(c.title);
+            if (*c.cls)
+                d.cbClass->SetText(c.cls);
+            c.leave(d);
+        });
+        int saved = 0;
+        std::string title;
+        EXPECT_EQ(c.saved, EditFilterDialog(filter, "", saved, title));
+        EXPECT_EQ(0, TDialogService::PendingAnswers());
+        size_t questions = 0;
+        for (const auto& shown : TDialogService::Shown())
+            questions += shown.text == "Save data changes?";
+        EXPECT_EQ(c.answers.size() - static_cast<size_t>(std::count(c.answers.begin(), c.answers.end(),
+                                                                    platform::ui::mrOk)),
+                  questions);
+        EXPECT_EQ(c.stored, Value(stored));
+    }
 }
 
 // Each ellipsis that picks an object or a folder asks for a picker of its

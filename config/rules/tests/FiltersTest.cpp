@@ -175,5 +175,53 @@ TEST_F(FiltersTest, FlagsTypesObjectsAndDuplicates)
     EXPECT_TRUE(other.FieldNames().empty());
 }
 
+// A post the database refuses (a source name another item has) leaves the
+// stored values as they were, also after the pane's next commit: the other
+// item's value is not overwritten, nor the edited item's deleted.
+TEST_F(FiltersTest, ARefusedItemLeavesTheStoredValuesAsTheyWere)
+{
+    TFilterItems items(*session);
+    items.ShowFilter(filter);
+    AddItem(items, "AMOUNT", 1);
+    AddItem(items, "NUM", 2);
+    AddItem(items, "ID", 3);
+    TIBDataSet& d = items.Items();
+    for (const char* name : {"AMOUNT", "NUM"}) {
+        ASSERT_TRUE(d.Locate("SOURCENAME", std::string(name)));
+        d.Edit();
+        d.FieldByName("XDATA").SetAsString(std::string(name) == "AMOUNT" ? "100" : "7");
+        d.Post();
+    }
+    const std::string before = Stored(filter, 0);
+    ASSERT_EQ(before, "AMOUNT:0:100:0,NUM:0:7:0");
+    const struct
+    {
+        const char* name;
+        bool inserting;
+    } cases[] = {{"renamed onto another item", false}, {"new item of another's name", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.inserting) {
+            d.Append();
+            d.FieldByName("VARPOSITION").SetAsInteger(4);
+        } else {
+            ASSERT_TRUE(d.Locate("SOURCENAME", std::string("NUM")));
+            d.Edit();
+        }
+        d.FieldByName("SOURCENAME").SetAsString("AMOUNT");
+        d.FieldByName("XDATA").SetAsString("999");
+        EXPECT_NE(Error([&] { d.Post(); }), "");
+        d.Cancel();
+        // A third item's post commits the pane's transaction.
+        ASSERT_TRUE(d.Locate("SOURCENAME", std::string("ID")));
+        d.Edit();
+        d.FieldByName("TITLE").SetAsString(c.name);
+        d.Post();
+        EXPECT_EQ(Stored(filter, 0), before);
+    }
+    items.HideFilter();
+    EXPECT_EQ(Stored(filter, 0), before);
+}
+
 } // namespace
 } // namespace orv::config::rules::test

@@ -207,6 +207,9 @@ TEST_F(RulesWindowTest, TheFieldsButtonServesTheFocusedEdit)
         // A mouse click: the button takes the focus as it is pressed.
         QTest::mouseClick(w->btFields->Widget(), Qt::LeftButton);
         EXPECT_TRUE(w->btFields->Focused());
+        // The menu opens under the button, not at its place in its parent.
+        const QWidget* button = w->btFields->Widget();
+        EXPECT_EQ(w->ppFields->MenuWidget()->pos(), button->mapToGlobal(QPoint(0, button->height())));
         w->ppFields->MenuWidget()->hide();
     };
     struct TCase

@@ -601,6 +601,47 @@ TEST_F(TableTreeWindowTest, ViewClassesPaneKeepsTheRowBeingTyped)
     EXPECT_EQ(6, Count("select count(*) from KSN$TABLEVIEW_CLASS"));
 }
 
+// A pane's row the database refuses keeps its node chosen when another node
+// is clicked: the error is said and the row stays in edit, with what was
+// typed. The table and filter panes are asked through the program's slot.
+TEST_F(TableTreeWindowTest, ARefusedRowKeepsItsNode)
+{
+    ShowPage("Table Tree");
+    TTreeNode* master = Find("DOC");
+    ASSERT_NE(nullptr, master);
+    master->Expand();
+    TTreeNode* view = Find("Documents", master);
+    ASSERT_NE(nullptr, view);
+    tree->Tree->SetSelected(view);
+    window->ShowPendingStatus();
+    TfrConfigView* pane = pages.ViewClasses;
+    ASSERT_TRUE(pane->Visible());
+    pane->tb->Append();
+    pane->tb->FieldByName("XCLASS").SetAsString(std::string(2000, 'X'));
+    const size_t shown = TDialogService::Shown().size();
+    tree->Tree->SetSelected(master);
+    EXPECT_EQ(view, tree->Tree->Selected());
+    EXPECT_TRUE(pane->Visible());
+    EXPECT_TRUE(pane->tb->State() == platform::data::TDataSetState::dsInsert);
+    EXPECT_EQ(std::string(2000, 'X'), pane->tb->FieldByName("XCLASS").AsString());
+    EXPECT_EQ(shown + 1, TDialogService::Shown().size());
+    // Corrected, the row is stored as the node is left.
+    pane->tb->FieldByName("XCLASS").SetAsString("Fixed");
+    tree->Tree->SetSelected(master);
+    EXPECT_EQ(master, tree->Tree->Selected());
+    EXPECT_FALSE(pane->Visible());
+    EXPECT_EQ(1, Count("select count(*) from KSN$TRANSLATE_SYS where EXTRA1='Fixed'"));
+
+    // The other panes refuse through the slot.
+    bool refuse = true;
+    TableTreeHooks().PostPanes = [&] { return !refuse; };
+    tree->Tree->SetSelected(view);
+    EXPECT_EQ(master, tree->Tree->Selected());
+    refuse = false;
+    tree->Tree->SetSelected(view);
+    EXPECT_EQ(view, tree->Tree->Selected());
+}
+
 // A master of the table tree dragged onto a System Designer project becomes
 // an item of style 'M' there; its tables and the tree's roots are not taken.
 TEST_F(TableTreeWindowTest, MastersAreDraggedIntoProjects)
