@@ -161,8 +161,8 @@ void DataManagerTest::ExchangeProducts()
     EXPECT_EQ(file, name->currentText().toStdString());
     EXPECT_EQ("A new data file: nothing in it yet.", steps.LastLine());
     EXPECT_TRUE(d.HintedButton(manager, "Save Data File")->isEnabled());
-    // A new file has nothing to import yet.
-    EXPECT_FALSE(d.HintedButton(manager, "Import to DataBase")->isEnabled());
+    // Import is there for any open file; a new one says it must be saved first.
+    EXPECT_TRUE(d.HintedButton(manager, "Import to DataBase")->isEnabled());
     d.Shot(manager, "new_file");
 
     // The System Designer's table tree exports the configuration of the

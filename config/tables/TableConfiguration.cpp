@@ -75,6 +75,20 @@ TTableConfigurationPages AddTableConfiguration(TfmOvProjExpl& w)
         if (previous)
             previous(sender);
     });
+    // Leaving the table tree's page posts what its panes hold; a row the
+    // database refuses keeps the page, as another node would.
+    auto previousChanging = w.pcMain->OnChanging.GetHandler();
+    w.pcMain->OnChanging.Set([&w, shown, tree, previousChanging](TObject* sender, bool& allow) {
+        if (w.HasState(platform::component::csDestroying))
+            return;
+        // Shown means the tree's page is the one being left.
+        if (shown->Tree && !tree->CanLeaveNode()) {
+            allow = false;
+            return;
+        }
+        if (previousChanging)
+            previousChanging(sender, allow);
+    });
     w.RegisterProjectItemKind('M', [&w](const std::string& name, int, TTreeNode* node) {
         return static_cast<TDefaultItem*>(new TMaster_Item(&w, nullptr, node, name, 0));
     });

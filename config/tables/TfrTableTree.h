@@ -78,6 +78,8 @@ public:
     void imTreePropClick();
     void imEditorClick();
     void imExportClick();
+    // Whether the node shown may be left: its panes' typed rows posted.
+    bool CanLeaveNode();
     void imDeleteClick();
     void EditMaster();
     void EditView();
@@ -87,8 +89,6 @@ private:
     void HostGone();
     void Status(platform::ui::TTreeNode* node);
     void SelectView(repository::designer::TDefaultItem* item);
-    // Whether the node shown may be left: its panes' typed rows posted.
-    bool CanLeaveNode();
     repository::designer::TDefaultItem* Current() const;
     void SelectNode(platform::ui::TTreeNode* node);
 

@@ -283,7 +283,6 @@ void TfmObjectProperty::BuildControls()
     mmNote->SetAlign(alBottom);
     mmNote->SetDataSource(Notes.Source);
     mmNote->SetDataField("NOTETEXT");
-    mmNote->OnExit.Set([this](component::TObject*) { PostNote(); });
     auto* pnNotes = new TPanel(this);
     pnNotes->SetParent(Notes.Sheet);
     pnNotes->SetCaption("");

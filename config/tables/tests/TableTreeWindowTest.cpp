@@ -38,6 +38,7 @@
 #include <QImage>
 #include <QPixmap>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QWidget>
 #include "testsupport/WidgetShot.h"
@@ -637,6 +638,14 @@ TEST_F(TableTreeWindowTest, ARefusedRowKeepsItsNode)
     TableTreeHooks().PostPanes = [&] { return !refuse; };
     tree->Tree->SetSelected(view);
     EXPECT_EQ(master, tree->Tree->Selected());
+    // So does another page of the window while a pane's row is refused.
+    window->ShowPendingStatus();
+    // as a click on the tab does
+    for (int i = 0; i < window->pcMain->PageCount(); ++i)
+        if (window->pcMain->Pages(i)->Caption() == "Table List")
+            static_cast<QTabWidget*>(window->pcMain->Widget())->setCurrentIndex(i);
+    EXPECT_EQ("Table Tree", window->pcMain->ActivePage()->Caption());
+    EXPECT_EQ(master, tree->Tree->Selected());
     refuse = false;
     tree->Tree->SetSelected(view);
     EXPECT_EQ(view, tree->Tree->Selected());
@@ -696,14 +705,14 @@ TEST_F(TableTreeWindowTest, MastersAreDraggedIntoProjects)
     EXPECT_EQ(1, Count("select count(*) from KSN$RPS_ITEM I join KSN$RPS_PROJ P on P.ID=I.ProjID "
                        "where P.Name='Sales' and I.ObjName='DOC' and I.ObjStyle='M'"));
     EXPECT_EQ(1, Count("select count(*) from KSN$RPS_ITEM"));
-    ASSERT_EQ(1, sales->Count());
-    EXPECT_EQ("DOC", sales->Item(0)->Text());
-    EXPECT_NE(nullptr, dynamic_cast<TMaster_Item*>(static_cast<repository::designer::TDefaultItem*>(sales->Item(0)->Data())));
-    // The project shows it again when read from the store.
+    // A dropped master adds no node at once: the project shows it when it
+    // is read from the store again.
+    EXPECT_EQ(0, sales->Count());
     sales->Collapse();
     sales->Expand();
     ASSERT_EQ(1, sales->Count());
     EXPECT_EQ("DOC", sales->Item(0)->Text());
+    EXPECT_NE(nullptr, dynamic_cast<TMaster_Item*>(static_cast<repository::designer::TDefaultItem*>(sales->Item(0)->Data())));
 }
 
 } // namespace

@@ -613,6 +613,14 @@ TEST_F(PropertiesTypedTest, OkStoresWhatEveryPageHoldsTypedCancelNothingAndEscOr
     } ways[] = {
         {"OK", [](TfmObjectProperty& w) { w.btOK->Click(); }, mrNone, true, true},
         {"Cancel", [](TfmObjectProperty& w) { w.btCancel->Click(); }, mrNone, false, true},
+        // a click moves the focus onto the button before it presses it
+        {"Cancel with the focus on it",
+         [](TfmObjectProperty& w) {
+             w.btCancel->SetFocus();
+             QApplication::processEvents();
+             w.btCancel->Click();
+         },
+         mrNone, false, true},
         {"Esc, Save", esc, mrYes, true, true},
         {"Esc, Discard", esc, mrNo, false, true},
         {"Esc, Cancel", esc, mrCancel, false, false},
@@ -635,6 +643,8 @@ TEST_F(PropertiesTypedTest, OkStoresWhatEveryPageHoldsTypedCancelNothingAndEscOr
             if (onNotes) {
                 ShowPage(*w, w->Notes.Sheet);
                 w->btNewNote->Click();
+                w->mmNote->SetFocus();
+                QApplication::processEvents();
                 w->mmNote->SetText("Oil it");
             } else {
                 TypeVariable(*w, "Colour", "red");
