@@ -267,8 +267,18 @@ void TFilterItems::Setup()
         TField& value = ds->FieldByName("XDATA");
         value.OnGetText = [](TField* field, std::string& text, bool) {
             TDataSet* data = field->DataSet();
-            text = data->FieldByName("VARTYPE").AsString() == "O" ? data->FieldByName("OBJTITLE").AsString()
-                                                                   : field->AsString();
+            const bool object = data->FieldByName("VARTYPE").AsString() == "O";
+            text = !object ? field->AsString()
+                           : data->FieldByName("OBJID").AsInteger() != 0 ? data->FieldByName("OBJTITLE").AsString()
+                                                                         : std::string();
+        };
+        // An object item's cell shows its object: emptied, it names none,
+        // and the stored value goes with the row's post.
+        value.OnSetText = [](TField* field, const std::string& text) {
+            TDataSet* data = field->DataSet();
+            if (data->FieldByName("VARTYPE").AsString() == "O" && Trim(text).empty())
+                data->FieldByName("OBJID").Clear();
+            field->SetAsString(text);
         };
         TField& fieldName = ds->FieldByName("FIELDNAME");
         // The row's value before the change; the field itself already

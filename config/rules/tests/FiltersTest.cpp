@@ -160,6 +160,12 @@ TEST_F(FiltersTest, FlagsTypesObjectsAndDuplicates)
     EXPECT_EQ(Value("select FLAGS || VarType || SourceName || GID from KSN$FILTER_ITEM"), "9ONUM" + N("F"));
     // Renamed with its value: stored under the new name only.
     EXPECT_EQ(Stored(filter, 0), "NUM:0::" + N("CASH"));
+    // Emptied, an object item's value names no object and none is stored.
+    d.Edit();
+    d.FieldByName("XDATA").SetText("");
+    EXPECT_EQ(d.FieldByName("XDATA").DisplayText(), "");
+    d.Post();
+    EXPECT_EQ(Stored(filter, 0), "");
     AddItem(items, "AMOUNT", 2);
     d.Append();
     d.FieldByName("FIELDNAME").SetAsString("amount");
