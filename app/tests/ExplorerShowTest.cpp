@@ -290,7 +290,7 @@ TEST_F(ExplorerShowTest, AnImportShowsInOpenExplorersWithoutReopening)
     AddObject(shelf, false, "Imported bolt");
     WriteFile("empty.xml", R"(<xml><DATA_SECTION NAME="DATABASE" /></xml>)");
     config::TfmDataMan& manager = config::DataManagerForm();
-    manager.OpenFile(Folder() + "/empty.xml");
+    manager.OpenFile(FolderName() + "/empty.xml");
     manager.Import({}, false);
     // The open folder stays open and lists the new object; the tree offers
     // the new folder.
