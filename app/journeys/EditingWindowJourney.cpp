@@ -6,6 +6,7 @@
 // and it is there when the program starts again.
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/LedgerSteps.h"
+#include "app/journeys/RefusedRowSteps.h"
 #include "app/journeys/WindowFrame.h"
 #include "app/journeys/XInput.h"
 
@@ -116,22 +117,11 @@ TEST_F(JourneyTest, AnEditingWindowKeepsWhatIsTypedOnEveryWayOut)
     // why and asks; No keeps the window with what was typed.
     editor = OpenEditingWindow(d, explorer, {{"Title", "Dollar"}, {"Code", "EUR"}});
     ASSERT_TRUE(editor);
-    bool refused = false;
-    std::string question;
-    d.WhenShown("SQL Error", [&](QWidget& box) {
-        refused = true;
-        d.Shot(&box, "dollar_refused");
-        d.ClickButton(&box, "OK");
-    });
-    d.WhenShown("Confirm", [&](QWidget& box) {
-        question = TDriver::Text(&box).toStdString();
-        d.Shot(&box, "dollar_asked");
-        d.ClickButton(&box, "No");
-    });
+    auto seen = KeepTheRefusedRow(d, "SQL Error", "dollar_refused", "dollar_asked");
     ASSERT_TRUE(ClickFrameButton(d, editor, TFrameButton::Close));
     ASSERT_TRUE(d.WaitUntil([&] { return d.PendingAnswers() == 0; }, "the refusal and the question"));
-    EXPECT_TRUE(refused) << "the database's refusal was not shown";
-    EXPECT_NE(std::string::npos, question.find("Close the window without it?")) << question;
+    EXPECT_TRUE(seen->Refused) << "the database's refusal was not shown";
+    EXPECT_NE(std::string::npos, seen->Question.find("Close the window without it?")) << seen->Question;
     ASSERT_TRUE(editor && editor->isVisible()) << "the window closed with the typed row";
     EXPECT_EQ("Dollar", TDriver::Text(d.Field(editor, "Title")).toStdString());
     d.Shot(nullptr, "dollar_kept_open");

@@ -3,6 +3,7 @@
 // cannot be saved is said, and the close asks whether to go on without it.
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/LedgerSteps.h"
+#include "app/journeys/RefusedRowSteps.h"
 
 #include "platform/ui/Application.h"
 
@@ -34,22 +35,11 @@ TEST_F(JourneyTest, ClosingTheProgramSavesTheCellBeingTypedOrAsks)
     // keeps the program open.
     ASSERT_TRUE(d.TypeOverCell(grid, "USD", "Code", "EUR"));
     d.Shot(explorer, "taken_code_typed");
-    bool refused = false;
-    std::string question;
-    d.WhenShown("SQL Error (Update)", [&](QWidget& box) {
-        refused = true;
-        d.Shot(&box, "row_refused");
-        d.ClickButton(&box, "OK");
-    });
-    d.WhenShown("Confirm", [&](QWidget& box) {
-        question = TDriver::Text(&box).toStdString();
-        d.Shot(&box, "asked");
-        d.ClickButton(&box, "No");
-    });
+    auto seen = KeepTheRefusedRow(d, "SQL Error (Update)", "row_refused", "asked");
     ASSERT_TRUE(d.CloseWindow(main));
     EXPECT_EQ(0, d.PendingAnswers());
-    EXPECT_TRUE(refused) << "the database's refusal was not shown";
-    EXPECT_NE(std::string::npos, question.find("Close the program without it?")) << question;
+    EXPECT_TRUE(seen->Refused) << "the database's refusal was not shown";
+    EXPECT_NE(std::string::npos, seen->Question.find("Close the program without it?")) << seen->Question;
     EXPECT_TRUE(main->isVisible()) << "the program ended";
     EXPECT_FALSE(platform::ui::Application().Terminated());
     EXPECT_EQ("USD", Value(code));
