@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build_dir=${ORV_SANITIZE_BUILD_DIR:-build-sanitize}
 flags="-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined"
-ORV_BUILD_DIR=$build_dir bash scripts/build.sh -DORV_BUILD_TESTS=ON \
+ORV_BUILD_DIR=$build_dir bash scripts/build.sh -DORV_BUILD_TESTS=ON -DORV_TEST_TIMEOUT_SCALE=5 \
   -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" \
   -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
   -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined"
