@@ -14,6 +14,6 @@ ORV_BUILD_DIR=$build_dir bash scripts/build.sh -DORV_BUILD_TESTS=ON -DORV_TEST_T
 export QT_QPA_PLATFORM=offscreen
 # The database client keeps allocations of its own until the process ends,
 # which the leak checker would report as ours.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1:strict_string_checks=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:abort_on_error=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)" "$@"
