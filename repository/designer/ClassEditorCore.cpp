@@ -339,8 +339,18 @@ TMyObjText* TClassEditorCore::FindObjTextByDesigner(const IKestrinClassInterface
 
 void TClassEditorCore::ReloadClass(TMyObjText* objText)
 {
+    KeepTypedText();
     ReadInto(*objText, objText->ReadOnly);
     ReloadDescendants(objText, true);
+}
+
+void TClassEditorCore::KeepTypedText()
+{
+    // Before any class is read again: what is typed into the procedure shown
+    // goes into its class (which then counts as modified and is not read
+    // again), or showing the class anew would drop it.
+    if (m_current && m_view)
+        m_view->CommitEditBuffer();
 }
 
 void TClassEditorCore::ReloadDescendants(TMyObjText* objText, bool itselfChanged)
@@ -364,6 +374,7 @@ void TClassEditorCore::ReloadDescendants(TMyObjText* objText, bool itselfChanged
 void TClassEditorCore::RefreshClass(const IDesignClassLoader* repository, const std::string& className,
                                     bool stillEditing)
 {
+    KeepTypedText();
     const std::string name = UpperCase(className);
     TMyObjText* open = stillEditing ? FindObjText(repository, className) : nullptr;
     for (const std::shared_ptr<TClassContainer>& c : ClassContainerList()) {

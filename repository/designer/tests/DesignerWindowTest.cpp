@@ -408,9 +408,16 @@ TEST_F(DesignerWindowTest, EditCommitHistoryAndUndoThroughTheWindows)
     editor->NewProcedure();
     ASSERT_FALSE(TDialogService::Shown().empty());
     EXPECT_EQ("Procedure greet already exists", TDialogService::Shown().back().text);
+    // A save the inspector's refused value stops leaves the class modified
+    // and says so; a save that ran leaves the state panel empty.
+    PendingDesignEdits() = [] { return false; };
+    editor->Save();
+    PendingDesignEdits() = nullptr;
+    EXPECT_TRUE(editor->Current()->Modified);
+    EXPECT_EQ("Modified", editor->StatusBar->Panels()->Items(1)->Text()) << "a stopped save said otherwise";
     editor->Save();
     EXPECT_FALSE(editor->Current()->Modified);
-    EXPECT_EQ("Saved", editor->StatusBar->Panels()->Items(1)->Text()) << "Ctrl+S shows that it saved";
+    EXPECT_EQ("", editor->StatusBar->Panels()->Items(1)->Text());
     // Another class shown says nothing of a save it did not have.
     window->OpenClass("Child", true);
     TMyObjText* child = editor->Current();
@@ -480,6 +487,45 @@ TEST_F(DesignerWindowTest, EditCommitHistoryAndUndoThroughTheWindows)
     window->UndoEdit("Base");
     EXPECT_TRUE(LockRows().empty());
     EXPECT_EQ("All changes will be lost. Undo Edit for\r\nBase?", TDialogService::Shown().back().text);
+}
+
+// Committing or undoing a parent shows the derived class anew: a procedure
+// typed into it and not yet left keeps its text.
+TEST_F(DesignerWindowTest, TextTypedInADerivedClassOutlivesItsParentsCommitOrUndo)
+{
+    for (const bool undo : {false, true}) {
+        SCOPED_TRACE(undo ? "Undo Edit" : "Commit");
+        window->CheckOutClass("Base");
+        window->CheckOutClass("Child");
+        window->OpenClass("Child", false);
+        TfmOvEditor* editor = fmOvEditor();
+        ASSERT_NE(nullptr, editor);
+        TTreeNode* node = editor->NewProc("Typed", "", "", "", nullptr);
+        ASSERT_NE(nullptr, node);
+        editor->SelectNode(node);
+        editor->seText->SetText("RETURN 7");
+        editor->seText->SetModified(true);
+        if (undo) {
+            TDialogService::AnswerMessage(mrYes);
+            window->UndoEdit("Base");
+        } else {
+            Commit("Base", "", false);
+        }
+        TMyObjText* child = editor->Current();
+        ASSERT_NE(nullptr, child);
+        ASSERT_EQ("CHILD", child->Name);
+        EXPECT_TRUE(child->Modified);
+        TFunctionRec* typed = child->Functions.Find("Typed", "");
+        ASSERT_NE(nullptr, typed);
+        EXPECT_EQ("RETURN 7", typed->Text) << "the typed text was dropped";
+        editor->Save();
+        EXPECT_EQ("RETURN 7", Value("select F.xText from KSN$RPS_FUNC F join KSN$RPS_OBJ O on O.ID=F.ObjID and "
+                                    "O.RpsID=F.RpsID and O.IsLock=F.IsLock and O.History=F.History where "
+                                    "upper(O.Name)='CHILD' and O.IsLock=1 and F.Name='Typed'"));
+        editor->Core().RemoveClass(child);
+        TDialogService::AnswerMessage(mrYes);
+        window->UndoEdit("Child");
+    }
 }
 
 TEST_F(DesignerWindowTest, UndoEditCancelledLeavesTheOpenClassAndItsEdits)
