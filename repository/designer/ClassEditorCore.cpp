@@ -290,6 +290,13 @@ void TClassEditorCore::RemoveClass(TMyObjText* objText)
     }
     m_classes.erase(std::find_if(m_classes.begin(), m_classes.end(),
                                  [&](const TEntry& e) { return e.Obj.get() == objText; }));
+    // Its designer goes with it. A class derived from it still needs it as
+    // its parent, designer included (the ancestor form it loads over and
+    // saves its differences against): that one gets a fresh, unshown one
+    // read from the store, so no window of the closed class stays up.
+    objText->FreeDesigner();
+    if (keep.use_count() > 1)
+        ReadInto(*objText, objText->ReadOnly);
     if (m_view) {
         m_view->ClassListChanged();
         if (m_classes.empty())
