@@ -116,6 +116,7 @@ TfmOvEditor::TfmOvEditor(TComponent* owner)
     seText->SetParent(this);
     seText->SetAlign(alClient);
     seText->SetTabWidth(3);
+    seText->SetFixedGutterWidth(15);
     seText->SetHighlighter(m_highlighter.get());
     seText->SetVisible(false);
     seText->OnStatusChange.Set([this](TObject*) { EditorStatusChanged(); });

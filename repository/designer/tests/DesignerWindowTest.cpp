@@ -432,6 +432,10 @@ TEST_F(DesignerWindowTest, EditCommitHistoryAndUndoThroughTheWindows)
     ASSERT_NE(nullptr, greet);
     EXPECT_EQ(greet, editor->tvProcs->Selected());
     EXPECT_TRUE(editor->seText->Visible());
+    // A narrow gutter without line numbers, however long the text.
+    EXPECT_EQ(15, editor->seText->GutterWidth());
+    editor->seText->SetText(std::string(120, '\n'));
+    EXPECT_EQ(15, editor->seText->GutterWidth());
     editor->seText->SetText("x := 'hi'\t\nRETURN x  ");
     editor->seText->SetModified(true);
     editor->edArgs->SetText("");
