@@ -232,7 +232,9 @@ void TClassEditorCore::SaveClassToRepository(TMyObjText* objText)
         rec->Text = ScriptLineEnds(rec->Text);
     }
     IKestrinClassInterface* designer = objText->Designer();
-    // Without a designer the stored design stays as it was read.
+    // Without a designer (its factory missing, say from a build without
+    // that designer) the stored design stays as it was read: saving the
+    // procedures must not wipe a form nobody could show.
     const std::string design = designer ? objText->SaveDesign() : objText->DesignStream;
 
     TClassItems items;
@@ -249,7 +251,8 @@ void TClassEditorCore::SaveClassToRepository(TMyObjText* objText)
         base::TMemoryStream form(design);
         repository.SaveFormData(objText->Name, design.empty() ? nullptr : &form, objText->Notes);
         repository.SaveFunctions(objText->Name, items);
-        // Without a designer the stored object-id values stay too.
+        // The object-id values belong to that form's components: without a
+        // designer they stay as stored too, for the same reason.
         if (designer) {
             std::vector<TPropertyValue> props;
             for (const TObjectIDProp& p : TCustomSysDesigner::GetObjectIDProps(designer)) {
