@@ -113,6 +113,33 @@ protected:
         window->CommitClass(name);
     }
     void Shot(QWidget* widget, const char* file) { EXPECT_TRUE(orv::testing::SaveShot(widget, file)); }
+    struct TNameRefusal
+    {
+        const char* name;
+        const char* said;
+    };
+    // The name dialog's next showing: each refused name is typed and OK
+    // pressed, the dialog must stay open with it and say why; then the
+    // accepted name closes it.
+    static void AnswerNameDialog(std::vector<TNameRefusal> refusals, const std::string& accepted)
+    {
+        TCustomForm::AnswerModal([=](TCustomForm& f) {
+            auto& d = static_cast<TfmOvDlgName&>(f);
+            for (const TNameRefusal& r : refusals) {
+                SCOPED_TRACE(r.name);
+                d.edName->SetText(r.name);
+                TDialogService::AnswerMessage(mrOk);
+                d.btOK->Click();
+                EXPECT_FALSE(d.CloseQuery()) << "the dialog closed on a refused name";
+                EXPECT_EQ(r.name, d.edName->Text());
+                const auto& shown = TDialogService::Shown();
+                EXPECT_TRUE(!shown.empty() && shown.back().text.find(r.said) != std::string::npos)
+                    << (shown.empty() ? std::string("nothing said") : shown.back().text);
+            }
+            d.edName->SetText(accepted);
+            d.btOK->Click();
+        });
+    }
     // Base checked out and open, its procedure Value typed over, not saved.
     TfmOvEditor* EditBase(const std::string& text)
     {
@@ -662,28 +689,7 @@ TEST_F(DesignerWindowTest, ARefusedClassNameKeepsTheInsertDialogOpen)
     TTreeNode* base = Find(window->tvMain, "Base");
     base->Expand();
     window->PopupOn(window->tvMain, base);
-    struct Refusal
-    {
-        const char* name;
-        const char* said;
-    };
-    const Refusal refusals[] = {{"Fresh copy", "is not a valid class name"}, {"Child", "Duplicate Class Name"}};
-    TCustomForm::AnswerModal([&](TCustomForm& f) {
-        auto& d = static_cast<TfmOvDlgName&>(f);
-        for (const Refusal& r : refusals) {
-            SCOPED_TRACE(r.name);
-            d.edName->SetText(r.name);
-            TDialogService::AnswerMessage(mrOk);
-            d.btOK->Click();
-            EXPECT_FALSE(d.CloseQuery()) << "the dialog closed on a refused name";
-            EXPECT_EQ(r.name, d.edName->Text());
-            const auto& shown = TDialogService::Shown();
-            EXPECT_TRUE(!shown.empty() && shown.back().text.find(r.said) != std::string::npos)
-                << (shown.empty() ? std::string("nothing said") : shown.back().text);
-        }
-        d.edName->SetText("Fresh");
-        d.btOK->Click();
-    });
+    AnswerNameDialog({{"Fresh copy", "is not a valid class name"}, {"Child", "Duplicate Class Name"}}, "Fresh");
     window->AddTo();
     EXPECT_EQ((std::vector<std::string>{"Child", "Fresh"}), ChildTexts(base));
     EXPECT_EQ("1", Value("select count(*) from KSN$RPS_OBJ where upper(Name)='CHILD' and History=0")) << "a second Child was made";
@@ -694,37 +700,14 @@ TEST_F(DesignerWindowTest, ARefusedClassNameKeepsTheInsertDialogOpen)
 // taken. The name left as it was renames nothing.
 TEST_F(DesignerWindowTest, ARefusedNewNameKeepsTheRenameDialogOpen)
 {
-    struct Refusal
-    {
-        const char* name;
-        const char* said;
-    };
-    auto answer = [](std::vector<Refusal> refusals, std::string accepted) {
-        TCustomForm::AnswerModal([=](TCustomForm& f) {
-            auto& d = static_cast<TfmOvDlgName&>(f);
-            for (const Refusal& r : refusals) {
-                SCOPED_TRACE(r.name);
-                d.edName->SetText(r.name);
-                TDialogService::AnswerMessage(mrOk);
-                d.btOK->Click();
-                EXPECT_FALSE(d.CloseQuery()) << "the dialog closed on a refused name";
-                EXPECT_EQ(r.name, d.edName->Text());
-                const auto& shown = TDialogService::Shown();
-                EXPECT_TRUE(!shown.empty() && shown.back().text.find(r.said) != std::string::npos)
-                    << (shown.empty() ? std::string("nothing said") : shown.back().text);
-            }
-            d.edName->SetText(accepted);
-            d.btOK->Click();
-        });
-    };
     const std::string versions = "select count(*) from KSN$RPS_OBJ where upper(Name)='OTHER'";
     const int before = IntValue(versions);
-    answer({}, " Other ");
+    AnswerNameDialog({}, " Other ");
     window->RenameClassDialog("Other");
     store->Commit();
     EXPECT_EQ(before, IntValue(versions)) << "an unchanged name was stored again";
 
-    answer({{"  ", "The class needs a name"},
+    AnswerNameDialog({{"  ", "The class needs a name"},
             {"Other copy", "is not a valid class name"},
             {"Child", "Duplicate Class Name"}},
            "Renamed");
@@ -736,7 +719,7 @@ TEST_F(DesignerWindowTest, ARefusedNewNameKeepsTheRenameDialogOpen)
 
     TTreeNode* top = window->tvProj->Items().Root(0)->Item(0);
     window->PopupOn(window->tvProj, top);
-    answer({{"", "The project needs a name"}, {"   ", "The project needs a name"}}, "Top two");
+    AnswerNameDialog({{"", "The project needs a name"}, {"   ", "The project needs a name"}}, "Top two");
     window->RenameProjectDialog();
     EXPECT_EQ("Top two", top->Text());
     store->Commit();
