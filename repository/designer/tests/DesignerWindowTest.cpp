@@ -464,6 +464,8 @@ TEST_F(DesignerWindowTest, EditCommitHistoryAndUndoThroughTheWindows)
     editor->seText->SetText(std::string(120, '\n'));
     EXPECT_EQ(15, editor->seText->GutterWidth());
     editor->seText->SetText("x := 'hi'\t\nRETURN x  ");
+    editor->seText->SetBookmark(1, 1);
+    Shot(editor->Widget(), "class-editor-source.png");
     editor->seText->SetModified(true);
     editor->edArgs->SetText("");
     EXPECT_TRUE(editor->Current()->Modified);
