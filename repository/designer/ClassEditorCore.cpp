@@ -298,8 +298,14 @@ void TClassEditorCore::RemoveClass(TMyObjText* objText)
     // saves its differences against): that one gets a fresh, unshown one
     // read from the store, so no window of the closed class stays up.
     objText->FreeDesigner();
-    if (keep.use_count() > 1)
-        ReadInto(*objText, objText->ReadOnly);
+    if (keep.use_count() > 1) {
+        try {
+            ReadInto(*objText, objText->ReadOnly);
+        } catch (const Exception&) {
+            // The class is closed all the same (also at the program's end);
+            // the derived class then lays out and saves its whole form.
+        }
+    }
     if (m_view) {
         m_view->ClassListChanged();
         if (m_classes.empty())
