@@ -244,9 +244,14 @@ TfrColorSelector::TfrColorSelector(TComponent* owner) : TForm(owner)
     for (size_t i = 0; i < colours.size(); ++i) {
         auto* b = Put<TButton>(this, nullptr, "Color" + std::to_string(i), 6 + int(i % 4) * 24,
                                6 + int(i / 4) * 24, 22, 22);
-        b->SetColor(colours[i]);
         int32_t c = colours[i];
         b->OnClick.Set([this, c](platform::component::TObject*) { Choose(c); });
+        // The button's own colour tints only its frame: the colour fills a
+        // sample inside it, which a click passes to the button.
+        auto* sample = Put<TPanel>(this, b, "Sample" + std::to_string(i), 4, 4, 14, 14);
+        sample->SetBevelOuter(bvNone);
+        sample->SetColor(c);
+        sample->OnMouseUp.Set([b](platform::component::TObject*, TMouseButton, TShiftState, int, int) { b->Click(); });
         Swatches.push_back(b);
     }
     bNone = Put<TButton>(this, nullptr, "bNone", 6, 6 + 4 * 24 + 4, 94, 22);

@@ -193,7 +193,11 @@ TEST_F(DesignerWindowTest, TheColourSelectorTogglesAtItsButton)
     window->Button("ClB3")->Click();
     EXPECT_TRUE(s->Visible()) << "another button moves it";
     EXPECT_EQ(s->Left(), window->Button("ClB3")->ClientToScreen({0, 0}).X);
-    s->Swatches[9]->Click(); // red
+    s->Widget()->grab().save(QString::fromStdString(orv::testing::ArtifactPath("colour_selector.png")));
+    // A press on the colour sample inside a swatch chooses the swatch's colour.
+    auto* red = platform::component::ObjectAs<platform::ui::TControl>(s->FindComponent("Sample9"));
+    ASSERT_NE(red, nullptr);
+    red->OnMouseUp(red, platform::ui::mbLeft, 0, 5, 5);
     EXPECT_EQ(memo->FrameColor, platform::ui::clRed);
     EXPECT_EQ(memo->FillColor, platform::ui::clNone) << "the fill is not the button it stands under";
 
