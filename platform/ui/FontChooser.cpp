@@ -6,7 +6,9 @@
 #include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QFormLayout>
+#include <QKeyEvent>
 #include <QPixmap>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace orv::platform::ui {
@@ -56,6 +58,11 @@ FontChooserDialog::FontChooserDialog(const TFont& start, QWidget* parent) : QDia
     // What the picker shows for the start font: a family it stands in with
     // or a size it rounds is no change of the person's.
     m_shown = Fonts->currentFont();
+    // Enter and Esc inside the picker's own lists end the picker, a dialog
+    // of its own: they end this one.
+    connect(Fonts, &QDialog::accepted, this, &QDialog::accept);
+    connect(Fonts, &QDialog::rejected, this, &QDialog::reject);
+    Fonts->installEventFilter(this);
     layout->addWidget(Fonts);
 
     auto* effects = new QFormLayout;
@@ -87,7 +94,22 @@ FontChooserDialog::FontChooserDialog(const TFont& start, QWidget* parent) : QDia
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    // Enter anywhere is OK, not a hidden button of the picker.
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     layout->addWidget(buttons);
+}
+
+bool FontChooserDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // The picker has no button of its own to take Enter: it is OK here.
+    if (watched == Fonts && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void FontChooserDialog::Result(TFont& font) const

@@ -33,6 +33,9 @@ public:
     static const std::vector<std::pair<TColor, const char*>>& Colors();
     static const std::vector<std::pair<int, const char*>>& Scripts();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     TFont m_start;
     QFont m_shown;

@@ -6,7 +6,9 @@
 
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QCoreApplication>
 #include <QFontDialog>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
@@ -88,4 +90,34 @@ TEST(FontChooserTest, AValueOutsideTheListsIsKept)
     dialog.Result(result);
     EXPECT_EQ(result.Color(), clBlack);
     EXPECT_EQ(result.Charset(), 0);
+}
+
+// Enter in any box is OK and Esc is Cancel, the picker's own lists included.
+TEST(FontChooserTest, EnterAcceptsAndEscCancels)
+{
+    TFont start;
+    SetStart(start);
+    struct Case
+    {
+        const char* name;
+        bool inPicker;
+        int key;
+        int result;
+    } cases[] = {{"Enter in the script box", false, Qt::Key_Return, QDialog::Accepted},
+                 {"Esc in the script box", false, Qt::Key_Escape, QDialog::Rejected},
+                 {"Enter in the picker", true, Qt::Key_Return, QDialog::Accepted},
+                 {"Esc in the picker", true, Qt::Key_Escape, QDialog::Rejected}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FontChooserDialog dialog(start);
+        int finished = -1;
+        QObject::connect(&dialog, &QDialog::finished, [&finished](int r) { finished = r; });
+        dialog.show();
+        QWidget* target = dialog.ScriptBox;
+        if (c.inPicker)
+            target = dialog.Fonts->focusWidget() ? dialog.Fonts->focusWidget() : dialog.Fonts;
+        QKeyEvent press(QEvent::KeyPress, c.key, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &press);
+        EXPECT_EQ(finished, c.result);
+    }
 }
