@@ -12,6 +12,7 @@
 #include "reports/TfrMemoView.h"
 #include "reports/TfrReport.h"
 #include "reports/designer/TfrDesignerWindow.h"
+#include "reports/designer/dialogs/TfrSmallDialogs.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -145,6 +146,45 @@ TEST_F(JourneyTest, EditReportTextsAndFontsInTwoDesigners)
     EXPECT_TRUE(d.HintedButton(first, "Save")->isEnabled());
     EXPECT_EQ(10, TextObject(secondDesigner)->Font.Size) << "the other report's object changed";
     d.Shot(first, "first_font");
+
+    // The font dialog gives the picked object a colour and a script too.
+    bool fontAsked = false;
+    d.WhenShown("Font", [&](QWidget& dialog) {
+        fontAsked = true;
+        auto* colour = dialog.findChild<QComboBox*>("ColorBox");
+        auto* script = dialog.findChild<QComboBox*>("ScriptBox");
+        ASSERT_TRUE(colour && script);
+        // Each box is reached by the letter its label underlines.
+        ASSERT_TRUE(d.Key(&dialog, Qt::Key_C, Qt::AltModifier));
+        ASSERT_TRUE(d.Key(colour, Qt::Key_Down)); // black to maroon
+        ASSERT_TRUE(d.Key(colour, Qt::Key_R, Qt::AltModifier));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(d.Key(script, Qt::Key_Down)); // default to Cyrillic
+        d.Shot(&dialog, "font_dialog");
+        ASSERT_TRUE(d.Key(script, Qt::Key_Return));
+    });
+    ASSERT_TRUE(d.ChooseContextMenu(firstDesigner->Surface->Widget(), QPoint(60, 48), "Font..."));
+    ASSERT_TRUE(d.WaitUntil([&] { return fontAsked && !d.Window("Font"); }, "the font dialog to close"));
+    EXPECT_EQ(0x000080, TextObject(firstDesigner)->Font.Color);
+    EXPECT_EQ(204, TextObject(firstDesigner)->Font.Charset);
+    EXPECT_EQ(14, TextObject(firstDesigner)->Font.Size) << "the size was not touched in the dialog";
+
+    // The font colour button shows the selector under it and puts it away
+    // when pressed again; the line styles open under their button.
+    QAbstractButton* fontColour = d.HintedButton(first, "Font colour");
+    ASSERT_NE(nullptr, fontColour);
+    ASSERT_TRUE(d.Click(fontColour));
+    ASSERT_NE(nullptr, firstDesigner->ColorSelector);
+    QWidget* selector = firstDesigner->ColorSelector->Widget();
+    ASSERT_TRUE(d.WaitUntil([&] { return selector->isVisible(); }, "the colour selector to show"));
+    d.Shot(selector, "colour_selector");
+    ASSERT_TRUE(d.Click(fontColour));
+    EXPECT_TRUE(d.WaitUntil([&] { return !selector->isVisible(); }, "the colour selector to go"));
+    ASSERT_TRUE(d.Click(d.HintedButton(first, "Line style")));
+    EXPECT_TRUE(firstDesigner->LineStylePanel->Visible());
+    d.Shot(first, "line_styles");
+    ASSERT_TRUE(d.Click(d.HintedButton(first, "Line style")));
+    EXPECT_FALSE(firstDesigner->LineStylePanel->Visible());
     ASSERT_TRUE(resize(second, secondDesigner, "18"));
     EXPECT_EQ(18, TextObject(secondDesigner)->Font.Size);
     EXPECT_EQ(14, TextObject(firstDesigner)->Font.Size);

@@ -27,6 +27,9 @@ namespace orv::reports::designer {
 // A length in millimetres or inches as the windows show it: four significant
 // digits, two decimals, the display decimal separator.
 std::string UnitsDisplayText(double value);
+// A frame width as the frame width box shows it: two significant digits,
+// the display decimal separator ("1", "1.5", "12").
+std::string FrameWidthText(double width);
 
 class TfrDesignerPage;
 
@@ -75,6 +78,10 @@ struct TfrDrawingAttributes
     int FontCharset = 1;
     int Alignment = 0;
 };
+
+// The font name new text objects start with, from the system's font list:
+// "Arial" where it can be drawn, else the list's first name.
+std::string DefaultFontName(const std::vector<std::string>& fonts);
 
 enum TfrAnswer { anYes, anNo, anCancel };
 

@@ -599,8 +599,11 @@ void TfrDesignerPage::InsertRelease()
             m->ExpressionsInBrackets = true;
         }
         f.SelectedCount = 1;
-        f.AddUndoAction(acInsert);
         f.RedrawPage();
+        // Tool bars and inspector show the new object before its editor
+        // opens over them.
+        f.SelectionChanged();
+        f.AddUndoAction(acInsert);
         // A new sub-report's page is not shown: its "editor" would show it.
         if (f.Options.EditAfterInsert && !DragInProgress && v->Typ != gtSubReport)
             f.ShowEditor();
@@ -638,8 +641,9 @@ void TfrDesignerPage::LineRelease()
     v->FrameWidth = f.Current.LineWidth;
     v->FrameColor = f.Current.FrameColor;
     f.SelectedCount = 1;
-    f.AddUndoAction(acInsert);
     f.RedrawPage();
+    f.SelectionChanged();
+    f.AddUndoAction(acInsert);
 }
 
 void TfrDesignerPage::PageMouseUp(TfrMouseButton button, unsigned shift, int x, int y)
@@ -739,8 +743,11 @@ void TfrDesignerPage::PageDragDrop(int, int)
     f.Tool = toolText;
     Cursor = crCross;
     InsertRelease();
-    Cursor = crDefault;
-    DragInProgress = false;
+    // The drag counts as in progress until the next move. The cross goes
+    // at once when the select tool is back: a press before any move would
+    // otherwise start an insertion with no tool to insert.
+    if (f.Tool == toolSelect)
+        Cursor = crDefault;
 }
 
 void TfrDesignerPage::MouseLeave()

@@ -105,6 +105,7 @@ void ToDialogFont(const TfrFont& f, platform::ui::TFont& d)
     d.SetName(f.Name);
     d.SetSize(f.Size);
     d.SetColor(f.Color);
+    d.SetCharset(f.Charset);
     TFontStyles s = 0;
     if (f.Style & 1)
         s |= 1u << fsItalic;
@@ -122,6 +123,7 @@ void FromDialogFont(const platform::ui::TFont& d, TfrFont& f)
     f.Name = d.Name();
     f.Size = d.Size();
     f.Color = d.Color();
+    f.Charset = d.Charset();
     TFontStyles s = d.Style();
     f.Style = uint16_t(((s >> fsItalic) & 1) | ((s >> fsBold) & 1) << 1 | ((s >> fsUnderline) & 1) << 2 |
                        ((s >> fsStrikeOut) & 1) << 3);
@@ -231,9 +233,12 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
         UpdateStatus();
     };
     m_designer->OnSelectionChanged = [this] {
-        // The line styles belong to the selection they were opened for.
+        // The line styles and colours belong to the selection they were
+        // opened for.
         if (LineStylePanel)
             LineStylePanel->SetVisible(false);
+        if (ColorSelector)
+            ColorSelector->Hide();
         UpdateControls();
         LeaveToolBars();
     };
@@ -364,6 +369,8 @@ void TfrDesignerWindow::DoHide()
     // A hidden window is shown again later and then reads the stored
     // options: what was changed in it is stored now, not only when it goes.
     StoreOptions();
+    if (ColorSelector)
+        ColorSelector->Hide();
     core::TfmT2Def::DoHide();
     RestoreHelpFile();
 }
@@ -655,6 +662,9 @@ void TfrDesignerWindow::FontCommand()
     else {
         start.Name = d.Current.FontName;
         start.Size = d.Current.FontSize;
+        start.Color = d.Current.FontColor;
+        start.Style = uint16_t(d.Current.FontStyle);
+        start.Charset = d.Current.FontCharset;
     }
     platform::ui::TFont font;
     ToDialogFont(start, font);
@@ -687,17 +697,50 @@ void TfrDesignerWindow::HighlightCommand()
 void TfrDesignerWindow::ColorCommand(int tag)
 {
     LineStylePanel->SetVisible(false);
-    TfrFormatBar& bar = m_designer->Bar;
-    int32_t& colour = tag == tagFillColor ? bar.FillColor : tag == tagFontColor ? bar.FontColor : bar.FrameColor;
-    const char* name = tag == tagFillColor ? "ClB1" : tag == tagFontColor ? "ClB2" : "ClB3";
-    TToolButton* b = Button(name);
-    // Below the button on the screen: the title and menu bar lie above it.
-    const platform::ui::TPoint corner = b->ClientToScreen({0, 0});
-    if (auto c = RunColorSelector(colour, corner.X, corner.Y + 26)) {
-        colour = *c;
-        m_designer->DoClick(tag);
-        UpdateControls();
+    if (!ColorSelector) {
+        ColorSelector = new TfrColorSelector(this);
+        ColorSelector->SetTransientFor(this);
+        ColorSelector->OnColorChosen = [this](int32_t colour) { ColorSelected(colour); };
     }
+    // A second press on the button the selector stands under puts it away.
+    if (ColorSelector->Visible() && m_colorTag == tag) {
+        ColorSelector->Hide();
+        return;
+    }
+    m_colorTag = tag;
+    const TfrFormatBar& bar = m_designer->Bar;
+    const int32_t colour = tag == tagFillColor ? bar.FillColor : tag == tagFontColor ? bar.FontColor : bar.FrameColor;
+    const char* name = tag == tagFillColor ? "ClB1" : tag == tagFontColor ? "ClB2" : "ClB3";
+    // Below the button on the screen: the title and menu bar lie above it.
+    const platform::ui::TPoint corner = Button(name)->ClientToScreen({0, 0});
+    ColorSelector->Start = ColorSelector->Chosen = colour;
+    ColorSelector->SetBounds(corner.X, corner.Y + 26, ColorSelector->Width(), ColorSelector->Height());
+    ColorSelector->Show();
+}
+
+void TfrDesignerWindow::ColorSelected(int32_t colour)
+{
+    TfrFormatBar& bar = m_designer->Bar;
+    (m_colorTag == tagFillColor ? bar.FillColor : m_colorTag == tagFontColor ? bar.FontColor : bar.FrameColor) =
+        colour;
+    m_designer->DoClick(m_colorTag);
+    UpdateControls();
+}
+
+void TfrDesignerWindow::LineStyleCommand()
+{
+    if (ColorSelector)
+        ColorSelector->Hide();
+    if (LineStylePanel->Visible()) {
+        LineStylePanel->SetVisible(false);
+        return;
+    }
+    // Under the button wherever its tool bar stands now.
+    const platform::ui::TPoint corner = LineStylePanel->ScreenToClient(Button("StB1")->ClientToScreen({0, 0}));
+    LineStylePanel->SetBounds(LineStylePanel->Left() + corner.X, LineStylePanel->Top() + corner.Y + 26,
+                              LineStylePanel->Width(), LineStylePanel->Height());
+    LineStylePanel->SetVisible(true);
+    LineStylePanel->BringToFront();
 }
 
 void TfrDesignerWindow::KeyDown(int& key, unsigned shift)

@@ -772,6 +772,46 @@ TEST_F(DesignerCommandsTest, PositionInUnitsFollowsTheDisplaySeparator)
     platform::base::SetDecimalSeparator(saved);
 }
 
+// The frame width box shows the width with the display separator, and
+// takes it back either way.
+TEST_F(DesignerCommandsTest, TheFrameWidthFollowsTheDisplaySeparator)
+{
+    TfrMemoView* m = Memo("M", 36, 18, 72, 36);
+    m->FrameWidth = 1.5f;
+    Open();
+    const char saved = platform::base::DecimalSeparator();
+    for (char separator : {'.', ','}) {
+        SCOPED_TRACE(std::string("separator ") + separator);
+        platform::base::SetDecimalSeparator(separator);
+        m->FrameWidth = 1.5f;
+        Pick({m});
+        form->SelectionChanged();
+        EXPECT_EQ(form->Bar.FrameWidth, std::string("1") + separator + "5");
+        EXPECT_EQ(FrameWidthText(2), "2");
+        EXPECT_EQ(FrameWidthText(0.25), std::string("0") + separator + "25");
+        form->Bar.FrameWidth = std::string("2") + separator + "5";
+        form->DoClick(tagFrameWidth);
+        EXPECT_EQ(m->FrameWidth, 2.5f);
+    }
+    platform::base::SetDecimalSeparator(saved);
+}
+
+// With nothing selected and the select tool, the display shows where the
+// pointer is; a list-box drag that left the page shows no place.
+TEST_F(DesignerCommandsTest, ThePointerPlaceShowsUntilADragLeavesThePage)
+{
+    Open();
+    TfrDesignerPage& s = form->Surface();
+    s.PageMouseMove(0, 40, 24);
+    EXPECT_EQ(form->PositionText(), "40;24");
+    bool accept = false;
+    s.PageDragOver(true, 60, 30, accept);
+    s.MouseLeave();
+    EXPECT_EQ(form->PositionText(), "");
+    s.PageMouseMove(0, 8, 16);
+    EXPECT_EQ(form->PositionText(), "8;16");
+}
+
 TEST_F(DesignerCommandsTest, DraggingATabMovesItsPage)
 {
     TfrPage* second = AddPage(*report);
