@@ -16,6 +16,7 @@
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 
 #include <algorithm>
@@ -125,6 +126,7 @@ void TfmMain::ImportInstallData()
     }
     const std::string folder = platform::os::IncludeTrailingBackslash(DataFolder) + "DataBase\\";
     bool logged = false;
+    std::string partial;
     for (const TQueued& item : queue) {
         if (!platform::os::StaysInFolder(item.Name))
             throw Exception("The queued data file name \"" + item.Name +
@@ -135,11 +137,21 @@ void TfmMain::ImportInstallData()
         if (fmMainWait)
             fmMainWait->SetWaitText("Installation continues...");
         manager->OpenDataFile(path);
+        int refused = 0;
         {
             Finally close{[manager] { manager->CloseDataFile(); }};
             // A failed import raises here, so its row stays queued and the
             // next start does not take half-imported data for new.
             logged = manager->ImportData(false) || logged;
+            refused = manager->RefusedObjects();
+        }
+        if (refused > 0) {
+            // The rest of the file is committed, but what was refused is
+            // still to do: the row stays, and the next start imports the
+            // file again (what came in already is left as it is).
+            partial += "The data file \"" + path + "\" was imported without " + std::to_string(refused) +
+                       " object(s): the database refused their rows; the rest is committed.\r\n";
+            continue;
         }
         InWriteTransaction(*dm->trWrite, [&] {
             TIBSQL& w = *dm->qeWrite;
@@ -152,6 +164,12 @@ void TfmMain::ImportInstallData()
     }
     if (logged && manager->WindowExists())
         manager->ShowWindow();
+    if (!partial.empty()) {
+        partial += "Each of these files stays queued and is imported again at the next start; the data manager's "
+                   "log lists the refused objects and why.";
+        Note(partial);
+        TDialogService::MessageDlg(partial, mtWarning, Btn(mbOK));
+    }
 }
 
 void TfmMain::LoadLedgers()
