@@ -126,7 +126,7 @@ void TfmMain::ImportInstallData()
     }
     const std::string folder = platform::os::IncludeTrailingBackslash(DataFolder) + "DataBase\\";
     bool logged = false;
-    std::string partial;
+    std::vector<std::string> partial;
     for (const TQueued& item : queue) {
         if (!platform::os::StaysInFolder(item.Name))
             throw Exception("The queued data file name \"" + item.Name +
@@ -147,10 +147,11 @@ void TfmMain::ImportInstallData()
         }
         if (refused > 0) {
             // The rest of the file is committed, but what was refused is
-            // still to do: the row stays, and the next start imports the
-            // file again (what came in already is left as it is).
-            partial += "The data file \"" + path + "\" was imported without " + std::to_string(refused) +
-                       " object(s): the database refused their rows; the rest is committed.\r\n";
+            // still to do: the row stays for the next start, and the
+            // person learns of it (the file named as found on disk).
+            const std::string shown = platform::os::FromNativePath(platform::os::NativePath(path));
+            partial.push_back("The data file \"" + shown + "\" was imported without " + std::to_string(refused) +
+                              " object(s): the database refused their rows; the rest is committed.");
             continue;
         }
         InWriteTransaction(*dm->trWrite, [&] {
@@ -165,10 +166,13 @@ void TfmMain::ImportInstallData()
     if (logged && manager->WindowExists())
         manager->ShowWindow();
     if (!partial.empty()) {
-        partial += "Each of these files stays queued and is imported again at the next start; the data manager's "
-                   "log lists the refused objects and why.";
-        Note(partial);
-        TDialogService::MessageDlg(partial, mtWarning, Btn(mbOK));
+        std::string text;
+        for (const std::string& line : partial)
+            text += line + "\r\n";
+        text += std::string(partial.size() == 1 ? "The file stays queued and is" : "These files stay queued and are") +
+                " imported again at the next start; the data manager's log lists the refused objects and why.";
+        Note(text);
+        TDialogService::MessageDlg(text, mtWarning, Btn(mbOK));
     }
 }
 

@@ -373,7 +373,8 @@ public:
         Log->push_back("import (script, trusted)");
         return false;
     }
-    int RefusedObjects() override { return 0; }
+    // "refuses": the database refused two objects' rows of the file.
+    int RefusedObjects() override { return m_path.find("refuses") != std::string::npos ? 2 : 0; }
     void CloseDataFile() override { Log->push_back("close"); }
     bool WindowExists() override { return false; }
     void ShowWindow() override {}
@@ -492,6 +493,36 @@ TEST_F(InstallQueueTest, WithoutADataManagerTheQueueWaits)
     EXPECT_THROW(fmMain->ScriptImport(FolderName() + "/DataBase/Default.xml"), platform::base::Exception);
 }
 
+// Files whose objects were partly refused stay queued in their order; the
+// files around them go as imported whole, and one box names them all.
+TEST_F(InstallQueueTest, PartlyRefusedFilesStayQueuedAndAreNamedTogether)
+{
+    for (const char* name : {"Default.xml", "a-refuses.xml", "b-refuses.xml", "later.xml"})
+        WriteFile(std::string("DataBase/") + name, "<x/>");
+    Queue(1, "a-refuses.xml");
+    Queue(2, "b-refuses.xml");
+    Queue(3, "later.xml");
+    Start();
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"Default.xml", "a-refuses.xml", "b-refuses.xml", "later.xml"}));
+    EXPECT_EQ(Queued(), "a-refuses.xml|b-refuses.xml");
+    // (Nothing was really imported: the missing script class says so after.)
+    ASSERT_GE(TDialogService::Shown().size(), 1u);
+    const std::string told = TDialogService::Shown()[0].text;
+    for (size_t i = 1; i < TDialogService::Shown().size(); ++i) {
+        const std::string& other = TDialogService::Shown()[i].text;
+        EXPECT_EQ(other.find("refused"), std::string::npos) << other;
+    }
+    for (const char* name : {"a-refuses.xml", "b-refuses.xml"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(told.find(std::string("DataBase/") + name + "\" was imported without 2 object(s)"),
+                  std::string::npos)
+            << told;
+    }
+    EXPECT_NE(told.find("These files stay queued"), std::string::npos) << told;
+    ASSERT_EQ(fmMain->StartUpNotes().size(), 1u);
+    EXPECT_EQ(fmMain->StartUpNotes()[0], told);
+}
+
 // A script is told whether the file was there and imported; warnings of
 // the import are for the data manager's log.
 TEST_F(InstallQueueTest, ScriptImportIsTrueOnceTheFileWasImported)
@@ -561,7 +592,7 @@ TEST_F(InstallQueueTest, AFileWithRefusedRowsStaysQueuedUntilItImportsWhole)
     ASSERT_EQ(TDialogService::Shown().size(), 1u);
     const std::string told = TDialogService::Shown()[0].text;
     EXPECT_NE(told.find("refused.xml\" was imported without 1 object(s)"), std::string::npos) << told;
-    EXPECT_NE(told.find("stays queued"), std::string::npos) << told;
+    EXPECT_NE(told.find("The file stays queued"), std::string::npos) << told;
     EXPECT_EQ(told.find("later.xml"), std::string::npos) << told;
     EXPECT_EQ(Value("select NAME from QITEMS"), "a");
     // The data manager shows its log with the objects and why.
