@@ -741,7 +741,7 @@ TEST_F(DesignerHostTest, ExplorerObjectsAreDraggedOntoProjects)
         if (root->Item(i)->Text() == "Drops")
             project = root->Item(i);
     ASSERT_NE(nullptr, project);
-    EXPECT_FALSE(designer->AcceptsDrop(root)) << "the root holds no items";
+    EXPECT_TRUE(designer->AcceptsDrop(root)) << "the root takes a drop to say it holds projects only";
     objects::TfmExplorer* explorer = objects::SelectObjectForField(nullptr, "Drag", 0, 0, {});
     platform::ui::TTreeNode* chosen = nullptr;
     for (platform::ui::TTreeNode* n : explorer->tvMain->Items().AllNodes())
