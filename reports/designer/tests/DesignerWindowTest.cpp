@@ -96,6 +96,40 @@ TEST_F(DesignerWindowTest, PageImageShowsGridMarginsTitlesAndHandles)
     shown.SavePng(orv::testing::ArtifactPath("designer-page.png"));
 }
 
+// The tab strip keeps one tab per page: while the count is right only a
+// caption that differs changes (the other tabs stay as they are); when the
+// count differs the tabs are made anew.
+TEST_F(DesignerWindowTest, PageTabsReplaceOnlyTheCaptionsThatDiffer)
+{
+    AddPage(*report);
+    AddPage(*report);
+    OpenWindow();
+    auto* bar = window->Tab1->Widget()->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->count(), 3);
+    for (int i = 0; i < 3; ++i)
+        bar->setTabData(i, 100 + i);
+    TfrDesignerForm& d = window->Designer();
+    auto* sub = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", report));
+    sub->SetName("Details");
+    sub->SetBounds(40, 200, 100, 40);
+    sub->SetParentComponent(report->Pages[0]);
+    sub->SubPage = 2;
+    d.UpdatePageTabs();
+    ASSERT_EQ(bar->count(), 3);
+    EXPECT_EQ(bar->tabText(2).toStdString(), "Details");
+    EXPECT_EQ(window->Tab1->Tabs()->List()[2], "Details");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(bar->tabData(i).toInt(), 100 + i) << "tab " << i << " stays the tab it was";
+    EXPECT_EQ(window->Tab1->TabIndex(), 0);
+
+    AddPage(*report);
+    d.UpdatePageTabs();
+    ASSERT_EQ(bar->count(), 4);
+    EXPECT_EQ(bar->tabText(3).toStdString(), "Page4");
+    EXPECT_FALSE(bar->tabData(0).isValid()) << "another count makes the tabs anew";
+}
+
 TEST_F(DesignerWindowTest, OneDesignerComponentWhoseOnShowSeesTheWindow)
 {
     TfrDesigner component(nullptr);
