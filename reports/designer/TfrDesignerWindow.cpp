@@ -468,8 +468,8 @@ void TfrDesignerWindow::PlaceSurface()
     TfrRectI r = m_designer->Surface().PlacePage(ScrollBox1->ClientWidth());
     Surface->SetBounds(r.Left, r.Top, r.Right - r.Left, m_image.Height());
     // Ten pixels of room beside and below the page, as above and left of it.
-    // The scroll box's client width already leaves out its vertical bar:
-    // taking the bar's width off again would hide the page's right edge.
+    // The vertical bar's width is not taken off the room: a bar wider than
+    // ten pixels would leave the page's right edge under it, or against it.
     ScrollBox1->SetRange(Surface->Left() + Surface->Width() + 10, Surface->Top() + Surface->Height() + 10);
 }
 
