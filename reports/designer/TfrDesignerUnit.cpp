@@ -33,7 +33,9 @@ bool ReleaseDesignerWindowFor(TfrReport* report)
     // The person sees the design asked about; a window closed without
     // unsaved changes simply goes.
     if (open->Visible() || open->Designer().GetModified()) {
-        open->Show();
+        // Shown again, a hidden window would start its design afresh.
+        if (!open->Visible())
+            open->Show();
         open->BringToFront();
         if (!window || !window->SaveOrDropUnsavedWork())
             return false;
