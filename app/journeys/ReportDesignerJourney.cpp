@@ -128,17 +128,23 @@ TEST_F(JourneyTest, EditReportTextsAndFontsOfTwoReports)
             return nullptr;
         return d.WaitForWindow(name);
     };
-    asked = false;
-    d.WhenShown("Confirm", [&](QWidget& box) {
-        asked = true;
-        d.Shot(&box, "save_other_report");
-        d.ClickButton(&box, "Yes");
-    });
-    first = open("FirstReport");
+    // Opens the report class while the other one's window holds an unsaved
+    // design: the question comes, Yes saves it, and the window goes.
+    const auto openSavingOther = [&](const QString& name, const QString& other) -> QWidget* {
+        bool saveAsked = false;
+        d.WhenShown("Confirm", [&](QWidget& box) {
+            saveAsked = true;
+            d.Shot(&box, "save_other_report");
+            d.ClickButton(&box, "Yes");
+        });
+        QWidget* window = open(name);
+        EXPECT_TRUE(saveAsked) << "the other report's design was dropped without a question";
+        EXPECT_EQ(0, d.PendingAnswers());
+        EXPECT_EQ(nullptr, d.Window(other)) << "two designer windows at once";
+        return window;
+    };
+    first = openSavingOther("FirstReport", "SecondReport");
     ASSERT_NE(nullptr, first);
-    EXPECT_TRUE(asked) << "the second report's design was dropped without a question";
-    EXPECT_EQ(0, d.PendingAnswers());
-    EXPECT_EQ(nullptr, d.Window("SecondReport")) << "two designer windows at once";
     EXPECT_NE(std::string::npos,
               Value("select FORMDATA from KSN$RPS_OBJ where NAME='SecondReport' and ISLOCK=1 and HISTORY=0")
                   .find("Second"))
@@ -160,16 +166,8 @@ TEST_F(JourneyTest, EditReportTextsAndFontsOfTwoReports)
     EXPECT_TRUE(d.HintedButton(first, "Save")->isEnabled());
     d.Shot(first, "first_font");
 
-    asked = false;
-    d.WhenShown("Confirm", [&](QWidget& box) {
-        asked = true;
-        d.ClickButton(&box, "Yes");
-    });
-    second = open("SecondReport");
+    second = openSavingOther("SecondReport", "FirstReport");
     ASSERT_NE(nullptr, second);
-    EXPECT_TRUE(asked) << "the first report's new font size was dropped without a question";
-    EXPECT_EQ(0, d.PendingAnswers());
-    EXPECT_EQ(nullptr, d.Window("FirstReport")) << "two designer windows at once";
     secondDesigner = ReportDesigner(second);
     ASSERT_NE(nullptr, secondDesigner);
     ASSERT_NE(nullptr, TextObject(secondDesigner));
