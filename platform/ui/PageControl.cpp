@@ -370,6 +370,15 @@ void TTabControl::SetTabs(TStrings* tabs)
         m_tabs->Assign(tabs);
 }
 
+void TTabControl::SetTabCaption(int index, const std::string& caption)
+{
+    if (index < 0 || index >= m_tabs->List().Count())
+        return;
+    m_tabs->List()[index] = caption;
+    if (index < m_bar->count())
+        m_bar->setTabText(index, QStr(caption));
+}
+
 void TTabControl::TabsChanged()
 {
     m_updating = true;

@@ -593,7 +593,7 @@ void TfrDesignerForm::CopyToClipboard()
 void TfrDesignerForm::RedrawPage()
 {
     ++m_pageVersion;
-    m_redrawRegion.clear();
+    m_redraws.clear();
     m_surface->HandlesOn = !m_surface->ButtonDown && SelectedCount > 0;
     m_surface->OutlinesOn = false;
     Host->Repaint();

@@ -329,13 +329,9 @@ void TfrDesignerWindow::DoShow()
         m_helpFileSet = true;
     }
     LoadPencilCursor();
-    // Another designer window may have stored other options since this one
-    // was made or last shown: they are read again at every showing.
-    if (m_keepOptions)
-        m_designer->ApplyOptions(LoadDesignerOptions());
-    m_designer->Show();
     // On a prepared page there is one page and no data: no page, band,
-    // sub-report or preview commands. Save stays; the modified flag governs it.
+    // sub-report or preview commands. Save is offered; the modified flag,
+    // cleared next, governs it from then on.
     const bool reportMode = m_designer->ReportMode;
     for (const char* name : {"FileBtn4", "N_Preview", "OB3", "OB5", "PgB1", "N_AddPage", "T_AddPage", "PgB2",
                              "N_DeletePage", "T_DeletePage", "PgB3", "N_PageOptions", "T_PageOptions", "N_AddDialog",
@@ -343,12 +339,22 @@ void TfrDesignerWindow::DoShow()
         SetControlState(name, reportMode);
     SetControlState("FileBtn3", true);
     SetControlState("N_Save", true);
+    m_designer->Show();
     SetCaption(m_designer->Caption());
+    if (LineStylePanel)
+        LineStylePanel->SetVisible(false);
+    // Another designer window may have stored other options since this one
+    // was made or last shown: they are read again at every showing.
+    if (m_keepOptions)
+        m_designer->ApplyOptions(LoadDesignerOptions());
     SetGrayedButtons(m_designer->Options.GrayButtons);
     UpdateToolbarChecks();
     PlaceSurface();
     UpdateTabs();
     m_designer->SelectionChanged();
+    // The views' editors are this window's, whatever window had them last.
+    RemoveDesignerHooks(&m_hooks);
+    InstallDesignerHooks(m_designer->Report, &m_hooks);
     core::TfmT2Def::DoShow();
     if (TfrDesigner* component = DesignerComponent())
         component->OnShow(this);
@@ -469,8 +475,8 @@ void TfrDesignerWindow::PlaceSurface()
     TfrRectI r = m_designer->Surface().PlacePage(ScrollBox1->ClientWidth());
     Surface->SetBounds(r.Left, r.Top, r.Right - r.Left, m_image.Height());
     // Ten pixels of room beside and below the page, as above and left of it.
-    // The scroll box's client width already leaves out its vertical bar:
-    // taking the bar's width off again would hide the page's right edge.
+    // The vertical bar's width is not taken off the room: a bar wider than
+    // ten pixels would leave the page's right edge under it, or against it.
     ScrollBox1->SetRange(Surface->Left() + Surface->Width() + 10, Surface->Top() + Surface->Height() + 10);
 }
 

@@ -612,10 +612,13 @@ void TfrDesignerWindow::UpdateTabs()
 {
     m_updating = true;
     auto& tabs = Tab1->Tabs()->List();
-    bool same = tabs.Count() == int(m_designer->PageTabs.size());
-    for (int i = 0; same && i < tabs.Count(); ++i)
-        same = tabs[i] == m_designer->PageTabs[size_t(i)];
-    if (!same) {
+    const auto& captions = m_designer->PageTabs;
+    if (tabs.Count() == int(captions.size())) {
+        // One tab per page already: only the captions that differ change.
+        for (int i = 0; i < tabs.Count(); ++i)
+            if (tabs[i] != captions[size_t(i)])
+                Tab1->SetTabCaption(i, captions[size_t(i)]);
+    } else {
         tabs.Clear();
         for (const std::string& t : m_designer->PageTabs)
             tabs.Add(t);
