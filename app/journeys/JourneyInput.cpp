@@ -654,19 +654,22 @@ bool TDriver::CloseWindow(QWidget* window)
         return false;
     // The window manager takes Alt+F4 and closes the window it holds for
     // the active one, which it follows on its own connection, in its own
-    // time, and names on the root window; a client that holds the keyboard
-    // grabbed (an open popup) gets the key before any binding. So the key
-    // waits until the server's focus is in the window, the manager names
-    // it, no popup is open and nothing holds the keyboard; a window manager
-    // that names another window is asked once more, as a person clicks the
-    // title bar again. The program's own word that the window is active is
-    // not waited for: a toolkit that was given the focus while a popup was
-    // open may never say so, though the focus is there.
+    // time; a client that holds the keyboard grabbed (an open popup) gets
+    // the key before any binding. So the key waits until the window is the
+    // active one, no popup is open and nothing holds the keyboard; a window
+    // manager that names another window is asked once more, as a person
+    // clicks the title bar again. (Its record, _NET_ACTIVE_WINDOW, can lag
+    // behind the window it acts on, so it is asked, not waited for.) The
+    // window is the active one when the program says so, or when the
+    // server's focus is in it and the manager names it: a toolkit given the
+    // focus while a popup of it was open may never say so, though the focus
+    // is there.
     const auto focused = [&] {
         const unsigned long id = held->winId();
         return m_input.FocusWithin(id) && m_input.ManagersActiveWindow() == id;
     };
-    if (!focused())
+    const auto active = [&] { return held->isActiveWindow() || focused(); };
+    if (!active())
         AskToActivate(window);
     bool asked = false;
     std::string state;
@@ -689,11 +692,11 @@ bool TDriver::CloseWindow(QWidget* window)
                 if (!held)
                     return true;
                 const unsigned long id = held->winId();
-                if (!asked && m_input.FocusWithin(id) && m_input.ManagersActiveWindow() != id) {
+                if (!asked && held->isActiveWindow() && m_input.ManagersActiveWindow() != id) {
                     asked = true;
                     m_input.RequestActivation(id);
                 }
-                return focused() && !QApplication::activePopupWidget() && !m_input.KeyboardGrabbed();
+                return active() && !QApplication::activePopupWidget() && !m_input.KeyboardGrabbed();
             },
             "\"" + Std(window->windowTitle()) + "\" to be the active window with no popup open and the keyboard free") ||
         !held) {
@@ -702,6 +705,8 @@ bool TDriver::CloseWindow(QWidget* window)
             ADD_FAILURE() << StepName() << ": " << state;
         return false;
     }
+    // Whichever said the window is active tells when it no longer is.
+    const bool programActive = held->isActiveWindow();
     const unsigned long f4 = TXInput::KeySymOf(Qt::Key_F4);
     const long before = m_input.PressesRead(f4), shown = m_windowsShown;
     // A modal window answered from inside its own loop goes only after the
@@ -716,8 +721,9 @@ bool TDriver::CloseWindow(QWidget* window)
     // reads went past the window manager.
     const bool handled = WaitUntil(
         [&] {
-            return !held || !held->isVisible() || !m_input.FocusWithin(held->winId()) || m_windowsShown > shown ||
-                   closeSeen.Seen || m_input.PressesRead(f4) > before;
+            return !held || !held->isVisible() ||
+                   (programActive ? !held->isActiveWindow() : !m_input.FocusWithin(held->winId())) ||
+                   m_windowsShown > shown || closeSeen.Seen || m_input.PressesRead(f4) > before;
         },
         "the window manager to take Alt+F4");
     if (handled && m_input.PressesRead(f4) > before) {
