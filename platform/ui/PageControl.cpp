@@ -304,7 +304,7 @@ TTabControl::TTabControl(TComponent* owner) : TWinControl(owner), m_tabs(std::ma
     m_bar = new QTabBar(w);
     SetWidget(w);
     SetBounds(0, 0, 289, 193);
-    m_tabs->OnChange.Set([this](TObject*) { TabsChanged(); });
+    m_tabs->SetShower([this] { TabsChanged(); });
     QObject::connect(m_bar, &QTabBar::currentChanged, [this](int index) {
         TabChanged(this, index, m_lastIndex, m_updating, OnChanging, OnChange,
                    [this](int i) { m_bar->setCurrentIndex(i); });
@@ -361,7 +361,7 @@ bool TTabControl::TabDragEvent(QEvent* e)
 
 TTabControl::~TTabControl()
 {
-    m_tabs->OnChange.Clear();
+    m_tabs->SetShower(nullptr);
 }
 
 void TTabControl::SetTabs(TStrings* tabs)
