@@ -495,14 +495,7 @@ void TfrDesignerForm::Paste()
         e.View.release();
         std::string name = e.Name;
         if (name.empty() || Report->FindComponent(name))
-            name = Host->UniqueComponentName(Report, IsBand(v) ? std::string("Band") : [&] {
-                std::string cls = v->ClassName();
-                if (cls.rfind("Tfr", 0) == 0)
-                    cls = cls.substr(3);
-                if (cls.size() > 4 && cls.compare(cls.size() - 4, 4, "View") == 0)
-                    cls.resize(cls.size() - 4);
-                return cls;
-            }());
+            name = Host->UniqueComponentName(Report, v);
         v->SetName(name);
         v->x = (ScrollX > 0 ? ScrollX / step * step : 0) + v->x - minLeft;
         v->y = (ScrollY > 0 ? ScrollY / step * step : 0) + v->y - minTop;

@@ -22,6 +22,8 @@
 #include "platform/component/ClassInfo.h"
 #include "platform/component/StreamFormat.h"
 #include "platform/component/Writer.h"
+#include "script/EvalClassLoader.h"
+#include "script/EvalObjVMT.h"
 
 #include <algorithm>
 #include <cctype>
@@ -52,10 +54,18 @@ void NormalizeViewSize(TfrView* v)
     }
 }
 
-std::string TfrDesignerHost::UniqueComponentName(TfrReport* report, const std::string& baseName)
+// The script class name the hub names a component after.
+static std::string ScriptClassBase(TComponent* component)
 {
+    const script::TEvalObjVMT* d = script::FindObjVMT(component);
+    return d && !d->Name.empty() ? d->Name : std::string("Obj");
+}
+
+std::string TfrDesignerHost::UniqueComponentName(TfrReport* report, TComponent* component)
+{
+    const std::string base = ScriptClassBase(component);
     for (int n = 1;; ++n) {
-        std::string name = baseName + std::to_string(n);
+        std::string name = base + std::to_string(n);
         if (!report->FindComponent(name))
             return name;
     }
@@ -122,7 +132,7 @@ void PrepareReportForDesign(TfrReport* report, TfrDesignerHost* host)
     frEngine().CurReport = report;
     if (report->Pages.Count() == 0) {
         TfrPage* page = report->Pages.Add();
-        page->SetName(host->UniqueComponentName(report, "Page"));
+        page->SetName(host->UniqueComponentName(report, page));
     }
 }
 
@@ -216,7 +226,7 @@ void TfrDesignerForm::DropChanges()
 void TfrDesignerForm::SetCurrentPage(int index)
 {
     if (Report->Pages.Count() == 0)
-        NameByHub(Report->Pages.Add(), "Page");
+        NameByHub(Report->Pages.Add());
     index = std::clamp(index, 0, Report->Pages.Count() - 1);
     CurPageIndex = index;
     Page = Report->Pages[index];
@@ -254,7 +264,7 @@ void TfrDesignerForm::UpdatePageTabs()
 bool TfrDesignerForm::AddPage()
 {
     TfrPage* page = Report->Pages.Add();
-    NameByHub(page, "Page");
+    NameByHub(page);
     bool accepted = false;
     try {
         accepted = Host->PageOptions(page);
@@ -610,27 +620,17 @@ void TfrDesignerForm::RepaintShapes()
 
 // ---- insertion
 
-void TfrDesignerForm::NameByHub(TComponent* c, const std::string& base)
+void TfrDesignerForm::NameByHub(TComponent* c)
 {
     if (c->Name().empty())
-        c->SetName(Host->UniqueComponentName(Report, base));
-}
-
-static std::string BaseNameOf(TfrView* v)
-{
-    std::string cls = v->ClassName(); // "TfrMemoView" -> "Memo"
-    if (cls.rfind("Tfr", 0) == 0)
-        cls = cls.substr(3);
-    if (cls.size() > 4 && cls.compare(cls.size() - 4, 4, "View") == 0)
-        cls.resize(cls.size() - 4);
-    return cls;
+        c->SetName(Host->UniqueComponentName(Report, c));
 }
 
 TfrView* TfrDesignerForm::CreateViewOfKind(int kind)
 {
     TfrView* v = CreateViewByKind(uint8_t(kind), "", Report);
     v->SetParentComponent(Page);
-    NameByHub(v, BaseNameOf(v));
+    NameByHub(v);
     return v;
 }
 
@@ -649,7 +649,7 @@ TfrView* TfrDesignerForm::InsertBandView()
         return nullptr;
     TfrBandView* b = CreateBandViewByKind(kind, Report);
     b->SetParentComponent(Page);
-    NameByHub(b, "Band");
+    NameByHub(b);
     OrderBandsBelow();
     return b;
 }
@@ -659,7 +659,7 @@ TfrView* TfrDesignerForm::InsertSubReportView()
     auto* s = static_cast<TfrSubReportView*>(CreateViewOfKind(gtSubReport));
     s->SubPage = Report->Pages.Count();
     TfrPage* page = Report->Pages.Add();
-    NameByHub(page, "Page");
+    NameByHub(page);
     return s;
 }
 

@@ -91,8 +91,9 @@ class TfrDesignerHost
 {
 public:
     virtual ~TfrDesignerHost() = default;
-    // A name no other component of the report has.
-    virtual std::string UniqueComponentName(TfrReport* report, const std::string& baseName);
+    // A name no other component of the report has: the script class name of
+    // the component's class (or "Obj") followed by the first unused number.
+    virtual std::string UniqueComponentName(TfrReport* report, TComponent* component);
     // The band-kind dialog: kinds 0..21, enabled[k] whether k may be picked.
     virtual std::optional<int> ChooseBandKind(const std::vector<bool>& enabled);
     // The page-options dialog; true when confirmed and applied. On OK the
@@ -373,6 +374,10 @@ public:
 
     // Undo and redo.
     void AddUndoAction(TfrUndoActionKind action);
+    // Records as AddUndoAction, then runs check; when check throws, the
+    // record is taken back: the undo and redo buffers and the modified flag
+    // are as they were, and the exception goes on.
+    void AddUndoActionChecked(TfrUndoActionKind action, const std::function<void()>& check);
     // Views that join a change already recorded (a band's contents taken
     // along by its drag) are restored by the same undo.
     void AddToLastChange(const std::vector<TfrView*>& views);
@@ -388,7 +393,7 @@ public:
     TfrView* CreateViewOfKind(int kind);
     TfrView* InsertBandView();
     TfrView* InsertSubReportView();
-    void NameByHub(TComponent* c, const std::string& base);
+    void NameByHub(TComponent* c);
 
     // ---- window commands
     int GetSelectionStatus() const;

@@ -112,15 +112,16 @@ void TfrDesignerForm::DoClick(int tag)
         SelectionChanged();
         return;
     }
-    AddUndoAction(acEdit);
     // The change is recorded first; a text that is no number then fails
-    // before any object is touched.
+    // before any object is touched, and the record is taken back.
     double frameWidth = 0;
     int fontSize = 0;
-    if (tag == tagFrameWidth)
-        frameWidth = TextToFloat(Bar.FrameWidth);
-    if (tag == tagFontSize)
-        fontSize = TextToInt(Bar.FontSize);
+    AddUndoActionChecked(acEdit, [&] {
+        if (tag == tagFrameWidth)
+            frameWidth = TextToFloat(Bar.FrameWidth);
+        if (tag == tagFontSize)
+            fontSize = TextToInt(Bar.FontSize);
+    });
     for (TfrView* v : PageObjects()) {
         if (!v->IsSelected() || v->Typ == gtBand)
             continue;
@@ -261,12 +262,21 @@ std::string FrameWidthText(double width)
 
 std::string UnitsDisplayText(double value)
 {
-    // Four significant digits shown with two decimals: 210.83 reads 210.80.
-    if (value != 0 && std::isfinite(value)) {
-        const double scale = std::pow(10.0, 3 - int(std::floor(std::log10(std::fabs(value)))));
-        value = std::round(value * scale) / scale;
+    // Four significant digits and at most two decimals, whichever keeps
+    // fewer, rounded once from the exact value; then shown with two
+    // decimals: 1.1155 reads 1.12, 210.83 reads 210.80.
+    int decimals = 2;
+    if (value != 0 && std::isfinite(value))
+        decimals = std::min(2, 3 - int(std::floor(std::log10(std::fabs(value)))));
+    if (decimals < 0) {
+        const double step = std::pow(10.0, -decimals);
+        value = std::round(value / step) * step;
+        decimals = 0;
     }
-    std::string text = platform::base::NumberTextFixed(value, 2);
+    std::string text = platform::base::NumberTextFixed(value, decimals);
+    if (decimals == 0)
+        text += '.';
+    text.append(size_t(2 - decimals), '0');
     std::replace(text.begin(), text.end(), '.', platform::base::DecimalSeparator());
     return text;
 }

@@ -13,9 +13,9 @@ namespace orv::reports::designer {
 
 using namespace repository::designer;
 
-std::string TfrHubDesignerHost::UniqueComponentName(TfrReport*, const std::string& baseName)
+std::string TfrHubDesignerHost::UniqueComponentName(TfrReport*, TComponent* component)
 {
-    return TCustomSysDesigner::UniqueName(m_designer, baseName);
+    return TCustomSysDesigner::UniqueComponentName(m_designer, component);
 }
 
 std::string TfrHubDesignerHost::ClassCaption() const

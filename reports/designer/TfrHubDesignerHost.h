@@ -19,7 +19,7 @@ class TfrHubDesignerHost : public TfrDesignerHost
 public:
     explicit TfrHubDesignerHost(repository::designer::IKestrinClassInterface* designer) : m_designer(designer) {}
 
-    std::string UniqueComponentName(TfrReport* report, const std::string& baseName) override;
+    std::string UniqueComponentName(TfrReport* report, TComponent* component) override;
     std::string ClassCaption() const override;
     bool GetModified() const override;
     void SetModified(bool value) override;

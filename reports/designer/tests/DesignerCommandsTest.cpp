@@ -22,9 +22,9 @@ public:
     std::optional<std::string> Sql;
     std::vector<std::string> HubNames; // names the hub gave
 
-    std::string UniqueComponentName(TfrReport* report, const std::string& base) override
+    std::string UniqueComponentName(TfrReport* report, TComponent* component) override
     {
-        std::string name = TfrDesignerHost::UniqueComponentName(report, base);
+        std::string name = TfrDesignerHost::UniqueComponentName(report, component);
         HubNames.push_back(name);
         return name;
     }
@@ -249,13 +249,13 @@ TEST_F(DesignerCommandsTest, PasteRules)
     EXPECT_EQ(headers, 1);
     EXPECT_EQ(masters, 3);
     EXPECT_EQ(memos, 3);
-    EXPECT_EQ(host.HubNames, (std::vector<std::string>{"Band1", "Memo1", "Band2", "Memo2"}));
+    EXPECT_EQ(host.HubNames, (std::vector<std::string>{"frMasterDataBand1", "frMemo1", "frMasterDataBand2", "frMemo2"}));
     // Placed relative to the smallest left and top of the copied objects.
-    TfrView* pasted = page->FindObject("Memo1");
+    TfrView* pasted = page->FindObject("frMemo1");
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(pasted->x, 40);
     EXPECT_EQ(pasted->y, 104);
-    EXPECT_EQ(ObjectAs<TfrMasterBandView>(page->FindObject("Band1")) != nullptr, true) << "the band keeps its class";
+    EXPECT_EQ(ObjectAs<TfrMasterBandView>(page->FindObject("frMasterDataBand1")) != nullptr, true) << "the band keeps its class";
 
     // Scrolled: the visible top left, rounded down to whole grid steps.
     Pick({page->FindObject("M")});
@@ -264,17 +264,17 @@ TEST_F(DesignerCommandsTest, PasteRules)
     form->ScrollX = 53;
     form->ScrollY = 100;
     form->Paste();
-    TfrView* scrolled = page->FindObject("Memo3");
+    TfrView* scrolled = page->FindObject("frMemo3");
     ASSERT_NE(scrolled, nullptr);
     EXPECT_EQ(scrolled->x, 48);
     EXPECT_EQ(scrolled->y, 96);
-    EXPECT_EQ(Selected(), std::vector<std::string>{"Memo3"});
+    EXPECT_EQ(Selected(), std::vector<std::string>{"frMemo3"});
 
     // A selected band puts the pasted objects at its top.
     form->ScrollX = form->ScrollY = 0;
     Pick({page->FindObject("Data")});
     form->Paste();
-    EXPECT_EQ(page->FindObject("Memo4")->y, 100);
+    EXPECT_EQ(page->FindObject("frMemo4")->y, 100);
 
     // Into another report the copied name stays when it is free there.
     auto other = NewReport();
@@ -630,19 +630,38 @@ TEST_F(DesignerCommandsTest, FormattingAppliesToTheSelectionButNeverToBands)
     EXPECT_FLOAT_EQ(otherPage->Objects[0]->FrameWidth, form->Current.FrameWidth);
     EXPECT_EQ(next.Current.FontSize, 10) << "showing a window starts the font size again";
 
-    // Bad texts raise after the change was recorded, and change no object.
-    size_t undo = form->UndoCount();
-    form->SetModified(false);
-    bar.FontSize = "1.5";
-    EXPECT_THROW(form->DoClick(tagFontSize), platform::base::Exception);
-    EXPECT_TRUE(form->GetModified());
-    bar.FrameWidth = "wide";
-    EXPECT_THROW(form->DoClick(tagFrameWidth), platform::base::Exception);
-    EXPECT_EQ(m->Font.Size, 14);
+    // Bad texts raise and change no object; the change recorded before the
+    // text was read is taken back: the undo and redo buffers and the
+    // modified flag stay as they were.
     const float frameWidth = m->FrameWidth;
-    EXPECT_EQ(form->UndoCount(), undo + 2);
-    form->Undo();
-    form->Undo();
+    const struct
+    {
+        const char* name;
+        int tag;
+        std::function<void()> type;
+    } bad[] = {
+        {"font size not an integer", tagFontSize, [&] { bar.FontSize = "1.5"; }},
+        {"frame width not a number", tagFrameWidth, [&] { bar.FrameWidth = "wide"; }},
+    };
+    for (const auto& c : bad)
+        for (bool modified : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (modified ? ", modified" : ", unmodified"));
+            form->Undo();
+            form->Redo();
+            form->Undo(); // something to redo
+            const size_t undo = form->UndoCount();
+            const int size = m->Font.Size;
+            const float width = m->FrameWidth;
+            form->SetModified(modified);
+            c.type();
+            EXPECT_THROW(form->DoClick(c.tag), platform::base::Exception);
+            EXPECT_EQ(m->Font.Size, size);
+            EXPECT_FLOAT_EQ(m->FrameWidth, width);
+            EXPECT_EQ(form->UndoCount(), undo);
+            EXPECT_TRUE(form->CanRedo());
+            EXPECT_EQ(form->GetModified(), modified);
+            form->Redo();
+        }
     EXPECT_EQ(m->Font.Size, 14);
     EXPECT_FLOAT_EQ(m->FrameWidth, frameWidth);
 
@@ -769,6 +788,39 @@ TEST_F(DesignerCommandsTest, PositionInUnitsFollowsTheDisplaySeparator)
         SCOPED_TRACE(row.name);
         platform::base::SetDecimalSeparator(row.separator);
         EXPECT_EQ(form->PositionText(), row.text);
+    }
+    platform::base::SetDecimalSeparator(saved);
+}
+
+// Positions in units keep four significant digits and show two decimals,
+// rounded once from the exact value: 1.1155 inches read 1.12, not 1.11.
+TEST_F(DesignerCommandsTest, PositionInUnitsIsRoundedOnce)
+{
+    Open();
+    const char saved = platform::base::DecimalSeparator();
+    platform::base::SetDecimalSeparator('.');
+    struct Row
+    {
+        int units;
+        int pixels;
+        const char* text;
+    };
+    for (const Row& row : {Row{2, 102, "1.12"},   // 1.11549 in
+                           Row{2, 112, "1.22"},   // 1.22485 in
+                           Row{2, 36, "0.39"},    // 0.39370 in
+                           Row{2, 3600, "39.37"}, // 39.3701 in
+                           Row{2, 0, "0.00"},
+                           Row{2, -102, "-1.12"},
+                           Row{1, 1, "0.28"},     // 0.27778 mm
+                           Row{1, 3, "0.83"},     // 0.83333 mm
+                           Row{1, 41, "11.39"},   // 11.3889 mm
+                           Row{1, 759, "210.80"}, // 210.833 mm
+                           Row{1, 763, "211.90"}, // 211.944 mm
+                           Row{1, 3799, "1055.00"}, // 1055.28 mm
+                           Row{1, 3601, "1000.00"}}) { // 1000.28 mm
+        SCOPED_TRACE(std::to_string(row.units) + " " + std::to_string(row.pixels));
+        form->SetUnits(row.units);
+        EXPECT_EQ(UnitsDisplayText(form->PixelsToUnits(row.pixels)), row.text);
     }
     platform::base::SetDecimalSeparator(saved);
 }
@@ -1031,7 +1083,7 @@ TEST_F(DesignerCommandsTest, PastedObjectPrintsAsTheCopiedOneDid)
     form->Copy();
     Pick({});
     form->Paste();
-    auto* pasted = ObjectAs<TfrMemoView>(page->FindObject("Memo1"));
+    auto* pasted = ObjectAs<TfrMemoView>(page->FindObject("frMemo1"));
     ASSERT_NE(pasted, nullptr);
     EXPECT_TRUE(pasted->GetFlag(TfrMemoView::flWordWrap));
     EXPECT_EQ(pasted->Format, "N2");

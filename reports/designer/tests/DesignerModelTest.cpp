@@ -580,7 +580,10 @@ TEST_F(DesignerModelTest, ADesignedReportIsTheCurrentOneAndAnEmptyOneGetsANamedP
 {
     struct NamingHost : TestHost
     {
-        std::string UniqueComponentName(TfrReport*, const std::string& base) override { return "Hub" + base; }
+        std::string UniqueComponentName(TfrReport* r, TComponent* c) override
+        {
+            return "Hub" + TestHost::UniqueComponentName(r, c);
+        }
     } naming;
     const struct
     {
@@ -601,7 +604,7 @@ TEST_F(DesignerModelTest, ADesignedReportIsTheCurrentOneAndAnEmptyOneGetsANamedP
         c.open(empty.get());
         EXPECT_EQ(frEngine().CurReport, empty.get());
         ASSERT_EQ(empty->Pages.Count(), 1);
-        EXPECT_EQ(empty->Pages[0]->Name(), "HubPage");
+        EXPECT_EQ(empty->Pages[0]->Name(), "HubfrPage1");
         c.open(report.get());
         EXPECT_EQ(frEngine().CurReport, report.get());
         ASSERT_EQ(report->Pages.Count(), 1);

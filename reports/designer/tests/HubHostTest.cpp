@@ -50,7 +50,8 @@ TEST_F(HubHostTest, NamesMarksTheClassAndSavesThroughTheHub)
     auto* gate = new TComponentDesigner(nullptr, report);
     container->SetDesigner(gate);
     AddPage(*report);
-    AddMemo(report->Pages[0], "Memo1", 10, 10, 40, 20, "");
+    // The hub names new views after their script class, past the used names.
+    AddMemo(report->Pages[0], "frMemo1", 10, 10, 40, 20, "");
 
     TfrHubDesignerHost host(gate);
     host.Question = [](const std::string& q) { return q == "Save changes?" ? anYes : anCancel; };
@@ -63,7 +64,7 @@ TEST_F(HubHostTest, NamesMarksTheClassAndSavesThroughTheHub)
         form.Surface().PageMouseDown(mbLeft, 0, 80, 80);
         form.Surface().PageMouseUp(mbLeft, 0, 80, 80);
         ASSERT_EQ(report->Pages[0]->Objects.size(), 2u);
-        EXPECT_EQ(report->Pages[0]->Objects[1]->Name(), "Memo2");
+        EXPECT_EQ(report->Pages[0]->Objects[1]->Name(), "frMemo2");
         EXPECT_TRUE(container->Modified);
         EXPECT_TRUE(form.CloseQuery());
         ASSERT_EQ(saved.size(), 1u);
