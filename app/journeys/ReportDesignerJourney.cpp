@@ -87,7 +87,7 @@ TEST_F(JourneyTest, EditReportTextsAndFontsOfTwoReports)
     });
     ASSERT_TRUE(d.DoubleClick(page, QPoint(60, 48)));
     EXPECT_EQ(0, d.PendingAnswers()) << "the double click opened no editor";
-    EXPECT_EQ("Memo1: 'First, corrected'", StatusText(firstDesigner));
+    EXPECT_EQ("frMemo1: 'First, corrected'", StatusText(firstDesigner));
     EXPECT_TRUE(save->isEnabled()) << "the corrected text is not a change of the design";
     d.Shot(first, "corrected");
     bool asked = false;
@@ -227,7 +227,7 @@ TEST_F(JourneyTest, EditReportTextsAndFontsOfTwoReports)
         QString name;
         int size;
         std::string text;
-    } reopened[] = {{"FirstReport", 14, "Memo1: 'First, corrected'"}, {"SecondReport", 18, "Memo1: 'Second'"}};
+    } reopened[] = {{"FirstReport", 14, "frMemo1: 'First, corrected'"}, {"SecondReport", 18, "frMemo1: 'Second'"}};
     for (const auto& r : reopened) {
         SCOPED_TRACE(r.name.toStdString());
         QWidget* window = open(r.name);

@@ -118,7 +118,7 @@ TEST_F(JourneyTest, DesignAReport)
     ASSERT_TRUE(d.Click(d.HintedButton(window, "Band")));
     ASSERT_TRUE(d.PointAndClick(page, QPoint(100, 60)));
     EXPECT_EQ(0, d.PendingAnswers()) << "the click on the page inserted nothing";
-    EXPECT_EQ("Band1: Report title", StatusText(report));
+    EXPECT_EQ("frReportTitleBand1: Report title", StatusText(report));
     EXPECT_TRUE(save->isEnabled());
     d.Shot(window, "band");
 
@@ -134,7 +134,7 @@ TEST_F(JourneyTest, DesignAReport)
     ASSERT_TRUE(d.Click(d.HintedButton(window, "Text")));
     ASSERT_TRUE(d.PointAndClick(page, QPoint(40, 64)));
     EXPECT_EQ(0, d.PendingAnswers()) << "the click on the page inserted nothing";
-    EXPECT_EQ("Memo1: Stock on hand", StatusText(report));
+    EXPECT_EQ("frMemo1: Stock on hand", StatusText(report));
     // Where the click was, of the default size: on the band, and showing
     // its text (inside its selection handles).
     EXPECT_EQ("40;64  96;18", PlaceText(report));
@@ -146,7 +146,7 @@ TEST_F(JourneyTest, DesignAReport)
     const std::string stored =
         Value("select FORMDATA from KSN$RPS_OBJ where NAME='StockReport' and ISLOCK=1 and HISTORY=0");
     EXPECT_NE(std::string::npos, stored.find("Stock on hand")) << "the saved design holds no text object";
-    EXPECT_NE(std::string::npos, stored.find("Band1")) << "the saved design holds no band";
+    EXPECT_NE(std::string::npos, stored.find("frReportTitleBand1")) << "the saved design holds no band";
     EXPECT_FALSE(save->isEnabled()) << "Save stays enabled after saving";
 
     // The preview shows the page with the text; its print command writes

@@ -308,7 +308,7 @@ TEST_F(DesignerHostTest, AReportClassFromTheRepositoryIsDesignedSavedThroughTheH
     EXPECT_EQ(report, window->Designer().Report);
     EXPECT_EQ(report, reports::frEngine().CurReport) << "the report designed is the current one";
     ASSERT_EQ(1, report->Pages.Count());
-    EXPECT_EQ("Page1", report->Pages[0]->Name()) << "the new report's page named through the hub";
+    EXPECT_EQ("frPage1", report->Pages[0]->Name()) << "the new report's page named through the hub";
     window->Designer().Options.EditAfterInsert = false; // no text editor after each insertion
 
     // A band and a memo inserted through the surface's own events; the
@@ -325,7 +325,9 @@ TEST_F(DesignerHostTest, AReportClassFromTheRepositoryIsDesignedSavedThroughTheH
     drag(40, 110, 200, 130);
     ASSERT_EQ(1, report->Pages.Count());
     ASSERT_EQ(2u, report->Pages[0]->Objects.size());
-    EXPECT_EQ("Memo1", report->Pages[0]->Objects[1]->Name()) << "named through the hub";
+    // Named through the hub after their script classes.
+    EXPECT_EQ("frMasterDataBand1", report->Pages[0]->Objects[0]->Name());
+    EXPECT_EQ("frMemo1", report->Pages[0]->Objects[1]->Name());
     EXPECT_TRUE(obj->Modified) << "the repository sees the change";
     // A band spans its page once the page is laid out, as showing it does.
     reports::designer::MeasureAllViews(window->Designer());
@@ -586,7 +588,7 @@ TEST_F(DesignerHostTest, TheReportDesignersSelectionIsEditedInTheInspectorAndNev
     EXPECT_EQ((std::vector<platform::component::TPersistent*>{memo(0)}), shown());
     EXPECT_EQ(obj->Designer(), pi->Designer());
     ASSERT_GE(m.IndexOfRow("Name"), 0);
-    EXPECT_EQ("Memo1", m.RowValue(m.IndexOfRow("Name")));
+    EXPECT_EQ("frMemo1", m.RowValue(m.IndexOfRow("Name")));
     click(memo(1), shift);
     EXPECT_EQ((std::vector<platform::component::TPersistent*>{memo(0), memo(1)}), shown());
     EXPECT_EQ(-1, m.IndexOfRow("Name")) << "a name belongs to one object";
@@ -632,10 +634,10 @@ TEST_F(DesignerHostTest, TheReportDesignersSelectionIsEditedInTheInspectorAndNev
     drag(400, 400, 400, 400);
     click(memo(1));
     EXPECT_EQ((std::vector<platform::component::TPersistent*>{memo(1)}), shown());
-    EXPECT_EQ("Memo2", m.RowValue(m.IndexOfRow("Name")));
+    EXPECT_EQ("frMemo2", m.RowValue(m.IndexOfRow("Name")));
     EXPECT_EQ("200", m.RowValue(m.IndexOfRow("Width")));
     // Picked in the inspector's component list: the designer selects it.
-    m.ChooseComponent("Memo1");
+    m.ChooseComponent("frMemo1");
     EXPECT_EQ(1, d.SelectedCount);
     EXPECT_TRUE(memo(0)->IsSelected());
     EXPECT_EQ((std::vector<platform::component::TPersistent*>{memo(0)}), shown());
