@@ -901,3 +901,33 @@ TEST_F(DesignerWindowTest, TheReportDesignerHasATabAndComesBackThroughIt)
 }
 
 } // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// Each insertion tool shows and inserts its own default rectangle, even when
+// another insertion tool's cross was over the page: a band after the text
+// tool spans the page, a text object after the band tool is 96 wide.
+TEST_F(DesignerWindowTest, AnInsertionToolAfterAnotherInsertsItsOwnSize)
+{
+    OpenWindow();
+    TfrPage* page = report->Pages[0];
+    window->Button("OB2")->Click();
+    Hover(40, 40);
+    window->Button("OB3")->Click();
+    Hover(40, 100);
+    Down(40, 100);
+    Up(40, 100);
+    ASSERT_EQ(page->Objects.size(), 1u);
+    EXPECT_EQ(page->Objects[0]->dx, page->PrnInfo.Pgw) << "the band";
+
+    window->Button("OB3")->Click();
+    Hover(40, 200);
+    window->Button("OB2")->Click();
+    Hover(40, 200);
+    Down(40, 200);
+    Up(40, 200);
+    ASSERT_EQ(page->Objects.size(), 2u);
+    EXPECT_EQ((std::vector{page->Objects[1]->dx, page->Objects[1]->dy}), (std::vector{96, 18})) << "the text";
+}
+
+} // namespace orv::reports::designer::test
