@@ -74,6 +74,57 @@ TEST_F(HubHostTest, NamesMarksTheClassAndSavesThroughTheHub)
     SetSysDesigner(nullptr);
 }
 
+// New pages and objects are named after their script classes, "Obj" where
+// the class has none of its own; a window without the hub names them alike.
+TEST_F(HubHostTest, NewObjectsAreNamedAfterTheirScriptClasses)
+{
+    struct HubHost : TfrHubDesignerHost
+    {
+        using TfrHubDesignerHost::TfrHubDesignerHost;
+        std::optional<int> ChooseBandKind(const std::vector<bool>&) override { return btMasterData; }
+    };
+    struct PlainHost : TfrDesignerHost
+    {
+        std::optional<int> ChooseBandKind(const std::vector<bool>&) override { return btMasterData; }
+    };
+    const std::vector<std::string> expected = {"frPage1", "frMemo1",      "frMemo2", "frPicture1",
+                                               "frSubReport1", "frPage2", "Obj1",    "frMasterDataBand1"};
+    const auto insertAll = [](TfrDesignerForm& form) {
+        form.Show();
+        std::vector<std::string> names = {form.Report->Pages[0]->Name()};
+        names.push_back(form.CreateViewOfKind(gtMemo)->Name());
+        names.push_back(form.CreateViewOfKind(gtMemo)->Name());
+        names.push_back(form.CreateViewOfKind(gtPicture)->Name());
+        names.push_back(form.InsertSubReportView()->Name());
+        names.push_back(form.Report->Pages[1]->Name());
+        names.push_back(form.CreateViewOfKind(gtLine)->Name());
+        names.push_back(form.InsertBandView()->Name());
+        return names;
+    };
+
+    std::vector<IKestrinClassInterface*> saved;
+    SetSysDesigner(std::make_unique<RecordingHub>(&saved));
+    auto container = NewClassContainer<TClassContainer>();
+    auto* report = NewReport().release();
+    auto* gate = new TComponentDesigner(nullptr, report);
+    container->SetDesigner(gate);
+    {
+        SCOPED_TRACE("through the hub");
+        HubHost host(gate);
+        TfrDesignerForm form(report, &host);
+        EXPECT_EQ(insertAll(form), expected);
+    }
+    container->FreeDesigner();
+    SetSysDesigner(nullptr);
+    {
+        SCOPED_TRACE("without a hub");
+        std::unique_ptr<TfrReport> plain = NewReport();
+        PlainHost host;
+        TfrDesignerForm form(plain.get(), &host);
+        EXPECT_EQ(insertAll(form), expected);
+    }
+}
+
 TEST_F(HubHostTest, NoToSaveChangesShowsTheStoredDesignWhenTheClassIsOpenedAgain)
 {
     std::vector<IKestrinClassInterface*> saved;
