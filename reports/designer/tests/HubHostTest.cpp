@@ -39,16 +39,29 @@ public:
 
 class HubHostTest : public ReportTest
 {
+protected:
+    // A hub recording what it saves, and a new report designed in a class
+    // container through a gate; the container frees gate and report.
+    struct Design
+    {
+        std::shared_ptr<TClassContainer> Container;
+        TfrReport* Report;
+        TComponentDesigner* Gate;
+    };
+    Design OpenDesign(std::vector<IKestrinClassInterface*>& saved)
+    {
+        SetSysDesigner(std::make_unique<RecordingHub>(&saved));
+        Design d{NewClassContainer<TClassContainer>(), NewReport().release(), nullptr};
+        d.Gate = new TComponentDesigner(nullptr, d.Report);
+        d.Container->SetDesigner(d.Gate);
+        return d;
+    }
 };
 
 TEST_F(HubHostTest, NamesMarksTheClassAndSavesThroughTheHub)
 {
     std::vector<IKestrinClassInterface*> saved;
-    SetSysDesigner(std::make_unique<RecordingHub>(&saved));
-    auto container = NewClassContainer<TClassContainer>();
-    auto* report = NewReport().release();
-    auto* gate = new TComponentDesigner(nullptr, report);
-    container->SetDesigner(gate);
+    auto [container, report, gate] = OpenDesign(saved);
     AddPage(*report);
     // The hub names new views after their script class, past the used names.
     AddMemo(report->Pages[0], "frMemo1", 10, 10, 40, 20, "");
@@ -103,18 +116,14 @@ TEST_F(HubHostTest, NewObjectsAreNamedAfterTheirScriptClasses)
     };
 
     std::vector<IKestrinClassInterface*> saved;
-    SetSysDesigner(std::make_unique<RecordingHub>(&saved));
-    auto container = NewClassContainer<TClassContainer>();
-    auto* report = NewReport().release();
-    auto* gate = new TComponentDesigner(nullptr, report);
-    container->SetDesigner(gate);
+    Design design = OpenDesign(saved);
     {
         SCOPED_TRACE("through the hub");
-        HubHost host(gate);
-        TfrDesignerForm form(report, &host);
+        HubHost host(design.Gate);
+        TfrDesignerForm form(design.Report, &host);
         EXPECT_EQ(insertAll(form), expected);
     }
-    container->FreeDesigner();
+    design.Container->FreeDesigner();
     SetSysDesigner(nullptr);
     {
         SCOPED_TRACE("without a hub");
