@@ -154,63 +154,103 @@ TEST_F(DesignerOptionsTest, PageOptionsInMillimetres)
         page->pgSize = 9;
     }
 
+    // Numbers are read with the display separator only.
     struct Case
     {
         const char* name;
+        char separator;
         std::function<void(TfrPageOptionsValues&)> edit;
         int size, width, height;
         TfrRect margins;
         int gap, columns;
     } cases[] = {
-        {"10 mm is 36 pixels",
+        {"10 mm is 36 pixels", '.',
          [](auto& v) {
              v.Left = "10";
-             v.Top = "10,5";
+             v.Top = "10.5";
              v.Right = "0";
              v.Bottom = "25.4";
              v.Gap = "2";
              v.Columns = "2";
          },
          9, 2100, 2970, {36, 38, 0, 91}, 7, 2},
-        {"a margin that is no number zeroes all and the gap",
+        {"the comma separator", ',',
+         [](auto& v) {
+             v.Left = "10";
+             v.Top = "10,5";
+             v.Bottom = "25,4";
+         },
+         9, 2100, 2970, {36, 38, 0, 91}, 0, 1},
+        {"a comma is no separator beside the point", '.',
+         [](auto& v) {
+             v.Left = "10";
+             v.Top = "1,5";
+             v.Gap = "5";
+         },
+         9, 2100, 2970, {0, 0, 0, 0}, 0, 1},
+        {"a point is no separator beside the comma", ',',
+         [](auto& v) {
+             v.Left = "10";
+             v.Top = "1.5";
+             v.Gap = "5";
+         },
+         9, 2100, 2970, {0, 0, 0, 0}, 0, 1},
+        {"a margin that is no number zeroes all and the gap", '.',
          [](auto& v) {
              v.Left = "10";
              v.Top = "ten";
              v.Gap = "5";
          },
          9, 2100, 2970, {0, 0, 0, 0}, 0, 1},
-        {"custom size in tenths of a millimetre",
+        {"custom size in tenths of a millimetre", '.',
          [](auto& v) {
              v.PaperSize = 256;
              v.Width = "100";
              v.Height = "150.25";
          },
          256, 1000, 1502, {0, 0, 0, 0}, 0, 1},
-        {"halves go to the even neighbour",
+        {"a custom size read with the comma", ',',
+         [](auto& v) {
+             v.PaperSize = 256;
+             v.Width = "100,5";
+             v.Height = "150";
+         },
+         256, 1005, 1500, {0, 0, 0, 0}, 0, 1},
+        {"a custom size with the other separator is A4", ',',
+         [](auto& v) {
+             v.PaperSize = 256;
+             v.Width = "100.5";
+             v.Height = "150";
+         },
+         9, 2100, 2970, {0, 0, 0, 0}, 0, 1},
+        {"halves go to the even neighbour", '.',
          [](auto& v) {
              v.Left = "1.25";
-             v.Right = "3,75";
+             v.Right = "3.75";
          },
          9, 2100, 2970, {4, 0, 14, 0}, 0, 1},
-        {"a custom size that is no number is A4",
+        {"a custom size that is no number is A4", '.',
          [](auto& v) {
              v.PaperSize = 256;
              v.Width = "wide";
              v.Height = "150";
          },
          9, 2100, 2970, {0, 0, 0, 0}, 0, 1},
-        {"landscape A5", [](auto& v) {
+        {"landscape A5", '.', [](auto& v) {
              v.PaperSize = 11;
              v.Landscape = true;
          },
          11, 1480, 2100, {0, 0, 0, 0}, 0, 1},
     };
+    const char saved = platform::base::DecimalSeparator();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        platform::base::SetDecimalSeparator(c.separator);
         TfrPageOptionsValues in;
         in.Left = in.Top = in.Right = in.Bottom = in.Gap = "0";
         c.edit(in);
         ApplyPageOptions(*page, in, unlimited);
+        platform::base::SetDecimalSeparator(saved);
         EXPECT_EQ(page->pgSize, c.size);
         EXPECT_EQ(page->pgWidth, c.width);
         EXPECT_EQ(page->pgHeight, c.height);
@@ -240,7 +280,7 @@ TEST_F(DesignerOptionsTest, PageOptionsInMillimetres)
     EXPECT_TRUE(unlimited);
     EXPECT_EQ(page->Columns, 1);
     EXPECT_EQ(page->pgSize, 11);
-    EXPECT_EQ(page->pgOr, poLandscape);
+    EXPECT_EQ(page->pgOr, poPortrait) << "the orientation is taken before the failure";
 }
 
 TEST_F(DesignerOptionsTest, PageOptionsDialog)
