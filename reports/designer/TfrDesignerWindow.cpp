@@ -324,10 +324,6 @@ void TfrDesignerWindow::DoShow()
         m_helpFileSet = true;
     }
     LoadPencilCursor();
-    // Another designer window may have stored other options since this one
-    // was made or last shown: they are read again at every showing.
-    if (m_keepOptions)
-        m_designer->ApplyOptions(LoadDesignerOptions());
     m_designer->Show();
     // On a prepared page there is one page and no data: no page, band,
     // sub-report or preview commands. Save stays; the modified flag governs it.
@@ -361,9 +357,6 @@ void TfrDesignerWindow::StoreOptions()
 
 void TfrDesignerWindow::DoHide()
 {
-    // A hidden window is shown again later and then reads the stored
-    // options: what was changed in it is stored now, not only when it goes.
-    StoreOptions();
     core::TfmT2Def::DoHide();
     RestoreHelpFile();
 }

@@ -146,7 +146,7 @@ private:
     void BuildToolbars();
     void LoadPlaces();
     void SavePlaces();
-    // The options and the tool bars' places, for the next showing or window.
+    // The options and the tool bars' places, for the next window.
     void StoreOptions();
     platform::ui::TToolButton* AddButton(int bar, const std::string& name, const std::string& caption, int tag,
                                          std::function<void()> action, bool check = false);

@@ -8,6 +8,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
+#include "platform/os/Registry.h"
 #include "platform/print/Printer.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Edits.h"
@@ -15,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QSettings>
 #include <QWidget>
 
 #include <filesystem>
@@ -32,14 +32,14 @@ protected:
     {
         ReportTest::SetUp();
         file = std::filesystem::temp_directory_path() /
-               ("orv-designer-options-" + std::to_string(::getpid()) + ".ini");
+               ("orv-designer-options-" + std::to_string(::getpid()) + ".registry");
         std::filesystem::remove(file);
-        SetDesignerSettingsFile(file.string());
+        platform::os::SetRegistryFileName(file.string());
         SetDesignerRegistryRoot("Software\\OrvendaReport\\Ovm\\");
     }
     void TearDown() override
     {
-        SetDesignerSettingsFile("");
+        platform::os::SetRegistryFileName("");
         SetDesignerRegistryRoot("");
         std::filesystem::remove(file);
         ReportTest::TearDown();
@@ -85,19 +85,27 @@ TEST_F(DesignerOptionsTest, OptionsRoundTripUnderTheProgramsKey)
         // Stored as decimal texts under Form\TfrDesignerForm; values edited
         // outside: a grid of 0 is 4, text that is no number the default, a
         // Boolean any number but 0.
-        QSettings s(QString::fromStdString(file.string()), QSettings::IniFormat);
-        s.beginGroup("Software/OrvendaReport/Ovm/Form/TfrDesignerForm");
-        EXPECT_EQ(s.value("GridSize").toString(), "18");
-        EXPECT_EQ(s.value("GridAlign").toString(), "0");
-        s.setValue("GridSize", "0");
-        s.setValue("PagePosition", "centre");
-        s.setValue("GridShow", "7");
-        s.endGroup();
+        platform::os::TRegistry r;
+        ASSERT_TRUE(r.OpenKeyReadOnly("\\Software\\OrvendaReport\\Ovm\\Form\\TfrDesignerForm"));
+        EXPECT_EQ(r.ReadString("GridSize"), "18");
+        EXPECT_EQ(r.ReadString("GridAlign"), "0");
+        EXPECT_EQ(r.ReadString("UnlimitedHeight"), "1");
+        EXPECT_EQ(r.ReadString("PagePosition"), "4");
+        r.OpenKey("\\Software\\OrvendaReport\\Ovm\\Form\\TfrDesignerForm", false);
+        r.WriteString("GridSize", "0");
+        r.WriteString("PagePosition", "centre");
+        r.WriteString("GridShow", "7");
+        // Names are the registry's: another letter case is the same value.
+        r.DeleteValue("Units");
+        r.WriteString("UNITS", "1");
+        r.DeleteValue("Selection");
     }
     back = LoadDesignerOptions();
     EXPECT_EQ(back.GridSize, 4);
     EXPECT_EQ(back.PagePosition, 5);
     EXPECT_TRUE(back.GridShow);
+    EXPECT_EQ(back.Units, 1);
+    EXPECT_EQ(back.Selection, 1) << "missing: the default";
 
     // Another program file name has its own key: the defaults again.
     SetDesignerRegistryRoot("Software\\OrvendaReport\\" + DefaultApplicationTitle("/usr/bin/ovm2") + "\\");
