@@ -158,8 +158,12 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
     ScrollBox1->SetName("ScrollBox1");
     ScrollBox1->SetParent(this);
     ScrollBox1->SetAlign(alClient);
-    // The wheel moves the page by the designer's own small step.
+    // The wheel moves the page by the designer's own small step, wherever
+    // over the window it turns: tool bars, tabs and status bar too.
     ScrollBox1->SetWheelStep(8);
+    OnMouseWheel.Set([this](TObject*, TShiftState, int delta, TPoint, bool& handled) {
+        handled = ScrollBox1->Wheel(delta);
+    });
     // The page is placed again whenever the work area changes size, so a
     // centred page stays centred; a resized window starts unscrolled.
     OnResize.Set([this](TObject*) {
