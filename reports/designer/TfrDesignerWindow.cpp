@@ -273,8 +273,8 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
         if (m_helpTool)
             HelpToolPress(x, y);
     });
-    OnKeyDown.Set([this](TObject*, int& key, TShiftState s) { KeyDown(key, SurfaceShift(s)); });
-    ScrollBox1->OnKeyDown.Set([this](TObject*, int& key, TShiftState s) { KeyDown(key, SurfaceShift(s)); });
+    OnKeyDown.Set([this](TObject*, int& key, TShiftState s) { PreviewKey(key, s); });
+    ScrollBox1->OnKeyDown.Set([this](TObject*, int& key, TShiftState s) { PreviewKey(key, s); });
     m_hooks.BeforeChange = [this] { m_designer->BeforeChange(); };
     m_hooks.AfterChange = [this] { m_designer->AfterChange(); };
     m_hooks.Font = [this] { FontCommand(); };
@@ -695,6 +695,11 @@ void TfrDesignerWindow::ColorCommand(int tag)
         m_designer->DoClick(tag);
         UpdateControls();
     }
+}
+
+void TfrDesignerWindow::PreviewKey(int& key, TShiftState shift)
+{
+    KeyDown(key, SurfaceShift(shift));
 }
 
 void TfrDesignerWindow::KeyDown(int& key, unsigned shift)

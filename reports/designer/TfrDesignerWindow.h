@@ -122,6 +122,9 @@ public:
     void SetGrayedButtons(bool value);
     // The key map, as the window previews keys.
     void KeyDown(int& key, unsigned shift);
+    // A key of the window or of one of its boxes, before the box sees it:
+    // the key map takes what it handles (key 0), the rest goes on.
+    void PreviewKey(int& key, platform::ui::TShiftState shift);
     // Tool bars as the selection and the enabling rules say.
     void UpdateControls();
     // Shows (enables) or hides (disables) a command's button or menu item as
