@@ -5,6 +5,7 @@
 
 #include "reports/FrEngine.h"
 #include "reports/TfrReport.h"
+#include "reports/designer/TfrDesignerMenuDraw.h"
 #include "reports/designer/TfrDesignerPage.h"
 #include "reports/views/FrPopupMenus.h"
 
@@ -183,8 +184,11 @@ void TfrDesignerWindow::LinkMenuGlyphs()
             AddGlyphImage(*Glyphs, *glyph);
         else
             Glyphs->Add(TBitmap());
-    for (TMenu* menu : std::initializer_list<TMenu*>{MainMenu1, Popup1, TabPopup})
+    // The window draws its menus' items, each with its command's glyph.
+    for (TMenu* menu : std::initializer_list<TMenu*>{MainMenu1, Popup1, TabPopup}) {
         menu->SetImages(Glyphs);
+        OwnerDrawDesignerMenu(*menu);
+    }
     const std::pair<const char*, const char*> same[] = {
         {"N_Save", "FileBtn3"},  {"N_Preview", "FileBtn4"},    {"N_Undo", "UndoB"},        {"N_Redo", "RedoB"},
         {"N_Cut", "CutB"},       {"N_Copy", "CopyB"},          {"N_Paste", "PstB"},        {"N_SelectAll", "SelAllB"},
