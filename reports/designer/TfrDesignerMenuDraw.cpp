@@ -74,7 +74,10 @@ void MeasureDesignerMenuItem(TMenuItem* item, TCanvas& canvas, int& width, int& 
     width = caption + 31 + shortCut + 15;
 }
 
-void DrawDesignerMenuItem(TMenuItem* item, TCanvas& canvas, const TRect& rect, TOwnerDrawState state)
+namespace {
+
+// The item drawn at (0, 0) of canvas, rect being its size.
+void DrawItem(TMenuItem* item, TCanvas& canvas, const TRect& rect, TOwnerDrawState state)
 {
     const bool selected = state & odSelected, disabled = state & odDisabled;
     canvas.Brush().SetStyle(bsSolid);
@@ -118,6 +121,17 @@ void DrawDesignerMenuItem(TMenuItem* item, TCanvas& canvas, const TRect& rect, T
         text(0, clBtnShadow);
     } else
         text(0, selected ? clHighlightText : clMenuText);
+}
+
+} // namespace
+
+void DrawDesignerMenuItem(TMenuItem* item, TCanvas& canvas, const TRect& rect, TOwnerDrawState state)
+{
+    // Drawn on a bitmap first: the glyph lists draw on bitmaps only.
+    TBitmap picture(rect.Width(), rect.Height());
+    picture.Canvas().Font().Assign(&canvas.Font());
+    DrawItem(item, picture.Canvas(), TRect{0, 0, rect.Width(), rect.Height()}, state);
+    canvas.Draw(rect.Left, rect.Top, picture);
 }
 
 void OwnerDrawDesignerMenu(TMenu& menu)
