@@ -35,7 +35,10 @@ std::string ToolbarKey(const std::string& name) { return FromRoot(DesignerRegist
 // number, gives the default. Names compare without regard to case.
 int ReadInt(TRegistry& r, const char* name, int def)
 {
-    if (!r.ValueExists(name))
+    const auto type = r.GetDataType(name);
+    if (type == platform::os::TRegDataType::rdInteger)
+        return r.ReadInteger(name);
+    if (type != platform::os::TRegDataType::rdString)
         return def;
     const std::string text = r.ReadString(name);
     const size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');

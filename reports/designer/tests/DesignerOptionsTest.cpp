@@ -99,6 +99,9 @@ TEST_F(DesignerOptionsTest, OptionsRoundTripUnderTheProgramsKey)
         r.DeleteValue("Units");
         r.WriteString("UNITS", "1");
         r.DeleteValue("Selection");
+        // Values of the registry's other kinds: a number is read, data is not.
+        r.WriteInteger("GridAlign", 0);
+        r.WriteBinaryData("EditAfterInsert", "\x01");
     }
     back = LoadDesignerOptions();
     EXPECT_EQ(back.GridSize, 4);
@@ -106,6 +109,8 @@ TEST_F(DesignerOptionsTest, OptionsRoundTripUnderTheProgramsKey)
     EXPECT_TRUE(back.GridShow);
     EXPECT_EQ(back.Units, 1);
     EXPECT_EQ(back.Selection, 1) << "missing: the default";
+    EXPECT_FALSE(back.GridAlign);
+    EXPECT_TRUE(back.EditAfterInsert) << "not a number: the default";
 
     // Another program file name has its own key: the defaults again.
     SetDesignerRegistryRoot("Software\\OrvendaReport\\" + DefaultApplicationTitle("/usr/bin/ovm2") + "\\");
