@@ -146,7 +146,8 @@ public:
     {
         const auto* menu = qobject_cast<const QMenu*>(widget);
         const auto* o = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
-        TMenuItem* item = element == CE_MenuItem && menu && o ? ItemOfAction(menu->actionAt(o->rect.center())) : nullptr;
+        TMenuItem* item =
+            element == CE_MenuItem && menu && o ? ItemOfAction(menu->actionAt(o->rect.center())) : nullptr;
         TMenu* owner = item ? item->GetParentMenu() : nullptr;
         if (!owner || !owner->OnDrawItem) {
             QProxyStyle::drawControl(element, option, painter, widget);
@@ -163,8 +164,8 @@ public:
         TCanvas canvas;
         canvas.AttachPainter(painter, TRect{0, 0, widget->width(), widget->height()});
         FromQFont(menu->font(), canvas.Font());
-        const QRect r = o->rect;
-        Guarded([&] { owner->OnDrawItem(item, canvas, TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1}, state); });
+        const TRect r{o->rect.left(), o->rect.top(), o->rect.right() + 1, o->rect.bottom() + 1};
+        Guarded([&] { owner->OnDrawItem(item, canvas, r, state); });
         canvas.Detach();
         painter->restore();
     }

@@ -41,9 +41,12 @@ TEST_F(DesignerWindowTest, MenuItemsHaveTheDesignersMeasures)
         int caption = 0, shortCut = 0;
         for (int i = 0; i < list->Count(); ++i)
             if (!list->Items(i)->IsLine()) {
-                caption = std::max(caption, metrics.horizontalAdvance(QString::fromStdString(Shown(list->Items(i)->Caption()))));
-                shortCut = std::max(shortCut, metrics.horizontalAdvance(QString::fromStdString(
-                                                  platform::ui::ShortCutToText(list->Items(i)->ShortCut()))));
+                const platform::ui::TMenuItem* item = list->Items(i);
+                const auto width = [&metrics](const std::string& text) {
+                    return metrics.horizontalAdvance(QString::fromStdString(text));
+                };
+                caption = std::max(caption, width(Shown(item->Caption())));
+                shortCut = std::max(shortCut, width(platform::ui::ShortCutToText(item->ShortCut())));
             }
         for (int i = 0; i < list->Count(); ++i) {
             platform::ui::TMenuItem* item = list->Items(i);
