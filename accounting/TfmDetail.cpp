@@ -204,7 +204,7 @@ TfrAccountDetail::TfrAccountDetail(TComponent* owner) : TfrGroupFrame(owner)
 
 TfrAccountDetail::~TfrAccountDetail()
 {
-    DataSource1->OnDataChange = nullptr;
+    Destroying();
     if (tb->Active())
         tb->Close();
     delete tb;

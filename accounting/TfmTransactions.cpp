@@ -154,9 +154,9 @@ TfmTransactions::TfmTransactions(TComponent* owner) : TfmT2Def(owner)
 
 TfmTransactions::~TfmTransactions()
 {
+    BeginDestroy();
     // The data set goes before its transaction, which is a member and so
     // would go before the components the form owns.
-    DataSource1->OnDataChange = nullptr;
     if (tb->Active())
         tb->Close();
     delete tb;

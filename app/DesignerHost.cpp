@@ -49,6 +49,10 @@ public:
         auto* report = dynamic_cast<reports::TfrReport*>(m_root);
         if (!report)
             return;
+        // One designer window for the program: the one open on another
+        // report lets it go first, or stays when the person keeps it.
+        if (!m_window && !reports::designer::ReleaseDesignerWindowFor(report))
+            return;
         // The window's caption is the name of the class owning the report.
         if (m_ownerObject && Name() != m_ownerObject->Name)
             SetName(m_ownerObject->Name);

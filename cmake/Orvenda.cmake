@@ -60,6 +60,8 @@ set(ORV_DATABASE_TEST_LIBS orvenda_platform_db_testing orvenda_schema_testing)
 # A test's timeout overrides `ctest --timeout`, so it is kept short enough
 # that a hang frees CI soon: a minute, five where the tests create
 # databases, or TIMEOUT for an executable that needs another.
+set(ORV_TEST_TIMEOUT_SCALE 1 CACHE STRING "Multiplies every test's timeout")
+
 function(orv_add_tests name)
   if(NOT ORV_BUILD_TESTS)
     return()
@@ -81,6 +83,8 @@ function(orv_add_tests name)
       endif()
     endforeach()
   endif()
+  # Sanitized builds run several times slower; their timeouts stretch alike.
+  math(EXPR A_TIMEOUT "${A_TIMEOUT} * ${ORV_TEST_TIMEOUT_SCALE}")
   if(A_XSERVER)
     find_program(ORV_XVFB_RUN xvfb-run)
     find_program(ORV_OPENBOX openbox)

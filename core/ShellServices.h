@@ -88,6 +88,9 @@ public:
     // The script's "Import": a script runs with its author's rights, so the
     // file is taken as a trusted configuration, without a question.
     virtual bool ImportForScript() = 0;
+    // Objects the last import left out because the database refused their
+    // rows (the rest of the file is committed).
+    virtual int RefusedObjects() = 0;
     virtual void CloseDataFile() = 0;
     virtual bool WindowExists() = 0;
     // Creates the window once, restores it when minimized and shows it.

@@ -67,8 +67,9 @@ public:
     // The splash, freed when the start-up finishes.
     void SetSplash(TfmImageWait* splash) { m_splash = splash; }
     TfmImageWait* Splash() const { return m_splash; }
-    // What the start-up left unfinished because a subsystem is missing, in
-    // the order it was met (also written to standard error).
+    // What the start-up left unfinished (a subsystem missing, a queued file
+    // imported without refused objects), in the order it was met (also
+    // written to standard error).
     const std::vector<std::string>& StartUpNotes() const { return m_notes; }
 
     // The steps, callable on their own for tests.

@@ -16,6 +16,7 @@
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 
 #include <algorithm>
@@ -125,6 +126,7 @@ void TfmMain::ImportInstallData()
     }
     const std::string folder = platform::os::IncludeTrailingBackslash(DataFolder) + "DataBase\\";
     bool logged = false;
+    std::vector<std::string> partial;
     for (const TQueued& item : queue) {
         if (!platform::os::StaysInFolder(item.Name))
             throw Exception("The queued data file name \"" + item.Name +
@@ -135,11 +137,22 @@ void TfmMain::ImportInstallData()
         if (fmMainWait)
             fmMainWait->SetWaitText("Installation continues...");
         manager->OpenDataFile(path);
+        int refused = 0;
         {
             Finally close{[manager] { manager->CloseDataFile(); }};
             // A failed import raises here, so its row stays queued and the
             // next start does not take half-imported data for new.
             logged = manager->ImportData(false) || logged;
+            refused = manager->RefusedObjects();
+        }
+        if (refused > 0) {
+            // The rest of the file is committed, but what was refused is
+            // still to do: the row stays for the next start, and the
+            // person learns of it (the file named as found on disk).
+            const std::string shown = platform::os::FromNativePath(platform::os::NativePath(path));
+            partial.push_back("The data file \"" + shown + "\" was imported without " + std::to_string(refused) +
+                              " object(s): the database refused their rows; the rest is committed.");
+            continue;
         }
         InWriteTransaction(*dm->trWrite, [&] {
             TIBSQL& w = *dm->qeWrite;
@@ -152,6 +165,15 @@ void TfmMain::ImportInstallData()
     }
     if (logged && manager->WindowExists())
         manager->ShowWindow();
+    if (!partial.empty()) {
+        std::string text;
+        for (const std::string& line : partial)
+            text += line + "\r\n";
+        text += std::string(partial.size() == 1 ? "The file stays queued and is" : "These files stay queued and are") +
+                " imported again at the next start; the data manager's log lists the refused objects and why.";
+        Note(text);
+        TDialogService::MessageDlg(text, mtWarning, Btn(mbOK));
+    }
 }
 
 void TfmMain::LoadLedgers()

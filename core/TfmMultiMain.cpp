@@ -17,6 +17,7 @@ TfmMultiMain::TfmMultiMain(TComponent* owner) : TfmT2Def(owner) {}
 
 TfmMultiMain::~TfmMultiMain()
 {
+    BeginDestroy();
     CloseChildren();
 }
 

@@ -27,6 +27,7 @@ TfmT2Def::TfmT2Def(TComponent* owner) : TForm(owner)
 
 TfmT2Def::~TfmT2Def()
 {
+    BeginDestroy();
     // The window that waited for this one is usable again.
     SetCallerForm(nullptr);
     // However the window goes (closed and released, or freed while shown by

@@ -269,6 +269,9 @@ private:
     bool TypeKeys(const QString& text);
     // Waits until keys go to target: its window is the active one with the
     // focus in target, or target is in the open popup.
+    // Clicks the window's title bar and asks the window manager to bring
+    // it to the front with the focus; waits for nothing.
+    void AskToActivate(QWidget* window);
     bool HasKeyboard(QWidget* target);
     QMenu* OpenMenuOf(QWidget* owner, QWidget* bar, const QString& caption);
     bool ClickItem(QMenu* menu, const QString& caption);

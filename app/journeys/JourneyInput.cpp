@@ -608,6 +608,14 @@ bool TDriver::Activate(QWidget* window)
         return true;
     const std::string title = Std(window->windowTitle());
     QPointer<QWidget> held(window);
+    AskToActivate(window);
+    return WaitUntil([&] { return !held || held->isActiveWindow(); },
+                     "\"" + title + "\" to become the active window") &&
+           held;
+}
+
+void TDriver::AskToActivate(QWidget* window)
+{
     // A click on its title bar, where no window of the program is over it,
     // and the request a task bar makes (which a window the manager keeps
     // out of the task bar may not follow, and which reaches a window whose
@@ -621,9 +629,6 @@ bool TDriver::Activate(QWidget* window)
         m_input.Button(LeftButton, false);
     }
     m_input.RequestActivation(window->winId());
-    return WaitUntil([&] { return !held || held->isActiveWindow(); },
-                     "\"" + title + "\" to become the active window") &&
-           held;
 }
 
 bool TDriver::CloseWindow(QWidget* window)
@@ -645,16 +650,27 @@ bool TDriver::CloseWindow(QWidget* window)
             !WaitUntil([&] { return !popup || !popup->isVisible(); }, "the open popup to close"))
             return false;
     }
-    if (!held || !Activate(window) || !held)
+    if (!held)
         return false;
     // The window manager takes Alt+F4 and closes the window it holds for
     // the active one, which it follows on its own connection, in its own
-    // time; an open popup holds the keyboard, and the key would go to the
-    // program. So the key waits until the program has the window active
-    // with no popup open; a window manager that names another window is
-    // asked once more, as a person clicks the title bar again. (Its record,
-    // _NET_ACTIVE_WINDOW, can lag behind the window it acts on, so it is
-    // asked, not waited for.)
+    // time; a client that holds the keyboard grabbed (an open popup) gets
+    // the key before any binding. So the key waits until the window is the
+    // active one, no popup is open and nothing holds the keyboard; a window
+    // manager that names another window is asked once more, as a person
+    // clicks the title bar again. (Its record, _NET_ACTIVE_WINDOW, can lag
+    // behind the window it acts on, so it is asked, not waited for.) The
+    // window is the active one when the program says so, or when the
+    // server's focus is in it and the manager names it: a toolkit given the
+    // focus while a popup of it was open may never say so, though the focus
+    // is there.
+    const auto focused = [&] {
+        const unsigned long id = held->winId();
+        return m_input.FocusWithin(id) && m_input.ManagersActiveWindow() == id;
+    };
+    const auto active = [&] { return held->isActiveWindow() || focused(); };
+    if (!active())
+        AskToActivate(window);
     bool asked = false;
     std::string state;
     const auto describe = [&] {
@@ -668,7 +684,8 @@ bool TDriver::CloseWindow(QWidget* window)
                 (managers == id ? std::string("it")
                                 : "0x" + QString::number(managers, 16).toStdString() + " (" + WindowNamed(managers) +
                                       "), not 0x" + QString::number(id, 16).toStdString()) +
-                (QApplication::activePopupWidget() ? ", a popup is open" : "");
+                (QApplication::activePopupWidget() ? ", a popup is open" : "") +
+                (m_input.KeyboardGrabbed() ? ", a client holds the keyboard" : "");
     };
     if (!WaitUntil(
             [&] {
@@ -679,15 +696,17 @@ bool TDriver::CloseWindow(QWidget* window)
                     asked = true;
                     m_input.RequestActivation(id);
                 }
-                return held->isActiveWindow() && !QApplication::activePopupWidget();
+                return active() && !QApplication::activePopupWidget() && !m_input.KeyboardGrabbed();
             },
-            "\"" + Std(window->windowTitle()) + "\" to be the active window with no popup open") ||
+            "\"" + Std(window->windowTitle()) + "\" to be the active window with no popup open and the keyboard free") ||
         !held) {
         describe();
         if (held)
             ADD_FAILURE() << StepName() << ": " << state;
         return false;
     }
+    // Whichever said the window is active tells when it no longer is.
+    const bool programActive = held->isActiveWindow();
     const unsigned long f4 = TXInput::KeySymOf(Qt::Key_F4);
     const long before = m_input.PressesRead(f4), shown = m_windowsShown;
     // A modal window answered from inside its own loop goes only after the
@@ -702,8 +721,9 @@ bool TDriver::CloseWindow(QWidget* window)
     // reads went past the window manager.
     const bool handled = WaitUntil(
         [&] {
-            return !held || !held->isVisible() || !held->isActiveWindow() || m_windowsShown > shown ||
-                   closeSeen.Seen || m_input.PressesRead(f4) > before;
+            return !held || !held->isVisible() ||
+                   (programActive ? !held->isActiveWindow() : !m_input.FocusWithin(held->winId())) ||
+                   m_windowsShown > shown || closeSeen.Seen || m_input.PressesRead(f4) > before;
         },
         "the window manager to take Alt+F4");
     if (handled && m_input.PressesRead(f4) > before) {

@@ -1,6 +1,7 @@
 // Report designers: a text object's text changed by a double click is a
-// change the designer asks about on closing; two report classes designed at
-// once each keep the font given there, saved and opened again.
+// change the designer asks about on closing; the program has one designer
+// window, so opening another report class asks about the unsaved design
+// first; each report keeps the font given to it, saved and opened again.
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/ReportDesignerFinder.h"
 
@@ -12,6 +13,7 @@
 #include "reports/TfrMemoView.h"
 #include "reports/TfrReport.h"
 #include "reports/designer/TfrDesignerWindow.h"
+#include "reports/designer/dialogs/TfrSmallDialogs.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -49,7 +51,7 @@ const std::vector<QString> ReportClasses = {"Object", "Component", "Report"};
 
 } // namespace
 
-TEST_F(JourneyTest, EditReportTextsAndFontsInTwoDesigners)
+TEST_F(JourneyTest, EditReportTextsAndFontsOfTwoReports)
 {
     TDriver& d = Driver();
     QWidget* main = StartOnInstalledDatabase();
@@ -102,8 +104,9 @@ TEST_F(JourneyTest, EditReportTextsAndFontsInTwoDesigners)
                   .find("First, corrected"))
         << "the corrected text was not saved";
 
-    // A second report with a text object, and the first opened again: two
-    // designers at once.
+    // A second report with a text object, not saved, and the first opened
+    // again: the one designer window asks about the second report's design
+    // first, and Yes saves it before the window takes the first report.
     ASSERT_TRUE(d.OpenPath(classes, ReportClasses).isValid());
     ASSERT_TRUE(InsertAndOpenClass(classes, ReportClasses, "SecondReport", "", "second_report_menu").isValid());
     QWidget* second = d.WaitForWindow("SecondReport");
@@ -126,13 +129,32 @@ TEST_F(JourneyTest, EditReportTextsAndFontsInTwoDesigners)
             return nullptr;
         return d.WaitForWindow(name);
     };
-    first = open("FirstReport");
+    // Opens the report class while the other one's window holds an unsaved
+    // design: the question comes, Yes saves it, and the window goes.
+    const auto openSavingOther = [&](const QString& name, const QString& other) -> QWidget* {
+        bool saveAsked = false;
+        d.WhenShown("Confirm", [&](QWidget& box) {
+            saveAsked = true;
+            d.Shot(&box, "save_other_report");
+            d.ClickButton(&box, "Yes");
+        });
+        QWidget* window = open(name);
+        EXPECT_TRUE(saveAsked) << "the other report's design was dropped without a question";
+        EXPECT_EQ(0, d.PendingAnswers());
+        EXPECT_EQ(nullptr, d.Window(other)) << "two designer windows at once";
+        return window;
+    };
+    first = openSavingOther("FirstReport", "SecondReport");
     ASSERT_NE(nullptr, first);
+    EXPECT_NE(std::string::npos,
+              Value("select FORMDATA from KSN$RPS_OBJ where NAME='SecondReport' and ISLOCK=1 and HISTORY=0")
+                  .find("Second"))
+        << "the second report's text was not saved";
     firstDesigner = ReportDesigner(first);
     ASSERT_NE(nullptr, firstDesigner);
-    ASSERT_NE(nullptr, d.Window("SecondReport")) << "the second designer closed";
 
-    // A font size in each, typed into the size box with the object picked.
+    // A font size in each, typed into the size box with the object picked;
+    // the first one's is saved by the question that opening the second asks.
     const auto resize = [&](QWidget* window, TfrDesignerWindow* designer, const QString& size) {
         if (!d.Activate(window) || !d.Click(designer->Surface->Widget(), QPoint(60, 48)))
             return false;
@@ -143,24 +165,61 @@ TEST_F(JourneyTest, EditReportTextsAndFontsInTwoDesigners)
     ASSERT_NE(nullptr, TextObject(firstDesigner));
     EXPECT_EQ(14, TextObject(firstDesigner)->Font.Size);
     EXPECT_TRUE(d.HintedButton(first, "Save")->isEnabled());
-    EXPECT_EQ(10, TextObject(secondDesigner)->Font.Size) << "the other report's object changed";
     d.Shot(first, "first_font");
+
+    // The font dialog gives the picked object a colour and a script too.
+    bool fontAsked = false;
+    d.WhenShown("Font", [&](QWidget& dialog) {
+        fontAsked = true;
+        auto* colour = dialog.findChild<QComboBox*>("ColorBox");
+        auto* script = dialog.findChild<QComboBox*>("ScriptBox");
+        ASSERT_TRUE(colour && script);
+        // Each box is reached by the letter its label underlines.
+        ASSERT_TRUE(d.Key(&dialog, Qt::Key_C, Qt::AltModifier));
+        ASSERT_TRUE(d.Key(colour, Qt::Key_Down)); // black to maroon
+        ASSERT_TRUE(d.Key(colour, Qt::Key_R, Qt::AltModifier));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(d.Key(script, Qt::Key_Down)); // default to Cyrillic
+        d.Shot(&dialog, "font_dialog");
+        ASSERT_TRUE(d.Key(script, Qt::Key_Return));
+    });
+    ASSERT_TRUE(d.ChooseContextMenu(firstDesigner->Surface->Widget(), QPoint(60, 48), "Font..."));
+    ASSERT_TRUE(d.WaitUntil([&] { return fontAsked && !d.Window("Font"); }, "the font dialog to close"));
+    EXPECT_EQ(0x000080, TextObject(firstDesigner)->Font.Color);
+    EXPECT_EQ(204, TextObject(firstDesigner)->Font.Charset);
+    EXPECT_EQ(14, TextObject(firstDesigner)->Font.Size) << "the size was not touched in the dialog";
+
+    // The font colour button shows the selector under it and puts it away
+    // when pressed again; the line styles open under their button.
+    QAbstractButton* fontColour = d.HintedButton(first, "Font colour");
+    ASSERT_NE(nullptr, fontColour);
+    ASSERT_TRUE(d.Click(fontColour));
+    ASSERT_NE(nullptr, firstDesigner->ColorSelector);
+    QWidget* selector = firstDesigner->ColorSelector->Widget();
+    ASSERT_TRUE(d.WaitUntil([&] { return selector->isVisible(); }, "the colour selector to show"));
+    d.Shot(selector, "colour_selector");
+    ASSERT_TRUE(d.Click(fontColour));
+    EXPECT_TRUE(d.WaitUntil([&] { return !selector->isVisible(); }, "the colour selector to go"));
+    ASSERT_TRUE(d.Click(d.HintedButton(first, "Line style")));
+    EXPECT_TRUE(firstDesigner->LineStylePanel->Visible());
+    d.Shot(first, "line_styles");
+    ASSERT_TRUE(d.Click(d.HintedButton(first, "Line style")));
+    EXPECT_FALSE(firstDesigner->LineStylePanel->Visible());
+    second = openSavingOther("SecondReport", "FirstReport");
+    ASSERT_NE(nullptr, second);
+    secondDesigner = ReportDesigner(second);
+    ASSERT_NE(nullptr, secondDesigner);
+    ASSERT_NE(nullptr, TextObject(secondDesigner));
+    EXPECT_EQ(10, TextObject(secondDesigner)->Font.Size) << "the other report's object changed";
     ASSERT_TRUE(resize(second, secondDesigner, "18"));
     EXPECT_EQ(18, TextObject(secondDesigner)->Font.Size);
-    EXPECT_EQ(14, TextObject(firstDesigner)->Font.Size);
     d.Shot(second, "second_font");
-
-    // Each undone in its own window is not this journey's business; each
-    // saved in its own window is.
-    for (QWidget* window : {first, second}) {
-        ASSERT_TRUE(d.Activate(window));
-        ASSERT_TRUE(d.Key(window, Qt::Key_S, Qt::ControlModifier));
-        EXPECT_FALSE(d.HintedButton(window, "Save")->isEnabled());
-    }
-    for (QWidget* window : {first, second}) {
-        ASSERT_TRUE(d.CloseWindow(window));
-        ASSERT_TRUE(d.WaitUntilClosed(window, "a report designer"));
-    }
+    // Back on the page, saved.
+    ASSERT_TRUE(d.Click(secondDesigner->Surface->Widget(), QPoint(60, 48)));
+    ASSERT_TRUE(d.Key(second, Qt::Key_S, Qt::ControlModifier));
+    EXPECT_FALSE(d.HintedButton(second, "Save")->isEnabled());
+    ASSERT_TRUE(d.CloseWindow(second));
+    ASSERT_TRUE(d.WaitUntilClosed(second, "a report designer"));
 
     // Opened again, each shows the size given in it.
     const struct

@@ -231,6 +231,32 @@ unsigned long TXInput::ManagersActiveWindow() const
     return window;
 }
 
+bool TXInput::KeyboardGrabbed() const
+{
+    if (!m_display)
+        return false;
+    const int status =
+        XGrabKeyboard(m_display, DefaultRootWindow(m_display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (status == GrabSuccess) {
+        XUngrabKeyboard(m_display, CurrentTime);
+        XSync(m_display, False);
+    }
+    return status == AlreadyGrabbed || status == GrabFrozen;
+}
+
+bool TXInput::PointerGrabbed() const
+{
+    if (!m_display)
+        return false;
+    const int status = XGrabPointer(m_display, DefaultRootWindow(m_display), False, 0, GrabModeAsync, GrabModeAsync,
+                                    None, None, CurrentTime);
+    if (status == GrabSuccess) {
+        XUngrabPointer(m_display, CurrentTime);
+        XSync(m_display, False);
+    }
+    return status == AlreadyGrabbed || status == GrabFrozen;
+}
+
 void TXInput::Flush()
 {
     XFlush(m_display);

@@ -359,7 +359,6 @@ TEST_F(DesignerHostTest, AReportClassFromTheRepositoryIsDesignedSavedThroughTheH
 TEST_F(DesignerHostTest, AReportIsFormattedAlignedGivenPageOptionsSavedPreviewedAndPrintedToPdf)
 {
     using reports::designer::TfrBandTypesForm;
-    using reports::designer::TfrColorSelector;
     using reports::designer::TfrDesignerWindow;
     using reports::designer::TfrPgoptForm;
     using platform::ui::TCustomForm;
@@ -410,8 +409,9 @@ TEST_F(DesignerHostTest, AReportIsFormattedAlignedGivenPageOptionsSavedPreviewed
     TDialogService::AnswerFont(true, &font);
     window->FontCommand();
     window->Button("FrB5")->Click();
-    TCustomForm::AnswerModal([](TCustomForm& f) { static_cast<TfrColorSelector&>(f).Swatches[11]->Click(); });
     window->Button("ClB1")->Click();
+    ASSERT_NE(nullptr, window->ColorSelector);
+    window->ColorSelector->Swatches[11]->Click();
     EXPECT_EQ("Courier New", memos[0]->Font.Name);
     EXPECT_EQ(14, memos[0]->Font.Size);
     EXPECT_EQ(2, memos[0]->Font.Style);
@@ -741,7 +741,7 @@ TEST_F(DesignerHostTest, ExplorerObjectsAreDraggedOntoProjects)
         if (root->Item(i)->Text() == "Drops")
             project = root->Item(i);
     ASSERT_NE(nullptr, project);
-    EXPECT_FALSE(designer->AcceptsDrop(root)) << "the root holds no items";
+    EXPECT_TRUE(designer->AcceptsDrop(root)) << "the root takes a drop to say it holds projects only";
     objects::TfmExplorer* explorer = objects::SelectObjectForField(nullptr, "Drag", 0, 0, {});
     platform::ui::TTreeNode* chosen = nullptr;
     for (platform::ui::TTreeNode* n : explorer->tvMain->Items().AllNodes())

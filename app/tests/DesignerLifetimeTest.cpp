@@ -331,3 +331,39 @@ TEST_F(DesignerLifetimeTest, TheProgramEndFreesTheOpenReportDesignerWindow)
     if (!installed)
         core::ShellServices().Reports.reset();
 }
+
+// The program has one report designer window: opening a second report class
+// lets the first one's window go, asking first about its unsaved design;
+// Cancel keeps that window and opens none for the second class.
+TEST_F(DesignerLifetimeTest, OneReportDesignerWindowForTheProgram)
+{
+    TMyObjText* first = OpenNewClass("FirstReport", "Report");
+    ASSERT_NE(nullptr, first);
+    platform::component::TComponentPtr<reports::designer::TfrDesignerWindow> window(
+        app::ReportDesignerWindow(first->Designer()));
+    ASSERT_TRUE(window);
+    window->Designer().SetModified(true);
+
+    platform::ui::TDialogService::AnswerMessage(platform::ui::mrCancel);
+    TMyObjText* second = OpenNewClass("SecondReport", "Report");
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(0, platform::ui::TDialogService::PendingAnswers()) << "the first design was asked about";
+    EXPECT_TRUE(window) << "Cancel keeps the first window";
+    EXPECT_EQ(window.Get(), reports::designer::ReportDesignerWindow());
+    EXPECT_EQ(nullptr, app::ReportDesignerWindow(second->Designer()));
+    EXPECT_TRUE(first->Modified);
+
+    platform::ui::TDialogService::AnswerMessage(platform::ui::mrNo);
+    second->Designer()->Show();
+    EXPECT_EQ(0, platform::ui::TDialogService::PendingAnswers());
+    EXPECT_FALSE(window) << "the first window goes";
+    reports::designer::TfrDesignerWindow* secondWindow = app::ReportDesignerWindow(second->Designer());
+    ASSERT_NE(nullptr, secondWindow);
+    EXPECT_EQ(secondWindow, reports::designer::ReportDesignerWindow());
+    EXPECT_EQ(nullptr, app::ReportDesignerWindow(first->Designer()));
+    platform::ui::TDialogService::Reset();
+    for (TMyObjText* c : {second, first}) {
+        c->SetModified(false);
+        fmOvEditor()->Core().RemoveClass(c);
+    }
+}

@@ -373,6 +373,8 @@ public:
         Log->push_back("import (script, trusted)");
         return false;
     }
+    // "refuses": the database refused two objects' rows of the file.
+    int RefusedObjects() override { return m_path.find("refuses") != std::string::npos ? 2 : 0; }
     void CloseDataFile() override { Log->push_back("close"); }
     bool WindowExists() override { return false; }
     void ShowWindow() override {}
@@ -491,6 +493,36 @@ TEST_F(InstallQueueTest, WithoutADataManagerTheQueueWaits)
     EXPECT_THROW(fmMain->ScriptImport(FolderName() + "/DataBase/Default.xml"), platform::base::Exception);
 }
 
+// Files whose objects were partly refused stay queued in their order; the
+// files around them go as imported whole, and one box names them all.
+TEST_F(InstallQueueTest, PartlyRefusedFilesStayQueuedAndAreNamedTogether)
+{
+    for (const char* name : {"Default.xml", "a-refuses.xml", "b-refuses.xml", "later.xml"})
+        WriteFile(std::string("DataBase/") + name, "<x/>");
+    Queue(1, "a-refuses.xml");
+    Queue(2, "b-refuses.xml");
+    Queue(3, "later.xml");
+    Start();
+    EXPECT_EQ(Opened(), (std::vector<std::string>{"Default.xml", "a-refuses.xml", "b-refuses.xml", "later.xml"}));
+    EXPECT_EQ(Queued(), "a-refuses.xml|b-refuses.xml");
+    // (Nothing was really imported: the missing script class says so after.)
+    ASSERT_GE(TDialogService::Shown().size(), 1u);
+    const std::string told = TDialogService::Shown()[0].text;
+    for (size_t i = 1; i < TDialogService::Shown().size(); ++i) {
+        const std::string& other = TDialogService::Shown()[i].text;
+        EXPECT_EQ(other.find("refused"), std::string::npos) << other;
+    }
+    for (const char* name : {"a-refuses.xml", "b-refuses.xml"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(told.find(std::string("DataBase/") + name + "\" was imported without 2 object(s)"),
+                  std::string::npos)
+            << told;
+    }
+    EXPECT_NE(told.find("These files stay queued"), std::string::npos) << told;
+    ASSERT_EQ(fmMain->StartUpNotes().size(), 1u);
+    EXPECT_EQ(fmMain->StartUpNotes()[0], told);
+}
+
 // A script is told whether the file was there and imported; warnings of
 // the import are for the data manager's log.
 TEST_F(InstallQueueTest, ScriptImportIsTrueOnceTheFileWasImported)
@@ -515,6 +547,70 @@ TEST_F(InstallQueueTest, AQueuedTextFileIsRefusedAndStaysQueued)
     EXPECT_NE(TDialogService::Shown()[0].text.find("no root element"), std::string::npos)
         << TDialogService::Shown()[0].text;
     EXPECT_EQ(Queued(), "Default.xml");
+}
+
+// The real data manager imports a queued file whose object the database
+// refuses: the rest is committed, the person is told which file and how
+// many objects, and the file waits for the next start, which imports it
+// once it is mended. A file imported whole leaves the queue.
+TEST_F(InstallQueueTest, AFileWithRefusedRowsStaysQueuedUntilItImportsWhole)
+{
+    Exec("create table QITEMS (ID integer not null, GID integer, NAME varchar(40))");
+    Exec("insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID) values ('QITEMS', 'ID', 'GID')");
+    Exec("insert into KSN$TableMaster (NAME, TableName) values ('QGOODS', 'QITEMS')");
+    Exec("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, TableName, ViewGUID) values "
+         "(9910, 0, 'QGOODS', 'QITEMS', '{qgoods}')");
+    const int folder = AddObject(0, true, "Goods");
+    Exec("update KSN$GROUP set ViewID = 9910 where ID = " + std::to_string(folder));
+    const int item = AddObject(folder, false, "Apple");
+    Exec("insert into QITEMS (ID, GID, NAME) values (" + std::to_string(item) + ", " + std::to_string(folder) +
+         ", 'a')");
+    StartAndShow();
+    ASSERT_EQ(Queued(), "");
+    {
+        config::TfmDataMan& window = config::DataManagerForm();
+        window.OpenFile(FolderName() + "/DataBase/whole.xml");
+        window.Manager().ExportData(folder);
+        window.Save();
+        window.CloseFile();
+    }
+    const std::string whole = platform::base::ReadFileToString(Folder() + "/DataBase/whole.xml");
+    std::string refused = whole;
+    const std::string name = "NAME=\"a\"";
+    ASSERT_NE(refused.find(name), std::string::npos) << refused;
+    refused.replace(refused.find(name), name.size(), "NAME=\"" + std::string(50, 'x') + "\"");
+    WriteFile("DataBase/refused.xml", refused);
+    WriteFile("DataBase/later.xml", whole);
+    // The files' item is newer than this database's, so it is written.
+    Exec("update KSN$OBJ set USDATE = '2020-01-01' where ID = " + std::to_string(item));
+    Queue(1, "refused.xml");
+    Queue(2, "later.xml");
+    app::StopOvm();
+
+    StartAndShow();
+    EXPECT_EQ(Queued(), "refused.xml");
+    ASSERT_EQ(TDialogService::Shown().size(), 1u);
+    const std::string told = TDialogService::Shown()[0].text;
+    EXPECT_NE(told.find("refused.xml\" was imported without 1 object(s)"), std::string::npos) << told;
+    EXPECT_NE(told.find("The file stays queued"), std::string::npos) << told;
+    EXPECT_EQ(told.find("later.xml"), std::string::npos) << told;
+    EXPECT_EQ(Value("select NAME from QITEMS"), "a");
+    // The data manager shows its log with the objects and why.
+    ASSERT_NE(config::DataManagerWindow(), nullptr);
+    EXPECT_TRUE(config::DataManagerWindow()->Visible());
+    EXPECT_NE(config::DataManagerWindow()->Log()->Lines()->Text().find("table QITEMS, column NAME"),
+              std::string::npos);
+    // The start-up went on past the queue.
+    EXPECT_NE(fmMain->MainEvaluator(), nullptr);
+    EXPECT_TRUE(fmMain->miExplorer->Enabled());
+    app::StopOvm();
+
+    // Mended, the file is imported whole at the next start and leaves the queue.
+    WriteFile("DataBase/refused.xml", whole);
+    TDialogService::Reset();
+    StartAndShow();
+    EXPECT_EQ(Queued(), "");
+    EXPECT_EQ(TDialogService::Shown().size(), 0u) << TDialogService::Shown()[0].text;
 }
 
 TEST_F(InstallQueueTest, ProgramFindsItsDataFolderWhereverItIsStarted)

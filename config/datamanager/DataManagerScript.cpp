@@ -152,6 +152,7 @@ public:
         return !Host().Form().Import({}, processMessages);
     }
     bool ImportForScript() override { return !ImportAsAuthor(Host().Form(), true); }
+    int RefusedObjects() override { return Host().Form().Manager().File().RefusedObjects(); }
     void CloseDataFile() override { Host().Form().CloseFile(); }
     bool WindowExists() override { return g_host && g_host->Existing(); }
     void ShowWindow() override

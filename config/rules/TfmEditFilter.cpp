@@ -105,8 +105,6 @@ bool TfmEditFilter::DoKeyDown(int& key, TShiftState shift)
 
 TfmEditFilter::~TfmEditFilter()
 {
-    // Removing the pages while the children go would report page changes.
-    pc->OnChange.Set([](TObject*) {});
     if (g_filterDialog == this)
         g_filterDialog = nullptr;
 }

@@ -108,7 +108,6 @@ TfrConfigTable::TfrConfigTable(TComponent* owner)
 
 TfrConfigTable::~TfrConfigTable()
 {
-    tc->OnChange.Set([](TObject*) {});
     dsGroup->SetDataSet(nullptr);
     dsFields->SetDataSet(nullptr);
 }

@@ -52,9 +52,6 @@ TTableConfigurationPages AddTableConfiguration(TfmOvProjExpl& w)
     TfrTableList* list = pages.List;
     auto previous = w.pcMain->OnChange.GetHandler();
     w.pcMain->OnChange.Set([&w, shown, tree, list, tsTableTree, tsTableList, previous](TObject* sender) {
-        // Tabs removed while the window goes change the page too.
-        if (w.HasState(platform::component::csDestroying))
-            return;
         TTabSheet* active = w.pcMain->ActivePage();
         if (shown->Tree && active != tsTableTree) {
             tree->ClearTree();
@@ -78,9 +75,7 @@ TTableConfigurationPages AddTableConfiguration(TfmOvProjExpl& w)
     // Leaving the table tree's page posts what its panes hold; a row the
     // database refuses keeps the page, as another node would.
     auto previousChanging = w.pcMain->OnChanging.GetHandler();
-    w.pcMain->OnChanging.Set([&w, shown, tree, previousChanging](TObject* sender, bool& allow) {
-        if (w.HasState(platform::component::csDestroying))
-            return;
+    w.pcMain->OnChanging.Set([shown, tree, previousChanging](TObject* sender, bool& allow) {
         // Shown means the tree's page is the one being left.
         if (shown->Tree && !tree->CanLeaveNode()) {
             allow = false;

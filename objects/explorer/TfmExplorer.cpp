@@ -137,16 +137,6 @@ TfmExplorer::~TfmExplorer()
 {
     m_pickLink.reset();
     timer->SetEnabled(false);
-    // Controls going with the window must not call back into it.
-    for (TTabControl* strip : {tbcView, tbcLeft}) {
-        strip->OnChange.Set(nullptr);
-        strip->OnChanging.Set(nullptr);
-    }
-    tvMain->OnChange.Set(nullptr);
-    tvMain->OnDeletion.Set(nullptr);
-    tvMain->OnExit.Set(nullptr);
-    tvMain->OnDragOver.Set(nullptr);
-    tvMain->OnDragDrop.Set(nullptr);
     ppTemp->Items()->Clear();
     if (MainContainer)
         MainContainer->CloseFrames();

@@ -77,9 +77,6 @@ TfmObjectProperty::TfmObjectProperty(component::TComponent* owner) : core::TfmT2
 
 TfmObjectProperty::~TfmObjectProperty()
 {
-    // Pages removed while the window goes must not reach this window.
-    pcMain->OnChange.Set(nullptr);
-    tvTables->OnChange.Set(nullptr);
     Windows().erase(std::remove(Windows().begin(), Windows().end(), this), Windows().end());
     for (TGridPage* page : {&Notes, &DateRange, &Names, &Variables, &DBLink})
         if (page->Data)

@@ -34,6 +34,8 @@ void TStrings::Clear()
 
 void TStrings::Changed()
 {
+    if (m_shower)
+        m_shower();
     OnChange(this);
 }
 

@@ -5,6 +5,9 @@
 
 #include "platform/base/StringList.h"
 
+#include <functional>
+#include <utility>
+
 namespace orv::platform::component {
 
 // A string list that can be a published sub-object: its lines are streamed
@@ -25,8 +28,13 @@ public:
     void SetList(const base::TStringList& list);
     int Add(std::string s);
     void Clear();
-    // Tells OnChange subscribers about a change made through List().
+    // Tells the shower and OnChange subscribers about a change made
+    // through List().
     void Changed();
+    // The control that shows the list follows each change, also while a
+    // dying component holds the events: showing the list is its own
+    // business, not an event.
+    void SetShower(std::function<void()> shower) { m_shower = std::move(shower); }
 
     void Assign(const TPersistent* source) override;
     void DefineProperties(TFiler& filer) override;
@@ -35,6 +43,7 @@ public:
 
 private:
     base::TStringList m_list;
+    std::function<void()> m_shower;
 };
 
 } // namespace orv::platform::component

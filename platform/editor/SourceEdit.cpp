@@ -128,7 +128,12 @@ public:
     TEditorWidget(TSourceEdit* owner) : m_owner(owner) {}
     TGutter* gutter = nullptr;
 
-    void UpdateGutterWidth() { setViewportMargins(gutter->Width(), 0, 0, 0); }
+    void UpdateGutterWidth()
+    {
+        setViewportMargins(gutter->Width(), 0, 0, 0);
+        const QRect cr = contentsRect();
+        gutter->setGeometry(QRect(cr.left(), cr.top(), gutter->Width(), cr.height()));
+    }
 
     // The paint helpers of the gutter reach the protected block geometry.
     QTextBlock FirstVisible() const { return firstVisibleBlock(); }
@@ -222,6 +227,8 @@ TGutter::TGutter(QPlainTextEdit* editor, TSourceEdit* owner) : QWidget(editor), 
 
 int TGutter::Width() const
 {
+    if (m_owner->FixedGutterWidth() > 0)
+        return m_owner->FixedGutterWidth();
     int digits = 1;
     for (int n = std::max(1, m_editor->blockCount()); n >= 10; n /= 10)
         ++digits;
@@ -246,13 +253,18 @@ void TGutter::paintEvent(QPaintEvent* event)
     int top = qRound(ed->Geometry(block).top());
     int bottom = top + qRound(ed->Rect(block).height());
     const int h = fontMetrics().height();
+    // A narrow gutter holds only the bookmark box and the mark.
+    const bool numbers = m_owner->FixedGutterWidth() <= 0;
     while (block.isValid() && top <= event->rect().bottom()) {
         if (block.isVisible() && bottom >= event->rect().top()) {
             int line = block.blockNumber();
-            p.setPen(QColor(120, 120, 120));
-            p.drawText(0, top, width() - digitWidth * 2 - 4, h, Qt::AlignRight, QString::number(line + 1));
+            if (numbers) {
+                p.setPen(QColor(120, 120, 120));
+                p.drawText(0, top, width() - digitWidth * 2 - 4, h, Qt::AlignRight, QString::number(line + 1));
+            }
             if (marks[line] >= 0) {
-                QRect box(width() - digitWidth * 2 - 1, top + 1, digitWidth + 4, h - 2);
+                const QRect box = numbers ? QRect(width() - digitWidth * 2 - 1, top + 1, digitWidth + 4, h - 2)
+                                          : QRect(1, top + 1, width() - 3, h - 2);
                 p.fillRect(box, QColor(255, 255, 200));
                 p.setPen(Qt::darkBlue);
                 p.drawRect(box);
@@ -378,6 +390,13 @@ void TSourceEdit::SetWordWrap(bool v)
 int TSourceEdit::GutterWidth() const
 {
     return static_cast<TGutter*>(m_impl->gutter)->Width();
+}
+
+void TSourceEdit::SetFixedGutterWidth(int pixels)
+{
+    m_fixedGutterWidth = std::max(0, pixels);
+    m_impl->editor->UpdateGutterWidth();
+    m_impl->gutter->update();
 }
 
 TPoint TSourceEdit::CaretXY() const

@@ -49,6 +49,10 @@ public:
     bool WordWrap() const { return m_wordWrap; }
     void SetWordWrap(bool v);
     int GutterWidth() const;
+    // A gutter of this many pixels without line numbers (bookmarks and the
+    // marked line still show); 0, the default, sizes it for line numbers.
+    void SetFixedGutterWidth(int pixels);
+    int FixedGutterWidth() const { return m_fixedGutterWidth; }
 
     // Caret: column X and line Y, both from 1.
     ui::TPoint CaretXY() const;
@@ -108,6 +112,7 @@ private:
     bool m_readOnly = false;
     bool m_wordWrap = false;
     int m_tabWidth = 3;
+    int m_fixedGutterWidth = 0;
     int m_markedLine = -1;
     bool m_keepCaretVisible = false;
     bool m_updating = false;

@@ -3,6 +3,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/FontChooser.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/QtBridge.h"
 #include "platform/ui/Screen.h"
@@ -13,7 +14,6 @@
 #include <QColorDialog>
 #include <QDialogButtonBox>
 #include <QFileDialog>
-#include <QFontDialog>
 #include <QInputDialog>
 #include <QStyle>
 #include <QLineEdit>
@@ -288,11 +288,11 @@ bool TDialogService::ChooseFont(TFont& font)
     }
     if (Unattended())
         NoAnswer(rec);
-    bool ok = false;
-    QFont f = QFontDialog::getFont(&ok, ToQFont(font), DialogParent());
-    if (ok)
-        FromQFont(f, font);
-    return ok;
+    FontChooserDialog dialog(font, DialogParent());
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    dialog.Result(font);
+    return true;
 }
 
 bool TDialogService::ChooseColor(TColor& color)

@@ -222,7 +222,7 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner), m_lines(std::make_unique<T
     SetTabStop(true);
     SetColor(clWindow);
     SetBounds(0, 0, 185, 89);
-    m_lines->OnChange.Set([this](TObject*) { LinesChanged(); });
+    m_lines->SetShower([this] { LinesChanged(); });
     QObject::connect(w, &QPlainTextEdit::textChanged, [this] {
         if (m_updating)
             return;
@@ -237,7 +237,7 @@ TMemo::TMemo(TComponent* owner) : TWinControl(owner), m_lines(std::make_unique<T
 
 TMemo::~TMemo()
 {
-    m_lines->OnChange.Clear();
+    m_lines->SetShower(nullptr);
 }
 
 void TMemo::SetLines(TStrings* lines)

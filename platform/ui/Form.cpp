@@ -20,6 +20,7 @@
 #include <QWindow>
 #include <QWidget>
 #include <exception>
+#include <utility>
 
 using namespace orv::platform::component;
 
@@ -247,16 +248,21 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner)
 
 TCustomForm::~TCustomForm()
 {
-    // The form's last event comes before its base part starts coming down
-    // (and is held with the rest when a dying owner frees the form).
-    if (m_created)
-        Guarded([this] { OnDestroy(this); });
-    Destroying();
+    BeginDestroy();
     Screen().RemoveForm(this);
     if (Application().MainForm() == this)
         Application().SetMainForm(nullptr);
     if (m_menu && m_menu->MenuBar())
         m_menu->MenuBar()->setParent(nullptr);
+}
+
+void TCustomForm::BeginDestroy()
+{
+    // OnDestroy comes before anything of the chain is held (and is held
+    // with the rest when a dying owner frees the form).
+    if (std::exchange(m_created, false))
+        Guarded([this] { OnDestroy(this); });
+    Destroying();
 }
 
 void TCustomForm::DoCreate()

@@ -152,6 +152,13 @@ public:
     void LayoutFrame();
 
 protected:
+    // The first act of every window destructor that does work, base
+    // classes' included: the form's last event (OnDestroy) runs, then every
+    // event is held until the component base is done, so nothing a base
+    // destructor does (closing data sets, attached windows, letting go of
+    // the caller) calls back into a derived part already gone. Later calls
+    // in the same chain do nothing more.
+    void BeginDestroy();
     virtual void DoShow();
     virtual void DoHide();
     virtual void DoClose(TCloseAction& action);

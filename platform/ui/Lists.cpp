@@ -138,7 +138,7 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), m_items(std::make_
     SetTabStop(true);
     SetColor(clWindow);
     SetBounds(0, 0, 145, 21);
-    m_items->OnChange.Set([this](TObject*) { ItemsChanged(); });
+    m_items->SetShower([this] { ItemsChanged(); });
     QObject::connect(w, &QComboBox::currentIndexChanged, [this](int) {
         if (!m_updating)
             Guarded([this] {
@@ -161,7 +161,7 @@ TComboBox::TComboBox(TComponent* owner) : TWinControl(owner), m_items(std::make_
 
 TComboBox::~TComboBox()
 {
-    m_items->OnChange.Clear();
+    m_items->SetShower(nullptr);
 }
 
 void TComboBox::SetItems(TStrings* items)
@@ -311,7 +311,7 @@ TListBox::TListBox(TComponent* owner) : TWinControl(owner), m_items(std::make_un
     SetTabStop(true);
     SetColor(clWindow);
     SetBounds(0, 0, 121, 97);
-    m_items->OnChange.Set([this](TObject*) { ItemsChanged(); });
+    m_items->SetShower([this] { ItemsChanged(); });
     QObject::connect(w, &QListWidget::itemClicked, [this](QListWidgetItem*) { Guarded([this] { Click(); }); });
 }
 
@@ -319,7 +319,7 @@ TListBox::~TListBox()
 {
     if (m_dragItems)
         UnregisterDragSource(this);
-    m_items->OnChange.Clear();
+    m_items->SetShower(nullptr);
 }
 
 void TListBox::SetDragItems(bool v)
@@ -435,12 +435,12 @@ TRadioGroup::TRadioGroup(TComponent* owner) : TWinControl(owner), m_items(std::m
 {
     SetWidget(new QGroupBox());
     SetBounds(0, 0, 185, 105);
-    m_items->OnChange.Set([this](TObject*) { Rebuild(); });
+    m_items->SetShower([this] { Rebuild(); });
 }
 
 TRadioGroup::~TRadioGroup()
 {
-    m_items->OnChange.Clear();
+    m_items->SetShower(nullptr);
 }
 
 void TRadioGroup::SetItems(TStrings* items)

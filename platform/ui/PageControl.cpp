@@ -304,7 +304,7 @@ TTabControl::TTabControl(TComponent* owner) : TWinControl(owner), m_tabs(std::ma
     m_bar = new QTabBar(w);
     SetWidget(w);
     SetBounds(0, 0, 289, 193);
-    m_tabs->OnChange.Set([this](TObject*) { TabsChanged(); });
+    m_tabs->SetShower([this] { TabsChanged(); });
     QObject::connect(m_bar, &QTabBar::currentChanged, [this](int index) {
         TabChanged(this, index, m_lastIndex, m_updating, OnChanging, OnChange,
                    [this](int i) { m_bar->setCurrentIndex(i); });
@@ -361,13 +361,22 @@ bool TTabControl::TabDragEvent(QEvent* e)
 
 TTabControl::~TTabControl()
 {
-    m_tabs->OnChange.Clear();
+    m_tabs->SetShower(nullptr);
 }
 
 void TTabControl::SetTabs(TStrings* tabs)
 {
     if (tabs && tabs != m_tabs.get())
         m_tabs->Assign(tabs);
+}
+
+void TTabControl::SetTabCaption(int index, const std::string& caption)
+{
+    if (index < 0 || index >= m_tabs->List().Count())
+        return;
+    m_tabs->List()[index] = caption;
+    if (index < m_bar->count())
+        m_bar->setTabText(index, QStr(caption));
 }
 
 void TTabControl::TabsChanged()

@@ -101,6 +101,9 @@ public:
     void SetTabs(component::TStrings* tabs);
     int TabIndex() const;
     void SetTabIndex(int index);
+    // Replaces the caption of one tab; the other tabs and the selection
+    // stay as they are.
+    void SetTabCaption(int index, const std::string& caption);
     TTabStyle Style() const { return m_style; }
     void SetStyle(TTabStyle v);
     // The area under the tabs, in the control's coordinates.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontDatabase>
 #include <QPixmap>
 #include <QScreen>
 #include <algorithm>
@@ -54,6 +55,14 @@ int TScreen::Height() const
 {
     QScreen* s = QGuiApplication::primaryScreen();
     return s ? s->geometry().height() : 0;
+}
+
+std::vector<std::string> TScreen::Fonts() const
+{
+    std::vector<std::string> fonts;
+    for (const QString& family : QFontDatabase::families())
+        fonts.push_back(family.toStdString());
+    return fonts;
 }
 
 void TScreen::AddForm(TCustomForm* form)

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 class QCursor;
@@ -36,6 +37,8 @@ public:
 
     int Width() const;
     int Height() const;
+    // The font families installed, in the order the system lists them.
+    std::vector<std::string> Fonts() const;
 
     // Platform side.
     void AddForm(TCustomForm* form);

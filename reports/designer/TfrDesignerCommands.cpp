@@ -105,14 +105,34 @@ void TfrDesignerForm::RefreshInspector()
         OnInspector();
 }
 
-void TfrDesignerForm::RedrawRegion(const std::vector<TfrRectI>& region)
+void TfrDesignerForm::DrawViews(int maxIndex, std::vector<TfrRectI> region)
 {
-    m_redrawRegion.insert(m_redrawRegion.end(), region.begin(), region.end());
+    if (region.empty()) {
+        RedrawPage();
+        return;
+    }
+    m_redraws.push_back({maxIndex, std::move(region)});
     m_surface->HandlesOn = !m_surface->ButtonDown && SelectedCount > 0;
     m_surface->OutlinesOn = false;
     Host->Repaint();
     if (OnRepaint)
         OnRepaint();
+}
+
+std::vector<TfrRectI> TfrDesignerForm::SelectedViewsRegion() const
+{
+    std::vector<TfrRectI> region;
+    for (TfrView* v : PageObjects())
+        if (v->IsSelected())
+            for (const TfrDrawRect& r : GetClipRegion(*v, true))
+                region.push_back({r.Left, r.Top, r.Right, r.Bottom});
+    return region;
+}
+
+void TfrDesignerForm::CaptureSelectionRegion()
+{
+    SelectionRegion = SelectedViewsRegion();
+    m_surface->FirstChangePending = false;
 }
 
 void TfrDesignerForm::SetUnits(int value)

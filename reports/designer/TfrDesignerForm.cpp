@@ -13,6 +13,9 @@
 #include "reports/views/FrPopupMenus.h"
 #include "reports/views/TEditorForm.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Screen.h"
+#include "platform/print/PrintCanvas.h"
+#include "platform/base/Text.h"
 
 #include "platform/base/Exception.h"
 #include "platform/component/ClassRegistry.h"
@@ -102,6 +105,18 @@ TfrDesignerForm::~TfrDesignerForm()
         frEngine().CurPage = nullptr;
 }
 
+std::string DefaultFontName(const std::vector<std::string>& fonts)
+{
+    // Where "Arial" is not installed, pages draw and print it with the
+    // metric-compatible family that stands in for it: having that family is
+    // having Arial.
+    const std::string standIn = platform::print::MapFontName("Arial");
+    for (const std::string& name : fonts)
+        if (platform::base::SameText(name, "Arial") || platform::base::SameText(name, standIn))
+            return "Arial";
+    return fonts.empty() ? "Arial" : fonts.front();
+}
+
 void PrepareReportForDesign(TfrReport* report, TfrDesignerHost* host)
 {
     frEngine().CurReport = report;
@@ -119,7 +134,7 @@ void TfrDesignerForm::Show()
     ClearRedoBuffer();
     SetModified(m_changesKept);
     frEngine().DocMode = 0;
-    Current.FontName = "Arial";
+    Current.FontName = DefaultFontName(platform::ui::Screen().Fonts());
     Current.FontSize = 10;
     SetCurrentPage(0);
     Unselect();
@@ -578,7 +593,7 @@ void TfrDesignerForm::CopyToClipboard()
 void TfrDesignerForm::RedrawPage()
 {
     ++m_pageVersion;
-    m_redrawRegion.clear();
+    m_redraws.clear();
     m_surface->HandlesOn = !m_surface->ButtonDown && SelectedCount > 0;
     m_surface->OutlinesOn = false;
     Host->Repaint();

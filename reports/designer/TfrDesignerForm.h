@@ -27,6 +27,9 @@ namespace orv::reports::designer {
 // A length in millimetres or inches as the windows show it: four significant
 // digits, two decimals, the display decimal separator.
 std::string UnitsDisplayText(double value);
+// A frame width as the frame width box shows it: two significant digits,
+// the display decimal separator ("1", "1.5", "12").
+std::string FrameWidthText(double width);
 
 class TfrDesignerPage;
 
@@ -75,6 +78,10 @@ struct TfrDrawingAttributes
     int FontCharset = 1;
     int Alignment = 0;
 };
+
+// The font name new text objects start with, from the system's font list:
+// "Arial" where it can be drawn, else the list's first name.
+std::string DefaultFontName(const std::vector<std::string>& fonts);
 
 enum TfrAnswer { anYes, anNo, anCancel };
 
@@ -339,12 +346,27 @@ public:
     void RedrawPage();
     // Only the shapes over the page changed (outlines while dragging).
     void RepaintShapes();
+    // The page drawn again within a region: views above maxIndex stay as
+    // they are (they still cover what lies beneath them), an unselected view
+    // is drawn only where it meets the region, a selected one wherever it
+    // lies now. No region: the whole page (RedrawPage).
+    void DrawViews(int maxIndex, std::vector<TfrRectI> region);
     // Only these parts of the page changed (views moved or resized while
     // their contents show): they alone are drawn again.
-    void RedrawRegion(const std::vector<TfrRectI>& region);
-    // The parts waiting to be drawn again, handed over once; a whole redraw
-    // since covers them.
-    std::vector<TfrRectI> TakeRedrawRegion() { return std::exchange(m_redrawRegion, {}); }
+    void RedrawRegion(const std::vector<TfrRectI>& region) { DrawViews(10000, region); }
+    // The partial redraws waiting to be done, handed over once; a whole
+    // redraw since covers them.
+    struct TPartialRedraw
+    {
+        int MaxIndex = 10000;
+        std::vector<TfrRectI> Region;
+    };
+    std::vector<TPartialRedraw> TakeRedraws() { return std::exchange(m_redraws, {}); }
+    // The area the selection covers now (its views' wide regions), kept as
+    // SelectionRegion when a change begins; the release draws it again.
+    std::vector<TfrRectI> SelectedViewsRegion() const;
+    void CaptureSelectionRegion();
+    std::vector<TfrRectI> SelectionRegion;
     // Bumped at every change of what the page shows; the widget's cached
     // page image is made again when it differs.
     int PageVersion() const { return m_pageVersion; }
@@ -449,7 +471,7 @@ private:
     // stored design back.
     bool m_changesKept = false;
     int m_pageVersion = 0;
-    std::vector<TfrRectI> m_redrawRegion;
+    std::vector<TPartialRedraw> m_redraws;
     // What PageObjects gives while no page is held (a preview runs).
     mutable std::vector<TfrView*> m_noObjects;
 };

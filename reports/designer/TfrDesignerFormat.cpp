@@ -55,12 +55,6 @@ double TextToFloat(std::string text)
     return v;
 }
 
-// General number format with two significant digits (1, 1.5, 12).
-std::string GeneralText(double v)
-{
-    return platform::base::NumberTextGeneral(v, 2);
-}
-
 void SetStyle(uint16_t& style, uint16_t bit, bool on) { style = on ? (style | bit) : (style & ~bit); }
 
 } // namespace
@@ -73,7 +67,7 @@ void TfrDesignerForm::SelectionChanged()
         if (v->Typ != gtBand) {
             for (int i = 0; i < 4; ++i)
                 Bar.FrameLine[i] = v->FrameType & FrameBit[i];
-            Bar.FrameWidth = GeneralText(v->FrameWidth);
+            Bar.FrameWidth = FrameWidthText(v->FrameWidth);
             Bar.FillColor = v->FillColor;
             Bar.FrameColor = v->FrameColor;
             if (auto* m = ObjectAs<TfrMemoView>(v)) {
@@ -256,6 +250,13 @@ void TfrDesignerForm::ApplyHighlight(int32_t fontColor, int32_t fillColor, bool 
         SetStyle(s, fsStrikeOut, false);
     }
     RedrawPage();
+}
+
+std::string FrameWidthText(double width)
+{
+    std::string text = platform::base::NumberTextGeneral(width, 2);
+    std::replace(text.begin(), text.end(), '.', platform::base::DecimalSeparator());
+    return text;
 }
 
 std::string UnitsDisplayText(double value)

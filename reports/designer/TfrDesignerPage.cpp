@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace orv::reports::designer {
 
@@ -214,6 +215,7 @@ void TfrDesignerPage::PageMouseDown(TfrMouseButton button, unsigned shift, int x
     LastMouseY = y;
     MovedSincePress = false;
     FirstChangePending = true;
+    f.SelectionRegion.clear();
     CarryBandContents = true;
     if (button == mbRight) {
         HandlesOn = f.SelectedCount > 0;
@@ -225,14 +227,12 @@ void TfrDesignerPage::PageMouseDown(TfrMouseButton button, unsigned shift, int x
 
 // ---- move
 
-std::vector<TfrRectI> TfrDesignerPage::SelectionRegion() const
+void TfrDesignerPage::RedrawSelection()
 {
-    std::vector<TfrRectI> region;
-    for (TfrView* v : Designer.PageObjects())
-        if (v->IsSelected())
-            for (const TfrDrawRect& r : GetClipRegion(*v, true))
-                region.push_back({r.Left, r.Top, r.Right, r.Bottom});
-    return region;
+    TfrDesignerForm& f = Designer;
+    // Moves that stayed below one grid step captured nothing: the whole
+    // page is drawn again then.
+    f.DrawViews(f.LastSelectedIndex(), std::exchange(f.SelectionRegion, {}));
 }
 
 void TfrDesignerPage::RepaintViews()
@@ -244,7 +244,7 @@ void TfrDesignerPage::RepaintViews()
         // A band taken along lies inside its band's old place, which the
         // step's region holds.
         std::vector<TfrRectI> region = std::move(m_stepRegion);
-        const std::vector<TfrRectI> now = SelectionRegion();
+        const std::vector<TfrRectI> now = Designer.SelectedViewsRegion();
         region.insert(region.end(), now.begin(), now.end());
         Designer.RedrawRegion(region);
     }
@@ -316,13 +316,13 @@ void TfrDesignerPage::PageMouseMove(unsigned shift, int x, int y)
     // where they go.
     m_stepRegion.clear();
     if (ButtonDown && f.Options.Selection != 0 && f.SelectedCount > 0)
-        m_stepRegion = SelectionRegion();
+        m_stepRegion = f.SelectedViewsRegion();
 
     // 2: the first effective change records the undo point.
     if (FirstChangePending && ButtonDown && !RubberBandActive) {
         int tx = kx, ty = ky;
         if (!alignToGrid || ApplyGridStep(tx, ty)) {
-            FirstChangePending = false;
+            f.CaptureSelectionRegion();
             f.AddUndoAction(acEdit);
         }
     }
@@ -599,8 +599,11 @@ void TfrDesignerPage::InsertRelease()
             m->ExpressionsInBrackets = true;
         }
         f.SelectedCount = 1;
-        f.AddUndoAction(acInsert);
         f.RedrawPage();
+        // Tool bars and inspector show the new object before its editor
+        // opens over them.
+        f.SelectionChanged();
+        f.AddUndoAction(acInsert);
         // A new sub-report's page is not shown: its "editor" would show it.
         if (f.Options.EditAfterInsert && !DragInProgress && v->Typ != gtSubReport)
             f.ShowEditor();
@@ -638,8 +641,9 @@ void TfrDesignerPage::LineRelease()
     v->FrameWidth = f.Current.LineWidth;
     v->FrameColor = f.Current.FrameColor;
     f.SelectedCount = 1;
-    f.AddUndoAction(acInsert);
     f.RedrawPage();
+    f.SelectionChanged();
+    f.AddUndoAction(acInsert);
 }
 
 void TfrDesignerPage::PageMouseUp(TfrMouseButton button, unsigned shift, int x, int y)
@@ -672,20 +676,20 @@ void TfrDesignerPage::PageMouseUp(TfrMouseButton button, unsigned shift, int x, 
             s.RightView->dx -= delta;
         }
         f.CollectMultiSelection();
-        f.RedrawPage();
+        RedrawSelection();
         return;
     }
     if (MovedSincePress && f.MultiRectValid && Cursor != crDefault) {
-        f.RedrawPage();
+        RedrawSelection();
         return;
     }
     if (MovedSincePress && f.SelectedCount > 0) {
         if (f.SelectedCount > 1) {
-            f.RedrawPage();
+            RedrawSelection();
             f.CollectMultiSelection();
         } else {
             NormalizeViewSize(f.PageObjects()[size_t(f.LastSelectedIndex())]);
-            f.RedrawPage();
+            RedrawSelection();
         }
     } else {
         HandlesOn = f.SelectedCount > 0;
@@ -739,8 +743,11 @@ void TfrDesignerPage::PageDragDrop(int, int)
     f.Tool = toolText;
     Cursor = crCross;
     InsertRelease();
-    Cursor = crDefault;
-    DragInProgress = false;
+    // The drag counts as in progress until the next move. The cross goes
+    // at once when the select tool is back: a press before any move would
+    // otherwise start an insertion with no tool to insert.
+    if (f.Tool == toolSelect)
+        Cursor = crDefault;
 }
 
 void TfrDesignerPage::MouseLeave()

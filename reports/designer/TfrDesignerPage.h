@@ -83,8 +83,9 @@ private:
     // (the page stays as it was until the release), else the page again
     // where the views were before the step and where they are now.
     void RepaintViews();
-    // The wide regions of the selected views.
-    std::vector<TfrRectI> SelectionRegion() const;
+    // The release draws again where the selection was when the change
+    // began, and the selected views where they are now.
+    void RedrawSelection();
     // Where the selected views stood when the step began.
     std::vector<TfrRectI> m_stepRegion;
     // The page scrolls after a step past the visible edge (left button alone).

@@ -5,6 +5,9 @@
 #include "reports/designer/TfrDesignerPage.h"
 #include "reports/views/FrViewDraw.h"
 
+#include <QPainter>
+#include <QRegion>
+
 #include <cmath>
 #include <cstdlib>
 
@@ -163,6 +166,22 @@ void DrawViews(TfrDesignerForm& f, TPrintCanvas& c)
     }
 }
 
+QRegion ToRegion(const std::vector<TfrDrawRect>& rects)
+{
+    QRegion region;
+    for (const TfrDrawRect& r : rects)
+        region += QRect(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
+    return region;
+}
+
+QRegion ToRegion(const std::vector<TfrRectI>& rects)
+{
+    QRegion region;
+    for (const TfrRectI& r : rects)
+        region += QRect(r.Left, r.Top, std::max(0, r.Right - r.Left), std::max(0, r.Bottom - r.Top));
+    return region;
+}
+
 } // namespace
 
 void DrawDesignPage(TfrDesignerForm& f, TPrintCanvas& c, int width, int height)
@@ -173,6 +192,41 @@ void DrawDesignPage(TfrDesignerForm& f, TPrintCanvas& c, int width, int height)
     DrawBackground(f, c, width, height);
     DrawViews(f, c);
     DrawMarginsAndColumns(f, c);
+}
+
+int DrawDesignPagePart(TfrDesignerForm& f, TPrintCanvas& c, int width, int height, int maxIndex,
+                       const std::vector<TfrRectI>& region)
+{
+    if (!f.Page)
+        return 0;
+    TDesignDrawing design(f);
+    const auto& objects = f.PageObjects();
+    // What is drawn: the region and where the selected views lie now, less
+    // what the views above maxIndex cover (they stay as they are). Inside
+    // it everything is drawn from the background up, as a whole redraw
+    // would draw it there.
+    QRegion area = ToRegion(region) + ToRegion(f.SelectedViewsRegion());
+    area &= QRegion(0, 0, width, height);
+    for (size_t i = size_t(std::max(0, maxIndex + 1)); i < objects.size(); ++i)
+        area -= ToRegion(GetClipRegion(*objects[i], false));
+    if (area.isEmpty())
+        return 0;
+    QPainter* p = c.Painter();
+    p->setClipRegion(area);
+    DrawBackground(f, c, width, height);
+    int drawn = 0;
+    for (size_t i = 0; i < objects.size() && int(i) <= maxIndex; ++i) {
+        TfrView* v = objects[i];
+        // A view wholly outside the area is passed over.
+        if (!v->IsSelected() && !ToRegion(GetClipRegion(*v, true)).intersects(area))
+            continue;
+        DrawView(*v, c);
+        c.SetCharSpacing(0);
+        ++drawn;
+    }
+    DrawMarginsAndColumns(f, c);
+    c.RemoveClip();
+    return drawn;
 }
 
 void MeasureAllViews(TfrDesignerForm& f)
@@ -236,23 +290,16 @@ TPrintImage& TfrSurfaceImage::Compose()
             DrawDesignPage(m_form, c, w, h);
         }
         m_version = m_form.PageVersion();
-        m_form.TakeRedrawRegion();
+        m_form.TakeRedraws();
+        m_viewsDrawn = int(m_form.PageObjects().size());
         ++m_made;
-    } else if (const std::vector<TfrRectI> region = m_form.TakeRedrawRegion(); !region.empty()) {
-        // Only what moved is drawn again: the page as it is now, clipped to
-        // the rectangle around the region in one pass.
-        TfrRectI box = region.front();
-        for (const TfrRectI& r : region) {
-            box.Left = std::min(box.Left, r.Left);
-            box.Top = std::min(box.Top, r.Top);
-            box.Right = std::max(box.Right, r.Right);
-            box.Bottom = std::max(box.Bottom, r.Bottom);
+    } else {
+        // Only what changed is drawn again.
+        for (const TfrDesignerForm::TPartialRedraw& r : m_form.TakeRedraws()) {
+            TPrintCanvas c(*m_page);
+            m_viewsDrawn = DrawDesignPagePart(m_form, c, w, h, r.MaxIndex, r.Region);
+            ++m_regions;
         }
-        TPrintCanvas c(*m_page);
-        c.SetClip(box.Left, box.Top, box.Right, box.Bottom);
-        DrawDesignPage(m_form, c, w, h);
-        c.RemoveClip();
-        ++m_regions;
     }
     m_shown = std::make_unique<TPrintImage>(*m_page);
     DrawDesignFeedback(m_form, *m_shown);

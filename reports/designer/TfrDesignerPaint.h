@@ -10,6 +10,11 @@
 namespace orv::reports::designer {
 
 void DrawDesignPage(TfrDesignerForm& form, platform::print::TPrintCanvas& canvas, int width, int height);
+// The page drawn again only within the region and where the selected views
+// lie now; views above maxIndex are left as they are. Gives the number of
+// views drawn.
+int DrawDesignPagePart(TfrDesignerForm& form, platform::print::TPrintCanvas& canvas, int width, int height,
+                       int maxIndex, const std::vector<TfrRectI>& region);
 // Every view of the shown page drawn once where nothing shows, so that each
 // has its layout before the page is first painted.
 void MeasureAllViews(TfrDesignerForm& form);
@@ -28,6 +33,10 @@ public:
     int PageImagesMade() const { return m_made; }
     // Times only parts of the page image were drawn again.
     int RegionsRedrawn() const { return m_regions; }
+    // Views drawn by the last drawing of the page image, whole or in part.
+    int ViewsDrawn() const { return m_viewsDrawn; }
+    // The page as drawn so far, without the shapes over it.
+    platform::print::TPrintImage* PageImage() { return m_page.get(); }
 
 private:
     TfrDesignerForm& m_form;
@@ -35,6 +44,7 @@ private:
     int m_version = -1;
     int m_made = 0;
     int m_regions = 0;
+    int m_viewsDrawn = 0;
 };
 
 } // namespace orv::reports::designer

@@ -7,6 +7,10 @@
 
 #include <string>
 
+namespace orv::reports {
+class TfrReport;
+}
+
 namespace orv::reports::designer {
 
 class TfrDesignerWindow;
@@ -24,5 +28,10 @@ void DoneReportDesigner();
 // The designer window open now (at most one): each window names itself
 // here when it is made and goes from here when it is freed.
 TfrDesignerWindow*& ReportDesignerWindow();
+// Before a designer window is made for report: the program has one. When
+// the open window designs another report it comes forward and asks about
+// its unsaved design (Yes saves, No drops, Cancel keeps); unless kept it is
+// freed. False when it stays open: then no window is made.
+bool ReleaseDesignerWindowFor(TfrReport* report);
 
 } // namespace orv::reports::designer

@@ -105,6 +105,7 @@ void ToDialogFont(const TfrFont& f, platform::ui::TFont& d)
     d.SetName(f.Name);
     d.SetSize(f.Size);
     d.SetColor(f.Color);
+    d.SetCharset(f.Charset);
     TFontStyles s = 0;
     if (f.Style & 1)
         s |= 1u << fsItalic;
@@ -122,6 +123,7 @@ void FromDialogFont(const platform::ui::TFont& d, TfrFont& f)
     f.Name = d.Name();
     f.Size = d.Size();
     f.Color = d.Color();
+    f.Charset = d.Charset();
     TFontStyles s = d.Style();
     f.Style = uint16_t(((s >> fsItalic) & 1) | ((s >> fsBold) & 1) << 1 | ((s >> fsUnderline) & 1) << 2 |
                        ((s >> fsStrikeOut) & 1) << 3);
@@ -235,9 +237,12 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
         UpdateStatus();
     };
     m_designer->OnSelectionChanged = [this] {
-        // The line styles belong to the selection they were opened for.
+        // The line styles and colours belong to the selection they were
+        // opened for.
         if (LineStylePanel)
             LineStylePanel->SetVisible(false);
+        if (ColorSelector)
+            ColorSelector->Hide();
         UpdateControls();
         LeaveToolBars();
     };
@@ -328,9 +333,9 @@ void TfrDesignerWindow::DoShow()
         m_helpFileSet = true;
     }
     LoadPencilCursor();
-    m_designer->Show();
     // On a prepared page there is one page and no data: no page, band,
-    // sub-report or preview commands. Save stays; the modified flag governs it.
+    // sub-report or preview commands. Save is offered; the modified flag,
+    // cleared next, governs it from then on.
     const bool reportMode = m_designer->ReportMode;
     for (const char* name : {"FileBtn4", "N_Preview", "OB3", "OB5", "PgB1", "N_AddPage", "T_AddPage", "PgB2",
                              "N_DeletePage", "T_DeletePage", "PgB3", "N_PageOptions", "T_PageOptions", "N_AddDialog",
@@ -338,12 +343,18 @@ void TfrDesignerWindow::DoShow()
         SetControlState(name, reportMode);
     SetControlState("FileBtn3", true);
     SetControlState("N_Save", true);
+    m_designer->Show();
     SetCaption(m_designer->Caption());
+    if (LineStylePanel)
+        LineStylePanel->SetVisible(false);
     SetGrayedButtons(m_designer->Options.GrayButtons);
     UpdateToolbarChecks();
     PlaceSurface();
     UpdateTabs();
     m_designer->SelectionChanged();
+    // The views' editors are this window's, whatever window had them last.
+    RemoveDesignerHooks(&m_hooks);
+    InstallDesignerHooks(m_designer->Report, &m_hooks);
     core::TfmT2Def::DoShow();
     if (TfrDesigner* component = DesignerComponent())
         component->OnShow(this);
@@ -361,6 +372,8 @@ void TfrDesignerWindow::StoreOptions()
 
 void TfrDesignerWindow::DoHide()
 {
+    if (ColorSelector)
+        ColorSelector->Hide();
     core::TfmT2Def::DoHide();
     RestoreHelpFile();
 }
@@ -459,8 +472,8 @@ void TfrDesignerWindow::PlaceSurface()
     TfrRectI r = m_designer->Surface().PlacePage(ScrollBox1->ClientWidth());
     Surface->SetBounds(r.Left, r.Top, r.Right - r.Left, m_image.Height());
     // Ten pixels of room beside and below the page, as above and left of it.
-    // The scroll box's client width already leaves out its vertical bar:
-    // taking the bar's width off again would hide the page's right edge.
+    // The vertical bar's width is not taken off the room: a bar wider than
+    // ten pixels would leave the page's right edge under it, or against it.
     ScrollBox1->SetRange(Surface->Left() + Surface->Width() + 10, Surface->Top() + Surface->Height() + 10);
 }
 
@@ -652,6 +665,9 @@ void TfrDesignerWindow::FontCommand()
     else {
         start.Name = d.Current.FontName;
         start.Size = d.Current.FontSize;
+        start.Color = d.Current.FontColor;
+        start.Style = uint16_t(d.Current.FontStyle);
+        start.Charset = d.Current.FontCharset;
     }
     platform::ui::TFont font;
     ToDialogFont(start, font);
@@ -684,17 +700,50 @@ void TfrDesignerWindow::HighlightCommand()
 void TfrDesignerWindow::ColorCommand(int tag)
 {
     LineStylePanel->SetVisible(false);
-    TfrFormatBar& bar = m_designer->Bar;
-    int32_t& colour = tag == tagFillColor ? bar.FillColor : tag == tagFontColor ? bar.FontColor : bar.FrameColor;
-    const char* name = tag == tagFillColor ? "ClB1" : tag == tagFontColor ? "ClB2" : "ClB3";
-    TToolButton* b = Button(name);
-    // Below the button on the screen: the title and menu bar lie above it.
-    const platform::ui::TPoint corner = b->ClientToScreen({0, 0});
-    if (auto c = RunColorSelector(colour, corner.X, corner.Y + 26)) {
-        colour = *c;
-        m_designer->DoClick(tag);
-        UpdateControls();
+    if (!ColorSelector) {
+        ColorSelector = new TfrColorSelector(this);
+        ColorSelector->SetTransientFor(this);
+        ColorSelector->OnColorChosen = [this](int32_t colour) { ColorSelected(colour); };
     }
+    // A second press on the button the selector stands under puts it away.
+    if (ColorSelector->Visible() && m_colorTag == tag) {
+        ColorSelector->Hide();
+        return;
+    }
+    m_colorTag = tag;
+    const TfrFormatBar& bar = m_designer->Bar;
+    const int32_t colour = tag == tagFillColor ? bar.FillColor : tag == tagFontColor ? bar.FontColor : bar.FrameColor;
+    const char* name = tag == tagFillColor ? "ClB1" : tag == tagFontColor ? "ClB2" : "ClB3";
+    // Below the button on the screen: the title and menu bar lie above it.
+    const platform::ui::TPoint corner = Button(name)->ClientToScreen({0, 0});
+    ColorSelector->Start = ColorSelector->Chosen = colour;
+    ColorSelector->SetBounds(corner.X, corner.Y + 26, ColorSelector->Width(), ColorSelector->Height());
+    ColorSelector->Show();
+}
+
+void TfrDesignerWindow::ColorSelected(int32_t colour)
+{
+    TfrFormatBar& bar = m_designer->Bar;
+    (m_colorTag == tagFillColor ? bar.FillColor : m_colorTag == tagFontColor ? bar.FontColor : bar.FrameColor) =
+        colour;
+    m_designer->DoClick(m_colorTag);
+    UpdateControls();
+}
+
+void TfrDesignerWindow::LineStyleCommand()
+{
+    if (ColorSelector)
+        ColorSelector->Hide();
+    if (LineStylePanel->Visible()) {
+        LineStylePanel->SetVisible(false);
+        return;
+    }
+    // Under the button wherever its tool bar stands now.
+    const platform::ui::TPoint corner = LineStylePanel->ScreenToClient(Button("StB1")->ClientToScreen({0, 0}));
+    LineStylePanel->SetBounds(LineStylePanel->Left() + corner.X, LineStylePanel->Top() + corner.Y + 26,
+                              LineStylePanel->Width(), LineStylePanel->Height());
+    LineStylePanel->SetVisible(true);
+    LineStylePanel->BringToFront();
 }
 
 void TfrDesignerWindow::PreviewKey(int& key, TShiftState shift)

@@ -37,6 +37,8 @@ class TStatusBar;
 
 namespace orv::reports::designer {
 
+class TfrColorSelector;
+
 // A working window of the program: it has its tab and its Window-menu entry.
 class TfrDesignerWindow : public core::TfmT2Def, public core::IUnsavedWork
 {
@@ -64,6 +66,8 @@ public:
     platform::ui::TToolBar* Panel[7] = {};
     platform::ui::TComboBox *C2 = nullptr, *C3 = nullptr, *C4 = nullptr; // font name, size, frame width
     platform::ui::TPanel* LineStylePanel = nullptr;
+    // Made at the first press on a colour button.
+    TfrColorSelector* ColorSelector = nullptr;
     platform::ui::TMainMenu* MainMenu1 = nullptr;
     platform::ui::TPopupMenu* Popup1 = nullptr;   // objects
     platform::ui::TPopupMenu* TabPopup = nullptr; // page tabs
@@ -111,7 +115,13 @@ public:
     void AddPageCommand();
     void FontCommand();
     void HighlightCommand();
-    void ColorCommand(int tag); // 5 fill, 17 font, 19 frame
+    // Shows the colour selector under its button (5 fill, 17 font, 19
+    // frame), or hides it when it already stands there.
+    void ColorCommand(int tag);
+    // The colour chosen in the selector, for the button it was shown under.
+    void ColorSelected(int32_t colour);
+    // Shows the line-style panel under its button, or hides it.
+    void LineStyleCommand();
     void LeaveToolBars();
     // Shows or hides a tool bar by its menu tag (0-6; 5 is the inspector).
     void ShowToolbar(int tag, bool show);
@@ -180,6 +190,8 @@ private:
     platform::ui::TMouseButton m_lastPress = platform::ui::mbLeft;
     // The last press on the status bar was on its units.
     bool m_unitsPressed = false;
+    // The tag of the colour button the selector was last shown under.
+    int m_colorTag = 0;
     std::string m_programHelpFile;
 };
 

@@ -416,13 +416,13 @@ void TfrDesignerWindow::BuildToolbars()
     AddButton(1, "FrB6", "None", tagFrameNone, format(tagFrameNone));
     AddButton(1, "ClB1", "Fill", tagFillColor, [this] { ColorCommand(tagFillColor); });
     AddButton(1, "ClB3", "Line", tagFrameColor, [this] { ColorCommand(tagFrameColor); });
-    AddButton(1, "StB1", "Style", 0, [this] { LineStylePanel->SetVisible(!LineStylePanel->Visible()); });
+    AddButton(1, "StB1", "Style", 0, [this] { LineStyleCommand(); });
     C4 = new TComboBox(this);
     C4->SetName("C4");
     C4->SetParent(Panel[1]);
     C4->SetBounds(9 * 36 + 6, 2, 50, 22);
-    for (const char* w : {"1", "1.5", "2", "3", "4", "5", "6"})
-        C4->Items()->List().Add(w);
+    for (double w : {1.0, 1.5, 2.0, 3.0, 4.0, 5.0, 6.0})
+        C4->Items()->List().Add(FrameWidthText(w));
     C4->Items()->Changed();
     C4->SetTag(tagFrameWidth);
     C4->OnSelect.Set([this](TObject*) { Format(tagFrameWidth); });
@@ -610,10 +610,13 @@ void TfrDesignerWindow::UpdateTabs()
 {
     m_updating = true;
     auto& tabs = Tab1->Tabs()->List();
-    bool same = tabs.Count() == int(m_designer->PageTabs.size());
-    for (int i = 0; same && i < tabs.Count(); ++i)
-        same = tabs[i] == m_designer->PageTabs[size_t(i)];
-    if (!same) {
+    const auto& captions = m_designer->PageTabs;
+    if (tabs.Count() == int(captions.size())) {
+        // One tab per page already: only the captions that differ change.
+        for (int i = 0; i < tabs.Count(); ++i)
+            if (tabs[i] != captions[size_t(i)])
+                Tab1->SetTabCaption(i, captions[size_t(i)]);
+    } else {
         tabs.Clear();
         for (const std::string& t : m_designer->PageTabs)
             tabs.Add(t);

@@ -232,7 +232,9 @@ void TClassEditorCore::SaveClassToRepository(TMyObjText* objText)
         rec->Text = ScriptLineEnds(rec->Text);
     }
     IKestrinClassInterface* designer = objText->Designer();
-    // Without a designer the stored design stays as it was read.
+    // Without a designer (its factory missing, say from a build without
+    // that designer) the stored design stays as it was read: saving the
+    // procedures must not wipe a form nobody could show.
     const std::string design = designer ? objText->SaveDesign() : objText->DesignStream;
 
     TClassItems items;
@@ -249,7 +251,8 @@ void TClassEditorCore::SaveClassToRepository(TMyObjText* objText)
         base::TMemoryStream form(design);
         repository.SaveFormData(objText->Name, design.empty() ? nullptr : &form, objText->Notes);
         repository.SaveFunctions(objText->Name, items);
-        // Without a designer the stored object-id values stay too.
+        // The object-id values belong to that form's components: without a
+        // designer they stay as stored too, for the same reason.
         if (designer) {
             std::vector<TPropertyValue> props;
             for (const TObjectIDProp& p : TCustomSysDesigner::GetObjectIDProps(designer)) {
@@ -290,6 +293,19 @@ void TClassEditorCore::RemoveClass(TMyObjText* objText)
     }
     m_classes.erase(std::find_if(m_classes.begin(), m_classes.end(),
                                  [&](const TEntry& e) { return e.Obj.get() == objText; }));
+    // Its designer goes with it. A class derived from it still needs it as
+    // its parent, designer included (the ancestor form it loads over and
+    // saves its differences against): that one gets a fresh, unshown one
+    // read from the store, so no window of the closed class stays up.
+    objText->FreeDesigner();
+    if (keep.use_count() > 1) {
+        try {
+            ReadInto(*objText, objText->ReadOnly);
+        } catch (const Exception&) {
+            // The class is closed all the same (also at the program's end);
+            // the derived class then lays out and saves its whole form.
+        }
+    }
     if (m_view) {
         m_view->ClassListChanged();
         if (m_classes.empty())
@@ -339,8 +355,18 @@ TMyObjText* TClassEditorCore::FindObjTextByDesigner(const IKestrinClassInterface
 
 void TClassEditorCore::ReloadClass(TMyObjText* objText)
 {
+    KeepTypedText();
     ReadInto(*objText, objText->ReadOnly);
     ReloadDescendants(objText, true);
+}
+
+void TClassEditorCore::KeepTypedText()
+{
+    // Before any class is read again: what is typed into the procedure shown
+    // goes into its class (which then counts as modified and is not read
+    // again), or showing the class anew would drop it.
+    if (m_current && m_view)
+        m_view->CommitEditBuffer();
 }
 
 void TClassEditorCore::ReloadDescendants(TMyObjText* objText, bool itselfChanged)
@@ -364,6 +390,7 @@ void TClassEditorCore::ReloadDescendants(TMyObjText* objText, bool itselfChanged
 void TClassEditorCore::RefreshClass(const IDesignClassLoader* repository, const std::string& className,
                                     bool stillEditing)
 {
+    KeepTypedText();
     const std::string name = UpperCase(className);
     TMyObjText* open = stillEditing ? FindObjText(repository, className) : nullptr;
     for (const std::shared_ptr<TClassContainer>& c : ClassContainerList()) {

@@ -147,6 +147,7 @@ public:
     IClassEditorView* View() const { return m_view; }
 
 private:
+    void KeepTypedText();
     void ReadInto(TMyObjText& obj, bool readOnly);
     void BindComponents(TMyObjText& obj);
 

@@ -105,8 +105,10 @@ TfmOvDlgName::TfmOvDlgName(TComponent* owner) : TForm(owner)
     });
 }
 
-bool TfmOvDlgName::Execute(const std::string& caption, const std::string& name)
+bool TfmOvDlgName::Execute(const std::string& caption, const std::string& name, TAcceptName accept)
 {
+    if (accept)
+        m_accept = std::move(accept);
     SetCaption(caption);
     edName->SetText(name);
     SetActiveControl(edName);
@@ -116,16 +118,16 @@ bool TfmOvDlgName::Execute(const std::string& caption, const std::string& name)
 bool TfmOvDlgName::ExecuteWithParent(const std::string& caption, const std::string& parentName,
                                      const std::string& name, TAcceptName accept)
 {
-    m_accept = std::move(accept);
     cbTop->SetColor(clBtnFace);
     cbTop->SetVisible(true);
     cbTop->SetStyle(csDropDown);
     cbTop->SetText(parentName);
-    return Execute(caption, name);
+    return Execute(caption, name, std::move(accept));
 }
 
-bool TfmOvDlgName::ExecuteProject(const std::string& caption, const std::string& name)
+bool TfmOvDlgName::ExecuteProject(const std::string& caption, const std::string& name, TAcceptName accept)
 {
+    m_accept = std::move(accept);
     m_projectMode = true;
     cbTop->Items()->Clear();
     cbTop->SetVisible(true);

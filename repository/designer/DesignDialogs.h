@@ -36,16 +36,16 @@ public:
     platform::ui::TButton* btOK;
     platform::ui::TButton* btCancel;
 
-    // True on OK; the name is edName's text.
-    bool Execute(const std::string& caption, const std::string& name);
     // Runs on OK with the typed name; when it raises, the error is shown
     // and the dialog stays open with the name to correct.
     using TAcceptName = std::function<void(const std::string& name)>;
+    // True on OK; the name is edName's text.
+    bool Execute(const std::string& caption, const std::string& name, TAcceptName accept = {});
     // With the parent class shown greyed above the name.
     bool ExecuteWithParent(const std::string& caption, const std::string& parentName, const std::string& name,
                            TAcceptName accept = {});
     // With the kind list ("Project" chosen, fixed) above the name.
-    bool ExecuteProject(const std::string& caption, const std::string& name);
+    bool ExecuteProject(const std::string& caption, const std::string& name, TAcceptName accept = {});
     std::string Name() const;
     bool ProjectMode() const { return m_projectMode; }
 

@@ -188,23 +188,35 @@ void TClass_Item::Insert()
 
 // ------------------------------------------------------------- TProject_Item
 
+bool TProject_Item::IsReference() const
+{
+    return ProjectID == 0 && Node() && Node()->Level() > 0;
+}
+
+std::string TProject_Item::ReferenceRefusal() const
+{
+    return Name() + " only refers to a project: rename, export or add to the project where it stands itself";
+}
+
 void TProject_Item::EnableActions(TObject* sender, bool enable)
 {
     IDesignMainForm* host = Host();
     if (!host)
         return;
     const bool below = Node() && Node()->Level() > 0;
+    const bool stored = below && !IsReference();
     // The root is no stored project: a new name would not be kept.
-    host->ShowCommand(TDesignCommand::RenameProject, enable, enable && below);
+    host->ShowCommand(TDesignCommand::RenameProject, enable, enable && stored);
     host->ShowCommand(TDesignCommand::Delete, enable, enable && below);
-    host->ShowCommand(TDesignCommand::Export, enable, enable && below);
-    host->ShowCommand(TDesignCommand::AddTo, enable, enable);
+    host->ShowCommand(TDesignCommand::Export, enable, enable && stored);
+    host->ShowCommand(TDesignCommand::AddTo, enable, enable && !IsReference());
 }
 
 void TProject_Item::Expand(TTreeNode* node)
 {
     IDesignClassLoader* rps = Host() ? Host()->Repository() : nullptr;
-    if (!rps)
+    // Contents of project 0 would be the top-level projects.
+    if (!rps || IsReference())
         return;
     struct TRow
     {
@@ -251,6 +263,9 @@ void TProject_Item::Insert()
     IDesignClassLoader* rps = Host() ? Host()->Repository() : nullptr;
     if (!rps)
         return;
+    // A project made here would be a top-level one.
+    if (IsReference())
+        throw base::Exception(ReferenceRefusal());
     TfmOvDlgName* dialog = fmOvDlgName();
     if (!dialog->ExecuteProject("Insert Project", ""))
         return;

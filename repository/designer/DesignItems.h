@@ -136,6 +136,16 @@ public:
     using TDefaultItem::TDefaultItem;
     int ProjectID = 0;
 
+    // A project dropped onto another is kept there as an item naming it;
+    // read back it has no project id, and a project name is unique only
+    // below its own parent, so the project it stands for is not known.
+    // Renaming, exporting, adding to or opening it would act on some other
+    // project: a reference only shows the name.
+    bool IsReference() const;
+    // Why a command cannot act on a reference.
+    std::string ReferenceRefusal() const;
+
+    bool HasChildren() override { return !IsReference(); }
     int GetImageIndex() override { return 0; }
     void EnableActions(platform::component::TObject* sender, bool enable) override;
     void Expand(platform::ui::TTreeNode* node) override;

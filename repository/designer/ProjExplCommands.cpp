@@ -202,13 +202,19 @@ void TfmOvProjExpl::RenameClassDialog(const std::string& name)
     TfmOvDlgName* dialog = fmOvDlgName();
     dialog->cbReference->SetVisible(true);
     dialog->cbReference->SetEnabled(true);
-    if (!dialog->Execute("Change class name", name))
+    // A refused name is said while the dialog stays open with it.
+    std::string newName;
+    const auto rename = [&](const std::string& typed) {
+        newName = base::Trim(typed);
+        if (newName.empty())
+            throw Exception("The class needs a name");
+        if (newName == name)
+            return;
+        CheckClassName(newName);
+        m_repository->RenameClass(name, newName, dialog->cbReference->Checked());
+    };
+    if (!dialog->Execute("Change class name", name, rename) || newName == name)
         return;
-    const std::string newName = base::Trim(dialog->Name());
-    if (newName.empty() || newName == name)
-        return;
-    CheckClassName(newName);
-    m_repository->RenameClass(name, newName, dialog->cbReference->Checked());
     for (TTreeView* tree : {tvMain, tvProj})
         for (TTreeNode* node : tree->Items().AllNodes())
             if (dynamic_cast<TClass_Item*>(ItemOf(node)) && node->Text() == name)
@@ -220,13 +226,17 @@ void TfmOvProjExpl::RenameProjectDialog()
     auto* project = dynamic_cast<TProject_Item*>(m_currentItem);
     if (!project)
         return;
-    TfmOvDlgName* dialog = fmOvDlgName();
-    if (!dialog->ExecuteProject("Rename", project->Name()))
+    if (project->IsReference())
+        throw Exception(project->ReferenceRefusal());
+    std::string newName;
+    const auto rename = [&](const std::string& typed) {
+        newName = base::Trim(typed);
+        if (newName.empty())
+            throw Exception("The project needs a name");
+        m_repository->RenameProject(project->ProjectID, newName);
+    };
+    if (!fmOvDlgName()->ExecuteProject("Rename", project->Name(), rename))
         return;
-    const std::string newName = base::Trim(dialog->Name());
-    if (newName.empty())
-        return;
-    m_repository->RenameProject(project->ProjectID, newName);
     project->Node()->SetText(newName);
 }
 
@@ -302,6 +312,8 @@ void TfmOvProjExpl::ExportCurrent()
     if (auto* c = dynamic_cast<TClass_Item*>(m_currentItem)) {
         ExportClasses(*m_repository, c->Name());
     } else if (auto* p = dynamic_cast<TProject_Item*>(m_currentItem)) {
+        if (p->IsReference())
+            throw Exception(p->ReferenceRefusal());
         IDesignerDataExchange* exchange = DesignerDataExchange().get();
         if (!exchange)
             throw Exception("The data manager is not available");

@@ -22,9 +22,9 @@ using namespace orv::platform::ui;
 
 bool TfmOvProjExpl::AcceptsDrop(TTreeNode* target) const
 {
-    // The root stands for no project row and can hold no items.
-    auto* project = dynamic_cast<TProject_Item*>(ItemOf(target));
-    return project && project->ProjectID != 0;
+    // The root and references are taken too: the drop says why they hold
+    // nothing.
+    return dynamic_cast<TProject_Item*>(ItemOf(target)) != nullptr;
 }
 
 namespace {
@@ -57,6 +57,15 @@ void TfmOvProjExpl::AddToProject(TTreeNode* target, const std::string& name, cha
     auto* project = dynamic_cast<TProject_Item*>(ItemOf(target));
     if (!project || name.empty() || style == ' ')
         return;
+    // Items belong to a stored project: the root is none, and a reference
+    // does not know its project.
+    if (project->ProjectID == 0) {
+        TDialogService::MessageDlg(project->IsReference()
+                                       ? target->Text() + " only refers to a project: drop onto the project itself"
+                                       : target->Text() + " holds projects only: drop onto a project",
+                                   mtInformation, Btn(mbOK));
+        return;
+    }
     if (ProjectHolds(*m_repository, project->ProjectID, name, style, objectID)) {
         TDialogService::MessageDlg("The project " + target->Text() + " already holds " + name, mtInformation,
                                    Btn(mbOK));
@@ -102,7 +111,7 @@ void TfmOvProjExpl::DropObject(TTreeNode* target, TKsObjDragObject& object)
 
 bool TfmOvProjExpl::AcceptsTreeDrag(TTreeNode* dragged, TTreeNode* target) const
 {
-    if (!dragged || !target || dragged == target || dragged->Parent() == target || !AcceptsDrop(target))
+    if (!dragged || !target || dragged == target || !AcceptsDrop(target))
         return false;
     TDefaultItem* item = ItemOf(dragged);
     if (!item)
@@ -113,8 +122,14 @@ bool TfmOvProjExpl::AcceptsTreeDrag(TTreeNode* dragged, TTreeNode* target) const
 
 void TfmOvProjExpl::DropTreeNode(TTreeNode* dragged, TTreeNode* target)
 {
-    if (AcceptsTreeDrag(dragged, target))
-        DropItem(target, ItemOf(dragged));
+    if (!AcceptsTreeDrag(dragged, target))
+        return;
+    if (dragged->Parent() == target) {
+        TDialogService::MessageDlg("The project " + target->Text() + " already holds " + dragged->Text(),
+                                   mtInformation, Btn(mbOK));
+        return;
+    }
+    DropItem(target, ItemOf(dragged));
 }
 
 bool TfmOvProjExpl::AcceptsDragFrom(TControl* source, TTreeNode* target) const

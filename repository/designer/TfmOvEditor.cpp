@@ -116,6 +116,7 @@ TfmOvEditor::TfmOvEditor(TComponent* owner)
     seText->SetParent(this);
     seText->SetAlign(alClient);
     seText->SetTabWidth(3);
+    seText->SetFixedGutterWidth(15);
     seText->SetHighlighter(m_highlighter.get());
     seText->SetVisible(false);
     seText->OnStatusChange.Set([this](TObject*) { EditorStatusChanged(); });
@@ -421,9 +422,7 @@ void TfmOvEditor::Save()
 {
     if (Current() && !Current()->ReadOnly) {
         m_core->SaveClass(false, Current());
-        // Until the next change the status line says it was saved.
-        m_savedClass = Current();
-        StatusBar->Panels()->Items(1)->SetText("Saved");
+        UpdateStatus();
     }
 }
 
@@ -703,14 +702,7 @@ void TfmOvEditor::ShowError(const std::string& text)
 void TfmOvEditor::UpdateStatus()
 {
     TMyObjText* obj = Current();
-    TStatusPanel* state = StatusBar->Panels()->Items(1);
-    // "Saved" stays until the next change, and only for the class saved.
-    if (!obj || obj->Modified || obj != m_savedClass)
-        m_savedClass = nullptr;
-    if (obj && obj->Modified)
-        state->SetText("Modified");
-    else if (!m_savedClass)
-        state->SetText("");
+    StatusBar->Panels()->Items(1)->SetText(obj && obj->Modified ? "Modified" : "");
     if (obj && seText->Modified() != obj->Modified) {
         m_filling = true;
         seText->SetModified(obj->Modified);

@@ -140,8 +140,6 @@ private:
     // The node the tree's menu was last opened on.
     platform::ui::TTreeNode* m_popupNode = nullptr;
     bool m_filling = false;
-    // The class the status line says "Saved" of; compared, never followed.
-    const TMyObjText* m_savedClass = nullptr;
     // The row of a variable whose name is being typed; not a variable yet.
     platform::ui::TListItem* m_newVariable = nullptr;
     // The script language's help, which F1 searches by keyword.

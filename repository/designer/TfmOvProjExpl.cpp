@@ -3,6 +3,7 @@
 #include "core/TFormsControl.h"
 #include "core/TKsRegistry.h"
 #include "core/Tdm.h"
+#include "platform/base/DateTimeFormat.h"
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
 #include "platform/base/Text.h"
@@ -89,6 +90,10 @@ TfmOvProjExpl::TfmOvProjExpl(TComponent* owner, TIBaseRPSLoader* store)
     if (!repositories.empty()) {
         SelectRepository(repositories.front().first, repositories.front().second);
         cbxRPS->SetItemIndex(0);
+        // The first level of each tree, once; a repository chosen later
+        // shows its roots closed.
+        tvMain->Items().Root(0)->Expand();
+        tvProj->Items().Root(0)->Expand();
     }
     if (!fmOvProjExpl())
         fmOvProjExpl() = this;
@@ -457,9 +462,6 @@ void TfmOvProjExpl::SelectRepository(const std::string& name, int id)
     root->UpdateImage();
     (new TProject_Item(this, tvProj, nullptr, "Project root"))->UpdateImage();
     m_currentRpsID = id;
-    // The first level of each tree.
-    tvMain->Items().Root(0)->Expand();
-    tvProj->Items().Root(0)->Expand();
 }
 
 void TfmOvProjExpl::AddRepository()
@@ -524,7 +526,8 @@ void TfmOvProjExpl::RefreshLockList()
         for (; !cursor->Eof(); cursor->Next()) {
             TListItem* item = gdLock->Items().Add();
             item->SetCaption(cursor->ReadString("NAME"));
-            item->AddSubItem(base::DateTimeToStr(cursor->ReadFloat("USDATE")));
+            // The user's short date and long time.
+            item->AddSubItem(base::FormatDateTime("ddddd tt", cursor->ReadFloat("USDATE")));
             m_lockRoots.push_back(cursor->ReadString("ROOTCLASS"));
         }
     }

@@ -686,10 +686,10 @@ TEST_F(TableTreeWindowTest, MastersAreDraggedIntoProjects)
     struct Case
     {
         const char* node;
-        bool ontoProject;  // else onto the project root, which is no project
+        bool ontoProject;  // else onto the project root, which takes it only to say why not
         bool taken;
     } cases[] = {
-        {"DOC", false, false},
+        {"DOC", false, true},
         {"Shared Filters", true, false},
         {"DOCS", true, false},
         {"Documents", true, false},

@@ -3,8 +3,10 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Graphics.h"
 #include "platform/ui/ImgList.h"
+#include "platform/ui/Lists.h"
 #include "platform/ui/PageControl.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QIcon>
 #include <QImage>
@@ -183,4 +185,52 @@ TEST(TabControlTest, TabsShowTheImagesTheirHandlerPicks)
     delete images;
     EXPECT_EQ(nullptr, tabs->Images());
     EXPECT_EQ(all(), (std::vector<int>{-1, -1, -1}));
+}
+
+namespace {
+
+// Changes a living control's lists from its destructor, where every event
+// is held, as a closing window changes the main window's tab strip.
+class TListChanger : public TComponent
+{
+public:
+    TListChanger(TTabControl* tabs, TComboBox* combo) : TComponent(nullptr), m_tabs(tabs), m_combo(combo) {}
+    ~TListChanger() override
+    {
+        Destroying();
+        m_tabs->Tabs()->List().Delete(0);
+        m_tabs->Tabs()->Changed();
+        m_combo->Items()->Add("Added while held");
+    }
+
+private:
+    TTabControl* m_tabs;
+    TComboBox* m_combo;
+};
+
+} // namespace
+
+TEST(TabControl, TheBarAndListsFollowTheirItemsAlsoWhileEventsAreHeld)
+{
+    TForm form(nullptr);
+    auto* tabs = new TTabControl(&form);
+    tabs->SetParent(&form);
+    auto* combo = new TComboBox(&form);
+    combo->SetParent(&form);
+    for (const char* t : {"First", "Second"})
+        tabs->Tabs()->Add(t);
+    int changes = 0;
+    tabs->Tabs()->OnChange.Set([&changes](TObject*) { ++changes; });
+    auto* bar = tabs->Widget()->findChild<QTabBar*>();
+    ASSERT_NE(nullptr, bar);
+    ASSERT_EQ(2, bar->count());
+
+    std::make_unique<TListChanger>(tabs, combo).reset();
+    ASSERT_EQ(1, bar->count());
+    EXPECT_EQ("Second", bar->tabText(0).toStdString());
+    auto* box = qobject_cast<QComboBox*>(combo->Widget());
+    ASSERT_NE(nullptr, box);
+    EXPECT_EQ(1, box->count());
+    // The handlers people bind are held all the same.
+    EXPECT_EQ(0, changes);
 }

@@ -236,7 +236,7 @@ TfrColorSelector::TfrColorSelector(TComponent* owner) : TForm(owner)
     OnKeyDown.Set([this](platform::component::TObject*, int& key, TShiftState) {
         if (key == VK_ESCAPE) {
             key = 0;
-            SetModalResult(mrCancel);
+            Dismiss();
         }
     });
     SetBounds(0, 0, 4 * 24 + 12, 4 * 24 + 70);
@@ -244,29 +244,46 @@ TfrColorSelector::TfrColorSelector(TComponent* owner) : TForm(owner)
     for (size_t i = 0; i < colours.size(); ++i) {
         auto* b = Put<TButton>(this, nullptr, "Color" + std::to_string(i), 6 + int(i % 4) * 24,
                                6 + int(i / 4) * 24, 22, 22);
-        b->SetColor(colours[i]);
         int32_t c = colours[i];
-        b->OnClick.Set([this, c](platform::component::TObject*) {
-            Chosen = c;
-            SetModalResult(mrOk);
-        });
+        b->OnClick.Set([this, c](platform::component::TObject*) { Choose(c); });
+        // The button's own colour tints only its frame: the colour fills a
+        // sample inside it, which a click passes to the button.
+        auto* sample = Put<TPanel>(this, b, "Sample" + std::to_string(i), 4, 4, 14, 14);
+        sample->SetBevelOuter(bvNone);
+        sample->SetColor(c);
+        sample->OnMouseUp.Set([b](platform::component::TObject*, TMouseButton, TShiftState, int, int) { b->Click(); });
         Swatches.push_back(b);
     }
     bNone = Put<TButton>(this, nullptr, "bNone", 6, 6 + 4 * 24 + 4, 94, 22);
     bNone->SetCaption("Transparent");
-    bNone->OnClick.Set([this](platform::component::TObject*) {
-        Chosen = clNone;
-        SetModalResult(mrOk);
-    });
+    bNone->OnClick.Set([this](platform::component::TObject*) { Choose(clNone); });
     bOther = Put<TButton>(this, nullptr, "bOther", 6, 6 + 4 * 24 + 30, 94, 22);
     bOther->SetCaption("Other...");
     bOther->OnClick.Set([this](platform::component::TObject*) {
         TColor c = Start == clNone ? clWhite : Start;
-        if (TDialogService::ChooseColor(c)) {
-            Chosen = c;
-            SetModalResult(mrOk);
-        }
+        if (TDialogService::ChooseColor(c))
+            Choose(c);
     });
+}
+
+void TfrColorSelector::Choose(int32_t colour)
+{
+    Chosen = colour;
+    if (Modal()) {
+        SetModalResult(mrOk);
+        return;
+    }
+    Hide();
+    if (OnColorChosen)
+        OnColorChosen(colour);
+}
+
+void TfrColorSelector::Dismiss()
+{
+    if (Modal())
+        SetModalResult(mrCancel);
+    else
+        Hide();
 }
 
 std::optional<int32_t> RunColorSelector(int32_t start, int x, int y)

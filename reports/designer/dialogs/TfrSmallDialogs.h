@@ -8,6 +8,7 @@
 #include "platform/ui/Form.h"
 #include "reports/TfrView.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -90,6 +91,8 @@ private:
 std::optional<TfrHighlightValues> RunHighlightDialog(const TfrHighlightValues& start);
 
 // The colour selector: a grid of colours, "Transparent" and "Other...".
+// Run modally it ends with the choice; shown plainly (under the designer's
+// colour buttons) it hides and hands the choice to OnColorChosen.
 class TfrColorSelector : public platform::ui::TForm
 {
     ORV_CLASS(TfrColorSelector, platform::ui::TForm)
@@ -101,6 +104,11 @@ public:
     platform::ui::TButton *bNone = nullptr, *bOther = nullptr;
     int32_t Chosen = clNone;
     int32_t Start = clNone;
+    std::function<void(int32_t)> OnColorChosen;
+
+private:
+    void Choose(int32_t colour);
+    void Dismiss();
 };
 // The colour chosen from the selector started at `start`; none on Cancel.
 std::optional<int32_t> RunColorSelector(int32_t start, int x, int y);

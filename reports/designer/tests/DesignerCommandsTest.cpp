@@ -2,6 +2,7 @@
 #include "reports/designer/TfrDesignerPage.h"
 
 #include "reports/FrEngine.h"
+#include "reports/FrStream.h"
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
 #include "reports/tests/ReportTestSupport.h"
@@ -799,6 +800,46 @@ TEST_F(DesignerCommandsTest, PositionInUnitsFollowsTheDisplaySeparator)
     platform::base::SetDecimalSeparator(saved);
 }
 
+// The frame width box shows the width with the display separator, and
+// takes it back either way.
+TEST_F(DesignerCommandsTest, TheFrameWidthFollowsTheDisplaySeparator)
+{
+    TfrMemoView* m = Memo("M", 36, 18, 72, 36);
+    m->FrameWidth = 1.5f;
+    Open();
+    const char saved = platform::base::DecimalSeparator();
+    for (char separator : {'.', ','}) {
+        SCOPED_TRACE(std::string("separator ") + separator);
+        platform::base::SetDecimalSeparator(separator);
+        m->FrameWidth = 1.5f;
+        Pick({m});
+        form->SelectionChanged();
+        EXPECT_EQ(form->Bar.FrameWidth, std::string("1") + separator + "5");
+        EXPECT_EQ(FrameWidthText(2), "2");
+        EXPECT_EQ(FrameWidthText(0.25), std::string("0") + separator + "25");
+        form->Bar.FrameWidth = std::string("2") + separator + "5";
+        form->DoClick(tagFrameWidth);
+        EXPECT_EQ(m->FrameWidth, 2.5f);
+    }
+    platform::base::SetDecimalSeparator(saved);
+}
+
+// With nothing selected and the select tool, the display shows where the
+// pointer is; a list-box drag that left the page shows no place.
+TEST_F(DesignerCommandsTest, ThePointerPlaceShowsUntilADragLeavesThePage)
+{
+    Open();
+    TfrDesignerPage& s = form->Surface();
+    s.PageMouseMove(0, 40, 24);
+    EXPECT_EQ(form->PositionText(), "40;24");
+    bool accept = false;
+    s.PageDragOver(true, 60, 30, accept);
+    s.MouseLeave();
+    EXPECT_EQ(form->PositionText(), "");
+    s.PageMouseMove(0, 8, 16);
+    EXPECT_EQ(form->PositionText(), "8;16");
+}
+
 TEST_F(DesignerCommandsTest, DraggingATabMovesItsPage)
 {
     TfrPage* second = AddPage(*report);
@@ -900,6 +941,44 @@ TEST_F(DesignerCommandsTest, WhatOneDesignerCopiesAnotherPastes)
     EXPECT_TRUE(otherHost.GetModified());
     EXPECT_TRUE(m->IsSelected()) << "the first designer's selection stays";
     b.Unselect();
+}
+
+// A clipboard entry is the kind byte, the class name (two-byte length,
+// characters, a zero byte) and the view's record as paste reads it, at
+// stream version 24, whatever version the engine last read: a copy made
+// after an old stream was read pastes its text as it was.
+TEST_F(DesignerCommandsTest, AClipboardEntryIsWrittenAsPasteReadsIt)
+{
+    TfrMemoView* m = Memo("Total", 40, 60, 80, 20);
+    m->Memo.SetText("Sales\nsecond line");
+    Open();
+    const uint8_t before = frVersion();
+    for (uint8_t version : {uint8_t(22), uint8_t(24)}) {
+        SCOPED_TRACE(int(version));
+        auto other = NewReport();
+        TfrPage* otherPage = AddPage(*other);
+        CommandHost otherHost;
+        TfrDesignerForm b(other.get(), &otherHost, true, TfrDesignerOptions{});
+        b.Show();
+        Pick({m});
+        frVersion() = version;
+        form->Copy();
+        frVersion() = before;
+        ASSERT_EQ(ViewClipboard().size(), 1u);
+        const std::string& entry = ViewClipboard()[0];
+        const std::string cls = m->ClassName();
+        ASSERT_GT(entry.size(), 4 + cls.size());
+        EXPECT_EQ(uint8_t(entry[0]), gtMemo);
+        EXPECT_EQ(uint8_t(entry[1]) | uint8_t(entry[2]) << 8, int(cls.size()));
+        EXPECT_EQ(entry.substr(3, cls.size()), cls);
+        EXPECT_EQ(entry[3 + cls.size()], '\0');
+        b.Paste();
+        auto* pasted = ObjectAs<TfrMemoView>(otherPage->FindObject("Total"));
+        ASSERT_NE(pasted, nullptr);
+        EXPECT_EQ(pasted->Memo.Text(), m->Memo.Text());
+        EXPECT_EQ(frVersion(), before);
+        b.Unselect();
+    }
 }
 
 // Deleting a child band cuts its master's link to it; undoing the deletion

@@ -41,7 +41,15 @@ public:
             throw platform::base::Exception("'abc' is not a valid integer value");
         return AcceptPageOptions;
     }
-    bool ShowEditor(TfrView*) override { return ++Editors, false; }
+    // What is looked at while an editor is open.
+    std::function<void()> WhileEditing;
+    bool ShowEditor(TfrView*) override
+    {
+        ++Editors;
+        if (WhileEditing)
+            WhileEditing();
+        return false;
+    }
     bool EditViewText(TfrView*) override { return ++TextEditors, false; }
     TfrAnswer Ask(const std::string& text) override
     {
@@ -417,6 +425,95 @@ TEST_F(DesignerModelTest, RepeatInsertKeepsTheToolAndEditAfterInsertOpensTheEdit
     EXPECT_EQ(page->Objects.size(), 4u);
     EXPECT_EQ(host.Editors, 3);
     EXPECT_EQ(page->Objects.back()->y, 292); // snapped to 296, less 4
+}
+
+// New text objects start with Arial where the system can draw it (the font
+// itself or the family that stands in for it), else with the first font of
+// the system's list.
+TEST_F(DesignerModelTest, TheStartFontIsArialWhereTheSystemHasIt)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<std::string> fonts;
+        const char* want;
+    } cases[] = {
+        {"Arial installed", {"C059", "Arial", "DejaVu Sans"}, "Arial"},
+        {"spelt otherwise", {"C059", "arial"}, "Arial"},
+        {"its stand-in installed", {"C059", "Liberation Sans"}, "Arial"},
+        {"neither", {"C059", "DejaVu Sans"}, "C059"},
+        {"no fonts at all", {}, "Arial"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DefaultFontName(c.fonts), c.want);
+    }
+}
+
+// A new object is shown in the tool bars at once: with "edit after insert"
+// before its editor opens over them, its undo point already recorded.
+TEST_F(DesignerModelTest, ANewObjectIsShownInTheToolBarsBeforeItsEditorOpens)
+{
+    TfrDesignerOptions o = NoGrid();
+    o.EditAfterInsert = true;
+    Open(o);
+    form->Current.FontName = "Verdana";
+    form->Current.FontSize = 14;
+    std::string barFont, barSize;
+    size_t undo = 0;
+    host.WhileEditing = [&] {
+        barFont = form->Bar.FontName;
+        barSize = form->Bar.FontSize;
+        undo = form->UndoCount();
+    };
+    form->Tool = toolText;
+    Hover(40, 40);
+    Click(40, 40);
+    ASSERT_EQ(host.Editors, 1);
+    EXPECT_EQ(barFont, "Verdana");
+    EXPECT_EQ(barSize, "14");
+    EXPECT_EQ(undo, 1u);
+
+    // A line opens no editor; the frame width box shows its width.
+    form->Current.LineWidth = 3;
+    form->Tool = toolLine;
+    Hover(40, 200);
+    Drag(40, 200, {{120, 200}});
+    ASSERT_EQ(page->Objects.size(), 2u);
+    EXPECT_EQ(form->Bar.FrameWidth, "3");
+    EXPECT_EQ(form->UndoCount(), 2u);
+    EXPECT_EQ(host.Editors, 1);
+}
+
+// A dropped list-box item leaves the drag in progress until the mouse
+// moves; the cross goes at once when the select tool is back, and stays
+// while the text tool is kept for the next insertion.
+TEST_F(DesignerModelTest, ADropLeavesTheDragUntilTheNextMove)
+{
+    TfrView* m = Memo("M", 300, 300, 60, 20);
+    Open();
+    for (bool repeat : {false, true}) {
+        SCOPED_TRACE(repeat ? "repeat insert" : "one insertion");
+        form->RepeatInsert = repeat;
+        bool accept = false;
+        S().PageDragOver(true, 100, 100, accept);
+        S().PageDragDrop(100, 100);
+        EXPECT_TRUE(S().DragInProgress);
+        EXPECT_EQ(S().Cursor, repeat ? crCross : crDefault);
+        EXPECT_EQ(form->Tool, repeat ? toolText : toolSelect);
+        Hover(100, 100);
+        EXPECT_FALSE(S().DragInProgress);
+        form->Tool = toolSelect;
+        Hover(305, 305);
+    }
+    // A press right after a drop picks the object under it.
+    form->RepeatInsert = false;
+    bool accept = false;
+    S().PageDragOver(true, 200, 200, accept);
+    S().PageDragDrop(200, 200);
+    Click(305, 305);
+    EXPECT_TRUE(m->IsSelected());
+    EXPECT_EQ(form->SelectedCount, 1);
 }
 
 // A new object is not the reference of the alignment commands: after a

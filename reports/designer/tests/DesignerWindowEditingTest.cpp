@@ -318,7 +318,7 @@ TEST_F(DesignerWindowTest, OutlineModeDrawsOutlinesWhileDragging)
     dragging.SavePng(orv::testing::ArtifactPath("designer-outline-drag.png"));
     Up(290, 170);
     auto& released = window->Image().Compose();
-    EXPECT_EQ(window->Image().PageImagesMade(), made + 1);
+    EXPECT_EQ(window->Image().PageImagesMade(), made) << "the release draws only where the object was and is";
     EXPECT_FALSE(window->Designer().Surface().OutlinesOn);
     // Beside the left edge's handle, which turns the frame under it white.
     EXPECT_EQ(released.Pixel(240, 166), 0) << "the object's frame where it went";
@@ -384,10 +384,72 @@ TEST_F(DesignerWindowTest, ContentsModeRedrawsOnlyWhereTheViewsMoved)
         EXPECT_EQ(window->Image().RegionsRedrawn(), regions + 3);
         c.check();
         Up(x, y);
-        window->Image().Compose();
-        EXPECT_EQ(window->Image().PageImagesMade(), made + 1) << "the release draws it whole";
+        samePixels("the release");
+        EXPECT_EQ(window->Image().PageImagesMade(), made) << "the release draws only where the views were";
     }
     EXPECT_EQ(band->y, 327);
+}
+
+// The release of a move or resize draws the page again only where the
+// selection was when the change began and where it is now: a view elsewhere
+// is not drawn, nor is one above the last selected view (it still covers
+// what lies beneath it), and the page shows what a whole redraw shows.
+TEST_F(DesignerWindowTest, TheReleaseRedrawsOnlyWhereTheSelectionWas)
+{
+    for (int selection : {0, 1}) {
+        SCOPED_TRACE(selection == 0 ? "outlines while dragging" : "contents while dragging");
+        delete window;
+        window = nullptr;
+        TfrPage* page = report->Pages[0];
+        page->Clear();
+        TfrMemoView* moved = AddMemo(page, "Moved", 200, 120, 120, 24, "'A'");
+        moved->FrameType = 15;
+        AddMemo(page, "Far", 40, 400, 100, 24, "'Far'");
+        // Above the moved view and over its old place.
+        TfrMemoView* above = AddMemo(page, "Above", 300, 110, 60, 40, "'Over'");
+        TfrDesignerOptions o;
+        o.GridSize = 8;
+        o.GridAlign = false;
+        o.Selection = selection;
+        window = new TfrDesignerWindow(nullptr, report, &host, o);
+        window->Show();
+        Down(230, 130);
+        Up(230, 130);
+        ASSERT_EQ(window->Designer().SelectedCount, 1);
+        Down(230, 130);
+        for (int step = 1; step <= 4; ++step)
+            Move(230 + 6 * step, 130 + 20 * step);
+        // What the steps drew (in contents mode) is on the page now.
+        window->Image().Compose();
+        const int made = window->Image().PageImagesMade();
+        // Marks no drawing of the page would make: one on the background far
+        // from the change, one inside the view far away, one inside the view
+        // above (over the moved view's old place).
+        const int32_t mark = 0x0000FF;
+        const struct
+        {
+            const char* what;
+            int x, y;
+        } marks[] = {{"the background far away", 500, 600}, {"the far view", 60, 410}, {"the view above", 330, 125}};
+        for (const auto& m : marks)
+            window->Image().PageImage()->Image().setPixel(m.x, m.y, 0xFFFF0000);
+        Up(254, 210);
+        ASSERT_EQ(moved->y, 200);
+        const auto& shown = window->Image().Compose();
+        EXPECT_EQ(window->Image().PageImagesMade(), made) << "the page is not drawn whole";
+        EXPECT_EQ(window->Image().ViewsDrawn(), 1) << "only the moved view is drawn";
+        for (const auto& m : marks)
+            EXPECT_EQ(window->Image().PageImage()->Pixel(m.x, m.y), mark) << m.what << " is not drawn again";
+        TfrSurfaceImage whole(window->Designer());
+        const auto& expected = whole.Compose();
+        int differ = 0;
+        for (int y = 0; y < shown.Height(); ++y)
+            for (int x = 0; x < shown.Width(); ++x)
+                differ += shown.Pixel(x, y) != expected.Pixel(x, y);
+        EXPECT_EQ(differ, int(std::size(marks))) << "elsewhere the page is as a whole redraw draws it";
+        EXPECT_EQ(expected.Pixel(200, 130), shown.Pixel(200, 130)) << "the old place is drawn again";
+        EXPECT_EQ(above->x, 300);
+    }
 }
 
 // Dragging past the visible edge scrolls the page along; resizing the window

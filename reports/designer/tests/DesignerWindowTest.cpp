@@ -97,6 +97,40 @@ TEST_F(DesignerWindowTest, PageImageShowsGridMarginsTitlesAndHandles)
     shown.SavePng(orv::testing::ArtifactPath("designer-page.png"));
 }
 
+// The tab strip keeps one tab per page: while the count is right only a
+// caption that differs changes (the other tabs stay as they are); when the
+// count differs the tabs are made anew.
+TEST_F(DesignerWindowTest, PageTabsReplaceOnlyTheCaptionsThatDiffer)
+{
+    AddPage(*report);
+    AddPage(*report);
+    OpenWindow();
+    auto* bar = window->Tab1->Widget()->findChild<QTabBar*>();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->count(), 3);
+    for (int i = 0; i < 3; ++i)
+        bar->setTabData(i, 100 + i);
+    TfrDesignerForm& d = window->Designer();
+    auto* sub = static_cast<TfrSubReportView*>(CreateViewByKind(gtSubReport, "", report));
+    sub->SetName("Details");
+    sub->SetBounds(40, 200, 100, 40);
+    sub->SetParentComponent(report->Pages[0]);
+    sub->SubPage = 2;
+    d.UpdatePageTabs();
+    ASSERT_EQ(bar->count(), 3);
+    EXPECT_EQ(bar->tabText(2).toStdString(), "Details");
+    EXPECT_EQ(window->Tab1->Tabs()->List()[2], "Details");
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(bar->tabData(i).toInt(), 100 + i) << "tab " << i << " stays the tab it was";
+    EXPECT_EQ(window->Tab1->TabIndex(), 0);
+
+    AddPage(*report);
+    d.UpdatePageTabs();
+    ASSERT_EQ(bar->count(), 4);
+    EXPECT_EQ(bar->tabText(3).toStdString(), "Page4");
+    EXPECT_FALSE(bar->tabData(0).isValid()) << "another count makes the tabs anew";
+}
+
 TEST_F(DesignerWindowTest, OneDesignerComponentWhoseOnShowSeesTheWindow)
 {
     TfrDesigner component(nullptr);
@@ -710,6 +744,69 @@ public:
         }
     }
 };
+
+// The program has one designer window. A request for another report brings
+// the open window forward and asks about its unsaved design: Cancel keeps
+// it (and no other window is made), Yes saves and No drops the change
+// before the window goes. The same report keeps its window.
+TEST_F(DesignerWindowTest, OneDesignerWindowLetsItsReportGoBeforeAnother)
+{
+    using platform::ui::TDialogService;
+    std::unique_ptr<TfrReport> other = NewReport();
+    AddPage(*other);
+    struct Case
+    {
+        const char* name;
+        bool change, hide;
+        std::optional<platform::ui::TModalResult> answer;
+        bool released, saved;
+    } cases[] = {
+        {"an unchanged design goes without a question", false, false, std::nullopt, true, false},
+        {"a closed window goes without a question", false, true, std::nullopt, true, false},
+        {"Cancel keeps the window with its change", true, false, platform::ui::mrCancel, false, false},
+        {"No drops the change", true, false, platform::ui::mrNo, true, false},
+        {"Yes saves the change", true, false, platform::ui::mrYes, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDialogService::Reset();
+        AskingHost asking(report);
+        TfrDesignerOptions o;
+        o.GridSize = 8;
+        window = new TfrDesignerWindow(nullptr, report, &asking, o);
+        window->Show();
+        platform::component::TComponentPtr<TfrDesignerWindow> open(window);
+        EXPECT_TRUE(ReleaseDesignerWindowFor(report)) << "the window's own report";
+        EXPECT_TRUE(open);
+        if (c.change) {
+            window->Designer().Tool = toolBand;
+            Hover(30, 100);
+            Drag(30, 100, 30, 100);
+            ASSERT_TRUE(asking.GetModified());
+        }
+        if (c.hide)
+            window->Hide();
+        if (c.answer)
+            TDialogService::AnswerMessage(*c.answer);
+        EXPECT_EQ(ReleaseDesignerWindowFor(other.get()), c.released);
+        EXPECT_EQ(TDialogService::PendingAnswers(), 0);
+        EXPECT_EQ(TDialogService::Shown().size(), c.answer ? 1u : 0u);
+        EXPECT_EQ(!asking.Stored.empty(), c.saved);
+        EXPECT_EQ(bool(open), !c.released);
+        EXPECT_EQ(ReportDesignerWindow(), open.Get());
+        if (open) {
+            EXPECT_TRUE(window->Visible()) << "the window stays in front with its report";
+            EXPECT_EQ(window->Designer().Report, report);
+            EXPECT_TRUE(asking.GetModified()) << "its change is kept";
+            asking.SetModified(false);
+            delete window;
+        }
+        window = nullptr;
+        for (TfrView* v : std::vector<TfrView*>(report->Pages[0]->Objects))
+            delete v;
+    }
+    TDialogService::Reset();
+}
 
 TEST_F(DesignerWindowTest, TheProgramsCloseAsksTheDesignerAboutItsChangedReport)
 {

@@ -46,21 +46,18 @@ TEST_F(DesignerWindowTest, TheColourButtonsShowTheColoursOfTheSelection)
 
     // The selector starts with the colour the button shows; what is chosen
     // fills the object and the button.
-    int32_t started = -1;
-    platform::ui::TPoint placed{-1, -1};
-    platform::ui::TCustomForm::AnswerModal([&](platform::ui::TCustomForm& f) {
-        auto& s = static_cast<TfrColorSelector&>(f);
-        started = s.Start;
-        placed = {f.Left(), f.Top()};
-        s.bNone->Click();
-    });
     window->Button("ClB1")->Click();
-    EXPECT_EQ(started, platform::ui::clLime);
+    TfrColorSelector* s = window->ColorSelector;
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(s->Visible());
+    EXPECT_EQ(s->Start, platform::ui::clLime);
     // It opens 26 pixels below the button's corner on the screen, not over
     // the tool bar (the menu bar and title lie above the button).
     const platform::ui::TPoint corner = window->Button("ClB1")->ClientToScreen({0, 0});
-    EXPECT_EQ(placed.X, corner.X);
-    EXPECT_EQ(placed.Y, corner.Y + 26);
+    EXPECT_EQ(s->Left(), corner.X);
+    EXPECT_EQ(s->Top(), corner.Y + 26);
+    s->bNone->Click();
+    EXPECT_FALSE(s->Visible()) << "a choice puts the selector away";
     EXPECT_EQ(memo->FillColor, platform::ui::clNone);
     EXPECT_EQ(SwatchPixel(window->Button("ClB1")), platform::ui::ToQColor(platform::ui::clBtnFace).rgb());
 
@@ -173,6 +170,124 @@ TEST_F(DesignerWindowTest, UndoAndRedoReachBackOverAPreview)
     d.Undo();
     d.Undo();
     EXPECT_EQ(report->Pages[0]->Objects.size(), 2u) << "the inserted object goes";
+}
+
+// A second press on the colour button the selector stands under puts it
+// away; a press on another colour button takes it there, for that button.
+TEST_F(DesignerWindowTest, TheColourSelectorTogglesAtItsButton)
+{
+    TfrMemoView* memo = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 20, "A");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    d.Select(memo, true);
+    d.SelectionChanged();
+    window->Button("ClB1")->Click();
+    TfrColorSelector* s = window->ColorSelector;
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->Visible());
+    window->Button("ClB1")->Click();
+    EXPECT_FALSE(s->Visible()) << "the same button again";
+    window->Button("ClB1")->Click();
+    EXPECT_TRUE(s->Visible()) << "and once more";
+
+    window->Button("ClB3")->Click();
+    EXPECT_TRUE(s->Visible()) << "another button moves it";
+    EXPECT_EQ(s->Left(), window->Button("ClB3")->ClientToScreen({0, 0}).X);
+    s->Widget()->grab().save(QString::fromStdString(orv::testing::ArtifactPath("colour_selector.png")));
+    // A press on the colour sample inside a swatch chooses the swatch's colour.
+    auto* red = platform::component::ObjectAs<platform::ui::TControl>(s->FindComponent("Sample9"));
+    ASSERT_NE(red, nullptr);
+    red->OnMouseUp(red, platform::ui::mbLeft, 0, 5, 5);
+    EXPECT_EQ(memo->FrameColor, platform::ui::clRed);
+    EXPECT_EQ(memo->FillColor, platform::ui::clNone) << "the fill is not the button it stands under";
+
+    // Esc, the line styles and a change of the selection put it away.
+    window->Button("ClB2")->Click();
+    ASSERT_TRUE(s->Visible());
+    int key = platform::ui::VK_ESCAPE;
+    s->OnKeyDown(s, key, 0);
+    EXPECT_FALSE(s->Visible()) << "Esc";
+    window->Button("ClB2")->Click();
+    window->Button("StB1")->Click();
+    EXPECT_FALSE(s->Visible()) << "the line styles";
+    EXPECT_TRUE(window->LineStylePanel->Visible());
+    window->Button("ClB2")->Click();
+    EXPECT_FALSE(window->LineStylePanel->Visible()) << "a colour button puts the line styles away";
+    ASSERT_TRUE(s->Visible());
+    d.Unselect();
+    d.SelectionChanged();
+    EXPECT_FALSE(s->Visible()) << "the selection changed";
+}
+
+// The line styles open under their button wherever its tool bar stands.
+TEST_F(DesignerWindowTest, TheLineStylesOpenUnderTheirButton)
+{
+    TfrMemoView* memo = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 20, "A");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    d.Select(memo, true);
+    d.SelectionChanged();
+    const auto check = [&](const char* how) {
+        SCOPED_TRACE(how);
+        QCoreApplication::processEvents();
+        window->Button("StB1")->Click();
+        ASSERT_TRUE(window->LineStylePanel->Visible());
+        const platform::ui::TPoint button = window->Button("StB1")->ClientToScreen({0, 0});
+        const platform::ui::TPoint panel = window->LineStylePanel->ClientToScreen({0, 0});
+        EXPECT_EQ(panel.X, button.X);
+        EXPECT_EQ(panel.Y, button.Y + 26);
+        window->Button("StB1")->Click();
+        EXPECT_FALSE(window->LineStylePanel->Visible()) << "the button again";
+    };
+    check("all tool bars shown");
+    window->ShowToolbar(1, false); // the standard bar above the text and frame bars
+    window->ShowToolbar(2, false);
+    check("the bars above hidden");
+}
+
+// The font dialog brings back colour and character set too: the selected
+// text objects take what differs from the font it started with, and a new
+// character set is the one later objects take.
+TEST_F(DesignerWindowTest, TheFontDialogSetsColourAndCharacterSet)
+{
+    TfrMemoView* one = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 20, "A");
+    TfrMemoView* two = AddMemo(report->Pages[0], "Memo2", 40, 100, 120, 20, "B");
+    one->Font.Name = "Verdana";
+    one->Font.Size = 14;
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    d.Select(one, true);
+    d.Select(two, true);
+    d.SelectionChanged();
+    // The dialog starts with the font of the last object of the page.
+    platform::ui::TFont chosen;
+    chosen.SetName(two->Font.Name);
+    chosen.SetSize(two->Font.Size);
+    chosen.SetColor(platform::ui::clMaroon);
+    chosen.SetCharset(204);
+    platform::ui::TDialogService::AnswerFont(true, &chosen);
+    window->FontCommand();
+    ASSERT_EQ(platform::ui::TDialogService::PendingAnswers(), 0);
+    for (TfrMemoView* m : {one, two}) {
+        SCOPED_TRACE(m->Name());
+        EXPECT_EQ(m->Font.Color, platform::ui::clMaroon);
+        EXPECT_EQ(m->Font.Charset, 204);
+    }
+    EXPECT_EQ(one->Font.Name, "Verdana") << "the name was not changed in the dialog";
+    EXPECT_EQ(one->Font.Size, 14);
+    EXPECT_EQ(d.Current.FontCharset, 204);
+
+    // A new text object takes the character set.
+    d.Unselect();
+    d.SelectionChanged();
+    d.Tool = toolText;
+    Hover(200, 200);
+    Down(200, 200);
+    Up(200, 200);
+    auto* added = platform::component::ObjectAs<TfrMemoView>(report->Pages[0]->Objects.back());
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->Font.Charset, 204);
+    platform::ui::TDialogService::Reset();
 }
 
 // After a formatting box is used the page takes the keys again.

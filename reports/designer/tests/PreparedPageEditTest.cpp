@@ -303,6 +303,9 @@ TEST_F(PreparedPageEditTest, PreparedPageModeOffersNoPageBandOrPreviewCommands)
             for (const char* name : items)
                 EXPECT_EQ(window.MenuItem(name)->Enabled(), reportMode) << name;
             EXPECT_TRUE(window.Button("FileBtn3")->Visible());
+            // Nothing changed yet: Save is offered, not enabled.
+            EXPECT_FALSE(window.Button("FileBtn3")->Enabled());
+            EXPECT_FALSE(window.MenuItem("N_Save")->Enabled());
             EXPECT_TRUE(window.Button("OB2")->Visible()) << "text objects may still be added";
             // Only a report offers its extra tool.
             EXPECT_EQ(window.MenuItem("N_ExtraTools")->Enabled(), reportMode);

@@ -199,7 +199,10 @@ TEST_F(DesignerGateTest, ClassWithoutDesignerKeepsItsStoredDesign)
     const std::string design = "object AbstractFrame: TTestFrame\r\n  Color = 5\r\nend\r\n";
     base::TMemoryStream form(design);
     rps->SaveFormData("Plain", &form, "notes");
+    // Object-id values a designer once stored: they stay with the form.
+    rps->SaveProperties("Plain", {{"Grid:ObjectId", 7}});
     store->Commit();
+    const std::string props = "select VarName, Name, ObjValue from KSN$RPS_FUNC where IsProp=1 and IsLock=1";
 
     TMyObjText* obj = editor->OpenClass(rps, "Plain", false);
     ASSERT_NE(nullptr, obj);
@@ -207,6 +210,7 @@ TEST_F(DesignerGateTest, ClassWithoutDesignerKeepsItsStoredDesign)
     editor->NewProc(obj, "Added", "", "", "RETURN 3");
     editor->SaveClass(false, obj);
     EXPECT_EQ(design, StoredForm("Plain"));
+    EXPECT_EQ((std::vector<std::string>{"Grid|ObjectId|7"}), Rows(props));
     EXPECT_EQ("notes", Value("select ObjNotes from KSN$RPS_OBJ where Name='Plain' and IsLock=1"));
 }
 

@@ -3,6 +3,7 @@
 #include "core/TfmMain.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/FormatText.h"
 #include "platform/base/Text.h"
 #include "platform/editor/SourceEdit.h"
 #include "platform/os/Timer.h"
@@ -112,6 +113,33 @@ protected:
         window->CommitClass(name);
     }
     void Shot(QWidget* widget, const char* file) { EXPECT_TRUE(orv::testing::SaveShot(widget, file)); }
+    struct TNameRefusal
+    {
+        const char* name;
+        const char* said;
+    };
+    // The name dialog's next showing: each refused name is typed and OK
+    // pressed, the dialog must stay open with it and say why; then the
+    // accepted name closes it.
+    static void AnswerNameDialog(std::vector<TNameRefusal> refusals, const std::string& accepted)
+    {
+        TCustomForm::AnswerModal([=](TCustomForm& f) {
+            auto& d = static_cast<TfmOvDlgName&>(f);
+            for (const TNameRefusal& r : refusals) {
+                SCOPED_TRACE(r.name);
+                d.edName->SetText(r.name);
+                TDialogService::AnswerMessage(mrOk);
+                d.btOK->Click();
+                EXPECT_FALSE(d.CloseQuery()) << "the dialog closed on a refused name";
+                EXPECT_EQ(r.name, d.edName->Text());
+                const auto& shown = TDialogService::Shown();
+                EXPECT_TRUE(!shown.empty() && shown.back().text.find(r.said) != std::string::npos)
+                    << (shown.empty() ? std::string("nothing said") : shown.back().text);
+            }
+            d.edName->SetText(accepted);
+            d.btOK->Click();
+        });
+    }
     // Base checked out and open, its procedure Value typed over, not saved.
     TfmOvEditor* EditBase(const std::string& text)
     {
@@ -211,6 +239,39 @@ TEST_F(DesignerWindowTest, TreesLoadOnExpandAndReloadAfterCollapse)
     EXPECT_FALSE(window->gdLock->Visible());
     window->tm->Expire();
     EXPECT_EQ("System object", window->StatusBar->Panels()->Items(0)->Text());
+}
+
+// The roots open at the window's creation; a repository chosen later shows
+// its roots closed.
+TEST_F(DesignerWindowTest, OnlyTheFirstRepositoryOpensItsRoots)
+{
+    EXPECT_TRUE(window->tvMain->Items().Root(0)->Expanded());
+    EXPECT_TRUE(window->tvProj->Items().Root(0)->Expanded());
+    // The store takes a new repository only outside its own transaction.
+    store->Commit();
+    const int second = store->CreateRepository("SECOND");
+    ASSERT_GT(second, 0);
+    window->SelectRepository("SECOND", second);
+    for (TTreeView* tree : {window->tvMain, window->tvProj}) {
+        ASSERT_EQ(1, tree->Items().RootCount());
+        EXPECT_FALSE(tree->Items().Root(0)->Expanded()) << tree->Items().Root(0)->Text();
+        EXPECT_TRUE(tree->Items().Root(0)->HasChildren()) << tree->Items().Root(0)->Text();
+    }
+}
+
+// The lock list dates follow the user's short date and long time formats.
+TEST_F(DesignerWindowTest, LockListDatesFollowTheUsersFormats)
+{
+    base::TFormatSettings& formats = base::FormatSettings();
+    const base::TFormatSettings saved = formats;
+    formats.ShortDateFormat = "yyyy-mm-dd";
+    formats.LongTimeFormat = "hh.nn.ss";
+    rps->CheckOut("Other", "", 46000.5 + (3 * 3600 + 4 * 60 + 5) / 86400.0);
+    store->Commit();
+    window->RefreshLockList();
+    formats = saved;
+    ASSERT_EQ(1, window->gdLock->Items().Count());
+    EXPECT_EQ("2025-12-09 15.04.05", window->gdLock->Items().Item(0)->SubItems()[0]);
 }
 
 // The session's image list gives project nodes a project's picture (once
@@ -398,7 +459,13 @@ TEST_F(DesignerWindowTest, EditCommitHistoryAndUndoThroughTheWindows)
     ASSERT_NE(nullptr, greet);
     EXPECT_EQ(greet, editor->tvProcs->Selected());
     EXPECT_TRUE(editor->seText->Visible());
+    // A narrow gutter without line numbers, however long the text.
+    EXPECT_EQ(15, editor->seText->GutterWidth());
+    editor->seText->SetText(std::string(120, '\n'));
+    EXPECT_EQ(15, editor->seText->GutterWidth());
     editor->seText->SetText("x := 'hi'\t\nRETURN x  ");
+    editor->seText->SetBookmark(1, 1);
+    Shot(editor->Widget(), "class-editor-source.png");
     editor->seText->SetModified(true);
     editor->edArgs->SetText("");
     EXPECT_TRUE(editor->Current()->Modified);
@@ -408,9 +475,16 @@ TEST_F(DesignerWindowTest, EditCommitHistoryAndUndoThroughTheWindows)
     editor->NewProcedure();
     ASSERT_FALSE(TDialogService::Shown().empty());
     EXPECT_EQ("Procedure greet already exists", TDialogService::Shown().back().text);
+    // A save the inspector's refused value stops leaves the class modified
+    // and says so; a save that ran leaves the state panel empty.
+    PendingDesignEdits() = [] { return false; };
+    editor->Save();
+    PendingDesignEdits() = nullptr;
+    EXPECT_TRUE(editor->Current()->Modified);
+    EXPECT_EQ("Modified", editor->StatusBar->Panels()->Items(1)->Text()) << "a stopped save said otherwise";
     editor->Save();
     EXPECT_FALSE(editor->Current()->Modified);
-    EXPECT_EQ("Saved", editor->StatusBar->Panels()->Items(1)->Text()) << "Ctrl+S shows that it saved";
+    EXPECT_EQ("", editor->StatusBar->Panels()->Items(1)->Text());
     // Another class shown says nothing of a save it did not have.
     window->OpenClass("Child", true);
     TMyObjText* child = editor->Current();
@@ -480,6 +554,45 @@ TEST_F(DesignerWindowTest, EditCommitHistoryAndUndoThroughTheWindows)
     window->UndoEdit("Base");
     EXPECT_TRUE(LockRows().empty());
     EXPECT_EQ("All changes will be lost. Undo Edit for\r\nBase?", TDialogService::Shown().back().text);
+}
+
+// Committing or undoing a parent shows the derived class anew: a procedure
+// typed into it and not yet left keeps its text.
+TEST_F(DesignerWindowTest, TextTypedInADerivedClassOutlivesItsParentsCommitOrUndo)
+{
+    for (const bool undo : {false, true}) {
+        SCOPED_TRACE(undo ? "Undo Edit" : "Commit");
+        window->CheckOutClass("Base");
+        window->CheckOutClass("Child");
+        window->OpenClass("Child", false);
+        TfmOvEditor* editor = fmOvEditor();
+        ASSERT_NE(nullptr, editor);
+        TTreeNode* node = editor->NewProc("Typed", "", "", "", nullptr);
+        ASSERT_NE(nullptr, node);
+        editor->SelectNode(node);
+        editor->seText->SetText("RETURN 7");
+        editor->seText->SetModified(true);
+        if (undo) {
+            TDialogService::AnswerMessage(mrYes);
+            window->UndoEdit("Base");
+        } else {
+            Commit("Base", "", false);
+        }
+        TMyObjText* child = editor->Current();
+        ASSERT_NE(nullptr, child);
+        ASSERT_EQ("CHILD", child->Name);
+        EXPECT_TRUE(child->Modified);
+        TFunctionRec* typed = child->Functions.Find("Typed", "");
+        ASSERT_NE(nullptr, typed);
+        EXPECT_EQ("RETURN 7", typed->Text) << "the typed text was dropped";
+        editor->Save();
+        EXPECT_EQ("RETURN 7", Value("select F.xText from KSN$RPS_FUNC F join KSN$RPS_OBJ O on O.ID=F.ObjID and "
+                                    "O.RpsID=F.RpsID and O.IsLock=F.IsLock and O.History=F.History where "
+                                    "upper(O.Name)='CHILD' and O.IsLock=1 and F.Name='Typed'"));
+        editor->Core().RemoveClass(child);
+        TDialogService::AnswerMessage(mrYes);
+        window->UndoEdit("Child");
+    }
 }
 
 TEST_F(DesignerWindowTest, UndoEditCancelledLeavesTheOpenClassAndItsEdits)
@@ -578,31 +691,41 @@ TEST_F(DesignerWindowTest, ARefusedClassNameKeepsTheInsertDialogOpen)
     TTreeNode* base = Find(window->tvMain, "Base");
     base->Expand();
     window->PopupOn(window->tvMain, base);
-    struct Refusal
-    {
-        const char* name;
-        const char* said;
-    };
-    const Refusal refusals[] = {{"Fresh copy", "is not a valid class name"}, {"Child", "Duplicate Class Name"}};
-    TCustomForm::AnswerModal([&](TCustomForm& f) {
-        auto& d = static_cast<TfmOvDlgName&>(f);
-        for (const Refusal& r : refusals) {
-            SCOPED_TRACE(r.name);
-            d.edName->SetText(r.name);
-            TDialogService::AnswerMessage(mrOk);
-            d.btOK->Click();
-            EXPECT_FALSE(d.CloseQuery()) << "the dialog closed on a refused name";
-            EXPECT_EQ(r.name, d.edName->Text());
-            const auto& shown = TDialogService::Shown();
-            EXPECT_TRUE(!shown.empty() && shown.back().text.find(r.said) != std::string::npos)
-                << (shown.empty() ? std::string("nothing said") : shown.back().text);
-        }
-        d.edName->SetText("Fresh");
-        d.btOK->Click();
-    });
+    AnswerNameDialog({{"Fresh copy", "is not a valid class name"}, {"Child", "Duplicate Class Name"}}, "Fresh");
     window->AddTo();
     EXPECT_EQ((std::vector<std::string>{"Child", "Fresh"}), ChildTexts(base));
     EXPECT_EQ("1", Value("select count(*) from KSN$RPS_OBJ where upper(Name)='CHILD' and History=0")) << "a second Child was made";
+}
+
+// A new name refused on OK (blank, not an identifier, taken) is said while
+// the rename dialog stays open with the typed name; the corrected name is
+// taken. The name left as it was renames nothing.
+TEST_F(DesignerWindowTest, ARefusedNewNameKeepsTheRenameDialogOpen)
+{
+    const std::string versions = "select count(*) from KSN$RPS_OBJ where upper(Name)='OTHER'";
+    const int before = IntValue(versions);
+    AnswerNameDialog({}, " Other ");
+    window->RenameClassDialog("Other");
+    store->Commit();
+    EXPECT_EQ(before, IntValue(versions)) << "an unchanged name was stored again";
+
+    AnswerNameDialog({{"  ", "The class needs a name"},
+            {"Other copy", "is not a valid class name"},
+            {"Child", "Duplicate Class Name"}},
+           "Renamed");
+    window->RenameClassDialog("Other");
+    EXPECT_NE(nullptr, Find(window->tvMain, "Renamed"));
+    EXPECT_EQ(nullptr, Find(window->tvMain, "Other"));
+    store->Commit();
+    EXPECT_EQ("Renamed", Value("select Name from KSN$RPS_OBJ where upper(Name)='RENAMED' and History=0 and IsLock=0"));
+
+    TTreeNode* top = window->tvProj->Items().Root(0)->Item(0);
+    window->PopupOn(window->tvProj, top);
+    AnswerNameDialog({{"", "The project needs a name"}, {"   ", "The project needs a name"}}, "Top two");
+    window->RenameProjectDialog();
+    EXPECT_EQ("Top two", top->Text());
+    store->Commit();
+    EXPECT_EQ((std::vector<std::string>{"Sub", "Top two"}), Rows("select Name from KSN$RPS_PROJ order by Name"));
 }
 
 TEST_F(DesignerWindowTest, ClassesAndProjectsAreAddedRenamedAndDropped)
@@ -640,20 +763,7 @@ TEST_F(DesignerWindowTest, ClassesAndProjectsAreAddedRenamedAndDropped)
     EXPECT_EQ((std::vector<std::string>{"Apex", "Child", "Fresh"}), ChildTexts(base));
     rps->CheckIn("Apex", "", 0);
     store->Commit();
-    // A new name the designers cannot take is refused as at creation.
-    TCustomForm::AnswerModal([](TCustomForm& f) {
-        static_cast<TfmOvDlgName&>(f).edName->SetText("Fresh copy");
-        static_cast<TfmOvDlgName&>(f).btOK->Click();
-    });
-    try {
-        window->RenameClassDialog("Fresh");
-        ADD_FAILURE() << "renamed";
-    } catch (const base::Exception& e) {
-        EXPECT_NE(std::string::npos, std::string(e.what()).find("starts with a Latin letter")) << e.what();
-    }
-    EXPECT_NE(nullptr, Find(window->tvMain, "Fresh"));
-    EXPECT_EQ("Fresh", Value("select Name from KSN$RPS_OBJ where upper(Name) like 'FRESH%' and History=0"));
-    // The rename after it shows no parent box.
+    // The rename shows no parent box.
     TCustomForm::AnswerModal([](TCustomForm& f) {
         auto& d = static_cast<TfmOvDlgName&>(f);
         EXPECT_FALSE(d.cbTop->Visible());
@@ -1036,27 +1146,36 @@ TEST_F(DesignerWindowTest, ProjectTreeNodesAreDraggedOntoProjects)
     window->DropObject(top, object);
     const int topCount = top->Count();
 
+    // A drop onto a project that cannot take the item lands and says why.
     struct Case
     {
         const char* dragged;
         const char* target;
         bool taken;
+        const char* said;
     } const cases[] = {
-        {"Child", "Top", false},      // already there
-        {"Child", "Grid1", false},    // not a project
-        {"Sub", "Top", false},        // its own parent
-        {"Top", "Project root", false},  // the root holds no items
-        {"An object", "Sub", false},  // objects come from the explorer
-        {"Child", "Sub", true},
-        {"Master1", "Sub", true},
-        {"Top", "Sub", true},
+        {"Child", "Top", true, "The project Top already holds Child"},  // its own parent
+        {"Child", "Grid1", false, nullptr},                             // not a project
+        {"Sub", "Top", true, "The project Top already holds Sub"},      // its own parent
+        {"Top", "Project root", true, "The project Project root already holds Top"},
+        {"Child", "Project root", true, "Project root holds projects only: drop onto a project"},
+        {"An object", "Sub", false, nullptr},  // objects come from the explorer
+        {"Child", "Sub", true, nullptr},
+        {"Master1", "Sub", true, nullptr},
+        {"Top", "Sub", true, nullptr},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dragged) + " onto " + c.target);
         TTreeNode* dragged = Find(tree, c.dragged);
         TTreeNode* target = Find(tree, c.target);
         ASSERT_NE(nullptr, dragged) << c.dragged;
         ASSERT_NE(nullptr, target) << c.target;
-        EXPECT_EQ(c.taken, drag(dragged, target)) << c.dragged << " onto " << c.target;
+        const size_t shown = TDialogService::Shown().size();
+        EXPECT_EQ(c.taken, drag(dragged, target));
+        ASSERT_EQ(shown + (c.said ? 1 : 0), TDialogService::Shown().size());
+        if (c.said) {
+            EXPECT_EQ(c.said, TDialogService::Shown().back().text);
+        }
     }
     store->Commit();
     EXPECT_EQ((std::vector<std::string>{"Child|C|0", "Master1|M|0", "Top|P|0"}),
@@ -1075,6 +1194,38 @@ TEST_F(DesignerWindowTest, ProjectTreeNodesAreDraggedOntoProjects)
     store->Commit();
     EXPECT_EQ(projects, Rows("select Name from KSN$RPS_PROJ order by Name"));
     EXPECT_EQ(3, sub->Count());
+
+    // Nor does it know which project it names: it lists nothing below it,
+    // takes no drop, and renaming, exporting or adding to it is refused.
+    TTreeNode* reference = sub->Item(2);
+    auto* referenceItem = static_cast<TProject_Item*>(reference->Data());
+    EXPECT_TRUE(referenceItem->IsReference());
+    EXPECT_FALSE(referenceItem->HasChildren());
+    reference->Expand();
+    EXPECT_EQ(0, reference->Count()) << "the top-level projects were listed below it";
+    const std::vector<std::string> items = Rows("select ProjID, ObjName from KSN$RPS_ITEM order by 1, 2");
+    const size_t shown = TDialogService::Shown().size();
+    EXPECT_TRUE(drag(Find(tree, "Grid1"), reference));
+    ASSERT_EQ(shown + 1, TDialogService::Shown().size());
+    EXPECT_EQ("Top only refers to a project: drop onto the project itself", TDialogService::Shown().back().text);
+    window->PopupOn(tree, reference);
+    EXPECT_FALSE(window->acExport->Enabled());
+    EXPECT_FALSE(window->acAddTo->Enabled());
+    EXPECT_FALSE(window->imRenameProj->Enabled());
+    for (const auto& command : std::vector<std::function<void()>>{[&] { window->RenameProjectDialog(); },
+                                                                 [&] { window->ExportCurrent(); },
+                                                                 [&] { window->AddTo(); }}) {
+        try {
+            command();
+            ADD_FAILURE() << "not refused";
+        } catch (const base::Exception& e) {
+            EXPECT_EQ(referenceItem->ReferenceRefusal(), e.Message());
+        }
+    }
+    store->Commit();
+    EXPECT_EQ(items, Rows("select ProjID, ObjName from KSN$RPS_ITEM order by 1, 2"));
+    EXPECT_EQ(projects, Rows("select Name from KSN$RPS_PROJ order by Name"));
+    EXPECT_EQ(0, reference->Count());
 }
 
 // A project holds an item once: a second drop of it, from any source, is

@@ -103,6 +103,47 @@ TEST_F(SysDesignerTest, CheckOutAndUndoAskBeforeClosingAModifiedClass)
     EXPECT_TRUE(view.SaveAnswers.empty() && view.ConfirmAnswers.empty());
 }
 
+// A class closed through the hub lets its designer go also while an open
+// class derives from it: the parent the derived class keeps gets a fresh
+// designer over the stored form, and edits never saved go with the old one.
+TEST_F(SysDesignerTest, AClosedClassFreesItsDesignerAlsoWhenItIsAParent)
+{
+    for (const bool undo : {false, true}) {
+        SCOPED_TRACE(undo ? "UndoClass" : "CloseClass");
+        rps->CreateClass(undo ? "Base2" : "Base", "SysFrameGrid");
+        rps->CreateClass(undo ? "Derived2" : "Derived", undo ? "Base2" : "Base");
+        store->Commit();
+        TMyObjText* base = editor->OpenClass(rps, undo ? "Base2" : "Base", false);
+        ASSERT_NE(nullptr, base);
+        AddControl(base->Designer(), "Edit1");
+        editor->SaveClass(false, base);
+        TMyObjText* derived = editor->OpenClass(rps, undo ? "Derived2" : "Derived", false);
+        ASSERT_NE(nullptr, derived);
+        ASSERT_EQ(base, derived->Parent.get());
+        // On the closed class's canvas, never saved.
+        AddControl(base->Designer(), "Stray");
+        if (undo)
+            SysDesigner()->UndoClass(rps.get(), "Base2");
+        else
+            SysDesigner()->CloseClass(rps.get(), "Base");
+        EXPECT_EQ(nullptr, editor->FindObjText(rps.get(), undo ? "Base2" : "Base"));
+        ASSERT_NE(nullptr, derived->Parent);
+        IKestrinClassInterface* parentDesigner = derived->Parent->Designer();
+        ASSERT_NE(nullptr, parentDesigner);
+        EXPECT_EQ(nullptr, Control(parentDesigner, "Stray")) << "the closed class kept its designer";
+        EXPECT_NE(nullptr, Control(parentDesigner, "Edit1"));
+        // The derived class still stores only its own differences.
+        AddControl(derived->Designer(), "Own");
+        editor->SaveClass(false, derived);
+        store->Commit();
+        const std::string form = StoredForm(undo ? "Derived2" : "Derived");
+        EXPECT_NE(std::string::npos, form.find("object Own"));
+        EXPECT_NE(std::string::npos, form.find("inherited Edit1")) << form;
+        EXPECT_EQ(std::string::npos, form.find("object Edit1")) << form;
+        editor->RemoveClass(derived);
+    }
+}
+
 // Edits a commit left in the read-only copy (not saved, not kept checked
 // out) go at the window's or the program's close only when the user says so.
 TEST_F(SysDesignerTest, EditsLeftReadOnlyByACommitAreDroppedOnlyWhenConfirmed)
