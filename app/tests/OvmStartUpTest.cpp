@@ -523,6 +523,51 @@ TEST_F(InstallQueueTest, PartlyRefusedFilesStayQueuedAndAreNamedTogether)
     EXPECT_EQ(fmMain->StartUpNotes()[0], told);
 }
 
+// A file whose rows were refused is named even when a file after it
+// cannot be imported: the refusal first, then the failure as ever.
+TEST_F(InstallQueueTest, RefusedFilesAreNamedEvenWhenALaterFileFails)
+{
+    struct Case
+    {
+        const char* name;
+        const char* file;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"later file missing", "absent.xml", "Unable to open file"},
+        {"later import fails", "broken.xml", "The data file is damaged"},
+        {"later name leaves the folder", "../secret.xml", "leaves the DataBase folder"},
+    };
+    for (const char* name : {"Default.xml", "a-refuses.xml", "broken.xml"})
+        WriteFile(std::string("DataBase/") + name, "<x/>");
+    Exec("delete from KSN$VAR where VarName = 'Install_XML_Data'");
+    Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("delete from KSN$VAR where VarName = 'Install_XML_Data'");
+        Queue(0, "Default.xml");
+        Queue(1, "a-refuses.xml");
+        Queue(2, c.file);
+        dm->trRead->Commit();
+        dm->trRead->StartTransaction();
+        TDialogService::Reset();
+        const size_t notesBefore = fmMain->StartUpNotes().size();
+        try {
+            fmMain->ImportInstallData();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::base::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Queued(), std::string("a-refuses.xml|") + c.file);
+        ASSERT_EQ(TDialogService::Shown().size(), 1u);
+        const std::string told = TDialogService::Shown()[0].text;
+        EXPECT_NE(told.find("DataBase/a-refuses.xml\" was imported without 2 object(s)"), std::string::npos) << told;
+        EXPECT_NE(told.find("The file stays queued"), std::string::npos) << told;
+        ASSERT_EQ(fmMain->StartUpNotes().size(), notesBefore + 1);
+        EXPECT_EQ(fmMain->StartUpNotes().back(), told);
+    }
+}
+
 // A script is told whether the file was there and imported; warnings of
 // the import are for the data manager's log.
 TEST_F(InstallQueueTest, ScriptImportIsTrueOnceTheFileWasImported)
@@ -1014,6 +1059,18 @@ TEST_F(OvmStartUpTest, FirstStartImportsTheShippedQueueOnce)
     EXPECT_EQ(TDialogService::Shown().size(), 0u);
     EXPECT_EQ(Value("select count(*) from KSN$RPS_OBJ"), stamp);
     EXPECT_EQ(Value("select count(distinct ID) from KSN$RPS_OBJ where UPPER(NAME) = 'SYSLIB'"), "1");
+}
+
+// After the connect the debugger comes first and the calendar after it,
+// both before the main window is first shown.
+TEST_F(OvmStartUpTest, TheDebuggerIsCreatedBeforeTheCalendar)
+{
+    StartAndShow();
+    ASSERT_NE(script::fmEvalDebugger, nullptr);
+    ASSERT_NE(accounting::fmCalendar, nullptr);
+    EXPECT_EQ(script::fmEvalDebugger->Owner(), &Application());
+    EXPECT_EQ(accounting::fmCalendar->Owner(), &Application());
+    EXPECT_LT(script::fmEvalDebugger->ComponentIndex(), accounting::fmCalendar->ComponentIndex());
 }
 
 TEST_F(OvmStartUpTest, StartUpCreatesTheCalendarAndListsTheLedgersInIt)
