@@ -414,6 +414,31 @@ protected:
                 opened.push_back(line.substr(5));
         return opened;
     }
+    // The queue holds just these names, in this order, as a new start
+    // reads it.
+    void Requeue(std::initializer_list<const char*> names)
+    {
+        Exec("delete from KSN$VAR where VarName = 'Install_XML_Data'");
+        int number = 0;
+        for (const char* name : names)
+            Queue(number++, name);
+        dm->trRead->Commit();
+        dm->trRead->StartTransaction();
+    }
+    // Queued entries that stop the import ("broken.xml" must exist), and
+    // what the error says.
+    struct TFailingEntry
+    {
+        const char* name;
+        const char* file;
+        const char* error;
+    };
+    static constexpr TFailingEntry FailingEntries[] = {
+        {"import fails half-way", "broken.xml", "The data file is damaged"},
+        {"file missing", "absent.xml", "Unable to open file"},
+        {"name leaves the folder", "../secret.xml", "leaves the DataBase folder"},
+        {"absolute name", "/etc/secret.xml", "leaves the DataBase folder"},
+    };
     std::vector<std::string> log;
 };
 
@@ -438,31 +463,14 @@ TEST_F(InstallQueueTest, QueuedFilesAreImportedOnceAndTheirRowsDeleted)
 
 TEST_F(InstallQueueTest, FailedOrUnsafeEntriesStayQueued)
 {
-    struct Case
-    {
-        const char* name;
-        const char* file;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"import fails half-way", "broken.xml", "The data file is damaged"},
-        {"file missing", "absent.xml", "Unable to open file"},
-        {"name leaves the folder", "../secret.xml", "leaves the DataBase folder"},
-        {"absolute name", "/etc/secret.xml", "leaves the DataBase folder"},
-    };
     WriteFile("DataBase/Default.xml", "<x/>");
     WriteFile("DataBase/broken.xml", "<x/>");
     WriteFile("secret.xml", "<x/>");
     Exec("delete from KSN$VAR where VarName = 'Install_XML_Data'");
     Start();
-    for (const Case& c : cases) {
+    for (const TFailingEntry& c : FailingEntries) {
         SCOPED_TRACE(c.name);
-        Exec("delete from KSN$VAR where VarName = 'Install_XML_Data'");
-        Queue(0, "Default.xml");
-        Queue(1, c.file);
-        Queue(2, "Default.xml.later");
-        dm->trRead->Commit();
-        dm->trRead->StartTransaction();
+        Requeue({"Default.xml", c.file, "Default.xml.later"});
         log.clear();
         try {
             fmMain->ImportInstallData();
@@ -527,29 +535,13 @@ TEST_F(InstallQueueTest, PartlyRefusedFilesStayQueuedAndAreNamedTogether)
 // cannot be imported: the refusal first, then the failure as ever.
 TEST_F(InstallQueueTest, RefusedFilesAreNamedEvenWhenALaterFileFails)
 {
-    struct Case
-    {
-        const char* name;
-        const char* file;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"later file missing", "absent.xml", "Unable to open file"},
-        {"later import fails", "broken.xml", "The data file is damaged"},
-        {"later name leaves the folder", "../secret.xml", "leaves the DataBase folder"},
-    };
     for (const char* name : {"Default.xml", "a-refuses.xml", "broken.xml"})
         WriteFile(std::string("DataBase/") + name, "<x/>");
     Exec("delete from KSN$VAR where VarName = 'Install_XML_Data'");
     Start();
-    for (const Case& c : cases) {
+    for (const TFailingEntry& c : FailingEntries) {
         SCOPED_TRACE(c.name);
-        Exec("delete from KSN$VAR where VarName = 'Install_XML_Data'");
-        Queue(0, "Default.xml");
-        Queue(1, "a-refuses.xml");
-        Queue(2, c.file);
-        dm->trRead->Commit();
-        dm->trRead->StartTransaction();
+        Requeue({"Default.xml", "a-refuses.xml", c.file});
         TDialogService::Reset();
         const size_t notesBefore = fmMain->StartUpNotes().size();
         try {
