@@ -276,6 +276,46 @@ TEST_F(DesignerModelTest, ResizingPastTheOppositeEdgeTurnsTheViewAround)
     }
 }
 
+// Ctrl starts a rubber band from anywhere but a handle or a shared edge:
+// there the press resizes or splits the selection as without Ctrl.
+TEST_F(DesignerModelTest, ACtrlPressOnAHandleOrSharedEdgeStillResizesOrSplits)
+{
+    TfrView* l = Memo("L", 0, 0, 100, 50);
+    TfrView* r = Memo("R", 100, 0, 60, 50);
+    Open();
+    Click(50, 20);
+    Hover(100, 50);
+    ASSERT_EQ(S().Cursor, crSizeNWSE);
+    S().PageMouseDown(mbLeft, ssCtrl, 100, 50);
+    EXPECT_FALSE(S().RubberBandActive);
+    EXPECT_EQ(form->SelectedCount, 1);
+    S().PageMouseMove(ssLeft | ssCtrl, 90, 40);
+    S().PageMouseUp(mbLeft, ssCtrl, 90, 40);
+    EXPECT_EQ((std::vector{l->x, l->y, l->dx, l->dy}), (std::vector{0, 0, 90, 40}));
+    EXPECT_TRUE(l->IsSelected());
+
+    l->dx = 100;
+    l->dy = 50;
+    form->SelectAll();
+    form->CollectMultiSelection();
+    Hover(100, 20);
+    ASSERT_EQ(S().Cursor, crHSplit);
+    S().PageMouseDown(mbLeft, ssCtrl, 100, 20);
+    EXPECT_FALSE(S().RubberBandActive);
+    S().PageMouseMove(ssLeft | ssCtrl, 120, 20);
+    S().PageMouseUp(mbLeft, ssCtrl, 120, 20);
+    EXPECT_EQ(form->SelectedCount, 2);
+    EXPECT_EQ((std::vector{l->dx, r->x, r->dx}), (std::vector{120, 120, 40}));
+
+    // Away from them Ctrl still starts a rubber band.
+    Hover(50, 20);
+    ASSERT_EQ(S().Cursor, crDefault);
+    S().PageMouseDown(mbLeft, ssCtrl, 50, 20);
+    EXPECT_TRUE(S().RubberBandActive);
+    EXPECT_EQ(form->SelectedCount, 0);
+    S().PageMouseUp(mbLeft, ssCtrl, 50, 20);
+}
+
 TEST_F(DesignerModelTest, TheAnchorHandleScalesTheSelection)
 {
     TfrView* a = Memo("A", 0, 0, 100, 50);
