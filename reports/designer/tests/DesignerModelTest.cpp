@@ -34,9 +34,13 @@ public:
             WhileChoosing();
         return BandKind;
     }
-    bool PageOptions(TfrPage*, const std::function<void()>&) override
+    // What is looked at while the page options dialog is up.
+    std::function<void(TfrPage*)> WhilePageOptions;
+    bool PageOptions(TfrPage* page, const std::function<void()>&) override
     {
         ++PageDialogs;
+        if (WhilePageOptions)
+            WhilePageOptions(page);
         if (PageOptionsThrow)
             throw platform::base::Exception("'abc' is not a valid integer value");
         return AcceptPageOptions;
@@ -812,14 +816,29 @@ TEST_F(DesignerModelTest, PagesTabsAndSubReports)
     EXPECT_TRUE(sub->IsSelected());
     EXPECT_EQ(form->SelectedCount, 1);
 
-    // An added page stays only when its dialog is confirmed.
+    // An added page stays only when its dialog is confirmed. While the
+    // dialog is up the new page is the current one, though not yet shown;
+    // a cancel shows the page from before again.
+    TfrPage* before = form->Page;
+    int dialogs = 0;
+    host.WhilePageOptions = [&](TfrPage* page) {
+        ++dialogs;
+        EXPECT_EQ(page, report->Pages[report->Pages.Count() - 1]);
+        EXPECT_EQ(form->Page, page);
+        EXPECT_EQ(form->CurPageIndex, 0);
+    };
     host.AcceptPageOptions = false;
     EXPECT_FALSE(form->AddPage());
+    EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(report->Pages.Count(), 3);
+    EXPECT_EQ(form->Page, before);
+    EXPECT_EQ(form->CurPageIndex, 0);
     host.AcceptPageOptions = true;
     EXPECT_TRUE(form->AddPage());
     EXPECT_EQ(report->Pages.Count(), 4);
     EXPECT_EQ(form->CurPageIndex, 3);
+    EXPECT_EQ(form->Page, report->Pages[3]);
+    host.WhilePageOptions = nullptr;
     // A dialog that fails on a bad entry leaves no page behind either,
     // and the page that was shown stays current.
     form->SetCurrentPage(1);
