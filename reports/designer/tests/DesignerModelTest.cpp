@@ -5,6 +5,10 @@
 #include "reports/FrEngine.h"
 #include "platform/base/Exception.h"
 #include "reports/tests/ReportTestSupport.h"
+#include "testsupport/Artifacts.h"
+
+#include <QImage>
+#include <QString>
 
 #include <functional>
 
@@ -684,6 +688,33 @@ TEST_F(DesignerModelTest, TheLineFeedbackIsAsThickAsTheInsertedLine)
         EXPECT_EQ(feedback, thickness(TfrSurfaceImage(*form).Compose(), 200));
         delete page->Objects.back();
     }
+}
+
+// The page's columns are outlined with a dotted pen: along a column's edge
+// every other run of three pixels is drawn.
+TEST_F(DesignerModelTest, ColumnOutlinesAreDotted)
+{
+    page->Columns = 2;
+    page->ColumnGap = 40;
+    TfrDesignerOptions o = NoGrid();
+    o.GridShow = false;
+    Open(o);
+    TfrSurfaceImage surface(*form);
+    auto& image = surface.Compose();
+    image.Image().save(QString::fromStdString(orv::testing::ArtifactPath("designer_columns.png")));
+    const int second = page->LeftMargin() + page->ColWidth + page->ColumnGap;
+    std::string edge, plain;
+    for (int y = page->TopMargin() + 100; y < page->TopMargin() + 124; ++y) {
+        edge += image.Pixel(second, y) != 0xFFFFFF ? '#' : '.';
+        plain += image.Pixel(second + 5, y) != 0xFFFFFF ? '#' : '.';
+    }
+    EXPECT_NE(edge.find("###...###...###"), std::string::npos) << edge;
+    EXPECT_EQ(plain, std::string(24, '.'));
+    // The margins stay a solid line.
+    std::string margin;
+    for (int y = page->TopMargin() + 100; y < page->TopMargin() + 124; ++y)
+        margin += image.Pixel(page->RightMargin() - 1, y) != 0xFFFFFF ? '#' : '.';
+    EXPECT_EQ(margin, std::string(24, '#'));
 }
 
 // A line drag that comes back to its start places nothing, and an unchanged
