@@ -254,6 +254,9 @@ void TfrDesignerForm::UpdatePageTabs()
 bool TfrDesignerForm::AddPage()
 {
     TfrPage* page = Report->Pages.Add();
+    // The dialog works on the current page; the new one is shown only once
+    // it is confirmed.
+    Page = page;
     NameByHub(page, "Page");
     bool accepted = false;
     try {
