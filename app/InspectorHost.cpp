@@ -41,10 +41,15 @@ public:
     }
     void ToggleFormUnit() override { m_inner->ToggleFormUnit(); }
     void ShowPropertyInspector() override { repository::designer::ShowPropertyInspector(); }
+    // The main window's close: the close writes a typed value and the
+    // window's placement, then the window goes (its global with it), so
+    // that the designers freed later find no inspector to tell.
     void ClosePropertyInspector() override
     {
-        if (TRAPropertyInspector* pi = PropertyInspector())
+        if (TRAPropertyInspector* pi = PropertyInspector()) {
             pi->Close();
+            FreePropertyInspector();
+        }
     }
     void ShowTableAssistant() override { config::rules::ShowTableAssistant(); }
 

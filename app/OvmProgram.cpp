@@ -166,6 +166,9 @@ bool StartOvm(const TOvmOptions& options)
         throw;
     }
     Application().SetHelpFile(session.HelpFile());
+    // The debugger's window first; the calendar and the data manager follow.
+    if (IScriptHost* script = ShellServices().Script.get())
+        script->CreateDebugger();
     // Before the main window's first showing, which lists the ledgers in it.
     accounting::CreateCalendar();
     // The data manager before the first show: it imports the installer's
@@ -184,8 +187,6 @@ bool StartOvm(const TOvmOptions& options)
             return previous ? previous(target) : core::TSectionHandler();
         };
     }
-    if (IScriptHost* script = ShellServices().Script.get())
-        script->CreateDebugger();
     return true;
 }
 
@@ -197,7 +198,8 @@ void StopOvm()
     if (fmMain)
         delete fmMain->Splash();
     delete fmMain;
-    // The inspector lives as long as the main window does.
+    // The main window's close freed the inspector; one opened after it
+    // (a designer's last steps) goes here.
     repository::designer::FreePropertyInspector();
     // The data manager's window reads through the session's connection.
     if (ShellServices().DataManager)

@@ -127,53 +127,64 @@ void TfmMain::ImportInstallData()
     const std::string folder = platform::os::IncludeTrailingBackslash(DataFolder) + "DataBase\\";
     bool logged = false;
     std::vector<std::string> partial;
-    for (const TQueued& item : queue) {
-        if (!platform::os::StaysInFolder(item.Name))
-            throw Exception("The queued data file name \"" + item.Name +
-                            "\" leaves the DataBase folder.\r\nSystem not Started.");
-        const std::string path = folder + item.Name;
-        if (!platform::os::PathExists(path))
-            throw Exception("Unable to open file \"" + path + "\".\r\nSystem not Started.");
-        if (fmMainWait)
-            fmMainWait->SetWaitText("Installation continues...");
-        manager->OpenDataFile(path);
-        int refused = 0;
-        {
-            Finally close{[manager] { manager->CloseDataFile(); }};
-            // A failed import raises here, so its row stays queued and the
-            // next start does not take half-imported data for new.
-            logged = manager->ImportData(false) || logged;
-            refused = manager->RefusedObjects();
-        }
-        if (refused > 0) {
-            // The rest of the file is committed, but what was refused is
-            // still to do: the row stays for the next start, and the
-            // person learns of it (the file named as found on disk).
-            const std::string shown = platform::os::FromNativePath(platform::os::NativePath(path));
-            partial.push_back("The data file \"" + shown + "\" was imported without " + std::to_string(refused) +
-                              " object(s): the database refused their rows; the rest is committed.");
-            continue;
-        }
-        InWriteTransaction(*dm->trWrite, [&] {
-            TIBSQL& w = *dm->qeWrite;
-            w.SetSQL("delete from KSN$VAR where OwnerID=0 and ObjID=0 and KeyID=0 and VarName=:VARNAME and "
-                     "Number=:NUMBER");
-            w.ParamByName("VARNAME").SetAsString(QueueName);
-            w.ParamByName("NUMBER").SetAsInteger(item.Number);
-            w.ExecQuery();
-        });
-    }
-    if (logged && manager->WindowExists())
-        manager->ShowWindow();
-    if (!partial.empty()) {
+    // Files imported with refused rows are named whatever happens to the
+    // files after them: a later failure must not hide them.
+    auto tellRefused = [&partial, this] {
+        if (partial.empty())
+            return;
         std::string text;
         for (const std::string& line : partial)
             text += line + "\r\n";
         text += std::string(partial.size() == 1 ? "The file stays queued and is" : "These files stay queued and are") +
                 " imported again at the next start; the data manager's log lists the refused objects and why.";
+        partial.clear();
         Note(text);
         TDialogService::MessageDlg(text, mtWarning, Btn(mbOK));
+    };
+    try {
+        for (const TQueued& item : queue) {
+            if (!platform::os::StaysInFolder(item.Name))
+                throw Exception("The queued data file name \"" + item.Name +
+                                "\" leaves the DataBase folder.\r\nSystem not Started.");
+            const std::string path = folder + item.Name;
+            if (!platform::os::PathExists(path))
+                throw Exception("Unable to open file \"" + path + "\".\r\nSystem not Started.");
+            if (fmMainWait)
+                fmMainWait->SetWaitText("Installation continues...");
+            manager->OpenDataFile(path);
+            int refused = 0;
+            {
+                Finally close{[manager] { manager->CloseDataFile(); }};
+                // A failed import raises here, so its row stays queued and the
+                // next start does not take half-imported data for new.
+                logged = manager->ImportData(false) || logged;
+                refused = manager->RefusedObjects();
+            }
+            if (refused > 0) {
+                // The rest of the file is committed, but what was refused is
+                // still to do: the row stays for the next start, and the
+                // person learns of it (the file named as found on disk).
+                const std::string shown = platform::os::FromNativePath(platform::os::NativePath(path));
+                partial.push_back("The data file \"" + shown + "\" was imported without " + std::to_string(refused) +
+                                  " object(s): the database refused their rows; the rest is committed.");
+                continue;
+            }
+            InWriteTransaction(*dm->trWrite, [&] {
+                TIBSQL& w = *dm->qeWrite;
+                w.SetSQL("delete from KSN$VAR where OwnerID=0 and ObjID=0 and KeyID=0 and VarName=:VARNAME and "
+                         "Number=:NUMBER");
+                w.ParamByName("VARNAME").SetAsString(QueueName);
+                w.ParamByName("NUMBER").SetAsInteger(item.Number);
+                w.ExecQuery();
+            });
+        }
+    } catch (...) {
+        tellRefused();
+        throw;
     }
+    if (logged && manager->WindowExists())
+        manager->ShowWindow();
+    tellRefused();
 }
 
 void TfmMain::LoadLedgers()

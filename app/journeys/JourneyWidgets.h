@@ -17,11 +17,12 @@
 
 namespace orv::app::journeys::widgets {
 
-// A caption as it reads, without the '&' that marks its shortcut key.
+// A caption as it reads, without the '&' that marks its shortcut key and
+// without a menu item's short-cut column (after a tab).
 inline QString WithoutAmpersands(const QString& text)
 {
     QString out;
-    for (int i = 0; i < text.size(); ++i) {
+    for (int i = 0; i < text.size() && text[i] != '\t'; ++i) {
         if (text[i] == '&' && i + 1 < text.size())
             ++i;
         out += text[i];

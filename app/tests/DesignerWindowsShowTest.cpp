@@ -64,8 +64,9 @@ protected:
 };
 
 // Closing the program closes the classes first, which ends the frame
-// designer; the inspector stays until the main window goes, so what the
-// person set on it is written then.
+// designer; the inspector stays until the main window closes, so what the
+// person set on it is written then, and goes with that close: the
+// designers freed at the program's end find no inspector.
 TEST_F(DesignerWindowsShowTest, TheInspectorsSettingsAreWrittenAtExitWhileAFrameClassIsOpen)
 {
     TMyObjText* obj = OpenNewFrameClass("ExitFrame");
@@ -81,6 +82,7 @@ TEST_F(DesignerWindowsShowTest, TheInspectorsSettingsAreWrittenAtExitWhileAFrame
     platform::ui::TDialogService::AnswerMessage(platform::ui::mrNo);
     core::fmMain->Close();
     EXPECT_FALSE(core::fmMain->Visible());
+    EXPECT_EQ(nullptr, PropertyInspector());
     const std::string placement = core::dm->DesignerRegistry().ReadString("Property Inspector");
     EXPECT_NE(std::string::npos, placement.find("\\77\\1")) << placement;
 }

@@ -46,12 +46,12 @@ TEST_F(InspectorHostTest, ShellShowsTheInspectorAndKeepsItsPlacement)
     pi->View().SetSplit(70);
     pi->View().OnSplitterMoved();
     pi->View().miStayOnTop->Click();
+    // The main window's close closes and frees it.
     services.Designer->ClosePropertyInspector();
-    EXPECT_FALSE(pi->Visible());
+    EXPECT_EQ(nullptr, PropertyInspector());
     const std::string placement = core::dm->DesignerRegistry().ReadString("Property Inspector");
     EXPECT_NE(std::string::npos, placement.find("\\70\\1")) << placement;
 
-    FreePropertyInspector();
     services.Designer->ShowPropertyInspector();
     pi = PropertyInspector();
     EXPECT_EQ(70, pi->View().Split());
@@ -86,9 +86,9 @@ TEST_F(InspectorHostTest, ThePlacementIsWrittenAfterAnyChangeWhileShown)
         c.change(pi);
         QCoreApplication::processEvents();
         services.Designer->ClosePropertyInspector();
+        EXPECT_EQ(nullptr, PropertyInspector());
         const std::string placement = core::dm->DesignerRegistry().ReadString("Property Inspector");
         EXPECT_EQ(c.written, placement != "kept") << placement;
-        FreePropertyInspector();
     }
 }
 

@@ -414,6 +414,31 @@ protected:
                 opened.push_back(line.substr(5));
         return opened;
     }
+    // The queue holds just these names, in this order, as a new start
+    // reads it.
+    void Requeue(std::initializer_list<const char*> names)
+    {
+        Exec("delete from KSN$VAR where VarName = 'Install_XML_Data'");
+        int number = 0;
+        for (const char* name : names)
+            Queue(number++, name);
+        dm->trRead->Commit();
+        dm->trRead->StartTransaction();
+    }
+    // Queued entries that stop the import ("broken.xml" must exist), and
+    // what the error says.
+    struct TFailingEntry
+    {
+        const char* name;
+        const char* file;
+        const char* error;
+    };
+    static constexpr TFailingEntry FailingEntries[] = {
+        {"import fails half-way", "broken.xml", "The data file is damaged"},
+        {"file missing", "absent.xml", "Unable to open file"},
+        {"name leaves the folder", "../secret.xml", "leaves the DataBase folder"},
+        {"absolute name", "/etc/secret.xml", "leaves the DataBase folder"},
+    };
     std::vector<std::string> log;
 };
 
@@ -438,31 +463,14 @@ TEST_F(InstallQueueTest, QueuedFilesAreImportedOnceAndTheirRowsDeleted)
 
 TEST_F(InstallQueueTest, FailedOrUnsafeEntriesStayQueued)
 {
-    struct Case
-    {
-        const char* name;
-        const char* file;
-        const char* error;
-    };
-    const Case cases[] = {
-        {"import fails half-way", "broken.xml", "The data file is damaged"},
-        {"file missing", "absent.xml", "Unable to open file"},
-        {"name leaves the folder", "../secret.xml", "leaves the DataBase folder"},
-        {"absolute name", "/etc/secret.xml", "leaves the DataBase folder"},
-    };
     WriteFile("DataBase/Default.xml", "<x/>");
     WriteFile("DataBase/broken.xml", "<x/>");
     WriteFile("secret.xml", "<x/>");
     Exec("delete from KSN$VAR where VarName = 'Install_XML_Data'");
     Start();
-    for (const Case& c : cases) {
+    for (const TFailingEntry& c : FailingEntries) {
         SCOPED_TRACE(c.name);
-        Exec("delete from KSN$VAR where VarName = 'Install_XML_Data'");
-        Queue(0, "Default.xml");
-        Queue(1, c.file);
-        Queue(2, "Default.xml.later");
-        dm->trRead->Commit();
-        dm->trRead->StartTransaction();
+        Requeue({"Default.xml", c.file, "Default.xml.later"});
         log.clear();
         try {
             fmMain->ImportInstallData();
@@ -521,6 +529,35 @@ TEST_F(InstallQueueTest, PartlyRefusedFilesStayQueuedAndAreNamedTogether)
     EXPECT_NE(told.find("These files stay queued"), std::string::npos) << told;
     ASSERT_EQ(fmMain->StartUpNotes().size(), 1u);
     EXPECT_EQ(fmMain->StartUpNotes()[0], told);
+}
+
+// A file whose rows were refused is named even when a file after it
+// cannot be imported: the refusal first, then the failure as ever.
+TEST_F(InstallQueueTest, RefusedFilesAreNamedEvenWhenALaterFileFails)
+{
+    for (const char* name : {"Default.xml", "a-refuses.xml", "broken.xml"})
+        WriteFile(std::string("DataBase/") + name, "<x/>");
+    Exec("delete from KSN$VAR where VarName = 'Install_XML_Data'");
+    Start();
+    for (const TFailingEntry& c : FailingEntries) {
+        SCOPED_TRACE(c.name);
+        Requeue({"Default.xml", "a-refuses.xml", c.file});
+        TDialogService::Reset();
+        const size_t notesBefore = fmMain->StartUpNotes().size();
+        try {
+            fmMain->ImportInstallData();
+            ADD_FAILURE() << "no error";
+        } catch (const platform::base::Exception& e) {
+            EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Queued(), std::string("a-refuses.xml|") + c.file);
+        ASSERT_EQ(TDialogService::Shown().size(), 1u);
+        const std::string told = TDialogService::Shown()[0].text;
+        EXPECT_NE(told.find("DataBase/a-refuses.xml\" was imported without 2 object(s)"), std::string::npos) << told;
+        EXPECT_NE(told.find("The file stays queued"), std::string::npos) << told;
+        ASSERT_EQ(fmMain->StartUpNotes().size(), notesBefore + 1);
+        EXPECT_EQ(fmMain->StartUpNotes().back(), told);
+    }
 }
 
 // A script is told whether the file was there and imported; warnings of
@@ -1014,6 +1051,18 @@ TEST_F(OvmStartUpTest, FirstStartImportsTheShippedQueueOnce)
     EXPECT_EQ(TDialogService::Shown().size(), 0u);
     EXPECT_EQ(Value("select count(*) from KSN$RPS_OBJ"), stamp);
     EXPECT_EQ(Value("select count(distinct ID) from KSN$RPS_OBJ where UPPER(NAME) = 'SYSLIB'"), "1");
+}
+
+// After the connect the debugger comes first and the calendar after it,
+// both before the main window is first shown.
+TEST_F(OvmStartUpTest, TheDebuggerIsCreatedBeforeTheCalendar)
+{
+    StartAndShow();
+    ASSERT_NE(script::fmEvalDebugger, nullptr);
+    ASSERT_NE(accounting::fmCalendar, nullptr);
+    EXPECT_EQ(script::fmEvalDebugger->Owner(), &Application());
+    EXPECT_EQ(accounting::fmCalendar->Owner(), &Application());
+    EXPECT_LT(script::fmEvalDebugger->ComponentIndex(), accounting::fmCalendar->ComponentIndex());
 }
 
 TEST_F(OvmStartUpTest, StartUpCreatesTheCalendarAndListsTheLedgersInIt)

@@ -319,6 +319,13 @@ bool TRegistry::ValueExists(std::string_view name)
     return Find(tree, name) != nullptr;
 }
 
+std::optional<TRegDataType> TRegistry::GetDataType(std::string_view name)
+{
+    Tree tree = Load();
+    const Value* v = Find(tree, name);
+    return v ? std::optional<TRegDataType>(v->type) : std::nullopt;
+}
+
 const TRegistry::Value* TRegistry::Find(const Tree& tree, std::string_view name) const
 {
     auto k = tree.find(UpperCase(m_currentPath));

@@ -4,6 +4,7 @@
 #include "platform/os/AtomicFile.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,8 @@ public:
 
     bool KeyExists(std::string_view key);
     bool ValueExists(std::string_view name);
+    // The type of a value of the current key; none when it is missing.
+    std::optional<TRegDataType> GetDataType(std::string_view name);
     bool DeleteKey(std::string_view key);
     bool DeleteValue(std::string_view name);
     base::TStringList GetKeyNames();

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <vector>
 
 namespace orv::platform::print {
 
@@ -189,10 +190,51 @@ void TPrintCanvas::Rectangle(int left, int top, int right, int bottom)
     if (m_penStyle == ppClear || right <= left || bottom <= top)
         return;
     QColor c = ToColor(m_penColor);
+    if (m_penStyle != ppSolid) {
+        StyledOutline(left, top, right, bottom, c);
+        return;
+    }
     m_painter->fillRect(QRect(left, top, right - left, 1), c);
     m_painter->fillRect(QRect(left, bottom - 1, right - left, 1), c);
     m_painter->fillRect(QRect(left, top, 1, bottom - top), c);
     m_painter->fillRect(QRect(right - 1, top, 1, bottom - top), c);
+}
+
+void TPrintCanvas::StyledOutline(int left, int top, int right, int bottom, const QColor& c)
+{
+    // A styled pen is one pixel wide whatever its width; its pattern of on
+    // and off pixels runs on around the corners, clockwise from the top-left.
+    std::vector<int> runs;
+    switch (m_penStyle) {
+    case ppDash: runs = {18, 6}; break;
+    case ppDot: runs = {3, 3}; break;
+    case ppDashDot: runs = {9, 6, 3, 6}; break;
+    default: runs = {9, 3, 3, 3, 3, 3}; break;
+    }
+    std::vector<bool> on;
+    for (size_t i = 0; i < runs.size(); ++i)
+        on.insert(on.end(), size_t(runs[i]), i % 2 == 0);
+    size_t step = 0;
+    auto plot = [&](int x, int y) {
+        if (on[step++ % on.size()])
+            m_painter->fillRect(QRect(x, y, 1, 1), c);
+    };
+    const int r = right - 1, b = bottom - 1;
+    if (r == left || b == top) {
+        // One pixel wide or high: a single run, each pixel once.
+        for (int y = top; y <= b; ++y)
+            for (int x = left; x <= r; ++x)
+                plot(x, y);
+        return;
+    }
+    for (int x = left; x < r; ++x)
+        plot(x, top);
+    for (int y = top; y < b; ++y)
+        plot(r, y);
+    for (int x = r; x > left; --x)
+        plot(x, b);
+    for (int y = b; y > top; --y)
+        plot(left, y);
 }
 
 void TPrintCanvas::DrawTextAt(int x, int y, const std::string& text)

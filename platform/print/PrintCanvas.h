@@ -13,6 +13,7 @@
 
 class QPainter;
 class QImage;
+class QColor;
 
 namespace orv::platform::print {
 
@@ -99,6 +100,7 @@ public:
 
 private:
     void ApplyPen();
+    void StyledOutline(int left, int top, int right, int bottom, const QColor& c);
     void DrawTextAt(int x, int y, const std::string& text);
     QPainter* m_painter = nullptr;
     std::unique_ptr<QPainter> m_ownPainter;

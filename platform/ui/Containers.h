@@ -72,6 +72,9 @@ public:
     // (wheel down: further on); 0 leaves the platform's own step.
     int WheelStep() const { return m_wheelStep; }
     void SetWheelStep(int pixels) { m_wheelStep = pixels; }
+    // Scrolls as a wheel turned by angle (120 a notch) over the box does;
+    // false when the box leaves the wheel to the platform.
+    bool Wheel(int angle);
     // The extent the scroll bars reach at least (0: only what the children
     // cover), so that room can be left beside and below them.
     int HorzRange() const { return m_horzRange; }
@@ -86,8 +89,6 @@ protected:
     void AfterRealign() override;
 
 private:
-    bool Wheel(int angle);
-
     QWidget* m_inner;
     int m_wheelStep = 0;
     int m_wheelRest = 0;

@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QWheelEvent>
 #include <QWindow>
 #include <QWidget>
 #include <exception>
@@ -69,6 +70,54 @@ void ChangeWindowFlags(QWidget* window, Qt::WindowFlags flags)
         window->show();
 }
 
+// The wheel goes to the form first, whichever of its controls lies under
+// the mouse. The application hands an untaken turn on to each parent in
+// turn (the same event, no longer spontaneous): offered once per turn.
+class TWheelToForms : public QObject
+{
+public:
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        if (e->type() != QEvent::Wheel || !watched->isWidgetType())
+            return false;
+        if (e->spontaneous())
+            m_offered = e;
+        else if (e == m_offered)
+            return false;
+        // A window of its own inside (a box's open list) keeps its wheel.
+        TCustomForm* form = nullptr;
+        for (QWidget* w = static_cast<QWidget*>(watched); w && !form; w = w->parentWidget())
+            if (!(form = FormOfWidget(w)) && w->isWindow())
+                break;
+        if (!form || !form->OnMouseWheel.Assigned())
+            return false;
+        auto* we = static_cast<QWheelEvent*>(e);
+        const QPoint at = we->globalPosition().toPoint();
+        bool handled = false;
+        Guarded([&] {
+            form->OnMouseWheel(form, ShiftFromQt(we->modifiers(), we->buttons()), we->angleDelta().y(),
+                               TPoint{at.x(), at.y()}, handled);
+        });
+        return handled;
+    }
+
+    static TCustomForm* FormOfWidget(QWidget* w);
+
+private:
+    const QEvent* m_offered = nullptr;
+};
+
+void OfferWheelToForms()
+{
+    static TWheelToForms* filter = [] {
+        auto* f = new TWheelToForms();
+        f->setParent(qApp);
+        qApp->installEventFilter(f);
+        return f;
+    }();
+    (void)filter;
+}
+
 } // namespace
 
 // The top-level window: the window system's close button and activation
@@ -77,6 +126,7 @@ class TFormWidget : public QWidget
 {
 public:
     explicit TFormWidget(TCustomForm* form) : QWidget(nullptr, Qt::Window), m_form(form) {}
+    TCustomForm* Form() const { return m_form; }
 
 protected:
     void closeEvent(QCloseEvent* e) override
@@ -111,6 +161,16 @@ protected:
 private:
     TCustomForm* m_form;
 };
+
+namespace {
+
+TCustomForm* TWheelToForms::FormOfWidget(QWidget* w)
+{
+    auto* frame = dynamic_cast<TFormWidget*>(w);
+    return frame ? frame->Form() : nullptr;
+}
+
+} // namespace
 
 namespace {
 
@@ -182,6 +242,8 @@ TCustomForm::TCustomForm(TComponent* owner) : TWinControl(owner)
     TControl::SetVisible(false);
     SetBounds(0, 0, 320, 240);
     Screen().AddForm(this);
+    if (qApp)
+        OfferWheelToForms();
 }
 
 TCustomForm::~TCustomForm()

@@ -22,6 +22,9 @@ enum TBorderIcon { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 
 using TBorderIcons = int;
 
 using TCloseEvent = component::TEvent<component::TObject*, TCloseAction&>;
+// Shift, wheel delta (120 a notch, positive away from the user), the mouse
+// in screen coordinates, handled.
+using TMouseWheelEvent = component::TEvent<component::TObject*, TShiftState, int, TPoint, bool&>;
 using TCloseQueryEvent = component::TEvent<component::TObject*, bool&>;
 
 // A top-level window: caption, border, placement, a main menu, modal runs
@@ -124,6 +127,9 @@ public:
     component::TNotifyEvent OnDeactivate;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
+    // A turn of the wheel over the window or any control in it comes here
+    // first; handled keeps it from the control under the mouse.
+    TMouseWheelEvent OnMouseWheel;
 
     // Tests act on a form that is shown modally: the next queued handler is
     // run once the form is up. Where no person can answer, a modal form that

@@ -5,6 +5,7 @@
 #include "platform/base/Text.h"
 #include "platform/ui/ActnList.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/Form.h"
@@ -18,7 +19,11 @@
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPixmap>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QWindow>
 #include <algorithm>
 
@@ -108,6 +113,89 @@ void ApplyShortcutContexts(TMenuItem* parent)
         item->QtAction()->setShortcutContext(ShortcutContextOf(item, item->QtAction()->shortcut()));
         ApplyShortcutContexts(item);
     }
+}
+
+TMenuItem* ItemOfAction(const QAction* action)
+{
+    return action ? static_cast<TMenuItem*>(action->property("orvMenuItem").value<void*>()) : nullptr;
+}
+
+// The lists of owner-drawn menus: their items are measured and drawn by
+// the menu's handlers, in the list's own font.
+class TOwnerDrawStyle : public QProxyStyle
+{
+public:
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        const auto* menu = qobject_cast<const QMenu*>(widget);
+        const auto* o = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        TMenuItem* item = type == CT_MenuItem && menu && o ? Find(menu, *o) : nullptr;
+        TMenu* owner = item ? item->GetParentMenu() : nullptr;
+        if (!owner || !owner->OnMeasureItem)
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        TCanvas canvas;
+        FromQFont(menu->font(), canvas.Font());
+        int width = size.width(), height = size.height();
+        Guarded([&] { owner->OnMeasureItem(item, canvas, width, height); });
+        return {width, height};
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const auto* menu = qobject_cast<const QMenu*>(widget);
+        const auto* o = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        TMenuItem* item =
+            element == CE_MenuItem && menu && o ? ItemOfAction(menu->actionAt(o->rect.center())) : nullptr;
+        TMenu* owner = item ? item->GetParentMenu() : nullptr;
+        if (!owner || !owner->OnDrawItem) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        TOwnerDrawState state = 0;
+        if (o->state & State_Selected)
+            state |= odSelected;
+        if (!(o->state & State_Enabled))
+            state |= odDisabled;
+        if (o->checked)
+            state |= odChecked;
+        painter->save();
+        TCanvas canvas;
+        canvas.AttachPainter(painter, TRect{0, 0, widget->width(), widget->height()});
+        FromQFont(menu->font(), canvas.Font());
+        const TRect r{o->rect.left(), o->rect.top(), o->rect.right() + 1, o->rect.bottom() + 1};
+        Guarded([&] { owner->OnDrawItem(item, canvas, r, state); });
+        canvas.Detach();
+        painter->restore();
+    }
+
+private:
+    // Measured before the list has places: the item of that caption.
+    static TMenuItem* Find(const QMenu* menu, const QStyleOptionMenuItem& o)
+    {
+        const bool line = o.menuItemType == QStyleOptionMenuItem::Separator;
+        for (QAction* a : menu->actions())
+            if (line ? a->isSeparator() : (!a->isSeparator() && a->text() == o.text))
+                return ItemOfAction(a);
+        return nullptr;
+    }
+};
+
+QStyle* OwnerDrawStyle()
+{
+    static QPointer<TOwnerDrawStyle> style;
+    if (!style) {
+        style = new TOwnerDrawStyle();
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+void SetListOwnerDrawn(QMenu* list, bool ownerDrawn)
+{
+    if (list && (list->style() == OwnerDrawStyle()) != ownerDrawn)
+        list->setStyle(ownerDrawn ? OwnerDrawStyle() : nullptr);
 }
 
 } // namespace
@@ -209,6 +297,7 @@ void TMenuItem::DeclareProperties(TPropertyTable<TMenuItem>& p)
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner), m_qaction(new QAction())
 {
+    m_qaction->setProperty("orvMenuItem", QVariant::fromValue(static_cast<void*>(this)));
     QObject::connect(m_qaction, &QAction::triggered, [this] {
         if (!m_submenu)
             Guarded([this] { Click(); });
@@ -233,8 +322,14 @@ TMenuItem::~TMenuItem()
 
 void TMenuItem::UpdateAction()
 {
-    // A separator's "-" caption would be drawn as a section title.
-    m_qaction->setText(IsLine() ? QString() : QStr(m_caption));
+    TMenu* menu = GetParentMenu();
+    const bool ownerDrawn = menu && menu->OwnerDraw();
+    const bool barEntry = m_parent && m_parent->m_menu && ObjectAs<TMainMenu>(m_parent->m_menu);
+    // A separator's "-" caption would be drawn as a section title. In an
+    // owner-drawn list the empty text after the tab leaves the list no
+    // short-cut column of its own: the handlers measure and draw it.
+    m_qaction->setText(IsLine() ? QString() : QStr(m_caption) + (ownerDrawn && !barEntry ? "\t" : ""));
+    SetListOwnerDrawn(m_submenu, ownerDrawn);
     m_qaction->setSeparator(IsLine());
     m_qaction->setShortcut(KeySequenceOf(m_shortCut));
     m_qaction->setShortcutContext(ShortcutContextOf(this, m_qaction->shortcut()));
@@ -245,7 +340,6 @@ void TMenuItem::UpdateAction()
     QFont f = m_qaction->font();
     f.setBold(m_default);
     m_qaction->setFont(f);
-    TMenu* menu = GetParentMenu();
     if (menu && menu->Images() && m_imageIndex >= 0 && m_imageIndex < menu->Images()->Count())
         m_qaction->setIcon(QIcon(menu->Images()->Pixmap(m_imageIndex)));
     else
@@ -351,7 +445,15 @@ void TMenuItem::Attach(TMenuItem* item, int index)
     item->m_parent = this;
     QAction* before = index + 1 < static_cast<int>(m_items.size()) ? m_items[index + 1]->m_qaction : nullptr;
     Container()->insertAction(before, item->m_qaction);
-    item->UpdateAction();
+    item->Refresh();
+}
+
+void TMenuItem::Refresh()
+{
+    if (!m_menu)
+        UpdateAction();
+    for (TMenuItem* i : m_items)
+        i->Refresh();
 }
 
 void TMenuItem::Add(TMenuItem* item)
@@ -484,13 +586,14 @@ TMenu::~TMenu()
 void TMenu::SetImages(TCustomImageList* images)
 {
     SetComponentReference(this, m_images, images);
-    std::function<void(TMenuItem*)> refresh = [&](TMenuItem* item) {
-        for (int i = 0; i < item->Count(); ++i) {
-            item->Items(i)->UpdateAction();
-            refresh(item->Items(i));
-        }
-    };
-    refresh(m_items);
+    m_items->Refresh();
+}
+
+void TMenu::SetOwnerDraw(bool v)
+{
+    m_ownerDraw = v;
+    SetListOwnerDrawn(qobject_cast<QMenu*>(MenuWidget()), v);
+    m_items->Refresh();
 }
 
 void TMenu::GetChildren(const TGetChildProc& proc, TComponent* root)

@@ -15,8 +15,14 @@ class QWidget;
 namespace orv::platform::ui {
 
 class TAction;
+class TCanvas;
 class TCustomImageList;
 class TMenu;
+struct TRect;
+
+// An owner-drawn item's state as it is drawn: bits.
+enum TOwnerDrawStateBit : unsigned { odSelected = 1, odDisabled = 2, odChecked = 4 };
+using TOwnerDrawState = unsigned;
 
 // Shortcuts as stored designs keep them: the key code plus these flags.
 using TShortCut = int;
@@ -97,6 +103,8 @@ public:
 private:
     friend class TMenu;
     void Attach(TMenuItem* item, int index);
+    // The item and those below it, after their menu or its settings changed.
+    void Refresh();
     QMenu* EnsureSubMenu();
     QWidget* Container() const;
     void UpdateAction();
@@ -142,6 +150,13 @@ public:
     TMenuItem* Items() const { return m_items; }
     TCustomImageList* Images() const { return m_images; }
     void SetImages(TCustomImageList* images);
+    // Owner drawing: every item of the menu's lists (the bar's own entries
+    // excepted) is measured by OnMeasureItem and drawn by OnDrawItem. Items
+    // of one caption measure alike; a list is as wide as its widest item.
+    bool OwnerDraw() const { return m_ownerDraw; }
+    void SetOwnerDraw(bool v);
+    std::function<void(TMenuItem* item, TCanvas& canvas, int& width, int& height)> OnMeasureItem;
+    std::function<void(TMenuItem* item, TCanvas& canvas, const TRect& rect, TOwnerDrawState state)> OnDrawItem;
 
     void GetChildren(const component::TGetChildProc& proc, component::TComponent* root) override;
     void SetChildOrder(component::TComponent* child, int order) override;
@@ -154,6 +169,7 @@ public:
 private:
     TMenuItem* m_items;
     TCustomImageList* m_images = nullptr;
+    bool m_ownerDraw = false;
 };
 
 class TMainMenu : public TMenu

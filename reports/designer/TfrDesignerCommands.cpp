@@ -509,8 +509,10 @@ void TfrDesignerForm::Paste()
     OrderBandsBelow();
     CollectMultiSelection();
     RedrawPage();
-    // Recorded as inserted: only the pasted objects are selected now.
-    AddUndoAction(acInsert);
+    // Recorded as inserted: only the pasted objects are selected now. A
+    // paste that inserted nothing changed nothing.
+    if (!pasted.empty())
+        AddUndoAction(acInsert);
 }
 
 void TfrDesignerForm::SelectAllCommand()

@@ -264,6 +264,9 @@ void TfrDesignerForm::UpdatePageTabs()
 bool TfrDesignerForm::AddPage()
 {
     TfrPage* page = Report->Pages.Add();
+    // The dialog works on the current page; the new one is shown only once
+    // it is confirmed.
+    Page = page;
     NameByHub(page);
     bool accepted = false;
     try {

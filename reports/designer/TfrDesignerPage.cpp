@@ -140,7 +140,10 @@ void TfrDesignerPage::PageMouseDown(TfrMouseButton button, unsigned shift, int x
     RubberBandActive = false;
     HandlesOn = false;
     ButtonDown = true;
-    if (button == mbLeft) {
+    // Over a handle or a shared edge a press resizes or splits the
+    // selection, Ctrl held or not.
+    const bool sizing = Cursor != crDefault && Cursor != crCross && Cursor != crPencil;
+    if (button == mbLeft && !sizing) {
         if ((shift & ssCtrl) || Cursor == crCross) {
             RubberBandActive = true;
             if (Cursor == crCross) {

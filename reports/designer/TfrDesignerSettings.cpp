@@ -3,15 +3,15 @@
 #include "platform/os/Registry.h"
 
 #include <QCoreApplication>
-#include <QSettings>
-#include <QString>
 
 #include <cctype>
-#include <memory>
+#include <charconv>
 
 namespace orv::reports::designer {
 
 namespace {
+
+using platform::os::TRegistry;
 
 std::string& Root()
 {
@@ -19,52 +19,43 @@ std::string& Root()
     return root;
 }
 
-std::string& SettingsFile()
+// Registry keys are taken from the root of the user's tree.
+std::string FromRoot(const std::string& key)
 {
-    static std::string file;
-    return file;
+    std::string path = key.empty() || key.front() != '\\' ? "\\" + key : key;
+    while (path.size() > 1 && path.back() == '\\')
+        path.pop_back();
+    return path;
 }
 
-QString Q(const std::string& s) { return QString::fromUtf8(s.data(), qsizetype(s.size())); }
+std::string FormKey() { return FromRoot(DesignerRegistryRoot() + "Form\\TfrDesignerForm"); }
+std::string ToolbarKey(const std::string& name) { return FromRoot(DesignerRegistryRoot() + "Toolbars\\" + name); }
 
-// The registry path as a settings group: backslashes become slashes.
-QString Group(const std::string& key)
+// Values are decimal texts; a missing one, or one that is not a decimal
+// number, gives the default. Names compare without regard to case.
+int ReadInt(TRegistry& r, const char* name, int def)
 {
-    std::string g = key;
-    for (char& c : g)
-        if (c == '\\')
-            c = '/';
-    while (!g.empty() && g.back() == '/')
-        g.pop_back();
-    return Q(g);
-}
-
-std::unique_ptr<QSettings> Open()
-{
-    if (!SettingsFile().empty())
-        return std::make_unique<QSettings>(Q(SettingsFile()), QSettings::IniFormat);
-    // Beside the user's registry file, so a program (or test) that keeps its
-    // registry elsewhere keeps these options there too.
-    std::string registry = platform::os::RegistryFileName();
-    auto slash = registry.find_last_of('/');
-    std::string folder = slash == std::string::npos ? std::string(".") : registry.substr(0, slash);
-    return std::make_unique<QSettings>(Q(folder + "/ReportDesigner.ini"), QSettings::IniFormat);
-}
-
-std::string FormKey() { return DesignerRegistryRoot() + "Form\\TfrDesignerForm"; }
-
-// A stored decimal text; anything else gives the default.
-int ReadInt(QSettings& s, const char* name, int def)
-{
-    QVariant v = s.value(name);
-    if (!v.isValid())
+    const auto type = r.GetDataType(name);
+    if (type == platform::os::TRegDataType::rdInteger)
+        return r.ReadInteger(name);
+    if (type != platform::os::TRegDataType::rdString)
         return def;
-    bool ok = false;
-    int n = v.toString().trimmed().toInt(&ok, 10);
-    return ok ? n : def;
+    const std::string text = r.ReadString(name);
+    const size_t b = text.find_first_not_of(' '), e = text.find_last_not_of(' ');
+    if (b == std::string::npos)
+        return def;
+    int n = 0;
+    const char* first = text.data() + b;
+    const char* last = text.data() + e + 1;
+    if (*first == '+')
+        ++first;
+    const auto [end, error] = std::from_chars(first, last, n);
+    return error == std::errc() && end == last ? n : def;
 }
 
-bool ReadBool(QSettings& s, const char* name, bool def) { return ReadInt(s, name, def ? 1 : 0) != 0; }
+bool ReadBool(TRegistry& r, const char* name, bool def) { return ReadInt(r, name, def ? 1 : 0) != 0; }
+
+void WriteInt(TRegistry& r, const char* name, int value) { r.WriteString(name, std::to_string(value)); }
 
 } // namespace
 
@@ -92,79 +83,73 @@ const std::string& DesignerRegistryRoot()
 }
 
 void SetDesignerRegistryRoot(std::string root) { Root() = std::move(root); }
-void SetDesignerSettingsFile(std::string fileName) { SettingsFile() = std::move(fileName); }
 
 void SaveDesignerOptions(const TfrDesignerOptions& o)
 {
-    auto s = Open();
-    s->beginGroup(Group(FormKey()));
-    auto put = [&](const char* name, int v) { s->setValue(name, QString::number(v)); };
-    put("GridSize", o.GridSize);
-    put("GridAlign", o.GridAlign);
-    put("GridShow", o.GridShow);
-    put("Units", o.Units);
-    put("GrayButtons", o.GrayButtons);
-    put("EditAfterInsert", o.EditAfterInsert);
-    put("Selection", o.Selection);
-    put("PagePosition", o.PagePosition);
-    put("BandTitles", o.BandTitles);
-    put("UnlimitedHeight", o.UnlimitedHeight);
-    s->endGroup();
-    s->sync();
+    TRegistry r;
+    r.OpenKey(FormKey(), true);
+    WriteInt(r, "GridSize", o.GridSize);
+    WriteInt(r, "GridAlign", o.GridAlign);
+    WriteInt(r, "GridShow", o.GridShow);
+    WriteInt(r, "Units", o.Units);
+    WriteInt(r, "GrayButtons", o.GrayButtons);
+    WriteInt(r, "EditAfterInsert", o.EditAfterInsert);
+    WriteInt(r, "Selection", o.Selection);
+    WriteInt(r, "PagePosition", o.PagePosition);
+    WriteInt(r, "BandTitles", o.BandTitles);
+    WriteInt(r, "UnlimitedHeight", o.UnlimitedHeight);
 }
 
 TfrDesignerOptions LoadDesignerOptions()
 {
     const TfrDesignerOptions d = DefaultDesignerOptions();
     TfrDesignerOptions o = d;
-    auto s = Open();
-    s->beginGroup(Group(FormKey()));
-    o.GridSize = ReadInt(*s, "GridSize", d.GridSize);
+    TRegistry r;
+    if (!r.OpenKeyReadOnly(FormKey()))
+        return o;
+    o.GridSize = ReadInt(r, "GridSize", d.GridSize);
     if (o.GridSize == 0)
         o.GridSize = 4;
-    o.GridAlign = ReadBool(*s, "GridAlign", d.GridAlign);
-    o.GridShow = ReadBool(*s, "GridShow", d.GridShow);
-    o.Units = ReadInt(*s, "Units", d.Units);
-    o.GrayButtons = ReadBool(*s, "GrayButtons", d.GrayButtons);
-    o.EditAfterInsert = ReadBool(*s, "EditAfterInsert", d.EditAfterInsert);
-    o.Selection = ReadInt(*s, "Selection", d.Selection);
-    o.PagePosition = ReadInt(*s, "PagePosition", d.PagePosition);
-    o.BandTitles = ReadBool(*s, "BandTitles", d.BandTitles);
-    o.UnlimitedHeight = ReadBool(*s, "UnlimitedHeight", d.UnlimitedHeight);
-    s->endGroup();
+    o.GridAlign = ReadBool(r, "GridAlign", d.GridAlign);
+    o.GridShow = ReadBool(r, "GridShow", d.GridShow);
+    o.Units = ReadInt(r, "Units", d.Units);
+    o.GrayButtons = ReadBool(r, "GrayButtons", d.GrayButtons);
+    o.EditAfterInsert = ReadBool(r, "EditAfterInsert", d.EditAfterInsert);
+    o.Selection = ReadInt(r, "Selection", d.Selection);
+    o.PagePosition = ReadInt(r, "PagePosition", d.PagePosition);
+    o.BandTitles = ReadBool(r, "BandTitles", d.BandTitles);
+    o.UnlimitedHeight = ReadBool(r, "UnlimitedHeight", d.UnlimitedHeight);
     return o;
 }
 
 void SaveToolbarPlaces(const std::vector<TfrToolbarPlace>& places)
 {
-    auto s = Open();
+    TRegistry r;
     for (const auto& p : places) {
-        s->beginGroup(Group(DesignerRegistryRoot() + "Toolbars\\" + p.Name));
-        s->setValue("Visible", QString::number(p.Visible));
-        s->setValue("Floating", QString::number(p.Floating));
-        s->setValue("Left", QString::number(p.Left));
-        s->setValue("Top", QString::number(p.Top));
-        s->setValue("Width", QString::number(p.Width));
-        s->setValue("Height", QString::number(p.Height));
-        s->endGroup();
+        r.OpenKey(ToolbarKey(p.Name), true);
+        WriteInt(r, "Visible", p.Visible);
+        WriteInt(r, "Floating", p.Floating);
+        WriteInt(r, "Left", p.Left);
+        WriteInt(r, "Top", p.Top);
+        WriteInt(r, "Width", p.Width);
+        WriteInt(r, "Height", p.Height);
+        r.CloseKey();
     }
-    s->sync();
 }
 
 void LoadToolbarPlaces(std::vector<TfrToolbarPlace>& places)
 {
-    auto s = Open();
+    TRegistry r;
     for (auto& p : places) {
-        s->beginGroup(Group(DesignerRegistryRoot() + "Toolbars\\" + p.Name));
-        if (s->contains("Visible")) {
-            p.Visible = ReadBool(*s, "Visible", p.Visible);
-            p.Floating = ReadBool(*s, "Floating", p.Floating);
-            p.Left = ReadInt(*s, "Left", p.Left);
-            p.Top = ReadInt(*s, "Top", p.Top);
-            p.Width = ReadInt(*s, "Width", p.Width);
-            p.Height = ReadInt(*s, "Height", p.Height);
-        }
-        s->endGroup();
+        if (!r.OpenKeyReadOnly(ToolbarKey(p.Name)) || !r.ValueExists("Visible"))
+            continue;
+        p.Visible = ReadBool(r, "Visible", p.Visible);
+        p.Floating = ReadBool(r, "Floating", p.Floating);
+        p.Left = ReadInt(r, "Left", p.Left);
+        p.Top = ReadInt(r, "Top", p.Top);
+        p.Width = ReadInt(r, "Width", p.Width);
+        p.Height = ReadInt(r, "Height", p.Height);
+        r.CloseKey();
     }
 }
 

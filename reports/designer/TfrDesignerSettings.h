@@ -16,12 +16,10 @@ namespace orv::reports::designer {
 // "Ovm").
 std::string DefaultApplicationTitle(const std::string& programFile);
 
-// The root key, fixed by InitDesignerUnit (or the test's own).
+// The root key in the user's registry, fixed by InitDesignerUnit (or the
+// test's own).
 const std::string& DesignerRegistryRoot();
 void SetDesignerRegistryRoot(std::string root);
-// Options go to this settings file instead of the user's own (tests, and
-// programs that keep their settings elsewhere); empty gives the user's.
-void SetDesignerSettingsFile(std::string fileName);
 
 // The ten options under "<root>\Form\TfrDesignerForm", as decimal texts.
 void SaveDesignerOptions(const TfrDesignerOptions& options);

@@ -160,8 +160,12 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
     ScrollBox1->SetName("ScrollBox1");
     ScrollBox1->SetParent(this);
     ScrollBox1->SetAlign(alClient);
-    // The wheel moves the page by the designer's own small step.
+    // The wheel moves the page by the designer's own small step, wherever
+    // over the window it turns: tool bars, tabs and status bar too.
     ScrollBox1->SetWheelStep(8);
+    OnMouseWheel.Set([this](TObject*, TShiftState, int delta, TPoint, bool& handled) {
+        handled = ScrollBox1->Wheel(delta);
+    });
     // The page is placed again whenever the work area changes size, so a
     // centred page stays centred; a resized window starts unscrolled.
     OnResize.Set([this](TObject*) {
@@ -274,8 +278,8 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
         if (m_helpTool)
             HelpToolPress(x, y);
     });
-    OnKeyDown.Set([this](TObject*, int& key, TShiftState s) { KeyDown(key, SurfaceShift(s)); });
-    ScrollBox1->OnKeyDown.Set([this](TObject*, int& key, TShiftState s) { KeyDown(key, SurfaceShift(s)); });
+    OnKeyDown.Set([this](TObject*, int& key, TShiftState s) { PreviewKey(key, s); });
+    ScrollBox1->OnKeyDown.Set([this](TObject*, int& key, TShiftState s) { PreviewKey(key, s); });
     m_hooks.BeforeChange = [this] { m_designer->BeforeChange(); };
     m_hooks.AfterChange = [this] { m_designer->AfterChange(); };
     m_hooks.Font = [this] { FontCommand(); };
@@ -343,10 +347,6 @@ void TfrDesignerWindow::DoShow()
     SetCaption(m_designer->Caption());
     if (LineStylePanel)
         LineStylePanel->SetVisible(false);
-    // Another designer window may have stored other options since this one
-    // was made or last shown: they are read again at every showing.
-    if (m_keepOptions)
-        m_designer->ApplyOptions(LoadDesignerOptions());
     SetGrayedButtons(m_designer->Options.GrayButtons);
     UpdateToolbarChecks();
     PlaceSurface();
@@ -372,9 +372,6 @@ void TfrDesignerWindow::StoreOptions()
 
 void TfrDesignerWindow::DoHide()
 {
-    // A hidden window is shown again later and then reads the stored
-    // options: what was changed in it is stored now, not only when it goes.
-    StoreOptions();
     if (ColorSelector)
         ColorSelector->Hide();
     core::TfmT2Def::DoHide();
@@ -747,6 +744,11 @@ void TfrDesignerWindow::LineStyleCommand()
                               LineStylePanel->Width(), LineStylePanel->Height());
     LineStylePanel->SetVisible(true);
     LineStylePanel->BringToFront();
+}
+
+void TfrDesignerWindow::PreviewKey(int& key, TShiftState shift)
+{
+    KeyDown(key, SurfaceShift(shift));
 }
 
 void TfrDesignerWindow::KeyDown(int& key, unsigned shift)

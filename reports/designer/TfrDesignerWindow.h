@@ -132,6 +132,9 @@ public:
     void SetGrayedButtons(bool value);
     // The key map, as the window previews keys.
     void KeyDown(int& key, unsigned shift);
+    // A key of the window or of one of its boxes, before the box sees it:
+    // the key map takes what it handles (key 0), the rest goes on.
+    void PreviewKey(int& key, platform::ui::TShiftState shift);
     // Tool bars as the selection and the enabling rules say.
     void UpdateControls();
     // Shows (enables) or hides (disables) a command's button or menu item as
@@ -156,7 +159,7 @@ private:
     void BuildToolbars();
     void LoadPlaces();
     void SavePlaces();
-    // The options and the tool bars' places, for the next showing or window.
+    // The options and the tool bars' places, for the next window.
     void StoreOptions();
     platform::ui::TToolButton* AddButton(int bar, const std::string& name, const std::string& caption, int tag,
                                          std::function<void()> action, bool check = false);

@@ -5,6 +5,7 @@
 
 #include "reports/FrEngine.h"
 #include "reports/TfrReport.h"
+#include "reports/designer/TfrDesignerMenuDraw.h"
 #include "reports/designer/TfrDesignerPage.h"
 #include "reports/views/FrPopupMenus.h"
 
@@ -183,8 +184,11 @@ void TfrDesignerWindow::LinkMenuGlyphs()
             AddGlyphImage(*Glyphs, *glyph);
         else
             Glyphs->Add(TBitmap());
-    for (TMenu* menu : std::initializer_list<TMenu*>{MainMenu1, Popup1, TabPopup})
+    // The window draws its menus' items, each with its command's glyph.
+    for (TMenu* menu : std::initializer_list<TMenu*>{MainMenu1, Popup1, TabPopup}) {
         menu->SetImages(Glyphs);
+        OwnerDrawDesignerMenu(*menu);
+    }
     const std::pair<const char*, const char*> same[] = {
         {"N_Save", "FileBtn3"},  {"N_Preview", "FileBtn4"},    {"N_Undo", "UndoB"},        {"N_Redo", "RedoB"},
         {"N_Cut", "CutB"},       {"N_Copy", "CopyB"},          {"N_Paste", "PstB"},        {"N_SelectAll", "SelAllB"},
@@ -373,18 +377,18 @@ void TfrDesignerWindow::BuildToolbars()
     // A name takes effect when chosen from the list, or typed and confirmed
     // with Enter or by leaving the box: one change, not one per keystroke.
     C2->OnSelect.Set([this](TObject*) { Format(tagFontName); });
-    // Delete is the page's in every box but the font size box, where it
-    // edits the text; Shift+Delete cuts from every box.
-    const auto pageKey = [this](int& key, TShiftState s) {
-        KeyDown(key, s & (1u << platform::ui::ssShift) ? unsigned(ssShift) : 0u);
-    };
-    C2->OnKeyDown.Set([this, pageKey](TObject*, int& key, TShiftState s) {
-        if (key == keyDelete)
-            return pageKey(key, s);
-        if (key != keyEnter)
+    // The window sees the boxes' keys first (PreviewKey): what its key map
+    // leaves is the box's. Enter confirms a typed name here, as it applies
+    // the other two boxes.
+    C2->OnKeyDown.Set([this](TObject*, int& key, TShiftState s) {
+        constexpr TShiftState modifiers =
+            (1u << platform::ui::ssShift) | (1u << platform::ui::ssCtrl) | (1u << platform::ui::ssAlt);
+        if (key == keyEnter && (s & modifiers) == 0) {
+            key = 0;
+            Format(tagFontName);
             return;
-        key = 0;
-        Format(tagFontName);
+        }
+        PreviewKey(key, s);
     });
     C2->OnExit.Set([this](TObject*) {
         if (C2->Enabled() && C2->Text() != m_designer->Bar.FontName)
@@ -401,10 +405,7 @@ void TfrDesignerWindow::BuildToolbars()
     C3->SetTag(tagFontSize);
     // A size chosen from the list applies as Enter does.
     C3->OnSelect.Set([this](TObject*) { Format(tagFontSize); });
-    C3->OnKeyDown.Set([pageKey](TObject*, int& key, TShiftState s) {
-        if (key == keyEnter || key == keyDelete)
-            pageKey(key, s);
-    });
+    C3->OnKeyDown.Set([this](TObject*, int& key, TShiftState s) { PreviewKey(key, s); });
 
     // Frame.
     AddButton(1, "FrB1", "Top", tagFrameTop, format(tagFrameTop), true);
@@ -425,10 +426,7 @@ void TfrDesignerWindow::BuildToolbars()
     C4->Items()->Changed();
     C4->SetTag(tagFrameWidth);
     C4->OnSelect.Set([this](TObject*) { Format(tagFrameWidth); });
-    C4->OnKeyDown.Set([pageKey](TObject*, int& key, TShiftState s) {
-        if (key == keyEnter || key == keyDelete)
-            pageKey(key, s);
-    });
+    C4->OnKeyDown.Set([this](TObject*, int& key, TShiftState s) { PreviewKey(key, s); });
     LineStylePanel = new TPanel(this);
     LineStylePanel->SetName("LineStylePanel");
     LineStylePanel->SetParent(this);

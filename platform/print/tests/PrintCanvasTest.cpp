@@ -34,6 +34,50 @@ TEST(PrintCanvasTest, LinesLeaveOutTheirEndPointAndWidePensAreCentred)
     EXPECT_EQ(img.Pixel(22, 20), kWhite);
 }
 
+TEST(PrintCanvasTest, StyledRectangleOutlinesFollowThePenPattern)
+{
+    // A styled pen draws one pixel wide; its pattern runs on around the
+    // corners, clockwise from the top-left. A solid pen draws every pixel.
+    struct Case {
+        TPrintPenStyle style;
+        std::string top; // the top row, '#' drawn
+        std::string right; // the right column from the top, which goes
+                           // on with the pattern where the top row stopped
+    };
+    const Case cases[] = {
+        {ppSolid, "############", "########"},
+        {ppDot, "###...###...", ".###...#"},
+        {ppDash, "##################......", ""},
+        {ppDashDot, "#########......###......", ""},
+        {ppDashDotDot, "#########...###...###...", ""},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(int(k.style));
+        const int w = int(k.top.size()), h = 8;
+        TPrintImage img(w + 4, h + 4);
+        {
+            TPrintCanvas c(img);
+            c.SetPen(kBlack, 2, k.style);
+            c.SetBrush(kWhite, true);
+            c.Rectangle(2, 2, 2 + w, 2 + h);
+        }
+        std::string top;
+        for (int x = 2; x < 2 + w; ++x)
+            top += img.Pixel(x, 2) == kBlack ? '#' : '.';
+        EXPECT_EQ(top, k.top);
+        if (!k.right.empty()) {
+            std::string right;
+            for (int y = 2; y < 2 + h; ++y)
+                right += img.Pixel(1 + w, y) == kBlack ? '#' : '.';
+            EXPECT_EQ(right, k.right);
+        }
+        // Nothing inside the outline nor outside it.
+        EXPECT_EQ(img.Pixel(2 + w / 2, 2 + h / 2), kWhite);
+        EXPECT_EQ(img.Pixel(1, 1), kWhite);
+        EXPECT_EQ(img.Pixel(2 + w, 2 + h), kWhite);
+    }
+}
+
 TEST(PrintCanvasTest, ExclusiveOrShowsOnAnyGroundAndASecondTimeRestores)
 {
     TPrintImage img(20, 10);

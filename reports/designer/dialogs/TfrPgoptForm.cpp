@@ -23,17 +23,20 @@ using platform::component::TPropertyTable;
 
 namespace {
 
-std::optional<double> Number(std::string text)
+// Read with the display separator only: with a point as separator "1,5"
+// is no number, and with a comma "1.5" is none.
+std::optional<double> Number(const std::string& text)
 {
-    std::replace(text.begin(), text.end(), ',', '.');
-    std::replace(text.begin(), text.end(), platform::base::DecimalSeparator(), '.');
+    const char separator = platform::base::DecimalSeparator();
+    if (std::ranges::any_of(text, [separator](char c) { return (c == '.' || c == ',') && c != separator; }))
+        return std::nullopt;
     double v = 0;
     if (!platform::base::TryStrToFloat(text, v))
         return std::nullopt;
     return v;
 }
 
-// Shown to the user: the display separator (Number reads either back).
+// Shown to the user with the display separator, as Number reads it back.
 std::string General(double v)
 {
     std::string text = platform::base::NumberTextGeneral(v, 4);
@@ -90,8 +93,9 @@ void ApplyPageOptions(TfrPage& page, const TfrPageOptionsValues& v, bool& unlimi
 {
     page.PrintToPrevPage = v.PrintToPrevPage;
     page.UseMargins = !v.StretchToPrintArea;
-    // The orientation goes with the paper, set last.
+    // Taken before anything can fail; the paper, set last, gets it again.
     const TPrinterOrientation orientation = v.Landscape ? poLandscape : poPortrait;
+    page.pgOr = orientation;
     unlimitedHeight = v.UnlimitedHeight;
 
     int size = v.PaperSize, width = page.pgWidth, height = page.pgHeight;

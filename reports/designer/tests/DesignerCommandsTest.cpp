@@ -329,6 +329,33 @@ TEST_F(DesignerCommandsTest, PasteLeavesOutCopiesOfAClassMarkedSingleOnThePage)
     EXPECT_EQ(std::make_pair(second->Objects[1]->x, second->Objects[1]->y), std::make_pair(0, 20));
 }
 
+// A paste whose every entry is passed over inserts nothing: the design is
+// not marked modified and Redo stays as it was.
+TEST_F(DesignerCommandsTest, APasteOfNothingChangesNothing)
+{
+    AddBand(page, btPageHeader, "Header", 0, 30);
+    TfrMemoView* memo = Memo("A", 40, 40, 60, 16);
+    memo->Flags |= 8192;
+    Open();
+    Pick({page->FindObject("Header"), memo});
+    form->Copy();
+    // Something to redo.
+    Pick({memo});
+    form->MoveObjects(8, 0, false);
+    form->Undo();
+    form->SetModified(false);
+    const size_t undo = form->UndoCount();
+    ASSERT_TRUE(form->CanRedo());
+    Pick({});
+    form->Paste();
+    EXPECT_EQ(page->Objects.size(), 2u);
+    EXPECT_FALSE(form->GetModified()) << "nothing was pasted";
+    EXPECT_EQ(form->UndoCount(), undo);
+    EXPECT_TRUE(form->CanRedo()) << "Redo still offered";
+    form->Redo();
+    EXPECT_EQ(memo->x, 48);
+}
+
 TEST_F(DesignerCommandsTest, DeletingAChildBandClearsTheLinksToIt)
 {
     auto* master = AddBand(page, btMasterData, "Data", 100, 20);

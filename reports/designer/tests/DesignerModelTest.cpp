@@ -5,6 +5,10 @@
 #include "reports/FrEngine.h"
 #include "platform/base/Exception.h"
 #include "reports/tests/ReportTestSupport.h"
+#include "testsupport/Artifacts.h"
+
+#include <QImage>
+#include <QString>
 
 #include <functional>
 
@@ -34,9 +38,13 @@ public:
             WhileChoosing();
         return BandKind;
     }
-    bool PageOptions(TfrPage*, const std::function<void()>&) override
+    // What is looked at while the page options dialog is up.
+    std::function<void(TfrPage*)> WhilePageOptions;
+    bool PageOptions(TfrPage* page, const std::function<void()>&) override
     {
         ++PageDialogs;
+        if (WhilePageOptions)
+            WhilePageOptions(page);
         if (PageOptionsThrow)
             throw platform::base::Exception("'abc' is not a valid integer value");
         return AcceptPageOptions;
@@ -274,6 +282,46 @@ TEST_F(DesignerModelTest, ResizingPastTheOppositeEdgeTurnsTheViewAround)
         Drag(c.hx, c.hy, {{c.tx, c.ty}});
         EXPECT_EQ((std::vector{m->x, m->y, m->dx, m->dy}), (std::vector{c.x, c.y, c.w, c.h}));
     }
+}
+
+// Ctrl starts a rubber band from anywhere but a handle or a shared edge:
+// there the press resizes or splits the selection as without Ctrl.
+TEST_F(DesignerModelTest, ACtrlPressOnAHandleOrSharedEdgeStillResizesOrSplits)
+{
+    TfrView* l = Memo("L", 0, 0, 100, 50);
+    TfrView* r = Memo("R", 100, 0, 60, 50);
+    Open();
+    Click(50, 20);
+    Hover(100, 50);
+    ASSERT_EQ(S().Cursor, crSizeNWSE);
+    S().PageMouseDown(mbLeft, ssCtrl, 100, 50);
+    EXPECT_FALSE(S().RubberBandActive);
+    EXPECT_EQ(form->SelectedCount, 1);
+    S().PageMouseMove(ssLeft | ssCtrl, 90, 40);
+    S().PageMouseUp(mbLeft, ssCtrl, 90, 40);
+    EXPECT_EQ((std::vector{l->x, l->y, l->dx, l->dy}), (std::vector{0, 0, 90, 40}));
+    EXPECT_TRUE(l->IsSelected());
+
+    l->dx = 100;
+    l->dy = 50;
+    form->SelectAll();
+    form->CollectMultiSelection();
+    Hover(100, 20);
+    ASSERT_EQ(S().Cursor, crHSplit);
+    S().PageMouseDown(mbLeft, ssCtrl, 100, 20);
+    EXPECT_FALSE(S().RubberBandActive);
+    S().PageMouseMove(ssLeft | ssCtrl, 120, 20);
+    S().PageMouseUp(mbLeft, ssCtrl, 120, 20);
+    EXPECT_EQ(form->SelectedCount, 2);
+    EXPECT_EQ((std::vector{l->dx, r->x, r->dx}), (std::vector{120, 120, 40}));
+
+    // Away from them Ctrl still starts a rubber band.
+    Hover(50, 20);
+    ASSERT_EQ(S().Cursor, crDefault);
+    S().PageMouseDown(mbLeft, ssCtrl, 50, 20);
+    EXPECT_TRUE(S().RubberBandActive);
+    EXPECT_EQ(form->SelectedCount, 0);
+    S().PageMouseUp(mbLeft, ssCtrl, 50, 20);
 }
 
 TEST_F(DesignerModelTest, TheAnchorHandleScalesTheSelection)
@@ -645,6 +693,33 @@ TEST_F(DesignerModelTest, TheLineFeedbackIsAsThickAsTheInsertedLine)
     }
 }
 
+// The page's columns are outlined with a dotted pen: along a column's edge
+// every other run of three pixels is drawn.
+TEST_F(DesignerModelTest, ColumnOutlinesAreDotted)
+{
+    page->Columns = 2;
+    page->ColumnGap = 40;
+    TfrDesignerOptions o = NoGrid();
+    o.GridShow = false;
+    Open(o);
+    TfrSurfaceImage surface(*form);
+    auto& image = surface.Compose();
+    image.Image().save(QString::fromStdString(orv::testing::ArtifactPath("designer_columns.png")));
+    const int second = page->LeftMargin() + page->ColWidth + page->ColumnGap;
+    std::string edge, plain;
+    for (int y = page->TopMargin() + 100; y < page->TopMargin() + 124; ++y) {
+        edge += image.Pixel(second, y) != 0xFFFFFF ? '#' : '.';
+        plain += image.Pixel(second + 5, y) != 0xFFFFFF ? '#' : '.';
+    }
+    EXPECT_NE(edge.find("###...###...###"), std::string::npos) << edge;
+    EXPECT_EQ(plain, std::string(24, '.'));
+    // The margins stay a solid line.
+    std::string margin;
+    for (int y = page->TopMargin() + 100; y < page->TopMargin() + 124; ++y)
+        margin += image.Pixel(page->RightMargin() - 1, y) != 0xFFFFFF ? '#' : '.';
+    EXPECT_EQ(margin, std::string(24, '#'));
+}
+
 // A line drag that comes back to its start places nothing, and an unchanged
 // design is not reported as modified, whatever the click before it left.
 TEST_F(DesignerModelTest, ALineDragBackToItsStartChangesNothing)
@@ -775,14 +850,29 @@ TEST_F(DesignerModelTest, PagesTabsAndSubReports)
     EXPECT_TRUE(sub->IsSelected());
     EXPECT_EQ(form->SelectedCount, 1);
 
-    // An added page stays only when its dialog is confirmed.
+    // An added page stays only when its dialog is confirmed. While the
+    // dialog is up the new page is the current one, though not yet shown;
+    // a cancel shows the page from before again.
+    TfrPage* before = form->Page;
+    int dialogs = 0;
+    host.WhilePageOptions = [&](TfrPage* page) {
+        ++dialogs;
+        EXPECT_EQ(page, report->Pages[report->Pages.Count() - 1]);
+        EXPECT_EQ(form->Page, page);
+        EXPECT_EQ(form->CurPageIndex, 0);
+    };
     host.AcceptPageOptions = false;
     EXPECT_FALSE(form->AddPage());
+    EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(report->Pages.Count(), 3);
+    EXPECT_EQ(form->Page, before);
+    EXPECT_EQ(form->CurPageIndex, 0);
     host.AcceptPageOptions = true;
     EXPECT_TRUE(form->AddPage());
     EXPECT_EQ(report->Pages.Count(), 4);
     EXPECT_EQ(form->CurPageIndex, 3);
+    EXPECT_EQ(form->Page, report->Pages[3]);
+    host.WhilePageOptions = nullptr;
     // A dialog that fails on a bad entry leaves no page behind either,
     // and the page that was shown stays current.
     form->SetCurrentPage(1);

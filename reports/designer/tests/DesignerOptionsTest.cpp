@@ -8,6 +8,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
+#include "platform/os/Registry.h"
 #include "platform/print/Printer.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Edits.h"
@@ -15,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <QKeyEvent>
-#include <QSettings>
 #include <QWidget>
 
 #include <filesystem>
@@ -32,14 +32,14 @@ protected:
     {
         ReportTest::SetUp();
         file = std::filesystem::temp_directory_path() /
-               ("orv-designer-options-" + std::to_string(::getpid()) + ".ini");
+               ("orv-designer-options-" + std::to_string(::getpid()) + ".registry");
         std::filesystem::remove(file);
-        SetDesignerSettingsFile(file.string());
+        platform::os::SetRegistryFileName(file.string());
         SetDesignerRegistryRoot("Software\\OrvendaReport\\Ovm\\");
     }
     void TearDown() override
     {
-        SetDesignerSettingsFile("");
+        platform::os::SetRegistryFileName("");
         SetDesignerRegistryRoot("");
         std::filesystem::remove(file);
         ReportTest::TearDown();
@@ -85,19 +85,32 @@ TEST_F(DesignerOptionsTest, OptionsRoundTripUnderTheProgramsKey)
         // Stored as decimal texts under Form\TfrDesignerForm; values edited
         // outside: a grid of 0 is 4, text that is no number the default, a
         // Boolean any number but 0.
-        QSettings s(QString::fromStdString(file.string()), QSettings::IniFormat);
-        s.beginGroup("Software/OrvendaReport/Ovm/Form/TfrDesignerForm");
-        EXPECT_EQ(s.value("GridSize").toString(), "18");
-        EXPECT_EQ(s.value("GridAlign").toString(), "0");
-        s.setValue("GridSize", "0");
-        s.setValue("PagePosition", "centre");
-        s.setValue("GridShow", "7");
-        s.endGroup();
+        platform::os::TRegistry r;
+        ASSERT_TRUE(r.OpenKeyReadOnly("\\Software\\OrvendaReport\\Ovm\\Form\\TfrDesignerForm"));
+        EXPECT_EQ(r.ReadString("GridSize"), "18");
+        EXPECT_EQ(r.ReadString("GridAlign"), "0");
+        EXPECT_EQ(r.ReadString("UnlimitedHeight"), "1");
+        EXPECT_EQ(r.ReadString("PagePosition"), "4");
+        r.OpenKey("\\Software\\OrvendaReport\\Ovm\\Form\\TfrDesignerForm", false);
+        r.WriteString("GridSize", "0");
+        r.WriteString("PagePosition", "centre");
+        r.WriteString("GridShow", "7");
+        // Names are the registry's: another letter case is the same value.
+        r.DeleteValue("Units");
+        r.WriteString("UNITS", "1");
+        r.DeleteValue("Selection");
+        // Values of the registry's other kinds: a number is read, data is not.
+        r.WriteInteger("GridAlign", 0);
+        r.WriteBinaryData("EditAfterInsert", "\x01");
     }
     back = LoadDesignerOptions();
     EXPECT_EQ(back.GridSize, 4);
     EXPECT_EQ(back.PagePosition, 5);
     EXPECT_TRUE(back.GridShow);
+    EXPECT_EQ(back.Units, 1);
+    EXPECT_EQ(back.Selection, 1) << "missing: the default";
+    EXPECT_FALSE(back.GridAlign);
+    EXPECT_TRUE(back.EditAfterInsert) << "not a number: the default";
 
     // Another program file name has its own key: the defaults again.
     SetDesignerRegistryRoot("Software\\OrvendaReport\\" + DefaultApplicationTitle("/usr/bin/ovm2") + "\\");
@@ -154,63 +167,103 @@ TEST_F(DesignerOptionsTest, PageOptionsInMillimetres)
         page->pgSize = 9;
     }
 
+    // Numbers are read with the display separator only.
     struct Case
     {
         const char* name;
+        char separator;
         std::function<void(TfrPageOptionsValues&)> edit;
         int size, width, height;
         TfrRect margins;
         int gap, columns;
     } cases[] = {
-        {"10 mm is 36 pixels",
+        {"10 mm is 36 pixels", '.',
          [](auto& v) {
              v.Left = "10";
-             v.Top = "10,5";
+             v.Top = "10.5";
              v.Right = "0";
              v.Bottom = "25.4";
              v.Gap = "2";
              v.Columns = "2";
          },
          9, 2100, 2970, {36, 38, 0, 91}, 7, 2},
-        {"a margin that is no number zeroes all and the gap",
+        {"the comma separator", ',',
+         [](auto& v) {
+             v.Left = "10";
+             v.Top = "10,5";
+             v.Bottom = "25,4";
+         },
+         9, 2100, 2970, {36, 38, 0, 91}, 0, 1},
+        {"a comma is no separator beside the point", '.',
+         [](auto& v) {
+             v.Left = "10";
+             v.Top = "1,5";
+             v.Gap = "5";
+         },
+         9, 2100, 2970, {0, 0, 0, 0}, 0, 1},
+        {"a point is no separator beside the comma", ',',
+         [](auto& v) {
+             v.Left = "10";
+             v.Top = "1.5";
+             v.Gap = "5";
+         },
+         9, 2100, 2970, {0, 0, 0, 0}, 0, 1},
+        {"a margin that is no number zeroes all and the gap", '.',
          [](auto& v) {
              v.Left = "10";
              v.Top = "ten";
              v.Gap = "5";
          },
          9, 2100, 2970, {0, 0, 0, 0}, 0, 1},
-        {"custom size in tenths of a millimetre",
+        {"custom size in tenths of a millimetre", '.',
          [](auto& v) {
              v.PaperSize = 256;
              v.Width = "100";
              v.Height = "150.25";
          },
          256, 1000, 1502, {0, 0, 0, 0}, 0, 1},
-        {"halves go to the even neighbour",
+        {"a custom size read with the comma", ',',
+         [](auto& v) {
+             v.PaperSize = 256;
+             v.Width = "100,5";
+             v.Height = "150";
+         },
+         256, 1005, 1500, {0, 0, 0, 0}, 0, 1},
+        {"a custom size with the other separator is A4", ',',
+         [](auto& v) {
+             v.PaperSize = 256;
+             v.Width = "100.5";
+             v.Height = "150";
+         },
+         9, 2100, 2970, {0, 0, 0, 0}, 0, 1},
+        {"halves go to the even neighbour", '.',
          [](auto& v) {
              v.Left = "1.25";
-             v.Right = "3,75";
+             v.Right = "3.75";
          },
          9, 2100, 2970, {4, 0, 14, 0}, 0, 1},
-        {"a custom size that is no number is A4",
+        {"a custom size that is no number is A4", '.',
          [](auto& v) {
              v.PaperSize = 256;
              v.Width = "wide";
              v.Height = "150";
          },
          9, 2100, 2970, {0, 0, 0, 0}, 0, 1},
-        {"landscape A5", [](auto& v) {
+        {"landscape A5", '.', [](auto& v) {
              v.PaperSize = 11;
              v.Landscape = true;
          },
          11, 1480, 2100, {0, 0, 0, 0}, 0, 1},
     };
+    const char saved = platform::base::DecimalSeparator();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        platform::base::SetDecimalSeparator(c.separator);
         TfrPageOptionsValues in;
         in.Left = in.Top = in.Right = in.Bottom = in.Gap = "0";
         c.edit(in);
         ApplyPageOptions(*page, in, unlimited);
+        platform::base::SetDecimalSeparator(saved);
         EXPECT_EQ(page->pgSize, c.size);
         EXPECT_EQ(page->pgWidth, c.width);
         EXPECT_EQ(page->pgHeight, c.height);
@@ -240,7 +293,7 @@ TEST_F(DesignerOptionsTest, PageOptionsInMillimetres)
     EXPECT_TRUE(unlimited);
     EXPECT_EQ(page->Columns, 1);
     EXPECT_EQ(page->pgSize, 11);
-    EXPECT_EQ(page->pgOr, poLandscape);
+    EXPECT_EQ(page->pgOr, poPortrait) << "the orientation is taken before the failure";
 }
 
 TEST_F(DesignerOptionsTest, PageOptionsDialog)

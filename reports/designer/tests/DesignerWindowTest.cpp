@@ -1,4 +1,5 @@
 #include "reports/designer/tests/DesignerWindowFixture.h"
+#include "platform/os/Registry.h"
 #include "reports/views/TfrPreviewPanel.h"
 #include "platform/ui/Screen.h"
 
@@ -486,15 +487,15 @@ struct TOwnSettingsFile
 {
     std::filesystem::path File;
     explicit TOwnSettingsFile(const std::string& name)
-        : File(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + ".ini"))
+        : File(std::filesystem::temp_directory_path() / (name + "-" + std::to_string(::getpid()) + ".registry"))
     {
         std::filesystem::remove(File);
-        SetDesignerSettingsFile(File.string());
+        platform::os::SetRegistryFileName(File.string());
         SetDesignerRegistryRoot("Software\\OrvendaReport\\Test\\");
     }
     ~TOwnSettingsFile()
     {
-        SetDesignerSettingsFile("");
+        platform::os::SetRegistryFileName("");
         SetDesignerRegistryRoot("");
         std::filesystem::remove(File);
     }
@@ -529,8 +530,9 @@ TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
     EXPECT_FALSE(window->ToolbarShown(4));
     EXPECT_TRUE(window->ToolbarShown(1));
 
-    // What another designer window stored meanwhile is read again when this
-    // one is shown again.
+    // The options are read when the window is made: what another designer
+    // window stored meanwhile does not reach it at a later showing, and it
+    // writes its own when it goes.
     window->Show();
     window->Hide();
     InAnotherWindow([](TfrDesignerWindow& second) {
@@ -539,24 +541,24 @@ TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
         second.Designer().SetShowGrid(false);
         second.Designer().SetUnits(2);
     });
-    EXPECT_EQ(window->Designer().Options.GridSize, 18) << "read when shown, not before";
-    host.Inspections = 0;
+    EXPECT_EQ(LoadDesignerOptions().GridSize, 8);
     window->Show();
     TfrDesignerForm& d = window->Designer();
-    EXPECT_EQ(d.Options.GridSize, 8);
-    EXPECT_FALSE(d.Options.GridShow);
-    EXPECT_FALSE(window->Button("GB1")->Down());
-    EXPECT_EQ(d.Units, 2);
-    EXPECT_GT(host.Inspections, 0);
+    EXPECT_EQ(d.Options.GridSize, 18) << "read when made, not when shown";
+    EXPECT_TRUE(d.Options.GridShow);
+    EXPECT_TRUE(window->Button("GB1")->Down());
+    EXPECT_EQ(d.Units, 1);
     delete window;
     window = nullptr;
+    const TfrDesignerOptions stored = LoadDesignerOptions();
+    EXPECT_EQ(stored.GridSize, 18) << "written when the window goes";
+    EXPECT_TRUE(stored.GridShow);
+    EXPECT_EQ(stored.Units, 1);
 }
 
 // A report's designer window is hidden on close and shown again: what was
-// changed in it meanwhile is stored when it hides, so the showing, which
-// reads the stored options, keeps it; another window opened meanwhile
-// starts from it too.
-TEST_F(DesignerWindowTest, OptionsChangedInAWindowSurviveItsHidingAndShowing)
+// changed in it stays in it, and is stored only when the window goes.
+TEST_F(DesignerWindowTest, OptionsChangedInAWindowAreStoredWhenItGoesNotWhenItHides)
 {
     TOwnSettingsFile settings("orv-designer-hide");
     window = new TfrDesignerWindow(nullptr, report, &host);
@@ -571,12 +573,7 @@ TEST_F(DesignerWindowTest, OptionsChangedInAWindowSurviveItsHidingAndShowing)
     ASSERT_FALSE(d.Options.GridShow);
     window->ShowToolbar(4, false);
     window->Hide();
-    InAnotherWindow([](TfrDesignerWindow& second) {
-        EXPECT_EQ(second.Designer().Options.GridSize, 18);
-        EXPECT_FALSE(second.Designer().Options.GridShow);
-        EXPECT_FALSE(second.ToolbarShown(4));
-        EXPECT_TRUE(second.ToolbarShown(1));
-    });
+    EXPECT_EQ(LoadDesignerOptions().GridSize, 4) << "nothing stored at the hiding";
     window->Show();
     EXPECT_EQ(d.Options.GridSize, 18);
     EXPECT_EQ(d.Units, 1);
@@ -584,6 +581,13 @@ TEST_F(DesignerWindowTest, OptionsChangedInAWindowSurviveItsHidingAndShowing)
     EXPECT_FALSE(window->Button("GB1")->Down());
     delete window;
     window = nullptr;
+    InAnotherWindow([](TfrDesignerWindow& second) {
+        EXPECT_EQ(second.Designer().Options.GridSize, 18);
+        EXPECT_EQ(second.Designer().Units, 1);
+        EXPECT_FALSE(second.Designer().Options.GridShow);
+        EXPECT_FALSE(second.ToolbarShown(4));
+        EXPECT_TRUE(second.ToolbarShown(1));
+    });
 }
 
 // The help commands open the designer's own help page, which has a topic

@@ -2,6 +2,7 @@
 // alone, the report asks whether to keep a change, and the design is the
 // same afterwards.
 
+#include "platform/os/Registry.h"
 #include "reports/designer/TfrDesigner.h"
 #include "reports/designer/TfrDesignerPage.h"
 #include "reports/designer/TfrDesignerSettings.h"
@@ -68,8 +69,8 @@ protected:
         InstallReportViews();
         // The designer window keeps its options; here in a file of the test's own.
         settings = std::filesystem::temp_directory_path() /
-                   ("orv-prepared-page-" + std::to_string(::getpid()) + ".ini");
-        SetDesignerSettingsFile(settings.string());
+                   ("orv-prepared-page-" + std::to_string(::getpid()) + ".registry");
+        platform::os::SetRegistryFileName(settings.string());
         SetDesignerRegistryRoot("Software\\OrvendaReport\\Test\\");
         RegisterPreparedPageDesigner();
         // As the main window owns one.
@@ -91,7 +92,7 @@ protected:
         SetPreparedPageDesigner(nullptr);
         TCustomForm::ResetModalAnswers();
         TDialogService::Reset();
-        SetDesignerSettingsFile("");
+        platform::os::SetRegistryFileName("");
         SetDesignerRegistryRoot("");
         std::filesystem::remove(settings);
         ReportTest::TearDown();

@@ -1,0 +1,149 @@
+// The designer window's own input: the wheel wherever it turns over the
+// window, and the keys it sees before the control that has the focus.
+
+#include "reports/designer/tests/DesignerWindowFixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QWheelEvent>
+
+namespace orv::reports::designer::test {
+
+namespace {
+
+// One notch of the wheel over a widget, as the platform delivers it there.
+void Turn(QWidget* over, int notches)
+{
+    const QPointF at(over->width() / 2.0, over->height() / 2.0);
+    QWheelEvent e(at, over->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(over, &e);
+}
+
+} // namespace
+
+// The wheel scrolls the work area by 8 pixels a notch over every part of
+// the window, not only over the page.
+TEST_F(DesignerWindowTest, TheWheelScrollsThePageOverTheWholeWindow)
+{
+    OpenWindow();
+    platform::ui::TScrollBox* box = window->ScrollBox1;
+    ASSERT_EQ(box->VertPosition(), 0);
+    window->C3->SetText("10");
+    const struct
+    {
+        const char* over;
+        QWidget* widget;
+        int notches, position;
+    } cases[] = {
+        {"status bar", window->StatusBar1->Widget(), -1, 8},
+        {"page tabs", window->Tab1->Widget()->findChild<QTabBar*>(), -2, 24},
+        {"standard tool bar", window->Panel[2]->Widget(), -1, 32},
+        {"font size box", window->C3->Widget(), -1, 40},
+        {"a tool button", window->Button("CutB")->Widget(), 1, 32},
+        {"the page", window->Surface->Widget(), 1, 24},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.over);
+        ASSERT_NE(c.widget, nullptr);
+        Turn(c.widget, c.notches);
+        EXPECT_EQ(box->VertPosition(), c.position);
+    }
+    EXPECT_EQ(window->C3->Text(), "10") << "the box did not take the wheel";
+}
+
+// With the focus in a formatting box the window's key map still comes
+// first: the keys it handles act on the page, the others edit the box.
+TEST_F(DesignerWindowTest, TheWindowPreviewsTheKeysOfItsBoxes)
+{
+    TfrMemoView* first = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 20, "A");
+    TfrMemoView* second = AddMemo(report->Pages[0], "Memo2", 240, 40, 120, 20, "B");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    window->Widget()->activateWindow();
+    QApplication::processEvents();
+    const auto pick = [&](TfrView* v) {
+        d.Unselect();
+        for (TfrView* o : report->Pages[0]->Objects)
+            o->SetSelected(false);
+        d.Select(v, true);
+        d.SelectionChanged();
+    };
+    const struct
+    {
+        const char* name;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        std::function<void()> before;
+        std::function<void(platform::ui::TComboBox*)> check;
+    } cases[] = {
+        {"Right selects the neighbour", Qt::Key_Right, Qt::NoModifier, [&] { pick(first); },
+         [&](auto*) {
+             EXPECT_TRUE(second->IsSelected());
+             EXPECT_FALSE(first->IsSelected());
+         }},
+        {"Ctrl+Right moves the object", Qt::Key_Right, Qt::ControlModifier, [&] { pick(first); },
+         [&](auto*) {
+             EXPECT_EQ(first->x, 41);
+             first->x = 40;
+         }},
+        {"Shift+Down resizes it", Qt::Key_Down, Qt::ShiftModifier, [&] { pick(first); },
+         [&](auto*) {
+             EXPECT_EQ(first->dy, 21);
+             first->dy = 20;
+         }},
+        {"Ctrl+Insert copies", Qt::Key_Insert, Qt::ControlModifier,
+         [&] {
+             pick(first);
+             d.DesignerClipboard.clear();
+         },
+         [&](auto*) { EXPECT_EQ(d.DesignerClipboard.size(), 1u); }},
+        {"Shift+Insert pastes", Qt::Key_Insert, Qt::ShiftModifier,
+         [&] {
+             pick(first);
+             d.Copy();
+         },
+         [&](auto*) {
+             EXPECT_EQ(report->Pages[0]->Objects.size(), 3u);
+             d.DeleteObjects();
+         }},
+        {"Page Down scrolls", Qt::Key_PageDown, Qt::NoModifier, [&] {
+             pick(first);
+             window->ScrollBox1->SetVertPosition(0);
+         },
+         [&](auto*) { EXPECT_EQ(window->ScrollBox1->VertPosition(), 200); }},
+        {"Ctrl+5 sets the frame width", Qt::Key_5, Qt::ControlModifier, [&] { pick(first); },
+         [&](auto*) { EXPECT_EQ(first->FrameWidth, 5.0f); }},
+        {"Ctrl+B makes bold", Qt::Key_B, Qt::ControlModifier,
+         [&] {
+             pick(first);
+             first->Font.Style = 0;
+             d.SelectionChanged();
+         },
+         [&](auto*) { EXPECT_EQ(first->Font.Style & 2, 2); }},
+        {"Home is the box's", Qt::Key_Home, Qt::NoModifier, [&] { pick(first); },
+         [&](platform::ui::TComboBox* box) {
+             auto* edit = static_cast<QComboBox*>(box->Widget())->lineEdit();
+             EXPECT_EQ(edit->cursorPosition(), 0);
+             EXPECT_TRUE(first->IsSelected());
+         }},
+    };
+    for (platform::ui::TComboBox* box : {window->C2, window->C3, window->C4})
+        for (const auto& c : cases) {
+            SCOPED_TRACE(box->Name() + ": " + c.name);
+            c.before();
+            box->SetFocus();
+            ASSERT_TRUE(box->Focused());
+            auto* edit = static_cast<QComboBox*>(box->Widget())->lineEdit();
+            edit->setText("12");
+            edit->setCursorPosition(2);
+            QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers);
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+            c.check(box);
+        }
+    EXPECT_EQ(report->Pages[0]->Objects.size(), 2u);
+}
+
+} // namespace orv::reports::designer::test
