@@ -135,8 +135,10 @@ void TfrDesignerPage::PageMouseDown(TfrMouseButton button, unsigned shift, int x
         DoubleClickPending = false;
         return;
     }
+    // The right button cancels a rubber band: it goes off the screen, shown
+    // or not, and is never flipped back on.
     if (button == mbRight && ButtonDown && RubberBandActive)
-        DrawFeedbackRect();
+        FeedbackOn = false;
     RubberBandActive = false;
     HandlesOn = false;
     ButtonDown = true;
@@ -610,6 +612,10 @@ void TfrDesignerPage::InsertRelease()
         // A new sub-report's page is not shown: its "editor" would show it.
         if (f.Options.EditAfterInsert && !DragInProgress && v->Typ != gtSubReport)
             f.ShowEditor();
+    } else {
+        // The press emptied the selection; the inspector must not go on
+        // showing what was selected before the band dialog was cancelled.
+        f.SelectionChanged();
     }
     if (!f.RepeatInsert) {
         f.Tool = toolSelect;
@@ -667,6 +673,7 @@ void TfrDesignerPage::PageMouseUp(TfrMouseButton button, unsigned shift, int x, 
     }
     if (RubberBandActive) {
         RubberBandRelease();
+        f.SelectionChanged();
         return;
     }
     if (MovedSincePress && f.MultiRectValid && Cursor == crHSplit) {
@@ -678,6 +685,12 @@ void TfrDesignerPage::PageMouseUp(TfrMouseButton button, unsigned shift, int x, 
             s.RightView->x += delta;
             s.RightView->dx -= delta;
         }
+        // The next drag of this edge, hovered again or not, starts where the
+        // edge now is, whether the step was taken or refused.
+        if (s.LeftView) {
+            s.Edge = Right(s.LeftView);
+            s.Line.Left = s.Line.Right = s.Edge;
+        }
         f.CollectMultiSelection();
         RedrawSelection();
         return;
@@ -687,14 +700,19 @@ void TfrDesignerPage::PageMouseUp(TfrMouseButton button, unsigned shift, int x, 
         return;
     }
     if (MovedSincePress && f.SelectedCount > 0) {
+        // Several views moved keep the formatting tool bar as it was: only
+        // the inspector follows the new positions.
         if (f.SelectedCount > 1) {
             RedrawSelection();
             f.CollectMultiSelection();
         } else {
             NormalizeViewSize(f.PageObjects()[size_t(f.LastSelectedIndex())]);
             RedrawSelection();
+            f.SelectionChanged();
         }
-    } else {
+        f.RefreshInspector();
+    } else if (!MovedSincePress) {
+        f.SelectionChanged();
         HandlesOn = f.SelectedCount > 0;
     }
     MovedSincePress = false;

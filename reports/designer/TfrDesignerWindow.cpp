@@ -199,9 +199,9 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
         AfterMouse();
     });
     Surface->OnMouseUp.Set([this](TObject*, platform::ui::TMouseButton b, TShiftState s, int x, int y) {
+        // The surface runs the updates each kind of release calls for.
         m_designer->Surface().PageMouseUp(SurfaceButton(b), SurfaceShift(s), x, y);
         AfterMouse();
-        m_designer->SelectionChanged();
     });
     Surface->OnDblClick.Set([this](TObject*) {
         // Only the left button edits: a double click of another one is its

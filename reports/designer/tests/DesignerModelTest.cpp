@@ -390,6 +390,62 @@ TEST_F(DesignerModelTest, TheSharedEdgeSplitsTwoViews)
     }
 }
 
+// A second drag of a shared edge, with no hover in between, starts where
+// the first one left the edge, taken or refused.
+TEST_F(DesignerModelTest, TwoSplitsInARowAddUpAsOne)
+{
+    struct Case
+    {
+        const char* what;
+        int first, second, lw, rx, rw;
+    } cases[] = {
+        {"two steps right", 110, 120, 120, 120, 40},
+        {"right then back left", 130, 90, 90, 90, 70},
+        {"a refused step first", 200, 120, 120, 120, 40},
+    };
+    TfrView* l = Memo("L", 0, 0, 100, 50);
+    TfrView* r = Memo("R", 100, 0, 60, 50);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        l->dx = 100;
+        r->x = 100;
+        r->dx = 60;
+        Open();
+        Drag(300, 100, {{50, 20}});
+        ASSERT_EQ(form->SelectedCount, 2);
+        Hover(100, 20);
+        ASSERT_EQ(S().Cursor, crHSplit);
+        Drag(100, 20, {{c.first, 20}});
+        ASSERT_EQ(S().Cursor, crHSplit);
+        Drag(r->x, 20, {{c.second, 20}});
+        EXPECT_EQ((std::vector{l->dx, r->x, r->dx}), (std::vector{c.lw, c.rx, c.rw}));
+        form.reset();
+    }
+}
+
+// A right press cancels the rubber band, whether it was already drawn or
+// not: nothing of it stays on the page, and a later rubber band is drawn
+// and erased once.
+TEST_F(DesignerModelTest, ARightPressEndsTheRubberBandOffTheScreen)
+{
+    Memo("A", 20, 20, 40, 20);
+    Memo("B", 80, 20, 40, 20);
+    Open();
+    for (bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "drawn" : "pressed only");
+        S().PageMouseDown(mbLeft, 0, 300, 300);
+        if (moved)
+            S().PageMouseMove(ssLeft, 250, 250);
+        S().PageMouseDown(mbRight, 0, 300, 300);
+        EXPECT_FALSE(S().FeedbackOn);
+        S().PageMouseUp(mbRight, 0, 300, 300);
+        EXPECT_FALSE(S().FeedbackOn);
+        Drag(300, 100, {{200, 60}, {10, 10}});
+        EXPECT_EQ(form->SelectedCount, 2);
+        EXPECT_FALSE(S().FeedbackOn);
+    }
+}
+
 TEST_F(DesignerModelTest, InsertedObjectsTakeTheirDefaultSizes)
 {
     struct Case

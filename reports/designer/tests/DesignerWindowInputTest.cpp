@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWheelEvent>
+#include <tuple>
 
 namespace orv::reports::designer::test {
 
@@ -144,6 +145,57 @@ TEST_F(DesignerWindowTest, TheWindowPreviewsTheKeysOfItsBoxes)
             c.check(box);
         }
     EXPECT_EQ(report->Pages[0]->Objects.size(), 2u);
+}
+
+// Each release updates what its drag changed: a move of several objects
+// refreshes only the inspector, a split nothing, a right or middle release
+// nothing at all; the formatting bar keeps what it showed for the several
+// objects.
+TEST_F(DesignerWindowTest, AReleaseUpdatesOnlyWhatItsDragChanged)
+{
+    TfrMemoView* left = AddMemo(report->Pages[0], "Memo1", 40, 200, 96, 24, "");
+    TfrMemoView* right = AddMemo(report->Pages[0], "Memo2", 136, 200, 64, 24, "");
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    Down(400, 400);
+    Move(16, 176);
+    Up(16, 176);
+    ASSERT_EQ(d.SelectedCount, 2);
+    d.Bar.FillColor = platform::ui::clRed;
+    d.Bar.FrameLine[0] = true;
+    d.Bar.FontName = "Verdana";
+    d.Bar.VAlign = 8;
+    const auto bar = [&] {
+        return std::tuple{d.Bar.FillColor, d.Bar.FrameLine[0], d.Bar.FontName, d.Bar.VAlign};
+    };
+    const auto shown = bar();
+    const auto release = [&](platform::ui::TMouseButton b, int x, int y) {
+        window->Surface->OnMouseUp(window->Surface, b, 0, x, y);
+    };
+
+    int inspections = host.Inspections;
+    release(platform::ui::mbRight, 100, 210);
+    release(platform::ui::mbMiddle, 100, 210);
+    EXPECT_EQ(bar(), shown) << "right and middle releases";
+    EXPECT_EQ(host.Inspections, inspections);
+
+    Down(100, 210);
+    Move(116, 210);
+    Up(116, 210);
+    ASSERT_EQ(left->x, 56);
+    EXPECT_EQ(bar(), shown) << "a move of both";
+    EXPECT_EQ(host.Inspections, inspections + 1) << "the inspector shows the new places";
+
+    inspections = host.Inspections;
+    Hover(152, 210);
+    ASSERT_EQ(d.Surface().Cursor, crHSplit);
+    Down(152, 210);
+    Move(168, 210);
+    Up(168, 210);
+    ASSERT_EQ(left->dx, 112);
+    EXPECT_EQ(right->dx, 48);
+    EXPECT_EQ(bar(), shown) << "a split";
+    EXPECT_EQ(host.Inspections, inspections);
 }
 
 } // namespace orv::reports::designer::test
