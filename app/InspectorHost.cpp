@@ -32,12 +32,12 @@ class TInspectingDesigner : public core::IDesigner
 {
 public:
     explicit TInspectingDesigner(std::unique_ptr<core::IDesigner> inner) : m_inner(std::move(inner)) {}
-    // The inspector is made with the System Designer, so that it is there
-    // for the designers from the start.
+    // The inspector is made before the System Designer shows, so that it
+    // is there for the designers from the start.
     void ShowDesigner() override
     {
-        m_inner->ShowDesigner();
         CreatePropertyInspector();
+        m_inner->ShowDesigner();
     }
     void ToggleFormUnit() override { m_inner->ToggleFormUnit(); }
     void ShowPropertyInspector() override { repository::designer::ShowPropertyInspector(); }

@@ -92,6 +92,9 @@ public:
     // rows (the rest of the file is committed).
     virtual int RefusedObjects() = 0;
     virtual void CloseDataFile() = 0;
+    // The name of the file the data manager holds with unsaved changes;
+    // empty when it holds none.
+    virtual std::string UnsavedFile() = 0;
     virtual bool WindowExists() = 0;
     // Creates the window once, restores it when minimized and shows it.
     virtual void ShowWindow() = 0;

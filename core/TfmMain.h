@@ -94,6 +94,7 @@ public:
     bool AskUnsavedWork();
     // True for the administration role (changes the settings of every user).
     bool IsAdministrator();
+    void EnableRegistry();
 
     // Folder that holds "DataBase" (the program's data folder).
     std::string DataFolder;

@@ -135,8 +135,10 @@ void TfmMain::ImportInstallData()
         std::string text;
         for (const std::string& line : partial)
             text += line + "\r\n";
-        text += std::string(partial.size() == 1 ? "The file stays queued and is" : "These files stay queued and are") +
-                " imported again at the next start; the data manager's log lists the refused objects and why.";
+        text += std::string(partial.size() == 1 ? "The file stays in the DataBase folder and can be"
+                                                : "These files stay in the DataBase folder and can be") +
+                " imported again from the data manager once mended; the data manager's log lists the refused "
+                "objects and why.";
         partial.clear();
         Note(text);
         TDialogService::MessageDlg(text, mtWarning, Btn(mbOK));
@@ -161,13 +163,13 @@ void TfmMain::ImportInstallData()
                 refused = manager->RefusedObjects();
             }
             if (refused > 0) {
-                // The rest of the file is committed, but what was refused is
-                // still to do: the row stays for the next start, and the
-                // person learns of it (the file named as found on disk).
+                // The rest of the file is committed, so its row leaves the
+                // queue as after a whole import: importing it again at every
+                // start would overwrite later edits. The person learns which
+                // file (named as found on disk) to mend and import by hand.
                 const std::string shown = platform::os::FromNativePath(platform::os::NativePath(path));
                 partial.push_back("The data file \"" + shown + "\" was imported without " + std::to_string(refused) +
                                   " object(s): the database refused their rows; the rest is committed.");
-                continue;
             }
             InWriteTransaction(*dm->trWrite, [&] {
                 TIBSQL& w = *dm->qeWrite;
@@ -240,16 +242,28 @@ void TfmMain::FinishStartUp()
         }
     }};
     miTableAssistant->SetEnabled(true);
-    miRegistry->SetEnabled(IsAdministrator());
     if (!dm->DBTitle().empty())
         SetCaption(Caption() + " \\ " + dm->DBTitle());
-    if (!m_mainEvaluator)
-        return;
-    m_mainEvaluator->CallConstructor();
-    miExplorer->SetEnabled(true);
-    miHome->SetEnabled(dm->UserHomeId() != 0);
-    if (dm->UserMenuId() != 0)
-        BuildUserMenu(MainMenu->Items(), dm->UserMenuId(), true);
+    if (m_mainEvaluator) {
+        m_mainEvaluator->CallConstructor();
+        miExplorer->SetEnabled(true);
+        miHome->SetEnabled(dm->UserHomeId() != 0);
+        if (dm->UserMenuId() != 0)
+            BuildUserMenu(MainMenu->Items(), dm->UserMenuId(), true);
+    }
+    EnableRegistry();
+}
+
+void TfmMain::EnableRegistry()
+{
+    // Last, so a failed rights check costs nothing of the start-up: the
+    // item merely stays disabled.
+    try {
+        miRegistry->SetEnabled(IsAdministrator());
+    } catch (const std::exception& e) {
+        miRegistry->SetEnabled(false);
+        Note(std::string("the administrator check failed, \"Registry\" stays disabled: ") + e.what());
+    }
 }
 
 bool TfmMain::IsAdministrator()
@@ -264,6 +278,10 @@ bool TfmMain::ScriptImport(const std::string& fileName)
     IDataManager* manager = ShellServices().DataManager.get();
     if (!manager)
         throw Exception("The data manager is not available in this build; \"" + fileName + "\" was not imported");
+    // The manager has one file: opening another would drop the person's work.
+    if (const std::string unsaved = manager->UnsavedFile(); !unsaved.empty())
+        throw Exception("The data manager holds unsaved changes to \"" + unsaved +
+                        "\": save or close it before a script imports");
     if (fmMainWait)
         fmMainWait->SetWaitText("Importing data...");
     manager->OpenDataFile(fileName);

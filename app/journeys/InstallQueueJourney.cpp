@@ -1,6 +1,6 @@
 // A start whose queued data file the database partly refuses: the person
 // is told which file and how many objects, sees the data manager's log,
-// and the file stays queued for the next start.
+// and the file leaves the queue but stays in the DataBase folder.
 #include "app/journeys/JourneyTest.h"
 
 #include "app/tests/OvmTestSupport.h"
@@ -15,7 +15,7 @@
 
 namespace orv::app::journeys {
 
-TEST_F(JourneyTest, AQueuedFileWithRefusedObjectsIsToldAndStaysQueued)
+TEST_F(JourneyTest, AQueuedFileWithRefusedObjectsIsToldAndLeavesTheQueue)
 {
     TDriver& d = Driver();
     InstallDatabase();
@@ -68,7 +68,7 @@ TEST_F(JourneyTest, AQueuedFileWithRefusedObjectsIsToldAndStaysQueued)
     ASSERT_NE(nullptr, main);
     EXPECT_EQ(0, d.PendingAnswers()) << "the start told nothing of the refused objects";
     EXPECT_NE(std::string::npos, told.find("refused.xml\" was imported without 1 object(s)")) << told;
-    EXPECT_NE(std::string::npos, told.find("The file stays queued")) << told;
+    EXPECT_NE(std::string::npos, told.find("can be imported again from the data manager once mended")) << told;
     // The data manager's log names the object and why.
     QWidget* manager = d.WaitForWindow("Data Manager");
     ASSERT_NE(nullptr, manager);
@@ -77,7 +77,8 @@ TEST_F(JourneyTest, AQueuedFileWithRefusedObjectsIsToldAndStaysQueued)
     ASSERT_NE(nullptr, log);
     const std::string logText = TDriver::Text(log).toStdString();
     EXPECT_NE(std::string::npos, logText.find("table QITEMS, column NAME")) << logText;
-    EXPECT_EQ("refused.xml", Value("select list(xData) from KSN$VAR where VarName = 'Install_XML_Data'"));
+    EXPECT_EQ("", Value("select list(xData) from KSN$VAR where VarName = 'Install_XML_Data'"));
+    EXPECT_TRUE(platform::base::FileExists(DataFolder() + "/DataBase/refused.xml"));
     EXPECT_EQ("a", Value("select NAME from QITEMS"));
     d.Shot(nullptr, "started");
 }

@@ -376,6 +376,7 @@ public:
     // "refuses": the database refused two objects' rows of the file.
     int RefusedObjects() override { return m_path.find("refuses") != std::string::npos ? 2 : 0; }
     void CloseDataFile() override { Log->push_back("close"); }
+    std::string UnsavedFile() override { return {}; }
     bool WindowExists() override { return false; }
     void ShowWindow() override {}
 
@@ -501,9 +502,9 @@ TEST_F(InstallQueueTest, WithoutADataManagerTheQueueWaits)
     EXPECT_THROW(fmMain->ScriptImport(FolderName() + "/DataBase/Default.xml"), platform::base::Exception);
 }
 
-// Files whose objects were partly refused stay queued in their order; the
-// files around them go as imported whole, and one box names them all.
-TEST_F(InstallQueueTest, PartlyRefusedFilesStayQueuedAndAreNamedTogether)
+// Files whose objects were partly refused leave the queue like the files
+// around them, stay on disk, and one box names them all.
+TEST_F(InstallQueueTest, PartlyRefusedFilesLeaveTheQueueAndAreNamedTogether)
 {
     for (const char* name : {"Default.xml", "a-refuses.xml", "b-refuses.xml", "later.xml"})
         WriteFile(std::string("DataBase/") + name, "<x/>");
@@ -512,7 +513,9 @@ TEST_F(InstallQueueTest, PartlyRefusedFilesStayQueuedAndAreNamedTogether)
     Queue(3, "later.xml");
     Start();
     EXPECT_EQ(Opened(), (std::vector<std::string>{"Default.xml", "a-refuses.xml", "b-refuses.xml", "later.xml"}));
-    EXPECT_EQ(Queued(), "a-refuses.xml|b-refuses.xml");
+    EXPECT_EQ(Queued(), "");
+    for (const char* name : {"a-refuses.xml", "b-refuses.xml"})
+        EXPECT_TRUE(std::filesystem::exists(Folder() + "/DataBase/" + name)) << name;
     // (Nothing was really imported: the missing script class says so after.)
     ASSERT_GE(TDialogService::Shown().size(), 1u);
     const std::string told = TDialogService::Shown()[0].text;
@@ -526,7 +529,10 @@ TEST_F(InstallQueueTest, PartlyRefusedFilesStayQueuedAndAreNamedTogether)
                   std::string::npos)
             << told;
     }
-    EXPECT_NE(told.find("These files stay queued"), std::string::npos) << told;
+    EXPECT_NE(told.find("These files stay in the DataBase folder and can be imported again from the data manager"),
+              std::string::npos)
+        << told;
+    EXPECT_EQ(told.find("queued"), std::string::npos) << told;
     ASSERT_EQ(fmMain->StartUpNotes().size(), 1u);
     EXPECT_EQ(fmMain->StartUpNotes()[0], told);
 }
@@ -550,11 +556,11 @@ TEST_F(InstallQueueTest, RefusedFilesAreNamedEvenWhenALaterFileFails)
         } catch (const platform::base::Exception& e) {
             EXPECT_NE(std::string(e.what()).find(c.error), std::string::npos) << e.what();
         }
-        EXPECT_EQ(Queued(), std::string("a-refuses.xml|") + c.file);
+        EXPECT_EQ(Queued(), c.file);
         ASSERT_EQ(TDialogService::Shown().size(), 1u);
         const std::string told = TDialogService::Shown()[0].text;
         EXPECT_NE(told.find("DataBase/a-refuses.xml\" was imported without 2 object(s)"), std::string::npos) << told;
-        EXPECT_NE(told.find("The file stays queued"), std::string::npos) << told;
+        EXPECT_NE(told.find("The file stays in the DataBase folder"), std::string::npos) << told;
         ASSERT_EQ(fmMain->StartUpNotes().size(), notesBefore + 1);
         EXPECT_EQ(fmMain->StartUpNotes().back(), told);
     }
@@ -574,6 +580,41 @@ TEST_F(InstallQueueTest, ScriptImportIsTrueOnceTheFileWasImported)
     EXPECT_EQ(log, (std::vector<std::string>{"open " + FolderName() + "/warns.xml", "import (script, trusted)", "close"}));
 }
 
+// A script's import uses the data manager's one file: a file the person
+// is building there with unsaved changes is kept and nothing is imported;
+// once saved, or with a clean file open, the script imports as ever.
+TEST_F(InstallQueueTest, ScriptImportKeepsTheDataManagersUnsavedFile)
+{
+    WriteFile("DataBase/Default.xml", "<x/>");
+    StartAndShow();
+    const int folder = AddObject(0, true, "Goods");
+    const std::string building = FolderName() + "/building.xml";
+    config::TfmDataMan& window = config::DataManagerForm();
+    window.OpenFile(FolderName() + "/other.xml");
+    window.Manager().ExportData(folder);
+    window.Save();
+    window.CloseFile();
+    window.OpenFile(building);
+    // A new, empty file holds nothing to lose.
+    EXPECT_TRUE(fmMain->ScriptImport(FolderName() + "/other.xml"));
+    window.OpenFile(building);
+    window.Manager().ExportData(folder);
+    try {
+        fmMain->ScriptImport(FolderName() + "/other.xml");
+        ADD_FAILURE() << "no error";
+    } catch (const platform::base::Exception& e) {
+        EXPECT_EQ(std::string(e.what()), "The data manager holds unsaved changes to \"" + building +
+                                             "\": save or close it before a script imports");
+    }
+    EXPECT_EQ(window.Manager().File().FileName(), building);
+    EXPECT_TRUE(window.Manager().File().HasUnsavedChanges());
+    window.Save();
+    EXPECT_TRUE(fmMain->ScriptImport(FolderName() + "/other.xml"));
+    // Read back and left as read, the file is clean too.
+    window.OpenFile(building);
+    EXPECT_TRUE(fmMain->ScriptImport(FolderName() + "/other.xml"));
+}
+
 // A text file queued by a package (its "XML File=" naming the ini file)
 // is refused by the real data manager and waits for the next start.
 TEST_F(InstallQueueTest, AQueuedTextFileIsRefusedAndStaysQueued)
@@ -588,9 +629,9 @@ TEST_F(InstallQueueTest, AQueuedTextFileIsRefusedAndStaysQueued)
 
 // The real data manager imports a queued file whose object the database
 // refuses: the rest is committed, the person is told which file and how
-// many objects, and the file waits for the next start, which imports it
-// once it is mended. A file imported whole leaves the queue.
-TEST_F(InstallQueueTest, AFileWithRefusedRowsStaysQueuedUntilItImportsWhole)
+// many objects, and the file leaves the queue like a file imported whole,
+// so a later start does not import it again over edits made since.
+TEST_F(InstallQueueTest, AFileWithRefusedRowsLeavesTheQueueAndIsNotImportedAgain)
 {
     Exec("create table QITEMS (ID integer not null, GID integer, NAME varchar(40))");
     Exec("insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID) values ('QITEMS', 'ID', 'GID')");
@@ -625,11 +666,12 @@ TEST_F(InstallQueueTest, AFileWithRefusedRowsStaysQueuedUntilItImportsWhole)
     app::StopOvm();
 
     StartAndShow();
-    EXPECT_EQ(Queued(), "refused.xml");
+    EXPECT_EQ(Queued(), "");
+    EXPECT_TRUE(std::filesystem::exists(Folder() + "/DataBase/refused.xml"));
     ASSERT_EQ(TDialogService::Shown().size(), 1u);
     const std::string told = TDialogService::Shown()[0].text;
     EXPECT_NE(told.find("refused.xml\" was imported without 1 object(s)"), std::string::npos) << told;
-    EXPECT_NE(told.find("The file stays queued"), std::string::npos) << told;
+    EXPECT_NE(told.find("can be imported again from the data manager once mended"), std::string::npos) << told;
     EXPECT_EQ(told.find("later.xml"), std::string::npos) << told;
     EXPECT_EQ(Value("select NAME from QITEMS"), "a");
     // The data manager shows its log with the objects and why.
@@ -642,12 +684,13 @@ TEST_F(InstallQueueTest, AFileWithRefusedRowsStaysQueuedUntilItImportsWhole)
     EXPECT_TRUE(fmMain->miExplorer->Enabled());
     app::StopOvm();
 
-    // Mended, the file is imported whole at the next start and leaves the queue.
-    WriteFile("DataBase/refused.xml", whole);
+    // The next start imports nothing again: an edit made since stays.
+    Exec("update QITEMS set NAME = 'edited'");
     TDialogService::Reset();
     StartAndShow();
     EXPECT_EQ(Queued(), "");
     EXPECT_EQ(TDialogService::Shown().size(), 0u) << TDialogService::Shown()[0].text;
+    EXPECT_EQ(Value("select NAME from QITEMS"), "edited");
 }
 
 TEST_F(InstallQueueTest, ProgramFindsItsDataFolderWhereverItIsStarted)

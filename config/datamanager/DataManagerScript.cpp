@@ -154,6 +154,13 @@ public:
     bool ImportForScript() override { return !ImportAsAuthor(Host().Form(), true); }
     int RefusedObjects() override { return Host().Form().Manager().File().RefusedObjects(); }
     void CloseDataFile() override { Host().Form().CloseFile(); }
+    std::string UnsavedFile() override
+    {
+        if (!g_host || !g_host->Existing())
+            return {};
+        const TDataFile& file = g_host->Form().Manager().File();
+        return file.HasUnsavedChanges() ? file.FileName() : std::string();
+    }
     bool WindowExists() override { return g_host && g_host->Existing(); }
     void ShowWindow() override
     {

@@ -203,6 +203,7 @@ void TDataFile::Reset()
     m_fileNameLogged = false;
     m_wasRead = false;
     m_savedDigest.reset();
+    m_cleanDigest = 0;
 }
 
 void TDataFile::ChooseSectionRoot()
@@ -246,6 +247,7 @@ void TDataFile::OpenDataFile(const std::string& fileName)
         throw;
     }
     m_fileName = fileName;
+    m_cleanDigest = std::hash<std::string>{}(m_document->SaveToString());
 }
 
 void TDataFile::OpenDataText(const std::string& content)
@@ -271,6 +273,12 @@ void TDataFile::SaveDataFile()
         throw Exception("No data file is open.");
     m_document->SaveToFile(platform::os::NativePath(m_fileName));
     m_savedDigest = std::hash<std::string>{}(m_document->SaveToString());
+    m_cleanDigest = *m_savedDigest;
+}
+
+bool TDataFile::HasUnsavedChanges() const
+{
+    return IsOpen() && m_cleanDigest != std::hash<std::string>{}(m_document->SaveToString());
 }
 
 bool TDataFile::SavedUnchanged() const

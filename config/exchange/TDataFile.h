@@ -223,6 +223,8 @@ public:
     bool WasRead() const { return m_wasRead; }
     // Whether the document is what Save last wrote to its file.
     bool SavedUnchanged() const;
+    // Whether the open document differs from the file as opened or last saved.
+    bool HasUnsavedChanges() const;
 
     const std::string& FileName() const { return m_fileName; }
     TDataDocument& Document() { return *m_document; }
@@ -291,6 +293,8 @@ private:
     bool m_wasRead = false;
     // The digest of the text Save last wrote; none before a save.
     std::optional<size_t> m_savedDigest;
+    // The digest of the text as opened or last saved.
+    size_t m_cleanDigest = 0;
     bool m_processMessages = true;
     bool m_importing = false;
     int m_refusedObjects = 0;
