@@ -344,6 +344,10 @@ void TfrDesignerWindow::DoShow()
     SetControlState("FileBtn3", true);
     SetControlState("N_Save", true);
     m_designer->Show();
+    // Read again at every showing, after page 0 is set: another designer
+    // window may have stored others meanwhile.
+    if (m_keepOptions)
+        m_designer->ApplyOptions(LoadDesignerOptions());
     SetCaption(m_designer->Caption());
     if (LineStylePanel)
         LineStylePanel->SetVisible(false);
@@ -374,6 +378,9 @@ void TfrDesignerWindow::DoHide()
 {
     if (ColorSelector)
         ColorSelector->Hide();
+    // Stored here as well as at the end, or the reading at the next showing
+    // would take back what was changed in the window meanwhile.
+    StoreOptions();
     core::TfmT2Def::DoHide();
     RestoreHelpFile();
 }

@@ -530,9 +530,8 @@ TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
     EXPECT_FALSE(window->ToolbarShown(4));
     EXPECT_TRUE(window->ToolbarShown(1));
 
-    // The options are read when the window is made: what another designer
-    // window stored meanwhile does not reach it at a later showing, and it
-    // writes its own when it goes.
+    // The options are read again at every showing: what another designer
+    // window stored meanwhile reaches this one when it is shown again.
     window->Show();
     window->Hide();
     InAnotherWindow([](TfrDesignerWindow& second) {
@@ -544,21 +543,22 @@ TEST_F(DesignerWindowTest, OptionsAndToolBarsAreKeptWhenTheWindowGoes)
     EXPECT_EQ(LoadDesignerOptions().GridSize, 8);
     window->Show();
     TfrDesignerForm& d = window->Designer();
-    EXPECT_EQ(d.Options.GridSize, 18) << "read when made, not when shown";
-    EXPECT_TRUE(d.Options.GridShow);
-    EXPECT_TRUE(window->Button("GB1")->Down());
-    EXPECT_EQ(d.Units, 1);
+    EXPECT_EQ(d.Options.GridSize, 8) << "read again when shown";
+    EXPECT_FALSE(d.Options.GridShow);
+    EXPECT_FALSE(window->Button("GB1")->Down());
+    EXPECT_EQ(d.Units, 2);
+    d.SetGridSize(18);
     delete window;
     window = nullptr;
     const TfrDesignerOptions stored = LoadDesignerOptions();
     EXPECT_EQ(stored.GridSize, 18) << "written when the window goes";
-    EXPECT_TRUE(stored.GridShow);
-    EXPECT_EQ(stored.Units, 1);
+    EXPECT_FALSE(stored.GridShow);
+    EXPECT_EQ(stored.Units, 2);
 }
 
 // A report's designer window is hidden on close and shown again: what was
-// changed in it stays in it, and is stored only when the window goes.
-TEST_F(DesignerWindowTest, OptionsChangedInAWindowAreStoredWhenItGoesNotWhenItHides)
+// changed in it is stored at the hiding, so the showing's reading keeps it.
+TEST_F(DesignerWindowTest, OptionsChangedInAWindowOutliveItsHidingAndShowing)
 {
     TOwnSettingsFile settings("orv-designer-hide");
     window = new TfrDesignerWindow(nullptr, report, &host);
@@ -573,7 +573,7 @@ TEST_F(DesignerWindowTest, OptionsChangedInAWindowAreStoredWhenItGoesNotWhenItHi
     ASSERT_FALSE(d.Options.GridShow);
     window->ShowToolbar(4, false);
     window->Hide();
-    EXPECT_EQ(LoadDesignerOptions().GridSize, 4) << "nothing stored at the hiding";
+    EXPECT_EQ(LoadDesignerOptions().GridSize, 18) << "stored at the hiding";
     window->Show();
     EXPECT_EQ(d.Options.GridSize, 18);
     EXPECT_EQ(d.Units, 1);
