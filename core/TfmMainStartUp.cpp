@@ -232,6 +232,9 @@ void TfmMain::CreateMainEvaluator()
 void TfmMain::FinishStartUp()
 {
     Finally finish{[this] {
+        // Also when the constructor or the user menu failed: an
+        // administrator keeps the registry editor to mend things with.
+        EnableRegistry();
         if (fmMainWait) {
             fmMainWait->EndWait();
             fmMainWait->SetRelayWindow(0);
@@ -251,7 +254,6 @@ void TfmMain::FinishStartUp()
         if (dm->UserMenuId() != 0)
             BuildUserMenu(MainMenu->Items(), dm->UserMenuId(), true);
     }
-    EnableRegistry();
 }
 
 void TfmMain::EnableRegistry()
