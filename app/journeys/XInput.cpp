@@ -244,19 +244,6 @@ bool TXInput::KeyboardGrabbed() const
     return status == AlreadyGrabbed || status == GrabFrozen;
 }
 
-bool TXInput::PointerGrabbed() const
-{
-    if (!m_display)
-        return false;
-    const int status = XGrabPointer(m_display, DefaultRootWindow(m_display), False, 0, GrabModeAsync, GrabModeAsync,
-                                    None, None, CurrentTime);
-    if (status == GrabSuccess) {
-        XUngrabPointer(m_display, CurrentTime);
-        XSync(m_display, False);
-    }
-    return status == AlreadyGrabbed || status == GrabFrozen;
-}
-
 void TXInput::Flush()
 {
     XFlush(m_display);

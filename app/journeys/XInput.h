@@ -72,12 +72,10 @@ public:
     // window's _NET_ACTIVE_WINDOW), 0 when none: the window its key
     // bindings (Alt+F4) act on.
     unsigned long ManagersActiveWindow() const;
-    // Whether some client holds the keyboard, or the pointer, grabbed at
-    // the server: input goes to it, not where the focus or the pointer is,
-    // and the window manager's key and button bindings do not act. Asked by
-    // grabbing and letting go at once.
+    // Whether some client holds the keyboard grabbed at the server: keys go
+    // to it, not where the focus is, and the window manager's key bindings
+    // do not act. Asked by grabbing and letting go at once.
     bool KeyboardGrabbed() const;
-    bool PointerGrabbed() const;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
