@@ -15,6 +15,7 @@
 #include "reports/designer/TfrDesignerUnit.h"
 #include "reports/designer/TfrHubDesignerHost.h"
 #include "reports/designer/TfrInspectorEditors.h"
+#include "reports/designer/TfrPreparedPageDesigner.h"
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/DesignerService.h"
 #include "repository/designer/TfmOvEditor.h"
@@ -79,16 +80,8 @@ public:
     // that view (the report itself empties the selection).
     void SelectComponent(platform::component::TPersistent* component) override
     {
-        if (!m_window || !component)
-            return;
-        auto& d = m_window->Designer();
-        if (auto* c = dynamic_cast<TComponent*>(component); c && c != m_root) {
-            d.SelectByName(c->Name());
-        } else {
-            d.Unselect();
-            d.RedrawPage();
-            d.SelectionChanged();
-        }
+        if (m_window && component)
+            m_window->Designer().SelectInspected(component);
     }
 
     TfrDesignerWindow* Window() const { return m_window.Get(); }
@@ -164,6 +157,8 @@ void RegisterDesignerServices()
     // its options are kept under, from the program file's name.
     reports::designer::InitDesignerUnit(QCoreApplication::applicationFilePath().toStdString());
     reports::designer::RegisterReportPropertyEditors();
+    // The preview's page editing opens the designer window on the page.
+    reports::designer::RegisterPreparedPageDesigner();
     reports::SetDesignerRegistrar([](const reports::TDesignerFactoryEntry& e) {
         RegisterDesignerFactory(e.ClassName, e.Kind, e.Create ? ReportDesignerCreator(e.Create) : TDesignerCreator());
     });

@@ -9,7 +9,7 @@
 #include "objects/explorer/Explorer.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Lists.h"
-#include "reports/designer/TfrDesignerWindow.h"
+#include "reports/designer/TfrInspectingHost.h"
 #include "reports/views/TEditorForm.h"
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/inspector/CollectionEditor.h"
@@ -107,27 +107,7 @@ void RegisterInspectorServices()
         e->BringToFront();
         e->UpdateList();
     };
-    // An edit in the inspector of report views: the report designer marks
-    // the report modified and shows the change (it does not hand the
-    // selection back to the inspector that reports it).
-    InspectorModified() = [previous = InspectorModified()](IKestrinClassInterface* designer,
-                                                          const std::vector<platform::component::TPersistent*>& objects) {
-        if (previous)
-            previous(designer, objects);
-        if (reports::designer::TfrDesignerWindow* w = ReportDesignerWindow(designer)) {
-            w->Designer().SetModified(true);
-            w->Designer().ComponentsChanged();
-        }
-    };
-    // The report designer records the views an inspector edit is about to
-    // change, so that the edit can be undone like any other.
-    InspectorChanging() = [previous = InspectorChanging()](IKestrinClassInterface* designer,
-                                                          const std::vector<platform::component::TPersistent*>& objects) {
-        if (previous)
-            previous(designer, objects);
-        if (reports::designer::TfrDesignerWindow* w = ReportDesignerWindow(designer))
-            w->Designer().BeforeChange();
-    };
+    reports::designer::RegisterReportInspectorHooks();
     // A view's text edited in the report designer's text editor: the
     // inspector reads its rows again.
     reports::frAfterViewTextEdited() = [] {

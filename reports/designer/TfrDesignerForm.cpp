@@ -342,12 +342,7 @@ void TfrDesignerForm::SelectByName(const std::string& name)
 {
     for (TfrView* v : PageObjects())
         if (SameText(v->Name(), name)) {
-            Unselect();
-            Select(v, true);
-            RedrawPage();
-            CollectMultiSelection();
-            // Tool bars and the inspector follow the new selection.
-            SelectionChanged();
+            SelectAlone(v);
             return;
         }
     if (name.rfind("Page", 0) == 0) {
@@ -365,6 +360,35 @@ void TfrDesignerForm::SelectByName(const std::string& name)
         if (n >= 1 && n <= Report->Pages.Count())
             SetCurrentPage(n - 1);
     }
+}
+
+void TfrDesignerForm::SelectAlone(TfrView* view)
+{
+    Unselect();
+    Select(view, true);
+    RedrawPage();
+    CollectMultiSelection();
+    // Tool bars and the inspector follow the new selection.
+    SelectionChanged();
+}
+
+void TfrDesignerForm::SelectInspected(platform::component::TPersistent* component)
+{
+    // A view of the page is taken as it is: those of a prepared page have
+    // no names to look them up by.
+    const auto& objects = PageObjects();
+    if (auto it = std::find(objects.begin(), objects.end(), component); component && it != objects.end()) {
+        SelectAlone(*it);
+        return;
+    }
+    auto* c = ObjectAs<TComponent>(static_cast<platform::component::TObject*>(component));
+    if (c && c != Report && !c->Name().empty()) {
+        SelectByName(c->Name());
+        return;
+    }
+    Unselect();
+    RedrawPage();
+    SelectionChanged();
 }
 
 // ---- options

@@ -136,6 +136,8 @@ public:
     virtual bool CommitInspectorEdit() { return true; }
     virtual bool InspectorVisible() const { return false; }
     virtual void ShowInspector(bool show) {}
+    // Makes the inspector window when the program has none (not shown).
+    virtual void CreateInspector() {}
 
 private:
     bool m_modified = false;
@@ -303,6 +305,12 @@ public:
     void RemovePage(int index);
     bool PageUsedBySubReport(int pageIndex) const;
     void SelectByName(const std::string& name);
+    // The inspector's component list picked an object: a view of the page
+    // alone is selected, a page by its name is shown; the report itself (or
+    // nothing) empties the selection.
+    void SelectInspected(platform::component::TPersistent* component);
+    // That view alone becomes the selection.
+    void SelectAlone(TfrView* view);
 
     // Option setters.
     void SetGridSize(int value);

@@ -2,7 +2,6 @@
 
 #include "reports/designer/TfrDesignerSettings.h"
 #include "reports/designer/TfrDesignerWindow.h"
-#include "reports/designer/TfrPreparedPageDesigner.h"
 
 #include "platform/component/ComponentPtr.h"
 
@@ -12,8 +11,6 @@ void InitDesignerUnit(const std::string& programFile)
 {
     // The title at this moment is still the one made from the file name.
     SetDesignerRegistryRoot("Software\\OrvendaReport\\" + DefaultApplicationTitle(programFile) + "\\");
-    // The preview's page editing opens this unit's window.
-    RegisterPreparedPageDesigner();
 }
 
 void InitReportDesigner() {}

@@ -16,9 +16,9 @@ namespace orv::reports::designer {
 class TfrDesignerWindow;
 
 // Unit start-up, once when the program starts: the root key of the options
-// from the program's file name, and the designer the report engine opens on
-// a prepared page. (The property editors of the report's types
-// are registered with the inspector by RegisterReportPropertyEditors.)
+// from the program's file name. (The designer the report engine opens on a
+// prepared page, the property editors of the report's types and the
+// inspector's hooks are registered over the designer hub.)
 void InitDesignerUnit(const std::string& programFile);
 // Called by the main window when it is first shown; nothing to do.
 void InitReportDesigner();

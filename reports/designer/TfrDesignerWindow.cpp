@@ -343,6 +343,7 @@ void TfrDesignerWindow::DoShow()
         SetControlState(name, reportMode);
     SetControlState("FileBtn3", true);
     SetControlState("N_Save", true);
+    m_designer->Host->CreateInspector();
     m_designer->Show();
     // Read again at every showing, after page 0 is set: another designer
     // window may have stored others meanwhile.

@@ -3,7 +3,6 @@
 #include "reports/TfrReport.h"
 #include "repository/designer/DesignerGate.h"
 #include "repository/designer/SysDesigner.h"
-#include "repository/designer/inspector/PropertyInspector.h"
 #include "repository/sqledit/SQLEditCatalog.h"
 
 #include "core/Tdm.h"
@@ -84,35 +83,6 @@ void TfrHubDesignerHost::Tell(const std::string& text)
 {
     using namespace platform::ui;
     TDialogService::MessageBox(text, "Report designer", MB_OK | MB_ICONWARNING);
-}
-
-void TfrHubDesignerHost::InspectSelection(TfrReport*, const std::vector<TfrView*>& selection)
-{
-    // The window makes the inspector when there is none, so the selection is
-    // there when it is shown later.
-    CreatePropertyInspector();
-    TKestrinSelectionList list;
-    for (TfrView* v : selection)
-        list.Add(v);
-    repository::designer::InspectSelection(m_designer, &list);
-}
-
-void TfrHubDesignerHost::ReleaseInspector() { repository::designer::ReleaseInspector(m_designer); }
-
-bool TfrHubDesignerHost::CommitInspectorEdit() { return repository::designer::CommitPendingDesignEdits(); }
-
-bool TfrHubDesignerHost::InspectorVisible() const
-{
-    TRAPropertyInspector* pi = PropertyInspector();
-    return pi && pi->Visible();
-}
-
-void TfrHubDesignerHost::ShowInspector(bool show)
-{
-    if (show)
-        ShowPropertyInspector();
-    else if (TRAPropertyInspector* pi = PropertyInspector())
-        pi->Close();
 }
 
 } // namespace orv::reports::designer

@@ -4,20 +4,16 @@
 // designer, the modified flag lives in the class container, and saving goes
 // through the hub so the repository stores the class.
 
-#include "reports/designer/TfrDesignerForm.h"
+#include "reports/designer/TfrInspectingHost.h"
 
 #include <functional>
 
-namespace orv::repository::designer {
-class IKestrinClassInterface;
-}
-
 namespace orv::reports::designer {
 
-class TfrHubDesignerHost : public TfrDesignerHost
+class TfrHubDesignerHost : public TfrInspectingHost
 {
 public:
-    explicit TfrHubDesignerHost(repository::designer::IKestrinClassInterface* designer) : m_designer(designer) {}
+    explicit TfrHubDesignerHost(repository::designer::IKestrinClassInterface* designer) : TfrInspectingHost(designer) {}
 
     std::string UniqueComponentName(TfrReport* report, TComponent* component) override;
     std::string ClassCaption() const override;
@@ -31,18 +27,8 @@ public:
     bool EditSQL(TfrView* band, std::string& sql) override;
     bool Confirm(const std::string& text, const std::string& caption) override;
     void Tell(const std::string& text) override;
-    // The system's property inspector, bound to the class's designer.
-    void InspectSelection(TfrReport* report, const std::vector<TfrView*>& selection) override;
-    void ReleaseInspector() override;
-    bool CommitInspectorEdit() override;
-    bool InspectorVisible() const override;
-    void ShowInspector(bool show) override;
-
     // The question box; tests answer it.
     std::function<TfrAnswer(const std::string&)> Question;
-
-private:
-    repository::designer::IKestrinClassInterface* m_designer;
 };
 
 } // namespace orv::reports::designer

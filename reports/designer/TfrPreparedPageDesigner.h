@@ -6,7 +6,8 @@
 namespace orv::reports::designer {
 
 // The engine's prepared-page designer becomes a modal designer window in
-// prepared-page mode (unit start-up; tests register it themselves).
+// prepared-page mode, its views shown in the property inspector (program
+// start-up; tests register it themselves).
 void RegisterPreparedPageDesigner();
 
 } // namespace orv::reports::designer

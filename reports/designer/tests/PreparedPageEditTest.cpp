@@ -7,6 +7,7 @@
 #include "reports/designer/TfrDesignerPage.h"
 #include "reports/designer/TfrDesignerSettings.h"
 #include "reports/designer/TfrDesignerWindow.h"
+#include "reports/designer/TfrInspectingHost.h"
 #include "reports/designer/TfrPreparedPageDesigner.h"
 
 #include "reports/FrEngine.h"
@@ -16,6 +17,8 @@
 
 #include "platform/base/Stream.h"
 #include "platform/print/PreviewWindow.h"
+#include "repository/designer/inspector/InspectorModel.h"
+#include "repository/designer/inspector/PropertyInspector.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/ToolBar.h"
@@ -73,6 +76,9 @@ protected:
         platform::os::SetRegistryFileName(settings.string());
         SetDesignerRegistryRoot("Software\\OrvendaReport\\Test\\");
         RegisterPreparedPageDesigner();
+        savedModified = repository::designer::InspectorModified();
+        savedChanging = repository::designer::InspectorChanging();
+        RegisterReportInspectorHooks();
         // As the main window owns one.
         component = std::make_unique<TfrDesigner>(nullptr);
         report = NewReport();
@@ -90,6 +96,9 @@ protected:
         report.reset();
         component.reset();
         SetPreparedPageDesigner(nullptr);
+        repository::designer::FreePropertyInspector();
+        repository::designer::InspectorModified() = savedModified;
+        repository::designer::InspectorChanging() = savedChanging;
         TCustomForm::ResetModalAnswers();
         TDialogService::Reset();
         platform::os::SetRegistryFileName("");
@@ -109,6 +118,7 @@ protected:
     std::unique_ptr<TfrDesigner> component;
     std::unique_ptr<TfrReport> report;
     std::string design, page0;
+    repository::designer::TInspectorModifiedHandler savedModified, savedChanging;
 };
 
 // The user copies the page's text and pastes it: the page then holds two.
@@ -350,6 +360,91 @@ TEST_F(PreparedPageEditTest, ATextCorrectedInTheEditorIsKept)
     EXPECT_EQ(TextOf(page->Objects[0]), "Sales 3");
     EXPECT_EQ(DesignOf(*report), design);
     report->EMFPages[0].Page.reset();
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// The window makes the property inspector as it is shown; the page's views
+// are inspected, picked and edited there as in a report's design. An edit
+// is a change the report asks about and an undo step; once the window is
+// gone the inspector holds nothing of the page.
+TEST_F(PreparedPageEditTest, ThePagesViewsAreInspectedAndEditedInThePropertyInspector)
+{
+    using namespace repository::designer;
+    auto shown = [] {
+        TKestrinSelectionList list;
+        PropertyInspector()->GetSelection(list);
+        std::vector<platform::component::TPersistent*> items;
+        for (int i = 0; i < list.Count(); ++i)
+            items.push_back(list.Items(i));
+        return items;
+    };
+    ASSERT_EQ(PropertyInspector(), nullptr);
+    platform::print::TPreviewWindow& preview = Preview();
+    TCustomForm::AnswerModal([&](TCustomForm& form) {
+        auto& window = dynamic_cast<TfrDesignerWindow&>(form);
+        TfrDesignerForm& d = window.Designer();
+        TRAPropertyInspector* pi = PropertyInspector();
+        ASSERT_NE(pi, nullptr) << "made as the window was shown";
+        ASSERT_NE(pi->Designer(), nullptr);
+        EXPECT_EQ(pi->Designer()->GetRoot(), report.get());
+        EXPECT_EQ(DesignerWindowOf(pi->Designer()), &window);
+        TfrView* memo = d.Page->Objects.at(0);
+
+        // "Object Inspector" in the tool-bar menu shows and hides it.
+        platform::ui::TMenuItem* entry = window.MenuItem("N_Bar5");
+        ASSERT_NE(entry, nullptr);
+        entry->Click();
+        EXPECT_TRUE(pi->Visible());
+        EXPECT_TRUE(entry->Checked());
+
+        // Nothing selected: the report; picked in the component list: the
+        // view alone, in the window too.
+        EXPECT_EQ(shown(), (std::vector<platform::component::TPersistent*>{report.get()}));
+        TInspectorModel& m = pi->Model();
+        // A prepared page keeps no names: the list knows the view by its place.
+        EXPECT_EQ(memo->Name(), "");
+        const std::vector<std::string>& entries = m.ComponentEntries();
+        ASSERT_EQ(entries.size(), 2u) << "the report and the page's one view";
+        EXPECT_EQ(entries[0].substr(0, 3), "#1:");
+        m.ChooseComponent(entries[0]);
+        EXPECT_EQ(d.SelectedCount, 1);
+        EXPECT_TRUE(memo->IsSelected());
+        EXPECT_EQ(shown(), (std::vector<platform::component::TPersistent*>{memo}));
+
+        const int width = memo->dx;
+        ASSERT_GE(m.IndexOfRow("Width"), 0);
+        m.SelectRow(m.IndexOfRow("Width"));
+        m.TypeText("150");
+        EXPECT_TRUE(m.CommitEdit());
+        EXPECT_EQ(memo->dx, 150);
+        EXPECT_TRUE(d.GetModified());
+        EXPECT_EQ(d.SelectedCount, 1) << "the window keeps its selection";
+        d.Undo();
+        EXPECT_EQ(d.Page->Objects.at(0)->dx, width);
+        d.Redo();
+        EXPECT_EQ(d.Page->Objects.at(0)->dx, 150);
+        EXPECT_TRUE(orv::testing::SaveShot(pi->Widget(), "prepared-page-inspector.png"));
+
+        entry->Click();
+        EXPECT_FALSE(pi->Visible());
+        window.Button("ExitB")->Click();
+    });
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    preview.EditPage();
+    EXPECT_EQ(TCustomForm::PendingModalAnswers(), 0);
+    ASSERT_FALSE(TDialogService::Shown().empty());
+    EXPECT_EQ(TDialogService::Shown().back().text, "Save changes?");
+    ASSERT_NE(PropertyInspector(), nullptr);
+    EXPECT_EQ(PropertyInspector()->Designer(), nullptr);
+    EXPECT_TRUE(shown().empty());
+    TfrPage* page = report->EMFPages.ObjectsToPage(0);
+    ASSERT_EQ(page->Objects.size(), 1u);
+    EXPECT_EQ(page->Objects[0]->dx, 150) << "the width set in the inspector is kept";
+    report->EMFPages[0].Page.reset();
+    EXPECT_EQ(DesignOf(*report), design);
 }
 
 } // namespace orv::reports::designer::test

@@ -369,6 +369,10 @@ TEventProcedureHandler& EventProcedureHandler()
 
 void OpenEventProcedure(const TEventProcedureRequest& request)
 {
+    // Objects no class designs (a prepared report page) have no procedures:
+    // the editor's current class is not theirs.
+    if (request.Designer && !request.Designer->GetOwnerObject())
+        return;
     if (TCustomSysDesigner* hub = SysDesigner())
         hub->RefreshDesigner(request.Designer);
     TfmOvEditor* editor = fmOvEditor();

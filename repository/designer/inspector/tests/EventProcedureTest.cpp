@@ -79,6 +79,7 @@ TEST_F(EventProcedureTest, EventRowsMakeTheProcedureUnderTheComponentOrTilde)
     // Again: the same procedure is shown, not a second one.
     const int count = obj->Functions.Count();
     EditEvent({button});
+    fprintf(stderr, "DBG item=%d rows=%d cur=%p obj=%p\n", PropertyInspector()->Model().ItemIndex(), PropertyInspector()->Model().RowCount(), (void*)fmOvEditor()->Current(), (void*)obj);
     EXPECT_EQ(count, obj->Functions.Count());
 
     EditEvent({d->Form()});
@@ -93,6 +94,27 @@ TEST_F(EventProcedureTest, EventRowsMakeTheProcedureUnderTheComponentOrTilde)
     fmOvEditor()->Save();
     store->Commit();
     EXPECT_EQ("1", Value("select count(*) from KSN$RPS_FUNC where Name='OnClick' and VarName='Button1' and IsLock=1"));
+}
+
+// Objects no class designs (a prepared report page) have no procedures: the
+// class editor keeps the class it shows, and nothing is made in it.
+TEST_F(EventProcedureTest, ObjectsOfNoClassMakeNoProcedureInTheEditorsClass)
+{
+    TMyObjText* obj = fmOvEditor()->Current();
+    ASSERT_NE(nullptr, obj);
+    test::TTestDesigner loose(nullptr);
+    ASSERT_EQ(nullptr, loose.GetOwnerObject());
+    designer = &loose;
+    test::TTestThing* button = loose.AddThing("Button1");
+    obj->Modified = false;
+    const int count = obj->Functions.Count();
+    EditEvent({button});
+    fprintf(stderr, "DBG item=%d rows=%d cur=%p obj=%p\n", PropertyInspector()->Model().ItemIndex(), PropertyInspector()->Model().RowCount(), (void*)fmOvEditor()->Current(), (void*)obj);
+    EXPECT_EQ(count, obj->Functions.Count());
+    EXPECT_EQ(nullptr, obj->Functions.Find("OnClick", "Button1"));
+    EXPECT_FALSE(obj->Modified);
+    EXPECT_EQ(obj, fmOvEditor()->Current());
+    PropertyInspector()->SetSelection(nullptr, nullptr);
 }
 
 } // namespace
