@@ -1,5 +1,6 @@
 // Reports: a new report class is laid out in the report designer with the
-// mouse, saved, previewed (a page opened from there in its own designer)
+// mouse, saved, previewed (a page opened from there in its own designer and
+// touched up in the property inspector)
 // and written to a PDF file through the preview's
 // print command; a picture view shows a metafile there and on paper.
 #include "app/journeys/JourneyTest.h"
@@ -7,9 +8,14 @@
 #include "app/journeys/ReportSteps.h"
 
 #include "platform/ui/ComCtrls.h"
+#include "platform/ui/Edits.h"
 #include "platform/ui/ExtCtrls.h"
+#include "platform/ui/Lists.h"
 #include "platform/ui/Screen.h"
 #include "reports/designer/TfrDesignerWindow.h"
+#include "repository/designer/inspector/InspectorModel.h"
+#include "repository/designer/inspector/PropertyInspector.h"
+#include "repository/designer/inspector/TInspectorView.h"
 
 #include "platform/base/Stream.h"
 #include "platform/graphics/tests/MetafileBuilder.h"
@@ -174,8 +180,10 @@ TEST_F(JourneyTest, DesignAReport)
         d.Shot(&preview, "found");
 
         // The designer's own preview lets the page be touched up: the
-        // page opens in a designer of its own and, unchanged, closes with
-        // Alt+F4 without a question back to the preview.
+        // page opens in a designer of its own, its text object clicked
+        // shows in the property inspector, where a Left typed moves it.
+        // Alt+F4 then asks back in the preview whether to keep that; No
+        // leaves the page as it was.
         QPointer<QWidget> pageDesigner;
         bool designerShown = false;
         d.WhenShown("", [&](QWidget& window) {
@@ -183,6 +191,34 @@ TEST_F(JourneyTest, DesignAReport)
             designerShown = true;
             EXPECT_NE(nullptr, d.HintedButton(&window, "Save"));
             d.Shot(&window, "prepared_page");
+            TfrDesignerWindow* pageWindow = ReportDesigner(&window);
+            ASSERT_NE(nullptr, pageWindow);
+            reports::TfrMemoView* memo = TextObject(pageWindow);
+            ASSERT_NE(nullptr, memo);
+            ASSERT_TRUE(d.Click(pageWindow->Surface->Widget(), QPoint(memo->x + 5, memo->y + 5)));
+            repository::designer::TRAPropertyInspector* pi = repository::designer::PropertyInspector();
+            ASSERT_NE(nullptr, pi) << "the page's designer made no inspector";
+            if (!pi->Visible()) {
+                ASSERT_TRUE(d.ChooseMenu(&window, {"Tools", "Toolbars", "Object Inspector"}));
+            }
+            QWidget* inspector = d.WaitForWindow("Object Inspector");
+            ASSERT_NE(nullptr, inspector);
+            repository::designer::TInspectorView& view = pi->View();
+            EXPECT_EQ("#1: frMemo", TDriver::Text(view.cbComponents->Widget()).toStdString())
+                << "the inspector shows another object than the one clicked";
+            const int leftRow = pi->Model().IndexOfRow("Left");
+            ASSERT_GE(leftRow, 0) << "the inspector shows no Left row";
+            const int rowHeight = view.RowHeight();
+            ASSERT_TRUE(d.Click(view.PropList->Widget(), QPoint(view.Split() + 12, leftRow * rowHeight + rowHeight / 2)));
+            ASSERT_TRUE(d.Type(view.EditControl->Widget(), "80"));
+            ASSERT_TRUE(d.Key(view.EditControl->Widget(), Qt::Key_Return));
+            EXPECT_EQ(80, memo->x) << "the Left typed in the inspector did not move the text";
+            d.Shot(inspector, "prepared_page_inspector");
+            d.Shot(&window, "prepared_page_moved");
+            d.WhenShown("Confirm", [&](QWidget& question) {
+                d.Shot(&question, "prepared_page_keep");
+                d.ClickButton(&question, "No");
+            });
             ASSERT_TRUE(d.CloseWindow(&window));
         });
         ASSERT_TRUE(d.ClickButton(&preview, "Edit"));

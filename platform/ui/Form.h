@@ -69,6 +69,10 @@ public:
     // Disabled only while another window of the program runs modally: the
     // window is not waiting for a child of its own.
     bool BlockedByModal() const { return m_blockedByModal; }
+    // A tool window the running modal window works with (a property
+    // inspector beside a modal designer) takes input again until that
+    // modal window ends; another modal window opened meanwhile blocks it.
+    void WorkBesideModal();
     // The window a disabled one waits for: a window it opened and waits on
     // (ChildWaitedFor), else the program's modal window; none when it waits
     // for nothing.

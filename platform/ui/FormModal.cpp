@@ -39,6 +39,14 @@ void TCustomForm::CloseModal()
         m_releaseAfterModal = true;
 }
 
+void TCustomForm::WorkBesideModal()
+{
+    if (!m_blockedByModal)
+        return;
+    m_blockedByModal = false;
+    SetEnabled(true);
+}
+
 TModalResult TCustomForm::ShowModal()
 {
     if (Visible() || !Enabled() || m_modal)

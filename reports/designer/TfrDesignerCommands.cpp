@@ -88,8 +88,13 @@ void TfrDesignerForm::ShowContent()
     StatusText = v->Name();
     if (auto* b = ObjectAs<TfrBandView>(v))
         StatusText += ": " + BandTypeName(b->BandType());
-    else if (v->Memo.Count() > 0)
-        StatusText += ": " + v->Memo.List()[0];
+    else if (v->Memo.Count() > 0) {
+        // A prepared text carries marker characters the status bar would
+        // draw as boxes.
+        std::string line = v->Memo.List()[0];
+        std::erase_if(line, [](char ch) { return static_cast<unsigned char>(ch) < 0x20; });
+        StatusText += ": " + line;
+    }
 }
 
 void TfrDesignerForm::RefreshInspector()

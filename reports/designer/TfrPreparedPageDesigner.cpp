@@ -5,6 +5,7 @@
 #include "reports/designer/TfrDesignerWindow.h"
 #include "reports/designer/TfrInspectingHost.h"
 #include "repository/designer/DesignerGate.h"
+#include "repository/designer/inspector/PropertyInspector.h"
 
 #include <algorithm>
 #include <memory>
@@ -85,6 +86,13 @@ class TfrPreparedPageHost : public TfrInspectingHost
 {
 public:
     using TfrInspectingHost::TfrInspectingHost;
+    // The window runs modally: the inspector beside it takes input too.
+    void CreateInspector() override
+    {
+        TfrInspectingHost::CreateInspector();
+        if (repository::designer::TRAPropertyInspector* pi = repository::designer::PropertyInspector())
+            pi->WorkBesideModal();
+    }
     void SetModified(bool value) override
     {
         TfrDesignerHost::SetModified(value);

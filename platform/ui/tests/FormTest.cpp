@@ -76,6 +76,40 @@ TEST_F(FormTest, ModalRunEndsWithTheButtonsModalResultAndReenablesOthers)
     EXPECT_EQ(want, log);
 }
 
+// A tool window working beside a modal window takes input while it runs;
+// a modal window opened from there blocks it again and gives it back; the
+// first modal window's end leaves it enabled. A window not blocked stays
+// as it is.
+TEST_F(FormTest, AToolWindowWorksBesideTheModalWindow)
+{
+    auto tool = std::make_unique<TForm>(nullptr);
+    tool->Show();
+    auto form = std::make_unique<TForm>(nullptr);
+    bool innerBlocked = false;
+    TCustomForm::AnswerModal([&](TCustomForm& f) {
+        EXPECT_FALSE(tool->Enabled());
+        tool->WorkBesideModal();
+        EXPECT_TRUE(tool->Enabled());
+        EXPECT_FALSE(tool->BlockedByModal());
+        TCustomForm::AnswerModal([&](TCustomForm& g) {
+            innerBlocked = !tool->Enabled() && tool->BlockedByModal();
+            g.SetModalResult(mrOk);
+        });
+        TForm inner(nullptr);
+        inner.ShowModal();
+        EXPECT_TRUE(tool->Enabled()) << "given back by the inner modal window";
+        f.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(mrOk, form->ShowModal());
+    EXPECT_TRUE(innerBlocked);
+    EXPECT_TRUE(tool->Enabled());
+    EXPECT_FALSE(tool->BlockedByModal());
+
+    tool->SetEnabled(false);
+    tool->WorkBesideModal();
+    EXPECT_FALSE(tool->Enabled()) << "disabled by its own program, not by a modal window";
+}
+
 TEST_F(FormTest, CloseQueryCanRefuseAndCloseActionDecides)
 {
     auto form = std::make_unique<TForm>(nullptr);

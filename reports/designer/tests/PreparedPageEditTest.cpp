@@ -373,6 +373,12 @@ namespace orv::reports::designer::test {
 TEST_F(PreparedPageEditTest, ThePagesViewsAreInspectedAndEditedInThePropertyInspector)
 {
     using namespace repository::designer;
+    for (bool before : {false, true}) {
+    SCOPED_TRACE(before ? "an inspector shown before" : "no inspector before");
+    if (before)
+        ShowPropertyInspector();
+    else
+        ASSERT_EQ(PropertyInspector(), nullptr);
     auto shown = [] {
         TKestrinSelectionList list;
         PropertyInspector()->GetSelection(list);
@@ -381,13 +387,13 @@ TEST_F(PreparedPageEditTest, ThePagesViewsAreInspectedAndEditedInThePropertyInsp
             items.push_back(list.Items(i));
         return items;
     };
-    ASSERT_EQ(PropertyInspector(), nullptr);
     platform::print::TPreviewWindow& preview = Preview();
     TCustomForm::AnswerModal([&](TCustomForm& form) {
         auto& window = dynamic_cast<TfrDesignerWindow&>(form);
         TfrDesignerForm& d = window.Designer();
         TRAPropertyInspector* pi = PropertyInspector();
         ASSERT_NE(pi, nullptr) << "made as the window was shown";
+        EXPECT_TRUE(pi->Enabled()) << "the modal window's inspector takes input";
         ASSERT_NE(pi->Designer(), nullptr);
         EXPECT_EQ(pi->Designer()->GetRoot(), report.get());
         EXPECT_EQ(DesignerWindowOf(pi->Designer()), &window);
@@ -396,7 +402,9 @@ TEST_F(PreparedPageEditTest, ThePagesViewsAreInspectedAndEditedInThePropertyInsp
         // "Object Inspector" in the tool-bar menu shows and hides it.
         platform::ui::TMenuItem* entry = window.MenuItem("N_Bar5");
         ASSERT_NE(entry, nullptr);
-        entry->Click();
+        EXPECT_EQ(pi->Visible(), before);
+        if (!before)
+            entry->Click();
         EXPECT_TRUE(pi->Visible());
         EXPECT_TRUE(entry->Checked());
 
@@ -413,6 +421,7 @@ TEST_F(PreparedPageEditTest, ThePagesViewsAreInspectedAndEditedInThePropertyInsp
         EXPECT_EQ(d.SelectedCount, 1);
         EXPECT_TRUE(memo->IsSelected());
         EXPECT_EQ(shown(), (std::vector<platform::component::TPersistent*>{memo}));
+        EXPECT_EQ(d.StatusText, ": Sales 2") << "the prepared text's markers are not shown";
 
         const int width = memo->dx;
         ASSERT_GE(m.IndexOfRow("Width"), 0);
@@ -445,6 +454,12 @@ TEST_F(PreparedPageEditTest, ThePagesViewsAreInspectedAndEditedInThePropertyInsp
     EXPECT_EQ(page->Objects[0]->dx, 150) << "the width set in the inspector is kept";
     report->EMFPages[0].Page.reset();
     EXPECT_EQ(DesignOf(*report), design);
+    EXPECT_TRUE(PropertyInspector()->Enabled());
+    FreePropertyInspector();
+    TDialogService::Reset();
+    report->EMFPages.StreamOf(0).Clear();
+    report->EMFPages.StreamOf(0).WriteString(page0);
+    }
 }
 
 } // namespace orv::reports::designer::test
