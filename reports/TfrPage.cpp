@@ -136,7 +136,12 @@ TfrView* TfrPage::FindObject(const std::string& name) const
     return nullptr;
 }
 
-TfrReport* TfrPage::Report() const { return ObjectAs<TfrReport>(Owner()); }
+TfrReport* TfrPage::Report() const
+{
+    if (auto* owner = ObjectAs<TfrReport>(Owner()))
+        return owner;
+    return m_heldBy;
+}
 
 int TfrPage::LeftMargin() const
 {
@@ -202,9 +207,15 @@ void TfrPages::Attach(TfrPage* page)
 {
     if (IndexOf(page) < 0)
         m_list.push_back(page);
+    page->m_heldBy = m_report;
 }
 
-void TfrPages::Detach(TfrPage* page) { std::erase(m_list, page); }
+void TfrPages::Detach(TfrPage* page)
+{
+    std::erase(m_list, page);
+    if (page->m_heldBy == m_report)
+        page->m_heldBy = nullptr;
+}
 
 void TfrPages::Delete(int index) { delete m_list.at(size_t(index)); }
 

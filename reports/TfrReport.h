@@ -203,7 +203,11 @@ private:
     void ShowPending();
     std::vector<TfrBand*> m_pending;
     TfrView* m_showingSubReportOf = nullptr;
+    // The report whose page list holds this page without owning it (a
+    // prepared page edited in the designer).
+    TfrReport* m_heldBy = nullptr;
     friend class TfrBand;
+    friend class TfrPages;
 
 public:
     // The sub-report view that shows this page, found while streaming.

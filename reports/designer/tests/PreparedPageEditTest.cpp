@@ -12,6 +12,7 @@
 
 #include "reports/FrEngine.h"
 #include "reports/tests/ReportTestSupport.h"
+#include "reports/views/FrPopupMenus.h"
 #include "reports/views/FrReportViews.h"
 #include "reports/views/TEditorForm.h"
 
@@ -460,6 +461,77 @@ TEST_F(PreparedPageEditTest, ThePagesViewsAreInspectedAndEditedInThePropertyInsp
     report->EMFPages.StreamOf(0).Clear();
     report->EMFPages.StreamOf(0).WriteString(page0);
     }
+}
+
+} // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// The page's views belong to no one while they are edited, yet a new pick
+// leaves only the picked view selected, by the mouse or in the inspector's
+// list, and Delete takes only that one.
+TEST_F(PreparedPageEditTest, APickOnThePageLeavesOnlyThatViewSelected)
+{
+    AddMemo(report->Pages[0], "Second", 40, 70, 200, 20, "\"Two\"");
+    ASSERT_TRUE(report->Prepare()) << frEngine().ErrorText;
+    platform::print::TPreviewWindow& preview = Preview();
+    std::string kept;
+    TCustomForm::AnswerModal([&](TCustomForm& form) {
+        auto& window = dynamic_cast<TfrDesignerWindow&>(form);
+        TfrDesignerForm& d = window.Designer();
+        ASSERT_EQ(d.Page->Objects.size(), 2u);
+        TfrView* first = d.Page->Objects[0];
+        TfrView* second = d.Page->Objects[1];
+        kept = TextOf(first);
+        EXPECT_EQ(ReportOfView(first), report.get()) << "the page is the report's while it is edited";
+        auto click = [&](TfrView* v) {
+            const int x = v->x + 5, y = v->y + 5;
+            window.Surface->OnMouseDown(window.Surface, platform::ui::mbLeft, 1u << platform::ui::ssLeft, x, y);
+            window.Surface->OnMouseUp(window.Surface, platform::ui::mbLeft, 0, x, y);
+        };
+        auto selected = [&] {
+            std::vector<TfrView*> on;
+            for (TfrView* v : d.Page->Objects)
+                if (v->IsSelected())
+                    on.push_back(v);
+            return on;
+        };
+        click(first);
+        click(second);
+        EXPECT_EQ(selected(), std::vector<TfrView*>{second});
+        EXPECT_EQ(d.SelectedCount, 1);
+
+        window.MenuItem("N_Bar5")->Click(); // the inspector lists components while shown
+        repository::designer::TInspectorModel& m = repository::designer::PropertyInspector()->Model();
+        for (const std::string& entry : m.ComponentEntries())
+            if (entry.rfind("#1:", 0) == 0)
+                m.ChooseComponent(entry);
+        EXPECT_EQ(selected(), std::vector<TfrView*>{first});
+        EXPECT_EQ(d.SelectedCount, 1);
+        d.SelectAll();
+        EXPECT_EQ(d.SelectedCount, 2);
+        // A click on a view of a selection keeps it (to move them all); one
+        // beside them empties it first.
+        window.Surface->OnMouseDown(window.Surface, platform::ui::mbLeft, 1u << platform::ui::ssLeft, 600, 600);
+        window.Surface->OnMouseUp(window.Surface, platform::ui::mbLeft, 0, 600, 600);
+        EXPECT_TRUE(selected().empty());
+        click(second);
+        EXPECT_EQ(selected(), std::vector<TfrView*>{second});
+
+        int key = keyDelete;
+        window.KeyDown(key, 0);
+        ASSERT_EQ(d.Page->Objects.size(), 1u);
+        EXPECT_EQ(d.Page->Objects[0], first) << "the view not picked was deleted too";
+        window.Button("ExitB")->Click();
+    });
+    TDialogService::AnswerMessage(platform::ui::mrYes);
+    preview.EditPage();
+    EXPECT_EQ(TCustomForm::PendingModalAnswers(), 0);
+    TfrPage* page = report->EMFPages.ObjectsToPage(0);
+    ASSERT_EQ(page->Objects.size(), 1u);
+    EXPECT_EQ(TextOf(page->Objects[0]), kept);
+    EXPECT_EQ(ReportOfView(page->Objects[0]), nullptr) << "given back, the page is no one's again";
+    report->EMFPages[0].Page.reset();
 }
 
 } // namespace orv::reports::designer::test
