@@ -77,10 +77,10 @@ public:
     }
 
     // The inspector's component list picked an object: the designer selects
-    // that view (the report itself empties the selection).
+    // that view (the report's own entry empties the selection).
     void SelectComponent(platform::component::TPersistent* component) override
     {
-        if (m_window && component)
+        if (m_window)
             m_window->Designer().SelectInspected(component);
     }
 

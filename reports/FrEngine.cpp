@@ -80,6 +80,12 @@ static TfrPageDesigner& PageDesignerHolder()
 void SetPreparedPageDesigner(TfrPageDesigner designer) { PageDesignerHolder() = std::move(designer); }
 const TfrPageDesigner& PreparedPageDesigner() { return PageDesignerHolder(); }
 
+TfrReportFreed& ReportFreedHandler()
+{
+    static TfrReportFreed handler;
+    return handler;
+}
+
 TfrEngineState& frEngine()
 {
     static TfrEngineState state;

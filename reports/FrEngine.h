@@ -108,6 +108,11 @@ using TfrPageDesigner = std::function<bool(TfrReport& report)>;
 void SetPreparedPageDesigner(TfrPageDesigner designer);
 const TfrPageDesigner& PreparedPageDesigner();
 
+// Told first when a report is freed: the designer window showing it closes
+// and lets go of it. Set by the designer unit.
+using TfrReportFreed = std::function<void(TfrReport* report)>;
+TfrReportFreed& ReportFreedHandler();
+
 struct TfrEngineState
 {
     TfrReport* CurReport = nullptr;

@@ -143,6 +143,8 @@ TfrReport::TfrReport(TComponent* owner) : TComponent(owner), Pages(this), EMFPag
 
 TfrReport::~TfrReport()
 {
+    if (ReportFreedHandler())
+        ReportFreedHandler()(this);
     Destroying();
     auto& e = frEngine();
     DetachEvalObject();

@@ -17,6 +17,7 @@
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ListView.h"
+#include "platform/ui/ToolBar.h"
 #include "platform/ui/TreeView.h"
 #include "reports/TfrReport.h"
 #include "reports/designer/TfrDesignerUnit.h"
@@ -361,6 +362,49 @@ TEST_F(DesignerLifetimeTest, OneReportDesignerWindowForTheProgram)
     ASSERT_NE(nullptr, secondWindow);
     EXPECT_EQ(secondWindow, reports::designer::ReportDesignerWindow());
     EXPECT_EQ(nullptr, app::ReportDesignerWindow(first->Designer()));
+    platform::ui::TDialogService::Reset();
+    for (TMyObjText* c : {second, first}) {
+        c->SetModified(false);
+        fmOvEditor()->Core().RemoveClass(c);
+    }
+}
+
+// The report designer's modified flag is its class's: code edited while the
+// window was closed stays unsaved when the window shows again, is asked
+// about when another report wants the window, and stays unsaved when the
+// design's own changes are dropped with No.
+TEST_F(DesignerLifetimeTest, CodeEditedWhileTheReportDesignerWasClosedStaysUnsaved)
+{
+    TMyObjText* first = OpenNewClass("FirstReport", "Report");
+    ASSERT_NE(nullptr, first);
+    platform::component::TComponentPtr<reports::designer::TfrDesignerWindow> window(
+        app::ReportDesignerWindow(first->Designer()));
+    ASSERT_TRUE(window);
+    window->Close();
+    ASSERT_FALSE(window->Visible());
+    first->SetModified(true); // as typing in the class editor does
+
+    first->Designer()->Show();
+    ASSERT_TRUE(window->Visible());
+    EXPECT_TRUE(first->Modified) << "showing the window declared the class saved";
+    EXPECT_TRUE(window->Button("FileBtn3")->Enabled());
+
+    // A change of the design, dropped on closing: the code stays unsaved.
+    window->Designer().SetModified(true);
+    platform::ui::TDialogService::AnswerMessage(platform::ui::mrNo);
+    window->Close();
+    EXPECT_EQ(0, platform::ui::TDialogService::PendingAnswers()) << "closing asked nothing";
+    ASSERT_TRUE(window);
+    EXPECT_FALSE(window->Visible());
+    EXPECT_TRUE(first->Modified);
+
+    // Another report wants the window: the closed one's class is asked about.
+    platform::ui::TDialogService::AnswerMessage(platform::ui::mrCancel);
+    TMyObjText* second = OpenNewClass("SecondReport", "Report");
+    ASSERT_NE(nullptr, second);
+    EXPECT_EQ(0, platform::ui::TDialogService::PendingAnswers()) << "the unsaved class was not asked about";
+    EXPECT_TRUE(window) << "Cancel keeps the window";
+    EXPECT_TRUE(first->Modified);
     platform::ui::TDialogService::Reset();
     for (TMyObjText* c : {second, first}) {
         c->SetModified(false);

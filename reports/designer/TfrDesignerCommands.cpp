@@ -648,6 +648,7 @@ void TfrDesignerForm::SaveDesign()
     Host->Save();
     SetModified(false);
     m_changesKept = false;
+    m_unsavedBeforeShow = false;
 }
 
 void TfrDesignerForm::DeletePageCommand()

@@ -142,7 +142,10 @@ void TfrDesignerForm::Show()
     PrepareReportForDesign(Report, Host);
     ClearUndoBuffer();
     ClearRedoBuffer();
-    SetModified(m_changesKept);
+    // The flag is the class's: code edited while the window was hidden is
+    // still unsaved, and clearing it would close the class without asking.
+    m_unsavedBeforeShow = GetModified();
+    SetModified(m_changesKept || m_unsavedBeforeShow);
     frEngine().DocMode = 0;
     Current.FontName = DefaultFontName(platform::ui::Screen().Fonts());
     Current.FontSize = 10;
@@ -216,7 +219,7 @@ void TfrDesignerForm::DropChanges()
     }
     if (m_changesKept)
         return;
-    SetModified(false);
+    SetModified(m_unsavedBeforeShow);
     SetCurrentPage(0);
     TellUnreadablePictures();
 }

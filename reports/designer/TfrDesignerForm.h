@@ -306,8 +306,8 @@ public:
     bool PageUsedBySubReport(int pageIndex) const;
     void SelectByName(const std::string& name);
     // The inspector's component list picked an object: a view of the page
-    // alone is selected, a page by its name is shown; the report itself (or
-    // nothing) empties the selection.
+    // alone is selected, another component goes to SelectByName; the report
+    // itself (or nothing, the report's own entry) empties the selection.
     void SelectInspected(platform::component::TPersistent* component);
     // That view alone becomes the selection.
     void SelectAlone(TfrView* view);
@@ -483,6 +483,9 @@ private:
     // Changes dropped with No that could not be undone by reading the
     // stored design back.
     bool m_changesKept = false;
+    // The class was unsaved already when the window was shown (its code
+    // edited meanwhile): dropping the design's changes leaves it so.
+    bool m_unsavedBeforeShow = false;
     int m_pageVersion = 0;
     std::vector<TPartialRedraw> m_redraws;
     // What PageObjects gives while no page is held (a preview runs).

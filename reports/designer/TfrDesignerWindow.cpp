@@ -266,6 +266,8 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
         }
     };
     m_designer->OnPageOptions = [this] { PageOptionsCommand(); };
+    // After the inspector, the status bar and the position display.
+    m_designer->OnInspector = [this] { UpdateStatus(); };
     m_designer->OnCommandsChanged = [this] {
         // Before the first showing there is no page to show commands for.
         if (m_designer->Page)
@@ -296,6 +298,19 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
     // The program's end frees the designer window that is open then.
     m_previousWindow.Reset(ReportDesignerWindow());
     ReportDesignerWindow() = this;
+    ReportFreedHandler() = [](TfrReport* freed) {
+        if (TfrDesignerWindow* w = ReportDesignerWindow())
+            w->ReportDestroyed(freed);
+    };
+}
+
+void TfrDesignerWindow::ReportDestroyed(TfrReport* report)
+{
+    if (report != m_designer->Report || frEngine().CurReport != report)
+        return;
+    m_designer->Unselect();
+    Hide();
+    m_designer->ReleaseInspector();
 }
 
 TfrDesignerWindow::~TfrDesignerWindow()
@@ -318,6 +333,7 @@ TfrDesignerWindow::~TfrDesignerWindow()
     m_designer->OnAutoScroll = nullptr;
     m_designer->OnPagesChanged = nullptr;
     m_designer->OnPageOptions = nullptr;
+    m_designer->OnInspector = nullptr;
     m_designer->OnCommandsChanged = nullptr;
     m_designer->OnEditorClosed = nullptr;
     m_designer->OnModified = nullptr;

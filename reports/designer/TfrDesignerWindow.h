@@ -147,6 +147,13 @@ public:
     platform::ui::TToolButton* RegisterTool(const std::string& caption, platform::ui::TGlyph glyph,
                                             std::function<void()> action);
 
+    // The report being freed: when it is the one designed here and the
+    // engine's current one, the selection goes, the window closes and the
+    // inspector lets go of it.
+    void ReportDestroyed(TfrReport* report);
+    // The engine's notification slot; nothing to do here.
+    void IgnoreNotification(int) {}
+
 protected:
     void DoShow() override;
     void DoHide() override;

@@ -366,6 +366,11 @@ TEST_F(DesignerWindowTest, ToolBarsFollowTheSelectionAndFormatIt)
     doubleClick(20);
     doubleClick(20);
     EXPECT_EQ(d.Units, 0);
+    // Set from elsewhere (the options dialog), the panel shows them at once.
+    d.SetUnits(2);
+    EXPECT_EQ(window->StatusBar1->Panels()->Items(0)->Text(), "Inches");
+    d.SetUnits(0);
+    EXPECT_EQ(window->StatusBar1->Panels()->Items(0)->Text(), "Pixels");
 
     // Keys reach the model through the window.
     d.Unselect();
@@ -710,6 +715,28 @@ TEST_F(DesignerWindowTest, MenusShowTheGlyphsOfTheirButtons)
     // Each button its own glyph.
     EXPECT_EQ(glyphs.size(), std::size(same));
     EXPECT_EQ(window->MenuItem("N8")->ImageIndex(), -1);
+}
+
+// A report freed while its design is shown: the window closes and lets go
+// of its views first. Another report freed changes nothing here.
+TEST_F(DesignerWindowTest, TheDesignedReportFreedClosesTheWindow)
+{
+    OpenWindow();
+    TfrView* memo = AddMemo(report->Pages[0], "Caption", 40, 30, 200, 20, "Sales");
+    window->Designer().SelectByName("Caption");
+    ASSERT_TRUE(memo->IsSelected());
+    {
+        std::unique_ptr<TfrReport> other = NewReport();
+        other.reset();
+    }
+    frEngine().CurReport = report;
+    EXPECT_TRUE(window->Visible()) << "another report's end closed the window";
+    EXPECT_EQ(window->Designer().SelectedCount, 1);
+    delete report;
+    report = nullptr;
+    EXPECT_FALSE(window->Visible());
+    EXPECT_EQ(window->Designer().SelectedCount, 0);
+    EXPECT_TRUE(frEngine().Selection.empty());
 }
 
 TEST_F(DesignerWindowTest, UnitStartUpAndEnd)
