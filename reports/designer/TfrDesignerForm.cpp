@@ -384,11 +384,17 @@ void TfrDesignerForm::SelectInspected(platform::component::TPersistent* componen
         SelectAlone(*it);
         return;
     }
-    auto* c = ObjectAs<TComponent>(static_cast<platform::component::TObject*>(component));
-    if (c && c != Report && !c->Name().empty()) {
-        SelectByName(c->Name());
+    auto* object = static_cast<platform::component::TObject*>(component);
+    if (auto* v = ObjectAs<TfrView>(object)) {
+        // A view of another page: looked up by its name, as the engine does.
+        if (!v->Name().empty())
+            SelectByName(v->Name());
         return;
     }
+    // Pages and other parts of the report select nothing: a page named
+    // "PageX" would otherwise be read as a page number.
+    if (component && component != Report)
+        return;
     Unselect();
     RedrawPage();
     SelectionChanged();

@@ -306,8 +306,9 @@ public:
     bool PageUsedBySubReport(int pageIndex) const;
     void SelectByName(const std::string& name);
     // The inspector's component list picked an object: a view of the page
-    // alone is selected, another component goes to SelectByName; the report
-    // itself (or nothing, the report's own entry) empties the selection.
+    // alone is selected, another view goes to SelectByName, other parts of
+    // the report do nothing; the report itself (or nothing, the report's
+    // own entry) empties the selection.
     void SelectInspected(platform::component::TPersistent* component);
     // That view alone becomes the selection.
     void SelectAlone(TfrView* view);

@@ -311,6 +311,8 @@ void TfrDesignerWindow::ReportDestroyed(TfrReport* report)
     m_designer->Unselect();
     Hide();
     m_designer->ReleaseInspector();
+    // The window goes with its report: shown again it would show a freed one.
+    delete this;
 }
 
 TfrDesignerWindow::~TfrDesignerWindow()

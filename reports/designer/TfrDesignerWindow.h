@@ -148,8 +148,8 @@ public:
                                             std::function<void()> action);
 
     // The report being freed: when it is the one designed here and the
-    // engine's current one, the selection goes, the window closes and the
-    // inspector lets go of it.
+    // engine's current one, the selection goes, the window closes, the
+    // inspector lets go of it, and the window is freed.
     void ReportDestroyed(TfrReport* report);
     // The engine's notification slot; nothing to do here.
     void IgnoreNotification(int) {}

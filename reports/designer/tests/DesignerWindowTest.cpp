@@ -717,6 +717,32 @@ TEST_F(DesignerWindowTest, MenusShowTheGlyphsOfTheirButtons)
     EXPECT_EQ(window->MenuItem("N8")->ImageIndex(), -1);
 }
 
+// Picked in the inspector's list: a view of the page alone; the report's
+// entry empties the selection; a page, whatever its name, changes nothing.
+TEST_F(DesignerWindowTest, APickInTheInspectorsListSelectsOnlyViews)
+{
+    TfrPage* second = AddPage(*report);
+    OpenWindow();
+    TfrDesignerForm& d = window->Designer();
+    TfrView* memo = AddMemo(report->Pages[0], "Caption", 40, 30, 200, 20, "Sales");
+    TfrView* other = AddMemo(report->Pages[0], "Other", 40, 60, 200, 20, "More");
+    d.SelectInspected(other);
+    d.SelectInspected(memo);
+    EXPECT_TRUE(memo->IsSelected());
+    EXPECT_FALSE(other->IsSelected());
+    EXPECT_EQ(d.SelectedCount, 1);
+    for (const char* name : {"PageX", "Page2"}) {
+        SCOPED_TRACE(name);
+        second->SetName(name);
+        EXPECT_NO_THROW(d.SelectInspected(second));
+        EXPECT_EQ(d.CurPageIndex, 0);
+        EXPECT_EQ(d.SelectedCount, 1);
+    }
+    d.SelectInspected(report);
+    EXPECT_EQ(d.SelectedCount, 0);
+    EXPECT_FALSE(memo->IsSelected());
+}
+
 // A report freed while its design is shown: the window closes and lets go
 // of its views first. Another report freed changes nothing here.
 TEST_F(DesignerWindowTest, TheDesignedReportFreedClosesTheWindow)
@@ -732,10 +758,16 @@ TEST_F(DesignerWindowTest, TheDesignedReportFreedClosesTheWindow)
     frEngine().CurReport = report;
     EXPECT_TRUE(window->Visible()) << "another report's end closed the window";
     EXPECT_EQ(window->Designer().SelectedCount, 1);
+    EXPECT_EQ(ReportDesignerWindow(), window);
+    platform::component::TComponentPtr<TfrDesignerWindow> held(window);
+    bool hidden = false;
+    window->OnHide.Set([&](platform::component::TObject*) { hidden = window->Designer().SelectedCount == 0; });
     delete report;
     report = nullptr;
-    EXPECT_FALSE(window->Visible());
-    EXPECT_EQ(window->Designer().SelectedCount, 0);
+    EXPECT_TRUE(hidden) << "the window closed with its selection";
+    EXPECT_FALSE(held) << "the window outlived its report";
+    window = nullptr;
+    EXPECT_EQ(ReportDesignerWindow(), nullptr);
     EXPECT_TRUE(frEngine().Selection.empty());
 }
 
