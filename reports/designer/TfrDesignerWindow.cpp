@@ -306,13 +306,17 @@ TfrDesignerWindow::TfrDesignerWindow(TComponent* owner, TfrReport* report, TfrDe
 
 void TfrDesignerWindow::ReportDestroyed(TfrReport* report)
 {
-    if (report != m_designer->Report || frEngine().CurReport != report)
+    // Whether or not another report is the engine's current one meanwhile
+    // (a preview of it): the window must not outlive what it shows.
+    if (report != m_designer->Report)
         return;
     m_designer->Unselect();
     Hide();
     m_designer->ReleaseInspector();
     // The window goes with its report: shown again it would show a freed one.
-    delete this;
+    // A prepared page's window is its edit's, which ends first.
+    if (m_designer->ReportMode)
+        delete this;
 }
 
 TfrDesignerWindow::~TfrDesignerWindow()

@@ -147,9 +147,9 @@ public:
     platform::ui::TToolButton* RegisterTool(const std::string& caption, platform::ui::TGlyph glyph,
                                             std::function<void()> action);
 
-    // The report being freed: when it is the one designed here and the
-    // engine's current one, the selection goes, the window closes, the
-    // inspector lets go of it, and the window is freed.
+    // The report being freed: when it is the one designed here, the
+    // selection goes, the window closes, the inspector lets go of it, and
+    // the window is freed.
     void ReportDestroyed(TfrReport* report);
     // The engine's notification slot; nothing to do here.
     void IgnoreNotification(int) {}

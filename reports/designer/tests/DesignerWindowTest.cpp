@@ -755,7 +755,9 @@ TEST_F(DesignerWindowTest, TheDesignedReportFreedClosesTheWindow)
         std::unique_ptr<TfrReport> other = NewReport();
         other.reset();
     }
-    frEngine().CurReport = report;
+    // Also while another report is the engine's current one (its preview).
+    std::unique_ptr<TfrReport> previewed = NewReport();
+    frEngine().CurReport = previewed.get();
     EXPECT_TRUE(window->Visible()) << "another report's end closed the window";
     EXPECT_EQ(window->Designer().SelectedCount, 1);
     EXPECT_EQ(ReportDesignerWindow(), window);
