@@ -535,3 +535,61 @@ TEST_F(PreparedPageEditTest, APickOnThePageLeavesOnlyThatViewSelected)
 }
 
 } // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// A width typed in the inspector and not confirmed goes in on every way out
+// of the window, and the report asks about it; Esc in the inspector takes
+// it back, and then nothing is asked and nothing changes.
+TEST_F(PreparedPageEditTest, AValueTypedInTheInspectorIsKeptOnEveryWayOut)
+{
+    using namespace repository::designer;
+    enum TWay { exitButton, closeBox, escInInspector };
+    const struct
+    {
+        const char* name;
+        TWay way;
+        int widthAfter;
+    } cases[] = {{"the Close button", exitButton, 150}, {"the window's close box", closeBox, 150},
+                 {"Esc in the inspector, then Close", escInInspector, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        report->EMFPages.StreamOf(0).Clear();
+        report->EMFPages.StreamOf(0).WriteString(page0);
+        platform::print::TPreviewWindow& preview = Preview();
+        TCustomForm::AnswerModal([&](TCustomForm& form) {
+            auto& window = dynamic_cast<TfrDesignerWindow&>(form);
+            window.MenuItem("N_Bar5")->Click();
+            TRAPropertyInspector* pi = PropertyInspector();
+            ASSERT_NE(pi, nullptr);
+            ASSERT_TRUE(pi->Visible());
+            TInspectorModel& m = pi->Model();
+            m.ChooseComponent(m.ComponentEntries().at(0));
+            ASSERT_EQ(window.Designer().SelectedCount, 1);
+            m.SelectRow(m.IndexOfRow("Width"));
+            m.TypeText("150");
+            if (c.way == escInInspector)
+                m.CancelEdit();
+            if (c.way == closeBox) {
+                QWindow* handle = window.Widget()->windowHandle();
+                ASSERT_NE(handle, nullptr);
+                handle->close();
+                return;
+            }
+            window.Button("ExitB")->Click();
+        });
+        if (c.way != escInInspector)
+            TDialogService::AnswerMessage(platform::ui::mrYes);
+        preview.EditPage();
+        EXPECT_EQ(TCustomForm::PendingModalAnswers(), 0);
+        EXPECT_EQ(TDialogService::PendingAnswers(), 0) << "the report did not ask about the typed width";
+        TfrPage* page = report->EMFPages.ObjectsToPage(0);
+        ASSERT_EQ(page->Objects.size(), 1u);
+        EXPECT_EQ(page->Objects[0]->dx, c.widthAfter);
+        report->EMFPages[0].Page.reset();
+        FreePropertyInspector();
+        TDialogService::Reset();
+    }
+}
+
+} // namespace orv::reports::designer::test
