@@ -1,6 +1,5 @@
 #include "app/InspectorHost.h"
 
-#include "app/DesignerHost.h"
 
 #include "config/rules/TableAssistant.h"
 #include "core/ShellServices.h"

@@ -68,7 +68,7 @@ public:
     void SetSplash(TfmImageWait* splash) { m_splash = splash; }
     TfmImageWait* Splash() const { return m_splash; }
     // What the start-up left unfinished (a subsystem missing, a queued file
-    // imported without refused objects), in the order it was met (also
+    // whose refused objects were left out), in the order it was met (also
     // written to standard error).
     const std::vector<std::string>& StartUpNotes() const { return m_notes; }
 
@@ -94,7 +94,6 @@ public:
     bool AskUnsavedWork();
     // True for the administration role (changes the settings of every user).
     bool IsAdministrator();
-    void EnableRegistry();
 
     // Folder that holds "DataBase" (the program's data folder).
     std::string DataFolder;
@@ -104,6 +103,8 @@ protected:
     void DoClose(platform::ui::TCloseAction& action) override;
 
 private:
+    // "Registry" for administrators, once the start-up steps have run.
+    void EnableRegistry();
     platform::ui::TMenuItem* AddItem(platform::ui::TMenuItem* parent, const std::string& caption,
                                      const std::string& shortCut = {});
     void CreateMenu();

@@ -11,6 +11,7 @@
 #include "platform/base/Stream.h"
 #include "platform/base/Text.h"
 #include "platform/base/ZStream.h"
+#include "platform/graphics/Metafile.h"
 
 #include <cmath>
 #include <cstdio>
@@ -93,13 +94,11 @@ std::string StreamObject(const std::string& dict, const std::string& data)
 // dash-dot-dot (style 0 is solid, 5 the double line).
 std::string DashPattern(int style, double width)
 {
-    static const std::vector<std::vector<double>> patterns = {
-        {}, {18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
-    if (style <= 0 || style >= int(patterns.size()))
+    if (style <= platform::graphics::mpsSolid || style >= platform::graphics::mpsNull)
         return "[] 0 d\n";
     std::string d = "[";
     double scale = kPt * std::max(1.0, width);
-    for (double v : patterns[size_t(style)])
+    for (int v : platform::graphics::PenDashRuns(platform::graphics::TMfPenStyle(style)))
         d += Num(v * scale) + " ";
     return d + "] 0 d\n";
 }

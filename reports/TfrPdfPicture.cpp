@@ -177,13 +177,10 @@ private:
     }
     std::string Stroke(const graphics::TMfPen& pen) const
     {
-        static const std::vector<std::vector<double>> patterns = {
-            {}, {18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}};
         std::string s = N(pen.Width) + " w " + Colour(pen.Color) + " RG [";
         double unit = std::max(pen.Width, 0.75);
-        if (pen.Style > graphics::mpsSolid && pen.Style < graphics::mpsNull)
-            for (double v : patterns[size_t(pen.Style)])
-                s += N(v * unit / 3) + " ";
+        for (int v : graphics::PenDashRuns(pen.Style))
+            s += N(v * unit / 3) + " ";
         return s + "] 0 d\n";
     }
     // Hatch lines every six points over the shape, clipped to it.

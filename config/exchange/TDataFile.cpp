@@ -202,7 +202,7 @@ void TDataFile::Reset()
     m_document = std::make_unique<TDataDocument>();
     m_fileNameLogged = false;
     m_wasRead = false;
-    m_savedDigest.reset();
+    m_saved = false;
     m_cleanDigest = 0;
 }
 
@@ -272,8 +272,8 @@ void TDataFile::SaveDataFile()
     if (m_fileName.empty())
         throw Exception("No data file is open.");
     m_document->SaveToFile(platform::os::NativePath(m_fileName));
-    m_savedDigest = std::hash<std::string>{}(m_document->SaveToString());
-    m_cleanDigest = *m_savedDigest;
+    m_cleanDigest = std::hash<std::string>{}(m_document->SaveToString());
+    m_saved = true;
 }
 
 bool TDataFile::HasUnsavedChanges() const
@@ -283,7 +283,7 @@ bool TDataFile::HasUnsavedChanges() const
 
 bool TDataFile::SavedUnchanged() const
 {
-    return m_savedDigest && *m_savedDigest == std::hash<std::string>{}(m_document->SaveToString());
+    return m_saved && m_cleanDigest == std::hash<std::string>{}(m_document->SaveToString());
 }
 
 std::string TDataFile::SaveToString() const { return m_document->SaveToString(); }

@@ -11,7 +11,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -291,8 +290,8 @@ private:
     bool m_fileNameLogged = false;
     bool m_warningLogged = false;
     bool m_wasRead = false;
-    // The digest of the text Save last wrote; none before a save.
-    std::optional<size_t> m_savedDigest;
+    // Saved since it was opened (the clean digest is then the saved text's).
+    bool m_saved = false;
     // The digest of the text as opened or last saved.
     size_t m_cleanDigest = 0;
     bool m_processMessages = true;

@@ -131,6 +131,11 @@ public:
     void UpdateGutterWidth()
     {
         setViewportMargins(gutter->Width(), 0, 0, 0);
+        PlaceGutter();
+    }
+    // The gutter fills the left margin, the whole height of the contents.
+    void PlaceGutter()
+    {
         const QRect cr = contentsRect();
         gutter->setGeometry(QRect(cr.left(), cr.top(), gutter->Width(), cr.height()));
     }
@@ -215,8 +220,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override
     {
         QPlainTextEdit::resizeEvent(e);
-        QRect cr = contentsRect();
-        gutter->setGeometry(QRect(cr.left(), cr.top(), gutter->Width(), cr.height()));
+        PlaceGutter();
     }
 
 private:

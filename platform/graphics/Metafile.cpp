@@ -120,4 +120,10 @@ void PlayMetafile(std::string_view bytes, TMetafileSink& sink, const TRectF& tar
     });
 }
 
+const std::vector<int>& PenDashRuns(TMfPenStyle style)
+{
+    static const std::vector<std::vector<int>> runs = {{}, {18, 6}, {3, 3}, {9, 6, 3, 6}, {9, 3, 3, 3, 3, 3}, {}};
+    return size_t(style) < runs.size() ? runs[size_t(style)] : runs.front();
+}
+
 } // namespace orv::platform::graphics

@@ -47,6 +47,10 @@ struct TMfPath
 };
 
 enum TMfPenStyle { mpsSolid, mpsDash, mpsDot, mpsDashDot, mpsDashDotDot, mpsNull };
+// The on and off runs of a styled pen, in multiples of its unit (a pixel
+// of a one-pixel pen): dash, dot, dash-dot, dash-dot-dot; none for a solid
+// or null pen. Screen, printer and PDF draw the same patterns.
+const std::vector<int>& PenDashRuns(TMfPenStyle style);
 enum TMfBrushStyle { mbsSolid, mbsNull, mbsHatched };
 
 // Colours are 0x00BBGGRR; widths and sizes in target units.

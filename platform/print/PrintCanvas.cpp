@@ -204,13 +204,7 @@ void TPrintCanvas::StyledOutline(int left, int top, int right, int bottom, const
 {
     // A styled pen is one pixel wide whatever its width; its pattern of on
     // and off pixels runs on around the corners, clockwise from the top-left.
-    std::vector<int> runs;
-    switch (m_penStyle) {
-    case ppDash: runs = {18, 6}; break;
-    case ppDot: runs = {3, 3}; break;
-    case ppDashDot: runs = {9, 6, 3, 6}; break;
-    default: runs = {9, 3, 3, 3, 3, 3}; break;
-    }
+    const std::vector<int>& runs = graphics::PenDashRuns(graphics::TMfPenStyle(m_penStyle));
     std::vector<bool> on;
     for (size_t i = 0; i < runs.size(); ++i)
         on.insert(on.end(), size_t(runs[i]), i % 2 == 0);

@@ -116,7 +116,12 @@ void TfrDesignerForm::DrawViews(int maxIndex, std::vector<TfrRectI> region)
         RedrawPage();
         return;
     }
-    m_redraws.push_back({maxIndex, std::move(region)});
+    // Steps queued before the next paint that draw up to the same view are
+    // drawn in one pass (each pixel is drawn from the background up).
+    if (!m_redraws.empty() && m_redraws.back().MaxIndex == maxIndex)
+        m_redraws.back().Region.insert(m_redraws.back().Region.end(), region.begin(), region.end());
+    else
+        m_redraws.push_back({maxIndex, std::move(region)});
     m_surface->HandlesOn = !m_surface->ButtonDown && SelectedCount > 0;
     m_surface->OutlinesOn = false;
     Host->Repaint();

@@ -383,10 +383,6 @@ public:
 
     // Undo and redo.
     void AddUndoAction(TfrUndoActionKind action);
-    // Records as AddUndoAction, then runs check; when check throws, the
-    // record is taken back: the undo and redo buffers and the modified flag
-    // are as they were, and the exception goes on.
-    void AddUndoActionChecked(TfrUndoActionKind action, const std::function<void()>& check);
     // Views that join a change already recorded (a band's contents taken
     // along by its drag) are restored by the same undo.
     void AddToLastChange(const std::vector<TfrView*>& views);

@@ -112,16 +112,15 @@ void TfrDesignerForm::DoClick(int tag)
         SelectionChanged();
         return;
     }
-    // The change is recorded first; a text that is no number then fails
-    // before any object is touched, and the record is taken back.
+    // A text that is no number fails before anything is recorded or
+    // touched: undo, redo and the modified flag stay as they were.
     double frameWidth = 0;
     int fontSize = 0;
-    AddUndoActionChecked(acEdit, [&] {
-        if (tag == tagFrameWidth)
-            frameWidth = TextToFloat(Bar.FrameWidth);
-        if (tag == tagFontSize)
-            fontSize = TextToInt(Bar.FontSize);
-    });
+    if (tag == tagFrameWidth)
+        frameWidth = TextToFloat(Bar.FrameWidth);
+    if (tag == tagFontSize)
+        fontSize = TextToInt(Bar.FontSize);
+    AddUndoAction(acEdit);
     for (TfrView* v : PageObjects()) {
         if (!v->IsSelected() || v->Typ == gtBand)
             continue;

@@ -11,7 +11,6 @@
 #include "platform/component/ClassRegistry.h"
 
 #include <algorithm>
-#include <optional>
 
 namespace orv::reports::designer {
 
@@ -56,36 +55,6 @@ void TfrDesignerForm::AddUndoAction(TfrUndoActionKind action)
         SetModified(true);
     else
         AddAction(m_undo, action, objects);
-}
-
-void TfrDesignerForm::AddUndoActionChecked(TfrUndoActionKind action, const std::function<void()>& check)
-{
-    // What recording drops is kept aside until the check has passed.
-    const bool modified = GetModified();
-    std::deque<TfrUndoEntry> redo = std::move(m_redo);
-    m_redo.clear();
-    std::optional<TfrUndoEntry> oldest;
-    if (m_undo.size() >= frMaxUndoEntries) {
-        oldest = std::move(m_undo.front());
-        m_undo.pop_front();
-    }
-    const size_t before = m_undo.size();
-    AddUndoAction(action);
-    const bool recorded = m_undo.size() > before;
-    try {
-        check();
-    } catch (...) {
-        if (recorded)
-            m_undo.pop_back();
-        if (oldest)
-            m_undo.push_front(std::move(*oldest));
-        m_redo = std::move(redo);
-        SetModified(modified);
-        CommandsChanged();
-        throw;
-    }
-    if (!recorded && oldest)
-        m_undo.push_front(std::move(*oldest));
 }
 
 void TfrDesignerForm::AddToLastChange(const std::vector<TfrView*>& views)
