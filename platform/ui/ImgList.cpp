@@ -103,9 +103,11 @@ void TCustomImageList::Draw(TCanvas& canvas, int x, int y, int index, bool enabl
         gray.setAlphaChannel(img.convertToFormat(QImage::Format_Alpha8));
         img = gray;
     }
-    // Blended over what is there, on a bitmap's canvas or a widget's.
-    b.SetPixels(img);
-    canvas.Draw(x, y, b);
+    // Drawn through a painter so transparency is kept.
+    if (QImage* target = canvas.Image()) {
+        QPainter p(target);
+        p.drawImage(x, y, img);
+    }
 }
 
 QPixmap TCustomImageList::Pixmap(int index) const

@@ -127,7 +127,11 @@ void DrawItem(TMenuItem* item, TCanvas& canvas, const TRect& rect, TOwnerDrawSta
 
 void DrawDesignerMenuItem(TMenuItem* item, TCanvas& canvas, const TRect& rect, TOwnerDrawState state)
 {
-    DrawItem(item, canvas, rect, state);
+    // Drawn on a bitmap first: the glyph lists draw on bitmaps only.
+    TBitmap picture(rect.Width(), rect.Height());
+    picture.Canvas().Font().Assign(&canvas.Font());
+    DrawItem(item, picture.Canvas(), TRect{0, 0, rect.Width(), rect.Height()}, state);
+    canvas.Draw(rect.Left, rect.Top, picture);
 }
 
 void OwnerDrawDesignerMenu(TMenu& menu)
