@@ -292,6 +292,9 @@ void TTabControl::DeclareProperties(TPropertyTable<TTabControl>& p)
     p.Object("Tabs", [](const TTabControl& c) { return c.Tabs(); }, &TTabControl::SetTabs);
     static const TTypeInfo* style = NewEnumType("TTabStyle", {"tsTabs", "tsButtons", "tsFlatButtons"});
     p.Enum("Style", style, &TTabControl::Style, &TTabControl::SetStyle).Default(int64_t(tsTabs));
+    static const TTypeInfo* position = NewEnumType("TTabPosition", {"tpTop", "tpBottom", "tpLeft", "tpRight"});
+    p.Enum("TabPosition", position, &TTabControl::TabPosition, &TTabControl::SetTabPosition)
+        .Default(int64_t(tpTop));
     p.Integer("TabIndex", &TTabControl::TabIndex, &TTabControl::SetTabIndex).Default(int64_t(-1));
     p.Object("Images", &TTabControl::Images, &TTabControl::SetImages);
     p.Event("OnChange", types::TNotifyEvent(), &TTabControl::OnChange);
@@ -439,6 +442,27 @@ void TTabControl::SetStyle(TTabStyle v)
     Resized();
 }
 
+namespace {
+
+QTabBar::Shape BarShape(TTabPosition position)
+{
+    switch (position) {
+    case tpBottom: return QTabBar::RoundedSouth;
+    case tpLeft: return QTabBar::RoundedWest;
+    case tpRight: return QTabBar::RoundedEast;
+    default: return QTabBar::RoundedNorth;
+    }
+}
+
+} // namespace
+
+void TTabControl::SetTabPosition(TTabPosition v)
+{
+    m_tabPosition = v;
+    m_bar->setShape(BarShape(v));
+    Resized();
+}
+
 int TTabControl::TabIndex() const
 {
     return m_bar->currentIndex();
@@ -454,26 +478,39 @@ void TTabControl::SetTabIndex(int index)
 
 int TTabControl::TabRowHeight() const
 {
+    const bool side = m_tabPosition == tpLeft || m_tabPosition == tpRight;
     if (m_bar->count() > 0)
-        return m_bar->sizeHint().height();
-    // An empty bar asks for no room, but the row of tabs keeps its height
-    // (what is laid out under it must not move when the first tab comes).
+        return side ? m_bar->sizeHint().width() : m_bar->sizeHint().height();
+    // An empty bar asks for no room, but the row of tabs keeps its depth
+    // (what is laid out beside it must not move when the first tab comes).
     QTabBar probe;
     probe.setFont(m_bar->font());
     probe.setDocumentMode(m_bar->documentMode());
+    probe.setShape(m_bar->shape());
     probe.addTab("Xg");
-    return probe.sizeHint().height();
+    return side ? probe.sizeHint().width() : probe.sizeHint().height();
 }
 
 TRect TTabControl::AlignRect() const
 {
-    const int top = TabRowHeight();
-    return Rect(2, top + 2, std::max(2, Width() - 2), std::max(top + 2, Height() - 2));
+    const int row = TabRowHeight(), w = Width(), h = Height();
+    switch (m_tabPosition) {
+    case tpBottom: return Rect(2, 2, std::max(2, w - 2), std::max(2, h - row - 2));
+    case tpLeft: return Rect(row + 2, 2, std::max(row + 2, w - 2), std::max(2, h - 2));
+    case tpRight: return Rect(2, 2, std::max(2, w - row - 2), std::max(2, h - 2));
+    default: return Rect(2, row + 2, std::max(2, w - 2), std::max(row + 2, h - 2));
+    }
 }
 
 void TTabControl::Resized()
 {
-    m_bar->setGeometry(0, 0, Width(), TabRowHeight());
+    const int row = TabRowHeight(), w = Width(), h = Height();
+    switch (m_tabPosition) {
+    case tpBottom: m_bar->setGeometry(0, std::max(0, h - row), w, row); break;
+    case tpLeft: m_bar->setGeometry(0, 0, row, h); break;
+    case tpRight: m_bar->setGeometry(std::max(0, w - row), 0, row, h); break;
+    default: m_bar->setGeometry(0, 0, w, row); break;
+    }
     TWinControl::Resized();
 }
 

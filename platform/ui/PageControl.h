@@ -86,9 +86,11 @@ private:
 TTabSheet* AddTabSheet(component::TComponent* owner, TPageControl* pages, const std::string& caption);
 
 enum TTabStyle { tsTabs, tsButtons, tsFlatButtons };
+// The side of the control the row of tabs stands on.
+enum TTabPosition { tpTop, tpBottom, tpLeft, tpRight };
 
-// A row of tabs above a client area, without pages: the program shows what
-// the selected tab stands for.
+// A row of tabs beside a client area (above it unless told), without pages:
+// the program shows what the selected tab stands for.
 class TTabControl : public TWinControl
 {
     ORV_CLASS(TTabControl, TWinControl)
@@ -106,9 +108,12 @@ public:
     void SetTabCaption(int index, const std::string& caption);
     TTabStyle Style() const { return m_style; }
     void SetStyle(TTabStyle v);
-    // The area under the tabs, in the control's coordinates.
+    TTabPosition TabPosition() const { return m_tabPosition; }
+    void SetTabPosition(TTabPosition v);
+    // The area beside the tabs, in the control's coordinates.
     TRect DisplayRect() const { return AlignRect(); }
-    // The height of the row of tabs, also while there is no tab.
+    // The depth of the row of tabs (its height, or its width when the tabs
+    // stand at a side), also while there is no tab.
     int TabRowHeight() const;
     TRect AlignRect() const override;
     // The tabs' icons come from Images: tab i shows image i unless
@@ -145,6 +150,7 @@ private:
     QTabBar* m_bar;
     TCustomImageList* m_images = nullptr;
     TTabStyle m_style = tsTabs;
+    TTabPosition m_tabPosition = tpTop;
     bool m_updating = false;
     int m_lastIndex = -1;
     bool m_dragTabs = false;
