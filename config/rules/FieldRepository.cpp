@@ -76,6 +76,22 @@ TFieldRepository::TFieldRepository(core::Tdm& session)
         ds->FieldByName("FIELDNAME").SetReadOnly(true);
         ds->FieldByName("GROUPTITLE").OnSetText = [this](TField*, const std::string& text) { TypeFieldGroup(text); };
     };
+    // The groups' columns carry their labels whichever mode built the
+    // statement (a master's groups have no master column).
+    m_groups->AfterOpen = [](TDataSet* ds) {
+        const struct
+        {
+            const char* name;
+            const char* label;
+            int width;
+        } columns[] = {{"ID", "Group ID", 0}, {"MASTERNAME", "Master Table Name", 0}, {"TITLE", "Title", 40}};
+        for (const auto& c : columns)
+            if (TField* field = ds->FindField(c.name)) {
+                field->SetDisplayLabel(c.label);
+                if (c.width)
+                    field->SetDisplayWidth(c.width);
+            }
+    };
     f.AfterPost = [this](TDataSet*) {
         m_transaction->CommitRetaining();
         m_session.ResetTableConf(m_tableName);

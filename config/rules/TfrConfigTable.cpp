@@ -69,12 +69,14 @@ TfrConfigTable::TfrConfigTable(TComponent* owner)
 
     tc = Place<TTabControl>(this, this, "tc", 0, 0, 500, 360);
     tc->SetAlign(alClient);
+    tc->SetTabPosition(tpBottom);
     tc->OnChange.Set([this](TObject*) { RefreshPage(); });
     gdGroup = Place<grid::TDBGrid>(this, tc, "gdGroup", 0, 0, 500, 330);
     gdGroup->SetAlign(alClient);
     gdGroup->SetReadOnly(true);
     gdGroup->SetDataSource(dsGroup);
     gdGroup->SetPopupMenu(ppGroup);
+    gdGroup->OnDblClick.Set([this](TObject*) { gdGroupDblClick(); });
     gdFields = Place<grid::TDBGrid>(this, tc, "gdFields", 0, 0, 500, 330);
     gdFields->SetAlign(alClient);
     gdFields->SetDataSource(dsFields);
@@ -264,6 +266,12 @@ void TfrConfigTable::HideFrame()
     m_mode = mdHidden;
     UpdateCommands();
     SetVisible(false);
+}
+
+void TfrConfigTable::gdGroupDblClick()
+{
+    if (CurrentGroup() != 0)
+        imOpenGroupClick();
 }
 
 void TfrConfigTable::imOpenGroupClick()

@@ -74,6 +74,8 @@ public:
     platform::ui::TMenuItem* imExplore = nullptr;
     platform::ui::TMenuItem* imTransaction = nullptr;
 
+    // "Open Group" on a row that names a group.
+    void gdGroupDblClick();
     void imOpenGroupClick();
     void imExploreClick();
     void imTransactionClick();

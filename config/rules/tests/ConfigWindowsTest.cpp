@@ -13,6 +13,7 @@
 #include "core/TKsRegistry.h"
 #include "core/UnsavedWork.h"
 #include "objects/KsControls.h"
+#include "objects/explorer/TfmExplorer.h"
 #include "platform/component/Strings.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
@@ -26,6 +27,7 @@
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/TreeView.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,87 @@ TEST_F(ConfigWindowsTest, RepositoryWindowAndItsCommands)
     TfmConfTable* again = OpenTableRepository("DOC");
     EXPECT_EQ(again->Frame->Mode(), TfrConfigTable::mdTable);
     again->Close();
+}
+
+// The groups grid names its columns in words, in either mode, and the tabs
+// stand below what they switch.
+TEST_F(ConfigWindowsTest, RepositoryGroupsGridIsLabelledAndItsTabsStandBelow)
+{
+    TfmConfTable* w = OpenTableRepository("DOC");
+    TfrConfigTable& f = *w->Frame;
+    w->Show();
+    const struct
+    {
+        const char* name;
+        std::function<void()> show;
+        std::vector<std::string> captions;
+    } modes[] = {
+        {"table", [&] { f.SelectTab(0); }, {"Master Table Name", "Group ID", "Title"}},
+        {"master", [&] { f.ShowMaster("SALES"); }, {"Group ID", "Title"}},
+    };
+    for (const auto& m : modes) {
+        SCOPED_TRACE(m.name);
+        m.show();
+        ASSERT_TRUE(f.Repository().Groups().Active());
+        std::vector<std::string> captions;
+        for (int i = 0; i < f.gdGroup->VisibleColumnCount(); ++i) {
+            platform::grid::TColumn* c = f.gdGroup->VisibleColumn(i);
+            captions.push_back(c->Caption());
+            if (c->FieldName() == "TITLE") {
+                EXPECT_EQ(40, c->Width());
+            }
+        }
+        EXPECT_EQ(m.captions, captions);
+        QTableView* view = f.gdGroup->View();
+        for (int i = 0; i < static_cast<int>(m.captions.size()); ++i)
+            EXPECT_EQ(m.captions[i], view->model()->headerData(i, Qt::Horizontal).toString().toStdString());
+    }
+    EXPECT_EQ(platform::ui::tpBottom, f.tc->TabPosition());
+    const platform::ui::TRect area = f.tc->DisplayRect();
+    EXPECT_EQ(area.Top, 2) << "the grid starts at the top";
+    EXPECT_LE(f.gdGroup->Top() + f.gdGroup->Height(), f.tc->Height() - f.tc->TabRowHeight());
+    w->Close();
+    platform::ui::Application().ProcessMessages();
+}
+
+// A double click on a group's row opens the group in an explorer, as "Open
+// Group" does; where no row names a group nothing opens.
+TEST_F(ConfigWindowsTest, DoubleClickOnAGroupRowOpensTheGroup)
+{
+    ExecSQL("insert into KSN$TableMaster (NAME, TableName) values ('EMPTY', 'DOCLINE')");
+    const auto explorers = [this] {
+        std::vector<objects::TfmExplorer*> found;
+        for (core::TfmT2Def* form : forms->Forms())
+            if (auto* e = dynamic_cast<objects::TfmExplorer*>(form); e && e->Visible())
+                found.push_back(e);
+        return found;
+    };
+    TfmConfTable* w = OpenTableRepository("DOC");
+    TfrConfigTable& f = *w->Frame;
+    w->Show();
+    f.SelectTab(0);
+    ASSERT_EQ(f.CurrentGroup(), Id("F"));
+    QTableView* view = f.gdGroup->View();
+    platform::ui::Application().ProcessMessages();
+    const QRect cell = view->visualRect(view->model()->index(0, 0));
+    ASSERT_TRUE(cell.isValid());
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+    platform::ui::Application().ProcessMessages();
+    ASSERT_EQ(explorers().size(), 1u) << "no explorer opened";
+    objects::TfmExplorer* e = explorers()[0];
+    ASSERT_GT(e->tvMain->Items().RootCount(), 0);
+    EXPECT_EQ(e->tvMain->Items().Root(0)->Text(), "Invoices");
+    e->Close();
+    platform::ui::Application().ProcessMessages();
+
+    f.ShowMaster("EMPTY");
+    ASSERT_EQ(f.CurrentGroup(), 0);
+    f.gdGroup->OnDblClick(f.gdGroup);
+    platform::ui::Application().ProcessMessages();
+    EXPECT_TRUE(explorers().empty()) << "an explorer opened on no group";
+    w->Close();
+    platform::ui::Application().ProcessMessages();
 }
 
 // A title typed into a field's cell and not confirmed is kept on every way
