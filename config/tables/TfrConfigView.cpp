@@ -50,6 +50,8 @@ TfrConfigView::TfrConfigView(component::TComponent* owner) : TFrame(owner)
     tc->SetParent(this);
     tc->SetAlign(alBottom);
     tc->SetHeight(24);
+    // The strip under the grid: its tabs hang from the grid's lower edge.
+    tc->SetTabPosition(tpBottom);
     tc->OnGetImageIndex.Set([this](TObject*, int tab, int& image) { tcGetImageIndex(tab, image); });
     if (core::dm)
         tc->SetImages(core::dm->ilMain.get());

@@ -520,13 +520,16 @@ TEST_F(TableTreeWindowTest, ViewClassesPaneEditsOneModeAtATime)
     EXPECT_FALSE(pane->Visible());
 }
 
-// Each class mode's tab carries its icon from the shared image list.
+// Each class mode's tab carries its icon from the shared image list; the
+// tabs hang under the grid.
 TEST_F(TableTreeWindowTest, ViewClassesTabsCarryTheirIcons)
 {
     TfrConfigView* pane = pages.ViewClasses;
     pane->ShowView(root);
     auto* bar = pane->tc->Widget()->findChild<QTabBar*>();
     ASSERT_NE(nullptr, bar);
+    EXPECT_EQ(QTabBar::RoundedSouth, bar->shape());
+    EXPECT_GE(pane->tc->Top(), pane->grd->Top() + pane->grd->Height());
     const auto image = [](const QPixmap& p) { return p.toImage().convertToFormat(QImage::Format_ARGB32); };
     const struct
     {
