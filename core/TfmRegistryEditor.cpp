@@ -11,6 +11,7 @@
 #include "platform/ui/TreeView.h"
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 using namespace orv::platform::base;
@@ -32,6 +33,9 @@ const char* const Placeholder = "TEMP";
 TfmRegistryEditor::TfmRegistryEditor(TComponent* owner) : TfmT2Def(owner)
 {
     SetCaption("Registry Editor");
+    // Wide enough at first for the tree and the four columns of values
+    // beside it, the value itself with room to read.
+    SetBounds(0, 0, 680, 420);
     cbUser = new TComboBox(this);
     cbUser->SetParent(this);
     cbUser->SetAlign(alTop);
@@ -43,6 +47,7 @@ TfmRegistryEditor::TfmRegistryEditor(TComponent* owner) : TfmT2Def(owner)
     tvKeys = new TTreeView(this);
     tvKeys->SetParent(this);
     tvKeys->SetAlign(alLeft);
+    tvKeys->SetWidth(200);
     tvKeys->SetReadOnly(true);
     lvValues = new TListView(this);
     lvValues->SetParent(this);
@@ -50,8 +55,12 @@ TfmRegistryEditor::TfmRegistryEditor(TComponent* owner) : TfmT2Def(owner)
     lvValues->SetViewStyle(vsReport);
     lvValues->SetReadOnly(true);
     lvValues->SetRowSelect(true);
-    for (const char* caption : {"Default", "Name", "Type", "Value"})
-        lvValues->Columns()->Add()->SetCaption(caption);
+    for (const auto& [caption, width] :
+         {std::pair{"Default", 60}, std::pair{"Name", 150}, std::pair{"Type", 50}, std::pair{"Value", 190}}) {
+        TListColumn* column = lvValues->Columns()->Add();
+        column->SetCaption(caption);
+        column->SetWidth(width);
+    }
 
     pmValues = new TPopupMenu(this);
     miDelete = new TMenuItem(this);

@@ -14,6 +14,9 @@
 #include "platform/ui/TreeView.h"
 
 #include <QCoreApplication>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QTreeWidget>
 
 #include <vector>
 
@@ -126,6 +129,34 @@ TEST_F(RegistryEditorTest, ActionsUseTheSelectedKeyAfterAnotherNodeIsExpanded)
     editor->SelectUser(0);
     ASSERT_EQ(editor->lvValues->Items().Count(), 1);
     EXPECT_EQ(editor->lvValues->Items().Item(0)->SubItems()[0], "Other");
+}
+
+// At its first size the editor shows each column of the values whole, its
+// caption and its values, beside the tree of keys.
+TEST_F(RegistryEditorTest, TheFirstSizeShowsEveryColumnWhole)
+{
+    editor->Show();
+    QCoreApplication::processEvents();
+    TTreeNode* root = editor->tvKeys->Items().Root(0);
+    root->Expand();
+    editor->tvKeys->SetSelected(root->Item(0));
+    ASSERT_EQ(2, editor->lvValues->Items().Count());
+    QCoreApplication::processEvents();
+    QTreeWidget* list = editor->lvValues->List();
+    QHeaderView* header = list->header();
+    ASSERT_EQ(4, header->count());
+    const QFontMetrics metrics(list->font());
+    for (int i = 0; i < header->count(); ++i) {
+        SCOPED_TRACE(list->headerItem()->text(i).toStdString());
+        EXPECT_GE(header->sectionSize(i), header->sectionSizeHint(i)) << "the caption is cut";
+        for (int row = 0; row < list->topLevelItemCount(); ++row)
+            EXPECT_GT(header->sectionSize(i), metrics.horizontalAdvance(list->topLevelItem(row)->text(i)))
+                << "a value is cut";
+    }
+    const int last = header->count() - 1;
+    EXPECT_LE(header->sectionViewportPosition(last) + header->sectionSize(last), list->viewport()->width())
+        << "the last column runs past the list";
+    EXPECT_GE(editor->tvKeys->Width(), QFontMetrics(editor->tvKeys->Widget()->font()).horizontalAdvance("Window Size"));
 }
 
 // Delete and Modify act on a row: they are offered only when one is chosen.
