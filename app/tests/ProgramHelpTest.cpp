@@ -1,5 +1,6 @@
 // The program's help pages against what the program does: which classes
-// open in a designer, and how a report's text object prints its text.
+// open in a designer, how a report's text object prints its text, and how
+// the frame designer's palette adds a control.
 #include "app/tests/OvmTestSupport.h"
 
 #include "platform/base/Text.h"
@@ -65,6 +66,19 @@ TEST_F(ProgramHelpTest, TheReportPagesSayATextObjectPrintsAsTyped)
         EXPECT_NE(std::string::npos, text.find("as typed")) << text;
         EXPECT_NE(std::string::npos, text.find("square brackets")) << text;
     }
+}
+
+// A click on a control of the frame designer's palette puts it on the
+// frame at once (there is nothing to drag from the palette): the page says
+// so.
+TEST_F(ProgramHelpTest, TheFrameDesignerLineSaysAClickOnThePaletteAddsAControl)
+{
+    const std::string text = Section("data/help/ovm_eng.html", "designers");
+    const size_t start = text.find("Frame designer:");
+    ASSERT_NE(std::string::npos, start) << text;
+    const std::string line = text.substr(start, text.find("</li>", start) - start);
+    EXPECT_EQ(std::string::npos, line.find("from the palette onto")) << line;
+    EXPECT_NE(std::string::npos, line.find("a click on a control of the palette")) << line;
 }
 
 } // namespace
