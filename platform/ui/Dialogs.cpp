@@ -15,6 +15,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLayout>
 #include <QStyle>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -203,6 +204,13 @@ TModalResult TDialogService::MessageDlg(const std::string& text, TMsgDlgType typ
     for (const auto& b : map)
         if (buttons & Btn(b.btn))
             box.addButton(b.q);
+    // The box sizes itself to its text, allowing the title only a little:
+    // a short text under a long caption would cut the caption. The row of
+    // buttons spans the box, so its least width holds the whole title.
+    if (auto* row = box.findChild<QDialogButtonBox*>()) {
+        const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
+        row->setMinimumWidth(std::max(row->minimumWidth(), TitleFitWidth(rec.caption) - margins.left() - margins.right()));
+    }
     int r = box.exec();
     for (const auto& b : map)
         if (r == b.q)
