@@ -1,16 +1,21 @@
 // The table repository window: a title typed into a field's cell and not
 // confirmed with Enter is kept when the window is closed with its X, and
-// when the program is closed.
+// when the program is closed. Its tabs stand at the bottom; the groups that
+// show the table name their columns in words, and a double click opens one.
 #include "app/journeys/JourneyTest.h"
 
 #include "platform/ui/Application.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QTabBar>
 #include <QListWidget>
 #include <QTableView>
 #include <QWidget>
 
 #include <string>
+#include <vector>
 
 namespace orv::app::journeys {
 
@@ -85,6 +90,51 @@ TEST_F(JourneyTest, RepositoryWindowKeepsATitleTypedBeforeItsXOrTheProgramsClose
     EXPECT_EQ(0, d.PendingAnswers());
     EXPECT_TRUE(platform::ui::Application().Terminated());
     EXPECT_EQ("Language of the menus", title("USER_LANG")) << "the typed title was lost";
+}
+
+TEST_F(JourneyTest, RepositoryWindowShowsTheGroupsOfItsTableAndOpensOneByDoubleClick)
+{
+    TDriver& d = Driver();
+    QWidget* main = StartOnInstalledDatabase();
+    ASSERT_NE(nullptr, main);
+    QWidget* repository = OpenUserRepository(d, main);
+    ASSERT_NE(nullptr, repository);
+    QTabBar* tabs = repository->findChild<QTabBar*>();
+    ASSERT_NE(nullptr, tabs);
+    QTableView* fields = TDriver::Grid(repository);
+    ASSERT_NE(nullptr, fields);
+    const auto top = [](QWidget* w) { return w->mapToGlobal(QPoint(0, 0)).y(); };
+    EXPECT_GE(top(tabs), top(fields) + fields->height()) << "the tabs stand above the grid";
+    d.Shot(repository, "tabs_at_the_bottom");
+
+    // "Used by groups": the labelled columns and the folder that shows users.
+    ASSERT_TRUE(d.ClickTab(repository, "Used by groups"));
+    QTableView* groups = nullptr;
+    ASSERT_TRUE(d.WaitUntil(
+        [&] {
+            groups = TDriver::Grid(repository);
+            return groups && groups != fields && TDriver::RowShowing(groups, "System Users") >= 0;
+        },
+        "the groups that show the user table"));
+    std::vector<std::string> labels;
+    for (int i = 0; i < groups->model()->columnCount(); ++i)
+        if (!groups->isColumnHidden(i))
+            labels.push_back(groups->model()->headerData(i, Qt::Horizontal).toString().toStdString());
+    EXPECT_EQ((std::vector<std::string>{"Master Table Name", "Group ID", "Title"}), labels);
+    EXPECT_GE(top(tabs), top(groups) + groups->height()) << "the tabs stand above the grid";
+    d.Shot(repository, "groups_labelled");
+
+    // A double click on the row opens the folder in an explorer.
+    const auto explorer = [&]() -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != repository && w != main && w->isVisible() && TDriver::TreeWithRoot(w, "System Users"))
+                return w;
+        return nullptr;
+    };
+    ASSERT_TRUE(d.DoubleClick(groups->viewport(), TDriver::CellOf(groups, "System Users")));
+    ASSERT_TRUE(d.WaitUntil([&] { return explorer() != nullptr; }, "an explorer on the folder"));
+    d.Shot(explorer(), "group_opened");
+    EXPECT_EQ(0, d.PendingAnswers());
 }
 
 } // namespace orv::app::journeys
