@@ -209,7 +209,8 @@ TModalResult TDialogService::MessageDlg(const std::string& text, TMsgDlgType typ
     // buttons spans the box, so its least width holds the whole title.
     if (auto* row = box.findChild<QDialogButtonBox*>()) {
         const QMargins margins = box.layout() ? box.layout()->contentsMargins() : QMargins();
-        row->setMinimumWidth(std::max(row->minimumWidth(), TitleFitWidth(rec.caption) - margins.left() - margins.right()));
+        const int fit = TitleFitWidth(rec.caption) - margins.left() - margins.right();
+        row->setMinimumWidth(std::max(row->minimumWidth(), fit));
     }
     int r = box.exec();
     for (const auto& b : map)
