@@ -96,7 +96,7 @@ TEST_F(UnsavedEntryTest, TheTransactionEditorAsksAboutWhatWasTyped)
         EXPECT_EQ(c.answers.size(), TDialogService::Shown().size());
         EXPECT_EQ(before + (c.stored ? 1 : 0), Entries());
         EXPECT_EQ(!c.stored, editor->Visible()) << "only a save closes the window";
-        editor->Close();
+        editor->btCancel->Click();
     }
 }
 
@@ -117,7 +117,7 @@ TEST_F(UnsavedEntryTest, TheBalanceEditorAsksAboutWhatWasTyped)
         EXPECT_EQ(c.goesOn, holder.SaveOrDropUnsavedWork());
         EXPECT_EQ(c.answers.size(), TDialogService::Shown().size());
         EXPECT_DOUBLE_EQ(before + (c.stored ? 5 : 0), Balance(Account(0)));
-        editor->Close();
+        editor->btCancel->Click();
     }
 }
 
@@ -245,7 +245,7 @@ TEST_F(UnsavedEntryTest, ARefusedSaveKeepsTheProgramOpen)
     EXPECT_EQ("Choose the debit account.", TDialogService::Shown()[1].text);
     EXPECT_TRUE(editor->Visible());
     EXPECT_EQ("12", editor->cr->edSum->Text());
-    editor->Close();
+    editor->btCancel->Click();
 }
 
 } // namespace
