@@ -3,6 +3,7 @@
 #include "accounting/TAccountTreeLoader.h"
 #include "accounting/TfrAccount.h"
 #include "core/Tdm.h"
+#include "objects/AskOnClose.h"
 #include "objects/KsControls.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/base/Exception.h"
@@ -137,7 +138,14 @@ TfmAccountProp::TfmAccountProp(TComponent* owner) : TfmT2Def(owner)
         SetModalResult(mrCancel);
         Close();
     });
+    m_ask = std::make_unique<objects::TAskOnClose>(*this, *btCancel, [this] { return m_ask->ControlsChanged(); },
+                                                   [this] {
+                                                       Ok();
+                                                       return ModalResult() == mrOk;
+                                                   });
 }
+
+TfmAccountProp::~TfmAccountProp() = default;
 
 void TfmAccountProp::InitNew(int parentId, int ledgerId)
 {
@@ -215,6 +223,7 @@ void TfmAccountProp::DoShow()
     m_updating = false;
     UpdateControls();
     SetActiveControl(edName);
+    m_ask->Remember();
 }
 
 void TfmAccountProp::DoHide()

@@ -9,6 +9,11 @@
 #include "accounting/AccountService.h"
 #include "core/TfmT2Def.h"
 
+#include <memory>
+
+namespace orv::objects {
+class TAskOnClose;
+}
 namespace orv::platform::ui {
 class TButton;
 class TCheckBox;
@@ -30,6 +35,7 @@ class TfmAccountProp : public core::TfmT2Def
 
 public:
     explicit TfmAccountProp(platform::component::TComponent* owner);
+    ~TfmAccountProp() override;
 
     platform::ui::TEdit* edName;
     platform::ui::TEdit* edTitle;
@@ -93,6 +99,7 @@ private:
     bool m_isNew = false;
     bool m_split = false; // the new account is the parent itself, moved below a copy
     int m_newAccount = 0;
+    std::unique_ptr<objects::TAskOnClose> m_ask;
     bool m_updating = false;
 };
 

@@ -1,6 +1,7 @@
 #include "accounting/TfmEdBusiness.h"
 
 #include "accounting/TfrAccount.h"
+#include "objects/AskOnClose.h"
 #include "objects/KsControls.h"
 #include "objects/KsEdits.h"
 #include "objects/SaveOrDrop.h"
@@ -126,7 +127,14 @@ TfmEdBusiness::TfmEdBusiness(TComponent* owner) : TfmT2Def(owner)
     cr->SetPickerOwner(this);
     cbAdd->SetItemIndex(AddInsert);
     cbBus->SetItemIndex(BusTransaction);
+    // Save closes the window itself: nothing more to close then.
+    m_ask = std::make_unique<objects::TAskOnClose>(*this, *btCancel, [this] { return HasUnsavedWork(); }, [this] {
+        Save();
+        return Visible();
+    });
 }
+
+TfmEdBusiness::~TfmEdBusiness() = default;
 
 void TfmEdBusiness::AfterFindOrCreate()
 {
@@ -192,6 +200,8 @@ void TfmEdBusiness::Save()
     TLedgerService service(*core::dm->DB);
     service.SaveEntry(entry, edit ? &old : nullptr);
     SavedEntry = entry;
+    // Stored: the close that follows has nothing to ask about.
+    m_shownState = TypedState();
     // Closing first lets the notification open the editor again.
     auto notify = OnOk;
     Close();

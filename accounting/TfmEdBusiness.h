@@ -8,6 +8,7 @@
 #include "core/UnsavedWork.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace orv::platform::ui {
@@ -15,6 +16,10 @@ class TButton;
 class TComboBox;
 class TDateTimePicker;
 class TGroupBox;
+}
+
+namespace orv::objects {
+class TAskOnClose;
 }
 
 namespace orv::accounting {
@@ -27,6 +32,7 @@ class TfmEdBusiness : public core::TfmT2Def, public core::IUnsavedWork
 
 public:
     explicit TfmEdBusiness(platform::component::TComponent* owner);
+    ~TfmEdBusiness() override;
 
     platform::ui::TDateTimePicker* edDate;
     platform::ui::TComboBox* cbAdd;
@@ -63,6 +69,7 @@ private:
     std::string TypedState() const;
 
     std::string m_shownState;
+    std::unique_ptr<objects::TAskOnClose> m_ask;
 };
 
 } // namespace orv::accounting

@@ -3,6 +3,7 @@
 #include "accounting/LedgerService.h"
 #include "accounting/TfrAccount.h"
 #include "core/Tdm.h"
+#include "objects/AskOnClose.h"
 #include "objects/KsControls.h"
 #include "objects/SaveOrDrop.h"
 #include "platform/component/PropertyTable.h"
@@ -64,7 +65,14 @@ TfmEditDetail::TfmEditDetail(TComponent* owner) : TfmT2Def(owner)
                 if (Obj[n] != 0)
                     fr->SetItem(n + 1, Obj[n]);
         });
+    // Save closes the window itself: nothing more to close then.
+    m_ask = std::make_unique<objects::TAskOnClose>(*this, *btCancel, [this] { return HasUnsavedWork(); }, [this] {
+        Save();
+        return Visible();
+    });
 }
+
+TfmEditDetail::~TfmEditDetail() = default;
 
 void TfmEditDetail::DoShow()
 {

@@ -7,11 +7,16 @@
 #include "core/TfmT2Def.h"
 #include "core/UnsavedWork.h"
 
+#include <memory>
 #include <string>
 
 namespace orv::platform::ui {
 class TBevel;
 class TButton;
+}
+
+namespace orv::objects {
+class TAskOnClose;
 }
 
 namespace orv::accounting {
@@ -30,6 +35,7 @@ class TfmEditDetail : public core::TfmT2Def, public core::IUnsavedWork
 
 public:
     explicit TfmEditDetail(platform::component::TComponent* owner);
+    ~TfmEditDetail() override;
 
     TfrAccountSum* fr;
     platform::ui::TBevel* Bevel1;
@@ -60,6 +66,7 @@ protected:
 
 private:
     std::string m_shownState;
+    std::unique_ptr<objects::TAskOnClose> m_ask;
 };
 
 } // namespace orv::accounting

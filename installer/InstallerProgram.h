@@ -15,4 +15,9 @@ class TfmInstall;
 // of the presets propagates with its message.
 TfmInstall* OpenInstaller(platform::component::TComponent* owner);
 
+// The system's requests to end the program (a plain kill, Ctrl+C, the
+// terminal gone) close the installer's window as its X does: refused while
+// an installation runs, so that none ends half done. OpenInstaller sets it.
+void LeaveEndRequestsToWindow();
+
 } // namespace orv::installer

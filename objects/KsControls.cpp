@@ -2,6 +2,7 @@
 
 #include "core/CloseGuard.h"
 #include "core/Tdm.h"
+#include "platform/base/Exception.h"
 #include "platform/base/Text.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/data/DataSet.h"
@@ -271,6 +272,18 @@ void TKsComboEdit::SetObjectID(int id)
     m_shownTitle = title;
 }
 
+bool TKsComboEdit::TextTaken() const
+{
+    if (m_link.DataSet() || m_limitGroup < 0)
+        return true;
+    const std::string text = base::Trim(Text());
+    const int index = ItemIndex();
+    const bool listed = m_styleDropDown && index >= 0 && index < static_cast<int>(m_itemIds.size());
+    if (!text.empty() && (listed ? Items()->List()[index] == Text() : !m_styleDropDown && Text() == m_shownTitle))
+        return true;
+    return text.empty() && m_currentID == 0 && (m_styleDropDown || m_shownTitle.empty());
+}
+
 bool TKsComboEdit::TakeTypedText()
 {
     if (m_link.DataSet() || m_limitGroup < 0)
@@ -312,9 +325,29 @@ std::string TKsComboEdit::TypedTextRefusal() const
 
 void TKsComboEdit::UpdateData()
 {
-    if (m_styleDropDown) {
-        const int index = ItemIndex();
-        SetObjectID(index >= 0 && index < static_cast<int>(m_itemIds.size()) ? m_itemIds[index] : 0);
+    const std::string text = base::Trim(Text());
+    const data::TField* shown = m_link.Field();
+    const int index = ItemIndex();
+    const bool listed = m_styleDropDown && index >= 0 && index < static_cast<int>(m_itemIds.size());
+    // A title typed rather than picked stands for the one object it names;
+    // any other typed text is refused before the row is stored, not stored
+    // with the object the row had.
+    const bool typed = (!shown || shown->AsString() != Text()) && !text.empty() &&
+                       !(listed && Items()->List()[index] == Text());
+    if (typed && m_limitGroup >= 0) {
+        std::vector<int> ids;
+        if (m_styleDropDown) {
+            for (int i = 0; i < Items()->Count() && i < static_cast<int>(m_itemIds.size()); ++i)
+                if (base::SameText(base::Trim(Items()->List()[i]), text))
+                    ids.push_back(m_itemIds[static_cast<size_t>(i)]);
+        } else {
+            ids = ObjectsTitled(m_limitGroup, text);
+        }
+        if (ids.size() != 1)
+            throw base::Exception(TypedTextRefusal());
+        SetObjectID(ids.front());
+    } else if (m_styleDropDown) {
+        SetObjectID(listed ? m_itemIds[static_cast<size_t>(index)] : 0);
     } else if (Text().empty()) {
         SetObjectID(0);
     }

@@ -182,6 +182,9 @@ public:
     // several: it then stays for the host to refuse with TypedTextRefusal.
     // Hosts call it when the combo is left and before they read CurrentID.
     bool TakeTypedText();
+    // The text shown is what the combo holds: nothing typed waits for
+    // TakeTypedText.
+    bool TextTaken() const;
     // Why the text on screen could not be taken.
     std::string TypedTextRefusal() const;
     void OpenPicker();

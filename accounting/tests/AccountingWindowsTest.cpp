@@ -223,7 +223,7 @@ TEST_F(AccountingWindowsTest, EditorRefusalsKeepTheWindowOpenAndWriteNothing)
         EXPECT_TRUE(Trn().empty());
         TLedgerSession s(Db());
         EXPECT_EQ(Id(s.Value("select count(*) from KSN$TRN")), 0);
-        editor->Close();
+        editor->btCancel->Click(); // the typing is dropped
     }
 }
 

@@ -108,7 +108,7 @@ TEST_F(TypedAccountCodeTest, TheEditorPostsTypedCodesOrSaysPlainlyThatNoAccountH
         EXPECT_FALSE(notified);
         EXPECT_TRUE(Trn().empty());
         EXPECT_EQ(0, CountStaged());
-        editor->Close();
+        editor->btCancel->Click();
     }
 }
 
@@ -140,7 +140,7 @@ TEST_F(TypedAccountCodeTest, LeavingThePickerTakesTheCodeAndShowsWhatTheAccountU
     editor->cr->ceAccount->SetText("9999");
     EXPECT_FALSE(editor->cr->TakeTypedAccount());
     EXPECT_EQ(0, editor->cr->AccountID());
-    editor->Close();
+    editor->btCancel->Click();
 }
 
 TEST_F(TypedAccountCodeTest, TheBalanceEditorSendsNothingWithoutAnAccount)
@@ -170,7 +170,7 @@ TEST_F(TypedAccountCodeTest, TheBalanceEditorSendsNothingWithoutAnAccount)
         TLedgerSession s(Db());
         EXPECT_EQ(0, Id(s.Value("select count(*) from Detail where xSum <> 0")));
     }
-    editor->Close();
+    editor->btCancel->Click();
 }
 
 TEST_F(TypedAccountCodeTest, CodesAreLookedUpInTheLedgerOrInTheOnlyLedgerThatHasThem)

@@ -4,6 +4,7 @@
 // nothing.
 
 #include "accounting/LedgerService.h"
+#include "accounting/TfmAccountProp.h"
 #include "accounting/TfmEdBusiness.h"
 #include "accounting/TfmEditDetail.h"
 #include "accounting/TfrAccount.h"
@@ -11,11 +12,18 @@
 
 #include "core/UnsavedWork.h"
 #include "objects/KsEdits.h"
+#include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
+#include "platform/ui/Edits.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -52,6 +60,12 @@ protected:
         const int path[3] = {0, 0, 0};
         return TLedgerService(Db()).BalanceAfter(account, path, 0, DayOf(2026, 12, 31)).sum;
     }
+    static platform::ui::TWinControl* Type(platform::ui::TWinControl* box, const std::string& typed)
+    {
+        if (!typed.empty())
+            box->SetText(typed);
+        return box;
+    }
     int Entries()
     {
         TLedgerSession s(Db());
@@ -82,7 +96,7 @@ TEST_F(UnsavedEntryTest, TheTransactionEditorAsksAboutWhatWasTyped)
         EXPECT_EQ(c.answers.size(), TDialogService::Shown().size());
         EXPECT_EQ(before + (c.stored ? 1 : 0), Entries());
         EXPECT_EQ(!c.stored, editor->Visible()) << "only a save closes the window";
-        editor->Close();
+        editor->btCancel->Click();
     }
 }
 
@@ -103,8 +117,116 @@ TEST_F(UnsavedEntryTest, TheBalanceEditorAsksAboutWhatWasTyped)
         EXPECT_EQ(c.goesOn, holder.SaveOrDropUnsavedWork());
         EXPECT_EQ(c.answers.size(), TDialogService::Shown().size());
         EXPECT_DOUBLE_EQ(before + (c.stored ? 5 : 0), Balance(Account(0)));
-        editor->Close();
+        editor->btCancel->Click();
     }
+}
+
+// The editors' own ways out: X and Esc ask when something was typed (Yes
+// saves as OK, No drops, Cancel keeps the window), Esc with nothing typed
+// closes at once, and the Cancel button clicked drops the typing unasked.
+TEST_F(UnsavedEntryTest, TheEditorsAskOnXAndEscWhileTheirCancelButtonDrops)
+{
+    using platform::ui::TCustomForm;
+    std::unique_ptr<TfmAccountProp> properties;
+    const struct
+    {
+        const char* name;
+        std::function<TCustomForm*()> open;
+        // Types when typed is not empty; the box that holds the typing.
+        std::function<platform::ui::TWinControl*(TCustomForm&, const std::string& typed)> type;
+        std::function<std::string()> stored;
+    } editors[] = {
+        {"transaction editor",
+         [&]() -> TCustomForm* {
+             auto* e = forms->FindOrCreateForm<TfmEdBusiness>();
+             e->ObjID = doc;
+             e->OldEntry.date = DayOf(2026, 5, 4);
+             e->Show();
+             return e;
+         },
+         [&](TCustomForm& f, const std::string& typed) -> platform::ui::TWinControl* {
+             auto& e = dynamic_cast<TfmEdBusiness&>(f);
+             if (!typed.empty()) {
+                 e.dr->SetAccount(Account(0));
+                 e.cr->SetAccount(Account(1));
+                 e.cr->edSum->SetText(typed);
+             }
+             return e.cr->edSum;
+         },
+         [&] { return std::to_string(Entries()); }},
+        {"balance editor",
+         [&]() -> TCustomForm* {
+             auto* e = forms->FindOrCreateForm<TfmEditDetail>();
+             e->Account = Account(0);
+             e->Show();
+             return e;
+         },
+         [](TCustomForm& f, const std::string& typed) -> platform::ui::TWinControl* {
+             return Type(dynamic_cast<TfmEditDetail&>(f).fr->edSum, typed);
+         },
+         [&] { return std::to_string(std::llround(Balance(Account(0)) * 100)); }},
+        {"account properties",
+         [&]() -> TCustomForm* {
+             properties = std::make_unique<TfmAccountProp>(nullptr);
+             bool isLink = false;
+             EXPECT_TRUE(properties->LoadAccount(Account(0), isLink));
+             properties->Show();
+             return properties.get();
+         },
+         [](TCustomForm& f, const std::string& typed) -> platform::ui::TWinControl* {
+             return Type(dynamic_cast<TfmAccountProp&>(f).edName, typed);
+         },
+         [&] {
+             TLedgerSession s(Db());
+             return s.Text("select NAME from ACCOUNT where ID = ?", {Int(Account(0))});
+         }},
+    };
+    const auto x = [](TCustomForm& f, platform::ui::TWinControl&) { f.Close(); };
+    const auto esc = [](TCustomForm&, platform::ui::TWinControl& box) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(box.Widget(), &press);
+    };
+    const auto cancelButton = [](TCustomForm& f, platform::ui::TWinControl&) {
+        dynamic_cast<platform::ui::TButton&>(*f.FindComponent("btCancel")).Click();
+    };
+    const struct
+    {
+        const char* way;
+        bool typed;
+        std::function<void(TCustomForm&, platform::ui::TWinControl&)> leave;
+        std::vector<TModalResult> answers;
+        bool stays;
+        bool stored;
+    } ways[] = {
+        {"nothing typed, Esc", false, esc, {}, false, false},
+        {"typed, X, Cancel", true, x, {platform::ui::mrCancel}, true, false},
+        {"typed, Esc, No", true, esc, {platform::ui::mrNo}, false, false},
+        {"typed, Cancel button", true, cancelButton, {}, false, false},
+        {"typed, X, Yes", true, x, {platform::ui::mrYes}, false, true},
+    };
+    int n = 0;
+    for (const auto& e : editors)
+        for (const auto& w : ways) {
+            SCOPED_TRACE(std::string(e.name) + ": " + w.way);
+            TDialogService::Reset();
+            TCustomForm* form = e.open();
+            ASSERT_NE(nullptr, form);
+            const std::string before = e.stored();
+            platform::ui::TWinControl* box = e.type(*form, w.typed ? std::to_string(40 + ++n) : std::string());
+            for (TModalResult answer : w.answers)
+                TDialogService::AnswerMessage(answer);
+            w.leave(*form, *box);
+            EXPECT_EQ(0, TDialogService::PendingAnswers());
+            EXPECT_EQ(w.answers.size(), TDialogService::Shown().size());
+            EXPECT_EQ(w.stays, form->Visible());
+            if (w.stored)
+                EXPECT_NE(before, e.stored());
+            else
+                EXPECT_EQ(before, e.stored());
+            if (form->Visible())
+                cancelButton(*form, *box);
+            EXPECT_FALSE(form->Visible());
+        }
 }
 
 // A refused save keeps the program open with the window and its input.
@@ -123,7 +245,7 @@ TEST_F(UnsavedEntryTest, ARefusedSaveKeepsTheProgramOpen)
     EXPECT_EQ("Choose the debit account.", TDialogService::Shown()[1].text);
     EXPECT_TRUE(editor->Visible());
     EXPECT_EQ("12", editor->cr->edSum->Text());
-    editor->Close();
+    editor->btCancel->Click();
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include "config/rules/TableProperties.h"
 #include "core/TfmT2Def.h"
 
+#include <memory>
+
 namespace orv::platform::ui {
 class TButton;
 class TCheckBox;
@@ -17,6 +19,10 @@ class TPageControl;
 class TTabSheet;
 } // namespace orv::platform::ui
 
+namespace orv::objects {
+class TAskOnClose;
+}
+
 namespace orv::config::rules {
 
 class TfmEditTableProp : public core::TfmT2Def
@@ -25,6 +31,7 @@ class TfmEditTableProp : public core::TfmT2Def
 
 public:
     explicit TfmEditTableProp(platform::component::TComponent* owner);
+    ~TfmEditTableProp() override;
 
     void Load(const std::string& tableName, const std::string& masterName);
     // The dialog's choice as it stands.
@@ -56,6 +63,7 @@ public:
 
 private:
     TTableProperties m_loaded;
+    std::unique_ptr<objects::TAskOnClose> m_ask;
 };
 
 // Shows the dialog modally; true when it was closed with "&OK".

@@ -3,7 +3,9 @@
 #include "config/tables/MasterService.h"
 #include "core/ColumnLength.h"
 #include "core/Tdm.h"
+#include "objects/AskOnClose.h"
 #include "platform/base/Text.h"
+#include "platform/data/DataSetRow.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
@@ -31,6 +33,10 @@ TfmEditTableName::TfmEditTableName(component::TComponent* owner) : TForm(owner)
 {
     tr = std::make_unique<db::TIBTransaction>(core::dm ? core::dm->DB.get() : nullptr);
     CreateComponents();
+    m_ask = std::make_unique<objects::TAskOnClose>(*this, *btCancel, [this] { return Typed(); }, [this] {
+        btOKClick();
+        return ModalResult() == mrOk;
+    });
 }
 
 TfmEditTableName::~TfmEditTableName()
@@ -124,6 +130,18 @@ void TfmEditTableName::CreateComponents()
     mmNotes = new TMemo(this);
     mmNotes->SetParent(tsNotes);
     mmNotes->SetAlign(alClient);
+}
+
+void TfmEditTableName::DoShow()
+{
+    TForm::DoShow();
+    m_ask->Remember();
+}
+
+bool TfmEditTableName::Typed() const
+{
+    return m_ask->ControlsChanged() ||
+           (tb->Active() && (tb->UpdatesPending() || data::IsEditing(tb->State())));
 }
 
 void TfmEditTableName::FillTables()

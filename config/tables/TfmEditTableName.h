@@ -29,6 +29,10 @@ class TPageControl;
 class TTabSheet;
 }
 
+namespace orv::objects {
+class TAskOnClose;
+}
+
 namespace orv::config::tables {
 
 class TfmEditTableName : public platform::ui::TForm
@@ -74,7 +78,12 @@ public:
     void edMasterChange();
     void tsStyleShow();
 
+protected:
+    void DoShow() override;
+
 private:
+    // Typed since the dialog showed: its boxes, or style rows not stored.
+    bool Typed() const;
     void CreateComponents();
     void PrepareMasterMode();
     void FillTables();
@@ -85,6 +94,7 @@ private:
     void SaveStyles();
 
     std::unique_ptr<platform::db::TIBTransaction> tr;
+    std::unique_ptr<objects::TAskOnClose> m_ask;
 };
 
 } // namespace orv::config::tables

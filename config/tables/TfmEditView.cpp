@@ -4,6 +4,7 @@
 #include "config/tables/ViewService.h"
 #include "core/ColumnLength.h"
 #include "core/Tdm.h"
+#include "objects/AskOnClose.h"
 #include "objects/explorer/TranslateScroll.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
@@ -29,7 +30,21 @@ ORV_IMPLEMENT_CLASS_NO_PROPS(TfmEditView, TForm)
 TfmEditView::TfmEditView(component::TComponent* owner) : TForm(owner)
 {
     CreateComponents();
+    m_ask = std::make_unique<objects::TAskOnClose>(*this, *btCancel, [this] { return Typed(); }, [this] {
+        // As OK, which a missing description keeps disabled.
+        if (!btOK->Enabled()) {
+            pc->SetActivePage(tsGeneral);
+            SetActiveControl(edTitle);
+            return false;
+        }
+        btOKClick();
+        return ModalResult() == mrOk;
+    });
 }
+
+TfmEditView::~TfmEditView() = default;
+
+bool TfmEditView::Typed() const { return m_ask->ControlsChanged() || Translations->AnyModified(); }
 
 void TfmEditView::CreateComponents()
 {
@@ -198,6 +213,7 @@ void TfmEditView::DoShow()
     }
     UpdateOK();
     TForm::DoShow();
+    m_ask->Remember();
 }
 
 void TfmEditView::DoClose(TCloseAction& action)

@@ -5,6 +5,7 @@
 #include "core/Tdm.h"
 #include "platform/ui/Form.h"
 
+#include <memory>
 #include <string>
 
 namespace orv::objects {
@@ -19,6 +20,10 @@ class TTabSheet;
 class TUpDown;
 }
 
+namespace orv::objects {
+class TAskOnClose;
+}
+
 namespace orv::config::tables {
 
 class TfmEditView : public platform::ui::TForm
@@ -27,6 +32,7 @@ class TfmEditView : public platform::ui::TForm
 
 public:
     explicit TfmEditView(platform::component::TComponent* owner);
+    ~TfmEditView() override;
 
     platform::ui::TPageControl* pc;
     platform::ui::TTabSheet* tsGeneral;
@@ -73,9 +79,11 @@ private:
     void FillOwnerFieldFromTree();
     void FillDefaultGroups(const std::string& table);
     void UpdateOK();
+    bool Typed() const;
 
     core::TNameIdList m_groups;
     core::TNameIdList m_styles; // beside cbStyle's entries after its blank
+    std::unique_ptr<objects::TAskOnClose> m_ask;
 };
 
 } // namespace orv::config::tables

@@ -1,9 +1,11 @@
 #include "installer/tests/InstallTestSupport.h"
 
+#include "installer/InstallerProgram.h"
 #include "installer/TfmInstall.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Stream.h"
 #include "platform/component/Strings.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
 #include "platform/ui/Label.h"
@@ -16,6 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -243,6 +248,45 @@ TEST_F(InstallWindowTest, CreateInstallsAndShowsTheLog)
     again.btConnect->Click();
     EXPECT_FALSE(again.btInstall->Enabled());
     EXPECT_TRUE(Shown("The database " + path + " is already installed: there is nothing to install into it."));
+}
+
+// A signal that asks the program to end while an installation runs is
+// refused as the window's X is then: the database is installed whole.
+TEST_F(InstallWindowTest, AnEndSignalDuringAnInstallationLetsItFinish)
+{
+    // The signal would end the test program itself: it runs in one of its own.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            LeaveEndRequestsToWindow();
+            TfmInstall& f = Open();
+            Application().SetMainForm(&f);
+            const std::string path = Folder().ProgramFile("signalled.fdb");
+            f.cbDatabase->SetText(path);
+            f.edTitle->SetText("Signalled");
+            f.edCharSet->SetText("WIN1251");
+            bool raised = false;
+            const auto progress = f.Flow().OnProgress;
+            f.Flow().OnProgress = [&](const std::string& step, int percent) {
+                if (!raised) {
+                    raised = true;
+                    raise(SIGTERM);
+                }
+                // The window's progress lets the request reach the window.
+                progress(step, percent);
+            };
+            f.btCreate->Click();
+            f.Flow().OnProgress = progress;
+            f.Flow().Database().Close();
+            std::string said;
+            if (f.meLog->Text().find("Database is successfully created.") == std::string::npos)
+                said += "the installation was cut short; ";
+            if (Query(path, "select TITLE from KSN$DATABASE") != "Signalled")
+                said += "the database was not installed; ";
+            std::fprintf(stderr, "%s", said.empty() ? "installed whole" : said.c_str());
+            std::exit(said.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "installed whole");
 }
 
 // Progress lets the user's clicks through while Create runs: the ticks and

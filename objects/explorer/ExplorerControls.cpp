@@ -69,11 +69,11 @@ void TfmExplorer::BuildControls()
     pnLButton->SetVisible(false);
     btLOK = makeButton(pnLButton, "btLOK", "&OK", 4);
     btLOK->OnClick.Set([this](component::TObject*) { PostEdit(); });
-    // Shown only while an object is edited: then Enter saves it and Esc
-    // drops the edit, as in a dialog.
+    // Shown only while an object is edited: then Enter saves it, as in a
+    // dialog; Esc asks about what was typed (EscapeEdit), the Cancel button
+    // clicked drops it.
     btLOK->SetDefault(true);
     btLCancel = makeButton(pnLButton, "btLCancel", "&Cancel", 82);
-    btLCancel->SetCancel(true);
     btLCancel->OnClick.Set([this](component::TObject*) { CancelEdit(); });
     btLNext = makeButton(pnLButton, "btLNext", ">>", 160);
     btLNext->OnClick.Set([this](component::TObject*) {

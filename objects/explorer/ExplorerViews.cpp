@@ -418,6 +418,11 @@ bool TfmExplorer::DoKeyDown(int& key, TShiftState shift)
 {
     const TShiftState ctrl = 1u << ssCtrl, shiftCtrl = (1u << ssCtrl) | (1u << ssShift);
     const TShiftState mods = shift & ((1u << ssCtrl) | (1u << ssShift) | (1u << ssAlt));
+    if (key == VK_ESCAPE && mods == 0 && EditMode() && btLCancel->Showing() && btLCancel->Enabled()) {
+        key = 0;
+        EscapeEdit();
+        return true;
+    }
     if (key == VK_TAB && (mods == ctrl || mods == shiftCtrl)) {
         if (CycleTabs(mods == ctrl))
             key = 0;
@@ -522,6 +527,19 @@ void TfmExplorer::CancelEdit()
         Close();
     else
         MainContainer->PostFocus();
+}
+
+void TfmExplorer::EscapeEdit()
+{
+    data::TDataSet* ds = SharedConf->MainDataSet;
+    // Asking whether the row changed writes the bound edits into it first.
+    if (!ds || !ds->Active() || !data::IsEditing(ds->State()) || !ds->Modified())
+        return CancelEdit();
+    switch (TDialogService::MessageDlg("Save data changes?", mtConfirmation, mbYesNoCancel)) {
+    case mrYes: Guarded([this] { PostEdit(); }); break;
+    case mrNo: CancelEdit(); break;
+    default: break;
+    }
 }
 
 bool TfmExplorer::SaveOrDropUnsavedWork()

@@ -216,6 +216,10 @@ public:
     TfmExplorer* OpenInsertRecord();
     void PostEdit();
     void CancelEdit();
+    // Esc while an object is edited: "Save data changes?" when something
+    // was typed (Yes as OK, No as Cancel, Cancel goes on editing), else
+    // the edit ends; the Cancel button clicked drops the typing at once.
+    void EscapeEdit();
     void DeleteCurrent(bool confirm);
     void ViewSwitch() override;
     void SetPickSource(TfrGroupFrame* frame) override;

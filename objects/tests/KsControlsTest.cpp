@@ -1,7 +1,9 @@
 #include "objects/KsEdits.h"
 
 #include "core/tests/SessionFixture.h"
+#include "platform/base/Exception.h"
 #include "platform/component/ComponentStream.h"
+#include "platform/data/DataSetRow.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
@@ -178,6 +180,58 @@ TEST_F(KsControlsTest, DropDownListHoldsTheFoldersObjectsAndUpdatePicksFromIt)
     combo.UpdateData();
     EXPECT_EQ(0, changed) << "an empty list yields id 0";
     ds->Cancel();
+}
+
+// A title typed into a bound combo, rather than picked, becomes the one
+// object it names when the row is stored; a title that names none is
+// refused in words and the row keeps neither the old object nor stores.
+TEST_F(KsControlsTest, ATitleTypedIntoABoundComboIsTakenOrRefused)
+{
+    const struct
+    {
+        const char* what;
+        bool dropDown;
+        const char* typed;
+        bool refused;
+        int stored;
+    } cases[] = {
+        {"picker: a title naming one object", false, "bolt", false, bolt},
+        {"picker: a title naming none", false, "Washer", true, nut},
+        {"picker: the title emptied", false, "", false, 0},
+        {"picker: the shown title typed again", false, "Nut", false, nut},
+        {"list: a title of an entry", true, "Bolt", false, bolt},
+        {"list: a title of no entry", true, "Washer", true, nut},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TKsComboEdit combo(nullptr);
+        combo.SetFieldName("OBJ");
+        combo.SetDataSource(source.get());
+        combo.SetDisplayField("OBJ_TITLE");
+        combo.SetLimitGroup(folder);
+        combo.SetStyleDropDown(c.dropDown);
+        if (c.dropDown)
+            combo.RefreshList();
+        combo.SetObjectID(nut);
+        ds->Post();
+        ASSERT_EQ("Nut", combo.Text());
+        // As the person types it.
+        static_cast<QComboBox*>(combo.Widget())->setEditText(QString::fromUtf8(c.typed));
+        if (c.refused) {
+            try {
+                ds->Post();
+                ADD_FAILURE() << "stored with the object it had";
+            } catch (const base::Exception& e) {
+                EXPECT_NE(std::string::npos, std::string(e.what()).find("Washer")) << e.what();
+            }
+            EXPECT_EQ(c.typed, combo.Text()) << "the typing stays to be mended";
+            EXPECT_TRUE(data::IsEditing(ds->State()));
+            ds->Cancel();
+        } else {
+            ds->Post();
+        }
+        EXPECT_EQ(std::to_string(c.stored), Stored("OBJ"));
+    }
 }
 
 TEST_F(KsControlsTest, EnterInAnObjectComboDoesNotPressTheDefaultButton)

@@ -101,6 +101,21 @@ void TListItem::CancelEdit()
         m_owner->EditorClosed(false);
 }
 
+void TListItem::EndEdit()
+{
+    // The list's handler may free this item: only the list is used after.
+    TListView* owner = m_owner;
+    if (owner->m_editing != this)
+        return;
+    QTreeWidget* w = owner->List();
+    if (QWidget* editor = w->itemWidget(m_item, 0)) {
+        emit w->itemDelegate()->commitData(editor);
+        emit w->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::SubmitModelCache);
+    }
+    if (owner->m_editing == this)
+        owner->EditorClosed(true);
+}
+
 void TListItem::Update()
 {
     m_item->setText(0, QStr(m_caption));

@@ -80,6 +80,8 @@ public:
     // when the edit is accepted, OnCancelEdit when it is abandoned (Esc).
     void EditCaption();
     void CancelEdit();
+    // Ends the edit taking what is typed, as Enter does (OnEdited).
+    void EndEdit();
 
     QTreeWidgetItem* Item() const { return m_item; }
 

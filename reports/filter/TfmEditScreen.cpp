@@ -10,6 +10,7 @@
 #include "objects/KsControls.h"
 #include "objects/KsEdits.h"
 #include "objects/KsFrameScript.h"
+#include "objects/SaveOrDrop.h"
 #include "objects/TSysFrameEdit.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
@@ -559,6 +560,31 @@ void TfmEditScreen::btOKClick()
     SetModalResult(mrOk);
     if (OnOK)
         Close();
+}
+
+bool TfmEditScreen::HasUnsavedWork() const
+{
+    if (!Visible() || !core::dm || VarSpace == 0)
+        return false;
+    for (int i = 0; i < Variables->Count(); ++i) {
+        auto* v = dynamic_cast<objects::TFilterVariable*>(Variables->Var(i));
+        if (!v || v->HasFlag(objects::TFilterVariable::Fixed) || (v->VarType != "O" && v->VarType != "C"))
+            continue;
+        auto* combo = dynamic_cast<objects::TKsComboEdit*>(v->Control);
+        if (v->Changed || (combo && !combo->TextTaken()))
+            return true;
+    }
+    return false;
+}
+
+bool TfmEditScreen::SaveOrDropUnsavedWork()
+{
+    if (!HasUnsavedWork())
+        return true;
+    return objects::AskSaveOrDrop(Caption(), [this] {
+        TakeTypedText();
+        SaveValues();
+    }, nullptr);
 }
 
 void TfmEditScreen::SaveValues()

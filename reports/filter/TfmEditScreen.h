@@ -6,6 +6,7 @@
 // user.
 
 #include "core/TfmT2Def.h"
+#include "core/UnsavedWork.h"
 #include "platform/base/DateTime.h"
 #include "platform/ui/Messages.h"
 
@@ -57,7 +58,7 @@ struct TEditScreenHold
     void Release();
 };
 
-class TfmEditScreen : public core::TfmT2Def
+class TfmEditScreen : public core::TfmT2Def, public core::IUnsavedWork
 {
     ORV_CLASS(TfmEditScreen, core::TfmT2Def)
 
@@ -120,6 +121,12 @@ public:
     // What was typed into the object filters, before OK reads them.
     void TakeTypedText();
     void SaveValues();
+    // Values typed on the shown screen that OK would store for the user
+    // (texts and objects under a filter; dates never are).
+    bool HasUnsavedWork() const;
+    // The program's close: Yes stores the values typed, without running
+    // the caller's action; No drops them.
+    bool SaveOrDropUnsavedWork() override;
 
     // Declares a plain variable unless one of that name exists; always sets it.
     void SetDateVariable(const std::string& name, platform::base::TDateTime date);

@@ -600,6 +600,10 @@ void TfmOvEditor::SetVariableValue(const std::string& name, int objectID)
 
 void TfmOvEditor::CommitEditBuffer()
 {
+    // A variable name still being typed is taken as Enter takes it: a save
+    // or commit by its key never leaves the list's editor.
+    if (TListItem* typing = lvVars->EditingItem())
+        typing->EndEdit();
     TMyObjText* obj = Current();
     if (IsProcData(m_currentProc)) {
         auto* rec = static_cast<TFunctionRec*>(m_currentProc);

@@ -105,6 +105,55 @@ TEST_F(ConfigWindowsTest, TablePropertiesChosenFromColumnsAndTriggersRebuilt)
     EXPECT_TRUE(TDialogService::Shown().empty());
 }
 
+// The table properties' X and Esc ask Save / Discard / Cancel when
+// something was changed; its Cancel button drops the change unasked.
+TEST_F(ConfigWindowsTest, TablePropertiesAskBeforeDroppingWhatWasChanged)
+{
+    using platform::ui::TModalResult;
+    const auto x = [](TfmEditTableProp& d) { d.Close(); };
+    const auto esc = [](TfmEditTableProp& d) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.Widget(), &press);
+    };
+    const struct
+    {
+        const char* name;
+        const char* notes; // typed; nullptr: nothing
+        std::function<void(TfmEditTableProp&)> leave;
+        std::vector<TModalResult> answers;
+        bool ok;
+        const char* stored;
+    } cases[] = {
+        {"nothing changed, Esc", nullptr, esc, {}, false, ""},
+        {"notes, X, Save", "lines", x, {platform::ui::mrYes}, true, "lines"},
+        {"notes, Esc, Discard", "rows", esc, {platform::ui::mrNo}, false, "lines"},
+        {"notes, Cancel button", "rows", [](TfmEditTableProp& d) { d.btCancel->Click(); }, {}, false, "lines"},
+        {"notes, X, Cancel keeps the dialog; then its Cancel button", "rows",
+         [](TfmEditTableProp& d) {
+             EXPECT_FALSE(d.CloseQuery());
+             EXPECT_TRUE(d.Visible());
+             d.btCancel->Click();
+         },
+         {platform::ui::mrCancel}, false, "lines"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDialogService::Reset();
+        for (TModalResult a : c.answers)
+            TDialogService::AnswerMessage(a);
+        TCustomForm::AnswerModal([&](TCustomForm& form) {
+            auto& d = dynamic_cast<TfmEditTableProp&>(form);
+            if (c.notes)
+                d.mmNotes->SetText(c.notes);
+            c.leave(d);
+        });
+        EXPECT_EQ(c.ok, EditTableProperties("DOCLINE", ""));
+        EXPECT_EQ(0, TDialogService::PendingAnswers());
+        EXPECT_EQ(c.answers.size(), TDialogService::Shown().size());
+        EXPECT_EQ(c.stored, Value("select coalesce(NOTES, '') from KSN$TABLE where TableName = 'DOCLINE'"));
+    }
+}
+
 TEST_F(ConfigWindowsTest, RepositoryWindowAndItsCommands)
 {
     TfmConfTable* w = OpenTableRepository("DOC");

@@ -1,5 +1,6 @@
 #include "config/tables/tests/TablesFixture.h"
 
+#include "config/tables/MasterService.h"
 #include "config/tables/TableConfiguration.h"
 #include "config/tables/TableTreeHooks.h"
 #include "config/tables/TableTreeItems.h"
@@ -31,6 +32,7 @@
 #include "repository/designer/TfmOvProjExpl.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <functional>
 #include <QDropEvent>
 #include <QMimeData>
@@ -244,6 +246,102 @@ TEST_F(TableTreeWindowTest, CreateAndEditMasters)
     EXPECT_THROW(tree->imDeleteClick(), platform::base::Exception);
     EXPECT_EQ(inv, Find("BILL"));
     EXPECT_EQ("Delete master \r\nBILL", TDialogService::Shown().back().text);
+}
+
+// The master dialog's X and Esc ask Save / Discard / Cancel when something
+// was typed, style rows not yet stored included; its Cancel button drops
+// what was typed; Cancel in the question keeps the dialog.
+TEST_F(TableTreeWindowTest, MasterAndViewDialogsAskBeforeDroppingWhatWasTyped)
+{
+    ShowPage("Table Tree");
+    const auto x = [](TCustomForm& d) { d.Close(); };
+    const auto esc = [](TCustomForm& d) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.ActiveControl() ? d.ActiveControl()->Widget() : d.Widget(), &press);
+    };
+    const auto cancelButton = [](TCustomForm& d) {
+        if (auto* m = dynamic_cast<TfmEditTableName*>(&d))
+            m->btCancel->Click();
+        else
+            dynamic_cast<TfmEditView&>(d).btCancel->Click();
+    };
+    const auto title = [](const char* text) {
+        return [text](TCustomForm& d) {
+            if (auto* m = dynamic_cast<TfmEditTableName*>(&d))
+                m->edTitle->SetText(text);
+            else
+                dynamic_cast<TfmEditView&>(d).edTitle->SetText(text);
+        };
+    };
+    const auto style = [](const char* name) {
+        return [name](TCustomForm& f) {
+            auto& d = dynamic_cast<TfmEditTableName&>(f);
+            d.pc->SetActivePage(d.tsStyle);
+            d.tsStyleShow();
+            d.tb->Append();
+            d.tb->FieldByName("STYLENAME").SetAsString(name);
+            d.tb->Post();
+        };
+    };
+    const auto masterTitle = [&] { return TMasterService(*session).ReadMaster("DOC").TITLE; };
+    const auto styles = [&] { return Scalar("select list(STYLENAME) from KSN$TABLESTYLE where MASTERNAME='DOC'"); };
+    const auto viewTitle = [&] {
+        return Scalar("select TITLE from KSN$TRANSLATE_SYS where TABLE_NAME='KSN$TABLEVIEW' and ID=" +
+                      std::to_string(root) + " and LANGID=" + std::to_string(session->Lang().ID()));
+    };
+    TTreeNode* master = Find("DOC");
+    ASSERT_NE(nullptr, master);
+    master->Expand();
+    TTreeNode* view = Find("Documents", master);
+    ASSERT_NE(nullptr, view);
+    const struct
+    {
+        const char* name;
+        TTreeNode* node;
+        std::function<void(TCustomForm&)> type;
+        std::function<void(TCustomForm&)> leave;
+        std::vector<TModalResult> answers;
+        std::function<std::string()> stored;
+        std::string expected;
+    } cases[] = {
+        {"master: nothing typed, X", master, [](TCustomForm&) {}, x, {}, masterTitle, "Documents"},
+        {"master: a style row, X, Save", master, style("Green"), x, {mrYes}, styles, "Green"},
+        {"master: description, Esc, Discard", master, title("Bills"), esc, {mrNo}, masterTitle, "Documents"},
+        {"master: description, Cancel button", master, title("Bills"), cancelButton, {}, masterTitle,
+         "Documents"},
+        {"master: description, X, Cancel keeps the dialog; then its Cancel button", master, title("Bills"),
+         [&](TCustomForm& d) {
+             EXPECT_FALSE(d.CloseQuery());
+             EXPECT_TRUE(d.Visible());
+             cancelButton(d);
+         },
+         {mrCancel}, masterTitle, "Documents"},
+        {"master: description, Esc, Save", master, title("Bills"), esc, {mrYes}, masterTitle, "Bills"},
+        {"view: description, X, Save", view, title("Archive"), x, {mrYes}, viewTitle, "Archive"},
+        {"view: description, Esc, Discard", view, title("Other"), esc, {mrNo}, viewTitle, "Archive"},
+        {"view: emptied description, X, Save keeps the dialog; then Discard", view, title(""),
+         [&](TCustomForm& d) {
+             EXPECT_FALSE(d.CloseQuery());
+             EXPECT_TRUE(d.Visible());
+             d.Close();
+         },
+         {mrYes, mrNo}, viewTitle, "Archive"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDialogService::Reset();
+        for (TModalResult a : c.answers)
+            TDialogService::AnswerMessage(a);
+        Popup(c.node);
+        TCustomForm::AnswerModal([&](TCustomForm& d) {
+            c.type(d);
+            c.leave(d);
+        });
+        tree->imTreePropClick();
+        EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
+        EXPECT_EQ(0, TDialogService::PendingAnswers()) << "asked otherwise than expected";
+        EXPECT_EQ(c.expected, c.stored());
+    }
 }
 
 TEST_F(TableTreeWindowTest, AddTablesViewsAndLinkedViewsThenDelete)

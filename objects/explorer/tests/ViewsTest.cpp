@@ -610,6 +610,57 @@ TEST_F(ExplorerViewsTest, TheAccountWindowsObjectDetailOpensAnExplorerOnTheObjec
 
 namespace {
 
+// Esc while an object is edited in the explorer's pane asks about what was
+// typed (Yes saves as OK, No drops, Cancel goes on editing) and ends an
+// edit with nothing typed at once; the pane's Cancel button, clicked,
+// drops the typing unasked.
+TEST_F(ExplorerViewsTest, EscInTheEditPaneAsksAboutWhatWasTypedAndItsCancelButtonDrops)
+{
+    UseTestFrames();
+    Start();
+    TfmExplorer* e = OpenObjectInExplorer(folder, nullptr);
+    ASSERT_NE(nullptr, Grid(e));
+    e->Show();
+    const auto esc = [&] {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(e->Widget(), &event);
+    };
+    const auto button = [&] { e->btLCancel->Click(); };
+    const struct
+    {
+        const char* name;
+        const char* typed;
+        std::function<void()> leave;
+        std::vector<platform::ui::TModalResult> answers;
+        bool editing;
+        int stored;
+    } cases[] = {
+        {"nothing typed, Esc", nullptr, esc, {}, false, 0},
+        {"typed, Esc, No", "Spring", esc, {platform::ui::mrNo}, false, 0},
+        {"typed, Esc, Cancel", "Spring", esc, {platform::ui::mrCancel}, true, 0},
+        {"typed, Cancel button", "Spring", button, {}, false, 0},
+        {"typed, Esc, Yes", "Spring", esc, {platform::ui::mrYes}, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform::ui::TDialogService::Reset();
+        for (platform::ui::TModalResult a : c.answers)
+            platform::ui::TDialogService::AnswerMessage(a);
+        ASSERT_EQ(e, e->OpenInsertRecord());
+        if (c.typed)
+            e->SetFieldValue(e->FindFieldIndex("TITLE"), platform::base::TVariant(std::string(c.typed)));
+        c.leave();
+        EXPECT_EQ(0, platform::ui::TDialogService::PendingAnswers());
+        EXPECT_EQ(c.answers.size(), platform::ui::TDialogService::Shown().size());
+        EXPECT_EQ(c.editing, e->EditMode());
+        EXPECT_TRUE(e->Visible());
+        EXPECT_EQ(c.stored, ScalarInt("select count(*) from obj where TITLE='Spring'"));
+        if (e->EditMode())
+            button();
+        EXPECT_FALSE(e->EditMode());
+    }
+}
+
 TEST_F(ExplorerViewsTest, EscOnARowKeepsTheExplorerAndEnterSavesTheObjectBeingEdited)
 {
     UseTestFrames();
@@ -633,10 +684,12 @@ TEST_F(ExplorerViewsTest, EscOnARowKeepsTheExplorerAndEnterSavesTheObjectBeingEd
     EXPECT_FALSE(e->EditMode());
     EXPECT_EQ(1, ScalarInt("select count(*) from obj where TITLE='Washer' and GID=" + std::to_string(folder)));
 
-    // Esc drops an edit at hand, and only the edit.
+    // Esc asks about an edit at hand; No drops it, and only the edit.
     ASSERT_EQ(e, e->OpenInsertRecord());
     e->SetFieldValue(e->FindFieldIndex("TITLE"), platform::base::TVariant(std::string("Spring")));
+    platform::ui::TDialogService::AnswerMessage(platform::ui::mrNo);
     press(Qt::Key_Escape);
+    EXPECT_EQ(0, platform::ui::TDialogService::PendingAnswers());
     EXPECT_FALSE(e->EditMode());
     EXPECT_TRUE(e->Visible());
     EXPECT_EQ(0, ScalarInt("select count(*) from obj where TITLE='Spring'"));

@@ -430,6 +430,53 @@ TEST_F(FilterScreenTest, ValuesAreStoredAfterTheReportRan)
     EXPECT_EQ(StoredText("NUM"), "stopped") << "the values are kept";
 }
 
+// The program's close asks about values typed on a shown screen that OK
+// would store; Yes stores them without running the report, No drops them,
+// Cancel keeps the program open with them. A date is never stored: it is
+// not asked about.
+TEST_F(FilterScreenTest, TheProgramsCloseAsksAboutTypedValuesThatWouldBeStored)
+{
+    AddItem(1, "Num", 0, "C", "U_LIKE", "NUMBER", "Number");
+    AddItem(2, "Till", 0, "D", "<=", "DDATE", "Till");
+    AddReportClass("DocList");
+    const struct
+    {
+        const char* what;
+        const char* typed; // into Number; nullptr: a date only
+        std::vector<platform::ui::TModalResult> answers;
+        bool mayClose;
+        const char* stored;
+    } cases[] = {
+        {"nothing typed", "", {}, true, ""},
+        {"a date", nullptr, {}, true, ""},
+        {"a number typed, No", "d-", {platform::ui::mrNo}, true, ""},
+        {"a number typed, Cancel", "d-", {platform::ui::mrCancel}, false, ""},
+        {"a number typed, Yes", "d-", {platform::ui::mrYes}, true, "d-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::ui::TDialogService::Reset();
+        for (platform::ui::TModalResult a : c.answers)
+            platform::ui::TDialogService::AnswerMessage(a);
+        RunFilterReport("Documents", "", 500, "DocList", nullptr, base::EncodeDate(2024, 1, 20), nullptr, nullptr,
+                        *screen);
+        ASSERT_TRUE(screen->Visible());
+        if (!c.typed)
+            ControlOf<objects::TKsDateEdit>("TILL")->SetDate(base::EncodeDate(2024, 1, 10));
+        else if (*c.typed)
+            ControlOf<objects::TKsEdit>("NUM")->SetText(c.typed);
+        auto* work = dynamic_cast<core::IUnsavedWork*>(screen);
+        ASSERT_NE(nullptr, work) << "the screen is not asked when the program closes";
+        EXPECT_EQ(c.mayClose, work->SaveOrDropUnsavedWork());
+        EXPECT_EQ(0, platform::ui::TDialogService::PendingAnswers());
+        EXPECT_EQ(c.stored, StoredText("NUM"));
+        EXPECT_TRUE(captured->Pages.empty()) << "the report ran";
+        if (c.typed && *c.typed)
+            EXPECT_EQ(c.typed, ControlOf<objects::TKsEdit>("NUM")->Text());
+        screen->btCancel->Click();
+    }
+}
+
 TEST_F(FilterScreenTest, RequiredValueKeepsOkFromRunning)
 {
     AddItem(1, "Num", 8, "C", "=", "NUMBER", "Number");

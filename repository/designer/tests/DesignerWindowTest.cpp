@@ -883,6 +883,17 @@ TEST_F(DesignerWindowTest, VariablesAreNamedInTheirRowAndF4OpensTheClassList)
     editor->Save();
     store->Commit();
     EXPECT_EQ("Price", Value("select list(VarName) from KSN$RPS_FUNC where IsProp=2 and IsLock=1"));
+    // A name still being typed when the save's key is pressed is saved.
+    key(list, Qt::Key_Insert);
+    ASSERT_NE(nullptr, editor->lvVars->EditingItem());
+    auto* line =
+        qobject_cast<QLineEdit*>(editor->lvVars->List()->itemWidget(editor->lvVars->EditingItem()->Item(), 0));
+    ASSERT_NE(nullptr, line);
+    line->setText("Volume");
+    editor->Save();
+    store->Commit();
+    EXPECT_EQ(nullptr, editor->lvVars->EditingItem());
+    EXPECT_EQ("1", Value("select count(*) from KSN$RPS_FUNC where IsProp=2 and IsLock=1 and VarName='Volume'"));
 
     EXPECT_FALSE(editor->cbClasses->DroppedDown());
     key(editor->tvProcs->Widget(), Qt::Key_F4);
