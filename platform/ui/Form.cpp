@@ -1,7 +1,6 @@
 #include "platform/ui/Form.h"
 
 #include "platform/base/Exception.h"
-#include "platform/base/ScopedFlag.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ExceptionGuard.h"
@@ -715,24 +714,12 @@ void TCustomForm::Close()
 
 void TCustomForm::SystemClose()
 {
-    // The window system closes a window that waits for another as readily
-    // as any: closed under it, what the other one works on would go with
-    // it. The close goes to the window waited for (which keeps or asks about
-    // what is typed into it); this one follows once it waits no more. (It
-    // may stay disabled: a window closed while the program ends does not
-    // give its caller back.)
-    static bool forwarding = false;
-    if (!Enabled()) {
-        if (TCustomForm* waited = WaitedFor()) {
-            if (forwarding)
-                return;
-            const base::TScopedFlag closing(forwarding);
-            BringUpWaitedFor();
-            waited->SystemClose();
-            if (WaitedFor())
-                return;
-        }
-    }
+    // A window that waits for another takes no close: closed under it, what
+    // the other one works on would go with it. Its close button brings the
+    // window it waits for forward, as a click on it does, and closes
+    // nothing.
+    if (!Enabled() && BringUpWaitedFor())
+        return;
     Close();
 }
 
