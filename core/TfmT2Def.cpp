@@ -149,8 +149,14 @@ void TfmT2Def::DoClose(TCloseAction& action)
     if (TFormsControl* fc = FormsControl())
         for (TfmT2Def* f : fc->Forms())
             if (f != this && f->ClassType() == ClassType() && f->Enabled() && !f->Visible()) {
-                // A spare of this class exists already: this one goes.
+                // A spare of this class exists already: this one goes. Its
+                // close handler still runs (what waited on the window hears
+                // of its close) and may keep it open, but not make it a
+                // second spare.
                 action = caFree;
+                TForm::DoClose(action);
+                if (action != caNone)
+                    action = caFree;
                 return;
             }
     TCustomForm* main = Application().MainForm();

@@ -224,3 +224,55 @@ TEST_F(BalanceEditorPickTest, AmountEditedFromTheDetailShowsThere)
 
 } // namespace
 } // namespace orv::accounting
+
+namespace orv::accounting {
+namespace {
+
+// Two detail windows, "Edit amount" in each (the second editor is made
+// while the first is open), OK in both: each window lists its new amount,
+// the one whose editor closed as the class's extra window too.
+TEST_F(BalanceEditorPickTest, EveryDetailWindowShowsTheAmountItsEditorConfirmed)
+{
+    for (int n : {1, 2}) {
+        TEntry e;
+        e.doc = doc;
+        e.date = schema::test::DayOf(2026, 5, 12);
+        e.dr = {Account(1), {Obj(1, n), 0, 0}, 0, 2, 0};
+        e.cr = {Account(0), {0, 0, 0}, 0, 0, 0};
+        e.sum = 100;
+        TLedgerService(*session->DB).SaveEntry(e);
+    }
+    const double day = schema::test::DayOf(2026, 5, 20);
+    const struct
+    {
+        int object;
+        const char* typed;
+        double shown;
+    } edits[] = {{Obj(1, 1), "150", 150}, {Obj(1, 2), "170", 170}};
+    TfmDetail* windows[2] = {};
+    TfmEditDetail* editors[2] = {};
+    for (int n = 0; n < 2; ++n) {
+        windows[n] = TfmDetail::ShowAccountDetail(nullptr, Account(1), 0, 0, 0, day);
+        TfrAccountDetail& f = *windows[n]->AccDetail;
+        ASSERT_TRUE(f.tb->Locate("OBJ", platform::base::TVariant(edits[n].object)));
+        QTest::mouseClick(windows[n]->btEdit->Widget(), Qt::LeftButton);
+        editors[n] = dynamic_cast<TfmEditDetail*>(forms->ActiveForm());
+        ASSERT_NE(nullptr, editors[n]);
+        QTest::mouseClick(editors[n]->fr->edSum->Widget(), Qt::LeftButton);
+        QTest::keyClick(editors[n]->fr->edSum->Widget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editors[n]->fr->edSum->Widget(), edits[n].typed);
+    }
+    ASSERT_NE(windows[0], windows[1]);
+    ASSERT_NE(editors[0], editors[1]);
+    for (TfmEditDetail* editor : editors)
+        QTest::mouseClick(editor->btOK->Widget(), Qt::LeftButton);
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n);
+        TfrAccountDetail& f = *windows[n]->AccDetail;
+        ASSERT_TRUE(f.tb->Locate("OBJ", platform::base::TVariant(edits[n].object)));
+        EXPECT_DOUBLE_EQ(edits[n].shown, f.tb->FieldByName("CUR_SUM").AsFloat());
+    }
+}
+
+} // namespace
+} // namespace orv::accounting

@@ -1,10 +1,11 @@
 // Accounting on a fresh database: a ledger made in the explorer, a
 // small chart of accounts made in the explorer's tree, an entry posted
 // through the transaction editor and seen in the document's list and the
-// account's balance detail, and an amount changed through the balance
-// editor and its account picker; a quantity of three decimals kept
-// through an edit saved unchanged; and an entry whose date, accounts and
-// goods are all typed.
+// account's balance detail (whose X, while the balance editor is open,
+// brings the editor forward and closes nothing), and an amount changed
+// through the balance editor and its account picker; a quantity of three
+// decimals kept through an edit saved unchanged; and an entry whose date,
+// accounts and goods are all typed.
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/LedgerSteps.h"
 #include "app/journeys/RussianMachine.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QPointer>
 #include <QTableView>
 #include <QTreeWidget>
 #include <QWidget>
@@ -280,6 +282,19 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
     ASSERT_NE(nullptr, amount);
     EXPECT_EQ("Stock", TDriver::Text(d.Field(amount, "Account")).toStdString());
     EXPECT_EQ("Bolt", TDriver::Text(d.Field(amount, "Goods")).toStdString());
+    // The detail window's X while it waits for the editor closes nothing:
+    // the editor comes forward with what is typed into it.
+    ASSERT_TRUE(d.Type(d.Field(amount, "Amount"), "999.00"));
+    QPointer<QWidget> heldAmount(amount), heldDetail(detail);
+    ASSERT_TRUE(ClickCloseOfWaitingWindow(d, detail, amount));
+    ASSERT_TRUE(d.WaitUntil([&] { return !heldAmount || !amount->isVisible() || amount->isActiveWindow(); },
+                            "the editor forward"));
+    ASSERT_TRUE(heldAmount && amount->isVisible() && heldDetail && detail->isVisible())
+        << "a window closed under the waiting detail";
+    EXPECT_EQ("999.00", TDriver::Text(d.Field(amount, "Amount")).toStdString());
+    EXPECT_EQ("100.00", Value("select cast(XSUM as numeric(18,2)) from GetDetailAmount(" + stock +
+                              ", dateadd(1 day to current_date), " + bolt + ", 0, 0, 0)"));
+    d.Shot(nullptr, "detail_x_brings_the_editor");
     EXPECT_EQ("150.00", ConfirmAmount(amount, "150", stock, bolt, "amount_edit"));
     ASSERT_TRUE(d.WaitUntil([&] { return TDriver::Cell(rows, TDriver::RowShowing(rows, "Bolt"), "Amount") == ShownNumber("150.00"); },
                             "the new amount in the detail"));

@@ -2,13 +2,12 @@
 // typed into its fields and not confirmed is kept. Its title bar's X saves
 // the row as OK does; a row that cannot be saved is said, and the close
 // asks whether to go on without it. The explorer's X while it waits for the
-// window goes to the window first. Closing the program saves the row too,
-// and it is there when the program starts again.
+// window closes nothing and brings the window forward. Closing the program
+// saves the row too, and it is there when the program starts again.
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/LedgerSteps.h"
 #include "app/journeys/RefusedRowSteps.h"
 #include "app/journeys/WindowFrame.h"
-#include "app/journeys/XInput.h"
 
 #include "platform/ui/Application.h"
 
@@ -38,38 +37,6 @@ QWidget* OpenEditingWindow(TDriver& d, QWidget* explorer, const std::vector<std:
         if (!d.Type(d.Field(editor, label), text))
             return nullptr;
     return editor;
-}
-
-// The window manager's close button of a window that waits for another (it
-// cannot be made the active window first): the X server's click on it, as
-// a person's. The window over it is dragged aside by its title bar first.
-bool ClickCloseOfWaitingWindow(TDriver& d, QWidget* waiting, QWidget* over)
-{
-    TXInput input;
-    if (!input.Ready()) {
-        ADD_FAILURE() << input.Problem();
-        return false;
-    }
-    const QPoint close = FrameButtonAt(waiting, TFrameButton::Close);
-    if (over->frameGeometry().contains(close)) {
-        const QRect frame = over->frameGeometry();
-        const QPoint bar(frame.center().x(), (frame.top() + over->geometry().top()) / 2);
-        const int down = close.y() - frame.top() + 60;
-        input.MoveTo(bar);
-        input.Button(1, true);
-        for (int step = 1; step <= 4; ++step)
-            input.MoveTo(bar + QPoint(0, down * step / 4));
-        input.Button(1, false);
-        input.Flush();
-        if (!d.WaitUntil([&] { return !over->frameGeometry().contains(close); },
-                         "the editing window dragged off the explorer's title bar"))
-            return false;
-    }
-    input.MoveTo(close);
-    input.Button(1, true);
-    input.Button(1, false);
-    input.Flush();
-    return true;
 }
 
 bool Gone(const QPointer<QWidget>& window) { return !window || !window->isVisible(); }
@@ -131,17 +98,25 @@ TEST_F(JourneyTest, AnEditingWindowKeepsWhatIsTypedOnEveryWayOut)
     ASSERT_TRUE(d.WaitUntil([&] { return Gone(editor); }, "the editing window to close"));
     EXPECT_EQ("Dollar", title("USD"));
 
-    // The explorer's X while it waits for its editing window: the close
-    // goes to the window, which saves its row and closes; then the
-    // explorer closes.
+    // The explorer's X while it waits for its editing window closes
+    // nothing: the window comes forward with what is typed into it. Its own
+    // X then saves the row, and the explorer, no longer waiting, closes.
     editor = OpenEditingWindow(d, explorer, {{"Title", "Pound"}, {"Code", "GBP"}});
     ASSERT_TRUE(editor);
     ASSERT_FALSE(explorer->isEnabled()) << "the explorer does not wait for its editing window";
     QPointer<QWidget> heldExplorer(explorer);
     ASSERT_TRUE(ClickCloseOfWaitingWindow(d, explorer, editor));
-    ASSERT_TRUE(d.WaitUntil([&] { return Gone(editor) && Gone(heldExplorer); }, "both windows to close"));
-    EXPECT_EQ("Pound", title("GBP")) << "the explorer was closed under its editing window";
-    d.Shot(nullptr, "pound_both_closed");
+    ASSERT_TRUE(d.WaitUntil([&] { return !editor || editor->isActiveWindow(); }, "the editing window forward"));
+    ASSERT_TRUE(editor && heldExplorer && heldExplorer->isVisible()) << "a window closed under the waiting explorer";
+    EXPECT_EQ("Pound", TDriver::Text(d.Field(editor, "Title")).toStdString());
+    EXPECT_EQ("", title("GBP")) << "stored without being asked";
+    d.Shot(nullptr, "pound_explorer_x_brings_the_editor");
+    ASSERT_TRUE(ClickFrameButton(d, editor, TFrameButton::Close));
+    ASSERT_TRUE(d.WaitUntil([&] { return Gone(editor); }, "the editing window to close"));
+    EXPECT_EQ("Pound", title("GBP"));
+    ASSERT_TRUE(d.WaitUntil([&] { return explorer->isEnabled(); }, "the explorer to be usable again"));
+    ASSERT_TRUE(ClickFrameButton(d, explorer, TFrameButton::Close));
+    ASSERT_TRUE(d.WaitUntil([&] { return Gone(heldExplorer); }, "the explorer to close"));
 
     // Typed, then the program closed: saved, no question; there when the
     // program starts again.

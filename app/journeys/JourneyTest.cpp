@@ -26,6 +26,7 @@
 #include <QWidget>
 
 #include <cstdlib>
+#include <set>
 #include <vector>
 
 namespace orv::app::journeys {
@@ -177,19 +178,26 @@ void JourneyTest::StopOvm()
     m_started = false;
     // The program's windows end with it: in this process the next run must
     // not meet one (nor its timers). A closing window may take others along.
+    // A window that waits for another closes nothing: it is closed once that
+    // one has gone and given it back (each window is asked once).
     std::vector<QPointer<QWidget>> open;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->isVisible() && !(core::fmMain && w == core::fmMain->Widget()))
             open.emplace_back(w);
-    for (const QPointer<QWidget>& w : open)
-        if (w && w->isVisible())
-            w->close();
+    std::set<const QWidget*> asked;
     Driver().WaitUntil(
         [&] {
+            std::vector<QPointer<QWidget>> shown;
+            bool anyToAsk = false;
             for (const QPointer<QWidget>& w : open)
-                if (w && w->isVisible())
-                    return false;
-            return true;
+                if (w && w->isVisible()) {
+                    shown.push_back(w);
+                    anyToAsk = anyToAsk || (w->isEnabled() && !asked.count(w));
+                }
+            for (const QPointer<QWidget>& w : shown)
+                if (w && w->isVisible() && (w->isEnabled() || !anyToAsk) && asked.insert(w).second)
+                    w->close();
+            return shown.empty();
         },
         "the program's windows to close");
     // What their closing released.

@@ -4,6 +4,7 @@
 #include "app/journeys/XInput.h"
 
 #include <QApplication>
+#include <QEvent>
 #include <QPointer>
 #include <QWidget>
 
@@ -49,6 +50,63 @@ bool ClickFrameButton(TDriver& driver, QWidget* window, TFrameButton button)
     input.Button(1, false);
     input.Flush();
     return true;
+}
+
+namespace {
+
+// Counts the close events that reach a window.
+class TCloseCounter : public QObject
+{
+public:
+    explicit TCloseCounter(QWidget* window) { window->installEventFilter(this); }
+    int Count() const { return m_count; }
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        m_count += e->type() == QEvent::Close;
+        return false;
+    }
+
+private:
+    int m_count = 0;
+};
+
+} // namespace
+
+bool ClickCloseOfWaitingWindow(TDriver& driver, QWidget* waiting, QWidget* over)
+{
+    TXInput input;
+    if (!input.Ready()) {
+        ADD_FAILURE() << input.Problem();
+        return false;
+    }
+    const QPoint close = FrameButtonAt(waiting, TFrameButton::Close);
+    if (over->frameGeometry().contains(close)) {
+        const QRect frame = over->frameGeometry();
+        const QPoint bar(frame.center().x(), (frame.top() + over->geometry().top()) / 2);
+        const int down = close.y() - frame.top() + 60;
+        input.MoveTo(bar);
+        input.Button(1, true);
+        for (int step = 1; step <= 4; ++step)
+            input.MoveTo(bar + QPoint(0, down * step / 4));
+        input.Button(1, false);
+        input.Flush();
+        if (!driver.WaitUntil([&] { return !over->frameGeometry().contains(close); },
+                              "the window dragged off the waiting window's title bar"))
+            return false;
+    }
+    QPointer<QWidget> held(waiting);
+    auto* counter = new TCloseCounter(waiting);
+    counter->setParent(waiting);
+    input.MoveTo(close);
+    input.Button(1, true);
+    input.Button(1, false);
+    input.Flush();
+    // Nothing may change on the screen: the close itself is waited for.
+    const bool reached =
+        driver.WaitUntil([&] { return !held || counter->Count() > 0; }, "the close to reach the waiting window");
+    if (held)
+        delete counter;
+    return reached;
 }
 
 bool WaitDrawn(TDriver& driver, QWidget* target, QPoint at, const std::string& what)

@@ -30,6 +30,12 @@ QPoint FrameButtonAt(const QWidget* window, TFrameButton button);
 // to the front first, so that nothing covers its title bar.
 bool ClickFrameButton(TDriver& driver, QWidget* window, TFrameButton button);
 
+// The window manager's close button of a window that waits for another (it
+// cannot be made the active window first): the X server's click on it, as
+// a person's, and the wait until the close reached the program. The window
+// over it is dragged aside by its title bar first.
+bool ClickCloseOfWaitingWindow(TDriver& driver, QWidget* waiting, QWidget* over);
+
 // Waits until the point of target is drawn on the screen by target: a
 // window just shown, moved or uncovered reaches the X server a moment after
 // the program has placed it.

@@ -111,6 +111,74 @@ TEST_F(BaseFormTest, SecondWindowOfAClassIsFreedWhileTheSpareStays)
     EXPECT_EQ(a, registry->FindOrCreateForm<TfmSample>());
 }
 
+// The window closed while its class has a spare still tells its close
+// handler (what waits on the window hears of it); the handler may keep it
+// open, but not make it a second spare.
+TEST_F(BaseFormTest, AWindowClosedAsTheExtraOneStillFiresItsCloseEvent)
+{
+    const struct
+    {
+        const char* what;
+        bool keep; // the handler answers caNone
+        bool hide; // the handler answers caHide
+        bool stays;
+    } cases[] = {
+        {"the action left as it comes", false, false, false},
+        {"kept open by its handler", true, false, true},
+        {"hidden by its handler", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto* spare = registry->FindOrCreateForm<TfmSample>();
+        spare->Show();
+        auto* extra = registry->FindOrCreateForm<TfmSample>();
+        extra->Show();
+        int spareClosed = 0, extraClosed = 0;
+        spare->OnClose.Set([&](TObject*, TCloseAction&) { ++spareClosed; });
+        extra->OnClose.Set([&](TObject*, TCloseAction& action) {
+            ++extraClosed;
+            if (c.keep)
+                action = caNone;
+            else if (c.hide)
+                action = caHide;
+        });
+        CloseNow(spare);
+        CloseNow(extra);
+        EXPECT_EQ(1, spareClosed);
+        EXPECT_EQ(1, extraClosed);
+        EXPECT_EQ(c.stays ? 2 : 1, CountOf(TfmSample::StaticClass()));
+        if (c.stays)
+            EXPECT_TRUE(extra->Visible());
+        for (TfmT2Def* f : std::vector<TfmT2Def*>(registry->Forms()))
+            delete f;
+    }
+}
+
+// A modal run holds only the windows on the screen: a class's hidden spare
+// is still handed out inside it, and no second spare is made.
+TEST_F(BaseFormTest, TheSpareIsHandedOutInsideAModalRun)
+{
+    auto* spare = registry->FindOrCreateForm<TfmSample>();
+    spare->Show();
+    CloseNow(spare);
+    auto* shown = registry->FindOrCreateForm<TfmSampleChild>();
+    shown->Show();
+    auto* dialog = registry->FindOrCreateForm<TfmMultiMain>();
+    TfmT2Def* handedOut = nullptr;
+    bool shownWaits = false;
+    TCustomForm::AnswerModal([&](TCustomForm& f) {
+        handedOut = registry->FindOrCreateForm<TfmSample>();
+        shownWaits = !shown->Enabled();
+        f.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(mrOk, dialog->ShowModal());
+    EXPECT_EQ(spare, handedOut);
+    EXPECT_TRUE(shownWaits) << "the window on the screen waits for the modal one";
+    EXPECT_TRUE(shown->Enabled());
+    EXPECT_TRUE(spare->Enabled());
+    EXPECT_EQ(1, CountOf(TfmSample::StaticClass()));
+}
+
 // A second window of a class, closed while a spare exists, goes once its
 // close has been handled; asked for again before that, the registry hands
 // out the spare, not the window on its way out, and a window that goes

@@ -112,10 +112,13 @@ void TApplication::EndRequested()
         else if (auto* dialog = qobject_cast<QDialog*>(window))
             dialog->reject();
     }
-    // The forms' own modal loops end once the application is terminated.
+    // The main form's close asks about unsaved work and ends the program
+    // (and with it the forms' own modal loops) only when it goes: a close
+    // the person refuses keeps the program running.
     if (m_mainForm)
         m_mainForm->Close();
-    Terminate();
+    else
+        Terminate();
 }
 
 void TApplication::ProcessMessages()

@@ -53,8 +53,10 @@ TModalResult TCustomForm::ShowModal()
         throw base::Exception("Cannot make a visible window modal");
     TCustomForm* previous = Screen().ActiveForm();
     std::vector<TCustomForm*> disabled;
+    // Only the windows on the screen wait: a hidden one stays enabled, so
+    // that a class's spare is still handed out (and shown) inside the run.
     for (TCustomForm* f : Screen().FormList())
-        if (f != this && f->Enabled()) {
+        if (f != this && f->Visible() && f->Enabled()) {
             f->m_blockedByModal = true;
             f->SetEnabled(false);
             disabled.push_back(f);

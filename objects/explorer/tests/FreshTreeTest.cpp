@@ -262,7 +262,7 @@ namespace {
 // fields and not confirmed is kept on every way out. Its X and the
 // program's close save it as its OK does; a row that cannot be saved is
 // said and the close asks whether to go on without it. The list's X while
-// it waits for the window goes to the window first.
+// it waits for the window closes nothing and brings the window forward.
 TEST_F(FreshTreeTest, AnEditingWindowKeepsItsTypedFieldsOnEveryWayOut)
 {
     const int french = OpenFrenchInLanguages();
@@ -289,8 +289,10 @@ TEST_F(FreshTreeTest, AnEditingWindowKeepsItsTypedFieldsOnEveryWayOut)
          {platform::ui::mrOk, platform::ui::mrNo}, false, "French", "FRA"},
         {"X again, Yes closes it without the row", false, nullptr, nullptr, TWay::X,
          {platform::ui::mrOk, platform::ui::mrYes}, true, "French", "FRA"},
-        {"the list's X goes to the window first, which saves", true, "TITLE", "Francaise", TWay::ListX, {}, true,
-         "Francaise", "FRA"},
+        {"the list's X brings the window forward and closes nothing", true, "TITLE", "Francaise", TWay::ListX, {},
+         false, "French", "FRA"},
+        {"the window's X then saves what was typed before", false, nullptr, nullptr, TWay::X, {}, true, "Francaise",
+         "FRA"},
     };
     TfmExplorer* editor = nullptr;
     for (const Step& s : steps) {
@@ -329,12 +331,11 @@ TEST_F(FreshTreeTest, AnEditingWindowKeepsItsTypedFieldsOnEveryWayOut)
         EXPECT_EQ(0, TDialogService::PendingAnswers()) << Errors();
         EXPECT_EQ(!s.closed, editor->Visible());
         EXPECT_EQ(s.closed, e->Enabled());
-        EXPECT_EQ(s.way != TWay::ListX, e->Visible());
+        EXPECT_TRUE(e->Visible());
         EXPECT_EQ(s.title, Scalar("select TITLE from VL_LANGUAGE where LANGID = 0 and ID = " + std::to_string(french)));
         EXPECT_EQ(s.code, Scalar("select LANG_CODE from VL_LANGUAGE where LANGID = 0 and ID = " +
                                  std::to_string(french)));
-        // The list's own close takes its frames with it.
-        if (s.closed && s.way != TWay::ListX) {
+        if (s.closed) {
             EXPECT_FALSE(platform::data::IsEditing(grid->tb->State()));
         }
     }

@@ -112,58 +112,55 @@ TEST_F(FormWaitingTest, AWaitingWindowHandsOverToWhatItWaitsFor)
 }
 
 // The window manager's close button works on a window that waits (it is
-// only disabled): the close goes to the window waited for, whose own close
-// keeps or asks about its work; the waiting window follows only once it
-// waits no more.
-TEST_F(FormWaitingTest, TheWindowSystemsCloseOfAWaitingWindowGoesToWhatItWaitsFor)
+// only disabled): it closes nothing and brings forward what the window
+// waits for, with what is typed there; the close of that window is its
+// own. A disabled window that waits for nothing closes as any other.
+TEST_F(FormWaitingTest, TheWindowSystemsCloseOfAWaitingWindowBringsUpWhatItWaitsFor)
 {
     const struct
     {
         const char* what;
-        bool childCloses;
-        bool childLetsGo; // the child's close gives its caller back
-        bool parentShown;
+        bool opensChild;
     } cases[] = {
-        {"the child refuses to close: both stay", false, false, true},
-        {"the child closes and lets its caller go: the caller closes too", true, true, false},
-        {"the child closes and keeps its caller disabled (the program ending): the caller closes too", true, false,
-         false},
+        {"waiting for the window it opened", true},
+        {"disabled and waiting for nothing", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto parent = std::make_unique<TParent>(nullptr);
         auto child = std::make_unique<TForm>(nullptr);
-        int childAsked = 0;
-        child->OnCloseQuery.Set([&](orv::platform::component::TObject*, bool& canClose) {
-            ++childAsked;
-            canClose = c.childCloses;
-        });
-        child->OnClose.Set([&](orv::platform::component::TObject*, TCloseAction&) {
-            if (c.childLetsGo)
-                parent->SetEnabled(true);
-        });
+        int asked = 0;
+        const auto count = [&](orv::platform::component::TObject*, bool&) { ++asked; };
+        child->OnCloseQuery.Set(count);
+        parent->OnCloseQuery.Set(count);
         parent->Show();
         child->Show();
-        parent->child = child.get();
+        if (c.opensChild)
+            parent->child = child.get();
         parent->SetEnabled(false);
+        Screen().SetActiveForm(nullptr);
         parent->Widget()->close();
-        EXPECT_EQ(1, childAsked);
-        EXPECT_EQ(!c.childCloses, child->Visible());
-        EXPECT_EQ(c.parentShown, parent->Visible());
+        EXPECT_EQ(c.opensChild ? 0 : 1, asked);
+        EXPECT_TRUE(child->Visible());
+        EXPECT_EQ(c.opensChild, parent->Visible());
+        if (c.opensChild)
+            EXPECT_EQ(child.get(), Screen().ActiveForm());
     }
 
-    // A modal window: its close ends it as its own close button does; the
-    // window under it stays.
+    // Under a modal window: the modal window comes forward and runs on.
     auto window = std::make_unique<TForm>(nullptr);
     window->Show();
     TForm dialog(nullptr);
-    bool shownDuring = false;
-    TCustomForm::AnswerModal([&](TCustomForm&) {
+    TCustomForm* active = nullptr;
+    TCustomForm::AnswerModal([&](TCustomForm& f) {
+        Screen().SetActiveForm(nullptr);
         window->Widget()->close();
-        shownDuring = window->Visible();
+        active = Screen().ActiveForm();
+        if (f.ModalResult() == mrNone)
+            f.SetModalResult(mrOk);
     });
-    EXPECT_EQ(mrCancel, dialog.ShowModal());
-    EXPECT_TRUE(shownDuring);
+    EXPECT_EQ(mrOk, dialog.ShowModal());
+    EXPECT_EQ(&dialog, active);
     EXPECT_TRUE(window->Visible());
 }
 
