@@ -742,3 +742,51 @@ TEST_F(DBGridTest, AGridFreedAsItsCellEditorTakesTheFocusLeavesQtNothingFreed)
 }
 
 } // namespace
+
+namespace {
+
+// Ctrl+Del, "No", then Down while Ctrl is still held, Ctrl+Del, "Yes": the
+// row deleted is the row the grid shows as current, highlighted and marked,
+// however the move was made.
+TEST_F(DBGridTest, TheRowDeletedIsTheRowShownAfterAMoveWithCtrlHeld)
+{
+    ui::TPopupMenu menu(nullptr);
+    auto* item = new ui::TMenuItem(&menu);
+    item->SetCaption("Delete");
+    item->SetShortCut(ui::TextToShortCut("Ctrl+Del"));
+    item->OnClick.Set([&](component::TObject*) {
+        if (ui::TDialogService::MessageDlg("Delete current transaction ?", ui::mtConfirmation, ui::mbYesNo) ==
+            ui::mrYes)
+            ds->Delete();
+    });
+    menu.Items()->Add(item);
+    grid->SetPopupMenu(&menu);
+    const struct
+    {
+        const char* move;
+        Qt::KeyboardModifiers held;
+    } moves[] = {{"Down", Qt::NoModifier}, {"Ctrl+Down", Qt::ControlModifier}};
+    for (const auto& m : moves) {
+        SCOPED_TRACE(m.move);
+        View()->setCurrentIndex(Model()->index(0, 1));
+        QApplication::processEvents();
+        const std::string first = Cell(0, "NAME"), second = Cell(1, "NAME");
+        const int secondID = std::stoi(Cell(1, "ID"));
+        ui::TDialogService::AnswerMessage(ui::mrNo);
+        Key(Qt::Key_Delete, Qt::ControlModifier);
+        Key(Qt::Key_Down, m.held);
+        ASSERT_EQ(1, ds->CurrentIndex());
+        const QModelIndexList shown = View()->selectionModel()->selectedIndexes();
+        ASSERT_EQ(1, shown.size()) << "no row is highlighted";
+        EXPECT_EQ(ds->CurrentIndex(), shown.front().row()) << "the highlight stayed behind";
+        ui::TDialogService::AnswerMessage(ui::mrYes);
+        Key(Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(0, ui::TDialogService::PendingAnswers());
+        EXPECT_EQ("<none>", Stored("NAME", secondID));
+        EXPECT_EQ(first, Cell(0, "NAME"));
+        EXPECT_NE(second, Cell(1, "NAME"));
+    }
+    grid->SetPopupMenu(nullptr);
+}
+
+} // namespace
