@@ -8,6 +8,7 @@
 #include "platform/data/DataSetRow.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
+#include "platform/db/IBTransaction.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ExceptionGuard.h"

@@ -6,6 +6,8 @@
 #include "objects/TExplTabContainer.h"
 #include "objects/KsEdits.h"
 #include "objects/TfrGridObject.h"
+#include "objects/ViewConfiguration.h"
+#include "platform/ui/Menus.h"
 
 #include "script/bindings/KsDbComponents.h"
 #include "platform/data/DataSet.h"
@@ -400,6 +402,7 @@ TEST_F(FreshTreeTest, CachedChangesAreAskedAboutOnEveryWayOut)
         case TWay::Folder:
             e->tvMain->SetSelected(other);
             e->timer->Expire();
+            closes = e->SharedConf->OpenedObjectID != languages;
             break;
         case TWay::ProgramClose:
             closes = holder->SaveOrDropUnsavedWork();
