@@ -237,6 +237,15 @@ TEST_F(DefaultGridTest, DeleteFollowsTheViewAndAsks)
     g->DeleteObject(false);
     EXPECT_EQ(3, Rows()) << "without confirmation nothing is asked";
     EXPECT_EQ(2u, TDialogService::Shown().size());
+
+    // A key pressed as the question closes moves the list on: the row
+    // asked about is the one that goes.
+    g->tb->First();
+    const std::string asked = std::to_string(g->GetCurrentID());
+    TDialogService::AnswerMessage(platform::ui::mrYes, [&] { g->tb->Next(); });
+    g->DeleteObject(true);
+    EXPECT_EQ(2, Rows());
+    EXPECT_EQ(0, ScalarInt("select count(*) from PARTS_DOC where ID = " + asked));
 }
 
 // Ctrl+Del in the grid itself deletes the row only where the view allows

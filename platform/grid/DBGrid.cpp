@@ -147,14 +147,8 @@ TDBGrid::TDBGrid(TComponent* owner)
 
     QObject::connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, m_connections.get(),
                      [this](const QModelIndex& current, const QModelIndex&) {
-                         if (!current.isValid())
-                             return;
-                         // The highlight goes with the current cell: a move with Ctrl
-                         // held (still down from Ctrl+Del) leaves the view's selection
-                         // behind, and the row shown is then not the row acted on.
-                         if (!m_view->selectionModel()->isSelected(current))
-                             m_view->selectionModel()->select(current, QItemSelectionModel::ClearAndSelect);
-                         ui::Guarded([&] { ViewCurrentChanged(current.row(), current.column()); });
+                         if (current.isValid())
+                             ui::Guarded([&] { ViewCurrentChanged(current.row(), current.column()); });
                      });
     // Enter in a cell editor closes it asking to submit: the row is saved
     // then, as a person expects of Enter. Tab (next cell) and a move to

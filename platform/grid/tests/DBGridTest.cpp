@@ -745,48 +745,39 @@ TEST_F(DBGridTest, AGridFreedAsItsCellEditorTakesTheFocusLeavesQtNothingFreed)
 
 namespace {
 
-// Ctrl+Del, "No", then Down while Ctrl is still held, Ctrl+Del, "Yes": the
-// row deleted is the row the grid shows as current, highlighted and marked,
-// however the move was made.
-TEST_F(DBGridTest, TheRowDeletedIsTheRowShownAfterAMoveWithCtrlHeld)
+// Ctrl+Del on a row, the question answered, and Down pressed as it closes
+// (the key reaches the grid before the answer comes back): the row deleted
+// is the row asked about, and the grid shows it current as it goes; after
+// a No, the grid and the data set stand on the row moved to, together.
+TEST_F(DBGridTest, TheRowDeletedIsTheRowAskedAboutThoughAKeyMovesTheGridAsTheQuestionCloses)
 {
-    ui::TPopupMenu menu(nullptr);
-    auto* item = new ui::TMenuItem(&menu);
-    item->SetCaption("Delete");
-    item->SetShortCut(ui::TextToShortCut("Ctrl+Del"));
-    item->OnClick.Set([&](component::TObject*) {
-        if (ui::TDialogService::MessageDlg("Delete current transaction ?", ui::mtConfirmation, ui::mbYesNo) ==
-            ui::mrYes)
-            ds->Delete();
-    });
-    menu.Items()->Add(item);
-    grid->SetPopupMenu(&menu);
     const struct
     {
-        const char* move;
-        Qt::KeyboardModifiers held;
-    } moves[] = {{"Down", Qt::NoModifier}, {"Ctrl+Down", Qt::ControlModifier}};
-    for (const auto& m : moves) {
-        SCOPED_TRACE(m.move);
-        View()->setCurrentIndex(Model()->index(0, 1));
-        QApplication::processEvents();
-        const std::string first = Cell(0, "NAME"), second = Cell(1, "NAME");
-        const int secondID = std::stoi(Cell(1, "ID"));
-        ui::TDialogService::AnswerMessage(ui::mrNo);
-        Key(Qt::Key_Delete, Qt::ControlModifier);
-        Key(Qt::Key_Down, m.held);
-        ASSERT_EQ(1, ds->CurrentIndex());
-        const QModelIndexList shown = View()->selectionModel()->selectedIndexes();
-        ASSERT_EQ(1, shown.size()) << "no row is highlighted";
-        EXPECT_EQ(ds->CurrentIndex(), shown.front().row()) << "the highlight stayed behind";
-        ui::TDialogService::AnswerMessage(ui::mrYes);
+        const char* what;
+        ui::TModalResult answer;
+        int asked; // the ID of the row current at Ctrl+Del
+        int gone;  // 0: none
+    } steps[] = {
+        {"No, Down as it closes", ui::mrCancel, 1, 0},
+        {"Yes, Down as it closes", ui::mrOk, 2, 2},
+    };
+    View()->setCurrentIndex(Model()->index(0, 1));
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        ui::TDialogService::Reset();
+        ASSERT_EQ(s.asked, ds->FieldByName("ID").AsInteger());
+        int shownAsItWent = 0;
+        ds->BeforeDelete = [&](data::TDataSet*) { shownAsItWent = std::stoi(Cell(View()->currentIndex().row(), "ID")); };
+        ui::TDialogService::AnswerMessage(s.answer, [&] { Key(Qt::Key_Down); });
         Key(Qt::Key_Delete, Qt::ControlModifier);
         EXPECT_EQ(0, ui::TDialogService::PendingAnswers());
-        EXPECT_EQ("<none>", Stored("NAME", secondID));
-        EXPECT_EQ(first, Cell(0, "NAME"));
-        EXPECT_NE(second, Cell(1, "NAME"));
+        EXPECT_EQ(1u, ui::TDialogService::Shown().size());
+        for (int id = 1; id <= 3; ++id)
+            EXPECT_EQ(id == s.gone ? "<none>" : "ITEM " + std::to_string(id), Stored("NAME", id)) << id;
+        EXPECT_EQ(s.gone, shownAsItWent) << "the row deleted was not the one shown current";
+        EXPECT_EQ(ds->CurrentIndex(), View()->currentIndex().row()) << "the grid and the data set stand apart";
+        ds->BeforeDelete = nullptr;
     }
-    grid->SetPopupMenu(nullptr);
 }
 
 } // namespace
