@@ -164,15 +164,16 @@ TEST_F(AccountingWindowsTest, EntryIsEnteredEditedAndDeletedThroughTheList)
 TEST_F(AccountingWindowsTest, TheEntryDeletedIsTheEntryAskedAbout)
 {
     TLedgerService service(Db());
-    for (const double sum : {10.0, 20.0}) {
+    for (const int day : {12, 13}) {
         TEntry e;
         e.doc = doc;
-        e.date = DayOf(2026, 5, 12);
+        e.date = DayOf(2026, 5, day);
         e.dr = {Account(1), {Obj(1, 0), 0, 0}, 0, 0, 0};
         e.cr = {Account(3), {Obj(1, 0), Obj(2, 0), Obj(3, 0)}, 0, 0, 0};
-        e.sum = sum;
+        e.sum = day;
         service.SaveEntry(e);
     }
+    ASSERT_EQ(2u, Trn().size());
     TfmTransactions* list = TfmTransactions::ShowDocumentTransactions(nullptr, doc);
     list->tb->First();
     const double asked = list->tb->FieldByName("XSUM").AsFloat();
