@@ -83,6 +83,10 @@ void TfmObjectProperty::StoreTyped()
             if (!data::IsEditing(page->Data->State()))
                 continue;
             page->Data->UpdateRecord();
+            if (!page->Data->Modified()) {
+                PostPage(*page);
+                continue;
+            }
             TTypedRow row{page, page->Data->State() == data::TDataSetState::dsInsert, page->Data->RecNo(), {}};
             for (data::TField* f : page->Data->FieldList())
                 row.Values.emplace_back(f->FieldName(), f->Value());
