@@ -59,7 +59,7 @@ TEST_F(JourneyTest, CachedRowsAreAskedAboutBeforeAnotherFolderOrTheCloseDropsThe
             return tools && tools != menu && tools->isVisible();
         },
         "the Tools menu"));
-    d.Shot(explorer, "tools_menu");
+    d.Shot(tools, "tools_menu");
     ASSERT_TRUE(d.ChooseItem(tools, "Cached Updates"));
 
     // A title typed and confirmed with Enter goes into the cache only.
