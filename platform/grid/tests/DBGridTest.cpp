@@ -767,7 +767,9 @@ TEST_F(DBGridTest, TheRowDeletedIsTheRowAskedAboutThoughAKeyMovesTheGridAsTheQue
         ui::TDialogService::Reset();
         ASSERT_EQ(s.asked, ds->FieldByName("ID").AsInteger());
         int shownAsItWent = 0;
-        ds->BeforeDelete = [&](data::TDataSet*) { shownAsItWent = std::stoi(Cell(View()->currentIndex().row(), "ID")); };
+        ds->BeforeDelete = [&](data::TDataSet*) {
+            shownAsItWent = std::stoi(Cell(View()->currentIndex().row(), "ID"));
+        };
         ui::TDialogService::AnswerMessage(s.answer, [&] { Key(Qt::Key_Down); });
         Key(Qt::Key_Delete, Qt::ControlModifier);
         EXPECT_EQ(0, ui::TDialogService::PendingAnswers());
