@@ -439,11 +439,14 @@ void TfmTransactions::DeleteClick()
 {
     if (Mode() != TListMode::Document || !tb->Active() || tb->IsEmpty())
         return;
+    // The entry asked about is the one deleted, though a key pressed as the
+    // question closes moves the list on.
+    const TEntry asked = CurrentEntry();
     if (TDialogService::MessageDlg("Delete current transaction ?", mtConfirmation, mbYesNo) != mrYes)
         return;
     // By the entry's whole key, refused when it changed meanwhile, and
     // checked to hit exactly one row.
-    TLedgerService(*core::dm->DB).DeleteEntry(CurrentEntry());
+    TLedgerService(*core::dm->DB).DeleteEntry(asked);
     OpenQuery();
 }
 

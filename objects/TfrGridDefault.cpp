@@ -162,9 +162,15 @@ void TfrGridDefault::DeleteObject(bool confirm)
     }
     if (tb->IsEmpty())
         return;
+    // A key pressed as the question closes may move the grid: the row
+    // deleted is the row asked about, shown current as it goes.
+    const data::TBookmark asked = tb->GetBookmark();
     if (confirm && ui::TDialogService::MessageDlg("Delete current record", ui::mtConfirmation, ui::mbYesNo) !=
                        ui::mrYes)
         return;
+    if (!tb->BookmarkValid(asked))
+        return;
+    tb->GotoBookmark(asked);
     tb->Delete();
 }
 

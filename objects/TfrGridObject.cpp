@@ -147,6 +147,12 @@ TfrGridObject::TfrGridObject(component::TComponent* owner) : TfrGroupFrame(owner
 
     tb->BeforeOpen = [this](TDataSet*) { tbBeforeOpen(); };
     tb->AfterOpen = [this](TDataSet* ds) { tbAfterOpen(ds); };
+    // Closing throws the cache away: whoever closes the data set, the
+    // person is asked first.
+    tb->BeforeClose = [this](TDataSet*) {
+        if (!SaveOrDropHeld())
+            throw base::EAbort();
+    };
     tb->AfterClose = [this](TDataSet*) { tbAfterClose(); };
     tb->BeforeInsert = [this](TDataSet*) { tbBeforeInsert(); };
     tb->BeforeEdit = [this](TDataSet*) { tbBeforeEdit(); };
@@ -341,9 +347,12 @@ void TfrGridObject::PostEditedRow()
 void TfrGridObject::Deactivate()
 {
     // Another folder or the window closing: a row typed into is saved, not
-    // dropped with the data set; a refused post keeps the frame as it is.
+    // dropped with the data set, and cached rows are asked about; a refused
+    // post or a Cancel keeps the frame as it is.
     if (tb->Active())
         Grid->PostRow(true);
+    if (!SaveOrDropHeld())
+        throw base::EAbort();
     TfrGroupFrame::Deactivate();
     if (!SharedConf)
         return;

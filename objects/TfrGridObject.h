@@ -86,6 +86,8 @@ public:
     void Activate() override;
     void Deactivate() override;
     void PostEditedRow() override;
+    bool SaveOrDropHeld() override;
+    void DropHeld() override;
     void SetReadOnly(bool value) override;
     void RefreshData() override;
     void ObjectChanged(int objectID) override;

@@ -58,20 +58,34 @@ void TfrGridObject::Reopen(bool cachedUpdates, std::optional<base::TDateTime> da
 {
     if (tb->Active())
         Grid->PostRow(true);
-    if (tb->CachedUpdates() && tb->UpdatesPending()) {
-        switch (ui::TDialogService::MessageDlg("Save data changes?", ui::mtConfirmation, ui::mbYesNoCancel)) {
-        case ui::mrYes:
-            tb->ApplyUpdates();
-            DoReopen(cachedUpdates, false, date);
-            return;
-        case ui::mrNo:
-            DoReopen(cachedUpdates, true, date);
-            return;
-        default:
-            throw base::EAbort();
-        }
-    }
+    if (!SaveOrDropHeld())
+        throw base::EAbort();
     DoReopen(cachedUpdates, false, date);
+}
+
+bool TfrGridObject::SaveOrDropHeld()
+{
+    if (!tb->Active() || !tb->CachedUpdates() || !tb->UpdatesPending())
+        return true;
+    switch (ui::TDialogService::MessageDlg("Save data changes?", ui::mtConfirmation, ui::mbYesNoCancel)) {
+    case ui::mrYes:
+        tb->ApplyUpdates();
+        // Stored for good: the frame may go before its next commit.
+        if (db::TIBTransaction* tr = tb->Transaction(); tr && tr->InTransaction())
+            tr->CommitRetaining();
+        return true;
+    case ui::mrNo:
+        tb->CancelUpdates();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void TfrGridObject::DropHeld()
+{
+    if (tb->Active() && tb->CachedUpdates())
+        tb->CancelUpdates();
 }
 
 void TfrGridObject::DoReopen(bool cachedUpdates, bool cancel, std::optional<base::TDateTime> date)

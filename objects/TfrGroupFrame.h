@@ -118,6 +118,14 @@ public:
     // The program is ending: the row the frame has open for editing is
     // saved with what is typed into it; raises when it cannot be.
     virtual void PostEditedRow() {}
+    // Changes the frame holds beyond its row (a grid's cached updates),
+    // asked about before they would go: "Save data changes?" Yes stores
+    // them, No drops them. False when the person cancels: nothing changes.
+    // The row being typed is the caller's to post first.
+    virtual bool SaveOrDropHeld() { return true; }
+    // The window goes with no one left to ask (its close has asked): the
+    // held changes are dropped.
+    virtual void DropHeld() {}
 
     // The folder whose views are shown; 0 without a shared view state.
     int GetGroupID() const;

@@ -159,6 +159,33 @@ TEST_F(AccountingWindowsTest, EntryIsEnteredEditedAndDeletedThroughTheList)
     EXPECT_FALSE(list->imDelete->Enabled());
 }
 
+// Ctrl+Del, "Yes", and a key that moves the list pressed as the question
+// closes: the entry asked about is the one deleted.
+TEST_F(AccountingWindowsTest, TheEntryDeletedIsTheEntryAskedAbout)
+{
+    TLedgerService service(Db());
+    for (const int day : {12, 13}) {
+        TEntry e;
+        e.doc = doc;
+        e.date = DayOf(2026, 5, day);
+        e.dr = {Account(1), {Obj(1, 0), 0, 0}, 0, 0, 0};
+        e.cr = {Account(3), {Obj(1, 0), Obj(2, 0), Obj(3, 0)}, 0, 0, 0};
+        e.sum = day;
+        service.SaveEntry(e);
+    }
+    ASSERT_EQ(2u, Trn().size());
+    TfmTransactions* list = TfmTransactions::ShowDocumentTransactions(nullptr, doc);
+    list->tb->First();
+    const double asked = list->tb->FieldByName("XSUM").AsFloat();
+    TDialogService::AnswerMessage(platform::ui::mrYes, [&] { list->tb->Next(); });
+    list->imDelete->Click();
+    EXPECT_EQ(0, TDialogService::PendingAnswers());
+    TLedgerSession s(Db());
+    const auto left = s.Rows("select xSum from TRN");
+    ASSERT_EQ(1u, left.size());
+    EXPECT_NE(asked, left[0][0]) << "the entry asked about is still there";
+}
+
 TEST_F(AccountingWindowsTest, EditorRefusalsKeepTheWindowOpenAndWriteNothing)
 {
     TLedgerService service(Db());

@@ -55,6 +55,17 @@ void TfmExplorer::TimerStep()
     if (MainContainer->CurrentFrame) {
         if (node && NodeID(node) == SharedConf->OpenedObjectID)
             return;
+        // The open folder's row and cached rows are settled before it goes;
+        // kept (a Cancel, a refused save), the tree shows that folder again.
+        const bool posted = Guarded([this] {
+            for (TExplTabContainer* c = MainContainer.get(); c; c = c->Detail)
+                if (c->CurrentFrame)
+                    c->CurrentFrame->PostEditedRow();
+        });
+        if (!posted || !SaveOrDropHeld()) {
+            SelectOpenedFolder();
+            return;
+        }
         MainContainer->DeactivateFrames();
     }
     if (!node) {
@@ -72,6 +83,15 @@ void TfmExplorer::TimerStep()
     MainContainer->ActivatePending = true;
     FilterReloadPending = true;
     ViewSwitch();
+}
+
+void TfmExplorer::SelectOpenedFolder()
+{
+    for (TTreeNode* n : tvMain->Items().AllNodes())
+        if (NodeID(n) == SharedConf->OpenedObjectID) {
+            tvMain->SetSelected(n);
+            return;
+        }
 }
 
 void TfmExplorer::OpenObject(int id)
@@ -564,7 +584,7 @@ bool TfmExplorer::SaveOrDropRow(const std::string& question)
     if (saved) {
         if (EditMode() && !editing())
             SetEditMode(false);
-        return true;
+        return SaveOrDropHeld();
     }
     if (TDialogService::MessageDlg("The row being edited in \"" + Caption() + "\" cannot be saved.\r\n" + question,
                                    mtConfirmation, mbYesNo) != mrYes)
@@ -573,6 +593,16 @@ bool TfmExplorer::SaveOrDropRow(const std::string& question)
         ds->Cancel();
     if (EditMode())
         SetEditMode(false);
+    return SaveOrDropHeld();
+}
+
+bool TfmExplorer::SaveOrDropHeld()
+{
+    for (TExplTabContainer* c = MainContainer.get(); c; c = c->Detail) {
+        bool kept = true;
+        if (c->CurrentFrame && (!Guarded([&] { kept = c->CurrentFrame->SaveOrDropHeld(); }) || !kept))
+            return false;
+    }
     return true;
 }
 

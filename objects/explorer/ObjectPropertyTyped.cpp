@@ -8,6 +8,7 @@
 #include "platform/data/DataSetRow.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
+#include "platform/db/IBTransaction.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ExceptionGuard.h"
@@ -69,11 +70,66 @@ void TfmObjectProperty::LeavePage(bool& allowChange)
 
 void TfmObjectProperty::StoreTyped()
 {
-    for (TGridPage* page : EditPages())
-        PostPage(*page);
-    if (Translate->Loaded_() && Translate->AnyModified())
-        Translate->Save();
-    Apply();
+    // All or nothing: the rows are committed only once the translations
+    // and the common page are stored too. A refusal takes them back typed,
+    // so that a Cancel after it stores nothing.
+    std::vector<TTypedRow> posted;
+    try {
+        m_holdCommits = true;
+        for (TGridPage* page : EditPages()) {
+            if (!page->Data->Active())
+                continue;
+            page->Grid->CommitEditor();
+            if (!data::IsEditing(page->Data->State()))
+                continue;
+            page->Data->UpdateRecord();
+            if (!page->Data->Modified()) {
+                PostPage(*page);
+                continue;
+            }
+            TTypedRow row{page, page->Data->State() == data::TDataSetState::dsInsert, page->Data->RecNo(), {}};
+            for (data::TField* f : page->Data->FieldList())
+                row.Values.emplace_back(f->FieldName(), f->Value());
+            PostPage(*page);
+            if (!data::IsEditing(page->Data->State()))
+                posted.push_back(std::move(row));
+        }
+        if (Translate->Loaded_() && Translate->AnyModified())
+            Translate->Save();
+        Apply();
+    } catch (...) {
+        m_holdCommits = false;
+        TakeBack(posted);
+        throw;
+    }
+    m_holdCommits = false;
+    if (m_transaction->InTransaction())
+        m_transaction->CommitRetaining();
+}
+
+void TfmObjectProperty::TakeBack(const std::vector<TTypedRow>& posted)
+{
+    if (posted.empty())
+        return;
+    if (m_transaction->InTransaction())
+        m_transaction->RollbackRetaining();
+    for (const TTypedRow& row : posted) {
+        data::TDataSet& d = *row.Page->Data;
+        // Read again: the buffer still shows the rows as stored.
+        d.Close();
+        d.Open();
+        if (row.Inserted) {
+            d.Insert();
+        } else {
+            d.SetRecNo(row.RecNo);
+            d.Edit();
+        }
+        for (const auto& [name, value] : row.Values) {
+            data::TField* f = d.FindField(name);
+            if (f && !f->ReadOnly() && !f->Calculated() && f->Value() != value)
+                f->SetValue(value);
+        }
+    }
 }
 
 void TfmObjectProperty::Ok()

@@ -138,6 +138,9 @@ TfmExplorer::~TfmExplorer()
     m_pickLink.reset();
     timer->SetEnabled(false);
     ppTemp->Items()->Clear();
+    for (TExplTabContainer* c = MainContainer.get(); c; c = c->Detail)
+        if (c->CurrentFrame)
+            c->CurrentFrame->DropHeld();
     if (MainContainer)
         MainContainer->CloseFrames();
     if (LeftContainer_)

@@ -244,6 +244,8 @@ public:
 
     // --- steps the window's own controls run; public for scripts and tests ---
     void TimerStep();
+    // The tree shows the folder whose views are open again.
+    void SelectOpenedFolder();
     void ExpandNode(platform::ui::TTreeNode* node);
     void CollapseNode(platform::ui::TTreeNode* node);
     void SelectionChanged();
@@ -301,11 +303,14 @@ public:
 
     // The row being edited, with a cell being typed, is saved as leaving it
     // saves it; when it cannot be, the user is asked whether to go on
-    // without it.
+    // without it. Cached rows are then asked about.
     bool SaveOrDropUnsavedWork() override;
     // The same for the window's own close; question is what the user is
     // asked when the row cannot be saved. False keeps the row and the window.
     bool SaveOrDropRow(const std::string& question);
+    // The shown frames' held changes (cached rows), asked about; false when
+    // the person cancels or storing them is refused.
+    bool SaveOrDropHeld();
 
 protected:
     void DoShow() override;

@@ -97,8 +97,14 @@ TfmObjectProperty::TGridPage TfmObjectProperty::MakeGridPage(const char* name, c
     page.Data->SetDatabase(core::dm->DB.get());
     page.Data->SetTransaction(m_transaction.get());
     // Every post and delete is kept at once; the transaction stays open.
-    page.Data->AfterPost = [this](data::TDataSet*) { m_transaction->CommitRetaining(); };
-    page.Data->AfterDelete = [this](data::TDataSet*) { m_transaction->CommitRetaining(); };
+    page.Data->AfterPost = [this](data::TDataSet*) {
+        if (!m_holdCommits)
+            m_transaction->CommitRetaining();
+    };
+    page.Data->AfterDelete = [this](data::TDataSet*) {
+        if (!m_holdCommits)
+            m_transaction->CommitRetaining();
+    };
     page.Source = new data::TDataSource(this);
     page.Source->SetDataSet(page.Data);
     page.Grid = new grid::TDBGrid(this);
@@ -369,6 +375,11 @@ void TfmObjectProperty::BuildControls()
     column(DBLink, "DBUSER", "User", 15, true);
     column(DBLink, "DBDATE", "Date", 0, true);
     column(DBLink, "DBTITLE", "Object Title", 30, true);
+    // A name exists for every name space and is only changed (emptied, it
+    // goes); a replication link is made by the exchange and only deleted
+    // here: neither grid offers a new row.
+    Names.Grid->SetAllowedOperations(1u << grid::alopUpdate);
+    DBLink.Grid->SetAllowedOperations(1u << grid::alopDelete);
 
     // A new note takes its id when it is kept.
     Notes.Data->BeforePost = [](data::TDataSet* ds) {

@@ -2,11 +2,13 @@
 
 #include "core/TfmT2Def.h"
 #include "core/UnsavedWork.h"
+#include "platform/base/Variant.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace orv::platform::data {
@@ -160,6 +162,17 @@ private:
     void PostPage(TGridPage& page);
     // Every typed row and the typed translations forgotten: Cancel.
     void DropTyped();
+    // A row typed on a grid page, as it stood before OK posted it.
+    struct TTypedRow
+    {
+        TGridPage* Page = nullptr;
+        bool Inserted = false;
+        int RecNo = 0;
+        std::vector<std::pair<std::string, platform::base::TVariant>> Values;
+    };
+    // The rows OK posted taken back when the rest of its storing is
+    // refused: the database is as before, the rows are typed again.
+    void TakeBack(const std::vector<TTypedRow>& posted);
     // The pages whose rows a person types.
     std::vector<TGridPage*> EditPages();
     // The typed row of the page being left posted; a refusal keeps the
@@ -206,6 +219,8 @@ private:
     bool m_loading = false;
     // OK or Cancel decided what becomes of the typed input: no question.
     bool m_decided = false;
+    // While OK stores the pages, their posts wait for one commit.
+    bool m_holdCommits = false;
 };
 
 // The table configuration's windows behind "Transactions" (the posting

@@ -237,6 +237,15 @@ TEST_F(DefaultGridTest, DeleteFollowsTheViewAndAsks)
     g->DeleteObject(false);
     EXPECT_EQ(3, Rows()) << "without confirmation nothing is asked";
     EXPECT_EQ(2u, TDialogService::Shown().size());
+
+    // A key pressed as the question closes moves the list on: the row
+    // asked about is the one that goes.
+    g->tb->First();
+    const std::string asked = std::to_string(g->GetCurrentID());
+    TDialogService::AnswerMessage(platform::ui::mrYes, [&] { g->tb->Next(); });
+    g->DeleteObject(true);
+    EXPECT_EQ(2, Rows());
+    EXPECT_EQ(0, ScalarInt("select count(*) from PARTS_DOC where ID = " + asked));
 }
 
 // Ctrl+Del in the grid itself deletes the row only where the view allows
@@ -748,6 +757,67 @@ TEST_F(GridFrameTest, DoubleClickPicksOrOpensTheDetailAndFilterComesBackToTheRow
 } // namespace
 
 namespace {
+
+// Leaving the folder closes the data set, which would throw the cache away:
+// the person is asked first, as Refresh asks; Cancel keeps the frame and
+// its cached rows as they are. A close by any other way asks the same.
+TEST_F(GridFrameTest, CachedChangesAreAskedAboutBeforeTheFolderIsLeft)
+{
+    using platform::ui::TDialogService;
+    const int view = NewView("");
+    const int folder = NewFolder("Parts", view);
+    const int bolt = NewObject(folder, false, "Bolt");
+    Start();
+    const std::string stored = "select TITLE from OBJ where ID = " + std::to_string(bolt);
+    enum class TWay { Folder, Close };
+    const struct
+    {
+        const char* what;
+        const char* typed; // into the cache first, unless it holds a change already
+        TWay way;
+        platform::ui::TModalResult answer;
+        bool left;
+        const char* stored;
+    } cases[] = {
+        {"another folder, Cancel", "Bolt screw", TWay::Folder, platform::ui::mrCancel, false, "Bolt"},
+        {"another folder, No", nullptr, TWay::Folder, platform::ui::mrNo, true, "Bolt"},
+        {"another folder, Yes", "Bolt screw", TWay::Folder, platform::ui::mrYes, true, "Bolt screw"},
+        {"the data set closed, Cancel", "Hex bolt", TWay::Close, platform::ui::mrCancel, false, "Bolt screw"},
+        {"the data set closed, Yes", nullptr, TWay::Close, platform::ui::mrYes, true, "Hex bolt"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDialogService::Reset();
+        if (!Grid() || !Grid()->tb->Active())
+            Open(folder);
+        TfrGridObject* g = Grid();
+        ASSERT_NE(nullptr, g);
+        if (!g->tb->CachedUpdates())
+            g->Reopen(true);
+        if (c.typed) {
+            ASSERT_TRUE(g->tb->Locate("ID", platform::base::TVariant(bolt)));
+            g->tb->Edit();
+            g->tb->FieldByName("TITLE").SetAsString(c.typed);
+            g->tb->Post();
+        }
+        ASSERT_TRUE(g->tb->UpdatesPending());
+        TDialogService::AnswerMessage(c.answer);
+        const std::function<void()> leave = [&] {
+            if (c.way == TWay::Folder)
+                main->DeactivateFrames();
+            else
+                g->tb->Close();
+        };
+        if (c.left)
+            leave();
+        else
+            EXPECT_THROW(leave(), platform::base::EAbort);
+        EXPECT_EQ(0, TDialogService::PendingAnswers());
+        EXPECT_EQ(1u, TDialogService::Shown().size());
+        EXPECT_EQ(!c.left, g->tb->Active() && g->tb->UpdatesPending()) << "Cancel keeps the cache";
+        EXPECT_EQ(c.stored, Scalar(stored));
+    }
+}
 
 // A row typed into and not yet posted is saved, not dropped, when the list
 // is refreshed or the folder is left; beside an edit frame the grid leaves

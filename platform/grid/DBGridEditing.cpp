@@ -158,8 +158,15 @@ bool TDBGrid::GridKey(int key, ui::TShiftState shift)
     case ui::VK_DELETE:
         if (!ctrl)
             return false;
-        if (editable && Allows(alopDelete) && !ds->IsEmpty() && ConfirmDelete())
-            ds->Delete();
+        if (editable && Allows(alopDelete) && !ds->IsEmpty()) {
+            // A key pressed as the question closes may move the grid: the
+            // row deleted is the row asked about, shown current as it goes.
+            const data::TBookmark asked = ds->GetBookmark();
+            if (ConfirmDelete() && ds->BookmarkValid(asked)) {
+                ds->GotoBookmark(asked);
+                ds->Delete();
+            }
+        }
         return true;
     case ui::VK_INSERT:
         if (shift != 0 || !editable || !Allows(alopInsert))

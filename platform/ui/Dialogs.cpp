@@ -44,6 +44,7 @@ struct Answer
     std::string text;
     std::shared_ptr<TFont> font;
     TColor color = clBlack;
+    std::function<void()> meanwhile;
 };
 
 struct State
@@ -174,8 +175,11 @@ TModalResult TDialogService::MessageDlg(const std::string& text, TMsgDlgType typ
     TDialogRecord rec{TDialogKind::Message, caption, text};
     S().shown.push_back(rec);
     Answer a;
-    if (TakeAnswer(TDialogKind::Message, a))
+    if (TakeAnswer(TDialogKind::Message, a)) {
+        if (a.meanwhile)
+            a.meanwhile();
         return a.result;
+    }
     if (Unattended()) {
         if (buttons == Btn(mbOK))
             return mrOk;
@@ -323,11 +327,12 @@ bool TDialogService::ChooseColor(TColor& color)
     return true;
 }
 
-void TDialogService::AnswerMessage(TModalResult result)
+void TDialogService::AnswerMessage(TModalResult result, std::function<void()> meanwhile)
 {
     Answer a;
     a.kind = TDialogKind::Message;
     a.result = result;
+    a.meanwhile = std::move(meanwhile);
     S().answers.push_back(a);
 }
 

@@ -4,6 +4,7 @@
 #include "platform/ui/Types.h"
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -87,7 +88,9 @@ public:
     static bool ChooseColor(TColor& color);
 
     // --- what tests call ---
-    static void AnswerMessage(TModalResult result);
+    // meanwhile runs while the box is up, as what a person does then (a
+    // key pressed as the box closes) reaches the program before the answer.
+    static void AnswerMessage(TModalResult result, std::function<void()> meanwhile = {});
     static void AnswerInput(bool ok, std::string value = {});
     static void AnswerFile(bool ok, std::string fileName = {});
     static void AnswerFont(bool ok, const TFont* font = nullptr);

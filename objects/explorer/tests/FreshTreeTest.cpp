@@ -6,6 +6,8 @@
 #include "objects/TExplTabContainer.h"
 #include "objects/KsEdits.h"
 #include "objects/TfrGridObject.h"
+#include "objects/ViewConfiguration.h"
+#include "platform/ui/Menus.h"
 
 #include "script/bindings/KsDbComponents.h"
 #include "platform/data/DataSet.h"
@@ -338,6 +340,93 @@ TEST_F(FreshTreeTest, AnEditingWindowKeepsItsTypedFieldsOnEveryWayOut)
         if (s.closed) {
             EXPECT_FALSE(platform::data::IsEditing(grid->tb->State()));
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Rows changed in "Cached Updates" mode live only in the grid's data set:
+// another folder clicked, the program's close and the explorer's X ask
+// "Save data changes?" before they would go. Cancel keeps the folder, the
+// window and the cache; No drops the changes, Yes stores them.
+TEST_F(FreshTreeTest, CachedChangesAreAskedAboutOnEveryWayOut)
+{
+    const int french = OpenFrenchInLanguages();
+    auto* grid = dynamic_cast<TfrGridObject*>(e->MainContainer->CurrentFrame);
+    ASSERT_NE(nullptr, grid);
+    const int languages = e->SharedConf->OpenedObjectID;
+    TTreeNode* other = nullptr;
+    for (TTreeNode* n : e->tvMain->Items().AllNodes())
+        if (TfmExplorer::NodeID(n) == languages)
+            other = n->Parent();
+    ASSERT_NE(nullptr, other);
+    auto* holder = dynamic_cast<core::IUnsavedWork*>(static_cast<platform::ui::TCustomForm*>(e));
+    ASSERT_NE(nullptr, holder);
+    const std::string stored =
+        "select TITLE from VL_LANGUAGE where LANGID = 0 and ID = " + std::to_string(french);
+
+    enum class TWay { Folder, ProgramClose, X };
+    const struct
+    {
+        const char* what;
+        const char* typed;
+        TWay way;
+        platform::ui::TModalResult answer;
+        bool kept; // the folder, the window and the cache stay
+        const char* stored;
+    } steps[] = {
+        {"another folder, Cancel", "Francais", TWay::Folder, platform::ui::mrCancel, true, "FRA"},
+        {"the program's close, Cancel", nullptr, TWay::ProgramClose, platform::ui::mrCancel, true, "FRA"},
+        {"the explorer's X, Cancel", nullptr, TWay::X, platform::ui::mrCancel, true, "FRA"},
+        {"the program's close, No", nullptr, TWay::ProgramClose, platform::ui::mrNo, false, "FRA"},
+        {"the program's close, Yes", "Francais", TWay::ProgramClose, platform::ui::mrYes, false, "Francais"},
+        {"another folder, Yes", "French", TWay::Folder, platform::ui::mrYes, false, "French"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        TDialogService::Reset();
+        if (!grid->tb->CachedUpdates())
+            grid->miCachedUpdates->Click();
+        ASSERT_TRUE(grid->tb->CachedUpdates());
+        if (s.typed) {
+            ASSERT_TRUE(grid->tb->Locate("ID", platform::base::TVariant(french)));
+            grid->tb->Edit();
+            grid->tb->FieldByName("TITLE").SetAsString(s.typed);
+            grid->tb->Post();
+        }
+        ASSERT_TRUE(grid->tb->UpdatesPending());
+        TDialogService::AnswerMessage(s.answer);
+        bool closes = true;
+        switch (s.way) {
+        case TWay::Folder:
+            e->tvMain->SetSelected(other);
+            e->timer->Expire();
+            closes = e->SharedConf->OpenedObjectID != languages;
+            break;
+        case TWay::ProgramClose:
+            closes = holder->SaveOrDropUnsavedWork();
+            break;
+        case TWay::X:
+            e->Widget()->close();
+            closes = !e->Visible();
+            break;
+        }
+        EXPECT_EQ(0, TDialogService::PendingAnswers()) << Errors();
+        ASSERT_EQ(1u, TDialogService::Shown().size()) << Errors();
+        EXPECT_EQ("Save data changes?", TDialogService::Shown().front().text);
+        EXPECT_EQ(s.kept, !closes);
+        EXPECT_EQ(s.stored, Scalar(stored));
+        if (s.way == TWay::Folder) {
+            EXPECT_EQ(s.kept ? languages : TfmExplorer::NodeID(other), e->SharedConf->OpenedObjectID);
+            EXPECT_EQ(s.kept ? languages : TfmExplorer::NodeID(other), TfmExplorer::NodeID(e->tvMain->Selected()))
+                << "the tree shows the folder whose rows are shown";
+        }
+        if (s.kept)
+            EXPECT_TRUE(grid->tb->UpdatesPending());
+        else if (s.way != TWay::Folder)
+            EXPECT_FALSE(grid->tb->UpdatesPending());
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/Edits.h"
+#include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/ImgList.h"
 #include "platform/ui/Lists.h"
 #include "platform/ui/PageControl.h"
@@ -668,6 +669,90 @@ TEST_F(PropertiesTypedTest, OkStoresWhatEveryPageHoldsTypedCancelNothingAndEscOr
                 delete open;
         }
     }
+}
+
+// OK stores all or nothing. A note written and a translation too long for
+// its column: OK shows the refusal and keeps the window with the note still
+// typed; Cancel then stores nothing, and OK with a translation that fits
+// stores both.
+TEST_F(PropertiesTypedTest, AfterARefusedOkCancelStoresNothingAndOkEverything)
+{
+    Start();
+    const std::string tooLong(101, 'S');
+    const struct
+    {
+        const char* then;
+        bool ok;
+        const char* title;
+        const char* notes;
+    } endings[] = {
+        {"Cancel", false, "Bolzen", "-"},
+        {"OK with a title that fits", true, "Schraube", "Oil it"},
+    };
+    for (const auto& end : endings) {
+        SCOPED_TRACE(end.then);
+        TDialogService::Reset();
+        Exec("delete from KSN$OBJNOTE where ObjID=" + std::to_string(bolt));
+        Exec("execute procedure KSN$UPDATE_TRANSLATE " + std::to_string(bolt) + ", " + std::to_string(de) +
+             ", 'Bolzen'");
+        TfmObjectProperty* w = Open(bolt);
+        ASSERT_NE(nullptr, w);
+        w->Show();
+        TypeGermanTitle(*w, tooLong.c_str());
+        ShowPage(*w, w->Notes.Sheet);
+        w->btNewNote->Click();
+        w->mmNote->SetFocus();
+        QApplication::processEvents();
+        w->mmNote->SetText("Oil it");
+
+        EXPECT_FALSE(platform::ui::Guarded([&] { w->btOK->Click(); })) << "the too long title is stored";
+        QApplication::processEvents();
+        EXPECT_EQ(1u, TDialogService::Shown().size()) << "the refusal is not shown";
+        ASSERT_FALSE(OpenPropertyWindows().empty()) << "a refused OK closed the window";
+        EXPECT_EQ("-", Notes()) << "a refused OK stored the note";
+        EXPECT_EQ("Bolzen", GermanTitle(bolt));
+        EXPECT_EQ("Oil it", w->mmNote->Text()) << "the note is no longer typed";
+        EXPECT_TRUE(w->HasUnsavedWork());
+
+        if (end.ok) {
+            TypeGermanTitle(*w, "Schraube");
+            w->btOK->Click();
+        } else {
+            w->btCancel->Click();
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(OpenPropertyWindows().empty());
+        EXPECT_EQ(end.title, GermanTitle(bolt));
+        EXPECT_EQ(end.notes, Notes());
+        for (TfmObjectProperty* open : std::vector<TfmObjectProperty*>(OpenPropertyWindows()))
+            delete open;
+    }
+}
+
+// The names exist for every name space and are only changed; replication
+// links are only deleted: neither page offers a new row by Ins or Down.
+TEST_F(PropertiesTypedTest, NamesAndLinksOfferNoNewRow)
+{
+    Start();
+    TfmObjectProperty* w = Open(bolt);
+    ASSERT_NE(nullptr, w);
+    w->Show();
+    for (TfmObjectProperty::TGridPage* page : {&w->Names, &w->DBLink}) {
+        SCOPED_TRACE(page->Sheet->Caption());
+        TDialogService::Reset();
+        ShowPage(*w, page->Sheet);
+        ASSERT_TRUE(page->Data->Active());
+        page->Grid->View()->setFocus();
+        QTest::keyClick(page->Grid->View(), Qt::Key_Insert);
+        if (!page->Data->IsEmpty()) {
+            page->Data->Last();
+            QTest::keyClick(page->Grid->View(), Qt::Key_Down);
+        }
+        QApplication::processEvents();
+        EXPECT_NE(platform::data::TDataSetState::dsInsert, page->Data->State());
+        EXPECT_EQ(0u, TDialogService::Shown().size()) << TDialogService::Shown().front().text;
+    }
+    delete w;
 }
 
 // With nothing changed Esc and X close at once; a check box changed alone

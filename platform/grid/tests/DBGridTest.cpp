@@ -742,3 +742,44 @@ TEST_F(DBGridTest, AGridFreedAsItsCellEditorTakesTheFocusLeavesQtNothingFreed)
 }
 
 } // namespace
+
+namespace {
+
+// Ctrl+Del on a row, the question answered, and Down pressed as it closes
+// (the key reaches the grid before the answer comes back): the row deleted
+// is the row asked about, and the grid shows it current as it goes; after
+// a No, the grid and the data set stand on the row moved to, together.
+TEST_F(DBGridTest, TheRowDeletedIsTheRowAskedAboutThoughAKeyMovesTheGridAsTheQuestionCloses)
+{
+    const struct
+    {
+        const char* what;
+        ui::TModalResult answer;
+        int asked; // the ID of the row current at Ctrl+Del
+        int gone;  // 0: none
+    } steps[] = {
+        {"No, Down as it closes", ui::mrCancel, 1, 0},
+        {"Yes, Down as it closes", ui::mrOk, 2, 2},
+    };
+    View()->setCurrentIndex(Model()->index(0, 1));
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        ui::TDialogService::Reset();
+        ASSERT_EQ(s.asked, ds->FieldByName("ID").AsInteger());
+        int shownAsItWent = 0;
+        ds->BeforeDelete = [&](data::TDataSet*) {
+            shownAsItWent = std::stoi(Cell(View()->currentIndex().row(), "ID"));
+        };
+        ui::TDialogService::AnswerMessage(s.answer, [&] { Key(Qt::Key_Down); });
+        Key(Qt::Key_Delete, Qt::ControlModifier);
+        EXPECT_EQ(0, ui::TDialogService::PendingAnswers());
+        EXPECT_EQ(1u, ui::TDialogService::Shown().size());
+        for (int id = 1; id <= 3; ++id)
+            EXPECT_EQ(id == s.gone ? "<none>" : "ITEM " + std::to_string(id), Stored("NAME", id)) << id;
+        EXPECT_EQ(s.gone, shownAsItWent) << "the row deleted was not the one shown current";
+        EXPECT_EQ(ds->CurrentIndex(), View()->currentIndex().row()) << "the grid and the data set stand apart";
+        ds->BeforeDelete = nullptr;
+    }
+}
+
+} // namespace
