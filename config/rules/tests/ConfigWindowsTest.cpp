@@ -393,6 +393,8 @@ TEST_F(ConfigWindowsTest, FailedRepositorySyncLeavesNoBrokenWindow)
     EXPECT_ANY_THROW(OpenTableRepository("DOC"));
     EXPECT_FALSE(session->trWrite->InTransaction());
     platform::ui::Application().ProcessMessages();
+    for (core::TfmT2Def* form : forms->Forms())
+        EXPECT_EQ(nullptr, dynamic_cast<TfmConfTable*>(form)) << "a repository window was left behind";
     ExecSQL("drop trigger T_REFUSE_NOTE");
     TfmConfTable* w = OpenTableRepository("DOC");
     EXPECT_EQ(w->Caption(), "Table repository: DOC");
