@@ -1,7 +1,8 @@
 // The table repository window: a title typed into a field's cell and not
 // confirmed with Enter is kept when the window is closed with its X, and
-// when the program is closed. Its tabs stand at the bottom; the groups that
-// show the table name their columns in words, and a double click opens one.
+// when the program is closed; "Is Lookup" is typed like any cell. Its tabs
+// stand at the bottom; the groups that show the table name their columns in
+// words, and a double click opens one.
 #include "app/journeys/JourneyTest.h"
 
 #include "platform/ui/Application.h"
@@ -82,6 +83,30 @@ TEST_F(JourneyTest, RepositoryWindowKeepsATitleTypedBeforeItsXOrTheProgramsClose
     ASSERT_TRUE(d.WaitUntil([&] { return TDriver::RowShowing(grid, "Login name") >= 0; }, "the kept title"));
     d.Shot(repository, "title_kept");
 
+    // "Is Lookup", reached with the arrow keys, typed as its first letter
+    // and taken with Enter shows "Yes".
+    ASSERT_TRUE(d.Click(grid->viewport(), TDriver::CellAt(grid, "USER_LANG", "Title")));
+    for (int i = 0; i < 4; ++i)
+        ASSERT_TRUE(d.Key(grid, Qt::Key_Right));
+    // The cell's editor is a pick list that takes typing.
+    ASSERT_TRUE(d.Key(grid, Qt::Key_F2));
+    ASSERT_TRUE(d.WaitUntil(
+        [] {
+            QWidget* w = QApplication::focusWidget();
+            return w && (qobject_cast<QComboBox*>(w) || qobject_cast<QComboBox*>(w->parentWidget()));
+        },
+        "the pick list of the cell"));
+    ASSERT_TRUE(d.Key(QApplication::focusWidget(), Qt::Key_A, Qt::ControlModifier));
+    ASSERT_TRUE(d.TypeHere("y"));
+    d.Shot(repository, "lookup_typed");
+    ASSERT_TRUE(d.Key(QApplication::focusWidget(), Qt::Key_Return));
+    const auto lookup = [&] {
+        const QPoint cell = TDriver::CellAt(grid, "USER_LANG", "Is Lookup");
+        return grid->indexAt(cell).data().toString();
+    };
+    ASSERT_TRUE(d.WaitUntil([&] { return lookup() == "Yes"; }, "the lookup shown as Yes"));
+    d.Shot(repository, "lookup_taken");
+
     // Typed, then the program closed: stored too, without a question.
     ASSERT_TRUE(d.TypeOverCell(grid, "USER_LANG", "Title", "Language of the menus"));
     d.Shot(repository, "second_title_typed");
@@ -90,6 +115,9 @@ TEST_F(JourneyTest, RepositoryWindowKeepsATitleTypedBeforeItsXOrTheProgramsClose
     EXPECT_EQ(0, d.PendingAnswers());
     EXPECT_TRUE(platform::ui::Application().Terminated());
     EXPECT_EQ("Language of the menus", title("USER_LANG")) << "the typed title was lost";
+    EXPECT_EQ("1", Value("select bin_and(FLAGS, 1) from KSN$FIELDS where TableName = 'KSN$USER' and "
+                         "FieldName = 'USER_LANG' and FieldMode = 'F'"))
+        << "the lookup was not stored";
 }
 
 TEST_F(JourneyTest, RepositoryWindowShowsTheGroupsOfItsTableAndOpensOneByDoubleClick)

@@ -150,7 +150,8 @@ bool TFieldRepository::SyncRepository(const std::string& tableName)
         if (q.Eof())
             return false;
     }
-    InWriteTransaction(*m_session.trWrite, [&] {
+    {
+        WriteGuard write(*m_session.trWrite);
         TIBSQL& q = *m_session.qeWrite;
         core::CloseGuard guard{q};
         q.SetSQL("delete from KSN$FIELDS N where N.FieldMode='F' and N.TableName=:TableName and  not exists(select "
@@ -166,7 +167,13 @@ bool TFieldRepository::SyncRepository(const std::string& tableName)
                  "      R.RDB$RELATION_NAME=:TableName");
         q.ParamByName("TABLENAME").SetAsString(tableName);
         q.ExecQuery();
-    });
+        write.Commit();
+        // Opened by someone else, the write transaction is committed all the
+        // same, kept open: the fields, read on the frame's own transaction,
+        // must see the new rows.
+        if (!write.Started())
+            m_session.trWrite->CommitRetaining();
+    }
     if (!m_transaction->InTransaction())
         m_transaction->StartTransaction();
     m_fields->ParamByName("TABLENAME").SetAsString(tableName);
@@ -207,8 +214,6 @@ void TFieldRepository::PickFieldGroup(int id)
     }
     f.FieldByName("GID").SetAsInteger(id);
     f.FieldByName("GROUPTITLE").SetAsString(title);
-    if (!id)
-        f.FieldByName("GID").Clear();
 }
 
 void TFieldRepository::TypeFieldGroup(const std::string& text)

@@ -102,9 +102,16 @@ TfrConfigTable::TfrConfigTable(TComponent* owner)
     lookup->PickList().Add("Yes");
     lookup->PickList().Add("No");
     AddColumn(gdFields, "NAME_SPACE", "Name Space");
+    // "Is Lookup" is calculated from FLAGS, and typed into all the same:
+    // its text sets or clears the lookup bit.
+    gdFields->OnCellReadOnly.Set([](TObject*, grid::TColumn* column, bool& readOnly) {
+        if (column && column->FieldName() == "IS_DROPDOWN")
+            readOnly = false;
+    });
     dsGroup->OnDataChange = [this](data::TDataSource*, data::TField*) { UpdateCommands(); };
     for (TWinControl* c : std::initializer_list<TWinControl*>{tc, gdGroup, gdFields, mmErrors})
         c->OnKeyDown.Set([this](TObject*, int& key, TShiftState shift) { CycleTabs(key, shift); });
+    UpdateCommands();
     SetVisible(false);
 }
 
@@ -133,7 +140,7 @@ void TfrConfigTable::SetMode(TMode mode, const std::string& master, const std::s
     if (mode == mdMaster)
         tc->SetTabIndex(TabGroups);
     else
-        tc->SetTabIndex(m_lastTableTab < 0 ? TabRepository : m_lastTableTab);
+        tc->SetTabIndex(m_shownTab < 0 || m_shownTab >= tc->Tabs()->Count() ? TabRepository : m_shownTab);
     SetVisible(true);
     RefreshPage();
 }
@@ -174,8 +181,6 @@ void TfrConfigTable::RefreshPage()
         throw;
     }
     m_shownTab = tab;
-    if (m_mode != mdMaster)
-        m_lastTableTab = tab;
     TWinControl* pages[] = {gdGroup, gdFields, mmErrors};
     // The focus follows to the new tab's control when the old one had it,
     // so that the keys go on switching.
@@ -186,6 +191,8 @@ void TfrConfigTable::RefreshPage()
     if (focused && tab >= 0 && tab < 3 && pages[tab]->CanFocus())
         pages[tab]->SetFocus();
     m_repo->Close();
+    // A load that fails leaves the commands as they are without data.
+    UpdateCommands();
     if (tab == TabGroups) {
         if (m_mode == mdMaster)
             m_repo->LoadMasterGroups(m_masterName);
@@ -327,6 +334,12 @@ TfmConfTable::TfmConfTable(TComponent* owner) : core::TfmT2Def(owner)
     });
 }
 
+TfmConfTable::~TfmConfTable()
+{
+    g_repositoryWindows.erase(std::remove(g_repositoryWindows.begin(), g_repositoryWindows.end(), this),
+                              g_repositoryWindows.end());
+}
+
 bool TfmConfTable::SaveOrDropUnsavedWork()
 {
     return Frame->SaveOrDropUnsavedWork();
@@ -354,8 +367,10 @@ TfmConfTable* OpenTableRepository(const std::string& tableName)
             w->BringToFront();
             return w;
         }
-    auto* w = new TfmConfTable(&Application());
-    w->Frame->ShowTable(tableName);
+    auto window = std::make_unique<TfmConfTable>(&Application());
+    // A failed load leaves no window: the next open starts afresh.
+    window->Frame->ShowTable(tableName);
+    TfmConfTable* w = window.release();
     w->SetCaption("Table repository: " + tableName);
     w->Show();
     return w;

@@ -103,8 +103,8 @@ private:
     TMode m_mode = mdHidden;
     std::string m_tableName;
     std::string m_masterName;
-    int m_lastTableTab = -1;
-    // The tab whose control is shown (-1 before the first load).
+    // The tab shown last (-1 before the first load): a table or view shows
+    // it again.
     int m_shownTab = -1;
     std::vector<std::pair<platform::ui::TButton*, platform::ui::TMenuItem*>> m_buttons;
 };
@@ -115,6 +115,7 @@ class TfmConfTable : public core::TfmT2Def, public core::IUnsavedWork
 
 public:
     explicit TfmConfTable(platform::component::TComponent* owner);
+    ~TfmConfTable() override;
 
     TfrConfigTable* Frame = nullptr;
     platform::ui::TButton* btExplore = nullptr;

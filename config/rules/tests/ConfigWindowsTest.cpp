@@ -33,6 +33,7 @@
 
 #include <algorithm>
 
+#include <QComboBox>
 #include <QTableView>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -367,6 +368,125 @@ TEST_F(ConfigWindowsTest, CtrlTabSwitchesTheRepositoryTabsBothWaysAndWraps)
     EXPECT_TRUE(f.Repository().Fields().Active()) << "the repository tab loaded again";
     w->Close();
     platform::ui::Application().ProcessMessages();
+}
+
+// "Is Lookup" is chosen or typed in the grid: "Yes" or its first letter in
+// any case sets the lookup bit of the stored flags, anything else clears it,
+// and the other bits stay.
+TEST_F(ConfigWindowsTest, IsLookupIsEditedInTheFieldsGrid)
+{
+    TfmConfTable* w = OpenTableRepository("DOC");
+    w->Show();
+    TfrConfigTable& f = *w->Frame;
+    ExecSQL("update KSN$FIELDS set FLAGS = 4 where TableName = 'DOC' and FieldName = 'GID'");
+    f.SelectTab(1);
+    platform::data::TIBDataSet& d = f.Repository().Fields();
+    ASSERT_TRUE(d.Locate("FIELDNAME", platform::base::TVariant(std::string("GID"))));
+    int column = -1;
+    for (int i = 0; i < f.gdFields->VisibleColumnCount(); ++i)
+        if (f.gdFields->VisibleColumn(i)->FieldName() == "IS_DROPDOWN")
+            column = i;
+    ASSERT_GE(column, 0);
+    const struct
+    {
+        const char* name;
+        const char* text;
+        bool picked; // chosen from the pick list, else typed
+        const char* flags;
+        const char* shown;
+    } cases[] = {
+        {"picked Yes", "Yes", true, "5", "Yes"},
+        {"picked No", "No", true, "4", "No"},
+        {"first letter", "y", false, "5", "Yes"},
+        {"other text", "maybe", false, "4", "No"},
+        {"upper case", "YES", false, "5", "Yes"},
+        {"typed No", "no", false, "4", "No"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTableView* view = f.gdFields->View();
+        const QModelIndex cell = view->model()->index(d.CurrentIndex(), column);
+        view->setCurrentIndex(cell);
+        view->edit(cell);
+        auto* combo = qobject_cast<QComboBox*>(view->indexWidget(cell));
+        ASSERT_NE(nullptr, combo) << "the cell cannot be edited";
+        ASSERT_EQ(combo->count(), 2);
+        EXPECT_EQ(combo->itemText(0).toStdString(), "Yes");
+        EXPECT_EQ(combo->itemText(1).toStdString(), "No");
+        if (c.picked)
+            combo->setCurrentIndex(combo->findText(QString::fromUtf8(c.text)));
+        else
+            combo->setEditText(QString::fromUtf8(c.text));
+        ASSERT_NO_THROW(f.gdFields->PostRow(true));
+        EXPECT_EQ(Value("select FLAGS from KSN$FIELDS where TableName = 'DOC' and FieldName = 'GID' and "
+                        "FieldMode = 'F'"),
+                  c.flags);
+        EXPECT_EQ(d.FieldByName("IS_DROPDOWN").DisplayText(), c.shown);
+    }
+    w->Close();
+    platform::ui::Application().ProcessMessages();
+}
+
+// A repository whose sync fails leaves no window behind: the error is
+// passed on, and the next open gives a whole window with its fields.
+TEST_F(ConfigWindowsTest, FailedRepositorySyncLeavesNoBrokenWindow)
+{
+    {
+        TfmConfTable fresh(nullptr);
+        for (platform::ui::TButton* b : {fresh.btExplore, fresh.btOpenGroup, fresh.btTransaction})
+            EXPECT_FALSE(b->Enabled()) << b->Hint() << " enabled at first";
+    }
+    ExecSQL("alter table DOC add NOTE varchar(10)");
+    ExecSQL("create trigger T_REFUSE_NOTE for KSN$FIELDS before insert as begin "
+            "if (new.FieldName = 'NOTE') then new.FieldLen = 1 / 0; end");
+    EXPECT_ANY_THROW(OpenTableRepository("DOC"));
+    EXPECT_FALSE(session->trWrite->InTransaction());
+    platform::ui::Application().ProcessMessages();
+    for (core::TfmT2Def* form : forms->Forms())
+        EXPECT_EQ(nullptr, dynamic_cast<TfmConfTable*>(form)) << "a repository window was left behind";
+    ExecSQL("drop trigger T_REFUSE_NOTE");
+    TfmConfTable* w = OpenTableRepository("DOC");
+    EXPECT_EQ(w->Caption(), "Table repository: DOC");
+    EXPECT_TRUE(w->Visible());
+    platform::data::TIBDataSet& d = w->Frame->Repository().Fields();
+    ASSERT_TRUE(d.Active());
+    EXPECT_TRUE(d.Locate("FIELDNAME", platform::base::TVariant(std::string("NOTE"))));
+    for (platform::ui::TButton* b : {w->btExplore, w->btOpenGroup, w->btTransaction})
+        EXPECT_FALSE(b->Enabled()) << b->Hint() << " enabled on the repository tab";
+    w->Frame->SelectTab(0);
+    EXPECT_TRUE(w->btExplore->Enabled());
+    w->Close();
+    platform::ui::Application().ProcessMessages();
+}
+
+// The frame keeps one index of the tab shown last: a table or view shows
+// it again ("Repository" the first time), a master always its groups.
+TEST_F(ConfigWindowsTest, RepositoryFrameShowsTheTabUsedLast)
+{
+    TfrConfigTable frame(nullptr);
+    const struct
+    {
+        const char* name;
+        std::function<void()> step;
+        int tab;
+    } steps[] = {
+        {"first table", [&] { frame.ShowTable("DOC"); }, 1},
+        {"errors chosen", [&] { frame.SelectTab(2); }, 2},
+        {"another table", [&] { frame.ShowTable("DOCLINE"); }, 2},
+        {"a view", [&] { frame.ShowView("DOC"); }, 2},
+        {"a master", [&] { frame.ShowMaster("SALES"); }, 0},
+        {"a table after the master", [&] { frame.ShowTable("DOC"); }, 0},
+        {"hidden and shown again", [&] { frame.HideFrame(); frame.ShowTable("DOC"); }, 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        s.step();
+        EXPECT_EQ(frame.tc->TabIndex(), s.tab);
+        EXPECT_EQ(frame.gdGroup->Visible(), s.tab == 0);
+        EXPECT_EQ(frame.gdFields->Visible(), s.tab == 1);
+        EXPECT_EQ(frame.mmErrors->Visible(), s.tab == 2);
+    }
+    frame.HideFrame();
 }
 
 TEST_F(ConfigWindowsTest, FilterCreatedInTheDialogAndItsValuesInThePane)

@@ -7,7 +7,11 @@
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
 
+#include "platform/db/IBTransaction.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace orv::config::rules::test {
 namespace {
@@ -87,10 +91,28 @@ TEST_F(FieldRepositoryTest, FieldRowsAreEditedAndCommitted)
     f.FieldByName("IS_DROPDOWN").SetText("no");
     repo.TypeFieldGroup("");
     f.Post();
-    EXPECT_EQ(Value("select FLAGS || '|' || coalesce(GID, 0) from KSN$FIELDS where TableName = 'DOC' and "
+    // An emptied group is stored as 0, not as no value.
+    EXPECT_EQ(Value("select FLAGS || '|' || GID from KSN$FIELDS where TableName = 'DOC' and "
                     "FieldName = 'GID' and FieldMode = 'F'"),
               "4|0");
+    EXPECT_EQ(f.FieldByName("GROUPTITLE").AsString(), "");
     EXPECT_FALSE(repo.NameSpaces().empty());
+}
+
+// The sync commits its rows even when the session's write transaction was
+// open already: the fields, read on another transaction, show them, and the
+// session's transaction goes on.
+TEST_F(FieldRepositoryTest, SyncInsideAnOpenWriteTransactionShowsTheNewRows)
+{
+    TFieldRepository repo(*session);
+    session->trWrite->StartTransaction();
+    ASSERT_TRUE(repo.SyncRepository("DOCLINE"));
+    EXPECT_TRUE(session->trWrite->InTransaction());
+    std::vector<std::string> names = Names(repo.Fields(), "FIELDNAME");
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"DOCID", "GOOD", "ITEMID", "PRICE", "QTY"}));
+    session->trWrite->Rollback();
+    EXPECT_EQ(IntValue("select count(*) from KSN$FIELDS where TableName = 'DOCLINE' and FieldMode = 'F'"), 5);
 }
 
 TEST_F(FieldRepositoryTest, GroupsOfAMasterOrATable)
