@@ -41,6 +41,10 @@ void TDateTyping::Restore()
     if (!m_line)
         return;
     const QSignalBlocker blocker(m_line);
+    if (m_validator) {
+        m_line->setValidator(m_validator);
+        m_validator = nullptr;
+    }
     const QDateTime shown = m_edit->dateTime();
     m_line->setText(shown == m_edit->minimumDateTime() && !m_edit->specialValueText().isEmpty()
                         ? m_edit->specialValueText()
@@ -66,6 +70,8 @@ bool TDateTyping::Key(QKeyEvent* key)
             return false;
         m_typing = true;
         m_typed = text;
+        m_validator = m_line->validator();
+        m_line->setValidator(nullptr);
         Show();
         return true;
     }
