@@ -76,10 +76,16 @@ bool TDateTyping::Key(QKeyEvent* key)
         return true;
     }
     if (printable) {
-        m_typed += text;
+        // The typing selected whole (a refused date typed over) starts anew.
+        if (m_line && m_line->hasSelectedText() && m_line->selectedText() == m_line->text())
+            m_typed = text;
+        else
+            m_typed += text;
         Show();
         return true;
     }
+    if (key->matches(QKeySequence::SelectAll))
+        return false;
     switch (key->key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:

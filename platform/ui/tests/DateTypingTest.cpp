@@ -139,6 +139,15 @@ TEST(DateTyping, AnAcceleratorKeyActsOnTheDateTypedAndNotLeft)
                 EXPECT_NE(std::string::npos, errors.front().text.find(c.typed)) << errors.front().text;
             }
             EXPECT_EQ(c.typed, edit->text().toStdString()) << "the typing stays to be mended";
+            // Mended: selected whole and typed over, then Alt+O again.
+            clicked = false;
+            QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(w, "14.12.2026");
+            EXPECT_EQ("14.12.2026", edit->text().toStdString());
+            QTest::keyClick(w, Qt::Key_O, Qt::AltModifier);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return clicked; }, 5000));
+            EXPECT_EQ(base::EncodeDate(2026, 12, 14), taken);
+            EXPECT_EQ(1u, errors.size()) << "no other refusal";
         } else {
             EXPECT_EQ(c.date, taken);
         }
