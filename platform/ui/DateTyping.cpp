@@ -132,9 +132,17 @@ bool TDateTyping::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    case QEvent::FocusOut:
+    case QEvent::FocusOut: {
+        // Another window in front (an error box about this very date, the
+        // calendar) is not leaving the box: the typing stays, and it is the
+        // box's value meanwhile. The box's own handling would show its date
+        // again over it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return m_typing;
         Finish();
         return false;
+    }
     default:
         return QObject::eventFilter(watched, event);
     }

@@ -127,6 +127,15 @@ TEST(DateTyping, AnAcceleratorKeyActsOnTheDateTypedAndNotLeft)
         auto* edit = static_cast<QDateTimeEdit*>(picker->Widget());
         EXPECT_EQ(c.typed, edit->text().toStdString()) << "shown as typed";
         EXPECT_EQ(c.typed, picker->Text()) << "a change for whoever asks";
+        // Another window in front, as an error box, is not leaving the box.
+        {
+            TForm other(nullptr);
+            other.Show();
+            QApplication::setActiveWindow(other.Widget());
+            QApplication::setActiveWindow(form->Widget());
+        }
+        EXPECT_EQ(c.typed, picker->Text()) << "the typing stays";
+        EXPECT_EQ(0u, TDialogService::Shown().size());
 
         QTest::keyClick(w, Qt::Key_O, Qt::AltModifier);
         // The button's press shows for a moment before it clicks.
