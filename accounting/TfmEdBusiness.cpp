@@ -159,7 +159,8 @@ void TfmEdBusiness::DoShow()
 
 std::string TfmEdBusiness::TypedState() const
 {
-    return base::DateTimeToStr(edDate->DateTime()) + '\n' + std::to_string(cbAdd->ItemIndex()) + std::to_string(cbBus->ItemIndex()) + '\n' +
+    // The date as shown: one being typed is a change too, whole or not.
+    return edDate->Text() + '\n' + std::to_string(cbAdd->ItemIndex()) + std::to_string(cbBus->ItemIndex()) + '\n' +
            dr->TypedState() + cr->TypedState();
 }
 
@@ -176,6 +177,9 @@ void TfmEdBusiness::Save()
 {
     if (cbAdd->ItemIndex() != AddInsert && (OldEntry.isAuto & EntryAutomatic))
         throw ELedgerError(kAutomatedEntry);
+    // A date typed and not left yet is the entry's; a text that is no date
+    // is refused here, before anything is stored.
+    const base::TDateTime date = edDate->Date();
     // An entry goes to the server with both accounts or not at all.
     for (const auto& [side, name] : {std::pair<TfrAccountSum*, const char*>{dr, "debit"}, {cr, "credit"}}) {
         if (objects::TKsComboEdit* untaken = side->TakeTypedText()) {
@@ -189,7 +193,7 @@ void TfmEdBusiness::Save()
     }
     TEntry entry;
     entry.doc = ObjID;
-    entry.date = edDate->Date();
+    entry.date = date;
     entry.isAuto = 0;
     entry.dr = ReadSide(*dr);
     entry.cr = ReadSide(*cr);

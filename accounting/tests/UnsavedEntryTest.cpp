@@ -13,12 +13,15 @@
 #include "core/UnsavedWork.h"
 #include "objects/KsEdits.h"
 #include "platform/ui/Buttons.h"
+#include "platform/ui/ComCtrls.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/Edits.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
 
+#include <QApplication>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -246,6 +249,47 @@ TEST_F(UnsavedEntryTest, ARefusedSaveKeepsTheProgramOpen)
     EXPECT_TRUE(editor->Visible());
     EXPECT_EQ("12", editor->cr->edSum->Text());
     editor->btCancel->Click();
+}
+
+// A date typed over the shown one and not left yet is a change the close
+// asks about, whole or not: No drops it; Yes refuses a text that is no date
+// in words, stores nothing and keeps the window.
+TEST_F(UnsavedEntryTest, ADateBeingTypedIsAChange)
+{
+    const struct
+    {
+        const char* what;
+        const char* typed;
+        TModalResult answer;
+        bool goesOn;
+    } cases[] = {
+        {"a whole date, dropped", "14.12.2026", platform::ui::mrNo, true},
+        {"a day the month lacks, saved", "31.02.2026", platform::ui::mrYes, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDialogService::Reset();
+        auto* editor = forms->FindOrCreateForm<TfmEdBusiness>();
+        editor->ObjID = doc;
+        editor->OldEntry.date = DayOf(2026, 5, 4);
+        editor->Show();
+        QApplication::setActiveWindow(editor->Widget());
+        editor->edDate->SetFocus();
+        QWidget* w = QApplication::focusWidget() ? QApplication::focusWidget() : editor->edDate->Widget();
+        QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(w, c.typed);
+        TDialogService::AnswerMessage(c.answer);
+        core::IUnsavedWork& holder = *editor;
+        EXPECT_EQ(c.goesOn, holder.SaveOrDropUnsavedWork());
+        EXPECT_EQ(0, TDialogService::PendingAnswers()) << "the close asked";
+        if (!c.goesOn) {
+            ASSERT_EQ(2u, TDialogService::Shown().size()) << "the question, then the refusal";
+            EXPECT_EQ(std::string("'") + c.typed + "' is not a valid date.", TDialogService::Shown()[1].text);
+            EXPECT_TRUE(editor->Visible());
+        }
+        EXPECT_EQ(0, Entries());
+        editor->btCancel->Click();
+    }
 }
 
 } // namespace

@@ -165,6 +165,64 @@ protected:
         }
     }
 
+    // The entry typed whole, its date last: the whole date selected and
+    // typed over, and Alt+O with the focus still in the date. The entry is
+    // on the date typed; a day the month lacks is refused first, shown as
+    // typed, and nothing is stored.
+    void ConfirmATypedDateByAltO()
+    {
+        TDriver& d = Driver();
+        QWidget* list = InsertIntoInvoice();
+        ASSERT_NE(nullptr, list);
+        QWidget* editor = Placed("Edit Transaction");
+        ASSERT_NE(nullptr, editor);
+        QGroupBox* debit = Group(editor, "Debit");
+        QGroupBox* credit = Group(editor, "Credit");
+        ASSERT_TRUE(debit && credit);
+        auto* date = editor->findChild<QDateTimeEdit*>();
+        ASSERT_NE(nullptr, date);
+        ASSERT_TRUE(d.Type(d.Field(debit, "Account"), "41"));
+        ASSERT_TRUE(d.Key(d.Field(debit, "Account"), Qt::Key_Tab));
+        QWidget* goods = nullptr;
+        ASSERT_TRUE(d.WaitUntil([&] { return (goods = d.Field(debit, "Goods")) && goods->isVisible(); },
+                                "the goods of account 41"));
+        ASSERT_TRUE(d.Type(goods, "Bolt"));
+        ASSERT_TRUE(d.Type(d.Field(debit, "Quantity"), "1"));
+        ASSERT_TRUE(d.Type(d.Field(credit, "Account"), "10"));
+        ASSERT_TRUE(d.Type(d.Field(credit, "Amount"), "20"));
+
+        ASSERT_TRUE(d.Type(date, "31.02.2026"));
+        EXPECT_EQ("31.02.2026", TDriver::Text(date).toStdString()) << "shown as typed";
+        QString refusal;
+        d.WhenShown("Orvenda", [&](QWidget& box) {
+            refusal = TDriver::Text(&box);
+            d.Shot(&box, "impossible_date_refused");
+            d.ClickButton(&box, "OK");
+        });
+        ASSERT_TRUE(d.Key(date, Qt::Key_O, Qt::AltModifier));
+        ASSERT_TRUE(d.WaitUntil([&] { return !refusal.isEmpty(); }, "the refusal of the date"));
+        EXPECT_TRUE(refusal.contains("31.02.2026")) << refusal.toStdString();
+        EXPECT_EQ("0", Value("select count(*) from TRN"));
+        ASSERT_TRUE(editor->isVisible());
+
+        ASSERT_TRUE(d.Type(date, "14.12.2026"));
+        d.Shot(editor, "date_typed_not_left");
+        ASSERT_TRUE(d.Key(date, Qt::Key_O, Qt::AltModifier));
+        ASSERT_TRUE(d.WaitUntilClosed(editor, "the editor"));
+        EXPECT_EQ("2026-12-14|" + Id("Bolt"),
+                  Value("select cast(xDate as date) || '|' || OD1 from TRN where ObjID=" + Id("Invoice 1")));
+        QTableView* entries = TDriver::Grid(list);
+        ASSERT_NE(nullptr, entries);
+        ASSERT_TRUE(d.WaitUntil([&] { return TDriver::RowShowing(entries, "14.12.2026") >= 0; },
+                                "the entry on the date typed"));
+        d.Shot(list, "entry_on_the_date_typed");
+        EXPECT_EQ(0, d.PendingAnswers());
+        for (QWidget* window : {list, m_explorer}) {
+            ASSERT_TRUE(d.CloseWindow(window));
+            ASSERT_TRUE(d.WaitUntilClosed(window, "the window"));
+        }
+    }
+
     // The explorer with the chart, the list of Invoice 1's entries, and
     // its Insert pressed: the list, or null.
     QWidget* InsertIntoInvoice()
@@ -372,5 +430,10 @@ TEST_F(AccountingJourney, TypedDateCodesAndGoodsAreTaken) { TypeAnEntryWhole(); 
 // nor the titles.
 using RussianAccountingJourney = TOnARussianMachine<AccountingJourney>;
 TEST_F(RussianAccountingJourney, TypedDateCodesAndGoodsAreTaken) { TypeAnEntryWhole(); }
+
+// OK pressed by its accelerator key takes the date the box shows, as a
+// click on OK does.
+TEST_F(AccountingJourney, ADateTypedAndConfirmedByAltOIsTheEntrys) { ConfirmATypedDateByAltO(); }
+TEST_F(RussianAccountingJourney, ADateTypedAndConfirmedByAltOIsTheEntrys) { ConfirmATypedDateByAltO(); }
 
 } // namespace orv::app::journeys

@@ -606,6 +606,10 @@ bool TDataSet::Locate(const std::string& keyFields, const std::vector<TVariant>&
 
 void TDataSet::DisableControls()
 {
+    // What the controls show belongs to the record being edited: they write
+    // it before they are cut off, so the moves and posts that follow take it.
+    if (m_disableCount == 0 && IsEditing(m_state))
+        UpdateRecord();
     if (m_disableCount++ == 0) {
         m_disableState = m_state;
         m_pendingChange = false;

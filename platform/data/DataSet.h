@@ -121,6 +121,8 @@ public:
     }
 
     // --- Linked controls
+    // Cuts the controls off from the data set's events; an edited record
+    // takes what they show first.
     void DisableControls();
     void EnableControls();
     bool ControlsDisabled() const { return m_disableCount > 0; }

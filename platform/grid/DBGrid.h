@@ -164,6 +164,7 @@ private:
     void LinkRecordChanged();
     void LinkScrolled();
     void LinkEditingChanged();
+    void LinkUpdateData();
     void RebuildColumns();
     void RebuildFieldColumns();
     void SyncRows(bool reset);

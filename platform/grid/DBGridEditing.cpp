@@ -121,6 +121,24 @@ void TDBGrid::CommitEditor()
     emit m_delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
 }
 
+void TDBGrid::LinkUpdateData()
+{
+    // What the open cell editor shows belongs to the row being written,
+    // whoever writes it: a Post from a button's accelerator key, a save
+    // that walks the rows. The editor stays open; a refused text raises.
+    data::TDataSet* ds = DataSet();
+    const QModelIndex index = m_view->currentIndex();
+    QWidget* editor = index.isValid() ? m_view->indexWidget(index) : nullptr;
+    if (!editor || !ds || index.column() >= VisibleColumnCount() || index.row() != ds->CurrentIndex())
+        return;
+    QString text;
+    if (!TGridDelegate::EditorText(editor, text) || text == m_model->data(index, Qt::EditRole).toString())
+        return;
+    TColumn* column = VisibleColumn(index.column());
+    if (CanEditCell(column))
+        column->SetCellText(*column->Field(), ui::FromQStr(text));
+}
+
 void TDBGrid::PostRow(bool leaving)
 {
     // The window closing or another folder: what is typed into the cell

@@ -6,7 +6,8 @@
 namespace orv::platform::grid {
 
 // The grid's link to its data source: each change of the data set reaches
-// the grid's view.
+// the grid's view, and the record being written takes the open cell
+// editor's text.
 class TGridDataLink : public data::TDataLink
 {
 public:
@@ -19,6 +20,7 @@ protected:
     void DataSetChanged() override { m_grid.LinkDataChanged(); }
     void DataSetScrolled() override { m_grid.LinkScrolled(); }
     void LayoutChanged() override { m_grid.LinkActiveChanged(); }
+    void UpdateData() override { m_grid.LinkUpdateData(); }
 
 private:
     TDBGrid& m_grid;

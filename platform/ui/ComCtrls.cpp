@@ -217,21 +217,38 @@ TDateTimePicker::TDateTimePicker(TComponent* owner) : TWinControl(owner)
             OnChange(this);
         });
     });
-    new TDateTyping(w, [this](const QString& typed) { Guarded([&] { TakeTyped(FromQStr(typed)); }); });
+    m_typing = new TDateTyping(w, [this](const QString& typed) { Guarded([&] { TakeTyped(FromQStr(typed)); }); });
+}
+
+TDateTime TDateTimePicker::TypedDate(const std::string& typed) const
+{
+    if (typed.empty())
+        return 0;
+    TDateTime date = 0;
+    if (!TryStrToDateTime(typed, date))
+        throw Exception("'" + typed + "' is not a valid date.");
+    return std::floor(date) + (m_value - std::floor(m_value));
 }
 
 void TDateTimePicker::TakeTyped(const std::string& typed)
 {
     if (m_kind != dtkDate)
         return;
-    if (typed.empty()) {
-        SetDateTime(0);
-        return;
-    }
-    TDateTime date = 0;
-    if (!TryStrToDateTime(typed, date))
-        throw Exception("'" + typed + "' is not a valid date.");
-    SetDate(date);
+    SetDateTime(TypedDate(typed));
+}
+
+TDateTime TDateTimePicker::DateTime() const
+{
+    if (m_kind == dtkDate && m_typing->Typing())
+        return TypedDate(FromQStr(m_typing->Typed()));
+    return m_value;
+}
+
+std::string TDateTimePicker::Text() const
+{
+    if (m_typing->Typing())
+        return FromQStr(m_typing->Typed());
+    return m_value == 0 ? std::string() : FromQStr(static_cast<QDateTimeEdit*>(Widget())->text());
 }
 
 void TDateTimePicker::Apply()
@@ -247,6 +264,8 @@ void TDateTimePicker::Apply()
 
 void TDateTimePicker::SetDateTime(TDateTime v)
 {
+    if (m_typing->Typing())
+        m_typing->Restore();
     if (v == m_value)
         return;
     m_value = v;
@@ -257,7 +276,7 @@ void TDateTimePicker::SetDateTime(TDateTime v)
 
 TDateTime TDateTimePicker::Date() const
 {
-    return std::floor(m_value);
+    return std::floor(DateTime());
 }
 
 void TDateTimePicker::SetDate(TDateTime v)
@@ -267,7 +286,8 @@ void TDateTimePicker::SetDate(TDateTime v)
 
 TDateTime TDateTimePicker::Time() const
 {
-    return m_value - std::floor(m_value);
+    const TDateTime v = DateTime();
+    return v - std::floor(v);
 }
 
 void TDateTimePicker::SetTime(TDateTime v)

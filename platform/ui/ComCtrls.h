@@ -7,6 +7,7 @@
 
 namespace orv::platform::ui {
 
+class TDateTyping;
 class TStatusBar;
 
 class TStatusPanel : public component::TCollectionItem
@@ -96,7 +97,9 @@ private:
 enum TDateTimeKind { dtkDate, dtkTime };
 
 // A date (or time) field. Date 0 stands for no date: the field shows empty
-// and the user can clear it with Delete.
+// and the user can clear it with Delete. A date typed over the shown one is
+// the field's value as soon as it is whole, before the box is left, so a
+// button pressed by its accelerator key acts on what the box shows.
 class TDateTimePicker : public TWinControl
 {
     ORV_CLASS(TDateTimePicker, TWinControl)
@@ -104,13 +107,18 @@ class TDateTimePicker : public TWinControl
 public:
     explicit TDateTimePicker(component::TComponent* owner);
 
-    base::TDateTime DateTime() const { return m_value; }
+    // A typed text that is no date raises, in words, rather than give the
+    // date shown before it.
+    base::TDateTime DateTime() const;
+    // Setting a date gives up what is being typed.
     void SetDateTime(base::TDateTime v);
     base::TDateTime Date() const;
     void SetDate(base::TDateTime v);
     base::TDateTime Time() const;
     void SetTime(base::TDateTime v);
-    bool IsEmpty() const { return m_value == 0; }
+    bool IsEmpty() const { return DateTime() == 0; }
+    // What the box shows, typed or not: for telling whether it changed.
+    std::string Text() const;
     TDateTimeKind Kind() const { return m_kind; }
     void SetKind(TDateTimeKind v);
 
@@ -124,6 +132,9 @@ private:
     // A date typed whole: taken, or refused with an error, the date shown
     // staying; an emptied box holds no date.
     void TakeTyped(const std::string& typed);
+    // The date a typed text stands for, the time kept; 0 for none typed.
+    base::TDateTime TypedDate(const std::string& typed) const;
+    TDateTyping* m_typing = nullptr;
     base::TDateTime m_value = 0;
     TDateTimeKind m_kind = dtkDate;
     bool m_updating = false;

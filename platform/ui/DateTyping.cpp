@@ -41,6 +41,10 @@ void TDateTyping::Restore()
     if (!m_line)
         return;
     const QSignalBlocker blocker(m_line);
+    if (m_validator) {
+        m_line->setValidator(m_validator);
+        m_validator = nullptr;
+    }
     const QDateTime shown = m_edit->dateTime();
     m_line->setText(shown == m_edit->minimumDateTime() && !m_edit->specialValueText().isEmpty()
                         ? m_edit->specialValueText()
@@ -66,14 +70,22 @@ bool TDateTyping::Key(QKeyEvent* key)
             return false;
         m_typing = true;
         m_typed = text;
+        m_validator = m_line->validator();
+        m_line->setValidator(nullptr);
         Show();
         return true;
     }
     if (printable) {
-        m_typed += text;
+        // The typing selected whole (a refused date typed over) starts anew.
+        if (m_line && m_line->hasSelectedText() && m_line->selectedText() == m_line->text())
+            m_typed = text;
+        else
+            m_typed += text;
         Show();
         return true;
     }
+    if (key->matches(QKeySequence::SelectAll))
+        return false;
     switch (key->key()) {
     case Qt::Key_Backspace:
     case Qt::Key_Delete:
@@ -120,9 +132,17 @@ bool TDateTyping::eventFilter(QObject* watched, QEvent* event)
         }
         return false;
     }
-    case QEvent::FocusOut:
+    case QEvent::FocusOut: {
+        // Another window in front (an error box about this very date, the
+        // calendar) is not leaving the box: the typing stays, and it is the
+        // box's value meanwhile. The box's own handling would show its date
+        // again over it.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+            return m_typing;
         Finish();
         return false;
+    }
     default:
         return QObject::eventFilter(watched, event);
     }

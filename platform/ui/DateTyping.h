@@ -3,6 +3,7 @@
 // Qt-facing: included by the date picker's source only.
 
 #include <QObject>
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -10,6 +11,7 @@
 class QDateTimeEdit;
 class QKeyEvent;
 class QLineEdit;
+class QValidator;
 
 namespace orv::platform::ui {
 
@@ -19,7 +21,8 @@ namespace orv::platform::ui {
 // Once a key is typed while the whole text is selected (or no date is
 // shown), the typing is collected here and shown as typed; leaving the box
 // (Tab, Enter, another control, an arrow key) hands the text to take,
-// which sets the date or refuses it. Esc gives the typing up.
+// which sets the date or refuses it. Esc gives the typing up. Until then
+// the typed text is the box's value for whoever reads it.
 class TDateTyping : public QObject
 {
 public:
@@ -28,6 +31,8 @@ public:
     TDateTyping(QDateTimeEdit* edit, TTake take);
 
     bool Typing() const { return m_typing; }
+    // What is typed and not taken yet.
+    QString Typed() const { return m_typed.trimmed(); }
     // Hands what was typed to take; nothing while nothing is typed.
     void Finish();
     // Shows the box's date again.
@@ -45,6 +50,9 @@ private:
     TTake m_take;
     QString m_typed;
     bool m_typing = false;
+    // The box's own check, which mends a day the month lacks into another
+    // real date; it is set aside while a date is typed whole.
+    QPointer<const QValidator> m_validator;
 };
 
 } // namespace orv::platform::ui

@@ -655,32 +655,37 @@ TEST_F(DataSetTest, ModifiedWritesWhatBoundControlsHoldFirst)
     EXPECT_EQ(0, writes);
     ds.Cancel();
 
+    enum Disabled { Never, BeforeTyping, AfterTyping };
     const struct
     {
         const char* what;
-        bool disabled;
+        Disabled disabled;
         bool modified;
         const char* field;
     } cases[] = {
-        {"typed, not written", false, true, "typed"},
-        {"typed while the controls are disabled: not asked", true, false, "name1"},
+        {"typed, not written", Never, true, "typed"},
+        {"typed while the controls are disabled: not asked", BeforeTyping, false, "name1"},
+        // Whoever disables them goes on to move or post the row.
+        {"typed, then the controls disabled: written as they are cut off", AfterTyping, true, "typed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(link.Edit());
+        if (c.disabled == BeforeTyping)
+            ds.DisableControls();
         controlText = "typed";
         link.Modified();
-        if (c.disabled)
+        if (c.disabled == AfterTyping)
             ds.DisableControls();
         EXPECT_EQ(c.modified, ds.Modified());
         EXPECT_EQ(c.field, ds.FieldByName("NAME").AsString());
-        if (c.disabled)
+        if (c.disabled != Never)
             ds.EnableControls();
         ds.Cancel();
         EXPECT_EQ("name1", ds.FieldByName("NAME").AsString());
         EXPECT_EQ("name1", controlText);
     }
-    EXPECT_EQ(1, writes);
+    EXPECT_EQ(2, writes);
     EXPECT_EQ("name1", table[0][1].AsString()) << "asking stores nothing";
 }
 

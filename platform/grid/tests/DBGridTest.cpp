@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace orv::platform;
 using namespace orv::platform::grid;
 
@@ -277,6 +279,68 @@ TEST_F(DBGridTest, LeavingTakesTheTextOfTheOpenCellEditor)
     ASSERT_NE(nullptr, editor) << "the refused text left its editor";
     EXPECT_EQ(typed, editor->text().toStdString());
     EXPECT_EQ("1.50", Stored("PRICE", 1));
+    Key(Qt::Key_Escape);
+    Key(Qt::Key_Escape);
+}
+
+// Whoever writes the row being edited takes what its open cell editor
+// shows, as a button pressed by its accelerator key writes it with the focus
+// still in the cell: a Post, a save that walks the rows with the controls
+// disabled, cached rows applied. A text the field refuses stops the write.
+TEST_F(DBGridTest, WritingTheRowTakesWhatItsOpenCellEditorShows)
+{
+    const struct
+    {
+        const char* what;
+        bool cached;
+        std::function<void()> write;
+    } cases[] = {
+        {"Post", false, [&] { ds->Post(); }},
+        {"a walk with the controls disabled", false,
+         [&] {
+             ds->DisableControls();
+             ds->First();
+             ds->EnableControls();
+         }},
+        {"cached rows applied", true, [&] { ds->ApplyUpdates(); }},
+    };
+    int id = 5001;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (ds->CachedUpdates() != c.cached) {
+            ds->Close();
+            ds->SetCachedUpdates(c.cached);
+            ds->Open();
+        }
+        View()->setFocus();
+        Key(Qt::Key_Insert);
+        ASSERT_EQ(data::TDataSetState::dsInsert, ds->State());
+        Select("ID");
+        Type(std::to_string(++id));
+        Key(Qt::Key_Tab);
+        Type("Sprocket");
+        ASSERT_NE(View(), KeyTarget()) << "the name is still in its editor";
+        c.write();
+        QApplication::processEvents();
+        EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State());
+        EXPECT_EQ("Sprocket", Stored("NAME", id));
+        if (KeyTarget() != View())
+            Key(Qt::Key_Escape);
+    }
+
+    Key(Qt::Key_Insert);
+    Select("ID");
+    Type(std::to_string(++id));
+    Select("PRICE");
+    Type("9..9");
+    auto* editor = qobject_cast<QLineEdit*>(KeyTarget());
+    ASSERT_NE(nullptr, editor);
+    const std::string typed = editor->text().toStdString();
+    EXPECT_THROW(ds->ApplyUpdates(), base::Exception);
+    EXPECT_EQ("<none>", Stored("ID", id));
+    editor = qobject_cast<QLineEdit*>(KeyTarget());
+    ASSERT_NE(nullptr, editor) << "the refused text left its editor";
+    EXPECT_EQ(typed, editor->text().toStdString());
     Key(Qt::Key_Escape);
     Key(Qt::Key_Escape);
 }
