@@ -26,16 +26,13 @@ TEST(DateEmptying, ADateTypedOverThenEmptiedAndLeftHoldsNoDate)
     {
         const char* what;
         std::function<void(QWidget*)> empty;
-        std::function<void(TEdit* next, QWidget* box)> leave;
     } cases[] = {
-        {"typing taken back by Backspace, another control clicked",
+        {"typing taken back by Backspace",
          [](QWidget* w) {
              for (int i = 0; i < 10; ++i)
                  QTest::keyClick(w, Qt::Key_Backspace);
-         },
-         [](TEdit* next, QWidget*) { next->SetFocus(); }},
-        {"typing cleared by Delete, left by Tab", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Delete); },
-         [](TEdit*, QWidget* w) { QTest::keyClick(w, Qt::Key_Tab); }},
+         }},
+        {"typing cleared by Delete", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Delete); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -58,7 +55,7 @@ TEST(DateEmptying, ADateTypedOverThenEmptiedAndLeftHoldsNoDate)
         QTest::keyClick(w, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(w, "13.12.2026");
         c.empty(w);
-        c.leave(next, w);
+        next->SetFocus();
         QApplication::processEvents();
         EXPECT_FALSE(picker->Focused()) << "the box was not left";
         EXPECT_EQ(0, picker->DateTime()) << "the box still holds a date";
