@@ -32,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPixmap>
 #include <QTableView>
 #include <QTest>
@@ -320,6 +321,7 @@ TEST_F(RulesWindowTest, ClosingWithChangesAsksSaveDiscardOrCancel)
         QWidget* editor = view->indexWidget(view->currentIndex());
         ASSERT_NE(nullptr, editor);
         QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
         ASSERT_EQ(platform::data::TDataSetState::dsBrowse, grid.DataSet()->State()) << "the row was not posted";
     };
     const auto close = [](TfmTableProp& w) { w.Close(); };
