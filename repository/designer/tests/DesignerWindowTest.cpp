@@ -1184,7 +1184,7 @@ TEST_F(DesignerWindowTest, ProjectTreeNodesAreDraggedOntoProjects)
     const std::string subItems = "select ObjName, ObjStyle, ObjID from KSN$RPS_ITEM I join KSN$RPS_PROJ P on "
                                  "P.ID=I.ProjID where P.Name='Sub' order by ItemPos";
     EXPECT_EQ((std::vector<std::string>{"Child|C|0", "Master1|M|0"}), Rows(subItems));
-    EXPECT_EQ((std::vector<std::string>{"Project root|Top", "Top|Sub"}),
+    EXPECT_EQ((std::vector<std::string>{"Top|Sub", "Project root|Top"}),
               Rows("select coalesce(G.Name, 'Project root'), P.Name from KSN$RPS_PROJ P left join KSN$RPS_PROJ G on "
                    "G.ID=P.GID where P.Name in ('Top', 'Sub') order by P.Name"))
         << "a refused drop moved a project";
