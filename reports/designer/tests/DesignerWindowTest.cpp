@@ -808,7 +808,13 @@ TEST_F(DesignerWindowTest, TheDesignedDatabaseReportFreedClosesTheWindowBeforeIt
     };
     ASSERT_EQ(inspected(), (std::vector<platform::component::TPersistent*>{memo}));
     platform::component::TComponentPtr<TfrDesignerWindow> held(window);
+    // The window closes while the report's views are still there.
+    size_t viewsWhenClosed = 0;
+    window->OnHide.Set([&](platform::component::TObject*) {
+        viewsWhenClosed = designed->Pages.Count() > 0 ? designed->Pages[0]->Objects.size() : 0;
+    });
     delete designed;
+    EXPECT_EQ(viewsWhenClosed, 1u) << "the window was told after the report's views were freed";
     EXPECT_FALSE(held) << "the window outlived its report";
     window = nullptr;
     EXPECT_EQ(ReportDesignerWindow(), nullptr);
