@@ -272,7 +272,13 @@ int OvmMain(int argc, char** argv)
         std::printf("ovm: logged in as %s to \"%s\"; caption \"%s\"; %d user menu item(s)\n",
                     dm->UserName().c_str(), dm->DB->DatabaseName().c_str(), fmMain->Caption().c_str(),
                     fmMain->MainMenu->Items()->Count() - 4);
-        const bool started = fmMain->Started() && !fmMain->Splash() && failures == 0;
+        // A queued file the database partly refused is a failed check too: the
+        // box that tells a person closes by itself here.
+        for (const TfmMain::TPartlyImported& file : fmMain->PartlyImported())
+            std::fprintf(stderr, "ovm: the queued data file \"%s\" was imported without %d object(s)\n",
+                         platform::base::ToUtf8(file.File).c_str(), file.Refused);
+        const bool started =
+            fmMain->Started() && !fmMain->Splash() && failures == 0 && fmMain->PartlyImported().empty();
         std::printf("ovm: start-up check %s\n", started ? "passed" : "failed");
         fmMain->Close();
         StopOvm();

@@ -71,6 +71,14 @@ public:
     // whose refused objects were left out), in the order it was met (also
     // written to standard error).
     const std::vector<std::string>& StartUpNotes() const { return m_notes; }
+    // Queued data files imported without some of their objects (the
+    // database refused their rows), as found on disk, in queue order.
+    struct TPartlyImported
+    {
+        std::string File;
+        int Refused = 0;
+    };
+    const std::vector<TPartlyImported>& PartlyImported() const { return m_partlyImported; }
 
     // The steps, callable on their own for tests.
     void FirstShow();
@@ -121,6 +129,7 @@ private:
     std::unique_ptr<IMainEvaluator> m_mainEvaluator;
     TfmImageWait* m_splash = nullptr;
     std::vector<std::string> m_notes;
+    std::vector<TPartlyImported> m_partlyImported;
     std::vector<int> m_ledgers;
     // Window menu items and the windows they stand for: a form, or a
     // top-level window that is none (window not 0).

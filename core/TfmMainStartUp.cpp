@@ -168,6 +168,7 @@ void TfmMain::ImportInstallData()
                 // start would overwrite later edits. The person learns which
                 // file (named as found on disk) to mend and import by hand.
                 const std::string shown = platform::os::FromNativePath(platform::os::NativePath(path));
+                m_partlyImported.push_back({shown, refused});
                 partial.push_back("The data file \"" + shown + "\" was imported without " + std::to_string(refused) +
                                   " object(s): the database refused their rows; the rest is committed.");
             }

@@ -47,6 +47,8 @@ TfrIBReport::TfrIBReport(TComponent* owner)
 
 TfrIBReport::~TfrIBReport()
 {
+    // The designer window showing this report lets go of its views first.
+    TellFreed();
     // Data sources read on the transaction: they go with the pages first.
     EMFPages.Clear();
     Pages.Clear();

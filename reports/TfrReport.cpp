@@ -141,10 +141,18 @@ void TfrReport::DeclareProperties(TPropertyTable<TfrReport>& p)
 
 TfrReport::TfrReport(TComponent* owner) : TComponent(owner), Pages(this), EMFPages(this) {}
 
-TfrReport::~TfrReport()
+void TfrReport::TellFreed()
 {
+    if (m_freedTold)
+        return;
+    m_freedTold = true;
     if (ReportFreedHandler())
         ReportFreedHandler()(this);
+}
+
+TfrReport::~TfrReport()
+{
+    TellFreed();
     Destroying();
     auto& e = frEngine();
     DetachEvalObject();

@@ -398,6 +398,12 @@ public:
     virtual void PrintPages();
     bool ChangePrinter(int oldIndex, int newIndex);
 
+protected:
+    // Tells the designer window showing this report that it goes, once.
+    // Every report class's destructor calls it first, before it frees
+    // pages the window may still select or hand to the inspector.
+    void TellFreed();
+
 private:
     bool RunPasses();
     void ProcessPendingMessages();
@@ -409,6 +415,7 @@ private:
     bool m_printCollate = true;
     int m_printOddEven = 0;
     bool m_inMessages = false;
+    bool m_freedTold = false;
     bool m_freeDeferred = false;
     bool m_preparing = false;
     bool m_editingPage = false;

@@ -48,4 +48,9 @@ if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
 fi
 
 "$bin/app/orv_setupdb" "$data_dir" "$db"
-exec "$bin/app/ovm" --check "$db"
+# The check's own lines (above) say what failed: a start-up step, or a
+# queued data file the database partly refused.
+if ! "$bin/app/ovm" --check "$db"; then
+  echo "run.sh: the start-up check of ovm failed on $db (see the lines above)" >&2
+  exit 1
+fi

@@ -440,6 +440,7 @@ protected:
         {"name leaves the folder", "../secret.xml", "leaves the DataBase folder"},
         {"absolute name", "/etc/secret.xml", "leaves the DataBase folder"},
     };
+    void QueueAPartlyRefusedFile();
     std::vector<std::string> log;
 };
 
@@ -627,11 +628,10 @@ TEST_F(InstallQueueTest, AQueuedTextFileIsRefusedAndStaysQueued)
     EXPECT_EQ(Queued(), "Default.xml");
 }
 
-// The real data manager imports a queued file whose object the database
-// refuses: the rest is committed, the person is told which file and how
-// many objects, and the file leaves the queue like a file imported whole,
-// so a later start does not import it again over edits made since.
-TEST_F(InstallQueueTest, AFileWithRefusedRowsLeavesTheQueueAndIsNotImportedAgain)
+// A started program exported its one item to "DataBase/whole.xml"; queued
+// behind the installer's file: "refused.xml", whose item's name is too long
+// for its column, then "later.xml", the item as it is.
+void InstallQueueTest::QueueAPartlyRefusedFile()
 {
     Exec("create table QITEMS (ID integer not null, GID integer, NAME varchar(40))");
     Exec("insert into KSN$TABLE (TableName, FIELD_ID, FIELD_GID) values ('QITEMS', 'ID', 'GID')");
@@ -663,6 +663,15 @@ TEST_F(InstallQueueTest, AFileWithRefusedRowsLeavesTheQueueAndIsNotImportedAgain
     Exec("update KSN$OBJ set USDATE = '2020-01-01' where ID = " + std::to_string(item));
     Queue(1, "refused.xml");
     Queue(2, "later.xml");
+}
+
+// The real data manager imports a queued file whose object the database
+// refuses: the rest is committed, the person is told which file and how
+// many objects, and the file leaves the queue like a file imported whole,
+// so a later start does not import it again over edits made since.
+TEST_F(InstallQueueTest, AFileWithRefusedRowsLeavesTheQueueAndIsNotImportedAgain)
+{
+    ASSERT_NO_FATAL_FAILURE(QueueAPartlyRefusedFile());
     app::StopOvm();
 
     StartAndShow();
@@ -691,6 +700,27 @@ TEST_F(InstallQueueTest, AFileWithRefusedRowsLeavesTheQueueAndIsNotImportedAgain
     EXPECT_EQ(Queued(), "");
     EXPECT_EQ(TDialogService::Shown().size(), 0u) << TDialogService::Shown()[0].text;
     EXPECT_EQ(Value("select NAME from QITEMS"), "edited");
+}
+
+// The program's start-up check fails on a queued file the database partly
+// refused, naming the file and how many objects were left out; the files
+// around it are no failure.
+TEST_F(InstallQueueTest, ProgramCheckFailsNamingAPartlyRefusedFile)
+{
+    ASSERT_NO_FATAL_FAILURE(QueueAPartlyRefusedFile());
+    app::StopOvm();
+    const std::string logFile = Folder() + "/check.log";
+    const std::string command = "XDG_CONFIG_HOME='" + Folder() + "/config' QT_QPA_PLATFORM=offscreen '" +
+                                ORV_OVM_PROGRAM + "' --check '" + DatabasePath() + "' > '" + logFile + "' 2>&1";
+    const int status = std::system(command.c_str());
+    const std::string said = platform::base::ReadFileToString(logFile);
+    ASSERT_TRUE(WIFEXITED(status)) << "the program did not end by itself: " << said;
+    EXPECT_EQ(1, WEXITSTATUS(status)) << said;
+    EXPECT_NE(said.find("ovm: the queued data file \""), std::string::npos) << said;
+    EXPECT_NE(said.find("/DataBase/refused.xml\" was imported without 1 object(s)\n"), std::string::npos) << said;
+    EXPECT_EQ(said.find("later.xml"), std::string::npos) << said;
+    EXPECT_NE(said.find("start-up check failed"), std::string::npos) << said;
+    EXPECT_EQ(Queued(), "");
 }
 
 TEST_F(InstallQueueTest, ProgramFindsItsDataFolderWhereverItIsStarted)

@@ -195,7 +195,8 @@ bool TfrDesignerForm::KeyDown(int& key, unsigned shift, TfrKeyFocus focus)
     }
     if (key == keyInsert && !sh && !ctrl && !alt)
         return handled();
-    if (key == keyDelete && !sh && SelectedCount > 0 && focus != kfFontSize) {
+    // Delete in a formatting box edits the box's text.
+    if (key == keyDelete && !sh && SelectedCount > 0 && focus == kfOther) {
         DeleteObjects();
         return handled();
     }

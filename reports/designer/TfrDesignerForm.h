@@ -188,7 +188,7 @@ enum : int { keyEnter = 13, keyEscape = 27, keyPageUp = 33, keyPageDown = 34, ke
              keyRight = 39, keyDown = 40, keyInsert = 45, keyDelete = 46 };
 // Where the keyboard focus is when a key arrives.
 enum { vaNone = -1 };
-enum TfrKeyFocus { kfOther, kfFontSize, kfFrameWidth };
+enum TfrKeyFocus { kfOther, kfFontSize, kfFrameWidth, kfFontName };
 
 enum TfrUndoActionKind : uint8_t { acInsert = 0, acDelete = 1, acEdit = 2, acZOrder = 3 };
 

@@ -783,7 +783,10 @@ void TfrDesignerWindow::PreviewKey(int& key, TShiftState shift)
 
 void TfrDesignerWindow::KeyDown(int& key, unsigned shift)
 {
-    TfrKeyFocus focus = C3->Focused() ? kfFontSize : C4->Focused() ? kfFrameWidth : kfOther;
+    const TfrKeyFocus focus = C2->Focused()   ? kfFontName
+                              : C3->Focused() ? kfFontSize
+                              : C4->Focused() ? kfFrameWidth
+                                              : kfOther;
     if (focus == kfFontSize)
         m_designer->Bar.FontSize = C3->Text();
     if (focus == kfFrameWidth)

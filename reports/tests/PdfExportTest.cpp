@@ -10,6 +10,7 @@
 #include "platform/base/Text.h"
 #include "platform/base/ZStream.h"
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <jpeglib.h>
@@ -291,6 +292,49 @@ TEST_F(PdfExportTest, FrameStylesDrawTheirDashes)
         ++strokes;
     EXPECT_EQ(strokes, 12u) << dbl;
     EXPECT_NE(dbl.find("0.00 1.00 0.00 RG"), std::string::npos) << dbl;
+}
+
+// A double frame's two lines stand as far apart in the PDF as on screen and
+// in print: twice the frame width rounded as the drawing rounds it (halves
+// to even), at least one pixel each way.
+TEST_F(PdfExportTest, DoubleFrameLinesStandApartAsOnScreen)
+{
+    constexpr double kPt = 72.0 / 25.4 / 3.6;
+    const struct
+    {
+        float width;
+        int pixels;
+    } cases[] = {{2.5f, 2}, {4.5f, 4}, {3.5f, 4}, {1.0f, 1}, {0.5f, 1}};
+    TfrMemoView* memo = AddMemo(page, "Dbl", 10, 10, 100, 20, "");
+    memo->FrameType = 4; // the left side alone
+    memo->FrameStyle = 5;
+    memo->FrameColor = 0x0000FF;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        TfrView* view = report->FindView("Dbl");
+        ASSERT_NE(view, nullptr);
+        view->FrameWidth = c.width;
+        const std::string content = Contents(platform::base::ReadFileToString(Write()));
+        size_t at = content.find("[] 0 d 1.00 0.00 0.00 RG\n");
+        ASSERT_NE(at, std::string::npos) << content;
+        // The left side twice: "x y m x y l S", one line left of the edge
+        // and one right of it.
+        std::vector<double> xs;
+        for (size_t line = content.find('\n', at) + 1; xs.size() < 2 && line < content.size();
+             line = content.find('\n', line) + 1) {
+            const size_t end = content.find('\n', line);
+            const std::string text = content.substr(line, end - line);
+            if (text.size() < 4 || text.substr(text.size() - 4) != " l S")
+                break;
+            double x = 0;
+            const auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
+            ASSERT_EQ(ec, std::errc()) << text;
+            xs.push_back(x);
+        }
+        ASSERT_EQ(xs.size(), 2u) << content.substr(at);
+        EXPECT_NEAR(xs[1] - xs[0], 2 * c.pixels * kPt, 0.02) << content.substr(at);
+        EXPECT_NEAR((xs[0] + xs[1]) / 2, 10 * kPt, 0.02) << "the lines stand either side of the edge";
+    }
 }
 
 } // namespace orv::reports::test

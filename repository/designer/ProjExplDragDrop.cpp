@@ -57,6 +57,15 @@ void TfmOvProjExpl::AddToProject(TTreeNode* target, const std::string& name, cha
     auto* project = dynamic_cast<TProject_Item*>(ItemOf(target));
     if (!project || name.empty() || style == ' ')
         return;
+    // An item row naming a project is read back without the project's id (a
+    // name is unique only below its parent): it would stand for no project
+    // and could never be deleted. Projects are made below others by "Add to".
+    if (style == 'P') {
+        TDialogService::MessageDlg("The project " + name + " cannot be dropped onto " + target->Text() +
+                                       ": use \"Add to\" to make a project below another",
+                                   mtInformation, Btn(mbOK));
+        return;
+    }
     // Items belong to a stored project: the root is none, and a reference
     // does not know its project.
     if (project->ProjectID == 0) {

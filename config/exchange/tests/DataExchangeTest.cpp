@@ -582,6 +582,33 @@ TEST_P(DataExchangeTest, AMastersExportCarriesTheObjectsItsPostingRulesName)
         << ::testing::PrintToString(log);
 }
 
+// The objects a master's posting rules name go with the filters and script
+// classes their rows name, as any exported object's do: a filter of a table
+// outside the master, a class no view of it names.
+TEST_P(DataExchangeTest, AMastersExportCarriesTheFiltersAndClassesItsRuleObjectsRowsName)
+{
+    ExecSQL("alter table ITEMS add FLT KSN$DM_FILTER_ID");
+    ExecSQL("alter table ITEMS add CLS KSN$DM_CLASS");
+    ExecSQL("insert into KSN$FILTER (ID, FilterGUID) values (gen_id(KSN$GEN_SYSTEM, 1), '{shop-flt}')");
+    const int item = NewItem("b", "'x', 1, 1, null");
+    ExecSQL("update ITEMS set FLT=(select ID from KSN$FILTER where FilterGUID='{shop-flt}'), CLS='ShopClass' where "
+            "ID=" + std::to_string(item));
+    ExecSQL("insert into KSN$TableRule (GID, TableName, NumRule, Is_Disable, xDate, xSum, DR, CR, ID_OD1) values (" +
+            std::to_string(m_a.Folder) + ", 'ITEMS', 1, 0, 'current_date', '1', '0', '0', " + std::to_string(item) +
+            ")");
+
+    TDataManager manager(Db(), m_registry);
+    std::vector<std::string> classes;
+    manager.OnExportClass = [&classes](const std::string& name) { classes.push_back(name); };
+    manager.OpenDataFile(m_targetFolder->ProgramFile("rules.xml"));
+    manager.ExportTableMaster("GOODS");
+    const std::string text = manager.File().Document().SaveToString();
+    EXPECT_NE(std::string::npos, text.find("TITLE=\"Title b\"")) << text;
+    EXPECT_NE(std::string::npos, text.find("FILTERGUID=\"{shop-flt}\"")) << "the filter stayed out\n" << text;
+    EXPECT_NE(classes.end(), std::find(classes.begin(), classes.end(), "ShopClass"))
+        << ::testing::PrintToString(classes);
+}
+
 // A series of exports shares one batch; unbalanced calls are refused.
 TEST_P(DataExchangeTest, ExportsOfABatchShareItsReads)
 {

@@ -32,7 +32,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QPixmap>
+#include <QTableView>
 #include <QTest>
 #include <QWidget>
 
@@ -302,8 +304,9 @@ TEST_F(RulesWindowTest, UntouchedGroupTextsAreNotWrittenBack)
 }
 
 // The title bar's X and the program's close ask Save / Discard / Cancel
-// when anything changed, a rule or variable typed into a cell and not
-// confirmed too; Cancel keeps the window with its changes.
+// when anything changed: a rule or variable typed into a cell and not
+// confirmed too, and one confirmed with Enter (posted, not yet saved);
+// Cancel keeps the window with its changes.
 TEST_F(RulesWindowTest, ClosingWithChangesAsksSaveDiscardOrCancel)
 {
     using platform::ui::TDialogService;
@@ -312,6 +315,15 @@ TEST_F(RulesWindowTest, ClosingWithChangesAsksSaveDiscardOrCancel)
     const std::string rules = "select count(*) from KSN$TableRule where TableName = 'DOC'";
     const std::string vars = "select count(*) from KSN$FIELDS where TableName = 'DOC' and FieldMode = 'V'";
     const std::string before = Value(position);
+    // Enter in the cell's editor, as a person confirms the row.
+    const auto confirm = [](platform::grid::TDBGrid& grid) {
+        QTableView* view = grid.View();
+        QWidget* editor = view->indexWidget(view->currentIndex());
+        ASSERT_NE(nullptr, editor);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QApplication::processEvents();
+        ASSERT_EQ(platform::data::TDataSetState::dsBrowse, grid.DataSet()->State()) << "the row was not posted";
+    };
     const auto close = [](TfmTableProp& w) { w.Close(); };
     const auto quit = [](TfmTableProp& w) {
         auto* holder = dynamic_cast<core::IUnsavedWork*>(static_cast<TCustomForm*>(&w));
@@ -337,6 +349,21 @@ TEST_F(RulesWindowTest, ClosingWithChangesAsksSaveDiscardOrCancel)
              ASSERT_TRUE(orv::testing::TypeIntoCell(*w.dgRules, "NUMRULE", "3"));
          },
          close, {platform::ui::mrNo}, true, rules, "0"},
+        {"rule confirmed with Enter, X, No",
+         [&](TfmTableProp& w) {
+             w.Rules().Rules().Append();
+             ASSERT_TRUE(orv::testing::TypeIntoCell(*w.dgRules, "NUMRULE", "4"));
+             confirm(*w.dgRules);
+         },
+         close, {platform::ui::mrNo}, true, rules, "0"},
+        {"variable confirmed with Enter, program closed, No",
+         [&](TfmTableProp& w) {
+             w.pc->SetActivePage(w.tsVariables);
+             w.Rules().Vars().Append();
+             ASSERT_TRUE(orv::testing::TypeIntoCell(*w.dgVars, "FIELDNAME", "RATE"));
+             confirm(*w.dgVars);
+         },
+         quit, {platform::ui::mrNo}, true, vars, "0"},
         {"variable typed into its cell, X, Cancel keeps it",
          [](TfmTableProp& w) {
              w.pc->SetActivePage(w.tsVariables);

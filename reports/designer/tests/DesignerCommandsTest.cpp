@@ -128,10 +128,14 @@ TEST_F(DesignerCommandsTest, KeyMap)
     Key(keyPageDown);
     EXPECT_EQ(scrolled, 200);
 
-    // Delete while the font size box has the focus is the box's.
+    // Delete while a formatting box has the focus is the box's.
     Pick({a});
-    EXPECT_EQ(Key(keyDelete, 0, kfFontSize), keyDelete);
-    EXPECT_EQ(page->Objects.size(), 2u);
+    for (TfrKeyFocus box : {kfFontName, kfFontSize, kfFrameWidth}) {
+        SCOPED_TRACE(box);
+        EXPECT_EQ(Key(keyDelete, 0, box), keyDelete);
+        EXPECT_EQ(page->Objects.size(), 2u);
+        EXPECT_EQ(form->SelectedCount, 1);
+    }
 
     // Enter in the frame width box applies it and opens no editor.
     form->Bar.FrameWidth = "3";

@@ -1,4 +1,8 @@
 #include "reports/designer/tests/DesignerWindowFixture.h"
+#include "reports/designer/TfrInspectingHost.h"
+#include "reports/TfrIBReport.h"
+#include "repository/designer/DesignerGate.h"
+#include "repository/designer/inspector/PropertyInspector.h"
 #include "platform/os/Registry.h"
 #include "reports/views/TfrPreviewPanel.h"
 #include "platform/ui/Screen.h"
@@ -771,6 +775,53 @@ TEST_F(DesignerWindowTest, TheDesignedReportFreedClosesTheWindow)
     window = nullptr;
     EXPECT_EQ(ReportDesignerWindow(), nullptr);
     EXPECT_TRUE(frEngine().Selection.empty());
+}
+
+// The database report reads its pages' data on its own transaction and
+// frees them in its own destructor: the window showing its design, and the
+// inspector showing a view of it, let go of them before they are freed.
+TEST_F(DesignerWindowTest, TheDesignedDatabaseReportFreedClosesTheWindowBeforeItsViewsGo)
+{
+    using namespace repository::designer;
+    auto* designed = new TfrIBReport(nullptr);
+    designed->SetName("DocReport");
+    AddPage(*designed);
+    TfrView* memo = AddMemo(designed->Pages[0], "Caption", 40, 30, 200, 20, "Sales");
+    // The class's designer the inspector names; the report is freed on its
+    // own below, as a script frees the report it made.
+    auto gate = std::make_unique<TComponentDesigner>(nullptr, designed);
+    TfrInspectingHost inspecting(gate.get());
+    TfrDesignerOptions o;
+    o.GridSize = 8;
+    window = new TfrDesignerWindow(nullptr, designed, &inspecting, o);
+    window->Show();
+    window->Designer().SelectByName("Caption");
+    ASSERT_TRUE(memo->IsSelected());
+    ASSERT_NE(ShowPropertyInspector(), nullptr);
+    const auto inspected = [] {
+        TKestrinSelectionList list;
+        PropertyInspector()->GetSelection(list);
+        std::vector<platform::component::TPersistent*> items;
+        for (int i = 0; i < list.Count(); ++i)
+            items.push_back(list.Items(i));
+        return items;
+    };
+    ASSERT_EQ(inspected(), (std::vector<platform::component::TPersistent*>{memo}));
+    platform::component::TComponentPtr<TfrDesignerWindow> held(window);
+    // The window closes while the report's views are still there.
+    size_t viewsWhenClosed = 0;
+    window->OnHide.Set([&](platform::component::TObject*) {
+        viewsWhenClosed = designed->Pages.Count() > 0 ? designed->Pages[0]->Objects.size() : 0;
+    });
+    delete designed;
+    EXPECT_EQ(viewsWhenClosed, 1u) << "the window was told after the report's views were freed";
+    EXPECT_FALSE(held) << "the window outlived its report";
+    window = nullptr;
+    EXPECT_EQ(ReportDesignerWindow(), nullptr);
+    EXPECT_TRUE(frEngine().Selection.empty());
+    EXPECT_EQ(PropertyInspector()->Designer(), nullptr);
+    EXPECT_TRUE(inspected().empty());
+    FreePropertyInspector();
 }
 
 TEST_F(DesignerWindowTest, UnitStartUpAndEnd)

@@ -8,7 +8,9 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QComboBox>
 #include <QKeyEvent>
+#include <QLineEdit>
 
 namespace orv::reports::designer::test {
 
@@ -335,8 +337,9 @@ TEST_F(DesignerWindowTest, EditFromTheMenusGivesTheKeysBackToThePage)
     }
 }
 
-// Delete deletes the selection from any box but the font size box, where it
-// edits the text; Shift+Delete cuts it from every box.
+// Delete in a formatting box (font name, font size, frame width) edits its
+// text and leaves the selection; Shift+Delete cuts the selection from every
+// box.
 TEST_F(DesignerWindowTest, DeleteInTheFormattingBoxes)
 {
     OpenWindow();
@@ -349,8 +352,8 @@ TEST_F(DesignerWindowTest, DeleteInTheFormattingBoxes)
         bool shift;
         bool deleted;
     } cases[] = {
-        {"C2", false, true}, {"C3", false, false}, {"C4", false, true},
-        {"C2", true, true},  {"C3", true, true},   {"C4", true, true},
+        {"C2", false, false}, {"C3", false, false}, {"C4", false, false},
+        {"C2", true, true},   {"C3", true, true},   {"C4", true, true},
     };
     int n = 0;
     for (const auto& c : cases) {
@@ -365,11 +368,20 @@ TEST_F(DesignerWindowTest, DeleteInTheFormattingBoxes)
                                                                     : window->C4;
         box->SetFocus();
         ASSERT_TRUE(box->Focused());
+        // The caret before the box's text: Delete takes its first character.
+        auto* line = static_cast<QComboBox*>(box->Widget())->lineEdit();
+        ASSERT_NE(line, nullptr);
+        const QString before = line->text();
+        ASSERT_FALSE(before.isEmpty());
+        line->setCursorPosition(0);
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, c.shift ? Qt::ShiftModifier : Qt::NoModifier);
         QApplication::sendEvent(QApplication::focusWidget(), &press);
         EXPECT_EQ(report->FindView(name) == nullptr, c.deleted);
         if (c.shift) {
             EXPECT_TRUE(window->Button("PstB")->Enabled()) << "what was cut can be pasted";
+        } else {
+            EXPECT_EQ(line->text().toStdString(), before.mid(1).toStdString()) << "the box's text was not edited";
+            EXPECT_EQ(d.SelectedCount, 1);
         }
         window->SetFocus();
         d.Unselect();

@@ -1173,7 +1173,10 @@ TEST_F(DesignerWindowTest, ProjectTreeNodesAreDraggedOntoProjects)
         {"An object", "Sub", false, nullptr},  // objects come from the explorer
         {"Child", "Sub", true, nullptr},
         {"Master1", "Sub", true, nullptr},
-        {"Top", "Sub", true, nullptr},
+        // A project below another is made by "Add to", not by a drop.
+        {"Top", "Sub", true, "The project Top cannot be dropped onto Sub: use \"Add to\" to make a project below another"},
+        {"Sub", "Project root", true,
+         "The project Sub cannot be dropped onto Project root: use \"Add to\" to make a project below another"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.dragged) + " onto " + c.target);
@@ -1189,17 +1192,28 @@ TEST_F(DesignerWindowTest, ProjectTreeNodesAreDraggedOntoProjects)
         }
     }
     store->Commit();
-    EXPECT_EQ((std::vector<std::string>{"Child|C|0", "Master1|M|0", "Top|P|0"}),
-              Rows("select ObjName, ObjStyle, ObjID from KSN$RPS_ITEM I join KSN$RPS_PROJ P on P.ID=I.ProjID where "
-                   "P.Name='Sub' order by ItemPos"));
+    const std::string subItems = "select ObjName, ObjStyle, ObjID from KSN$RPS_ITEM I join KSN$RPS_PROJ P on "
+                                 "P.ID=I.ProjID where P.Name='Sub' order by ItemPos";
+    EXPECT_EQ((std::vector<std::string>{"Child|C|0", "Master1|M|0"}), Rows(subItems));
+    EXPECT_EQ((std::vector<std::string>{"Top|Sub", "Project root|Top"}),
+              Rows("select coalesce(G.Name, 'Project root'), P.Name from KSN$RPS_PROJ P left join KSN$RPS_PROJ G on "
+                   "G.ID=P.GID where P.Name in ('Top', 'Sub') order by P.Name"))
+        << "a refused drop moved a project";
     // Only a class shows at once; the other rows when the project is read.
     EXPECT_EQ((std::vector<std::string>{"Child"}), ChildTexts(sub));
     EXPECT_EQ(topCount, top->Count()) << "the dragged nodes stay where they were";
     sub->Collapse();
     sub->Expand();
-    EXPECT_EQ((std::vector<std::string>{"Child", "Master1", "Top"}), ChildTexts(sub));
-    // The project read back stands for no project row of its own: deleting
-    // it takes no project.
+    EXPECT_EQ((std::vector<std::string>{"Child", "Master1"}), ChildTexts(sub));
+
+    // A row naming a project, as drops of earlier versions stored it, reads
+    // back as a reference that stands for no project row of its own:
+    // deleting it takes no project.
+    rps->AddProjectItem("Top", std::stoi(Value("select ID from KSN$RPS_PROJ where Name='Sub'")), 'P', 0);
+    store->Commit();
+    sub->Collapse();
+    sub->Expand();
+    ASSERT_EQ((std::vector<std::string>{"Child", "Master1", "Top"}), ChildTexts(sub));
     const std::vector<std::string> projects = Rows("select Name from KSN$RPS_PROJ order by Name");
     EXPECT_THROW(window->DeleteItem(static_cast<TDefaultItem*>(sub->Item(2)->Data())), base::Exception);
     store->Commit();
