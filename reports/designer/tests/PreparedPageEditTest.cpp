@@ -79,6 +79,7 @@ protected:
         RegisterPreparedPageDesigner();
         savedModified = repository::designer::InspectorModified();
         savedChanging = repository::designer::InspectorChanging();
+        savedSave = repository::designer::InspectorSave();
         RegisterReportInspectorHooks();
         // As the main window owns one.
         component = std::make_unique<TfrDesigner>(nullptr);
@@ -100,6 +101,7 @@ protected:
         repository::designer::FreePropertyInspector();
         repository::designer::InspectorModified() = savedModified;
         repository::designer::InspectorChanging() = savedChanging;
+        repository::designer::InspectorSave() = savedSave;
         TCustomForm::ResetModalAnswers();
         TDialogService::Reset();
         platform::os::SetRegistryFileName("");
@@ -120,6 +122,7 @@ protected:
     std::unique_ptr<TfrReport> report;
     std::string design, page0;
     repository::designer::TInspectorModifiedHandler savedModified, savedChanging;
+    repository::designer::TInspectorSaveHandler savedSave;
 };
 
 // The user copies the page's text and pastes it: the page then holds two.

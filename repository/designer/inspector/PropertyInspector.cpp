@@ -2,6 +2,7 @@
 
 #include "core/Finally.h"
 #include "core/TFormsControl.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
@@ -69,6 +70,26 @@ TRAPropertyInspector::TRAPropertyInspector(TComponent* owner)
     };
     m_view->OnSplitterMoved = [this] { NotePlacementChanged(); };
     SetMessageHandler(WM_INSPECTOR_REFRESH, [this](TMessage&) { SetDesigner(m_model->Designer()); });
+    // A window of its own, the inspector has the designer's save key too:
+    // the user who typed a value here saves without going to the designer.
+    auto* actions = new TActionList(this);
+    auto* acSave = new TAction(this);
+    acSave->SetCaption("Save");
+    acSave->SetActionList(actions);
+    acSave->SetShortCut(ShortCut('S', 1u << ssCtrl));
+    acSave->OnExecute.Set([this](TObject*) { SaveDesign(); });
+}
+
+void TRAPropertyInspector::SaveDesign()
+{
+    IKestrinClassInterface* designer = m_model->Designer();
+    if (!designer || !CommitTypedValue())
+        return;
+    if (InspectorSave() && InspectorSave()(designer))
+        return;
+    TClassContainer* owner = designer->GetOwnerObject();
+    if (owner && !owner->ReadOnly && SysDesigner())
+        SysDesigner()->SaveDesigner(designer);
 }
 
 TRAPropertyInspector::~TRAPropertyInspector()
@@ -358,6 +379,12 @@ TInspectorModifiedHandler& InspectorModified()
 TInspectorModifiedHandler& InspectorChanging()
 {
     static TInspectorModifiedHandler handler;
+    return handler;
+}
+
+TInspectorSaveHandler& InspectorSave()
+{
+    static TInspectorSaveHandler handler;
     return handler;
 }
 
