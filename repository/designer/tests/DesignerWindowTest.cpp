@@ -1465,12 +1465,32 @@ TEST_F(DesignerWindowTest, TheDesignersWindowsHaveTabsAndComeBackThroughThem)
     ASSERT_NE(nullptr, fmOvEditor());
     EXPECT_EQ((std::vector<std::string>{"System Designer", "Class Editor"}), tabTexts());
 
-    // Minimized, the System Designer comes back through its tab.
-    window->SetWindowState(wsMinimized);
-    const int at = registry->TabOf(window.get());
-    ASSERT_GE(at, 0);
-    registry->TabForm(at)->ShowRestored();
-    EXPECT_EQ(wsNormal, window->WindowState());
+    // Minimized by the program or by the window system, the System Designer
+    // comes back through its tab in the state it had: a maximized one
+    // maximized.
+    const struct
+    {
+        const char* name;
+        TWindowState before;
+        bool bySystem;
+    } cases[] = {{"normal", wsNormal, false},
+                 {"maximized", wsMaximized, false},
+                 {"normal, by the window system", wsNormal, true},
+                 {"maximized, by the window system", wsMaximized, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->SetWindowState(c.before);
+        if (c.bySystem)
+            window->Widget()->setWindowState(window->Widget()->windowState() | Qt::WindowMinimized);
+        else
+            window->SetWindowState(wsMinimized);
+        ASSERT_EQ(wsMinimized, window->WindowState());
+        const int at = registry->TabOf(window.get());
+        ASSERT_GE(at, 0);
+        registry->TabForm(at)->ShowRestored();
+        EXPECT_EQ(c.before, window->WindowState());
+    }
+    window->SetWindowState(wsNormal);
 
     // Its classes closed, the class editor's tab goes.
     ASSERT_TRUE(fmOvEditor()->SaveOrDropUnsavedWork());
