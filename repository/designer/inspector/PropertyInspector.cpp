@@ -9,6 +9,7 @@
 #include "platform/ui/Edits.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
+#include "repository/designer/DesignerWindowPlaces.h"
 #include "repository/designer/SysDesigner.h"
 #include "repository/designer/TfmOvEditor.h"
 #include "repository/designer/inspector/DesignerPlacement.h"
@@ -55,7 +56,7 @@ TRAPropertyInspector::TRAPropertyInspector(TComponent* owner)
     SetName("RAPropertyInspector");
     SetCaption("Object Inspector");
     SetBorderStyle(bsSizeToolWin);
-    SetBounds(Left(), Top(), 200, 328);
+    SetBounds(Left(), Top(), InspectorFirstWidth, InspectorFirstHeight);
     m_view = new TInspectorView(this, m_model.get());
     m_view->SetParent(this);
     m_view->SetAlign(alClient);
@@ -214,7 +215,9 @@ void TRAPropertyInspector::DoShow()
             SetFormStyle(onTop ? fsStayOnTop : fsNormal);
             m_view->miStayOnTop->SetChecked(onTop);
         } else {
-            // Sizing the new window before its first show is no change.
+            PlaceInDesignerSlot(this, TDesignerSlot::Inspector);
+            // Sizing and placing the new window before its first show is
+            // no change of the user's.
             ClearPlacementChanged();
         }
     }

@@ -22,7 +22,9 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/TreeView.h"
+#include "platform/ui/WindowPlacement.h"
 #include "repository/designer/DesignDialogs.h"
+#include "repository/designer/DesignerWindowPlaces.h"
 #include "repository/designer/TfmOvEditor.h"
 #include "repository/designer/TfmOvProjExpl.h"
 
@@ -1445,6 +1447,63 @@ TEST_F(DesignerWindowTest, TheProgramsCloseAsksTheClassEditorAboutItsChangedClas
 
 namespace orv::repository::designer::test {
 namespace {
+
+// The inspector, a frame designer and the class editor first open side by
+// side, none over another where the screen has room for them, and never
+// over the inspector.
+TEST(DesignerWindowPlaces, TheFirstPlacesDoNotCoverOneAnother)
+{
+    const TRect frame{4, 24, 4, 4};
+    const auto outer = [&](const TRect& r) {
+        return Rect(r.Left - frame.Left, r.Top - frame.Top, r.Right + frame.Right, r.Bottom + frame.Bottom);
+    };
+    const auto overlap = [](const TRect& a, const TRect& b) {
+        return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+    };
+    const struct
+    {
+        const char* name;
+        TRect area;
+        bool roomForAll;
+    } cases[] = {{"a desktop below the main strip", Rect(0, 90, 1280, 1024), true},
+                 {"a second screen to the right", Rect(1280, 0, 2560, 1024), true},
+                 {"a narrow screen", Rect(0, 0, 800, 600), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRect inspector = outer(DesignerSlotBounds(TDesignerSlot::Inspector, InspectorFirstWidth,
+                                                         InspectorFirstHeight, c.area, frame));
+        const TRect designer = outer(DesignerSlotBounds(TDesignerSlot::FrameDesigner, FrameDesignerFirstWidth,
+                                                        FrameDesignerFirstHeight, c.area, frame));
+        const TRect editor = outer(DesignerSlotBounds(TDesignerSlot::ClassEditor, 597, 436, c.area, frame));
+        for (const TRect& r : {inspector, designer, editor}) {
+            EXPECT_GE(r.Left, c.area.Left);
+            EXPECT_GE(r.Top, c.area.Top);
+            EXPECT_LE(r.Right, c.area.Right);
+            EXPECT_LE(r.Bottom, c.area.Bottom);
+        }
+        EXPECT_EQ(c.area.Left, inspector.Left);
+        EXPECT_FALSE(overlap(inspector, designer));
+        EXPECT_FALSE(overlap(inspector, editor));
+        EXPECT_EQ(!c.roomForAll, overlap(designer, editor));
+    }
+}
+
+// The class editor opening with no place of its own takes its column, not
+// the next step of the cascade over the System Designer.
+TEST_F(DesignerWindowTest, TheClassEditorOpensInItsColumn)
+{
+    window->CheckOutClass("Base");
+    window->OpenClass("Base", false);
+    TfmOvEditor* editor = fmOvEditor();
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(editor->Visible());
+    const TRect area = WorkArea(editor->BoundsRect(), editor);
+    const TRect frame = WindowFrame(editor->Widget());
+    EXPECT_EQ(DesignerSlotBounds(TDesignerSlot::ClassEditor, editor->Width(), editor->Height(), area, frame).Left,
+              editor->Left());
+    EXPECT_GE(editor->Left() - frame.Left, area.Left + InspectorFirstWidth + DesignerSlotGap);
+    EXPECT_EQ(area.Top + frame.Top, editor->Top());
+}
 
 TEST_F(DesignerWindowTest, TheDesignersWindowsHaveTabsAndComeBackThroughThem)
 {
