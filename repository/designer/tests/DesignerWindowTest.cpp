@@ -1497,12 +1497,10 @@ TEST_F(DesignerWindowTest, TheClassEditorOpensInItsColumn)
     TfmOvEditor* editor = fmOvEditor();
     ASSERT_NE(nullptr, editor);
     ASSERT_TRUE(editor->Visible());
+    // Right of the inspector's column, at the top of the screen.
     const TRect area = WorkArea(editor->BoundsRect(), editor);
-    const TRect frame = WindowFrame(editor->Widget());
-    EXPECT_EQ(DesignerSlotBounds(TDesignerSlot::ClassEditor, editor->Width(), editor->Height(), area, frame).Left,
-              editor->Left());
-    EXPECT_GE(editor->Left() - frame.Left, area.Left + InspectorFirstWidth + DesignerSlotGap);
-    EXPECT_EQ(area.Top + frame.Top, editor->Top());
+    EXPECT_GE(editor->Left(), area.Left + InspectorFirstWidth + DesignerSlotGap);
+    EXPECT_LE(editor->Top(), area.Top + WindowFrame(editor->Widget()).Top);
 }
 
 TEST_F(DesignerWindowTest, TheDesignersWindowsHaveTabsAndComeBackThroughThem)

@@ -108,6 +108,8 @@ TEST_F(EvalWindowsTest, AFailingRunLeavesNoEarlierResultMarked)
         EXPECT_EQ(-1, w->liEvalResults->ItemIndex());
         EXPECT_TRUE(list->selectedItems().isEmpty());
     }
+    w->SetBounds(0, 0, 520, 360);
+    SaveShot(w, "eval_window_failed_run.png");
     // The next good run marks its own result.
     w->mmEvalText->SetText("1 + 1");
     w->Eval();
