@@ -11,10 +11,11 @@ namespace orv::repository::designer {
 
 using platform::ui::TRect;
 
-TRect DesignerSlotBounds(TDesignerSlot slot, int width, int height, const TRect& area, const TRect& frame)
+TRect DesignerSlotBounds(TDesignerSlot slot, int width, int height, const TRect& area, const TRect& frame,
+                         int inspectorWidth)
 {
     const int frames = frame.Left + frame.Right;
-    const int inspectorColumn = area.Left + InspectorFirstWidth + frames + DesignerSlotGap;
+    const int inspectorColumn = area.Left + inspectorWidth + frames + DesignerSlotGap;
     int left = area.Left;
     if (slot != TDesignerSlot::Inspector)
         left = inspectorColumn;
@@ -33,8 +34,10 @@ TRect DesignerSlotBounds(TDesignerSlot slot, int width, int height, const TRect&
 void PlaceInDesignerSlot(platform::ui::TCustomForm* form, TDesignerSlot slot)
 {
     const TRect area = platform::ui::WorkArea(form->BoundsRect(), form);
-    const TRect b =
-        DesignerSlotBounds(slot, form->Width(), form->Height(), area, platform::ui::WindowFrame(form->Widget()));
+    // The window system widens a window to show its whole caption.
+    const int inspectorWidth = std::max(InspectorFirstWidth, platform::ui::TitleFitWidth(InspectorCaption));
+    const TRect b = DesignerSlotBounds(slot, form->Width(), form->Height(), area,
+                                       platform::ui::WindowFrame(form->Widget()), inspectorWidth);
     // Through the placement of the program's windows where there is one: a
     // place the program gives is no move of the user's to be kept.
     if (core::FormsControl())

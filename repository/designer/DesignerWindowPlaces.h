@@ -15,7 +15,9 @@ namespace orv::repository::designer {
 enum class TDesignerSlot { Inspector, FrameDesigner, ClassEditor };
 
 // The sizes the inspector and a frame designer are made with: the columns
-// of the windows to their right start after them.
+// of the windows to their right start after them (the inspector's is wider
+// where the window system needs more for its caption).
+constexpr char InspectorCaption[] = "Object Inspector";
 constexpr int InspectorFirstWidth = 200;
 constexpr int InspectorFirstHeight = 328;
 constexpr int FrameDesignerFirstWidth = 399;
@@ -24,11 +26,11 @@ constexpr int FrameDesignerFirstHeight = 409;
 constexpr int DesignerSlotGap = 8;
 
 // The bounds (client rectangle, as a form's) of a window of the size given
-// in its slot of area, the frame's widths as in FitInArea. A window that
-// does not fit right of the frame designer's column stays right of the
-// inspector's, narrowed where it must.
+// in its slot of area, the frame's widths as in FitInArea, the inspector's
+// column inspectorWidth wide. A window that does not fit right of the frame
+// designer's column stays right of the inspector's, narrowed where it must.
 platform::ui::TRect DesignerSlotBounds(TDesignerSlot slot, int width, int height, const platform::ui::TRect& area,
-                                       const platform::ui::TRect& frame);
+                                       const platform::ui::TRect& frame, int inspectorWidth = InspectorFirstWidth);
 
 // Puts the form in its slot on the screen it is on (below the main strip).
 void PlaceInDesignerSlot(platform::ui::TCustomForm* form, TDesignerSlot slot);

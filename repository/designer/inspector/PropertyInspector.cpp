@@ -54,7 +54,7 @@ TRAPropertyInspector::TRAPropertyInspector(TComponent* owner)
     : core::TfmT2Def(owner), m_model(std::make_unique<TInspectorModel>())
 {
     SetName("RAPropertyInspector");
-    SetCaption("Object Inspector");
+    SetCaption(InspectorCaption);
     SetBorderStyle(bsSizeToolWin);
     SetBounds(Left(), Top(), InspectorFirstWidth, InspectorFirstHeight);
     m_view = new TInspectorView(this, m_model.get());

@@ -1464,17 +1464,20 @@ TEST(DesignerWindowPlaces, TheFirstPlacesDoNotCoverOneAnother)
     {
         const char* name;
         TRect area;
+        int inspectorWidth; // widened for its caption
         bool roomForAll;
-    } cases[] = {{"a desktop below the main strip", Rect(0, 90, 1280, 1024), true},
-                 {"a second screen to the right", Rect(1280, 0, 2560, 1024), true},
-                 {"a narrow screen", Rect(0, 0, 800, 600), false}};
+    } cases[] = {{"a desktop below the main strip", Rect(0, 90, 1280, 1024), InspectorFirstWidth, true},
+                 {"a caption wider than the inspector", Rect(0, 90, 1280, 1024), 232, true},
+                 {"a second screen to the right", Rect(1280, 0, 2560, 1024), 232, true},
+                 {"a narrow screen", Rect(0, 0, 800, 600), 232, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const TRect inspector = outer(DesignerSlotBounds(TDesignerSlot::Inspector, InspectorFirstWidth,
-                                                         InspectorFirstHeight, c.area, frame));
+        const TRect inspector = outer(DesignerSlotBounds(TDesignerSlot::Inspector, c.inspectorWidth,
+                                                         InspectorFirstHeight, c.area, frame, c.inspectorWidth));
         const TRect designer = outer(DesignerSlotBounds(TDesignerSlot::FrameDesigner, FrameDesignerFirstWidth,
-                                                        FrameDesignerFirstHeight, c.area, frame));
-        const TRect editor = outer(DesignerSlotBounds(TDesignerSlot::ClassEditor, 597, 436, c.area, frame));
+                                                        FrameDesignerFirstHeight, c.area, frame, c.inspectorWidth));
+        const TRect editor =
+            outer(DesignerSlotBounds(TDesignerSlot::ClassEditor, 597, 436, c.area, frame, c.inspectorWidth));
         for (const TRect& r : {inspector, designer, editor}) {
             EXPECT_GE(r.Left, c.area.Left);
             EXPECT_GE(r.Top, c.area.Top);
@@ -1497,9 +1500,11 @@ TEST_F(DesignerWindowTest, TheClassEditorOpensInItsColumn)
     TfmOvEditor* editor = fmOvEditor();
     ASSERT_NE(nullptr, editor);
     ASSERT_TRUE(editor->Visible());
-    // Right of the inspector's column, at the top of the screen.
+    // Right of the inspector's column (as wide as its caption needs), at
+    // the top of the screen.
     const TRect area = WorkArea(editor->BoundsRect(), editor);
-    EXPECT_GE(editor->Left(), area.Left + InspectorFirstWidth + DesignerSlotGap);
+    EXPECT_GE(editor->Left(),
+              area.Left + std::max(InspectorFirstWidth, TitleFitWidth(InspectorCaption)) + DesignerSlotGap);
     EXPECT_LE(editor->Top(), area.Top + WindowFrame(editor->Widget()).Top);
 }
 
