@@ -202,6 +202,39 @@ TEST_F(PreparedPageEditTest, PreviewEditsThePageInTheDesignerAndKeepsTheChangeOn
     }
 }
 
+// The page's designer opened over the windows the inspector stood beside,
+// the inspector hidden under them while the window's "Object Inspector"
+// was ticked. A shown inspector now stays in sight: the window opens beside
+// it.
+TEST_F(PreparedPageEditTest, TheInspectorTickedIsAnInspectorInSight)
+{
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "inspector shown" : "inspector hidden");
+        repository::designer::TRAPropertyInspector* pi = repository::designer::CreatePropertyInspector();
+        if (shown) {
+            repository::designer::ShowPropertyInspector();
+            pi->SetBounds(0, 0, 200, 328);
+        } else {
+            pi->Hide();
+        }
+        platform::print::TPreviewWindow& preview = Preview();
+        bool answered = false;
+        TCustomForm::AnswerModal([&](TCustomForm& form) {
+            answered = true;
+            auto& window = dynamic_cast<TfrDesignerWindow&>(form);
+            window.UpdateToolbarChecks();
+            EXPECT_EQ(shown, window.MenuItem("N_Bar5")->Checked());
+            EXPECT_EQ(shown, pi->Visible());
+            if (shown)
+                EXPECT_GE(window.Left(), pi->Left() + pi->Width()) << "the window covers the inspector";
+            window.Button("ExitB")->Click();
+        });
+        preview.EditPage();
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(shown, pi->Visible());
+    }
+}
+
 // Without a change the report asks nothing and the page stays as it was.
 TEST_F(PreparedPageEditTest, ClosingWithoutAChangeAsksNothing)
 {

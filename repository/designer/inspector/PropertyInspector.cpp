@@ -9,6 +9,7 @@
 #include "platform/ui/Edits.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/WindowPlacement.h"
 #include "repository/designer/DesignerWindowPlaces.h"
 #include "repository/designer/SysDesigner.h"
 #include "repository/designer/TfmOvEditor.h"
@@ -334,6 +335,22 @@ void PlaceBesideInspector(TCustomForm* form)
     if (pi && pi->Visible() && core::FormsControl())
         core::FormsControl()->ApplyFormPlacement(form, std::to_string(pi->Left() + pi->Width() + 8) + "\\" +
                                                            std::to_string(pi->Top()));
+}
+
+void KeepInspectorInSight(TCustomForm* form)
+{
+    TRAPropertyInspector* pi = PropertyInspector();
+    if (!pi || !pi->Visible())
+        return;
+    // Raised only, not activated: the window about to open takes the keys.
+    static_cast<TControl*>(pi)->BringToFront();
+    // Beside it, narrowed to the screen's edge; where that would leave
+    // less than half of the window, the window's own place stays.
+    const TRect frame = WindowFrame(form->Widget());
+    const int left = pi->Left() + pi->Width() + frame.Right + DesignerSlotGap + frame.Left;
+    const int width = std::min(form->Width(), WorkArea(form->BoundsRect(), form).Right - left - frame.Right);
+    if (width >= form->Width() / 2)
+        form->SetBounds(left, pi->Top(), width, form->Height());
 }
 
 void InspectSelection(IKestrinClassInterface* designer, const TKestrinSelectionList* selection)

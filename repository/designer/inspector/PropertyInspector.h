@@ -97,6 +97,11 @@ void FreePropertyInspector();
 // A designer window opening with no place of its own stands beside the
 // shown inspector rather than over it.
 void PlaceBesideInspector(platform::ui::TCustomForm* form);
+// A modal designer window about to open while the inspector shows: the
+// inspector comes over the windows it stood beside (the keys stay where
+// they are) and the window opens beside it, so that what its "Object
+// Inspector" tick says is what the user sees.
+void KeepInspectorInSight(platform::ui::TCustomForm* form);
 
 // What a designer calls when its selection changes: hands it to the
 // inspector when one exists, else does nothing.
