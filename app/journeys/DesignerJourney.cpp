@@ -68,6 +68,20 @@ TEST_F(JourneyTest, DesignAFrame)
     QWidget* frame = widgets::DesignedFrame(palette);
     ASSERT_NE(nullptr, frame);
     d.Shot(palette, "frame_designer");
+    // The designer's windows open side by side, none over another.
+    {
+        std::vector<QWidget*> shown;
+        for (const char* title : {"Object Inspector", "Frame Designer", "Class Editor"})
+            if (QWidget* w = TDriver::Window(title))
+                shown.push_back(w);
+        EXPECT_EQ(3u, shown.size()) << "the inspector, the frame designer and the class editor";
+        for (size_t i = 0; i < shown.size(); ++i)
+            for (size_t j = i + 1; j < shown.size(); ++j)
+                EXPECT_FALSE(shown[i]->frameGeometry().intersects(shown[j]->frameGeometry()))
+                    << shown[i]->windowTitle().toStdString() << " covers "
+                    << shown[j]->windowTitle().toStdString();
+        d.Shot(nullptr, "designer_windows");
+    }
     // The inspector is put away for now.
     if (QWidget* shown = TDriver::Window("Object Inspector")) {
         ASSERT_TRUE(d.CloseWindow(shown));

@@ -189,6 +189,14 @@ TEST_F(JourneyTest, DesignAReport)
         d.WhenShown("", [&](QWidget& window) {
             pageDesigner = &window;
             designerShown = true;
+            // An inspector shown is in sight beside the page's window, not
+            // under it, as the window's "Object Inspector" tick says.
+            if (repository::designer::TRAPropertyInspector* shown = repository::designer::PropertyInspector();
+                shown && shown->Visible()) {
+                EXPECT_FALSE(shown->Widget()->frameGeometry().intersects(window.frameGeometry()))
+                    << "the page's window covers the inspector";
+                d.Shot(nullptr, "prepared_page_beside_inspector");
+            }
             EXPECT_NE(nullptr, d.HintedButton(&window, "Save"));
             d.Shot(&window, "prepared_page");
             TfrDesignerWindow* pageWindow = ReportDesigner(&window);

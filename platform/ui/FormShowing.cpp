@@ -252,8 +252,11 @@ void TCustomForm::ShowRestored()
     // One that waits for another is not brought over it: that one comes.
     if (Visible() && BringUpWaitedFor())
         return;
+    // Back to the state it had before it was minimized, as the window
+    // system's own restore does: the window keeps its maximized flag
+    // beside the minimized one.
     if (WindowState() == wsMinimized)
-        SetWindowState(wsNormal);
+        SetWindowState(Widget()->windowState().testFlag(Qt::WindowMaximized) ? wsMaximized : wsNormal);
     Show();
 }
 

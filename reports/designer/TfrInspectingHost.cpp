@@ -69,6 +69,15 @@ void RegisterReportInspectorHooks()
         if (TfrDesignerWindow* w = DesignerWindowOf(designer))
             w->Designer().BeforeChange();
     };
+    // The window's own Save: it also clears the report's modified flag.
+    InspectorSave() = [previous = InspectorSave()](IKestrinClassInterface* designer) {
+        if (previous && previous(designer))
+            return true;
+        TfrDesignerWindow* w = DesignerWindowOf(designer);
+        if (w)
+            w->SaveCommand();
+        return w != nullptr;
+    };
 }
 
 } // namespace orv::reports::designer

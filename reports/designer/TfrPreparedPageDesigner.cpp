@@ -86,12 +86,16 @@ class TfrPreparedPageHost : public TfrInspectingHost
 {
 public:
     using TfrInspectingHost::TfrInspectingHost;
-    // The window runs modally: the inspector beside it takes input too.
+    // The window runs modally: the inspector beside it takes input too,
+    // and is in sight, as the window's "Object Inspector" tick says.
     void CreateInspector() override
     {
         TfrInspectingHost::CreateInspector();
-        if (repository::designer::TRAPropertyInspector* pi = repository::designer::PropertyInspector())
+        if (repository::designer::TRAPropertyInspector* pi = repository::designer::PropertyInspector()) {
             pi->WorkBesideModal();
+            if (Window)
+                repository::designer::KeepInspectorInSight(Window);
+        }
     }
     void SetModified(bool value) override
     {
@@ -100,6 +104,7 @@ public:
             Changed = true;
     }
     bool Changed = false;
+    platform::ui::TCustomForm* Window = nullptr;
 };
 
 bool EditInDesigner(TfrReport& report)
@@ -108,6 +113,7 @@ bool EditInDesigner(TfrReport& report)
     TfrPreparedPageHost host(&designer);
     auto window = std::make_unique<TfrDesignerWindow>(nullptr, &report, &host, false);
     designer.Window = window.get();
+    host.Window = window.get();
     window->ShowModal();
     designer.Window = nullptr;
     window.reset();

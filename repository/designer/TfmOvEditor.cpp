@@ -18,6 +18,7 @@
 #include "platform/ui/Lists.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/TreeView.h"
+#include "repository/designer/DesignerWindowPlaces.h"
 #include "script/debugger/EvalHighlighter.h"
 
 #include <algorithm>
@@ -746,11 +747,14 @@ void TfmOvEditor::DoShow()
 {
     core::TfmT2Def::DoShow();
     ShowDesignerMenuItems(true);
-    if (core::dm && core::FormsControl()) {
-        const std::string placement = core::dm->DesignerRegistry().ReadString("Source Editor");
-        if (!placement.empty())
-            core::FormsControl()->ApplyFormPlacement(this, placement);
-    }
+    const std::string placement = core::dm && core::FormsControl()
+                                      ? core::dm->DesignerRegistry().ReadString("Source Editor")
+                                      : std::string();
+    if (!placement.empty())
+        core::FormsControl()->ApplyFormPlacement(this, placement);
+    else if (!m_placed)
+        PlaceInDesignerSlot(this, TDesignerSlot::ClassEditor);
+    m_placed = true;
 }
 
 void TfmOvEditor::DoHide()

@@ -140,6 +140,8 @@ private:
     // The node the tree's menu was last opened on.
     platform::ui::TTreeNode* m_popupNode = nullptr;
     bool m_filling = false;
+    // Given its first place (when the user has kept none).
+    bool m_placed = false;
     // The row of a variable whose name is being typed; not a variable yet.
     platform::ui::TListItem* m_newVariable = nullptr;
     // The script language's help, which F1 searches by keyword.

@@ -135,6 +135,9 @@ void TfmEvalText::Eval()
     std::string text = mmEvalText->Text();
     m_history.Add(text);
     UpdateButtons();
+    // No earlier result stays marked as if it were this text's: a run that
+    // fails leaves none marked.
+    liEvalResults->SetItemIndex(-1);
     std::string display;
     // An error is not caught here: the application's handler shows it.
     EvaluateText(*m_evaluator, text, nullptr, display);

@@ -79,6 +79,7 @@ protected:
         RegisterPreparedPageDesigner();
         savedModified = repository::designer::InspectorModified();
         savedChanging = repository::designer::InspectorChanging();
+        savedSave = repository::designer::InspectorSave();
         RegisterReportInspectorHooks();
         // As the main window owns one.
         component = std::make_unique<TfrDesigner>(nullptr);
@@ -100,6 +101,7 @@ protected:
         repository::designer::FreePropertyInspector();
         repository::designer::InspectorModified() = savedModified;
         repository::designer::InspectorChanging() = savedChanging;
+        repository::designer::InspectorSave() = savedSave;
         TCustomForm::ResetModalAnswers();
         TDialogService::Reset();
         platform::os::SetRegistryFileName("");
@@ -120,6 +122,7 @@ protected:
     std::unique_ptr<TfrReport> report;
     std::string design, page0;
     repository::designer::TInspectorModifiedHandler savedModified, savedChanging;
+    repository::designer::TInspectorSaveHandler savedSave;
 };
 
 // The user copies the page's text and pastes it: the page then holds two.
@@ -196,6 +199,39 @@ TEST_F(PreparedPageEditTest, PreviewEditsThePageInTheDesignerAndKeepsTheChangeOn
         if (c.answer == platform::ui::mrYes)
             preview.SavePng(orv::testing::ArtifactPath("prepared-page-preview.png"));
         TDialogService::Reset();
+    }
+}
+
+// The page's designer opened over the windows the inspector stood beside,
+// the inspector hidden under them while the window's "Object Inspector"
+// was ticked. A shown inspector now stays in sight: the window opens beside
+// it.
+TEST_F(PreparedPageEditTest, TheInspectorTickedIsAnInspectorInSight)
+{
+    for (const bool shown : {false, true}) {
+        SCOPED_TRACE(shown ? "inspector shown" : "inspector hidden");
+        repository::designer::TRAPropertyInspector* pi = repository::designer::CreatePropertyInspector();
+        if (shown) {
+            repository::designer::ShowPropertyInspector();
+            pi->SetBounds(0, 0, 200, 328);
+        } else {
+            pi->Hide();
+        }
+        platform::print::TPreviewWindow& preview = Preview();
+        bool answered = false;
+        TCustomForm::AnswerModal([&](TCustomForm& form) {
+            answered = true;
+            auto& window = dynamic_cast<TfrDesignerWindow&>(form);
+            window.UpdateToolbarChecks();
+            EXPECT_EQ(shown, window.MenuItem("N_Bar5")->Checked());
+            EXPECT_EQ(shown, pi->Visible());
+            if (shown)
+                EXPECT_GE(window.Left(), pi->Left() + pi->Width()) << "the window covers the inspector";
+            window.Button("ExitB")->Click();
+        });
+        preview.EditPage();
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(shown, pi->Visible());
     }
 }
 

@@ -11,6 +11,7 @@
 #include "platform/ui/Menus.h"
 #include "platform/ui/Glyphs.h"
 #include "platform/ui/ToolBar.h"
+#include "repository/designer/DesignerWindowPlaces.h"
 #include "repository/designer/SysDesigner.h"
 #include "repository/designer/inspector/DesignerPlacement.h"
 #include "repository/designer/inspector/PropertyInspector.h"
@@ -167,7 +168,7 @@ void TFrameDesigner::Show()
 TfmFrameDesign::TfmFrameDesign(TComponent* owner) : core::TfmT2Def(owner)
 {
     SetCaption("Frame Designer");
-    SetBounds(0, 0, 399, 409);
+    SetBounds(0, 0, FrameDesignerFirstWidth, FrameDesignerFirstHeight);
     m_toolBar = new ui::TToolBar(this);
     m_toolBar->SetParent(this);
     m_toolBar->SetAlign(ui::alTop);
@@ -298,7 +299,7 @@ void TfmFrameDesign::DoShow()
     m_placementRead = true;
     if (!ReadDesignerPlacement(this, FramePlacementName).empty())
         return;
-    PlaceBesideInspector(this);
+    PlaceInDesignerSlot(this, TDesignerSlot::FrameDesigner);
 }
 
 void TfmFrameDesign::DoHide()

@@ -2,12 +2,15 @@
 
 #include "core/Finally.h"
 #include "core/TFormsControl.h"
+#include "platform/ui/ActnList.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/ExtCtrls.h"
 #include "platform/ui/Edits.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/WindowPlacement.h"
+#include "repository/designer/DesignerWindowPlaces.h"
 #include "repository/designer/SysDesigner.h"
 #include "repository/designer/TfmOvEditor.h"
 #include "repository/designer/inspector/DesignerPlacement.h"
@@ -52,9 +55,9 @@ TRAPropertyInspector::TRAPropertyInspector(TComponent* owner)
     : core::TfmT2Def(owner), m_model(std::make_unique<TInspectorModel>())
 {
     SetName("RAPropertyInspector");
-    SetCaption("Object Inspector");
+    SetCaption(InspectorCaption);
     SetBorderStyle(bsSizeToolWin);
-    SetBounds(Left(), Top(), 200, 328);
+    SetBounds(Left(), Top(), InspectorFirstWidth, InspectorFirstHeight);
     m_view = new TInspectorView(this, m_model.get());
     m_view->SetParent(this);
     m_view->SetAlign(alClient);
@@ -69,6 +72,26 @@ TRAPropertyInspector::TRAPropertyInspector(TComponent* owner)
     };
     m_view->OnSplitterMoved = [this] { NotePlacementChanged(); };
     SetMessageHandler(WM_INSPECTOR_REFRESH, [this](TMessage&) { SetDesigner(m_model->Designer()); });
+    // A window of its own, the inspector has the designer's save key too:
+    // the user who typed a value here saves without going to the designer.
+    auto* actions = new TActionList(this);
+    auto* acSave = new TAction(this);
+    acSave->SetCaption("Save");
+    acSave->SetActionList(actions);
+    acSave->SetShortCut(ShortCut('S', 1u << ssCtrl));
+    acSave->OnExecute.Set([this](TObject*) { SaveDesign(); });
+}
+
+void TRAPropertyInspector::SaveDesign()
+{
+    IKestrinClassInterface* designer = m_model->Designer();
+    if (!designer || !CommitTypedValue())
+        return;
+    if (InspectorSave() && InspectorSave()(designer))
+        return;
+    TClassContainer* owner = designer->GetOwnerObject();
+    if (owner && !owner->ReadOnly && SysDesigner())
+        SysDesigner()->SaveDesigner(designer);
 }
 
 TRAPropertyInspector::~TRAPropertyInspector()
@@ -193,7 +216,9 @@ void TRAPropertyInspector::DoShow()
             SetFormStyle(onTop ? fsStayOnTop : fsNormal);
             m_view->miStayOnTop->SetChecked(onTop);
         } else {
-            // Sizing the new window before its first show is no change.
+            PlaceInDesignerSlot(this, TDesignerSlot::Inspector);
+            // Sizing and placing the new window before its first show is
+            // no change of the user's.
             ClearPlacementChanged();
         }
     }
@@ -312,6 +337,22 @@ void PlaceBesideInspector(TCustomForm* form)
                                                            std::to_string(pi->Top()));
 }
 
+void KeepInspectorInSight(TCustomForm* form)
+{
+    TRAPropertyInspector* pi = PropertyInspector();
+    if (!pi || !pi->Visible())
+        return;
+    // Raised only, not activated: the window about to open takes the keys.
+    static_cast<TControl*>(pi)->BringToFront();
+    // Beside it, narrowed to the screen's edge; where that would leave
+    // less than half of the window, the window's own place stays.
+    const TRect frame = WindowFrame(form->Widget());
+    const int left = pi->Left() + pi->Width() + frame.Right + DesignerSlotGap + frame.Left;
+    const int width = std::min(form->Width(), WorkArea(form->BoundsRect(), form).Right - left - frame.Right);
+    if (width >= form->Width() / 2)
+        form->SetBounds(left, pi->Top(), width, form->Height());
+}
+
 void InspectSelection(IKestrinClassInterface* designer, const TKestrinSelectionList* selection)
 {
     if (TRAPropertyInspector* pi = PropertyInspector()) {
@@ -358,6 +399,12 @@ TInspectorModifiedHandler& InspectorModified()
 TInspectorModifiedHandler& InspectorChanging()
 {
     static TInspectorModifiedHandler handler;
+    return handler;
+}
+
+TInspectorSaveHandler& InspectorSave()
+{
+    static TInspectorSaveHandler handler;
     return handler;
 }
 

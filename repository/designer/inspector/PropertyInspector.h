@@ -62,6 +62,10 @@ public:
     bool CommitTypedValue();
     // Closing the program.
     bool SaveOrDropUnsavedWork() override { return CommitTypedValue(); }
+    // The designer's Save, from the inspector (Ctrl+S here as in the
+    // designer's own window): the typed value goes in first; a refused one
+    // the user keeps to mend saves nothing.
+    void SaveDesign();
 
 protected:
     void DoShow() override;
@@ -93,6 +97,11 @@ void FreePropertyInspector();
 // A designer window opening with no place of its own stands beside the
 // shown inspector rather than over it.
 void PlaceBesideInspector(platform::ui::TCustomForm* form);
+// A modal designer window about to open while the inspector shows: the
+// inspector comes over the windows it stood beside (the keys stay where
+// they are) and the window opens beside it, so that what its "Object
+// Inspector" tick says is what the user sees.
+void KeepInspectorInSight(platform::ui::TCustomForm* form);
 
 // What a designer calls when its selection changes: hands it to the
 // inspector when one exists, else does nothing.
@@ -116,6 +125,11 @@ TInspectorModifiedHandler& InspectorModified();
 // Run before every property write from the inspector, with the objects to
 // be written: a designer that keeps an undo history records them first.
 TInspectorModifiedHandler& InspectorChanging();
+// The Save of the window that shows a designer's objects, for the
+// inspector's Ctrl+S; true when it took the save. Without one, the hub
+// saves the designer's class.
+using TInspectorSaveHandler = std::function<bool(IKestrinClassInterface* designer)>;
+TInspectorSaveHandler& InspectorSave();
 
 // An event row's edit: makes or shows the class procedure named after the
 // event under the component's name ("~" for the designed root). The default

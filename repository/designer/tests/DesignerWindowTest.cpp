@@ -22,7 +22,9 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/TreeView.h"
+#include "platform/ui/WindowPlacement.h"
 #include "repository/designer/DesignDialogs.h"
+#include "repository/designer/DesignerWindowPlaces.h"
 #include "repository/designer/TfmOvEditor.h"
 #include "repository/designer/TfmOvProjExpl.h"
 
@@ -1471,6 +1473,66 @@ TEST_F(DesignerWindowTest, TheProgramsCloseAsksTheClassEditorAboutItsChangedClas
 namespace orv::repository::designer::test {
 namespace {
 
+// The inspector, a frame designer and the class editor first open side by
+// side, none over another where the screen has room for them, and never
+// over the inspector.
+TEST(DesignerWindowPlaces, TheFirstPlacesDoNotCoverOneAnother)
+{
+    const TRect frame{4, 24, 4, 4};
+    const auto outer = [&](const TRect& r) {
+        return Rect(r.Left - frame.Left, r.Top - frame.Top, r.Right + frame.Right, r.Bottom + frame.Bottom);
+    };
+    const auto overlap = [](const TRect& a, const TRect& b) {
+        return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+    };
+    const struct
+    {
+        const char* name;
+        TRect area;
+        int inspectorWidth; // widened for its caption
+        bool roomForAll;
+    } cases[] = {{"a desktop below the main strip", Rect(0, 90, 1280, 1024), InspectorFirstWidth, true},
+                 {"a caption wider than the inspector", Rect(0, 90, 1280, 1024), 232, true},
+                 {"a second screen to the right", Rect(1280, 0, 2560, 1024), 232, true},
+                 {"a narrow screen", Rect(0, 0, 800, 600), 232, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TRect inspector = outer(DesignerSlotBounds(TDesignerSlot::Inspector, c.inspectorWidth,
+                                                         InspectorFirstHeight, c.area, frame, c.inspectorWidth));
+        const TRect designer = outer(DesignerSlotBounds(TDesignerSlot::FrameDesigner, FrameDesignerFirstWidth,
+                                                        FrameDesignerFirstHeight, c.area, frame, c.inspectorWidth));
+        const TRect editor =
+            outer(DesignerSlotBounds(TDesignerSlot::ClassEditor, 597, 436, c.area, frame, c.inspectorWidth));
+        for (const TRect& r : {inspector, designer, editor}) {
+            EXPECT_GE(r.Left, c.area.Left);
+            EXPECT_GE(r.Top, c.area.Top);
+            EXPECT_LE(r.Right, c.area.Right);
+            EXPECT_LE(r.Bottom, c.area.Bottom);
+        }
+        EXPECT_EQ(c.area.Left, inspector.Left);
+        EXPECT_FALSE(overlap(inspector, designer));
+        EXPECT_FALSE(overlap(inspector, editor));
+        EXPECT_EQ(!c.roomForAll, overlap(designer, editor));
+    }
+}
+
+// The class editor opening with no place of its own takes its column, not
+// the next step of the cascade over the System Designer.
+TEST_F(DesignerWindowTest, TheClassEditorOpensInItsColumn)
+{
+    window->CheckOutClass("Base");
+    window->OpenClass("Base", false);
+    TfmOvEditor* editor = fmOvEditor();
+    ASSERT_NE(nullptr, editor);
+    ASSERT_TRUE(editor->Visible());
+    // Right of the inspector's column (as wide as its caption needs), at
+    // the top of the screen.
+    const TRect area = WorkArea(editor->BoundsRect(), editor);
+    EXPECT_GE(editor->Left(),
+              area.Left + std::max(InspectorFirstWidth, TitleFitWidth(InspectorCaption)) + DesignerSlotGap);
+    EXPECT_LE(editor->Top(), area.Top + WindowFrame(editor->Widget()).Top);
+}
+
 TEST_F(DesignerWindowTest, TheDesignersWindowsHaveTabsAndComeBackThroughThem)
 {
     TForm strip(nullptr);
@@ -1490,12 +1552,32 @@ TEST_F(DesignerWindowTest, TheDesignersWindowsHaveTabsAndComeBackThroughThem)
     ASSERT_NE(nullptr, fmOvEditor());
     EXPECT_EQ((std::vector<std::string>{"System Designer", "Class Editor"}), tabTexts());
 
-    // Minimized, the System Designer comes back through its tab.
-    window->SetWindowState(wsMinimized);
-    const int at = registry->TabOf(window.get());
-    ASSERT_GE(at, 0);
-    registry->TabForm(at)->ShowRestored();
-    EXPECT_EQ(wsNormal, window->WindowState());
+    // Minimized by the program or by the window system, the System Designer
+    // comes back through its tab in the state it had: a maximized one
+    // maximized.
+    const struct
+    {
+        const char* name;
+        TWindowState before;
+        bool bySystem;
+    } cases[] = {{"normal", wsNormal, false},
+                 {"maximized", wsMaximized, false},
+                 {"normal, by the window system", wsNormal, true},
+                 {"maximized, by the window system", wsMaximized, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window->SetWindowState(c.before);
+        if (c.bySystem)
+            window->Widget()->setWindowState(window->Widget()->windowState() | Qt::WindowMinimized);
+        else
+            window->SetWindowState(wsMinimized);
+        ASSERT_EQ(wsMinimized, window->WindowState());
+        const int at = registry->TabOf(window.get());
+        ASSERT_GE(at, 0);
+        registry->TabForm(at)->ShowRestored();
+        EXPECT_EQ(c.before, window->WindowState());
+    }
+    window->SetWindowState(wsNormal);
 
     // Its classes closed, the class editor's tab goes.
     ASSERT_TRUE(fmOvEditor()->SaveOrDropUnsavedWork());

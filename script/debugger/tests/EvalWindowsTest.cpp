@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QPixmap>
 #include <QWidget>
 #include "platform/ui/Screen.h"
@@ -86,6 +87,35 @@ TEST_F(EvalWindowsTest, CommandWindowRunsTextKeepsHistoryAndListsResults)
     SaveShot(w, "eval_window.png");
     w->DelAll();
     EXPECT_EQ(0, w->liEvalResults->Items()->Count());
+}
+
+// A run that fails adds no result, and the result of the text before it no
+// longer stands marked under the new text as if it were its result.
+TEST_F(EvalWindowsTest, AFailingRunLeavesNoEarlierResultMarked)
+{
+    TfmEvalText* w = ShowEvalText(eval.get());
+    auto* list = qobject_cast<QListWidget*>(w->liEvalResults->Widget());
+    ASSERT_NE(nullptr, list);
+    w->mmEvalText->SetText("6 * 7");
+    w->Eval();
+    ASSERT_EQ(1, w->liEvalResults->Items()->Count());
+    EXPECT_EQ(0, w->liEvalResults->ItemIndex());
+    for (const char* failing : {"6 *", "NoSuchFunction(1)"}) {
+        SCOPED_TRACE(failing);
+        w->mmEvalText->SetText(failing);
+        EXPECT_ANY_THROW(w->Eval());
+        EXPECT_EQ(1, w->liEvalResults->Items()->Count());
+        EXPECT_EQ(-1, w->liEvalResults->ItemIndex());
+        EXPECT_TRUE(list->selectedItems().isEmpty());
+    }
+    w->SetBounds(0, 0, 520, 360);
+    SaveShot(w, "eval_window_failed_run.png");
+    // The next good run marks its own result.
+    w->mmEvalText->SetText("1 + 1");
+    w->Eval();
+    ASSERT_EQ(2, w->liEvalResults->Items()->Count());
+    EXPECT_EQ("2", w->liEvalResults->Items()->List()[1]);
+    EXPECT_EQ(1, w->liEvalResults->ItemIndex());
 }
 
 TEST_F(EvalWindowsTest, CommandWindowOpensWithTheKeysInItsText)

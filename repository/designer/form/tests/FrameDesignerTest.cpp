@@ -12,6 +12,7 @@
 #include "repository/designer/form/FormEditor.h"
 #include "repository/designer/inspector/InspectorModel.h"
 #include "repository/designer/inspector/PropertyInspector.h"
+#include "repository/designer/inspector/TInspectorView.h"
 #include "repository/designer/tests/DesignerTestSupport.h"
 #include "script/EvalClassLoader.h"
 #include "script/EvalObjVMT.h"
@@ -433,6 +434,41 @@ TEST_F(FrameDesignerTest, TheDesignersSaveKeySavesItsClass)
     QTest::keyClick(window->focusWidget() ? window->focusWidget() : window, Qt::Key_S, Qt::ControlModifier);
     EXPECT_FALSE(ObjText(d)->Modified);
     EXPECT_NE(std::string::npos, StoredForm("KeyedFrame").find("TKsLabel1"));
+}
+
+// Ctrl+S in the inspector saves the designer's class with the value still
+// being typed in its row; a read-only class is not saved.
+TEST_F(FrameDesignerTest, TheSaveKeyInTheInspectorSavesWithTheTypedValue)
+{
+    TFrameDesigner* d = OpenNew("InspectedFrame");
+    ASSERT_NE(nullptr, d);
+    Place(d->Window(), "TKsLabel");
+    ASSERT_EQ("TKsLabel1", Shown());
+    Type("Caption", "Saved");
+    ASSERT_TRUE(ObjText(d)->Modified);
+    TInspectorView& view = inspector->View();
+    TInspectorModel& m = inspector->Model();
+    m.SelectRow(m.IndexOfRow("Caption"));
+    QWidget* window = inspector->Widget();
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QWidget* edit = view.EditControl->Widget();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, "Typed, not confirmed");
+    ASSERT_TRUE(m.EditModified());
+    QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_FALSE(ObjText(d)->Modified);
+    EXPECT_EQ("Typed, not confirmed",
+              component::GetStrProp(*d->Frame()->FindComponent("TKsLabel1"), "Caption"));
+    EXPECT_NE(std::string::npos, StoredForm("InspectedFrame").find("Typed, not confirmed"));
+
+    // Nothing is written for a class opened read-only.
+    ObjText(d)->ReadOnly = true;
+    const std::string stored = StoredForm("InspectedFrame");
+    QTest::keyClicks(edit, " more");
+    QTest::keyClick(edit, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(stored, StoredForm("InspectedFrame"));
 }
 
 TEST_F(FrameDesignerTest, PaletteNamesAndTheActiveWindowOwnsTheEditor)
