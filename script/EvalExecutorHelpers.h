@@ -7,6 +7,7 @@
 #include "script/SystemEval.h"
 
 #include "script/EvalCache.h"
+#include "script/EvalRunLookup.h"
 
 #include <new>
 #include <stdexcept>
@@ -52,6 +53,7 @@ inline void BeginRun(TEvalState& s)
     if (s.Locals)
         s.Locals->Unannounced = false;
     ++runningTexts;
+    EnterRun(s);
 }
 
 // However a run ends.
@@ -62,6 +64,7 @@ struct TRunFinish
     bool framed;
     ~TRunFinish()
     {
+        LeaveRun(s);
         // caches replaced while texts ran may go once none runs
         if (--runningTexts == 0)
             ReleaseRetiredCaches();

@@ -58,6 +58,11 @@ struct TEvalState
     int Line = 0;
     int Col = 0;
     TEvalState* Parent = nullptr;
+    // While the run is under way: its place among the runs of the thread,
+    // and the place of the outermost caller in an unbroken chain of
+    // callers below it (-1 when its callers are not such a chain).
+    int Level = -1;
+    int Floor = -1;
 
     // Run bookkeeping.
     TSystemEval* Eval = nullptr;
