@@ -78,7 +78,7 @@ struct TRunFinish
 };
 
 // A run's text, guarded as every run is: nested no deeper than the native
-// stack holds, and an error leaves the run without a result. The error
+// stack holds nor than the runs' bound, and an error leaves the run without a result. The error
 // stops in the debugger once, where it happened; the user has seen it then,
 // so the calling levels and the application's handler do not show it
 // again. Memory the machine cannot give is the script's error, like the
@@ -86,6 +86,8 @@ struct TRunFinish
 template <class Body> void GuardRun(TSystemEval& e, TEvalState& s, TEvalValue& result, Body&& body)
 {
     try {
+        if (s.Level >= MaxRunLevels) [[unlikely]]
+            e.Fail(s, msg::TooDeep);
         TDepthGuard guard(e, s);
         body();
     } catch (platform::base::Exception& error) {

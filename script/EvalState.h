@@ -63,6 +63,8 @@ struct TEvalState
     // callers below it (-1 when its callers are not such a chain).
     int Level = -1;
     int Floor = -1;
+    // Expressions and code blocks of this run being read inside each other.
+    int Nesting = 0;
 
     // Run bookkeeping.
     TSystemEval* Eval = nullptr;
