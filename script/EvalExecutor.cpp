@@ -13,6 +13,7 @@ using platform::base::Exception;
 
 TEvalDebugger* EvalDebuggerHook = nullptr;
 bool EvalNoBreakPoll = false;
+int EvalStopsShowing = 0;
 TEvalPollKeys EvalPollKeys = nullptr;
 int runningTexts = 0;
 

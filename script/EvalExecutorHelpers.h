@@ -86,14 +86,21 @@ struct TRunFinish
 template <class Body> void GuardRun(TSystemEval& e, TEvalState& s, TEvalValue& result, Body&& body)
 {
     try {
-        if (s.Level >= MaxRunLevels) [[unlikely]]
+        if (s.Level >= MaxRunLevels + StopRunLevels * EvalStopsShowing) [[unlikely]]
             e.Fail(s, msg::TooDeep);
         TDepthGuard guard(e, s);
         body();
     } catch (platform::base::Exception& error) {
         result = TEvalValue();
-        if (EvalNoBreakPoll && e.Debugger && !error.Reported() && e.Debugger->DebugStatement(&e, &s, error.Message()))
-            error.SetReported();
+        if (EvalNoBreakPoll && e.Debugger && !error.Reported()) {
+            struct TStop
+            {
+                TStop() { ++EvalStopsShowing; }
+                ~TStop() { --EvalStopsShowing; }
+            } stop;
+            if (e.Debugger->DebugStatement(&e, &s, error.Message()))
+                error.SetReported();
+        }
         throw;
     } catch (const std::bad_alloc&) {
         result = TEvalValue();

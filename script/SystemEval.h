@@ -28,6 +28,9 @@ struct TEvalFrame
 extern TEvalDebugger* EvalDebuggerHook;
 // Host switch: no keyboard poll, and failing statements stop in the debugger.
 extern bool EvalNoBreakPoll;
+// The debugger's stops at an error now showing: what runs there may go past
+// the bounds that stopped the failing run, by a stop's room.
+extern int EvalStopsShowing;
 // The keyboard poll of the host: sets step and returns true for a break
 // request. None in headless use.
 using TEvalPollKeys = bool (*)(TEvalState& state);
@@ -197,6 +200,7 @@ private:
 // stop and its labels take the same time on every machine.
 inline constexpr int MaxRunLevels = 3000;
 inline constexpr int MaxExpressionNesting = 2000;
+inline constexpr int StopRunLevels = 100;
 
 // Guards the native stack against runaway nesting of expressions and calls.
 struct TDepthGuard
@@ -206,7 +210,8 @@ struct TDepthGuard
         char here;
         if (e.m_depth++ == 0)
             e.m_stackFloor = StackFloor();
-        if (&here < e.m_stackFloor || ++st.Nesting > MaxExpressionNesting) [[unlikely]]
+        if ((&here < e.m_stackFloor && (!EvalStopsShowing || &here < StopStackFloor())) ||
+            ++st.Nesting > MaxExpressionNesting) [[unlikely]]
             Refuse();
     }
     ~TDepthGuard()
