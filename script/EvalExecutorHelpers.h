@@ -53,7 +53,7 @@ inline void BeginRun(TEvalState& s)
     if (s.Locals)
         s.Locals->Unannounced = false;
     ++runningTexts;
-    EnterRun(s);
+    EnterRun(s, s.Parent);
 }
 
 // However a run ends.

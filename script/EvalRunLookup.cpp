@@ -2,19 +2,21 @@
 
 #include "script/EvalState.h"
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
 namespace orv::script {
 
+// The runs under way, by their level; never freed, as runs may still end
+// while the program exits.
+std::vector<TEvalState*>& detail::runs = *new std::vector<TEvalState*>;
+
 namespace {
 
-// The runs under way, by their level.
 std::vector<TEvalState*>& Runs()
 {
-    // never freed: runs may still end while the program exits
-    static auto* runs = new std::vector<TEvalState*>;
-    return *runs;
+    return detail::runs;
 }
 
 TEvalVariable* FindShared(TEvalState* st, const std::string& name)
@@ -74,12 +76,16 @@ bool SameName(const TAnswer& a, const std::string& name)
 TEvalVariable* Keep(TAnswer& a, const TEvalState& s, const std::string& name, uint64_t epoch, TEvalVariable* var,
                     int holder, bool shared)
 {
+    // The answer is also the caller's when the run's own level gave
+    // nothing: kept for the caller, it serves the caller's next calls too
+    // (a small procedure called in a loop, reading its caller's PRIVATE).
+    const int anchor = var && holder == s.Level ? s.Level : std::max(s.Level - 1, s.Floor);
     a.epoch = epoch;
     a.context = EvalContextEpoch();
-    a.anchorSerial = s.Serial;
+    a.anchorSerial = Runs()[size_t(anchor)]->Serial;
     a.madeAt = detail::stateSerial;
     a.var = var;
-    a.anchorLevel = s.Level;
+    a.anchorLevel = anchor;
     a.floor = s.Floor;
     a.holderLevel = var ? holder : -1;
     a.shared = shared;
@@ -89,33 +95,6 @@ TEvalVariable* Keep(TAnswer& a, const TEvalState& s, const std::string& name, ui
 }
 
 } // namespace
-
-void EnterRun(TEvalState& s)
-{
-    auto& runs = Runs();
-    s.Level = int(runs.size());
-    if (!s.Parent)
-        s.Floor = s.Level;
-    else if (!runs.empty() && runs.back() == s.Parent && s.Parent->Floor >= 0)
-        s.Floor = s.Parent->Floor;
-    else
-        s.Floor = -1;
-    runs.push_back(&s);
-}
-
-void LeaveRun(TEvalState& s)
-{
-    auto& runs = Runs();
-    if (s.Level >= 0 && size_t(s.Level) < runs.size() && runs[size_t(s.Level)] == &s)
-        runs.resize(size_t(s.Level));
-    s.Level = -1;
-    s.Floor = -1;
-}
-
-int RunDepth()
-{
-    return int(Runs().size());
-}
 
 TEvalVariable* FindInRuns(TEvalState* state, const std::string& name)
 {

@@ -22,6 +22,15 @@ enum : uint8_t {
     kwEnd, kwEndDo, kwEndIf, kwEndFor, kwPublic, kwPrivate, kwLocal, kwReturn, kwExit, kwInherited,
 };
 
+// How deep runs nest (a procedure calling itself, a block evaluating
+// itself) and expressions nest within one run, whatever stack the thread
+// has: a runaway recursion stops at once, and the error, the debugger's
+// stop and its labels take the same time on every machine. What runs at a
+// debugger's stop at the error may nest StopRunLevels deeper.
+inline constexpr int MaxRunLevels = 3000;
+inline constexpr int MaxExpressionNesting = 2000;
+inline constexpr int StopRunLevels = 100;
+
 inline constexpr int MaxTokenText = 400;
 inline constexpr int MaxNameLength = 31;
 

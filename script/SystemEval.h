@@ -194,14 +194,6 @@ private:
     friend struct TDepthGuard;
 };
 
-// How deep runs nest (a procedure calling itself, a block evaluating
-// itself) and expressions nest within one run, whatever stack the thread
-// has: a runaway recursion stops at once, and the error, the debugger's
-// stop and its labels take the same time on every machine.
-inline constexpr int MaxRunLevels = 3000;
-inline constexpr int MaxExpressionNesting = 2000;
-inline constexpr int StopRunLevels = 100;
-
 // Guards the native stack against runaway nesting of expressions and calls.
 struct TDepthGuard
 {
