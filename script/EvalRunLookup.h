@@ -32,7 +32,9 @@ inline void EnterRun(TEvalState& s, TEvalState* parent)
 inline void LeaveRun(TEvalState& s)
 {
     auto& runs = detail::runs;
-    if (s.Level >= 0 && size_t(s.Level) < runs.size() && runs[size_t(s.Level)] == &s) [[likely]]
+    if (!runs.empty() && runs.back() == &s) [[likely]]
+        runs.pop_back();
+    else if (s.Level >= 0 && size_t(s.Level) < runs.size() && runs[size_t(s.Level)] == &s)
         runs.resize(size_t(s.Level));
     s.Level = -1;
     s.Floor = -1;
