@@ -27,6 +27,7 @@ void TNameCollectionItem::SetName(const std::string& name)
 }
 
 uint64_t detail::bindingEpoch = 1;
+uint64_t detail::contextEpoch = 1;
 uint64_t detail::memberEpoch = 1;
 uint64_t detail::stateSerial = 0;
 uint64_t detail::nameEpochs[NameBuckets] = {};

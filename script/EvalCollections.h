@@ -21,6 +21,7 @@ class TNameCollection;
 inline constexpr unsigned NameBuckets = 1024;
 namespace detail {
 extern uint64_t bindingEpoch;
+extern uint64_t contextEpoch;
 extern uint64_t memberEpoch;
 extern uint64_t stateSerial;
 extern uint64_t nameEpochs[NameBuckets];
@@ -32,6 +33,14 @@ inline uint64_t EvalBindingEpoch()
 inline void BumpBindingEpoch()
 {
     ++detail::bindingEpoch;
+    ++detail::contextEpoch;
+}
+// Moves with the binding epoch, except when only a name came, went or was
+// renamed (the name's own epoch tells that): a run's script object, the
+// variables it shares or a class changed.
+inline uint64_t EvalContextEpoch()
+{
+    return detail::contextEpoch;
 }
 // A hash of the name that names equal without case share under every code
 // page: ASCII letters folded, every other byte from 128 up taken alike.
@@ -51,7 +60,7 @@ inline uint64_t NameEpoch(uint32_t hash)
 // A name gained, lost or renamed an item somewhere (and so every binding).
 inline void BumpNameEpoch(std::string_view name)
 {
-    BumpBindingEpoch();
+    ++detail::bindingEpoch;
     detail::nameEpochs[NameHash(name) % NameBuckets] = detail::bindingEpoch;
 }
 // The same for the procedure maps of the classes (Members), which change

@@ -13,6 +13,7 @@ using platform::base::Exception;
 
 TEvalDebugger* EvalDebuggerHook = nullptr;
 bool EvalNoBreakPoll = false;
+int EvalStopsShowing = 0;
 TEvalPollKeys EvalPollKeys = nullptr;
 int runningTexts = 0;
 
@@ -449,9 +450,9 @@ void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& re
 void TSystemEval::Run(TEvalState& s, bool framed, TEvalValue& result)
 {
     BeginRun(s);
+    TRunFinish finish{*this, s, framed};
     if (Debugger)
         Debugger->SetStepMode(false);
-    TRunFinish finish{*this, s, framed};
     GuardRun(*this, s, result, [&] {
         if (!s.Text[0])
             return;

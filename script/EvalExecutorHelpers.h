@@ -7,6 +7,7 @@
 #include "script/SystemEval.h"
 
 #include "script/EvalCache.h"
+#include "script/EvalRunLookup.h"
 
 #include <new>
 #include <stdexcept>
@@ -52,6 +53,7 @@ inline void BeginRun(TEvalState& s)
     if (s.Locals)
         s.Locals->Unannounced = false;
     ++runningTexts;
+    EnterRun(s, s.Parent);
 }
 
 // However a run ends.
@@ -62,6 +64,7 @@ struct TRunFinish
     bool framed;
     ~TRunFinish()
     {
+        LeaveRun(s);
         // caches replaced while texts ran may go once none runs
         if (--runningTexts == 0)
             ReleaseRetiredCaches();
@@ -75,7 +78,7 @@ struct TRunFinish
 };
 
 // A run's text, guarded as every run is: nested no deeper than the native
-// stack holds, and an error leaves the run without a result. The error
+// stack holds nor than the runs' bound, and an error leaves the run without a result. The error
 // stops in the debugger once, where it happened; the user has seen it then,
 // so the calling levels and the application's handler do not show it
 // again. Memory the machine cannot give is the script's error, like the
@@ -83,12 +86,21 @@ struct TRunFinish
 template <class Body> void GuardRun(TSystemEval& e, TEvalState& s, TEvalValue& result, Body&& body)
 {
     try {
+        if (s.Level >= MaxRunLevels + StopRunLevels * EvalStopsShowing) [[unlikely]]
+            e.Fail(s, msg::TooDeep);
         TDepthGuard guard(e, s);
         body();
     } catch (platform::base::Exception& error) {
         result = TEvalValue();
-        if (EvalNoBreakPoll && e.Debugger && !error.Reported() && e.Debugger->DebugStatement(&e, &s, error.Message()))
-            error.SetReported();
+        if (EvalNoBreakPoll && e.Debugger && !error.Reported()) {
+            struct TStop
+            {
+                TStop() { ++EvalStopsShowing; }
+                ~TStop() { --EvalStopsShowing; }
+            } stop;
+            if (e.Debugger->DebugStatement(&e, &s, error.Message()))
+                error.SetReported();
+        }
         throw;
     } catch (const std::bad_alloc&) {
         result = TEvalValue();

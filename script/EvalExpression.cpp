@@ -570,7 +570,35 @@ void TSystemEval::CallLabelled(TEvalState& s, const std::string& name, bool bare
 void TSystemEval::LabelCallError(TEvalState& s, const std::string& name, bool bareName, Exception& e)
 {
     if (ErrorPositioned) {
-        e.SetMessage(name + "(" + std::to_string(s.Line + 1) + ")\n" + e.Message());
+        // One label per calling level, outermost first; past a screenful
+        // the levels between the innermost and the outermost are counted.
+        constexpr int KeptLabels = 10;
+        TLabelChain& c = m_labels;
+        if (e.Message() != c.message) {
+            c.inner = e.Message();
+            c.innerLabels = 0;
+            c.outer.clear();
+            c.omitted = 0;
+        }
+        std::string label = name + "(" + std::to_string(s.Line + 1) + ")\n";
+        if (c.innerLabels < KeptLabels) {
+            c.inner.insert(0, label);
+            ++c.innerLabels;
+        } else {
+            c.outer.insert(c.outer.begin(), std::move(label));
+            if (c.outer.size() > size_t(KeptLabels)) {
+                c.outer.pop_back();
+                ++c.omitted;
+            }
+        }
+        std::string message;
+        for (const std::string& l : c.outer)
+            message += l;
+        if (c.omitted)
+            message += Fmt(msg::LevelsOmitted, std::to_string(c.omitted)) + "\n";
+        message += c.inner;
+        e.SetMessage(message);
+        c.message = std::move(message);
     } else {
         e.SetMessage(Fmt(bareName ? msg::ErrorInFunctionArgs : msg::ErrorInObjectFunction, name) + e.Message() +
                      s.Where());

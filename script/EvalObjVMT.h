@@ -186,6 +186,22 @@ public:
 // variables); empty when there is neither.
 std::shared_ptr<TEvalVariable> FindMemberAccess(TEvalObjVMT* vmt, TNativeObject* instance, const std::string& name);
 
+// Variables shared by script objects: setting them changes what names mean
+// to the runs of the object, so remembered lookups are made again.
+class TSharedVariables : public std::shared_ptr<TPrivateVariables>
+{
+public:
+    TSharedVariables() = default;
+    TSharedVariables(const TSharedVariables&) = delete;
+    TSharedVariables& operator=(const TSharedVariables&) = delete;
+    TSharedVariables& operator=(std::shared_ptr<TPrivateVariables> set)
+    {
+        std::shared_ptr<TPrivateVariables>::operator=(std::move(set));
+        BumpBindingEpoch();
+        return *this;
+    }
+};
+
 // Base of script objects and evaluators.
 class TCustomEvalObject : public TNativeObject
 {
@@ -198,7 +214,7 @@ public:
     // Variables shared with the other script objects of one window (an
     // explorer's frames, actions, commands and reports): a run of this
     // object, and what it calls, finds them after the PRIVATE ones.
-    std::shared_ptr<TPrivateVariables> SharedData;
+    TSharedVariables SharedData;
 
     virtual TEvalVariable* FindProperty(const std::string& name) { return Vmt ? Vmt->FindProperty(name) : nullptr; }
     virtual TNativeObject* Instance() const { return nullptr; }

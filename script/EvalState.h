@@ -22,6 +22,15 @@ enum : uint8_t {
     kwEnd, kwEndDo, kwEndIf, kwEndFor, kwPublic, kwPrivate, kwLocal, kwReturn, kwExit, kwInherited,
 };
 
+// How deep runs nest (a procedure calling itself, a block evaluating
+// itself) and expressions nest within one run, whatever stack the thread
+// has: a runaway recursion stops at once, and the error, the debugger's
+// stop and its labels take the same time on every machine. What runs at a
+// debugger's stop at the error may nest StopRunLevels deeper.
+inline constexpr int MaxRunLevels = 3000;
+inline constexpr int MaxExpressionNesting = 2000;
+inline constexpr int StopRunLevels = 100;
+
 inline constexpr int MaxTokenText = 400;
 inline constexpr int MaxNameLength = 31;
 
@@ -58,6 +67,13 @@ struct TEvalState
     int Line = 0;
     int Col = 0;
     TEvalState* Parent = nullptr;
+    // While the run is under way: its place among the runs of the thread,
+    // and the place of the outermost caller in an unbroken chain of
+    // callers below it (-1 when its callers are not such a chain).
+    int Level = -1;
+    int Floor = -1;
+    // Expressions and code blocks of this run being read inside each other.
+    int Nesting = 0;
 
     // Run bookkeeping.
     TSystemEval* Eval = nullptr;

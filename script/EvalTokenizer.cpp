@@ -418,6 +418,11 @@ TPrivateVariables& TEvalState::EnsureLocals()
 
 namespace {
 
+// Sets and variables kept for the next calls, enough for each level of a
+// recursion as deep as runs may nest: a deep one would otherwise allocate
+// them again on every level each time it runs.
+constexpr size_t MaxSpare = size_t(MaxRunLevels);
+
 // Sets of ended frames, emptied, for the next calls: a call would otherwise
 // allocate a set and its lists each time.
 std::vector<std::unique_ptr<TPrivateVariables>>& FramePool()
@@ -475,7 +480,7 @@ void ReturnFrameSet(std::unique_ptr<TPrivateVariables>& set)
     taken.swap(items);
     set->TakeItems(taken);
     for (auto& item : taken) {
-        if (item.use_count() == 1 && typeid(*item) == typeid(TVariable) && SpareVariables().size() < 256) {
+        if (item.use_count() == 1 && typeid(*item) == typeid(TVariable) && SpareVariables().size() < MaxSpare) {
             auto* v = static_cast<TVariable*>(item.get());
             // emptying may free objects whose ends run scripts
             TEvalValue old = std::move(v->Cell());
@@ -483,7 +488,7 @@ void ReturnFrameSet(std::unique_ptr<TPrivateVariables>& set)
             v->ReadOnly = false;
             auto keep = std::static_pointer_cast<TVariable>(std::move(item));
             old = TEvalValue();
-            if (keep.use_count() == 1 && SpareVariables().size() < 256)
+            if (keep.use_count() == 1 && SpareVariables().size() < MaxSpare)
                 SpareVariables().push_back(std::move(keep));
         } else {
             item.reset();
@@ -493,7 +498,7 @@ void ReturnFrameSet(std::unique_ptr<TPrivateVariables>& set)
     if (items.capacity() < taken.capacity())
         items.swap(taken);
     set->SlotCount = 0;
-    if (FramePool().size() < 64)
+    if (FramePool().size() < MaxSpare)
         FramePool().push_back(std::move(set));
     set.reset();
 }

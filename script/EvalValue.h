@@ -195,6 +195,8 @@ inline constexpr const char* ClassNotFound = "Class not found ";
 inline constexpr const char* DuplicateClass = " Duplicate class name ";
 // Our own guard against runaway nesting and recursion.
 inline constexpr const char* TooDeep = "Nesting too deep";
+// In place of the calling levels left out of an error's chain of labels.
+inline constexpr const char* LevelsOmitted = "... %s more levels ...";
 inline constexpr const char* OutOfMemory = "Out of memory";
 } // namespace msg
 

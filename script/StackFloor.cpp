@@ -16,7 +16,13 @@ constexpr std::size_t FallbackRoom = 1536 * 1024;
 // An unlimited stack reports no useful end: runs nest within this much.
 constexpr std::size_t MostRoom = 256 * MiB;
 
-const char* MeasureFloor()
+struct TFloors
+{
+    const char* floor;
+    const char* stop;
+};
+
+TFloors MeasureFloors()
 {
     // Where this thread's stack stands now, as a number: the floor is
     // reckoned from it, not kept as a pointer to this frame.
@@ -30,23 +36,40 @@ const char* MeasureFloor()
         pthread_attr_destroy(&attr);
     }
     const auto begin = reinterpret_cast<std::uintptr_t>(low);
-    if (!low || begin >= top)
-        return reinterpret_cast<const char*>(top - FallbackRoom);
+    if (!low || begin >= top) {
+        const auto floor = reinterpret_cast<const char*>(top - FallbackRoom);
+        return {floor, floor};
+    }
     // Room to raise the error, unwind and label it, whatever one level of
-    // nesting between two checks takes in this build.
-    const std::size_t reserve = std::min(size / 4, std::size_t(1 * MiB));
+    // nesting between two checks takes in this build, including a native
+    // call made there (a message box, a statement through the database
+    // engine), and for the debugger's stop at the error.
+    const std::size_t reserve = std::min(size / 4, std::size_t(2 * MiB));
     const std::size_t room = top - begin;
-    if (room <= reserve)
-        return reinterpret_cast<const char*>(top);
-    return reinterpret_cast<const char*>(top - std::min(room - reserve, MostRoom));
+    if (room <= reserve) {
+        const auto floor = reinterpret_cast<const char*>(top);
+        return {floor, floor};
+    }
+    const std::size_t used = std::min(room - reserve, MostRoom);
+    return {reinterpret_cast<const char*>(top - used), reinterpret_cast<const char*>(top - used - reserve / 2)};
+}
+
+const TFloors& Floors()
+{
+    thread_local const TFloors floors = MeasureFloors();
+    return floors;
 }
 
 } // namespace
 
 const char* StackFloor()
 {
-    thread_local const char* floor = MeasureFloor();
-    return floor;
+    return Floors().floor;
+}
+
+const char* StopStackFloor()
+{
+    return Floors().stop;
 }
 
 } // namespace orv::script

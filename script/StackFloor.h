@@ -7,5 +7,8 @@ namespace orv::script {
 // cleanly. Measured once per thread, so how deep scripts may nest follows
 // the stack the thread has, not a figure that fits one build's frames.
 const char* StackFloor();
+// The same for runs started at a debugger's stop at an error: what the stop
+// shows and evaluates there may use half the room kept to fail cleanly.
+const char* StopStackFloor();
 
 } // namespace orv::script

@@ -2,7 +2,7 @@
 
 #include "script/EvalCache.h"
 #include "script/EvalClassLoader.h"
-#include "script/EvalPrivateLookup.h"
+#include "script/EvalRunLookup.h"
 #include "platform/base/Text.h"
 
 #include <cstring>
@@ -175,12 +175,8 @@ TEvalVariable* TSystemEval::FindVariable(const std::string& name, TEvalState* st
         if (state->Locals)
             if (TEvalVariable* v = state->Locals->Find(name))
                 return v;
-        if (TEvalVariable* v = FindPrivate(state, name))
+        if (TEvalVariable* v = FindInRuns(state, name))
             return v;
-        for (TEvalState* st = state; st; st = st->Parent)
-            if (st->Obj && st->Obj->SharedData)
-                if (TEvalVariable* v = st->Obj->SharedData->Find(name))
-                    return v;
     }
     if (obj)
         if (TEvalVariable* v = obj->FindProperty(name))

@@ -28,6 +28,9 @@ struct TEvalFrame
 extern TEvalDebugger* EvalDebuggerHook;
 // Host switch: no keyboard poll, and failing statements stop in the debugger.
 extern bool EvalNoBreakPoll;
+// The debugger's stops at an error now showing: what runs there may go past
+// the bounds that stopped the failing run, by a stop's room.
+extern int EvalStopsShowing;
 // The keyboard poll of the host: sets step and returns true for a break
 // request. None in headless use.
 using TEvalPollKeys = bool (*)(TEvalState& state);
@@ -171,6 +174,18 @@ public:
 private:
     const char* m_stackFloor = nullptr;
     int m_depth = 0;
+    // The labels of the error passing out of nested calls: the innermost
+    // ones kept with the error, the outermost ones above, and how many
+    // between them were left out; the message as last labelled tells
+    // whether the next label belongs to the same error.
+    struct TLabelChain
+    {
+        std::string message;
+        std::string inner;
+        int innerLabels = 0;
+        std::vector<std::string> outer;  // outermost first
+        int omitted = 0;
+    } m_labels;
     // The last IF statement read, for the executor's line cache.
     TEvalStructRec* m_ifRec = nullptr;
     TEvalExpr* m_ifCond = nullptr;
@@ -182,18 +197,29 @@ private:
 // Guards the native stack against runaway nesting of expressions and calls.
 struct TDepthGuard
 {
-    TDepthGuard(TSystemEval& eval, TEvalState& s) : e(eval)
+    TDepthGuard(TSystemEval& eval, TEvalState& s) : e(eval), st(s)
     {
         char here;
         if (e.m_depth++ == 0)
             e.m_stackFloor = StackFloor();
-        if (&here < e.m_stackFloor) [[unlikely]] {
-            --e.m_depth;
-            e.Fail(s, msg::TooDeep);
-        }
+        if ((&here < e.m_stackFloor && (!EvalStopsShowing || &here < StopStackFloor())) ||
+            ++st.Nesting > MaxExpressionNesting) [[unlikely]]
+            Refuse();
     }
-    ~TDepthGuard() { --e.m_depth; }
+    ~TDepthGuard()
+    {
+        --e.m_depth;
+        --st.Nesting;
+    }
+    [[noreturn]] void Refuse()
+    {
+        --e.m_depth;
+        if (st.Nesting > 0)
+            --st.Nesting;
+        e.Fail(st, msg::TooDeep);
+    }
     TSystemEval& e;
+    TEvalState& st;
 };
 
 // Runs text for the command window: the display text of its result.

@@ -8,6 +8,10 @@
 // deep read happens in a procedure called on every turn, so each turn looks
 // the name up anew (a run remembers a name it found until the run ends).
 //
+// The same recursive procedure run to two depths shows whether a level
+// costs the same however deep the run already is: each level declares a
+// PRIVATE, reads it back and reads a PUBLIC that no level declared.
+//
 // Our runs and Lua's take turns in rounds, timed on the thread's processor
 // clock: on a machine shared with other work the wall clock also counts the
 // time others held the core, which doubled either side's time whenever one
@@ -198,8 +202,11 @@ public:
         loader->AddProcedure("SysLib", "DEEP", "n",
                              "IF n > 0\nRETURN DEEP(n - 1)\nENDIF\nLOCAL s := 0\n"
                              "FOR i := 1 STEP i := i + 1 WHILE i <= 2000\ns := s + GETX()\nENDFOR\nRETURN s");
+        loader->AddProcedure("SysLib", "LEVEL", "n",
+                             "PRIVATE r := n\nIF n > 0\nr := r + LEVEL(n - 1)\nENDIF\nRETURN r + BASE");
         EvalClassLoader() = loader;
         eval = std::make_unique<TSystemEval>(FindEvalClass("SysLib"));
+        RunText("PUBLIC BASE := 1");
 
         L = luaL_newstate();
         luaL_openlibs(L);
@@ -214,14 +221,15 @@ public:
     }
     ~Engines() { lua_close(L); }
 
-    std::string RunOurs(size_t i)
+    std::string RunText(const std::string& text)
     {
         TEvalSource source;
-        source.Text = orv::platform::base::ToCrLf(workloads[i].ours);
+        source.Text = orv::platform::base::ToCrLf(text);
         TEvalValue result;
         eval->Execute(source, nullptr, result);
         return EvalToDisplay(result);
     }
+    std::string RunOurs(size_t i) { return RunText(workloads[i].ours); }
     std::string RunLua(size_t i)
     {
         lua_getglobal(L, ("w" + std::to_string(i)).c_str());
@@ -307,6 +315,28 @@ void BM_OursAgainstLua(benchmark::State& state)
     state.counters["ratio"] = t.ours / t.lua;
 }
 
+const int depths[] = {200, 1600};
+double perLevel[std::size(depths)];
+
+// The recursion to one depth: the fastest of the rounds, per level.
+void BM_RecursionDepth(benchmark::State& state)
+{
+    size_t d = size_t(state.range(0));
+    Engines& en = TheEngines();
+    const std::string text = "RETURN LEVEL(" + std::to_string(depths[d]) + ")";
+    auto run = [&] { return en.RunText(text); };
+    for (auto _ : state) {
+        int batch = BatchSize(run);
+        double best = 1e9;
+        for (int round = 0; round < kRounds; ++round)
+            best = std::min(best, PerRun(run, batch));
+        perLevel[d] = best / depths[d];
+    }
+    state.counters["depth"] = depths[d];
+    state.counters["ns_per_level"] = perLevel[d] * 1e9;
+}
+
+BENCHMARK(BM_RecursionDepth)->DenseRange(0, std::size(depths) - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OursAgainstLua)->DenseRange(0, std::size(workloads) - 1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -324,6 +354,9 @@ int main(int argc, char** argv)
             lua = std::to_string(lua.size()) + " chars";
         std::printf("%-22s ours=%s lua=%s\n", workloads[i].name, ours.c_str(), lua.c_str());
     }
+    for (int depth : depths)
+        std::printf("%-22s %s\n", ("levels " + std::to_string(depth)).c_str(),
+                    TheEngines().RunText("RETURN LEVEL(" + std::to_string(depth) + ")").c_str());
     std::printf("%-22s ours=%ld lua=%ld\n", "sort comparisons", oursComparisons, luaComparisons);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("\nFastest batch of %d alternating rounds on the thread's clock (median of the rounds' ratios "
@@ -336,6 +369,11 @@ int main(int argc, char** argv)
         std::printf("%-22s %14.1f %14.1f %10.2f %10.2f\n", workloads[i].name, t.ours * 1e6, t.lua * 1e6,
                     t.ours / t.lua, t.median);
     }
+    std::printf("\nThe same recursive procedure to two depths (fastest of %d rounds)\n", kRounds);
+    std::printf("%-22s %14s\n", "levels", "ns per level");
+    for (size_t d = 0; d < std::size(depths); ++d)
+        if (perLevel[d] > 0)
+            std::printf("%-22d %14.1f\n", depths[d], perLevel[d] * 1e9);
     benchmark::Shutdown();
     return 0;
 }

@@ -136,6 +136,8 @@ private:
                 }
         Note("in", d, Shown(Here(d)), Shown(Nearest(d)),
              Is(m_c.command, d) ? (m_pub ? *m_pub : "Unknown variable \"X\"\rLine 1\rCol  1") : "");
+        // text and a code block evaluated here see the run's PRIVATEs, not its LOCALs
+        Note("via", d, Shown(Nearest(d)), Shown(Nearest(d)), "");
         if (Is(m_c.fail, d))
             throw TFailed();
         if (d < m_depth) {
@@ -164,6 +166,7 @@ const char* walkText =
     "IF d = ASSIGNAT\nX := 500 + d\nENDIF\n"
     "IF d = RELEASEAT\nRELEASEX()\nENDIF\n"
     "NOTE('in', d, IF(TYPE('X') = 'U', 'none', X), LOOK(), IF(d = COMMANDAT, COMMAND(), ''))\n"
+    "NOTE('via', d, EVALTEXT(\"IF(TYPE('X') = 'U', 'none', X)\"), EVAL({|| IF(TYPE('X') = 'U', 'none', X)}), '')\n"
     "IF d = FAILAT\nFAIL('boom')\nENDIF\n"
     "IF(d < DEPTH, IF(d = CATCHAT, TRYCALL({|n| WALK(n)}, d + 1), WALK(d + 1)), NIL)\n"
     "NOTE('out', d, IF(TYPE('X') = 'U', 'none', X), LOOK(), '')\n"
@@ -198,6 +201,10 @@ protected:
                 } catch (const platform::base::Exception&) {
                     result = TEvalValue::FromString("caught");
                 }
+            });
+            // EVAL of a text, as the SYSTEM library runs it.
+            d.AddMethod("EVALTEXT", [](TEvalFuncArgs& args, TEvalCallInfo& info, TEvalValue& result) {
+                info.Evaluator->ExecuteText(args.AsString(0), info.Obj, info.State, result);
             });
             // The command window, used while the chain runs.
             d.AddMethod("COMMAND", [](TEvalFuncArgs&, TEvalCallInfo& info, TEvalValue& result) {

@@ -30,6 +30,13 @@ protected:
              "s := s + 1\nENDFOR\nRETURN s");
         Proc("DEEP", "n", "RETURN IF(n > 0, DEEP(n - 1), X)");
         Proc("FOREVER", "n", "RETURN FOREVER(n + 1)");
+        // each level's own X comes in as a PUBLIC parameter
+        Proc("PASS", "n, PUBLIC X", "IF n > 0\nRETURN X + '/' + PASS(n - 1, X + 'a')\nENDIF\nRETURN X + '|' + READX()");
+        loader->AddClass("Sharer", "Object");
+        loader->AddProcedure("Sharer", "READTWICE", "n",
+                             "IF n > 0\nRETURN READTWICE(n - 1)\nENDIF\nLOCAL a := Y\nSHARE(2)\nRETURN a + Y");
+        loader->AddProcedure("Sharer", "SETSHARE", "v", "SHARE(v)");
+        loader->AddProcedure("Sharer", "READ", "n", "IF n > 0\nRETURN READ(n - 1)\nENDIF\nRETURN Y");
         eval = std::make_unique<TSystemEval>(FindEvalClass("SysLib"));
     }
     void Proc(const char* name, const char* args, const char* text)
@@ -95,6 +102,47 @@ TEST_F(ScopeTest, DeepPrivateLookupAndRunawayRecursion)
     EXPECT_EQ(Number("PRIVATE X := 42\nDEEP(50)"), 42);
     std::string err = Error("FOREVER(0)");
     EXPECT_NE(err.find("Nesting too deep"), std::string::npos) << err.substr(0, 200);
+}
+
+TEST_F(ScopeTest, APrivateParameterHidesTheCallersOnEveryLevel)
+{
+    for (bool noCompile : {false, true}) {
+        SCOPED_TRACE(noCompile ? "read by the reader" : "compiled");
+        EvalNoCompile = noCompile;
+        EXPECT_EQ(Display("PASS(3, 'a')"), "a/aa/aaa/aaaa|aaaa");
+        EXPECT_EQ(Display("PRIVATE X := 'o'\nRETURN PASS(2, 'a') + X + READX()"), "a/aa/aaa|aaaoo");
+        EvalNoCompile = false;
+    }
+}
+
+TEST_F(ScopeTest, SharedVariablesOfTheScriptObjectFollowTheirSet)
+{
+    // SHARE(v) gives the calling script object the set of shared variables
+    // holding Y := v, made before any run
+    std::shared_ptr<TPrivateVariables> sets[3];
+    for (int v : {1, 2}) {
+        sets[v] = std::make_shared<TPrivateVariables>();
+        sets[v]->AddVariable("Y")->Cell() = TEvalValue::FromNumber(v);
+    }
+    RegisterSystemFunctions([&sets](TEvalObjVMT& d) {
+        d.AddMethod("SHARE", [&sets](TEvalFuncArgs& args, TEvalCallInfo& info, TEvalValue&) {
+            info.Obj->SharedData = sets[args.AsInteger(0)];
+        });
+    });
+    Run("PUBLIC Y := 100");
+    for (bool noCompile : {false, true}) {
+        SCOPED_TRACE(noCompile ? "read by the reader" : "compiled");
+        EvalNoCompile = noCompile;
+        // a caller's PRIVATE comes before the shared variable, which comes
+        // before the PUBLIC
+        EXPECT_EQ(Number("o := NEW('Sharer')\nRETURN o.READ(3)"), 100);
+        EXPECT_EQ(Number("o := NEW('Sharer')\no.SETSHARE(1)\nRETURN o.READ(3)"), 1);
+        EXPECT_EQ(Number("PRIVATE Y := 7\no := NEW('Sharer')\no.SETSHARE(1)\nRETURN o.READ(3)"), 7);
+        // the set replaced while the run that read it goes on
+        EXPECT_EQ(Number("o := NEW('Sharer')\no.SETSHARE(1)\nRETURN o.READTWICE(3)"), 3);
+        EXPECT_EQ(Number("o := NEW('Sharer')\nRETURN o.READTWICE(3)"), 102);
+        EvalNoCompile = false;
+    }
 }
 
 TEST_F(ScopeTest, PublicVariablesAndTheParentEvaluator)
