@@ -183,6 +183,12 @@ TEST_F(JourneyTest, RepositoryWindowShowsTheGroupsOfItsTableAndOpensOneByDoubleC
     ASSERT_TRUE(d.ClickButton(repository, "Explore"));
     ASSERT_TRUE(d.WaitUntil([&] { return exploring() != nullptr; }, "an explorer with the folder selected"));
     EXPECT_TRUE(repository->isEnabled()) << "the repository window waits for the explorer";
+    ASSERT_TRUE(d.WaitUntil(
+        [&] {
+            QTableView* users = exploring() ? TDriver::Grid(exploring()) : nullptr;
+            return users && users->isVisible() && users->model()->rowCount() > 0;
+        },
+        "the folder's users beside the tree"));
     d.Shot(exploring(), "group_explored");
     ASSERT_TRUE(d.CloseWindow(exploring()));
     EXPECT_EQ(0, d.PendingAnswers());
