@@ -2,7 +2,8 @@
 // confirmed with Enter is kept when the window is closed with its X, and
 // when the program is closed; "Is Lookup" is typed like any cell. Its tabs
 // stand at the bottom; the groups that show the table name their columns in
-// words, and a double click opens one.
+// words, a double click opens one, and "Explore" shows it in the whole
+// tree.
 #include "app/journeys/JourneyTest.h"
 
 #include "platform/ui/Application.h"
@@ -13,6 +14,7 @@
 #include <QTabBar>
 #include <QListWidget>
 #include <QTableView>
+#include <QTreeView>
 #include <QWidget>
 
 #include <string>
@@ -162,6 +164,33 @@ TEST_F(JourneyTest, RepositoryWindowShowsTheGroupsOfItsTableAndOpensOneByDoubleC
     ASSERT_TRUE(d.DoubleClick(groups->viewport(), TDriver::CellOf(groups, "System Users")));
     ASSERT_TRUE(d.WaitUntil([&] { return explorer() != nullptr; }, "an explorer on the folder"));
     d.Shot(explorer(), "group_opened");
+    ASSERT_TRUE(d.CloseWindow(explorer()));
+    ASSERT_TRUE(d.WaitUntil([&] { return explorer() == nullptr; }, "the explorer to close"));
+
+    // "Explore": the whole tree, the folder selected in it; the repository
+    // window goes on taking input.
+    const auto exploring = [&]() -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == repository || w == main || !w->isVisible())
+                continue;
+            for (QTreeView* tree : w->findChildren<QTreeView*>())
+                if (tree->isVisible() && tree->currentIndex().data().toString() == "System Users" &&
+                    tree->currentIndex().parent().isValid())
+                    return w;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(d.ClickButton(repository, "Explore"));
+    ASSERT_TRUE(d.WaitUntil([&] { return exploring() != nullptr; }, "an explorer with the folder selected"));
+    EXPECT_TRUE(repository->isEnabled()) << "the repository window waits for the explorer";
+    ASSERT_TRUE(d.WaitUntil(
+        [&] {
+            QTableView* users = exploring() ? TDriver::Grid(exploring()) : nullptr;
+            return users && users->isVisible() && users->model()->rowCount() > 0;
+        },
+        "the folder's users beside the tree"));
+    d.Shot(exploring(), "group_explored");
+    ASSERT_TRUE(d.CloseWindow(exploring()));
     EXPECT_EQ(0, d.PendingAnswers());
 }
 

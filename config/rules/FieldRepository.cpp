@@ -102,7 +102,10 @@ TFieldRepository::TFieldRepository(core::Tdm& session)
     };
 }
 
-TFieldRepository::~TFieldRepository() { Close(); }
+// No commit on the way out: each posted row was committed as it was posted,
+// and a commit that fails must not throw out of here. The data sets close
+// themselves, and the transaction rolls back what is left, reads only.
+TFieldRepository::~TFieldRepository() = default;
 
 void TFieldRepository::Close()
 {
@@ -159,10 +162,11 @@ bool TFieldRepository::SyncRepository(const std::string& tableName)
                  "R.RDB$RELATION_NAME=N.TABLENAME)");
         q.ParamByName("TABLENAME").SetAsString(tableName);
         q.ExecQuery();
-        // The catalogue's names are blank-padded CHARs: stored trimmed, as
-        // every other reader of the repository compares them.
-        q.SetSQL("insert into KSN$FIELDS (TABLENAME,FIELDNAME,FieldMode)  select trim(R.RDB$RELATION_NAME), "
-                 "trim(R.RDB$FIELD_NAME), 'F'    from RDB$RELATION_FIELDS R  where not exists(select TABLENAME from "
+        // The catalogue's names are blank-padded CHARs: stored without the
+        // padding, as every other reader of the repository compares them. A
+        // quoted name's leading blanks are its own and stay.
+        q.SetSQL("insert into KSN$FIELDS (TABLENAME,FIELDNAME,FieldMode)  select trim(trailing from "
+                 "R.RDB$RELATION_NAME), trim(trailing from R.RDB$FIELD_NAME), 'F'    from RDB$RELATION_FIELDS R  where not exists(select TABLENAME from "
                  "KSN$FIELDS N    where R.RDB$FIELD_NAME=N.FieldName and      R.RDB$RELATION_NAME=N.TABLENAME) and"
                  "      R.RDB$RELATION_NAME=:TableName");
         q.ParamByName("TABLENAME").SetAsString(tableName);

@@ -62,10 +62,11 @@ private:
     void OpenGroups(const std::string& sql, const std::string& param, const std::string& value);
 
     core::Tdm& m_session;
+    // Outlives the data sets: closing the fields, as they go, reads it.
+    std::string m_tableName;
     std::unique_ptr<platform::db::TIBTransaction> m_transaction;
     std::unique_ptr<platform::data::TIBDataSet> m_groups;
     std::unique_ptr<platform::data::TIBDataSet> m_fields;
-    std::string m_tableName;
 };
 
 } // namespace orv::config::rules

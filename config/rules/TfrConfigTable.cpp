@@ -290,7 +290,7 @@ void TfrConfigTable::imOpenGroupClick()
 void TfrConfigTable::imExploreClick()
 {
     if (const int id = CurrentGroup())
-        objects::OpenObjectInExplorer(id, HostForm);
+        objects::LocateInExplorer(id);
 }
 
 void TfrConfigTable::imTransactionClick()

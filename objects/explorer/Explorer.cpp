@@ -101,6 +101,22 @@ TfmExplorer* OpenGroupInExplorer(int groupID, ui::TCustomForm* callerForm)
     return e;
 }
 
+TfmExplorer* LocateInExplorer(int id)
+{
+    TfmExplorer* e = NewExplorer();
+    try {
+        // Located as the window shows, once the tree is there.
+        e->LocateObject(id, 0);
+        e->ShowRoot(true);
+        if (!e->Visible())
+            e->Show();
+    } catch (...) {
+        e->Close();
+        throw;
+    }
+    return e;
+}
+
 namespace {
 
 // An explorer of the registry made a picker, not yet shown.

@@ -20,6 +20,9 @@ TfmExplorer* OpenObjectInExplorer(int id, platform::ui::TCustomForm* callerForm)
 TfmExplorer* ExploreObject(int id, platform::ui::TCustomForm* callerForm);
 // A folder in an explorer with its tree rooted there.
 TfmExplorer* OpenGroupInExplorer(int groupID, platform::ui::TCustomForm* callerForm);
+// An explorer from the open-form registry shown with the whole tree and
+// positioned on the object; no window waits for it.
+TfmExplorer* LocateInExplorer(int id);
 // An explorer as an object picker for a field: rooted at rootGroupID,
 // positioned on objectID; onPicked(fieldName, id) runs on OK. For a field
 // that refers to an object OK takes the list's current row only; a picker

@@ -268,6 +268,35 @@ TEST_F(ConfigWindowsTest, DoubleClickOnAGroupRowOpensTheGroup)
     platform::ui::Application().ProcessMessages();
 }
 
+// "Explore" shows the whole tree in an explorer with the group selected,
+// however deep it lies, and leaves the window it came from usable.
+TEST_F(ConfigWindowsTest, ExploreShowsTheTreeOnTheGroup)
+{
+    const int archive = NewObject(0, true, "Archive");
+    ExecSQL("update KSN$OBJ set GID = " + std::to_string(archive) + " where ID = " + N("F"));
+    TfmConfTable* w = OpenTableRepository("DOC");
+    TfrConfigTable& f = *w->Frame;
+    w->Show();
+    f.SelectTab(0);
+    ASSERT_EQ(f.CurrentGroup(), Id("F"));
+    w->btExplore->Click();
+    platform::ui::Application().ProcessMessages();
+    objects::TfmExplorer* e = nullptr;
+    for (core::TfmT2Def* form : forms->Forms())
+        if (auto* x = dynamic_cast<objects::TfmExplorer*>(form); x && x->Visible())
+            e = x;
+    ASSERT_NE(e, nullptr) << "no explorer shown";
+    EXPECT_TRUE(e->tvMain->Visible());
+    ASSERT_NE(e->tvMain->Selected(), nullptr);
+    EXPECT_EQ(objects::TfmExplorer::NodeID(e->tvMain->Selected()), Id("F"));
+    EXPECT_TRUE(w->Enabled());
+    e->Close();
+    platform::ui::Application().ProcessMessages();
+    EXPECT_TRUE(w->Enabled());
+    w->Close();
+    platform::ui::Application().ProcessMessages();
+}
+
 // A title typed into a field's cell and not confirmed is kept on every way
 // out of the repository: another tab, another node, the pane hidden, the
 // window's X and the program's close.

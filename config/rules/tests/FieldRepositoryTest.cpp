@@ -7,6 +7,7 @@
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
 
+#include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +114,56 @@ TEST_F(FieldRepositoryTest, SyncInsideAnOpenWriteTransactionShowsTheNewRows)
     EXPECT_EQ(names, (std::vector<std::string>{"DOCID", "GOOD", "ITEMID", "PRICE", "QTY"}));
     session->trWrite->Rollback();
     EXPECT_EQ(IntValue("select count(*) from KSN$FIELDS where TableName = 'DOCLINE' and FieldMode = 'F'"), 5);
+}
+
+// A quoted column whose name starts with a blank keeps its repository row,
+// and what was set there, from one sync to the next.
+TEST_F(FieldRepositoryTest, ColumnNamedWithALeadingBlankKeepsItsRow)
+{
+    ExecSQL("alter table DOCLINE add \" A\" integer");
+    TFieldRepository repo(*session);
+    ASSERT_TRUE(repo.SyncRepository("DOCLINE"));
+    TIBDataSet& f = repo.Fields();
+    ASSERT_TRUE(f.Locate("FIELDNAME", platform::base::TVariant(std::string(" A"))));
+    f.Edit();
+    f.FieldByName("TITLE").SetAsString("Spaced");
+    f.Post();
+    for (int sync = 1; sync <= 2; ++sync) {
+        SCOPED_TRACE(sync);
+        ASSERT_TRUE(repo.SyncRepository("DOCLINE"));
+        EXPECT_EQ(Rows("select '[' || FieldName || ']' || Title from KSN$VL_FIELDS where TableName = 'DOCLINE' and "
+                       "FieldMode = 'F' and LangID = 0 and Title is not null"),
+                  std::vector<std::string>{"[ A]Spaced"});
+    }
+}
+
+// The repository goes without a commit of its own: a posted row is stored
+// already, and a commit the database refuses cannot end the program.
+TEST_F(FieldRepositoryTest, RepositoryGoesWithoutCommitting)
+{
+    ExecSQL("create exception E_NO_COMMIT 'commit refused'");
+    ExecSQL("create trigger NO_COMMIT on transaction commit as begin "
+            "if (rdb$get_context('USER_TRANSACTION', 'REFUSE') = '1') then exception E_NO_COMMIT; end");
+    session->Disconnect();
+    session->Connect();
+    {
+        TFieldRepository repo(*session);
+        ASSERT_TRUE(repo.SyncRepository("DOC"));
+        TIBDataSet& f = repo.Fields();
+        ASSERT_TRUE(f.Locate("FIELDNAME", platform::base::TVariant(std::string("NUM"))));
+        f.Edit();
+        f.FieldByName("TITLE").SetAsString("Number");
+        f.Post();
+        platform::db::TIBSQL q(session->DB.get(), &repo.Transaction());
+        q.SetSQL("execute block as declare x integer; begin "
+                 "x = rdb$set_context('USER_TRANSACTION', 'REFUSE', '1'); end");
+        q.ExecQuery();
+        q.Close();
+        EXPECT_ANY_THROW(repo.Transaction().Commit());
+    }
+    EXPECT_EQ(Value("select Title from KSN$VL_FIELDS where TableName = 'DOC' and FieldName = 'NUM' and "
+                    "FieldMode = 'F' and LangID = 0"),
+              "Number");
 }
 
 TEST_F(FieldRepositoryTest, GroupsOfAMasterOrATable)
