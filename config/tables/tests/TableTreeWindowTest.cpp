@@ -752,6 +752,66 @@ TEST_F(TableTreeWindowTest, ARefusedRowKeepsItsNode)
     EXPECT_EQ(view, tree->Tree->Selected());
 }
 
+// The table list keeps its table chosen while a pane's row is refused by
+// the database: hiding the pane would drop the row after the error is said.
+// Another table of the list and another page of the window are both kept
+// from it; once the row can be stored, both go on. The panes are asked
+// through the program's slot.
+TEST_F(TableTreeWindowTest, ARefusedRowKeepsTheTableListOnItsTable)
+{
+    using Calls = std::vector<std::string>;
+    Calls calls;
+    bool refuse = false;
+    TTableTreeHooks& hooks = TableTreeHooks();
+    hooks.ShowTable = [&](const std::string& table) { calls.push_back("show " + table); };
+    hooks.HideTablePane = [&] { calls.push_back("hide"); };
+    hooks.PostPanes = [&] {
+        calls.push_back("post");
+        return !refuse;
+    };
+    ShowPage("Table List");
+    TfrTableList* list = pages.List;
+    auto click = [&](const std::string& name) {
+        for (int i = 0; i < list->List->Items().Count(); ++i)
+            if (list->List->Items().Item(i)->Caption() == name)
+                list->List->SetSelected(list->List->Items().Item(i));
+        ASSERT_EQ(name, list->SelectedName());
+        calls.clear();
+        list->ListClick();
+    };
+    // as a click on the tab does
+    auto clickTab = [&](const std::string& caption) {
+        calls.clear();
+        for (int i = 0; i < window->pcMain->PageCount(); ++i)
+            if (window->pcMain->Pages(i)->Caption() == caption)
+                static_cast<QTabWidget*>(window->pcMain->Widget())->setCurrentIndex(i);
+    };
+    click("DOCS");
+    EXPECT_EQ((Calls{"hide", "show DOCS"}), calls);
+
+    refuse = true;
+    click("DOCLINE");
+    EXPECT_EQ((Calls{"post"}), calls);
+    EXPECT_EQ("DOCS", list->SelectedName());
+    clickTab("Table Tree");
+    EXPECT_EQ("Table List", window->pcMain->ActivePage()->Caption());
+    EXPECT_EQ((Calls{"post"}), calls);
+    EXPECT_EQ("DOCS", list->SelectedName());
+
+    refuse = false;
+    click("DOCLINE");
+    EXPECT_EQ((Calls{"post", "hide", "show DOCLINE"}), calls);
+    EXPECT_EQ("DOCLINE", list->SelectedName());
+    clickTab("Table Tree");
+    EXPECT_EQ("Table Tree", window->pcMain->ActivePage()->Caption());
+    EXPECT_EQ((Calls{"post", "hide"}), calls);
+    // Nothing shown by the list: its page is left without asking.
+    refuse = true;
+    clickTab("Table List");
+    clickTab("Class tree");
+    EXPECT_EQ("Class tree", window->pcMain->ActivePage()->Caption());
+}
+
 // A master of the table tree dragged onto a System Designer project becomes
 // an item of style 'M' there; its tables and the tree's roots are not taken.
 TEST_F(TableTreeWindowTest, MastersAreDraggedIntoProjects)
