@@ -61,6 +61,10 @@ protected:
         TCustomForm::ResetModalAnswers();
         TableTreeHooks() = {};
         root = BuildMaster();
+        OpenWindow();
+    }
+    void OpenWindow()
+    {
         store = std::make_unique<repository::TIBaseRPSLoader>(session->DB.get());
         window = std::make_unique<TfmOvProjExpl>(nullptr, store.get());
         pages = AddTableConfiguration(*window);
@@ -246,6 +250,81 @@ TEST_F(TableTreeWindowTest, CreateAndEditMasters)
     EXPECT_THROW(tree->imDeleteClick(), platform::base::Exception);
     EXPECT_EQ(inv, Find("BILL"));
     EXPECT_EQ("Delete master \r\nBILL", TDialogService::Shown().back().text);
+}
+
+// A master's OK refused at the commit, after its style rows were written,
+// stores nothing and keeps the rows typed pending: the next OK stores them.
+// A commit trigger refuses the first commit that wrote a style.
+TEST_F(TableTreeWindowTest, AMasterRefusedAtTheCommitStoresItsStylesOnTheNextOK)
+{
+    Exec("insert into KSN$TABLESTYLE (MASTERNAME, ID, STYLENAME) values ('DOC', 9001, 'Old')");
+    Exec("insert into KSN$TABLESTYLE (MASTERNAME, ID, STYLENAME) values ('DOC', 9002, 'Gone')");
+    // An attachment runs the database triggers there were when it connected.
+    window.reset();
+    store.reset();
+    session->Disconnect();
+    Exec("create exception E_REFUSED 'The commit is refused'");
+    Exec("create sequence G_REFUSED");
+    Exec("create trigger T_STYLED for KSN$TABLESTYLE after insert or update or delete as begin "
+         "rdb$set_context('USER_TRANSACTION', 'STYLED', '1'); end");
+    Exec("create trigger T_REFUSED on transaction commit as begin "
+         "if (rdb$get_context('USER_TRANSACTION', 'STYLED') is not null) then "
+         "if (gen_id(G_REFUSED, 1) = 1) then exception E_REFUSED; end");
+    session->Connect();
+    OpenWindow();
+    ShowPage("Table Tree");
+    const auto styles = [&](const char* master) {
+        return Rows("select STYLENAME from KSN$TABLESTYLE where MASTERNAME='" + std::string(master) +
+                    "' order by 1");
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+        const char* master;  // as typed and stored
+        std::vector<std::string> before, after;
+    } cases[] = {
+        {"a new master", [&] { tree->imCreateMasterClick(); }, "INV", {}, {"Blue", "Red"}},
+        {"an edited master", [&] { Popup(Find("DOC")); tree->imTreePropClick(); }, "DOC", {"Gone", "Old"},
+         {"Blue", "New", "Red"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("alter sequence G_REFUSED restart with 0");
+        TCustomForm::AnswerModal([&](TCustomForm& f) {
+            auto& d = static_cast<TfmEditTableName&>(f);
+            d.edMaster->SetText(c.master);
+            d.edTitle->SetText("Titled");
+            d.cbTables->SetText("DOCS");
+            d.pc->SetActivePage(d.tsStyle);
+            d.tsStyleShow();
+            if (d.tb->Locate("STYLENAME", platform::base::TVariant(std::string("Old")), {})) {
+                d.tb->Edit();
+                d.tb->FieldByName("STYLENAME").SetAsString("New");
+                d.tb->Post();
+            }
+            if (d.tb->Locate("STYLENAME", platform::base::TVariant(std::string("Gone")), {}))
+                d.tb->Delete();
+            for (const char* style : {"Red", "Blue"}) {
+                d.tb->Append();
+                d.tb->FieldByName("STYLENAME").SetAsString(style);
+            }
+            try {
+                d.btOKClick();
+                ADD_FAILURE() << "not refused";
+            } catch (const std::exception& e) {
+                EXPECT_NE(std::string::npos, std::string(e.what()).find("The commit is refused"));
+            }
+            EXPECT_EQ(mrNone, d.ModalResult());
+            EXPECT_EQ(c.before, styles(c.master));
+            EXPECT_TRUE(d.tb->UpdatesPending());
+            d.btOKClick();
+            EXPECT_EQ(mrOk, d.ModalResult());
+        });
+        c.open();
+        EXPECT_EQ(c.after, styles(c.master));
+        EXPECT_EQ("Titled", TMasterService(*session).ReadMaster(c.master).TITLE);
+    }
 }
 
 // The master dialog's X and Esc ask Save / Discard / Cancel when something
