@@ -872,6 +872,7 @@ TEST_F(TableTreeWindowTest, ARefusedRowKeepsTheTableListOnItsTable)
     click("DOCLINE");
     EXPECT_EQ((Calls{"post"}), calls);
     EXPECT_EQ("DOCS", list->SelectedName());
+    Shot("table-list-refused.png");
     clickTab("Table Tree");
     EXPECT_EQ("Table List", window->pcMain->ActivePage()->Caption());
     EXPECT_EQ((Calls{"post"}), calls);
