@@ -72,12 +72,13 @@ TTableConfigurationPages AddTableConfiguration(TfmOvProjExpl& w)
         if (previous)
             previous(sender);
     });
-    // Leaving the table tree's page posts what its panes hold; a row the
-    // database refuses keeps the page, as another node would.
+    // Leaving the table tree's or the table list's page posts what its
+    // panes hold; a row the database refuses keeps the page, as another
+    // node or table would.
     auto previousChanging = w.pcMain->OnChanging.GetHandler();
-    w.pcMain->OnChanging.Set([shown, tree, previousChanging](TObject* sender, bool& allow) {
-        // Shown means the tree's page is the one being left.
-        if (shown->Tree && !tree->CanLeaveNode()) {
+    w.pcMain->OnChanging.Set([shown, tree, list, previousChanging](TObject* sender, bool& allow) {
+        // Shown means that page is the one being left.
+        if ((shown->Tree && !tree->CanLeaveNode()) || (shown->List && !list->CanLeaveTable())) {
             allow = false;
             return;
         }

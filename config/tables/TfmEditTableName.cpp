@@ -19,6 +19,9 @@
 #include "platform/ui/Lists.h"
 #include "platform/ui/PageControl.h"
 
+#include <algorithm>
+#include <exception>
+
 namespace orv::config::tables {
 
 using namespace orv::platform;
@@ -295,9 +298,7 @@ void TfmEditTableName::SaveNewMaster()
 {
     TMasterRec rec{edMaster->Text(), edTitle->Text(), Trim(cbTables->Text()), cbPermissions->Checked() ? 1 : 0,
                    NotesText()};
-    TMasterService(*core::dm).CreateMaster(*tr, rec, [this](db::TIBTransaction&) { SaveStyles(); });
-    if (tr->InTransaction())
-        tr->Commit();
+    SaveAll([&] { TMasterService(*core::dm).CreateMaster(*tr, rec, [this](db::TIBTransaction&) { SaveStyles(); }); });
 }
 
 void TfmEditTableName::SaveEditedMaster()
@@ -307,9 +308,99 @@ void TfmEditTableName::SaveEditedMaster()
     else
         Flags &= ~MasterFlagPermissions;
     TMasterRec rec{edMaster->Text(), edTitle->Text(), Trim(cbTables->Text()), Flags, NotesText()};
-    TMasterService(*core::dm).EditMaster(*tr, OldName, rec, [this](db::TIBTransaction&) { SaveStyles(); });
-    if (tr->InTransaction())
-        tr->Commit();
+    SaveAll([&] {
+        TMasterService(*core::dm).EditMaster(*tr, OldName, rec, [this](db::TIBTransaction&) { SaveStyles(); });
+    });
+}
+
+namespace {
+constexpr const char* StyleFields[] = {"ID", "MASTERNAME", "STYLENAME"};
+}
+
+void TfmEditTableName::SaveAll(const std::function<void()>& write)
+{
+    const std::vector<TStyleRow> styles = ShownStyles();
+    try {
+        write();
+        if (tr->InTransaction())
+            tr->Commit();
+    } catch (...) {
+        // The style rows were written, and marked stored, before the commit
+        // failed: the rolled back transaction took them along, so they are
+        // made pending again for the next OK.
+        const std::exception_ptr failure = std::current_exception();
+        UndoSave(styles);
+        std::rethrow_exception(failure);
+    }
+}
+
+std::vector<TfmEditTableName::TStyleRow> TfmEditTableName::ShownStyles()
+{
+    std::vector<TStyleRow> rows;
+    if (!tb->Active())
+        return rows;
+    if (data::IsEditing(tb->State()))
+        tb->Post();
+    tb->DisableControls();
+    tb->First();
+    while (!tb->Eof()) {
+        TStyleRow& row = rows.emplace_back();
+        for (const char* name : StyleFields)
+            row.push_back(tb->FieldByName(name).Value());
+        tb->Next();
+    }
+    tb->First();
+    tb->EnableControls();
+    return rows;
+}
+
+void TfmEditTableName::UndoSave(const std::vector<TStyleRow>& styles)
+{
+    const bool shown = tb->Active();
+    if (tr->InTransaction()) {
+        try {
+            tr->Rollback();
+        } catch (...) {
+            // The save's own error says what went wrong; the handle is gone.
+        }
+    }
+    if (!shown)
+        return;
+    // The database holds the styles as they were before the save: the rows
+    // shown are laid over them again as changes not yet stored.
+    tb->Close();
+    tr->StartTransaction();
+    tb->Open();
+    tb->DisableControls();
+    std::vector<base::TVariant> loaded;
+    std::vector<base::TVariant> gone;
+    for (tb->First(); !tb->Eof(); tb->Next()) {
+        const base::TVariant id = tb->FieldByName("ID").Value();
+        loaded.push_back(id);
+        const auto kept = std::find_if(styles.begin(), styles.end(), [&](const TStyleRow& r) { return r[0] == id; });
+        if (kept == styles.end()) {
+            gone.push_back(id);
+        } else if (!(tb->FieldByName("MASTERNAME").Value() == (*kept)[1]) ||
+                   !(tb->FieldByName("STYLENAME").Value() == (*kept)[2])) {
+            tb->Edit();
+            tb->FieldByName("MASTERNAME").SetValue((*kept)[1]);
+            tb->FieldByName("STYLENAME").SetValue((*kept)[2]);
+            tb->Post();
+        }
+    }
+    for (const base::TVariant& id : gone)
+        if (tb->Locate("ID", id, {}))
+            tb->Delete();
+    for (const TStyleRow& row : styles) {
+        if (!row[0].IsNull() && std::find(loaded.begin(), loaded.end(), row[0]) != loaded.end())
+            continue;
+        tb->Append();
+        for (size_t i = 0; i < row.size(); ++i)
+            tb->FieldByName(StyleFields[i]).SetValue(row[i]);
+        tb->Post();
+    }
+    tb->First();
+    tb->EnableControls();
 }
 
 void TfmEditTableName::SaveStyles()

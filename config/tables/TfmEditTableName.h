@@ -2,11 +2,14 @@
 // The master and table dialog: creating a master, editing one, or naming a
 // detail or view table to add under a table of a master.
 
+#include "platform/base/Variant.h"
 #include "platform/ui/Form.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orv::platform::data {
 class TDataSource;
@@ -92,6 +95,13 @@ private:
     void SaveNewMaster();
     void SaveEditedMaster();
     void SaveStyles();
+    // A style row as shown: ID, MASTERNAME, STYLENAME.
+    using TStyleRow = std::vector<platform::base::TVariant>;
+    // Runs write and commits; on failure nothing is stored and the style
+    // rows shown stay pending.
+    void SaveAll(const std::function<void()>& write);
+    std::vector<TStyleRow> ShownStyles();
+    void UndoSave(const std::vector<TStyleRow>& styles);
 
     std::unique_ptr<platform::db::TIBTransaction> tr;
     std::unique_ptr<objects::TAskOnClose> m_ask;

@@ -79,7 +79,24 @@ void TfrTableList::ClearList()
 {
     if (TableTreeHooks().HideTablePane)
         TableTreeHooks().HideTablePane();
+    m_shownTable.clear();
     List->Items().Clear();
+}
+
+bool TfrTableList::CanLeaveTable()
+{
+    if (m_shownTable.empty())
+        return true;
+    return !TableTreeHooks().PostPanes || TableTreeHooks().PostPanes();
+}
+
+void TfrTableList::SelectShownTable()
+{
+    for (int i = 0; i < List->Items().Count(); ++i)
+        if (List->Items().Item(i)->Caption() == m_shownTable) {
+            List->SetSelected(List->Items().Item(i));
+            return;
+        }
 }
 
 void TfrTableList::SetImageOf(const std::string& table, int image)
@@ -105,12 +122,21 @@ void TfrTableList::RefreshImages(const std::string& table)
 
 void TfrTableList::ListClick()
 {
+    // A pane's row the database refuses keeps its table chosen: hiding the
+    // pane would drop it after the error is said.
+    if (!CanLeaveTable()) {
+        SelectShownTable();
+        return;
+    }
     const TTableTreeHooks& hooks = TableTreeHooks();
     if (hooks.HideTablePane)
         hooks.HideTablePane();
+    m_shownTable.clear();
     const std::string name = SelectedName();
-    if (!name.empty() && hooks.ShowTable)
+    if (!name.empty() && hooks.ShowTable) {
         hooks.ShowTable(name);
+        m_shownTable = name;
+    }
 }
 
 void TfrTableList::ppListPopup()

@@ -43,7 +43,12 @@ public:
     void SetImageOf(const std::string& table, int image);
     std::string SelectedName() const;
 
+    // Shows the chosen table in the table pane; the shown one stays chosen
+    // while the pane's row cannot be stored.
     void ListClick();
+    // Posts what the panes hold for the shown table; false when the database
+    // refuses a row (said, and kept in edit).
+    bool CanLeaveTable();
     void ppListPopup();
     void imRegisterClick();
     // Asks first: the registration takes the table's configuration along.
@@ -53,8 +58,11 @@ public:
 
 private:
     void RefreshImages(const std::string& table);
+    void SelectShownTable();
 
     TfrTableTree* m_tree = nullptr;
+    // The table the pane shows for this list, empty when none.
+    std::string m_shownTable;
 };
 
 // The "Select View" dialog: a table tree without commands in which only a

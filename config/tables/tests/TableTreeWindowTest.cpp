@@ -61,6 +61,10 @@ protected:
         TCustomForm::ResetModalAnswers();
         TableTreeHooks() = {};
         root = BuildMaster();
+        OpenWindow();
+    }
+    void OpenWindow()
+    {
         store = std::make_unique<repository::TIBaseRPSLoader>(session->DB.get());
         window = std::make_unique<TfmOvProjExpl>(nullptr, store.get());
         pages = AddTableConfiguration(*window);
@@ -246,6 +250,81 @@ TEST_F(TableTreeWindowTest, CreateAndEditMasters)
     EXPECT_THROW(tree->imDeleteClick(), platform::base::Exception);
     EXPECT_EQ(inv, Find("BILL"));
     EXPECT_EQ("Delete master \r\nBILL", TDialogService::Shown().back().text);
+}
+
+// A master's OK refused at the commit, after its style rows were written,
+// stores nothing and keeps the rows typed pending: the next OK stores them.
+// A commit trigger refuses the first commit that wrote a style.
+TEST_F(TableTreeWindowTest, AMasterRefusedAtTheCommitStoresItsStylesOnTheNextOK)
+{
+    Exec("insert into KSN$TABLESTYLE (MASTERNAME, ID, STYLENAME) values ('DOC', 9001, 'Old')");
+    Exec("insert into KSN$TABLESTYLE (MASTERNAME, ID, STYLENAME) values ('DOC', 9002, 'Gone')");
+    // An attachment runs the database triggers there were when it connected.
+    window.reset();
+    store.reset();
+    session->Disconnect();
+    Exec("create exception E_REFUSED 'The commit is refused'");
+    Exec("create sequence G_REFUSED");
+    Exec("create trigger T_STYLED for KSN$TABLESTYLE after insert or update or delete as begin "
+         "rdb$set_context('USER_TRANSACTION', 'STYLED', '1'); end");
+    Exec("create trigger T_REFUSED on transaction commit as begin "
+         "if (rdb$get_context('USER_TRANSACTION', 'STYLED') is not null) then "
+         "if (gen_id(G_REFUSED, 1) = 1) then exception E_REFUSED; end");
+    session->Connect();
+    OpenWindow();
+    ShowPage("Table Tree");
+    const auto styles = [&](const char* master) {
+        return Rows("select STYLENAME from KSN$TABLESTYLE where MASTERNAME='" + std::string(master) +
+                    "' order by 1");
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> open;
+        const char* master;  // as typed and stored
+        std::vector<std::string> before, after;
+    } cases[] = {
+        {"a new master", [&] { tree->imCreateMasterClick(); }, "INV", {}, {"Blue", "Red"}},
+        {"an edited master", [&] { Popup(Find("DOC")); tree->imTreePropClick(); }, "DOC", {"Gone", "Old"},
+         {"Blue", "New", "Red"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("alter sequence G_REFUSED restart with 0");
+        TCustomForm::AnswerModal([&](TCustomForm& f) {
+            auto& d = static_cast<TfmEditTableName&>(f);
+            d.edMaster->SetText(c.master);
+            d.edTitle->SetText("Titled");
+            d.cbTables->SetText("DOCS");
+            d.pc->SetActivePage(d.tsStyle);
+            d.tsStyleShow();
+            if (d.tb->Locate("STYLENAME", platform::base::TVariant(std::string("Old")), {})) {
+                d.tb->Edit();
+                d.tb->FieldByName("STYLENAME").SetAsString("New");
+                d.tb->Post();
+            }
+            if (d.tb->Locate("STYLENAME", platform::base::TVariant(std::string("Gone")), {}))
+                d.tb->Delete();
+            for (const char* style : {"Red", "Blue"}) {
+                d.tb->Append();
+                d.tb->FieldByName("STYLENAME").SetAsString(style);
+            }
+            try {
+                d.btOKClick();
+                ADD_FAILURE() << "not refused";
+            } catch (const std::exception& e) {
+                EXPECT_NE(std::string::npos, std::string(e.what()).find("The commit is refused"));
+            }
+            EXPECT_EQ(mrNone, d.ModalResult());
+            EXPECT_EQ(c.before, styles(c.master));
+            EXPECT_TRUE(d.tb->UpdatesPending());
+            d.btOKClick();
+            EXPECT_EQ(mrOk, d.ModalResult());
+        });
+        c.open();
+        EXPECT_EQ(c.after, styles(c.master));
+        EXPECT_EQ("Titled", TMasterService(*session).ReadMaster(c.master).TITLE);
+    }
 }
 
 // The master dialog's X and Esc ask Save / Discard / Cancel when something
@@ -750,6 +829,67 @@ TEST_F(TableTreeWindowTest, ARefusedRowKeepsItsNode)
     refuse = false;
     tree->Tree->SetSelected(view);
     EXPECT_EQ(view, tree->Tree->Selected());
+}
+
+// The table list keeps its table chosen while a pane's row is refused by
+// the database: hiding the pane would drop the row after the error is said.
+// Another table of the list and another page of the window are both kept
+// from it; once the row can be stored, both go on. The panes are asked
+// through the program's slot.
+TEST_F(TableTreeWindowTest, ARefusedRowKeepsTheTableListOnItsTable)
+{
+    using Calls = std::vector<std::string>;
+    Calls calls;
+    bool refuse = false;
+    TTableTreeHooks& hooks = TableTreeHooks();
+    hooks.ShowTable = [&](const std::string& table) { calls.push_back("show " + table); };
+    hooks.HideTablePane = [&] { calls.push_back("hide"); };
+    hooks.PostPanes = [&] {
+        calls.push_back("post");
+        return !refuse;
+    };
+    ShowPage("Table List");
+    TfrTableList* list = pages.List;
+    auto click = [&](const std::string& name) {
+        for (int i = 0; i < list->List->Items().Count(); ++i)
+            if (list->List->Items().Item(i)->Caption() == name)
+                list->List->SetSelected(list->List->Items().Item(i));
+        ASSERT_EQ(name, list->SelectedName());
+        calls.clear();
+        list->ListClick();
+    };
+    // as a click on the tab does
+    auto clickTab = [&](const std::string& caption) {
+        calls.clear();
+        for (int i = 0; i < window->pcMain->PageCount(); ++i)
+            if (window->pcMain->Pages(i)->Caption() == caption)
+                static_cast<QTabWidget*>(window->pcMain->Widget())->setCurrentIndex(i);
+    };
+    click("DOCS");
+    EXPECT_EQ((Calls{"hide", "show DOCS"}), calls);
+
+    refuse = true;
+    click("DOCLINE");
+    EXPECT_EQ((Calls{"post"}), calls);
+    EXPECT_EQ("DOCS", list->SelectedName());
+    Shot("table-list-refused.png");
+    clickTab("Table Tree");
+    EXPECT_EQ("Table List", window->pcMain->ActivePage()->Caption());
+    EXPECT_EQ((Calls{"post"}), calls);
+    EXPECT_EQ("DOCS", list->SelectedName());
+
+    refuse = false;
+    click("DOCLINE");
+    EXPECT_EQ((Calls{"post", "hide", "show DOCLINE"}), calls);
+    EXPECT_EQ("DOCLINE", list->SelectedName());
+    clickTab("Table Tree");
+    EXPECT_EQ("Table Tree", window->pcMain->ActivePage()->Caption());
+    EXPECT_EQ((Calls{"post", "hide"}), calls);
+    // Nothing shown by the list: its page is left without asking.
+    refuse = true;
+    clickTab("Table List");
+    clickTab("Class tree");
+    EXPECT_EQ("Class tree", window->pcMain->ActivePage()->Caption());
 }
 
 // A master of the table tree dragged onto a System Designer project becomes
