@@ -256,8 +256,11 @@ struct TQuietSets
     const TEvalParams* params = nullptr;
     ~TQuietSets()
     {
-        ReturnParamSet(params, a);
-        ReturnParamSet(params, b);
+        // mostly one of them was never made: no call for it
+        if (a)
+            ReturnParamSet(params, a);
+        if (b)
+            ReturnParamSet(params, b);
     }
 };
 
