@@ -227,19 +227,20 @@ inline void GiveBackParamSet(const TEvalParams* params, std::unique_ptr<TPrivate
     TPrivateVariables* p = set.get();
     if (p && params->LayoutId && p->LayoutId == params->LayoutId && p->Count() == p->LayoutCount &&
         params->Ready.size() < MaxReadySets) {
+        // Emptied on the way: one not fit to keep sends the whole set back,
+        // and the values emptied before it were seen by nothing else.
         const int n = p->LayoutCount;
         int i = 0;
         for (; i < n; ++i) {
             const auto& item = p->ItemPtr(i);
             auto* v = static_cast<TVariable*>(item.get());
-            const TEvalValue& c = v->Cell();
+            TEvalValue& c = v->Cell();
             if (item.use_count() != 1 || v->ReadOnly || c.Shared || !c.Text.empty())
                 break;
+            ResetValue(c);
         }
         if (i == n) {
             p->Unannounced = true;
-            for (i = 0; i < n; ++i)
-                ResetValue(static_cast<TVariable*>(p->Var(i))->Cell());
             params->Ready.push_back(std::move(set));
             return;
         }
@@ -255,8 +256,11 @@ struct TQuietSets
     const TEvalParams* params = nullptr;
     ~TQuietSets()
     {
-        ReturnParamSet(params, a);
-        ReturnParamSet(params, b);
+        // mostly one of them was never made: no call for it
+        if (a)
+            ReturnParamSet(params, a);
+        if (b)
+            ReturnParamSet(params, b);
     }
 };
 

@@ -2,22 +2,30 @@
 
 #include "script/EvalState.h"
 
-#include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace orv::script {
 
-// The runs under way, by their level; never freed, as runs may still end
-// while the program exits.
-std::vector<TEvalState*>& detail::runs = *new std::vector<TEvalState*>;
+TEvalState* detail::innermostRun = nullptr;
+
+// A run left while runs it began are still entered (their ends not yet
+// run): they leave with it, as the runs above it no longer stand on it.
+void detail::LeaveRunOutOfOrder(TEvalState& s)
+{
+    TEvalState* st = innermostRun;
+    while (st && st != &s && st->Level > s.Level)
+        st = st->Below;
+    if (st != &s)
+        return;  // gone already with a run below it
+    for (TEvalState* above = innermostRun; above != &s;) {
+        TEvalState* next = above->Below;
+        above->Floor = -1;
+        above = next;
+    }
+    innermostRun = s.Below;
+}
 
 namespace {
-
-std::vector<TEvalState*>& Runs()
-{
-    return detail::runs;
-}
 
 TEvalVariable* FindShared(TEvalState* st, const std::string& name)
 {
@@ -79,13 +87,14 @@ TEvalVariable* Keep(TAnswer& a, const TEvalState& s, const std::string& name, ui
     // The answer is also the caller's when the run's own level gave
     // nothing: kept for the caller, it serves the caller's next calls too
     // (a small procedure called in a loop, reading its caller's PRIVATE).
-    const int anchor = var && holder == s.Level ? s.Level : std::max(s.Level - 1, s.Floor);
+    const bool own = (var && holder == s.Level) || s.Level == s.Floor;
+    const TEvalState& anchor = own ? s : *s.Below;
     a.epoch = epoch;
     a.context = EvalContextEpoch();
-    a.anchorSerial = Runs()[size_t(anchor)]->Serial;
+    a.anchorSerial = anchor.Serial;
     a.madeAt = detail::stateSerial;
     a.var = var;
-    a.anchorLevel = anchor;
+    a.anchorLevel = anchor.Level;
     a.floor = s.Floor;
     a.holderLevel = var ? holder : -1;
     a.shared = shared;
@@ -100,34 +109,45 @@ TEvalVariable* FindInRuns(TEvalState* state, const std::string& name)
 {
     if (!state)
         return nullptr;
-    const auto& runs = Runs();
     TEvalState& s = *state;
-    if (s.Floor < 0 || size_t(s.Level) >= runs.size() || runs[size_t(s.Level)] != &s ||
-        name.size() > MaxAnswerName) [[unlikely]]
+    if (s.Floor < 0 || name.size() > MaxAnswerName) [[unlikely]]
         return Walk(state, name);
     const uint32_t hash = NameHash(name);
     const uint64_t epoch = NameEpoch(hash);
     TAnswer& a = answers[hash & ((1u << AnswerBits) - 1)];
     const int level = s.Level;
+    // the levels from the run down to `from` are looked at; an answer kept
+    // for a run beneath them (the anchor, when it is still the same run)
+    // stands for the rest
     int from = s.Floor;
+    int anchor = -1;
     if (a.epoch == epoch && a.context == EvalContextEpoch() && a.floor == s.Floor && SameName(a, name)) {
-        if (level <= a.anchorLevel && s.Serial <= a.madeAt) {
+        if (level <= a.anchorLevel) {
             // a caller of the anchor, then as now
-            if (a.holderLevel <= level)
+            if (s.Serial <= a.madeAt && a.holderLevel <= level)
                 return a.var;
-        } else if (level > a.anchorLevel && runs[size_t(a.anchorLevel)]->Serial == a.anchorSerial) {
-            // called under the anchor: only the levels since are new
-            from = a.anchorLevel + 1;
+        } else {
+            anchor = a.anchorLevel;
         }
     }
-    for (int k = level; k >= from; --k)
-        if (TPrivateVariables* set = runs[size_t(k)]->Privates)
-            if (TEvalVariable* v = set->Find(name))
+    TEvalState* st = &s;
+    for (int k = level; k >= from; --k, st = st->Below) {
+        if (k == anchor) {
+            if (st->Serial == a.anchorSerial) {
+                from = anchor + 1;
+                break;
+            }
+            anchor = -1;
+        }
+        if (st->Privates)
+            if (TEvalVariable* v = st->Privates->Find(name))
                 return Keep(a, s, name, epoch, v, k, false);
+    }
     if (from > s.Floor && !a.shared && a.var)
         return Keep(a, s, name, epoch, a.var, a.holderLevel, false);
-    for (int k = level; k >= from; --k)
-        if (TEvalVariable* v = FindShared(runs[size_t(k)], name))
+    st = &s;
+    for (int k = level; k >= from; --k, st = st->Below)
+        if (TEvalVariable* v = FindShared(st, name))
             return Keep(a, s, name, epoch, v, k, true);
     if (from > s.Floor)
         return Keep(a, s, name, epoch, a.var, a.holderLevel, a.shared);

@@ -72,6 +72,8 @@ struct TEvalState
     // callers below it (-1 when its callers are not such a chain).
     int Level = -1;
     int Floor = -1;
+    // The run that was the thread's innermost when this one began.
+    TEvalState* Below = nullptr;
     // Expressions and code blocks of this run being read inside each other.
     int Nesting = 0;
 

@@ -510,25 +510,27 @@ void ReturnParamSet(const TEvalParams* params, std::unique_ptr<TPrivateVariables
     set->Unannounced = true;
     bool reusable = params && params->LayoutId && set->LayoutId == params->LayoutId &&
                     set->Count() >= set->LayoutCount && params->Ready.size() < MaxReadySets;
-    // the layout holds: the first items are still the plain variables made
+    // The layout holds while the first items are still the plain variables
+    // made. The values go in order, as dropping the variables would drop
+    // them, then the variables the run declared after the parameters; at
+    // an item that does not hold, the frame's way drops the rest in order.
     for (int i = 0; reusable && i < set->LayoutCount; ++i) {
         const auto& item = set->ItemPtr(i);
-        reusable = item.use_count() == 1 && !static_cast<TVariable*>(item.get())->ReadOnly;
-    }
-    if (!reusable) {
-        ReturnFrameSet(set);
-        return;
-    }
-    // The values go in order, as dropping the variables would drop them,
-    // then the variables the run declared after the parameters.
-    for (int i = 0; i < set->LayoutCount; ++i) {
-        TEvalValue& cell = static_cast<TVariable*>(set->Var(i))->Cell();
+        auto* v = static_cast<TVariable*>(item.get());
+        reusable = item.use_count() == 1 && !v->ReadOnly;
+        if (!reusable)
+            break;
+        TEvalValue& cell = v->Cell();
         if (!cell.Shared && cell.Text.empty()) {
             ResetValue(cell);
         } else {
             TEvalValue old = std::move(cell);
             cell = TEvalValue();
         }
+    }
+    if (!reusable) {
+        ReturnFrameSet(set);
+        return;
     }
     if (set->Count() > set->LayoutCount)
         set->DropFrom(set->LayoutCount);

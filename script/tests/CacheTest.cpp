@@ -157,6 +157,8 @@ TEST_F(CacheTest, CallsDoNotShareTheirParameters)
     Proc("PUB", "PUBLIC a", "RETURN READA()");
     Proc("READA", "", "RETURN a");
     Proc("SWAP", "b, a", "RETURN a + b");
+    Proc("KEEPB", "a, b", "RETURN @b");
+    Proc("BOTH", "a, b", "RETURN IF(a = NIL, 'n', a) + IF(b = NIL, 'n', b)");
     ReloadEvalClass("SysLib");
     const std::pair<const char*, const char*> cases[] = {
         {"r1 := KEEP('x')\nr2 := KEEP('y')\nRETURN r1 + r2", "xy"},
@@ -165,6 +167,11 @@ TEST_F(CacheTest, CallsDoNotShareTheirParameters)
         {"RETURN PUB(5) + PUB(6)", "11"},
         {"RETURN SWAP('1', '2') + OPT('a', 'b') + SWAP('3', '4')", "21b43"},
         {"b := {|x, y| IF(y = NIL, x, x + y)}\nRETURN EVAL(b, 1, 2) + EVAL(b, 3) + EVAL(b, 4, 5)", "15"},
+        // a later parameter kept while an earlier one held text
+        {"r1 := KEEPB('x', 'y')\nr2 := KEEPB('p', 'q')\nRETURN r1 + r2 + BOTH() + BOTH('s')", "yqnnsn"},
+        {"k := {|x, y| @y}\nr1 := EVAL(k, 'x', 'y')\nr2 := EVAL(k, 'p', 'q')\n"
+         "b := {|x, y| IF(x = NIL, 'n', x) + IF(y = NIL, 'n', y)}\nRETURN r1 + r2 + EVAL(b) + EVAL(k, 'a', 'z')",
+         "yqnnz"},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
