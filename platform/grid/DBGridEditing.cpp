@@ -130,6 +130,10 @@ void TDBGrid::EditorTyped(QWidget* editor)
     if (!ds || !ds->Active() || ds->State() != data::TDataSetState::dsBrowse || !index.isValid() ||
         m_view->indexWidget(index) != editor || index.column() >= VisibleColumnCount())
         return;
+    // The same item picked again, or the text typed back as it was: no change.
+    QString text;
+    if (!TGridDelegate::EditorText(editor, text) || text == m_model->data(index, Qt::EditRole).toString())
+        return;
     bool editing = false;
     // The row redrawn in edit mode would fill the editor anew over the typing.
     m_delegate->HoldEditorText(true);

@@ -383,7 +383,8 @@ TEST_F(DBGridTest, TypingOverARowsCellEditsTheRowSoAnyWriteTakesIt)
     }
 }
 
-// A cell opened and left unchanged leaves the row unedited; Esc after
+// A cell opened and left unchanged, or given its own item again, leaves the
+// row unedited; Esc after
 // typing gives the cell its text back and the row stops being edited; a
 // data source that does not edit by itself lets the editor take no text.
 TEST_F(DBGridTest, ACellLeftUnchangedOrEscapedLeavesTheRowUnedited)
@@ -405,6 +406,16 @@ TEST_F(DBGridTest, ACellLeftUnchangedOrEscapedLeavesTheRowUnedited)
          },
          false},
         {"not editing by itself", false, [&] { Type("Nut"); }, true},
+        {"the shown item picked again", true,
+         [&] {
+             Column("FLAG")->SetYesNo(true);
+             Select("FLAG");
+             Key(Qt::Key_F2);
+             auto* combo = qobject_cast<QComboBox*>(KeyTarget());
+             ASSERT_NE(nullptr, combo);
+             emit combo->activated(combo->currentIndex());
+         },
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
