@@ -454,6 +454,8 @@ void TDBGrid::LinkScrolled()
 
 void TDBGrid::LinkEditingChanged()
 {
+    if (!m_link->Editing())
+        m_editByTyping = false;
     SyncRows(false);
     data::TDataSet* ds = DataSet();
     if (ds && ds->Active())

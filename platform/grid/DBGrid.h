@@ -154,6 +154,13 @@ public:
     // would take it, and the editor closes; a refused text raises and the
     // editor stays open. Nothing is posted.
     void CommitEditor();
+    // The person changed the text of the open cell editor: the row goes into
+    // edit mode then, not when the cell is confirmed, so whoever posts it
+    // takes the text. Refused, the editor gets its cell's text back.
+    void EditorTyped(QWidget* editor);
+    // Esc closed the cell editor: a row that only its typing put into edit
+    // mode, with nothing else changed, stops being edited.
+    void EditorEscaped();
     // The decimal separator for '.' and ',' typed into a numeric cell.
     char TranslateKey(TColumn* column, char key) const;
 
@@ -199,6 +206,7 @@ private:
     int m_syncing = 0;
     int m_indicatorRow = -1;
     bool m_keepSelection = false;
+    bool m_editByTyping = false;
     std::set<data::TBookmark> m_selected;
 };
 

@@ -15,6 +15,8 @@
 
 #include <QTableView>
 
+#include <utility>
+
 namespace orv::platform::grid {
 
 using data::IsEditing;
@@ -119,6 +121,43 @@ void TDBGrid::CommitEditor()
         SetCellText(column, ui::FromQStr(text));
     }
     emit m_delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
+void TDBGrid::EditorTyped(QWidget* editor)
+{
+    data::TDataSet* ds = DataSet();
+    const QModelIndex index = m_view->currentIndex();
+    if (!ds || !ds->Active() || ds->State() != data::TDataSetState::dsBrowse || !index.isValid() ||
+        m_view->indexWidget(index) != editor || index.column() >= VisibleColumnCount())
+        return;
+    // The same item picked again, or the text typed back as it was: no change.
+    QString text;
+    if (!TGridDelegate::EditorText(editor, text) || text == m_model->data(index, Qt::EditRole).toString())
+        return;
+    bool editing = false;
+    // The row redrawn in edit mode would fill the editor anew over the typing.
+    m_delegate->HoldEditorText(true);
+    try {
+        editing = CanEditCell(VisibleColumn(index.column())) && m_link->Edit();
+    } catch (...) {
+        m_delegate->HoldEditorText(false);
+        TGridDelegate::SetEditorText(editor, m_model->data(index, Qt::EditRole).toString());
+        throw;
+    }
+    m_delegate->HoldEditorText(false);
+    if (!editing) {
+        TGridDelegate::SetEditorText(editor, m_model->data(index, Qt::EditRole).toString());
+        return;
+    }
+    m_editByTyping = true;
+}
+
+void TDBGrid::EditorEscaped()
+{
+    data::TDataSet* ds = DataSet();
+    const bool byTyping = std::exchange(m_editByTyping, false);
+    if (byTyping && ds && ds->Active() && ds->State() == data::TDataSetState::dsEdit && !ds->Modified())
+        ds->Cancel();
 }
 
 void TDBGrid::LinkUpdateData()

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QStyle>
 
@@ -74,11 +75,42 @@ QWidget* TGridDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem
         editor = line;
     }
     editor->installEventFilter(m_grid.ViewFilter());
+    WatchTyping(editor);
     return editor;
+}
+
+void TGridDelegate::WatchTyping(QWidget* editor) const
+{
+    // Only what the person does: filling the editor changes nothing.
+    auto typed = [this, editor] {
+        if (!m_detached)
+            ui::Guarded([&] { m_grid.EditorTyped(editor); });
+    };
+    if (auto* combo = qobject_cast<QComboBox*>(editor)) {
+        QObject::connect(combo, &QComboBox::activated, editor, typed);
+        if (combo->lineEdit())
+            QObject::connect(combo->lineEdit(), &QLineEdit::textEdited, editor, typed);
+    } else if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        QObject::connect(line, &QLineEdit::textEdited, editor, typed);
+    }
+}
+
+bool TGridDelegate::eventFilter(QObject* object, QEvent* event)
+{
+    const bool escape = event->type() == QEvent::KeyPress &&
+                        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Cancel);
+    const bool handled = QStyledItemDelegate::eventFilter(object, event);
+    // The editor has closed with its text dropped; the row it alone put into
+    // edit mode goes back as it was.
+    if (escape && handled && !m_detached)
+        ui::Guarded([&] { m_grid.EditorEscaped(); });
+    return handled;
 }
 
 void TGridDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const
 {
+    if (m_holdText)
+        return;
     if (qobject_cast<QComboBox*>(editor) || qobject_cast<QLineEdit*>(editor))
         SetEditorText(editor, index.data(Qt::EditRole).toString());
     else

@@ -164,6 +164,48 @@ TEST_F(RulesWindowTest, TypingOverAFixedAccountAndCancelling)
     EXPECT_EQ(IntValue("select count(*) from KSN$TableRule where TableName = 'DOCLINE'"), 0);
 }
 
+// A stored rule's number typed over in its cell and confirmed by OK's
+// accelerator key, or by OK with the focus still in the cell, is stored:
+// the first key put the rule into edit mode, so the save takes the cell.
+TEST_F(RulesWindowTest, ARuleTypedOverAndConfirmedByOKIsStored)
+{
+    ExecSQL("insert into KSN$TableRule (GID, TableName, NumRule, Is_Disable, xDate, xSum, ID_DR, ID_CR) values (" +
+            N("F") + ", 'DOC', 1, 0, '%DDATE', '%AMOUNT', " + N("CASH") + ", " + N("REV") + ")");
+    const struct
+    {
+        const char* what;
+        const char* typed;
+        std::function<void(TfmTableProp&)> confirm;
+    } cases[] = {
+        {"Alt+O", "7",
+         [](TfmTableProp& w) {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_O, Qt::AltModifier);
+             // The button shows its press for a moment before it clicks.
+             EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Visible(); }, 5000));
+         }},
+        {"OK", "8", [](TfmTableProp& w) { w.btOK->Click(); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TfmTableProp* w = OpenTransactionRules(Id("F"), "DOC");
+        w->Show();
+        QApplication::setActiveWindow(w->Widget());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(w->Widget()));
+        QTableView* view = w->dgRules->View();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(0, 0));
+        QTest::keyClicks(view, c.typed);
+        QWidget* editor = QApplication::focusWidget();
+        ASSERT_NE(view, editor) << "the number is still in its cell editor";
+        ASSERT_TRUE(view->isAncestorOf(editor));
+        c.confirm(*w);
+        EXPECT_FALSE(w->Visible()) << "the window closed";
+        EXPECT_EQ(c.typed, Value("select NumRule from KSN$TableRule where TableName = 'DOC'"));
+        EXPECT_EQ(0u, platform::ui::TDialogService::Shown().size());
+        platform::ui::Application().ProcessMessages();
+    }
+}
+
 TEST_F(RulesWindowTest, TriggerPositionIsASmallWholeNumber)
 {
     ExecSQL("insert into KSN$TableRule (GID, TableName, NumRule, Is_Disable, xDate, xSum, ID_DR, ID_CR) values (" +

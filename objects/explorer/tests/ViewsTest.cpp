@@ -9,8 +9,11 @@
 #include "script/bindings/KsClassBindings.h"
 #include "core/Tdm.h"
 #include "platform/base/Exception.h"
+#include "platform/data/DataSetRow.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGridColumns.h"
 #include "platform/os/Timer.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Dialogs.h"
@@ -22,7 +25,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
+#include <QTableView>
 #include <QTest>
 
 using namespace orv;
@@ -224,6 +229,58 @@ TEST_F(ExplorerViewsTest, InsertEditAndDeleteThroughTheEditingExplorer)
 
     e->DeleteCurrent(false);
     EXPECT_EQ(0, ScalarInt("select count(*) from KSN$OBJ where ID=" + std::to_string(washer)));
+}
+
+// Editing in place, OK pressed by its accelerator key with the focus still
+// in a grid cell typed over posts the row with that text, as a mouse click
+// on OK does; a new row the same.
+TEST_F(ExplorerViewsTest, InPlaceEditingOKTakesTheCellBeingTyped)
+{
+    UseTestFrames();
+    Start();
+    TfmExplorer* e = OpenObjectInExplorer(folder, nullptr);
+    TfrTestGrid* frame = Grid(e);
+    ASSERT_NE(nullptr, frame);
+    auto* grid = new platform::grid::TDBGrid(frame);
+    grid->SetParent(frame);
+    grid->SetBounds(0, 0, 300, 200);
+    grid->SetDataSource(frame->Source);
+    int title = -1;
+    for (int i = 0; i < grid->VisibleColumnCount(); ++i)
+        if (grid->VisibleColumn(i)->FieldName() == "TITLE")
+            title = i;
+    ASSERT_LE(0, title);
+    const struct
+    {
+        const char* what;
+        bool insert;
+        const char* typed;
+    } cases[] = {
+        {"a row edited", false, "Spring"},
+        {"a row inserted", true, "Washer"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(frame->Data->Locate("ID", platform::base::TVariant(bolt)));
+        TfmExplorer* editor = c.insert ? e->OpenInsertRecord() : e->OpenEditRecord();
+        ASSERT_EQ(e, editor) << "a visible explorer with a side pane edits in place";
+        QApplication::setActiveWindow(e->Widget());
+        QTableView* view = grid->View();
+        view->setFocus();
+        view->setCurrentIndex(view->model()->index(frame->Data->CurrentIndex(), title));
+        // Each key where a person's goes: the first opens the cell editor.
+        for (const char* k = c.typed; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+        QWidget* cell = QApplication::focusWidget();
+        ASSERT_TRUE(cell && view->isAncestorOf(cell)) << "the title is still in its cell editor";
+        QTest::keyClick(cell, Qt::Key_O, Qt::AltModifier);
+        // The button shows its press for a moment before it clicks.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !e->EditMode(); }, 5000));
+        const int id = c.insert ? ScalarInt("select coalesce(max(ID), 0) from obj where GID=" + std::to_string(folder))
+                                : bolt;
+        EXPECT_EQ(c.typed, Scalar("select TITLE from obj where ID=" + std::to_string(id)));
+        EXPECT_FALSE(platform::data::IsEditing(frame->Data->State()));
+    }
 }
 
 // A window of its own edits the caller's current record through the

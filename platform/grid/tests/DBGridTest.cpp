@@ -345,6 +345,100 @@ TEST_F(DBGridTest, WritingTheRowTakesWhatItsOpenCellEditorShows)
     Key(Qt::Key_Escape);
 }
 
+// Typing over a cell of a stored row puts the row into edit mode at the
+// first key, so a write that does not go through the grid (OK pressed by
+// its accelerator key) takes what the editor shows.
+TEST_F(DBGridTest, TypingOverARowsCellEditsTheRowSoAnyWriteTakesIt)
+{
+    const struct
+    {
+        const char* what;
+        bool cached;
+        std::function<void()> write;
+    } cases[] = {
+        {"Post", false, [&] { ds->Post(); }},
+        {"the browse mode checked", false, [&] { ds->CheckBrowseMode(); }},
+        {"cached rows applied", true, [&] { ds->ApplyUpdates(); }},
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (ds->CachedUpdates() != c.cached) {
+            ds->Close();
+            ds->SetCachedUpdates(c.cached);
+            ds->Open();
+        }
+        View()->setFocus();
+        ds->SetRecNo(++id);
+        Select("NAME");
+        Type("Sprocket");
+        ASSERT_NE(View(), KeyTarget()) << "the name is still in its editor";
+        EXPECT_EQ(data::TDataSetState::dsEdit, ds->State()) << "the first key edits the row";
+        c.write();
+        QApplication::processEvents();
+        EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State());
+        EXPECT_EQ("Sprocket", Stored("NAME", id));
+        if (KeyTarget() != View())
+            Key(Qt::Key_Escape);
+    }
+}
+
+// A cell opened and left unchanged, or given its own item again, leaves the
+// row unedited; Esc after
+// typing gives the cell its text back and the row stops being edited; a
+// data source that does not edit by itself lets the editor take no text.
+TEST_F(DBGridTest, ACellLeftUnchangedOrEscapedLeavesTheRowUnedited)
+{
+    const struct
+    {
+        const char* what;
+        bool autoEdit;
+        std::function<void()> act;
+        bool editorOpen;
+    } cases[] = {
+        {"opened and left", true, [&] { Key(Qt::Key_F2); Key(Qt::Key_Tab); }, true},
+        {"typed, then Esc", true, [&] { Type("Nut"); Key(Qt::Key_Escape); }, false},
+        {"typed, erased, then Esc", true,
+         [&] {
+             Type("N");
+             Key(Qt::Key_Backspace);
+             Key(Qt::Key_Escape);
+         },
+         false},
+        {"not editing by itself", false, [&] { Type("Nut"); }, true},
+        {"the shown item picked again", true,
+         [&] {
+             Column("FLAG")->SetYesNo(true);
+             Select("FLAG");
+             Key(Qt::Key_F2);
+             auto* combo = qobject_cast<QComboBox*>(KeyTarget());
+             ASSERT_NE(nullptr, combo);
+             emit combo->activated(combo->currentIndex());
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        source->SetAutoEdit(c.autoEdit);
+        View()->setFocus();
+        ds->First();
+        Select("NAME");
+        c.act();
+        EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State());
+        EXPECT_EQ("ITEM 1", Cell(0, "NAME"));
+        EXPECT_EQ(c.editorOpen, KeyTarget() != View());
+        if (!c.autoEdit) {
+            auto* editor = qobject_cast<QLineEdit*>(KeyTarget());
+            ASSERT_NE(nullptr, editor);
+            EXPECT_EQ("ITEM 1", editor->text().toStdString()) << "the editor took no text";
+        }
+        if (KeyTarget() != View())
+            Key(Qt::Key_Escape);
+    }
+    source->SetAutoEdit(true);
+    EXPECT_EQ("ITEM 1", Stored("NAME", 1));
+}
+
 TEST_F(DBGridTest, EscCancelsTheRecord)
 {
     Select("NAME");
