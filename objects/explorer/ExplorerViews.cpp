@@ -57,12 +57,7 @@ void TfmExplorer::TimerStep()
             return;
         // The open folder's row and cached rows are settled before it goes;
         // kept (a Cancel, a refused save), the tree shows that folder again.
-        const bool posted = Guarded([this] {
-            for (TExplTabContainer* c = MainContainer.get(); c; c = c->Detail)
-                if (c->CurrentFrame)
-                    c->CurrentFrame->PostEditedRow();
-        });
-        if (!posted || !SaveOrDropHeld()) {
+        if (!SettleFrames(MainContainer.get())) {
             SelectOpenedFolder();
             return;
         }
@@ -384,11 +379,16 @@ void TfmExplorer::FilterScreenClosed(bool ok)
 
 // ---------------------------------------------------------------- tab strips
 
-void TfmExplorer::TabChanging(TExplTabContainer* container)
+bool TfmExplorer::TabChanging(TExplTabContainer* container)
 {
+    // The frames the tab change closes settle their rows first; kept (a
+    // Cancel, a refused save), the tab stays with its frame and its cache.
+    if (!SettleFrames(container))
+        return false;
     container->HideCurrent();
     if (container->Detail)
         container->Detail->HideCurrent();
+    return true;
 }
 
 void TfmExplorer::TabChanged(TExplTabContainer* container)
@@ -427,7 +427,8 @@ bool TfmExplorer::CycleTabs(bool forward)
     const int count = strip ? strip->Tabs()->Count() : 0;
     if (count < 2)
         return false;
-    TabChanging(container);
+    if (!TabChanging(container))
+        return true;
     strip->SetTabIndex((strip->TabIndex() + (forward ? 1 : count - 1)) % count);
     // Setting the index from code raises no change event.
     TabChanged(container);
@@ -596,9 +597,19 @@ bool TfmExplorer::SaveOrDropRow(const std::string& question)
     return SaveOrDropHeld();
 }
 
-bool TfmExplorer::SaveOrDropHeld()
+bool TfmExplorer::SettleFrames(TExplTabContainer* container)
 {
-    for (TExplTabContainer* c = MainContainer.get(); c; c = c->Detail) {
+    const bool posted = Guarded([container] {
+        for (TExplTabContainer* c = container; c; c = c->Detail)
+            if (c->CurrentFrame)
+                c->CurrentFrame->PostEditedRow();
+    });
+    return posted && SaveOrDropHeld(container);
+}
+
+bool TfmExplorer::SaveOrDropHeld(TExplTabContainer* container)
+{
+    for (TExplTabContainer* c = container ? container : MainContainer.get(); c; c = c->Detail) {
         bool kept = true;
         if (c->CurrentFrame && (!Guarded([&] { kept = c->CurrentFrame->SaveOrDropHeld(); }) || !kept))
             return false;

@@ -103,9 +103,9 @@ TfmExplorer::TfmExplorer(component::TComponent* owner) : core::TfmMultiMain(owne
         canClose = SaveOrDropRow("Close the window without it?");
     });
 
-    tbcView->OnChanging.Set([this](component::TObject*, bool&) { TabChanging(MainContainer.get()); });
+    tbcView->OnChanging.Set([this](component::TObject*, bool& allow) { allow = TabChanging(MainContainer.get()); });
     tbcView->OnChange.Set([this](component::TObject*) { TabChanged(MainContainer.get()); });
-    tbcLeft->OnChanging.Set([this](component::TObject*, bool&) { TabChanging(LeftContainer_.get()); });
+    tbcLeft->OnChanging.Set([this](component::TObject*, bool& allow) { allow = TabChanging(LeftContainer_.get()); });
     tbcLeft->OnChange.Set([this](component::TObject*) { TabChanged(LeftContainer_.get()); });
 
     tvMain->OnExpanding.Set([this](component::TObject*, TTreeNode* node, bool&) { ExpandNode(node); });

@@ -270,7 +270,9 @@ public:
     void PickOKClick();
     // OK of a picker for an object follows the list's current row.
     void UpdatePickOK();
-    void TabChanging(TExplTabContainer* container);
+    // False keeps the tab: the frames it would close hold a row that
+    // cannot be saved or cached rows the person did not let go.
+    bool TabChanging(TExplTabContainer* container);
     void TabChanged(TExplTabContainer* container);
     // Ctrl+Tab: the strip whose panel holds the focus moves by one tab.
     bool CycleTabs(bool forward);
@@ -308,9 +310,13 @@ public:
     // The same for the window's own close; question is what the user is
     // asked when the row cannot be saved. False keeps the row and the window.
     bool SaveOrDropRow(const std::string& question);
-    // The shown frames' held changes (cached rows), asked about; false when
-    // the person cancels or storing them is refused.
-    bool SaveOrDropHeld();
+    // The shown frames' held changes (cached rows), from container (the
+    // main one when null) down its details, asked about; false when the
+    // person cancels or storing them is refused.
+    bool SaveOrDropHeld(TExplTabContainer* container = nullptr);
+    // The row typed into in those frames posted, then their held changes
+    // asked about; false keeps the frames as they are.
+    bool SettleFrames(TExplTabContainer* container);
 
 protected:
     void DoShow() override;

@@ -2,6 +2,8 @@
 
 #include "reports/TfrMemoView.h"
 
+#include "objects/AskOnClose.h"
+
 #include "platform/base/Text.h"
 #include "platform/component/Strings.h"
 #include "platform/data/DataSet.h"
@@ -60,22 +62,33 @@ TEditorForm::TEditorForm(TComponent* owner) : TForm(owner)
     Button2->SetCancel(true);
     Button2->SetModalResult(mrCancel);
     Button2->SetBounds(352, 200, 65, 24);
-    // Enter makes a new line in the text; Ctrl+Enter is OK, Escape Cancel.
+    // Enter makes a new line in the text; Ctrl+Enter is OK. X and Escape
+    // ask about a changed text; the Cancel button drops it.
     auto keys = [this](TObject*, int& key, TShiftState shift) {
         if (key == VK_RETURN && (shift & (1u << ssCtrl))) {
             key = 0;
             SetModalResult(mrOk);
-        } else if (key == VK_ESCAPE) {
-            key = 0;
-            SetModalResult(mrCancel);
         }
     };
     OnKeyDown.Set(keys);
     M1->OnKeyDown.Set(keys);
+    m_ask = std::make_unique<objects::TAskOnClose>(*this, *Button2, [this] { return m_ask->ControlsChanged(); },
+                                                   [this] {
+                                                       SetModalResult(mrOk);
+                                                       return true;
+                                                   });
     // The text has the keys from the moment the window shows, whether or
     // not the window system activates it (it was opened by a double click
     // on a window that still holds the mouse).
     SetActiveControl(M1);
+}
+
+TEditorForm::~TEditorForm() = default;
+
+void TEditorForm::Load(const TStringList& lines)
+{
+    M1->Lines()->SetList(lines);
+    m_ask->Remember();
 }
 
 void TEditorForm::Activate()
@@ -90,7 +103,7 @@ namespace {
 int RunEditor(TStringList& lines)
 {
     auto form = std::make_unique<TEditorForm>(nullptr);
-    form->M1->Lines()->SetList(lines);
+    form->Load(lines);
     int result = form->ShowModal();
     if (result == mrOk)
         lines = form->M1->Lines()->List();

@@ -6,6 +6,7 @@
 #include "platform/ui/Form.h"
 
 #include <functional>
+#include <memory>
 
 namespace orv::platform::ui {
 class TMemo;
@@ -13,6 +14,12 @@ class TButton;
 }
 namespace orv::platform::component {
 class TStrings;
+}
+namespace orv::platform::base {
+class TStringList;
+}
+namespace orv::objects {
+class TAskOnClose;
 }
 namespace orv::platform::data {
 class TDataSet;
@@ -29,12 +36,18 @@ class TEditorForm : public platform::ui::TForm
 
 public:
     explicit TEditorForm(platform::component::TComponent* owner);
+    ~TEditorForm() override;
+    // The text to edit; what differs from it when the window goes is asked about.
+    void Load(const platform::base::TStringList& lines);
     platform::ui::TMemo* M1 = nullptr;
     platform::ui::TButton* Button1 = nullptr;
     platform::ui::TButton* Button2 = nullptr;
 
 protected:
     void Activate() override;
+
+private:
+    std::unique_ptr<objects::TAskOnClose> m_ask;
 };
 
 // Each opens a new editor modally and gives its modal result.

@@ -8,6 +8,7 @@
 #include "objects/TfrGridObject.h"
 #include "objects/ViewConfiguration.h"
 #include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
 
 #include "script/bindings/KsDbComponents.h"
 #include "platform/data/DataSet.h"
@@ -26,11 +27,13 @@
 
 #include <QAbstractItemModel>
 #include <QLineEdit>
+#include <QTabBar>
 #include <QTableView>
 #include <QTest>
 #include <QTreeWidget>
 
 #include <deque>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,7 +76,8 @@ protected:
     }
     // Two languages added as the installer adds them; the explorer shown
     // on the folder of languages with the French one current. Its id.
-    int OpenFrenchInLanguages()
+    // prepare runs on the database first, given the folder's id.
+    int OpenFrenchInLanguages(const std::function<void(int)>& prepare = {})
     {
         const int languages = ScalarInt("select n.ObjID from KSN$ObjName n join KSN$ObjNameGroup g on "
                                         "g.ID = n.GroupID where g.GID = 0 and g.Name = 'SYS' and n.Name = 'LANGUAGE'");
@@ -81,6 +85,8 @@ protected:
             Exec("insert into VL_LANGUAGE (ID, GID, LANG_CODE, IB_CP_NAME, WIN_CP_NAME, TITLE, LANGID) values (0, " +
                  std::to_string(languages) + ", '" + code + "', 'WIN1252', 'cp1252', '" + code + "', 0)");
         const int french = ScalarInt("select ID from VL_LANGUAGE where LANG_CODE = 'FRA' and LANGID = 0");
+        if (prepare)
+            prepare(languages);
         Open();
         e->Show();
         e->LocateObject(french, languages);
@@ -427,6 +433,83 @@ TEST_F(FreshTreeTest, CachedChangesAreAskedAboutOnEveryWayOut)
             EXPECT_TRUE(grid->tb->UpdatesPending());
         else if (s.way != TWay::Folder)
             EXPECT_FALSE(grid->tb->UpdatesPending());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Another view tab closes the grid with its cached rows: "Save data
+// changes?" is asked before the tab changes. Cancel keeps the old tab with
+// its grid shown and the cache; Yes and No go on to the new tab.
+TEST_F(FreshTreeTest, CachedChangesAreAskedAboutBeforeAnotherViewTab)
+{
+    // The languages' list and a second view of them, as a designer adds
+    // one (the view's own classes replace its default list).
+    const int french = OpenFrenchInLanguages([this](int languages) {
+        for (const char* title : {"Languages", "Second"}) {
+            const int id = ScalarInt("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
+            Exec("insert into KSN$TABLEVIEW_CLASS (ID, ViewID, ItemPos, ClassMode, ClassGUID) select first 1 " +
+                 std::to_string(id) + ", ViewID, " + std::to_string(id) +
+                 ", 'G', '{' || uuid_to_char(gen_uuid()) || '}' from KSN$GetObjView(" + std::to_string(languages) +
+                 ")");
+            Exec("insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, TITLE) values ('KSN$TABLEVIEW_CLASS', " +
+                 std::to_string(id) + ", 0, '" + title + "')");
+        }
+    });
+    ASSERT_EQ(2, e->tbcView->Tabs()->Count()) << Errors();
+    auto* bar = e->tbcView->Widget()->findChild<QTabBar*>();
+    ASSERT_NE(nullptr, bar);
+    const std::string stored =
+        "select TITLE from VL_LANGUAGE where LANGID = 0 and ID = " + std::to_string(french);
+
+    const struct
+    {
+        const char* what;
+        const char* typed;
+        platform::ui::TModalResult answer;
+        bool kept; // the old tab, its grid shown, the cache
+        const char* stored;
+    } steps[] = {
+        {"Cancel", "Francais", platform::ui::mrCancel, true, "FRA"},
+        {"then No", nullptr, platform::ui::mrNo, false, "FRA"},
+        {"Yes", "French", platform::ui::mrYes, false, "French"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.what);
+        TDialogService::Reset();
+        if (e->tbcView->TabIndex() != 0) {
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(0).center());
+            ASSERT_EQ(0, e->tbcView->TabIndex());
+            ASSERT_TRUE(TDialogService::Shown().empty()) << Errors();
+        }
+        auto* grid = dynamic_cast<TfrGridObject*>(e->MainContainer->CurrentFrame);
+        ASSERT_NE(nullptr, grid);
+        if (!grid->tb->CachedUpdates())
+            grid->miCachedUpdates->Click();
+        ASSERT_TRUE(grid->tb->CachedUpdates());
+        if (s.typed) {
+            ASSERT_TRUE(grid->tb->Locate("ID", platform::base::TVariant(french)));
+            grid->tb->Edit();
+            grid->tb->FieldByName("TITLE").SetAsString(s.typed);
+            grid->tb->Post();
+        }
+        ASSERT_TRUE(grid->tb->UpdatesPending());
+        TDialogService::AnswerMessage(s.answer);
+        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->tabRect(1).center());
+        EXPECT_EQ(0, TDialogService::PendingAnswers()) << Errors();
+        ASSERT_EQ(1u, TDialogService::Shown().size()) << Errors();
+        EXPECT_EQ("Save data changes?", TDialogService::Shown().front().text);
+        EXPECT_EQ(s.kept ? 0 : 1, e->tbcView->TabIndex());
+        EXPECT_EQ(s.kept ? 0 : 1, bar->currentIndex()) << "the strip shows the tab whose frame is shown";
+        EXPECT_EQ(s.kept, e->MainContainer->CurrentFrame == grid);
+        if (s.kept) {
+            EXPECT_TRUE(grid->Visible());
+            EXPECT_TRUE(grid->tb->Active());
+            EXPECT_TRUE(grid->tb->UpdatesPending());
+        }
+        EXPECT_EQ(s.stored, Scalar(stored));
     }
 }
 

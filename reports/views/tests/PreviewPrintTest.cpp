@@ -549,11 +549,14 @@ TEST_F(PreviewPrintTest, TextEditorEditsAMemosFormula)
         int result;
         std::string formula, field;
     } cases[] = {
-        {"Escape discards", Qt::Key_Escape, Qt::NoModifier, platform::ui::mrCancel, "NAME", "NAME"},
+        {"Escape asked about, No discards", Qt::Key_Escape, Qt::NoModifier, platform::ui::mrCancel, "NAME", "NAME"},
         {"Ctrl+Enter keeps", Qt::Key_Return, Qt::ControlModifier, platform::ui::mrOk, "CITY", "CITY"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        TDialogService::Reset();
+        if (c.key == Qt::Key_Escape)
+            TDialogService::AnswerMessage(platform::ui::mrNo);
         platform::ui::TCustomForm::AnswerModal([&](platform::ui::TCustomForm& f) {
             auto& editor = static_cast<TEditorForm&>(f);
             EXPECT_EQ(editor.Caption(), "Text Editor");
@@ -567,6 +570,7 @@ TEST_F(PreviewPrintTest, TextEditorEditsAMemosFormula)
         ASSERT_EQ(m->Memo.Count(), 1);
         EXPECT_EQ(m->Memo.List()[0], c.formula);
         EXPECT_EQ(m->FieldText, c.field);
+        EXPECT_EQ(0, TDialogService::PendingAnswers());
     }
 }
 
