@@ -75,6 +75,9 @@ protected:
     }
     void TearDown() override
     {
+        // A test's hooks capture its locals, gone by now: the window must not
+        // call them as it goes.
+        TableTreeHooks() = {};
         window.reset();
         store.reset();
         // The shared name dialog goes with the test, not after the application.
@@ -83,7 +86,6 @@ protected:
         EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
         TDialogService::Reset();
         TCustomForm::ResetModalAnswers();
-        TableTreeHooks() = {};
         TablesTest::TearDown();
     }
     void ShowPage(const std::string& caption)
