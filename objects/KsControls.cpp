@@ -272,41 +272,49 @@ void TKsComboEdit::SetObjectID(int id)
     m_shownTitle = title;
 }
 
+int TKsComboEdit::ListedIndex() const
+{
+    const int index = ItemIndex();
+    return m_styleDropDown && index >= 0 && index < static_cast<int>(m_itemIds.size()) ? index : -1;
+}
+
+bool TKsComboEdit::ShowsItsChoice() const
+{
+    // The entry chosen, or the title the combo was given, as it stands; an
+    // empty text is no object even where an entry has no title.
+    const int listed = ListedIndex();
+    return !base::Trim(Text()).empty() &&
+           (listed >= 0 ? Items()->List()[listed] == Text() : !m_styleDropDown && Text() == m_shownTitle);
+}
+
+std::vector<int> TKsComboEdit::ObjectsNamed(const std::string& text) const
+{
+    if (!m_styleDropDown)
+        return ObjectsTitled(m_limitGroup, text);
+    std::vector<int> ids;
+    for (int i = 0; i < Items()->Count() && i < static_cast<int>(m_itemIds.size()); ++i)
+        if (base::SameText(base::Trim(Items()->List()[i]), text))
+            ids.push_back(m_itemIds[static_cast<size_t>(i)]);
+    return ids;
+}
+
 bool TKsComboEdit::TextTaken() const
 {
-    if (m_link.DataSet() || m_limitGroup < 0)
+    if (m_link.DataSet() || m_limitGroup < 0 || ShowsItsChoice())
         return true;
-    const std::string text = base::Trim(Text());
-    const int index = ItemIndex();
-    const bool listed = m_styleDropDown && index >= 0 && index < static_cast<int>(m_itemIds.size());
-    if (!text.empty() && (listed ? Items()->List()[index] == Text() : !m_styleDropDown && Text() == m_shownTitle))
-        return true;
-    return text.empty() && m_currentID == 0 && (m_styleDropDown || m_shownTitle.empty());
+    return base::Trim(Text()).empty() && m_currentID == 0 && (m_styleDropDown || m_shownTitle.empty());
 }
 
 bool TKsComboEdit::TakeTypedText()
 {
     if (m_link.DataSet() || m_limitGroup < 0)
         return true;
-    const std::string text = base::Trim(Text());
-    const int index = ItemIndex();
-    const bool listed = m_styleDropDown && index >= 0 && index < static_cast<int>(m_itemIds.size());
-    // The entry chosen, or the title the combo was given, as it stands; an
-    // empty text is no object even where an entry has no title.
-    if (!text.empty() && (listed ? Items()->List()[index] == Text() : !m_styleDropDown && Text() == m_shownTitle))
+    if (ShowsItsChoice())
         return true;
+    const std::string text = base::Trim(Text());
     if (text.empty() && !m_styleDropDown && m_shownTitle.empty() && m_currentID == 0)
         return true;
-    std::vector<int> ids;
-    if (text.empty()) {
-        ids.push_back(0);
-    } else if (m_styleDropDown) {
-        for (int i = 0; i < Items()->Count() && i < static_cast<int>(m_itemIds.size()); ++i)
-            if (base::SameText(base::Trim(Items()->List()[i]), text))
-                ids.push_back(m_itemIds[static_cast<size_t>(i)]);
-    } else {
-        ids = ObjectsTitled(m_limitGroup, text);
-    }
+    const std::vector<int> ids = text.empty() ? std::vector<int>{0} : ObjectsNamed(text);
     if (ids.size() != 1)
         return false;
     SetObjectID(ids.front());
@@ -327,27 +335,19 @@ void TKsComboEdit::UpdateData()
 {
     const std::string text = base::Trim(Text());
     const data::TField* shown = m_link.Field();
-    const int index = ItemIndex();
-    const bool listed = m_styleDropDown && index >= 0 && index < static_cast<int>(m_itemIds.size());
+    const int listed = ListedIndex();
     // A title typed rather than picked stands for the one object it names;
     // any other typed text is refused before the row is stored, not stored
     // with the object the row had.
     const bool typed = (!shown || shown->AsString() != Text()) && !text.empty() &&
-                       !(listed && Items()->List()[index] == Text());
+                       !(listed >= 0 && Items()->List()[listed] == Text());
     if (typed && m_limitGroup >= 0) {
-        std::vector<int> ids;
-        if (m_styleDropDown) {
-            for (int i = 0; i < Items()->Count() && i < static_cast<int>(m_itemIds.size()); ++i)
-                if (base::SameText(base::Trim(Items()->List()[i]), text))
-                    ids.push_back(m_itemIds[static_cast<size_t>(i)]);
-        } else {
-            ids = ObjectsTitled(m_limitGroup, text);
-        }
+        const std::vector<int> ids = ObjectsNamed(text);
         if (ids.size() != 1)
             throw base::Exception(TypedTextRefusal());
         SetObjectID(ids.front());
     } else if (m_styleDropDown) {
-        SetObjectID(listed ? m_itemIds[static_cast<size_t>(index)] : 0);
+        SetObjectID(listed >= 0 ? m_itemIds[static_cast<size_t>(listed)] : 0);
     } else if (Text().empty()) {
         SetObjectID(0);
     }

@@ -200,6 +200,12 @@ public:
 private:
     void DataChanged();
     void Picked(platform::component::TObject* source, int id, const std::string& fieldName);
+    // The list entry chosen, or -1.
+    int ListedIndex() const;
+    bool ShowsItsChoice() const;
+    // The objects a typed title names: entries of the list, or with the
+    // picker objects under LimitGroup.
+    std::vector<int> ObjectsNamed(const std::string& text) const;
 
     platform::data::TFieldDataLink m_link;
     std::string m_fieldName;
