@@ -68,6 +68,19 @@ void TfmObjectProperty::LeavePage(bool& allowChange)
     allowChange = Guarded([this] { PostLastPage(); });
 }
 
+// The page's row being edited, with what its grid shows written into it;
+// false when the page holds no such row.
+static bool RowWritten(TfmObjectProperty::TGridPage& page)
+{
+    if (!page.Data->Active())
+        return false;
+    page.Grid->CommitEditor();
+    if (!data::IsEditing(page.Data->State()))
+        return false;
+    page.Data->UpdateRecord();
+    return true;
+}
+
 void TfmObjectProperty::StoreTyped()
 {
     // All or nothing: the rows are committed only once the translations
@@ -77,12 +90,8 @@ void TfmObjectProperty::StoreTyped()
     try {
         m_holdCommits = true;
         for (TGridPage* page : EditPages()) {
-            if (!page->Data->Active())
+            if (!RowWritten(*page))
                 continue;
-            page->Grid->CommitEditor();
-            if (!data::IsEditing(page->Data->State()))
-                continue;
-            page->Data->UpdateRecord();
             if (!page->Data->Modified()) {
                 PostPage(*page);
                 continue;
@@ -150,16 +159,9 @@ bool TfmObjectProperty::HasUnsavedWork()
 {
     if (btApply->Enabled() || (Translate->Loaded_() && Translate->AnyModified()))
         return true;
-    for (TGridPage* page : EditPages()) {
-        if (!page->Data->Active())
-            continue;
-        page->Grid->CommitEditor();
-        if (!data::IsEditing(page->Data->State()))
-            continue;
-        page->Data->UpdateRecord();
-        if (page->Data->Modified())
+    for (TGridPage* page : EditPages())
+        if (RowWritten(*page) && page->Data->Modified())
             return true;
-    }
     return false;
 }
 
