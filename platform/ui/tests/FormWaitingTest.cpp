@@ -135,16 +135,18 @@ TEST_F(FormWaitingTest, TheWindowSystemsCloseOfAWaitingWindowBringsUpWhatItWaits
         parent->OnCloseQuery.Set(count);
         parent->Show();
         child->Show();
-        if (c.opensChild)
+        if (c.opensChild) {
             parent->child = child.get();
+        }
         parent->SetEnabled(false);
         Screen().SetActiveForm(nullptr);
         parent->Widget()->close();
         EXPECT_EQ(c.opensChild ? 0 : 1, asked);
         EXPECT_TRUE(child->Visible());
         EXPECT_EQ(c.opensChild, parent->Visible());
-        if (c.opensChild)
+        if (c.opensChild) {
             EXPECT_EQ(child.get(), Screen().ActiveForm());
+        }
     }
 
     // Under a modal window: the modal window comes forward and runs on.
