@@ -147,8 +147,9 @@ TEST_F(BaseFormTest, AWindowClosedAsTheExtraOneStillFiresItsCloseEvent)
         EXPECT_EQ(1, spareClosed);
         EXPECT_EQ(1, extraClosed);
         EXPECT_EQ(c.stays ? 2 : 1, CountOf(TfmSample::StaticClass()));
-        if (c.stays)
+        if (c.stays) {
             EXPECT_TRUE(extra->Visible());
+        }
         for (TfmT2Def* f : std::vector<TfmT2Def*>(registry->Forms()))
             delete f;
     }

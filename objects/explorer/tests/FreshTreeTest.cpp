@@ -429,10 +429,11 @@ TEST_F(FreshTreeTest, CachedChangesAreAskedAboutOnEveryWayOut)
             EXPECT_EQ(s.kept ? languages : TfmExplorer::NodeID(other), TfmExplorer::NodeID(e->tvMain->Selected()))
                 << "the tree shows the folder whose rows are shown";
         }
-        if (s.kept)
+        if (s.kept) {
             EXPECT_TRUE(grid->tb->UpdatesPending());
-        else if (s.way != TWay::Folder)
+        } else if (s.way != TWay::Folder) {
             EXPECT_FALSE(grid->tb->UpdatesPending());
+        }
     }
 }
 

@@ -225,8 +225,9 @@ TEST_F(PreparedPageEditTest, TheInspectorTickedIsAnInspectorInSight)
             window.UpdateToolbarChecks();
             EXPECT_EQ(shown, window.MenuItem("N_Bar5")->Checked());
             EXPECT_EQ(shown, pi->Visible());
-            if (shown)
+            if (shown) {
                 EXPECT_GE(window.Left(), pi->Left() + pi->Width()) << "the window covers the inspector";
+            }
             window.Button("ExitB")->Click();
         });
         preview.EditPage();

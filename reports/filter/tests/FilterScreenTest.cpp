@@ -471,8 +471,9 @@ TEST_F(FilterScreenTest, TheProgramsCloseAsksAboutTypedValuesThatWouldBeStored)
         EXPECT_EQ(0, platform::ui::TDialogService::PendingAnswers());
         EXPECT_EQ(c.stored, StoredText("NUM"));
         EXPECT_TRUE(captured->Pages.empty()) << "the report ran";
-        if (c.typed && *c.typed)
+        if (c.typed && *c.typed) {
             EXPECT_EQ(c.typed, ControlOf<objects::TKsEdit>("NUM")->Text());
+        }
         screen->btCancel->Click();
     }
 }
