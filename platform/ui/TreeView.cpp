@@ -161,9 +161,8 @@ void TTreeNode::SetSelected(bool v)
 
 void TTreeNode::MakeVisible()
 {
-    for (TTreeNode* p = m_parent; p; p = p->m_parent)
-        p->Expand(false);
-    m_owner->Tree()->scrollToItem(m_item);
+    TTreeView* owner = m_owner;
+    owner->Tree()->scrollToItem(owner->OpenFoldersAbove(this)->m_item);
 }
 
 void TTreeNode::Delete()
@@ -513,7 +512,26 @@ TTreeNode* TTreeView::Selected() const
 void TTreeView::SetSelected(TTreeNode* node)
 {
     // Changing the selection from code runs the change events too.
+    if (node)
+        node = OpenFoldersAbove(node);
     Tree()->setCurrentItem(node ? node->m_item : nullptr);
+}
+
+TTreeNode* TTreeView::OpenFoldersAbove(TTreeNode* node)
+{
+    std::vector<TTreeNode*> chain;
+    for (TTreeNode* n = node; n; n = n->m_parent)
+        chain.insert(chain.begin(), n);
+    for (size_t i = 0; i + 1 < chain.size(); ++i) {
+        TTreeNode* folder = chain[i];
+        folder->Expand(false);
+        const auto& children = folder->m_children;
+        const bool held = std::any_of(children.begin(), children.end(),
+                                      [&](const auto& c) { return c.get() == chain[i + 1]; });
+        if (!held)
+            return folder;
+    }
+    return node;
 }
 
 void TTreeView::SetSortType(TSortType v)

@@ -185,6 +185,12 @@ private:
     friend class TTreeNodes;
     bool CanExpand(TTreeNode* node);
     bool CanCollapse(TTreeNode* node);
+    // Opens the folders above node, the top one first, before the view is
+    // asked to show it: a folder that reads its children anew as it opens
+    // frees them, which the view must not meet half-way through making one
+    // current. Returns node, or the deepest folder still there when the
+    // opening freed node or a folder between.
+    TTreeNode* OpenFoldersAbove(TTreeNode* node);
     // Where a node with that text goes among parent's children, other than
     // the node itself (after equal texts).
     int SortedIndex(TTreeNode* parent, const std::string& text, const TTreeNode* node) const;

@@ -68,4 +68,18 @@ TEST(TreeViewTest, ANodeFreedWhileItsSelectionWasOnItsWayIsNeverReported)
     EXPECT_EQ(folder->Item(0), t.changes.back());
 }
 
+// Showing a new child of a closed folder opens the folder, which frees the
+// child: the view is then asked to show the folder, never the freed item.
+TEST(TreeViewTest, ShowingANodeItsFolderFreesOnOpeningShowsTheFolder)
+{
+    TFolderTree t;
+    TTreeNode* folder = t.tree->Items().AddChild(nullptr, "folder");
+    t.stored = {"new", "other"};
+    t.tree->Items().AddChild(folder, "new")->MakeVisible();
+    EXPECT_TRUE(folder->Expanded());
+    ASSERT_EQ(2, folder->Count()) << "the folder as read again";
+    EXPECT_EQ("other", folder->Item(1)->Text());
+    EXPECT_TRUE(t.changes.empty()) << "showing is not selecting";
+}
+
 } // namespace
