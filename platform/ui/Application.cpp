@@ -14,10 +14,10 @@
 #include "platform/ui/QtBridge.h"
 
 #include <QApplication>
-#include <QDialog>
 #include <QGuiApplication>
 #include <QEventLoop>
 #include <QPointer>
+#include <QWidget>
 
 using namespace orv::platform::component;
 
@@ -100,23 +100,22 @@ void TApplication::SetEndOnSystemRequests(bool on)
 
 void TApplication::EndRequested()
 {
-    // Menus and message boxes run loops of their own: they give way first.
-    QList<QPointer<QWidget>> windows;
+    // Menus and popups give way: they hold nothing typed.
+    QList<QPointer<QWidget>> popups;
     for (QWidget* window : QApplication::topLevelWidgets())
-        windows.append(window);
-    for (const QPointer<QWidget>& window : windows) {
-        if (!window || !window->isVisible())
-            continue;
-        if (window->windowType() == Qt::Popup)
-            window->close();
-        else if (auto* dialog = qobject_cast<QDialog*>(window))
-            dialog->reject();
-    }
-    // The main form's close asks about unsaved work and ends the program
-    // (and with it the forms' own modal loops) only when it goes: a close
-    // the person refuses keeps the program running.
+        if (window->isVisible() && window->windowType() == Qt::Popup)
+            popups.append(window);
+    for (const QPointer<QWidget>& popup : popups)
+        if (popup)
+            popup->close();
+    // The request is the main window's close, as by its close button: while
+    // the program waits on a modal run (a modal window, an input or message
+    // box), the main window waits too, so the request closes nothing and
+    // brings the innermost modal window forward with what is typed there.
+    // Otherwise the close asks about unsaved work and ends the program (and
+    // with it the forms' own modal loops) only when the window goes.
     if (m_mainForm)
-        m_mainForm->Close();
+        m_mainForm->SystemClose();
     else
         Terminate();
 }

@@ -50,10 +50,11 @@ public:
     // through its main window and logs in once more).
     void ClearTerminated() { m_terminated = false; }
     // While on, the system's requests to end the program (a plain kill,
-    // Ctrl+C in its terminal, its terminal going away) end it as closing its
-    // main form does: menus and message boxes that wait for an answer are
-    // dismissed, the main form is closed and the loop ends, also when the
-    // form would stay open. Off gives the requests their default action.
+    // Ctrl+C in its terminal, its terminal going away) close its main form
+    // as the form's close button does: open menus are dismissed; while a
+    // modal window or box waits for an answer, nothing closes and that
+    // window comes forward; else the form's close runs and the loop ends
+    // when the form goes. Off gives the requests their default action.
     void SetEndOnSystemRequests(bool on);
     // Handles the window events that are waiting, then returns.
     void ProcessMessages();

@@ -3,6 +3,7 @@
 
 #include "platform/base/Exception.h"
 #include "platform/os/Paths.h"
+#include "platform/ui/ExceptionGuard.h"
 #include "platform/ui/FontChooser.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/QtBridge.h"
@@ -17,6 +18,7 @@
 #include <QInputDialog>
 #include <QLayout>
 #include <QStyle>
+#include <QTimer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -45,6 +47,8 @@ struct Answer
     std::shared_ptr<TFont> font;
     TColor color = clBlack;
     std::function<void()> meanwhile;
+    // The box shows for real and meanwhile answers it from its loop.
+    bool shown = false;
 };
 
 struct State
@@ -250,14 +254,21 @@ bool TDialogService::InputQuery(const std::string& caption, const std::string& p
     TDialogRecord rec{TDialogKind::Input, caption, prompt};
     S().shown.push_back(rec);
     Answer a;
-    if (TakeAnswer(TDialogKind::Input, a)) {
+    const bool answered = TakeAnswer(TDialogKind::Input, a);
+    if (answered && !a.shown) {
         if (a.ok)
             value = a.text;
         return a.ok;
     }
-    if (Unattended())
+    if (!answered && Unattended())
         NoAnswer(rec);
     QInputDialog dialog(DialogParent());
+    if (a.shown)
+        QTimer::singleShot(0, &dialog, [&dialog, whileUp = a.meanwhile] {
+            Guarded(whileUp);
+            if (dialog.isVisible())
+                dialog.reject();
+        });
     dialog.setWindowTitle(QStr(caption));
     dialog.setLabelText(QStr(prompt));
     dialog.setTextValue(QStr(value));
@@ -342,6 +353,15 @@ void TDialogService::AnswerInput(bool ok, std::string value)
     a.kind = TDialogKind::Input;
     a.ok = ok;
     a.text = std::move(value);
+    S().answers.push_back(a);
+}
+
+void TDialogService::ShowNextInput(std::function<void()> whileUp)
+{
+    Answer a;
+    a.kind = TDialogKind::Input;
+    a.shown = true;
+    a.meanwhile = std::move(whileUp);
     S().answers.push_back(a);
 }
 

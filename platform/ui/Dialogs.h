@@ -92,6 +92,11 @@ public:
     // key pressed as the box closes) reaches the program before the answer.
     static void AnswerMessage(TModalResult result, std::function<void()> meanwhile = {});
     static void AnswerInput(bool ok, std::string value = {});
+    // The next input box shows as to a person, also where nobody can
+    // answer: whileUp runs from the box's own loop once it is up (the
+    // application's active modal window) and answers it there; a box it
+    // leaves open is cancelled, so nothing waits.
+    static void ShowNextInput(std::function<void()> whileUp);
     static void AnswerFile(bool ok, std::string fileName = {});
     static void AnswerFont(bool ok, const TFont* font = nullptr);
     static void AnswerColor(bool ok, TColor color = clBlack);

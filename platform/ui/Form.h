@@ -78,10 +78,15 @@ public:
     // for nothing.
     TCustomForm* WaitedFor() const;
     virtual TCustomForm* ChildWaitedFor() const { return nullptr; }
-    // A disabled window asked for (a click, its tab) hands over to what it
-    // waits for, which comes up with the keys; false when it waits for
-    // nothing.
+    // A window that waits asked for (a click, its tab) hands over to what
+    // it waits for, which comes up with the keys; false when it waits for
+    // nothing. A window on the screen waits when it is disabled, and for a
+    // box of the platform's own (a message, an input box) while one is up.
     bool BringUpWaitedFor();
+    // The window system's close button, and the program's end request on
+    // the main window: a window that waits closes nothing and brings up
+    // what it waits for; else its close runs.
+    void SystemClose();
     // When the window was last activated, in the order of the program's
     // activations (0: never).
     unsigned long ActivatedAt() const { return m_activatedAt; }
@@ -195,8 +200,6 @@ private:
     void CloseModal();
     // The window system changed the window's state.
     void WindowStateChanged();
-    // The window system's close button.
-    void SystemClose();
 
     QWidget* m_client = nullptr;
     TFormBorderStyle m_borderStyle = bsSizeable;

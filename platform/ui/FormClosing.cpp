@@ -61,7 +61,7 @@ void TCustomForm::SystemClose()
     // the other one works on would go with it. Its close button brings the
     // window it waits for forward, as a click on it does, and closes
     // nothing.
-    if (!Enabled() && BringUpWaitedFor())
+    if (BringUpWaitedFor())
         return;
     Close();
 }

@@ -143,12 +143,19 @@ TCustomForm* TCustomForm::WaitedFor() const
 
 bool TCustomForm::BringUpWaitedFor()
 {
-    if (Enabled())
+    // One off the screen waits for nothing: the program's close before its
+    // main window first shows (at the login) still ends it.
+    if (!Visible())
         return false;
-    // A box of the platform's own (a message) is above every window.
+    // A box of the platform's own (a message, an input box) holds every
+    // window, enabled or not, and stands above them all.
     QWidget* up = QApplication::activeModalWidget();
+    if (up == Widget())
+        up = nullptr;
+    if (Enabled() && !up)
+        return false;
     TCustomForm* target = nullptr;
-    if (!up || up == Widget()) {
+    if (!up) {
         target = WaitedFor();
         if (!target)
             return false;

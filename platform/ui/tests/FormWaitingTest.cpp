@@ -6,6 +6,10 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/WindowPlacement.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QLineEdit>
+#include <QTest>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -164,6 +168,39 @@ TEST_F(FormWaitingTest, TheWindowSystemsCloseOfAWaitingWindowBringsUpWhatItWaits
     EXPECT_EQ(mrOk, dialog.ShowModal());
     EXPECT_EQ(&dialog, active);
     EXPECT_TRUE(window->Visible());
+}
+
+// A box of the platform's own (an input box, a message) holds every window,
+// enabled or not: one asked for, or closed, brings the box up instead, and
+// the box keeps what is typed in it.
+TEST_F(FormWaitingTest, ABoxOfThePlatformsOwnHoldsEveryWindow)
+{
+    auto window = std::make_unique<TForm>(nullptr);
+    int asked = 0;
+    window->OnCloseQuery.Set([&](orv::platform::component::TObject*, bool&) { ++asked; });
+    window->Show();
+    bool held = false;
+    TDialogService::ShowNextInput([&] {
+        QWidget* box = QApplication::activeModalWidget();
+        ASSERT_NE(nullptr, box);
+        Screen().SetActiveForm(nullptr);
+        window->ShowRestored();
+        window->Widget()->close();
+        held = box->isVisible() && QApplication::activeModalWidget() == box;
+        EXPECT_EQ(nullptr, Screen().ActiveForm()) << "the window did not come over the box";
+        if (auto* line = box->findChild<QLineEdit*>()) {
+            line->end(false);
+            QTest::keyClicks(line, " 2");
+        }
+        if (auto* input = qobject_cast<QDialog*>(box))
+            input->accept();
+    });
+    std::string value = "Group";
+    EXPECT_TRUE(TDialogService::InputQuery("Edit Sub Group", "Title", value));
+    EXPECT_TRUE(held);
+    EXPECT_EQ(0, asked);
+    EXPECT_TRUE(window->Visible());
+    EXPECT_EQ("Group 2", value);
 }
 
 // The window system shows a caption whole only in a title bar wide enough:
