@@ -314,6 +314,8 @@ TEST_F(ExplorerViewsTest, TheEditPanesDetailGridIsPostedOrDroppedWithTheObject)
     grid->SetBounds(0, 40, 200, 120);
     grid->SetDataSource(source);
     notes->Open();
+    // The side pane with the card, as the system's grid shows it.
+    e->ShowLeftPane(true);
     using platform::ui::TDialogService;
     const struct
     {
@@ -343,6 +345,7 @@ TEST_F(ExplorerViewsTest, TheEditPanesDetailGridIsPostedOrDroppedWithTheObject)
             QTest::keyClick(QApplication::focusWidget(), *k);
         QWidget* cell = QApplication::focusWidget();
         ASSERT_TRUE(cell && view->isAncestorOf(cell)) << "the note is still in its cell editor";
+        ASSERT_TRUE(view->isVisible()) << "the card is not shown";
         if (&way == &ways[0]) {
             EXPECT_TRUE(orv::testing::SaveShot(e->Widget(), "explorer-edit-pane-detail-grid.png"));
         }
