@@ -60,30 +60,34 @@ void CollectEditedRows(const component::TComponent& owner, const data::TDataSet*
 
 } // namespace
 
-std::vector<data::TDataSet*> TfrGroupFrame::EditedRows() const
+std::vector<data::TDataSet*> TfrGroupFrame::OwnEditedRows() const
 {
     std::vector<data::TDataSet*> rows;
     CollectEditedRows(*this, SharedConf ? SharedConf->MainDataSet : nullptr, rows);
     return rows;
 }
 
-void TfrGroupFrame::PostEditedRow()
+void TfrGroupFrame::PostOwnRows()
 {
-    // Posting writes what the bound controls show, a grid's open cell
-    // editor included.
-    for (data::TDataSet* d : EditedRows())
-        d->Post();
+    // Asking whether a row changed writes what its controls show into it,
+    // a grid's open cell editor included.
+    for (data::TDataSet* d : OwnEditedRows()) {
+        if (d->Modified())
+            d->Post();
+        else
+            d->Cancel();
+    }
 }
 
-void TfrGroupFrame::CancelEditedRows()
+void TfrGroupFrame::CancelOwnRows()
 {
-    for (data::TDataSet* d : EditedRows())
+    for (data::TDataSet* d : OwnEditedRows())
         d->Cancel();
 }
 
-bool TfrGroupFrame::RowsTyped()
+bool TfrGroupFrame::OwnRowsTyped()
 {
-    for (data::TDataSet* d : EditedRows())
+    for (data::TDataSet* d : OwnEditedRows())
         if (d->Modified())
             return true;
     return false;

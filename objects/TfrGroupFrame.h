@@ -117,17 +117,18 @@ public:
     virtual void GetWorkDate(platform::base::TDateTime& date, int& ledgerID) {}
     virtual platform::base::TDateTime GetCurrentDate();
     virtual int GetCurrentLedger();
-    // The program is ending, or the edit pane's OK: the row the frame has
-    // open for editing is saved with what is typed into it; raises when it
-    // cannot be. The base posts the rows of the frame's own data sets (a
-    // designed card's detail grid), the view's main one left to its owner.
-    virtual void PostEditedRow();
-    // The edit pane's Cancel: the rows typed into the frame's own data sets
-    // are dropped.
-    void CancelEditedRows();
-    // Whether a row of the frame's own data sets holds what was typed, an
-    // open cell editor included.
-    bool RowsTyped();
+    // The program is ending: the row the frame has open for editing is
+    // saved with what is typed into it; raises when it cannot be.
+    virtual void PostEditedRow() {}
+    // The rows being edited in the frame's own data sets (a designed card's
+    // detail grid), not the view's main one: saved with what is typed, an
+    // open cell editor included, by the edit pane's OK after the object;
+    // a new row nobody typed into is dropped. Raises when one is refused.
+    void PostOwnRows();
+    // The same rows dropped: the edit pane's Cancel.
+    void CancelOwnRows();
+    // Whether one of those rows holds what was typed.
+    bool OwnRowsTyped();
     // Changes the frame holds beyond its row (a grid's cached updates),
     // asked about before they would go: "Save data changes?" Yes stores
     // them, No drops them. False when the person cancels: nothing changes.
@@ -139,7 +140,7 @@ public:
 
     // The frame's own data sets with a row being edited; not the view's
     // main data set, which is posted or cancelled as the view's row.
-    std::vector<platform::data::TDataSet*> EditedRows() const;
+    std::vector<platform::data::TDataSet*> OwnEditedRows() const;
 
     // The folder whose views are shown; 0 without a shared view state.
     int GetGroupID() const;

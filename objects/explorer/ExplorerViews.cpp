@@ -548,7 +548,7 @@ void TfmExplorer::PostEdit()
     if (data::TDataSet* ds = SharedConf->MainDataSet)
         ds->Post();
     for (TfrGroupFrame* f : PaneFrames())
-        f->PostEditedRow();
+        f->PostOwnRows();
     SetEditMode(false);
     if (!MainContainer->IsEnabled())
         Close();
@@ -559,7 +559,7 @@ void TfmExplorer::CancelEdit()
     if (data::TDataSet* ds = SharedConf->MainDataSet)
         ds->Cancel();
     for (TfrGroupFrame* f : PaneFrames())
-        f->CancelEditedRows();
+        f->CancelOwnRows();
     SetEditMode(false);
     if (!MainContainer->IsEnabled())
         Close();
@@ -573,7 +573,7 @@ void TfmExplorer::EscapeEdit()
     // Asking whether the row changed writes the bound edits into it first.
     bool typed = ds && ds->Active() && data::IsEditing(ds->State()) && ds->Modified();
     for (TfrGroupFrame* f : PaneFrames())
-        typed = typed || f->RowsTyped();
+        typed = typed || f->OwnRowsTyped();
     if (!typed)
         return CancelEdit();
     switch (TDialogService::MessageDlg("Save data changes?", mtConfirmation, mbYesNoCancel)) {
@@ -593,14 +593,17 @@ bool TfmExplorer::SaveOrDropRow(const std::string& question)
     data::TDataSet* ds = SharedConf->MainDataSet;
     const auto editing = [ds] { return ds && ds->Active() && data::IsEditing(ds->State()); };
     // The frames take what is typed into their cells, the edit pane's
-    // fields are written as the row is asked about; the row then posts as
-    // the window's OK posts it.
+    // fields are written as the row is asked about; the row, and after it
+    // the rows of the pane's cards, then post as the window's OK posts
+    // them.
     const bool saved = Guarded([&] {
         for (TExplTabContainer* c = MainContainer.get(); c; c = c->Detail)
             if (c->CurrentFrame)
                 c->CurrentFrame->PostEditedRow();
         if (editing() && ds->Modified())
             ds->Post();
+        for (TfrGroupFrame* f : PaneFrames())
+            f->PostOwnRows();
     });
     if (saved) {
         if (EditMode() && !editing())
@@ -612,6 +615,8 @@ bool TfmExplorer::SaveOrDropRow(const std::string& question)
         return false;
     if (editing())
         ds->Cancel();
+    for (TfrGroupFrame* f : PaneFrames())
+        f->CancelOwnRows();
     if (EditMode())
         SetEditMode(false);
     return SaveOrDropHeld();

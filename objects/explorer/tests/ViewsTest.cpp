@@ -288,8 +288,8 @@ TEST_F(ExplorerViewsTest, InPlaceEditingOKTakesTheCellBeingTyped)
 
 // A card's own grid in the edit pane (here the object's notes) is the
 // pane's: OK by its accelerator, with a note still in its cell editor,
-// stores the note with the object; Esc asks about it (Save as OK, Discard
-// as Cancel) and the Cancel button drops it.
+// stores the note with the object, as the program's close does; Esc asks
+// about it (Save as OK, Discard as Cancel) and the Cancel button drops it.
 TEST_F(ExplorerViewsTest, TheEditPanesDetailGridIsPostedOrDroppedWithTheObject)
 {
     UseTestFrames();
@@ -323,12 +323,16 @@ TEST_F(ExplorerViewsTest, TheEditPanesDetailGridIsPostedOrDroppedWithTheObject)
         std::function<void(QWidget* cell)> leave;
         platform::ui::TModalResult answer;
         const char* stored;
+        bool endsEdit;
     } ways[] = {
         {"Alt+O", [](QWidget* cell) { QTest::keyClick(cell, Qt::Key_O, Qt::AltModifier); }, platform::ui::mrNone,
-         "Greased"},
-        {"Esc, Save", [e](QWidget*) { e->EscapeEdit(); }, platform::ui::mrYes, "Greased"},
-        {"Esc, Discard", [e](QWidget*) { e->EscapeEdit(); }, platform::ui::mrNo, "-"},
-        {"the Cancel button", [e](QWidget*) { e->btLCancel->Click(); }, platform::ui::mrNone, "-"},
+         "Greased", true},
+        {"Esc, Save", [e](QWidget*) { e->EscapeEdit(); }, platform::ui::mrYes, "Greased", true},
+        {"Esc, Discard", [e](QWidget*) { e->EscapeEdit(); }, platform::ui::mrNo, "-", true},
+        {"the Cancel button", [e](QWidget*) { e->btLCancel->Click(); }, platform::ui::mrNone, "-", true},
+        // The object itself was not changed: it stays in edit.
+        {"the program's close", [e](QWidget*) { EXPECT_TRUE(e->SaveOrDropUnsavedWork()); }, platform::ui::mrNone,
+         "Greased", false},
     };
     for (const auto& way : ways) {
         SCOPED_TRACE(way.way);
@@ -353,10 +357,14 @@ TEST_F(ExplorerViewsTest, TheEditPanesDetailGridIsPostedOrDroppedWithTheObject)
             TDialogService::AnswerMessage(way.answer);
         way.leave(cell);
         // The button shows its press for a moment before it clicks.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !e->EditMode(); }, 5000));
+        if (way.endsEdit) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !e->EditMode(); }, 5000));
+        }
         EXPECT_EQ(0, TDialogService::PendingAnswers()) << "not asked about the note";
         EXPECT_EQ(way.stored, Scalar("select coalesce(max(NoteTitle), '-') from KSN$OBJNOTE where ObjID=" + id));
         EXPECT_FALSE(platform::data::IsEditing(notes->State())) << "the note is still typed";
+        if (e->EditMode())
+            e->CancelEdit();
     }
 }
 
