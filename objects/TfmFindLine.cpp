@@ -3,6 +3,7 @@
 #include "platform/base/Text.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/component/Strings.h"
+#include "platform/data/ControlsGuard.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/Field.h"
 #include "platform/grid/DBGrid.h"
@@ -160,14 +161,6 @@ std::unique_ptr<TfmFindLine>& Instance()
     return form;
 }
 
-// Controls come back on every way out of the search.
-struct ControlsDisabled
-{
-    data::TDataSet& ds;
-    explicit ControlsDisabled(data::TDataSet& d) : ds(d) { ds.DisableControls(); }
-    ~ControlsDisabled() { ds.EnableControls(); }
-};
-
 bool Matches(const data::TField& field, const std::string& upperText)
 {
     return field.DataType() != data::TFieldType::ftBoolean && field.Visible()
@@ -238,7 +231,7 @@ void SearchDataSet(bool showDialog, data::TDataSet& ds, grid::TDBGrid* grid, std
     const std::string text = base::UpperCase(form.Text());
     data::TField* found = nullptr;
     {
-        ControlsDisabled disabled(ds);
+        const data::ControlsGuard disabled(ds);
         while (!found && !ds.IsEmpty()) {
             for (int i = index; !found && i >= 0 && i <= last; i += forward ? 1 : -1)
                 if (Matches(*ds.Fields(i), text))

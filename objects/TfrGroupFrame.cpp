@@ -6,6 +6,8 @@
 
 #include "platform/base/Exception.h"
 #include "platform/component/PropertyTable.h"
+#include "platform/data/DataSet.h"
+#include "platform/data/DataSetRow.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Messages.h"
 #include "script/EvalVariables.h"
@@ -41,6 +43,54 @@ void TfrGroupFrame::Deactivate()
 {
     LinkData(nullptr);
     FrameFlags &= ~ffActivated;
+}
+
+namespace {
+
+void CollectEditedRows(const component::TComponent& owner, const data::TDataSet* main,
+                       std::vector<data::TDataSet*>& rows)
+{
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+        component::TComponent* c = owner.Components(i);
+        if (auto* d = dynamic_cast<data::TDataSet*>(c); d && d != main && d->Active() && data::IsEditing(d->State()))
+            rows.push_back(d);
+        CollectEditedRows(*c, main, rows);
+    }
+}
+
+} // namespace
+
+std::vector<data::TDataSet*> TfrGroupFrame::OwnEditedRows() const
+{
+    std::vector<data::TDataSet*> rows;
+    CollectEditedRows(*this, SharedConf ? SharedConf->MainDataSet : nullptr, rows);
+    return rows;
+}
+
+void TfrGroupFrame::PostOwnRows()
+{
+    // Asking whether a row changed writes what its controls show into it,
+    // a grid's open cell editor included.
+    for (data::TDataSet* d : OwnEditedRows()) {
+        if (d->Modified())
+            d->Post();
+        else
+            d->Cancel();
+    }
+}
+
+void TfrGroupFrame::CancelOwnRows()
+{
+    for (data::TDataSet* d : OwnEditedRows())
+        d->Cancel();
+}
+
+bool TfrGroupFrame::OwnRowsTyped()
+{
+    for (data::TDataSet* d : OwnEditedRows())
+        if (d->Modified())
+            return true;
+    return false;
 }
 
 namespace {

@@ -7,10 +7,12 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace orv::platform::data {
+class TDataSet;
 class TDataSource;
-}
+} // namespace orv::platform::data
 namespace orv::platform::ui {
 class TForm;
 }
@@ -118,6 +120,15 @@ public:
     // The program is ending: the row the frame has open for editing is
     // saved with what is typed into it; raises when it cannot be.
     virtual void PostEditedRow() {}
+    // The rows being edited in the frame's own data sets (a designed card's
+    // detail grid), not the view's main one: saved with what is typed, an
+    // open cell editor included, by the edit pane's OK after the object;
+    // a new row nobody typed into is dropped. Raises when one is refused.
+    void PostOwnRows();
+    // The same rows dropped: the edit pane's Cancel.
+    void CancelOwnRows();
+    // Whether one of those rows holds what was typed.
+    bool OwnRowsTyped();
     // Changes the frame holds beyond its row (a grid's cached updates),
     // asked about before they would go: "Save data changes?" Yes stores
     // them, No drops them. False when the person cancels: nothing changes.
@@ -126,6 +137,10 @@ public:
     // The window goes with no one left to ask (its close has asked): the
     // held changes are dropped.
     virtual void DropHeld() {}
+
+    // The frame's own data sets with a row being edited; not the view's
+    // main data set, which is posted or cancelled as the view's row.
+    std::vector<platform::data::TDataSet*> OwnEditedRows() const;
 
     // The folder whose views are shown; 0 without a shared view state.
     int GetGroupID() const;

@@ -5,6 +5,7 @@
 #include "core/Tdm.h"
 #include "objects/AskOnClose.h"
 #include "platform/base/Text.h"
+#include "platform/data/ControlsGuard.h"
 #include "platform/data/DataSetRow.h"
 #include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
@@ -341,7 +342,7 @@ std::vector<TfmEditTableName::TStyleRow> TfmEditTableName::ShownStyles()
         return rows;
     if (data::IsEditing(tb->State()))
         tb->Post();
-    tb->DisableControls();
+    const data::ControlsGuard disabled(*tb);
     tb->First();
     while (!tb->Eof()) {
         TStyleRow& row = rows.emplace_back();
@@ -350,7 +351,6 @@ std::vector<TfmEditTableName::TStyleRow> TfmEditTableName::ShownStyles()
         tb->Next();
     }
     tb->First();
-    tb->EnableControls();
     return rows;
 }
 
@@ -371,7 +371,7 @@ void TfmEditTableName::UndoSave(const std::vector<TStyleRow>& styles)
     tb->Close();
     tr->StartTransaction();
     tb->Open();
-    tb->DisableControls();
+    const data::ControlsGuard disabled(*tb);
     std::vector<base::TVariant> loaded;
     std::vector<base::TVariant> gone;
     for (tb->First(); !tb->Eof(); tb->Next()) {
@@ -400,7 +400,6 @@ void TfmEditTableName::UndoSave(const std::vector<TStyleRow>& styles)
         tb->Post();
     }
     tb->First();
-    tb->EnableControls();
 }
 
 void TfmEditTableName::SaveStyles()
@@ -408,20 +407,21 @@ void TfmEditTableName::SaveStyles()
     if (!tb->Active())
         return;
     const std::string master = UpperCase(Trim(edMaster->Text()));
-    tb->DisableControls();
-    tb->First();
-    while (!tb->Eof()) {
-        data::TField& id = tb->FieldByName("ID");
-        if (id.IsNull() || id.AsInteger() == 0 || Trim(tb->FieldByName("MASTERNAME").AsString()) != master) {
-            tb->Edit();
-            if (id.IsNull() || id.AsInteger() == 0)
-                id.SetAsInteger(core::dm->NewSystemId());
-            tb->FieldByName("MASTERNAME").SetAsString(master);
-            tb->Post();
+    {
+        const data::ControlsGuard disabled(*tb);
+        tb->First();
+        while (!tb->Eof()) {
+            data::TField& id = tb->FieldByName("ID");
+            if (id.IsNull() || id.AsInteger() == 0 || Trim(tb->FieldByName("MASTERNAME").AsString()) != master) {
+                tb->Edit();
+                if (id.IsNull() || id.AsInteger() == 0)
+                    id.SetAsInteger(core::dm->NewSystemId());
+                tb->FieldByName("MASTERNAME").SetAsString(master);
+                tb->Post();
+            }
+            tb->Next();
         }
-        tb->Next();
     }
-    tb->EnableControls();
     tb->ApplyUpdates();
 }
 

@@ -28,6 +28,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/TreeView.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace orv::objects {
@@ -530,10 +531,24 @@ TfmExplorer* TfmExplorer::OpenEditRecord() { return EditOrInsert(*this, false); 
 
 TfmExplorer* TfmExplorer::OpenInsertRecord() { return EditOrInsert(*this, true); }
 
+std::vector<TfrGroupFrame*> TfmExplorer::PaneFrames() const
+{
+    std::vector<TfrGroupFrame*> frames;
+    for (TExplTabContainer* c = ActiveContainer ? ActiveContainer->Detail : nullptr; c; c = c->Detail)
+        for (TClassConfiguration* conf : c->TabObjects())
+            if (conf->Frame && std::find(frames.begin(), frames.end(), conf->Frame) == frames.end())
+                frames.push_back(conf->Frame);
+    return frames;
+}
+
 void TfmExplorer::PostEdit()
 {
+    // The object first, then the rows of its cards' own grids (a detail
+    // row refers to it), each with the cell being typed.
     if (data::TDataSet* ds = SharedConf->MainDataSet)
         ds->Post();
+    for (TfrGroupFrame* f : PaneFrames())
+        f->PostOwnRows();
     SetEditMode(false);
     if (!MainContainer->IsEnabled())
         Close();
@@ -543,6 +558,8 @@ void TfmExplorer::CancelEdit()
 {
     if (data::TDataSet* ds = SharedConf->MainDataSet)
         ds->Cancel();
+    for (TfrGroupFrame* f : PaneFrames())
+        f->CancelOwnRows();
     SetEditMode(false);
     if (!MainContainer->IsEnabled())
         Close();
@@ -554,7 +571,10 @@ void TfmExplorer::EscapeEdit()
 {
     data::TDataSet* ds = SharedConf->MainDataSet;
     // Asking whether the row changed writes the bound edits into it first.
-    if (!ds || !ds->Active() || !data::IsEditing(ds->State()) || !ds->Modified())
+    bool typed = ds && ds->Active() && data::IsEditing(ds->State()) && ds->Modified();
+    for (TfrGroupFrame* f : PaneFrames())
+        typed = typed || f->OwnRowsTyped();
+    if (!typed)
         return CancelEdit();
     switch (TDialogService::MessageDlg("Save data changes?", mtConfirmation, mbYesNoCancel)) {
     case mrYes: Guarded([this] { PostEdit(); }); break;
@@ -573,14 +593,17 @@ bool TfmExplorer::SaveOrDropRow(const std::string& question)
     data::TDataSet* ds = SharedConf->MainDataSet;
     const auto editing = [ds] { return ds && ds->Active() && data::IsEditing(ds->State()); };
     // The frames take what is typed into their cells, the edit pane's
-    // fields are written as the row is asked about; the row then posts as
-    // the window's OK posts it.
+    // fields are written as the row is asked about; the row, and after it
+    // the rows of the pane's cards, then post as the window's OK posts
+    // them.
     const bool saved = Guarded([&] {
         for (TExplTabContainer* c = MainContainer.get(); c; c = c->Detail)
             if (c->CurrentFrame)
                 c->CurrentFrame->PostEditedRow();
         if (editing() && ds->Modified())
             ds->Post();
+        for (TfrGroupFrame* f : PaneFrames())
+            f->PostOwnRows();
     });
     if (saved) {
         if (EditMode() && !editing())
@@ -592,6 +615,8 @@ bool TfmExplorer::SaveOrDropRow(const std::string& question)
         return false;
     if (editing())
         ds->Cancel();
+    for (TfrGroupFrame* f : PaneFrames())
+        f->CancelOwnRows();
     if (EditMode())
         SetEditMode(false);
     return SaveOrDropHeld();

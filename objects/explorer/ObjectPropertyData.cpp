@@ -327,58 +327,68 @@ int32_t TfmObjectProperty::CheckedFlags() const
 
 // ------------------------------------------------------------------ applying
 
-void TfmObjectProperty::Apply()
+TfmObjectProperty::TCommonChange TfmObjectProperty::CommonChange() const
 {
-    core::Tdm& s = *core::dm;
-    const int listView = SelectedView();
+    TCommonChange c;
+    c.ListView = SelectedView();
     const int listStyle = SelectedStyle();
-    const int viewID = listView != m_shownViewID ? listView : m_viewID;
-    const int styleID = listStyle != m_shownStyleID ? listStyle : m_styleID;
-    const int nameSpace = SelectedNameSpace();
+    c.ViewID = c.ListView != m_shownViewID ? c.ListView : m_viewID;
+    c.StyleID = listStyle != m_shownStyleID ? listStyle : m_styleID;
+    c.NameSpace = SelectedNameSpace();
     const int32_t all = gf::ShowDate | gf::ShowNumber | gf::DateFilter | gf::TranslateItems | gf::ShowNames;
     const int32_t checked = CheckedFlags();
     // Only the bits the user changed are written; the others stay as read.
     const int32_t changed = (checked ^ m_flags) & all;
-    if (viewID != m_viewID || styleID != m_styleID || nameSpace != m_nameSpace || changed != 0) {
-        const int32_t flags = (m_flags & ~changed) | (checked & changed);
-        core::InWriteTransaction(*s.trWrite, [&] {
-            db::TIBSQL& w = *s.qeWrite;
-            w.SetSQL("update KSN$GROUP set ViewID=:ViewID, StyleID=:StyleID, Flags=:Flags, NameSpace=:NameSpace "
-                     "where ID=:ID");
-            if (viewID != 0)
-                w.ParamByName("ViewID").SetAsInteger(viewID);
-            else
-                w.ParamByName("ViewID").Clear();
-            if (styleID != 0)
-                w.ParamByName("StyleID").SetAsInteger(styleID);
-            else
-                w.ParamByName("StyleID").Clear();
-            w.ParamByName("Flags").SetAsInteger(flags);
-            w.ParamByName("NameSpace").SetAsInteger(nameSpace);
-            w.ParamByName("ID").SetAsInteger(m_group);
-            w.ExecQuery();
-        });
-        m_flags = flags;
+    c.Flags = (m_flags & ~changed) | (checked & changed);
+    c.Group = c.ViewID != m_viewID || c.StyleID != m_styleID || c.NameSpace != m_nameSpace || changed != 0;
+    c.TitleText = edCaption->Text();
+    c.Title = c.TitleText != m_title;
+    return c;
+}
+
+void TfmObjectProperty::WriteCommon(db::TIBSQL& w, const TCommonChange& c)
+{
+    if (c.Group) {
+        w.SetSQL("update KSN$GROUP set ViewID=:ViewID, StyleID=:StyleID, Flags=:Flags, NameSpace=:NameSpace "
+                 "where ID=:ID");
+        if (c.ViewID != 0)
+            w.ParamByName("ViewID").SetAsInteger(c.ViewID);
+        else
+            w.ParamByName("ViewID").Clear();
+        if (c.StyleID != 0)
+            w.ParamByName("StyleID").SetAsInteger(c.StyleID);
+        else
+            w.ParamByName("StyleID").Clear();
+        w.ParamByName("Flags").SetAsInteger(c.Flags);
+        w.ParamByName("NameSpace").SetAsInteger(c.NameSpace);
+        w.ParamByName("ID").SetAsInteger(m_group);
+        w.ExecQuery();
+    }
+    if (c.Title) {
+        w.SetSQL("execute procedure ksn$update_translate( :ID, :LANG, :Title);");
+        w.ParamByName("ID").SetAsInteger(m_id);
+        w.ParamByName("LANG").SetAsInteger(core::dm->Lang().ID());
+        w.ParamByName("Title").SetAsString(c.TitleText);
+        w.ExecQuery();
+    }
+}
+
+void TfmObjectProperty::CommonWritten(const TCommonChange& c)
+{
+    if (c.Group) {
+        m_flags = c.Flags;
         const std::string text = cbMaster->Text();
         m_master = text.substr(0, text.find(','));
-        m_viewID = viewID;
-        m_styleID = styleID;
-        m_nameSpace = nameSpace;
+        m_viewID = c.ViewID;
+        m_styleID = c.StyleID;
+        m_nameSpace = c.NameSpace;
         RefreshGroupInfo(m_group);
     }
-    if (edCaption->Text() != m_title) {
-        core::InWriteTransaction(*s.trWrite, [&] {
-            db::TIBSQL& w = *s.qeWrite;
-            w.SetSQL("execute procedure ksn$update_translate( :ID, :LANG, :Title);");
-            w.ParamByName("ID").SetAsInteger(m_id);
-            w.ParamByName("LANG").SetAsInteger(s.Lang().ID());
-            w.ParamByName("Title").SetAsString(edCaption->Text());
-            w.ExecQuery();
-        });
-        m_title = edCaption->Text();
+    if (c.Title) {
+        m_title = c.TitleText;
         TfmExplorer::ObjectChanged(m_id);
     }
-    if (listView == 0 && cbMaster->Enabled()) {
+    if (c.ListView == 0 && cbMaster->Enabled()) {
         m_loading = true;
         cbMaster->SetItemIndex(-1);
         m_loading = false;
@@ -387,6 +397,15 @@ void TfmObjectProperty::Apply()
     m_shownViewID = SelectedView();
     m_shownStyleID = SelectedStyle();
     btApply->SetEnabled(false);
+}
+
+void TfmObjectProperty::Apply()
+{
+    core::Tdm& s = *core::dm;
+    const TCommonChange change = CommonChange();
+    if (change.Group || change.Title)
+        core::InWriteTransaction(*s.trWrite, [&] { WriteCommon(*s.qeWrite, change); });
+    CommonWritten(change);
 }
 
 } // namespace orv::objects

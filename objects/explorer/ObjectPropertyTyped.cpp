@@ -5,10 +5,13 @@
 #include "objects/SaveOrDrop.h"
 #include "objects/explorer/TranslateScroll.h"
 
+#include "platform/base/ScopedFlag.h"
 #include "platform/data/DataSetRow.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
+#include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
+#include "platform/db/WriteGuard.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ExceptionGuard.h"
@@ -83,12 +86,21 @@ static bool RowWritten(TfmObjectProperty::TGridPage& page)
 
 void TfmObjectProperty::StoreTyped()
 {
-    // All or nothing: the rows are committed only once the translations
-    // and the common page are stored too. A refusal takes them back typed,
-    // so that a Cancel after it stores nothing.
+    // All or nothing: the grid rows, the translations and the common page
+    // are written in the window's transaction and committed at once. A
+    // refusal rolls all of it back and takes the rows back typed; the
+    // translations and the common page still show what was typed, so a
+    // Cancel after it stores nothing and another OK stores everything.
+    const bool translations = Translate->Loaded_() && Translate->AnyModified();
+    const TCommonChange common = CommonChange();
     std::vector<TTypedRow> posted;
+    // The guard then marks a savepoint, and the commit keeps the
+    // transaction open for the pages, as every other post's commit does.
+    if (!m_transaction->InTransaction())
+        m_transaction->StartTransaction();
     try {
-        m_holdCommits = true;
+        const base::TScopedFlag hold(m_holdCommits);
+        db::WriteGuard guard(*m_transaction);
         for (TGridPage* page : EditPages()) {
             if (!RowWritten(*page))
                 continue;
@@ -103,28 +115,27 @@ void TfmObjectProperty::StoreTyped()
             if (!data::IsEditing(page->Data->State()))
                 posted.push_back(std::move(row));
         }
-        if (Translate->Loaded_() && Translate->AnyModified())
-            Translate->Save();
-        Apply();
+        db::TIBSQL write(m_transaction->DefaultDatabase(), m_transaction.get());
+        if (translations)
+            Translate->WriteTitles(write);
+        WriteCommon(write, common);
+        guard.Commit();
     } catch (...) {
-        m_holdCommits = false;
         TakeBack(posted);
         throw;
     }
-    m_holdCommits = false;
-    if (m_transaction->InTransaction())
-        m_transaction->CommitRetaining();
+    m_transaction->CommitRetaining();
+    if (translations)
+        Translate->Saved();
+    CommonWritten(common);
 }
 
 void TfmObjectProperty::TakeBack(const std::vector<TTypedRow>& posted)
 {
-    if (posted.empty())
-        return;
-    if (m_transaction->InTransaction())
-        m_transaction->RollbackRetaining();
+    // The write guard has rolled the rows back to its savepoint: the
+    // buffers still show them as stored.
     for (const TTypedRow& row : posted) {
         data::TDataSet& d = *row.Page->Data;
-        // Read again: the buffer still shows the rows as stored.
         d.Close();
         d.Open();
         if (row.Inserted) {

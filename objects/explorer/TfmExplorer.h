@@ -342,6 +342,9 @@ private:
     void FollowPickRows();
     // The id a picker's OK hands over now; -1 for none.
     int PickedID();
+    // The edit pane's frames: every tab's frame of the containers below the
+    // active one, as a card made with its tabs keeps what was typed on it.
+    std::vector<TfrGroupFrame*> PaneFrames() const;
 
     class TPickRowLink;
     std::unique_ptr<TPickRowLink> m_pickLink;

@@ -17,8 +17,9 @@ class TDataSource;
 class TIBDataSet;
 } // namespace orv::platform::data
 namespace orv::platform::db {
+class TIBSQL;
 class TIBTransaction;
-}
+} // namespace orv::platform::db
 namespace orv::platform::grid {
 class TDBGrid;
 }
@@ -175,6 +176,25 @@ private:
     void TakeBack(const std::vector<TTypedRow>& posted);
     // The pages whose rows a person types.
     std::vector<TGridPage*> EditPages();
+    // What Apply writes, as the common and tables pages show it.
+    struct TCommonChange
+    {
+        bool Group = false;
+        int32_t Flags = 0;
+        int ViewID = 0;
+        int StyleID = 0;
+        int NameSpace = 0;
+        bool Title = false;
+        std::string TitleText;
+        int ListView = 0;
+    };
+    TCommonChange CommonChange() const;
+    // The change's statements, in the transaction of the given statement;
+    // the caller commits.
+    void WriteCommon(platform::db::TIBSQL& write, const TCommonChange& change);
+    // After the commit: the window, the group cache and the explorers show
+    // what is stored now.
+    void CommonWritten(const TCommonChange& change);
     // The typed row of the page being left posted; a refusal keeps the
     // page, with the error shown.
     void LeavePage(bool& allowChange);

@@ -152,19 +152,26 @@ void TObjTranslateScroll::Save()
 {
     if (!m_write)
         return;
-    db::TIBTransaction* t = m_write->Transaction();
-    db::InWriteTransaction(*t, [&] {
-        m_write->SetSQL("execute procedure KSN$UPDATE_TRANSLATE( :ID, :LANG, :TITLE )");
-        for (int i = 0; i < RowCount(); ++i) {
-            TRow& r = Row(i);
-            if (!r.Modified)
-                continue;
-            m_write->ParamByName("ID").SetAsInteger(m_objID);
-            m_write->ParamByName("LANG").SetAsInteger(r.LangID);
-            m_write->ParamByName("TITLE").SetAsString(r.Title->Text());
-            m_write->ExecQuery();
-        }
-    });
+    db::InWriteTransaction(*m_write->Transaction(), [&] { WriteTitles(*m_write); });
+    Saved();
+}
+
+void TObjTranslateScroll::WriteTitles(db::TIBSQL& write)
+{
+    write.SetSQL("execute procedure KSN$UPDATE_TRANSLATE( :ID, :LANG, :TITLE )");
+    for (int i = 0; i < RowCount(); ++i) {
+        TRow& r = Row(i);
+        if (!r.Modified)
+            continue;
+        write.ParamByName("ID").SetAsInteger(m_objID);
+        write.ParamByName("LANG").SetAsInteger(r.LangID);
+        write.ParamByName("TITLE").SetAsString(r.Title->Text());
+        write.ExecQuery();
+    }
+}
+
+void TObjTranslateScroll::Saved()
+{
     for (int i = 0; i < RowCount(); ++i) {
         Row(i).Modified = false;
         Row(i).TitleTouched = Row(i).ExtraTouched = false;

@@ -80,6 +80,11 @@ public:
 
     void Load(platform::db::TIBSQL& readQuery, platform::db::TIBSQL& writeSQL, int langID, int objID);
     void Save();
+    // The modified titles' statements, in the transaction of the given
+    // statement; the rows stay modified until Saved, after the caller's
+    // commit.
+    void WriteTitles(platform::db::TIBSQL& write);
+    void Saved();
     platform::ui::TButton* SaveButton() const { return m_save; }
 
 protected:

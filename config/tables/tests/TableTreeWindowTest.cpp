@@ -329,6 +329,43 @@ TEST_F(TableTreeWindowTest, AMasterRefusedAtTheCommitStoresItsStylesOnTheNextOK)
     }
 }
 
+// A style row refused as OK's walk posts it: the grid still follows its
+// rows, so a style typed next shows in it, and the next OK takes that style
+// from the cell editor it is still open in. A handler of the data set
+// refuses the first post of the walk.
+TEST_F(TableTreeWindowTest, AStyleRefusedInOKsWalkLeavesTheGridFollowingItsRows)
+{
+    ShowPage("Table Tree");
+    TCustomForm::AnswerModal([&](TCustomForm& f) {
+        auto& d = static_cast<TfmEditTableName&>(f);
+        d.edMaster->SetText("INV");
+        d.cbTables->SetText("DOCS");
+        d.pc->SetActivePage(d.tsStyle);
+        d.tsStyleShow();
+        d.tb->Append();
+        d.tb->FieldByName("STYLENAME").SetAsString("Red");
+        d.tb->Post();
+        d.tb->BeforePost = [refusals = 1](platform::data::TDataSet*) mutable {
+            if (refusals-- > 0)
+                throw platform::base::Exception("The style is refused");
+        };
+        EXPECT_THROW(d.btOKClick(), platform::base::Exception);
+        EXPECT_EQ(mrNone, d.ModalResult());
+        EXPECT_FALSE(d.tb->ControlsDisabled()) << "the grid no longer follows its rows";
+
+        ASSERT_TRUE(d.grdStyle->GridKey(VK_INSERT, 0));
+        EXPECT_EQ(2, d.grdStyle->View()->model()->rowCount()) << "the new row is not shown";
+        EXPECT_TRUE(orv::testing::TypeIntoCell(*d.grdStyle, "STYLENAME", "Blue"));
+        EXPECT_NO_THROW(d.btOKClick());
+        EXPECT_EQ(mrOk, d.ModalResult());
+        if (d.ModalResult() != mrOk)
+            d.btCancel->Click();
+    });
+    tree->imCreateMasterClick();
+    EXPECT_EQ((std::vector<std::string>{"Blue", "Red"}),
+              Rows("select STYLENAME from KSN$TABLESTYLE where MASTERNAME='INV' order by 1"));
+}
+
 // The master dialog's X and Esc ask Save / Discard / Cancel when something
 // was typed, style rows not yet stored included; its Cancel button drops
 // what was typed; Cancel in the question keeps the dialog.

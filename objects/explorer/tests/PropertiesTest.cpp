@@ -578,10 +578,11 @@ protected:
         return Scalar("select coalesce(max(xData), '-') from KSN$VAR where OwnerID=" + std::to_string(varSpace) +
                       " and KeyID=" + std::to_string(bolt) + " and Number=0 and UpVarName=upper('" + name + "')");
     }
-    std::string Notes()
+    std::string Notes() { return NotesOf(bolt); }
+    std::string NotesOf(int id)
     {
         return Scalar("select coalesce(list(NoteText, '|'), '-') from KSN$OBJNOTE where ObjID=" +
-                      std::to_string(bolt));
+                      std::to_string(id));
     }
 
     int de = 0, varSpace = 0;
@@ -724,6 +725,76 @@ TEST_F(PropertiesTypedTest, AfterARefusedOkCancelStoresNothingAndOkEverything)
         EXPECT_TRUE(OpenPropertyWindows().empty());
         EXPECT_EQ(end.title, GermanTitle(bolt));
         EXPECT_EQ(end.notes, Notes());
+        for (TfmObjectProperty* open : std::vector<TfmObjectProperty*>(OpenPropertyWindows()))
+            delete open;
+    }
+}
+
+// The translations and the common page are stored with the grid rows or
+// not at all. A name space picked and then dropped by someone else refuses
+// the common page after the note and the German title were written: Cancel
+// then stores none of them, and OK with the group's own name space stores
+// everything, the check box changed on the common page included.
+TEST_F(PropertiesTypedTest, ARefusedCommonPageTakesTheTranslationsAndRowsBackWithIt)
+{
+    Exec("update KSN$GROUP set Flags = 8 + 256 + 4096 where ID = " + std::to_string(folder));
+    Start();
+    const struct
+    {
+        const char* then;
+        bool ok;
+        const char* title;
+        const char* notes;
+        int flags;
+    } endings[] = {
+        {"Cancel", false, "Teile", "-", 8 | 256 | 4096},
+        {"OK with the group's own name space", true, "Bauteile", "Count them", 8 | 16 | 256 | 4096},
+    };
+    for (const auto& end : endings) {
+        SCOPED_TRACE(end.then);
+        TDialogService::Reset();
+        Exec("delete from KSN$OBJNOTE where ObjID=" + std::to_string(folder));
+        Exec("execute procedure KSN$UPDATE_TRANSLATE " + std::to_string(folder) + ", " + std::to_string(de) +
+             ", 'Teile'");
+        Exec("insert into KSN$ObjNameGroup (GID, Name) values (0, 'DRAWING')");
+        TfmObjectProperty* w = Open(folder);
+        ASSERT_NE(nullptr, w);
+        w->Show();
+        const int at = w->cbNameSpace->Items()->List().IndexOf("DRAWING");
+        ASSERT_GE(at, 0);
+        w->cbNameSpace->SetItemIndex(at);
+        w->cbShowNumber->SetChecked(true);
+        Exec("delete from KSN$ObjNameGroup where GID = 0 and Name = 'DRAWING'");
+        TypeGermanTitle(*w, "Bauteile");
+        ShowPage(*w, w->Notes.Sheet);
+        w->btNewNote->Click();
+        w->mmNote->SetFocus();
+        QApplication::processEvents();
+        w->mmNote->SetText("Count them");
+
+        EXPECT_FALSE(platform::ui::Guarded([&] { w->btOK->Click(); })) << "a name space gone is stored";
+        QApplication::processEvents();
+        ASSERT_FALSE(OpenPropertyWindows().empty()) << "a refused OK closed the window";
+        EXPECT_EQ("Teile", GermanTitle(folder)) << "a refused OK stored the translation";
+        EXPECT_EQ("-", NotesOf(folder)) << "a refused OK stored the note";
+        EXPECT_EQ(8 | 256 | 4096, Flags(folder));
+        EXPECT_TRUE(w->Translate->AnyModified()) << "the translation is no longer typed";
+        EXPECT_EQ("Count them", w->mmNote->Text()) << "the note is no longer typed";
+        EXPECT_TRUE(w->cbShowNumber->Checked());
+        EXPECT_TRUE(w->HasUnsavedWork());
+
+        if (end.ok) {
+            w->cbNameSpace->SetItemIndex(0);
+            w->btOK->Click();
+        } else {
+            w->btCancel->Click();
+        }
+        QApplication::processEvents();
+        EXPECT_TRUE(OpenPropertyWindows().empty());
+        EXPECT_EQ(end.title, GermanTitle(folder));
+        EXPECT_EQ(end.notes, NotesOf(folder));
+        EXPECT_EQ(end.flags, Flags(folder));
+        EXPECT_EQ(folder, ScalarInt("select NameSpace from KSN$GROUP where ID = " + std::to_string(folder)));
         for (TfmObjectProperty* open : std::vector<TfmObjectProperty*>(OpenPropertyWindows()))
             delete open;
     }

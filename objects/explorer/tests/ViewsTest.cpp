@@ -10,6 +10,7 @@
 #include "core/Tdm.h"
 #include "platform/base/Exception.h"
 #include "platform/data/DataSetRow.h"
+#include "platform/data/DataSource.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/grid/DBGrid.h"
@@ -23,6 +24,8 @@
 #include "testsupport/WidgetShot.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <QAction>
 #include <QApplication>
@@ -280,6 +283,88 @@ TEST_F(ExplorerViewsTest, InPlaceEditingOKTakesTheCellBeingTyped)
                                 : bolt;
         EXPECT_EQ(c.typed, Scalar("select TITLE from obj where ID=" + std::to_string(id)));
         EXPECT_FALSE(platform::data::IsEditing(frame->Data->State()));
+    }
+}
+
+// A card's own grid in the edit pane (here the object's notes) is the
+// pane's: OK by its accelerator, with a note still in its cell editor,
+// stores the note with the object, as the program's close does; Esc asks
+// about it (Save as OK, Discard as Cancel) and the Cancel button drops it.
+TEST_F(ExplorerViewsTest, TheEditPanesDetailGridIsPostedOrDroppedWithTheObject)
+{
+    UseTestFrames();
+    Start();
+    TfmExplorer* e = OpenObjectInExplorer(folder, nullptr);
+    TfrTestGrid* frame = Grid(e);
+    ASSERT_NE(nullptr, frame);
+    auto* card = dynamic_cast<TfrTestEdit*>(e->LeftContainer()->CurrentFrame);
+    ASSERT_NE(nullptr, card);
+    const std::string id = std::to_string(bolt);
+    auto* notes = new platform::data::TIBDataSet(card);
+    notes->SetDatabase(core::dm->DB.get());
+    notes->SetTransaction(e->SharedConf->Transaction.get());
+    notes->SelectSQL().SetText("select NOTETITLE from KSN$OBJNOTE where ObjID=" + id);
+    notes->InsertSQL().SetText("insert into KSN$OBJNOTE (ObjID, NoteID, NoteTitle) values (" + id +
+                               ", gen_id(KSN$gen_ObjNOTE, 1), :NOTETITLE)");
+    notes->AfterPost = [e](platform::data::TDataSet*) { e->SharedConf->Transaction->CommitRetaining(); };
+    auto* source = new platform::data::TDataSource(card);
+    source->SetDataSet(notes);
+    auto* grid = new platform::grid::TDBGrid(card);
+    grid->SetParent(card);
+    grid->SetBounds(0, 40, 200, 120);
+    grid->SetDataSource(source);
+    notes->Open();
+    // The side pane with the card, as the system's grid shows it.
+    e->ShowLeftPane(true);
+    using platform::ui::TDialogService;
+    const struct
+    {
+        const char* way;
+        std::function<void(QWidget* cell)> leave;
+        platform::ui::TModalResult answer;
+        const char* stored;
+        bool endsEdit;
+    } ways[] = {
+        {"Alt+O", [](QWidget* cell) { QTest::keyClick(cell, Qt::Key_O, Qt::AltModifier); }, platform::ui::mrNone,
+         "Greased", true},
+        {"Esc, Save", [e](QWidget*) { e->EscapeEdit(); }, platform::ui::mrYes, "Greased", true},
+        {"Esc, Discard", [e](QWidget*) { e->EscapeEdit(); }, platform::ui::mrNo, "-", true},
+        {"the Cancel button", [e](QWidget*) { e->btLCancel->Click(); }, platform::ui::mrNone, "-", true},
+        // The object itself was not changed: it stays in edit.
+        {"the program's close", [e](QWidget*) { EXPECT_TRUE(e->SaveOrDropUnsavedWork()); }, platform::ui::mrNone,
+         "Greased", false},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.way);
+        TDialogService::Reset();
+        Exec("delete from KSN$OBJNOTE where ObjID=" + id);
+        ASSERT_TRUE(frame->Data->Locate("ID", platform::base::TVariant(bolt)));
+        ASSERT_EQ(e, e->OpenEditRecord());
+        QApplication::setActiveWindow(e->Widget());
+        QTableView* view = grid->View();
+        view->setFocus();
+        ASSERT_TRUE(grid->GridKey(platform::ui::VK_INSERT, 0));
+        view->setCurrentIndex(view->model()->index(notes->CurrentIndex(), 0));
+        for (const char* k = "Greased"; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+        QWidget* cell = QApplication::focusWidget();
+        ASSERT_TRUE(cell && view->isAncestorOf(cell)) << "the note is still in its cell editor";
+        ASSERT_TRUE(view->isVisible()) << "the card is not shown";
+        if (&way == &ways[0]) {
+            EXPECT_TRUE(orv::testing::SaveShot(e->Widget(), "explorer-edit-pane-detail-grid.png"));
+        }
+        if (way.answer != platform::ui::mrNone)
+            TDialogService::AnswerMessage(way.answer);
+        way.leave(cell);
+        // The button shows its press for a moment before it clicks.
+        if (way.endsEdit) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !e->EditMode(); }, 5000));
+        }
+        EXPECT_EQ(0, TDialogService::PendingAnswers()) << "not asked about the note";
+        EXPECT_EQ(way.stored, Scalar("select coalesce(max(NoteTitle), '-') from KSN$OBJNOTE where ObjID=" + id));
+        EXPECT_FALSE(platform::data::IsEditing(notes->State())) << "the note is still typed";
+        if (e->EditMode())
+            e->CancelEdit();
     }
 }
 
