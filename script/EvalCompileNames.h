@@ -279,10 +279,12 @@ struct TAssign : TEvalNode
         // blocks declare into sets of their own), and holding cost every
         // such assignment a locked count.
         std::shared_ptr<TNameCollectionItem> keep;
-        const bool local = target && B.Kind == bnLocal && B.Var == target;
-        if (target && !Rhs->Pure && !local)
-            keep = target->shared_from_this();
-        const bool held = keep || local;
+        bool held = false;
+        if (target && !Rhs->Pure) {
+            held = true;
+            if (B.Kind != bnLocal || B.Var != target)
+                keep = target->shared_from_this();
+        }
         uint64_t epoch = EvalBindingEpoch();
         if (target && Rhs->Pure && !target->ReadOnly && B.Valid(s) && B.Var == target && B.Cell &&
             B.Cell->Type == evNumber) {
