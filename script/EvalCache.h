@@ -349,7 +349,7 @@ inline std::chrono::steady_clock::time_point PollNow(TEvalState& s)
 enum : uint8_t { skIf = 8, skWhile = 11, skFor = 12 };
 
 // A jump to a position a structure saved.
-inline void RestorePosition(TEvalState& s, int slot, const TEvalStructRec* r)
+[[gnu::always_inline]] inline void RestorePosition(TEvalState& s, int slot, const TEvalStructRec* r)
 {
     const TEvalSavedPos& p = r->Slot[slot];
     s.TokenPos = p.Pos;
