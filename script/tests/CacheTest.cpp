@@ -212,6 +212,10 @@ TEST_F(CacheTest, CallsDoNotShareTheirParameters)
         {"k := {|x, y| @y}\nr1 := EVAL(k, 'x', 'y')\nr2 := EVAL(k, 'p', 'q')\n"
          "b := {|x, y| IF(x = NIL, 'n', x) + IF(y = NIL, 'n', y)}\nRETURN r1 + r2 + EVAL(b) + EVAL(k, 'a', 'z')",
          "yqnnz"},
+        // a block run inside itself, and one whose variable lets it go while
+        // it runs: the block held by its call keeps its line and body
+        {"b := {|n| IF(n > 0, EVAL(b, n - 1) + n, 0)}\nRETURN EVAL(b, 4) + EVAL(b, 2)", "13"},
+        {"b := {|n| b := NIL, n * 2}\nRETURN EVAL(b, 21)", "42"},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);
