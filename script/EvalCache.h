@@ -171,7 +171,22 @@ struct TEvalParams
     bool Uniform = false;
     bool Private = false;
     uint64_t LayoutId = 0;
-    mutable std::vector<std::unique_ptr<TPrivateVariables>> Ready;
+    // The ready sets, linked through NextReady: taking one and giving it
+    // back is a pointer's move on every call.
+    mutable TPrivateVariables* Ready = nullptr;
+    mutable size_t ReadyCount = 0;
+
+    TEvalParams() = default;
+    TEvalParams(const TEvalParams&) = delete;
+    TEvalParams& operator=(const TEvalParams&) = delete;
+    ~TEvalParams();
+    void KeepReady(std::unique_ptr<TPrivateVariables>& set) const
+    {
+        TPrivateVariables* p = set.release();
+        p->NextReady = Ready;
+        Ready = p;
+        ++ReadyCount;
+    }
 };
 
 std::shared_ptr<const TEvalParams> ReadParams(const std::string& text);
@@ -193,11 +208,13 @@ inline bool SameText(const std::string& a, const std::string& b)
 std::unique_ptr<TPrivateVariables> MakeParamSet(const TEvalParams& params);
 inline std::unique_ptr<TPrivateVariables> TakeParamSet(const TEvalParams& params)
 {
-    if (params.Ready.empty())
+    TPrivateVariables* p = params.Ready;
+    if (!p)
         return MakeParamSet(params);
-    std::unique_ptr<TPrivateVariables> set = std::move(params.Ready.back());
-    params.Ready.pop_back();
-    return set;
+    params.Ready = p->NextReady;
+    --params.ReadyCount;
+    p->NextReady = nullptr;
+    return std::unique_ptr<TPrivateVariables>(p);
 }
 // Declares the parameters in the sets (made when first needed) with the
 // arguments from argOffset on. With ready, a set the parameters need may
@@ -226,7 +243,7 @@ inline void GiveBackParamSet(const TEvalParams* params, std::unique_ptr<TPrivate
 {
     TPrivateVariables* p = set.get();
     if (p && params->LayoutId && p->LayoutId == params->LayoutId && p->Count() == p->LayoutCount &&
-        params->Ready.size() < MaxReadySets) {
+        params->ReadyCount < MaxReadySets) {
         // Emptied on the way: one not fit to keep sends the whole set back,
         // and the values emptied before it were seen by nothing else.
         const int n = p->LayoutCount;
@@ -241,7 +258,7 @@ inline void GiveBackParamSet(const TEvalParams* params, std::unique_ptr<TPrivate
         }
         if (i == n) {
             p->Unannounced = true;
-            params->Ready.push_back(std::move(set));
+            params->KeepReady(set);
             return;
         }
     }
@@ -332,7 +349,7 @@ inline std::chrono::steady_clock::time_point PollNow(TEvalState& s)
 enum : uint8_t { skIf = 8, skWhile = 11, skFor = 12 };
 
 // A jump to a position a structure saved.
-inline void RestorePosition(TEvalState& s, int slot, const TEvalStructRec* r)
+[[gnu::always_inline]] inline void RestorePosition(TEvalState& s, int slot, const TEvalStructRec* r)
 {
     const TEvalSavedPos& p = r->Slot[slot];
     s.TokenPos = p.Pos;

@@ -137,8 +137,10 @@ void TNameCollection::RebuildIndex()
 TNameCollectionItem* TNameCollection::FindByName(const std::string& name)
 {
     if (m_items.size() <= 8) {
+        // names of another length never compare equal: most items are
+        // passed without comparing their letters
         for (auto& item : m_items)
-            if (CompareText(item->Name(), name) == 0)
+            if (platform::base::SameText(item->Name(), name))
                 return item.get();
         return nullptr;
     }

@@ -134,12 +134,12 @@ struct TCall : TEvalNode
     template <bool WithSet> bool RunDirect(TSystemEval& e, TEvalState& s, const TEvalMember& m, TEvalValue& out)
     {
         const TEvalParams* params = m.Params.get();
-        // The source is held through the run: the class may let the member
-        // go meanwhile. The parameter line is only needed after it, to take
-        // the set back, and is the member's while no class changed its
-        // members: holding it too cost every call a second pair of atomic
-        // counts.
-        std::shared_ptr<TEvalSource> source = m.Source;
+        // The class may let the member go during the run: its source then
+        // stays until no text runs (KeepSourceWhileRunning), so the call
+        // holds none itself, which cost every call a pair of atomic counts.
+        // The parameter line is only needed after the run, to take the set
+        // back, and is the member's while no class changed its members.
+        TEvalSource* source = m.Source.get();
         struct TGiveBack
         {
             const TEvalParams* params;
@@ -174,7 +174,7 @@ struct TCall : TEvalNode
         try {
             TEvalState run;
             run.Eval = &e;
-            run.Source = source.get();
+            run.Source = source;
             run.Text = source->Text.c_str();
             run.Parent = &s;
             run.Locals = set;

@@ -273,10 +273,18 @@ struct TAssign : TEvalNode
             }
         }
         // The target is found before the value is computed. A value that
-        // calls out may redeclare names: the target is then held.
+        // calls out may redeclare names: the target is then held. A LOCAL
+        // of the run needs no holding: nothing a value calls takes it out
+        // of the run's set (a LOCAL is never declared twice, callees and
+        // blocks declare into sets of their own), and holding cost every
+        // such assignment a locked count.
         std::shared_ptr<TNameCollectionItem> keep;
-        if (target && !Rhs->Pure)
-            keep = target->shared_from_this();
+        bool held = false;
+        if (target && !Rhs->Pure) {
+            held = true;
+            if (B.Kind != bnLocal || B.Var != target)
+                keep = target->shared_from_this();
+        }
         uint64_t epoch = EvalBindingEpoch();
         if (target && Rhs->Pure && !target->ReadOnly && B.Valid(s) && B.Var == target && B.Cell &&
             B.Cell->Type == evNumber) {
@@ -293,13 +301,13 @@ struct TAssign : TEvalNode
         Rhs->Eval(e, s, out);
         // A number that a call gave, into the number variable found above,
         // as SetValue would store it: "s := s + F()" in a loop.
-        if (target && (keep || EvalBindingEpoch() == epoch) && target == B.Var && B.Cell &&
+        if (target && (held || EvalBindingEpoch() == epoch) && target == B.Var && B.Cell &&
             B.Cell->Type == evNumber && !target->ReadOnly &&
             out.Type == evNumber && !out.Shared && out.Text.empty()) {
             B.Cell->Number = out.Number;
             return;
         }
-        if (target && !keep && EvalBindingEpoch() != epoch) {
+        if (target && !held && EvalBindingEpoch() != epoch) {
             // Only a native getter could have changed names while the value
             // was read, and the target found before may be gone: look again.
             B.Drop();

@@ -50,6 +50,39 @@ void TEvalObject::DeclareProperties(platform::component::TPropertyTable<TEvalObj
 ORV_IMPLEMENT_CLASS(TPrivateVariables, TNativeObject)
 void TPrivateVariables::DeclareProperties(platform::component::TPropertyTable<TPrivateVariables>&) {}
 
+TEvalMember& TEvalMember::operator=(const TEvalMember& other)
+{
+    if (this != &other) {
+        KeepSourceWhileRunning(Source);
+        Kind = other.Kind;
+        ArgText = other.ArgText;
+        Params = other.Params;
+        Source = other.Source;
+        Proc = other.Proc;
+        Index = other.Index;
+    }
+    return *this;
+}
+
+TEvalMember& TEvalMember::operator=(TEvalMember&& other)
+{
+    if (this != &other) {
+        KeepSourceWhileRunning(Source);
+        Kind = other.Kind;
+        ArgText = std::move(other.ArgText);
+        Params = std::move(other.Params);
+        Source = std::move(other.Source);
+        Proc = std::move(other.Proc);
+        Index = other.Index;
+    }
+    return *this;
+}
+
+TEvalMember::~TEvalMember()
+{
+    KeepSourceWhileRunning(Source);
+}
+
 TEvalObjVMT::TEvalObjVMT(const std::string& name, const TEvalNativeClass* nativeClass,
                          TEvalInstanceFactory instanceClass)
     : Name(platform::base::Trim(name)), NativeClass(nativeClass), InstanceClass(instanceClass)

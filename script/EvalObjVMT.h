@@ -79,8 +79,18 @@ using TEvalNativeProc = std::function<void(TEvalFuncArgs&, TEvalCallInfo&, TEval
 
 enum : uint16_t { mkScript = 1, mkNative = 2, mkIndexed = 3, mkEvalIndexed = 4 };
 
+// A source a member lets go while texts run stays until none runs: a call
+// runs its procedure's text without holding the source itself.
+void KeepSourceWhileRunning(const std::shared_ptr<TEvalSource>& source);
+
 struct TEvalMember
 {
+    TEvalMember() = default;
+    TEvalMember(const TEvalMember&) = default;
+    TEvalMember& operator=(const TEvalMember& other);
+    TEvalMember& operator=(TEvalMember&& other);
+    ~TEvalMember();
+
     uint16_t Kind = 0;
     std::string ArgText;
     // ArgText as read on the first call; read again when ArgText changed.

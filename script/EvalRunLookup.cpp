@@ -110,7 +110,8 @@ TEvalVariable* FindInRuns(TEvalState* state, const std::string& name)
     if (!state)
         return nullptr;
     TEvalState& s = *state;
-    if (s.Floor < 0 || name.size() > MaxAnswerName) [[unlikely]]
+    // a run no run called looks at itself alone: remembering costs more
+    if (s.Floor < 0 || s.Level == s.Floor || name.size() > MaxAnswerName) [[unlikely]]
         return Walk(state, name);
     const uint32_t hash = NameHash(name);
     const uint64_t epoch = NameEpoch(hash);

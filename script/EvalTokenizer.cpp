@@ -1,4 +1,5 @@
 #include "script/EvalCache.h"
+#include "script/EvalExecutorHelpers.h"
 
 #include "platform/base/NumberText.h"
 #include "platform/base/Text.h"
@@ -290,10 +291,28 @@ std::vector<std::shared_ptr<TEvalSourceCache>>& RetiredCaches()
     return *retired;
 }
 
+std::vector<std::shared_ptr<TEvalSource>>& RetiredSources()
+{
+    static auto* retired = new std::vector<std::shared_ptr<TEvalSource>>;
+    return *retired;
+}
+
 } // namespace
+
+void KeepSourceWhileRunning(const std::shared_ptr<TEvalSource>& source)
+{
+    if (source && runningTexts > 0)
+        RetiredSources().push_back(source);
+}
 
 void ReleaseRetiredCaches()
 {
+    // freeing a source may free members and their sources: they are let go
+    // at once, as no text runs now
+    if (!RetiredSources().empty()) {
+        std::vector<std::shared_ptr<TEvalSource>> retired;
+        retired.swap(RetiredSources());
+    }
     if (!RetiredCaches().empty()) {
         std::vector<std::shared_ptr<TEvalSourceCache>> retired;
         retired.swap(RetiredCaches());
@@ -509,7 +528,7 @@ void ReturnParamSet(const TEvalParams* params, std::unique_ptr<TPrivateVariables
         return;
     set->Unannounced = true;
     bool reusable = params && params->LayoutId && set->LayoutId == params->LayoutId &&
-                    set->Count() >= set->LayoutCount && params->Ready.size() < MaxReadySets;
+                    set->Count() >= set->LayoutCount && params->ReadyCount < MaxReadySets;
     // The layout holds while the first items are still the plain variables
     // made. The values go in order, as dropping the variables would drop
     // them, then the variables the run declared after the parameters; at
@@ -539,7 +558,15 @@ void ReturnParamSet(const TEvalParams* params, std::unique_ptr<TPrivateVariables
         ReturnFrameSet(set);
         return;
     }
-    params->Ready.push_back(std::move(set));
+    params->KeepReady(set);
+}
+
+TEvalParams::~TEvalParams()
+{
+    while (TPrivateVariables* p = Ready) {
+        Ready = p->NextReady;
+        delete p;
+    }
 }
 
 } // namespace orv::script

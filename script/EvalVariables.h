@@ -141,6 +141,8 @@ class TPrivateVariables : public TObjectVariables, public TNativeObject
 
 public:
     TVariable* FindVar(const std::string& name) { return static_cast<TVariable*>(FindByName(name)); }
+    // The next of the sets a parameter line keeps ready (TEvalParams).
+    TPrivateVariables* NextReady = nullptr;
 };
 
 } // namespace orv::script

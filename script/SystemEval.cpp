@@ -377,11 +377,13 @@ void TSystemEval::EvalBlock(const TEvalValue& block, TEvalFuncArgs* args, TCusto
         keep->Body = std::make_shared<TEvalSource>();
         keep->Body->Text = keep->Text.substr(size_t(keep->Params->BodyPos));
     }
-    // held past the sets, which may go back to it
-    std::shared_ptr<const TEvalParams> params = keep->Params;
-    std::shared_ptr<TEvalSource> body = keep->Body;
+    // Nothing replaces them once read (the text is the block's for good):
+    // the block held holds them through the run and past the sets going
+    // back to the line, without a count of their own on every call.
+    const TEvalParams* params = keep->Params.get();
+    TEvalSource* body = keep->Body.get();
     std::unique_ptr<TPrivateVariables> privates, locals;
-    TQuietSets quiet{privates, locals, params.get()};
+    TQuietSets quiet{privates, locals, params};
     BindParams(*params, frame.Privates, privates, frame.Locals, locals, args, argOffset, true);
     result = TEvalValue();
     Execute(*body, &frame, result);

@@ -28,6 +28,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace orv::script;
@@ -221,7 +222,9 @@ public:
     }
     ~Engines() { lua_close(L); }
 
-    std::string RunText(const std::string& text)
+    // A view: the workloads' texts are runs of their own, timed without a
+    // copy of them made first.
+    std::string RunText(std::string_view text)
     {
         TEvalSource source;
         source.Text = orv::platform::base::ToCrLf(text);

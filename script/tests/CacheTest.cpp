@@ -146,6 +146,46 @@ namespace orv::script::test {
 
 // Compiled expressions against the token reader: every script gives the
 // same result or the same error text either way, over two passes.
+// A call runs its procedure's text without holding the source: a member
+// its class lets go during the run, taken out by a reload or replaced,
+// leaves the source in place until no text runs, then frees it.
+TEST_F(CacheTest, ASourceLetGoWhileItRunsStaysUntilNoTextRuns)
+{
+    std::weak_ptr<TEvalSource> source;
+    bool keptInside = false;
+    bool replace = false;
+    RegisterSystemFunctions([&](TEvalObjVMT& d) {
+        d.AddMethod("LETGO", [&](TEvalFuncArgs& args, TEvalCallInfo&, TEvalValue&) {
+            if (args.AsInteger(0) < 2)
+                return;
+            TEvalObjVMT* cls = FindEvalClass("SysLib");
+            source = cls->FindMember("DROPS")->Source;
+            if (replace) {
+                cls->AddMethod("DROPS", [](TEvalFuncArgs&, TEvalCallInfo&, TEvalValue& r) {
+                    r = TEvalValue::FromNumber(1000);
+                });
+            } else {
+                loader->ClearMembers("SysLib");
+                ReloadEvalClass("SysLib");
+            }
+            keptInside = !source.expired();
+        });
+    });
+    for (bool replaced : {false, true}) {
+        SCOPED_TRACE(replaced ? "replaced" : "taken out by a reload");
+        replace = replaced;
+        keptInside = false;
+        loader->ClearMembers("SysLib");
+        Proc("DROPS", "a", "LETGO(a)\nx := a * 10\nRETURN x");
+        ReloadEvalClass("SysLib");
+        // the first call finds the member, the next ones take the direct way
+        EXPECT_EQ(Display("r := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 2\nr := r + DROPS(i)\nENDFOR\nRETURN r"),
+                  "30");
+        EXPECT_TRUE(keptInside);
+        EXPECT_TRUE(source.expired());
+    }
+}
+
 TEST_F(CacheTest, CallsDoNotShareTheirParameters)
 {
     // parameter sets are made once per parameter line and reused; nothing
@@ -172,6 +212,10 @@ TEST_F(CacheTest, CallsDoNotShareTheirParameters)
         {"k := {|x, y| @y}\nr1 := EVAL(k, 'x', 'y')\nr2 := EVAL(k, 'p', 'q')\n"
          "b := {|x, y| IF(x = NIL, 'n', x) + IF(y = NIL, 'n', y)}\nRETURN r1 + r2 + EVAL(b) + EVAL(k, 'a', 'z')",
          "yqnnz"},
+        // a block run inside itself, and one whose variable lets it go while
+        // it runs: the block held by its call keeps its line and body
+        {"b := {|n| IF(n > 0, EVAL(b, n - 1) + n, 0)}\nRETURN EVAL(b, 4) + EVAL(b, 2)", "13"},
+        {"b := {|n| b := NIL, n * 2}\nRETURN EVAL(b, 21)", "42"},
     };
     for (const auto& [text, expected] : cases) {
         SCOPED_TRACE(text);

@@ -60,6 +60,27 @@ TEST_F(ScopeTest, LocalsStayWithTheirRunPrivatesAreSeenByCallees)
     EXPECT_EQ(Number("X := 3\nREADX()"), 3);
 }
 
+// A LOCAL (a parameter too) assigned a value that calls out: what the
+// callee declares under the same name, and the same line run again by a
+// recursion before the value comes back, leave the caller's LOCAL its own.
+TEST_F(ScopeTest, ALocalAssignedAValueThatCallsOut)
+{
+    Proc("PUBS", "", "PUBLIC s := 100\nRETURN 10");
+    Proc("PRIVS", "", "PRIVATE s := 200\nRETURN 20");
+    Proc("ACC", "n", "LOCAL s := n\nIF n > 0\ns := s + ACC(n - 1)\nENDIF\nRETURN s");
+    Proc("INCBY", "n", "n := n + PRIVS()\nRETURN n");
+    ReloadEvalClass("SysLib");
+    const TextCase cases[] = {
+        {"LOCAL s := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 3\ns := s + PRIVS()\nENDFOR\nRETURN s", "61"},
+        {"LOCAL s := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 3\ns := s + PUBS()\nENDFOR\nRETURN s", "31"},
+        {"RETURN ACC(4) + ACC(5) * 100", "1510"},
+        {"RETURN INCBY(1) + INCBY(2) * 100", "2221"},
+    };
+    for (int pass = 0; pass < 2; ++pass)
+        CheckCases(cases);
+    EXPECT_EQ(Number("RETURN s"), 100);
+}
+
 TEST_F(ScopeTest, ParameterBinding)
 {
     EXPECT_EQ(Display("TWO(1)"), "nil");
