@@ -1,7 +1,9 @@
 // The driver itself: a wait that is not met fails within its bound, naming
 // its step and keeping a picture of the screen, and a window that holds a
 // step in its own loop (one nothing answers, or one whose answer cannot go
-// on) is closed when the bound is out, so a journey never hangs.
+// on) is closed when the bound is out, so a journey never hangs. A click
+// lands where the window is once the window manager has placed it, and
+// comes back once the program has had all of it, on a machine that lags.
 #include "app/journeys/JourneyDriver.h"
 
 #include <QApplication>
@@ -11,11 +13,21 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <QMouseEvent>
+#include <QTimer>
+
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include <sys/types.h>
+
+// Last: Xlib's macros clash with Qt's names.
+#include <X11/Xlib.h>
 
 namespace orv::app::journeys {
 
@@ -88,6 +100,65 @@ bool Contains(const std::string& text, const std::string& part)
 {
     return text.find(part) != std::string::npos;
 }
+
+// The window manager held up, as on a machine too loaded to run it: it
+// takes nothing the program or the server asks until released.
+class THeldUp
+{
+public:
+    explicit THeldUp(pid_t windowManager) : m_pid(windowManager) { kill(m_pid, SIGSTOP); }
+    ~THeldUp() { Release(); }
+    THeldUp(const THeldUp&) = delete;
+    THeldUp& operator=(const THeldUp&) = delete;
+    void Release()
+    {
+        if (m_pid > 0)
+            kill(m_pid, SIGCONT);
+        m_pid = 0;
+    }
+
+private:
+    pid_t m_pid;
+};
+
+pid_t WindowManagerProcess()
+{
+    const char* pid = std::getenv("ORV_WINDOW_MANAGER_PID");
+    return pid ? static_cast<pid_t>(std::atol(pid)) : 0;
+}
+
+// What a window manager tells a window it placed: that it stands at
+// global (its client area's corner), at its size.
+void TellPlaced(QWidget* window, QPoint global)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(nullptr, display);
+    XEvent placed{};
+    placed.xconfigure.type = ConfigureNotify;
+    placed.xconfigure.event = window->winId();
+    placed.xconfigure.window = window->winId();
+    placed.xconfigure.x = global.x();
+    placed.xconfigure.y = global.y();
+    placed.xconfigure.width = window->width();
+    placed.xconfigure.height = window->height();
+    placed.xconfigure.above = None;
+    XSendEvent(display, window->winId(), False, StructureNotifyMask, &placed);
+    XSync(display, False);
+    XCloseDisplay(display);
+}
+
+// A surface that counts the double clicks it gets.
+class TDoubleClicks : public QWidget
+{
+public:
+    int Count() const { return m_count; }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent*) override { ++m_count; }
+
+private:
+    int m_count = 0;
+};
 
 } // namespace
 
@@ -167,6 +238,62 @@ TEST_F(DriverTest, AltF4ClosesTheWindowAlsoWhenAPopupOfItHoldsTheKeyboard)
     EXPECT_EQ(0, failures.Count()) << failures.Text();
     EXPECT_FALSE(m_window.isVisible());
     EXPECT_FALSE(menu.isVisible());
+}
+
+TEST_F(DriverTest, AClickLandsOnAWindowTheProgramMovedWhileTheWindowManagerLagged)
+{
+    const pid_t windowManager = WindowManagerProcess();
+    ASSERT_GT(windowManager, 0) << "run under desktop/under-window-manager.sh";
+    ASSERT_TRUE(m_driver->WaitForWindowManager("the test"));
+    int clicks = 0;
+    QObject::disconnect(m_open, &QPushButton::clicked, nullptr, nullptr);
+    QObject::connect(m_open, &QPushButton::clicked, [&] { ++clicks; });
+    const QRect was = m_window.geometry();
+    const QPoint far(was.left() < 640 ? 900 : 20, was.top() < 512 ? 800 : 100);
+    THeldUp held(windowManager);
+    // The program moves the window; the move waits at the window manager.
+    m_window.move(far);
+    TXInput::SyncProgram();
+    // Its answers to the window's first placing come late (the window on
+    // its way into the frame, then where it was put): the program takes
+    // the window to stand where the screen still shows it.
+    TellPlaced(&m_window, was.topLeft() + QPoint(1, 1));
+    // One at a time: the window system takes only the last of a pile.
+    ASSERT_TRUE(m_driver->WaitUntil([&] { return m_window.geometry().topLeft() == was.topLeft() + QPoint(1, 1); },
+                                    "the first answer"));
+    TellPlaced(&m_window, was.topLeft());
+    ASSERT_TRUE(m_driver->WaitUntil([&] { return m_window.geometry() == was; }, "the late answer"));
+    // The window manager goes on a moment after the click is asked for.
+    QTimer goOn;
+    goOn.setSingleShot(true);
+    QObject::connect(&goOn, &QTimer::timeout, [&] { held.Release(); });
+    goOn.start(300);
+    TFailures failures;
+    EXPECT_TRUE(ClickOpen(failures)) << failures.Text();
+    EXPECT_EQ(0, failures.Count()) << failures.Text();
+    EXPECT_EQ(1, clicks);
+    EXPECT_NE(was.topLeft(), m_window.geometry().topLeft()) << "the window did not move";
+}
+
+TEST_F(DriverTest, ADoubleClickComesBackOnceTheProgramHasHadItsSecondClick)
+{
+    auto* surface = new TDoubleClicks;
+    surface->setMinimumSize(80, 60);
+    m_window.layout()->addWidget(surface);
+    ASSERT_TRUE(m_driver->WaitUntil([&] { return surface->isVisible(); }, "the surface"));
+    // The second click reaches the program well after the first.
+    m_driver->SetInputDelay(std::chrono::milliseconds(100));
+    TFailures failures;
+    bool done = false;
+    {
+        ::testing::ScopedFakeTestPartResultReporter catcher(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, failures.Results());
+        done = m_driver->DoubleClick(surface, surface->rect().center());
+    }
+    m_driver->SetInputDelay(std::chrono::milliseconds(0));
+    EXPECT_TRUE(done) << failures.Text();
+    EXPECT_EQ(0, failures.Count()) << failures.Text();
+    EXPECT_EQ(1, surface->Count());
 }
 
 } // namespace orv::app::journeys

@@ -67,6 +67,13 @@ protected:
         if (!watched->isWidgetType())
             return false;
         auto* w = static_cast<QWidget*>(watched);
+        // What the program asks of the window manager: a window shown,
+        // or moved or sized by the program (the window system's own moves
+        // come as spontaneous events).
+        if (w->isWindow() && (event->type() == QEvent::Show || ((event->type() == QEvent::Move ||
+                                                                 event->type() == QEvent::Resize) &&
+                                                                !event->spontaneous())))
+            ++m_driver.m_placements;
         if (event->type() == QEvent::Show && w->isWindow())
             m_driver.WindowShown(w);
         const bool press = event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick;
@@ -157,6 +164,30 @@ QWidget* TDriver::WaitForWindow(const QString& title)
         },
         "the window \"" + Std(title) + "\"");
     return Shown(found) ? found : nullptr;
+}
+
+bool TDriver::WaitForWindowManager(const std::string& what)
+{
+    // The window manager carries out what the program asks of it (a window
+    // placed, moved, raised) in its own time: until it has, the screen shows
+    // the window where the program no longer has it, and a click made there
+    // would lose the window that moves away from under it. Asked once the
+    // server has had the program's requests, it answers after carrying them
+    // out; the program may ask more meanwhile (a window fitted to the frame
+    // it was given), which is waited for too.
+    long placements = -1;
+    return WaitUntil(
+        [&] {
+            if (!m_input.WindowManagerAnswered())
+                return false;
+            if (placements == m_placements)
+                return true;
+            placements = m_placements;
+            TXInput::SyncProgram();
+            m_input.AskWindowManager();
+            return false;
+        },
+        "the window manager to carry out what the program asked of it before " + what);
 }
 
 bool TDriver::WaitUntilClosed(QWidget* window, const std::string& what)

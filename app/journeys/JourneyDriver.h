@@ -85,6 +85,14 @@ public:
     // on screen (exposed).
     QWidget* WaitForWindow(const QString& title);
     bool WaitUntilClosed(QWidget* window, const std::string& what);
+    // Waits until the window manager has carried out what the program
+    // asked of it so far (windows shown, moved, raised): the screen then
+    // shows the windows where the program put them.
+    bool WaitForWindowManager(const std::string& what);
+    // Each event the driver makes is taken by the X server this long after
+    // the one before, as on a machine too loaded to keep up (for the
+    // driver's own tests).
+    void SetInputDelay(std::chrono::milliseconds delay) { m_input.SetDelay(static_cast<unsigned long>(delay.count())); }
 
     // --------------------------------------------- finding what is shown
     // The visible top-level window whose title starts with title, or null.
@@ -251,11 +259,13 @@ private:
     bool ButtonClick(QWidget* target, QPoint at, int button);
     // A press of the button at the point of target and what follows it
     // (make, given the point on the screen), once the point is drawn there;
-    // made again once when it reached another window than target's.
+    // made again once when it reached another window than target's. Done
+    // once the program has had the releases make makes (a double click's
+    // second one brings what it does).
     bool Gesture(QWidget* target, QPoint at, int button, const std::string& gesture,
-                 const std::function<void(QPoint global)>& make);
+                 const std::function<void(QPoint global)>& make, int releases = 1);
     // The press made while click is the one under way.
-    bool MakeClick(TClick& click, const std::function<void()>& press, const std::string& what);
+    bool MakeClick(TClick& click, const std::function<void()>& press, const std::string& what, int releases);
     // A person's second click at the same place waits for the double-click
     // time to pass, or it would be a double click.
     void AvoidDoubleClick(QPoint global, int button);
@@ -286,6 +296,8 @@ private:
     std::vector<QPointer<QWidget>> m_shown;
     // Windows shown so far (menus and hints not counted).
     long m_windowsShown = 0;
+    // Windows shown, moved or sized by the program so far.
+    long m_placements = 0;
     TXInput m_input;
     // The releases of buttons and keys the program's windows have had.
     long m_delivered = 0;

@@ -117,6 +117,8 @@ bool TDriver::PointAt(QWidget* target, QPoint at, QPoint& global)
             !WaitUntil([&] { return !popup || !popup->isVisible(); }, "the open popup to close") || !held)
             return false;
     }
+    if (!WaitForWindowManager("pointing at " + what) || !held)
+        return false;
     // What is drawn at a point is asked of the X server, where a window
     // the window manager is still placing or raising may not be yet: the
     // point is found again until the control is drawn under it. A window
@@ -190,13 +192,13 @@ bool TDriver::WaitDelivered(long releases, const std::string& what, long read)
         what);
 }
 
-bool TDriver::MakeClick(TClick& click, const std::function<void()>& press, const std::string& what)
+bool TDriver::MakeClick(TClick& click, const std::function<void()>& press, const std::string& what, int releases)
 {
     TClick* outer = m_click;
     m_click = &click;
     const long before = m_delivered;
     press();
-    const bool handled = WaitDelivered(before + 1, "the click on " + what + " to reach the program");
+    const bool handled = WaitDelivered(before + releases, "the click on " + what + " to reach the program");
     m_click = outer;
     return handled;
 }
@@ -210,7 +212,7 @@ bool TDriver::ButtonClick(QWidget* target, QPoint at, int button)
 }
 
 bool TDriver::Gesture(QWidget* target, QPoint at, int button, const std::string& gesture,
-                      const std::function<void(QPoint global)>& make)
+                      const std::function<void(QPoint global)>& make, int releases)
 {
     const std::string what = Describe(target);
     QPointer<QWidget> held(target);
@@ -220,7 +222,7 @@ bool TDriver::Gesture(QWidget* target, QPoint at, int button, const std::string&
             return false;
         AvoidDoubleClick(global, button);
         TClick click{held, false, nullptr};
-        if (!MakeClick(click, [&] { make(global); }, what))
+        if (!MakeClick(click, [&] { make(global); }, what, releases))
             return false;
         // A press nobody was seen to get was taken by a filter of the
         // program before any control (a design surface's): it reached the

@@ -30,12 +30,16 @@ bool TDriver::DoubleClick(QWidget* target, QPoint at)
 {
     Doing("double-click " + (target ? target->objectName().toStdString() : std::string("nothing")));
     constexpr int left = 1;
-    return target && Gesture(target, at, left, "the double click", [&](QPoint) {
-               for (int click = 0; click < 2; ++click) {
-                   m_input.Button(left, true);
-                   m_input.Button(left, false);
-               }
-           });
+    constexpr int clicks = 2;
+    return target && Gesture(
+                         target, at, left, "the double click",
+                         [&](QPoint) {
+                             for (int click = 0; click < clicks; ++click) {
+                                 m_input.Button(left, true);
+                                 m_input.Button(left, false);
+                             }
+                         },
+                         clicks);
 }
 
 namespace {

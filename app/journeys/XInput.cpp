@@ -9,6 +9,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace orv::app::journeys {
@@ -46,6 +47,29 @@ struct TWireDeviceEvent
     std::uint32_t Detail;
 } __attribute__((packed));
 
+// Whether the window manager names the feature among those it supports.
+bool SupportedByWindowManager(Display* display, const char* feature)
+{
+    const Atom supported = XInternAtom(display, "_NET_SUPPORTED", True);
+    const Atom wanted = XInternAtom(display, feature, True);
+    if (supported == None || wanted == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM,
+                                          &type, &format, &count, &after, &data);
+    bool found = false;
+    if (status == Success && type == XA_ATOM && format == 32 && data) {
+        const auto* atoms = reinterpret_cast<const Atom*>(data);
+        found = std::find(atoms, atoms + count, wanted) != atoms + count;
+    }
+    if (data)
+        XFree(data);
+    return found;
+}
+
 } // namespace
 
 TXInput::TXInput()
@@ -66,6 +90,15 @@ TXInput::TXInput()
     if (!XQueryExtension(m_display, "XInputExtension", &m_inputOpcode, &firstEvent, &firstError))
         m_inputOpcode = -1;
     QCoreApplication::instance()->installNativeEventFilter(this);
+    // The window manager is asked about a window never shown, which hears
+    // of its answers (the property set on it).
+    if (SupportedByWindowManager(m_display, "_NET_REQUEST_FRAME_EXTENTS")) {
+        XSetWindowAttributes attributes{};
+        attributes.event_mask = PropertyChangeMask;
+        m_probe = XCreateWindow(m_display, DefaultRootWindow(m_display), -10, -10, 1, 1, 0, CopyFromParent,
+                                InputOnly, CopyFromParent, CWEventMask, &attributes);
+        m_frameExtents = XInternAtom(m_display, "_NET_FRAME_EXTENTS", False);
+    }
 }
 
 TXInput::~TXInput()
@@ -97,13 +130,13 @@ bool TXInput::WindowManagerRunning() const
 
 void TXInput::MoveTo(QPoint global)
 {
-    XTestFakeMotionEvent(m_display, -1, global.x(), global.y(), CurrentTime);
+    XTestFakeMotionEvent(m_display, -1, global.x(), global.y(), m_delay);
     Flush();
 }
 
 void TXInput::Button(int button, bool down)
 {
-    XTestFakeButtonEvent(m_display, static_cast<unsigned>(button), down ? True : False, CurrentTime);
+    XTestFakeButtonEvent(m_display, static_cast<unsigned>(button), down ? True : False, m_delay);
     Flush();
 }
 
@@ -112,7 +145,7 @@ bool TXInput::Key(unsigned long keySym, bool down)
     const KeyCode code = XKeysymToKeycode(m_display, keySym);
     if (code == 0)
         return false;
-    XTestFakeKeyEvent(m_display, code, down ? True : False, CurrentTime);
+    XTestFakeKeyEvent(m_display, code, down ? True : False, m_delay);
     Flush();
     return true;
 }
@@ -242,6 +275,34 @@ bool TXInput::KeyboardGrabbed() const
         XSync(m_display, False);
     }
     return status == AlreadyGrabbed || status == GrabFrozen;
+}
+
+void TXInput::AskWindowManager()
+{
+    if (!m_probe)
+        return;
+    XEvent message{};
+    message.xclient.type = ClientMessage;
+    message.xclient.window = m_probe;
+    message.xclient.message_type = XInternAtom(m_display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    message.xclient.format = 32;
+    XSendEvent(m_display, DefaultRootWindow(m_display), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &message);
+    Flush();
+    ++m_asked;
+}
+
+bool TXInput::WindowManagerAnswered()
+{
+    // The probe's properties are the only thing this connection hears of.
+    while (m_probe && m_answered < m_asked && XPending(m_display) > 0) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        if (event.type == PropertyNotify && event.xproperty.window == m_probe &&
+            event.xproperty.atom == m_frameExtents)
+            ++m_answered;
+    }
+    return m_answered >= m_asked;
 }
 
 void TXInput::Flush()

@@ -49,6 +49,10 @@ public:
     // for it).
     static unsigned long KeySymOf(int qtKey);
     unsigned long KeySymOf(QChar c, bool& shift) const;
+    // Each event made from now on is taken by the server this long after
+    // the one made before it, as on a machine too loaded to keep up (for
+    // the driver's own tests).
+    void SetDelay(unsigned long milliseconds) { m_delay = milliseconds; }
     // Sends what was made to the server.
     void Flush();
     // Waits until the server has done what the program asked on its own
@@ -76,6 +80,14 @@ public:
     // to it, not where the focus is, and the window manager's key bindings
     // do not act. Asked by grabbing and letting go at once.
     bool KeyboardGrabbed() const;
+    // Asks the window manager a question it answers only after what it was
+    // asked before (the frame a window of our own would get): once it has
+    // answered, it has done what the program asked of it by then (a window
+    // moved, raised or shown). A window manager that cannot be asked counts
+    // as having answered.
+    void AskWindowManager();
+    // Whether it has answered every question asked so far.
+    bool WindowManagerAnswered();
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
@@ -84,6 +96,13 @@ private:
     std::string m_problem;
     int m_inputOpcode = -1;
     long m_delivered = 0;
+    unsigned long m_delay = 0;
+    // The window the window manager is asked about, and the questions
+    // asked and answered; 0 when it cannot be asked.
+    unsigned long m_probe = 0;
+    unsigned long m_frameExtents = 0;
+    long m_asked = 0;
+    long m_answered = 0;
     // Presses read, by key code.
     long m_pressed[256] = {};
 };

@@ -3,13 +3,17 @@
 # settings) on the X server that DISPLAY names: xvfb-run starts one for the
 # journeys. Waits, boundedly, until openbox manages the screen, runs the
 # program, and ends openbox; the program's exit status is the script's.
-# Openbox keeps what it writes in a folder of this run.
+# Openbox keeps what it writes in a folder of this run. The program finds
+# openbox's process in ORV_WINDOW_MANAGER_PID (the driver's own tests hold
+# it up, as a loaded machine does).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 run=$(mktemp -d)
 wm=""
 finish() {
   if [ -n "$wm" ]; then
+    # A window manager left held up would not end.
+    kill -CONT "$wm" 2>/dev/null || true
     kill "$wm" 2>/dev/null || true
     wait "$wm" 2>/dev/null || true
   fi
@@ -33,5 +37,5 @@ if [ ! -e "$run/managing" ]; then
   exit 1
 fi
 status=0
-"$@" || status=$?
+ORV_WINDOW_MANAGER_PID=$wm "$@" || status=$?
 exit "$status"
