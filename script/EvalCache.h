@@ -156,6 +156,9 @@ struct TPlanStep
     int TokEnd = 0;
     bool EndsText = false;
     int NextCur = 0;
+    // psIf: where the next line starts when the condition holds, and when not
+    int YesCur = 0;
+    int NoCur = 0;
 };
 
 struct TEvalPlan

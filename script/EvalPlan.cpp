@@ -122,6 +122,8 @@ private:
                     return Read(k, false);
                 st.Kind = TPlanStep::psIf;
                 st.Rec = rec;
+                st.YesCur = yes;
+                st.NoCur = no;
                 int a = Get(yes, rec);
                 int b = Get(no, (rec->Flags & TEvalStructRec::fHasElse) ? rec : rec->Parent);
                 m_plan.Steps[size_t(k)].Next = a;
@@ -325,8 +327,8 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             }
             IsStatementIf = false;
             PollDue(s, now);
-            if (s.Text[s.Cur] == '\n')
-                ++s.Cur;
+            // past the line end the reader stands on
+            s.Cur = holds ? st->YesCur : st->NoCur;
             st = steps + (holds ? st->Next : st->Else);
             break;
         }
