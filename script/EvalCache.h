@@ -74,14 +74,31 @@ struct TEvalSourceCache
     std::vector<std::unique_ptr<TEvalExpr>> Exprs;
     // Lines that are one compiled expression ending the line or the text,
     // by the position where the executor starts reading them.
-    enum : uint8_t { lnExpr, lnLoopEnd, lnFor, lnWhile, lnIf, lnReturn, lnEmpty };
+    enum : uint8_t { lnExpr, lnLoopEnd, lnFor, lnWhile, lnIf, lnReturn, lnEmpty, lnDeclare };
+    // A PUBLIC, PRIVATE or LOCAL line of one name (the line's Keyword):
+    // the name, its value if any, where the name and the value start, and
+    // where the reader stands after the line (EndCur past its end token).
+    struct TDeclaration
+    {
+        std::string Name;
+        TEvalExpr* Value = nullptr;
+        TEvalPos NameAt;
+        TEvalPos ValueAt;
+        TEvalPos EndAt;
+        int EndCur = 0;
+    };
     struct TLine
     {
         uint8_t Kind = lnExpr;
         uint8_t Keyword = 0;
-        TEvalExpr* Expr = nullptr;
-        int NextCur = 0;
         bool EndsText = false;
+        // loop heads: the lines of the body up to the loop end, once each
+        // is a line the executor takes from the cache without a structure
+        // of its own, so whole turns run without the executor
+        enum : uint8_t { tuTries = 3, tuReady = 0xFE, tuNever = 0xFF };
+        mutable uint8_t Turns = 0;
+        int NextCur = 0;
+        TEvalExpr* Expr = nullptr;
         // loop heads: the record and the parts (FOR: init, step, condition)
         TEvalStructRec* Rec = nullptr;
         TEvalExpr* Part[3] = {};
@@ -90,18 +107,15 @@ struct TEvalSourceCache
         int TokenPos = 0;
         int Line = 0;
         int Col = 0;
-        // loop heads: the lines of the body up to the loop end, once each
-        // is a line the executor takes from the cache without a structure
-        // of its own, so whole turns run without the executor
-        enum : uint8_t { tuTries = 3, tuReady = 0xFE, tuNever = 0xFF };
-        mutable uint8_t Turns = 0;
         mutable std::vector<const TLine*> Body;
         // and when every turn is arithmetic over number variables
         mutable TNumTurn* Num = nullptr;
         // else, when only the step and the condition are
         mutable TNumTurn* NumHead = nullptr;
+        const TDeclaration* Decl = nullptr;
     };
     std::vector<TLine*> LineAt;
+    std::vector<std::unique_ptr<TDeclaration>> Declarations;
     std::vector<std::unique_ptr<TNumTurn>> NumTurns;
     // A deque: a line runs from where it is stored while a recursive run of
     // the same source records more.
@@ -111,9 +125,8 @@ struct TEvalSourceCache
     enum : uint8_t { plNotYet, plReady, plNever };
     uint8_t PlanState = plNotYet;
     uint32_t Runs = 0;
+    // The plans made before it hang on it (TEvalPlan::Older).
     std::unique_ptr<TEvalPlan> Plan;
-    // Plans made before, which runs still going may be stepping through.
-    std::vector<std::unique_ptr<TEvalPlan>> OldPlans;
 
     TEvalSourceCache();
     ~TEvalSourceCache();
@@ -122,7 +135,7 @@ struct TEvalSourceCache
 // One line of a plan (EvalPlan.cpp).
 struct TPlanStep
 {
-    enum : uint8_t { psRead, psEmpty, psExpr, psIf, psReturn, psClose, psEnd };
+    enum : uint8_t { psRead, psEmpty, psExpr, psIf, psReturn, psClose, psEnd, psDeclare };
     uint8_t Kind = psRead;
     // where the executor begins the line, and the structure it is in there
     int Start = 0;
@@ -143,6 +156,9 @@ struct TPlanStep
     int TokEnd = 0;
     bool EndsText = false;
     int NextCur = 0;
+    // psIf: where the next line starts when the condition holds, and when not
+    int YesCur = 0;
+    int NoCur = 0;
 };
 
 struct TEvalPlan
@@ -150,6 +166,9 @@ struct TEvalPlan
     std::vector<TPlanStep> Steps;
     // Some step hands over only because its line was not learnt yet.
     bool Partial = false;
+    // The plan this one replaced, which runs still going may be stepping
+    // through.
+    std::unique_ptr<TEvalPlan> Older;
 };
 
 // Sets a parameter line keeps ready: enough for the nesting of a usual

@@ -327,7 +327,8 @@ struct TNumTurn
         return true;
     }
 
-    bool Condition() const
+    // Inline: a loop's turn is little more than its body and this.
+    [[gnu::always_inline]] bool Condition() const
     {
         double a = Left.Run(), b = Right.Run();
         switch (Cmp) {

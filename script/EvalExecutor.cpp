@@ -322,11 +322,19 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
     }
     case kwPublic:
     case kwPrivate:
-    case kwLocal:
+    case kwLocal: {
+        // a line of one name carried out is learnt, with its value
+        TEvalSourceCache::TDeclaration decl;
+        int names = 0;
+        bool learnable = !s.Skip;
         do {
             NextToken(s);
             if (s.Tok.Kind != tkName && s.Tok.Kind != tkAssign)
                 Fail(s, Fmt(msg::Expected, "variable name"));
+            if (++names == 1) {
+                decl.Name = s.Tok.Text;
+                decl.NameAt = {s.TokenPos, s.Line, s.Col};
+            }
             std::shared_ptr<TVariable> var;
             if (!s.Skip) {
                 const std::string& name = s.Tok.Text;
@@ -343,13 +351,32 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
             bool assign = s.Tok.Kind == tkAssign;
             NextToken(s);
             if (assign) {
+                if (names == 1) {
+                    decl.ValueAt = {s.TokenPos, s.Line, s.Col};
+                    decl.Value = PartAt(s);
+                    learnable = learnable && decl.Value;
+                }
                 TEvalValue v;
                 EvalExpression(s, v, s.Skip);
                 if (var)
                     var->SetValue(nullptr, nullptr, v, true);
             }
         } while (IsDelim(s, ','));
+        TEvalSourceCache* cache = SourceCache(s);
+        bool known = cache && size_t(lineStart) < cache->LineAt.size() && cache->LineAt[size_t(lineStart)];
+        if (cache && learnable && !known && names == 1 && (AtEnd(s) || IsDelim(s, '\r'))) {
+            decl.EndAt = {s.TokenPos, s.Line, s.Col};
+            decl.EndCur = s.Cur;
+            TEvalSourceCache::TLine line;
+            line.Kind = TEvalSourceCache::lnDeclare;
+            line.Keyword = kw;
+            line.EndsText = AtEnd(s);
+            line.NextCur = s.Cur + (!line.EndsText && s.Text[s.Cur] == '\n' ? 1 : 0);
+            line.Decl = cache->Declarations.emplace_back(std::make_unique<TEvalSourceCache::TDeclaration>(std::move(decl))).get();
+            RecordLine(s, lineStart, line, firstPos, firstLine, firstCol);
+        }
         return;
+    }
     case kwReturn: {
         bool allComplete = true;
         for (TEvalStructRec* r = s.CurStruct; r; r = r->Parent) {
@@ -414,6 +441,35 @@ void TSystemEval::RunStatement(TEvalState& s, TEvalValue& result)
     }
     default: Fail(s, msg::CannotInterprete);
     }
+}
+
+void TSystemEval::RunDeclaration(TEvalState& s, const TEvalSourceCache::TLine& line)
+{
+    const TEvalSourceCache::TDeclaration& d = *line.Decl;
+    s.TokenPos = d.NameAt.TokenPos;
+    s.Line = d.NameAt.Line;
+    s.Col = d.NameAt.Col;
+    std::shared_ptr<TVariable> var = NewFrameVariable();
+    if (line.Keyword == kwPublic) {
+        Variables.Declare(d.Name, var);
+    } else {
+        TPrivateVariables& set = line.Keyword == kwPrivate ? s.EnsurePrivates() : s.EnsureLocals();
+        if (set.Find(d.Name))
+            Fail(s, Fmt(msg::AlreadyDeclared, d.Name));
+        set.Declare(d.Name, var);
+    }
+    if (d.Value) {
+        s.TokenPos = d.ValueAt.TokenPos;
+        s.Line = d.ValueAt.Line;
+        s.Col = d.ValueAt.Col;
+        TEvalValue v;
+        RunExpr(*this, s, *d.Value, v, false, false);
+        var->SetValue(nullptr, nullptr, v, true);
+    }
+    s.TokenPos = d.EndAt.TokenPos;
+    s.Line = d.EndAt.Line;
+    s.Col = d.EndAt.Col;
+    s.Cur = d.EndCur;
 }
 
 void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& result)
@@ -488,7 +544,18 @@ void TSystemEval::ReadLines(TEvalState& s, TEvalValue& result)
                 s.TokenPos = line.TokenPos;
                 s.Line = line.Line;
                 s.Col = line.Col;
-                if (line.Kind != TEvalSourceCache::lnExpr && line.Kind != TEvalSourceCache::lnEmpty) {
+                if (line.Kind == TEvalSourceCache::lnDeclare) {
+                    // skipped, it is read
+                    if (!s.Skip) {
+                        auto now = PollNow(s);
+                        RunDeclaration(s, line);
+                        PollDue(s, now);
+                        if (line.EndsText)
+                            break;
+                        s.Cur = line.NextCur;
+                        continue;
+                    }
+                } else if (line.Kind != TEvalSourceCache::lnExpr && line.Kind != TEvalSourceCache::lnEmpty) {
                     if (RunLoopLine(s, line, result))
                         continue;
                 } else {

@@ -60,6 +60,7 @@ public:
 
 private:
     static constexpr size_t MaxSteps = 20000;
+    static constexpr uint32_t DeclarationRuns = 4;
 
     int Get(int p, TEvalStructRec* cur)
     {
@@ -103,6 +104,11 @@ private:
                 if (!l->EndsText)
                     next(l->NextCur, cur);
                 return;
+            case TEvalSourceCache::lnDeclare:
+                st.Kind = TPlanStep::psDeclare;
+                if (!l->EndsText)
+                    next(l->NextCur, cur);
+                return;
             case TEvalSourceCache::lnIf: {
                 TEvalStructRec* rec = l->Rec;
                 const TEvalExpr& cond = *l->Part[0];
@@ -116,6 +122,8 @@ private:
                     return Read(k, false);
                 st.Kind = TPlanStep::psIf;
                 st.Rec = rec;
+                st.YesCur = yes;
+                st.NoCur = no;
                 int a = Get(yes, rec);
                 int b = Get(no, (rec->Flags & TEvalStructRec::fHasElse) ? rec : rec->Parent);
                 m_plan.Steps[size_t(k)].Next = a;
@@ -149,8 +157,12 @@ private:
             uint8_t kw = r.Tok.Kind == tkKeyword ? r.Tok.Keyword : 0;
             if (kw == kwEnd && cur && cur->Kind == skIf)
                 kw = kwEndIf;
-            if ((kw != kwElse && kw != kwEndIf) || !cur || cur->Kind != skIf || !Complete(cur))
-                return Read(k, !AlwaysRead(kw));
+            if ((kw != kwElse && kw != kwEndIf) || !cur || cur->Kind != skIf || !Complete(cur)) {
+                // a declaration of one name is learnt once carried out: one
+                // the first runs did not learn is read from then on
+                bool declaration = kw == kwPublic || kw == kwPrivate || kw == kwLocal;
+                return Read(k, !AlwaysRead(kw) || (declaration && m_cache.Runs < DeclarationRuns));
+            }
             if (kw == kwElse) {
                 if (!(cur->Flags & TEvalStructRec::fHasElse) || cur->Slot[0].Pos != r.Cur)
                     return Read(k, false);
@@ -249,16 +261,14 @@ TEvalPlan* MakePlan(TEvalState& s, TEvalSourceCache& cache)
         return cache.Plan.get();
     auto plan = std::make_unique<TEvalPlan>();
     if (!TPlanner(s, cache, *plan).Build()) {
+        // the plan made before stays: a run may be going through it
         cache.PlanState = TEvalSourceCache::plNever;
-        if (cache.Plan)
-            cache.OldPlans.push_back(std::move(cache.Plan));
         return nullptr;
     }
     if (!plan->Partial)
         cache.PlanState = TEvalSourceCache::plReady;
     // a run of the same text may still be going through the old one
-    if (cache.Plan)
-        cache.OldPlans.push_back(std::move(cache.Plan));
+    plan->Older = std::move(cache.Plan);
     cache.Plan = std::move(plan);
     return cache.Plan.get();
 }
@@ -317,9 +327,19 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
             }
             IsStatementIf = false;
             PollDue(s, now);
-            if (s.Text[s.Cur] == '\n')
-                ++s.Cur;
+            // past the line end the reader stands on
+            s.Cur = holds ? st->YesCur : st->NoCur;
             st = steps + (holds ? st->Next : st->Else);
+            break;
+        }
+        case TPlanStep::psDeclare: {
+            auto now = AtLine(s, *l);
+            RunDeclaration(s, *l);
+            PollDue(s, now);
+            if (l->EndsText)
+                return true;
+            s.Cur = l->NextCur;
+            st = steps + st->Next;
             break;
         }
         case TPlanStep::psReturn: ReturnLine(*this, s, *l, result); return true;

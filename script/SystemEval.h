@@ -147,6 +147,9 @@ private:
     // The condition of a loop: true when the body runs this turn.
     bool LoopCondition(TEvalState& s, TEvalStructRec* rec);
     bool RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line, TEvalValue& result);
+    // A PUBLIC, PRIVATE or LOCAL line of one name read before, from what
+    // reading it left; the reader ends before the line end.
+    void RunDeclaration(TEvalState& s, const TEvalSourceCache::TLine& line);
     // The source's plan from its start, right after the run found the cache
     // as the executor takes it: false, with the state where the executor
     // reads on, when a step must be read instead.

@@ -124,6 +124,19 @@ protected:
                m->Source->Cache->PlanState == TEvalSourceCache::plReady;
     }
 
+    // Every line of the procedure's text runs from its plan: none is
+    // handed to the reader.
+    bool PlannedWhole(const char* name)
+    {
+        if (!Planned(name))
+            return false;
+        std::shared_ptr<TEvalMember> m = FindEvalClass("SysLib")->FindMember(name);
+        for (const TPlanStep& st : m->Source->Cache->Plan->Steps)
+            if (st.Kind == TPlanStep::psRead)
+                return false;
+        return true;
+    }
+
     std::shared_ptr<TMemoryClassLoader> loader;
     std::vector<TProc> reloadTo;
 };
@@ -207,6 +220,44 @@ TEST_F(PlanTest, BranchesRunAsTheReaderRunsThem)
     std::vector<std::string> r = ExpectAsRead({{"P", "n", "x := n\nIF n > 4\nx := 'big'\nELSE\nENDIF"}}, {"RETURN P(#)"});
     EXPECT_EQ(r[3], "4 RETURN P(#) -> 4");
     EXPECT_EQ(r[39], "40 RETURN P(#) -> big");
+}
+
+TEST_F(PlanTest, DeclarationsOfOneNameRunFromThePlanAsRead)
+{
+    // whole: the text runs from its plan without handing a line over
+    struct
+    {
+        const char* text;
+        bool whole;
+    } cases[] = {
+        {"PRIVATE r := n\nIF n > 1\nr := r + P(n - 1)\nENDIF\nRETURN r", true},
+        {"LOCAL a := n * 2\nPUBLIC G1 := a + 0.5\nPRIVATE b\nb := a + G1\nRETURN b", true},
+        {"  PRIVATE q := n // seen by the callee\n\nRETURN Q()", true},
+        {"PUBLIC q := n\nRETURN Q()", true},
+        // the value is taken after the name is declared
+        {"LOCAL s := n\nPRIVATE s := s + 1\nRETURN s", true},
+        {"PRIVATE q := 7\nRETURN Q() + R()", true},
+        // a declaration that ends the text leaves the result as it was
+        {"r := n\nPRIVATE z := r * 2", true},
+        {"r := n\nPRIVATE z", true},
+        // errors first met late: the name declared twice, the value
+        {"IF n > 20\n  PRIVATE a := 1\nENDIF\n  PRIVATE a := 2\nRETURN a", false},
+        {"x := 1\n  LOCAL a := IF(n < 25, n, zz)\nRETURN a", true},
+        // read every time: more names, a declaration left unfinished
+        {"PRIVATE a := n, b := 2\nRETURN a + b", false},
+        {"PRIVATE a := n +\nRETURN a", false},
+        {"FOR i := 1 STEP i := i + 1 WHILE i <= 2\nPRIVATE k := i\nENDFOR\nRETURN n", false},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ExpectAsRead({{"P", "n", c.text}, {"Q", "", "RETURN q"}, {"R", "", "PRIVATE q := 1\nRETURN q"}},
+                     {"RETURN P(#)"});
+        EXPECT_EQ(c.whole, PlannedWhole("P"));
+    }
+    std::vector<std::string> r = ExpectAsRead(
+        {{"P", "n", "IF n > 20\n  PRIVATE a := 1\nENDIF\n  PRIVATE a := 2\nRETURN a + n"}}, {"RETURN P(#)"});
+    EXPECT_EQ(r[19], "20 RETURN P(#) -> 22");
+    EXPECT_EQ(r[20], "21 RETURN P(#) -> P(1)\nVariable \"A\" is already declared" + PositionText(4, 11));
 }
 
 TEST_F(PlanTest, EveryComparisonOfNumbersHoldsAsTheReaderSays)
