@@ -619,9 +619,8 @@ bool TfmExplorer::SaveOrDropRow(const std::string& question)
     data::TDataSet* ds = SharedConf->MainDataSet;
     const auto editing = [ds] { return ds && ds->Active() && data::IsEditing(ds->State()); };
     // The frames take what is typed into their cells, the edit pane's
-    // fields are written as the row is asked about; the row, and after it
-    // the rows of the pane's cards, then post as the window's OK posts
-    // them.
+    // fields are written as the row is asked about; the row and the rows
+    // of the pane's cards then post as the window's OK posts them.
     const bool isNew = ds && ds->Active() && ds->State() == data::TDataSetState::dsInsert;
     const bool saved = Guarded([&] {
         PostObjectAndCards([&] {
