@@ -8,6 +8,7 @@
 #include "platform/component/PropertyTable.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetRow.h"
+#include "platform/grid/DBGrid.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Messages.h"
 #include "script/EvalVariables.h"
@@ -67,12 +68,30 @@ std::vector<data::TDataSet*> TfrGroupFrame::OwnEditedRows() const
     return rows;
 }
 
+namespace {
+
+// A grid of the frame opened the row itself and nobody typed into it.
+bool GridsOwnNewRow(const component::TComponent& owner, const data::TDataSet* d)
+{
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+        component::TComponent* c = owner.Components(i);
+        if (auto* g = dynamic_cast<grid::TDBGrid*>(c); g && g->DataSet() == d && g->OpenedNewRow())
+            return true;
+        if (GridsOwnNewRow(*c, d))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 void TfrGroupFrame::PostOwnRows()
 {
     // Asking whether a row changed writes what its controls show into it,
-    // a grid's open cell editor included.
+    // a grid's open cell editor included. An untouched row the grid opened
+    // goes, as the grid itself drops it; one a script inserted is its own.
     for (data::TDataSet* d : OwnEditedRows()) {
-        if (d->Modified())
+        if (d->Modified() || (d->State() == data::TDataSetState::dsInsert && !GridsOwnNewRow(*this, d)))
             d->Post();
         else
             d->Cancel();

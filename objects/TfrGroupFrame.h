@@ -122,8 +122,9 @@ public:
     virtual void PostEditedRow() {}
     // The rows being edited in the frame's own data sets (a designed card's
     // detail grid), not the view's main one: saved with what is typed, an
-    // open cell editor included, by the edit pane's OK after the object;
-    // a new row nobody typed into is dropped. Raises when one is refused.
+    // open cell editor included, by the edit pane's OK with the object; a
+    // new row a grid opened and nobody typed into is dropped, one a script
+    // inserted is posted. Raises when one is refused.
     void PostOwnRows();
     // The same rows dropped: the edit pane's Cancel.
     void CancelOwnRows();

@@ -541,14 +541,40 @@ std::vector<TfrGroupFrame*> TfmExplorer::PaneFrames() const
     return frames;
 }
 
+void TfmExplorer::PostObjectAndCards(const std::function<void()>& postObject)
+{
+    data::TDataSet* ds = SharedConf->MainDataSet;
+    const auto inserting = [ds] { return ds && ds->Active() && ds->State() == data::TDataSetState::dsInsert; };
+    const bool isNew = inserting();
+    const bool wasEditing = EditMode();
+    const bool insertMode = SharedConf->InsertMode;
+    try {
+        if (!isNew)
+            for (TfrGroupFrame* f : PaneFrames())
+                f->PostOwnRows();
+        postObject();
+        if (isNew)
+            for (TfrGroupFrame* f : PaneFrames())
+                f->PostOwnRows();
+    } catch (...) {
+        // A stored row's AfterPost ends the edit mode: what is still typed
+        // keeps the pane's OK and Cancel.
+        if (wasEditing && !EditMode()) {
+            SetEditMode(true);
+            SharedConf->InsertMode = insertMode && inserting();
+        }
+        throw;
+    }
+}
+
 void TfmExplorer::PostEdit()
 {
-    // The object first, then the rows of its cards' own grids (a detail
-    // row refers to it), each with the cell being typed.
-    if (data::TDataSet* ds = SharedConf->MainDataSet)
-        ds->Post();
-    for (TfrGroupFrame* f : PaneFrames())
-        f->PostOwnRows();
+    // Each row with the cell being typed.
+    data::TDataSet* ds = SharedConf->MainDataSet;
+    PostObjectAndCards([ds] {
+        if (ds)
+            ds->Post();
+    });
     SetEditMode(false);
     if (!MainContainer->IsEnabled())
         Close();
@@ -593,25 +619,29 @@ bool TfmExplorer::SaveOrDropRow(const std::string& question)
     data::TDataSet* ds = SharedConf->MainDataSet;
     const auto editing = [ds] { return ds && ds->Active() && data::IsEditing(ds->State()); };
     // The frames take what is typed into their cells, the edit pane's
-    // fields are written as the row is asked about; the row, and after it
-    // the rows of the pane's cards, then post as the window's OK posts
-    // them.
+    // fields are written as the row is asked about; the row and the rows
+    // of the pane's cards then post as the window's OK posts them.
+    const bool isNew = ds && ds->Active() && ds->State() == data::TDataSetState::dsInsert;
     const bool saved = Guarded([&] {
-        for (TExplTabContainer* c = MainContainer.get(); c; c = c->Detail)
-            if (c->CurrentFrame)
-                c->CurrentFrame->PostEditedRow();
-        if (editing() && ds->Modified())
-            ds->Post();
-        for (TfrGroupFrame* f : PaneFrames())
-            f->PostOwnRows();
+        PostObjectAndCards([&] {
+            for (TExplTabContainer* c = MainContainer.get(); c; c = c->Detail)
+                if (c->CurrentFrame)
+                    c->CurrentFrame->PostEditedRow();
+            if (editing() && ds->Modified())
+                ds->Post();
+        });
     });
     if (saved) {
         if (EditMode() && !editing())
             SetEditMode(false);
         return SaveOrDropHeld();
     }
-    if (TDialogService::MessageDlg("The row being edited in \"" + Caption() + "\" cannot be saved.\r\n" + question,
-                                   mtConfirmation, mbYesNo) != mrYes)
+    // A new object is stored before its cards' rows: only a card's row is
+    // then what cannot be saved.
+    const std::string what = isNew && !editing()
+                                 ? "The object is saved, but a row of its card in \"" + Caption() + "\""
+                                 : "The row being edited in \"" + Caption() + "\"";
+    if (TDialogService::MessageDlg(what + " cannot be saved.\r\n" + question, mtConfirmation, mbYesNo) != mrYes)
         return false;
     if (editing())
         ds->Cancel();
@@ -624,10 +654,14 @@ bool TfmExplorer::SaveOrDropRow(const std::string& question)
 
 bool TfmExplorer::SettleFrames(TExplTabContainer* container)
 {
-    const bool posted = Guarded([container] {
-        for (TExplTabContainer* c = container; c; c = c->Detail)
-            if (c->CurrentFrame)
-                c->CurrentFrame->PostEditedRow();
+    // The edit pane's cards go with the frames: their rows are posted as
+    // the object's row is.
+    const bool posted = Guarded([this, container] {
+        PostObjectAndCards([container] {
+            for (TExplTabContainer* c = container; c; c = c->Detail)
+                if (c->CurrentFrame)
+                    c->CurrentFrame->PostEditedRow();
+        });
     });
     return posted && SaveOrDropHeld(container);
 }

@@ -11,6 +11,7 @@
 #include "core/Tdm.h"
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
+#include "platform/base/ScopedFlag.h"
 #include "platform/db/IBSQL.h"
 #include "platform/db/IBTransaction.h"
 #include "platform/grid/DBGrid.h"
@@ -375,6 +376,8 @@ void TfmObjectProperty::WriteCommon(db::TIBSQL& w, const TCommonChange& c)
 
 void TfmObjectProperty::CommonWritten(const TCommonChange& c)
 {
+    // What is stored becomes the window's state before anything that can
+    // fail runs: a failing refresh must not leave it to be written again.
     if (c.Group) {
         m_flags = c.Flags;
         const std::string text = cbMaster->Text();
@@ -382,21 +385,25 @@ void TfmObjectProperty::CommonWritten(const TCommonChange& c)
         m_viewID = c.ViewID;
         m_styleID = c.StyleID;
         m_nameSpace = c.NameSpace;
-        RefreshGroupInfo(m_group);
     }
-    if (c.Title) {
+    if (c.Title)
         m_title = c.TitleText;
-        TfmExplorer::ObjectChanged(m_id);
-    }
-    if (c.ListView == 0 && cbMaster->Enabled()) {
-        m_loading = true;
-        cbMaster->SetItemIndex(-1);
-        m_loading = false;
-        FillLists();
-    }
     m_shownViewID = SelectedView();
     m_shownStyleID = SelectedStyle();
     btApply->SetEnabled(false);
+    if (c.Group)
+        RefreshGroupInfo(m_group);
+    if (c.Title)
+        TfmExplorer::ObjectChanged(m_id);
+    if (c.ListView == 0 && cbMaster->Enabled()) {
+        {
+            const base::TScopedFlag loading(m_loading);
+            cbMaster->SetItemIndex(-1);
+        }
+        FillLists();
+        m_shownViewID = SelectedView();
+        m_shownStyleID = SelectedStyle();
+    }
 }
 
 void TfmObjectProperty::Apply()

@@ -5,6 +5,7 @@
 #include "objects/SaveOrDrop.h"
 #include "objects/explorer/TranslateScroll.h"
 
+#include "platform/base/Exception.h"
 #include "platform/base/ScopedFlag.h"
 #include "platform/data/DataSetRow.h"
 #include "platform/data/Field.h"
@@ -120,6 +121,15 @@ void TfmObjectProperty::StoreTyped()
             Translate->WriteTitles(write);
         WriteCommon(write, common);
         guard.Commit();
+    } catch (base::Exception& refusal) {
+        // The refusal is what the person must read; a take-back that fails
+        // too is said after it.
+        try {
+            TakeBack(posted);
+        } catch (const std::exception& failed) {
+            refusal.SetMessage(refusal.Message() + "\r\nThe rows typed cannot be shown again: " + failed.what());
+        }
+        throw;
     } catch (...) {
         TakeBack(posted);
         throw;

@@ -314,9 +314,16 @@ public:
     // main one when null) down its details, asked about; false when the
     // person cancels or storing them is refused.
     bool SaveOrDropHeld(TExplTabContainer* container = nullptr);
-    // The row typed into in those frames posted, then their held changes
-    // asked about; false keeps the frames as they are.
+    // The row typed into in those frames and the rows of the edit pane's
+    // cards posted, then their held changes asked about; false keeps the
+    // frames as they are.
     bool SettleFrames(TExplTabContainer* container);
+    // The object's row, posted by postObject, and the rows of its cards'
+    // own grids. An object already stored goes after those rows, so that a
+    // refused row stores nothing; a new one, which they refer to, goes
+    // first, and a refused row then leaves it stored with the pane still in
+    // edit and the row typed. Raises the refusal.
+    void PostObjectAndCards(const std::function<void()>& postObject);
 
 protected:
     void DoShow() override;

@@ -454,8 +454,10 @@ void TDBGrid::LinkScrolled()
 
 void TDBGrid::LinkEditingChanged()
 {
-    if (!m_link->Editing())
+    if (!m_link->Editing()) {
         m_editByTyping = false;
+        m_openedRow = false;
+    }
     SyncRows(false);
     data::TDataSet* ds = DataSet();
     if (ds && ds->Active())

@@ -150,6 +150,10 @@ public:
     // an open cell editor is taken first, and an untouched row stops being
     // edited (a new one goes), else it stays as it is.
     void PostRow(bool leaving);
+    // The row being inserted is one the grid opened itself (Insert, or Down
+    // past the last row), not one a program inserted; true until it is
+    // posted or dropped.
+    bool OpenedNewRow() const { return m_openedRow; }
     // The text typed into the open cell editor goes into its field as Enter
     // would take it, and the editor closes; a refused text raises and the
     // editor stays open. Nothing is posted.
@@ -207,6 +211,7 @@ private:
     int m_indicatorRow = -1;
     bool m_keepSelection = false;
     bool m_editByTyping = false;
+    bool m_openedRow = false;
     std::set<data::TBookmark> m_selected;
 };
 

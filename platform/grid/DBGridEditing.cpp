@@ -229,6 +229,7 @@ bool TDBGrid::GridKey(int key, ui::TShiftState shift)
         if (shift != 0 || !editable || !Allows(alopInsert))
             return false;
         ds->Insert();
+        m_openedRow = ds->State() == data::TDataSetState::dsInsert;
         return true;
     case ui::VK_DOWN: {
         if (shift != 0 || !editable || !Allows(alopAppend))
@@ -244,6 +245,7 @@ bool TDBGrid::GridKey(int key, ui::TShiftState shift)
         if (ds->State() == data::TDataSetState::dsInsert && !ds->Modified())
             return true;
         ds->Append();
+        m_openedRow = ds->State() == data::TDataSetState::dsInsert;
         return true;
     }
     default:

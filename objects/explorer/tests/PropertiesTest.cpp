@@ -1,7 +1,10 @@
 #include "objects/explorer/tests/ExplorerFixture.h"
+#include "objects/explorer/tests/TestFrames.h"
 
 #include "objects/GroupCache.h"
 #include "objects/KsEdits.h"
+#include "objects/TExplTabContainer.h"
+#include "objects/explorer/Explorer.h"
 #include "objects/explorer/TfmObjectProperty.h"
 #include "objects/explorer/TranslateScroll.h"
 
@@ -152,6 +155,46 @@ TEST_F(PropertiesTest, ApplyWritesOnlyWhatChanged)
     w->edCaption->SetText(std::string(101, 'P'));
     w->Apply();
     EXPECT_EQ(std::string(100, 'P'), Scalar("select TITLE from obj where ID=" + std::to_string(folder)));
+}
+
+// What is stored is the window's state even when telling the open
+// explorers about the new title fails after the commit: Apply then has
+// nothing left to write.
+TEST_F(PropertiesTest, WhatIsStoredStaysTheWindowsWhenTellingTheExplorersFails)
+{
+    const int view = ScalarInt("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
+    Exec("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, ViewGUID) values (" + std::to_string(view) +
+         ", 0, 'PARTS', '{' || uuid_to_char(gen_uuid()) || '}')");
+    Exec("update KSN$GROUP set ViewID = " + std::to_string(view) + " where ID = " + std::to_string(folder));
+    Exec("insert into KSN$TABLEVIEW_CLASS (ID, ViewID, ItemPos, ClassMode, ClassGUID) values (" +
+         std::to_string(view + 1) + ", " + std::to_string(view) + ", 1, 'G', '{' || uuid_to_char(gen_uuid()) || '}')");
+    Exec("insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, TITLE, EXTRA1) values ('KSN$TABLEVIEW_CLASS', " +
+         std::to_string(view + 1) + ", 0, 'Parts', 'TestGrid')");
+    Start();
+    test::RegisterTestFrames();
+    TfmExplorer* x = OpenObjectInExplorer(folder, nullptr);
+    auto* shown = dynamic_cast<test::TfrTestGrid*>(x->MainContainer->CurrentFrame);
+    ASSERT_NE(nullptr, shown);
+    shown->OnObjectChanged = [](int) { throw platform::base::Exception("The list cannot be read."); };
+    TfmObjectProperty* w = Open(folder);
+    ASSERT_NE(nullptr, w);
+    w->edCaption->SetText("Spare parts");
+    w->cbTranslate->SetChecked(true);
+    EXPECT_THROW(w->Apply(), platform::base::Exception);
+    EXPECT_EQ("Spare parts", Scalar("select TITLE from obj where ID=" + std::to_string(folder)));
+    EXPECT_EQ(8 | 4096 | 512, Flags(folder));
+    EXPECT_EQ(8 | 4096 | 512, w->GroupFlags());
+    EXPECT_FALSE(w->btApply->Enabled()) << "what is stored is offered to be applied again";
+    EXPECT_FALSE(w->HasUnsavedWork());
+
+    // Nothing is written again over a change made meanwhile.
+    shown->OnObjectChanged = nullptr;
+    Exec("update KSN$GROUP set Flags = 4096 where ID = " + std::to_string(folder));
+    Exec("execute procedure KSN$UPDATE_TRANSLATE " + std::to_string(folder) + ", " +
+         std::to_string(core::dm->Lang().ID()) + ", 'Parts'");
+    w->Apply();
+    EXPECT_EQ(4096, Flags(folder));
+    EXPECT_EQ("Parts", Scalar("select TITLE from obj where ID=" + std::to_string(folder)));
 }
 
 // The name space is a change of its own: picked with nothing else changed,
@@ -798,6 +841,43 @@ TEST_F(PropertiesTypedTest, ARefusedCommonPageTakesTheTranslationsAndRowsBackWit
         for (TfmObjectProperty* open : std::vector<TfmObjectProperty*>(OpenPropertyWindows()))
             delete open;
     }
+}
+
+// A refused OK whose typed rows cannot be taken back (their list cannot be
+// read again) still says the refusal, and the failure after it.
+TEST_F(PropertiesTypedTest, ARefusalStaysTheErrorWhenItsRowsCannotBeTakenBack)
+{
+    Start();
+    Exec("insert into KSN$ObjNameGroup (GID, Name) values (0, 'DRAWING')");
+    TfmObjectProperty* w = Open(folder);
+    ASSERT_NE(nullptr, w);
+    w->Show();
+    const int at = w->cbNameSpace->Items()->List().IndexOf("DRAWING");
+    ASSERT_GE(at, 0);
+    w->cbNameSpace->SetItemIndex(at);
+    Exec("delete from KSN$ObjNameGroup where GID = 0 and Name = 'DRAWING'");
+    ShowPage(*w, w->Notes.Sheet);
+    w->btNewNote->Click();
+    w->mmNote->SetFocus();
+    QApplication::processEvents();
+    w->mmNote->SetText("Count them");
+    const auto ok = [w] {
+        try {
+            w->btOK->Click();
+        } catch (const std::exception& ex) {
+            return std::string(ex.what());
+        }
+        return std::string();
+    };
+    const std::string refusal = ok();
+    ASSERT_FALSE(refusal.empty()) << "a name space gone is stored";
+    ASSERT_EQ("Count them", w->mmNote->Text()) << "the note is not taken back";
+    w->Notes.Data->BeforeOpen = [](platform::data::TDataSet*) {
+        throw platform::base::Exception("The notes cannot be read.");
+    };
+    EXPECT_EQ(refusal + "\r\nThe rows typed cannot be shown again: The notes cannot be read.", ok());
+    w->Notes.Data->BeforeOpen = nullptr;
+    EXPECT_EQ("-", NotesOf(folder));
 }
 
 // The names exist for every name space and are only changed; replication

@@ -2,6 +2,7 @@
 
 #include "objects/TfrGroupFrame.h"
 
+#include <functional>
 #include <string>
 
 namespace orv::platform::data {
@@ -25,6 +26,8 @@ public:
     int Activations = 0;
     int Deactivations = 0;
     int NewRecords = 0;
+    // Told that an object changed elsewhere.
+    std::function<void(int objectID)> OnObjectChanged;
 
     void PrepareFields() override;
     void PrepareData() override;
@@ -34,6 +37,11 @@ public:
     void InsertObject() override;
     void EditObject() override;
     void DeleteObject(bool confirm) override;
+    void ObjectChanged(int objectID) override
+    {
+        if (OnObjectChanged)
+            OnObjectChanged(objectID);
+    }
 };
 
 // An edit view: the linked data source of the main view.

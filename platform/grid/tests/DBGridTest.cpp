@@ -507,6 +507,31 @@ TEST_F(DBGridTest, DownOnTheLastRowAppendsAndEscDropsTheNewRow)
     EXPECT_EQ(data::TDataSetState::dsBrowse, ds->State());
 }
 
+// The grid tells the new row it opened itself (Ins, Down past the last row)
+// from one a program inserted, until the row is posted or dropped.
+TEST_F(DBGridTest, TheGridKnowsTheNewRowItOpenedItself)
+{
+    const struct
+    {
+        const char* what;
+        std::function<void()> open;
+        bool byGrid;
+    } ways[] = {
+        {"Ins", [&] { Key(Qt::Key_Insert); }, true},
+        {"Down past the last row", [&] { ds->Last(); Key(Qt::Key_Down); }, true},
+        {"a program's Insert", [&] { ds->Insert(); }, false},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.what);
+        EXPECT_FALSE(grid->OpenedNewRow());
+        w.open();
+        ASSERT_EQ(data::TDataSetState::dsInsert, ds->State());
+        EXPECT_EQ(w.byGrid, grid->OpenedNewRow());
+        ds->Cancel();
+        EXPECT_FALSE(grid->OpenedNewRow()) << "still told after the row went";
+    }
+}
+
 TEST_F(DBGridTest, PickListShowsTheTextAndWritesTheObjectId)
 {
     TColumn* gid = Column("GID");

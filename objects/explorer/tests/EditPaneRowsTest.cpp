@@ -1,0 +1,346 @@
+// The explorer's edit pane over the system's grid, whose post of the object
+// commits and ends the edit mode, with a card holding a grid of its own
+// rows (the object's notes): what a refused row keeps, what the ways out of
+// the folder and the tab do with the card's rows, and what Post keeps.
+#include "objects/explorer/tests/ExplorerFixture.h"
+#include "objects/explorer/tests/TestFrames.h"
+
+#include "objects/TExplTabContainer.h"
+#include "objects/TfrGridObject.h"
+#include "objects/ViewConfiguration.h"
+
+#include "core/Tdm.h"
+#include "core/UnsavedWork.h"
+#include "script/bindings/KsDbComponents.h"
+#include "platform/base/Exception.h"
+#include "platform/data/DataSetRow.h"
+#include "platform/data/DataSource.h"
+#include "platform/data/Field.h"
+#include "platform/data/IBDataSet.h"
+#include "platform/db/IBTransaction.h"
+#include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGridColumns.h"
+#include "platform/os/Timer.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/ExceptionGuard.h"
+#include "platform/ui/TreeView.h"
+#include "testsupport/WidgetShot.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTableView>
+#include <QTest>
+
+using namespace orv;
+using namespace orv::objects;
+using platform::base::TVariant;
+using platform::data::IsEditing;
+using platform::ui::TDialogService;
+
+namespace {
+
+class EditPaneRowsTest : public test::ExplorerTest
+{
+protected:
+    void SetUp() override
+    {
+        ExplorerTest::SetUp();
+        Exec("insert into KSN$TableMaster (NAME, TableName) values ('PARTS', '')");
+        view = ScalarInt("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
+        Exec("insert into KSN$TABLEVIEW (ViewID, ParentView, MasterName, ViewGUID) values (" + std::to_string(view) +
+             ", 0, 'PARTS', '{' || uuid_to_char(gen_uuid()) || '}')");
+        folder = NewObject(0, true, "Parts");
+        Exec("update KSN$GROUP set ViewID = " + std::to_string(view) + " where ID = " + std::to_string(folder));
+        bolt = NewObject(folder, false, "Bolt");
+        bare = NewObject(0, true, "Bare");
+    }
+    void AddClass(char mode, const std::string& title, const std::string& className)
+    {
+        const int id = ScalarInt("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
+        Exec("insert into KSN$TABLEVIEW_CLASS (ID, ViewID, ItemPos, ClassMode, ClassGUID) values (" +
+             std::to_string(id) + ", " + std::to_string(view) + ", " + std::to_string(id) + ", '" +
+             std::string(1, mode) + "', '{' || uuid_to_char(gen_uuid()) || '}')");
+        Exec("insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, TITLE, EXTRA1) values "
+             "('KSN$TABLEVIEW_CLASS', " +
+             std::to_string(id) + ", 0, '" + title + "', '" + className + "')");
+    }
+    // The folder in the explorer, the system's grid on each of its tabs and
+    // the test card beside it with a grid of the edited object's notes; a
+    // note is refused while refuse is set.
+    void Open(int gridTabs = 1)
+    {
+        for (int i = 0; i < gridTabs; ++i)
+            AddClass('G', "Parts " + std::to_string(i), "RealGrid");
+        AddClass('E', "Card", "TestEdit");
+        Start();
+        test::RegisterTestFrames();
+        loader->AddClass("RealGrid", "SysFrameGrid");
+        e = OpenObjectInExplorer(folder, nullptr);
+        ASSERT_NE(nullptr, Main()) << "not the system's grid";
+        card = e->LeftContainer()->CurrentFrame;
+        ASSERT_NE(nullptr, card);
+        notes = new platform::data::TIBDataSet(card);
+        notes->SetDatabase(core::dm->DB.get());
+        notes->SetTransaction(e->SharedConf->Transaction.get());
+        notes->SelectSQL().SetText("select OBJID, NOTETITLE from KSN$OBJNOTE where 1 = 0");
+        notes->InsertSQL().SetText("insert into KSN$OBJNOTE (ObjID, NoteID, NoteTitle) values (:OBJID, "
+                                   "gen_id(KSN$gen_ObjNOTE, 1), :NOTETITLE)");
+        // As a card's script does: the note belongs to the object edited.
+        notes->BeforePost = [this](platform::data::TDataSet* d) {
+            if (refuse)
+                throw platform::base::Exception("The note is refused.");
+            d->FieldByName("OBJID").SetAsInteger(e->SharedConf->MainDataSet->FieldByName("ID").AsInteger());
+        };
+        notes->AfterPost = [this](platform::data::TDataSet*) { e->SharedConf->Transaction->CommitRetaining(); };
+        auto* source = new platform::data::TDataSource(card);
+        source->SetDataSet(notes);
+        grid = new platform::grid::TDBGrid(card);
+        grid->SetParent(card);
+        grid->SetBounds(0, 40, 200, 120);
+        grid->SetDataSource(source);
+        notes->Open();
+        e->ShowLeftPane(true);
+    }
+    TfrGridObject* Main() const { return dynamic_cast<TfrGridObject*>(e->MainContainer->CurrentFrame); }
+    // A new note typed into the card's grid, its title still in the cell.
+    void TypeNote(const char* text)
+    {
+        QApplication::setActiveWindow(e->Widget());
+        QTableView* view = grid->View();
+        ASSERT_TRUE(view->isVisible()) << "the card is not shown";
+        view->setFocus();
+        ASSERT_TRUE(grid->GridKey(platform::ui::VK_INSERT, 0));
+        int column = -1;
+        for (int i = 0; i < grid->VisibleColumnCount(); ++i)
+            if (grid->VisibleColumn(i)->FieldName() == "NOTETITLE")
+                column = i;
+        ASSERT_LE(0, column);
+        view->setCurrentIndex(view->model()->index(notes->CurrentIndex(), column));
+        for (const char* k = text; *k; ++k)
+            QTest::keyClick(QApplication::focusWidget(), *k);
+        QWidget* cell = QApplication::focusWidget();
+        ASSERT_TRUE(cell && view->isAncestorOf(cell)) << "the note is not in its cell editor";
+    }
+    // The object edited (bolt) or inserted with its title typed.
+    void EditObject(bool insert, const char* title)
+    {
+        ASSERT_TRUE(Main()->tb->Locate("ID", TVariant(bolt)));
+        ASSERT_EQ(e, insert ? e->OpenInsertRecord() : e->OpenEditRecord()) << "not edited in place";
+        ASSERT_TRUE(e->EditMode());
+        e->SetFieldValue(e->FindFieldIndex("TITLE"), TVariant(std::string(title)));
+    }
+    std::string Title(int id) { return Scalar("select TITLE from obj where ID=" + std::to_string(id)); }
+    int Objects(const char* title)
+    {
+        return ScalarInt("select count(*) from obj where GID=" + std::to_string(folder) + " and TITLE='" + title +
+                         "'");
+    }
+    std::string StoredNotes()
+    {
+        return Scalar("select coalesce(list(n.NoteTitle, '|'), '-') from KSN$OBJNOTE n join obj o on o.ID = n.ObjID "
+                      "where o.GID=" +
+                      std::to_string(folder));
+    }
+    std::string TypedNote() { return notes->FieldByName("NOTETITLE").AsString(); }
+
+    int view = 0, folder = 0, bolt = 0, bare = 0;
+    TfmExplorer* e = nullptr;
+    TfrGroupFrame* card = nullptr;
+    platform::data::TIBDataSet* notes = nullptr;
+    platform::grid::TDBGrid* grid = nullptr;
+    bool refuse = false;
+};
+
+// OK with the card's note refused. An object already stored is posted after
+// its card's rows: nothing is stored and the pane stays in edit with the
+// title and the note typed. A new object, which the note refers to, is
+// stored first (OK posts the main data set), and the pane stays in edit
+// with the note typed. Then OK stores the note, Cancel drops only it.
+TEST_F(EditPaneRowsTest, ACardsRowRefusedOnOKKeepsThePaneInEditWithWhatIsTyped)
+{
+    Open();
+    const struct
+    {
+        const char* what;
+        bool insert;
+        const char* title;
+        bool okAgain;
+        const char* storedTitle; // bolt's, or of the new object
+        const char* storedNote;
+    } cases[] = {
+        {"a stored object, then OK", false, "Spring", true, "Spring", "Greased"},
+        {"a stored object, then Cancel", false, "Spring", false, "Bolt", "-"},
+        {"a new object, then OK", true, "Washer", true, "Washer", "Greased"},
+        {"a new object, then Cancel", true, "Washer", false, "Washer", "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("delete from KSN$OBJNOTE");
+        Exec("delete from KSN$OBJ where ID in (select ID from obj where TITLE='Washer')");
+        Exec("execute procedure KSN$UPDATE_TRANSLATE " + std::to_string(bolt) + ", " +
+             std::to_string(core::dm->Lang().ID()) + ", 'Bolt'");
+        Main()->RefreshData();
+        TDialogService::Reset();
+        EditObject(c.insert, c.title);
+        TypeNote("Greased");
+        refuse = true;
+        EXPECT_THROW(e->PostEdit(), platform::base::Exception);
+        EXPECT_TRUE(e->EditMode()) << "the OK and Cancel panel is gone";
+        EXPECT_TRUE(IsEditing(notes->State()));
+        EXPECT_EQ("Greased", TypedNote());
+        EXPECT_EQ("-", StoredNotes());
+        if (&c == &cases[2]) {
+            EXPECT_TRUE(orv::testing::SaveShot(e->Widget(), "explorer-card-row-refused.png"));
+        }
+        if (c.insert) {
+            EXPECT_EQ(1, Objects(c.title)) << "the new object is not stored";
+            EXPECT_FALSE(IsEditing(Main()->tb->State()));
+        } else {
+            EXPECT_EQ("Bolt", Title(bolt)) << "the object was stored without its card's row";
+            EXPECT_TRUE(IsEditing(Main()->tb->State()));
+            EXPECT_EQ(c.title, Main()->tb->FieldByName("TITLE").AsString());
+        }
+        refuse = false;
+        if (c.okAgain)
+            e->PostEdit();
+        else
+            e->CancelEdit();
+        EXPECT_FALSE(e->EditMode());
+        EXPECT_FALSE(IsEditing(notes->State()));
+        EXPECT_FALSE(IsEditing(Main()->tb->State()));
+        EXPECT_EQ(c.storedNote, StoredNotes());
+        if (c.insert) {
+            EXPECT_EQ(1, Objects(c.storedTitle));
+        } else {
+            EXPECT_EQ(c.storedTitle, Title(bolt));
+        }
+    }
+}
+
+// The program closing while a new object's card row is refused: the object
+// is stored, and the question says so. No keeps the pane in edit with the
+// note typed; Yes goes on without the note.
+TEST_F(EditPaneRowsTest, TheCloseQuestionSaysANewObjectIsStoredWhenOnlyItsCardsRowIsNot)
+{
+    Open();
+    auto* holder = dynamic_cast<core::IUnsavedWork*>(static_cast<platform::ui::TCustomForm*>(e));
+    ASSERT_NE(nullptr, holder);
+    EditObject(true, "Washer");
+    TypeNote("Greased");
+    refuse = true;
+    for (const platform::ui::TModalResult answer : {platform::ui::mrNo, platform::ui::mrYes}) {
+        SCOPED_TRACE(answer == platform::ui::mrNo ? "No" : "Yes");
+        TDialogService::Reset();
+        TDialogService::AnswerMessage(platform::ui::mrOk); // the refusal
+        TDialogService::AnswerMessage(answer);
+        EXPECT_EQ(answer == platform::ui::mrYes, holder->SaveOrDropUnsavedWork());
+        EXPECT_EQ(0, TDialogService::PendingAnswers());
+        ASSERT_EQ(2u, TDialogService::Shown().size());
+        if (answer == platform::ui::mrNo) {
+            EXPECT_EQ("The object is saved, but a row of its card in \"" + e->Caption() +
+                          "\" cannot be saved.\r\nClose the program without it?",
+                      TDialogService::Shown()[1].text);
+        }
+        EXPECT_EQ(1, Objects("Washer"));
+        EXPECT_EQ("-", StoredNotes());
+        EXPECT_EQ(answer == platform::ui::mrNo, e->EditMode());
+        EXPECT_EQ(answer == platform::ui::mrNo, IsEditing(notes->State()));
+    }
+}
+
+// Another folder or another main tab takes the card with it: its typed
+// note is posted as the object's row is. Refused, the error is shown and
+// the folder or tab stays with the object and the note typed; accepted,
+// both are stored and the way out goes on.
+TEST_F(EditPaneRowsTest, AnotherFolderOrTabPostsTheCardsRowsOrStaysWithThemTyped)
+{
+    Open(2);
+    enum class TWay { Folder, Tab };
+    for (const TWay way : {TWay::Tab, TWay::Folder}) {
+        SCOPED_TRACE(way == TWay::Folder ? "another folder" : "another tab");
+        Exec("delete from KSN$OBJNOTE");
+        if (way == TWay::Folder) {
+            // The folder tree beside the object's folder, the folder left
+            // open; another folder is then a click away.
+            e->ShowRoot(true);
+            e->timer->SetEnabled(false);
+        }
+        const std::string before = Title(bolt);
+        const char* const typed = way == TWay::Folder ? "Spring" : "Hex";
+        EditObject(false, typed);
+        TypeNote("Greased");
+        platform::ui::TTreeNode* other = nullptr;
+        for (platform::ui::TTreeNode* n : e->tvMain->Items().AllNodes())
+            if (TfmExplorer::NodeID(n) == bare)
+                other = n;
+        const auto leave = [&] {
+            if (way == TWay::Tab)
+                return e->TabChanging(e->MainContainer.get());
+            EXPECT_NE(nullptr, other) << "the tree has no other folder";
+            if (!other)
+                return false;
+            e->tvMain->SetSelected(other);
+            e->timer->Expire();
+            return e->SharedConf->OpenedObjectID == bare;
+        };
+        for (const bool refused : {true, false}) {
+            SCOPED_TRACE(refused ? "refused" : "accepted");
+            TDialogService::Reset();
+            refuse = refused;
+            if (refused)
+                TDialogService::AnswerMessage(platform::ui::mrOk);
+            EXPECT_EQ(!refused, leave());
+            EXPECT_EQ(0, TDialogService::PendingAnswers());
+            EXPECT_EQ(refused ? 1u : 0u, TDialogService::Shown().size());
+            EXPECT_EQ(refused ? "-" : "Greased", StoredNotes());
+            EXPECT_EQ(refused ? before : typed, Title(bolt));
+            if (refused) {
+                EXPECT_TRUE(e->EditMode());
+                EXPECT_TRUE(IsEditing(notes->State()));
+                EXPECT_EQ("Greased", TypedNote());
+                EXPECT_EQ(folder, e->SharedConf->OpenedObjectID);
+            }
+        }
+        if (way == TWay::Tab) {
+            // Back on the first tab for the next way.
+            e->tbcView->SetTabIndex(1);
+            e->TabChanged(e->MainContainer.get());
+        }
+    }
+}
+
+// The explorer's Post posts a row a script inserted into a card's data set
+// even with nothing typed into it; a new row the card's grid opened by
+// itself and nobody typed into is dropped, as the grid drops it.
+TEST_F(EditPaneRowsTest, PostKeepsAScriptsNewRowAndDropsTheGridsUntouchedOne)
+{
+    Open();
+    const struct
+    {
+        const char* what;
+        bool byScript;
+        int stored;
+    } cases[] = {
+        {"a script's insert", true, 1},
+        {"the grid's own new row", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Exec("delete from KSN$OBJNOTE");
+        EditObject(false, "Spring");
+        if (c.byScript) {
+            notes->Insert();
+        } else {
+            ASSERT_TRUE(grid->GridKey(platform::ui::VK_INSERT, 0));
+        }
+        ASSERT_EQ(platform::data::TDataSetState::dsInsert, notes->State());
+        e->PostEdit();
+        EXPECT_FALSE(IsEditing(notes->State()));
+        EXPECT_EQ(c.stored, ScalarInt("select count(*) from KSN$OBJNOTE where ObjID=" + std::to_string(bolt)));
+        EXPECT_EQ("Spring", Title(bolt));
+    }
+}
+
+} // namespace
