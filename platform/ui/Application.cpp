@@ -108,12 +108,26 @@ void TApplication::EndRequested()
     for (const QPointer<QWidget>& popup : popups)
         if (popup)
             popup->close();
-    // The request is the main window's close, as by its close button: while
-    // the program waits on a modal run (a modal window, an input or message
-    // box), the main window waits too, so the request closes nothing and
-    // brings the innermost modal window forward with what is typed there.
-    // Otherwise the close asks about unsaved work and ends the program (and
-    // with it the forms' own modal loops) only when the window goes.
+    // The program ends already: a request that came with the one that
+    // ended it (a hang-up and a kill as its terminal goes) asks nothing.
+    if (m_terminated)
+        return;
+    // A close already asking about unsaved work waits for that answer: the
+    // request brings its question forward and asks nothing again.
+    if (m_mainForm && m_mainForm->AskingClose()) {
+        m_mainForm->BringUpWaitedFor();
+        return;
+    }
+    // Message boxes hold nothing typed: they close as by their close
+    // button, and the flow behind each goes on with that answer (Cancel,
+    // No), so nothing is half done.
+    TDialogService::CloseMessageBoxes();
+    // The request is then the main window's close, as by its close button:
+    // while a modal window, an input box, a file picker or a job's progress
+    // waits, the main window waits too, so the request closes nothing and
+    // brings that window forward with what is typed there. Otherwise the
+    // close asks about unsaved work and ends the program (and with it the
+    // forms' own modal loops) only when the window goes.
     if (m_mainForm)
         m_mainForm->SystemClose();
     else

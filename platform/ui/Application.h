@@ -51,10 +51,13 @@ public:
     void ClearTerminated() { m_terminated = false; }
     // While on, the system's requests to end the program (a plain kill,
     // Ctrl+C in its terminal, its terminal going away) close its main form
-    // as the form's close button does: open menus are dismissed; while a
-    // modal window or box waits for an answer, nothing closes and that
-    // window comes forward; else the form's close runs and the loop ends
-    // when the form goes. Off gives the requests their default action.
+    // as the form's close button does: open menus and message boxes are
+    // dismissed (a box gives its close button's answer); while a modal
+    // window, an input box, a file picker or a job's progress waits,
+    // nothing closes and that window comes forward; while the form's close
+    // asks about unsaved work, its question comes forward; else the form's
+    // close runs and the loop ends when the form goes. Off gives the
+    // requests their default action.
     void SetEndOnSystemRequests(bool on);
     // Handles the window events that are waiting, then returns.
     void ProcessMessages();

@@ -88,6 +88,19 @@ bool TakeAnswer(TDialogKind kind, Answer& out)
     throw base::Exception("No answer is prepared for the dialog \"" + r.caption + "\": " + r.text);
 }
 
+// A box a test shows as to a person: the answer's action runs from the
+// box's own loop once the box is up, and a box it leaves open is
+// cancelled, so nothing waits.
+void AnswerWhileUp(QDialog& dialog, const Answer& a)
+{
+    if (a.shown)
+        QTimer::singleShot(0, &dialog, [&dialog, whileUp = a.meanwhile] {
+            Guarded(whileUp);
+            if (dialog.isVisible())
+                dialog.reject();
+        });
+}
+
 std::string TypeCaption(TMsgDlgType type)
 {
     switch (type) {
@@ -118,12 +131,13 @@ bool FileDialog(TFileDialogOptions o, std::string& fileName, bool save)
     TDialogRecord rec{save ? TDialogKind::SaveFile : TDialogKind::OpenFile, o.title, fileName};
     S().shown.push_back(rec);
     Answer a;
-    if (TakeAnswer(rec.kind, a)) {
+    const bool answered = TakeAnswer(rec.kind, a);
+    if (answered && !a.shown) {
         if (a.ok)
             fileName = a.text;
         return a.ok;
     }
-    if (TDialogService::Unattended())
+    if (!answered && TDialogService::Unattended())
         NoAnswer(rec);
     const QString dir =
         QString::fromStdString(os::NativePath(o.initialDir.empty() ? fileName : o.initialDir + "/" + fileName));
@@ -131,6 +145,7 @@ bool FileDialog(TFileDialogOptions o, std::string& fileName, bool save)
     dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !o.confirmOverwrite);
+    AnswerWhileUp(dialog, a);
     if (!o.acceptLabel.empty()) {
         dialog.setLabelText(QFileDialog::Accept, QStr(o.acceptLabel));
         // The picture of the platform's own caption would contradict it.
@@ -179,17 +194,19 @@ TModalResult TDialogService::MessageDlg(const std::string& text, TMsgDlgType typ
     TDialogRecord rec{TDialogKind::Message, caption, text};
     S().shown.push_back(rec);
     Answer a;
-    if (TakeAnswer(TDialogKind::Message, a)) {
+    const bool answered = TakeAnswer(TDialogKind::Message, a);
+    if (answered && !a.shown) {
         if (a.meanwhile)
             a.meanwhile();
         return a.result;
     }
-    if (Unattended()) {
+    if (!answered && Unattended()) {
         if (buttons == Btn(mbOK))
             return mrOk;
         NoAnswer(rec);
     }
     QMessageBox box(DialogParent());
+    AnswerWhileUp(box, a);
     box.setWindowTitle(QStr(rec.caption));
     box.setText(QStr(text));
     switch (type) {
@@ -224,6 +241,8 @@ TModalResult TDialogService::MessageDlg(const std::string& text, TMsgDlgType typ
     for (const auto& b : map)
         if (r == b.q)
             return b.result;
+    // Closed without a button (one without an answer for its close button):
+    // nothing was agreed to.
     return mrCancel;
 }
 
@@ -263,12 +282,7 @@ bool TDialogService::InputQuery(const std::string& caption, const std::string& p
     if (!answered && Unattended())
         NoAnswer(rec);
     QInputDialog dialog(DialogParent());
-    if (a.shown)
-        QTimer::singleShot(0, &dialog, [&dialog, whileUp = a.meanwhile] {
-            Guarded(whileUp);
-            if (dialog.isVisible())
-                dialog.reject();
-        });
+    AnswerWhileUp(dialog, a);
     dialog.setWindowTitle(QStr(caption));
     dialog.setLabelText(QStr(prompt));
     dialog.setTextValue(QStr(value));
@@ -338,6 +352,20 @@ bool TDialogService::ChooseColor(TColor& color)
     return true;
 }
 
+void TDialogService::CloseMessageBoxes()
+{
+    // Each box closed hands the top to the one below; the bound only guards
+    // against a box that will not go.
+    for (int depth = 0; depth < 64; ++depth) {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        box->close();
+        if (box->isVisible())
+            box->reject();
+    }
+}
+
 void TDialogService::AnswerMessage(TModalResult result, std::function<void()> meanwhile)
 {
     Answer a;
@@ -356,10 +384,10 @@ void TDialogService::AnswerInput(bool ok, std::string value)
     S().answers.push_back(a);
 }
 
-void TDialogService::ShowNextInput(std::function<void()> whileUp)
+void TDialogService::ShowNext(TDialogKind kind, std::function<void()> whileUp)
 {
     Answer a;
-    a.kind = TDialogKind::Input;
+    a.kind = kind;
     a.shown = true;
     a.meanwhile = std::move(whileUp);
     S().answers.push_back(a);

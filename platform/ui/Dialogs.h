@@ -86,17 +86,23 @@ public:
     static bool SaveFile(TFileDialogOptions options, std::string& fileName);
     static bool ChooseFont(TFont& font);
     static bool ChooseColor(TColor& color);
+    // The message boxes up above every other modal window close, innermost
+    // first, as by their close button: each gives its Esc answer (Cancel,
+    // else No, else its only button), and one without such an answer gives
+    // Cancel. They hold nothing typed; the windows they stood over stay.
+    static void CloseMessageBoxes();
 
     // --- what tests call ---
     // meanwhile runs while the box is up, as what a person does then (a
     // key pressed as the box closes) reaches the program before the answer.
     static void AnswerMessage(TModalResult result, std::function<void()> meanwhile = {});
     static void AnswerInput(bool ok, std::string value = {});
-    // The next input box shows as to a person, also where nobody can
-    // answer: whileUp runs from the box's own loop once it is up (the
-    // application's active modal window) and answers it there; a box it
-    // leaves open is cancelled, so nothing waits.
-    static void ShowNextInput(std::function<void()> whileUp);
+    // The next box of the kind (a message, an input box, a file picker)
+    // shows as to a person, also where nobody can answer: whileUp runs from
+    // the box's own loop once it is up (the application's active modal
+    // window) and answers it there; a box it leaves open is cancelled, so
+    // nothing waits.
+    static void ShowNext(TDialogKind kind, std::function<void()> whileUp);
     static void AnswerFile(bool ok, std::string fileName = {});
     static void AnswerFont(bool ok, const TFont* font = nullptr);
     static void AnswerColor(bool ok, TColor color = clBlack);

@@ -80,8 +80,9 @@ public:
     virtual TCustomForm* ChildWaitedFor() const { return nullptr; }
     // A window that waits asked for (a click, its tab) hands over to what
     // it waits for, which comes up with the keys; false when it waits for
-    // nothing. A window on the screen waits when it is disabled, and for a
-    // box of the platform's own (a message, an input box) while one is up.
+    // nothing. A window on the screen waits when it is disabled; any window,
+    // shown or not yet, waits for a box of the platform's own (a message,
+    // an input box, a file picker, a job's progress) while one is up.
     bool BringUpWaitedFor();
     // The window system's close button, and the program's end request on
     // the main window: a window that waits closes nothing and brings up
@@ -110,6 +111,9 @@ public:
     // used again.
     bool Releasing() const { return m_releasing; }
     bool CloseQuery();
+    // The close query runs: its question (about unsaved work) waits for
+    // an answer.
+    bool AskingClose() const { return m_askingClose; }
     void BringToFront();
     bool Active() const { return m_active; }
     // While set, the window takes the input above every other window of the
@@ -226,6 +230,7 @@ private:
     bool m_fitWhenFramed = false;
     bool m_releaseAfterModal = false;
     bool m_releasing = false;
+    bool m_askingClose = false;
     TRect m_normalBounds;
     // Where the keys were when the window was disabled (a window waiting
     // for another): they go back there, not to the first control.

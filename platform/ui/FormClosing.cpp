@@ -2,7 +2,10 @@
 // close button and the release that follows.
 #include "platform/ui/Form.h"
 
+#include "platform/base/ScopedFlag.h"
 #include "platform/ui/Application.h"
+
+#include <optional>
 
 namespace orv::platform::ui {
 
@@ -15,6 +18,9 @@ void TCustomForm::DoClose(TCloseAction& action)
 
 bool TCustomForm::CloseQuery()
 {
+    std::optional<base::TScopedFlag> asking;
+    if (!m_askingClose)
+        asking.emplace(m_askingClose);
     bool canClose = true;
     OnCloseQuery(this, canClose);
     return canClose;

@@ -143,15 +143,18 @@ TCustomForm* TCustomForm::WaitedFor() const
 
 bool TCustomForm::BringUpWaitedFor()
 {
-    // One off the screen waits for nothing: the program's close before its
-    // main window first shows (at the login) still ends it.
-    if (!Visible())
-        return false;
-    // A box of the platform's own (a message, an input box) holds every
-    // window, enabled or not, and stands above them all.
+    // A box of the platform's own (a message, an input box, a file picker,
+    // a job's progress) holds every window, enabled or not, shown or not
+    // yet, and stands above them all.
     QWidget* up = QApplication::activeModalWidget();
     if (up == Widget())
         up = nullptr;
+    const std::vector<TCustomForm*>& forms = Screen().FormList();
+    const bool box = up && std::none_of(forms.begin(), forms.end(), [up](TCustomForm* f) { return f->Widget() == up; });
+    // One off the screen waits for no window of the program: its close
+    // before the main window first shows (the login's) still ends it.
+    if (!box && !Visible())
+        return false;
     if (Enabled() && !up)
         return false;
     TCustomForm* target = nullptr;

@@ -10,10 +10,13 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QScreen>
 #include <QToolButton>
 #include <QWidget>
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace orv::platform::print {
 namespace {
@@ -31,6 +34,37 @@ TEST(PrintWindowsTest, ProgressWindowShowsLabelAndReportsCancel)
     EXPECT_TRUE(w.ProcessMessages());
     w.End();
     EXPECT_FALSE(w.Visible());
+}
+
+// A running job holds an end request: its progress window stays up, the
+// job goes on, and nothing is asked until it ends.
+TEST(PrintWindowsTest, AnEndRequestLeavesARunningJobsProgressWindowUp)
+{
+    ui::TForm mainForm(nullptr);
+    ui::TCustomForm* previous = ui::Application().MainForm();
+    ui::Application().SetMainForm(&mainForm);
+    int asked = 0;
+    mainForm.OnCloseQuery.Set([&](component::TObject*, bool&) { ++asked; });
+    mainForm.Show();
+    TProgressWindow w;
+    w.Begin("Report preparing", "Processing page:  1");
+    QMenu menu;
+    menu.addAction("Refresh");
+    menu.popup(QPoint(10, 10));
+    ui::Application().SetEndOnSystemRequests(true);
+    ASSERT_EQ(0, raise(SIGTERM));
+    // The request closes the open menu first (a bound, not a clock).
+    for (int turn = 0; turn < 100 && menu.isVisible(); ++turn)
+        EXPECT_FALSE(w.ProcessMessages());
+    ui::Application().SetEndOnSystemRequests(false);
+    EXPECT_FALSE(menu.isVisible()) << "the request was handled";
+    EXPECT_TRUE(w.Visible());
+    EXPECT_EQ(0, asked);
+    EXPECT_FALSE(ui::Application().Terminated());
+    EXPECT_TRUE(mainForm.Visible());
+    w.End();
+    ui::Application().ClearTerminated();
+    ui::Application().SetMainForm(previous);
 }
 
 TEST(PrintWindowsTest, PrintDialogTakesItsControlsValues)

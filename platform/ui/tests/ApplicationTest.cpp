@@ -5,9 +5,12 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/Screen.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QInputDialog>
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QObject>
 #include <QTest>
@@ -15,7 +18,9 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <memory>
+#include <string>
 
 using namespace orv::platform::ui;
 using orv::platform::base::Exception;
@@ -39,16 +44,41 @@ private:
     TCustomForm* m_previous;
 };
 
-// Sends the program an end signal and turns the message loop until done()
-// says it was handled (a bound, not a clock).
+// Raises an end signal and turns the message loop until done() says it was
+// handled (a bound, not a clock).
+template <class Done> void RaiseAndTurn(int signal, Done done)
+{
+    ASSERT_EQ(0, raise(signal));
+    for (int turn = 0; turn < 100 && !done(); ++turn)
+        Application().ProcessMessages();
+}
+
 template <class Done> void EndSignal(Done done)
 {
     Application().SetEndOnSystemRequests(true);
-    ASSERT_EQ(0, raise(SIGTERM));
-    for (int turn = 0; turn < 100 && !done(); ++turn)
-        Application().ProcessMessages();
+    RaiseAndTurn(SIGTERM, done);
     Application().SetEndOnSystemRequests(false);
 }
+
+// Raises an end signal with a menu open and turns the loop until the
+// request closed the menu, as it does first: true when it was handled.
+bool EndSignalHandled()
+{
+    QMenu menu;
+    menu.addAction("Refresh");
+    menu.popup(QPoint(10, 10));
+    EndSignal([&] { return !menu.isVisible(); });
+    return !menu.isVisible();
+}
+
+// Keeps the program's end requests on for the scope.
+struct TEndRequestsOn
+{
+    TEndRequestsOn() { Application().SetEndOnSystemRequests(true); }
+    ~TEndRequestsOn() { Application().SetEndOnSystemRequests(false); }
+    TEndRequestsOn(const TEndRequestsOn&) = delete;
+    TEndRequestsOn& operator=(const TEndRequestsOn&) = delete;
+};
 
 // A main window on the screen that counts the close questions it is asked.
 struct TCountingMain
@@ -172,7 +202,7 @@ TEST(ApplicationTest, AnInputBoxKeepsItsTypedTextThroughAnEndRequest)
     bool menuClosed = false;
     bool boxUp = false;
     std::string shown;
-    TDialogService::ShowNextInput([&] {
+    TDialogService::ShowNext(TDialogKind::Input, [&] {
         auto* box = qobject_cast<QInputDialog*>(QApplication::activeModalWidget());
         ASSERT_NE(nullptr, box);
         auto* line = box->findChild<QLineEdit*>();
@@ -198,5 +228,200 @@ TEST(ApplicationTest, AnInputBoxKeepsItsTypedTextThroughAnEndRequest)
     EXPECT_EQ(0, main.asked);
     EXPECT_FALSE(Application().Terminated());
     Application().ClearTerminated();
+    TDialogService::Reset();
+}
+
+// A message box holds nothing typed: an end request closes it as its close
+// button does, the flow behind it goes on with that answer (so a question
+// stores nothing), and the main window's close asks its question once.
+TEST(ApplicationTest, AMessageBoxGivesWayToAnEndRequestWithItsCloseButtonsAnswer)
+{
+    const struct
+    {
+        const char* what;
+        std::function<int()> ask;
+        int answer;
+    } cases[] = {
+        {"an error box", [] { return TDialogService::MessageDlg("Unable to post", mtError, Btn(mbOK)); }, mrOk},
+        {"an information box",
+         [] { return TDialogService::MessageBox("Import is done", "", MB_OK | MB_ICONINFORMATION); }, IDOK},
+        {"a question", [] { return TDialogService::MessageDlg("Delete item ?", mtWarning, mbYesNo); }, mrNo},
+        {"a question of the message box call",
+         [] { return TDialogService::MessageBox("Print the report?", "Print", MB_YESNO | MB_ICONQUESTION); }, IDNO},
+        {"a question with Cancel",
+         [] { return TDialogService::MessageDlg("Save data changes?", mtConfirmation, mbYesNoCancel); }, mrCancel},
+        {"OK or Cancel", [] { return TDialogService::MessageDlg("Go on?", mtConfirmation, mbOKCancel); }, mrCancel},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDialogService::Reset();
+        TCountingMain main;
+        bool boxUp = false;
+        bool handled = false;
+        bool boxGone = false;
+        TDialogService::ShowNext(TDialogKind::Message, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            boxUp = qobject_cast<QMessageBox*>(box) != nullptr;
+            handled = EndSignalHandled();
+            boxGone = box && !box->isVisible();
+        });
+        EXPECT_EQ(c.answer, c.ask());
+        EXPECT_TRUE(boxUp);
+        EXPECT_TRUE(handled);
+        EXPECT_TRUE(boxGone);
+        EXPECT_EQ(1, main.asked);
+        EXPECT_TRUE(Application().Terminated());
+        EXPECT_FALSE(main.form->Visible());
+        Application().ClearTerminated();
+    }
+    TDialogService::Reset();
+}
+
+// An error box over a modal window gives way; the window holds the request
+// and keeps what is typed in it.
+TEST(ApplicationTest, AMessageBoxOverAModalWindowGivesWayAndTheWindowHolds)
+{
+    TDialogService::Reset();
+    TCustomForm::ResetModalAnswers();
+    TCountingMain main;
+    TForm dialog(nullptr);
+    auto* edit = new TEdit(&dialog);
+    edit->SetParent(&dialog);
+    TCustomForm::AnswerModal([&](TCustomForm& f) {
+        QTest::keyClicks(edit->Widget(), "Typed amount");
+        Screen().SetActiveForm(nullptr);
+        bool boxGone = false;
+        TDialogService::ShowNext(TDialogKind::Message, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            EXPECT_TRUE(EndSignalHandled());
+            boxGone = box && !box->isVisible();
+        });
+        EXPECT_EQ(mrOk, TDialogService::MessageDlg("Choose an account", mtError, Btn(mbOK)));
+        EXPECT_TRUE(boxGone);
+        EXPECT_EQ(&dialog, Screen().ActiveForm()) << "the modal window comes forward";
+        EXPECT_EQ(0, main.asked);
+        EXPECT_FALSE(Application().Terminated());
+        EXPECT_TRUE(f.Visible());
+        EXPECT_EQ(mrNone, f.ModalResult()) << "the run goes on";
+        f.SetModalResult(mrOk);
+    });
+    EXPECT_EQ(mrOk, dialog.ShowModal());
+    EXPECT_EQ("Typed amount", edit->Text());
+    EXPECT_TRUE(main.form->Visible());
+    Application().ClearTerminated();
+    TDialogService::Reset();
+}
+
+// A box that holds typing (an input box, a file picker) holds an end
+// request also before the main window first shows (the login's file
+// picker): the box stays up, nothing is asked, and the program goes on once
+// the box is answered. A message box at the login gives way and the
+// program ends.
+TEST(ApplicationTest, ABoxThatHoldsTypingHoldsAnEndRequestAlsoBeforeTheMainWindowShows)
+{
+    const struct
+    {
+        const char* what;
+        TDialogKind kind;
+        bool mainShown;
+        bool holds;
+    } cases[] = {
+        {"an input box at the login", TDialogKind::Input, false, true},
+        {"a file picker at the login", TDialogKind::OpenFile, false, true},
+        {"a save picker over the main window", TDialogKind::SaveFile, true, true},
+        {"a message box at the login", TDialogKind::Message, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDialogService::Reset();
+        TCountingMain main;
+        if (!c.mainShown)
+            main.form->Hide();
+        bool handled = false;
+        bool boxUp = false;
+        TDialogService::ShowNext(c.kind, [&] {
+            QWidget* box = QApplication::activeModalWidget();
+            handled = EndSignalHandled();
+            boxUp = box && box->isVisible() && QApplication::activeModalWidget() == box;
+        });
+        std::string name = "Ledger.fdb";
+        TFileDialogOptions options;
+        options.title = "Database";
+        options.filter = "Databases|*.fdb";
+        switch (c.kind) {
+        case TDialogKind::Input: TDialogService::InputQuery("Add Sub Group", "Title", name); break;
+        case TDialogKind::OpenFile: TDialogService::OpenFile(options, name); break;
+        case TDialogKind::SaveFile: TDialogService::SaveFile(options, name); break;
+        default: TDialogService::MessageDlg("Wrong password", mtError, Btn(mbOK)); break;
+        }
+        EXPECT_TRUE(handled);
+        EXPECT_EQ(c.holds, boxUp);
+        EXPECT_EQ(c.holds ? 0 : 1, main.asked);
+        EXPECT_EQ(!c.holds, Application().Terminated());
+        EXPECT_EQ(c.mainShown, main.form->Visible());
+        Application().ClearTerminated();
+    }
+    TDialogService::Reset();
+}
+
+// The main window's close asks its question once: a request while the
+// question is up brings it forward, and one that arrives with another
+// (a hang-up and a kill as the terminal goes) or after the close ran asks
+// nothing again.
+TEST(ApplicationTest, AnEndRequestAsksTheMainWindowsCloseQuestionOnce)
+{
+    TDialogService::Reset();
+    const struct
+    {
+        const char* what;
+        int alongWith;
+        bool whileUp;
+    } cases[] = {
+        {"another request while the question is up", 0, true},
+        {"a hang-up with the kill", SIGHUP, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TDialogService::Reset();
+        auto form = std::make_unique<TForm>(nullptr);
+        ScopedMainForm main(form.get());
+        int asked = 0;
+        form->OnCloseQuery.Set([&](TObject*, bool& canClose) {
+            ++asked;
+            canClose = TDialogService::MessageDlg("Save data changes?", mtConfirmation, mbYesNoCancel) != mrCancel;
+        });
+        form->Show();
+        TEndRequestsOn on;
+        bool handled = false;
+        bool questionUp = false;
+        TDialogService::ShowNext(TDialogKind::Message, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(nullptr, box);
+            if (c.whileUp) {
+                QMenu menu;
+                menu.addAction("Refresh");
+                menu.popup(QPoint(10, 10));
+                RaiseAndTurn(SIGTERM, [&] { return !menu.isVisible(); });
+                handled = !menu.isVisible();
+                questionUp = box->isVisible() && QApplication::activeModalWidget() == box;
+            }
+            if (box->isVisible())
+                box->button(QMessageBox::No)->click();
+        });
+        if (c.alongWith) {
+            ASSERT_EQ(0, raise(c.alongWith));
+        }
+        RaiseAndTurn(SIGTERM, [&] { return asked > 0 && Application().Terminated(); });
+        // Whatever else is on its way.
+        for (int turn = 0; turn < 10; ++turn)
+            Application().ProcessMessages();
+        EXPECT_EQ(1, asked);
+        EXPECT_EQ(c.whileUp, handled);
+        EXPECT_EQ(c.whileUp, questionUp);
+        EXPECT_TRUE(Application().Terminated());
+        EXPECT_FALSE(form->Visible());
+        EXPECT_EQ(0, TDialogService::PendingAnswers());
+        Application().ClearTerminated();
+    }
     TDialogService::Reset();
 }

@@ -180,7 +180,7 @@ TEST_F(FormWaitingTest, ABoxOfThePlatformsOwnHoldsEveryWindow)
     window->OnCloseQuery.Set([&](orv::platform::component::TObject*, bool&) { ++asked; });
     window->Show();
     bool held = false;
-    TDialogService::ShowNextInput([&] {
+    TDialogService::ShowNext(TDialogKind::Input, [&] {
         QWidget* box = QApplication::activeModalWidget();
         ASSERT_NE(nullptr, box);
         Screen().SetActiveForm(nullptr);
