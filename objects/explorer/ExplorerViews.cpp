@@ -545,17 +545,22 @@ void TfmExplorer::PostObjectAndCards(const std::function<void()>& postObject)
 {
     data::TDataSet* ds = SharedConf->MainDataSet;
     const auto inserting = [ds] { return ds && ds->Active() && ds->State() == data::TDataSetState::dsInsert; };
-    const bool isNew = inserting();
     const bool wasEditing = EditMode();
     const bool insertMode = SharedConf->InsertMode;
     try {
-        if (!isNew)
-            for (TfrGroupFrame* f : PaneFrames())
-                f->PostOwnRows();
+        // Asking writes what the cards' cells show into their rows. A card's
+        // row typed for a new object makes the object typed: it is stored
+        // as OK stores it, not dropped as a grid's untouched row.
+        bool cardsTyped = false;
+        for (TfrGroupFrame* f : PaneFrames())
+            cardsTyped = f->OwnRowsTyped() || cardsTyped;
+        if (cardsTyped && inserting())
+            ds->Post();
+        // The object first: the cards' rows refer to it, and a card's post
+        // commits, so a refused object must find none of them stored.
         postObject();
-        if (isNew)
-            for (TfrGroupFrame* f : PaneFrames())
-                f->PostOwnRows();
+        for (TfrGroupFrame* f : PaneFrames())
+            f->PostOwnRows();
     } catch (...) {
         // A stored row's AfterPost ends the edit mode: what is still typed
         // keeps the pane's OK and Cancel.
@@ -621,7 +626,7 @@ bool TfmExplorer::SaveOrDropRow(const std::string& question)
     // The frames take what is typed into their cells, the edit pane's
     // fields are written as the row is asked about; the row and the rows
     // of the pane's cards then post as the window's OK posts them.
-    const bool isNew = ds && ds->Active() && ds->State() == data::TDataSetState::dsInsert;
+    const bool objectTyped = editing();
     const bool saved = Guarded([&] {
         PostObjectAndCards([&] {
             for (TExplTabContainer* c = MainContainer.get(); c; c = c->Detail)
@@ -636,9 +641,9 @@ bool TfmExplorer::SaveOrDropRow(const std::string& question)
             SetEditMode(false);
         return SaveOrDropHeld();
     }
-    // A new object is stored before its cards' rows: only a card's row is
+    // The object is stored before its cards' rows: only a card's row is
     // then what cannot be saved.
-    const std::string what = isNew && !editing()
+    const std::string what = objectTyped && !editing()
                                  ? "The object is saved, but a row of its card in \"" + Caption() + "\""
                                  : "The row being edited in \"" + Caption() + "\"";
     if (TDialogService::MessageDlg(what + " cannot be saved.\r\n" + question, mtConfirmation, mbYesNo) != mrYes)
@@ -654,14 +659,19 @@ bool TfmExplorer::SaveOrDropRow(const std::string& question)
 
 bool TfmExplorer::SettleFrames(TExplTabContainer* container)
 {
-    // The edit pane's cards go with the frames: their rows are posted as
-    // the object's row is.
-    const bool posted = Guarded([this, container] {
-        PostObjectAndCards([container] {
-            for (TExplTabContainer* c = container; c; c = c->Detail)
-                if (c->CurrentFrame)
-                    c->CurrentFrame->PostEditedRow();
-        });
+    const auto postFrames = [container] {
+        for (TExplTabContainer* c = container; c; c = c->Detail)
+            if (c->CurrentFrame)
+                c->CurrentFrame->PostEditedRow();
+    };
+    // The edit pane's cards go with the main frames: their rows are posted
+    // as the object's row is. A side tab only hides its card; its rows stay
+    // typed for the pane's OK or Cancel.
+    const bool posted = Guarded([&] {
+        if (container == LeftContainer_.get())
+            postFrames();
+        else
+            PostObjectAndCards(postFrames);
     });
     return posted && SaveOrDropHeld(container);
 }

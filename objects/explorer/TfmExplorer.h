@@ -314,15 +314,16 @@ public:
     // main one when null) down its details, asked about; false when the
     // person cancels or storing them is refused.
     bool SaveOrDropHeld(TExplTabContainer* container = nullptr);
-    // The row typed into in those frames and the rows of the edit pane's
-    // cards posted, then their held changes asked about; false keeps the
-    // frames as they are.
+    // The row typed into in those frames posted, with the rows of the edit
+    // pane's cards for the main frames (the side strip's card only hides),
+    // then their held changes asked about; false keeps the frames as they
+    // are.
     bool SettleFrames(TExplTabContainer* container);
-    // The object's row, posted by postObject, and the rows of its cards'
-    // own grids. An object already stored goes after those rows, so that a
-    // refused row stores nothing; a new one, which they refer to, goes
-    // first, and a refused row then leaves it stored with the pane still in
-    // edit and the row typed. Raises the refusal.
+    // The object's row, posted by postObject, then the rows of its cards'
+    // own grids, which refer to it: a refused object stores none of them; a
+    // refused card row leaves the object stored with the pane still in edit
+    // and the row typed. A new object with a card row typed is posted even
+    // with nothing typed in its own fields. Raises the refusal.
     void PostObjectAndCards(const std::function<void()>& postObject);
 
 protected:

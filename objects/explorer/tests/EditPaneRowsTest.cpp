@@ -144,6 +144,20 @@ protected:
                       std::to_string(folder));
     }
     std::string TypedNote() { return notes->FieldByName("NOTETITLE").AsString(); }
+    int AllNotes() { return ScalarInt("select count(*) from KSN$OBJNOTE"); }
+    // Notes stored on an object of the folder other than bolt: a new one.
+    int NewObjectsNotes()
+    {
+        return ScalarInt("select count(*) from KSN$OBJNOTE n join obj o on o.ID = n.ObjID where o.GID=" +
+                         std::to_string(folder) + " and o.ID <> " + std::to_string(bolt));
+    }
+    void DropNewObjects()
+    {
+        Exec("delete from KSN$OBJNOTE");
+        Exec("delete from KSN$OBJ where ID in (select ID from obj where GID=" + std::to_string(folder) +
+             " and ID <> " + std::to_string(bolt) + ")");
+        Main()->RefreshData();
+    }
 
     int view = 0, folder = 0, bolt = 0, bare = 0;
     TfmExplorer* e = nullptr;
@@ -153,9 +167,7 @@ protected:
     bool refuse = false;
 };
 
-// OK with the card's note refused. An object already stored is posted after
-// its card's rows: nothing is stored and the pane stays in edit with the
-// title and the note typed. A new object, which the note refers to, is
+// OK with the card's note refused. The object, which the note refers to, is
 // stored first (OK posts the main data set), and the pane stays in edit
 // with the note typed. Then OK stores the note, Cancel drops only it.
 TEST_F(EditPaneRowsTest, ACardsRowRefusedOnOKKeepsThePaneInEditWithWhatIsTyped)
@@ -171,7 +183,7 @@ TEST_F(EditPaneRowsTest, ACardsRowRefusedOnOKKeepsThePaneInEditWithWhatIsTyped)
         const char* storedNote;
     } cases[] = {
         {"a stored object, then OK", false, "Spring", true, "Spring", "Greased"},
-        {"a stored object, then Cancel", false, "Spring", false, "Bolt", "-"},
+        {"a stored object, then Cancel", false, "Spring", false, "Spring", "-"},
         {"a new object, then OK", true, "Washer", true, "Washer", "Greased"},
         {"a new object, then Cancel", true, "Washer", false, "Washer", "-"},
     };
@@ -194,13 +206,11 @@ TEST_F(EditPaneRowsTest, ACardsRowRefusedOnOKKeepsThePaneInEditWithWhatIsTyped)
         if (&c == &cases[2]) {
             EXPECT_TRUE(orv::testing::SaveShot(e->Widget(), "explorer-card-row-refused.png"));
         }
+        EXPECT_FALSE(IsEditing(Main()->tb->State()));
         if (c.insert) {
             EXPECT_EQ(1, Objects(c.title)) << "the new object is not stored";
-            EXPECT_FALSE(IsEditing(Main()->tb->State()));
         } else {
-            EXPECT_EQ("Bolt", Title(bolt)) << "the object was stored without its card's row";
-            EXPECT_TRUE(IsEditing(Main()->tb->State()));
-            EXPECT_EQ(c.title, Main()->tb->FieldByName("TITLE").AsString());
+            EXPECT_EQ(c.title, Title(bolt)) << "the object is not stored";
         }
         refuse = false;
         if (c.okAgain)
@@ -251,9 +261,9 @@ TEST_F(EditPaneRowsTest, TheCloseQuestionSaysANewObjectIsStoredWhenOnlyItsCardsR
 }
 
 // Another folder or another main tab takes the card with it: its typed
-// note is posted as the object's row is. Refused, the error is shown and
-// the folder or tab stays with the object and the note typed; accepted,
-// both are stored and the way out goes on.
+// note is posted after the object's row. Refused, the error is shown and
+// the folder or tab stays with the object stored and the note typed;
+// accepted, both are stored and the way out goes on.
 TEST_F(EditPaneRowsTest, AnotherFolderOrTabPostsTheCardsRowsOrStaysWithThemTyped)
 {
     Open(2);
@@ -267,7 +277,6 @@ TEST_F(EditPaneRowsTest, AnotherFolderOrTabPostsTheCardsRowsOrStaysWithThemTyped
             e->ShowRoot(true);
             e->timer->SetEnabled(false);
         }
-        const std::string before = Title(bolt);
         const char* const typed = way == TWay::Folder ? "Spring" : "Hex";
         EditObject(false, typed);
         TypeNote("Greased");
@@ -295,7 +304,7 @@ TEST_F(EditPaneRowsTest, AnotherFolderOrTabPostsTheCardsRowsOrStaysWithThemTyped
             EXPECT_EQ(0, TDialogService::PendingAnswers());
             EXPECT_EQ(refused ? 1u : 0u, TDialogService::Shown().size());
             EXPECT_EQ(refused ? "-" : "Greased", StoredNotes());
-            EXPECT_EQ(refused ? before : typed, Title(bolt));
+            EXPECT_EQ(typed, Title(bolt)) << "the object is not stored before its card's row";
             if (refused) {
                 EXPECT_TRUE(e->EditMode());
                 EXPECT_TRUE(IsEditing(notes->State()));
@@ -308,6 +317,87 @@ TEST_F(EditPaneRowsTest, AnotherFolderOrTabPostsTheCardsRowsOrStaysWithThemTyped
             e->tbcView->SetTabIndex(1);
             e->TabChanged(e->MainContainer.get());
         }
+    }
+}
+
+// The object's own post refused after a card's note was typed: no note is
+// stored (the card's post commits), and the pane's Cancel leaves none.
+TEST_F(EditPaneRowsTest, ARefusedObjectStoresNoneOfItsCardsRows)
+{
+    Open();
+    const auto systems = Main()->tb->BeforePost;
+    bool refuseObject = false;
+    Main()->tb->BeforePost = [&](platform::data::TDataSet* d) {
+        if (refuseObject)
+            throw platform::base::Exception("The object is refused.");
+        if (systems)
+            systems(d);
+    };
+    for (const bool insert : {false, true}) {
+        SCOPED_TRACE(insert ? "a new object" : "a stored object");
+        DropNewObjects();
+        EditObject(insert, "Spring");
+        TypeNote("Greased");
+        refuseObject = true;
+        EXPECT_THROW(e->PostEdit(), platform::base::Exception);
+        EXPECT_TRUE(e->EditMode());
+        EXPECT_EQ(0, AllNotes()) << "a card's row is stored without its object";
+        EXPECT_EQ("Greased", TypedNote());
+        refuseObject = false;
+        e->CancelEdit();
+        EXPECT_FALSE(e->EditMode());
+        EXPECT_EQ(0, AllNotes());
+        EXPECT_EQ("Bolt", Title(bolt));
+        EXPECT_EQ(0, Objects("Spring"));
+    }
+}
+
+// The side tab strip only hides the card: its typed note is neither stored
+// (for a new object it would go on no object at all) nor lost, and the
+// pane's Cancel drops it.
+TEST_F(EditPaneRowsTest, ASideTabChangeLeavesTheCardsRowsTyped)
+{
+    Open();
+    for (const bool insert : {true, false}) {
+        SCOPED_TRACE(insert ? "a new object" : "a stored object");
+        DropNewObjects();
+        EditObject(insert, "Spring");
+        TypeNote("Greased");
+        EXPECT_TRUE(e->TabChanging(e->LeftContainer()));
+        EXPECT_EQ(0, AllNotes()) << "the side tab stored the card's row";
+        EXPECT_TRUE(e->EditMode());
+        EXPECT_TRUE(IsEditing(notes->State()));
+        EXPECT_EQ("Greased", TypedNote());
+        e->CancelEdit();
+        EXPECT_EQ(0, AllNotes());
+        EXPECT_EQ(0, Objects("Spring"));
+        EXPECT_EQ("Bolt", Title(bolt));
+        card->ShowFrame();
+    }
+}
+
+// A new object with nothing typed in its own fields but a note typed in its
+// card: the program's close or another main tab stores the object as OK
+// does, with the note on it, not on the row the cursor lands on.
+TEST_F(EditPaneRowsTest, ACardsRowTypedMakesAnUntouchedNewObjectStored)
+{
+    Open(2);
+    auto* holder = dynamic_cast<core::IUnsavedWork*>(static_cast<platform::ui::TCustomForm*>(e));
+    ASSERT_NE(nullptr, holder);
+    enum class TWay { Close, Tab };
+    for (const TWay way : {TWay::Close, TWay::Tab}) {
+        SCOPED_TRACE(way == TWay::Close ? "the program's close" : "another tab");
+        DropNewObjects();
+        TDialogService::Reset();
+        ASSERT_TRUE(Main()->tb->Locate("ID", TVariant(bolt)));
+        ASSERT_EQ(e, e->OpenInsertRecord());
+        TypeNote("Greased");
+        EXPECT_TRUE(way == TWay::Close ? holder->SaveOrDropUnsavedWork() : e->TabChanging(e->MainContainer.get()));
+        EXPECT_EQ(0u, TDialogService::Shown().size());
+        EXPECT_EQ(1, NewObjectsNotes()) << "the note is not on the new object";
+        EXPECT_EQ(1, AllNotes());
+        EXPECT_FALSE(e->EditMode());
+        EXPECT_FALSE(IsEditing(notes->State()));
     }
 }
 
