@@ -561,6 +561,10 @@ void TfmExplorer::PostObjectAndCards(const std::function<void()>& postObject)
         postObject();
         for (TfrGroupFrame* f : PaneFrames())
             f->PostOwnRows();
+        // A refused card row kept the pane in edit over a stored object:
+        // with nothing left typed, the edit ends as the object's post ends it.
+        if (EditMode() && !(ds && ds->Active() && data::IsEditing(ds->State())))
+            SetEditMode(false);
     } catch (...) {
         // A stored row's AfterPost ends the edit mode: what is still typed
         // keeps the pane's OK and Cancel.

@@ -401,6 +401,24 @@ TEST_F(EditPaneRowsTest, ACardsRowTypedMakesAnUntouchedNewObjectStored)
     }
 }
 
+// A new object stored and its card's note refused keeps the pane in edit;
+// the note mended, another main tab stores it and ends the edit, so the
+// next folder's row is not opened for editing.
+TEST_F(EditPaneRowsTest, ACardsRowStoredLaterEndsTheEditOfTheStoredNewObject)
+{
+    Open(2);
+    EditObject(true, "Washer");
+    TypeNote("Greased");
+    refuse = true;
+    EXPECT_THROW(e->PostEdit(), platform::base::Exception);
+    ASSERT_TRUE(e->EditMode());
+    ASSERT_FALSE(IsEditing(Main()->tb->State()));
+    refuse = false;
+    EXPECT_TRUE(e->TabChanging(e->MainContainer.get()));
+    EXPECT_EQ("Greased", StoredNotes());
+    EXPECT_FALSE(e->EditMode()) << "the pane stays in edit over no row being edited";
+}
+
 // The explorer's Post posts a row a script inserted into a card's data set
 // even with nothing typed into it; a new row the card's grid opened by
 // itself and nobody typed into is dropped, as the grid drops it.
