@@ -190,6 +190,24 @@ bool TDriver::WaitForWindowManager(const std::string& what)
         "the window manager to carry out what the program asked of it before " + what);
 }
 
+bool TDriver::ToWindowManager(QWidget* window, const std::string& what, const std::function<void(TXInput&)>& make)
+{
+    QPointer<QWidget> held(window);
+    if (!WaitForWindowManager(what))
+        return false;
+    // Where the window manager put the window reaches the program in its
+    // own time, and the points are worked out from the program's geometry.
+    const auto placed = [&] {
+        QPoint origin;
+        return !held || (m_input.ServerOrigin(held->winId(), origin) && origin == held->mapToGlobal(QPoint(0, 0)));
+    };
+    if (window && (!WaitUntil(placed, "the window where the X server has it before " + what) || !held))
+        return false;
+    make(m_input);
+    m_input.Flush();
+    return true;
+}
+
 bool TDriver::WaitUntilClosed(QWidget* window, const std::string& what)
 {
     // The click that closed a window may have freed it as well: its pointer
