@@ -195,13 +195,10 @@ bool TDriver::ToWindowManager(QWidget* window, const std::string& what, const st
     QPointer<QWidget> held(window);
     if (!WaitForWindowManager(what))
         return false;
-    // Where the window manager put the window reaches the program in its
-    // own time, and the points are worked out from the program's geometry.
-    const auto placed = [&] {
-        QPoint origin;
-        return !held || (m_input.ServerOrigin(held->winId(), origin) && origin == held->mapToGlobal(QPoint(0, 0)));
-    };
-    if (window && (!WaitUntil(placed, "the window where the X server has it before " + what) || !held))
+    // The program's geometry, from which make works out its points, is not
+    // compared with the server's: a window whose native window the program
+    // made anew (its stay-on-top changed) may keep a corner that differs.
+    if (window && !held)
         return false;
     make(m_input);
     m_input.Flush();

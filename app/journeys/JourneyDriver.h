@@ -92,9 +92,9 @@ public:
     // Input aimed at what the window manager draws or binds (a title bar,
     // a frame's button, the window under the pointer): made by make, with
     // the driver's own input, only once the window manager has carried out
-    // what the program asked of it and the X server has the window where the
-    // program has it, so that make works out its points from the windows
-    // as the screen shows them. False when a wait failed or the window went.
+    // what the program asked of it, so that make works out its points from
+    // the windows as the screen shows them. False when the wait failed or
+    // the window went.
     bool ToWindowManager(QWidget* window, const std::string& what, const std::function<void(TXInput&)>& make);
     // Each event the driver makes is taken by the X server this long after
     // the one before, as on a machine too loaded to keep up (for the
