@@ -264,18 +264,6 @@ unsigned long TXInput::ManagersActiveWindow() const
     return window;
 }
 
-bool TXInput::ServerOrigin(unsigned long window, QPoint& origin) const
-{
-    if (!m_display)
-        return false;
-    int x = 0, y = 0;
-    Window child = None;
-    if (!XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child))
-        return false;
-    origin = QPoint(x, y);
-    return true;
-}
-
 bool TXInput::KeyboardGrabbed() const
 {
     if (!m_display)

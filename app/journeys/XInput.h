@@ -76,9 +76,6 @@ public:
     // window's _NET_ACTIVE_WINDOW), 0 when none: the window its key
     // bindings (Alt+F4) act on.
     unsigned long ManagersActiveWindow() const;
-    // Where the X server has the X window's corner on the screen; false
-    // when it cannot tell (the window gone).
-    bool ServerOrigin(unsigned long window, QPoint& origin) const;
     // Whether some client holds the keyboard grabbed at the server: keys go
     // to it, not where the focus is, and the window manager's key bindings
     // do not act. Asked by grabbing and letting go at once.
