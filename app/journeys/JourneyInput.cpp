@@ -707,8 +707,10 @@ bool TDriver::CloseWindow(QWidget* window)
     // have taken in yet: it acts on the window its own record names when
     // the key reaches it, which may still be the window before. Asked a
     // question it answers only after everything before it, it has taken in
-    // every change of the focus made by then; its record then names the
-    // window with the server's focus in it, or it is asked once more.
+    // every change of the focus made by then; the window still active
+    // then, the key goes, or the manager is asked once more. (A window
+    // whose native window the program made anew may be active for the
+    // program while the manager's record names its old one.)
     constexpr int Rounds = 3;
     bool ready = false;
     for (int round = 0; round < Rounds && !ready; ++round) {
@@ -731,7 +733,7 @@ bool TDriver::CloseWindow(QWidget* window)
                 ADD_FAILURE() << StepName() << ": " << state;
             return false;
         }
-        ready = focused() && free();
+        ready = active() && free();
         if (!ready)
             m_input.RequestActivation(held->winId());
     }
