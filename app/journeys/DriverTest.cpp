@@ -11,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QWidget>
 
 #include <QMouseEvent>
@@ -294,6 +295,41 @@ TEST_F(DriverTest, ADoubleClickComesBackOnceTheProgramHasHadItsSecondClick)
     EXPECT_TRUE(done) << failures.Text();
     EXPECT_EQ(0, failures.Count()) << failures.Text();
     EXPECT_EQ(1, surface->Count());
+}
+
+TEST_F(DriverTest, AKeyThatClosesItsWindowComesBackThoughNoWindowHasItsRelease)
+{
+    const pid_t windowManager = WindowManagerProcess();
+    ASSERT_GT(windowManager, 0) << "run under desktop/under-window-manager.sh";
+    m_ok->setDefault(true);
+    m_dialog->show();
+    ASSERT_NE(nullptr, m_driver->WaitForWindow("Question"));
+    ASSERT_TRUE(m_driver->Activate(m_dialog));
+    ASSERT_TRUE(m_driver->WaitForWindowManager("the test"));
+    // The pointer over no window: the focus the closed dialog leaves goes
+    // to no window of the program, and the window manager, held up, gives
+    // it none, so the key's release reaches the server after the dialog is
+    // gone and goes to no window of the program.
+    TXInput pointer;
+    ASSERT_TRUE(pointer.Ready()) << pointer.Problem();
+    const QRect screen = m_window.screen()->geometry();
+    pointer.MoveTo(screen.bottomRight() - QPoint(2, 2));
+    ASSERT_FALSE(m_window.frameGeometry().contains(screen.bottomRight() - QPoint(2, 2)));
+    ASSERT_FALSE(m_dialog->frameGeometry().contains(screen.bottomRight() - QPoint(2, 2)));
+    THeldUp held(windowManager);
+    m_driver->SetInputDelay(std::chrono::milliseconds(300));
+    TFailures failures;
+    bool done = false;
+    {
+        ::testing::ScopedFakeTestPartResultReporter catcher(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, failures.Results());
+        done = m_driver->Key(m_dialog, Qt::Key_Return);
+    }
+    m_driver->SetInputDelay(std::chrono::milliseconds(0));
+    held.Release();
+    EXPECT_TRUE(done) << failures.Text();
+    EXPECT_EQ(0, failures.Count()) << failures.Text();
+    EXPECT_FALSE(m_dialog->isVisible());
 }
 
 } // namespace orv::app::journeys

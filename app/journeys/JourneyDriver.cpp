@@ -190,6 +190,21 @@ bool TDriver::WaitForWindowManager(const std::string& what)
         "the window manager to carry out what the program asked of it before " + what);
 }
 
+bool TDriver::ToWindowManager(QWidget* window, const std::string& what, const std::function<void(TXInput&)>& make)
+{
+    QPointer<QWidget> held(window);
+    if (!WaitForWindowManager(what))
+        return false;
+    // The program's geometry, from which make works out its points, is not
+    // compared with the server's: a window whose native window the program
+    // made anew (its stay-on-top changed) may keep a corner that differs.
+    if (window && !held)
+        return false;
+    make(m_input);
+    m_input.Flush();
+    return true;
+}
+
 bool TDriver::WaitUntilClosed(QWidget* window, const std::string& what)
 {
     // The click that closed a window may have freed it as well: its pointer

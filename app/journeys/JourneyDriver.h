@@ -89,6 +89,13 @@ public:
     // asked of it so far (windows shown, moved, raised): the screen then
     // shows the windows where the program put them.
     bool WaitForWindowManager(const std::string& what);
+    // Input aimed at what the window manager draws or binds (a title bar,
+    // a frame's button, the window under the pointer): made by make, with
+    // the driver's own input, only once the window manager has carried out
+    // what the program asked of it, so that make works out its points from
+    // the windows as the screen shows them. False when the wait failed or
+    // the window went.
+    bool ToWindowManager(QWidget* window, const std::string& what, const std::function<void(TXInput&)>& make);
     // Each event the driver makes is taken by the X server this long after
     // the one before, as on a machine too loaded to keep up (for the
     // driver's own tests).
@@ -272,16 +279,20 @@ private:
     // Waits until the program's windows have had the releases (of buttons
     // and keys) made so far, and the loop has handled them; for keys, also
     // until the program has read them (a key that closed its window leaves
-    // no window to have its release) and handled what they brought.
-    bool WaitDelivered(long releases, const std::string& what, long read = -1);
+    // no window to have its release) and handled what they brought; or
+    // until closed holds (the keys' window gone, when the program never
+    // reads their release) and the loop has handled what that brought.
+    bool WaitDelivered(long releases, const std::string& what, long read = -1,
+                       const std::function<bool()>& closed = nullptr);
     // Keys held down, pressed and released, the held ones let go.
     bool PressKeys(const std::vector<unsigned long>& held, unsigned long key, int& releases);
     bool TypeKeys(const QString& text);
+    // Clicks the window's title bar and asks the window manager to bring
+    // it to the front with the focus; waits for nothing but the window
+    // manager before the click.
+    bool AskToActivate(QWidget* window);
     // Waits until keys go to target: its window is the active one with the
     // focus in target, or target is in the open popup.
-    // Clicks the window's title bar and asks the window manager to bring
-    // it to the front with the focus; waits for nothing.
-    void AskToActivate(QWidget* window);
     bool HasKeyboard(QWidget* target);
     QMenu* OpenMenuOf(QWidget* owner, QWidget* bar, const QString& caption);
     bool ClickItem(QMenu* menu, const QString& caption);

@@ -171,16 +171,16 @@ void TDriver::AvoidDoubleClick(QPoint global, int button)
     m_sinceClick.start();
 }
 
-bool TDriver::WaitDelivered(long releases, const std::string& what, long read)
+bool TDriver::WaitDelivered(long releases, const std::string& what, long read, const std::function<bool()>& closed)
 {
     // Had, and then one more turn of the loop, which handles what it
-    // brought; read keys get a few.
+    // brought; read keys, and a window the keys closed, get a few.
     constexpr int ReadTurns = 3;
     bool had = false;
     int turnsSinceRead = 0;
     return WaitUntil(
         [&] {
-            if (read >= 0 && m_input.Delivered() >= read && ++turnsSinceRead > ReadTurns)
+            if (((read >= 0 && m_input.Delivered() >= read) || (closed && closed())) && ++turnsSinceRead > ReadTurns)
                 return true;
             if (m_delivered < releases)
                 return false;
@@ -257,12 +257,15 @@ bool TDriver::ClickWaitingWindow(QWidget* window, QPoint at)
         ADD_FAILURE() << StepName() << ": the window is not on the screen";
         return false;
     }
-    const QPoint global = window->mapToGlobal(at);
-    m_input.MoveTo(global);
-    AvoidDoubleClick(global, LeftButton);
     const long before = m_delivered, read = m_input.Delivered();
-    m_input.Button(LeftButton, true);
-    m_input.Button(LeftButton, false);
+    if (!ToWindowManager(window, "clicking the waiting window", [&](TXInput& input) {
+            const QPoint global = window->mapToGlobal(at);
+            input.MoveTo(global);
+            AvoidDoubleClick(global, LeftButton);
+            input.Button(LeftButton, true);
+            input.Button(LeftButton, false);
+        }))
+        return false;
     return WaitDelivered(before + 1, "the click on the waiting window to reach the program", read + 1);
 }
 
@@ -401,9 +404,15 @@ bool TDriver::Key(QWidget* target, int key, int modifiers)
         if (modifiers & modifier)
             held.push_back(TXInput::KeySymOf(qtKey));
     int releases = 0;
-    const long before = m_delivered, read = m_input.Delivered();
-    return PressKeys(held, TXInput::KeySymOf(key), releases) &&
-           WaitDelivered(before + releases, "the key to reach the program", read + releases);
+    const unsigned long sym = TXInput::KeySymOf(key);
+    const long before = m_delivered, read = m_input.Delivered(), pressed = m_input.PressesRead(sym);
+    // A key whose press closes its window (Return on a dialog) leaves the
+    // server no window of the program to send its release to: the program
+    // never reads it. The window gone once the press was read is the end.
+    QPointer<QWidget> window(keyed ? keyed->window() : nullptr);
+    const auto closed = [&] { return m_input.PressesRead(sym) > pressed && (!window || !window->isVisible()); };
+    return PressKeys(held, sym, releases) &&
+           WaitDelivered(before + releases, "the key to reach the program", read + releases, closed);
 }
 
 bool TDriver::TypeHere(const QString& text)
@@ -610,27 +619,33 @@ bool TDriver::Activate(QWidget* window)
         return true;
     const std::string title = Std(window->windowTitle());
     QPointer<QWidget> held(window);
-    AskToActivate(window);
+    if (!AskToActivate(window))
+        return false;
     return WaitUntil([&] { return !held || held->isActiveWindow(); },
                      "\"" + title + "\" to become the active window") &&
            held;
 }
 
-void TDriver::AskToActivate(QWidget* window)
+bool TDriver::AskToActivate(QWidget* window)
 {
     // A click on its title bar, where no window of the program is over it,
     // and the request a task bar makes (which a window the manager keeps
     // out of the task bar may not follow, and which reaches a window whose
     // title bar is under another's frame).
-    const QRect frame = window->frameGeometry();
-    const QPoint bar(frame.center().x(), (frame.top() + window->geometry().top()) / 2);
-    if (window->geometry().top() - frame.top() >= 8 && !QApplication::widgetAt(bar)) {
-        AvoidDoubleClick(bar, LeftButton);
-        m_input.MoveTo(bar);
-        m_input.Button(LeftButton, true);
-        m_input.Button(LeftButton, false);
-    }
-    m_input.RequestActivation(window->winId());
+    QPointer<QWidget> held(window);
+    return ToWindowManager(window, "bringing \"" + Std(window->windowTitle()) + "\" to the front", [&](TXInput& input) {
+        const QRect frame = held->frameGeometry();
+        const QPoint bar(frame.center().x(), (frame.top() + held->geometry().top()) / 2);
+        if (held->geometry().top() - frame.top() >= 8 && !QApplication::widgetAt(bar)) {
+            AvoidDoubleClick(bar, LeftButton);
+            if (!held)
+                return;
+            input.MoveTo(bar);
+            input.Button(LeftButton, true);
+            input.Button(LeftButton, false);
+        }
+        input.RequestActivation(held->winId());
+    });
 }
 
 bool TDriver::CloseWindow(QWidget* window)
@@ -660,9 +675,7 @@ bool TDriver::CloseWindow(QWidget* window)
     // the key before any binding. So the key waits until the window is the
     // active one, no popup is open and nothing holds the keyboard; a window
     // manager that names another window is asked once more, as a person
-    // clicks the title bar again. (Its record, _NET_ACTIVE_WINDOW, can lag
-    // behind the window it acts on, so it is asked, not waited for.) The
-    // window is the active one when the program says so, or when the
+    // clicks the title bar again. The window is the active one when the program says so, or when the
     // server's focus is in it and the manager names it: a toolkit given the
     // focus while a popup of it was open may never say so, though the focus
     // is there.
@@ -671,8 +684,8 @@ bool TDriver::CloseWindow(QWidget* window)
         return m_input.FocusWithin(id) && m_input.ManagersActiveWindow() == id;
     };
     const auto active = [&] { return held->isActiveWindow() || focused(); };
-    if (!active())
-        AskToActivate(window);
+    if (!active() && !AskToActivate(window))
+        return false;
     bool asked = false;
     std::string state;
     const auto describe = [&] {
@@ -689,22 +702,44 @@ bool TDriver::CloseWindow(QWidget* window)
                 (QApplication::activePopupWidget() ? ", a popup is open" : "") +
                 (m_input.KeyboardGrabbed() ? ", a client holds the keyboard" : "");
     };
-    if (!WaitUntil(
-            [&] {
-                if (!held)
-                    return true;
-                const unsigned long id = held->winId();
-                if (!asked && held->isActiveWindow() && m_input.ManagersActiveWindow() != id) {
-                    asked = true;
-                    m_input.RequestActivation(id);
-                }
-                return active() && !QApplication::activePopupWidget() && !m_input.KeyboardGrabbed();
-            },
-            "\"" + Std(window->windowTitle()) + "\" to be the active window with no popup open and the keyboard free") ||
-        !held) {
+    const auto free = [&] { return !QApplication::activePopupWidget() && !m_input.KeyboardGrabbed(); };
+    // What the server and the program say now, the window manager may not
+    // have taken in yet: it acts on the window its own record names when
+    // the key reaches it, which may still be the window before. Asked a
+    // question it answers only after everything before it, it has taken in
+    // every change of the focus made by then; the window still active
+    // then, the key goes, or the manager is asked once more. (A window
+    // whose native window the program made anew may be active for the
+    // program while the manager's record names its old one.)
+    constexpr int Rounds = 3;
+    bool ready = false;
+    for (int round = 0; round < Rounds && !ready; ++round) {
+        if (!WaitUntil(
+                [&] {
+                    if (!held)
+                        return true;
+                    const unsigned long id = held->winId();
+                    if (!asked && held->isActiveWindow() && m_input.ManagersActiveWindow() != id) {
+                        asked = true;
+                        m_input.RequestActivation(id);
+                    }
+                    return active() && free();
+                },
+                "\"" + Std(window->windowTitle()) +
+                    "\" to be the active window with no popup open and the keyboard free") ||
+            !held || !WaitForWindowManager("Alt+F4") || !held) {
+            describe();
+            if (held)
+                ADD_FAILURE() << StepName() << ": " << state;
+            return false;
+        }
+        ready = active() && free();
+        if (!ready)
+            m_input.RequestActivation(held->winId());
+    }
+    if (!ready) {
         describe();
-        if (held)
-            ADD_FAILURE() << StepName() << ": " << state;
+        ADD_FAILURE() << StepName() << ": the window manager does not hold it for the active window: " << state;
         return false;
     }
     // Whichever said the window is active tells when it no longer is.

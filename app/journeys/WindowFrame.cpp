@@ -40,16 +40,11 @@ bool ClickFrameButton(TDriver& driver, QWidget* window, TFrameButton button)
 {
     if (!window || !driver.Activate(window))
         return false;
-    TXInput input;
-    if (!input.Ready()) {
-        ADD_FAILURE() << input.Problem();
-        return false;
-    }
-    input.MoveTo(FrameButtonAt(window, button));
-    input.Button(1, true);
-    input.Button(1, false);
-    input.Flush();
-    return true;
+    return driver.ToWindowManager(window, "clicking its frame's button", [&](TXInput& input) {
+        input.MoveTo(FrameButtonAt(window, button));
+        input.Button(1, true);
+        input.Button(1, false);
+    });
 }
 
 namespace {
@@ -74,36 +69,44 @@ private:
 
 bool ClickCloseOfWaitingWindow(TDriver& driver, QWidget* waiting, QWidget* over)
 {
-    TXInput input;
-    if (!input.Ready()) {
-        ADD_FAILURE() << input.Problem();
-        return false;
-    }
-    const QPoint close = FrameButtonAt(waiting, TFrameButton::Close);
-    if (over->frameGeometry().contains(close)) {
-        const QRect frame = over->frameGeometry();
-        const QPoint bar(frame.center().x(), (frame.top() + over->geometry().top()) / 2);
+    QPointer<QWidget> held(waiting);
+    QPointer<QWidget> heldOver(over);
+    bool covered = false;
+    const auto drag = [&](TXInput& input) {
+        const QPoint close = FrameButtonAt(held, TFrameButton::Close);
+        covered = heldOver->frameGeometry().contains(close);
+        if (!covered)
+            return;
+        const QRect frame = heldOver->frameGeometry();
+        const QPoint bar(frame.center().x(), (frame.top() + heldOver->geometry().top()) / 2);
         const int down = close.y() - frame.top() + 60;
         input.MoveTo(bar);
         input.Button(1, true);
         for (int step = 1; step <= 4; ++step)
             input.MoveTo(bar + QPoint(0, down * step / 4));
         input.Button(1, false);
-        input.Flush();
-        if (!driver.WaitUntil([&] { return !over->frameGeometry().contains(close); },
-                              "the window dragged off the waiting window's title bar"))
-            return false;
-    }
-    QPointer<QWidget> held(waiting);
+    };
+    if (!driver.ToWindowManager(over, "dragging the window off the waiting window's title bar", drag) || !held ||
+        !heldOver)
+        return false;
+    if (covered && !driver.WaitUntil(
+                       [&] {
+                           return !held || !heldOver ||
+                                  !heldOver->frameGeometry().contains(FrameButtonAt(held, TFrameButton::Close));
+                       },
+                       "the window dragged off the waiting window's title bar"))
+        return false;
     auto* counter = new TCloseCounter(waiting);
     counter->setParent(waiting);
-    input.MoveTo(close);
-    input.Button(1, true);
-    input.Button(1, false);
-    input.Flush();
     // Nothing may change on the screen: the close itself is waited for.
-    const bool reached =
-        driver.WaitUntil([&] { return !held || counter->Count() > 0; }, "the close to reach the waiting window");
+    const bool reached = driver.ToWindowManager(waiting, "clicking the waiting window's close button",
+                                                [&](TXInput& input) {
+                                                    input.MoveTo(FrameButtonAt(held, TFrameButton::Close));
+                                                    input.Button(1, true);
+                                                    input.Button(1, false);
+                                                }) &&
+                         driver.WaitUntil([&] { return !held || counter->Count() > 0; },
+                                          "the close to reach the waiting window");
     if (held)
         delete counter;
     return reached;
