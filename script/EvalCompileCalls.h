@@ -100,6 +100,10 @@ struct TCall : TEvalNode
     TEvalMember* Held = nullptr;
     bool Found = false;
     int8_t PureArgs = -1;
+    // The parameter line of Held found fit for a direct call, and whether
+    // the call binds it into a set.
+    const TEvalParams* Direct = nullptr;
+    bool DirectSet = false;
     TCall() { Pure = false; }
 
     bool ArgsPure()
@@ -118,17 +122,28 @@ struct TCall : TEvalNode
     // made ready for its parameter line (an empty line gets no set, as
     // binding it gives none), and its text runs on a state made here as
     // Execute makes it for a call (written out: going through a shared
-    // set-up function measured a tenth slower per call).
+    // set-up function measured a tenth slower per call). Whether the
+    // procedure is such is decided once for its parameter line as read:
+    // the member gets another one only with its text, and its class keeps
+    // it while no class changes its members (the call's Epoch).
     bool CallDirect(TSystemEval& e, TEvalState& s, const TEvalMember& m, TEvalValue& out)
     {
         const TEvalParams* params = m.Params.get();
-        if (e.Debugger || !params || params->Private || !m.Source || !SameText(params->Text, m.ArgText))
+        if (e.Debugger || !m.Source) [[unlikely]]
             return false;
-        if (params->Uniform)
-            return RunDirect<true>(e, s, m, out);
-        if (params->Names.empty() && !params->Fails)
-            return RunDirect<false>(e, s, m, out);
-        return false;
+        if (params != Direct || !params) [[unlikely]] {
+            Direct = nullptr;
+            if (!params || params->Private || !SameText(params->Text, m.ArgText))
+                return false;
+            if (params->Uniform)
+                DirectSet = true;
+            else if (params->Names.empty() && !params->Fails)
+                DirectSet = false;
+            else
+                return false;
+            Direct = params;
+        }
+        return DirectSet ? RunDirect<true>(e, s, m, out) : RunDirect<false>(e, s, m, out);
     }
 
     template <bool WithSet> bool RunDirect(TSystemEval& e, TEvalState& s, const TEvalMember& m, TEvalValue& out)
@@ -187,7 +202,12 @@ struct TCall : TEvalNode
             run.Step = s.Step;
             run.PollClock = s.PollClock;
             e.ErrorPositioned = false;
-            if (TEvalPlan* plan = ReadyPlan(run)) {
+            // ReadyPlan, knowing the run reads the source's own text
+            static const TEvalSettings& settings = EvalSettings();
+            TEvalSourceCache* cache = source->Cache.get();
+            if (cache && cache->PlanState == TEvalSourceCache::plReady && !EvalNoCompile &&
+                cache->DecimalSeparator == settings.DecimalSeparator) [[likely]] {
+                TEvalPlan* plan = cache->Plan.get();
                 const TPlanStep& first = plan->Steps.front();
                 if (first.Kind == TPlanStep::psReturn)
                     e.RunReturn(run, *first.Line, out);
@@ -236,6 +256,7 @@ struct TCall : TEvalNode
             Held = member.get();
             Found = member != nullptr;
             Epoch = EvalMemberEpoch();
+            Direct = nullptr;
             Cls = cls;
             Own = e.Vmt;
         }
@@ -446,5 +467,10 @@ struct TArrow : TEvalNode
 };
 
 } // namespace
+
+bool ExprCallsOut(const TEvalExpr& x)
+{
+    return !x.Root || !x.Root->Pure;
+}
 
 } // namespace orv::script
