@@ -259,10 +259,37 @@ inline void ReturnLine(TSystemEval& e, TEvalState& s, const TLine& l, TEvalValue
 
 } // namespace
 
+namespace {
+// Plan runs begun on the thread.
+unsigned planRuns = 0;
+}
+
+// A plan's run polls for a break when it starts (and loops at their turns),
+// not on every line: lines without a call or a loop run shortly. The clock
+// is read at every 64th run begun, whatever run it is: the short runs of a
+// long recursion are polled too. Its callers would find the poll due as
+// well, so it is theirs too.
+inline void TSystemEval::PollAtStart(TEvalState& s)
+{
+    if ((++planRuns & 63) != 0) [[likely]]
+        return;
+    auto now = std::chrono::steady_clock::now();
+    if (s.PollClock == std::chrono::steady_clock::time_point{}) {
+        s.PollClock = now;
+        return;
+    }
+    if (now - s.PollClock <= std::chrono::milliseconds(500))
+        return;
+    for (TEvalState* p = &s; p; p = p->Parent)
+        p->PollClock = now;
+    if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
+        Fail(s, msg::Terminated);
+}
+
 void TSystemEval::RunReturn(TEvalState& s, const TLine& line, TEvalValue& result)
 {
     GuardCall(*this, s, result, [&] {
-        PollDue(s, PollNow(s));
+        PollAtStart(s);
         ReturnLine(*this, s, line, result);
     });
 }
@@ -308,9 +335,7 @@ inline bool TSystemEval::RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalP
     static const TEvalSettings& settings = EvalSettings();
     const TPlanStep* steps = plan.Steps.data();
     const TPlanStep* st = steps;
-    // A run polls for a break when it starts (and loops at their turns),
-    // not on every line: lines without a call or a loop run shortly.
-    PollDue(s, PollNow(s));
+    PollAtStart(s);
     // The run has just found the cache taken as the executor takes it, but
     // the poll may have asked for the debugger's steps. Past a line that
     // called out, the executor reads the next line when it would not take

@@ -154,6 +154,7 @@ private:
     // as the executor takes it: false, with the state where the executor
     // reads on, when a step must be read instead.
     bool RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan, TEvalValue& result);
+    inline void PollAtStart(TEvalState& s);
     [[gnu::always_inline]] inline bool RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan,
                                                 TEvalValue& result);
     // The executor reading on line by line from where the run stands.
