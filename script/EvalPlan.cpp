@@ -342,9 +342,8 @@ inline bool TSystemEval::RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalP
     // it from the cache.
     bool look = s.Step && Debugger;
     for (;;) {
-        if (st->Kind == TPlanStep::psRead ||
-            (look && ((s.Step && Debugger) || EvalNoCompile || s.Source->Cache.get() != &cache ||
-                      cache.DecimalSeparator != settings.DecimalSeparator))) [[unlikely]] {
+        if (look && ((s.Step && Debugger) || EvalNoCompile || s.Source->Cache.get() != &cache ||
+                     cache.DecimalSeparator != settings.DecimalSeparator)) [[unlikely]] {
             s.Cur = st->Start;
             s.CurStruct = st->Cur;
             return false;
@@ -352,6 +351,10 @@ inline bool TSystemEval::RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalP
         look = st->CallsOut;
         const TLine* l = st->Line;
         switch (st->Kind) {
+        case TPlanStep::psRead:
+            s.Cur = st->Start;
+            s.CurStruct = st->Cur;
+            return false;
         case TPlanStep::psEmpty:
             At(s, *l);
             s.Cur = l->NextCur;
