@@ -99,6 +99,8 @@ struct TCall : TEvalNode
     std::weak_ptr<TEvalMember> Member;
     TEvalMember* Held = nullptr;
     bool Found = false;
+    // Found a script procedure, and the arguments call nothing.
+    bool HeldScript = false;
     int8_t PureArgs = -1;
     // The parameter line of Held found fit for a direct call, and whether
     // the call binds it into a set.
@@ -227,13 +229,13 @@ struct TCall : TEvalNode
 
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
-        TEvalObjVMT* cls = (s.Obj || s.Vmt) ? ClassOf(s) : nullptr;
+        TEvalObjVMT* cls = ClassOf(s);
         std::shared_ptr<TEvalMember> member;
         bool known = Epoch == EvalMemberEpoch() && Cls == cls && Own == e.Vmt;
         // Members leave a class only with its member epoch moving: while it
-        // stays, the member found is still there.
+        // stays, the member found is still there, and of the same kind.
         // Arguments that call out could change the class before the call.
-        if (known && Found && Held->Kind == mkScript && ArgsPure()) {
+        if (known && HeldScript) [[likely]] {
             if (CallDirect(e, s, *Held, out))
                 return;
             TPooledArgs args;
@@ -255,6 +257,7 @@ struct TCall : TEvalNode
             Member = member;
             Held = member.get();
             Found = member != nullptr;
+            HeldScript = Found && member->Kind == mkScript && ArgsPure();
             Epoch = EvalMemberEpoch();
             Direct = nullptr;
             Cls = cls;
