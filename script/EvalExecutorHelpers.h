@@ -115,7 +115,8 @@ template <class Body> void GuardRun(TSystemEval& e, TEvalState& s, TEvalValue& r
 // a caller, no debugger then, the run's state made just for it): what
 // BeginRun, TRunFinish, GuardRun and TDepthGuard do for such a run, within
 // the same bounds and with the same errors, without what cannot apply.
-template <class Body> void GuardCall(TSystemEval& e, TEvalState& s, TEvalValue& result, Body&& body)
+template <class Body>
+[[gnu::always_inline]] inline void GuardCall(TSystemEval& e, TEvalState& s, TEvalValue& result, Body&& body)
 {
     if (s.Privates)
         s.Privates->Unannounced = false;
