@@ -154,7 +154,9 @@ private:
     // as the executor takes it: false, with the state where the executor
     // reads on, when a step must be read instead.
     bool RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan, TEvalValue& result);
+    // A plan's run asks the host whether to break as it starts (EvalPlan.cpp).
     inline void PollAtStart(TEvalState& s);
+    // RunPlan's steps, written into RunPlanned too.
     [[gnu::always_inline]] inline bool RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan,
                                                 TEvalValue& result);
     // The executor reading on line by line from where the run stands.
