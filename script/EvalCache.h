@@ -148,6 +148,10 @@ struct TPlanStep
     int Else = -1;
     // psExpr: the next step replaces the value this line gives
     bool Replaced = false;
+    // The line may call out (a procedure, a method, a member): what it
+    // calls may start the debugger's steps, replace the cache or change
+    // the decimal separator, so the run looks again before the next step.
+    bool CallsOut = true;
     // psClose: the line end the reader ends the line with, where it stands
     // after it, and where the next line starts
     int TokPos = 0;
@@ -312,6 +316,10 @@ TEvalExpr* CompiledAt(TEvalSourceCache& cache, int pos, const TEvalToken& first,
 // Evaluates a compiled expression (not when skipped) and leaves the state
 // after it, unless the caller reads on from elsewhere anyway.
 void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip, bool leave = true);
+
+// The expression may run code beyond its own nodes (a call, a method, a
+// member of an object); false only when it surely does not.
+bool ExprCallsOut(const TEvalExpr& x);
 
 // Evaluates a condition (the caller moves the reader past it): 1 or 0 for
 // a logical value, -1 for any other.

@@ -99,7 +99,13 @@ struct TCall : TEvalNode
     std::weak_ptr<TEvalMember> Member;
     TEvalMember* Held = nullptr;
     bool Found = false;
+    // Found a script procedure, and the arguments call nothing.
+    bool HeldScript = false;
     int8_t PureArgs = -1;
+    // The parameter line of Held found fit for a direct call, and whether
+    // the call binds it into a set.
+    const TEvalParams* Direct = nullptr;
+    bool DirectSet = false;
     TCall() { Pure = false; }
 
     bool ArgsPure()
@@ -118,17 +124,28 @@ struct TCall : TEvalNode
     // made ready for its parameter line (an empty line gets no set, as
     // binding it gives none), and its text runs on a state made here as
     // Execute makes it for a call (written out: going through a shared
-    // set-up function measured a tenth slower per call).
+    // set-up function measured a tenth slower per call). Whether the
+    // procedure is such is decided once for its parameter line as read:
+    // the member gets another one only with its text, and its class keeps
+    // it while no class changes its members (the call's Epoch).
     bool CallDirect(TSystemEval& e, TEvalState& s, const TEvalMember& m, TEvalValue& out)
     {
         const TEvalParams* params = m.Params.get();
-        if (e.Debugger || !params || params->Private || !m.Source || !SameText(params->Text, m.ArgText))
+        if (e.Debugger || !m.Source) [[unlikely]]
             return false;
-        if (params->Uniform)
-            return RunDirect<true>(e, s, m, out);
-        if (params->Names.empty() && !params->Fails)
-            return RunDirect<false>(e, s, m, out);
-        return false;
+        if (params != Direct || !params) [[unlikely]] {
+            Direct = nullptr;
+            if (!params || params->Private || !SameText(params->Text, m.ArgText))
+                return false;
+            if (params->Uniform)
+                DirectSet = true;
+            else if (params->Names.empty() && !params->Fails)
+                DirectSet = false;
+            else
+                return false;
+            Direct = params;
+        }
+        return DirectSet ? RunDirect<true>(e, s, m, out) : RunDirect<false>(e, s, m, out);
     }
 
     template <bool WithSet> bool RunDirect(TSystemEval& e, TEvalState& s, const TEvalMember& m, TEvalValue& out)
@@ -187,7 +204,12 @@ struct TCall : TEvalNode
             run.Step = s.Step;
             run.PollClock = s.PollClock;
             e.ErrorPositioned = false;
-            if (TEvalPlan* plan = ReadyPlan(run)) {
+            // ReadyPlan, knowing the run reads the source's own text
+            static const TEvalSettings& settings = EvalSettings();
+            TEvalSourceCache* cache = source->Cache.get();
+            if (cache && cache->PlanState == TEvalSourceCache::plReady && !EvalNoCompile &&
+                cache->DecimalSeparator == settings.DecimalSeparator) [[likely]] {
+                TEvalPlan* plan = cache->Plan.get();
                 const TPlanStep& first = plan->Steps.front();
                 if (first.Kind == TPlanStep::psReturn)
                     e.RunReturn(run, *first.Line, out);
@@ -207,13 +229,13 @@ struct TCall : TEvalNode
 
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
-        TEvalObjVMT* cls = (s.Obj || s.Vmt) ? ClassOf(s) : nullptr;
+        TEvalObjVMT* cls = ClassOf(s);
         std::shared_ptr<TEvalMember> member;
         bool known = Epoch == EvalMemberEpoch() && Cls == cls && Own == e.Vmt;
         // Members leave a class only with its member epoch moving: while it
-        // stays, the member found is still there.
+        // stays, the member found is still there, and of the same kind.
         // Arguments that call out could change the class before the call.
-        if (known && Found && Held->Kind == mkScript && ArgsPure()) {
+        if (known && HeldScript) [[likely]] {
             if (CallDirect(e, s, *Held, out))
                 return;
             TPooledArgs args;
@@ -235,7 +257,9 @@ struct TCall : TEvalNode
             Member = member;
             Held = member.get();
             Found = member != nullptr;
+            HeldScript = Found && member->Kind == mkScript && ArgsPure();
             Epoch = EvalMemberEpoch();
+            Direct = nullptr;
             Cls = cls;
             Own = e.Vmt;
         }
@@ -446,5 +470,10 @@ struct TArrow : TEvalNode
 };
 
 } // namespace
+
+bool ExprCallsOut(const TEvalExpr& x)
+{
+    return !x.Root || !x.Root->Pure;
+}
 
 } // namespace orv::script

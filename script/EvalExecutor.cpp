@@ -520,16 +520,6 @@ void TSystemEval::Run(TEvalState& s, bool framed, TEvalValue& result)
     });
 }
 
-void TSystemEval::RunPlanned(TEvalState& s, TEvalPlan& plan, TEvalValue& result)
-{
-    BeginRun(s);
-    TRunFinish finish{*this, s, true};
-    GuardRun(*this, s, result, [&] {
-        if (!RunPlan(s, *s.Source->Cache, plan, result))
-            ReadLines(s, result);
-    });
-}
-
 void TSystemEval::ReadLines(TEvalState& s, TEvalValue& result)
 {
     while (!s.Stop) {

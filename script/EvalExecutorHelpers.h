@@ -111,6 +111,79 @@ template <class Body> void GuardRun(TSystemEval& e, TEvalState& s, TEvalValue& r
     }
 }
 
+// The run of a call made straight from a compiled call (TCall::RunDirect:
+// a caller, no debugger then, the run's state made just for it): what
+// BeginRun, TRunFinish, GuardRun and TDepthGuard do for such a run, within
+// the same bounds and with the same errors, without what cannot apply.
+template <class Body>
+[[gnu::always_inline]] inline void GuardCall(TSystemEval& e, TEvalState& s, TEvalValue& result, Body&& body)
+{
+    if (s.Privates)
+        s.Privates->Unannounced = false;
+    if (s.Locals)
+        s.Locals->Unannounced = false;
+    ++runningTexts;
+    EnterRun(s, s.Parent);
+    struct TLeave
+    {
+        TSystemEval& e;
+        TEvalState& s;
+        ~TLeave()
+        {
+            LeaveRun(s);
+            if (--runningTexts == 0)
+                ReleaseRetiredCaches();
+            if (s.Step)
+                s.Parent->Step = true;
+            if (e.Debugger && e.Debugger->IsActive())
+                e.Debugger->HideDebugger();
+        }
+    } leave{e, s};
+    try {
+        if (s.Level >= MaxRunLevels + StopRunLevels * EvalStopsShowing) [[unlikely]]
+            e.Fail(s, msg::TooDeep);
+        // the state is new: its nesting starts here, and ends with it
+        char here;
+        if (e.m_depth++ == 0) [[unlikely]]
+            e.m_stackFloor = StackFloor();
+        s.Nesting = 1;
+        if (&here < e.m_stackFloor && (!EvalStopsShowing || &here < StopStackFloor())) [[unlikely]] {
+            --e.m_depth;
+            s.Nesting = 0;
+            e.Fail(s, msg::TooDeep);
+        }
+        struct TDepth
+        {
+            int& depth;
+            int& nesting;
+            ~TDepth()
+            {
+                --depth;
+                nesting = 0;
+            }
+        } depth{e.m_depth, s.Nesting};
+        body();
+    } catch (platform::base::Exception& error) {
+        result = TEvalValue();
+        if (EvalNoBreakPoll && e.Debugger && !error.Reported()) {
+            struct TStop
+            {
+                TStop() { ++EvalStopsShowing; }
+                ~TStop() { --EvalStopsShowing; }
+            } stop;
+            if (e.Debugger->DebugStatement(&e, &s, error.Message()))
+                error.SetReported();
+        }
+        throw;
+    } catch (const std::bad_alloc&) {
+        result = TEvalValue();
+        e.Fail(s, msg::OutOfMemory);
+    } catch (const std::length_error&) {
+        result = TEvalValue();
+        e.Fail(s, msg::OutOfMemory);
+    }
+}
+
 // The line after this one is an expression line learnt before, which
 // replaces the run's result whichever way the executor takes it.
 inline bool ReplacesResult(const TEvalSourceCache& cache, const TLine& line)

@@ -55,6 +55,15 @@ public:
                 uint8_t next = m_plan.Steps[size_t(st.Next)].Kind;
                 st.Replaced = next == TPlanStep::psExpr || next == TPlanStep::psReturn;
             }
+        // Lines that run no code beyond their own nodes change nothing the
+        // run would look at before its next step.
+        for (TPlanStep& st : m_plan.Steps)
+            switch (st.Kind) {
+            case TPlanStep::psEmpty: case TPlanStep::psClose: st.CallsOut = false; break;
+            case TPlanStep::psExpr: st.CallsOut = ExprCallsOut(*st.Line->Expr); break;
+            case TPlanStep::psIf: st.CallsOut = ExprCallsOut(*st.Line->Part[0]); break;
+            default: break;
+            }
         return true;
     }
 
@@ -229,25 +238,68 @@ inline void JumpTo(TEvalState& s, const TEvalSavedPos& p)
     s.Cur = p.Pos;
 }
 
-// A RETURN line the plan takes: it ends the run.
+// The reader at a learnt line's first token (AtLine without its clock: a
+// plan's run polls once, when it starts).
+inline void At(TEvalState& s, const TLine& l)
+{
+    s.TokenPos = l.TokenPos;
+    s.Line = l.Line;
+    s.Col = l.Col;
+}
+
+// A RETURN line the plan takes: it ends the run. The run's structure flags
+// that the executor would set here are read by nothing after it.
 inline void ReturnLine(TSystemEval& e, TEvalState& s, const TLine& l, TEvalValue& result)
 {
-    auto now = AtLine(s, l);
-    for (TEvalStructRec* r = s.CurStruct; r; r = r->Parent)
-        s.RunOf(r).SavedSkip = true;
+    At(s, l);
     s.Stop = true;
     RunExpr(e, s, *l.Part[0], result, false, false);
     LeavePosition(s, *l.Part[0]);
-    e.PollDue(s, now);
 }
 
 } // namespace
 
+namespace {
+// Plan runs begun on the thread.
+unsigned planRuns = 0;
+}
+
+// A plan's run polls for a break when it starts (and loops at their turns),
+// not on every line: lines without a call or a loop run shortly. The clock
+// is read at every 64th run begun, whatever run it is: the short runs of a
+// long recursion are polled too. Its callers would find the poll due as
+// well, so it is theirs too.
+inline void TSystemEval::PollAtStart(TEvalState& s)
+{
+    if ((++planRuns & 63) != 0) [[likely]]
+        return;
+    auto now = std::chrono::steady_clock::now();
+    if (s.PollClock == std::chrono::steady_clock::time_point{}) {
+        s.PollClock = now;
+        return;
+    }
+    if (now - s.PollClock <= std::chrono::milliseconds(500))
+        return;
+    for (TEvalState* p = &s; p; p = p->Parent)
+        p->PollClock = now;
+    if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
+        Fail(s, msg::Terminated);
+}
+
 void TSystemEval::RunReturn(TEvalState& s, const TLine& line, TEvalValue& result)
 {
-    BeginRun(s);
-    TRunFinish finish{*this, s, true};
-    GuardRun(*this, s, result, [&] { ReturnLine(*this, s, line, result); });
+    GuardCall(*this, s, result, [&] {
+        PollAtStart(s);
+        ReturnLine(*this, s, line, result);
+    });
+}
+
+void TSystemEval::RunPlanned(TEvalState& s, TEvalPlan& plan, TEvalValue& result)
+{
+    GuardCall(*this, s, result, [&] {
+        if (!RunSteps(s, *s.Source->Cache, plan, result))
+            ReadLines(s, result);
+    });
 }
 
 TEvalPlan* MakePlan(TEvalState& s, TEvalSourceCache& cache)
@@ -275,46 +327,56 @@ TEvalPlan* MakePlan(TEvalState& s, TEvalSourceCache& cache)
 
 bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan, TEvalValue& result)
 {
+    return RunSteps(s, cache, plan, result);
+}
+
+inline bool TSystemEval::RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan, TEvalValue& result)
+{
     static const TEvalSettings& settings = EvalSettings();
     const TPlanStep* steps = plan.Steps.data();
     const TPlanStep* st = steps;
-    // The executor reads the line when it would not take it from the cache;
-    // before the first step the run has just found the cache taken.
-    for (bool first = true;; first = false) {
-        if (st->Kind == TPlanStep::psRead ||
-            (!first && ((s.Step && Debugger) || EvalNoCompile || s.Source->Cache.get() != &cache ||
-                        cache.DecimalSeparator != settings.DecimalSeparator))) [[unlikely]] {
+    PollAtStart(s);
+    // The run has just found the cache taken as the executor takes it, but
+    // the poll may have asked for the debugger's steps. Past a line that
+    // called out, the executor reads the next line when it would not take
+    // it from the cache.
+    bool look = s.Step && Debugger;
+    for (;;) {
+        if (look && ((s.Step && Debugger) || EvalNoCompile || s.Source->Cache.get() != &cache ||
+                     cache.DecimalSeparator != settings.DecimalSeparator)) [[unlikely]] {
             s.Cur = st->Start;
             s.CurStruct = st->Cur;
             return false;
         }
+        look = st->CallsOut;
         const TLine* l = st->Line;
         switch (st->Kind) {
-        case TPlanStep::psEmpty: {
-            auto now = AtLine(s, *l);
-            PollDue(s, now);
+        case TPlanStep::psRead:
+            s.Cur = st->Start;
+            s.CurStruct = st->Cur;
+            return false;
+        case TPlanStep::psEmpty:
+            At(s, *l);
             s.Cur = l->NextCur;
             st = steps + st->Next;
             break;
-        }
-        case TPlanStep::psExpr: {
-            auto now = AtLine(s, *l);
+        case TPlanStep::psExpr:
+            At(s, *l);
             IsStatementIf = false;
             s.Unused = st->Replaced && l->Expr->Assigns;
             RunExpr(*this, s, *l->Expr, result, false, false);
             LeavePosition(s, *l->Expr);
-            PollDue(s, now);
             if (l->EndsText)
                 return true;
             s.Cur = l->NextCur;
             st = steps + st->Next;
             break;
-        }
         case TPlanStep::psIf: {
-            auto now = AtLine(s, *l);
+            At(s, *l);
+            // its run flags stay as a new run has them: no step comes back
+            // to the same IF, and the executor reads them as set so
             TEvalStructRec* rec = st->Rec;
             s.CurStruct = rec;
-            s.RunOf(rec).SavedSkip = false;
             int test = RunTest(*this, s, *l->Part[0]);
             LeavePosition(s, *l->Part[0]);
             if (test < 0)
@@ -326,38 +388,33 @@ bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& pla
                     s.CurStruct = rec->Parent;
             }
             IsStatementIf = false;
-            PollDue(s, now);
             // past the line end the reader stands on
             s.Cur = holds ? st->YesCur : st->NoCur;
             st = steps + (holds ? st->Next : st->Else);
             break;
         }
-        case TPlanStep::psDeclare: {
-            auto now = AtLine(s, *l);
+        case TPlanStep::psDeclare:
+            At(s, *l);
             RunDeclaration(s, *l);
-            PollDue(s, now);
             if (l->EndsText)
                 return true;
             s.Cur = l->NextCur;
             st = steps + st->Next;
             break;
-        }
         case TPlanStep::psReturn: ReturnLine(*this, s, *l, result); return true;
-        case TPlanStep::psClose: {
+        case TPlanStep::psClose:
             // read: the keyword, its structure closed, then the line end
             s.TokenPos = st->TokPos;
             s.Line = st->TokLine;
             s.Col = st->TokCol;
-            auto now = PollNow(s);
             s.CurStruct = st->Rec->Parent;
-            s.Cur = st->TokEnd;
-            PollDue(s, now);
-            if (st->EndsText)
+            if (st->EndsText) {
+                s.Cur = st->TokEnd;
                 return true;
+            }
             s.Cur = st->NextCur;
             st = steps + st->Next;
             break;
-        }
         default: return true;  // the text's end
         }
     }

@@ -154,6 +154,11 @@ private:
     // as the executor takes it: false, with the state where the executor
     // reads on, when a step must be read instead.
     bool RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan, TEvalValue& result);
+    // A plan's run asks the host whether to break as it starts (EvalPlan.cpp).
+    inline void PollAtStart(TEvalState& s);
+    // RunPlan's steps, written into RunPlanned too.
+    [[gnu::always_inline]] inline bool RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan,
+                                                TEvalValue& result);
     // The executor reading on line by line from where the run stands.
     void ReadLines(TEvalState& s, TEvalValue& result);
     void RunLoopTurns(TEvalState& s, const TEvalSourceCache::TLine& head, TEvalValue& result);
@@ -195,6 +200,7 @@ private:
     const TEvalSource* m_ifSource = nullptr;
     bool m_ifCacheable = false;
     friend struct TDepthGuard;
+    template <class Body> friend void GuardCall(TSystemEval& e, TEvalState& s, TEvalValue& result, Body&& body);
 };
 
 // Guards the native stack against runaway nesting of expressions and calls.

@@ -1,0 +1,115 @@
+// A run from a plan asks the host whether to break when it starts, not
+// after each line (a line without a call or a loop runs shortly), and it
+// reads the clock at every 64th run begun, so that the short runs of a long
+// recursion are broken too.
+#include "script/tests/ScriptTestSupport.h"
+
+#include "script/EvalCache.h"
+#include "script/SystemEval.h"
+#include "platform/base/Text.h"
+
+#include <chrono>
+
+namespace orv::script::test {
+
+namespace {
+
+int polls = 0;
+
+bool CountedBreak(TEvalState&)
+{
+    ++polls;
+    return true;
+}
+
+} // namespace
+
+class PlanPollTest : public ScriptTest
+{
+protected:
+    void TearDown() override
+    {
+        EvalPollKeys = nullptr;
+        ScriptTest::TearDown();
+    }
+};
+
+TEST_F(PlanPollTest, APlannedRunIsBrokenBeforeItsFirstLine)
+{
+    const char* texts[] = {
+        "ran := 1\nRETURN ran",
+        "ran := 1\nran := ran + 1\nRETURN ran",
+        "ran := 1",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        TEvalSource source;
+        source.Text = platform::base::ToCrLf(text);
+        TEvalValue result;
+        // learnt and planned while no break is due
+        Run("PUBLIC ran := 0");
+        TEvalVariable* ran = eval->FindVariable("RAN", nullptr, nullptr);
+        ASSERT_NE(ran, nullptr);
+        // set from here: a run of another text would count among the runs
+        auto reset = [&] {
+            TEvalValue zero = TEvalValue::FromNumber(0);
+            ran->SetValue(nullptr, nullptr, zero, true);
+        };
+        for (int i = 0; i < 16; ++i) {
+            reset();
+            eval->Execute(source, nullptr, result);
+        }
+        ASSERT_NE(source.Cache, nullptr);
+        ASSERT_EQ(source.Cache->PlanState, TEvalSourceCache::plReady);
+        // a caller whose clock says the poll is due: within 64 runs one
+        // polls, before its first line
+        TEvalState caller;
+        caller.PollClock = std::chrono::steady_clock::now() - std::chrono::seconds(2);
+        TEvalFrame frame;
+        frame.ParentState = &caller;
+        polls = 0;
+        EvalPollKeys = CountedBreak;
+        std::string error;
+        for (int i = 0; i < 64 && error.empty(); ++i) {
+            reset();
+            try {
+                eval->Execute(source, &frame, result);
+            } catch (const platform::base::Exception& e) {
+                error = e.Message();
+            }
+        }
+        EvalPollKeys = nullptr;
+        EXPECT_NE(error.find("Evalution terminated"), std::string::npos) << error;
+        EXPECT_EQ(polls, 1);
+        // nothing of the broken run ran
+        EXPECT_EQ(Display("RETURN ran"), "0");
+    }
+}
+
+TEST_F(PlanPollTest, ARecursionOfShortRunsIsBroken)
+{
+    auto loader = InstallLoader(true);
+    loader->AddProcedure("SysLib", "DOWN", "n", "IF n < 1\nRETURN 0\nENDIF\nRETURN DOWN(n - 1) + 1");
+    ReloadEvalClass("SysLib");
+    eval = std::make_unique<TSystemEval>(FindEvalClass("SysLib"));
+    TEvalSource source;
+    source.Text = "RETURN DOWN(500)";
+    TEvalValue result;
+    TEvalState caller;
+    caller.PollClock = std::chrono::steady_clock::now() - std::chrono::seconds(2);
+    TEvalFrame frame;
+    frame.ParentState = &caller;
+    polls = 0;
+    EvalPollKeys = CountedBreak;
+    std::string error;
+    try {
+        eval->Execute(source, &frame, result);
+    } catch (const platform::base::Exception& e) {
+        error = e.Message();
+    }
+    EvalPollKeys = nullptr;
+    EXPECT_NE(error.find("Evalution terminated"), std::string::npos) << error;
+    EXPECT_EQ(polls, 1);
+}
+
+} // namespace orv::script::test
