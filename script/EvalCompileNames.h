@@ -40,7 +40,7 @@ struct TBinding
     const TSystemEval* Eval = nullptr;
     const TEvalObjVMT* Cls = nullptr;
     const TNativeObject* Inst = nullptr;
-    bool Valid(const TEvalState& s) const
+    [[gnu::always_inline]] bool Valid(const TEvalState& s) const
     {
         return Epoch == EvalBindingEpoch() && (Serial == s.Serial || SameCaller(s));
     }

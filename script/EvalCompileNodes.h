@@ -89,6 +89,16 @@ struct TEvalNode
     // A condition answered without making a value (a comparison of plain
     // numbers): 1 or 0; -2 when the general path must run.
     virtual int Test(TSystemEval&, TEvalState&) { return -2; }
+    // A condition as a whole: 1 or 0 for a logical value, -1 for any other.
+    virtual int Cond(TSystemEval& e, TEvalState& s)
+    {
+        if (int t = Test(e, s); t >= 0)
+            return t;
+        TEvalValue v;
+        Eval(e, s, v);
+        EvalDeref(v);
+        return v.Type != evLogical ? -1 : v.Logical != 0;
+    }
     // Nothing in it calls out or writes: evaluating it cannot free or
     // redeclare a variable.
     bool Pure = true;

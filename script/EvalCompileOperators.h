@@ -323,6 +323,192 @@ struct TBinary : TEvalNode
     }
 };
 
+// A binary operator over a name and a number constant, another name or any
+// node, its operator and the shape of its operands known when compiled:
+// "n - 1", "i <= n", "s + F()" read the name's number cell and compute
+// without asking what each operand is. Anything else takes TBinary's paths,
+// which give the same results.
+enum : uint8_t { rsConst, rsName, rsNode };
+
+template <char Op>
+[[gnu::always_inline]] inline double ApplyOp(double a, double b)
+{
+    if constexpr (Op == '+')
+        return a + b;
+    else if constexpr (Op == '-')
+        return a - b;
+    else if constexpr (Op == '*')
+        return a * b;
+    else
+        return b == 0 ? 0 : a / b;
+}
+
+template <char Op>
+[[gnu::always_inline]] inline bool HoldsOp(double a, double b)
+{
+    if constexpr (Op == '#')
+        return !(a == b);
+    else if constexpr (Op == '<')
+        return a < b;
+    else if constexpr (Op == '>')
+        return a > b;
+    else if constexpr (Op == 'B')
+        return !(a > b);
+    else if constexpr (Op == 'C')
+        return !(a < b);
+    else
+        return a == b;  // '=' and 'Q'
+}
+
+template <char Op>
+inline constexpr bool IsArithOp = Op == '+' || Op == '-' || Op == '*' || Op == '/';
+
+template <char Op>
+[[gnu::always_inline]] inline void PutOp(TEvalValue& out, double a, double b)
+{
+    if constexpr (IsArithOp<Op>)
+        SetNumber(out, ApplyOp<Op>(a, b));
+    else
+        SetBool(out, HoldsOp<Op>(a, b));
+}
+
+template <char O, uint8_t Shape>
+struct TNameBinary final : TBinary
+{
+    [[gnu::always_inline]] bool RightNumber(TSystemEval& e, TEvalState& s, double& b)
+    {
+        if constexpr (Shape == rsConst) {
+            b = RightConst;
+            return true;
+        } else if constexpr (Shape == rsName) {
+            return RightName->NumberOf(e, s, b);
+        } else {
+            return Right->Number(e, s, b);
+        }
+    }
+
+    void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
+    {
+        double a, b;
+        if constexpr (Shape == rsNode) {
+            if (!Pure) {
+                // as TBinary's path for a name before a value that calls out
+                if (LeftName->NumberOf(e, s, a)) [[likely]] {
+                    ResetValue(out);
+                    Right->Eval(e, s, out);
+                    if (out.Type == evNumber) [[likely]] {
+                        PutOp<O>(out, a, out.Number);
+                        return;
+                    }
+                    TEvalValue right = std::move(out);
+                    out = TEvalValue::FromNumber(a);
+                    return Operate(e, s, out, right);
+                }
+                return TBinary::Eval(e, s, out);
+            }
+        }
+        if (LeftName->NumberOf(e, s, a) && RightNumber(e, s, b)) [[likely]] {
+            PutOp<O>(out, a, b);
+            return;
+        }
+        TBinary::Eval(e, s, out);
+    }
+
+    int Test(TSystemEval& e, TEvalState& s) override
+    {
+        if constexpr (IsArithOp<O>) {
+            return -2;
+        } else {
+            double a, b;
+            if (Shape == rsNode && !Pure)
+                return -2;
+            if (LeftName->NumberOf(e, s, a) && RightNumber(e, s, b)) [[likely]]
+                return HoldsOp<O>(a, b);
+            return -2;
+        }
+    }
+
+    int Cond(TSystemEval& e, TEvalState& s) override
+    {
+        if constexpr (!IsArithOp<O>) {
+            double a, b;
+            if ((Shape != rsNode || Pure) && LeftName->NumberOf(e, s, a) && RightNumber(e, s, b)) [[likely]]
+                return HoldsOp<O>(a, b);
+        }
+        return TBinary::Cond(e, s);
+    }
+
+    bool Number(TSystemEval& e, TEvalState& s, double& d) override
+    {
+        if constexpr (!IsArithOp<O>) {
+            return false;
+        } else if constexpr (Shape == rsNode) {
+            // a longer chain keeps its flattened program
+            return TBinary::Number(e, s, d);
+        } else {
+            double a, b;
+            if (!LeftName->NumberOf(e, s, a) || !RightNumber(e, s, b))
+                return false;
+            d = ApplyOp<O>(a, b);
+            return true;
+        }
+    }
+};
+
+template <uint8_t Shape>
+std::unique_ptr<TBinary> MakeNameBinary(char op)
+{
+    switch (op) {
+    case '+': return std::make_unique<TNameBinary<'+', Shape>>();
+    case '-': return std::make_unique<TNameBinary<'-', Shape>>();
+    case '*': return std::make_unique<TNameBinary<'*', Shape>>();
+    case '/': return std::make_unique<TNameBinary<'/', Shape>>();
+    case '=': return std::make_unique<TNameBinary<'=', Shape>>();
+    case 'Q': return std::make_unique<TNameBinary<'Q', Shape>>();
+    case '#': return std::make_unique<TNameBinary<'#', Shape>>();
+    case '<': return std::make_unique<TNameBinary<'<', Shape>>();
+    case '>': return std::make_unique<TNameBinary<'>', Shape>>();
+    case 'B': return std::make_unique<TNameBinary<'B', Shape>>();
+    case 'C': return std::make_unique<TNameBinary<'C', Shape>>();
+    default: return nullptr;
+    }
+}
+
+// The node for an operator over these operands: one made for their shape
+// where the left one is a name, else the general one. Its operands are
+// classified here, as its first evaluation would.
+std::unique_ptr<TBinary> MakeBinary(char op, PNode left, PNode right)
+{
+    std::unique_ptr<TBinary> node;
+    uint8_t leftKind, rightKind;
+    double leftConst = 0, rightConst = 0;
+    TName* leftName = nullptr;
+    TName* rightName = nullptr;
+    TBinary::Classify(left.get(), leftKind, leftConst, leftName);
+    TBinary::Classify(right.get(), rightKind, rightConst, rightName);
+    if (leftKind == TBinary::opName) {
+        if (rightKind == TBinary::opConst)
+            node = MakeNameBinary<rsConst>(op);
+        else if (rightKind == TBinary::opName)
+            node = MakeNameBinary<rsName>(op);
+        else
+            node = MakeNameBinary<rsNode>(op);
+    }
+    if (!node)
+        node = std::make_unique<TBinary>();
+    node->Op = op;
+    node->Pure = left->Pure && right->Pure;
+    node->LeftKind = leftKind;
+    node->RightKind = rightKind;
+    node->LeftConst = leftConst;
+    node->RightConst = rightConst;
+    node->LeftName = leftName;
+    node->RightName = rightName;
+    node->Left = std::move(left);
+    node->Right = std::move(right);
+    return node;
+}
+
 bool TBinary::FlattenNode(TEvalNode* n, std::vector<TNumStep>& steps, int& depth, int& most)
 {
     if (auto* c = dynamic_cast<TConst*>(n)) {

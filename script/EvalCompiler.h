@@ -61,11 +61,7 @@ private:
             right = Binary(minLevel + 1, std::move(right));
             if (++m_chain > MaxTreeHeight)
                 throw TRefuse();
-            auto node = std::make_unique<TBinary>();
-            node->Op = op;
-            node->Pure = left->Pure && right->Pure;
-            node->Left = std::move(left);
-            node->Right = std::move(right);
+            auto node = MakeBinary(op, std::move(left), std::move(right));
             node->After = PosOf(m_s);
             left = std::move(node);
         }
