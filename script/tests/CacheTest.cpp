@@ -448,6 +448,67 @@ TEST_F(CacheTest, LoopCounterChangedByACallInTheBody)
     }
 }
 
+// Operators whose left operand is a name, over every kind of right operand
+// (a constant, a name, a pure expression, a call) and values of every kind,
+// as a value, a condition, a number stored and a block's result: the
+// compiled forms give what the reader gives, errors and their places
+// included, on first and later runs.
+TEST_F(CacheTest, OperatorsAfterANameAgreeWithTheReader)
+{
+    const char* ops[] = {"+", "-", "*", "/", "=", "==", "#", "<", ">", "<=", ">="};
+    const char* lefts[] = {"2", "3", "-2.5", "'a'", "NIL", ".T."};
+    const char* rightValues[] = {"3", "0", "'b'"};
+    const char* rights[] = {"2", "0", "m", "(m - 1)", "F(m)"};
+    // each with "n" and "m" set first
+    const char* forms[] = {
+        "RETURN n %s %s",
+        "IF n %s %s\nRETURN 'yes'\nENDIF\nRETURN 'no'",
+        "x := 1\nx := n %s %s\nRETURN x",
+    };
+    auto outcome = [&](const std::string& text) {
+        TEvalSource source;
+        source.Text = platform::base::ToCrLf(text);
+        std::string r;
+        // past the runs after which the text runs by its plan
+        for (int run = 0; run < 5; ++run) {
+            TEvalValue result;
+            try {
+                eval->Execute(source, nullptr, result);
+                r += "=" + EvalToDisplay(result) + ";";
+            } catch (const platform::base::Exception& e) {
+                r += "!" + e.Message() + ";";
+            }
+        }
+        eval->Variables.Clear();
+        return r;
+    };
+    char line[200];
+    for (const char* op : ops)
+        for (const char* left : lefts)
+            for (const char* rightValue : rightValues)
+                for (const char* right : rights) {
+                    std::vector<std::string> texts;
+                    for (const char* set : {"n := %s\nm := %s\n", "LOCAL n := %s\nLOCAL m := %s\n"}) {
+                        std::snprintf(line, sizeof line, set, left, rightValue);
+                        std::string start = line;
+                        for (const char* form : forms) {
+                            std::snprintf(line, sizeof line, form, op, right);
+                            texts.push_back(start + line);
+                        }
+                    }
+                    std::snprintf(line, sizeof line, "RETURN EVAL({|n, m| n %s %s}, %s, %s)", op, right, left,
+                                  rightValue);
+                    texts.push_back(line);
+                    for (const std::string& text : texts) {
+                        SCOPED_TRACE(text);
+                        EvalNoCompile = true;
+                        std::string read = outcome(text);
+                        EvalNoCompile = false;
+                        EXPECT_EQ(outcome(text), read);
+                    }
+                }
+}
+
 // A state set up to run another text than its source's (same length, so a
 // cache taken by mistake would not even run off its tables) reads that text:
 // the source's tokens, lines and plan belong to the source's own text only.
