@@ -130,10 +130,45 @@ struct TName : TEvalNode
                                                             : nullptr;
     }
 
+    // What a plain variable's GetValue does: a copy of the cell, field by
+    // field where neither side holds text or a shared part.
+    [[gnu::always_inline]] static void CopyCell(const TEvalValue& c, TEvalValue& out)
+    {
+        if (!c.Shared && c.Text.empty() && !out.Shared && out.Text.empty()) [[likely]] {
+            out.Type = c.Type;
+            out.Logical = c.Logical;
+            out.RefKind = c.RefKind;
+            out.Number = c.Number;
+            out.Native = c.Native;
+            out.Vmt = c.Vmt;
+            return;
+        }
+        CopyValue(c, out);
+    }
+    [[gnu::noinline]] static void CopyValue(const TEvalValue& c, TEvalValue& out) { out = c; }
+
+    // A parameter's cell inline; lookups out of line.
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
         if (TVariable* v = LayoutVar(s)) {
-            out = v->Cell();  // what a plain variable's GetValue does
+            const TEvalValue& c = v->Cell();
+            if (!c.Shared && c.Text.empty() && !out.Shared && out.Text.empty()) [[likely]] {
+                out.Type = c.Type;
+                out.Logical = c.Logical;
+                out.RefKind = c.RefKind;
+                out.Number = c.Number;
+                out.Native = c.Native;
+                out.Vmt = c.Vmt;
+                return;
+            }
+        }
+        EvalFully(e, s, out);
+    }
+
+    [[gnu::noinline]] void EvalFully(TSystemEval& e, TEvalState& s, TEvalValue& out)
+    {
+        if (TVariable* v = LayoutVar(s)) {
+            out = v->Cell();
             return;
         }
         if (!B.Valid(s))
@@ -143,7 +178,7 @@ struct TName : TEvalNode
         case bnLocal:
         case bnProperty:
             if (B.Cell)
-                out = *B.Cell;
+                CopyCell(*B.Cell, out);
             else
                 B.Var->GetValue(s.Obj, s.Instance, out);
             return;
@@ -156,7 +191,7 @@ struct TName : TEvalNode
                 }
             }
             if (B.Cell)
-                out = *B.Cell;
+                CopyCell(*B.Cell, out);
             else
                 B.Var->GetValue(&e, &e, out);
             return;
@@ -170,6 +205,22 @@ struct TName : TEvalNode
             }
         }
         FailAt(e, s, Pos, Fmt(msg::UnknownVariable, Name));
+    }
+
+    // The number without looking up: false where the name is not a
+    // remembered lookup that holds a number now (NumberOf then decides).
+    [[gnu::always_inline]] bool QuickNumber(const TEvalState& s, double& d) const
+    {
+        if (TVariable* v = LayoutVar(s)) {
+            const TEvalValue& cell = v->Cell();
+            d = cell.Number;
+            return cell.Type == evNumber;
+        }
+        if (!B.Valid(s) || !B.Cell || B.Cell->Type != evNumber ||
+            (B.Kind != bnLocal && !(B.Kind == bnGlobal && (B.NoMember || !ClassOf(s)))))
+            return false;
+        d = B.Cell->Number;
+        return true;
     }
 
     bool Number(TSystemEval& e, TEvalState& s, double& d) override { return NumberOf(e, s, d); }

@@ -210,6 +210,12 @@ struct TBinary : TEvalNode
             return Operate(e, s, out, right);
         }
         Left->Eval(e, s, out);
+        AfterLeft(e, s, out);
+    }
+
+    // The general path once the left operand's value is in out.
+    void AfterLeft(TSystemEval& e, TEvalState& s, TEvalValue& out)
+    {
         if (out.Type == evLogical && ((Op == 'A' && !out.Logical) || (Op == 'O' && out.Logical)))
             return;
         TEvalValue right;
@@ -375,8 +381,26 @@ template <char Op>
 template <char O, uint8_t Shape>
 struct TNameBinary final : TBinary
 {
-    [[gnu::always_inline]] bool RightNumber(TSystemEval& e, TEvalState& s, double& b)
+    // Both numbers from remembered lookups: the quick paths below take no
+    // call and save no register; anything else goes out of line.
+    [[gnu::always_inline]] bool Quick(const TEvalState& s, double& a, double& b) const
     {
+        if constexpr (Shape == rsNode)
+            return false;
+        if (!LeftName->QuickNumber(s, a))
+            return false;
+        if constexpr (Shape == rsConst) {
+            b = RightConst;
+            return true;
+        } else {
+            return RightName->QuickNumber(s, b);
+        }
+    }
+
+    bool Numbers(TSystemEval& e, TEvalState& s, double& a, double& b)
+    {
+        if (!LeftName->NumberOf(e, s, a))
+            return false;
         if constexpr (Shape == rsConst) {
             b = RightConst;
             return true;
@@ -388,6 +412,22 @@ struct TNameBinary final : TBinary
     }
 
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
+    {
+        double a, b;
+        if constexpr (Shape == rsNode) {
+            EvalAll(e, s, out);
+        } else {
+            if (Quick(s, a, b)) [[likely]] {
+                PutOp<O>(out, a, b);
+                return;
+            }
+            EvalFully(e, s, out);
+        }
+    }
+
+    [[gnu::noinline]] void EvalFully(TSystemEval& e, TEvalState& s, TEvalValue& out) { EvalAll(e, s, out); }
+
+    [[gnu::always_inline]] void EvalAll(TSystemEval& e, TEvalState& s, TEvalValue& out)
     {
         double a, b;
         if constexpr (Shape == rsNode) {
@@ -407,7 +447,7 @@ struct TNameBinary final : TBinary
                 return TBinary::Eval(e, s, out);
             }
         }
-        if (LeftName->NumberOf(e, s, a) && RightNumber(e, s, b)) [[likely]] {
+        if (Numbers(e, s, a, b)) [[likely]] {
             PutOp<O>(out, a, b);
             return;
         }
@@ -420,19 +460,35 @@ struct TNameBinary final : TBinary
             return -2;
         } else {
             double a, b;
-            if (Shape == rsNode && !Pure)
-                return -2;
-            if (LeftName->NumberOf(e, s, a) && RightNumber(e, s, b)) [[likely]]
+            if (Quick(s, a, b)) [[likely]]
                 return HoldsOp<O>(a, b);
-            return -2;
+            return TestFully(e, s);
         }
+    }
+
+    [[gnu::noinline]] int TestFully(TSystemEval& e, TEvalState& s)
+    {
+        double a, b;
+        if ((Shape != rsNode || Pure) && Numbers(e, s, a, b))
+            return HoldsOp<O>(a, b);
+        return -2;
     }
 
     int Cond(TSystemEval& e, TEvalState& s) override
     {
         if constexpr (!IsArithOp<O>) {
             double a, b;
-            if ((Shape != rsNode || Pure) && LeftName->NumberOf(e, s, a) && RightNumber(e, s, b)) [[likely]]
+            if (Quick(s, a, b)) [[likely]]
+                return HoldsOp<O>(a, b);
+        }
+        return CondFully(e, s);
+    }
+
+    [[gnu::noinline]] int CondFully(TSystemEval& e, TEvalState& s)
+    {
+        if constexpr (!IsArithOp<O>) {
+            double a, b;
+            if ((Shape != rsNode || Pure) && Numbers(e, s, a, b))
                 return HoldsOp<O>(a, b);
         }
         return TBinary::Cond(e, s);
@@ -447,11 +503,46 @@ struct TNameBinary final : TBinary
             return TBinary::Number(e, s, d);
         } else {
             double a, b;
-            if (!LeftName->NumberOf(e, s, a) || !RightNumber(e, s, b))
-                return false;
-            d = ApplyOp<O>(a, b);
-            return true;
+            if (Quick(s, a, b)) [[likely]] {
+                d = ApplyOp<O>(a, b);
+                return true;
+            }
+            return NumberFully(e, s, d);
         }
+    }
+
+    [[gnu::noinline]] bool NumberFully(TSystemEval& e, TEvalState& s, double& d)
+    {
+        double a, b;
+        if (!Numbers(e, s, a, b))
+            return false;
+        d = ApplyOp<O>(a, b);
+        return true;
+    }
+};
+
+// An operator whose left operand is no name and which calls out ("F(n - 1)
+// + F(n - 2)"): a plain number on the left is held as a number while the
+// right one is evaluated into the result, as TBinary's path for a name
+// before a call does, instead of making a value for the right one.
+template <char O>
+struct TCallBinary final : TBinary
+{
+    void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
+    {
+        Left->Eval(e, s, out);
+        if (out.Type != evNumber || out.Shared || !out.Text.empty()) [[unlikely]]
+            return AfterLeft(e, s, out);
+        const double a = out.Number;
+        ResetValue(out);
+        Right->Eval(e, s, out);
+        if (out.Type == evNumber) [[likely]] {
+            PutOp<O>(out, a, out.Number);
+            return;
+        }
+        TEvalValue right = std::move(out);
+        out = TEvalValue::FromNumber(a);
+        Operate(e, s, out, right);
     }
 };
 
@@ -493,6 +584,15 @@ std::unique_ptr<TBinary> MakeBinary(char op, PNode left, PNode right)
             node = MakeNameBinary<rsName>(op);
         else
             node = MakeNameBinary<rsNode>(op);
+    }
+    if (!node && !(left->Pure && right->Pure)) {
+        switch (op) {
+        case '+': node = std::make_unique<TCallBinary<'+'>>(); break;
+        case '-': node = std::make_unique<TCallBinary<'-'>>(); break;
+        case '*': node = std::make_unique<TCallBinary<'*'>>(); break;
+        case '/': node = std::make_unique<TCallBinary<'/'>>(); break;
+        default: break;
+        }
     }
     if (!node)
         node = std::make_unique<TBinary>();
