@@ -253,7 +253,7 @@ struct TAssign : TEvalNode
     TEvalNode* Append = nullptr;
     TAssign() { Pure = false; }
 
-    bool AppendInPlace(TSystemEval& e, TEvalState& s, TEvalValue& out)
+    bool AppendInPlace(TSystemEval& e, TEvalState& s, TEvalValue& out, bool unused)
     {
         TEvalValue right;
         Append->Eval(e, s, right);
@@ -264,7 +264,9 @@ struct TAssign : TEvalNode
             int64_t(cell.Text.size()) + int64_t(right.Text.size()) > EvalMaxStringLength)
             return false;
         cell.Text += right.Text;
-        out = cell;
+        // the general path leaves no value where the line's is not used
+        if (!unused)
+            out = cell;
         return true;
     }
 
@@ -277,11 +279,56 @@ struct TAssign : TEvalNode
         return out;
     }
 
+    [[gnu::noinline]] static void StoreInLocal(TEvalState& s, TEvalVariable& target, TEvalValue& out, bool unused)
+    {
+        TEvalValue copy = Stored(out, unused);
+        target.SetValue(s.Obj, s.Instance, copy, true);
+        if (unused)
+            ResetValue(out);
+    }
+
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
         // only this node, the line's own, may leave its value out
         const bool unused = s.Unused;
         s.Unused = false;
+        if (!Rhs->Pure && B.Kind == bnLocal)
+            return EvalIntoLocal(e, s, out, unused);
+        if (Append)
+            return EvalAppend(e, s, out, unused);
+        EvalFully(e, s, out, unused);
+    }
+
+    // "name := name + pure" on a remembered string variable that no class
+    // member may stand for: the text appended in place, as the general path
+    // does once it has found the target.
+    [[gnu::noinline]] void EvalAppend(TSystemEval& e, TEvalState& s, TEvalValue& out, const bool unused)
+    {
+        if (B.Valid(s) && B.Kind != bnNone && !(B.Kind == bnGlobal && !B.NoMember && ClassOf(s)) && B.Cell &&
+            B.Cell->Type == evString && !B.Var->ReadOnly && AppendInPlace(e, s, out, unused)) [[likely]]
+            return;
+        EvalFully(e, s, out, unused);
+    }
+
+    // A LOCAL of the run holding a number, given a value that calls out
+    // ("s := s + F()"): as the general path takes it, where the target found
+    // is never held and mostly stays a number cell.
+    [[gnu::noinline]] void EvalIntoLocal(TSystemEval& e, TEvalState& s, TEvalValue& out, const bool unused)
+    {
+        if (!B.Valid(s) || !B.Cell || B.Cell->Type != evNumber || B.Var->ReadOnly) [[unlikely]]
+            return EvalFully(e, s, out, unused);
+        TEvalVariable* target = B.Var;
+        Rhs->Eval(e, s, out);
+        if (target == B.Var && B.Cell && B.Cell->Type == evNumber && !target->ReadOnly && out.Type == evNumber &&
+            !out.Shared && out.Text.empty()) [[likely]] {
+            B.Cell->Number = out.Number;
+            return;
+        }
+        StoreInLocal(s, *target, out, unused);
+    }
+
+    [[gnu::noinline]] void EvalFully(TSystemEval& e, TEvalState& s, TEvalValue& out, const bool unused)
+    {
         // A number into a remembered number variable, as the general path
         // below would write it.
         if (Rhs->Pure && B.Valid(s) && B.Kind != bnNone && B.Cell && B.Cell->Type == evNumber &&
@@ -347,7 +394,7 @@ struct TAssign : TEvalNode
             }
         }
         if (target && Append && !target->ReadOnly && B.Valid(s) && B.Var == target && B.Cell &&
-            B.Cell->Type == evString && AppendInPlace(e, s, out))
+            B.Cell->Type == evString && AppendInPlace(e, s, out, unused))
             return;
         Rhs->Eval(e, s, out);
         // A number that a call gave, into the number variable found above,

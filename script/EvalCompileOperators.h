@@ -415,7 +415,17 @@ struct TNameBinary final : TBinary
     {
         double a, b;
         if constexpr (Shape == rsNode) {
-            EvalAll(e, s, out);
+            // a name before a value that calls out ("s + F()"): the number
+            // is read first, as TBinary's path does
+            if (Pure || !LeftName->QuickNumber(s, a)) [[unlikely]]
+                return EvalFully(e, s, out);
+            ResetValue(out);
+            Right->Eval(e, s, out);
+            if (out.Type == evNumber) [[likely]] {
+                PutOp<O>(out, a, out.Number);
+                return;
+            }
+            NotNumber(e, s, out, a);
         } else {
             if (Quick(s, a, b)) [[likely]] {
                 PutOp<O>(out, a, b);
@@ -425,9 +435,15 @@ struct TNameBinary final : TBinary
         }
     }
 
-    [[gnu::noinline]] void EvalFully(TSystemEval& e, TEvalState& s, TEvalValue& out) { EvalAll(e, s, out); }
+    // The right value is no number: the operator over general values.
+    [[gnu::noinline]] void NotNumber(TSystemEval& e, TEvalState& s, TEvalValue& out, double a)
+    {
+        TEvalValue right = std::move(out);
+        out = TEvalValue::FromNumber(a);
+        Operate(e, s, out, right);
+    }
 
-    [[gnu::always_inline]] void EvalAll(TSystemEval& e, TEvalState& s, TEvalValue& out)
+    [[gnu::noinline]] void EvalFully(TSystemEval& e, TEvalState& s, TEvalValue& out)
     {
         double a, b;
         if constexpr (Shape == rsNode) {
@@ -440,9 +456,7 @@ struct TNameBinary final : TBinary
                         PutOp<O>(out, a, out.Number);
                         return;
                     }
-                    TEvalValue right = std::move(out);
-                    out = TEvalValue::FromNumber(a);
-                    return Operate(e, s, out, right);
+                    return NotNumber(e, s, out, a);
                 }
                 return TBinary::Eval(e, s, out);
             }
