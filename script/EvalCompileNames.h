@@ -209,6 +209,9 @@ struct TName : TEvalNode
 
     // The number without looking up: false where the name is not a
     // remembered lookup that holds a number now (NumberOf then decides).
+    // Without Bound only a parameter's cell is read: the quick paths of
+    // operators then save no register.
+    template <bool Bound = true>
     [[gnu::always_inline]] bool QuickNumber(const TEvalState& s, double& d) const
     {
         if (TVariable* v = LayoutVar(s)) {
@@ -216,6 +219,8 @@ struct TName : TEvalNode
             d = cell.Number;
             return cell.Type == evNumber;
         }
+        if (!Bound)
+            return false;
         if (!B.Valid(s) || !B.Cell || B.Cell->Type != evNumber ||
             (B.Kind != bnLocal && !(B.Kind == bnGlobal && (B.NoMember || !ClassOf(s)))))
             return false;

@@ -387,13 +387,13 @@ struct TNameBinary final : TBinary
     {
         if constexpr (Shape == rsNode)
             return false;
-        if (!LeftName->QuickNumber(s, a))
+        if (!LeftName->template QuickNumber<false>(s, a))
             return false;
         if constexpr (Shape == rsConst) {
             b = RightConst;
             return true;
         } else {
-            return RightName->QuickNumber(s, b);
+            return RightName->template QuickNumber<false>(s, b);
         }
     }
 
@@ -546,14 +546,27 @@ struct TCallBinary final : TBinary
     {
         Left->Eval(e, s, out);
         if (out.Type != evNumber || out.Shared || !out.Text.empty()) [[unlikely]]
-            return AfterLeft(e, s, out);
+            return NotNumberLeft(e, s, out);
         const double a = out.Number;
-        ResetValue(out);
+        // emptied as ResetValue empties a plain value
+        out.Type = evNull;
+        out.Logical = 0;
+        out.RefKind = 0;
+        out.Number = 0;
+        out.Native = nullptr;
+        out.Vmt = nullptr;
         Right->Eval(e, s, out);
         if (out.Type == evNumber) [[likely]] {
             PutOp<O>(out, a, out.Number);
             return;
         }
+        NotNumberRight(e, s, out, a);
+    }
+
+    [[gnu::noinline]] void NotNumberLeft(TSystemEval& e, TEvalState& s, TEvalValue& out) { AfterLeft(e, s, out); }
+
+    [[gnu::noinline]] void NotNumberRight(TSystemEval& e, TEvalState& s, TEvalValue& out, double a)
+    {
         TEvalValue right = std::move(out);
         out = TEvalValue::FromNumber(a);
         Operate(e, s, out, right);
