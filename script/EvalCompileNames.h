@@ -44,7 +44,9 @@ struct TBinding
     {
         return Epoch == EvalBindingEpoch() && (Serial == s.Serial || SameCaller(s));
     }
-    bool SameCaller(const TEvalState& s) const
+    bool SameCaller(const TEvalState& s) const { return SameCallerHere(s); }
+    // Inline where a name's read is all a run does with it (GETX's "RETURN X").
+    [[gnu::always_inline]] bool SameCallerHere(const TEvalState& s) const
     {
         return Kind == bnGlobal && !s.Locals && !s.Privates && s.Parent && s.Parent->Serial == CallerSerial &&
                s.Eval == Eval && ClassOf(s) == Cls && InstanceOf(s) == Inst;
@@ -165,12 +167,23 @@ struct TName : TEvalNode
         EvalFully(e, s, out);
     }
 
+    // A remembered lookup's plain cell, which is what the lookup below
+    // copies, without the rest of it.
     [[gnu::noinline]] void EvalFully(TSystemEval& e, TEvalState& s, TEvalValue& out)
     {
         if (TVariable* v = LayoutVar(s)) {
             out = v->Cell();
             return;
         }
+        if (B.Epoch == EvalBindingEpoch() && (B.Serial == s.Serial || B.SameCallerHere(s)) && B.Cell &&
+            (B.Kind == bnLocal || B.Kind == bnProperty || (B.Kind == bnGlobal && (B.NoMember || !ClassOf(s)))))
+            [[likely]]
+            return CopyCell(*B.Cell, out);
+        EvalLookup(e, s, out);
+    }
+
+    [[gnu::noinline]] void EvalLookup(TSystemEval& e, TEvalState& s, TEvalValue& out)
+    {
         if (!B.Valid(s))
             Resolve(e, s);
         // a plain variable's cell is what its GetValue copies
