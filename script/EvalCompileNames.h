@@ -261,6 +261,13 @@ struct TName : TEvalNode
     }
 };
 
+struct TBinary;
+
+inline bool IsArithmetic(char op)
+{
+    return op == '+' || op == '-' || op == '*' || op == '/';
+}
+
 struct TAssign : TEvalNode
 {
     std::string Name;
@@ -269,6 +276,11 @@ struct TAssign : TEvalNode
     // "name := name + pure": the text is appended in the variable instead
     // of copying the whole string out and back.
     TEvalNode* Append = nullptr;
+    // "name := name op value" where the value calls out ("s := s + F()"):
+    // the operator's node, whose left operand is then read from the
+    // target's own cell (EvalCompileOperators.h).
+    TBinary* Update = nullptr;
+    void EvalUpdate(TSystemEval& e, TEvalState& s, TEvalValue& out, bool unused);
     TAssign() { Pure = false; }
 
     bool AppendInPlace(TSystemEval& e, TEvalState& s, TEvalValue& out, bool unused)
@@ -335,6 +347,8 @@ struct TAssign : TEvalNode
     {
         if (!B.Valid(s) || !B.Cell || B.Cell->Type != evNumber || B.Var->ReadOnly) [[unlikely]]
             return EvalFully(e, s, out, unused);
+        if (Update)
+            return EvalUpdate(e, s, out, unused);
         TEvalVariable* target = B.Var;
         Rhs->Eval(e, s, out);
         if (target == B.Var && B.Cell && B.Cell->Type == evNumber && !target->ReadOnly && out.Type == evNumber &&

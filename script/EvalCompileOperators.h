@@ -636,6 +636,40 @@ std::unique_ptr<TBinary> MakeBinary(char op, PNode left, PNode right)
     return node;
 }
 
+// The LOCAL's number is what the operator's left name reads: both look the
+// same name up in the same run, LOCAL first. Read before the value calls
+// out, as the operator reads it; the rest as the operator and the store
+// after it do.
+void TAssign::EvalUpdate(TSystemEval& e, TEvalState& s, TEvalValue& out, const bool unused)
+{
+    TEvalVariable* target = B.Var;
+    const double a = B.Cell->Number;
+    TBinary& op = *Update;
+    ResetValue(out);
+    op.Right->Eval(e, s, out);
+    if (out.Type == evNumber) [[likely]] {
+        const double b = out.Number;
+        double r;
+        switch (op.Op) {
+        case '+': r = a + b; break;
+        case '-': r = a - b; break;
+        case '*': r = a * b; break;
+        default: r = b == 0 ? 0 : a / b; break;
+        }
+        SetNumber(out, r);
+    } else {
+        TEvalValue right = std::move(out);
+        out = TEvalValue::FromNumber(a);
+        op.Operate(e, s, out, right);
+    }
+    if (target == B.Var && B.Cell && B.Cell->Type == evNumber && !target->ReadOnly && out.Type == evNumber &&
+        !out.Shared && out.Text.empty()) [[likely]] {
+        B.Cell->Number = out.Number;
+        return;
+    }
+    StoreInLocal(s, *target, out, unused);
+}
+
 bool TBinary::FlattenNode(TEvalNode* n, std::vector<TNumStep>& steps, int& depth, int& most)
 {
     if (auto* c = dynamic_cast<TConst*>(n)) {

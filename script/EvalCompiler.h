@@ -152,8 +152,12 @@ private:
             a->Rhs = Expression();
             if (auto* plus = dynamic_cast<TBinary*>(a->Rhs.get()))
                 if (auto* left = dynamic_cast<TName*>(plus->Left.get()))
-                    if (plus->Op == '+' && left->Name == a->Name && plus->Right->Pure)
-                        a->Append = plus->Right.get();
+                    if (left->Name == a->Name) {
+                        if (plus->Op == '+' && plus->Right->Pure)
+                            a->Append = plus->Right.get();
+                        else if (!plus->Right->Pure && IsArithmetic(plus->Op))
+                            a->Update = plus;
+                    }
             value = std::move(a);
             break;
         }

@@ -24,6 +24,7 @@ protected:
         Proc("SKIPAHEAD", "", "i := i + 2\nRETURN 1");
         Proc("SPOIL", "", "IF i = 20\ni := 'x'\nENDIF\nRETURN 1");
         Proc("BUMPS", "", "s := 100\nRETURN 1");
+        Proc("DOUBLE", "r", "r := r * 2\nRETURN 1");
         Proc("SPOILS", "", "i := IF(i = 20, 'x', i)\nRETURN 1");
         Proc("EARLY", "n", "IF n > 0\nRETURN 'early' + IF(n > 1, 'er', '')\nENDIF\nx := 'late'\nRETURN x");
         RegisterSystemFunctions([this](TEvalObjVMT& d) {
@@ -529,6 +530,13 @@ TEST_F(CacheTest, AssignmentsInPlaceAgreeWithTheReader)
         "LOCAL s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s + F(i)\nENDFOR\nRETURN s",
         "LOCAL s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s + F(IF(i = 30, 'x', i))\nENDFOR",
         "LOCAL s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s - F(i)\ny := s\nENDFOR\nRETURN y",
+        "LOCAL s := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s / F(IF(i = 20, 0, 2)) + 0\nENDFOR\nRETURN s",
+        "LOCAL s := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s / F(IF(i = 20, 0, 2))\nENDFOR\nRETURN s",
+        "LOCAL s := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s * F(IF(i = 30, 'x', 1))\nENDFOR",
+        "LOCAL s := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s + F(IF(i = 30, NIL, 1))\nENDFOR",
+        "LOCAL s := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s < F(i)\nENDFOR\nRETURN s",
+        // the call changes the variable after its number was read
+        "LOCAL s := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s + DOUBLE(@s)\nENDFOR\nRETURN s",
         "PRIVATE s := 1\ns := s + BUMPS()\nRETURN s",
         "s := 'a'\ns := s + 'b'",
         "s := 'a'\ns := s + 'b'\ny := 2\nRETURN s + y",
