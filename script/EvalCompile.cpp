@@ -454,15 +454,13 @@ TEvalExpr* CompiledAt(TEvalSourceCache& cache, int pos, const TEvalToken& first,
 
 int RunTest(TSystemEval& eval, TEvalState& s, TEvalExpr& x)
 {
-    if (int t = x.Root->Test(eval, s); t >= 0)
-        return t;
-    TEvalValue v;
-    RunExpr(eval, s, x, v, false, false);
-    EvalDeref(v);
-    return v.Type != evLogical ? -1 : v.Logical != 0;
+    return x.Root->Cond(eval, s);
 }
 
-void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip, bool leave)
+namespace {
+
+[[gnu::noinline]] void RunExprFully(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip,
+                                    bool leave)
 {
     if (!skip) {
         ResetValue(result);
@@ -470,6 +468,22 @@ void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result,
     }
     if (leave)
         LeaveAfter(s, x);
+}
+
+} // namespace
+
+void RunExpr(TSystemEval& eval, TEvalState& s, TEvalExpr& x, TEvalValue& result, bool skip, bool leave)
+{
+    // The lines of a plan: a plain result emptied, then the tree alone.
+    if (skip || leave || result.Shared || !result.Text.empty()) [[unlikely]]
+        return RunExprFully(eval, s, x, result, skip, leave);
+    result.Type = evNull;
+    result.Logical = 0;
+    result.RefKind = 0;
+    result.Number = 0;
+    result.Native = nullptr;
+    result.Vmt = nullptr;
+    x.Root->Eval(eval, s, result);
 }
 
 } // namespace orv::script

@@ -40,11 +40,13 @@ struct TBinding
     const TSystemEval* Eval = nullptr;
     const TEvalObjVMT* Cls = nullptr;
     const TNativeObject* Inst = nullptr;
-    bool Valid(const TEvalState& s) const
+    [[gnu::always_inline]] bool Valid(const TEvalState& s) const
     {
         return Epoch == EvalBindingEpoch() && (Serial == s.Serial || SameCaller(s));
     }
-    bool SameCaller(const TEvalState& s) const
+    bool SameCaller(const TEvalState& s) const { return SameCallerHere(s); }
+    // Inline where a name's read is all a run does with it (GETX's "RETURN X").
+    [[gnu::always_inline]] bool SameCallerHere(const TEvalState& s) const
     {
         return Kind == bnGlobal && !s.Locals && !s.Privates && s.Parent && s.Parent->Serial == CallerSerial &&
                s.Eval == Eval && ClassOf(s) == Cls && InstanceOf(s) == Inst;
@@ -130,12 +132,58 @@ struct TName : TEvalNode
                                                             : nullptr;
     }
 
+    // What a plain variable's GetValue does: a copy of the cell, field by
+    // field where neither side holds text or a shared part.
+    [[gnu::always_inline]] static void CopyCell(const TEvalValue& c, TEvalValue& out)
+    {
+        if (!c.Shared && c.Text.empty() && !out.Shared && out.Text.empty()) [[likely]] {
+            out.Type = c.Type;
+            out.Logical = c.Logical;
+            out.RefKind = c.RefKind;
+            out.Number = c.Number;
+            out.Native = c.Native;
+            out.Vmt = c.Vmt;
+            return;
+        }
+        CopyValue(c, out);
+    }
+    [[gnu::noinline]] static void CopyValue(const TEvalValue& c, TEvalValue& out) { out = c; }
+
+    // A parameter's cell inline; lookups out of line.
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
         if (TVariable* v = LayoutVar(s)) {
-            out = v->Cell();  // what a plain variable's GetValue does
+            const TEvalValue& c = v->Cell();
+            if (!c.Shared && c.Text.empty() && !out.Shared && out.Text.empty()) [[likely]] {
+                out.Type = c.Type;
+                out.Logical = c.Logical;
+                out.RefKind = c.RefKind;
+                out.Number = c.Number;
+                out.Native = c.Native;
+                out.Vmt = c.Vmt;
+                return;
+            }
+        }
+        EvalFully(e, s, out);
+    }
+
+    // A remembered lookup's plain cell, which is what the lookup below
+    // copies, without the rest of it.
+    [[gnu::noinline]] void EvalFully(TSystemEval& e, TEvalState& s, TEvalValue& out)
+    {
+        if (TVariable* v = LayoutVar(s)) {
+            out = v->Cell();
             return;
         }
+        if (B.Epoch == EvalBindingEpoch() && (B.Serial == s.Serial || B.SameCallerHere(s)) && B.Cell &&
+            (B.Kind == bnLocal || B.Kind == bnProperty || (B.Kind == bnGlobal && (B.NoMember || !ClassOf(s)))))
+            [[likely]]
+            return CopyCell(*B.Cell, out);
+        EvalLookup(e, s, out);
+    }
+
+    [[gnu::noinline]] void EvalLookup(TSystemEval& e, TEvalState& s, TEvalValue& out)
+    {
         if (!B.Valid(s))
             Resolve(e, s);
         // a plain variable's cell is what its GetValue copies
@@ -143,7 +191,7 @@ struct TName : TEvalNode
         case bnLocal:
         case bnProperty:
             if (B.Cell)
-                out = *B.Cell;
+                CopyCell(*B.Cell, out);
             else
                 B.Var->GetValue(s.Obj, s.Instance, out);
             return;
@@ -156,7 +204,7 @@ struct TName : TEvalNode
                 }
             }
             if (B.Cell)
-                out = *B.Cell;
+                CopyCell(*B.Cell, out);
             else
                 B.Var->GetValue(&e, &e, out);
             return;
@@ -170,6 +218,27 @@ struct TName : TEvalNode
             }
         }
         FailAt(e, s, Pos, Fmt(msg::UnknownVariable, Name));
+    }
+
+    // The number without looking up: false where the name is not a
+    // remembered lookup that holds a number now (NumberOf then decides).
+    // Without Bound only a parameter's cell is read: the quick paths of
+    // operators then save no register.
+    template <bool Bound = true>
+    [[gnu::always_inline]] bool QuickNumber(const TEvalState& s, double& d) const
+    {
+        if (TVariable* v = LayoutVar(s)) {
+            const TEvalValue& cell = v->Cell();
+            d = cell.Number;
+            return cell.Type == evNumber;
+        }
+        if (!Bound)
+            return false;
+        if (!B.Valid(s) || !B.Cell || B.Cell->Type != evNumber ||
+            (B.Kind != bnLocal && !(B.Kind == bnGlobal && (B.NoMember || !ClassOf(s)))))
+            return false;
+        d = B.Cell->Number;
+        return true;
     }
 
     bool Number(TSystemEval& e, TEvalState& s, double& d) override { return NumberOf(e, s, d); }
@@ -192,6 +261,13 @@ struct TName : TEvalNode
     }
 };
 
+struct TBinary;
+
+inline bool IsArithmetic(char op)
+{
+    return op == '+' || op == '-' || op == '*' || op == '/';
+}
+
 struct TAssign : TEvalNode
 {
     std::string Name;
@@ -200,9 +276,14 @@ struct TAssign : TEvalNode
     // "name := name + pure": the text is appended in the variable instead
     // of copying the whole string out and back.
     TEvalNode* Append = nullptr;
+    // "name := name op value" where the value calls out ("s := s + F()"):
+    // the operator's node, whose left operand is then read from the
+    // target's own cell (EvalCompileOperators.h).
+    TBinary* Update = nullptr;
+    void EvalUpdate(TSystemEval& e, TEvalState& s, TEvalValue& out, bool unused);
     TAssign() { Pure = false; }
 
-    bool AppendInPlace(TSystemEval& e, TEvalState& s, TEvalValue& out)
+    bool AppendInPlace(TSystemEval& e, TEvalState& s, TEvalValue& out, bool unused)
     {
         TEvalValue right;
         Append->Eval(e, s, right);
@@ -213,7 +294,9 @@ struct TAssign : TEvalNode
             int64_t(cell.Text.size()) + int64_t(right.Text.size()) > EvalMaxStringLength)
             return false;
         cell.Text += right.Text;
-        out = cell;
+        // the general path leaves no value where the line's is not used
+        if (!unused)
+            out = cell;
         return true;
     }
 
@@ -226,11 +309,58 @@ struct TAssign : TEvalNode
         return out;
     }
 
+    [[gnu::noinline]] static void StoreInLocal(TEvalState& s, TEvalVariable& target, TEvalValue& out, bool unused)
+    {
+        TEvalValue copy = Stored(out, unused);
+        target.SetValue(s.Obj, s.Instance, copy, true);
+        if (unused)
+            ResetValue(out);
+    }
+
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
         // only this node, the line's own, may leave its value out
         const bool unused = s.Unused;
         s.Unused = false;
+        if (!Rhs->Pure && B.Kind == bnLocal)
+            return EvalIntoLocal(e, s, out, unused);
+        if (Append)
+            return EvalAppend(e, s, out, unused);
+        EvalFully(e, s, out, unused);
+    }
+
+    // "name := name + pure" on a remembered string variable that no class
+    // member may stand for: the text appended in place, as the general path
+    // does once it has found the target.
+    [[gnu::noinline]] void EvalAppend(TSystemEval& e, TEvalState& s, TEvalValue& out, const bool unused)
+    {
+        if (B.Valid(s) && B.Kind != bnNone && !(B.Kind == bnGlobal && !B.NoMember && ClassOf(s)) && B.Cell &&
+            B.Cell->Type == evString && !B.Var->ReadOnly && AppendInPlace(e, s, out, unused)) [[likely]]
+            return;
+        EvalFully(e, s, out, unused);
+    }
+
+    // A LOCAL of the run holding a number, given a value that calls out
+    // ("s := s + F()"): as the general path takes it, where the target found
+    // is never held and mostly stays a number cell.
+    [[gnu::noinline]] void EvalIntoLocal(TSystemEval& e, TEvalState& s, TEvalValue& out, const bool unused)
+    {
+        if (!B.Valid(s) || !B.Cell || B.Cell->Type != evNumber || B.Var->ReadOnly) [[unlikely]]
+            return EvalFully(e, s, out, unused);
+        if (Update)
+            return EvalUpdate(e, s, out, unused);
+        TEvalVariable* target = B.Var;
+        Rhs->Eval(e, s, out);
+        if (target == B.Var && B.Cell && B.Cell->Type == evNumber && !target->ReadOnly && out.Type == evNumber &&
+            !out.Shared && out.Text.empty()) [[likely]] {
+            B.Cell->Number = out.Number;
+            return;
+        }
+        StoreInLocal(s, *target, out, unused);
+    }
+
+    [[gnu::noinline]] void EvalFully(TSystemEval& e, TEvalState& s, TEvalValue& out, const bool unused)
+    {
         // A number into a remembered number variable, as the general path
         // below would write it.
         if (Rhs->Pure && B.Valid(s) && B.Kind != bnNone && B.Cell && B.Cell->Type == evNumber &&
@@ -296,7 +426,7 @@ struct TAssign : TEvalNode
             }
         }
         if (target && Append && !target->ReadOnly && B.Valid(s) && B.Var == target && B.Cell &&
-            B.Cell->Type == evString && AppendInPlace(e, s, out))
+            B.Cell->Type == evString && AppendInPlace(e, s, out, unused))
             return;
         Rhs->Eval(e, s, out);
         // A number that a call gave, into the number variable found above,

@@ -39,26 +39,37 @@ inline void MoveTo(TEvalState& s, const TPos& p)
 }
 
 // A number into a value that holds nothing else, without building and
-// moving a whole value.
+// moving a whole value; a value that holds more is replaced out of line,
+// keeping the callers' quick paths small.
+[[gnu::noinline]] void ReplaceByNumber(TEvalValue& v, double d)
+{
+    v = TEvalValue::FromNumber(d);
+}
+
+[[gnu::noinline]] void ReplaceByBool(TEvalValue& v, bool b)
+{
+    v = TEvalValue::FromBool(b);
+}
+
 [[gnu::always_inline]] inline void SetNumber(TEvalValue& v, double d)
 {
-    if ((v.Type == evNumber || v.Type == evNull) && !v.Shared && v.Text.empty()) {
+    if ((v.Type == evNumber || v.Type == evNull) && !v.Shared && v.Text.empty()) [[likely]] {
         v.Type = evNumber;
         v.Number = d;
         v.Logical = 0;
     } else {
-        v = TEvalValue::FromNumber(d);
+        ReplaceByNumber(v, d);
     }
 }
 
 [[gnu::always_inline]] inline void SetBool(TEvalValue& v, bool b)
 {
-    if ((v.Type == evLogical || v.Type == evNumber || v.Type == evNull) && !v.Shared && v.Text.empty()) {
+    if ((v.Type == evLogical || v.Type == evNumber || v.Type == evNull) && !v.Shared && v.Text.empty()) [[likely]] {
         v.Type = evLogical;
         v.Logical = b ? -1 : 0;
         v.Number = 0;
     } else {
-        v = TEvalValue::FromBool(b);
+        ReplaceByBool(v, b);
     }
 }
 
@@ -89,6 +100,16 @@ struct TEvalNode
     // A condition answered without making a value (a comparison of plain
     // numbers): 1 or 0; -2 when the general path must run.
     virtual int Test(TSystemEval&, TEvalState&) { return -2; }
+    // A condition as a whole: 1 or 0 for a logical value, -1 for any other.
+    virtual int Cond(TSystemEval& e, TEvalState& s)
+    {
+        if (int t = Test(e, s); t >= 0)
+            return t;
+        TEvalValue v;
+        Eval(e, s, v);
+        EvalDeref(v);
+        return v.Type != evLogical ? -1 : v.Logical != 0;
+    }
     // Nothing in it calls out or writes: evaluating it cannot free or
     // redeclare a variable.
     bool Pure = true;

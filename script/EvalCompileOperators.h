@@ -210,6 +210,12 @@ struct TBinary : TEvalNode
             return Operate(e, s, out, right);
         }
         Left->Eval(e, s, out);
+        AfterLeft(e, s, out);
+    }
+
+    // The general path once the left operand's value is in out.
+    void AfterLeft(TSystemEval& e, TEvalState& s, TEvalValue& out)
+    {
         if (out.Type == evLogical && ((Op == 'A' && !out.Logical) || (Op == 'O' && out.Logical)))
             return;
         TEvalValue right;
@@ -322,6 +328,347 @@ struct TBinary : TEvalNode
         return true;
     }
 };
+
+// A binary operator over a name and a number constant, another name or any
+// node, its operator and the shape of its operands known when compiled:
+// "n - 1", "i <= n", "s + F()" read the name's number cell and compute
+// without asking what each operand is. Anything else takes TBinary's paths,
+// which give the same results.
+enum : uint8_t { rsConst, rsName, rsNode };
+
+template <char Op>
+[[gnu::always_inline]] inline double ApplyOp(double a, double b)
+{
+    if constexpr (Op == '+')
+        return a + b;
+    else if constexpr (Op == '-')
+        return a - b;
+    else if constexpr (Op == '*')
+        return a * b;
+    else
+        return b == 0 ? 0 : a / b;
+}
+
+template <char Op>
+[[gnu::always_inline]] inline bool HoldsOp(double a, double b)
+{
+    if constexpr (Op == '#')
+        return !(a == b);
+    else if constexpr (Op == '<')
+        return a < b;
+    else if constexpr (Op == '>')
+        return a > b;
+    else if constexpr (Op == 'B')
+        return !(a > b);
+    else if constexpr (Op == 'C')
+        return !(a < b);
+    else
+        return a == b;  // '=' and 'Q'
+}
+
+template <char Op>
+inline constexpr bool IsArithOp = Op == '+' || Op == '-' || Op == '*' || Op == '/';
+
+template <char Op>
+[[gnu::always_inline]] inline void PutOp(TEvalValue& out, double a, double b)
+{
+    if constexpr (IsArithOp<Op>)
+        SetNumber(out, ApplyOp<Op>(a, b));
+    else
+        SetBool(out, HoldsOp<Op>(a, b));
+}
+
+template <char O, uint8_t Shape>
+struct TNameBinary final : TBinary
+{
+    // Both numbers from remembered lookups: the quick paths below take no
+    // call and save no register; anything else goes out of line.
+    [[gnu::always_inline]] bool Quick(const TEvalState& s, double& a, double& b) const
+    {
+        if constexpr (Shape == rsNode)
+            return false;
+        if (!LeftName->template QuickNumber<false>(s, a))
+            return false;
+        if constexpr (Shape == rsConst) {
+            b = RightConst;
+            return true;
+        } else {
+            return RightName->template QuickNumber<false>(s, b);
+        }
+    }
+
+    bool Numbers(TSystemEval& e, TEvalState& s, double& a, double& b)
+    {
+        if (!LeftName->NumberOf(e, s, a))
+            return false;
+        if constexpr (Shape == rsConst) {
+            b = RightConst;
+            return true;
+        } else if constexpr (Shape == rsName) {
+            return RightName->NumberOf(e, s, b);
+        } else {
+            return Right->Number(e, s, b);
+        }
+    }
+
+    void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
+    {
+        double a, b;
+        if constexpr (Shape == rsNode) {
+            // a name before a value that calls out ("s + F()"): the number
+            // is read first, as TBinary's path does
+            if (Pure || !LeftName->QuickNumber(s, a)) [[unlikely]]
+                return EvalFully(e, s, out);
+            ResetValue(out);
+            Right->Eval(e, s, out);
+            if (out.Type == evNumber) [[likely]] {
+                PutOp<O>(out, a, out.Number);
+                return;
+            }
+            NotNumber(e, s, out, a);
+        } else {
+            if (Quick(s, a, b)) [[likely]] {
+                PutOp<O>(out, a, b);
+                return;
+            }
+            EvalFully(e, s, out);
+        }
+    }
+
+    // The right value is no number: the operator over general values.
+    [[gnu::noinline]] void NotNumber(TSystemEval& e, TEvalState& s, TEvalValue& out, double a)
+    {
+        TEvalValue right = std::move(out);
+        out = TEvalValue::FromNumber(a);
+        Operate(e, s, out, right);
+    }
+
+    [[gnu::noinline]] void EvalFully(TSystemEval& e, TEvalState& s, TEvalValue& out)
+    {
+        double a, b;
+        if constexpr (Shape == rsNode) {
+            if (!Pure) {
+                // as TBinary's path for a name before a value that calls out
+                if (LeftName->NumberOf(e, s, a)) [[likely]] {
+                    ResetValue(out);
+                    Right->Eval(e, s, out);
+                    if (out.Type == evNumber) [[likely]] {
+                        PutOp<O>(out, a, out.Number);
+                        return;
+                    }
+                    return NotNumber(e, s, out, a);
+                }
+                return TBinary::Eval(e, s, out);
+            }
+        }
+        if (Numbers(e, s, a, b)) [[likely]] {
+            PutOp<O>(out, a, b);
+            return;
+        }
+        TBinary::Eval(e, s, out);
+    }
+
+    int Test(TSystemEval& e, TEvalState& s) override
+    {
+        if constexpr (IsArithOp<O>) {
+            return -2;
+        } else {
+            double a, b;
+            if (Quick(s, a, b)) [[likely]]
+                return HoldsOp<O>(a, b);
+            return TestFully(e, s);
+        }
+    }
+
+    [[gnu::noinline]] int TestFully(TSystemEval& e, TEvalState& s)
+    {
+        double a, b;
+        if ((Shape != rsNode || Pure) && Numbers(e, s, a, b))
+            return HoldsOp<O>(a, b);
+        return -2;
+    }
+
+    int Cond(TSystemEval& e, TEvalState& s) override
+    {
+        if constexpr (!IsArithOp<O>) {
+            double a, b;
+            if (Quick(s, a, b)) [[likely]]
+                return HoldsOp<O>(a, b);
+        }
+        return CondFully(e, s);
+    }
+
+    [[gnu::noinline]] int CondFully(TSystemEval& e, TEvalState& s)
+    {
+        if constexpr (!IsArithOp<O>) {
+            double a, b;
+            if ((Shape != rsNode || Pure) && Numbers(e, s, a, b))
+                return HoldsOp<O>(a, b);
+        }
+        return TBinary::Cond(e, s);
+    }
+
+    bool Number(TSystemEval& e, TEvalState& s, double& d) override
+    {
+        if constexpr (!IsArithOp<O>) {
+            return false;
+        } else if constexpr (Shape == rsNode) {
+            // a longer chain keeps its flattened program
+            return TBinary::Number(e, s, d);
+        } else {
+            double a, b;
+            if (Quick(s, a, b)) [[likely]] {
+                d = ApplyOp<O>(a, b);
+                return true;
+            }
+            return NumberFully(e, s, d);
+        }
+    }
+
+    [[gnu::noinline]] bool NumberFully(TSystemEval& e, TEvalState& s, double& d)
+    {
+        double a, b;
+        if (!Numbers(e, s, a, b))
+            return false;
+        d = ApplyOp<O>(a, b);
+        return true;
+    }
+};
+
+// An operator whose left operand is no name and which calls out ("F(n - 1)
+// + F(n - 2)"): a plain number on the left is held as a number while the
+// right one is evaluated into the result, as TBinary's path for a name
+// before a call does, instead of making a value for the right one.
+template <char O>
+struct TCallBinary final : TBinary
+{
+    void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
+    {
+        Left->Eval(e, s, out);
+        if (out.Type != evNumber || out.Shared || !out.Text.empty()) [[unlikely]]
+            return NotNumberLeft(e, s, out);
+        const double a = out.Number;
+        // emptied as ResetValue empties a plain value
+        out.Type = evNull;
+        out.Logical = 0;
+        out.RefKind = 0;
+        out.Number = 0;
+        out.Native = nullptr;
+        out.Vmt = nullptr;
+        Right->Eval(e, s, out);
+        if (out.Type == evNumber) [[likely]] {
+            PutOp<O>(out, a, out.Number);
+            return;
+        }
+        NotNumberRight(e, s, out, a);
+    }
+
+    [[gnu::noinline]] void NotNumberLeft(TSystemEval& e, TEvalState& s, TEvalValue& out) { AfterLeft(e, s, out); }
+
+    [[gnu::noinline]] void NotNumberRight(TSystemEval& e, TEvalState& s, TEvalValue& out, double a)
+    {
+        TEvalValue right = std::move(out);
+        out = TEvalValue::FromNumber(a);
+        Operate(e, s, out, right);
+    }
+};
+
+template <uint8_t Shape>
+std::unique_ptr<TBinary> MakeNameBinary(char op)
+{
+    switch (op) {
+    case '+': return std::make_unique<TNameBinary<'+', Shape>>();
+    case '-': return std::make_unique<TNameBinary<'-', Shape>>();
+    case '*': return std::make_unique<TNameBinary<'*', Shape>>();
+    case '/': return std::make_unique<TNameBinary<'/', Shape>>();
+    case '=': return std::make_unique<TNameBinary<'=', Shape>>();
+    case 'Q': return std::make_unique<TNameBinary<'Q', Shape>>();
+    case '#': return std::make_unique<TNameBinary<'#', Shape>>();
+    case '<': return std::make_unique<TNameBinary<'<', Shape>>();
+    case '>': return std::make_unique<TNameBinary<'>', Shape>>();
+    case 'B': return std::make_unique<TNameBinary<'B', Shape>>();
+    case 'C': return std::make_unique<TNameBinary<'C', Shape>>();
+    default: return nullptr;
+    }
+}
+
+// The node for an operator over these operands: one made for their shape
+// where the left one is a name, else the general one. Its operands are
+// classified here, as its first evaluation would.
+std::unique_ptr<TBinary> MakeBinary(char op, PNode left, PNode right)
+{
+    std::unique_ptr<TBinary> node;
+    uint8_t leftKind, rightKind;
+    double leftConst = 0, rightConst = 0;
+    TName* leftName = nullptr;
+    TName* rightName = nullptr;
+    TBinary::Classify(left.get(), leftKind, leftConst, leftName);
+    TBinary::Classify(right.get(), rightKind, rightConst, rightName);
+    if (leftKind == TBinary::opName) {
+        if (rightKind == TBinary::opConst)
+            node = MakeNameBinary<rsConst>(op);
+        else if (rightKind == TBinary::opName)
+            node = MakeNameBinary<rsName>(op);
+        else
+            node = MakeNameBinary<rsNode>(op);
+    }
+    if (!node && !(left->Pure && right->Pure)) {
+        switch (op) {
+        case '+': node = std::make_unique<TCallBinary<'+'>>(); break;
+        case '-': node = std::make_unique<TCallBinary<'-'>>(); break;
+        case '*': node = std::make_unique<TCallBinary<'*'>>(); break;
+        case '/': node = std::make_unique<TCallBinary<'/'>>(); break;
+        default: break;
+        }
+    }
+    if (!node)
+        node = std::make_unique<TBinary>();
+    node->Op = op;
+    node->Pure = left->Pure && right->Pure;
+    node->LeftKind = leftKind;
+    node->RightKind = rightKind;
+    node->LeftConst = leftConst;
+    node->RightConst = rightConst;
+    node->LeftName = leftName;
+    node->RightName = rightName;
+    node->Left = std::move(left);
+    node->Right = std::move(right);
+    return node;
+}
+
+// The LOCAL's number is what the operator's left name reads: both look the
+// same name up in the same run, LOCAL first. Read before the value calls
+// out, as the operator reads it; the rest as the operator and the store
+// after it do.
+void TAssign::EvalUpdate(TSystemEval& e, TEvalState& s, TEvalValue& out, const bool unused)
+{
+    TEvalVariable* target = B.Var;
+    const double a = B.Cell->Number;
+    TBinary& op = *Update;
+    ResetValue(out);
+    op.Right->Eval(e, s, out);
+    if (out.Type == evNumber) [[likely]] {
+        const double b = out.Number;
+        double r;
+        switch (op.Op) {
+        case '+': r = a + b; break;
+        case '-': r = a - b; break;
+        case '*': r = a * b; break;
+        default: r = b == 0 ? 0 : a / b; break;
+        }
+        SetNumber(out, r);
+    } else {
+        TEvalValue right = std::move(out);
+        out = TEvalValue::FromNumber(a);
+        op.Operate(e, s, out, right);
+    }
+    if (target == B.Var && B.Cell && B.Cell->Type == evNumber && !target->ReadOnly && out.Type == evNumber &&
+        !out.Shared && out.Text.empty()) [[likely]] {
+        B.Cell->Number = out.Number;
+        return;
+    }
+    StoreInLocal(s, *target, out, unused);
+}
 
 bool TBinary::FlattenNode(TEvalNode* n, std::vector<TNumStep>& steps, int& depth, int& most)
 {

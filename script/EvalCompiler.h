@@ -61,11 +61,7 @@ private:
             right = Binary(minLevel + 1, std::move(right));
             if (++m_chain > MaxTreeHeight)
                 throw TRefuse();
-            auto node = std::make_unique<TBinary>();
-            node->Op = op;
-            node->Pure = left->Pure && right->Pure;
-            node->Left = std::move(left);
-            node->Right = std::move(right);
+            auto node = MakeBinary(op, std::move(left), std::move(right));
             node->After = PosOf(m_s);
             left = std::move(node);
         }
@@ -156,8 +152,12 @@ private:
             a->Rhs = Expression();
             if (auto* plus = dynamic_cast<TBinary*>(a->Rhs.get()))
                 if (auto* left = dynamic_cast<TName*>(plus->Left.get()))
-                    if (plus->Op == '+' && left->Name == a->Name && plus->Right->Pure)
-                        a->Append = plus->Right.get();
+                    if (left->Name == a->Name) {
+                        if (plus->Op == '+' && plus->Right->Pure)
+                            a->Append = plus->Right.get();
+                        else if (!plus->Right->Pure && IsArithmetic(plus->Op))
+                            a->Update = plus;
+                    }
             value = std::move(a);
             break;
         }

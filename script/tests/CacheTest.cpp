@@ -24,6 +24,7 @@ protected:
         Proc("SKIPAHEAD", "", "i := i + 2\nRETURN 1");
         Proc("SPOIL", "", "IF i = 20\ni := 'x'\nENDIF\nRETURN 1");
         Proc("BUMPS", "", "s := 100\nRETURN 1");
+        Proc("DOUBLE", "r", "r := r * 2\nRETURN 1");
         Proc("SPOILS", "", "i := IF(i = 20, 'x', i)\nRETURN 1");
         Proc("EARLY", "n", "IF n > 0\nRETURN 'early' + IF(n > 1, 'er', '')\nENDIF\nx := 'late'\nRETURN x");
         RegisterSystemFunctions([this](TEvalObjVMT& d) {
@@ -50,6 +51,26 @@ protected:
         loader->AddProcedure("SysLib", name, args, text);
     }
     std::shared_ptr<TMemoryClassLoader> loader;
+
+    // What running text gives, run after run past the runs after which it
+    // runs by its plan: each result or error message.
+    std::string Outcomes(const std::string& text)
+    {
+        TEvalSource source;
+        source.Text = platform::base::ToCrLf(text);
+        std::string r;
+        for (int run = 0; run < 5; ++run) {
+            TEvalValue result;
+            try {
+                eval->Execute(source, nullptr, result);
+                r += "=" + EvalToDisplay(result) + ";";
+            } catch (const platform::base::Exception& e) {
+                r += "!" + e.Message() + ";";
+            }
+        }
+        eval->Variables.Clear();
+        return r;
+    }
 };
 
 TEST_F(CacheTest, ClassReloadedWhileItsProcedureRuns)
@@ -445,6 +466,92 @@ TEST_F(CacheTest, LoopCounterChangedByACallInTheBody)
         for (int pass = 0; pass < 2; ++pass)
             CheckCases(cases);
         EvalNoCompile = false;
+    }
+}
+
+// Operators whose left operand is a name or a call, over every kind of
+// right operand (a constant, a name, a pure expression, a call) and values
+// of every kind, as a value, a condition, a number stored and a block's
+// result: the compiled forms give what the reader gives, errors and their
+// places included, on first and later runs.
+TEST_F(CacheTest, OperatorsAgreeWithTheReader)
+{
+    const char* ops[] = {"+", "-", "*", "/", "=", "==", "#", "<", ">", "<=", ">="};
+    const char* lefts[] = {"2", "3", "-2.5", "'a'", "NIL", ".T."};
+    const char* rightValues[] = {"3", "0", "'b'"};
+    const char* leftOperands[] = {"n", "F(n)"};
+    const char* rights[] = {"2", "0", "m", "(m - 1)", "F(m)"};
+    // each with "n" and "m" set first
+    const char* forms[] = {
+        "RETURN %s %s %s",
+        "IF %s %s %s\nRETURN 'yes'\nENDIF\nRETURN 'no'",
+        "x := 1\nx := %s %s %s\nRETURN x",
+    };
+    char line[200];
+    for (const char* op : ops)
+        for (const char* left : lefts)
+            for (const char* rightValue : rightValues)
+                for (const char* leftOperand : leftOperands)
+                    for (const char* right : rights) {
+                        std::vector<std::string> texts;
+                        for (const char* set : {"n := %s\nm := %s\n", "LOCAL n := %s\nLOCAL m := %s\n"}) {
+                            std::snprintf(line, sizeof line, set, left, rightValue);
+                            std::string start = line;
+                            for (const char* form : forms) {
+                                std::snprintf(line, sizeof line, form, leftOperand, op, right);
+                                texts.push_back(start + line);
+                            }
+                        }
+                        std::snprintf(line, sizeof line, "RETURN EVAL({|n, m| %s %s %s}, %s, %s)", leftOperand, op,
+                                      right, left, rightValue);
+                        texts.push_back(line);
+                        for (const std::string& text : texts) {
+                            SCOPED_TRACE(text);
+                            EvalNoCompile = true;
+                            std::string read = Outcomes(text);
+                            EvalNoCompile = false;
+                            EXPECT_EQ(Outcomes(text), read);
+                        }
+                    }
+}
+
+// Assignments the compiled forms store in place: a number from a call into
+// a LOCAL, text appended to a variable, also where the line's value goes
+// unused or the variable changes kind or is changed by the call.
+TEST_F(CacheTest, AssignmentsInPlaceAgreeWithTheReader)
+{
+    const char* scripts[] = {
+        "LOCAL s := 1\ns := s + F(2)\nRETURN s",
+        "LOCAL s := 1\ns := s + F('x')",
+        "LOCAL s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 30\ns := F(IF(i = 30, 'x', i))\nENDFOR\nRETURN s",
+        "LOCAL s := 1\ns := s * F(NIL)",
+        "LOCAL s := 'a'\ns := s + F('b')\nRETURN s",
+        "LOCAL s := 1\ns := s + FAIL('x')",
+        "LOCAL s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s + F(i)\nENDFOR\nRETURN s",
+        "LOCAL s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s + F(IF(i = 30, 'x', i))\nENDFOR",
+        "LOCAL s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s - F(i)\ny := s\nENDFOR\nRETURN y",
+        "LOCAL s := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s / F(IF(i = 20, 0, 2)) + 0\nENDFOR\nRETURN s",
+        "LOCAL s := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s / F(IF(i = 20, 0, 2))\nENDFOR\nRETURN s",
+        "LOCAL s := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s * F(IF(i = 30, 'x', 1))\nENDFOR",
+        "LOCAL s := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s + F(IF(i = 30, NIL, 1))\nENDFOR",
+        "LOCAL s := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s < F(i)\nENDFOR\nRETURN s",
+        // the call changes the variable after its number was read
+        "LOCAL s := 1\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s + DOUBLE(@s)\nENDFOR\nRETURN s",
+        "PRIVATE s := 1\ns := s + BUMPS()\nRETURN s",
+        "s := 'a'\ns := s + 'b'",
+        "s := 'a'\ns := s + 'b'\ny := 2\nRETURN s + y",
+        "s := 'a'\ns := s + 1",
+        "s := 'a'\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s + 'b'\nx := 1\nENDFOR\nRETURN s + x",
+        "s := 'a'\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s + IF(i < 30, 'b', 2)\nENDFOR",
+        "LOCAL s := 'a'\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s + 'b'\nENDFOR",
+        "s := 'a'\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s + 'b'\nIF i = 30\ns := 5\nENDIF\nENDFOR",
+    };
+    for (const char* text : scripts) {
+        SCOPED_TRACE(text);
+        EvalNoCompile = true;
+        std::string read = Outcomes(text);
+        EvalNoCompile = false;
+        EXPECT_EQ(Outcomes(text), read);
     }
 }
 
