@@ -284,17 +284,22 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
                 s.Cur = count > 1 ? bodyEnd[-1]->NextCur : s.Cur;
                 return;
             }
-            bool savedSkip = run.SavedSkip;
-            RestorePosition(s, 0, rec);
-            s.Cur = headCur;
-            if (savedSkip) {
+            if (run.SavedSkip) [[unlikely]] {
+                RestorePosition(s, 0, rec);
+                s.Cur = headCur;
                 s.Skip = true;
                 Close(s);
                 return;
             }
-            // the head: the back-edge, where a turn polls for the break
+            // The jump leaves the line end token, and the head reads on
+            // from its first token; the back-edge, where a turn polls for
+            // the break.
+            s.Tok.Kind = tkDelim;
+            s.Tok.Keyword = 0;
+            if (s.Tok.Text.size() != 1 || s.Tok.Text[0] != '\r') [[unlikely]]
+                s.Tok.Text.assign(1, '\r');
+            s.Cur = headCur;
             now = AtLine(s, head);
-            run.SavedSkip = false;
             if (num && num->Head(s, more)) {
                 // The counter over numbers, as the nodes' number paths go:
                 // nothing called out. The condition ends its line, and the

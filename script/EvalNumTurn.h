@@ -89,19 +89,18 @@ struct TNumTurn
             case ruSub: return *A - *B;
             case ruMul: return *A * *B;
             case ruDiv: return *B == 0 ? 0 : *A / *B;
-            default: return RunLonger();
+            case ruRight: {
+                const TOp* o = Ops.data();
+                return Apply(o[4].Kind, *A, Apply(o[3].Kind, *B, *o[2].At));
             }
-        }
-        [[gnu::noinline]] double RunLonger() const
-        {
-            const TOp* o = Ops.data();
-            switch (Shape) {
-            case 3: return Apply(o[4].Kind, *o[0].At, Apply(o[3].Kind, *o[1].At, *o[2].At));
-            case 4: return Apply(o[4].Kind, Apply(o[2].Kind, *o[0].At, *o[1].At), *o[3].At);
+            case ruLeft: {
+                const TOp* o = Ops.data();
+                return Apply(o[4].Kind, Apply(o[2].Kind, *A, *B), *o[3].At);
+            }
             default: return RunStack();
             }
         }
-        double RunStack() const
+        [[gnu::noinline]] double RunStack() const
         {
             double stack[MaxDepth];
             int top = 0;
