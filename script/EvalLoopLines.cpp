@@ -299,21 +299,33 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
             if (s.Tok.Text.size() != 1 || s.Tok.Text[0] != '\r') [[unlikely]]
                 s.Tok.Text.assign(1, '\r');
             s.Cur = headCur;
-            now = AtLine(s, head);
+            s.TokenPos = head.TokenPos;
+            s.Line = head.Line;
+            s.Col = head.Col;
             if (num && num->Head(s, more)) {
                 // The counter over numbers, as the nodes' number paths go:
                 // nothing called out. The condition ends its line, and the
                 // loop's end left the line end token, as reading the
                 // condition leaves it.
-                LeavePosition(s, cond);
-                if (isFor)
-                    run.ForInit = true;
-                if (more) {
-                    PollDue(s, now);
+                if (more) [[likely]] {
+                    // The poll (PollNow, then PollDue, with nothing
+                    // between) reads the clock every few turns, and only
+                    // then can be due; where the condition left the reader
+                    // matters only then, or when no body line sets it anew.
+                    if (count == 1 || ((s.PollCount + 1) & 31) == 0 ||
+                        s.PollClock == std::chrono::steady_clock::time_point{}) [[unlikely]] {
+                        LeavePosition(s, cond);
+                        PollDue(s, PollNow(s));
+                    } else {
+                        ++s.PollCount;
+                    }
                     s.Cur = bodyCur;
                     continue;
                 }
+                now = PollNow(s);
+                LeavePosition(s, cond);
             } else {
+                now = PollNow(s);
                 if (isFor) {
                     RunExpr(*this, s, *step, v, false, false);
                     run.ForInit = true;
