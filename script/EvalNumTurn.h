@@ -34,16 +34,19 @@ struct TNumTurn
         // the usual shapes without the stack: a leaf, "a op b",
         // "a op (b op c)", "(a op b) op c"
         int Shape = 0;
-        // how Run goes, one dispatch: the shape, with the operator for
-        // "a op b"; and the first two leaves' numbers (Point)
-        enum : uint8_t { ruStack, ruLeaf, ruAdd, ruSub, ruMul, ruDiv, ruRight, ruLeft };
+        // How Run goes, in one dispatch: the shape with its operators
+        // (0 to 3: add, subtract, multiply, divide); and the leaves'
+        // numbers, pointed once the leaves are (Point).
+        enum : uint8_t { ruStack, ruLeaf, ruBin, ruRight = ruBin + 4, ruLeft = ruRight + 16 };
         uint8_t Code = ruStack;
         const double* A = nullptr;
         const double* B = nullptr;
+        const double* C = nullptr;
         void FindShape()
         {
             auto leaf = [&](size_t i) { return Ops[i].Kind == TOp::Leaf; };
             auto op = [&](size_t i) { return Ops[i].Kind >= TOp::Add && Ops[i].Kind <= TOp::Div; };
+            auto index = [&](size_t i) { return Ops[i].Kind - TOp::Add; };
             if (Ops.size() == 1 && leaf(0))
                 Shape = 1;
             else if (Ops.size() == 3 && leaf(0) && leaf(1) && op(2))
@@ -58,9 +61,11 @@ struct TNumTurn
                     o.At = &o.Value;
             switch (Shape) {
             case 1: Code = ruLeaf; break;
-            case 2: Code = uint8_t(ruAdd + (Ops[2].Kind - TOp::Add)); break;
-            case 3: Code = ruRight; break;
-            case 4: Code = ruLeft; break;
+            case 2: Code = uint8_t(ruBin + index(2)); break;
+            // a op4 (b op3 c)
+            case 3: Code = uint8_t(ruRight + index(4) * 4 + index(3)); break;
+            // (a op2 b) op4 c
+            case 4: Code = uint8_t(ruLeft + index(2) * 4 + index(4)); break;
             default: Code = ruStack; break;
             }
             Point();
@@ -70,33 +75,60 @@ struct TNumTurn
         {
             A = Ops.size() > 0 ? Ops[0].At : nullptr;
             B = Ops.size() > 1 ? Ops[1].At : nullptr;
+            C = Shape == 3 ? Ops[2].At : Shape == 4 ? Ops[3].At : nullptr;
         }
-        [[gnu::always_inline]] static double Apply(uint8_t op, double a, double b)
+        template <int O> [[gnu::always_inline]] static double Op(double a, double b)
         {
-            switch (op) {
-            case TOp::Add: return a + b;
-            case TOp::Sub: return a - b;
-            case TOp::Mul: return a * b;
-            default: return b == 0 ? 0 : a / b;
-            }
+            if constexpr (O == 0)
+                return a + b;
+            else if constexpr (O == 1)
+                return a - b;
+            else if constexpr (O == 2)
+                return a * b;
+            else
+                return b == 0 ? 0 : a / b;
         }
         // the usual shapes inline where the turns run
         [[gnu::always_inline]] double Run() const
         {
             switch (Code) {
             case ruLeaf: return *A;
-            case ruAdd: return *A + *B;
-            case ruSub: return *A - *B;
-            case ruMul: return *A * *B;
-            case ruDiv: return *B == 0 ? 0 : *A / *B;
-            case ruRight: {
-                const TOp* o = Ops.data();
-                return Apply(o[4].Kind, *A, Apply(o[3].Kind, *B, *o[2].At));
-            }
-            case ruLeft: {
-                const TOp* o = Ops.data();
-                return Apply(o[4].Kind, Apply(o[2].Kind, *A, *B), *o[3].At);
-            }
+            case ruBin + 0: return Op<0>(*A, *B);
+            case ruBin + 1: return Op<1>(*A, *B);
+            case ruBin + 2: return Op<2>(*A, *B);
+            case ruBin + 3: return Op<3>(*A, *B);
+            case ruRight + 0: return Op<0>(*A, Op<0>(*B, *C));
+            case ruRight + 1: return Op<0>(*A, Op<1>(*B, *C));
+            case ruRight + 2: return Op<0>(*A, Op<2>(*B, *C));
+            case ruRight + 3: return Op<0>(*A, Op<3>(*B, *C));
+            case ruRight + 4: return Op<1>(*A, Op<0>(*B, *C));
+            case ruRight + 5: return Op<1>(*A, Op<1>(*B, *C));
+            case ruRight + 6: return Op<1>(*A, Op<2>(*B, *C));
+            case ruRight + 7: return Op<1>(*A, Op<3>(*B, *C));
+            case ruRight + 8: return Op<2>(*A, Op<0>(*B, *C));
+            case ruRight + 9: return Op<2>(*A, Op<1>(*B, *C));
+            case ruRight + 10: return Op<2>(*A, Op<2>(*B, *C));
+            case ruRight + 11: return Op<2>(*A, Op<3>(*B, *C));
+            case ruRight + 12: return Op<3>(*A, Op<0>(*B, *C));
+            case ruRight + 13: return Op<3>(*A, Op<1>(*B, *C));
+            case ruRight + 14: return Op<3>(*A, Op<2>(*B, *C));
+            case ruRight + 15: return Op<3>(*A, Op<3>(*B, *C));
+            case ruLeft + 0: return Op<0>(Op<0>(*A, *B), *C);
+            case ruLeft + 1: return Op<1>(Op<0>(*A, *B), *C);
+            case ruLeft + 2: return Op<2>(Op<0>(*A, *B), *C);
+            case ruLeft + 3: return Op<3>(Op<0>(*A, *B), *C);
+            case ruLeft + 4: return Op<0>(Op<1>(*A, *B), *C);
+            case ruLeft + 5: return Op<1>(Op<1>(*A, *B), *C);
+            case ruLeft + 6: return Op<2>(Op<1>(*A, *B), *C);
+            case ruLeft + 7: return Op<3>(Op<1>(*A, *B), *C);
+            case ruLeft + 8: return Op<0>(Op<2>(*A, *B), *C);
+            case ruLeft + 9: return Op<1>(Op<2>(*A, *B), *C);
+            case ruLeft + 10: return Op<2>(Op<2>(*A, *B), *C);
+            case ruLeft + 11: return Op<3>(Op<2>(*A, *B), *C);
+            case ruLeft + 12: return Op<0>(Op<3>(*A, *B), *C);
+            case ruLeft + 13: return Op<1>(Op<3>(*A, *B), *C);
+            case ruLeft + 14: return Op<2>(Op<3>(*A, *B), *C);
+            case ruLeft + 15: return Op<3>(Op<3>(*A, *B), *C);
             default: return RunStack();
             }
         }
@@ -186,7 +218,7 @@ struct TNumTurn
     bool Counter = false;
     void Settle()
     {
-        Counter = Sets.size() == 1 && (Sets[0].Sum.Code == TSum::ruAdd || Sets[0].Sum.Code == TSum::ruSub) &&
+        Counter = Sets.size() == 1 && (Sets[0].Sum.Code == TSum::ruBin || Sets[0].Sum.Code == TSum::ruBin + 1) &&
                   Left.Code == TSum::ruLeaf && Right.Code == TSum::ruLeaf;
     }
     // The step and the condition of a turn's head; false, with nothing
@@ -197,14 +229,19 @@ struct TNumTurn
             return false;
         if (Counter) {
             const TSet& set = Sets.front();
-            *set.Cell = set.Sum.Code == TSum::ruAdd ? *set.Sum.A + *set.Sum.B : *set.Sum.A - *set.Sum.B;
+            *set.Cell = set.Sum.Code == TSum::ruBin ? *set.Sum.A + *set.Sum.B : *set.Sum.A - *set.Sum.B;
             more = Compare(*Left.A, *Right.A);
         } else {
-            for (const TSet& set : Sets)
-                *set.Cell = set.Sum.Run();
-            more = Condition();
+            more = Turn();
         }
         return true;
+    }
+    // The sets, then the condition, apart from where the turns run.
+    [[gnu::noinline]] bool Turn() const
+    {
+        for (const TSet& set : Sets)
+            *set.Cell = set.Sum.Run();
+        return Condition();
     }
 
     // Made from the nodes (EvalCompile.cpp).
