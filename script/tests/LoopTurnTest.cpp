@@ -55,6 +55,12 @@ protected:
         Proc("LIM", "", "lim := lim - 1\nRETURN 1");
         Proc("TEXTI", "", "IF i >= 3\n  i := 'x'\nENDIF\nRETURN 1");
         Proc("SETI", "", "i := 50\nRETURN 0");
+        // a PUBLIC of the counter's or the limit's name, declared anew each call
+        Proc("PUBI", "", "PUBLIC i := 100\nRETURN 1");
+        Proc("PUBLIM", "", "PUBLIC lim := 0\nRETURN 1");
+        // a PRIVATE counter and limit of a procedure's own
+        Proc("LOOPP", "", "PRIVATE i, lim := 6, r := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= lim\n"
+                          "r := r + PUBI() + PUBLIM() + LIM()\nENDFOR\nRETURN r * 100 + i");
         // a LOCAL counter, which the callees do not see
         Proc("LOOPL", "", "LOCAL i, r := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 4\nr := r + HIDE() + SETI()\nENDFOR\n"
                           "RETURN r * 100 + i");
@@ -122,6 +128,9 @@ TEST_F(LoopTurnTest, CallsInTheBodyDoWhatTheReaderDoes)
         {"i := 0\nDO WHILE i < 6\n\ni := i + 1\nr := HIDE() + BUMP()\n\nENDDO\nRETURN i", "6"},
         // a LOCAL counter the callees do not see
         {"RETURN LOOPL()", "405"},
+        // a PUBLIC of the counter's and the limit's name declared by the
+        // callee, hidden by the procedure's PRIVATE ones
+        {"RETURN LOOPP()", "904"},
         // a head that calls out itself
         {"r := 0\nFOR i := 1 STEP i := F(i + 1) WHILE i <= 5\nr := r + HIDE()\nENDFOR\nRETURN r * 100 + i", "506"},
         // the counter made a string by the callee on the third turn
