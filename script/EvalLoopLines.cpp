@@ -279,9 +279,10 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
             // leaves of the reader's position the head sets anew, and
             // nothing between can fail.
             if (s.CurStruct != rec) [[unlikely]] {
-                if (count > 1 && bodyEnd[-1]->Kind == TEvalSourceCache::lnExpr)
+                if (count > 1 && bodyEnd[-1]->Kind == TEvalSourceCache::lnExpr) {
                     LeavePosition(s, *bodyEnd[-1]->Expr);
-                s.Cur = count > 1 ? bodyEnd[-1]->NextCur : s.Cur;
+                    s.Cur = bodyEnd[-1]->NextCur;
+                }
                 return;
             }
             if (run.SavedSkip) [[unlikely]] {
