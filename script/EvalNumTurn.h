@@ -189,8 +189,9 @@ struct TNumTurn
     {
         if (KeptSerial != s.Serial || KeptEpoch != EvalBindingEpoch() || KeptChanges != *Changes)
             return false;
-        for (const TKept& k : Kept)
-            if (k.Cell->Type != evNumber || (k.Written && k.Written->ReadOnly))
+        const TKept* k = Kept.data();
+        for (const TKept* end = k + Kept.size(); k != end; ++k)
+            if (k->Cell->Type != evNumber || (k->Written && k->Written->ReadOnly))
                 return false;
         return true;
     }
@@ -216,10 +217,13 @@ struct TNumTurn
     // The head most loops have: a counter stepped by adding or taking
     // away, compared with a variable or a constant (Settle).
     bool Counter = false;
+    // adding or taking away: a - b is a + -1 * b, exactly
+    double Sign = 1;
     void Settle()
     {
         Counter = Sets.size() == 1 && (Sets[0].Sum.Code == TSum::ruBin || Sets[0].Sum.Code == TSum::ruBin + 1) &&
                   Left.Code == TSum::ruLeaf && Right.Code == TSum::ruLeaf;
+        Sign = Counter && Sets[0].Sum.Code == TSum::ruBin + 1 ? -1 : 1;
     }
     // The step and the condition of a turn's head; false, with nothing
     // done, when a variable is not remembered or holds no number now.
@@ -229,7 +233,7 @@ struct TNumTurn
             return false;
         if (Counter) {
             const TSet& set = Sets.front();
-            *set.Cell = set.Sum.Code == TSum::ruBin ? *set.Sum.A + *set.Sum.B : *set.Sum.A - *set.Sum.B;
+            *set.Cell = *set.Sum.A + Sign * *set.Sum.B;
             more = Compare(*Left.A, *Right.A);
         } else {
             more = Turn();
