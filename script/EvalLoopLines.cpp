@@ -5,6 +5,7 @@
 
 #include "script/EvalCache.h"
 #include "script/EvalExecutorHelpers.h"
+#include "script/EvalNumTurn.h"
 
 namespace orv::script {
 
@@ -162,6 +163,16 @@ bool TSystemEval::RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line
 // take the next line from the cache (the debugger steps, the cache was
 // replaced, a line is no longer the one planned), with the reader where
 // the executor carries on.
+//
+// What the executor re-derives on every line is checked here only where it
+// can change. The lines are checked against the plan once: within a cache a
+// position's line is recorded again only by a run that reads it, and then
+// as it was. Whether the run stays on the cache is asked after each line
+// that runs an expression, as only such a line calls out; the user's break
+// is polled once a turn, at the loop's back-edge. Each line still puts the
+// reader at its first token before it runs, so errors, and a debugger
+// looking at the run from a callee, see the same position; where the
+// reader stood after a line is set only where the turns stop.
 void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& result)
 {
     TEvalSourceCache* cache = SourceCache(s);
@@ -184,34 +195,48 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
     TEvalStructRec* rec = head.Rec;
     const size_t count = head.Body.size();
     const TLine* const* body = head.Body.data();
+    // the lines before the loop's end
+    const TLine* const* bodyEnd = body + count - 1;
     const bool isFor = head.Kind == TEvalSourceCache::lnFor;
     TEvalExpr* step = head.Part[1];  // none for WHILE
     TEvalExpr& cond = *head.Part[isFor ? 2 : 0];
-    const auto& lineAt = cache->LineAt;
+    TNumTurn* const num = head.NumHead;
+    // where the loop's end leaves the reader: at the head, past a line end
+    const int headCur = rec->Slot[0].Pos + (s.Text[rec->Slot[0].Pos] == '\n' ? 1 : 0);
+    // where the head's condition leaves the reader: at the body, past the
+    // line end
+    const int bodyCur = cond.EndCur + (s.Text[cond.EndCur] == '\n' ? 1 : 0);
+    // The lines are still the ones planned from the reader's position on.
+    {
+        const auto& lineAt = cache->LineAt;
+        int p = s.Cur;
+        for (size_t i = 0; i < count; ++i) {
+            if (lineAt[size_t(p)] != body[i])
+                return;
+            p = body[i]->NextCur;
+        }
+        if (lineAt[size_t(rec->Slot[0].Pos)] != &head || lineAt[size_t(headCur)] != &head || s.CurStruct != rec)
+            return;
+    }
     // the loop's own flags in the run: body lines are expressions, which
     // touch no structure's flags, so the place stays
     TEvalRunStruct& run = s.RunOf(rec);
     TEvalValue v;
     // The executor takes the next line from this cache: the run goes on, no
-    // debugger steps, and the cache still serves the run.
-    auto stays = [&] { return !s.Stop && !s.Skip && !(s.Step && Debugger) && TakenCache(s) == cache; };
-    // The lines are still the ones planned from the reader's position on.
-    auto planned = [&] {
-        int p = s.Cur;
-        for (size_t i = 0; i < count; ++i) {
-            if (lineAt[size_t(p)] != body[i])
-                return false;
-            p = body[i]->NextCur;
-        }
-        return lineAt[size_t(rec->Slot[0].Pos)] == &head;
+    // debugger steps, and the cache still serves the run (TakenCache, with
+    // what cannot change within the run taken once).
+    const TEvalSource* source = s.Source;
+    static const TEvalSettings& settings = EvalSettings();
+    auto stays = [&] {
+        return !(s.Stop | s.Skip) && !(s.Step && Debugger) && source->Cache.get() == cache &&
+               cache->DecimalSeparator == settings.DecimalSeparator && s.Text == source->Text.c_str();
     };
     for (;;) {
         std::chrono::steady_clock::time_point now;
         double last;
         bool more;
-        bool decided = false;
         int turns = 0;
-        if (head.Num && s.CurStruct == rec && planned())
+        if (head.Num)
             turns = RunNumTurns(*head.Num, s, 64, last, more);
         if (turns) {
             // Turns over numbers only: nothing in them calls out, declares
@@ -229,53 +254,87 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
             if (isFor)
                 run.ForInit = true;
         } else {
-            for (size_t i = 0; i + 1 < count; ++i) {
-                const TLine& l = *body[i];
-                if (lineAt[size_t(s.Cur)] != &l)
-                    return;
-                now = AtLine(s, l);
+            for (const TLine* const* at = body; at != bodyEnd; ++at) {
+                const TLine& l = **at;
+                s.TokenPos = l.TokenPos;
+                s.Line = l.Line;
+                s.Col = l.Col;
                 if (l.Kind == TEvalSourceCache::lnEmpty) {
                     SetLineEnd(s.Tok);
-                } else {
-                    IsStatementIf = false;
-                    s.Unused = l.Expr->Assigns && ReplacesResult(*cache, l);
-                    RunExpr(*this, s, *l.Expr, result, false, false);
-                    LeavePosition(s, *l.Expr);
+                    s.Cur = l.NextCur;
+                    continue;
                 }
-                PollDue(s, now);
+                IsStatementIf = false;
+                // ReplacesResult: the next line is the one planned
+                s.Unused = l.Expr->Assigns && at[1]->Kind == TEvalSourceCache::lnExpr;
+                RunExpr(*this, s, *l.Expr, result, false, false);
                 s.Cur = l.NextCur;
-                if (!stays())
+                if (!stays()) {
+                    LeavePosition(s, *l.Expr);
+                    s.Cur = l.NextCur;
                     return;
+                }
             }
-            // the loop's end: back to the head
-            const TLine& end = *body[count - 1];
-            if (lineAt[size_t(s.Cur)] != &end || s.CurStruct != rec)
+            // The loop's end jumps back to the head's keyword; what it
+            // leaves of the reader's position the head sets anew, and
+            // nothing between can fail.
+            if (s.CurStruct != rec) [[unlikely]] {
+                if (count > 1 && bodyEnd[-1]->Kind == TEvalSourceCache::lnExpr) {
+                    LeavePosition(s, *bodyEnd[-1]->Expr);
+                    s.Cur = bodyEnd[-1]->NextCur;
+                }
                 return;
-            now = AtLine(s, end);
-            bool savedSkip = run.SavedSkip;
-            RestorePosition(s, 0, rec);
-            s.Skip = savedSkip;
-            Close(s);
-            PollDue(s, now);
-            if (s.Text[s.Cur] == '\n')
-                ++s.Cur;
-            // the head
-            if (s.Skip || lineAt[size_t(s.Cur)] != &head)
+            }
+            if (run.SavedSkip) [[unlikely]] {
+                RestorePosition(s, 0, rec);
+                s.Cur = headCur;
+                s.Skip = true;
+                Close(s);
                 return;
-            now = AtLine(s, head);
-            s.CurStruct = rec;
-            run.SavedSkip = false;
-            if (head.NumHead && RunNumHead(*head.NumHead, s, cond, more)) {
-                // the counter over numbers, as the nodes' number paths go
-                if (isFor)
+            }
+            // The jump leaves the line end token, and the head reads on
+            // from its first token; the back-edge, where a turn polls for
+            // the break.
+            s.Tok.Kind = tkDelim;
+            s.Tok.Keyword = 0;
+            if (s.Tok.Text.size() != 1 || s.Tok.Text[0] != '\r') [[unlikely]]
+                s.Tok.Text.assign(1, '\r');
+            s.Cur = headCur;
+            s.TokenPos = head.TokenPos;
+            s.Line = head.Line;
+            s.Col = head.Col;
+            if (num && num->Head(s, more)) {
+                // The counter over numbers, as the nodes' number paths go:
+                // nothing called out. The condition ends its line, and the
+                // loop's end left the line end token, as reading the
+                // condition leaves it.
+                if (more) [[likely]] {
+                    // The poll (PollNow, then PollDue, with nothing
+                    // between) reads the clock every few turns, and only
+                    // then can be due; where the condition left the reader
+                    // matters only then, or when no body line sets it anew.
+                    if (count == 1 || ((s.PollCount + 1) & 31) == 0 ||
+                        s.PollClock == std::chrono::steady_clock::time_point{}) [[unlikely]] {
+                        LeavePosition(s, cond);
+                        PollDue(s, PollNow(s));
+                    } else {
+                        ++s.PollCount;
+                    }
+                    s.Cur = bodyCur;
+                    continue;
+                }
+                now = PollNow(s);
+                LeavePosition(s, cond);
+            } else {
+                now = PollNow(s);
+                if (isFor) {
+                    RunExpr(*this, s, *step, v, false, false);
                     run.ForInit = true;
-                decided = true;
-            } else if (isFor) {
-                RunExpr(*this, s, *step, v, false, false);
-                run.ForInit = true;
+                }
+                turns = -1;
             }
         }
-        if (!decided) {
+        if (turns) {
             RunExpr(*this, s, cond, v, false);
             if (!Logical(v))
                 Fail(s, msg::LogicExpected);
