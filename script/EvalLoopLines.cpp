@@ -317,6 +317,12 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
                         s.PollClock == std::chrono::steady_clock::time_point{}) [[unlikely]] {
                         LeavePosition(s, cond);
                         PollDue(s, PollNow(s));
+                        // the poll may have asked for the debugger's steps:
+                        // the executor then offers the body's first line
+                        if (!stays()) [[unlikely]] {
+                            s.Cur = bodyCur;
+                            return;
+                        }
                     } else {
                         ++s.PollCount;
                     }

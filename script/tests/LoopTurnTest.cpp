@@ -79,6 +79,12 @@ protected:
                     info.State->Step = true;
                 result = TEvalValue::FromNumber(0);
             });
+            // the calling run's break poll due at its next reading of the clock
+            d.AddMethod("OVERDUE", [](TEvalFuncArgs&, TEvalCallInfo& info, TEvalValue& result) {
+                if (info.State)
+                    info.State->PollClock = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+                result = TEvalValue::FromNumber(0);
+            });
             // a native call, which polls nothing; bounds a loop the poll
             // should have broken
             d.AddMethod("TICK", [](TEvalFuncArgs&, TEvalCallInfo&, TEvalValue& result) {
@@ -183,6 +189,51 @@ TEST_F(LoopTurnTest, TheDebuggerIsOfferedEveryLineOnceAStepStarts)
     std::string read = lines(true);
     EXPECT_EQ(read, "4: 4 5 2 3 4 5 2 6");
     EXPECT_EQ(lines(false), read);
+}
+
+// The user asks for steps at a poll between turns: the debugger is offered
+// the next statement, the body's first line, and every line after it.
+TEST_F(LoopTurnTest, AStepAskedAtTheBackEdgeStopsAtTheNextStatement)
+{
+    TLineRecorder debugger;
+    EvalDebuggerHook = &debugger;
+    TSystemEval debugged(FindEvalClass("SysLib"));
+    EvalDebuggerHook = nullptr;
+    // steps asked at the first poll on the loop's head line, the back-edge
+    static bool asked;
+    EvalPollKeys = [](TEvalState& s) {
+        if (!asked && s.Line + 1 == 2) {
+            s.Step = true;
+            asked = true;
+        }
+        return false;
+    };
+    const struct
+    {
+        const char* text;
+        const char* lines;  // the first lines offered
+        const char* result;
+    } cases[] = {
+        {"r := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 60\nr := r + OVERDUE()\nr := r + 1\nENDFOR\nRETURN r",
+         "3 4 5 2 3 4", "60"},
+        {"r := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 60\nr := r + OVERDUE()\nENDFOR\nRETURN r", "3 4 2 3 4", "0"},
+        {"r := 0\nFOR i := 1 STEP i := i + OVERDUE() + 1 WHILE i <= 60\nENDFOR\nRETURN i", "3 2 3 2", "61"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        asked = false;
+        debugger.lines.clear();
+        TEvalSource source;
+        source.Text = platform::base::ToCrLf(c.text);
+        TEvalValue result;
+        debugged.Execute(source, nullptr, result);
+        EXPECT_TRUE(asked);
+        EXPECT_EQ(EvalToDisplay(result), c.result);
+        std::string first;
+        for (size_t k = 0; k < debugger.lines.size() && k < 6; ++k)
+            first += (k ? " " : "") + std::to_string(debugger.lines[k]);
+        EXPECT_EQ(first.substr(0, std::string(c.lines).size()), c.lines);
+    }
 }
 
 // Turns poll for the user's break once each, at the loop's back-edge, not
