@@ -112,18 +112,15 @@ template <class Body> void GuardRun(TSystemEval& e, TEvalState& s, TEvalValue& r
 }
 
 // The run of a call made straight from a compiled call (TCall::RunDirect:
-// a caller, no debugger then, the run's state made just for it): what
-// BeginRun, TRunFinish, GuardRun and TDepthGuard do for such a run, within
-// the same bounds and with the same errors, without what cannot apply.
+// a caller, no debugger then, the run's state made just for it, its set of
+// parameters already announced, no PRIVATE set yet): what BeginRun,
+// TRunFinish, GuardRun and TDepthGuard do for such a run, within the same
+// bounds and with the same errors, without what cannot apply.
 template <class Body>
 [[gnu::always_inline]] inline void GuardCall(TSystemEval& e, TEvalState& s, TEvalValue& result, Body&& body)
 {
-    if (s.Privates)
-        s.Privates->Unannounced = false;
-    if (s.Locals)
-        s.Locals->Unannounced = false;
     ++runningTexts;
-    EnterRun(s, s.Parent);
+    EnterCalledRun(s);
     struct TLeave
     {
         TSystemEval& e;

@@ -28,6 +28,21 @@ inline void EnterRun(TEvalState& s, TEvalState* parent)
     s.Below = top;
     detail::innermostRun = &s;
 }
+// EnterRun for a run that has a caller.
+[[gnu::always_inline]] inline void EnterCalledRun(TEvalState& s)
+{
+    TEvalState* top = detail::innermostRun;
+    TEvalState* parent = s.Parent;
+    if (top == parent) [[likely]] {
+        s.Level = top->Level + 1;
+        s.Floor = top->Floor;
+    } else {
+        s.Level = top ? top->Level + 1 : 0;
+        s.Floor = -1;
+    }
+    s.Below = top;
+    detail::innermostRun = &s;
+}
 inline void LeaveRun(TEvalState& s)
 {
     if (detail::innermostRun == &s) [[likely]]
