@@ -119,23 +119,28 @@ template <class Body> void GuardRun(TSystemEval& e, TEvalState& s, TEvalValue& r
 template <class Body>
 [[gnu::always_inline]] inline void GuardCall(TSystemEval& e, TEvalState& s, TEvalValue& result, Body&& body)
 {
-    ++runningTexts;
+    // A caller that is the innermost run counts among the running texts
+    // until this run is over: this one need not count itself.
+    const bool counted = detail::innermostRun == s.Parent;
+    if (!counted) [[unlikely]]
+        ++runningTexts;
     EnterCalledRun(s);
     struct TLeave
     {
         TSystemEval& e;
         TEvalState& s;
+        bool counted;
         ~TLeave()
         {
             LeaveRun(s);
-            if (--runningTexts == 0)
+            if (!counted && --runningTexts == 0) [[unlikely]]
                 ReleaseRetiredCaches();
             if (s.Step)
                 s.Parent->Step = true;
             if (e.Debugger && e.Debugger->IsActive())
                 e.Debugger->HideDebugger();
         }
-    } leave{e, s};
+    } leave{e, s, counted};
     try {
         if (s.Level >= MaxRunLevels + StopRunLevels * EvalStopsShowing) [[unlikely]]
             e.Fail(s, msg::TooDeep);
