@@ -43,7 +43,7 @@ inline bool Logical(TEvalValue& v)
 using TLine = TEvalSourceCache::TLine;
 
 // Runs of any text now under way.
-extern int runningTexts;
+[[gnu::visibility("hidden")]] extern int runningTexts;
 
 // A run begins: from now on the frame's sets are seen by it.
 inline void BeginRun(TEvalState& s)

@@ -15,7 +15,8 @@ class TEvalVariable;
 // what they found for the others, at a cost that does not grow with the
 // depth.
 namespace detail {
-extern TEvalState* innermostRun;
+// Hidden: read on every call, reached without a table lookup.
+[[gnu::visibility("hidden")]] extern TEvalState* innermostRun;
 void LeaveRunOutOfOrder(TEvalState& s);
 }
 // Inline: every call of a procedure enters and leaves.
