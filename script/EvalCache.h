@@ -412,7 +412,7 @@ inline void SetLineEnd(TEvalToken& tok)
 }
 
 // Leaves every expression to the token reader (tests compare both forms).
-extern bool EvalNoCompile;
+[[gnu::visibility("hidden")]] extern bool EvalNoCompile;
 
 // The source's cache while it serves the run as it stands: the run reads
 // the source's own text, and the cache was made for the decimal separator

@@ -187,14 +187,17 @@ struct TCall : TEvalNode
             }
         }
         MoveTo(s, After);
-        ResetValue(out);
         try {
             TEvalState run;
             run.Eval = &e;
             run.Source = source;
             run.Text = source->Text.c_str();
             run.Parent = &s;
-            run.Locals = set;
+            if constexpr (WithSet) {
+                // the run begins with it: from now on the run's set is seen
+                run.Locals = set;
+                set->Unannounced = false;
+            }
             if (s.Obj) {
                 run.Obj = s.Obj;
             } else {
@@ -211,11 +214,15 @@ struct TCall : TEvalNode
                 cache->DecimalSeparator == settings.DecimalSeparator) [[likely]] {
                 TEvalPlan* plan = cache->Plan.get();
                 const TPlanStep& first = plan->Steps.front();
-                if (first.Kind == TPlanStep::psReturn)
+                // the RETURN line's expression empties the result first
+                if (first.Kind == TPlanStep::psReturn) {
                     e.RunReturn(run, *first.Line, out);
-                else
+                } else {
+                    ResetValue(out);
                     e.RunPlanned(run, *plan, out);
+                }
             } else {
+                ResetValue(out);
                 e.Run(run, true, out);
             }
         } catch (platform::base::EAbort&) {

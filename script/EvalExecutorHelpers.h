@@ -43,7 +43,7 @@ inline bool Logical(TEvalValue& v)
 using TLine = TEvalSourceCache::TLine;
 
 // Runs of any text now under way.
-extern int runningTexts;
+[[gnu::visibility("hidden")]] extern int runningTexts;
 
 // A run begins: from now on the frame's sets are seen by it.
 inline void BeginRun(TEvalState& s)
@@ -112,33 +112,35 @@ template <class Body> void GuardRun(TSystemEval& e, TEvalState& s, TEvalValue& r
 }
 
 // The run of a call made straight from a compiled call (TCall::RunDirect:
-// a caller, no debugger then, the run's state made just for it): what
-// BeginRun, TRunFinish, GuardRun and TDepthGuard do for such a run, within
-// the same bounds and with the same errors, without what cannot apply.
+// a caller, no debugger then, the run's state made just for it, its set of
+// parameters already announced, no PRIVATE set yet): what BeginRun,
+// TRunFinish, GuardRun and TDepthGuard do for such a run, within the same
+// bounds and with the same errors, without what cannot apply.
 template <class Body>
 [[gnu::always_inline]] inline void GuardCall(TSystemEval& e, TEvalState& s, TEvalValue& result, Body&& body)
 {
-    if (s.Privates)
-        s.Privates->Unannounced = false;
-    if (s.Locals)
-        s.Locals->Unannounced = false;
-    ++runningTexts;
-    EnterRun(s, s.Parent);
+    // A caller that is the innermost run counts among the running texts
+    // until this run is over: this one need not count itself.
+    const bool counted = detail::innermostRun == s.Parent;
+    if (!counted) [[unlikely]]
+        ++runningTexts;
+    EnterCalledRun(s);
     struct TLeave
     {
         TSystemEval& e;
         TEvalState& s;
+        bool counted;
         ~TLeave()
         {
             LeaveRun(s);
-            if (--runningTexts == 0)
+            if (!counted && --runningTexts == 0) [[unlikely]]
                 ReleaseRetiredCaches();
             if (s.Step)
                 s.Parent->Step = true;
             if (e.Debugger && e.Debugger->IsActive())
                 e.Debugger->HideDebugger();
         }
-    } leave{e, s};
+    } leave{e, s, counted};
     try {
         if (s.Level >= MaxRunLevels + StopRunLevels * EvalStopsShowing) [[unlikely]]
             e.Fail(s, msg::TooDeep);

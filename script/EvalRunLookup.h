@@ -15,7 +15,8 @@ class TEvalVariable;
 // what they found for the others, at a cost that does not grow with the
 // depth.
 namespace detail {
-extern TEvalState* innermostRun;
+// Hidden: read on every call, reached without a table lookup.
+[[gnu::visibility("hidden")]] extern TEvalState* innermostRun;
 void LeaveRunOutOfOrder(TEvalState& s);
 }
 // Inline: every call of a procedure enters and leaves.
@@ -25,6 +26,21 @@ inline void EnterRun(TEvalState& s, TEvalState* parent)
     const int level = top ? top->Level + 1 : 0;
     s.Level = level;
     s.Floor = !parent ? level : top == parent ? parent->Floor : -1;
+    s.Below = top;
+    detail::innermostRun = &s;
+}
+// EnterRun for a run that has a caller.
+[[gnu::always_inline]] inline void EnterCalledRun(TEvalState& s)
+{
+    TEvalState* top = detail::innermostRun;
+    TEvalState* parent = s.Parent;
+    if (top == parent) [[likely]] {
+        s.Level = top->Level + 1;
+        s.Floor = top->Floor;
+    } else {
+        s.Level = top ? top->Level + 1 : 0;
+        s.Floor = -1;
+    }
     s.Below = top;
     detail::innermostRun = &s;
 }

@@ -51,55 +51,57 @@ struct TEvalRunStruct
     bool SavedSkip;
 };
 
-// One run of the executor.
+// One run of the executor. The members a new run starts with empty are
+// kept together, so that making a state (every call does) is a few wide
+// stores.
 struct TEvalState
 {
     // Unique among all runs: lookups a run remembers are its own.
     uint64_t Serial = ++detail::stateSerial;
-    TEvalToken Tok;
-    int TokenPos = 0;
     TCustomEvalObject* Obj = nullptr;
     TNativeObject* Instance = nullptr;
     TEvalObjVMT* Vmt = nullptr;
     TPrivateVariables* Privates = nullptr;
     TPrivateVariables* Locals = nullptr;
-    bool Step = false;
-    int Line = 0;
-    int Col = 0;
     TEvalState* Parent = nullptr;
-    // While the run is under way: its place among the runs of the thread,
-    // and the place of the outermost caller in an unbroken chain of
-    // callers below it (-1 when its callers are not such a chain).
-    int Level = -1;
-    int Floor = -1;
     // The run that was the thread's innermost when this one began.
     TEvalState* Below = nullptr;
-    // Expressions and code blocks of this run being read inside each other.
-    int Nesting = 0;
 
     // Run bookkeeping.
     TSystemEval* Eval = nullptr;
     TEvalSource* Source = nullptr;
-    const char* Text = "";
-    int Cur = 0;
     TEvalStructRec* CurStruct = nullptr;
+    int TokenPos = 0;
+    int Line = 0;
+    int Col = 0;
+    int Cur = 0;
+    // Expressions and code blocks of this run being read inside each other.
+    int Nesting = 0;
+    unsigned PollCount = 0;
+    bool Step = false;
     bool Skip = false;
     bool Stop = false;
     // The line about to run is an assignment whose value the next line
     // replaces: the assignment need not keep a copy of what it stores.
     bool Unused = false;
-    std::chrono::steady_clock::time_point PollClock{};
-    unsigned PollCount = 0;
     // By record id; the first ones in the state itself, as most texts
     // have few structures and a call should not allocate for them.
     // Filled on first use (the bits of SmallRunUsed): clearing them all
     // would cost every call.
-    TEvalRunStruct SmallRunStructs[16];
     uint16_t SmallRunUsed = 0;
+    // While the run is under way: its place among the runs of the thread,
+    // and the place of the outermost caller in an unbroken chain of
+    // callers below it (-1 when its callers are not such a chain).
+    int Level = -1;
+    int Floor = -1;
+    const char* Text = "";
+    std::chrono::steady_clock::time_point PollClock{};
+    TEvalToken Tok;
     std::vector<TEvalRunStruct> RunStructs;
     // Sets created by this run that it frees at its end.
     std::unique_ptr<TPrivateVariables> OwnPrivates;
     std::unique_ptr<TPrivateVariables> OwnLocals;
+    TEvalRunStruct SmallRunStructs[16];
 
     ~TEvalState()
     {

@@ -30,7 +30,7 @@ extern TEvalDebugger* EvalDebuggerHook;
 extern bool EvalNoBreakPoll;
 // The debugger's stops at an error now showing: what runs there may go past
 // the bounds that stopped the failing run, by a stop's room.
-extern int EvalStopsShowing;
+[[gnu::visibility("hidden")]] extern int EvalStopsShowing;
 // The keyboard poll of the host: sets step and returns true for a break
 // request. None in headless use.
 using TEvalPollKeys = bool (*)(TEvalState& state);
