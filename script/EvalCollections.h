@@ -19,12 +19,13 @@ class TNameCollection;
 // only when an item of that name comes, goes or is renamed: a lookup of one
 // name remembered for long stays valid while other names are declared.
 inline constexpr unsigned NameBuckets = 1024;
+// Hidden: read on every call, reached without a table lookup.
 namespace detail {
-extern uint64_t bindingEpoch;
-extern uint64_t contextEpoch;
-extern uint64_t memberEpoch;
-extern uint64_t stateSerial;
-extern uint64_t nameEpochs[NameBuckets];
+[[gnu::visibility("hidden")]] extern uint64_t bindingEpoch;
+[[gnu::visibility("hidden")]] extern uint64_t contextEpoch;
+[[gnu::visibility("hidden")]] extern uint64_t memberEpoch;
+[[gnu::visibility("hidden")]] extern uint64_t stateSerial;
+[[gnu::visibility("hidden")]] extern uint64_t nameEpochs[NameBuckets];
 }
 inline uint64_t EvalBindingEpoch()
 {

@@ -175,10 +175,15 @@ struct TName : TEvalNode
             out = v->Cell();
             return;
         }
-        if (B.Epoch == EvalBindingEpoch() && (B.Serial == s.Serial || B.SameCallerHere(s)) && B.Cell &&
-            (B.Kind == bnLocal || B.Kind == bnProperty || (B.Kind == bnGlobal && (B.NoMember || !ClassOf(s)))))
-            [[likely]]
-            return CopyCell(*B.Cell, out);
+        if (B.Epoch == EvalBindingEpoch() && B.Cell) [[likely]] {
+            if (B.Serial == s.Serial) {
+                if (B.Kind == bnLocal || B.Kind == bnProperty || (B.Kind == bnGlobal && (B.NoMember || !ClassOf(s))))
+                    return CopyCell(*B.Cell, out);
+            } else if (B.SameCallerHere(s) && (B.NoMember || !B.Cls)) {
+                // a global found in the same class as now (SameCallerHere)
+                return CopyCell(*B.Cell, out);
+            }
+        }
         EvalLookup(e, s, out);
     }
 

@@ -90,31 +90,6 @@ struct TContextGuard
 
 } // namespace
 
-struct TEvalNode
-{
-    virtual ~TEvalNode() = default;
-    virtual void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) = 0;
-    // A plain number without making a value: constants, numeric variables
-    // and arithmetic over them. False when the general path must run.
-    virtual bool Number(TSystemEval&, TEvalState&, double&) { return false; }
-    // A condition answered without making a value (a comparison of plain
-    // numbers): 1 or 0; -2 when the general path must run.
-    virtual int Test(TSystemEval&, TEvalState&) { return -2; }
-    // A condition as a whole: 1 or 0 for a logical value, -1 for any other.
-    virtual int Cond(TSystemEval& e, TEvalState& s)
-    {
-        if (int t = Test(e, s); t >= 0)
-            return t;
-        TEvalValue v;
-        Eval(e, s, v);
-        EvalDeref(v);
-        return v.Type != evLogical ? -1 : v.Logical != 0;
-    }
-    // Nothing in it calls out or writes: evaluating it cannot free or
-    // redeclare a variable.
-    bool Pure = true;
-};
-
 // Trees are evaluated recursively, so a long chain ("1+1+...") that the
 // reader walks in a loop stays with the reader.
 inline constexpr int MaxTreeHeight = 256;

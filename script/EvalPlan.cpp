@@ -253,8 +253,12 @@ inline void ReturnLine(TSystemEval& e, TEvalState& s, const TLine& l, TEvalValue
 {
     At(s, l);
     s.Stop = true;
-    RunExpr(e, s, *l.Part[0], result, false, false);
-    LeavePosition(s, *l.Part[0]);
+    // What RunExpr does for a plan's line, without the call: the result
+    // emptied, then the tree (its nodes place their own errors).
+    TEvalExpr& x = *l.Part[0];
+    ResetValue(result);
+    x.Root->Eval(e, s, result);
+    LeavePosition(s, x);
 }
 
 } // namespace

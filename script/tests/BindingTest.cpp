@@ -176,6 +176,39 @@ TEST_F(BindingTest, EventProceduresBindToTheInstanceAndItsComponents)
     EXPECT_EQ(obj->Instance(), nullptr);
 }
 
+// A form's procedure called in a loop reads a name: a component of the
+// form hides a global of that name on every call, also one named so only
+// after the first calls (their lookup found the global, and the calls
+// after take their caller's lookup again); a name no component has is the
+// global.
+TEST_F(BindingTest, AComponentHidesAGlobalOfItsNameOnEveryCall)
+{
+    TEvalObjVMT::Create<TTestFormVMT>();
+    TWidget outside(nullptr);
+    outside.width = 100;
+    eval->Variables.AddVariable("BUTTON1")->Cell() = TEvalValue::FromObjectRef(&outside, FindObjVMT(&outside));
+    eval->Variables.AddVariable("G")->Cell() = TEvalValue::FromNumber(7);
+    loader->AddClass("NameForm", "TestForm");
+    loader->AddProcedure("NameForm", "GetB", "", "RETURN Button1");
+    loader->AddProcedure("NameForm", "GetG", "", "RETURN G");
+    loader->AddProcedure("NameForm", "SumB", "",
+                         "LOCAL s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 4\nIF i = 3\nOther.Name := 'Button1'\n"
+                         "ENDIF\ns := s + GetB().Width\nENDFOR\nRETURN s");
+    loader->AddProcedure("NameForm", "SumG", "",
+                         "LOCAL s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 5\ns := s + GetG()\nENDFOR\nRETURN s");
+    std::shared_ptr<TEvalObject> obj = CreateEvalObject("NameForm");
+    obj->CallConstructor(eval.get(), nullptr, nullptr);
+    auto* form = static_cast<TWidget*>(obj->GetInstance(eval.get(), nullptr, nullptr));
+    ASSERT_NE(form, nullptr);
+    eval->Variables.AddVariable("FORM")->Cell() = TEvalValue::FromObject(obj);
+    const TextCase cases[] = {
+        {"FORM.GetB().Width", "0"},
+        {"FORM.Button1.Name := 'Other', FORM.SumB()", "200"},
+        {"FORM.SumG()", "35"},
+    };
+    CheckCases(cases);
+}
+
 TEST_F(BindingTest, ClassesWithoutEventsGetNoBindings)
 {
     TEvalObjVMT::Create<TTestFormVMT>();
