@@ -136,34 +136,29 @@ struct TName : TEvalNode
     // field where neither side holds text or a shared part.
     [[gnu::always_inline]] static void CopyCell(const TEvalValue& c, TEvalValue& out)
     {
-        if (!c.Shared && c.Text.empty() && !out.Shared && out.Text.empty()) [[likely]] {
-            out.Type = c.Type;
-            out.Logical = c.Logical;
-            out.RefKind = c.RefKind;
-            out.Number = c.Number;
-            out.Native = c.Native;
-            out.Vmt = c.Vmt;
-            return;
-        }
-        CopyValue(c, out);
+        if (!CopyPlainCell(c, out)) [[unlikely]]
+            CopyValue(c, out);
+    }
+    // False, copying nothing, where either side holds text or a shared part.
+    [[gnu::always_inline]] static bool CopyPlainCell(const TEvalValue& c, TEvalValue& out)
+    {
+        if (c.Shared || !c.Text.empty() || out.Shared || !out.Text.empty()) [[unlikely]]
+            return false;
+        out.Type = c.Type;
+        out.Logical = c.Logical;
+        out.RefKind = c.RefKind;
+        out.Number = c.Number;
+        out.Native = c.Native;
+        out.Vmt = c.Vmt;
+        return true;
     }
     [[gnu::noinline]] static void CopyValue(const TEvalValue& c, TEvalValue& out) { out = c; }
 
     // A parameter's cell inline; lookups out of line.
     void Eval(TSystemEval& e, TEvalState& s, TEvalValue& out) override
     {
-        if (TVariable* v = LayoutVar(s)) {
-            const TEvalValue& c = v->Cell();
-            if (!c.Shared && c.Text.empty() && !out.Shared && out.Text.empty()) [[likely]] {
-                out.Type = c.Type;
-                out.Logical = c.Logical;
-                out.RefKind = c.RefKind;
-                out.Number = c.Number;
-                out.Native = c.Native;
-                out.Vmt = c.Vmt;
-                return;
-            }
-        }
+        if (TVariable* v = LayoutVar(s); v && CopyPlainCell(v->Cell(), out)) [[likely]]
+            return;
         EvalFully(e, s, out);
     }
 

@@ -77,6 +77,29 @@ struct TRunFinish
     }
 };
 
+// An error leaves a run without a result, and stops in the debugger once,
+// where it happened.
+[[gnu::noinline]] inline void ErrorLeavesRun(TSystemEval& e, TEvalState& s, TEvalValue& result,
+                                             platform::base::Exception& error)
+{
+    result = TEvalValue();
+    if (EvalNoBreakPoll && e.Debugger && !error.Reported()) {
+        struct TStop
+        {
+            TStop() { ++EvalStopsShowing; }
+            ~TStop() { --EvalStopsShowing; }
+        } stop;
+        if (e.Debugger->DebugStatement(&e, &s, error.Message()))
+            error.SetReported();
+    }
+}
+
+[[noreturn, gnu::noinline]] inline void OutOfMemoryLeavesRun(TSystemEval& e, TEvalState& s, TEvalValue& result)
+{
+    result = TEvalValue();
+    e.Fail(s, msg::OutOfMemory);
+}
+
 // A run's text, guarded as every run is: nested no deeper than the native
 // stack holds nor than the runs' bound, and an error leaves the run without a result. The error
 // stops in the debugger once, where it happened; the user has seen it then,
@@ -91,23 +114,12 @@ template <class Body> void GuardRun(TSystemEval& e, TEvalState& s, TEvalValue& r
         TDepthGuard guard(e, s);
         body();
     } catch (platform::base::Exception& error) {
-        result = TEvalValue();
-        if (EvalNoBreakPoll && e.Debugger && !error.Reported()) {
-            struct TStop
-            {
-                TStop() { ++EvalStopsShowing; }
-                ~TStop() { --EvalStopsShowing; }
-            } stop;
-            if (e.Debugger->DebugStatement(&e, &s, error.Message()))
-                error.SetReported();
-        }
+        ErrorLeavesRun(e, s, result, error);
         throw;
     } catch (const std::bad_alloc&) {
-        result = TEvalValue();
-        e.Fail(s, msg::OutOfMemory);
+        OutOfMemoryLeavesRun(e, s, result);
     } catch (const std::length_error&) {
-        result = TEvalValue();
-        e.Fail(s, msg::OutOfMemory);
+        OutOfMemoryLeavesRun(e, s, result);
     }
 }
 
@@ -166,23 +178,12 @@ template <class Body>
         } depth{e.m_depth, s.Nesting};
         body();
     } catch (platform::base::Exception& error) {
-        result = TEvalValue();
-        if (EvalNoBreakPoll && e.Debugger && !error.Reported()) {
-            struct TStop
-            {
-                TStop() { ++EvalStopsShowing; }
-                ~TStop() { --EvalStopsShowing; }
-            } stop;
-            if (e.Debugger->DebugStatement(&e, &s, error.Message()))
-                error.SetReported();
-        }
+        ErrorLeavesRun(e, s, result, error);
         throw;
     } catch (const std::bad_alloc&) {
-        result = TEvalValue();
-        e.Fail(s, msg::OutOfMemory);
+        OutOfMemoryLeavesRun(e, s, result);
     } catch (const std::length_error&) {
-        result = TEvalValue();
-        e.Fail(s, msg::OutOfMemory);
+        OutOfMemoryLeavesRun(e, s, result);
     }
 }
 
