@@ -71,6 +71,16 @@ protected:
         eval->Variables.Clear();
         return r;
     }
+
+    // The compiled forms give what the token reader gives, run after run.
+    void ExpectCompiledAgreesWithReader(const std::string& text)
+    {
+        SCOPED_TRACE(text);
+        EvalNoCompile = true;
+        std::string read = Outcomes(text);
+        EvalNoCompile = false;
+        EXPECT_EQ(Outcomes(text), read);
+    }
 };
 
 TEST_F(CacheTest, ClassReloadedWhileItsProcedureRuns)
@@ -505,13 +515,8 @@ TEST_F(CacheTest, OperatorsAgreeWithTheReader)
                         std::snprintf(line, sizeof line, "RETURN EVAL({|n, m| %s %s %s}, %s, %s)", leftOperand, op,
                                       right, left, rightValue);
                         texts.push_back(line);
-                        for (const std::string& text : texts) {
-                            SCOPED_TRACE(text);
-                            EvalNoCompile = true;
-                            std::string read = Outcomes(text);
-                            EvalNoCompile = false;
-                            EXPECT_EQ(Outcomes(text), read);
-                        }
+                        for (const std::string& text : texts)
+                            ExpectCompiledAgreesWithReader(text);
                     }
 }
 
@@ -546,13 +551,8 @@ TEST_F(CacheTest, AssignmentsInPlaceAgreeWithTheReader)
         "LOCAL s := 'a'\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s + 'b'\nENDFOR",
         "s := 'a'\nFOR i := 1 STEP i := i + 1 WHILE i <= 40\ns := s + 'b'\nIF i = 30\ns := 5\nENDIF\nENDFOR",
     };
-    for (const char* text : scripts) {
-        SCOPED_TRACE(text);
-        EvalNoCompile = true;
-        std::string read = Outcomes(text);
-        EvalNoCompile = false;
-        EXPECT_EQ(Outcomes(text), read);
-    }
+    for (const char* text : scripts)
+        ExpectCompiledAgreesWithReader(text);
 }
 
 // A state set up to run another text than its source's (same length, so a
