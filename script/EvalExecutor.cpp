@@ -16,6 +16,7 @@ bool EvalNoBreakPoll = false;
 int EvalStopsShowing = 0;
 TEvalPollKeys EvalPollKeys = nullptr;
 int runningTexts = 0;
+unsigned statementsRun = 0;
 
 namespace {
 

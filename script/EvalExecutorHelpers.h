@@ -45,6 +45,20 @@ using TLine = TEvalSourceCache::TLine;
 // Runs of any text now under way.
 [[gnu::visibility("hidden")]] extern int runningTexts;
 
+// Statements run from the cache on the thread, of any run: the clock is read
+// after every StatementsPerClock-th, so that a poll due after a statement is
+// seen within a few statements, also across the short runs of a recursion.
+[[gnu::visibility("hidden")]] extern unsigned statementsRun;
+inline constexpr unsigned StatementsPerClock = 32;
+
+// A statement is over: the poll, when it is due (the reader stands after the
+// statement, where a break places its error).
+[[gnu::always_inline]] inline void PollAfterStatement(TSystemEval& e, TEvalState& s)
+{
+    if ((++statementsRun & (StatementsPerClock - 1)) == 0) [[unlikely]]
+        e.PollAfterStatements(s);
+}
+
 // A run begins: from now on the frame's sets are seen by it.
 inline void BeginRun(TEvalState& s)
 {

@@ -262,6 +262,13 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
                 if (l.Kind == TEvalSourceCache::lnEmpty) {
                     SetLineEnd(s.Tok);
                     s.Cur = l.NextCur;
+                    // after each line, as the executor polls; a poll may
+                    // ask for steps
+                    if ((++statementsRun & (StatementsPerClock - 1)) == 0) [[unlikely]] {
+                        PollAfterStatements(s);
+                        if (!stays())
+                            return;
+                    }
                     continue;
                 }
                 IsStatementIf = false;
@@ -269,6 +276,10 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
                 s.Unused = l.Expr->Assigns && at[1]->Kind == TEvalSourceCache::lnExpr;
                 RunExpr(*this, s, *l.Expr, result, false, false);
                 s.Cur = l.NextCur;
+                if ((++statementsRun & (StatementsPerClock - 1)) == 0) [[unlikely]] {
+                    LeavePosition(s, *l.Expr);
+                    PollAfterStatements(s);
+                }
                 if (!stays()) {
                     LeavePosition(s, *l.Expr);
                     s.Cur = l.NextCur;

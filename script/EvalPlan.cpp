@@ -259,24 +259,13 @@ inline void ReturnLine(TSystemEval& e, TEvalState& s, const TLine& l, TEvalValue
     ResetValue(result);
     x.Root->Eval(e, s, result);
     LeavePosition(s, x);
+    PollAfterStatement(e, s);
 }
 
 } // namespace
 
-namespace {
-// Plan runs begun on the thread.
-unsigned planRuns = 0;
-}
-
-// A plan's run polls for a break when it starts (and loops at their turns),
-// not on every line: lines without a call or a loop run shortly. The clock
-// is read at every 64th run begun, whatever run it is: the short runs of a
-// long recursion are polled too. Its callers would find the poll due as
-// well, so it is theirs too.
-inline void TSystemEval::PollAtStart(TEvalState& s)
+void TSystemEval::PollAfterStatements(TEvalState& s)
 {
-    if ((++planRuns & 63) != 0) [[likely]]
-        return;
     auto now = std::chrono::steady_clock::now();
     if (s.PollClock == std::chrono::steady_clock::time_point{}) {
         s.PollClock = now;
@@ -284,6 +273,7 @@ inline void TSystemEval::PollAtStart(TEvalState& s)
     }
     if (now - s.PollClock <= std::chrono::milliseconds(500))
         return;
+    // its callers would find the poll due as well: it is theirs too
     for (TEvalState* p = &s; p; p = p->Parent)
         p->PollClock = now;
     if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
@@ -292,10 +282,7 @@ inline void TSystemEval::PollAtStart(TEvalState& s)
 
 void TSystemEval::RunReturn(TEvalState& s, const TLine& line, TEvalValue& result)
 {
-    GuardCall(*this, s, result, [&] {
-        PollAtStart(s);
-        ReturnLine(*this, s, line, result);
-    });
+    GuardCall(*this, s, result, [&] { ReturnLine(*this, s, line, result); });
 }
 
 void TSystemEval::RunPlanned(TEvalState& s, TEvalPlan& plan, TEvalValue& result)
@@ -339,12 +326,17 @@ inline bool TSystemEval::RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalP
     static const TEvalSettings& settings = EvalSettings();
     const TPlanStep* steps = plan.Steps.data();
     const TPlanStep* st = steps;
-    PollAtStart(s);
-    // The run has just found the cache taken as the executor takes it, but
-    // the poll may have asked for the debugger's steps. Past a line that
-    // called out, the executor reads the next line when it would not take
-    // it from the cache.
-    bool look = s.Step && Debugger;
+    // The run has just found the cache taken as the executor takes it. Past
+    // a line that called out, or a poll, the executor reads the next line
+    // when it would not take it from the cache.
+    bool look = false;
+    // After each line, as the executor polls; a poll may ask for steps.
+    auto poll = [&] {
+        if ((++statementsRun & (StatementsPerClock - 1)) == 0) [[unlikely]] {
+            PollAfterStatements(s);
+            look = true;
+        }
+    };
     for (;;) {
         if (look && ((s.Step && Debugger) || EvalNoCompile || s.Source->Cache.get() != &cache ||
                      cache.DecimalSeparator != settings.DecimalSeparator)) [[unlikely]] {
@@ -361,6 +353,7 @@ inline bool TSystemEval::RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalP
             return false;
         case TPlanStep::psEmpty:
             At(s, *l);
+            poll();
             s.Cur = l->NextCur;
             st = steps + st->Next;
             break;
@@ -370,6 +363,7 @@ inline bool TSystemEval::RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalP
             s.Unused = st->Replaced && l->Expr->Assigns;
             RunExpr(*this, s, *l->Expr, result, false, false);
             LeavePosition(s, *l->Expr);
+            poll();
             if (l->EndsText)
                 return true;
             s.Cur = l->NextCur;
@@ -392,6 +386,7 @@ inline bool TSystemEval::RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalP
                     s.CurStruct = rec->Parent;
             }
             IsStatementIf = false;
+            poll();
             // past the line end the reader stands on
             s.Cur = holds ? st->YesCur : st->NoCur;
             st = steps + (holds ? st->Next : st->Else);
@@ -400,6 +395,7 @@ inline bool TSystemEval::RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalP
         case TPlanStep::psDeclare:
             At(s, *l);
             RunDeclaration(s, *l);
+            poll();
             if (l->EndsText)
                 return true;
             s.Cur = l->NextCur;
@@ -412,6 +408,7 @@ inline bool TSystemEval::RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalP
             s.Line = st->TokLine;
             s.Col = st->TokCol;
             s.CurStruct = st->Rec->Parent;
+            poll();
             if (st->EndsText) {
                 s.Cur = st->TokEnd;
                 return true;

@@ -154,8 +154,6 @@ private:
     // as the executor takes it: false, with the state where the executor
     // reads on, when a step must be read instead.
     bool RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan, TEvalValue& result);
-    // A plan's run asks the host whether to break as it starts (EvalPlan.cpp).
-    inline void PollAtStart(TEvalState& s);
     // RunPlan's steps, written into RunPlanned too.
     [[gnu::always_inline]] inline bool RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan,
                                                 TEvalValue& result);
@@ -177,6 +175,9 @@ public:
                 Fail(s, msg::Terminated);
         }
     }
+    // After a statement run from the cache, every StatementsPerClock-th of
+    // the thread's: the poll when it is due (EvalPlan.cpp).
+    [[gnu::noinline]] void PollAfterStatements(TEvalState& s);
     bool IsStatementIf = false;
 
 private:

@@ -236,9 +236,9 @@ TEST_F(LoopTurnTest, AStepAskedAtTheBackEdgeStopsAtTheNextStatement)
     }
 }
 
-// Turns poll for the user's break once each, at the loop's back-edge, not
-// on every line.
-TEST_F(LoopTurnTest, ATurnPollsOnceAtItsBackEdge)
+// A turn counts once towards its run's own poll, at the loop's back-edge;
+// its body lines poll as the thread's statements (PlanPollTest).
+TEST_F(LoopTurnTest, ATurnCountsOnceTowardsItsRunsPoll)
 {
     EXPECT_EQ(Compiled("q := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 8\nd := POLLS() - q\nq := POLLS()\nENDFOR\n"
                        "RETURN d"),

@@ -1,6 +1,6 @@
-// A run from a plan asks the host whether to break when it starts, not
-// after each line (a line without a call or a loop runs shortly), and it
-// reads the clock at every 64th run begun, so that the short runs of a long
+// A run from a plan asks the host whether to break after its statements, as
+// the executor does; the clock is read after every few statements of the
+// thread, whatever run they belong to, so that the short runs of a long
 // recursion are broken too.
 #include "script/tests/ScriptTestSupport.h"
 
@@ -34,7 +34,7 @@ protected:
     }
 };
 
-TEST_F(PlanPollTest, APlannedRunIsBrokenBeforeItsFirstLine)
+TEST_F(PlanPollTest, APlannedRunIsBrokenAfterAStatement)
 {
     const char* texts[] = {
         "ran := 1\nRETURN ran",
@@ -61,8 +61,8 @@ TEST_F(PlanPollTest, APlannedRunIsBrokenBeforeItsFirstLine)
         }
         ASSERT_NE(source.Cache, nullptr);
         ASSERT_EQ(source.Cache->PlanState, TEvalSourceCache::plReady);
-        // a caller whose clock says the poll is due: within 64 runs one
-        // polls, before its first line
+        // a caller whose clock says the poll is due: within a few runs one
+        // polls, once
         TEvalState caller;
         caller.PollClock = std::chrono::steady_clock::now() - std::chrono::seconds(2);
         TEvalFrame frame;
@@ -81,8 +81,6 @@ TEST_F(PlanPollTest, APlannedRunIsBrokenBeforeItsFirstLine)
         EvalPollKeys = nullptr;
         EXPECT_NE(error.find("Evalution terminated"), std::string::npos) << error;
         EXPECT_EQ(polls, 1);
-        // nothing of the broken run ran
-        EXPECT_EQ(Display("RETURN ran"), "0");
     }
 }
 
