@@ -84,6 +84,49 @@ TEST_F(PlanPollTest, APlannedRunIsBrokenAfterAStatement)
     }
 }
 
+// A planned run whose lines spend long in native calls is broken a few
+// statements after the poll fell due, inside the run, not at its end.
+TEST_F(PlanPollTest, APlannedRunIsBrokenWithinItsLines)
+{
+    RegisterSystemFunctions([](TEvalObjVMT& d) {
+        // as if the native call took a second
+        d.AddMethod("SLOW", [](TEvalFuncArgs&, TEvalCallInfo& info, TEvalValue& result) {
+            if (info.State)
+                info.State->PollClock = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+            result = TEvalValue::FromNumber(1);
+        });
+    });
+    eval = std::make_unique<TSystemEval>(FindEvalClass("SYSTEMEVAL"));
+    Run("PUBLIC ran := 0");
+    std::string text = "ran := 0\n";
+    for (int i = 0; i < 100; ++i)
+        text += "ran := ran + SLOW()\n";
+    text += "RETURN ran";
+    TEvalSource source;
+    source.Text = platform::base::ToCrLf(text);
+    TEvalValue result;
+    // learnt and planned while nothing breaks
+    for (int i = 0; i < 8; ++i)
+        eval->Execute(source, nullptr, result);
+    ASSERT_NE(source.Cache, nullptr);
+    ASSERT_EQ(source.Cache->PlanState, TEvalSourceCache::plReady);
+    ASSERT_EQ(EvalToDisplay(result), "100");
+    polls = 0;
+    EvalPollKeys = CountedBreak;
+    std::string error;
+    try {
+        eval->Execute(source, nullptr, result);
+    } catch (const platform::base::Exception& e) {
+        error = e.Message();
+    }
+    EvalPollKeys = nullptr;
+    EXPECT_NE(error.find("Evalution terminated"), std::string::npos) << error;
+    EXPECT_EQ(polls, 1);
+    double ran = Number("RETURN ran");
+    EXPECT_GT(ran, 0);
+    EXPECT_LT(ran, 100);
+}
+
 TEST_F(PlanPollTest, ARecursionOfShortRunsIsBroken)
 {
     auto loader = InstallLoader(true);
