@@ -271,13 +271,7 @@ void TSystemEval::PollAfterStatements(TEvalState& s)
         s.PollClock = now;
         return;
     }
-    if (now - s.PollClock <= std::chrono::milliseconds(500))
-        return;
-    // its callers would find the poll due as well: it is theirs too
-    for (TEvalState* p = &s; p; p = p->Parent)
-        p->PollClock = now;
-    if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
-        Fail(s, msg::Terminated);
+    PollDue(s, now);
 }
 
 void TSystemEval::RunReturn(TEvalState& s, const TLine& line, TEvalValue& result)
