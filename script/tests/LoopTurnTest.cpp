@@ -5,6 +5,7 @@
 #include "script/tests/ScriptTestSupport.h"
 
 #include "script/EvalCache.h"
+#include "script/EvalExecutorHelpers.h"
 #include "platform/base/Text.h"
 
 #include <chrono>
@@ -79,10 +80,13 @@ protected:
                     info.State->Step = true;
                 result = TEvalValue::FromNumber(0);
             });
-            // the calling run's break poll due at its next reading of the clock
+            // the calling run's break poll due at its next reading of the
+            // clock, which the loop's back-edge makes: the thread's count of
+            // statements is kept from reading it
             d.AddMethod("OVERDUE", [](TEvalFuncArgs&, TEvalCallInfo& info, TEvalValue& result) {
                 if (info.State)
                     info.State->PollClock = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+                statementsRun = 1;
                 result = TEvalValue::FromNumber(0);
             });
             // a native call, which polls nothing; bounds a loop the poll
