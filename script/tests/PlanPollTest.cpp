@@ -32,6 +32,31 @@ protected:
         EvalPollKeys = nullptr;
         ScriptTest::TearDown();
     }
+    // Runs the source with a host that breaks at every poll, up to runs
+    // times until one breaks (before each, before()): the error's message,
+    // "" when none broke.
+    template <class Before>
+    std::string RunBroken(TEvalSource& source, TEvalFrame* frame, int runs, Before before)
+    {
+        polls = 0;
+        EvalPollKeys = CountedBreak;
+        std::string error;
+        for (int i = 0; i < runs && error.empty(); ++i) {
+            before();
+            TEvalValue result;
+            try {
+                eval->Execute(source, frame, result);
+            } catch (const platform::base::Exception& e) {
+                error = e.Message();
+            }
+        }
+        EvalPollKeys = nullptr;
+        return error;
+    }
+    std::string RunBroken(TEvalSource& source, TEvalFrame* frame)
+    {
+        return RunBroken(source, frame, 1, [] {});
+    }
 };
 
 TEST_F(PlanPollTest, APlannedRunIsBrokenAfterAStatement)
@@ -67,18 +92,7 @@ TEST_F(PlanPollTest, APlannedRunIsBrokenAfterAStatement)
         caller.PollClock = std::chrono::steady_clock::now() - std::chrono::seconds(2);
         TEvalFrame frame;
         frame.ParentState = &caller;
-        polls = 0;
-        EvalPollKeys = CountedBreak;
-        std::string error;
-        for (int i = 0; i < 64 && error.empty(); ++i) {
-            reset();
-            try {
-                eval->Execute(source, &frame, result);
-            } catch (const platform::base::Exception& e) {
-                error = e.Message();
-            }
-        }
-        EvalPollKeys = nullptr;
+        std::string error = RunBroken(source, &frame, 64, reset);
         EXPECT_NE(error.find("Evalution terminated"), std::string::npos) << error;
         EXPECT_EQ(polls, 1);
     }
@@ -111,15 +125,7 @@ TEST_F(PlanPollTest, APlannedRunIsBrokenWithinItsLines)
     ASSERT_NE(source.Cache, nullptr);
     ASSERT_EQ(source.Cache->PlanState, TEvalSourceCache::plReady);
     ASSERT_EQ(EvalToDisplay(result), "100");
-    polls = 0;
-    EvalPollKeys = CountedBreak;
-    std::string error;
-    try {
-        eval->Execute(source, nullptr, result);
-    } catch (const platform::base::Exception& e) {
-        error = e.Message();
-    }
-    EvalPollKeys = nullptr;
+    std::string error = RunBroken(source, nullptr);
     EXPECT_NE(error.find("Evalution terminated"), std::string::npos) << error;
     EXPECT_EQ(polls, 1);
     double ran = Number("RETURN ran");
@@ -135,20 +141,11 @@ TEST_F(PlanPollTest, ARecursionOfShortRunsIsBroken)
     eval = std::make_unique<TSystemEval>(FindEvalClass("SysLib"));
     TEvalSource source;
     source.Text = "RETURN DOWN(500)";
-    TEvalValue result;
     TEvalState caller;
     caller.PollClock = std::chrono::steady_clock::now() - std::chrono::seconds(2);
     TEvalFrame frame;
     frame.ParentState = &caller;
-    polls = 0;
-    EvalPollKeys = CountedBreak;
-    std::string error;
-    try {
-        eval->Execute(source, &frame, result);
-    } catch (const platform::base::Exception& e) {
-        error = e.Message();
-    }
-    EvalPollKeys = nullptr;
+    std::string error = RunBroken(source, &frame);
     EXPECT_NE(error.find("Evalution terminated"), std::string::npos) << error;
     EXPECT_EQ(polls, 1);
 }
