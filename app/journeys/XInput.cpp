@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <vector>
 
 namespace orv::app::journeys {
 
@@ -47,6 +48,26 @@ struct TWireDeviceEvent
     std::uint32_t Detail;
 } __attribute__((packed));
 
+// The root window's property of 32-bit items of the given type (atoms,
+// windows); empty when it is not there or of another type.
+std::vector<unsigned long> RootProperty(Display* display, Atom property, Atom type, long most)
+{
+    std::vector<unsigned long> items;
+    Atom actualType = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(display, DefaultRootWindow(display), property, 0, most, False, type,
+                                          &actualType, &format, &count, &after, &data);
+    if (status == Success && actualType == type && format == 32 && data) {
+        const auto* values = reinterpret_cast<const unsigned long*>(data);
+        items.assign(values, values + count);
+    }
+    if (data)
+        XFree(data);
+    return items;
+}
+
 // Whether the window manager names the feature among those it supports.
 bool SupportedByWindowManager(Display* display, const char* feature)
 {
@@ -54,20 +75,8 @@ bool SupportedByWindowManager(Display* display, const char* feature)
     const Atom wanted = XInternAtom(display, feature, True);
     if (supported == None || wanted == None)
         return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(display, DefaultRootWindow(display), supported, 0, 4096, False, XA_ATOM,
-                                          &type, &format, &count, &after, &data);
-    bool found = false;
-    if (status == Success && type == XA_ATOM && format == 32 && data) {
-        const auto* atoms = reinterpret_cast<const Atom*>(data);
-        found = std::find(atoms, atoms + count, wanted) != atoms + count;
-    }
-    if (data)
-        XFree(data);
-    return found;
+    const std::vector<unsigned long> atoms = RootProperty(display, supported, XA_ATOM, 4096);
+    return std::find(atoms.begin(), atoms.end(), wanted) != atoms.end();
 }
 
 } // namespace
@@ -116,16 +125,7 @@ bool TXInput::WindowManagerRunning() const
     const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", True);
     if (check == None)
         return false;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    const int status = XGetWindowProperty(m_display, DefaultRootWindow(m_display), check, 0, 1, False, XA_WINDOW,
-                                          &type, &format, &count, &after, &data);
-    const bool named = status == Success && type == XA_WINDOW && count == 1;
-    if (data)
-        XFree(data);
-    return named;
+    return RootProperty(m_display, check, XA_WINDOW, 1).size() == 1;
 }
 
 void TXInput::MoveTo(QPoint global)
