@@ -27,6 +27,7 @@ protected:
         Proc("DOUBLE", "r", "r := r * 2\nRETURN 1");
         Proc("SPOILS", "", "i := IF(i = 20, 'x', i)\nRETURN 1");
         Proc("EARLY", "n", "IF n > 0\nRETURN 'early' + IF(n > 1, 'er', '')\nENDIF\nx := 'late'\nRETURN x");
+        Proc("TWICE", "x", "RETURN x * 2");
         RegisterSystemFunctions([this](TEvalObjVMT& d) {
             d.AddMethod("RELOAD", [this](TEvalFuncArgs&, TEvalCallInfo&, TEvalValue&) {
                 loader->ClearMembers("SysLib");
@@ -45,6 +46,12 @@ protected:
             });
         });
         eval = std::make_unique<TSystemEval>(FindEvalClass("SysLib"));
+    }
+    void TearDown() override
+    {
+        EvalNoCompile = false;
+        EvalPollKeys = nullptr;
+        ScriptTest::TearDown();
     }
     void Proc(const char* name, const char* args, const char* text)
     {
@@ -600,6 +607,126 @@ TEST_F(CacheTest, ARunOfAnotherTextDoesNotTakeItsSourcesCache)
         EXPECT_EQ(cache, source.Cache.get()) << "the other text's run left the source's cache alone";
         EXPECT_EQ(c.ownResult, runSource()) << "the source's own runs still take its cache";
     }
+}
+
+// Loops whose turns run from the cache over numbers: the counter head (a
+// body that calls out) and the turns that only compute numbers give the
+// reader's turns and values. Limits are computed or plain, counters step up
+// and down, and the shapes "(a op b) op c" and "a op (b op c)" come with
+// every pair of operators, in a body line and in a loop's condition; over
+// evaluator, LOCAL and PRIVATE variables and a procedure's parameters, with
+// either decimal separator.
+TEST_F(CacheTest, LoopShapesAgreeWithTheReader)
+{
+    const char* starts[] = {
+        "",
+        "LOCAL i, s, t, n, k, m, d\n",
+        "PRIVATE i, s, t, n, k, m, d\n",
+    };
+
+    // What the reader gives for the plainest of them: the turns a computed
+    // limit allows, and a line whose two operators differ.
+    const TextCase anchors[] = {
+        {"n := 5\ns := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= n + 1\ns := s + F(1)\nENDFOR\nRETURN s", "6"},
+        {"n := 5\ns := 0\ni := 1\nDO WHILE i <= n + 1\ni := i + 1\ns := s + TWICE(1)\nENDDO\nRETURN s", "12"},
+        {"s := 0\nFOR i := 1 STEP i := i + 1 WHILE i <= 4\ns := (s + i) * 2\nENDFOR\nRETURN s", "52"},
+        {"n := 20\ni := 0\nDO WHILE (i + 1) * 2 < n\ni := i + 1\nENDDO\nRETURN i", "9"},
+    };
+
+    // Heads over a limit %L, stepping up and down, under every comparison,
+    // with the body %B: a text that sets n and d, and a procedure that has
+    // them as parameters.
+    const char* loops[] = {
+        "FOR i := 1 STEP i := i + 1 WHILE i <= %L\n%BENDFOR",
+        "FOR i := 10 STEP i := i - 1 WHILE i >= %L\n%BENDFOR",
+        "FOR i := 1 STEP i := i + d WHILE %L > i\n%BENDFOR",
+        "FOR i := 12 STEP i := i - d WHILE %L < i\n%BEND",
+        "i := 1\nDO WHILE i <= %L\ni := i + 1\n%BENDDO",
+        "i := 10\nWHILE i > %L\ni := i - 1\n%BENDDO",
+        // every limit is a multiple of a half
+        "FOR i := 0 STEP i := i + 0.5 WHILE i # %L\n%BENDFOR",
+        "FOR i := %L STEP i := i + 1 WHILE i = %L\n%BENDFOR",
+        "i := %L\nDO WHILE %L == i\ni := i + 1\n%BENDDO",
+    };
+    const char* limits[] = {"n + 1", "n - 1", "n * 2", "n / 2", "1 + n", "n", "6"};
+    const char* bodies[] = {
+        "s := s + i\n",
+        "s := s - i\nt := s * 2\n",
+        "s := s + TWICE(i)\n",
+        "s := s + F(i)\n",
+        "F(i)\n\ns := s + i\n",
+    };
+
+    // Two operators %1 and %2 in one line, parenthesised left and right,
+    // after %B: nothing (the body only computes numbers) or a call.
+    const char* shapes[] = {
+        "s := (s %1 i) %2 k",
+        "s := s %1 (i %2 k)",
+        "s := (s %1 2) %2 i",
+        "s := 3 %1 (s %2 i)",
+    };
+    // The conditions grow with i whatever the operators: the loops end.
+    const char* conditions[] = {
+        "i := 0\nDO WHILE (i %1 k) %2 m < n\ni := i + 1\n%BENDDO",
+        "FOR i := 1 STEP i := i + 1 WHILE n > i %1 (k %2 m)\n%BENDFOR",
+        "i := 0\nWHILE (i %1 2) %2 k <= n\ni := i + 1\n%BEND",
+    };
+    const char* ops[] = {"+", "-", "*", "/"};
+    const char* calls[] = {"", "t := F(i)\n"};
+
+    auto fill = [](std::string text, std::initializer_list<std::pair<const char*, std::string>> with) {
+        for (const auto& [key, value] : with)
+            for (size_t at; (at = text.find(key)) != std::string::npos;)
+                text.replace(at, std::string(key).size(), value);
+        return text;
+    };
+    // A fault that loops for ever is broken by the poll, not waited for: a
+    // poll is asked for only after half a second of one run.
+    static int polls;
+    polls = 0;
+    EvalPollKeys = [](TEvalState&) { return ++polls > 20; };
+    for (char separator : {'.', ','}) {
+        SCOPED_TRACE(std::string("separator ") + separator);
+        EvalSettings().DecimalSeparator = separator;
+        for (const char* start : starts)
+            for (const TextCase& c : anchors) {
+                std::string text = start + std::string(c.text);
+                SCOPED_TRACE(text);
+                EvalNoCompile = true;
+                EXPECT_EQ(Outcome(text), c.expected);
+                EvalNoCompile = false;
+                ExpectCompiledAgreesWithReader(text);
+            }
+        for (const char* loop : loops)
+            for (const char* limit : limits)
+                for (const char* body : bodies) {
+                    const std::string text = fill(std::string("s := 0\nt := 0\n") + loop + "\nRETURN s * 1000 + i",
+                                                  {{"%L", limit}, {"%B", body}});
+                    for (const char* start : starts)
+                        ExpectCompiledAgreesWithReader(start + std::string("n := 5\nd := 1\n") + text);
+                    loader->ClearMembers("SysLib");
+                    Proc("TWICE", "x", "RETURN x * 2");
+                    Proc("LOOPN", "n, d", text.c_str());
+                    ReloadEvalClass("SysLib");
+                    ExpectCompiledAgreesWithReader("RETURN LOOPN(5, 1) + LOOPN(4, 2) * 1000000");
+                }
+        for (const char* start : starts)
+            for (const char* op1 : ops)
+                for (const char* op2 : ops)
+                    for (const char* call : calls) {
+                        const std::string set = std::string(start) + "s := 1\nt := 0\nk := 3\nm := 2\nn := 20\n";
+                        const std::initializer_list<std::pair<const char*, std::string>> with = {
+                            {"%B", call}, {"%1", op1}, {"%2", op2}};
+                        for (const char* shape : shapes)
+                            ExpectCompiledAgreesWithReader(
+                                fill(set + "FOR i := 1 STEP i := i + 1 WHILE i <= 4\n%B" + shape + "\nENDFOR\nRETURN s",
+                                     with));
+                        for (const char* condition : conditions)
+                            ExpectCompiledAgreesWithReader(fill(set + condition + "\nRETURN i * 1000 + t", with));
+                    }
+    }
+    EvalSettings().DecimalSeparator = '.';
+    EXPECT_LE(polls, 20) << "a loop ran for ever";
 }
 
 } // namespace orv::script::test
