@@ -541,29 +541,49 @@ std::vector<TfrGroupFrame*> TfmExplorer::PaneFrames() const
     return frames;
 }
 
+std::string TfmExplorer::CardRowRefusedText() const
+{
+    return "The object is saved, but a row of its card in \"" + Caption() + "\" cannot be saved.";
+}
+
 void TfmExplorer::PostObjectAndCards(const std::function<void()>& postObject)
 {
     data::TDataSet* ds = SharedConf->MainDataSet;
+    const auto editing = [ds] { return ds && ds->Active() && data::IsEditing(ds->State()); };
     const auto inserting = [ds] { return ds && ds->Active() && ds->State() == data::TDataSetState::dsInsert; };
     const bool wasEditing = EditMode();
     const bool insertMode = SharedConf->InsertMode;
+    const bool objectEdited = editing();
     try {
-        // Asking writes what the cards' cells show into their rows. A card's
-        // row typed for a new object makes the object typed: it is stored
-        // as OK stores it, not dropped as a grid's untouched row.
+        // Asking writes what the cards' cells show into their rows (a
+        // field's own check refuses there). A card's row typed for a new
+        // object makes the object typed: it is stored as OK stores it, not
+        // dropped as a grid's untouched row.
         bool cardsTyped = false;
         for (TfrGroupFrame* f : PaneFrames())
             cardsTyped = f->OwnRowsTyped() || cardsTyped;
+        // What a card's row would refuse of itself refuses before anything
+        // is stored: the common slip leaves the object's change typed too.
+        for (TfrGroupFrame* f : PaneFrames())
+            f->CheckOwnRows();
         if (cardsTyped && inserting())
             ds->Post();
         // The object first: the cards' rows refer to it, and a card's post
         // commits, so a refused object must find none of them stored.
         postObject();
-        for (TfrGroupFrame* f : PaneFrames())
-            f->PostOwnRows();
+        try {
+            for (TfrGroupFrame* f : PaneFrames())
+                f->PostOwnRows();
+        } catch (base::Exception& e) {
+            // Refused as it was stored (the server's check): the person is
+            // told the object went, so Cancel is known to drop only the row.
+            if (objectEdited && !editing())
+                e.SetMessage(CardRowRefusedText() + "\r\n" + e.Message());
+            throw;
+        }
         // A refused card row kept the pane in edit over a stored object:
         // with nothing left typed, the edit ends as the object's post ends it.
-        if (EditMode() && !(ds && ds->Active() && data::IsEditing(ds->State())))
+        if (EditMode() && !editing())
             SetEditMode(false);
     } catch (...) {
         // A stored row's AfterPost ends the edit mode: what is still typed
@@ -647,10 +667,9 @@ bool TfmExplorer::SaveOrDropRow(const std::string& question)
     }
     // The object is stored before its cards' rows: only a card's row is
     // then what cannot be saved.
-    const std::string what = objectTyped && !editing()
-                                 ? "The object is saved, but a row of its card in \"" + Caption() + "\""
-                                 : "The row being edited in \"" + Caption() + "\"";
-    if (TDialogService::MessageDlg(what + " cannot be saved.\r\n" + question, mtConfirmation, mbYesNo) != mrYes)
+    const std::string what = objectTyped && !editing() ? CardRowRefusedText()
+                                                       : "The row being edited in \"" + Caption() + "\" cannot be saved.";
+    if (TDialogService::MessageDlg(what + "\r\n" + question, mtConfirmation, mbYesNo) != mrYes)
         return false;
     if (editing())
         ds->Cancel();
