@@ -96,8 +96,8 @@ public:
     virtual void Deactivate();
     virtual void SetReadOnly(bool value) {}
     virtual void RefreshData() {}
-    // An object was changed elsewhere (its title in the properties): a
-    // frame that shows it reads it again.
+    // An object was stored elsewhere (its title in the properties, an
+    // account's balance set by hand): a frame that shows it reads it again.
     virtual void ObjectChanged(int objectID) {}
     virtual int GetCurrentID() = 0;
     virtual int32_t GetAllowedActions() { return cmd::Default; }

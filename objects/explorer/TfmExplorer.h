@@ -283,10 +283,9 @@ public:
     void DropNode(platform::ui::TTreeNode* dragged, platform::ui::TTreeNode* target);
 
     static int NodeID(const platform::ui::TTreeNode* node);
-    // An object was changed outside the explorers (its title in the
-    // properties): each explorer shows it anew in its tree and its lists.
-    static void ObjectChanged(int objectID);
-    void ShowChangedObject(int objectID);
+    // The object stored elsewhere (objects::ObjectChanged): its node's text
+    // and the shown views read again.
+    void ShowChangedObject(int objectID) override;
     // Folders, objects or views changed in bulk (an import): every explorer
     // reads its open folders and its shown view again, keeping its place.
     static void RefreshAll();
