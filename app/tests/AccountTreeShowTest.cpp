@@ -51,6 +51,28 @@ protected:
             .Create(parent, core::dm->ReflectionId(), choice);
     }
     int Gid(int account) { return Int("select GID from ACCOUNT where ID=" + std::to_string(account)); }
+    // ovm started in a ledger with the account 50 under the accounts root,
+    // and an explorer with that root expanded: the explorer, or null.
+    TfmExplorer* StartWithAccount50(int& account)
+    {
+        AddLedger();
+        StartAndShow();
+        int parent = core::dm->AccountRootId();
+        account = NewAccount(parent, "50");
+        ClearGroupCache();
+        TfmExplorer* e = OpenExplorer();
+        TTreeNode* root = e ? Node(e, core::dm->AccountRootId()) : nullptr;
+        if (!root) {
+            ADD_FAILURE() << "no explorer showing the accounts root";
+            return nullptr;
+        }
+        root->Expand();
+        if (!Node(e, account)) {
+            ADD_FAILURE() << "the account is not shown under the root";
+            return nullptr;
+        }
+        return e;
+    }
 };
 
 TEST_F(AccountTreeShowTest, AccountsOpenOnTheirPageAndSplitFoldAndMoveInTheTree)
@@ -157,17 +179,10 @@ TEST_F(AccountTreeShowTest, AccountsOpenOnTheirPageAndSplitFoldAndMoveInTheTree)
 
 TEST_F(AccountTreeShowTest, AccountsAddedThroughTheTreeShowTheGlyphsOfAccountsReadFromIt)
 {
-    AddLedger();
-    StartAndShow();
-    const int root = core::dm->AccountRootId();
-    int parent = root;
-    const int cash = NewAccount(parent, "50");
-    ClearGroupCache();
-    TfmExplorer* e = OpenExplorer();
+    int cash = 0;
+    TfmExplorer* e = StartWithAccount50(cash);
     ASSERT_NE(nullptr, e);
-    ASSERT_NE(nullptr, Node(e, root));
-    Node(e, root)->Expand();
-    ASSERT_NE(nullptr, Node(e, cash));
+    const int root = core::dm->AccountRootId();
     auto add = [&](int under, const std::string& name) {
         e->tvMain->SetSelected(Node(e, under));
         e->FolderMenuPopup();
@@ -218,17 +233,9 @@ TEST_F(AccountTreeShowTest, AccountsAddedThroughTheTreeShowTheGlyphsOfAccountsRe
 // the account's Object properties (opened by the tree's "Properties").
 TEST_F(AccountTreeShowTest, TheAccountPageFollowsABalanceAndATitleStoredElsewhere)
 {
-    AddLedger();
-    StartAndShow();
-    const int root = core::dm->AccountRootId();
-    int parent = root;
-    const int cash = NewAccount(parent, "50");
-    ClearGroupCache();
-    TfmExplorer* e = OpenExplorer();
+    int cash = 0;
+    TfmExplorer* e = StartWithAccount50(cash);
     ASSERT_NE(nullptr, e);
-    ASSERT_NE(nullptr, Node(e, root));
-    Node(e, root)->Expand();
-    ASSERT_NE(nullptr, Node(e, cash));
     Select(e, Node(e, cash));
     auto* page = dynamic_cast<accounting::TfrAccountFrame*>(e->MainContainer->CurrentFrame);
     ASSERT_NE(nullptr, page);
