@@ -4,6 +4,7 @@
 #include "accounting/TfrAccount.h"
 #include "core/Tdm.h"
 #include "objects/AskOnClose.h"
+#include "objects/ExplorerWindow.h"
 #include "objects/KsControls.h"
 #include "objects/SaveOrDrop.h"
 #include "platform/component/PropertyTable.h"
@@ -127,9 +128,14 @@ void TfmEditDetail::Save()
         for (int n = 0; n < 3; ++n)
             if (Obj[n] == 0 && obj[n] != 0)
                 throw ELedgerError(kDeeperPathRefused);
-    TLedgerService(*core::dm->DB).ChangeBalance(fr->AccountID(), obj, fr->GetItem(4), wanted, shown, AsOf);
+    const int account = fr->AccountID();
+    TLedgerService(*core::dm->DB).ChangeBalance(account, obj, fr->GetItem(4), wanted, shown, AsOf);
     SetModalResult(mrOk);
     Close();
+    // The explorers' pages of the account, and of the accounts summing it,
+    // show what is stored; after the close, so that a failing read cannot
+    // leave the change to be sent twice.
+    objects::ObjectChanged(account);
 }
 
 } // namespace orv::accounting

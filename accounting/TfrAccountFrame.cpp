@@ -146,6 +146,13 @@ void TfrAccountFrame::SetWorkDate(int ledgerID, base::TDateTime date)
     LoadAccount(date);
 }
 
+void TfrAccountFrame::ObjectChanged(int)
+{
+    // Only a page on show: a hidden one reads when it is activated.
+    if (Activated() && Visible())
+        RefreshData();
+}
+
 void TfrAccountFrame::Activate()
 {
     const bool account = core::dm && Shown() != core::dm->AccountRootId();

@@ -47,6 +47,9 @@ public:
     int GetCurrentID() override;
     void RefreshData() override;
     void SetWorkDate(int ledgerID, platform::base::TDateTime date) override;
+    // Any object stored elsewhere may be the account, its title or a
+    // balance of one of the accounts the page sums: the page reads again.
+    void ObjectChanged(int objectID) override;
     void Activate() override;
     void ShowFrame() override;
     void FocusContent() override;

@@ -1,8 +1,10 @@
 #include "objects/ExplorerWindow.h"
 
 #include "platform/ui/Form.h"
+#include "platform/ui/Screen.h"
 
 #include <utility>
+#include <vector>
 
 namespace orv::objects {
 
@@ -11,6 +13,15 @@ TObjectDetailOpener g_detailOpener;
 }
 
 IExplorerWindow* AsExplorer(platform::ui::TForm* form) { return dynamic_cast<IExplorerWindow*>(form); }
+
+void ObjectChanged(int objectID)
+{
+    // A copy: showing the object may open or close a window.
+    const std::vector<platform::ui::TCustomForm*> forms = platform::ui::Screen().FormList();
+    for (platform::ui::TCustomForm* form : forms)
+        if (auto* explorer = dynamic_cast<IExplorerWindow*>(form))
+            explorer->ShowChangedObject(objectID);
+}
 
 void SetObjectDetailOpener(TObjectDetailOpener opener) { g_detailOpener = std::move(opener); }
 

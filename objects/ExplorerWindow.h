@@ -55,9 +55,16 @@ public:
     virtual bool ToolBarVisible() const { return false; }
     virtual void SetToolBarVisible(bool visible) {}
     virtual void ClickPrint() {}
+    // An object was stored elsewhere: the window shows it anew.
+    virtual void ShowChangedObject(int objectID) {}
 };
 
 IExplorerWindow* AsExplorer(platform::ui::TForm* form);
+
+// An object was stored outside the explorers (its title in the properties,
+// an account's balance set by hand): each explorer shows it anew in its
+// tree and its views.
+void ObjectChanged(int objectID);
 
 // Opens the object detail window (the accounting windows fill it in).
 using TObjectDetailOpener =

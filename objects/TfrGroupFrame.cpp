@@ -1,6 +1,7 @@
 #include "objects/TfrGroupFrame.h"
 
 #include "objects/ExplorerWindow.h"
+#include "objects/KsEdits.h"
 #include "objects/TExplTabContainer.h"
 #include "objects/ViewConfiguration.h"
 
@@ -8,7 +9,9 @@
 #include "platform/component/PropertyTable.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetRow.h"
+#include "platform/data/Field.h"
 #include "platform/grid/DBGrid.h"
+#include "platform/grid/DBGridColumns.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Messages.h"
 #include "script/EvalVariables.h"
@@ -83,15 +86,48 @@ bool GridsOwnNewRow(const component::TComponent& owner, const data::TDataSet* d)
     return false;
 }
 
+// A person could have typed the field in a control of the frame: a
+// writable column of a grid over its data set, or a bound edit.
+bool Typable(const component::TComponent& owner, const data::TField& field)
+{
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+        component::TComponent* c = owner.Components(i);
+        if (auto* g = dynamic_cast<grid::TDBGrid*>(c); g && g->DataSet() == field.DataSet() && !g->ReadOnly()) {
+            for (int k = 0; k < g->VisibleColumnCount(); ++k)
+                if (g->VisibleColumn(k)->Field() == &field && !g->VisibleColumn(k)->ReadOnly())
+                    return true;
+        }
+        if (auto* e = dynamic_cast<TKsFieldControl*>(c); e && e->Field() == &field)
+            return true;
+        if (Typable(*c, field))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
-void TfrGroupFrame::PostOwnRows()
+bool TfrGroupFrame::OwnRowGoes(data::TDataSet* d)
 {
     // Asking whether a row changed writes what its controls show into it,
     // a grid's open cell editor included. An untouched row the grid opened
     // goes, as the grid itself drops it; one a script inserted is its own.
+    return d->Modified() || (d->State() == data::TDataSetState::dsInsert && !GridsOwnNewRow(*this, d));
+}
+
+void TfrGroupFrame::CheckOwnRows()
+{
+    // Only what a person fills: a row's link to its object is set as the
+    // row posts, after the object, and the post checks it then.
+    for (data::TDataSet* d : OwnEditedRows())
+        if (OwnRowGoes(d))
+            d->CheckRequiredFields([this](const data::TField& f) { return Typable(*this, f); });
+}
+
+void TfrGroupFrame::PostOwnRows()
+{
     for (data::TDataSet* d : OwnEditedRows()) {
-        if (d->Modified() || (d->State() == data::TDataSetState::dsInsert && !GridsOwnNewRow(*this, d)))
+        if (OwnRowGoes(d))
             d->Post();
         else
             d->Cancel();

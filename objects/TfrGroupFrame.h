@@ -96,8 +96,8 @@ public:
     virtual void Deactivate();
     virtual void SetReadOnly(bool value) {}
     virtual void RefreshData() {}
-    // An object was changed elsewhere (its title in the properties): a
-    // frame that shows it reads it again.
+    // An object was stored elsewhere (its title in the properties, an
+    // account's balance set by hand): a frame that shows it reads it again.
     virtual void ObjectChanged(int objectID) {}
     virtual int GetCurrentID() = 0;
     virtual int32_t GetAllowedActions() { return cmd::Default; }
@@ -126,6 +126,10 @@ public:
     // new row a grid opened and nobody typed into is dropped, one a script
     // inserted is posted. Raises when one is refused.
     void PostOwnRows();
+    // What those rows' own posts would refuse before anything is stored: a
+    // required value left empty where a person types it (a writable grid
+    // column, a bound edit). Raises as the post would.
+    void CheckOwnRows();
     // The same rows dropped: the edit pane's Cancel.
     void CancelOwnRows();
     // Whether one of those rows holds what was typed.
@@ -146,6 +150,10 @@ public:
     // The folder whose views are shown; 0 without a shared view state.
     int GetGroupID() const;
     void CheckAutoFields() const;
+
+private:
+    // Whether PostOwnRows posts the row (else it drops it).
+    bool OwnRowGoes(platform::data::TDataSet* d);
 };
 
 } // namespace orv::objects

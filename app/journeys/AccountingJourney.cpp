@@ -4,8 +4,9 @@
 // account's balance detail (whose X, while the balance editor is open,
 // brings the editor forward and closes nothing), and an amount changed
 // through the balance editor and its account picker; a quantity of three
-// decimals kept through an edit saved unchanged; and an entry whose date,
-// accounts and goods are all typed.
+// decimals kept through an edit saved unchanged; an entry whose date,
+// accounts and goods are all typed; and the account's page following an
+// amount and a title stored in other windows.
 #include "app/journeys/JourneyTest.h"
 #include "app/journeys/LedgerSteps.h"
 #include "app/journeys/RussianMachine.h"
@@ -18,6 +19,7 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QGroupBox>
+#include <QLineEdit>
 #include <QPointer>
 #include <QTableView>
 #include <QTreeWidget>
@@ -234,6 +236,15 @@ protected:
             tree ? OnObject(tree, "Documents", "Invoice 1", "Object transactions", "Transactions of Invoice 1") : nullptr;
         return list && d.Click(d.HintedButton(list, "Insert transaction (Ins)")) ? list : nullptr;
     }
+    // Fields of the explorer on screen that show text.
+    int ExplorerFieldsShowing(const QString& text) const
+    {
+        int fields = 0;
+        for (QLineEdit* e : m_explorer->findChildren<QLineEdit*>())
+            if (e->isVisible() && e->text() == text)
+                ++fields;
+        return fields;
+    }
     std::string Id(const std::string& title)
     {
         return Value("select ID from obj where TITLE='" + title + "'");
@@ -381,6 +392,61 @@ TEST_F(AccountingJourney, LedgerChartEntryBalance)
         ASSERT_TRUE(d.CloseWindow(window));
         ASSERT_TRUE(d.WaitUntilClosed(window, "the window"));
     }
+}
+
+// The page of an account in the explorer, left open, follows what other
+// windows store: an amount confirmed in the balance editor of the
+// account's detail window, and a new title given in its Object
+// properties; the node is not chosen again.
+TEST_F(AccountingJourney, TheAccountPageFollowsWhatOtherWindowsStore)
+{
+    TDriver& d = Driver();
+    QWidget* main = nullptr;
+    QTreeWidget* tree = StartWithChart(main);
+    ASSERT_NE(nullptr, tree);
+    TLedgerSteps steps(d, m_explorer);
+    ASSERT_TRUE(steps.ShowsBalance("10,Cash", QString::fromStdString(ShownNumber("0.00"))));
+    QTreeWidgetItem* cash = tree->findItems("10,Cash", Qt::MatchExactly | Qt::MatchRecursive).value(0);
+    ASSERT_NE(nullptr, cash);
+    EXPECT_EQ(1, ExplorerFieldsShowing("Cash"));
+
+    // The account's detail window from the tree's Balance; its Insert
+    // opens the balance editor for the account.
+    ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), tree->visualItemRect(cash).center(), "Balance"));
+    QWidget* detail = Placed("10");
+    ASSERT_NE(nullptr, detail);
+    ASSERT_TRUE(d.Click(d.HintedButton(detail, "Insert object")));
+    QWidget* amount = Placed("Account amount changing");
+    ASSERT_NE(nullptr, amount);
+    EXPECT_EQ("Cash", TDriver::Text(d.Field(amount, "Account")).toStdString());
+    ASSERT_TRUE(d.Type(d.Field(amount, "Amount"), "999"));
+    d.Shot(amount, "page_amount_typed");
+    ASSERT_TRUE(d.ClickButton(amount, "OK"));
+    ASSERT_TRUE(d.WaitUntilClosed(amount, "the balance editor"));
+    const QString stored = QString::fromStdString(ShownNumber("999.00"));
+    // The opening balance and the closing one.
+    ASSERT_TRUE(d.WaitUntil([&] { return ExplorerFieldsShowing(stored) >= 2; }, "the amount on the account's page"));
+    ASSERT_TRUE(d.CloseWindow(detail));
+    ASSERT_TRUE(d.WaitUntilClosed(detail, "the detail window"));
+    ASSERT_TRUE(d.Activate(m_explorer));
+    d.Shot(m_explorer, "page_follows_the_amount");
+
+    // A new title in the account's Object properties, from the tree.
+    ASSERT_TRUE(d.ChooseContextMenu(tree->viewport(), tree->visualItemRect(cash).center(), "Properties"));
+    QWidget* props = d.WaitForWindow("Cash - Object properties");
+    ASSERT_NE(nullptr, props);
+    ASSERT_TRUE(d.Type(d.Field(props, "Caption"), "Petty cash"));
+    d.Shot(props, "page_title_typed");
+    ASSERT_TRUE(d.ClickButton(props, "OK"));
+    ASSERT_TRUE(d.WaitUntilClosed(props, "the object properties"));
+    ASSERT_TRUE(d.WaitUntil([&] { return ExplorerFieldsShowing("Petty cash") == 1; }, "the title on the account's page"));
+    EXPECT_EQ(0, ExplorerFieldsShowing("Cash"));
+    EXPECT_GE(ExplorerFieldsShowing(stored), 2);
+    EXPECT_EQ("10,Petty cash", tree->currentItem() ? tree->currentItem()->text(0).toStdString() : "");
+    d.Shot(m_explorer, "page_follows_the_title");
+    EXPECT_EQ(0, d.PendingAnswers());
+    ASSERT_TRUE(d.CloseWindow(m_explorer));
+    ASSERT_TRUE(d.WaitUntilClosed(m_explorer, "the explorer"));
 }
 
 // A quantity kept to the thousandth, shown with two decimals in the

@@ -7,13 +7,18 @@
 #include "accounting/AccountService.h"
 #include "accounting/LedgerService.h"
 #include "accounting/TfmAccountProp.h"
+#include "accounting/TfmDetail.h"
+#include "accounting/TfmEditDetail.h"
+#include "accounting/TfrAccount.h"
 #include "accounting/TfrAccountFrame.h"
 #include "objects/GroupCache.h"
 #include "objects/TExplTabContainer.h"
 #include "objects/explorer/TfmExplorer.h"
+#include "objects/explorer/TfmObjectProperty.h"
 
 #include "core/TFormsControl.h"
 #include "core/Tdm.h"
+#include "platform/base/FormatText.h"
 #include "core/TfmMain.h"
 #include "platform/os/Timer.h"
 #include "platform/ui/Dialogs.h"
@@ -46,6 +51,28 @@ protected:
             .Create(parent, core::dm->ReflectionId(), choice);
     }
     int Gid(int account) { return Int("select GID from ACCOUNT where ID=" + std::to_string(account)); }
+    // ovm started in a ledger with the account 50 under the accounts root,
+    // and an explorer with that root expanded: the explorer, or null.
+    TfmExplorer* StartWithAccount50(int& account)
+    {
+        AddLedger();
+        StartAndShow();
+        int parent = core::dm->AccountRootId();
+        account = NewAccount(parent, "50");
+        ClearGroupCache();
+        TfmExplorer* e = OpenExplorer();
+        TTreeNode* root = e ? Node(e, core::dm->AccountRootId()) : nullptr;
+        if (!root) {
+            ADD_FAILURE() << "no explorer showing the accounts root";
+            return nullptr;
+        }
+        root->Expand();
+        if (!Node(e, account)) {
+            ADD_FAILURE() << "the account is not shown under the root";
+            return nullptr;
+        }
+        return e;
+    }
 };
 
 TEST_F(AccountTreeShowTest, AccountsOpenOnTheirPageAndSplitFoldAndMoveInTheTree)
@@ -152,17 +179,10 @@ TEST_F(AccountTreeShowTest, AccountsOpenOnTheirPageAndSplitFoldAndMoveInTheTree)
 
 TEST_F(AccountTreeShowTest, AccountsAddedThroughTheTreeShowTheGlyphsOfAccountsReadFromIt)
 {
-    AddLedger();
-    StartAndShow();
-    const int root = core::dm->AccountRootId();
-    int parent = root;
-    const int cash = NewAccount(parent, "50");
-    ClearGroupCache();
-    TfmExplorer* e = OpenExplorer();
+    int cash = 0;
+    TfmExplorer* e = StartWithAccount50(cash);
     ASSERT_NE(nullptr, e);
-    ASSERT_NE(nullptr, Node(e, root));
-    Node(e, root)->Expand();
-    ASSERT_NE(nullptr, Node(e, cash));
+    const int root = core::dm->AccountRootId();
     auto add = [&](int under, const std::string& name) {
         e->tvMain->SetSelected(Node(e, under));
         e->FolderMenuPopup();
@@ -204,6 +224,59 @@ TEST_F(AccountTreeShowTest, AccountsAddedThroughTheTreeShowTheGlyphsOfAccountsRe
         EXPECT_EQ(read[i].image, added[i].image);
         EXPECT_EQ(read[i].selected, added[i].selected);
     }
+    e->Close();
+}
+
+// The account's page follows what is stored elsewhere, without the node
+// chosen again: an amount set in the balance editor of the account's
+// detail window (opened by the tree's "Balance"), and the title changed in
+// the account's Object properties (opened by the tree's "Properties").
+TEST_F(AccountTreeShowTest, TheAccountPageFollowsABalanceAndATitleStoredElsewhere)
+{
+    int cash = 0;
+    TfmExplorer* e = StartWithAccount50(cash);
+    ASSERT_NE(nullptr, e);
+    Select(e, Node(e, cash));
+    auto* page = dynamic_cast<accounting::TfrAccountFrame*>(e->MainContainer->CurrentFrame);
+    ASSERT_NE(nullptr, page);
+    const auto amount = [](double v) { return platform::base::FormatFloat("0.00", v); };
+    EXPECT_EQ(amount(0), page->edItogo->Text());
+    EXPECT_EQ("50 title", page->edTitle->Text());
+
+    e->tvMain->SetSelected(Node(e, cash));
+    e->FolderMenuPopup();
+    e->imAccDetail->Click();
+    accounting::TfmDetail* detail = nullptr;
+    accounting::TfmEditDetail* editor = nullptr;
+    for (core::TfmT2Def* f : core::FormsControl()->Forms())
+        if (auto* d = dynamic_cast<accounting::TfmDetail*>(f); d && d->Visible())
+            detail = d;
+    ASSERT_NE(nullptr, detail) << "the tree's Balance opens no detail window";
+    detail->btInsert->Click();
+    for (core::TfmT2Def* f : core::FormsControl()->Forms())
+        if (auto* d = dynamic_cast<accounting::TfmEditDetail*>(f); d && d->Visible())
+            editor = d;
+    ASSERT_NE(nullptr, editor) << "the detail's Insert opens no balance editor";
+    editor->fr->SetSum(999);
+    editor->btOK->Click();
+    EXPECT_FALSE(editor->Visible());
+    EXPECT_EQ(amount(999), page->edSaldo->Text()) << "the page shows the balance it read before";
+    EXPECT_EQ(amount(999), page->edItogo->Text());
+    detail->Close();
+
+    e->tvMain->SetSelected(Node(e, cash));
+    e->FolderMenuPopup();
+    e->imProperties->Click();
+    TfmObjectProperty* properties = nullptr;
+    for (TfmObjectProperty* w : OpenPropertyWindows())
+        if (w->ObjectID() == cash)
+            properties = w;
+    ASSERT_NE(nullptr, properties) << "the tree's Properties opens no properties window";
+    properties->edCaption->SetText("Petty cash");
+    properties->btOK->Click();
+    EXPECT_EQ("Petty cash", page->edTitle->Text()) << "the page shows the title it read before";
+    EXPECT_EQ("50,Petty cash", Node(e, cash)->Text());
+    EXPECT_EQ(amount(999), page->edItogo->Text());
     e->Close();
 }
 

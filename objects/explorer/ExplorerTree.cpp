@@ -146,13 +146,6 @@ TTreeNode* TfmExplorer::AddChildNode(TTreeNode* parent, int id)
     return node;
 }
 
-void TfmExplorer::ObjectChanged(int objectID)
-{
-    for (TCustomForm* form : Screen().FormList())
-        if (auto* explorer = dynamic_cast<TfmExplorer*>(form))
-            explorer->ShowChangedObject(objectID);
-}
-
 void TfmExplorer::ShowChangedObject(int objectID)
 {
     for (TTreeNode* node : tvMain->Items().AllNodes())

@@ -394,7 +394,7 @@ void TfmObjectProperty::CommonWritten(const TCommonChange& c)
     if (c.Group)
         RefreshGroupInfo(m_group);
     if (c.Title)
-        TfmExplorer::ObjectChanged(m_id);
+        ObjectChanged(m_id);
     if (c.ListView == 0 && cbMaster->Enabled()) {
         {
             const base::TScopedFlag loading(m_loading);

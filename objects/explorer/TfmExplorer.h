@@ -283,10 +283,9 @@ public:
     void DropNode(platform::ui::TTreeNode* dragged, platform::ui::TTreeNode* target);
 
     static int NodeID(const platform::ui::TTreeNode* node);
-    // An object was changed outside the explorers (its title in the
-    // properties): each explorer shows it anew in its tree and its lists.
-    static void ObjectChanged(int objectID);
-    void ShowChangedObject(int objectID);
+    // The object stored elsewhere (objects::ObjectChanged): its node's text
+    // and the shown views read again.
+    void ShowChangedObject(int objectID) override;
     // Folders, objects or views changed in bulk (an import): every explorer
     // reads its open folders and its shown view again, keeping its place.
     static void RefreshAll();
@@ -320,11 +319,16 @@ public:
     // are.
     bool SettleFrames(TExplTabContainer* container);
     // The object's row, posted by postObject, then the rows of its cards'
-    // own grids, which refer to it: a refused object stores none of them; a
-    // refused card row leaves the object stored with the pane still in edit
-    // and the row typed. A new object with a card row typed is posted even
-    // with nothing typed in its own fields. Raises the refusal.
+    // own grids, which refer to it. What a card's row refuses of itself (a
+    // field's check, a required value left empty) refuses before anything
+    // is stored; a refused object stores none of them; a card row refused
+    // as it is stored leaves the object stored with the pane still in edit
+    // and the row typed, and its error says the object is saved. A new
+    // object with a card row typed is posted even with nothing typed in its
+    // own fields. Raises the refusal.
     void PostObjectAndCards(const std::function<void()>& postObject);
+    // "The object is saved, but a row of its card ... cannot be saved."
+    std::string CardRowRefusedText() const;
 
 protected:
     void DoShow() override;

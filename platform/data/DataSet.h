@@ -101,6 +101,10 @@ public:
     void CheckBrowseMode();
     // Lets data links write their controls' values into the fields.
     void UpdateRecord();
+    // Raises as Post does when a required field of the row being edited is
+    // empty. Asked tells which fields to look at (all when empty): a caller
+    // checking before the post leaves out what the post's handlers fill.
+    void CheckRequiredFields(const std::function<bool(const TField&)>& asked = {}) const;
     // Reads the current row again from the source.
     void Refresh();
     bool AutoCalcFields() const { return m_autoCalcFields; }
@@ -215,7 +219,6 @@ private:
     Row& NewRow();
     void CalculateFields(Row& row) const;
     const TVariant& RowValue(const Row& row, const TField& field) const;
-    void CheckRequiredFields();
     void RegisterField(TField* field);
     void UnregisterField(TField* field);
     void Fire(const TDataSetNotifyEvent& event) { if (event) event(this); }

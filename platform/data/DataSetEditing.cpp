@@ -111,10 +111,13 @@ bool TDataSet::Modified()
     return m_modified;
 }
 
-void TDataSet::CheckRequiredFields()
+void TDataSet::CheckRequiredFields(const std::function<bool(const TField&)>& asked) const
 {
+    if (!IsEditing(m_state))
+        return;
     for (TField* f : m_fields)
-        if (f->Required() && !f->ReadOnly() && !f->Calculated() && RowValue(*m_edit, *f).IsNull())
+        if (f->Required() && !f->ReadOnly() && !f->Calculated() && (!asked || asked(*f)) &&
+            RowValue(*m_edit, *f).IsNull())
             DatabaseError("Field '" + f->DisplayName() + "' must have a value");
 }
 

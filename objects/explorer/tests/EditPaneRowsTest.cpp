@@ -84,9 +84,9 @@ protected:
         notes = new platform::data::TIBDataSet(card);
         notes->SetDatabase(core::dm->DB.get());
         notes->SetTransaction(e->SharedConf->Transaction.get());
-        notes->SelectSQL().SetText("select OBJID, NOTETITLE from KSN$OBJNOTE where 1 = 0");
-        notes->InsertSQL().SetText("insert into KSN$OBJNOTE (ObjID, NoteID, NoteTitle) values (:OBJID, "
-                                   "gen_id(KSN$gen_ObjNOTE, 1), :NOTETITLE)");
+        notes->SelectSQL().SetText("select OBJID, NOTETITLE, FILENAME from KSN$OBJNOTE where 1 = 0");
+        notes->InsertSQL().SetText("insert into KSN$OBJNOTE (ObjID, NoteID, NoteTitle, FileName) values (:OBJID, "
+                                   "gen_id(KSN$gen_ObjNOTE, 1), :NOTETITLE, :FILENAME)");
         // As a card's script does: the note belongs to the object edited.
         notes->BeforePost = [this](platform::data::TDataSet* d) {
             if (refuse)
@@ -101,6 +101,9 @@ protected:
         grid->SetBounds(0, 40, 200, 120);
         grid->SetDataSource(source);
         notes->Open();
+        // The note's link to its object is the script's, set as the note
+        // posts: the card does not show it.
+        notes->FieldByName("OBJID").SetVisible(false);
         e->ShowLeftPane(true);
     }
     TfrGridObject* Main() const { return dynamic_cast<TfrGridObject*>(e->MainContainer->CurrentFrame); }
@@ -144,6 +147,16 @@ protected:
                       std::to_string(folder));
     }
     std::string TypedNote() { return notes->FieldByName("NOTETITLE").AsString(); }
+    // The pane's OK refused: its error; empty when it stored.
+    std::string PostEditError()
+    {
+        try {
+            e->PostEdit();
+        } catch (const platform::base::Exception& x) {
+            return x.Message();
+        }
+        return {};
+    }
     int AllNotes() { return ScalarInt("select count(*) from KSN$OBJNOTE"); }
     // Notes stored on an object of the folder other than bolt: a new one.
     int NewObjectsNotes()
@@ -198,7 +211,9 @@ TEST_F(EditPaneRowsTest, ACardsRowRefusedOnOKKeepsThePaneInEditWithWhatIsTyped)
         EditObject(c.insert, c.title);
         TypeNote("Greased");
         refuse = true;
-        EXPECT_THROW(e->PostEdit(), platform::base::Exception);
+        EXPECT_EQ("The object is saved, but a row of its card in \"" + e->Caption() +
+                      "\" cannot be saved.\r\nThe note is refused.",
+                  PostEditError());
         EXPECT_TRUE(e->EditMode()) << "the OK and Cancel panel is gone";
         EXPECT_TRUE(IsEditing(notes->State()));
         EXPECT_EQ("Greased", TypedNote());
@@ -225,6 +240,97 @@ TEST_F(EditPaneRowsTest, ACardsRowRefusedOnOKKeepsThePaneInEditWithWhatIsTyped)
             EXPECT_EQ(1, Objects(c.storedTitle));
         } else {
             EXPECT_EQ(c.storedTitle, Title(bolt));
+        }
+    }
+}
+
+// OK with a card's row refused. What the row refuses of itself (a value a
+// field's check refuses, a required value left empty where it is typed)
+// refuses before anything is stored: the pane stays with the object's
+// change and the row typed, and Cancel stores nothing. What the server
+// refuses as the row is stored comes after the object: the error says the
+// object is saved, and Cancel drops only the row.
+TEST_F(EditPaneRowsTest, OKChecksTheCardsRowsBeforeTheObjectAndSaysWhenOnlyTheObjectIsStored)
+{
+    // Before the session connects, so that no statement of it holds the table.
+    Exec("alter table KSN$OBJNOTE add constraint CHK_NOTE_NOT_RUSTY check (NoteTitle is distinct from 'Rusty')");
+    Open();
+    notes->FieldByName("NOTETITLE").OnValidate = [](platform::data::TField* f) {
+        if (f->AsString() == "Bent")
+            throw platform::base::Exception("A bent note is refused.");
+    };
+    enum class TRefusal { None, FieldCheck, RequiredEmpty, Server };
+    const struct
+    {
+        const char* what;
+        bool insert;
+        TRefusal refusal;
+        const char* note;
+        bool pressOK;
+        bool objectStored; // by OK, and kept after Cancel
+        const char* error; // the start of OK's error
+    } cases[] = {
+        {"a field check", false, TRefusal::FieldCheck, "Bent", true, false, "A bent note is refused."},
+        {"a field check, a new object", true, TRefusal::FieldCheck, "Bent", true, false, "A bent note is refused."},
+        {"a required value left empty", false, TRefusal::RequiredEmpty, "Greased", true, false,
+         "Field 'FILENAME' must have a value"},
+        {"a required value left empty, a new object", true, TRefusal::RequiredEmpty, "Greased", true, false,
+         "Field 'FILENAME' must have a value"},
+        {"the server", false, TRefusal::Server, "Rusty", true, true, "The object is saved, but a row of its card"},
+        {"the server, a new object", true, TRefusal::Server, "Rusty", true, true,
+         "The object is saved, but a row of its card"},
+        {"nothing refused", false, TRefusal::None, "Greased", true, true, ""},
+        {"nothing refused, a new object", true, TRefusal::None, "Greased", true, true, ""},
+        {"Cancel with nothing refused", false, TRefusal::None, "Greased", false, false, ""},
+        {"Cancel with nothing refused, a new object", true, TRefusal::None, "Greased", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DropNewObjects();
+        Exec("execute procedure KSN$UPDATE_TRANSLATE " + std::to_string(bolt) + ", " +
+             std::to_string(core::dm->Lang().ID()) + ", 'Bolt'");
+        Main()->RefreshData();
+        notes->FieldByName("FILENAME").SetRequired(c.refusal == TRefusal::RequiredEmpty);
+        EditObject(c.insert, "Spring");
+        TypeNote(c.note);
+        const auto objectStored = [&] {
+            return c.insert ? Objects("Spring") == 1 : Title(bolt) == "Spring";
+        };
+        if (c.refusal != TRefusal::None) {
+            const std::string error = PostEditError();
+            EXPECT_NE("", error) << "OK stored the refused row";
+            EXPECT_EQ(c.error, error.substr(0, std::string(c.error).size())) << error;
+            if (c.refusal == TRefusal::Server) {
+                EXPECT_EQ("The object is saved, but a row of its card in \"" + e->Caption() + "\" cannot be saved.\r\n",
+                          error.substr(0, error.find('\n') + 1));
+                EXPECT_NE(std::string::npos, error.find("CHK_NOTE_NOT_RUSTY")) << "the server's words are lost";
+            }
+            if (c.refusal == TRefusal::RequiredEmpty && !c.insert) {
+                EXPECT_TRUE(orv::testing::SaveShot(e->Widget(), "explorer-card-row-required-empty.png"));
+            }
+            EXPECT_TRUE(e->EditMode()) << "the OK and Cancel panel is gone";
+            EXPECT_TRUE(IsEditing(notes->State()));
+            EXPECT_EQ(c.objectStored, objectStored());
+            EXPECT_EQ(!c.objectStored, IsEditing(Main()->tb->State())) << "the object's change is not kept typed";
+            if (!c.objectStored) {
+                EXPECT_EQ("Spring", Main()->tb->FieldByName("TITLE").AsString());
+            }
+            EXPECT_EQ(0, AllNotes());
+            e->CancelEdit();
+            EXPECT_EQ(0, AllNotes());
+        } else if (c.pressOK) {
+            e->PostEdit();
+            EXPECT_EQ(1, c.insert ? NewObjectsNotes() : AllNotes()) << "the note is not on the object";
+        } else {
+            e->CancelEdit();
+            EXPECT_EQ(0, AllNotes());
+        }
+        EXPECT_FALSE(e->EditMode());
+        EXPECT_FALSE(IsEditing(notes->State()));
+        EXPECT_FALSE(IsEditing(Main()->tb->State()));
+        EXPECT_EQ(c.objectStored, objectStored());
+        if (!c.objectStored && !c.insert) {
+            EXPECT_EQ("Bolt", Title(bolt));
         }
     }
 }
@@ -258,6 +364,50 @@ TEST_F(EditPaneRowsTest, TheCloseQuestionSaysANewObjectIsStoredWhenOnlyItsCardsR
         EXPECT_EQ(answer == platform::ui::mrNo, e->EditMode());
         EXPECT_EQ(answer == platform::ui::mrNo, IsEditing(notes->State()));
     }
+}
+
+// The program's close and another main tab take the cards' rows as OK
+// does: a required value left empty refuses before the object is stored,
+// so the close's question speaks of the row being edited; No and the tab
+// keep everything typed, and nothing is stored.
+TEST_F(EditPaneRowsTest, AWayOutACardsRowRefusesOfItselfStoresNothing)
+{
+    Open(2);
+    auto* holder = dynamic_cast<core::IUnsavedWork*>(static_cast<platform::ui::TCustomForm*>(e));
+    ASSERT_NE(nullptr, holder);
+    notes->FieldByName("FILENAME").SetRequired(true);
+    enum class TWay { Close, Tab };
+    for (const TWay way : {TWay::Close, TWay::Tab})
+        for (const bool insert : {false, true}) {
+            SCOPED_TRACE(std::string(way == TWay::Close ? "the program's close" : "another tab") +
+                         (insert ? ", a new object" : ", a stored object"));
+            DropNewObjects();
+            TDialogService::Reset();
+            EditObject(insert, "Spring");
+            TypeNote("Greased");
+            TDialogService::AnswerMessage(platform::ui::mrOk); // the refusal
+            if (way == TWay::Close)
+                TDialogService::AnswerMessage(platform::ui::mrNo);
+            EXPECT_FALSE(way == TWay::Close ? holder->SaveOrDropUnsavedWork()
+                                            : e->TabChanging(e->MainContainer.get()));
+            EXPECT_EQ(0, TDialogService::PendingAnswers());
+            ASSERT_EQ(way == TWay::Close ? 2u : 1u, TDialogService::Shown().size());
+            EXPECT_EQ("Field 'FILENAME' must have a value", TDialogService::Shown()[0].text);
+            if (way == TWay::Close) {
+                EXPECT_EQ("The row being edited in \"" + e->Caption() +
+                              "\" cannot be saved.\r\nClose the program without it?",
+                          TDialogService::Shown()[1].text);
+            }
+            EXPECT_TRUE(e->EditMode());
+            EXPECT_TRUE(IsEditing(Main()->tb->State()));
+            EXPECT_EQ("Spring", Main()->tb->FieldByName("TITLE").AsString());
+            EXPECT_TRUE(IsEditing(notes->State()));
+            EXPECT_EQ("Greased", TypedNote());
+            EXPECT_EQ("Bolt", Title(bolt));
+            EXPECT_EQ(0, Objects("Spring"));
+            EXPECT_EQ(0, AllNotes());
+            e->CancelEdit();
+        }
 }
 
 // Another folder or another main tab takes the card with it: its typed
@@ -339,7 +489,7 @@ TEST_F(EditPaneRowsTest, ARefusedObjectStoresNoneOfItsCardsRows)
         EditObject(insert, "Spring");
         TypeNote("Greased");
         refuseObject = true;
-        EXPECT_THROW(e->PostEdit(), platform::base::Exception);
+        EXPECT_EQ("The object is refused.", PostEditError());
         EXPECT_TRUE(e->EditMode());
         EXPECT_EQ(0, AllNotes()) << "a card's row is stored without its object";
         EXPECT_EQ("Greased", TypedNote());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 using namespace orv::platform::data;
 using namespace orv::platform::data::testing;
@@ -179,6 +180,46 @@ TEST_F(DataSetTest, FailedPostStaysInEditState)
     ds.Cancel();
     EXPECT_EQ(Id(), 1);
     EXPECT_EQ(ds.RecordCount(), 1);
+}
+
+// The required-value check asked before a post: the fields the caller
+// names, as the post words it, writing nothing and leaving the row as it
+// is; outside edit there is nothing to check.
+TEST_F(DataSetTest, RequiredFieldsCheckedBeforeThePostAsItWouldCheckThem)
+{
+    ds.Open();
+    ds.FieldByName("NAME").SetRequired(true);
+    ds.CheckRequiredFields();
+    ds.Insert();
+    ds.FieldByName("QTY").SetAsFloat(2);
+    const struct
+    {
+        const char* what;
+        std::function<bool(const TField&)> asked;
+        const char* error;
+    } cases[] = {
+        {"all fields", {}, "Field 'ID' must have a value"},
+        {"the name only", [](const TField& f) { return f.FieldName() == "NAME"; }, "Field 'NAME' must have a value"},
+        {"neither", [](const TField& f) { return f.FieldName() == "QTY"; }, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string error;
+        try {
+            ds.CheckRequiredFields(c.asked);
+        } catch (const EDatabaseError& e) {
+            error = e.Message();
+        }
+        EXPECT_EQ(c.error, error);
+        EXPECT_EQ(ds.State(), TDataSetState::dsInsert);
+        EXPECT_EQ(ds.FieldByName("QTY").AsFloat(), 2);
+        EXPECT_EQ(ds.Writes, 0);
+    }
+    ds.FieldByName("ID").SetAsInteger(7);
+    ds.FieldByName("NAME").SetAsString("seven");
+    ds.CheckRequiredFields();
+    ds.Post();
+    EXPECT_EQ(ds.Writes, 1);
 }
 
 TEST_F(DataSetTest, EventsFireInOrder)
