@@ -3,7 +3,7 @@
 #include "accounting/TAccountTreeLoader.h"
 #include "accounting/TfrAccount.h"
 #include "core/Tdm.h"
-#include "objects/AskOnClose.h"
+#include "core/AskOnClose.h"
 #include "objects/KsControls.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/base/Exception.h"
@@ -138,7 +138,7 @@ TfmAccountProp::TfmAccountProp(TComponent* owner) : TfmT2Def(owner)
         SetModalResult(mrCancel);
         Close();
     });
-    m_ask = std::make_unique<objects::TAskOnClose>(*this, *btCancel, [this] { return m_ask->ControlsChanged(); },
+    m_ask = std::make_unique<core::TAskOnClose>(*this, *btCancel, [this] { return m_ask->ControlsChanged(); },
                                                    [this] {
                                                        Ok();
                                                        return ModalResult() == mrOk;

@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace orv::objects {
+namespace orv::core {
 class TAskOnClose;
 }
 namespace orv::platform::ui {
@@ -99,7 +99,7 @@ private:
     bool m_isNew = false;
     bool m_split = false; // the new account is the parent itself, moved below a copy
     int m_newAccount = 0;
-    std::unique_ptr<objects::TAskOnClose> m_ask;
+    std::unique_ptr<core::TAskOnClose> m_ask;
     bool m_updating = false;
 };
 

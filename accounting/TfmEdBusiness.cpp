@@ -1,7 +1,7 @@
 #include "accounting/TfmEdBusiness.h"
 
 #include "accounting/TfrAccount.h"
-#include "objects/AskOnClose.h"
+#include "core/AskOnClose.h"
 #include "objects/KsControls.h"
 #include "objects/KsEdits.h"
 #include "objects/SaveOrDrop.h"
@@ -128,7 +128,7 @@ TfmEdBusiness::TfmEdBusiness(TComponent* owner) : TfmT2Def(owner)
     cbAdd->SetItemIndex(AddInsert);
     cbBus->SetItemIndex(BusTransaction);
     // Save closes the window itself: nothing more to close then.
-    m_ask = std::make_unique<objects::TAskOnClose>(*this, *btCancel, [this] { return HasUnsavedWork(); }, [this] {
+    m_ask = std::make_unique<core::TAskOnClose>(*this, *btCancel, [this] { return HasUnsavedWork(); }, [this] {
         Save();
         return Visible();
     });

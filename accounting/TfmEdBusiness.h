@@ -18,7 +18,7 @@ class TDateTimePicker;
 class TGroupBox;
 }
 
-namespace orv::objects {
+namespace orv::core {
 class TAskOnClose;
 }
 
@@ -69,7 +69,7 @@ private:
     std::string TypedState() const;
 
     std::string m_shownState;
-    std::unique_ptr<objects::TAskOnClose> m_ask;
+    std::unique_ptr<core::TAskOnClose> m_ask;
 };
 
 } // namespace orv::accounting

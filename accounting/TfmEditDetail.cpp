@@ -3,7 +3,7 @@
 #include "accounting/LedgerService.h"
 #include "accounting/TfrAccount.h"
 #include "core/Tdm.h"
-#include "objects/AskOnClose.h"
+#include "core/AskOnClose.h"
 #include "objects/ExplorerWindow.h"
 #include "objects/KsControls.h"
 #include "objects/SaveOrDrop.h"
@@ -67,7 +67,7 @@ TfmEditDetail::TfmEditDetail(TComponent* owner) : TfmT2Def(owner)
                     fr->SetItem(n + 1, Obj[n]);
         });
     // Save closes the window itself: nothing more to close then.
-    m_ask = std::make_unique<objects::TAskOnClose>(*this, *btCancel, [this] { return HasUnsavedWork(); }, [this] {
+    m_ask = std::make_unique<core::TAskOnClose>(*this, *btCancel, [this] { return HasUnsavedWork(); }, [this] {
         Save();
         return Visible();
     });

@@ -15,7 +15,7 @@ class TBevel;
 class TButton;
 }
 
-namespace orv::objects {
+namespace orv::core {
 class TAskOnClose;
 }
 
@@ -66,7 +66,7 @@ protected:
 
 private:
     std::string m_shownState;
-    std::unique_ptr<objects::TAskOnClose> m_ask;
+    std::unique_ptr<core::TAskOnClose> m_ask;
 };
 
 } // namespace orv::accounting

@@ -2,7 +2,7 @@
 
 #include "config/rules/ConfigControls.h"
 #include "core/Tdm.h"
-#include "objects/AskOnClose.h"
+#include "core/AskOnClose.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/component/Strings.h"
 #include "platform/ui/Application.h"
@@ -74,7 +74,7 @@ TfmEditTableProp::TfmEditTableProp(TComponent* owner) : core::TfmT2Def(owner)
     mmNotes = Place<TMemo>(this, tsNotes, "mmNotes", 0, 0, 356, 212);
     mmNotes->SetAlign(alClient);
     AddOkCancel(this, 210, 258, [this] { btOKClick(); }, btOK, btCancel);
-    m_ask = std::make_unique<objects::TAskOnClose>(*this, *btCancel, [this] { return m_ask->ControlsChanged(); },
+    m_ask = std::make_unique<core::TAskOnClose>(*this, *btCancel, [this] { return m_ask->ControlsChanged(); },
                                                    [this] {
                                                        btOKClick();
                                                        return ModalResult() == mrOk;

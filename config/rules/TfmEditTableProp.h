@@ -19,7 +19,7 @@ class TPageControl;
 class TTabSheet;
 } // namespace orv::platform::ui
 
-namespace orv::objects {
+namespace orv::core {
 class TAskOnClose;
 }
 
@@ -63,7 +63,7 @@ public:
 
 private:
     TTableProperties m_loaded;
-    std::unique_ptr<objects::TAskOnClose> m_ask;
+    std::unique_ptr<core::TAskOnClose> m_ask;
 };
 
 // Shows the dialog modally; true when it was closed with "&OK".

@@ -3,7 +3,7 @@
 #include "config/tables/MasterService.h"
 #include "core/ColumnLength.h"
 #include "core/Tdm.h"
-#include "objects/AskOnClose.h"
+#include "core/AskOnClose.h"
 #include "platform/base/Text.h"
 #include "platform/data/ControlsGuard.h"
 #include "platform/data/DataSetRow.h"
@@ -37,7 +37,7 @@ TfmEditTableName::TfmEditTableName(component::TComponent* owner) : TForm(owner)
 {
     tr = std::make_unique<db::TIBTransaction>(core::dm ? core::dm->DB.get() : nullptr);
     CreateComponents();
-    m_ask = std::make_unique<objects::TAskOnClose>(*this, *btCancel, [this] { return Typed(); }, [this] {
+    m_ask = std::make_unique<core::TAskOnClose>(*this, *btCancel, [this] { return Typed(); }, [this] {
         btOKClick();
         return ModalResult() == mrOk;
     });

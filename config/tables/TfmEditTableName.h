@@ -32,7 +32,7 @@ class TPageControl;
 class TTabSheet;
 }
 
-namespace orv::objects {
+namespace orv::core {
 class TAskOnClose;
 }
 
@@ -104,7 +104,7 @@ private:
     void UndoSave(const std::vector<TStyleRow>& styles);
 
     std::unique_ptr<platform::db::TIBTransaction> tr;
-    std::unique_ptr<objects::TAskOnClose> m_ask;
+    std::unique_ptr<core::TAskOnClose> m_ask;
 };
 
 } // namespace orv::config::tables

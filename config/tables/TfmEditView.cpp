@@ -4,7 +4,7 @@
 #include "config/tables/ViewService.h"
 #include "core/ColumnLength.h"
 #include "core/Tdm.h"
-#include "objects/AskOnClose.h"
+#include "core/AskOnClose.h"
 #include "objects/explorer/TranslateScroll.h"
 #include "platform/base/Exception.h"
 #include "platform/base/Text.h"
@@ -30,7 +30,7 @@ ORV_IMPLEMENT_CLASS_NO_PROPS(TfmEditView, TForm)
 TfmEditView::TfmEditView(component::TComponent* owner) : TForm(owner)
 {
     CreateComponents();
-    m_ask = std::make_unique<objects::TAskOnClose>(*this, *btCancel, [this] { return Typed(); }, [this] {
+    m_ask = std::make_unique<core::TAskOnClose>(*this, *btCancel, [this] { return Typed(); }, [this] {
         // As OK, which a missing description keeps disabled.
         if (!btOK->Enabled()) {
             pc->SetActivePage(tsGeneral);

@@ -20,7 +20,7 @@ class TTabSheet;
 class TUpDown;
 }
 
-namespace orv::objects {
+namespace orv::core {
 class TAskOnClose;
 }
 
@@ -83,7 +83,7 @@ private:
 
     core::TNameIdList m_groups;
     core::TNameIdList m_styles; // beside cbStyle's entries after its blank
-    std::unique_ptr<objects::TAskOnClose> m_ask;
+    std::unique_ptr<core::TAskOnClose> m_ask;
 };
 
 } // namespace orv::config::tables

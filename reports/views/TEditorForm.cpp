@@ -2,7 +2,7 @@
 
 #include "reports/TfrMemoView.h"
 
-#include "objects/AskOnClose.h"
+#include "core/AskOnClose.h"
 
 #include "platform/base/Text.h"
 #include "platform/component/Strings.h"
@@ -72,7 +72,7 @@ TEditorForm::TEditorForm(TComponent* owner) : TForm(owner)
     };
     OnKeyDown.Set(keys);
     M1->OnKeyDown.Set(keys);
-    m_ask = std::make_unique<objects::TAskOnClose>(*this, *Button2, [this] { return m_ask->ControlsChanged(); },
+    m_ask = std::make_unique<core::TAskOnClose>(*this, *Button2, [this] { return m_ask->ControlsChanged(); },
                                                    [this] {
                                                        SetModalResult(mrOk);
                                                        return true;

@@ -18,7 +18,7 @@ class TStrings;
 namespace orv::platform::base {
 class TStringList;
 }
-namespace orv::objects {
+namespace orv::core {
 class TAskOnClose;
 }
 namespace orv::platform::data {
@@ -47,7 +47,7 @@ protected:
     void Activate() override;
 
 private:
-    std::unique_ptr<objects::TAskOnClose> m_ask;
+    std::unique_ptr<core::TAskOnClose> m_ask;
 };
 
 // Each opens a new editor modally and gives its modal result.

@@ -1,5 +1,7 @@
 #include "repository/sqledit/TSQLEditForm.h"
 
+#include "core/AskOnClose.h"
+
 #include "platform/component/Object.h"
 #include "platform/editor/SourceEdit.h"
 #include "platform/ui/Application.h"
@@ -102,7 +104,6 @@ TSQLEditForm::TSQLEditForm(TComponent* owner, TableNamesCallback tableNames, Fie
     btCancel = button(pnBottom, "Cancel", nullptr);
     btCancel->SetBounds(364, 6, 75, 25);
     btCancel->SetModalResult(mrCancel);
-    btCancel->SetCancel(true);
     btOK = button(pnBottom, "&OK", nullptr);
     btOK->SetBounds(284, 6, 75, 25);
     btOK->SetModalResult(mrOk);
@@ -163,6 +164,12 @@ TSQLEditForm::TSQLEditForm(TComponent* owner, TableNamesCallback tableNames, Fie
     lbSQL->SetFocusControl(SQLMemo);
     lbFields->SetFocusControl(FieldList);
 
+    m_ask = std::make_unique<core::TAskOnClose>(*this, *btCancel, [this] { return SQLText() != m_shownSQL; },
+                                                [this] {
+                                                    SetModalResult(mrOk);
+                                                    return true;
+                                                });
+
     m_pickup = new TTimer(this);
     m_pickup->SetEnabled(false);
     m_pickup->SetInterval(50);
@@ -198,6 +205,8 @@ void TSQLEditForm::SetSQLText(const std::string& text)
 void TSQLEditForm::DoShow()
 {
     TForm::DoShow();
+    // Typing is what changes the text from here on, the list buttons too.
+    m_shownSQL = SQLText();
     if (!m_thread)
         StartPopulate();
 }

@@ -24,6 +24,9 @@ class TSplitter;
 namespace orv::platform::os {
 class TTimer;
 }
+namespace orv::core {
+class TAskOnClose;
+}
 
 namespace orv::repository {
 
@@ -52,7 +55,8 @@ private:
 
 // The window that edits an SQL text with the table and field lists beside
 // it. The table list is filled on a worker thread, so the window shows at
-// once; the results reach the lists on the window's own thread.
+// once; the results reach the lists on the window's own thread. X and Esc
+// ask about a changed text; the Cancel button drops it.
 class TSQLEditForm : public platform::ui::TForm
 {
     ORV_CLASS(TSQLEditForm, platform::ui::TForm)
@@ -110,6 +114,8 @@ private:
     platform::editor::TSynSQLHighlighter m_highlighter;
     std::unique_ptr<TPopulateThread> m_thread;
     platform::os::TTimer* m_pickup = nullptr;
+    std::unique_ptr<core::TAskOnClose> m_ask;
+    std::string m_shownSQL;
     std::mutex m_mutex;
     platform::base::TStringList m_loadedTables;
     platform::base::TStringList m_loadedFields;

@@ -2,6 +2,8 @@
 
 // Small helpers that lay the designer's dialogs out control by control.
 
+#include "core/AskOnClose.h"
+
 #include "platform/ui/Buttons.h"
 #include "platform/ui/Containers.h"
 #include "platform/ui/Edits.h"
@@ -9,6 +11,8 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Lists.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 
 namespace orv::reports::designer::kit {
@@ -75,6 +79,16 @@ inline void OkCancel(TForm* f, int width, int height, TButton*& ok, TButton*& ca
     cancel->SetCaption("Cancel");
     cancel->SetCancel(true);
     cancel->SetModalResult(mrCancel);
+}
+
+// X and Esc ask about what was typed (Yes is OK); the Cancel button drops
+// it. The dialog calls Remember once it shows what it edits.
+inline std::unique_ptr<core::TAskOnClose> AskOnClose(TForm* f, TButton* cancel, std::function<bool()> typed)
+{
+    return std::make_unique<core::TAskOnClose>(*f, *cancel, std::move(typed), [f] {
+        f->SetModalResult(mrOk);
+        return true;
+    });
 }
 
 } // namespace orv::reports::designer::kit

@@ -194,7 +194,10 @@ TfrPgoptForm::TfrPgoptForm(TComponent* owner) : TForm(owner)
     CB1 = Check(this, options, "CB1", "Print to previous page", 10, 20);
     CB5 = Check(this, options, "CB5", "Stretch to print area", 10, 44);
     CB3 = Check(this, options, "CB3", "Unlimited height", 10, 68);
+    m_ask = AskOnClose(this, bCancel, [this] { return m_ask->ControlsChanged(); });
 }
+
+TfrPgoptForm::~TfrPgoptForm() = default;
 
 void TfrPgoptForm::SetValues(const TfrPageOptionsValues& v)
 {
@@ -237,6 +240,7 @@ void TfrPgoptForm::SetValues(const TfrPageOptionsValues& v)
     E6->SetText(v.Bottom);
     E7->SetText(v.Columns);
     E8->SetText(v.Gap);
+    m_ask->Remember();
 }
 
 TfrPageOptionsValues TfrPgoptForm::Values() const

@@ -7,6 +7,7 @@
 #include "reports/TfrReport.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ class TComboBox;
 class TEdit;
 class TRadioButton;
 } // namespace orv::platform::ui
+
+namespace orv::core {
+class TAskOnClose;
+}
 
 namespace orv::reports::designer {
 
@@ -52,6 +57,7 @@ class TfrPgoptForm : public platform::ui::TForm
 
 public:
     explicit TfrPgoptForm(platform::component::TComponent* owner);
+    ~TfrPgoptForm() override;
 
     void SetValues(const TfrPageOptionsValues& v);
     TfrPageOptionsValues Values() const;
@@ -68,6 +74,7 @@ private:
     // What the paper and source lists stand for, item by item: the printer
     // layer's, then the custom size, then the page's own when not listed.
     std::vector<TfrPaperName> m_papers, m_bins;
+    std::unique_ptr<core::TAskOnClose> m_ask;
 };
 
 // Runs the dialog on the page; true when it was confirmed and applied.

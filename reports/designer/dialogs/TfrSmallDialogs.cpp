@@ -114,7 +114,10 @@ TfrFmtForm::TfrFmtForm(TComponent* owner) : TForm(owner)
         if (i >= 0)
             FormatEdit->SetText(Pictures->Items()->List()[i]);
     });
+    m_ask = AskOnClose(this, bCancel, [this] { return m_ask->ControlsChanged(); });
 }
+
+TfrFmtForm::~TfrFmtForm() = default;
 
 void TfrFmtForm::FillPictures()
 {
@@ -139,6 +142,7 @@ void TfrFmtForm::SetFormat(const std::string& format)
     Category->SetItemIndex(category);
     FillPictures();
     FormatEdit->SetText(format);
+    m_ask->Remember();
 }
 
 std::string TfrFmtForm::Format() const { return FormatEdit->Text(); }
@@ -324,6 +328,16 @@ TfrPictureEditorForm::TfrPictureEditorForm(TComponent* owner) : TForm(owner)
             Load(name);
     });
     bClear->OnClick.Set([this](platform::component::TObject*) { Clear(); });
+    m_ask = AskOnClose(this, bCancel,
+                       [this] { return int(Picture.ImageKind) != m_shownKind || Picture.Data != m_shownData; });
+}
+
+TfrPictureEditorForm::~TfrPictureEditorForm() = default;
+
+void TfrPictureEditorForm::RememberShown()
+{
+    m_shownKind = int(Picture.ImageKind);
+    m_shownData = Picture.Data;
 }
 
 void TfrPictureEditorForm::Load(const std::string& fileName)
@@ -372,6 +386,7 @@ bool RunPictureEditor(TfrPictureView* view)
     form->Picture.Assign(&view->Picture);
     form->Picture.ImageKind = view->Picture.ImageKind;
     form->Picture.Data = view->Picture.Data;
+    form->RememberShown();
     if (form->ShowModal() != mrOk)
         return false;
     view->Picture.ImageKind = form->Picture.ImageKind;

@@ -9,6 +9,7 @@
 #include "reports/TfrView.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,10 @@ class TImage;
 class TListBox;
 class TPanel;
 } // namespace orv::platform::ui
+
+namespace orv::core {
+class TAskOnClose;
+}
 
 namespace orv::reports {
 class TfrReport;
@@ -52,6 +57,7 @@ class TfrFmtForm : public platform::ui::TForm
 
 public:
     explicit TfrFmtForm(platform::component::TComponent* owner);
+    ~TfrFmtForm() override;
     std::string Format() const;
     void SetFormat(const std::string& format);
 
@@ -62,6 +68,7 @@ public:
 
 private:
     void FillPictures();
+    std::unique_ptr<core::TAskOnClose> m_ask;
 };
 std::optional<std::string> RunFormatDialog(const std::string& format);
 
@@ -120,9 +127,12 @@ class TfrPictureEditorForm : public platform::ui::TForm
 
 public:
     explicit TfrPictureEditorForm(platform::component::TComponent* owner);
+    ~TfrPictureEditorForm() override;
     TfrPicture Picture;
     void Load(const std::string& fileName);
     void Clear();
+    // The picture as it is now is what X and Esc compare with.
+    void RememberShown();
 
     platform::ui::TImage* Image1 = nullptr;
     platform::ui::TButton *bLoad = nullptr, *bClear = nullptr;
@@ -130,6 +140,9 @@ public:
 
 private:
     void ShowPicture();
+    std::unique_ptr<core::TAskOnClose> m_ask;
+    int m_shownKind = 0;
+    std::string m_shownData;
 };
 bool RunPictureEditor(TfrPictureView* view);
 

@@ -15,6 +15,7 @@
 #include "schema/testing/SchemaFixture.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -144,6 +145,73 @@ TEST(SQLEditFormTest, HelpOpensTheEditorsOwnTopic)
     Application().SetHelpFile("");
 }
 
+// X and Esc ask "Save data changes?" about a changed text: Yes takes it as
+// OK does, No drops it, Cancel keeps the window with the text; an unchanged
+// text closes without a question, and the Cancel button drops without one.
+TEST(SQLEditFormTest, XAndEscAskAboutAChangedText)
+{
+    const auto x = [](TSQLEditForm& f) { f.Close(); };
+    const auto esc = [](TSQLEditForm& f) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(f.SQLMemo->Widget(), &press);
+    };
+    const auto addTable = [](TSQLEditForm& f) {
+        f.WaitForPopulate();
+        f.SQLMemo->SetSelStart(8);
+        f.AddTable();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(TSQLEditForm&)> type; // nullptr: the text as shown
+        std::function<void(TSQLEditForm&)> leave;
+        std::vector<TModalResult> answers;
+        TModalResult result;
+        const char* sql; // what the caller holds afterwards
+        bool asked;
+    } cases[] = {
+        {"nothing typed, X", nullptr, x, {}, mrCancel, "select 1", false},
+        {"nothing typed, Esc", nullptr, esc, {}, mrCancel, "select 1", false},
+        {"a table added, Esc, Yes", addTable, esc, {mrYes}, mrOk, "select 1 from CUSTOMER", true},
+        {"typed, X, Yes", [](TSQLEditForm& f) { f.SetSQLText("kept"); }, x, {mrYes}, mrOk, "kept", true},
+        {"typed, Esc, No", [](TSQLEditForm& f) { f.SetSQLText("dropped"); }, esc, {mrNo}, mrCancel, "select 1",
+         true},
+        {"typed, X, No", [](TSQLEditForm& f) { f.SetSQLText("dropped"); }, x, {mrNo}, mrCancel, "select 1", true},
+        {"typed, Cancel button", [](TSQLEditForm& f) { f.SetSQLText("dropped"); },
+         [](TSQLEditForm& f) { f.btCancel->Click(); }, {}, mrCancel, "select 1", false},
+        {"typed and typed back, X", [](TSQLEditForm& f) { f.SetSQLText("select 1"); }, x, {}, mrCancel, "select 1",
+         false},
+        {"typed, X, Cancel keeps the window; then OK", [](TSQLEditForm& f) { f.SetSQLText("stays"); },
+         [](TSQLEditForm& f) {
+             EXPECT_FALSE(f.CloseQuery());
+             EXPECT_EQ("stays", f.SQLText());
+             f.btOK->Click();
+         },
+         {mrCancel}, mrOk, "stays", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TDialogService::Reset();
+        for (TModalResult a : c.answers)
+            TDialogService::AnswerMessage(a);
+        std::string sql = "select 1";
+        TCustomForm::AnswerModal([&](TCustomForm& f) {
+            auto& form = static_cast<TSQLEditForm&>(f);
+            if (c.type)
+                c.type(form);
+            c.leave(form);
+        });
+        EXPECT_EQ(c.result == mrOk, EditSQL(sql, MemoryTables(), MemoryFields()));
+        EXPECT_EQ(c.sql, sql);
+        EXPECT_EQ(0, TDialogService::PendingAnswers());
+        EXPECT_EQ(c.asked, !TDialogService::Shown().empty());
+        if (c.asked && !TDialogService::Shown().empty()) {
+            EXPECT_EQ("Save data changes?", TDialogService::Shown().front().text);
+        }
+    }
+    TDialogService::Reset();
+}
+
 class SQLEditDatabaseTest : public schema::test::SchemaTest
 {
 };
@@ -183,7 +251,7 @@ TEST_F(SQLEditDatabaseTest, ListsComeFromTheDatabaseOnAStatementOfTheirOwn)
     // Cancel leaves the text alone; the string-list entry writes back on OK.
     TCustomForm::AnswerModal([](TCustomForm& f) {
         static_cast<TSQLEditForm&>(f).SetSQLText("changed");
-        f.SetModalResult(mrCancel);
+        static_cast<TSQLEditForm&>(f).btCancel->Click();
     });
     EXPECT_FALSE(EditSQL(sql, nullptr, nullptr));
     EXPECT_EQ("select ID from KSN$REGTREE", sql);

@@ -1,4 +1,4 @@
-#include "objects/AskOnClose.h"
+#include "core/AskOnClose.h"
 
 #include "platform/ui/Buttons.h"
 #include "platform/ui/ComCtrls.h"
@@ -11,7 +11,7 @@
 #include <charconv>
 #include <utility>
 
-namespace orv::objects {
+namespace orv::core {
 
 using namespace orv::platform;
 using namespace orv::platform::ui;
@@ -116,4 +116,4 @@ std::string TypedControls(const TWinControl& root)
     return out;
 }
 
-} // namespace orv::objects
+} // namespace orv::core

@@ -11,7 +11,7 @@ class TCustomForm;
 class TWinControl;
 } // namespace orv::platform::ui
 
-namespace orv::objects {
+namespace orv::core {
 
 // The one rule for a window that edits stored data: the title bar's X and
 // Esc ask "Save data changes?" when something was typed (Yes does what OK
@@ -56,4 +56,4 @@ private:
 // combo boxes, check and radio boxes), as one text.
 std::string TypedControls(const platform::ui::TWinControl& root);
 
-} // namespace orv::objects
+} // namespace orv::core
