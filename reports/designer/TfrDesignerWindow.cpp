@@ -794,7 +794,11 @@ void TfrDesignerWindow::KeyDown(int& key, unsigned shift)
     m_designer->ScrollX = ScrollBox1->HorzPosition();
     m_designer->ScrollY = ScrollBox1->VertPosition();
     m_designer->KeyDown(key, shift, focus);
+    // A key the designer leaves to the font-name box is typing: the box
+    // keeps its text until Enter or leaving it applies the name.
+    m_keepFontName = focus == kfFontName && key != 0;
     UpdateControls();
+    m_keepFontName = false;
     UpdateTabs();
 }
 

@@ -190,6 +190,7 @@ private:
     // from a report's preview): it is the open one again when this goes.
     platform::component::TComponentPtr<TfrDesignerWindow> m_previousWindow;
     bool m_updating = false;
+    bool m_keepFontName = false;
     bool m_helpTool = false;
     bool m_helpFileSet = false;
     // The button of the last press on the surface: a double click is that

@@ -580,7 +580,7 @@ void TfrDesignerWindow::UpdateControls()
         Button(lines[i])->SetDown(bar.FrameLine[i]);
     if (C4->Text() != bar.FrameWidth)
         C4->SetText(bar.FrameWidth);
-    if (C2->Text() != bar.FontName)
+    if (!m_keepFontName && C2->Text() != bar.FontName)
         C2->SetText(bar.FontName);
     if (C3->Text() != bar.FontSize)
         C3->SetText(bar.FontSize);

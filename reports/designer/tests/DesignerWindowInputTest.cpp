@@ -199,3 +199,60 @@ TEST_F(DesignerWindowTest, AReleaseUpdatesOnlyWhatItsDragChanged)
 }
 
 } // namespace orv::reports::designer::test
+
+namespace orv::reports::designer::test {
+
+// Keys typed into the font-name box are the box's: the window's key map,
+// which sees them first, leaves the typed text alone, and Enter gives the
+// memo the name typed (a known font may complete it as it is typed).
+TEST_F(DesignerWindowTest, TheFontNameBoxKeepsWhatIsTyped)
+{
+    TfrMemoView* memo = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 24, "'A'");
+    memo->Font.Name = "Courier New";
+    OpenWindow();
+    window->Widget()->activateWindow();
+    QApplication::processEvents();
+    TfrDesignerForm& d = window->Designer();
+    d.SelectByName("Memo1");
+    ASSERT_TRUE(memo->IsSelected());
+    ASSERT_EQ(window->C2->Text(), "Courier New");
+    auto* edit = static_cast<QComboBox*>(window->C2->Widget())->lineEdit();
+    auto type = [&](const std::string& keys) {
+        for (char ch : keys) {
+            const QString text(QChar::fromLatin1(ch));
+            QKeyEvent press(QEvent::KeyPress, QKeySequence(text.toUpper())[0].key(), Qt::NoModifier, text);
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        }
+    };
+    auto enter = [&] {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    };
+    const struct
+    {
+        const char* typed;
+        const char* shown; // what the box shows before Enter
+        const char* font;  // the memo's font after Enter
+    } cases[] = {
+        {"Tah", "Tahoma", "Tahoma"},
+        {"Arial", "Arial", "Arial"},
+        {"Ar", "Arial", "Arial"},
+        {"Mono", "Mono", "Mono"},
+        {"Cou", "Courier New", "Courier New"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        window->C2->SetFocus();
+        ASSERT_TRUE(window->C2->Focused());
+        edit->selectAll();
+        type(c.typed);
+        EXPECT_EQ(window->C2->Text(), c.shown);
+        EXPECT_EQ(edit->text().toStdString().substr(0, std::string(c.typed).size()), c.typed)
+            << "the keys typed lead the box's text";
+        enter();
+        EXPECT_EQ(memo->Font.Name, c.font);
+        EXPECT_EQ(window->C2->Text(), c.font) << "the box shows the memo's font";
+    }
+}
+
+} // namespace orv::reports::designer::test
