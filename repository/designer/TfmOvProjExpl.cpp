@@ -24,6 +24,8 @@
 #include "repository/designer/ProjExplInternal.h"
 #include "repository/designer/RepositoryExchange.h"
 
+#include <algorithm>
+
 namespace orv::repository::designer {
 
 using namespace orv::platform;
@@ -224,7 +226,12 @@ void TfmOvProjExpl::CreateComponents()
     Splitter1->SetTop(ClientHeight() - 150);
 
     for (TSplitter* splitter : {Splitter1, Splitter2})
-        splitter->OnMoved.Set([this](TObject*) { NotePlacementChanged(); });
+        splitter->OnMoved.Set([this](TObject*) {
+            NoteBottomShare();
+            NotePlacementChanged();
+        });
+    OnResize.Set([this](TObject*) { FitBottomPanel(); });
+    FitBottomPanel();
 
     for (TTreeView* tree : {tvMain, tvProj}) {
         tree->OnExpanding.Set([this](TObject*, TTreeNode* node, bool&) { ExpandNode(node); });
@@ -591,6 +598,32 @@ void TfmOvProjExpl::DoShow()
     auto size = [&](int index, int current) { return core::TFormsControl::PlacementItem(placement, index, current); };
     pcMain->SetWidth(size(5, pcMain->Width()));
     pnBottom->SetHeight(size(6, pnBottom->Height()));
+    NoteBottomShare();
+}
+
+void TfmOvProjExpl::FitBottomPanel()
+{
+    const int client = ClientHeight();
+    if (m_fitting || client <= 0)
+        return;
+    // The trees above keep room for a few nodes, the panel for a few rows.
+    const int height = std::clamp(static_cast<int>(m_bottomShare * client + 0.5), std::min(60, client / 2),
+                                  std::max(std::min(60, client / 2), client - 120));
+    if (height == pnBottom->Height())
+        return;
+    // Grown or shrunk at its top edge, so that it stays between the
+    // splitter and the status bar, which stack by position.
+    m_fitting = true;
+    const int top = pnBottom->Top() + pnBottom->Height() - height;
+    Splitter1->SetTop(top - Splitter1->Height());
+    pnBottom->SetBounds(pnBottom->Left(), top, pnBottom->Width(), height);
+    m_fitting = false;
+}
+
+void TfmOvProjExpl::NoteBottomShare()
+{
+    if (ClientHeight() > 0)
+        m_bottomShare = static_cast<double>(pnBottom->Height()) / ClientHeight();
 }
 
 bool TfmOvProjExpl::SaveOrDropUnsavedWork()

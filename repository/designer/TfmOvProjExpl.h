@@ -202,6 +202,9 @@ private:
     platform::ui::TTreeView* ItemTree(platform::ui::TControl* source) const;
     platform::ui::TMenuItem* MenuItem(platform::ui::TPopupMenu* menu, const std::string& caption,
                                       platform::ui::TAction* action = nullptr);
+    // The bottom panel's height as its share of the window's.
+    void FitBottomPanel();
+    void NoteBottomShare();
 
     TIBaseRPSLoader* m_store;
     std::shared_ptr<IDesignClassLoader> m_repository;
@@ -216,6 +219,11 @@ private:
     std::vector<platform::ui::TTreeView*> m_itemDragSources;
     std::vector<platform::ui::TMenuItem*> m_separators;
     bool m_closing = false;
+    // The bottom panel (the lock list and the table frames, which hold
+    // grids) keeps this share of the window's height as the window is
+    // sized or maximized; the splitter sets it.
+    double m_bottomShare = 0.55;
+    bool m_fitting = false;
 };
 
 // The one System Designer, nullptr until made.

@@ -261,6 +261,30 @@ TEST_F(DesignerWindowTest, OnlyTheFirstRepositoryOpensItsRoots)
     }
 }
 
+// The bottom panel holds the table frames' grids: it opens with a good share
+// of the window's height, keeps that share as the window is sized or
+// maximized, and the share the splitter gives it.
+TEST_F(DesignerWindowTest, TheBottomPanelKeepsItsShareOfTheHeight)
+{
+    const auto share = [&] { return double(window->pnBottom->Height()) / window->ClientHeight(); };
+    EXPECT_NEAR(0.55, share(), 0.01) << window->pnBottom->Height() << " of " << window->ClientHeight();
+    const int trees = window->ClientHeight() - window->pnBottom->Height();
+    EXPECT_GE(trees, 120) << "the trees keep room above the panel";
+    window->SetBounds(0, 0, 1280, 1000);
+    EXPECT_NEAR(0.55, share(), 0.01) << "maximized or sized, the grids get the room";
+    EXPECT_GE(window->pnBottom->Height(), 500);
+    // Still stacked: splitter, panel, status bar.
+    EXPECT_EQ(window->Splitter1->Top() + window->Splitter1->Height(), window->pnBottom->Top());
+    EXPECT_EQ(window->pnBottom->Top() + window->pnBottom->Height(), window->StatusBar->Top());
+    window->Splitter1->MoveBy(window->ClientHeight() / 10);
+    const double moved = share();
+    EXPECT_NEAR(0.45, moved, 0.02);
+    window->SetBounds(0, 0, 900, 600);
+    EXPECT_NEAR(moved, share(), 0.01) << "the splitter's share stays";
+    window->SetBounds(0, 0, 900, 200);
+    EXPECT_GE(window->ClientHeight() - window->pnBottom->Height(), 60) << "a small window keeps the trees in sight";
+}
+
 // The lock list dates follow the user's short date and long time formats.
 TEST_F(DesignerWindowTest, LockListDatesFollowTheUsersFormats)
 {
