@@ -742,7 +742,10 @@ void TfrDesignerWindow::SavePlaces()
     for (int i = 1; i <= 6; ++i)
         places.push_back({"Panel" + std::to_string(i), Panel[i]->Visible(), false, Panel[i]->Left(),
                           Panel[i]->Top(), Panel[i]->Width(), Panel[i]->Height()});
-    places.push_back({"Window", true, false, Left(), Top(), Width(), Height()});
+    // A prepared page's window stands beside the inspector for that edit
+    // only: the place stored is the report designer's own.
+    if (m_designer->ReportMode)
+        places.push_back({"Window", true, false, Left(), Top(), Width(), Height()});
     SaveToolbarPlaces(places);
 }
 

@@ -236,6 +236,38 @@ TEST_F(PreparedPageEditTest, TheInspectorTickedIsAnInspectorInSight)
     }
 }
 
+// The page's designer stands beside the inspector for its edit only: the
+// report designer opened next comes back where it was itself placed.
+TEST_F(PreparedPageEditTest, TheReportDesignerKeepsItsOwnPlace)
+{
+    TfrDesignerHost host;
+    {
+        TfrDesignerWindow designer(nullptr, report.get(), &host, true);
+        designer.Show();
+        designer.SetBounds(300, 200, 900, 600);
+        designer.Hide();
+    }
+    repository::designer::CreatePropertyInspector();
+    repository::designer::ShowPropertyInspector();
+    repository::designer::PropertyInspector()->SetBounds(0, 0, 200, 328);
+    platform::print::TPreviewWindow& preview = Preview();
+    bool answered = false;
+    TCustomForm::AnswerModal([&](TCustomForm& form) {
+        answered = true;
+        auto& window = dynamic_cast<TfrDesignerWindow&>(form);
+        // Where it stands for this edit (beside the inspector or moved).
+        window.SetBounds(250, 40, 700, 500);
+        window.Button("ExitB")->Click();
+    });
+    preview.EditPage();
+    ASSERT_TRUE(answered);
+    TfrDesignerWindow designer(nullptr, report.get(), &host, true);
+    EXPECT_EQ(designer.Left(), 300);
+    EXPECT_EQ(designer.Top(), 200);
+    EXPECT_EQ(designer.Width(), 900);
+    EXPECT_EQ(designer.Height(), 600);
+}
+
 // Without a change the report asks nothing and the page stays as it was.
 TEST_F(PreparedPageEditTest, ClosingWithoutAChangeAsksNothing)
 {
