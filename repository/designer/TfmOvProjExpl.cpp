@@ -3,7 +3,6 @@
 #include "core/TFormsControl.h"
 #include "core/TKsRegistry.h"
 #include "core/Tdm.h"
-#include "platform/base/DateTimeFormat.h"
 #include "platform/base/Exception.h"
 #include "platform/base/FormatText.h"
 #include "platform/base/Text.h"
@@ -533,8 +532,9 @@ void TfmOvProjExpl::RefreshLockList()
         for (; !cursor->Eof(); cursor->Next()) {
             TListItem* item = gdLock->Items().Add();
             item->SetCaption(cursor->ReadString("NAME"));
-            // The user's short date and long time.
-            item->AddSubItem(base::FormatDateTime("ddddd tt", cursor->ReadFloat("USDATE")));
+            // The program's date and time, as the history and every other
+            // window show them, whatever the machine's own formats are.
+            item->AddSubItem(base::DateTimeToStr(cursor->ReadFloat("USDATE")));
             m_lockRoots.push_back(cursor->ReadString("ROOTCLASS"));
         }
     }

@@ -285,8 +285,9 @@ TEST_F(DesignerWindowTest, TheBottomPanelKeepsItsShareOfTheHeight)
     EXPECT_GE(window->ClientHeight() - window->pnBottom->Height(), 60) << "a small window keeps the trees in sight";
 }
 
-// The lock list dates follow the user's short date and long time formats.
-TEST_F(DesignerWindowTest, LockListDatesFollowTheUsersFormats)
+// The lock list dates are in the program's date format, as in the history
+// and every other window, not in the machine's short date and long time.
+TEST_F(DesignerWindowTest, LockListDatesShowTheProgramsDateFormat)
 {
     base::TFormatSettings& formats = base::FormatSettings();
     const base::TFormatSettings saved = formats;
@@ -297,7 +298,7 @@ TEST_F(DesignerWindowTest, LockListDatesFollowTheUsersFormats)
     window->RefreshLockList();
     formats = saved;
     ASSERT_EQ(1, window->gdLock->Items().Count());
-    EXPECT_EQ("2025-12-09 15.04.05", window->gdLock->Items().Item(0)->SubItems()[0]);
+    EXPECT_EQ("09.12.2025 15:04:05", window->gdLock->Items().Item(0)->SubItems()[0]);
 }
 
 // The session's image list gives project nodes a project's picture (once
