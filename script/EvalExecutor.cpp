@@ -4,6 +4,7 @@
 
 #include "script/EvalCache.h"
 #include "script/EvalExecutorHelpers.h"
+#include "script/ScriptStack.h"
 
 #include <algorithm>
 
@@ -475,6 +476,11 @@ void TSystemEval::RunDeclaration(TEvalState& s, const TEvalSourceCache::TLine& l
 
 void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& result)
 {
+    // The outermost run moves to the script stack, and all it nests with it.
+    if (!detail::onScriptStack) [[unlikely]] {
+        OnScriptStack([&] { Execute(source, frame, result); });
+        return;
+    }
     ErrorPositioned = false;
     result = TEvalValue();
     TEvalState s;
