@@ -474,11 +474,18 @@ void TSystemEval::RunDeclaration(TEvalState& s, const TEvalSourceCache::TLine& l
     s.Cur = d.EndCur;
 }
 
+// Out of line: the runs that nest pay nothing for the switch.
+[[gnu::noinline, gnu::cold]] static void ExecuteOnScriptStack(TSystemEval& e, TEvalSource& source,
+                                                               TEvalFrame* frame, TEvalValue& result)
+{
+    OnScriptStack([&] { e.Execute(source, frame, result); });
+}
+
 void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& result)
 {
     // The outermost run moves to the script stack, and all it nests with it.
     if (!detail::onScriptStack) [[unlikely]] {
-        OnScriptStack([&] { Execute(source, frame, result); });
+        ExecuteOnScriptStack(*this, source, frame, result);
         return;
     }
     ErrorPositioned = false;

@@ -14,7 +14,7 @@
 namespace orv::script {
 
 namespace detail {
-thread_local bool onScriptStack = false;
+constinit thread_local bool onScriptStack = false;
 } // namespace detail
 
 namespace {

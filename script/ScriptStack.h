@@ -14,7 +14,7 @@ namespace orv::script {
 namespace detail {
 // Set while a run of the thread is under way on its script stack (or on
 // the thread's own stack where no script stack could be had).
-extern thread_local bool onScriptStack;
+extern constinit thread_local bool onScriptStack;
 void SwitchToScriptStack(void (*work)(void*), void* arg);
 } // namespace detail
 
