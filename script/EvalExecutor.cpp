@@ -4,6 +4,7 @@
 
 #include "script/EvalCache.h"
 #include "script/EvalExecutorHelpers.h"
+#include "script/ScriptStack.h"
 
 #include <algorithm>
 
@@ -473,8 +474,20 @@ void TSystemEval::RunDeclaration(TEvalState& s, const TEvalSourceCache::TLine& l
     s.Cur = d.EndCur;
 }
 
+// Out of line: the runs that nest pay nothing for the switch.
+[[gnu::noinline, gnu::cold]] static void ExecuteOnScriptStack(TSystemEval& e, TEvalSource& source,
+                                                               TEvalFrame* frame, TEvalValue& result)
+{
+    OnScriptStack([&] { e.Execute(source, frame, result); });
+}
+
 void TSystemEval::Execute(TEvalSource& source, TEvalFrame* frame, TEvalValue& result)
 {
+    // The outermost run moves to the script stack, and all it nests with it.
+    if (!detail::onScriptStack) [[unlikely]] {
+        ExecuteOnScriptStack(*this, source, frame, result);
+        return;
+    }
     ErrorPositioned = false;
     result = TEvalValue();
     TEvalState s;

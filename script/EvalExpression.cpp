@@ -570,9 +570,10 @@ void TSystemEval::CallLabelled(TEvalState& s, const std::string& name, bool bare
 void TSystemEval::LabelCallError(TEvalState& s, const std::string& name, bool bareName, Exception& e)
 {
     if (ErrorPositioned) {
-        // One label per calling level, outermost first; past a screenful
-        // the levels between the innermost and the outermost are counted.
-        constexpr int KeptLabels = 10;
+        // One label per calling level, outermost first. A chain longer than
+        // a screen holds (a runaway's, up to the bound of nested runs) keeps
+        // its innermost and outermost labels and counts those between.
+        constexpr int KeptLabels = 20;
         TLabelChain& c = m_labels;
         if (e.Message() != c.message) {
             c.inner = e.Message();

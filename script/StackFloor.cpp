@@ -1,5 +1,7 @@
 #include "script/StackFloor.h"
 
+#include "script/ScriptStack.h"
+
 #include <pthread.h>
 
 #include <algorithm>
@@ -22,6 +24,15 @@ struct TFloors
     const char* stop;
 };
 
+// Room to raise the error, unwind and label it, whatever one level of
+// nesting between two checks takes in this build, including a native call
+// made there (a message box, a statement through the database engine), and
+// for the debugger's stop at the error.
+std::size_t Reserve(std::size_t size)
+{
+    return std::min(size / 4, std::size_t(2 * MiB));
+}
+
 TFloors MeasureFloors()
 {
     // Where this thread's stack stands now, as a number: the floor is
@@ -40,11 +51,7 @@ TFloors MeasureFloors()
         const auto floor = reinterpret_cast<const char*>(top - FallbackRoom);
         return {floor, floor};
     }
-    // Room to raise the error, unwind and label it, whatever one level of
-    // nesting between two checks takes in this build, including a native
-    // call made there (a message box, a statement through the database
-    // engine), and for the debugger's stop at the error.
-    const std::size_t reserve = std::min(size / 4, std::size_t(2 * MiB));
+    const std::size_t reserve = Reserve(size);
     const std::size_t room = top - begin;
     if (room <= reserve) {
         const auto floor = reinterpret_cast<const char*>(top);
@@ -54,8 +61,15 @@ TFloors MeasureFloors()
     return {reinterpret_cast<const char*>(top - used), reinterpret_cast<const char*>(top - used - reserve / 2)};
 }
 
-const TFloors& Floors()
+TFloors Floors()
 {
+    const char* low = nullptr;
+    std::size_t size = 0;
+    if (CurrentScriptStack(low, size)) {
+        const std::size_t reserve = Reserve(size);
+        return {low + reserve, low + reserve / 2};
+    }
+    // the thread's own stack, where no script stack could be had
     thread_local const TFloors floors = MeasureFloors();
     return floors;
 }

@@ -67,18 +67,18 @@ protected:
     }
 
     // The message of the runaway's error, checked for what every runaway
-    // gives: the guard's error innermost, ten labels on each side of the
+    // gives: the guard's error innermost, twenty labels on each side of the
     // levels counted between them; the count of levels left out.
     int Check(const TRunaway& r)
     {
         std::string message = Error(r.text);
         std::vector<std::string> lines = Lines(message);
-        EXPECT_EQ(lines.size(), 22u) << message.substr(0, 400);
-        if (lines.size() != 22u)
+        EXPECT_EQ(lines.size(), 42u) << message.substr(0, 400);
+        if (lines.size() != 42u)
             return -1;
         EXPECT_EQ(lines.front(), r.outermost);
         EXPECT_EQ(lines.back().substr(0, 16), "Nesting too deep");
-        const std::string& middle = lines[10];
+        const std::string& middle = lines[20];
         const std::string before = "... ", after = " more levels ...";
         EXPECT_EQ(middle.substr(0, before.size()), before) << middle;
         EXPECT_GE(middle.size(), before.size() + after.size());
@@ -96,15 +96,17 @@ TEST_F(RunawayRecursionTest, StopsAtTheBoundWithTheInnerAndOuterLevels)
         for (const TRunaway& r : runaways) {
             SCOPED_TRACE(std::string(r.name) + (noCompile ? ", read by the reader" : ", compiled"));
             EvalNoCompile = noCompile;
-            // on the thread's own stack the native guard may stop it first
-            EXPECT_GT(Check(r), 0);
+            // every level but the forty shown, on the stack the test has
+            int omitted = Check(r);
+            EXPECT_GE(omitted + 40, MaxRunLevels - 2);
+            EXPECT_LE(omitted + 40, MaxRunLevels);
             // a stack far larger than the runs' bound needs, as an unlimited
             // stack limit gives the main thread
-            int omitted = 0;
+            omitted = 0;
             OnThreadWithStack(size_t(1) << 30, [&] { omitted = Check(r); });
-            // every level but the twenty shown, none short of the bound
-            EXPECT_GE(omitted + 20, MaxRunLevels - 2);
-            EXPECT_LE(omitted + 20, MaxRunLevels);
+            // every level but the forty shown, none short of the bound
+            EXPECT_GE(omitted + 40, MaxRunLevels - 2);
+            EXPECT_LE(omitted + 40, MaxRunLevels);
             EvalNoCompile = false;
             // the engine goes on
             EXPECT_EQ(Display("RETURN 'after'"), "after");
@@ -113,23 +115,30 @@ TEST_F(RunawayRecursionTest, StopsAtTheBoundWithTheInnerAndOuterLevels)
 
 TEST_F(RunawayRecursionTest, ChainsUpToAScreenfulAreShownWhole)
 {
-    // errors nested fewer levels keep a label for each, as before
-    for (int levels : {1, 5, 20}) {
-        SCOPED_TRACE(levels);
-        Run("PUBLIC LIMIT := " + std::to_string(levels));
-        std::string message = Error("DOWN(1)");
-        std::vector<std::string> lines = Lines(message);
-        ASSERT_EQ(lines.size(), size_t(levels) + 1) << message;
-        for (int i = 0; i < levels; ++i)
-            EXPECT_EQ(lines[size_t(i)], i == 0 ? "DOWN(1)" : "DOWN(2)");
-        EXPECT_EQ(lines.back().substr(0, 17), "Unsupported types");
-    }
+    // an error nested up to a screenful of levels keeps a label for each,
+    // outermost first
+    for (bool noCompile : {false, true})
+        for (int levels : {1, 5, 20, 21, 25, 40}) {
+            SCOPED_TRACE(std::to_string(levels) + (noCompile ? ", read by the reader" : ", compiled"));
+            EvalNoCompile = noCompile;
+            Run("PUBLIC LIMIT := " + std::to_string(levels));
+            std::string message = Error("DOWN(1)");
+            std::vector<std::string> lines = Lines(message);
+            ASSERT_EQ(lines.size(), size_t(levels) + 1) << message;
+            for (int i = 0; i < levels; ++i)
+                EXPECT_EQ(lines[size_t(i)], i == 0 ? "DOWN(1)" : "DOWN(2)");
+            EXPECT_EQ(lines.back().substr(0, 17), "Unsupported types");
+            EvalNoCompile = false;
+        }
     // one level more than a screenful counts the one left out
-    Run("PUBLIC LIMIT := 21");
+    Run("PUBLIC LIMIT := 41");
     std::vector<std::string> lines = Lines(Error("DOWN(1)"));
-    ASSERT_EQ(lines.size(), 22u);
+    ASSERT_EQ(lines.size(), 42u);
     EXPECT_EQ(lines[0], "DOWN(1)");
-    EXPECT_EQ(lines[10], "... 1 more levels ...");
+    EXPECT_EQ(lines[19], "DOWN(2)");
+    EXPECT_EQ(lines[20], "... 1 more levels ...");
+    EXPECT_EQ(lines[21], "DOWN(2)");
+    EXPECT_EQ(lines.back().substr(0, 17), "Unsupported types");
 }
 
 } // namespace
