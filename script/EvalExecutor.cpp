@@ -17,6 +17,7 @@ int EvalStopsShowing = 0;
 TEvalPollKeys EvalPollKeys = nullptr;
 int runningTexts = 0;
 unsigned statementsRun = 0;
+bool calledOut = false;
 
 namespace {
 

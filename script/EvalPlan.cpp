@@ -266,6 +266,7 @@ inline void ReturnLine(TSystemEval& e, TEvalState& s, const TLine& l, TEvalValue
 
 void TSystemEval::PollAfterStatements(TEvalState& s)
 {
+    calledOut = false;
     auto now = std::chrono::steady_clock::now();
     if (s.PollClock == std::chrono::steady_clock::time_point{}) {
         s.PollClock = now;
@@ -326,7 +327,7 @@ inline bool TSystemEval::RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalP
     bool look = false;
     // After each line, as the executor polls; a poll may ask for steps.
     auto poll = [&] {
-        if ((++statementsRun & (StatementsPerClock - 1)) == 0) [[unlikely]] {
+        if (ClockDue()) [[unlikely]] {
             PollAfterStatements(s);
             look = true;
         }
