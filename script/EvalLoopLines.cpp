@@ -115,6 +115,8 @@ bool TSystemEval::RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line
                 Close(s);
         }
         IsStatementIf = false;
+        // the IF statement's value
+        ResetValue(result);
     } else if (line.Kind == TEvalSourceCache::lnLoopEnd) {
         bool savedSkip = s.RunOf(rec).SavedSkip;
         RestorePosition(s, 0, rec);

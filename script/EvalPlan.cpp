@@ -381,6 +381,8 @@ inline bool TSystemEval::RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalP
                     s.CurStruct = rec->Parent;
             }
             IsStatementIf = false;
+            // the IF statement's value
+            ResetValue(result);
             poll();
             // past the line end the reader stands on
             s.Cur = holds ? st->YesCur : st->NoCur;
