@@ -313,6 +313,10 @@ TEvalPlan* MakePlan(TEvalState& s, TEvalSourceCache& cache)
 
 bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan, TEvalValue& result)
 {
+    // The poll clock runs from the first statement's start, as the
+    // executor starts it (a called run has its caller's).
+    if (s.PollClock == std::chrono::steady_clock::time_point{})
+        s.PollClock = std::chrono::steady_clock::now();
     return RunSteps(s, cache, plan, result);
 }
 

@@ -154,10 +154,11 @@ TEST_F(SlowCallPollTest, ABreakComesAtTheFirstStatementEndAfterHalfASecond)
             spending = false;
             EvalNoCompile = false;
             EXPECT_NE(error.find("Evalution terminated"), std::string::npos) << error;
-            // half a second is five calls; the clock of a plan starts at
-            // the end of its first statement, after one more
-            EXPECT_GE(slowCalls, 5);
-            EXPECT_LE(slowCalls, 6);
+            // half a second is five calls, which the statement's end that
+            // follows the fifth sees (a machine that stalls for a call's
+            // length makes it four)
+            EXPECT_GE(slowCalls, 4);
+            EXPECT_LE(slowCalls, 5);
         }
     }
 }
