@@ -385,6 +385,12 @@ inline TEvalPlan* PlanOf(TEvalState& s, TEvalSourceCache& cache)
     return cache.PlanState == TEvalSourceCache::plReady ? cache.Plan.get() : MakePlan(s, cache);
 }
 
+// A call out of the text (a native function, SQL, a script's procedure or
+// method) may have taken long: the statement that made it reads the clock
+// at its end, so a break is not held back by slow calls. Set when a call
+// returns; cleared where a statement's end reads the clock.
+[[gnu::visibility("hidden")]] extern bool calledOut;
+
 // The clock is read every few lines: the poll is due only every half
 // second.
 inline std::chrono::steady_clock::time_point PollNow(TEvalState& s)

@@ -18,6 +18,7 @@ int EvalStopsShowing = 0;
 TEvalPollKeys EvalPollKeys = nullptr;
 int runningTexts = 0;
 unsigned statementsRun = 0;
+bool calledOut = false;
 
 namespace {
 
@@ -615,6 +616,8 @@ void TSystemEval::ReadLines(TEvalState& s, TEvalValue& result)
             for (;;) {
                 IsStatementIf = false;
                 TEvalValue tmp;
+                // taken before: an IF line sets the skip flag of its branch
+                const bool carriedOut = !s.Skip;
                 EvalExpression(s, tmp, s.Skip);
                 if (IsStatementIf && oneExpression && m_ifCacheable && m_ifSource == s.Source &&
                     m_ifRec->Position == firstPos && IsDelim(s, '\r')) {
@@ -624,10 +627,10 @@ void TSystemEval::ReadLines(TEvalState& s, TEvalValue& result)
                     line.Part[0] = m_ifCond;
                     RecordLine(s, lineStart, line, firstPos, firstLine, firstCol);
                 }
-                // An IF statement line, and any line read without being
-                // carried out, leaves the result as it was.
-                if (!IsStatementIf && !s.Skip)
-                    result = std::move(tmp);
+                // An IF statement's value is NIL; a line read without being
+                // carried out leaves the result as it was.
+                if (carriedOut)
+                    result = IsStatementIf ? TEvalValue() : std::move(tmp);
                 IsStatementIf = false;
                 if (!IsDelim(s, ','))
                     break;

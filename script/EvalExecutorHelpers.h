@@ -47,15 +47,23 @@ using TLine = TEvalSourceCache::TLine;
 
 // Statements run from the cache on the thread, of any run: the clock is read
 // after every StatementsPerClock-th, so that a poll due after a statement is
-// seen within a few statements, also across the short runs of a recursion.
+// seen within a few statements, also across the short runs of a recursion,
+// and after every statement that called out (calledOut), which may have
+// taken long itself.
 [[gnu::visibility("hidden")]] extern unsigned statementsRun;
 inline constexpr unsigned StatementsPerClock = 32;
+
+// Whether a statement's end reads the clock.
+[[gnu::always_inline]] inline bool ClockDue()
+{
+    return ((++statementsRun & (StatementsPerClock - 1)) == 0) | calledOut;
+}
 
 // A statement is over: the poll, when it is due (the reader stands after the
 // statement, where a break places its error).
 [[gnu::always_inline]] inline void PollAfterStatement(TSystemEval& e, TEvalState& s)
 {
-    if ((++statementsRun & (StatementsPerClock - 1)) == 0) [[unlikely]]
+    if (ClockDue()) [[unlikely]]
         e.PollAfterStatements(s);
 }
 

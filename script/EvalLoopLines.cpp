@@ -115,6 +115,8 @@ bool TSystemEval::RunLoopLine(TEvalState& s, const TEvalSourceCache::TLine& line
                 Close(s);
         }
         IsStatementIf = false;
+        // the IF statement's value
+        ResetValue(result);
     } else if (line.Kind == TEvalSourceCache::lnLoopEnd) {
         bool savedSkip = s.RunOf(rec).SavedSkip;
         RestorePosition(s, 0, rec);
@@ -264,7 +266,7 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
                     s.Cur = l.NextCur;
                     // after each line, as the executor polls; a poll may
                     // ask for steps
-                    if ((++statementsRun & (StatementsPerClock - 1)) == 0) [[unlikely]] {
+                    if (ClockDue()) [[unlikely]] {
                         PollAfterStatements(s);
                         if (!stays())
                             return;
@@ -276,7 +278,7 @@ void TSystemEval::RunLoopTurns(TEvalState& s, const TLine& first, TEvalValue& re
                 s.Unused = l.Expr->Assigns && at[1]->Kind == TEvalSourceCache::lnExpr;
                 RunExpr(*this, s, *l.Expr, result, false, false);
                 s.Cur = l.NextCur;
-                if ((++statementsRun & (StatementsPerClock - 1)) == 0) [[unlikely]] {
+                if (ClockDue()) [[unlikely]] {
                     LeavePosition(s, *l.Expr);
                     PollAfterStatements(s);
                 }

@@ -266,6 +266,7 @@ inline void ReturnLine(TSystemEval& e, TEvalState& s, const TLine& l, TEvalValue
 
 void TSystemEval::PollAfterStatements(TEvalState& s)
 {
+    calledOut = false;
     auto now = std::chrono::steady_clock::now();
     if (s.PollClock == std::chrono::steady_clock::time_point{}) {
         s.PollClock = now;
@@ -312,6 +313,10 @@ TEvalPlan* MakePlan(TEvalState& s, TEvalSourceCache& cache)
 
 bool TSystemEval::RunPlan(TEvalState& s, TEvalSourceCache& cache, TEvalPlan& plan, TEvalValue& result)
 {
+    // The poll clock runs from the first statement's start, as the
+    // executor starts it (a called run has its caller's).
+    if (s.PollClock == std::chrono::steady_clock::time_point{})
+        s.PollClock = std::chrono::steady_clock::now();
     return RunSteps(s, cache, plan, result);
 }
 
@@ -326,7 +331,7 @@ inline bool TSystemEval::RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalP
     bool look = false;
     // After each line, as the executor polls; a poll may ask for steps.
     auto poll = [&] {
-        if ((++statementsRun & (StatementsPerClock - 1)) == 0) [[unlikely]] {
+        if (ClockDue()) [[unlikely]] {
             PollAfterStatements(s);
             look = true;
         }
@@ -380,6 +385,8 @@ inline bool TSystemEval::RunSteps(TEvalState& s, TEvalSourceCache& cache, TEvalP
                     s.CurStruct = rec->Parent;
             }
             IsStatementIf = false;
+            // the IF statement's value
+            ResetValue(result);
             poll();
             // past the line end the reader stands on
             s.Cur = holds ? st->YesCur : st->NoCur;

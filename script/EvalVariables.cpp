@@ -1,5 +1,6 @@
 #include "script/EvalVariables.h"
 
+#include "script/EvalCache.h"
 #include "script/EvalClassLoader.h"
 #include "script/EvalObjVMT.h"
 #include "platform/component/PropAccess.h"
@@ -109,6 +110,7 @@ void TEvalCommonProperty::SetValue(TCustomEvalObject* obj, TNativeObject* instan
     if (!Set)
         throw E_Eval(Fmt(msg::ReadOnly, Name()));
     Set(obj, instance, value);
+    calledOut = true;
     if (owned)
         value = TEvalValue();
 }
@@ -119,6 +121,7 @@ void TEvalCommonProperty::GetValue(TCustomEvalObject* obj, TNativeObject* instan
         throw E_Eval(msg::CannotExtract);
     result = TEvalValue();
     Get(obj, instance, result);
+    calledOut = true;
 }
 
 // A property item that needs a native instance but is reached without one
@@ -135,6 +138,7 @@ void TEvalTypedProperty<T, Code>::GetValue(TCustomEvalObject* obj, TNativeObject
     if (!Get)
         throw E_Eval(msg::CannotExtract);
     T v = Get(InstanceOf(obj, instance));
+    calledOut = true;
     if constexpr (Code == evNumber)
         result = TEvalValue::FromNumber(v);
     else if constexpr (Code == evLogical)
@@ -165,6 +169,7 @@ void TEvalTypedProperty<T, Code>::SetValue(TCustomEvalObject* obj, TNativeObject
         Set(inst, value.Number);
     else
         Set(inst, value.Native);
+    calledOut = true;
     if (owned)
         value = TEvalValue();
 }
@@ -212,6 +217,7 @@ void TEvalVCLProperty::GetValue(TCustomEvalObject* obj, TNativeObject* instance,
     if (!Info->CanRead())
         throw E_Eval(msg::CannotExtract);
     platform::component::TPropValue v = platform::component::GetPropValue(*inst, *Info);
+    calledOut = true;
     switch (KindOf(*Info)) {
     case evNumber:
         result = TEvalValue::FromNumber(Info->Kind() == TTypeKind::Float ? v.AsFloat() : double(v.AsInt64()));
@@ -259,6 +265,7 @@ void TEvalVCLProperty::SetValue(TCustomEvalObject* obj, TNativeObject* instance,
     default: v = platform::component::TPropValue(value.Text); break;
     }
     platform::component::SetPropValue(*inst, *Info, v);
+    calledOut = true;
     if (owned)
         value = TEvalValue();
 }

@@ -224,6 +224,7 @@ void TSystemEval::CallMember(TEvalValue& result, std::shared_ptr<TEvalMember> me
     case mkEvalIndexed: CallIndexedMember(member->Index, args, obj, state, result); break;
     default: break;
     }
+    calledOut = true;
 }
 
 void TSystemEval::CallScript(const TEvalMember& member, TEvalFuncArgs* args, TCustomEvalObject* obj,
@@ -241,6 +242,11 @@ void TSystemEval::CallScript(const TEvalMember& member, TEvalFuncArgs* args, TCu
     TQuietSets quiet{privates, locals, params.get()};
     BindParams(*params, frame.Privates, privates, frame.Locals, locals, args, 0, true);
     Execute(*source, &frame, result);
+    // Its statements poll on this caller's clock, but a short run read by
+    // the token reader counts too few of them to read it: the calling
+    // statement does. (A call run straight from a compiled call polls as
+    // the thread's statements do, and so leaves this to them.)
+    calledOut = true;
 }
 
 std::shared_ptr<const TEvalParams> ReadParams(const std::string& text)

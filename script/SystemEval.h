@@ -166,9 +166,18 @@ public:
     // Labels an error from inside a call made from the text with the
     // callee's name: its line there, or the caller's position.
     void LabelCallError(TEvalState& s, const std::string& name, bool bareName, platform::base::Exception& e);
-    // Every half second a run asks the host whether to break.
+    // Every half second a run asks the host whether to break. The time is
+    // now's unless the statement called out: then the clock says it.
     void PollDue(TEvalState& s, std::chrono::steady_clock::time_point now)
     {
+        if (calledOut) [[unlikely]] {
+            calledOut = false;
+            now = std::chrono::steady_clock::now();
+            if (s.PollClock == std::chrono::steady_clock::time_point{}) {
+                s.PollClock = now;
+                return;
+            }
+        }
         if (now - s.PollClock > std::chrono::milliseconds(500)) [[unlikely]] {
             s.PollClock = {};
             if (!EvalNoBreakPoll && EvalPollKeys && EvalPollKeys(s))
@@ -176,7 +185,8 @@ public:
         }
     }
     // After a statement run from the cache, every StatementsPerClock-th of
-    // the thread's: the poll when it is due (EvalPlan.cpp).
+    // the thread's and every one that called out: the poll when it is due
+    // (EvalPlan.cpp).
     [[gnu::noinline]] void PollAfterStatements(TEvalState& s);
     bool IsStatementIf = false;
 

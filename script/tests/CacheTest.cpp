@@ -729,4 +729,48 @@ TEST_F(CacheTest, LoopShapesAgreeWithTheReader)
     EXPECT_LE(polls, 20) << "a loop ran for ever";
 }
 
+// An IF statement line is an expression statement whose value is NIL: it
+// becomes the result, which the branch that runs may replace. Lines read
+// without being carried out (a branch not taken, a loop not entered)
+// leave the result alone. The same run after run, compiled and read.
+TEST_F(CacheTest, AnIfLineGivesTheResultNil)
+{
+    const TextCase cases[] = {
+        {"x := 5\nIF x > 10\ny := 1\nENDIF", "NULL"},
+        {"x := 5\nIF x > 10\ny := 1\nEND", "NULL"},
+        {"x := 5\nIF x > 1\ny := 7\nENDIF", "7"},
+        {"x := 5\nIF x > 1\nENDIF", "NULL"},
+        {"x := 5\nIF x > 10\ny := 1\nELSE\ny := 2\nENDIF", "2"},
+        {"x := 5\nIF x > 10\ny := 1\nELSE\nENDIF", "NULL"},
+        {"x := 5\nIF x > 1\ny := 7\nELSE\ny := 8\nENDIF", "7"},
+        {"x := 5\nIF x > 1\ny := 7\nIF x > 10\ny := 9\nENDIF\nENDIF", "NULL"},
+        // an IF read inside a branch not taken, or a loop not entered
+        {"x := 5\nIF x > 1\ny := 7\nELSE\nIF .T.\ny := 8\nENDIF\nENDIF", "7"},
+        {"x := 5\nIF x > 10\nIF .T.\ny := 8\nENDIF\nENDIF\ny := 3", "3"},
+        {"x := 5\nDO WHILE x > 10\nIF .T.\nENDIF\nENDDO", "5"},
+        // met again on later turns, taken or not on the last
+        {"FOR i := 1 STEP i := i + 1 WHILE i <= 3\nIF i < 3\ny := i\nENDIF\nENDFOR", "NULL"},
+        {"FOR i := 1 STEP i := i + 1 WHILE i <= 3\nIF i > 2\ny := i\nENDIF\nENDFOR", "3"},
+        {"i := 0\nDO WHILE i < 3\ni := i + 1\nIF i = 1\ny := 1\nELSE\ny := 2\nENDIF\nENDDO", "2"},
+        // RETURN without a value returns the last expression statement's
+        {"x := 4\nIF .T.\nRETURN\nENDIF\nx := 5", "NULL"},
+        {"x := 4\nIF x > 1\nENDIF\nRETURN", "NULL"},
+        // the inline IF as a statement gives its value
+        {"x := 5\nIF(x > 1, 'a', 'b')", "a"},
+        {"x := 5\nIF(x > 10, 'a')", "NULL"},
+        {"x := 5\nIF(x > 10, 'a', 'b'), x", "5"},
+    };
+    for (const TextCase& c : cases) {
+        const std::string expected = "=" + std::string(c.expected) + ";";
+        std::string all;
+        for (int run = 0; run < 5; ++run)
+            all += expected;
+        SCOPED_TRACE(c.text);
+        EvalNoCompile = true;
+        EXPECT_EQ(Outcomes(c.text), all);
+        EvalNoCompile = false;
+        EXPECT_EQ(Outcomes(c.text), all);
+    }
+}
+
 } // namespace orv::script::test

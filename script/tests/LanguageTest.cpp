@@ -177,10 +177,11 @@ TEST_F(LanguageTest, ReturnEndsTheRun)
 {
     EXPECT_EQ(Number("i := 0\nWHILE .T.\ni := i + 1\nIF i = 3\nRETURN i * 10\nENDIF\nENDDO\ni := 99"), 30);
     EXPECT_EQ(Number("x := 4\nRETURN\nx := 5"), 4);
-    EXPECT_EQ(Number("x := 4\nIF .T.\nRETURN\nENDIF\nx := 5"), 4);
+    // the IF line is the last expression statement: its value is NIL
+    EXPECT_EQ(Display("x := 4\nIF .T.\nRETURN\nENDIF\nx := 5"), "NULL");
     EXPECT_EQ(Number("RETURN 7\n8"), 7);
-    // an IF line leaves the result of the last expression statement
-    EXPECT_EQ(Number("x := 4\nIF x > 1\nENDIF\nRETURN"), 4);
+    EXPECT_EQ(Display("x := 4\nIF x > 1\nENDIF\nRETURN"), "NULL");
+    EXPECT_EQ(Number("x := 4\nIF x > 1\nx := x + 1\nENDIF\nRETURN"), 5);
 }
 
 TEST_F(LanguageTest, Declarations)

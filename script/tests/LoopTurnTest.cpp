@@ -203,12 +203,15 @@ TEST_F(LoopTurnTest, AStepAskedAtTheBackEdgeStopsAtTheNextStatement)
     EvalDebuggerHook = &debugger;
     TSystemEval debugged(FindEvalClass("SysLib"));
     EvalDebuggerHook = nullptr;
-    // steps asked at the first poll on the loop's head line, the back-edge
+    // steps asked at the first poll on the loop's head line, the back-edge;
+    // a poll after a body line that called out leaves the poll due again
     static bool asked;
     EvalPollKeys = [](TEvalState& s) {
         if (!asked && s.Line + 1 == 2) {
             s.Step = true;
             asked = true;
+        } else if (!asked) {
+            s.PollClock = std::chrono::steady_clock::now() - std::chrono::seconds(1);
         }
         return false;
     };

@@ -218,7 +218,8 @@ TEST_F(PlanTest, BranchesRunAsTheReaderRunsThem)
     }
     // the reader's own results, for one case
     std::vector<std::string> r = ExpectAsRead({{"P", "n", "x := n\nIF n > 4\nx := 'big'\nELSE\nENDIF"}}, {"RETURN P(#)"});
-    EXPECT_EQ(r[3], "4 RETURN P(#) -> 4");
+    // the IF line's NIL, which the empty ELSE branch leaves
+    EXPECT_EQ(r[3], "4 RETURN P(#) -> NULL");
     EXPECT_EQ(r[39], "40 RETURN P(#) -> big");
 }
 
