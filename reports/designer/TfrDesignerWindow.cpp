@@ -616,12 +616,12 @@ void TfrDesignerWindow::KeyDown(int& key, unsigned shift)
         m_designer->Bar.FrameWidth = C4->Text();
     m_designer->ScrollX = ScrollBox1->HorzPosition();
     m_designer->ScrollY = ScrollBox1->VertPosition();
+    const int pressed = key;
     m_designer->KeyDown(key, shift, focus);
-    // A key the designer leaves to the font-name box is typing: the box
-    // keeps its text until Enter or leaving it applies the name.
-    m_keepFontName = focus == kfFontName && key != 0;
+    // Esc in the font-name box gives up what was typed there.
+    m_refreshFontName = focus == kfFontName && pressed == keyEscape;
     UpdateControls();
-    m_keepFontName = false;
+    m_refreshFontName = false;
     UpdateTabs();
 }
 

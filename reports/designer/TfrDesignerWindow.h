@@ -190,7 +190,12 @@ private:
     // from a report's preview): it is the open one again when this goes.
     platform::component::TComponentPtr<TfrDesignerWindow> m_previousWindow;
     bool m_updating = false;
-    bool m_keepFontName = false;
+    // The font name the box was last given from the selection: while the
+    // box has the focus and the selection's name is still that one, the
+    // box's text is the person's typing, kept until Enter or leaving it
+    // applies it (a pointer move or an arrow key on the page keeps it too).
+    std::string m_shownFontName;
+    bool m_refreshFontName = false;
     bool m_helpTool = false;
     bool m_helpFileSet = false;
     // The button of the last press on the surface: a double click is that

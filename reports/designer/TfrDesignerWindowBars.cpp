@@ -580,8 +580,10 @@ void TfrDesignerWindow::UpdateControls()
         Button(lines[i])->SetDown(bar.FrameLine[i]);
     if (C4->Text() != bar.FrameWidth)
         C4->SetText(bar.FrameWidth);
-    if (!m_keepFontName && C2->Text() != bar.FontName)
+    const bool typing = C2->Focused() && bar.FontName == m_shownFontName && !m_refreshFontName;
+    if (!typing && C2->Text() != bar.FontName)
         C2->SetText(bar.FontName);
+    m_shownFontName = bar.FontName;
     if (C3->Text() != bar.FontSize)
         C3->SetText(bar.FontSize);
     Button("FnB1")->SetDown(bar.Bold);

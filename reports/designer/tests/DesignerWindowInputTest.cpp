@@ -7,7 +7,10 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QWheelEvent>
+#include <functional>
+#include <string>
 #include <tuple>
 
 namespace orv::reports::designer::test {
@@ -253,6 +256,66 @@ TEST_F(DesignerWindowTest, TheFontNameBoxKeepsWhatIsTyped)
         EXPECT_EQ(memo->Font.Name, c.font);
         EXPECT_EQ(window->C2->Text(), c.font) << "the box shows the memo's font";
     }
+}
+
+// What is typed in the font-name box stays there until Enter or leaving the
+// box applies it, whatever else refreshes the tool bars meanwhile: the
+// pointer moving over the page, or an arrow key the page takes. Leaving the
+// box applies what it holds; Esc gives the typing up.
+TEST_F(DesignerWindowTest, TheFontNameBoxKeepsTypingThroughOtherInput)
+{
+    TfrMemoView* memo = AddMemo(report->Pages[0], "Memo1", 40, 40, 120, 24, "'A'");
+    memo->Font.Name = "Courier New";
+    OpenWindow();
+    window->Widget()->activateWindow();
+    QApplication::processEvents();
+    window->Designer().SelectByName("Memo1");
+    ASSERT_TRUE(memo->IsSelected());
+    auto* edit = static_cast<QComboBox*>(window->C2->Widget())->lineEdit();
+    auto key = [&](int code, const QString& text = QString()) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    };
+    auto typeVerdana = [&] {
+        window->C2->SetFocus();
+        ASSERT_TRUE(window->C2->Focused());
+        edit->selectAll();
+        for (char ch : std::string("Verdana"))
+            key(QKeySequence(QString(QChar::fromLatin1(ch)).toUpper())[0].key(), QString(QChar::fromLatin1(ch)));
+        ASSERT_EQ(edit->text(), "Verdana");
+    };
+    auto movePointer = [&] {
+        QWidget* page = window->Surface->Widget();
+        const QPointF at(page->width() / 3.0, page->height() / 3.0);
+        QMouseEvent move(QEvent::MouseMove, at, page->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(page, &move);
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> meanwhile;
+    } cases[] = {
+        {"the pointer moves over the page", movePointer},
+        {"an arrow key", [&] { key(Qt::Key_Left); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        memo->Font.Name = "Courier New";
+        window->Designer().SelectByName("Memo1");
+        typeVerdana();
+        c.meanwhile();
+        EXPECT_EQ(edit->text(), "Verdana") << "the typing stays in the box";
+        window->C3->SetFocus(); // leaving the box applies the name
+        QApplication::processEvents();
+        EXPECT_EQ(memo->Font.Name, "Verdana");
+    }
+
+    memo->Font.Name = "Courier New";
+    window->Designer().SelectByName("Memo1");
+    typeVerdana();
+    key(Qt::Key_Escape);
+    EXPECT_EQ(window->C2->Text(), "Courier New") << "Esc gives the typing up";
+    EXPECT_EQ(memo->Font.Name, "Courier New");
 }
 
 } // namespace orv::reports::designer::test
