@@ -12,6 +12,7 @@
 #include "config/tables/TfrTableList.h"
 #include "config/tables/TfrTableTree.h"
 #include "platform/base/Exception.h"
+#include "platform/base/Text.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/ui/Buttons.h"
@@ -630,6 +631,75 @@ TEST_F(TableTreeWindowTest, TheOwnerFieldIsAskedOfBaseTablesOnly)
     EXPECT_EQ("VDOCS", tree->Tree->Selected()->Text());
     EXPECT_EQ("DOCS", Scalar("select SOURCE_TABLE from KSN$TABLE where TABLENAME='VDOCS'"));
     EXPECT_EQ(0, Count("select count(*) from KSN$TABLETREE where TABLENAME='VDOCS'"));
+}
+
+// Add Table stores in the dialog's OK: a table the database refuses keeps
+// the dialog open with what was typed and stores nothing, by the OK button
+// and by X's "Save" alike; the name put right, the next OK stores it.
+TEST_F(TableTreeWindowTest, AddTableRefusedKeepsTheDialogWithWhatWasTyped)
+{
+    ShowPage("Table Tree");
+    TTreeNode* master = Find("DOC");
+    master->Expand();
+    TTreeNode* docs = Find("DOCS", master);
+    docs->Expand();
+    const auto ok = [](TfmEditTableName& d) {
+        try {
+            d.btOKClick();
+            ADD_FAILURE() << "not refused";
+        } catch (const platform::base::Exception&) {
+        }
+    };
+    const auto xSave = [](TfmEditTableName& d) {
+        // Yes to the question; the refusal's box takes its OK by itself.
+        TDialogService::AnswerMessage(mrYes);
+        EXPECT_FALSE(d.CloseQuery());
+        EXPECT_EQ(0, TDialogService::PendingAnswers());
+    };
+    const struct
+    {
+        const char* name;
+        const char* table;
+        const char* refObj;
+        std::function<void(TfmEditTableName&)> leave;
+    } refused[] = {
+        {"already under the table, OK", "DOCLINE", "ID", ok},
+        {"already under the table, X, Save", "docline", "ID", xSave},
+        {"neither a base table nor a registered view, OK", "NOSUCH", "", ok},
+        {"neither a base table nor a registered view, X, Save", "NOSUCH", "", xSave},
+    };
+    const auto stored = [&] {
+        return Scalar("select list(TABLENAME || '<' || PARENTNAME, ' ') from KSN$TABLETREE") + "|" +
+               Scalar("select list(TABLENAME || '<' || SOURCE_TABLE, ' ') from KSN$TABLE where SOURCE_TABLE > ''");
+    };
+    const std::string before = stored();
+    Popup(docs);
+    TCustomForm::AnswerModal([&](TCustomForm& f) {
+        auto& d = static_cast<TfmEditTableName&>(f);
+        for (const auto& c : refused) {
+            SCOPED_TRACE(c.name);
+            d.cbTables->SetText(c.table);
+            d.cbRefObj->SetText(c.refObj);
+            d.mmNotes->Lines()->SetText("typed notes");
+            c.leave(d);
+            EXPECT_EQ(mrNone, d.ModalResult());
+            EXPECT_TRUE(d.Visible());
+            EXPECT_EQ(c.table, d.cbTables->Text());
+            EXPECT_EQ(c.refObj, d.cbRefObj->Text());
+            EXPECT_EQ("typed notes", platform::base::Trim(d.mmNotes->Lines()->Text()));
+            EXPECT_EQ(before, stored());
+        }
+        d.cbTables->SetText("DOCSERV");
+        d.cbRefObj->SetText("ID");
+        d.btOKClick();
+        EXPECT_EQ(mrOk, d.ModalResult());
+    });
+    tree->imAddTableClick();
+    EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
+    EXPECT_EQ("DOCSERV", tree->Tree->Selected()->Text());
+    EXPECT_EQ(docs, tree->Tree->Selected()->Parent());
+    EXPECT_EQ(1, Count("select count(*) from KSN$TABLETREE where TABLENAME='DOCSERV' and PARENTNAME='DOCS' and "
+                       "FIELD_REFOBJ='ID' and cast(NOTES as varchar(100)) starting with 'typed notes'"));
 }
 
 TEST_F(TableTreeWindowTest, TableListRegistersAndAsksBeforeUnregistering)
