@@ -50,11 +50,20 @@ TAskOnClose::TAskOnClose(TCustomForm& form, TButton& cancel, std::function<bool(
 
 void TAskOnClose::Remember()
 {
-    m_shown = TypedControls(m_form);
+    m_shown.clear();
+    ForEachTyped(m_form, [this](const TControl& c, std::string value) { m_shown.emplace(&c, std::move(value)); });
     m_dropped = false;
 }
 
-bool TAskOnClose::ControlsChanged() const { return TypedControls(m_form) != m_shown; }
+bool TAskOnClose::ControlsChanged() const
+{
+    bool changed = false;
+    ForEachTyped(m_form, [&](const TControl& c, const std::string& value) {
+        const auto shown = m_shown.find(&c);
+        changed = changed || (shown != m_shown.end() && shown->second != value);
+    });
+    return changed;
+}
 
 bool TAskOnClose::MayClose()
 {
@@ -84,35 +93,40 @@ bool TAskOnClose::SaveOrDrop()
     }
 }
 
-namespace {
-
-void AddTyped(const TWinControl& root, std::string& out)
+std::string TypedValue(const TControl& control)
 {
-    for (const TControl* c : root.ControlList()) {
-        if (ObjectAs<TEdit>(c) || ObjectAs<TMemo>(c))
-            out += c->Text();
-        else if (const auto* date = ObjectAs<TDateTimePicker>(c)) {
-            char buf[32];
-            out.append(buf, std::to_chars(buf, buf + sizeof buf, date->DateTime()).ptr);
-        }
-        else if (const auto* combo = ObjectAs<TComboBox>(c))
-            out += std::to_string(combo->ItemIndex()) + ':' + combo->Text();
-        else if (const auto* check = ObjectAs<TCheckBox>(c))
-            out += check->Checked() ? '1' : '0';
-        else if (const auto* radio = ObjectAs<TRadioButton>(c))
-            out += radio->Checked() ? '1' : '0';
-        out += '\x1f';
-        if (const auto* w = ObjectAs<TWinControl>(c))
-            AddTyped(*w, out);
+    const TControl* c = &control;
+    if (ObjectAs<TEdit>(c) || ObjectAs<TMemo>(c))
+        return c->Text();
+    if (const auto* date = ObjectAs<TDateTimePicker>(c)) {
+        char buf[32];
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, date->DateTime()).ptr);
     }
+    if (const auto* combo = ObjectAs<TComboBox>(c))
+        return std::to_string(combo->ItemIndex()) + ':' + combo->Text();
+    if (const auto* check = ObjectAs<TCheckBox>(c))
+        return check->Checked() ? "1" : "0";
+    if (const auto* radio = ObjectAs<TRadioButton>(c))
+        return radio->Checked() ? "1" : "0";
+    return {};
 }
 
-} // namespace
+void ForEachTyped(const TWinControl& root, const std::function<void(const TControl&, std::string)>& f)
+{
+    for (const TControl* c : root.ControlList()) {
+        f(*c, TypedValue(*c));
+        if (const auto* w = ObjectAs<TWinControl>(c))
+            ForEachTyped(*w, f);
+    }
+}
 
 std::string TypedControls(const TWinControl& root)
 {
     std::string out;
-    AddTyped(root, out);
+    ForEachTyped(root, [&out](const TControl&, const std::string& value) {
+        out += value;
+        out += '\x1f';
+    });
     return out;
 }
 
