@@ -37,6 +37,8 @@
 
 #include <QComboBox>
 #include <QTableView>
+#include <QScreen>
+#include <QHeaderView>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTest>
@@ -295,6 +297,91 @@ TEST_F(ConfigWindowsTest, ExploreShowsTheTreeOnTheGroup)
     e->Close();
     platform::ui::Application().ProcessMessages();
     EXPECT_TRUE(w->Enabled());
+    w->Close();
+    platform::ui::Application().ProcessMessages();
+}
+
+// The repository window put away while it waits for the explorer it opened
+// (Window, "Minimize all" hides a window that waits) comes back showing its
+// table when the explorer closes: its tab, its groups and its commands; and
+// opening the table again brings that window forward, not a second one.
+TEST_F(ConfigWindowsTest, RepositoryWindowComesBackWithItsTableAfterWaitingHidden)
+{
+    const auto explorer = [this]() -> objects::TfmExplorer* {
+        for (core::TfmT2Def* form : forms->Forms())
+            if (auto* e = dynamic_cast<objects::TfmExplorer*>(form); e && e->Visible())
+                return e;
+        return nullptr;
+    };
+    TfmConfTable* w = OpenTableRepository("DOC");
+    TfrConfigTable& f = *w->Frame;
+    f.SelectTab(0);
+    ASSERT_EQ(f.CurrentGroup(), Id("F"));
+    f.gdGroupDblClick();
+    platform::ui::Application().ProcessMessages();
+    objects::TfmExplorer* e = explorer();
+    ASSERT_NE(nullptr, e) << "no explorer opened";
+    EXPECT_FALSE(w->Enabled()) << "the repository window does not wait for its explorer";
+    // What "Minimize all" does: the explorer minimized, the window that
+    // waits for it hidden.
+    e->SetWindowState(platform::ui::wsMinimized);
+    w->Hide();
+    EXPECT_EQ(OpenTableRepository("DOC"), w) << "a second window while the first is put away";
+    w->Hide();
+    e->SetWindowState(platform::ui::wsNormal);
+    e->Close();
+    platform::ui::Application().ProcessMessages();
+    ASSERT_TRUE(w->Visible());
+    EXPECT_TRUE(w->Enabled());
+    EXPECT_EQ(TfrConfigTable::mdTable, f.Mode());
+    EXPECT_EQ("DOC", f.TableName());
+    EXPECT_TRUE(f.Visible());
+    EXPECT_EQ(0, f.tc->TabIndex());
+    EXPECT_EQ(Id("F"), f.CurrentGroup());
+    for (platform::ui::TButton* b : {w->btExplore, w->btOpenGroup, w->btTransaction})
+        EXPECT_TRUE(b->Enabled()) << b->Caption();
+    EXPECT_EQ("Table repository: DOC", w->Caption());
+    EXPECT_EQ(OpenTableRepository("DOC"), w);
+    w->Close();
+    platform::ui::Application().ProcessMessages();
+}
+
+// The repository window opens with every column of its field grid whole
+// and a screenful of rows: it asks for that size, and shown, keeps it as
+// far as the screen lets it.
+TEST_F(ConfigWindowsTest, RepositoryWindowOpensWithItsColumnsWholeAndAScreenfulOfRows)
+{
+    constexpr int Screenful = 20;
+    {
+        auto asked = std::make_unique<TfmConfTable>(nullptr);
+        asked->ShowTable("DOC");
+        platform::grid::TDBGrid* g = asked->Frame->gdFields;
+        EXPECT_GE(g->Width(), g->WholeColumnsWidth());
+        EXPECT_GE(g->Height(), g->HeightForRows(Screenful));
+    }
+    TfmConfTable* w = OpenTableRepository("DOC");
+    platform::ui::Application().ProcessMessages();
+    QTableView* view = w->Frame->gdFields->View();
+    int columns = 0;
+    int shown = 0;
+    for (int i = 0; i < view->model()->columnCount(); ++i)
+        if (!view->isColumnHidden(i)) {
+            columns += view->columnWidth(i);
+            ++shown;
+        }
+    EXPECT_EQ(8, shown);
+    // What the grid asks for covers what its columns take on the screen.
+    EXPECT_GE(w->Frame->gdFields->WholeColumnsWidth(),
+              columns + w->Frame->gdFields->Widget()->width() - view->viewport()->width());
+    const QRect area = w->Widget()->screen()->availableGeometry();
+    const QRect frame = w->Widget()->frameGeometry();
+    // A screen narrower than the columns cuts them (the offscreen one is).
+    if (frame.width() < area.width()) {
+        EXPECT_LE(columns, view->viewport()->width()) << "a column is cut";
+    }
+    if (frame.height() < area.height()) {
+        EXPECT_GE(view->viewport()->height() / view->verticalHeader()->defaultSectionSize(), Screenful);
+    }
     w->Close();
     platform::ui::Application().ProcessMessages();
 }
