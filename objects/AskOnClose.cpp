@@ -17,6 +17,40 @@ using namespace orv::platform;
 using namespace orv::platform::ui;
 using component::ObjectAs;
 
+namespace {
+
+// What a person can type or choose in one control (an edit, memo, combo,
+// check or radio box, a date), as a text; "" for other controls.
+std::string TypedValue(const TControl& control)
+{
+    const TControl* c = &control;
+    if (ObjectAs<TEdit>(c) || ObjectAs<TMemo>(c))
+        return c->Text();
+    if (const auto* date = ObjectAs<TDateTimePicker>(c)) {
+        char buf[32];
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, date->DateTime()).ptr);
+    }
+    if (const auto* combo = ObjectAs<TComboBox>(c))
+        return std::to_string(combo->ItemIndex()) + ':' + combo->Text();
+    if (const auto* check = ObjectAs<TCheckBox>(c))
+        return check->Checked() ? "1" : "0";
+    if (const auto* radio = ObjectAs<TRadioButton>(c))
+        return radio->Checked() ? "1" : "0";
+    return {};
+}
+
+// Every control on root, depth first, with its typed value.
+void ForEachTyped(const TWinControl& root, const std::function<void(const TControl&, std::string)>& f)
+{
+    for (const TControl* c : root.ControlList()) {
+        f(*c, TypedValue(*c));
+        if (const auto* w = ObjectAs<TWinControl>(c))
+            ForEachTyped(*w, f);
+    }
+}
+
+} // namespace
+
 TAskOnClose::TAskOnClose(TCustomForm& form, TButton& cancel, std::function<bool()> typed,
                          std::function<bool()> save)
     : m_form(form), m_typed(std::move(typed)), m_save(std::move(save))
@@ -91,43 +125,6 @@ bool TAskOnClose::SaveOrDrop()
     case mrNo: return true;
     default: return false;
     }
-}
-
-std::string TypedValue(const TControl& control)
-{
-    const TControl* c = &control;
-    if (ObjectAs<TEdit>(c) || ObjectAs<TMemo>(c))
-        return c->Text();
-    if (const auto* date = ObjectAs<TDateTimePicker>(c)) {
-        char buf[32];
-        return std::string(buf, std::to_chars(buf, buf + sizeof buf, date->DateTime()).ptr);
-    }
-    if (const auto* combo = ObjectAs<TComboBox>(c))
-        return std::to_string(combo->ItemIndex()) + ':' + combo->Text();
-    if (const auto* check = ObjectAs<TCheckBox>(c))
-        return check->Checked() ? "1" : "0";
-    if (const auto* radio = ObjectAs<TRadioButton>(c))
-        return radio->Checked() ? "1" : "0";
-    return {};
-}
-
-void ForEachTyped(const TWinControl& root, const std::function<void(const TControl&, std::string)>& f)
-{
-    for (const TControl* c : root.ControlList()) {
-        f(*c, TypedValue(*c));
-        if (const auto* w = ObjectAs<TWinControl>(c))
-            ForEachTyped(*w, f);
-    }
-}
-
-std::string TypedControls(const TWinControl& root)
-{
-    std::string out;
-    ForEachTyped(root, [&out](const TControl&, const std::string& value) {
-        out += value;
-        out += '\x1f';
-    });
-    return out;
 }
 
 } // namespace orv::objects

@@ -10,7 +10,6 @@ namespace orv::platform::ui {
 class TButton;
 class TControl;
 class TCustomForm;
-class TWinControl;
 } // namespace orv::platform::ui
 
 namespace orv::objects {
@@ -57,14 +56,5 @@ private:
     bool m_dropped = false; // the Cancel button was clicked
     bool m_asking = false;  // a save run from the question closes the window
 };
-
-// What a person can type or choose in one control (an edit, memo, combo,
-// check or radio box, a date), as a text; "" for other controls.
-std::string TypedValue(const platform::ui::TControl& control);
-// Every control on root, depth first, with its TypedValue.
-void ForEachTyped(const platform::ui::TWinControl& root,
-                  const std::function<void(const platform::ui::TControl&, std::string)>& f);
-// What a person can type or choose in the controls on root, as one text.
-std::string TypedControls(const platform::ui::TWinControl& root);
 
 } // namespace orv::objects

@@ -24,6 +24,13 @@ TEST_F(JourneyTest, TableTreeDialogsOpenedAndLeftUntypedAskNothing)
         test::DatabaseExec(DatabasePath(),
                            "insert into VL_LANGUAGE (GID, LANG_CODE, LANGID, TITLE) values (0, 'QQ', 0, 'Other')");
     ASSERT_NE("1", Value("select count(*) from KSN$LANGUAGE"));
+    // A view of the user master titled in every language.
+    const std::string view = Value("select gen_id(KSN$GEN_SYSTEM, 1) from RDB$DATABASE");
+    test::DatabaseExec(DatabasePath(), std::vector<std::string>{
+        "insert into KSN$TABLEVIEW (VIEWID, PARENTVIEW, MASTERNAME, TABLENAME, VIEWGUID) values (" + view +
+            ", 0, 'USER', 'KSN$USER', '{" + view + "}')",
+        "insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, TITLE) select 'KSN$TABLEVIEW', " + view +
+            ", ID, 'Archive' from KSN$LANGUAGE"});
     QWidget* main = StartOvm();
     ASSERT_NE(nullptr, main);
     QTreeView* classes = OpenClassTree(main);
@@ -47,8 +54,8 @@ TEST_F(JourneyTest, TableTreeDialogsOpenedAndLeftUntypedAskNothing)
         std::vector<QString> tabs;
         bool esc; // else the frame's X
     } cases[] = {
-        {"view_esc", {"USER", "System Users"}, "Properties", "View Properties", {"Translate", "General"}, true},
-        {"view_x", {"USER", "System Users"}, "Properties", "View Properties", {"Translate", "General"}, false},
+        {"view_esc", {"USER", "Archive"}, "Properties", "View Properties", {"General", "Translate"}, true},
+        {"view_x", {"USER", "Archive"}, "Properties", "View Properties", {"Translate", "General"}, false},
         {"new_view_esc", {"USER"}, "Add View", "Insert View", {"Translate"}, true},
         {"new_view_x", {"USER"}, "Add View", "Insert View", {"Translate", "General"}, false},
         {"master_esc", {"USER"}, "Properties", "Master properties", {"Style", "Notes"}, true},
