@@ -17,6 +17,40 @@ using namespace orv::platform;
 using namespace orv::platform::ui;
 using component::ObjectAs;
 
+namespace {
+
+// What a person can type or choose in one control (an edit, memo, combo,
+// check or radio box, a date), as a text; "" for other controls.
+std::string TypedValue(const TControl& control)
+{
+    const TControl* c = &control;
+    if (ObjectAs<TEdit>(c) || ObjectAs<TMemo>(c))
+        return c->Text();
+    if (const auto* date = ObjectAs<TDateTimePicker>(c)) {
+        char buf[32];
+        return std::string(buf, std::to_chars(buf, buf + sizeof buf, date->DateTime()).ptr);
+    }
+    if (const auto* combo = ObjectAs<TComboBox>(c))
+        return std::to_string(combo->ItemIndex()) + ':' + combo->Text();
+    if (const auto* check = ObjectAs<TCheckBox>(c))
+        return check->Checked() ? "1" : "0";
+    if (const auto* radio = ObjectAs<TRadioButton>(c))
+        return radio->Checked() ? "1" : "0";
+    return {};
+}
+
+// Every control on root, depth first, with its typed value.
+void ForEachTyped(const TWinControl& root, const std::function<void(const TControl&, std::string)>& f)
+{
+    for (const TControl* c : root.ControlList()) {
+        f(*c, TypedValue(*c));
+        if (const auto* w = ObjectAs<TWinControl>(c))
+            ForEachTyped(*w, f);
+    }
+}
+
+} // namespace
+
 TAskOnClose::TAskOnClose(TCustomForm& form, TButton& cancel, std::function<bool()> typed,
                          std::function<bool()> save)
     : m_form(form), m_typed(std::move(typed)), m_save(std::move(save))
@@ -50,11 +84,20 @@ TAskOnClose::TAskOnClose(TCustomForm& form, TButton& cancel, std::function<bool(
 
 void TAskOnClose::Remember()
 {
-    m_shown = TypedControls(m_form);
+    m_shown.clear();
+    ForEachTyped(m_form, [this](const TControl& c, std::string value) { m_shown.emplace(&c, std::move(value)); });
     m_dropped = false;
 }
 
-bool TAskOnClose::ControlsChanged() const { return TypedControls(m_form) != m_shown; }
+bool TAskOnClose::ControlsChanged() const
+{
+    bool changed = false;
+    ForEachTyped(m_form, [&](const TControl& c, const std::string& value) {
+        const auto shown = m_shown.find(&c);
+        changed = changed || (shown != m_shown.end() && shown->second != value);
+    });
+    return changed;
+}
 
 bool TAskOnClose::MayClose()
 {
@@ -82,38 +125,6 @@ bool TAskOnClose::SaveOrDrop()
     case mrNo: return true;
     default: return false;
     }
-}
-
-namespace {
-
-void AddTyped(const TWinControl& root, std::string& out)
-{
-    for (const TControl* c : root.ControlList()) {
-        if (ObjectAs<TEdit>(c) || ObjectAs<TMemo>(c))
-            out += c->Text();
-        else if (const auto* date = ObjectAs<TDateTimePicker>(c)) {
-            char buf[32];
-            out.append(buf, std::to_chars(buf, buf + sizeof buf, date->DateTime()).ptr);
-        }
-        else if (const auto* combo = ObjectAs<TComboBox>(c))
-            out += std::to_string(combo->ItemIndex()) + ':' + combo->Text();
-        else if (const auto* check = ObjectAs<TCheckBox>(c))
-            out += check->Checked() ? '1' : '0';
-        else if (const auto* radio = ObjectAs<TRadioButton>(c))
-            out += radio->Checked() ? '1' : '0';
-        out += '\x1f';
-        if (const auto* w = ObjectAs<TWinControl>(c))
-            AddTyped(*w, out);
-    }
-}
-
-} // namespace
-
-std::string TypedControls(const TWinControl& root)
-{
-    std::string out;
-    AddTyped(root, out);
-    return out;
 }
 
 } // namespace orv::core

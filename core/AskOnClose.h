@@ -4,11 +4,12 @@
 
 #include <functional>
 #include <string>
+#include <unordered_map>
 
 namespace orv::platform::ui {
 class TButton;
+class TControl;
 class TCustomForm;
-class TWinControl;
 } // namespace orv::platform::ui
 
 namespace orv::core {
@@ -36,6 +37,10 @@ public:
     // The window's controls as it shows them now, to compare with later
     // (ControlsChanged); the window calls it once its showing filled them.
     void Remember();
+    // A control remembered shows something else now. Controls made since
+    // (the rows a page loads when it is first opened) are not compared: a
+    // page merely opened is no typing, and the window that made them says
+    // itself whether they were typed into.
     bool ControlsChanged() const;
     // The close query's answer.
     bool MayClose();
@@ -47,13 +52,9 @@ private:
     platform::ui::TCustomForm& m_form;
     std::function<bool()> m_typed;
     std::function<bool()> m_save;
-    std::string m_shown;
+    std::unordered_map<const platform::ui::TControl*, std::string> m_shown;
     bool m_dropped = false; // the Cancel button was clicked
     bool m_asking = false;  // a save run from the question closes the window
 };
-
-// What a person can type or choose in the controls on root (edits, memos,
-// combo boxes, check and radio boxes), as one text.
-std::string TypedControls(const platform::ui::TWinControl& root);
 
 } // namespace orv::core

@@ -3,13 +3,17 @@
 // when the program is closed; "Is Lookup" is typed like any cell. Its tabs
 // stand at the bottom; the groups that show the table name their columns in
 // words, a double click opens one, and "Explore" shows it in the whole
-// tree.
+// tree. It opens wide enough for its columns, and comes back with its table
+// after waiting put away for the explorer it opened.
 #include "app/journeys/JourneyTest.h"
 
 #include "platform/ui/Application.h"
 
 #include <QApplication>
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QTabBar>
 #include <QListWidget>
@@ -191,6 +195,107 @@ TEST_F(JourneyTest, RepositoryWindowShowsTheGroupsOfItsTableAndOpensOneByDoubleC
         "the folder's users beside the tree"));
     d.Shot(exploring(), "group_explored");
     ASSERT_TRUE(d.CloseWindow(exploring()));
+    EXPECT_EQ(0, d.PendingAnswers());
+}
+
+// Opened, the window shows its eight field columns whole and a screenful of
+// rows. Window, "Minimize all" while it waits for the explorer its double
+// click opened puts it away; the explorer brought back by its tab and
+// closed, the window comes back with its table, and the table opened again
+// brings that one window forward.
+TEST_F(JourneyTest, RepositoryWindowOpensWideAndComesBackWithItsTable)
+{
+    TDriver& d = Driver();
+    QWidget* main = StartOnInstalledDatabase();
+    ASSERT_NE(nullptr, main);
+    QWidget* repository = OpenUserRepository(d, main);
+    ASSERT_NE(nullptr, repository);
+    QTableView* fields = TDriver::Grid(repository);
+    ASSERT_NE(nullptr, fields);
+    int columns = 0;
+    int shown = 0;
+    for (int i = 0; i < fields->model()->columnCount(); ++i)
+        if (!fields->isColumnHidden(i)) {
+            columns += fields->columnWidth(i);
+            ++shown;
+        }
+    EXPECT_EQ(8, shown);
+    EXPECT_LE(columns, fields->viewport()->width()) << "a column is cut";
+    EXPECT_GE(fields->viewport()->height() / fields->verticalHeader()->defaultSectionSize(), 20)
+        << "less than a screenful of rows";
+    EXPECT_TRUE(QGuiApplication::primaryScreen()->availableGeometry().contains(repository->frameGeometry()));
+    d.Shot(nullptr, "opened_wide");
+
+    ASSERT_TRUE(d.ClickTab(repository, "Used by groups"));
+    QTableView* groups = nullptr;
+    ASSERT_TRUE(d.WaitUntil(
+        [&] {
+            groups = TDriver::Grid(repository);
+            return groups && groups != fields && TDriver::RowShowing(groups, "System Users") >= 0;
+        },
+        "the groups that show the user table"));
+    const auto explorer = [&]() -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w != repository && w != main && w->isVisible() && TDriver::TreeWithRoot(w, "System Users"))
+                return w;
+        return nullptr;
+    };
+    ASSERT_TRUE(d.DoubleClick(groups->viewport(), TDriver::CellOf(groups, "System Users")));
+    QWidget* opened = nullptr;
+    ASSERT_TRUE(d.WaitUntil([&] { return (opened = explorer()) != nullptr; }, "an explorer on the folder"));
+    ASSERT_TRUE(d.WaitUntil([&] { return !repository->isEnabled(); }, "the repository window to wait"));
+    d.Shot(nullptr, "explorer_opened");
+
+    ASSERT_TRUE(d.ChooseMenu(main, {"Window", "Minimize all"}));
+    ASSERT_TRUE(d.WaitUntil([&] { return opened->isMinimized() && !repository->isVisible(); },
+                            "the explorer minimized and the repository window put away"));
+    d.Shot(nullptr, "all_minimized");
+
+    // The explorer's tab on the main window brings it back; its X closes it.
+    auto* tabs = main->findChild<QTabBar*>();
+    ASSERT_NE(nullptr, tabs);
+    int tab = -1;
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i).contains(opened->windowTitle()))
+            tab = i;
+    ASSERT_GE(tab, 0) << "the main window shows no tab for the explorer";
+    ASSERT_TRUE(d.Click(tabs, tabs->tabRect(tab).center()));
+    ASSERT_TRUE(d.WaitUntil([&] { return opened->isVisible() && !opened->isMinimized(); }, "the explorer back"));
+    ASSERT_TRUE(d.CloseWindow(opened));
+    ASSERT_TRUE(d.WaitUntil([&] { return explorer() == nullptr; }, "the explorer to close"));
+    ASSERT_TRUE(d.WaitUntil([&] { return repository->isVisible() && repository->isEnabled(); },
+                            "the repository window back"));
+    ASSERT_TRUE(d.WaitUntil(
+        [&] {
+            groups = TDriver::Grid(repository);
+            return groups && groups->isVisible() && TDriver::RowShowing(groups, "System Users") >= 0;
+        },
+        "the repository window showing its table's groups"));
+    for (const char* button : {"Explore", "Open Group", "Rules", "Properties"}) {
+        QAbstractButton* b = d.Button(repository, button);
+        ASSERT_NE(nullptr, b) << button;
+        EXPECT_TRUE(b->isEnabled()) << button;
+    }
+    d.Shot(nullptr, "back_with_its_table");
+
+    // The same table again: the window there is, not a second one.
+    QWidget* assistant = TDriver::Window("Table Assistant");
+    ASSERT_NE(nullptr, assistant);
+    for (int i = 0; i < tabs->count(); ++i)
+        if (tabs->tabText(i).contains(assistant->windowTitle()))
+            tab = i;
+    ASSERT_TRUE(d.Click(tabs, tabs->tabRect(tab).center()));
+    ASSERT_TRUE(d.WaitUntil([&] { return assistant->isVisible() && !assistant->isMinimized(); },
+                            "the table assistant back"));
+    auto* list = assistant->findChild<QListWidget*>();
+    ASSERT_TRUE(list && d.Click(list->viewport(), list->visualItemRect(list->item(2)).center()));
+    ASSERT_TRUE(d.Key(list, Qt::Key_Return, Qt::ShiftModifier));
+    ASSERT_TRUE(d.WaitUntil([&] { return repository->isActiveWindow(); }, "the repository window forward"));
+    int windows = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        windows += w->isVisible() && w->windowTitle() == "Table repository: KSN$USER";
+    EXPECT_EQ(1, windows);
+    d.Shot(nullptr, "opened_again");
     EXPECT_EQ(0, d.PendingAnswers());
 }
 

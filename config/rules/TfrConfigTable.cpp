@@ -345,6 +345,34 @@ bool TfmConfTable::SaveOrDropUnsavedWork()
     return Frame->SaveOrDropUnsavedWork();
 }
 
+void TfmConfTable::ShowTable(const std::string& tableName)
+{
+    Frame->ShowTable(tableName);
+    m_tableName = tableName;
+    SetCaption("Table repository: " + tableName);
+    FitFields();
+}
+
+void TfmConfTable::FitFields()
+{
+    // Opened, the field grid shows its columns whole and a screenful of
+    // rows; the screen's edge limits it as it shows.
+    constexpr int ScreenfulRows = 20;
+    grid::TDBGrid* g = Frame->gdFields;
+    const int width = g->WholeColumnsWidth() + Width() - g->Width();
+    const int height = g->HeightForRows(ScreenfulRows) + Height() - g->Height();
+    SetBounds(Left(), Top(), std::max(width, Width()), std::max(height, Height()));
+}
+
+void TfmConfTable::DoShow()
+{
+    // Hidden, the frame let its table go (put away while it waited for an
+    // explorer it opened, say); back, it shows the table again.
+    if (Frame->Mode() == TfrConfigTable::mdHidden && !m_tableName.empty())
+        Frame->ShowTable(m_tableName);
+    core::TfmT2Def::DoShow();
+}
+
 void TfmConfTable::DoHide()
 {
     Frame->HideFrame();
@@ -362,16 +390,15 @@ void TfmConfTable::DoClose(TCloseAction& action)
 TfmConfTable* OpenTableRepository(const std::string& tableName)
 {
     for (TfmConfTable* w : g_repositoryWindows)
-        if (w->Frame->TableName() == tableName) {
+        if (w->TableName() == tableName) {
             w->Show();
             w->BringToFront();
             return w;
         }
     auto window = std::make_unique<TfmConfTable>(&Application());
     // A failed load leaves no window: the next open starts afresh.
-    window->Frame->ShowTable(tableName);
+    window->ShowTable(tableName);
     TfmConfTable* w = window.release();
-    w->SetCaption("Table repository: " + tableName);
     w->Show();
     return w;
 }

@@ -124,10 +124,19 @@ public:
     platform::ui::TButton* btProperties = nullptr;
 
     bool SaveOrDropUnsavedWork() override;
+    // The window's table: the frame shows it whenever the window shows.
+    const std::string& TableName() const { return m_tableName; }
+    void ShowTable(const std::string& tableName);
 
 protected:
+    void DoShow() override;
     void DoHide() override;
     void DoClose(platform::ui::TCloseAction& action) override;
+
+private:
+    void FitFields();
+
+    std::string m_tableName;
 };
 
 // Brings forward the repository window of the table, or opens one.

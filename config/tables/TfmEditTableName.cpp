@@ -1,6 +1,7 @@
 #include "config/tables/TfmEditTableName.h"
 
 #include "config/tables/MasterService.h"
+#include "config/tables/TableTreeCommands.h"
 #include "core/ColumnLength.h"
 #include "core/Tdm.h"
 #include "core/AskOnClose.h"
@@ -206,9 +207,10 @@ void TfmEditTableName::PrepareEditMaster(const std::string& masterName)
     Flags = rec.FLAGS;
 }
 
-void TfmEditTableName::PrepareAddTable(const std::string& masterName)
+void TfmEditTableName::PrepareAddTable(const std::string& masterName, const std::string& parentTable)
 {
     IsMasterMode = false;
+    ParentTable = parentTable;
     SetCaption("Table properties");
     FillTables();
     edMaster->SetText(masterName);
@@ -287,6 +289,9 @@ void TfmEditTableName::btOKClick()
         // A view needs no owner field.
         if (Trim(cbRefObj->Text()).empty() && TMasterService(*core::dm).IsBaseTable(table))
             return (void)Fail(cbRefObj);
+        // Stored here, as a master is: a refusal keeps the dialog with
+        // what was typed.
+        TTableTreeCommands(*core::dm).AddTable(table, ParentTable, cbRefObj->Text(), NotesText());
     } else if (IsNewMaster) {
         SaveNewMaster();
     } else {

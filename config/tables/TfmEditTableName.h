@@ -68,10 +68,12 @@ public:
     bool IsMasterMode = false;
     bool IsNewMaster = false;
     std::string LastFieldsTable;
+    std::string ParentTable;
 
     void PrepareNewMaster();
     void PrepareEditMaster(const std::string& masterName);
-    void PrepareAddTable(const std::string& masterName);
+    // parentTable: the table the new one goes under; OK stores it there.
+    void PrepareAddTable(const std::string& masterName, const std::string& parentTable);
 
     // The memo's lines as one text, "" when it has none.
     std::string NotesText() const;

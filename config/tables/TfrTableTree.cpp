@@ -334,13 +334,11 @@ void TfrTableTree::imAddTableClick()
     if (!m_addTableDialog)
         m_addTableDialog = std::make_unique<TfmEditTableName>(nullptr);
     TfmEditTableName& dialog = *m_addTableDialog;
-    dialog.PrepareAddTable(GetMasterName(item));
+    dialog.PrepareAddTable(GetMasterName(item), item->Name());
+    // The dialog's OK stored the table.
     if (dialog.ShowModal() != mrOk)
         return;
     const std::string table = Trim(dialog.cbTables->Text());
-    if (table.empty())
-        return;
-    TTableTreeCommands(*core::dm).AddTable(table, item->Name(), dialog.cbRefObj->Text(), dialog.NotesText());
     auto* added = new TTable_Item(m_host, item->Node(), UpperCase(table), 0);
     SelectNode(added->Node());
 }

@@ -331,6 +331,28 @@ void TDBGrid::ApplyWidths()
     }
 }
 
+int TDBGrid::WholeColumnsWidth() const
+{
+    int width = 2 * m_view->frameWidth() + m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+    const QHeaderView* indicator = m_view->verticalHeader();
+    if (!indicator->isHidden())
+        width += std::max(indicator->width(), indicator->sizeHint().width());
+    for (int i = 0; i < m_model->columnCount(); ++i)
+        if (!m_view->isColumnHidden(i))
+            width += m_view->columnWidth(i);
+    return width;
+}
+
+int TDBGrid::HeightForRows(int rows) const
+{
+    const QHeaderView* titles = m_view->horizontalHeader();
+    int height = 2 * m_view->frameWidth() + rows * m_view->verticalHeader()->defaultSectionSize();
+    if (!titles->isHidden())
+        height += std::max(titles->height(), titles->sizeHint().height());
+    // Columns wider than the grid bring a horizontal scroll bar.
+    return height + m_view->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_view);
+}
+
 int TDBGrid::SelectedIndex() const
 {
     const QModelIndex c = m_view->currentIndex();

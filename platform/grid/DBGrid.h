@@ -102,6 +102,10 @@ public:
     // The lines of text each row is high (1 at first).
     int RowLines() const { return m_rowLines; }
     void SetRowLines(int lines);
+    // What the grid needs to show every visible column whole, and rows
+    // rows under its titles: frame, indicator and scroll bar included.
+    int WholeColumnsWidth() const;
+    int HeightForRows(int rows) const;
 
     // The current column, as an index among the visible columns.
     int SelectedIndex() const;

@@ -8,12 +8,14 @@
 #include "config/rules/TfrConfigTable.h"
 #include "config/rules/tests/RulesFixture.h"
 #include "testsupport/GridTyping.h"
+#include "testsupport/PageVisits.h"
 
 #include "core/TFormsControl.h"
 #include "core/TKsRegistry.h"
 #include "core/UnsavedWork.h"
 #include "objects/KsControls.h"
 #include "objects/explorer/TfmExplorer.h"
+#include "objects/explorer/TranslateScroll.h"
 #include "platform/component/Strings.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
@@ -35,6 +37,8 @@
 
 #include <QComboBox>
 #include <QTableView>
+#include <QScreen>
+#include <QHeaderView>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QTest>
@@ -293,6 +297,91 @@ TEST_F(ConfigWindowsTest, ExploreShowsTheTreeOnTheGroup)
     e->Close();
     platform::ui::Application().ProcessMessages();
     EXPECT_TRUE(w->Enabled());
+    w->Close();
+    platform::ui::Application().ProcessMessages();
+}
+
+// The repository window put away while it waits for the explorer it opened
+// (Window, "Minimize all" hides a window that waits) comes back showing its
+// table when the explorer closes: its tab, its groups and its commands; and
+// opening the table again brings that window forward, not a second one.
+TEST_F(ConfigWindowsTest, RepositoryWindowComesBackWithItsTableAfterWaitingHidden)
+{
+    const auto explorer = [this]() -> objects::TfmExplorer* {
+        for (core::TfmT2Def* form : forms->Forms())
+            if (auto* e = dynamic_cast<objects::TfmExplorer*>(form); e && e->Visible())
+                return e;
+        return nullptr;
+    };
+    TfmConfTable* w = OpenTableRepository("DOC");
+    TfrConfigTable& f = *w->Frame;
+    f.SelectTab(0);
+    ASSERT_EQ(f.CurrentGroup(), Id("F"));
+    f.gdGroupDblClick();
+    platform::ui::Application().ProcessMessages();
+    objects::TfmExplorer* e = explorer();
+    ASSERT_NE(nullptr, e) << "no explorer opened";
+    EXPECT_FALSE(w->Enabled()) << "the repository window does not wait for its explorer";
+    // What "Minimize all" does: the explorer minimized, the window that
+    // waits for it hidden.
+    e->SetWindowState(platform::ui::wsMinimized);
+    w->Hide();
+    EXPECT_EQ(OpenTableRepository("DOC"), w) << "a second window while the first is put away";
+    w->Hide();
+    e->SetWindowState(platform::ui::wsNormal);
+    e->Close();
+    platform::ui::Application().ProcessMessages();
+    ASSERT_TRUE(w->Visible());
+    EXPECT_TRUE(w->Enabled());
+    EXPECT_EQ(TfrConfigTable::mdTable, f.Mode());
+    EXPECT_EQ("DOC", f.TableName());
+    EXPECT_TRUE(f.Visible());
+    EXPECT_EQ(0, f.tc->TabIndex());
+    EXPECT_EQ(Id("F"), f.CurrentGroup());
+    for (platform::ui::TButton* b : {w->btExplore, w->btOpenGroup, w->btTransaction})
+        EXPECT_TRUE(b->Enabled()) << b->Caption();
+    EXPECT_EQ("Table repository: DOC", w->Caption());
+    EXPECT_EQ(OpenTableRepository("DOC"), w);
+    w->Close();
+    platform::ui::Application().ProcessMessages();
+}
+
+// The repository window opens with every column of its field grid whole
+// and a screenful of rows: it asks for that size, and shown, keeps it as
+// far as the screen lets it.
+TEST_F(ConfigWindowsTest, RepositoryWindowOpensWithItsColumnsWholeAndAScreenfulOfRows)
+{
+    constexpr int Screenful = 20;
+    {
+        auto asked = std::make_unique<TfmConfTable>(nullptr);
+        asked->ShowTable("DOC");
+        platform::grid::TDBGrid* g = asked->Frame->gdFields;
+        EXPECT_GE(g->Width(), g->WholeColumnsWidth());
+        EXPECT_GE(g->Height(), g->HeightForRows(Screenful));
+    }
+    TfmConfTable* w = OpenTableRepository("DOC");
+    platform::ui::Application().ProcessMessages();
+    QTableView* view = w->Frame->gdFields->View();
+    int columns = 0;
+    int shown = 0;
+    for (int i = 0; i < view->model()->columnCount(); ++i)
+        if (!view->isColumnHidden(i)) {
+            columns += view->columnWidth(i);
+            ++shown;
+        }
+    EXPECT_EQ(8, shown);
+    // What the grid asks for covers what its columns take on the screen.
+    EXPECT_GE(w->Frame->gdFields->WholeColumnsWidth(),
+              columns + w->Frame->gdFields->Widget()->width() - view->viewport()->width());
+    const QRect area = w->Widget()->screen()->availableGeometry();
+    const QRect frame = w->Widget()->frameGeometry();
+    // A screen narrower than the columns cuts them (the offscreen one is).
+    if (frame.width() < area.width()) {
+        EXPECT_LE(columns, view->viewport()->width()) << "a column is cut";
+    }
+    if (frame.height() < area.height()) {
+        EXPECT_GE(view->viewport()->height() / view->verticalHeader()->defaultSectionSize(), Screenful);
+    }
     w->Close();
     platform::ui::Application().ProcessMessages();
 }
@@ -723,6 +812,88 @@ TEST_F(ConfigWindowsTest, FilterDialogAsksBeforeDroppingWhatWasTyped)
                   questions);
         EXPECT_EQ(c.stored, Value(stored));
     }
+}
+
+// A page or tab merely opened is no typing: in a database of two languages,
+// every window of the table configuration that asks on close, all its pages
+// opened and nothing typed, closes by X (and a dialog by Esc) without a
+// question and stores nothing.
+TEST_F(ConfigWindowsTest, WindowsWithEveryPageOpenedAndNothingTypedCloseWithoutAQuestion)
+{
+    ExecSQL("insert into VL_LANGUAGE (GID, LANG_CODE, LANGID, TITLE) values (0, 'QQ', 0, 'Other')");
+    ASSERT_GE(IntValue("select count(*) from KSN$LANGUAGE"), 2);
+    const int filter = IntValue("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
+    ExecSQL("insert into KSN$FILTER (ID, TABLENAME, FILTERGUID) values (" + std::to_string(filter) +
+            ", 'DOC', '{f}')");
+    ExecSQL("insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, TITLE) select 'KSN$FILTER', " +
+            std::to_string(filter) + ", ID, 'By week ' || ID from KSN$LANGUAGE");
+    const std::string stored =
+        "select (select list(TITLE || coalesce(EXTRA1, ''), ',') from KSN$TRANSLATE_SYS) || '|' || (select "
+        "count(*) from KSN$FILTER) || '|' || (select list(TableName || coalesce(NOTES, ''), ',') from KSN$TABLE) "
+        "|| '|' || (select count(*) from KSN$TABLERULE) from RDB$DATABASE";
+    const std::string before = Value(stored);
+    const auto x = [](TCustomForm& d) { d.Close(); };
+    const auto esc = [](TCustomForm& d) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.ActiveControl() ? d.ActiveControl()->Widget() : d.Widget(), &press);
+    };
+    int saved = 0;
+    std::string title;
+    const struct
+    {
+        const char* name;
+        std::function<void(TCustomForm&)> leave;
+        std::function<bool()> open; // true when it stored
+    } dialogs[] = {
+        {"table properties, X", x, [] { return EditTableProperties("DOCLINE", "SALES"); }},
+        {"table properties, Esc", esc, [] { return EditTableProperties("DOC", ""); }},
+        {"new filter, X", x, [] { return CreateFilter("DOC") != 0; }},
+        {"new filter, Esc", esc, [] { return CreateFilter("") != 0; }},
+        {"filter properties, X", x, [&] { return EditFilterDialog(filter, "", saved, title); }},
+        {"filter properties, Esc", esc, [&] { return EditFilterDialog(filter, "", saved, title); }},
+    };
+    for (const auto& d : dialogs) {
+        SCOPED_TRACE(d.name);
+        TDialogService::Reset();
+        // Were the question asked all the same, No lets the window go.
+        TDialogService::AnswerMessage(platform::ui::mrNo);
+        TCustomForm::AnswerModal([&](TCustomForm& form) {
+            orv::testing::OpenEveryPage(form);
+            if (auto* f = dynamic_cast<TfmEditFilter*>(&form)) {
+                EXPECT_TRUE(f->Translate->Loaded_());
+                EXPECT_GE(f->Translate->RowCount(), 1);
+            }
+            d.leave(form);
+        });
+        EXPECT_FALSE(d.open());
+        EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
+        EXPECT_TRUE(TDialogService::Shown().empty())
+            << "asked: " << (TDialogService::Shown().empty() ? "" : TDialogService::Shown().front().text);
+        EXPECT_EQ(before, Value(stored));
+    }
+    const struct
+    {
+        const char* name;
+        std::function<TCustomForm*()> open;
+    } windows[] = {
+        {"transaction rules", [&]() -> TCustomForm* { return OpenTransactionRules(Id("F"), "DOC"); }},
+        {"table repository", []() -> TCustomForm* { return OpenTableRepository("DOC"); }},
+    };
+    for (const auto& w : windows) {
+        SCOPED_TRACE(w.name);
+        TDialogService::Reset();
+        TDialogService::AnswerMessage(platform::ui::mrNo);
+        TCustomForm* form = w.open();
+        ASSERT_NE(nullptr, form);
+        form->Show();
+        orv::testing::OpenEveryPage(*form);
+        form->Close();
+        platform::ui::Application().ProcessMessages();
+        EXPECT_TRUE(TDialogService::Shown().empty())
+            << "asked: " << (TDialogService::Shown().empty() ? "" : TDialogService::Shown().front().text);
+        EXPECT_EQ(before, Value(stored));
+    }
+    TDialogService::Reset();
 }
 
 // Each ellipsis that picks an object or a folder asks for a picker of its

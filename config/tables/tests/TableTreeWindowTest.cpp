@@ -11,7 +11,9 @@
 #include "core/UnsavedWork.h"
 #include "config/tables/TfrTableList.h"
 #include "config/tables/TfrTableTree.h"
+#include "objects/explorer/TranslateScroll.h"
 #include "platform/base/Exception.h"
+#include "platform/base/Text.h"
 #include "platform/data/Field.h"
 #include "platform/data/IBDataSet.h"
 #include "platform/ui/Buttons.h"
@@ -43,6 +45,7 @@
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QWidget>
+#include "testsupport/PageVisits.h"
 #include "testsupport/WidgetShot.h"
 
 namespace orv::config::tables::test {
@@ -462,6 +465,85 @@ TEST_F(TableTreeWindowTest, MasterAndViewDialogsAskBeforeDroppingWhatWasTyped)
     }
 }
 
+// A page or tab merely opened is no typing: in a database of two languages
+// (the translation rows load as the "Translate" page opens) every dialog of
+// the tree, all its pages opened and nothing typed, closes by X and by Esc
+// without a question and stores nothing.
+TEST_F(TableTreeWindowTest, DialogsWithEveryPageOpenedAndNothingTypedCloseWithoutAQuestion)
+{
+    Exec("insert into VL_LANGUAGE (GID, LANG_CODE, LANGID, TITLE) values (0, 'QQ', 0, 'Other')");
+    Exec("insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, TITLE) select 'KSN$TABLEVIEW', " +
+         std::to_string(root) + ", ID, 'In ' || ID from KSN$LANGUAGE where ID<>" +
+         std::to_string(session->Lang().ID()));
+    ASSERT_GE(Count("select count(*) from KSN$LANGUAGE"), 2);
+    const int linkedID = AddView("DOC", root, 0, "Documents", root);
+    ShowPage("Table Tree");
+    TTreeNode* master = Find("DOC");
+    master->Expand();
+    TTreeNode* docs = Find("DOCS", master);
+    TTreeNode* view = Find("Documents", master);
+    ASSERT_NE(nullptr, view);
+    view->Expand();
+    TTreeNode* linked = nullptr;
+    for (int i = 0; i < view->Count(); ++i)
+        if (static_cast<TUnion_Item*>(view->Item(i)->Data())->ViewID == linkedID)
+            linked = view->Item(i);
+    ASSERT_NE(nullptr, linked);
+    const auto x = [](TCustomForm& d) { d.Close(); };
+    const auto esc = [](TCustomForm& d) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(d.ActiveControl() ? d.ActiveControl()->Widget() : d.Widget(), &press);
+    };
+    const struct
+    {
+        const char* name;
+        TTreeNode* node;
+        void (TfrTableTree::*command)();
+        int pages; // the tabs a person can open
+    } dialogs[] = {
+        {"create master", master, &TfrTableTree::imCreateMasterClick, 3},
+        {"master properties", master, &TfrTableTree::imTreePropClick, 3},
+        {"add table", docs, &TfrTableTree::imAddTableClick, 2},
+        {"add view", master, &TfrTableTree::imAddViewClick, 2},
+        {"view properties", view, &TfrTableTree::imTreePropClick, 2},
+        {"linked view properties", linked, &TfrTableTree::imTreePropClick, 3},
+    };
+    const std::string stored = "select (select count(*) from KSN$TABLEVIEW) || '|' || (select count(*) from "
+                               "KSN$TABLETREE) || '|' || (select count(*) from KSN$TABLEMASTER) || '|' || (select "
+                               "list(TITLE, ',') from KSN$TRANSLATE_SYS) || '|' || (select count(*) from "
+                               "KSN$TABLESTYLE) from RDB$DATABASE";
+    const std::string before = Scalar(stored);
+    for (const auto& d : dialogs)
+        for (const auto& leave : {std::make_pair("X", std::function<void(TCustomForm&)>(x)),
+                                  std::make_pair("Esc", std::function<void(TCustomForm&)>(esc))}) {
+            SCOPED_TRACE(std::string(d.name) + ", " + leave.first);
+            TDialogService::Reset();
+            // Were the question asked all the same, No lets the dialog go.
+            TDialogService::AnswerMessage(mrNo);
+            Popup(d.node);
+            int pages = 0;
+            TCustomForm::AnswerModal([&](TCustomForm& f) {
+                auto* pc = dynamic_cast<TfmEditView*>(&f) ? static_cast<TfmEditView&>(f).pc
+                                                           : dynamic_cast<TfmEditTableName&>(f).pc;
+                for (int i = 0; i < pc->PageCount(); ++i)
+                    pages += pc->Pages(i)->TabVisible();
+                orv::testing::OpenEveryPage(f);
+                if (auto* v = dynamic_cast<TfmEditView*>(&f)) {
+                    EXPECT_TRUE(v->Translations->Loaded_());
+                    EXPECT_GE(v->Translations->RowCount(), 1);
+                }
+                leave.second(f);
+            });
+            (tree->*d.command)();
+            EXPECT_EQ(d.pages, pages);
+            EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
+            EXPECT_TRUE(TDialogService::Shown().empty())
+                << "asked: " << (TDialogService::Shown().empty() ? "" : TDialogService::Shown().front().text);
+            EXPECT_EQ(before, Scalar(stored));
+            TDialogService::Reset();
+        }
+}
+
 TEST_F(TableTreeWindowTest, AddTablesViewsAndLinkedViewsThenDelete)
 {
     ShowPage("Table Tree");
@@ -630,6 +712,75 @@ TEST_F(TableTreeWindowTest, TheOwnerFieldIsAskedOfBaseTablesOnly)
     EXPECT_EQ("VDOCS", tree->Tree->Selected()->Text());
     EXPECT_EQ("DOCS", Scalar("select SOURCE_TABLE from KSN$TABLE where TABLENAME='VDOCS'"));
     EXPECT_EQ(0, Count("select count(*) from KSN$TABLETREE where TABLENAME='VDOCS'"));
+}
+
+// Add Table stores in the dialog's OK: a table the database refuses keeps
+// the dialog open with what was typed and stores nothing, by the OK button
+// and by X's "Save" alike; the name put right, the next OK stores it.
+TEST_F(TableTreeWindowTest, AddTableRefusedKeepsTheDialogWithWhatWasTyped)
+{
+    ShowPage("Table Tree");
+    TTreeNode* master = Find("DOC");
+    master->Expand();
+    TTreeNode* docs = Find("DOCS", master);
+    docs->Expand();
+    const auto ok = [](TfmEditTableName& d) {
+        try {
+            d.btOKClick();
+            ADD_FAILURE() << "not refused";
+        } catch (const platform::base::Exception&) {
+        }
+    };
+    const auto xSave = [](TfmEditTableName& d) {
+        // Yes to the question; the refusal's box takes its OK by itself.
+        TDialogService::AnswerMessage(mrYes);
+        EXPECT_FALSE(d.CloseQuery());
+        EXPECT_EQ(0, TDialogService::PendingAnswers());
+    };
+    const struct
+    {
+        const char* name;
+        const char* table;
+        const char* refObj;
+        std::function<void(TfmEditTableName&)> leave;
+    } refused[] = {
+        {"already under the table, OK", "DOCLINE", "ID", ok},
+        {"already under the table, X, Save", "docline", "ID", xSave},
+        {"neither a base table nor a registered view, OK", "NOSUCH", "", ok},
+        {"neither a base table nor a registered view, X, Save", "NOSUCH", "", xSave},
+    };
+    const auto stored = [&] {
+        return Scalar("select list(TABLENAME || '<' || PARENTNAME, ' ') from KSN$TABLETREE") + "|" +
+               Scalar("select list(TABLENAME || '<' || SOURCE_TABLE, ' ') from KSN$TABLE where SOURCE_TABLE > ''");
+    };
+    const std::string before = stored();
+    Popup(docs);
+    TCustomForm::AnswerModal([&](TCustomForm& f) {
+        auto& d = static_cast<TfmEditTableName&>(f);
+        for (const auto& c : refused) {
+            SCOPED_TRACE(c.name);
+            d.cbTables->SetText(c.table);
+            d.cbRefObj->SetText(c.refObj);
+            d.mmNotes->Lines()->SetText("typed notes");
+            c.leave(d);
+            EXPECT_EQ(mrNone, d.ModalResult());
+            EXPECT_TRUE(d.Visible());
+            EXPECT_EQ(c.table, d.cbTables->Text());
+            EXPECT_EQ(c.refObj, d.cbRefObj->Text());
+            EXPECT_EQ("typed notes", platform::base::Trim(d.mmNotes->Lines()->Text()));
+            EXPECT_EQ(before, stored());
+        }
+        d.cbTables->SetText("DOCSERV");
+        d.cbRefObj->SetText("ID");
+        d.btOKClick();
+        EXPECT_EQ(mrOk, d.ModalResult());
+    });
+    tree->imAddTableClick();
+    EXPECT_EQ(0, TCustomForm::PendingModalAnswers());
+    EXPECT_EQ("DOCSERV", tree->Tree->Selected()->Text());
+    EXPECT_EQ(docs, tree->Tree->Selected()->Parent());
+    EXPECT_EQ(1, Count("select count(*) from KSN$TABLETREE where TABLENAME='DOCSERV' and PARENTNAME='DOCS' and "
+                       "FIELD_REFOBJ='ID' and cast(NOTES as varchar(100)) starting with 'typed notes'"));
 }
 
 TEST_F(TableTreeWindowTest, TableListRegistersAndAsksBeforeUnregistering)
