@@ -449,6 +449,9 @@ TEST_F(EditPaneRowsTest, AnEmptyRequiredReferenceOfACardsRowRefusesBeforeTheObje
             EXPECT_TRUE(IsEditing(line.State())) << "the typed line is gone";
             EXPECT_EQ(5, line.FieldByName("QTY").AsInteger());
             EXPECT_EQ("-", storedLines());
+            if (cardKind == TCard::Grid && !insert) {
+                EXPECT_TRUE(orv::testing::SaveShot(e->Widget(), "explorer-card-reference-empty.png"));
+            }
 
             // The product picked, OK stores the object and its line.
             if (cardKind == TCard::Grid)
