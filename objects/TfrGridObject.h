@@ -103,6 +103,8 @@ public:
     void SetWorkDate(int ledgerID, platform::base::TDateTime date) override;
     void UpdateQuickView(bool available) override;
     void FocusContent() override;
+    // A reference's id is filled through its title column.
+    const platform::data::TField* FilledThrough(const platform::data::TField& field) const override;
 
     // The current row's object: its id column in an object table, else
     // the object the container edits.

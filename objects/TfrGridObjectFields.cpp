@@ -195,6 +195,16 @@ void TfrGridObject::SetupField(bool direct, TField* f, TActionsCollectionItem* i
 }
 // ------------------------------------------------------ reference values
 
+const TField* TfrGridObject::FilledThrough(const TField& field) const
+{
+    if (field.DataSet() != tb || !SharedConf || !SharedConf->Actions)
+        return nullptr;
+    const TActionsCollectionItem* item = SharedConf->Actions->FindAction(field.FieldName());
+    if (!item || item->LimitGroup == 0 || item->TitleField.empty())
+        return nullptr;
+    return tb->FindField(item->TitleField);
+}
+
 void TfrGridObject::SetReferenceValue(TActionsCollectionItem* item, int id)
 {
     TField* direct = tb->FindField(item->FieldName());

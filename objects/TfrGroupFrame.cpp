@@ -1,15 +1,18 @@
 #include "objects/TfrGroupFrame.h"
 
 #include "objects/ExplorerWindow.h"
+#include "objects/KsControls.h"
 #include "objects/KsEdits.h"
 #include "objects/TExplTabContainer.h"
 #include "objects/ViewConfiguration.h"
 
 #include "platform/base/Exception.h"
+#include "platform/base/Text.h"
 #include "platform/component/PropertyTable.h"
 #include "platform/data/DataSet.h"
 #include "platform/data/DataSetRow.h"
 #include "platform/data/Field.h"
+#include "platform/data/FieldDefs.h"
 #include "platform/grid/DBGrid.h"
 #include "platform/grid/DBGridColumns.h"
 #include "platform/ui/Form.h"
@@ -105,6 +108,43 @@ bool Typable(const component::TComponent& owner, const data::TField& field)
     return false;
 }
 
+// The row cannot be stored without the field's value: the field says so,
+// or its column is declared not null where a frame cleared the field's
+// mark because a person fills it through another field.
+bool Needed(const data::TField& field)
+{
+    if (field.Required())
+        return true;
+    data::TDataSet* d = field.DataSet();
+    const int i = d ? d->FieldDefs().IndexOf(field.FieldName()) : -1;
+    return i >= 0 && d->FieldDefs()[i].Required;
+}
+
+// The name a person sees for the field where a control of the frame fills
+// it through another (an object combo over its row, a frame's title
+// column for a reference); empty when no such control takes typing.
+std::string FilledAs(const TfrGroupFrame& root, const component::TComponent& owner, const data::TField& field)
+{
+    if (&owner == &root)
+        if (const data::TField* shown = root.FilledThrough(field); shown && Typable(root, *shown))
+            return shown->DisplayName();
+    for (int i = 0; i < owner.ComponentCount(); ++i) {
+        component::TComponent* c = owner.Components(i);
+        if (auto* combo = dynamic_cast<TKsComboEdit*>(c);
+            combo && !combo->ReadOnly() && combo->DataLink().DataSet() == field.DataSet() &&
+            base::SameText(combo->FieldName(), field.FieldName())) {
+            const data::TField* shown = combo->DataLink().Field();
+            return (shown ? shown : &field)->DisplayName();
+        }
+        if (auto* frame = dynamic_cast<const TfrGroupFrame*>(c))
+            if (const data::TField* shown = frame->FilledThrough(field); shown && Typable(root, *shown))
+                return shown->DisplayName();
+        if (std::string name = FilledAs(root, *c, field); !name.empty())
+            return name;
+    }
+    return {};
+}
+
 } // namespace
 
 bool TfrGroupFrame::OwnRowGoes(data::TDataSet* d)
@@ -119,9 +159,20 @@ void TfrGroupFrame::CheckOwnRows()
 {
     // Only what a person fills: a row's link to its object is set as the
     // row posts, after the object, and the post checks it then.
-    for (data::TDataSet* d : OwnEditedRows())
-        if (OwnRowGoes(d))
-            d->CheckRequiredFields([this](const data::TField& f) { return Typable(*this, f); });
+    for (data::TDataSet* d : OwnEditedRows()) {
+        if (!OwnRowGoes(d))
+            continue;
+        d->CheckRequiredFields([this](const data::TField& f) { return Typable(*this, f); });
+        // A reference is picked by its title: an empty one is refused by
+        // the name the person sees, not by its hidden id column's.
+        for (int i = 0; i < d->FieldCount(); ++i) {
+            const data::TField& f = *d->Fields(i);
+            if (f.ReadOnly() || f.Calculated() || !f.IsNull() || !Needed(f))
+                continue;
+            if (const std::string name = FilledAs(*this, *this, f); !name.empty())
+                data::DatabaseError("Field '" + name + "' must have a value");
+        }
+    }
 }
 
 void TfrGroupFrame::PostOwnRows()

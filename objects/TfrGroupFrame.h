@@ -12,6 +12,7 @@
 namespace orv::platform::data {
 class TDataSet;
 class TDataSource;
+class TField;
 } // namespace orv::platform::data
 namespace orv::platform::ui {
 class TForm;
@@ -128,8 +129,17 @@ public:
     void PostOwnRows();
     // What those rows' own posts would refuse before anything is stored: a
     // required value left empty where a person types it (a writable grid
-    // column, a bound edit). Raises as the post would.
+    // column, a bound edit), a reference the row's table needs left empty
+    // where a person picks it (an object combo, a grid's title column),
+    // named as the person sees it. Raises as the post would.
     void CheckOwnRows();
+    // For a field of the frame's own rows that a person fills through
+    // another field the frame shows for it (a reference's id through its
+    // title column): that field; null for any other.
+    virtual const platform::data::TField* FilledThrough(const platform::data::TField& field) const
+    {
+        return nullptr;
+    }
     // The same rows dropped: the edit pane's Cancel.
     void CancelOwnRows();
     // Whether one of those rows holds what was typed.

@@ -5,10 +5,14 @@
 #include "objects/explorer/tests/ExplorerFixture.h"
 #include "objects/explorer/tests/TestFrames.h"
 
+#include "objects/KsContainers.h"
+#include "objects/KsControls.h"
 #include "objects/TExplTabContainer.h"
 #include "objects/TfrGridObject.h"
 #include "objects/ViewConfiguration.h"
 
+#include "core/TGenSQL.h"
+#include "core/TTableSet.h"
 #include "core/Tdm.h"
 #include "core/UnsavedWork.h"
 #include "script/bindings/KsDbComponents.h"
@@ -333,6 +337,140 @@ TEST_F(EditPaneRowsTest, OKChecksTheCardsRowsBeforeTheObjectAndSaysWhenOnlyTheOb
             EXPECT_EQ("Bolt", Title(bolt));
         }
     }
+}
+
+// A card's lines pick a product, which their table needs (not null): the
+// grid of the lines shows the product's title, its id column hidden; a
+// designed card picks it with an object combo. Left empty, OK refuses by
+// the name the person sees before anything is stored: the object's change
+// and the line stay typed, Cancel stores nothing. Picked, OK stores both.
+TEST_F(EditPaneRowsTest, AnEmptyRequiredReferenceOfACardsRowRefusesBeforeTheObjectIsStored)
+{
+    const int products = NewObject(0, true, "Products");
+    const int nut = NewObject(products, false, "Nut");
+    Exec("create table PARTS_LINE (DOC integer, PRODUCT integer not null, QTY integer)");
+    Exec("insert into KSN$TABLE (TableName) values ('PARTS_LINE')");
+    const int product = ScalarInt("select gen_id(KSN$GEN_SYSTEM, 1) from rdb$database");
+    Exec("insert into KSN$FIELDS (ID, TABLENAME, FIELDNAME, FieldMode, Number, GID, FLAGS) values (" +
+         std::to_string(product) + ", 'PARTS_LINE', 'PRODUCT', 'F', 1, " + std::to_string(products) + ", 1)");
+    Exec("insert into KSN$FIELDS (ID, TABLENAME, FIELDNAME, FieldMode, Number) values "
+         "(gen_id(KSN$GEN_SYSTEM, 1), 'PARTS_LINE', 'QTY', 'F', 2)");
+    Exec("insert into KSN$TRANSLATE_SYS (TABLE_NAME, ID, LANGID, TITLE) values ('KSN$FIELDS', " +
+         std::to_string(product) + ", 0, 'Product')");
+    Open();
+    // The line belongs to the object edited, as a card's script sets it.
+    const auto ownedByObject = [this](platform::data::TDataSetNotifyEvent own) {
+        return [this, own](platform::data::TDataSet* row) {
+            if (own)
+                own(row);
+            row->FieldByName("DOC").SetAsInteger(e->SharedConf->MainDataSet->FieldByName("ID").AsInteger());
+        };
+    };
+
+    // The lines as a grid frame of their own view inside the card.
+    auto lines = std::make_unique<TSharedConf>();
+    lines->TableConf = core::dm->TableSet().FindTable("PARTS_LINE");
+    ASSERT_NE(nullptr, lines->TableConf);
+    lines->ShownTableName = "PARTS_LINE";
+    lines->Query->Clear();
+    lines->Query->AddTable("PARTS_LINE", "M", 0);
+    lines->PrepareActions();
+    struct TLinesGrid
+    {
+        TfrGridObject* frame;
+        ~TLinesGrid()
+        {
+            frame->Deactivate();
+            delete frame;
+        }
+    } linesGrid{new TfrGridObject(card)};
+    TfrGridObject& g = *linesGrid.frame;
+    g.SharedConf = lines.get();
+    g.FieldsAutoCreation = true; // a grid class with no design of its own
+    g.SetParent(card);
+    g.SetBounds(0, 170, 300, 120);
+    g.PrepareFields();
+    g.PrepareData();
+    g.Activate();
+    ASSERT_TRUE(g.tb->Active());
+    g.tb->BeforePost = ownedByObject(g.tb->BeforePost);
+    TActionsCollectionItem* item = lines->Actions->FindAction("PRODUCT");
+    ASSERT_NE(nullptr, item);
+    ASSERT_FALSE(g.tb->FieldByName("PRODUCT").Visible());
+    ASSERT_TRUE(g.tb->FieldByName(item->TitleField).Visible());
+
+    // The same lines on the designed card: an object combo shows the
+    // product's title over their own data set.
+    auto* picked = new platform::data::TIBDataSet(card);
+    picked->SetDatabase(core::dm->DB.get());
+    picked->SetTransaction(e->SharedConf->Transaction.get());
+    picked->SelectSQL().SetText("select L.DOC, L.PRODUCT, L.QTY, (select TITLE from obj where ID = L.PRODUCT) "
+                                "PRODUCT_TITLE from PARTS_LINE L where 1 = 0");
+    picked->InsertSQL().SetText("insert into PARTS_LINE (DOC, PRODUCT, QTY) values (:DOC, :PRODUCT, :QTY)");
+    picked->BeforePost = ownedByObject({});
+    picked->AfterPost = [this](platform::data::TDataSet*) { e->SharedConf->Transaction->CommitRetaining(); };
+    auto* pickedSource = new platform::data::TDataSource(card);
+    pickedSource->SetDataSet(picked);
+    auto* combo = new TKsComboEdit(card);
+    combo->SetParent(card);
+    combo->SetBounds(0, 300, 200, 23);
+    combo->SetFieldName("PRODUCT");
+    combo->SetLimitGroup(products);
+    combo->SetDataSource(pickedSource);
+    combo->SetDisplayField("PRODUCT_TITLE");
+    picked->Open();
+    picked->FieldByName("PRODUCT_TITLE").SetDisplayLabel("Product");
+
+    enum class TCard { Grid, Combo };
+    const auto lineOf = [&](TCard c) -> platform::data::TDataSet& { return c == TCard::Grid ? *g.tb : *picked; };
+    const auto storedLines = [&] {
+        return Scalar("select coalesce(list(coalesce(PRODUCT, 0) || '|' || QTY, ','), '-') from PARTS_LINE");
+    };
+    for (const TCard cardKind : {TCard::Grid, TCard::Combo})
+        for (const bool insert : {false, true}) {
+            SCOPED_TRACE(std::string(cardKind == TCard::Grid ? "the lines' grid" : "an object combo") +
+                         (insert ? ", a new object" : ", a stored object"));
+            DropNewObjects();
+            Exec("delete from PARTS_LINE");
+            Exec("execute procedure KSN$UPDATE_TRANSLATE " + std::to_string(bolt) + ", " +
+                 std::to_string(core::dm->Lang().ID()) + ", 'Bolt'");
+            Main()->RefreshData();
+            EditObject(insert, "Spring");
+            platform::data::TDataSet& line = lineOf(cardKind);
+            line.Insert();
+            line.FieldByName("QTY").SetAsInteger(5);
+
+            EXPECT_EQ("Field 'Product' must have a value", PostEditError());
+            EXPECT_TRUE(e->EditMode()) << "the OK and Cancel panel is gone";
+            EXPECT_TRUE(IsEditing(Main()->tb->State())) << "the object's change is not kept typed";
+            EXPECT_EQ("Spring", Main()->tb->FieldByName("TITLE").AsString());
+            EXPECT_EQ("Bolt", Title(bolt)) << "the object's change is stored";
+            EXPECT_EQ(0, Objects("Spring")) << "the new object is stored";
+            EXPECT_TRUE(IsEditing(line.State())) << "the typed line is gone";
+            EXPECT_EQ(5, line.FieldByName("QTY").AsInteger());
+            EXPECT_EQ("-", storedLines());
+            if (cardKind == TCard::Grid && !insert) {
+                EXPECT_TRUE(orv::testing::SaveShot(e->Widget(), "explorer-card-reference-empty.png"));
+            }
+
+            // The product picked, OK stores the object and its line.
+            if (cardKind == TCard::Grid)
+                g.SetReferenceValue(item, nut);
+            else
+                picked->FieldByName("PRODUCT").SetAsInteger(nut);
+            EXPECT_EQ("", PostEditError());
+            EXPECT_FALSE(e->EditMode());
+            EXPECT_FALSE(IsEditing(line.State()));
+            EXPECT_EQ(std::to_string(nut) + "|5", storedLines());
+            if (insert) {
+                EXPECT_EQ(1, Objects("Spring"));
+                EXPECT_EQ(1, ScalarInt("select count(*) from PARTS_LINE l join obj o on o.ID = l.DOC where "
+                                       "o.TITLE = 'Spring'"))
+                    << "the line is not on the new object";
+            } else {
+                EXPECT_EQ("Spring", Title(bolt));
+            }
+        }
 }
 
 // The program closing while a new object's card row is refused: the object
