@@ -130,7 +130,9 @@ TEST_F(JourneyTest, TheWaitWindowsCloseStopsTheJobAndGivesTheWindowsBack)
         waitStayed = wait.isVisible();
         d.Shot(&wait, "wait_x_clicked");
     });
-    QMenu* menu = d.OpenContextMenu(grid->viewport(), TDriver::CellOf(grid, "P-1"));
+    // The menu of the current row (the last picked): a click on another
+    // row would leave only that one picked.
+    QMenu* menu = d.OpenContextMenu(grid->viewport(), TDriver::CellOf(grid, "P-" + QString::number(Parts)));
     ASSERT_NE(nullptr, menu);
     ASSERT_TRUE(d.ChooseItem(menu, "Tools"));
     QMenu* tools = nullptr;
